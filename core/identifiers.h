@@ -1,0 +1,39 @@
+// The identifier rule of node, outcome, submodel and property names, and the
+// ways of turning an arbitrary text into (something closer to) an identifier.
+//
+// An identifier is a non-empty text whose first byte is an ASCII letter or a
+// byte of 0x80 and above, and whose later bytes are ASCII letters, ASCII
+// digits, '_' or bytes of 0x80 and above. Bytes of 0x80 and above pass
+// unexamined so that UTF-8 names are accepted; the locale plays no part.
+#pragma once
+
+#include <string>
+
+bool IsValidIdentifier(const char* text);
+
+// True for a byte of 0x80 and above and for an ASCII letter; when `first` is
+// false also for '_' and ASCII digits. Only the low 8 bits of `byte` are
+// looked at, so plain (signed) char values may be passed directly.
+bool IsIdentifierChar(int byte, bool first);
+
+// Overwrites an ASCII first byte that is not a letter with 'x' and every later
+// ASCII byte that is not a letter, digit or '_' with '_'; the length never
+// changes. False (text untouched) for a null or empty text.
+bool MakeValidIdentifierInPlace(char* text);
+
+// The same repair on a std::string. False only for an empty string; an already
+// valid identifier is left as it is.
+bool MakeValidIdentifier(std::string& text);
+
+// Makes a valid identifier by putting `lead` in front of an ASCII first byte
+// that is not a letter (rather than replacing it) and turning every other
+// ASCII byte that is not a letter, digit or '_' into '_'. An empty text
+// becomes `lead` alone; a valid identifier stays unchanged.
+void RepairIdentifier(std::string& text, char lead);
+
+// For a text that is not a valid identifier: the text becomes "o__<number>__"
+// (omitted for a negative number) followed by the old text with every byte
+// that is not an ASCII letter or digit, 0x80 and above included, turned into
+// '_'. Returns false, leaving the text, when it already is a valid identifier.
+// The result need not be valid itself (for instance "2.5" with -1 gives "2_5").
+bool MakeIdentifierFromString(std::string& text, int number);

@@ -1,0 +1,198 @@
+#include "core/stringArrays.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/identifiers.h"
+#include "core/numbers.h"
+#include "core/textRoutines.h"
+
+namespace {
+
+std::unique_ptr<char[]> CopyOf(const char* text) { return std::unique_ptr<char[]>(DuplicateString(text)); }
+
+bool IsEmptyText(const char* text) { return text == nullptr || *text == '\0'; }
+
+}  // namespace
+
+// ---- ZUN_stringArray ----
+
+ZUN_stringArray::ZUN_stringArray(const ZUN_stringArray& other) : ZUN_stringArray() {
+    entries_.reserve(other.entries_.size());
+    for (const char* entry : other.entries_) AppendCopy(entry);
+}
+
+ZUN_stringArray& ZUN_stringArray::operator=(const ZUN_stringArray& other) {
+    if (this != &other) {
+        ZUN_stringArray copy(other);
+        entries_.swap(copy.entries_);
+    }
+    return *this;
+}
+
+ZUN_stringArray::~ZUN_stringArray() { Release(); }
+
+void ZUN_stringArray::AppendCopy(const char* text) {
+    std::unique_ptr<char[]> copy = CopyOf(text);
+    entries_.push_back(copy.get());
+    copy.release();
+}
+
+void ZUN_stringArray::Release() {
+    for (char* entry : entries_) delete[] entry;
+    entries_.clear();
+}
+
+int ZUN_stringArray::SetString(int i, const char* text) {
+    if (!IsValidIndex(i)) return -2;
+    char* copy = DuplicateString(text);
+    delete[] entries_[i];
+    entries_[i] = copy;
+    return 0;
+}
+
+int ZUN_stringArray::Add(const char* text) {
+    AppendCopy(text);
+    return 0;
+}
+
+int ZUN_stringArray::Insert(int i, const char* text) {
+    if (i == GetSize()) return Add(text);
+    if (!IsValidIndex(i)) return -2;
+    std::unique_ptr<char[]> copy = CopyOf(text);
+    entries_.insert(entries_.begin() + i, copy.get());
+    copy.release();
+    return 0;
+}
+
+int ZUN_stringArray::DeleteString(int i) {
+    if (!IsValidIndex(i)) return -2;
+    delete[] entries_[i];
+    entries_.erase(entries_.begin() + i);
+    return 0;
+}
+
+int ZUN_stringArray::RemoveString(const char* text) {
+    const int i = FindString(text);
+    if (i < 0) return -2;
+    return DeleteString(i);
+}
+
+int ZUN_stringArray::FindString(const char* text) const {
+    if (text == nullptr) return -2;
+    for (int i = 0; i < GetSize(); ++i)
+        if (entries_[i] != nullptr && std::strcmp(entries_[i], text) == 0) return i;
+    return -2;
+}
+
+void ZUN_stringArray::Flush() { Release(); }
+
+int ZUN_stringArray::Reorder(const ZUN_intArray& order) {
+    if (order.GetSize() != GetSize() || !order.IsPermutation()) return -2;
+    std::vector<char*> reordered(entries_.size());
+    for (int i = 0; i < GetSize(); ++i) reordered[i] = entries_[order[i]];
+    entries_.swap(reordered);
+    return 0;
+}
+
+// ---- ZUN_idArray ----
+
+ZUN_idArray& ZUN_idArray::operator=(const ZUN_idArray& other) {
+    if (this != &other) {
+        ZUN_stringArray::operator=(other);
+        allowEmpty_ = other.allowEmpty_;
+    }
+    return *this;
+}
+
+bool ZUN_idArray::IsAcceptedText(const char* text) const {
+    return IsEmptyText(text) ? allowEmpty_ : IsValidIdentifier(text);
+}
+
+int ZUN_idArray::SetString(int i, const char* text) {
+    if (!IsAcceptedText(text)) return -2;
+    if (!IsEmptyText(text) && i >= 0) {
+        const int holder = FindString(text);
+        if (holder >= 0 && holder != i) return -2;
+    }
+    return ZUN_stringArray::SetString(i, text);
+}
+
+int ZUN_idArray::Add(const char* text) {
+    if (!IsAcceptedText(text)) return -2;
+    return ZUN_stringArray::Add(text);
+}
+
+int ZUN_idArray::Insert(int i, const char* text) {
+    if (!IsAcceptedText(text)) return -2;
+    return ZUN_stringArray::Insert(i, text);
+}
+
+bool ZUN_idArray::IsValidEntry(const char* text, int i) const {
+    if (IsEmptyText(text)) return allowEmpty_;
+    if (!IsValidIdentifier(text)) return false;
+    if (i < 0) return true;
+    const int holder = FindString(text);
+    return holder < 0 || holder == i;
+}
+
+void ZUN_idArray::Fill(int n) {
+    allowEmpty_ = true;
+    if (n < 0) {
+        for (int i = 0; i < GetSize(); ++i) SetString(i, "");
+        return;
+    }
+    Flush();
+    for (int i = 0; i < n; ++i) Add("");
+}
+
+int ZUN_idArray::MakeNumberedId(const char* prefix, int number, char* out) {
+    if (IsEmptyText(prefix)) prefix = "x";
+    char digits[ZUN_INT_TEXT_CAPACITY] = "";
+    if (number >= 0) FormatInt(number, digits);
+    const std::size_t digitCount = std::strlen(digits);
+    const std::size_t room = kNumberedIdCapacity - 1 - digitCount;
+    const std::size_t prefixLength = std::min(std::strlen(prefix), room);
+    std::memcpy(out, prefix, prefixLength);
+    out[prefixLength] = '\0';
+    MakeValidIdentifierInPlace(out);
+    std::memcpy(out + prefixLength, digits, digitCount + 1);
+    return 0;
+}
+
+int ZUN_idArray::AddNumbered(const char* prefix, int number) {
+    char id[kNumberedIdCapacity];
+    MakeNumberedId(prefix, number, id);
+    return ZUN_stringArray::Add(id);
+}
+
+int ZUN_idArray::InsertNumbered(const char* prefix, int number, int i) {
+    char id[kNumberedIdCapacity];
+    MakeNumberedId(prefix, number, id);
+    return ZUN_stringArray::Insert(i, id);
+}
+
+void ZUN_idArray::MakeEntriesValid() {
+    for (int i = 0; i < GetSize(); ++i) {
+        const char* entry = GetString(i);
+        const bool keep = IsEmptyText(entry) ? allowEmpty_ : IsValidIdentifier(entry) && FindString(entry) == i;
+        if (keep) continue;
+        char id[kNumberedIdCapacity];
+        MakeNumberedId("id", i, id);
+        ZUN_stringArray::SetString(i, id);
+    }
+}
+
+void MakeIdsValid(const ZUN_idArray& source, ZUN_idArray& target) {
+    ZUN_idArray valid;
+    for (int i = 0; i < source.GetSize(); ++i) {
+        const char* text = source.GetString(i);
+        if (valid.Add(text) == 0) continue;
+        std::string repaired = text != nullptr ? text : "";
+        RepairIdentifier(repaired, 'x');
+        if (valid.Add(repaired.c_str()) != 0) valid.AddNumbered("x", 2);
+    }
+    target = valid;
+}

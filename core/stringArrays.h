@@ -1,0 +1,105 @@
+// Arrays of owned NUL-terminated texts, and the identifier array that accepts
+// only valid identifiers (see core/identifiers.h) on its filling operations.
+//
+// Status codes: 0 success, -2 refused (index out of range, text not allowed,
+// order not a permutation). A refused call leaves the array unchanged.
+#pragma once
+
+#include <vector>
+
+#include "core/arrays.h"
+
+class ZUN_stringArray {
+public:
+    ZUN_stringArray() = default;
+    ZUN_stringArray(const ZUN_stringArray& other);
+    ZUN_stringArray& operator=(const ZUN_stringArray& other);
+    // Not virtual: the arrays are values, never deleted through a base pointer.
+    ~ZUN_stringArray();
+
+    int GetSize() const { return static_cast<int>(entries_.size()); }
+    bool IsValidIndex(int i) const { return i >= 0 && i < GetSize(); }
+    // The entry, or null when i is out of range.
+    const char* GetString(int i) const { return IsValidIndex(i) ? entries_[i] : nullptr; }
+
+    // Replaces entry i with a copy of text (null stays null); -2 for a bad index.
+    virtual int SetString(int i, const char* text);
+    // Appends a copy of text (null appends a null entry); 0.
+    virtual int Add(const char* text);
+    // i == size hands the call to the virtual Add; 0 <= i < size inserts a
+    // copy before entry i; any other i is -2.
+    virtual int Insert(int i, const char* text);
+
+    // Releases entry i and closes the gap; -2 for a bad index.
+    int DeleteString(int i);
+    // Deletes the first entry equal to text; -2 when text is null or absent.
+    int RemoveString(const char* text);
+    // Index of the first non-null entry equal to text (exact, case-sensitive);
+    // -2 when text is null or nothing matches.
+    int FindString(const char* text) const;
+    // Releases every entry.
+    void Flush();
+    // Entry i becomes the old entry order[i]; -2 (unchanged) when the order's
+    // count differs from the size or it is not a permutation. Moves pointers only.
+    int Reorder(const ZUN_intArray& order);
+
+private:
+    void AppendCopy(const char* text);
+    void Release();
+
+    std::vector<char*> entries_;  // each null or a new[] copy owned here
+};
+
+class ZUN_idArray : public ZUN_stringArray {
+public:
+    // Size of the buffer AddNumbered and InsertNumbered build their text in.
+    static constexpr int kNumberedIdCapacity = 1024;
+
+    ZUN_idArray() = default;
+    ZUN_idArray(const ZUN_idArray& other) = default;
+    ZUN_idArray& operator=(const ZUN_idArray& other);
+
+    // A non-empty text must be a valid identifier held by no other entry; an
+    // empty or null text needs allow-empty. Then as the plain array.
+    int SetString(int i, const char* text) override;
+    // A non-empty text must be a valid identifier, an empty or null one needs
+    // allow-empty; duplicates are not looked for. Then as the plain array.
+    int Add(const char* text) override;
+    // The checks of Add, then as the plain array.
+    int Insert(int i, const char* text) override;
+
+    bool AllowsEmpty() const { return allowEmpty_; }
+
+    // Whether text could stand at index i: empty or null texts by allow-empty;
+    // otherwise a valid identifier that, when i >= 0, no entry other than i holds first.
+    bool IsValidEntry(const char* text, int i) const;
+    // Turns allow-empty on. n < 0: every entry becomes an empty text;
+    // n >= 0: the array becomes n empty entries.
+    void Fill(int n);
+
+    // Writes into `out` (kNumberedIdCapacity chars) the prefix ("x" when null
+    // or empty) repaired into an identifier, followed by the number when it is
+    // not negative. The entries are not consulted; uniqueness is the caller's
+    // concern. A prefix too long for the buffer is cut. Returns 0.
+    static int MakeNumberedId(const char* prefix, int number, char* out);
+    // MakeNumberedId, then appended or inserted without the identifier or
+    // duplicate checks.
+    int AddNumbered(const char* prefix, int number);
+    int InsertNumbered(const char* prefix, int number, int i);
+
+    // Replaces, in index order, every entry that is not a valid identifier held
+    // first at its own index (empty ones stay while allow-empty is on) by
+    // "id" followed by its index.
+    void MakeEntriesValid();
+
+private:
+    // The identifier and allow-empty checks shared by the three virtual slots.
+    bool IsAcceptedText(const char* text) const;
+
+    bool allowEmpty_ = false;
+};
+
+// Target becomes the source's texts, each made a valid identifier where it is
+// not (RepairIdentifier with 'x'; a null entry becomes "x"), with allow-empty
+// off. Equal names stay equal: the result need not be unique.
+void MakeIdsValid(const ZUN_idArray& source, ZUN_idArray& target);

@@ -1,0 +1,29 @@
+#include "core/textRoutines.h"
+
+#include <cstring>
+
+char* DuplicateString(const char* text) {
+    if (text == nullptr) return nullptr;
+    const std::size_t length = std::strlen(text);
+    char* copy = new char[length + 1];
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+int IndexOfInt(const int* values, int n, int v) {
+    for (int i = 0; i < n; ++i)
+        if (values[i] == v) return i;
+    return -3;
+}
+
+int IndexOfIntVector(const std::vector<int>& values, int v) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (values[i] == v) return static_cast<int>(i);
+    return -3;
+}
+
+std::time_t TimeNow() { return std::time(nullptr); }
+
+std::clock_t ClockNow() { return std::clock(); }
+
+std::FILE* OpenFile(const char* path, const char* mode) { return std::fopen(path, mode); }

@@ -1,0 +1,23 @@
+// Small shared routines over texts and int buffers, and thin wrappers of the
+// clock, the calendar time and fopen.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "core/arrays.h"  // IsPermutation (const int*, int) lives beside the arrays
+
+// A new[] copy of the text, owned by the caller (release with delete[]);
+// null for null.
+char* DuplicateString(const char* text);
+
+// First index holding v among the first n values; -3 when none or n < 1.
+int IndexOfInt(const int* values, int n, int v);
+// First index holding v; -3 when none or the vector is empty.
+int IndexOfIntVector(const std::vector<int>& values, int v);
+
+std::time_t TimeNow();
+std::clock_t ClockNow();
+// fopen (path, mode); the caller owns the stream.
+std::FILE* OpenFile(const char* path, const char* mode);

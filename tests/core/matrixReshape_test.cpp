@@ -1,0 +1,474 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/doubleMatrix.h"
+#include "support/matrix_reference.h"
+
+namespace {
+
+using matrix_reference::Coords;
+using matrix_reference::ForEachCoords;
+using matrix_reference::MakeTable;
+using matrix_reference::Matches;
+using matrix_reference::RandomPermutation;
+using matrix_reference::RandomSizes;
+using matrix_reference::RandomTable;
+using matrix_reference::Table;
+using matrix_reference::ToIntArray;
+using matrix_reference::ToMatrix;
+using matrix_reference::ToVector;
+
+// ---- the naive reference operations -------------------------------------------
+
+Coords Without(const Coords& c, int d) {
+    Coords r = c;
+    r.erase(r.begin() + d);
+    return r;
+}
+
+Coords With(const Coords& c, int d, int s) {
+    Coords r = c;
+    r.insert(r.begin() + d, s);
+    return r;
+}
+
+Table RefInsertDimension(const Table& t, int position, int size) {
+    std::vector<int> sizes = t.sizes;
+    sizes.insert(sizes.begin() + position, size);
+    Table r = MakeTable(sizes);
+    ForEachCoords(sizes, [&](const Coords& c) { r.At(c) = t.At(Without(c, position)); });
+    return r;
+}
+
+Table RefRemoveAtState(const Table& t, int d, int state) {
+    std::vector<int> sizes = t.sizes;
+    sizes.erase(sizes.begin() + d);
+    Table r = MakeTable(sizes);
+    ForEachCoords(sizes, [&](const Coords& c) { r.At(c) = t.At(With(c, d, state)); });
+    return r;
+}
+
+Table RefReorderDimensions(const Table& t, const std::vector<int>& order) {
+    std::vector<int> sizes(order.size());
+    for (size_t i = 0; i < order.size(); ++i) sizes[i] = t.sizes[order[i]];
+    Table r = MakeTable(sizes);
+    ForEachCoords(sizes, [&](const Coords& c) {
+        Coords old(order.size());
+        for (size_t i = 0; i < order.size(); ++i) old[order[i]] = c[i];
+        r.At(c) = t.At(old);
+    });
+    return r;
+}
+
+Table RefSumOut(const Table& t, int d, const std::vector<double>& w) {
+    std::vector<int> sizes = t.sizes;
+    sizes.erase(sizes.begin() + d);
+    Table r = MakeTable(sizes);
+    ForEachCoords(sizes, [&](const Coords& c) {
+        double sum = 0.0;
+        for (int s = 0; s < t.sizes[d]; ++s) sum += t.At(With(c, d, s)) * w[s];
+        r.At(c) = sum;
+    });
+    return r;
+}
+
+Table RefSumOutProduct(const Table& t, int d, const Table& f, const std::vector<int>& map) {
+    std::vector<int> sizes = t.sizes;
+    sizes.erase(sizes.begin() + d);
+    Table r = MakeTable(sizes);
+    ForEachCoords(sizes, [&](const Coords& c) {
+        double sum = 0.0;
+        for (int s = 0; s < t.sizes[d]; ++s) {
+            const Coords full = With(c, d, s);
+            Coords fc(map.size());
+            for (size_t i = 0; i < map.size(); ++i) fc[i] = full[map[i]];
+            sum += t.At(full) * f.At(fc);
+        }
+        r.At(c) = sum;
+    });
+    return r;
+}
+
+// Builds the result state by state from the old table through `source`, which
+// names the old state feeding each new one (-1 for 0.0, -2 for `fill`).
+template <typename SourceState>
+Table RefStates(const Table& t, int d, int newSize, SourceState source, double fill = 0.0) {
+    std::vector<int> sizes = t.sizes;
+    sizes[d] = newSize;
+    Table r = MakeTable(sizes);
+    ForEachCoords(sizes, [&](const Coords& c) {
+        const int from = source(c[d]);
+        Coords old = c;
+        old[d] = from;
+        r.At(c) = from == -1 ? 0.0 : from == -2 ? fill : t.At(old);
+    });
+    return r;
+}
+
+// ---- helpers -------------------------------------------------------------------
+
+std::vector<double> ValuesOf(const ZUN_doubleMatrix& m) {
+    return std::vector<double>(m.GetItems(), m.GetItems() + m.GetSize());
+}
+
+ZUN_doubleArray Doubles(const std::vector<double>& values) {
+    ZUN_doubleArray a;
+    for (double v : values) a.Add(v);
+    return a;
+}
+
+// A snapshot of a matrix's shape, values and value block, to show that a
+// refused call did not touch (or swap) anything.
+struct Snapshot {
+    explicit Snapshot(const ZUN_doubleMatrix& m)
+        : copy(m), sizes(ToVector(m.GetSizes())), strides(ToVector(m.GetStrides())), block(m.GetItems()) {}
+    ::testing::AssertionResult Unchanged(const ZUN_doubleMatrix& m) const {
+        if (ToVector(m.GetSizes()) != sizes || ToVector(m.GetStrides()) != strides)
+            return ::testing::AssertionFailure() << "shape changed";
+        if (m.GetItems() != block) return ::testing::AssertionFailure() << "value block replaced";
+        if (m.GetSize() != copy.GetSize() ||
+            (m.GetSize() > 0 && std::memcmp(m.GetItems(), copy.GetItems(), sizeof(double) * m.GetSize()) != 0))
+            return ::testing::AssertionFailure() << "values changed";
+        return ::testing::AssertionSuccess();
+    }
+    ZUN_doubleMatrix copy;
+    std::vector<int> sizes;
+    std::vector<int> strides;
+    const double* block;
+};
+
+int Pick(std::mt19937& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+
+Table TableOf(const std::vector<int>& sizes, const std::vector<double>& values) {
+    Table t;
+    t.sizes = sizes;
+    t.values = values;
+    return t;
+}
+
+// ---- tests ------------------------------------------------------------------------
+
+TEST(MatrixReshape, WorkedExamples) {
+    ZUN_doubleMatrix m = ToMatrix(TableOf({2}, {1, 2}));
+    EXPECT_EQ(m.AddDimension(3), 0);
+    EXPECT_EQ(ToVector(m.GetSizes()), (std::vector<int>{2, 3}));
+    EXPECT_EQ(ValuesOf(m), (std::vector<double>{1, 1, 1, 2, 2, 2}));
+    m = ToMatrix(TableOf({2}, {1, 2}));
+    EXPECT_EQ(m.InsertDimension(0, 2), 0);
+    EXPECT_EQ(ValuesOf(m), (std::vector<double>{1, 2, 1, 2}));
+
+    const ZUN_doubleMatrix square = ToMatrix(TableOf({2, 2}, {1, 2, 3, 4}));
+    m = square;
+    EXPECT_EQ(m.RemoveDimensionAtState(0, 1), 0);
+    EXPECT_EQ(ToVector(m.GetSizes()), (std::vector<int>{2}));
+    EXPECT_EQ(ValuesOf(m), (std::vector<double>{3, 4}));
+    m = square;
+    EXPECT_EQ(m.RemoveDimensionAtState(1, 1), 0);
+    EXPECT_EQ(ValuesOf(m), (std::vector<double>{2, 4}));
+    m = square;
+    EXPECT_EQ(m.SumOutDimension(0, Doubles({1, 1})), 0);
+    EXPECT_EQ(ValuesOf(m), (std::vector<double>{4, 6}));
+    m = square;
+    EXPECT_EQ(m.SumOutDimension(0, Doubles({0.5, 2})), 0);
+    EXPECT_EQ(ValuesOf(m), (std::vector<double>{6.5, 9}));
+    m = square;
+    EXPECT_EQ(m.SumOutDimension(1), 0);
+    EXPECT_EQ(ValuesOf(m), (std::vector<double>{3, 7}));
+
+    m = square;
+    EXPECT_EQ(m.AddState(1), 0);
+    EXPECT_EQ(ToVector(m.GetSizes()), (std::vector<int>{2, 3}));
+    EXPECT_EQ(ValuesOf(m), (std::vector<double>{1, 2, 0, 3, 4, 0}));
+    EXPECT_EQ(m.InsertState(1, 0, 0.0), 0);
+    EXPECT_EQ(ValuesOf(m), (std::vector<double>{0, 1, 2, 0, 3, 4}));
+
+    m = ToMatrix(TableOf({2, 3}, {1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(m.DeleteState(1, 0), 0);
+    EXPECT_EQ(ValuesOf(m), (std::vector<double>{2, 3, 0, 5, 6, 0}));
+    EXPECT_EQ(m.RemoveState(1), 0);
+    EXPECT_EQ(ToVector(m.GetSizes()), (std::vector<int>{2, 2}));
+    EXPECT_EQ(ValuesOf(m), (std::vector<double>{2, 3, 5, 6}));
+
+    m = square;
+    EXPECT_EQ(m.ReorderStates(0, ToIntArray({1, 0})), 0);
+    EXPECT_EQ(ValuesOf(m), (std::vector<double>{3, 4, 1, 2}));
+
+    // Removing or summing out the only dimension leaves the empty matrix.
+    ZUN_doubleMatrix single = ToMatrix(TableOf({3}, {1, 2, 3}));
+    EXPECT_EQ(single.RemoveDimension(0), 0);
+    EXPECT_EQ(single.GetNumberOfDimensions(), 0);
+    EXPECT_EQ(single.GetSize(), 0);
+    single = ToMatrix(TableOf({3}, {1, 2, 3}));
+    EXPECT_EQ(single.SumOutDimension(0), 0);
+    EXPECT_EQ(single.GetNumberOfDimensions(), 0);
+    EXPECT_EQ(single.GetSize(), 0);
+    ZUN_doubleMatrix slice = square;
+    EXPECT_EQ(ToMatrix(TableOf({3}, {1, 2, 3})).ExtractSlice(0, 1, slice), 0);
+    EXPECT_EQ(slice.GetNumberOfDimensions(), 0);
+    EXPECT_EQ(slice.GetSize(), 0);
+
+    // An empty matrix gains a first dimension.
+    ZUN_doubleMatrix empty;
+    EXPECT_EQ(empty.InsertDimension(1, 2), -2);
+    EXPECT_EQ(empty.AddDimension(4), 0);
+    EXPECT_EQ(ToVector(empty.GetSizes()), (std::vector<int>{4}));
+    EXPECT_EQ(empty.GetSize(), 4);
+}
+
+TEST(MatrixReshape, DimensionOperationsAgainstReference) {
+    std::mt19937 rng(101);
+    for (int trial = 0; trial < 200; ++trial) {
+        const Table t = RandomTable(rng, RandomSizes(rng, 1, 5, 4));
+        const int dims = static_cast<int>(t.sizes.size());
+        const ZUN_doubleMatrix original = ToMatrix(t);
+
+        const int position = Pick(rng, 0, dims);
+        const int size = Pick(rng, 1, 4);
+        ZUN_doubleMatrix m = original;
+        ASSERT_EQ(m.InsertDimension(position, size), 0);
+        EXPECT_TRUE(Matches(m, RefInsertDimension(t, position, size)));
+
+        const int d = Pick(rng, 0, dims - 1);
+        const int state = Pick(rng, 0, t.sizes[d] - 1);
+        const Table removed = RefRemoveAtState(t, d, state);
+        m = original;
+        ASSERT_EQ(m.RemoveDimensionAtState(d, state), 0);
+        EXPECT_TRUE(Matches(m, removed));
+        ZUN_doubleMatrix slice(ToIntArray({5}));
+        ASSERT_EQ(original.ExtractSlice(d, state, slice), 0);
+        EXPECT_TRUE(Matches(slice, removed));
+        m = original;
+        ASSERT_EQ(m.RemoveDimension(d), 0);
+        EXPECT_TRUE(Matches(m, RefRemoveAtState(t, d, 0)));
+        m = original;
+        ASSERT_EQ(m.ExtractSlice(d, state, m), 0);  // into itself
+        EXPECT_TRUE(Matches(m, removed));
+
+        const std::vector<int> order = RandomPermutation(rng, dims);
+        m = original;
+        ASSERT_EQ(m.ReorderDimensions(ToIntArray(order)), 0);
+        EXPECT_TRUE(Matches(m, RefReorderDimensions(t, order)));
+
+        std::vector<double> weights(t.sizes[d]);
+        for (double& w : weights) w = std::uniform_real_distribution<double>(-2, 2)(rng);
+        const Table summed = RefSumOut(t, d, weights);
+        m = original;
+        ASSERT_EQ(m.SumOutDimension(d, Doubles(weights)), 0);
+        EXPECT_TRUE(Matches(m, summed));
+        ZUN_doubleMatrix out = ToMatrix(TableOf({1}, {9}));
+        ASSERT_EQ(original.SumOutDimensionTo(d, Doubles(weights), out), 0);
+        EXPECT_TRUE(Matches(out, summed));
+        m = original;
+        ASSERT_EQ(m.SumOutDimension(d), 0);
+        EXPECT_TRUE(Matches(m, RefSumOut(t, d, std::vector<double>(t.sizes[d], 1.0))));
+
+        // AppendDimensions repeats the values over the other matrix's shape.
+        const std::vector<int> extra = RandomSizes(rng, 0, 2, 3);
+        Table expected = t;
+        for (int s : extra) expected = RefInsertDimension(expected, static_cast<int>(expected.sizes.size()), s);
+        m = original;
+        ZUN_doubleMatrix other(ToIntArray(extra));
+        ASSERT_EQ(m.AppendDimensions(other), 0);
+        EXPECT_TRUE(Matches(m, expected));
+    }
+
+    // Appending a matrix to itself uses its sizes from before the call.
+    const Table t = TableOf({2}, {1, 2});
+    ZUN_doubleMatrix m = ToMatrix(t);
+    ASSERT_EQ(m.AppendDimensions(m), 0);
+    EXPECT_TRUE(Matches(m, RefInsertDimension(t, 1, 2)));
+}
+
+TEST(MatrixReshape, SelectStatesAppliesFromTheLastDimension) {
+    std::mt19937 rng(202);
+    int refused = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const Table t = RandomTable(rng, RandomSizes(rng, 1, 5, 4));
+        const int dims = static_cast<int>(t.sizes.size());
+        const ZUN_doubleMatrix m = ToMatrix(t);
+        std::vector<int> states(static_cast<size_t>(dims + Pick(rng, 0, 1)));
+        for (int d = 0; d < static_cast<int>(states.size()); ++d) {
+            const int size = d < dims ? t.sizes[d] : 3;
+            const int kind = Pick(rng, 0, 19);
+            states[d] = kind < 8 ? -1 : kind < 19 ? Pick(rng, 0, size - 1) : size + Pick(rng, 0, 2);
+        }
+        // Reference: one removal at a time, last dimension first, stopping at a failure.
+        Table expected = t;
+        int expectedStatus = 0;
+        for (int d = dims - 1; d >= 0; --d) {
+            if (states[d] < 0) continue;
+            if (states[d] >= t.sizes[d]) {
+                expectedStatus = -2;
+                break;
+            }
+            expected = RefRemoveAtState(expected, d, states[d]);
+        }
+        refused += expectedStatus != 0;
+        ZUN_doubleMatrix out = ToMatrix(TableOf({2}, {7, 7}));
+        const Snapshot source(m);
+        EXPECT_EQ(m.SelectStates(ToIntArray(states), out), expectedStatus);
+        EXPECT_TRUE(Matches(out, expected));
+        EXPECT_TRUE(source.Unchanged(m));
+        ZUN_doubleMatrix self = m;
+        EXPECT_EQ(self.SelectStates(ToIntArray(states), self), expectedStatus);
+        EXPECT_TRUE(Matches(self, expected));
+    }
+    EXPECT_GT(refused, 10);
+
+    const ZUN_doubleMatrix m = ToMatrix(TableOf({2, 2}, {1, 2, 3, 4}));
+    ZUN_doubleMatrix out = ToMatrix(TableOf({1}, {5}));
+    const Snapshot before(out);
+    EXPECT_EQ(m.SelectStates(ToIntArray({0}), out), -2);
+    EXPECT_TRUE(before.Unchanged(out));
+    EXPECT_EQ(m.SelectStates(ToIntArray({1, 0}), out), 0);  // every dimension fixed: nothing left
+    EXPECT_EQ(out.GetNumberOfDimensions(), 0);
+    EXPECT_EQ(out.GetSize(), 0);
+    EXPECT_EQ(m.SelectStates(ToIntArray({-1, -1}), out), 0);
+    EXPECT_TRUE(out == m);
+}
+
+TEST(MatrixReshape, SumOutProductAgainstReference) {
+    std::mt19937 rng(303);
+    for (int trial = 0; trial < 200; ++trial) {
+        const Table t = RandomTable(rng, RandomSizes(rng, 1, 5, 4));
+        const int dims = static_cast<int>(t.sizes.size());
+        const int d = Pick(rng, 0, dims - 1);
+        // The factor lies along a random subset of the dimensions in random
+        // order, now and then along one dimension twice (its diagonal).
+        std::vector<int> map = RandomPermutation(rng, dims);
+        map.resize(static_cast<size_t>(Pick(rng, 1, dims)));
+        if (Pick(rng, 0, 4) == 0) map.push_back(map[Pick(rng, 0, static_cast<int>(map.size()) - 1)]);
+        std::vector<int> factorSizes;
+        for (int k : map) factorSizes.push_back(t.sizes[k]);
+        const Table f = RandomTable(rng, factorSizes);
+
+        ZUN_doubleMatrix m = ToMatrix(t);
+        ASSERT_EQ(m.SumOutProduct(d, ToMatrix(f), ToIntArray(map)), 0);
+        EXPECT_TRUE(Matches(m, RefSumOutProduct(t, d, f, map)));
+    }
+
+    const Table t = TableOf({2, 3}, {1, 2, 3, 4, 5, 6});
+    ZUN_doubleMatrix m = ToMatrix(t);
+    const Snapshot before(m);
+    const ZUN_doubleMatrix f3 = ToMatrix(TableOf({3}, {1, 10, 100}));
+    EXPECT_EQ(m.SumOutProduct(2, f3, ToIntArray({1})), -2);
+    EXPECT_EQ(m.SumOutProduct(-1, f3, ToIntArray({1})), -2);
+    EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({0})), -2);     // size 3 along a size-2 dimension
+    EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({1, 0})), -2);  // map longer than the factor
+    EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({2})), -2);
+    EXPECT_EQ(m.SumOutProduct(1, ZUN_doubleMatrix(), ZUN_intArray()), -2);
+    EXPECT_TRUE(before.Unchanged(m));
+    EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({1})), 0);
+    EXPECT_EQ(ValuesOf(m), (std::vector<double>{1 + 20 + 300, 4 + 50 + 600}));
+}
+
+TEST(MatrixReshape, StateEditsAgainstReference) {
+    std::mt19937 rng(404);
+    for (int trial = 0; trial < 200; ++trial) {
+        const Table t = RandomTable(rng, RandomSizes(rng, 1, 5, 4));
+        const int dims = static_cast<int>(t.sizes.size());
+        const ZUN_doubleMatrix original = ToMatrix(t);
+        const int d = Pick(rng, 0, dims - 1);
+        const int n = t.sizes[d];
+
+        ZUN_doubleMatrix m = original;
+        ASSERT_EQ(m.AddState(d), 0);
+        EXPECT_TRUE(Matches(m, RefStates(t, d, n + 1, [&](int s) { return s < n ? s : -1; })));
+
+        if (n > 1) {
+            m = original;
+            ASSERT_EQ(m.RemoveState(d), 0);
+            EXPECT_TRUE(Matches(m, RefStates(t, d, n - 1, [](int s) { return s; })));
+        }
+
+        const int position = Pick(rng, 0, n - 1);
+        m = original;
+        ASSERT_EQ(m.InsertState(d, position, 0.625), 0);
+        EXPECT_TRUE(Matches(
+            m, RefStates(t, d, n, [&](int s) { return s < position ? s : s == position ? -2 : s - 1; }, 0.625)));
+
+        m = original;
+        ASSERT_EQ(m.DeleteState(d, position), 0);
+        EXPECT_TRUE(Matches(m, RefStates(t, d, n, [&](int s) { return s < position ? s : s < n - 1 ? s + 1 : -1; })));
+
+        const std::vector<int> order = RandomPermutation(rng, n);
+        m = original;
+        ASSERT_EQ(m.ReorderStates(d, ToIntArray(order)), 0);
+        EXPECT_TRUE(Matches(m, RefStates(t, d, n, [&](int s) { return order[s]; })));
+
+        // Inserting an outcome (AddState then InsertState) and deleting it again
+        // (DeleteState then RemoveState) gives the table back.
+        m = original;
+        ASSERT_EQ(m.AddState(d), 0);
+        ASSERT_EQ(m.InsertState(d, position, 0.0), 0);
+        ASSERT_EQ(m.DeleteState(d, position), 0);
+        ASSERT_EQ(m.RemoveState(d), 0);
+        EXPECT_TRUE(Matches(m, t));
+    }
+}
+
+TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
+    const Table t = TableOf({2, 3, 1}, {1, 2, 3, 4, 5, 6});
+    ZUN_doubleMatrix m = ToMatrix(t);
+    const Snapshot before(m);
+    EXPECT_EQ(m.InsertDimension(-1, 2), -2);
+    EXPECT_EQ(m.InsertDimension(4, 2), -2);
+    EXPECT_EQ(m.InsertDimension(1, 0), -2);
+    EXPECT_EQ(m.RemoveDimensionAtState(3, 0), -2);
+    EXPECT_EQ(m.RemoveDimensionAtState(-1, 0), -2);
+    EXPECT_EQ(m.RemoveDimensionAtState(1, 3), -2);
+    EXPECT_EQ(m.RemoveDimensionAtState(1, -1), -2);
+    EXPECT_EQ(m.RemoveDimension(3), -2);
+    EXPECT_EQ(m.ReorderDimensions(ToIntArray({0, 1})), -2);
+    EXPECT_EQ(m.ReorderDimensions(ToIntArray({0, 1, 1})), -2);
+    EXPECT_EQ(m.ReorderDimensions(ToIntArray({0, 1, 3})), -2);
+    EXPECT_EQ(m.SumOutDimension(3, Doubles({1, 1, 1})), -2);
+    EXPECT_EQ(m.SumOutDimension(-1), -2);
+    EXPECT_EQ(m.SumOutDimension(1, Doubles({1, 1})), -2);  // fewer weights than states
+    EXPECT_EQ(m.AddState(3), -2);
+    EXPECT_EQ(m.AddState(-1), -2);
+    EXPECT_EQ(m.RemoveState(2), -2);  // a single state cannot go
+    EXPECT_EQ(m.RemoveState(3), -2);
+    EXPECT_EQ(m.InsertState(1, 3, 9.0), -2);
+    EXPECT_EQ(m.InsertState(1, -1, 9.0), -2);
+    EXPECT_EQ(m.InsertState(3, 0, 9.0), -2);
+    EXPECT_EQ(m.DeleteState(1, 3), -2);
+    EXPECT_EQ(m.DeleteState(-1, 0), -2);
+    EXPECT_EQ(m.ReorderStates(3, ToIntArray({0})), -2);
+    EXPECT_EQ(m.ReorderStates(1, ToIntArray({0, 1})), -2);
+    EXPECT_EQ(m.ReorderStates(1, ToIntArray({0, 2, 2})), -2);
+    EXPECT_EQ(m.ReorderStates(-1, ToIntArray({0, 1})), -2);
+    ZUN_doubleMatrix out;
+    EXPECT_EQ(m.ExtractSlice(0, 2, out), -2);
+    EXPECT_EQ(m.SumOutDimensionTo(5, Doubles({1}), out), -2);
+    EXPECT_TRUE(before.Unchanged(m));
+
+    // A size product that overflows throws before anything is touched.
+    ZUN_doubleMatrix wide(ToIntArray({1 << 16}));
+    const Snapshot wideBefore(wide);
+    std::string message;
+    try {
+        wide.AddDimension(1 << 15);
+    } catch (const std::overflow_error& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, "ZUN_smulThrowOnOverflow");
+    EXPECT_THROW(wide.InsertDimension(0, 1 << 15), std::overflow_error);
+    EXPECT_TRUE(wideBefore.Unchanged(wide));
+}
+
+TEST(MatrixReshape, AppendDimensionsKeepsTheStepsBeforeAFailure) {
+    Table t = MakeTable({1000});
+    for (int i = 0; i < 1000; ++i) t.values[i] = i * 0.5;
+    ZUN_doubleMatrix m = ToMatrix(t);
+    const ZUN_doubleMatrix other(ToIntArray({3, 1 << 20}));
+    EXPECT_THROW(m.AppendDimensions(other), std::overflow_error);
+    EXPECT_TRUE(Matches(m, RefInsertDimension(t, 1, 3)));
+}
+
+}  // namespace

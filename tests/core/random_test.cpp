@@ -1,0 +1,258 @@
+// The generator against golden streams of the independent Python model in
+// tests/support/random_reference.py (doubles compared by bit pattern), plus
+// the contract cases of the normal spare, NaN on a negative sd and PickIndex.
+#include "core/random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "support/random_golden.h"
+
+namespace {
+
+namespace golden = random_golden;
+
+std::uint64_t Bits(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+template <typename T, std::size_t N>
+constexpr int Length(const T (&)[N]) {
+    return static_cast<int>(N);
+}
+
+// Exact equality of a double with a golden bit pattern; the model writes NaN
+// as the default quiet NaN, which only has to come out as some NaN here.
+::testing::AssertionResult SameDouble(std::uint64_t expectedBits, double actual) {
+    double expected = 0.0;
+    std::memcpy(&expected, &expectedBits, sizeof expected);
+    if (std::isnan(expected) ? std::isnan(actual) : Bits(actual) == expectedBits)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected " << expected << " (bits 0x" << std::hex << expectedBits
+                                         << "), got " << actual << " (bits 0x" << Bits(actual) << ")";
+}
+
+TEST(RandomGolden, NextAndNextDoubleMatchTheReferenceModel) {
+    for (int s = 0; s < golden::kSeedCount; ++s) {
+        SCOPED_TRACE(::testing::Message() << "seed " << golden::kSeeds[s]);
+        ZUN_random words(golden::kSeeds[s]);
+        for (int i = 0; i < golden::kDraws; ++i) ASSERT_EQ(golden::kNext[s][i], words.Next()) << "draw " << i;
+
+        ZUN_random doubles(golden::kSeeds[s]);
+        for (int i = 0; i < golden::kDraws; ++i) {
+            const double u = doubles.NextDouble();
+            ASSERT_TRUE(SameDouble(golden::kDoubleBits[s][i], u)) << "draw " << i;
+            ASSERT_GE(u, 0.0);
+            ASSERT_LT(u, 1.0);
+        }
+
+        ZUN_random ranges(golden::kSeeds[s]);
+        for (int i = 0; i < golden::kDraws; ++i) {
+            const double a = golden::kRangeLows[i % Length(golden::kRangeLows)];
+            const double b = golden::kRangeHighs[i % Length(golden::kRangeHighs)];
+            ASSERT_TRUE(SameDouble(golden::kRangeBits[s][i], ranges.NextDoubleRange(a, b))) << "draw " << i;
+        }
+    }
+}
+
+TEST(RandomGolden, NextIntMatchesTheReferenceModel) {
+    for (int s = 0; s < golden::kSeedCount; ++s) {
+        SCOPED_TRACE(::testing::Message() << "seed " << golden::kSeeds[s]);
+        ZUN_random generator(golden::kSeeds[s]);
+        for (int i = 0; i < golden::kDraws; ++i) {
+            const int n = golden::kIntBounds[i % Length(golden::kIntBounds)];
+            const int value = generator.NextInt(n);
+            ASSERT_EQ(golden::kInt[s][i], value) << "draw " << i << ", n = " << n;
+            ASSERT_GE(value, 0);
+            ASSERT_LT(value, n);
+        }
+    }
+}
+
+TEST(RandomGolden, SampleNormalMatchesTheReferenceModel) {
+    // The means and deviations change from call to call, so a spare scaled by
+    // the wrong call's arguments, or a draw consumed by a NaN call, shows up.
+    for (int s = 0; s < golden::kSeedCount; ++s) {
+        SCOPED_TRACE(::testing::Message() << "seed " << golden::kSeeds[s]);
+        ZUN_random generator(golden::kSeeds[s]);
+        for (int i = 0; i < golden::kDraws; ++i) {
+            const double mean = golden::kNormalMeans[i % Length(golden::kNormalMeans)];
+            const double sd = golden::kNormalSds[i % Length(golden::kNormalSds)];
+            ASSERT_TRUE(SameDouble(golden::kNormalBits[s][i], generator.SampleNormal(mean, sd)))
+                << "draw " << i << ", mean " << mean << ", sd " << sd;
+        }
+    }
+}
+
+TEST(RandomGolden, NextDistributionMatchesTheReferenceModel) {
+    for (int s = 0; s < golden::kSeedCount; ++s) {
+        SCOPED_TRACE(::testing::Message() << "seed " << golden::kSeeds[s]);
+        ZUN_random generator(golden::kSeeds[s]);
+        int position = 0;
+        for (int call = 0; call < golden::kDistributionCalls; ++call) {
+            const int n = golden::kDistributionSizes[call % Length(golden::kDistributionSizes)];
+            std::vector<double> out(n, -1.0);
+            generator.NextDistribution(n, out.data());
+            double sum = 0.0;
+            for (int k = 0; k < n; ++k, ++position) {
+                ASSERT_TRUE(SameDouble(golden::kDistributionBits[s][position], out[k])) << "call " << call;
+                ASSERT_GT(out[k], 0.0);
+                sum += out[k];
+            }
+            ASSERT_NEAR(1.0, sum, 1e-12);
+            if (n == 1) {
+                ASSERT_EQ(1.0, out[0]);
+            }
+        }
+        EXPECT_EQ(Length(golden::kDistributionBits[s]), position);
+    }
+}
+
+TEST(RandomGolden, SeedingAndSkipMatchTheReferenceModel) {
+    // The model skips one step at a time; the engine may take two at once.
+    for (int s = 0; s < golden::kSeedCount; ++s) {
+        SCOPED_TRACE(::testing::Message() << "seed " << golden::kSeeds[s]);
+        for (int i = 0; i < golden::kSkipCases; ++i) {
+            ZUN_random generator(golden::kSeeds[s]);
+            generator.Skip(golden::kSkipCounts[i]);
+            EXPECT_EQ(golden::kAfterSkip[s][i], generator.Next()) << "Skip(" << golden::kSkipCounts[i] << ")";
+        }
+    }
+}
+
+TEST(RandomGolden, MixedCallsShareOneStream) {
+    for (int s = 0; s < golden::kSeedCount; ++s) {
+        SCOPED_TRACE(::testing::Message() << "seed " << golden::kSeeds[s]);
+        ZUN_random generator(golden::kSeeds[s]);
+        for (int i = 0; i < golden::kMixedOps; ++i) {
+            const std::uint64_t expected = golden::kMixed[s][i];
+            switch (golden::kMixedPattern[i % Length(golden::kMixedPattern)]) {
+                case 0: ASSERT_EQ(expected, generator.Next()) << "op " << i; break;
+                case 1: ASSERT_TRUE(SameDouble(expected, generator.NextDouble())) << "op " << i; break;
+                case 2: ASSERT_EQ(expected, static_cast<std::uint64_t>(generator.NextInt(6))) << "op " << i; break;
+                case 3: ASSERT_TRUE(SameDouble(expected, generator.SampleNormal(0.0, 1.0))) << "op " << i; break;
+                case 4: ASSERT_TRUE(SameDouble(expected, generator.SampleNormal(3.0, 0.25))) << "op " << i; break;
+                case 5: generator.Skip(3); break;
+                case 6: ASSERT_TRUE(SameDouble(expected, generator.NextDoubleRange(-4.0, 4.0))) << "op " << i; break;
+                default: FAIL() << "unknown operation code";
+            }
+        }
+    }
+}
+
+TEST(Random, SkipEqualsDiscardedSteps) {
+    for (int n = 0; n <= 37; ++n) {
+        ZUN_random skipped(977u);
+        ZUN_random stepped(977u);
+        skipped.Skip(n);
+        for (int k = 0; k < n; ++k) stepped.Next();
+        for (int k = 0; k < 5; ++k) ASSERT_EQ(stepped.Next(), skipped.Next()) << "Skip(" << n << ")";
+    }
+}
+
+TEST(Random, ReseedingRestartsTheStreamAndDropsTheSpare) {
+    ZUN_random generator(2024u);
+    const double first = generator.SampleNormal(0.0, 1.0);
+    const double spare = generator.SampleNormal(0.0, 1.0);
+    const std::uint32_t afterNormals = generator.Next();
+
+    generator.Seed(2024u);
+    EXPECT_EQ(Bits(first), Bits(generator.SampleNormal(0.0, 1.0)));  // leaves a spare behind
+    generator.Seed(2024u);
+    // Had the spare survived, this would return it instead of a fresh deviate.
+    EXPECT_EQ(Bits(first), Bits(generator.SampleNormal(0.0, 1.0)));
+    EXPECT_EQ(Bits(spare), Bits(generator.SampleNormal(0.0, 1.0)));
+    EXPECT_EQ(afterNormals, generator.Next());
+
+    // Copies continue the same stream independently.
+    ZUN_random copy = generator;
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(generator.Next(), copy.Next());
+}
+
+TEST(Random, NormalSpareAndNegativeDeviation) {
+    ZUN_random reference(31u);
+    const double p = reference.SampleNormal(0.0, 1.0);
+    const double q = reference.SampleNormal(0.0, 1.0);
+    const std::uint32_t afterPair = reference.Next();
+
+    // The second call consumes nothing: it returns the spare scaled by its own arguments.
+    ZUN_random scaled(31u);
+    EXPECT_EQ(Bits(p * 2.0 + 5.0), Bits(scaled.SampleNormal(5.0, 2.0)));
+    EXPECT_EQ(Bits(q * 0.5 - 1.0), Bits(scaled.SampleNormal(-1.0, 0.5)));
+    EXPECT_EQ(afterPair, scaled.Next());
+
+    // sd = 0 gives the mean, both for a fresh deviate and for the spare.
+    ZUN_random zero(31u);
+    EXPECT_EQ(7.5, zero.SampleNormal(7.5, 0.0));
+    EXPECT_EQ(-3.0, zero.SampleNormal(-3.0, 0.0));
+    EXPECT_EQ(afterPair, zero.Next());
+
+    // sd < 0: NaN, no draw consumed and the spare kept.
+    ZUN_random negative(31u);
+    EXPECT_TRUE(std::isnan(negative.SampleNormal(0.0, -1.0)));
+    EXPECT_EQ(Bits(p), Bits(negative.SampleNormal(0.0, 1.0)));
+    EXPECT_TRUE(std::isnan(negative.SampleNormal(0.0, -0.001)));
+    EXPECT_EQ(Bits(q), Bits(negative.SampleNormal(0.0, 1.0)));
+    EXPECT_EQ(afterPair, negative.Next());
+}
+
+TEST(Random, NextDoubleIsBuiltFromTwoOutputs) {
+    // Naive recomputation from the raw words: top 26 bits of the first, top 27 of the second.
+    ZUN_random words(5u);
+    ZUN_random doubles(5u);
+    for (int i = 0; i < 200; ++i) {
+        const std::uint32_t r1 = words.Next();
+        const std::uint32_t r2 = words.Next();
+        const double expected = std::ldexp(static_cast<double>(r1 >> 6), 27 - 53) + std::ldexp(static_cast<double>(r2 >> 5), -53);
+        ASSERT_EQ(Bits(expected), Bits(doubles.NextDouble()));
+    }
+    ZUN_random ints(5u);
+    ZUN_random raw(5u);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(0, ints.NextInt(1));
+        raw.Next();
+    }
+    EXPECT_EQ(raw.Next(), ints.Next());  // NextInt(1) still draws once
+}
+
+TEST(Random, ClockSeedGivesAUsableStream) {
+    ZUN_random generator(0u);
+    const int draws = 20000;
+    double sum = 0.0;
+    bool allEqual = true;
+    const double first = generator.NextDouble();
+    for (int i = 0; i < draws; ++i) {
+        const double u = generator.NextDouble();
+        ASSERT_GE(u, 0.0);
+        ASSERT_LT(u, 1.0);
+        allEqual = allEqual && u == first;
+        sum += u;
+    }
+    EXPECT_FALSE(allEqual);
+    // Uniform mean 1/2, standard error sqrt(1/12 / draws); allow 6 of them.
+    EXPECT_NEAR(0.5, sum / draws, 6.0 * std::sqrt(1.0 / 12.0 / draws));
+    generator.Seed(0u);
+    EXPECT_FALSE(std::isnan(generator.SampleNormal(0.0, 1.0)));
+}
+
+TEST(Random, PickIndexNeedsTheSumToExceedU) {
+    const double weights[] = {0.2, 0.3, 0.5};
+    EXPECT_EQ(0, PickIndex(weights, 3, 0.1));
+    EXPECT_EQ(1, PickIndex(weights, 3, 0.2));  // 0.2 does not exceed 0.2
+    EXPECT_EQ(0, PickIndex(weights, 3, 0.19999));
+    EXPECT_EQ(2, PickIndex(weights, 3, 0.9999));
+    EXPECT_EQ(2, PickIndex(weights, 3, 1.5));  // never exceeded: the last index
+    EXPECT_EQ(0, PickIndex(weights, 3, -1.0));
+    const double zeroFirst[] = {0.0, 1.0};
+    EXPECT_EQ(1, PickIndex(zeroFirst, 2, 0.0));  // a zero weight is never picked at u = 0
+    EXPECT_EQ(0, PickIndex(weights, 1, 0.5));
+    EXPECT_EQ(-1, PickIndex(weights, 0, 0.5));
+}
+
+}  // namespace
