@@ -136,7 +136,9 @@ public:
 private:
     void Reallocate(int newCapacity) {
         T* block = new T[newCapacity];
-        if (count_ > 0) std::memcpy(block, data_, sizeof(T) * count_);
+        // Callers only grow the block; the bound also tells the compiler so.
+        const int kept = count_ < newCapacity ? count_ : newCapacity;
+        if (kept > 0) std::memcpy(block, data_, sizeof(T) * static_cast<size_t>(kept));
         ReleaseHeap();
         data_ = block;
         capacity_ = newCapacity;

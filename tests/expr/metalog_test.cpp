@@ -1,0 +1,231 @@
+// Metalog quantile, derivative, density, draw and fit, checked against a
+// basis written out term by term, finite differences, numerical integration
+// and the logistic distribution (the two-term metalog).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/random.h"
+#include "expr/metalog.h"
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Basis term j (1-based) at y, spelled out: 1, L, cL, c, c^2, c^2 L, c^3, c^3 L, c^4, c^4 L.
+double Basis(int j, double y) {
+    const double L = std::log(y / (1 - y));
+    const double c = y - 0.5;
+    switch (j) {
+        case 1: return 1;
+        case 2: return L;
+        case 3: return c * L;
+        case 4: return c;
+        case 5: return c * c;
+        case 6: return c * c * L;
+        case 7: return c * c * c;
+        case 8: return c * c * c * L;
+        case 9: return c * c * c * c;
+        case 10: return c * c * c * c * L;
+    }
+    return std::nan("");
+}
+
+double ReferenceQuantile(const std::vector<double>& a, double y) {
+    double sum = 0;
+    for (size_t j = 0; j < a.size(); ++j) sum += a[j] * Basis(static_cast<int>(j) + 1, y);
+    return sum;
+}
+
+const std::vector<double> kCoefficients = {1.5, 0.8, 0.3, -0.2, 0.15, 0.05, -0.1, 0.02, 0.03, -0.01};
+
+}  // namespace
+
+TEST(Metalog, QuantileFollowsTheBasisOrder) {
+    for (int k = 2; k <= 10; ++k) {
+        const std::vector<double> a(kCoefficients.begin(), kCoefficients.begin() + k);
+        for (double y : {0.01, 0.2, 0.5, 0.7, 0.93}) {
+            EXPECT_NEAR(MetalogQuantile(k, a.data(), y), ReferenceQuantile(a, y), 1e-13) << "k " << k << " y " << y;
+        }
+    }
+    // Terms 3 and 4 told apart: only the third term is scaled by L.
+    const double third[] = {0, 0, 1, 0};
+    const double fourth[] = {0, 0, 0, 1};
+    EXPECT_NEAR(MetalogQuantile(4, third, 0.8), 0.3 * std::log(4.0), 1e-15);
+    EXPECT_NEAR(MetalogQuantile(4, fourth, 0.8), 0.3, 1e-15);
+    // Two terms {0, 1}: the logistic quantile; its density at the median is 1/4.
+    const double logistic[] = {0, 1};
+    EXPECT_EQ(MetalogQuantile(2, logistic, 0.5), 0.0);
+    EXPECT_NEAR(MetalogQuantile(2, logistic, 0.9), std::log(9.0), 1e-15);
+    EXPECT_NEAR(MetalogDensity(2, logistic, 0.5), 0.25, 1e-15);
+    // One term is a constant: no slope, and only a[0] is read (the second
+    // entry is there to show if it were).
+    const double constant[] = {3.0, 5.0};
+    EXPECT_EQ(MetalogQuantile(1, constant, 0.3), 3.0);
+    EXPECT_EQ(MetalogQuantileDerivative(1, constant, 0.3), 0.0);
+    EXPECT_EQ(MetalogQuantile(0, constant, 0.3), 0.0);
+}
+
+TEST(Metalog, DerivativeMatchesCentralDifferences) {
+    const double h = 1e-6;
+    for (int k = 2; k <= 10; ++k) {
+        for (double y : {0.05, 0.3, 0.5, 0.62, 0.9}) {
+            const double* a = kCoefficients.data();
+            const double numeric = (MetalogQuantile(k, a, y + h) - MetalogQuantile(k, a, y - h)) / (2 * h);
+            const double exact = MetalogQuantileDerivative(k, a, y);
+            EXPECT_NEAR(exact, numeric, 1e-6 * std::fabs(exact)) << "k " << k << " y " << y;
+            EXPECT_DOUBLE_EQ(MetalogDensity(k, a, y), 1.0 / exact);
+        }
+    }
+}
+
+TEST(Metalog, DensityIntegratesToOne) {
+    // Trapezoid rule over x = M(y) on a fine y grid; the tails beyond
+    // y in [1e-7, 1 - 1e-7] carry 2e-7 of the mass.
+    for (int k : {2, 4, 6, 10}) {
+        const double* a = kCoefficients.data();
+        const int steps = 200000;
+        double mass = 0.0;
+        double yPrev = 1e-7;
+        double xPrev = MetalogQuantile(k, a, yPrev);
+        double fPrev = MetalogDensity(k, a, yPrev);
+        for (int i = 1; i <= steps; ++i) {
+            // Grid dense near both ends, where the density changes fastest.
+            const double t = static_cast<double>(i) / steps;
+            const double y = 1e-7 + (1 - 2e-7) * (0.5 - 0.5 * std::cos(M_PI * t));
+            const double x = MetalogQuantile(k, a, y);
+            const double f = MetalogDensity(k, a, y);
+            ASSERT_GT(f, 0.0) << "coefficients must give an increasing quantile";
+            mass += 0.5 * (f + fPrev) * (x - xPrev);
+            yPrev = y;
+            xPrev = x;
+            fPrev = f;
+        }
+        EXPECT_NEAR(mass, 1.0, 1e-4) << "k " << k;
+    }
+}
+
+TEST(Metalog, FitRecoversKnownCoefficients) {
+    for (int k = 2; k <= 10; ++k) {
+        const std::vector<double> a(kCoefficients.begin(), kCoefficients.begin() + k);
+        for (int m : {k, k + 5}) {
+            std::vector<double> ps(m), xs(m), xsLower(m), xsUpper(m), xsBoth(m);
+            for (int i = 0; i < m; ++i) {
+                ps[i] = (i + 0.7) / (m + 0.5);
+                const double q = ReferenceQuantile(a, ps[i]);
+                xs[i] = q;
+                xsLower[i] = -2.0 + std::exp(q);
+                xsUpper[i] = 5.0 - std::exp(-q);
+                xsBoth[i] = (1.0 + 4.0 * std::exp(q)) / (1.0 + std::exp(q));
+            }
+            struct Bounded {
+                const std::vector<double>& data;
+                double lower, upper;
+            };
+            const Bounded fits[] = {{xs, -kInf, kInf}, {xsLower, -2.0, kInf}, {xsUpper, -kInf, 5.0}, {xsBoth, 1.0, 4.0}};
+            for (const Bounded& fit : fits) {
+                std::vector<double> found(k, std::nan(""));
+                ASSERT_EQ(MetalogFit(m, fit.data.data(), ps.data(), k, found.data(), fit.lower, fit.upper, -1), 0);
+                // The c^j columns shrink fast, so the basis matrix grows
+                // ill-conditioned with the terms: its condition number is near
+                // 1e7 at ten terms, and the least-squares fit squares it in
+                // Y^T Y (2e11 at ten terms and fifteen points). In double
+                // precision the coefficients then come back to about eps times
+                // that condition number (the same steps in extended precision
+                // recover them to 1e-9 or better); the tolerances below leave
+                // a margin of 10 to 20 over what double precision reaches.
+                double coefficientTolerance = 1e-10;
+                double quantileTolerance = 1e-10;
+                if (k >= 7) {
+                    coefficientTolerance = m == k ? 5e-8 : 1e-4;
+                    quantileTolerance = m == k ? 1e-9 : 1e-5;
+                }
+                for (int j = 0; j < k; ++j) {
+                    EXPECT_NEAR(found[j], a[j], coefficientTolerance) << "k " << k << " m " << m << " term " << j + 1;
+                }
+                for (int i = 0; i < m; ++i) {
+                    EXPECT_NEAR(MetalogQuantile(k, found.data(), ps[i]), ReferenceQuantile(a, ps[i]), quantileTolerance)
+                        << "k " << k << " m " << m << " point " << i;
+                }
+            }
+        }
+    }
+    // The published logistic pair: (-1, 1/(1+e)) and (1, e/(1+e)) give {0, 1}.
+    const double xs[] = {-1.0, 1.0};
+    const double ps[] = {0.2689414213699951, 0.7310585786300049};
+    double a[2];
+    ASSERT_EQ(MetalogFit(2, xs, ps, 2, a, -kInf, kInf, 0.0), 0);
+    EXPECT_NEAR(a[0], 0.0, 1e-12);
+    EXPECT_NEAR(a[1], 1.0, 1e-12);
+}
+
+TEST(Metalog, FitRefusesASingularSystemOnlyWhenAskedTo) {
+    // Two equal probabilities make the basis matrix singular.
+    const double xs[] = {1.0, 2.0, 3.0};
+    const double ps[] = {0.3, 0.3, 0.8};
+    double a[3] = {7, 7, 7};
+    EXPECT_EQ(MetalogFit(3, xs, ps, 3, a, -kInf, kInf, 0.0), -3);
+    EXPECT_EQ(a[0], 7);
+    EXPECT_EQ(a[1], 7);
+    EXPECT_EQ(a[2], 7);
+    // A tolerance above the determinant of a regular system refuses it too.
+    const double ok[] = {0.2, 0.5, 0.8};
+    EXPECT_EQ(MetalogFit(3, xs, ok, 3, a, -kInf, kInf, 1e6), -3);
+    EXPECT_EQ(a[0], 7);
+    EXPECT_EQ(MetalogFit(3, xs, ok, 3, a, -kInf, kInf, 1e-12), 0);
+    // A negative tolerance goes ahead, the inversion giving what it gives.
+    EXPECT_EQ(MetalogFit(3, xs, ps, 3, a, -kInf, kInf, -1.0), 0);
+    // No terms: the empty matrix has determinant 1, refused by a tolerance of 1 or more.
+    EXPECT_EQ(MetalogFit(3, xs, ok, 0, a, -kInf, kInf, 1.0), -3);
+    EXPECT_EQ(MetalogFit(3, xs, ok, 0, a, -kInf, kInf, 0.999), 0);
+    EXPECT_EQ(MetalogFit(3, xs, ok, 0, a, -kInf, kInf, -1.0), 0);
+}
+
+TEST(Metalog, SampleIsTheBoundedQuantileOfOneUniform) {
+    const double a[] = {0.3, 0.9, 0.2, -0.1};
+    for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+        ZUN_random generator(seed);
+        ZUN_random reference(seed);
+        double u = reference.NextDouble();
+        double x = ReferenceQuantile({0.3, 0.9, 0.2, -0.1}, u);
+        EXPECT_NEAR(MetalogSample(generator, 4, a, -kInf, kInf), x, 1e-12);
+        u = reference.NextDouble();
+        x = ReferenceQuantile({0.3, 0.9, 0.2, -0.1}, u);
+        EXPECT_NEAR(MetalogSample(generator, 4, a, 2.0, kInf), 2.0 + std::exp(x), 1e-12);
+        u = reference.NextDouble();
+        x = ReferenceQuantile({0.3, 0.9, 0.2, -0.1}, u);
+        EXPECT_NEAR(MetalogSample(generator, 4, a, -kInf, 2.0), 2.0 - std::exp(-x), 1e-12);
+        u = reference.NextDouble();
+        x = ReferenceQuantile({0.3, 0.9, 0.2, -0.1}, u);
+        const double both = MetalogSample(generator, 4, a, 0.0, 1.0);
+        EXPECT_NEAR(both, std::exp(x) / (1.0 + std::exp(x)), 1e-12);
+        EXPECT_TRUE(both > 0.0 && both < 1.0);
+        EXPECT_EQ(generator.Next(), reference.Next());
+    }
+    // Empty range or too few terms: NaN without drawing.
+    ZUN_random generator(5);
+    ZUN_random reference(5);
+    EXPECT_TRUE(std::isnan(MetalogSample(generator, 4, a, 1.0, 1.0)));
+    EXPECT_TRUE(std::isnan(MetalogSample(generator, 4, a, 2.0, 1.0)));
+    EXPECT_TRUE(std::isnan(MetalogSample(generator, 1, a, -kInf, kInf)));
+    EXPECT_EQ(generator.Next(), reference.Next());
+}
+
+TEST(Metalog, DrawsFollowTheQuantileFunction) {
+    // P(X <= M(y)) = y: empirical fractions on a grid, within the
+    // Kolmogorov-Smirnov bound at false-alarm rate 1e-6.
+    const double a[] = {1.0, 0.5, 0.1, 0.2, 0.05};
+    ZUN_random generator(91);
+    const int n = 20000;
+    std::vector<double> draws(n);
+    for (double& d : draws) d = MetalogSample(generator, 5, a, 0.0, kInf);
+    const double bound = std::sqrt(std::log(2.0 / 1e-6) / (2.0 * n));
+    for (double y = 0.05; y < 1.0; y += 0.05) {
+        const double q = std::exp(MetalogQuantile(5, a, y));
+        int below = 0;
+        for (double d : draws) below += d <= q;
+        EXPECT_NEAR(static_cast<double>(below) / n, y, bound) << "y " << y;
+    }
+}

@@ -1,0 +1,461 @@
+// Parsed equations: parsing, flags, the side operations, and solving.
+#include "expr/parsedEquation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "expr/evalContext.h"
+#include "expr/parser.h"
+#include "expr/userFunctions.h"
+#include "expr/visitors.h"
+#include "support/expression_trees.h"
+
+using velom_test::Call;
+using velom_test::Neg;
+using velom_test::Num;
+using velom_test::Var;
+
+namespace {
+
+std::string Text(const ZUN_parsedEquation& equation) {
+    std::string text;
+    equation.ToString(text);
+    return text;
+}
+
+ZUN_parsedEquation Parsed(const std::string& text) {
+    ZUN_parsedEquation equation("unused");
+    int position = -1;
+    std::string message;
+    EXPECT_EQ(equation.Parse(text, &position, &message, nullptr, nullptr), 0) << text << ": " << message;
+    return equation;
+}
+
+// The value of the right side with the given variable values.
+double RightValue(ZUN_parsedEquation& equation, const std::vector<std::pair<std::string, double>>& values) {
+    for (const auto& entry : values) SetVariableValue(*equation.GetRight(), entry.first, entry.second);
+    return EvaluateArgument(equation.GetRight(), nullptr);
+}
+
+// Swaps the two sides and renames every variable "old" to "new".
+class SwappingPatcher : public ZUN_equationPatcher {
+public:
+    void VisitVariable(ZUN_variable& variable) override {
+        if (variable.GetName() == "old") variable.SetName("new");
+    }
+    void Patch(ZUN_expression** left, ZUN_expression** right) override {
+        std::swap(*left, *right);
+        (*left)->Walk(*this);
+        // Replace the right side by a random call: the flags must follow.
+        delete *right;
+        *right = Call("Normal", {Num(0), Num(1)});
+    }
+};
+
+}  // namespace
+
+TEST(ParsedEquation, ParseFlagsAndErrors) {
+    ZUN_parsedEquation initial("x");
+    EXPECT_EQ(Text(initial), "x=0");
+    EXPECT_TRUE(initial.IsConstant());
+    EXPECT_FALSE(initial.IsRandom());
+
+    ZUN_parsedEquation equation("x");
+    int position = -1;
+    std::string message;
+    ZUN_nodePositions positions;
+    EXPECT_EQ(equation.Parse("y = a*2 + Sqrt(b)", &position, &message, &positions, nullptr), 0);
+    EXPECT_EQ(Text(equation), "y=a*2+Sqrt(b)");
+    EXPECT_FALSE(equation.IsConstant());
+    EXPECT_FALSE(equation.IsRandom());
+    ASSERT_EQ(positions.size(), 5u);  // y, a, 2, Sqrt, b
+    std::map<int, int> typeAt;
+    for (const auto& entry : positions) typeAt[entry.second] = entry.first->GetType();
+    EXPECT_EQ(typeAt, (std::map<int, int>{{0, ZUN_EXPR_VARIABLE}, {4, ZUN_EXPR_VARIABLE}, {6, ZUN_EXPR_CONSTANT},
+                                          {10, ZUN_EXPR_FUNCTION}, {15, ZUN_EXPR_VARIABLE}}));
+
+    EXPECT_EQ(equation.Parse("x = 5", nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_TRUE(equation.IsConstant());
+    // Distinct names are counted per side: x on both sides makes two.
+    EXPECT_EQ(equation.Parse("x = x*2", nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_FALSE(equation.IsConstant());
+    EXPECT_EQ(equation.Parse("3 = x*x", nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_TRUE(equation.IsConstant());
+    EXPECT_EQ(equation.Parse("x = Normal(0, 1)", nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_TRUE(equation.IsRandom());
+    EXPECT_FALSE(equation.IsConstant());
+
+    EXPECT_EQ(equation.Parse("y", &position, &message, nullptr, nullptr), -3);
+    EXPECT_EQ(message, "Toplevel '=' sign missing in equation");
+    EXPECT_EQ(equation.GetLeft(), nullptr);
+    EXPECT_EQ(equation.GetRight(), nullptr);
+    EXPECT_EQ(Text(equation), "");
+
+    // A conditional binds looser than "=": this is not an equation.
+    EXPECT_EQ(equation.Parse("y = x ? 1 : 2", &position, &message, nullptr, nullptr), -3);
+    EXPECT_EQ(equation.Parse("x = (a", &position, &message, nullptr, nullptr), -2);
+    EXPECT_EQ(message, "')' expected");
+    EXPECT_EQ(position, 6);
+    EXPECT_EQ(equation.GetLeft(), nullptr);
+    EXPECT_EQ(equation.SolveFor("x"), -2);
+
+    // A factory resolves user-defined calls.
+    ZUN_extFunctionContainer functions;
+    ASSERT_TRUE(functions.AddDefinition("half(v) = v/2", position, message)) << message;
+    EXPECT_EQ(equation.Parse("z = half(w)", &position, &message, nullptr, &functions), 0);
+    SetVariableValue(*equation.GetRight(), "w", 9.0);
+    EXPECT_EQ(EvaluateArgument(equation.GetRight(), nullptr), 4.5);
+}
+
+TEST(ParsedEquation, SideOperations) {
+    ZUN_parsedEquation equation("s");
+    ZUN_subscript t1{-1, "t"};
+    equation.SetSumOfVariables("s", {"a", "b"}, &t1);
+    EXPECT_EQ(Text(equation), "s{t-1}=a+b");
+    EXPECT_FALSE(equation.IsConstant());
+    equation.SetSumOfVariables("s", {}, nullptr);
+    EXPECT_EQ(Text(equation), "s=0");
+    EXPECT_TRUE(equation.IsConstant());
+    equation.AddVariableToRight("c", &t1);
+    EXPECT_EQ(Text(equation), "s=c{t-1}");
+    EXPECT_FALSE(equation.IsConstant());
+    equation.AddVariableToRight("d", nullptr);
+    EXPECT_EQ(Text(equation), "s=c{t-1}+d");
+
+    EXPECT_TRUE(equation.ContainsVariable("c"));
+    EXPECT_TRUE(equation.ContainsVariable("s"));
+    EXPECT_FALSE(equation.ContainsVariable("t"));
+    equation.RenameVariable("c", "cc");
+    EXPECT_EQ(Text(equation), "s=cc{t-1}+d");
+
+    ZUN_parsedEquation mixed = Parsed("b + a*q = a - c + b");
+    std::vector<std::string> names{"junk"};
+    mixed.CollectVariables(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "a", "q", "c"}));
+
+    // Replacing by constants: a name occurring nowhere changes nothing.
+    EXPECT_EQ(mixed.ReplaceVariablesByConstants({{"a", 1.0}, {"zz", 2.0}}), -3);
+    EXPECT_EQ(Text(mixed), "b+a*q=a-c+b");
+    ZUN_parsedEquation single = Parsed("x = -y");
+    EXPECT_EQ(single.ReplaceVariablesByConstants({{"x", 4.0}, {"y", 3.0}}), 0);
+    EXPECT_EQ(Text(single), "4=-3");
+    EXPECT_FALSE(single.IsConstant());  // no names left
+
+    ZUN_parsedEquation moved = Parsed("y = 2*x");
+    moved.MoveToRight();
+    EXPECT_EQ(Text(moved), "0=2*x-y");
+
+    // Binding both sides to one context.
+    ZUN_parsedEquation bound = Parsed("y = a*b");
+    ZUN_evalContext context(3);
+    context.AddVariable("a");
+    context.AddVariable("b");
+    context.AddVariable("y");
+    bound.Bind(context);
+    context.GetValues() = {3.0, 4.0, 0.0};
+    EXPECT_EQ(EvaluateArgument(bound.GetRight(), &context), 12.0);
+    EXPECT_EQ(static_cast<ZUN_variable*>(bound.GetLeft())->GetSlot(), 2);
+
+    // Copies are deep; assignment too.
+    ZUN_parsedEquation copy(bound);
+    bound.RenameVariable("a", "q");
+    EXPECT_EQ(Text(copy), "y=a*b");
+    copy = bound;
+    EXPECT_EQ(Text(copy), "y=q*b");
+    copy = copy;
+    EXPECT_EQ(Text(copy), "y=q*b");
+
+    // A patcher rewrites the sides; the flags follow.
+    ZUN_parsedEquation patched = Parsed("y = old + 1");
+    SwappingPatcher patcher;
+    patched.ApplyPatcher(patcher);
+    EXPECT_EQ(Text(patched), "new+1=Normal(0,1)");
+    EXPECT_TRUE(patched.IsRandom());
+
+    // Relinking user-defined calls refreshes the random flag.
+    ZUN_extFunctionContainer before, after;
+    int position = 0;
+    std::string message;
+    ASSERT_TRUE(before.AddDefinition("f(v) = v", position, message));
+    ASSERT_TRUE(after.AddDefinition("f(v) = v + Uniform(0, 1)", position, message));
+    ZUN_parsedEquation user("u");
+    ASSERT_EQ(user.Parse("u = f(2)", nullptr, nullptr, nullptr, &before), 0);
+    EXPECT_FALSE(user.IsRandom());
+    user.PatchFunctionReferences(after);
+    EXPECT_TRUE(user.IsRandom());
+}
+
+TEST(ParsedEquation, SolveForTheCasesOfTheLanguage) {
+    std::mt19937 engine(11);
+    std::uniform_real_distribution<double> value(-5.0, 5.0);
+
+    ZUN_parsedEquation sum = Parsed("x + y = 10");
+    ASSERT_EQ(sum.SolveFor("y"), 0);
+    ASSERT_EQ(sum.GetLeft()->GetType(), ZUN_EXPR_VARIABLE);
+    EXPECT_EQ(static_cast<ZUN_variable*>(sum.GetLeft())->GetName(), "y");
+    for (int i = 0; i < 10; ++i) {
+        const double x = value(engine);
+        EXPECT_NEAR(RightValue(sum, {{"x", x}}), 10 - x, 1e-12);
+    }
+
+    ZUN_parsedEquation twice = Parsed("2*x = y");
+    ASSERT_EQ(twice.SolveFor("x"), 0);
+    for (int i = 0; i < 10; ++i) {
+        const double y = value(engine);
+        EXPECT_NEAR(RightValue(twice, {{"y", y}}), y / 2, 1e-12);
+    }
+
+    ZUN_parsedEquation negated = Parsed("-x = y");
+    ASSERT_EQ(negated.SolveFor("x"), 0);
+    EXPECT_EQ(negated.GetLeft()->GetSign(), 1);
+    EXPECT_EQ(Text(negated), "x=-y");
+    EXPECT_EQ(RightValue(negated, {{"y", 2.5}}), -2.5);
+
+    // A negated sum at the top: folding moves its sign into the operands
+    // before the steps, so x = -y - 1.
+    ZUN_parsedEquation negatedSum = Parsed("-(x+1) = y");
+    ASSERT_EQ(negatedSum.SolveFor("x"), 0);
+    for (double y : {-2.0, 0.5, 4.0}) EXPECT_DOUBLE_EQ(RightValue(negatedSum, {{"y", y}}), -y - 1);
+
+    ZUN_parsedEquation power = Parsed("y = Exp(x)");
+    ASSERT_EQ(power.SolveFor("x"), 0);
+    EXPECT_NEAR(RightValue(power, {{"y", std::exp(1.25)}}), 1.25, 1e-12);
+
+    ZUN_parsedEquation logarithm = Parsed("y = Log(x, 2)");
+    ASSERT_EQ(logarithm.SolveFor("x"), 0);
+    EXPECT_NEAR(RightValue(logarithm, {{"y", 3.0}}), 8.0, 1e-12);
+    ZUN_parsedEquation base = Parsed("y = Log(8, b)");
+    ASSERT_EQ(base.SolveFor("b"), 0);
+    EXPECT_NEAR(RightValue(base, {{"y", 3.0}}), 2.0, 1e-12);
+
+    // The constant flag of a solved equation: fewer than two names in all.
+    ZUN_parsedEquation constant = Parsed("x = 5");
+    ASSERT_EQ(constant.SolveFor("x"), 0);
+    EXPECT_TRUE(constant.IsConstant());
+    EXPECT_EQ(Text(constant), "x=5");
+    EXPECT_FALSE(sum.IsConstant());
+    ZUN_parsedEquation random = Parsed("x = Normal(y, 1)");
+    ASSERT_EQ(random.SolveFor("x"), 0);
+    EXPECT_TRUE(random.IsRandom());
+    EXPECT_FALSE(random.IsConstant());
+
+    // Cases that cannot be solved.
+    EXPECT_EQ(Parsed("x*x = y").SolveFor("x"), -2);
+    EXPECT_EQ(Parsed("y = If(x>0, 1, 2)").SolveFor("x"), -2);
+    EXPECT_EQ(Parsed("y = a + b").SolveFor("x"), -2);
+    EXPECT_EQ(Parsed("y = (x < 2) + 1").SolveFor("x"), -2);
+    EXPECT_EQ(Parsed("y = Abs(x)").SolveFor("x"), -2);
+    EXPECT_EQ(Parsed("y = (x ? 1 : 2)").SolveFor("x"), -2);
+    ZUN_extFunctionContainer functions;
+    int position = 0;
+    std::string message;
+    ASSERT_TRUE(functions.AddDefinition("g(v) = v*3", position, message));
+    ZUN_parsedEquation user("y");
+    ASSERT_EQ(user.Parse("y = g(x)", nullptr, nullptr, nullptr, &functions), 0);
+    EXPECT_EQ(user.SolveFor("x"), -2);
+}
+
+namespace {
+
+// Builds f(x, a, b, c) along a random path of invertible steps, keeping track
+// of the path's value at the chosen point so that every step stays inside
+// the domain where the forward operation is defined.
+class InvertibleMaker {
+public:
+    explicit InvertibleMaker(std::uint32_t seed) : engine_(seed) {}
+
+    double Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(engine_); }
+    int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(engine_); }
+
+    // A small tree over a, b, c and nonzero constants, never a sum at its root
+    // when `product` is set (so that folding never copies the path).
+    ZUN_expression* OffPath(int depth, bool product) {
+        if (depth <= 0 || Below(3) == 0) {
+            static const double kConstants[] = {0.5, 1.5, 2.0, 3.0, 1.0};
+            ZUN_expression* leaf = Below(2) == 0 ? Var(std::string(1, static_cast<char>('a' + Below(3))))
+                                                 : Num(kConstants[Below(5)]);
+            if (Below(3) == 0) leaf->FlipSign();
+            return leaf;
+        }
+        const int kind = product ? 2 + Below(2) : Below(4);
+        ZUN_expression* left = OffPath(depth - 1, kind >= 2);
+        ZUN_expression* right = OffPath(depth - 1, kind >= 2);
+        ZUN_expression* node = nullptr;
+        switch (kind) {
+            case 0: node = new ZUN_operatorPlus(left, right); break;
+            case 1: node = new ZUN_operatorMinus(left, right); break;
+            case 2: node = new ZUN_operatorMultiply(left, right); break;
+            default: node = new ZUN_operatorDivide(left, right); break;
+        }
+        if (Below(4) == 0) node->FlipSign();
+        return node;
+    }
+
+    // One step around the path (value v at the point); null when the chosen
+    // step does not fit the value.
+    ZUN_expression* Step(ZUN_expression* path, double v, double& next) {
+        const int kind = Below(12);
+        if (kind <= 3) {  // + and -, either side
+            ZUN_expression* other = OffPath(2, false);
+            const double w = Value(*other);
+            if (kind == 0) { next = v + w; return new ZUN_operatorPlus(path, other); }
+            if (kind == 1) { next = w + v; return new ZUN_operatorPlus(other, path); }
+            if (kind == 2) { next = v - w; return new ZUN_operatorMinus(path, other); }
+            next = w - v;
+            return new ZUN_operatorMinus(other, path);
+        }
+        if (kind <= 6) {  // * and /, with a factor that is not a sum
+            ZUN_expression* other = OffPath(2, true);
+            const double w = Value(*other);
+            // A constant factor -1 would fold into a sign on the path node,
+            // which the solve steps do not carry over.
+            const bool minusOne = other->GetType() == ZUN_EXPR_CONSTANT && w == -1.0;
+            if (minusOne || std::fabs(w) < 0.3 || std::fabs(w) > 20) {
+                delete other;
+                return nullptr;
+            }
+            if (kind == 4) { next = v * w; return Below(2) == 0 ? static_cast<ZUN_expression*>(new ZUN_operatorMultiply(path, other)) : new ZUN_operatorMultiply(other, path); }
+            if (kind == 5) { next = v / w; return new ZUN_operatorDivide(path, other); }
+            if (std::fabs(v) < 0.3) {
+                delete other;
+                return nullptr;
+            }
+            next = w / v;
+            return new ZUN_operatorDivide(other, path);
+        }
+        if (kind == 7) {  // path ^ w with a positive base
+            static const double kExponents[] = {0.5, 1.5, 2.0, 3.0};
+            const double w = kExponents[Below(4)];
+            if (v < 0.3 || v > 4) return nullptr;
+            next = std::pow(v, w);
+            return new ZUN_operatorExp(path, Num(w));
+        }
+        if (kind == 8) {  // w ^ path
+            static const double kBases[] = {1.5, 2.0, 3.0};
+            const double w = kBases[Below(3)];
+            if (std::fabs(v) > 4) return nullptr;
+            next = std::pow(w, v);
+            return new ZUN_operatorExp(Num(w), path);
+        }
+        // Library functions with an inverse, on the range where the inverse
+        // gives the argument back (the principal branch).
+        struct Function {
+            const char* name;
+            double low, high;
+            double (*apply)(double);
+        };
+        static const Function kFunctions[] = {
+            {"Sin", -1.5, 1.5, [](double x) { return std::sin(x); }},
+            {"Cos", 0.1, 3.0, [](double x) { return std::cos(x); }},
+            {"Tan", -1.2, 1.2, [](double x) { return std::tan(x); }},
+            {"Atan", -1e9, 1e9, [](double x) { return std::atan(x); }},
+            {"Asin", -0.9, 0.9, [](double x) { return std::asin(x); }},
+            {"Exp", -3, 3, [](double x) { return std::exp(x); }},
+            {"Ln", 0.3, 1e9, [](double x) { return std::log(x); }},
+            {"Sqr", 0.1, 5, [](double x) { return x * x; }},
+            {"Sqrt", 0.1, 1e9, [](double x) { return std::sqrt(x); }},
+            {"Pow10", -2, 2, [](double x) { return std::pow(10.0, x); }},
+            {"Log10", 0.3, 1e9, [](double x) { return std::log10(x); }},
+        };
+        if (kind == 9) {  // Log(path, base) or Log(base, path)
+            if (Below(2) == 0) {
+                if (v < 0.3) return nullptr;
+                next = std::log(v) / std::log(2.0);
+                return Call("Log", {path, Num(2)});
+            }
+            if (v < 1.3 || v > 50) return nullptr;
+            next = std::log(5.0) / std::log(v);
+            return Call("Log", {Num(5), path});
+        }
+        const Function& f = kFunctions[Below(static_cast<int>(sizeof kFunctions / sizeof kFunctions[0]))];
+        if (v < f.low || v > f.high) return nullptr;
+        next = f.apply(v);
+        return Call(f.name, {path});
+    }
+
+    void SetPoint(ZUN_expression& tree) const {
+        for (int i = 0; i < 3; ++i) SetVariableValue(tree, std::string(1, static_cast<char>('a' + i)), point_[i]);
+    }
+    void ChoosePoint() {
+        for (double& value : point_) value = Uniform(0.5, 2.0) * (Below(2) == 0 ? 1 : -1);
+    }
+
+private:
+    double Value(ZUN_expression& tree) {
+        SetPoint(tree);
+        return EvaluateArgument(&tree, nullptr);
+    }
+
+    std::mt19937 engine_;
+    double point_[3] = {1, 1, 1};
+};
+
+}  // namespace
+
+TEST(ParsedEquation, RandomInvertibleEquationsSolveExactly) {
+    InvertibleMaker maker(424242u);
+    int solved = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        maker.ChoosePoint();
+        double v = maker.Uniform(0.5, 2.0);
+        const double x0 = v;
+        ZUN_expression* path = Var("x");
+        if (maker.Below(3) == 0) {
+            path->FlipSign();
+            v = -v;
+        }
+        const int steps = 1 + maker.Below(5);
+        for (int s = 0; s < steps; ++s) {
+            double next = 0;
+            ZUN_expression* wrapped = maker.Step(path, v, next);
+            if (wrapped == nullptr || !std::isfinite(next) || std::fabs(next) > 1e3) {
+                if (wrapped != nullptr) {
+                    delete wrapped;  // owns the path now: start over with a fresh one
+                    path = Var("x");
+                    v = x0;
+                }
+                continue;
+            }
+            path = wrapped;
+            v = next;
+        }
+        // path(x) = other + y, with y chosen so that x0 solves it.
+        std::unique_ptr<ZUN_expression> pathOwner(path);
+        std::unique_ptr<ZUN_expression> other(maker.OffPath(2, false));
+        maker.SetPoint(*other);
+        const double y0 = v - EvaluateArgument(other.get(), nullptr);
+        std::string left, right;
+        WriteExpression(*pathOwner, left);
+        WriteExpression(*other, right);
+        const std::string text = maker.Below(2) == 0 ? left + " = " + right + " + y" : right + " + y = " + left;
+
+        ZUN_parsedEquation equation("unused");
+        std::string message;
+        int position = 0;
+        ASSERT_EQ(equation.Parse(text, &position, &message, nullptr, nullptr), 0) << text << ": " << message;
+        ASSERT_EQ(equation.SolveFor("x"), 0) << text;
+        ASSERT_EQ(equation.GetLeft()->GetType(), ZUN_EXPR_VARIABLE) << text;
+        EXPECT_EQ(equation.GetLeft()->GetSign(), 1);
+        maker.SetPoint(*equation.GetRight());
+        SetVariableValue(*equation.GetRight(), "y", y0);
+        const double x1 = EvaluateArgument(equation.GetRight(), nullptr);
+        std::string solution;
+        equation.ToString(solution);
+        ASSERT_TRUE(std::isfinite(x1)) << text << "  solved as  " << solution;
+
+        // Substitute the solution back into the original equation.
+        ZUN_parsedEquation original = Parsed(text);
+        for (ZUN_expression* side : {original.GetLeft(), original.GetRight()}) {
+            maker.SetPoint(*side);
+            SetVariableValue(*side, "y", y0);
+            SetVariableValue(*side, "x", x1);
+        }
+        const double l = EvaluateArgument(original.GetLeft(), nullptr);
+        const double r = EvaluateArgument(original.GetRight(), nullptr);
+        EXPECT_LT(std::fabs(l - r), 1e-9) << text << "  solved as  " << solution << "  x1=" << x1;
+        ++solved;
+    }
+    EXPECT_EQ(solved, 300);
+}

@@ -1,0 +1,389 @@
+// The expression parser: accepted forms, error messages and positions, the
+// position map, the hooks, round trips with the writer, and the locale.
+#include "expr/parser.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "expr/expression.h"
+#include "support/expression_trees.h"
+
+using velom_test::Call;
+using velom_test::Neg;
+using velom_test::Num;
+using velom_test::SameTree;
+using velom_test::Var;
+
+namespace {
+
+using Tree = std::unique_ptr<ZUN_expression>;
+
+Tree Parse(const std::string& text) {
+    int position = -7;
+    std::string message;
+    Tree tree = ParseExpression(text.c_str(), &position, &message);
+    EXPECT_TRUE(tree) << text << ": " << message << " at " << position;
+    return tree;
+}
+
+std::string Text(const ZUN_expression& tree) {
+    std::string text;
+    WriteExpression(tree, text);
+    return text;
+}
+
+ZUN_expression* SubVar(const std::string& name, int offset, const std::string& subscriptName) {
+    ZUN_subscript subscript{offset, subscriptName};
+    return new ZUN_variable(name, &subscript);
+}
+
+}  // namespace
+
+TEST(ExpressionParser, BuildsTheExpectedTrees) {
+    struct Case {
+        const char* text;
+        ZUN_expression* expected;
+    };
+    const Case cases[] = {
+        {"a+b*c", new ZUN_operatorPlus(Var("a"), new ZUN_operatorMultiply(Var("b"), Var("c")))},
+        {"a-b-c", new ZUN_operatorMinus(new ZUN_operatorMinus(Var("a"), Var("b")), Var("c"))},
+        {"a/b*c", new ZUN_operatorMultiply(new ZUN_operatorDivide(Var("a"), Var("b")), Var("c"))},
+        {"a^b^c", new ZUN_operatorExp(new ZUN_operatorExp(Var("a"), Var("b")), Var("c"))},
+        {"-2^2", new ZUN_operatorExp(Neg(Num(2)), Num(2))},
+        {"-(2^2)", Neg(new ZUN_operatorExp(Num(2), Num(2)))},
+        {"--x", Var("x")},
+        {"2*-x", new ZUN_operatorMultiply(Num(2), Neg(Var("x")))},
+        {"a--b", new ZUN_operatorMinus(Var("a"), Neg(Var("b")))},
+        {"a=b", new ZUN_operatorEQ(Var("a"), Var("b"))},
+        {"a<>b", new ZUN_operatorNE(Var("a"), Var("b"))},
+        {"a<=b", new ZUN_operatorLE(Var("a"), Var("b"))},
+        {"a>=b", new ZUN_operatorGE(Var("a"), Var("b"))},
+        {"a<b", new ZUN_operatorLT(Var("a"), Var("b"))},
+        {"a>b", new ZUN_operatorGT(Var("a"), Var("b"))},
+        {"a<b=c>d", new ZUN_operatorEQ(new ZUN_operatorLT(Var("a"), Var("b")), new ZUN_operatorGT(Var("c"), Var("d")))},
+        {"a+1<2*b", new ZUN_operatorLT(new ZUN_operatorPlus(Var("a"), Num(1)), new ZUN_operatorMultiply(Num(2), Var("b")))},
+        {"a ? b : c ? d : e", new ZUN_operatorConditional(Var("a"), Var("b"),
+                                                          new ZUN_operatorConditional(Var("c"), Var("d"), Var("e")))},
+        {"a ? b ? c : d : e", new ZUN_operatorConditional(Var("a"), new ZUN_operatorConditional(Var("b"), Var("c"), Var("d")),
+                                                          Var("e"))},
+        {"(a ? b : c)+1", new ZUN_operatorPlus(new ZUN_operatorConditional(Var("a"), Var("b"), Var("c")), Num(1))},
+        {" \t\n1e-3 ", Num(1e-3)},
+        {".5", Num(0.5)},
+        {"2.", Num(2.0)},
+        {"1E+2", Num(100.0)},
+        {"0x10", Num(16.0)},
+        {"1e999", Num(std::numeric_limits<double>::infinity())},
+        {"\"High state\"", new ZUN_textLiteral("High state")},
+        {"\"\"", new ZUN_textLiteral("")},
+        {"x{t}", SubVar("x", 0, "t")},
+        {"x{t+2}", SubVar("x", 2, "t")},
+        {"x{t-1}", SubVar("x", -1, "t")},
+        {"x{t+-1}", SubVar("x", -1, "t")},
+        {"x{t--3}", SubVar("x", 3, "t")},
+        {"x{3}", SubVar("x", 3, "")},
+        {"x{-1}", SubVar("x", -1, "")},
+        {"x{(t)}", SubVar("x", 0, "t")},
+        {"x{t-2147483648}", SubVar("x", std::numeric_limits<int>::min(), "t")},
+        {"x{t+-2147483648}", SubVar("x", std::numeric_limits<int>::min(), "t")},
+        {"sqrt(x)", Call("Sqrt", {Var("x")})},
+        {"MAX(1,x,-y)", Call("Max", {Num(1), Var("x"), Neg(Var("y"))})},
+        {"pi()", Call("Pi", {})},
+        {"If(a>0,b,-c)", Call("If", {new ZUN_operatorGT(Var("a"), Num(0)), Var("b"), Neg(Var("c"))})},
+        {"Max(a ? 1 : 2,3)", Call("Max", {new ZUN_operatorConditional(Var("a"), Num(1), Num(2)), Num(3)})},
+        {"-Sin(x)^2", new ZUN_operatorExp(Neg(Call("Sin", {Var("x")})), Num(2))},
+        {"\xC3\xA9t\xC3\xA9_2+1", new ZUN_operatorPlus(Var("\xC3\xA9t\xC3\xA9_2"), Num(1))},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.expected, nullptr) << c.text;
+        Tree expected(c.expected);
+        Tree parsed = Parse(c.text);
+        std::string difference;
+        EXPECT_TRUE(SameTree(parsed.get(), expected.get(), &difference)) << c.text << ": " << difference;
+    }
+
+    // Names are written back with the table's spelling.
+    EXPECT_EQ(Text(*Parse("sqrt(x)+MAX(1,2)")), "Sqrt(x)+Max(1,2)");
+    // -2^2 is (-2)^2 = 4.
+    EXPECT_EQ(EvaluateArgument(Parse("-2^2").get(), nullptr), 4.0);
+    EXPECT_EQ(EvaluateArgument(Parse("-(2^2)").get(), nullptr), -4.0);
+}
+
+TEST(ExpressionParser, ErrorMessagesAndPositions) {
+    struct Case {
+        const char* text;
+        const char* message;
+        int position;
+    };
+    const Case cases[] = {
+        {"", "Empty expression", 0},
+        {"   ", "Empty expression", 3},
+        {"a b", "Invalid expression", 3},
+        {"a)", "Invalid expression", 2},
+        {"2x", "Invalid expression", 2},
+        {"1e", "Invalid expression", 2},
+        {"+a", "Factor expected", 1},
+        {"a+", "Factor expected", 2},
+        {"a< =b", "Factor expected", 4},
+        {"Max(,x)", "Factor expected", 5},
+        {"Max(x,)", "Factor expected", 7},
+        {"a ? b : ", "Factor expected", 8},
+        {"a ? b", "':' expected", 5},
+        {"(a+b", "')' expected", 4},
+        {"(a b", "')' expected", 4},
+        {"a # b", "Invalid token", 3},
+        {"a # b )", "Invalid token", 3},
+        {"#", "Invalid token", 1},
+        {".", "Invalid numeric literal", 1},
+        {"a+.e5", "Invalid numeric literal", 3},
+        {"\"abc", "Invalid text literal, missing closing quote", 4},
+        {"a+\"b", "Invalid text literal, missing closing quote", 4},
+        {"f(x)", "Unknown function: f", 2},
+        {"1+noSuch(2)", "Unknown function: noSuch", 9},
+        {"Normal(1 2)", "Comma expected in a function call", 10},
+        {"Sin(x", "Comma expected in a function call", 5},
+        {"Normal(1)", "Function Normal requires 2 parameters", 9},
+        {"Sqrt(1,2)", "Function Sqrt requires 1 parameter", 9},
+        {"Pi(1)", "Function Pi requires 0 parameters", 5},
+        {"Max(1)+2", "Function Max requires at least 2 parameters", 7},
+        {"Discrete(1,2,3)", "Function Discrete requires at least 4 parameters", 15},
+        {"Discrete(1,2,3,4,5)", "Discrete function requires even number of parameters equal or greater than 4", 19},
+        {"TruncNormal(0,1,2,3,4)", "TruncNormal function requires 3 or 4 parameters", 22},
+        {"x{t*2}", "Invalid subscript expression", 6},
+        {"x{1+t}", "Invalid subscript expression", 6},
+        {"x{t+u}", "Invalid subscript expression", 6},
+        {"x{\"t\"}", "Invalid subscript expression", 6},
+        {"x{1.5}", "Only integer constants are allowed in a subscript expression", 6},
+        {"x{t-0.5}+1", "Only integer constants are allowed in a subscript expression", 9},
+        {"x{t--2147483648}", "Only integer constants are allowed in a subscript expression", 16},
+        {"x{t+2147483648}", "Only integer constants are allowed in a subscript expression", 15},
+        {"x{y{1}}", "Nested subscript expressions are not allowed", 7},
+        {"x{y{1}+1}", "Nested subscript expressions are not allowed", 9},
+        {"x{t", "'}' expected", 3},
+        {"x{t)", "'}' expected", 4},
+    };
+    for (const Case& c : cases) {
+        int position = -1;
+        std::string message;
+        ZUN_positionMap positions;
+        Tree tree = ParseExpression(c.text, &position, &message, &positions);
+        EXPECT_FALSE(tree) << c.text;
+        EXPECT_EQ(message, c.message) << c.text;
+        EXPECT_EQ(position, c.position) << c.text;
+        EXPECT_LE(position, static_cast<int>(std::strlen(c.text))) << c.text;
+        EXPECT_TRUE(positions.empty()) << c.text;
+    }
+    // Null outputs are allowed.
+    EXPECT_FALSE(ParseExpression("a b", nullptr, nullptr));
+    EXPECT_FALSE(ParseExpression(nullptr, nullptr, nullptr));
+}
+
+TEST(ExpressionParser, PositionMapRecordsLeafAndCallTokens) {
+    const char* text = "foo + Max(2.5, \"lo\") * x{t-1} - (y)";
+    ZUN_positionMap positions;
+    Tree tree = ParseExpression(text, nullptr, nullptr, &positions);
+    ASSERT_TRUE(tree);
+    // Walk the tree by hand: ((foo + (Max(2.5,"lo") * x{t-1})) - y)
+    auto& minus = static_cast<ZUN_binaryOperator&>(*tree);
+    auto& plus = static_cast<ZUN_binaryOperator&>(*minus.GetLeft());
+    auto& times = static_cast<ZUN_binaryOperator&>(*plus.GetRight());
+    auto& call = static_cast<ZUN_function&>(*times.GetLeft());
+    const std::vector<std::pair<const ZUN_expression*, int>> expected{
+        {plus.GetLeft(), 0},     {&call, 6},           {call.GetArgument(0), 10},
+        {call.GetArgument(1), 15}, {times.GetRight(), 23}, {minus.GetRight(), 33},
+    };
+    EXPECT_EQ(positions.size(), expected.size());  // operators and the subscript's nodes are not recorded
+    for (const auto& entry : expected) {
+        const auto found = positions.find(entry.first);
+        ASSERT_NE(found, positions.end()) << entry.second;
+        EXPECT_EQ(found->second, entry.second);
+    }
+}
+
+namespace {
+
+// Rejects variables with more than three letters and replaces calls of Abs by
+// their argument; refuses Sin.
+class RestrictingParser : public ZUN_expressionParser {
+protected:
+    bool ValidateVariable(const std::string& name, std::string& message) override {
+        if (name.size() <= 3) return true;
+        message = "too long";
+        return false;
+    }
+    std::unique_ptr<ZUN_expression> FinishFunction(std::unique_ptr<ZUN_function> node, std::string& message) override {
+        if (std::string(node->GetName()) == "Sin") {
+            message = "Sin is not allowed here";
+            return nullptr;
+        }
+        if (std::string(node->GetName()) == "Abs") return std::unique_ptr<ZUN_expression>(node->GetArgument(0)->Clone());
+        return node;
+    }
+};
+
+// Resolves the name "twice" as an unknown-function node of one parameter.
+class TestFactory : public ZUN_extFunctionFactory {
+public:
+    bool Find(const std::string& name, std::unique_ptr<ZUN_function>& node, int& parameterCount,
+              bool& atLeast) const override {
+        if (name != "twice") return false;
+        node = std::make_unique<ZUN_unknownFunction>("twice");
+        parameterCount = 1;
+        atLeast = false;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(ExpressionParser, HooksAndFactory) {
+    RestrictingParser parser;
+    std::string message;
+    int position = -1;
+    EXPECT_FALSE(parser.Parse("abc+long+1", &message, &position, nullptr, nullptr));
+    EXPECT_EQ(message, "Invalid variable 'long': too long");
+    EXPECT_EQ(position, 9);
+
+    EXPECT_FALSE(parser.Parse("1+Sin(ab)", &message, &position, nullptr, nullptr));
+    EXPECT_EQ(message, "Sin is not allowed here");
+    EXPECT_EQ(position, 9);
+
+    ZUN_positionMap positions;
+    Tree replaced = parser.Parse("2*Abs(ab)", &message, &position, &positions, nullptr);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(Text(*replaced), "2*ab");
+    // The replacement is recorded at the call's position; the dropped call
+    // and its argument leave no entries.
+    EXPECT_EQ(positions.at(static_cast<ZUN_binaryOperator&>(*replaced).GetRight()), 2);
+    EXPECT_EQ(positions.size(), 2u);
+
+    // The same parser object parses again with no state left over.
+    Tree again = parser.Parse("ab", &message, &position, nullptr, nullptr);
+    ASSERT_TRUE(again);
+
+    // A factory resolves names the library lacks; library names come first.
+    TestFactory factory;
+    Tree call = ParseExpression("twice(3)+sqrt(4)", &position, &message, nullptr, &factory);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(Text(*call), "twice(3)+Sqrt(4)");
+    EXPECT_FALSE(ParseExpression("twice(3,4)", &position, &message, nullptr, &factory));
+    EXPECT_EQ(message, "Function twice requires 1 parameter");
+    EXPECT_FALSE(ParseExpression("twice(3)", &position, &message, nullptr, nullptr));
+    EXPECT_EQ(message, "Unknown function: twice");
+}
+
+TEST(ExpressionParser, RandomTreesSurviveWriteAndParse) {
+    velom_test::RandomTreeMaker maker(987654u, velom_test::RandomTreeOptions{});
+    int checked = 0;
+    for (int trial = 0; trial < 1500; ++trial) {
+        Tree tree(maker.Make(1 + trial % 5));
+        ASSERT_TRUE(tree);
+        const std::string text = Text(*tree);
+        int position = -1;
+        std::string message;
+        Tree parsed = ParseExpression(text.c_str(), &position, &message);
+        ASSERT_TRUE(parsed) << text << ": " << message << " at " << position;
+        std::string difference;
+        EXPECT_TRUE(SameTree(tree.get(), parsed.get(), &difference)) << text << ": " << difference;
+        EXPECT_EQ(Text(*parsed), text);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 1500);
+}
+
+TEST(ExpressionParser, NumberTokensAreWhatStrtodReads) {
+    // Texts that strtod reads whole, with the value worked out by hand.
+    const std::string zeros(400, '0');
+    const double denormalMin = std::numeric_limits<double>::denorm_min();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::string text;
+        double value;
+    };
+    const Case whole[] = {
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"0.125e1", 1.25},
+        {"0x1p3", 8.0},
+        {"0x.8", 0.5},
+        {"0X1P-2", 0.25},
+        {"0x1.8p1", 3.0},
+        {"0x1p-1074", denormalMin},
+        {"1e400", infinity},
+        {"1e-400", 0.0},
+        // Out of range without an exponent sign that says which way.
+        {"0." + zeros + "1", 0.0},
+        {"0." + zeros + "1e5", 0.0},
+        {"1" + zeros + "e-10", infinity},
+        {"0x1" + zeros + "p-10", infinity},
+        {"0x0." + zeros + "1", 0.0},
+    };
+    for (const Case& c : whole) {
+        int position = -1;
+        std::string message;
+        Tree tree = ParseExpression(c.text.c_str(), &position, &message);
+        ASSERT_TRUE(tree) << c.text << ": " << message;
+        ASSERT_EQ(tree->GetType(), ZUN_EXPR_CONSTANT) << c.text;
+        EXPECT_EQ(static_cast<ZUN_constant&>(*tree).GetValue(), c.value) << c.text;
+        // The C library agrees.
+        char* end = nullptr;
+        EXPECT_EQ(std::strtod(c.text.c_str(), &end), c.value) << c.text;
+        EXPECT_EQ(*end, '\0') << c.text;
+    }
+
+    // Texts of which strtod reads only a prefix: what follows is a new token.
+    struct Partial {
+        const char* text;
+        const char* message;
+        int position;
+    };
+    const Partial partial[] = {
+        {"1e", "Invalid expression", 2},       // 1, then the name e
+        {"1e+", "Invalid expression", 2},      // 1, then the name e
+        {"1e-x", "Invalid expression", 2},     // 1, e - x
+        {"0x", "Invalid expression", 2},       // 0, then the name x
+        {"0xg", "Invalid expression", 3},      // 0, then the name xg
+        {"0x1p", "Invalid expression", 4},     // 0x1, then the name p
+        {"5..", "Invalid numeric literal", 3}, // 5., then a lone "."
+        {"1.5.5", "Invalid expression", 5},    // 1.5, then .5
+    };
+    for (const Partial& c : partial) {
+        int position = -1;
+        std::string message;
+        EXPECT_FALSE(ParseExpression(c.text, &position, &message)) << c.text;
+        EXPECT_EQ(message, c.message) << c.text;
+        EXPECT_EQ(position, c.position) << c.text;
+    }
+    // Numbers of both forms next to operators.
+    Tree product = ParseExpression("0x10*.5e1", nullptr, nullptr);
+    ASSERT_TRUE(product);
+    EXPECT_EQ(EvaluateArgument(product.get(), nullptr), 16.0 * 5.0);
+}
+
+TEST(ExpressionParser, NumbersIgnoreTheProcessLocale) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr)
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    // The locale really uses a decimal comma.
+    const bool commaLocale = std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+    Tree parsed = ParseExpression("1.5*x+2.25", nullptr, nullptr);
+    Tree comma = ParseExpression("1,5", nullptr, nullptr);
+    std::string written;
+    if (parsed) WriteExpression(*parsed, written);
+    Tree constant(Num(0.125));
+    std::string number;
+    WriteExpression(*constant, number);
+    std::setlocale(LC_ALL, previous.c_str());
+
+    EXPECT_TRUE(commaLocale);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(written, "1.5*x+2.25");
+    EXPECT_EQ(number, "0.125");
+    EXPECT_FALSE(comma);  // "," is never a decimal separator
+    Tree expected(new ZUN_operatorPlus(new ZUN_operatorMultiply(Num(1.5), Var("x")), Num(2.25)));
+    std::string difference;
+    EXPECT_TRUE(SameTree(parsed.get(), expected.get(), &difference)) << difference;
+}

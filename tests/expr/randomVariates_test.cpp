@@ -1,0 +1,696 @@
+// Distribution, stream and draw-count checks of the random-variate samplers.
+//
+// Statistical checks use a fixed seed, so they are deterministic; the
+// thresholds are chosen so that a correct sampler would fail a given check for
+// a random seed with probability about 1e-6 (Kolmogorov-Smirnov: the
+// asymptotic bound 2 exp(-2 n d^2) = 1e-6; moments: 5 standard errors).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "core/random.h"
+#include "expr/randomVariates.h"
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr int kSampleCount = 20000;
+
+using Cdf = std::function<double(double)>;
+using Sampler = std::function<double(ZUN_random&)>;
+
+// KS distance bound for n samples at the stated false-alarm rate of 1e-6.
+double KsThreshold(int n) { return std::sqrt(std::log(2.0 / 1e-6) / (2.0 * n)); }
+
+std::vector<double> Draw(const Sampler& sampler, int n, std::uint32_t seed) {
+    ZUN_random generator(seed);
+    std::vector<double> values(n);
+    for (double& v : values) v = sampler(generator);
+    return values;
+}
+
+// Largest gap between the empirical and the given distribution function.
+double KsDistance(std::vector<double> values, const Cdf& cdf) {
+    std::sort(values.begin(), values.end());
+    const double n = static_cast<double>(values.size());
+    double worst = 0.0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double f = cdf(values[i]);
+        worst = std::max(worst, std::max(f - i / n, (i + 1) / n - f));
+    }
+    return worst;
+}
+
+void ExpectFollows(const Sampler& sampler, const Cdf& cdf, std::uint32_t seed, const char* what) {
+    const std::vector<double> values = Draw(sampler, kSampleCount, seed);
+    for (double v : values) ASSERT_TRUE(std::isfinite(v)) << what;
+    EXPECT_LT(KsDistance(values, cdf), KsThreshold(kSampleCount)) << what;
+}
+
+double Mean(const std::vector<double>& v) {
+    double s = 0.0;
+    for (double x : v) s += x;
+    return s / v.size();
+}
+
+double Variance(const std::vector<double>& v) {
+    const double m = Mean(v);
+    double s = 0.0;
+    for (double x : v) s += (x - m) * (x - m);
+    return s / (v.size() - 1);
+}
+
+// Mean within 5 standard errors; variance within 5 of its standard errors
+// (approximated from the fourth central moment mu4).
+void ExpectMoments(const std::vector<double>& v, double mean, double variance, double mu4, const char* what) {
+    const double n = static_cast<double>(v.size());
+    EXPECT_NEAR(Mean(v), mean, 5.0 * std::sqrt(variance / n)) << what;
+    EXPECT_NEAR(Variance(v), variance, 5.0 * std::sqrt((mu4 - variance * variance) / n)) << what;
+}
+
+// Regularised lower incomplete gamma P(a, x) by its power series.
+double GammaP(double a, double x) {
+    if (x <= 0.0) return 0.0;
+    double term = 1.0 / a;
+    double sum = term;
+    for (int n = 1; n < 2000; ++n) {
+        term *= x / (a + n);
+        sum += term;
+        if (term < sum * 1e-16) break;
+    }
+    return sum * std::exp(-x + a * std::log(x) - std::lgamma(a));
+}
+
+double StandardNormalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+// Distribution function of N(mean, sd) restricted to [low, high].
+Cdf TruncatedNormalCdf(double mean, double sd, double low, double high) {
+    return [=](double x) {
+        const double a = (low - mean) / sd;
+        const double b = (high - mean) / sd;
+        const double z = (x - mean) / sd;
+        if (a > 0.0) {  // far in the upper tail: use upper-tail masses for precision
+            const double qa = StandardNormalCdf(-a);
+            const double qb = StandardNormalCdf(-b);
+            return (qa - StandardNormalCdf(-z)) / (qa - qb);
+        }
+        const double pa = StandardNormalCdf(a);
+        return (StandardNormalCdf(z) - pa) / (StandardNormalCdf(b) - pa);
+    };
+}
+
+// Advancing a copy of a generator by Skip tells whether a sampler consumed
+// exactly `doubles` NextDouble draws (two generator steps each).
+void ExpectDraws(const Sampler& sampler, int doubles, std::uint32_t seed, const char* what) {
+    ZUN_random used(seed);
+    ZUN_random reference(seed);
+    sampler(used);
+    reference.Skip(2 * doubles);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(used.Next(), reference.Next()) << what;
+}
+
+}  // namespace
+
+TEST(RandomVariates, ContinuousSamplersFollowTheirDistributions) {
+    ExpectFollows([](ZUN_random& g) { return SampleExponential(g, 2.0); },
+                  [](double x) { return x <= 0 ? 0.0 : 1.0 - std::exp(-2.0 * x); }, 11, "exponential");
+    ExpectFollows([](ZUN_random& g) { return SampleWeibull(g, 2.0, 1.5); },
+                  [](double x) { return x <= 0 ? 0.0 : 1.0 - std::exp(-std::pow(x / 2.0, 1.5)); }, 12, "weibull");
+    ExpectFollows([](ZUN_random& g) { return SampleTriangular(g, 1.0, 2.0, 4.0); },
+                  [](double x) {
+                      if (x <= 1.0) return 0.0;
+                      if (x <= 2.0) return (x - 1.0) * (x - 1.0) / 3.0;
+                      if (x < 4.0) return 1.0 - (4.0 - x) * (4.0 - x) / 6.0;
+                      return 1.0;
+                  },
+                  13, "triangular");
+    // Gamma in each of its regimes: shape below 1, small integer, non-integer
+    // at least 1, and an integer of 7 and more (the rejection method).
+    for (double shape : {0.3, 0.8, 1.0, 3.0, 6.0, 1.7, 4.5, 9.0}) {
+        const double scale = 1.5;
+        ExpectFollows([=](ZUN_random& g) { return SampleGamma(g, shape, scale); },
+                      [=](double x) { return GammaP(shape, x / scale); }, 14, "gamma");
+    }
+    // Beta: both parameters below 1 (Johnk's method; the arcsine law for 1/2,
+    // 1/2), and the gamma-ratio method for (2, 3) and (0.5, 2).
+    ExpectFollows([](ZUN_random& g) { return SampleBeta(g, 0.5, 0.5); },
+                  [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 2.0 / M_PI * std::asin(std::sqrt(x)); }, 15,
+                  "beta(0.5,0.5)");
+    ExpectFollows([](ZUN_random& g) { return SampleBeta(g, 2.0, 3.0); },
+                  [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 6 * x * x - 8 * x * x * x + 3 * x * x * x * x; },
+                  16, "beta(2,3)");
+    // Beta(1/2, 2): density (3/4) x^(-1/2) (1 - x); CDF (3/2) sqrt(x) - (1/2) x^(3/2).
+    ExpectFollows([](ZUN_random& g) { return SampleBeta(g, 0.5, 2.0); },
+                  [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 1.5 * std::sqrt(x) - 0.5 * x * std::sqrt(x); },
+                  17, "beta(0.5,2)");
+}
+
+TEST(RandomVariates, PiecewiseSamplersFollowTheirDensities) {
+    // Steps over [0,1] with density 2 and [1,3] with density 0.5: masses 2/3, 1/3.
+    const double bounds[] = {0.0, 1.0, 3.0};
+    const double densities[] = {2.0, 0.5};
+    ExpectFollows([&](ZUN_random& g) { return SampleSteps(g, 3, bounds, densities); },
+                  [](double x) {
+                      if (x <= 0) return 0.0;
+                      if (x <= 1) return 2.0 * x / 3.0;
+                      if (x <= 3) return 2.0 / 3.0 + (x - 1.0) * 0.5 / 3.0;
+                      return 1.0;
+                  },
+                  21, "steps");
+    // Piecewise-linear density through rising, falling, flat and zero-height parts.
+    const std::vector<double> xs = {0.0, 1.0, 2.0, 4.0, 5.0};
+    const std::vector<double> ys = {1.0, 3.0, 0.0, 0.0, 2.0};
+    double area = 0.0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) area += (ys[i] + ys[i + 1]) / 2.0 * (xs[i + 1] - xs[i]);
+    const Cdf pdfCdf = [&](double x) {
+        double mass = 0.0;
+        for (size_t i = 0; i + 1 < xs.size(); ++i) {
+            const double w = xs[i + 1] - xs[i];
+            if (x >= xs[i + 1]) {
+                mass += (ys[i] + ys[i + 1]) / 2.0 * w;
+            } else if (x > xs[i]) {
+                const double t = x - xs[i];
+                mass += ys[i] * t + (ys[i + 1] - ys[i]) / w * t * t / 2.0;
+            }
+        }
+        return mass / area;
+    };
+    ExpectFollows([&](ZUN_random& g) { return SampleCustomPdf(g, 5, xs.data(), ys.data()); }, pdfCdf, 22,
+                  "custom pdf");
+    // Two points of equal height: uniform on [0, 1].
+    const double flatX[] = {0.0, 1.0};
+    const double flatY[] = {1.0, 1.0};
+    ExpectFollows([&](ZUN_random& g) { return SampleCustomPdf(g, 2, flatX, flatY); },
+                  [](double x) { return std::min(1.0, std::max(0.0, x)); }, 23, "custom pdf uniform");
+    // A zero-density interval is never entered.
+    const double zeroDensities[] = {1.0, 0.0};
+    ZUN_random generator(24);
+    for (int i = 0; i < 5000; ++i) ASSERT_LE(SampleSteps(generator, 3, bounds, zeroDensities), 1.0);
+}
+
+TEST(RandomVariates, TruncatedNormalMatchesTheConditionedNormal) {
+    struct Case {
+        double mean, sd, low, high;
+        const char* sampler;
+    };
+    const Case cases[] = {
+        {0, 1, -1, 1, "uniform rejection around 0"},
+        {0, 1, -5, 5, "normal rejection"},
+        {0, 1, 0.5, 3, "half-normal rejection"},
+        {0, 1, 2, 3, "exponential rejection"},
+        {0, 1, 0.2, 1.2, "uniform rejection above 0"},
+        {0, 1, -3, -0.5, "mirrored half-normal rejection"},
+        {0, 1, -3, -2, "mirrored exponential rejection"},
+        {0, 1, -1.2, -0.2, "mirrored uniform rejection"},
+        {3, 2, 7, 9, "exponential rejection, scaled"},
+        {-1, 0.5, -2.5, -1.5, "mirrored exponential rejection, scaled"},
+        {10, 3, 4, 25, "normal rejection, scaled"},
+    };
+    std::uint32_t seed = 31;
+    for (const Case& c : cases) {
+        ExpectFollows([&](ZUN_random& g) { return SampleTruncNormal2(g, c.mean, c.sd, c.low, c.high); },
+                      TruncatedNormalCdf(c.mean, c.sd, c.low, c.high), seed++, c.sampler);
+    }
+    // One-sided: below the tail threshold (normal proposals), above it
+    // (exponential proposals), and bounded above only.
+    ExpectFollows([](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, -0.5); },
+                  TruncatedNormalCdf(0, 1, -0.5, kInf), 41, "tail below threshold");
+    ExpectFollows([](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, 5); }, TruncatedNormalCdf(0, 1, 5, kInf), 42,
+                  "far tail");
+    ExpectFollows([](ZUN_random& g) { return SampleTruncNormal2(g, 2, 0.5, 2.5, kInf); },
+                  TruncatedNormalCdf(2, 0.5, 2.5, kInf), 43, "lower bound only");
+    ExpectFollows([](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, -1); },
+                  [](double x) { return 1.0 - TruncatedNormalCdf(-1, 2, 1, kInf)(-x); }, 44, "upper bound only");
+    ExpectFollows([](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, kInf); },
+                  [](double x) { return StandardNormalCdf((x - 1) / 2); }, 45, "no bounds");
+
+    ZUN_random generator(46);
+    for (int i = 0; i < 2000; ++i) ASSERT_GE(SampleTruncNormal(generator, 0, 1, 5), 5.0);
+    // Empty or inverted intervals give NaN.
+    EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, 1, 1)));
+    EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, 2, 1)));
+    EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, kInf, -kInf)));
+    EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, 0, -kInf)));
+    EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, kInf, 0)));
+    // An unbounded tail below gives the most negative value the scale allows.
+    EXPECT_EQ(SampleNormalTail(generator, -kInf, 1.0, 2.0), -DBL_MAX * 2.0 + 1.0);
+    // The interval [a, 0] is sampled (with the bound phi(a)) within its range.
+    for (int i = 0; i < 1000; ++i) {
+        const double v = SampleTruncNormal2(generator, 0, 1, -1, 0);
+        ASSERT_TRUE(v >= -1.0 && v <= 0.0);
+    }
+}
+
+TEST(RandomVariates, DiscreteSamplersHaveTheirMoments) {
+    ZUN_random generator(51);
+    std::vector<double> poisson(kSampleCount);
+    for (double& v : poisson) v = SamplePoisson(generator, 3.5);
+    // Poisson: variance lambda, fourth central moment lambda (1 + 3 lambda).
+    ExpectMoments(poisson, 3.5, 3.5, 3.5 * (1 + 3 * 3.5), "poisson");
+    std::vector<double> binomial(kSampleCount);
+    for (double& v : binomial) v = SampleBinomial(generator, 10, 0.3);
+    // Binomial: variance npq, fourth central moment npq (1 + 3 (n - 2) pq).
+    const double npq = 10 * 0.3 * 0.7;
+    ExpectMoments(binomial, 3.0, npq, npq * (1 + 3 * 8 * 0.21), "binomial");
+    for (double v : binomial) ASSERT_TRUE(v >= 0 && v <= 10 && v == std::floor(v));
+
+    std::vector<double> bernoulli(kSampleCount);
+    for (double& v : bernoulli) v = SampleBernoulli(generator, 0.25);
+    EXPECT_NEAR(Mean(bernoulli), 0.25, 5 * std::sqrt(0.25 * 0.75 / kSampleCount));
+
+    EXPECT_EQ(SampleBinomial(generator, 10, 1.0), 10);
+    EXPECT_EQ(SampleBinomial(generator, 10, 0.0), 0);
+    EXPECT_EQ(SampleBinomial(generator, 0, 0.5), 0);
+    EXPECT_EQ(SampleBinomial(generator, -3, 0.5), 0);
+    EXPECT_TRUE(std::isnan(SampleBernoulli(generator, kInf)));
+    EXPECT_TRUE(std::isnan(SampleBernoulli(generator, std::nan(""))));
+    EXPECT_EQ(SamplePoisson(generator, -2.0), -1);
+}
+
+TEST(RandomVariates, InvalidParametersGiveNaN) {
+    ZUN_random generator(61);
+    for (double bad : {0.0, -1.0, kInf, std::nan("")}) {
+        EXPECT_TRUE(std::isnan(SampleGamma(generator, bad, 1.0)));
+        EXPECT_TRUE(std::isnan(SampleGamma(generator, 1.0, bad)));
+        EXPECT_TRUE(std::isnan(SampleBeta(generator, bad, 1.0)));
+        EXPECT_TRUE(std::isnan(SampleBeta(generator, 1.0, bad)));
+    }
+    EXPECT_TRUE(std::isnan(SampleNormalTail(generator, 1.0, 1.0, 0.0)));
+    // Both Beta parameters so small that every power U^(1/a) and U^(1/b)
+    // underflows to 0: Johnk's ratio could only be 0 / 0, so NaN without
+    // drawing rather than an endless redraw. One of them large enough for a
+    // nonzero power still draws (and gives 0 or 1 for such shapes).
+    ZUN_random reference(61);  // nothing above drew
+    EXPECT_TRUE(std::isnan(SampleBeta(generator, 1e-300, 1e-300)));
+    EXPECT_TRUE(std::isnan(SampleBeta(generator, 1e-19, 1e-20)));
+    EXPECT_EQ(generator.Next(), reference.Next());
+    const double nearBernoulli = SampleBeta(generator, 1e-300, 1e-3);
+    EXPECT_TRUE(nearBernoulli >= 0.0 && nearBernoulli <= 1.0);
+}
+
+TEST(RandomVariates, SamplersConsumeTheirStatedDraws) {
+    const double bounds[] = {0.0, 1.0, 3.0, 4.0};
+    const double densities[] = {1.0, 2.0, 0.5};
+    const double xs[] = {0.0, 1.0, 2.0};
+    const double ys[] = {0.0, 2.0, 1.0};
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        ExpectDraws([&](ZUN_random& g) { return SampleSteps(g, 4, bounds, densities); }, 2, seed, "steps");
+        ExpectDraws([&](ZUN_random& g) { return SampleSteps(g, 2, bounds, densities); }, 2, seed, "one step");
+        ExpectDraws([&](ZUN_random& g) { return SampleCustomPdf(g, 3, xs, ys); }, 3, seed, "custom pdf");
+        ExpectDraws([&](ZUN_random& g) { return SampleCustomPdf(g, 2, xs, ys); }, 3, seed, "custom pdf, 2 points");
+        ExpectDraws([](ZUN_random& g) { return SampleTriangular(g, 0, 1, 3); }, 1, seed, "triangular");
+        ExpectDraws([](ZUN_random& g) { return SampleGamma(g, 3, 1); }, 3, seed, "gamma(3)");
+        ExpectDraws([](ZUN_random& g) { return SampleGamma(g, 1, 2); }, 1, seed, "gamma(1)");
+        ExpectDraws([](ZUN_random& g) { return SampleBernoulli(g, 0.5); }, 1, seed, "bernoulli");
+        ExpectDraws([](ZUN_random& g) { return SampleBinomial(g, 7, 0.5); }, 7, seed, "binomial");
+        ExpectDraws([](ZUN_random& g) { return SampleExponential(g, 1.0); }, 1, seed, "exponential");
+        ExpectDraws([](ZUN_random& g) { return SampleWeibull(g, 1.0, 2.0); }, 1, seed, "weibull");
+        ExpectDraws([&](ZUN_random& g) { return SampleInterval(g, 1, 3, bounds, nullptr); }, 1, seed, "interval");
+        ExpectDraws([](ZUN_random& g) { return SamplePoisson(g, 0.0); }, 0, seed, "poisson(0)");
+        ExpectDraws([](ZUN_random& g) { return SampleBernoulli(g, kInf); }, 0, seed, "bernoulli(inf)");
+        ExpectDraws([](ZUN_random& g) { return SampleGamma(g, -1, 1); }, 0, seed, "gamma(-1)");
+    }
+}
+
+TEST(RandomVariates, SingleDrawSamplersFollowTheirFormulas) {
+    // Checked against a copy of the generator, drawing the uniform by hand.
+    for (std::uint32_t seed = 1; seed <= 50; ++seed) {
+        ZUN_random g(seed);
+        ZUN_random ref(seed);
+        EXPECT_DOUBLE_EQ(SampleGamma(g, 1, 2), -2.0 * std::log(ref.NextDouble()));
+        const double u1 = ref.NextDouble(), u2 = ref.NextDouble(), u3 = ref.NextDouble();
+        EXPECT_DOUBLE_EQ(SampleGamma(g, 3, 0.5), -std::log(u1 * u2 * u3) * 0.5);
+        const double u = ref.NextDouble();
+        EXPECT_DOUBLE_EQ(SampleExponential(g, 4.0), -std::log(u) / 4.0);
+        const double w = ref.NextDouble();
+        EXPECT_DOUBLE_EQ(SampleWeibull(g, 3.0, 2.0), 3.0 * std::sqrt(-std::log(w)));
+        const double b = ref.NextDouble();
+        EXPECT_EQ(SampleBernoulli(g, 0.4), b < 0.4 ? 1.0 : 0.0);
+        // Poisson: the number of uniforms whose running product stays above e^-lambda.
+        int k = 0;
+        for (double p = ref.NextDouble(); p > std::exp(-2.0); p *= ref.NextDouble()) ++k;
+        EXPECT_EQ(SamplePoisson(g, 2.0), k);
+    }
+}
+
+TEST(RandomVariates, GammaBelowOneUsesTheFirstUniformTwice) {
+    // One attempt of the small-shape method consumes exactly two uniforms: the
+    // first both picks the envelope branch and decides acceptance. Whenever
+    // the first attempt (done by hand on a copy) is accepted, the sampler must
+    // return its value and leave the generator two draws on.
+    const double a = 0.6;
+    const double q = M_E / (a + M_E);
+    int accepted = 0;
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        ZUN_random reference(seed);
+        const double u1 = reference.NextDouble();
+        const double u2 = reference.NextDouble();
+        const double x = u1 < q ? std::pow(u2, 1.0 / a) : 1.0 - std::log(u2);
+        const double t = u1 < q ? q * std::exp(-x) : q + (1.0 - q) * std::pow(x, a - 1.0);
+        if (!(u1 < t)) continue;
+        ++accepted;
+        ZUN_random used(seed);
+        EXPECT_DOUBLE_EQ(SampleGamma(used, a, 2.0), 2.0 * x);
+        EXPECT_EQ(used.Next(), reference.Next());
+    }
+    EXPECT_GT(accepted, 100);
+}
+
+TEST(RandomVariates, SeededStreamsRepeatBitForBit) {
+    const double bounds[] = {0.0, 1.0, 3.0};
+    const double densities[] = {2.0, 0.5};
+    const double alphas[] = {0.5, 0.0, 2.0};
+    const Sampler mixed = [&](ZUN_random& g) {
+        double out[3];
+        SampleDirichlet(g, alphas, 3, out);
+        return SampleGamma(g, 0.4, 1) + SampleGamma(g, 2.5, 1) + SampleGamma(g, 8, 1) + SampleBeta(g, 0.3, 0.6) +
+               SampleBeta(g, 2, 5) + SampleTruncNormal2(g, 0, 1, 0.5, 3) + SampleTruncNormal(g, 1, 2, 9) +
+               SampleSteps(g, 3, bounds, densities) + SamplePoisson(g, 4) + out[0] + out[2] +
+               SampleInterval(g, 0, 2, bounds, densities);
+    };
+    const std::vector<double> first = Draw(mixed, 500, 777);
+    const std::vector<double> second = Draw(mixed, 500, 777);
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(double)), 0);
+    const std::vector<double> other = Draw(mixed, 500, 778);
+    EXPECT_NE(std::memcmp(first.data(), other.data(), first.size() * sizeof(double)), 0);
+}
+
+TEST(RandomVariates, DirichletAndIntervalDraws) {
+    ZUN_random generator(81);
+    const double alphas[] = {1.0, 0.0, 3.0, 0.5};
+    std::vector<double> sums(4, 0.0);
+    const int n = 10000;
+    for (int i = 0; i < n; ++i) {
+        double out[4];
+        SampleDirichlet(generator, alphas, 4, out);
+        EXPECT_EQ(out[1], 0.0);
+        ASSERT_NEAR(out[0] + out[1] + out[2] + out[3], 1.0, 1e-12);
+        for (int j = 0; j < 4; ++j) sums[j] += out[j];
+    }
+    // Component means alpha_j / 4.5; each component is Beta(alpha_j, 4.5 - alpha_j).
+    for (int j : {0, 2, 3}) {
+        const double m = alphas[j] / 4.5;
+        const double var = m * (1 - m) / 5.5;
+        EXPECT_NEAR(sums[j] / n, m, 5 * std::sqrt(var / n));
+    }
+
+    // Open tails hang off the finite bound with the half-normal scale of the
+    // neighbouring interval (sqrt(2/pi) x width 1 here): mean bound + scale sqrt(2/pi).
+    const double bounds[] = {-kInf, 0.0, 1.0, kInf};
+    const double scale = 0.7978845608028654;
+    std::vector<double> upper(kSampleCount), lower(kSampleCount), middle(kSampleCount);
+    for (int i = 0; i < kSampleCount; ++i) {
+        upper[i] = SampleInterval(generator, 2, 3, bounds, nullptr);
+        lower[i] = SampleInterval(generator, 0, 3, bounds, nullptr);
+        middle[i] = SampleInterval(generator, 1, 3, bounds, nullptr);
+        ASSERT_GE(upper[i], 1.0);
+        ASSERT_LE(lower[i], 0.0);
+        ASSERT_TRUE(middle[i] >= 0.0 && middle[i] < 1.0);
+    }
+    const double halfVar = scale * scale * (1 - 2 / M_PI);
+    EXPECT_NEAR(Mean(upper), 1.0 + scale * scale, 5 * std::sqrt(halfVar / kSampleCount));
+    EXPECT_NEAR(Mean(lower), -scale * scale, 5 * std::sqrt(halfVar / kSampleCount));
+    EXPECT_NEAR(Mean(middle), 0.5, 5 * std::sqrt(1.0 / 12 / kSampleCount));
+}
+
+namespace {
+
+double Phi(double z) { return 0.3989422804014327 * std::exp(-z * z / 2.0); }
+
+// The five rejection methods of the two-sided truncated normal, written out
+// again from their definitions, to tell which one the sampler chose.
+double ByNormalRejection(ZUN_random& g, double a, double b) {
+    for (;;) {
+        const double z = g.SampleNormal(0, 1);
+        if (a <= z && z <= b) return z;
+    }
+}
+double ByHalfNormalRejection(ZUN_random& g, double a, double b) {
+    for (;;) {
+        const double z = std::fabs(g.SampleNormal(0, 1));
+        if (a <= z && z <= b) return z;
+    }
+}
+double ByUniformRejection(ZUN_random& g, double a, double b, double bound) {
+    for (;;) {
+        const double z = a + g.NextDouble() * (b - a);
+        if (g.NextDouble() * bound <= Phi(z)) return z;
+    }
+}
+double ByExponentialRejection(ZUN_random& g, double a, double b) {
+    for (;;) {
+        double u = g.NextDouble();
+        while (u == 0.0) u = g.NextDouble();
+        const double z = a - std::log(u) / a;
+        if (g.NextDouble() <= std::exp(-(z - a) * (z - a) / 2) && z <= b) return z;
+    }
+}
+
+}  // namespace
+
+TEST(RandomVariates, TruncatedNormalPicksItsMethodAtTheThresholds) {
+    // phi(a) <= 0.15 at |a| >= 1.3986; phi(a)/phi(b) <= 2.18 while
+    // b^2 - a^2 <= 1.5586; the half-normal method below a = 0.725.
+    using Method = std::function<double(ZUN_random&)>;
+    struct Case {
+        double low, high;
+        bool mirrored;
+        Method method;
+        const char* what;
+    };
+    constexpr double top = 0.3989422804014327;
+    const Case cases[] = {
+        {-1.39, 1.39, false, [top](ZUN_random& g) { return ByUniformRejection(g, -1.39, 1.39, top); }, "uniform, 0 inside"},
+        {-1.41, 1.0, false, [](ZUN_random& g) { return ByNormalRejection(g, -1.41, 1.0); }, "normal, phi(a) small"},
+        {-1.0, 1.41, false, [](ZUN_random& g) { return ByNormalRejection(g, -1.0, 1.41); }, "normal, phi(b) small"},
+        {-1.0, 0.0, false, [](ZUN_random& g) { return ByUniformRejection(g, -1.0, 0.0, Phi(-1.0)); }, "b = 0"},
+        {0.0, 1.0, false, [](ZUN_random& g) { return ByUniformRejection(g, 0.0, 1.0, Phi(0.0)); }, "a = 0"},
+        {0.5, 1.34, false, [](ZUN_random& g) { return ByUniformRejection(g, 0.5, 1.34, Phi(0.5)); }, "uniform above 0"},
+        {0.5, 1.35, false, [](ZUN_random& g) { return ByHalfNormalRejection(g, 0.5, 1.35); }, "half-normal"},
+        {0.72, 3.0, false, [](ZUN_random& g) { return ByHalfNormalRejection(g, 0.72, 3.0); }, "half-normal at 0.72"},
+        {0.73, 3.0, false, [](ZUN_random& g) { return ByExponentialRejection(g, 0.73, 3.0); }, "exponential"},
+        {-1.34, -0.5, true, [](ZUN_random& g) { return ByUniformRejection(g, 0.5, 1.34, Phi(0.5)); }, "mirrored uniform"},
+        {-1.35, -0.5, true, [](ZUN_random& g) { return ByHalfNormalRejection(g, 0.5, 1.35); }, "mirrored half-normal"},
+        {-3.0, -0.72, true, [](ZUN_random& g) { return ByHalfNormalRejection(g, 0.72, 3.0); }, "mirrored, b = -0.72"},
+        {-3.0, -0.73, true, [](ZUN_random& g) { return ByExponentialRejection(g, 0.73, 3.0); }, "mirrored exponential"},
+    };
+    const double mean = 1.5;
+    const double sd = 2.0;
+    for (const Case& c : cases) {
+        for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+            ZUN_random used(seed);
+            ZUN_random reference(seed);
+            const double value = SampleTruncNormal2(used, mean, sd, mean + c.low * sd, mean + c.high * sd);
+            const double z = c.method(reference);
+            EXPECT_DOUBLE_EQ(value, c.mirrored ? mean - z * sd : mean + z * sd) << c.what << " seed " << seed;
+            EXPECT_EQ(used.Next(), reference.Next()) << c.what << " seed " << seed;
+        }
+    }
+}
+
+namespace {
+
+// Reference samplers written again from their definitions, one uniform draw
+// at a time in the stated order, so that the engine's samplers can be held to
+// the same stream bit for bit (values and the number of draws consumed).
+double RefPositiveUniform(ZUN_random& g) {
+    for (;;) {
+        const double u = g.NextDouble();
+        if (std::isfinite(std::log(u))) return u;
+    }
+}
+
+double RefGamma(ZUN_random& g, double a, double b) {
+    if (a >= 1 && a < 7 && a == std::floor(a)) {
+        if (a == 1) return -std::log(RefPositiveUniform(g)) * b;
+        for (;;) {
+            double x = 1;
+            for (int i = 0; i < static_cast<int>(a); ++i) x *= g.NextDouble();
+            if (std::isfinite(std::log(x))) return -std::log(x) * b;
+        }
+    }
+    if (a >= 1) {
+        const double m = a - 1;
+        const double s = std::sqrt(2 * a - 1);
+        for (;;) {
+            const double y = std::tan(M_PI * g.NextDouble());
+            const double x = m + s * y;
+            if (x <= 0) continue;
+            const double e = (1 + y * y) * std::exp(m * std::log(x / m) - s * y);
+            if (g.NextDouble() <= e) return x * b;
+        }
+    }
+    const double q = M_E / (a + M_E);
+    for (;;) {
+        const double u1 = g.NextDouble();
+        const double u2 = g.NextDouble();
+        const double x = u1 < q ? std::pow(u2, 1 / a) : 1 - std::log(u2);
+        const double t = u1 < q ? q * std::exp(-x) : q + (1 - q) * std::pow(x, a - 1);
+        if (u1 < t) return x * b;
+    }
+}
+
+double RefBeta(ZUN_random& g, double a, double b) {
+    for (;;) {
+        double x, y;
+        if (a < 1 && b < 1) {
+            do {
+                x = std::pow(g.NextDouble(), 1 / a);
+                y = std::pow(g.NextDouble(), 1 / b);
+            } while (x + y > 1);
+        } else {
+            x = RefGamma(g, a, 1);
+            y = RefGamma(g, b, 1);
+        }
+        const double r = x / (x + y);
+        if (std::isfinite(r)) return r;
+    }
+}
+
+double RefTriangular(ZUN_random& g, double lo, double mode, double hi) {
+    const double u = g.NextDouble();
+    if ((mode - lo) / (hi - lo) >= u) return lo + std::sqrt((mode - lo) * (hi - lo) * u);
+    return hi - std::sqrt((hi - lo) * (1 - u) * (hi - mode));
+}
+
+double RefSteps(ZUN_random& g, const std::vector<double>& b, const std::vector<double>& w) {
+    const size_t h = w.size();
+    double total = 0;
+    for (size_t i = 0; i < h; ++i) total += (b[i + 1] - b[i]) * w[i];
+    const double u1 = g.NextDouble();
+    size_t chosen = h - 1;
+    double running = 0;
+    for (size_t i = 0; h > 1 && i < h; ++i) {
+        running += (b[i + 1] - b[i]) * w[i];
+        if (running >= total * u1) {
+            chosen = i;
+            break;
+        }
+    }
+    const double u2 = g.NextDouble();
+    return b[chosen] + u2 * (b[chosen + 1] - b[chosen]);
+}
+
+double RefCustomPdf(ZUN_random& g, const std::vector<double>& x, const std::vector<double>& y) {
+    const size_t n = x.size();
+    double total = 0;
+    for (size_t i = 0; i + 1 < n; ++i) total += (y[i] + y[i + 1]) * (x[i + 1] - x[i]);
+    const double u1 = g.NextDouble();
+    size_t s = 0;
+    if (n >= 3) {
+        s = n - 2;
+        double running = 0;
+        for (size_t i = 0; i < n - 2; ++i) {
+            running += (y[i] + y[i + 1]) * (x[i + 1] - x[i]);
+            if (running > total * u1) {
+                s = i;
+                break;
+            }
+        }
+    }
+    const double u2 = g.NextDouble();
+    const double u3 = g.NextDouble();
+    const double w = x[s + 1] - x[s];
+    const double dy = y[s + 1] - y[s];
+    const double low = y[s] < y[s + 1] ? y[s] : y[s + 1];
+    if (low / (low + std::fabs(dy) / 2) > u3) return x[s] + u2 * w;
+    if (dy > 0) return x[s] + std::sqrt(u2) * w;
+    return x[s + 1] - std::sqrt(1 - u2) * w;
+}
+
+double RefNormalTail(ZUN_random& g, double bound, double mean, double sd) {
+    const double z0 = (bound - mean) / sd;
+    if (z0 < 0.45) {
+        for (;;) {
+            const double z = g.SampleNormal(0, 1);
+            if (z >= z0) return z * sd + mean;
+        }
+    }
+    for (;;) {
+        const double u = g.NextDouble();
+        if (!std::isfinite(std::log(u))) continue;
+        const double e = -std::log(u) / z0;
+        if (g.NextDouble() <= std::exp(-e * e / 2)) return (z0 + e) * sd + mean;
+    }
+}
+
+// Same value bits (NaN is not expected from these calls).
+void ExpectSameStream(double value, double expected, ZUN_random& used, ZUN_random& reference, const char* what) {
+    EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << what << ": " << value << " vs " << expected;
+    EXPECT_EQ(used.Next(), reference.Next()) << what;
+}
+
+}  // namespace
+
+TEST(RandomVariates, SamplersReproduceTheirDefinedStreams) {
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        ZUN_random g(seed);
+        ZUN_random r(seed);
+        // Gamma in every regime, and Beta by both methods.
+        for (double shape : {0.25, 0.7, 1.0, 2.0, 5.0, 6.0, 1.3, 3.5, 7.0, 12.0}) {
+            ExpectSameStream(SampleGamma(g, shape, 1.5), RefGamma(r, shape, 1.5), g, r, "gamma");
+        }
+        ExpectSameStream(SampleBeta(g, 0.4, 0.7), RefBeta(r, 0.4, 0.7), g, r, "beta, Johnk");
+        ExpectSameStream(SampleBeta(g, 0.5, 3.0), RefBeta(r, 0.5, 3.0), g, r, "beta, gamma ratio");
+        ExpectSameStream(SampleBeta(g, 2.5, 1.5), RefBeta(r, 2.5, 1.5), g, r, "beta, gamma ratio above 1");
+        ExpectSameStream(SampleTriangular(g, -1, 0.5, 4), RefTriangular(r, -1, 0.5, 4), g, r, "triangular");
+        // Steps and CustomPDF with several segments, ties and zero heights.
+        const std::vector<double> b = {0, 1, 2.5, 3, 7};
+        const std::vector<double> w = {0.5, 0, 2, 0.25};
+        ExpectSameStream(SampleSteps(g, 5, b.data(), w.data()), RefSteps(r, b, w), g, r, "steps");
+        const std::vector<double> xs = {0, 1, 2, 4, 5, 6};
+        const std::vector<double> ys = {1, 3, 0, 0, 2, 2};
+        ExpectSameStream(SampleCustomPdf(g, 6, xs.data(), ys.data()), RefCustomPdf(r, xs, ys), g, r, "custom pdf");
+        // Normal tails on both sides of the 0.45 threshold, and the
+        // upper-bounded truncated normal as a mirrored tail.
+        ExpectSameStream(SampleNormalTail(g, 1.5, 1.0, 2.0), RefNormalTail(r, 1.5, 1.0, 2.0), g, r, "tail < 0.45");
+        ExpectSameStream(SampleNormalTail(g, 2.0, 1.0, 2.0), RefNormalTail(r, 2.0, 1.0, 2.0), g, r, "tail >= 0.45");
+        ExpectSameStream(SampleTruncNormal2(g, 1.0, 2.0, -kInf, -2.0), 1.0 - RefNormalTail(r, 1.5, 0, 1) * 2.0, g, r,
+                         "upper bound only");
+        // Dirichlet: a gamma variate per nonzero alpha, then normalised.
+        const double alphas[] = {0.6, 0.0, 2.0, 9.5};
+        double out[4];
+        SampleDirichlet(g, alphas, 4, out);
+        double expected[4];
+        double sum = 0;
+        for (int i = 0; i < 4; ++i) {
+            expected[i] = alphas[i] == 0 ? 0 : RefGamma(r, alphas[i], 1);
+            sum += expected[i];
+        }
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], expected[i] / sum) << "dirichlet " << i;
+        // Open intervals of {-inf, 0, 1, inf} without probabilities (1/3
+        // each): the half-normal scale is p(tail) x sqrt(2 / pi) x the
+        // neighbour's width 1 / p(neighbour).
+        const double bounds[] = {-kInf, 0.0, 1.0, kInf};
+        const double third = 1.0 / 3;
+        const double c = third * 0.7978845608028654 * 1.0 / third;
+        ExpectSameStream(SampleInterval(g, 2, 3, bounds, nullptr), 1.0 + std::fabs(r.SampleNormal(0, c)), g, r,
+                         "upper tail");
+        ExpectSameStream(SampleInterval(g, 0, 3, bounds, nullptr), 0.0 - std::fabs(r.SampleNormal(0, c)), g, r,
+                         "lower tail");
+    }
+}
+
+TEST(RandomVariates, PiecewiseSamplersBreakTiesAsDefined) {
+    // With no mass at all the running sum ties the target 0 at once: Steps
+    // (running sum >= target) takes the first interval, CustomPDF (running
+    // sum > target) never finds one and takes its last segment, where the
+    // flat zero height sends the draw to the falling formula.
+    const double bounds[] = {0.0, 1.0, 3.0};
+    const double noDensity[] = {0.0, 0.0};
+    const double xs[] = {0.0, 1.0, 2.0};
+    const double ys[] = {0.0, 0.0, 0.0};
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        ZUN_random g(seed);
+        const double step = SampleSteps(g, 3, bounds, noDensity);
+        ASSERT_TRUE(step >= 0.0 && step < 1.0) << step;
+        const double point = SampleCustomPdf(g, 3, xs, ys);
+        ASSERT_TRUE(point > 1.0 && point <= 2.0) << point;
+    }
+}
