@@ -1,0 +1,57 @@
+// The definition of a discrete chance node by a conditional probability table:
+// one distribution over the node's outcomes for every combination of parent
+// outcomes. The table has one dimension per parent, in parent order, and the
+// node's own outcomes last.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/doubleMatrix.h"
+#include "defs/discDef.h"
+
+class ZUN_cpt : public ZUN_discDef {
+public:
+    // Outcomes State0, State1 and a uniform table over the current parents.
+    ZUN_cpt(ZUN_network* network, int handle);
+    // From a type change: the discrete parts, the record's table when present.
+    explicit ZUN_cpt(const ZUN_nodeDefParts& parts);
+    ZUN_cpt(const ZUN_cpt& other, ZUN_network* target);
+    ~ZUN_cpt() override;
+
+    std::unique_ptr<ZUN_nodeDef> Clone(ZUN_network* target) const override;
+    int GetType() const override { return ZUN_CPT; }
+    const char* GetTypeName() const override { return "CPT"; }
+    int AddParent(int parent) override;
+    int RemoveParent(int parent) override;
+    int OnParentOutcomeAdded(int parent, int pos) override;
+    int OnParentOutcomeRemoved(int parent, int pos) override;
+    int OnParentOutcomesReordered(int parent, const ZUN_intArray& order) override;
+    int ReorderParents(const ZUN_intArray& order) override;
+    int MakeUniform() override;
+    int Randomize(ZUN_random& generator) override;
+    int GetParts(ZUN_nodeDefParts& parts) override;
+    const ZUN_doubleMatrix* GetTable() const override { return &table_; }
+    ZUN_doubleMatrix* GetTable() override { return &table_; }
+    int OnOutcomeInserted(int pos) override;
+    int OnOutcomeRemoved(int pos) override;
+    int OnOutcomesReordered(const ZUN_intArray& order) override;
+    int SetDefaultParameters() override;
+
+    using ZUN_nodeDef::GetDefinition;
+    using ZUN_nodeDef::SetDefinition;
+
+    // Tables of the plate node's temporal definitions.
+    const ZUN_doubleMatrix* GetTemporalDefinition(int order) const;
+    // -51 without such a definition, -4 when the shape or count differs.
+    int SetTemporalDefinition(int order, const ZUN_doubleMatrix& values);
+    int SetTemporalDefinition(int order, const ZUN_doubleArray& values);
+    int SetTemporalDefinition(int order, const std::vector<double>& values);
+
+private:
+    // Shapes the table from the parents' sizes and the own count, every entry
+    // 1 / own count; a single dimension when the handle is not a node yet.
+    void UniformOrTableDistribution();
+
+    ZUN_doubleMatrix table_;
+};

@@ -1,0 +1,352 @@
+// The discrete definition base: construction and every edit of the outcome
+// list with its notifications (own hook, network hooks, then the children).
+#include "defs/discDef.h"
+
+#include "core/identifiers.h"
+#include "defs/discreteValues.h"
+#include "network/changeGuard.h"
+#include "network/network.h"
+#include "network/node.h"
+
+namespace {
+
+constexpr int kNotApplicable = -51;
+
+// A copy of the array with value inserted before entry pos.
+void InsertIntoArray(ZUN_doubleArray& array, int pos, double value) {
+    ZUN_doubleArray result(array.GetSize() + 1);
+    for (int i = 0; i < pos; ++i) result[i] = array[i];
+    result[pos] = value;
+    for (int i = pos; i < array.GetSize(); ++i) result[i + 1] = array[i];
+    swap(array, result);
+}
+
+// Entry pos removed, the later entries moved down.
+void EraseFromArray(ZUN_doubleArray& array, int pos) {
+    for (int i = pos + 1; i < array.GetSize(); ++i) array[i - 1] = array[i];
+    array.SetSize(array.GetSize() - 1);
+}
+
+}  // namespace
+
+ZUN_discDef::ZUN_discDef(ZUN_network* network, int handle, const ZUN_idArray& outcomeIds)
+    : ZUN_nodeDef(network, handle), outcomeIds_(outcomeIds) {}
+
+ZUN_discDef::ZUN_discDef(const ZUN_nodeDefParts& parts) : ZUN_nodeDef(parts) {
+    if (parts.GetOutcomeIds() != nullptr) {
+        outcomeIds_ = *parts.GetOutcomeIds();
+    } else {
+        outcomeIds_ = MakeDefaultIds("State");
+    }
+    if (parts.GetOutcomeValues() != nullptr) values_ = std::make_unique<ZUN_doubleArray>(*parts.GetOutcomeValues());
+    if (parts.GetOutcomeInfo() != nullptr) info_ = std::make_unique<ZUN_outcomeInfoBlock>(*parts.GetOutcomeInfo());
+}
+
+ZUN_discDef::ZUN_discDef(const ZUN_discDef& other, ZUN_network* target)
+    : ZUN_nodeDef(other, target), outcomeIds_(other.outcomeIds_) {
+    if (other.values_) values_ = std::make_unique<ZUN_doubleArray>(*other.values_);
+    if (other.info_) info_ = std::make_unique<ZUN_outcomeInfoBlock>(*other.info_);
+}
+
+ZUN_discDef::~ZUN_discDef() {
+    info_.reset();
+    values_.reset();
+}
+
+ZUN_idArray ZUN_discDef::MakeDefaultIds(const char* prefix) {
+    ZUN_idArray ids;
+    ids.AddNumbered(prefix, 0);
+    ids.AddNumbered(prefix, 1);
+    return ids;
+}
+
+std::unique_ptr<ZUN_nodeVal> ZUN_discDef::CreateValue() const {
+    return std::make_unique<ZUN_beliefVector>(GetNetwork(), GetHandle());
+}
+
+std::unique_ptr<ZUN_nodeVal> ZUN_discDef::CreateValue(const ZUN_evidenceRecord& record) const {
+    return std::make_unique<ZUN_beliefVector>(record, *this);
+}
+
+bool ZUN_discDef::IsOutcomeSetFixed() const { return false; }
+const char* ZUN_discDef::GetDefaultOutcomePrefix() const { return "State"; }
+int ZUN_discDef::OnOutcomeInserted(int) { return 0; }
+int ZUN_discDef::OnOutcomeRemoved(int) { return 0; }
+int ZUN_discDef::OnOutcomesReordered(const ZUN_intArray&) { return 0; }
+
+bool ZUN_discDef::HasOutcomeIds() const {
+    const char* first = outcomeIds_.GetString(0);
+    return first != nullptr && first[0] != '\0';
+}
+
+int ZUN_discDef::GetParts(ZUN_nodeDefParts& parts) {
+    parts.LendOutcomeIds(&outcomeIds_);
+    parts.LendOutcomeValues(values_.get());
+    parts.LendOutcomeInfo(info_.get());
+    return 0;
+}
+
+ZUN_outcomeInfoBlock& ZUN_discDef::EnsureInfoBlock() {
+    if (!info_) info_ = std::make_unique<ZUN_outcomeInfoBlock>(GetNumberOfOutcomes());
+    return *info_;
+}
+
+int ZUN_discDef::NotifyChildrenOutcomeAdded(int pos) {
+    const ZUN_intArray children = GetChildren();
+    for (int child : children) {
+        const int status = GetNodeDefinition(child)->OnParentOutcomeAdded(GetHandle(), pos);
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
+int ZUN_discDef::NotifyChildrenOutcomeRemoved(int pos) {
+    const ZUN_intArray children = GetChildren();
+    for (int child : children) {
+        const int status = GetNodeDefinition(child)->OnParentOutcomeRemoved(GetHandle(), pos);
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
+int ZUN_discDef::NotifyChildrenOutcomesReordered(const ZUN_intArray& order) {
+    const ZUN_intArray children = GetChildren();
+    for (int child : children) {
+        const int status = GetNodeDefinition(child)->OnParentOutcomesReordered(GetHandle(), order);
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
+int ZUN_discDef::AddOutcome(const char* id) { return InsertOutcome(GetNumberOfOutcomes(), id); }
+
+int ZUN_discDef::InsertOutcome(int pos, const char* id) {
+    if (IsOutcomeSetFixed()) return kNotApplicable;
+    const int oldCount = GetNumberOfOutcomes();
+    if (pos < 0 || pos > oldCount) return -2;
+
+    ZUN_changeGuard guard(*GetNetwork(), true);
+    const bool hadIntervals = HasIntervals();
+    const bool hadPointValues = HasPointValues();
+
+    // A refused name is replaced by prefix + old count; uniqueness is not checked.
+    if (outcomeIds_.Insert(pos, id) != 0) outcomeIds_.InsertNumbered(GetDefaultOutcomePrefix(), oldCount, pos);
+
+    if (info_) {
+        info_->records.insert(info_->records.begin() + pos, ZUN_outcomeInfo());
+        if (info_->defaultOutcome >= pos) ++info_->defaultOutcome;
+    }
+    if (hadIntervals) {
+        // Splits interval pos at its midpoint; appending splits the last one.
+        ZUN_doubleArray& bounds = *values_;
+        const int k = pos < oldCount ? pos + 1 : oldCount;
+        InsertIntoArray(bounds, k, (bounds[k - 1] + bounds[k]) * 0.5);
+    } else if (hadPointValues) {
+        InsertIntoArray(*values_, pos, 0.0);
+    }
+
+    int status = OnOutcomeInserted(pos);
+    if (status != 0) return status;
+    GetNetwork()->OnOutcomeInserted(GetHandle(), pos);
+    status = NotifyChildrenOutcomeAdded(pos);
+    if (status != 0) return status;
+    GetNetwork()->PropagateAfterDefinitionChange(GetHandle(), ZUN_CHANGE_OUTCOMES);
+    return 0;
+}
+
+int ZUN_discDef::RemoveOutcome(int pos) {
+    if (IsOutcomeSetFixed()) return kNotApplicable;
+    const int oldCount = GetNumberOfOutcomes();
+    if (oldCount == 2) return -2;
+
+    ZUN_changeGuard guard(*GetNetwork(), true);
+    const bool hadIntervals = HasIntervals();
+    const bool hadPointValues = HasPointValues();
+
+    if (outcomeIds_.DeleteString(pos) != 0) return -2;
+
+    if (info_) {
+        info_->records.erase(info_->records.begin() + pos);
+        if (info_->defaultOutcome == pos) {
+            info_->defaultOutcome = -1;
+        } else if (info_->defaultOutcome > pos) {
+            --info_->defaultOutcome;
+        }
+    }
+    if (hadIntervals) {
+        // The removed range joins the next interval, or the previous one for the last outcome.
+        EraseFromArray(*values_, pos == oldCount - 1 ? oldCount - 1 : pos + 1);
+    } else if (hadPointValues) {
+        EraseFromArray(*values_, pos);
+    }
+
+    int status = OnOutcomeRemoved(pos);
+    if (status != 0) return status;
+    GetNetwork()->OnOutcomeDeleted(GetHandle(), pos);
+    status = NotifyChildrenOutcomeRemoved(pos);
+    if (status != 0) return status;
+    GetNetwork()->PropagateAfterDefinitionChange(GetHandle(), ZUN_CHANGE_OUTCOMES);
+    return 0;
+}
+
+int ZUN_discDef::RenameOutcome(int pos, const char* id) {
+    if (IsOutcomeSetFixed()) return kNotApplicable;
+    return outcomeIds_.SetString(pos, id) == 0 ? 0 : -2;
+}
+
+int ZUN_discDef::RenameOutcomes(const ZUN_stringArray& ids) {
+    if (IsOutcomeSetFixed()) return kNotApplicable;
+    if (ids.GetSize() != GetNumberOfOutcomes()) return -2;
+    outcomeIds_.Flush();
+    for (int i = 0; i < ids.GetSize(); ++i) outcomeIds_.AddNumbered(ids.GetString(i), -1);
+    return 0;
+}
+
+int ZUN_discDef::RenameOutcomes(const std::vector<std::string>& ids) {
+    if (static_cast<int>(ids.size()) != GetNumberOfOutcomes()) return -2;
+    outcomeIds_.Flush();
+    for (const std::string& id : ids) outcomeIds_.AddNumbered(id.c_str(), -1);
+    return 0;
+}
+
+int ZUN_discDef::ResizeThroughEdits(int count) {
+    const int oldCount = GetNumberOfOutcomes();
+    if (count < oldCount) {
+        while (GetNumberOfOutcomes() > count) {
+            const int status = RemoveOutcome(GetNumberOfOutcomes() - 1);
+            if (status != 0) return status;
+        }
+        return 0;
+    }
+    for (int i = oldCount; i < count; ++i) {
+        char name[ZUN_idArray::kNumberedIdCapacity];
+        ZUN_idArray::MakeNumberedId(GetDefaultOutcomePrefix(), i, name);
+        const int status = AddOutcome(name);
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
+int ZUN_discDef::InstallOutcomeIds(const ZUN_idArray& ids) {
+    outcomeIds_ = ids;
+    const int count = outcomeIds_.GetSize();
+    if (info_) {
+        info_->records.resize(static_cast<size_t>(count));
+        if (info_->defaultOutcome >= count) info_->defaultOutcome = -1;
+    }
+    SetDefaultParameters();
+    GetNetwork()->PropagateAfterDefinitionChange(GetHandle(), ZUN_CHANGE_OUTCOMES);
+    return 0;
+}
+
+int ZUN_discDef::SetNumberOfOutcomes(int count) {
+    if (IsOutcomeSetFixed()) return kNotApplicable;
+    if (count < 2) return -19;
+    const int oldCount = GetNumberOfOutcomes();
+    if (count == oldCount) return 0;
+    // With children the list changes through the public edits so that every child adapts.
+    if (GetChildren().GetSize() > 0) return ResizeThroughEdits(count);
+
+    ZUN_idArray ids(outcomeIds_);
+    while (ids.GetSize() > count) ids.DeleteString(ids.GetSize() - 1);
+    for (int i = oldCount; i < count; ++i) ids.AddNumbered(GetDefaultOutcomePrefix(), i);
+    return InstallOutcomeIds(ids);
+}
+
+int ZUN_discDef::SetNumberOfOutcomes(const ZUN_idArray& ids) {
+    if (IsOutcomeSetFixed()) return kNotApplicable;
+    if (ids.GetSize() < 2) return -19;
+    if (GetChildren().GetSize() > 0 && ids.GetSize() != GetNumberOfOutcomes()) {
+        const int status = ResizeThroughEdits(ids.GetSize());
+        if (status != 0) return status;
+    }
+    return InstallOutcomeIds(ids);
+}
+
+int ZUN_discDef::ChangeOrderOfOutcomes(const ZUN_intArray& order) {
+    if (IsOutcomeSetFixed()) return kNotApplicable;
+    if (outcomeIds_.Reorder(order) != 0) return -2;
+
+    if (info_) {
+        if (info_->defaultOutcome >= 0) {
+            for (int k = 0; k < order.GetSize(); ++k) {
+                if (order[k] == info_->defaultOutcome) {
+                    info_->defaultOutcome = k;
+                    break;
+                }
+            }
+        }
+        std::vector<ZUN_outcomeInfo> records;
+        records.reserve(info_->records.size());
+        for (int k = 0; k < order.GetSize(); ++k) records.push_back(std::move(info_->records[order[k]]));
+        info_->records = std::move(records);
+    }
+    if (HasPointValues()) PermuteDoubleArray(*values_, order.Items(), order.GetSize());
+
+    const int status = OnOutcomesReordered(order);
+    if (status != 0) return status;
+    GetNetwork()->OnOutcomesReordered(GetHandle(), order);
+    return NotifyChildrenOutcomesReordered(order);
+}
+
+int ZUN_discDef::ChangeOrderOfOutcomesWithAddAndRemove(const std::vector<std::string>& ids,
+                                                       ZUN_intArray& oldIndex) {
+    if (IsOutcomeSetFixed()) return kNotApplicable;
+    const int newCount = static_cast<int>(ids.size());
+    if (oldIndex.GetSize() != newCount) return -2;
+    const int oldCount = GetNumberOfOutcomes();
+
+    // Temporary outcomes keep removals away from the two-outcome floor.
+    int kept = 0;
+    for (int k = 0; k < newCount; ++k) {
+        if (oldIndex[k] >= 0) ++kept;
+    }
+    const int temporaries = kept < 2 ? 2 - kept : 0;
+    static const char* const kTemporaryNames[] = {"tmpStateUI0", "tmpStateUI00"};
+    for (int t = 0; t < temporaries; ++t) {
+        const int status = AddOutcome(kTemporaryNames[t]);
+        if (status != 0) return status;
+    }
+
+    for (int i = oldCount - 1; i >= 0; --i) {
+        bool used = false;
+        for (int k = 0; k < newCount; ++k) {
+            if (oldIndex[k] == i) used = true;
+        }
+        if (used) continue;
+        const int status = RemoveOutcome(i);
+        if (status != 0) return status;
+        for (int k = 0; k < newCount; ++k) {
+            if (oldIndex[k] > i) --oldIndex[k];
+        }
+    }
+
+    // New outcomes are appended after the temporaries; the map gives their
+    // places once the temporaries are gone.
+    const int m = GetNumberOfOutcomes();
+    int added = 0;
+    for (int k = 0; k < newCount; ++k) {
+        if (oldIndex[k] >= 0) continue;
+        const int status = AddOutcome(ids[static_cast<size_t>(k)].c_str());
+        if (status != 0) return status;
+        oldIndex[k] = m - temporaries + added;
+        ++added;
+    }
+
+    // The kept outcomes come first, then the temporaries, then the added ones:
+    // the first temporary always stands at (new count - added), the number of
+    // kept outcomes.
+    for (int t = 0; t < temporaries; ++t) {
+        const int status = RemoveOutcome(newCount - added);
+        if (status != 0) return status;
+    }
+
+    if (!oldIndex.IsIdentity()) {
+        const int status = ChangeOrderOfOutcomes(oldIndex);
+        if (status != 0) return status;
+    }
+
+    ZUN_stringArray names;
+    for (const std::string& id : ids) names.Add(id.c_str());
+    return RenameOutcomes(names);
+}

@@ -1,0 +1,135 @@
+// The base of every definition whose node has a finite list of outcomes: the
+// outcome identifiers, optional interval bounds or point values, optional
+// per-outcome information, and every edit of the outcome list with the
+// notifications that keep the tables of the node and its children in shape.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/arrays.h"
+#include "core/doubleMatrix.h"
+#include "core/stringArrays.h"
+#include "defs/outcomeInfo.h"
+#include "network/nodeDef.h"
+
+class ZUN_discDef : public ZUN_nodeDef {
+public:
+    ZUN_discDef(ZUN_network* network, int handle, const ZUN_idArray& outcomeIds);
+    // From a type change: the record's ids (State0, State1 when it has none),
+    // copies of its value array and info block when present.
+    explicit ZUN_discDef(const ZUN_nodeDefParts& parts);
+    ZUN_discDef(const ZUN_discDef& other, ZUN_network* target);
+    ~ZUN_discDef() override;
+
+    // Two default ids made of the prefix and 0, 1.
+    static ZUN_idArray MakeDefaultIds(const char* prefix);
+
+    // ---- Slots of the definition base filled here ----
+    std::unique_ptr<ZUN_nodeVal> CreateValue() const override;
+    std::unique_ptr<ZUN_nodeVal> CreateValue(const ZUN_evidenceRecord& record) const override;
+    int AddOutcome(const char* id) override;
+    int InsertOutcome(int pos, const char* id) override;
+    int RemoveOutcome(int pos) override;
+    int GetNumberOfOutcomes() const override { return outcomeIds_.GetSize(); }
+    int RenameOutcome(int pos, const char* id) override;
+    int RenameOutcomes(const ZUN_stringArray& ids) override;
+    int RenameOutcomes(const std::vector<std::string>& ids) override;
+    const ZUN_idArray* GetOutcomeIds() const override { return &outcomeIds_; }
+    int SetNumberOfOutcomes(int count) override;
+    int SetNumberOfOutcomes(const ZUN_idArray& ids) override;
+    int ChangeOrderOfOutcomes(const ZUN_intArray& order) override;
+    int ChangeOrderOfOutcomesWithAddAndRemove(const std::vector<std::string>& ids,
+                                              ZUN_intArray& oldIndex) override;
+    int GetSize() const override { return outcomeIds_.GetSize(); }
+    int GetParts(ZUN_nodeDefParts& parts) override;
+
+    // ---- Slots added by the discrete base ----
+    // True when the outcome list may not be edited (qualitative definitions).
+    virtual bool IsOutcomeSetFixed() const;
+    // Prefix of generated outcome names.
+    virtual const char* GetDefaultOutcomePrefix() const;
+    // Table reactions of derived classes, called after the ids changed.
+    virtual int OnOutcomeInserted(int pos);
+    virtual int OnOutcomeRemoved(int pos);
+    virtual int OnOutcomesReordered(const ZUN_intArray& order);
+    // Rebuilds the own table at default values for the current shape.
+    virtual int SetDefaultParameters() = 0;
+
+    // ---- Outcome ids ----
+    const char* GetOutcomeId(int i) const { return outcomeIds_.GetString(i); }
+    // Position of the id among the outcomes, negative when absent.
+    int FindOutcome(const char* id) const { return outcomeIds_.FindString(id); }
+    // Whether the first outcome id is a non-empty text.
+    bool HasOutcomeIds() const;
+
+    // ---- Interval bounds and point values (one shared array: count + 1
+    // entries are intervals, count entries point values) ----
+    bool HasIntervals() const;
+    bool HasPointValues() const;
+    // The raw value array, null when there is none.
+    const ZUN_doubleArray* GetValueArray() const { return values_.get(); }
+    int SetIntervals(const ZUN_doubleArray& bounds, bool clearIds);
+    int SetIntervals(const std::vector<double>& bounds, bool clearIds);
+    int SetIntervals(const double* bounds, int count, bool clearIds);
+    int GetInterval(int i, double& lower, double& upper) const;
+    // Array form resizes the array; vector form appends.
+    int GetIntervals(ZUN_doubleArray& out) const;
+    int GetIntervals(std::vector<double>& out) const;
+    int RemoveIntervals();
+    int FindInterval(double x) const;
+    int SetPointValues(const ZUN_doubleArray& values);
+    int SetPointValues(const std::vector<double>& values);
+    int GetPointValues(ZUN_doubleArray& out) const;
+    int GetPointValues(std::vector<double>& out) const;
+    int GetPointValue(int i, double& out) const;
+    // The point value; i itself without point values; NaN for a bad index.
+    double GetPointValue(int i) const;
+    int FindPointValue(double x) const;
+    int RemovePointValues();
+    // Mean and deviation of a distribution over the outcomes (one entry per outcome).
+    int GetMean(const ZUN_doubleMatrix& distribution, double& out) const;
+    int GetStdDev(const ZUN_doubleMatrix& distribution, double& out) const;
+    int GetMean(const double* probabilities, int count, double& out) const;
+    int GetStdDev(const double* probabilities, int count, double& out) const;
+
+    // ---- Per-outcome information ----
+    const ZUN_outcomeInfoBlock* GetOutcomeInfoBlock() const { return info_.get(); }
+    int GetDefaultOutcome() const;
+    int SetDefaultOutcome(int i);
+    bool IsFaultOutcome(int i) const;
+    int SetFaultOutcome(int i, bool fault);
+    // Null for a bad index, no block or an empty text.
+    const char* GetOutcomeLabel(int i) const;
+    const char* GetOutcomeDescription(int i) const;
+    const char* GetOutcomeFix(int i) const;
+    // -32 when another outcome of the network carries the label.
+    int SetOutcomeLabel(int i, const char* text);
+    int SetOutcomeDescription(int i, const char* text);
+    int SetOutcomeFix(int i, const char* text);
+    const ZUN_documentation* GetOutcomeDocumentation(int i) const;
+    int SetOutcomeDocumentation(int i, const ZUN_documentation* documentation);
+
+protected:
+    ZUN_idArray& OutcomeIds() { return outcomeIds_; }
+
+private:
+    bool IsValidOutcome(int i) const { return i >= 0 && i < GetNumberOfOutcomes(); }
+    ZUN_outcomeInfoBlock& EnsureInfoBlock();
+    // Installs a new id list: info block resized, default outcome checked,
+    // default parameters, propagation.
+    int InstallOutcomeIds(const ZUN_idArray& ids);
+    // Step 2 of SetNumberOfOutcomes: resize through Add/Remove so children adapt.
+    int ResizeThroughEdits(int count);
+    int NotifyChildrenOutcomeAdded(int pos);
+    int NotifyChildrenOutcomeRemoved(int pos);
+    int NotifyChildrenOutcomesReordered(const ZUN_intArray& order);
+    int SetOutcomeText(int i, const char* text, std::string ZUN_outcomeInfo::*field);
+    const char* GetOutcomeText(int i, std::string ZUN_outcomeInfo::*field) const;
+    bool IsLabelUsedElsewhere(const char* label, int ownIndex) const;
+
+    ZUN_idArray outcomeIds_;
+    std::unique_ptr<ZUN_doubleArray> values_;
+    std::unique_ptr<ZUN_outcomeInfoBlock> info_;
+};

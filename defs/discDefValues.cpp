@@ -1,0 +1,168 @@
+// Interval bounds and point values of the discrete definitions, and the mean
+// and deviation of a distribution over the outcomes.
+#include <cmath>
+
+#include "core/intervals.h"
+#include "core/numbers.h"
+#include "defs/discDef.h"
+
+bool ZUN_discDef::HasIntervals() const { return values_ && values_->GetSize() == GetNumberOfOutcomes() + 1; }
+
+bool ZUN_discDef::HasPointValues() const { return values_ && values_->GetSize() == GetNumberOfOutcomes(); }
+
+int ZUN_discDef::SetIntervals(const ZUN_doubleArray& bounds, bool clearIds) {
+    return SetIntervals(bounds.Items(), bounds.GetSize(), clearIds);
+}
+
+int ZUN_discDef::SetIntervals(const std::vector<double>& bounds, bool clearIds) {
+    return SetIntervals(bounds.data(), static_cast<int>(bounds.size()), clearIds);
+}
+
+int ZUN_discDef::SetIntervals(const double* bounds, int count, bool clearIds) {
+    if (count < 3) return -2;
+    if (count - 1 != GetNumberOfOutcomes()) {
+        const int status = SetNumberOfOutcomes(count - 1);
+        if (status != 0) return status;
+    }
+    for (int i = 1; i < count; ++i) {
+        if (bounds[i] < bounds[i - 1]) return -4;
+        // Two zero-width intervals in a row.
+        if (i >= 2 && bounds[i] == bounds[i - 1] && bounds[i - 1] == bounds[i - 2]) return -4;
+    }
+    auto copy = std::make_unique<ZUN_doubleArray>();
+    copy->Assign(bounds, count);
+    values_ = std::move(copy);
+    if (clearIds) outcomeIds_.Fill(-1);
+    return 0;
+}
+
+int ZUN_discDef::GetInterval(int i, double& lower, double& upper) const {
+    if (!HasIntervals()) return -3;
+    if (!IsValidOutcome(i)) return -2;
+    lower = (*values_)[i];
+    upper = (*values_)[i + 1];
+    return 0;
+}
+
+int ZUN_discDef::GetIntervals(ZUN_doubleArray& out) const {
+    if (!HasIntervals()) return -3;
+    out = *values_;
+    return 0;
+}
+
+int ZUN_discDef::GetIntervals(std::vector<double>& out) const {
+    if (!HasIntervals()) return -3;
+    out.insert(out.end(), values_->begin(), values_->end());
+    return 0;
+}
+
+int ZUN_discDef::RemoveIntervals() {
+    if (!HasIntervals()) return -3;
+    values_.reset();
+    if (outcomeIds_.AllowsEmpty()) {
+        // Outcomes known only by their intervals get default names back.
+        const int count = outcomeIds_.GetSize();
+        outcomeIds_.Flush();
+        for (int i = 0; i < count; ++i) outcomeIds_.AddNumbered(GetDefaultOutcomePrefix(), i);
+    }
+    return 0;
+}
+
+int ZUN_discDef::FindInterval(double x) const {
+    if (!HasIntervals()) return -3;
+    return ::FindInterval(values_->Items(), values_->GetSize(), x);
+}
+
+int ZUN_discDef::SetPointValues(const ZUN_doubleArray& values) {
+    if (values.GetSize() != GetNumberOfOutcomes()) return -2;
+    values_ = std::make_unique<ZUN_doubleArray>(values);
+    return 0;
+}
+
+int ZUN_discDef::SetPointValues(const std::vector<double>& values) {
+    if (static_cast<int>(values.size()) != GetNumberOfOutcomes()) return -2;
+    auto copy = std::make_unique<ZUN_doubleArray>();
+    copy->Assign(values.data(), static_cast<int>(values.size()));
+    values_ = std::move(copy);
+    return 0;
+}
+
+int ZUN_discDef::GetPointValues(ZUN_doubleArray& out) const {
+    if (!HasPointValues()) return -3;
+    out = *values_;
+    return 0;
+}
+
+int ZUN_discDef::GetPointValues(std::vector<double>& out) const {
+    if (!HasPointValues()) return -3;
+    out.assign(values_->begin(), values_->end());
+    return 0;
+}
+
+int ZUN_discDef::GetPointValue(int i, double& out) const {
+    if (!HasPointValues()) return -3;
+    if (!IsValidOutcome(i)) return -2;
+    out = (*values_)[i];
+    return 0;
+}
+
+double ZUN_discDef::GetPointValue(int i) const {
+    if (!IsValidOutcome(i)) return NaNValue();
+    if (!HasPointValues()) return static_cast<double>(i);
+    return (*values_)[i];
+}
+
+int ZUN_discDef::FindPointValue(double x) const {
+    if (!HasPointValues()) return -3;
+    for (int i = 0; i < values_->GetSize(); ++i) {
+        if ((*values_)[i] == x) return i;
+    }
+    return -3;
+}
+
+int ZUN_discDef::RemovePointValues() {
+    if (!HasPointValues()) return -3;
+    values_.reset();
+    return 0;
+}
+
+int ZUN_discDef::GetMean(const ZUN_doubleMatrix& distribution, double& out) const {
+    return GetMean(distribution.GetItems(), distribution.GetSize(), out);
+}
+
+int ZUN_discDef::GetStdDev(const ZUN_doubleMatrix& distribution, double& out) const {
+    return GetStdDev(distribution.GetItems(), distribution.GetSize(), out);
+}
+
+int ZUN_discDef::GetMean(const double* probabilities, int count, double& out) const {
+    const int n = GetNumberOfOutcomes();
+    if (count != n) return -2;
+    if (HasIntervals()) {
+        out = DiscreteMean(n, values_->Items(), probabilities);
+        return 0;
+    }
+    if (!HasPointValues()) return -3;
+    double mean = 0.0;
+    for (int i = 0; i < n; ++i) mean += probabilities[i] * (*values_)[i];
+    out = mean;
+    return 0;
+}
+
+int ZUN_discDef::GetStdDev(const double* probabilities, int count, double& out) const {
+    const int n = GetNumberOfOutcomes();
+    if (count != n) return -2;
+    if (HasIntervals()) {
+        out = DiscreteStdDev(n, values_->Items(), probabilities);
+        return 0;
+    }
+    if (!HasPointValues()) return -3;
+    double mean = 0.0;
+    double square = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double v = (*values_)[i];
+        mean += probabilities[i] * v;
+        square += probabilities[i] * v * v;
+    }
+    out = std::sqrt(square - mean * mean);
+    return 0;
+}

@@ -1,0 +1,42 @@
+// Scoped objects that editing operations hold on their network: the change
+// batch (automatic updating runs once, when the outermost batch closes) and the
+// flag guard that switches relevance reasoning off for one operation.
+#pragma once
+
+class ZUN_network;
+
+// Takes part in the network's batch only when, at construction, no belief
+// update is running and automatic updating (option bit 3) is on. The release
+// that brings the batch depth back to 0 runs UpdateBeliefs when notify is set;
+// an exception thrown by that update leaves the destructor.
+class ZUN_changeGuard {
+public:
+    explicit ZUN_changeGuard(ZUN_network& network, bool notify = true);
+    ~ZUN_changeGuard() noexcept(false);
+    ZUN_changeGuard(const ZUN_changeGuard&) = delete;
+    ZUN_changeGuard& operator=(const ZUN_changeGuard&) = delete;
+
+    void SetNotify(bool notify) { notify_ = notify; }
+    // -1 when the guard does not take part in the batch, else the depth it found.
+    int GetTicket() const { return ticket_; }
+    bool GetNotify() const { return notify_; }
+
+private:
+    ZUN_network* network_;
+    int ticket_;
+    bool notify_;
+};
+
+// Clears option bit 0 (relevance reasoning) for its lifetime and sets it again
+// on every way out when it was set at construction.
+class ZUN_flagGuard {
+public:
+    explicit ZUN_flagGuard(ZUN_network& network);
+    ~ZUN_flagGuard();
+    ZUN_flagGuard(const ZUN_flagGuard&) = delete;
+    ZUN_flagGuard& operator=(const ZUN_flagGuard&) = delete;
+
+private:
+    ZUN_network* network_;
+    bool wasSet_;
+};

@@ -1,0 +1,382 @@
+// ZUN_network: one Bayesian network, influence diagram, dynamic or equation
+// network with its node records, its settings, its user properties and
+// documentation, and the objects it owns (submodels, cases, temporal
+// structure, matrix cache, user-defined functions, random generator, log).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/arrays.h"
+#include "network/header.h"
+#include "network/networkParams.h"
+
+class ZUN_network;
+class ZUN_node;
+class ZUN_nodeDef;
+class ZUN_nodeVal;
+class ZUN_submodelTable;
+class ZUN_caseManager;
+class ZUN_case;
+class ZUN_dbnImpl;
+class ZUN_extFunctionContainer;
+class ZUN_random;
+class ZUN_logger;
+class ZUN_doubleMatrix;
+class ZUN_changeGuard;
+class ZUN_flagGuard;
+class ZUN_fileFormat;
+class ZUN_speakerFactory;
+
+// Told the status of every belief update, while the in-update flag is still set.
+class ZUN_updateListener {
+public:
+    virtual ~ZUN_updateListener() = default;
+    virtual void OnUpdate(ZUN_network& network, int status) = 0;
+};
+
+// Chooses the handle of a new node: a free handle, or a negative status.
+class ZUN_nodeHandleProvider {
+public:
+    virtual ~ZUN_nodeHandleProvider() = default;
+    virtual int GetHandle(ZUN_network& network, int definitionType, const char* id) = 0;
+};
+
+// Receives each node id in handle order.
+class ZUN_nodeIdVisitor {
+public:
+    virtual ~ZUN_nodeIdVisitor() = default;
+    virtual void Visit(const char* id) = 0;
+};
+
+// One entry of the clustering algorithm's matrix cache: the node handles that
+// key it and the matrix with one dimension per listed node.
+struct ZUN_matrixCacheEntry {
+    std::vector<int> nodes;
+    std::unique_ptr<ZUN_doubleMatrix> matrix;
+    ZUN_matrixCacheEntry();
+    ZUN_matrixCacheEntry(const ZUN_matrixCacheEntry& other);
+    ~ZUN_matrixCacheEntry();
+};
+
+class ZUN_network {
+public:
+    // Option word bits.
+    static constexpr int OPTION_RELEVANCE = 1;     // relevance reasoning, deterministic propagation
+    static constexpr int OPTION_CONSISTENCY = 2;   // evidence consistency checks
+    static constexpr int OPTION_AUTO_UPDATE = 8;   // automatic updating
+    // Loading flag bits (set while a file or string is read).
+    static constexpr int LOADING = 1;
+    static constexpr int LOADING_SKIP_CYCLE_TEST = 2;
+    static constexpr int LOADING_DUPLICATE_IDS = 4;
+    // CopyFrom option bits.
+    static constexpr int COPY_NO_DOCUMENTATION = 1;
+    static constexpr int COPY_NO_TEMPORAL = 2;
+    static constexpr int COPY_NO_CASES = 4;
+    static constexpr int COPY_NO_LISTENER = 8;
+    // Arc layers.
+    static constexpr int ARC_LAYER_NORMAL = 0;
+    static constexpr int ARC_LAYER_COST = 1;
+    // Mark-word bits of the node records used by the graph walks.
+    static constexpr int MARK_DONE = 0x02;
+    static constexpr int MARK_ANCESTOR = 0x04;
+    static constexpr int MARK_DESCENDANT = 0x08;
+    static constexpr int MARK_ORDERED = 0x10;
+    static constexpr int MARK_ON_PATH = 0x20;
+    static constexpr int MARK_LEAF_OR_ROOT = 0x40;
+    static constexpr int MARK_FROM_CHILD = 0x80;
+    static constexpr int MARK_FROM_PARENT = 0x100;
+    static constexpr int MARK_WITHDRAWN = 0x200;
+
+    // ---- Construction, copying, emptying (network.cpp) ----
+    ZUN_network();
+    // Default fields, then CopyFrom(other, options).
+    ZUN_network(const ZUN_network& other, int options = 0);
+    // CopyFrom(other, 0); nothing on self-assignment.
+    ZUN_network& operator=(const ZUN_network& other);
+    ~ZUN_network();
+
+    // Replaces everything owned by a copy of other's; options are the
+    // COPY_* bits, handed on to every node-record copy as well. 0.
+    int CopyFrom(const ZUN_network& other, int options);
+    // Empties the network: no nodes, new submodels, cases and log, every
+    // setting back at its default; EPIS block, integer parameter and annealing
+    // tuning kept.
+    void DeleteAllNodes();
+
+    ZUN_logger& Logger() { return *log_; }
+    const ZUN_logger& Logger() const { return *log_; }
+    // Header of the root submodel: id, name and description of the network.
+    ZUN_header& Header();
+    const ZUN_header& Header() const;
+
+    void SetUpdateListener(ZUN_updateListener* listener) { updateListener_ = listener; }
+    ZUN_updateListener* GetUpdateListener() const { return updateListener_; }
+    void SetNodeHandleProvider(ZUN_nodeHandleProvider* provider) { handleProvider_ = provider; }
+    ZUN_nodeHandleProvider* GetNodeHandleProvider() const { return handleProvider_; }
+
+    // ---- Node records ----
+    // Number of used handles.
+    int GetNumberOfNodes() const { return nodeCount_; }
+    // Length of the node vector (highest handle + 1 at most).
+    int GetNodeSlotCount() const { return static_cast<int>(nodes_.size()); }
+    bool IsValidNodeHandle(int h) const {
+        return h >= 0 && h < GetNodeSlotCount() && nodes_[static_cast<size_t>(h)] != nullptr;
+    }
+    // Null for a bad handle.
+    ZUN_node* GetNode(int h) { return IsValidNodeHandle(h) ? nodes_[static_cast<size_t>(h)].get() : nullptr; }
+    const ZUN_node* GetNode(int h) const {
+        return IsValidNodeHandle(h) ? nodes_[static_cast<size_t>(h)].get() : nullptr;
+    }
+    int GetTargetCount() const { return targetCount_; }
+
+    // ---- Node and arc editing (networkEditing.cpp, networkArcs.cpp) ----
+    // New handle, or -51 invalid type, -2 duplicate id, or the provider's status.
+    int AddNode(int definitionType, const char* id);
+    int DeleteNode(int h);
+    // 0 allowed; -2 bad handles or existing arc; -11 cycle; -51 refused by the
+    // arc rule or the temporal types.
+    int CheckArc(int parent, int child);
+    int AddArc(int parent, int child, int layer = ARC_LAYER_NORMAL);
+    int RemoveArc(int parent, int child, int layer = ARC_LAYER_NORMAL);
+    // 1 when b is a parent or a child of a (no handle checks).
+    int IsNeighbour(int a, int b) const;
+    // The node's temporal type (no handle check).
+    int GetTemporalType(int h) const;
+    // The first "Node<k>" id, k = start, start + 1, ..., that no node or
+    // submodel uses; a negative start means the node count.
+    void GenerateNodeId(std::string& out, int start = -1) const;
+    // 1 when a node other than ignoreHandle, or any submodel, has the id.
+    int IsIdInUse(const char* id, int ignoreHandle) const;
+    // Rename check called by the node header's SetId: 0, -30 or -32 (-2 for a
+    // handle that names no node); on 0 the definitions and the temporal
+    // structure have been told.
+    int OnNodeIdChanging(int h, const char* oldId, const char* newId);
+    bool HasTestGroupCost(int h) const;
+    // DeleteNode for every used handle, highest first; 0.
+    int RemoveAllNodes();
+    int DependsOnParent(int parent, int child, bool& depends, double tolerance);
+    bool TemporalArcExists(int parent, int child, int order);
+    int GetTemporalOrders(int node, ZUN_intArray& orders);
+    // (parent, temporal order) pairs; order 0x7fffffff means all orders.
+    int GetUnrolledParents(int node, int order, std::vector<std::pair<int, int>>& parents);
+    // All temporal orders.
+    int GetUnrolledParents(int node, std::vector<std::pair<int, int>>& parents);
+
+    // ---- Node iteration, targets, order (networkGraph.cpp) ----
+    int GetFirstNode() const;
+    int GetNextNode(int h) const;
+    int GetLastNode() const;
+    int GetAllNodes(ZUN_intArray& out) const;
+    int GetEvidenceNodes(ZUN_intArray& out) const;
+    int FindNode(const char* id) const;
+    int SetTarget(int h, bool on);
+    int IsTarget(int h) const;
+    int ClearAllTargets();
+    int ClearAllEvidence();
+    int InvalidateAllBeliefs();
+    // Cached topological order, rebuilt when not valid. Shared; do not change.
+    const ZUN_intArray& PartialOrdering();
+    bool IsOrderValid() const { return orderValid_ != 0; }
+    bool IsAcyclic();
+    int GetAncestors(int h, ZUN_intArray& out);
+    int GetDescendants(int h, ZUN_intArray& out);
+    int IsSinglyConnected();
+    int GetMaxParentCount() const;
+    int HasEvidence() const;
+    int HasDecisionEvidence() const;
+    int ClearDecisionEvidence();
+    void ClearMarks(int bits);
+    int ForEachNodeId(ZUN_nodeIdVisitor& visitor) const;
+
+    // ---- Settings (networkSettings.cpp) ----
+    int GetNumberOfSamples() const { return sampleCount_; }
+    int SetNumberOfSamples(int n);
+    int GetNumberOfDiscretizationSamples() const { return discretizationSampleCount_; }
+    int SetNumberOfDiscretizationSamples(int n);
+    int GetDefaultBNAlgorithm() const { return bnAlgorithm_; }
+    void SetDefaultBNAlgorithm(int id);
+    int GetDefaultIDAlgorithm() const { return idAlgorithm_; }
+    void SetDefaultIDAlgorithm(int id);
+    int GetRandomSeed() const { return randomSeed_; }
+    void SetRandomSeed(int seed) { randomSeed_ = seed; }
+    bool IsZeroAvoidanceEnabled() const { return zeroAvoidance_; }
+    void EnableZeroAvoidance(bool on) { zeroAvoidance_ = on; }
+    bool IsOutlierRejectionEnabled() const { return outlierRejection_; }
+    void EnableOutlierRejection(bool on) { outlierRejection_ = on; }
+    bool IsNoisyDecompEnabled() const { return noisyDecomposition_; }
+    void EnableNoisyDecomp(bool on) { noisyDecomposition_ = on; }
+    int GetNoisyDecompLimit() const { return noisyDecompositionLimit_; }
+    void SetNoisyDecompLimit(int limit) { noisyDecompositionLimit_ = limit; }
+    int GetOptions() const { return options_; }
+    void SetOptions(int options) { options_ = options; }
+    bool IsRelevanceEnabled() const { return (options_ & OPTION_RELEVANCE) != 0; }
+    void EnableRelevance(bool on);
+    bool IsAutoUpdate() const { return (options_ & OPTION_AUTO_UPDATE) != 0; }
+    // On with bit 3 clear: sets it and runs one update (its status); else 0.
+    int SetAutoUpdate(bool on);
+    int GetLoadingFlags() const { return loadingFlags_; }
+    void SetLoadingFlags(int flags) { loadingFlags_ = flags; }
+    const ZUN_episParams& GetEpisParams() const { return episParams_; }
+    int SetEpisParams(const ZUN_episParams& params);
+    const ZUN_annealedMapTuning& GetAnnealedMapTuning() const { return annealedMapTuning_; }
+    int SetAnnealedMapTuning(const ZUN_annealedMapTuning& tuning);
+    int GetIntegerParameter() const { return integerParameter_; }
+    int SetIntegerParameter(int n);
+
+    // Matrix cache of the clustering algorithm.
+    void EnableMatrixCache(bool on);
+    bool IsMatrixCacheEnabled() const { return matrixCache_ != nullptr; }
+    void ClearMatrixCache();
+    // Requires the cache to exist.
+    ZUN_doubleMatrix* AddCachedMatrix(const std::vector<int>& nodes);
+    int GetCachedMatrices(int node, std::vector<const ZUN_matrixCacheEntry*>& out) const;
+
+    // ---- Relevance handlers (networkRelevance.cpp) ----
+    int PropagateEvidence(int h);
+    int OnEvidenceSet(int h);
+    int OnEvidenceCleared(int h);
+    int OnVirtualEvidenceSet(int h);
+    int OnVirtualEvidenceCleared(int h);
+    int OnValueControlled(int h);
+    int OnControlledValueCleared(int h);
+    int OnPropagatedEvidenceSet(int h);
+    int OnPropagatedEvidenceCleared(int h);
+    int PropagateAfterDefinitionChange(int h, int kind);
+
+    // ---- Belief updating (networkUpdate.cpp) ----
+    // In-update flag, update body, listener, flag cleared; the status.
+    int UpdateBeliefs();
+    int UpdateInfluenceDiagram();
+    int UpdateBeliefsByAlgorithm();
+    void ResetValuesForDecision();
+    bool IsUpdating() const { return inUpdate_ != 0; }
+    int GetBatchDepth() const { return batchDepth_; }
+
+    // ---- Delegations (networkHooks.cpp) ----
+    // Edit hooks: cost children, cases, temporal structure.
+    void OnNodeTypeChanged(int h, int oldType);
+    void OnOutcomeInserted(int h, int pos);
+    void OnOutcomeDeleted(int h, int pos);
+    void OnOutcomesReordered(int h, const ZUN_intArray& order);
+    void OnDiscretizationChanged(int h);
+    // The temporal structure, created on first use.
+    ZUN_dbnImpl& GetTemporalStructure();
+    // The temporal structure when one exists, else null.
+    ZUN_dbnImpl* FindTemporalStructure() const { return temporal_.get(); }
+    // The network's generator, made on first use from the seed.
+    ZUN_random& GetRandomGenerator();
+    bool HasRandomGenerator() const { return random_ != nullptr; }
+    void ReseedGenerator();
+    // User-defined functions; null while the network has none.
+    ZUN_extFunctionContainer* ExtFunctions() const { return extFunctions_.get(); }
+
+    // ---- Submodels (bodies in networkSubmodels.cpp) ----
+    ZUN_submodelTable& Submodels() { return *submodels_; }
+    const ZUN_submodelTable& Submodels() const { return *submodels_; }
+    int CreateSubmodel(int parent, const char* id);
+    int DeleteSubmodel(int handle);
+    int SetSubmodelParent(int handle, int newParent);
+    int GetSubmodelParent(int handle) const;
+    int GetFirstSubmodel() const;
+    int GetNextSubmodel(int handle) const;
+    int FindSubmodel(const char* id) const;
+    int GetSubmodelCount() const;
+    int GetIncludedSubmodels(int handle, ZUN_intArray& out) const;
+    int GetIncludedNodes(int handle, ZUN_intArray& out) const;
+
+    // ---- Cases (bodies in networkCases.cpp) ----
+    ZUN_caseManager& Cases() { return *cases_; }
+    const ZUN_caseManager& Cases() const { return *cases_; }
+    ZUN_case* AddCase(const std::string& name);
+    ZUN_case* GetCase(int index);
+    ZUN_case* GetCase(const std::string& name);
+    int FindCase(const std::string& name) const;
+    int DeleteCase(int index);
+    void DeleteAllCases();
+    int GetNumberOfCases() const;
+    void SetCaseTracking(bool on);
+    bool IsCaseTracking() const;
+
+    // ---- Network user properties and documentation ----
+    ZUN_propertyList& Properties() { return properties_; }
+    const ZUN_propertyList& Properties() const { return properties_; }
+    ZUN_documentation& Documentation() { return documentation_; }
+    const ZUN_documentation& Documentation() const { return documentation_; }
+
+    // ---- File and string I/O (bodies in networkFiles.cpp) ----
+    // formatId 0 chooses the format by the text after the file name's last '.';
+    // a null extensionHandler means none is given (SetExtension is not called).
+    int ReadFile(const char* fileName, int formatId = 0, void* extensionHandler = nullptr);
+    int WriteFile(const char* fileName, int formatId = 0, void* extensionHandler = nullptr);
+    // XML text; the handler goes to the XML speaker unchanged.
+    int ReadString(const char* text, void* extensionHandler = nullptr);
+    int WriteString(std::string& out, void* extensionHandler = nullptr);
+    // The same through a given speaker table.
+    int ReadFile(const char* fileName, int formatId, void* extensionHandler, const ZUN_speakerFactory& speakers);
+    int WriteFile(const char* fileName, int formatId, void* extensionHandler, const ZUN_speakerFactory& speakers);
+    int ReadString(const char* text, void* extensionHandler, const ZUN_speakerFactory& speakers);
+    int WriteString(std::string& out, void* extensionHandler, const ZUN_speakerFactory& speakers);
+    // New speaker for the format id (0 = from the extension, written back);
+    // null with -2 "Unknown File Format" logged when there is none.
+    std::unique_ptr<ZUN_fileFormat> CreateSpeaker(const char* fileName, int& formatId);
+    // Empties the network for a read (log, update listener and node-handle
+    // provider survive) and sets the loading flags for the speaker.
+    void PrepareForLoad(ZUN_fileFormat& speaker);
+
+private:
+    friend class ZUN_changeGuard;
+
+    void InitMembers();
+    void FreeOwned();
+    // Cycle test over the current arcs (mark bits 0x02, 0x20, 0x40).
+    bool FindNoCycle();
+    bool WalkForCycle(ZUN_node& node);
+    int SettleNodeId(const char* id, std::string& settled) const;
+    int ChooseHandle(int definitionType, const char* id);
+    int AddCostArc(int parent, int child);
+    int RemoveCostArc(int parent, int child);
+    int AddNormalArc(int parent, int child);
+    void WithdrawArcEntries(ZUN_node& parent, ZUN_node& child, bool childAdded, bool parentAdded);
+    int UpdateBody();
+    void InvalidateValuesWithoutEvidence();
+    void PlaceInOrder(int h);
+    void MarkAncestors(int h, int bit);
+    void MarkDescendants(int h, int bit);
+    bool WalkSinglyConnected(int h, int from);
+
+    std::vector<std::unique_ptr<ZUN_node>> nodes_;
+    int nodeCount_ = 0;
+    int targetCount_ = 0;
+    int bnAlgorithm_ = 0;
+    int idAlgorithm_ = 0;
+    int randomSeed_ = 0;
+    int sampleCount_ = 10000;
+    int discretizationSampleCount_ = 10000;
+    bool zeroAvoidance_ = true;
+    bool outlierRejection_ = false;
+    bool noisyDecomposition_ = false;
+    int noisyDecompositionLimit_ = 4;
+    int options_ = OPTION_RELEVANCE | OPTION_CONSISTENCY;
+    int loadingFlags_ = 0;
+    unsigned char inUpdate_ = 0;
+    int batchDepth_ = 0;
+    unsigned char orderValid_ = 0;
+    ZUN_intArray cachedOrder_;
+    ZUN_propertyList properties_;
+    ZUN_documentation documentation_;
+    ZUN_episParams episParams_;
+    int integerParameter_ = 5;
+    ZUN_annealedMapTuning annealedMapTuning_;
+    std::unique_ptr<ZUN_submodelTable> submodels_;
+    std::unique_ptr<ZUN_random> random_;
+    std::unique_ptr<ZUN_caseManager> cases_;
+    std::unique_ptr<ZUN_dbnImpl> temporal_;
+    std::unique_ptr<std::vector<std::unique_ptr<ZUN_matrixCacheEntry>>> matrixCache_;
+    std::unique_ptr<ZUN_extFunctionContainer> extFunctions_;
+    ZUN_updateListener* updateListener_ = nullptr;
+    ZUN_nodeHandleProvider* handleProvider_ = nullptr;
+    std::unique_ptr<ZUN_logger> log_;
+};

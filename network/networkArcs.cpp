@@ -1,0 +1,220 @@
+// Checking, adding and removing arcs of the two arc layers, and the
+// acyclicity test.
+#include <exception>
+#include <string>
+#include <strings.h>
+#include <utility>
+#include <vector>
+
+#include "core/logger.h"
+#include "dbn/dbnImpl.h"
+#include "network/changeGuard.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+
+namespace {
+
+const char* const kTestGroupCostProperty = "DIAG_TESTGROUPCOST";
+
+int IndexIn(const ZUN_intArray& list, int value) {
+    for (int i = 0; i < list.GetSize(); ++i)
+        if (list[i] == value) return i;
+    return -1;
+}
+
+// Removes entry i, later entries moving down one place.
+void RemoveAt(ZUN_intArray& list, int i) {
+    const int count = list.GetSize();
+    for (int j = i + 1; j < count; ++j) list[j - 1] = list[j];
+    list.SetSize(count - 1);
+}
+
+void RemoveLast(ZUN_intArray& list, int value) {
+    for (int i = list.GetSize() - 1; i >= 0; --i)
+        if (list[i] == value) {
+            RemoveAt(list, i);
+            return;
+        }
+}
+
+}  // namespace
+
+// ---- Acyclicity ----
+
+bool ZUN_network::FindNoCycle() {
+    for (auto& node : nodes_)
+        if (node) node->RemoveMarks(MARK_DONE | MARK_ON_PATH | MARK_LEAF_OR_ROOT);
+    for (auto& node : nodes_) {
+        if (!node || node->HasMarks(MARK_DONE)) continue;
+        if (node->GetParents().GetSize() == 0) {
+            node->AddMarks(MARK_LEAF_OR_ROOT);
+            continue;
+        }
+        node->AddMarks(MARK_ON_PATH);
+        if (!WalkForCycle(*node)) return false;
+        node->RemoveMarks(MARK_ON_PATH | MARK_LEAF_OR_ROOT);
+        node->AddMarks(MARK_DONE);
+    }
+    return true;
+}
+
+// Depth-first walk along child lists from a node marked on-path; false as
+// soon as a child on the current path closes a cycle. The walk keeps its own
+// stack so that long chains do not exhaust the call stack.
+bool ZUN_network::WalkForCycle(ZUN_node& start) {
+    std::vector<std::pair<ZUN_node*, int>> stack;
+    stack.emplace_back(&start, 0);
+    while (!stack.empty()) {
+        ZUN_node* node = stack.back().first;
+        const int next = stack.back().second;
+        if (next >= node->GetChildren().GetSize()) {
+            stack.pop_back();
+            if (node != &start) {
+                node->RemoveMarks(MARK_ON_PATH | MARK_LEAF_OR_ROOT);
+                node->AddMarks(MARK_DONE);
+            }
+            continue;
+        }
+        ++stack.back().second;
+        ZUN_node& child = *nodes_[static_cast<size_t>(node->GetChildren()[next])];
+        if (child.HasMarks(MARK_ON_PATH)) return false;
+        if (child.HasMarks(MARK_DONE)) continue;
+        if (child.GetChildren().GetSize() > 0) {
+            child.AddMarks(MARK_ON_PATH);
+            stack.emplace_back(&child, 0);
+        } else {
+            child.AddMarks(MARK_LEAF_OR_ROOT);
+        }
+    }
+    return true;
+}
+
+bool ZUN_network::IsAcyclic() { return FindNoCycle(); }
+
+// ---- Arc check ----
+
+int ZUN_network::CheckArc(int parent, int child) {
+    if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child) || parent == child) return -2;
+    ZUN_node& parentNode = *nodes_[static_cast<size_t>(parent)];
+    ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
+    if (IndexIn(parentNode.GetParents(), child) >= 0 || IndexIn(parentNode.GetChildren(), child) >= 0) return -2;
+
+    if ((loadingFlags_ & LOADING_SKIP_CYCLE_TEST) == 0) {
+        parentNode.children_.Add(child);
+        childNode.parents_.Add(parent);
+        const bool acyclic = FindNoCycle();
+        parentNode.children_.SetSize(parentNode.children_.GetSize() - 1);
+        childNode.parents_.SetSize(childNode.parents_.GetSize() - 1);
+        if (!acyclic) return -11;
+    }
+
+    if (!IsArcAllowed(parentNode.GetDefinition()->GetType(), childNode.GetDefinition()->GetType())) return -51;
+
+    const int parentTemporal = parentNode.GetTemporalType();
+    const int childTemporal = childNode.GetTemporalType();
+    if (parentTemporal == ZUN_TEMPORAL_PLATE && childTemporal != ZUN_TEMPORAL_TERMINAL &&
+        childTemporal != ZUN_TEMPORAL_PLATE)
+        return -51;
+    if (parentTemporal == ZUN_TEMPORAL_TERMINAL && childTemporal != ZUN_TEMPORAL_TERMINAL) return -51;
+    return 0;
+}
+
+// ---- Adding arcs ----
+
+int ZUN_network::AddArc(int parent, int child, int layer) {
+    if (layer == ARC_LAYER_COST) return AddCostArc(parent, child);
+    return AddNormalArc(parent, child);
+}
+
+int ZUN_network::AddCostArc(int parent, int child) {
+    if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child) || parent == child) return -2;
+    ZUN_node& parentNode = *nodes_[static_cast<size_t>(parent)];
+    ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
+    if (parentNode.GetDefinition()->GetNumberOfOutcomes() < 2 || childNode.GetDefinition()->GetNumberOfOutcomes() < 2)
+        return -19;
+    if (IndexIn(childNode.GetCostParents(), parent) >= 0) return -32;
+    return childNode.AddCostParent(parent);
+}
+
+void ZUN_network::WithdrawArcEntries(ZUN_node& parent, ZUN_node& child, bool childAdded, bool parentAdded) {
+    if (childAdded) RemoveLast(parent.children_, child.GetHandle());
+    if (parentAdded) RemoveLast(child.parents_, parent.GetHandle());
+}
+
+int ZUN_network::AddNormalArc(int parent, int child) {
+    const int check = CheckArc(parent, child);
+    if (check != 0) return check;
+
+    orderValid_ = 0;
+    ZUN_changeGuard guard(*this, true);
+    ZUN_node& parentNode = *nodes_[static_cast<size_t>(parent)];
+    ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
+    bool childAdded = false;
+    bool parentAdded = false;
+    try {
+        parentNode.children_.Add(child);
+        childAdded = true;
+        childNode.parents_.Add(parent);
+        parentAdded = true;
+
+        const int accepted = childNode.GetDefinition()->AddParent(parent);
+        if (accepted != 0) {
+            WithdrawArcEntries(parentNode, childNode, childAdded, parentAdded);
+            return log_->LogError(accepted, "Arc rejected by child node", nullptr);
+        }
+        if (temporal_) temporal_->OnArcAdded(parent, child);
+        if (IsRelevanceEnabled()) PropagateEvidence(child);
+    } catch (const std::exception& exception) {
+        WithdrawArcEntries(parentNode, childNode, childAdded, parentAdded);
+        const std::string message = std::string("Can't add arc, exception: ") + exception.what();
+        return log_->LogError(-42, message.c_str(), nullptr);
+    } catch (...) {
+        // Any other exception passes on, with the lists as they were.
+        WithdrawArcEntries(parentNode, childNode, childAdded, parentAdded);
+        throw;
+    }
+    return 0;
+}
+
+// ---- Removing arcs ----
+
+int ZUN_network::RemoveArc(int parent, int child, int layer) {
+    if (layer == ARC_LAYER_COST) return RemoveCostArc(parent, child);
+
+    if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child) || parent == child) return -2;
+    ZUN_node& parentNode = *nodes_[static_cast<size_t>(parent)];
+    ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
+    const int childPosition = IndexIn(parentNode.GetChildren(), child);
+    if (childPosition < 0) return -2;
+
+    ZUN_changeGuard guard(*this, true);
+    orderValid_ = 0;
+    if (temporal_) temporal_->OnArcRemovedFromDefinitions(parent, child);
+    // The definition drops the parent's dimension while the arc is still listed.
+    childNode.GetDefinition()->RemoveParent(parent);
+    RemoveAt(parentNode.children_, childPosition);
+    const int parentPosition = IndexIn(childNode.GetParents(), parent);
+    if (parentPosition >= 0) RemoveAt(childNode.parents_, parentPosition);
+    if (temporal_) temporal_->OnArcRemovedFromEquations(parent, child);
+    if (IsRelevanceEnabled()) PropagateEvidence(child);
+    return 0;
+}
+
+int ZUN_network::RemoveCostArc(int parent, int child) {
+    if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child)) return -2;
+    ZUN_node& parentNode = *nodes_[static_cast<size_t>(parent)];
+    ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
+    if (IndexIn(childNode.GetCostParents(), parent) < 0 || IndexIn(parentNode.GetCostChildren(), child) < 0) return -2;
+    childNode.RemoveCostParent(parent);
+
+    if (parentNode.GetCostChildren().GetSize() == 0) {
+        ZUN_propertyList& properties = parentNode.Header().Properties();
+        const int index = properties.FindProperty(kTestGroupCostProperty);
+        if (index >= 0) {
+            const char* value = properties.GetPropertyValue(index);
+            if (value != nullptr && strcasecmp(value, "True") == 0) properties.DeleteProperty(index);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,112 @@
+// Reading and writing whole networks: the speaker is chosen by format id or by
+// the file name's extension, the network is emptied before a read (its log,
+// update listener and node-handle provider survive), and the loading flags
+// relax the editing checks while the speaker reads.
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "core/logger.h"
+#include "formats/text/fileFormat.h"
+#include "network/network.h"
+#include "network/speakerFactory.h"
+
+namespace {
+
+constexpr int kNoSpeaker = -2;
+
+// Owns the speaker of one read. However the read ends, returned or thrown, the
+// speaker is destroyed and the network's loading flags go back to 0.
+class ReadScope {
+public:
+    ReadScope(ZUN_network& network, std::unique_ptr<ZUN_fileFormat> speaker)
+        : network_(network), speaker_(std::move(speaker)) {}
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+    ~ReadScope() {
+        speaker_.reset();
+        network_.SetLoadingFlags(0);
+    }
+
+private:
+    ZUN_network& network_;
+    std::unique_ptr<ZUN_fileFormat> speaker_;
+};
+
+}  // namespace
+
+std::unique_ptr<ZUN_fileFormat> ZUN_network::CreateSpeaker(const char* fileName, int& formatId) {
+    return ZUN_speakerFactory::BuiltIn().CreateSpeaker(*this, fileName, formatId);
+}
+
+void ZUN_network::PrepareForLoad(ZUN_fileFormat& speaker) {
+    // The log is taken out so that the emptying does not delete it; a scratch
+    // log takes whatever the emptying might report and is dropped with it.
+    std::unique_ptr<ZUN_logger> keptLog = std::move(log_);
+    log_ = std::make_unique<ZUN_logger>();
+    ZUN_updateListener* const keptListener = updateListener_;
+    ZUN_nodeHandleProvider* const keptProvider = handleProvider_;
+
+    DeleteAllNodes();
+
+    log_ = std::move(keptLog);
+    updateListener_ = keptListener;
+    handleProvider_ = keptProvider;
+
+    int flags = LOADING;
+    if (speaker.AllowsDuplicateIds()) flags |= LOADING_DUPLICATE_IDS;
+    if (speaker.SkipsCycleCheck()) flags |= LOADING_SKIP_CYCLE_TEST;
+    loadingFlags_ = flags;
+}
+
+int ZUN_network::ReadFile(const char* fileName, int formatId, void* extensionHandler) {
+    return ReadFile(fileName, formatId, extensionHandler, ZUN_speakerFactory::BuiltIn());
+}
+
+int ZUN_network::ReadFile(const char* fileName, int formatId, void* extensionHandler,
+                          const ZUN_speakerFactory& speakers) {
+    std::unique_ptr<ZUN_fileFormat> made = speakers.CreateSpeaker(*this, fileName, formatId);
+    if (!made) return kNoSpeaker;
+    ZUN_fileFormat& speaker = *made;
+    ReadScope scope(*this, std::move(made));
+    if (extensionHandler != nullptr) speaker.SetExtension(extensionHandler);
+    PrepareForLoad(speaker);
+    return speaker.ReadFile(fileName);
+}
+
+int ZUN_network::WriteFile(const char* fileName, int formatId, void* extensionHandler) {
+    return WriteFile(fileName, formatId, extensionHandler, ZUN_speakerFactory::BuiltIn());
+}
+
+int ZUN_network::WriteFile(const char* fileName, int formatId, void* extensionHandler,
+                           const ZUN_speakerFactory& speakers) {
+    const std::unique_ptr<ZUN_fileFormat> speaker = speakers.CreateSpeaker(*this, fileName, formatId);
+    if (!speaker) return kNoSpeaker;
+    if (extensionHandler != nullptr) speaker->SetExtension(extensionHandler);
+    return speaker->WriteFile(fileName);
+}
+
+int ZUN_network::ReadString(const char* text, void* extensionHandler) {
+    return ReadString(text, extensionHandler, ZUN_speakerFactory::BuiltIn());
+}
+
+int ZUN_network::ReadString(const char* text, void* extensionHandler, const ZUN_speakerFactory& speakers) {
+    std::unique_ptr<ZUN_stringSpeaker> made = speakers.CreateStringSpeaker(*this);
+    ZUN_stringSpeaker& speaker = *made;
+    ReadScope scope(*this, std::move(made));
+    // The XML speaker reads a null handler as "the default extension".
+    speaker.SetExtension(extensionHandler);
+    PrepareForLoad(speaker);
+    return speaker.ReadString(text);
+}
+
+int ZUN_network::WriteString(std::string& out, void* extensionHandler) {
+    return WriteString(out, extensionHandler, ZUN_speakerFactory::BuiltIn());
+}
+
+int ZUN_network::WriteString(std::string& out, void* extensionHandler, const ZUN_speakerFactory& speakers) {
+    out.clear();
+    const std::unique_ptr<ZUN_stringSpeaker> speaker = speakers.CreateStringSpeaker(*this);
+    speaker->SetExtension(extensionHandler);
+    return speaker->WriteString(out);
+}

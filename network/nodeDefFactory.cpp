@@ -1,0 +1,41 @@
+// The definition factory by type code and the converter of the type change.
+#include "core/logger.h"
+#include "defs/cpt.h"
+#include "network/network.h"
+#include "network/nodeDef.h"
+
+namespace {
+
+// Codes that are valid but whose definition class this engine does not have.
+void LogUnavailable(ZUN_network* network, int code) {
+    if (network == nullptr) return;
+    network->Logger().LogFormat(-51, "Definition type %d (%s) is not available in this version", code,
+                                NodeTypeName(code));
+}
+
+}  // namespace
+
+std::unique_ptr<ZUN_nodeDef> ZUN_nodeDef::CreateDefinition(int code, ZUN_network* network, int handle,
+                                                           const char*) {
+    if (!IsValidNodeType(code)) return nullptr;
+    switch (code) {
+        case ZUN_CPT:
+            return std::make_unique<ZUN_cpt>(network, handle);
+        default:
+            LogUnavailable(network, code);
+            return nullptr;
+    }
+}
+
+std::unique_ptr<ZUN_nodeDef> ZUN_nodeDef::ConvertDefinition(ZUN_nodeDef& old, int newCode) {
+    if (!IsValidNodeType(newCode)) return nullptr;
+    ZUN_nodeDefParts parts(old.GetNetwork(), old.GetHandle());
+    old.GetParts(parts);
+    switch (newCode) {
+        case ZUN_CPT:
+            return std::make_unique<ZUN_cpt>(parts);
+        default:
+            LogUnavailable(old.GetNetwork(), newCode);
+            return nullptr;
+    }
+}

@@ -1,0 +1,128 @@
+// Per-slice evidence of plate nodes: slice 0 is the value's own evidence, the
+// later slices live in the network's temporal structure.
+#include "dbn/dbnImpl.h"
+#include "network/changeGuard.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeVal.h"
+
+namespace {
+constexpr int kNotApplicable = -51;
+}  // namespace
+
+bool ZUN_nodeVal::HasTemporalEvidence() const {
+    const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    if (temporal == nullptr) return false;
+    if (HasFlags(ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED | ZUN_VALUE_VIRTUAL)) return true;
+    return temporal->HasTemporalEvidence(handle_);
+}
+
+bool ZUN_nodeVal::IsTemporalEvidence(int slice) const {
+    if (slice == 0) return GetEvidence() >= 0;
+    const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    return temporal != nullptr && temporal->GetTemporalEvidence(handle_, slice) >= 0;
+}
+
+int ZUN_nodeVal::GetTemporalEvidence(int slice) const {
+    if (slice == 0) return GetEvidence();
+    const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    return temporal == nullptr ? -2 : temporal->GetTemporalEvidence(handle_, slice);
+}
+
+bool ZUN_nodeVal::IsTemporalContEvidence(int slice) const {
+    double value = 0.0;
+    if (slice == 0) return GetEvidence(value) == 0;
+    const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    return temporal != nullptr && temporal->GetTemporalContEvidence(handle_, slice, value) == 0;
+}
+
+int ZUN_nodeVal::GetTemporalEvidence(int slice, double& value) const {
+    if (slice == 0) return GetEvidence(value);
+    const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    return temporal == nullptr ? -2 : temporal->GetTemporalContEvidence(handle_, slice, value);
+}
+
+bool ZUN_nodeVal::IsTemporalVirtualEvidence(int slice) const {
+    if (slice == 0 && HasFlags(ZUN_VALUE_VIRTUAL)) return true;
+    const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    return temporal != nullptr && temporal->IsTemporalVirtualEvidence(handle_, slice);
+}
+
+int ZUN_nodeVal::GetTemporalEvidence(int slice, std::vector<double>& likelihoods) const {
+    if (slice == 0) return GetVirtualEvidence(likelihoods);
+    const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    return temporal == nullptr ? -2 : temporal->GetTemporalVirtualEvidence(handle_, slice, likelihoods);
+}
+
+int ZUN_nodeVal::SetTemporalEvidence(int slice, int outcome) {
+    if (!IsPlateNode()) return kNotApplicable;
+    if (slice < 0) return -2;
+    if (slice == 0) {
+        const int status = SetEvidence(outcome);
+        if (status == 0) Invalidate();
+        return status;
+    }
+    ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    if (temporal == nullptr) return -2;
+    // Invalidated before the batch closes, so that an update it runs is not undone.
+    ZUN_changeGuard guard(*network_, true);
+    const int status = temporal->SetTemporalEvidence(handle_, slice, outcome);
+    if (status == 0) Invalidate();
+    return status;
+}
+
+int ZUN_nodeVal::SetTemporalEvidence(int slice, double value) {
+    if (!IsPlateNode()) return kNotApplicable;
+    if (slice < 0) return -2;
+    if (slice == 0) {
+        const int status = SetEvidence(value);
+        if (status == 0) Invalidate();
+        return status;
+    }
+    ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    if (temporal == nullptr) return -2;
+    // Invalidated before the batch closes, so that an update it runs is not undone.
+    ZUN_changeGuard guard(*network_, true);
+    const int status = temporal->SetTemporalContEvidence(handle_, slice, value);
+    if (status == 0) Invalidate();
+    return status;
+}
+
+int ZUN_nodeVal::SetTemporalEvidence(int slice, const std::vector<double>& likelihoods) {
+    if (!IsPlateNode()) return kNotApplicable;
+    if (slice < 0) return -2;
+    if (slice == 0) {
+        const int status = SetVirtualEvidence(likelihoods);
+        if (status == 0) Invalidate();
+        return status;
+    }
+    ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    if (temporal == nullptr) return -2;
+    // Invalidated before the batch closes, so that an update it runs is not undone.
+    ZUN_changeGuard guard(*network_, true);
+    const int status = temporal->SetTemporalVirtualEvidence(handle_, slice, likelihoods);
+    if (status == 0) Invalidate();
+    return status;
+}
+
+int ZUN_nodeVal::ClearTemporalEvidence(int slice) {
+    if (!IsPlateNode()) return kNotApplicable;
+    if (slice < 0) return -2;
+    if (slice == 0) return ClearEvidence();
+    ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    if (temporal == nullptr || !temporal->IsTemporalEvidence(handle_, slice)) return -4;
+    temporal->ClearTemporalEvidence(handle_, slice);
+    Invalidate();
+    return 0;
+}
+
+int ZUN_nodeVal::ClearAllTemporalEvidence() {
+    if (!IsPlateNode()) return kNotApplicable;
+    ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    const bool sliceZero = HasEvidenceOrPropagated();
+    const bool laterSlices = temporal != nullptr && temporal->HasTemporalEvidence(handle_);
+    if (!sliceZero && !laterSlices) return -4;
+    ClearEvidence();
+    if (temporal != nullptr) temporal->ClearNodeTemporalEvidence(handle_);
+    return 0;
+}

@@ -1,0 +1,122 @@
+#include "network/speakerFactory.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <utility>
+
+#include "core/logger.h"
+#include "network/network.h"
+
+namespace {
+
+constexpr int kUnknownFormat = -2;
+// Status of a format whose reader and writer are not part of this engine yet.
+constexpr int kNotAvailable = -51;
+
+struct ExtensionEntry {
+    const char* extension;
+    int formatId;
+};
+
+constexpr ExtensionEntry kExtensions[] = {
+    {"erg", ZUN_FORMAT_ERGO},   {"dne", ZUN_FORMAT_NETICA}, {"dsc", ZUN_FORMAT_MSBN},
+    {"zun", ZUN_FORMAT_ZUN},    {"net", ZUN_FORMAT_HUGIN},  {"bif", ZUN_FORMAT_XMLBIF},
+    {"dxp", ZUN_FORMAT_KI},     {"xzun", ZUN_FORMAT_XZUN},  {"qzun", ZUN_FORMAT_XZUN},
+};
+
+// Names of the formats by id, for the messages of formats not available yet.
+constexpr const char* kFormatNames[ZUN_FORMAT_LAST + 1] = {
+    "", "Ergo", "Netica", "MSBN", "text network", "Hugin", "XMLBIF", "KI", "XML network",
+};
+
+// The speaker of a format whose reader and writer are not built yet: both
+// refuse with a logged message and change nothing.
+class UnavailableSpeaker : public ZUN_fileFormat {
+public:
+    UnavailableSpeaker(ZUN_network& network, const char* formatName)
+        : ZUN_fileFormat(network), formatName_(formatName) {}
+
+    int ReadFile(const char* fileName) override { return Refuse("Reading", fileName); }
+    int WriteFile(const char* fileName) override { return Refuse("Writing", fileName); }
+
+private:
+    int Refuse(const char* what, const char* fileName) const {
+        return Network().Logger().LogFormat(kNotAvailable, "%s %s files is not available yet (file \"%s\")", what,
+                                            formatName_, fileName == nullptr ? "" : fileName);
+    }
+
+    const char* formatName_;
+};
+
+// The same for networks read from and written to XML text.
+class UnavailableStringSpeaker : public ZUN_stringSpeaker {
+public:
+    explicit UnavailableStringSpeaker(ZUN_network& network) : ZUN_stringSpeaker(network) {}
+
+    int ReadFile(const char* fileName) override { return Refuse("Reading XML network files", fileName); }
+    int WriteFile(const char* fileName) override { return Refuse("Writing XML network files", fileName); }
+    int ReadString(const char*) override { return Refuse("Reading networks from XML text", nullptr); }
+    int WriteString(std::string&) override { return Refuse("Writing networks as XML text", nullptr); }
+
+private:
+    int Refuse(const char* what, const char* fileName) const {
+        if (fileName == nullptr)
+            return Network().Logger().LogFormat(kNotAvailable, "%s is not available yet", what);
+        return Network().Logger().LogFormat(kNotAvailable, "%s is not available yet (file \"%s\")", what, fileName);
+    }
+};
+
+}  // namespace
+
+int FormatIdFromFileName(const char* fileName) {
+    if (fileName == nullptr) return kUnknownFormat;
+    const char* dot = std::strrchr(fileName, '.');
+    if (dot == nullptr) return kUnknownFormat;
+    for (const ExtensionEntry& entry : kExtensions)
+        if (strcasecmp(dot + 1, entry.extension) == 0) return entry.formatId;
+    return kUnknownFormat;
+}
+
+ZUN_speakerFactory::ZUN_speakerFactory() {
+    for (int id = 1; id <= ZUN_FORMAT_LAST; ++id) {
+        const char* name = kFormatNames[id];
+        makers_[static_cast<size_t>(id)] = [name](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
+            return std::make_unique<UnavailableSpeaker>(network, name);
+        };
+    }
+    stringMaker_ = [](ZUN_network& network) -> std::unique_ptr<ZUN_stringSpeaker> {
+        return std::make_unique<UnavailableStringSpeaker>(network);
+    };
+}
+
+const ZUN_speakerFactory& ZUN_speakerFactory::BuiltIn() {
+    static const ZUN_speakerFactory table;
+    return table;
+}
+
+bool ZUN_speakerFactory::SetSpeaker(int formatId, SpeakerMaker maker) {
+    if (formatId < 1 || formatId > ZUN_FORMAT_LAST || !maker) return false;
+    makers_[static_cast<size_t>(formatId)] = std::move(maker);
+    return true;
+}
+
+bool ZUN_speakerFactory::SetStringSpeaker(StringSpeakerMaker maker) {
+    if (!maker) return false;
+    stringMaker_ = std::move(maker);
+    return true;
+}
+
+std::unique_ptr<ZUN_fileFormat> ZUN_speakerFactory::CreateSpeaker(ZUN_network& network, const char* fileName,
+                                                                  int& formatId) const {
+    if (formatId == ZUN_FORMAT_FROM_EXTENSION) formatId = FormatIdFromFileName(fileName);
+    if (formatId < 1 || formatId > ZUN_FORMAT_LAST) {
+        network.Logger().LogError(kUnknownFormat, "Unknown File Format", nullptr);
+        return nullptr;
+    }
+    return makers_[static_cast<size_t>(formatId)](network);
+}
+
+std::unique_ptr<ZUN_stringSpeaker> ZUN_speakerFactory::CreateStringSpeaker(ZUN_network& network) const {
+    return stringMaker_(network);
+}

@@ -1,0 +1,70 @@
+// The choice of a format speaker for a network file: format ids, the format
+// named by a file name's extension, and the table that makes a speaker for
+// each format id. A table can be given other speakers (tests install fakes);
+// the engine's own table is shared and never changed.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "formats/text/fileFormat.h"
+
+class ZUN_network;
+
+// Format ids; 0 asks for the format named by the file name's extension.
+constexpr int ZUN_FORMAT_FROM_EXTENSION = 0;
+constexpr int ZUN_FORMAT_ERGO = 1;     // "erg"
+constexpr int ZUN_FORMAT_NETICA = 2;   // "dne"
+constexpr int ZUN_FORMAT_MSBN = 3;     // "dsc"
+constexpr int ZUN_FORMAT_ZUN = 4;      // "zun", the text network format
+constexpr int ZUN_FORMAT_HUGIN = 5;    // "net"
+constexpr int ZUN_FORMAT_XMLBIF = 6;   // "bif"
+constexpr int ZUN_FORMAT_KI = 7;       // "dxp", read only
+constexpr int ZUN_FORMAT_XZUN = 8;     // "xzun" and "qzun", the XML network format
+constexpr int ZUN_FORMAT_LAST = ZUN_FORMAT_XZUN;
+
+// The format id of the text after the last '.' of fileName, compared ignoring
+// letter case; -2 when fileName is null, has no '.' or names no format.
+int FormatIdFromFileName(const char* fileName);
+
+// A speaker that also reads and writes whole networks as text in memory (the
+// XML network format).
+class ZUN_stringSpeaker : public ZUN_fileFormat {
+public:
+    using ZUN_fileFormat::ZUN_fileFormat;
+    // Reads a network from the text into the speaker's network.
+    virtual int ReadString(const char* text) = 0;
+    // Writes the speaker's network as text, appending to out.
+    virtual int WriteString(std::string& out) = 0;
+};
+
+class ZUN_speakerFactory {
+public:
+    using SpeakerMaker = std::function<std::unique_ptr<ZUN_fileFormat>(ZUN_network&)>;
+    using StringSpeakerMaker = std::function<std::unique_ptr<ZUN_stringSpeaker>(ZUN_network&)>;
+
+    // The engine's own speaker for every format id.
+    ZUN_speakerFactory();
+    // The engine's own table, made once and shared.
+    static const ZUN_speakerFactory& BuiltIn();
+
+    // Makes the format id (1 to ZUN_FORMAT_LAST) use maker; false, nothing
+    // changed, for another id or an empty maker.
+    bool SetSpeaker(int formatId, SpeakerMaker maker);
+    // Makes reading and writing XML text use maker; false for an empty maker.
+    bool SetStringSpeaker(StringSpeakerMaker maker);
+
+    // A new speaker bound to network. A formatId of 0 is first replaced by the
+    // format of the file name's extension (-2 when there is none). Any id
+    // outside 1 to ZUN_FORMAT_LAST logs -2 "Unknown File Format" and gives null.
+    std::unique_ptr<ZUN_fileFormat> CreateSpeaker(ZUN_network& network, const char* fileName,
+                                                  int& formatId) const;
+    // A new speaker of XML text bound to network.
+    std::unique_ptr<ZUN_stringSpeaker> CreateStringSpeaker(ZUN_network& network) const;
+
+private:
+    std::array<SpeakerMaker, ZUN_FORMAT_LAST + 1> makers_;  // by format id; entry 0 unused
+    StringSpeakerMaker stringMaker_;
+};
