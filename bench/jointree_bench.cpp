@@ -1,0 +1,190 @@
+// Join-tree clustering on seeded random networks of 50, 200 and 1,000 nodes
+// (in-degree up to 3, 2 to 4 states, parents drawn from the nodes just before
+// each node so that the tree stays tractable), without evidence and with 10%
+// of the nodes observed:
+//  - BM_JoinTreeBuild: triangulation, linking and family assignment of every
+//    component of the relevance split;
+//  - BM_JoinTreePropagate: potentials, collect, distribute and marginals on
+//    the built trees (what an update repeats);
+//  - BM_StreamingFloor: one multiply-add pass over as many doubles as the
+//    trees have clique entries, the floor a full propagation is measured
+//    against.
+// Counters: cliques, largest clique (entries), total clique entries.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "inference/joinTree.h"
+#include "inference/relevance.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "network/nodeVal.h"
+
+namespace {
+
+constexpr int kParentWindow = 14;
+
+// Nodes in creation order; node i takes up to 3 parents among the
+// kParentWindow nodes before it and a row-normalised table with no zeros.
+void BuildNetwork(ZUN_network& net, int nodeCount, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<int> handles;
+    for (int i = 0; i < nodeCount; ++i) {
+        const std::string id = "x" + std::to_string(i);
+        const int h = net.AddNode(ZUN_CPT, id.c_str());
+        net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(2 + static_cast<int>(random() % 3));
+        handles.push_back(h);
+        const int wanted = std::min(i, static_cast<int>(random() % 4));
+        std::vector<int> window;
+        for (int p = std::max(0, i - kParentWindow); p < i; ++p) window.push_back(p);
+        std::shuffle(window.begin(), window.end(), random);
+        for (int k = 0; k < wanted; ++k) net.AddArc(handles[static_cast<std::size_t>(window[static_cast<std::size_t>(k)])], h);
+    }
+    std::uniform_real_distribution<double> uniform(0.05, 1.0);
+    for (int h : handles) {
+        ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
+        const ZUN_doubleMatrix& table = *definition.GetDefinition();
+        const int states = table.GetSizeOfDimension(table.GetNumberOfDimensions() - 1);
+        std::vector<double> values(static_cast<std::size_t>(table.GetSize()));
+        for (std::size_t row = 0; row < values.size(); row += static_cast<std::size_t>(states)) {
+            double sum = 0.0;
+            for (int s = 0; s < states; ++s) sum += values[row + static_cast<std::size_t>(s)] = uniform(random);
+            for (int s = 0; s < states; ++s) values[row + static_cast<std::size_t>(s)] /= sum;
+        }
+        definition.SetDefinition(values);
+    }
+}
+
+// A network, its relevance split and one model per component of two or more
+// records.
+struct Workload {
+    Workload(int nodeCount, bool withEvidence) {
+        BuildNetwork(net, nodeCount, 20240u + static_cast<std::uint32_t>(nodeCount));
+        if (withEvidence) {
+            std::mt19937 random(99u + static_cast<std::uint32_t>(nodeCount));
+            std::vector<int> handles;
+            net.GetAllNodes(scratch);
+            for (int h : scratch) handles.push_back(h);
+            std::shuffle(handles.begin(), handles.end(), random);
+            for (std::size_t k = 0; k < handles.size() / 10; ++k) {
+                ZUN_nodeVal& value = *net.GetNode(handles[k])->GetValue();
+                const int states = net.GetNode(handles[k])->GetDefinition()->GetNumberOfOutcomes();
+                value.SetEvidence(static_cast<int>(random() % static_cast<unsigned>(states)));
+            }
+        }
+        components = SplitIntoRelevantComponents(net, 7);
+        for (int c = 0; components && c < components->GetCount(); ++c) {
+            ZUN_rnet* component = components->GetComponent(c);
+            if (component->GetNumberOfNodes() > 1) models.push_back(std::make_unique<ZUN_jtModel>(component, nullptr));
+        }
+    }
+
+    ZUN_network net;
+    ZUN_intArray scratch;
+    std::unique_ptr<ZUN_rnetList> components;
+    std::vector<std::unique_ptr<ZUN_jtModel>> models;
+};
+
+struct TreeSizes {
+    double cliques = 0, largest = 0, total = 0;
+};
+
+TreeSizes Measure(const std::vector<std::unique_ptr<ZUN_joinTree>>& trees) {
+    TreeSizes sizes;
+    for (const auto& tree : trees) {
+        sizes.cliques += tree->GetNumberOfCliques();
+        for (int k = 0; k < tree->GetNumberOfCliques(); ++k)
+            sizes.largest = std::max(sizes.largest, static_cast<double>(tree->GetClique(k)->tableSize));
+        sizes.total += static_cast<double>(tree->GetTotalTableSize());
+    }
+    return sizes;
+}
+
+std::vector<std::unique_ptr<ZUN_joinTree>> BuildTrees(Workload& work) {
+    std::vector<std::unique_ptr<ZUN_joinTree>> trees;
+    for (const auto& model : work.models) {
+        trees.push_back(std::make_unique<ZUN_joinTree>(*model));
+        if (!trees.back()->BuildCliques(0)) return {};
+        trees.back()->AssignNodesToCliques();
+    }
+    return trees;
+}
+
+void Report(benchmark::State& state, const TreeSizes& sizes) {
+    state.counters["cliques"] = sizes.cliques;
+    state.counters["largest_clique"] = sizes.largest;
+    state.counters["clique_entries"] = sizes.total;
+}
+
+void BM_JoinTreeBuild(benchmark::State& state) {
+    Workload work(static_cast<int>(state.range(0)), state.range(1) != 0);
+    TreeSizes sizes;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<ZUN_joinTree>> trees = BuildTrees(work);
+        if (trees.empty() && !work.models.empty()) {
+            state.SkipWithError("join tree over the limit");
+            return;
+        }
+        sizes = Measure(trees);
+        benchmark::DoNotOptimize(trees.data());
+    }
+    Report(state, sizes);
+}
+
+void BM_JoinTreePropagate(benchmark::State& state) {
+    Workload work(static_cast<int>(state.range(0)), state.range(1) != 0);
+    std::vector<std::unique_ptr<ZUN_joinTree>> trees = BuildTrees(work);
+    if (trees.empty() && !work.models.empty()) {
+        state.SkipWithError("join tree over the limit");
+        return;
+    }
+    const TreeSizes sizes = Measure(trees);
+    for (auto _ : state) {
+        for (auto& tree : trees) {
+            tree->InitializePotentials();
+            tree->CollectEvidence();
+            tree->DistributeEvidence();
+            tree->ComputeMarginals(nullptr);
+        }
+    }
+    Report(state, sizes);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sizes.total));
+}
+
+void BM_StreamingFloor(benchmark::State& state) {
+    Workload work(static_cast<int>(state.range(0)), state.range(1) != 0);
+    const TreeSizes sizes = Measure(BuildTrees(work));
+    const std::size_t n = static_cast<std::size_t>(sizes.total);
+    std::vector<double> x(n, 0.5), y(n, 0.25);
+    for (auto _ : state) {
+        const double factor = 1.0000001;
+        double* out = y.data();
+        const double* in = x.data();
+        for (std::size_t i = 0; i < n; ++i) out[i] += in[i] * factor;
+        benchmark::DoNotOptimize(y.data());
+        benchmark::ClobberMemory();
+    }
+    Report(state, sizes);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int n : {50, 200, 1000})
+        for (int evidence : {0, 1}) b->Args({n, evidence});
+    b->ArgNames({"nodes", "evidence"});
+    b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_JoinTreeBuild)->Apply(Sizes);
+BENCHMARK(BM_JoinTreePropagate)->Apply(Sizes);
+BENCHMARK(BM_StreamingFloor)->Apply(Sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

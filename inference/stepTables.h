@@ -1,0 +1,113 @@
+// Potential tables of the join tree and the step tables that map the entries
+// of a larger table onto a smaller one, with the marginalisation and
+// multiplication kernels that walk both tables linearly through them.
+//
+// Layout of a potential table: dense doubles over an ordered list of
+// variables (component node indices), the FIRST variable varying fastest
+// (the opposite of ZUN_doubleMatrix, whose last dimension is fastest).
+//
+// A step table describes a walk over every entry of the larger table, in
+// memory order, as runs over consecutive variables: run r spans counts[r]
+// positions, and each step along run r moves the index in the smaller table
+// by strides[r] (0 for variables the smaller table does not have). Run 0 is
+// the fastest. The walk starts at `base` in the smaller table. A step table
+// with no run passes nothing; an empty subset is a single run with stride 0
+// mapping everything onto one entry.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// Most variables a potential table (and so a clique) can have.
+constexpr int ZUN_MAX_TABLE_VARIABLES = 30;
+// Most runs of a step table.
+constexpr int ZUN_MAX_STEP_RUNS = ZUN_MAX_TABLE_VARIABLES + 1;
+
+class ZUN_potentialTable {
+public:
+    ZUN_potentialTable() = default;
+    ZUN_potentialTable(const ZUN_potentialTable&) = delete;
+    ZUN_potentialTable& operator=(const ZUN_potentialTable&) = delete;
+    ZUN_potentialTable(ZUN_potentialTable&&) noexcept = default;
+    ZUN_potentialTable& operator=(ZUN_potentialTable&&) noexcept = default;
+
+    int GetNumberOfVariables() const { return variableCount_; }
+    const int* GetVariables() const { return variables_; }
+    const int* GetStateCounts() const { return stateCounts_; }
+    // Number of entries (1 for a table without variables once resized, 0
+    // before the first resize and after Release).
+    std::size_t GetSize() const { return size_; }
+    double* GetItems() { return buffer_.get(); }
+    const double* GetItems() const { return buffer_.get(); }
+    // Entry count the buffer can hold without growing.
+    std::size_t GetCapacity() const { return capacity_; }
+
+    void Fill(double value);
+    // Frees the buffer; the table has no entries and no variables afterwards.
+    void Release();
+
+private:
+    friend void ResizePotentialTable(ZUN_potentialTable& table, int count, const int* variables,
+                                     const int* stateCounts);
+
+    std::unique_ptr<double[]> buffer_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
+    int variableCount_ = 0;
+    int variables_[ZUN_MAX_TABLE_VARIABLES] = {};
+    int stateCounts_[ZUN_MAX_TABLE_VARIABLES] = {};
+};
+
+struct ZUN_stepTable {
+    int runCount = 0;
+    std::int64_t base = 0;
+    std::int64_t counts[ZUN_MAX_STEP_RUNS] = {};
+    std::int64_t strides[ZUN_MAX_STEP_RUNS] = {};
+
+    bool IsEmpty() const { return runCount == 0; }
+    void Clear() {
+        runCount = 0;
+        base = 0;
+    }
+    // Appends one variable of the larger table with `states` states whose
+    // step moves the smaller index by `stride`; merged into the previous run
+    // when the walk stays linear across both. At most ZUN_MAX_STEP_RUNS runs.
+    void AppendVariable(std::int64_t states, std::int64_t stride);
+};
+
+// Sets the variables and state counts (count <= ZUN_MAX_TABLE_VARIABLES) and
+// sizes the buffer for their product; the contents are not kept. Throws
+// std::bad_alloc when the entry count overflows or cannot be allocated, and
+// std::invalid_argument for more than ZUN_MAX_TABLE_VARIABLES variables.
+void ResizePotentialTable(ZUN_potentialTable& table, int count, const int* variables, const int* stateCounts);
+
+// Sum of all entries; 0.0 for a table without entries.
+double SumPotentialTable(const ZUN_potentialTable& table);
+
+// Step table from `larger` (whose variables are largerVariables, ascending)
+// onto the table over subsetVariables (ascending, each one of largerVariables).
+// The subset table's state counts are those of the larger table.
+void BuildSubsetStepTable(const ZUN_potentialTable& larger, ZUN_stepTable& steps, const int* largerVariables,
+                          int largerCount, const int* subsetVariables, int subsetCount);
+
+// The kernels. `dest`/`source` of the Through forms is the larger table, the
+// other the smaller one; steps map larger entries onto smaller ones.
+// destination entry = the source entry it maps to.
+void CopyThroughSteps(ZUN_potentialTable& destination, const ZUN_potentialTable& source, const ZUN_stepTable& steps);
+// destination entry *= the source entry it maps to.
+void MultiplyThroughSteps(ZUN_potentialTable& destination, const ZUN_potentialTable& source,
+                          const ZUN_stepTable& steps);
+// Each source entry is added to the destination entry it maps to.
+void AddIntoSubsetTable(const ZUN_potentialTable& source, ZUN_potentialTable& destination,
+                        const ZUN_stepTable& steps);
+// The same with every source entry multiplied by 1 / divisor.
+void AddScaledIntoSubsetTable(const ZUN_potentialTable& source, ZUN_potentialTable& destination,
+                              const ZUN_stepTable& steps, double divisor);
+
+// Raw forms over plain buffers (the larger buffer has largerSize entries),
+// used where the smaller side is not a potential table, such as a node's
+// conditional table read at the evidence.
+void CopyThroughSteps(double* larger, std::size_t largerSize, const double* smaller, const ZUN_stepTable& steps);
+void MultiplyThroughSteps(double* larger, std::size_t largerSize, const double* smaller, const ZUN_stepTable& steps);
+void AddIntoSubsetTable(const double* larger, std::size_t largerSize, double* smaller, const ZUN_stepTable& steps);
