@@ -84,6 +84,21 @@ public:
         CopyEntries(items, n);
     }
 
+    // Index of the first entry equal to value, -1 when there is none.
+    template <typename V>
+    int IndexOf(const V& value) const {
+        for (int i = 0; i < count_; ++i)
+            if (data_[i] == value) return i;
+        return -1;
+    }
+
+    // Removes entry i (0 <= i < count), the later entries moving down one place.
+    void RemoveAt(int i) {
+        const int later = count_ - i - 1;
+        if (later > 0) std::memmove(data_ + i, data_ + i + 1, sizeof(T) * static_cast<size_t>(later));
+        --count_;
+    }
+
     // The int-only routines; defined for ZUN_intArray alone.
     bool IsPermutation() const;
     bool IsIdentity() const;

@@ -10,6 +10,21 @@ namespace {
 
 size_t Bytes(int count) { return sizeof(double) * static_cast<size_t>(count); }
 
+// Checks a dimension and a state of it, then calls edit(block, size, stride)
+// for each block of the matrix holding every state of that dimension once.
+template <typename Edit>
+int EditStateInEachBlock(ZUN_doubleMatrix& matrix, int dimension, int position, Edit edit) {
+    if (dimension < 0 || dimension >= matrix.GetNumberOfDimensions()) return -2;
+    const int size = matrix.GetSizeOfDimension(dimension);
+    if (position < 0 || position >= size) return -2;
+    const int stride = matrix.GetStrides()[dimension];
+    const int block = ZUN_smulThrowOnOverflow(size, stride);
+    const int outer = matrix.GetSize() / block;
+    double* values = matrix.GetItems();
+    for (int o = 0; o < outer; ++o, values += block) edit(values, size, stride);
+    return 0;
+}
+
 }  // namespace
 
 int ZUN_doubleMatrix::AddState(int dimension) {
@@ -57,35 +72,19 @@ int ZUN_doubleMatrix::RemoveState(int dimension) {
 }
 
 int ZUN_doubleMatrix::InsertState(int dimension, int position, double value) {
-    if (dimension < 0 || dimension >= GetNumberOfDimensions()) return -2;
-    const int size = sizes_[dimension];
-    if (position < 0 || position >= size) return -2;
-    const int stride = strides_[dimension];
-    const int block = ZUN_smulThrowOnOverflow(size, stride);
-    const int outer = GetSize() / block;
-    double* values = values_.Items();
-    for (int o = 0; o < outer; ++o, values += block) {
+    return EditStateInEachBlock(*this, dimension, position, [position, value](double* values, int size, int stride) {
         double* at = values + position * stride;
         std::memmove(at + stride, at, Bytes((size - 1 - position) * stride));
         for (int j = 0; j < stride; ++j) at[j] = value;
-    }
-    return 0;
+    });
 }
 
 int ZUN_doubleMatrix::DeleteState(int dimension, int position) {
-    if (dimension < 0 || dimension >= GetNumberOfDimensions()) return -2;
-    const int size = sizes_[dimension];
-    if (position < 0 || position >= size) return -2;
-    const int stride = strides_[dimension];
-    const int block = ZUN_smulThrowOnOverflow(size, stride);
-    const int outer = GetSize() / block;
-    double* values = values_.Items();
-    for (int o = 0; o < outer; ++o, values += block) {
+    return EditStateInEachBlock(*this, dimension, position, [position](double* values, int size, int stride) {
         double* at = values + position * stride;
         std::memmove(at, at + stride, Bytes((size - 1 - position) * stride));
         std::memset(values + (size - 1) * stride, 0, Bytes(stride));
-    }
-    return 0;
+    });
 }
 
 int ZUN_doubleMatrix::ReorderStates(int dimension, const ZUN_intArray& order) {

@@ -21,12 +21,6 @@ void InsertIntoArray(ZUN_doubleArray& array, int pos, double value) {
     swap(array, result);
 }
 
-// Entry pos removed, the later entries moved down.
-void EraseFromArray(ZUN_doubleArray& array, int pos) {
-    for (int i = pos + 1; i < array.GetSize(); ++i) array[i - 1] = array[i];
-    array.SetSize(array.GetSize() - 1);
-}
-
 }  // namespace
 
 ZUN_discDef::ZUN_discDef(ZUN_network* network, int handle, const ZUN_idArray& outcomeIds)
@@ -91,31 +85,27 @@ ZUN_outcomeInfoBlock& ZUN_discDef::EnsureInfoBlock() {
     return *info_;
 }
 
-int ZUN_discDef::NotifyChildrenOutcomeAdded(int pos) {
+template <typename Tell>
+int ZUN_discDef::NotifyChildren(Tell tell) {
     const ZUN_intArray children = GetChildren();
     for (int child : children) {
-        const int status = GetNodeDefinition(child)->OnParentOutcomeAdded(GetHandle(), pos);
+        const int status = tell(*GetNodeDefinition(child));
         if (status != 0) return status;
     }
     return 0;
+}
+
+int ZUN_discDef::NotifyChildrenOutcomeAdded(int pos) {
+    return NotifyChildren([this, pos](ZUN_nodeDef& child) { return child.OnParentOutcomeAdded(GetHandle(), pos); });
 }
 
 int ZUN_discDef::NotifyChildrenOutcomeRemoved(int pos) {
-    const ZUN_intArray children = GetChildren();
-    for (int child : children) {
-        const int status = GetNodeDefinition(child)->OnParentOutcomeRemoved(GetHandle(), pos);
-        if (status != 0) return status;
-    }
-    return 0;
+    return NotifyChildren([this, pos](ZUN_nodeDef& child) { return child.OnParentOutcomeRemoved(GetHandle(), pos); });
 }
 
 int ZUN_discDef::NotifyChildrenOutcomesReordered(const ZUN_intArray& order) {
-    const ZUN_intArray children = GetChildren();
-    for (int child : children) {
-        const int status = GetNodeDefinition(child)->OnParentOutcomesReordered(GetHandle(), order);
-        if (status != 0) return status;
-    }
-    return 0;
+    return NotifyChildren(
+        [this, &order](ZUN_nodeDef& child) { return child.OnParentOutcomesReordered(GetHandle(), order); });
 }
 
 int ZUN_discDef::AddOutcome(const char* id) { return InsertOutcome(GetNumberOfOutcomes(), id); }
@@ -175,9 +165,9 @@ int ZUN_discDef::RemoveOutcome(int pos) {
     }
     if (hadIntervals) {
         // The removed range joins the next interval, or the previous one for the last outcome.
-        EraseFromArray(*values_, pos == oldCount - 1 ? oldCount - 1 : pos + 1);
+        values_->RemoveAt(pos == oldCount - 1 ? oldCount - 1 : pos + 1);
     } else if (hadPointValues) {
-        EraseFromArray(*values_, pos);
+        values_->RemoveAt(pos);
     }
 
     int status = OnOutcomeRemoved(pos);

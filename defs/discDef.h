@@ -122,6 +122,10 @@ private:
     int InstallOutcomeIds(const ZUN_idArray& ids);
     // Step 2 of SetNumberOfOutcomes: resize through Add/Remove so children adapt.
     int ResizeThroughEdits(int count);
+    // Calls tell(definition) for each child's definition, in child order,
+    // stopping at the first non-zero status, which is returned.
+    template <typename Tell>
+    int NotifyChildren(Tell tell);
     int NotifyChildrenOutcomeAdded(int pos);
     int NotifyChildrenOutcomeRemoved(int pos);
     int NotifyChildrenOutcomesReordered(const ZUN_intArray& order);

@@ -63,6 +63,34 @@ ZUN_binaryOperator* MakeSameKind(int type, ZUN_expression* left, ZUN_expression*
     return new ZUN_operatorMinus(left, right);
 }
 
+ZUN_expression* Negated(ZUN_expression* node) {
+    node->FlipSign();
+    return node;
+}
+
+// -(a op b) -> (-a) op b, for the operators whose sign can move onto the
+// left operand; false when the node carries no sign.
+bool MoveSignToLeft(ZUN_binaryOperator& node) {
+    if (node.GetSign() >= 0) return false;
+    node.GetLeft()->FlipSign();
+    node.SetSign(1);
+    return true;
+}
+
+// (a±b) op c -> (a op c)±(b op c) for a node whose left operand is a sum or
+// difference; the sum node (and its sign) is reused and returned.
+template <class Operator>
+ZUN_expression* DistributeOverLeftSum(ZUN_binaryOperator& node) {
+    auto* sum = static_cast<ZUN_binaryOperator*>(node.DetachLeft());
+    ZUN_expression* c = node.DetachRight();
+    ZUN_expression* a = sum->DetachLeft();
+    ZUN_expression* b = sum->DetachRight();
+    ZUN_expression* cCopy = c->Clone();
+    sum->SetLeft(new Operator(a, c));
+    sum->SetRight(new Operator(b, cCopy));
+    return sum;
+}
+
 }  // namespace
 
 bool ZUN_operatorPlus::FoldConstants(ZUN_expression** holder) {
@@ -118,11 +146,8 @@ bool ZUN_operatorMinus::FoldConstants(ZUN_expression** holder) {
     const bool leftConstant = IsConstant(left);
     const bool rightConstant = IsConstant(right);
     if (leftConstant && rightConstant) return Replace(holder, this, MakeConstant(SignedValue(left) - SignedValue(right)));
-    if (leftConstant && SignedValue(left) == 0.0 && !rightConstant) {
-        ZUN_expression* r = DetachRight();
-        r->FlipSign();
-        return Replace(holder, this, r);
-    }
+    if (leftConstant && SignedValue(left) == 0.0 && !rightConstant)
+        return Replace(holder, this, Negated(DetachRight()));
     if (rightConstant && SignedValue(right) == 0.0 && !leftConstant) return Replace(holder, this, DetachLeft());
     if (right->GetSign() < 0 && leftConstant != rightConstant) {
         ZUN_expression* l = DetachLeft();
@@ -149,29 +174,17 @@ bool ZUN_operatorMinus::FoldConstants(ZUN_expression** holder) {
 }
 
 bool ZUN_operatorMultiply::FoldConstants(ZUN_expression** holder) {
+    if (MoveSignToLeft(*this)) return true;
     ZUN_expression* left = GetLeft();
     ZUN_expression* right = GetRight();
-    if (GetSign() < 0) {
-        left->FlipSign();
-        SetSign(1);
-        return true;
-    }
     const bool leftConstant = IsConstant(left);
     const bool rightConstant = IsConstant(right);
     if (leftConstant && rightConstant) return Replace(holder, this, MakeConstant(SignedValue(left) * SignedValue(right)));
     if (IsConstantOf(left, 0.0) || IsConstantOf(right, 0.0)) return Replace(holder, this, MakeConstant(0.0));
     if (IsConstantOf(left, 1.0) && !rightConstant) return Replace(holder, this, DetachRight());
     if (IsConstantOf(right, 1.0) && !leftConstant) return Replace(holder, this, DetachLeft());
-    if (IsConstantOf(left, -1.0) && !rightConstant) {
-        ZUN_expression* r = DetachRight();
-        r->FlipSign();
-        return Replace(holder, this, r);
-    }
-    if (IsConstantOf(right, -1.0) && !leftConstant) {
-        ZUN_expression* l = DetachLeft();
-        l->FlipSign();
-        return Replace(holder, this, l);
-    }
+    if (IsConstantOf(left, -1.0) && !rightConstant) return Replace(holder, this, Negated(DetachRight()));
+    if (IsConstantOf(right, -1.0) && !leftConstant) return Replace(holder, this, Negated(DetachLeft()));
     if (rightConstant && !leftConstant) {
         SwapOperands(*this);
         return true;
@@ -189,17 +202,8 @@ bool ZUN_operatorMultiply::FoldConstants(ZUN_expression** holder) {
         sum->SetRight(new ZUN_operatorMultiply(aCopy, c));
         return Replace(holder, this, sum);
     }
-    if (!right->IsOperator() && leftSum) {
-        // (a±b)*c -> (a*c)±(b*c), the sum node reused.
-        auto* sum = static_cast<ZUN_binaryOperator*>(DetachLeft());
-        ZUN_expression* c = DetachRight();
-        ZUN_expression* a = sum->DetachLeft();
-        ZUN_expression* b = sum->DetachRight();
-        ZUN_expression* cCopy = c->Clone();
-        sum->SetLeft(new ZUN_operatorMultiply(a, c));
-        sum->SetRight(new ZUN_operatorMultiply(b, cCopy));
-        return Replace(holder, this, sum);
-    }
+    if (!right->IsOperator() && leftSum)
+        return Replace(holder, this, DistributeOverLeftSum<ZUN_operatorMultiply>(*this));
     if (leftSum && rightSum) {
         // (a op1 b)*(c op2 d) -> ((a*c op2 a*d) op1 b*c) op b*d, op being "+"
         // when op1 and op2 agree; the factors' signs go onto the result.
@@ -230,13 +234,9 @@ bool ZUN_operatorMultiply::FoldConstants(ZUN_expression** holder) {
 }
 
 bool ZUN_operatorDivide::FoldConstants(ZUN_expression** holder) {
+    if (MoveSignToLeft(*this)) return true;
     ZUN_expression* left = GetLeft();
     ZUN_expression* right = GetRight();
-    if (GetSign() < 0) {
-        left->FlipSign();
-        SetSign(1);
-        return true;
-    }
     const bool leftConstant = IsConstant(left);
     const bool rightConstant = IsConstant(right);
     if (leftConstant && rightConstant) return Replace(holder, this, MakeConstant(SignedValue(left) / SignedValue(right)));
@@ -247,17 +247,8 @@ bool ZUN_operatorDivide::FoldConstants(ZUN_expression** holder) {
         ZUN_expression* reciprocal = new ZUN_constant(1.0 / SignedValue(right));
         return Replace(holder, this, new ZUN_operatorMultiply(reciprocal, DetachLeft()));
     }
-    if (!right->IsOperator() && IsSumOrDifference(left)) {
-        // (a±b)/c -> (a/c)±(b/c), the sum node reused.
-        auto* sum = static_cast<ZUN_binaryOperator*>(DetachLeft());
-        ZUN_expression* c = DetachRight();
-        ZUN_expression* a = sum->DetachLeft();
-        ZUN_expression* b = sum->DetachRight();
-        ZUN_expression* cCopy = c->Clone();
-        sum->SetLeft(new ZUN_operatorDivide(a, c));
-        sum->SetRight(new ZUN_operatorDivide(b, cCopy));
-        return Replace(holder, this, sum);
-    }
+    if (!right->IsOperator() && IsSumOrDifference(left))
+        return Replace(holder, this, DistributeOverLeftSum<ZUN_operatorDivide>(*this));
     if (left->GetType() == ZUN_EXPR_VARIABLE && right->GetType() == ZUN_EXPR_VARIABLE) {
         const auto* x = static_cast<const ZUN_variable*>(left);
         const auto* y = static_cast<const ZUN_variable*>(right);

@@ -29,17 +29,9 @@ int ZUN_rnetNode::GetBuildIndex() const {
     return storage_ == nullptr ? -1 : static_cast<int>(this - storage_->Records());
 }
 
-int ZUN_rnetNode::FindParent(const ZUN_rnetNode* parent) const {
-    for (int i = 0; i < parents_.GetSize(); ++i)
-        if (parents_[i] == parent) return i;
-    return -1;
-}
+int ZUN_rnetNode::FindParent(const ZUN_rnetNode* parent) const { return parents_.IndexOf(parent); }
 
-int ZUN_rnetNode::FindChild(const ZUN_rnetNode* child) const {
-    for (int i = 0; i < children_.GetSize(); ++i)
-        if (children_[i] == child) return i;
-    return -1;
-}
+int ZUN_rnetNode::FindChild(const ZUN_rnetNode* child) const { return children_.IndexOf(child); }
 
 int ZUN_rnetNode::GetNumberOfOutcomes() const {
     if (table_ == nullptr) return 0;
@@ -123,16 +115,14 @@ int ZUN_rnetNode::SumOutParent(const ZUN_rnetNode& parent) {
 bool ZUN_rnetNode::RemoveParent(const ZUN_rnetNode* parent) {
     const int i = FindParent(parent);
     if (i < 0) return false;
-    for (int k = i + 1; k < parents_.GetSize(); ++k) parents_[k - 1] = parents_[k];
-    parents_.SetSize(parents_.GetSize() - 1);
+    parents_.RemoveAt(i);
     return true;
 }
 
 bool ZUN_rnetNode::RemoveChild(const ZUN_rnetNode* child) {
     const int i = FindChild(child);
     if (i < 0) return false;
-    for (int k = i + 1; k < children_.GetSize(); ++k) children_[k - 1] = children_[k];
-    children_.SetSize(children_.GetSize() - 1);
+    children_.RemoveAt(i);
     return true;
 }
 
@@ -253,6 +243,5 @@ void ZUN_rnetList::ReleaseComponent(int index) {
 void ZUN_rnetList::RemoveComponent(int index) {
     if (index < 0 || index >= components_.GetSize()) return;
     std::unique_ptr<ZUN_rnet> component(components_[index]);
-    for (int k = index + 1; k < components_.GetSize(); ++k) components_[k - 1] = components_[k];
-    components_.SetSize(components_.GetSize() - 1);
+    components_.RemoveAt(index);
 }

@@ -161,9 +161,12 @@ void Walk(const ZUN_stepTable& steps, std::size_t largerSize, const Op& op) {
     }
 }
 
-// The four kernels, one stretch of run 0 at a time. The larger and the
-// smaller table never overlap.
-struct CopyOp {
+// The kernels, one stretch of run 0 at a time. The larger and the smaller
+// table never overlap.
+
+// Every larger entry combined with its smaller entry by Combine::Apply.
+template <class Combine>
+struct SpreadOp {
     double* larger;
     const double* smaller;
     template <int Kind, int N0>
@@ -172,84 +175,66 @@ struct CopyOp {
         const double* __restrict in = smaller + j;
         if (Kind == 0) {
             const double value = *in;
-            for (std::int64_t t = 0; t < n0; ++t) out[t] = value;
+            for (std::int64_t t = 0; t < n0; ++t) Combine::Apply(out[t], value);
         } else if (Kind == 1) {
-            for (std::int64_t t = 0; t < n0; ++t) out[t] = in[t];
+            for (std::int64_t t = 0; t < n0; ++t) Combine::Apply(out[t], in[t]);
         } else {
-            for (std::int64_t t = 0; t < n0; ++t) out[t] = in[t * s0];
+            for (std::int64_t t = 0; t < n0; ++t) Combine::Apply(out[t], in[t * s0]);
         }
     }
 };
 
-struct MultiplyOp {
-    double* larger;
-    const double* smaller;
-    template <int Kind, int N0>
-    void Run(std::size_t i, std::int64_t j, std::int64_t n0, std::int64_t s0) const {
-        double* __restrict out = larger + i;
-        const double* __restrict in = smaller + j;
-        if (Kind == 0) {
-            const double value = *in;
-            for (std::int64_t t = 0; t < n0; ++t) out[t] *= value;
-        } else if (Kind == 1) {
-            for (std::int64_t t = 0; t < n0; ++t) out[t] *= in[t];
-        } else {
-            for (std::int64_t t = 0; t < n0; ++t) out[t] *= in[t * s0];
-        }
-    }
+struct Assign {
+    static void Apply(double& out, double in) { out = in; }
 };
 
-struct AddOp {
+struct MultiplyBy {
+    static void Apply(double& out, double in) { out *= in; }
+};
+
+// Every larger entry, taken through weight, added to its smaller entry.
+template <class Weight>
+struct SumIntoOp {
     const double* larger;
     double* smaller;
+    Weight weight;
     template <int Kind, int N0>
     void Run(std::size_t i, std::int64_t j, std::int64_t n0, std::int64_t s0) const {
         const double* __restrict in = larger + i;
         double* __restrict out = smaller + j;
         if (Kind == 0) {
             double sum = 0.0;
-            for (std::int64_t t = 0; t < n0; ++t) sum += in[t];
+            for (std::int64_t t = 0; t < n0; ++t) sum += weight(in[t]);
             *out += sum;
         } else if (Kind == 1) {
-            for (std::int64_t t = 0; t < n0; ++t) out[t] += in[t];
+            for (std::int64_t t = 0; t < n0; ++t) out[t] += weight(in[t]);
         } else {
-            for (std::int64_t t = 0; t < n0; ++t) out[t * s0] += in[t];
+            for (std::int64_t t = 0; t < n0; ++t) out[t * s0] += weight(in[t]);
         }
     }
 };
 
-struct AddScaledOp {
-    const double* larger;
-    double* smaller;
-    double scale;
-    template <int Kind, int N0>
-    void Run(std::size_t i, std::int64_t j, std::int64_t n0, std::int64_t s0) const {
-        const double* __restrict in = larger + i;
-        double* __restrict out = smaller + j;
-        if (Kind == 0) {
-            double sum = 0.0;
-            for (std::int64_t t = 0; t < n0; ++t) sum += in[t] * scale;
-            *out += sum;
-        } else if (Kind == 1) {
-            for (std::int64_t t = 0; t < n0; ++t) out[t] += in[t] * scale;
-        } else {
-            for (std::int64_t t = 0; t < n0; ++t) out[t * s0] += in[t] * scale;
-        }
-    }
+struct Unweighted {
+    double operator()(double x) const { return x; }
+};
+
+struct ScaledBy {
+    double factor;
+    double operator()(double x) const { return x * factor; }
 };
 
 }  // namespace
 
 void CopyThroughSteps(double* larger, std::size_t largerSize, const double* smaller, const ZUN_stepTable& steps) {
-    Walk(steps, largerSize, CopyOp{larger, smaller});
+    Walk(steps, largerSize, SpreadOp<Assign>{larger, smaller});
 }
 
 void MultiplyThroughSteps(double* larger, std::size_t largerSize, const double* smaller, const ZUN_stepTable& steps) {
-    Walk(steps, largerSize, MultiplyOp{larger, smaller});
+    Walk(steps, largerSize, SpreadOp<MultiplyBy>{larger, smaller});
 }
 
 void AddIntoSubsetTable(const double* larger, std::size_t largerSize, double* smaller, const ZUN_stepTable& steps) {
-    Walk(steps, largerSize, AddOp{larger, smaller});
+    Walk(steps, largerSize, SumIntoOp<Unweighted>{larger, smaller, Unweighted{}});
 }
 
 void CopyThroughSteps(ZUN_potentialTable& destination, const ZUN_potentialTable& source, const ZUN_stepTable& steps) {
@@ -268,5 +253,6 @@ void AddIntoSubsetTable(const ZUN_potentialTable& source, ZUN_potentialTable& de
 
 void AddScaledIntoSubsetTable(const ZUN_potentialTable& source, ZUN_potentialTable& destination,
                               const ZUN_stepTable& steps, double divisor) {
-    Walk(steps, source.GetSize(), AddScaledOp{source.GetItems(), destination.GetItems(), 1.0 / divisor});
+    Walk(steps, source.GetSize(),
+         SumIntoOp<ScaledBy>{source.GetItems(), destination.GetItems(), ScaledBy{1.0 / divisor}});
 }

@@ -1,6 +1,7 @@
 #include "network/cases.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "defs/discDef.h"
 #include "network/network.h"
@@ -10,15 +11,16 @@
 namespace {
 
 // Position of the entry of a slice in entries sorted by slice, or where it
-// would be inserted.
-std::vector<ZUN_caseEntry>::iterator SliceSlot(std::vector<ZUN_caseEntry>& entries, int slice) {
+// would be inserted (entries: a const or mutable entry vector).
+template <typename Entries>
+auto SliceSlot(Entries& entries, int slice) {
     return std::lower_bound(entries.begin(), entries.end(), slice,
                             [](const ZUN_caseEntry& entry, int s) { return entry.slice < s; });
 }
 
-std::vector<ZUN_caseEntry>::const_iterator SliceSlot(const std::vector<ZUN_caseEntry>& entries, int slice) {
-    return std::lower_bound(entries.begin(), entries.end(), slice,
-                            [](const ZUN_caseEntry& entry, int s) { return entry.slice < s; });
+template <typename Items, typename Predicate>
+void EraseIf(std::vector<Items>& items, Predicate predicate) {
+    items.erase(std::remove_if(items.begin(), items.end(), predicate), items.end());
 }
 
 // Creates or replaces the entry of entry.slice.
@@ -116,11 +118,16 @@ int ZUN_case::CheckLikelihoods(int node, const std::vector<double>& likelihoods)
     return 0;
 }
 
-ZUN_caseRecord* ZUN_case::FindRecordOf(int node) {
-    for (ZUN_caseRecord& record : records_) {
-        if (record.node == node) return &record;
+int ZUN_case::CheckEntry(int node, const ZUN_caseEntry& entry) const {
+    switch (entry.kind) {
+        case ZUN_CASE_OUTCOME: return CheckOutcome(node, entry.outcome);
+        case ZUN_CASE_VALUE: return CheckValue(node);
+        default: return CheckLikelihoods(node, entry.likelihoods);
     }
-    return nullptr;
+}
+
+ZUN_caseRecord* ZUN_case::FindRecordOf(int node) {
+    return const_cast<ZUN_caseRecord*>(std::as_const(*this).FindRecordOf(node));
 }
 
 const ZUN_caseRecord* ZUN_case::FindRecordOf(int node) const {
@@ -137,34 +144,25 @@ int ZUN_case::FindRecord(int node) const {
     return -4;
 }
 
+ZUN_caseRecord& ZUN_case::RecordFor(int node) {
+    if (ZUN_caseRecord* record = FindRecordOf(node)) return *record;
+    ZUN_caseRecord added;
+    added.node = node;
+    records_.push_back(std::move(added));
+    return records_.back();
+}
+
 void ZUN_case::EraseRecordOf(int node) {
-    records_.erase(std::remove_if(records_.begin(), records_.end(),
-                                  [node](const ZUN_caseRecord& record) { return record.node == node; }),
-                   records_.end());
+    EraseIf(records_, [node](const ZUN_caseRecord& record) { return record.node == node; });
 }
 
 int ZUN_case::StoreSliceZero(int node, ZUN_caseEntry entry, bool replace) {
     if (!IsValidNode(node)) return -2;
-    ZUN_caseRecord* record = FindRecordOf(node);
-    if (record != nullptr && !replace) return -32;
-
-    int status = 0;
-    switch (entry.kind) {
-        case ZUN_CASE_OUTCOME: status = CheckOutcome(node, entry.outcome); break;
-        case ZUN_CASE_VALUE: status = CheckValue(node); break;
-        default: status = CheckLikelihoods(node, entry.likelihoods); break;
-    }
+    if (FindRecordOf(node) != nullptr && !replace) return -32;
+    const int status = CheckEntry(node, entry);
     if (status != 0) return status;
-
     entry.slice = 0;
-    if (record != nullptr) {
-        PutEntry(record->entries, std::move(entry));
-    } else {
-        ZUN_caseRecord added;
-        added.node = node;
-        added.entries.push_back(std::move(entry));
-        records_.push_back(std::move(added));
-    }
+    PutEntry(RecordFor(node).entries, std::move(entry));
     return 0;
 }
 
@@ -190,23 +188,9 @@ int ZUN_case::StoreSlice(int node, ZUN_caseEntry entry) {
     if (!IsValidNode(node)) return -2;
     if (!IsPlateNode(node)) return -51;
     if (entry.slice < 0) return -2;
-
-    int status = 0;
-    switch (entry.kind) {
-        case ZUN_CASE_OUTCOME: status = CheckOutcome(node, entry.outcome); break;
-        case ZUN_CASE_VALUE: status = CheckValue(node); break;
-        default: status = CheckLikelihoods(node, entry.likelihoods); break;
-    }
+    const int status = CheckEntry(node, entry);
     if (status != 0) return status;
-
-    ZUN_caseRecord* record = FindRecordOf(node);
-    if (record == nullptr) {
-        ZUN_caseRecord added;
-        added.node = node;
-        records_.push_back(std::move(added));
-        record = &records_.back();
-    }
-    PutEntry(record->entries, std::move(entry));
+    PutEntry(RecordFor(node).entries, std::move(entry));
     return 0;
 }
 
@@ -255,14 +239,7 @@ int ZUN_case::SetTemporalEvidence(int node, const OutcomeList& outcomes, const V
         EraseRecordOf(node);
         return 0;
     }
-    ZUN_caseRecord* record = FindRecordOf(node);
-    if (record == nullptr) {
-        ZUN_caseRecord added;
-        added.node = node;
-        records_.push_back(std::move(added));
-        record = &records_.back();
-    }
-    record->entries = std::move(entries);
+    RecordFor(node).entries = std::move(entries);
     return 0;
 }
 
@@ -279,8 +256,13 @@ int ZUN_case::GetEvidenceNode(int i) const {
 
 namespace {
 
-// The slice-0 entry of a record: -3 when it has none, -51 for another kind.
-int SliceZeroEntry(const ZUN_caseRecord& record, int kind, const ZUN_caseEntry*& entry) {
+// Record i's node and its slice-0 entry: -2 for a bad index, -3 when the
+// record has no slice-0 entry, -51 for one of another kind.
+int SliceZeroEntry(const std::vector<ZUN_caseRecord>& records, int i, int kind, int& node,
+                   const ZUN_caseEntry*& entry) {
+    if (i < 0 || i >= static_cast<int>(records.size())) return -2;
+    const ZUN_caseRecord& record = records[static_cast<size_t>(i)];
+    node = record.node;
     if (record.entries.empty() || record.entries.front().slice != 0) return -3;
     if (record.entries.front().kind != kind) return -51;
     entry = &record.entries.front();
@@ -290,28 +272,22 @@ int SliceZeroEntry(const ZUN_caseRecord& record, int kind, const ZUN_caseEntry*&
 }  // namespace
 
 int ZUN_case::GetEvidence(int i, int& node, int& outcome) const {
-    if (i < 0 || i >= GetEvidenceCount()) return -2;
-    node = records_[i].node;
     const ZUN_caseEntry* entry = nullptr;
-    const int status = SliceZeroEntry(records_[i], ZUN_CASE_OUTCOME, entry);
+    const int status = SliceZeroEntry(records_, i, ZUN_CASE_OUTCOME, node, entry);
     if (status == 0) outcome = entry->outcome;
     return status;
 }
 
 int ZUN_case::GetContEvidence(int i, int& node, double& value) const {
-    if (i < 0 || i >= GetEvidenceCount()) return -2;
-    node = records_[i].node;
     const ZUN_caseEntry* entry = nullptr;
-    const int status = SliceZeroEntry(records_[i], ZUN_CASE_VALUE, entry);
+    const int status = SliceZeroEntry(records_, i, ZUN_CASE_VALUE, node, entry);
     if (status == 0) value = entry->value;
     return status;
 }
 
 int ZUN_case::GetVirtualEvidence(int i, int& node, std::vector<double>& likelihoods) const {
-    if (i < 0 || i >= GetEvidenceCount()) return -2;
-    node = records_[i].node;
     const ZUN_caseEntry* entry = nullptr;
-    const int status = SliceZeroEntry(records_[i], ZUN_CASE_VIRTUAL, entry);
+    const int status = SliceZeroEntry(records_, i, ZUN_CASE_VIRTUAL, node, entry);
     if (status == 0) likelihoods = entry->likelihoods;
     return status;
 }
@@ -386,11 +362,8 @@ void ZUN_case::OnOutcomeDeleted(int node, int pos) {
     ZUN_caseRecord* record = FindRecordOf(node);
     if (record == nullptr) return;
     std::vector<ZUN_caseEntry>& entries = record->entries;
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [pos](const ZUN_caseEntry& entry) {
-                                     return entry.kind == ZUN_CASE_OUTCOME && entry.outcome == pos;
-                                 }),
-                  entries.end());
+    EraseIf(entries,
+            [pos](const ZUN_caseEntry& entry) { return entry.kind == ZUN_CASE_OUTCOME && entry.outcome == pos; });
     for (ZUN_caseEntry& entry : entries) {
         if (entry.kind == ZUN_CASE_OUTCOME && entry.outcome > pos) {
             --entry.outcome;
@@ -434,11 +407,8 @@ void ZUN_case::OnNodeTypeChanged(int node, int oldType) {
         return;
     }
     if (definition->GetType() == ZUN_EQUATION) {
-        std::vector<ZUN_caseEntry>& entries = record->entries;
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [](const ZUN_caseEntry& entry) { return entry.kind != ZUN_CASE_VALUE; }),
-                      entries.end());
-        if (entries.empty()) EraseRecordOf(node);
+        EraseIf(record->entries, [](const ZUN_caseEntry& entry) { return entry.kind != ZUN_CASE_VALUE; });
+        if (record->entries.empty()) EraseRecordOf(node);
         return;
     }
     if (oldType == ZUN_EQUATION && IsDiscreteWithIntervals(*definition)) return;
@@ -449,11 +419,8 @@ void ZUN_case::OnTemporalTypeChanged(int node, int oldType) {
     if (oldType != ZUN_TEMPORAL_PLATE || IsPlateNode(node)) return;
     ZUN_caseRecord* record = FindRecordOf(node);
     if (record == nullptr) return;
-    std::vector<ZUN_caseEntry>& entries = record->entries;
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const ZUN_caseEntry& entry) { return entry.slice != 0; }),
-                  entries.end());
-    if (entries.empty()) EraseRecordOf(node);
+    EraseIf(record->entries, [](const ZUN_caseEntry& entry) { return entry.slice != 0; });
+    if (record->entries.empty()) EraseRecordOf(node);
 }
 
 void ZUN_case::OnNodeDeleted(int node) {
@@ -472,6 +439,12 @@ ZUN_caseManager::ZUN_caseManager(const ZUN_caseManager& other, ZUN_network* netw
 }
 
 ZUN_caseManager::~ZUN_caseManager() = default;
+
+template <typename Edit>
+void ZUN_caseManager::PassOn(Edit edit) {
+    if (!tracking_) return;
+    for (auto& c : cases_) edit(*c);
+}
 
 ZUN_case* ZUN_caseManager::AddCase(const std::string& name) {
     if (name.empty() || FindCase(name) >= 0) return nullptr;
@@ -503,31 +476,25 @@ int ZUN_caseManager::DeleteCase(int i) {
 void ZUN_caseManager::DeleteAllCases() { cases_.clear(); }
 
 void ZUN_caseManager::OnOutcomeInserted(int node, int pos) {
-    if (!tracking_) return;
-    for (auto& c : cases_) c->OnOutcomeInserted(node, pos);
+    PassOn([&](ZUN_case& c) { c.OnOutcomeInserted(node, pos); });
 }
 
 void ZUN_caseManager::OnOutcomeDeleted(int node, int pos) {
-    if (!tracking_) return;
-    for (auto& c : cases_) c->OnOutcomeDeleted(node, pos);
+    PassOn([&](ZUN_case& c) { c.OnOutcomeDeleted(node, pos); });
 }
 
 void ZUN_caseManager::OnOutcomesReordered(int node, const ZUN_intArray& order) {
-    if (!tracking_) return;
-    for (auto& c : cases_) c->OnOutcomesReordered(node, order);
+    PassOn([&](ZUN_case& c) { c.OnOutcomesReordered(node, order); });
 }
 
 void ZUN_caseManager::OnNodeTypeChanged(int node, int oldType) {
-    if (!tracking_) return;
-    for (auto& c : cases_) c->OnNodeTypeChanged(node, oldType);
+    PassOn([&](ZUN_case& c) { c.OnNodeTypeChanged(node, oldType); });
 }
 
 void ZUN_caseManager::OnTemporalTypeChanged(int node, int oldType) {
-    if (!tracking_) return;
-    for (auto& c : cases_) c->OnTemporalTypeChanged(node, oldType);
+    PassOn([&](ZUN_case& c) { c.OnTemporalTypeChanged(node, oldType); });
 }
 
 void ZUN_caseManager::OnNodeDeleted(int node) {
-    if (!tracking_) return;
-    for (auto& c : cases_) c->OnNodeDeleted(node);
+    PassOn([&](ZUN_case& c) { c.OnNodeDeleted(node); });
 }

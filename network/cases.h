@@ -137,12 +137,16 @@ private:
     int CheckOutcome(int node, int outcome) const;
     int CheckValue(int node) const;
     int CheckLikelihoods(int node, const std::vector<double>& likelihoods) const;
+    // The rule of the entry's kind.
+    int CheckEntry(int node, const ZUN_caseEntry& entry) const;
     // Shared body of the Add and Replace forms.
     int StoreSliceZero(int node, ZUN_caseEntry entry, bool replace);
     // Shared body of the three single temporal forms.
     int StoreSlice(int node, ZUN_caseEntry entry);
     ZUN_caseRecord* FindRecordOf(int node);
     const ZUN_caseRecord* FindRecordOf(int node) const;
+    // The node's record, appended empty when it has none.
+    ZUN_caseRecord& RecordFor(int node);
     void EraseRecordOf(int node);
 
     ZUN_network* network_;
@@ -188,6 +192,10 @@ public:
     void OnNodeDeleted(int node);
 
 private:
+    // Calls edit on every case in order, unless tracking is off.
+    template <typename Edit>
+    void PassOn(Edit edit);
+
     ZUN_network* network_;
     std::vector<std::unique_ptr<ZUN_case>> cases_;
     bool tracking_ = true;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/arrays.h"
+#include "inference/dispatch.h"
+#include "network/gridLayoutParams.h"
 #include "network/header.h"
 #include "network/networkParams.h"
 
@@ -29,6 +31,10 @@ class ZUN_changeGuard;
 class ZUN_flagGuard;
 class ZUN_fileFormat;
 class ZUN_speakerFactory;
+
+// A computation of the probability of the current evidence: the probability,
+// or -1.0 when it cannot give one.
+using ZUN_evidenceProbabilityFunction = double (*)(ZUN_network&);
 
 // Told the status of every belief update, while the in-update flag is still set.
 class ZUN_updateListener {
@@ -249,11 +255,73 @@ public:
     // ---- Belief updating (networkUpdate.cpp) ----
     // In-update flag, update body, listener, flag cleared; the status.
     int UpdateBeliefs();
+    // The solver chosen by the influence-diagram algorithm id (-2 for none),
+    // after ResetValuesForDecision.
     int UpdateInfluenceDiagram();
+    // Empties the matrix cache, then the solver chosen by the Bayesian
+    // algorithm id (-2 for none).
     int UpdateBeliefsByAlgorithm();
     void ResetValuesForDecision();
     bool IsUpdating() const { return inUpdate_ != 0; }
     int GetBatchDepth() const { return batchDepth_; }
+    // The solvers this network's updates call, by algorithm id.
+    ZUN_solverTable& Solvers() { return solvers_; }
+    const ZUN_solverTable& Solvers() const { return solvers_; }
+
+    // ---- Analysis (networkAnalysis.cpp, networkProbEvidence.cpp,
+    // networkAnnealed.cpp, networkLayout.cpp) ----
+    // out is replaced by every node: before each decision (in topological
+    // order) the parents it has not met yet, in topological order, then the
+    // decision; the remaining nodes last, in topological order. 0.
+    int GetDecisionOrder(ZUN_intArray& out);
+    // nodes is replaced by its members in the decision order (or in the cached
+    // topological order); entries that are not nodes are dropped. 0.
+    int SortByDecisionOrder(ZUN_intArray& nodes);
+    int SortByTopologicalOrder(ZUN_intArray& nodes);
+    // out is replaced by every node, cost parents before cost children, ties
+    // in handle order and cost-parent list order. 0.
+    int GetCostOrder(ZUN_intArray& out);
+    int SortByCostOrder(ZUN_intArray& nodes);
+    // out is replaced by the nodes reachable from h along cost arcs, in handle
+    // order. 0, or -2 bad handle.
+    int GetCostDescendants(int h, ZUN_intArray& out);
+    // Arcs on the longest directed path; 0 without arcs (and without nodes).
+    int GetMaxPathLength();
+    // newOrder holds h's parents in their new order; the definition's table
+    // follows. 0, -2 bad handle or an order that is not a permutation of the
+    // parents, -42 out of memory, or the definition's status (the old order
+    // is kept then). The cached topological order stays valid.
+    int ChangeOrderOfParents(int h, const ZUN_intArray& newOrder);
+    // The probability of the current evidence: by the clustering computation
+    // (falling back to the chain rule when it gives none), or by the chain
+    // rule over belief updates. 0; -51 when a node is an equation, utility,
+    // decision or MAU node; -42 without a result or out of memory. Targets
+    // and evidence are as before afterwards.
+    int ProbEvidence(double& probability, bool chainRule = false);
+    // Replaces the clustering computation ProbEvidence calls; null restores
+    // ProbEvidenceClustering.
+    void SetEvidenceProbabilityFunction(ZUN_evidenceProbabilityFunction function);
+    // The most probable assignment of every node without evidence, by annealing
+    // on a working copy: on 0 assignment holds one (handle, outcome) pair per
+    // searched node in handle order and the two scores the search reports.
+    // The search's status otherwise.
+    int AnnealedMPE(std::vector<std::pair<int, int>>& assignment, double& firstScore, double& secondScore,
+                    const ZUN_annealedMapTuning& tuning);
+    // The same over the MAP nodes (the other nodes without evidence summed
+    // out); -2 for a MAP node that is not a node.
+    int AnnealedMAP(const std::vector<int>& mapNodes, std::vector<std::pair<int, int>>& assignment,
+                    double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning);
+    // Draws a learned classifier: the connected nodes on rings around the class
+    // node, the unconnected ones in a grid below. 0, or -2 bad handle.
+    int LayoutLearnedNodes(int classNode);
+    // Draws the nodes in the cells of the topological layering of the arcs;
+    // null params means the defaults.
+    void LayoutLearnedNodesInGrid(const ZUN_gridLayoutParams* params);
+    // (layer, index in layer) of each of the nodes 0 .. n-1 under the arcs
+    // (a, b): false when a pair of nodes is joined twice (in either
+    // direction), an arc leaves the range, or the arcs hold a cycle.
+    static bool TopologicalOrderFromArcs(int n, const std::vector<std::pair<int, int>>& arcs,
+                                         std::vector<std::pair<int, int>>& placement);
 
     // ---- Delegations (networkHooks.cpp) ----
     // Edit hooks: cost children, cases, temporal structure.
@@ -272,6 +340,53 @@ public:
     void ReseedGenerator();
     // User-defined functions; null while the network has none.
     ZUN_extFunctionContainer* ExtFunctions() const { return extFunctions_.get(); }
+
+    // ---- Temporal structure (networkTemporal.cpp) ----
+    // Operations marked "on demand" create the structure when there is none.
+    // True when some node's temporal type is not 0.
+    bool HasTemporalNodes() const;
+    // -2 without a temporal structure; else the unrolled network goes into
+    // out and mapping gets (node, slice) per unrolled handle; 0.
+    int UnrollNetwork(ZUN_network& out, std::vector<std::pair<int, int>>& mapping);
+    // On demand; the structure's nonzero status, else the matrix cache is
+    // emptied and every value without evidence invalidated; 0.
+    int SetSliceCount(int count);
+    // 0 without a structure (none is created).
+    int GetSliceCount() const;
+    int GetMaxTemporalOrder() const;
+    // On demand; the structure's answers.
+    int GetMaxNodeTemporalOrder(int h);
+    int AddTemporalArc(int parent, int child, int order);
+    int RemoveTemporalArc(int parent, int child, int order);
+    // (node, temporal order) pairs.
+    int GetTemporalParents(int h, std::vector<std::pair<int, int>>& parents);
+    int GetTemporalChildren(int h, std::vector<std::pair<int, int>>& children);
+    int FindTemporalParentPosition(int parent, int child, int order);
+    // -2 bad handle; 0 when the node has the type already (no structure is
+    // created); else the structure's nonzero status, or the record takes the
+    // type under a change guard and the cases are told; 0.
+    int SetTemporalType(int h, int type);
+
+    // ---- Bulk parameters and user-defined functions (networkParameters.cpp) ----
+    // Randomizes the definitions of every node in handle order, or of the
+    // listed handles up to the first bad one, with the given generator (the
+    // network's own when null), relevance reasoning off, and clears any
+    // propagated evidence of the visited nodes. 0.
+    int RandomizeParameters(ZUN_random* generator = nullptr, const std::vector<int>* nodes = nullptr);
+    // The same making the definitions uniform.
+    int UniformizeParameters(const std::vector<int>* nodes = nullptr);
+    // True when some node is a utility (8), decision (17) or MAU (520) node.
+    bool HasDecisionOrUtilityNodes() const;
+    // out is emptied, then holds one definition text per user-defined
+    // function (with all false, only the deterministic ones).
+    void GetExtFunctionList(std::vector<std::string>& out, bool all) const;
+    // Replaces the user-defined functions by the definitions. -4 when they do
+    // not parse (outputs as the container fills them) or when a node's
+    // definition refuses them (position 0, message ending " in node <id>");
+    // the old functions stay then. On 0 every definition is rebound, the
+    // matrix cache emptied and every value without evidence invalidated.
+    int SetExtFunctions(const std::vector<std::string>& definitions, int& functionIndex, int& position,
+                        std::string& message);
 
     // ---- Submodels (bodies in networkSubmodels.cpp) ----
     ZUN_submodelTable& Submodels() { return *submodels_; }
@@ -346,6 +461,15 @@ private:
     void MarkAncestors(int h, int bit);
     void MarkDescendants(int h, int bit);
     bool WalkSinglyConnected(int h, int from);
+    void PlaceInCostOrder(int h, ZUN_intArray& out);
+    // The steps of ProbEvidence after the node-type check.
+    double ProbEvidenceByClustering();
+    double ProbEvidenceByChainRule();
+    // Clears every node's evidence and propagated evidence, controlled
+    // values excepted, relevance off.
+    void ClearFindings();
+    int AnnealedSearch(const std::vector<int>& searchNodes, std::vector<std::pair<int, int>>& assignment,
+                       double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning);
 
     std::vector<std::unique_ptr<ZUN_node>> nodes_;
     int nodeCount_ = 0;
@@ -376,6 +500,8 @@ private:
     std::unique_ptr<ZUN_dbnImpl> temporal_;
     std::unique_ptr<std::vector<std::unique_ptr<ZUN_matrixCacheEntry>>> matrixCache_;
     std::unique_ptr<ZUN_extFunctionContainer> extFunctions_;
+    ZUN_solverTable solvers_;
+    ZUN_evidenceProbabilityFunction evidenceProbability_ = nullptr;  // null: ProbEvidenceClustering
     ZUN_updateListener* updateListener_ = nullptr;
     ZUN_nodeHandleProvider* handleProvider_ = nullptr;
     std::unique_ptr<ZUN_logger> log_;

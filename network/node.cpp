@@ -17,24 +17,6 @@ constexpr int kMandatoryBit = 3;
 
 std::unique_ptr<char[]> CopyText(const char* text) { return std::unique_ptr<char[]>(DuplicateString(text)); }
 
-// Removes the first occurrence of value, later entries moving down; false when absent.
-bool RemoveFirst(ZUN_intArray& list, int value) {
-    const int count = list.GetSize();
-    for (int i = 0; i < count; ++i) {
-        if (list[i] != value) continue;
-        for (int j = i + 1; j < count; ++j) list[j - 1] = list[j];
-        list.SetSize(count - 1);
-        return true;
-    }
-    return false;
-}
-
-int IndexIn(const ZUN_intArray& list, int value) {
-    for (int i = 0; i < list.GetSize(); ++i)
-        if (list[i] == value) return i;
-    return -1;
-}
-
 const ZUN_doubleMatrix& ZeroCostMatrix() {
     static const ZUN_doubleMatrix zero = [] {
         ZUN_doubleMatrix m;
@@ -167,33 +149,24 @@ ZUN_nodeCost& ZUN_node::EnsureCostData() {
     return *cost_;
 }
 
+int ZUN_node::SetCostWithoutData(int count, const double* values) {
+    if (count != 1) return -2;
+    if (values[0] != 0.0) EnsureCostData().costs[0] = values[0];
+    return 0;
+}
+
 int ZUN_node::SetCost(const ZUN_doubleArray& values) {
-    if (!cost_) {
-        if (values.GetSize() != 1) return -2;
-        if (values[0] == 0.0) return 0;
-        EnsureCostData().costs[0] = values[0];
-        return 0;
-    }
+    if (!cost_) return SetCostWithoutData(values.GetSize(), values.Items());
     return cost_->costs.SetData(values);
 }
 
 int ZUN_node::SetCost(const std::vector<double>& values) {
-    if (!cost_) {
-        if (values.size() != 1) return -2;
-        if (values[0] == 0.0) return 0;
-        EnsureCostData().costs[0] = values[0];
-        return 0;
-    }
+    if (!cost_) return SetCostWithoutData(static_cast<int>(values.size()), values.data());
     return cost_->costs.SetData(values);
 }
 
 int ZUN_node::SetCost(const ZUN_doubleMatrix& values) {
-    if (!cost_) {
-        if (values.GetSize() != 1) return -2;
-        if (values[0] == 0.0) return 0;
-        EnsureCostData().costs[0] = values[0];
-        return 0;
-    }
+    if (!cost_) return SetCostWithoutData(values.GetSize(), values.GetItems());
     return cost_->costs.CopyValues(values);
 }
 
@@ -209,53 +182,46 @@ int ZUN_node::AddCostParent(int h) {
 int ZUN_node::RemoveCostParent(int h) {
     if (!cost_) return -2;
     ZUN_node* parent = network_->GetNode(h);
-    if (parent != nullptr && parent->cost_) RemoveFirst(parent->cost_->costChildren, handle_);
-    const int position = IndexIn(cost_->costParents, h);
+    if (parent != nullptr && parent->cost_) {
+        ZUN_intArray& siblings = parent->cost_->costChildren;
+        const int k = siblings.IndexOf(handle_);
+        if (k >= 0) siblings.RemoveAt(k);
+    }
+    const int position = cost_->costParents.IndexOf(h);
     if (position < 0) return cost_->costs.RemoveDimension(-2);
-    RemoveFirst(cost_->costParents, h);
+    cost_->costParents.RemoveAt(position);
     return cost_->costs.RemoveDimension(position);
 }
 
-int ZUN_node::CostParentPosition(const ZUN_node& child) const { return IndexIn(child.GetCostParents(), handle_); }
+int ZUN_node::CostParentPosition(const ZUN_node& child) const { return child.GetCostParents().IndexOf(handle_); }
 
-int ZUN_node::OnOutcomeInserted(int pos) {
+template <typename Edit>
+int ZUN_node::EditCostChildren(Edit edit) {
     if (!cost_) return 0;
     int result = 0;
     for (int childHandle : cost_->costChildren) {
         ZUN_node* child = network_->GetNode(childHandle);
         if (child == nullptr || !child->cost_) continue;
-        const int k = CostParentPosition(*child);
-        ZUN_doubleMatrix& costs = child->cost_->costs;
-        int status = costs.AddState(k);
-        if (status == 0) status = costs.InsertState(k, pos, 0.0);
+        const int status = edit(child->cost_->costs, CostParentPosition(*child));
         if (result == 0) result = status;
     }
     return result;
+}
+
+int ZUN_node::OnOutcomeInserted(int pos) {
+    return EditCostChildren([pos](ZUN_doubleMatrix& costs, int k) {
+        const int status = costs.AddState(k);
+        return status != 0 ? status : costs.InsertState(k, pos, 0.0);
+    });
 }
 
 int ZUN_node::OnOutcomeDeleted(int pos) {
-    if (!cost_) return 0;
-    int result = 0;
-    for (int childHandle : cost_->costChildren) {
-        ZUN_node* child = network_->GetNode(childHandle);
-        if (child == nullptr || !child->cost_) continue;
-        const int k = CostParentPosition(*child);
-        ZUN_doubleMatrix& costs = child->cost_->costs;
-        int status = costs.DeleteState(k, pos);
-        if (status == 0) status = costs.RemoveState(k);
-        if (result == 0) result = status;
-    }
-    return result;
+    return EditCostChildren([pos](ZUN_doubleMatrix& costs, int k) {
+        const int status = costs.DeleteState(k, pos);
+        return status != 0 ? status : costs.RemoveState(k);
+    });
 }
 
 int ZUN_node::OnOutcomesReordered(const ZUN_intArray& order) {
-    if (!cost_) return 0;
-    int result = 0;
-    for (int childHandle : cost_->costChildren) {
-        ZUN_node* child = network_->GetNode(childHandle);
-        if (child == nullptr || !child->cost_) continue;
-        const int status = child->cost_->costs.ReorderStates(CostParentPosition(*child), order);
-        if (result == 0) result = status;
-    }
-    return result;
+    return EditCostChildren([&order](ZUN_doubleMatrix& costs, int k) { return costs.ReorderStates(k, order); });
 }

@@ -156,6 +156,13 @@ private:
     friend class ZUN_network;
 
     ZUN_nodeCost& EnsureCostData();
+    // SetCost before the node has cost data: only a single value is taken,
+    // and a zero leaves the node without cost data.
+    int SetCostWithoutData(int count, const double* values);
+    // Calls edit(costs, k) for every cost child holding cost data, k being this
+    // node's position among its cost parents; the first non-zero status.
+    template <typename Edit>
+    int EditCostChildren(Edit edit);
     // Position of this node among the cost parents of child, -1 when absent.
     int CostParentPosition(const ZUN_node& child) const;
 

@@ -7,7 +7,31 @@
 #include "network/nodeVal.h"
 
 namespace {
+
 constexpr int kNotApplicable = -51;
+
+// The body of the SetTemporalEvidence forms: slice 0 is set by setOwn (the
+// value's own evidence), a later slice by setLater in the temporal structure;
+// the value is invalidated when the setter succeeds.
+template <typename SetOwn, typename SetLater>
+int SetSliceEvidence(ZUN_nodeVal& value, bool plateNode, int slice, SetOwn setOwn, SetLater setLater) {
+    if (!plateNode) return kNotApplicable;
+    if (slice < 0) return -2;
+    if (slice == 0) {
+        const int status = setOwn();
+        if (status == 0) value.Invalidate();
+        return status;
+    }
+    ZUN_network& network = *value.GetNetwork();
+    ZUN_dbnImpl* temporal = network.FindTemporalStructure();
+    if (temporal == nullptr) return -2;
+    // Invalidated before the batch closes, so that an update it runs is not undone.
+    ZUN_changeGuard guard(network, true);
+    const int status = setLater(*temporal);
+    if (status == 0) value.Invalidate();
+    return status;
+}
+
 }  // namespace
 
 bool ZUN_nodeVal::HasTemporalEvidence() const {
@@ -55,54 +79,21 @@ int ZUN_nodeVal::GetTemporalEvidence(int slice, std::vector<double>& likelihoods
 }
 
 int ZUN_nodeVal::SetTemporalEvidence(int slice, int outcome) {
-    if (!IsPlateNode()) return kNotApplicable;
-    if (slice < 0) return -2;
-    if (slice == 0) {
-        const int status = SetEvidence(outcome);
-        if (status == 0) Invalidate();
-        return status;
-    }
-    ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
-    if (temporal == nullptr) return -2;
-    // Invalidated before the batch closes, so that an update it runs is not undone.
-    ZUN_changeGuard guard(*network_, true);
-    const int status = temporal->SetTemporalEvidence(handle_, slice, outcome);
-    if (status == 0) Invalidate();
-    return status;
+    return SetSliceEvidence(
+        *this, IsPlateNode(), slice, [&] { return SetEvidence(outcome); },
+        [&](ZUN_dbnImpl& temporal) { return temporal.SetTemporalEvidence(handle_, slice, outcome); });
 }
 
 int ZUN_nodeVal::SetTemporalEvidence(int slice, double value) {
-    if (!IsPlateNode()) return kNotApplicable;
-    if (slice < 0) return -2;
-    if (slice == 0) {
-        const int status = SetEvidence(value);
-        if (status == 0) Invalidate();
-        return status;
-    }
-    ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
-    if (temporal == nullptr) return -2;
-    // Invalidated before the batch closes, so that an update it runs is not undone.
-    ZUN_changeGuard guard(*network_, true);
-    const int status = temporal->SetTemporalContEvidence(handle_, slice, value);
-    if (status == 0) Invalidate();
-    return status;
+    return SetSliceEvidence(
+        *this, IsPlateNode(), slice, [&] { return SetEvidence(value); },
+        [&](ZUN_dbnImpl& temporal) { return temporal.SetTemporalContEvidence(handle_, slice, value); });
 }
 
 int ZUN_nodeVal::SetTemporalEvidence(int slice, const std::vector<double>& likelihoods) {
-    if (!IsPlateNode()) return kNotApplicable;
-    if (slice < 0) return -2;
-    if (slice == 0) {
-        const int status = SetVirtualEvidence(likelihoods);
-        if (status == 0) Invalidate();
-        return status;
-    }
-    ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
-    if (temporal == nullptr) return -2;
-    // Invalidated before the batch closes, so that an update it runs is not undone.
-    ZUN_changeGuard guard(*network_, true);
-    const int status = temporal->SetTemporalVirtualEvidence(handle_, slice, likelihoods);
-    if (status == 0) Invalidate();
-    return status;
+    return SetSliceEvidence(
+        *this, IsPlateNode(), slice, [&] { return SetVirtualEvidence(likelihoods); },
+        [&](ZUN_dbnImpl& temporal) { return temporal.SetTemporalVirtualEvidence(handle_, slice, likelihoods); });
 }
 
 int ZUN_nodeVal::ClearTemporalEvidence(int slice) {

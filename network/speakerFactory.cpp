@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/logger.h"
+#include "formats/text/huginSpeaker.h"
 #include "network/network.h"
 
 namespace {
@@ -85,6 +86,9 @@ ZUN_speakerFactory::ZUN_speakerFactory() {
             return std::make_unique<UnavailableSpeaker>(network, name);
         };
     }
+    makers_[ZUN_FORMAT_HUGIN] = [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
+        return std::make_unique<ZUN_huginSpeaker>(network);
+    };
     stringMaker_ = [](ZUN_network& network) -> std::unique_ptr<ZUN_stringSpeaker> {
         return std::make_unique<UnavailableStringSpeaker>(network);
     };

@@ -1,21 +1,44 @@
 // ZUN_fileFormat: the base of every network file format (a format speaker).
 // A speaker is made for one network, asked once to read or write a file and
-// then destroyed. The network drives it only through the virtual operations
-// below; every derived speaker keeps their order. Statuses are 0 on success
-// and negative on failure, with the speaker's own messages already logged to
-// the network's log.
+// then destroyed. It owns the output text file, holds the lexer while a file
+// is read and keeps the current token; it gives every derived speaker the same
+// token tests, typed reads, list and keyword writers, block writers and error
+// reporters, all virtual so that a format can change its own punctuation.
+// Statuses are 0 on success and negative on failure, with the speaker's own
+// messages already logged to the network's log. The writers are defined in
+// speakerBaseWriters.cpp.
 #pragma once
+
+#include <cstdarg>
+#include <memory>
+#include <string>
+
+#include "core/arrays.h"
+#include "core/stringArrays.h"
+#include "formats/text/lexer.h"
+#include "formats/text/textFile.h"
 
 class ZUN_network;
 
 class ZUN_fileFormat {
 public:
+    // The current token is not the keyword a field reader tried (outside the
+    // error-code table); readers then try their next field.
+    static constexpr int NOT_THIS_KEYWORD = -129;
+    // Texts handed to a writer are cut to this many characters.
+    static constexpr int kMaxTextLength = 10210;
+    static constexpr int kMessageBufferSize = 1085;
+    // Every writer asks the text file for this mode: each new line begins at
+    // the current indentation.
+    static constexpr int kWriteMode = ZUN_textFile::kIndentedLines;
+
     // The speaker reads into or writes from network, which it does not own.
-    explicit ZUN_fileFormat(ZUN_network& network) : network_(&network) {}
+    explicit ZUN_fileFormat(ZUN_network& network);
     ZUN_fileFormat(const ZUN_fileFormat&) = delete;
     ZUN_fileFormat& operator=(const ZUN_fileFormat&) = delete;
 
     // ---- Virtual operations, in slot order. ----
+    // Closes the output file and deletes the lexer.
     virtual ~ZUN_fileFormat();
     virtual int ReadFile(const char* fileName) = 0;
     virtual int WriteFile(const char* fileName) = 0;
@@ -26,8 +49,117 @@ public:
     // An opaque extension handler for the format; ignored unless a speaker uses one.
     virtual void SetExtension(void* handler);
 
+    // Passes over a statement up to its final ";" at brace depth 0, which is
+    // left current; a failure to fetch is logged and returned.
+    virtual int SkipStatement();
+    virtual int SkipSection();
+    // "(" items separated by "," ")"; an empty pair of parentheses is accepted.
+    virtual int ReadIdList(ZUN_stringArray& out);
+    virtual int ReadStringList(ZUN_stringArray& out);
+    virtual int ReadRealList(ZUN_doubleArray& out);
+    virtual int ReadIntList(ZUN_intArray& out);
+    virtual int WriteIdList(const ZUN_stringArray& list, int flag);
+    virtual int WriteStringList(const ZUN_stringArray& list, int flag);
+    virtual int WriteRealList(const ZUN_doubleArray& list, int flag);
+    virtual int WriteIntList(const ZUN_intArray& list, int flag);
+    // keyword "=" and one token of the kind, which stays readable as the
+    // current-token text; NOT_THIS_KEYWORD (nothing consumed) when the current
+    // token is not the keyword.
+    virtual int ReadKeywordValue(const char* keyword, int kind);
+    virtual int ReadKeywordInt(const char* keyword, int& out);
+    virtual int ReadKeywordBool(const char* keyword, int& out);
+    virtual int WriteKeywordValue(const char* name, const char* value, int quoted, int escape);
+    virtual int WriteKeywordInt(const char* name, int value);
+    virtual int WriteKeywordBool(const char* name, int value);
+    virtual int WriteKeywordString(const char* name, const char* value);
+    virtual int ReadBlockOpen(const char* keyword);
+    virtual int ReadBlockClose();
+    virtual int WriteBlockOpen(const char* keyword);
+    virtual int WriteBlockClose();
+    // 1 when no further token can be had or the current token is "}".
+    virtual int AtBlockEnd();
+    // Logs the text with the prefix "(line N) : " while a lexer exists; returns code.
+    virtual int ReportError(int code, const char* text);
+    virtual int ReportErrorFormat(int code, const char* format, va_list arguments);
+    virtual int WriteKeywordIdList(const char* name, const ZUN_stringArray& list, int flag);
+    virtual int WriteKeywordStringList(const char* name, const ZUN_stringArray& list, int flag);
+    virtual int WriteKeywordRealList(const char* name, const ZUN_doubleArray& list, int flag);
+    virtual int WriteKeywordIntList(const char* name, const ZUN_intArray& list, int flag);
+    virtual int BeginContinuation();
+    virtual int EndContinuation();
+
+    // ---- Token tests and typed reads. ----
+    // The current token matches kind (and text, case-insensitively; a kind-8
+    // request with a text also accepts a token of another kind equal to the
+    // text's first token-length characters): consumed, 0. Otherwise -127
+    // without a message, a lexer status unchanged, -2 with no lexer.
+    int MatchToken(int kind, const char* text);
+    // The same test, every failure reported and returned as -127.
+    int ExpectToken(int kind, const char* text);
+    int ReadIdentifier(std::string& out);
+    int ReadString(std::string& out);
+    int ReadInt(int& out);
+    int ReadReal(double& out);
+    // 1 / 0, -111 when no token can be had.
+    int IsIdentifier();
+    int IsString();
+    int IsInteger();
+    int IsNumber();
+    int IsComma();
+    int IsOpenParen();
+    int IsKeyword(const char* word);
+    // words is a null-terminated list.
+    int IsOneOf(const char* const* words);
+    // Compares the current token's text without fetching.
+    bool IsCurrentToken(const char* word) const;
+
+    // ---- Text writers. ----
+    int WriteString(const char* text, int escape);
+    int WriteEscapedString(const char* text, int escape);
+    // Escapes text into out (which must hold twice the cut text and a NUL).
+    static void EscapeText(const char* text, char* out);
+    int SetLineWidth(int width);
+
+    // Variadic form of ReportErrorFormat.
+    int ReportErrorf(int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
     ZUN_network& Network() const { return *network_; }
+    const char* GetMessage() const { return message_; }
+    // The current token as last fetched.
+    int GetTokenKind() const { return tokenKind_; }
+    const char* GetTokenText() const { return tokenText_ == nullptr ? "" : tokenText_; }
+    int GetTokenLength() const { return tokenLength_; }
+    bool HasLexer() const { return lexer_ != nullptr; }
+    // The lexer's current line, 0 without a lexer.
+    int GetLineNumber() const;
+
+protected:
+    // Makes the lexer of a read (mode 1 to 4) and opens the file through it;
+    // the lexer's status (open failures logged by it).
+    int OpenLexer(int mode, const char* fileName);
+    void CloseLexer();
+    // Asks the lexer for the current token without consuming it.
+    int FetchToken();
+    void ConsumeToken();
+    ZUN_textFile& Output() { return output_; }
+    bool IsExactCase() const { return exactCase_ != 0; }
+    void SetExactCase(bool on) { exactCase_ = on ? 1 : 0; }
+    // Token text against word by the case flag.
+    bool EqualsByCase(const char* tokenText, const char* word) const;
 
 private:
+    // kind asked for against the fetched token, as MatchToken compares.
+    bool TokenMatches(int kind, const char* text) const;
+    void ComposeExpected(int kind, const char* text, char* out, int size) const;
+    int ReportMessage();
+    int LogFetchFailure(int status);
+
+    ZUN_textFile output_;
     ZUN_network* network_;
+    std::unique_ptr<ZUN_lexer> lexer_;
+    int tokenKind_ = ZUN_TOKEN_UNRECOGNISED;
+    const char* tokenText_ = nullptr;
+    int tokenLength_ = 0;
+    char message_[kMessageBufferSize] = {};
+    unsigned char exactCase_ = 1;
 };

@@ -9,15 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "support/array_conversions.h"
+
+using velom_test::ToIntArray;
+using velom_test::ToVector;
+
 namespace {
-
-ZUN_intArray IntsFrom(const std::vector<int>& values) {
-    ZUN_intArray a;
-    for (int v : values) a.Add(v);
-    return a;
-}
-
-std::vector<int> Contents(const ZUN_intArray& a) { return std::vector<int>(a.begin(), a.end()); }
 
 std::vector<int> Sequence(int first, int count) {
     std::vector<int> v;
@@ -37,40 +34,40 @@ std::string OverflowMessage(F&& f) {
 }
 
 TEST(SmallArraySwap, BothInlineExchangesEntriesAndCounts) {
-    ZUN_intArray a = IntsFrom({1, 2, 3});
-    ZUN_intArray b = IntsFrom({7, 8, 9, 10, 11});
+    ZUN_intArray a = ToIntArray({1, 2, 3});
+    ZUN_intArray b = ToIntArray({7, 8, 9, 10, 11});
     swap(a, b);
-    EXPECT_EQ(Contents(a), (std::vector<int>{7, 8, 9, 10, 11}));
-    EXPECT_EQ(Contents(b), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ToVector(a), (std::vector<int>{7, 8, 9, 10, 11}));
+    EXPECT_EQ(ToVector(b), (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(a.IsInline());
     EXPECT_TRUE(b.IsInline());
     EXPECT_EQ(a.GetCapacity(), 8);
     EXPECT_EQ(b.GetCapacity(), 8);
     swap(a, b);  // longer array now second
-    EXPECT_EQ(Contents(a), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(Contents(b), (std::vector<int>{7, 8, 9, 10, 11}));
+    EXPECT_EQ(ToVector(a), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ToVector(b), (std::vector<int>{7, 8, 9, 10, 11}));
     swap(a, a);
-    EXPECT_EQ(Contents(a), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ToVector(a), (std::vector<int>{1, 2, 3}));
 }
 
 TEST(SmallArraySwap, InlineWithHeapMovesTheBlockEitherWay) {
-    ZUN_intArray small = IntsFrom({1, 2, 3});
-    ZUN_intArray heap = IntsFrom(Sequence(100, 20));
+    ZUN_intArray small = ToIntArray({1, 2, 3});
+    ZUN_intArray heap = ToIntArray(Sequence(100, 20));
     const int* block = heap.Items();
     const int capacity = heap.GetCapacity();
     swap(small, heap);  // first inline, second on the heap
     EXPECT_EQ(small.Items(), block);
     EXPECT_EQ(small.GetCapacity(), capacity);
-    EXPECT_EQ(Contents(small), Sequence(100, 20));
+    EXPECT_EQ(ToVector(small), Sequence(100, 20));
     EXPECT_TRUE(heap.IsInline());
     EXPECT_EQ(heap.GetCapacity(), 8);
-    EXPECT_EQ(Contents(heap), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ToVector(heap), (std::vector<int>{1, 2, 3}));
 
     swap(small, heap);  // first on the heap, second inline
     EXPECT_EQ(heap.Items(), block);
-    EXPECT_EQ(Contents(heap), Sequence(100, 20));
+    EXPECT_EQ(ToVector(heap), Sequence(100, 20));
     EXPECT_TRUE(small.IsInline());
-    EXPECT_EQ(Contents(small), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ToVector(small), (std::vector<int>{1, 2, 3}));
 
     ZUN_doubleArray d;
     for (int i = 0; i < 2; ++i) d.Add(i + 0.5);
@@ -88,8 +85,8 @@ TEST(SmallArraySwap, InlineWithHeapMovesTheBlockEitherWay) {
 }
 
 TEST(SmallArraySwap, BothOnHeapExchangesBlocks) {
-    ZUN_intArray a = IntsFrom(Sequence(0, 9));
-    ZUN_intArray b = IntsFrom(Sequence(50, 30));
+    ZUN_intArray a = ToIntArray(Sequence(0, 9));
+    ZUN_intArray b = ToIntArray(Sequence(50, 30));
     const int* aBlock = a.Items();
     const int* bBlock = b.Items();
     const int aCapacity = a.GetCapacity();
@@ -99,8 +96,8 @@ TEST(SmallArraySwap, BothOnHeapExchangesBlocks) {
     EXPECT_EQ(b.Items(), aBlock);
     EXPECT_EQ(a.GetCapacity(), bCapacity);
     EXPECT_EQ(b.GetCapacity(), aCapacity);
-    EXPECT_EQ(Contents(a), Sequence(50, 30));
-    EXPECT_EQ(Contents(b), Sequence(0, 9));
+    EXPECT_EQ(ToVector(a), Sequence(50, 30));
+    EXPECT_EQ(ToVector(b), Sequence(0, 9));
 }
 
 TEST(SmallArrayCapacity, OnlyAppendingDoubles) {
@@ -115,7 +112,7 @@ TEST(SmallArrayCapacity, OnlyAppendingDoubles) {
     EXPECT_EQ(ints.GetCapacity(), 16);
     ints.Add(16);
     EXPECT_EQ(ints.GetCapacity(), 32);
-    EXPECT_EQ(Contents(ints), Sequence(0, 17));
+    EXPECT_EQ(ToVector(ints), Sequence(0, 17));
 
     ZUN_doubleArray doubles;
     for (int i = 0; i < 4; ++i) doubles.Add(i);
@@ -124,16 +121,16 @@ TEST(SmallArrayCapacity, OnlyAppendingDoubles) {
     EXPECT_EQ(doubles.GetCapacity(), 8);
 
     // Copies, construction and SetSize allocate exactly.
-    ZUN_intArray nine = IntsFrom(Sequence(0, 9));
+    ZUN_intArray nine = ToIntArray(Sequence(0, 9));
     EXPECT_EQ(nine.GetCapacity(), 16);
     const ZUN_intArray copy(nine);
     EXPECT_EQ(copy.GetCapacity(), 9);
-    EXPECT_EQ(Contents(copy), Sequence(0, 9));
+    EXPECT_EQ(ToVector(copy), Sequence(0, 9));
     ZUN_intArray assigned;
     assigned = nine;
     EXPECT_EQ(assigned.GetCapacity(), 9);
-    EXPECT_EQ(Contents(assigned), Sequence(0, 9));
-    const ZUN_intArray smallCopy(IntsFrom({4, 5}));
+    EXPECT_EQ(ToVector(assigned), Sequence(0, 9));
+    const ZUN_intArray smallCopy(ToIntArray({4, 5}));
     EXPECT_TRUE(smallCopy.IsInline());
     EXPECT_EQ(smallCopy.GetCapacity(), 8);
     const ZUN_intArray constructed(11);
@@ -143,7 +140,7 @@ TEST(SmallArrayCapacity, OnlyAppendingDoubles) {
     EXPECT_EQ(negative.GetSize(), 0);
     EXPECT_TRUE(negative.IsInline());
 
-    ZUN_intArray sized = IntsFrom({1, 2, 3});
+    ZUN_intArray sized = ToIntArray({1, 2, 3});
     sized.SetSize(10);
     EXPECT_EQ(sized.GetCapacity(), 10);
     EXPECT_EQ(sized[0], 1);
@@ -162,16 +159,48 @@ TEST(SmallArrayCapacity, OnlyAppendingDoubles) {
 }
 
 TEST(SmallArrayCapacity, MovesLeaveTheSourceEmpty) {
-    ZUN_intArray source = IntsFrom(Sequence(3, 12));
+    ZUN_intArray source = ToIntArray(Sequence(3, 12));
     const int* block = source.Items();
     ZUN_intArray moved(std::move(source));
     EXPECT_EQ(moved.Items(), block);
-    EXPECT_EQ(Contents(moved), Sequence(3, 12));
+    EXPECT_EQ(ToVector(moved), Sequence(3, 12));
     EXPECT_EQ(source.GetSize(), 0);
-    ZUN_intArray target = IntsFrom({1});
+    ZUN_intArray target = ToIntArray({1});
     target = std::move(moved);
-    EXPECT_EQ(Contents(target), Sequence(3, 12));
+    EXPECT_EQ(ToVector(target), Sequence(3, 12));
     EXPECT_EQ(moved.GetSize(), 0);
+}
+
+TEST(SmallArrayEntries, IndexOfFindsTheFirstAndRemoveAtClosesTheGap) {
+    ZUN_intArray a = ToIntArray({4, 7, 4, 9});
+    EXPECT_EQ(a.IndexOf(4), 0);
+    EXPECT_EQ(a.IndexOf(9), 3);
+    EXPECT_EQ(a.IndexOf(5), -1);
+    a.RemoveAt(1);
+    EXPECT_EQ(ToVector(a), (std::vector<int>{4, 4, 9}));
+    a.RemoveAt(2);
+    EXPECT_EQ(ToVector(a), (std::vector<int>{4, 4}));
+    a.RemoveAt(0);
+    a.RemoveAt(0);
+    EXPECT_EQ(a.GetSize(), 0);
+    EXPECT_EQ(a.IndexOf(4), -1);
+
+    // On the heap: every later entry moves down one place, the block is kept.
+    ZUN_intArray long_ = ToIntArray(Sequence(0, 20));
+    const int* block = long_.Items();
+    long_.RemoveAt(5);
+    std::vector<int> expected = Sequence(0, 20);
+    expected.erase(expected.begin() + 5);
+    EXPECT_EQ(ToVector(long_), expected);
+    EXPECT_EQ(long_.Items(), block);
+
+    // Pointer entries compare with pointers to const.
+    int x = 0, y = 0;
+    ZUN_smallArray<int*, 2> pointers;
+    pointers.Add(&x);
+    pointers.Add(&y);
+    const int* wanted = &y;
+    EXPECT_EQ(pointers.IndexOf(wanted), 1);
 }
 
 TEST(OverflowCheckedProducts, AgreeWithWideArithmetic) {
@@ -239,10 +268,10 @@ TEST(OverflowCheckedProducts, AgreeWithWideArithmetic) {
 }
 
 TEST(IntArrayRoutines, PermutationsAndIdentity) {
-    EXPECT_TRUE(IntsFrom({2, 0, 1}).IsPermutation());
-    EXPECT_FALSE(IntsFrom({0, 0, 1}).IsPermutation());
-    EXPECT_FALSE(IntsFrom({0, 3, 1}).IsPermutation());
-    EXPECT_FALSE(IntsFrom({0, -1}).IsPermutation());
+    EXPECT_TRUE(ToIntArray({2, 0, 1}).IsPermutation());
+    EXPECT_FALSE(ToIntArray({0, 0, 1}).IsPermutation());
+    EXPECT_FALSE(ToIntArray({0, 3, 1}).IsPermutation());
+    EXPECT_FALSE(ToIntArray({0, -1}).IsPermutation());
     EXPECT_TRUE(ZUN_intArray().IsPermutation());
     const int values[] = {1, 0, 5};
     EXPECT_TRUE(IsPermutation(values, 2));
@@ -251,24 +280,24 @@ TEST(IntArrayRoutines, PermutationsAndIdentity) {
     EXPECT_TRUE(IsPermutation(values, -4));
 
     EXPECT_TRUE(ZUN_intArray().IsIdentity());
-    EXPECT_TRUE(IntsFrom({0, 1, 2}).IsIdentity());
-    EXPECT_FALSE(IntsFrom({0, 2, 1}).IsIdentity());
-    ZUN_intArray identity = IntsFrom({9, 9});
+    EXPECT_TRUE(ToIntArray({0, 1, 2}).IsIdentity());
+    EXPECT_FALSE(ToIntArray({0, 2, 1}).IsIdentity());
+    ZUN_intArray identity = ToIntArray({9, 9});
     identity.SetIdentity(11);
-    EXPECT_EQ(Contents(identity), Sequence(0, 11));
+    EXPECT_EQ(ToVector(identity), Sequence(0, 11));
     identity.SetIdentity(-1);
     EXPECT_EQ(identity.GetSize(), 11);
 }
 
 TEST(IntArrayRoutines, ReorderGathersThroughTheOrder) {
-    ZUN_intArray a = IntsFrom({10, 20, 30});
-    EXPECT_EQ(a.Reorder(IntsFrom({2, 0, 1})), 0);  // a 3-cycle: new[i] = old[order[i]]
-    EXPECT_EQ(Contents(a), (std::vector<int>{30, 10, 20}));
-    EXPECT_EQ(a.Reorder(IntsFrom({1, 2, 0})), 0);
-    EXPECT_EQ(Contents(a), (std::vector<int>{10, 20, 30}));
-    EXPECT_EQ(a.Reorder(IntsFrom({0, 1})), -2);
-    EXPECT_EQ(a.Reorder(IntsFrom({0, 0, 1})), -2);
-    EXPECT_EQ(Contents(a), (std::vector<int>{10, 20, 30}));
+    ZUN_intArray a = ToIntArray({10, 20, 30});
+    EXPECT_EQ(a.Reorder(ToIntArray({2, 0, 1})), 0);  // a 3-cycle: new[i] = old[order[i]]
+    EXPECT_EQ(ToVector(a), (std::vector<int>{30, 10, 20}));
+    EXPECT_EQ(a.Reorder(ToIntArray({1, 2, 0})), 0);
+    EXPECT_EQ(ToVector(a), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(a.Reorder(ToIntArray({0, 1})), -2);
+    EXPECT_EQ(a.Reorder(ToIntArray({0, 0, 1})), -2);
+    EXPECT_EQ(ToVector(a), (std::vector<int>{10, 20, 30}));
 
     ZUN_doubleArray d;
     for (double v : {1.5, 2.5, 3.5}) d.Add(v);
@@ -290,24 +319,24 @@ TEST(IntArrayRoutines, ReorderGathersThroughTheOrder) {
         for (int& v : old) v = v * 7 + 3;
         std::vector<int> order = Sequence(0, n);
         std::shuffle(order.begin(), order.end(), rng);
-        ZUN_intArray array = IntsFrom(old);
-        ASSERT_EQ(array.Reorder(IntsFrom(order)), 0);
+        ZUN_intArray array = ToIntArray(old);
+        ASSERT_EQ(array.Reorder(ToIntArray(order)), 0);
         for (int i = 0; i < n; ++i) EXPECT_EQ(array[i], old[order[i]]);
     }
 }
 
 TEST(IntArrayRoutines, CoordinateStepsVisitRowMajorOrder) {
-    ZUN_intArray c = IntsFrom({0, 1});
-    const ZUN_intArray twoByTwo = IntsFrom({2, 2});
+    ZUN_intArray c = ToIntArray({0, 1});
+    const ZUN_intArray twoByTwo = ToIntArray({2, 2});
     EXPECT_EQ(NextCoordinates(c, twoByTwo), 0);
-    EXPECT_EQ(Contents(c), (std::vector<int>{1, 0}));
-    c = IntsFrom({1, 1});
+    EXPECT_EQ(ToVector(c), (std::vector<int>{1, 0}));
+    c = ToIntArray({1, 1});
     EXPECT_EQ(NextCoordinates(c, twoByTwo), -2);
-    EXPECT_EQ(Contents(c), (std::vector<int>{1, 1}));
-    c = IntsFrom({1, 0});
-    EXPECT_EQ(PreviousCoordinates(c, IntsFrom({2, 3})), 0);
-    EXPECT_EQ(Contents(c), (std::vector<int>{0, 2}));
-    c = IntsFrom({0, 0});
+    EXPECT_EQ(ToVector(c), (std::vector<int>{1, 1}));
+    c = ToIntArray({1, 0});
+    EXPECT_EQ(PreviousCoordinates(c, ToIntArray({2, 3})), 0);
+    EXPECT_EQ(ToVector(c), (std::vector<int>{0, 2}));
+    c = ToIntArray({0, 0});
     EXPECT_EQ(PreviousCoordinates(c, twoByTwo), -2);
 
     std::mt19937 rng(11);
@@ -328,13 +357,13 @@ TEST(IntArrayRoutines, CoordinateStepsVisitRowMajorOrder) {
             }
             expected.push_back(digits);
         }
-        const ZUN_intArray sizeArray = IntsFrom(sizes);
-        ZUN_intArray coords = IntsFrom(std::vector<int>(dims, 0));
-        std::vector<std::vector<int>> forward{Contents(coords)};
-        while (NextCoordinates(coords, sizeArray) == 0) forward.push_back(Contents(coords));
+        const ZUN_intArray sizeArray = ToIntArray(sizes);
+        ZUN_intArray coords = ToIntArray(std::vector<int>(dims, 0));
+        std::vector<std::vector<int>> forward{ToVector(coords)};
+        while (NextCoordinates(coords, sizeArray) == 0) forward.push_back(ToVector(coords));
         EXPECT_EQ(forward, expected);
-        std::vector<std::vector<int>> backward{Contents(coords)};
-        while (PreviousCoordinates(coords, sizeArray) == 0) backward.push_back(Contents(coords));
+        std::vector<std::vector<int>> backward{ToVector(coords)};
+        while (PreviousCoordinates(coords, sizeArray) == 0) backward.push_back(ToVector(coords));
         std::reverse(backward.begin(), backward.end());
         EXPECT_EQ(backward, expected);
     }

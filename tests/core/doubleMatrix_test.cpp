@@ -18,23 +18,15 @@ using matrix_reference::Coords;
 using matrix_reference::FlatIndex;
 using matrix_reference::ForEachCoords;
 using matrix_reference::Matches;
+using matrix_reference::MatrixOf;
 using matrix_reference::RandomSizes;
 using matrix_reference::RandomTable;
 using matrix_reference::Table;
+using matrix_reference::ToDoubleArray;
 using matrix_reference::ToIntArray;
 using matrix_reference::ToMatrix;
 using matrix_reference::ToVector;
-
-ZUN_doubleMatrix MatrixOf(const std::vector<int>& sizes, const std::vector<double>& values) {
-    Table t;
-    t.sizes = sizes;
-    t.values = values;
-    return ToMatrix(t);
-}
-
-std::vector<double> ValuesOf(const ZUN_doubleMatrix& m) {
-    return std::vector<double>(m.GetItems(), m.GetItems() + m.GetSize());
-}
+using matrix_reference::ValuesOf;
 
 // Shape and values exactly as before (values compared bit for bit, so NaN counts).
 bool SameState(const ZUN_doubleMatrix& a, const ZUN_doubleMatrix& b) {
@@ -219,9 +211,7 @@ TEST(DoubleMatrixArithmetic, ElementWiseAgainstReference) {
         EXPECT_EQ(m.AddScalar(-0.5), 0);
         EXPECT_TRUE(Matches(m, shifted));
         m = a;
-        ZUN_doubleArray weights;
-        for (double x : w) weights.Add(x);
-        EXPECT_EQ(m.MultiplyByStateWeights(weights), 0);
+        EXPECT_EQ(m.MultiplyByStateWeights(ToDoubleArray(w)), 0);
         EXPECT_TRUE(Matches(m, weighted));
         EXPECT_EQ(m.FillWith(0.25), 0);
         for (int i = 0; i < m.GetSize(); ++i) EXPECT_EQ(m[i], 0.25);
@@ -259,8 +249,7 @@ TEST(DoubleMatrixCopy, ValuesInAndOut) {
     EXPECT_EQ(ValuesOf(wrong), std::vector<double>(6, 0.0));
     EXPECT_EQ(m.CopyValues(m), 0);
 
-    ZUN_doubleArray data;
-    for (double v : {6.0, 5.0, 4.0, 3.0, 2.0, 1.0}) data.Add(v);
+    ZUN_doubleArray data = ToDoubleArray({6.0, 5.0, 4.0, 3.0, 2.0, 1.0});
     EXPECT_EQ(m.SetData(data), 0);
     EXPECT_EQ(ValuesOf(m), (std::vector<double>{6, 5, 4, 3, 2, 1}));
     data.Add(0.0);

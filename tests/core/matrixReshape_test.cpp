@@ -15,13 +15,17 @@ using matrix_reference::Coords;
 using matrix_reference::ForEachCoords;
 using matrix_reference::MakeTable;
 using matrix_reference::Matches;
+using matrix_reference::MatrixOf;
 using matrix_reference::RandomPermutation;
 using matrix_reference::RandomSizes;
 using matrix_reference::RandomTable;
 using matrix_reference::Table;
+using matrix_reference::TableOf;
+using matrix_reference::ToDoubleArray;
 using matrix_reference::ToIntArray;
 using matrix_reference::ToMatrix;
 using matrix_reference::ToVector;
+using matrix_reference::ValuesOf;
 
 // ---- the naive reference operations -------------------------------------------
 
@@ -112,16 +116,6 @@ Table RefStates(const Table& t, int d, int newSize, SourceState source, double f
 
 // ---- helpers -------------------------------------------------------------------
 
-std::vector<double> ValuesOf(const ZUN_doubleMatrix& m) {
-    return std::vector<double>(m.GetItems(), m.GetItems() + m.GetSize());
-}
-
-ZUN_doubleArray Doubles(const std::vector<double>& values) {
-    ZUN_doubleArray a;
-    for (double v : values) a.Add(v);
-    return a;
-}
-
 // A snapshot of a matrix's shape, values and value block, to show that a
 // refused call did not touch (or swap) anything.
 struct Snapshot {
@@ -144,25 +138,18 @@ struct Snapshot {
 
 int Pick(std::mt19937& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
 
-Table TableOf(const std::vector<int>& sizes, const std::vector<double>& values) {
-    Table t;
-    t.sizes = sizes;
-    t.values = values;
-    return t;
-}
-
 // ---- tests ------------------------------------------------------------------------
 
 TEST(MatrixReshape, WorkedExamples) {
-    ZUN_doubleMatrix m = ToMatrix(TableOf({2}, {1, 2}));
+    ZUN_doubleMatrix m = MatrixOf({2}, {1, 2});
     EXPECT_EQ(m.AddDimension(3), 0);
     EXPECT_EQ(ToVector(m.GetSizes()), (std::vector<int>{2, 3}));
     EXPECT_EQ(ValuesOf(m), (std::vector<double>{1, 1, 1, 2, 2, 2}));
-    m = ToMatrix(TableOf({2}, {1, 2}));
+    m = MatrixOf({2}, {1, 2});
     EXPECT_EQ(m.InsertDimension(0, 2), 0);
     EXPECT_EQ(ValuesOf(m), (std::vector<double>{1, 2, 1, 2}));
 
-    const ZUN_doubleMatrix square = ToMatrix(TableOf({2, 2}, {1, 2, 3, 4}));
+    const ZUN_doubleMatrix square = MatrixOf({2, 2}, {1, 2, 3, 4});
     m = square;
     EXPECT_EQ(m.RemoveDimensionAtState(0, 1), 0);
     EXPECT_EQ(ToVector(m.GetSizes()), (std::vector<int>{2}));
@@ -171,10 +158,10 @@ TEST(MatrixReshape, WorkedExamples) {
     EXPECT_EQ(m.RemoveDimensionAtState(1, 1), 0);
     EXPECT_EQ(ValuesOf(m), (std::vector<double>{2, 4}));
     m = square;
-    EXPECT_EQ(m.SumOutDimension(0, Doubles({1, 1})), 0);
+    EXPECT_EQ(m.SumOutDimension(0, ToDoubleArray({1, 1})), 0);
     EXPECT_EQ(ValuesOf(m), (std::vector<double>{4, 6}));
     m = square;
-    EXPECT_EQ(m.SumOutDimension(0, Doubles({0.5, 2})), 0);
+    EXPECT_EQ(m.SumOutDimension(0, ToDoubleArray({0.5, 2})), 0);
     EXPECT_EQ(ValuesOf(m), (std::vector<double>{6.5, 9}));
     m = square;
     EXPECT_EQ(m.SumOutDimension(1), 0);
@@ -187,7 +174,7 @@ TEST(MatrixReshape, WorkedExamples) {
     EXPECT_EQ(m.InsertState(1, 0, 0.0), 0);
     EXPECT_EQ(ValuesOf(m), (std::vector<double>{0, 1, 2, 0, 3, 4}));
 
-    m = ToMatrix(TableOf({2, 3}, {1, 2, 3, 4, 5, 6}));
+    m = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(m.DeleteState(1, 0), 0);
     EXPECT_EQ(ValuesOf(m), (std::vector<double>{2, 3, 0, 5, 6, 0}));
     EXPECT_EQ(m.RemoveState(1), 0);
@@ -199,16 +186,16 @@ TEST(MatrixReshape, WorkedExamples) {
     EXPECT_EQ(ValuesOf(m), (std::vector<double>{3, 4, 1, 2}));
 
     // Removing or summing out the only dimension leaves the empty matrix.
-    ZUN_doubleMatrix single = ToMatrix(TableOf({3}, {1, 2, 3}));
+    ZUN_doubleMatrix single = MatrixOf({3}, {1, 2, 3});
     EXPECT_EQ(single.RemoveDimension(0), 0);
     EXPECT_EQ(single.GetNumberOfDimensions(), 0);
     EXPECT_EQ(single.GetSize(), 0);
-    single = ToMatrix(TableOf({3}, {1, 2, 3}));
+    single = MatrixOf({3}, {1, 2, 3});
     EXPECT_EQ(single.SumOutDimension(0), 0);
     EXPECT_EQ(single.GetNumberOfDimensions(), 0);
     EXPECT_EQ(single.GetSize(), 0);
     ZUN_doubleMatrix slice = square;
-    EXPECT_EQ(ToMatrix(TableOf({3}, {1, 2, 3})).ExtractSlice(0, 1, slice), 0);
+    EXPECT_EQ(MatrixOf({3}, {1, 2, 3}).ExtractSlice(0, 1, slice), 0);
     EXPECT_EQ(slice.GetNumberOfDimensions(), 0);
     EXPECT_EQ(slice.GetSize(), 0);
 
@@ -258,10 +245,10 @@ TEST(MatrixReshape, DimensionOperationsAgainstReference) {
         for (double& w : weights) w = std::uniform_real_distribution<double>(-2, 2)(rng);
         const Table summed = RefSumOut(t, d, weights);
         m = original;
-        ASSERT_EQ(m.SumOutDimension(d, Doubles(weights)), 0);
+        ASSERT_EQ(m.SumOutDimension(d, ToDoubleArray(weights)), 0);
         EXPECT_TRUE(Matches(m, summed));
-        ZUN_doubleMatrix out = ToMatrix(TableOf({1}, {9}));
-        ASSERT_EQ(original.SumOutDimensionTo(d, Doubles(weights), out), 0);
+        ZUN_doubleMatrix out = MatrixOf({1}, {9});
+        ASSERT_EQ(original.SumOutDimensionTo(d, ToDoubleArray(weights), out), 0);
         EXPECT_TRUE(Matches(out, summed));
         m = original;
         ASSERT_EQ(m.SumOutDimension(d), 0);
@@ -309,7 +296,7 @@ TEST(MatrixReshape, SelectStatesAppliesFromTheLastDimension) {
             expected = RefRemoveAtState(expected, d, states[d]);
         }
         refused += expectedStatus != 0;
-        ZUN_doubleMatrix out = ToMatrix(TableOf({2}, {7, 7}));
+        ZUN_doubleMatrix out = MatrixOf({2}, {7, 7});
         const Snapshot source(m);
         EXPECT_EQ(m.SelectStates(ToIntArray(states), out), expectedStatus);
         EXPECT_TRUE(Matches(out, expected));
@@ -320,8 +307,8 @@ TEST(MatrixReshape, SelectStatesAppliesFromTheLastDimension) {
     }
     EXPECT_GT(refused, 10);
 
-    const ZUN_doubleMatrix m = ToMatrix(TableOf({2, 2}, {1, 2, 3, 4}));
-    ZUN_doubleMatrix out = ToMatrix(TableOf({1}, {5}));
+    const ZUN_doubleMatrix m = MatrixOf({2, 2}, {1, 2, 3, 4});
+    ZUN_doubleMatrix out = MatrixOf({1}, {5});
     const Snapshot before(out);
     EXPECT_EQ(m.SelectStates(ToIntArray({0}), out), -2);
     EXPECT_TRUE(before.Unchanged(out));
@@ -355,7 +342,7 @@ TEST(MatrixReshape, SumOutProductAgainstReference) {
     const Table t = TableOf({2, 3}, {1, 2, 3, 4, 5, 6});
     ZUN_doubleMatrix m = ToMatrix(t);
     const Snapshot before(m);
-    const ZUN_doubleMatrix f3 = ToMatrix(TableOf({3}, {1, 10, 100}));
+    const ZUN_doubleMatrix f3 = MatrixOf({3}, {1, 10, 100});
     EXPECT_EQ(m.SumOutProduct(2, f3, ToIntArray({1})), -2);
     EXPECT_EQ(m.SumOutProduct(-1, f3, ToIntArray({1})), -2);
     EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({0})), -2);     // size 3 along a size-2 dimension
@@ -427,9 +414,9 @@ TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
     EXPECT_EQ(m.ReorderDimensions(ToIntArray({0, 1})), -2);
     EXPECT_EQ(m.ReorderDimensions(ToIntArray({0, 1, 1})), -2);
     EXPECT_EQ(m.ReorderDimensions(ToIntArray({0, 1, 3})), -2);
-    EXPECT_EQ(m.SumOutDimension(3, Doubles({1, 1, 1})), -2);
+    EXPECT_EQ(m.SumOutDimension(3, ToDoubleArray({1, 1, 1})), -2);
     EXPECT_EQ(m.SumOutDimension(-1), -2);
-    EXPECT_EQ(m.SumOutDimension(1, Doubles({1, 1})), -2);  // fewer weights than states
+    EXPECT_EQ(m.SumOutDimension(1, ToDoubleArray({1, 1})), -2);  // fewer weights than states
     EXPECT_EQ(m.AddState(3), -2);
     EXPECT_EQ(m.AddState(-1), -2);
     EXPECT_EQ(m.RemoveState(2), -2);  // a single state cannot go
@@ -445,7 +432,7 @@ TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
     EXPECT_EQ(m.ReorderStates(-1, ToIntArray({0, 1})), -2);
     ZUN_doubleMatrix out;
     EXPECT_EQ(m.ExtractSlice(0, 2, out), -2);
-    EXPECT_EQ(m.SumOutDimensionTo(5, Doubles({1}), out), -2);
+    EXPECT_EQ(m.SumOutDimensionTo(5, ToDoubleArray({1}), out), -2);
     EXPECT_TRUE(before.Unchanged(m));
 
     // A size product that overflows throws before anything is touched.

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "support/array_conversions.h"
+
+using velom_test::ToIntArray;
+
 namespace {
 
 // The entries as strings, null entries shown as "<null>".
@@ -15,12 +19,6 @@ std::vector<std::string> Contents(const ZUN_stringArray& a) {
 }
 
 using Texts = std::vector<std::string>;
-
-ZUN_intArray Order(std::initializer_list<int> values) {
-    ZUN_intArray order;
-    for (const int v : values) order.Add(v);
-    return order;
-}
 
 }  // namespace
 
@@ -112,11 +110,12 @@ TEST(StringArray, ReorderMovesEntriesOrRefusesUnchanged) {
     a.Add("b");
     a.Add("c");
     const char* entryA = a.GetString(0);
-    EXPECT_EQ(a.Reorder(Order({2, 0, 1})), 0);
+    EXPECT_EQ(a.Reorder(ToIntArray({2, 0, 1})), 0);
     EXPECT_EQ(Contents(a), (Texts{"c", "a", "b"}));
     EXPECT_EQ(a.GetString(1), entryA);  // the same text moved, not a copy
 
-    for (const ZUN_intArray& bad : {Order({0, 0, 1}), Order({0, 1}), Order({0, 1, 2, 3}), Order({0, 1, 3})}) {
+    for (const ZUN_intArray& bad :
+         {ToIntArray({0, 0, 1}), ToIntArray({0, 1}), ToIntArray({0, 1, 2, 3}), ToIntArray({0, 1, 3})}) {
         EXPECT_EQ(a.Reorder(bad), -2);
         EXPECT_EQ(Contents(a), (Texts{"c", "a", "b"}));
     }

@@ -16,6 +16,9 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
+#include "support/array_conversions.h"
+
+using velom_test::ToVector;
 
 namespace {
 
@@ -31,8 +34,6 @@ struct Chain {
         EXPECT_EQ(net.AddArc(b, c), 0);
     }
 };
-
-std::vector<int> ToVector(const ZUN_intArray& a) { return std::vector<int>(a.begin(), a.end()); }
 
 // Parents of every node, in handle order, as a comparable snapshot.
 std::vector<std::vector<int>> Structure(const ZUN_network& net) {

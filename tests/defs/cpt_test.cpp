@@ -130,8 +130,7 @@ TEST(Cpt, ParentOutcomeEditsReshapeTheChild) {
     ExpectNear({0.1, 0.2, 0.7, u, u, u, 0.6, 0.2, 0.2}, Table(net, c));
 
     // Parent reorder: the columns move with the states.
-    ZUN_intArray order;
-    for (int v : {2, 0, 1}) order.Add(v);
+    const ZUN_intArray order = ToIntArray({2, 0, 1});
     ASSERT_EQ(0, Cpt(net, p).ChangeOrderOfOutcomes(order));
     ExpectNear({0.6, 0.2, 0.2, 0.1, 0.2, 0.7, u, u, u}, Table(net, c));
     EXPECT_EQ((std::vector<std::string>{"State2", "State0", "mid"}), Ids(Cpt(net, p)));
@@ -157,8 +156,7 @@ TEST(Cpt, OwnOutcomeEditsAreNotRenormalised) {
     SetTable(two, c, {0.1, 0.9, 0.6, 0.4});
     ASSERT_EQ(0, Cpt(two, c).InsertOutcome(0, "z"));
     EXPECT_EQ((std::vector<double>{0.0, 0.1, 0.9, 0.0, 0.6, 0.4}), Table(two, c));
-    ZUN_intArray order;
-    for (int v : {2, 0, 1}) order.Add(v);
+    const ZUN_intArray order = ToIntArray({2, 0, 1});
     ASSERT_EQ(0, Cpt(two, c).ChangeOrderOfOutcomes(order));
     EXPECT_EQ((std::vector<double>{0.9, 0.0, 0.1, 0.4, 0.0, 0.6}), Table(two, c));
 }
@@ -178,9 +176,7 @@ TEST(Cpt, ReorderParentsPermutesDimensionsAndKeepsOwnLast) {
             values.push_back(1.0 - v);
         }
     SetTable(net, c, values);
-    ZUN_intArray order;
-    order.Add(1);
-    order.Add(0);
+    const ZUN_intArray order = ToIntArray({1, 0});
     ASSERT_EQ(0, Cpt(net, c).ReorderParents(order));
     EXPECT_EQ((std::vector<int>{3, 2, 2}), Sizes(net, c));
     const std::vector<double> table = Table(net, c);
@@ -191,9 +187,7 @@ TEST(Cpt, ReorderParentsPermutesDimensionsAndKeepsOwnLast) {
             EXPECT_DOUBLE_EQ(1.0 - v, table[static_cast<size_t>((iq * 2 + ip) * 2 + 1)]);
         }
     // A wrong order is refused and the table stays.
-    ZUN_intArray bad;
-    bad.Add(0);
-    bad.Add(0);
+    const ZUN_intArray bad = ToIntArray({0, 0});
     EXPECT_NE(0, Cpt(net, c).ReorderParents(bad));
     EXPECT_EQ(table, Table(net, c));
 }
@@ -211,9 +205,7 @@ TEST(Cpt, ParentHandlesThatAreNotParentsAreRefused) {
     EXPECT_EQ(-2, cpt.RemoveParent(stranger));
     EXPECT_EQ(-2, cpt.OnParentOutcomeAdded(stranger, 0));
     EXPECT_EQ(-2, cpt.OnParentOutcomeRemoved(-7, 0));
-    ZUN_intArray order;
-    order.Add(1);
-    order.Add(0);
+    const ZUN_intArray order = ToIntArray({1, 0});
     EXPECT_EQ(-2, cpt.OnParentOutcomesReordered(stranger, order));
     // A known parent with a bad position or order.
     EXPECT_EQ(-2, cpt.OnParentOutcomeAdded(p, 4));
@@ -605,9 +597,7 @@ TEST(CptReference, RandomEditSequencesFollowTheRules) {
                 std::vector<int> order(static_cast<size_t>(reference.nodes[h].states));
                 std::iota(order.begin(), order.end(), 0);
                 std::shuffle(order.begin(), order.end(), rng);
-                ZUN_intArray engineOrder;
-                for (int v : order) engineOrder.Add(v);
-                ASSERT_EQ(0, Cpt(net, h).ChangeOrderOfOutcomes(engineOrder));
+                ASSERT_EQ(0, Cpt(net, h).ChangeOrderOfOutcomes(ToIntArray(order)));
                 reference.Reorder(h, order);
             } else {
                 // Fresh random (unnormalised on purpose) values in both.

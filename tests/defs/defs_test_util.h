@@ -13,8 +13,12 @@
 #include "defs/discreteValues.h"
 #include "network/network.h"
 #include "network/node.h"
+#include "support/array_conversions.h"
 
 namespace defs_test {
+
+using velom_test::ToIntArray;
+using velom_test::ToVector;
 
 inline int AddCpt(ZUN_network& net, const char* id, int outcomes = 2) {
     const int h = net.AddNode(ZUN_CPT, id);
@@ -31,15 +35,9 @@ inline ZUN_beliefVector& Belief(ZUN_network& net, int h) {
     return dynamic_cast<ZUN_beliefVector&>(*net.GetNode(h)->GetValue());
 }
 
-inline std::vector<double> Table(ZUN_network& net, int h) {
-    const ZUN_doubleMatrix& table = *Cpt(net, h).GetTable();
-    return std::vector<double>(table.GetItems(), table.GetItems() + table.GetSize());
-}
+inline std::vector<double> Table(ZUN_network& net, int h) { return velom_test::ValuesOf(*Cpt(net, h).GetTable()); }
 
-inline std::vector<int> Sizes(ZUN_network& net, int h) {
-    const ZUN_intArray& sizes = Cpt(net, h).GetTable()->GetSizes();
-    return std::vector<int>(sizes.begin(), sizes.end());
-}
+inline std::vector<int> Sizes(ZUN_network& net, int h) { return ToVector(Cpt(net, h).GetTable()->GetSizes()); }
 
 inline std::vector<std::string> Ids(const ZUN_nodeDef& definition) {
     std::vector<std::string> ids;
@@ -47,8 +45,6 @@ inline std::vector<std::string> Ids(const ZUN_nodeDef& definition) {
     for (int i = 0; i < array->GetSize(); ++i) ids.push_back(array->GetString(i) ? array->GetString(i) : "<null>");
     return ids;
 }
-
-inline std::vector<double> Values(const ZUN_doubleArray& array) { return std::vector<double>(array.begin(), array.end()); }
 
 inline void SetTable(ZUN_network& net, int h, const std::vector<double>& values) {
     ASSERT_EQ(0, Cpt(net, h).SetDefinition(values));

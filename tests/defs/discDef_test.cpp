@@ -15,12 +15,6 @@ using namespace defs_test;
 
 namespace {
 
-ZUN_intArray IntArray(std::initializer_list<int> values) {
-    ZUN_intArray array;
-    for (int v : values) array.Add(v);
-    return array;
-}
-
 // A node named by its outcomes: RenameOutcomes through the vector form.
 void Rename(ZUN_network& net, int h, const std::vector<std::string>& ids) {
     ASSERT_EQ(0, Cpt(net, h).SetNumberOfOutcomes(static_cast<int>(ids.size())));
@@ -186,7 +180,7 @@ TEST(DiscDefOutcomes, ReorderMovesIdsInfoPointValuesButNotBounds) {
     ASSERT_EQ(0, cpt.SetDefaultOutcome(0));
     ASSERT_EQ(0, cpt.SetOutcomeDescription(2, "third"));
     ASSERT_EQ(0, cpt.SetIntervals(std::vector<double>{0, 1, 2, 4}, false));
-    ASSERT_EQ(0, cpt.ChangeOrderOfOutcomes(IntArray({2, 0, 1})));
+    ASSERT_EQ(0, cpt.ChangeOrderOfOutcomes(ToIntArray({2, 0, 1})));
     EXPECT_EQ((std::vector<std::string>{"c", "a", "b"}), Ids(cpt));
     EXPECT_EQ(1, cpt.GetDefaultOutcome());
     EXPECT_STREQ("third", cpt.GetOutcomeDescription(0));
@@ -196,13 +190,13 @@ TEST(DiscDefOutcomes, ReorderMovesIdsInfoPointValuesButNotBounds) {
 
     ASSERT_EQ(0, cpt.RemoveIntervals());
     ASSERT_EQ(0, cpt.SetPointValues(std::vector<double>{5, 6, 7}));
-    ASSERT_EQ(0, cpt.ChangeOrderOfOutcomes(IntArray({1, 2, 0})));
+    ASSERT_EQ(0, cpt.ChangeOrderOfOutcomes(ToIntArray({1, 2, 0})));
     std::vector<double> values;
     cpt.GetPointValues(values);
     EXPECT_EQ((std::vector<double>{6, 7, 5}), values);
 
-    EXPECT_EQ(-2, cpt.ChangeOrderOfOutcomes(IntArray({0, 0, 1})));
-    EXPECT_EQ(-2, cpt.ChangeOrderOfOutcomes(IntArray({1, 0})));
+    EXPECT_EQ(-2, cpt.ChangeOrderOfOutcomes(ToIntArray({0, 0, 1})));
+    EXPECT_EQ(-2, cpt.ChangeOrderOfOutcomes(ToIntArray({1, 0})));
     EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), Ids(cpt));
 }
 
@@ -230,7 +224,7 @@ TEST(DiscDefOutcomes, ChangeOrderWithAddAndRemove) {
     // Two outcomes, all replaced: temporaries keep the floor, the result is exactly the new ids.
     ZUN_network net;
     const int a = AddCpt(net, "A");
-    ZUN_intArray map = IntArray({-1, -1, -1});
+    ZUN_intArray map = ToIntArray({-1, -1, -1});
     ASSERT_EQ(0, Cpt(net, a).ChangeOrderOfOutcomesWithAddAndRemove({"x", "y", "z"}, map));
     EXPECT_EQ((std::vector<std::string>{"x", "y", "z"}), Ids(Cpt(net, a)));
     EXPECT_EQ((std::vector<double>{0.0, 0.0, 0.0}), Table(net, a));
@@ -243,13 +237,13 @@ TEST(DiscDefOutcomes, ChangeOrderWithAddAndRemove) {
     ASSERT_EQ(0, two.AddArc(p, c));
     SetTable(two, p, {0.2, 0.3, 0.5});
     SetTable(two, c, {0.1, 0.9, 0.2, 0.8, 0.3, 0.7});
-    ZUN_intArray keep = IntArray({2, -1, 0});
+    ZUN_intArray keep = ToIntArray({2, -1, 0});
     ASSERT_EQ(0, Cpt(two, p).ChangeOrderOfOutcomesWithAddAndRemove({"cc", "new", "aa"}, keep));
     EXPECT_EQ((std::vector<std::string>{"cc", "new", "aa"}), Ids(Cpt(two, p)));
     EXPECT_EQ((std::vector<double>{0.5, 0.0, 0.2}), Table(two, p));
     EXPECT_EQ((std::vector<double>{0.3, 0.7, 0.5, 0.5, 0.1, 0.9}), Table(two, c));
 
-    ZUN_intArray shortMap = IntArray({0});
+    ZUN_intArray shortMap = ToIntArray({0});
     EXPECT_EQ(-2, Cpt(two, p).ChangeOrderOfOutcomesWithAddAndRemove({"a", "b"}, shortMap));
 }
 
@@ -331,7 +325,7 @@ TEST(DiscDefOutcomes, EditsReachOwnHookThenNetworkHooksThenChildren) {
     EXPECT_EQ((std::vector<std::string>{"own table=4 cost=4 case=3", "child table=3 cost=3 case=2"}), log);
 
     log.clear();
-    ASSERT_EQ(0, Cpt(net, source).ChangeOrderOfOutcomes(IntArray({2, 1, 0})));
+    ASSERT_EQ(0, Cpt(net, source).ChangeOrderOfOutcomes(ToIntArray({2, 1, 0})));
     EXPECT_EQ((std::vector<std::string>{"own table=3 cost=3 case=2", "child table=3 cost=3 case=0"}), log);
 }
 
@@ -363,7 +357,7 @@ TEST(DiscDefOutcomes, TemporaryNamesDuringAddAndRemove) {
     auto watcher = std::make_unique<IdWatcher>(&net, c, p);
     IdWatcher* watching = watcher.get();
     net.GetNode(c)->ReplaceDefinition(std::move(watcher));
-    ZUN_intArray map = IntArray({-1, -1, -1});
+    ZUN_intArray map = ToIntArray({-1, -1, -1});
     ASSERT_EQ(0, Cpt(net, p).ChangeOrderOfOutcomesWithAddAndRemove({"x", "y", "z"}, map));
     EXPECT_EQ((std::vector<std::string>{"tmpStateUI0", "tmpStateUI00", "x", "y", "z"}), watching->seen);
     // The old outcomes go last first; then the temporaries go from the place of
@@ -378,7 +372,7 @@ TEST(DiscDefOutcomes, TemporaryNamesDuringAddAndRemove) {
     watching->seen.clear();
     watching->removed.clear();
     ASSERT_EQ(0, Cpt(net, p).RenameOutcomes(std::vector<std::string>{"x", "y", "z"}));
-    ZUN_intArray keepOne = IntArray({-1, 1});
+    ZUN_intArray keepOne = ToIntArray({-1, 1});
     ASSERT_EQ(0, Cpt(net, p).ChangeOrderOfOutcomesWithAddAndRemove({"n", "yy"}, keepOne));
     EXPECT_EQ((std::vector<std::string>{"tmpStateUI0", "n"}), watching->seen);
     EXPECT_EQ((std::vector<std::string>{"2:x,y,tmpStateUI0", "0:y,tmpStateUI0", "1:y,n"}), watching->removed);
@@ -408,7 +402,7 @@ TEST(DiscDefValues, IntervalsAndPointValues) {
     EXPECT_EQ(-2, cpt.FindInterval(2.5));
     ZUN_doubleArray array;
     ASSERT_EQ(0, cpt.GetIntervals(array));
-    EXPECT_EQ((std::vector<double>{0, 1, 1, 2}), Values(array));
+    EXPECT_EQ((std::vector<double>{0, 1, 1, 2}), ToVector(array));
 
     // Clearing ids: the outcomes are known by their intervals only.
     ASSERT_EQ(0, cpt.SetIntervals(std::vector<double>{0, 1, 2, 3}, true));
@@ -438,7 +432,7 @@ TEST(DiscDefValues, MeanAndDeviation) {
     ZUN_network net;
     const int a = AddCpt(net, "A", 3);
     ZUN_cpt& cpt = Cpt(net, a);
-    ZUN_intArray sizes = IntArray({3});
+    ZUN_intArray sizes = ToIntArray({3});
     ZUN_doubleMatrix p(sizes);
     p[0] = 0.2;
     p[1] = 0.5;
@@ -455,7 +449,7 @@ TEST(DiscDefValues, MeanAndDeviation) {
     ZUN_network two;
     const int b = AddCpt(two, "B");
     ASSERT_EQ(0, Cpt(two, b).SetIntervals(std::vector<double>{0, 1, 3}, false));
-    ZUN_intArray two_sizes = IntArray({2});
+    ZUN_intArray two_sizes = ToIntArray({2});
     ZUN_doubleMatrix q(two_sizes);
     q[0] = 0.5;
     q[1] = 0.5;

@@ -6,19 +6,12 @@
 #include <cmath>
 
 #include "expr/expression.h"
-#include "expr/parser.h"
+#include "support/expression_trees.h"
+
+using velom_test::Parse;
+using velom_test::Tree;
 
 namespace {
-
-using Tree = std::unique_ptr<ZUN_expression>;
-
-Tree Parse(const char* text) {
-    std::string message;
-    int position = 0;
-    Tree tree = ParseExpression(text, &position, &message);
-    EXPECT_TRUE(tree) << text << ": " << message;
-    return tree;
-}
 
 // Sets a flag when deleted.
 class TrackedItem : public ZUN_evalContextCacheItem {

@@ -16,17 +16,11 @@ using velom_test::Call;
 using velom_test::Neg;
 using velom_test::Num;
 using velom_test::SameTree;
+using velom_test::Text;
+using velom_test::Tree;
 using velom_test::Var;
 
 namespace {
-
-using Tree = std::unique_ptr<ZUN_expression>;
-
-std::string Text(const ZUN_expression& tree) {
-    std::string text;
-    WriteExpression(tree, text);
-    return text;
-}
 
 // A leaf of another subsystem: returns a fixed value and counts evaluations.
 class CountingLeaf : public ZUN_leafExpression {

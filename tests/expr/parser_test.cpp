@@ -15,26 +15,13 @@
 using velom_test::Call;
 using velom_test::Neg;
 using velom_test::Num;
+using velom_test::Parse;
 using velom_test::SameTree;
+using velom_test::Text;
+using velom_test::Tree;
 using velom_test::Var;
 
 namespace {
-
-using Tree = std::unique_ptr<ZUN_expression>;
-
-Tree Parse(const std::string& text) {
-    int position = -7;
-    std::string message;
-    Tree tree = ParseExpression(text.c_str(), &position, &message);
-    EXPECT_TRUE(tree) << text << ": " << message << " at " << position;
-    return tree;
-}
-
-std::string Text(const ZUN_expression& tree) {
-    std::string text;
-    WriteExpression(tree, text);
-    return text;
-}
 
 ZUN_expression* SubVar(const std::string& name, int offset, const std::string& subscriptName) {
     ZUN_subscript subscript{offset, subscriptName};

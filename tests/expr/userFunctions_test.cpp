@@ -10,10 +10,13 @@
 #include "core/random.h"
 #include "expr/evalContext.h"
 #include "expr/visitors.h"
+#include "support/expression_trees.h"
+
+using velom_test::Parse;
+using velom_test::Text;
+using velom_test::Tree;
 
 namespace {
-
-using Tree = std::unique_ptr<ZUN_expression>;
 
 ZUN_extFunctionContainer Make(const std::vector<std::string>& texts) {
     ZUN_extFunctionContainer container;
@@ -21,20 +24,6 @@ ZUN_extFunctionContainer Make(const std::vector<std::string>& texts) {
     std::string message;
     EXPECT_TRUE(container.SetDefinitions(texts, index, position, message)) << message << " in text " << index;
     return container;
-}
-
-Tree Parse(const std::string& text, const ZUN_extFunctionContainer& container) {
-    int position = -1;
-    std::string message;
-    Tree tree = ParseExpression(text.c_str(), &position, &message, nullptr, &container);
-    EXPECT_TRUE(tree) << text << ": " << message;
-    return tree;
-}
-
-std::string Text(const ZUN_expression& tree) {
-    std::string text;
-    WriteExpression(tree, text);
-    return text;
 }
 
 }  // namespace
@@ -59,8 +48,8 @@ TEST(UserFunctions, CallsEvaluateLikeTheInlineFormulas) {
     std::mt19937 engine(5);
     std::uniform_real_distribution<double> value(-3.0, 3.0);
     for (const Case& c : cases) {
-        Tree call = Parse(c.call, functions);
-        Tree inline_ = Parse(c.inline_, functions);
+        Tree call = Parse(c.call, &functions);
+        Tree inline_ = Parse(c.inline_, &functions);
         ASSERT_TRUE(call && inline_);
         ZUN_evalContext context(2);
         context.AddVariable("x");
@@ -74,10 +63,10 @@ TEST(UserFunctions, CallsEvaluateLikeTheInlineFormulas) {
         }
     }
     // Without a context the arguments are the variables' own values.
-    Tree constantCall = Parse("hyp(3, 4)", functions);
+    Tree constantCall = Parse("hyp(3, 4)", &functions);
     EXPECT_EQ(EvaluateArgument(constantCall.get(), nullptr), 5.0);
     EXPECT_STREQ(static_cast<ZUN_function&>(*constantCall).GetName(), "hyp");
-    EXPECT_EQ(Text(*Parse("HYP(1,2)", functions)), "hyp(1,2)");
+    EXPECT_EQ(Text(*Parse("HYP(1,2)", &functions)), "hyp(1,2)");
     // A conditional body is written in brackets, so that it reads back.
     std::vector<std::string> texts;
     functions.GetDefinitions(texts, true);
@@ -88,10 +77,10 @@ TEST(UserFunctions, CallsEvaluateLikeTheInlineFormulas) {
 
 TEST(UserFunctions, RandomBodiesDrawFromTheCallersGenerator) {
     const ZUN_extFunctionContainer functions = Make({"noisy(m) = m + Uniform(0, 1)", "plain(m) = m"});
-    Tree call = Parse("noisy(10)", functions);
+    Tree call = Parse("noisy(10)", &functions);
     EXPECT_FALSE(call->IsDeterministic());
     EXPECT_TRUE(static_cast<ZUN_function&>(*call).IsRandom());
-    EXPECT_TRUE(Parse("plain(Pi())", functions)->IsDeterministic());
+    EXPECT_TRUE(Parse("plain(Pi())", &functions)->IsDeterministic());
     ZUN_evalContext context(0);
     ZUN_random generator(99), twin(99);
     context.SetGenerator(&generator);
@@ -163,7 +152,7 @@ TEST(UserFunctions, SetDefinitionsRollsBack) {
     container.GetDefinitions(after, true);
     EXPECT_EQ(after, before);
     // The restored functions still work, bound to their slots.
-    Tree call = Parse("f(2, 3)", container);
+    Tree call = Parse("f(2, 3)", &container);
     EXPECT_EQ(EvaluateArgument(call.get(), nullptr), 7.0);
     // Texts of the failed set cannot refer to each other any more.
     EXPECT_EQ(container.IndexOf("p"), -1);
@@ -183,12 +172,12 @@ TEST(UserFunctions, SetDefinitionsRollsBack) {
     ZUN_extFunctionContainer copy(container);
     container.SetDefinitions({}, index, position, message);
     EXPECT_EQ(container.GetCount(), 0);
-    EXPECT_EQ(EvaluateArgument(Parse("p(5)", copy).get(), nullptr), 2.5);
+    EXPECT_EQ(EvaluateArgument(Parse("p(5)", &copy).get(), nullptr), 2.5);
 }
 
 TEST(UserFunctions, CompatibilityPatchingAndDependencies) {
     const ZUN_extFunctionContainer old = Make({"f(a, b, c) = a+b+c", "g(a) = a"});
-    Tree tree = Parse("f(1, 2, 3) + g(4) + f(1, 1, 1)", old);
+    Tree tree = Parse("f(1, 2, 3) + g(4) + f(1, 1, 1)", &old);
     int index = 99;
     std::string message;
     EXPECT_TRUE(CheckFunctionCompatibility(old, *tree, false, index, message));
@@ -220,13 +209,13 @@ TEST(UserFunctions, CompatibilityPatchingAndDependencies) {
     // Relinked to a definition with more parameters than the call has
     // arguments, the missing parameter has no value: NaN, not a stray read.
     const ZUN_extFunctionContainer wider = Make({"g(a, b) = a + b"});
-    Tree narrow = Parse("g(4)", old);
+    Tree narrow = Parse("g(4)", &old);
     PatchFunctionReferences(wider, *narrow);
     EXPECT_TRUE(std::isnan(EvaluateArgument(narrow.get(), nullptr)));
 
     // Dependencies: h calls g, g calls f; k is unrelated.
     const ZUN_extFunctionContainer chain = Make({"f(a) = a+1", "g(a) = f(a)*2", "h(a) = g(a)-f(a)", "k(a) = a"});
-    Tree user = Parse("h(1) + 5", chain);
+    Tree user = Parse("h(1) + 5", &chain);
     std::vector<bool> direct(4, false), closure(4, false);
     CollectFunctionDependencies(chain, *user, direct, false);
     CollectFunctionDependencies(chain, *user, closure, true);
@@ -272,5 +261,5 @@ TEST(UserFunctions, RedefinitionChecksAndMerging) {
     std::vector<std::string> merged;
     target.GetDefinitions(merged, true);
     EXPECT_EQ(merged, (std::vector<std::string>{"SOLO(q)=q*100", "f(a,b)=a+b", "g(a)=f(a,1)"}));
-    EXPECT_EQ(EvaluateArgument(Parse("g(4)", target).get(), nullptr), 5.0);
+    EXPECT_EQ(EvaluateArgument(Parse("g(4)", &target).get(), nullptr), 5.0);
 }

@@ -7,26 +7,13 @@
 
 #include "expr/evalContext.h"
 #include "expr/expression.h"
-#include "expr/parser.h"
 #include "support/expression_trees.h"
 
+using velom_test::Parse;
+using velom_test::Text;
+using velom_test::Tree;
+
 namespace {
-
-using Tree = std::unique_ptr<ZUN_expression>;
-
-Tree Parse(const char* text) {
-    std::string message;
-    int position = 0;
-    Tree tree = ParseExpression(text, &position, &message);
-    EXPECT_TRUE(tree) << text << ": " << message;
-    return tree;
-}
-
-std::string Text(const ZUN_expression& tree) {
-    std::string text;
-    WriteExpression(tree, text);
-    return text;
-}
 
 // Records the kind of every visit, in order.
 class TraceVisitor : public ZUN_constExpressionVisitor {

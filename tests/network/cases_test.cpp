@@ -10,6 +10,7 @@
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
+#include "support/array_conversions.h"
 
 namespace {
 
@@ -267,9 +268,7 @@ TEST(Case, OutcomeEditsOfTheNetworkReachEveryCase) {
     EXPECT_EQ(LikelihoodsOf(soft, m.a), (std::vector<double>{0.0, 0.1, 0.7, 0.0}));
 
     // Reordering: position k receives old outcome order[k].
-    ZUN_intArray order;
-    for (int k : {3, 2, 0, 1}) order.Add(k);
-    ASSERT_EQ(a.ChangeOrderOfOutcomes(order), 0);
+    ASSERT_EQ(a.ChangeOrderOfOutcomes(velom_test::ToIntArray({3, 2, 0, 1})), 0);
     EXPECT_EQ(OutcomeOf(two, m.a), 1);   // old 2 now at position 1
     EXPECT_EQ(OutcomeOf(zero, m.a), 3);  // old 1 now at position 3
     EXPECT_EQ(LikelihoodsOf(soft, m.a), (std::vector<double>{0.0, 0.7, 0.0, 0.1}));

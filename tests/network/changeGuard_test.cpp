@@ -227,13 +227,14 @@ TEST(ChangeGuard, SetAutoUpdateRunsOneUpdateWhenSwitchedOn) {
     EXPECT_EQ(f.listener.calls, 1);
 }
 
-TEST(ChangeGuard, UpdateDispatchWithoutSolvers) {
+TEST(ChangeGuard, UpdateDispatchToMissingSolvers) {
     ZUN_network net;
     RecordingListener listener;
     net.SetUpdateListener(&listener);
-    // An empty network goes to the algorithm dispatch; no solver is built into
-    // this engine yet, which the status and the log say.
-    for (int algorithm : {0, 5, 12}) {
+    // An empty network goes to the algorithm dispatch; the sampling and
+    // clique-tree solvers are not built into this engine yet, which the status
+    // and the log say.
+    for (int algorithm : {1, 5, 10}) {
         net.SetDefaultBNAlgorithm(algorithm);
         net.Logger().Flush();
         EXPECT_EQ(net.UpdateBeliefs(), -51);

@@ -260,12 +260,12 @@ TEST(FileChoice, FormatsNotBuiltYetRefuseWithAMessage) {
     int id = 0;
     EXPECT_EQ(nullptr, net.CreateSpeaker("a.txt", id));
     EXPECT_EQ(-2, id);
-    EXPECT_EQ(-51, net.WriteFile("a.net"));
-    EXPECT_NE(LastMessage(net).find("Writing Hugin files is not available yet"), std::string::npos) << LastMessage(net);
+    EXPECT_EQ(-51, net.WriteFile("a.dne"));
+    EXPECT_NE(LastMessage(net).find("Writing Netica files is not available yet"), std::string::npos) << LastMessage(net);
     EXPECT_EQ(0, net.FindNode("A"));
     std::string out;
     EXPECT_EQ(-51, net.WriteString(out));
-    for (const char* name : {"a.erg", "a.dne", "a.dsc", "a.zun", "a.net", "a.bif", "a.dxp", "a.xzun"}) {
+    for (const char* name : {"a.erg", "a.dne", "a.dsc", "a.zun", "a.bif", "a.dxp", "a.xzun"}) {
         net.Logger().Flush();
         EXPECT_EQ(-51, net.ReadFile(name)) << name;
         EXPECT_NE(LastMessage(net).find("not available yet"), std::string::npos) << LastMessage(net);

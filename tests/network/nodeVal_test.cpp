@@ -28,10 +28,8 @@ TEST(NodeValIndexing, AddingIndexingNodesGrowsTheMatrix) {
     // Each indexing node goes in front of the own dimension, in the order added.
     ASSERT_EQ(0, value.AddIndexingParent(d));
     ASSERT_EQ(0, value.AddIndexingParent(e));
-    EXPECT_EQ((std::vector<int>{4, 2, 3}),
-              std::vector<int>(value.GetMatrix()->GetSizes().begin(), value.GetMatrix()->GetSizes().end()));
-    EXPECT_EQ((std::vector<int>{d, e}),
-              std::vector<int>(value.GetIndexingParents().begin(), value.GetIndexingParents().end()));
+    EXPECT_EQ((std::vector<int>{4, 2, 3}), ToVector(value.GetMatrix()->GetSizes()));
+    EXPECT_EQ((std::vector<int>{d, e}), ToVector(value.GetIndexingParents()));
 
     // Already listed: nothing changes.
     ASSERT_EQ(0, value.AddIndexingParent(d));

@@ -14,17 +14,17 @@
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
 #include "network/submodels.h"
+#include "support/array_conversions.h"
+
+using velom_test::ToVector;
+using velom_test::ValuesOf;
 
 namespace {
 
 constexpr int kRoot = 0x8000;
 const int kUnset = static_cast<int>(0x80000001u);
 
-std::vector<int> Sizes(const ZUN_doubleMatrix& m) { return std::vector<int>(m.GetSizes().begin(), m.GetSizes().end()); }
-
-std::vector<double> Values(const ZUN_doubleMatrix& m) {
-    return std::vector<double>(m.GetItems(), m.GetItems() + m.GetSize());
-}
+std::vector<int> Sizes(const ZUN_doubleMatrix& m) { return ToVector(m.GetSizes()); }
 
 // Node with `outcomes` outcomes (a new CPT has two).
 int AddNodeWithOutcomes(ZUN_network& net, const char* id, int outcomes) {
@@ -88,7 +88,7 @@ TEST(NodeRecord, NewNodeDefaults) {
     EXPECT_EQ(node.GetCostParents().GetSize(), 0);
     EXPECT_EQ(node.GetCostChildren().GetSize(), 0);
     EXPECT_EQ(Sizes(node.GetCost()), std::vector<int>{1});
-    EXPECT_EQ(Values(node.GetCost()), std::vector<double>{0.0});
+    EXPECT_EQ(ValuesOf(node.GetCost()), std::vector<double>{0.0});
 }
 
 TEST(NodeRecord, SubmodelQuestionAndDiagnosticFlags) {
@@ -159,7 +159,7 @@ TEST(NodeRecord, SetCostFormsAndCountChecks) {
     zero.Add(0.0);
     EXPECT_EQ(node.SetCost(zero), 0);
     EXPECT_FALSE(node.HasCostData());
-    EXPECT_EQ(Values(node.GetCost()), std::vector<double>{0.0});
+    EXPECT_EQ(ValuesOf(node.GetCost()), std::vector<double>{0.0});
 
     EXPECT_EQ(node.SetCost(std::vector<double>{}), -2);
     EXPECT_EQ(node.SetCost(std::vector<double>{1.0, 2.0}), -2);
@@ -174,18 +174,18 @@ TEST(NodeRecord, SetCostFormsAndCountChecks) {
     EXPECT_EQ(node.SetCost(single), 0);
     EXPECT_TRUE(node.HasCostData());
     EXPECT_EQ(Sizes(node.GetCost()), std::vector<int>{1});
-    EXPECT_EQ(Values(node.GetCost()), std::vector<double>{2.5});
+    EXPECT_EQ(ValuesOf(node.GetCost()), std::vector<double>{2.5});
 
     // With cost data the element count must match (matrix form: the shape).
     EXPECT_EQ(node.SetCost(std::vector<double>{1.0, 2.0}), -4);
     EXPECT_EQ(node.SetCost(std::vector<double>{7.0}), 0);
-    EXPECT_EQ(Values(node.GetCost()), std::vector<double>{7.0});
+    EXPECT_EQ(ValuesOf(node.GetCost()), std::vector<double>{7.0});
     EXPECT_EQ(node.SetCost(two), -4);
     ZUN_doubleArray array;
     array.Add(0.0);
     EXPECT_EQ(node.SetCost(array), 0);  // now a 0.0 is stored like any value
     EXPECT_TRUE(node.HasCostData());
-    EXPECT_EQ(Values(node.GetCost()), std::vector<double>{0.0});
+    EXPECT_EQ(ValuesOf(node.GetCost()), std::vector<double>{0.0});
 }
 
 TEST(NodeRecord, CostMatrixFollowsCostParentsAndTheirOutcomes) {
@@ -200,11 +200,11 @@ TEST(NodeRecord, CostMatrixFollowsCostParentsAndTheirOutcomes) {
     // existing values repeat over the new states.
     ASSERT_EQ(net.AddArc(a, c, 1), 0);
     EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{3, 1}));
-    EXPECT_EQ(Values(child.GetCost()), std::vector<double>(3, 2.5));
+    EXPECT_EQ(ValuesOf(child.GetCost()), std::vector<double>(3, 2.5));
     ASSERT_EQ(net.AddArc(b, c, 1), 0);
     EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{3, 2, 1}));
-    EXPECT_EQ(Values(child.GetCost()), std::vector<double>(6, 2.5));
-    EXPECT_EQ(std::vector<int>(child.GetCostParents().begin(), child.GetCostParents().end()), (std::vector<int>{a, b}));
+    EXPECT_EQ(ValuesOf(child.GetCost()), std::vector<double>(6, 2.5));
+    EXPECT_EQ(ToVector(child.GetCostParents()), (std::vector<int>{a, b}));
     EXPECT_EQ(net.GetNode(a)->GetCostChildren()[0], c);
     EXPECT_EQ(net.GetNode(b)->GetCostChildren()[0], c);
     EXPECT_TRUE(net.GetNode(a)->HasCostData());  // made for the parent too
@@ -221,7 +221,7 @@ TEST(NodeRecord, CostMatrixFollowsCostParentsAndTheirOutcomes) {
     std::vector<double> expected;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 2; ++j) expected.push_back(i == 1 ? 0.0 : 10.0 * (i > 1 ? i - 1 : i) + j);
-    EXPECT_EQ(Values(child.GetCost()), expected);
+    EXPECT_EQ(ValuesOf(child.GetCost()), expected);
 
     // B's outcomes swapped: dimension 1 permuted.
     ZUN_intArray swap;
@@ -231,18 +231,18 @@ TEST(NodeRecord, CostMatrixFollowsCostParentsAndTheirOutcomes) {
     expected.clear();
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 2; ++j) expected.push_back(i == 1 ? 0.0 : 10.0 * (i > 1 ? i - 1 : i) + (1 - j));
-    EXPECT_EQ(Values(child.GetCost()), expected);
+    EXPECT_EQ(ValuesOf(child.GetCost()), expected);
 
     // A's outcome 0 removed: the state goes, later states move down.
     ASSERT_EQ(net.GetNode(a)->GetDefinition()->RemoveOutcome(0), 0);
     EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{3, 2, 1}));
     expected = {0.0, 0.0, 11.0, 10.0, 21.0, 20.0};
-    EXPECT_EQ(Values(child.GetCost()), expected);
+    EXPECT_EQ(ValuesOf(child.GetCost()), expected);
 
     // Removing the cost arc from A drops dimension 0 (the slice at state 0 stays).
     ASSERT_EQ(net.RemoveArc(a, c, 1), 0);
     EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{2, 1}));
-    EXPECT_EQ(Values(child.GetCost()), (std::vector<double>{0.0, 0.0}));
+    EXPECT_EQ(ValuesOf(child.GetCost()), (std::vector<double>{0.0, 0.0}));
     EXPECT_EQ(net.GetNode(a)->GetCostChildren().GetSize(), 0);
     EXPECT_EQ(child.GetCostParents().GetSize(), 1);
 

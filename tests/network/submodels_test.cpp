@@ -13,6 +13,9 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/submodels.h"
+#include "support/array_conversions.h"
+
+using velom_test::ToVector;
 
 namespace {
 
@@ -22,8 +25,6 @@ std::string IdOf(const ZUN_submodelTable& table, int handle) {
     const ZUN_submodel* record = table.GetSubmodel(handle);
     return record != nullptr && record->Header().GetId() != nullptr ? record->Header().GetId() : "<none>";
 }
-
-std::vector<int> ToVector(const ZUN_intArray& a) { return std::vector<int>(a.begin(), a.end()); }
 
 }  // namespace
 

@@ -1,7 +1,11 @@
 #include "expression_trees.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <typeinfo>
+
+#include "expr/parser.h"
 
 namespace velom_test {
 
@@ -12,14 +16,23 @@ bool Differ(std::string* difference, const std::string& what) {
     return false;
 }
 
-std::string Describe(const ZUN_expression* node) {
-    if (node == nullptr) return "(null)";
-    std::string text;
-    WriteExpression(*node, text);
-    return text;
-}
+std::string Describe(const ZUN_expression* node) { return node == nullptr ? "(null)" : Text(*node); }
 
 }  // namespace
+
+Tree Parse(const std::string& text, const ZUN_extFunctionFactory* factory) {
+    int position = -1;
+    std::string message;
+    Tree tree = ParseExpression(text.c_str(), &position, &message, nullptr, factory);
+    EXPECT_TRUE(tree) << text << ": " << message << " at " << position;
+    return tree;
+}
+
+std::string Text(const ZUN_expression& tree) {
+    std::string text;
+    WriteExpression(tree, text);
+    return text;
+}
 
 bool SameTree(const ZUN_expression* a, const ZUN_expression* b, std::string* difference) {
     if (a == nullptr || b == nullptr) {

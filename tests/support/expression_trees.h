@@ -1,5 +1,5 @@
-// Helpers for tests of expression trees: structural comparison, small tree
-// builders, and a seeded generator of random trees.
+// Helpers for tests of expression trees: parsing and writing, structural
+// comparison, small tree builders, and a seeded generator of random trees.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,19 @@
 
 #include "expr/expression.h"
 
+class ZUN_extFunctionFactory;
+
 namespace velom_test {
+
+using Tree = std::unique_ptr<ZUN_expression>;
+
+// The parser's tree of text, calls of user functions resolved by factory when
+// one is given. A parse error fails the running test with the parser's message
+// and position, and gives null.
+Tree Parse(const std::string& text, const ZUN_extFunctionFactory* factory = nullptr);
+
+// The writer's text of the tree.
+std::string Text(const ZUN_expression& tree);
 
 // True when the two trees have the same classes, signs, bound-expression
 // indices, names, subscripts, values, texts, library rows and children.

@@ -5,6 +5,7 @@
 
 #include "network/network.h"
 #include "network/node.h"
+#include "support/array_conversions.h"
 
 namespace velom_test {
 
@@ -26,8 +27,6 @@ std::string Join(const std::vector<int>& list) {
     text << "}";
     return text.str();
 }
-
-std::vector<int> ToVector(const ZUN_intArray& list) { return std::vector<int>(list.begin(), list.end()); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/doubleMatrix.h"
+#include "support/array_conversions.h"
 
 namespace matrix_reference {
 
@@ -88,13 +89,17 @@ inline Table RandomTable(std::mt19937& rng, const std::vector<int>& sizes) {
     return t;
 }
 
-inline ZUN_intArray ToIntArray(const std::vector<int>& values) {
-    ZUN_intArray a;
-    for (int v : values) a.Add(v);
-    return a;
-}
+using velom_test::ToDoubleArray;
+using velom_test::ToIntArray;
+using velom_test::ToVector;
+using velom_test::ValuesOf;
 
-inline std::vector<int> ToVector(const ZUN_intArray& a) { return std::vector<int>(a.begin(), a.end()); }
+inline Table TableOf(const std::vector<int>& sizes, const std::vector<double>& values) {
+    Table t;
+    t.sizes = sizes;
+    t.values = values;
+    return t;
+}
 
 // A matrix holding the table, its values placed through the reference index.
 inline ZUN_doubleMatrix ToMatrix(const Table& t) {
@@ -103,6 +108,10 @@ inline ZUN_doubleMatrix ToMatrix(const Table& t) {
     EXPECT_EQ(static_cast<size_t>(m.GetSize()), t.values.size());
     for (size_t i = 0; i < t.values.size(); ++i) m[static_cast<int>(i)] = t.values[i];
     return m;
+}
+
+inline ZUN_doubleMatrix MatrixOf(const std::vector<int>& sizes, const std::vector<double>& values) {
+    return ToMatrix(TableOf(sizes, values));
 }
 
 // Shape, strides and every element (exactly) of m against the table.

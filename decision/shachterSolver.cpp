@@ -1,0 +1,9 @@
+#include "decision/shachterSolver.h"
+
+#include "core/logger.h"
+#include "network/network.h"
+
+int ZUN_ShachterSolver::Solve(ZUN_network& network) {
+    return network.Logger().LogError(-51, "Influence diagram algorithm 1 (best policy) is not available yet",
+                                     nullptr);
+}

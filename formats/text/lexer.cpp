@@ -1,0 +1,353 @@
+#include "formats/text/lexer.h"
+
+#include <cstring>
+
+#include "core/logger.h"
+
+namespace {
+
+// Token kind of the state a token was accepted in.
+int KindOfState(int state) {
+    switch (state) {
+        case 2:
+        case 10:
+        case 12:
+        case 14: return ZUN_TOKEN_INTEGER;
+        case 3:
+        case 11:
+        case 13:
+        case 15: return ZUN_TOKEN_REAL;
+        default: return state;
+    }
+}
+
+bool IsSkippedInString(char c) { return c == ' ' || c == '\t' || c == '\b'; }
+
+}  // namespace
+
+ZUN_lexer::ZUN_lexer(int mode, ZUN_logger* errorLog)
+    : buffer_(kBufferSize, '\0'), errorLog_(errorLog) {
+    tokenText_.reserve(kMaxTokenLength);
+    SetMode(mode);
+}
+
+int ZUN_lexer::SetMode(int mode) {
+    if (BuildTable(mode, table_) != 0) return -2;
+    mode_ = mode;
+    return 0;
+}
+
+void ZUN_lexer::ResetRing() {
+    ringHead_ = 0;
+    ringCount_ = 0;
+    ringPosition_ = -1;
+    flags_ &= ~kTokenHeld;
+}
+
+int ZUN_lexer::OpenFile(const char* fileName) {
+    ResetRing();
+    flags_ = 0;
+    buffer_[0] = '\0';
+    scanStart_ = scanPosition_ = 0;
+    if (inputFile_.Open(fileName, ZUN_textFile::kReadMode, errorLog_) != 0) return -103;
+    flags_ = kFileInput;
+    if (!ReadNextLine()) return inputFile_.Status();
+    return 0;
+}
+
+void ZUN_lexer::SetText(const char* text) {
+    ResetRing();
+    flags_ = kTextInput;
+    size_t length = 0;
+    if (text != nullptr) {
+        while (length < static_cast<size_t>(kBufferSize - 1) && text[length] != '\0') ++length;
+        std::memcpy(buffer_.data(), text, length);
+    }
+    buffer_[length] = '\0';
+    scanStart_ = scanPosition_ = 0;
+}
+
+void ZUN_lexer::AddBlankCharacters(const char* characters) {
+    if (characters != nullptr) blankSet_ += characters;
+}
+
+bool ZUN_lexer::IsBlank(char c) const {
+    return c == '\0' || blankSet_.find(c) != std::string::npos;
+}
+
+bool ZUN_lexer::ReadNextLine() {
+    scanStart_ = scanPosition_ = 0;
+    const int status = inputFile_.ReadLine(buffer_.data(), kBufferSize - 1);
+    buffer_[kBufferSize - 1] = '\0';
+    if (status != 0) buffer_[0] = '\0';
+    return status == 0;
+}
+
+bool ZUN_lexer::SkipBlanks() {
+    for (;;) {
+        const char c = buffer_[scanStart_];
+        if (c == '\0') {
+            if (!ReadsFile() || !ReadNextLine()) return false;
+        } else if (IsBlank(c)) {
+            ++scanStart_;
+        } else {
+            return true;
+        }
+    }
+}
+
+bool ZUN_lexer::SkipRestOfLine() {
+    if (ReadsFile()) return ReadNextLine();
+    const char* line = buffer_.data() + scanPosition_;
+    const char* newline = std::strchr(line, '\n');
+    scanStart_ = scanPosition_ + static_cast<int>(newline != nullptr ? newline - line : std::strlen(line));
+    return buffer_[scanStart_] != '\0';
+}
+
+void ZUN_lexer::AppendToToken(char c) {
+    if (tokenText_.size() < static_cast<size_t>(kMaxTokenLength)) tokenText_ += c;
+}
+
+int ZUN_lexer::Scan() {
+    for (;;) {
+        if (!SkipBlanks()) return ZUN_LEXER_END_OF_TOKENS;
+        tokenText_.clear();
+        scanPosition_ = scanStart_;
+        int state = 0;
+        int action = 0;
+        for (;;) {
+            const char c = buffer_[scanPosition_];
+            const int next = table_[CharClass(static_cast<unsigned char>(c))][state];
+            if (next >= kScanString) {
+                action = next;
+                break;
+            }
+            if (state == 0 && next == 0) {  // skipped like a blank
+                scanStart_ = ++scanPosition_;
+                break;
+            }
+            AppendToToken(c);
+            state = next;
+            ++scanPosition_;
+        }
+        int status = 0;
+        switch (action) {
+            case 0: continue;  // a skipped character: look for the token again
+            case kScanString: {
+                tokenText_.clear();
+                status = ScanString();
+                return status < 0 ? status : ZUN_TOKEN_STRING;
+            }
+            case kSkipLine:
+                if (!SkipRestOfLine()) return ZUN_LEXER_END_OF_TOKENS;
+                continue;
+            case kSkipBlockComment:
+                status = SkipBlockComment();
+                if (status < 0) return status;
+                continue;
+            case kSkipNestedComment:
+                status = SkipNestedComment();
+                if (status < 0) return status;
+                continue;
+            case kUnrecognised:
+                unrecognised_.assign(1, buffer_[scanPosition_]);
+                if (errorLog_ != nullptr)
+                    errorLog_->LogFormat(ZUN_LEXER_UNKNOWN_CHARACTER, "ERROR: Line %d : UNKNOWN CHARACTER",
+                                         LineNumber());
+                return ZUN_LEXER_UNKNOWN_CHARACTER;
+            default:
+                return KindOfState(state);
+        }
+    }
+}
+
+int ZUN_lexer::UnterminatedInput(const char* message) {
+    scanStart_ = scanPosition_ = static_cast<int>(std::strlen(buffer_.data()));
+    if (errorLog_ != nullptr) errorLog_->LogError(ZUN_LEXER_UNEXPECTED_EOF, message, nullptr);
+    return ZUN_LEXER_UNEXPECTED_EOF;
+}
+
+bool ZUN_lexer::NextStringLine(int& p) {
+    if (ReadsFile()) {
+        p = 0;
+        return ReadNextLine();
+    }
+    const char* rest = buffer_.data() + p;
+    const char* newline = std::strchr(rest, '\n');
+    if (newline == nullptr) return false;
+    p += static_cast<int>(newline - rest) + 1;
+    return true;
+}
+
+int ZUN_lexer::ScanString() {
+    static const char* const kUnterminated = "ERROR: UNEXPECTED END OF FILE. UNTERMINATED STRING";
+    int p = scanPosition_ + 1;  // past the opening quote
+    bool skipping = false;
+    for (;;) {
+        const char c = buffer_[p];
+        if (c == '\0') {
+            // The end of the buffer without a line end: a line read in pieces,
+            // or the last line of the input.
+            if (!ReadsFile() || !ReadNextLine()) return UnterminatedInput(kUnterminated);
+            p = 0;
+            continue;
+        }
+        if (c == '"') {
+            scanPosition_ = p + 1;
+            return 0;
+        }
+        if (c == '\n' || c == '\r') {  // line ends inside a string are dropped
+            if (!NextStringLine(p)) return UnterminatedInput(kUnterminated);
+            continue;
+        }
+        if (skipping && IsSkippedInString(c)) {
+            ++p;
+            continue;
+        }
+        skipping = false;
+        if (c != '\\') {
+            AppendToToken(c);
+            ++p;
+            continue;
+        }
+        int escaped = p + 1;
+        if (buffer_[escaped] == '\0') {
+            if (!ReadsFile() || !ReadNextLine()) return UnterminatedInput(kUnterminated);
+            escaped = 0;
+        }
+        const char e = buffer_[escaped];
+        p = escaped + 1;
+        switch (e) {
+            case '"':
+            case '\\': AppendToToken(e); break;
+            case 'b': AppendToToken('\b'); break;
+            case 'n': AppendToToken('\n'); break;
+            case 'r': AppendToToken('\r'); break;
+            case 't': AppendToToken('\t'); break;
+            case '|': break;
+            case '\n':  // a continued line: the line end itself is taken as above
+                skipping = true;
+                p = escaped;
+                break;
+            case ' ':
+            case '\t':
+            case '\b':
+            case '\r': skipping = true; break;
+            default:
+                AppendToToken('\\');
+                AppendToToken(e);
+                break;
+        }
+    }
+}
+
+int ZUN_lexer::SkipBlockComment() {
+    int p = scanPosition_;  // the "*" of the opening pair
+    for (;;) {
+        if (buffer_[p] == '\0') {
+            if (!ReadsFile()) {
+                scanStart_ = p;
+                return ZUN_LEXER_END_OF_TOKENS;
+            }
+            if (!ReadNextLine()) return UnterminatedInput("ERROR: UNEXPECTED END OF FILE. UNMATCHED '/*'");
+            p = 0;
+            continue;
+        }
+        if (buffer_[p] == '*' && buffer_[p + 1] == '/') {
+            scanStart_ = p + 2;
+            return 0;
+        }
+        ++p;
+    }
+}
+
+int ZUN_lexer::SkipNestedComment() {
+    int p = scanPosition_;  // the "#" of the opening pair
+    int depth = 1;
+    for (;;) {
+        const char c = buffer_[p];
+        if (c == '\0') {
+            if (!ReadsFile()) {
+                scanStart_ = p;
+                return ZUN_LEXER_END_OF_TOKENS;
+            }
+            if (!ReadNextLine()) return UnterminatedInput("ERROR: UNEXPECTED END OF FILE. UNMATCHED '/#'");
+            p = 0;
+            continue;
+        }
+        const bool closes = c == '#' && buffer_[p + 1] == '/';
+        const bool opens = c == '/' && buffer_[p + 1] == '#';
+        if (!closes && !opens) {
+            ++p;
+            continue;
+        }
+        depth += opens ? 1 : -1;
+        if (depth == 0) {
+            scanStart_ = p + 2;
+            return 0;
+        }
+        // In a file the rest of the line after an inner pair is passed over.
+        p = ReadsFile() ? p + static_cast<int>(std::strlen(buffer_.data() + p)) : p + 2;
+    }
+}
+
+void ZUN_lexer::AppendToRing(int kind, const char* text, int length) {
+    if (ringCount_ < kRingSize)
+        ++ringCount_;
+    else
+        ringHead_ = (ringHead_ + 1) % kRingSize;  // the oldest entry is dropped
+    ringPosition_ = ringCount_ - 1;
+    RingEntry& entry = RingAt(ringPosition_);
+    entry.kind = kind;
+    entry.text.assign(text != nullptr ? text : "", text != nullptr && length > 0 ? length : 0);
+    flags_ |= kTokenHeld;
+}
+
+void ZUN_lexer::HandOut(int position, ZUN_token& token) {
+    const RingEntry& entry = RingAt(position);
+    token.kind = entry.kind;
+    token.text = entry.text.c_str();
+    token.length = static_cast<int>(entry.text.size());
+}
+
+int ZUN_lexer::NextToken(ZUN_token& token) {
+    if (mode_ == 0) return -2;
+    if ((flags_ & kTokenHeld) != 0 || (ringPosition_ >= 0 && ringPosition_ < ringCount_ - 1)) {
+        HandOut(ringPosition_, token);
+        return 0;
+    }
+    const int kind = Scan();
+    if (kind < 0) {
+        // Nothing is consumed by a failed scan: the next one starts where this did.
+        scanPosition_ = scanStart_;
+        if (kind == ZUN_LEXER_UNKNOWN_CHARACTER) {
+            token.kind = ZUN_TOKEN_UNRECOGNISED;
+            token.text = unrecognised_.c_str();
+            token.length = 1;
+        }
+        return kind;
+    }
+    AppendToRing(kind, tokenText_.data(), static_cast<int>(tokenText_.size()));
+    HandOut(ringPosition_, token);
+    return 0;
+}
+
+void ZUN_lexer::Consume() {
+    if (ringPosition_ >= ringCount_ - 1) {
+        scanStart_ = scanPosition_;
+        flags_ &= ~kTokenHeld;
+    } else {
+        ++ringPosition_;
+        flags_ |= kTokenHeld;
+    }
+}
+
+int ZUN_lexer::StepBack() {
+    if (ringPosition_ <= 0) return -2;
+    --ringPosition_;
+    return 0;
+}
+
+void ZUN_lexer::PushToken(const ZUN_token& token) {
+    AppendToRing(token.kind, token.text, token.length);
+}

@@ -1,0 +1,167 @@
+// ZUN_lexer: the table-driven scanner under every text format. It reads a file
+// line by line (or one in-memory text) and hands out one token at a time; the
+// current token can be looked at any number of times before it is consumed.
+// The last five tokens are kept in a ring so that a reader can step back.
+//
+// Status codes: 0 success, -2 refused, -102 empty file, -103 file cannot be
+// opened, -111 no more tokens (no message), -126 unrecognised character and
+// -128 unterminated string or comment (both logged before they are returned).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "formats/text/textFile.h"
+
+class ZUN_logger;
+
+// Token kinds.
+constexpr int ZUN_TOKEN_IDENTIFIER = 1;
+constexpr int ZUN_TOKEN_INTEGER = 2;
+constexpr int ZUN_TOKEN_REAL = 3;
+constexpr int ZUN_TOKEN_SLASH = 4;          // a lone "/"
+constexpr int ZUN_TOKEN_EQUALS = 5;         // "="
+constexpr int ZUN_TOKEN_DOUBLE_EQUALS = 6;  // "=="
+constexpr int ZUN_TOKEN_POINT = 7;          // a lone "." or a number ending in "."
+constexpr int ZUN_TOKEN_PUNCTUATOR = 8;
+constexpr int ZUN_TOKEN_SIGN = 9;           // a lone "+" or "-"
+constexpr int ZUN_TOKEN_STRING = 70;        // quoted; the text is without the quotes
+constexpr int ZUN_TOKEN_UNRECOGNISED = 90;  // also the kind of a token never scanned
+
+// Scanner modes, one per family of formats.
+constexpr int ZUN_LEXER_MODE_TEXT = 1;   // text network format, KI, Netica
+constexpr int ZUN_LEXER_MODE_ERGO = 2;   // words run to the next blank; no strings or comments
+constexpr int ZUN_LEXER_MODE_HUGIN = 3;  // mode 1 plus "%" line comments
+constexpr int ZUN_LEXER_MODE_MSBN = 4;   // mode 1 with "," and "|" passed over like blanks
+
+// Lexer status codes.
+constexpr int ZUN_LEXER_END_OF_TOKENS = -111;
+constexpr int ZUN_LEXER_UNKNOWN_CHARACTER = -126;
+constexpr int ZUN_LEXER_UNEXPECTED_EOF = -128;
+
+// A token as handed out: text is NUL-terminated, owned by the lexer and valid
+// until the lexer scans again.
+struct ZUN_token {
+    int kind = ZUN_TOKEN_UNRECOGNISED;
+    const char* text = "";
+    int length = 0;
+};
+
+class ZUN_lexer {
+public:
+    static constexpr int kClassCount = 17;
+    static constexpr int kStateCount = 16;
+    static constexpr int kBufferSize = 32000;
+    // Longest token text kept; further characters of a token are dropped.
+    static constexpr int kMaxTokenLength = 10211;
+    static constexpr int kRingSize = 5;
+
+    // Next-state values of 70 and above are actions.
+    static constexpr int kScanString = 70;
+    static constexpr int kSkipLine = 75;
+    static constexpr int kSkipBlockComment = 80;
+    static constexpr int kSkipNestedComment = 85;
+    static constexpr int kUnrecognised = 90;
+    static constexpr int kAccept = 95;
+
+    using TransitionTable = std::array<std::array<int, kStateCount>, kClassCount>;
+
+    // SetMode(mode); errorLog (not owned, may be null) receives the lexer's
+    // and its file's messages. With a mode outside 1-4 the lexer has no
+    // table and NextToken returns -2.
+    ZUN_lexer(int mode, ZUN_logger* errorLog);
+    ZUN_lexer(const ZUN_lexer&) = delete;
+    ZUN_lexer& operator=(const ZUN_lexer&) = delete;
+    ~ZUN_lexer() = default;  // the input file closes itself
+
+    // Builds the transition table of mode 1-4; -2 for any other mode.
+    int SetMode(int mode);
+    int Mode() const { return mode_; }
+    // Character class 0-16 of a byte.
+    static int CharClass(unsigned char c);
+    // The transition table of a mode (class-major); -2 for a mode outside 1-4.
+    static int BuildTable(int mode, TransitionTable& table);
+
+    // Closes a file still open, opens fileName and reads its first line.
+    // -103 when it cannot be opened (logged), -102 when it is empty, else 0.
+    // The token ring is emptied.
+    int OpenFile(const char* fileName);
+    // Scans a copy of the text's first 31,999 characters instead of a file.
+    // The token ring is emptied. A null text is taken as empty.
+    void SetText(const char* text);
+    // Adds characters passed over between tokens like blanks (the default set
+    // is blank, tab and newline).
+    void AddBlankCharacters(const char* characters);
+
+    // The current token, scanned if none is held; looking again without
+    // Consume gives the same token. 0, -111 at the end of the input, -126
+    // (the token then carries the unrecognised character, kind 90; it stays
+    // unconsumed, so every later call reports it again) or -128. On -111,
+    // -128 and -2 the token is left unchanged.
+    int NextToken(ZUN_token& token);
+    // Consumes the current token.
+    void Consume();
+    // Moves back one token in the ring; -2 when at the oldest one.
+    int StepBack();
+    // Appends the token to the ring as the current token, as if scanned.
+    void PushToken(const ZUN_token& token);
+
+    // Line count of the input file: the number of the line being scanned.
+    int LineNumber() const { return inputFile_.LineCount(); }
+
+private:
+    struct RingEntry {
+        int kind = ZUN_TOKEN_UNRECOGNISED;
+        std::string text;
+    };
+
+    static constexpr int kFileInput = 1;
+    static constexpr int kTextInput = 2;
+    static constexpr int kTokenHeld = 4;
+
+    bool ReadsFile() const { return (flags_ & kFileInput) != 0; }
+    bool IsBlank(char c) const;
+    void ResetRing();
+    // Reads the next input line into the buffer at scan start; false at the
+    // end of the input (the buffer is then empty).
+    bool ReadNextLine();
+    // Moves scan start past blanks, reading lines as needed; false at the
+    // end of the input.
+    bool SkipBlanks();
+    // Scans one token into tokenText_; returns its kind, or a negative status.
+    int Scan();
+    // From the opening quote at the scan position; 0 or -128.
+    int ScanString();
+    // Moves p to the start of the line after the one holding p; false at the
+    // end of the input.
+    bool NextStringLine(int& p);
+    // Drops the rest of the current line; false at the end of the input.
+    bool SkipRestOfLine();
+    // From the "*" ("#") of the opening pair to past the closing pair;
+    // 0, -111 at the end of an in-memory text, -128 at the end of a file.
+    int SkipBlockComment();
+    int SkipNestedComment();
+    // Logs message with -128, leaves the scan at the end of the buffer.
+    int UnterminatedInput(const char* message);
+    void AppendToToken(char c);
+    void AppendToRing(int kind, const char* text, int length);
+    RingEntry& RingAt(int position) { return ring_[(ringHead_ + position) % kRingSize]; }
+    void HandOut(int position, ZUN_token& token);
+
+    TransitionTable table_{};
+    int mode_ = 0;
+    std::vector<char> buffer_;
+    int scanStart_ = 0;     // index in buffer_ where the current token begins
+    int scanPosition_ = 0;  // index in buffer_ of the character being examined
+    ZUN_textFile inputFile_;
+    std::string tokenText_;
+    int flags_ = 0;
+    std::string blankSet_ = " \t\n";  // the terminating NUL always counts too
+    std::array<RingEntry, kRingSize> ring_;
+    int ringHead_ = 0;       // slot of the oldest entry
+    int ringCount_ = 0;
+    int ringPosition_ = -1;  // entry of the current token
+    std::string unrecognised_;  // text of the last unrecognised character
+    ZUN_logger* errorLog_;
+};

@@ -1,0 +1,173 @@
+#include "formats/text/textFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/logger.h"
+
+namespace {
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+int ZUN_textFile::Open(const char* fileName, int mode, ZUN_logger* errorLog) {
+    file_.reset();
+    const char* openMode = mode == kReadMode ? "r" : mode == kWriteMode ? "w" : nullptr;
+    if (openMode == nullptr) return status_ = -103;
+    if (fileName != nullptr) file_.reset(std::fopen(fileName, openMode));
+    if (!file_) {
+        status_ = -103;
+        if (errorLog != nullptr)
+            errorLog->LogFormat(-103, "OPEN FILE FAILED: %s", fileName != nullptr ? fileName : "");
+        return status_;
+    }
+    status_ = 0;
+    lineCount_ = 0;
+    column_ = 0;
+    pending_.clear();
+    return 0;
+}
+
+int ZUN_textFile::Close() {
+    file_.reset();
+    pending_.clear();
+    return status_ = -103;
+}
+
+int ZUN_textFile::ReadLine(char* buffer, int size) {
+    if (!file_ || buffer == nullptr || size < 2) return status_ = -103;
+    if (std::fgets(buffer, size, file_.get()) == nullptr) {
+        buffer[0] = '\0';
+        return status_ = std::ferror(file_.get()) ? -103 : -102;
+    }
+    ++lineCount_;
+    return status_ = 0;
+}
+
+void ZUN_textFile::AddIndentation() {
+    pending_.append(static_cast<size_t>(Indentation()), ' ');
+    column_ += Indentation();
+}
+
+int ZUN_textFile::Flush() {
+    status_ = 0;
+    if (!pending_.empty()) {
+        if (std::fputs(pending_.c_str(), file_.get()) == EOF) status_ = -103;
+        pending_.clear();
+    }
+    return status_;
+}
+
+int ZUN_textFile::Write(const char* text, int mode) {
+    if (!file_) return status_ = -103;
+    if (text == nullptr) return 0;
+    const bool indentLines = mode == kIndentedLines;
+    const auto breakLine = [&] {
+        pending_ += linePrefix_;
+        pending_ += '\n';
+        column_ = 0;
+        if (indentLines) AddIndentation();
+    };
+
+    const size_t length = std::strlen(text);
+    size_t start = 0;           // first collected character not yet written
+    int startColumn = column_;  // the column at which `start` stands
+    size_t i = 0;
+    while (i < length) {
+        if (text[i] == '\n') {
+            pending_.append(text + start, i - start);
+            pending_ += '\n';
+            column_ = 0;
+            start = ++i;
+            if (i < length && indentLines) AddIndentation();
+            startColumn = column_;
+            continue;
+        }
+        if (column_ <= lineWidth_) {
+            ++column_;
+            ++i;
+            continue;
+        }
+        size_t blank = i;
+        while (blank > start && !IsBlankOrTab(text[blank - 1])) --blank;
+        if (blank > start) {
+            // Break after the blank; the word after it moves to the next line,
+            // and the current character is examined again there.
+            pending_.append(text + start, blank - start);
+            breakLine();
+            start = blank;
+            startColumn = column_;
+            column_ += static_cast<int>(i - start);
+        } else if (startColumn > Indentation()) {
+            // The word began after other text: move all of it to the next line.
+            breakLine();
+            startColumn = column_;
+            column_ += static_cast<int>(i - start);
+        } else {
+            // One word longer than a line: split it after this character.
+            pending_.append(text + start, i + 1 - start);
+            breakLine();
+            start = ++i;
+            startColumn = column_;
+        }
+    }
+    pending_.append(text + start, length - start);
+    return Flush();
+}
+
+int ZUN_textFile::WriteIndented(const char* text, int mode) {
+    if (!file_) return status_ = -103;
+    AddIndentation();
+    if (text == nullptr) return Flush();
+    return Write(text, mode);
+}
+
+int ZUN_textFile::WriteUnwrapped(const char* text, int mode) {
+    if (!file_) return status_ = -103;
+    if (text == nullptr) return 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        pending_ += *c;
+        if (*c == '\n') {
+            column_ = 0;
+            if (c[1] != '\0' && mode == kIndentedLines) AddIndentation();
+        } else {
+            ++column_;
+        }
+    }
+    return Flush();
+}
+
+int ZUN_textFile::Indent() {
+    if (Indentation() > kMaxIndentation) return -2;
+    ++indentLevel_;
+    return 0;
+}
+
+int ZUN_textFile::Unindent() {
+    if (indentLevel_ < 1) return -2;
+    --indentLevel_;
+    return 0;
+}
+
+int ZUN_textFile::SetIndentWidth(int width) {
+    if (width < 0 || width >= lineWidth_) return -2;
+    indentWidth_ = width;
+    return 0;
+}
+
+int ZUN_textFile::SetLineWidth(int width) {
+    if (width < 0 || width <= indentWidth_) return -2;
+    lineWidth_ = std::min(width, kMaxLineWidth);
+    return 0;
+}
+
+void ZUN_textFile::SetLinePrefix(const char* prefix) {
+    if (prefix == nullptr) {
+        linePrefix_.clear();
+        return;
+    }
+    size_t length = 0;
+    while (length < kMaxLinePrefixLength && prefix[length] != '\0') ++length;
+    linePrefix_.assign(prefix, length);
+}

@@ -1,0 +1,100 @@
+// ZUN_textFile: a stdio text file for the network formats. It reads lines for
+// the lexer and writes the output of every format writer, with indentation,
+// a line width past which long lines are broken, and a line prefix written at
+// the end of every broken line to mark it as continued.
+//
+// Status codes: 0 success, -2 argument refused, -102 end of file, -103 no
+// file, open failure or read/write failure.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+class ZUN_logger;
+
+class ZUN_textFile {
+public:
+    // Open modes.
+    static constexpr int kReadMode = -100;
+    static constexpr int kWriteMode = -101;
+    // Write mode in which every new output line starts at the indentation;
+    // in any other write mode new lines start at column 0.
+    static constexpr int kIndentedLines = 2;
+
+    static constexpr int kDefaultLineWidth = 70;
+    static constexpr int kMaxLineWidth = 1019;
+    static constexpr int kMaxLinePrefixLength = 1020;
+    // Indent refuses to go past this many blanks of indentation.
+    static constexpr int kMaxIndentation = 1018;
+
+    ZUN_textFile() = default;
+    ZUN_textFile(const ZUN_textFile&) = delete;
+    ZUN_textFile& operator=(const ZUN_textFile&) = delete;
+    ~ZUN_textFile() = default;  // the file handle closes itself
+
+    // kReadMode opens for reading, kWriteMode for writing; a file still open
+    // is closed first. Any other mode: -103, no message. An open failure logs
+    // "OPEN FILE FAILED: <name>" with -103 to errorLog (when given) and
+    // returns -103. On success status, line count and column are 0.
+    int Open(const char* fileName, int mode, ZUN_logger* errorLog);
+    // Closes the file if open; the status becomes -103, which is returned.
+    int Close();
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // One line by fgets into buffer (size bytes, newline kept). 0 and the
+    // line count rises by one; -102 at the end of the file; -103 with no
+    // file, a size below 2, or a read error.
+    int ReadLine(char* buffer, int size);
+
+    // The flowing writer: breaks a line that would pass the line width at
+    // its last blank or tab, writing the line prefix and a newline there.
+    // A null text writes nothing and returns 0; -103 with no file.
+    int Write(const char* text, int mode);
+    // Writes the indentation blanks, then the text as Write does.
+    int WriteIndented(const char* text, int mode);
+    // Writes the text without ever breaking it; at each newline followed by
+    // more text, mode kIndentedLines writes the indentation first.
+    int WriteUnwrapped(const char* text, int mode);
+
+    // Level up by one; -2 when level x width is already above kMaxIndentation.
+    int Indent();
+    // Level down by one; -2 at level 0.
+    int Unindent();
+    // -2 when negative or not below the line width.
+    int SetIndentWidth(int width);
+    // -2 when negative or not above the indentation width; else the width,
+    // cut to kMaxLineWidth.
+    int SetLineWidth(int width);
+    // Null clears the prefix; longer texts are cut to kMaxLinePrefixLength.
+    void SetLinePrefix(const char* prefix);
+
+    int Status() const { return status_; }
+    int LineCount() const { return lineCount_; }
+    int LineWidth() const { return lineWidth_; }
+    int Column() const { return column_; }
+    int IndentLevel() const { return indentLevel_; }
+    int IndentWidth() const { return indentWidth_; }
+    const std::string& LinePrefix() const { return linePrefix_; }
+
+private:
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
+    int Indentation() const { return indentLevel_ * indentWidth_; }
+    // Appends the indentation blanks to the pending line; the column grows.
+    void AddIndentation();
+    // Writes the pending line and empties it; sets the status.
+    int Flush();
+
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    int status_ = -103;
+    int lineCount_ = 0;
+    int lineWidth_ = kDefaultLineWidth;
+    int column_ = 0;
+    int indentLevel_ = 0;
+    int indentWidth_ = 1;
+    std::string pending_;  // output collected for the next fputs
+    std::string linePrefix_;
+};

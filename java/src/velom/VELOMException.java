@@ -1,0 +1,26 @@
+package velom;
+
+/**
+ * Failure of a call into the native library. Engine failures carry the engine's status code;
+ * argument errors found by the binding itself (a bad node handle or identifier, a null string,
+ * a closed object) carry only their message and the code 0.
+ */
+public class VELOMException extends RuntimeException {
+    private static final long serialVersionUID = 1L;
+
+    private final int errorCode;
+
+    public VELOMException(String message, int errorCode) {
+        super(message);
+        this.errorCode = errorCode;
+    }
+
+    public VELOMException(String message) {
+        this(message, 0);
+    }
+
+    /** The engine's status code, or 0 for an error found by the binding. */
+    public int getErrorCode() {
+        return errorCode;
+    }
+}

@@ -1,0 +1,85 @@
+package velom;
+
+import java.lang.ref.Cleaner;
+import java.util.function.LongConsumer;
+
+/**
+ * Base of every Java object that owns a native engine object.
+ *
+ * <p>The native library is loaded once, when this class is initialised: from the absolute path
+ * given by the system property {@value #LIBRARY_PATH_PROPERTY} when it is set, otherwise by
+ * {@code System.loadLibrary("velom")} from {@code java.library.path}.
+ *
+ * <p>An owner frees its native object when it is closed; one that is never closed has it freed
+ * after it becomes unreachable. A method called on a closed object throws {@link VELOMException}
+ * and never reaches the freed object.
+ */
+public abstract class Wrapper implements AutoCloseable {
+    /** System property holding the absolute path of the native library. */
+    public static final String LIBRARY_PATH_PROPERTY = "velom.library.path";
+
+    /** Version text of the loaded native library. */
+    static final String NATIVE_VERSION;
+
+    private static final Cleaner CLEANER = Cleaner.create();
+
+    static {
+        String path = System.getProperty(LIBRARY_PATH_PROPERTY);
+        if (path == null || path.isEmpty()) {
+            System.loadLibrary("velom");
+        } else {
+            System.load(path);
+        }
+        NATIVE_VERSION = staticInitNative();
+    }
+
+    /** Address of the native object, read by the native library; 0 when there is none. */
+    long ptrNative;
+
+    private Cleaner.Cleanable release;
+
+    /** Looks up the field id of {@code ptrNative} and returns the library's version text. */
+    private static native String staticInitNative();
+
+    /**
+     * Takes ownership of a native object: {@code deleter} frees it once, at {@link #close()} or
+     * after this object became unreachable, whichever comes first.
+     */
+    protected final synchronized void attachNative(long address, LongConsumer deleter) {
+        if (release != null) {
+            throw new IllegalStateException("A native object is already attached");
+        }
+        ptrNative = address;
+        release = CLEANER.register(this, new NativeRelease(address, deleter));
+    }
+
+    /** Frees the native object; later calls do nothing. */
+    @Override
+    public void close() {
+        Cleaner.Cleanable owned;
+        synchronized (this) {
+            owned = release;
+            release = null;
+            ptrNative = 0;
+        }
+        if (owned != null) {
+            owned.clean();
+        }
+    }
+
+    /** The cleaning action; it holds the address only, never the owner. */
+    private static final class NativeRelease implements Runnable {
+        private final long address;
+        private final LongConsumer deleter;
+
+        NativeRelease(long address, LongConsumer deleter) {
+            this.address = address;
+            this.deleter = deleter;
+        }
+
+        @Override
+        public void run() {
+            deleter.accept(address);
+        }
+    }
+}

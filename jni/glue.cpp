@@ -1,0 +1,117 @@
+// Engine failures as Java exceptions, the native object behind a Java object,
+// and the numeric-locale scope.
+#include "jni/glue.h"
+
+#include <clocale>
+#include <string>
+
+#include "core/logger.h"
+#include "network/network.h"
+
+namespace {
+
+constexpr const char* kExceptionClass = "velom/VELOMException";
+
+// Field id of Wrapper.ptrNative, set once by Wrapper.staticInitNative before
+// any other native method runs and only read afterwards.
+jfieldID nativePointerField = nullptr;
+
+std::string BuildMessage(const char* operation, int status, const char* detail) {
+    std::string message = "VELOM error " + std::to_string(status) + " in function ";
+    message += operation == nullptr ? "" : operation;
+    if (detail != nullptr && *detail != '\0') {
+        message += ". ";
+        message += detail;
+    }
+    return message;
+}
+
+bool IsAscii(const char* text) {
+    for (const char* p = text; *p != '\0'; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+velom_exception::velom_exception(const char* operation, int status, const char* detail)
+    : std::runtime_error(BuildMessage(operation, status, detail)), status(status) {}
+
+velom_exception::~velom_exception() = default;
+
+void ThrowVelomException(JNIEnv*, const char* operation, int status) {
+    throw velom_exception(operation, status, nullptr);
+}
+
+void ThrowVelomExceptionWithText(JNIEnv*, const char* operation, int status, const std::string& detail) {
+    throw velom_exception(operation, status, detail.c_str());
+}
+
+void ThrowVelomExceptionWithLog(JNIEnv*, const char* operation, int status, const ZUN_logger& log) {
+    std::string detail;
+    const int count = log.GetNumberOfErrors();
+    for (int i = 0; i < count; ++i) {
+        detail += '\n';
+        detail += log.GetErrorMessage(i);
+    }
+    throw velom_exception(operation, status, detail.c_str());
+}
+
+void ThrowJavaVelomException(JNIEnv* env, const velom_exception& error) {
+    if (env->ExceptionCheck()) return;
+    const LocalRef<jclass> type(env, env->FindClass(kExceptionClass));
+    if (type.get() == nullptr) return;
+    const jmethodID constructor = env->GetMethodID(type.get(), "<init>", "(Ljava/lang/String;I)V");
+    if (constructor == nullptr) return;
+    // A logged message may echo bytes of a file that are not UTF-8; those are
+    // carried over as U+FFFD rather than losing the exception.
+    const LocalRef<jstring> message(env, NewJavaStringLenient(env, error.what()));
+    if (message.get() == nullptr) return;
+    const LocalRef<jobject> exception(
+        env, env->NewObject(type.get(), constructor, message.get(), static_cast<jint>(error.status)));
+    if (exception.get() == nullptr) return;
+    env->Throw(static_cast<jthrowable>(exception.get()));
+}
+
+void ThrowJavaStdException(JNIEnv* env, const std::exception& error) {
+    if (env->ExceptionCheck()) return;
+    const LocalRef<jclass> type(env, env->FindClass(kExceptionClass));
+    if (type.get() == nullptr) return;
+    const char* text = error.what();
+    if (IsAscii(text)) {
+        env->ThrowNew(type.get(), text);
+        return;
+    }
+    // ThrowNew reads modified UTF-8, which differs from UTF-8 outside the
+    // Basic Multilingual Plane: build the message string from UTF-16 instead.
+    const jmethodID constructor = env->GetMethodID(type.get(), "<init>", "(Ljava/lang/String;)V");
+    if (constructor == nullptr) return;
+    const LocalRef<jstring> message(env, NewJavaStringLenient(env, text));
+    if (message.get() == nullptr) return;
+    const LocalRef<jobject> exception(env, env->NewObject(type.get(), constructor, message.get()));
+    if (exception.get() == nullptr) return;
+    env->Throw(static_cast<jthrowable>(exception.get()));
+}
+
+void SetNativePointerField(jfieldID field) { nativePointerField = field; }
+
+jlong GetNativePtr(JNIEnv* env, jobject object) {
+    if (nativePointerField == nullptr) throw std::logic_error("Wrapper.staticInitNative has not been called");
+    return env->GetLongField(object, nativePointerField);
+}
+
+ZUN_network& GetJavaNetwork(JNIEnv* env, jobject network) {
+    const jlong address = GetNativePtr(env, network);
+    if (address == 0) throw std::invalid_argument("The Network has been closed");
+    return *reinterpret_cast<ZUN_network*>(address);
+}
+
+NumericLocaleGuard::NumericLocaleGuard() {
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    if (current != nullptr) saved_ = current;
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+NumericLocaleGuard::~NumericLocaleGuard() {
+    if (!saved_.empty()) std::setlocale(LC_NUMERIC, saved_.c_str());
+}

@@ -1,0 +1,180 @@
+// The services every exported function of the Java binding is built from:
+// reaching the native object behind a Java object, reporting engine failures
+// as velom.VELOMException, converting strings and arrays between Java and the
+// engine, resolving nodes and outcomes given by handle or identifier, and the
+// numeric-locale scope of calls that read or write numbers as text.
+//
+// An exported function runs its whole body through RunEntryPoint, which turns
+// a velom_exception into a VELOMException carrying the status, and any other
+// std::exception into a VELOMException carrying only its message.
+#pragma once
+
+#include <jni.h>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/arrays.h"
+
+class ZUN_logger;
+class ZUN_network;
+class ZUN_node;
+class ZUN_stringArray;
+
+// An engine failure on its way to Java: "VELOM error <status> in function
+// <operation>", then ". " and the detail when there is one.
+class velom_exception : public std::runtime_error {
+public:
+    velom_exception(const char* operation, int status, const char* detail);
+    ~velom_exception() override;
+
+    const int status;
+};
+
+// Each throws a velom_exception of the operation name and status; the detail
+// is the given text, or every message of the log, each after a newline.
+[[noreturn]] void ThrowVelomException(JNIEnv* env, const char* operation, int status);
+[[noreturn]] void ThrowVelomExceptionWithText(JNIEnv* env, const char* operation, int status,
+                                              const std::string& detail);
+[[noreturn]] void ThrowVelomExceptionWithLog(JNIEnv* env, const char* operation, int status, const ZUN_logger& log);
+
+// Raise velom.VELOMException in Java: with message and status, or with the
+// message alone. Nothing is raised over an exception already pending.
+void ThrowJavaVelomException(JNIEnv* env, const velom_exception& error);
+void ThrowJavaStdException(JNIEnv* env, const std::exception& error);
+
+// Runs an exported function's body, returning onFailure with the Java
+// exception pending when the body throws.
+template <typename Result, typename Body>
+Result RunEntryPoint(JNIEnv* env, Result onFailure, Body&& body) {
+    try {
+        return std::forward<Body>(body)();
+    } catch (const velom_exception& error) {
+        ThrowJavaVelomException(env, error);
+    } catch (const std::exception& error) {
+        ThrowJavaStdException(env, error);
+    }
+    return onFailure;
+}
+
+template <typename Body>
+void RunVoidEntryPoint(JNIEnv* env, Body&& body) {
+    try {
+        std::forward<Body>(body)();
+    } catch (const velom_exception& error) {
+        ThrowJavaVelomException(env, error);
+    } catch (const std::exception& error) {
+        ThrowJavaStdException(env, error);
+    }
+}
+
+// Thrown when a JNI call has failed and left its own Java exception pending;
+// the entry point then returns without raising another.
+class java_exception_pending : public std::exception {
+public:
+    const char* what() const noexcept override { return "Java exception pending"; }
+};
+
+// Owns one JNI local reference and deletes it at the end of its scope, so
+// loops over array elements stay within the local-reference capacity.
+template <typename Reference>
+class LocalRef {
+public:
+    LocalRef(JNIEnv* env, Reference reference) : env_(env), reference_(reference) {}
+    ~LocalRef() {
+        if (reference_ != nullptr) env_->DeleteLocalRef(reference_);
+    }
+    LocalRef(const LocalRef&) = delete;
+    LocalRef& operator=(const LocalRef&) = delete;
+
+    Reference get() const { return reference_; }
+
+private:
+    JNIEnv* env_;
+    Reference reference_;
+};
+
+// ---- Strings ----
+
+// A Java string of UTF-8 text (null for null). Text that is not valid UTF-8
+// fails with utfcpp's exception.
+jstring NewJavaString(JNIEnv* env, const char* text);
+// The same, with invalid UTF-8 sequences replaced by U+FFFD instead of failing.
+jstring NewJavaStringLenient(JNIEnv* env, const char* text);
+
+// The UTF-8 form of a Java string, NUL-terminated, for the length of a scope.
+// A null string fails with "Unexpected null Java string.", an unpaired
+// surrogate with utfcpp's "Invalid UTF-16".
+class JavaStringToUtf8 {
+public:
+    JavaStringToUtf8(JNIEnv* env, jstring text);
+    JavaStringToUtf8(const JavaStringToUtf8&) = delete;
+    JavaStringToUtf8& operator=(const JavaStringToUtf8&) = delete;
+
+    const char* c_str() const { return bytes_.data(); }
+    std::string str() const { return std::string(bytes_.data(), bytes_.size() - 1); }
+
+private:
+    std::vector<char> bytes_;
+};
+
+// ---- Native objects ----
+
+// Stores the field id of Wrapper.ptrNative; called once, by staticInitNative.
+void SetNativePointerField(jfieldID field);
+// The object's ptrNative value, unchecked.
+jlong GetNativePtr(JNIEnv* env, jobject object);
+// The network owned by a velom.Network object; fails when the object has been
+// closed (ptrNative 0), so a released network is never touched.
+ZUN_network& GetJavaNetwork(JNIEnv* env, jobject network);
+
+// ---- Nodes and outcomes ----
+
+// The record of a used handle; else "Invalid node handle: <handle>".
+ZUN_node& ValidateNodeHandle(ZUN_network& network, int handle);
+// The handle of the node with that id; else "Invalid node identifier: null"
+// or "Invalid node identifier: '<id>'".
+int NodeIdToHandle(JNIEnv* env, ZUN_network& network, jstring id);
+// The node record when outcome indexes one of its outcomes; else the handle's
+// failure or "Invalid outcome index <i> for node '<id>', valid indices are 0..<count - 1>".
+ZUN_node& ValidateOutcomeIndex(ZUN_network& network, int handle, int outcome);
+// The index of the outcome with that id; a null id fails first.
+int OutcomeIdToIndex(JNIEnv* env, ZUN_network& network, int handle, jstring id);
+// The index of the outcome of node whose id is the UTF-8 text; else "Invalid
+// outcome identifier '<id>' for node '<node id>'".
+int FindOutcomeIndex(const ZUN_node& node, const char* id);
+// Returns when slice is below the slice count of the node's network.
+void ValidateSliceIndex(const ZUN_node& node, int slice);
+// Returns when the text obeys the identifier rule; else "Identifier '<id>' is
+// invalid - it should start with a letter and contain only letters, digits and underscores".
+void ValidateIdentifier(JNIEnv* env, jstring id);
+
+// ---- Arrays ----
+
+// The handles of the ids, in array order, on the network of a velom.Network.
+jintArray NodeIdsToHandles(JNIEnv* env, jobject network, jobjectArray ids);
+jintArray ToJavaIntArray(JNIEnv* env, const ZUN_intArray& values);
+jdoubleArray ToJavaDoubleArray(JNIEnv* env, const ZUN_doubleArray& values);
+jobjectArray ToJavaStringArray(JNIEnv* env, const ZUN_stringArray& texts);
+jobjectArray ToJavaStringArray(JNIEnv* env, const std::vector<std::string>& texts);
+// out takes the array's length and its elements in order; a null element fails.
+void FromJavaStringArray(JNIEnv* env, jobjectArray texts, std::vector<std::string>& out);
+// The ids of the nodes of valid handles, in array order.
+jobjectArray NodeHandlesToJavaIds(JNIEnv* env, const ZUN_network& network, const ZUN_intArray& handles);
+
+// ---- Numbers as text ----
+
+// Sets LC_NUMERIC to "C" for its scope and puts back the locale that was in
+// force (when it had a name).
+class NumericLocaleGuard {
+public:
+    NumericLocaleGuard();
+    ~NumericLocaleGuard();
+    NumericLocaleGuard(const NumericLocaleGuard&) = delete;
+    NumericLocaleGuard& operator=(const NumericLocaleGuard&) = delete;
+
+private:
+    std::string saved_;
+};

@@ -1,0 +1,155 @@
+// Strings and arrays between Java and the engine. Engine text is UTF-8; Java
+// strings are UTF-16, converted by utfcpp.
+#include <utf8cpp/utf8.h>
+
+#include <cstring>
+#include <iterator>
+
+#include "core/stringArrays.h"
+#include "jni/glue.h"
+#include "network/network.h"
+#include "network/node.h"
+
+namespace {
+
+bool IsAscii(const char* text, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    return true;
+}
+
+jstring CheckedString(jstring made) {
+    if (made == nullptr) throw java_exception_pending();
+    return made;
+}
+
+jstring NewStringFromUtf16(JNIEnv* env, const std::vector<jchar>& units) {
+    return CheckedString(env->NewString(units.data(), static_cast<jsize>(units.size())));
+}
+
+void RequireArray(jarray array) {
+    if (array == nullptr) throw std::invalid_argument("Unexpected null Java array.");
+}
+
+jobjectArray NewStringArray(JNIEnv* env, jsize count) {
+    const LocalRef<jclass> stringClass(env, env->FindClass("java/lang/String"));
+    if (stringClass.get() == nullptr) throw java_exception_pending();
+    const jobjectArray array = env->NewObjectArray(count, stringClass.get(), nullptr);
+    if (array == nullptr) throw java_exception_pending();
+    return array;
+}
+
+void SetStringElement(JNIEnv* env, jobjectArray array, jsize index, const char* text) {
+    const LocalRef<jstring> element(env, NewJavaString(env, text));
+    env->SetObjectArrayElement(array, index, element.get());
+}
+
+}  // namespace
+
+jstring NewJavaString(JNIEnv* env, const char* text) {
+    if (text == nullptr) return nullptr;
+    const std::size_t length = std::strlen(text);
+    // Pure ASCII is the same in modified UTF-8: no conversion needed.
+    if (IsAscii(text, length)) return CheckedString(env->NewStringUTF(text));
+    std::vector<jchar> units;
+    units.reserve(length);
+    utf8::utf8to16(text, text + length, std::back_inserter(units));
+    return NewStringFromUtf16(env, units);
+}
+
+jstring NewJavaStringLenient(JNIEnv* env, const char* text) {
+    if (text == nullptr) return nullptr;
+    try {
+        const std::size_t length = std::strlen(text);
+        if (IsAscii(text, length)) return env->NewStringUTF(text);
+        std::string repaired;
+        repaired.reserve(length);
+        utf8::replace_invalid(text, text + length, std::back_inserter(repaired));
+        std::vector<jchar> units;
+        units.reserve(repaired.size());
+        utf8::utf8to16(repaired.begin(), repaired.end(), std::back_inserter(units));
+        return env->NewString(units.data(), static_cast<jsize>(units.size()));
+    } catch (const std::exception&) {
+        // Only memory exhaustion gets here; an empty message still carries the status.
+        return env->ExceptionCheck() ? nullptr : env->NewStringUTF("");
+    }
+}
+
+JavaStringToUtf8::JavaStringToUtf8(JNIEnv* env, jstring text) {
+    if (text == nullptr) throw std::invalid_argument("Unexpected null Java string.");
+    const jsize length = env->GetStringLength(text);
+    bytes_.reserve(static_cast<std::size_t>(length) + 1);
+    const jchar* chars = env->GetStringChars(text, nullptr);
+    if (chars == nullptr) throw java_exception_pending();
+    // Released on every way out, the failing conversion included.
+    struct Release {
+        JNIEnv* env;
+        jstring text;
+        const jchar* chars;
+        ~Release() { env->ReleaseStringChars(text, chars); }
+    } release{env, text, chars};
+    utf8::utf16to8(chars, chars + length, std::back_inserter(bytes_));
+    bytes_.push_back('\0');
+}
+
+jintArray NodeIdsToHandles(JNIEnv* env, jobject network, jobjectArray ids) {
+    ZUN_network& net = GetJavaNetwork(env, network);
+    RequireArray(ids);
+    const jsize count = env->GetArrayLength(ids);
+    std::vector<jint> handles(static_cast<std::size_t>(count));
+    for (jsize i = 0; i < count; ++i) {
+        const LocalRef<jstring> id(env, static_cast<jstring>(env->GetObjectArrayElement(ids, i)));
+        handles[static_cast<std::size_t>(i)] = NodeIdToHandle(env, net, id.get());
+    }
+    const jintArray result = env->NewIntArray(count);
+    if (result == nullptr) throw java_exception_pending();
+    env->SetIntArrayRegion(result, 0, count, handles.data());
+    return result;
+}
+
+jintArray ToJavaIntArray(JNIEnv* env, const ZUN_intArray& values) {
+    const jsize count = values.GetSize();
+    const jintArray result = env->NewIntArray(count);
+    if (result == nullptr) throw java_exception_pending();
+    env->SetIntArrayRegion(result, 0, count, values.Items());
+    return result;
+}
+
+jdoubleArray ToJavaDoubleArray(JNIEnv* env, const ZUN_doubleArray& values) {
+    const jsize count = values.GetSize();
+    const jdoubleArray result = env->NewDoubleArray(count);
+    if (result == nullptr) throw java_exception_pending();
+    env->SetDoubleArrayRegion(result, 0, count, values.Items());
+    return result;
+}
+
+jobjectArray ToJavaStringArray(JNIEnv* env, const ZUN_stringArray& texts) {
+    const jsize count = texts.GetSize();
+    const jobjectArray result = NewStringArray(env, count);
+    for (jsize i = 0; i < count; ++i) SetStringElement(env, result, i, texts.GetString(i));
+    return result;
+}
+
+jobjectArray ToJavaStringArray(JNIEnv* env, const std::vector<std::string>& texts) {
+    const jsize count = static_cast<jsize>(texts.size());
+    const jobjectArray result = NewStringArray(env, count);
+    for (jsize i = 0; i < count; ++i) SetStringElement(env, result, i, texts[static_cast<std::size_t>(i)].c_str());
+    return result;
+}
+
+void FromJavaStringArray(JNIEnv* env, jobjectArray texts, std::vector<std::string>& out) {
+    RequireArray(texts);
+    const jsize count = env->GetArrayLength(texts);
+    out.resize(static_cast<std::size_t>(count));
+    for (jsize i = 0; i < count; ++i) {
+        const LocalRef<jstring> element(env, static_cast<jstring>(env->GetObjectArrayElement(texts, i)));
+        out[static_cast<std::size_t>(i)] = JavaStringToUtf8(env, element.get()).str();
+    }
+}
+
+jobjectArray NodeHandlesToJavaIds(JNIEnv* env, const ZUN_network& network, const ZUN_intArray& handles) {
+    const jsize count = handles.GetSize();
+    const jobjectArray result = NewStringArray(env, count);
+    for (jsize i = 0; i < count; ++i) SetStringElement(env, result, i, network.GetNode(handles[i])->GetId());
+    return result;
+}

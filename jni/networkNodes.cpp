@@ -1,0 +1,142 @@
+// velom.Network: adding, deleting, finding, walking and naming nodes. The
+// String form of a method maps the id to the handle and calls the int form.
+#include "core/arrays.h"
+#include "jni/glue.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "velom_Network.h"
+
+namespace {
+
+constexpr jint kNoNode = -1;
+
+}  // namespace
+
+JNIEXPORT jint JNICALL Java_velom_Network_addNode__ILjava_lang_String_2(JNIEnv* env, jobject self, jint type,
+                                                                        jstring id) {
+    return RunEntryPoint(env, jint{0}, [&] {
+        ZUN_network& network = GetJavaNetwork(env, self);
+        int handle = 0;
+        if (id == nullptr) {
+            handle = network.AddNode(type, nullptr);
+        } else {
+            // Every id breaking the identifier rule is refused here, also those
+            // the network would accept unchecked or replace by one of its own.
+            ValidateIdentifier(env, id);
+            const JavaStringToUtf8 text(env, id);
+            handle = network.AddNode(type, text.c_str());
+        }
+        if (handle < 0) ThrowVelomException(env, "AddNode", handle);
+        return handle;
+    });
+}
+
+JNIEXPORT jint JNICALL Java_velom_Network_addNode__I(JNIEnv* env, jobject self, jint type) {
+    return Java_velom_Network_addNode__ILjava_lang_String_2(env, self, type, nullptr);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_deleteNode__I(JNIEnv* env, jobject self, jint node) {
+    RunVoidEntryPoint(env, [&] {
+        ZUN_network& network = GetJavaNetwork(env, self);
+        ValidateNodeHandle(network, node);
+        network.DeleteNode(node);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_deleteNode__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring node) {
+    const jint handle =
+        RunEntryPoint(env, kNoNode, [&] { return NodeIdToHandle(env, GetJavaNetwork(env, self), node); });
+    if (handle != kNoNode) Java_velom_Network_deleteNode__I(env, self, handle);
+}
+
+JNIEXPORT jint JNICALL Java_velom_Network_getNode(JNIEnv* env, jobject self, jstring id) {
+    return RunEntryPoint(env, jint{0}, [&] { return NodeIdToHandle(env, GetJavaNetwork(env, self), id); });
+}
+
+JNIEXPORT jint JNICALL Java_velom_Network_getNodeCount(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, jint{0}, [&] { return GetJavaNetwork(env, self).GetNumberOfNodes(); });
+}
+
+JNIEXPORT jint JNICALL Java_velom_Network_getFirstNode(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, kNoNode, [&] {
+        const int handle = GetJavaNetwork(env, self).GetFirstNode();
+        return handle < 0 ? kNoNode : handle;
+    });
+}
+
+JNIEXPORT jint JNICALL Java_velom_Network_getNextNode(JNIEnv* env, jobject self, jint node) {
+    return RunEntryPoint(env, kNoNode, [&] {
+        const int handle = GetJavaNetwork(env, self).GetNextNode(node);
+        return handle < 0 ? kNoNode : handle;
+    });
+}
+
+JNIEXPORT jstring JNICALL Java_velom_Network_getNodeId(JNIEnv* env, jobject self, jint node) {
+    return RunEntryPoint(env, jstring{nullptr}, [&] {
+        return NewJavaString(env, ValidateNodeHandle(GetJavaNetwork(env, self), node).GetId());
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNodeId__ILjava_lang_String_2(JNIEnv* env, jobject self, jint node,
+                                                                          jstring id) {
+    RunVoidEntryPoint(env, [&] {
+        ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        ValidateIdentifier(env, id);
+        const JavaStringToUtf8 text(env, id);
+        const int status = record.Header().SetId(text.c_str());
+        if (status != 0) ThrowVelomException(env, "SetId", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNodeId__Ljava_lang_String_2Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                            jstring node, jstring id) {
+    const jint handle =
+        RunEntryPoint(env, kNoNode, [&] { return NodeIdToHandle(env, GetJavaNetwork(env, self), node); });
+    if (handle != kNoNode) Java_velom_Network_setNodeId__ILjava_lang_String_2(env, self, handle, id);
+}
+
+JNIEXPORT jstring JNICALL Java_velom_Network_getNodeName__I(JNIEnv* env, jobject self, jint node) {
+    return RunEntryPoint(env, jstring{nullptr}, [&] {
+        return NewJavaString(env, ValidateNodeHandle(GetJavaNetwork(env, self), node).GetName());
+    });
+}
+
+JNIEXPORT jstring JNICALL Java_velom_Network_getNodeName__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring node) {
+    const jint handle =
+        RunEntryPoint(env, kNoNode, [&] { return NodeIdToHandle(env, GetJavaNetwork(env, self), node); });
+    return handle == kNoNode ? nullptr : Java_velom_Network_getNodeName__I(env, self, handle);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNodeName__ILjava_lang_String_2(JNIEnv* env, jobject self, jint node,
+                                                                            jstring name) {
+    RunVoidEntryPoint(env, [&] {
+        ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        const JavaStringToUtf8 text(env, name);
+        record.Header().SetName(text.c_str());
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNodeName__Ljava_lang_String_2Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                              jstring node,
+                                                                                              jstring name) {
+    const jint handle =
+        RunEntryPoint(env, kNoNode, [&] { return NodeIdToHandle(env, GetJavaNetwork(env, self), node); });
+    if (handle != kNoNode) Java_velom_Network_setNodeName__ILjava_lang_String_2(env, self, handle, name);
+}
+
+JNIEXPORT jintArray JNICALL Java_velom_Network_getAllNodes(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, jintArray{nullptr}, [&] {
+        ZUN_intArray handles;
+        GetJavaNetwork(env, self).GetAllNodes(handles);
+        return ToJavaIntArray(env, handles);
+    });
+}
+
+JNIEXPORT jobjectArray JNICALL Java_velom_Network_getAllNodeIds(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, jobjectArray{nullptr}, [&] {
+        const ZUN_network& network = GetJavaNetwork(env, self);
+        ZUN_intArray handles;
+        network.GetAllNodes(handles);
+        return NodeHandlesToJavaIds(env, network, handles);
+    });
+}

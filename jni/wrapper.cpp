@@ -1,0 +1,18 @@
+// velom.Wrapper: the start-up call that every other native method relies on.
+#include "jni/glue.h"
+#include "velom_Wrapper.h"
+
+namespace {
+
+constexpr const char* kLibraryVersion = "2.4.0";
+
+}  // namespace
+
+JNIEXPORT jstring JNICALL Java_velom_Wrapper_staticInitNative(JNIEnv* env, jclass wrapperClass) {
+    return RunEntryPoint(env, jstring{nullptr}, [&]() -> jstring {
+        const jfieldID field = env->GetFieldID(wrapperClass, "ptrNative", "J");
+        if (field == nullptr) throw java_exception_pending();
+        SetNativePointerField(field);
+        return NewJavaString(env, kLibraryVersion);
+    });
+}

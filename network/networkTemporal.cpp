@@ -1,0 +1,69 @@
+// The network's operations on its temporal structure: forwarders (most of
+// them creating the structure on first use) and the change of a node's
+// temporal type.
+#include "dbn/dbnImpl.h"
+#include "network/cases.h"
+#include "network/changeGuard.h"
+#include "network/network.h"
+#include "network/node.h"
+
+bool ZUN_network::HasTemporalNodes() const {
+    for (const auto& node : nodes_)
+        if (node && node->GetTemporalType() != ZUN_TEMPORAL_NORMAL) return true;
+    return false;
+}
+
+int ZUN_network::UnrollNetwork(ZUN_network& out, std::vector<std::pair<int, int>>& mapping) {
+    if (!temporal_) return -2;
+    temporal_->UnrollNetwork(out, mapping);
+    return 0;
+}
+
+int ZUN_network::SetSliceCount(int count) {
+    const int status = GetTemporalStructure().SetSliceCount(count);
+    if (status != 0) return status;
+    ClearMatrixCache();
+    InvalidateValuesWithoutEvidence();
+    return 0;
+}
+
+int ZUN_network::GetSliceCount() const { return temporal_ ? temporal_->GetSliceCount() : 0; }
+
+int ZUN_network::GetMaxTemporalOrder() const { return temporal_ ? temporal_->GetMaxTemporalOrder() : 0; }
+
+int ZUN_network::GetMaxNodeTemporalOrder(int h) { return GetTemporalStructure().GetMaxNodeTemporalOrder(h); }
+
+int ZUN_network::AddTemporalArc(int parent, int child, int order) {
+    return GetTemporalStructure().AddTemporalArc(parent, child, order);
+}
+
+int ZUN_network::RemoveTemporalArc(int parent, int child, int order) {
+    return GetTemporalStructure().RemoveTemporalArc(parent, child, order);
+}
+
+int ZUN_network::GetTemporalParents(int h, std::vector<std::pair<int, int>>& parents) {
+    return GetTemporalStructure().GetTemporalParents(h, parents);
+}
+
+int ZUN_network::GetTemporalChildren(int h, std::vector<std::pair<int, int>>& children) {
+    return GetTemporalStructure().GetTemporalChildren(h, children);
+}
+
+int ZUN_network::FindTemporalParentPosition(int parent, int child, int order) {
+    return GetTemporalStructure().FindTemporalParentPosition(parent, child, order);
+}
+
+int ZUN_network::SetTemporalType(int h, int type) {
+    if (!IsValidNodeHandle(h)) return -2;
+    ZUN_node& node = *nodes_[static_cast<size_t>(h)];
+    if (node.GetTemporalType() == type) return 0;
+    // The structure adjusts its arcs and equations first; the record follows
+    // only when it agrees.
+    const int status = GetTemporalStructure().SetNodeTemporalType(h, type);
+    if (status != 0) return status;
+    ZUN_changeGuard guard(*this, true);
+    const int oldType = node.temporalType_;
+    node.temporalType_ = type;
+    cases_->OnTemporalTypeChanged(h, oldType);
+    return 0;
+}

@@ -1,0 +1,124 @@
+// The glue services that need no Java virtual machine: exception texts, the
+// numeric-locale scope and the checks of handles, outcomes and slices.
+#include "jni/glue.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+#include "core/logger.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+
+namespace {
+
+constexpr int kCpt = 18;
+
+template <typename Call>
+std::string InvalidArgumentText(Call&& call) {
+    try {
+        call();
+    } catch (const std::invalid_argument& e) {
+        return e.what();
+    }
+    return "(nothing thrown)";
+}
+
+velom_exception CaughtWithLog(const char* operation, int status, const ZUN_logger& log) {
+    try {
+        ThrowVelomExceptionWithLog(nullptr, operation, status, log);
+    } catch (const velom_exception& e) {
+        return e;
+    }
+    return velom_exception("none", 0, nullptr);
+}
+
+}  // namespace
+
+TEST(VelomException, MessageTextAndStatus) {
+    const velom_exception plain("UpdateBeliefs", -51, nullptr);
+    EXPECT_STREQ("VELOM error -51 in function UpdateBeliefs", plain.what());
+    EXPECT_EQ(-51, plain.status);
+    EXPECT_STREQ("VELOM error 7 in function SetId", velom_exception("SetId", 7, "").what());
+    EXPECT_STREQ("VELOM error -2 in function F. some detail", velom_exception("F", -2, "some detail").what());
+    try {
+        ThrowVelomExceptionWithText(nullptr, "SetEquation", -4, "Syntax error at 3");
+        FAIL();
+    } catch (const velom_exception& e) {
+        EXPECT_STREQ("VELOM error -4 in function SetEquation. Syntax error at 3", e.what());
+        EXPECT_EQ(-4, e.status);
+    }
+
+    // Every logged message on its own line, in log order.
+    ZUN_logger log;
+    EXPECT_STREQ("VELOM error -100 in function ReadFile", CaughtWithLog("ReadFile", -100, log).what());
+    log.LogError(-100, "first message", nullptr);
+    log.LogError(-127, nullptr, "Line 3: ");
+    const velom_exception logged = CaughtWithLog("ReadFile", -100, log);
+    EXPECT_STREQ("VELOM error -100 in function ReadFile. \nfirst message\nLine 3: SYNTAX ERROR", logged.what());
+    EXPECT_EQ(-100, logged.status);
+
+    // A redirected log keeps nothing: the single line without ". ".
+    ZUN_logger target;
+    ZUN_logger redirected;
+    redirected.RedirectToLogger(&target);
+    redirected.LogError(-1, "gone elsewhere", nullptr);
+    EXPECT_STREQ("VELOM error -1 in function UpdateBeliefs", CaughtWithLog("UpdateBeliefs", -1, redirected).what());
+}
+
+TEST(NumericLocaleGuard, SetsCAndRestoresTheLocaleInForce) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE.UTF-8 not installed";
+    char text[32];
+    {
+        const NumericLocaleGuard guard;
+        EXPECT_STREQ("C", std::setlocale(LC_NUMERIC, nullptr));
+        std::snprintf(text, sizeof text, "%.1f", 2.5);
+        EXPECT_STREQ("2.5", text);
+    }
+    EXPECT_STREQ("de_DE.UTF-8", std::setlocale(LC_NUMERIC, nullptr));
+    std::snprintf(text, sizeof text, "%.1f", 2.5);
+    EXPECT_STREQ("2,5", text);
+    // Left through an exception as well.
+    try {
+        const NumericLocaleGuard guard;
+        ThrowVelomException(nullptr, "ReadFile", -100);
+    } catch (const velom_exception&) {
+        EXPECT_STREQ("de_DE.UTF-8", std::setlocale(LC_NUMERIC, nullptr));
+    }
+    std::setlocale(LC_NUMERIC, before.c_str());
+}
+
+TEST(Resolution, HandlesOutcomesAndSlices) {
+    ZUN_network network;
+    ASSERT_EQ(0, network.AddNode(kCpt, "X"));
+    ASSERT_EQ(1, network.AddNode(kCpt, "Gone"));
+    ASSERT_EQ(2, network.AddNode(kCpt, "Y"));
+    ASSERT_EQ(0, network.DeleteNode(1));
+    ZUN_node& x = ValidateNodeHandle(network, 0);
+    ASSERT_EQ(0, x.GetDefinition()->SetNumberOfOutcomes(3));
+    EXPECT_EQ(&x, network.GetNode(0));
+
+    for (const int bad : {-1, 1, 3})
+        EXPECT_EQ("Invalid node handle: " + std::to_string(bad),
+                  InvalidArgumentText([&] { ValidateNodeHandle(network, bad); }));
+
+    EXPECT_EQ(&x, &ValidateOutcomeIndex(network, 0, 2));
+    EXPECT_EQ("Invalid outcome index 3 for node 'X', valid indices are 0..2",
+              InvalidArgumentText([&] { ValidateOutcomeIndex(network, 0, 3); }));
+    EXPECT_EQ("Invalid outcome index -1 for node 'Y', valid indices are 0..1",
+              InvalidArgumentText([&] { ValidateOutcomeIndex(network, 2, -1); }));
+    EXPECT_EQ("Invalid node handle: 1", InvalidArgumentText([&] { ValidateOutcomeIndex(network, 1, 0); }));
+
+    const ZUN_idArray& ids = *x.GetDefinition()->GetOutcomeIds();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(i, FindOutcomeIndex(x, ids.GetString(i)));
+    EXPECT_EQ("Invalid outcome identifier 'state0' for node 'X'",
+              InvalidArgumentText([&] { FindOutcomeIndex(x, "state0"); }));
+
+    EXPECT_EQ("Slice cannot be negative", InvalidArgumentText([&] { ValidateSliceIndex(x, -1); }));
+    EXPECT_EQ("Slice index must be less than slice count, which is set to 0",
+              InvalidArgumentText([&] { ValidateSliceIndex(x, 0); }));
+}
