@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "inference/joinTree.h"
 #include "inference/relevance.h"
 #include "network/network.h"
@@ -27,6 +28,10 @@
 #include "network/nodeVal.h"
 
 namespace {
+
+using bench_support::Measure;
+using bench_support::Report;
+using bench_support::TreeSizes;
 
 constexpr int kParentWindow = 14;
 
@@ -91,42 +96,11 @@ struct Workload {
     std::vector<std::unique_ptr<ZUN_jtModel>> models;
 };
 
-struct TreeSizes {
-    double cliques = 0, largest = 0, total = 0;
-};
-
-TreeSizes Measure(const std::vector<std::unique_ptr<ZUN_joinTree>>& trees) {
-    TreeSizes sizes;
-    for (const auto& tree : trees) {
-        sizes.cliques += tree->GetNumberOfCliques();
-        for (int k = 0; k < tree->GetNumberOfCliques(); ++k)
-            sizes.largest = std::max(sizes.largest, static_cast<double>(tree->GetClique(k)->tableSize));
-        sizes.total += static_cast<double>(tree->GetTotalTableSize());
-    }
-    return sizes;
-}
-
-std::vector<std::unique_ptr<ZUN_joinTree>> BuildTrees(Workload& work) {
-    std::vector<std::unique_ptr<ZUN_joinTree>> trees;
-    for (const auto& model : work.models) {
-        trees.push_back(std::make_unique<ZUN_joinTree>(*model));
-        if (!trees.back()->BuildCliques(0)) return {};
-        trees.back()->AssignNodesToCliques();
-    }
-    return trees;
-}
-
-void Report(benchmark::State& state, const TreeSizes& sizes) {
-    state.counters["cliques"] = sizes.cliques;
-    state.counters["largest_clique"] = sizes.largest;
-    state.counters["clique_entries"] = sizes.total;
-}
-
 void BM_JoinTreeBuild(benchmark::State& state) {
     Workload work(static_cast<int>(state.range(0)), state.range(1) != 0);
     TreeSizes sizes;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<ZUN_joinTree>> trees = BuildTrees(work);
+        std::vector<std::unique_ptr<ZUN_joinTree>> trees = bench_support::BuildTrees(work.models);
         if (trees.empty() && !work.models.empty()) {
             state.SkipWithError("join tree over the limit");
             return;
@@ -139,19 +113,14 @@ void BM_JoinTreeBuild(benchmark::State& state) {
 
 void BM_JoinTreePropagate(benchmark::State& state) {
     Workload work(static_cast<int>(state.range(0)), state.range(1) != 0);
-    std::vector<std::unique_ptr<ZUN_joinTree>> trees = BuildTrees(work);
+    std::vector<std::unique_ptr<ZUN_joinTree>> trees = bench_support::BuildTrees(work.models);
     if (trees.empty() && !work.models.empty()) {
         state.SkipWithError("join tree over the limit");
         return;
     }
     const TreeSizes sizes = Measure(trees);
     for (auto _ : state) {
-        for (auto& tree : trees) {
-            tree->InitializePotentials();
-            tree->CollectEvidence();
-            tree->DistributeEvidence();
-            tree->ComputeMarginals(nullptr);
-        }
+        bench_support::Propagate(trees);
     }
     Report(state, sizes);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sizes.total));
@@ -159,16 +128,11 @@ void BM_JoinTreePropagate(benchmark::State& state) {
 
 void BM_StreamingFloor(benchmark::State& state) {
     Workload work(static_cast<int>(state.range(0)), state.range(1) != 0);
-    const TreeSizes sizes = Measure(BuildTrees(work));
+    const TreeSizes sizes = Measure(bench_support::BuildTrees(work.models));
     const std::size_t n = static_cast<std::size_t>(sizes.total);
     std::vector<double> x(n, 0.5), y(n, 0.25);
     for (auto _ : state) {
-        const double factor = 1.0000001;
-        double* out = y.data();
-        const double* in = x.data();
-        for (std::size_t i = 0; i < n; ++i) out[i] += in[i] * factor;
-        benchmark::DoNotOptimize(y.data());
-        benchmark::ClobberMemory();
+        bench_support::StreamingPass(y, x);
     }
     Report(state, sizes);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));

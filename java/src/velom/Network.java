@@ -137,4 +137,125 @@ public class Network extends Wrapper {
 
     /** The ids of {@link #getAllNodes()}, in the same order. */
     public native String[] getAllNodeIds();
+
+    // ---- Outcomes ----
+
+    /** The node's outcome count; -51 for nodes without outcomes. */
+    public native int getOutcomeCount(int node);
+
+    public native int getOutcomeCount(String node);
+
+    /** The id of the outcome; the empty string when the outcome has none. */
+    public native String getOutcomeId(int node, int outcome);
+
+    public native String getOutcomeId(String node, int outcome);
+
+    /** The outcome ids in outcome order. */
+    public native String[] getOutcomeIds(int node);
+
+    public native String[] getOutcomeIds(String node);
+
+    // ---- Targets ----
+
+    /** Marks or unmarks the node as a target; asking for the state it already has fails. */
+    public native void setTarget(int node, boolean target);
+
+    public native void setTarget(String node, boolean target);
+
+    public native boolean isTarget(int node);
+
+    public native boolean isTarget(String node);
+
+    public native void clearAllTargets();
+
+    // ---- Evidence ----
+
+    public native void setEvidence(int node, int outcome);
+
+    public native void setEvidence(String node, int outcome);
+
+    public native void setEvidence(int node, String outcome);
+
+    public native void setEvidence(String node, String outcome);
+
+    /** Sets one likelihood per outcome as the node's evidence. */
+    public native void setVirtualEvidence(int node, double[] likelihoods);
+
+    public native void setVirtualEvidence(String node, double[] likelihoods);
+
+    public native double[] getVirtualEvidence(int node);
+
+    public native double[] getVirtualEvidence(String node);
+
+    /** The outcome of the node's evidence, set or propagated; fails when it has none. */
+    public native int getEvidence(int node);
+
+    public native int getEvidence(String node);
+
+    public native String getEvidenceId(int node);
+
+    public native String getEvidenceId(String node);
+
+    /** True for evidence set by the caller or propagated from it. */
+    public native boolean isEvidence(int node);
+
+    public native boolean isEvidence(String node);
+
+    /** True only for evidence set by the caller. */
+    public native boolean isRealEvidence(int node);
+
+    public native boolean isRealEvidence(String node);
+
+    public native boolean isPropagatedEvidence(int node);
+
+    public native boolean isPropagatedEvidence(String node);
+
+    public native boolean isVirtualEvidence(int node);
+
+    public native boolean isVirtualEvidence(String node);
+
+    public native void clearEvidence(int node);
+
+    public native void clearEvidence(String node);
+
+    public native void clearAllEvidence();
+
+    // ---- Controlled values ----
+
+    public native boolean isControlled(int node);
+
+    public native boolean isControlled(String node);
+
+    /** Sets the node to the outcome by intervention. */
+    public native void setControlledValue(int node, int outcome);
+
+    public native void setControlledValue(String node, int outcome);
+
+    public native void setControlledValue(int node, String outcome);
+
+    public native void setControlledValue(String node, String outcome);
+
+    /** The controlled outcome; fails with the status -2 when the node is not controlled. */
+    public native int getControlledValue(int node);
+
+    public native int getControlledValue(String node);
+
+    public native String getControlledValueId(int node);
+
+    public native String getControlledValueId(String node);
+
+    public native void clearControlledValue(int node);
+
+    public native void clearControlledValue(String node);
+
+    // ---- Values ----
+
+    /** The entries of the node's value matrix; fails when the value is not valid. */
+    public native double[] getNodeValue(int node);
+
+    public native double[] getNodeValue(String node);
+
+    public native boolean isValueValid(int node);
+
+    public native boolean isValueValid(String node);
 }

@@ -1,0 +1,349 @@
+// velom.Network: targets of belief updating, evidence (ordinary, virtual and
+// propagated) and controlled values. The String forms map the ids to the
+// handle and outcome index and call the int forms.
+#include <string>
+#include <vector>
+
+#include "defs/discreteValues.h"
+#include "jni/glue.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeVal.h"
+#include "velom_Network.h"
+
+namespace {
+
+constexpr jint kUnresolved = -1;
+constexpr int kNotControlled = -2;
+
+std::string IdOf(const ZUN_node& node) { return node.GetId() == nullptr ? std::string() : node.GetId(); }
+
+ZUN_nodeVal& ValueOf(ZUN_node& node) { return *node.GetValue(); }
+
+bool HasEvidence(const ZUN_nodeVal& value) {
+    return value.HasFlags(ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED);
+}
+
+void ValidateHasEvidence(const ZUN_node& node) {
+    if (!HasEvidence(*node.GetValue())) throw std::runtime_error("Node '" + IdOf(node) + "' has no evidence set");
+}
+
+// The node's value when it is a belief vector, the only kind that can be controlled.
+ZUN_beliefVector& GetBeliefVectorValue(JNIEnv* env, jobject network, int handle) {
+    ZUN_node& node = ValidateNodeHandle(GetJavaNetwork(env, network), handle);
+    ZUN_nodeVal& value = ValueOf(node);
+    const int type = value.GetType();
+    if (type != ZUN_BELIEFVECTOR)
+        throw std::invalid_argument("Node " + IdOf(node) + " has invalid value type id: " + std::to_string(type) +
+                                    ", belief vector expected");
+    return static_cast<ZUN_beliefVector&>(value);
+}
+
+bool IsControlledValue(const ZUN_nodeVal& value) { return value.HasFlags(ZUN_VALUE_CONTROLLED) && HasEvidence(value); }
+
+// The handle of the node id, or kUnresolved with the Java exception pending.
+jint ResolveNode(JNIEnv* env, jobject self, jstring node) {
+    return RunEntryPoint(env, kUnresolved, [&] { return NodeIdToHandle(env, GetJavaNetwork(env, self), node); });
+}
+
+// The index of the outcome id of a node given by handle, or kUnresolved with
+// the Java exception pending.
+jint ResolveOutcome(JNIEnv* env, jobject self, jint node, jstring outcome) {
+    return RunEntryPoint(env, kUnresolved,
+                         [&] { return OutcomeIdToIndex(env, GetJavaNetwork(env, self), node, outcome); });
+}
+
+bool HasPendingException(JNIEnv* env) { return env->ExceptionCheck() == JNI_TRUE; }
+
+}  // namespace
+
+// ---- Targets ----
+
+JNIEXPORT void JNICALL Java_velom_Network_setTarget__IZ(JNIEnv* env, jobject self, jint node, jboolean target) {
+    RunVoidEntryPoint(env, [&] {
+        ZUN_network& network = GetJavaNetwork(env, self);
+        const ZUN_node& record = ValidateNodeHandle(network, node);
+        if (network.SetTarget(node, target != JNI_FALSE) != 0)
+            throw std::runtime_error("Cannot change target status for node '" + IdOf(record) + "'");
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setTarget__Ljava_lang_String_2Z(JNIEnv* env, jobject self, jstring node,
+                                                                         jboolean target) {
+    const jint handle = ResolveNode(env, self, node);
+    if (handle != kUnresolved) Java_velom_Network_setTarget__IZ(env, self, handle, target);
+}
+
+JNIEXPORT jboolean JNICALL Java_velom_Network_isTarget__I(JNIEnv* env, jobject self, jint node) {
+    return RunEntryPoint(env, jboolean{JNI_FALSE}, [&] {
+        ZUN_network& network = GetJavaNetwork(env, self);
+        ValidateNodeHandle(network, node);
+        return network.IsTarget(node) != 0 ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE};
+    });
+}
+
+JNIEXPORT jboolean JNICALL Java_velom_Network_isTarget__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring node) {
+    const jint handle = ResolveNode(env, self, node);
+    return handle == kUnresolved ? jboolean{JNI_FALSE} : Java_velom_Network_isTarget__I(env, self, handle);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_clearAllTargets(JNIEnv* env, jobject self) {
+    RunVoidEntryPoint(env, [&] { GetJavaNetwork(env, self).ClearAllTargets(); });
+}
+
+// ---- Evidence ----
+
+JNIEXPORT void JNICALL Java_velom_Network_setEvidence__II(JNIEnv* env, jobject self, jint node, jint outcome) {
+    RunVoidEntryPoint(env, [&] {
+        ZUN_node& record = ValidateOutcomeIndex(GetJavaNetwork(env, self), node, outcome);
+        const int status = ValueOf(record).SetEvidence(static_cast<int>(outcome));
+        if (status != 0) ThrowVelomException(env, "SetEvidence", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setEvidence__Ljava_lang_String_2I(JNIEnv* env, jobject self, jstring node,
+                                                                           jint outcome) {
+    const jint handle = ResolveNode(env, self, node);
+    if (handle != kUnresolved) Java_velom_Network_setEvidence__II(env, self, handle, outcome);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setEvidence__ILjava_lang_String_2(JNIEnv* env, jobject self, jint node,
+                                                                           jstring outcome) {
+    const jint index = ResolveOutcome(env, self, node, outcome);
+    if (index != kUnresolved) Java_velom_Network_setEvidence__II(env, self, node, index);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setEvidence__Ljava_lang_String_2Ljava_lang_String_2(JNIEnv* env,
+                                                                                             jobject self,
+                                                                                             jstring node,
+                                                                                             jstring outcome) {
+    const jint handle = ResolveNode(env, self, node);
+    if (handle != kUnresolved) Java_velom_Network_setEvidence__ILjava_lang_String_2(env, self, handle, outcome);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setVirtualEvidence__I_3D(JNIEnv* env, jobject self, jint node,
+                                                                  jdoubleArray likelihoods) {
+    RunVoidEntryPoint(env, [&] {
+        if (likelihoods == nullptr) throw std::invalid_argument("Virtual evidence array cannot be null");
+        ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        std::vector<double> values(static_cast<size_t>(env->GetArrayLength(likelihoods)));
+        env->GetDoubleArrayRegion(likelihoods, 0, static_cast<jsize>(values.size()), values.data());
+        const int status = ValueOf(record).SetVirtualEvidence(values);
+        if (status != 0) ThrowVelomException(env, "SetVirtualEvidence", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setVirtualEvidence__Ljava_lang_String_2_3D(JNIEnv* env, jobject self,
+                                                                                    jstring node,
+                                                                                    jdoubleArray likelihoods) {
+    if (likelihoods == nullptr) {
+        // The null array is refused before the id is looked at, as in the int form.
+        Java_velom_Network_setVirtualEvidence__I_3D(env, self, kUnresolved, likelihoods);
+        return;
+    }
+    const jint handle = ResolveNode(env, self, node);
+    if (handle != kUnresolved) Java_velom_Network_setVirtualEvidence__I_3D(env, self, handle, likelihoods);
+}
+
+JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getVirtualEvidence__I(JNIEnv* env, jobject self, jint node) {
+    return RunEntryPoint(env, jdoubleArray{nullptr}, [&] {
+        const ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        std::vector<double> values;
+        const int status = record.GetValue()->GetVirtualEvidence(values);
+        if (status < 0) ThrowVelomException(env, "GetVirtualEvidence", status);
+        const jsize count = static_cast<jsize>(values.size());
+        const jdoubleArray result = env->NewDoubleArray(count);
+        if (result == nullptr) throw java_exception_pending();
+        env->SetDoubleArrayRegion(result, 0, count, values.data());
+        return result;
+    });
+}
+
+JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getVirtualEvidence__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                         jstring node) {
+    const jint handle = ResolveNode(env, self, node);
+    return handle == kUnresolved ? nullptr : Java_velom_Network_getVirtualEvidence__I(env, self, handle);
+}
+
+JNIEXPORT jint JNICALL Java_velom_Network_getEvidence__I(JNIEnv* env, jobject self, jint node) {
+    return RunEntryPoint(env, jint{0}, [&] {
+        const ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        ValidateHasEvidence(record);
+        const int outcome = record.GetValue()->GetEvidence();
+        if (outcome < 0) ThrowVelomException(env, "GetEvidence", outcome);
+        return outcome;
+    });
+}
+
+JNIEXPORT jint JNICALL Java_velom_Network_getEvidence__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring node) {
+    const jint handle = ResolveNode(env, self, node);
+    return handle == kUnresolved ? 0 : Java_velom_Network_getEvidence__I(env, self, handle);
+}
+
+JNIEXPORT jstring JNICALL Java_velom_Network_getEvidenceId__I(JNIEnv* env, jobject self, jint node) {
+    const jint outcome = Java_velom_Network_getEvidence__I(env, self, node);
+    if (HasPendingException(env)) return nullptr;
+    return Java_velom_Network_getOutcomeId__II(env, self, node, outcome);
+}
+
+JNIEXPORT jstring JNICALL Java_velom_Network_getEvidenceId__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                               jstring node) {
+    const jint handle = ResolveNode(env, self, node);
+    return handle == kUnresolved ? nullptr : Java_velom_Network_getEvidenceId__I(env, self, handle);
+}
+
+namespace {
+
+// The answer of a test of the value's flags word for a node given by handle.
+template <typename Test>
+jboolean TestValueFlags(JNIEnv* env, jobject self, jint node, Test&& test) {
+    return RunEntryPoint(env, jboolean{JNI_FALSE}, [&] {
+        const ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        return test(*record.GetValue()) ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE};
+    });
+}
+
+}  // namespace
+
+JNIEXPORT jboolean JNICALL Java_velom_Network_isEvidence__I(JNIEnv* env, jobject self, jint node) {
+    return TestValueFlags(env, self, node, [](const ZUN_nodeVal& value) { return HasEvidence(value); });
+}
+
+JNIEXPORT jboolean JNICALL Java_velom_Network_isEvidence__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring node) {
+    const jint handle = ResolveNode(env, self, node);
+    return handle == kUnresolved ? jboolean{JNI_FALSE} : Java_velom_Network_isEvidence__I(env, self, handle);
+}
+
+JNIEXPORT jboolean JNICALL Java_velom_Network_isRealEvidence__I(JNIEnv* env, jobject self, jint node) {
+    return TestValueFlags(env, self, node,
+                          [](const ZUN_nodeVal& value) { return value.HasFlags(ZUN_VALUE_EVIDENCE); });
+}
+
+JNIEXPORT jboolean JNICALL Java_velom_Network_isRealEvidence__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                 jstring node) {
+    const jint handle = ResolveNode(env, self, node);
+    return handle == kUnresolved ? jboolean{JNI_FALSE} : Java_velom_Network_isRealEvidence__I(env, self, handle);
+}
+
+JNIEXPORT jboolean JNICALL Java_velom_Network_isPropagatedEvidence__I(JNIEnv* env, jobject self, jint node) {
+    return TestValueFlags(env, self, node,
+                          [](const ZUN_nodeVal& value) { return value.HasFlags(ZUN_VALUE_PROPAGATED); });
+}
+
+JNIEXPORT jboolean JNICALL Java_velom_Network_isPropagatedEvidence__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                       jstring node) {
+    const jint handle = ResolveNode(env, self, node);
+    return handle == kUnresolved ? jboolean{JNI_FALSE}
+                                 : Java_velom_Network_isPropagatedEvidence__I(env, self, handle);
+}
+
+JNIEXPORT jboolean JNICALL Java_velom_Network_isVirtualEvidence__I(JNIEnv* env, jobject self, jint node) {
+    return TestValueFlags(env, self, node,
+                          [](const ZUN_nodeVal& value) { return value.HasFlags(ZUN_VALUE_VIRTUAL); });
+}
+
+JNIEXPORT jboolean JNICALL Java_velom_Network_isVirtualEvidence__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                    jstring node) {
+    const jint handle = ResolveNode(env, self, node);
+    return handle == kUnresolved ? jboolean{JNI_FALSE} : Java_velom_Network_isVirtualEvidence__I(env, self, handle);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_clearEvidence__I(JNIEnv* env, jobject self, jint node) {
+    RunVoidEntryPoint(env, [&] {
+        ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        const int status = ValueOf(record).ClearEvidence();
+        if (status != 0) ThrowVelomException(env, "ClearEvidence", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_clearEvidence__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring node) {
+    const jint handle = ResolveNode(env, self, node);
+    if (handle != kUnresolved) Java_velom_Network_clearEvidence__I(env, self, handle);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_clearAllEvidence(JNIEnv* env, jobject self) {
+    RunVoidEntryPoint(env, [&] { GetJavaNetwork(env, self).ClearAllEvidence(); });
+}
+
+// ---- Controlled values ----
+
+JNIEXPORT jboolean JNICALL Java_velom_Network_isControlled__I(JNIEnv* env, jobject self, jint node) {
+    return RunEntryPoint(env, jboolean{JNI_FALSE}, [&] {
+        return IsControlledValue(GetBeliefVectorValue(env, self, node)) ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE};
+    });
+}
+
+JNIEXPORT jboolean JNICALL Java_velom_Network_isControlled__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                               jstring node) {
+    const jint handle = ResolveNode(env, self, node);
+    return handle == kUnresolved ? jboolean{JNI_FALSE} : Java_velom_Network_isControlled__I(env, self, handle);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__II(JNIEnv* env, jobject self, jint node, jint outcome) {
+    RunVoidEntryPoint(env, [&] {
+        ValidateOutcomeIndex(GetJavaNetwork(env, self), node, outcome);
+        const int status = GetBeliefVectorValue(env, self, node).ControlValue(outcome);
+        if (status != 0) ThrowVelomException(env, "ControlValue", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__Ljava_lang_String_2I(JNIEnv* env, jobject self,
+                                                                                  jstring node, jint outcome) {
+    const jint handle = ResolveNode(env, self, node);
+    if (handle != kUnresolved) Java_velom_Network_setControlledValue__II(env, self, handle, outcome);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__ILjava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                  jint node, jstring outcome) {
+    const jint index = ResolveOutcome(env, self, node, outcome);
+    if (index != kUnresolved) Java_velom_Network_setControlledValue__II(env, self, node, index);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__Ljava_lang_String_2Ljava_lang_String_2(JNIEnv* env,
+                                                                                                    jobject self,
+                                                                                                    jstring node,
+                                                                                                    jstring outcome) {
+    const jint handle = ResolveNode(env, self, node);
+    if (handle != kUnresolved) Java_velom_Network_setControlledValue__ILjava_lang_String_2(env, self, handle, outcome);
+}
+
+JNIEXPORT jint JNICALL Java_velom_Network_getControlledValue__I(JNIEnv* env, jobject self, jint node) {
+    return RunEntryPoint(env, jint{0}, [&] {
+        const ZUN_beliefVector& value = GetBeliefVectorValue(env, self, node);
+        if (!IsControlledValue(value)) ThrowVelomException(env, "GetControlledValue", kNotControlled);
+        const int outcome = value.GetEvidence();
+        if (outcome < 0) ThrowVelomException(env, "GetControlledValue", outcome);
+        return outcome;
+    });
+}
+
+JNIEXPORT jint JNICALL Java_velom_Network_getControlledValue__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                 jstring node) {
+    const jint handle = ResolveNode(env, self, node);
+    return handle == kUnresolved ? 0 : Java_velom_Network_getControlledValue__I(env, self, handle);
+}
+
+JNIEXPORT jstring JNICALL Java_velom_Network_getControlledValueId__I(JNIEnv* env, jobject self, jint node) {
+    const jint outcome = Java_velom_Network_getControlledValue__I(env, self, node);
+    if (HasPendingException(env)) return nullptr;
+    return Java_velom_Network_getOutcomeId__II(env, self, node, outcome);
+}
+
+JNIEXPORT jstring JNICALL Java_velom_Network_getControlledValueId__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                      jstring node) {
+    const jint handle = ResolveNode(env, self, node);
+    return handle == kUnresolved ? nullptr : Java_velom_Network_getControlledValueId__I(env, self, handle);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_clearControlledValue__I(JNIEnv* env, jobject self, jint node) {
+    RunVoidEntryPoint(env, [&] {
+        const int status = GetBeliefVectorValue(env, self, node).ClearControlledValue();
+        if (status != 0) ThrowVelomException(env, "ClearControlledValue", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_clearControlledValue__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                   jstring node) {
+    const jint handle = ResolveNode(env, self, node);
+    if (handle != kUnresolved) Java_velom_Network_clearControlledValue__I(env, self, handle);
+}
