@@ -9,9 +9,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "core/doubleMatrix.h"
 #include "inference/joinTree.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
 
 namespace bench_support {
 
@@ -69,6 +75,41 @@ inline void StreamingPass(std::vector<double>& out, const std::vector<double>& i
     for (std::size_t i = 0; i < n; ++i) target[i] += source[i] * factor;
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
+}
+
+constexpr int kRandomParentWindow = 14;
+
+// Seeded random network: node i takes up to 3 parents among the
+// kRandomParentWindow nodes before it, 2 to 4 states and a row-normalised table
+// with no zeros. Returns the node handles in creation order.
+inline std::vector<int> BuildRandomNetwork(ZUN_network& net, int nodeCount, std::mt19937& random) {
+    std::vector<int> handles;
+    for (int i = 0; i < nodeCount; ++i) {
+        const std::string id = "x" + std::to_string(i);
+        const int h = net.AddNode(ZUN_CPT, id.c_str());
+        net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(2 + static_cast<int>(random() % 3));
+        handles.push_back(h);
+        const int wanted = std::min(i, static_cast<int>(random() % 4));
+        std::vector<int> window;
+        for (int p = std::max(0, i - kRandomParentWindow); p < i; ++p) window.push_back(p);
+        std::shuffle(window.begin(), window.end(), random);
+        for (int k = 0; k < wanted; ++k)
+            net.AddArc(handles[static_cast<std::size_t>(window[static_cast<std::size_t>(k)])], h);
+    }
+    std::uniform_real_distribution<double> uniform(0.05, 1.0);
+    for (int h : handles) {
+        ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
+        const ZUN_doubleMatrix& table = *definition.GetDefinition();
+        const int states = table.GetSizeOfDimension(table.GetNumberOfDimensions() - 1);
+        std::vector<double> values(static_cast<std::size_t>(table.GetSize()));
+        for (std::size_t row = 0; row < values.size(); row += static_cast<std::size_t>(states)) {
+            double sum = 0.0;
+            for (int s = 0; s < states; ++s) sum += values[row + static_cast<std::size_t>(s)] = uniform(random);
+            for (int s = 0; s < states; ++s) values[row + static_cast<std::size_t>(s)] /= sum;
+        }
+        definition.SetDefinition(values);
+    }
+    return handles;
 }
 
 }  // namespace bench_support

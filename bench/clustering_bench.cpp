@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -19,37 +20,11 @@
 
 namespace {
 
-constexpr int kParentWindow = 14;
-
-// Node i takes up to 3 parents among the kParentWindow nodes before it and a
-// row-normalised table without zeros; 10% of the nodes observed on request.
+// The seeded random network of the benchmarks, with 10% of the nodes observed
+// on request.
 void BuildNetwork(ZUN_network& net, int nodeCount, bool withEvidence) {
     std::mt19937 random(20240u + static_cast<std::uint32_t>(nodeCount));
-    std::vector<int> handles;
-    for (int i = 0; i < nodeCount; ++i) {
-        const int h = net.AddNode(ZUN_CPT, ("x" + std::to_string(i)).c_str());
-        net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(2 + static_cast<int>(random() % 3));
-        handles.push_back(h);
-        const int wanted = std::min(i, static_cast<int>(random() % 4));
-        std::vector<int> window;
-        for (int p = std::max(0, i - kParentWindow); p < i; ++p) window.push_back(p);
-        std::shuffle(window.begin(), window.end(), random);
-        for (int k = 0; k < wanted; ++k)
-            net.AddArc(handles[static_cast<std::size_t>(window[static_cast<std::size_t>(k)])], h);
-    }
-    std::uniform_real_distribution<double> uniform(0.05, 1.0);
-    for (int h : handles) {
-        ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
-        const ZUN_doubleMatrix& table = *definition.GetDefinition();
-        const int states = table.GetSizeOfDimension(table.GetNumberOfDimensions() - 1);
-        std::vector<double> values(static_cast<std::size_t>(table.GetSize()));
-        for (std::size_t row = 0; row < values.size(); row += static_cast<std::size_t>(states)) {
-            double sum = 0.0;
-            for (int s = 0; s < states; ++s) sum += values[row + static_cast<std::size_t>(s)] = uniform(random);
-            for (int s = 0; s < states; ++s) values[row + static_cast<std::size_t>(s)] /= sum;
-        }
-        definition.SetDefinition(values);
-    }
+    std::vector<int> handles = bench_support::BuildRandomNetwork(net, nodeCount, random);
     if (!withEvidence) return;
     std::shuffle(handles.begin(), handles.end(), random);
     for (std::size_t k = 0; k < handles.size() / 10; ++k) {

@@ -210,6 +210,9 @@ private:
     void SizeSeparator(ZUN_clique& clique);
     void BuildStepTables(ZUN_clique& clique);
     void FillUninitialised(ZUN_clique& clique);
+    // True when InitializePotentials made every separator and step table
+    // since the last ReleaseCliques and the separator tables are still sized.
+    bool SeparatorsStillMade() const;
     double LeanCollect();
 
     ZUN_jtModel& model_;
@@ -233,6 +236,9 @@ private:
 
     std::vector<ZUN_clique*> collectOrder_;
     std::vector<ZUN_clique*> distributeOrder_;
+    // Set by InitializePotentials once the separator and step tables are
+    // made; cleared by ReleaseCliques.
+    bool separatorsMade_ = false;
     std::vector<double> ratioScratch_;
     std::vector<double> marginalScratch_;
     std::vector<unsigned char> marginalDone_;

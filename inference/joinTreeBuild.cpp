@@ -249,6 +249,7 @@ void ZUN_joinTree::ComputePassOrders() {
 }
 
 void ZUN_joinTree::ReleaseCliques() {
+    separatorsMade_ = false;
     for (int k = cliques_.GetSize() - 1; k >= 0; --k) {
         ZUN_clique& clique = *cliques_[k];
         clique.cliqueTable.Release();

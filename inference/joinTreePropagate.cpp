@@ -114,8 +114,29 @@ void ZUN_joinTree::MakeSeparator(ZUN_clique& clique) {
     BuildStepTables(clique);
 }
 
+bool ZUN_joinTree::SeparatorsStillMade() const {
+    if (!separatorsMade_) return false;
+    for (int k = 0, m = cliques_.GetSize(); k < m; ++k) {
+        const ZUN_clique& clique = *cliques_[k];
+        if (clique.parent != nullptr && clique.separatorTable.GetSize() == 0) return false;
+    }
+    return true;
+}
+
 void ZUN_joinTree::InitializePotentials() {
     const int m = cliques_.GetSize();
+    // The separator tables and the step tables depend only on the tree and
+    // the evidence read when it was built: on a repeated initialisation of
+    // the same tree only the clique tables are made again. The separator
+    // contents need no reset, the collect pass overwrites them before use.
+    if (SeparatorsStillMade()) {
+        for (int k = 0; k < m; ++k) {
+            ZUN_clique& clique = *cliques_[k];
+            clique.potentialMade = false;
+            MakeCliquePotential(clique);
+        }
+        return;
+    }
     std::size_t largestSeparator = 0;
     for (int k = 0; k < m; ++k) {
         ZUN_clique& clique = *cliques_[k];
@@ -130,6 +151,7 @@ void ZUN_joinTree::InitializePotentials() {
     if (ratioScratch_.size() < largestSeparator) ratioScratch_.resize(largestSeparator);
     if (marginalScratch_.size() < static_cast<std::size_t>(largestStates))
         marginalScratch_.resize(static_cast<std::size_t>(largestStates));
+    separatorsMade_ = true;
 }
 
 void ZUN_joinTree::AbsorbIntoParent(ZUN_clique& child) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct NetworkCase {
     // suite; empty when it can.
     std::string outOfReach;
 };
+
+// Test listings show the network's name rather than the bytes of the case.
+void PrintTo(const NetworkCase& networkCase, std::ostream* out) { *out << networkCase.name; }
 
 const std::vector<NetworkCase>& Networks() {
     static const std::vector<NetworkCase> networks = {
