@@ -108,7 +108,7 @@ bool SetEvidenceFromFile(const NetworkCase& which, ZUN_network& net, std::string
         // The Hugin reader turns a state name that is not an identifier into
         // one the same way.
         std::string outcomeId = stateId;
-        if (!IsValidIdentifier(outcomeId.c_str())) RepairIdentifier(outcomeId, 'x');
+        RepairIdentifier(outcomeId, 'x');
         const int status = net.GetNode(h)->GetValue()->SetEvidence(outcomeId.c_str());
         if (status != 0) {
             reason = "cannot set " + nodeId + "=" + stateId + " (" + std::to_string(status) + ")";

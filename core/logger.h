@@ -100,7 +100,7 @@ public:
 private:
     void InstallOwned(std::unique_ptr<ZUN_loggerRedirect> redirect);
     void ReleaseRedirect();
-    // Step 4 of logging: to the redirect, or stored.
+    // Hands a finished entry to the redirect, or stores it.
     void Deliver(int code, const char* message);
 
     ZUN_intArray codes_;

@@ -124,16 +124,15 @@ int ParseReal(const char* text, double* value) {
 }
 
 int FormatReal(char* out, double value) {
-    if (value == ZUN_UNDEFINED_MARKER) {
-        std::strcpy(out, "0.0E-2");
-    } else if (value == ZUN_ILLEGAL_MARKER) {
-        std::strcpy(out, "0.0E-3");
-    } else if (value == ZUN_NOT_AVAILABLE_MARKER) {
-        std::strcpy(out, "0.0E-4");
-    } else {
-        const CLocaleScope cLocale;
-        std::snprintf(out, ZUN_REAL_TEXT_CAPACITY, "%.8f", value);
+    // The first text listed for a marker is its written form.
+    for (const MarkerText& marker : kMarkerTexts) {
+        if (value == marker.value) {
+            std::strcpy(out, marker.text);
+            return 0;
+        }
     }
+    const CLocaleScope cLocale;
+    std::snprintf(out, ZUN_REAL_TEXT_CAPACITY, "%.8f", value);
     return 0;
 }
 

@@ -36,9 +36,6 @@ std::uint32_t TimeSeed(const void* address) {
 
 constexpr std::uint32_t kCongruentialMultiplier = 314527869u;
 constexpr std::uint32_t kCongruentialIncrement = 1234567u;
-// The congruential step composed with itself: x -> a*a*x + (a*c + c).
-constexpr std::uint32_t kCongruentialMultiplier2 = 3352583433u;
-constexpr std::uint32_t kCongruentialIncrement2 = 2030618226u;
 constexpr std::uint64_t kCarryMultiplier = 4294584393ull;
 
 }  // namespace
@@ -70,24 +67,13 @@ void ZUN_random::StepOnce() {
     c_ = static_cast<std::uint32_t>(t >> 32);
 }
 
-void ZUN_random::StepTwice() {
-    x_ = kCongruentialMultiplier2 * x_ + kCongruentialIncrement2;
-    y_ = XorShift(XorShift(y_));
-    for (int i = 0; i < 2; ++i) {
-        const std::uint64_t t = kCarryMultiplier * z_ + c_;
-        z_ = static_cast<std::uint32_t>(t);
-        c_ = static_cast<std::uint32_t>(t >> 32);
-    }
-}
-
 std::uint32_t ZUN_random::Next() {
     StepOnce();
     return Output();
 }
 
 void ZUN_random::Skip(int n) {
-    for (; n >= 2; n -= 2) StepTwice();
-    if (n == 1) StepOnce();
+    for (; n > 0; --n) StepOnce();
 }
 
 double ZUN_random::NextDouble() {

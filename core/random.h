@@ -43,7 +43,6 @@ public:
 
 private:
     void StepOnce();
-    void StepTwice();
     std::uint32_t Output() const { return x_ + y_ + z_; }
 
     std::uint32_t x_;  // congruential word

@@ -107,26 +107,18 @@ ZUN_idArray& ZUN_idArray::operator=(const ZUN_idArray& other) {
     return *this;
 }
 
-bool ZUN_idArray::IsAcceptedText(const char* text) const {
-    return IsEmptyText(text) ? allowEmpty_ : IsValidIdentifier(text);
-}
-
 int ZUN_idArray::SetString(int i, const char* text) {
-    if (!IsAcceptedText(text)) return -2;
-    if (!IsEmptyText(text) && i >= 0) {
-        const int holder = FindString(text);
-        if (holder >= 0 && holder != i) return -2;
-    }
+    if (!IsValidEntry(text, i)) return -2;
     return ZUN_stringArray::SetString(i, text);
 }
 
 int ZUN_idArray::Add(const char* text) {
-    if (!IsAcceptedText(text)) return -2;
+    if (!IsValidEntry(text, -1)) return -2;
     return ZUN_stringArray::Add(text);
 }
 
 int ZUN_idArray::Insert(int i, const char* text) {
-    if (!IsAcceptedText(text)) return -2;
+    if (!IsValidEntry(text, -1)) return -2;
     return ZUN_stringArray::Insert(i, text);
 }
 
@@ -176,9 +168,7 @@ int ZUN_idArray::InsertNumbered(const char* prefix, int number, int i) {
 
 void ZUN_idArray::MakeEntriesValid() {
     for (int i = 0; i < GetSize(); ++i) {
-        const char* entry = GetString(i);
-        const bool keep = IsEmptyText(entry) ? allowEmpty_ : IsValidIdentifier(entry) && FindString(entry) == i;
-        if (keep) continue;
+        if (IsValidEntry(GetString(i), i)) continue;
         char id[kNumberedIdCapacity];
         MakeNumberedId("id", i, id);
         ZUN_stringArray::SetString(i, id);

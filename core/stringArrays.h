@@ -93,9 +93,6 @@ public:
     void MakeEntriesValid();
 
 private:
-    // The identifier and allow-empty checks shared by the three virtual slots.
-    bool IsAcceptedText(const char* text) const;
-
     bool allowEmpty_ = false;
 };
 

@@ -114,10 +114,8 @@ double ZUN_discDef::GetPointValue(int i) const {
 
 int ZUN_discDef::FindPointValue(double x) const {
     if (!HasPointValues()) return -3;
-    for (int i = 0; i < values_->GetSize(); ++i) {
-        if ((*values_)[i] == x) return i;
-    }
-    return -3;
+    const int position = values_->IndexOf(x);
+    return position >= 0 ? position : -3;
 }
 
 int ZUN_discDef::RemovePointValues() {

@@ -151,16 +151,24 @@ void ValidateSliceIndex(const ZUN_node& node, int slice);
 // invalid - it should start with a letter and contain only letters, digits and underscores".
 void ValidateIdentifier(JNIEnv* env, jstring id);
 
+// Calls the int form of an exported function with the handle of the node id
+// in place of the id. When the id does not resolve, the Java exception is left
+// pending and the result is Result{}: nothing, 0, false or null.
+template <typename Result, typename... Params, typename... Args>
+Result CallWithNodeHandle(Result (*intForm)(JNIEnv*, jobject, jint, Params...), JNIEnv* env, jobject self,
+                          jstring node, Args... args) {
+    constexpr jint kUnresolved = -1;
+    const jint handle =
+        RunEntryPoint(env, kUnresolved, [&] { return NodeIdToHandle(env, GetJavaNetwork(env, self), node); });
+    if (handle == kUnresolved) return Result();
+    return intForm(env, self, handle, args...);
+}
+
 // ---- Arrays ----
 
-// The handles of the ids, in array order, on the network of a velom.Network.
-jintArray NodeIdsToHandles(JNIEnv* env, jobject network, jobjectArray ids);
 jintArray ToJavaIntArray(JNIEnv* env, const ZUN_intArray& values);
-jdoubleArray ToJavaDoubleArray(JNIEnv* env, const ZUN_doubleArray& values);
+jdoubleArray ToJavaDoubleArray(JNIEnv* env, const double* values, jsize count);
 jobjectArray ToJavaStringArray(JNIEnv* env, const ZUN_stringArray& texts);
-jobjectArray ToJavaStringArray(JNIEnv* env, const std::vector<std::string>& texts);
-// out takes the array's length and its elements in order; a null element fails.
-void FromJavaStringArray(JNIEnv* env, jobjectArray texts, std::vector<std::string>& out);
 // The ids of the nodes of valid handles, in array order.
 jobjectArray NodeHandlesToJavaIds(JNIEnv* env, const ZUN_network& network, const ZUN_intArray& handles);
 

@@ -27,10 +27,6 @@ jstring NewStringFromUtf16(JNIEnv* env, const std::vector<jchar>& units) {
     return CheckedString(env->NewString(units.data(), static_cast<jsize>(units.size())));
 }
 
-void RequireArray(jarray array) {
-    if (array == nullptr) throw std::invalid_argument("Unexpected null Java array.");
-}
-
 jobjectArray NewStringArray(JNIEnv* env, jsize count) {
     const LocalRef<jclass> stringClass(env, env->FindClass("java/lang/String"));
     if (stringClass.get() == nullptr) throw java_exception_pending();
@@ -92,21 +88,6 @@ JavaStringToUtf8::JavaStringToUtf8(JNIEnv* env, jstring text) {
     bytes_.push_back('\0');
 }
 
-jintArray NodeIdsToHandles(JNIEnv* env, jobject network, jobjectArray ids) {
-    ZUN_network& net = GetJavaNetwork(env, network);
-    RequireArray(ids);
-    const jsize count = env->GetArrayLength(ids);
-    std::vector<jint> handles(static_cast<std::size_t>(count));
-    for (jsize i = 0; i < count; ++i) {
-        const LocalRef<jstring> id(env, static_cast<jstring>(env->GetObjectArrayElement(ids, i)));
-        handles[static_cast<std::size_t>(i)] = NodeIdToHandle(env, net, id.get());
-    }
-    const jintArray result = env->NewIntArray(count);
-    if (result == nullptr) throw java_exception_pending();
-    env->SetIntArrayRegion(result, 0, count, handles.data());
-    return result;
-}
-
 jintArray ToJavaIntArray(JNIEnv* env, const ZUN_intArray& values) {
     const jsize count = values.GetSize();
     const jintArray result = env->NewIntArray(count);
@@ -115,11 +96,10 @@ jintArray ToJavaIntArray(JNIEnv* env, const ZUN_intArray& values) {
     return result;
 }
 
-jdoubleArray ToJavaDoubleArray(JNIEnv* env, const ZUN_doubleArray& values) {
-    const jsize count = values.GetSize();
+jdoubleArray ToJavaDoubleArray(JNIEnv* env, const double* values, jsize count) {
     const jdoubleArray result = env->NewDoubleArray(count);
     if (result == nullptr) throw java_exception_pending();
-    env->SetDoubleArrayRegion(result, 0, count, values.Items());
+    env->SetDoubleArrayRegion(result, 0, count, values);
     return result;
 }
 
@@ -128,23 +108,6 @@ jobjectArray ToJavaStringArray(JNIEnv* env, const ZUN_stringArray& texts) {
     const jobjectArray result = NewStringArray(env, count);
     for (jsize i = 0; i < count; ++i) SetStringElement(env, result, i, texts.GetString(i));
     return result;
-}
-
-jobjectArray ToJavaStringArray(JNIEnv* env, const std::vector<std::string>& texts) {
-    const jsize count = static_cast<jsize>(texts.size());
-    const jobjectArray result = NewStringArray(env, count);
-    for (jsize i = 0; i < count; ++i) SetStringElement(env, result, i, texts[static_cast<std::size_t>(i)].c_str());
-    return result;
-}
-
-void FromJavaStringArray(JNIEnv* env, jobjectArray texts, std::vector<std::string>& out) {
-    RequireArray(texts);
-    const jsize count = env->GetArrayLength(texts);
-    out.resize(static_cast<std::size_t>(count));
-    for (jsize i = 0; i < count; ++i) {
-        const LocalRef<jstring> element(env, static_cast<jstring>(env->GetObjectArrayElement(texts, i)));
-        out[static_cast<std::size_t>(i)] = JavaStringToUtf8(env, element.get()).str();
-    }
 }
 
 jobjectArray NodeHandlesToJavaIds(JNIEnv* env, const ZUN_network& network, const ZUN_intArray& handles) {

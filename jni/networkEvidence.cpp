@@ -41,11 +41,6 @@ ZUN_beliefVector& GetBeliefVectorValue(JNIEnv* env, jobject network, int handle)
 
 bool IsControlledValue(const ZUN_nodeVal& value) { return value.HasFlags(ZUN_VALUE_CONTROLLED) && HasEvidence(value); }
 
-// The handle of the node id, or kUnresolved with the Java exception pending.
-jint ResolveNode(JNIEnv* env, jobject self, jstring node) {
-    return RunEntryPoint(env, kUnresolved, [&] { return NodeIdToHandle(env, GetJavaNetwork(env, self), node); });
-}
-
 // The index of the outcome id of a node given by handle, or kUnresolved with
 // the Java exception pending.
 jint ResolveOutcome(JNIEnv* env, jobject self, jint node, jstring outcome) {
@@ -70,8 +65,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setTarget__IZ(JNIEnv* env, jobject sel
 
 JNIEXPORT void JNICALL Java_velom_Network_setTarget__Ljava_lang_String_2Z(JNIEnv* env, jobject self, jstring node,
                                                                          jboolean target) {
-    const jint handle = ResolveNode(env, self, node);
-    if (handle != kUnresolved) Java_velom_Network_setTarget__IZ(env, self, handle, target);
+    CallWithNodeHandle(Java_velom_Network_setTarget__IZ, env, self, node, target);
 }
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isTarget__I(JNIEnv* env, jobject self, jint node) {
@@ -83,8 +77,7 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_isTarget__I(JNIEnv* env, jobject s
 }
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isTarget__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    return handle == kUnresolved ? jboolean{JNI_FALSE} : Java_velom_Network_isTarget__I(env, self, handle);
+    return CallWithNodeHandle(Java_velom_Network_isTarget__I, env, self, node);
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_clearAllTargets(JNIEnv* env, jobject self) {
@@ -103,8 +96,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setEvidence__II(JNIEnv* env, jobject s
 
 JNIEXPORT void JNICALL Java_velom_Network_setEvidence__Ljava_lang_String_2I(JNIEnv* env, jobject self, jstring node,
                                                                            jint outcome) {
-    const jint handle = ResolveNode(env, self, node);
-    if (handle != kUnresolved) Java_velom_Network_setEvidence__II(env, self, handle, outcome);
+    CallWithNodeHandle(Java_velom_Network_setEvidence__II, env, self, node, outcome);
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setEvidence__ILjava_lang_String_2(JNIEnv* env, jobject self, jint node,
@@ -117,8 +109,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setEvidence__Ljava_lang_String_2Ljava_
                                                                                              jobject self,
                                                                                              jstring node,
                                                                                              jstring outcome) {
-    const jint handle = ResolveNode(env, self, node);
-    if (handle != kUnresolved) Java_velom_Network_setEvidence__ILjava_lang_String_2(env, self, handle, outcome);
+    CallWithNodeHandle(Java_velom_Network_setEvidence__ILjava_lang_String_2, env, self, node, outcome);
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setVirtualEvidence__I_3D(JNIEnv* env, jobject self, jint node,
@@ -141,8 +132,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setVirtualEvidence__Ljava_lang_String_
         Java_velom_Network_setVirtualEvidence__I_3D(env, self, kUnresolved, likelihoods);
         return;
     }
-    const jint handle = ResolveNode(env, self, node);
-    if (handle != kUnresolved) Java_velom_Network_setVirtualEvidence__I_3D(env, self, handle, likelihoods);
+    CallWithNodeHandle(Java_velom_Network_setVirtualEvidence__I_3D, env, self, node, likelihoods);
 }
 
 JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getVirtualEvidence__I(JNIEnv* env, jobject self, jint node) {
@@ -151,18 +141,13 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getVirtualEvidence__I(JNIEnv* 
         std::vector<double> values;
         const int status = record.GetValue()->GetVirtualEvidence(values);
         if (status < 0) ThrowVelomException(env, "GetVirtualEvidence", status);
-        const jsize count = static_cast<jsize>(values.size());
-        const jdoubleArray result = env->NewDoubleArray(count);
-        if (result == nullptr) throw java_exception_pending();
-        env->SetDoubleArrayRegion(result, 0, count, values.data());
-        return result;
+        return ToJavaDoubleArray(env, values.data(), static_cast<jsize>(values.size()));
     });
 }
 
 JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getVirtualEvidence__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                          jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    return handle == kUnresolved ? nullptr : Java_velom_Network_getVirtualEvidence__I(env, self, handle);
+    return CallWithNodeHandle(Java_velom_Network_getVirtualEvidence__I, env, self, node);
 }
 
 JNIEXPORT jint JNICALL Java_velom_Network_getEvidence__I(JNIEnv* env, jobject self, jint node) {
@@ -176,8 +161,7 @@ JNIEXPORT jint JNICALL Java_velom_Network_getEvidence__I(JNIEnv* env, jobject se
 }
 
 JNIEXPORT jint JNICALL Java_velom_Network_getEvidence__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    return handle == kUnresolved ? 0 : Java_velom_Network_getEvidence__I(env, self, handle);
+    return CallWithNodeHandle(Java_velom_Network_getEvidence__I, env, self, node);
 }
 
 JNIEXPORT jstring JNICALL Java_velom_Network_getEvidenceId__I(JNIEnv* env, jobject self, jint node) {
@@ -188,8 +172,7 @@ JNIEXPORT jstring JNICALL Java_velom_Network_getEvidenceId__I(JNIEnv* env, jobje
 
 JNIEXPORT jstring JNICALL Java_velom_Network_getEvidenceId__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    return handle == kUnresolved ? nullptr : Java_velom_Network_getEvidenceId__I(env, self, handle);
+    return CallWithNodeHandle(Java_velom_Network_getEvidenceId__I, env, self, node);
 }
 
 namespace {
@@ -210,8 +193,7 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_isEvidence__I(JNIEnv* env, jobject
 }
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isEvidence__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    return handle == kUnresolved ? jboolean{JNI_FALSE} : Java_velom_Network_isEvidence__I(env, self, handle);
+    return CallWithNodeHandle(Java_velom_Network_isEvidence__I, env, self, node);
 }
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isRealEvidence__I(JNIEnv* env, jobject self, jint node) {
@@ -221,8 +203,7 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_isRealEvidence__I(JNIEnv* env, job
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isRealEvidence__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                  jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    return handle == kUnresolved ? jboolean{JNI_FALSE} : Java_velom_Network_isRealEvidence__I(env, self, handle);
+    return CallWithNodeHandle(Java_velom_Network_isRealEvidence__I, env, self, node);
 }
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isPropagatedEvidence__I(JNIEnv* env, jobject self, jint node) {
@@ -232,9 +213,7 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_isPropagatedEvidence__I(JNIEnv* en
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isPropagatedEvidence__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                        jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    return handle == kUnresolved ? jboolean{JNI_FALSE}
-                                 : Java_velom_Network_isPropagatedEvidence__I(env, self, handle);
+    return CallWithNodeHandle(Java_velom_Network_isPropagatedEvidence__I, env, self, node);
 }
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isVirtualEvidence__I(JNIEnv* env, jobject self, jint node) {
@@ -244,8 +223,7 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_isVirtualEvidence__I(JNIEnv* env, 
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isVirtualEvidence__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                     jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    return handle == kUnresolved ? jboolean{JNI_FALSE} : Java_velom_Network_isVirtualEvidence__I(env, self, handle);
+    return CallWithNodeHandle(Java_velom_Network_isVirtualEvidence__I, env, self, node);
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_clearEvidence__I(JNIEnv* env, jobject self, jint node) {
@@ -257,8 +235,7 @@ JNIEXPORT void JNICALL Java_velom_Network_clearEvidence__I(JNIEnv* env, jobject 
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_clearEvidence__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    if (handle != kUnresolved) Java_velom_Network_clearEvidence__I(env, self, handle);
+    CallWithNodeHandle(Java_velom_Network_clearEvidence__I, env, self, node);
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_clearAllEvidence(JNIEnv* env, jobject self) {
@@ -275,8 +252,7 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_isControlled__I(JNIEnv* env, jobje
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isControlled__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    return handle == kUnresolved ? jboolean{JNI_FALSE} : Java_velom_Network_isControlled__I(env, self, handle);
+    return CallWithNodeHandle(Java_velom_Network_isControlled__I, env, self, node);
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__II(JNIEnv* env, jobject self, jint node, jint outcome) {
@@ -289,8 +265,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__II(JNIEnv* env, jo
 
 JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__Ljava_lang_String_2I(JNIEnv* env, jobject self,
                                                                                   jstring node, jint outcome) {
-    const jint handle = ResolveNode(env, self, node);
-    if (handle != kUnresolved) Java_velom_Network_setControlledValue__II(env, self, handle, outcome);
+    CallWithNodeHandle(Java_velom_Network_setControlledValue__II, env, self, node, outcome);
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__ILjava_lang_String_2(JNIEnv* env, jobject self,
@@ -303,8 +278,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__Ljava_lang_String_
                                                                                                     jobject self,
                                                                                                     jstring node,
                                                                                                     jstring outcome) {
-    const jint handle = ResolveNode(env, self, node);
-    if (handle != kUnresolved) Java_velom_Network_setControlledValue__ILjava_lang_String_2(env, self, handle, outcome);
+    CallWithNodeHandle(Java_velom_Network_setControlledValue__ILjava_lang_String_2, env, self, node, outcome);
 }
 
 JNIEXPORT jint JNICALL Java_velom_Network_getControlledValue__I(JNIEnv* env, jobject self, jint node) {
@@ -319,8 +293,7 @@ JNIEXPORT jint JNICALL Java_velom_Network_getControlledValue__I(JNIEnv* env, job
 
 JNIEXPORT jint JNICALL Java_velom_Network_getControlledValue__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                  jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    return handle == kUnresolved ? 0 : Java_velom_Network_getControlledValue__I(env, self, handle);
+    return CallWithNodeHandle(Java_velom_Network_getControlledValue__I, env, self, node);
 }
 
 JNIEXPORT jstring JNICALL Java_velom_Network_getControlledValueId__I(JNIEnv* env, jobject self, jint node) {
@@ -331,8 +304,7 @@ JNIEXPORT jstring JNICALL Java_velom_Network_getControlledValueId__I(JNIEnv* env
 
 JNIEXPORT jstring JNICALL Java_velom_Network_getControlledValueId__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                       jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    return handle == kUnresolved ? nullptr : Java_velom_Network_getControlledValueId__I(env, self, handle);
+    return CallWithNodeHandle(Java_velom_Network_getControlledValueId__I, env, self, node);
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_clearControlledValue__I(JNIEnv* env, jobject self, jint node) {
@@ -344,6 +316,5 @@ JNIEXPORT void JNICALL Java_velom_Network_clearControlledValue__I(JNIEnv* env, j
 
 JNIEXPORT void JNICALL Java_velom_Network_clearControlledValue__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                    jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    if (handle != kUnresolved) Java_velom_Network_clearControlledValue__I(env, self, handle);
+    CallWithNodeHandle(Java_velom_Network_clearControlledValue__I, env, self, node);
 }

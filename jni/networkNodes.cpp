@@ -44,9 +44,7 @@ JNIEXPORT void JNICALL Java_velom_Network_deleteNode__I(JNIEnv* env, jobject sel
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_deleteNode__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring node) {
-    const jint handle =
-        RunEntryPoint(env, kNoNode, [&] { return NodeIdToHandle(env, GetJavaNetwork(env, self), node); });
-    if (handle != kNoNode) Java_velom_Network_deleteNode__I(env, self, handle);
+    CallWithNodeHandle(Java_velom_Network_deleteNode__I, env, self, node);
 }
 
 JNIEXPORT jint JNICALL Java_velom_Network_getNode(JNIEnv* env, jobject self, jstring id) {
@@ -90,9 +88,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeId__ILjava_lang_String_2(JNIEnv
 
 JNIEXPORT void JNICALL Java_velom_Network_setNodeId__Ljava_lang_String_2Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                             jstring node, jstring id) {
-    const jint handle =
-        RunEntryPoint(env, kNoNode, [&] { return NodeIdToHandle(env, GetJavaNetwork(env, self), node); });
-    if (handle != kNoNode) Java_velom_Network_setNodeId__ILjava_lang_String_2(env, self, handle, id);
+    CallWithNodeHandle(Java_velom_Network_setNodeId__ILjava_lang_String_2, env, self, node, id);
 }
 
 JNIEXPORT jstring JNICALL Java_velom_Network_getNodeName__I(JNIEnv* env, jobject self, jint node) {
@@ -102,9 +98,7 @@ JNIEXPORT jstring JNICALL Java_velom_Network_getNodeName__I(JNIEnv* env, jobject
 }
 
 JNIEXPORT jstring JNICALL Java_velom_Network_getNodeName__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring node) {
-    const jint handle =
-        RunEntryPoint(env, kNoNode, [&] { return NodeIdToHandle(env, GetJavaNetwork(env, self), node); });
-    return handle == kNoNode ? nullptr : Java_velom_Network_getNodeName__I(env, self, handle);
+    return CallWithNodeHandle(Java_velom_Network_getNodeName__I, env, self, node);
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setNodeName__ILjava_lang_String_2(JNIEnv* env, jobject self, jint node,
@@ -119,9 +113,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeName__ILjava_lang_String_2(JNIE
 JNIEXPORT void JNICALL Java_velom_Network_setNodeName__Ljava_lang_String_2Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                               jstring node,
                                                                                               jstring name) {
-    const jint handle =
-        RunEntryPoint(env, kNoNode, [&] { return NodeIdToHandle(env, GetJavaNetwork(env, self), node); });
-    if (handle != kNoNode) Java_velom_Network_setNodeName__ILjava_lang_String_2(env, self, handle, name);
+    CallWithNodeHandle(Java_velom_Network_setNodeName__ILjava_lang_String_2, env, self, node, name);
 }
 
 JNIEXPORT jintArray JNICALL Java_velom_Network_getAllNodes(JNIEnv* env, jobject self) {

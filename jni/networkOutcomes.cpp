@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr jint kUnresolved = -1;
 constexpr int kNoMatrix = -51;
 
 std::string IdOf(const ZUN_node& node) { return node.GetId() == nullptr ? std::string() : node.GetId(); }
@@ -23,10 +22,6 @@ const ZUN_idArray& OutcomeIdsOf(const ZUN_node& node) {
     const ZUN_idArray* ids = node.GetDefinition()->GetOutcomeIds();
     if (ids == nullptr) throw std::runtime_error("NULL array returned from GetOutcomeIds");
     return *ids;
-}
-
-jint ResolveNode(JNIEnv* env, jobject self, jstring node) {
-    return RunEntryPoint(env, kUnresolved, [&] { return NodeIdToHandle(env, GetJavaNetwork(env, self), node); });
 }
 
 }  // namespace
@@ -39,8 +34,7 @@ JNIEXPORT jint JNICALL Java_velom_Network_getOutcomeCount__I(JNIEnv* env, jobjec
 
 JNIEXPORT jint JNICALL Java_velom_Network_getOutcomeCount__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                               jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    return handle == kUnresolved ? 0 : Java_velom_Network_getOutcomeCount__I(env, self, handle);
+    return CallWithNodeHandle(Java_velom_Network_getOutcomeCount__I, env, self, node);
 }
 
 JNIEXPORT jstring JNICALL Java_velom_Network_getOutcomeId__II(JNIEnv* env, jobject self, jint node, jint outcome) {
@@ -53,8 +47,7 @@ JNIEXPORT jstring JNICALL Java_velom_Network_getOutcomeId__II(JNIEnv* env, jobje
 
 JNIEXPORT jstring JNICALL Java_velom_Network_getOutcomeId__Ljava_lang_String_2I(JNIEnv* env, jobject self,
                                                                                jstring node, jint outcome) {
-    const jint handle = ResolveNode(env, self, node);
-    return handle == kUnresolved ? nullptr : Java_velom_Network_getOutcomeId__II(env, self, handle, outcome);
+    return CallWithNodeHandle(Java_velom_Network_getOutcomeId__II, env, self, node, outcome);
 }
 
 JNIEXPORT jobjectArray JNICALL Java_velom_Network_getOutcomeIds__I(JNIEnv* env, jobject self, jint node) {
@@ -65,8 +58,7 @@ JNIEXPORT jobjectArray JNICALL Java_velom_Network_getOutcomeIds__I(JNIEnv* env, 
 
 JNIEXPORT jobjectArray JNICALL Java_velom_Network_getOutcomeIds__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                     jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    return handle == kUnresolved ? nullptr : Java_velom_Network_getOutcomeIds__I(env, self, handle);
+    return CallWithNodeHandle(Java_velom_Network_getOutcomeIds__I, env, self, node);
 }
 
 JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getNodeValue__I(JNIEnv* env, jobject self, jint node) {
@@ -76,18 +68,13 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getNodeValue__I(JNIEnv* env, j
         if (!value.HasFlags(ZUN_VALUE_VALID)) throw std::runtime_error("Value not valid - node '" + IdOf(record) + "'");
         const ZUN_doubleMatrix* matrix = value.GetMatrix();
         if (matrix == nullptr) ThrowVelomException(env, "GetValue", kNoMatrix);
-        const jsize count = matrix->GetSize();
-        const jdoubleArray result = env->NewDoubleArray(count);
-        if (result == nullptr) throw java_exception_pending();
-        env->SetDoubleArrayRegion(result, 0, count, matrix->GetItems());
-        return result;
+        return ToJavaDoubleArray(env, matrix->GetItems(), matrix->GetSize());
     });
 }
 
 JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getNodeValue__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                    jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    return handle == kUnresolved ? nullptr : Java_velom_Network_getNodeValue__I(env, self, handle);
+    return CallWithNodeHandle(Java_velom_Network_getNodeValue__I, env, self, node);
 }
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isValueValid__I(JNIEnv* env, jobject self, jint node) {
@@ -99,6 +86,5 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_isValueValid__I(JNIEnv* env, jobje
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isValueValid__Ljava_lang_String_2(JNIEnv* env, jobject self,
                                                                                jstring node) {
-    const jint handle = ResolveNode(env, self, node);
-    return handle == kUnresolved ? jboolean{JNI_FALSE} : Java_velom_Network_isValueValid__I(env, self, handle);
+    return CallWithNodeHandle(Java_velom_Network_isValueValid__I, env, self, node);
 }

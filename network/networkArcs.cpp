@@ -17,23 +17,10 @@ namespace {
 
 const char* const kTestGroupCostProperty = "DIAG_TESTGROUPCOST";
 
-int IndexIn(const ZUN_intArray& list, int value) {
-    for (int i = 0; i < list.GetSize(); ++i)
-        if (list[i] == value) return i;
-    return -1;
-}
-
-// Removes entry i, later entries moving down one place.
-void RemoveAt(ZUN_intArray& list, int i) {
-    const int count = list.GetSize();
-    for (int j = i + 1; j < count; ++j) list[j - 1] = list[j];
-    list.SetSize(count - 1);
-}
-
 void RemoveLast(ZUN_intArray& list, int value) {
     for (int i = list.GetSize() - 1; i >= 0; --i)
         if (list[i] == value) {
-            RemoveAt(list, i);
+            list.RemoveAt(i);
             return;
         }
 }
@@ -98,7 +85,7 @@ int ZUN_network::CheckArc(int parent, int child) {
     if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child) || parent == child) return -2;
     ZUN_node& parentNode = *nodes_[static_cast<size_t>(parent)];
     ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
-    if (IndexIn(parentNode.GetParents(), child) >= 0 || IndexIn(parentNode.GetChildren(), child) >= 0) return -2;
+    if (parentNode.GetParents().IndexOf(child) >= 0 || parentNode.GetChildren().IndexOf(child) >= 0) return -2;
 
     if ((loadingFlags_ & LOADING_SKIP_CYCLE_TEST) == 0) {
         parentNode.children_.Add(child);
@@ -133,7 +120,7 @@ int ZUN_network::AddCostArc(int parent, int child) {
     ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
     if (parentNode.GetDefinition()->GetNumberOfOutcomes() < 2 || childNode.GetDefinition()->GetNumberOfOutcomes() < 2)
         return -19;
-    if (IndexIn(childNode.GetCostParents(), parent) >= 0) return -32;
+    if (childNode.GetCostParents().IndexOf(parent) >= 0) return -32;
     return childNode.AddCostParent(parent);
 }
 
@@ -185,7 +172,7 @@ int ZUN_network::RemoveArc(int parent, int child, int layer) {
     if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child) || parent == child) return -2;
     ZUN_node& parentNode = *nodes_[static_cast<size_t>(parent)];
     ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
-    const int childPosition = IndexIn(parentNode.GetChildren(), child);
+    const int childPosition = parentNode.GetChildren().IndexOf(child);
     if (childPosition < 0) return -2;
 
     ZUN_changeGuard guard(*this, true);
@@ -193,9 +180,9 @@ int ZUN_network::RemoveArc(int parent, int child, int layer) {
     if (temporal_) temporal_->OnArcRemovedFromDefinitions(parent, child);
     // The definition drops the parent's dimension while the arc is still listed.
     childNode.GetDefinition()->RemoveParent(parent);
-    RemoveAt(parentNode.children_, childPosition);
-    const int parentPosition = IndexIn(childNode.GetParents(), parent);
-    if (parentPosition >= 0) RemoveAt(childNode.parents_, parentPosition);
+    parentNode.children_.RemoveAt(childPosition);
+    const int parentPosition = childNode.GetParents().IndexOf(parent);
+    if (parentPosition >= 0) childNode.parents_.RemoveAt(parentPosition);
     if (temporal_) temporal_->OnArcRemovedFromEquations(parent, child);
     if (IsRelevanceEnabled()) PropagateEvidence(child);
     return 0;
@@ -205,7 +192,7 @@ int ZUN_network::RemoveCostArc(int parent, int child) {
     if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child)) return -2;
     ZUN_node& parentNode = *nodes_[static_cast<size_t>(parent)];
     ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
-    if (IndexIn(childNode.GetCostParents(), parent) < 0 || IndexIn(parentNode.GetCostChildren(), child) < 0) return -2;
+    if (childNode.GetCostParents().IndexOf(parent) < 0 || parentNode.GetCostChildren().IndexOf(child) < 0) return -2;
     childNode.RemoveCostParent(parent);
 
     if (parentNode.GetCostChildren().GetSize() == 0) {

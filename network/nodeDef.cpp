@@ -143,11 +143,8 @@ ZUN_nodeDef* ZUN_nodeDef::GetNodeDefinition(int h) const { return network_->GetN
 const char* ZUN_nodeDef::GetNodeId(int h) const { return network_->GetNode(h)->GetId(); }
 
 int ZUN_nodeDef::FindParentPosition(int h) const {
-    const ZUN_intArray& parents = GetParents();
-    for (int i = 0; i < parents.GetSize(); ++i) {
-        if (parents[i] == h) return i;
-    }
-    return -2;
+    const int position = GetParents().IndexOf(h);
+    return position >= 0 ? position : -2;
 }
 
 const ZUN_intArray& ZUN_nodeDef::GetParents() const {

@@ -66,8 +66,7 @@ void MakeIdsValidAndUnique(const ZUN_stringArray& source, ZUN_idArray& target) {
     for (int i = 0; i < source.GetSize(); ++i) {
         const char* name = source.GetString(i);
         std::string id = name == nullptr ? "" : name;
-        if (!IsValidIdentifier(id.c_str())) RepairIdentifier(id, 'x');
-        if (!IsValidIdentifier(id.c_str())) id = "x";
+        RepairIdentifier(id, 'x');  // keeps a valid name; an empty one becomes "x"
         std::string unique = id;
         for (int suffix = 1; target.FindString(unique.c_str()) >= 0; ++suffix) unique = id + std::to_string(suffix);
         target.Add(unique.c_str());

@@ -14,8 +14,7 @@ using namespace defs_test;
 namespace {
 
 std::vector<double> Matrix(ZUN_network& net, int h) {
-    const ZUN_doubleMatrix& m = *Belief(net, h).GetMatrix();
-    return std::vector<double>(m.GetItems(), m.GetItems() + m.GetSize());
+    return velom_test::ValuesOf(*Belief(net, h).GetMatrix());
 }
 
 bool LogHas(const ZUN_network& net, int code, const std::string& text) {

@@ -566,7 +566,7 @@ ZUN_expression* ArithmeticTree(velom_test::RandomTreeMaker& maker, int depth, bo
 }  // namespace
 
 TEST(ExpressionFold, KeepsTheValueOfRandomTrees) {
-    velom_test::RandomTreeMaker maker(20240611u, velom_test::RandomTreeOptions{});
+    velom_test::RandomTreeMaker maker(20240611u);
     int rewrites = 0;
     for (int trial = 0; trial < 400; ++trial) {
         Tree original(ArithmeticTree(maker, 5));

@@ -263,7 +263,7 @@ TEST(ExpressionParser, HooksAndFactory) {
 }
 
 TEST(ExpressionParser, RandomTreesSurviveWriteAndParse) {
-    velom_test::RandomTreeMaker maker(987654u, velom_test::RandomTreeOptions{});
+    velom_test::RandomTreeMaker maker(987654u);
     int checked = 0;
     for (int trial = 0; trial < 1500; ++trial) {
         Tree tree(maker.Make(1 + trial % 5));

@@ -21,20 +21,13 @@
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeVal.h"
+#include "support/array_conversions.h"
 #include "support/joint_oracle.h"
 #include "support/random_networks.h"
 
 using namespace velom_test;
 
 namespace {
-
-std::vector<int> ToVector(const ZUN_intArray& array) { return std::vector<int>(array.begin(), array.end()); }
-
-ZUN_intArray ToArray(const std::vector<int>& values) {
-    ZUN_intArray array;
-    for (int v : values) array.Add(v);
-    return array;
-}
 
 // A CPT that reports another definition type (decision, utility, ...), for
 // the rules that read only the type.
@@ -97,10 +90,10 @@ TEST(Analysis, DecisionOrderAndSorts) {
     EXPECT_EQ(net.GetDecisionOrder(out), 0);
     EXPECT_EQ(ToVector(out), (std::vector<int>{0, 2, 1, 3, 5, 4}));
 
-    ZUN_intArray some = ToArray({4, 77, 1, 2, 1});
+    ZUN_intArray some = ToIntArray({4, 77, 1, 2, 1});
     EXPECT_EQ(net.SortByDecisionOrder(some), 0);
     EXPECT_EQ(ToVector(some), (std::vector<int>{2, 1, 4}));
-    some = ToArray({4, 5, -3, 2, 1});
+    some = ToIntArray({4, 5, -3, 2, 1});
     EXPECT_EQ(net.SortByTopologicalOrder(some), 0);
     EXPECT_EQ(ToVector(some), (std::vector<int>{1, 2, 5, 4}));
 }
@@ -188,7 +181,7 @@ TEST(Analysis, ChangeOrderOfParentsKeepsTheDistribution) {
         std::vector<int> order = ToVector(net.GetNode(child)->GetParents());
         std::rotate(order.begin(), order.begin() + 1, order.end());
         net.PartialOrdering();
-        ASSERT_EQ(net.ChangeOrderOfParents(child, ToArray(order)), 0);
+        ASSERT_EQ(net.ChangeOrderOfParents(child, ToIntArray(order)), 0);
         EXPECT_EQ(ToVector(net.GetNode(child)->GetParents()), order);
         EXPECT_TRUE(net.IsOrderValid());
         // Same joint probability for every assignment: the table followed its parents.
@@ -204,9 +197,9 @@ TEST(Analysis, ChangeOrderOfParentsKeepsTheDistribution) {
         // Refusals leave the list alone.
         std::vector<int> bad = order;
         bad[0] = bad[1];
-        EXPECT_EQ(net.ChangeOrderOfParents(child, ToArray(bad)), -2);
+        EXPECT_EQ(net.ChangeOrderOfParents(child, ToIntArray(bad)), -2);
         bad.pop_back();
-        EXPECT_EQ(net.ChangeOrderOfParents(child, ToArray(bad)), -2);
+        EXPECT_EQ(net.ChangeOrderOfParents(child, ToIntArray(bad)), -2);
         EXPECT_EQ(ToVector(net.GetNode(child)->GetParents()), order);
     }
     EXPECT_GE(tried, 5);

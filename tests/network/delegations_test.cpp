@@ -14,12 +14,12 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
+#include "support/array_conversions.h"
 
 namespace {
 
 std::vector<double> Table(ZUN_network& net, int h) {
-    const ZUN_doubleMatrix& table = *net.GetNode(h)->GetDefinition()->GetTable();
-    return std::vector<double>(table.GetItems(), table.GetItems() + table.GetSize());
+    return velom_test::ValuesOf(*net.GetNode(h)->GetDefinition()->GetTable());
 }
 
 // A -> C <- B, with 2, 3 and 4 outcomes.

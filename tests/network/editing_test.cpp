@@ -18,13 +18,14 @@
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
 #include "network/submodels.h"
+#include "support/array_conversions.h"
 #include "support/graph_model.h"
 
 namespace {
 
 constexpr int kRoot = 0x8000;
 
-std::vector<int> ToVector(const ZUN_intArray& a) { return std::vector<int>(a.begin(), a.end()); }
+using velom_test::ToVector;
 
 // What a test definition was told.
 struct DefinitionLog {

@@ -11,13 +11,12 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
+#include "support/array_conversions.h"
 #include "support/random_networks.h"
 
 using namespace velom_test;
 
 namespace {
-
-std::vector<int> ToVector(const ZUN_intArray& array) { return std::vector<int>(array.begin(), array.end()); }
 
 // The graph as plain parent lists indexed by handle (empty and unused for
 // free handles).

@@ -16,12 +16,13 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/submodels.h"
+#include "support/array_conversions.h"
 
 namespace {
 
 constexpr int kRoot = 0x8000;
 
-std::vector<int> ToVector(const ZUN_intArray& a) { return std::vector<int>(a.begin(), a.end()); }
+using velom_test::ToVector;
 
 // Every default the network record has, as this test expects them.
 struct Defaults {
@@ -380,7 +381,7 @@ TEST(NetworkRecord, AssignmentSelfAssignmentAndCachedOrder) {
     ZUN_network copy(net, 0);
     EXPECT_FALSE(copy.IsOrderValid());
     const ZUN_intArray& order = copy.PartialOrdering();
-    EXPECT_EQ(std::vector<int>(order.begin(), order.end()), (std::vector<int>{c, b, a}));
+    EXPECT_EQ(ToVector(order), (std::vector<int>{c, b, a}));
     EXPECT_TRUE(copy.IsOrderValid());
 
     // A valid order is copied with the network.
@@ -389,8 +390,7 @@ TEST(NetworkRecord, AssignmentSelfAssignmentAndCachedOrder) {
     other.AddNode(ZUN_CPT, "Z");
     other = net;
     EXPECT_TRUE(other.IsOrderValid());
-    EXPECT_EQ(std::vector<int>(other.PartialOrdering().begin(), other.PartialOrdering().end()),
-              (std::vector<int>{c, b, a}));
+    EXPECT_EQ(ToVector(other.PartialOrdering()), (std::vector<int>{c, b, a}));
     EXPECT_EQ(other.FindNode("Z"), -2);
     EXPECT_EQ(other.GetNumberOfNodes(), 3);
 }

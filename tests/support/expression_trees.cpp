@@ -120,19 +120,16 @@ ZUN_expression* Call(const std::string& name, std::vector<ZUN_expression*> argum
 }
 
 ZUN_expression* RandomTreeMaker::MakeLeaf() {
-    const int kinds = options_.textLiterals ? 3 : 2;
-    const int kind = Below(kinds);
+    const int kind = Below(3);
     ZUN_expression* leaf = nullptr;
     if (kind == 0) {
         // Values that "%g" writes exactly.
         static const double kValues[] = {0.0, 1.0, 2.0, 3.0, 0.5, 0.25, 10.0, 7.0, 1.5, 2.75, 100.0, 12345.0};
-        const int first = options_.zeroAndOne ? 0 : 2;
-        const int count = static_cast<int>(sizeof kValues / sizeof kValues[0]);
-        leaf = new ZUN_constant(kValues[first + Below(count - first)]);
+        leaf = new ZUN_constant(kValues[Below(static_cast<int>(sizeof kValues / sizeof kValues[0]))]);
     } else if (kind == 1) {
-        auto* variable = new ZUN_variable(options_.variables[static_cast<std::size_t>(Below(
-            static_cast<int>(options_.variables.size())))]);
-        if (options_.subscripts && Below(5) == 0) {
+        static const char* const kVariables[] = {"a", "b", "c", "x_1", "Yy"};
+        auto* variable = new ZUN_variable(kVariables[Below(5)]);
+        if (Below(5) == 0) {
             static const char* const kNames[] = {"t", "", "k"};
             const std::string name = kNames[Below(3)];
             variable->SetSubscript(Below(7) - 3, name);
@@ -163,13 +160,11 @@ ZUN_expression* RandomTreeMaker::Make(int depth) {
     if (depth <= 0 || Below(4) == 0) {
         node = MakeLeaf();
     } else {
-        std::vector<int> kinds{ZUN_EXPR_PLUS, ZUN_EXPR_MINUS, ZUN_EXPR_MULTIPLY, ZUN_EXPR_DIVIDE};
-        if (options_.power) kinds.push_back(ZUN_EXPR_EXP);
-        if (options_.relational)
-            kinds.insert(kinds.end(), {ZUN_EXPR_LT, ZUN_EXPR_GT, ZUN_EXPR_LE, ZUN_EXPR_GE, ZUN_EXPR_EQ, ZUN_EXPR_NE});
-        if (options_.conditional) kinds.push_back(ZUN_EXPR_CONDITIONAL);
-        if (options_.functions) kinds.push_back(ZUN_EXPR_FUNCTION);
-        const int kind = kinds[static_cast<std::size_t>(Below(static_cast<int>(kinds.size())))];
+        static const int kKinds[] = {ZUN_EXPR_PLUS, ZUN_EXPR_MINUS, ZUN_EXPR_MULTIPLY, ZUN_EXPR_DIVIDE,
+                                     ZUN_EXPR_EXP,  ZUN_EXPR_LT,    ZUN_EXPR_GT,       ZUN_EXPR_LE,
+                                     ZUN_EXPR_GE,   ZUN_EXPR_EQ,    ZUN_EXPR_NE,       ZUN_EXPR_CONDITIONAL,
+                                     ZUN_EXPR_FUNCTION};
+        const int kind = kKinds[Below(static_cast<int>(sizeof kKinds / sizeof kKinds[0]))];
         if (kind == ZUN_EXPR_FUNCTION) {
             node = MakeCall(depth);
         } else if (kind == ZUN_EXPR_CONDITIONAL) {
@@ -194,7 +189,7 @@ ZUN_expression* RandomTreeMaker::Make(int depth) {
             }
         }
     }
-    if (options_.signs && Below(4) == 0) node->FlipSign();
+    if (Below(4) == 0) node->FlipSign();
     return node;
 }
 

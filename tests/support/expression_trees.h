@@ -36,22 +36,13 @@ ZUN_expression* Neg(ZUN_expression* node);  // flips the node's sign
 // A library call (the name must be in the function table).
 ZUN_expression* Call(const std::string& name, std::vector<ZUN_expression*> arguments);
 
-// What a random tree may contain.
-struct RandomTreeOptions {
-    bool signs = true;          // random sign -1 on any node
-    bool relational = true;     // < > <= >= = <>
-    bool conditional = true;
-    bool power = true;          // ^
-    bool functions = true;      // deterministic library calls
-    bool textLiterals = true;
-    bool subscripts = true;
-    bool zeroAndOne = true;     // constants 0, 1 (besides other small values)
-    std::vector<std::string> variables{"a", "b", "c", "x_1", "Yy"};
-};
-
+// Random trees over every node kind: constants (0 and 1 among them), the
+// variables a, b, c, x_1 and Yy (some subscripted), text literals, the
+// arithmetic, power, relational and conditional operators, deterministic
+// library calls, and a sign -1 on any node.
 class RandomTreeMaker {
 public:
-    RandomTreeMaker(std::uint32_t seed, RandomTreeOptions options) : engine_(seed), options_(std::move(options)) {}
+    explicit RandomTreeMaker(std::uint32_t seed) : engine_(seed) {}
 
     // A tree of at most `depth` levels below the root; the caller owns it.
     ZUN_expression* Make(int depth);
@@ -59,14 +50,12 @@ public:
     // A value for the variables, uniform in [low, high].
     double Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(engine_); }
     int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(engine_); }
-    const RandomTreeOptions& Options() const { return options_; }
 
 private:
     ZUN_expression* MakeLeaf();
     ZUN_expression* MakeCall(int depth);
 
     std::mt19937 engine_;
-    RandomTreeOptions options_;
 };
 
 }  // namespace velom_test

@@ -9,6 +9,7 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
+#include "support/array_conversions.h"
 
 namespace velom_test {
 
@@ -296,10 +297,7 @@ OracleModel OracleModelFromNetwork(ZUN_network& network) {
             throw std::invalid_argument("OracleModelFromNetwork: node " + std::to_string(h) +
                                         " is not a discrete chance node with a table");
         }
-        const ZUN_intArray& parents = node->GetParents();
-        std::vector<int> parentKeys(parents.begin(), parents.end());
-        std::vector<double> values(table->GetItems(), table->GetItems() + table->GetSize());
-        model.AddNode(h, definition->GetNumberOfOutcomes(), std::move(parentKeys), std::move(values));
+        model.AddNode(h, definition->GetNumberOfOutcomes(), ToVector(node->GetParents()), ValuesOf(*table));
     }
     model.Check();
     return model;
