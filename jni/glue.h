@@ -145,6 +145,8 @@ int OutcomeIdToIndex(JNIEnv* env, ZUN_network& network, int handle, jstring id);
 // The index of the outcome of node whose id is the UTF-8 text; else "Invalid
 // outcome identifier '<id>' for node '<node id>'".
 int FindOutcomeIndex(const ZUN_node& node, const char* id);
+// The node's id for messages; empty when it has none.
+std::string NodeIdText(const ZUN_node& node);
 // Returns when slice is below the slice count of the node's network.
 void ValidateSliceIndex(const ZUN_node& node, int slice);
 // Returns when the text obeys the identifier rule; else "Identifier '<id>' is
@@ -164,10 +166,34 @@ Result CallWithNodeHandle(Result (*intForm)(JNIEnv*, jobject, jint, Params...), 
     return intForm(env, self, handle, args...);
 }
 
+// Calls the (node, outcome index) form of an exported function with the index
+// of the outcome id in place of the id (a null id fails before the handle is
+// looked at). When the id does not resolve, the Java exception is left pending
+// and the result is Result{}.
+template <typename Result, typename... Params, typename... Args>
+Result CallWithOutcomeIndex(Result (*indexForm)(JNIEnv*, jobject, jint, jint, Params...), JNIEnv* env,
+                            jobject self, jint node, jstring outcome, Args... args) {
+    constexpr jint kUnresolved = -1;
+    const jint index = RunEntryPoint(
+        env, kUnresolved, [&] { return OutcomeIdToIndex(env, GetJavaNetwork(env, self), node, outcome); });
+    if (index == kUnresolved) return Result();
+    return indexForm(env, self, node, index, args...);
+}
+
 // ---- Arrays ----
+
+// The elements of a Java array; a null array fails with "<what> array cannot
+// be null" (what is the caller's name for it, for example "Point values").
+std::vector<double> FromJavaDoubleArray(JNIEnv* env, jdoubleArray values, const char* what);
+ZUN_intArray FromJavaIntArray(JNIEnv* env, jintArray values, const char* what);
+// The handles of the node ids, in array order; an id that no node has fails
+// with NodeIdToHandle's message.
+std::vector<int> NodeIdsToHandles(JNIEnv* env, ZUN_network& network, jobjectArray ids, const char* what);
 
 jintArray ToJavaIntArray(JNIEnv* env, const ZUN_intArray& values);
 jdoubleArray ToJavaDoubleArray(JNIEnv* env, const double* values, jsize count);
+jdoubleArray ToJavaDoubleArray(JNIEnv* env, const ZUN_doubleArray& values);
+inline jboolean ToJavaBoolean(bool value) { return value ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE}; }
 jobjectArray ToJavaStringArray(JNIEnv* env, const ZUN_stringArray& texts);
 // The ids of the nodes of valid handles, in array order.
 jobjectArray NodeHandlesToJavaIds(JNIEnv* env, const ZUN_network& network, const ZUN_intArray& handles);

@@ -29,12 +29,14 @@ int NodeIdToHandle(JNIEnv* env, ZUN_network& network, jstring id) {
     return handle;
 }
 
+std::string NodeIdText(const ZUN_node& node) { return TextOf(node.GetId()); }
+
 ZUN_node& ValidateOutcomeIndex(ZUN_network& network, int handle, int outcome) {
     ZUN_node& node = ValidateNodeHandle(network, handle);
     const int count = node.GetDefinition()->GetNumberOfOutcomes();
     if (outcome < 0 || outcome >= count)
         throw std::invalid_argument("Invalid outcome index " + std::to_string(outcome) + " for node '" +
-                                    TextOf(node.GetId()) + "', valid indices are 0.." + std::to_string(count - 1));
+                                    NodeIdText(node) + "', valid indices are 0.." + std::to_string(count - 1));
     return node;
 }
 
@@ -50,7 +52,7 @@ int FindOutcomeIndex(const ZUN_node& node, const char* id) {
     const int index = ids == nullptr ? -2 : ids->FindString(id);
     if (index < 0)
         throw std::invalid_argument("Invalid outcome identifier '" + TextOf(id) + "' for node '" +
-                                    TextOf(node.GetId()) + "'");
+                                    NodeIdText(node) + "'");
     return index;
 }
 

@@ -103,6 +103,10 @@ jdoubleArray ToJavaDoubleArray(JNIEnv* env, const double* values, jsize count) {
     return result;
 }
 
+jdoubleArray ToJavaDoubleArray(JNIEnv* env, const ZUN_doubleArray& values) {
+    return ToJavaDoubleArray(env, values.Items(), values.GetSize());
+}
+
 jobjectArray ToJavaStringArray(JNIEnv* env, const ZUN_stringArray& texts) {
     const jsize count = texts.GetSize();
     const jobjectArray result = NewStringArray(env, count);
@@ -115,4 +119,37 @@ jobjectArray NodeHandlesToJavaIds(JNIEnv* env, const ZUN_network& network, const
     const jobjectArray result = NewStringArray(env, count);
     for (jsize i = 0; i < count; ++i) SetStringElement(env, result, i, network.GetNode(handles[i])->GetId());
     return result;
+}
+
+namespace {
+
+void RequireArray(jarray array, const char* what) {
+    if (array == nullptr) throw std::invalid_argument(std::string(what) + " array cannot be null");
+}
+
+}  // namespace
+
+std::vector<double> FromJavaDoubleArray(JNIEnv* env, jdoubleArray values, const char* what) {
+    RequireArray(values, what);
+    std::vector<double> result(static_cast<std::size_t>(env->GetArrayLength(values)));
+    env->GetDoubleArrayRegion(values, 0, static_cast<jsize>(result.size()), result.data());
+    return result;
+}
+
+ZUN_intArray FromJavaIntArray(JNIEnv* env, jintArray values, const char* what) {
+    RequireArray(values, what);
+    ZUN_intArray result(env->GetArrayLength(values));
+    env->GetIntArrayRegion(values, 0, result.GetSize(), result.Items());
+    return result;
+}
+
+std::vector<int> NodeIdsToHandles(JNIEnv* env, ZUN_network& network, jobjectArray ids, const char* what) {
+    RequireArray(ids, what);
+    const jsize count = env->GetArrayLength(ids);
+    std::vector<int> handles(static_cast<std::size_t>(count));
+    for (jsize i = 0; i < count; ++i) {
+        const LocalRef<jstring> id(env, static_cast<jstring>(env->GetObjectArrayElement(ids, i)));
+        handles[static_cast<std::size_t>(i)] = NodeIdToHandle(env, network, id.get());
+    }
+    return handles;
 }

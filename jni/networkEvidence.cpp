@@ -16,8 +16,6 @@ namespace {
 constexpr jint kUnresolved = -1;
 constexpr int kNotControlled = -2;
 
-std::string IdOf(const ZUN_node& node) { return node.GetId() == nullptr ? std::string() : node.GetId(); }
-
 ZUN_nodeVal& ValueOf(ZUN_node& node) { return *node.GetValue(); }
 
 bool HasEvidence(const ZUN_nodeVal& value) {
@@ -25,7 +23,7 @@ bool HasEvidence(const ZUN_nodeVal& value) {
 }
 
 void ValidateHasEvidence(const ZUN_node& node) {
-    if (!HasEvidence(*node.GetValue())) throw std::runtime_error("Node '" + IdOf(node) + "' has no evidence set");
+    if (!HasEvidence(*node.GetValue())) throw std::runtime_error("Node '" + NodeIdText(node) + "' has no evidence set");
 }
 
 // The node's value when it is a belief vector, the only kind that can be controlled.
@@ -34,19 +32,12 @@ ZUN_beliefVector& GetBeliefVectorValue(JNIEnv* env, jobject network, int handle)
     ZUN_nodeVal& value = ValueOf(node);
     const int type = value.GetType();
     if (type != ZUN_BELIEFVECTOR)
-        throw std::invalid_argument("Node " + IdOf(node) + " has invalid value type id: " + std::to_string(type) +
+        throw std::invalid_argument("Node " + NodeIdText(node) + " has invalid value type id: " + std::to_string(type) +
                                     ", belief vector expected");
     return static_cast<ZUN_beliefVector&>(value);
 }
 
 bool IsControlledValue(const ZUN_nodeVal& value) { return value.HasFlags(ZUN_VALUE_CONTROLLED) && HasEvidence(value); }
-
-// The index of the outcome id of a node given by handle, or kUnresolved with
-// the Java exception pending.
-jint ResolveOutcome(JNIEnv* env, jobject self, jint node, jstring outcome) {
-    return RunEntryPoint(env, kUnresolved,
-                         [&] { return OutcomeIdToIndex(env, GetJavaNetwork(env, self), node, outcome); });
-}
 
 bool HasPendingException(JNIEnv* env) { return env->ExceptionCheck() == JNI_TRUE; }
 
@@ -59,7 +50,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setTarget__IZ(JNIEnv* env, jobject sel
         ZUN_network& network = GetJavaNetwork(env, self);
         const ZUN_node& record = ValidateNodeHandle(network, node);
         if (network.SetTarget(node, target != JNI_FALSE) != 0)
-            throw std::runtime_error("Cannot change target status for node '" + IdOf(record) + "'");
+            throw std::runtime_error("Cannot change target status for node '" + NodeIdText(record) + "'");
     });
 }
 
@@ -101,8 +92,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setEvidence__Ljava_lang_String_2I(JNIE
 
 JNIEXPORT void JNICALL Java_velom_Network_setEvidence__ILjava_lang_String_2(JNIEnv* env, jobject self, jint node,
                                                                            jstring outcome) {
-    const jint index = ResolveOutcome(env, self, node, outcome);
-    if (index != kUnresolved) Java_velom_Network_setEvidence__II(env, self, node, index);
+    CallWithOutcomeIndex(Java_velom_Network_setEvidence__II, env, self, node, outcome);
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setEvidence__Ljava_lang_String_2Ljava_lang_String_2(JNIEnv* env,
@@ -115,10 +105,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setEvidence__Ljava_lang_String_2Ljava_
 JNIEXPORT void JNICALL Java_velom_Network_setVirtualEvidence__I_3D(JNIEnv* env, jobject self, jint node,
                                                                   jdoubleArray likelihoods) {
     RunVoidEntryPoint(env, [&] {
-        if (likelihoods == nullptr) throw std::invalid_argument("Virtual evidence array cannot be null");
+        const std::vector<double> values = FromJavaDoubleArray(env, likelihoods, "Virtual evidence");
         ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
-        std::vector<double> values(static_cast<size_t>(env->GetArrayLength(likelihoods)));
-        env->GetDoubleArrayRegion(likelihoods, 0, static_cast<jsize>(values.size()), values.data());
         const int status = ValueOf(record).SetVirtualEvidence(values);
         if (status != 0) ThrowVelomException(env, "SetVirtualEvidence", status);
     });
@@ -270,8 +258,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__Ljava_lang_String_
 
 JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__ILjava_lang_String_2(JNIEnv* env, jobject self,
                                                                                   jint node, jstring outcome) {
-    const jint index = ResolveOutcome(env, self, node, outcome);
-    if (index != kUnresolved) Java_velom_Network_setControlledValue__II(env, self, node, index);
+    CallWithOutcomeIndex(Java_velom_Network_setControlledValue__II, env, self, node, outcome);
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__Ljava_lang_String_2Ljava_lang_String_2(JNIEnv* env,

@@ -1,9 +1,11 @@
-// velom.Network: adding, deleting, finding, walking and naming nodes. The
-// String form of a method maps the id to the handle and calls the int form.
+// velom.Network: adding, retyping, deleting, marginalising, finding, walking,
+// naming and describing nodes. The String form of a method maps the id to the
+// handle and calls the int form.
 #include "core/arrays.h"
 #include "jni/glue.h"
 #include "network/network.h"
 #include "network/node.h"
+#include "network/nodeDef.h"
 #include "velom_Network.h"
 
 namespace {
@@ -35,6 +37,28 @@ JNIEXPORT jint JNICALL Java_velom_Network_addNode__I(JNIEnv* env, jobject self, 
     return Java_velom_Network_addNode__ILjava_lang_String_2(env, self, type, nullptr);
 }
 
+JNIEXPORT jint JNICALL Java_velom_Network_getNodeType__I(JNIEnv* env, jobject self, jint node) {
+    return RunEntryPoint(env, jint{0}, [&] {
+        return ValidateNodeHandle(GetJavaNetwork(env, self), node).GetDefinition()->GetType();
+    });
+}
+
+JNIEXPORT jint JNICALL Java_velom_Network_getNodeType__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring node) {
+    return CallWithNodeHandle(Java_velom_Network_getNodeType__I, env, self, node);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNodeType__II(JNIEnv* env, jobject self, jint node, jint type) {
+    RunVoidEntryPoint(env, [&] {
+        const int status = ValidateNodeHandle(GetJavaNetwork(env, self), node).ChangeType(type);
+        if (status != 0) ThrowVelomException(env, "setNodeType", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNodeType__Ljava_lang_String_2I(JNIEnv* env, jobject self, jstring node,
+                                                                           jint type) {
+    CallWithNodeHandle(Java_velom_Network_setNodeType__II, env, self, node, type);
+}
+
 JNIEXPORT void JNICALL Java_velom_Network_deleteNode__I(JNIEnv* env, jobject self, jint node) {
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
@@ -45,6 +69,22 @@ JNIEXPORT void JNICALL Java_velom_Network_deleteNode__I(JNIEnv* env, jobject sel
 
 JNIEXPORT void JNICALL Java_velom_Network_deleteNode__Ljava_lang_String_2(JNIEnv* env, jobject self, jstring node) {
     CallWithNodeHandle(Java_velom_Network_deleteNode__I, env, self, node);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_marginalizeNode__I(JNIEnv* env, jobject self, jint node) {
+    RunVoidEntryPoint(env, [&] {
+        ZUN_network& network = GetJavaNetwork(env, self);
+        ValidateNodeHandle(network, node);
+        // The log is deliberately not emptied: the exception carries whatever
+        // earlier calls left in it as well.
+        const int status = network.MarginalizeNode(node, nullptr);
+        if (status != 0) ThrowVelomExceptionWithLog(env, "MarginalizeNode", status, network.Logger());
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_marginalizeNode__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                              jstring node) {
+    CallWithNodeHandle(Java_velom_Network_marginalizeNode__I, env, self, node);
 }
 
 JNIEXPORT jint JNICALL Java_velom_Network_getNode(JNIEnv* env, jobject self, jstring id) {
@@ -114,6 +154,31 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeName__Ljava_lang_String_2Ljava_
                                                                                               jstring node,
                                                                                               jstring name) {
     CallWithNodeHandle(Java_velom_Network_setNodeName__ILjava_lang_String_2, env, self, node, name);
+}
+
+JNIEXPORT jstring JNICALL Java_velom_Network_getNodeDescription__I(JNIEnv* env, jobject self, jint node) {
+    return RunEntryPoint(env, jstring{nullptr}, [&] {
+        return NewJavaString(env, ValidateNodeHandle(GetJavaNetwork(env, self), node).Header().GetComment());
+    });
+}
+
+JNIEXPORT jstring JNICALL Java_velom_Network_getNodeDescription__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                    jstring node) {
+    return CallWithNodeHandle(Java_velom_Network_getNodeDescription__I, env, self, node);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNodeDescription__ILjava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                   jint node, jstring description) {
+    RunVoidEntryPoint(env, [&] {
+        ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        const JavaStringToUtf8 text(env, description);
+        record.Header().SetComment(text.c_str());
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNodeDescription__Ljava_lang_String_2Ljava_lang_String_2(
+    JNIEnv* env, jobject self, jstring node, jstring description) {
+    CallWithNodeHandle(Java_velom_Network_setNodeDescription__ILjava_lang_String_2, env, self, node, description);
 }
 
 JNIEXPORT jintArray JNICALL Java_velom_Network_getAllNodes(JNIEnv* env, jobject self) {

@@ -1,27 +1,43 @@
-// velom.Network: the outcome count and outcome ids of a node, its value matrix
-// and whether that value is valid. The String forms map the node id to the
-// handle and call the int forms.
+// velom.Network: the outcomes of a node: their count and ids, and adding,
+// inserting, deleting, renaming and replacing them. The String forms map the
+// node id to the handle (and the outcome id to the index) and call the int forms.
+#include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "core/doubleMatrix.h"
+#include "core/arrays.h"
 #include "core/stringArrays.h"
+#include "defs/discDef.h"
+#include "jni/discreteDefinition.h"
 #include "jni/glue.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
-#include "network/nodeVal.h"
 #include "velom_Network.h"
 
 namespace {
-
-constexpr int kNoMatrix = -51;
-
-std::string IdOf(const ZUN_node& node) { return node.GetId() == nullptr ? std::string() : node.GetId(); }
 
 const ZUN_idArray& OutcomeIdsOf(const ZUN_node& node) {
     const ZUN_idArray* ids = node.GetDefinition()->GetOutcomeIds();
     if (ids == nullptr) throw std::runtime_error("NULL array returned from GetOutcomeIds");
     return *ids;
+}
+
+// The outcome ids offered by the caller that are valid identifiers, in array
+// order: an invalid or empty id is left out, so the list comes out shorter and
+// the definition refuses it for its length. A null element fails.
+std::vector<std::string> AcceptedOutcomeIds(JNIEnv* env, jobjectArray ids) {
+    const jsize count = env->GetArrayLength(ids);
+    ZUN_idArray accepted;
+    for (jsize i = 0; i < count; ++i) {
+        const LocalRef<jstring> element(env, static_cast<jstring>(env->GetObjectArrayElement(ids, i)));
+        const JavaStringToUtf8 text(env, element.get());
+        accepted.Add(text.c_str());
+    }
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<std::size_t>(accepted.GetSize()));
+    for (int i = 0; i < accepted.GetSize(); ++i) texts.emplace_back(accepted.GetString(i));
+    return texts;
 }
 
 }  // namespace
@@ -61,30 +77,114 @@ JNIEXPORT jobjectArray JNICALL Java_velom_Network_getOutcomeIds__Ljava_lang_Stri
     return CallWithNodeHandle(Java_velom_Network_getOutcomeIds__I, env, self, node);
 }
 
-JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getNodeValue__I(JNIEnv* env, jobject self, jint node) {
-    return RunEntryPoint(env, jdoubleArray{nullptr}, [&] {
-        const ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
-        const ZUN_nodeVal& value = *record.GetValue();
-        if (!value.HasFlags(ZUN_VALUE_VALID)) throw std::runtime_error("Value not valid - node '" + IdOf(record) + "'");
-        const ZUN_doubleMatrix* matrix = value.GetMatrix();
-        if (matrix == nullptr) ThrowVelomException(env, "GetValue", kNoMatrix);
-        return ToJavaDoubleArray(env, matrix->GetItems(), matrix->GetSize());
-    });
-}
-
-JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getNodeValue__Ljava_lang_String_2(JNIEnv* env, jobject self,
-                                                                                   jstring node) {
-    return CallWithNodeHandle(Java_velom_Network_getNodeValue__I, env, self, node);
-}
-
-JNIEXPORT jboolean JNICALL Java_velom_Network_isValueValid__I(JNIEnv* env, jobject self, jint node) {
+JNIEXPORT jboolean JNICALL Java_velom_Network_hasOutcomeIds__I(JNIEnv* env, jobject self, jint node) {
     return RunEntryPoint(env, jboolean{JNI_FALSE}, [&] {
-        const ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
-        return record.GetValue()->HasFlags(ZUN_VALUE_VALID) ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE};
+        return ToJavaBoolean(GetDiscreteDefinition(env, self, node).HasOutcomeIds());
     });
 }
 
-JNIEXPORT jboolean JNICALL Java_velom_Network_isValueValid__Ljava_lang_String_2(JNIEnv* env, jobject self,
-                                                                               jstring node) {
-    return CallWithNodeHandle(Java_velom_Network_isValueValid__I, env, self, node);
+JNIEXPORT jboolean JNICALL Java_velom_Network_hasOutcomeIds__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                jstring node) {
+    return CallWithNodeHandle(Java_velom_Network_hasOutcomeIds__I, env, self, node);
+}
+
+// ---- Editing ----
+
+JNIEXPORT void JNICALL Java_velom_Network_addOutcome__ILjava_lang_String_2(JNIEnv* env, jobject self, jint node,
+                                                                           jstring id) {
+    RunVoidEntryPoint(env, [&] {
+        // The identifier is checked before the node, so a bad one is reported first.
+        ValidateIdentifier(env, id);
+        ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        const JavaStringToUtf8 text(env, id);
+        const int status = record.GetDefinition()->AddOutcome(text.c_str());
+        if (status != 0) ThrowVelomException(env, "AddOutcome", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_addOutcome__Ljava_lang_String_2Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                             jstring node, jstring id) {
+    CallWithNodeHandle(Java_velom_Network_addOutcome__ILjava_lang_String_2, env, self, node, id);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_insertOutcome__IILjava_lang_String_2(JNIEnv* env, jobject self, jint node,
+                                                                               jint position, jstring id) {
+    RunVoidEntryPoint(env, [&] {
+        ValidateIdentifier(env, id);
+        ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        const JavaStringToUtf8 text(env, id);
+        // The definition checks the position against its outcome count.
+        const int status = record.GetDefinition()->InsertOutcome(position, text.c_str());
+        if (status != 0) ThrowVelomException(env, "InsertOutcome", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_insertOutcome__Ljava_lang_String_2ILjava_lang_String_2(
+    JNIEnv* env, jobject self, jstring node, jint position, jstring id) {
+    CallWithNodeHandle(Java_velom_Network_insertOutcome__IILjava_lang_String_2, env, self, node, position, id);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_deleteOutcome__II(JNIEnv* env, jobject self, jint node, jint outcome) {
+    RunVoidEntryPoint(env, [&] {
+        ZUN_node& record = ValidateOutcomeIndex(GetJavaNetwork(env, self), node, outcome);
+        const int status = record.GetDefinition()->RemoveOutcome(outcome);
+        if (status != 0) ThrowVelomException(env, "RemoveOutcome", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_deleteOutcome__Ljava_lang_String_2I(JNIEnv* env, jobject self, jstring node,
+                                                                             jint outcome) {
+    CallWithNodeHandle(Java_velom_Network_deleteOutcome__II, env, self, node, outcome);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_deleteOutcome__ILjava_lang_String_2(JNIEnv* env, jobject self, jint node,
+                                                                             jstring outcome) {
+    CallWithOutcomeIndex(Java_velom_Network_deleteOutcome__II, env, self, node, outcome);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_deleteOutcome__Ljava_lang_String_2Ljava_lang_String_2(JNIEnv* env,
+                                                                                               jobject self,
+                                                                                               jstring node,
+                                                                                               jstring outcome) {
+    CallWithNodeHandle(Java_velom_Network_deleteOutcome__ILjava_lang_String_2, env, self, node, outcome);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setOutcomes__I_3Ljava_lang_String_2_3I(JNIEnv* env, jobject self, jint node,
+                                                                                 jobjectArray ids,
+                                                                                 jintArray previous) {
+    RunVoidEntryPoint(env, [&] {
+        ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        if (ids == nullptr) throw std::invalid_argument("Outcome ids array cannot be null");
+        ZUN_intArray oldIndex = FromJavaIntArray(env, previous, "Previous outcomes");
+        const jsize count = env->GetArrayLength(ids);
+        if (oldIndex.GetSize() < count)
+            throw std::invalid_argument("Previous outcomes array has " + std::to_string(oldIndex.GetSize()) +
+                                        " entries, fewer than the " + std::to_string(count) + " outcome ids");
+        // One entry of previous for each id given; surplus entries are not read.
+        oldIndex.SetSize(count);
+        const std::vector<std::string> accepted = AcceptedOutcomeIds(env, ids);
+        const int status = record.GetDefinition()->ChangeOrderOfOutcomesWithAddAndRemove(accepted, oldIndex);
+        if (status != 0) ThrowVelomException(env, "ChangeOrderOfOutcomesWithAddAndRemove", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setOutcomes__Ljava_lang_String_2_3Ljava_lang_String_2_3I(
+    JNIEnv* env, jobject self, jstring node, jobjectArray ids, jintArray previous) {
+    CallWithNodeHandle(Java_velom_Network_setOutcomes__I_3Ljava_lang_String_2_3I, env, self, node, ids, previous);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setOutcomeId__IILjava_lang_String_2(JNIEnv* env, jobject self, jint node,
+                                                                              jint outcome, jstring id) {
+    RunVoidEntryPoint(env, [&] {
+        ZUN_node& record = ValidateOutcomeIndex(GetJavaNetwork(env, self), node, outcome);
+        // The definition judges the id: invalid and taken ids come back as -2.
+        const JavaStringToUtf8 text(env, id);
+        const int status = record.GetDefinition()->RenameOutcome(outcome, text.c_str());
+        if (status != 0) ThrowVelomException(env, "RenameOutcome", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setOutcomeId__Ljava_lang_String_2ILjava_lang_String_2(
+    JNIEnv* env, jobject self, jstring node, jint outcome, jstring id) {
+    CallWithNodeHandle(Java_velom_Network_setOutcomeId__IILjava_lang_String_2, env, self, node, outcome, id);
 }

@@ -36,6 +36,14 @@ class ZUN_speakerFactory;
 // or -1.0 when it cannot give one.
 using ZUN_evidenceProbabilityFunction = double (*)(ZUN_network&);
 
+// Progress report of a long transformation: (text, percentage); false asks it
+// to stop.
+class ZUN_progress {
+public:
+    virtual ~ZUN_progress() = default;
+    virtual bool Report(const char* text, int percentage) = 0;
+};
+
 // Told the status of every belief update, while the in-update flag is still set.
 class ZUN_updateListener {
 public:
@@ -147,6 +155,10 @@ public:
     int CheckArc(int parent, int child);
     int AddArc(int parent, int child, int layer = ARC_LAYER_NORMAL);
     int RemoveArc(int parent, int child, int layer = ARC_LAYER_NORMAL);
+    // Removes node h (a used handle) after reversing its arcs to all its
+    // children, keeping the joint distribution of the others; -51 while the
+    // transformation is not built (networkMarginalize.cpp).
+    int MarginalizeNode(int h, ZUN_progress* progress = nullptr);
     // 1 when b is a parent or a child of a (no handle checks).
     int IsNeighbour(int a, int b) const;
     // The node's temporal type (no handle check).

@@ -6,6 +6,9 @@ import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.function.Executable;
 
@@ -20,6 +23,26 @@ class NetworkTest {
         VELOMException e = failure(call);
         assertEquals(message, e.getMessage());
         assertEquals(code, e.getErrorCode());
+    }
+
+    /** Leaves "Unknown File Format" in the network's log, by a write that fails. */
+    static void logSomething(Network net) {
+        assertFails("VELOM error -2 in function WriteFile. \nUnknown File Format", -2, () -> net.writeFile("out"));
+    }
+
+    /** A network of CPT nodes with these ids; their handles are 0, 1, ... in the order given. */
+    static Network networkOf(String... ids) {
+        Network net = new Network();
+        for (String id : ids) net.addNode(CPT, id);
+        return net;
+    }
+
+    /** The network of the file holding these lines, written to the path given first. */
+    static Network readNetwork(Path file, String... lines) throws IOException {
+        Files.writeString(file, String.join("\n", lines) + "\n");
+        Network net = new Network();
+        net.readFile(file.toString());
+        return net;
     }
 
     @Test

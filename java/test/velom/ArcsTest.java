@@ -1,0 +1,174 @@
+package velom;
+
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static velom.NetworkTest.CPT;
+import static velom.NetworkTest.assertFails;
+import static velom.NetworkTest.logSomething;
+import static velom.NetworkTest.readNetwork;
+
+import java.io.IOException;
+import java.nio.file.Path;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+
+/** Adding and deleting arcs; parents and children by handle and by id. */
+class ArcsTest {
+    static final String CYCLE = "VELOM error -11 in function AddArc";
+    static final String PRESENT = "VELOM error -2 in function AddArc";
+    static final String ABSENT = "VELOM error -2 in function RemoveArc";
+
+    @TempDir Path folder;
+
+    @Test
+    void parentsInArcOrderAndChildren() {
+        try (Network net = new Network()) {
+            int a = net.addNode(CPT, "A");
+            int b = net.addNode(CPT, "B");
+            int c = net.addNode(CPT, "Ñandú");
+            int d = net.addNode(CPT, "D");
+            net.addArc(c, d);
+            net.addArc("A", "D");
+            net.addArc(b, d);
+            net.addArc("A", "B");
+
+            assertArrayEquals(new int[] {c, a, b}, net.getParents(d));
+            assertArrayEquals(new int[] {c, a, b}, net.getParents("D"));
+            assertArrayEquals(new String[] {"Ñandú", "A", "B"}, net.getParentIds(d));
+            assertArrayEquals(new String[] {"Ñandú", "A", "B"}, net.getParentIds("D"));
+            assertArrayEquals(new int[] {d, b}, net.getChildren(a));
+            assertArrayEquals(new int[] {d, b}, net.getChildren("A"));
+            assertArrayEquals(new String[] {"D", "B"}, net.getChildIds(a));
+            assertArrayEquals(new String[] {"D"}, net.getChildIds("Ñandú"));
+            assertArrayEquals(new int[0], net.getParents(a));
+            assertArrayEquals(new String[0], net.getChildIds(d));
+
+            net.deleteArc(a, d);
+            assertArrayEquals(new int[] {c, b}, net.getParents(d));
+            assertArrayEquals(new int[] {b}, net.getChildren(a));
+            net.deleteArc("Ñandú", "D");
+            assertArrayEquals(new int[] {b}, net.getParents(d));
+            assertArrayEquals(new int[0], net.getChildren(c));
+            // An arc added again goes to the end of the parent list.
+            net.addArc(a, d);
+            net.addArc(c, d);
+            assertArrayEquals(new String[] {"B", "A", "Ñandú"}, net.getParentIds(d));
+            assertArrayEquals(new String[] {"B", "D"}, net.getChildIds("A"));
+        }
+    }
+
+    @Test
+    void refusedArcsCarryNoMessageOfEarlierCalls() {
+        try (Network net = new Network()) {
+            int a = net.addNode(CPT, "A");
+            int b = net.addNode(CPT, "B");
+            int c = net.addNode(CPT, "C");
+            net.addArc(a, b);
+            net.addArc(b, c);
+
+            logSomething(net);
+            assertFails(CYCLE, -11, () -> net.addArc(c, a));
+            logSomething(net);
+            assertFails(CYCLE, -11, () -> net.addArc("C", "A"));
+            logSomething(net);
+            assertFails(PRESENT, -2, () -> net.addArc(a, b));
+            logSomething(net);
+            assertFails(PRESENT, -2, () -> net.addArc("B", "A"));
+            assertFails(PRESENT, -2, () -> net.addArc(c, c));
+
+            assertArrayEquals(new int[0], net.getParents(a));
+            assertArrayEquals(new int[] {a}, net.getParents(b));
+            assertArrayEquals(new int[] {b}, net.getParents(c));
+            assertArrayEquals(new int[0], net.getChildren(c));
+
+            // A bad handle is refused after the log was emptied.
+            logSomething(net);
+            assertFails("Invalid node handle: 9", 0, () -> net.addArc(9, a));
+            assertFails("VELOM error -51 in function MarginalizeNode. \n"
+                    + "Node marginalisation is not available yet (node 0)", -51, () -> net.marginalizeNode(a));
+        }
+    }
+
+    @Test
+    void aFailureLoggedDuringTheCallFollowsTheCode() throws IOException {
+        // Three parents of 1100 outcomes give the two-outcome child a table of
+        // 2 * 1100^3 = 2 662 000 000 entries, beyond the int range (2^31 - 1 =
+        // 2 147 483 647), while two parents give 2 * 1100^2 = 2 420 000.
+        int outcomes = 1100;
+        StringBuilder states = new StringBuilder();
+        for (int i = 0; i < outcomes; i++) {
+            states.append(" \"s").append(i).append('"');
+        }
+        StringBuilder text = new StringBuilder("net\n{\n}\n");
+        for (String parent : new String[] {"P1", "P2", "P3"}) {
+            text.append("node ").append(parent).append("\n{\n    states = (").append(states).append(");\n}\n");
+        }
+        text.append("node C\n{\n    states = (\"yes\" \"no\");\n}");
+
+        try (Network net = readNetwork(folder.resolve("wide.net"), text.toString())) {
+            assertEquals(outcomes, net.getOutcomeCount("P3"));
+            net.addArc("P1", "C");
+            net.addArc("P2", "C");
+            logSomething(net);
+            assertFails("VELOM error -42 in function AddArc. \nCan't add arc, exception: ZUN_smulThrowOnOverflow", -42,
+                () -> net.addArc("P3", "C"));
+            assertArrayEquals(new String[] {"P1", "P2"}, net.getParentIds("C"));
+            assertArrayEquals(new String[0], net.getChildIds("P3"));
+        }
+    }
+
+    @Test
+    void deletingAnArcThatIsNotThere() {
+        try (Network net = new Network()) {
+            int a = net.addNode(CPT, "A");
+            int b = net.addNode(CPT, "B");
+            net.addNode(CPT, "C");
+            net.addArc(a, b);
+            assertFails(ABSENT, -2, () -> net.deleteArc(b, a));
+            assertFails(ABSENT, -2, () -> net.deleteArc("A", "C"));
+            assertFails(ABSENT, -2, () -> net.deleteArc(a, a));
+            assertArrayEquals(new int[] {a}, net.getParents(b));
+            net.deleteArc("A", "B");
+            assertFails(ABSENT, -2, () -> net.deleteArc(a, b));
+            assertArrayEquals(new int[0], net.getParents(b));
+            assertArrayEquals(new int[0], net.getChildren(a));
+        }
+    }
+
+    @Test
+    void badNodesAreRefusedByEveryArcMethod() {
+        try (Network net = new Network()) {
+            int a = net.addNode(CPT, "A");
+            int gone = net.addNode(CPT, "Gone");
+            int c = net.addNode(CPT, "C");
+            net.addArc(a, c);
+            net.deleteNode(gone);
+            for (int bad : new int[] {-1, gone, 3}) {
+                String message = "Invalid node handle: " + bad;
+                assertFails(message, 0, () -> net.addArc(bad, a));
+                assertFails(message, 0, () -> net.addArc(a, bad));
+                assertFails(message, 0, () -> net.addArc(bad, -7));
+                assertFails(message, 0, () -> net.deleteArc(bad, c));
+                assertFails(message, 0, () -> net.deleteArc(a, bad));
+                assertFails(message, 0, () -> net.getParents(bad));
+                assertFails(message, 0, () -> net.getParentIds(bad));
+                assertFails(message, 0, () -> net.getChildren(bad));
+                assertFails(message, 0, () -> net.getChildIds(bad));
+            }
+            for (String bad : new String[] {null, "Gone"}) {
+                String message = bad == null ? "Invalid node identifier: null" : "Invalid node identifier: '" + bad + "'";
+                assertFails(message, 0, () -> net.addArc(bad, "A"));
+                assertFails(message, 0, () -> net.addArc("A", bad));
+                assertFails(message, 0, () -> net.addArc(bad, "Unknown"));
+                assertFails(message, 0, () -> net.deleteArc(bad, "C"));
+                assertFails(message, 0, () -> net.deleteArc("A", bad));
+                assertFails(message, 0, () -> net.getParents(bad));
+                assertFails(message, 0, () -> net.getParentIds(bad));
+                assertFails(message, 0, () -> net.getChildren(bad));
+                assertFails(message, 0, () -> net.getChildIds(bad));
+            }
+            assertArrayEquals(new int[] {c}, net.getChildren(a));
+            assertArrayEquals(new int[] {a}, net.getParents(c));
+        }
+    }
+}

@@ -1,0 +1,122 @@
+package velom;
+
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.io.IOException;
+import java.lang.ref.PhantomReference;
+import java.lang.ref.Reference;
+import java.lang.ref.ReferenceQueue;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
+import org.junit.jupiter.api.Tag;
+import org.junit.jupiter.api.Test;
+
+/**
+ * Native networks are freed: by close, and by the Cleaner once a Network is unreachable. The
+ * process's resident memory is read after a warm-up and after each run; it must not grow by more
+ * than {@link #GROWTH_BOUND_KB}.
+ *
+ * <p>A long run, kept out of the ordinary suites by its tag and run on its own, with the Java heap
+ * fixed in size and touched up front so that heap growth does not show as resident memory.
+ */
+@Tag("native-memory")
+class NativeMemoryTest {
+    static final int CLOSED_NETWORKS = 100_000;
+    static final int ABANDONED_NETWORKS = 10_000;
+    static final int NODES_PER_ABANDONED_NETWORK = 5;
+    /** Abandoned networks are left to the Cleaner in batches this size, each collected in turn. */
+    static final int BATCH = 1_000;
+    /**
+     * Allowed growth of the resident set per run, in kB. A correct build grows by a few MB at most
+     * (code compiled late, allocator bookkeeping, at most one batch still waiting for the Cleaner);
+     * a leak of every network of a run is at least twice this bound: an empty network holds about
+     * 1.6 kB of resident memory (some 160 MB for the closed run) and one with five nodes about
+     * 7 kB (some 70 MB for the abandoned run), as measured with freeing switched off.
+     */
+    static final long GROWTH_BOUND_KB = 32 * 1024;
+    /** Readings, a tenth of a second apart, while the Cleaner catches up with the last batch. */
+    static final int SETTLE_READINGS = 50;
+
+    static long residentKb() throws IOException {
+        for (String line : Files.readAllLines(Path.of("/proc/self/status"))) {
+            if (line.startsWith("VmRSS:")) {
+                return Long.parseLong(line.substring("VmRSS:".length()).replace("kB", "").trim());
+            }
+        }
+        throw new IOException("/proc/self/status has no VmRSS line");
+    }
+
+    static void createAndClose(int count) {
+        for (int i = 0; i < count; i++) {
+            Network net = new Network();
+            net.close();
+        }
+    }
+
+    /**
+     * Makes networks of a few nodes and drops them, then waits until the collector has found
+     * every one unreachable, which is when their Cleaner actions are queued.
+     */
+    static void abandon(int count) throws InterruptedException {
+        ReferenceQueue<Network> collected = new ReferenceQueue<>();
+        for (int start = 0; start < count; start += BATCH) {
+            List<PhantomReference<Network>> batch = new ArrayList<>(BATCH);
+            for (int i = 0; i < BATCH; i++) {
+                Network net = new Network();
+                for (int n = 0; n < NODES_PER_ABANDONED_NETWORK; n++) net.addNode(NetworkTest.CPT, "N" + n);
+                batch.add(new PhantomReference<>(net, collected));
+            }
+            int pending = batch.size();
+            while (pending > 0) {
+                System.gc();
+                Reference<? extends Network> found;
+                while ((found = collected.remove(100)) != null) {
+                    batch.remove(found);
+                    pending--;
+                }
+            }
+        }
+    }
+
+    /**
+     * The resident set once it is within the bound of the baseline, or the last reading: the
+     * Cleaner's thread frees the last batch on its own time, so a correct build may need a
+     * moment, while a leak never comes back under the bound.
+     */
+    static long settledResidentKb(long baselineKb) throws IOException, InterruptedException {
+        long resident = residentKb();
+        for (int i = 0; i < SETTLE_READINGS && resident - baselineKb >= GROWTH_BOUND_KB; i++) {
+            System.gc();
+            Thread.sleep(100);
+            resident = residentKb();
+        }
+        return resident;
+    }
+
+    @Test
+    void closedAndAbandonedNetworksAreFreed() throws IOException, InterruptedException {
+        // Warm-up: the code compiled, the allocator's arenas at their working size.
+        createAndClose(CLOSED_NETWORKS / 10);
+        abandon(3 * BATCH);
+        // A moment for the Cleaner's thread to free the warm-up's last batch.
+        System.gc();
+        Thread.sleep(1000);
+        long baseline = residentKb();
+
+        createAndClose(CLOSED_NETWORKS);
+        long afterClosed = settledResidentKb(baseline);
+
+        abandon(ABANDONED_NETWORKS);
+        long afterAbandoned = settledResidentKb(afterClosed);
+
+        String figures = String.format("VmRSS: %d kB after the warm-up, %d kB after %d closed networks,"
+                + " %d kB after %d abandoned ones; bound %d kB per run",
+            baseline, afterClosed, CLOSED_NETWORKS, afterAbandoned, ABANDONED_NETWORKS, GROWTH_BOUND_KB);
+        System.out.println(figures);
+        assertTrue(afterClosed - baseline < GROWTH_BOUND_KB, figures);
+        assertTrue(afterAbandoned - afterClosed < GROWTH_BOUND_KB, figures);
+        assertTrue(afterAbandoned - baseline < GROWTH_BOUND_KB, figures);
+    }
+}

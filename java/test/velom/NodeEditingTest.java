@@ -1,0 +1,167 @@
+package velom;
+
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNull;
+import static velom.NetworkTest.CPT;
+import static velom.NetworkTest.assertFails;
+import static velom.NetworkTest.logSomething;
+
+import org.junit.jupiter.api.Test;
+
+/** Node types, type changes, descriptions, marginalisation and handles reused after a delete. */
+class NodeEditingTest {
+    static final int TRUTH_TABLE = 20;
+    static final String UNKNOWN_FORMAT = "Unknown File Format";
+
+    static String notMarginalised(int handle) {
+        return "Node marginalisation is not available yet (node " + handle + ")";
+    }
+
+    @Test
+    void typesAndChangeToThePresentType() {
+        try (Network net = new Network()) {
+            int a = net.addNode(CPT, "A");
+            int b = net.addNode(CPT, "B");
+            net.addArc(a, b);
+            String[] outcomes = net.getOutcomeIds(a);
+            net.setEvidence(a, 1);
+            assertEquals(CPT, net.getNodeType(a));
+            assertEquals(CPT, net.getNodeType("B"));
+
+            // The present type: accepted, and arcs, outcomes and evidence stay.
+            net.setNodeType(a, CPT);
+            net.setNodeType("B", CPT);
+            assertEquals(CPT, net.getNodeType(a));
+            assertArrayEquals(new int[] {b}, net.getChildren(a));
+            assertArrayEquals(new int[] {a}, net.getParents(b));
+            assertArrayEquals(outcomes, net.getOutcomeIds(a));
+            assertEquals(1, net.getEvidence(a));
+
+            // Only CPT definitions exist in the engine; code 3 is no definition type at all.
+            assertFails("VELOM error -51 in function setNodeType", -51, () -> net.setNodeType(a, TRUTH_TABLE));
+            assertFails("VELOM error -51 in function setNodeType", -51, () -> net.setNodeType("B", 3));
+            assertEquals(CPT, net.getNodeType(a));
+            assertEquals(CPT, net.getNodeType(b));
+            assertArrayEquals(new int[] {a}, net.getParents(b));
+        }
+    }
+
+    @Test
+    void descriptionsKeepTheirTextAndAreTheNodesOwn() {
+        // One text beyond the Basic Multilingual Plane, and the empty text, which is not null.
+        String[] texts = {"温度 x😀y\ttwo\nlines", ""};
+        try (Network net = new Network()) {
+            int a = net.addNode(CPT, "A");
+            int b = net.addNode(CPT, "B");
+            assertNull(net.getNodeDescription(a));
+            assertNull(net.getNodeDescription("B"));
+            for (String text : texts) {
+                net.setNodeDescription(a, text);
+                assertEquals(text, net.getNodeDescription(a));
+                assertEquals(text, net.getNodeDescription("A"));
+                net.setNodeDescription("B", text + "!");
+                assertEquals(text + "!", net.getNodeDescription(b));
+            }
+            net.setNodeDescription(a, "kept");
+            net.setNodeName(a, "A name");
+            assertEquals("kept", net.getNodeDescription(a));
+            assertEquals("A name", net.getNodeName(a));
+            // The network's own description is another text.
+            assertNull(net.getDescription());
+
+            assertFails("Unexpected null Java string.", 0, () -> net.setNodeDescription(a, null));
+            assertFails("Unexpected null Java string.", 0, () -> net.setNodeDescription("A", null));
+            assertEquals("kept", net.getNodeDescription(a));
+        }
+    }
+
+    @Test
+    void marginalisationFailureCarriesTheWholeLog() {
+        try (Network net = new Network()) {
+            int a = net.addNode(CPT, "A");
+            int b = net.addNode(CPT, "B");
+            String head = "VELOM error -51 in function MarginalizeNode. ";
+            // Left in the log by an earlier call.
+            logSomething(net);
+
+            String first = "\n" + UNKNOWN_FORMAT + "\n" + notMarginalised(b);
+            assertFails(head + first, -51, () -> net.marginalizeNode(b));
+            assertFails(head + first + "\n" + notMarginalised(a), -51, () -> net.marginalizeNode("A"));
+            // A bad node is refused before the network is asked, adding nothing to the log.
+            assertFails("Invalid node handle: 2", 0, () -> net.marginalizeNode(2));
+            assertFails("Invalid node identifier: 'C'", 0, () -> net.marginalizeNode("C"));
+            assertFails(head + first + "\n" + notMarginalised(a) + "\n" + notMarginalised(a), -51,
+                () -> net.marginalizeNode(a));
+            assertEquals(2, net.getNodeCount());
+
+            // Adding an arc empties the log.
+            net.addArc(a, b);
+            assertFails(head + "\n" + notMarginalised(a), -51, () -> net.marginalizeNode(a));
+            assertArrayEquals(new int[] {a}, net.getParents(b));
+        }
+    }
+
+    @Test
+    void aReusedHandleIsANewNode() {
+        try (Network net = new Network()) {
+            int a = net.addNode(CPT, "A");
+            int b = net.addNode(CPT, "B");
+            int c = net.addNode(CPT, "C");
+            net.addArc(a, b);
+            net.addArc(b, c);
+            net.addArc(a, c);
+            net.setNodeDescription(b, "old B");
+            net.setNodeName(b, "Bee");
+
+            net.deleteNode("B");
+            assertArrayEquals(new int[] {c}, net.getChildren(a));
+            assertArrayEquals(new int[] {a}, net.getParents(c));
+            assertFails("Invalid node handle: " + b, 0, () -> net.getNodeDescription(b));
+            assertFails("Invalid node handle: " + b, 0, () -> net.getParents(b));
+
+            int d = net.addNode(CPT, "D");
+            assertEquals(b, d);
+            assertEquals("D", net.getNodeId(d));
+            assertEquals(CPT, net.getNodeType(d));
+            assertNull(net.getNodeDescription(d));
+            assertArrayEquals(new int[0], net.getParents(d));
+            assertArrayEquals(new int[0], net.getChildren(d));
+            assertArrayEquals(new String[] {"A", "D", "C"}, net.getAllNodeIds());
+            assertFails("Invalid node identifier: 'B'", 0, () -> net.getNodeDescription("B"));
+
+            net.addArc("D", "C");
+            assertArrayEquals(new String[] {"A", "D"}, net.getParentIds(c));
+            assertArrayEquals(new int[] {c}, net.getChildren(a));
+        }
+    }
+
+    @Test
+    void badNodesAreRefusedByEveryNodeMethod() {
+        try (Network net = new Network()) {
+            int a = net.addNode(CPT, "A");
+            int gone = net.addNode(CPT, "Gone");
+            net.addNode(CPT, "C");
+            net.deleteNode(gone);
+            for (int bad : new int[] {-1, gone, 3}) {
+                String message = "Invalid node handle: " + bad;
+                assertFails(message, 0, () -> net.getNodeType(bad));
+                // The handle is checked before the type and before the text.
+                assertFails(message, 0, () -> net.setNodeType(bad, 3));
+                assertFails(message, 0, () -> net.marginalizeNode(bad));
+                assertFails(message, 0, () -> net.getNodeDescription(bad));
+                assertFails(message, 0, () -> net.setNodeDescription(bad, null));
+            }
+            for (String bad : new String[] {null, "Gone"}) {
+                String message = bad == null ? "Invalid node identifier: null" : "Invalid node identifier: '" + bad + "'";
+                assertFails(message, 0, () -> net.getNodeType(bad));
+                assertFails(message, 0, () -> net.setNodeType(bad, CPT));
+                assertFails(message, 0, () -> net.marginalizeNode(bad));
+                assertFails(message, 0, () -> net.getNodeDescription(bad));
+                assertFails(message, 0, () -> net.setNodeDescription(bad, "x"));
+            }
+            assertEquals(2, net.getNodeCount());
+            assertNull(net.getNodeDescription(a));
+        }
+    }
+}

@@ -1,0 +1,13 @@
+// Arc addition shared by the exported functions that add ordinary arcs and
+// cost arcs.
+#pragma once
+
+#include <jni.h>
+
+// Adds the arc parent -> child in the layer (ZUN_network::ARC_LAYER_NORMAL or
+// ZUN_network::ARC_LAYER_COST) of the network of the velom.Network object.
+// The network's log is emptied first, so that a failure reports only what the
+// network logged during this call: "VELOM error <code> in function AddArc",
+// then each logged message on its own line. Bad handles fail with
+// ValidateNodeHandle's message. Throws; call it inside an entry-point body.
+void AddArcInLayer(JNIEnv* env, jobject network, int parent, int child, int layer);

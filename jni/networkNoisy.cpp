@@ -1,0 +1,191 @@
+// velom.Network: what is particular to noisy-MAX nodes — the strength order of
+// each parent's outcomes, the CPT expanded from the noisy parameters, and the
+// parameters in Henrion's form. A parent is given by its position in the
+// node's parent list or by its id; String nodes and parents are mapped to the
+// handle and position and the (int, int) forms called.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/arrays.h"
+#include "core/doubleMatrix.h"
+#include "defs/causalIndependence.h"
+#include "jni/definitionChecks.h"
+#include "jni/glue.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "velom_Network.h"
+
+namespace {
+
+// The status of a definition without a table to hand out.
+constexpr int kNoTable = -51;
+
+const ZUN_node& NodeOf(const ZUN_noisyMAX& definition) {
+    return *definition.GetNetwork()->GetNode(definition.GetHandle());
+}
+
+// Calls the (node, parent index) form of an exported function with the
+// position of the parent id in the node's parent list. When the parent does
+// not resolve, the Java exception is left pending and Result{} returned.
+template <typename Result, typename... Params, typename... Args>
+Result CallWithParentIndex(Result (*indexForm)(JNIEnv*, jobject, jint, jint, Params...), JNIEnv* env,
+                           jobject self, jint node, jstring parent, Args... args) {
+    constexpr jint kUnresolved = -1;
+    const jint index = RunEntryPoint(env, kUnresolved, [&] { return ParentIdToIndex(env, self, node, parent); });
+    if (index == kUnresolved) return Result();
+    return indexForm(env, self, node, index, args...);
+}
+
+}  // namespace
+
+// ---- Strength orders of the parents' outcomes ----
+
+JNIEXPORT jintArray JNICALL Java_velom_Network_getNoisyParentStrengths__II(JNIEnv* env, jobject self, jint node,
+                                                                           jint parentIndex) {
+    return RunEntryPoint(env, jintArray{nullptr}, [&] {
+        const ZUN_noisyMAX& definition = GetNoisyMaxDefinition(env, self, node);
+        ValidateParentIndex(GetJavaNetwork(env, self), node, parentIndex);
+        return ToJavaIntArray(env, definition.GetParentOutcomeStrengths(parentIndex));
+    });
+}
+
+JNIEXPORT jintArray JNICALL Java_velom_Network_getNoisyParentStrengths__Ljava_lang_String_2I(JNIEnv* env,
+                                                                                             jobject self,
+                                                                                             jstring node,
+                                                                                             jint parentIndex) {
+    return CallWithNodeHandle(Java_velom_Network_getNoisyParentStrengths__II, env, self, node, parentIndex);
+}
+
+JNIEXPORT jintArray JNICALL Java_velom_Network_getNoisyParentStrengths__ILjava_lang_String_2(JNIEnv* env,
+                                                                                             jobject self,
+                                                                                             jint node,
+                                                                                             jstring parent) {
+    return CallWithParentIndex(Java_velom_Network_getNoisyParentStrengths__II, env, self, node, parent);
+}
+
+JNIEXPORT jintArray JNICALL Java_velom_Network_getNoisyParentStrengths__Ljava_lang_String_2Ljava_lang_String_2(
+    JNIEnv* env, jobject self, jstring node, jstring parent) {
+    return CallWithNodeHandle(Java_velom_Network_getNoisyParentStrengths__ILjava_lang_String_2, env, self, node,
+                              parent);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNoisyParentStrengths__II_3I(JNIEnv* env, jobject self, jint node,
+                                                                        jint parentIndex, jintArray strengths) {
+    RunVoidEntryPoint(env, [&] {
+        // A null array is refused before anything else.
+        const ZUN_intArray order = FromJavaIntArray(env, strengths, "Parent strenghts");
+        ZUN_noisyMAX& definition = GetNoisyMaxDefinition(env, self, node);
+        ValidateParentIndex(GetJavaNetwork(env, self), node, parentIndex);
+        const int count = definition.GetParentOutcomeCount(parentIndex);
+        if (order.GetSize() != count)
+            throw std::invalid_argument("Invalid parent strength array size for node '" +
+                                        NodeIdText(NodeOf(definition)) + "': expected " + std::to_string(count) +
+                                        " and got " + std::to_string(order.GetSize()));
+        // An order that is not a permutation of the parent's outcomes is refused
+        // by the definition; that refusal is reported rather than dropped.
+        const int status = definition.SetParentOutcomeStrengths(parentIndex, order);
+        if (status != 0) ThrowVelomException(env, "SetParentOutcomeStrengths", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNoisyParentStrengths__Ljava_lang_String_2I_3I(JNIEnv* env, jobject self,
+                                                                                          jstring node,
+                                                                                          jint parentIndex,
+                                                                                          jintArray strengths) {
+    CallWithNodeHandle(Java_velom_Network_setNoisyParentStrengths__II_3I, env, self, node, parentIndex, strengths);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNoisyParentStrengths__ILjava_lang_String_2_3I(JNIEnv* env, jobject self,
+                                                                                          jint node, jstring parent,
+                                                                                          jintArray strengths) {
+    CallWithParentIndex(Java_velom_Network_setNoisyParentStrengths__II_3I, env, self, node, parent, strengths);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNoisyParentStrengths__Ljava_lang_String_2Ljava_lang_String_2_3I(
+    JNIEnv* env, jobject self, jstring node, jstring parent, jintArray strengths) {
+    CallWithNodeHandle(Java_velom_Network_setNoisyParentStrengths__ILjava_lang_String_2_3I, env, self, node, parent,
+                       strengths);
+}
+
+// ---- Synchronisation: the expanded CPT is brought up to date whenever it is
+// read, so these neither look at the network nor at the node. ----
+
+JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisySynchronized__I(JNIEnv*, jobject, jint) { return JNI_TRUE; }
+
+JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisySynchronized__Ljava_lang_String_2(JNIEnv*, jobject, jstring) {
+    return JNI_TRUE;
+}
+
+JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisyExpanded__I(JNIEnv*, jobject, jint) { return JNI_TRUE; }
+
+JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisyExpanded__Ljava_lang_String_2(JNIEnv*, jobject, jstring) {
+    return JNI_TRUE;
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNoisySynchronized__IZ(JNIEnv*, jobject, jint, jboolean) {}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNoisySynchronized__Ljava_lang_String_2Z(JNIEnv*, jobject, jstring,
+                                                                                    jboolean) {}
+
+// ---- The expanded CPT and Henrion's form ----
+
+JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getNoisyExpandedDefinition__I(JNIEnv* env, jobject self,
+                                                                               jint node) {
+    return RunEntryPoint(env, jdoubleArray{nullptr}, [&] {
+        ZUN_noisyMAX& definition = GetNoisyMaxDefinition(env, self, node);
+        // Computes the CPT from the noisy parameters when it is out of date.
+        const ZUN_doubleMatrix* table = definition.GetCurrentTable();
+        if (table == nullptr) ThrowVelomException(env, "GetCurrentTable", kNoTable);
+        return ToJavaDoubleArray(env, table->GetItems(), table->GetSize());
+    });
+}
+
+JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getNoisyExpandedDefinition__Ljava_lang_String_2(JNIEnv* env,
+                                                                                                 jobject self,
+                                                                                                 jstring node) {
+    return CallWithNodeHandle(Java_velom_Network_getNoisyExpandedDefinition__I, env, self, node);
+}
+
+JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getNoisyHenrionDefinition__I(JNIEnv* env, jobject self,
+                                                                              jint node) {
+    return RunEntryPoint(env, jdoubleArray{nullptr}, [&] {
+        const ZUN_noisyMAX& definition = GetNoisyMaxDefinition(env, self, node);
+        ZUN_doubleMatrix henrion;
+        definition.GetHenrionProbabilities(henrion);
+        return ToJavaDoubleArray(env, henrion.GetItems(), henrion.GetSize());
+    });
+}
+
+JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getNoisyHenrionDefinition__Ljava_lang_String_2(JNIEnv* env,
+                                                                                                jobject self,
+                                                                                                jstring node) {
+    return CallWithNodeHandle(Java_velom_Network_getNoisyHenrionDefinition__I, env, self, node);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNoisyHenrionDefinition__I_3D(JNIEnv* env, jobject self, jint node,
+                                                                         jdoubleArray probabilities) {
+    RunVoidEntryPoint(env, [&] {
+        if (probabilities == nullptr) throw std::invalid_argument("Henrion probabilities array cannot be null");
+        ZUN_noisyMAX& definition = GetNoisyMaxDefinition(env, self, node);
+        const ZUN_doubleMatrix* parameters = nullptr;
+        if (static_cast<const ZUN_nodeDef&>(definition).GetDefinition(parameters) != 0)
+            ThrowVelomException(env, "GetDefinition", kNoTable);
+        // A copy of the parameter table gives the shape Henrion's form must have.
+        ZUN_doubleMatrix henrion(*parameters);
+        const jsize length = env->GetArrayLength(probabilities);
+        if (length != henrion.GetSize())
+            throw std::invalid_argument("Invalid Henrion probabilities array size for node '" +
+                                        NodeIdText(NodeOf(definition)) + "': expected " +
+                                        std::to_string(henrion.GetSize()) + " and got " + std::to_string(length));
+        env->GetDoubleArrayRegion(probabilities, 0, length, henrion.GetItems());
+        const int status = definition.SetHenrionProbabilities(henrion);
+        if (status != 0) ThrowVelomException(env, "SetHenrionProbabilities", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNoisyHenrionDefinition__Ljava_lang_String_2_3D(
+    JNIEnv* env, jobject self, jstring node, jdoubleArray probabilities) {
+    CallWithNodeHandle(Java_velom_Network_setNoisyHenrionDefinition__I_3D, env, self, node, probabilities);
+}
