@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/doubleMatrix.h"
-#include "defs/causalIndependence.h"
+#include "defs/noisyMax.h"
 #include "jni/glue.h"
 #include "network/network.h"
 #include "network/node.h"

@@ -9,7 +9,7 @@
 
 #include "core/arrays.h"
 #include "core/doubleMatrix.h"
-#include "defs/causalIndependence.h"
+#include "defs/noisyMax.h"
 #include "jni/definitionChecks.h"
 #include "jni/glue.h"
 #include "network/network.h"
@@ -136,7 +136,7 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getNoisyExpandedDefinition__I(
     return RunEntryPoint(env, jdoubleArray{nullptr}, [&] {
         ZUN_noisyMAX& definition = GetNoisyMaxDefinition(env, self, node);
         // Computes the CPT from the noisy parameters when it is out of date.
-        const ZUN_doubleMatrix* table = definition.GetCurrentTable();
+        const ZUN_doubleMatrix* table = definition.GetDefinition();
         if (table == nullptr) ThrowVelomException(env, "GetCurrentTable", kNoTable);
         return ToJavaDoubleArray(env, table->GetItems(), table->GetSize());
     });

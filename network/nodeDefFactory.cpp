@@ -1,6 +1,9 @@
 // The definition factory by type code and the converter of the type change.
 #include "core/logger.h"
 #include "defs/cpt.h"
+#include "defs/decision.h"
+#include "defs/noisyMax.h"
+#include "defs/utilityTable.h"
 #include "network/network.h"
 #include "network/nodeDef.h"
 
@@ -21,6 +24,12 @@ std::unique_ptr<ZUN_nodeDef> ZUN_nodeDef::CreateDefinition(int code, ZUN_network
     switch (code) {
         case ZUN_CPT:
             return std::make_unique<ZUN_cpt>(network, handle);
+        case ZUN_NOISY_MAX:
+            return std::make_unique<ZUN_noisyMAX>(network, handle);
+        case ZUN_LIST:
+            return std::make_unique<ZUN_decision>(network, handle);
+        case ZUN_TABLE:
+            return std::make_unique<ZUN_utility>(network, handle);
         default:
             LogUnavailable(network, code);
             return nullptr;
@@ -34,6 +43,12 @@ std::unique_ptr<ZUN_nodeDef> ZUN_nodeDef::ConvertDefinition(ZUN_nodeDef& old, in
     switch (newCode) {
         case ZUN_CPT:
             return std::make_unique<ZUN_cpt>(parts);
+        case ZUN_NOISY_MAX:
+            return std::make_unique<ZUN_noisyMAX>(parts);
+        case ZUN_LIST:
+            return std::make_unique<ZUN_decision>(parts);
+        case ZUN_TABLE:
+            return std::make_unique<ZUN_utility>(parts);
         default:
             LogUnavailable(old.GetNetwork(), newCode);
             return nullptr;

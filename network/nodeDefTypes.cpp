@@ -38,7 +38,9 @@ bool IsValidNodeType(int code) {
     }
 }
 
-bool IsDefinitionTypeAvailable(int code) { return code == ZUN_CPT; }
+bool IsDefinitionTypeAvailable(int code) {
+    return code == ZUN_CPT || code == ZUN_LIST || code == ZUN_TABLE || code == ZUN_NOISY_MAX;
+}
 
 const char* NodeTypeName(int code) {
     if (code == ZUN_EQUATION) return "EQUATION";

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,7 @@ TEST(NodeTypes, ValidCodesAndNames) {
     int valid = 0;
     for (int code = -5; code < 1100; ++code) valid += IsValidNodeType(code) ? 1 : 0;
     EXPECT_EQ(10, valid);
-    for (int code : kCodes) EXPECT_TRUE(IsValidNodeType(code)) << code;
-    EXPECT_FALSE(IsValidNodeType(16));
-    EXPECT_FALSE(IsValidNodeType(0));
+    for (int code : kCodes) EXPECT_TRUE(IsValidNodeType(code)) << code;  // and nothing else
 
     const std::pair<const char*, int> names[] = {{"CPT", 18},     {"TRUTHTABLE", 20}, {"LIST", 17},
                                                  {"TABLE", 8},    {"NOISY_MAX", 146}, {"NOISY_ADDER", 274},
@@ -68,7 +68,7 @@ TEST(NodeTypes, ArcRuleOverEveryPair) {
     EXPECT_FALSE(IsArcAllowed(16, 50));
 }
 
-TEST(NodeDefFactory, BuildsCptsAndRefusesClassesNotBuilt) {
+TEST(NodeDefFactory, BuildsTheBuiltClassesAndRefusesTheOthers) {
     ZUN_network net;
     std::unique_ptr<ZUN_nodeDef> cpt = ZUN_nodeDef::CreateDefinition(ZUN_CPT, &net, 3, "X");
     ASSERT_NE(nullptr, cpt);
@@ -78,9 +78,16 @@ TEST(NodeDefFactory, BuildsCptsAndRefusesClassesNotBuilt) {
     EXPECT_EQ(2, cpt->GetNumberOfOutcomes());
     EXPECT_EQ(1, cpt->GetTable()->GetNumberOfDimensions());  // handle 3 is not a node yet
 
+    // The classes built so far; every other valid code is refused with a message.
+    const std::set<int> built = {ZUN_CPT, ZUN_LIST, ZUN_TABLE, ZUN_NOISY_MAX};
     for (int code : kCodes) {
-        EXPECT_EQ(code == ZUN_CPT, IsDefinitionTypeAvailable(code));
-        if (code == ZUN_CPT) continue;
+        EXPECT_EQ(built.count(code) == 1, IsDefinitionTypeAvailable(code)) << code;
+        if (built.count(code) == 1) {
+            const std::unique_ptr<ZUN_nodeDef> made = ZUN_nodeDef::CreateDefinition(code, &net, 0, "X");
+            ASSERT_NE(nullptr, made) << code;
+            EXPECT_EQ(code, made->GetType());
+            continue;
+        }
         net.Logger().Flush();
         EXPECT_EQ(nullptr, ZUN_nodeDef::CreateDefinition(code, &net, 0, "X")) << code;
         EXPECT_EQ(-51, net.Logger().GetLastErrorCode()) << code;

@@ -450,31 +450,85 @@ TEST(HuginReader, StatementsAttributesAndRecovery) {
     EXPECT_STREQ(a.Header().Properties().GetPropertyValue(0), "red");
 }
 
-TEST(HuginReader, NodeKindsNotBuiltAreRefusedWithTheirStatus) {
+TEST(HuginReader, DecisionAndUtilityNodes) {
     const std::string text =
         "net { node_size = (80); }\n"                                      // 1
         "decision D { states = (\"go\" \"stay\"); }\n"                     // 2
-        "utility U { }\n"                                                  // 3
-        "node C { states = (\"a\" \"b\"); }\n"                             // 4
-        "potential (C | D) { data = ((0.5 0.5) (0.1 0.9)); }\n"            // 5
-        "potential (D) { }\n"                                              // 6
-        "potential (U | D C) { data = (1 2 3 4); }\n";                     // 7
+        "utility U { label = \"Gain\"; }\n"                                // 3
+        "utility V { states = (\"x\" \"y\"); }\n"                          // 4
+        "node C { states = (\"a\" \"b\"); }\n"                             // 5
+        "potential (C | D) { data = ((0.5 0.5) (0.1 0.9)); }\n"            // 6
+        "potential (D) { data = (1 1); }\n"                                // 7
+        "potential (U | D C) { data = ((1 2) (3 4)); }\n";                 // 8
     ZUN_network network;
     ASSERT_EQ(ReadText(network, text), 0);
-    const std::vector<std::string> messages = Messages(network);
-    const std::vector<std::string> expected = {
-        "-2 (line 1) : ERROR: Wrong node size",
-        "-51 Nodes of type LIST cannot be created: that definition type is not available yet",
-        "-51 (line 2) : ERROR: Couldn't add node (\"D\")",
-        "-51 Nodes of type TABLE cannot be created: that definition type is not available yet",
-        "-51 (line 3) : ERROR: Couldn't add node (\"U\")",
-        "-2 (line 5) : ERROR: Couldn't add arc from parent node (\"D\")",
-        "-4 (line 5) : ERROR: Couldn't set the table of node (\"C\")",
-        "-2 (line 6) : ERROR: Node (\"D\") not found",
-        "-2 (line 7) : ERROR: Node (\"U\") not found"};
-    EXPECT_EQ(messages, expected);
-    EXPECT_EQ(network.GetNumberOfNodes(), 1);
+    // A utility node has no states and a decision no table.
+    const std::vector<std::string> expected = {"-2 (line 1) : ERROR: Wrong node size",
+                                               "-51 (line 4) : ERROR: Couldn't set the states of node (\"V\")",
+                                               "-51 (line 7) : ERROR: Couldn't set the table of node (\"D\")"};
+    EXPECT_EQ(Messages(network), expected);
     EXPECT_EQ(network.Submodels().NodeDefaults().width, 76);  // the refused size changed nothing
+
+    // Types, names, states, parents, table sizes and tables of D, U, V and C.
+    struct Read {
+        int type;
+        std::string name;
+        std::vector<std::string> states;
+        std::vector<std::string> parents;
+        std::vector<int> sizes;
+        std::vector<double> table;
+    };
+    auto read = [](ZUN_network& net) {
+        std::map<std::string, Read> nodes;
+        for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+            ZUN_node& node = *net.GetNode(h);
+            ZUN_nodeDef& definition = *node.GetDefinition();
+            Read& shot = nodes[node.GetId()];
+            shot.type = definition.GetType();
+            shot.name = node.GetName() == nullptr ? "" : node.GetName();
+            if (const ZUN_idArray* ids = definition.GetOutcomeIds())
+                for (int i = 0; i < ids->GetSize(); ++i) shot.states.push_back(ids->GetString(i));
+            for (int parent : node.GetParents()) shot.parents.push_back(net.GetNode(parent)->GetId());
+            if (const ZUN_doubleMatrix* table = definition.GetDefinition()) {
+                for (int d = 0; d < table->GetNumberOfDimensions(); ++d)
+                    shot.sizes.push_back(table->GetSizeOfDimension(d));
+                shot.table.assign(table->GetItems(), table->GetItems() + table->GetSize());
+            }
+        }
+        return nodes;
+    };
+    auto check = [](std::map<std::string, Read> nodes) {
+        ASSERT_EQ(nodes.size(), 4u);
+        EXPECT_EQ(nodes["D"].type, ZUN_LIST);
+        EXPECT_EQ(nodes["D"].name, "D");
+        EXPECT_EQ(nodes["D"].states, (std::vector<std::string>{"go", "stay"}));
+        EXPECT_TRUE(nodes["D"].parents.empty());
+        EXPECT_TRUE(nodes["D"].table.empty());
+        EXPECT_EQ(nodes["U"].type, ZUN_TABLE);
+        EXPECT_EQ(nodes["U"].name, "Gain");
+        EXPECT_TRUE(nodes["U"].states.empty());
+        EXPECT_EQ(nodes["U"].parents, (std::vector<std::string>{"D", "C"}));
+        EXPECT_EQ(nodes["U"].sizes, (std::vector<int>{2, 2, 1}));
+        ExpectTable(nodes["U"].table, {1, 2, 3, 4});  // utilities are not normalised
+        EXPECT_EQ(nodes["V"].type, ZUN_TABLE);
+        EXPECT_EQ(nodes["V"].sizes, (std::vector<int>{1}));
+        ExpectTable(nodes["V"].table, {1});
+        EXPECT_EQ(nodes["C"].type, ZUN_CPT);
+        EXPECT_EQ(nodes["C"].parents, std::vector<std::string>{"D"});
+        ExpectTable(nodes["C"].table, {0.5, 0.5, 0.1, 0.9});
+    };
+    check(read(network));
+
+    // Written and read back, the diagram is the same.
+    const TempFile file;
+    ASSERT_EQ(network.WriteFile(file.Path()), 0);
+    const std::string written = file.Content();
+    EXPECT_NE(written.find("decision D\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("utility U\n"), std::string::npos) << written;
+    ZUN_network reread;
+    ASSERT_EQ(reread.ReadFile(file.Path()), 0);
+    EXPECT_EQ(Messages(reread), std::vector<std::string>());
+    check(read(reread));
 }
 
 TEST(HuginReader, OpenFailuresAndFilesWithoutANetBlock) {

@@ -1,0 +1,59 @@
+// The values of utility nodes: expected utilities instead of beliefs. The
+// matrix has one dimension per indexing node (the decisions and other nodes
+// the utilities are indexed by); an unindexed value is the single dimension
+// [1]. Neither class accepts evidence. The influence-diagram solvers fill them.
+#pragma once
+
+#include <memory>
+
+#include "core/doubleMatrix.h"
+#include "network/nodeVal.h"
+
+// Value of a utility-table node.
+class ZUN_expectedUtility : public ZUN_nodeVal {
+public:
+    ZUN_expectedUtility(ZUN_network* network, int handle);
+    // There is no evidence to restore: the same as a fresh value.
+    explicit ZUN_expectedUtility(const ZUN_evidenceRecord& record);
+    ZUN_expectedUtility(const ZUN_expectedUtility& other, ZUN_network* target);
+    ~ZUN_expectedUtility() override;
+
+    std::unique_ptr<ZUN_nodeVal> Clone(ZUN_network* target) const override;
+    int GetType() const override { return ZUN_EXPECTEDUTILITY; }
+    // The base's clearing, then the matrix is the single dimension [1] again.
+    int ClearValue() override;
+    const ZUN_doubleMatrix* GetMatrix() const override { return &matrix_; }
+    ZUN_doubleMatrix* GetMatrix() override { return &matrix_; }
+    // Writes nothing: a utility carries no evidence.
+    int GetEvidenceRecord(ZUN_evidenceRecord& record) const override;
+
+    double GetMinimum() const;
+    double GetMaximum() const;
+    // Maps the entries linearly from [lo, hi] onto [low, high], lo and hi being
+    // the matrix's extremes widened to include a and b when a differs from b.
+    // Undefined-value markers stay; a constant range makes every entry high.
+    int Rescale(double a, double b, double low, double high);
+
+private:
+    ZUN_doubleMatrix matrix_;
+};
+
+// Value of a multi-attribute utility node, whose expected utilities are
+// combined from those of its utility parents.
+class ZUN_mauExpectedUtility : public ZUN_nodeVal {
+public:
+    ZUN_mauExpectedUtility(ZUN_network* network, int handle);
+    explicit ZUN_mauExpectedUtility(const ZUN_evidenceRecord& record);
+    ZUN_mauExpectedUtility(const ZUN_mauExpectedUtility& other, ZUN_network* target);
+    ~ZUN_mauExpectedUtility() override;
+
+    std::unique_ptr<ZUN_nodeVal> Clone(ZUN_network* target) const override;
+    int GetType() const override { return ZUN_MAUEXPECTEDUTILITY; }
+    int ClearValue() override;
+    const ZUN_doubleMatrix* GetMatrix() const override { return &matrix_; }
+    ZUN_doubleMatrix* GetMatrix() override { return &matrix_; }
+    int GetEvidenceRecord(ZUN_evidenceRecord& record) const override;
+
+private:
+    ZUN_doubleMatrix matrix_;
+};

@@ -1,0 +1,224 @@
+// Decision nodes: choices without a table, informational parent arcs, their
+// policy values, type changes to and from chance nodes, and belief updating
+// of a network that holds them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/logger.h"
+#include "defs/decision.h"
+#include "defs/defs_test_util.h"
+#include "network/nodeVal.h"
+
+using namespace defs_test;
+
+namespace {
+
+ZUN_decision& Decision(ZUN_network& net, int h) {
+    return dynamic_cast<ZUN_decision&>(*net.GetNode(h)->GetDefinition());
+}
+
+std::vector<int> ParentsOf(ZUN_network& net, int h) { return ToVector(net.GetNode(h)->GetParents()); }
+std::vector<int> ChildrenOf(ZUN_network& net, int h) { return ToVector(net.GetNode(h)->GetChildren()); }
+
+}  // namespace
+
+TEST(Decision, ChoicesWithoutTable) {
+    ZUN_network net;
+    const int d = net.AddNode(ZUN_LIST, "D");
+    ASSERT_GE(d, 0);
+    ZUN_decision& decision = Decision(net, d);
+    EXPECT_EQ(17, decision.GetType());
+    EXPECT_STREQ("LIST", decision.GetTypeName());
+    EXPECT_EQ((std::vector<std::string>{"Choice0", "Choice1"}), Ids(decision));
+    ASSERT_EQ(0, decision.AddOutcome(nullptr));
+    ASSERT_EQ(0, decision.InsertOutcome(0, "Wait"));
+    EXPECT_EQ((std::vector<std::string>{"Wait", "Choice0", "Choice1", "Choice2"}), Ids(decision));
+    EXPECT_EQ(4, decision.GetSize());
+    ASSERT_EQ(0, decision.SetNumberOfOutcomes(5));
+    EXPECT_EQ("Choice4", Ids(decision).back());
+
+    // No table: every table operation does not apply.
+    EXPECT_EQ(nullptr, decision.GetTable());
+    const ZUN_doubleMatrix* table = nullptr;
+    EXPECT_EQ(-51, decision.GetDefinition(table));
+    EXPECT_EQ(-51, decision.SetDefinition(std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(-51, decision.MakeUniform());
+    EXPECT_EQ(-51, decision.ReorderParents(ToIntArray({})));
+
+    // Its value is a policy-values object that takes outcome evidence.
+    ZUN_nodeVal& value = *net.GetNode(d)->GetValue();
+    EXPECT_EQ(6, value.GetType());
+    ASSERT_EQ(0, value.SetEvidence(2));
+    EXPECT_EQ(2, value.GetEvidence());
+    EXPECT_STREQ("Choice1", value.GetEvidenceId());
+
+    ZUN_network other;
+    std::unique_ptr<ZUN_nodeDef> copy = decision.Clone(&other);
+    EXPECT_EQ(&other, copy->GetNetwork());
+    EXPECT_EQ(17, copy->GetType());
+    ASSERT_EQ(0, decision.RenameOutcome(0, "Now"));
+    EXPECT_EQ("Wait", Ids(*copy)[0]);  // a deep copy
+    std::unique_ptr<ZUN_nodeVal> valueCopy = value.Clone(&other);
+    EXPECT_EQ(6, valueCopy->GetType());
+    EXPECT_EQ(2, valueCopy->GetEvidence());
+}
+
+TEST(Decision, ParentEditsChangeNothingButChildrenFollowItsChoices) {
+    ZUN_network net;
+    const int p = AddCpt(net, "P", 3);
+    const int d = net.AddNode(ZUN_LIST, "D");
+    const int c = AddCpt(net, "C");
+    ASSERT_EQ(0, net.AddArc(p, d));
+    ASSERT_EQ(0, net.AddArc(d, c));
+    EXPECT_EQ(std::vector<int>{p}, ParentsOf(net, d));
+    // Parent outcome edits reach the decision and are accepted without work.
+    ASSERT_EQ(0, Cpt(net, p).AddOutcome("extra"));
+    ASSERT_EQ(0, Cpt(net, p).RemoveOutcome(0));
+    ASSERT_EQ(0, Cpt(net, p).ChangeOrderOfOutcomes(ToIntArray({2, 0, 1})));
+    EXPECT_EQ(0, Decision(net, d).AddParent(p));
+    EXPECT_EQ(0, Decision(net, d).RemoveParent(p));
+    EXPECT_EQ(nullptr, Decision(net, d).GetTable());
+
+    // The child's table has a dimension of the decision's choices.
+    EXPECT_EQ((std::vector<int>{2, 2}), Sizes(net, c));
+    SetTable(net, c, {0.1, 0.9, 0.7, 0.3});
+    ASSERT_EQ(0, Decision(net, d).InsertOutcome(1, "Middle"));
+    // The child gets a uniform column for the new choice.
+    EXPECT_EQ((std::vector<double>{0.1, 0.9, 0.5, 0.5, 0.7, 0.3}), Table(net, c));
+    ASSERT_EQ(0, Decision(net, d).RemoveOutcome(0));
+    EXPECT_EQ((std::vector<double>{0.5, 0.5, 0.7, 0.3}), Table(net, c));
+
+    // A utility node may not feed a decision; an arc between decisions is fine.
+    const int u = net.AddNode(ZUN_TABLE, "U");
+    const int e = net.AddNode(ZUN_LIST, "E");
+    EXPECT_EQ(-51, net.AddArc(u, d));
+    EXPECT_EQ(0, net.AddArc(e, d));
+    EXPECT_EQ((std::vector<int>{p, e}), ParentsOf(net, d));
+    ASSERT_EQ(0, net.RemoveArc(p, d));
+    EXPECT_EQ(std::vector<int>{e}, ParentsOf(net, d));
+}
+
+TEST(Decision, TypeChangesToAndFromChanceNodes) {
+    ZUN_network net;
+    const int p = AddCpt(net, "P");
+    const int q = AddCpt(net, "Q");
+    const int d = net.AddNode(ZUN_LIST, "D");
+    const int c = AddCpt(net, "C");
+    ASSERT_EQ(0, Decision(net, d).SetNumberOfOutcomes(3));
+    ASSERT_EQ(0, net.AddArc(p, d));
+    ASSERT_EQ(0, net.AddArc(q, d));
+    ASSERT_EQ(0, net.AddArc(d, c));
+    ASSERT_EQ(0, net.GetNode(d)->GetValue()->SetEvidence(1));
+
+    // Into a chance node: the informational arcs go, the choices and the
+    // evidence stay, the arc to the child stays.
+    ASSERT_EQ(0, net.GetNode(d)->ChangeType(ZUN_CPT));
+    EXPECT_EQ(18, net.GetNode(d)->GetDefinition()->GetType());
+    EXPECT_TRUE(ParentsOf(net, d).empty());
+    EXPECT_TRUE(ChildrenOf(net, p).empty());
+    EXPECT_TRUE(ChildrenOf(net, q).empty());
+    EXPECT_EQ(std::vector<int>{c}, ChildrenOf(net, d));
+    EXPECT_EQ((std::vector<std::string>{"Choice0", "Choice1", "Choice2"}), Ids(Cpt(net, d)));
+    EXPECT_EQ((std::vector<int>{3}), Sizes(net, d));
+    for (double entry : Table(net, d)) EXPECT_DOUBLE_EQ(1.0 / 3.0, entry);
+    EXPECT_EQ(3, net.GetNode(d)->GetValue()->GetType());
+    EXPECT_EQ(1, net.GetNode(d)->GetValue()->GetEvidence());
+
+    // Back into a decision: arcs from chance parents are allowed and kept.
+    ASSERT_EQ(0, net.AddArc(p, d));
+    ASSERT_EQ(0, net.GetNode(d)->ChangeType(ZUN_LIST));
+    EXPECT_EQ(std::vector<int>{p}, ParentsOf(net, d));
+    EXPECT_EQ((std::vector<std::string>{"Choice0", "Choice1", "Choice2"}), Ids(Decision(net, d)));
+    EXPECT_EQ(6, net.GetNode(d)->GetValue()->GetType());
+    EXPECT_EQ(1, net.GetNode(d)->GetValue()->GetEvidence());
+    EXPECT_EQ((std::vector<int>{3, 2}), Sizes(net, c));
+
+    // Into a utility node: parents go, the arc to the chance child is refused
+    // by the arc rule, the node has no outcomes and becomes auxiliary.
+    ASSERT_EQ(0, net.GetNode(d)->ChangeType(ZUN_TABLE));
+    EXPECT_TRUE(ParentsOf(net, d).empty());
+    EXPECT_TRUE(ChildrenOf(net, d).empty());
+    EXPECT_EQ(-51, net.GetNode(d)->GetDefinition()->GetNumberOfOutcomes());
+    EXPECT_EQ(ZUN_DIAG_AUXILIARY, net.GetNode(d)->GetFlags());
+    EXPECT_EQ(4, net.GetNode(d)->GetValue()->GetType());
+    EXPECT_EQ((std::vector<int>{2}), Sizes(net, c));
+
+    // A decision made from a node without outcomes gets State0 and State1.
+    ASSERT_EQ(0, net.GetNode(d)->ChangeType(ZUN_LIST));
+    EXPECT_EQ((std::vector<std::string>{"State0", "State1"}), Ids(Decision(net, d)));
+    EXPECT_EQ(-2, net.GetNode(d)->GetValue()->GetEvidence());
+}
+
+TEST(Decision, BeliefUpdateGoesToTheInfluenceDiagramSolvers) {
+    // Both solvers are not in the engine yet: each answers -51 with its
+    // message, and the nodes' values are reset to single outcome vectors.
+    ZUN_network net;
+    const int p = AddCpt(net, "P");
+    const int d = net.AddNode(ZUN_LIST, "D");
+    const int u = net.AddNode(ZUN_TABLE, "U");
+    ASSERT_EQ(0, net.AddArc(p, d));
+    ASSERT_EQ(0, net.AddArc(d, u));
+    ASSERT_EQ(0, net.AddArc(p, u));
+    ASSERT_EQ(0, net.GetNode(u)->GetValue()->AddIndexingParent(d));
+    EXPECT_EQ((std::vector<int>{2, 1}), ToVector(net.GetNode(u)->GetValue()->GetMatrix()->GetSizes()));
+    net.GetNode(p)->GetValue()->SetFlags(ZUN_VALUE_VALID);
+
+    EXPECT_EQ(-51, net.UpdateBeliefs());
+    EXPECT_STREQ("Influence diagram algorithm 0 (policy evaluation) is not available yet",
+                 net.Logger().GetLastErrorMessage());
+    for (int h : {p, d, u}) EXPECT_FALSE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
+    EXPECT_TRUE(net.GetNode(u)->GetValue()->GetIndexingParents().GetSize() == 0);
+    EXPECT_EQ((std::vector<int>{1}), ToVector(net.GetNode(u)->GetValue()->GetMatrix()->GetSizes()));
+    EXPECT_EQ((std::vector<int>{2}), ToVector(net.GetNode(d)->GetValue()->GetMatrix()->GetSizes()));
+
+    net.SetDefaultIDAlgorithm(1);
+    ASSERT_EQ(0, net.GetNode(d)->GetValue()->SetEvidence(0));
+    EXPECT_EQ(-51, net.UpdateBeliefs());
+    EXPECT_STREQ("Influence diagram algorithm 1 (best policy) is not available yet",
+                 net.Logger().GetLastErrorMessage());
+
+    // A decision alone is enough to make the network an influence diagram.
+    ZUN_network lone;
+    lone.AddNode(ZUN_LIST, "D");
+    EXPECT_EQ(-51, lone.UpdateBeliefs());
+}
+
+TEST(Decision, DiagramSurvivesNetworkOperations) {
+    ZUN_network net;
+    net.EnableRelevance(true);
+    const int p = AddCpt(net, "P");
+    const int d = net.AddNode(ZUN_LIST, "D");
+    const int u = net.AddNode(ZUN_TABLE, "U");
+    ASSERT_EQ(0, net.AddArc(p, d));
+    ASSERT_EQ(0, net.AddArc(d, u));
+    ASSERT_EQ(0, net.AddArc(p, u));
+    ASSERT_EQ(0, Cpt(net, p).SetDefinition(std::vector<double>{0.3, 0.7}));
+    ASSERT_EQ(0, net.GetNode(u)->GetDefinition()->SetDefinition(std::vector<double>{1, 2, 3, 4}));
+    ASSERT_EQ(0, net.GetNode(d)->GetValue()->SetEvidence(1));
+    ASSERT_EQ(0, net.GetNode(p)->GetValue()->SetEvidence(0));
+    EXPECT_EQ(1, net.HasDecisionEvidence());
+    EXPECT_EQ((std::vector<int>{p, d, u}), ToVector(net.PartialOrdering()));
+
+    // A copy keeps the kinds, choices, utilities and the decision's evidence.
+    ZUN_network copy(net);
+    EXPECT_EQ(17, copy.GetNode(d)->GetDefinition()->GetType());
+    EXPECT_EQ(8, copy.GetNode(u)->GetDefinition()->GetType());
+    EXPECT_EQ((std::vector<double>{1, 2, 3, 4}), velom_test::ValuesOf(*copy.GetNode(u)->GetDefinition()->GetTable()));
+    EXPECT_EQ(1, copy.GetNode(d)->GetValue()->GetEvidence());
+    EXPECT_EQ(4, copy.GetNode(u)->GetValue()->GetType());
+
+    bool depends = false;
+    ASSERT_EQ(0, net.DependsOnParent(d, u, depends, 0.1));
+    EXPECT_TRUE(depends);
+    ASSERT_EQ(0, net.ClearDecisionEvidence());
+    EXPECT_EQ(0, net.HasDecisionEvidence());
+    EXPECT_EQ(0, net.GetNode(p)->GetValue()->GetEvidence());
+    ASSERT_EQ(0, net.ClearAllEvidence());
+    // U's parents are (D, P); deleting D keeps the utilities at its first choice.
+    ASSERT_EQ(0, net.DeleteNode(d));
+    EXPECT_EQ((std::vector<int>{2, 1}), ToVector(net.GetNode(u)->GetDefinition()->GetTable()->GetSizes()));
+    EXPECT_EQ((std::vector<double>{1, 2}), velom_test::ValuesOf(*net.GetNode(u)->GetDefinition()->GetTable()));
+    ASSERT_EQ(0, net.RemoveAllNodes());
+}
