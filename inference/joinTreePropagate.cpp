@@ -183,7 +183,7 @@ void ZUN_joinTree::AbsorbFromParent(ZUN_clique& child) {
     FillUninitialised(parent);
     separator.Fill(0.0);
     AddIntoSubsetTable(parent.cliqueTable, separator, child.parentToSeparator);
-    for (std::size_t k = 0; k < size; ++k) ratio[k] = ratio[k] != 0.0 ? current[k] / ratio[k] : 0.0;
+    DivideIntoRatios(ratio, current, size);  // new / old, 0 where old is 0
     if (child.toSeparator.IsEmpty()) return;
     if (child.initialised) {
         MultiplyThroughSteps(child.cliqueTable.GetItems(), child.cliqueTable.GetSize(), ratio, child.toSeparator);

@@ -223,16 +223,30 @@ struct ScaledBy {
     double operator()(double x) const { return x * factor; }
 };
 
+// With GCC on x86-64 ELF targets the kernels are built twice, for the
+// baseline instruction set and for AVX2 (twice the vector width), and the one
+// the processor runs is picked when the program loads; everything they call
+// is inlined into each build. The arithmetic is the same in both: AVX2 brings
+// no fused multiply-add.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__)
+#define ZUN_KERNEL_CLONES __attribute__((target_clones("avx2", "default"), flatten))
+#else
+#define ZUN_KERNEL_CLONES
+#endif
+
 }  // namespace
 
+ZUN_KERNEL_CLONES
 void CopyThroughSteps(double* larger, std::size_t largerSize, const double* smaller, const ZUN_stepTable& steps) {
     Walk(steps, largerSize, SpreadOp<Assign>{larger, smaller});
 }
 
+ZUN_KERNEL_CLONES
 void MultiplyThroughSteps(double* larger, std::size_t largerSize, const double* smaller, const ZUN_stepTable& steps) {
     Walk(steps, largerSize, SpreadOp<MultiplyBy>{larger, smaller});
 }
 
+ZUN_KERNEL_CLONES
 void AddIntoSubsetTable(const double* larger, std::size_t largerSize, double* smaller, const ZUN_stepTable& steps) {
     Walk(steps, largerSize, SumIntoOp<Unweighted>{larger, smaller, Unweighted{}});
 }
@@ -251,8 +265,20 @@ void AddIntoSubsetTable(const ZUN_potentialTable& source, ZUN_potentialTable& de
     AddIntoSubsetTable(source.GetItems(), source.GetSize(), destination.GetItems(), steps);
 }
 
+ZUN_KERNEL_CLONES
 void AddScaledIntoSubsetTable(const ZUN_potentialTable& source, ZUN_potentialTable& destination,
                               const ZUN_stepTable& steps, double divisor) {
     Walk(steps, source.GetSize(),
          SumIntoOp<ScaledBy>{source.GetItems(), destination.GetItems(), ScaledBy{1.0 / divisor}});
+}
+
+ZUN_KERNEL_CLONES
+void DivideIntoRatios(double* __restrict ratios, const double* __restrict numerators, std::size_t size) {
+    // Without a branch, so that the divisions run a vector at a time.
+    for (std::size_t k = 0; k < size; ++k) {
+        const bool live = ratios[k] != 0.0;
+        const double divisor = live ? ratios[k] : 1.0;
+        const double keep = live ? 1.0 : 0.0;
+        ratios[k] = numerators[k] / divisor * keep;
+    }
 }

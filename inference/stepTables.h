@@ -111,3 +111,7 @@ void AddScaledIntoSubsetTable(const ZUN_potentialTable& source, ZUN_potentialTab
 void CopyThroughSteps(double* larger, std::size_t largerSize, const double* smaller, const ZUN_stepTable& steps);
 void MultiplyThroughSteps(double* larger, std::size_t largerSize, const double* smaller, const ZUN_stepTable& steps);
 void AddIntoSubsetTable(const double* larger, std::size_t largerSize, double* smaller, const ZUN_stepTable& steps);
+
+// ratios[k] = numerators[k] / ratios[k], and 0 where ratios[k] is 0 (the
+// numerators are finite). The two buffers do not overlap.
+void DivideIntoRatios(double* ratios, const double* numerators, std::size_t size);
