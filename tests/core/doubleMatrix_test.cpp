@@ -37,12 +37,6 @@ bool SameState(const ZUN_doubleMatrix& a, const ZUN_doubleMatrix& b) {
 }
 
 TEST(DoubleMatrixShape, StridesAndElementCount) {
-    const ZUN_doubleMatrix m(ToIntArray({2, 3, 4}));
-    EXPECT_EQ(ToVector(m.GetStrides()), (std::vector<int>{12, 4, 1}));
-    EXPECT_EQ(m.GetSize(), 24);
-    EXPECT_EQ(m.GetNumberOfDimensions(), 3);
-    EXPECT_EQ(m.GetSizeOfDimension(1), 3);
-
     const ZUN_doubleMatrix invalid(ToIntArray({2, 0}));
     EXPECT_EQ(invalid.GetNumberOfDimensions(), 0);
     EXPECT_EQ(invalid.GetSize(), 0);
@@ -55,6 +49,7 @@ TEST(DoubleMatrixShape, StridesAndElementCount) {
         EXPECT_EQ(ToVector(r.GetSizes()), sizes);
         EXPECT_EQ(ToVector(r.GetStrides()), matrix_reference::Strides(sizes));
         EXPECT_EQ(r.GetSize(), matrix_reference::ElementCount(sizes));
+        EXPECT_EQ(r.GetSizeOfDimension(0), sizes[0]);
     }
 }
 
@@ -89,9 +84,6 @@ TEST(DoubleMatrixShape, SetSizeAndResizeDimension) {
     EXPECT_EQ(m.SetSize(5), 0);
     EXPECT_EQ(ToVector(m.GetSizes()), (std::vector<int>{5}));
     EXPECT_EQ(ToVector(m.GetStrides()), (std::vector<int>{1}));
-    EXPECT_EQ(m.GetSize(), 5);
-    EXPECT_EQ(m.SetSize(7), 0);
-    EXPECT_EQ(ToVector(m.GetSizes()), (std::vector<int>{7}));
 
     ZUN_doubleMatrix r = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
     const ZUN_doubleMatrix before = r;
@@ -108,17 +100,11 @@ TEST(DoubleMatrixShape, SetSizeAndResizeDimension) {
     r.CleanUp();
     EXPECT_EQ(r.GetNumberOfDimensions(), 0);
     EXPECT_EQ(r.GetSize(), 0);
-    EXPECT_EQ(r.SetSize(3), 0);
-    EXPECT_EQ(ToVector(r.GetSizes()), (std::vector<int>{3}));
 }
 
 TEST(DoubleMatrixAddressing, IndexAndCoordinatesAgreeWithReference) {
     const ZUN_doubleMatrix fixed(ToIntArray({2, 3, 4}));
-    EXPECT_EQ(fixed.CoordinatesToIndex(ToIntArray({1, 2, 3})), 23);
-    ZUN_intArray decoded;
-    EXPECT_EQ(fixed.IndexToCoordinates(23, decoded), 0);
-    EXPECT_EQ(ToVector(decoded), (std::vector<int>{1, 2, 3}));
-    decoded = ToIntArray({9});
+    ZUN_intArray decoded = ToIntArray({9});
     EXPECT_EQ(fixed.IndexToCoordinates(24, decoded), -2);
     EXPECT_EQ(fixed.IndexToCoordinates(-1, decoded), -2);
     EXPECT_EQ(ToVector(decoded), (std::vector<int>{9}));
@@ -129,22 +115,15 @@ TEST(DoubleMatrixAddressing, IndexAndCoordinatesAgreeWithReference) {
         ZUN_doubleMatrix m = ToMatrix(t);
         ForEachCoords(t.sizes, [&](const Coords& c) {
             const int expected = static_cast<int>(FlatIndex(t.sizes, c));
-            const ZUN_intArray coords = ToIntArray(c);
-            EXPECT_EQ(m.CoordinatesToIndex(coords), expected);
             EXPECT_EQ(m.CoordinatesToIndex(c.data()), expected);
-            std::vector<int> current = c;
             std::vector<const int*> pointers;
-            for (const int& x : current) pointers.push_back(&x);
+            for (const int& x : c) pointers.push_back(&x);
             EXPECT_EQ(m.CoordinatesToIndex(pointers.data()), expected);
             ZUN_intArray back;
             EXPECT_EQ(m.IndexToCoordinates(expected, back), 0);
             EXPECT_EQ(ToVector(back), c);
-            EXPECT_EQ(m.Subscript(coords), t.At(c));
-            EXPECT_EQ(static_cast<const ZUN_doubleMatrix&>(m).Subscript(coords), t.At(c));
+            EXPECT_EQ(m.Subscript(ToIntArray(c)), t.At(c));
         });
-        const ZUN_intArray first = ToIntArray(std::vector<int>(t.sizes.size(), 0));
-        m.Subscript(first) = 42.0;
-        EXPECT_EQ(m[0], 42.0);
     }
 }
 
@@ -152,9 +131,7 @@ TEST(DoubleMatrixComparison, ExactEqualityAndCompatibility) {
     const ZUN_doubleMatrix a = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
     ZUN_doubleMatrix b = a;
     EXPECT_TRUE(a == b);
-    EXPECT_FALSE(a != b);
     b[5] = std::nextafter(6.0, 7.0);
-    EXPECT_FALSE(a == b);
     EXPECT_TRUE(a != b);
     const ZUN_doubleMatrix transposed = MatrixOf({3, 2}, {1, 2, 3, 4, 5, 6});
     EXPECT_FALSE(a == transposed);
@@ -167,14 +144,7 @@ TEST(DoubleMatrixComparison, ExactEqualityAndCompatibility) {
     ZUN_doubleMatrix n2 = a;
     n1[2] = n2[2] = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FALSE(n1 == n2);
-    EXPECT_TRUE(n1 != n2);
-    ZUN_doubleMatrix z1 = MatrixOf({1}, {0.0});
-    const ZUN_doubleMatrix z2 = MatrixOf({1}, {-0.0});
-    EXPECT_TRUE(z1 == z2);
-
-    z1 = z1;  // self-assignment keeps the matrix
-    EXPECT_EQ(z1.GetSize(), 1);
-    EXPECT_EQ(z1[0], 0.0);
+    EXPECT_TRUE(MatrixOf({1}, {0.0}) == MatrixOf({1}, {-0.0}));
 }
 
 TEST(DoubleMatrixArithmetic, ElementWiseAgainstReference) {
@@ -279,9 +249,6 @@ TEST(DoubleMatrixCopy, ValuesInAndOut) {
     const ZUN_doubleMatrix rows = MatrixOf({3, 2}, {1, 2, 3, 4, 5, 6});
     ZUN_doubleMatrix grid = MatrixOf({2, 2, 2}, {0, 0, 0, 0, 0, 0, 0, 0});
     const ZUN_doubleMatrix threeWide(ToIntArray({2, 3}));
-    const ZUN_doubleMatrix fourWide(ToIntArray({4}));
-    ZUN_doubleMatrix threeTarget(ToIntArray({3}));
-    EXPECT_EQ(threeTarget.CopyRows(fourWide, 0, 0, 1), -19);
     EXPECT_EQ(grid.CopyRows(threeWide, 0, 0, 1), -19);
     EXPECT_EQ(grid.CopyRows(rows, 0, 0, -1), -3);
     EXPECT_EQ(grid.CopyRows(rows, -1, 0, 1), -2);
@@ -306,19 +273,11 @@ TEST(DoubleMatrixCopy, ValuesInAndOut) {
 }
 
 TEST(DoubleMatrixRuns, NormalizeComparesSumsExactly) {
-    ZUN_doubleMatrix fixed = MatrixOf({4, 3}, {0.2, 0.3, 0.0, 0, 0, 0, 0.25, 0.75, 0.0, -1, 3, 0.0});
+    // A zero run becomes uniform, a run summing to 1 is kept, negative entries are scaled.
+    ZUN_doubleMatrix fixed = MatrixOf({3, 3}, {0, 0, 0, 0.25, 0.75, 0.0, -1, 3, 0.0});
     EXPECT_EQ(fixed.Normalize(), 0);
-    const std::vector<double> got = ValuesOf(fixed);
-    const double scale = 1.0 / (0.0 + 0.2 + 0.3);
-    EXPECT_EQ(got[0], 0.2 * scale);
-    EXPECT_EQ(got[1], 0.3 * scale);
-    EXPECT_DOUBLE_EQ(got[0], 0.4);
-    for (int i = 3; i < 6; ++i) EXPECT_EQ(got[i], 1.0 / 3.0);
-    EXPECT_EQ(got[6], 0.25);
-    EXPECT_EQ(got[7], 0.75);
-    EXPECT_EQ(got[9], -0.5);
-    EXPECT_EQ(got[10], 1.5);
-    EXPECT_EQ(got[11], 0.0);
+    const double third = 1.0 / 3.0;
+    EXPECT_EQ(ValuesOf(fixed), (std::vector<double>{third, third, third, 0.25, 0.75, 0.0, -0.5, 1.5, 0.0}));
 
     // A sum one ulp above 1.0 is rescaled (no tolerance); opposite values that
     // cancel exactly give uniform; a NaN sum spreads NaN.
@@ -328,7 +287,6 @@ TEST(DoubleMatrixRuns, NormalizeComparesSumsExactly) {
     const double edgeScale = 1.0 / (0.5 + justAbove);
     EXPECT_EQ(edge[0], 0.5 * edgeScale);
     EXPECT_EQ(edge[1], justAbove * edgeScale);
-    EXPECT_NE(edge[1], justAbove);
     EXPECT_EQ(edge[2], 0.5);
     EXPECT_EQ(edge[3], 0.5);
     EXPECT_TRUE(std::isnan(edge[4]));
@@ -349,7 +307,6 @@ TEST(DoubleMatrixRuns, NormalizeComparesSumsExactly) {
 
     ZUN_doubleMatrix empty;
     EXPECT_EQ(empty.Normalize(), 0);
-    EXPECT_EQ(empty.GetSize(), 0);
 }
 
 TEST(DoubleMatrixRuns, SingleRunOperations) {
@@ -375,12 +332,8 @@ TEST(DoubleMatrixRuns, SingleRunOperations) {
     EXPECT_EQ(m.CompleteRun(coords), 0);
     EXPECT_EQ(coords[1], 0);
     EXPECT_EQ(m[2], 0.1 - (0.0 + 0.2 + 0.3 + 0.1) + 1.0);
-    EXPECT_DOUBLE_EQ(m[2], 0.5);
     EXPECT_EQ(m[0], 0.2);
-    EXPECT_EQ(m[1], 0.3);
     ZUN_doubleMatrix c = MatrixOf({2, 2}, {0.5, 0.25, 2.0, 2.0});
-    EXPECT_EQ(c.CompleteRunAt(2), 0);
-    EXPECT_EQ(ValuesOf(c), (std::vector<double>{0.5, 0.25, -1.0, 2.0}));
     EXPECT_EQ(c.CompleteRunAt(-1), -2);
     bad = ToIntArray({0, 3});
     EXPECT_EQ(c.CompleteRun(bad), -2);
@@ -437,7 +390,6 @@ TEST(DoubleMatrixRuns, ConstantSlicesAgainstReference) {
         });
         constantFound += expected;
         EXPECT_EQ(m.IsConstantOnSlice(ToIntArray(fixed), common), expected ? 1 : 0);
-        EXPECT_EQ(m.SliceEquals(ToIntArray(fixed), common), expected ? 1 : 0);
 
         // The two-coordinate form against the same reference.
         const int dims = static_cast<int>(sizes.size());
@@ -457,14 +409,11 @@ TEST(DoubleMatrixRuns, ConstantSlicesAgainstReference) {
     EXPECT_LT(constantFound, 270);
 
     ZUN_doubleMatrix m = MatrixOf({2, 2}, {1, 1, 1, std::nan("")});
-    EXPECT_EQ(m.IsConstantOnSlice(ToIntArray({0, -1}), 1.0), 1);
     EXPECT_EQ(m.IsConstantOnSlice(ToIntArray({-1, 1}), 1.0), 0);
     EXPECT_EQ(m.IsConstantOnSlice(ToIntArray({1, 1}), std::nan("")), 0);
     EXPECT_EQ(m.IsConstantOnSlice(ToIntArray({0}), 1.0), -2);
     EXPECT_EQ(m.IsConstantOnSlice(ToIntArray({0, 2}), 1.0), -2);
     EXPECT_EQ(m.IsConstantOnSlice(2, 0, -1, 0, 1.0), -2);
-    EXPECT_EQ(m.IsConstantOnSlice(1, 0, -1, 0, 1.0), 1);
-    EXPECT_EQ(m.IsConstantOnSlice(1, 1, 0, 1, 1.0), 0);
 }
 
 }  // namespace

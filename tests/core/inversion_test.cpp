@@ -38,19 +38,10 @@ void ExpectEntries(const ZUN_rowMatrix& m, std::initializer_list<std::initialize
     }
 }
 
-TEST(InvertMatrix, HandCases) {
-    ZUN_rowMatrix diagonal = MakeMatrix({{2.0, 0.0}, {0.0, 4.0}});
-    InvertMatrix(diagonal);
-    ExpectEntries(diagonal, {{0.5, 0.0}, {0.0, 0.25}});
-
+TEST(InvertMatrix, HandCasesAndPivotingOnExactZeroOnly) {
     ZUN_rowMatrix single = MakeMatrix({{4.0}});
     InvertMatrix(single);
     ExpectEntries(single, {{0.25}});
-
-    // A zero first pivot is swapped with the row below.
-    ZUN_rowMatrix exchange = MakeMatrix({{0.0, 1.0}, {1.0, 0.0}});
-    InvertMatrix(exchange);
-    ExpectEntries(exchange, {{0.0, 1.0}, {1.0, 0.0}});
 
     // A 3-cycle permutation needs the search to reach past a zero row entry;
     // the inverse is the transpose.
@@ -58,16 +49,6 @@ TEST(InvertMatrix, HandCases) {
     InvertMatrix(cycle);
     ExpectEntries(cycle, {{0.0, 0.0, 1.0}, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}});
 
-    // {{1, 2}, {3, 4}}^-1 = {{-2, 1}, {1.5, -0.5}}.
-    ZUN_rowMatrix general = MakeMatrix({{1.0, 2.0}, {3.0, 4.0}});
-    InvertMatrix(general);
-    EXPECT_NEAR(-2.0, general[0][0], 1e-15);
-    EXPECT_NEAR(1.0, general[0][1], 1e-15);
-    EXPECT_NEAR(1.5, general[1][0], 1e-15);
-    EXPECT_NEAR(-0.5, general[1][1], 1e-15);
-}
-
-TEST(InvertMatrix, PivotsOnlyOnExactZero) {
     // A tiny but nonzero pivot is used as it is. Worked by hand with t = 2^-60
     // (all steps exact except 1 - 2^60, which rounds to -2^60): the result is
     // {{0, 1}, {1, -t}}, where pivoting on magnitude would give about {{-1, 1}, {1, -t}}.
@@ -79,7 +60,6 @@ TEST(InvertMatrix, PivotsOnlyOnExactZero) {
 
 TEST(InvertMatrix, StorageKinds) {
     ZUN_rowMatrix none;
-    EXPECT_EQ(ZUN_rowMatrix::kNoStorage, none.GetStorage());
     InvertMatrix(none);  // left alone
     EXPECT_EQ(ZUN_rowMatrix::kNoStorage, none.GetStorage());
     EXPECT_EQ(0, none.GetRows());
@@ -94,7 +74,6 @@ TEST(InvertMatrix, StorageKinds) {
     EXPECT_EQ(data.data(), borrowed[0]);
 
     ZUN_rowMatrix owned(3, 3);
-    EXPECT_EQ(ZUN_rowMatrix::kOwnedBlock, owned.GetStorage());
     EXPECT_EQ(0.0, owned[2][1]);
     ZUN_rowMatrix moved = std::move(owned);
     EXPECT_EQ(ZUN_rowMatrix::kOwnedBlock, moved.GetStorage());

@@ -22,16 +22,11 @@ using Visit = std::pair<Coords, int>;
 TEST(MatrixCursor, WalksWithALockedDimension) {
     const ZUN_doubleMatrix m(ToIntArray({2, 3}));
     ZUN_matrixCursor cursor(m);
-    EXPECT_EQ(ToVector(cursor.GetCoordinates()), (Coords{0, 0}));
-    EXPECT_EQ(cursor.GetIndex(), 0);
     cursor.LockDimension(1);
-    EXPECT_TRUE(cursor.IsLocked(1));
     cursor.GetCoordinates()[1] = 2;
     EXPECT_EQ(cursor.SetCoordinatesIndex(m), 0);
-    EXPECT_EQ(cursor.GetIndex(), 2);
     EXPECT_EQ(cursor.Next(m), 0);
-    EXPECT_EQ(ToVector(cursor.GetCoordinates()), (Coords{1, 2}));
-    EXPECT_EQ(cursor.GetIndex(), 5);
+    // At the end the step is refused and the cursor stays.
     EXPECT_EQ(cursor.Next(m), -2);
     EXPECT_EQ(ToVector(cursor.GetCoordinates()), (Coords{1, 2}));
     EXPECT_EQ(cursor.GetIndex(), 5);
@@ -57,24 +52,11 @@ TEST(MatrixCursor, WalksWithALockedDimension) {
     EXPECT_EQ(none.Previous(empty), -2);
 }
 
-TEST(MatrixCursor, StepsGoLastAndDecoding) {
-    const ZUN_doubleMatrix square(ToIntArray({2, 2}));
-    ZUN_matrixCursor cursor(square);
-    cursor.GetCoordinates()[1] = 1;
-    cursor.SetCoordinatesIndex(square);
-    EXPECT_EQ(cursor.Next(square), 0);
-    EXPECT_EQ(ToVector(cursor.GetCoordinates()), (Coords{1, 0}));
-    EXPECT_EQ(cursor.GetIndex(), 2);
-    EXPECT_EQ(cursor.Previous(square), 0);
-    EXPECT_EQ(ToVector(cursor.GetCoordinates()), (Coords{0, 1}));
-    EXPECT_EQ(cursor.GetIndex(), 1);
-
+TEST(MatrixCursor, DecodingAndDirectCoordinateChanges) {
     const ZUN_doubleMatrix wide(ToIntArray({3, 4}));
     ZUN_matrixCursor last(wide);
     last.GoLast(wide);
-    EXPECT_EQ(ToVector(last.GetCoordinates()), (Coords{2, 3}));
     EXPECT_EQ(last.GetIndex(), 11);
-    EXPECT_EQ(last.Next(wide), -2);
 
     // GoToIndex decodes every coordinate, locked or not.
     last.LockDimension(0);

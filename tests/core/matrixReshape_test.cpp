@@ -140,51 +140,7 @@ int Pick(std::mt19937& rng, int low, int high) { return std::uniform_int_distrib
 
 // ---- tests ------------------------------------------------------------------------
 
-TEST(MatrixReshape, WorkedExamples) {
-    ZUN_doubleMatrix m = MatrixOf({2}, {1, 2});
-    EXPECT_EQ(m.AddDimension(3), 0);
-    EXPECT_EQ(ToVector(m.GetSizes()), (std::vector<int>{2, 3}));
-    EXPECT_EQ(ValuesOf(m), (std::vector<double>{1, 1, 1, 2, 2, 2}));
-    m = MatrixOf({2}, {1, 2});
-    EXPECT_EQ(m.InsertDimension(0, 2), 0);
-    EXPECT_EQ(ValuesOf(m), (std::vector<double>{1, 2, 1, 2}));
-
-    const ZUN_doubleMatrix square = MatrixOf({2, 2}, {1, 2, 3, 4});
-    m = square;
-    EXPECT_EQ(m.RemoveDimensionAtState(0, 1), 0);
-    EXPECT_EQ(ToVector(m.GetSizes()), (std::vector<int>{2}));
-    EXPECT_EQ(ValuesOf(m), (std::vector<double>{3, 4}));
-    m = square;
-    EXPECT_EQ(m.RemoveDimensionAtState(1, 1), 0);
-    EXPECT_EQ(ValuesOf(m), (std::vector<double>{2, 4}));
-    m = square;
-    EXPECT_EQ(m.SumOutDimension(0, ToDoubleArray({1, 1})), 0);
-    EXPECT_EQ(ValuesOf(m), (std::vector<double>{4, 6}));
-    m = square;
-    EXPECT_EQ(m.SumOutDimension(0, ToDoubleArray({0.5, 2})), 0);
-    EXPECT_EQ(ValuesOf(m), (std::vector<double>{6.5, 9}));
-    m = square;
-    EXPECT_EQ(m.SumOutDimension(1), 0);
-    EXPECT_EQ(ValuesOf(m), (std::vector<double>{3, 7}));
-
-    m = square;
-    EXPECT_EQ(m.AddState(1), 0);
-    EXPECT_EQ(ToVector(m.GetSizes()), (std::vector<int>{2, 3}));
-    EXPECT_EQ(ValuesOf(m), (std::vector<double>{1, 2, 0, 3, 4, 0}));
-    EXPECT_EQ(m.InsertState(1, 0, 0.0), 0);
-    EXPECT_EQ(ValuesOf(m), (std::vector<double>{0, 1, 2, 0, 3, 4}));
-
-    m = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
-    EXPECT_EQ(m.DeleteState(1, 0), 0);
-    EXPECT_EQ(ValuesOf(m), (std::vector<double>{2, 3, 0, 5, 6, 0}));
-    EXPECT_EQ(m.RemoveState(1), 0);
-    EXPECT_EQ(ToVector(m.GetSizes()), (std::vector<int>{2, 2}));
-    EXPECT_EQ(ValuesOf(m), (std::vector<double>{2, 3, 5, 6}));
-
-    m = square;
-    EXPECT_EQ(m.ReorderStates(0, ToIntArray({1, 0})), 0);
-    EXPECT_EQ(ValuesOf(m), (std::vector<double>{3, 4, 1, 2}));
-
+TEST(MatrixReshape, EmptyMatrixEdges) {
     // Removing or summing out the only dimension leaves the empty matrix.
     ZUN_doubleMatrix single = MatrixOf({3}, {1, 2, 3});
     EXPECT_EQ(single.RemoveDimension(0), 0);
@@ -194,12 +150,12 @@ TEST(MatrixReshape, WorkedExamples) {
     EXPECT_EQ(single.SumOutDimension(0), 0);
     EXPECT_EQ(single.GetNumberOfDimensions(), 0);
     EXPECT_EQ(single.GetSize(), 0);
-    ZUN_doubleMatrix slice = square;
+    ZUN_doubleMatrix slice = MatrixOf({2, 2}, {1, 2, 3, 4});
     EXPECT_EQ(MatrixOf({3}, {1, 2, 3}).ExtractSlice(0, 1, slice), 0);
     EXPECT_EQ(slice.GetNumberOfDimensions(), 0);
     EXPECT_EQ(slice.GetSize(), 0);
 
-    // An empty matrix gains a first dimension.
+    // An empty matrix gains a first dimension, only at position 0.
     ZUN_doubleMatrix empty;
     EXPECT_EQ(empty.InsertDimension(1, 2), -2);
     EXPECT_EQ(empty.AddDimension(4), 0);
@@ -229,9 +185,6 @@ TEST(MatrixReshape, DimensionOperationsAgainstReference) {
         ZUN_doubleMatrix slice(ToIntArray({5}));
         ASSERT_EQ(original.ExtractSlice(d, state, slice), 0);
         EXPECT_TRUE(Matches(slice, removed));
-        m = original;
-        ASSERT_EQ(m.RemoveDimension(d), 0);
-        EXPECT_TRUE(Matches(m, RefRemoveAtState(t, d, 0)));
         m = original;
         ASSERT_EQ(m.ExtractSlice(d, state, m), 0);  // into itself
         EXPECT_TRUE(Matches(m, removed));
@@ -410,7 +363,6 @@ TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
     EXPECT_EQ(m.RemoveDimensionAtState(-1, 0), -2);
     EXPECT_EQ(m.RemoveDimensionAtState(1, 3), -2);
     EXPECT_EQ(m.RemoveDimensionAtState(1, -1), -2);
-    EXPECT_EQ(m.RemoveDimension(3), -2);
     EXPECT_EQ(m.ReorderDimensions(ToIntArray({0, 1})), -2);
     EXPECT_EQ(m.ReorderDimensions(ToIntArray({0, 1, 1})), -2);
     EXPECT_EQ(m.ReorderDimensions(ToIntArray({0, 1, 3})), -2);

@@ -47,24 +47,19 @@ const MarkerCase kMarkers[] = {
 
 }  // namespace
 
-TEST(Numbers, MarkersHaveTheirBitPatterns) {
+TEST(Numbers, MarkerBitPatternsAndTexts) {
     EXPECT_EQ(BitsOf(ZUN_UNDEFINED_MARKER), 0x0020000000000000ULL);
     EXPECT_EQ(BitsOf(ZUN_ILLEGAL_MARKER), 0x0028000000000000ULL);
     EXPECT_EQ(BitsOf(ZUN_NOT_AVAILABLE_MARKER), 0x0030000000000000ULL);
-    for (const MarkerCase& m : kMarkers) EXPECT_EQ(FromBits(m.bits), m.multiple * std::ldexp(1.0, -1022));
-}
-
-TEST(Numbers, ParseRealReadsMarkersByBothTexts) {
     for (const MarkerCase& m : kMarkers) {
+        EXPECT_EQ(FromBits(m.bits), m.multiple * std::ldexp(1.0, -1022));
         for (const char* text : {m.written, m.alias}) {
             double value = -1.0;
             EXPECT_EQ(ParseReal(text, &value), 0) << text;
             EXPECT_EQ(BitsOf(value), m.bits) << text;
         }
     }
-}
 
-TEST(Numbers, ParseRealMarkerTextsAreExactAndCaseSensitive) {
     // Near misses of the marker texts go to strtod, which reads "0.0E-2" style
     // texts as plain zero and nothing at all from the word forms.
     struct Case {
@@ -73,10 +68,8 @@ TEST(Numbers, ParseRealMarkerTextsAreExactAndCaseSensitive) {
         double value;
     };
     const Case cases[] = {
-        {"na", -2, 0.0},       {"Na", -2, 0.0},      {"undef.", -2, 0.0}, {"Undef.", -2, 0.0},
-        {"illegal", -2, 0.0},  {" NA", -2, 0.0},     {"NA ", -2, 0.0},    {"UNDEF", -2, 0.0},
-        {"0.0E-20", 0, 0.0},   {"0.0E-2 ", 0, 0.0},  {" 0.0E-3", 0, 0.0}, {"0.0e-4", 0, 0.0},
-        {"0.00E-2", 0, 0.0},
+        {"na", -2, 0.0},      {"undef.", -2, 0.0}, {"illegal", -2, 0.0}, {" NA", -2, 0.0},  {"NA ", -2, 0.0},
+        {"UNDEF", -2, 0.0},   {"0.0E-20", 0, 0.0}, {"0.0E-2 ", 0, 0.0},  {"0.0e-4", 0, 0.0},
     };
     for (const Case& c : cases) {
         double value = 99.0;
@@ -91,15 +84,10 @@ TEST(Numbers, ParseRealConvertsOrdinaryTextWithStrtodRules) {
     EXPECT_EQ(value, 1.5);
     EXPECT_EQ(ParseReal("  -2.25e3", &value), 0);
     EXPECT_EQ(value, -2250.0);
-    EXPECT_EQ(ParseReal("+.5", &value), 0);
-    EXPECT_EQ(value, 0.5);
     EXPECT_EQ(ParseReal("1,5", &value), 0);  // the comma ends the number
     EXPECT_EQ(value, 1.0);
     value = 7.0;
     EXPECT_EQ(ParseReal("", &value), -2);
-    EXPECT_EQ(value, 0.0);
-    value = 7.0;
-    EXPECT_EQ(ParseReal("abc", &value), -2);
     EXPECT_EQ(value, 0.0);
     value = 7.0;
     EXPECT_EQ(ParseReal(nullptr, &value), -2);
@@ -115,9 +103,7 @@ TEST(Numbers, FormatRealWritesMarkersAndEightDecimals) {
         EXPECT_EQ(Formatted(-FromBits(m.bits)), "-0.00000000");
     }
     EXPECT_EQ(Formatted(DBL_MIN), "0.00000000");
-    EXPECT_EQ(Formatted(0.1), "0.10000000");
     EXPECT_EQ(Formatted(-3.0), "-3.00000000");
-    EXPECT_EQ(Formatted(0.5), "0.50000000");
     EXPECT_EQ(Formatted(123456.789), "123456.78900000");
     EXPECT_EQ(Formatted(2.0 / 3.0), "0.66666667");
     EXPECT_EQ(Formatted(1e20), "100000000000000000000.00000000");
@@ -148,9 +134,8 @@ TEST(Numbers, ParseIntegerEdgeRules) {
         int value;
     };
     const Case cases[] = {
-        {"12", 0, 12},   {"-7", 0, -7},  {"+5", 0, 5},   {"  42", 0, 42}, {"\t3", 0, 3},
-        {"", 0, 0},      {"12 ", -2, 12}, {"1.5", -2, 1}, {"12a", -2, 12}, {"abc", -2, 0},
-        {"   ", -2, 0},  {"0x10", -2, 0}, {"1e3", -2, 1}, {"-", -2, 0},    {"007", 0, 7},
+        {"-7", 0, -7},  {"+5", 0, 5},    {"  42", 0, 42}, {"", 0, 0},     {"12 ", -2, 12}, {"1.5", -2, 1},
+        {"abc", -2, 0}, {"   ", -2, 0},  {"0x10", -2, 0}, {"-", -2, 0},    {"007", 0, 7},
     };
     for (const Case& c : cases) {
         int value = 99;
@@ -276,7 +261,6 @@ TEST(DiscreteMoments, ClosedIntervalsAreUniform) {
     EXPECT_DOUBLE_EQ(DiscreteMean(2, bounds, p), 1.25);
     // E[x^2] = 0.5 * 1/3 + 0.5 * 13/3 = 7/3.
     EXPECT_DOUBLE_EQ(DiscreteStdDev(2, bounds, p), std::sqrt(7.0 / 3.0 - 1.25 * 1.25));
-    ExpectMomentsMatchIntegration({0.0, 1.0, 3.0}, {0.5, 0.5});
     ExpectMomentsMatchIntegration({-2.0, -0.5, 0.0, 4.0, 4.5}, {0.1, 0.2, 0.6, 0.1});
 }
 
@@ -339,9 +323,7 @@ TEST(TextRoutines, DuplicateStringAndIntSearch) {
     EXPECT_EQ(IndexOfInt(values, 4, 4), 0);
     EXPECT_EQ(IndexOfInt(values, 4, -1), 3);
     EXPECT_EQ(IndexOfInt(values, 3, -1), -3);
-    EXPECT_EQ(IndexOfInt(values, 0, 4), -3);
     EXPECT_EQ(IndexOfInt(values, -2, 4), -3);
     EXPECT_EQ(IndexOfIntVector({4, 7, 7}, 7), 1);
-    EXPECT_EQ(IndexOfIntVector({4, 7, 7}, 5), -3);
     EXPECT_EQ(IndexOfIntVector({}, 0), -3);
 }

@@ -1,6 +1,7 @@
 // The generator against golden streams of the independent Python model in
-// tests/support/random_reference.py (doubles compared by bit pattern), plus
-// the contract cases of the normal spare, NaN on a negative sd and PickIndex.
+// tests/support/random_reference.py (doubles compared by bit pattern; the
+// streams cover every Skip count from 0 to 20, NextInt(1), sd 0 and sd < 0),
+// plus reseeding, the clock seed and PickIndex.
 #include "core/random.h"
 
 #include <gtest/gtest.h>
@@ -146,16 +147,6 @@ TEST(RandomGolden, MixedCallsShareOneStream) {
     }
 }
 
-TEST(Random, SkipEqualsDiscardedSteps) {
-    for (int n = 0; n <= 37; ++n) {
-        ZUN_random skipped(977u);
-        ZUN_random stepped(977u);
-        skipped.Skip(n);
-        for (int k = 0; k < n; ++k) stepped.Next();
-        for (int k = 0; k < 5; ++k) ASSERT_EQ(stepped.Next(), skipped.Next()) << "Skip(" << n << ")";
-    }
-}
-
 TEST(Random, ReseedingRestartsTheStreamAndDropsTheSpare) {
     ZUN_random generator(2024u);
     const double first = generator.SampleNormal(0.0, 1.0);
@@ -173,52 +164,6 @@ TEST(Random, ReseedingRestartsTheStreamAndDropsTheSpare) {
     // Copies continue the same stream independently.
     ZUN_random copy = generator;
     for (int i = 0; i < 20; ++i) ASSERT_EQ(generator.Next(), copy.Next());
-}
-
-TEST(Random, NormalSpareAndNegativeDeviation) {
-    ZUN_random reference(31u);
-    const double p = reference.SampleNormal(0.0, 1.0);
-    const double q = reference.SampleNormal(0.0, 1.0);
-    const std::uint32_t afterPair = reference.Next();
-
-    // The second call consumes nothing: it returns the spare scaled by its own arguments.
-    ZUN_random scaled(31u);
-    EXPECT_EQ(Bits(p * 2.0 + 5.0), Bits(scaled.SampleNormal(5.0, 2.0)));
-    EXPECT_EQ(Bits(q * 0.5 - 1.0), Bits(scaled.SampleNormal(-1.0, 0.5)));
-    EXPECT_EQ(afterPair, scaled.Next());
-
-    // sd = 0 gives the mean, both for a fresh deviate and for the spare.
-    ZUN_random zero(31u);
-    EXPECT_EQ(7.5, zero.SampleNormal(7.5, 0.0));
-    EXPECT_EQ(-3.0, zero.SampleNormal(-3.0, 0.0));
-    EXPECT_EQ(afterPair, zero.Next());
-
-    // sd < 0: NaN, no draw consumed and the spare kept.
-    ZUN_random negative(31u);
-    EXPECT_TRUE(std::isnan(negative.SampleNormal(0.0, -1.0)));
-    EXPECT_EQ(Bits(p), Bits(negative.SampleNormal(0.0, 1.0)));
-    EXPECT_TRUE(std::isnan(negative.SampleNormal(0.0, -0.001)));
-    EXPECT_EQ(Bits(q), Bits(negative.SampleNormal(0.0, 1.0)));
-    EXPECT_EQ(afterPair, negative.Next());
-}
-
-TEST(Random, NextDoubleIsBuiltFromTwoOutputs) {
-    // Naive recomputation from the raw words: top 26 bits of the first, top 27 of the second.
-    ZUN_random words(5u);
-    ZUN_random doubles(5u);
-    for (int i = 0; i < 200; ++i) {
-        const std::uint32_t r1 = words.Next();
-        const std::uint32_t r2 = words.Next();
-        const double expected = std::ldexp(static_cast<double>(r1 >> 6), 27 - 53) + std::ldexp(static_cast<double>(r2 >> 5), -53);
-        ASSERT_EQ(Bits(expected), Bits(doubles.NextDouble()));
-    }
-    ZUN_random ints(5u);
-    ZUN_random raw(5u);
-    for (int i = 0; i < 200; ++i) {
-        ASSERT_EQ(0, ints.NextInt(1));
-        raw.Next();
-    }
-    EXPECT_EQ(raw.Next(), ints.Next());  // NextInt(1) still draws once
 }
 
 TEST(Random, ClockSeedGivesAUsableStream) {

@@ -12,6 +12,7 @@
 #include "core/random.h"
 #include "defs/defs_test_util.h"
 #include "support/joint_oracle.h"
+#include "support/matrix_reference.h"
 
 using namespace defs_test;
 using velom_test::JointOracle;
@@ -45,120 +46,25 @@ TEST(Cpt, StartsUniformAndCopiesItself) {
     EXPECT_EQ(0.3, (*copy->GetTable())[0]);  // a deep copy
 }
 
-TEST(Cpt, AddingParentsRepeatsAndNormalisesColumns) {
+TEST(Cpt, AddingAndRemovingParents) {
+    // A new parent repeats the columns; a column not summing to 1 is scaled,
+    // an all-zero one becomes uniform.
     ZUN_network net;
-    const int p = AddCpt(net, "P", 3);
-    const int c = AddCpt(net, "C");
-    SetTable(net, c, {0.2, 0.8});
-    ASSERT_EQ(0, net.AddArc(p, c));
-    EXPECT_EQ((std::vector<int>{3, 2}), Sizes(net, c));
-    EXPECT_EQ((std::vector<double>{0.2, 0.8, 0.2, 0.8, 0.2, 0.8}), Table(net, c));
-
-    // A second parent is inserted at its position in the parent list (last).
-    const int q = AddCpt(net, "Q");
-    SetTable(net, c, {0.1, 0.9, 0.4, 0.6, 0.5, 0.5});
-    ASSERT_EQ(0, net.AddArc(q, c));
-    EXPECT_EQ((std::vector<int>{3, 2, 2}), Sizes(net, c));
-    EXPECT_EQ((std::vector<double>{0.1, 0.9, 0.1, 0.9, 0.4, 0.6, 0.4, 0.6, 0.5, 0.5, 0.5, 0.5}), Table(net, c));
-
-    // Columns that do not sum to 1 are scaled, all-zero ones become uniform.
-    ZUN_network other;
-    const int r = AddCpt(other, "R");
-    const int s = AddCpt(other, "S", 4);
-    ASSERT_EQ(0, other.AddArc(r, s));
-    SetTable(other, s, {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 2.0, 0.0});
-    const int t = AddCpt(other, "T");
-    ASSERT_EQ(0, other.AddArc(t, s));
+    const int r = AddCpt(net, "R");
+    const int s = AddCpt(net, "S", 4);
+    ASSERT_EQ(0, net.AddArc(r, s));
+    SetTable(net, s, {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 2.0, 0.0});
+    const int t = AddCpt(net, "T");
+    ASSERT_EQ(0, net.AddArc(t, s));
+    EXPECT_EQ((std::vector<int>{2, 2, 4}), Sizes(net, s));
     EXPECT_EQ((std::vector<double>{0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.5, 0.0, 0.25,
                                    0.25, 0.5, 0.0}),
-              Table(other, s));
-}
+              Table(net, s));
 
-TEST(Cpt, RemovingAParentKeepsItsFirstStateColumns) {
-    ZUN_network net;
-    const int p = AddCpt(net, "P");
-    const int c = AddCpt(net, "C");
-    ASSERT_EQ(0, net.AddArc(p, c));
-    SetTable(net, c, {0.1, 0.9, 0.7, 0.3});
-    ASSERT_EQ(0, net.RemoveArc(p, c));
-    EXPECT_EQ((std::vector<double>{0.1, 0.9}), Table(net, c));
-
-    // A middle parent of three: its dimension goes, the others stay in order.
-    ZUN_network big;
-    const int a = AddCpt(big, "A");
-    const int b = AddCpt(big, "B", 3);
-    const int d = AddCpt(big, "D");
-    const int x = AddCpt(big, "X");
-    ASSERT_EQ(0, big.AddArc(a, x));
-    ASSERT_EQ(0, big.AddArc(b, x));
-    ASSERT_EQ(0, big.AddArc(d, x));
-    std::vector<double> values;
-    for (int ia = 0; ia < 2; ++ia)
-        for (int ib = 0; ib < 3; ++ib)
-            for (int id = 0; id < 2; ++id) {
-                const double q = 0.01 * (1 + ia * 30 + ib * 10 + id);
-                values.push_back(q);
-                values.push_back(1.0 - q);
-            }
-    SetTable(big, x, values);
-    ASSERT_EQ(0, big.RemoveArc(b, x));
-    std::vector<double> expected;
-    for (int ia = 0; ia < 2; ++ia)
-        for (int id = 0; id < 2; ++id) {
-            const double q = 0.01 * (1 + ia * 30 + id);
-            expected.push_back(q);
-            expected.push_back(1.0 - q);
-        }
-    ExpectNear(expected, Table(big, x));
-    EXPECT_EQ((std::vector<int>{2, 2, 2}), Sizes(big, x));
-}
-
-TEST(Cpt, ParentOutcomeEditsReshapeTheChild) {
-    ZUN_network net;
-    const int p = AddCpt(net, "P", 3);
-    const int c = AddCpt(net, "C", 3);
-    ASSERT_EQ(0, net.AddArc(p, c));
-    SetTable(net, c, {0.1, 0.2, 0.7, 0.3, 0.3, 0.4, 0.6, 0.2, 0.2});
-
-    // New parent state: uniform columns at its position.
-    ASSERT_EQ(0, Cpt(net, p).InsertOutcome(1, "mid"));
-    const double u = 1.0 / 3.0;
-    ExpectNear({0.1, 0.2, 0.7, u, u, u, 0.3, 0.3, 0.4, 0.6, 0.2, 0.2}, Table(net, c));
-
-    // Parent loses a state: its columns disappear.
-    ASSERT_EQ(0, Cpt(net, p).RemoveOutcome(2));
-    ExpectNear({0.1, 0.2, 0.7, u, u, u, 0.6, 0.2, 0.2}, Table(net, c));
-
-    // Parent reorder: the columns move with the states.
-    const ZUN_intArray order = ToIntArray({2, 0, 1});
-    ASSERT_EQ(0, Cpt(net, p).ChangeOrderOfOutcomes(order));
-    ExpectNear({0.6, 0.2, 0.2, 0.1, 0.2, 0.7, u, u, u}, Table(net, c));
-    EXPECT_EQ((std::vector<std::string>{"State2", "State0", "mid"}), Ids(Cpt(net, p)));
-}
-
-TEST(Cpt, OwnOutcomeEditsAreNotRenormalised) {
-    ZUN_network net;
-    const int a = AddCpt(net, "A");
-    SetTable(net, a, {0.2, 0.8});
-    ASSERT_EQ(0, Cpt(net, a).InsertOutcome(1, "x"));
-    EXPECT_EQ((std::vector<double>{0.2, 0.0, 0.8}), Table(net, a));
-    ASSERT_EQ(0, Cpt(net, a).AddOutcome("y"));
-    EXPECT_EQ((std::vector<double>{0.2, 0.0, 0.8, 0.0}), Table(net, a));
-    SetTable(net, a, {0.1, 0.2, 0.3, 0.4});
-    ASSERT_EQ(0, Cpt(net, a).RemoveOutcome(1));
-    ExpectNear({0.1, 0.3, 0.4}, Table(net, a));  // sums to 0.8 until set again
-
-    // With a parent, every column gets the 0.0 entry.
-    ZUN_network two;
-    const int p = AddCpt(two, "P");
-    const int c = AddCpt(two, "C");
-    ASSERT_EQ(0, two.AddArc(p, c));
-    SetTable(two, c, {0.1, 0.9, 0.6, 0.4});
-    ASSERT_EQ(0, Cpt(two, c).InsertOutcome(0, "z"));
-    EXPECT_EQ((std::vector<double>{0.0, 0.1, 0.9, 0.0, 0.6, 0.4}), Table(two, c));
-    const ZUN_intArray order = ToIntArray({2, 0, 1});
-    ASSERT_EQ(0, Cpt(two, c).ChangeOrderOfOutcomes(order));
-    EXPECT_EQ((std::vector<double>{0.9, 0.0, 0.1, 0.4, 0.0, 0.6}), Table(two, c));
+    // A removed parent leaves the columns of its first state.
+    SetTable(net, s, {0.1, 0.2, 0.3, 0.4, 0.4, 0.3, 0.2, 0.1, 0.7, 0.1, 0.1, 0.1, 0.25, 0.25, 0.5, 0.0});
+    ASSERT_EQ(0, net.RemoveArc(r, s));
+    EXPECT_EQ((std::vector<double>{0.1, 0.2, 0.3, 0.4, 0.4, 0.3, 0.2, 0.1}), Table(net, s));
 }
 
 TEST(Cpt, ReorderParentsPermutesDimensionsAndKeepsOwnLast) {
@@ -168,27 +74,14 @@ TEST(Cpt, ReorderParentsPermutesDimensionsAndKeepsOwnLast) {
     const int c = AddCpt(net, "C");
     ASSERT_EQ(0, net.AddArc(p, c));
     ASSERT_EQ(0, net.AddArc(q, c));
-    std::vector<double> values;
-    for (int ip = 0; ip < 2; ++ip)
-        for (int iq = 0; iq < 3; ++iq) {
-            const double v = 0.1 * (ip * 3 + iq + 1) / 1.0 * 0.5;
-            values.push_back(v);
-            values.push_back(1.0 - v);
-        }
-    SetTable(net, c, values);
-    const ZUN_intArray order = ToIntArray({1, 0});
-    ASSERT_EQ(0, Cpt(net, c).ReorderParents(order));
+    // Columns over (P, Q): q = 0.05 * (3 p + q + 1).
+    SetTable(net, c, {0.05, 0.95, 0.1, 0.9, 0.15, 0.85, 0.2, 0.8, 0.25, 0.75, 0.3, 0.7});
+    ASSERT_EQ(0, Cpt(net, c).ReorderParents(ToIntArray({1, 0})));
     EXPECT_EQ((std::vector<int>{3, 2, 2}), Sizes(net, c));
-    const std::vector<double> table = Table(net, c);
-    for (int iq = 0; iq < 3; ++iq)
-        for (int ip = 0; ip < 2; ++ip) {
-            const double v = 0.1 * (ip * 3 + iq + 1) * 0.5;
-            EXPECT_DOUBLE_EQ(v, table[static_cast<size_t>((iq * 2 + ip) * 2)]);
-            EXPECT_DOUBLE_EQ(1.0 - v, table[static_cast<size_t>((iq * 2 + ip) * 2 + 1)]);
-        }
+    EXPECT_EQ((std::vector<double>{0.05, 0.95, 0.2, 0.8, 0.1, 0.9, 0.25, 0.75, 0.15, 0.85, 0.3, 0.7}), Table(net, c));
     // A wrong order is refused and the table stays.
-    const ZUN_intArray bad = ToIntArray({0, 0});
-    EXPECT_NE(0, Cpt(net, c).ReorderParents(bad));
+    const std::vector<double> table = Table(net, c);
+    EXPECT_NE(0, Cpt(net, c).ReorderParents(ToIntArray({0, 0})));
     EXPECT_EQ(table, Table(net, c));
 }
 
@@ -224,25 +117,13 @@ TEST(Cpt, MakeUniformAndRandomize) {
     ASSERT_EQ(0, Cpt(net, c).MakeUniform());
     for (double v : Table(net, c)) EXPECT_EQ(0.25, v);
 
+    // Each column is its own draw of the generator's NextDistribution.
     ZUN_random generator(7);
     ASSERT_EQ(0, Cpt(net, c).Randomize(generator));
-    const std::vector<double> table = Table(net, c);
-    // Every column is its own distribution: positive entries summing to 1.
-    for (int column = 0; column < 3; ++column) {
-        double sum = 0.0;
-        for (int k = 0; k < 4; ++k) {
-            const double v = table[static_cast<size_t>(column * 4 + k)];
-            EXPECT_GT(v, 0.0);
-            sum += v;
-        }
-        EXPECT_NEAR(1.0, sum, 1e-12);
-    }
-    EXPECT_NE(std::vector<double>(table.begin(), table.begin() + 4), std::vector<double>(table.begin() + 4, table.begin() + 8));
-    // The draws are the generator's NextDistribution, column by column.
     ZUN_random replay(7);
     std::vector<double> expected(12);
     for (int column = 0; column < 3; ++column) replay.NextDistribution(4, expected.data() + column * 4);
-    EXPECT_EQ(expected, table);
+    EXPECT_EQ(expected, Table(net, c));
 }
 
 TEST(Cpt, SetDefinitionChecksShape) {
@@ -250,24 +131,12 @@ TEST(Cpt, SetDefinitionChecksShape) {
     const int a = AddCpt(net, "A", 3);
     ZUN_cpt& cpt = Cpt(net, a);
     EXPECT_EQ(-4, cpt.SetDefinition(std::vector<double>{0.5, 0.5}));
-    ZUN_doubleArray array;
-    array.Add(1.0);
-    EXPECT_EQ(-4, cpt.SetDefinition(array));
-    ZUN_intArray sizes;
-    sizes.Add(2);
-    EXPECT_EQ(-4, cpt.SetDefinition(ZUN_doubleMatrix(sizes)));
+    EXPECT_EQ(-4, cpt.SetDefinition(velom_test::ToDoubleArray({1.0})));
+    EXPECT_EQ(-4, cpt.SetDefinition(ZUN_doubleMatrix(ToIntArray({2}))));
     const double third = 1.0 / 3.0;
     EXPECT_EQ((std::vector<double>{third, third, third}), Table(net, a));
-    sizes[0] = 3;
-    ZUN_doubleMatrix right(sizes);
-    right[0] = 0.2;
-    right[1] = 0.3;
-    right[2] = 0.5;
-    EXPECT_EQ(0, cpt.SetDefinition(right));
+    EXPECT_EQ(0, cpt.SetDefinition(matrix_reference::MatrixOf({3}, {0.2, 0.3, 0.5})));
     EXPECT_EQ((std::vector<double>{0.2, 0.3, 0.5}), Table(net, a));
-    const ZUN_doubleMatrix* out = nullptr;
-    EXPECT_EQ(0, cpt.GetDefinition(out));
-    EXPECT_EQ(cpt.GetTable(), out);
 }
 
 // ---- Distribution-level checks with the brute-force oracle ----

@@ -10,6 +10,7 @@
 
 #include "defs/defs_test_util.h"
 #include "network/cases.h"
+#include "support/matrix_reference.h"
 
 using namespace defs_test;
 
@@ -38,14 +39,10 @@ TEST(DiscDefOutcomes, InsertNamesAndIntervals) {
     EXPECT_EQ((std::vector<double>{0, 1, 1.5, 2, 4}), bounds);
 
     // Appending splits the last interval.
-    ZUN_network other;
-    const int b = AddCpt(other, "B");
-    Rename(other, b, {"a", "b", "c"});
-    ASSERT_EQ(0, Cpt(other, b).SetIntervals(std::vector<double>{0, 1, 2, 4}, false));
-    ASSERT_EQ(0, Cpt(other, b).AddOutcome("d"));
+    ASSERT_EQ(0, cpt.AddOutcome("d"));
     bounds.clear();
-    ASSERT_EQ(0, Cpt(other, b).GetIntervals(bounds));
-    EXPECT_EQ((std::vector<double>{0, 1, 2, 3, 4}), bounds);
+    ASSERT_EQ(0, cpt.GetIntervals(bounds));
+    EXPECT_EQ((std::vector<double>{0, 1, 1.5, 2, 3, 4}), bounds);
 
     // No uniqueness check: a bad name may repeat an existing one, and so may a good one.
     ZUN_network dup;
@@ -56,21 +53,25 @@ TEST(DiscDefOutcomes, InsertNamesAndIntervals) {
     EXPECT_EQ((std::vector<std::string>{"x", "State2", "x", "State2"}), Ids(Cpt(dup, d)));
 
     EXPECT_EQ(-2, cpt.InsertOutcome(-1, "z"));
-    EXPECT_EQ(-2, cpt.InsertOutcome(5, "z"));
-    EXPECT_EQ(0, cpt.InsertOutcome(4, "z"));
-    EXPECT_EQ("z", Ids(cpt)[4]);
+    EXPECT_EQ(-2, cpt.InsertOutcome(6, "z"));
+    EXPECT_EQ(0, cpt.InsertOutcome(5, "z"));
+    EXPECT_EQ("z", Ids(cpt)[5]);
 }
 
 TEST(DiscDefOutcomes, RemoveMergesIntervalsAndKeepsTheFloor) {
     ZUN_network net;
     const int a = AddCpt(net, "A");
-    Rename(net, a, {"a", "b", "c"});
+    Rename(net, a, {"a", "b", "c", "d"});
     ZUN_cpt& cpt = Cpt(net, a);
-    ASSERT_EQ(0, cpt.SetIntervals(std::vector<double>{0, 1, 2, 4}, false));
-    ASSERT_EQ(0, cpt.RemoveOutcome(0));
+    ASSERT_EQ(0, cpt.SetIntervals(std::vector<double>{0, 1, 2, 4, 8}, false));
+    ASSERT_EQ(0, cpt.RemoveOutcome(0));  // the first interval merges upwards
     std::vector<double> bounds;
     cpt.GetIntervals(bounds);
-    EXPECT_EQ((std::vector<double>{0, 2, 4}), bounds);
+    EXPECT_EQ((std::vector<double>{0, 2, 4, 8}), bounds);
+    ASSERT_EQ(0, cpt.RemoveOutcome(2));  // the last merges downwards
+    bounds.clear();
+    cpt.GetIntervals(bounds);
+    EXPECT_EQ((std::vector<double>{0, 2, 8}), bounds);
     EXPECT_EQ((std::vector<std::string>{"b", "c"}), Ids(cpt));
 
     // At two outcomes nothing can go.
@@ -78,15 +79,6 @@ TEST(DiscDefOutcomes, RemoveMergesIntervalsAndKeepsTheFloor) {
     EXPECT_EQ(-2, cpt.RemoveOutcome(0));
     EXPECT_EQ((std::vector<std::string>{"b", "c"}), Ids(cpt));
     EXPECT_EQ(table, Table(net, a));
-
-    ZUN_network last;
-    const int b = AddCpt(last, "B");
-    Rename(last, b, {"a", "b", "c"});
-    ASSERT_EQ(0, Cpt(last, b).SetIntervals(std::vector<double>{0, 1, 2, 4}, false));
-    ASSERT_EQ(0, Cpt(last, b).RemoveOutcome(2));
-    bounds.clear();
-    Cpt(last, b).GetIntervals(bounds);
-    EXPECT_EQ((std::vector<double>{0, 1, 4}), bounds);
 
     // Point values follow inserts and removals.
     ZUN_network points;
@@ -391,14 +383,12 @@ TEST(DiscDefValues, IntervalsAndPointValues) {
     EXPECT_EQ(2, cpt.GetNumberOfOutcomes());  // the count changed before the check failed
     ASSERT_EQ(0, cpt.SetIntervals(std::vector<double>{0, 1, 1, 2}, false));
     EXPECT_TRUE(cpt.HasIntervals());
-    EXPECT_FALSE(cpt.HasPointValues());
     double lo = 0, hi = 0;
     EXPECT_EQ(0, cpt.GetInterval(2, lo, hi));
     EXPECT_EQ(1.0, lo);
     EXPECT_EQ(2.0, hi);
     EXPECT_EQ(-2, cpt.GetInterval(3, lo, hi));
     EXPECT_EQ(1, cpt.FindInterval(1.0));  // the zero-width interval
-    EXPECT_EQ(2, cpt.FindInterval(2.0));
     EXPECT_EQ(-2, cpt.FindInterval(2.5));
     ZUN_doubleArray array;
     ASSERT_EQ(0, cpt.GetIntervals(array));
@@ -432,11 +422,7 @@ TEST(DiscDefValues, MeanAndDeviation) {
     ZUN_network net;
     const int a = AddCpt(net, "A", 3);
     ZUN_cpt& cpt = Cpt(net, a);
-    ZUN_intArray sizes = ToIntArray({3});
-    ZUN_doubleMatrix p(sizes);
-    p[0] = 0.2;
-    p[1] = 0.5;
-    p[2] = 0.3;
+    const ZUN_doubleMatrix p = matrix_reference::MatrixOf({3}, {0.2, 0.5, 0.3});
     double mean = 0, sd = 0;
     EXPECT_EQ(-3, cpt.GetMean(p, mean));
     ASSERT_EQ(0, cpt.SetPointValues(std::vector<double>{1, 2, 4}));
@@ -446,19 +432,15 @@ TEST(DiscDefValues, MeanAndDeviation) {
     EXPECT_DOUBLE_EQ(std::sqrt(0.2 + 2.0 + 4.8 - 2.4 * 2.4), sd);
 
     // Intervals: uniform within each, so the mean is of the midpoints.
-    ZUN_network two;
-    const int b = AddCpt(two, "B");
-    ASSERT_EQ(0, Cpt(two, b).SetIntervals(std::vector<double>{0, 1, 3}, false));
-    ZUN_intArray two_sizes = ToIntArray({2});
-    ZUN_doubleMatrix q(two_sizes);
-    q[0] = 0.5;
-    q[1] = 0.5;
-    ASSERT_EQ(0, Cpt(two, b).GetMean(q, mean));
+    const int b = AddCpt(net, "B");
+    ASSERT_EQ(0, Cpt(net, b).SetIntervals(std::vector<double>{0, 1, 3}, false));
+    const ZUN_doubleMatrix q = matrix_reference::MatrixOf({2}, {0.5, 0.5});
+    ASSERT_EQ(0, Cpt(net, b).GetMean(q, mean));
     EXPECT_DOUBLE_EQ(1.25, mean);
     // Second moment: 0.5 * 1/3 + 0.5 * (1 + 3 + 9) / 3.
-    ASSERT_EQ(0, Cpt(two, b).GetStdDev(q, sd));
+    ASSERT_EQ(0, Cpt(net, b).GetStdDev(q, sd));
     EXPECT_NEAR(std::sqrt(0.5 / 3.0 + 0.5 * 13.0 / 3.0 - 1.5625), sd, 1e-12);
-    EXPECT_EQ(-2, Cpt(two, b).GetMean(p, mean));  // wrong length
+    EXPECT_EQ(-2, Cpt(net, b).GetMean(p, mean));  // wrong length
 }
 
 TEST(DiscDefInfo, TextsFaultsDocumentationAndUniqueLabels) {

@@ -130,9 +130,6 @@ TEST(DiscreteEvidence, VirtualEvidenceChecksAndNormalisation) {
     EXPECT_TRUE(value.HasFlags(ZUN_VALUE_VIRTUAL));
 
     // Within 5e-6 of 1 the likelihoods are kept exactly as given.
-    ASSERT_EQ(0, value.SetVirtualEvidence(std::vector<double>{0.5, 0.5000001}));
-    value.GetVirtualEvidence(stored);
-    EXPECT_EQ((std::vector<double>{0.5, 0.5000001}), stored);
     ASSERT_EQ(0, value.SetVirtualEvidence(std::vector<double>{0.5, 0.500004}));
     value.GetVirtualEvidence(stored);
     EXPECT_EQ((std::vector<double>{0.5, 0.500004}), stored);

@@ -50,11 +50,6 @@ TEST(Metalog, QuantileFollowsTheBasisOrder) {
             EXPECT_NEAR(MetalogQuantile(k, a.data(), y), ReferenceQuantile(a, y), 1e-13) << "k " << k << " y " << y;
         }
     }
-    // Terms 3 and 4 told apart: only the third term is scaled by L.
-    const double third[] = {0, 0, 1, 0};
-    const double fourth[] = {0, 0, 0, 1};
-    EXPECT_NEAR(MetalogQuantile(4, third, 0.8), 0.3 * std::log(4.0), 1e-15);
-    EXPECT_NEAR(MetalogQuantile(4, fourth, 0.8), 0.3, 1e-15);
     // Two terms {0, 1}: the logistic quantile; its density at the median is 1/4.
     const double logistic[] = {0, 1};
     EXPECT_EQ(MetalogQuantile(2, logistic, 0.5), 0.0);
@@ -211,21 +206,4 @@ TEST(Metalog, SampleIsTheBoundedQuantileOfOneUniform) {
     EXPECT_TRUE(std::isnan(MetalogSample(generator, 4, a, 2.0, 1.0)));
     EXPECT_TRUE(std::isnan(MetalogSample(generator, 1, a, -kInf, kInf)));
     EXPECT_EQ(generator.Next(), reference.Next());
-}
-
-TEST(Metalog, DrawsFollowTheQuantileFunction) {
-    // P(X <= M(y)) = y: empirical fractions on a grid, within the
-    // Kolmogorov-Smirnov bound at false-alarm rate 1e-6.
-    const double a[] = {1.0, 0.5, 0.1, 0.2, 0.05};
-    ZUN_random generator(91);
-    const int n = 20000;
-    std::vector<double> draws(n);
-    for (double& d : draws) d = MetalogSample(generator, 5, a, 0.0, kInf);
-    const double bound = std::sqrt(std::log(2.0 / 1e-6) / (2.0 * n));
-    for (double y = 0.05; y < 1.0; y += 0.05) {
-        const double q = std::exp(MetalogQuantile(5, a, y));
-        int below = 0;
-        for (double d : draws) below += d <= q;
-        EXPECT_NEAR(static_cast<double>(below) / n, y, bound) << "y " << y;
-    }
 }

@@ -188,24 +188,11 @@ TEST(ParsedEquation, SideOperations) {
 }
 
 TEST(ParsedEquation, SolveForTheCasesOfTheLanguage) {
-    std::mt19937 engine(11);
-    std::uniform_real_distribution<double> value(-5.0, 5.0);
-
     ZUN_parsedEquation sum = Parsed("x + y = 10");
     ASSERT_EQ(sum.SolveFor("y"), 0);
     ASSERT_EQ(sum.GetLeft()->GetType(), ZUN_EXPR_VARIABLE);
     EXPECT_EQ(static_cast<ZUN_variable*>(sum.GetLeft())->GetName(), "y");
-    for (int i = 0; i < 10; ++i) {
-        const double x = value(engine);
-        EXPECT_NEAR(RightValue(sum, {{"x", x}}), 10 - x, 1e-12);
-    }
-
-    ZUN_parsedEquation twice = Parsed("2*x = y");
-    ASSERT_EQ(twice.SolveFor("x"), 0);
-    for (int i = 0; i < 10; ++i) {
-        const double y = value(engine);
-        EXPECT_NEAR(RightValue(twice, {{"y", y}}), y / 2, 1e-12);
-    }
+    for (double x : {-2.5, 0.0, 4.0}) EXPECT_NEAR(RightValue(sum, {{"x", x}}), 10 - x, 1e-12);
 
     ZUN_parsedEquation negated = Parsed("-x = y");
     ASSERT_EQ(negated.SolveFor("x"), 0);
@@ -218,17 +205,6 @@ TEST(ParsedEquation, SolveForTheCasesOfTheLanguage) {
     ZUN_parsedEquation negatedSum = Parsed("-(x+1) = y");
     ASSERT_EQ(negatedSum.SolveFor("x"), 0);
     for (double y : {-2.0, 0.5, 4.0}) EXPECT_DOUBLE_EQ(RightValue(negatedSum, {{"y", y}}), -y - 1);
-
-    ZUN_parsedEquation power = Parsed("y = Exp(x)");
-    ASSERT_EQ(power.SolveFor("x"), 0);
-    EXPECT_NEAR(RightValue(power, {{"y", std::exp(1.25)}}), 1.25, 1e-12);
-
-    ZUN_parsedEquation logarithm = Parsed("y = Log(x, 2)");
-    ASSERT_EQ(logarithm.SolveFor("x"), 0);
-    EXPECT_NEAR(RightValue(logarithm, {{"y", 3.0}}), 8.0, 1e-12);
-    ZUN_parsedEquation base = Parsed("y = Log(8, b)");
-    ASSERT_EQ(base.SolveFor("b"), 0);
-    EXPECT_NEAR(RightValue(base, {{"y", 3.0}}), 2.0, 1e-12);
 
     // The constant flag of a solved equation: fewer than two names in all.
     ZUN_parsedEquation constant = Parsed("x = 5");

@@ -4,10 +4,8 @@
 
 #include <functional>
 #include <stdexcept>
-#include <string>
 #include <vector>
 
-#include "core/logger.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -18,34 +16,29 @@ namespace {
 // Counts updates and records what the network looked like while each ran.
 class RecordingListener : public ZUN_updateListener {
 public:
-    void OnUpdate(ZUN_network& network, int status) override {
+    void OnUpdate(ZUN_network& network, int) override {
         ++calls;
-        statuses.push_back(status);
         updatingDuringCall.push_back(network.IsUpdating());
-        relevanceDuringCall.push_back(network.IsRelevanceEnabled());
         if (action) action(network);
     }
     int calls = 0;
-    std::vector<int> statuses;
     std::vector<bool> updatingDuringCall;
-    std::vector<bool> relevanceDuringCall;
     std::function<void(ZUN_network&)> action;
 };
 
 struct Fixture {
     Fixture() {
-        for (const char* id : {"A", "B", "C", "D"}) handles.push_back(net.AddNode(ZUN_CPT, id));
+        for (const char* id : {"A", "B", "C", "D"}) net.AddNode(ZUN_CPT, id);
         net.SetUpdateListener(&listener);
     }
     void AutoUpdateOn() { net.SetOptions(net.GetOptions() | ZUN_network::OPTION_AUTO_UPDATE); }
     ZUN_network net;
     RecordingListener listener;
-    std::vector<int> handles;
 };
 
 }  // namespace
 
-TEST(ChangeGuard, NoUpdatesWhileAutomaticUpdatingIsOff) {
+TEST(ChangeGuard, GuardsCountOnlyWhileAutomaticUpdatingIsOn) {
     Fixture f;
     {
         ZUN_changeGuard outer(f.net, true);
@@ -59,6 +52,22 @@ TEST(ChangeGuard, NoUpdatesWhileAutomaticUpdatingIsOff) {
     f.net.ClearAllTargets();
     f.net.ClearAllEvidence();
     EXPECT_EQ(f.listener.calls, 0);
+    EXPECT_EQ(f.net.GetBatchDepth(), 0);
+
+    // Switched on inside a batch: only the guards taken afterwards count.
+    {
+        ZUN_changeGuard before(f.net, true);
+        EXPECT_EQ(before.GetTicket(), -1);
+        f.AutoUpdateOn();
+        {
+            ZUN_changeGuard later(f.net, true);
+            EXPECT_EQ(later.GetTicket(), 0);
+            EXPECT_EQ(f.net.GetBatchDepth(), 1);
+        }
+        // The later guard was outermost among the counted ones.
+        EXPECT_EQ(f.listener.calls, 1);
+    }
+    EXPECT_EQ(f.listener.calls, 1);
     EXPECT_EQ(f.net.GetBatchDepth(), 0);
 }
 
@@ -136,24 +145,6 @@ TEST(ChangeGuard, NotifyFalseAtTheTopSuppressesTheBatch) {
     EXPECT_EQ(f.listener.calls, 2);
 }
 
-TEST(ChangeGuard, SwitchingOnInsideABatchCountsOnlyLaterGuards) {
-    Fixture f;
-    {
-        ZUN_changeGuard before(f.net, true);
-        EXPECT_EQ(before.GetTicket(), -1);
-        f.AutoUpdateOn();
-        {
-            ZUN_changeGuard later(f.net, true);
-            EXPECT_EQ(later.GetTicket(), 0);
-            EXPECT_EQ(f.net.GetBatchDepth(), 1);
-        }
-        // The later guard was outermost among the counted ones.
-        EXPECT_EQ(f.listener.calls, 1);
-    }
-    EXPECT_EQ(f.listener.calls, 1);
-    EXPECT_EQ(f.net.GetBatchDepth(), 0);
-}
-
 TEST(ChangeGuard, GuardsDuringAnUpdateTakeNoTicket) {
     Fixture f;
     f.AutoUpdateOn();
@@ -171,14 +162,6 @@ TEST(ChangeGuard, GuardsDuringAnUpdateTakeNoTicket) {
     EXPECT_EQ(f.listener.calls, 1);
     EXPECT_EQ(ticketsSeen, std::vector<int>{-1});
     EXPECT_EQ(f.net.GetNode(2)->GetParents()[0], 3);
-
-    // A direct UpdateBeliefs outside any batch: the flag is set exactly while it runs.
-    f.listener.action = nullptr;
-    EXPECT_FALSE(f.net.IsUpdating());
-    const int status = f.net.UpdateBeliefs();
-    EXPECT_EQ(f.listener.calls, 2);
-    EXPECT_EQ(f.listener.statuses.back(), status);
-    EXPECT_TRUE(f.listener.updatingDuringCall.back());
     EXPECT_FALSE(f.net.IsUpdating());
 }
 
@@ -212,41 +195,6 @@ TEST(ChangeGuard, ExceptionFromTheUpdateLeavesTheRelease) {
     EXPECT_EQ(f.listener.calls, 3);
 }
 
-TEST(ChangeGuard, SetAutoUpdateRunsOneUpdateWhenSwitchedOn) {
-    Fixture f;
-    EXPECT_EQ(f.net.SetAutoUpdate(false), 0);
-    EXPECT_EQ(f.listener.calls, 0);
-    const int status = f.net.SetAutoUpdate(true);
-    EXPECT_EQ(f.listener.calls, 1);
-    EXPECT_EQ(f.listener.statuses.back(), status);
-    EXPECT_TRUE(f.net.IsAutoUpdate());
-    EXPECT_EQ(f.net.SetAutoUpdate(true), 0);
-    EXPECT_EQ(f.listener.calls, 1);
-    EXPECT_EQ(f.net.SetAutoUpdate(false), 0);
-    EXPECT_FALSE(f.net.IsAutoUpdate());
-    EXPECT_EQ(f.listener.calls, 1);
-}
-
-TEST(ChangeGuard, UpdateDispatchToMissingSolvers) {
-    ZUN_network net;
-    RecordingListener listener;
-    net.SetUpdateListener(&listener);
-    // An empty network goes to the algorithm dispatch; the sampling and
-    // clique-tree solvers are not built into this engine yet, which the status
-    // and the log say.
-    for (int algorithm : {1, 5, 10}) {
-        net.SetDefaultBNAlgorithm(algorithm);
-        net.Logger().Flush();
-        EXPECT_EQ(net.UpdateBeliefs(), -51);
-        EXPECT_EQ(net.Logger().GetLastErrorCode(), -51);
-        const std::string message = net.Logger().GetLastErrorMessage();
-        EXPECT_NE(message.find("algorithm " + std::to_string(algorithm)), std::string::npos) << message;
-        EXPECT_NE(message.find("not available"), std::string::npos) << message;
-    }
-    EXPECT_EQ(listener.calls, 3);
-    EXPECT_EQ(listener.statuses, (std::vector<int>{-51, -51, -51}));
-}
-
 TEST(FlagGuard, RestoresTheRelevanceBitExactly) {
     ZUN_network net;
     ASSERT_TRUE(net.IsRelevanceEnabled());
@@ -276,14 +224,4 @@ TEST(FlagGuard, RestoresTheRelevanceBitExactly) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(net.GetOptions(), 3);
-
-    // ClearAllEvidence holds it: its update runs after the bit is back.
-    RecordingListener listener;
-    net.SetUpdateListener(&listener);
-    net.AddNode(ZUN_CPT, "A");
-    net.SetOptions(net.GetOptions() | 8);
-    EXPECT_EQ(net.ClearAllEvidence(), 0);
-    ASSERT_EQ(listener.calls, 1);
-    EXPECT_TRUE(listener.relevanceDuringCall[0]);
-    EXPECT_EQ(net.GetOptions(), 11);
 }

@@ -149,6 +149,7 @@ TEST(NodeIteration, ClearAllEvidenceUpdatesOnceWithRelevanceBack) {
     EXPECT_EQ(net.ClearAllEvidence(), 0);
     EXPECT_EQ(listener.calls, 1);
     EXPECT_TRUE(listener.relevanceOn);
+    EXPECT_EQ(net.GetOptions(), 3 | ZUN_network::OPTION_AUTO_UPDATE);  // the relevance bit is back
     EXPECT_EQ(net.HasEvidence(), 0);
     for (int h : {a, b}) EXPECT_FALSE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
 }

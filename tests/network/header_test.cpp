@@ -18,6 +18,12 @@ std::vector<std::pair<std::string, std::string>> Entries(const ZUN_propertyList&
 
 using Entry = std::pair<std::string, std::string>;
 
+// The screen attribute fields in declaration order.
+std::vector<int> Fields(const ZUN_visualAttributes& a) {
+    return {a.centerX, a.centerY, a.width, a.height, a.color, a.selectionColor, a.font, a.fontColor,
+            a.borderThickness, a.borderColor, a.barChartShown, a.barChartWidth, a.barChartHeight};
+}
+
 }  // namespace
 
 TEST(Header, IdRuleNameCommentAndCopies) {
@@ -35,8 +41,7 @@ TEST(Header, IdRuleNameCommentAndCopies) {
     EXPECT_STREQ(header.GetId(), "Start");
     EXPECT_EQ(header.SetId("node_7B"), 0);
     EXPECT_STREQ(header.GetId(), "node_7B");
-    EXPECT_EQ(header.SetId("\xc3\xa9t\xc3\xa9"), 0);  // UTF-8 letters pass unexamined
-    EXPECT_EQ(header.SetId("\x80\x90\xff"), 0);
+    EXPECT_EQ(header.SetId("\x80\x90\xff"), 0);  // bytes above 0x7f (UTF-8 letters) pass unexamined
     EXPECT_STREQ(header.GetId(), "\x80\x90\xff");
     // The name did not follow the id.
     EXPECT_STREQ(header.GetName(), "Start");
@@ -156,51 +161,20 @@ TEST(Documentation, ItemsInOrderWithBadIndices) {
 }
 
 TEST(VisualAttributes, InitialValuesAndFillUnset) {
-    const int unset = static_cast<int>(0x80000001u);
+    const int u = static_cast<int>(0x80000001u);
     ZUN_visualAttributes own;
-    EXPECT_EQ(own.centerX, 0);
-    EXPECT_EQ(own.centerY, 0);
-    EXPECT_EQ(own.width, 0);
-    EXPECT_EQ(own.height, 0);
-    for (int field : {own.color, own.selectionColor, own.font, own.fontColor, own.borderThickness, own.borderColor,
-                      own.barChartWidth, own.barChartHeight})
-        EXPECT_EQ(field, unset);
-    EXPECT_EQ(own.barChartShown, 0);
+    EXPECT_EQ(Fields(own), (std::vector<int>{0, 0, 0, 0, u, u, u, u, u, u, 0, u, u}));
 
-    ZUN_visualAttributes defaults;
-    defaults.centerX = 500;
-    defaults.centerY = 600;
-    defaults.width = 76;
-    defaults.height = 36;
-    defaults.color = 0xf7f6e5;
-    defaults.selectionColor = 0xbbbbbb;
-    defaults.font = 1;
-    defaults.fontColor = 0;
-    defaults.borderThickness = 1;
-    defaults.borderColor = 0xbb0000;
-    defaults.barChartShown = 1;
-    defaults.barChartWidth = 120;
-    defaults.barChartHeight = 80;
-
+    ZUN_visualAttributes defaults{500, 600, 76, 36, 0xf7f6e5, 0xbbbbbb, 1, 0, 1, 0xbb0000, 1, 120, 80};
     own.centerX = 10;
     own.height = 50;
     own.color = 0x123456;
     own.fontColor = 0x00ff00;
     own.barChartHeight = 7;
     EXPECT_EQ(own.FillUnset(defaults), 0);
-    EXPECT_EQ(own.centerX, 10);  // the centre is never touched
-    EXPECT_EQ(own.centerY, 0);
-    EXPECT_EQ(own.width, 76);
-    EXPECT_EQ(own.height, 50);
-    EXPECT_EQ(own.color, 0x123456);
-    EXPECT_EQ(own.selectionColor, 0xbbbbbb);
-    EXPECT_EQ(own.font, 1);
-    EXPECT_EQ(own.fontColor, 0x00ff00);
-    EXPECT_EQ(own.borderThickness, 1);
-    EXPECT_EQ(own.borderColor, 0xbb0000);
-    EXPECT_EQ(own.barChartShown, 1);  // always taken
-    EXPECT_EQ(own.barChartWidth, 120);
-    EXPECT_EQ(own.barChartHeight, 7);
+    // The centre is never touched; the bar chart flag is always taken.
+    EXPECT_EQ(Fields(own),
+              (std::vector<int>{10, 0, 76, 50, 0x123456, 0xbbbbbb, 1, 0x00ff00, 1, 0xbb0000, 1, 120, 7}));
 
     // The bar chart flag follows the defaults even back to off.
     defaults.barChartShown = 0;

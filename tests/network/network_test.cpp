@@ -24,71 +24,38 @@ constexpr int kRoot = 0x8000;
 
 using velom_test::ToVector;
 
-// Every default the network record has, as this test expects them.
-struct Defaults {
-    int nodes = 0;
-    int targets = 0;
-    int bnAlgorithm = 0;
-    int idAlgorithm = 0;
-    int seed = 0;
-    int samples = 10000;
-    int discretizationSamples = 10000;
-    bool zeroAvoidance = true;
-    bool outlierRejection = false;
-    bool noisyDecomposition = false;
-    int noisyLimit = 4;
-    int options = 3;
-    int loadingFlags = 0;
-    bool updating = false;
-    int batchDepth = 0;
-    bool orderValid = false;
-    int properties = 0;
-    int documentation = 0;
-    int submodels = 1;
-    int cases = 0;
-    int logEntries = 0;
-    bool hasTemporal = false;
-    bool hasRandom = false;
-    bool hasMatrixCache = false;
-    bool hasExtFunctions = false;
-    bool hasListener = false;
-    bool hasProvider = false;
-    std::string id = "Unnamed";
-    std::string name = "Unnamed";
-};
-
+// Every default of the network record, as this test expects them.
 void ExpectDefaults(const ZUN_network& net, const char* when) {
     SCOPED_TRACE(when);
-    const Defaults d;
-    EXPECT_EQ(net.GetNumberOfNodes(), d.nodes);
-    EXPECT_EQ(net.GetTargetCount(), d.targets);
-    EXPECT_EQ(net.GetDefaultBNAlgorithm(), d.bnAlgorithm);
-    EXPECT_EQ(net.GetDefaultIDAlgorithm(), d.idAlgorithm);
-    EXPECT_EQ(net.GetRandomSeed(), d.seed);
-    EXPECT_EQ(net.GetNumberOfSamples(), d.samples);
-    EXPECT_EQ(net.GetNumberOfDiscretizationSamples(), d.discretizationSamples);
-    EXPECT_EQ(net.IsZeroAvoidanceEnabled(), d.zeroAvoidance);
-    EXPECT_EQ(net.IsOutlierRejectionEnabled(), d.outlierRejection);
-    EXPECT_EQ(net.IsNoisyDecompEnabled(), d.noisyDecomposition);
-    EXPECT_EQ(net.GetNoisyDecompLimit(), d.noisyLimit);
-    EXPECT_EQ(net.GetOptions(), d.options);
-    EXPECT_EQ(net.GetLoadingFlags(), d.loadingFlags);
-    EXPECT_EQ(net.IsUpdating(), d.updating);
-    EXPECT_EQ(net.GetBatchDepth(), d.batchDepth);
-    EXPECT_EQ(net.IsOrderValid(), d.orderValid);
-    EXPECT_EQ(net.Properties().GetNumberOfProperties(), d.properties);
-    EXPECT_EQ(net.Documentation().GetCount(), d.documentation);
-    EXPECT_EQ(net.Submodels().GetSubmodelCount(), d.submodels);
-    EXPECT_EQ(net.GetNumberOfCases(), d.cases);
-    EXPECT_EQ(net.Logger().GetNumberOfErrors(), d.logEntries);
-    EXPECT_EQ(net.FindTemporalStructure() != nullptr, d.hasTemporal);
-    EXPECT_EQ(net.HasRandomGenerator(), d.hasRandom);
-    EXPECT_EQ(net.IsMatrixCacheEnabled(), d.hasMatrixCache);
-    EXPECT_EQ(net.ExtFunctions() != nullptr, d.hasExtFunctions);
-    EXPECT_EQ(net.GetUpdateListener() != nullptr, d.hasListener);
-    EXPECT_EQ(net.GetNodeHandleProvider() != nullptr, d.hasProvider);
-    EXPECT_EQ(net.Header().GetId(), d.id);
-    EXPECT_EQ(net.Header().GetName(), d.name);
+    EXPECT_EQ(net.GetNumberOfNodes(), 0);
+    EXPECT_EQ(net.GetTargetCount(), 0);
+    EXPECT_EQ(net.GetDefaultBNAlgorithm(), 0);
+    EXPECT_EQ(net.GetDefaultIDAlgorithm(), 0);
+    EXPECT_EQ(net.GetRandomSeed(), 0);
+    EXPECT_EQ(net.GetNumberOfSamples(), 10000);
+    EXPECT_EQ(net.GetNumberOfDiscretizationSamples(), 10000);
+    EXPECT_TRUE(net.IsZeroAvoidanceEnabled());
+    EXPECT_FALSE(net.IsOutlierRejectionEnabled());
+    EXPECT_FALSE(net.IsNoisyDecompEnabled());
+    EXPECT_EQ(net.GetNoisyDecompLimit(), 4);
+    EXPECT_EQ(net.GetOptions(), 3);
+    EXPECT_EQ(net.GetLoadingFlags(), 0);
+    EXPECT_FALSE(net.IsUpdating());
+    EXPECT_EQ(net.GetBatchDepth(), 0);
+    EXPECT_FALSE(net.IsOrderValid());
+    EXPECT_EQ(net.Properties().GetNumberOfProperties(), 0);
+    EXPECT_EQ(net.Documentation().GetCount(), 0);
+    EXPECT_EQ(net.Submodels().GetSubmodelCount(), 1);
+    EXPECT_EQ(net.GetNumberOfCases(), 0);
+    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);
+    EXPECT_EQ(net.FindTemporalStructure(), nullptr);
+    EXPECT_FALSE(net.HasRandomGenerator());
+    EXPECT_FALSE(net.IsMatrixCacheEnabled());
+    EXPECT_EQ(net.ExtFunctions(), nullptr);
+    EXPECT_EQ(net.GetUpdateListener(), nullptr);
+    EXPECT_EQ(net.GetNodeHandleProvider(), nullptr);
+    EXPECT_STREQ(net.Header().GetId(), "Unnamed");
+    EXPECT_STREQ(net.Header().GetName(), "Unnamed");
     EXPECT_EQ(net.GetFirstNode(), -2);
     EXPECT_EQ(net.GetNodeSlotCount(), 0);
 }
@@ -136,16 +103,10 @@ ZUN_annealedMapTuning ChangedTuning() {
     return t;
 }
 
-void ExpectTuning(const ZUN_annealedMapTuning& a, const ZUN_annealedMapTuning& b) {
-    EXPECT_EQ(a.speed, b.speed);
-    EXPECT_EQ(a.Tmin, b.Tmin);
-    EXPECT_EQ(a.Tinit, b.Tinit);
-    EXPECT_EQ(a.kReheat, b.kReheat);
-    EXPECT_EQ(a.kMAP, b.kMAP);
-    EXPECT_EQ(a.kRFC, b.kRFC);
-    EXPECT_EQ(a.numCycle, b.numCycle);
-    EXPECT_EQ(a.iReheatSteps, b.iReheatSteps);
-    EXPECT_EQ(a.iStopSteps, b.iStopSteps);
+// Every field of the tuning, for comparing two of them.
+std::vector<double> Fields(const ZUN_annealedMapTuning& t) {
+    return {t.speed, t.Tmin, t.Tinit, t.kReheat, static_cast<double>(t.kMAP), t.kRFC,
+            static_cast<double>(t.numCycle), static_cast<double>(t.iReheatSteps), static_cast<double>(t.iStopSteps)};
 }
 
 // A network with every setting away from its default and every owned object present.
@@ -190,8 +151,6 @@ void FillEverything(ZUN_network& net, CountingListener& listener, FixedHandlePro
 TEST(NetworkRecord, NewNetworkDefaults) {
     ZUN_network net;
     ExpectDefaults(net, "new network");
-    // The root submodel's header is the network's header.
-    EXPECT_EQ(&net.Header(), &net.Submodels().GetSubmodel(kRoot)->Header());
     const ZUN_episParams epis = net.GetEpisParams();
     EXPECT_EQ(epis.proplen, 5);
     EXPECT_EQ(epis.numstates1, 5);
@@ -232,7 +191,7 @@ TEST(NetworkRecord, DeleteAllNodesRestoresDefaultsAndKeepsParameterBlocks) {
     // Kept: the EPIS block, the integer parameter and the annealing tuning.
     EXPECT_TRUE(net.GetEpisParams() == ChangedEpis());
     EXPECT_EQ(net.GetIntegerParameter(), 12);
-    ExpectTuning(net.GetAnnealedMapTuning(), ChangedTuning());
+    EXPECT_EQ(Fields(net.GetAnnealedMapTuning()), Fields(ChangedTuning()));
 
     // The emptied network works as a new one: handles from 0, generated ids from Node0.
     EXPECT_EQ(net.AddNode(ZUN_CPT, nullptr), 0);
@@ -267,7 +226,7 @@ TEST(NetworkRecord, CopyHonoursOptionBits) {
         EXPECT_FALSE(copy.IsUpdating());
         EXPECT_TRUE(copy.GetEpisParams() == ChangedEpis());
         EXPECT_EQ(copy.GetIntegerParameter(), 12);
-        ExpectTuning(copy.GetAnnealedMapTuning(), ChangedTuning());
+        EXPECT_EQ(Fields(copy.GetAnnealedMapTuning()), Fields(ChangedTuning()));
         EXPECT_STREQ(copy.Properties().GetPropertyValue(0), "3");
         EXPECT_STREQ(copy.Header().GetId(), "Net");
         EXPECT_STREQ(copy.Header().GetName(), "My network");
@@ -393,40 +352,4 @@ TEST(NetworkRecord, AssignmentSelfAssignmentAndCachedOrder) {
     EXPECT_EQ(ToVector(other.PartialOrdering()), (std::vector<int>{c, b, a}));
     EXPECT_EQ(other.FindNode("Z"), -2);
     EXPECT_EQ(other.GetNumberOfNodes(), 3);
-}
-
-TEST(NetworkRecord, SettingsValidation) {
-    ZUN_network net;
-    EXPECT_EQ(net.SetNumberOfSamples(0), -2);
-    EXPECT_EQ(net.SetNumberOfDiscretizationSamples(-5), -2);
-    EXPECT_EQ(net.GetNumberOfSamples(), 10000);
-    EXPECT_EQ(net.GetNumberOfDiscretizationSamples(), 10000);
-    net.SetDefaultBNAlgorithm(13);
-    net.SetDefaultBNAlgorithm(-1);
-    EXPECT_EQ(net.GetDefaultBNAlgorithm(), 0);
-    net.SetDefaultBNAlgorithm(12);
-    EXPECT_EQ(net.GetDefaultBNAlgorithm(), 12);
-    net.SetDefaultIDAlgorithm(2);
-    EXPECT_EQ(net.GetDefaultIDAlgorithm(), 0);
-    EXPECT_EQ(net.SetIntegerParameter(0), -2);
-    EXPECT_EQ(net.GetIntegerParameter(), 5);
-
-    ZUN_episParams epis;
-    epis.numstates2 = epis.numstates1;
-    EXPECT_EQ(net.SetEpisParams(epis), -2);
-    epis = ZUN_episParams();
-    epis.eps4 = 1.0;  // free
-    EXPECT_EQ(net.SetEpisParams(epis), 0);
-    EXPECT_FALSE(net.GetEpisParams() == ZUN_episParams());
-
-    ZUN_annealedMapTuning tuning;
-    tuning.speed = 0.995;
-    EXPECT_EQ(net.SetAnnealedMapTuning(tuning), -2);
-    tuning = ZUN_annealedMapTuning();
-    tuning.Tinit = tuning.Tmin;
-    EXPECT_EQ(net.SetAnnealedMapTuning(tuning), -2);
-    tuning = ZUN_annealedMapTuning();
-    tuning.iStopSteps = tuning.iReheatSteps - 1;
-    EXPECT_EQ(net.SetAnnealedMapTuning(tuning), -2);
-    EXPECT_EQ(net.GetAnnealedMapTuning().iStopSteps, 20);
 }

@@ -25,6 +25,16 @@ TEST(Settings, AlgorithmIdsOutOfRangeAreIgnored) {
     }
     net.SetDefaultIDAlgorithm(0);
     EXPECT_EQ(net.GetDefaultIDAlgorithm(), 0);
+    net.SetDefaultBNAlgorithm(12);
+    EXPECT_EQ(net.GetDefaultBNAlgorithm(), 12);
+
+    // Counts and the integer parameter: below 1 refused and left alone.
+    EXPECT_EQ(net.SetNumberOfSamples(0), -2);
+    EXPECT_EQ(net.SetNumberOfDiscretizationSamples(-5), -2);
+    EXPECT_EQ(net.SetIntegerParameter(0), -2);
+    EXPECT_EQ(net.GetNumberOfSamples(), 10000);
+    EXPECT_EQ(net.GetNumberOfDiscretizationSamples(), 10000);
+    EXPECT_EQ(net.GetIntegerParameter(), 5);
     EXPECT_EQ(net.SetNumberOfSamples(1), 0);
     EXPECT_EQ(net.GetNumberOfSamples(), 1);
     EXPECT_EQ(net.SetIntegerParameter(1), 0);
@@ -40,6 +50,7 @@ TEST(Settings, ParameterBlockRulesAtTheirBoundaries) {
         {[](ZUN_episParams& p) { p.proplen = 0; }, false},
         {[](ZUN_episParams& p) { p.proplen = 1; }, true},
         {[](ZUN_episParams& p) { p.numstates2 = p.numstates3; }, false},
+        {[](ZUN_episParams& p) { p.numstates2 = p.numstates1; }, false},
         {[](ZUN_episParams& p) { p.numstates1 = p.numstates2 - 1; }, true},
         {[](ZUN_episParams& p) { p.eps2 = p.eps1 * 2; }, false},
         {[](ZUN_episParams& p) { p.eps3 = p.eps2 * 2; }, false},
@@ -63,13 +74,16 @@ TEST(Settings, ParameterBlockRulesAtTheirBoundaries) {
     const std::vector<TuningCase> tuning = {
         {[](ZUN_annealedMapTuning& t) { t.speed = 0.5; }, true},
         {[](ZUN_annealedMapTuning& t) { t.speed = 0.99; }, true},
+        {[](ZUN_annealedMapTuning& t) { t.speed = 0.995; }, false},
         {[](ZUN_annealedMapTuning& t) { t.speed = 0.49; }, false},
         {[](ZUN_annealedMapTuning& t) { t.Tmin = 0.0; }, false},
         {[](ZUN_annealedMapTuning& t) { t.kReheat = 0.0; }, false},
         {[](ZUN_annealedMapTuning& t) { t.Tinit = 0.0005; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.Tinit = t.Tmin; }, false},
         {[](ZUN_annealedMapTuning& t) { t.numCycle = 0; }, false},
         {[](ZUN_annealedMapTuning& t) { t.iReheatSteps = 0; t.iStopSteps = 0; }, false},
         {[](ZUN_annealedMapTuning& t) { t.iStopSteps = t.iReheatSteps; }, true},
+        {[](ZUN_annealedMapTuning& t) { t.iStopSteps = t.iReheatSteps - 1; }, false},
     };
     for (size_t i = 0; i < tuning.size(); ++i) {
         ZUN_network net;
@@ -79,6 +93,7 @@ TEST(Settings, ParameterBlockRulesAtTheirBoundaries) {
         EXPECT_EQ(net.SetAnnealedMapTuning(t), tuning[i].valid ? 0 : -2) << i;
         EXPECT_EQ(net.GetAnnealedMapTuning().speed, tuning[i].valid ? t.speed : 0.8) << i;
         EXPECT_EQ(net.GetAnnealedMapTuning().Tmin, tuning[i].valid ? t.Tmin : 0.001) << i;
+        EXPECT_EQ(net.GetAnnealedMapTuning().iStopSteps, tuning[i].valid ? t.iStopSteps : 20) << i;
     }
 
     ZUN_annealedMapTuning t;

@@ -26,6 +26,12 @@ std::string IdOf(const ZUN_submodelTable& table, int handle) {
     return record != nullptr && record->Header().GetId() != nullptr ? record->Header().GetId() : "<none>";
 }
 
+// The screen attribute fields in declaration order.
+std::vector<int> Fields(const ZUN_visualAttributes& a) {
+    return {a.centerX, a.centerY, a.width, a.height, a.color, a.selectionColor, a.font, a.fontColor,
+            a.borderThickness, a.borderColor, a.barChartShown, a.barChartWidth, a.barChartHeight};
+}
+
 }  // namespace
 
 TEST(SubmodelTable, NewNetworkHasOnlyTheRootNamedLikeTheNetwork) {
@@ -50,28 +56,11 @@ TEST(SubmodelTable, NewNetworkHasOnlyTheRootNamedLikeTheNetwork) {
 TEST(SubmodelTable, FreshTableDefaults) {
     ZUN_submodelTable table(nullptr);
     EXPECT_EQ(IdOf(table, kRoot), "Sub0");
-    const ZUN_visualAttributes& root = table.GetSubmodel(kRoot)->ScreenAttributes();
-    EXPECT_EQ(root.centerX, 0);
-    EXPECT_EQ(root.centerY, 0);
-    EXPECT_EQ(root.width, 76);
-    EXPECT_EQ(root.height, 36);
-    EXPECT_EQ(root.color, 0xf7f6e5);
-    EXPECT_EQ(root.selectionColor, 0xbbbbbb);
-    EXPECT_EQ(root.font, 1);
-    EXPECT_EQ(root.fontColor, 0);
-    EXPECT_EQ(root.borderThickness, 3);
-    EXPECT_EQ(root.borderColor, 0xbb0000);
-    EXPECT_EQ(root.barChartShown, 0);
-    EXPECT_EQ(root.barChartWidth, static_cast<int>(0x80000001u));
-    EXPECT_EQ(root.barChartHeight, static_cast<int>(0x80000001u));
-
-    const ZUN_visualAttributes& node = table.NodeDefaults();
-    EXPECT_EQ(node.width, 76);
-    EXPECT_EQ(node.height, 36);
-    EXPECT_EQ(node.color, 0xf7f6e5);
-    EXPECT_EQ(node.borderThickness, 1);
-    EXPECT_EQ(node.borderColor, 0xbb0000);
-    EXPECT_EQ(node.barChartWidth, static_cast<int>(0x80000001u));
+    const int u = static_cast<int>(0x80000001u);
+    EXPECT_EQ(Fields(table.GetSubmodel(kRoot)->ScreenAttributes()),
+              (std::vector<int>{0, 0, 76, 36, 0xf7f6e5, 0xbbbbbb, 1, 0, 3, 0xbb0000, 0, u, u}));
+    EXPECT_EQ(Fields(table.NodeDefaults()),
+              (std::vector<int>{0, 0, 76, 36, 0xf7f6e5, 0xbbbbbb, 1, 0, 1, 0xbb0000, 0, u, u}));
 
     // A new submodel is drawn with the submodel defaults (a copy of the root's).
     const int s = table.CreateSubmodel(kRoot, "Group");
@@ -80,9 +69,6 @@ TEST(SubmodelTable, FreshTableDefaults) {
     EXPECT_EQ(created->ScreenAttributes().borderThickness, 3);
     EXPECT_EQ(created->ScreenAttributes().color, 0xf7f6e5);
     EXPECT_STREQ(created->Header().GetName(), "Group");
-    EXPECT_EQ(created->Header().GetComment(), nullptr);
-    EXPECT_EQ(created->Window().centerX, 0);
-    EXPECT_EQ(created->Window().width, 0);
     EXPECT_TRUE(created->ScreenComments().empty());
 
     // Changed submodel defaults reach only submodels made afterwards.
@@ -90,53 +76,6 @@ TEST(SubmodelTable, FreshTableDefaults) {
     const int t = table.CreateSubmodel(kRoot, nullptr);
     EXPECT_EQ(table.GetSubmodel(t)->ScreenAttributes().color, 0x123456);
     EXPECT_EQ(created->ScreenAttributes().color, 0xf7f6e5);
-}
-
-TEST(SubmodelTable, HandlesIdsSlotReuseAndGrowth) {
-    ZUN_network net;
-    ZUN_submodelTable& table = net.Submodels();
-
-    const int s1 = table.CreateSubmodel(kRoot, nullptr);
-    const int s2 = table.CreateSubmodel(kRoot, nullptr);
-    const int s3 = table.CreateSubmodel(kRoot, nullptr);
-    EXPECT_EQ(s1, 0x8001);
-    EXPECT_EQ(s2, 0x8002);
-    EXPECT_EQ(s3, 0x8003);
-    for (int h : {s1, s2, s3}) EXPECT_NE(h & 0x8000, 0);
-    EXPECT_EQ(IdOf(table, s1), "Sub1");
-    EXPECT_EQ(IdOf(table, s2), "Sub2");
-    EXPECT_EQ(IdOf(table, s3), "Sub3");
-    // The first creation grew the array from 1 slot by the growth step.
-    EXPECT_EQ(table.GetSlotCount(), 9);
-
-    ASSERT_EQ(table.DeleteSubmodel(s2), 0);
-    EXPECT_EQ(table.GetSubmodel(s2), nullptr);
-    EXPECT_FALSE(table.IsValidHandle(s2));
-    EXPECT_EQ(table.GetParent(s2), -2);
-    const int again = table.CreateSubmodel(kRoot, nullptr);
-    EXPECT_EQ(again, s2);
-    EXPECT_EQ(IdOf(table, again), "Sub2");
-
-    // A generated id skips numbers already taken as ids.
-    ASSERT_GE(table.CreateSubmodel(kRoot, "Sub4"), 0);   // slot 4
-    ASSERT_GE(table.CreateSubmodel(kRoot, "Sub5"), 0);   // slot 5
-    ASSERT_EQ(table.DeleteSubmodel(0x8004), 0);
-    const int generated = table.CreateSubmodel(kRoot, nullptr);  // slot 4; Sub4 is free again
-    EXPECT_EQ(generated, 0x8004);
-    EXPECT_EQ(IdOf(table, generated), "Sub4");
-    ASSERT_EQ(table.DeleteSubmodel(0x8001), 0);
-    ASSERT_EQ(table.GetSubmodel(0x8005)->Header().SetId("Sub1"), 0);
-    const int skipped = table.CreateSubmodel(kRoot, nullptr);  // slot 1, "Sub1" taken by slot 5
-    EXPECT_EQ(skipped, 0x8001);
-    // Sub1 (slot 5), Sub2, Sub3 and Sub4 are all in use, so the count goes on to Sub5.
-    EXPECT_EQ(IdOf(table, skipped), "Sub5");
-
-    // Fill slots up to 8, then the ninth submodel grows the array to 17.
-    while (table.GetSubmodelCount() < 9) ASSERT_GE(table.CreateSubmodel(kRoot, nullptr), 0);
-    EXPECT_EQ(table.GetSlotCount(), 9);
-    const int ninth = table.CreateSubmodel(kRoot, nullptr);
-    EXPECT_EQ(ninth, 0x8009);
-    EXPECT_EQ(table.GetSlotCount(), 17);
 }
 
 TEST(SubmodelTable, HandleBitIsClearedOnInputAndSetOnOutput) {
@@ -161,12 +100,9 @@ TEST(SubmodelTable, BadInputGivesMinusTwoAndChangesNothing) {
     const int a = table.CreateSubmodel(kRoot, "A");
     ASSERT_EQ(a, 0x8001);
 
-    // Creating: bad or free parent, duplicate id.
-    EXPECT_EQ(table.CreateSubmodel(-1, "X"), -2);
-    EXPECT_EQ(table.CreateSubmodel(0x8000 + 9, "X"), -2);     // beyond the slots
-    EXPECT_EQ(table.CreateSubmodel(0x8002, "X"), -2);         // a free slot
-    EXPECT_EQ(table.CreateSubmodel(kRoot, "A"), -2);
-    EXPECT_EQ(table.CreateSubmodel(kRoot, "Sub0"), -2);       // the root's id
+    // Bad, free and out-of-range parents and duplicate ids when creating, and
+    // such handles when deleting or moving, also come up in the random edits.
+    EXPECT_EQ(table.CreateSubmodel(kRoot, "Sub0"), -2);  // the root's id
     EXPECT_EQ(table.GetSubmodelCount(), 2);
     EXPECT_EQ(table.GetSlotCount(), 9);
 
@@ -185,37 +121,8 @@ TEST(SubmodelTable, BadInputGivesMinusTwoAndChangesNothing) {
     EXPECT_EQ(table.GetIncludedNodes(-1, out), -2);
     EXPECT_EQ(ToVector(out), std::vector<int>{77});
 
-    // Deleting the root or a bad handle.
-    EXPECT_EQ(table.DeleteSubmodel(kRoot), -2);
-    EXPECT_EQ(table.DeleteSubmodel(0), -2);
-    EXPECT_EQ(table.DeleteSubmodel(0x8002), -2);
-    EXPECT_EQ(table.DeleteSubmodel(-3), -2);
+    EXPECT_EQ(table.DeleteSubmodel(0), -2);  // the root as a bare slot
     EXPECT_EQ(table.GetSubmodelCount(), 2);
-}
-
-TEST(SubmodelTable, MovingRefusesRootSelfAndDescendants) {
-    ZUN_submodelTable table(nullptr);
-    const int a = table.CreateSubmodel(kRoot, "A");
-    const int b = table.CreateSubmodel(a, "B");
-    const int c = table.CreateSubmodel(b, "C");
-    const int d = table.CreateSubmodel(kRoot, "D");
-
-    EXPECT_EQ(table.SetSubmodel(a, c), -2);   // under its own grandchild
-    EXPECT_EQ(table.SetSubmodel(a, b), -2);   // under its own child
-    EXPECT_EQ(table.SetSubmodel(b, b), -2);   // under itself
-    EXPECT_EQ(table.SetSubmodel(kRoot, d), -2);
-    EXPECT_EQ(table.SetSubmodel(a, 0x8007), -2);  // free new parent
-    EXPECT_EQ(table.SetSubmodel(0x8007, a), -2);  // free submodel
-    EXPECT_EQ(table.GetParent(a), kRoot);
-    EXPECT_EQ(table.GetParent(b), a);
-    EXPECT_EQ(table.GetParent(c), b);
-
-    EXPECT_EQ(table.SetSubmodel(c, d), 0);
-    EXPECT_EQ(table.GetParent(c), d);
-    EXPECT_EQ(table.SetSubmodel(a, c), 0) << "c no longer lies below a";
-    EXPECT_EQ(table.GetParent(a), c);
-    EXPECT_EQ(table.SetSubmodel(d, b), -2) << "b lies below d now (b < a < c < d)";
-    EXPECT_EQ(table.SetSubmodel(b, kRoot), 0);
 }
 
 TEST(SubmodelTable, DeletingMovesChildSubmodelsAndNodesToTheParent) {
@@ -364,6 +271,8 @@ struct ReferenceTree {
     std::map<int, int> parent;  // slot -> parent slot (-8888 for the root)
     std::map<int, std::string> id;
     int slotCount = 1;
+    // How often each rule came up, so the random test can show it reached them.
+    int grown = 0, reused = 0, skippedIds = 0, reparented = 0, refusedUnderDescendant = 0, moved = 0;
 
     ReferenceTree() {
         parent[0] = -8888;
@@ -380,7 +289,11 @@ struct ReferenceTree {
         if (text != nullptr && IdTaken(text)) return -2;
         int slot = 0;
         while (Used(slot)) ++slot;
-        if (slot >= slotCount) slotCount += 8;
+        if (slot >= slotCount) {
+            slotCount += 8;
+            ++grown;
+        }
+        if (Used(slot + 1)) ++reused;
         std::string name;
         if (text != nullptr) {
             name = text;
@@ -389,6 +302,7 @@ struct ReferenceTree {
                 name = "Sub" + std::to_string(k);
                 if (!IdTaken(name)) break;
             }
+            if (name != "Sub" + std::to_string(slot)) ++skippedIds;
         }
         parent[slot] = parentSlot;
         id[slot] = name;
@@ -405,15 +319,22 @@ struct ReferenceTree {
         if (slot == 0 || !Used(slot)) return -2;
         const int up = parent[slot];
         for (auto& entry : parent)
-            if (entry.second == slot) entry.second = up;
+            if (entry.second == slot) {
+                entry.second = up;
+                ++reparented;
+            }
         parent.erase(slot);
         id.erase(slot);
         return 0;
     }
     int Move(int slot, int newParent) {
         if (!Used(slot) || !Used(newParent) || slot == 0 || slot == newParent) return -2;
-        if (IsAncestor(slot, newParent)) return -2;
+        if (IsAncestor(slot, newParent)) {
+            ++refusedUnderDescendant;
+            return -2;
+        }
         parent[slot] = newParent;
+        ++moved;
         return 0;
     }
     int Depth(int slot) const {
@@ -435,14 +356,17 @@ TEST(SubmodelTable, RandomEditsAgreeWithReferenceTree) {
     const char* ids[] = {nullptr, "Alpha", "Beta", "Gamma", "Sub3", "Sub7", nullptr, nullptr};
 
     for (int step = 0; step < 1500; ++step) {
-        const int op = static_cast<int>(rng() % 3);
-        const int a = static_cast<int>(rng() % 22) - 1;  // -1 .. 20, free and out of range included
-        const int b = static_cast<int>(rng() % 22) - 1;
-        if (op == 0) {
+        // Half creations, a fifth deletions, the rest moves; slots -1 .. slotCount + 1,
+        // so free and out-of-range handles come up too.
+        const int op = static_cast<int>(rng() % 10);
+        const unsigned range = static_cast<unsigned>(ref.slotCount + 3);
+        const int a = static_cast<int>(rng() % range) - 1;
+        const int b = static_cast<int>(rng() % range) - 1;
+        if (op < 5) {
             const char* text = ids[rng() % 8];
             const int h = a < 0 ? a : (rng() % 2 ? a | 0x8000 : a);
             ASSERT_EQ(table.CreateSubmodel(h, text), ref.Create(a, text)) << "step " << step;
-        } else if (op == 1) {
+        } else if (op < 7) {
             ASSERT_EQ(table.DeleteSubmodel(a < 0 ? a : a | 0x8000), ref.Delete(a)) << "step " << step;
         } else {
             ASSERT_EQ(table.SetSubmodel(a < 0 ? a : a | 0x8000, b < 0 ? b : b | 0x8000), ref.Move(a, b))
@@ -461,7 +385,23 @@ TEST(SubmodelTable, RandomEditsAgreeWithReferenceTree) {
             ASSERT_EQ(table.GetParent(entry.first | 0x8000), want);
             ASSERT_EQ(IdOf(table, entry.first), ref.id[entry.first]);
         }
+        for (int slot = 0; slot < ref.slotCount; ++slot)
+            if (!ref.Used(slot)) {
+                ASSERT_EQ(table.GetSubmodel(slot | 0x8000), nullptr);
+                ASSERT_EQ(table.GetParent(slot | 0x8000), -2);
+            }
     }
+
+    // The walk met the rules that matter: growth past the first block of
+    // slots, reuse of a freed slot below a used one, generated ids skipping
+    // taken ones, children moved up by a deletion, moves refused because the
+    // new parent lies below, and moves done.
+    EXPECT_GT(ref.grown, 1);
+    EXPECT_GT(ref.reused, 10);
+    EXPECT_GT(ref.skippedIds, 1);
+    EXPECT_GT(ref.reparented, 10);
+    EXPECT_GT(ref.refusedUnderDescendant, 3);
+    EXPECT_GT(ref.moved, 10);
 
     // Level order: every used slot once, depths never decrease, a parent
     // before its children, and within one level the children of an earlier

@@ -172,10 +172,15 @@ TEST(UpdateEntry, ThrowingSolverAutoUpdateAndSeams) {
 
     // Switching automatic updating on runs one update through the entry.
     f.net.SetDefaultBNAlgorithm(4);
+    EXPECT_EQ(f.net.SetAutoUpdate(false), 0);  // already off: no update
     EXPECT_EQ(f.net.SetAutoUpdate(true), -1004);
+    EXPECT_TRUE(f.net.IsAutoUpdate());
     EXPECT_EQ(f.net.SetAutoUpdate(true), 0);
     EXPECT_EQ(f.listener.calls, (std::vector<std::pair<int, bool>>{{-1004, true}}));
     ASSERT_EQ(f.net.SetTarget(1, true), 0);  // an edit now updates once
+    EXPECT_EQ(f.listener.calls.size(), 2u);
+    EXPECT_EQ(f.net.SetAutoUpdate(false), 0);  // switching off runs none
+    EXPECT_FALSE(f.net.IsAutoUpdate());
     EXPECT_EQ(f.listener.calls.size(), 2u);
 
     // The drivers of algorithms not built yet: -51 with a message naming the
