@@ -152,6 +152,12 @@ public:
     int DeleteState(int dimension, int position);
     // New state i holds old state order[i].
     int ReorderStates(int dimension, const ZUN_intArray& order);
+    // The dimension grows by one state, put in at position with every element
+    // value (AddState, then InsertState); -2 for a position outside 0..size.
+    int InsertNewState(int dimension, int position, double value);
+    // State position taken out, the dimension shrinking by one (DeleteState,
+    // then RemoveState); -2, the matrix unchanged, when it has one state.
+    int EraseState(int dimension, int position);
 
 private:
     // Number of runs (element count / last size); 0 for the empty matrix.

@@ -103,3 +103,18 @@ int ZUN_doubleMatrix::ReorderStates(int dimension, const ZUN_intArray& order) {
     swap(values_, newValues);
     return 0;
 }
+
+int ZUN_doubleMatrix::InsertNewState(int dimension, int position, double value) {
+    if (dimension < 0 || dimension >= GetNumberOfDimensions()) return -2;
+    if (position < 0 || position > sizes_[dimension]) return -2;
+    const int status = AddState(dimension);
+    if (status != 0) return status;
+    return InsertState(dimension, position, value);
+}
+
+int ZUN_doubleMatrix::EraseState(int dimension, int position) {
+    if (dimension < 0 || dimension >= GetNumberOfDimensions() || sizes_[dimension] < 2) return -2;
+    const int status = DeleteState(dimension, position);
+    if (status != 0) return status;
+    return RemoveState(dimension);
+}

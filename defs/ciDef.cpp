@@ -17,22 +17,6 @@ ZUN_doubleMatrix FilledMatrix(int rows, int n, double value) {
     return matrix;
 }
 
-// A row of value inserted before row at; the later rows move down one.
-int InsertRow(ZUN_doubleMatrix& matrix, int at, double value) {
-    if (at < 0 || at > matrix.GetSizeOfDimension(0)) return -2;
-    const int status = matrix.AddState(0);
-    if (status != 0) return status;
-    return matrix.InsertState(0, at, value);
-}
-
-// Row at removed; the later rows move up one. The last row always stays.
-int RemoveRow(ZUN_doubleMatrix& matrix, int at) {
-    if (matrix.GetSizeOfDimension(0) < 2) return -2;
-    const int status = matrix.DeleteState(0, at);
-    if (status != 0) return status;
-    return matrix.RemoveState(0);
-}
-
 }  // namespace
 
 void ZUN_ciDef::Uniformizator::Apply(double* row, int n) {
@@ -98,7 +82,7 @@ int ZUN_ciDef::InsertParameterRow(int parentIndex, int k, bool uniform) {
     const int offset = GetParentOutcomeOffset(parentIndex);
     if (offset < 0) return offset;
     const int row = offset + k;
-    const int status = InsertRow(parameters_, row, uniform ? 1.0 / parameters_.GetSizeOfDimension(1) : 0.0);
+    const int status = parameters_.InsertNewState(0, row, uniform ? 1.0 / parameters_.GetSizeOfDimension(1) : 0.0);
     if (status != 0) return status;
     if (!uniform) SetParameterRowToUnit(row, -1);
     return 0;
@@ -108,7 +92,7 @@ int ZUN_ciDef::RemoveParameterRow(int parentIndex, int k) {
     InvalidateCpt();
     const int offset = GetParentOutcomeOffset(parentIndex);
     if (offset < 0) return offset;
-    return RemoveRow(parameters_, offset + k);
+    return parameters_.EraseState(0, offset + k);
 }
 
 int ZUN_ciDef::AddParent(int parent) {
@@ -119,7 +103,7 @@ int ZUN_ciDef::AddParent(int parent) {
     const int leak = GetLeakRow();
     // The new block goes after all older blocks, just before the leak.
     for (int k = 0; k < m; ++k) {
-        const int status = InsertRow(parameters_, leak, 0.0);
+        const int status = parameters_.InsertNewState(0, leak, 0.0);
         if (status != 0) return status;
     }
     const int status = parameters_.Normalize();
@@ -135,7 +119,7 @@ int ZUN_ciDef::RemoveParent(int parent) {
     const int offset = GetParentOutcomeOffset(position);
     const int m = GetParentOutcomeCount(position);
     for (int k = 0; k < m; ++k) {
-        const int status = RemoveRow(parameters_, offset);
+        const int status = parameters_.EraseState(0, offset);
         if (status != 0) return status;
     }
     return 0;
@@ -167,9 +151,7 @@ int ZUN_ciDef::ReorderParentBlocks(const ZUN_intArray& order) {
 
 int ZUN_ciDef::OnOutcomeInserted(int pos) {
     InvalidateCpt();
-    int status = parameters_.AddState(1);
-    if (status != 0) return status;
-    if (pos != parameters_.GetSizeOfDimension(1) - 1) status = parameters_.InsertState(1, pos, 0.0);
+    const int status = parameters_.InsertNewState(1, pos, 0.0);
     if (status != 0) return status;
     ImposeFixedParameters();
     return 0;
@@ -177,9 +159,7 @@ int ZUN_ciDef::OnOutcomeInserted(int pos) {
 
 int ZUN_ciDef::OnOutcomeRemoved(int pos) {
     InvalidateCpt();
-    int status = parameters_.DeleteState(1, pos);
-    if (status != 0) return status;
-    status = parameters_.RemoveState(1);
+    const int status = parameters_.EraseState(1, pos);
     if (status != 0) return status;
     ImposeFixedParameters();
     return 0;

@@ -60,11 +60,8 @@ int ZUN_cpt::RemoveParent(int parent) {
 int ZUN_cpt::OnParentOutcomeAdded(int parent, int pos) {
     const int p = FindParentPosition(parent);
     if (p < 0) return p;
-    // Shape checks first so that a refused position leaves the table as it was.
-    if (pos < 0 || pos > table_.GetSizeOfDimension(p)) return -2;
-    int status = table_.AddState(p);
-    if (status != 0) return status;
-    status = table_.InsertState(p, pos, 0.0);
+    // A refused position leaves the table as it was.
+    const int status = table_.InsertNewState(p, pos, 0.0);
     if (status != 0) return status;
     // The new parent state's all-zero columns become uniform.
     return table_.Normalize();
@@ -73,9 +70,7 @@ int ZUN_cpt::OnParentOutcomeAdded(int parent, int pos) {
 int ZUN_cpt::OnParentOutcomeRemoved(int parent, int pos) {
     const int p = FindParentPosition(parent);
     if (p < 0) return p;
-    const int status = table_.DeleteState(p, pos);
-    if (status != 0) return status;
-    return table_.RemoveState(p);
+    return table_.EraseState(p, pos);
 }
 
 int ZUN_cpt::OnParentOutcomesReordered(int parent, const ZUN_intArray& order) {
@@ -92,17 +87,12 @@ int ZUN_cpt::ReorderParents(const ZUN_intArray& order) {
 
 int ZUN_cpt::OnOutcomeInserted(int pos) {
     const int last = table_.GetNumberOfDimensions() - 1;
-    int status = table_.AddState(last);
-    if (status != 0) return status;
-    if (pos != table_.GetSizeOfDimension(last) - 1) status = table_.InsertState(last, pos, 0.0);
-    return status;
+    return table_.InsertNewState(last, pos, 0.0);
 }
 
 int ZUN_cpt::OnOutcomeRemoved(int pos) {
     const int last = table_.GetNumberOfDimensions() - 1;
-    const int status = table_.DeleteState(last, pos);
-    if (status != 0) return status;
-    return table_.RemoveState(last);
+    return table_.EraseState(last, pos);
 }
 
 int ZUN_cpt::OnOutcomesReordered(const ZUN_intArray& order) {

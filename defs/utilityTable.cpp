@@ -79,19 +79,14 @@ int ZUN_utility::RemoveParent(int parent) {
 int ZUN_utility::OnParentOutcomeAdded(int parent, int pos) {
     const int p = FindParentPosition(parent);
     if (p < 0) return p;
-    // Checked first so that a refused position leaves the table as it was.
-    if (pos < 0 || pos > table_.GetSizeOfDimension(p)) return -2;
-    const int status = table_.AddState(p);
-    if (status != 0) return status;
-    return table_.InsertState(p, pos, 0.0);
+    // A refused position leaves the table as it was.
+    return table_.InsertNewState(p, pos, 0.0);
 }
 
 int ZUN_utility::OnParentOutcomeRemoved(int parent, int pos) {
     const int p = FindParentPosition(parent);
     if (p < 0) return p;
-    const int status = table_.DeleteState(p, pos);
-    if (status != 0) return status;
-    return table_.RemoveState(p);
+    return table_.EraseState(p, pos);
 }
 
 int ZUN_utility::OnParentOutcomesReordered(int parent, const ZUN_intArray& order) {

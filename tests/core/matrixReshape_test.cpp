@@ -341,13 +341,14 @@ TEST(MatrixReshape, StateEditsAgainstReference) {
         ASSERT_EQ(m.ReorderStates(d, ToIntArray(order)), 0);
         EXPECT_TRUE(Matches(m, RefStates(t, d, n, [&](int s) { return order[s]; })));
 
-        // Inserting an outcome (AddState then InsertState) and deleting it again
-        // (DeleteState then RemoveState) gives the table back.
+        // A state put in (the dimension growing) anywhere from 0 to n, and
+        // taken out again, gives the table back.
+        const int slot = Pick(rng, 0, n);
         m = original;
-        ASSERT_EQ(m.AddState(d), 0);
-        ASSERT_EQ(m.InsertState(d, position, 0.0), 0);
-        ASSERT_EQ(m.DeleteState(d, position), 0);
-        ASSERT_EQ(m.RemoveState(d), 0);
+        ASSERT_EQ(m.InsertNewState(d, slot, 0.25), 0);
+        EXPECT_TRUE(Matches(
+            m, RefStates(t, d, n + 1, [&](int s) { return s < slot ? s : s == slot ? -2 : s - 1; }, 0.25)));
+        ASSERT_EQ(m.EraseState(d, slot), 0);
         EXPECT_TRUE(Matches(m, t));
     }
 }
@@ -378,6 +379,11 @@ TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
     EXPECT_EQ(m.InsertState(3, 0, 9.0), -2);
     EXPECT_EQ(m.DeleteState(1, 3), -2);
     EXPECT_EQ(m.DeleteState(-1, 0), -2);
+    EXPECT_EQ(m.InsertNewState(1, 4, 9.0), -2);
+    EXPECT_EQ(m.InsertNewState(1, -1, 9.0), -2);
+    EXPECT_EQ(m.InsertNewState(3, 0, 9.0), -2);
+    EXPECT_EQ(m.EraseState(2, 0), -2);  // a single state cannot go
+    EXPECT_EQ(m.EraseState(1, 3), -2);
     EXPECT_EQ(m.ReorderStates(3, ToIntArray({0})), -2);
     EXPECT_EQ(m.ReorderStates(1, ToIntArray({0, 1})), -2);
     EXPECT_EQ(m.ReorderStates(1, ToIntArray({0, 2, 2})), -2);
