@@ -4,13 +4,14 @@
 //
 // Not built here yet: noisy-MAX nodes are kept whole (their decomposition into
 // auxiliary records needs the noisy-MAX decomposer, which the engine does not
-// have), and networks with equation nodes or controlled CAST or DeMorgan
-// nodes are refused with std::logic_error, because those definition classes
-// (discretised equation tables, CAST baselines, DeMorgan priors) do not exist
-// in the engine yet.
+// have), and networks with equation nodes are refused with std::logic_error,
+// because the engine has no equation definition (discretised tables) yet.
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
+#include "defs/cast.h"
+#include "defs/demorgan.h"
 #include "inference/relevance.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -34,8 +35,27 @@ void CheckReducible(const ZUN_node& node) {
     const int type = node.GetDefinition()->GetType();
     if (type == ZUN_EQUATION)
         throw std::logic_error("relevance reduction: equation nodes are not supported by this engine yet");
-    if ((type == ZUN_CAST || type == ZUN_DEMORGAN) && IsControlled(node))
-        throw std::logic_error("relevance reduction: controlled CAST and DeMorgan nodes are not supported yet");
+}
+
+// A controlled CAST or DeMorgan node stands alone with the table (q, 1 - q),
+// q its CAST baseline or DeMorgan prior belief; false for other nodes.
+bool StoreControlledQualitativeTable(const ZUN_node& node, ZUN_rnetNode& record) {
+    if (!IsControlled(node)) return false;
+    const ZUN_nodeDef& definition = *node.GetDefinition();
+    double q = 0.0;
+    if (definition.GetType() == ZUN_CAST)
+        q = static_cast<const ZUN_cast&>(definition).GetBaseline();
+    else if (definition.GetType() == ZUN_DEMORGAN)
+        q = static_cast<const ZUN_demorgan&>(definition).GetPriorBelief();
+    else
+        return false;
+    ZUN_intArray sizes(1);
+    sizes[0] = 2;
+    ZUN_doubleMatrix table(sizes);
+    table.GetItems()[0] = q;
+    table.GetItems()[1] = 1.0 - q;
+    record.SetOwnedTable(std::move(table));
+    return true;
 }
 
 // The node's observed state, -1 when it counts as unobserved.
@@ -86,8 +106,10 @@ int ZUN_rnet::Build(ZUN_network& network, bool includePropagated, bool /*decompo
         ZUN_rnetNode* record = storage_->NewRecord(&node, this);
         nodes_.Add(record);
         record->StoreEvidence(ReadEvidence(node, includePropagated));
-        const ZUN_doubleMatrix* table = node.GetDefinition()->GetDefinition();
-        record->BorrowTable(table, table);
+        if (!StoreControlledQualitativeTable(node, *record)) {
+            const ZUN_doubleMatrix* table = node.GetDefinition()->GetDefinition();
+            record->BorrowTable(table, table);
+        }
     }
 
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {

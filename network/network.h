@@ -4,6 +4,7 @@
 // structure, matrix cache, user-defined functions, random generator, log).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,12 +37,12 @@ class ZUN_speakerFactory;
 // or -1.0 when it cannot give one.
 using ZUN_evidenceProbabilityFunction = double (*)(ZUN_network&);
 
-// Progress report of a long transformation: (text, percentage); false asks it
-// to stop.
+// Progress report of a long transformation: (text, percentage); the text may
+// be null and a negative percentage means none. false asks it to stop.
 class ZUN_progress {
 public:
     virtual ~ZUN_progress() = default;
-    virtual bool Report(const char* text, int percentage) = 0;
+    virtual bool Report(const char* text, double percentage) = 0;
 };
 
 // Told the status of every belief update, while the in-update flag is still set.
@@ -155,10 +156,30 @@ public:
     int CheckArc(int parent, int child);
     int AddArc(int parent, int child, int layer = ARC_LAYER_NORMAL);
     int RemoveArc(int parent, int child, int layer = ARC_LAYER_NORMAL);
-    // Removes node h (a used handle) after reversing its arcs to all its
-    // children, keeping the joint distribution of the others; -51 while the
-    // transformation is not built (networkMarginalize.cpp).
+    // ---- Arc reversal and marginalisation (networkArcReversal.cpp) ----
+    // The new tables come from belief updates with evidence on every parent
+    // configuration; the user's evidence and targets are set aside meanwhile
+    // and are as before afterwards.
+    // Turns a -> b into b -> a, keeping the joint distribution. 0; -2 bad
+    // handles or b not a child of a; -51 (logged) unless both are CPT nodes;
+    // -11 when the reversal would close a cycle; or the status of a step.
+    int ReverseArc(int a, int b);
+    // Removes node h after reversing its arcs to all its children (non-CPT
+    // children become CPT nodes), keeping the joint distribution of the
+    // others. 0; -11 no reversal order; -99 stopped by the progress callback;
+    // the status of a table computation (network unchanged; -51 for a child
+    // without outcomes, such as a utility node) or of an edit.
     int MarginalizeNode(int h, ZUN_progress* progress = nullptr);
+    // table becomes P(node | parents): one dimension per listed parent, the
+    // node's outcomes last, one belief update per column. Targets and
+    // evidence are cleared afterwards. total and done feed the progress
+    // percentage (done goes up by one per update). 0, -99, or the status of
+    // SetEvidence (logged) or of the update.
+    int CalcNewCpt(int node, const ZUN_intArray& parents, ZUN_doubleMatrix& table, ZUN_progress* progress,
+                   std::int64_t total, std::int64_t& done);
+    // AddArc(p, node) for each listed p that is not yet a parent, in list
+    // order; 0 or the first failing status.
+    int AddMissingParents(int node, const ZUN_intArray& parents);
     // 1 when b is a parent or a child of a (no handle checks).
     int IsNeighbour(int a, int b) const;
     // The node's temporal type (no handle check).
@@ -468,6 +489,8 @@ private:
     int AddNormalArc(int parent, int child);
     void WithdrawArcEntries(ZUN_node& parent, ZUN_node& child, bool childAdded, bool parentAdded);
     int UpdateBody();
+    // The edits of ReverseArc once the new parent lists are known.
+    int ReverseArcBody(int a, int b, const ZUN_intArray& newParentsOfA, const ZUN_intArray& newParentsOfB);
     void InvalidateValuesWithoutEvidence();
     void PlaceInOrder(int h);
     void MarkAncestors(int h, int bit);

@@ -39,7 +39,19 @@ bool IsValidNodeType(int code) {
 }
 
 bool IsDefinitionTypeAvailable(int code) {
-    return code == ZUN_CPT || code == ZUN_LIST || code == ZUN_TABLE || code == ZUN_NOISY_MAX;
+    switch (code) {
+        case ZUN_CPT:
+        case ZUN_CAST:
+        case ZUN_DEMORGAN:
+        case ZUN_LIST:
+        case ZUN_TRUTHTABLE:
+        case ZUN_TABLE:
+        case ZUN_NOISY_ADDER:
+        case ZUN_NOISY_MAX:
+            return true;
+        default:
+            return false;
+    }
 }
 
 const char* NodeTypeName(int code) {

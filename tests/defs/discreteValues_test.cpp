@@ -357,7 +357,7 @@ TEST(DefinitionConversion, CptPartsCarryIdsValuesInfoAndTable) {
 
     // Classes not built in this version, and invalid codes, give nothing.
     net.Logger().Flush();
-    EXPECT_EQ(nullptr, ZUN_nodeDef::ConvertDefinition(cpt, ZUN_TRUTHTABLE));
+    EXPECT_EQ(nullptr, ZUN_nodeDef::ConvertDefinition(cpt, ZUN_MAU));
     EXPECT_EQ(-51, net.Logger().GetLastErrorCode());
     EXPECT_EQ(nullptr, ZUN_nodeDef::ConvertDefinition(cpt, 16));
 

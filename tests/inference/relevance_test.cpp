@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+#include "defs/cast.h"
+#include "defs/demorgan.h"
 #include "defs/discreteValues.h"
 #include "inference/relevance.h"
 #include "network/network.h"
@@ -420,3 +422,47 @@ TEST(Relevance, ComponentsReproduceTheJointDistribution) {
 }
 
 }  // namespace
+
+// A controlled CAST or DeMorgan node stands alone with the table (q, 1 - q) of
+// its baseline or prior belief, and nothing below it informs its parent.
+TEST(Relevance, ControlledQualitativeNodesStandAloneWithTheirBaseline) {
+    for (const int type : {ZUN_CAST, ZUN_DEMORGAN}) {
+        SCOPED_TRACE(type);
+        ZUN_network net;
+        // Parentless, so their tables are their baselines or prior beliefs.
+        auto setBase = [&](int h, double q) {
+            ZUN_nodeDef* definition = net.GetNode(h)->GetDefinition();
+            return type == ZUN_CAST ? dynamic_cast<ZUN_cast&>(*definition).SetBaseline(q)
+                                    : dynamic_cast<ZUN_demorgan&>(*definition).SetPriorBelief(q);
+        };
+        const int p = net.AddNode(type, "P");
+        const int x = net.AddNode(type, "X");
+        const int z = net.AddNode(type, "Z");
+        ASSERT_GE(z, 0);
+        ASSERT_EQ(0, net.AddArc(p, x));
+        ASSERT_EQ(0, net.AddArc(x, z));
+        ASSERT_EQ(0, setBase(p, 0.6));
+        ASSERT_EQ(0, setBase(x, 0.35));
+        auto* xValue = dynamic_cast<ZUN_beliefVector*>(net.GetNode(x)->GetValue());
+        ASSERT_NE(nullptr, xValue);
+        ASSERT_EQ(0, xValue->ControlValue(1));
+
+        ZUN_rnet rnet;
+        ASSERT_EQ(0, rnet.Build(net, false, false));
+        const ZUN_rnetNode* rx = RecordOf(rnet, x);
+        EXPECT_EQ(0, rx->GetNumberOfParents());
+        EXPECT_EQ((std::vector<double>{0.35, 0.65}), Entries(*rx->GetTable()));
+
+        ASSERT_EQ(0, net.GetNode(z)->GetValue()->SetEvidence(0));
+        for (const int algorithm : {0, 11}) {
+            SCOPED_TRACE(algorithm);
+            net.SetDefaultBNAlgorithm(algorithm);
+            ASSERT_EQ(0, net.UpdateBeliefs());
+            const std::vector<double> parent = Entries(*net.GetNode(p)->GetValue()->GetMatrix());
+            ASSERT_EQ(2u, parent.size());
+            EXPECT_NEAR(0.6, parent[0], 1e-15);
+            EXPECT_NEAR(0.4, parent[1], 1e-15);
+            EXPECT_EQ((std::vector<double>{0.0, 1.0}), Entries(*net.GetNode(x)->GetValue()->GetMatrix()));
+        }
+    }
+}

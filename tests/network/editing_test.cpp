@@ -157,7 +157,7 @@ TEST(NodeEditing, TypesHandlesAndProvider) {
     EXPECT_EQ(net.AddNode(-1, "A"), -51);
     EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);
     // A valid code whose definition class is not built: refused with a message.
-    EXPECT_EQ(net.AddNode(ZUN_CAST, "U"), -51);
+    EXPECT_EQ(net.AddNode(ZUN_MAU, "U"), -51);
     EXPECT_EQ(net.Logger().GetLastErrorCode(), -51);
     EXPECT_EQ(net.GetNumberOfNodes(), 0);
     EXPECT_EQ(net.GetNodeSlotCount(), 0);
@@ -409,7 +409,7 @@ TEST(NodeEditing, GraphQueries) {
 // Random edit sequences against the adjacency-matrix model.
 TEST(EditingRandom, SequencesMatchTheModel) {
     const char* const idPool[] = {nullptr, "", "1abc", "a b", "@dup", "Alpha", "Beta", "Gamma", "Group", "Node3", "x_9"};
-    const int typePool[] = {ZUN_CPT, ZUN_CPT, ZUN_CPT, 16, ZUN_EQUATION, ZUN_CAST, -3};
+    const int typePool[] = {ZUN_CPT, ZUN_CPT, ZUN_CPT, 16, ZUN_EQUATION, ZUN_MAU, -3};
     const int testTypes[] = {ZUN_CAST, ZUN_DEMORGAN, ZUN_TABLE, ZUN_LIST, ZUN_EQUATION, ZUN_MAU, ZUN_NOISY_MAX};
 
     // Statuses met over all sequences, so the test shows it reached every rule.

@@ -79,7 +79,7 @@ TEST(NodeDefFactory, BuildsTheBuiltClassesAndRefusesTheOthers) {
     EXPECT_EQ(1, cpt->GetTable()->GetNumberOfDimensions());  // handle 3 is not a node yet
 
     // The classes built so far; every other valid code is refused with a message.
-    const std::set<int> built = {ZUN_CPT, ZUN_LIST, ZUN_TABLE, ZUN_NOISY_MAX};
+    const std::set<int> built = {ZUN_CPT, ZUN_LIST, ZUN_TABLE, ZUN_NOISY_MAX, ZUN_TRUTHTABLE, ZUN_NOISY_ADDER, ZUN_CAST, ZUN_DEMORGAN};
     for (int code : kCodes) {
         EXPECT_EQ(built.count(code) == 1, IsDefinitionTypeAvailable(code)) << code;
         if (built.count(code) == 1) {
@@ -115,7 +115,7 @@ TEST(NodeDefTypeChange, RefusalsChangeNothing) {
     EXPECT_EQ(-51, net.GetNode(a)->ChangeType(16));
     EXPECT_EQ(-51, net.GetNode(a)->ChangeTypeByName("EQUATION"));
     // A valid type whose class is not built: refused before any arc goes.
-    EXPECT_EQ(-51, net.GetNode(a)->ChangeType(ZUN_CAST));
+    EXPECT_EQ(-51, net.GetNode(a)->ChangeType(ZUN_MAU));
     EXPECT_EQ(1, net.GetNode(a)->GetParents().GetSize());
     EXPECT_EQ(1, net.GetNode(a)->GetChildren().GetSize());
     EXPECT_EQ(before, net.GetNode(a)->GetDefinition());

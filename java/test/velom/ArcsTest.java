@@ -6,6 +6,7 @@ import static velom.NetworkTest.CPT;
 import static velom.NetworkTest.assertFails;
 import static velom.NetworkTest.logSomething;
 import static velom.NetworkTest.readNetwork;
+import static velom.NodeEditingTest.UTILITY;
 
 import java.io.IOException;
 import java.nio.file.Path;
@@ -81,11 +82,14 @@ class ArcsTest {
             assertArrayEquals(new int[] {b}, net.getParents(c));
             assertArrayEquals(new int[0], net.getChildren(c));
 
-            // A bad handle is refused after the log was emptied.
+            // A bad handle is refused after the log was emptied: the failure of
+            // a marginalisation, which reports the whole log, then carries nothing
+            // (a utility child has no conditional table to compute).
+            int u = net.addNode(UTILITY, "U");
+            net.addArc(c, u);
             logSomething(net);
             assertFails("Invalid node handle: 9", 0, () -> net.addArc(9, a));
-            assertFails("VELOM error -51 in function MarginalizeNode. \n"
-                    + "Node marginalisation is not available yet (node 0)", -51, () -> net.marginalizeNode(a));
+            assertFails("VELOM error -51 in function MarginalizeNode", -51, () -> net.marginalizeNode(c));
         }
     }
 

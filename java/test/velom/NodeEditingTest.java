@@ -14,9 +14,8 @@ class NodeEditingTest {
     static final int TRUTH_TABLE = 20;
     static final String UNKNOWN_FORMAT = "Unknown File Format";
 
-    static String notMarginalised(int handle) {
-        return "Node marginalisation is not available yet (node " + handle + ")";
-    }
+    static final int UTILITY = 8;
+    static final int MAU = 520;
 
     @Test
     void typesAndChangeToThePresentType() {
@@ -38,12 +37,18 @@ class NodeEditingTest {
             assertArrayEquals(outcomes, net.getOutcomeIds(a));
             assertEquals(1, net.getEvidence(a));
 
-            // Only CPT definitions exist in the engine; code 3 is no definition type at all.
-            assertFails("VELOM error -51 in function setNodeType", -51, () -> net.setNodeType(a, TRUTH_TABLE));
+            // Multi-attribute utility is not built yet; code 3 is no definition type at all.
+            assertFails("VELOM error -51 in function setNodeType", -51, () -> net.setNodeType(a, MAU));
             assertFails("VELOM error -51 in function setNodeType", -51, () -> net.setNodeType("B", 3));
             assertEquals(CPT, net.getNodeType(a));
             assertEquals(CPT, net.getNodeType(b));
             assertArrayEquals(new int[] {a}, net.getParents(b));
+
+            // A real change keeps the arcs and the outcomes.
+            net.setNodeType(a, TRUTH_TABLE);
+            assertEquals(TRUTH_TABLE, net.getNodeType(a));
+            assertArrayEquals(new int[] {b}, net.getChildren(a));
+            assertArrayEquals(outcomes, net.getOutcomeIds(a));
         }
     }
 
@@ -81,24 +86,58 @@ class NodeEditingTest {
         try (Network net = new Network()) {
             int a = net.addNode(CPT, "A");
             int b = net.addNode(CPT, "B");
-            String head = "VELOM error -51 in function MarginalizeNode. ";
+            int u = net.addNode(UTILITY, "U");
+            net.addArc(a, b);
+            net.addArc(b, u);
+            net.setEvidence(a, 1);
+            String head = "VELOM error -51 in function MarginalizeNode";
             // Left in the log by an earlier call.
             logSomething(net);
 
-            String first = "\n" + UNKNOWN_FORMAT + "\n" + notMarginalised(b);
+            // A utility child has no conditional table to compute, so B cannot
+            // be summed out; the refusal logs nothing of its own.
+            String first = ". \n" + UNKNOWN_FORMAT;
             assertFails(head + first, -51, () -> net.marginalizeNode(b));
-            assertFails(head + first + "\n" + notMarginalised(a), -51, () -> net.marginalizeNode("A"));
+            assertFails(head + first, -51, () -> net.marginalizeNode("B"));
             // A bad node is refused before the network is asked, adding nothing to the log.
-            assertFails("Invalid node handle: 2", 0, () -> net.marginalizeNode(2));
+            assertFails("Invalid node handle: 3", 0, () -> net.marginalizeNode(3));
             assertFails("Invalid node identifier: 'C'", 0, () -> net.marginalizeNode("C"));
-            assertFails(head + first + "\n" + notMarginalised(a) + "\n" + notMarginalised(a), -51,
-                () -> net.marginalizeNode(a));
-            assertEquals(2, net.getNodeCount());
+            assertFails(head + first, -51, () -> net.marginalizeNode(b));
+            // Nothing changed.
+            assertEquals(3, net.getNodeCount());
+            assertArrayEquals(new int[] {a}, net.getParents(b));
+            assertArrayEquals(new int[] {b}, net.getParents(u));
+            assertEquals(1, net.getEvidence(a));
 
             // Adding an arc empties the log.
+            net.addArc(a, u);
+            assertFails(head, -51, () -> net.marginalizeNode(b));
+            assertArrayEquals(new int[] {b, a}, net.getParents(u));
+        }
+    }
+
+    @Test
+    void marginalisingTheMiddleOfAChainKeepsThePosterior() {
+        try (Network net = new Network()) {
+            int a = net.addNode(CPT, "A");
+            int b = net.addNode(CPT, "B");
+            int c = net.addNode(CPT, "C");
             net.addArc(a, b);
-            assertFails(head + "\n" + notMarginalised(a), -51, () -> net.marginalizeNode(a));
-            assertArrayEquals(new int[] {a}, net.getParents(b));
+            net.addArc(b, c);
+            net.setNodeDefinition(a, new double[] {0.6, 0.4});
+            net.setNodeDefinition(b, new double[] {0.5, 0.5, 0.1, 0.9});
+            net.setNodeDefinition(c, new double[] {0.6, 0.4, 0.3, 0.7});
+
+            net.marginalizeNode("B");
+            assertEquals(2, net.getNodeCount());
+            assertArrayEquals(new int[] {a}, net.getParents(c));
+            assertArrayEquals(new String[] {"A", "C"}, net.getAllNodeIds());
+            // P(C0 | A0) = 0.5 * 0.6 + 0.5 * 0.3 = 0.45, P(C0 | A1) = 0.1 * 0.6 + 0.9 * 0.3 = 0.33.
+            assertArrayEquals(new double[] {0.45, 0.55, 0.33, 0.67}, net.getNodeDefinition(c), 1e-12);
+
+            net.setEvidence(a, 1);
+            net.updateBeliefs();
+            assertArrayEquals(new double[] {0.33, 0.67}, net.getNodeValue(c), 1e-12);
         }
     }
 

@@ -9,7 +9,7 @@ import static velom.NetworkTest.networkOf;
 
 import org.junit.jupiter.api.Test;
 
-/** Utility, decision and noisy-MAX nodes through the outcome, definition and noisy methods. */
+/** Utility, decision, CAST, DeMorgan and noisy-MAX nodes through the outcome, definition and noisy methods. */
 class NodeKindsTest {
     static final int DECISION = 17;
     static final int UTILITY = 8;
@@ -122,6 +122,62 @@ class NodeKindsTest {
             VELOMException update = failure(net::updateBeliefs);
             assertEquals(-51, update.getErrorCode());
             assertFails("Value not valid - node 'D'", 0, () -> net.getNodeValue(d));
+        }
+    }
+
+    @Test
+    void qualitativeNodesHaveFixedOutcomesReadablePointValuesAndNoTable() {
+        String[][] kinds = {{"50", "CAST"}, {"82", "DEMORGAN"}};
+        for (String[] kind : kinds) {
+            int type = Integer.parseInt(kind[0]);
+            String name = kind[1];
+            try (Network net = new Network()) {
+                int a = net.addNode(type, "A");
+                int q = net.addNode(type, "Q");
+                net.addArc(a, q);
+                assertArrayEquals(new String[] {"A"}, net.getParentIds(q));
+
+                assertEquals(2, net.getOutcomeCount(q));
+                assertEquals(2, net.getOutcomeCount("Q"));
+                assertArrayEquals(new String[] {"True", "False"}, net.getOutcomeIds(q));
+                assertArrayEquals(new String[] {"True", "False"}, net.getOutcomeIds("Q"));
+                assertEquals("True", net.getOutcomeId(q, 0));
+                assertEquals("False", net.getOutcomeId("Q", 1));
+                assertTrue(net.hasOutcomeIds(q));
+
+                assertFails("VELOM error -51 in function AddOutcome", -51, () -> net.addOutcome(q, "Maybe"));
+                assertFails("VELOM error -51 in function AddOutcome", -51, () -> net.addOutcome("Q", "Maybe"));
+                assertFails("VELOM error -51 in function InsertOutcome", -51, () -> net.insertOutcome(q, 0, "Maybe"));
+                assertFails("VELOM error -51 in function RemoveOutcome", -51, () -> net.deleteOutcome(q, 0));
+                assertFails("VELOM error -51 in function RemoveOutcome", -51, () -> net.deleteOutcome("Q", "False"));
+                assertFails("VELOM error -51 in function ChangeOrderOfOutcomesWithAddAndRemove", -51,
+                    () -> net.setOutcomes(q, new String[] {"False", "True"}, new int[] {1, 0}));
+                assertFails("VELOM error -51 in function RenameOutcome", -51, () -> net.setOutcomeId(q, 0, "Yes"));
+                assertFails("VELOM error -51 in function RenameOutcome", -51, () -> net.setOutcomeId("Q", 1, "No"));
+                assertArrayEquals(new String[] {"True", "False"}, net.getOutcomeIds(q));
+
+                // Point values and intervals are not part of the fixed outcome set.
+                net.setPointValues(q, new double[] {1, 0});
+                assertTrue(net.hasPointValues("Q"));
+                assertArrayEquals(new double[] {1, 0}, net.getPointValues(q), 0);
+                net.removePointValues(q);
+                net.setIntervals("Q", new double[] {0, 0.5, 1}, false);
+                assertArrayEquals(new double[] {0, 0.5, 1}, net.getIntervals(q), 0);
+                assertArrayEquals(new String[] {"True", "False"}, net.getOutcomeIds(q));
+
+                String refusal = "Cannot get node definition '" + name + "' of node 'Q' as an array of doubles";
+                assertFails(refusal, 0, () -> net.getNodeDefinition(q));
+                assertFails(refusal, 0, () -> net.getNodeDefinition("Q"));
+                assertFails(refusal, 0, () -> net.setNodeDefinition(q, new double[] {0.5, 0.5, 0.5, 0.5}));
+                assertFails(refusal, 0, () -> net.setNodeDefinition("Q", new double[0]));
+
+                // A new qualitative node's parameters leave every column at 0.5.
+                net.updateBeliefs();
+                assertArrayEquals(new double[] {0.5, 0.5}, net.getNodeValue(q), TOLERANCE);
+                net.setEvidence(a, 1);
+                net.updateBeliefs();
+                assertArrayEquals(new double[] {0.5, 0.5}, net.getNodeValue("Q"), TOLERANCE);
+            }
         }
     }
 

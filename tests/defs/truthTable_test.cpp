@@ -1,0 +1,447 @@
+// Truth tables: their deterministic tables, resulting states, conversions,
+// the table edits inherited from the CPT, deterministic evidence propagation
+// through them, and belief updating checked against a brute-force model whose
+// tables are written here from the functions the truth tables stand for.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/random.h"
+#include "defs/defs_test_util.h"
+#include "defs/truthTable.h"
+#include "support/joint_oracle.h"
+#include "support/random_networks.h"
+
+using namespace defs_test;
+using velom_test::JointOracle;
+using velom_test::OracleEvidence;
+
+namespace {
+
+ZUN_truthTable& Truth(ZUN_network& net, int h) {
+    return dynamic_cast<ZUN_truthTable&>(*net.GetNode(h)->GetDefinition());
+}
+
+int AddTruth(ZUN_network& net, const char* id, int outcomes = 2) {
+    const int h = net.AddNode(ZUN_TRUTHTABLE, id);
+    EXPECT_GE(h, 0);
+    if (outcomes != 2) {
+        EXPECT_EQ(0, net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(outcomes));
+    }
+    return h;
+}
+
+std::vector<double> TableOf(ZUN_network& net, int h) {
+    return velom_test::ValuesOf(*net.GetNode(h)->GetDefinition()->GetTable());
+}
+
+// The 0/1 table of a deterministic node: one column of `outcomes` entries per
+// resulting state, 1.0 at that state.
+std::vector<double> UnitColumns(const std::vector<int>& states, int outcomes) {
+    std::vector<double> table;
+    for (int s : states)
+        for (int j = 0; j < outcomes; ++j) table.push_back(j == s ? 1.0 : 0.0);
+    return table;
+}
+
+std::vector<int> States(const ZUN_truthTable& truth, std::vector<int> prefix = {}) {
+    ZUN_intArray out = velom_test::ToIntArray(prefix);
+    EXPECT_EQ(0, truth.GetResultingStates(out));
+    return ToVector(out);
+}
+
+ZUN_stringArray Strings(const std::vector<std::string>& texts) {
+    ZUN_stringArray array;
+    for (const std::string& text : texts) array.Add(text.c_str());
+    return array;
+}
+
+std::vector<std::string> StringsOf(const ZUN_stringArray& array) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < array.GetSize(); ++i) texts.push_back(array.GetString(i) ? array.GetString(i) : "<null>");
+    return texts;
+}
+
+}  // namespace
+
+TEST(TruthTable, NewTablesSelectTheFirstOutcomeEverywhere) {
+    ZUN_network net;
+    const int t = AddTruth(net, "T");
+    ZUN_truthTable& truth = Truth(net, t);
+    EXPECT_EQ(20, truth.GetType());
+    EXPECT_STREQ("TRUTHTABLE", truth.GetTypeName());
+    EXPECT_EQ((std::vector<std::string>{"State0", "State1"}), Ids(truth));
+    EXPECT_EQ((std::vector<double>{1.0, 0.0}), TableOf(net, t));
+
+    // A parent repeats the deterministic column; the own count grows on a
+    // childless node through the default parameters: first outcome again.
+    const int p = AddCpt(net, "P", 3);
+    ASSERT_EQ(0, net.AddArc(p, t));
+    EXPECT_EQ((std::vector<int>{3, 2}), ToVector(truth.GetTable()->GetSizes()));
+    EXPECT_EQ(UnitColumns({0, 0, 0}, 2), TableOf(net, t));
+    ASSERT_EQ(0, truth.SetResultingStates(velom_test::ToIntArray({1, 0, 1})));
+    ASSERT_EQ(0, truth.SetNumberOfOutcomes(4));
+    EXPECT_EQ(UnitColumns({0, 0, 0}, 4), TableOf(net, t));
+
+    // The factory for a handle that is no node yet: one dimension.
+    std::unique_ptr<ZUN_nodeDef> loose = ZUN_nodeDef::CreateDefinition(ZUN_TRUTHTABLE, &net, 7, "X");
+    ASSERT_NE(nullptr, loose);
+    EXPECT_EQ(20, loose->GetType());
+    EXPECT_EQ((std::vector<double>{1.0, 0.0}), velom_test::ValuesOf(*loose->GetTable()));
+
+    // Clone: a deep copy of the same class for the other network.
+    ASSERT_EQ(0, truth.SetResultingStates(velom_test::ToIntArray({3, 2, 1})));
+    ZUN_network other;
+    std::unique_ptr<ZUN_nodeDef> copy = truth.Clone(&other);
+    EXPECT_EQ(&other, copy->GetNetwork());
+    EXPECT_EQ(t, copy->GetHandle());
+    ASSERT_NE(nullptr, dynamic_cast<ZUN_truthTable*>(copy.get()));
+    ASSERT_EQ(0, truth.SetResultingStates(velom_test::ToIntArray({0, 0, 0})));
+    EXPECT_EQ(UnitColumns({3, 2, 1}, 4), velom_test::ValuesOf(*copy->GetTable()));
+}
+
+TEST(TruthTable, ResultingStatesByIndexAndById) {
+    ZUN_network net;
+    const int a = AddCpt(net, "A");
+    const int b = AddCpt(net, "B", 3);
+    const int t = AddTruth(net, "T", 3);
+    ASSERT_EQ(0, net.AddArc(a, t));
+    ASSERT_EQ(0, net.AddArc(b, t));
+    ASSERT_EQ(0, Truth(net, t).RenameOutcomes(std::vector<std::string>{"lo", "mid", "hi"}));
+    ZUN_truthTable& truth = Truth(net, t);
+
+    // Six columns over (A, B): T = (a + b) mod 3.
+    const std::vector<int> sum = {0, 1, 2, 1, 2, 0};
+    ASSERT_EQ(0, truth.SetResultingStates(velom_test::ToIntArray(sum)));
+    EXPECT_EQ(UnitColumns(sum, 3), TableOf(net, t));
+    // Getting appends to what the output already holds.
+    EXPECT_EQ((std::vector<int>{9, 0, 1, 2, 1, 2, 0}), States(truth, {9}));
+    ZUN_stringArray ids = Strings({"first"});
+    ASSERT_EQ(0, truth.GetResultingStateIds(ids));
+    EXPECT_EQ((std::vector<std::string>{"first", "lo", "mid", "hi", "mid", "hi", "lo"}), StringsOf(ids));
+
+    // Refusals leave the table as it is: one state too few, a state equal to
+    // the outcome count, a negative state, an id that is no outcome.
+    const std::vector<double> before = TableOf(net, t);
+    EXPECT_EQ(-4, truth.SetResultingStates(velom_test::ToIntArray({0, 0, 0, 0, 0})));
+    EXPECT_EQ(-4, truth.SetResultingStates(velom_test::ToIntArray({0, 0, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(-2, truth.SetResultingStates(velom_test::ToIntArray({0, 0, 0, 0, 0, 3})));
+    EXPECT_EQ(-2, truth.SetResultingStates(velom_test::ToIntArray({-1, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(-2, truth.SetResultingStates(Strings({"lo", "lo", "lo", "lo", "lo", "top"})));
+    EXPECT_EQ(-4, truth.SetResultingStates(Strings({"lo"})));
+    EXPECT_EQ(before, TableOf(net, t));
+
+    ASSERT_EQ(0, truth.SetResultingStates(Strings({"hi", "hi", "lo", "mid", "lo", "mid"})));
+    EXPECT_EQ(UnitColumns({2, 2, 0, 1, 0, 1}, 3), TableOf(net, t));
+
+    // No temporal definition exists for a node outside a plate.
+    ZUN_intArray temporal;
+    EXPECT_EQ(-51, truth.GetTemporalResultingStates(1, temporal));
+    EXPECT_EQ(0, temporal.GetSize());
+    EXPECT_EQ(-51, truth.SetTemporalResultingStates(1, velom_test::ToIntArray(sum)));
+}
+
+TEST(TruthTable, NoUniformFormAndRandomUnitColumns) {
+    ZUN_network net;
+    const int p = AddCpt(net, "P", 3);
+    const int q = AddCpt(net, "Q");
+    const int t = AddTruth(net, "T", 4);
+    ASSERT_EQ(0, net.AddArc(p, t));
+    ASSERT_EQ(0, net.AddArc(q, t));
+    ZUN_truthTable& truth = Truth(net, t);
+    ASSERT_EQ(0, truth.SetResultingStates(velom_test::ToIntArray({3, 1, 2, 0, 1, 1})));
+    const std::vector<double> before = TableOf(net, t);
+    EXPECT_EQ(-51, truth.MakeUniform());
+    EXPECT_EQ(before, TableOf(net, t));
+
+    // Each column's state is one NextInt(own count) draw, in column order.
+    ZUN_random generator(11);
+    ASSERT_EQ(0, truth.Randomize(generator));
+    ZUN_random replay(11);
+    std::vector<int> expected;
+    for (int column = 0; column < 6; ++column) expected.push_back(replay.NextInt(4));
+    EXPECT_EQ(UnitColumns(expected, 4), TableOf(net, t));
+    EXPECT_EQ(expected, States(truth));
+}
+
+TEST(TruthTable, InheritedEditsAndWhatTheStatesReportAfterThem) {
+    ZUN_network net;
+    const int p = AddCpt(net, "P");
+    const int t = AddTruth(net, "T", 3);
+    ASSERT_EQ(0, net.AddArc(p, t));
+    ZUN_truthTable& truth = Truth(net, t);
+    ASSERT_EQ(0, truth.SetResultingStates(velom_test::ToIntArray({2, 1})));
+
+    // A new parent state gets a uniform column, which holds no 1.0: state 0.
+    ASSERT_EQ(0, net.GetNode(p)->GetDefinition()->AddOutcome("extra"));
+    const double third = 1.0 / 3.0;
+    EXPECT_EQ((std::vector<double>{0, 0, 1, 0, 1, 0, third, third, third}), TableOf(net, t));
+    EXPECT_EQ((std::vector<int>{2, 1, 0}), States(truth));
+
+    // A new own outcome at 0 gets 0.0 everywhere and shifts the states.
+    ASSERT_EQ(0, truth.InsertOutcome(0, "zero"));
+    EXPECT_EQ((std::vector<int>{3, 2, 0}), States(truth));
+    // Removing the own outcome a column relied on leaves that column without a 1.0.
+    ASSERT_EQ(0, truth.RemoveOutcome(3));
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 0, 0, 1, 0, third, third}), TableOf(net, t));
+    EXPECT_EQ((std::vector<int>{0, 2, 0}), States(truth));
+
+    // Reordering parent and own outcomes moves the unit entries with them.
+    ASSERT_EQ(0, truth.SetResultingStates(velom_test::ToIntArray({0, 1, 2})));
+    ASSERT_EQ(0, net.GetNode(p)->GetDefinition()->ChangeOrderOfOutcomes(velom_test::ToIntArray({2, 0, 1})));
+    EXPECT_EQ((std::vector<int>{2, 0, 1}), States(truth));
+    ASSERT_EQ(0, truth.ChangeOrderOfOutcomes(velom_test::ToIntArray({1, 2, 0})));
+    // Old state s is now at the position k with order[k] = s: 0 -> 2, 1 -> 0, 2 -> 1.
+    EXPECT_EQ((std::vector<int>{1, 2, 0}), States(truth));
+    ASSERT_EQ(0, net.RemoveArc(p, t));
+    EXPECT_EQ((std::vector<int>{1}), States(truth));
+}
+
+TEST(TruthTable, ConversionsKeepTheMostProbableOutcome) {
+    ZUN_network net;
+    const int p = AddCpt(net, "P", 4);
+    const int c = AddCpt(net, "C", 3);
+    const int child = AddCpt(net, "K");
+    ASSERT_EQ(0, net.AddArc(p, c));
+    ASSERT_EQ(0, net.AddArc(c, child));
+    ASSERT_EQ(0, net.GetNode(c)->GetDefinition()->RenameOutcomes(std::vector<std::string>{"x", "y", "z"}));
+    SetTable(net, c, {0.3, 0.7, 0.0, 0.5, 0.5, 0.0, 0.2, 0.4, 0.4, 0.1, 0.1, 0.8});
+    ASSERT_EQ(0, Belief(net, c).SetEvidence(1));
+
+    ASSERT_EQ(0, net.GetNode(c)->ChangeType(ZUN_TRUTHTABLE));
+    ZUN_truthTable& truth = Truth(net, c);
+    // The largest entry wins; of equal largest entries the first.
+    EXPECT_EQ(UnitColumns({1, 0, 1, 2}, 3), TableOf(net, c));
+    EXPECT_EQ((std::vector<std::string>{"x", "y", "z"}), Ids(truth));
+    EXPECT_EQ(1, net.GetNode(c)->GetParents().GetSize());
+    EXPECT_EQ(1, net.GetNode(c)->GetChildren().GetSize());
+    EXPECT_EQ(1, Belief(net, c).GetEvidence());
+
+    // Back to a CPT the 0/1 table stays.
+    ASSERT_EQ(0, net.GetNode(c)->ChangeType(ZUN_CPT));
+    EXPECT_EQ(ZUN_CPT, net.GetNode(c)->GetDefinition()->GetType());
+    EXPECT_EQ(UnitColumns({1, 0, 1, 2}, 3), TableOf(net, c));
+
+    // A decision has no table and loses its parents: the first outcome, its
+    // choices kept.
+    const int d = net.AddNode(ZUN_LIST, "D");
+    ASSERT_EQ(0, net.AddArc(p, d));
+    ASSERT_EQ(0, net.GetNode(d)->ChangeType(ZUN_TRUTHTABLE));
+    EXPECT_EQ(0, net.GetNode(d)->GetParents().GetSize());
+    EXPECT_EQ((std::vector<std::string>{"Choice0", "Choice1"}), Ids(*net.GetNode(d)->GetDefinition()));
+    EXPECT_EQ((std::vector<double>{1.0, 0.0}), TableOf(net, d));
+}
+
+// ---- Deterministic evidence propagation through truth tables ----
+
+namespace {
+
+// A -> T -> U, both truth tables copying their parent.
+struct CopyChain {
+    ZUN_network net;
+    int a, t, u;
+    CopyChain() {
+        a = AddCpt(net, "A");
+        t = AddTruth(net, "T");
+        u = AddTruth(net, "U");
+        EXPECT_EQ(0, net.AddArc(a, t));
+        EXPECT_EQ(0, net.AddArc(t, u));
+        EXPECT_EQ(0, Truth(net, t).SetResultingStates(velom_test::ToIntArray({0, 1})));
+        EXPECT_EQ(0, Truth(net, u).SetResultingStates(velom_test::ToIntArray({0, 1})));
+        SetTable(net, a, {0.4, 0.6});
+    }
+    bool Propagated(int h) { return net.GetNode(h)->GetValue()->HasFlags(ZUN_VALUE_PROPAGATED); }
+    int Evidence(int h) { return net.GetNode(h)->GetValue()->GetEvidence(); }
+};
+
+}  // namespace
+
+TEST(TruthTablePropagation, ForcedOutcomesDownUpAndConflicts) {
+    {
+        // Down: evidence on A forces T and, through T, U.
+        CopyChain m;
+        ASSERT_EQ(0, Belief(m.net, m.a).SetEvidence(1));
+        EXPECT_TRUE(m.Propagated(m.t));
+        EXPECT_TRUE(m.Propagated(m.u));
+        EXPECT_EQ(1, m.Evidence(m.t));
+        EXPECT_EQ(1, m.Evidence(m.u));
+        // Clearing it withdraws what it implied.
+        ASSERT_EQ(0, Belief(m.net, m.a).ClearEvidence());
+        EXPECT_FALSE(m.Propagated(m.t));
+        EXPECT_FALSE(m.Propagated(m.u));
+    }
+    {
+        // Up: evidence on U forces T and A.
+        CopyChain m;
+        ASSERT_EQ(0, Belief(m.net, m.u).SetEvidence(0));
+        EXPECT_TRUE(m.Propagated(m.t));
+        EXPECT_TRUE(m.Propagated(m.a));
+        EXPECT_EQ(0, m.Evidence(m.t));
+        EXPECT_EQ(0, m.Evidence(m.a));
+    }
+    {
+        // Evidence on A contradicting the outcome already observed on T.
+        CopyChain m;
+        ASSERT_EQ(0, Belief(m.net, m.t).SetEvidence(1));
+        m.net.Logger().Flush();
+        EXPECT_EQ(-26, Belief(m.net, m.a).SetEvidence(0));
+        EXPECT_EQ(-26, m.net.Logger().GetLastErrorCode());
+        EXPECT_STREQ("ERROR: conficting evidence between nodes [A] and [T]", m.net.Logger().GetLastErrorMessage());
+    }
+    {
+        // Evidence against the outcome A already forced on T is blocked.
+        CopyChain m;
+        ASSERT_EQ(0, Belief(m.net, m.a).SetEvidence(0));
+        m.net.Logger().Flush();
+        EXPECT_EQ(-26, Belief(m.net, m.t).SetEvidence(1));
+        EXPECT_STREQ("ERROR: conficting evidence between nodes [T] and [A]", m.net.Logger().GetLastErrorMessage());
+        EXPECT_TRUE(m.Propagated(m.t));
+        EXPECT_EQ(0, m.Evidence(m.t));
+    }
+    {
+        // Without consistency checks nothing is forced, but the truth table
+        // still rules the outcome out under the observed parent.
+        CopyChain m;
+        m.net.SetOptions(ZUN_network::OPTION_RELEVANCE);
+        ASSERT_EQ(0, Belief(m.net, m.a).SetEvidence(0));
+        EXPECT_FALSE(m.Propagated(m.t));
+        m.net.Logger().Flush();
+        EXPECT_EQ(-2, Belief(m.net, m.t).SetEvidence(1));
+        EXPECT_STREQ("Outcome [State1] of node [T] is impossible", m.net.Logger().GetLastErrorMessage());
+        EXPECT_FALSE(m.net.GetNode(m.t)->GetValue()->HasFlags(ZUN_VALUE_EVIDENCE));
+        EXPECT_EQ(0, Belief(m.net, m.t).SetEvidence(0));
+    }
+    {
+        // A new table is propagated too: evidence on A, then T's states change.
+        CopyChain m;
+        ASSERT_EQ(0, Belief(m.net, m.a).SetEvidence(0));
+        EXPECT_EQ(0, m.Evidence(m.u));
+        ASSERT_EQ(0, Truth(m.net, m.t).SetResultingStates(velom_test::ToIntArray({1, 0})));
+        EXPECT_TRUE(m.Propagated(m.t));
+        EXPECT_EQ(1, m.Evidence(m.t));
+        EXPECT_EQ(1, m.Evidence(m.u));
+    }
+}
+
+// ---- Belief updating against the brute-force model ----
+
+namespace {
+
+// A (2) and B (3) roots; T (3) = (a + b) mod 3, a truth table; C (2) a CPT
+// under T; D (2) = c AND a, a truth table with parents C, A.
+struct MixedNetwork {
+    ZUN_network net;
+    int a, b, t, c, d;
+    const std::vector<double> tableA{0.3, 0.7};
+    const std::vector<double> tableB{0.2, 0.5, 0.3};
+    const std::vector<double> tableC{0.9, 0.1, 0.4, 0.6, 0.2, 0.8};
+
+    MixedNetwork() {
+        a = AddCpt(net, "A");
+        b = AddCpt(net, "B", 3);
+        t = AddTruth(net, "T", 3);
+        c = AddCpt(net, "C");
+        d = AddTruth(net, "D");
+        EXPECT_EQ(0, net.AddArc(a, t));
+        EXPECT_EQ(0, net.AddArc(b, t));
+        EXPECT_EQ(0, net.AddArc(t, c));
+        EXPECT_EQ(0, net.AddArc(c, d));
+        EXPECT_EQ(0, net.AddArc(a, d));
+        SetTable(net, a, tableA);
+        SetTable(net, b, tableB);
+        SetTable(net, c, tableC);
+        std::vector<int> sum, both;
+        for (int ia = 0; ia < 2; ++ia)
+            for (int ib = 0; ib < 3; ++ib) sum.push_back((ia + ib) % 3);
+        for (int ic = 0; ic < 2; ++ic)
+            for (int ia = 0; ia < 2; ++ia) both.push_back(ic == 1 && ia == 1 ? 1 : 0);
+        EXPECT_EQ(0, Truth(net, t).SetResultingStates(velom_test::ToIntArray(sum)));
+        EXPECT_EQ(0, Truth(net, d).SetResultingStates(velom_test::ToIntArray(both)));
+    }
+
+    // The same network described from the functions, not read from the engine.
+    JointOracle Oracle() const {
+        JointOracle oracle;
+        oracle.AddNode(a, 2, {}, tableA);
+        oracle.AddNode(b, 3, {}, tableB);
+        std::vector<double> sum;
+        for (int ia = 0; ia < 2; ++ia)
+            for (int ib = 0; ib < 3; ++ib)
+                for (int it = 0; it < 3; ++it) sum.push_back(it == (ia + ib) % 3 ? 1.0 : 0.0);
+        oracle.AddNode(t, 3, {a, b}, sum);
+        oracle.AddNode(c, 2, {t}, tableC);
+        std::vector<double> both;
+        for (int ic = 0; ic < 2; ++ic)
+            for (int ia = 0; ia < 2; ++ia)
+                for (int id = 0; id < 2; ++id) both.push_back(id == (ic == 1 && ia == 1 ? 1 : 0) ? 1.0 : 0.0);
+        oracle.AddNode(d, 2, {c, a}, both);
+        oracle.Check();
+        return oracle;
+    }
+};
+
+}  // namespace
+
+TEST(TruthTableOracle, BeliefUpdatingWithDeterministicNodes) {
+    const MixedNetwork model;
+    const JointOracle oracle = model.Oracle();
+    // Evidence that forces outcomes up (D = 1 forces C and A; T with A forces B)
+    // and down (A and B force T), and plain evidence below a truth table.
+    const std::vector<std::map<int, int>> observations = {
+        {}, {{model.c, 1}}, {{model.t, 2}, {model.a, 0}}, {{model.d, 1}}, {{model.a, 1}, {model.b, 2}, {model.c, 1}},
+        {{model.d, 0}, {model.b, 1}}};
+    for (const std::map<int, int>& observed : observations) {
+        const OracleEvidence evidence(observed);
+        ZUN_network net(model.net);
+        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
+        const velom_test::OracleResult expected = oracle.Solve(evidence);
+        for (int algorithm : {0, 11}) {
+            SCOPED_TRACE(::testing::Message() << "algorithm " << algorithm << ", " << observed.size() << " findings");
+            net.SetDefaultBNAlgorithm(algorithm);
+            ASSERT_EQ(0, net.UpdateBeliefs()) << net.Logger().GetLastErrorMessage();
+            std::map<int, std::vector<double>> actual;
+            for (int h : {model.a, model.b, model.t, model.c, model.d})
+                actual[h] = velom_test::ValuesOf(*net.GetNode(h)->GetValue()->GetMatrix());
+            EXPECT_TRUE(velom_test::PosteriorsNear(expected.posteriors, actual, 1e-12));
+        }
+        double probability = -1.0;
+        ASSERT_EQ(0, net.ProbEvidence(probability)) << net.Logger().GetLastErrorMessage();
+        EXPECT_NEAR(expected.probabilityOfEvidence, probability, 1e-12);
+    }
+    // The forced outcomes are there as propagated evidence.
+    ZUN_network net(model.net);
+    ASSERT_EQ(0, Belief(net, model.d).SetEvidence(1));
+    for (int h : {model.c, model.a}) {
+        EXPECT_TRUE(net.GetNode(h)->GetValue()->HasFlags(ZUN_VALUE_PROPAGATED)) << h;
+        EXPECT_EQ(1, net.GetNode(h)->GetValue()->GetEvidence()) << h;
+    }
+    EXPECT_FALSE(net.GetNode(model.b)->GetValue()->HasFlags(ZUN_VALUE_PROPAGATED));
+}
+
+TEST(TruthTableHugin, WrittenAsAChanceNodeWithItsUnitTable) {
+    MixedNetwork model;
+    char path[] = "/tmp/velom_truthTable_XXXXXX.net";
+    const int fd = mkstemps(path, 4);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(0, model.net.WriteFile(path)) << model.net.Logger().GetLastErrorMessage();
+    ZUN_network reread;
+    const int status = reread.ReadFile(path);
+    std::remove(path);
+    ASSERT_EQ(0, status);
+    // Hugin has no truth-table class: the node comes back as a CPT with the
+    // same outcomes and 0/1 columns.
+    for (const char* id : {"T", "D"}) {
+        const int h = reread.FindNode(id);
+        ASSERT_GE(h, 0) << id;
+        const int original = model.net.FindNode(id);
+        EXPECT_EQ(ZUN_CPT, reread.GetNode(h)->GetDefinition()->GetType()) << id;
+        EXPECT_EQ(Ids(*model.net.GetNode(original)->GetDefinition()), Ids(*reread.GetNode(h)->GetDefinition()));
+        EXPECT_EQ(TableOf(model.net, original), TableOf(reread, h)) << id;
+    }
+}
