@@ -2,6 +2,8 @@
 // follows edits of the parents and of the own outcomes.
 #include "defs/ciDef.h"
 
+#include <algorithm>
+
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -147,6 +149,19 @@ int ZUN_ciDef::ReorderParentBlocks(const ZUN_intArray& order) {
     }
     rowOrder.Add(GetLeakRow());
     return parameters_.ReorderStates(0, rowOrder);
+}
+
+int ZUN_ciDef::PermuteParameterRows(int offset, const int* order, int m) {
+    ZUN_intArray rowOrder;
+    rowOrder.SetIdentity(parameters_.GetSizeOfDimension(0));
+    for (int k = 0; k < m; ++k) rowOrder[offset + k] = offset + order[k];
+    return parameters_.ReorderStates(0, rowOrder);
+}
+
+int ZUN_ciDef::ShapeCpt(ZUN_doubleMatrix& cpt, const ZUN_intArray& sizes) {
+    const ZUN_intArray& current = cpt.GetSizes();
+    if (current.GetSize() == sizes.GetSize() && std::equal(sizes.begin(), sizes.end(), current.begin())) return 0;
+    return cpt.Setup(sizes.Items(), sizes.GetSize());
 }
 
 int ZUN_ciDef::OnOutcomeInserted(int pos) {

@@ -96,6 +96,39 @@ protected:
     // Moves the blocks after the parent list was reordered; order[i] is the old
     // position of the parent now at i.
     int ReorderParentBlocks(const ZUN_intArray& order);
+    // Permutes the m parameter rows from offset: new row offset + k is old row
+    // offset + order[k] (order must be a permutation of 0 .. m - 1).
+    int PermuteParameterRows(int offset, const int* order, int m);
+    // Sets the CPT up with these dimension sizes unless it has them already.
+    static int ShapeCpt(ZUN_doubleMatrix& cpt, const ZUN_intArray& sizes);
+    // Walks the CPT columns in storage order (last parent fastest). For each,
+    // visit(out, rowOf, coordinates): out the column's n entries, rowOf[i] the
+    // parameter row of parent i's outcome coordinates[i]. sizes holds the
+    // parents' outcome counts, offsets their first parameter rows.
+    template <typename Visit>
+    static void ForEachParentConfiguration(ZUN_doubleMatrix& cpt, const double* parameters, const int* offsets,
+                                           const ZUN_intArray& sizes, int n, Visit visit) {
+        const int parents = sizes.GetSize();
+        ZUN_intArray coordinates(parents);
+        ZUN_smallArray<const double*, 8> rowOf(parents);
+        for (int i = 0; i < parents; ++i) {
+            coordinates[i] = 0;
+            rowOf[i] = parameters + offsets[i] * n;
+        }
+        double* out = cpt.GetItems();
+        const int columns = n > 0 ? cpt.GetSize() / n : 0;
+        for (int c = 0; c < columns; ++c, out += n) {
+            visit(out, rowOf.Items(), coordinates);
+            for (int i = parents - 1; i >= 0; --i) {
+                if (++coordinates[i] < sizes[i]) {
+                    rowOf[i] += n;
+                    break;
+                }
+                coordinates[i] = 0;
+                rowOf[i] = parameters + offsets[i] * n;
+            }
+        }
+    }
     ZUN_doubleMatrix& Parameters() { return parameters_; }
     const ZUN_doubleMatrix& Parameters() const { return parameters_; }
 

@@ -84,61 +84,42 @@ int ZUN_noisyAdder::ComputeCpt() {
         offset += m;
     }
     if (offset + 1 != rows) return -2;
-    sizes.Add(n);
-    ZUN_doubleMatrix& cpt = Cpt();
-    if (cpt.GetSizes().GetSize() != sizes.GetSize() ||
-        !std::equal(sizes.begin(), sizes.end(), cpt.GetSizes().begin())) {
-        const int status = cpt.Setup(sizes.Items(), sizes.GetSize());
-        if (status != 0) return status;
-    }
+    ZUN_intArray cptSizes(sizes);
+    cptSizes.Add(n);
+    const int status = ShapeCpt(Cpt(), cptSizes);
+    if (status != 0) return status;
 
     const double* base = parameters.GetItems();
     const double* leak = base + (rows - 1) * n;
     const double leakWeight = weights_[parents];
-    // The current parent configuration and the parameter row of each parent's
-    // outcome in it, advanced like an odometer (last parent fastest, the CPT's
-    // storage order).
-    ZUN_intArray coordinates;
-    coordinates.SetSize(parents);
-    ZUN_smallArray<const double*, 8> rowOf(parents);
-    for (int i = 0; i < parents; ++i) {
-        coordinates[i] = 0;
-        rowOf[i] = base + offsets[i] * n;
-    }
-    double* out = cpt.GetItems();
-    const int columns = cpt.GetSize() / n;
-    for (int c = 0; c < columns; ++c, out += n) {
-        if (function_ == kWeightedAverage) {
-            double denominator = leakWeight;
-            for (int j = 0; j < n; ++j) out[j] = leakWeight * leak[j];
-            for (int i = 0; i < parents; ++i) {
-                if (coordinates[i] == parentStates_[i]) continue;
-                const double w = weights_[i];
-                const double* row = rowOf[i];
-                for (int j = 0; j < n; ++j) out[j] += w * row[j];
-                denominator += w;
-            }
-            for (int j = 0; j < n; ++j) out[j] /= denominator;
-        } else {
-            int active = 0;
-            const double* cause = leak;
-            for (int i = 0; i < parents; ++i) {
-                if (coordinates[i] == parentStates_[i]) continue;
-                ++active;
-                cause = rowOf[i];
-            }
-            if (active != 1) cause = leak;
-            std::copy(cause, cause + n, out);
+    const ZUN_intArray& states = parentStates_;
+    const auto weightedAverage = [&](double* out, const double* const* rowOf, const ZUN_intArray& x) {
+        double denominator = leakWeight;
+        for (int j = 0; j < n; ++j) out[j] = leakWeight * leak[j];
+        for (int i = 0; i < parents; ++i) {
+            if (x[i] == states[i]) continue;
+            const double w = weights_[i];
+            const double* row = rowOf[i];
+            for (int j = 0; j < n; ++j) out[j] += w * row[j];
+            denominator += w;
         }
-        for (int i = parents - 1; i >= 0; --i) {
-            if (++coordinates[i] < sizes[i]) {
-                rowOf[i] += n;
-                break;
-            }
-            coordinates[i] = 0;
-            rowOf[i] = base + offsets[i] * n;
+        for (int j = 0; j < n; ++j) out[j] /= denominator;
+    };
+    const auto singleCause = [&](double* out, const double* const* rowOf, const ZUN_intArray& x) {
+        int active = 0;
+        const double* cause = leak;
+        for (int i = 0; i < parents; ++i) {
+            if (x[i] == states[i]) continue;
+            ++active;
+            cause = rowOf[i];
         }
-    }
+        if (active != 1) cause = leak;
+        std::copy(cause, cause + n, out);
+    };
+    if (function_ == kWeightedAverage)
+        ForEachParentConfiguration(Cpt(), base, offsets.Items(), sizes, n, weightedAverage);
+    else
+        ForEachParentConfiguration(Cpt(), base, offsets.Items(), sizes, n, singleCause);
     return 0;
 }
 
@@ -216,11 +197,7 @@ int ZUN_noisyAdder::OnParentOutcomesReordered(int parent, const ZUN_intArray& or
     if (position < 0) return position;
     const int m = GetParentOutcomeCount(position);
     if (order.GetSize() != m || !order.IsPermutation()) return -2;
-    const int offset = GetParentOutcomeOffset(position);
-    ZUN_intArray rowOrder;
-    rowOrder.SetIdentity(Parameters().GetSizeOfDimension(0));
-    for (int t = 0; t < m; ++t) rowOrder[offset + t] = offset + order[t];
-    const int status = Parameters().ReorderStates(0, rowOrder);
+    const int status = PermuteParameterRows(GetParentOutcomeOffset(position), order.Items(), m);
     if (status != 0) return status;
     const int moved = order.IndexOf(parentStates_[position]);
     if (moved >= 0) parentStates_[position] = moved;

@@ -143,42 +143,23 @@ int ZUN_noisyMAX::BuildCptFromCumulative(const ZUN_doubleMatrix& cumulative,
         if (m < 1 || offsets[static_cast<size_t>(i)] < 0 || offsets[static_cast<size_t>(i)] + m >= rows) return -2;
         sizes.Add(m);
     }
-    sizes.Add(n);
-    if (cpt.GetSizes().GetSize() != sizes.GetSize() ||
-        !std::equal(sizes.begin(), sizes.end(), cpt.GetSizes().begin())) {
-        const int status = cpt.Setup(sizes.Items(), sizes.GetSize());
-        if (status != 0) return status;
-    }
+    ZUN_intArray cptSizes(sizes);
+    cptSizes.Add(n);
+    const int status = ShapeCpt(cpt, cptSizes);
+    if (status != 0) return status;
 
     const double* parameters = cumulative.GetItems();
     const double* leak = parameters + (rows - 1) * n;
-    // Row pointers of the current parent configuration, advanced like an
-    // odometer (last parent fastest, the CPT's storage order).
-    ZUN_intArray coordinates;
-    coordinates.SetSize(parents);
-    ZUN_smallArray<const double*, 8> rowOf(parents);
-    for (int i = 0; i < parents; ++i) {
-        coordinates[i] = 0;
-        rowOf[i] = parameters + offsets[static_cast<size_t>(i)] * n;
-    }
-    double* out = cpt.GetItems();
-    const int columns = cpt.GetSize() / n;
-    for (int c = 0; c < columns; ++c, out += n) {
+    // The cumulative column is the leak's times every parent's active row.
+    const auto product = [&](double* out, const double* const* rowOf, const ZUN_intArray&) {
         for (int j = 0; j < n; ++j) out[j] = leak[j];
         for (int i = 0; i < parents; ++i) {
             const double* row = rowOf[i];
             for (int j = 0; j < n; ++j) out[j] *= row[j];
         }
         MakeFromCumulative(out, n);
-        for (int i = parents - 1; i >= 0; --i) {
-            if (++coordinates[i] < sizes[i]) {
-                rowOf[i] += n;
-                break;
-            }
-            coordinates[i] = 0;
-            rowOf[i] = parameters + offsets[static_cast<size_t>(i)] * n;
-        }
-    }
+    };
+    ForEachParentConfiguration(cpt, parameters, offsets.data(), sizes, n, product);
 
     // State k of a parent dimension stood for the parent outcome S[k]; move it
     // back to the parent's own outcome order.
@@ -188,8 +169,8 @@ int ZUN_noisyMAX::BuildCptFromCumulative(const ZUN_doubleMatrix& cumulative,
         ZUN_intArray inverse;
         inverse.SetSize(order.GetSize());
         for (int k = 0; k < order.GetSize(); ++k) inverse[order[k]] = k;
-        const int status = cpt.ReorderStates(i, inverse);
-        if (status != 0) return status;
+        const int reordered = cpt.ReorderStates(i, inverse);
+        if (reordered != 0) return reordered;
     }
     return 0;
 }
@@ -318,10 +299,7 @@ int ZUN_noisyMAX::SetParentOutcomeStrengths(int parentIndex, const std::vector<i
     const int m = current.GetSize();
     if (static_cast<int>(order.size()) != m) return -2;
     const int offset = StrengthOffsets()[static_cast<size_t>(parentIndex)];
-    ZUN_intArray rowOrder;
-    rowOrder.SetIdentity(Parameters().GetSizeOfDimension(0));
-    for (int k = 0; k < m; ++k) rowOrder[offset + k] = offset + order[static_cast<size_t>(k)];
-    const int status = Parameters().ReorderStates(0, rowOrder);
+    const int status = PermuteParameterRows(offset, order.data(), m);
     if (status != 0) return status;
     SetParameterRowToUnit(offset + m - 1, -1);
     ZUN_intArray applied;

@@ -5,7 +5,10 @@
 // new parents, while the user's evidence and targets wait in a snapshot. The
 // reversals are first tried on a ZUN_parentGraph, so a refused transformation
 // leaves the network as it was.
+#include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,12 +67,14 @@ int LogEvidenceFailure(ZUN_network& network, int status, int node, const ZUN_int
     return network.Logger().LogError(status, text.c_str(), nullptr);
 }
 
-// Number of columns of a table over these parents.
+// Number of columns of a table over these parents, for the progress reports;
+// capped at the largest int, beyond which no table can be made anyway.
 std::int64_t ConfigurationCount(const ZUN_network& network, const ZUN_intArray& parents) {
-    int count = 1;
+    constexpr std::int64_t kCap = std::numeric_limits<int>::max();
+    std::int64_t count = 1;
     for (const int p : parents) {
         const int outcomes = OutcomeCount(network, p);
-        if (outcomes > 0) count = ZUN_smulThrowOnOverflow(count, outcomes);
+        if (outcomes > 0) count = std::min(kCap, count * outcomes);
     }
     return count;
 }
@@ -99,7 +104,13 @@ int ZUN_network::CalcNewCpt(int node, const ZUN_intArray& parents, ZUN_doubleMat
     const int outcomes = OutcomeCount(*this, node);
     if (outcomes < 1) return outcomes < 0 ? outcomes : -2;
     sizes.Add(outcomes);
-    int status = table.Setup(sizes.Items(), sizes.GetSize());
+    int status = 0;
+    try {
+        status = table.Setup(sizes.Items(), sizes.GetSize());
+    } catch (const std::overflow_error& error) {
+        const std::string message = std::string("Can't make the new table, exception: ") + error.what();
+        return log_->LogError(-42, message.c_str(), nullptr);
+    }
     if (status != 0) return status;
     const int columns = table.GetSize() / outcomes;
     const int parentCount = parents.GetSize();

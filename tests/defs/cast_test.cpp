@@ -13,6 +13,7 @@
 #include "defs/cast.h"
 #include "defs/cpt.h"
 #include "defs/demorgan.h"
+#include "canonical_test_util.h"
 #include "defs_test_util.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -20,6 +21,10 @@
 #include "support/joint_oracle.h"
 #include "support/random_networks.h"
 
+using canonical_test::Columns;
+using canonical_test::CptOf;
+using canonical_test::ExpectNear;
+using velom_test::ToDoubleArray;
 using velom_test::ToIntArray;
 using velom_test::ToVector;
 using velom_test::ValuesOf;
@@ -33,32 +38,6 @@ int AddCast(ZUN_network& net, const char* id) {
 }
 
 ZUN_cast& Cast(ZUN_network& net, int h) { return dynamic_cast<ZUN_cast&>(*net.GetNode(h)->GetDefinition()); }
-
-// The computed CPT as a flat vector.
-std::vector<double> CptOf(ZUN_network& net, int h) {
-    return ValuesOf(*net.GetNode(h)->GetDefinition()->GetDefinition());
-}
-
-ZUN_doubleArray Doubles(const std::vector<double>& values) {
-    ZUN_doubleArray array;
-    for (double v : values) array.Add(v);
-    return array;
-}
-
-void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual, double tolerance) {
-    ASSERT_EQ(expected.size(), actual.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], tolerance) << "entry " << i;
-}
-
-// Columns (p, 1 - p) in order.
-std::vector<double> Columns(const std::vector<double>& trueProbabilities) {
-    std::vector<double> cpt;
-    for (double p : trueProbabilities) {
-        cpt.push_back(p);
-        cpt.push_back(1.0 - p);
-    }
-    return cpt;
-}
 
 // C with the parents A and B, in that order:
 // A: positive 0.6, negative -0.4; B: positive -0.5, negative 0.2; baseline 0.4.
@@ -171,13 +150,13 @@ TEST(Cast, CellProbabilitiesMatchHandWorkedColumns) {
         EXPECT_EQ((std::vector<int>{2, 2, 2}), ToVector(Cast(f.net, f.c).GetDefinition()->GetSizes()));
         // Equal products (P = N = 0.5): r = 0, every such cell is the baseline.
         ZUN_cast& def = Cast(f.net, f.c);
-        ASSERT_EQ(0, def.SetPositiveWeights(Doubles({0.5, -0.5})));
-        ASSERT_EQ(0, def.SetNegativeWeights(Doubles({0.0, 0.0})));
+        ASSERT_EQ(0, def.SetPositiveWeights(ToDoubleArray({0.5, -0.5})));
+        ASSERT_EQ(0, def.SetNegativeWeights(ToDoubleArray({0.0, 0.0})));
         // (0,0): P = 0.5, N = 0.5 -> 0.4; (0,1): P = 0.5, N = 1 -> r = 0.5,
         // p = 0.7; (1,0): P = 1, N = 0.5 -> r = -0.5, p = 0.2; (1,1): 0.4.
         ExpectNear(Columns({0.4, 0.7, 0.2, 0.4}), CptOf(f.net, f.c), 1e-15);
         // All weights 0: every cell is the baseline.
-        ASSERT_EQ(0, def.SetPositiveWeights(Doubles({0.0, 0.0})));
+        ASSERT_EQ(0, def.SetPositiveWeights(ToDoubleArray({0.0, 0.0})));
         ExpectNear(Columns({0.4, 0.4, 0.4, 0.4}), CptOf(f.net, f.c), 0);
     }
 }
@@ -199,14 +178,14 @@ TEST(Cast, WeightSettersCheckPositionsAndRanges) {
     EXPECT_EQ(0, def.SetWeight(1, false, -1.0));
     EXPECT_EQ(0, def.SetWeight(1, false, 0.2));
 
-    EXPECT_EQ(-2, def.SetPositiveWeights(Doubles({0.1})));
-    EXPECT_EQ(-2, def.SetNegativeWeights(Doubles({0.1, 0.2, 0.3})));
+    EXPECT_EQ(-2, def.SetPositiveWeights(ToDoubleArray({0.1})));
+    EXPECT_EQ(-2, def.SetNegativeWeights(ToDoubleArray({0.1, 0.2, 0.3})));
     EXPECT_EQ((std::vector<double>{0.6, -0.5}), ToVector(def.GetPositiveWeights()));
     EXPECT_EQ((std::vector<double>{-0.4, 0.2}), ToVector(def.GetNegativeWeights()));
     ExpectNear(Columns(kTwoParentTrue), CptOf(f.net, f.c), 1e-15);
 
     // The array setters take values outside [-1, 1] as they are.
-    EXPECT_EQ(0, def.SetNegativeWeights(Doubles({-2.0, 0.0})));
+    EXPECT_EQ(0, def.SetNegativeWeights(ToDoubleArray({-2.0, 0.0})));
     EXPECT_DOUBLE_EQ(-2.0, def.GetWeight(0, false));
 }
 
@@ -251,8 +230,8 @@ TEST(Cast, ParentEditsKeepOneWeightPairPerParent) {
     ASSERT_EQ(0, net.AddArc(a, c));
     ASSERT_EQ(0, net.AddArc(b, c));
     ZUN_cast& def = Cast(net, c);
-    ASSERT_EQ(0, def.SetPositiveWeights(Doubles({0.1, 0.2})));
-    ASSERT_EQ(0, def.SetNegativeWeights(Doubles({-0.1, -0.2})));
+    ASSERT_EQ(0, def.SetPositiveWeights(ToDoubleArray({0.1, 0.2})));
+    ASSERT_EQ(0, def.SetNegativeWeights(ToDoubleArray({-0.1, -0.2})));
     def.GetDefinition();
     ASSERT_EQ(0, net.AddArc(d, c));
     EXPECT_FALSE(def.IsCptValid());
@@ -277,7 +256,7 @@ TEST(Cast, ParentEditsKeepOneWeightPairPerParent) {
     EXPECT_EQ(-2, def.RemoveParent(b));
 
     // Reordering moves both arrays; a bad order changes nothing.
-    ASSERT_EQ(0, def.SetPositiveWeights(Doubles({0.3, 0.7})));
+    ASSERT_EQ(0, def.SetPositiveWeights(ToDoubleArray({0.3, 0.7})));
     def.GetDefinition();
     EXPECT_EQ(-2, def.ReorderParents(ToIntArray({0, 0})));
     EXPECT_EQ(-2, def.ReorderParents(ToIntArray({1, 0, 2})));
@@ -392,18 +371,5 @@ TEST(Cast, BeliefUpdatingMatchesTheJointOfHandWrittenTables) {
     oracle.AddNode(f.c, 2, {f.a, f.b}, Columns(kTwoParentTrue));
 
     const std::vector<std::map<int, int>> observations = {{}, {{f.c, 0}}, {{f.c, 1}, {f.b, 0}}};
-    for (const std::map<int, int>& observed : observations) {
-        const velom_test::OracleEvidence evidence(observed);
-        ZUN_network net(f.net);
-        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
-        const velom_test::OracleResult expected = oracle.Solve(evidence);
-        for (int algorithm : {0, 11}) {
-            SCOPED_TRACE(algorithm);
-            net.SetDefaultBNAlgorithm(algorithm);
-            ASSERT_EQ(0, net.UpdateBeliefs());
-            std::map<int, std::vector<double>> actual;
-            for (int h : {f.a, f.b, f.c}) actual[h] = ValuesOf(*net.GetNode(h)->GetValue()->GetMatrix());
-            EXPECT_TRUE(velom_test::PosteriorsNear(expected.posteriors, actual, 1e-12));
-        }
-    }
+    canonical_test::ExpectPosteriorsMatchOracle(f.net, oracle, observations, {f.a, f.b, f.c});
 }

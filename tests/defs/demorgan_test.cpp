@@ -1,27 +1,28 @@
 // The DeMorgan definition: its fixed outcomes, the CPT it computes from parent
 // types, weights and prior belief (against hand-worked cells), setters and
-// their refusals, parent edits, copies, type changes, the temporal accessors
-// without a temporal definition, and belief updating against a brute-force
-// joint of hand-written tables.
+// their refusals, parent edits, copies, type changes and the temporal
+// accessors without a temporal definition. What the qualitative base does for
+// both CAST and DeMorgan (the fixed outcomes, the lent CPT, belief updating
+// through the computed CPT) is checked in the CAST tests.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "core/doubleMatrix.h"
-#include "defs/cast.h"
 #include "defs/demorgan.h"
+#include "canonical_test_util.h"
 #include "defs_test_util.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "support/array_conversions.h"
-#include "support/joint_oracle.h"
-#include "support/random_networks.h"
 
+using canonical_test::Columns;
+using canonical_test::CptOf;
+using canonical_test::ExpectNear;
+using velom_test::ToDoubleArray;
 using velom_test::ToIntArray;
 using velom_test::ToVector;
-using velom_test::ValuesOf;
 
 namespace {
 
@@ -33,30 +34,6 @@ int AddDemorgan(ZUN_network& net, const char* id) {
 
 ZUN_demorgan& Demorgan(ZUN_network& net, int h) {
     return dynamic_cast<ZUN_demorgan&>(*net.GetNode(h)->GetDefinition());
-}
-
-std::vector<double> CptOf(ZUN_network& net, int h) {
-    return ValuesOf(*net.GetNode(h)->GetDefinition()->GetDefinition());
-}
-
-ZUN_doubleArray Doubles(const std::vector<double>& values) {
-    ZUN_doubleArray array;
-    for (double v : values) array.Add(v);
-    return array;
-}
-
-void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual, double tolerance) {
-    ASSERT_EQ(expected.size(), actual.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], tolerance) << "entry " << i;
-}
-
-std::vector<double> Columns(const std::vector<double>& trueProbabilities) {
-    std::vector<double> cpt;
-    for (double p : trueProbabilities) {
-        cpt.push_back(p);
-        cpt.push_back(1.0 - p);
-    }
-    return cpt;
 }
 
 // D with the parents A (cause, 0.5), B (barrier, 0.4), C (requirement, 0.25),
@@ -95,17 +72,9 @@ TEST(Demorgan, NewNodeHasFixedOutcomesAndItsPriorAsOnlyColumn) {
     EXPECT_EQ(82, def.GetType());
     EXPECT_STREQ("DEMORGAN", def.GetTypeName());
     EXPECT_EQ((std::vector<std::string>{"True", "False"}), defs_test::Ids(def));
+    // The rest of the fixed outcome set and the missing table belong to the
+    // qualitative base and are checked on CAST.
     EXPECT_EQ(-51, def.AddOutcome("Maybe"));
-    EXPECT_EQ(-51, def.InsertOutcome(1, "Maybe"));
-    EXPECT_EQ(-51, def.RemoveOutcome(1));
-    EXPECT_EQ(-51, def.RenameOutcome(1, "No"));
-    EXPECT_EQ(-51, def.SetNumberOfOutcomes(2));
-    EXPECT_EQ(-51, def.ChangeOrderOfOutcomes(ToIntArray({1, 0})));
-    EXPECT_EQ((std::vector<std::string>{"True", "False"}), defs_test::Ids(def));
-    EXPECT_EQ(nullptr, def.GetTable());
-    const ZUN_doubleMatrix* table = nullptr;
-    EXPECT_EQ(-51, def.GetDefinition(table));
-    EXPECT_EQ(-51, def.SetDefinition(std::vector<double>{0.5, 0.5}));
 
     EXPECT_DOUBLE_EQ(0.5, def.GetPriorBelief());
     EXPECT_EQ((std::vector<double>{0.5, 0.5}), CptOf(net, h));
@@ -149,7 +118,7 @@ TEST(Demorgan, CellProbabilitiesMatchHandWorkedColumns) {
     // A requirement of weight 1 that is not in its first outcome forces False;
     // a barrier acts when its parent is not in its first outcome.
     ASSERT_EQ(0, def.SetParentTypes(ToIntArray({ZUN_DEMORGAN_REQUIREMENT, ZUN_DEMORGAN_BARRIER})));
-    ASSERT_EQ(0, def.SetParentWeights(Doubles({1.0, 0.5})));
+    ASSERT_EQ(0, def.SetParentWeights(ToDoubleArray({1.0, 0.5})));
     // (0,0): 0.2; (0,1): 0.6; (1,0): 0; (1,1): 0.6 * 0 = 0.
     ExpectNear(Columns({0.2, 0.6, 0.0, 0.0}), CptOf(net, d), 1e-15);
 
@@ -174,7 +143,7 @@ TEST(Demorgan, SettersCheckPositionsSizesAndRanges) {
     EXPECT_EQ(-4, def.SetParentWeight(0, -0.1));
     EXPECT_EQ(-4, def.SetParentWeight(0, 1.1));
     EXPECT_EQ(-2, def.SetParentType(3, ZUN_DEMORGAN_CAUSE));
-    EXPECT_EQ(-2, def.SetParentWeights(Doubles({0.1, 0.2})));
+    EXPECT_EQ(-2, def.SetParentWeights(ToDoubleArray({0.1, 0.2})));
     EXPECT_EQ(-2, def.SetParentTypes(ToIntArray({0, 1, 2, 3})));
     EXPECT_DOUBLE_EQ(-1.0, def.GetParentWeight(3));
     EXPECT_DOUBLE_EQ(-1.0, def.GetParentWeight(-1));
@@ -186,7 +155,7 @@ TEST(Demorgan, SettersCheckPositionsSizesAndRanges) {
     EXPECT_EQ((std::vector<int>{2, 3, 1}), ToVector(def.GetParentTypes()));
 
     // The array form takes weights outside [0, 1] as they are.
-    EXPECT_EQ(0, def.SetParentWeights(Doubles({0.5, 0.4, 1.5})));
+    EXPECT_EQ(0, def.SetParentWeights(ToDoubleArray({0.5, 0.4, 1.5})));
     EXPECT_FALSE(def.IsCptValid());
     EXPECT_DOUBLE_EQ(1.5, def.GetParentWeight(2));
 }
@@ -194,9 +163,7 @@ TEST(Demorgan, SettersCheckPositionsSizesAndRanges) {
 TEST(Demorgan, ParentEditsKeepOneTypeAndWeightPerParent) {
     ThreeParents f;
     ZUN_demorgan& def = Demorgan(f.net, f.d);
-    const int cast = f.net.AddNode(ZUN_CAST, "K");
     const int cpt = defs_test::AddCpt(f.net, "P");
-    EXPECT_EQ(-51, f.net.AddArc(cast, f.d));
     EXPECT_EQ(-51, f.net.AddArc(cpt, f.d));
     EXPECT_EQ(-51, f.net.AddArc(f.d, cpt));
 
@@ -270,20 +237,6 @@ TEST(Demorgan, TypeChangesInAndOut) {
     ASSERT_EQ(0, net.GetNode(x)->ChangeType(ZUN_CPT));
     ExpectNear({0.15, 0.85}, defs_test::Table(net, x), 1e-15);
 
-    // The conversion step lends the computed CPT of a node with parents.
-    ThreeParents f;
-    ZUN_nodeDefParts parts(&f.net, f.d);
-    ASSERT_EQ(0, Demorgan(f.net, f.d).GetParts(parts));
-    ASSERT_NE(nullptr, parts.GetTable());
-    ExpectNear(Columns(kThreeParentTrue), ValuesOf(*parts.GetTable()), 1e-15);
-
-    // A CAST node with a CAST parent becomes a DeMorgan node without it.
-    const int k = net.AddNode(ZUN_CAST, "K");
-    const int m = net.AddNode(ZUN_CAST, "M");
-    ASSERT_EQ(0, net.AddArc(k, m));
-    ASSERT_EQ(0, net.GetNode(m)->ChangeType(ZUN_DEMORGAN));
-    EXPECT_EQ(0, net.GetNode(m)->GetParents().GetSize());
-    EXPECT_EQ(0, Demorgan(net, m).GetParentTypes().GetSize());
 }
 
 TEST(Demorgan, TemporalAccessorsWithoutATemporalDefinition) {
@@ -296,33 +249,4 @@ TEST(Demorgan, TemporalAccessorsWithoutATemporalDefinition) {
     // The node's own parameters are untouched.
     EXPECT_EQ((std::vector<int>{2, 3, 1}), ToVector(def.GetParentTypes()));
     EXPECT_EQ((std::vector<double>{0.5, 0.4, 0.25}), ToVector(def.GetParentWeights()));
-}
-
-TEST(Demorgan, BeliefUpdatingMatchesTheJointOfHandWrittenTables) {
-    ThreeParents f;
-    ASSERT_EQ(0, Demorgan(f.net, f.a).SetPriorBelief(0.3));
-    ASSERT_EQ(0, Demorgan(f.net, f.b).SetPriorBelief(0.8));
-    ASSERT_EQ(0, Demorgan(f.net, f.c).SetPriorBelief(0.45));
-
-    velom_test::JointOracle oracle;
-    oracle.AddNode(f.a, 2, {}, {0.3, 0.7});
-    oracle.AddNode(f.b, 2, {}, {0.8, 0.2});
-    oracle.AddNode(f.c, 2, {}, {0.45, 0.55});
-    oracle.AddNode(f.d, 2, {f.a, f.b, f.c}, Columns(kThreeParentTrue));
-
-    const std::vector<std::map<int, int>> observations = {{}, {{f.d, 0}}, {{f.d, 1}, {f.a, 1}}};
-    for (const std::map<int, int>& observed : observations) {
-        const velom_test::OracleEvidence evidence(observed);
-        ZUN_network net(f.net);
-        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
-        const velom_test::OracleResult expected = oracle.Solve(evidence);
-        for (int algorithm : {0, 11}) {
-            SCOPED_TRACE(algorithm);
-            net.SetDefaultBNAlgorithm(algorithm);
-            ASSERT_EQ(0, net.UpdateBeliefs());
-            std::map<int, std::vector<double>> actual;
-            for (int h : {f.a, f.b, f.c, f.d}) actual[h] = ValuesOf(*net.GetNode(h)->GetValue()->GetMatrix());
-            EXPECT_TRUE(velom_test::PosteriorsNear(expected.posteriors, actual, 1e-12));
-        }
-    }
 }

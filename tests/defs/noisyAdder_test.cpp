@@ -11,6 +11,7 @@
 
 #include "defs/cpt.h"
 #include "defs/noisyAdder.h"
+#include "canonical_test_util.h"
 #include "defs_test_util.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -25,7 +26,12 @@ using velom_test::ValuesOf;
 
 namespace {
 
-using Rows = std::vector<std::vector<double>>;
+using canonical_test::ExpectNear;
+using canonical_test::ExpectRowsNear;
+using canonical_test::Flatten;
+using canonical_test::MatrixOf;
+using canonical_test::Rows;
+using canonical_test::RowsOf;
 
 // The noisy-adder model as the user describes it: per parent the outcome
 // count, the distinguished outcome and the weight; the parameter rows in
@@ -86,41 +92,6 @@ std::vector<double> ReferenceCpt(const AdderModel& model) {
         }
     }
     return cpt;
-}
-
-std::vector<double> Flatten(const Rows& rows) {
-    std::vector<double> flat;
-    for (const auto& row : rows) flat.insert(flat.end(), row.begin(), row.end());
-    return flat;
-}
-
-Rows RowsOf(const ZUN_doubleMatrix& matrix) {
-    Rows rows;
-    const int n = matrix.GetSizeOfDimension(1);
-    for (int r = 0; r < matrix.GetSizeOfDimension(0); ++r)
-        rows.emplace_back(matrix.GetItems() + r * n, matrix.GetItems() + (r + 1) * n);
-    return rows;
-}
-
-ZUN_doubleMatrix MatrixOf(const Rows& rows) {
-    const int sizes[2] = {static_cast<int>(rows.size()), static_cast<int>(rows[0].size())};
-    ZUN_doubleMatrix matrix;
-    matrix.Setup(sizes, 2);
-    EXPECT_EQ(0, matrix.SetData(Flatten(rows)));
-    return matrix;
-}
-
-void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual, double tolerance) {
-    ASSERT_EQ(expected.size(), actual.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], tolerance) << "entry " << i;
-}
-
-void ExpectRowsNear(const Rows& expected, const Rows& actual) {
-    ASSERT_EQ(expected.size(), actual.size());
-    for (size_t r = 0; r < expected.size(); ++r) {
-        SCOPED_TRACE("row " + std::to_string(r));
-        ExpectNear(expected[r], actual[r], 1e-15);
-    }
 }
 
 std::vector<double> Column(const std::vector<double>& cpt, int column, int n) {
@@ -253,13 +224,7 @@ TEST(NoisyAdder, CptMatchesTheModelForRandomParameters) {
             model.distinguished = states[round];
             model.weights = weightSets[round];
             model.function = function;
-            const std::vector<double> cpt = f.Cpt();
-            ExpectNear(ReferenceCpt(model), cpt, 1e-15);
-            // Every column is a distribution.
-            for (int c = 0; c < 6; ++c) {
-                const std::vector<double> column = Column(cpt, c, 3);
-                EXPECT_NEAR(1.0, column[0] + column[1] + column[2], 1e-14);
-            }
+            ExpectNear(ReferenceCpt(model), f.Cpt(), 1e-15);
         }
     }
 }
@@ -620,35 +585,20 @@ TEST(NoisyAdder, BeliefUpdatingMatchesTheOracle) {
     ASSERT_EQ(0, f.net.AddArc(f.y, c));
     defs_test::SetTable(f.net, c, tableC);
 
-    for (int function : {0, 1}) {
-        SCOPED_TRACE("function " + std::to_string(function));
-        ASSERT_EQ(0, f.Def().SetFunction(function));
-        // The oracle holds Y's table from the model, not from the engine.
-        // B's distinguished row 3 is the unit row at D (0, 0, 1).
-        Rows rows = kTwoParentRows;
-        rows[3] = {0, 0, 1};
-        const AdderModel model{rows, {3, 2}, {2, 0}, {2, 1, 0.5}, function};
-        velom_test::JointOracle oracle;
-        oracle.AddNode(f.a, 3, {}, tableA);
-        oracle.AddNode(f.b, 2, {}, tableB);
-        oracle.AddNode(f.y, 3, {f.a, f.b}, ReferenceCpt(model));
-        oracle.AddNode(c, 2, {f.y}, tableC);
-        oracle.Check();
+    // Both functions give the CPT of the model (checked above); the solvers
+    // read it like any other table, so one function is enough here.
+    // The oracle holds Y's table from the model, not from the engine.
+    // B's distinguished row 3 is the unit row at D (0, 0, 1).
+    Rows rows = kTwoParentRows;
+    rows[3] = {0, 0, 1};
+    const AdderModel model{rows, {3, 2}, {2, 0}, {2, 1, 0.5}, 0};
+    velom_test::JointOracle oracle;
+    oracle.AddNode(f.a, 3, {}, tableA);
+    oracle.AddNode(f.b, 2, {}, tableB);
+    oracle.AddNode(f.y, 3, {f.a, f.b}, ReferenceCpt(model));
+    oracle.AddNode(c, 2, {f.y}, tableC);
+    oracle.Check();
 
-        const std::vector<std::map<int, int>> observations = {{}, {{c, 0}}, {{c, 1}, {f.b, 1}}, {{f.y, 0}}};
-        for (const std::map<int, int>& observed : observations) {
-            const velom_test::OracleEvidence evidence(observed);
-            ZUN_network net(f.net);
-            ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
-            const velom_test::OracleResult expected = oracle.Solve(evidence);
-            for (int algorithm : {0, 11}) {
-                SCOPED_TRACE("algorithm " + std::to_string(algorithm));
-                net.SetDefaultBNAlgorithm(algorithm);
-                ASSERT_EQ(0, net.UpdateBeliefs());
-                std::map<int, std::vector<double>> actual;
-                for (int h : {f.a, f.b, f.y, c}) actual[h] = ValuesOf(*net.GetNode(h)->GetValue()->GetMatrix());
-                EXPECT_TRUE(velom_test::PosteriorsNear(expected.posteriors, actual, 1e-12));
-            }
-        }
-    }
+    const std::vector<std::map<int, int>> observations = {{}, {{c, 0}}, {{c, 1}, {f.b, 1}}, {{f.y, 0}}};
+    canonical_test::ExpectPosteriorsMatchOracle(f.net, oracle, observations, {f.a, f.b, f.y, c});
 }

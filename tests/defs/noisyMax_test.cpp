@@ -11,6 +11,7 @@
 
 #include "defs/cpt.h"
 #include "defs/noisyMax.h"
+#include "canonical_test_util.h"
 #include "defs_test_util.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -24,7 +25,12 @@ using velom_test::ValuesOf;
 
 namespace {
 
-using Rows = std::vector<std::vector<double>>;
+using canonical_test::ExpectNear;
+using canonical_test::ExpectRowsNear;
+using canonical_test::Flatten;
+using canonical_test::MatrixOf;
+using canonical_test::Rows;
+using canonical_test::RowsOf;
 
 // The noisy-MAX model written from its meaning: every parent i in outcome x
 // independently produces an effect z_i drawn from the row standing for x (the
@@ -72,45 +78,10 @@ std::vector<double> ReferenceCpt(const Rows& rows, const std::vector<std::vector
     return cpt;
 }
 
-std::vector<double> Flatten(const Rows& rows) {
-    std::vector<double> flat;
-    for (const auto& row : rows) flat.insert(flat.end(), row.begin(), row.end());
-    return flat;
-}
-
-Rows RowsOf(const ZUN_doubleMatrix& matrix) {
-    Rows rows;
-    const int n = matrix.GetSizeOfDimension(1);
-    for (int r = 0; r < matrix.GetSizeOfDimension(0); ++r)
-        rows.emplace_back(matrix.GetItems() + r * n, matrix.GetItems() + (r + 1) * n);
-    return rows;
-}
-
-ZUN_doubleMatrix MatrixOf(const Rows& rows) {
-    const int sizes[2] = {static_cast<int>(rows.size()), static_cast<int>(rows[0].size())};
-    ZUN_doubleMatrix matrix;
-    matrix.Setup(sizes, 2);
-    EXPECT_EQ(0, matrix.SetData(Flatten(rows)));
-    return matrix;
-}
-
 std::vector<std::vector<int>> StrengthsOf(const ZUN_noisyMAX& definition, int parents) {
     std::vector<std::vector<int>> strengths;
     for (int i = 0; i < parents; ++i) strengths.push_back(ToVector(definition.GetParentOutcomeStrengths(i)));
     return strengths;
-}
-
-void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual, double tolerance) {
-    ASSERT_EQ(expected.size(), actual.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], tolerance) << "entry " << i;
-}
-
-void ExpectRowsNear(const Rows& expected, const Rows& actual) {
-    ASSERT_EQ(expected.size(), actual.size());
-    for (size_t r = 0; r < expected.size(); ++r) {
-        SCOPED_TRACE("row " + std::to_string(r));
-        ExpectNear(expected[r], actual[r], 1e-15);
-    }
 }
 
 // A (3 outcomes) and B (2 outcomes) feed the noisy-MAX node Y (3 outcomes).
@@ -612,18 +583,5 @@ TEST(NoisyMax, BeliefUpdatingReadsTheComputedCpt) {
     ExpectNear(f.Reference(), y->table, 1e-14);
 
     const std::vector<std::map<int, int>> observations = {{}, {{c, 0}}, {{c, 1}, {f.b, 0}}};
-    for (const std::map<int, int>& observed : observations) {
-        const velom_test::OracleEvidence evidence(observed);
-        ZUN_network net(f.net);
-        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
-        const velom_test::OracleResult expected = oracle.Solve(evidence);
-        for (int algorithm : {0, 11}) {
-            SCOPED_TRACE(algorithm);
-            net.SetDefaultBNAlgorithm(algorithm);
-            ASSERT_EQ(0, net.UpdateBeliefs());
-            std::map<int, std::vector<double>> actual;
-            for (int h : {f.a, f.b, f.y, c}) actual[h] = ValuesOf(*net.GetNode(h)->GetValue()->GetMatrix());
-            EXPECT_TRUE(velom_test::PosteriorsNear(expected.posteriors, actual, 1e-12));
-        }
-    }
+    canonical_test::ExpectPosteriorsMatchOracle(f.net, oracle, observations, {f.a, f.b, f.y, c});
 }

@@ -1,6 +1,6 @@
 // Truth tables: their deterministic tables, resulting states, conversions,
-// the table edits inherited from the CPT, deterministic evidence propagation
-// through them, and belief updating checked against a brute-force model whose
+// the table edits inherited from the CPT, the propagation a new table asks for,
+// and belief updating checked against a brute-force model whose
 // tables are written here from the functions the truth tables stand for.
 #include <gtest/gtest.h>
 
@@ -261,71 +261,19 @@ struct CopyChain {
 
 }  // namespace
 
-TEST(TruthTablePropagation, ForcedOutcomesDownUpAndConflicts) {
-    {
-        // Down: evidence on A forces T and, through T, U.
-        CopyChain m;
-        ASSERT_EQ(0, Belief(m.net, m.a).SetEvidence(1));
-        EXPECT_TRUE(m.Propagated(m.t));
-        EXPECT_TRUE(m.Propagated(m.u));
-        EXPECT_EQ(1, m.Evidence(m.t));
-        EXPECT_EQ(1, m.Evidence(m.u));
-        // Clearing it withdraws what it implied.
-        ASSERT_EQ(0, Belief(m.net, m.a).ClearEvidence());
-        EXPECT_FALSE(m.Propagated(m.t));
-        EXPECT_FALSE(m.Propagated(m.u));
-    }
-    {
-        // Up: evidence on U forces T and A.
-        CopyChain m;
-        ASSERT_EQ(0, Belief(m.net, m.u).SetEvidence(0));
-        EXPECT_TRUE(m.Propagated(m.t));
-        EXPECT_TRUE(m.Propagated(m.a));
-        EXPECT_EQ(0, m.Evidence(m.t));
-        EXPECT_EQ(0, m.Evidence(m.a));
-    }
-    {
-        // Evidence on A contradicting the outcome already observed on T.
-        CopyChain m;
-        ASSERT_EQ(0, Belief(m.net, m.t).SetEvidence(1));
-        m.net.Logger().Flush();
-        EXPECT_EQ(-26, Belief(m.net, m.a).SetEvidence(0));
-        EXPECT_EQ(-26, m.net.Logger().GetLastErrorCode());
-        EXPECT_STREQ("ERROR: conficting evidence between nodes [A] and [T]", m.net.Logger().GetLastErrorMessage());
-    }
-    {
-        // Evidence against the outcome A already forced on T is blocked.
-        CopyChain m;
-        ASSERT_EQ(0, Belief(m.net, m.a).SetEvidence(0));
-        m.net.Logger().Flush();
-        EXPECT_EQ(-26, Belief(m.net, m.t).SetEvidence(1));
-        EXPECT_STREQ("ERROR: conficting evidence between nodes [T] and [A]", m.net.Logger().GetLastErrorMessage());
-        EXPECT_TRUE(m.Propagated(m.t));
-        EXPECT_EQ(0, m.Evidence(m.t));
-    }
-    {
-        // Without consistency checks nothing is forced, but the truth table
-        // still rules the outcome out under the observed parent.
-        CopyChain m;
-        m.net.SetOptions(ZUN_network::OPTION_RELEVANCE);
-        ASSERT_EQ(0, Belief(m.net, m.a).SetEvidence(0));
-        EXPECT_FALSE(m.Propagated(m.t));
-        m.net.Logger().Flush();
-        EXPECT_EQ(-2, Belief(m.net, m.t).SetEvidence(1));
-        EXPECT_STREQ("Outcome [State1] of node [T] is impossible", m.net.Logger().GetLastErrorMessage());
-        EXPECT_FALSE(m.net.GetNode(m.t)->GetValue()->HasFlags(ZUN_VALUE_EVIDENCE));
-        EXPECT_EQ(0, Belief(m.net, m.t).SetEvidence(0));
-    }
-    {
-        // A new table is propagated too: evidence on A, then T's states change.
-        CopyChain m;
-        ASSERT_EQ(0, Belief(m.net, m.a).SetEvidence(0));
-        EXPECT_EQ(0, m.Evidence(m.u));
-        ASSERT_EQ(0, Truth(m.net, m.t).SetResultingStates(velom_test::ToIntArray({1, 0})));
-        EXPECT_TRUE(m.Propagated(m.t));
-        EXPECT_EQ(1, m.Evidence(m.t));
-        EXPECT_EQ(1, m.Evidence(m.u));
-    }
+TEST(TruthTablePropagation, NewResultingStatesArePropagated) {
+    // Forcing, conflicts and impossible outcomes through deterministic tables
+    // are the propagation's own (network tests); what is the truth table's is
+    // that setting its states asks for propagation: evidence on A, then T's
+    // states change and T and U follow.
+    CopyChain m;
+    ASSERT_EQ(0, Belief(m.net, m.a).SetEvidence(0));
+    EXPECT_TRUE(m.Propagated(m.t));
+    EXPECT_EQ(0, m.Evidence(m.u));
+    ASSERT_EQ(0, Truth(m.net, m.t).SetResultingStates(velom_test::ToIntArray({1, 0})));
+    EXPECT_TRUE(m.Propagated(m.t));
+    EXPECT_EQ(1, m.Evidence(m.t));
+    EXPECT_EQ(1, m.Evidence(m.u));
 }
 
 // ---- Belief updating against the brute-force model ----

@@ -146,6 +146,16 @@ void PutEvidenceAndTargets(ZUN_network& net, std::uint64_t seed) {
     ASSERT_EQ(0, net.SetTarget(nodes[static_cast<size_t>(random.Index(static_cast<int>(nodes.size())))], true));
 }
 
+// A random network of nodeCount nodes, at most two parents each, with random
+// evidence and targets.
+void BuildWithEvidence(ZUN_network& net, int nodeCount, std::uint64_t seed) {
+    RandomNetworkOptions options;
+    options.nodeCount = nodeCount;
+    options.maxParents = 2;
+    BuildRandomNetwork(net, options, seed);
+    PutEvidenceAndTargets(net, seed);
+}
+
 class RecordingProgress : public ZUN_progress {
 public:
     explicit RecordingProgress(int stopAt = -1) : stopAt_(stopAt) {}
@@ -250,11 +260,7 @@ TEST(ArcReversal, RandomNetworksKeepTheJoint) {
     int reversed = 0, refused = 0;
     for (std::uint64_t seed = 1; seed <= 25; ++seed) {
         ZUN_network net;
-        RandomNetworkOptions options;
-        options.nodeCount = 5;
-        options.maxParents = 2;
-        BuildRandomNetwork(net, options, seed);
-        PutEvidenceAndTargets(net, seed);
+        BuildWithEvidence(net, 5, seed);
         OracleRandom random(seed);
         for (int attempt = 0; attempt < 3; ++attempt) {
             std::vector<std::pair<int, int>> arcs;
@@ -354,11 +360,7 @@ TEST(Marginalization, LeafIsDeletedAndOthersKeepTheirTables) {
 TEST(Marginalization, RandomNetworksKeepTheJoint) {
     for (std::uint64_t seed = 101; seed <= 125; ++seed) {
         ZUN_network net;
-        RandomNetworkOptions options;
-        options.nodeCount = 6;
-        options.maxParents = 2;
-        BuildRandomNetwork(net, options, seed);
-        PutEvidenceAndTargets(net, seed);
+        BuildWithEvidence(net, 6, seed);
         OracleRandom random(seed);
         std::vector<int> nodes = NodesOf(net);
         // The node with most children, so that several reversals are sequenced.
@@ -505,4 +507,23 @@ TEST(Marginalization, AddMissingParentsKeepsListOrderAndStopsAtTheFirstFailure) 
     for (int h : {c, d, b}) second.Add(h);
     EXPECT_EQ(-2, net.AddMissingParents(a, second));
     EXPECT_EQ(std::vector<int>{c}, Parents(net, a));
+}
+
+TEST(Marginalization, TableBeyondTheIntRangeIsRefusedBeforeAnyChange) {
+    // X's new parents would be A, B and C of 1,100 outcomes each: 2.66e9 entries.
+    ZUN_network net;
+    const int a = AddCpt(net, "A", 1100);
+    const int b = AddCpt(net, "B", 1100);
+    const int c = AddCpt(net, "C", 1100);
+    const int h = AddCpt(net, "H", 2);
+    const int x = AddCpt(net, "X", 2);
+    ASSERT_EQ(0, net.AddArc(a, h));
+    ASSERT_EQ(0, net.AddArc(b, h));
+    ASSERT_EQ(0, net.AddArc(c, x));
+    ASSERT_EQ(0, net.AddArc(h, x));
+    net.Logger().Flush();
+    EXPECT_EQ(-42, net.MarginalizeNode(h));
+    EXPECT_STREQ("Can't make the new table, exception: ZUN_smulThrowOnOverflow", net.Logger().GetLastErrorMessage());
+    EXPECT_TRUE(net.IsValidNodeHandle(h));
+    EXPECT_EQ((std::vector<int>{c, h}), Parents(net, x));
 }

@@ -9,11 +9,12 @@ import static velom.NetworkTest.networkOf;
 
 import org.junit.jupiter.api.Test;
 
-/** Utility, decision, CAST, DeMorgan and noisy-MAX nodes through the outcome, definition and noisy methods. */
+/** Utility, decision, CAST, DeMorgan, noisy-MAX and noisy-adder nodes through the outcome, definition and noisy methods. */
 class NodeKindsTest {
     static final int DECISION = 17;
     static final int UTILITY = 8;
     static final int NOISY_MAX = 146;
+    static final int NOISY_ADDER = 274;
     static final double TOLERANCE = 1e-12;
 
     /** The utility of U under A = a, B = b: a different number for each combination. */
@@ -314,6 +315,29 @@ class NodeKindsTest {
             assertFails("Invalid Henrion probabilities array size for node 'N': expected 8 and got 7", 0,
                 () -> net.setNoisyHenrionDefinition(n, new double[7]));
             assertArrayEquals(given, net.getNoisyHenrionDefinition(n), TOLERANCE);
+        }
+    }
+
+    @Test
+    void noisyAdderPassesItsParametersButNotTheNoisyMaxMethods() {
+        try (Network net = noisyNetwork()) {
+            int a = net.addNode(NOISY_ADDER, "A");
+            net.addArc("P", "A");
+            // Parameter rows: three for P's outcomes and the leak, two values each.
+            double[] parameters = {0.9, 0.1, 0.6, 0.4, 0, 1, 0.2, 0.8};
+            assertEquals(parameters.length, net.getNodeDefinition(a).length);
+            net.setNodeDefinition("A", parameters);
+            assertArrayEquals(parameters, net.getNodeDefinition(a), 0.0);
+            // The size message has no noisy-MAX hint for this kind.
+            assertFails("Invalid definition array size for node 'A': expected 8 and got 6", 0,
+                () -> net.setNodeDefinition(a, new double[6]));
+
+            String refusal = "Node 'A' must be of type NoisyMax";
+            assertFails(refusal, 0, () -> net.getNoisyParentStrengths(a, 0));
+            assertFails(refusal, 0, () -> net.setNoisyParentStrengths("A", "P", new int[] {0, 1, 2}));
+            assertFails(refusal, 0, () -> net.getNoisyExpandedDefinition(a));
+            assertFails(refusal, 0, () -> net.getNoisyHenrionDefinition("A"));
+            assertFails(refusal, 0, () -> net.setNoisyHenrionDefinition(a, parameters));
         }
     }
 }
