@@ -1,9 +1,230 @@
 #include "decision/cooperSolver.h"
 
+#include <vector>
+
 #include "core/logger.h"
-#include "network/network.h"
+#include "defs/utilityTable.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "network/nodeVal.h"
+
+namespace {
+
+// Switches automatic updating off for the solve and puts the option bit back
+// afterwards (without running the update switching it on would start).
+class AutoUpdateSuspension {
+public:
+    explicit AutoUpdateSuspension(ZUN_network& network)
+        : network_(network), wasOn_(network.IsAutoUpdate()) {
+        network_.SetOptions(network_.GetOptions() & ~ZUN_network::OPTION_AUTO_UPDATE);
+    }
+    AutoUpdateSuspension(const AutoUpdateSuspension&) = delete;
+    AutoUpdateSuspension& operator=(const AutoUpdateSuspension&) = delete;
+    ~AutoUpdateSuspension() {
+        if (wasOn_) network_.SetOptions(network_.GetOptions() | ZUN_network::OPTION_AUTO_UPDATE);
+    }
+
+private:
+    ZUN_network& network_;
+    bool wasOn_;
+};
+
+int DefinitionType(const ZUN_network& network, int h) { return network.GetNode(h)->GetDefinition()->GetType(); }
+
+bool IsUtilityClass(const ZUN_network& network, int h) {
+    return (DefinitionType(network, h) & ZUN_TYPE_BIT_UTILITY) != 0;
+}
+
+bool IsDecision(const ZUN_network& network, int h) {
+    return (DefinitionType(network, h) & ZUN_TYPE_BIT_DECISION) != 0;
+}
+
+}  // namespace
+
+ZUN_CooperSolver::~ZUN_CooperSolver() {
+    if (overallIsTemporary_ && network_ != nullptr) network_->DeleteNode(overallUtility_);
+}
 
 int ZUN_CooperSolver::Solve(ZUN_network& network) {
-    return network.Logger().LogError(
-        -51, "Influence diagram algorithm 0 (policy evaluation) is not available yet", nullptr);
+    network_ = &network;
+    const AutoUpdateSuspension suspension(network);
+
+    const int chosen = ChooseOverallUtility();
+    if (chosen != 0) return chosen;
+    CollectInformationalNodes();
+    AssumeTemporalOrder();
+    PrepareWorkingCopy();
+    FindIndexingParents();
+    const int converted = ConvertWorkingCopy();
+    int status = converted != 0 ? converted : Enumerate(0);
+    if (status != 0) {
+        network.InvalidateAllBeliefs();
+        network.Logger().LogError(status, "Error when running Cooper's algorithm", nullptr);
+        return status;
+    }
+
+    const ZUN_intArray order = working_.PartialOrdering();
+    for (int h : order)
+        if (network.GetNode(h)->GetValue()->GetIndexingParents().GetSize() == 0) StoreResults(h);
+    RescaleExpectedUtilities();
+    if (evaluatePolicies_) ComputePolicyValues();
+    if (overallIsTemporary_) {
+        network.DeleteNode(overallUtility_);
+        overallIsTemporary_ = false;
+    }
+    MarkResultsValid();
+    return 0;
+}
+
+// Step 2: the single childless utility node drives the policies.
+int ZUN_CooperSolver::ChooseOverallUtility() {
+    ZUN_network& network = *network_;
+    overallUtility_ = -1;
+    utilities_.Flush();
+    for (int h : network.PartialOrdering())
+        if (IsUtilityClass(network, h)) utilities_.Add(h);
+    if (utilities_.GetSize() == 0) {
+        network.Logger().LogError(-2, "Utilities not specified. Policies cannot be evaluated", nullptr);
+        evaluatePolicies_ = false;
+        return 0;
+    }
+    ZUN_intArray childless;
+    for (int h : utilities_)
+        if (network.GetNode(h)->GetChildren().GetSize() == 0) childless.Add(h);
+    if (childless.GetSize() == 1) {
+        overallUtility_ = childless[0];
+        return 0;
+    }
+    // Several (or no) childless utility nodes are combined by a new
+    // multi-attribute utility node; the engine refuses to create one, and
+    // the solve fails with that status.
+    const int added = network.AddNode(ZUN_MAU, nullptr);
+    if (added < 0) {
+        network.InvalidateAllBeliefs();
+        return network.Logger().LogError(added, "Error when running Cooper's algorithm", nullptr);
+    }
+    overallUtility_ = added;
+    overallIsTemporary_ = true;
+    utilities_.Add(added);
+    for (int h : childless) network.AddArc(h, added);
+    return 0;
+}
+
+// Step 3: decisions and the chance parents of decisions, in decision order,
+// leaving out nodes with evidence.
+void ZUN_CooperSolver::CollectInformationalNodes() {
+    ZUN_network& network = *network_;
+    informational_.Flush();
+    ZUN_intArray order;
+    network.GetDecisionOrder(order);
+    for (int h : order) {
+        const ZUN_node& node = *network.GetNode(h);
+        if (node.GetValue()->HasEvidenceOrPropagated()) continue;
+        if (informational_.IndexOf(h) >= 0) continue;
+        bool informs = IsDecision(network, h);
+        for (int child : node.GetChildren())
+            if (IsDecision(network, child)) informs = true;
+        if (informs) informational_.Add(h);
+    }
+}
+
+// Step 4: consecutive decisions that nothing links get an arc from the
+// earlier to the later one.
+void ZUN_CooperSolver::AssumeTemporalOrder() {
+    ZUN_network& network = *network_;
+    int current = -1;
+    int position = 0;
+    for (; position < informational_.GetSize(); ++position) {
+        if (IsDecision(network, informational_[position])) {
+            current = informational_[position];
+            break;
+        }
+    }
+    while (current >= 0) {
+        int next = -1;
+        bool linked = false;
+        for (++position; position < informational_.GetSize(); ++position) {
+            const int member = informational_[position];
+            if (network.IsNeighbour(current, member) == 1) linked = true;
+            if (IsDecision(network, member)) {
+                next = member;
+                break;
+            }
+        }
+        if (next < 0) break;
+        if (!linked && network.AddArc(current, next) == 0) {
+            assumedOrder_.Add(current);
+            assumedOrder_.Add(next);
+            network.Logger().LogFormat(-2, "Temporal order assumed: node [%s] before node [%s]",
+                                       network.GetNode(current)->GetId(), network.GetNode(next)->GetId());
+        }
+        current = next;
+    }
+}
+
+// Steps 5 and 6: the working copy, its evidence values complete and valid.
+void ZUN_CooperSolver::PrepareWorkingCopy() {
+    working_ = *network_;
+    working_.Logger().RedirectToLogger(&network_->Logger());
+    for (int h = working_.GetFirstNode(); h >= 0; h = working_.GetNextNode(h)) {
+        ZUN_nodeVal& value = *working_.GetNode(h)->GetValue();
+        if (!value.HasEvidenceOrPropagated()) continue;
+        const int outcome = value.GetEvidence();
+        ZUN_doubleMatrix& matrix = *value.GetMatrix();
+        value.PrepareOutcomeVector(matrix);
+        if (outcome >= 0 && outcome < matrix.GetSize()) matrix[outcome] = 1.0;
+        value.SetFlags(ZUN_VALUE_VALID);
+    }
+    working_.SetOptions(working_.GetOptions() & ~ZUN_network::OPTION_AUTO_UPDATE);
+}
+
+// Step 9: decisions and utility nodes become chance nodes of the working copy.
+int ZUN_CooperSolver::ConvertWorkingCopy() {
+    const ZUN_intArray order = working_.PartialOrdering();
+    const bool targeted = network_->GetTargetCount() > 0;
+    for (int h : order) {
+        ZUN_node& node = *working_.GetNode(h);
+        const int type = node.GetDefinition()->GetType();
+        if (type == ZUN_LIST) {
+            const int status = node.ChangeType(ZUN_CPT);
+            if (status != 0) return status;
+        } else if (type == ZUN_TABLE) {
+            auto& utility = static_cast<ZUN_utility&>(*node.GetDefinition());
+            utility.NormalizeUtilities();
+            const ZUN_doubleMatrix normalised = *utility.GetTable();
+            const int status = node.ChangeType(ZUN_CPT);
+            if (status != 0) return status;
+            std::vector<double> columns;
+            columns.reserve(static_cast<size_t>(2 * normalised.GetSize()));
+            for (int i = 0; i < normalised.GetSize(); ++i) {
+                columns.push_back(normalised[i]);
+                columns.push_back(1.0 - normalised[i]);
+            }
+            const int set = node.GetDefinition()->SetDefinition(columns);
+            if (set != 0) return set;
+        } else {
+            continue;
+        }
+        if (targeted && !working_.IsTarget(h)) working_.SetTarget(h, true);
+    }
+    OnWorkingCopyConverted();
+    working_.SetOptions(working_.GetOptions() | ZUN_network::OPTION_RELEVANCE | ZUN_network::OPTION_CONSISTENCY);
+    working_.InvalidateAllBeliefs();
+    return 0;
+}
+
+// Step 12.6 to 12.8: the user's values that the solve computed become valid.
+void ZUN_CooperSolver::MarkResultsValid() {
+    ZUN_network& network = *network_;
+    const ZUN_intArray order = working_.PartialOrdering();
+    for (int h : order) {
+        const ZUN_nodeVal& value = *working_.GetNode(h)->GetValue();
+        if (!value.HasFlags(ZUN_VALUE_EVIDENCE | ZUN_VALUE_VALID | ZUN_VALUE_PROPAGATED)) continue;
+        if (ZUN_node* node = network.GetNode(h)) node->GetValue()->SetFlags(ZUN_VALUE_VALID);
+    }
+    if (!evaluatePolicies_) {
+        for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
+            if (IsDecision(network, h)) network.GetNode(h)->GetValue()->Invalidate();
+    }
+    if (ZUN_node* overall = network.GetNode(overallUtility_)) overall->GetValue()->SetFlags(ZUN_VALUE_VALID);
 }

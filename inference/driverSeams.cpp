@@ -20,8 +20,6 @@ int RefuseAlgorithm(ZUN_network& network, const char* algorithm) {
 
 int UpdateBeliefsLogicSampling(ZUN_network& network) { return RefuseAlgorithm(network, "logic sampling"); }
 
-int UpdateBeliefsPolytree(ZUN_network& network) { return RefuseAlgorithm(network, "polytree propagation"); }
-
 int UpdateBeliefsLikelihoodWeighting(ZUN_network& network) {
     return RefuseAlgorithm(network, "likelihood weighting");
 }
@@ -45,8 +43,6 @@ int UpdateBeliefsPropagatedImportance(ZUN_network& network) {
 int UpdateBeliefsPropagatedImportance2(ZUN_network& network) {
     return RefuseAlgorithm(network, "propagated importance sampling (second variant)");
 }
-
-int UpdateBeliefsCliqueTree(ZUN_network& network) { return RefuseAlgorithm(network, "the clique tree"); }
 
 // The equation sampler is not in the engine yet. The single-value pass
 // answers true so that an equation network reaches Run, which refuses the

@@ -152,8 +152,8 @@ TEST(Decision, TypeChangesToAndFromChanceNodes) {
 }
 
 TEST(Decision, BeliefUpdateGoesToTheInfluenceDiagramSolvers) {
-    // Both solvers are not in the engine yet: each answers -51 with its
-    // message, and the nodes' values are reset to single outcome vectors.
+    // Algorithm 0 evaluates the policies (the stale indexing is replaced);
+    // algorithm 1 is not in the engine yet and answers -51 with its message.
     ZUN_network net;
     const int p = AddCpt(net, "P");
     const int d = net.AddNode(ZUN_LIST, "D");
@@ -165,13 +165,13 @@ TEST(Decision, BeliefUpdateGoesToTheInfluenceDiagramSolvers) {
     EXPECT_EQ((std::vector<int>{2, 1}), ToVector(net.GetNode(u)->GetValue()->GetMatrix()->GetSizes()));
     net.GetNode(p)->GetValue()->SetFlags(ZUN_VALUE_VALID);
 
-    EXPECT_EQ(-51, net.UpdateBeliefs());
-    EXPECT_STREQ("Influence diagram algorithm 0 (policy evaluation) is not available yet",
-                 net.Logger().GetLastErrorMessage());
-    for (int h : {p, d, u}) EXPECT_FALSE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
-    EXPECT_TRUE(net.GetNode(u)->GetValue()->GetIndexingParents().GetSize() == 0);
-    EXPECT_EQ((std::vector<int>{1}), ToVector(net.GetNode(u)->GetValue()->GetMatrix()->GetSizes()));
-    EXPECT_EQ((std::vector<int>{2}), ToVector(net.GetNode(d)->GetValue()->GetMatrix()->GetSizes()));
+    EXPECT_EQ(0, net.UpdateBeliefs());
+    for (int h : {p, d, u}) EXPECT_TRUE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
+    EXPECT_EQ((std::vector<int>{p, d}), ToVector(net.GetNode(u)->GetValue()->GetIndexingParents()));
+    EXPECT_EQ((std::vector<int>{2, 2, 1}), ToVector(net.GetNode(u)->GetValue()->GetMatrix()->GetSizes()));
+    EXPECT_EQ((std::vector<int>{2, 2}), ToVector(net.GetNode(d)->GetValue()->GetMatrix()->GetSizes()));
+    // Every utility is 1.0, and so is every expected utility.
+    EXPECT_EQ((std::vector<double>{1, 1, 1, 1}), velom_test::ValuesOf(*net.GetNode(u)->GetValue()->GetMatrix()));
 
     net.SetDefaultIDAlgorithm(1);
     ASSERT_EQ(0, net.GetNode(d)->GetValue()->SetEvidence(0));
@@ -182,7 +182,9 @@ TEST(Decision, BeliefUpdateGoesToTheInfluenceDiagramSolvers) {
     // A decision alone is enough to make the network an influence diagram.
     ZUN_network lone;
     lone.AddNode(ZUN_LIST, "D");
-    EXPECT_EQ(-51, lone.UpdateBeliefs());
+    EXPECT_EQ(0, lone.UpdateBeliefs());
+    EXPECT_STREQ("Utilities not specified. Policies cannot be evaluated", lone.Logger().GetLastErrorMessage());
+    EXPECT_FALSE(lone.GetNode(0)->GetValue()->IsValueValid());
 }
 
 TEST(Decision, DiagramSurvivesNetworkOperations) {

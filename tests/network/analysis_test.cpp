@@ -420,18 +420,29 @@ TEST(Analysis, ProbEvidenceRefusesDecisionNetworks) {
     }
 }
 
-TEST(Analysis, AnnealedSearchIsNotAvailable) {
+TEST(Analysis, AnnealedEntriesSearchTheNodesWithoutEvidenceInHandleOrder) {
     ZUN_network net;
     AddNodes(net, 3);
     net.GetNode(0)->GetValue()->SetEvidence(1);
     std::vector<std::pair<int, int>> assignment{{7, 7}};
     double first = 2.0, second = 3.0;
     ZUN_annealedMapTuning tuning;
-    EXPECT_EQ(net.AnnealedMPE(assignment, first, second, tuning), -51);
-    EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "Annealed MAP and MPE search is not available yet");
-    EXPECT_EQ(net.AnnealedMAP({1, 2}, assignment, first, second, tuning), -51);
+    ASSERT_EQ(net.AnnealedMPE(assignment, first, second, tuning), 0);
+    ASSERT_EQ(assignment.size(), 2u);
+    EXPECT_EQ(assignment[0].first, 1);
+    EXPECT_EQ(assignment[1].first, 2);
+    ASSERT_EQ(net.AnnealedMAP({2, 1}, assignment, first, second, tuning), 0);
+    ASSERT_EQ(assignment.size(), 2u);
+    EXPECT_EQ(assignment[0].first, 1);
+    EXPECT_EQ(assignment[1].first, 2);
+    // A MAP node that is no node is refused and the results stay as they were.
+    const std::vector<std::pair<int, int>> before = assignment;
+    first = 2.0;
+    second = 3.0;
     EXPECT_EQ(net.AnnealedMAP({1, 5}, assignment, first, second, tuning), -2);
-    EXPECT_EQ(assignment, (std::vector<std::pair<int, int>>{{7, 7}}));
+    EXPECT_EQ(assignment, before);
     EXPECT_EQ(first, 2.0);
     EXPECT_EQ(second, 3.0);
+    // The network's evidence is untouched by the search on its working copy.
+    EXPECT_EQ(net.GetNode(0)->GetValue()->GetEvidence(), 1);
 }

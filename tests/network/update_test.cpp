@@ -153,14 +153,12 @@ TEST(UpdateEntry, InfluenceDiagramPathResetsValuesAndKeepsTheCache) {
     }
     EXPECT_TRUE(f.listener.calls.empty());  // not through UpdateBeliefs
 
-    // The engine's solvers are not built yet and say so.
+    // The best-policy solver is not built yet and says so.
     ZUN_network plain;
-    for (int id : {0, 1}) {
-        plain.SetDefaultIDAlgorithm(id);
-        EXPECT_EQ(plain.UpdateInfluenceDiagram(), -51);
-        const std::string message = plain.Logger().GetLastErrorMessage();
-        EXPECT_NE(message.find(id == 0 ? "policy evaluation" : "best policy"), std::string::npos) << message;
-    }
+    plain.SetDefaultIDAlgorithm(1);
+    EXPECT_EQ(plain.UpdateInfluenceDiagram(), -51);
+    const std::string message = plain.Logger().GetLastErrorMessage();
+    EXPECT_NE(message.find("best policy"), std::string::npos) << message;
 }
 
 TEST(UpdateEntry, ThrowingSolverAutoUpdateAndSeams) {
@@ -186,7 +184,7 @@ TEST(UpdateEntry, ThrowingSolverAutoUpdateAndSeams) {
     // The drivers of algorithms not built yet: -51 with a message naming the
     // algorithm and the chosen id.
     ZUN_network plain;
-    for (int id = 1; id <= 10; ++id) {
+    for (int id : {1, 3, 4, 5, 6, 7, 8, 9}) {
         plain.SetDefaultBNAlgorithm(id);
         EXPECT_EQ(plain.UpdateBeliefs(), -51);
         const std::string message = plain.Logger().GetLastErrorMessage();

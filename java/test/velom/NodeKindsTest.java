@@ -82,12 +82,13 @@ class NodeKindsTest {
             assertArrayEquals(new double[] {utility(0, 0), utility(0, 1), utility(0, 2), 0}, net.getNodeDefinition(u),
                 0);
 
-            // Belief updating of an influence diagram is not available, so the value stays invalid.
-            VELOMException update = failure(net::updateBeliefs);
-            assertEquals(-51, update.getErrorCode());
-            assertTrue(update.getMessage().startsWith("VELOM error -51 in function UpdateBeliefs"),
-                update.getMessage());
-            assertFails("Value not valid - node 'U'", 0, () -> net.getNodeValue(u));
+            // Belief updating evaluates the diagram: the expected utility over the beliefs of B.
+            net.updateBeliefs();
+            double[] beliefsOfB = net.getNodeValue("B");
+            double[] utilities = net.getNodeDefinition(u);
+            double expected = 0;
+            for (int b = 0; b < 4; b++) expected += beliefsOfB[b] * utilities[b];
+            assertArrayEquals(new double[] {expected}, net.getNodeValue(u), 1e-12);
             // Expected utilities have no mean or deviation, valid or not.
             assertFails("VELOM error -51 in function GetMean", -51, () -> net.getNodeMean(u));
             assertFails("VELOM error -51 in function GetStdDev", -51, () -> net.getNodeStdDev("U"));
@@ -119,9 +120,8 @@ class NodeKindsTest {
             assertArrayEquals(new String[] {"Hold", "Buy", "Sell"}, net.getOutcomeIds(d));
             assertEquals(3, net.getOutcomeCount("D"));
 
-            // A diagram with a decision is not updated: its value stays invalid.
-            VELOMException update = failure(net::updateBeliefs);
-            assertEquals(-51, update.getErrorCode());
+            // A diagram without utilities is updated, but its decision gets no policy values.
+            net.updateBeliefs();
             assertFails("Value not valid - node 'D'", 0, () -> net.getNodeValue(d));
         }
     }

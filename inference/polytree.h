@@ -1,0 +1,76 @@
+// Exact belief updating on singly connected networks by Pearl's message
+// passing: causal (pi) messages flow from parents to children, diagnostic
+// (lambda) messages from children to parents. The whole network is used, with
+// no relevance reduction; the driver UpdateBeliefsPolytree (drivers.h) refuses
+// networks whose undirected skeleton has a loop.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/doubleMatrix.h"
+
+class ZUN_network;
+class ZUN_node;
+
+// A pi message from a parent, with the mark telling whether it was written.
+struct ZUN_polytreePiMessage {
+    std::vector<double> values;
+    bool sent = false;
+};
+
+// The propagation record of one node. A node with virtual evidence gets an
+// extra record without a network node: a child observed in its first outcome
+// whose table holds the likelihoods, so its lambda message carries them.
+struct ZUN_polytreeRecord {
+    ZUN_node* node = nullptr;  // null for a virtual-evidence record
+    const ZUN_doubleMatrix* table = nullptr;
+    ZUN_doubleMatrix ownedTable;  // the table of a virtual-evidence record
+    std::vector<std::vector<double>> lambdaFromChildren;  // in child order
+    std::vector<ZUN_polytreePiMessage> piFromParents;     // in parent order
+    std::vector<double> lambda;
+    std::vector<double> pi;
+    std::vector<double> belief;
+    std::vector<ZUN_polytreeRecord*> parents;
+    std::vector<ZUN_polytreeRecord*> children;
+    int outcomes = 0;
+    int evidence = -1;  // observed (or propagated) outcome, -1 when none
+    bool visited = false;
+    bool inTree = false;  // met by the walk that gathers the trees
+};
+
+// One polytree propagation over a singly connected network; lives for one
+// update.
+class ZUN_polytree {
+public:
+    explicit ZUN_polytree(ZUN_network& network);
+
+    // Builds the records, propagates every tree and, on success, marks every
+    // node's value valid. 0, or -3 when a record is missing from a neighbour's
+    // link list.
+    int Run();
+
+private:
+    void BuildRecords();
+    void LinkRecords();
+    void AddVirtualEvidenceRecord(ZUN_polytreeRecord& owner);
+    void InitialiseRecord(ZUN_polytreeRecord& record);
+
+    int Propagate(ZUN_polytreeRecord& record, const ZUN_polytreeRecord* from);
+    int UpdateFromBelow(ZUN_polytreeRecord& record, const ZUN_polytreeRecord& fromChild);
+    int PropagateTrees();
+    int RefreshOtherParents(ZUN_polytreeRecord& record, const ZUN_polytreeRecord* from);
+
+    int FirstUnsentParent(const ZUN_polytreeRecord& record) const;
+    void ComputePi(ZUN_polytreeRecord& record);
+    static void ComputeLambda(ZUN_polytreeRecord& record);
+    static void ComputeBelief(ZUN_polytreeRecord& record);
+    static void WriteBelief(ZUN_polytreeRecord& record);
+    int SendLambda(ZUN_polytreeRecord& record, int parentIndex);
+    static int SendPi(ZUN_polytreeRecord& record, int childIndex);
+    void MarkValuesValid();
+
+    ZUN_network& network_;
+    std::vector<std::unique_ptr<ZUN_polytreeRecord>> records_;  // topological order
+    std::vector<int> coordinates_;  // parent-configuration counter of the table walks
+};
