@@ -1,6 +1,7 @@
 // Helpers shared by the tests of the canonical definitions (noisy-MAX,
 // noisy-adder, CAST, DeMorgan): the computed CPT as a plain vector, parameter
-// matrices as rows, and element-wise comparisons with a tolerance.
+// matrices as rows, element-wise comparisons with a tolerance, and the small
+// networks the noisy kinds are tried on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include <vector>
 
 #include "core/doubleMatrix.h"
+#include "defs_test_util.h"
 #include "network/network.h"
 #include "network/node.h"
+#include "network/nodeDef.h"
 #include "network/nodeVal.h"
 #include "support/array_conversions.h"
 #include "support/joint_oracle.h"
@@ -20,6 +23,19 @@
 namespace canonical_test {
 
 using Rows = std::vector<std::vector<double>>;
+
+// A new node of the given kind; its handle.
+inline int AddNodeOf(ZUN_network& net, int kind, const char* id) {
+    const int h = net.AddNode(kind, id);
+    EXPECT_GE(h, 0);
+    return h;
+}
+
+// The node's definition as the class of its kind.
+template <class Definition>
+Definition& DefinitionOf(ZUN_network& net, int h) {
+    return dynamic_cast<Definition&>(*net.GetNode(h)->GetDefinition());
+}
 
 // The node's computed CPT, flat in storage order.
 inline std::vector<double> CptOf(ZUN_network& net, int h) {
@@ -71,6 +87,40 @@ inline void ExpectRowsNear(const Rows& expected, const Rows& actual) {
     }
 }
 
+// A CPT node A (3 outcomes), a CPT node B (2 outcomes) and a CPT node Y
+// (3 outcomes) with the parents A and B, in that order.
+struct CptFamily {
+    ZUN_network net;
+    int a = defs_test::AddCpt(net, "A", 3);
+    int b = defs_test::AddCpt(net, "B", 2);
+    int y = defs_test::AddCpt(net, "Y", 3);
+    CptFamily() {
+        EXPECT_EQ(0, net.AddArc(a, y));
+        EXPECT_EQ(0, net.AddArc(b, y));
+    }
+};
+
+// A CPT node A (3 outcomes) and a CPT node B (2 outcomes) feed the node Y
+// (3 outcomes) of the given kind, whose definition is Definition. Parameter
+// rows: A's block 0..2, B's block 3..4, leak 5.
+template <class Definition>
+struct NoisyTwoParents {
+    ZUN_network net;
+    int a = defs_test::AddCpt(net, "A", 3);
+    int b = defs_test::AddCpt(net, "B", 2);
+    int y = -1;
+    explicit NoisyTwoParents(int kind) {
+        y = net.AddNode(kind, "Y");
+        EXPECT_GE(y, 0);
+        EXPECT_EQ(0, Def().SetNumberOfOutcomes(3));
+        EXPECT_EQ(0, net.AddArc(a, y));
+        EXPECT_EQ(0, net.AddArc(b, y));
+    }
+    Definition& Def() { return DefinitionOf<Definition>(net, y); }
+    Rows Params() { return RowsOf(*static_cast<const Definition&>(Def()).GetTable()); }
+    std::vector<double> Cpt() { return velom_test::ValuesOf(*Def().GetDefinition()); }
+};
+
 // For each set of observations, on a copy of the network, the posteriors of
 // the listed nodes under the default solvers 0 and 11 match the oracle's.
 inline void ExpectPosteriorsMatchOracle(const ZUN_network& model, const velom_test::JointOracle& oracle,
@@ -80,15 +130,7 @@ inline void ExpectPosteriorsMatchOracle(const ZUN_network& model, const velom_te
         const velom_test::OracleEvidence evidence(observed);
         ZUN_network net(model);
         ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
-        const velom_test::OracleResult expected = oracle.Solve(evidence);
-        for (int algorithm : {0, 11}) {
-            SCOPED_TRACE("algorithm " + std::to_string(algorithm));
-            net.SetDefaultBNAlgorithm(algorithm);
-            ASSERT_EQ(0, net.UpdateBeliefs());
-            std::map<int, std::vector<double>> actual;
-            for (int h : nodes) actual[h] = velom_test::ValuesOf(*net.GetNode(h)->GetValue()->GetMatrix());
-            EXPECT_TRUE(velom_test::PosteriorsNear(expected.posteriors, actual, 1e-12));
-        }
+        ASSERT_NO_FATAL_FAILURE(defs_test::ExpectUpdatedPosteriors(net, oracle.Solve(evidence), nodes));
     }
 }
 

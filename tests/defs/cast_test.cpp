@@ -31,13 +31,9 @@ using velom_test::ValuesOf;
 
 namespace {
 
-int AddCast(ZUN_network& net, const char* id) {
-    const int h = net.AddNode(ZUN_CAST, id);
-    EXPECT_GE(h, 0);
-    return h;
-}
+int AddCast(ZUN_network& net, const char* id) { return canonical_test::AddNodeOf(net, ZUN_CAST, id); }
 
-ZUN_cast& Cast(ZUN_network& net, int h) { return dynamic_cast<ZUN_cast&>(*net.GetNode(h)->GetDefinition()); }
+ZUN_cast& Cast(ZUN_network& net, int h) { return canonical_test::DefinitionOf<ZUN_cast>(net, h); }
 
 // C with the parents A and B, in that order:
 // A: positive 0.6, negative -0.4; B: positive -0.5, negative 0.2; baseline 0.4.

@@ -15,9 +15,18 @@ using namespace defs_test;
 
 namespace {
 
-ZUN_decision& Decision(ZUN_network& net, int h) {
-    return dynamic_cast<ZUN_decision&>(*net.GetNode(h)->GetDefinition());
-}
+// The chance node P informs the decision D; the utility U depends on D and P.
+struct PolicyDiagram {
+    ZUN_network net;
+    int p = AddCpt(net, "P");
+    int d = net.AddNode(ZUN_LIST, "D");
+    int u = net.AddNode(ZUN_TABLE, "U");
+    PolicyDiagram() {
+        EXPECT_EQ(0, net.AddArc(p, d));
+        EXPECT_EQ(0, net.AddArc(d, u));
+        EXPECT_EQ(0, net.AddArc(p, u));
+    }
+};
 
 std::vector<int> ParentsOf(ZUN_network& net, int h) { return ToVector(net.GetNode(h)->GetParents()); }
 std::vector<int> ChildrenOf(ZUN_network& net, int h) { return ToVector(net.GetNode(h)->GetChildren()); }
@@ -154,13 +163,10 @@ TEST(Decision, TypeChangesToAndFromChanceNodes) {
 TEST(Decision, BeliefUpdateGoesToTheInfluenceDiagramSolvers) {
     // Algorithm 0 evaluates the policies (the stale indexing is replaced);
     // algorithm 1 is not in the engine yet and answers -51 with its message.
-    ZUN_network net;
-    const int p = AddCpt(net, "P");
-    const int d = net.AddNode(ZUN_LIST, "D");
-    const int u = net.AddNode(ZUN_TABLE, "U");
-    ASSERT_EQ(0, net.AddArc(p, d));
-    ASSERT_EQ(0, net.AddArc(d, u));
-    ASSERT_EQ(0, net.AddArc(p, u));
+    PolicyDiagram diagram;
+    ASSERT_FALSE(::testing::Test::HasFailure()) << "P, D and U not built";
+    ZUN_network& net = diagram.net;
+    const int p = diagram.p, d = diagram.d, u = diagram.u;
     ASSERT_EQ(0, net.GetNode(u)->GetValue()->AddIndexingParent(d));
     EXPECT_EQ((std::vector<int>{2, 1}), ToVector(net.GetNode(u)->GetValue()->GetMatrix()->GetSizes()));
     net.GetNode(p)->GetValue()->SetFlags(ZUN_VALUE_VALID);
@@ -188,14 +194,11 @@ TEST(Decision, BeliefUpdateGoesToTheInfluenceDiagramSolvers) {
 }
 
 TEST(Decision, DiagramSurvivesNetworkOperations) {
-    ZUN_network net;
+    PolicyDiagram diagram;
+    ASSERT_FALSE(::testing::Test::HasFailure()) << "P, D and U not built";
+    ZUN_network& net = diagram.net;
     net.EnableRelevance(true);
-    const int p = AddCpt(net, "P");
-    const int d = net.AddNode(ZUN_LIST, "D");
-    const int u = net.AddNode(ZUN_TABLE, "U");
-    ASSERT_EQ(0, net.AddArc(p, d));
-    ASSERT_EQ(0, net.AddArc(d, u));
-    ASSERT_EQ(0, net.AddArc(p, u));
+    const int p = diagram.p, d = diagram.d, u = diagram.u;
     ASSERT_EQ(0, Cpt(net, p).SetDefinition(std::vector<double>{0.3, 0.7}));
     ASSERT_EQ(0, net.GetNode(u)->GetDefinition()->SetDefinition(std::vector<double>{1, 2, 3, 4}));
     ASSERT_EQ(0, net.GetNode(d)->GetValue()->SetEvidence(1));

@@ -1,19 +1,24 @@
 // Small helpers shared by the definition and value tests: networks of CPT
-// nodes built call by call, and access to their tables as plain vectors.
+// nodes built call by call, access to their tables as plain vectors, and
+// belief updating checked against the enumeration oracle.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/doubleMatrix.h"
 #include "core/logger.h"
 #include "defs/cpt.h"
+#include "defs/decision.h"
 #include "defs/discreteValues.h"
 #include "network/network.h"
 #include "network/node.h"
+#include "network/nodeVal.h"
 #include "support/array_conversions.h"
+#include "support/joint_oracle.h"
 
 namespace defs_test {
 
@@ -30,6 +35,10 @@ inline int AddCpt(ZUN_network& net, const char* id, int outcomes = 2) {
 }
 
 inline ZUN_cpt& Cpt(ZUN_network& net, int h) { return dynamic_cast<ZUN_cpt&>(*net.GetNode(h)->GetDefinition()); }
+
+inline ZUN_decision& Decision(ZUN_network& net, int h) {
+    return dynamic_cast<ZUN_decision&>(*net.GetNode(h)->GetDefinition());
+}
 
 inline ZUN_beliefVector& Belief(ZUN_network& net, int h) {
     return dynamic_cast<ZUN_beliefVector&>(*net.GetNode(h)->GetValue());
@@ -48,6 +57,20 @@ inline std::vector<std::string> Ids(const ZUN_nodeDef& definition) {
 
 inline void SetTable(ZUN_network& net, int h, const std::vector<double>& values) {
     ASSERT_EQ(0, Cpt(net, h).SetDefinition(values));
+}
+
+// Under the default solvers 0 and 11 in turn, belief updating succeeds and
+// the listed nodes hold the expected posteriors.
+inline void ExpectUpdatedPosteriors(ZUN_network& net, const velom_test::OracleResult& expected,
+                                    const std::vector<int>& nodes) {
+    for (int algorithm : {0, 11}) {
+        SCOPED_TRACE("algorithm " + std::to_string(algorithm));
+        net.SetDefaultBNAlgorithm(algorithm);
+        ASSERT_EQ(0, net.UpdateBeliefs()) << net.Logger().GetLastErrorMessage();
+        std::map<int, std::vector<double>> actual;
+        for (int h : nodes) actual[h] = velom_test::ValuesOf(*net.GetNode(h)->GetValue()->GetMatrix());
+        EXPECT_TRUE(velom_test::PosteriorsNear(expected.posteriors, actual, 1e-12));
+    }
 }
 
 }  // namespace defs_test

@@ -26,15 +26,9 @@ using velom_test::ToVector;
 
 namespace {
 
-int AddDemorgan(ZUN_network& net, const char* id) {
-    const int h = net.AddNode(ZUN_DEMORGAN, id);
-    EXPECT_GE(h, 0);
-    return h;
-}
+int AddDemorgan(ZUN_network& net, const char* id) { return canonical_test::AddNodeOf(net, ZUN_DEMORGAN, id); }
 
-ZUN_demorgan& Demorgan(ZUN_network& net, int h) {
-    return dynamic_cast<ZUN_demorgan&>(*net.GetNode(h)->GetDefinition());
-}
+ZUN_demorgan& Demorgan(ZUN_network& net, int h) { return canonical_test::DefinitionOf<ZUN_demorgan>(net, h); }
 
 // D with the parents A (cause, 0.5), B (barrier, 0.4), C (requirement, 0.25),
 // in that order, and prior belief 0.1.

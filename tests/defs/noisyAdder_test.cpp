@@ -101,21 +101,8 @@ std::vector<double> Column(const std::vector<double>& cpt, int column, int n) {
 // A (3 outcomes) and B (2 outcomes) feed the noisy-adder node Y (3 outcomes).
 // Parameter rows: A's block 0..2, B's block 3..4, leak 5; by default A's row 2
 // and B's row 4 are the distinguished (fixed) ones.
-struct TwoParents {
-    ZUN_network net;
-    int a = -1, b = -1, y = -1;
-    TwoParents() {
-        a = defs_test::AddCpt(net, "A", 3);
-        b = defs_test::AddCpt(net, "B", 2);
-        y = net.AddNode(ZUN_NOISY_ADDER, "Y");
-        EXPECT_GE(y, 0);
-        EXPECT_EQ(0, Def().SetNumberOfOutcomes(3));
-        EXPECT_EQ(0, net.AddArc(a, y));
-        EXPECT_EQ(0, net.AddArc(b, y));
-    }
-    ZUN_noisyAdder& Def() { return dynamic_cast<ZUN_noisyAdder&>(*net.GetNode(y)->GetDefinition()); }
-    Rows Params() { return RowsOf(*static_cast<const ZUN_noisyAdder&>(Def()).GetTable()); }
-    std::vector<double> Cpt() { return ValuesOf(*Def().GetDefinition()); }
+struct TwoParents : canonical_test::NoisyTwoParents<ZUN_noisyAdder> {
+    TwoParents() : NoisyTwoParents(ZUN_NOISY_ADDER) {}
     std::vector<int> ParentSizes() {
         std::vector<int> sizes;
         for (int parent : net.GetNode(y)->GetParents()) sizes.push_back(net.GetNode(parent)->GetDefinition()->GetSize());
@@ -504,12 +491,10 @@ TEST(NoisyAdder, MakeUniformAndRandomizeLeaveDistinguishedRows) {
 }
 
 TEST(NoisyAdder, TypeChangesToAndFromCpt) {
-    ZUN_network net;
-    const int a = defs_test::AddCpt(net, "A", 3);
-    const int b = defs_test::AddCpt(net, "B", 2);
-    const int y = defs_test::AddCpt(net, "Y", 3);
-    ASSERT_EQ(0, net.AddArc(a, y));
-    ASSERT_EQ(0, net.AddArc(b, y));
+    canonical_test::CptFamily family;
+    ASSERT_FALSE(::testing::Test::HasFailure()) << "A, B and Y not built";
+    ZUN_network& net = family.net;
+    const int y = family.y;
     ASSERT_EQ(0, net.GetNode(y)->GetDefinition()->RenameOutcomes(std::vector<std::string>{"Lo", "Mid", "Hi"}));
     ZUN_random generator(2);
     ASSERT_EQ(0, net.GetNode(y)->GetDefinition()->Randomize(generator));

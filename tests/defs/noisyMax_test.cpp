@@ -86,21 +86,8 @@ std::vector<std::vector<int>> StrengthsOf(const ZUN_noisyMAX& definition, int pa
 
 // A (3 outcomes) and B (2 outcomes) feed the noisy-MAX node Y (3 outcomes).
 // Parameter rows: A's block 0..2 (row 2 fixed), B's block 3..4 (row 4 fixed), leak 5.
-struct TwoParents {
-    ZUN_network net;
-    int a = -1, b = -1, y = -1;
-    TwoParents() {
-        a = defs_test::AddCpt(net, "A", 3);
-        b = defs_test::AddCpt(net, "B", 2);
-        y = net.AddNode(ZUN_NOISY_MAX, "Y");
-        EXPECT_GE(y, 0);
-        EXPECT_EQ(0, Def().SetNumberOfOutcomes(3));
-        EXPECT_EQ(0, net.AddArc(a, y));
-        EXPECT_EQ(0, net.AddArc(b, y));
-    }
-    ZUN_noisyMAX& Def() { return dynamic_cast<ZUN_noisyMAX&>(*net.GetNode(y)->GetDefinition()); }
-    Rows Params() { return RowsOf(*static_cast<const ZUN_noisyMAX&>(Def()).GetTable()); }
-    std::vector<double> Cpt() { return ValuesOf(*Def().GetDefinition()); }
+struct TwoParents : canonical_test::NoisyTwoParents<ZUN_noisyMAX> {
+    TwoParents() : NoisyTwoParents(ZUN_NOISY_MAX) {}
     std::vector<double> Reference() { return ReferenceCpt(Params(), StrengthsOf(Def(), 2), 3); }
 };
 
@@ -520,12 +507,10 @@ TEST(NoisyMax, TypeChangeFitsTheCptAndBack) {
     ASSERT_EQ(0, source.Def().SetParameters(MatrixOf(kTwoParentRows)));
     const std::vector<double> target = ReferenceCpt(kTwoParentRows, {{0, 1, 2}, {0, 1}}, 3);
 
-    ZUN_network net;
-    const int a = defs_test::AddCpt(net, "A", 3);
-    const int b = defs_test::AddCpt(net, "B", 2);
-    const int y = defs_test::AddCpt(net, "Y", 3);
-    ASSERT_EQ(0, net.AddArc(a, y));
-    ASSERT_EQ(0, net.AddArc(b, y));
+    canonical_test::CptFamily family;
+    ASSERT_FALSE(::testing::Test::HasFailure()) << "A, B and Y not built";
+    ZUN_network& net = family.net;
+    const int y = family.y;
     defs_test::SetTable(net, y, target);
     ASSERT_EQ(0, net.GetNode(y)->ChangeType(ZUN_NOISY_MAX));
     auto& fitted = dynamic_cast<ZUN_noisyMAX&>(*net.GetNode(y)->GetDefinition());

@@ -348,15 +348,9 @@ TEST(TruthTableOracle, BeliefUpdatingWithDeterministicNodes) {
         ZUN_network net(model.net);
         ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
         const velom_test::OracleResult expected = oracle.Solve(evidence);
-        for (int algorithm : {0, 11}) {
-            SCOPED_TRACE(::testing::Message() << "algorithm " << algorithm << ", " << observed.size() << " findings");
-            net.SetDefaultBNAlgorithm(algorithm);
-            ASSERT_EQ(0, net.UpdateBeliefs()) << net.Logger().GetLastErrorMessage();
-            std::map<int, std::vector<double>> actual;
-            for (int h : {model.a, model.b, model.t, model.c, model.d})
-                actual[h] = velom_test::ValuesOf(*net.GetNode(h)->GetValue()->GetMatrix());
-            EXPECT_TRUE(velom_test::PosteriorsNear(expected.posteriors, actual, 1e-12));
-        }
+        SCOPED_TRACE(::testing::Message() << observed.size() << " findings");
+        ASSERT_NO_FATAL_FAILURE(
+            defs_test::ExpectUpdatedPosteriors(net, expected, {model.a, model.b, model.t, model.c, model.d}));
         double probability = -1.0;
         ASSERT_EQ(0, net.ProbEvidence(probability)) << net.Logger().GetLastErrorMessage();
         EXPECT_NEAR(expected.probabilityOfEvidence, probability, 1e-12);

@@ -24,10 +24,6 @@ void SetUtilities(ZUN_network& net, int h, const std::vector<double>& values) {
     ASSERT_EQ(0, Utility(net, h).SetDefinition(values));
 }
 
-ZUN_decision& Decision(ZUN_network& net, int h) {
-    return dynamic_cast<ZUN_decision&>(*net.GetNode(h)->GetDefinition());
-}
-
 ZUN_expectedUtility& Expected(ZUN_network& net, int h) {
     return dynamic_cast<ZUN_expectedUtility&>(*net.GetNode(h)->GetValue());
 }

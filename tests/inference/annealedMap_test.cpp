@@ -273,16 +273,9 @@ TEST(AnnealedMapTest, TuningSetsTheNumberOfVisits) {
 }
 
 TEST(AnnealedMapTest, NetworkValidatesTheTuningBlock) {
+    // A refused block leaves the defaults (checked with the network's other
+    // defaults in the network tests) in place.
     ZUN_network net;
-    const ZUN_annealedMapTuning defaults = net.GetAnnealedMapTuning();
-    EXPECT_EQ(0.8, defaults.speed);
-    EXPECT_EQ(0.001, defaults.Tmin);
-    EXPECT_EQ(0.99, defaults.Tinit);
-    EXPECT_EQ(0.1, defaults.kReheat);
-    EXPECT_EQ(1, defaults.numCycle);
-    EXPECT_EQ(10, defaults.iReheatSteps);
-    EXPECT_EQ(20, defaults.iStopSteps);
-
     auto refused = [&net](void (*change)(ZUN_annealedMapTuning&)) {
         ZUN_annealedMapTuning tuning;
         change(tuning);

@@ -27,6 +27,8 @@
 namespace {
 
 using jointree_test::BuildCptNetwork;
+using jointree_test::PoisonBeliefs;
+using jointree_test::RandomizeTables;
 using velom_test::OracleEvidence;
 using Tree = ZUN_cliqueTree;
 
@@ -46,55 +48,12 @@ std::vector<int> Variables(const Tree::Separator& separator) {
 
 std::vector<double> Items(const ZUN_doubleMatrix& m) { return {m.GetItems(), m.GetItems() + m.GetSize()}; }
 
-// Random rows (no zero entry) for every table of the network.
-void RandomizeTables(ZUN_network& net, std::uint64_t seed) {
-    velom_test::OracleRandom random(seed);
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-        const ZUN_doubleMatrix& table = *net.GetNode(h)->GetDefinition()->GetDefinition();
-        const int states = table.GetSizeOfDimension(table.GetNumberOfDimensions() - 1);
-        std::vector<double> values;
-        for (int row = 0; row < table.GetSize() / states; ++row) {
-            double sum = 0.0;
-            for (int s = 0; s < states; ++s) values.push_back(0.1 + random.Uniform()), sum += values.back();
-            for (int s = 0; s < states; ++s) values[values.size() - 1 - static_cast<std::size_t>(s)] /= sum;
-        }
-        ASSERT_EQ(0, net.GetNode(h)->GetDefinition()->SetDefinition(values));
-    }
-}
-
 const ZUN_doubleMatrix& Cpt(ZUN_network& net, int h) { return *net.GetNode(h)->GetDefinition()->GetDefinition(); }
-
-// Every unobserved node gets beliefs no algorithm would write and loses its valid flag.
-void PoisonBeliefs(ZUN_network& net) {
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-        ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
-        if (value.HasEvidenceOrPropagated()) continue;
-        value.GetMatrix()->SetSize(net.GetNode(h)->GetDefinition()->GetNumberOfOutcomes());
-        value.GetMatrix()->FillWith(-1.0);
-        value.Invalidate();
-    }
-}
 
 // Targets (every node when there are none) hold their posteriors; any other
 // node holds its posterior too when it is valid, else its poisoned beliefs.
-void ExpectPosteriors(ZUN_network& net, const velom_test::OracleResult& expected) {
-    std::vector<int> targets;
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
-        if (net.GetNode(h)->IsTarget()) targets.push_back(h);
-    for (const auto& entry : expected.posteriors) {
-        const int h = entry.first;
-        const ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
-        const ZUN_doubleMatrix& beliefs = *value.GetMatrix();
-        const bool wanted = targets.empty() || std::count(targets.begin(), targets.end(), h) > 0;
-        if (!wanted && !value.IsValueValid()) {
-            for (int s = 0; s < beliefs.GetSize(); ++s) EXPECT_EQ(-1.0, beliefs[s]) << "node " << h;
-            continue;
-        }
-        ASSERT_TRUE(value.IsValueValid()) << "node " << h;
-        ASSERT_EQ(static_cast<int>(entry.second.size()), beliefs.GetSize()) << "node " << h;
-        for (std::size_t s = 0; s < entry.second.size(); ++s)
-            EXPECT_NEAR(entry.second[s], beliefs[static_cast<int>(s)], kTolerance) << "node " << h << " state " << s;
-    }
+void ExpectPosteriors(const ZUN_network& net, const velom_test::OracleResult& expected) {
+    jointree_test::ExpectPosteriors(net, expected, jointree_test::Targets(net), kTolerance, false);
 }
 
 TEST(CliqueTreeDriver, RandomNetworksMatchEnumeration) {
@@ -506,27 +465,13 @@ TEST(CliqueTreePropagation, ForcedStateBecomesAPointMass) {
 }
 
 TEST(CliqueTreeDriver, ImpossibleEvidenceIsReported) {
-    // A has 4 states; B = 1 needs A in {0, 1}, C = 1 needs A in {2, 3}: each
-    // observation is possible alone but not both.
     ZUN_network net;
-    BuildCptNetwork(net, {4, 2, 2, 3}, {{}, {0}, {0}, {0}});
-    ASSERT_EQ(0, net.GetNode(1)->GetDefinition()->SetDefinition(std::vector<double>{0.5, 0.5, 0.3, 0.7, 1, 0, 1, 0}));
-    ASSERT_EQ(0, net.GetNode(2)->GetDefinition()->SetDefinition(std::vector<double>{1, 0, 1, 0, 0.4, 0.6, 0.2, 0.8}));
-    net.SetOptions(net.GetOptions() & ~ZUN_network::OPTION_CONSISTENCY);
-    ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
-    ASSERT_EQ(0, net.GetNode(2)->GetValue()->SetEvidence(1));
+    ASSERT_NO_FATAL_FAILURE(jointree_test::BuildImpossibleEvidence(net));
     PoisonBeliefs(net);
     net.Logger().Flush();
     net.SetDefaultBNAlgorithm(kCliqueTree);
     EXPECT_EQ(-43, net.UpdateBeliefs());
-    std::multiset<std::string> messages;
-    for (int i = 0; i < net.Logger().GetNumberOfErrors(); ++i) {
-        EXPECT_EQ(-43, net.Logger().GetErrorCode(i));
-        messages.insert(net.Logger().GetErrorMessage(i));
-    }
-    EXPECT_EQ((std::multiset<std::string>{"All potential entries are zeros for node n0",
-                                          "All potential entries are zeros for node n3"}),
-              messages);
+    EXPECT_EQ(jointree_test::ImpossibleEvidenceMessages(), jointree_test::LoggedErrors(net, -43));
     EXPECT_FALSE(net.GetNode(0)->GetValue()->IsValueValid());
     EXPECT_FALSE(net.GetNode(3)->GetValue()->IsValueValid());
 }
@@ -535,11 +480,7 @@ TEST(CliqueTreeDriver, TableBeyondIntIndexingGivesMinus42) {
     // Thirty 3-state roots pairwise married by observed children: eliminating
     // the roots needs a clique of 3^30 entries.
     ZUN_network big;
-    std::vector<int> states(30, 3);
-    std::vector<std::vector<int>> parents(30);
-    for (int a = 0; a < 30; ++a)
-        for (int b = a + 1; b < 30; ++b) states.push_back(2), parents.push_back({a, b});
-    BuildCptNetwork(big, states, parents);
+    jointree_test::BuildMarriedRoots(big);
     big.SetOptions(0);
     for (int h = 30; h < big.GetNumberOfNodes(); ++h) ASSERT_EQ(0, big.GetNode(h)->GetValue()->SetEvidence(0));
     big.SetTarget(0, true);

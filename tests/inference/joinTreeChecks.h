@@ -1,5 +1,6 @@
 // Helpers of the join-tree tests: building small CPT networks by structure,
-// and checking the invariants every join tree must meet.
+// randomising their tables, poisoning and checking beliefs against the
+// enumeration oracle, and checking the invariants every join tree must meet.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "core/logger.h"
 #include "inference/joinTree.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
+#include "network/nodeVal.h"
+#include "support/joint_oracle.h"
+#include "support/random_networks.h"
 
 namespace jointree_test {
 
@@ -33,6 +38,107 @@ inline std::vector<int> BuildCptNetwork(ZUN_network& net, const std::vector<int>
     for (std::size_t i = 0; i < parents.size(); ++i)
         for (int p : parents[i]) EXPECT_EQ(0, net.AddArc(handles[static_cast<std::size_t>(p)], handles[i]));
     return handles;
+}
+
+// Random rows (no zero entry) for every table of the network.
+inline void RandomizeTables(ZUN_network& net, std::uint64_t seed) {
+    velom_test::OracleRandom random(seed);
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+        const ZUN_doubleMatrix& table = *net.GetNode(h)->GetDefinition()->GetDefinition();
+        const int states = table.GetSizeOfDimension(table.GetNumberOfDimensions() - 1);
+        std::vector<double> values;
+        for (int row = 0; row < table.GetSize() / states; ++row) {
+            double sum = 0.0;
+            for (int s = 0; s < states; ++s) values.push_back(0.1 + random.Uniform()), sum += values.back();
+            for (int s = 0; s < states; ++s) values[values.size() - 1 - static_cast<std::size_t>(s)] /= sum;
+        }
+        ASSERT_EQ(0, net.GetNode(h)->GetDefinition()->SetDefinition(values));
+    }
+}
+
+// Thirty 3-state roots pairwise married by binary children (handles 30 on):
+// eliminating the roots needs a clique of 3^30 entries.
+inline void BuildMarriedRoots(ZUN_network& net) {
+    std::vector<int> states(30, 3);
+    std::vector<std::vector<int>> parents(30);
+    for (int a = 0; a < 30; ++a)
+        for (int b = a + 1; b < 30; ++b) states.push_back(2), parents.push_back({a, b});
+    BuildCptNetwork(net, states, parents);
+}
+
+// A has 4 states; B = 1 needs A in {0, 1}, C = 1 needs A in {2, 3}, so each
+// observation is possible alone (and forces nothing) but not both. Both are
+// set with the consistency check off; the logger is left as it is.
+inline void BuildImpossibleEvidence(ZUN_network& net) {
+    BuildCptNetwork(net, {4, 2, 2, 3}, {{}, {0}, {0}, {0}});
+    ASSERT_EQ(0, net.GetNode(1)->GetDefinition()->SetDefinition(std::vector<double>{0.5, 0.5, 0.3, 0.7, 1, 0, 1, 0}));
+    ASSERT_EQ(0, net.GetNode(2)->GetDefinition()->SetDefinition(std::vector<double>{1, 0, 1, 0, 0.4, 0.6, 0.2, 0.8}));
+    net.SetOptions(net.GetOptions() & ~ZUN_network::OPTION_CONSISTENCY);
+    ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
+    ASSERT_EQ(0, net.GetNode(2)->GetValue()->SetEvidence(1));
+}
+
+// The messages of the network impossible evidence makes a join tree log,
+// one for each clique whose potential is all zeros.
+inline std::multiset<std::string> ImpossibleEvidenceMessages() {
+    return {"All potential entries are zeros for node n0", "All potential entries are zeros for node n3"};
+}
+
+// The logged error messages, each of which must carry the given code.
+inline std::multiset<std::string> LoggedErrors(const ZUN_network& net, int code) {
+    std::multiset<std::string> messages;
+    for (int i = 0; i < net.Logger().GetNumberOfErrors(); ++i) {
+        EXPECT_EQ(code, net.Logger().GetErrorCode(i));
+        messages.insert(net.Logger().GetErrorMessage(i));
+    }
+    return messages;
+}
+
+inline std::vector<int> Targets(const ZUN_network& net) {
+    std::vector<int> targets;
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
+        if (net.GetNode(h)->IsTarget()) targets.push_back(h);
+    return targets;
+}
+
+// Every unobserved node gets beliefs no algorithm would write (-1
+// everywhere) and loses its valid flag.
+inline void PoisonBeliefs(ZUN_network& net) {
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+        ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
+        if (value.HasEvidenceOrPropagated()) continue;
+        value.GetMatrix()->SetSize(net.GetNode(h)->GetDefinition()->GetNumberOfOutcomes());
+        value.GetMatrix()->FillWith(-1.0);
+        value.Invalidate();
+    }
+}
+
+// Targets (every node when there are none) hold their posteriors within the
+// tolerance. Any other node either kept its poisoned beliefs or is valid and
+// holds its posterior too; with othersArePointMasses such a node must also
+// have been forced to a single state.
+inline void ExpectPosteriors(const ZUN_network& net, const velom_test::OracleResult& expected,
+                             const std::vector<int>& targets, double tolerance, bool othersArePointMasses) {
+    for (const auto& entry : expected.posteriors) {
+        const int h = entry.first;
+        const ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
+        const ZUN_doubleMatrix& beliefs = *value.GetMatrix();
+        const bool wanted = targets.empty() || std::count(targets.begin(), targets.end(), h) > 0;
+        if (!wanted && !value.IsValueValid()) {
+            for (int s = 0; s < beliefs.GetSize(); ++s) EXPECT_EQ(-1.0, beliefs[s]) << "node " << h;
+            continue;
+        }
+        ASSERT_TRUE(value.IsValueValid()) << "node " << h;
+        ASSERT_EQ(static_cast<int>(entry.second.size()), beliefs.GetSize()) << "node " << h;
+        int ones = 0;
+        for (std::size_t s = 0; s < entry.second.size(); ++s) {
+            EXPECT_NEAR(entry.second[s], beliefs[static_cast<int>(s)], tolerance) << "node " << h << " state " << s;
+            ones += beliefs[static_cast<int>(s)] == 1.0;
+        }
+        if (!wanted && othersArePointMasses) {
+            EXPECT_EQ(1, ones) << "node " << h << " is neither a target nor forced";
+        }
+    }
 }
 
 inline std::vector<int> Members(const ZUN_clique& c) { return {c.members, c.members + c.memberCount}; }

@@ -299,12 +299,7 @@ TEST(JoinTreeRun, ImpossibleEvidenceIsReported) {
     // A has 4 states; B = 1 needs A in {0, 1}, C = 1 needs A in {2, 3}, so
     // each observation is possible alone (and forces nothing) but not both.
     ZUN_network net;
-    BuildCptNetwork(net, {4, 2, 2, 3}, {{}, {0}, {0}, {0}});
-    ASSERT_EQ(0, net.GetNode(1)->GetDefinition()->SetDefinition(std::vector<double>{0.5, 0.5, 0.3, 0.7, 1, 0, 1, 0}));
-    ASSERT_EQ(0, net.GetNode(2)->GetDefinition()->SetDefinition(std::vector<double>{1, 0, 1, 0, 0.4, 0.6, 0.2, 0.8}));
-    net.SetOptions(net.GetOptions() & ~ZUN_network::OPTION_CONSISTENCY);
-    ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
-    ASSERT_EQ(0, net.GetNode(2)->GetValue()->SetEvidence(1));
+    ASSERT_NO_FATAL_FAILURE(jointree_test::BuildImpossibleEvidence(net));
     const std::vector<double> before = {0.125, 0.875};
     ZUN_doubleMatrix& aBeliefs = *net.GetNode(0)->GetValue()->GetMatrix();
     aBeliefs.SetSize(2);  // not even of the right size: nothing may touch it
@@ -315,14 +310,7 @@ TEST(JoinTreeRun, ImpossibleEvidenceIsReported) {
     SolveByJoinTrees(net, &zeros);
     EXPECT_EQ(2, zeros);
     ASSERT_EQ(2, net.Logger().GetNumberOfErrors());
-    std::multiset<std::string> messages;
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(-43, net.Logger().GetErrorCode(i));
-        messages.insert(net.Logger().GetErrorMessage(i));
-    }
-    EXPECT_EQ((std::multiset<std::string>{"All potential entries are zeros for node n0",
-                                          "All potential entries are zeros for node n3"}),
-              messages);
+    EXPECT_EQ(jointree_test::ImpossibleEvidenceMessages(), jointree_test::LoggedErrors(net, -43));
     ASSERT_EQ(2, aBeliefs.GetSize());  // left as they were
     EXPECT_EQ(before[0], aBeliefs[0]);
     EXPECT_EQ(before[1], aBeliefs[1]);
@@ -423,14 +411,7 @@ TEST(JoinTreeRun, MemoryExhaustionFailsTheRun) {
     // Thirty 3-state nodes pairwise married: one clique of 3^30 entries,
     // within the unlimited total but not within memory.
     ZUN_network net;
-    std::vector<int> states(30, 3);
-    std::vector<std::vector<int>> parents(30);
-    for (int a = 0; a < 30; ++a)
-        for (int b = a + 1; b < 30; ++b) {
-            states.push_back(2);
-            parents.push_back({a, b});
-        }
-    BuildCptNetwork(net, states, parents);
+    jointree_test::BuildMarriedRoots(net);
     ZUN_rnet rnet;
     ASSERT_EQ(0, rnet.Build(net, false, false));
     ZUN_jtModel model(&rnet, nullptr);

@@ -48,6 +48,19 @@ int AddCpt(ZUN_network& net, const char* id, int outcomes) {
     return h;
 }
 
+// Two-outcome CPT nodes named by ids, the arcs as (parent, child) positions
+// in that list, and the tables in the same order; the handles in that order.
+std::vector<int> BuildBinaryNetwork(ZUN_network& net, const std::vector<const char*>& ids,
+                                    const std::vector<std::pair<int, int>>& arcs,
+                                    const std::vector<std::vector<double>>& tables) {
+    std::vector<int> handles;
+    for (const char* id : ids) handles.push_back(AddCpt(net, id, 2));
+    for (const auto& arc : arcs)
+        EXPECT_EQ(0, net.AddArc(handles[static_cast<size_t>(arc.first)], handles[static_cast<size_t>(arc.second)]));
+    for (size_t i = 0; i < tables.size(); ++i) SetTable(net, handles[i], tables[i]);
+    return handles;
+}
+
 // Everything a refused or stopped operation must leave as it was.
 struct NetworkState {
     std::map<int, std::vector<int>> parents;
@@ -182,11 +195,9 @@ TEST(ArcReversal, TwoNodesHandWorked) {
     // P(A, B) = 0.27, 0.03 / 0.14, 0.56, so P(B) = [0.41, 0.59],
     // P(A | B0) = [0.27, 0.14] / 0.41, P(A | B1) = [0.03, 0.56] / 0.59.
     ZUN_network net;
-    const int a = AddCpt(net, "A", 2);
-    const int b = AddCpt(net, "B", 2);
-    ASSERT_EQ(0, net.AddArc(a, b));
-    SetTable(net, a, {0.3, 0.7});
-    SetTable(net, b, {0.9, 0.1, 0.2, 0.8});
+    const std::vector<int> h = BuildBinaryNetwork(net, {"A", "B"}, {{0, 1}}, {{0.3, 0.7}, {0.9, 0.1, 0.2, 0.8}});
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const int a = h[0], b = h[1];
     ASSERT_EQ(0, net.GetNode(b)->GetValue()->SetEvidence(1));
     ASSERT_EQ(0, net.SetTarget(a, true));
 
@@ -313,14 +324,10 @@ TEST(Marginalization, RootWithTwoChildrenHandWorked) {
     // P(X0) = 0.36 + 0.18 = 0.54; P(X0, Y0) = 0.072 + 0.108 = 0.18;
     // P(X1, Y0) = 0.008 + 0.252 = 0.26.
     ZUN_network net;
-    const int r = AddCpt(net, "R", 2);
-    const int x = AddCpt(net, "X", 2);
-    const int y = AddCpt(net, "Y", 2);
-    ASSERT_EQ(0, net.AddArc(r, x));
-    ASSERT_EQ(0, net.AddArc(r, y));
-    SetTable(net, r, {0.4, 0.6});
-    SetTable(net, x, {0.9, 0.1, 0.3, 0.7});
-    SetTable(net, y, {0.2, 0.8, 0.6, 0.4});
+    const std::vector<int> h = BuildBinaryNetwork(net, {"R", "X", "Y"}, {{0, 1}, {0, 2}},
+                                                  {{0.4, 0.6}, {0.9, 0.1, 0.3, 0.7}, {0.2, 0.8, 0.6, 0.4}});
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const int r = h[0], x = h[1], y = h[2];
     ASSERT_EQ(0, net.SetTarget(r, true));
     ASSERT_EQ(0, net.SetTarget(y, true));
 
@@ -428,14 +435,10 @@ TEST(Marginalization, AnImpossibleParentConfigurationStillKeepsTheJoint) {
     // A -> B -> C with P(A1) = 0: C's new column for A = 1 comes from an
     // update with impossible evidence, and weighs nothing in the joint.
     ZUN_network net;
-    const int a = AddCpt(net, "A", 2);
-    const int b = AddCpt(net, "B", 2);
-    const int c = AddCpt(net, "C", 2);
-    ASSERT_EQ(0, net.AddArc(a, b));
-    ASSERT_EQ(0, net.AddArc(b, c));
-    SetTable(net, a, {1.0, 0.0});
-    SetTable(net, b, {0.3, 0.7, 0.6, 0.4});
-    SetTable(net, c, {0.1, 0.9, 0.8, 0.2});
+    const std::vector<int> h = BuildBinaryNetwork(net, {"A", "B", "C"}, {{0, 1}, {1, 2}},
+                                                  {{1.0, 0.0}, {0.3, 0.7, 0.6, 0.4}, {0.1, 0.9, 0.8, 0.2}});
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    const int a = h[0], b = h[1], c = h[2];
     ASSERT_EQ(0, net.GetNode(c)->GetValue()->SetEvidence(0));
     const auto jointBefore = MarginalJoint(JointOracleFromNetwork(net), {a, c});
     ASSERT_EQ(0, net.MarginalizeNode(b));

@@ -2,9 +2,12 @@ package velom;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static velom.NetworkTest.CPT;
 import static velom.NetworkTest.assertFails;
+import static velom.NetworkTest.assertHandlesRefused;
+import static velom.NetworkTest.assertIdsRefused;
+import static velom.NetworkTest.chainOf;
 import static velom.NetworkTest.logSomething;
+import static velom.NetworkTest.networkOf;
 import static velom.NetworkTest.readNetwork;
 import static velom.NodeEditingTest.UTILITY;
 
@@ -23,11 +26,8 @@ class ArcsTest {
 
     @Test
     void parentsInArcOrderAndChildren() {
-        try (Network net = new Network()) {
-            int a = net.addNode(CPT, "A");
-            int b = net.addNode(CPT, "B");
-            int c = net.addNode(CPT, "Ñandú");
-            int d = net.addNode(CPT, "D");
+        try (Network net = networkOf("A", "B", "Ñandú", "D")) {
+            int a = 0, b = 1, c = 2, d = 3;
             net.addArc(c, d);
             net.addArc("A", "D");
             net.addArc(b, d);
@@ -60,13 +60,8 @@ class ArcsTest {
 
     @Test
     void refusedArcsCarryNoMessageOfEarlierCalls() {
-        try (Network net = new Network()) {
-            int a = net.addNode(CPT, "A");
-            int b = net.addNode(CPT, "B");
-            int c = net.addNode(CPT, "C");
-            net.addArc(a, b);
-            net.addArc(b, c);
-
+        try (Network net = chainOf("A", "B", "C")) {
+            int a = 0, b = 1, c = 2;
             logSomething(net);
             assertFails(CYCLE, -11, () -> net.addArc(c, a));
             logSomething(net);
@@ -123,10 +118,8 @@ class ArcsTest {
 
     @Test
     void deletingAnArcThatIsNotThere() {
-        try (Network net = new Network()) {
-            int a = net.addNode(CPT, "A");
-            int b = net.addNode(CPT, "B");
-            net.addNode(CPT, "C");
+        try (Network net = networkOf("A", "B", "C")) {
+            int a = 0, b = 1;
             net.addArc(a, b);
             assertFails(ABSENT, -2, () -> net.deleteArc(b, a));
             assertFails(ABSENT, -2, () -> net.deleteArc("A", "C"));
@@ -141,36 +134,18 @@ class ArcsTest {
 
     @Test
     void badNodesAreRefusedByEveryArcMethod() {
-        try (Network net = new Network()) {
-            int a = net.addNode(CPT, "A");
-            int gone = net.addNode(CPT, "Gone");
-            int c = net.addNode(CPT, "C");
+        try (Network net = networkOf("A", "Gone", "C")) {
+            int a = 0, gone = 1, c = 2;
             net.addArc(a, c);
             net.deleteNode(gone);
-            for (int bad : new int[] {-1, gone, 3}) {
-                String message = "Invalid node handle: " + bad;
-                assertFails(message, 0, () -> net.addArc(bad, a));
-                assertFails(message, 0, () -> net.addArc(a, bad));
-                assertFails(message, 0, () -> net.addArc(bad, -7));
-                assertFails(message, 0, () -> net.deleteArc(bad, c));
-                assertFails(message, 0, () -> net.deleteArc(a, bad));
-                assertFails(message, 0, () -> net.getParents(bad));
-                assertFails(message, 0, () -> net.getParentIds(bad));
-                assertFails(message, 0, () -> net.getChildren(bad));
-                assertFails(message, 0, () -> net.getChildIds(bad));
-            }
-            for (String bad : new String[] {null, "Gone"}) {
-                String message = bad == null ? "Invalid node identifier: null" : "Invalid node identifier: '" + bad + "'";
-                assertFails(message, 0, () -> net.addArc(bad, "A"));
-                assertFails(message, 0, () -> net.addArc("A", bad));
-                assertFails(message, 0, () -> net.addArc(bad, "Unknown"));
-                assertFails(message, 0, () -> net.deleteArc(bad, "C"));
-                assertFails(message, 0, () -> net.deleteArc("A", bad));
-                assertFails(message, 0, () -> net.getParents(bad));
-                assertFails(message, 0, () -> net.getParentIds(bad));
-                assertFails(message, 0, () -> net.getChildren(bad));
-                assertFails(message, 0, () -> net.getChildIds(bad));
-            }
+            assertHandlesRefused(new int[] {-1, gone, 3},
+                bad -> net.addArc(bad, a), bad -> net.addArc(a, bad), bad -> net.addArc(bad, -7),
+                bad -> net.deleteArc(bad, c), bad -> net.deleteArc(a, bad),
+                net::getParents, net::getParentIds, net::getChildren, net::getChildIds);
+            assertIdsRefused(new String[] {null, "Gone"},
+                bad -> net.addArc(bad, "A"), bad -> net.addArc("A", bad), bad -> net.addArc(bad, "Unknown"),
+                bad -> net.deleteArc(bad, "C"), bad -> net.deleteArc("A", bad),
+                net::getParents, net::getParentIds, net::getChildren, net::getChildIds);
             assertArrayEquals(new int[] {c}, net.getChildren(a));
             assertArrayEquals(new int[] {a}, net.getParents(c));
         }

@@ -37,6 +37,38 @@ class NetworkTest {
         return net;
     }
 
+    /** CPT nodes with these ids, each the parent of the next; their handles are 0, 1, ... in the order given. */
+    static Network chainOf(String... ids) {
+        Network net = networkOf(ids);
+        for (int child = 1; child < ids.length; child++) net.addArc(child - 1, child);
+        return net;
+    }
+
+    /** A call that names one node by its handle. */
+    interface HandleCall {
+        void run(int node) throws Throwable;
+    }
+
+    /** A call that names one node by its id. */
+    interface IdCall {
+        void run(String node) throws Throwable;
+    }
+
+    /** Every call fails with the message of a bad node handle, for each of these handles. */
+    static void assertHandlesRefused(int[] handles, HandleCall... calls) {
+        for (int handle : handles) {
+            for (HandleCall call : calls) assertFails("Invalid node handle: " + handle, 0, () -> call.run(handle));
+        }
+    }
+
+    /** Every call fails with the message of a bad node identifier, for each of these ids (null among them). */
+    static void assertIdsRefused(String[] ids, IdCall... calls) {
+        for (String id : ids) {
+            String message = id == null ? "Invalid node identifier: null" : "Invalid node identifier: '" + id + "'";
+            for (IdCall call : calls) assertFails(message, 0, () -> call.run(id));
+        }
+    }
+
     /** The network of the file holding these lines, written to the path given first. */
     static Network readNetwork(Path file, String... lines) throws IOException {
         Files.writeString(file, String.join("\n", lines) + "\n");

@@ -5,7 +5,11 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static velom.NetworkTest.CPT;
 import static velom.NetworkTest.assertFails;
+import static velom.NetworkTest.assertHandlesRefused;
+import static velom.NetworkTest.assertIdsRefused;
+import static velom.NetworkTest.chainOf;
 import static velom.NetworkTest.logSomething;
+import static velom.NetworkTest.networkOf;
 
 import org.junit.jupiter.api.Test;
 
@@ -19,10 +23,8 @@ class NodeEditingTest {
 
     @Test
     void typesAndChangeToThePresentType() {
-        try (Network net = new Network()) {
-            int a = net.addNode(CPT, "A");
-            int b = net.addNode(CPT, "B");
-            net.addArc(a, b);
+        try (Network net = chainOf("A", "B")) {
+            int a = 0, b = 1;
             String[] outcomes = net.getOutcomeIds(a);
             net.setEvidence(a, 1);
             assertEquals(CPT, net.getNodeType(a));
@@ -56,9 +58,8 @@ class NodeEditingTest {
     void descriptionsKeepTheirTextAndAreTheNodesOwn() {
         // One text beyond the Basic Multilingual Plane, and the empty text, which is not null.
         String[] texts = {"温度 x😀y\ttwo\nlines", ""};
-        try (Network net = new Network()) {
-            int a = net.addNode(CPT, "A");
-            int b = net.addNode(CPT, "B");
+        try (Network net = networkOf("A", "B")) {
+            int a = 0, b = 1;
             assertNull(net.getNodeDescription(a));
             assertNull(net.getNodeDescription("B"));
             for (String text : texts) {
@@ -83,11 +84,9 @@ class NodeEditingTest {
 
     @Test
     void marginalisationFailureCarriesTheWholeLog() {
-        try (Network net = new Network()) {
-            int a = net.addNode(CPT, "A");
-            int b = net.addNode(CPT, "B");
+        try (Network net = chainOf("A", "B")) {
+            int a = 0, b = 1;
             int u = net.addNode(UTILITY, "U");
-            net.addArc(a, b);
             net.addArc(b, u);
             net.setEvidence(a, 1);
             String head = "VELOM error -51 in function MarginalizeNode";
@@ -118,12 +117,8 @@ class NodeEditingTest {
 
     @Test
     void marginalisingTheMiddleOfAChainKeepsThePosterior() {
-        try (Network net = new Network()) {
-            int a = net.addNode(CPT, "A");
-            int b = net.addNode(CPT, "B");
-            int c = net.addNode(CPT, "C");
-            net.addArc(a, b);
-            net.addArc(b, c);
+        try (Network net = chainOf("A", "B", "C")) {
+            int a = 0, b = 1, c = 2;
             net.setNodeDefinition(a, new double[] {0.6, 0.4});
             net.setNodeDefinition(b, new double[] {0.5, 0.5, 0.1, 0.9});
             net.setNodeDefinition(c, new double[] {0.6, 0.4, 0.3, 0.7});
@@ -143,12 +138,8 @@ class NodeEditingTest {
 
     @Test
     void aReusedHandleIsANewNode() {
-        try (Network net = new Network()) {
-            int a = net.addNode(CPT, "A");
-            int b = net.addNode(CPT, "B");
-            int c = net.addNode(CPT, "C");
-            net.addArc(a, b);
-            net.addArc(b, c);
+        try (Network net = chainOf("A", "B", "C")) {
+            int a = 0, b = 1, c = 2;
             net.addArc(a, c);
             net.setNodeDescription(b, "old B");
             net.setNodeName(b, "Bee");
@@ -177,28 +168,16 @@ class NodeEditingTest {
 
     @Test
     void badNodesAreRefusedByEveryNodeMethod() {
-        try (Network net = new Network()) {
-            int a = net.addNode(CPT, "A");
-            int gone = net.addNode(CPT, "Gone");
-            net.addNode(CPT, "C");
+        try (Network net = networkOf("A", "Gone", "C")) {
+            int a = 0, gone = 1;
             net.deleteNode(gone);
-            for (int bad : new int[] {-1, gone, 3}) {
-                String message = "Invalid node handle: " + bad;
-                assertFails(message, 0, () -> net.getNodeType(bad));
-                // The handle is checked before the type and before the text.
-                assertFails(message, 0, () -> net.setNodeType(bad, 3));
-                assertFails(message, 0, () -> net.marginalizeNode(bad));
-                assertFails(message, 0, () -> net.getNodeDescription(bad));
-                assertFails(message, 0, () -> net.setNodeDescription(bad, null));
-            }
-            for (String bad : new String[] {null, "Gone"}) {
-                String message = bad == null ? "Invalid node identifier: null" : "Invalid node identifier: '" + bad + "'";
-                assertFails(message, 0, () -> net.getNodeType(bad));
-                assertFails(message, 0, () -> net.setNodeType(bad, CPT));
-                assertFails(message, 0, () -> net.marginalizeNode(bad));
-                assertFails(message, 0, () -> net.getNodeDescription(bad));
-                assertFails(message, 0, () -> net.setNodeDescription(bad, "x"));
-            }
+            // The handle is checked before the type and before the text.
+            assertHandlesRefused(new int[] {-1, gone, 3},
+                net::getNodeType, bad -> net.setNodeType(bad, 3), net::marginalizeNode,
+                net::getNodeDescription, bad -> net.setNodeDescription(bad, null));
+            assertIdsRefused(new String[] {null, "Gone"},
+                net::getNodeType, bad -> net.setNodeType(bad, CPT), net::marginalizeNode,
+                net::getNodeDescription, bad -> net.setNodeDescription(bad, "x"));
             assertEquals(2, net.getNodeCount());
             assertNull(net.getNodeDescription(a));
         }
