@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kNotSinglyConnected = -1;
 constexpr int kMissingLink = -3;
-constexpr double kTrivialLambdaTolerance = 1e-10;
 
 int IndexOfRecord(const std::vector<ZUN_polytreeRecord*>& list, const ZUN_polytreeRecord* record) {
     const auto found = std::find(list.begin(), list.end(), record);
@@ -32,11 +31,6 @@ std::vector<double> OneHot(int outcomes, int outcome) {
     std::vector<double> vector(static_cast<size_t>(outcomes), 0.0);
     vector[static_cast<size_t>(outcome)] = 1.0;
     return vector;
-}
-
-bool IsTrivialLambda(const std::vector<double>& lambda) {
-    return std::all_of(lambda.begin(), lambda.end(),
-                       [](double entry) { return std::fabs(entry - 1.0) <= kTrivialLambdaTolerance; });
 }
 
 // Moves the parent-configuration counter to the next row of a table whose
@@ -145,120 +139,86 @@ void ZUN_polytree::InitialiseRecord(ZUN_polytreeRecord& record) {
 }
 
 // Every tree starts at its first record in the topological order, a root.
+// Each link carries one message in each direction, computed once: a collect
+// pass from the leaves toward the root sends every record's message to the
+// record it was reached from, once all its other neighbours have sent theirs;
+// a distribute pass from the root then gives every record its beliefs and
+// sends its messages to the records reached from it. The whole propagation is
+// linear in the size of the tables.
 int ZUN_polytree::PropagateTrees() {
-    std::vector<ZUN_polytreeRecord*> stack;
     for (const auto& start : records_) {
         if (start->inTree) continue;
-        start->inTree = true;
-        stack.push_back(start.get());
-        while (!stack.empty()) {
-            const ZUN_polytreeRecord* current = stack.back();
-            stack.pop_back();
-            for (const auto* list : {&current->parents, &current->children})
-                for (ZUN_polytreeRecord* neighbour : *list)
-                    if (!neighbour->inTree) {
-                        neighbour->inTree = true;
-                        stack.push_back(neighbour);
-                    }
+        OrderTree(*start);
+        for (size_t k = treeOrder_.size(); k-- > 1;) {
+            const int status = SendToward(*treeOrder_[k], *reachedFrom_[k]);
+            if (status != 0) return status;
         }
-        const int status = Propagate(*start, nullptr);
-        if (status != 0) return status;
+        for (size_t k = 0; k < treeOrder_.size(); ++k) {
+            ZUN_polytreeRecord& record = *treeOrder_[k];
+            UpdateRecord(record);
+            const ZUN_polytreeRecord* from = reachedFrom_[k];
+            for (size_t j = record.parents.size(); j-- > 0;) {
+                if (record.parents[j] == from) continue;
+                const int status = SendLambda(record, static_cast<int>(j));
+                if (status != 0) return status;
+            }
+            for (size_t c = record.children.size(); c-- > 0;) {
+                if (record.children[c] == from) continue;
+                const int status = SendPi(record, static_cast<int>(c));
+                if (status != 0) return status;
+            }
+        }
     }
     return 0;
 }
 
-int ZUN_polytree::Propagate(ZUN_polytreeRecord& record, const ZUN_polytreeRecord* from) {
-    int unsent = FirstUnsentParent(record);
-    if (record.visited) return RefreshOtherParents(record, from);
-    while (unsent >= 0) {
-        if (Propagate(*record.parents[static_cast<size_t>(unsent)], &record) != 0) break;
-        unsent = FirstUnsentParent(record);
+// Depth-first walk over parent and child links from the tree's root; a
+// record's neighbours other than the one it was reached from come after it.
+void ZUN_polytree::OrderTree(ZUN_polytreeRecord& start) {
+    treeOrder_.clear();
+    reachedFrom_.clear();
+    walkStack_.clear();
+    start.inTree = true;
+    walkStack_.emplace_back(&start, nullptr);
+    while (!walkStack_.empty()) {
+        const auto [current, from] = walkStack_.back();
+        walkStack_.pop_back();
+        treeOrder_.push_back(current);
+        reachedFrom_.push_back(from);
+        for (const auto* list : {&current->parents, &current->children})
+            for (ZUN_polytreeRecord* neighbour : *list)
+                if (!neighbour->inTree) {
+                    neighbour->inTree = true;
+                    walkStack_.emplace_back(neighbour, current);
+                }
     }
-    const int parentCount = static_cast<int>(record.parents.size());
-    const int childCount = static_cast<int>(record.children.size());
+}
+
+// The message from a record to the neighbour it was reached from, once every
+// other neighbour's message has arrived: a lambda message to a parent, or a
+// pi message to a child (that child's own lambda message is still all 1.0).
+int ZUN_polytree::SendToward(ZUN_polytreeRecord& record, const ZUN_polytreeRecord& neighbour) {
+    const int parentIndex = IndexOfRecord(record.parents, &neighbour);
+    if (parentIndex >= 0) {
+        if (record.evidence < 0) ComputeLambda(record);
+        return SendLambda(record, parentIndex);
+    }
+    const int childIndex = IndexOfRecord(record.children, &neighbour);
+    if (childIndex < 0) return kMissingLink;
+    UpdateRecord(record);
+    return SendPi(record, childIndex);
+}
+
+// pi, lambda and the belief from the messages received; a record with
+// evidence keeps its one-hot vectors.
+void ZUN_polytree::UpdateRecord(ZUN_polytreeRecord& record) {
     if (record.evidence >= 0) {
         record.visited = true;
-        for (int j = parentCount - 1; j >= 0; --j) {
-            const int status = SendLambda(record, j);
-            if (status != 0) return status;
-        }
-        for (int c = childCount - 1; c >= 0; --c) {
-            const int status = SendPi(record, c);
-            if (status != 0) return status;
-        }
-        int status = 0;
-        for (int j = parentCount - 1; j >= 0; --j)
-            status = UpdateFromBelow(*record.parents[static_cast<size_t>(j)], record);
-        if (status != 0) return status;
-    } else {
-        ComputePi(record);
-        ComputeBelief(record);
-        for (int c = childCount - 1; c >= 0; --c) {
-            const int status = SendPi(record, c);
-            if (status != 0) return status;
-        }
-        if (!IsTrivialLambda(record.lambda)) {
-            const int status = RefreshOtherParents(record, from);
-            if (status != 0) return status;
-        }
+        return;
     }
-    int status = 0;
-    for (int c = childCount - 1; c >= 0; --c) {
-        ZUN_polytreeRecord* child = record.children[static_cast<size_t>(c)];
-        if (child != from) status = Propagate(*child, &record);
-    }
-    return status;
-}
-
-int ZUN_polytree::UpdateFromBelow(ZUN_polytreeRecord& record, const ZUN_polytreeRecord& fromChild) {
-    if (record.evidence >= 0) return 0;
+    ComputePi(record);
     ComputeLambda(record);
     ComputeBelief(record);
-    const int parentCount = static_cast<int>(record.parents.size());
-    const int childCount = static_cast<int>(record.children.size());
-    for (int j = parentCount - 1; j >= 0; --j) {
-        const int status = SendLambda(record, j);
-        if (status != 0) return status;
-    }
-    for (int c = childCount - 1; c >= 0; --c) {
-        if (record.children[static_cast<size_t>(c)] == &fromChild) continue;
-        const int status = SendPi(record, c);
-        if (status != 0) return status;
-    }
-    int status = 0;
-    for (int j = parentCount - 1; j >= 0; --j)
-        status = UpdateFromBelow(*record.parents[static_cast<size_t>(j)], record);
-    if (status != 0) return status;
-    for (int c = childCount - 1; c >= 0; --c) {
-        ZUN_polytreeRecord* child = record.children[static_cast<size_t>(c)];
-        if (child != &fromChild) status = Propagate(*child, &record);
-    }
-    return status;
-}
-
-// A record that holds findings from below and is reached again sends fresh
-// lambda messages to its parents other than the one it came from, which
-// depend on that parent's new pi message, and updates those parents from
-// below, so that no parent keeps beliefs computed from a stale message.
-int ZUN_polytree::RefreshOtherParents(ZUN_polytreeRecord& record, const ZUN_polytreeRecord* from) {
-    const int parentCount = static_cast<int>(record.parents.size());
-    for (int j = parentCount - 1; j >= 0; --j) {
-        if (record.parents[static_cast<size_t>(j)] == from) continue;
-        const int status = SendLambda(record, j);
-        if (status != 0) return status;
-    }
-    int status = 0;
-    for (int j = parentCount - 1; j >= 0; --j) {
-        ZUN_polytreeRecord* parent = record.parents[static_cast<size_t>(j)];
-        if (parent != from) status = UpdateFromBelow(*parent, record);
-    }
-    return status;
-}
-
-int ZUN_polytree::FirstUnsentParent(const ZUN_polytreeRecord& record) const {
-    for (size_t j = 0; j < record.piFromParents.size(); ++j)
-        if (!record.piFromParents[j].sent) return static_cast<int>(j);
-    return -1;
 }
 
 // pi[x] = sum over the parent configurations u of P(x | u) times the product
@@ -346,7 +306,6 @@ int ZUN_polytree::SendPi(ZUN_polytreeRecord& record, int childIndex) {
     const std::vector<double>& lambda = record.lambdaFromChildren[static_cast<size_t>(childIndex)];
     for (size_t x = 0; x < message.values.size(); ++x)
         message.values[x] = lambda[x] == 0.0 ? 0.0 : record.belief[x] / lambda[x];
-    message.sent = true;
     return 0;
 }
 

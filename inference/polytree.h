@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/doubleMatrix.h"
@@ -13,10 +14,9 @@
 class ZUN_network;
 class ZUN_node;
 
-// A pi message from a parent, with the mark telling whether it was written.
+// A pi message from a parent.
 struct ZUN_polytreePiMessage {
     std::vector<double> values;
-    bool sent = false;
 };
 
 // The propagation record of one node. A node with virtual evidence gets an
@@ -56,12 +56,11 @@ private:
     void AddVirtualEvidenceRecord(ZUN_polytreeRecord& owner);
     void InitialiseRecord(ZUN_polytreeRecord& record);
 
-    int Propagate(ZUN_polytreeRecord& record, const ZUN_polytreeRecord* from);
-    int UpdateFromBelow(ZUN_polytreeRecord& record, const ZUN_polytreeRecord& fromChild);
     int PropagateTrees();
-    int RefreshOtherParents(ZUN_polytreeRecord& record, const ZUN_polytreeRecord* from);
+    void OrderTree(ZUN_polytreeRecord& start);
+    int SendToward(ZUN_polytreeRecord& record, const ZUN_polytreeRecord& neighbour);
+    void UpdateRecord(ZUN_polytreeRecord& record);
 
-    int FirstUnsentParent(const ZUN_polytreeRecord& record) const;
     void ComputePi(ZUN_polytreeRecord& record);
     static void ComputeLambda(ZUN_polytreeRecord& record);
     static void ComputeBelief(ZUN_polytreeRecord& record);
@@ -73,4 +72,9 @@ private:
     ZUN_network& network_;
     std::vector<std::unique_ptr<ZUN_polytreeRecord>> records_;  // topological order
     std::vector<int> coordinates_;  // parent-configuration counter of the table walks
+    // The records of the tree being propagated in depth-first order from its
+    // root, each with the record it was reached from (null for the root).
+    std::vector<ZUN_polytreeRecord*> treeOrder_;
+    std::vector<const ZUN_polytreeRecord*> reachedFrom_;
+    std::vector<std::pair<ZUN_polytreeRecord*, const ZUN_polytreeRecord*>> walkStack_;
 };
