@@ -1,6 +1,6 @@
-// Helpers shared by the join-tree benchmarks: building the trees of a set of
-// component models, measuring their sizes, reporting them as counters, and
-// the streaming pass a full propagation is compared with.
+// Helpers shared by the benchmarks: building the trees of a set of component
+// models, measuring their sizes, reporting them as counters, the streaming
+// pass a full propagation is compared with, and seeded random networks.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -77,6 +77,24 @@ inline void StreamingPass(std::vector<double>& out, const std::vector<double>& i
     benchmark::ClobberMemory();
 }
 
+// Gives every listed node a seeded random table: each row drawn from
+// [0.05, 1) and normalised, so no entry is zero.
+inline void FillRandomTables(ZUN_network& net, const std::vector<int>& handles, std::mt19937& random) {
+    std::uniform_real_distribution<double> uniform(0.05, 1.0);
+    for (int h : handles) {
+        ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
+        const ZUN_doubleMatrix& table = *definition.GetDefinition();
+        const int states = table.GetSizeOfDimension(table.GetNumberOfDimensions() - 1);
+        std::vector<double> values(static_cast<std::size_t>(table.GetSize()));
+        for (std::size_t row = 0; row < values.size(); row += static_cast<std::size_t>(states)) {
+            double sum = 0.0;
+            for (int s = 0; s < states; ++s) sum += values[row + static_cast<std::size_t>(s)] = uniform(random);
+            for (int s = 0; s < states; ++s) values[row + static_cast<std::size_t>(s)] /= sum;
+        }
+        definition.SetDefinition(values);
+    }
+}
+
 constexpr int kRandomParentWindow = 14;
 
 // Seeded random network: node i takes up to 3 parents among the
@@ -96,19 +114,7 @@ inline std::vector<int> BuildRandomNetwork(ZUN_network& net, int nodeCount, std:
         for (int k = 0; k < wanted; ++k)
             net.AddArc(handles[static_cast<std::size_t>(window[static_cast<std::size_t>(k)])], h);
     }
-    std::uniform_real_distribution<double> uniform(0.05, 1.0);
-    for (int h : handles) {
-        ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
-        const ZUN_doubleMatrix& table = *definition.GetDefinition();
-        const int states = table.GetSizeOfDimension(table.GetNumberOfDimensions() - 1);
-        std::vector<double> values(static_cast<std::size_t>(table.GetSize()));
-        for (std::size_t row = 0; row < values.size(); row += static_cast<std::size_t>(states)) {
-            double sum = 0.0;
-            for (int s = 0; s < states; ++s) sum += values[row + static_cast<std::size_t>(s)] = uniform(random);
-            for (int s = 0; s < states; ++s) values[row + static_cast<std::size_t>(s)] /= sum;
-        }
-        definition.SetDefinition(values);
-    }
+    FillRandomTables(net, handles, random);
     return handles;
 }
 

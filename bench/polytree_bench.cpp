@@ -48,19 +48,7 @@ void BuildRandomPolytree(ZUN_network& net, int nodeCount, std::mt19937& random) 
             ++parentCounts.back();
         }
     }
-    std::uniform_real_distribution<double> uniform(0.05, 1.0);
-    for (int h : handles) {
-        ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
-        const ZUN_doubleMatrix& table = *definition.GetDefinition();
-        const int states = table.GetSizeOfDimension(table.GetNumberOfDimensions() - 1);
-        std::vector<double> values(static_cast<std::size_t>(table.GetSize()));
-        for (std::size_t row = 0; row < values.size(); row += static_cast<std::size_t>(states)) {
-            double sum = 0.0;
-            for (int s = 0; s < states; ++s) sum += values[row + static_cast<std::size_t>(s)] = uniform(random);
-            for (int s = 0; s < states; ++s) values[row + static_cast<std::size_t>(s)] /= sum;
-        }
-        definition.SetDefinition(values);
-    }
+    bench_support::FillRandomTables(net, handles, random);
 }
 
 struct Workload {

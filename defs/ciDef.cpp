@@ -47,9 +47,7 @@ void ZUN_ciDef::ShapeUniformParameters(int rows) {
 }
 
 int ZUN_ciDef::SumOfParentOutcomeCounts() const {
-    const ZUN_network* network = GetNetwork();
-    // A definition made for a handle that is no node yet has no parents.
-    if (network == nullptr || network->GetNode(GetHandle()) == nullptr) return 0;
+    if (!IsNodeOfNetwork()) return 0;
     int sum = 0;
     for (int parent : GetParents()) sum += GetNodeDefinition(parent)->GetSize();
     return sum;

@@ -29,8 +29,7 @@ std::unique_ptr<ZUN_nodeDef> ZUN_cpt::Clone(ZUN_network* target) const {
 void ZUN_cpt::UniformOrTableDistribution() {
     const int own = GetNumberOfOutcomes();
     ZUN_intArray sizes;
-    const ZUN_network* network = GetNetwork();
-    if (network != nullptr && network->GetNode(GetHandle()) != nullptr) {
+    if (IsNodeOfNetwork()) {
         for (int parent : GetParents()) sizes.Add(GetNodeDefinition(parent)->GetSize());
     }
     sizes.Add(own);

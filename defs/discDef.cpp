@@ -12,15 +12,6 @@ namespace {
 
 constexpr int kNotApplicable = -51;
 
-// A copy of the array with value inserted before entry pos.
-void InsertIntoArray(ZUN_doubleArray& array, int pos, double value) {
-    ZUN_doubleArray result(array.GetSize() + 1);
-    for (int i = 0; i < pos; ++i) result[i] = array[i];
-    result[pos] = value;
-    for (int i = pos; i < array.GetSize(); ++i) result[i + 1] = array[i];
-    swap(array, result);
-}
-
 }  // namespace
 
 ZUN_discDef::ZUN_discDef(ZUN_network* network, int handle, const ZUN_idArray& outcomeIds)
@@ -42,16 +33,18 @@ ZUN_discDef::ZUN_discDef(const ZUN_discDef& other, ZUN_network* target)
     if (other.info_) info_ = std::make_unique<ZUN_outcomeInfoBlock>(*other.info_);
 }
 
-ZUN_discDef::~ZUN_discDef() {
-    info_.reset();
-    values_.reset();
-}
+ZUN_discDef::~ZUN_discDef() = default;
 
 ZUN_idArray ZUN_discDef::MakeDefaultIds(const char* prefix) {
     ZUN_idArray ids;
     ids.AddNumbered(prefix, 0);
     ids.AddNumbered(prefix, 1);
     return ids;
+}
+
+bool ZUN_discDef::IsNodeOfNetwork() const {
+    const ZUN_network* network = GetNetwork();
+    return network != nullptr && network->GetNode(GetHandle()) != nullptr;
 }
 
 std::unique_ptr<ZUN_nodeVal> ZUN_discDef::CreateValue() const {
@@ -130,9 +123,9 @@ int ZUN_discDef::InsertOutcome(int pos, const char* id) {
         // Splits interval pos at its midpoint; appending splits the last one.
         ZUN_doubleArray& bounds = *values_;
         const int k = pos < oldCount ? pos + 1 : oldCount;
-        InsertIntoArray(bounds, k, (bounds[k - 1] + bounds[k]) * 0.5);
+        InsertEntry(bounds, k, (bounds[k - 1] + bounds[k]) * 0.5);
     } else if (hadPointValues) {
-        InsertIntoArray(*values_, pos, 0.0);
+        InsertEntry(*values_, pos, 0.0);
     }
 
     int status = OnOutcomeInserted(pos);

@@ -113,6 +113,17 @@ public:
 
 protected:
     ZUN_idArray& OutcomeIds() { return outcomeIds_; }
+    // Whether the handle already names a node of the network; a definition
+    // made for a node under construction has no parents yet.
+    bool IsNodeOfNetwork() const;
+    // Entry pos of the array (0 <= pos <= size) becomes value, later entries
+    // moving up one place.
+    template <typename Array, typename Value>
+    static void InsertEntry(Array& array, int pos, Value value) {
+        array.Add(value);
+        for (int i = array.GetSize() - 1; i > pos; --i) array[i] = array[i - 1];
+        array[pos] = value;
+    }
 
 private:
     bool IsValidOutcome(int i) const { return i >= 0 && i < GetNumberOfOutcomes(); }

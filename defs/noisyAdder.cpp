@@ -15,8 +15,7 @@ ZUN_noisyAdder::ZUN_noisyAdder(ZUN_network* network, int handle) : ZUN_ciDef(net
 
 ZUN_noisyAdder::ZUN_noisyAdder(const ZUN_nodeDefParts& parts) : ZUN_ciDef(parts) {
     distinguishedState_ = GetNumberOfOutcomes() - 1;
-    const ZUN_network* network = GetNetwork();
-    if (network != nullptr && network->GetNode(GetHandle()) != nullptr) {
+    if (IsNodeOfNetwork()) {
         for (int parent : GetParents()) {
             parentStates_.Add(GetNodeDefinition(parent)->GetSize() - 1);
             weights_.Add(1.0);

@@ -15,6 +15,13 @@ namespace {
 // Rows differing from 1 by more than this do not sum to 1.
 constexpr double kSumTolerance = 5e-6;
 
+// The strengths of a parent as it joins: outcome k stands for its row k.
+ZUN_intArray IdentityStrengths(int parentOutcomes) {
+    ZUN_intArray identity;
+    identity.SetIdentity(parentOutcomes);
+    return identity;
+}
+
 // p becomes its cumulative form from the end: Q[j] = max(0, p[j] + Q[j + 1]).
 void MakeCumulative(double* row, int n) {
     for (int j = n - 2; j >= 0; --j) row[j] = std::max(0.0, row[j] + row[j + 1]);
@@ -66,13 +73,8 @@ bool IsUnitRowAtLast(const double* row, int n) {
 ZUN_noisyMAX::ZUN_noisyMAX(ZUN_network* network, int handle) : ZUN_ciDef(network, handle) {}
 
 ZUN_noisyMAX::ZUN_noisyMAX(const ZUN_nodeDefParts& parts) : ZUN_ciDef(parts) {
-    const ZUN_network* network = GetNetwork();
-    if (network != nullptr && network->GetNode(GetHandle()) != nullptr) {
-        for (int parent : GetParents()) {
-            ZUN_intArray identity;
-            identity.SetIdentity(GetNodeDefinition(parent)->GetSize());
-            strengths_.push_back(identity);
-        }
+    if (IsNodeOfNetwork()) {
+        for (int parent : GetParents()) strengths_.push_back(IdentityStrengths(GetNodeDefinition(parent)->GetSize()));
     }
     ImposeFixedParameters();
     if (parts.GetTable() != nullptr) FitToCpt(*parts.GetTable(), 1.0 / GetNumberOfOutcomes(), 0.0001);
@@ -186,9 +188,7 @@ int ZUN_noisyMAX::ComputeCpt() {
 int ZUN_noisyMAX::AddParent(int parent) {
     const int status = ZUN_ciDef::AddParent(parent);
     if (status != 0) return status;
-    ZUN_intArray identity;
-    identity.SetIdentity(GetNodeDefinition(parent)->GetSize());
-    strengths_.push_back(identity);
+    strengths_.push_back(IdentityStrengths(GetNodeDefinition(parent)->GetSize()));
     return 0;
 }
 

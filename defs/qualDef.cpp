@@ -2,9 +2,6 @@
 // laid out column by column from the derived class's cell probabilities.
 #include "defs/qualDef.h"
 
-#include "network/network.h"
-#include "network/node.h"
-
 namespace {
 
 ZUN_idArray MakeTrueFalseIds() {
@@ -34,11 +31,7 @@ bool ZUN_qualDef::CanBuildFromParts(const ZUN_nodeDefParts& parts) {
     return parts.GetOutcomeIds() == nullptr || parts.GetOutcomeIds()->GetSize() == 2;
 }
 
-int ZUN_qualDef::CurrentParentCount() const {
-    const ZUN_network* network = GetNetwork();
-    if (network == nullptr || network->GetNode(GetHandle()) == nullptr) return 0;
-    return GetParents().GetSize();
-}
+int ZUN_qualDef::CurrentParentCount() const { return IsNodeOfNetwork() ? GetParents().GetSize() : 0; }
 
 int ZUN_qualDef::OnParentChanged(int parent) {
     const int position = FindParentPosition(parent);

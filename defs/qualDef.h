@@ -47,12 +47,4 @@ public:
 protected:
     // Parent count of the node, 0 while the handle is not a node of the network.
     int CurrentParentCount() const;
-    // Entry pos of the array (0 <= pos <= size) becomes value, later entries
-    // moving up one place.
-    template <typename Array, typename Value>
-    static void InsertEntry(Array& array, int pos, Value value) {
-        array.Add(value);
-        for (int i = array.GetSize() - 1; i > pos; --i) array[i] = array[i - 1];
-        array[pos] = value;
-    }
 };

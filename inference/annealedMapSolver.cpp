@@ -21,6 +21,8 @@ constexpr double kImprovementFactor = 1.00001;
 // The proposal draw is kept inside the open interval (0, 1).
 constexpr double kSmallestDraw = 1e-11;
 constexpr double kLargestDraw = 0.99999999999;
+// The specific heat is taken in units where the Boltzmann constant is 1.
+constexpr double kBoltzmannConstant = 1.0;
 
 // Updates the network with h as its only target. The status of the update is
 // not used: the beliefs read afterwards are whatever it left.
@@ -167,7 +169,7 @@ double ZUN_annealedMapSolver::SpecificHeat(double temperature) const {
     // Boltzmann weights exp(-E / kT) of the energies E = best - score,
     // shifted by the smallest energy so that they cannot all underflow; the
     // shift cancels in the normalisation.
-    const double kT = boltzmannConstant_ * temperature;
+    const double kT = kBoltzmannConstant * temperature;
     double lowest = bestScore_ - scoreHistory_.front();
     for (const double score : scoreHistory_) lowest = std::min(lowest, bestScore_ - score);
     double weightSum = 0.0;
@@ -189,34 +191,27 @@ int ZUN_annealedMapSolver::Solve(ZUN_network& network, const std::vector<int>& s
                                  const std::vector<std::pair<int, int>>& evidence, const ZUN_annealedMapTuning& tuning,
                                  std::vector<int>& bestOutcomes, double& firstScore, double& secondScore) {
     random_.Seed(seed_);
-    speed_ = tuning.speed;
-    Tinit_ = tuning.Tinit;
-    numCycle_ = tuning.numCycle;
-    iReheatSteps_ = tuning.iReheatSteps;
-    iStopSteps_ = tuning.iStopSteps;
-    kReheat_ = tuning.kReheat;
-    boltzmannConstant_ = 1.0;
     bestHeat_ = 0.0;
-    bestHeatTemperature_ = Tinit_;
+    bestHeatTemperature_ = tuning.Tinit;
 
     const int count = static_cast<int>(searchNodes.size());
     states_.SetSize(count);
     std::fill(states_.Items(), states_.Items() + count, 0);
     beliefs_.assign(searchNodes.size(), std::vector<double>());
     scoreHistory_.clear();
-    scoreHistory_.reserve(searchNodes.size() * static_cast<size_t>(std::max(numCycle_, 1)));
+    scoreHistory_.reserve(searchNodes.size() * static_cast<size_t>(std::max(tuning.numCycle, 1)));
 
     secondScore = ApplyEvidence(network, evidence);
     GreedyStart(network, searchNodes);
 
-    double temperature = Tinit_;
+    double temperature = tuning.Tinit;
     int reheatCounter = 0;
     int stopCounter = 0;
     do {
         scoreHistory_.clear();
         improved_ = false;
         const double exponent = 1.0 / temperature - 1.0;
-        for (int cycle = 0; cycle < numCycle_; ++cycle)
+        for (int cycle = 0; cycle < tuning.numCycle; ++cycle)
             for (int i = 0; i < count; ++i) Visit(network, searchNodes, i, exponent);
 
         if (improved_) {
@@ -231,13 +226,13 @@ int ZUN_annealedMapSolver::Solve(ZUN_network& network, const std::vector<int>& s
             bestHeat_ = heat;
             bestHeatTemperature_ = temperature;
         }
-        temperature *= speed_;
-        if (reheatCounter >= iReheatSteps_) {
-            temperature = (1.0 - bestScore_) * kReheat_ + bestHeatTemperature_;
+        temperature *= tuning.speed;
+        if (reheatCounter >= tuning.iReheatSteps) {
+            temperature = (1.0 - bestScore_) * tuning.kReheat + bestHeatTemperature_;
             reheatCounter = 0;
-            if (temperature >= 1.0) temperature = Tinit_;
+            if (temperature >= 1.0) temperature = tuning.Tinit;
         }
-    } while (stopCounter <= iStopSteps_);
+    } while (stopCounter <= tuning.iStopSteps);
 
     firstScore = bestScore_;
     bestOutcomes.assign(bestStates_.Items(), bestStates_.Items() + bestStates_.GetSize());

@@ -58,13 +58,6 @@ private:
 
     double bestScore_ = 0.0;
     ZUN_intArray bestStates_;
-    double speed_ = 0.0;
-    double Tinit_ = 0.0;
-    int numCycle_ = 0;
-    int iReheatSteps_ = 0;
-    int iStopSteps_ = 0;
-    double kReheat_ = 0.0;
-    double boltzmannConstant_ = 1.0;
     std::vector<double> scoreHistory_;
     double bestHeat_ = 0.0;
     double bestHeatTemperature_ = 0.0;

@@ -42,6 +42,16 @@ void AdvanceCoordinates(std::vector<int>& coordinates, const std::vector<ZUN_pol
     }
 }
 
+// The product of the parents' pi messages at the parent configuration in
+// coordinates, leaving out the parent at index skipped (none when it is out
+// of range).
+double ParentWeight(const ZUN_polytreeRecord& record, const std::vector<int>& coordinates, size_t skipped) {
+    double weight = 1.0;
+    for (size_t k = 0; k < coordinates.size(); ++k)
+        if (k != skipped) weight *= record.piFromParents[k].values[static_cast<size_t>(coordinates[k])];
+    return weight;
+}
+
 }  // namespace
 
 ZUN_polytree::ZUN_polytree(ZUN_network& network) : network_(network) {}
@@ -234,9 +244,7 @@ void ZUN_polytree::ComputePi(ZUN_polytreeRecord& record) {
     const double* row = record.table->GetItems();
     const int rows = record.table->GetSize() / record.outcomes;
     for (int r = 0; r < rows; ++r, row += n) {
-        double weight = 1.0;
-        for (size_t k = 0; k < coordinates_.size(); ++k)
-            weight *= record.piFromParents[k].values[static_cast<size_t>(coordinates_[k])];
+        const double weight = ParentWeight(record, coordinates_, coordinates_.size());
         if (weight != 0.0)
             for (size_t x = 0; x < n; ++x) record.pi[x] += weight * row[x];
         AdvanceCoordinates(coordinates_, record.parents);
@@ -283,9 +291,7 @@ int ZUN_polytree::SendLambda(ZUN_polytreeRecord& record, int parentIndex) {
     const double* row = record.table->GetItems();
     const int rows = record.table->GetSize() / record.outcomes;
     for (int r = 0; r < rows; ++r, row += n) {
-        double weight = 1.0;
-        for (size_t k = 0; k < coordinates_.size(); ++k)
-            if (k != target) weight *= record.piFromParents[k].values[static_cast<size_t>(coordinates_[k])];
+        const double weight = ParentWeight(record, coordinates_, target);
         if (weight != 0.0) {
             double expected = 0.0;
             for (size_t x = 0; x < n; ++x) expected += record.lambda[x] * row[x];

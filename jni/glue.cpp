@@ -26,10 +26,22 @@ std::string BuildMessage(const char* operation, int status, const char* detail) 
     return message;
 }
 
-bool IsAscii(const char* text) {
-    for (const char* p = text; *p != '\0'; ++p)
-        if (static_cast<unsigned char>(*p) >= 0x80) return false;
-    return true;
+// Throws a new velom.VELOMException with the message and code, unless an
+// exception is pending already; a failure on the way leaves its own exception
+// pending. A logged message may echo bytes of a file that are not UTF-8, and
+// ThrowNew would read modified UTF-8: the message is built from UTF-16, bytes
+// that are not UTF-8 carried over as U+FFFD rather than losing the exception.
+void ThrowNewVelomException(JNIEnv* env, const char* text, jint code) {
+    if (env->ExceptionCheck()) return;
+    const LocalRef<jclass> type(env, env->FindClass(kExceptionClass));
+    if (type.get() == nullptr) return;
+    const jmethodID constructor = env->GetMethodID(type.get(), "<init>", "(Ljava/lang/String;I)V");
+    if (constructor == nullptr) return;
+    const LocalRef<jstring> message(env, NewJavaStringLenient(env, text));
+    if (message.get() == nullptr) return;
+    const LocalRef<jobject> exception(env, env->NewObject(type.get(), constructor, message.get(), code));
+    if (exception.get() == nullptr) return;
+    env->Throw(static_cast<jthrowable>(exception.get()));
 }
 
 }  // namespace
@@ -58,40 +70,11 @@ void ThrowVelomExceptionWithLog(JNIEnv*, const char* operation, int status, cons
 }
 
 void ThrowJavaVelomException(JNIEnv* env, const velom_exception& error) {
-    if (env->ExceptionCheck()) return;
-    const LocalRef<jclass> type(env, env->FindClass(kExceptionClass));
-    if (type.get() == nullptr) return;
-    const jmethodID constructor = env->GetMethodID(type.get(), "<init>", "(Ljava/lang/String;I)V");
-    if (constructor == nullptr) return;
-    // A logged message may echo bytes of a file that are not UTF-8; those are
-    // carried over as U+FFFD rather than losing the exception.
-    const LocalRef<jstring> message(env, NewJavaStringLenient(env, error.what()));
-    if (message.get() == nullptr) return;
-    const LocalRef<jobject> exception(
-        env, env->NewObject(type.get(), constructor, message.get(), static_cast<jint>(error.status)));
-    if (exception.get() == nullptr) return;
-    env->Throw(static_cast<jthrowable>(exception.get()));
+    ThrowNewVelomException(env, error.what(), static_cast<jint>(error.status));
 }
 
-void ThrowJavaStdException(JNIEnv* env, const std::exception& error) {
-    if (env->ExceptionCheck()) return;
-    const LocalRef<jclass> type(env, env->FindClass(kExceptionClass));
-    if (type.get() == nullptr) return;
-    const char* text = error.what();
-    if (IsAscii(text)) {
-        env->ThrowNew(type.get(), text);
-        return;
-    }
-    // ThrowNew reads modified UTF-8, which differs from UTF-8 outside the
-    // Basic Multilingual Plane: build the message string from UTF-16 instead.
-    const jmethodID constructor = env->GetMethodID(type.get(), "<init>", "(Ljava/lang/String;)V");
-    if (constructor == nullptr) return;
-    const LocalRef<jstring> message(env, NewJavaStringLenient(env, text));
-    if (message.get() == nullptr) return;
-    const LocalRef<jobject> exception(env, env->NewObject(type.get(), constructor, message.get()));
-    if (exception.get() == nullptr) return;
-    env->Throw(static_cast<jthrowable>(exception.get()));
-}
+// Errors found by the binding itself carry the code 0.
+void ThrowJavaStdException(JNIEnv* env, const std::exception& error) { ThrowNewVelomException(env, error.what(), 0); }
 
 void SetNativePointerField(jfieldID field) { nativePointerField = field; }
 

@@ -41,7 +41,7 @@ public:
 [[noreturn]] void ThrowVelomExceptionWithLog(JNIEnv* env, const char* operation, int status, const ZUN_logger& log);
 
 // Raise velom.VELOMException in Java: with message and status, or with the
-// message alone. Nothing is raised over an exception already pending.
+// message alone (code 0). Nothing is raised over an exception already pending.
 void ThrowJavaVelomException(JNIEnv* env, const velom_exception& error);
 void ThrowJavaStdException(JNIEnv* env, const std::exception& error);
 

@@ -131,9 +131,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setDiscretizationSampleCount(JNIEnv* e
 }
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isOutlierRejectionEnabled(JNIEnv* env, jobject self) {
-    return RunEntryPoint(env, jboolean{JNI_FALSE}, [&]() -> jboolean {
-        return GetJavaNetwork(env, self).IsOutlierRejectionEnabled() ? JNI_TRUE : JNI_FALSE;
-    });
+    return RunEntryPoint(env, jboolean{JNI_FALSE},
+                         [&] { return ToJavaBoolean(GetJavaNetwork(env, self).IsOutlierRejectionEnabled()); });
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setOutlierRejectionEnabled(JNIEnv* env, jobject self, jboolean on) {
@@ -141,9 +140,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setOutlierRejectionEnabled(JNIEnv* env
 }
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isZeroAvoidanceEnabled(JNIEnv* env, jobject self) {
-    return RunEntryPoint(env, jboolean{JNI_FALSE}, [&]() -> jboolean {
-        return GetJavaNetwork(env, self).IsZeroAvoidanceEnabled() ? JNI_TRUE : JNI_FALSE;
-    });
+    return RunEntryPoint(env, jboolean{JNI_FALSE},
+                         [&] { return ToJavaBoolean(GetJavaNetwork(env, self).IsZeroAvoidanceEnabled()); });
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setZeroAvoidanceEnabled(JNIEnv* env, jobject self, jboolean on) {
@@ -151,9 +149,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setZeroAvoidanceEnabled(JNIEnv* env, j
 }
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisyDecompositionEnabled(JNIEnv* env, jobject self) {
-    return RunEntryPoint(env, jboolean{JNI_FALSE}, [&]() -> jboolean {
-        return GetJavaNetwork(env, self).IsNoisyDecompEnabled() ? JNI_TRUE : JNI_FALSE;
-    });
+    return RunEntryPoint(env, jboolean{JNI_FALSE},
+                         [&] { return ToJavaBoolean(GetJavaNetwork(env, self).IsNoisyDecompEnabled()); });
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setNoisyDecompositionEnabled(JNIEnv* env, jobject self, jboolean on) {

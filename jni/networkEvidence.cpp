@@ -63,7 +63,7 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_isTarget__I(JNIEnv* env, jobject s
     return RunEntryPoint(env, jboolean{JNI_FALSE}, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateNodeHandle(network, node);
-        return network.IsTarget(node) != 0 ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE};
+        return ToJavaBoolean(network.IsTarget(node) != 0);
     });
 }
 
@@ -170,7 +170,7 @@ template <typename Test>
 jboolean TestValueFlags(JNIEnv* env, jobject self, jint node, Test&& test) {
     return RunEntryPoint(env, jboolean{JNI_FALSE}, [&] {
         const ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
-        return test(*record.GetValue()) ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE};
+        return ToJavaBoolean(test(*record.GetValue()));
     });
 }
 
@@ -234,7 +234,7 @@ JNIEXPORT void JNICALL Java_velom_Network_clearAllEvidence(JNIEnv* env, jobject 
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isControlled__I(JNIEnv* env, jobject self, jint node) {
     return RunEntryPoint(env, jboolean{JNI_FALSE}, [&] {
-        return IsControlledValue(GetBeliefVectorValue(env, self, node)) ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE};
+        return ToJavaBoolean(IsControlledValue(GetBeliefVectorValue(env, self, node)));
     });
 }
 

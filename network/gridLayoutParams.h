@@ -15,9 +15,8 @@ struct ZUN_gridLayoutParams {
 
     // swapAxes 0, spacing 30, fixedSize 0, width 0.
     void SetDefaults() {
-        swapAxes = 0;
-        spacing = 30;
-        fixedSize = 0;
-        width = 0;
+        const int keptHeight = height;
+        *this = ZUN_gridLayoutParams();
+        height = keptHeight;
     }
 };
