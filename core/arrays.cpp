@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/status.h"
+
 bool IsPermutation(const int* values, int n) {
     if (n < 1) return true;
     std::vector<bool> seen(static_cast<size_t>(n), false);
@@ -38,7 +40,7 @@ namespace {
 // Gathers: result[i] = source[order[i]], built aside and swapped in.
 template <typename Array>
 int GatherInto(Array& array, const int* order, int n) {
-    if (n != array.GetSize() || !IsPermutation(order, n)) return -2;
+    if (n != array.GetSize() || !IsPermutation(order, n)) return ZUN_OUT_OF_RANGE;
     Array result(n);
     for (int i = 0; i < n; ++i) result[i] = array[order[i]];
     swap(array, result);
@@ -64,7 +66,7 @@ int NextCoordinates(ZUN_intArray& coords, const ZUN_intArray& sizes) {
             return 0;
         }
     }
-    return -2;
+    return ZUN_OUT_OF_RANGE;
 }
 
 int PreviousCoordinates(ZUN_intArray& coords, const ZUN_intArray& sizes) {
@@ -75,7 +77,7 @@ int PreviousCoordinates(ZUN_intArray& coords, const ZUN_intArray& sizes) {
             return 0;
         }
     }
-    return -2;
+    return ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_smulThrowOnOverflow(int a, int b) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/matrixLayout.h"
+#include "core/status.h"
 
 ZUN_doubleMatrix::ZUN_doubleMatrix(const ZUN_intArray& sizes) {
     for (int size : sizes)
@@ -19,9 +20,9 @@ void ZUN_doubleMatrix::Adopt(ZUN_intArray& sizes, ZUN_intArray& strides, ZUN_dou
 }
 
 int ZUN_doubleMatrix::Setup(const int* sizes, int count) {
-    if (count < 0) return -2;
+    if (count < 0) return ZUN_OUT_OF_RANGE;
     for (int i = 0; i < count; ++i)
-        if (sizes[i] < 1) return -2;
+        if (sizes[i] < 1) return ZUN_OUT_OF_RANGE;
     if (count == 0) {
         CleanUp();
         return 0;
@@ -43,14 +44,14 @@ void ZUN_doubleMatrix::CleanUp() {
 }
 
 int ZUN_doubleMatrix::SetSize(int n) {
-    if (n < 1) return -2;
+    if (n < 1) return ZUN_OUT_OF_RANGE;
     if (GetNumberOfDimensions() == 1) return ResizeDimension(0, n);
     CleanUp();
     return AddDimension(n);
 }
 
 int ZUN_doubleMatrix::ResizeDimension(int dimension, int newSize) {
-    if (dimension < 0 || dimension >= GetNumberOfDimensions() || newSize < 1) return -2;
+    if (dimension < 0 || dimension >= GetNumberOfDimensions() || newSize < 1) return ZUN_OUT_OF_RANGE;
     if (sizes_[dimension] == newSize) return 0;
     ZUN_intArray newSizes(sizes_);
     newSizes[dimension] = newSize;
@@ -86,7 +87,7 @@ int ZUN_doubleMatrix::CoordinatesToIndex(const int* const* coordinatePointers) c
 }
 
 int ZUN_doubleMatrix::IndexToCoordinates(int index, ZUN_intArray& coordinates) const {
-    if (index < 0 || index >= GetSize()) return -2;
+    if (index < 0 || index >= GetSize()) return ZUN_OUT_OF_RANGE;
     const int dimensions = GetNumberOfDimensions();
     coordinates.SetSize(dimensions);
     int remaining = index;
@@ -101,7 +102,7 @@ int ZUN_doubleMatrix::IndexToCoordinates(int index, ZUN_intArray& coordinates) c
 // ---- element-wise arithmetic ----------------------------------------------
 
 int ZUN_doubleMatrix::Sum(const ZUN_doubleMatrix& a, const ZUN_doubleMatrix& b) {
-    if (!CompatibleWith(a) || !CompatibleWith(b)) return -2;
+    if (!CompatibleWith(a) || !CompatibleWith(b)) return ZUN_OUT_OF_RANGE;
     double* out = values_.Items();
     const double* x = a.values_.Items();
     const double* y = b.values_.Items();
@@ -110,7 +111,7 @@ int ZUN_doubleMatrix::Sum(const ZUN_doubleMatrix& a, const ZUN_doubleMatrix& b) 
 }
 
 int ZUN_doubleMatrix::Difference(const ZUN_doubleMatrix& a, const ZUN_doubleMatrix& b) {
-    if (!CompatibleWith(a) || !CompatibleWith(b)) return -2;
+    if (!CompatibleWith(a) || !CompatibleWith(b)) return ZUN_OUT_OF_RANGE;
     double* out = values_.Items();
     const double* x = a.values_.Items();
     const double* y = b.values_.Items();
@@ -119,7 +120,7 @@ int ZUN_doubleMatrix::Difference(const ZUN_doubleMatrix& a, const ZUN_doubleMatr
 }
 
 int ZUN_doubleMatrix::Add(const ZUN_doubleMatrix& other) {
-    if (!CompatibleWith(other)) return -2;
+    if (!CompatibleWith(other)) return ZUN_OUT_OF_RANGE;
     double* out = values_.Items();
     const double* x = other.values_.Items();
     for (int i = 0, n = GetSize(); i < n; ++i) out[i] += x[i];
@@ -141,7 +142,7 @@ int ZUN_doubleMatrix::AddScalar(double addend) {
 int ZUN_doubleMatrix::MultiplyByStateWeights(const ZUN_doubleArray& weights) {
     const int runLength = LastSize();
     if (runLength == 0) return 0;
-    if (weights.GetSize() < runLength) return -2;
+    if (weights.GetSize() < runLength) return ZUN_OUT_OF_RANGE;
     const double* w = weights.Items();
     double* run = values_.Items();
     for (int r = 0, runs = RunCount(); r < runs; ++r, run += runLength)
@@ -158,20 +159,20 @@ int ZUN_doubleMatrix::FillWith(double value) {
 // ---- copying -----------------------------------------------------------------
 
 int ZUN_doubleMatrix::CopyValues(const ZUN_doubleMatrix& other) {
-    if (!CompatibleWith(other)) return -4;
+    if (!CompatibleWith(other)) return ZUN_INVALID_VALUE;
     if (&other != this && GetSize() > 0)
         std::memcpy(values_.Items(), other.values_.Items(), sizeof(double) * static_cast<size_t>(GetSize()));
     return 0;
 }
 
 int ZUN_doubleMatrix::SetData(const ZUN_doubleArray& data) {
-    if (data.GetSize() != GetSize()) return -4;
+    if (data.GetSize() != GetSize()) return ZUN_INVALID_VALUE;
     if (GetSize() > 0) std::memmove(values_.Items(), data.Items(), sizeof(double) * static_cast<size_t>(GetSize()));
     return 0;
 }
 
 int ZUN_doubleMatrix::SetData(const std::vector<double>& data) {
-    if (data.size() != static_cast<size_t>(GetSize())) return -4;
+    if (data.size() != static_cast<size_t>(GetSize())) return ZUN_INVALID_VALUE;
     if (GetSize() > 0) std::memcpy(values_.Items(), data.data(), sizeof(double) * data.size());
     return 0;
 }
@@ -181,9 +182,9 @@ void ZUN_doubleMatrix::CopyDataTo(double* out) const {
 }
 
 int ZUN_doubleMatrix::CopyRange(const ZUN_doubleMatrix& source, int firstSource, int firstTarget, int count) {
-    if (count < 0) return -3;
-    if (firstSource < 0 || static_cast<std::int64_t>(firstSource) + count > source.GetSize()) return -2;
-    if (firstTarget < 0 || static_cast<std::int64_t>(firstTarget) + count > GetSize()) return -2;
+    if (count < 0) return ZUN_NO_ITEM;
+    if (firstSource < 0 || static_cast<std::int64_t>(firstSource) + count > source.GetSize()) return ZUN_OUT_OF_RANGE;
+    if (firstTarget < 0 || static_cast<std::int64_t>(firstTarget) + count > GetSize()) return ZUN_OUT_OF_RANGE;
     if (count > 0)
         std::memmove(values_.Items() + firstTarget, source.values_.Items() + firstSource,
                      sizeof(double) * static_cast<size_t>(count));
@@ -193,19 +194,19 @@ int ZUN_doubleMatrix::CopyRange(const ZUN_doubleMatrix& source, int firstSource,
 int ZUN_doubleMatrix::CopyRows(const ZUN_doubleMatrix& source, int firstSourceRun, int firstTargetRun,
                                int runCount) {
     const int runLength = LastSize();
-    if (source.LastSize() != runLength) return -19;
+    if (source.LastSize() != runLength) return ZUN_WRONG_NUM_STATES;
     // Run numbers times the run length, in 64 bits so that no product can wrap.
     std::int64_t count = runCount;
     ZUN_ptrDiffMulThrowOnOverflow(count, runLength);
-    if (count < 0) return -3;
+    if (count < 0) return ZUN_NO_ITEM;
     std::int64_t sourceStart = firstSourceRun;
     ZUN_ptrDiffMulThrowOnOverflow(sourceStart, runLength);
     std::int64_t sourceEnd = static_cast<std::int64_t>(runCount) + firstSourceRun;
     ZUN_ptrDiffMulThrowOnOverflow(sourceEnd, runLength);
-    if (sourceStart < 0 || sourceEnd > source.GetSize()) return -2;
+    if (sourceStart < 0 || sourceEnd > source.GetSize()) return ZUN_OUT_OF_RANGE;
     std::int64_t targetStart = firstTargetRun;
     ZUN_ptrDiffMulThrowOnOverflow(targetStart, runLength);
-    if (targetStart < 0 || targetStart + count > GetSize()) return -2;
+    if (targetStart < 0 || targetStart + count > GetSize()) return ZUN_OUT_OF_RANGE;
     if (count > 0)
         std::memmove(values_.Items() + targetStart, source.values_.Items() + sourceStart,
                      sizeof(double) * static_cast<size_t>(count));
@@ -213,7 +214,7 @@ int ZUN_doubleMatrix::CopyRows(const ZUN_doubleMatrix& source, int firstSourceRu
 }
 
 int ZUN_doubleMatrix::SetColumnToUnit(int run, int state) {
-    if (run < 0 || run >= RunCount()) return -2;
+    if (run < 0 || run >= RunCount()) return ZUN_OUT_OF_RANGE;
     const int runLength = LastSize();
     double* values = values_.Items() + static_cast<std::int64_t>(run) * runLength;
     for (int j = 0; j < runLength; ++j) values[j] = j == state ? 1.0 : 0.0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/random.h"
+#include "core/status.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ constexpr double kSqrtTwoOverPi = 0.7978845608028654;
 }  // namespace
 
 int FindInterval(const double* bounds, int count, double value) {
-    if (count < 2) return -3;
-    if (value < bounds[0] || value > bounds[count - 1]) return -2;
+    if (count < 2) return ZUN_NO_ITEM;
+    if (value < bounds[0] || value > bounds[count - 1]) return ZUN_OUT_OF_RANGE;
     const int last = count - 2;
     for (int i = 0; i < last; ++i) {
         const double lowerBound = bounds[i];

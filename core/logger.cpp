@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/status.h"
 #include "core/textRoutines.h"
 
 namespace {
@@ -12,12 +13,24 @@ struct CodeText {
 };
 
 constexpr CodeText kCodeTexts[] = {
-    {-1, "GENERAL ERROR"},        {-2, "OUT OF RANGE"},         {-3, "NO ITEM"},
-    {-4, "INVALID VALUE"},        {-5, "NO USEFUL SAMPLES"},    {-19, "WRONG NUM STATES"},
-    {-30, "ILLEGAL IDENTIFIER"},  {-32, "DUPLICATED IDENTIFIER"}, {-42, "OUT OF MEMORY"},
-    {-51, "WRONG NODE TYPE"},     {-100, "FILE READ ERROR"},    {-101, "FILE WRITE ERROR"},
-    {-102, "END OF FILE"},        {-103, "FILE I/O FAILED"},    {-111, "NO MORE TOKENS"},
-    {-126, "LEXICAL ERROR"},      {-127, "SYNTAX ERROR"},       {-128, "UNEXPECTED EOF"},
+    {ZUN_GENERAL_ERROR, "GENERAL ERROR"},
+    {ZUN_OUT_OF_RANGE, "OUT OF RANGE"},
+    {ZUN_NO_ITEM, "NO ITEM"},
+    {ZUN_INVALID_VALUE, "INVALID VALUE"},
+    {ZUN_NO_USEFUL_SAMPLES, "NO USEFUL SAMPLES"},
+    {ZUN_WRONG_NUM_STATES, "WRONG NUM STATES"},
+    {ZUN_ILLEGAL_IDENTIFIER, "ILLEGAL IDENTIFIER"},
+    {ZUN_DUPLICATED_IDENTIFIER, "DUPLICATED IDENTIFIER"},
+    {ZUN_OUT_OF_MEMORY, "OUT OF MEMORY"},
+    {ZUN_WRONG_NODE_TYPE, "WRONG NODE TYPE"},
+    {ZUN_FILE_READ_ERROR, "FILE READ ERROR"},
+    {ZUN_FILE_WRITE_ERROR, "FILE WRITE ERROR"},
+    {ZUN_END_OF_FILE, "END OF FILE"},
+    {ZUN_FILE_IO_FAILED, "FILE I/O FAILED"},
+    {ZUN_NO_MORE_TOKENS, "NO MORE TOKENS"},
+    {ZUN_LEXICAL_ERROR, "LEXICAL ERROR"},
+    {ZUN_SYNTAX_ERROR, "SYNTAX ERROR"},
+    {ZUN_UNEXPECTED_EOF, "UNEXPECTED EOF"},
 };
 
 const char* FixedTextOf(int code) {
@@ -161,7 +174,7 @@ int ZUN_logger::RedirectToFile(const char* path, const char* format) {
         return 0;
     }
     std::FILE* file = OpenFile(path, "at");
-    if (file == nullptr) return -103;
+    if (file == nullptr) return ZUN_FILE_IO_FAILED;
     InstallOwned(std::make_unique<ZUN_loggerFileRedirect>(file, format, true));
     return 0;
 }
@@ -183,7 +196,7 @@ void ZUN_logger::SetRedirect(ZUN_loggerRedirect* redirect) {
 ZUN_logger* ZUN_errorH() {
     static ZUN_logger* const log = [] {
         static ZUN_logger instance;
-        instance.LogError(-1, "ZUN_errorH is obsolete, use ZUN_network::Logger instead", nullptr);
+        instance.LogError(ZUN_GENERAL_ERROR, "ZUN_errorH is obsolete, use ZUN_network::Logger instead", nullptr);
         return &instance;
     }();
     return log;

@@ -2,6 +2,8 @@
 // dimensions, last dimension fastest.
 #include "core/doubleMatrix.h"
 
+#include "core/status.h"
+
 ZUN_matrixCursor::ZUN_matrixCursor(const ZUN_doubleMatrix& matrix) {
     const int dimensions = matrix.GetNumberOfDimensions();
     coordinates_.SetSize(dimensions);
@@ -39,7 +41,7 @@ int ZUN_matrixCursor::SetCoordinatesIndex(const ZUN_doubleMatrix& matrix) {
     index_ = 0;
     for (int i = 0; i < coordinates_.GetSize(); ++i)
         if (!locked_[i]) coordinates_[i] = 0;
-    return -2;
+    return ZUN_OUT_OF_RANGE;
 }
 
 namespace {
@@ -68,7 +70,7 @@ int ZUN_matrixCursor::Next(const ZUN_doubleMatrix& matrix) {
         index_ = IndexOf(coordinates, matrix.GetStrides().Items(), dimensions);
         return 0;
     }
-    return -2;
+    return ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_matrixCursor::Previous(const ZUN_doubleMatrix& matrix) {
@@ -84,5 +86,5 @@ int ZUN_matrixCursor::Previous(const ZUN_doubleMatrix& matrix) {
         index_ = IndexOf(coordinates, matrix.GetStrides().Items(), dimensions);
         return 0;
     }
-    return -2;
+    return ZUN_OUT_OF_RANGE;
 }

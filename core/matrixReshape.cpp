@@ -5,6 +5,7 @@
 
 #include "core/doubleMatrix.h"
 #include "core/matrixLayout.h"
+#include "core/status.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void SumOverDimension(const ZUN_doubleMatrix& matrix, int dimension, const doubl
 
 int ZUN_doubleMatrix::InsertDimension(int position, int size) {
     const int dimensions = GetNumberOfDimensions();
-    if (position < 0 || position > dimensions || size < 1) return -2;
+    if (position < 0 || position > dimensions || size < 1) return ZUN_OUT_OF_RANGE;
     if (dimensions == 0) return Setup(&size, 1);
 
     ZUN_intArray newSizes(dimensions + 1);
@@ -115,7 +116,7 @@ int ZUN_doubleMatrix::RemoveDimensionAtState(int dimension, int state) {
 
 int ZUN_doubleMatrix::ExtractSlice(int dimension, int state, ZUN_doubleMatrix& out) const {
     const int dimensions = GetNumberOfDimensions();
-    if (dimension < 0 || dimension >= dimensions || state < 0 || state >= sizes_[dimension]) return -2;
+    if (dimension < 0 || dimension >= dimensions || state < 0 || state >= sizes_[dimension]) return ZUN_OUT_OF_RANGE;
     ZUN_intArray newSizes = SizesWithout(sizes_, dimension);
     ZUN_intArray newStrides;
     ZUN_doubleArray newValues;
@@ -127,7 +128,7 @@ int ZUN_doubleMatrix::ExtractSlice(int dimension, int state, ZUN_doubleMatrix& o
 
 int ZUN_doubleMatrix::SelectStates(const ZUN_intArray& states, ZUN_doubleMatrix& out) const {
     const int dimensions = GetNumberOfDimensions();
-    if (states.GetSize() < dimensions) return -2;
+    if (states.GetSize() < dimensions) return ZUN_OUT_OF_RANGE;
     // Dimensions are removed from the last to the first; an out-of-range state
     // stops the removal there, with the dimensions after it already gone.
     int stop = -1;
@@ -156,7 +157,7 @@ int ZUN_doubleMatrix::SelectStates(const ZUN_intArray& states, ZUN_doubleMatrix&
         matrixLayout::Gather(values_.Items(), base, walk, newValues.Items());
     }
     out.Adopt(keptSizes, newStrides, newValues);
-    return stop >= 0 ? -2 : 0;
+    return stop >= 0 ? ZUN_OUT_OF_RANGE : ZUN_OK;
 }
 
 int ZUN_doubleMatrix::ReorderDimensions(const ZUN_intArray& order) {
@@ -178,7 +179,7 @@ int ZUN_doubleMatrix::ReorderDimensions(const ZUN_intArray& order) {
 
 int ZUN_doubleMatrix::SumOutDimensionTo(int dimension, const ZUN_doubleArray& weights, ZUN_doubleMatrix& out) const {
     const int dimensions = GetNumberOfDimensions();
-    if (dimension < 0 || dimension >= dimensions || weights.GetSize() < sizes_[dimension]) return -2;
+    if (dimension < 0 || dimension >= dimensions || weights.GetSize() < sizes_[dimension]) return ZUN_OUT_OF_RANGE;
     ZUN_intArray newSizes = SizesWithout(sizes_, dimension);
     ZUN_intArray newStrides;
     ZUN_doubleArray newValues;
@@ -193,7 +194,7 @@ int ZUN_doubleMatrix::SumOutDimension(int dimension, const ZUN_doubleArray& weig
 }
 
 int ZUN_doubleMatrix::SumOutDimension(int dimension) {
-    if (dimension < 0 || dimension >= GetNumberOfDimensions()) return -2;
+    if (dimension < 0 || dimension >= GetNumberOfDimensions()) return ZUN_OUT_OF_RANGE;
     ZUN_doubleArray ones(sizes_[dimension]);
     for (double& w : ones) w = 1.0;
     return SumOutDimensionTo(dimension, ones, *this);
@@ -201,15 +202,15 @@ int ZUN_doubleMatrix::SumOutDimension(int dimension) {
 
 int ZUN_doubleMatrix::SumOutProduct(int dimension, const ZUN_doubleMatrix& factor, const ZUN_intArray& map) {
     const int dimensions = GetNumberOfDimensions();
-    if (dimension < 0 || dimension >= dimensions) return -2;
-    if (map.GetSize() != factor.GetNumberOfDimensions() || factor.GetSize() == 0) return -2;
+    if (dimension < 0 || dimension >= dimensions) return ZUN_OUT_OF_RANGE;
+    if (map.GetSize() != factor.GetNumberOfDimensions() || factor.GetSize() == 0) return ZUN_OUT_OF_RANGE;
     // Stride of the factor along each of this matrix's dimensions (summed when
     // several factor dimensions lie along one of ours).
     ZUN_intArray factorStrides(dimensions);
     for (int k = 0; k < dimensions; ++k) factorStrides[k] = 0;
     for (int i = 0; i < map.GetSize(); ++i) {
         const int k = map[i];
-        if (k < 0 || k >= dimensions || factor.GetSizeOfDimension(i) != sizes_[k]) return -2;
+        if (k < 0 || k >= dimensions || factor.GetSizeOfDimension(i) != sizes_[k]) return ZUN_OUT_OF_RANGE;
         factorStrides[k] += factor.GetStrides()[i];
     }
 

@@ -3,6 +3,7 @@
 #include "core/doubleMatrix.h"
 
 #include "core/matrixLayout.h"
+#include "core/status.h"
 
 double ZUN_doubleMatrix::RunSum(int start) const {
     const double* run = values_.Items() + start;
@@ -41,31 +42,31 @@ bool ZUN_doubleMatrix::IsValidCoordinates(const ZUN_intArray& coordinates) const
 }
 
 int ZUN_doubleMatrix::NormalizeRun(ZUN_intArray& coordinates) {
-    if (GetNumberOfDimensions() == 0 || !IsValidCoordinates(coordinates)) return -2;
+    if (GetNumberOfDimensions() == 0 || !IsValidCoordinates(coordinates)) return ZUN_OUT_OF_RANGE;
     coordinates[GetNumberOfDimensions() - 1] = 0;
     NormalizeRunFrom(CoordinatesToIndex(coordinates));
     return 0;
 }
 
 int ZUN_doubleMatrix::NormalizeRunAt(int index) {
-    if (index < 0 || index >= GetSize()) return -2;
+    if (index < 0 || index >= GetSize()) return ZUN_OUT_OF_RANGE;
     NormalizeRunFrom(index - index % LastSize());
     return 0;
 }
 
 int ZUN_doubleMatrix::IsRunNormalized(ZUN_intArray& coordinates) const {
-    if (GetNumberOfDimensions() == 0 || !IsValidCoordinates(coordinates)) return -2;
+    if (GetNumberOfDimensions() == 0 || !IsValidCoordinates(coordinates)) return ZUN_OUT_OF_RANGE;
     coordinates[GetNumberOfDimensions() - 1] = 0;
     return RunSum(CoordinatesToIndex(coordinates)) == 1.0 ? 1 : 0;
 }
 
 int ZUN_doubleMatrix::IsRunNormalizedAt(int index) const {
-    if (index < 0 || index >= GetSize()) return -2;
+    if (index < 0 || index >= GetSize()) return ZUN_OUT_OF_RANGE;
     return RunSum(index - index % LastSize()) == 1.0 ? 1 : 0;
 }
 
 int ZUN_doubleMatrix::CompleteRun(ZUN_intArray& coordinates) {
-    if (GetNumberOfDimensions() == 0 || !IsValidCoordinates(coordinates)) return -2;
+    if (GetNumberOfDimensions() == 0 || !IsValidCoordinates(coordinates)) return ZUN_OUT_OF_RANGE;
     const int last = GetNumberOfDimensions() - 1;
     const int state = coordinates[last];
     coordinates[last] = 0;
@@ -73,7 +74,7 @@ int ZUN_doubleMatrix::CompleteRun(ZUN_intArray& coordinates) {
 }
 
 int ZUN_doubleMatrix::CompleteRunAt(int index) {
-    if (index < 0 || index >= GetSize()) return -2;
+    if (index < 0 || index >= GetSize()) return ZUN_OUT_OF_RANGE;
     const double sum = RunSum(index - index % LastSize());
     values_[index] = values_[index] - sum + 1.0;
     return 0;
@@ -81,7 +82,7 @@ int ZUN_doubleMatrix::CompleteRunAt(int index) {
 
 int ZUN_doubleMatrix::IsConstantOnSlice(const ZUN_intArray& coordinates, double value) const {
     const int dimensions = GetNumberOfDimensions();
-    if (coordinates.GetSize() < dimensions) return -2;
+    if (coordinates.GetSize() < dimensions) return ZUN_OUT_OF_RANGE;
     if (dimensions == 0) return 1;
     // The free dimensions become the axes of a strided walk; the fixed ones
     // only move its starting offset.
@@ -94,7 +95,7 @@ int ZUN_doubleMatrix::IsConstantOnSlice(const ZUN_intArray& coordinates, double 
             freeSizes.Add(sizes_[i]);
             freeStrides.Add(strides_[i]);
         } else if (c >= sizes_[i]) {
-            return -2;
+            return ZUN_OUT_OF_RANGE;
         } else {
             base += c * strides_[i];
         }
@@ -120,14 +121,14 @@ int ZUN_doubleMatrix::IsConstantOnSlice(const ZUN_intArray& coordinates, double 
 int ZUN_doubleMatrix::IsConstantOnSlice(int dimensionA, int stateA, int dimensionB, int stateB,
                                         double value) const {
     const int dimensions = GetNumberOfDimensions();
-    if (dimensionA >= dimensions || dimensionB >= dimensions) return -2;
+    if (dimensionA >= dimensions || dimensionB >= dimensions) return ZUN_OUT_OF_RANGE;
     ZUN_intArray coordinates(dimensions);
     for (int i = 0; i < dimensions; ++i) coordinates[i] = -1;
     if (dimensionA >= 0) coordinates[dimensionA] = stateA;
     if (dimensionB >= 0) {
         // Two different states of one dimension: no element agrees, so none differs.
         if (dimensionB == dimensionA && stateA >= 0 && stateB >= 0 && stateA != stateB) {
-            if (stateA >= sizes_[dimensionA] || stateB >= sizes_[dimensionB]) return -2;
+            if (stateA >= sizes_[dimensionA] || stateB >= sizes_[dimensionB]) return ZUN_OUT_OF_RANGE;
             return 1;
         }
         if (stateB >= 0 || dimensionB != dimensionA) coordinates[dimensionB] = stateB;

@@ -5,6 +5,7 @@
 
 #include "core/doubleMatrix.h"
 #include "core/matrixLayout.h"
+#include "core/status.h"
 
 namespace {
 
@@ -14,9 +15,9 @@ size_t Bytes(int count) { return sizeof(double) * static_cast<size_t>(count); }
 // for each block of the matrix holding every state of that dimension once.
 template <typename Edit>
 int EditStateInEachBlock(ZUN_doubleMatrix& matrix, int dimension, int position, Edit edit) {
-    if (dimension < 0 || dimension >= matrix.GetNumberOfDimensions()) return -2;
+    if (dimension < 0 || dimension >= matrix.GetNumberOfDimensions()) return ZUN_OUT_OF_RANGE;
     const int size = matrix.GetSizeOfDimension(dimension);
-    if (position < 0 || position >= size) return -2;
+    if (position < 0 || position >= size) return ZUN_OUT_OF_RANGE;
     const int stride = matrix.GetStrides()[dimension];
     const int block = ZUN_smulThrowOnOverflow(size, stride);
     const int outer = matrix.GetSize() / block;
@@ -28,7 +29,7 @@ int EditStateInEachBlock(ZUN_doubleMatrix& matrix, int dimension, int position, 
 }  // namespace
 
 int ZUN_doubleMatrix::AddState(int dimension) {
-    if (dimension < 0 || dimension >= GetNumberOfDimensions()) return -2;
+    if (dimension < 0 || dimension >= GetNumberOfDimensions()) return ZUN_OUT_OF_RANGE;
     const int stride = strides_[dimension];
     const int size = sizes_[dimension];
     ZUN_intArray newSizes(sizes_);
@@ -52,7 +53,7 @@ int ZUN_doubleMatrix::AddState(int dimension) {
 }
 
 int ZUN_doubleMatrix::RemoveState(int dimension) {
-    if (dimension < 0 || dimension >= GetNumberOfDimensions() || sizes_[dimension] < 2) return -2;
+    if (dimension < 0 || dimension >= GetNumberOfDimensions() || sizes_[dimension] < 2) return ZUN_OUT_OF_RANGE;
     const int stride = strides_[dimension];
     const int size = sizes_[dimension];
     ZUN_intArray newSizes(sizes_);
@@ -88,9 +89,9 @@ int ZUN_doubleMatrix::DeleteState(int dimension, int position) {
 }
 
 int ZUN_doubleMatrix::ReorderStates(int dimension, const ZUN_intArray& order) {
-    if (dimension < 0 || dimension >= GetNumberOfDimensions()) return -2;
+    if (dimension < 0 || dimension >= GetNumberOfDimensions()) return ZUN_OUT_OF_RANGE;
     const int size = sizes_[dimension];
-    if (order.GetSize() != size || !order.IsPermutation()) return -2;
+    if (order.GetSize() != size || !order.IsPermutation()) return ZUN_OUT_OF_RANGE;
     const int stride = strides_[dimension];
     const int block = ZUN_smulThrowOnOverflow(size, stride);
     const int outer = GetSize() / block;
@@ -105,15 +106,15 @@ int ZUN_doubleMatrix::ReorderStates(int dimension, const ZUN_intArray& order) {
 }
 
 int ZUN_doubleMatrix::InsertNewState(int dimension, int position, double value) {
-    if (dimension < 0 || dimension >= GetNumberOfDimensions()) return -2;
-    if (position < 0 || position > sizes_[dimension]) return -2;
+    if (dimension < 0 || dimension >= GetNumberOfDimensions()) return ZUN_OUT_OF_RANGE;
+    if (position < 0 || position > sizes_[dimension]) return ZUN_OUT_OF_RANGE;
     const int status = AddState(dimension);
     if (status != 0) return status;
     return InsertState(dimension, position, value);
 }
 
 int ZUN_doubleMatrix::EraseState(int dimension, int position) {
-    if (dimension < 0 || dimension >= GetNumberOfDimensions() || sizes_[dimension] < 2) return -2;
+    if (dimension < 0 || dimension >= GetNumberOfDimensions() || sizes_[dimension] < 2) return ZUN_OUT_OF_RANGE;
     const int status = DeleteState(dimension, position);
     if (status != 0) return status;
     return RemoveState(dimension);

@@ -7,6 +7,8 @@
 #include <limits>
 #include <locale.h>
 
+#include "core/status.h"
+
 namespace {
 
 struct MarkerText {
@@ -107,7 +109,7 @@ IntervalMoments SumMoments(int n, const double* bounds, const double* p) {
 int ParseReal(const char* text, double* value) {
     if (text == nullptr) {
         *value = 0.0;
-        return -2;
+        return ZUN_OUT_OF_RANGE;
     }
     for (const MarkerText& marker : kMarkerTexts) {
         if (std::strcmp(text, marker.text) == 0) {
@@ -120,7 +122,7 @@ int ParseReal(const char* text, double* value) {
         const CLocaleScope cLocale;
         *value = std::strtod(text, &end);
     }
-    return end == text ? -2 : 0;
+    return end == text ? ZUN_OUT_OF_RANGE : ZUN_OK;
 }
 
 int FormatReal(char* out, double value) {
@@ -139,11 +141,11 @@ int FormatReal(char* out, double value) {
 int ParseInteger(const char* text, int* value) {
     if (text == nullptr) {
         *value = 0;
-        return -2;
+        return ZUN_OUT_OF_RANGE;
     }
     char* end = nullptr;
     *value = static_cast<int>(std::strtol(text, &end, 10));
-    return *end == '\0' ? 0 : -2;
+    return *end == '\0' ? ZUN_OK : ZUN_OUT_OF_RANGE;
 }
 
 int FormatInteger(int value, char* out) {

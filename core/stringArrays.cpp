@@ -7,6 +7,7 @@
 
 #include "core/identifiers.h"
 #include "core/numbers.h"
+#include "core/status.h"
 #include "core/textRoutines.h"
 
 namespace {
@@ -46,7 +47,7 @@ void ZUN_stringArray::Release() {
 }
 
 int ZUN_stringArray::SetString(int i, const char* text) {
-    if (!IsValidIndex(i)) return -2;
+    if (!IsValidIndex(i)) return ZUN_OUT_OF_RANGE;
     char* copy = DuplicateString(text);
     delete[] entries_[i];
     entries_[i] = copy;
@@ -60,7 +61,7 @@ int ZUN_stringArray::Add(const char* text) {
 
 int ZUN_stringArray::Insert(int i, const char* text) {
     if (i == GetSize()) return Add(text);
-    if (!IsValidIndex(i)) return -2;
+    if (!IsValidIndex(i)) return ZUN_OUT_OF_RANGE;
     std::unique_ptr<char[]> copy = CopyOf(text);
     entries_.insert(entries_.begin() + i, copy.get());
     copy.release();
@@ -68,7 +69,7 @@ int ZUN_stringArray::Insert(int i, const char* text) {
 }
 
 int ZUN_stringArray::DeleteString(int i) {
-    if (!IsValidIndex(i)) return -2;
+    if (!IsValidIndex(i)) return ZUN_OUT_OF_RANGE;
     delete[] entries_[i];
     entries_.erase(entries_.begin() + i);
     return 0;
@@ -76,21 +77,21 @@ int ZUN_stringArray::DeleteString(int i) {
 
 int ZUN_stringArray::RemoveString(const char* text) {
     const int i = FindString(text);
-    if (i < 0) return -2;
+    if (i < 0) return ZUN_OUT_OF_RANGE;
     return DeleteString(i);
 }
 
 int ZUN_stringArray::FindString(const char* text) const {
-    if (text == nullptr) return -2;
+    if (text == nullptr) return ZUN_OUT_OF_RANGE;
     for (int i = 0; i < GetSize(); ++i)
         if (entries_[i] != nullptr && std::strcmp(entries_[i], text) == 0) return i;
-    return -2;
+    return ZUN_OUT_OF_RANGE;
 }
 
 void ZUN_stringArray::Flush() { Release(); }
 
 int ZUN_stringArray::Reorder(const ZUN_intArray& order) {
-    if (order.GetSize() != GetSize() || !order.IsPermutation()) return -2;
+    if (order.GetSize() != GetSize() || !order.IsPermutation()) return ZUN_OUT_OF_RANGE;
     std::vector<char*> reordered(entries_.size());
     for (int i = 0; i < GetSize(); ++i) reordered[i] = entries_[order[i]];
     entries_.swap(reordered);
@@ -108,17 +109,17 @@ ZUN_idArray& ZUN_idArray::operator=(const ZUN_idArray& other) {
 }
 
 int ZUN_idArray::SetString(int i, const char* text) {
-    if (!IsValidEntry(text, i)) return -2;
+    if (!IsValidEntry(text, i)) return ZUN_OUT_OF_RANGE;
     return ZUN_stringArray::SetString(i, text);
 }
 
 int ZUN_idArray::Add(const char* text) {
-    if (!IsValidEntry(text, -1)) return -2;
+    if (!IsValidEntry(text, -1)) return ZUN_OUT_OF_RANGE;
     return ZUN_stringArray::Add(text);
 }
 
 int ZUN_idArray::Insert(int i, const char* text) {
-    if (!IsValidEntry(text, -1)) return -2;
+    if (!IsValidEntry(text, -1)) return ZUN_OUT_OF_RANGE;
     return ZUN_stringArray::Insert(i, text);
 }
 

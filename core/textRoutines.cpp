@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/status.h"
+
 char* DuplicateString(const char* text) {
     if (text == nullptr) return nullptr;
     const std::size_t length = std::strlen(text);
@@ -13,13 +15,13 @@ char* DuplicateString(const char* text) {
 int IndexOfInt(const int* values, int n, int v) {
     for (int i = 0; i < n; ++i)
         if (values[i] == v) return i;
-    return -3;
+    return ZUN_NO_ITEM;
 }
 
 int IndexOfIntVector(const std::vector<int>& values, int v) {
     for (std::size_t i = 0; i < values.size(); ++i)
         if (values[i] == v) return static_cast<int>(i);
-    return -3;
+    return ZUN_NO_ITEM;
 }
 
 std::time_t TimeNow() { return std::time(nullptr); }

@@ -3,13 +3,12 @@
 #include <string>
 
 #include "core/logger.h"
+#include "core/status.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeVal.h"
 
 namespace {
-
-constexpr int kNoSuchNode = -2;
 
 // Re-sets the evidence of every node of out from the node of the same handle
 // of source, through the value operations, so that relevance-based
@@ -52,8 +51,8 @@ ZUN_dbnImpl::~ZUN_dbnImpl() = default;
 int ZUN_dbnImpl::RefuseUnavailable(const char* operation) const {
     const std::string message =
         std::string("Dynamic networks are not available yet: ") + operation + " was refused and the network is unchanged.";
-    if (network_ != nullptr) network_->Logger().LogError(kNotAvailable, message.c_str(), nullptr);
-    return kNotAvailable;
+    if (network_ != nullptr) network_->Logger().LogError(ZUN_WRONG_NODE_TYPE, message.c_str(), nullptr);
+    return ZUN_WRONG_NODE_TYPE;
 }
 
 int ZUN_dbnImpl::UpdateBeliefs() { return RefuseUnavailable("UpdateBeliefs"); }
@@ -97,24 +96,24 @@ int ZUN_dbnImpl::FindTemporalParentPosition(int /*parent*/, int /*child*/, int /
 
 int ZUN_dbnImpl::GetTemporalOrders(int /*node*/, ZUN_intArray& orders) const {
     orders.Flush();
-    return kNoSuchNode;
+    return ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_dbnImpl::GetTemporalParents(int /*node*/, std::vector<std::pair<int, int>>& parentsWithOrders) const {
     parentsWithOrders.clear();
-    return kNoSuchNode;
+    return ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_dbnImpl::GetTemporalChildren(int /*node*/, std::vector<std::pair<int, int>>& childrenWithOrders) const {
     childrenWithOrders.clear();
-    return kNoSuchNode;
+    return ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_dbnImpl::GetUnrolledParents(int /*node*/, int /*order*/, std::vector<std::pair<int, int>>& parents,
                                     int& definition) const {
     parents.clear();
     definition = -1;
-    return kNoSuchNode;
+    return ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_dbnImpl::GetUnrolledParents(int node, int order, std::vector<std::pair<int, int>>& parents) const {
@@ -124,7 +123,7 @@ int ZUN_dbnImpl::GetUnrolledParents(int node, int order, std::vector<std::pair<i
 
 int ZUN_dbnImpl::GetMaxTemporalOrder() const { return 0; }
 
-int ZUN_dbnImpl::GetMaxNodeTemporalOrder(int /*node*/) const { return kNoSuchNode; }
+int ZUN_dbnImpl::GetMaxNodeTemporalOrder(int /*node*/) const { return ZUN_OUT_OF_RANGE; }
 
 ZUN_nodeDef* ZUN_dbnImpl::GetNodeTemporalDefinition(const ZUN_nodeDef* /*definition*/, int /*order*/) const {
     return nullptr;
@@ -148,16 +147,18 @@ int ZUN_dbnImpl::SetTemporalVirtualEvidence(int /*node*/, int /*slice*/, const s
     return RefuseUnavailable("SetTemporalVirtualEvidence");
 }
 
-int ZUN_dbnImpl::GetTemporalEvidence(int /*node*/, int /*slice*/) const { return kNoSuchNode; }
+int ZUN_dbnImpl::GetTemporalEvidence(int /*node*/, int /*slice*/) const { return ZUN_OUT_OF_RANGE; }
 
-int ZUN_dbnImpl::GetTemporalContEvidence(int /*node*/, int /*slice*/, double& /*value*/) const { return kNoSuchNode; }
+int ZUN_dbnImpl::GetTemporalContEvidence(int /*node*/, int /*slice*/, double& /*value*/) const {
+    return ZUN_OUT_OF_RANGE;
+}
 
 int ZUN_dbnImpl::GetTemporalVirtualEvidence(int /*node*/, int /*slice*/, std::vector<double>& /*likelihoods*/) const {
-    return kNoSuchNode;
+    return ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_dbnImpl::GetTemporalVirtualEvidence(int /*node*/, int /*slice*/, ZUN_doubleArray& /*likelihoods*/) const {
-    return kNoSuchNode;
+    return ZUN_OUT_OF_RANGE;
 }
 
 bool ZUN_dbnImpl::IsTemporalEvidence(int /*node*/, int /*slice*/) const { return false; }
@@ -166,7 +167,7 @@ bool ZUN_dbnImpl::IsTemporalVirtualEvidence(int /*node*/, int /*slice*/) const {
 
 bool ZUN_dbnImpl::HasTemporalEvidence(int /*node*/) const { return false; }
 
-int ZUN_dbnImpl::ClearTemporalEvidence(int /*node*/, int /*slice*/) { return kNoSuchNode; }
+int ZUN_dbnImpl::ClearTemporalEvidence(int /*node*/, int /*slice*/) { return ZUN_OUT_OF_RANGE; }
 
 void ZUN_dbnImpl::ClearNodeTemporalEvidence(int /*node*/) {}
 
@@ -185,7 +186,7 @@ bool ZUN_dbnImpl::HasTemporalEquations(const ZUN_equation& /*definition*/) const
 int ZUN_dbnImpl::GetTemporalEquations(const ZUN_equation& /*definition*/,
                                       std::vector<std::pair<const ZUN_parsedEquation*, int>>& equations) const {
     equations.clear();
-    return -3;
+    return ZUN_NO_ITEM;
 }
 
 int ZUN_dbnImpl::CheckTemporalExtFunctions(const ZUN_equation& /*definition*/,

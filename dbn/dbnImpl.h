@@ -29,9 +29,6 @@ class ZUN_extFunctionContainer;
 
 class ZUN_dbnImpl {
 public:
-    // The status every refused temporal operation returns.
-    static constexpr int kNotAvailable = -51;
-
     // An empty structure bound to the network (not owned).
     explicit ZUN_dbnImpl(ZUN_network* network);
     // A copy of other for a copied network.
@@ -127,7 +124,7 @@ public:
     void OnDiscretizationChanged(int node);
 
 private:
-    // Logs kNotAvailable with a message naming the operation and returns it.
+    // Logs ZUN_WRONG_NODE_TYPE with a message naming the operation and returns it.
     int RefuseUnavailable(const char* operation) const;
 
     ZUN_network* network_;

@@ -4,6 +4,7 @@
 // each update written into the user's values at the scenario's coordinates.
 #include "core/logger.h"
 #include "core/numbers.h"
+#include "core/status.h"
 #include "core/stringArrays.h"
 #include "decision/cooperSolver.h"
 #include "network/node.h"
@@ -111,19 +112,20 @@ int ZUN_CooperSolver::RunWorkingUpdate(int kind) {
 
 void ZUN_CooperSolver::LogSkippedScenario() {
     ZUN_logger& log = network_->Logger();
-    log.LogError(-5, "The following scenario could not be evaluated:", nullptr);
+    log.LogError(ZUN_NO_USEFUL_SAMPLES, "The following scenario could not be evaluated:", nullptr);
     for (int i = 0; i < scenarioNodes_.GetSize(); ++i) {
         const int h = scenarioNodes_[i];
-        log.LogFormat(-5, "%s = %s", network_->GetNode(h)->GetId(), OutcomeId(*network_, h, scenario_[i]));
+        log.LogFormat(ZUN_NO_USEFUL_SAMPLES, "%s = %s", network_->GetNode(h)->GetId(),
+                      OutcomeId(*network_, h, scenario_[i]));
     }
 }
 
 int ZUN_CooperSolver::Enumerate(int level) {
     if (level == scenarioNodes_.GetSize()) {
         const int status = RunWorkingUpdate(0);
-        if (status == -5) {
+        if (status == ZUN_NO_USEFUL_SAMPLES) {
             LogSkippedScenario();
-            return -5;
+            return ZUN_NO_USEFUL_SAMPLES;
         }
         if (status != 0) return status;
         StoreResultsAfterScenario();
@@ -137,7 +139,7 @@ int ZUN_CooperSolver::Enumerate(int level) {
         if (value.SetEvidence(o) != 0) continue;
         scenario_[level] = o;
         const int status = Enumerate(level + 1);
-        if (status != 0 && status != -5) return status;
+        if (status != 0 && status != ZUN_NO_USEFUL_SAMPLES) return status;
     }
     // A decision keeps its last choice; a chance node's own value is its
     // belief given the earlier scenario nodes only.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/logger.h"
+#include "core/status.h"
 #include "defs/utilityTable.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -84,7 +85,7 @@ int ZUN_CooperSolver::ChooseOverallUtility() {
     for (int h : network.PartialOrdering())
         if (IsUtilityClass(network, h)) utilities_.Add(h);
     if (utilities_.GetSize() == 0) {
-        network.Logger().LogError(-2, "Utilities not specified. Policies cannot be evaluated", nullptr);
+        network.Logger().LogError(ZUN_OUT_OF_RANGE, "Utilities not specified. Policies cannot be evaluated", nullptr);
         evaluatePolicies_ = false;
         return 0;
     }
@@ -155,7 +156,7 @@ void ZUN_CooperSolver::AssumeTemporalOrder() {
         if (!linked && network.AddArc(current, next) == 0) {
             assumedOrder_.Add(current);
             assumedOrder_.Add(next);
-            network.Logger().LogFormat(-2, "Temporal order assumed: node [%s] before node [%s]",
+            network.Logger().LogFormat(ZUN_OUT_OF_RANGE, "Temporal order assumed: node [%s] before node [%s]",
                                        network.GetNode(current)->GetId(), network.GetNode(next)->GetId());
         }
         current = next;

@@ -1,6 +1,7 @@
 // Beliefs of discrete chance nodes: virtual (soft) evidence and controlled values.
 #include <cmath>
 
+#include "core/status.h"
 #include "defs/discDef.h"
 #include "defs/discreteValues.h"
 #include "network/changeGuard.h"
@@ -29,13 +30,13 @@ std::unique_ptr<ZUN_nodeVal> ZUN_beliefVector::Clone(ZUN_network* target) const 
 }
 
 int ZUN_beliefVector::GetVirtualEvidence(std::vector<double>& likelihoods) const {
-    if (!virtualEvidence_) return -2;
+    if (!virtualEvidence_) return ZUN_OUT_OF_RANGE;
     likelihoods = *virtualEvidence_;
     return 0;
 }
 
 int ZUN_beliefVector::GetVirtualEvidence(ZUN_doubleArray& likelihoods) const {
-    if (!virtualEvidence_) return -2;
+    if (!virtualEvidence_) return ZUN_OUT_OF_RANGE;
     likelihoods.Assign(virtualEvidence_->data(), static_cast<int>(virtualEvidence_->size()));
     return 0;
 }
@@ -49,14 +50,14 @@ int ZUN_beliefVector::SetVirtualEvidence(const ZUN_doubleArray& likelihoods) {
 }
 
 int ZUN_beliefVector::StoreVirtualEvidence(const double* likelihoods, int n) {
-    if (n != GetOutcomeCount()) return -2;
-    if (n < 1) return -3;
+    if (n != GetOutcomeCount()) return ZUN_OUT_OF_RANGE;
+    if (n < 1) return ZUN_NO_ITEM;
     double sum = 0.0;
     for (int i = 0; i < n; ++i) {
-        if (likelihoods[i] < 0.0 || likelihoods[i] > 1.0) return -4;
+        if (likelihoods[i] < 0.0 || likelihoods[i] > 1.0) return ZUN_INVALID_VALUE;
         sum += likelihoods[i];
     }
-    if (sum == 0.0) return -3;
+    if (sum == 0.0) return ZUN_NO_ITEM;
 
     ZUN_changeGuard guard(*GetNetwork(), true);
     if (HasEvidenceOrPropagated()) ClearEvidence();
@@ -72,7 +73,7 @@ int ZUN_beliefVector::StoreVirtualEvidence(const double* likelihoods, int n) {
 }
 
 int ZUN_beliefVector::ClearVirtualEvidence() {
-    if (!virtualEvidence_) return -3;
+    if (!virtualEvidence_) return ZUN_NO_ITEM;
     ZUN_changeGuard guard(*GetNetwork(), true);
     virtualEvidence_.reset();
     ClearFlags(ZUN_VALUE_VIRTUAL);
@@ -101,7 +102,7 @@ bool ZUN_beliefVector::CanControlValue() const {
 }
 
 int ZUN_beliefVector::ControlValue(int outcome) {
-    if (!CanControlValue()) return -2;
+    if (!CanControlValue()) return ZUN_OUT_OF_RANGE;
     ZUN_network& network = *GetNetwork();
     ZUN_changeGuard guard(network, true);
     if (HasFlags(ZUN_VALUE_CONTROLLED)) {

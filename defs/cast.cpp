@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/status.h"
+
 ZUN_cast::ZUN_cast(ZUN_network* network, int handle) : ZUN_qualDef(network, handle) {}
 
 ZUN_cast::ZUN_cast(const ZUN_nodeDefParts& parts) : ZUN_qualDef(parts) {
@@ -66,7 +68,7 @@ int ZUN_cast::CopyParameters(ZUN_nodeDef& target) const {
 // ---- Parameters ----
 
 int ZUN_cast::SetBaseline(double baseline) {
-    if (!(baseline >= 0.0 && baseline <= 1.0)) return -4;
+    if (!(baseline >= 0.0 && baseline <= 1.0)) return ZUN_INVALID_VALUE;
     baseline_ = baseline;
     InvalidateCpt();
     return 0;
@@ -80,15 +82,15 @@ double ZUN_cast::GetWeight(int parentIndex, bool positive) const {
 
 int ZUN_cast::SetWeight(int parentIndex, bool positive, double weight) {
     ZUN_doubleArray& weights = positive ? positiveWeights_ : negativeWeights_;
-    if (parentIndex < 0 || parentIndex >= weights.GetSize()) return -2;
-    if (!(weight >= -1.0 && weight <= 1.0)) return -4;
+    if (parentIndex < 0 || parentIndex >= weights.GetSize()) return ZUN_OUT_OF_RANGE;
+    if (!(weight >= -1.0 && weight <= 1.0)) return ZUN_INVALID_VALUE;
     weights[parentIndex] = weight;
     InvalidateCpt();
     return 0;
 }
 
 int ZUN_cast::SetWeights(ZUN_doubleArray& target, const ZUN_doubleArray& weights) {
-    if (weights.GetSize() != CurrentParentCount()) return -2;
+    if (weights.GetSize() != CurrentParentCount()) return ZUN_OUT_OF_RANGE;
     target = weights;
     InvalidateCpt();
     return 0;

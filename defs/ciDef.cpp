@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/status.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -61,7 +62,7 @@ ZUN_doubleMatrix* ZUN_ciDef::GetTable() {
 int ZUN_ciDef::GetParentOutcomeOffset(int parentIndex) const {
     if (parentIndex < 1) return 0;
     const ZUN_intArray& parents = GetParents();
-    if (parentIndex > parents.GetSize()) return -2;
+    if (parentIndex > parents.GetSize()) return ZUN_OUT_OF_RANGE;
     int offset = 0;
     for (int i = 0; i < parentIndex; ++i) offset += GetNodeDefinition(parents[i])->GetSize();
     return offset;
@@ -69,7 +70,7 @@ int ZUN_ciDef::GetParentOutcomeOffset(int parentIndex) const {
 
 int ZUN_ciDef::GetParentOutcomeCount(int parentIndex) const {
     const ZUN_intArray& parents = GetParents();
-    if (parentIndex < 0 || parentIndex >= parents.GetSize()) return -2;
+    if (parentIndex < 0 || parentIndex >= parents.GetSize()) return ZUN_OUT_OF_RANGE;
     return GetNodeDefinition(parents[parentIndex])->GetSize();
 }
 
@@ -129,7 +130,7 @@ int ZUN_ciDef::ReorderParentBlocks(const ZUN_intArray& order) {
     InvalidateCpt();
     const ZUN_intArray& parents = GetParents();
     const int count = parents.GetSize();
-    if (order.GetSize() != count || !order.IsPermutation()) return -2;
+    if (order.GetSize() != count || !order.IsPermutation()) return ZUN_OUT_OF_RANGE;
     // Block sizes and offsets in the old order: old position order[i] belonged
     // to the parent now at i.
     std::vector<int> oldSizes(static_cast<size_t>(count));
@@ -250,7 +251,7 @@ const ZUN_doubleMatrix* ZUN_ciDef::GetTemporalCiWeights(int order) const {
 
 int ZUN_ciDef::SetTemporalCiWeights(int order, const ZUN_doubleMatrix& values) {
     auto* temporal = dynamic_cast<ZUN_ciDef*>(GetTemporalDefinition(order));
-    if (temporal == nullptr) return -2;
+    if (temporal == nullptr) return ZUN_OUT_OF_RANGE;
     const int status = temporal->SetParameters(values);
     if (status != 0) return status;
     { ZUN_changeGuard guard(*GetNetwork(), true); }

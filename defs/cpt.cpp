@@ -1,6 +1,7 @@
 // The CPT: its table and how the table follows parent and outcome edits.
 #include "defs/cpt.h"
 
+#include "core/status.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -128,24 +129,24 @@ const ZUN_doubleMatrix* ZUN_cpt::GetTemporalDefinition(int order) const {
 
 int ZUN_cpt::SetTemporalDefinition(int order, const ZUN_doubleMatrix& values) {
     ZUN_nodeDef* temporal = ZUN_nodeDef::GetTemporalDefinition(order);
-    if (temporal == nullptr) return -51;
+    if (temporal == nullptr) return ZUN_WRONG_NODE_TYPE;
     const ZUN_doubleMatrix* table = temporal->GetTable();
-    if (table == nullptr || !table->CompatibleWith(values)) return -4;
+    if (table == nullptr || !table->CompatibleWith(values)) return ZUN_INVALID_VALUE;
     return temporal->SetDefinition(values);
 }
 
 int ZUN_cpt::SetTemporalDefinition(int order, const ZUN_doubleArray& values) {
     ZUN_nodeDef* temporal = ZUN_nodeDef::GetTemporalDefinition(order);
-    if (temporal == nullptr) return -51;
+    if (temporal == nullptr) return ZUN_WRONG_NODE_TYPE;
     const ZUN_doubleMatrix* table = temporal->GetTable();
-    if (table == nullptr || table->GetSize() != values.GetSize()) return -4;
+    if (table == nullptr || table->GetSize() != values.GetSize()) return ZUN_INVALID_VALUE;
     return temporal->SetDefinition(values);
 }
 
 int ZUN_cpt::SetTemporalDefinition(int order, const std::vector<double>& values) {
     ZUN_nodeDef* temporal = ZUN_nodeDef::GetTemporalDefinition(order);
-    if (temporal == nullptr) return -51;
+    if (temporal == nullptr) return ZUN_WRONG_NODE_TYPE;
     const ZUN_doubleMatrix* table = temporal->GetTable();
-    if (table == nullptr || table->GetSize() != static_cast<int>(values.size())) return -4;
+    if (table == nullptr || table->GetSize() != static_cast<int>(values.size())) return ZUN_INVALID_VALUE;
     return temporal->SetDefinition(values);
 }

@@ -1,6 +1,7 @@
 // The decision definition: choices only, informational parent arcs.
 #include "defs/decision.h"
 
+#include "core/status.h"
 #include "defs/discreteValues.h"
 #include "network/network.h"
 
@@ -30,7 +31,7 @@ int ZUN_decision::RemoveParent(int) { return 0; }
 int ZUN_decision::OnParentOutcomeAdded(int, int) { return 0; }
 int ZUN_decision::OnParentOutcomeRemoved(int, int) { return 0; }
 int ZUN_decision::OnParentOutcomesReordered(int, const ZUN_intArray&) { return 0; }
-int ZUN_decision::ReorderParents(const ZUN_intArray&) { return -51; }
+int ZUN_decision::ReorderParents(const ZUN_intArray&) { return ZUN_WRONG_NODE_TYPE; }
 
 int ZUN_decision::GetParts(ZUN_nodeDefParts& parts) {
     // A copy: every removal shortens the node's own list.

@@ -7,11 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/status.h"
 #include "network/network.h"
 
 namespace {
-
-constexpr int kNoTemporalDefinition = -1;
 
 bool IsUnitWeight(double weight) { return weight >= 0.0 && weight <= 1.0; }
 
@@ -76,15 +75,15 @@ int ZUN_demorgan::CopyParameters(ZUN_nodeDef& target) const {
 // ---- Parameters ----
 
 int ZUN_demorgan::SetPriorBelief(double prior) {
-    if (!IsUnitWeight(prior)) return -4;
+    if (!IsUnitWeight(prior)) return ZUN_INVALID_VALUE;
     priorBelief_ = prior;
     InvalidateCpt();
     return 0;
 }
 
 int ZUN_demorgan::SetParentWeight(int parentIndex, double weight) {
-    if (parentIndex < 0 || parentIndex >= weights_.GetSize()) return -2;
-    if (!IsUnitWeight(weight)) return -4;
+    if (parentIndex < 0 || parentIndex >= weights_.GetSize()) return ZUN_OUT_OF_RANGE;
+    if (!IsUnitWeight(weight)) return ZUN_INVALID_VALUE;
     weights_[parentIndex] = weight;
     InvalidateCpt();
     return 0;
@@ -96,7 +95,7 @@ double ZUN_demorgan::GetParentWeight(int parentIndex) const {
 }
 
 int ZUN_demorgan::SetParentType(int parentIndex, int type) {
-    if (parentIndex < 0 || parentIndex >= types_.GetSize()) return -2;
+    if (parentIndex < 0 || parentIndex >= types_.GetSize()) return ZUN_OUT_OF_RANGE;
     types_[parentIndex] = type;
     InvalidateCpt();
     return 0;
@@ -108,14 +107,14 @@ int ZUN_demorgan::GetParentType(int parentIndex) const {
 }
 
 int ZUN_demorgan::SetParentWeights(const ZUN_doubleArray& weights) {
-    if (weights.GetSize() != weights_.GetSize()) return -2;
+    if (weights.GetSize() != weights_.GetSize()) return ZUN_OUT_OF_RANGE;
     weights_ = weights;
     InvalidateCpt();
     return 0;
 }
 
 int ZUN_demorgan::SetParentTypes(const ZUN_intArray& types) {
-    if (types.GetSize() != types_.GetSize()) return -2;
+    if (types.GetSize() != types_.GetSize()) return ZUN_OUT_OF_RANGE;
     types_ = types;
     InvalidateCpt();
     return 0;
@@ -141,7 +140,7 @@ int ZUN_demorgan::FindTemporalParent(int order, int k) const {
 
 int ZUN_demorgan::GetTemporalParentType(int order, int k) const {
     const ZUN_demorgan* temporal = FindTemporalDemorgan(order);
-    if (temporal == nullptr) return kNoTemporalDefinition;
+    if (temporal == nullptr) return -1;
     const int position = FindTemporalParent(order, k);
     if (position < 0) return position;
     if (position >= temporal->types_.GetSize()) return -1;
@@ -150,10 +149,10 @@ int ZUN_demorgan::GetTemporalParentType(int order, int k) const {
 
 int ZUN_demorgan::SetTemporalParentType(int order, int k, int type) {
     ZUN_demorgan* temporal = FindTemporalDemorgan(order);
-    if (temporal == nullptr) return kNoTemporalDefinition;
+    if (temporal == nullptr) return ZUN_GENERAL_ERROR;
     const int position = FindTemporalParent(order, k);
     if (position < 0) return position;
-    if (position >= temporal->types_.GetSize()) return -2;
+    if (position >= temporal->types_.GetSize()) return ZUN_OUT_OF_RANGE;
     temporal->types_[position] = type;
     temporal->InvalidateCpt();
     return 0;
@@ -170,11 +169,11 @@ double ZUN_demorgan::GetTemporalParentWeight(int order, int k) const {
 
 int ZUN_demorgan::SetTemporalParentWeight(int order, int k, double weight) {
     ZUN_demorgan* temporal = FindTemporalDemorgan(order);
-    if (temporal == nullptr) return kNoTemporalDefinition;
+    if (temporal == nullptr) return ZUN_GENERAL_ERROR;
     const int position = FindTemporalParent(order, k);
     if (position < 0) return position;
-    if (position >= temporal->weights_.GetSize()) return -2;
-    if (!IsUnitWeight(weight)) return -4;
+    if (position >= temporal->weights_.GetSize()) return ZUN_OUT_OF_RANGE;
+    if (!IsUnitWeight(weight)) return ZUN_INVALID_VALUE;
     temporal->weights_[position] = weight;
     temporal->InvalidateCpt();
     return 0;

@@ -3,16 +3,11 @@
 #include "defs/discDef.h"
 
 #include "core/identifiers.h"
+#include "core/status.h"
 #include "defs/discreteValues.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
-
-namespace {
-
-constexpr int kNotApplicable = -51;
-
-}  // namespace
 
 ZUN_discDef::ZUN_discDef(ZUN_network* network, int handle, const ZUN_idArray& outcomeIds)
     : ZUN_nodeDef(network, handle), outcomeIds_(outcomeIds) {}
@@ -104,9 +99,9 @@ int ZUN_discDef::NotifyChildrenOutcomesReordered(const ZUN_intArray& order) {
 int ZUN_discDef::AddOutcome(const char* id) { return InsertOutcome(GetNumberOfOutcomes(), id); }
 
 int ZUN_discDef::InsertOutcome(int pos, const char* id) {
-    if (IsOutcomeSetFixed()) return kNotApplicable;
+    if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
     const int oldCount = GetNumberOfOutcomes();
-    if (pos < 0 || pos > oldCount) return -2;
+    if (pos < 0 || pos > oldCount) return ZUN_OUT_OF_RANGE;
 
     ZUN_changeGuard guard(*GetNetwork(), true);
     const bool hadIntervals = HasIntervals();
@@ -138,15 +133,15 @@ int ZUN_discDef::InsertOutcome(int pos, const char* id) {
 }
 
 int ZUN_discDef::RemoveOutcome(int pos) {
-    if (IsOutcomeSetFixed()) return kNotApplicable;
+    if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
     const int oldCount = GetNumberOfOutcomes();
-    if (oldCount == 2) return -2;
+    if (oldCount == 2) return ZUN_OUT_OF_RANGE;
 
     ZUN_changeGuard guard(*GetNetwork(), true);
     const bool hadIntervals = HasIntervals();
     const bool hadPointValues = HasPointValues();
 
-    if (outcomeIds_.DeleteString(pos) != 0) return -2;
+    if (outcomeIds_.DeleteString(pos) != 0) return ZUN_OUT_OF_RANGE;
 
     if (info_) {
         info_->records.erase(info_->records.begin() + pos);
@@ -173,20 +168,20 @@ int ZUN_discDef::RemoveOutcome(int pos) {
 }
 
 int ZUN_discDef::RenameOutcome(int pos, const char* id) {
-    if (IsOutcomeSetFixed()) return kNotApplicable;
-    return outcomeIds_.SetString(pos, id) == 0 ? 0 : -2;
+    if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
+    return outcomeIds_.SetString(pos, id) == 0 ? ZUN_OK : ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_discDef::RenameOutcomes(const ZUN_stringArray& ids) {
-    if (IsOutcomeSetFixed()) return kNotApplicable;
-    if (ids.GetSize() != GetNumberOfOutcomes()) return -2;
+    if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
+    if (ids.GetSize() != GetNumberOfOutcomes()) return ZUN_OUT_OF_RANGE;
     outcomeIds_.Flush();
     for (int i = 0; i < ids.GetSize(); ++i) outcomeIds_.AddNumbered(ids.GetString(i), -1);
     return 0;
 }
 
 int ZUN_discDef::RenameOutcomes(const std::vector<std::string>& ids) {
-    if (static_cast<int>(ids.size()) != GetNumberOfOutcomes()) return -2;
+    if (static_cast<int>(ids.size()) != GetNumberOfOutcomes()) return ZUN_OUT_OF_RANGE;
     outcomeIds_.Flush();
     for (const std::string& id : ids) outcomeIds_.AddNumbered(id.c_str(), -1);
     return 0;
@@ -223,8 +218,8 @@ int ZUN_discDef::InstallOutcomeIds(const ZUN_idArray& ids) {
 }
 
 int ZUN_discDef::SetNumberOfOutcomes(int count) {
-    if (IsOutcomeSetFixed()) return kNotApplicable;
-    if (count < 2) return -19;
+    if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
+    if (count < 2) return ZUN_WRONG_NUM_STATES;
     const int oldCount = GetNumberOfOutcomes();
     if (count == oldCount) return 0;
     // With children the list changes through the public edits so that every child adapts.
@@ -237,8 +232,8 @@ int ZUN_discDef::SetNumberOfOutcomes(int count) {
 }
 
 int ZUN_discDef::SetNumberOfOutcomes(const ZUN_idArray& ids) {
-    if (IsOutcomeSetFixed()) return kNotApplicable;
-    if (ids.GetSize() < 2) return -19;
+    if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
+    if (ids.GetSize() < 2) return ZUN_WRONG_NUM_STATES;
     if (GetChildren().GetSize() > 0 && ids.GetSize() != GetNumberOfOutcomes()) {
         const int status = ResizeThroughEdits(ids.GetSize());
         if (status != 0) return status;
@@ -247,8 +242,8 @@ int ZUN_discDef::SetNumberOfOutcomes(const ZUN_idArray& ids) {
 }
 
 int ZUN_discDef::ChangeOrderOfOutcomes(const ZUN_intArray& order) {
-    if (IsOutcomeSetFixed()) return kNotApplicable;
-    if (outcomeIds_.Reorder(order) != 0) return -2;
+    if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
+    if (outcomeIds_.Reorder(order) != 0) return ZUN_OUT_OF_RANGE;
 
     if (info_) {
         if (info_->defaultOutcome >= 0) {
@@ -274,9 +269,9 @@ int ZUN_discDef::ChangeOrderOfOutcomes(const ZUN_intArray& order) {
 
 int ZUN_discDef::ChangeOrderOfOutcomesWithAddAndRemove(const std::vector<std::string>& ids,
                                                        ZUN_intArray& oldIndex) {
-    if (IsOutcomeSetFixed()) return kNotApplicable;
+    if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
     const int newCount = static_cast<int>(ids.size());
-    if (oldIndex.GetSize() != newCount) return -2;
+    if (oldIndex.GetSize() != newCount) return ZUN_OUT_OF_RANGE;
     const int oldCount = GetNumberOfOutcomes();
 
     // Temporary outcomes keep removals away from the two-outcome floor.

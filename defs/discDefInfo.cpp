@@ -2,6 +2,7 @@
 // flags, label, description, fix text and documentation.
 #include <cstring>
 
+#include "core/status.h"
 #include "defs/discDef.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -9,7 +10,7 @@
 int ZUN_discDef::GetDefaultOutcome() const { return info_ ? info_->defaultOutcome : -1; }
 
 int ZUN_discDef::SetDefaultOutcome(int i) {
-    if (i >= GetNumberOfOutcomes()) return -2;
+    if (i >= GetNumberOfOutcomes()) return ZUN_OUT_OF_RANGE;
     if (i < 0 && !info_) return 0;
     EnsureInfoBlock().defaultOutcome = i;
     return 0;
@@ -21,7 +22,7 @@ bool ZUN_discDef::IsFaultOutcome(int i) const {
 }
 
 int ZUN_discDef::SetFaultOutcome(int i, bool fault) {
-    if (!IsValidOutcome(i)) return -2;
+    if (!IsValidOutcome(i)) return ZUN_OUT_OF_RANGE;
     if (!fault && !info_) return 0;
     EnsureInfoBlock().records[static_cast<size_t>(i)].fault = fault;
     return 0;
@@ -34,7 +35,7 @@ const char* ZUN_discDef::GetOutcomeText(int i, std::string ZUN_outcomeInfo::*fie
 }
 
 int ZUN_discDef::SetOutcomeText(int i, const char* text, std::string ZUN_outcomeInfo::*field) {
-    if (!IsValidOutcome(i)) return -2;
+    if (!IsValidOutcome(i)) return ZUN_OUT_OF_RANGE;
     if (text == nullptr || text[0] == '\0') {
         // Clearing never creates the block.
         if (info_) (info_->records[static_cast<size_t>(i)].*field).clear();
@@ -79,7 +80,8 @@ int ZUN_discDef::SetOutcomeLabel(int i, const char* text) {
     if (current != nullptr && !newEmpty && std::strcmp(current, text) == 0) return 0;
     if (IsValidOutcome(i) && current == nullptr && newEmpty) return 0;
     // Labels are unique over the network, except while a file is read.
-    if (!newEmpty && GetNetwork()->GetLoadingFlags() == 0 && IsLabelUsedElsewhere(text, i)) return -32;
+    if (!newEmpty && GetNetwork()->GetLoadingFlags() == 0 && IsLabelUsedElsewhere(text, i))
+        return ZUN_DUPLICATED_IDENTIFIER;
     return SetOutcomeText(i, text, &ZUN_outcomeInfo::label);
 }
 
@@ -90,7 +92,7 @@ const ZUN_documentation* ZUN_discDef::GetOutcomeDocumentation(int i) const {
 }
 
 int ZUN_discDef::SetOutcomeDocumentation(int i, const ZUN_documentation* documentation) {
-    if (!IsValidOutcome(i)) return -2;
+    if (!IsValidOutcome(i)) return ZUN_OUT_OF_RANGE;
     if (documentation == nullptr || documentation->GetCount() == 0) {
         if (info_) info_->records[static_cast<size_t>(i)].documentation = ZUN_documentation();
         return 0;

@@ -4,6 +4,7 @@
 
 #include "core/intervals.h"
 #include "core/numbers.h"
+#include "core/status.h"
 #include "defs/discDef.h"
 
 bool ZUN_discDef::HasIntervals() const { return values_ && values_->GetSize() == GetNumberOfOutcomes() + 1; }
@@ -19,15 +20,15 @@ int ZUN_discDef::SetIntervals(const std::vector<double>& bounds, bool clearIds) 
 }
 
 int ZUN_discDef::SetIntervals(const double* bounds, int count, bool clearIds) {
-    if (count < 3) return -2;
+    if (count < 3) return ZUN_OUT_OF_RANGE;
     if (count - 1 != GetNumberOfOutcomes()) {
         const int status = SetNumberOfOutcomes(count - 1);
         if (status != 0) return status;
     }
     for (int i = 1; i < count; ++i) {
-        if (bounds[i] < bounds[i - 1]) return -4;
+        if (bounds[i] < bounds[i - 1]) return ZUN_INVALID_VALUE;
         // Two zero-width intervals in a row.
-        if (i >= 2 && bounds[i] == bounds[i - 1] && bounds[i - 1] == bounds[i - 2]) return -4;
+        if (i >= 2 && bounds[i] == bounds[i - 1] && bounds[i - 1] == bounds[i - 2]) return ZUN_INVALID_VALUE;
     }
     auto copy = std::make_unique<ZUN_doubleArray>();
     copy->Assign(bounds, count);
@@ -37,27 +38,27 @@ int ZUN_discDef::SetIntervals(const double* bounds, int count, bool clearIds) {
 }
 
 int ZUN_discDef::GetInterval(int i, double& lower, double& upper) const {
-    if (!HasIntervals()) return -3;
-    if (!IsValidOutcome(i)) return -2;
+    if (!HasIntervals()) return ZUN_NO_ITEM;
+    if (!IsValidOutcome(i)) return ZUN_OUT_OF_RANGE;
     lower = (*values_)[i];
     upper = (*values_)[i + 1];
     return 0;
 }
 
 int ZUN_discDef::GetIntervals(ZUN_doubleArray& out) const {
-    if (!HasIntervals()) return -3;
+    if (!HasIntervals()) return ZUN_NO_ITEM;
     out = *values_;
     return 0;
 }
 
 int ZUN_discDef::GetIntervals(std::vector<double>& out) const {
-    if (!HasIntervals()) return -3;
+    if (!HasIntervals()) return ZUN_NO_ITEM;
     out.insert(out.end(), values_->begin(), values_->end());
     return 0;
 }
 
 int ZUN_discDef::RemoveIntervals() {
-    if (!HasIntervals()) return -3;
+    if (!HasIntervals()) return ZUN_NO_ITEM;
     values_.reset();
     if (outcomeIds_.AllowsEmpty()) {
         // Outcomes known only by their intervals get default names back.
@@ -69,18 +70,18 @@ int ZUN_discDef::RemoveIntervals() {
 }
 
 int ZUN_discDef::FindInterval(double x) const {
-    if (!HasIntervals()) return -3;
+    if (!HasIntervals()) return ZUN_NO_ITEM;
     return ::FindInterval(values_->Items(), values_->GetSize(), x);
 }
 
 int ZUN_discDef::SetPointValues(const ZUN_doubleArray& values) {
-    if (values.GetSize() != GetNumberOfOutcomes()) return -2;
+    if (values.GetSize() != GetNumberOfOutcomes()) return ZUN_OUT_OF_RANGE;
     values_ = std::make_unique<ZUN_doubleArray>(values);
     return 0;
 }
 
 int ZUN_discDef::SetPointValues(const std::vector<double>& values) {
-    if (static_cast<int>(values.size()) != GetNumberOfOutcomes()) return -2;
+    if (static_cast<int>(values.size()) != GetNumberOfOutcomes()) return ZUN_OUT_OF_RANGE;
     auto copy = std::make_unique<ZUN_doubleArray>();
     copy->Assign(values.data(), static_cast<int>(values.size()));
     values_ = std::move(copy);
@@ -88,20 +89,20 @@ int ZUN_discDef::SetPointValues(const std::vector<double>& values) {
 }
 
 int ZUN_discDef::GetPointValues(ZUN_doubleArray& out) const {
-    if (!HasPointValues()) return -3;
+    if (!HasPointValues()) return ZUN_NO_ITEM;
     out = *values_;
     return 0;
 }
 
 int ZUN_discDef::GetPointValues(std::vector<double>& out) const {
-    if (!HasPointValues()) return -3;
+    if (!HasPointValues()) return ZUN_NO_ITEM;
     out.assign(values_->begin(), values_->end());
     return 0;
 }
 
 int ZUN_discDef::GetPointValue(int i, double& out) const {
-    if (!HasPointValues()) return -3;
-    if (!IsValidOutcome(i)) return -2;
+    if (!HasPointValues()) return ZUN_NO_ITEM;
+    if (!IsValidOutcome(i)) return ZUN_OUT_OF_RANGE;
     out = (*values_)[i];
     return 0;
 }
@@ -113,13 +114,14 @@ double ZUN_discDef::GetPointValue(int i) const {
 }
 
 int ZUN_discDef::FindPointValue(double x) const {
-    if (!HasPointValues()) return -3;
+    if (!HasPointValues()) return ZUN_NO_ITEM;
     const int position = values_->IndexOf(x);
-    return position >= 0 ? position : -3;
+    if (position < 0) return ZUN_NO_ITEM;
+    return position;
 }
 
 int ZUN_discDef::RemovePointValues() {
-    if (!HasPointValues()) return -3;
+    if (!HasPointValues()) return ZUN_NO_ITEM;
     values_.reset();
     return 0;
 }
@@ -134,12 +136,12 @@ int ZUN_discDef::GetStdDev(const ZUN_doubleMatrix& distribution, double& out) co
 
 int ZUN_discDef::GetMean(const double* probabilities, int count, double& out) const {
     const int n = GetNumberOfOutcomes();
-    if (count != n) return -2;
+    if (count != n) return ZUN_OUT_OF_RANGE;
     if (HasIntervals()) {
         out = DiscreteMean(n, values_->Items(), probabilities);
         return 0;
     }
-    if (!HasPointValues()) return -3;
+    if (!HasPointValues()) return ZUN_NO_ITEM;
     double mean = 0.0;
     for (int i = 0; i < n; ++i) mean += probabilities[i] * (*values_)[i];
     out = mean;
@@ -148,12 +150,12 @@ int ZUN_discDef::GetMean(const double* probabilities, int count, double& out) co
 
 int ZUN_discDef::GetStdDev(const double* probabilities, int count, double& out) const {
     const int n = GetNumberOfOutcomes();
-    if (count != n) return -2;
+    if (count != n) return ZUN_OUT_OF_RANGE;
     if (HasIntervals()) {
         out = DiscreteStdDev(n, values_->Items(), probabilities);
         return 0;
     }
-    if (!HasPointValues()) return -3;
+    if (!HasPointValues()) return ZUN_NO_ITEM;
     double mean = 0.0;
     double square = 0.0;
     for (int i = 0; i < n; ++i) {

@@ -3,14 +3,11 @@
 #include "defs/discreteValues.h"
 
 #include "core/logger.h"
+#include "core/status.h"
 #include "defs/discDef.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
-
-namespace {
-constexpr int kNotApplicable = -51;
-}  // namespace
 
 ZUN_discVal::ZUN_discVal(ZUN_network* network, int handle) : ZUN_nodeVal(network, handle) {}
 
@@ -53,10 +50,13 @@ int ZUN_discVal::ClearValue() {
     return 0;
 }
 
-int ZUN_discVal::GetEvidence() const { return HasEvidenceOrPropagated() ? evidence_ : -2; }
+int ZUN_discVal::GetEvidence() const {
+    if (!HasEvidenceOrPropagated()) return ZUN_OUT_OF_RANGE;
+    return evidence_;
+}
 
 int ZUN_discVal::GetEvidence(double& value) const {
-    if (!HasEvidenceOrPropagated() || !fromValue_) return kNotApplicable;
+    if (!HasEvidenceOrPropagated() || !fromValue_) return ZUN_WRONG_NODE_TYPE;
     value = evidenceValue_;
     return 0;
 }
@@ -70,7 +70,7 @@ const char* ZUN_discVal::GetEvidenceId() const {
 
 int ZUN_discVal::SetEvidence(double value) {
     const ZUN_discDef* definition = GetDiscreteDefinition();
-    if (definition == nullptr) return kNotApplicable;
+    if (definition == nullptr) return ZUN_WRONG_NODE_TYPE;
     const int outcome = definition->FindInterval(value);
     if (outcome < 0) return outcome;
     return SetOutcomeEvidence(outcome, true, value);
@@ -81,7 +81,7 @@ int ZUN_discVal::SetEvidence(int outcome) { return SetOutcomeEvidence(outcome, f
 int ZUN_discVal::SetEvidence(const char* id) {
     const ZUN_idArray* ids = GetDefinition()->GetOutcomeIds();
     const int outcome = ids == nullptr ? -2 : ids->FindString(id);
-    if (outcome < 0) return -30;
+    if (outcome < 0) return ZUN_ILLEGAL_IDENTIFIER;
     return SetEvidence(outcome);
 }
 
@@ -102,8 +102,8 @@ int ZUN_discVal::ReportConflict() const {
     } else if (const char* child = firstHolder(node.GetChildren())) {
         other = child;
     }
-    return GetNetwork()->Logger().LogFormat(-26, "ERROR: conficting evidence between nodes [%s] and [%s]",
-                                            node.GetId(), other);
+    return GetNetwork()->Logger().LogFormat(
+        ZUN_CONFLICTING_EVIDENCE, "ERROR: conficting evidence between nodes [%s] and [%s]", node.GetId(), other);
 }
 
 int ZUN_discVal::SetOutcomeEvidence(int outcome, bool fromValue, double value) {
@@ -112,7 +112,7 @@ int ZUN_discVal::SetOutcomeEvidence(int outcome, bool fromValue, double value) {
     // Propagated evidence for another outcome blocks the observation.
     if (HasEvidenceOrPropagated() && evidence_ != outcome) return ReportConflict();
     if (HasFlags(ZUN_VALUE_VIRTUAL)) ClearVirtualEvidence();
-    if (outcome < 0 || outcome >= GetOutcomeCount()) return -2;
+    if (outcome < 0 || outcome >= GetOutcomeCount()) return ZUN_OUT_OF_RANGE;
 
     PrepareOutcomeVector(matrix_);
     evidence_ = outcome;
@@ -146,11 +146,11 @@ int ZUN_discVal::ClearEvidence() {
         GetNetwork()->OnVirtualEvidenceCleared(GetHandle());
         return 0;
     }
-    return -2;
+    return ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_discVal::ClearPropagatedEvidence() {
-    if (!HasFlags(ZUN_VALUE_PROPAGATED)) return -2;
+    if (!HasFlags(ZUN_VALUE_PROPAGATED)) return ZUN_OUT_OF_RANGE;
     ClearFlags(ZUN_VALUE_PROPAGATED);
     Invalidate();
     GetNetwork()->OnPropagatedEvidenceCleared(GetHandle());
@@ -158,9 +158,9 @@ int ZUN_discVal::ClearPropagatedEvidence() {
 }
 
 int ZUN_discVal::SetPropagatedEvidence(int outcome) {
-    if (HasEvidenceOrPropagated()) return -2;
+    if (HasEvidenceOrPropagated()) return ZUN_OUT_OF_RANGE;
     if (HasFlags(ZUN_VALUE_VIRTUAL)) ClearVirtualEvidence();
-    if (outcome < 0 || outcome >= GetOutcomeCount()) return -2;
+    if (outcome < 0 || outcome >= GetOutcomeCount()) return ZUN_OUT_OF_RANGE;
     PrepareOutcomeVector(matrix_);
     evidence_ = outcome;
     fromValue_ = false;
@@ -174,16 +174,16 @@ int ZUN_discVal::SetPropagatedEvidence(int outcome) {
 }
 
 int ZUN_discVal::GetMean(double& mean) const {
-    if (!IsValueValid()) return -4;
+    if (!IsValueValid()) return ZUN_INVALID_VALUE;
     const ZUN_discDef* definition = GetDiscreteDefinition();
-    if (definition == nullptr) return kNotApplicable;
+    if (definition == nullptr) return ZUN_WRONG_NODE_TYPE;
     return definition->GetMean(matrix_, mean);
 }
 
 int ZUN_discVal::GetStdDev(double& deviation) const {
-    if (!IsValueValid()) return -4;
+    if (!IsValueValid()) return ZUN_INVALID_VALUE;
     const ZUN_discDef* definition = GetDiscreteDefinition();
-    if (definition == nullptr) return kNotApplicable;
+    if (definition == nullptr) return ZUN_WRONG_NODE_TYPE;
     return definition->GetStdDev(matrix_, deviation);
 }
 
@@ -192,8 +192,8 @@ int ZUN_discVal::FillTemporalMeanStdDev(Output& means, Output& deviations) const
     const int plate = CheckTemporalPlate();
     if (plate != 0) return plate;
     const ZUN_discDef* definition = GetDiscreteDefinition();
-    if (definition == nullptr || (!definition->HasIntervals() && !definition->HasPointValues())) return -3;
-    if (matrix_.GetNumberOfDimensions() < 2) return -2;
+    if (definition == nullptr || (!definition->HasIntervals() && !definition->HasPointValues())) return ZUN_NO_ITEM;
+    if (matrix_.GetNumberOfDimensions() < 2) return ZUN_OUT_OF_RANGE;
     const int slices = matrix_.GetSizeOfDimension(0);
     const int outcomes = matrix_.GetSizeOfDimension(1);
     means.resize(static_cast<size_t>(slices));
@@ -234,19 +234,19 @@ int ZUN_discVal::ValidateTemporalEvidence(const std::vector<std::pair<int, int>>
                                           const std::vector<std::pair<int, double>>& values,
                                           const std::vector<std::pair<int, std::vector<double>>>& virtuals) const {
     const ZUN_node* node = GetNetwork()->GetNode(GetHandle());
-    if (node == nullptr || node->GetTemporalType() != ZUN_TEMPORAL_PLATE) return kNotApplicable;
-    if (outcomes.empty() && values.empty() && virtuals.empty()) return -3;
+    if (node == nullptr || node->GetTemporalType() != ZUN_TEMPORAL_PLATE) return ZUN_WRONG_NODE_TYPE;
+    if (outcomes.empty() && values.empty() && virtuals.empty()) return ZUN_NO_ITEM;
     const ZUN_discDef* definition = GetDiscreteDefinition();
-    if (!values.empty() && (definition == nullptr || !definition->HasIntervals())) return kNotApplicable;
+    if (!values.empty() && (definition == nullptr || !definition->HasIntervals())) return ZUN_WRONG_NODE_TYPE;
     const int count = GetOutcomeCount();
     for (const auto& entry : outcomes) {
-        if (entry.first < 0 || entry.second < 0 || entry.second >= count) return -2;
+        if (entry.first < 0 || entry.second < 0 || entry.second >= count) return ZUN_OUT_OF_RANGE;
     }
     for (const auto& entry : values) {
-        if (entry.first < 0) return -2;
+        if (entry.first < 0) return ZUN_OUT_OF_RANGE;
     }
     for (const auto& entry : virtuals) {
-        if (entry.first < 0 || static_cast<int>(entry.second.size()) != count) return -2;
+        if (entry.first < 0 || static_cast<int>(entry.second.size()) != count) return ZUN_OUT_OF_RANGE;
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/status.h"
 #include "network/network.h"
 
 ZUN_noisyAdder::ZUN_noisyAdder(ZUN_network* network, int handle) : ZUN_ciDef(network, handle) {
@@ -68,7 +69,7 @@ int ZUN_noisyAdder::ComputeCpt() {
     if (function_ != kWeightedAverage && function_ != kSingleCause) return function_;
     const int parents = ParentCount();
     const ZUN_doubleMatrix& parameters = Parameters();
-    if (parameters.GetNumberOfDimensions() != 2 || weights_.GetSize() != parents + 1) return -2;
+    if (parameters.GetNumberOfDimensions() != 2 || weights_.GetSize() != parents + 1) return ZUN_OUT_OF_RANGE;
     const int rows = parameters.GetSizeOfDimension(0);
     const int n = parameters.GetSizeOfDimension(1);
 
@@ -77,12 +78,12 @@ int ZUN_noisyAdder::ComputeCpt() {
     int offset = 0;
     for (int i = 0; i < parents; ++i) {
         const int m = GetParentOutcomeCount(i);
-        if (m < 1) return -2;
+        if (m < 1) return ZUN_OUT_OF_RANGE;
         offsets.Add(offset);
         sizes.Add(m);
         offset += m;
     }
-    if (offset + 1 != rows) return -2;
+    if (offset + 1 != rows) return ZUN_OUT_OF_RANGE;
     ZUN_intArray cptSizes(sizes);
     cptSizes.Add(n);
     const int status = ShapeCpt(Cpt(), cptSizes);
@@ -165,7 +166,7 @@ int ZUN_noisyAdder::OnParentOutcomeAdded(int parent, int pos) {
     const int position = FindParentPosition(parent);
     if (position < 0) return position;
     // The parent already holds the new outcome; the block does not yet.
-    if (pos < 0 || pos >= GetParentOutcomeCount(position)) return -2;
+    if (pos < 0 || pos >= GetParentOutcomeCount(position)) return ZUN_OUT_OF_RANGE;
     const int status = InsertParameterRow(position, pos, true);
     if (status != 0) return status;
     SetParameterRowToUnit(GetParentOutcomeOffset(position) + pos, distinguishedState_);
@@ -177,7 +178,7 @@ int ZUN_noisyAdder::OnParentOutcomeRemoved(int parent, int pos) {
     const int position = FindParentPosition(parent);
     if (position < 0) return position;
     // The parent has already lost the outcome; the block still holds its row.
-    if (pos < 0 || pos > GetParentOutcomeCount(position)) return -2;
+    if (pos < 0 || pos > GetParentOutcomeCount(position)) return ZUN_OUT_OF_RANGE;
     const int status = RemoveParameterRow(position, pos);
     if (status != 0) return status;
     int& d = parentStates_[position];
@@ -195,7 +196,7 @@ int ZUN_noisyAdder::OnParentOutcomesReordered(int parent, const ZUN_intArray& or
     const int position = FindParentPosition(parent);
     if (position < 0) return position;
     const int m = GetParentOutcomeCount(position);
-    if (order.GetSize() != m || !order.IsPermutation()) return -2;
+    if (order.GetSize() != m || !order.IsPermutation()) return ZUN_OUT_OF_RANGE;
     const int status = PermuteParameterRows(GetParentOutcomeOffset(position), order.Items(), m);
     if (status != 0) return status;
     const int moved = order.IndexOf(parentStates_[position]);
@@ -219,13 +220,13 @@ int ZUN_noisyAdder::CopyParameters(ZUN_nodeDef& target) const {
 
 int ZUN_noisyAdder::OnOutcomeInserted(int pos) {
     // The id list already has the new outcome; the parameters do not yet.
-    if (pos < 0 || pos > Parameters().GetSizeOfDimension(1)) return -2;
+    if (pos < 0 || pos > Parameters().GetSizeOfDimension(1)) return ZUN_OUT_OF_RANGE;
     if (distinguishedState_ >= pos) ++distinguishedState_;
     return ZUN_ciDef::OnOutcomeInserted(pos);
 }
 
 int ZUN_noisyAdder::OnOutcomeRemoved(int pos) {
-    if (pos < 0 || pos >= Parameters().GetSizeOfDimension(1)) return -2;
+    if (pos < 0 || pos >= Parameters().GetSizeOfDimension(1)) return ZUN_OUT_OF_RANGE;
     if (distinguishedState_ == pos)
         distinguishedState_ = GetNumberOfOutcomes() - 1;
     else if (distinguishedState_ > pos)
@@ -234,9 +235,9 @@ int ZUN_noisyAdder::OnOutcomeRemoved(int pos) {
 }
 
 int ZUN_noisyAdder::OnOutcomesReordered(const ZUN_intArray& order) {
-    if (order.GetSize() != Parameters().GetSizeOfDimension(1) || !order.IsPermutation()) return -2;
+    if (order.GetSize() != Parameters().GetSizeOfDimension(1) || !order.IsPermutation()) return ZUN_OUT_OF_RANGE;
     const int moved = order.IndexOf(distinguishedState_);
-    if (moved < 0) return -2;
+    if (moved < 0) return ZUN_OUT_OF_RANGE;
     distinguishedState_ = moved;
     return ZUN_ciDef::OnOutcomesReordered(order);
 }
@@ -251,7 +252,7 @@ int ZUN_noisyAdder::SetDefaultParameters() {
 int ZUN_noisyAdder::SetDistinguishedState(int state) {
     if (state == distinguishedState_) return 0;
     const int n = Parameters().GetSizeOfDimension(1);
-    if (state < 0 || state >= GetNumberOfOutcomes() || state >= n) return -2;
+    if (state < 0 || state >= GetNumberOfOutcomes() || state >= n) return ZUN_OUT_OF_RANGE;
     InvalidateCpt();
     double* items = Parameters().GetItems();
     const int leak = GetLeakRow();
@@ -269,13 +270,13 @@ int ZUN_noisyAdder::SetDistinguishedState(int state) {
 }
 
 int ZUN_noisyAdder::GetParentDistinguishedState(int parentIndex) const {
-    if (parentIndex < 0 || parentIndex >= ParentCount()) return -2;
+    if (parentIndex < 0 || parentIndex >= ParentCount()) return ZUN_OUT_OF_RANGE;
     return parentStates_[parentIndex];
 }
 
 int ZUN_noisyAdder::SetParentDistinguishedState(int parentIndex, int state) {
-    if (parentIndex < 0 || parentIndex >= ParentCount()) return -2;
-    if (state < 0 || state >= GetParentOutcomeCount(parentIndex)) return -2;
+    if (parentIndex < 0 || parentIndex >= ParentCount()) return ZUN_OUT_OF_RANGE;
+    if (state < 0 || state >= GetParentOutcomeCount(parentIndex)) return ZUN_OUT_OF_RANGE;
     if (state == parentStates_[parentIndex]) return 0;
     InvalidateCpt();
     SetParameterRowToUnit(GetParentOutcomeOffset(parentIndex) + state, distinguishedState_);
@@ -290,7 +291,7 @@ double ZUN_noisyAdder::GetWeight(int index) const {
 
 int ZUN_noisyAdder::SetWeight(int index, double weight) {
     // Written so that NaN is refused as well.
-    if (index < 0 || index > ParentCount() || !(weight > 0.0)) return -2;
+    if (index < 0 || index > ParentCount() || !(weight > 0.0)) return ZUN_OUT_OF_RANGE;
     InvalidateCpt();
     weights_[index] = weight;
     return 0;
@@ -310,31 +311,32 @@ ZUN_noisyAdder* ZUN_noisyAdder::TemporalAdder(int order) const {
 
 int ZUN_noisyAdder::GetTemporalFunction(int order, int& function) const {
     const ZUN_noisyAdder* temporal = TemporalAdder(order);
-    if (temporal == nullptr) return -51;
+    if (temporal == nullptr) return ZUN_WRONG_NODE_TYPE;
     function = temporal->function_;
     return 0;
 }
 
 int ZUN_noisyAdder::SetTemporalFunction(int order, int function) {
     ZUN_noisyAdder* temporal = TemporalAdder(order);
-    if (temporal == nullptr) return -51;
+    if (temporal == nullptr) return ZUN_WRONG_NODE_TYPE;
     return temporal->SetFunction(function);
 }
 
 int ZUN_noisyAdder::GetTemporalDistinguishedState(int order) const {
     const ZUN_noisyAdder* temporal = TemporalAdder(order);
-    return temporal == nullptr ? -51 : temporal->distinguishedState_;
+    if (temporal == nullptr) return ZUN_WRONG_NODE_TYPE;
+    return temporal->distinguishedState_;
 }
 
 int ZUN_noisyAdder::SetTemporalDistinguishedState(int order, int state) {
     ZUN_noisyAdder* temporal = TemporalAdder(order);
-    if (temporal == nullptr) return -51;
+    if (temporal == nullptr) return ZUN_WRONG_NODE_TYPE;
     return temporal->SetDistinguishedState(state);
 }
 
 int ZUN_noisyAdder::GetTemporalWeights(int order, ZUN_doubleArray& weights, ZUN_intArray& parentStates) const {
     const ZUN_noisyAdder* temporal = TemporalAdder(order);
-    if (temporal == nullptr) return -51;
+    if (temporal == nullptr) return ZUN_WRONG_NODE_TYPE;
     weights = temporal->weights_;
     parentStates = temporal->parentStates_;
     return 0;
@@ -342,16 +344,16 @@ int ZUN_noisyAdder::GetTemporalWeights(int order, ZUN_doubleArray& weights, ZUN_
 
 int ZUN_noisyAdder::SetTemporalWeights(int order, const ZUN_doubleArray& weights, const ZUN_intArray& parentStates) {
     ZUN_noisyAdder* temporal = TemporalAdder(order);
-    if (temporal == nullptr) return -51;
+    if (temporal == nullptr) return ZUN_WRONG_NODE_TYPE;
     // The CPT computation relies on one weight per parent plus the leak, all
     // positive, and one state per parent.
     if (weights.GetSize() != temporal->weights_.GetSize() ||
         parentStates.GetSize() != temporal->parentStates_.GetSize())
-        return -2;
+        return ZUN_OUT_OF_RANGE;
     for (double w : weights)
-        if (!(w > 0.0)) return -2;
+        if (!(w > 0.0)) return ZUN_OUT_OF_RANGE;
     for (int s : parentStates)
-        if (s < 0) return -2;
+        if (s < 0) return ZUN_OUT_OF_RANGE;
     temporal->InvalidateCpt();
     temporal->weights_ = weights;
     temporal->parentStates_ = parentStates;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/status.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 
@@ -136,13 +137,14 @@ int ZUN_noisyMAX::BuildCptFromCumulative(const ZUN_doubleMatrix& cumulative,
                                          const std::vector<ZUN_intArray>& strengths,
                                          const std::vector<int>& offsets, ZUN_doubleMatrix& cpt) {
     const int parents = static_cast<int>(strengths.size());
-    if (cumulative.GetNumberOfDimensions() != 2 || static_cast<int>(offsets.size()) != parents) return -2;
+    if (cumulative.GetNumberOfDimensions() != 2 || static_cast<int>(offsets.size()) != parents) return ZUN_OUT_OF_RANGE;
     const int rows = cumulative.GetSizeOfDimension(0);
     const int n = cumulative.GetSizeOfDimension(1);
     ZUN_intArray sizes;
     for (int i = 0; i < parents; ++i) {
         const int m = strengths[static_cast<size_t>(i)].GetSize();
-        if (m < 1 || offsets[static_cast<size_t>(i)] < 0 || offsets[static_cast<size_t>(i)] + m >= rows) return -2;
+        if (m < 1 || offsets[static_cast<size_t>(i)] < 0 || offsets[static_cast<size_t>(i)] + m >= rows)
+            return ZUN_OUT_OF_RANGE;
         sizes.Add(m);
     }
     ZUN_intArray cptSizes(sizes);
@@ -215,7 +217,7 @@ int ZUN_noisyMAX::OnParentOutcomeAdded(int parent, int pos) {
     if (position < 0) return position;
     ZUN_intArray& order = strengths_[static_cast<size_t>(position)];
     const int m = order.GetSize();
-    if (pos < 0 || pos > m) return -2;
+    if (pos < 0 || pos > m) return ZUN_OUT_OF_RANGE;
     int k = order.IndexOf(pos);
     if (k < 0) k = m;  // appended: the new outcome becomes the distinguished one
     const int status = InsertParameterRow(position, k, k < m);
@@ -235,7 +237,7 @@ int ZUN_noisyMAX::OnParentOutcomeRemoved(int parent, int pos) {
     if (position < 0) return position;
     ZUN_intArray& order = strengths_[static_cast<size_t>(position)];
     const int k = order.IndexOf(pos);
-    if (k < 0) return -2;
+    if (k < 0) return ZUN_OUT_OF_RANGE;
     const int status = RemoveParameterRow(position, k);
     if (status != 0) return status;
     order.RemoveAt(k);
@@ -253,7 +255,7 @@ int ZUN_noisyMAX::OnParentOutcomesReordered(int parent, const ZUN_intArray& orde
 }
 
 int ZUN_noisyMAX::DependsOnParent(int parentPos, bool& depends, double) {
-    if (parentPos < 0 || parentPos >= static_cast<int>(strengths_.size())) return -2;
+    if (parentPos < 0 || parentPos >= static_cast<int>(strengths_.size())) return ZUN_OUT_OF_RANGE;
     const int offset = GetParentOutcomeOffset(parentPos);
     if (offset < 0) return offset;
     const int m = strengths_[static_cast<size_t>(parentPos)].GetSize();
@@ -282,10 +284,10 @@ const ZUN_intArray& ZUN_noisyMAX::GetParentOutcomeStrengths(int parentIndex) con
 }
 
 int ZUN_noisyMAX::SetParentOutcomeStrengths(int parentIndex, const ZUN_intArray& order) {
-    if (parentIndex < 0 || parentIndex >= static_cast<int>(strengths_.size())) return -2;
+    if (parentIndex < 0 || parentIndex >= static_cast<int>(strengths_.size())) return ZUN_OUT_OF_RANGE;
     ZUN_intArray& current = strengths_[static_cast<size_t>(parentIndex)];
-    if (order.GetSize() != current.GetSize()) return -2;
-    if (!order.IsPermutation()) return -4;
+    if (order.GetSize() != current.GetSize()) return ZUN_OUT_OF_RANGE;
+    if (!order.IsPermutation()) return ZUN_INVALID_VALUE;
     ZUN_changeGuard guard(*GetNetwork(), true);
     InvalidateCpt();
     current = order;
@@ -294,10 +296,10 @@ int ZUN_noisyMAX::SetParentOutcomeStrengths(int parentIndex, const ZUN_intArray&
 
 int ZUN_noisyMAX::SetParentOutcomeStrengths(int parentIndex, const std::vector<int>& order) {
     InvalidateCpt();
-    if (parentIndex < 0 || parentIndex >= static_cast<int>(strengths_.size())) return -2;
+    if (parentIndex < 0 || parentIndex >= static_cast<int>(strengths_.size())) return ZUN_OUT_OF_RANGE;
     ZUN_intArray& current = strengths_[static_cast<size_t>(parentIndex)];
     const int m = current.GetSize();
-    if (static_cast<int>(order.size()) != m) return -2;
+    if (static_cast<int>(order.size()) != m) return ZUN_OUT_OF_RANGE;
     const int offset = StrengthOffsets()[static_cast<size_t>(parentIndex)];
     const int status = PermuteParameterRows(offset, order.data(), m);
     if (status != 0) return status;
@@ -310,26 +312,27 @@ int ZUN_noisyMAX::SetParentOutcomeStrengths(int parentIndex, const std::vector<i
 
 int ZUN_noisyMAX::StoreParentOutcomeStrengths(int parentIndex, const ZUN_intArray& order) {
     InvalidateCpt();
-    if (parentIndex < 0 || parentIndex >= static_cast<int>(strengths_.size())) return -4;
+    if (parentIndex < 0 || parentIndex >= static_cast<int>(strengths_.size())) return ZUN_INVALID_VALUE;
     ZUN_intArray& current = strengths_[static_cast<size_t>(parentIndex)];
-    if (order.GetSize() != current.GetSize() || !order.IsPermutation()) return -4;
+    if (order.GetSize() != current.GetSize() || !order.IsPermutation()) return ZUN_INVALID_VALUE;
     current = order;
     return 0;
 }
 
 int ZUN_noisyMAX::GetTemporalParentOutcomeStrengths(int order, std::vector<ZUN_intArray>& strengths) const {
     const auto* temporal = dynamic_cast<const ZUN_noisyMAX*>(GetTemporalDefinition(order));
-    if (temporal == nullptr) return -51;
+    if (temporal == nullptr) return ZUN_WRONG_NODE_TYPE;
     strengths = temporal->strengths_;
     return 0;
 }
 
 int ZUN_noisyMAX::SetTemporalParentOutcomeStrengths(int order, const std::vector<ZUN_intArray>& strengths) {
     auto* temporal = dynamic_cast<ZUN_noisyMAX*>(GetTemporalDefinition(order));
-    if (temporal == nullptr) return -51;
-    if (strengths.size() != temporal->strengths_.size()) return -4;
+    if (temporal == nullptr) return ZUN_WRONG_NODE_TYPE;
+    if (strengths.size() != temporal->strengths_.size()) return ZUN_INVALID_VALUE;
     for (size_t i = 0; i < strengths.size(); ++i) {
-        if (strengths[i].GetSize() != temporal->strengths_[i].GetSize() || !strengths[i].IsPermutation()) return -4;
+        if (strengths[i].GetSize() != temporal->strengths_[i].GetSize() || !strengths[i].IsPermutation())
+            return ZUN_INVALID_VALUE;
     }
     temporal->strengths_ = strengths;
     temporal->InvalidateCpt();
@@ -346,11 +349,11 @@ void ZUN_noisyMAX::GetHenrionProbabilities(ZUN_doubleMatrix& out) const {
 }
 
 int ZUN_noisyMAX::SetHenrionProbabilities(const ZUN_doubleMatrix& probabilities) {
-    if (!probabilities.CompatibleWith(Parameters())) return -2;
+    if (!probabilities.CompatibleWith(Parameters())) return ZUN_OUT_OF_RANGE;
     const int n = probabilities.GetSizeOfDimension(1);
     const int rowCount = probabilities.GetSizeOfDimension(0);
     for (int r = 0; r < rowCount; ++r) {
-        if (IsFixedRow(r) && !IsUnitRowAtLast(probabilities.GetItems() + r * n, n)) return -2;
+        if (IsFixedRow(r) && !IsUnitRowAtLast(probabilities.GetItems() + r * n, n)) return ZUN_OUT_OF_RANGE;
     }
     ZUN_doubleMatrix canonical(probabilities);
     std::vector<int> rows;
@@ -366,7 +369,7 @@ int ZUN_noisyMAX::SetCompactParameters(const std::vector<double>& values) {
     const int n = Parameters().GetSizeOfDimension(1);
     const int rowCount = Parameters().GetSizeOfDimension(0);
     const int freeRows = rowCount - static_cast<int>(strengths_.size());
-    if (static_cast<std::int64_t>(values.size()) != static_cast<std::int64_t>(freeRows) * n) return -2;
+    if (static_cast<std::int64_t>(values.size()) != static_cast<std::int64_t>(freeRows) * n) return ZUN_OUT_OF_RANGE;
     ZUN_doubleMatrix henrion;
     GetHenrionProbabilities(henrion);
     size_t next = 0;
@@ -397,7 +400,7 @@ int ZUN_noisyMAX::CheckParameters(const ZUN_doubleMatrix& candidate, std::string
     row = -1;
     if (!candidate.CompatibleWith(Parameters())) {
         message = "Invalid dimensions";
-        return -2;
+        return ZUN_OUT_OF_RANGE;
     }
     const int n = candidate.GetSizeOfDimension(1);
     const int rowCount = n > 0 ? candidate.GetSize() / n : 0;
@@ -411,13 +414,13 @@ int ZUN_noisyMAX::CheckParameters(const ZUN_doubleMatrix& candidate, std::string
                 message = "Negative probabilitys";
                 column = j;
                 row = r;
-                return -4;
+                return ZUN_INVALID_VALUE;
             }
             if (fixed && value != (j == n - 1 ? 1.0 : 0.0)) {
                 message = "Constraints violated";
                 column = j;
                 row = r;
-                return -4;
+                return ZUN_INVALID_VALUE;
             }
             sum += value;
         }
@@ -425,7 +428,7 @@ int ZUN_noisyMAX::CheckParameters(const ZUN_doubleMatrix& candidate, std::string
             message = "Probabilities don't sum up to 1";
             column = 0;
             row = r;
-            return -4;
+            return ZUN_INVALID_VALUE;
         }
     }
     message = "OK";
@@ -450,7 +453,7 @@ int ZUN_noisyMAX::CheckHenrionParameters(ZUN_doubleMatrix& candidate, std::strin
                 column = j;
                 row = r;
                 leak = true;
-                return -4;
+                return ZUN_INVALID_VALUE;
             }
         }
     }

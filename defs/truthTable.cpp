@@ -2,14 +2,11 @@
 #include "defs/truthTable.h"
 
 #include "core/random.h"
+#include "core/status.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 
 namespace {
-
-constexpr int kNotApplicable = -51;
-constexpr int kBadState = -2;
-constexpr int kBadCount = -4;
 
 // Length of a column: the size of the table's last dimension, 0 for an empty table.
 int ColumnLength(const ZUN_doubleMatrix& table) {
@@ -46,7 +43,7 @@ void ZUN_truthTable::MakeDeterministic() {
     }
 }
 
-int ZUN_truthTable::MakeUniform() { return kNotApplicable; }
+int ZUN_truthTable::MakeUniform() { return ZUN_WRONG_NODE_TYPE; }
 
 int ZUN_truthTable::SetDefaultParameters() {
     // The CPT default is uniform; of equal entries the first outcome wins.
@@ -96,9 +93,9 @@ int ZUN_truthTable::GetResultingStateIds(ZUN_stringArray& out) const {
 int ZUN_truthTable::SetResultingStates(const ZUN_intArray& states) {
     ZUN_doubleMatrix& table = *GetTable();
     const int k = GetNumberOfOutcomes();
-    if (k <= 0 || states.GetSize() != table.GetSize() / k) return kBadCount;
+    if (k <= 0 || states.GetSize() != table.GetSize() / k) return ZUN_INVALID_VALUE;
     for (int state : states)
-        if (state < 0 || state >= k) return kBadState;
+        if (state < 0 || state >= k) return ZUN_OUT_OF_RANGE;
     table.FillWith(0.0);
     double* items = table.GetItems();
     for (int column = 0; column < states.GetSize(); ++column) items[column * k + states[column]] = 1.0;
@@ -122,12 +119,12 @@ ZUN_truthTable* ZUN_truthTable::FindTemporalTruthTable(int order) const {
 
 int ZUN_truthTable::GetTemporalResultingStates(int order, ZUN_intArray& out) const {
     const ZUN_truthTable* temporal = FindTemporalTruthTable(order);
-    if (temporal == nullptr) return kNotApplicable;
+    if (temporal == nullptr) return ZUN_WRONG_NODE_TYPE;
     return temporal->GetResultingStates(out);
 }
 
 int ZUN_truthTable::SetTemporalResultingStates(int order, const ZUN_intArray& states) {
     ZUN_truthTable* temporal = FindTemporalTruthTable(order);
-    if (temporal == nullptr) return kNotApplicable;
+    if (temporal == nullptr) return ZUN_WRONG_NODE_TYPE;
     return temporal->SetResultingStates(states);
 }

@@ -8,6 +8,7 @@
 
 #include "core/numbers.h"
 #include "core/random.h"
+#include "core/status.h"
 #include "defs/expectedUtility.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
@@ -103,7 +104,7 @@ int ZUN_utility::ReorderParents(const ZUN_intArray& order) {
 
 int ZUN_utility::DependsOnParent(int parentPos, bool& depends, double tolerance) {
     const int dimensions = table_.GetNumberOfDimensions();
-    if (parentPos < 0 || parentPos >= dimensions) return -2;
+    if (parentPos < 0 || parentPos >= dimensions) return ZUN_OUT_OF_RANGE;
     const auto [low, high] = Range(table_);
     const double range = high - low;
     depends = false;

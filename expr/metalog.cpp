@@ -6,6 +6,7 @@
 
 #include "core/inversion.h"
 #include "core/random.h"
+#include "core/status.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ int MetalogFit(int m, const double* xs, const double* ps, int k, double* a, doub
                double tolerance) {
     if (k < 1) {
         // Nothing to fit; the empty matrix has determinant 1.
-        return tolerance >= 0.0 && 1.0 <= tolerance ? -3 : 0;
+        return tolerance >= 0.0 && 1.0 <= tolerance ? ZUN_NO_ITEM : ZUN_OK;
     }
     if (m < 0) m = 0;
     const bool lowerBounded = IsFinite(lower);
@@ -170,7 +171,7 @@ int MetalogFit(int m, const double* xs, const double* ps, int k, double* a, doub
             rhs[r] = sum;
         }
     }
-    if (tolerance >= 0.0 && std::fabs(Determinant(square, k)) <= tolerance) return -3;
+    if (tolerance >= 0.0 && std::fabs(Determinant(square, k)) <= tolerance) return ZUN_NO_ITEM;
 
     // Inverted in place: the matrix borrows the rows of `square`.
     ZUN_rowMatrix inverse(k, k, square.data());

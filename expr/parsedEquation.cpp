@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/status.h"
 #include "expr/evalContext.h"
 #include "expr/parser.h"
 #include "expr/userFunctions.h"
@@ -65,10 +66,10 @@ int ZUN_parsedEquation::Parse(const std::string& text, int* errorPosition, std::
     ZUN_positionMap recorded;
     std::unique_ptr<ZUN_expression> tree =
         ParseExpression(text.c_str(), errorPosition, message, positions != nullptr ? &recorded : nullptr, factory);
-    if (!tree) return -2;
+    if (!tree) return ZUN_OUT_OF_RANGE;
     if (tree->GetType() != ZUN_EXPR_EQ) {
         if (message != nullptr) *message = "Toplevel '=' sign missing in equation";
-        return -3;
+        return ZUN_NO_ITEM;
     }
     auto& equation = static_cast<ZUN_operatorEQ&>(*tree);
     left_ = equation.DetachLeft();
@@ -140,7 +141,7 @@ void ZUN_parsedEquation::CollectVariables(std::vector<std::string>& names) const
 
 int ZUN_parsedEquation::ReplaceVariablesByConstants(const std::vector<std::pair<std::string, double>>& values) {
     for (const auto& entry : values)
-        if (!ContainsVariable(entry.first)) return -3;
+        if (!ContainsVariable(entry.first)) return ZUN_NO_ITEM;
     if (left_ != nullptr) ::ReplaceVariablesByConstants(&left_, values);
     if (right_ != nullptr) ::ReplaceVariablesByConstants(&right_, values);
     RefreshFlags();
@@ -170,7 +171,7 @@ void ZUN_parsedEquation::ApplyPatcher(ZUN_equationPatcher& patcher) {
 }
 
 int ZUN_parsedEquation::SolveFor(const std::string& name) {
-    if (left_ == nullptr || right_ == nullptr) return -2;
+    if (left_ == nullptr || right_ == nullptr) return ZUN_OUT_OF_RANGE;
     // left - right = 0
     left_ = new ZUN_operatorMinus(left_, right_);
     right_ = new ZUN_constant(0.0);
@@ -180,9 +181,9 @@ int ZUN_parsedEquation::SolveFor(const std::string& name) {
     random_ = !(left_->IsDeterministic() && right_->IsDeterministic());
     constant_ = random_ ? false : DistinctNameCount(left_) + DistinctNameCount(right_) < 2;
 
-    if (CountVariableOccurrences(*left_, name) != 1) return -2;
+    if (CountVariableOccurrences(*left_, name) != 1) return ZUN_OUT_OF_RANGE;
     while (!(left_->GetType() == ZUN_EXPR_VARIABLE && static_cast<const ZUN_variable*>(left_)->GetName() == name)) {
-        if (!left_->SolveStep(name, &left_, &right_)) return -2;
+        if (!left_->SolveStep(name, &left_, &right_)) return ZUN_OUT_OF_RANGE;
     }
     if (left_->GetSign() < 0) {
         left_->SetSign(1);

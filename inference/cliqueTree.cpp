@@ -9,6 +9,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "core/status.h"
 #include "inference/drivers.h"
 #include "inference/relevance.h"
 #include "inference/stepTables.h"
@@ -21,9 +22,6 @@ namespace {
 // Reduction flags of algorithm 10: absorb roots, force evidence through
 // deterministic tables (propagated evidence counts as evidence).
 constexpr int kCliqueTreeSplitFlags = ZUN_RNET_ABSORB_ROOTS | ZUN_RNET_DETERMINISTIC;
-
-constexpr int kOutOfMemory = -42;
-constexpr int kImpossibleEvidence = -43;
 
 std::int32_t PackVariable(int node, int size) {
     const std::uint32_t word = (static_cast<std::uint32_t>(size) << 16) | (static_cast<std::uint32_t>(node) & 0xFFFFu);
@@ -365,7 +363,7 @@ void ZUN_cliqueTree::InitializeTables() {
 
 int UpdateBeliefsCliqueTree(ZUN_network& network) {
     std::unique_ptr<ZUN_rnetList> list;
-    if (!TrySplitIntoRelevantComponents(list, network, kCliqueTreeSplitFlags)) return kOutOfMemory;
+    if (!TrySplitIntoRelevantComponents(list, network, kCliqueTreeSplitFlags)) return ZUN_OUT_OF_MEMORY;
     if (!list) return 0;
     int zeroMarginals = 0;
     bool outOfMemory = false;
@@ -395,6 +393,6 @@ int UpdateBeliefsCliqueTree(ZUN_network& network) {
         }
         ReleaseComponent(list.get(), i);
     }
-    if (outOfMemory) return kOutOfMemory;
-    return zeroMarginals > 0 ? kImpossibleEvidence : 0;
+    if (outOfMemory) return ZUN_OUT_OF_MEMORY;
+    return zeroMarginals > 0 ? ZUN_IMPOSSIBLE_EVIDENCE : 0;
 }

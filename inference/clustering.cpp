@@ -6,6 +6,7 @@
 #include <new>
 
 #include "inference/clustering.h"
+#include "core/status.h"
 #include "inference/drivers.h"
 #include "inference/joinTree.h"
 #include "inference/relevance.h"
@@ -18,9 +19,6 @@ namespace {
 // deterministic tables, allow noisy-MAX decomposition.
 constexpr int kClusteringSplitFlags =
     ZUN_RNET_ABSORB_ROOTS | ZUN_RNET_DETERMINISTIC | ZUN_RNET_NOISY_DECOMPOSITION;
-
-constexpr int kJoinTreeFailed = -42;
-constexpr int kImpossibleEvidence = -43;
 
 bool SolveComponent(ZUN_rnet& component, unsigned char* needFlags, std::uint64_t limit, int* zeroPotentials) {
     if (component.GetNumberOfNodes() == 1) {
@@ -63,10 +61,10 @@ int UpdateBeliefsClustering(ZUN_network& network) {
     int zeroPotentials = 0;
     const std::uint64_t limit = ReadClusteringLimit(network, ZUN_PROP_CLUSTERING_INITIAL_THRESHOLD);
     if (ClusterComponents(network, nullptr, limit, &zeroPotentials))
-        return zeroPotentials > 0 ? kImpossibleEvidence : 0;
+        return zeroPotentials > 0 ? ZUN_IMPOSSIBLE_EVIDENCE : 0;
     // A single target already had the limit lifted: smaller batches cannot help.
     if (network.GetTargetCount() == 1 ||
         network.Properties().FindProperty(ZUN_PROP_REL_DECOMP_DISABLE_FALLBACK) >= 0)
-        return kJoinTreeFailed;
+        return ZUN_OUT_OF_MEMORY;
     return UpdateBeliefsRelevanceDecomposition(network);
 }

@@ -2,17 +2,16 @@
 // engine yet: each logs which algorithm is missing and returns -51. When an
 // algorithm lands, its function is deleted here and defined in its own file.
 #include "core/logger.h"
+#include "core/status.h"
 #include "inference/drivers.h"
 #include "inference/equationSampler.h"
 #include "network/network.h"
 
 namespace {
 
-constexpr int kNotAvailable = -51;
-
 // The message names the algorithm and the id the network has chosen.
 int RefuseAlgorithm(ZUN_network& network, const char* algorithm) {
-    return network.Logger().LogFormat(kNotAvailable, "Belief updating by %s (algorithm %d) is not available yet",
+    return network.Logger().LogFormat(ZUN_WRONG_NODE_TYPE, "Belief updating by %s (algorithm %d) is not available yet",
                                       algorithm, network.GetDefaultBNAlgorithm());
 }
 
@@ -51,6 +50,6 @@ int UpdateBeliefsPropagatedImportance2(ZUN_network& network) {
 bool ZUN_equationSampler::ComputeSingleValues() { return true; }
 
 int ZUN_equationSampler::Run(int) {
-    return network_.Logger().LogError(
-        kNotAvailable, "Belief updating of networks with equation nodes is not available yet", nullptr);
+    return network_.Logger().LogError(ZUN_WRONG_NODE_TYPE,
+                                      "Belief updating of networks with equation nodes is not available yet", nullptr);
 }

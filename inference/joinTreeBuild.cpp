@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/logger.h"
+#include "core/status.h"
 #include "inference/joinTree.h"
 #include "inference/relevance.h"
 #include "network/header.h"
@@ -69,9 +70,10 @@ void ZUN_jtModel::ReportZeroPotential(int i) {
         ZUN_logger& log = node->GetNetwork()->Logger();
         const char* id = node->GetId();
         if (id != nullptr) {
-            log.LogFormat(-43, "All potential entries are zeros for node %s", id);
+            log.LogFormat(ZUN_IMPOSSIBLE_EVIDENCE, "All potential entries are zeros for node %s", id);
         } else {
-            log.LogFormat(-43, "All potential entries are zeros for node with handle %d", node->GetHandle());
+            log.LogFormat(ZUN_IMPOSSIBLE_EVIDENCE, "All potential entries are zeros for node with handle %d",
+                          node->GetHandle());
         }
     }
     if (zeroPotentials_ != nullptr) ++*zeroPotentials_;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/logger.h"
+#include "core/status.h"
 #include "inference/drivers.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -13,9 +14,6 @@
 #include "network/nodeVal.h"
 
 namespace {
-
-constexpr int kNotSinglyConnected = -1;
-constexpr int kMissingLink = -3;
 
 int IndexOfRecord(const std::vector<ZUN_polytreeRecord*>& list, const ZUN_polytreeRecord* record) {
     const auto found = std::find(list.begin(), list.end(), record);
@@ -214,7 +212,7 @@ int ZUN_polytree::SendToward(ZUN_polytreeRecord& record, const ZUN_polytreeRecor
         return SendLambda(record, parentIndex);
     }
     const int childIndex = IndexOfRecord(record.children, &neighbour);
-    if (childIndex < 0) return kMissingLink;
+    if (childIndex < 0) return ZUN_NO_ITEM;
     UpdateRecord(record);
     return SendPi(record, childIndex);
 }
@@ -282,7 +280,7 @@ void ZUN_polytree::WriteBelief(ZUN_polytreeRecord& record) {
 int ZUN_polytree::SendLambda(ZUN_polytreeRecord& record, int parentIndex) {
     ZUN_polytreeRecord& parent = *record.parents[static_cast<size_t>(parentIndex)];
     const int slot = IndexOfRecord(parent.children, &record);
-    if (slot < 0) return kMissingLink;
+    if (slot < 0) return ZUN_NO_ITEM;
     std::vector<double>& message = parent.lambdaFromChildren[static_cast<size_t>(slot)];
     std::fill(message.begin(), message.end(), 0.0);
     const size_t n = static_cast<size_t>(record.outcomes);
@@ -307,7 +305,7 @@ int ZUN_polytree::SendLambda(ZUN_polytreeRecord& record, int parentIndex) {
 int ZUN_polytree::SendPi(ZUN_polytreeRecord& record, int childIndex) {
     ZUN_polytreeRecord& child = *record.children[static_cast<size_t>(childIndex)];
     const int slot = IndexOfRecord(child.parents, &record);
-    if (slot < 0) return kMissingLink;
+    if (slot < 0) return ZUN_NO_ITEM;
     ZUN_polytreePiMessage& message = child.piFromParents[static_cast<size_t>(slot)];
     const std::vector<double>& lambda = record.lambdaFromChildren[static_cast<size_t>(childIndex)];
     for (size_t x = 0; x < message.values.size(); ++x)
@@ -327,7 +325,7 @@ void ZUN_polytree::MarkValuesValid() {
 int UpdateBeliefsPolytree(ZUN_network& network) {
     if (network.IsSinglyConnected() == 0) {
         return network.Logger().LogError(
-            kNotSinglyConnected,
+            ZUN_GENERAL_ERROR,
             "PolyTree algorithm can not be applied to this network, because it is not singly connected.", nullptr);
     }
     ZUN_polytree propagation(network);

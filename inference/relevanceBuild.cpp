@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/status.h"
 #include "defs/cast.h"
 #include "defs/demorgan.h"
 #include "inference/relevance.h"
@@ -87,7 +88,7 @@ ZUN_doubleMatrix VirtualEvidenceTable(const ZUN_node& node, int states) {
 }  // namespace
 
 int ZUN_rnet::Build(ZUN_network& network, bool includePropagated, bool /*decomposeNoisyMax*/) {
-    if (nodes_.GetSize() != 0 || storage_) return -2;
+    if (nodes_.GetSize() != 0 || storage_) return ZUN_OUT_OF_RANGE;
 
     int count = 0;
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {

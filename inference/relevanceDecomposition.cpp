@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "core/status.h"
 #include "inference/clustering.h"
 #include "inference/drivers.h"
 #include "inference/joinTree.h"
@@ -15,8 +16,6 @@
 #include "network/node.h"
 
 namespace {
-
-constexpr int kJoinTreeFailed = -42;
 
 // The targets the run took away, set again.
 void RestoreTargets(ZUN_network& network, const std::vector<unsigned char>& savedTargets) {
@@ -45,10 +44,10 @@ int SolveInBatches(ZUN_network& network, std::vector<unsigned char>& need) {
         if (!need[static_cast<std::size_t>(h)]) continue;
         batch.push_back(h);
         if (static_cast<int>(batch.size()) != batchSize) continue;
-        if (!SolveBatch(network, need.data(), batch, batchLimit, halfLimit)) return kJoinTreeFailed;
+        if (!SolveBatch(network, need.data(), batch, batchLimit, halfLimit)) return ZUN_OUT_OF_MEMORY;
         batch.clear();
     }
-    if (!batch.empty() && !SolveBatch(network, need.data(), batch, batchLimit, halfLimit)) return kJoinTreeFailed;
+    if (!batch.empty() && !SolveBatch(network, need.data(), batch, batchLimit, halfLimit)) return ZUN_OUT_OF_MEMORY;
     return 0;
 }
 
@@ -59,7 +58,7 @@ int SolveAsOneList(ZUN_network& network, std::vector<unsigned char>& need) {
         if (need[static_cast<std::size_t>(h)]) list.push_back(h);
     return SolveHalf(network, need.data(), list.data(), static_cast<int>(list.size()), halfLimit, 0)
                ? 0
-               : kJoinTreeFailed;
+               : ZUN_OUT_OF_MEMORY;
 }
 
 // Runs one of the two decompositions with the need flags prepared and the
@@ -67,12 +66,12 @@ int SolveAsOneList(ZUN_network& network, std::vector<unsigned char>& need) {
 int Decompose(ZUN_network& network, int (*solve)(ZUN_network&, std::vector<unsigned char>&)) {
     std::vector<unsigned char> need;
     std::vector<unsigned char> savedTargets;
-    if (!PrepareNeedFlags(network, need, savedTargets)) return kJoinTreeFailed;
+    if (!PrepareNeedFlags(network, need, savedTargets)) return ZUN_OUT_OF_MEMORY;
     int status = 0;
     try {
         status = solve(network, need);
     } catch (const std::bad_alloc&) {
-        status = kJoinTreeFailed;
+        status = ZUN_OUT_OF_MEMORY;
     } catch (...) {
         network.ClearAllTargets();
         RestoreTargets(network, savedTargets);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/status.h"
 #include "inference/relevance.h"
 #include "network/node.h"
 #include "network/nodeVal.h"
@@ -40,7 +41,7 @@ int ZUN_rnetNode::GetNumberOfOutcomes() const {
 }
 
 int ZUN_rnetNode::SetEvidence(int state) {
-    if (state < 0 || state >= GetNumberOfOutcomes()) return -2;
+    if (state < 0 || state >= GetNumberOfOutcomes()) return ZUN_OUT_OF_RANGE;
     evidence_ = state;
     ZUN_doubleMatrix* beliefs = ResizeNodeBeliefs(GetNumberOfOutcomes());
     if (beliefs != nullptr) {
@@ -78,7 +79,7 @@ void ZUN_rnetNode::MarkNodeValid() {
 
 int ZUN_rnetNode::AbsorbParentEvidence(const ZUN_rnetNode& parent) {
     const int dimension = FindParent(&parent);
-    if (dimension < 0 || parent.evidence_ < 0 || table_ == nullptr) return -2;
+    if (dimension < 0 || parent.evidence_ < 0 || table_ == nullptr) return ZUN_OUT_OF_RANGE;
     if (tableKind_ == ZUN_RNET_OWNED_TABLE) return ownedTable_->RemoveDimensionAtState(dimension, parent.evidence_);
     ZUN_doubleMatrix slice;
     const int status = table_->ExtractSlice(dimension, parent.evidence_, slice);
@@ -91,7 +92,7 @@ int ZUN_rnetNode::AbsorbParentEvidence(const ZUN_rnetNode& parent) {
 
 int ZUN_rnetNode::SumOutParent(const ZUN_rnetNode& parent) {
     const int dimension = FindParent(&parent);
-    if (dimension < 0 || table_ == nullptr) return -2;
+    if (dimension < 0 || table_ == nullptr) return ZUN_OUT_OF_RANGE;
     ZUN_doubleArray weights;
     const ZUN_doubleMatrix* parentTable = parent.table_;
     const bool weighted = parent.parents_.GetSize() == 0 && parentTable != nullptr &&

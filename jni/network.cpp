@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/logger.h"
+#include "core/status.h"
 #include "jni/glue.h"
 #include "velom_Network.h"
 
@@ -98,7 +99,7 @@ JNIEXPORT jdouble JNICALL Java_velom_Network_probEvidence(JNIEnv* env, jobject s
         double probability = 0.0;
         // Reported as "OUT OF MEMORY" whatever the engine's status was.
         if (GetJavaNetwork(env, self).ProbEvidence(probability, false) != 0)
-            ThrowVelomException(env, "ProbEvidence", -42);
+            ThrowVelomException(env, "ProbEvidence", ZUN_OUT_OF_MEMORY);
         return probability;
     });
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "defs/discreteValues.h"
 #include "jni/glue.h"
 #include "network/network.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr jint kUnresolved = -1;
-constexpr int kNotControlled = -2;
 
 ZUN_nodeVal& ValueOf(ZUN_node& node) { return *node.GetValue(); }
 
@@ -271,7 +271,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__Ljava_lang_String_
 JNIEXPORT jint JNICALL Java_velom_Network_getControlledValue__I(JNIEnv* env, jobject self, jint node) {
     return RunEntryPoint(env, jint{0}, [&] {
         const ZUN_beliefVector& value = GetBeliefVectorValue(env, self, node);
-        if (!IsControlledValue(value)) ThrowVelomException(env, "GetControlledValue", kNotControlled);
+        if (!IsControlledValue(value)) ThrowVelomException(env, "GetControlledValue", ZUN_OUT_OF_RANGE);
         const int outcome = value.GetEvidence();
         if (outcome < 0) ThrowVelomException(env, "GetControlledValue", outcome);
         return outcome;

@@ -9,6 +9,7 @@
 
 #include "core/arrays.h"
 #include "core/doubleMatrix.h"
+#include "core/status.h"
 #include "defs/noisyMax.h"
 #include "jni/definitionChecks.h"
 #include "jni/glue.h"
@@ -18,9 +19,6 @@
 #include "velom_Network.h"
 
 namespace {
-
-// The status of a definition without a table to hand out.
-constexpr int kNoTable = -51;
 
 const ZUN_node& NodeOf(const ZUN_noisyMAX& definition) {
     return *definition.GetNetwork()->GetNode(definition.GetHandle());
@@ -137,7 +135,7 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getNoisyExpandedDefinition__I(
         ZUN_noisyMAX& definition = GetNoisyMaxDefinition(env, self, node);
         // Computes the CPT from the noisy parameters when it is out of date.
         const ZUN_doubleMatrix* table = definition.GetDefinition();
-        if (table == nullptr) ThrowVelomException(env, "GetCurrentTable", kNoTable);
+        if (table == nullptr) ThrowVelomException(env, "GetCurrentTable", ZUN_WRONG_NODE_TYPE);
         return ToJavaDoubleArray(env, table->GetItems(), table->GetSize());
     });
 }
@@ -171,7 +169,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setNoisyHenrionDefinition__I_3D(JNIEnv
         ZUN_noisyMAX& definition = GetNoisyMaxDefinition(env, self, node);
         const ZUN_doubleMatrix* parameters = nullptr;
         if (static_cast<const ZUN_nodeDef&>(definition).GetDefinition(parameters) != 0)
-            ThrowVelomException(env, "GetDefinition", kNoTable);
+            ThrowVelomException(env, "GetDefinition", ZUN_WRONG_NODE_TYPE);
         // A copy of the parameter table gives the shape Henrion's form must have.
         ZUN_doubleMatrix henrion(*parameters);
         const jsize length = env->GetArrayLength(probabilities);

@@ -11,6 +11,7 @@
 
 #include "core/arrays.h"
 #include "core/doubleMatrix.h"
+#include "core/status.h"
 #include "defs/equationEvaluation.h"
 #include "jni/definitionChecks.h"
 #include "jni/glue.h"
@@ -21,8 +22,6 @@
 #include "velom_Network.h"
 
 namespace {
-
-constexpr int kNoMatrix = -51;
 
 static_assert(std::is_same<jint, int>::value, "histogram counts are copied to Java as they are");
 
@@ -90,7 +89,7 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getNodeValue__I(JNIEnv* env, j
         if (value.GetType() == ZUN_EQUATIONEVALUATION)
             return EquationValueToJava(env, static_cast<const ZUN_equationEvaluation&>(value));
         const ZUN_doubleMatrix* matrix = value.GetMatrix();
-        if (matrix == nullptr) ThrowVelomException(env, "GetValue", kNoMatrix);
+        if (matrix == nullptr) ThrowVelomException(env, "GetValue", ZUN_WRONG_NODE_TYPE);
         return ToJavaDoubleArray(env, matrix->GetItems(), matrix->GetSize());
     });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/status.h"
 #include "defs/discDef.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -78,10 +79,10 @@ ZUN_case::ZUN_case(const ZUN_case& other, ZUN_network* network)
       records_(other.records_) {}
 
 int ZUN_case::SetName(const std::string& name) {
-    if (name.empty()) return -30;
+    if (name.empty()) return ZUN_ILLEGAL_IDENTIFIER;
     if (network_ != nullptr) {
         const ZUN_case* holder = network_->Cases().FindCaseByName(name);
-        if (holder != nullptr && holder != this) return -32;
+        if (holder != nullptr && holder != this) return ZUN_DUPLICATED_IDENTIFIER;
     }
     name_ = name;
     return 0;
@@ -96,25 +97,26 @@ bool ZUN_case::IsPlateNode(int node) const {
 int ZUN_case::OutcomeCount(int node) const {
     const ZUN_node* record = network_->GetNode(node);
     const ZUN_nodeDef* definition = record != nullptr ? record->GetDefinition() : nullptr;
-    return definition != nullptr ? definition->GetNumberOfOutcomes() : -51;
+    if (definition == nullptr) return ZUN_WRONG_NODE_TYPE;
+    return definition->GetNumberOfOutcomes();
 }
 
 int ZUN_case::CheckOutcome(int node, int outcome) const {
-    return outcome >= 0 && outcome < OutcomeCount(node) ? 0 : -2;
+    return outcome >= 0 && outcome < OutcomeCount(node) ? ZUN_OK : ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_case::CheckValue(int node) const {
     const ZUN_nodeDef* definition = network_->GetNode(node)->GetDefinition();
-    if (definition == nullptr) return -51;
+    if (definition == nullptr) return ZUN_WRONG_NODE_TYPE;
     if (definition->GetType() == ZUN_EQUATION || IsDiscreteWithIntervals(*definition)) return 0;
-    return -51;
+    return ZUN_WRONG_NODE_TYPE;
 }
 
 int ZUN_case::CheckLikelihoods(int node, const std::vector<double>& likelihoods) const {
     const ZUN_nodeDef* definition = network_->GetNode(node)->GetDefinition();
-    if (dynamic_cast<const ZUN_discDef*>(definition) == nullptr) return -51;
+    if (dynamic_cast<const ZUN_discDef*>(definition) == nullptr) return ZUN_WRONG_NODE_TYPE;
     const int count = definition->GetNumberOfOutcomes();
-    if (count < 2 || static_cast<int>(likelihoods.size()) != count) return -51;
+    if (count < 2 || static_cast<int>(likelihoods.size()) != count) return ZUN_WRONG_NODE_TYPE;
     return 0;
 }
 
@@ -141,7 +143,7 @@ int ZUN_case::FindRecord(int node) const {
     for (size_t i = 0; i < records_.size(); ++i) {
         if (records_[i].node == node) return static_cast<int>(i);
     }
-    return -4;
+    return ZUN_INVALID_VALUE;
 }
 
 ZUN_caseRecord& ZUN_case::RecordFor(int node) {
@@ -157,8 +159,8 @@ void ZUN_case::EraseRecordOf(int node) {
 }
 
 int ZUN_case::StoreSliceZero(int node, ZUN_caseEntry entry, bool replace) {
-    if (!IsValidNode(node)) return -2;
-    if (FindRecordOf(node) != nullptr && !replace) return -32;
+    if (!IsValidNode(node)) return ZUN_OUT_OF_RANGE;
+    if (FindRecordOf(node) != nullptr && !replace) return ZUN_DUPLICATED_IDENTIFIER;
     const int status = CheckEntry(node, entry);
     if (status != 0) return status;
     entry.slice = 0;
@@ -185,9 +187,9 @@ int ZUN_case::ReplaceVirtualEvidence(int node, const std::vector<double>& likeli
 }
 
 int ZUN_case::StoreSlice(int node, ZUN_caseEntry entry) {
-    if (!IsValidNode(node)) return -2;
-    if (!IsPlateNode(node)) return -51;
-    if (entry.slice < 0) return -2;
+    if (!IsValidNode(node)) return ZUN_OUT_OF_RANGE;
+    if (!IsPlateNode(node)) return ZUN_WRONG_NODE_TYPE;
+    if (entry.slice < 0) return ZUN_OUT_OF_RANGE;
     const int status = CheckEntry(node, entry);
     if (status != 0) return status;
     PutEntry(RecordFor(node).entries, std::move(entry));
@@ -208,18 +210,18 @@ int ZUN_case::AddTemporalVirtualEvidence(int node, int slice, const std::vector<
 
 int ZUN_case::SetTemporalEvidence(int node, const OutcomeList& outcomes, const ValueList& values,
                                   const LikelihoodList& likelihoods) {
-    if (!IsValidNode(node)) return -2;
-    if (!IsPlateNode(node)) return -51;
+    if (!IsValidNode(node)) return ZUN_OUT_OF_RANGE;
+    if (!IsPlateNode(node)) return ZUN_WRONG_NODE_TYPE;
 
     // Every item is checked before anything is stored.
     for (const auto& item : outcomes) {
-        if (item.first < 0 || CheckOutcome(node, item.second) != 0) return -2;
+        if (item.first < 0 || CheckOutcome(node, item.second) != 0) return ZUN_OUT_OF_RANGE;
     }
     for (const auto& item : values) {
-        if (item.first < 0) return -2;
+        if (item.first < 0) return ZUN_OUT_OF_RANGE;
     }
     for (const auto& item : likelihoods) {
-        if (item.first < 0) return -2;
+        if (item.first < 0) return ZUN_OUT_OF_RANGE;
     }
     if (!values.empty()) {
         const int status = CheckValue(node);
@@ -244,13 +246,13 @@ int ZUN_case::SetTemporalEvidence(int node, const OutcomeList& outcomes, const V
 }
 
 int ZUN_case::RemoveEvidence(int node) {
-    if (!IsValidNode(node)) return -2;
+    if (!IsValidNode(node)) return ZUN_OUT_OF_RANGE;
     EraseRecordOf(node);
     return 0;
 }
 
 int ZUN_case::GetEvidenceNode(int i) const {
-    if (i < 0 || i >= GetEvidenceCount()) return -2;
+    if (i < 0 || i >= GetEvidenceCount()) return ZUN_OUT_OF_RANGE;
     return records_[i].node;
 }
 
@@ -260,11 +262,11 @@ namespace {
 // record has no slice-0 entry, -51 for one of another kind.
 int SliceZeroEntry(const std::vector<ZUN_caseRecord>& records, int i, int kind, int& node,
                    const ZUN_caseEntry*& entry) {
-    if (i < 0 || i >= static_cast<int>(records.size())) return -2;
+    if (i < 0 || i >= static_cast<int>(records.size())) return ZUN_OUT_OF_RANGE;
     const ZUN_caseRecord& record = records[static_cast<size_t>(i)];
     node = record.node;
-    if (record.entries.empty() || record.entries.front().slice != 0) return -3;
-    if (record.entries.front().kind != kind) return -51;
+    if (record.entries.empty() || record.entries.front().slice != 0) return ZUN_NO_ITEM;
+    if (record.entries.front().kind != kind) return ZUN_WRONG_NODE_TYPE;
     entry = &record.entries.front();
     return 0;
 }
@@ -294,10 +296,10 @@ int ZUN_case::GetVirtualEvidence(int i, int& node, std::vector<double>& likeliho
 
 int ZUN_case::GetTemporalEvidence(int i, int& node, OutcomeList& outcomes, ValueList& values,
                                   LikelihoodList& likelihoods) const {
-    if (i < 0 || i >= GetEvidenceCount()) return -2;
+    if (i < 0 || i >= GetEvidenceCount()) return ZUN_OUT_OF_RANGE;
     const ZUN_caseRecord& record = records_[i];
     node = record.node;
-    if (!IsPlateNode(record.node)) return -51;
+    if (!IsPlateNode(record.node)) return ZUN_WRONG_NODE_TYPE;
     outcomes.clear();
     values.clear();
     likelihoods.clear();
@@ -330,14 +332,15 @@ bool ZUN_case::IsTemporalContEvidence(int node, int slice) const {
 }
 
 int ZUN_case::AddTarget(int node) {
-    if (!IsValidNode(node)) return -2;
+    if (!IsValidNode(node)) return ZUN_OUT_OF_RANGE;
     if (!IsTarget(node)) targets_.push_back(node);
     return 0;
 }
 
 int ZUN_case::FindTarget(int node) const {
     const auto found = std::find(targets_.begin(), targets_.end(), node);
-    return found == targets_.end() ? -4 : static_cast<int>(found - targets_.begin());
+    if (found == targets_.end()) return ZUN_INVALID_VALUE;
+    return static_cast<int>(found - targets_.begin());
 }
 
 void ZUN_case::RemoveTarget(int node) {
@@ -468,7 +471,7 @@ int ZUN_caseManager::FindCase(const std::string& name) const {
 ZUN_case* ZUN_caseManager::FindCaseByName(const std::string& name) const { return GetCase(FindCase(name)); }
 
 int ZUN_caseManager::DeleteCase(int i) {
-    if (i < 0 || i >= GetNumberOfCases()) return -2;
+    if (i < 0 || i >= GetNumberOfCases()) return ZUN_OUT_OF_RANGE;
     cases_.erase(cases_.begin() + i);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/identifiers.h"
+#include "core/status.h"
 #include "core/textRoutines.h"
 
 namespace {
@@ -21,7 +22,7 @@ ZUN_header::ZUN_header(const ZUN_header& other)
 ZUN_header::~ZUN_header() = default;
 
 int ZUN_header::SetId(const char* id) {
-    if (!IsValidIdentifier(id)) return -30;
+    if (!IsValidIdentifier(id)) return ZUN_ILLEGAL_IDENTIFIER;
     SetIdUnchecked(id);
     return 0;
 }
@@ -41,7 +42,7 @@ int ZUN_header::SetComment(const char* comment) {
 // ---- ZUN_propertyList ----
 
 int ZUN_propertyList::FindProperty(const char* name) const {
-    if (name == nullptr) return -2;
+    if (name == nullptr) return ZUN_OUT_OF_RANGE;
     return names_.FindString(name);
 }
 
@@ -59,7 +60,7 @@ int ZUN_propertyList::SetProperty(const char* name, const char* value) {
 int ZUN_propertyList::SetValue(int index, const char* value) { return values_.SetString(index, value); }
 
 int ZUN_propertyList::DeleteProperty(int index) {
-    if (!names_.IsValidIndex(index)) return -2;
+    if (!names_.IsValidIndex(index)) return ZUN_OUT_OF_RANGE;
     names_.DeleteString(index);
     values_.DeleteString(index);
     return 0;
@@ -104,7 +105,7 @@ int ZUN_documentation::SetPath(int index, const char* path) { return paths_.SetS
 int ZUN_documentation::FindTitle(const char* title) const { return titles_.FindString(title); }
 
 int ZUN_documentation::Delete(int index) {
-    if (!titles_.IsValidIndex(index)) return -2;
+    if (!titles_.IsValidIndex(index)) return ZUN_OUT_OF_RANGE;
     titles_.DeleteString(index);
     paths_.DeleteString(index);
     return 0;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/status.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -109,7 +110,7 @@ int ZUN_network::SortByCostOrder(ZUN_intArray& nodes) {
 }
 
 int ZUN_network::GetCostDescendants(int h, ZUN_intArray& out) {
-    if (!IsValidNodeHandle(h)) return -2;
+    if (!IsValidNodeHandle(h)) return ZUN_OUT_OF_RANGE;
     out.Flush();
     ClearMarks(MARK_DESCENDANT);
     std::vector<int> stack{h};
@@ -150,10 +151,10 @@ int ZUN_network::GetMaxPathLength() {
 // ---- Parent order ----
 
 int ZUN_network::ChangeOrderOfParents(int h, const ZUN_intArray& newOrder) {
-    if (!IsValidNodeHandle(h)) return -2;
+    if (!IsValidNodeHandle(h)) return ZUN_OUT_OF_RANGE;
     ZUN_node& node = *nodes_[static_cast<size_t>(h)];
     const int count = node.parents_.GetSize();
-    if (newOrder.GetSize() != count) return -2;
+    if (newOrder.GetSize() != count) return ZUN_OUT_OF_RANGE;
     try {
         // The definitions take the order as old positions: entry i is where
         // the parent now at i used to be.
@@ -162,7 +163,7 @@ int ZUN_network::ChangeOrderOfParents(int h, const ZUN_intArray& newOrder) {
         std::vector<unsigned char> used(static_cast<size_t>(count), 0);
         for (int i = 0; i < count; ++i) {
             const int position = node.parents_.IndexOf(newOrder[i]);
-            if (position < 0 || used[static_cast<size_t>(position)] != 0) return -2;
+            if (position < 0 || used[static_cast<size_t>(position)] != 0) return ZUN_OUT_OF_RANGE;
             used[static_cast<size_t>(position)] = 1;
             oldPositions[i] = position;
         }
@@ -173,6 +174,6 @@ int ZUN_network::ChangeOrderOfParents(int h, const ZUN_intArray& newOrder) {
         if (status != 0) swap(node.parents_, oldParents);
         return status;
     } catch (const std::bad_alloc&) {
-        return -42;
+        return ZUN_OUT_OF_MEMORY;
     }
 }

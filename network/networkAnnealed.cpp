@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/logger.h"
+#include "core/status.h"
 #include "inference/annealedMapSolver.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -31,7 +32,8 @@ int ZUN_network::AnnealedMPE(std::vector<std::pair<int, int>>& assignment, doubl
 int ZUN_network::AnnealedMAP(const std::vector<int>& mapNodes, std::vector<std::pair<int, int>>& assignment,
                              double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning) {
     for (const int h : mapNodes)
-        if (!IsValidNodeHandle(h)) return log_->LogFormat(-2, "MAP node %d is not a node of the network", h);
+        if (!IsValidNodeHandle(h))
+            return log_->LogFormat(ZUN_OUT_OF_RANGE, "MAP node %d is not a node of the network", h);
     // The assignment is reported in handle order, each node once.
     std::vector<int> searchNodes(mapNodes);
     std::sort(searchNodes.begin(), searchNodes.end());
@@ -65,6 +67,6 @@ int ZUN_network::AnnealedSearch(const std::vector<int>& searchNodes, std::vector
         secondScore = second;
         return 0;
     } catch (const std::bad_alloc&) {
-        return log_->LogError(-42, nullptr, nullptr);
+        return log_->LogError(ZUN_OUT_OF_MEMORY, nullptr, nullptr);
     }
 }

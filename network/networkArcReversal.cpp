@@ -14,6 +14,7 @@
 
 #include "core/doubleMatrix.h"
 #include "core/logger.h"
+#include "core/status.h"
 #include "core/stringArrays.h"
 #include "network/changeGuard.h"
 #include "network/evidenceSnapshot.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int kStopped = -99;
 constexpr double kNoPercentage = -1.0;
 
 const char* const kNotCptText = "Arc reversal is only supported for the CPT nodes.";
@@ -92,24 +92,26 @@ int ZUN_network::AddMissingParents(int node, const ZUN_intArray& parents) {
 
 int ZUN_network::CalcNewCpt(int node, const ZUN_intArray& parents, ZUN_doubleMatrix& table, ZUN_progress* progress,
                             std::int64_t total, std::int64_t& done) {
-    if (!IsValidNodeHandle(node)) return -2;
+    if (!IsValidNodeHandle(node)) return ZUN_OUT_OF_RANGE;
     ZUN_intArray sizes;
     for (const int p : parents) {
-        if (!IsValidNodeHandle(p) || p == node) return -2;
+        if (!IsValidNodeHandle(p) || p == node) return ZUN_OUT_OF_RANGE;
         const int outcomes = OutcomeCount(*this, p);
-        if (outcomes < 1) return outcomes < 0 ? outcomes : -2;
+        if (outcomes < 0) return outcomes;
+        if (outcomes == 0) return ZUN_OUT_OF_RANGE;
         sizes.Add(outcomes);
     }
     // Nodes without outcomes (utility, MAU) have no conditional table.
     const int outcomes = OutcomeCount(*this, node);
-    if (outcomes < 1) return outcomes < 0 ? outcomes : -2;
+    if (outcomes < 0) return outcomes;
+    if (outcomes == 0) return ZUN_OUT_OF_RANGE;
     sizes.Add(outcomes);
     int status = 0;
     try {
         status = table.Setup(sizes.Items(), sizes.GetSize());
     } catch (const std::overflow_error& error) {
         const std::string message = std::string("Can't make the new table, exception: ") + error.what();
-        return log_->LogError(-42, message.c_str(), nullptr);
+        return log_->LogError(ZUN_OUT_OF_MEMORY, message.c_str(), nullptr);
     }
     if (status != 0) return status;
     const int columns = table.GetSize() / outcomes;
@@ -121,11 +123,11 @@ int ZUN_network::CalcNewCpt(int node, const ZUN_intArray& parents, ZUN_doubleMat
         SetTarget(node, true);
     }
 
-    status = [&]() {
+    status = [&]() -> int {
         if (progress != nullptr) {
             const std::string text = "Total updates: " + std::to_string(total) + ", now running " +
                                      std::to_string(columns) + " for " + GetNode(node)->GetId();
-            if (!progress->Report(text.c_str(), kNoPercentage)) return kStopped;
+            if (!progress->Report(text.c_str(), kNoPercentage)) return ZUN_CANCELLED;
         }
         // The configuration of the column, last parent fastest as in the table.
         ZUN_intArray states(parentCount);
@@ -139,7 +141,7 @@ int ZUN_network::CalcNewCpt(int node, const ZUN_intArray& parents, ZUN_doubleMat
             }
             if (progress != nullptr) {
                 const double percentage = total > 0 ? static_cast<double>(done) * 100.0 / static_cast<double>(total) : 0.0;
-                if (!progress->Report(nullptr, percentage)) return kStopped;
+                if (!progress->Report(nullptr, percentage)) return ZUN_CANCELLED;
             }
             ++done;
             const int updated = UpdateBeliefs();
@@ -147,7 +149,7 @@ int ZUN_network::CalcNewCpt(int node, const ZUN_intArray& parents, ZUN_doubleMat
             // A node whose value is not one belief per outcome (a decision
             // node in an influence diagram) has no conditional table to give.
             const ZUN_doubleMatrix* beliefs = GetNode(node)->GetValue()->GetMatrix();
-            if (beliefs == nullptr || beliefs->GetSize() != outcomes) return -51;
+            if (beliefs == nullptr || beliefs->GetSize() != outcomes) return ZUN_WRONG_NODE_TYPE;
             beliefs->CopyDataTo(column);
             for (int i = parentCount - 1; i >= 0; --i) {
                 if (++states[i] < sizes[i]) break;
@@ -166,11 +168,12 @@ int ZUN_network::CalcNewCpt(int node, const ZUN_intArray& parents, ZUN_doubleMat
 }
 
 int ZUN_network::ReverseArc(int a, int b) {
-    if (!IsValidNodeHandle(a) || !IsValidNodeHandle(b) || GetNode(a)->GetChildren().IndexOf(b) < 0) return -2;
-    if (!IsCptNode(*this, a) || !IsCptNode(*this, b)) return log_->LogError(-51, kNotCptText, nullptr);
+    if (!IsValidNodeHandle(a) || !IsValidNodeHandle(b) || GetNode(a)->GetChildren().IndexOf(b) < 0)
+        return ZUN_OUT_OF_RANGE;
+    if (!IsCptNode(*this, a) || !IsCptNode(*this, b)) return log_->LogError(ZUN_WRONG_NODE_TYPE, kNotCptText, nullptr);
 
     ZUN_parentGraph graph(*this);
-    if (!graph.ReverseArc(a, b)) return -11;
+    if (!graph.ReverseArc(a, b)) return ZUN_CYCLE;
 
     int status;
     {
@@ -205,8 +208,8 @@ int ZUN_network::ReverseArcBody(int a, int b, const ZUN_intArray& newParentsOfA,
 }
 
 int ZUN_network::MarginalizeNode(int h, ZUN_progress* progress) {
-    if (!IsValidNodeHandle(h)) return -2;
-    if (progress != nullptr && !progress->Report("Sequencing...", kNoPercentage)) return kStopped;
+    if (!IsValidNodeHandle(h)) return ZUN_OUT_OF_RANGE;
+    if (progress != nullptr && !progress->Report("Sequencing...", kNoPercentage)) return ZUN_CANCELLED;
 
     // The children in an order whose reversals one after the other never
     // close a cycle; the graph ends with every child's final parents.
@@ -228,7 +231,7 @@ int ZUN_network::MarginalizeNode(int h, ZUN_progress* progress) {
             graph.SetParents(h, parentsOfNode);
             graph.SetParents(*child, parentsOfChild);
         }
-        if (!accepted) return -11;
+        if (!accepted) return ZUN_CYCLE;
     }
 
     std::int64_t total = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/logger.h"
+#include "core/status.h"
 #include "dbn/dbnImpl.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
@@ -82,10 +83,11 @@ bool ZUN_network::IsAcyclic() { return FindNoCycle(); }
 // ---- Arc check ----
 
 int ZUN_network::CheckArc(int parent, int child) {
-    if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child) || parent == child) return -2;
+    if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child) || parent == child) return ZUN_OUT_OF_RANGE;
     ZUN_node& parentNode = *nodes_[static_cast<size_t>(parent)];
     ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
-    if (parentNode.GetParents().IndexOf(child) >= 0 || parentNode.GetChildren().IndexOf(child) >= 0) return -2;
+    if (parentNode.GetParents().IndexOf(child) >= 0 || parentNode.GetChildren().IndexOf(child) >= 0)
+        return ZUN_OUT_OF_RANGE;
 
     if ((loadingFlags_ & LOADING_SKIP_CYCLE_TEST) == 0) {
         parentNode.children_.Add(child);
@@ -93,17 +95,18 @@ int ZUN_network::CheckArc(int parent, int child) {
         const bool acyclic = FindNoCycle();
         parentNode.children_.SetSize(parentNode.children_.GetSize() - 1);
         childNode.parents_.SetSize(childNode.parents_.GetSize() - 1);
-        if (!acyclic) return -11;
+        if (!acyclic) return ZUN_CYCLE;
     }
 
-    if (!IsArcAllowed(parentNode.GetDefinition()->GetType(), childNode.GetDefinition()->GetType())) return -51;
+    if (!IsArcAllowed(parentNode.GetDefinition()->GetType(), childNode.GetDefinition()->GetType()))
+        return ZUN_WRONG_NODE_TYPE;
 
     const int parentTemporal = parentNode.GetTemporalType();
     const int childTemporal = childNode.GetTemporalType();
     if (parentTemporal == ZUN_TEMPORAL_PLATE && childTemporal != ZUN_TEMPORAL_TERMINAL &&
         childTemporal != ZUN_TEMPORAL_PLATE)
-        return -51;
-    if (parentTemporal == ZUN_TEMPORAL_TERMINAL && childTemporal != ZUN_TEMPORAL_TERMINAL) return -51;
+        return ZUN_WRONG_NODE_TYPE;
+    if (parentTemporal == ZUN_TEMPORAL_TERMINAL && childTemporal != ZUN_TEMPORAL_TERMINAL) return ZUN_WRONG_NODE_TYPE;
     return 0;
 }
 
@@ -115,12 +118,12 @@ int ZUN_network::AddArc(int parent, int child, int layer) {
 }
 
 int ZUN_network::AddCostArc(int parent, int child) {
-    if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child) || parent == child) return -2;
+    if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child) || parent == child) return ZUN_OUT_OF_RANGE;
     ZUN_node& parentNode = *nodes_[static_cast<size_t>(parent)];
     ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
     if (parentNode.GetDefinition()->GetNumberOfOutcomes() < 2 || childNode.GetDefinition()->GetNumberOfOutcomes() < 2)
-        return -19;
-    if (childNode.GetCostParents().IndexOf(parent) >= 0) return -32;
+        return ZUN_WRONG_NUM_STATES;
+    if (childNode.GetCostParents().IndexOf(parent) >= 0) return ZUN_DUPLICATED_IDENTIFIER;
     return childNode.AddCostParent(parent);
 }
 
@@ -155,7 +158,7 @@ int ZUN_network::AddNormalArc(int parent, int child) {
     } catch (const std::exception& exception) {
         WithdrawArcEntries(parentNode, childNode, childAdded, parentAdded);
         const std::string message = std::string("Can't add arc, exception: ") + exception.what();
-        return log_->LogError(-42, message.c_str(), nullptr);
+        return log_->LogError(ZUN_OUT_OF_MEMORY, message.c_str(), nullptr);
     } catch (...) {
         // Any other exception passes on, with the lists as they were.
         WithdrawArcEntries(parentNode, childNode, childAdded, parentAdded);
@@ -169,11 +172,11 @@ int ZUN_network::AddNormalArc(int parent, int child) {
 int ZUN_network::RemoveArc(int parent, int child, int layer) {
     if (layer == ARC_LAYER_COST) return RemoveCostArc(parent, child);
 
-    if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child) || parent == child) return -2;
+    if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child) || parent == child) return ZUN_OUT_OF_RANGE;
     ZUN_node& parentNode = *nodes_[static_cast<size_t>(parent)];
     ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
     const int childPosition = parentNode.GetChildren().IndexOf(child);
-    if (childPosition < 0) return -2;
+    if (childPosition < 0) return ZUN_OUT_OF_RANGE;
 
     ZUN_changeGuard guard(*this, true);
     orderValid_ = 0;
@@ -189,10 +192,11 @@ int ZUN_network::RemoveArc(int parent, int child, int layer) {
 }
 
 int ZUN_network::RemoveCostArc(int parent, int child) {
-    if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child)) return -2;
+    if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child)) return ZUN_OUT_OF_RANGE;
     ZUN_node& parentNode = *nodes_[static_cast<size_t>(parent)];
     ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
-    if (childNode.GetCostParents().IndexOf(parent) < 0 || parentNode.GetCostChildren().IndexOf(child) < 0) return -2;
+    if (childNode.GetCostParents().IndexOf(parent) < 0 || parentNode.GetCostChildren().IndexOf(child) < 0)
+        return ZUN_OUT_OF_RANGE;
     childNode.RemoveCostParent(parent);
 
     if (parentNode.GetCostChildren().GetSize() == 0) {

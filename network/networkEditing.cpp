@@ -6,6 +6,7 @@
 #include "core/identifiers.h"
 #include "core/logger.h"
 #include "core/numbers.h"
+#include "core/status.h"
 #include "dbn/dbnImpl.h"
 #include "network/cases.h"
 #include "network/changeGuard.h"
@@ -47,8 +48,8 @@ int ZUN_network::SettleNodeId(const char* id, std::string& settled) const {
         return 0;
     }
     if (id[0] != '@' && (loadingFlags_ & LOADING_DUPLICATE_IDS) == 0) {
-        if (FindNode(id) >= 0) return -2;
-        if (submodels_->IdExists(id)) return -2;
+        if (FindNode(id) >= 0) return ZUN_OUT_OF_RANGE;
+        if (submodels_->IdExists(id)) return ZUN_OUT_OF_RANGE;
     }
     settled = id;
     return 0;
@@ -67,7 +68,7 @@ int ZUN_network::ChooseHandle(int definitionType, const char* id) {
         }
         // A provider answering a used handle breaks its contract; refuse it
         // rather than overwrite a node.
-        if (nodes_[static_cast<size_t>(handle)]) return -2;
+        if (nodes_[static_cast<size_t>(handle)]) return ZUN_OUT_OF_RANGE;
         return handle;
     }
     if (nodeCount_ != GetNodeSlotCount()) {
@@ -79,9 +80,10 @@ int ZUN_network::ChooseHandle(int definitionType, const char* id) {
 }
 
 int ZUN_network::AddNode(int definitionType, const char* id) {
-    if (!IsValidNodeType(definitionType)) return -51;
+    if (!IsValidNodeType(definitionType)) return ZUN_WRONG_NODE_TYPE;
     if (!IsDefinitionTypeAvailable(definitionType))
-        return log_->LogFormat(-51, "Nodes of type %s cannot be created: that definition type is not available yet",
+        return log_->LogFormat(ZUN_WRONG_NODE_TYPE,
+                               "Nodes of type %s cannot be created: that definition type is not available yet",
                                NodeTypeName(definitionType));
 
     std::string settledId;
@@ -93,14 +95,14 @@ int ZUN_network::AddNode(int definitionType, const char* id) {
     if (handle < 0) return handle;
 
     auto node = std::make_unique<ZUN_node>(definitionType, handle, settledId.c_str(), this);
-    if (!node->HasDefinition()) return -51;
+    if (!node->HasDefinition()) return ZUN_WRONG_NODE_TYPE;
     nodes_[static_cast<size_t>(handle)] = std::move(node);
     ++nodeCount_;
     return handle;
 }
 
 int ZUN_network::DeleteNode(int h) {
-    if (!IsValidNodeHandle(h)) return -2;
+    if (!IsValidNodeHandle(h)) return ZUN_OUT_OF_RANGE;
     // One batch for the whole deletion, so the arcs it removes update once.
     ZUN_changeGuard guard(*this, true);
     orderValid_ = 0;
@@ -132,10 +134,10 @@ int ZUN_network::RemoveAllNodes() {
 }
 
 int ZUN_network::OnNodeIdChanging(int h, const char* oldId, const char* newId) {
-    if (!IsValidIdentifier(newId)) return -30;
+    if (!IsValidIdentifier(newId)) return ZUN_ILLEGAL_IDENTIFIER;
     if (oldId != nullptr && std::strcmp(oldId, newId) == 0) return 0;
-    if ((loadingFlags_ & LOADING_DUPLICATE_IDS) == 0 && IsIdInUse(newId, h)) return -32;
-    if (!IsValidNodeHandle(h)) return -2;
+    if ((loadingFlags_ & LOADING_DUPLICATE_IDS) == 0 && IsIdInUse(newId, h)) return ZUN_DUPLICATED_IDENTIFIER;
+    if (!IsValidNodeHandle(h)) return ZUN_OUT_OF_RANGE;
 
     ZUN_node& node = *nodes_[static_cast<size_t>(h)];
     for (int child : node.GetChildren()) GetNode(child)->GetDefinition()->OnParentIdChanged(h, oldId, newId);
@@ -166,7 +168,7 @@ int ZUN_network::IsNeighbour(int a, int b) const {
 int ZUN_network::GetTemporalType(int h) const { return nodes_[static_cast<size_t>(h)]->GetTemporalType(); }
 
 int ZUN_network::DependsOnParent(int parent, int child, bool& depends, double tolerance) {
-    if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child)) return -2;
+    if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child)) return ZUN_OUT_OF_RANGE;
     ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
     int position = -1;
     for (int i = 0; i < childNode.GetParents().GetSize(); ++i)
@@ -174,7 +176,7 @@ int ZUN_network::DependsOnParent(int parent, int child, bool& depends, double to
             position = i;
             break;
         }
-    if (position < 0) return -3;
+    if (position < 0) return ZUN_NO_ITEM;
 
     const int status = childNode.GetDefinition()->DependsOnParent(position, depends, tolerance);
     if (status != 0 || depends || childNode.GetTemporalType() != ZUN_TEMPORAL_PLATE) return status;

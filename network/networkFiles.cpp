@@ -7,13 +7,12 @@
 #include <utility>
 
 #include "core/logger.h"
+#include "core/status.h"
 #include "formats/text/fileFormat.h"
 #include "network/network.h"
 #include "network/speakerFactory.h"
 
 namespace {
-
-constexpr int kNoSpeaker = -2;
 
 // Owns the speaker of one read. However the read ends, returned or thrown, the
 // speaker is destroyed and the network's loading flags go back to 0.
@@ -66,7 +65,7 @@ int ZUN_network::ReadFile(const char* fileName, int formatId, void* extensionHan
 int ZUN_network::ReadFile(const char* fileName, int formatId, void* extensionHandler,
                           const ZUN_speakerFactory& speakers) {
     std::unique_ptr<ZUN_fileFormat> made = speakers.CreateSpeaker(*this, fileName, formatId);
-    if (!made) return kNoSpeaker;
+    if (!made) return ZUN_OUT_OF_RANGE;
     ZUN_fileFormat& speaker = *made;
     ReadScope scope(*this, std::move(made));
     if (extensionHandler != nullptr) speaker.SetExtension(extensionHandler);
@@ -81,7 +80,7 @@ int ZUN_network::WriteFile(const char* fileName, int formatId, void* extensionHa
 int ZUN_network::WriteFile(const char* fileName, int formatId, void* extensionHandler,
                            const ZUN_speakerFactory& speakers) {
     const std::unique_ptr<ZUN_fileFormat> speaker = speakers.CreateSpeaker(*this, fileName, formatId);
-    if (!speaker) return kNoSpeaker;
+    if (!speaker) return ZUN_OUT_OF_RANGE;
     if (extensionHandler != nullptr) speaker->SetExtension(extensionHandler);
     return speaker->WriteFile(fileName);
 }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/status.h"
 #include "dbn/dbnImpl.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
@@ -23,20 +24,20 @@ bool IsDecisionType(int type) { return (type & ZUN_TYPE_BIT_DECISION) != 0; }
 int ZUN_network::GetFirstNode() const {
     for (int h = 0; h < GetNodeSlotCount(); ++h)
         if (nodes_[static_cast<size_t>(h)]) return h;
-    return -2;
+    return ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_network::GetNextNode(int h) const {
-    if (h < 0) return -2;
+    if (h < 0) return ZUN_OUT_OF_RANGE;
     for (int next = h + 1; next < GetNodeSlotCount(); ++next)
         if (nodes_[static_cast<size_t>(next)]) return next;
-    return -2;
+    return ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_network::GetLastNode() const {
     for (int h = GetNodeSlotCount() - 1; h >= 0; --h)
         if (nodes_[static_cast<size_t>(h)]) return h;
-    return -2;
+    return ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_network::GetAllNodes(ZUN_intArray& out) const {
@@ -52,13 +53,13 @@ int ZUN_network::GetEvidenceNodes(ZUN_intArray& out) const {
 }
 
 int ZUN_network::FindNode(const char* id) const {
-    if (id == nullptr) return -2;
+    if (id == nullptr) return ZUN_OUT_OF_RANGE;
     for (size_t h = 0; h < nodes_.size(); ++h) {
         const ZUN_node* node = nodes_[h].get();
         if (node != nullptr && node->GetId() != nullptr && std::strcmp(node->GetId(), id) == 0)
             return static_cast<int>(h);
     }
-    return -2;
+    return ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_network::ForEachNodeId(ZUN_nodeIdVisitor& visitor) const {
@@ -70,9 +71,9 @@ int ZUN_network::ForEachNodeId(ZUN_nodeIdVisitor& visitor) const {
 // ---- Targets ----
 
 int ZUN_network::SetTarget(int h, bool on) {
-    if (!IsValidNodeHandle(h)) return -2;
+    if (!IsValidNodeHandle(h)) return ZUN_OUT_OF_RANGE;
     ZUN_node& node = *nodes_[static_cast<size_t>(h)];
-    if (node.IsTarget() == on) return -4;
+    if (node.IsTarget() == on) return ZUN_INVALID_VALUE;
     ZUN_changeGuard guard(*this, true);
     node.target_ = on ? 1 : 0;
     targetCount_ += on ? 1 : -1;
@@ -80,7 +81,7 @@ int ZUN_network::SetTarget(int h, bool on) {
 }
 
 int ZUN_network::IsTarget(int h) const {
-    if (!IsValidNodeHandle(h)) return -2;
+    if (!IsValidNodeHandle(h)) return ZUN_OUT_OF_RANGE;
     return nodes_[static_cast<size_t>(h)]->IsTarget() ? 1 : 0;
 }
 
@@ -211,7 +212,7 @@ void ZUN_network::MarkDescendants(int h, int bit) {
 }
 
 int ZUN_network::GetAncestors(int h, ZUN_intArray& out) {
-    if (!IsValidNodeHandle(h)) return -2;
+    if (!IsValidNodeHandle(h)) return ZUN_OUT_OF_RANGE;
     ClearMarks(MARK_ANCESTOR);
     MarkAncestors(h, MARK_ANCESTOR);
     out.Flush();
@@ -221,7 +222,7 @@ int ZUN_network::GetAncestors(int h, ZUN_intArray& out) {
 }
 
 int ZUN_network::GetDescendants(int h, ZUN_intArray& out) {
-    if (!IsValidNodeHandle(h)) return -2;
+    if (!IsValidNodeHandle(h)) return ZUN_OUT_OF_RANGE;
     ClearMarks(MARK_DESCENDANT);
     MarkDescendants(h, MARK_DESCENDANT);
     out.Flush();

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/status.h"
 #include "network/layering.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -60,7 +61,7 @@ void PlaceBox(ZUN_node& node, int x, int y) {
 }  // namespace
 
 int ZUN_network::LayoutLearnedNodes(int classNode) {
-    if (!IsValidNodeHandle(classNode)) return -2;
+    if (!IsValidNodeHandle(classNode)) return ZUN_OUT_OF_RANGE;
     std::vector<int> ringNodes;
     std::vector<int> looseNodes;
     for (size_t h = 0; h < nodes_.size(); ++h) {

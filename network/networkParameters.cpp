@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/random.h"
+#include "core/status.h"
 #include "dbn/dbnImpl.h"
 #include "expr/userFunctions.h"
 #include "network/changeGuard.h"
@@ -97,13 +98,13 @@ void ZUN_network::GetExtFunctionList(std::vector<std::string>& out, bool all) co
 int ZUN_network::SetExtFunctions(const std::vector<std::string>& definitions, int& functionIndex, int& position,
                                  std::string& message) {
     auto functions = std::make_unique<ZUN_extFunctionContainer>();
-    if (!functions->SetDefinitions(definitions, functionIndex, position, message)) return -4;
+    if (!functions->SetDefinitions(definitions, functionIndex, position, message)) return ZUN_INVALID_VALUE;
     for (auto& node : nodes_) {
         if (!node || node->GetDefinition()->CheckExtFunctions(*functions, functionIndex, message) == 0) continue;
         position = 0;
         message += " in node ";
         message += node->GetId();
-        return -4;
+        return ZUN_INVALID_VALUE;
     }
     for (auto& node : nodes_)
         if (node) node->GetDefinition()->RebindExtFunctions(*functions);

@@ -9,6 +9,7 @@
 
 #include "core/doubleMatrix.h"
 #include "core/logger.h"
+#include "core/status.h"
 #include "dbn/dbnImpl.h"
 #include "inference/drivers.h"
 #include "network/changeGuard.h"
@@ -80,7 +81,8 @@ int ZUN_network::ProbEvidence(double& probability, bool chainRule) {
         }
         for (const auto& node : nodes_)
             if (node && IsRefusedType(node->GetDefinition()->GetType()))
-                return log_->LogFormat(-51, "The probability of evidence cannot be computed with node '%s' of type %s",
+                return log_->LogFormat(ZUN_WRONG_NODE_TYPE,
+                                       "The probability of evidence cannot be computed with node '%s' of type %s",
                                        node->GetId(), node->GetDefinition()->GetTypeName());
 
         // One batch for all the target and evidence changes below: with
@@ -96,11 +98,12 @@ int ZUN_network::ProbEvidence(double& probability, bool chainRule) {
         // The chain rule switches relevance reasoning on; the caller's choice
         // comes back with the targets.
         EnableRelevance(relevanceWasOn);
-        if (p == kNoResult) return log_->LogError(-42, "The probability of evidence could not be computed", nullptr);
+        if (p == kNoResult)
+            return log_->LogError(ZUN_OUT_OF_MEMORY, "The probability of evidence could not be computed", nullptr);
         probability = p;
         return 0;
     } catch (const std::bad_alloc&) {
-        return log_->LogError(-42, nullptr, nullptr);
+        return log_->LogError(ZUN_OUT_OF_MEMORY, nullptr, nullptr);
     }
 }
 

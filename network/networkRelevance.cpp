@@ -5,6 +5,7 @@
 // are reported) and invalidation of exactly the values a change can affect.
 #include "core/doubleMatrix.h"
 #include "core/logger.h"
+#include "core/status.h"
 #include "core/stringArrays.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -143,8 +144,9 @@ void RelevanceWalk::FamilyCoordinates(const ZUN_node& node, int ownOutcome, ZUN_
 int RelevanceWalk::Force(ZUN_node& source, ZUN_node& target, int outcome) {
     if (HasEvidence(target)) {
         if (EvidenceOutcome(target) == outcome) return 0;
-        return network_.Logger().LogFormat(-26, "ERROR: conficting evidence between nodes [%s] and [%s]",
-                                           source.GetId(), target.GetId());
+        return network_.Logger().LogFormat(ZUN_CONFLICTING_EVIDENCE,
+                                           "ERROR: conficting evidence between nodes [%s] and [%s]", source.GetId(),
+                                           target.GetId());
     }
     target.GetValue()->SetPropagatedEvidence(outcome);
     if (!target.HasMarks(kVisited)) return CheckConsistency(target.GetHandle());
@@ -153,7 +155,7 @@ int RelevanceWalk::Force(ZUN_node& source, ZUN_node& target, int outcome) {
 
 int RelevanceWalk::CheckConsistency(int h) {
     ZUN_node& node = Node(h);
-    if (!HasEvidence(node)) return -2;
+    if (!HasEvidence(node)) return ZUN_OUT_OF_RANGE;
     node.AddMarks(kVisited);
     ZUN_intArray coordinates;
 
@@ -238,8 +240,8 @@ int RelevanceWalk::EvidenceSet(int h) {
         ZUN_intArray coordinates;
         FamilyCoordinates(node, outcome, coordinates);
         if (table->IsConstantOnSlice(coordinates, 0.0) == 1)
-            return network_.Logger().LogFormat(-2, "Outcome [%s] of node [%s] is impossible", OutcomeId(node, outcome),
-                                               node.GetId());
+            return network_.Logger().LogFormat(ZUN_OUT_OF_RANGE, "Outcome [%s] of node [%s] is impossible",
+                                               OutcomeId(node, outcome), node.GetId());
     }
 
     MarkAncestorsOfEvidence();
@@ -260,19 +262,19 @@ int RelevanceWalk::EvidenceSet(int h) {
 
 int ZUN_network::PropagateEvidence(int h) {
     if (!IsRelevanceEnabled()) return 0;
-    if (!IsValidNodeHandle(h)) return -2;
+    if (!IsValidNodeHandle(h)) return ZUN_OUT_OF_RANGE;
     return RelevanceWalk(*this).Propagate(h);
 }
 
 int ZUN_network::OnEvidenceSet(int h) {
-    if (!IsValidNodeHandle(h)) return -2;
+    if (!IsValidNodeHandle(h)) return ZUN_OUT_OF_RANGE;
     if (!IsRelevanceEnabled()) return 0;
     return RelevanceWalk(*this).EvidenceSet(h);
 }
 
 int ZUN_network::OnEvidenceCleared(int h) {
     if (!IsRelevanceEnabled()) return 0;
-    if (!IsValidNodeHandle(h)) return -2;
+    if (!IsValidNodeHandle(h)) return ZUN_OUT_OF_RANGE;
     ZUN_node& node = *GetNode(h);
     if (node.GetDefinition()->GetType() == ZUN_EQUATION) {
         for (int n = GetFirstNode(); n >= 0; n = GetNextNode(n))

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/doubleMatrix.h"
+#include "core/status.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -37,13 +38,13 @@ bool ZUN_annealedMapTuning::IsValid() const {
 // ---- Settings ----
 
 int ZUN_network::SetNumberOfSamples(int n) {
-    if (n < 1) return -2;
+    if (n < 1) return ZUN_OUT_OF_RANGE;
     sampleCount_ = n;
     return 0;
 }
 
 int ZUN_network::SetNumberOfDiscretizationSamples(int n) {
-    if (n < 1) return -2;
+    if (n < 1) return ZUN_OUT_OF_RANGE;
     discretizationSampleCount_ = n;
     return 0;
 }
@@ -72,19 +73,19 @@ int ZUN_network::SetAutoUpdate(bool on) {
 }
 
 int ZUN_network::SetEpisParams(const ZUN_episParams& params) {
-    if (!params.IsValid()) return -2;
+    if (!params.IsValid()) return ZUN_OUT_OF_RANGE;
     episParams_ = params;
     return 0;
 }
 
 int ZUN_network::SetAnnealedMapTuning(const ZUN_annealedMapTuning& tuning) {
-    if (!tuning.IsValid()) return -2;
+    if (!tuning.IsValid()) return ZUN_OUT_OF_RANGE;
     annealedMapTuning_ = tuning;
     return 0;
 }
 
 int ZUN_network::SetIntegerParameter(int n) {
-    if (n < 1) return -2;
+    if (n < 1) return ZUN_OUT_OF_RANGE;
     integerParameter_ = n;
     return 0;
 }
@@ -117,8 +118,8 @@ ZUN_doubleMatrix* ZUN_network::AddCachedMatrix(const std::vector<int>& nodes) {
 }
 
 int ZUN_network::GetCachedMatrices(int node, std::vector<const ZUN_matrixCacheEntry*>& out) const {
-    if (!IsValidNodeHandle(node)) return -2;
-    if (!matrixCache_) return -3;
+    if (!IsValidNodeHandle(node)) return ZUN_OUT_OF_RANGE;
+    if (!matrixCache_) return ZUN_NO_ITEM;
     for (const auto& entry : *matrixCache_)
         if (std::find(entry->nodes.begin(), entry->nodes.end(), node) != entry->nodes.end()) out.push_back(entry.get());
     return 0;

@@ -1,6 +1,7 @@
 // The network's operations on its temporal structure: forwarders (most of
 // them creating the structure on first use) and the change of a node's
 // temporal type.
+#include "core/status.h"
 #include "dbn/dbnImpl.h"
 #include "network/cases.h"
 #include "network/changeGuard.h"
@@ -14,7 +15,7 @@ bool ZUN_network::HasTemporalNodes() const {
 }
 
 int ZUN_network::UnrollNetwork(ZUN_network& out, std::vector<std::pair<int, int>>& mapping) {
-    if (!temporal_) return -2;
+    if (!temporal_) return ZUN_OUT_OF_RANGE;
     temporal_->UnrollNetwork(out, mapping);
     return 0;
 }
@@ -54,7 +55,7 @@ int ZUN_network::FindTemporalParentPosition(int parent, int child, int order) {
 }
 
 int ZUN_network::SetTemporalType(int h, int type) {
-    if (!IsValidNodeHandle(h)) return -2;
+    if (!IsValidNodeHandle(h)) return ZUN_OUT_OF_RANGE;
     ZUN_node& node = *nodes_[static_cast<size_t>(h)];
     if (node.GetTemporalType() == type) return 0;
     // The structure adjusts its arcs and equations first; the record follows

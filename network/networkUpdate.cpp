@@ -3,6 +3,7 @@
 // told the status.
 #include "core/doubleMatrix.h"
 #include "core/logger.h"
+#include "core/status.h"
 #include "dbn/dbnImpl.h"
 #include "inference/dispatch.h"
 #include "inference/equationSampler.h"
@@ -43,7 +44,7 @@ int ZUN_network::UpdateBody() {
         case ZUN_updateKind::DYNAMIC_NETWORK:
             return GetTemporalStructure().UpdateBeliefs();
         case ZUN_updateKind::INFLUENCE_DIAGRAM_WITH_EQUATIONS:
-            return log_->LogError(-2, "Equation nodes cannot be used in influence diagrams.", nullptr);
+            return log_->LogError(ZUN_OUT_OF_RANGE, "Equation nodes cannot be used in influence diagrams.", nullptr);
         case ZUN_updateKind::INFLUENCE_DIAGRAM:
             return UpdateInfluenceDiagram();
         case ZUN_updateKind::EQUATION_NETWORK: {
@@ -62,14 +63,14 @@ int ZUN_network::UpdateBody() {
 int ZUN_network::UpdateBeliefsByAlgorithm() {
     ClearMatrixCache();
     const ZUN_networkSolver solver = solvers_.GetBayesianSolver(bnAlgorithm_);
-    if (solver == nullptr) return -2;
+    if (solver == nullptr) return ZUN_OUT_OF_RANGE;
     return solver(*this);
 }
 
 int ZUN_network::UpdateInfluenceDiagram() {
     ResetValuesForDecision();
     const ZUN_networkSolver solver = solvers_.GetInfluenceDiagramSolver(idAlgorithm_);
-    if (solver == nullptr) return -2;
+    if (solver == nullptr) return ZUN_OUT_OF_RANGE;
     return solver(*this);
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/logger.h"
+#include "core/status.h"
 #include "core/textRoutines.h"
 #include "network/network.h"
 #include "network/nodeDef.h"
@@ -100,16 +101,16 @@ void ZUN_node::ReplaceDefinition(std::unique_ptr<ZUN_nodeDef> definition) { defi
 void ZUN_node::ReplaceValue(std::unique_ptr<ZUN_nodeVal> value) { value_ = std::move(value); }
 
 int ZUN_node::SetSubmodel(int handle) {
-    if (!network_->Submodels().IsValidHandle(handle)) return -2;
+    if (!network_->Submodels().IsValidHandle(handle)) return ZUN_OUT_OF_RANGE;
     submodel_ = handle;
     return 0;
 }
 
 int ZUN_node::SetSubmodelById(const char* id) {
-    if (id == nullptr) return -2;
+    if (id == nullptr) return ZUN_OUT_OF_RANGE;
     const int handle = network_->Submodels().FindSubmodel(id);
-    if (handle < 0) return network_->Logger().LogError(-30, "Unknown submodel", nullptr);
-    if (!network_->Submodels().IsValidHandle(handle)) return -2;
+    if (handle < 0) return network_->Logger().LogError(ZUN_ILLEGAL_IDENTIFIER, "Unknown submodel", nullptr);
+    if (!network_->Submodels().IsValidHandle(handle)) return ZUN_OUT_OF_RANGE;
     submodel_ = handle;
     return 0;
 }
@@ -150,7 +151,7 @@ ZUN_nodeCost& ZUN_node::EnsureCostData() {
 }
 
 int ZUN_node::SetCostWithoutData(int count, const double* values) {
-    if (count != 1) return -2;
+    if (count != 1) return ZUN_OUT_OF_RANGE;
     if (values[0] != 0.0) EnsureCostData().costs[0] = values[0];
     return 0;
 }
@@ -180,7 +181,7 @@ int ZUN_node::AddCostParent(int h) {
 }
 
 int ZUN_node::RemoveCostParent(int h) {
-    if (!cost_) return -2;
+    if (!cost_) return ZUN_OUT_OF_RANGE;
     ZUN_node* parent = network_->GetNode(h);
     if (parent != nullptr && parent->cost_) {
         ZUN_intArray& siblings = parent->cost_->costChildren;

@@ -5,14 +5,13 @@
 #include <cmath>
 #include <type_traits>
 
+#include "core/status.h"
 #include "dbn/dbnImpl.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
 
 namespace {
-
-constexpr int kNotApplicable = -51;
 
 const ZUN_intArray& EmptyHandleList() {
     static const ZUN_intArray empty;
@@ -29,34 +28,34 @@ ZUN_nodeDef::ZUN_nodeDef(const ZUN_nodeDef& other, ZUN_network* target) : networ
 
 ZUN_nodeDef::~ZUN_nodeDef() = default;
 
-int ZUN_nodeDef::AddParent(int) { return kNotApplicable; }
-int ZUN_nodeDef::RemoveParent(int) { return kNotApplicable; }
+int ZUN_nodeDef::AddParent(int) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeDef::RemoveParent(int) { return ZUN_WRONG_NODE_TYPE; }
 int ZUN_nodeDef::OnNodeIdChanged(const char*, const char*, int) { return 0; }
-int ZUN_nodeDef::OnParentOutcomeAdded(int, int) { return kNotApplicable; }
-int ZUN_nodeDef::OnParentOutcomeRemoved(int, int) { return kNotApplicable; }
-int ZUN_nodeDef::OnParentOutcomesReordered(int, const ZUN_intArray&) { return kNotApplicable; }
-int ZUN_nodeDef::ReorderParents(const ZUN_intArray&) { return kNotApplicable; }
+int ZUN_nodeDef::OnParentOutcomeAdded(int, int) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeDef::OnParentOutcomeRemoved(int, int) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeDef::OnParentOutcomesReordered(int, const ZUN_intArray&) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeDef::ReorderParents(const ZUN_intArray&) { return ZUN_WRONG_NODE_TYPE; }
 int ZUN_nodeDef::OnParentIdChanged(int, const char*, const char*) { return 0; }
 int ZUN_nodeDef::CheckExtFunctions(const ZUN_extFunctionContainer&, int&, std::string&) { return 0; }
 int ZUN_nodeDef::RebindExtFunctions(const ZUN_extFunctionContainer&) { return 0; }
-int ZUN_nodeDef::AddOutcome(const char*) { return kNotApplicable; }
-int ZUN_nodeDef::InsertOutcome(int, const char*) { return kNotApplicable; }
-int ZUN_nodeDef::RemoveOutcome(int) { return kNotApplicable; }
-int ZUN_nodeDef::GetNumberOfOutcomes() const { return kNotApplicable; }
-int ZUN_nodeDef::RenameOutcome(int, const char*) { return kNotApplicable; }
-int ZUN_nodeDef::RenameOutcomes(const ZUN_stringArray&) { return kNotApplicable; }
-int ZUN_nodeDef::RenameOutcomes(const std::vector<std::string>&) { return kNotApplicable; }
+int ZUN_nodeDef::AddOutcome(const char*) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeDef::InsertOutcome(int, const char*) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeDef::RemoveOutcome(int) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeDef::GetNumberOfOutcomes() const { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeDef::RenameOutcome(int, const char*) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeDef::RenameOutcomes(const ZUN_stringArray&) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeDef::RenameOutcomes(const std::vector<std::string>&) { return ZUN_WRONG_NODE_TYPE; }
 const ZUN_idArray* ZUN_nodeDef::GetOutcomeIds() const { return nullptr; }
-int ZUN_nodeDef::SetNumberOfOutcomes(int) { return kNotApplicable; }
-int ZUN_nodeDef::SetNumberOfOutcomes(const ZUN_idArray&) { return kNotApplicable; }
-int ZUN_nodeDef::ChangeOrderOfOutcomes(const ZUN_intArray&) { return kNotApplicable; }
+int ZUN_nodeDef::SetNumberOfOutcomes(int) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeDef::SetNumberOfOutcomes(const ZUN_idArray&) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeDef::ChangeOrderOfOutcomes(const ZUN_intArray&) { return ZUN_WRONG_NODE_TYPE; }
 int ZUN_nodeDef::ChangeOrderOfOutcomesWithAddAndRemove(const std::vector<std::string>&, ZUN_intArray&) {
-    return kNotApplicable;
+    return ZUN_WRONG_NODE_TYPE;
 }
-int ZUN_nodeDef::MakeUniform() { return kNotApplicable; }
-int ZUN_nodeDef::Randomize(ZUN_random&) { return kNotApplicable; }
+int ZUN_nodeDef::MakeUniform() { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeDef::Randomize(ZUN_random&) { return ZUN_WRONG_NODE_TYPE; }
 const ZUN_doubleMatrix* ZUN_nodeDef::GetDefinition() { return static_cast<const ZUN_nodeDef*>(this)->GetTable(); }
-int ZUN_nodeDef::GetSize() const { return kNotApplicable; }
+int ZUN_nodeDef::GetSize() const { return ZUN_WRONG_NODE_TYPE; }
 
 int ZUN_nodeDef::DependsOnParent(int parentPos, bool& depends, double epsilon) {
     const ZUN_doubleMatrix* table = GetDefinition();
@@ -68,7 +67,7 @@ int ZUN_nodeDef::DependsOnParent(int parentPos, bool& depends, double epsilon) {
     const int last = dimensions - 1;
     // The last dimension holds the node's own states, not a parent; comparing
     // its states as columns would read past the end of the table.
-    if (parentPos < 0 || parentPos >= last) return -2;
+    if (parentPos < 0 || parentPos >= last) return ZUN_OUT_OF_RANGE;
     const int ownStates = table->GetSizeOfDimension(last);
     const int parentStates = table->GetSizeOfDimension(parentPos);
     depends = false;
@@ -109,32 +108,32 @@ int ZUN_nodeDef::CopyParameters(ZUN_nodeDef& target) const {
 
 int ZUN_nodeDef::GetDefinition(const ZUN_doubleMatrix*& out) const {
     out = GetTable();
-    return out == nullptr ? kNotApplicable : 0;
+    return out == nullptr ? ZUN_WRONG_NODE_TYPE : 0;
 }
 
 int ZUN_nodeDef::GetDefinitionMatrix(ZUN_doubleMatrix*& out) {
     out = GetTable();
-    return out == nullptr ? kNotApplicable : 0;
+    return out == nullptr ? ZUN_WRONG_NODE_TYPE : 0;
 }
 
 int ZUN_nodeDef::SetDefinition(const ZUN_doubleMatrix& values) {
     ZUN_changeGuard guard(*network_, true);
     ZUN_doubleMatrix* table = GetTable();
-    if (table == nullptr) return kNotApplicable;
+    if (table == nullptr) return ZUN_WRONG_NODE_TYPE;
     return table->CopyValues(values);
 }
 
 int ZUN_nodeDef::SetDefinition(const ZUN_doubleArray& values) {
     ZUN_changeGuard guard(*network_, true);
     ZUN_doubleMatrix* table = GetTable();
-    if (table == nullptr) return kNotApplicable;
+    if (table == nullptr) return ZUN_WRONG_NODE_TYPE;
     return table->SetData(values);
 }
 
 int ZUN_nodeDef::SetDefinition(const std::vector<double>& values) {
     ZUN_changeGuard guard(*network_, true);
     ZUN_doubleMatrix* table = GetTable();
-    if (table == nullptr) return kNotApplicable;
+    if (table == nullptr) return ZUN_WRONG_NODE_TYPE;
     return table->SetData(values);
 }
 
@@ -144,7 +143,8 @@ const char* ZUN_nodeDef::GetNodeId(int h) const { return network_->GetNode(h)->G
 
 int ZUN_nodeDef::FindParentPosition(int h) const {
     const int position = GetParents().IndexOf(h);
-    return position >= 0 ? position : -2;
+    if (position < 0) return ZUN_OUT_OF_RANGE;
+    return position;
 }
 
 const ZUN_intArray& ZUN_nodeDef::GetParents() const {
@@ -167,9 +167,9 @@ ZUN_nodeDef* ZUN_nodeDef::GetTemporalDefinition(int order) const {
 
 int ZUN_nodeDef::GetTemporalDefinition(int order, ZUN_nodeDef*& out) const {
     out = nullptr;
-    if (network_->FindTemporalStructure() == nullptr) return kNotApplicable;
+    if (network_->FindTemporalStructure() == nullptr) return ZUN_WRONG_NODE_TYPE;
     out = GetTemporalDefinition(order);
-    return out == nullptr ? -2 : 0;
+    return out == nullptr ? ZUN_OUT_OF_RANGE : ZUN_OK;
 }
 
 const ZUN_doubleMatrix* ZUN_nodeDef::GetTemporalDefinitionMatrix(int order) const {
@@ -185,7 +185,7 @@ int ZUN_nodeDef::SetTemporalDefinitionValues(int order, const Values& values) {
     ZUN_changeGuard guard(*network_, true);
     ZUN_changeGuard temporalGuard(*temporal->GetNetwork(), true);
     ZUN_doubleMatrix* table = temporal->GetTable();
-    if (table == nullptr) return kNotApplicable;
+    if (table == nullptr) return ZUN_WRONG_NODE_TYPE;
     if constexpr (std::is_same<Values, ZUN_doubleMatrix>::value) {
         return table->CopyValues(values);
     } else {

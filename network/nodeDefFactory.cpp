@@ -1,5 +1,6 @@
 // The definition factory by type code and the converter of the type change.
 #include "core/logger.h"
+#include "core/status.h"
 #include "defs/cast.h"
 #include "defs/cpt.h"
 #include "defs/decision.h"
@@ -16,7 +17,7 @@ namespace {
 // Codes that are valid but whose definition class this engine does not have.
 void LogUnavailable(ZUN_network* network, int code) {
     if (network == nullptr) return;
-    network->Logger().LogFormat(-51, "Definition type %d (%s) is not available in this version", code,
+    network->Logger().LogFormat(ZUN_WRONG_NODE_TYPE, "Definition type %d (%s) is not available in this version", code,
                                 NodeTypeName(code));
 }
 

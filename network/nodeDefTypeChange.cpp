@@ -2,6 +2,7 @@
 // definition is converted through its reusable parts and the evidence is
 // carried into the new value.
 #include "core/logger.h"
+#include "core/status.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -9,13 +10,14 @@
 #include "network/nodeVal.h"
 
 int ZUN_node::ChangeType(int newType) {
-    if (!IsValidNodeType(newType)) return -51;
+    if (!IsValidNodeType(newType)) return ZUN_WRONG_NODE_TYPE;
     const int oldType = definition_->GetType();
     if (oldType == newType) return 0;
     // Refused before any arc goes, so that an unavailable class costs nothing.
     if (!IsDefinitionTypeAvailable(newType)) {
-        return network_->Logger().LogFormat(-51, "Definition type %d (%s) is not available in this version",
-                                            newType, NodeTypeName(newType));
+        return network_->Logger().LogFormat(ZUN_WRONG_NODE_TYPE,
+                                            "Definition type %d (%s) is not available in this version", newType,
+                                            NodeTypeName(newType));
     }
 
     ZUN_changeGuard guard(*network_, true);
@@ -36,7 +38,7 @@ int ZUN_node::ChangeType(int newType) {
     }
 
     std::unique_ptr<ZUN_nodeDef> converted = ZUN_nodeDef::ConvertDefinition(*definition_, newType);
-    if (!converted) return -2;
+    if (!converted) return ZUN_OUT_OF_RANGE;
     definition_ = std::move(converted);
 
     ZUN_evidenceRecord evidence(network_, handle_);

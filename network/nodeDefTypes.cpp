@@ -1,6 +1,7 @@
 // Definition type codes, their names and the arc rule between node types.
 #include <cstring>
 
+#include "core/status.h"
 #include "network/nodeDef.h"
 
 namespace {
@@ -63,11 +64,11 @@ const char* NodeTypeName(int code) {
 }
 
 int NodeTypeFromName(const char* name) {
-    if (name == nullptr) return -2;
+    if (name == nullptr) return ZUN_OUT_OF_RANGE;
     for (const TypeName& entry : kLookupNames) {
         if (std::strcmp(entry.name, name) == 0) return entry.code;
     }
-    return -2;
+    return ZUN_OUT_OF_RANGE;
 }
 
 bool IsArcAllowed(int parentType, int childType) {

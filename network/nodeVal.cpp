@@ -2,13 +2,10 @@
 // indexing nodes and the outcome-vector helper.
 #include "network/nodeVal.h"
 
+#include "core/status.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
-
-namespace {
-constexpr int kNotApplicable = -51;
-}  // namespace
 
 ZUN_nodeVal::ZUN_nodeVal(ZUN_network* network, int handle) : network_(network), handle_(handle) {}
 
@@ -25,7 +22,7 @@ ZUN_nodeVal::~ZUN_nodeVal() = default;
 
 int ZUN_nodeVal::AddIndexingParent(int h) {
     const ZUN_node* node = network_->GetNode(h);
-    if (node == nullptr) return -2;
+    if (node == nullptr) return ZUN_OUT_OF_RANGE;
     for (int listed : indexingParents_) {
         if (listed == h) return 0;
     }
@@ -45,29 +42,29 @@ int ZUN_nodeVal::ClearValue() {
     return 0;
 }
 
-int ZUN_nodeVal::GetEvidence() const { return kNotApplicable; }
-int ZUN_nodeVal::GetEvidence(double&) const { return kNotApplicable; }
+int ZUN_nodeVal::GetEvidence() const { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeVal::GetEvidence(double&) const { return ZUN_WRONG_NODE_TYPE; }
 const char* ZUN_nodeVal::GetEvidenceId() const { return nullptr; }
-int ZUN_nodeVal::SetEvidence(double) { return kNotApplicable; }
-int ZUN_nodeVal::SetEvidence(int) { return kNotApplicable; }
-int ZUN_nodeVal::SetEvidence(const char*) { return kNotApplicable; }
-int ZUN_nodeVal::ClearEvidence() { return kNotApplicable; }
-int ZUN_nodeVal::ClearPropagatedEvidence() { return kNotApplicable; }
-int ZUN_nodeVal::SetPropagatedEvidence(int) { return kNotApplicable; }
-int ZUN_nodeVal::SetPropagatedEvidence(double) { return kNotApplicable; }
-int ZUN_nodeVal::GetVirtualEvidence(std::vector<double>&) const { return kNotApplicable; }
-int ZUN_nodeVal::GetVirtualEvidence(ZUN_doubleArray&) const { return kNotApplicable; }
-int ZUN_nodeVal::SetVirtualEvidence(const std::vector<double>&) { return kNotApplicable; }
-int ZUN_nodeVal::SetVirtualEvidence(const ZUN_doubleArray&) { return kNotApplicable; }
-int ZUN_nodeVal::ClearVirtualEvidence() { return kNotApplicable; }
-int ZUN_nodeVal::GetMean(double&) const { return kNotApplicable; }
-int ZUN_nodeVal::GetStdDev(double&) const { return kNotApplicable; }
-int ZUN_nodeVal::GetTemporalMeanStdDev(std::vector<double>&, std::vector<double>&) const { return kNotApplicable; }
-int ZUN_nodeVal::GetTemporalMeanStdDev(ZUN_doubleArray&, ZUN_doubleArray&) const { return kNotApplicable; }
+int ZUN_nodeVal::SetEvidence(double) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeVal::SetEvidence(int) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeVal::SetEvidence(const char*) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeVal::ClearEvidence() { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeVal::ClearPropagatedEvidence() { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeVal::SetPropagatedEvidence(int) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeVal::SetPropagatedEvidence(double) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeVal::GetVirtualEvidence(std::vector<double>&) const { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeVal::GetVirtualEvidence(ZUN_doubleArray&) const { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeVal::SetVirtualEvidence(const std::vector<double>&) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeVal::SetVirtualEvidence(const ZUN_doubleArray&) { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeVal::ClearVirtualEvidence() { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeVal::GetMean(double&) const { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeVal::GetStdDev(double&) const { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeVal::GetTemporalMeanStdDev(std::vector<double>&, std::vector<double>&) const { return ZUN_WRONG_NODE_TYPE; }
+int ZUN_nodeVal::GetTemporalMeanStdDev(ZUN_doubleArray&, ZUN_doubleArray&) const { return ZUN_WRONG_NODE_TYPE; }
 int ZUN_nodeVal::ValidateTemporalEvidence(const std::vector<std::pair<int, int>>&,
                                           const std::vector<std::pair<int, double>>&,
                                           const std::vector<std::pair<int, std::vector<double>>>&) const {
-    return kNotApplicable;
+    return ZUN_WRONG_NODE_TYPE;
 }
 
 ZUN_nodeDef* ZUN_nodeVal::GetDefinition() const { return GetNodeDefinition(handle_); }
@@ -92,6 +89,6 @@ bool ZUN_nodeVal::IsPlateNode() const {
 }
 
 int ZUN_nodeVal::CheckTemporalPlate() const {
-    if (!IsPlateNode()) return kNotApplicable;
-    return IsValueValid() ? 0 : -4;
+    if (!IsPlateNode()) return ZUN_WRONG_NODE_TYPE;
+    return IsValueValid() ? ZUN_OK : ZUN_INVALID_VALUE;
 }

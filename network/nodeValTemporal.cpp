@@ -1,5 +1,6 @@
 // Per-slice evidence of plate nodes: slice 0 is the value's own evidence, the
 // later slices live in the network's temporal structure.
+#include "core/status.h"
 #include "dbn/dbnImpl.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
@@ -8,15 +9,13 @@
 
 namespace {
 
-constexpr int kNotApplicable = -51;
-
 // The body of the SetTemporalEvidence forms: slice 0 is set by setOwn (the
 // value's own evidence), a later slice by setLater in the temporal structure;
 // the value is invalidated when the setter succeeds.
 template <typename SetOwn, typename SetLater>
 int SetSliceEvidence(ZUN_nodeVal& value, bool plateNode, int slice, SetOwn setOwn, SetLater setLater) {
-    if (!plateNode) return kNotApplicable;
-    if (slice < 0) return -2;
+    if (!plateNode) return ZUN_WRONG_NODE_TYPE;
+    if (slice < 0) return ZUN_OUT_OF_RANGE;
     if (slice == 0) {
         const int status = setOwn();
         if (status == 0) value.Invalidate();
@@ -24,7 +23,7 @@ int SetSliceEvidence(ZUN_nodeVal& value, bool plateNode, int slice, SetOwn setOw
     }
     ZUN_network& network = *value.GetNetwork();
     ZUN_dbnImpl* temporal = network.FindTemporalStructure();
-    if (temporal == nullptr) return -2;
+    if (temporal == nullptr) return ZUN_OUT_OF_RANGE;
     // Invalidated before the batch closes, so that an update it runs is not undone.
     ZUN_changeGuard guard(network, true);
     const int status = setLater(*temporal);
@@ -50,7 +49,8 @@ bool ZUN_nodeVal::IsTemporalEvidence(int slice) const {
 int ZUN_nodeVal::GetTemporalEvidence(int slice) const {
     if (slice == 0) return GetEvidence();
     const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
-    return temporal == nullptr ? -2 : temporal->GetTemporalEvidence(handle_, slice);
+    if (temporal == nullptr) return ZUN_OUT_OF_RANGE;
+    return temporal->GetTemporalEvidence(handle_, slice);
 }
 
 bool ZUN_nodeVal::IsTemporalContEvidence(int slice) const {
@@ -63,7 +63,8 @@ bool ZUN_nodeVal::IsTemporalContEvidence(int slice) const {
 int ZUN_nodeVal::GetTemporalEvidence(int slice, double& value) const {
     if (slice == 0) return GetEvidence(value);
     const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
-    return temporal == nullptr ? -2 : temporal->GetTemporalContEvidence(handle_, slice, value);
+    if (temporal == nullptr) return ZUN_OUT_OF_RANGE;
+    return temporal->GetTemporalContEvidence(handle_, slice, value);
 }
 
 bool ZUN_nodeVal::IsTemporalVirtualEvidence(int slice) const {
@@ -75,7 +76,8 @@ bool ZUN_nodeVal::IsTemporalVirtualEvidence(int slice) const {
 int ZUN_nodeVal::GetTemporalEvidence(int slice, std::vector<double>& likelihoods) const {
     if (slice == 0) return GetVirtualEvidence(likelihoods);
     const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
-    return temporal == nullptr ? -2 : temporal->GetTemporalVirtualEvidence(handle_, slice, likelihoods);
+    if (temporal == nullptr) return ZUN_OUT_OF_RANGE;
+    return temporal->GetTemporalVirtualEvidence(handle_, slice, likelihoods);
 }
 
 int ZUN_nodeVal::SetTemporalEvidence(int slice, int outcome) {
@@ -97,22 +99,22 @@ int ZUN_nodeVal::SetTemporalEvidence(int slice, const std::vector<double>& likel
 }
 
 int ZUN_nodeVal::ClearTemporalEvidence(int slice) {
-    if (!IsPlateNode()) return kNotApplicable;
-    if (slice < 0) return -2;
+    if (!IsPlateNode()) return ZUN_WRONG_NODE_TYPE;
+    if (slice < 0) return ZUN_OUT_OF_RANGE;
     if (slice == 0) return ClearEvidence();
     ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
-    if (temporal == nullptr || !temporal->IsTemporalEvidence(handle_, slice)) return -4;
+    if (temporal == nullptr || !temporal->IsTemporalEvidence(handle_, slice)) return ZUN_INVALID_VALUE;
     temporal->ClearTemporalEvidence(handle_, slice);
     Invalidate();
     return 0;
 }
 
 int ZUN_nodeVal::ClearAllTemporalEvidence() {
-    if (!IsPlateNode()) return kNotApplicable;
+    if (!IsPlateNode()) return ZUN_WRONG_NODE_TYPE;
     ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
     const bool sliceZero = HasEvidenceOrPropagated();
     const bool laterSlices = temporal != nullptr && temporal->HasTemporalEvidence(handle_);
-    if (!sliceZero && !laterSlices) return -4;
+    if (!sliceZero && !laterSlices) return ZUN_INVALID_VALUE;
     ClearEvidence();
     if (temporal != nullptr) temporal->ClearNodeTemporalEvidence(handle_);
     return 0;

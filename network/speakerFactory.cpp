@@ -6,14 +6,11 @@
 #include <utility>
 
 #include "core/logger.h"
+#include "core/status.h"
 #include "formats/text/huginSpeaker.h"
 #include "network/network.h"
 
 namespace {
-
-constexpr int kUnknownFormat = -2;
-// Status of a format whose reader and writer are not part of this engine yet.
-constexpr int kNotAvailable = -51;
 
 struct ExtensionEntry {
     const char* extension;
@@ -43,7 +40,7 @@ public:
 
 private:
     int Refuse(const char* what, const char* fileName) const {
-        return Network().Logger().LogFormat(kNotAvailable, "%s %s files is not available yet (file \"%s\")", what,
+        return Network().Logger().LogFormat(ZUN_WRONG_NODE_TYPE, "%s %s files is not available yet (file \"%s\")", what,
                                             formatName_, fileName == nullptr ? "" : fileName);
     }
 
@@ -63,20 +60,21 @@ public:
 private:
     int Refuse(const char* what, const char* fileName) const {
         if (fileName == nullptr)
-            return Network().Logger().LogFormat(kNotAvailable, "%s is not available yet", what);
-        return Network().Logger().LogFormat(kNotAvailable, "%s is not available yet (file \"%s\")", what, fileName);
+            return Network().Logger().LogFormat(ZUN_WRONG_NODE_TYPE, "%s is not available yet", what);
+        return Network().Logger().LogFormat(ZUN_WRONG_NODE_TYPE, "%s is not available yet (file \"%s\")", what,
+                                            fileName);
     }
 };
 
 }  // namespace
 
 int FormatIdFromFileName(const char* fileName) {
-    if (fileName == nullptr) return kUnknownFormat;
+    if (fileName == nullptr) return ZUN_OUT_OF_RANGE;
     const char* dot = std::strrchr(fileName, '.');
-    if (dot == nullptr) return kUnknownFormat;
+    if (dot == nullptr) return ZUN_OUT_OF_RANGE;
     for (const ExtensionEntry& entry : kExtensions)
         if (strcasecmp(dot + 1, entry.extension) == 0) return entry.formatId;
-    return kUnknownFormat;
+    return ZUN_OUT_OF_RANGE;
 }
 
 ZUN_speakerFactory::ZUN_speakerFactory() {
@@ -115,7 +113,7 @@ std::unique_ptr<ZUN_fileFormat> ZUN_speakerFactory::CreateSpeaker(ZUN_network& n
                                                                   int& formatId) const {
     if (formatId == ZUN_FORMAT_FROM_EXTENSION) formatId = FormatIdFromFileName(fileName);
     if (formatId < 1 || formatId > ZUN_FORMAT_LAST) {
-        network.Logger().LogError(kUnknownFormat, "Unknown File Format", nullptr);
+        network.Logger().LogError(ZUN_OUT_OF_RANGE, "Unknown File Format", nullptr);
         return nullptr;
     }
     return makers_[static_cast<size_t>(formatId)](network);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/status.h"
 #include "network/network.h"
 #include "network/node.h"
 
@@ -80,7 +81,8 @@ const ZUN_submodel* ZUN_submodelTable::GetSubmodel(int handle) const {
 
 int ZUN_submodelTable::GetParentSlot(int slot) const {
     slot = SlotOf(slot);
-    return IsUsedSlot(slot) ? slots_[slot].parent : -2;
+    if (!IsUsedSlot(slot)) return ZUN_OUT_OF_RANGE;
+    return slots_[slot].parent;
 }
 
 int ZUN_submodelTable::GetParent(int handle) const { return HandleOf(GetParentSlot(handle)); }
@@ -89,31 +91,31 @@ int ZUN_submodelTable::GetFirstSubmodelSlot() const {
     for (int slot = 0; slot < GetSlotCount(); ++slot) {
         if (slots_[slot].record) return slot;
     }
-    return -2;
+    return ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_submodelTable::GetFirstSubmodel() const { return HandleOf(GetFirstSubmodelSlot()); }
 
 int ZUN_submodelTable::GetNextSubmodelSlot(int slot) const {
     slot = SlotOf(slot);
-    if (!IsUsedSlot(slot)) return -2;
+    if (!IsUsedSlot(slot)) return ZUN_OUT_OF_RANGE;
     for (int next = slot + 1; next < GetSlotCount(); ++next) {
         if (slots_[next].record) return next;
     }
-    return -2;
+    return ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_submodelTable::GetNextSubmodel(int handle) const { return HandleOf(GetNextSubmodelSlot(handle)); }
 
 int ZUN_submodelTable::FindSubmodelSlot(const char* id) const {
-    if (id == nullptr) return -2;
+    if (id == nullptr) return ZUN_OUT_OF_RANGE;
     for (int slot = 0; slot < GetSlotCount(); ++slot) {
         const ZUN_submodel* record = slots_[slot].record.get();
         if (record == nullptr) continue;
         const char* own = record->Header().GetId();
         if (own != nullptr && std::strcmp(own, id) == 0) return slot;
     }
-    return -2;
+    return ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_submodelTable::FindSubmodel(const char* id) const { return HandleOf(FindSubmodelSlot(id)); }
@@ -138,8 +140,8 @@ std::string ZUN_submodelTable::MakeId(int slot) const {
 
 int ZUN_submodelTable::CreateSubmodelSlot(int parentSlot, const char* id) {
     parentSlot = SlotOf(parentSlot);
-    if (!IsUsedSlot(parentSlot)) return -2;
-    if (id != nullptr && IdExists(id)) return -2;
+    if (!IsUsedSlot(parentSlot)) return ZUN_OUT_OF_RANGE;
+    if (id != nullptr && IdExists(id)) return ZUN_OUT_OF_RANGE;
 
     const int slot = TakeFreeSlot();
     const std::string ownId = id != nullptr ? std::string(id) : MakeId(slot);
@@ -154,7 +156,7 @@ int ZUN_submodelTable::CreateSubmodel(int parent, const char* id) {
 
 int ZUN_submodelTable::DeleteSubmodel(int handle) {
     const int slot = SlotOf(handle);
-    if (!IsUsedSlot(slot) || slot == 0) return -2;
+    if (!IsUsedSlot(slot) || slot == 0) return ZUN_OUT_OF_RANGE;
     const int parentSlot = slots_[slot].parent;
 
     for (Slot& other : slots_) {
@@ -184,15 +186,15 @@ bool ZUN_submodelTable::LiesBelow(int slot, int ancestor) const {
 int ZUN_submodelTable::SetSubmodel(int handle, int newParent) {
     const int slot = SlotOf(handle);
     const int parentSlot = SlotOf(newParent);
-    if (!IsUsedSlot(slot) || !IsUsedSlot(parentSlot)) return -2;
-    if (slot == 0 || parentSlot == slot || LiesBelow(parentSlot, slot)) return -2;
+    if (!IsUsedSlot(slot) || !IsUsedSlot(parentSlot)) return ZUN_OUT_OF_RANGE;
+    if (slot == 0 || parentSlot == slot || LiesBelow(parentSlot, slot)) return ZUN_OUT_OF_RANGE;
     slots_[slot].parent = parentSlot;
     return 0;
 }
 
 int ZUN_submodelTable::GetIncludedSubmodels(int handle, ZUN_intArray& out) const {
     const int slot = SlotOf(handle);
-    if (!IsUsedSlot(slot)) return -2;
+    if (!IsUsedSlot(slot)) return ZUN_OUT_OF_RANGE;
     int appended = 0;
     for (int child = 0; child < GetSlotCount(); ++child) {
         if (slots_[child].record && slots_[child].parent == slot) {
@@ -205,7 +207,7 @@ int ZUN_submodelTable::GetIncludedSubmodels(int handle, ZUN_intArray& out) const
 
 int ZUN_submodelTable::GetIncludedNodes(int handle, ZUN_intArray& out) const {
     const int slot = SlotOf(handle);
-    if (!IsUsedSlot(slot)) return -2;
+    if (!IsUsedSlot(slot)) return ZUN_OUT_OF_RANGE;
     int appended = 0;
     if (network_ == nullptr) return appended;
     for (int h = network_->GetFirstNode(); h >= 0; h = network_->GetNextNode(h)) {

@@ -10,12 +10,11 @@
 
 #include "core/logger.h"
 #include "core/numbers.h"
+#include "core/status.h"
 #include "network/network.h"
 
 namespace {
 
-constexpr int kOutOfRange = -2;
-constexpr int kSyntaxError = -127;
 // Room for the expected thing and the quoted token text within a message.
 constexpr int kExpectedSize = 64;
 constexpr int kQuotedTokenSize = 960;
@@ -66,11 +65,11 @@ void ZUN_fileFormat::CloseLexer() {
 int ZUN_fileFormat::GetLineNumber() const { return lexer_ ? lexer_->LineNumber() : 0; }
 
 int ZUN_fileFormat::FetchToken() {
-    if (!lexer_) return kOutOfRange;
+    if (!lexer_) return ZUN_OUT_OF_RANGE;
     ZUN_token token;
     const int status = lexer_->NextToken(token);
     // An unrecognised character comes with its token, so messages can quote it.
-    if (status == 0 || status == ZUN_LEXER_UNKNOWN_CHARACTER) {
+    if (status == 0 || status == ZUN_LEXICAL_ERROR) {
         tokenKind_ = token.kind;
         tokenText_ = token.text;
         tokenLength_ = token.length;
@@ -105,10 +104,10 @@ bool ZUN_fileFormat::TokenMatches(int kind, const char* text) const {
 // ---- Token tests ----
 
 int ZUN_fileFormat::MatchToken(int kind, const char* text) {
-    if (!lexer_) return kOutOfRange;
+    if (!lexer_) return ZUN_OUT_OF_RANGE;
     const int status = FetchToken();
     if (status != 0) return status;
-    if (!TokenMatches(kind, text)) return kSyntaxError;
+    if (!TokenMatches(kind, text)) return ZUN_SYNTAX_ERROR;
     ConsumeToken();
     return 0;
 }
@@ -123,13 +122,13 @@ void ZUN_fileFormat::ComposeExpected(int kind, const char* text, char* out, int 
 }
 
 int ZUN_fileFormat::ReportMessage() {
-    ReportError(kSyntaxError, message_);
-    return kSyntaxError;
+    ReportError(ZUN_SYNTAX_ERROR, message_);
+    return ZUN_SYNTAX_ERROR;
 }
 
 int ZUN_fileFormat::ExpectToken(int kind, const char* text) {
     message_[0] = '\0';
-    if (!lexer_) return network_->Logger().LogError(kSyntaxError, "ERROR: Unable to parse file", nullptr);
+    if (!lexer_) return network_->Logger().LogError(ZUN_SYNTAX_ERROR, "ERROR: Unable to parse file", nullptr);
 
     char expected[kExpectedSize];
     ComposeExpected(kind, text, expected, kExpectedSize);
@@ -155,22 +154,22 @@ int ZUN_fileFormat::ExpectToken(int kind, const char* text) {
 }
 
 int ZUN_fileFormat::IsIdentifier() {
-    if (FetchToken() != 0) return ZUN_LEXER_END_OF_TOKENS;
+    if (FetchToken() != 0) return ZUN_NO_MORE_TOKENS;
     return tokenKind_ == ZUN_TOKEN_IDENTIFIER ? 1 : 0;
 }
 
 int ZUN_fileFormat::IsString() {
-    if (FetchToken() != 0) return ZUN_LEXER_END_OF_TOKENS;
+    if (FetchToken() != 0) return ZUN_NO_MORE_TOKENS;
     return tokenKind_ == ZUN_TOKEN_STRING ? 1 : 0;
 }
 
 int ZUN_fileFormat::IsInteger() {
-    if (FetchToken() != 0) return ZUN_LEXER_END_OF_TOKENS;
+    if (FetchToken() != 0) return ZUN_NO_MORE_TOKENS;
     return tokenKind_ == ZUN_TOKEN_INTEGER ? 1 : 0;
 }
 
 int ZUN_fileFormat::IsNumber() {
-    if (FetchToken() != 0) return ZUN_LEXER_END_OF_TOKENS;
+    if (FetchToken() != 0) return ZUN_NO_MORE_TOKENS;
     return tokenKind_ == ZUN_TOKEN_INTEGER || tokenKind_ == ZUN_TOKEN_REAL ? 1 : 0;
 }
 
@@ -185,12 +184,12 @@ int ZUN_fileFormat::IsOpenParen() {
 }
 
 int ZUN_fileFormat::IsKeyword(const char* word) {
-    if (FetchToken() != 0) return ZUN_LEXER_END_OF_TOKENS;
+    if (FetchToken() != 0) return ZUN_NO_MORE_TOKENS;
     return IsCurrentToken(word) ? 1 : 0;
 }
 
 int ZUN_fileFormat::IsOneOf(const char* const* words) {
-    if (FetchToken() != 0) return ZUN_LEXER_END_OF_TOKENS;
+    if (FetchToken() != 0) return ZUN_NO_MORE_TOKENS;
     if (words == nullptr) return 0;
     for (; *words != nullptr; ++words)
         if (IsCurrentToken(*words)) return 1;
@@ -200,40 +199,40 @@ int ZUN_fileFormat::IsOneOf(const char* const* words) {
 // ---- Typed reads ----
 
 int ZUN_fileFormat::ReadIdentifier(std::string& out) {
-    if (!lexer_) return kOutOfRange;
+    if (!lexer_) return ZUN_OUT_OF_RANGE;
     const int status = FetchToken();
     if (status != 0) return status;
-    if (tokenKind_ != ZUN_TOKEN_IDENTIFIER) return kSyntaxError;
+    if (tokenKind_ != ZUN_TOKEN_IDENTIFIER) return ZUN_SYNTAX_ERROR;
     out.assign(GetTokenText(), static_cast<size_t>(tokenLength_));
     ConsumeToken();
     return 0;
 }
 
 int ZUN_fileFormat::ReadString(std::string& out) {
-    if (!lexer_) return kOutOfRange;
+    if (!lexer_) return ZUN_OUT_OF_RANGE;
     const int status = FetchToken();
     if (status != 0) return status;
-    if (tokenKind_ != ZUN_TOKEN_STRING) return kSyntaxError;
+    if (tokenKind_ != ZUN_TOKEN_STRING) return ZUN_SYNTAX_ERROR;
     out.assign(GetTokenText(), static_cast<size_t>(tokenLength_));
     ConsumeToken();
     return 0;
 }
 
 int ZUN_fileFormat::ReadInt(int& out) {
-    if (!lexer_) return kOutOfRange;
+    if (!lexer_) return ZUN_OUT_OF_RANGE;
     const int status = FetchToken();
     if (status != 0) return status;
-    if (tokenKind_ != ZUN_TOKEN_INTEGER) return kSyntaxError;
+    if (tokenKind_ != ZUN_TOKEN_INTEGER) return ZUN_SYNTAX_ERROR;
     ParseInteger(GetTokenText(), &out);  // trailing characters (an exponent) are tolerated
     ConsumeToken();
     return 0;
 }
 
 int ZUN_fileFormat::ReadReal(double& out) {
-    if (!lexer_) return kOutOfRange;
+    if (!lexer_) return ZUN_OUT_OF_RANGE;
     const int status = FetchToken();
     if (status != 0) return status;
-    if (tokenKind_ != ZUN_TOKEN_REAL && tokenKind_ != ZUN_TOKEN_INTEGER) return kSyntaxError;
+    if (tokenKind_ != ZUN_TOKEN_REAL && tokenKind_ != ZUN_TOKEN_INTEGER) return ZUN_SYNTAX_ERROR;
     ParseReal(GetTokenText(), &out);
     ConsumeToken();
     return 0;
@@ -283,7 +282,7 @@ int ReadCommaList(ZUN_fileFormat& speaker, ItemReader&& item) {
         while (speaker.IsComma() == 1) {
             speaker.MatchToken(ZUN_TOKEN_PUNCTUATOR, ",");
             status = item();
-            if (status == 0) return kSyntaxError;
+            if (status == 0) return ZUN_SYNTAX_ERROR;
             if (status < 0) return status;
         }
     }
@@ -335,7 +334,7 @@ int ZUN_fileFormat::ReadIntList(ZUN_intArray& out) {
 // ---- Keyword readers ----
 
 int ZUN_fileFormat::ReadKeywordValue(const char* keyword, int kind) {
-    if (keyword == nullptr) return kOutOfRange;
+    if (keyword == nullptr) return ZUN_OUT_OF_RANGE;
     if (!lexer_) return NOT_THIS_KEYWORD;
     if (FetchToken() != 0 || tokenKind_ != ZUN_TOKEN_IDENTIFIER) return NOT_THIS_KEYWORD;
     if (static_cast<int>(std::strlen(keyword)) != tokenLength_ ||
@@ -365,7 +364,7 @@ int ZUN_fileFormat::ReadKeywordBool(const char* keyword, int& out) {
         return 0;
     }
     std::snprintf(message_, sizeof message_, "ERROR: (\"%.*s\") : int Expected", kQuotedTokenSize, GetTokenText());
-    return ReportError(kSyntaxError, message_);
+    return ReportError(ZUN_SYNTAX_ERROR, message_);
 }
 
 // ---- Blocks ----

@@ -11,6 +11,7 @@
 #include "core/identifiers.h"
 #include "core/logger.h"
 #include "core/numbers.h"
+#include "core/status.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int kOutOfRange = -2;
-constexpr int kSyntaxError = -127;
 constexpr int kMode = ZUN_fileFormat::kWriteMode;
 constexpr int kIndentWidth = 4;
 // Screen coordinates and sizes read from a file are kept within this bound,
@@ -139,7 +138,7 @@ int ZUN_huginSpeaker::ReadNetBlock() {
 
 int ZUN_huginSpeaker::ReadNetStatement() {
     if (FetchToken() != 0 || GetTokenKind() != ZUN_TOKEN_IDENTIFIER)
-        return ReportErrorf(kSyntaxError, "ERROR: '%s' : Unknown Net Statement", GetTokenText());
+        return ReportErrorf(ZUN_SYNTAX_ERROR, "ERROR: '%s' : Unknown Net Statement", GetTokenText());
     if (IsCurrentToken("node_size")) {
         ConsumeToken();
         int status = ExpectToken(ZUN_TOKEN_PUNCTUATOR, "=");
@@ -147,7 +146,7 @@ int ZUN_huginSpeaker::ReadNetStatement() {
         ZUN_doubleArray size;
         status = ReadRealList(size);
         if (status != 0) return status;
-        if (size.GetSize() < 2) return ReportError(kOutOfRange, "ERROR: Wrong node size");
+        if (size.GetSize() < 2) return ReportError(ZUN_OUT_OF_RANGE, "ERROR: Wrong node size");
         ZUN_visualAttributes& defaults = Network().Submodels().NodeDefaults();
         defaults.width = ToScreenInt(size[0]);
         defaults.height = ToScreenInt(size[1]);
@@ -161,7 +160,7 @@ int ZUN_huginSpeaker::ReadNetStatement() {
             return 0;
         }
     }
-    return ReportErrorf(kSyntaxError, "ERROR: '%s' : Unknown Net Statement", GetTokenText());
+    return ReportErrorf(ZUN_SYNTAX_ERROR, "ERROR: '%s' : Unknown Net Statement", GetTokenText());
 }
 
 void ZUN_huginSpeaker::ReadDeclarationsAndPotentials() {
@@ -201,7 +200,7 @@ int ZUN_huginSpeaker::ReadNodeDeclaration(int& depth) {
         ConsumeToken();
     } else if (IsKeyword("continuous") == 1) {
         ConsumeToken();
-        ReportError(kSyntaxError, "ERROR: : Continuous nodes not supported (yet)");
+        ReportError(ZUN_SYNTAX_ERROR, "ERROR: : Continuous nodes not supported (yet)");
     }
     if (FetchToken() != 0) return ExpectToken(ZUN_TOKEN_IDENTIFIER, nullptr);
     if (IsCurrentToken("node")) {
@@ -211,7 +210,7 @@ int ZUN_huginSpeaker::ReadNodeDeclaration(int& depth) {
     } else if (IsCurrentToken("utility")) {
         nodeType_ = ZUN_TABLE;
     } else {
-        return ReportErrorf(kOutOfRange, "ERROR: '%s' : Unknown Node Type", GetTokenText());
+        return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Unknown Node Type", GetTokenText());
     }
     ConsumeToken();
 
@@ -253,7 +252,7 @@ int ZUN_huginSpeaker::ReadNodeAttribute(ZUN_node& node) {
         ZUN_doubleArray position;
         status = ReadRealList(position);
         if (status != 0) return status;
-        if (position.GetSize() < 2) return ReportError(kOutOfRange, "ERROR: Wrong position coordinates");
+        if (position.GetSize() < 2) return ReportError(ZUN_OUT_OF_RANGE, "ERROR: Wrong position coordinates");
         node.Header().ScreenAttributes().centerX = ToScreenInt(position[0]);
         node.Header().ScreenAttributes().centerY = ToScreenInt(position[1]);
     } else if (EqualsByCase(name.c_str(), "states")) {
@@ -289,7 +288,7 @@ int ZUN_huginSpeaker::ReadPotential(int& depth) {
         std::string parent;
         while (IsIdentifier() == 1 && ReadIdentifier(parent) == 0) parents.push_back(parent);
     } else if (IsIdentifier() == 1) {
-        return ReportError(kSyntaxError, "ERROR: Undirected arcs not (yet) supported");
+        return ReportError(ZUN_SYNTAX_ERROR, "ERROR: Undirected arcs not (yet) supported");
     }
     status = ExpectToken(ZUN_TOKEN_PUNCTUATOR, ")");
     if (status != 0) return status;
@@ -316,7 +315,7 @@ int ZUN_huginSpeaker::ReadPotential(int& depth) {
 
 int ZUN_huginSpeaker::ReadPotentialStatement(ZUN_node& child) {
     if (FetchToken() != 0 || GetTokenKind() != ZUN_TOKEN_IDENTIFIER || !IsCurrentToken("data"))
-        return ReportErrorf(kSyntaxError, "ERROR: '%s' : Unknown potential statement", GetTokenText());
+        return ReportErrorf(ZUN_SYNTAX_ERROR, "ERROR: '%s' : Unknown potential statement", GetTokenText());
     ConsumeToken();
     int status = ExpectToken(ZUN_TOKEN_PUNCTUATOR, "=");
     if (status != 0) return status;
@@ -349,7 +348,7 @@ int ZUN_huginSpeaker::ReadPotentialData(ZUN_doubleArray& values) {
             --depth;
             ConsumeToken();
         } else {
-            return ReportErrorf(kSyntaxError, "ERROR: '%s' : Unexpected", GetTokenText());
+            return ReportErrorf(ZUN_SYNTAX_ERROR, "ERROR: '%s' : Unexpected", GetTokenText());
         }
     }
     return 0;
@@ -399,7 +398,7 @@ int ZUN_huginSpeaker::WriteFile(const char* fileName) {
     ZUN_network& network = Network();
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
         if (network.GetNode(h)->GetDefinition()->GetType() == ZUN_MAU)
-            return network.Logger().LogError(kOutOfRange, "ERROR: This Network cannot be saved in Hugin format",
+            return network.Logger().LogError(ZUN_OUT_OF_RANGE, "ERROR: This Network cannot be saved in Hugin format",
                                              nullptr);
     }
     const int opened = Output().Open(fileName, ZUN_textFile::kWriteMode, &network.Logger());
@@ -443,7 +442,8 @@ int ZUN_huginSpeaker::WriteNodeDeclaration(ZUN_node& node, long long top) {
     const int type = definition.GetType();
     const char* classWord = ClassWord(type);
     if (classWord == nullptr)
-        return ReportErrorf(kOutOfRange, "ERROR: '%s' : Node type not supported by Hugin", NodeIdOrPlaceholder(node));
+        return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Node type not supported by Hugin",
+                            NodeIdOrPlaceholder(node));
 
     ZUN_textFile& out = Output();
     out.Write("\n", kMode);

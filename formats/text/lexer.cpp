@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/logger.h"
+#include "core/status.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ ZUN_lexer::ZUN_lexer(int mode, ZUN_logger* errorLog)
 }
 
 int ZUN_lexer::SetMode(int mode) {
-    if (BuildTable(mode, table_) != 0) return -2;
+    if (BuildTable(mode, table_) != 0) return ZUN_OUT_OF_RANGE;
     mode_ = mode;
     return 0;
 }
@@ -49,7 +50,7 @@ int ZUN_lexer::OpenFile(const char* fileName) {
     flags_ = 0;
     buffer_[0] = '\0';
     scanStart_ = scanPosition_ = 0;
-    if (inputFile_.Open(fileName, ZUN_textFile::kReadMode, errorLog_) != 0) return -103;
+    if (inputFile_.Open(fileName, ZUN_textFile::kReadMode, errorLog_) != 0) return ZUN_FILE_IO_FAILED;
     flags_ = kFileInput;
     if (!ReadNextLine()) return inputFile_.Status();
     return 0;
@@ -110,7 +111,7 @@ void ZUN_lexer::AppendToToken(char c) {
 
 int ZUN_lexer::Scan() {
     for (;;) {
-        if (!SkipBlanks()) return ZUN_LEXER_END_OF_TOKENS;
+        if (!SkipBlanks()) return ZUN_NO_MORE_TOKENS;
         tokenText_.clear();
         scanPosition_ = scanStart_;
         int state = 0;
@@ -139,7 +140,7 @@ int ZUN_lexer::Scan() {
                 return status < 0 ? status : ZUN_TOKEN_STRING;
             }
             case kSkipLine:
-                if (!SkipRestOfLine()) return ZUN_LEXER_END_OF_TOKENS;
+                if (!SkipRestOfLine()) return ZUN_NO_MORE_TOKENS;
                 continue;
             case kSkipBlockComment:
                 status = SkipBlockComment();
@@ -152,9 +153,8 @@ int ZUN_lexer::Scan() {
             case kUnrecognised:
                 unrecognised_.assign(1, buffer_[scanPosition_]);
                 if (errorLog_ != nullptr)
-                    errorLog_->LogFormat(ZUN_LEXER_UNKNOWN_CHARACTER, "ERROR: Line %d : UNKNOWN CHARACTER",
-                                         LineNumber());
-                return ZUN_LEXER_UNKNOWN_CHARACTER;
+                    errorLog_->LogFormat(ZUN_LEXICAL_ERROR, "ERROR: Line %d : UNKNOWN CHARACTER", LineNumber());
+                return ZUN_LEXICAL_ERROR;
             default:
                 return KindOfState(state);
         }
@@ -163,8 +163,8 @@ int ZUN_lexer::Scan() {
 
 int ZUN_lexer::UnterminatedInput(const char* message) {
     scanStart_ = scanPosition_ = static_cast<int>(std::strlen(buffer_.data()));
-    if (errorLog_ != nullptr) errorLog_->LogError(ZUN_LEXER_UNEXPECTED_EOF, message, nullptr);
-    return ZUN_LEXER_UNEXPECTED_EOF;
+    if (errorLog_ != nullptr) errorLog_->LogError(ZUN_UNEXPECTED_EOF, message, nullptr);
+    return ZUN_UNEXPECTED_EOF;
 }
 
 bool ZUN_lexer::NextStringLine(int& p) {
@@ -247,7 +247,7 @@ int ZUN_lexer::SkipBlockComment() {
         if (buffer_[p] == '\0') {
             if (!ReadsFile()) {
                 scanStart_ = p;
-                return ZUN_LEXER_END_OF_TOKENS;
+                return ZUN_NO_MORE_TOKENS;
             }
             if (!ReadNextLine()) return UnterminatedInput("ERROR: UNEXPECTED END OF FILE. UNMATCHED '/*'");
             p = 0;
@@ -269,7 +269,7 @@ int ZUN_lexer::SkipNestedComment() {
         if (c == '\0') {
             if (!ReadsFile()) {
                 scanStart_ = p;
-                return ZUN_LEXER_END_OF_TOKENS;
+                return ZUN_NO_MORE_TOKENS;
             }
             if (!ReadNextLine()) return UnterminatedInput("ERROR: UNEXPECTED END OF FILE. UNMATCHED '/#'");
             p = 0;
@@ -311,7 +311,7 @@ void ZUN_lexer::HandOut(int position, ZUN_token& token) {
 }
 
 int ZUN_lexer::NextToken(ZUN_token& token) {
-    if (mode_ == 0) return -2;
+    if (mode_ == 0) return ZUN_OUT_OF_RANGE;
     if ((flags_ & kTokenHeld) != 0 || (ringPosition_ >= 0 && ringPosition_ < ringCount_ - 1)) {
         HandOut(ringPosition_, token);
         return 0;
@@ -320,7 +320,7 @@ int ZUN_lexer::NextToken(ZUN_token& token) {
     if (kind < 0) {
         // Nothing is consumed by a failed scan: the next one starts where this did.
         scanPosition_ = scanStart_;
-        if (kind == ZUN_LEXER_UNKNOWN_CHARACTER) {
+        if (kind == ZUN_LEXICAL_ERROR) {
             token.kind = ZUN_TOKEN_UNRECOGNISED;
             token.text = unrecognised_.c_str();
             token.length = 1;
@@ -343,7 +343,7 @@ void ZUN_lexer::Consume() {
 }
 
 int ZUN_lexer::StepBack() {
-    if (ringPosition_ <= 0) return -2;
+    if (ringPosition_ <= 0) return ZUN_OUT_OF_RANGE;
     --ringPosition_;
     return 0;
 }

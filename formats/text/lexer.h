@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "formats/text/textFile.h"
 
 class ZUN_logger;
@@ -35,10 +36,10 @@ constexpr int ZUN_LEXER_MODE_ERGO = 2;   // words run to the next blank; no stri
 constexpr int ZUN_LEXER_MODE_HUGIN = 3;  // mode 1 plus "%" line comments
 constexpr int ZUN_LEXER_MODE_MSBN = 4;   // mode 1 with "," and "|" passed over like blanks
 
-// Lexer status codes.
-constexpr int ZUN_LEXER_END_OF_TOKENS = -111;
-constexpr int ZUN_LEXER_UNKNOWN_CHARACTER = -126;
-constexpr int ZUN_LEXER_UNEXPECTED_EOF = -128;
+// The lexer's statuses under the names its callers know them by.
+constexpr int ZUN_LEXER_END_OF_TOKENS = ZUN_NO_MORE_TOKENS;
+constexpr int ZUN_LEXER_UNKNOWN_CHARACTER = ZUN_LEXICAL_ERROR;
+constexpr int ZUN_LEXER_UNEXPECTED_EOF = ZUN_UNEXPECTED_EOF;
 
 // A token as handed out: text is NUL-terminated, owned by the lexer and valid
 // until the lexer scans again.

@@ -1,4 +1,5 @@
 // The character classes and the per-mode transition tables of the lexer.
+#include "core/status.h"
 #include "formats/text/lexer.h"
 
 namespace {
@@ -107,6 +108,6 @@ int ZUN_lexer::BuildTable(int mode, TransitionTable& table) {
             table[kDigitClass][15] = 11;
             return 0;
         default:
-            return -2;
+            return ZUN_OUT_OF_RANGE;
     }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/logger.h"
+#include "core/status.h"
 
 namespace {
 
@@ -14,12 +15,12 @@ bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 int ZUN_textFile::Open(const char* fileName, int mode, ZUN_logger* errorLog) {
     file_.reset();
     const char* openMode = mode == kReadMode ? "r" : mode == kWriteMode ? "w" : nullptr;
-    if (openMode == nullptr) return status_ = -103;
+    if (openMode == nullptr) return status_ = ZUN_FILE_IO_FAILED;
     if (fileName != nullptr) file_.reset(std::fopen(fileName, openMode));
     if (!file_) {
-        status_ = -103;
+        status_ = ZUN_FILE_IO_FAILED;
         if (errorLog != nullptr)
-            errorLog->LogFormat(-103, "OPEN FILE FAILED: %s", fileName != nullptr ? fileName : "");
+            errorLog->LogFormat(ZUN_FILE_IO_FAILED, "OPEN FILE FAILED: %s", fileName != nullptr ? fileName : "");
         return status_;
     }
     status_ = 0;
@@ -32,14 +33,14 @@ int ZUN_textFile::Open(const char* fileName, int mode, ZUN_logger* errorLog) {
 int ZUN_textFile::Close() {
     file_.reset();
     pending_.clear();
-    return status_ = -103;
+    return status_ = ZUN_FILE_IO_FAILED;
 }
 
 int ZUN_textFile::ReadLine(char* buffer, int size) {
-    if (!file_ || buffer == nullptr || size < 2) return status_ = -103;
+    if (!file_ || buffer == nullptr || size < 2) return status_ = ZUN_FILE_IO_FAILED;
     if (std::fgets(buffer, size, file_.get()) == nullptr) {
         buffer[0] = '\0';
-        return status_ = std::ferror(file_.get()) ? -103 : -102;
+        return status_ = std::ferror(file_.get()) ? ZUN_FILE_IO_FAILED : ZUN_END_OF_FILE;
     }
     ++lineCount_;
     return status_ = 0;
@@ -53,14 +54,14 @@ void ZUN_textFile::AddIndentation() {
 int ZUN_textFile::Flush() {
     status_ = 0;
     if (!pending_.empty()) {
-        if (std::fputs(pending_.c_str(), file_.get()) == EOF) status_ = -103;
+        if (std::fputs(pending_.c_str(), file_.get()) == EOF) status_ = ZUN_FILE_IO_FAILED;
         pending_.clear();
     }
     return status_;
 }
 
 int ZUN_textFile::Write(const char* text, int mode) {
-    if (!file_) return status_ = -103;
+    if (!file_) return status_ = ZUN_FILE_IO_FAILED;
     if (text == nullptr) return 0;
     const bool indentLines = mode == kIndentedLines;
     const auto breakLine = [&] {
@@ -117,14 +118,14 @@ int ZUN_textFile::Write(const char* text, int mode) {
 }
 
 int ZUN_textFile::WriteIndented(const char* text, int mode) {
-    if (!file_) return status_ = -103;
+    if (!file_) return status_ = ZUN_FILE_IO_FAILED;
     AddIndentation();
     if (text == nullptr) return Flush();
     return Write(text, mode);
 }
 
 int ZUN_textFile::WriteUnwrapped(const char* text, int mode) {
-    if (!file_) return status_ = -103;
+    if (!file_) return status_ = ZUN_FILE_IO_FAILED;
     if (text == nullptr) return 0;
     for (const char* c = text; *c != '\0'; ++c) {
         pending_ += *c;
@@ -139,25 +140,25 @@ int ZUN_textFile::WriteUnwrapped(const char* text, int mode) {
 }
 
 int ZUN_textFile::Indent() {
-    if (Indentation() > kMaxIndentation) return -2;
+    if (Indentation() > kMaxIndentation) return ZUN_OUT_OF_RANGE;
     ++indentLevel_;
     return 0;
 }
 
 int ZUN_textFile::Unindent() {
-    if (indentLevel_ < 1) return -2;
+    if (indentLevel_ < 1) return ZUN_OUT_OF_RANGE;
     --indentLevel_;
     return 0;
 }
 
 int ZUN_textFile::SetIndentWidth(int width) {
-    if (width < 0 || width >= lineWidth_) return -2;
+    if (width < 0 || width >= lineWidth_) return ZUN_OUT_OF_RANGE;
     indentWidth_ = width;
     return 0;
 }
 
 int ZUN_textFile::SetLineWidth(int width) {
-    if (width < 0 || width <= indentWidth_) return -2;
+    if (width < 0 || width <= indentWidth_) return ZUN_OUT_OF_RANGE;
     lineWidth_ = std::min(width, kMaxLineWidth);
     return 0;
 }

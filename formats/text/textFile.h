@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "core/status.h"
+
 class ZUN_logger;
 
 class ZUN_textFile {
@@ -89,7 +91,7 @@ private:
     int Flush();
 
     std::unique_ptr<std::FILE, FileCloser> file_;
-    int status_ = -103;
+    int status_ = ZUN_FILE_IO_FAILED;
     int lineCount_ = 0;
     int lineWidth_ = kDefaultLineWidth;
     int column_ = 0;
