@@ -6,6 +6,7 @@
 #include "core/random.h"
 #include "dbn/dbnImpl.h"
 #include "expr/userFunctions.h"
+#include "inference/dispatch.h"
 #include "network/cases.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -27,9 +28,9 @@ ZUN_matrixCacheEntry::ZUN_matrixCacheEntry(const ZUN_matrixCacheEntry& other)
 
 ZUN_matrixCacheEntry::~ZUN_matrixCacheEntry() = default;
 
-ZUN_network::ZUN_network() { InitMembers(); }
+ZUN_network::ZUN_network() : solvers_(std::make_unique<ZUN_solverTable>()) { InitMembers(); }
 
-ZUN_network::ZUN_network(const ZUN_network& other, int options) {
+ZUN_network::ZUN_network(const ZUN_network& other, int options) : solvers_(std::make_unique<ZUN_solverTable>()) {
     InitMembers();
     CopyFrom(other, options);
 }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/arrays.h"
-#include "inference/dispatch.h"
 #include "network/gridLayoutParams.h"
 #include "network/header.h"
 #include "network/networkParams.h"
@@ -32,6 +31,7 @@ class ZUN_changeGuard;
 class ZUN_flagGuard;
 class ZUN_fileFormat;
 class ZUN_speakerFactory;
+class ZUN_solverTable;
 
 // A computation of the probability of the current evidence: the probability,
 // or -1.0 when it cannot give one.
@@ -111,6 +111,8 @@ public:
     ZUN_network(const ZUN_network& other, int options = 0);
     // CopyFrom(other, 0); nothing on self-assignment.
     ZUN_network& operator=(const ZUN_network& other);
+    // No move operations: every node points back at its network, so moving a
+    // network copies it.
     ~ZUN_network();
 
     // Replaces everything owned by a copy of other's; options are the
@@ -298,8 +300,8 @@ public:
     bool IsUpdating() const { return inUpdate_ != 0; }
     int GetBatchDepth() const { return batchDepth_; }
     // The solvers this network's updates call, by algorithm id.
-    ZUN_solverTable& Solvers() { return solvers_; }
-    const ZUN_solverTable& Solvers() const { return solvers_; }
+    ZUN_solverTable& Solvers() { return *solvers_; }
+    const ZUN_solverTable& Solvers() const { return *solvers_; }
 
     // ---- Analysis (networkAnalysis.cpp, networkProbEvidence.cpp,
     // networkAnnealed.cpp, networkLayout.cpp) ----
@@ -535,7 +537,10 @@ private:
     std::unique_ptr<ZUN_dbnImpl> temporal_;
     std::unique_ptr<std::vector<std::unique_ptr<ZUN_matrixCacheEntry>>> matrixCache_;
     std::unique_ptr<ZUN_extFunctionContainer> extFunctions_;
-    ZUN_solverTable solvers_;
+    // Never null. Each network starts with the engine's solvers; CopyFrom
+    // leaves the table alone, so a copy does not take over another network's
+    // installed solvers.
+    std::unique_ptr<ZUN_solverTable> solvers_;
     ZUN_evidenceProbabilityFunction evidenceProbability_ = nullptr;  // null: ProbEvidenceClustering
     ZUN_updateListener* updateListener_ = nullptr;
     ZUN_nodeHandleProvider* handleProvider_ = nullptr;

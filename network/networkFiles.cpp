@@ -9,6 +9,7 @@
 #include "core/logger.h"
 #include "core/status.h"
 #include "formats/text/fileFormat.h"
+#include "formats/text/stringSpeaker.h"
 #include "network/network.h"
 #include "network/speakerFactory.h"
 

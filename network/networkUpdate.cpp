@@ -62,14 +62,14 @@ int ZUN_network::UpdateBody() {
 
 int ZUN_network::UpdateBeliefsByAlgorithm() {
     ClearMatrixCache();
-    const ZUN_networkSolver solver = solvers_.GetBayesianSolver(bnAlgorithm_);
+    const ZUN_networkSolver solver = solvers_->GetBayesianSolver(bnAlgorithm_);
     if (solver == nullptr) return ZUN_OUT_OF_RANGE;
     return solver(*this);
 }
 
 int ZUN_network::UpdateInfluenceDiagram() {
     ResetValuesForDecision();
-    const ZUN_networkSolver solver = solvers_.GetInfluenceDiagramSolver(idAlgorithm_);
+    const ZUN_networkSolver solver = solvers_->GetInfluenceDiagramSolver(idAlgorithm_);
     if (solver == nullptr) return ZUN_OUT_OF_RANGE;
     return solver(*this);
 }

@@ -8,6 +8,7 @@
 #include "core/logger.h"
 #include "core/status.h"
 #include "formats/text/huginSpeaker.h"
+#include "formats/text/stringSpeaker.h"
 #include "network/network.h"
 
 namespace {

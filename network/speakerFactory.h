@@ -7,11 +7,10 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <string>
-
-#include "formats/text/fileFormat.h"
 
 class ZUN_network;
+class ZUN_fileFormat;
+class ZUN_stringSpeaker;
 
 // Format ids; 0 asks for the format named by the file name's extension.
 constexpr int ZUN_FORMAT_FROM_EXTENSION = 0;
@@ -28,17 +27,6 @@ constexpr int ZUN_FORMAT_LAST = ZUN_FORMAT_XZUN;
 // The format id of the text after the last '.' of fileName, compared ignoring
 // letter case; -2 when fileName is null, has no '.' or names no format.
 int FormatIdFromFileName(const char* fileName);
-
-// A speaker that also reads and writes whole networks as text in memory (the
-// XML network format).
-class ZUN_stringSpeaker : public ZUN_fileFormat {
-public:
-    using ZUN_fileFormat::ZUN_fileFormat;
-    // Reads a network from the text into the speaker's network.
-    virtual int ReadString(const char* text) = 0;
-    // Writes the speaker's network as text, appending to out.
-    virtual int WriteString(std::string& out) = 0;
-};
 
 class ZUN_speakerFactory {
 public:

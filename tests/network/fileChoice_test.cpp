@@ -13,6 +13,7 @@
 
 #include "core/logger.h"
 #include "formats/text/fileFormat.h"
+#include "formats/text/stringSpeaker.h"
 #include "network/network.h"
 #include "network/nodeDef.h"
 #include "network/speakerFactory.h"
