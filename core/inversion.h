@@ -29,7 +29,6 @@ public:
     ZUN_rowMatrix& operator=(ZUN_rowMatrix&& other) noexcept;
 
     int GetRows() const { return rows_; }
-    int GetColumns() const { return columns_; }
     Storage GetStorage() const { return storage_; }
 
     double* operator[](int row) { return rowPointers_[row]; }

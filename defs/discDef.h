@@ -68,8 +68,6 @@ public:
     // entries are intervals, count entries point values) ----
     bool HasIntervals() const;
     bool HasPointValues() const;
-    // The raw value array, null when there is none.
-    const ZUN_doubleArray* GetValueArray() const { return values_.get(); }
     int SetIntervals(const ZUN_doubleArray& bounds, bool clearIds);
     int SetIntervals(const std::vector<double>& bounds, bool clearIds);
     int SetIntervals(const double* bounds, int count, bool clearIds);
@@ -112,7 +110,6 @@ public:
     int SetOutcomeDocumentation(int i, const ZUN_documentation* documentation);
 
 protected:
-    ZUN_idArray& OutcomeIds() { return outcomeIds_; }
     // Whether the handle already names a node of the network; a definition
     // made for a node under construction has no parents yet.
     bool IsNodeOfNetwork() const;

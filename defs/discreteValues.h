@@ -44,9 +44,6 @@ public:
                                  const std::vector<std::pair<int, std::vector<double>>>& virtuals) const override;
     int GetEvidenceRecord(ZUN_evidenceRecord& record) const override;
 
-    // Whether the evidence came from a continuous value.
-    bool IsEvidenceFromValue() const { return fromValue_; }
-
 protected:
     // The own definition as a discrete one; null when the node is not discrete.
     const ZUN_discDef* GetDiscreteDefinition() const;

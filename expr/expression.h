@@ -444,9 +444,6 @@ public:
     const ZUN_expression* GetThen() const { return then_; }
     ZUN_expression* GetElse() { return else_; }
     const ZUN_expression* GetElse() const { return else_; }
-    ZUN_expression** ConditionSlot() { return &condition_; }
-    ZUN_expression** ThenSlot() { return &then_; }
-    ZUN_expression** ElseSlot() { return &else_; }
 
 private:
     ZUN_expression* condition_;
@@ -487,7 +484,6 @@ public:
     int GetArgumentCount() const { return static_cast<int>(arguments_.size()); }
     ZUN_expression* GetArgument(int index) { return arguments_[index]; }
     const ZUN_expression* GetArgument(int index) const { return arguments_[index]; }
-    ZUN_expression** ArgumentSlot(int index) { return &arguments_[index]; }
 
 protected:
     ZUN_function() = default;

@@ -54,8 +54,6 @@ protected:
     virtual std::unique_ptr<ZUN_expression> FinishFunction(std::unique_ptr<ZUN_function> node,
                                                            std::string& message);
 
-    const ZUN_extFunctionFactory* GetFunctionFactory() const { return factory_; }
-
 private:
     enum Token : int {
         kEnd = 0,

@@ -60,7 +60,6 @@ ZUN_cliqueTree::ZUN_cliqueTree(ZUN_rnet& component)
     AssignFamilyHomes();
     Orient();
     InitializeTables();
-    built_ = true;
 }
 
 int ZUN_cliqueTree::GetFamilyHome(int node) const {

@@ -54,12 +54,9 @@ public:
     // eliminations and must outlive the heap. sizes: outcome count per node.
     ZUN_eliminationHeap(std::vector<unsigned char>& adjacency, const std::vector<int>& sizes);
 
-    int GetNodeCount() const { return nodeCount_; }
     // Entries still in the heap.
     int GetHeapSize() const { return heapSize_; }
     const ZUN_eliminationEntry& GetEntry(int node) const { return entries_[static_cast<std::size_t>(node)]; }
-    // The node on top of the heap; -1 when it is empty.
-    int Top() const { return heapSize_ > 0 ? heap_[0] : -1; }
     // Pops the top node and eliminates it: its neighbours are joined pairwise,
     // its edges removed and its neighbours' entries recomputed in place.
     // members becomes the node followed by its neighbours. -1 when empty.
@@ -149,9 +146,6 @@ public:
     void ChooseBeliefHolders();
     int ReadBeliefs();
 
-    // ---- Inspection ----
-    bool IsBuilt() const { return built_; }
-    int GetNodeCount() const { return nodeCount_; }
     int GetNumberOfCliques() const { return static_cast<int>(cliques_.size()); }
     const Clique& GetClique(int k) const { return *cliques_[static_cast<std::size_t>(k)]; }
     int GetNumberOfSeparators() const { return static_cast<int>(separators_.size()); }
@@ -182,7 +176,6 @@ private:
     std::vector<std::unique_ptr<Separator>> separators_;
     std::vector<Clique*> familyHome_;
     ZUN_intArray beliefHolder_;
-    bool built_ = false;
 
     std::vector<int> outcomes_;
     std::vector<int> evidence_;

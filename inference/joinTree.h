@@ -116,8 +116,6 @@ struct ZUN_clique {
     unsigned char initialised = 0;
     // The clique table has been sized and its families multiplied in.
     bool potentialMade = false;
-
-    bool HasMember(int node) const;
 };
 
 class ZUN_joinTree {
@@ -161,8 +159,6 @@ public:
     // built or memory runs out. The clique tables are freed in every case.
     bool Run(unsigned char* needFlags, std::uint64_t limit);
 
-    // ---- Inspection ----
-    ZUN_jtModel& GetModel() const { return model_; }
     int GetNodeCount() const { return nodeCount_; }
     // In creation order until AssignNodesToCliques, sorted afterwards.
     int GetNumberOfCliques() const { return cliques_.GetSize(); }

@@ -94,11 +94,6 @@ int ZUN_jtModel::GetTriangulationHeuristic() const {
 
 // ---- ZUN_clique ----
 
-bool ZUN_clique::HasMember(int node) const {
-    if (membersMap != nullptr) return membersMap[node] != 0;
-    return std::find(members, members + memberCount, node) != members + memberCount;
-}
-
 // ---- ZUN_joinTree: pool, linking, assignment ----
 
 ZUN_joinTree::ZUN_joinTree(ZUN_jtModel& model) : model_(model), nodeCount_(model.GetNumberOfNodes()) {}

@@ -64,11 +64,7 @@ public:
     int GetTableKind() const { return tableKind_; }
     // Null when the record has no table.
     const ZUN_doubleMatrix* GetTable() const { return table_; }
-    // The definition table a borrowed table came from (kept when the record
-    // later derives an owned table from it); null for tables made here.
-    const ZUN_doubleMatrix* GetSourceTable() const { return sourceTable_; }
     ZUN_rnet* GetOwner() const { return owner_; }
-    ZUN_rnetStorage* GetStorage() const { return storage_; }
     // Position of the record in its build's block: a number below the
     // block's size (ZUN_rnet::GetBuildSize) that no other record of the
     // build shares, for index maps of the algorithms.
@@ -122,9 +118,6 @@ public:
     // The record borrows the table (null: no table); source is kept as the
     // source table.
     void BorrowTable(const ZUN_doubleMatrix* table, const ZUN_doubleMatrix* source);
-    // The table for writing: a borrowed table is copied into an owned one
-    // first. Null without a table.
-    ZUN_doubleMatrix* GetWritableTable();
     // Stores the evidence state without range check or node beliefs (the
     // builder's reading of the network's evidence; -1 clears).
     void StoreEvidence(int state) { evidence_ = state; }
@@ -161,7 +154,6 @@ public:
     // std::length_error when the block is full.
     ZUN_rnetNode* NewRecord(ZUN_node* node, ZUN_rnet* owner);
     int GetCapacity() const { return capacity_; }
-    int GetUseCount() const { return used_; }
     // Records handed out and not yet released.
     int GetLiveCount() const { return live_; }
     const ZUN_rnetNode* Records() const { return records_.get(); }

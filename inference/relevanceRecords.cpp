@@ -144,16 +144,6 @@ void ZUN_rnetNode::BorrowTable(const ZUN_doubleMatrix* table, const ZUN_doubleMa
     tableKind_ = table == nullptr ? ZUN_RNET_NO_TABLE : ZUN_RNET_BORROWED_TABLE;
 }
 
-ZUN_doubleMatrix* ZUN_rnetNode::GetWritableTable() {
-    if (table_ == nullptr) return nullptr;
-    if (tableKind_ == ZUN_RNET_BORROWED_TABLE) {
-        const ZUN_doubleMatrix* source = sourceTable_;
-        SetOwnedTable(*table_);
-        sourceTable_ = source;
-    }
-    return ownedTable_.get();
-}
-
 void ZUN_rnetNode::Release() {
     ownedTable_.reset();
     table_ = nullptr;

@@ -32,16 +32,12 @@ public:
     ZUN_potentialTable(ZUN_potentialTable&&) noexcept = default;
     ZUN_potentialTable& operator=(ZUN_potentialTable&&) noexcept = default;
 
-    int GetNumberOfVariables() const { return variableCount_; }
-    const int* GetVariables() const { return variables_; }
     const int* GetStateCounts() const { return stateCounts_; }
     // Number of entries (1 for a table without variables once resized, 0
     // before the first resize and after Release).
     std::size_t GetSize() const { return size_; }
     double* GetItems() { return buffer_.get(); }
     const double* GetItems() const { return buffer_.get(); }
-    // Entry count the buffer can hold without growing.
-    std::size_t GetCapacity() const { return capacity_; }
 
     void Fill(double value);
     // Frees the buffer; the table has no entries and no variables afterwards.

@@ -104,7 +104,6 @@ public:
     bool IsTemporalContEvidence(int node, int slice) const;
     // Index of the node's record, -4 when it has none.
     int FindRecord(int node) const;
-    const ZUN_caseRecord& GetRecord(int i) const { return records_[i]; }
 
     // ---- Targets ----
     // -2 bad node; 0 without change when listed already.

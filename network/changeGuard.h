@@ -19,7 +19,6 @@ public:
     void SetNotify(bool notify) { notify_ = notify; }
     // -1 when the guard does not take part in the batch, else the depth it found.
     int GetTicket() const { return ticket_; }
-    bool GetNotify() const { return notify_; }
 
 private:
     ZUN_network* network_;

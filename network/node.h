@@ -105,7 +105,6 @@ public:
     // Scratch bits of the network's graph walks.
     int GetMarks() const { return marks_; }
     bool HasMarks(int bits) const { return (marks_ & bits) != 0; }
-    void SetMarks(int marks) { marks_ = marks; }
     void AddMarks(int bits) { marks_ |= bits; }
     void RemoveMarks(int bits) { marks_ &= ~bits; }
 

@@ -183,7 +183,7 @@ private:
 // Carries reusable parts of an old definition into a new one on a type change.
 // A lent part points into the old definition (which lives until the conversion
 // is over); a part handed over is owned by the record and dies with it (table
-// first, then outcome info, outcome values and outcome ids).
+// first, then outcome ids).
 class ZUN_nodeDefParts {
 public:
     ZUN_nodeDefParts(ZUN_network* network, int handle);
@@ -199,9 +199,7 @@ public:
     void LendOutcomeIds(const ZUN_idArray* ids);
     void GiveOutcomeIds(const ZUN_idArray& ids);
     void LendOutcomeValues(const ZUN_doubleArray* values);
-    void GiveOutcomeValues(const ZUN_doubleArray& values);
     void LendOutcomeInfo(const ZUN_outcomeInfoBlock* info);
-    void GiveOutcomeInfo(std::unique_ptr<ZUN_outcomeInfoBlock> info);
     void LendTable(const ZUN_doubleMatrix* table);
     void GiveTable(ZUN_doubleMatrix table);
 
@@ -211,8 +209,6 @@ public:
     const ZUN_outcomeInfoBlock* GetOutcomeInfo() const { return outcomeInfo_; }
     const ZUN_doubleMatrix* GetTable() const { return table_; }
     bool OwnsOutcomeIds() const { return ownsOutcomeIds_; }
-    bool OwnsOutcomeValues() const { return ownsOutcomeValues_; }
-    bool OwnsOutcomeInfo() const { return ownsOutcomeInfo_; }
     bool OwnsTable() const { return ownsTable_; }
 
 private:
@@ -221,15 +217,11 @@ private:
     const ZUN_idArray* outcomeIds_ = nullptr;
     bool ownsOutcomeIds_ = false;
     const ZUN_doubleArray* outcomeValues_ = nullptr;
-    bool ownsOutcomeValues_ = false;
     const ZUN_outcomeInfoBlock* outcomeInfo_ = nullptr;
-    bool ownsOutcomeInfo_ = false;
     const ZUN_doubleMatrix* table_ = nullptr;
     bool ownsTable_ = false;
 
     // Storage of the parts handed over.
     std::optional<ZUN_idArray> ownedOutcomeIds_;
-    std::optional<ZUN_doubleArray> ownedOutcomeValues_;
-    std::unique_ptr<ZUN_outcomeInfoBlock> ownedOutcomeInfo_;
     std::optional<ZUN_doubleMatrix> ownedTable_;
 };

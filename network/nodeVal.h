@@ -146,10 +146,6 @@ public:
     // -51 unless the node is a plate node; else 0 when valid, -4 otherwise.
     int CheckTemporalPlate() const;
 
-protected:
-    ZUN_intArray& IndexingParents() { return indexingParents_; }
-    void ResetFlags() { flags_ = 0; }
-
 private:
     bool IsPlateNode() const;
 

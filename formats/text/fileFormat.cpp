@@ -62,8 +62,6 @@ void ZUN_fileFormat::CloseLexer() {
     tokenLength_ = 0;
 }
 
-int ZUN_fileFormat::GetLineNumber() const { return lexer_ ? lexer_->LineNumber() : 0; }
-
 int ZUN_fileFormat::FetchToken() {
     if (!lexer_) return ZUN_OUT_OF_RANGE;
     ZUN_token token;

@@ -129,9 +129,6 @@ public:
     int GetTokenKind() const { return tokenKind_; }
     const char* GetTokenText() const { return tokenText_ == nullptr ? "" : tokenText_; }
     int GetTokenLength() const { return tokenLength_; }
-    bool HasLexer() const { return lexer_ != nullptr; }
-    // The lexer's current line, 0 without a lexer.
-    int GetLineNumber() const;
 
 protected:
     // Makes the lexer of a read (mode 1 to 4) and opens the file through it;
@@ -142,8 +139,6 @@ protected:
     int FetchToken();
     void ConsumeToken();
     ZUN_textFile& Output() { return output_; }
-    bool IsExactCase() const { return exactCase_ != 0; }
-    void SetExactCase(bool on) { exactCase_ = on ? 1 : 0; }
     // Token text against word by the case flag.
     bool EqualsByCase(const char* tokenText, const char* word) const;
 

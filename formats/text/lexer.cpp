@@ -68,10 +68,6 @@ void ZUN_lexer::SetText(const char* text) {
     scanStart_ = scanPosition_ = 0;
 }
 
-void ZUN_lexer::AddBlankCharacters(const char* characters) {
-    if (characters != nullptr) blankSet_ += characters;
-}
-
 bool ZUN_lexer::IsBlank(char c) const {
     return c == '\0' || blankSet_.find(c) != std::string::npos;
 }

@@ -78,7 +78,6 @@ public:
 
     // Builds the transition table of mode 1-4; -2 for any other mode.
     int SetMode(int mode);
-    int Mode() const { return mode_; }
     // Character class 0-16 of a byte.
     static int CharClass(unsigned char c);
     // The transition table of a mode (class-major); -2 for a mode outside 1-4.
@@ -91,9 +90,6 @@ public:
     // Scans a copy of the text's first 31,999 characters instead of a file.
     // The token ring is emptied. A null text is taken as empty.
     void SetText(const char* text);
-    // Adds characters passed over between tokens like blanks (the default set
-    // is blank, tab and newline).
-    void AddBlankCharacters(const char* characters);
 
     // The current token, scanned if none is held; looking again without
     // Consume gives the same token. 0, -111 at the end of the input, -126

@@ -42,7 +42,6 @@ public:
     int Open(const char* fileName, int mode, ZUN_logger* errorLog);
     // Closes the file if open; the status becomes -103, which is returned.
     int Close();
-    bool IsOpen() const { return file_ != nullptr; }
 
     // One line by fgets into buffer (size bytes, newline kept). 0 and the
     // line count rises by one; -102 at the end of the file; -103 with no
