@@ -17,18 +17,37 @@ void MakeSingleEntry(ZUN_doubleMatrix& matrix) {
 
 }  // namespace
 
+// ---- ZUN_utilityValue ----
+
+ZUN_utilityValue::ZUN_utilityValue(ZUN_network* network, int handle) : ZUN_nodeVal(network, handle) {
+    MakeSingleEntry(matrix_);
+}
+
+ZUN_utilityValue::ZUN_utilityValue(const ZUN_evidenceRecord& record) : ZUN_nodeVal(record) {
+    MakeSingleEntry(matrix_);
+}
+
+ZUN_utilityValue::ZUN_utilityValue(const ZUN_utilityValue& other, ZUN_network* target)
+    : ZUN_nodeVal(other, target), matrix_(other.matrix_) {}
+
+ZUN_utilityValue::~ZUN_utilityValue() = default;
+
+int ZUN_utilityValue::ClearValue() {
+    ZUN_nodeVal::ClearValue();
+    MakeSingleEntry(matrix_);
+    return 0;
+}
+
+int ZUN_utilityValue::GetEvidenceRecord(ZUN_evidenceRecord&) const { return 0; }
+
 // ---- ZUN_expectedUtility ----
 
-ZUN_expectedUtility::ZUN_expectedUtility(ZUN_network* network, int handle) : ZUN_nodeVal(network, handle) {
-    MakeSingleEntry(matrix_);
-}
+ZUN_expectedUtility::ZUN_expectedUtility(ZUN_network* network, int handle) : ZUN_utilityValue(network, handle) {}
 
-ZUN_expectedUtility::ZUN_expectedUtility(const ZUN_evidenceRecord& record) : ZUN_nodeVal(record) {
-    MakeSingleEntry(matrix_);
-}
+ZUN_expectedUtility::ZUN_expectedUtility(const ZUN_evidenceRecord& record) : ZUN_utilityValue(record) {}
 
 ZUN_expectedUtility::ZUN_expectedUtility(const ZUN_expectedUtility& other, ZUN_network* target)
-    : ZUN_nodeVal(other, target), matrix_(other.matrix_) {}
+    : ZUN_utilityValue(other, target) {}
 
 ZUN_expectedUtility::~ZUN_expectedUtility() = default;
 
@@ -36,22 +55,14 @@ std::unique_ptr<ZUN_nodeVal> ZUN_expectedUtility::Clone(ZUN_network* target) con
     return std::make_unique<ZUN_expectedUtility>(*this, target);
 }
 
-int ZUN_expectedUtility::ClearValue() {
-    ZUN_nodeVal::ClearValue();
-    MakeSingleEntry(matrix_);
-    return 0;
-}
-
-int ZUN_expectedUtility::GetEvidenceRecord(ZUN_evidenceRecord&) const { return 0; }
-
 double ZUN_expectedUtility::GetMinimum() const {
-    const double* items = matrix_.GetItems();
-    return *std::min_element(items, items + matrix_.GetSize());
+    const double* items = Matrix().GetItems();
+    return *std::min_element(items, items + Matrix().GetSize());
 }
 
 double ZUN_expectedUtility::GetMaximum() const {
-    const double* items = matrix_.GetItems();
-    return *std::max_element(items, items + matrix_.GetSize());
+    const double* items = Matrix().GetItems();
+    return *std::max_element(items, items + Matrix().GetSize());
 }
 
 int ZUN_expectedUtility::Rescale(double a, double b, double low, double high) {
@@ -61,8 +72,8 @@ int ZUN_expectedUtility::Rescale(double a, double b, double low, double high) {
         lo = std::min(lo, a);
         hi = std::max(hi, b);
     }
-    double* items = matrix_.GetItems();
-    const int count = matrix_.GetSize();
+    double* items = Matrix().GetItems();
+    const int count = Matrix().GetSize();
     if (lo == hi || low == high) {
         std::fill(items, items + count, high);
         return 0;
@@ -76,27 +87,16 @@ int ZUN_expectedUtility::Rescale(double a, double b, double low, double high) {
 
 // ---- ZUN_mauExpectedUtility ----
 
-ZUN_mauExpectedUtility::ZUN_mauExpectedUtility(ZUN_network* network, int handle) : ZUN_nodeVal(network, handle) {
-    MakeSingleEntry(matrix_);
-}
+ZUN_mauExpectedUtility::ZUN_mauExpectedUtility(ZUN_network* network, int handle)
+    : ZUN_utilityValue(network, handle) {}
 
-ZUN_mauExpectedUtility::ZUN_mauExpectedUtility(const ZUN_evidenceRecord& record) : ZUN_nodeVal(record) {
-    MakeSingleEntry(matrix_);
-}
+ZUN_mauExpectedUtility::ZUN_mauExpectedUtility(const ZUN_evidenceRecord& record) : ZUN_utilityValue(record) {}
 
 ZUN_mauExpectedUtility::ZUN_mauExpectedUtility(const ZUN_mauExpectedUtility& other, ZUN_network* target)
-    : ZUN_nodeVal(other, target), matrix_(other.matrix_) {}
+    : ZUN_utilityValue(other, target) {}
 
 ZUN_mauExpectedUtility::~ZUN_mauExpectedUtility() = default;
 
 std::unique_ptr<ZUN_nodeVal> ZUN_mauExpectedUtility::Clone(ZUN_network* target) const {
     return std::make_unique<ZUN_mauExpectedUtility>(*this, target);
 }
-
-int ZUN_mauExpectedUtility::ClearValue() {
-    ZUN_nodeVal::ClearValue();
-    MakeSingleEntry(matrix_);
-    return 0;
-}
-
-int ZUN_mauExpectedUtility::GetEvidenceRecord(ZUN_evidenceRecord&) const { return 0; }

@@ -9,17 +9,13 @@
 #include "core/doubleMatrix.h"
 #include "network/nodeVal.h"
 
-// Value of a utility-table node.
-class ZUN_expectedUtility : public ZUN_nodeVal {
+// What the values of utility-table and multi-attribute utility nodes share:
+// the matrix of expected utilities, made and cleared to the single entry of an
+// unindexed value, and no evidence.
+class ZUN_utilityValue : public ZUN_nodeVal {
 public:
-    ZUN_expectedUtility(ZUN_network* network, int handle);
-    // There is no evidence to restore: the same as a fresh value.
-    explicit ZUN_expectedUtility(const ZUN_evidenceRecord& record);
-    ZUN_expectedUtility(const ZUN_expectedUtility& other, ZUN_network* target);
-    ~ZUN_expectedUtility() override;
+    ~ZUN_utilityValue() override;
 
-    std::unique_ptr<ZUN_nodeVal> Clone(ZUN_network* target) const override;
-    int GetType() const override { return ZUN_EXPECTEDUTILITY; }
     // The base's clearing, then the matrix is the single dimension [1] again.
     int ClearValue() override;
     const ZUN_doubleMatrix* GetMatrix() const override { return &matrix_; }
@@ -27,20 +23,41 @@ public:
     // Writes nothing: a utility carries no evidence.
     int GetEvidenceRecord(ZUN_evidenceRecord& record) const override;
 
+protected:
+    ZUN_utilityValue(ZUN_network* network, int handle);
+    // There is no evidence to restore: the same as a fresh value.
+    explicit ZUN_utilityValue(const ZUN_evidenceRecord& record);
+    ZUN_utilityValue(const ZUN_utilityValue& other, ZUN_network* target);
+
+    ZUN_doubleMatrix& Matrix() { return matrix_; }
+    const ZUN_doubleMatrix& Matrix() const { return matrix_; }
+
+private:
+    ZUN_doubleMatrix matrix_;
+};
+
+// Value of a utility-table node.
+class ZUN_expectedUtility : public ZUN_utilityValue {
+public:
+    ZUN_expectedUtility(ZUN_network* network, int handle);
+    explicit ZUN_expectedUtility(const ZUN_evidenceRecord& record);
+    ZUN_expectedUtility(const ZUN_expectedUtility& other, ZUN_network* target);
+    ~ZUN_expectedUtility() override;
+
+    std::unique_ptr<ZUN_nodeVal> Clone(ZUN_network* target) const override;
+    int GetType() const override { return ZUN_EXPECTEDUTILITY; }
+
     double GetMinimum() const;
     double GetMaximum() const;
     // Maps the entries linearly from [lo, hi] onto [low, high], lo and hi being
     // the matrix's extremes widened to include a and b when a differs from b.
     // Undefined-value markers stay; a constant range makes every entry high.
     int Rescale(double a, double b, double low, double high);
-
-private:
-    ZUN_doubleMatrix matrix_;
 };
 
 // Value of a multi-attribute utility node, whose expected utilities are
 // combined from those of its utility parents.
-class ZUN_mauExpectedUtility : public ZUN_nodeVal {
+class ZUN_mauExpectedUtility : public ZUN_utilityValue {
 public:
     ZUN_mauExpectedUtility(ZUN_network* network, int handle);
     explicit ZUN_mauExpectedUtility(const ZUN_evidenceRecord& record);
@@ -49,11 +66,4 @@ public:
 
     std::unique_ptr<ZUN_nodeVal> Clone(ZUN_network* target) const override;
     int GetType() const override { return ZUN_MAUEXPECTEDUTILITY; }
-    int ClearValue() override;
-    const ZUN_doubleMatrix* GetMatrix() const override { return &matrix_; }
-    ZUN_doubleMatrix* GetMatrix() override { return &matrix_; }
-    int GetEvidenceRecord(ZUN_evidenceRecord& record) const override;
-
-private:
-    ZUN_doubleMatrix matrix_;
 };
