@@ -42,15 +42,6 @@ int ZUN_utilityValue::GetEvidenceRecord(ZUN_evidenceRecord&) const { return 0; }
 
 // ---- ZUN_expectedUtility ----
 
-ZUN_expectedUtility::ZUN_expectedUtility(ZUN_network* network, int handle) : ZUN_utilityValue(network, handle) {}
-
-ZUN_expectedUtility::ZUN_expectedUtility(const ZUN_evidenceRecord& record) : ZUN_utilityValue(record) {}
-
-ZUN_expectedUtility::ZUN_expectedUtility(const ZUN_expectedUtility& other, ZUN_network* target)
-    : ZUN_utilityValue(other, target) {}
-
-ZUN_expectedUtility::~ZUN_expectedUtility() = default;
-
 std::unique_ptr<ZUN_nodeVal> ZUN_expectedUtility::Clone(ZUN_network* target) const {
     return std::make_unique<ZUN_expectedUtility>(*this, target);
 }
@@ -86,16 +77,6 @@ int ZUN_expectedUtility::Rescale(double a, double b, double low, double high) {
 }
 
 // ---- ZUN_mauExpectedUtility ----
-
-ZUN_mauExpectedUtility::ZUN_mauExpectedUtility(ZUN_network* network, int handle)
-    : ZUN_utilityValue(network, handle) {}
-
-ZUN_mauExpectedUtility::ZUN_mauExpectedUtility(const ZUN_evidenceRecord& record) : ZUN_utilityValue(record) {}
-
-ZUN_mauExpectedUtility::ZUN_mauExpectedUtility(const ZUN_mauExpectedUtility& other, ZUN_network* target)
-    : ZUN_utilityValue(other, target) {}
-
-ZUN_mauExpectedUtility::~ZUN_mauExpectedUtility() = default;
 
 std::unique_ptr<ZUN_nodeVal> ZUN_mauExpectedUtility::Clone(ZUN_network* target) const {
     return std::make_unique<ZUN_mauExpectedUtility>(*this, target);

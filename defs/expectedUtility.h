@@ -14,6 +14,10 @@
 // unindexed value, and no evidence.
 class ZUN_utilityValue : public ZUN_nodeVal {
 public:
+    ZUN_utilityValue(ZUN_network* network, int handle);
+    // There is no evidence to restore: the same as a fresh value.
+    explicit ZUN_utilityValue(const ZUN_evidenceRecord& record);
+    ZUN_utilityValue(const ZUN_utilityValue& other, ZUN_network* target);
     ~ZUN_utilityValue() override;
 
     // The base's clearing, then the matrix is the single dimension [1] again.
@@ -24,11 +28,6 @@ public:
     int GetEvidenceRecord(ZUN_evidenceRecord& record) const override;
 
 protected:
-    ZUN_utilityValue(ZUN_network* network, int handle);
-    // There is no evidence to restore: the same as a fresh value.
-    explicit ZUN_utilityValue(const ZUN_evidenceRecord& record);
-    ZUN_utilityValue(const ZUN_utilityValue& other, ZUN_network* target);
-
     ZUN_doubleMatrix& Matrix() { return matrix_; }
     const ZUN_doubleMatrix& Matrix() const { return matrix_; }
 
@@ -39,10 +38,7 @@ private:
 // Value of a utility-table node.
 class ZUN_expectedUtility : public ZUN_utilityValue {
 public:
-    ZUN_expectedUtility(ZUN_network* network, int handle);
-    explicit ZUN_expectedUtility(const ZUN_evidenceRecord& record);
-    ZUN_expectedUtility(const ZUN_expectedUtility& other, ZUN_network* target);
-    ~ZUN_expectedUtility() override;
+    using ZUN_utilityValue::ZUN_utilityValue;
 
     std::unique_ptr<ZUN_nodeVal> Clone(ZUN_network* target) const override;
     int GetType() const override { return ZUN_EXPECTEDUTILITY; }
@@ -59,10 +55,7 @@ public:
 // combined from those of its utility parents.
 class ZUN_mauExpectedUtility : public ZUN_utilityValue {
 public:
-    ZUN_mauExpectedUtility(ZUN_network* network, int handle);
-    explicit ZUN_mauExpectedUtility(const ZUN_evidenceRecord& record);
-    ZUN_mauExpectedUtility(const ZUN_mauExpectedUtility& other, ZUN_network* target);
-    ~ZUN_mauExpectedUtility() override;
+    using ZUN_utilityValue::ZUN_utilityValue;
 
     std::unique_ptr<ZUN_nodeVal> Clone(ZUN_network* target) const override;
     int GetType() const override { return ZUN_MAUEXPECTEDUTILITY; }
