@@ -33,4 +33,7 @@ enum ZUN_status : int {
     ZUN_CONFLICTING_EVIDENCE = -26,  // evidence contradicts a deterministic relation
     ZUN_IMPOSSIBLE_EVIDENCE = -43,   // an all-zero potential: the evidence has probability 0
     ZUN_CANCELLED = -99,             // stopped through a progress callback
+
+    // A signal between the file readers, never logged.
+    ZUN_NOT_THIS_KEYWORD = -129,     // the current token is not the keyword a field reader tried
 };

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/arrays.h"
+#include "core/status.h"
 #include "core/stringArrays.h"
 #include "formats/text/lexer.h"
 #include "formats/text/textFile.h"
@@ -24,7 +25,7 @@ class ZUN_fileFormat {
 public:
     // The current token is not the keyword a field reader tried (outside the
     // error-code table); readers then try their next field.
-    static constexpr int NOT_THIS_KEYWORD = -129;
+    static constexpr int NOT_THIS_KEYWORD = ZUN_NOT_THIS_KEYWORD;
     // Texts handed to a writer are cut to this many characters.
     static constexpr int kMaxTextLength = 10210;
     static constexpr int kMessageBufferSize = 1085;
