@@ -21,71 +21,83 @@ using velom_test::Text;
 using velom_test::Tree;
 using velom_test::Var;
 
-namespace {
-
-ZUN_expression* SubVar(const std::string& name, int offset, const std::string& subscriptName) {
-    ZUN_subscript subscript{offset, subscriptName};
-    return new ZUN_variable(name, &subscript);
-}
-
-}  // namespace
-
-TEST(ExpressionParser, BuildsTheExpectedTrees) {
+TEST(ExpressionParser, TextsReadAndWriteBackCanonically) {
+    // Each text parses, is written back as `written` (null: the text itself),
+    // and the written text parses to the same tree: precedence, associativity,
+    // signs, brackets, subscripts, numbers, literals and calls.
     struct Case {
         const char* text;
-        ZUN_expression* expected;
+        const char* written;
     };
     const Case cases[] = {
-        {"a+b*c", new ZUN_operatorPlus(Var("a"), new ZUN_operatorMultiply(Var("b"), Var("c")))},
-        {"a-b-c", new ZUN_operatorMinus(new ZUN_operatorMinus(Var("a"), Var("b")), Var("c"))},
-        {"a/b*c", new ZUN_operatorMultiply(new ZUN_operatorDivide(Var("a"), Var("b")), Var("c"))},
-        {"a^b^c", new ZUN_operatorExp(new ZUN_operatorExp(Var("a"), Var("b")), Var("c"))},
-        {"-2^2", new ZUN_operatorExp(Neg(Num(2)), Num(2))},
-        {"-(2^2)", Neg(new ZUN_operatorExp(Num(2), Num(2)))},
-        {"--x", Var("x")},
-        {"2*-x", new ZUN_operatorMultiply(Num(2), Neg(Var("x")))},
-        {"a--b", new ZUN_operatorMinus(Var("a"), Neg(Var("b")))},
-        {"a=b", new ZUN_operatorEQ(Var("a"), Var("b"))},
-        {"a<>b", new ZUN_operatorNE(Var("a"), Var("b"))},
-        {"a<=b", new ZUN_operatorLE(Var("a"), Var("b"))},
-        {"a>=b", new ZUN_operatorGE(Var("a"), Var("b"))},
-        {"a<b", new ZUN_operatorLT(Var("a"), Var("b"))},
-        {"a>b", new ZUN_operatorGT(Var("a"), Var("b"))},
-        {"a<b=c>d", new ZUN_operatorEQ(new ZUN_operatorLT(Var("a"), Var("b")), new ZUN_operatorGT(Var("c"), Var("d")))},
-        {"a+1<2*b", new ZUN_operatorLT(new ZUN_operatorPlus(Var("a"), Num(1)), new ZUN_operatorMultiply(Num(2), Var("b")))},
-        {"a ? b : c ? d : e", new ZUN_operatorConditional(Var("a"), Var("b"),
-                                                          new ZUN_operatorConditional(Var("c"), Var("d"), Var("e")))},
-        {"a ? b ? c : d : e", new ZUN_operatorConditional(Var("a"), new ZUN_operatorConditional(Var("b"), Var("c"), Var("d")),
-                                                          Var("e"))},
-        {"(a ? b : c)+1", new ZUN_operatorPlus(new ZUN_operatorConditional(Var("a"), Var("b"), Var("c")), Num(1))},
-        {" \t\n1e-3 ", Num(1e-3)},
-        {"1E+2", Num(100.0)},
-        {"\"High state\"", new ZUN_textLiteral("High state")},
-        {"\"\"", new ZUN_textLiteral("")},
-        {"x{t}", SubVar("x", 0, "t")},
-        {"x{t+2}", SubVar("x", 2, "t")},
-        {"x{t-1}", SubVar("x", -1, "t")},
-        {"x{t+-1}", SubVar("x", -1, "t")},
-        {"x{t--3}", SubVar("x", 3, "t")},
-        {"x{3}", SubVar("x", 3, "")},
-        {"x{-1}", SubVar("x", -1, "")},
-        {"x{(t)}", SubVar("x", 0, "t")},
-        {"x{t-2147483648}", SubVar("x", std::numeric_limits<int>::min(), "t")},
-        {"x{t+-2147483648}", SubVar("x", std::numeric_limits<int>::min(), "t")},
-        {"sqrt(x)", Call("Sqrt", {Var("x")})},
-        {"MAX(1,x,-y)", Call("Max", {Num(1), Var("x"), Neg(Var("y"))})},
-        {"pi()", Call("Pi", {})},
-        {"If(a>0,b,-c)", Call("If", {new ZUN_operatorGT(Var("a"), Num(0)), Var("b"), Neg(Var("c"))})},
-        {"Max(a ? 1 : 2,3)", Call("Max", {new ZUN_operatorConditional(Var("a"), Num(1), Num(2)), Num(3)})},
-        {"-Sin(x)^2", new ZUN_operatorExp(Neg(Call("Sin", {Var("x")})), Num(2))},
-        {"\xC3\xA9t\xC3\xA9_2+1", new ZUN_operatorPlus(Var("\xC3\xA9t\xC3\xA9_2"), Num(1))},
+        {"a+b*c", nullptr},
+        {"(a+b)*c", nullptr},
+        {"a-(b-c)", nullptr},
+        {"a-b-c", nullptr},
+        {"a/b*c", nullptr},
+        {"a^b^c", nullptr},
+        {"a^(b^c)", nullptr},
+        {"(-(a+b))*c", nullptr},
+        {"-(a+b)*c", "(-(a+b))*c"},
+        {"a*(-(b+c))", nullptr},
+        {"-(a*b)+c", nullptr},
+        {"a--b", nullptr},
+        {"2*-x", nullptr},
+        {"--x", "x"},
+        {"-a", nullptr},
+        {"-2^2", nullptr},
+        {"-(2^2)", nullptr},
+        {"-Sin(x)^2", nullptr},
+        {"a=b", nullptr},
+        {"a<>b", nullptr},
+        {"a<=b", nullptr},
+        {"a>=b", nullptr},
+        {"a<b", nullptr},
+        {"a>b", nullptr},
+        {"a<b=c>d", nullptr},
+        {"a+1<2*b", nullptr},
+        {"a+1<=b", nullptr},
+        {"a=(b=c)", nullptr},
+        {"a<b<>c", nullptr},
+        {"(a>b)+c", nullptr},
+        {"a ? b : c", nullptr},
+        {"a ? b : c ? d : e", nullptr},
+        {"a ? b ? c : d : e", nullptr},
+        {"(a ? b : c) ? d : e", nullptr},
+        {"a ? b ? c : d : e ? f : g", nullptr},
+        {"a>=0 ? b : -c", nullptr},
+        {"(a ? b : c)+1", nullptr},
+        {" \t\n1e-3 ", "0.001"},
+        {"1E+2", "100"},
+        {"\"High state\"", nullptr},
+        {"\"\"", nullptr},
+        {"-\"x\"", nullptr},
+        {"x{t}", nullptr},
+        {"x{(t)}", "x{t}"},
+        {"x{t+2}", nullptr},
+        {"x{t-1}", nullptr},
+        {"x{t+-1}", "x{t-1}"},
+        {"x{t--3}", "x{t+3}"},
+        {"x{3}", nullptr},
+        {"x{0}", nullptr},
+        {"x{-1}", nullptr},
+        {"x{t-2147483648}", nullptr},
+        {"x{t+-2147483648}", "x{t-2147483648}"},
+        {"sqrt(x)", "Sqrt(x)"},
+        {"MAX(1,x,-y)", "Max(1,x,-y)"},
+        {"pi()", "Pi()"},
+        {"If(a>0,b,-c)", nullptr},
+        {"Max(-a,-(a+b),a ? 1 : 2,a=b)", nullptr},
+        {"\xC3\xA9t\xC3\xA9_2+1", nullptr},
     };
-    for (const Case& c : cases) {
-        ASSERT_NE(c.expected, nullptr) << c.text;
-        Tree expected(c.expected);
-        Tree parsed = Parse(c.text);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text);
+        const std::string written = row.written != nullptr ? row.written : row.text;
+        Tree parsed = Parse(row.text);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(Text(*parsed), written);
         std::string difference;
-        EXPECT_TRUE(SameTree(parsed.get(), expected.get(), &difference)) << c.text << ": " << difference;
+        EXPECT_TRUE(SameTree(Parse(written).get(), parsed.get(), &difference)) << difference;
     }
 }
 
