@@ -30,64 +30,20 @@ TEST(ExpressionParser, TextsReadAndWriteBackCanonically) {
         const char* written;
     };
     const Case cases[] = {
-        {"a+b*c", nullptr},
-        {"(a+b)*c", nullptr},
-        {"a-(b-c)", nullptr},
-        {"a-b-c", nullptr},
-        {"a/b*c", nullptr},
-        {"a^b^c", nullptr},
-        {"a^(b^c)", nullptr},
-        {"(-(a+b))*c", nullptr},
-        {"-(a+b)*c", "(-(a+b))*c"},
-        {"a*(-(b+c))", nullptr},
-        {"-(a*b)+c", nullptr},
-        {"a--b", nullptr},
-        {"2*-x", nullptr},
-        {"--x", "x"},
-        {"-a", nullptr},
-        {"-2^2", nullptr},
-        {"-(2^2)", nullptr},
-        {"-Sin(x)^2", nullptr},
-        {"a=b", nullptr},
-        {"a<>b", nullptr},
-        {"a<=b", nullptr},
-        {"a>=b", nullptr},
-        {"a<b", nullptr},
-        {"a>b", nullptr},
-        {"a<b=c>d", nullptr},
-        {"a+1<2*b", nullptr},
-        {"a+1<=b", nullptr},
-        {"a=(b=c)", nullptr},
-        {"a<b<>c", nullptr},
-        {"(a>b)+c", nullptr},
-        {"a ? b : c", nullptr},
-        {"a ? b : c ? d : e", nullptr},
-        {"a ? b ? c : d : e", nullptr},
-        {"(a ? b : c) ? d : e", nullptr},
-        {"a ? b ? c : d : e ? f : g", nullptr},
-        {"a>=0 ? b : -c", nullptr},
-        {"(a ? b : c)+1", nullptr},
-        {" \t\n1e-3 ", "0.001"},
-        {"1E+2", "100"},
-        {"\"High state\"", nullptr},
-        {"\"\"", nullptr},
-        {"-\"x\"", nullptr},
-        {"x{t}", nullptr},
-        {"x{(t)}", "x{t}"},
-        {"x{t+2}", nullptr},
-        {"x{t-1}", nullptr},
-        {"x{t+-1}", "x{t-1}"},
-        {"x{t--3}", "x{t+3}"},
-        {"x{3}", nullptr},
-        {"x{0}", nullptr},
-        {"x{-1}", nullptr},
-        {"x{t-2147483648}", nullptr},
-        {"x{t+-2147483648}", "x{t-2147483648}"},
-        {"sqrt(x)", "Sqrt(x)"},
-        {"MAX(1,x,-y)", "Max(1,x,-y)"},
-        {"pi()", "Pi()"},
-        {"If(a>0,b,-c)", nullptr},
-        {"Max(-a,-(a+b),a ? 1 : 2,a=b)", nullptr},
+        {"a+b*c", nullptr}, {"(a+b)*c", nullptr}, {"a-(b-c)", nullptr}, {"a-b-c", nullptr}, {"a/b*c", nullptr},
+        {"a^b^c", nullptr}, {"a^(b^c)", nullptr}, {"(-(a+b))*c", nullptr}, {"-(a+b)*c", "(-(a+b))*c"},
+        {"a*(-(b+c))", nullptr}, {"-(a*b)+c", nullptr}, {"a--b", nullptr}, {"2*-x", nullptr}, {"--x", "x"},
+        {"-a", nullptr}, {"-2^2", nullptr}, {"-(2^2)", nullptr}, {"-Sin(x)^2", nullptr}, {"a=b", nullptr},
+        {"a<>b", nullptr}, {"a<=b", nullptr}, {"a>=b", nullptr}, {"a<b", nullptr}, {"a>b", nullptr},
+        {"a<b=c>d", nullptr}, {"a+1<2*b", nullptr}, {"a+1<=b", nullptr}, {"a=(b=c)", nullptr}, {"a<b<>c", nullptr},
+        {"(a>b)+c", nullptr}, {"a ? b : c", nullptr}, {"a ? b : c ? d : e", nullptr},
+        {"a ? b ? c : d : e", nullptr}, {"(a ? b : c) ? d : e", nullptr}, {"a ? b ? c : d : e ? f : g", nullptr},
+        {"a>=0 ? b : -c", nullptr}, {"(a ? b : c)+1", nullptr}, {" \t\n1e-3 ", "0.001"}, {"1E+2", "100"},
+        {"\"High state\"", nullptr}, {"\"\"", nullptr}, {"-\"x\"", nullptr}, {"x{t}", nullptr}, {"x{(t)}", "x{t}"},
+        {"x{t+2}", nullptr}, {"x{t-1}", nullptr}, {"x{t+-1}", "x{t-1}"}, {"x{t--3}", "x{t+3}"}, {"x{3}", nullptr},
+        {"x{0}", nullptr}, {"x{-1}", nullptr}, {"x{t-2147483648}", nullptr},
+        {"x{t+-2147483648}", "x{t-2147483648}"}, {"sqrt(x)", "Sqrt(x)"}, {"MAX(1,x,-y)", "Max(1,x,-y)"},
+        {"pi()", "Pi()"}, {"If(a>0,b,-c)", nullptr}, {"Max(-a,-(a+b),a ? 1 : 2,a=b)", nullptr},
         {"\xC3\xA9t\xC3\xA9_2+1", nullptr},
     };
     for (const Case& row : cases) {
@@ -108,46 +64,28 @@ TEST(ExpressionParser, ErrorMessagesAndPositions) {
         int position;
     };
     const Case cases[] = {
-        {"", "Empty expression", 0},
-        {"   ", "Empty expression", 3},
-        {"a b", "Invalid expression", 3},
-        {"a)", "Invalid expression", 2},
-        {"2x", "Invalid expression", 2},
-        {"+a", "Factor expected", 1},
-        {"a+", "Factor expected", 2},
-        {"a< =b", "Factor expected", 4},
-        {"Max(,x)", "Factor expected", 5},
-        {"Max(x,)", "Factor expected", 7},
-        {"a ? b : ", "Factor expected", 8},
-        {"a ? b", "':' expected", 5},
-        {"(a+b", "')' expected", 4},
-        {"(a b", "')' expected", 4},
-        {"a # b", "Invalid token", 3},
-        {"#", "Invalid token", 1},
-        {".", "Invalid numeric literal", 1},
-        {"a+.e5", "Invalid numeric literal", 3},
-        {"\"abc", "Invalid text literal, missing closing quote", 4},
-        {"1+noSuch(2)", "Unknown function: noSuch", 9},
-        {"Normal(1 2)", "Comma expected in a function call", 10},
-        {"Sin(x", "Comma expected in a function call", 5},
+        {"", "Empty expression", 0}, {"   ", "Empty expression", 3}, {"a b", "Invalid expression", 3},
+        {"a)", "Invalid expression", 2}, {"2x", "Invalid expression", 2}, {"+a", "Factor expected", 1},
+        {"a+", "Factor expected", 2}, {"a< =b", "Factor expected", 4}, {"Max(,x)", "Factor expected", 5},
+        {"Max(x,)", "Factor expected", 7}, {"a ? b : ", "Factor expected", 8}, {"a ? b", "':' expected", 5},
+        {"(a+b", "')' expected", 4}, {"(a b", "')' expected", 4}, {"a # b", "Invalid token", 3},
+        {"#", "Invalid token", 1}, {".", "Invalid numeric literal", 1}, {"a+.e5", "Invalid numeric literal", 3},
+        {"\"abc", "Invalid text literal, missing closing quote", 4}, {"1+noSuch(2)", "Unknown function: noSuch", 9},
+        {"Normal(1 2)", "Comma expected in a function call", 10}, {"Sin(x", "Comma expected in a function call", 5},
         {"Normal(1)", "Function Normal requires 2 parameters", 9},
-        {"Sqrt(1,2)", "Function Sqrt requires 1 parameter", 9},
-        {"Pi(1)", "Function Pi requires 0 parameters", 5},
+        {"Sqrt(1,2)", "Function Sqrt requires 1 parameter", 9}, {"Pi(1)", "Function Pi requires 0 parameters", 5},
         {"Max(1)+2", "Function Max requires at least 2 parameters", 7},
         {"Discrete(1,2,3)", "Function Discrete requires at least 4 parameters", 15},
         {"Discrete(1,2,3,4,5)", "Discrete function requires even number of parameters equal or greater than 4", 19},
         {"TruncNormal(0,1,2,3,4)", "TruncNormal function requires 3 or 4 parameters", 22},
-        {"x{t*2}", "Invalid subscript expression", 6},
-        {"x{1+t}", "Invalid subscript expression", 6},
-        {"x{t+u}", "Invalid subscript expression", 6},
-        {"x{\"t\"}", "Invalid subscript expression", 6},
+        {"x{t*2}", "Invalid subscript expression", 6}, {"x{1+t}", "Invalid subscript expression", 6},
+        {"x{t+u}", "Invalid subscript expression", 6}, {"x{\"t\"}", "Invalid subscript expression", 6},
         {"x{1.5}", "Only integer constants are allowed in a subscript expression", 6},
         {"x{t-0.5}+1", "Only integer constants are allowed in a subscript expression", 9},
         {"x{t--2147483648}", "Only integer constants are allowed in a subscript expression", 16},
         {"x{t+2147483648}", "Only integer constants are allowed in a subscript expression", 15},
         {"x{y{1}}", "Nested subscript expressions are not allowed", 7},
-        {"x{y{1}+1}", "Nested subscript expressions are not allowed", 9},
-        {"x{t", "'}' expected", 3},
+        {"x{y{1}+1}", "Nested subscript expressions are not allowed", 9}, {"x{t", "'}' expected", 3},
         {"x{t)", "'}' expected", 4},
     };
     for (const Case& c : cases) {
@@ -288,22 +226,11 @@ TEST(ExpressionParser, NumberTokensAreWhatStrtodReads) {
         double value;
     };
     const Case whole[] = {
-        {".5", 0.5},
-        {"5.", 5.0},
-        {"0.125e1", 1.25},
-        {"0x1p3", 8.0},
-        {"0x.8", 0.5},
-        {"0X1P-2", 0.25},
-        {"0x1.8p1", 3.0},
-        {"0x1p-1074", denormalMin},
-        {"1e400", infinity},
-        {"1e-400", 0.0},
+        {".5", 0.5}, {"5.", 5.0}, {"0.125e1", 1.25}, {"0x1p3", 8.0}, {"0x.8", 0.5}, {"0X1P-2", 0.25},
+        {"0x1.8p1", 3.0}, {"0x1p-1074", denormalMin}, {"1e400", infinity}, {"1e-400", 0.0},
         // Out of range without an exponent sign that says which way.
-        {"0." + zeros + "1", 0.0},
-        {"0." + zeros + "1e5", 0.0},
-        {"1" + zeros + "e-10", infinity},
-        {"0x1" + zeros + "p-10", infinity},
-        {"0x0." + zeros + "1", 0.0},
+        {"0." + zeros + "1", 0.0}, {"0." + zeros + "1e5", 0.0}, {"1" + zeros + "e-10", infinity},
+        {"0x1" + zeros + "p-10", infinity}, {"0x0." + zeros + "1", 0.0},
     };
     for (const Case& c : whole) {
         int position = -1;
@@ -325,14 +252,22 @@ TEST(ExpressionParser, NumberTokensAreWhatStrtodReads) {
         int position;
     };
     const Partial partial[] = {
-        {"1e", "Invalid expression", 2},       // 1, then the name e
-        {"1e+", "Invalid expression", 2},      // 1, then the name e
-        {"1e-x", "Invalid expression", 2},     // 1, e - x
-        {"0x", "Invalid expression", 2},       // 0, then the name x
-        {"0xg", "Invalid expression", 3},      // 0, then the name xg
-        {"0x1p", "Invalid expression", 4},     // 0x1, then the name p
-        {"5..", "Invalid numeric literal", 3}, // 5., then a lone "."
-        {"1.5.5", "Invalid expression", 5},    // 1.5, then .5
+        // 1, then the name e
+        {"1e", "Invalid expression", 2},
+        // 1, then the name e
+        {"1e+", "Invalid expression", 2},
+        // 1, e - x
+        {"1e-x", "Invalid expression", 2},
+        // 0, then the name x
+        {"0x", "Invalid expression", 2},
+        // 0, then the name xg
+        {"0xg", "Invalid expression", 3},
+        // 0x1, then the name p
+        {"0x1p", "Invalid expression", 4},
+        // 5., then a lone "."
+        {"5..", "Invalid numeric literal", 3},
+        // 1.5, then .5
+        {"1.5.5", "Invalid expression", 5},
     };
     for (const Partial& c : partial) {
         int position = -1;

@@ -47,12 +47,6 @@ double KsDistance(std::vector<double> values, const Cdf& cdf) {
     return worst;
 }
 
-void ExpectFollows(const Sampler& sampler, const Cdf& cdf, std::uint32_t seed, const char* what) {
-    const std::vector<double> values = Draw(sampler, kSampleCount, seed);
-    for (double v : values) ASSERT_TRUE(std::isfinite(v)) << what;
-    EXPECT_LT(KsDistance(values, cdf), KsThreshold(kSampleCount)) << what;
-}
-
 double Mean(const std::vector<double>& v) {
     double s = 0.0;
     for (double x : v) s += x;
@@ -115,120 +109,102 @@ void ExpectDraws(const Sampler& sampler, int doubles, std::uint32_t seed, const 
     for (int i = 0; i < 4; ++i) EXPECT_EQ(used.Next(), reference.Next()) << what;
 }
 
+// Distribution function of the piecewise-linear density through the points.
+double PiecewiseLinearCdf(const std::vector<double>& xs, const std::vector<double>& ys, double x) {
+    double mass = 0.0, area = 0.0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+        const double w = xs[i + 1] - xs[i];
+        area += (ys[i] + ys[i + 1]) / 2.0 * w;
+        if (x >= xs[i + 1]) {
+            mass += (ys[i] + ys[i + 1]) / 2.0 * w;
+        } else if (x > xs[i]) {
+            const double t = x - xs[i];
+            mass += ys[i] * t + (ys[i + 1] - ys[i]) / w * t * t / 2.0;
+        }
+    }
+    return mass / area;
+}
+
+const std::vector<double> kPdfXs = {0.0, 1.0, 2.0, 4.0, 5.0};
+const std::vector<double> kPdfYs = {1.0, 3.0, 0.0, 0.0, 2.0};  // rising, falling, flat and zero-height parts
+const double kFlat[] = {1.0, 1.0};
+const double kStepBounds[] = {0.0, 1.0, 3.0};
+const double kStepDensities[] = {2.0, 0.5};  // masses 2/3 and 1/3
+
 }  // namespace
 
-TEST(RandomVariates, ContinuousSamplersFollowTheirDistributions) {
-    ExpectFollows([](ZUN_random& g) { return SampleExponential(g, 2.0); },
-                  [](double x) { return x <= 0 ? 0.0 : 1.0 - std::exp(-2.0 * x); }, 11, "exponential");
-    ExpectFollows([](ZUN_random& g) { return SampleWeibull(g, 2.0, 1.5); },
-                  [](double x) { return x <= 0 ? 0.0 : 1.0 - std::exp(-std::pow(x / 2.0, 1.5)); }, 12, "weibull");
-    ExpectFollows([](ZUN_random& g) { return SampleTriangular(g, 1.0, 2.0, 4.0); },
-                  [](double x) {
-                      if (x <= 1.0) return 0.0;
-                      if (x <= 2.0) return (x - 1.0) * (x - 1.0) / 3.0;
-                      if (x < 4.0) return 1.0 - (4.0 - x) * (4.0 - x) / 6.0;
-                      return 1.0;
-                  },
-                  13, "triangular");
-    // Gamma in each of its regimes: shape below 1, small integer, non-integer
-    // at least 1, and an integer of 7 and more (the rejection method).
-    for (double shape : {0.3, 1.0, 3.0, 6.0, 1.7, 9.0}) {
-        const double scale = 1.5;
-        ExpectFollows([=](ZUN_random& g) { return SampleGamma(g, shape, scale); },
-                      [=](double x) { return GammaP(shape, x / scale); }, 14, "gamma");
-    }
-    // Beta: both parameters below 1 (Johnk's method; the arcsine law for 1/2,
-    // 1/2), and the gamma-ratio method for (2, 3) and (0.5, 2).
-    ExpectFollows([](ZUN_random& g) { return SampleBeta(g, 0.5, 0.5); },
-                  [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 2.0 / M_PI * std::asin(std::sqrt(x)); }, 15,
-                  "beta(0.5,0.5)");
-    ExpectFollows([](ZUN_random& g) { return SampleBeta(g, 2.0, 3.0); },
-                  [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 6 * x * x - 8 * x * x * x + 3 * x * x * x * x; },
-                  16, "beta(2,3)");
-    // Beta(1/2, 2): density (3/4) x^(-1/2) (1 - x); CDF (3/2) sqrt(x) - (1/2) x^(3/2).
-    ExpectFollows([](ZUN_random& g) { return SampleBeta(g, 0.5, 2.0); },
-                  [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 1.5 * std::sqrt(x) - 0.5 * x * std::sqrt(x); },
-                  17, "beta(0.5,2)");
-}
-
-TEST(RandomVariates, PiecewiseSamplersFollowTheirDensities) {
-    // Steps over [0,1] with density 2 and [1,3] with density 0.5: masses 2/3, 1/3.
-    const double bounds[] = {0.0, 1.0, 3.0};
-    const double densities[] = {2.0, 0.5};
-    ExpectFollows([&](ZUN_random& g) { return SampleSteps(g, 3, bounds, densities); },
-                  [](double x) {
-                      if (x <= 0) return 0.0;
-                      if (x <= 1) return 2.0 * x / 3.0;
-                      if (x <= 3) return 2.0 / 3.0 + (x - 1.0) * 0.5 / 3.0;
-                      return 1.0;
-                  },
-                  21, "steps");
-    // Piecewise-linear density through rising, falling, flat and zero-height parts.
-    const std::vector<double> xs = {0.0, 1.0, 2.0, 4.0, 5.0};
-    const std::vector<double> ys = {1.0, 3.0, 0.0, 0.0, 2.0};
-    double area = 0.0;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) area += (ys[i] + ys[i + 1]) / 2.0 * (xs[i + 1] - xs[i]);
-    const Cdf pdfCdf = [&](double x) {
-        double mass = 0.0;
-        for (size_t i = 0; i + 1 < xs.size(); ++i) {
-            const double w = xs[i + 1] - xs[i];
-            if (x >= xs[i + 1]) {
-                mass += (ys[i] + ys[i + 1]) / 2.0 * w;
-            } else if (x > xs[i]) {
-                const double t = x - xs[i];
-                mass += ys[i] * t + (ys[i + 1] - ys[i]) / w * t * t / 2.0;
-            }
-        }
-        return mass / area;
-    };
-    ExpectFollows([&](ZUN_random& g) { return SampleCustomPdf(g, 5, xs.data(), ys.data()); }, pdfCdf, 22,
-                  "custom pdf");
-    // Two points of equal height: uniform on [0, 1].
-    const double flatX[] = {0.0, 1.0};
-    const double flatY[] = {1.0, 1.0};
-    ExpectFollows([&](ZUN_random& g) { return SampleCustomPdf(g, 2, flatX, flatY); },
-                  [](double x) { return std::min(1.0, std::max(0.0, x)); }, 23, "custom pdf uniform");
-}
-
-TEST(RandomVariates, TruncatedNormalMatchesTheConditionedNormal) {
+TEST(RandomVariates, SamplersFollowTheirDistributions) {
     struct Case {
-        double mean, sd, low, high;
-        const char* sampler;
+        const char* what;
+        std::uint32_t seed;
+        Sampler sampler;
+        Cdf cdf;
+    };
+    const auto gamma = [](double shape, double scale) {
+        return Case{"gamma", 14, [=](ZUN_random& g) { return SampleGamma(g, shape, scale); },
+                    [=](double x) { return GammaP(shape, x / scale); }};
+    };
+    const auto trunc = [](std::uint32_t seed, double mean, double sd, double low, double high, const char* what) {
+        return Case{what, seed, [=](ZUN_random& g) { return SampleTruncNormal2(g, mean, sd, low, high); },
+                    TruncatedNormalCdf(mean, sd, low, high)};
     };
     const Case cases[] = {
-        {0, 1, -1, 1, "uniform rejection around 0"},
-        {0, 1, -5, 5, "normal rejection"},
-        {0, 1, 0.5, 3, "half-normal rejection"},
-        {0, 1, 2, 3, "exponential rejection"},
-        {0, 1, 0.2, 1.2, "uniform rejection above 0"},
-        {3, 2, 7, 9, "exponential rejection, scaled"},
-        {-1, 0.5, -2.5, -1.5, "mirrored exponential rejection, scaled"},
+        {"exponential", 11, [](ZUN_random& g) { return SampleExponential(g, 2.0); },
+         [](double x) { return x <= 0 ? 0.0 : 1.0 - std::exp(-2.0 * x); }},
+        {"weibull", 12, [](ZUN_random& g) { return SampleWeibull(g, 2.0, 1.5); },
+         [](double x) { return x <= 0 ? 0.0 : 1.0 - std::exp(-std::pow(x / 2.0, 1.5)); }},
+        {"triangular", 13, [](ZUN_random& g) { return SampleTriangular(g, 1.0, 2.0, 4.0); },
+         [](double x) {
+             return x <= 1.0 ? 0.0 : x <= 2.0 ? (x - 1) * (x - 1) / 3 : x < 4.0 ? 1 - (4 - x) * (4 - x) / 6 : 1.0;
+         }},
+        // Gamma in each of its regimes: shape below 1, small integer, non-integer
+        // at least 1, and an integer of 7 and more (the rejection method).
+        gamma(0.3, 1.5), gamma(1.0, 1.5), gamma(3.0, 1.5), gamma(6.0, 1.5), gamma(1.7, 1.5), gamma(9.0, 1.5),
+        // Beta: both parameters below 1 (Johnk's method; the arcsine law for 1/2,
+        // 1/2), and the gamma-ratio method for (2, 3) and (0.5, 2), whose
+        // density (3/4) x^(-1/2) (1 - x) has the CDF (3/2) sqrt(x) - (1/2) x^(3/2).
+        {"beta(0.5,0.5)", 15, [](ZUN_random& g) { return SampleBeta(g, 0.5, 0.5); },
+         [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 2.0 / M_PI * std::asin(std::sqrt(x)); }},
+        {"beta(2,3)", 16, [](ZUN_random& g) { return SampleBeta(g, 2.0, 3.0); },
+         [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 6 * x * x - 8 * x * x * x + 3 * x * x * x * x; }},
+        {"beta(0.5,2)", 17, [](ZUN_random& g) { return SampleBeta(g, 0.5, 2.0); },
+         [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 1.5 * std::sqrt(x) - 0.5 * x * std::sqrt(x); }},
+        {"steps", 21, [](ZUN_random& g) { return SampleSteps(g, 3, kStepBounds, kStepDensities); },
+         [](double x) { return x <= 0 ? 0.0 : x <= 1 ? 2 * x / 3 : x <= 3 ? 2.0 / 3 + (x - 1) / 6 : 1.0; }},
+        {"custom pdf", 22, [](ZUN_random& g) { return SampleCustomPdf(g, 5, kPdfXs.data(), kPdfYs.data()); },
+         [](double x) { return PiecewiseLinearCdf(kPdfXs, kPdfYs, x); }},
+        // Two points of equal height: uniform on [0, 1].
+        {"custom pdf uniform", 23, [](ZUN_random& g) { return SampleCustomPdf(g, 2, kPdfXs.data(), kFlat); },
+         [](double x) { return std::min(1.0, std::max(0.0, x)); }},
+        trunc(31, 0, 1, -1, 1, "uniform rejection around 0"),
+        trunc(32, 0, 1, -5, 5, "normal rejection"),
+        trunc(33, 0, 1, 0.5, 3, "half-normal rejection"),
+        trunc(34, 0, 1, 2, 3, "exponential rejection"),
+        trunc(35, 0, 1, 0.2, 1.2, "uniform rejection above 0"),
+        trunc(36, 3, 2, 7, 9, "exponential rejection, scaled"),
+        trunc(37, -1, 0.5, -2.5, -1.5, "mirrored exponential rejection, scaled"),
+        // One-sided: below the tail threshold (normal proposals), above it
+        // (exponential proposals), bounded below or above only, and unbounded.
+        {"tail below threshold", 41, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, -0.5); },
+         TruncatedNormalCdf(0, 1, -0.5, kInf)},
+        {"far tail", 42, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, 5); }, TruncatedNormalCdf(0, 1, 5, kInf)},
+        trunc(43, 2, 0.5, 2.5, kInf, "lower bound only"),
+        {"upper bound only", 44, [](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, -1); },
+         [](double x) { return 1.0 - TruncatedNormalCdf(-1, 2, 1, kInf)(-x); }},
+        {"no bounds", 45, [](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, kInf); },
+         [](double x) { return StandardNormalCdf((x - 1) / 2); }},
     };
-    std::uint32_t seed = 31;
-    for (const Case& c : cases) {
-        ExpectFollows([&](ZUN_random& g) { return SampleTruncNormal2(g, c.mean, c.sd, c.low, c.high); },
-                      TruncatedNormalCdf(c.mean, c.sd, c.low, c.high), seed++, c.sampler);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        const std::vector<double> values = Draw(row.sampler, kSampleCount, row.seed);
+        for (double v : values) ASSERT_TRUE(std::isfinite(v));
+        EXPECT_LT(KsDistance(values, row.cdf), KsThreshold(kSampleCount));
     }
-    // One-sided: below the tail threshold (normal proposals), above it
-    // (exponential proposals), and bounded above only.
-    ExpectFollows([](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, -0.5); },
-                  TruncatedNormalCdf(0, 1, -0.5, kInf), 41, "tail below threshold");
-    ExpectFollows([](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, 5); }, TruncatedNormalCdf(0, 1, 5, kInf), 42,
-                  "far tail");
-    ExpectFollows([](ZUN_random& g) { return SampleTruncNormal2(g, 2, 0.5, 2.5, kInf); },
-                  TruncatedNormalCdf(2, 0.5, 2.5, kInf), 43, "lower bound only");
-    ExpectFollows([](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, -1); },
-                  [](double x) { return 1.0 - TruncatedNormalCdf(-1, 2, 1, kInf)(-x); }, 44, "upper bound only");
-    ExpectFollows([](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, kInf); },
-                  [](double x) { return StandardNormalCdf((x - 1) / 2); }, 45, "no bounds");
 
     ZUN_random generator(46);
     // Empty or inverted intervals give NaN.
-    EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, 1, 1)));
-    EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, 2, 1)));
-    EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, kInf, -kInf)));
-    EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, 0, -kInf)));
-    EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, kInf, 0)));
+    const double intervals[][2] = {{1, 1}, {2, 1}, {kInf, -kInf}, {0, -kInf}, {kInf, 0}};
+    for (const auto& bounds : intervals) EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, bounds[0], bounds[1])));
     // An unbounded tail below gives the most negative value the scale allows.
     EXPECT_EQ(SampleNormalTail(generator, -kInf, 1.0, 2.0), -DBL_MAX * 2.0 + 1.0);
 }
