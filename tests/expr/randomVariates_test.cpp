@@ -109,28 +109,6 @@ void ExpectDraws(const Sampler& sampler, int doubles, std::uint32_t seed, const 
     for (int i = 0; i < 4; ++i) EXPECT_EQ(used.Next(), reference.Next()) << what;
 }
 
-// Distribution function of the piecewise-linear density through the points.
-double PiecewiseLinearCdf(const std::vector<double>& xs, const std::vector<double>& ys, double x) {
-    double mass = 0.0, area = 0.0;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-        const double w = xs[i + 1] - xs[i];
-        area += (ys[i] + ys[i + 1]) / 2.0 * w;
-        if (x >= xs[i + 1]) {
-            mass += (ys[i] + ys[i + 1]) / 2.0 * w;
-        } else if (x > xs[i]) {
-            const double t = x - xs[i];
-            mass += ys[i] * t + (ys[i + 1] - ys[i]) / w * t * t / 2.0;
-        }
-    }
-    return mass / area;
-}
-
-const std::vector<double> kPdfXs = {0.0, 1.0, 2.0, 4.0, 5.0};
-const std::vector<double> kPdfYs = {1.0, 3.0, 0.0, 0.0, 2.0};  // rising, falling, flat and zero-height parts
-const double kFlat[] = {1.0, 1.0};
-const double kStepBounds[] = {0.0, 1.0, 3.0};
-const double kStepDensities[] = {2.0, 0.5};  // masses 2/3 and 1/3
-
 }  // namespace
 
 TEST(RandomVariates, SamplersFollowTheirDistributions) {
@@ -144,51 +122,25 @@ TEST(RandomVariates, SamplersFollowTheirDistributions) {
         return Case{"gamma", 14, [=](ZUN_random& g) { return SampleGamma(g, shape, scale); },
                     [=](double x) { return GammaP(shape, x / scale); }};
     };
-    const auto trunc = [](std::uint32_t seed, double mean, double sd, double low, double high, const char* what) {
-        return Case{what, seed, [=](ZUN_random& g) { return SampleTruncNormal2(g, mean, sd, low, high); },
-                    TruncatedNormalCdf(mean, sd, low, high)};
-    };
     const Case cases[] = {
         {"exponential", 11, [](ZUN_random& g) { return SampleExponential(g, 2.0); },
          [](double x) { return x <= 0 ? 0.0 : 1.0 - std::exp(-2.0 * x); }},
         {"weibull", 12, [](ZUN_random& g) { return SampleWeibull(g, 2.0, 1.5); },
          [](double x) { return x <= 0 ? 0.0 : 1.0 - std::exp(-std::pow(x / 2.0, 1.5)); }},
-        {"triangular", 13, [](ZUN_random& g) { return SampleTriangular(g, 1.0, 2.0, 4.0); },
-         [](double x) {
-             return x <= 1.0 ? 0.0 : x <= 2.0 ? (x - 1) * (x - 1) / 3 : x < 4.0 ? 1 - (4 - x) * (4 - x) / 6 : 1.0;
-         }},
-        // Gamma in each of its regimes: shape below 1, small integer, non-integer
-        // at least 1, and an integer of 7 and more (the rejection method).
-        gamma(0.3, 1.5), gamma(1.0, 1.5), gamma(3.0, 1.5), gamma(6.0, 1.5), gamma(1.7, 1.5), gamma(9.0, 1.5),
-        // Beta: both parameters below 1 (Johnk's method; the arcsine law for 1/2,
-        // 1/2), and the gamma-ratio method for (2, 3) and (0.5, 2), whose
-        // density (3/4) x^(-1/2) (1 - x) has the CDF (3/2) sqrt(x) - (1/2) x^(3/2).
-        {"beta(0.5,0.5)", 15, [](ZUN_random& g) { return SampleBeta(g, 0.5, 0.5); },
-         [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 2.0 / M_PI * std::asin(std::sqrt(x)); }},
-        {"beta(2,3)", 16, [](ZUN_random& g) { return SampleBeta(g, 2.0, 3.0); },
-         [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 6 * x * x - 8 * x * x * x + 3 * x * x * x * x; }},
+        // The other continuous samplers are held bit for bit to reference
+        // samplers below; these two check the gamma rejection method and the
+        // gamma-ratio Beta, whose density (3/4) x^(-1/2) (1 - x) has the CDF
+        // (3/2) sqrt(x) - (1/2) x^(3/2), against their distributions.
+        gamma(9.0, 1.5),
         {"beta(0.5,2)", 17, [](ZUN_random& g) { return SampleBeta(g, 0.5, 2.0); },
          [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 1.5 * std::sqrt(x) - 0.5 * x * std::sqrt(x); }},
-        {"steps", 21, [](ZUN_random& g) { return SampleSteps(g, 3, kStepBounds, kStepDensities); },
-         [](double x) { return x <= 0 ? 0.0 : x <= 1 ? 2 * x / 3 : x <= 3 ? 2.0 / 3 + (x - 1) / 6 : 1.0; }},
-        {"custom pdf", 22, [](ZUN_random& g) { return SampleCustomPdf(g, 5, kPdfXs.data(), kPdfYs.data()); },
-         [](double x) { return PiecewiseLinearCdf(kPdfXs, kPdfYs, x); }},
-        // Two points of equal height: uniform on [0, 1].
-        {"custom pdf uniform", 23, [](ZUN_random& g) { return SampleCustomPdf(g, 2, kPdfXs.data(), kFlat); },
-         [](double x) { return std::min(1.0, std::max(0.0, x)); }},
-        trunc(31, 0, 1, -1, 1, "uniform rejection around 0"),
-        trunc(32, 0, 1, -5, 5, "normal rejection"),
-        trunc(33, 0, 1, 0.5, 3, "half-normal rejection"),
-        trunc(34, 0, 1, 2, 3, "exponential rejection"),
-        trunc(35, 0, 1, 0.2, 1.2, "uniform rejection above 0"),
-        trunc(36, 3, 2, 7, 9, "exponential rejection, scaled"),
-        trunc(37, -1, 0.5, -2.5, -1.5, "mirrored exponential rejection, scaled"),
         // One-sided: below the tail threshold (normal proposals), above it
         // (exponential proposals), bounded below or above only, and unbounded.
         {"tail below threshold", 41, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, -0.5); },
          TruncatedNormalCdf(0, 1, -0.5, kInf)},
         {"far tail", 42, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, 5); }, TruncatedNormalCdf(0, 1, 5, kInf)},
-        trunc(43, 2, 0.5, 2.5, kInf, "lower bound only"),
+        {"lower bound only", 43, [](ZUN_random& g) { return SampleTruncNormal2(g, 2, 0.5, 2.5, kInf); },
+         TruncatedNormalCdf(2, 0.5, 2.5, kInf)},
         {"upper bound only", 44, [](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, -1); },
          [](double x) { return 1.0 - TruncatedNormalCdf(-1, 2, 1, kInf)(-x); }},
         {"no bounds", 45, [](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, kInf); },
@@ -272,41 +224,16 @@ TEST(RandomVariates, DegenerateCallsConsumeTheirStatedDraws) {
     }
 }
 
-TEST(RandomVariates, DirichletAndIntervalDraws) {
+TEST(RandomVariates, InnerIntervalsAreUniform) {
+    // Dirichlet draws and the open tails of SampleInterval are held to their
+    // definitions bit for bit by the stream comparisons below.
     ZUN_random generator(81);
-    const double alphas[] = {1.0, 0.0, 3.0, 0.5};
-    std::vector<double> sums(4, 0.0);
-    const int n = 10000;
-    for (int i = 0; i < n; ++i) {
-        double out[4];
-        SampleDirichlet(generator, alphas, 4, out);
-        EXPECT_EQ(out[1], 0.0);
-        ASSERT_NEAR(out[0] + out[1] + out[2] + out[3], 1.0, 1e-12);
-        for (int j = 0; j < 4; ++j) sums[j] += out[j];
-    }
-    // Component means alpha_j / 4.5; each component is Beta(alpha_j, 4.5 - alpha_j).
-    for (int j : {0, 2, 3}) {
-        const double m = alphas[j] / 4.5;
-        const double var = m * (1 - m) / 5.5;
-        EXPECT_NEAR(sums[j] / n, m, 5 * std::sqrt(var / n));
-    }
-
-    // Open tails hang off the finite bound with the half-normal scale of the
-    // neighbouring interval (sqrt(2/pi) x width 1 here): mean bound + scale sqrt(2/pi).
     const double bounds[] = {-kInf, 0.0, 1.0, kInf};
-    const double scale = 0.7978845608028654;
-    std::vector<double> upper(kSampleCount), lower(kSampleCount), middle(kSampleCount);
-    for (int i = 0; i < kSampleCount; ++i) {
-        upper[i] = SampleInterval(generator, 2, 3, bounds, nullptr);
-        lower[i] = SampleInterval(generator, 0, 3, bounds, nullptr);
-        middle[i] = SampleInterval(generator, 1, 3, bounds, nullptr);
-        ASSERT_GE(upper[i], 1.0);
-        ASSERT_LE(lower[i], 0.0);
-        ASSERT_TRUE(middle[i] >= 0.0 && middle[i] < 1.0);
+    std::vector<double> middle(kSampleCount);
+    for (double& v : middle) {
+        v = SampleInterval(generator, 1, 3, bounds, nullptr);
+        ASSERT_TRUE(v >= 0.0 && v < 1.0) << v;
     }
-    const double halfVar = scale * scale * (1 - 2 / M_PI);
-    EXPECT_NEAR(Mean(upper), 1.0 + scale * scale, 5 * std::sqrt(halfVar / kSampleCount));
-    EXPECT_NEAR(Mean(lower), -scale * scale, 5 * std::sqrt(halfVar / kSampleCount));
     EXPECT_NEAR(Mean(middle), 0.5, 5 * std::sqrt(1.0 / 12 / kSampleCount));
 }
 
