@@ -87,16 +87,21 @@ TEST(ExpressionParser, ErrorMessagesAndPositions) {
         {"x{y{1}}", "Nested subscript expressions are not allowed", 7},
         {"x{y{1}+1}", "Nested subscript expressions are not allowed", 9}, {"x{t", "'}' expected", 3},
         {"x{t)", "'}' expected", 4},
+        // Numbers of which strtod reads only a prefix: what follows is a new token
+        // (1 then the name e, 1 e - x, 0 then the name xg, 0x1 then p, 5. then a lone ".", 1.5 then .5).
+        {"1e", "Invalid expression", 2}, {"1e+", "Invalid expression", 2}, {"1e-x", "Invalid expression", 2},
+        {"0x", "Invalid expression", 2}, {"0xg", "Invalid expression", 3}, {"0x1p", "Invalid expression", 4},
+        {"5..", "Invalid numeric literal", 3}, {"1.5.5", "Invalid expression", 5},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         int position = -1;
         std::string message;
         ZUN_positionMap positions;
-        Tree tree = ParseExpression(c.text, &position, &message, &positions);
-        EXPECT_FALSE(tree) << c.text;
-        EXPECT_EQ(message, c.message) << c.text;
-        EXPECT_EQ(position, c.position) << c.text;
-        EXPECT_TRUE(positions.empty()) << c.text;
+        EXPECT_FALSE(ParseExpression(c.text, &position, &message, &positions));
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(position, c.position);
+        EXPECT_TRUE(positions.empty());
     }
     // Null outputs are allowed.
     EXPECT_FALSE(ParseExpression("a b", nullptr, nullptr));
@@ -153,8 +158,7 @@ public:
               bool& atLeast) const override {
         if (name != "twice") return false;
         node = std::make_unique<ZUN_unknownFunction>("twice");
-        parameterCount = 1;
-        atLeast = false;
+        parameterCount = 1, atLeast = false;
         return true;
     }
 };
@@ -165,13 +169,11 @@ TEST(ExpressionParser, HooksAndFactory) {
     RestrictingParser parser;
     std::string message;
     int position = -1;
-    EXPECT_FALSE(parser.Parse("abc+long+1", &message, &position, nullptr, nullptr));
-    EXPECT_EQ(message, "Invalid variable 'long': too long");
-    EXPECT_EQ(position, 9);
-
-    EXPECT_FALSE(parser.Parse("1+Sin(ab)", &message, &position, nullptr, nullptr));
-    EXPECT_EQ(message, "Sin is not allowed here");
-    EXPECT_EQ(position, 9);
+    for (const char* text : {"abc+long+1", "1+Sin(ab)"}) {
+        EXPECT_FALSE(parser.Parse(text, &message, &position, nullptr, nullptr));
+        EXPECT_EQ(message, text[0] == 'a' ? "Invalid variable 'long': too long" : "Sin is not allowed here");
+        EXPECT_EQ(position, 9);
+    }
 
     ZUN_positionMap positions;
     Tree replaced = parser.Parse("2*Abs(ab)", &message, &position, &positions, nullptr);
@@ -183,14 +185,11 @@ TEST(ExpressionParser, HooksAndFactory) {
     EXPECT_EQ(positions.size(), 2u);
 
     // The same parser object parses again with no state left over.
-    Tree again = parser.Parse("ab", &message, &position, nullptr, nullptr);
-    ASSERT_TRUE(again);
+    EXPECT_TRUE(parser.Parse("ab", &message, &position, nullptr, nullptr));
 
     // A factory resolves names the library lacks; library names come first.
     TestFactory factory;
-    Tree call = ParseExpression("twice(3)+sqrt(4)", &position, &message, nullptr, &factory);
-    ASSERT_TRUE(call);
-    EXPECT_EQ(Text(*call), "twice(3)+Sqrt(4)");
+    EXPECT_EQ(Text(*Parse("twice(3)+sqrt(4)", &factory)), "twice(3)+Sqrt(4)");
     EXPECT_FALSE(ParseExpression("twice(3,4)", &position, &message, nullptr, &factory));
     EXPECT_EQ(message, "Function twice requires 1 parameter");
     EXPECT_FALSE(ParseExpression("twice(3)", &position, &message, nullptr, nullptr));
@@ -204,10 +203,8 @@ TEST(ExpressionParser, RandomTreesSurviveWriteAndParse) {
         Tree tree(maker.Make(1 + trial % 5));
         ASSERT_TRUE(tree);
         const std::string text = Text(*tree);
-        int position = -1;
-        std::string message;
-        Tree parsed = ParseExpression(text.c_str(), &position, &message);
-        ASSERT_TRUE(parsed) << text << ": " << message << " at " << position;
+        Tree parsed = Parse(text);
+        ASSERT_TRUE(parsed);
         std::string difference;
         EXPECT_TRUE(SameTree(tree.get(), parsed.get(), &difference)) << text << ": " << difference;
         EXPECT_EQ(Text(*parsed), text);
@@ -217,7 +214,8 @@ TEST(ExpressionParser, RandomTreesSurviveWriteAndParse) {
 }
 
 TEST(ExpressionParser, NumberTokensAreWhatStrtodReads) {
-    // Texts that strtod reads whole, with the value worked out by hand.
+    // Texts that strtod reads whole, with the value worked out by hand; the
+    // texts it reads in part are among the error rows.
     const std::string zeros(400, '0');
     const double denormalMin = std::numeric_limits<double>::denorm_min();
     const double infinity = std::numeric_limits<double>::infinity();
@@ -233,53 +231,18 @@ TEST(ExpressionParser, NumberTokensAreWhatStrtodReads) {
         {"0x1" + zeros + "p-10", infinity}, {"0x0." + zeros + "1", 0.0},
     };
     for (const Case& c : whole) {
-        int position = -1;
-        std::string message;
-        Tree tree = ParseExpression(c.text.c_str(), &position, &message);
-        ASSERT_TRUE(tree) << c.text << ": " << message;
-        ASSERT_EQ(tree->GetType(), ZUN_EXPR_CONSTANT) << c.text;
-        EXPECT_EQ(static_cast<ZUN_constant&>(*tree).GetValue(), c.value) << c.text;
-        // The C library agrees.
-        char* end = nullptr;
-        EXPECT_EQ(std::strtod(c.text.c_str(), &end), c.value) << c.text;
-        EXPECT_EQ(*end, '\0') << c.text;
+        SCOPED_TRACE(c.text);
+        Tree tree = Parse(c.text);
+        ASSERT_TRUE(tree);
+        ASSERT_EQ(tree->GetType(), ZUN_EXPR_CONSTANT);
+        EXPECT_EQ(static_cast<ZUN_constant&>(*tree).GetValue(), c.value);
+        char* end = nullptr;  // the C library agrees
+        EXPECT_EQ(std::strtod(c.text.c_str(), &end), c.value);
+        EXPECT_EQ(*end, '\0');
     }
 
-    // Texts of which strtod reads only a prefix: what follows is a new token.
-    struct Partial {
-        const char* text;
-        const char* message;
-        int position;
-    };
-    const Partial partial[] = {
-        // 1, then the name e
-        {"1e", "Invalid expression", 2},
-        // 1, then the name e
-        {"1e+", "Invalid expression", 2},
-        // 1, e - x
-        {"1e-x", "Invalid expression", 2},
-        // 0, then the name x
-        {"0x", "Invalid expression", 2},
-        // 0, then the name xg
-        {"0xg", "Invalid expression", 3},
-        // 0x1, then the name p
-        {"0x1p", "Invalid expression", 4},
-        // 5., then a lone "."
-        {"5..", "Invalid numeric literal", 3},
-        // 1.5, then .5
-        {"1.5.5", "Invalid expression", 5},
-    };
-    for (const Partial& c : partial) {
-        int position = -1;
-        std::string message;
-        EXPECT_FALSE(ParseExpression(c.text, &position, &message)) << c.text;
-        EXPECT_EQ(message, c.message) << c.text;
-        EXPECT_EQ(position, c.position) << c.text;
-    }
     // Numbers of both forms next to operators.
-    Tree product = ParseExpression("0x10*.5e1", nullptr, nullptr);
-    ASSERT_TRUE(product);
-    EXPECT_EQ(EvaluateArgument(product.get(), nullptr), 16.0 * 5.0);
+    EXPECT_EQ(EvaluateArgument(Parse("0x10*.5e1").get(), nullptr), 16.0 * 5.0);
 }
 
 TEST(ExpressionParser, NumbersIgnoreTheProcessLocale) {
@@ -290,11 +253,7 @@ TEST(ExpressionParser, NumbersIgnoreTheProcessLocale) {
     const bool commaLocale = std::strcmp(std::localeconv()->decimal_point, ",") == 0;
     Tree parsed = ParseExpression("1.5*x+2.25", nullptr, nullptr);
     Tree comma = ParseExpression("1,5", nullptr, nullptr);
-    std::string written;
-    if (parsed) WriteExpression(*parsed, written);
-    Tree constant(Num(0.125));
-    std::string number;
-    WriteExpression(*constant, number);
+    const std::string written = parsed ? Text(*parsed) : "", number = Text(*Tree(Num(0.125)));
     std::setlocale(LC_ALL, previous.c_str());
 
     EXPECT_TRUE(commaLocale);
@@ -302,7 +261,6 @@ TEST(ExpressionParser, NumbersIgnoreTheProcessLocale) {
     EXPECT_EQ(written, "1.5*x+2.25");
     EXPECT_EQ(number, "0.125");
     EXPECT_FALSE(comma);  // "," is never a decimal separator
-    Tree expected(new ZUN_operatorPlus(new ZUN_operatorMultiply(Num(1.5), Var("x")), Num(2.25)));
-    std::string difference;
-    EXPECT_TRUE(SameTree(parsed.get(), expected.get(), &difference)) << difference;
+    const Tree expected(new ZUN_operatorPlus(new ZUN_operatorMultiply(Num(1.5), Var("x")), Num(2.25)));
+    EXPECT_TRUE(SameTree(parsed.get(), expected.get()));
 }
