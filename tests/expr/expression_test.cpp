@@ -56,10 +56,7 @@ TEST(ExpressionEvaluate, OperatorsMatchDirectComputation) {
     ZUN_evalContext context(3);
     for (const char* name : {"a", "b", "c"}) context.AddVariable(name);
     context.GetValues() = {a, b, c};
-    struct Case {
-        const char* text;
-        double expected;
-    };
+    struct Case { const char* text; double expected; };
     const Case cases[] = {
         {"(a+b)*c-a/b", (a + b) * c - a / b}, {"c^a+a^-b", std::pow(c, a) + std::pow(a, -b)},
         {"-(a-c)*b", -(a - c) * b},           {"-2^2", 4},  // the sign belongs to the factor 2
@@ -92,10 +89,7 @@ TEST(ExpressionEvaluate, OperatorsMatchDirectComputation) {
 }
 
 TEST(ExpressionEvaluate, ConditionalEvaluatesOnlyTheChosenBranch) {
-    struct Case {
-        ZUN_expression* condition;
-        double expected;
-    };
+    struct Case { ZUN_expression* condition; double expected; };
     // 0 and -0 choose the else-branch; NaN (an unset variable) and 2 the then-branch.
     const Case cases[] = {{Num(0), 20}, {Neg(Num(0)), 20}, {Var("unset"), 10}, {Num(2), 10}};
     for (const Case& row : cases) {
@@ -168,10 +162,7 @@ TEST(ExpressionNodes, CloneDeterminismAndBuilders) {
     EXPECT_EQ(copiedX.GetSubscript(), nullptr);
 
     // Random library calls anywhere make a tree random.
-    struct Kind {
-        const char* text;
-        bool deterministic, isOperator;
-    };
+    struct Kind { const char* text; bool deterministic, isOperator; };
     const Kind kinds[] = {{"Sin(a)", true, false},
                           {"a+Normal(0,1)", false, true},
                           {"a ? 1 : Max(1,Uniform(0,1))", false, true},
@@ -217,12 +208,7 @@ TEST(ExpressionNodes, CloneDeterminismAndBuilders) {
 }
 
 TEST(ExpressionFold, EachRuleInOrder) {
-    struct Case {
-        const char* what;
-        const char* tree;
-        bool changed;
-        const char* text;
-    };
+    struct Case { const char* what; const char* tree; bool changed; const char* text; };
     const Case cases[] = {
         {"plus sign", "-(a+b)", true, "-a+-b"}, {"plus constants", "2+-5", true, "-3"},
         {"plus left zero", "0+-a", true, "-a"}, {"plus right zero", "a+-0", true, "a"},
@@ -371,12 +357,7 @@ TEST(ExpressionFold, KeepsTheValueOfRandomTrees) {
 
 TEST(ExpressionSolve, StepsBuildTheInverseOnTheOtherSide) {
     // Each row solves (tree = y) for the name by one step: "remaining = other".
-    struct Case {
-        const char* tree;
-        const char* name;
-        bool solved;
-        const char* text;
-    };
+    struct Case { const char* tree; const char* name; bool solved; const char* text; };
     const Case cases[] = {
         {"x+a", "x", true, "x = y-a"}, {"a+x", "x", true, "x = y-a"}, {"x-a", "x", true, "x = y+a"},
         {"a-x", "x", true, "x = a-y"}, {"x*a", "x", true, "x = y/a"}, {"a*x", "x", true, "x = y/a"},

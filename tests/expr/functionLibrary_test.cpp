@@ -84,11 +84,7 @@ int CountDraws(ZUN_expression* tree, double* value = nullptr) {
 }
 
 // The library's rows written out by hand: name, count (negative = at least), random.
-struct ExpectedRow {
-    const char* name;
-    int count;
-    bool random;
-};
+struct ExpectedRow { const char* name; int count; bool random; };
 const ExpectedRow kExpectedRows[] = {
     {"Abs", 1, false},         {"Acos", 1, false},       {"And", -2, false},       {"Asin", 1, false},
     {"Atan", 1, false},        {"Atan2", 2, false},      {"Bernoulli", 1, true},   {"Beta", 2, true},
@@ -163,10 +159,7 @@ TEST(FunctionLibrary, TableIsSortedCompleteAndFoundIgnoringCase) {
 
 TEST(FunctionLibrary, DeterministicCallsMatchTheCLibraryAndPublishedValues) {
     // n is a variable without a value: NaN. Tolerance 0 asks for the exact value.
-    struct Case {
-        const char* call;
-        double expected, tolerance;
-    };
+    struct Case { const char* call; double expected, tolerance; };
     const Case cases[] = {
         // published values of erf
         {"Erf(0.5)", 0.5204998778130465, 1e-15},
@@ -258,11 +251,7 @@ TEST(FunctionLibrary, SelectionFunctionsEvaluateOnlyWhatTheyNeed) {
     // Switch its cases up to the first match, then only that result; Xor and
     // the other functions everything; Discrete its weights, one draw, then
     // only the chosen value. Value NaN: not checked.
-    struct Case {
-        const char* call;
-        int draws;
-        double value;
-    };
+    struct Case { const char* call; int draws; double value; };
     const Case cases[] = {
         {"And(1,0,U)", 0, 0}, {"And(1,2,U)", 1, 1}, {"Or(0,2,U)", 0, 1}, {"Or(0,0,U)", 1, 1}, {"If(0,U,5)", 0, 5},
         {"If(n,1,U)", 0, 1}, {"If(3,U,U)", 1, kNaN}, {"Choose(1,U,7,U)", 0, 7}, {"Choose(2,U,7,U)", 1, kNaN},
@@ -303,11 +292,7 @@ TEST(FunctionLibrary, RandomRowsDrawAsTheirSamplers) {
     // which also pins the argument order of every row. `exact`: same bits;
     // otherwise the formula's own rounding is allowed.
     using Reference = double (*)(ZUN_random&);
-    struct Case {
-        const char* call;
-        bool exact;
-        Reference reference;
-    };
+    struct Case { const char* call; bool exact; Reference reference; };
     static const double kSteps[] = {0, 1, 3}, kDensities[] = {2, 0.5}, kXs[] = {0, 1, 2}, kYs[] = {1, 3, 0};
     const Case cases[] = {
         {"Uniform(2,5)", false, [](ZUN_random& r) { return 2 + r.NextDouble() * 3; }},
@@ -356,12 +341,7 @@ TEST(FunctionLibrary, RandomRowsDrawAsTheirSamplers) {
 }
 
 TEST(FunctionLibrary, ValidatorsCheckTheArgumentCount) {
-    struct Case {
-        const char* name;
-        int arguments;
-        bool valid;
-        const char* message;
-    };
+    struct Case { const char* name; int arguments; bool valid; const char* message; };
     const Case cases[] = {
         {"CustomPDF", 4, true, ""},
         {"CustomPDF", 5, false, "CustomPDF function requires even number of parameters equal or greater than 4"},
@@ -420,10 +400,7 @@ TEST(FunctionLibrary, MetalogRowsDrawFromTheFittedDistribution) {
     // More terms than points: NaN after the one uniform of the draw, with or
     // without a context, even for a term count far beyond any array; fewer
     // than two terms or an empty range give NaN without drawing.
-    struct Case {
-        double lower, upper, terms;
-        int draws;
-    };
+    struct Case { double lower, upper, terms; int draws; };
     const Case cases[] = {{-kInf, kInf, 3, 1}, {-kInf, kInf, 1e6, 1}, {-kInf, kInf, 2147483647.0, 1},
                           {-kInf, kInf, 1, 0}, {-kInf, kInf, -5, 0},  {-kInf, kInf, kNaN, 0},
                           {3.0, 1.0, 1e6, 0},  {0.0, kInf, 3, 1},     {0.0, kInf, 1e6, 1},

@@ -99,10 +99,7 @@ TEST(Metalog, FitRecoversKnownCoefficients) {
                 xsUpper[i] = 5.0 - std::exp(-q);
                 xsBoth[i] = (1.0 + 4.0 * std::exp(q)) / (1.0 + std::exp(q));
             }
-            struct Bounded {
-                const std::vector<double>& data;
-                double lower, upper;
-            };
+            struct Bounded { const std::vector<double>& data; double lower, upper; };
             const Bounded fits[] = {{xs, -kInf, kInf}, {xsLower, -2.0, kInf}, {xsUpper, -kInf, 5.0}, {xsBoth, 1.0, 4.0}};
             for (const Bounded& fit : fits) {
                 std::vector<double> found(k, std::nan(""));
@@ -140,12 +137,7 @@ TEST(Metalog, FitRefusesASingularSystemOnlyWhenAskedTo) {
     // determinant 1, refused by a tolerance of 1 or more. A refusal leaves the
     // coefficients alone.
     const double xs[] = {1.0, 2.0, 3.0}, singular[] = {0.3, 0.3, 0.8}, regular[] = {0.2, 0.5, 0.8};
-    struct Case {
-        const double* ps;
-        int terms;
-        double tolerance;
-        int result;
-    };
+    struct Case { const double* ps; int terms; double tolerance; int result; };
     const Case cases[] = {{singular, 3, 0.0, -3},  {regular, 3, 1e6, -3},   {regular, 3, 1e-12, 0},
                           {singular, 3, -1.0, 0},  {regular, 0, 1.0, -3},   {regular, 0, 0.999, 0},
                           {regular, 0, -1.0, 0}};

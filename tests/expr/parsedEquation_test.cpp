@@ -65,12 +65,7 @@ TEST(ParsedEquation, ParseFlagsAndErrors) {
 
     // Constant: fewer than two distinct names, counted per side. A conditional
     // binds looser than "=": not an equation.
-    struct Case {
-        const char* text;
-        int result;
-        bool constant, random;
-        const char* written;
-    };
+    struct Case { const char* text; int result; bool constant, random; const char* written; };
     const Case cases[] = {
         {"y = a*2 + Sqrt(b)", 0, false, false, "y=a*2+Sqrt(b)"}, {"x = 5", 0, true, false, "x=5"},
         {"x = x*2", 0, false, false, "x=x*2"},      {"3 = x*x", 0, true, false, "3=x*x"},

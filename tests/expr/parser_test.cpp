@@ -25,10 +25,7 @@ TEST(ExpressionParser, TextsReadAndWriteBackCanonically) {
     // Each text parses, is written back as `written` (null: the text itself),
     // and the written text parses to the same tree: precedence, associativity,
     // signs, brackets, subscripts, numbers, literals and calls.
-    struct Case {
-        const char* text;
-        const char* written;
-    };
+    struct Case { const char* text; const char* written; };
     const Case cases[] = {
         {"a+b*c", nullptr}, {"(a+b)*c", nullptr}, {"a-(b-c)", nullptr}, {"a-b-c", nullptr}, {"a/b*c", nullptr},
         {"a^b^c", nullptr}, {"a^(b^c)", nullptr}, {"(-(a+b))*c", nullptr}, {"-(a+b)*c", "(-(a+b))*c"},
@@ -58,11 +55,7 @@ TEST(ExpressionParser, TextsReadAndWriteBackCanonically) {
 }
 
 TEST(ExpressionParser, ErrorMessagesAndPositions) {
-    struct Case {
-        const char* text;
-        const char* message;
-        int position;
-    };
+    struct Case { const char* text; const char* message; int position; };
     const Case cases[] = {
         {"", "Empty expression", 0}, {"   ", "Empty expression", 3}, {"a b", "Invalid expression", 3},
         {"a)", "Invalid expression", 2}, {"2x", "Invalid expression", 2}, {"+a", "Factor expected", 1},
@@ -219,10 +212,7 @@ TEST(ExpressionParser, NumberTokensAreWhatStrtodReads) {
     const std::string zeros(400, '0');
     const double denormalMin = std::numeric_limits<double>::denorm_min();
     const double infinity = std::numeric_limits<double>::infinity();
-    struct Case {
-        std::string text;
-        double value;
-    };
+    struct Case { std::string text; double value; };
     const Case whole[] = {
         {".5", 0.5}, {"5.", 5.0}, {"0.125e1", 1.25}, {"0x1p3", 8.0}, {"0x.8", 0.5}, {"0X1P-2", 0.25},
         {"0x1.8p1", 3.0}, {"0x1p-1074", denormalMin}, {"1e400", infinity}, {"1e-400", 0.0},

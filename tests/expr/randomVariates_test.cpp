@@ -112,12 +112,7 @@ void ExpectDraws(const Sampler& sampler, int doubles, std::uint32_t seed, const 
 }  // namespace
 
 TEST(RandomVariates, SamplersFollowTheirDistributions) {
-    struct Case {
-        const char* what;
-        std::uint32_t seed;
-        Sampler sampler;
-        Cdf cdf;
-    };
+    struct Case { const char* what; std::uint32_t seed; Sampler sampler; Cdf cdf; };
     const auto gamma = [](double shape, double scale) {
         return Case{"gamma", 14, [=](ZUN_random& g) { return SampleGamma(g, shape, scale); },
                     [=](double x) { return GammaP(shape, x / scale); }};
@@ -276,12 +271,7 @@ TEST(RandomVariates, TruncatedNormalPicksItsMethodAtTheThresholds) {
     // phi(a) <= 0.15 at |a| >= 1.3986; phi(a)/phi(b) <= 2.18 while
     // b^2 - a^2 <= 1.5586; the half-normal method below a = 0.725.
     using Method = std::function<double(ZUN_random&)>;
-    struct Case {
-        double low, high;
-        bool mirrored;
-        Method method;
-        const char* what;
-    };
+    struct Case { double low, high; bool mirrored; Method method; const char* what; };
     constexpr double top = 0.3989422804014327;
     const Case cases[] = {
         {-1.39, 1.39, false, [top](ZUN_random& g) { return ByUniformRejection(g, -1.39, 1.39, top); }, "uniform, 0 inside"},

@@ -32,10 +32,7 @@ TEST(UserFunctions, CallsEvaluateLikeTheInlineFormulas) {
     const ZUN_extFunctionContainer functions =
         Make({"sq(u) = u*u", "hyp(a, b) = Sqrt(SQ(a) + sq(b))", "lin(x, m, c) = m*x + c",
               "gap(a, b) = (a > b ? a - b : b - a)", "twoStep(p, q) = lin(hyp(p, q), -1, gap(p, q))"});
-    struct Case {
-        const char* call;
-        const char* inline_;
-    };
+    struct Case { const char* call; const char* inline_; };
     const Case cases[] = {
         {"sq(x)+1", "x*x+1"}, {"-sq(x-y)", "-((x-y)*(x-y))"}, {"hyp(x, -y)", "Sqrt(x*x+y*y)"},
         {"lin(x, y, 2) * 3", "(y*x+2)*3"}, {"gap(x, y) + gap(y, x)", "2*Abs(x-y)"},
@@ -84,11 +81,7 @@ TEST(UserFunctions, RandomBodiesDrawFromTheCallersGenerator) {
 }
 
 TEST(UserFunctions, DefinitionErrors) {
-    struct Case {
-        const char* text;
-        const char* message;
-        int position;
-    };
+    struct Case { const char* text; const char* message; int position; };
     const Case cases[] = {
         {"f(a) = a+b", "b: not a function parameter", 9}, {"f(a) = a+b*b", "b: not a function parameter", 9},
         {"f(a,a) = a", "a: duplicate parameter name", 4},

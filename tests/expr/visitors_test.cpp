@@ -127,11 +127,7 @@ TEST(ExpressionVisitors, AssignAndReplaceValues) {
 
     // A root variable is replaced through the holder, the first pair winning;
     // names not listed stay variables, inside calls and subscripted ones too.
-    struct Case {
-        const char* tree;
-        std::vector<std::pair<std::string, double>> values;
-        const char* text;
-    };
+    struct Case { const char* tree; std::vector<std::pair<std::string, double>> values; const char* text; };
     const Case cases[] = {{"-y", {{"y", 3.0}, {"y", 4.0}}, "-3"}, {"Max(p{t-1},q)", {{"p", 7.0}}, "Max(7,q)"}};
     for (const Case& row : cases) {
         root = Parse(row.tree).release();
