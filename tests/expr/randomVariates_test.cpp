@@ -239,22 +239,19 @@ double Phi(double z) { return 0.3989422804014327 * std::exp(-z * z / 2.0); }
 // The five rejection methods of the two-sided truncated normal, written out
 // again from their definitions, to tell which one the sampler chose.
 double ByNormalRejection(ZUN_random& g, double a, double b) {
-    for (;;) {
-        const double z = g.SampleNormal(0, 1);
-        if (a <= z && z <= b) return z;
-    }
+    double z;
+    do z = g.SampleNormal(0, 1); while (!(a <= z && z <= b));
+    return z;
 }
 double ByHalfNormalRejection(ZUN_random& g, double a, double b) {
-    for (;;) {
-        const double z = std::fabs(g.SampleNormal(0, 1));
-        if (a <= z && z <= b) return z;
-    }
+    double z;
+    do z = std::fabs(g.SampleNormal(0, 1)); while (!(a <= z && z <= b));
+    return z;
 }
 double ByUniformRejection(ZUN_random& g, double a, double b, double bound) {
-    for (;;) {
-        const double z = a + g.NextDouble() * (b - a);
-        if (g.NextDouble() * bound <= Phi(z)) return z;
-    }
+    double z;
+    do z = a + g.NextDouble() * (b - a); while (!(g.NextDouble() * bound <= Phi(z)));
+    return z;
 }
 double ByExponentialRejection(ZUN_random& g, double a, double b) {
     for (;;) {
@@ -308,10 +305,9 @@ namespace {
 // at a time in the stated order, so that the engine's samplers can be held to
 // the same stream bit for bit (values and the number of draws consumed).
 double RefPositiveUniform(ZUN_random& g) {
-    for (;;) {
-        const double u = g.NextDouble();
-        if (std::isfinite(std::log(u))) return u;
-    }
+    double u;
+    do u = g.NextDouble(); while (!std::isfinite(std::log(u)));
+    return u;
 }
 
 double RefGamma(ZUN_random& g, double a, double b) {
@@ -324,8 +320,7 @@ double RefGamma(ZUN_random& g, double a, double b) {
         }
     }
     if (a >= 1) {
-        const double m = a - 1;
-        const double s = std::sqrt(2 * a - 1);
+        const double m = a - 1, s = std::sqrt(2 * a - 1);
         for (;;) {
             const double y = std::tan(M_PI * g.NextDouble());
             const double x = m + s * y;
@@ -336,8 +331,7 @@ double RefGamma(ZUN_random& g, double a, double b) {
     }
     const double q = M_E / (a + M_E);
     for (;;) {
-        const double u1 = g.NextDouble();
-        const double u2 = g.NextDouble();
+        const double u1 = g.NextDouble(), u2 = g.NextDouble();
         const double x = u1 < q ? std::pow(u2, 1 / a) : 1 - std::log(u2);
         const double t = u1 < q ? q * std::exp(-x) : q + (1 - q) * std::pow(x, a - 1);
         if (u1 < t) return x * b;
@@ -353,8 +347,7 @@ double RefBeta(ZUN_random& g, double a, double b) {
                 y = std::pow(g.NextDouble(), 1 / b);
             } while (x + y > 1);
         } else {
-            x = RefGamma(g, a, 1);
-            y = RefGamma(g, b, 1);
+            x = RefGamma(g, a, 1), y = RefGamma(g, b, 1);
         }
         const double r = x / (x + y);
         if (std::isfinite(r)) return r;
@@ -372,14 +365,11 @@ double RefSteps(ZUN_random& g, const std::vector<double>& b, const std::vector<d
     double total = 0;
     for (size_t i = 0; i < h; ++i) total += (b[i + 1] - b[i]) * w[i];
     const double u1 = g.NextDouble();
-    size_t chosen = h - 1;
+    size_t chosen = 0;
     double running = 0;
-    for (size_t i = 0; h > 1 && i < h; ++i) {
-        running += (b[i + 1] - b[i]) * w[i];
-        if (running >= total * u1) {
-            chosen = i;
-            break;
-        }
+    for (; h > 1 && chosen + 1 < h; ++chosen) {  // the last interval when none reaches the target
+        running += (b[chosen + 1] - b[chosen]) * w[chosen];
+        if (running >= total * u1) break;
     }
     const double u2 = g.NextDouble();
     return b[chosen] + u2 * (b[chosen + 1] - b[chosen]);
@@ -402,10 +392,8 @@ double RefCustomPdf(ZUN_random& g, const std::vector<double>& x, const std::vect
             }
         }
     }
-    const double u2 = g.NextDouble();
-    const double u3 = g.NextDouble();
-    const double w = x[s + 1] - x[s];
-    const double dy = y[s + 1] - y[s];
+    const double u2 = g.NextDouble(), u3 = g.NextDouble();
+    const double w = x[s + 1] - x[s], dy = y[s + 1] - y[s];
     const double low = y[s] < y[s + 1] ? y[s] : y[s + 1];
     if (low / (low + std::fabs(dy) / 2) > u3) return x[s] + u2 * w;
     if (dy > 0) return x[s] + std::sqrt(u2) * w;
@@ -415,10 +403,9 @@ double RefCustomPdf(ZUN_random& g, const std::vector<double>& x, const std::vect
 double RefNormalTail(ZUN_random& g, double bound, double mean, double sd) {
     const double z0 = (bound - mean) / sd;
     if (z0 < 0.45) {
-        for (;;) {
-            const double z = g.SampleNormal(0, 1);
-            if (z >= z0) return z * sd + mean;
-        }
+        double z;
+        do z = g.SampleNormal(0, 1); while (!(z >= z0));
+        return z * sd + mean;
     }
     for (;;) {
         const double u = g.NextDouble();
