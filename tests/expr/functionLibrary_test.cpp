@@ -408,7 +408,8 @@ TEST(FunctionLibrary, MetalogRowsDrawFromTheFittedDistribution) {
     for (const Case& row : cases) {
         SCOPED_TRACE(std::to_string(row.lower) + " " + std::to_string(row.upper) + " " + std::to_string(row.terms));
         double v = 0;
-        EXPECT_EQ(CountDraws(MetalogCall(row.lower, row.upper, row.terms, {1, 2}, {0.3, 0.6}).release(), &v), row.draws);
+        std::unique_ptr<ZUN_stdFunction> counted = MetalogCall(row.lower, row.upper, row.terms, {1, 2}, {0.3, 0.6});
+        EXPECT_EQ(CountDraws(counted.release(), &v), row.draws);
         EXPECT_TRUE(std::isnan(v));
         if (row.lower != 0.0) continue;
         // Bounded below: the same with a context, whose kept fit has no room

@@ -18,7 +18,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 double Basis(int j, double y) {
     const double L = std::log(y / (1 - y));
     const double c = y - 0.5;
-    const double terms[] = {1, L, c * L, c, c * c, c * c * L, c * c * c, c * c * c * L, c * c * c * c, c * c * c * c * L};
+    const double c2 = c * c, c3 = c2 * c, c4 = c3 * c;
+    const double terms[] = {1, L, c * L, c, c2, c2 * L, c3, c3 * L, c4, c4 * L};
     return j >= 1 && j <= 10 ? terms[j - 1] : std::nan("");
 }
 
@@ -100,7 +101,8 @@ TEST(Metalog, FitRecoversKnownCoefficients) {
                 xsBoth[i] = (1.0 + 4.0 * std::exp(q)) / (1.0 + std::exp(q));
             }
             struct Bounded { const std::vector<double>& data; double lower, upper; };
-            const Bounded fits[] = {{xs, -kInf, kInf}, {xsLower, -2.0, kInf}, {xsUpper, -kInf, 5.0}, {xsBoth, 1.0, 4.0}};
+            const Bounded fits[] = {
+                {xs, -kInf, kInf}, {xsLower, -2.0, kInf}, {xsUpper, -kInf, 5.0}, {xsBoth, 1.0, 4.0}};
             for (const Bounded& fit : fits) {
                 std::vector<double> found(k, std::nan(""));
                 ASSERT_EQ(MetalogFit(m, fit.data.data(), ps.data(), k, found.data(), fit.lower, fit.upper, -1), 0);

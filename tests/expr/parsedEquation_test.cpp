@@ -405,8 +405,8 @@ TEST(ParsedEquation, RandomInvertibleEquationsSolveExactly) {
             SetVariableValue(*side, "y", y0);
             SetVariableValue(*side, "x", x1);
         }
-        EXPECT_LT(std::fabs(EvaluateArgument(original.GetLeft(), nullptr) - EvaluateArgument(original.GetRight(), nullptr)),
-                  1e-9) << text << "  solved as  " << solution << "  x1=" << x1;
+        const double l = EvaluateArgument(original.GetLeft(), nullptr), r = EvaluateArgument(original.GetRight(), nullptr);
+        EXPECT_LT(std::fabs(l - r), 1e-9) << text << "  solved as  " << solution << "  x1=" << x1;
         ++solved;
     }
     EXPECT_EQ(solved, 300);

@@ -133,7 +133,8 @@ TEST(RandomVariates, SamplersFollowTheirDistributions) {
         // (exponential proposals), bounded below or above only, and unbounded.
         {"tail below threshold", 41, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, -0.5); },
          TruncatedNormalCdf(0, 1, -0.5, kInf)},
-        {"far tail", 42, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, 5); }, TruncatedNormalCdf(0, 1, 5, kInf)},
+        {"far tail", 42, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, 5); },
+         TruncatedNormalCdf(0, 1, 5, kInf)},
         {"lower bound only", 43, [](ZUN_random& g) { return SampleTruncNormal2(g, 2, 0.5, 2.5, kInf); },
          TruncatedNormalCdf(2, 0.5, 2.5, kInf)},
         {"upper bound only", 44, [](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, -1); },
