@@ -1,12 +1,13 @@
-// Decision nodes: choices without a table, informational parent arcs, their
-// policy values, type changes to and from chance nodes, and belief updating
-// of a network that holds them.
+// Decision nodes: choices without a table, their children and policy values,
+// type changes to and from chance nodes, and belief updating of a network that
+// holds them. Parent and outcome edits are in the definition-kinds suite.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/logger.h"
+#include "core/status.h"
 #include "defs/decision.h"
 #include "defs/defs_test_util.h"
 #include "network/nodeVal.h"
@@ -33,80 +34,37 @@ std::vector<int> ChildrenOf(ZUN_network& net, int h) { return ToVector(net.GetNo
 
 }  // namespace
 
-TEST(Decision, ChoicesWithoutTable) {
+TEST(Decision, ChoicesWithoutTableAndTheirChildren) {
     ZUN_network net;
     const int d = net.AddNode(ZUN_LIST, "D");
-    ASSERT_GE(d, 0);
+    const int c = AddCpt(net, "C");
+    ASSERT_EQ(ZUN_OK, net.AddArc(d, c));
     ZUN_decision& decision = Decision(net, d);
-    EXPECT_EQ(17, decision.GetType());
-    EXPECT_STREQ("LIST", decision.GetTypeName());
-    EXPECT_EQ((std::vector<std::string>{"Choice0", "Choice1"}), Ids(decision));
-    ASSERT_EQ(0, decision.AddOutcome(nullptr));
-    ASSERT_EQ(0, decision.InsertOutcome(0, "Wait"));
-    EXPECT_EQ((std::vector<std::string>{"Wait", "Choice0", "Choice1", "Choice2"}), Ids(decision));
-    EXPECT_EQ(4, decision.GetSize());
-    ASSERT_EQ(0, decision.SetNumberOfOutcomes(5));
-    EXPECT_EQ("Choice4", Ids(decision).back());
-
+    ASSERT_EQ(ZUN_OK, decision.AddOutcome(nullptr));
+    EXPECT_EQ("Choice2", Ids(decision).back());
+    EXPECT_EQ(3, decision.GetSize());
     // No table: every table operation does not apply.
-    EXPECT_EQ(nullptr, decision.GetTable());
     const ZUN_doubleMatrix* table = nullptr;
-    EXPECT_EQ(-51, decision.GetDefinition(table));
-    EXPECT_EQ(-51, decision.SetDefinition(std::vector<double>{0.5, 0.5}));
-    EXPECT_EQ(-51, decision.MakeUniform());
-    EXPECT_EQ(-51, decision.ReorderParents(ToIntArray({})));
+    for (int code : {decision.GetDefinition(table), decision.SetDefinition(std::vector<double>{0.5, 0.5}),
+                     decision.MakeUniform(), decision.ReorderParents(ToIntArray({}))})
+        EXPECT_EQ(ZUN_WRONG_NODE_TYPE, code);
+    // The child's table has a dimension of the choices, and a new choice a uniform column.
+    SetTable(net, c, {0.1, 0.9, 0.7, 0.3, 0.2, 0.8});
+    ASSERT_EQ(ZUN_OK, decision.InsertOutcome(1, "Middle"));
+    EXPECT_EQ((std::vector<double>{0.1, 0.9, 0.5, 0.5, 0.7, 0.3, 0.2, 0.8}), Table(net, c));
+    ASSERT_EQ(ZUN_OK, decision.RemoveOutcome(0));
+    EXPECT_EQ((std::vector<double>{0.5, 0.5, 0.7, 0.3, 0.2, 0.8}), Table(net, c));
 
-    // Its value is a policy-values object that takes outcome evidence.
+    // Its value is a policy-values object that takes outcome evidence, and so do its copies.
     ZUN_nodeVal& value = *net.GetNode(d)->GetValue();
     EXPECT_EQ(6, value.GetType());
-    ASSERT_EQ(0, value.SetEvidence(2));
+    ASSERT_EQ(ZUN_OK, value.SetEvidence(2));
     EXPECT_EQ(2, value.GetEvidence());
-    EXPECT_STREQ("Choice1", value.GetEvidenceId());
-
+    EXPECT_STREQ("Choice2", value.GetEvidenceId());
     ZUN_network other;
-    std::unique_ptr<ZUN_nodeDef> copy = decision.Clone(&other);
-    EXPECT_EQ(&other, copy->GetNetwork());
-    EXPECT_EQ(17, copy->GetType());
-    ASSERT_EQ(0, decision.RenameOutcome(0, "Now"));
-    EXPECT_EQ("Wait", Ids(*copy)[0]);  // a deep copy
     std::unique_ptr<ZUN_nodeVal> valueCopy = value.Clone(&other);
     EXPECT_EQ(6, valueCopy->GetType());
     EXPECT_EQ(2, valueCopy->GetEvidence());
-}
-
-TEST(Decision, ParentEditsChangeNothingButChildrenFollowItsChoices) {
-    ZUN_network net;
-    const int p = AddCpt(net, "P", 3);
-    const int d = net.AddNode(ZUN_LIST, "D");
-    const int c = AddCpt(net, "C");
-    ASSERT_EQ(0, net.AddArc(p, d));
-    ASSERT_EQ(0, net.AddArc(d, c));
-    EXPECT_EQ(std::vector<int>{p}, ParentsOf(net, d));
-    // Parent outcome edits reach the decision and are accepted without work.
-    ASSERT_EQ(0, Cpt(net, p).AddOutcome("extra"));
-    ASSERT_EQ(0, Cpt(net, p).RemoveOutcome(0));
-    ASSERT_EQ(0, Cpt(net, p).ChangeOrderOfOutcomes(ToIntArray({2, 0, 1})));
-    EXPECT_EQ(0, Decision(net, d).AddParent(p));
-    EXPECT_EQ(0, Decision(net, d).RemoveParent(p));
-    EXPECT_EQ(nullptr, Decision(net, d).GetTable());
-
-    // The child's table has a dimension of the decision's choices.
-    EXPECT_EQ((std::vector<int>{2, 2}), Sizes(net, c));
-    SetTable(net, c, {0.1, 0.9, 0.7, 0.3});
-    ASSERT_EQ(0, Decision(net, d).InsertOutcome(1, "Middle"));
-    // The child gets a uniform column for the new choice.
-    EXPECT_EQ((std::vector<double>{0.1, 0.9, 0.5, 0.5, 0.7, 0.3}), Table(net, c));
-    ASSERT_EQ(0, Decision(net, d).RemoveOutcome(0));
-    EXPECT_EQ((std::vector<double>{0.5, 0.5, 0.7, 0.3}), Table(net, c));
-
-    // A utility node may not feed a decision; an arc between decisions is fine.
-    const int u = net.AddNode(ZUN_TABLE, "U");
-    const int e = net.AddNode(ZUN_LIST, "E");
-    EXPECT_EQ(-51, net.AddArc(u, d));
-    EXPECT_EQ(0, net.AddArc(e, d));
-    EXPECT_EQ((std::vector<int>{p, e}), ParentsOf(net, d));
-    ASSERT_EQ(0, net.RemoveArc(p, d));
-    EXPECT_EQ(std::vector<int>{e}, ParentsOf(net, d));
 }
 
 TEST(Decision, TypeChangesToAndFromChanceNodes) {

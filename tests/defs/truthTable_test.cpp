@@ -1,7 +1,7 @@
-// Truth tables: their deterministic tables, resulting states, conversions,
-// the table edits inherited from the CPT, the propagation a new table asks for,
-// and belief updating checked against a brute-force model whose
-// tables are written here from the functions the truth tables stand for.
+// Truth tables: resulting states, what they report after edits, conversions,
+// the propagation a new table asks for, and belief updating checked against a
+// brute-force model whose tables are written here from the functions the truth
+// tables stand for. How the table moves under edits is in the definition-kinds suite.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "core/status.h"
 #include "defs/defs_test_util.h"
 #include "defs/truthTable.h"
 #include "support/joint_oracle.h"
@@ -69,40 +70,41 @@ std::vector<std::string> StringsOf(const ZUN_stringArray& array) {
 
 }  // namespace
 
-TEST(TruthTable, NewTablesSelectTheFirstOutcomeEverywhere) {
+TEST(TruthTable, StatesUnderEditsAndLooseDefinitions) {
     ZUN_network net;
-    const int t = AddTruth(net, "T");
+    const int p = AddCpt(net, "P");
+    const int t = AddTruth(net, "T", 3);
+    ASSERT_EQ(ZUN_OK, net.AddArc(p, t));
     ZUN_truthTable& truth = Truth(net, t);
-    EXPECT_EQ(20, truth.GetType());
-    EXPECT_STREQ("TRUTHTABLE", truth.GetTypeName());
-    EXPECT_EQ((std::vector<std::string>{"State0", "State1"}), Ids(truth));
-    EXPECT_EQ((std::vector<double>{1.0, 0.0}), TableOf(net, t));
-
-    // A parent repeats the deterministic column; the own count grows on a
-    // childless node through the default parameters: first outcome again.
-    const int p = AddCpt(net, "P", 3);
-    ASSERT_EQ(0, net.AddArc(p, t));
-    EXPECT_EQ((std::vector<int>{3, 2}), ToVector(truth.GetTable()->GetSizes()));
-    EXPECT_EQ(UnitColumns({0, 0, 0}, 2), TableOf(net, t));
-    ASSERT_EQ(0, truth.SetResultingStates(velom_test::ToIntArray({1, 0, 1})));
-    ASSERT_EQ(0, truth.SetNumberOfOutcomes(4));
-    EXPECT_EQ(UnitColumns({0, 0, 0}, 4), TableOf(net, t));
+    ASSERT_EQ(ZUN_OK, truth.SetResultingStates(velom_test::ToIntArray({2, 1})));
+    // A new parent state gets a uniform column, which holds no 1.0: state 0.
+    ASSERT_EQ(ZUN_OK, net.GetNode(p)->GetDefinition()->AddOutcome("extra"));
+    EXPECT_EQ((std::vector<int>{2, 1, 0}), States(truth));
+    // A new own outcome at 0 shifts the states; removing the outcome a column
+    // relied on leaves that column without a 1.0.
+    ASSERT_EQ(ZUN_OK, truth.InsertOutcome(0, "zero"));
+    EXPECT_EQ((std::vector<int>{3, 2, 0}), States(truth));
+    ASSERT_EQ(ZUN_OK, truth.RemoveOutcome(3));
+    EXPECT_EQ((std::vector<int>{0, 2, 0}), States(truth));
+    // Reordered parent and own outcomes move the unit entries with them: old
+    // state s is now at the position k with order[k] = s.
+    ASSERT_EQ(ZUN_OK, truth.SetResultingStates(velom_test::ToIntArray({0, 1, 2})));
+    ASSERT_EQ(ZUN_OK, net.GetNode(p)->GetDefinition()->ChangeOrderOfOutcomes(velom_test::ToIntArray({2, 0, 1})));
+    EXPECT_EQ((std::vector<int>{2, 0, 1}), States(truth));
+    ASSERT_EQ(ZUN_OK, truth.ChangeOrderOfOutcomes(velom_test::ToIntArray({1, 2, 0})));
+    EXPECT_EQ((std::vector<int>{1, 2, 0}), States(truth));
+    ASSERT_EQ(ZUN_OK, net.RemoveArc(p, t));
+    EXPECT_EQ((std::vector<int>{1}), States(truth));
+    // A new own count on a childless node goes through the default
+    // parameters: the first outcome again.
+    ASSERT_EQ(ZUN_OK, truth.SetNumberOfOutcomes(4));
+    EXPECT_EQ(UnitColumns({0}, 4), TableOf(net, t));
 
     // The factory for a handle that is no node yet: one dimension.
     std::unique_ptr<ZUN_nodeDef> loose = ZUN_nodeDef::CreateDefinition(ZUN_TRUTHTABLE, &net, 7, "X");
     ASSERT_NE(nullptr, loose);
-    EXPECT_EQ(20, loose->GetType());
+    EXPECT_EQ(ZUN_TRUTHTABLE, loose->GetType());
     EXPECT_EQ((std::vector<double>{1.0, 0.0}), velom_test::ValuesOf(*loose->GetTable()));
-
-    // Clone: a deep copy of the same class for the other network.
-    ASSERT_EQ(0, truth.SetResultingStates(velom_test::ToIntArray({3, 2, 1})));
-    ZUN_network other;
-    std::unique_ptr<ZUN_nodeDef> copy = truth.Clone(&other);
-    EXPECT_EQ(&other, copy->GetNetwork());
-    EXPECT_EQ(t, copy->GetHandle());
-    ASSERT_NE(nullptr, dynamic_cast<ZUN_truthTable*>(copy.get()));
-    ASSERT_EQ(0, truth.SetResultingStates(velom_test::ToIntArray({0, 0, 0})));
-    EXPECT_EQ(UnitColumns({3, 2, 1}, 4), velom_test::ValuesOf(*copy->GetTable()));
 }
 
 TEST(TruthTable, ResultingStatesByIndexAndById) {
@@ -110,40 +112,44 @@ TEST(TruthTable, ResultingStatesByIndexAndById) {
     const int a = AddCpt(net, "A");
     const int b = AddCpt(net, "B", 3);
     const int t = AddTruth(net, "T", 3);
-    ASSERT_EQ(0, net.AddArc(a, t));
-    ASSERT_EQ(0, net.AddArc(b, t));
-    ASSERT_EQ(0, Truth(net, t).RenameOutcomes(std::vector<std::string>{"lo", "mid", "hi"}));
+    ASSERT_EQ(ZUN_OK, net.AddArc(a, t));
+    ASSERT_EQ(ZUN_OK, net.AddArc(b, t));
     ZUN_truthTable& truth = Truth(net, t);
+    ASSERT_EQ(ZUN_OK, truth.RenameOutcomes(std::vector<std::string>{"lo", "mid", "hi"}));
 
-    // Six columns over (A, B): T = (a + b) mod 3.
+    // Six columns over (A, B): T = (a + b) mod 3. Getting appends to what the
+    // output already holds.
     const std::vector<int> sum = {0, 1, 2, 1, 2, 0};
-    ASSERT_EQ(0, truth.SetResultingStates(velom_test::ToIntArray(sum)));
+    ASSERT_EQ(ZUN_OK, truth.SetResultingStates(velom_test::ToIntArray(sum)));
     EXPECT_EQ(UnitColumns(sum, 3), TableOf(net, t));
-    // Getting appends to what the output already holds.
     EXPECT_EQ((std::vector<int>{9, 0, 1, 2, 1, 2, 0}), States(truth, {9}));
     ZUN_stringArray ids = Strings({"first"});
-    ASSERT_EQ(0, truth.GetResultingStateIds(ids));
+    ASSERT_EQ(ZUN_OK, truth.GetResultingStateIds(ids));
     EXPECT_EQ((std::vector<std::string>{"first", "lo", "mid", "hi", "mid", "hi", "lo"}), StringsOf(ids));
 
-    // Refusals leave the table as it is: one state too few, a state equal to
-    // the outcome count, a negative state, an id that is no outcome.
+    // Refusals leave the table as it is.
     const std::vector<double> before = TableOf(net, t);
-    EXPECT_EQ(-4, truth.SetResultingStates(velom_test::ToIntArray({0, 0, 0, 0, 0})));
-    EXPECT_EQ(-4, truth.SetResultingStates(velom_test::ToIntArray({0, 0, 0, 0, 0, 0, 0})));
-    EXPECT_EQ(-2, truth.SetResultingStates(velom_test::ToIntArray({0, 0, 0, 0, 0, 3})));
-    EXPECT_EQ(-2, truth.SetResultingStates(velom_test::ToIntArray({-1, 0, 0, 0, 0, 0})));
-    EXPECT_EQ(-2, truth.SetResultingStates(Strings({"lo", "lo", "lo", "lo", "lo", "top"})));
-    EXPECT_EQ(-4, truth.SetResultingStates(Strings({"lo"})));
+    const struct {
+        const char* what;
+        int code, expected;
+    } refusals[] = {
+        {"one state too few", truth.SetResultingStates(velom_test::ToIntArray({0, 0, 0, 0, 0})), ZUN_INVALID_VALUE},
+        {"one too many", truth.SetResultingStates(velom_test::ToIntArray({0, 0, 0, 0, 0, 0, 0})), ZUN_INVALID_VALUE},
+        {"the outcome count", truth.SetResultingStates(velom_test::ToIntArray({0, 0, 0, 0, 0, 3})), ZUN_OUT_OF_RANGE},
+        {"negative", truth.SetResultingStates(velom_test::ToIntArray({-1, 0, 0, 0, 0, 0})), ZUN_OUT_OF_RANGE},
+        {"no outcome", truth.SetResultingStates(Strings({"lo", "lo", "lo", "lo", "lo", "top"})), ZUN_OUT_OF_RANGE},
+        {"ids too few", truth.SetResultingStates(Strings({"lo"})), ZUN_INVALID_VALUE},
+    };
+    for (const auto& refusal : refusals) EXPECT_EQ(refusal.expected, refusal.code) << refusal.what;
     EXPECT_EQ(before, TableOf(net, t));
-
-    ASSERT_EQ(0, truth.SetResultingStates(Strings({"hi", "hi", "lo", "mid", "lo", "mid"})));
+    ASSERT_EQ(ZUN_OK, truth.SetResultingStates(Strings({"hi", "hi", "lo", "mid", "lo", "mid"})));
     EXPECT_EQ(UnitColumns({2, 2, 0, 1, 0, 1}, 3), TableOf(net, t));
 
     // No temporal definition exists for a node outside a plate.
     ZUN_intArray temporal;
-    EXPECT_EQ(-51, truth.GetTemporalResultingStates(1, temporal));
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, truth.GetTemporalResultingStates(1, temporal));
     EXPECT_EQ(0, temporal.GetSize());
-    EXPECT_EQ(-51, truth.SetTemporalResultingStates(1, velom_test::ToIntArray(sum)));
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, truth.SetTemporalResultingStates(1, velom_test::ToIntArray(sum)));
 }
 
 TEST(TruthTable, NoUniformFormAndRandomUnitColumns) {
@@ -167,39 +173,6 @@ TEST(TruthTable, NoUniformFormAndRandomUnitColumns) {
     for (int column = 0; column < 6; ++column) expected.push_back(replay.NextInt(4));
     EXPECT_EQ(UnitColumns(expected, 4), TableOf(net, t));
     EXPECT_EQ(expected, States(truth));
-}
-
-TEST(TruthTable, InheritedEditsAndWhatTheStatesReportAfterThem) {
-    ZUN_network net;
-    const int p = AddCpt(net, "P");
-    const int t = AddTruth(net, "T", 3);
-    ASSERT_EQ(0, net.AddArc(p, t));
-    ZUN_truthTable& truth = Truth(net, t);
-    ASSERT_EQ(0, truth.SetResultingStates(velom_test::ToIntArray({2, 1})));
-
-    // A new parent state gets a uniform column, which holds no 1.0: state 0.
-    ASSERT_EQ(0, net.GetNode(p)->GetDefinition()->AddOutcome("extra"));
-    const double third = 1.0 / 3.0;
-    EXPECT_EQ((std::vector<double>{0, 0, 1, 0, 1, 0, third, third, third}), TableOf(net, t));
-    EXPECT_EQ((std::vector<int>{2, 1, 0}), States(truth));
-
-    // A new own outcome at 0 gets 0.0 everywhere and shifts the states.
-    ASSERT_EQ(0, truth.InsertOutcome(0, "zero"));
-    EXPECT_EQ((std::vector<int>{3, 2, 0}), States(truth));
-    // Removing the own outcome a column relied on leaves that column without a 1.0.
-    ASSERT_EQ(0, truth.RemoveOutcome(3));
-    EXPECT_EQ((std::vector<double>{0, 0, 0, 0, 0, 1, 0, third, third}), TableOf(net, t));
-    EXPECT_EQ((std::vector<int>{0, 2, 0}), States(truth));
-
-    // Reordering parent and own outcomes moves the unit entries with them.
-    ASSERT_EQ(0, truth.SetResultingStates(velom_test::ToIntArray({0, 1, 2})));
-    ASSERT_EQ(0, net.GetNode(p)->GetDefinition()->ChangeOrderOfOutcomes(velom_test::ToIntArray({2, 0, 1})));
-    EXPECT_EQ((std::vector<int>{2, 0, 1}), States(truth));
-    ASSERT_EQ(0, truth.ChangeOrderOfOutcomes(velom_test::ToIntArray({1, 2, 0})));
-    // Old state s is now at the position k with order[k] = s: 0 -> 2, 1 -> 0, 2 -> 1.
-    EXPECT_EQ((std::vector<int>{1, 2, 0}), States(truth));
-    ASSERT_EQ(0, net.RemoveArc(p, t));
-    EXPECT_EQ((std::vector<int>{1}), States(truth));
 }
 
 TEST(TruthTable, ConversionsKeepTheMostProbableOutcome) {

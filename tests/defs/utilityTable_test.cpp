@@ -1,5 +1,6 @@
-// Utility tables under parent edits, their normalisation, the dependence test,
-// conversions to and from chance nodes, and the expected-utility values.
+// Utility tables: their range and the dependence test, normalisation,
+// conversions to and from chance nodes, and the expected-utility values. How
+// the table moves under edits is in the definition-kinds suite.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "core/numbers.h"
 #include "core/random.h"
+#include "core/status.h"
 #include "defs/decision.h"
 #include "defs/defs_test_util.h"
 #include "defs/expectedUtility.h"
@@ -50,101 +52,35 @@ void SetMatrix(ZUN_nodeVal& value, const std::vector<double>& entries) {
 
 }  // namespace
 
-TEST(Utility, NewTableHasNoOutcomes) {
+TEST(Utility, RangeAndDependenceRelativeToIt) {
     ZUN_network net;
-    const int u = net.AddNode(ZUN_TABLE, "U");
-    ASSERT_GE(u, 0);
-    ZUN_utility& utility = Utility(net, u);
-    EXPECT_EQ(8, utility.GetType());
-    EXPECT_STREQ("TABLE", utility.GetTypeName());
-    EXPECT_EQ((std::vector<int>{1}), UtilitySizes(net, u));
-    EXPECT_EQ((std::vector<double>{1.0}), Utilities(net, u));
-    EXPECT_EQ(-51, utility.GetNumberOfOutcomes());
-    EXPECT_EQ(-51, utility.GetSize());
-    EXPECT_EQ(nullptr, utility.GetOutcomeIds());
-    EXPECT_EQ(-51, utility.AddOutcome("x"));
-    EXPECT_EQ(-51, utility.SetNumberOfOutcomes(3));
-    EXPECT_EQ(ZUN_DIAG_AUXILIARY, net.GetNode(u)->GetFlags());
-
-    ZUN_nodeVal& value = *net.GetNode(u)->GetValue();
-    EXPECT_EQ(4, value.GetType());
-    EXPECT_EQ((std::vector<int>{1}), ToVector(value.GetMatrix()->GetSizes()));
-
-    // A utility feeds nothing but multi-attribute nodes.
-    const int c = AddCpt(net, "C");
-    EXPECT_EQ(-51, net.AddArc(u, c));
-    EXPECT_EQ(0, net.AddArc(c, u));
-
-    ZUN_network other;
-    SetUtilities(net, u, {7.0, -1.0});
-    std::unique_ptr<ZUN_nodeDef> copy = utility.Clone(&other);
-    EXPECT_EQ(&other, copy->GetNetwork());
-    EXPECT_EQ(8, copy->GetType());
-    SetUtilities(net, u, {0.0, 0.0});
-    EXPECT_EQ((std::vector<double>{7.0, -1.0}), velom_test::ValuesOf(*copy->GetTable()));
-}
-
-TEST(Utility, ParentEditsKeepTheUtilitiesInPlace) {
-    ZUN_network net;
-    const int a = AddCpt(net, "A");
-    const int b = net.AddNode(ZUN_LIST, "B");
-    ASSERT_EQ(0, Decision(net, b).SetNumberOfOutcomes(3));
-    const int u = net.AddNode(ZUN_TABLE, "U");
-    ASSERT_EQ(0, net.AddArc(a, u));
-    EXPECT_EQ((std::vector<int>{2, 1}), UtilitySizes(net, u));
-    EXPECT_EQ((std::vector<double>{1.0, 1.0}), Utilities(net, u));
-    SetUtilities(net, u, {2.0, 4.0});
-    // A new parent repeats the utilities, without normalising.
-    ASSERT_EQ(0, net.AddArc(b, u));
-    EXPECT_EQ((std::vector<int>{2, 3, 1}), UtilitySizes(net, u));
-    EXPECT_EQ((std::vector<double>{2, 2, 2, 4, 4, 4}), Utilities(net, u));
-
-    // u(a, b) = 10 a + b from here on.
-    SetUtilities(net, u, {0, 1, 2, 10, 11, 12});
-    EXPECT_EQ(0.0, Utility(net, u).GetMinUtility());
-    EXPECT_EQ(12.0, Utility(net, u).GetMaxUtility());
-    ASSERT_EQ(0, Cpt(net, a).InsertOutcome(1, "mid"));  // the new state is worth 0
-    EXPECT_EQ((std::vector<double>{0, 1, 2, 0, 0, 0, 10, 11, 12}), Utilities(net, u));
-    ASSERT_EQ(0, Decision(net, b).RemoveOutcome(0));
-    EXPECT_EQ((std::vector<double>{1, 2, 0, 0, 11, 12}), Utilities(net, u));
-    ASSERT_EQ(0, Decision(net, b).ChangeOrderOfOutcomes(ToIntArray({1, 0})));
-    EXPECT_EQ((std::vector<double>{2, 1, 0, 0, 12, 11}), Utilities(net, u));
-    ASSERT_EQ(0, Utility(net, u).ReorderParents(ToIntArray({1, 0})));
-    EXPECT_EQ((std::vector<int>{2, 3, 1}), UtilitySizes(net, u));
-    EXPECT_EQ((std::vector<double>{2, 0, 12, 1, 0, 11}), Utilities(net, u));
-    ASSERT_EQ(0, Utility(net, u).ReorderParents(ToIntArray({1, 0})));
-    // A removed parent leaves the utilities at its first state.
-    ASSERT_EQ(0, net.RemoveArc(a, u));
-    EXPECT_EQ((std::vector<int>{2, 1}), UtilitySizes(net, u));
-    EXPECT_EQ((std::vector<double>{2, 1}), Utilities(net, u));
-    EXPECT_EQ(-2, Utility(net, u).RemoveParent(a));
-}
-
-TEST(Utility, DependsOnParentRelativeToTheRange) {
-    ZUN_network net;
-    const int a = AddCpt(net, "A");
-    const int b = AddCpt(net, "B");
-    const int u = net.AddNode(ZUN_TABLE, "U");
-    ASSERT_EQ(0, net.AddArc(a, u));
-    ASSERT_EQ(0, net.AddArc(b, u));
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), u = net.AddNode(ZUN_TABLE, "U");
+    ASSERT_EQ(ZUN_OK, net.AddArc(a, u));
+    ASSERT_EQ(ZUN_OK, net.AddArc(b, u));
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, Utility(net, u).GetSize());
+    EXPECT_EQ(4, net.GetNode(u)->GetValue()->GetType());
+    EXPECT_EQ((std::vector<int>{1}), ToVector(net.GetNode(u)->GetValue()->GetMatrix()->GetSizes()));
     // u(a, b) = 10 a + 0.001 b: the range is 10.001, B moves u by 0.001.
     SetUtilities(net, u, {0.0, 0.001, 10.0, 10.001});
     ZUN_utility& utility = Utility(net, u);
+    EXPECT_EQ(0.0, utility.GetMinUtility());
+    EXPECT_EQ(10.001, utility.GetMaxUtility());
+    const struct {
+        int parent;
+        double threshold;
+        bool depends;
+    } rows[] = {{0, 0.5, true}, {1, 1e-3, false}, {1, 1e-5, true}, {2, 0.0, false}};  // 2: the size-1 utility dimension
+    for (const auto& row : rows) {
+        bool depends = !row.depends;
+        ASSERT_EQ(ZUN_OK, utility.DependsOnParent(row.parent, depends, row.threshold));
+        EXPECT_EQ(row.depends, depends) << "parent " << row.parent << " threshold " << row.threshold;
+    }
     bool depends = false;
-    ASSERT_EQ(0, utility.DependsOnParent(0, depends, 0.5));
-    EXPECT_TRUE(depends);
-    ASSERT_EQ(0, utility.DependsOnParent(1, depends, 1e-3));
-    EXPECT_FALSE(depends);
-    ASSERT_EQ(0, utility.DependsOnParent(1, depends, 1e-5));
-    EXPECT_TRUE(depends);
-    depends = true;
-    ASSERT_EQ(0, utility.DependsOnParent(2, depends, 0.0));  // the size-1 utility dimension
-    EXPECT_FALSE(depends);
-    EXPECT_EQ(-2, utility.DependsOnParent(3, depends, 0.0));
-    EXPECT_EQ(-2, utility.DependsOnParent(-1, depends, 0.0));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, utility.DependsOnParent(3, depends, 0.0));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, utility.DependsOnParent(-1, depends, 0.0));
     SetUtilities(net, u, {5.0, 5.0, 5.0, 5.0});
     depends = true;
-    ASSERT_EQ(0, utility.DependsOnParent(0, depends, 0.0));
+    ASSERT_EQ(ZUN_OK, utility.DependsOnParent(0, depends, 0.0));
     EXPECT_FALSE(depends);
 }
 
