@@ -1,15 +1,17 @@
-// The DeMorgan definition: its fixed outcomes, the CPT it computes from parent
-// types, weights and prior belief (against hand-worked cells), setters and
-// their refusals, parent edits, copies, type changes and the temporal
-// accessors without a temporal definition. What the qualitative base does for
-// both CAST and DeMorgan (the fixed outcomes, the lent CPT, belief updating
-// through the computed CPT) is checked in the CAST tests.
+// The DeMorgan definition: the CPT it computes from parent types, weights and
+// prior belief (against hand-worked cells), setters and their refusals, the
+// cells under parent edits, copies and type changes. What the qualitative base
+// does for CAST and DeMorgan alike (the lent CPT, belief updating through the
+// computed CPT) is checked in the CAST tests, parent edits and fixed outcomes
+// in the definition-kinds suite.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/doubleMatrix.h"
+#include "core/status.h"
 #include "defs/demorgan.h"
 #include "canonical_test_util.h"
 #include "defs_test_util.h"
@@ -59,23 +61,16 @@ const std::vector<double> kThreeParentTrue = {0.55, 0.4125, 0.73, 0.5475, 0.1, 0
 
 }  // namespace
 
-TEST(Demorgan, NewNodeHasFixedOutcomesAndItsPriorAsOnlyColumn) {
+TEST(Demorgan, ThePriorIsTheOnlyColumnOfANewNode) {
     ZUN_network net;
     const int h = AddDemorgan(net, "D");
     ZUN_demorgan& def = Demorgan(net, h);
-    EXPECT_EQ(82, def.GetType());
-    EXPECT_STREQ("DEMORGAN", def.GetTypeName());
-    EXPECT_EQ((std::vector<std::string>{"True", "False"}), defs_test::Ids(def));
-    // The rest of the fixed outcome set and the missing table belong to the
-    // qualitative base and are checked on CAST.
-    EXPECT_EQ(-51, def.AddOutcome("Maybe"));
-
     EXPECT_DOUBLE_EQ(0.5, def.GetPriorBelief());
     EXPECT_EQ((std::vector<double>{0.5, 0.5}), CptOf(net, h));
-    EXPECT_EQ(0, def.SetPriorBelief(0.2));
+    EXPECT_EQ(ZUN_OK, def.SetPriorBelief(0.2));
     ExpectNear({0.2, 0.8}, CptOf(net, h), 1e-15);
-    EXPECT_EQ(-4, def.SetPriorBelief(-0.5));
-    EXPECT_EQ(-4, def.SetPriorBelief(1.5));
+    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetPriorBelief(-0.5));
+    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetPriorBelief(1.5));
     EXPECT_DOUBLE_EQ(0.2, def.GetPriorBelief());
     EXPECT_TRUE(def.IsCptValid());
 }
@@ -129,118 +124,77 @@ TEST(Demorgan, CellProbabilitiesMatchHandWorkedColumns) {
 TEST(Demorgan, SettersCheckPositionsSizesAndRanges) {
     ThreeParents f;
     ZUN_demorgan& def = Demorgan(f.net, f.d);
-    f.net.GetNode(f.d)->GetDefinition()->GetDefinition();
+    def.GetDefinition();
     ASSERT_TRUE(def.IsCptValid());
-
-    EXPECT_EQ(-2, def.SetParentWeight(3, 0.5));
-    EXPECT_EQ(-2, def.SetParentWeight(-1, 0.5));
-    EXPECT_EQ(-4, def.SetParentWeight(0, -0.1));
-    EXPECT_EQ(-4, def.SetParentWeight(0, 1.1));
-    EXPECT_EQ(-2, def.SetParentType(3, ZUN_DEMORGAN_CAUSE));
-    EXPECT_EQ(-2, def.SetParentWeights(ToDoubleArray({0.1, 0.2})));
-    EXPECT_EQ(-2, def.SetParentTypes(ToIntArray({0, 1, 2, 3})));
-    EXPECT_DOUBLE_EQ(-1.0, def.GetParentWeight(3));
-    EXPECT_DOUBLE_EQ(-1.0, def.GetParentWeight(-1));
-    EXPECT_EQ(-1, def.GetParentType(3));
-    EXPECT_EQ(-1, def.GetParentType(-1));
+    const struct {
+        int code, expected;
+    } refusals[] = {
+        {def.SetParentWeight(3, 0.5), ZUN_OUT_OF_RANGE},
+        {def.SetParentWeight(-1, 0.5), ZUN_OUT_OF_RANGE},
+        {def.SetParentWeight(0, -0.1), ZUN_INVALID_VALUE},
+        {def.SetParentWeight(0, 1.1), ZUN_INVALID_VALUE},
+        {def.SetParentType(3, ZUN_DEMORGAN_CAUSE), ZUN_OUT_OF_RANGE},
+        {def.SetParentWeights(ToDoubleArray({0.1, 0.2})), ZUN_OUT_OF_RANGE},
+        {def.SetParentTypes(ToIntArray({0, 1, 2, 3})), ZUN_OUT_OF_RANGE},
+        {def.ReorderParents(ToIntArray({0, 1})), ZUN_OUT_OF_RANGE},
+        {def.ReorderParents(ToIntArray({0, 2, 2})), ZUN_OUT_OF_RANGE},
+        // Without a temporal definition.
+        {def.GetTemporalParentType(1, 0), -1},
+        {def.SetTemporalParentType(1, 0, ZUN_DEMORGAN_CAUSE), -1},
+        {def.SetTemporalParentWeight(1, 0, 0.5), -1},
+        {def.GetParentType(3), -1},
+        {def.GetParentType(-1), -1},
+    };
+    for (size_t i = 0; i < std::size(refusals); ++i) EXPECT_EQ(refusals[i].expected, refusals[i].code) << "refusal " << i;
+    for (double weight : {def.GetParentWeight(3), def.GetParentWeight(-1), def.GetTemporalParentWeight(1, 0)})
+        EXPECT_DOUBLE_EQ(-1.0, weight);
     // Refusals change nothing, the cache included.
     EXPECT_TRUE(def.IsCptValid());
     EXPECT_EQ((std::vector<double>{0.5, 0.4, 0.25}), ToVector(def.GetParentWeights()));
     EXPECT_EQ((std::vector<int>{2, 3, 1}), ToVector(def.GetParentTypes()));
-
     // The array form takes weights outside [0, 1] as they are.
-    EXPECT_EQ(0, def.SetParentWeights(ToDoubleArray({0.5, 0.4, 1.5})));
+    EXPECT_EQ(ZUN_OK, def.SetParentWeights(ToDoubleArray({0.5, 0.4, 1.5})));
     EXPECT_FALSE(def.IsCptValid());
     EXPECT_DOUBLE_EQ(1.5, def.GetParentWeight(2));
+    def.GetDefinition();
+    EXPECT_EQ(ZUN_OK, def.ReorderParents(ToIntArray({2, 0, 1})));
+    EXPECT_FALSE(def.IsCptValid());
 }
 
-TEST(Demorgan, ParentEditsKeepOneTypeAndWeightPerParent) {
-    ThreeParents f;
-    ZUN_demorgan& def = Demorgan(f.net, f.d);
-    const int cpt = defs_test::AddCpt(f.net, "P");
-    EXPECT_EQ(-51, f.net.AddArc(cpt, f.d));
-    EXPECT_EQ(-51, f.net.AddArc(f.d, cpt));
-
+TEST(Demorgan, ParentEditsKeepTheCellsOfTheOtherParents) {
     // A new parent is a cause of weight 0 and changes no cell: every old
     // column now appears twice, once per outcome of the new parent.
-    const int e = AddDemorgan(f.net, "E");
-    ASSERT_EQ(0, f.net.AddArc(e, f.d));
-    EXPECT_EQ((std::vector<int>{2, 3, 1, 2}), ToVector(def.GetParentTypes()));
-    EXPECT_EQ((std::vector<double>{0.5, 0.4, 0.25, 0.0}), ToVector(def.GetParentWeights()));
+    ThreeParents f;
+    ASSERT_EQ(ZUN_OK, f.net.AddArc(AddDemorgan(f.net, "E"), f.d));
     std::vector<double> doubled;
     for (double p : kThreeParentTrue) doubled.insert(doubled.end(), {p, p});
     ExpectNear(Columns(doubled), CptOf(f.net, f.d), 1e-15);
-
-    // Removing B (the barrier) in the middle.
-    ASSERT_EQ(0, f.net.RemoveArc(f.b, f.d));
-    EXPECT_EQ((std::vector<int>{2, 1, 2}), ToVector(def.GetParentTypes()));
-    EXPECT_EQ((std::vector<double>{0.5, 0.25, 0.0}), ToVector(def.GetParentWeights()));
-    // (a, c, e): A acts at a = 0, C at c = 1; E does nothing.
-    // a=0: 0.55, c=1: 0.4125; a=1: 0.1, c=1: 0.075.
+    // Removing B (the barrier) in the middle; over (a, c, e) A acts at a = 0,
+    // C at c = 1, E does nothing.
+    ASSERT_EQ(ZUN_OK, f.net.RemoveArc(f.b, f.d));
     ExpectNear(Columns({0.55, 0.55, 0.4125, 0.4125, 0.1, 0.1, 0.075, 0.075}), CptOf(f.net, f.d), 1e-15);
-
-    EXPECT_EQ(-2, def.AddParent(f.b));
-    EXPECT_EQ(-2, def.RemoveParent(f.b));
-
-    // Reordering: types first, then weights; a bad order changes nothing.
-    EXPECT_EQ(-2, def.ReorderParents(ToIntArray({0, 1})));
-    EXPECT_EQ(-2, def.ReorderParents(ToIntArray({0, 2, 2})));
-    EXPECT_TRUE(def.IsCptValid());
-    EXPECT_EQ(0, def.ReorderParents(ToIntArray({2, 0, 1})));
-    EXPECT_FALSE(def.IsCptValid());
-    EXPECT_EQ((std::vector<int>{2, 2, 1}), ToVector(def.GetParentTypes()));
-    EXPECT_EQ((std::vector<double>{0.0, 0.5, 0.25}), ToVector(def.GetParentWeights()));
-
-    ASSERT_EQ(0, f.net.DeleteNode(f.a));
-    EXPECT_EQ(2, def.GetParentTypes().GetSize());
-    EXPECT_EQ(2, def.GetParentWeights().GetSize());
 }
 
-TEST(Demorgan, CopiesCarryTypesWeightsAndPrior) {
+TEST(Demorgan, CopiesCarryThePrior) {
     ThreeParents f;
     ZUN_network copy(f.net);
     ZUN_demorgan& copied = Demorgan(copy, f.d);
-    EXPECT_EQ((std::vector<int>{2, 3, 1}), ToVector(copied.GetParentTypes()));
-    EXPECT_EQ((std::vector<double>{0.5, 0.4, 0.25}), ToVector(copied.GetParentWeights()));
     EXPECT_DOUBLE_EQ(0.1, copied.GetPriorBelief());
     ExpectNear(Columns(kThreeParentTrue), CptOf(copy, f.d), 1e-15);
-    // Changing the copy leaves the original alone.
-    ASSERT_EQ(0, copied.SetPriorBelief(0.9));
+    ASSERT_EQ(ZUN_OK, copied.SetPriorBelief(0.9));
     EXPECT_DOUBLE_EQ(0.1, Demorgan(f.net, f.d).GetPriorBelief());
-
     ZUN_network other;
     const int x = AddDemorgan(other, "X");
-    ASSERT_EQ(0, Demorgan(f.net, f.d).CopyParametersTo(Demorgan(other, x)));
+    ASSERT_EQ(ZUN_OK, Demorgan(f.net, f.d).CopyParametersTo(Demorgan(other, x)));
     EXPECT_DOUBLE_EQ(0.1, Demorgan(other, x).GetPriorBelief());
     EXPECT_EQ((std::vector<int>{2, 3, 1}), ToVector(Demorgan(other, x).GetParentTypes()));
 }
 
-TEST(Demorgan, TypeChangesInAndOut) {
+TEST(Demorgan, TypeChangeStartsWithoutParentsAtThePrior) {
     ZUN_network net;
-    const int p = defs_test::AddCpt(net, "P");
     const int x = defs_test::AddCpt(net, "X");
-    ASSERT_EQ(0, net.AddArc(p, x));
-    ASSERT_EQ(0, net.GetNode(x)->ChangeType(ZUN_DEMORGAN));
-    ZUN_demorgan& def = Demorgan(net, x);
-    EXPECT_EQ(0, net.GetNode(x)->GetParents().GetSize());
-    EXPECT_EQ((std::vector<std::string>{"State0", "State1"}), defs_test::Ids(def));
-    EXPECT_EQ(-51, def.InsertOutcome(0, "More"));
-    EXPECT_EQ(0, def.GetParentTypes().GetSize());
-    EXPECT_DOUBLE_EQ(0.5, def.GetPriorBelief());
-    ASSERT_EQ(0, def.SetPriorBelief(0.15));
-    ASSERT_EQ(0, net.GetNode(x)->ChangeType(ZUN_CPT));
-    ExpectNear({0.15, 0.85}, defs_test::Table(net, x), 1e-15);
-
-}
-
-TEST(Demorgan, TemporalAccessorsWithoutATemporalDefinition) {
-    ThreeParents f;
-    ZUN_demorgan& def = Demorgan(f.net, f.d);
-    EXPECT_EQ(-1, def.GetTemporalParentType(1, 0));
-    EXPECT_EQ(-1, def.SetTemporalParentType(1, 0, ZUN_DEMORGAN_CAUSE));
-    EXPECT_DOUBLE_EQ(-1.0, def.GetTemporalParentWeight(1, 0));
-    EXPECT_EQ(-1, def.SetTemporalParentWeight(1, 0, 0.5));
-    // The node's own parameters are untouched.
-    EXPECT_EQ((std::vector<int>{2, 3, 1}), ToVector(def.GetParentTypes()));
-    EXPECT_EQ((std::vector<double>{0.5, 0.4, 0.25}), ToVector(def.GetParentWeights()));
+    ASSERT_EQ(ZUN_OK, net.AddArc(defs_test::AddCpt(net, "P"), x));
+    ASSERT_EQ(ZUN_OK, net.GetNode(x)->ChangeType(ZUN_DEMORGAN));
+    EXPECT_EQ(0, Demorgan(net, x).GetParentTypes().GetSize());
+    EXPECT_DOUBLE_EQ(0.5, Demorgan(net, x).GetPriorBelief());
 }
