@@ -48,14 +48,14 @@ struct TwoParents {
     int c = AddCast(net, "C");
 
     TwoParents() {
-        EXPECT_EQ(0, net.AddArc(a, c));
-        EXPECT_EQ(0, net.AddArc(b, c));
+        EXPECT_EQ(ZUN_OK, net.AddArc(a, c));
+        EXPECT_EQ(ZUN_OK, net.AddArc(b, c));
         ZUN_cast& def = Cast(net, c);
-        EXPECT_EQ(0, def.SetWeight(0, true, 0.6));
-        EXPECT_EQ(0, def.SetWeight(0, false, -0.4));
-        EXPECT_EQ(0, def.SetWeight(1, true, -0.5));
-        EXPECT_EQ(0, def.SetWeight(1, false, 0.2));
-        EXPECT_EQ(0, def.SetBaseline(0.4));
+        EXPECT_EQ(ZUN_OK, def.SetWeight(0, true, 0.6));
+        EXPECT_EQ(ZUN_OK, def.SetWeight(0, false, -0.4));
+        EXPECT_EQ(ZUN_OK, def.SetWeight(1, true, -0.5));
+        EXPECT_EQ(ZUN_OK, def.SetWeight(1, false, 0.2));
+        EXPECT_EQ(ZUN_OK, def.SetBaseline(0.4));
     }
 };
 
@@ -100,18 +100,18 @@ TEST(Cast, CellProbabilitiesMatchHandWorkedColumns) {
         ZUN_network net;
         const int a = AddCast(net, "A");
         const int c = AddCast(net, "C");
-        ASSERT_EQ(0, net.AddArc(a, c));
-        ASSERT_EQ(0, Cast(net, c).SetWeight(0, true, 0.8));
-        ASSERT_EQ(0, Cast(net, c).SetWeight(0, false, -0.5));
+        ASSERT_EQ(ZUN_OK, net.AddArc(a, c));
+        ASSERT_EQ(ZUN_OK, Cast(net, c).SetWeight(0, true, 0.8));
+        ASSERT_EQ(ZUN_OK, Cast(net, c).SetWeight(0, false, -0.5));
         ExpectNear(Columns({0.9, 0.25}), CptOf(net, c), 1e-15);
         EXPECT_EQ((std::vector<int>{2, 2}), ToVector(Cast(net, c).GetDefinition()->GetSizes()));
 
         // Strengths of exactly 1 and -1 cancel (P = N = 0): the baseline.
         const int b = AddCast(net, "B");
-        ASSERT_EQ(0, net.AddArc(b, c));
-        ASSERT_EQ(0, Cast(net, c).SetWeight(0, true, 1.0));
-        ASSERT_EQ(0, Cast(net, c).SetWeight(1, true, -1.0));
-        ASSERT_EQ(0, Cast(net, c).SetBaseline(0.35));
+        ASSERT_EQ(ZUN_OK, net.AddArc(b, c));
+        ASSERT_EQ(ZUN_OK, Cast(net, c).SetWeight(0, true, 1.0));
+        ASSERT_EQ(ZUN_OK, Cast(net, c).SetWeight(1, true, -1.0));
+        ASSERT_EQ(ZUN_OK, Cast(net, c).SetBaseline(0.35));
         // (0,0): P = 0, N = 0 -> b. (0,1): P = 0, N = 1 (B's negative weight is
         // 0, promoting nothing) -> r = 1, p = 1. (1,0): A negative -0.5, B
         // positive -1: N = 0, P = 1 -> r = -1, p = 0. (1,1): N = 0.5, P = 1 ->
@@ -124,13 +124,13 @@ TEST(Cast, CellProbabilitiesMatchHandWorkedColumns) {
         EXPECT_EQ((std::vector<int>{2, 2, 2}), ToVector(Cast(f.net, f.c).GetDefinition()->GetSizes()));
         // Equal products (P = N = 0.5): r = 0, every such cell is the baseline.
         ZUN_cast& def = Cast(f.net, f.c);
-        ASSERT_EQ(0, def.SetPositiveWeights(ToDoubleArray({0.5, -0.5})));
-        ASSERT_EQ(0, def.SetNegativeWeights(ToDoubleArray({0.0, 0.0})));
+        ASSERT_EQ(ZUN_OK, def.SetPositiveWeights(ToDoubleArray({0.5, -0.5})));
+        ASSERT_EQ(ZUN_OK, def.SetNegativeWeights(ToDoubleArray({0.0, 0.0})));
         // (0,0): P = 0.5, N = 0.5 -> 0.4; (0,1): P = 0.5, N = 1 -> r = 0.5,
         // p = 0.7; (1,0): P = 1, N = 0.5 -> r = -0.5, p = 0.2; (1,1): 0.4.
         ExpectNear(Columns({0.4, 0.7, 0.2, 0.4}), CptOf(f.net, f.c), 1e-15);
         // All weights 0: every cell is the baseline.
-        ASSERT_EQ(0, def.SetPositiveWeights(ToDoubleArray({0.0, 0.0})));
+        ASSERT_EQ(ZUN_OK, def.SetPositiveWeights(ToDoubleArray({0.0, 0.0})));
         ExpectNear(Columns({0.4, 0.4, 0.4, 0.4}), CptOf(f.net, f.c), 0);
     }
 }
@@ -232,7 +232,7 @@ TEST(Cast, TypeChangesInAndOut) {
         // parts record: it lends the computed CPT, and a CPT takes it over.
         TwoParents f;
         ZUN_nodeDefParts parts(&f.net, f.c);
-        ASSERT_EQ(0, Cast(f.net, f.c).GetParts(parts));
+        ASSERT_EQ(ZUN_OK, Cast(f.net, f.c).GetParts(parts));
         ASSERT_NE(nullptr, parts.GetTable());
         EXPECT_FALSE(parts.OwnsTable());
         ExpectNear(Columns(kTwoParentTrue), ValuesOf(*parts.GetTable()), 1e-15);
@@ -244,8 +244,8 @@ TEST(Cast, TypeChangesInAndOut) {
         ZUN_network net;
         const int a = net.AddNode(ZUN_DEMORGAN, "A");
         const int m = net.AddNode(ZUN_DEMORGAN, "M");
-        ASSERT_EQ(0, net.AddArc(a, m));
-        ASSERT_EQ(0, net.GetNode(m)->ChangeType(ZUN_CAST));
+        ASSERT_EQ(ZUN_OK, net.AddArc(a, m));
+        ASSERT_EQ(ZUN_OK, net.GetNode(m)->ChangeType(ZUN_CAST));
         EXPECT_EQ(ZUN_CAST, net.GetNode(m)->GetDefinition()->GetType());
         EXPECT_EQ(0, net.GetNode(m)->GetParents().GetSize());
         EXPECT_EQ((std::vector<std::string>{"True", "False"}), defs_test::Ids(*net.GetNode(m)->GetDefinition()));
@@ -255,10 +255,10 @@ TEST(Cast, TypeChangesInAndOut) {
         // refused and the node keeps its CPT.
         ZUN_network net;
         const int x = defs_test::AddCpt(net, "X", 3);
-        EXPECT_EQ(-2, net.GetNode(x)->ChangeType(ZUN_CAST));
+        EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetNode(x)->ChangeType(ZUN_CAST));
         EXPECT_EQ(ZUN_CPT, net.GetNode(x)->GetDefinition()->GetType());
         EXPECT_EQ(3, net.GetNode(x)->GetDefinition()->GetNumberOfOutcomes());
-        EXPECT_EQ(-2, net.GetNode(x)->ChangeType(ZUN_DEMORGAN));
+        EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetNode(x)->ChangeType(ZUN_DEMORGAN));
         EXPECT_EQ(ZUN_CPT, net.GetNode(x)->GetDefinition()->GetType());
     }
 }
@@ -266,8 +266,8 @@ TEST(Cast, TypeChangesInAndOut) {
 TEST(Cast, BeliefUpdatingMatchesTheJointOfHandWrittenTables) {
     // A and B are parentless CAST nodes, so their CPTs are their baselines.
     TwoParents f;
-    ASSERT_EQ(0, Cast(f.net, f.a).SetBaseline(0.7));
-    ASSERT_EQ(0, Cast(f.net, f.b).SetBaseline(0.25));
+    ASSERT_EQ(ZUN_OK, Cast(f.net, f.a).SetBaseline(0.7));
+    ASSERT_EQ(ZUN_OK, Cast(f.net, f.b).SetBaseline(0.25));
 
     velom_test::JointOracle oracle;
     oracle.AddNode(f.a, 2, {}, {0.7, 0.3});

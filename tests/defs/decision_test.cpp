@@ -23,9 +23,9 @@ struct PolicyDiagram {
     int d = net.AddNode(ZUN_LIST, "D");
     int u = net.AddNode(ZUN_TABLE, "U");
     PolicyDiagram() {
-        EXPECT_EQ(0, net.AddArc(p, d));
-        EXPECT_EQ(0, net.AddArc(d, u));
-        EXPECT_EQ(0, net.AddArc(p, u));
+        EXPECT_EQ(ZUN_OK, net.AddArc(p, d));
+        EXPECT_EQ(ZUN_OK, net.AddArc(d, u));
+        EXPECT_EQ(ZUN_OK, net.AddArc(p, u));
     }
 };
 
@@ -73,15 +73,15 @@ TEST(Decision, TypeChangesToAndFromChanceNodes) {
     const int q = AddCpt(net, "Q");
     const int d = net.AddNode(ZUN_LIST, "D");
     const int c = AddCpt(net, "C");
-    ASSERT_EQ(0, Decision(net, d).SetNumberOfOutcomes(3));
-    ASSERT_EQ(0, net.AddArc(p, d));
-    ASSERT_EQ(0, net.AddArc(q, d));
-    ASSERT_EQ(0, net.AddArc(d, c));
-    ASSERT_EQ(0, net.GetNode(d)->GetValue()->SetEvidence(1));
+    ASSERT_EQ(ZUN_OK, Decision(net, d).SetNumberOfOutcomes(3));
+    ASSERT_EQ(ZUN_OK, net.AddArc(p, d));
+    ASSERT_EQ(ZUN_OK, net.AddArc(q, d));
+    ASSERT_EQ(ZUN_OK, net.AddArc(d, c));
+    ASSERT_EQ(ZUN_OK, net.GetNode(d)->GetValue()->SetEvidence(1));
 
     // Into a chance node: the informational arcs go, the choices and the
     // evidence stay, the arc to the child stays.
-    ASSERT_EQ(0, net.GetNode(d)->ChangeType(ZUN_CPT));
+    ASSERT_EQ(ZUN_OK, net.GetNode(d)->ChangeType(ZUN_CPT));
     EXPECT_EQ(18, net.GetNode(d)->GetDefinition()->GetType());
     EXPECT_TRUE(ParentsOf(net, d).empty());
     EXPECT_TRUE(ChildrenOf(net, p).empty());
@@ -94,8 +94,8 @@ TEST(Decision, TypeChangesToAndFromChanceNodes) {
     EXPECT_EQ(1, net.GetNode(d)->GetValue()->GetEvidence());
 
     // Back into a decision: arcs from chance parents are allowed and kept.
-    ASSERT_EQ(0, net.AddArc(p, d));
-    ASSERT_EQ(0, net.GetNode(d)->ChangeType(ZUN_LIST));
+    ASSERT_EQ(ZUN_OK, net.AddArc(p, d));
+    ASSERT_EQ(ZUN_OK, net.GetNode(d)->ChangeType(ZUN_LIST));
     EXPECT_EQ(std::vector<int>{p}, ParentsOf(net, d));
     EXPECT_EQ((std::vector<std::string>{"Choice0", "Choice1", "Choice2"}), Ids(Decision(net, d)));
     EXPECT_EQ(6, net.GetNode(d)->GetValue()->GetType());
@@ -104,18 +104,18 @@ TEST(Decision, TypeChangesToAndFromChanceNodes) {
 
     // Into a utility node: parents go, the arc to the chance child is refused
     // by the arc rule, the node has no outcomes and becomes auxiliary.
-    ASSERT_EQ(0, net.GetNode(d)->ChangeType(ZUN_TABLE));
+    ASSERT_EQ(ZUN_OK, net.GetNode(d)->ChangeType(ZUN_TABLE));
     EXPECT_TRUE(ParentsOf(net, d).empty());
     EXPECT_TRUE(ChildrenOf(net, d).empty());
-    EXPECT_EQ(-51, net.GetNode(d)->GetDefinition()->GetNumberOfOutcomes());
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.GetNode(d)->GetDefinition()->GetNumberOfOutcomes());
     EXPECT_EQ(ZUN_DIAG_AUXILIARY, net.GetNode(d)->GetFlags());
     EXPECT_EQ(4, net.GetNode(d)->GetValue()->GetType());
     EXPECT_EQ((std::vector<int>{2}), Sizes(net, c));
 
     // A decision made from a node without outcomes gets State0 and State1.
-    ASSERT_EQ(0, net.GetNode(d)->ChangeType(ZUN_LIST));
+    ASSERT_EQ(ZUN_OK, net.GetNode(d)->ChangeType(ZUN_LIST));
     EXPECT_EQ((std::vector<std::string>{"State0", "State1"}), Ids(Decision(net, d)));
-    EXPECT_EQ(-2, net.GetNode(d)->GetValue()->GetEvidence());
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetNode(d)->GetValue()->GetEvidence());
 }
 
 TEST(Decision, BeliefUpdateGoesToTheInfluenceDiagramSolvers) {
@@ -125,11 +125,11 @@ TEST(Decision, BeliefUpdateGoesToTheInfluenceDiagramSolvers) {
     ASSERT_FALSE(::testing::Test::HasFailure()) << "P, D and U not built";
     ZUN_network& net = diagram.net;
     const int p = diagram.p, d = diagram.d, u = diagram.u;
-    ASSERT_EQ(0, net.GetNode(u)->GetValue()->AddIndexingParent(d));
+    ASSERT_EQ(ZUN_OK, net.GetNode(u)->GetValue()->AddIndexingParent(d));
     EXPECT_EQ((std::vector<int>{2, 1}), ToVector(net.GetNode(u)->GetValue()->GetMatrix()->GetSizes()));
     net.GetNode(p)->GetValue()->SetFlags(ZUN_VALUE_VALID);
 
-    EXPECT_EQ(0, net.UpdateBeliefs());
+    EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
     for (int h : {p, d, u}) EXPECT_TRUE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
     EXPECT_EQ((std::vector<int>{p, d}), ToVector(net.GetNode(u)->GetValue()->GetIndexingParents()));
     EXPECT_EQ((std::vector<int>{2, 2, 1}), ToVector(net.GetNode(u)->GetValue()->GetMatrix()->GetSizes()));
@@ -138,15 +138,15 @@ TEST(Decision, BeliefUpdateGoesToTheInfluenceDiagramSolvers) {
     EXPECT_EQ((std::vector<double>{1, 1, 1, 1}), velom_test::ValuesOf(*net.GetNode(u)->GetValue()->GetMatrix()));
 
     net.SetDefaultIDAlgorithm(1);
-    ASSERT_EQ(0, net.GetNode(d)->GetValue()->SetEvidence(0));
-    EXPECT_EQ(-51, net.UpdateBeliefs());
+    ASSERT_EQ(ZUN_OK, net.GetNode(d)->GetValue()->SetEvidence(0));
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.UpdateBeliefs());
     EXPECT_STREQ("Influence diagram algorithm 1 (best policy) is not available yet",
                  net.Logger().GetLastErrorMessage());
 
     // A decision alone is enough to make the network an influence diagram.
     ZUN_network lone;
     lone.AddNode(ZUN_LIST, "D");
-    EXPECT_EQ(0, lone.UpdateBeliefs());
+    EXPECT_EQ(ZUN_OK, lone.UpdateBeliefs());
     EXPECT_STREQ("Utilities not specified. Policies cannot be evaluated", lone.Logger().GetLastErrorMessage());
     EXPECT_FALSE(lone.GetNode(0)->GetValue()->IsValueValid());
 }
@@ -157,10 +157,10 @@ TEST(Decision, DiagramSurvivesNetworkOperations) {
     ZUN_network& net = diagram.net;
     net.EnableRelevance(true);
     const int p = diagram.p, d = diagram.d, u = diagram.u;
-    ASSERT_EQ(0, Cpt(net, p).SetDefinition(std::vector<double>{0.3, 0.7}));
-    ASSERT_EQ(0, net.GetNode(u)->GetDefinition()->SetDefinition(std::vector<double>{1, 2, 3, 4}));
-    ASSERT_EQ(0, net.GetNode(d)->GetValue()->SetEvidence(1));
-    ASSERT_EQ(0, net.GetNode(p)->GetValue()->SetEvidence(0));
+    ASSERT_EQ(ZUN_OK, Cpt(net, p).SetDefinition(std::vector<double>{0.3, 0.7}));
+    ASSERT_EQ(ZUN_OK, net.GetNode(u)->GetDefinition()->SetDefinition(std::vector<double>{1, 2, 3, 4}));
+    ASSERT_EQ(ZUN_OK, net.GetNode(d)->GetValue()->SetEvidence(1));
+    ASSERT_EQ(ZUN_OK, net.GetNode(p)->GetValue()->SetEvidence(0));
     EXPECT_EQ(1, net.HasDecisionEvidence());
     EXPECT_EQ((std::vector<int>{p, d, u}), ToVector(net.PartialOrdering()));
 
@@ -173,15 +173,15 @@ TEST(Decision, DiagramSurvivesNetworkOperations) {
     EXPECT_EQ(4, copy.GetNode(u)->GetValue()->GetType());
 
     bool depends = false;
-    ASSERT_EQ(0, net.DependsOnParent(d, u, depends, 0.1));
+    ASSERT_EQ(ZUN_OK, net.DependsOnParent(d, u, depends, 0.1));
     EXPECT_TRUE(depends);
-    ASSERT_EQ(0, net.ClearDecisionEvidence());
+    ASSERT_EQ(ZUN_OK, net.ClearDecisionEvidence());
     EXPECT_EQ(0, net.HasDecisionEvidence());
     EXPECT_EQ(0, net.GetNode(p)->GetValue()->GetEvidence());
-    ASSERT_EQ(0, net.ClearAllEvidence());
+    ASSERT_EQ(ZUN_OK, net.ClearAllEvidence());
     // U's parents are (D, P); deleting D keeps the utilities at its first choice.
-    ASSERT_EQ(0, net.DeleteNode(d));
+    ASSERT_EQ(ZUN_OK, net.DeleteNode(d));
     EXPECT_EQ((std::vector<int>{2, 1}), ToVector(net.GetNode(u)->GetDefinition()->GetTable()->GetSizes()));
     EXPECT_EQ((std::vector<double>{1, 2}), velom_test::ValuesOf(*net.GetNode(u)->GetDefinition()->GetTable()));
-    ASSERT_EQ(0, net.RemoveAllNodes());
+    ASSERT_EQ(ZUN_OK, net.RemoveAllNodes());
 }

@@ -42,14 +42,14 @@ struct ThreeParents {
     int d = AddDemorgan(net, "D");
 
     ThreeParents() {
-        for (int parent : {a, b, c}) EXPECT_EQ(0, net.AddArc(parent, d));
+        for (int parent : {a, b, c}) EXPECT_EQ(ZUN_OK, net.AddArc(parent, d));
         ZUN_demorgan& def = Demorgan(net, d);
-        EXPECT_EQ(0, def.SetParentTypes(ToIntArray({ZUN_DEMORGAN_CAUSE, ZUN_DEMORGAN_BARRIER,
+        EXPECT_EQ(ZUN_OK, def.SetParentTypes(ToIntArray({ZUN_DEMORGAN_CAUSE, ZUN_DEMORGAN_BARRIER,
                                                      ZUN_DEMORGAN_REQUIREMENT})));
-        EXPECT_EQ(0, def.SetParentWeight(0, 0.5));
-        EXPECT_EQ(0, def.SetParentWeight(1, 0.4));
-        EXPECT_EQ(0, def.SetParentWeight(2, 0.25));
-        EXPECT_EQ(0, def.SetPriorBelief(0.1));
+        EXPECT_EQ(ZUN_OK, def.SetParentWeight(0, 0.5));
+        EXPECT_EQ(ZUN_OK, def.SetParentWeight(1, 0.4));
+        EXPECT_EQ(ZUN_OK, def.SetParentWeight(2, 0.25));
+        EXPECT_EQ(ZUN_OK, def.SetPriorBelief(0.1));
     }
 };
 
@@ -81,38 +81,38 @@ TEST(Demorgan, CellProbabilitiesMatchHandWorkedColumns) {
     const int b = AddDemorgan(net, "B");
     const int d = AddDemorgan(net, "D");
     ZUN_demorgan& def = Demorgan(net, d);
-    ASSERT_EQ(0, def.SetPriorBelief(0.2));
+    ASSERT_EQ(ZUN_OK, def.SetPriorBelief(0.2));
 
     // One cause of weight 0.5: 0.2 + 0.8 * 0.5 = 0.6 in its first outcome, the
     // prior in the other.
-    ASSERT_EQ(0, net.AddArc(a, d));
+    ASSERT_EQ(ZUN_OK, net.AddArc(a, d));
     EXPECT_EQ(ZUN_DEMORGAN_CAUSE, def.GetParentType(0));
     EXPECT_DOUBLE_EQ(0.0, def.GetParentWeight(0));
     ExpectNear(Columns({0.2, 0.2}), CptOf(net, d), 0);  // a new cause of weight 0 does nothing
-    ASSERT_EQ(0, def.SetParentWeight(0, 0.5));
+    ASSERT_EQ(ZUN_OK, def.SetParentWeight(0, 0.5));
     ExpectNear(Columns({0.6, 0.2}), CptOf(net, d), 1e-15);
 
     // An inhibitor of weight 0.5 after it: with both in their first outcome
     // 0.6 * 0.5 = 0.3.
-    ASSERT_EQ(0, net.AddArc(b, d));
-    ASSERT_EQ(0, def.SetParentType(1, ZUN_DEMORGAN_INHIBITOR));
-    ASSERT_EQ(0, def.SetParentWeight(1, 0.5));
+    ASSERT_EQ(ZUN_OK, net.AddArc(b, d));
+    ASSERT_EQ(ZUN_OK, def.SetParentType(1, ZUN_DEMORGAN_INHIBITOR));
+    ASSERT_EQ(ZUN_OK, def.SetParentWeight(1, 0.5));
     ExpectNear(Columns({0.3, 0.6, 0.1, 0.2}), CptOf(net, d), 1e-15);
 
     // The same with the inhibitor listed first: the cause still applies first
     // (0.3, not 0.2 * 0.5 then + 0.9 * 0.5 = 0.55). Columns (b, a).
-    ASSERT_EQ(0, def.SetParentTypes(ToIntArray({ZUN_DEMORGAN_INHIBITOR, ZUN_DEMORGAN_CAUSE})));
+    ASSERT_EQ(ZUN_OK, def.SetParentTypes(ToIntArray({ZUN_DEMORGAN_INHIBITOR, ZUN_DEMORGAN_CAUSE})));
     ExpectNear(Columns({0.3, 0.1, 0.6, 0.2}), CptOf(net, d), 1e-15);
 
     // A requirement of weight 1 that is not in its first outcome forces False;
     // a barrier acts when its parent is not in its first outcome.
-    ASSERT_EQ(0, def.SetParentTypes(ToIntArray({ZUN_DEMORGAN_REQUIREMENT, ZUN_DEMORGAN_BARRIER})));
-    ASSERT_EQ(0, def.SetParentWeights(ToDoubleArray({1.0, 0.5})));
+    ASSERT_EQ(ZUN_OK, def.SetParentTypes(ToIntArray({ZUN_DEMORGAN_REQUIREMENT, ZUN_DEMORGAN_BARRIER})));
+    ASSERT_EQ(ZUN_OK, def.SetParentWeights(ToDoubleArray({1.0, 0.5})));
     // (0,0): 0.2; (0,1): 0.6; (1,0): 0; (1,1): 0.6 * 0 = 0.
     ExpectNear(Columns({0.2, 0.6, 0.0, 0.0}), CptOf(net, d), 1e-15);
 
     // Codes outside 0..3 have no effect.
-    ASSERT_EQ(0, def.SetParentType(0, 7));
+    ASSERT_EQ(ZUN_OK, def.SetParentType(0, 7));
     EXPECT_EQ(7, def.GetParentType(0));
     ExpectNear(Columns({0.2, 0.6, 0.2, 0.6}), CptOf(net, d), 1e-15);
 

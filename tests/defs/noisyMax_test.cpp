@@ -119,7 +119,7 @@ TEST(NoisyMax, NewNodeAndHandWorkedOneParentCpt) {
 
 TEST(NoisyMax, CptMatchesEnumerationOfEffectsAndLeak) {
     TwoParents f;
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
     EXPECT_EQ((std::vector<int>{3, 2, 3}), ToVector(f.Def().GetDefinition()->GetSizes()));
     ExpectNear(ReferenceCpt(kTwoParentRows, {{0, 1, 2}, {0, 1}}, 3), f.Cpt(), 1e-14);
     // Both parents at their distinguished outcome: the leak alone.
@@ -130,10 +130,10 @@ TEST(NoisyMax, CptMatchesEnumerationOfEffectsAndLeak) {
     ZUN_random generator(7);
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(0, f.Def().Randomize(generator));
-        ASSERT_EQ(0, f.Def().SetParentOutcomeStrengths(0, ToIntArray(round % 2 ? std::vector<int>{2, 0, 1}
+        ASSERT_EQ(ZUN_OK, f.Def().Randomize(generator));
+        ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(0, ToIntArray(round % 2 ? std::vector<int>{2, 0, 1}
                                                                                  : std::vector<int>{1, 2, 0})));
-        ASSERT_EQ(0, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1 - round % 2, round % 2})));
+        ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1 - round % 2, round % 2})));
         ExpectNear(f.Reference(), f.Cpt(), 1e-14);
         for (int row : {2, 4}) EXPECT_EQ((std::vector<double>{0, 0, 1}), f.Params()[static_cast<size_t>(row)]);
     }
@@ -144,12 +144,12 @@ TEST(NoisyMax, DependsOnParentLooksAtTheLastEntries) {
     bool depends = true;
     Rows rows = kTwoParentRows;
     rows[0] = rows[1] = {0, 0, 1};  // A never acts
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(rows)));
-    EXPECT_EQ(0, f.Def().DependsOnParent(0, depends, 0.0));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(rows)));
+    EXPECT_EQ(ZUN_OK, f.Def().DependsOnParent(0, depends, 0.0));
     EXPECT_FALSE(depends);
-    EXPECT_EQ(0, f.Def().DependsOnParent(1, depends, 0.0));
+    EXPECT_EQ(ZUN_OK, f.Def().DependsOnParent(1, depends, 0.0));
     EXPECT_TRUE(depends);
-    EXPECT_EQ(-2, f.Def().DependsOnParent(2, depends, 0.0));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().DependsOnParent(2, depends, 0.0));
     // The CPT then does not vary with A.
     const std::vector<double> cpt = f.Cpt();
     for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(cpt[static_cast<size_t>(i)], cpt[static_cast<size_t>(i + 6)]);
@@ -162,7 +162,7 @@ TEST(NoisyMax, LazyCptIsComputedOnceAndAfterEveryChange) {
     def.GetDefinition();
     EXPECT_EQ(1, def.computations);
     EXPECT_EQ(first, def.GetDefinition());
-    EXPECT_EQ(0, def.SetParameters(velom_test::ToDoubleArray({0.2, 0.8})));
+    EXPECT_EQ(ZUN_OK, def.SetParameters(velom_test::ToDoubleArray({0.2, 0.8})));
     EXPECT_FALSE(def.IsCptValid());
     ExpectNear({0.2, 0.8}, ValuesOf(*def.GetDefinition()), 1e-15);
     EXPECT_EQ(2, def.computations);
@@ -171,10 +171,10 @@ TEST(NoisyMax, LazyCptIsComputedOnceAndAfterEveryChange) {
     ExpectNear({0.4, 0.6}, ValuesOf(*def.GetDefinition()), 1e-15);
     EXPECT_EQ(3, def.computations);
     // A refused copy leaves the parameters but marks the CPT stale.
-    EXPECT_EQ(-4, def.SetParameters(velom_test::ToDoubleArray({1.0})));
+    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetParameters(velom_test::ToDoubleArray({1.0})));
     EXPECT_FALSE(def.IsCptValid());
     EXPECT_EQ((std::vector<double>{0.4, 0.6}), ValuesOf(*static_cast<const CountingNoisyMax&>(def).GetTable()));
-    EXPECT_EQ(-4, def.SetParameters(ZUN_doubleMatrix(ToIntArray({2, 2}))));
+    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetParameters(ZUN_doubleMatrix(ToIntArray({2, 2}))));
 }
 
 TEST(NoisyMax, StrengthOrdersFollowParentAndOutcomeEdits) {
@@ -229,18 +229,18 @@ TEST(NoisyMax, DISABLED_ParentOutcomeCycleRelabelsTheCpt) {
 TEST(NoisyMax, MakeUniformAndRandomizeTouchOnlyFreeRows) {
     TwoParents f;
     Rows rows = kTwoParentRows;
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(rows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(rows)));
     // Fixed rows are out of reach of both operations even when they were
     // written with something else.
     f.Def().GetTable()->GetItems()[2 * 3] = 0.5;
     f.Def().GetTable()->GetItems()[2 * 3 + 2] = 0.5;
-    ASSERT_EQ(0, f.Def().MakeUniform());
+    ASSERT_EQ(ZUN_OK, f.Def().MakeUniform());
     const double third = 1.0 / 3;
     EXPECT_EQ((Rows{{third, third, third}, {third, third, third}, {0.5, 0, 0.5}, {third, third, third}, {0, 0, 1},
                     {third, third, third}}),
               f.Params());
     ZUN_random generator(3);
-    ASSERT_EQ(0, f.Def().Randomize(generator));
+    ASSERT_EQ(ZUN_OK, f.Def().Randomize(generator));
     const Rows random = f.Params();
     EXPECT_EQ((std::vector<double>{0.5, 0, 0.5}), random[2]);
     for (int r : {0, 1, 3, 5}) {
@@ -253,15 +253,15 @@ TEST(NoisyMax, MakeUniformAndRandomizeTouchOnlyFreeRows) {
 
 TEST(NoisyMax, StrengthOrderSetters) {
     TwoParents f;
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
-    EXPECT_EQ(-2, f.Def().SetParentOutcomeStrengths(0, ToIntArray({0, 1})));
-    EXPECT_EQ(-4, f.Def().SetParentOutcomeStrengths(0, ToIntArray({0, 0, 2})));
-    EXPECT_EQ(-2, f.Def().SetParentOutcomeStrengths(2, ToIntArray({0, 1})));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetParentOutcomeStrengths(0, ToIntArray({0, 1})));
+    EXPECT_EQ(ZUN_INVALID_VALUE, f.Def().SetParentOutcomeStrengths(0, ToIntArray({0, 0, 2})));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetParentOutcomeStrengths(2, ToIntArray({0, 1})));
     EXPECT_EQ((std::vector<int>{0, 1, 2}), ToVector(f.Def().GetParentOutcomeStrengths(0)));
 
     // B with order (1, 0): row 0 of its block stands for outcome 1, so B's
     // outcome 0 is now the distinguished one.
-    ASSERT_EQ(0, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1, 0})));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1, 0})));
     EXPECT_EQ(kTwoParentRows, f.Params());
     const std::vector<double> cpt = f.Cpt();
     const std::vector<double> identity = ReferenceCpt(kTwoParentRows, {{0, 1, 2}, {0, 1}}, 3);
@@ -277,9 +277,9 @@ TEST(NoisyMax, StrengthOrderSetters) {
     Rows ownOrder = kTwoParentRows;
     ownOrder[0] = {0, 0, 1};  // outcome 0 distinguished
     ownOrder[2] = {0.2, 0.2, 0.6};
-    ASSERT_EQ(0, g.Def().SetParameters(MatrixOf(ownOrder)));
-    ASSERT_EQ(-2, g.Def().SetParentOutcomeStrengths(0, std::vector<int>{2, 1}));
-    ASSERT_EQ(0, g.Def().SetParentOutcomeStrengths(0, std::vector<int>{2, 1, 0}));
+    ASSERT_EQ(ZUN_OK, g.Def().SetParameters(MatrixOf(ownOrder)));
+    ASSERT_EQ(ZUN_OUT_OF_RANGE, g.Def().SetParentOutcomeStrengths(0, std::vector<int>{2, 1}));
+    ASSERT_EQ(ZUN_OK, g.Def().SetParentOutcomeStrengths(0, std::vector<int>{2, 1, 0}));
     EXPECT_EQ((std::vector<int>{2, 1, 0}), ToVector(g.Def().GetParentOutcomeStrengths(0)));
     Rows moved = ownOrder;
     moved[0] = ownOrder[2];
@@ -288,14 +288,14 @@ TEST(NoisyMax, StrengthOrderSetters) {
     ExpectNear(g.Reference(), g.Cpt(), 1e-14);
 
     // The raw form checks only that the order is a permutation of the right length.
-    EXPECT_EQ(-4, g.Def().StoreParentOutcomeStrengths(1, ToIntArray({1, 1})));
-    EXPECT_EQ(0, g.Def().StoreParentOutcomeStrengths(1, ToIntArray({1, 0})));
+    EXPECT_EQ(ZUN_INVALID_VALUE, g.Def().StoreParentOutcomeStrengths(1, ToIntArray({1, 1})));
+    EXPECT_EQ(ZUN_OK, g.Def().StoreParentOutcomeStrengths(1, ToIntArray({1, 0})));
     EXPECT_EQ((std::vector<int>{1, 0}), ToVector(g.Def().GetParentOutcomeStrengths(1)));
 }
 
 TEST(NoisyMax, HenrionFormRoundTripAndMeaning) {
     TwoParents f;
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
     ZUN_doubleMatrix henrion;
     f.Def().GetHenrionProbabilities(henrion);
     // A Henrion row is the CPT column in which that parent alone is active
@@ -315,7 +315,7 @@ TEST(NoisyMax, HenrionFormRoundTripAndMeaning) {
 
     // Setting a Henrion form and reading it back gives it again.
     const Rows given = {{0.2, 0.2, 0.6}, {0.05, 0.25, 0.7}, {0, 0, 1}, {0.1, 0.1, 0.8}, {0, 0, 1}, {0.05, 0.1, 0.85}};
-    ASSERT_EQ(0, f.Def().SetHenrionProbabilities(MatrixOf(given)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetHenrionProbabilities(MatrixOf(given)));
     EXPECT_EQ(given[5], f.Params()[5]);
     f.Def().GetHenrionProbabilities(henrion);
     ExpectNear(Flatten(given), ValuesOf(henrion), 1e-14);
@@ -324,10 +324,10 @@ TEST(NoisyMax, HenrionFormRoundTripAndMeaning) {
 
     // Wrong shape or a fixed row that is not the unit row: -2, parameters unchanged.
     const Rows kept = f.Params();
-    EXPECT_EQ(-2, f.Def().SetHenrionProbabilities(ZUN_doubleMatrix(ToIntArray({5, 3}))));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetHenrionProbabilities(ZUN_doubleMatrix(ToIntArray({5, 3}))));
     Rows badFixed = given;
     badFixed[4] = {0, 1e-9, 1 - 1e-9};
-    EXPECT_EQ(-2, f.Def().SetHenrionProbabilities(MatrixOf(badFixed)));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetHenrionProbabilities(MatrixOf(badFixed)));
     EXPECT_EQ(kept, f.Params());
 
     // The compact form leaves the fixed rows out and reads back in.
@@ -336,11 +336,11 @@ TEST(NoisyMax, HenrionFormRoundTripAndMeaning) {
     std::vector<double> expectedCompact;
     for (int r : {0, 1, 3, 5}) expectedCompact.insert(expectedCompact.end(), given[r].begin(), given[r].end());
     ExpectNear(expectedCompact, ToVector(compact), 1e-14);
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
-    ASSERT_EQ(0, f.Def().SetCompactParameters(ToVector(compact)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetCompactParameters(ToVector(compact)));
     f.Def().GetHenrionProbabilities(henrion);
     ExpectNear(Flatten(given), ValuesOf(henrion), 1e-14);
-    EXPECT_EQ(-2, f.Def().SetCompactParameters(std::vector<double>(15, 0.2)));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetCompactParameters(std::vector<double>(15, 0.2)));
 }
 
 TEST(NoisyMax, ParameterChecksReportCodeMessageAndPlace) {
@@ -404,7 +404,7 @@ TEST(NoisyMax, ParameterChecksReportCodeMessageAndPlace) {
 TEST(NoisyMax, TypeChangeFitsTheCptAndBack) {
     // A noisy-MAX CPT over two parents, held by an ordinary CPT node.
     TwoParents source;
-    ASSERT_EQ(0, source.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, source.Def().SetParameters(MatrixOf(kTwoParentRows)));
     const std::vector<double> target = ReferenceCpt(kTwoParentRows, {{0, 1, 2}, {0, 1}}, 3);
 
     canonical_test::CptFamily family;
@@ -412,7 +412,7 @@ TEST(NoisyMax, TypeChangeFitsTheCptAndBack) {
     ZUN_network& net = family.net;
     const int y = family.y;
     defs_test::SetTable(net, y, target);
-    ASSERT_EQ(0, net.GetNode(y)->ChangeType(ZUN_NOISY_MAX));
+    ASSERT_EQ(ZUN_OK, net.GetNode(y)->ChangeType(ZUN_NOISY_MAX));
     auto& fitted = dynamic_cast<ZUN_noisyMAX&>(*net.GetNode(y)->GetDefinition());
     EXPECT_EQ((std::vector<std::string>{"State0", "State1", "State2"}), defs_test::Ids(fitted));
     EXPECT_EQ(2, net.GetNode(y)->GetParents().GetSize());
@@ -421,11 +421,11 @@ TEST(NoisyMax, TypeChangeFitsTheCptAndBack) {
     ExpectNear(Flatten(kTwoParentRows), Flatten(parameters), 5e-3);
     std::string message;
     int column = 0, row = 0;
-    EXPECT_EQ(0, fitted.CheckParameters(MatrixOf(parameters), message, column, row)) << message;
+    EXPECT_EQ(ZUN_OK, fitted.CheckParameters(MatrixOf(parameters), message, column, row)) << message;
 
     // Back to a CPT: the computed probabilities are kept.
-    ASSERT_EQ(0, fitted.SetParameters(MatrixOf(kTwoParentRows)));
-    ASSERT_EQ(0, net.GetNode(y)->ChangeType(ZUN_CPT));
+    ASSERT_EQ(ZUN_OK, fitted.SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, net.GetNode(y)->ChangeType(ZUN_CPT));
     EXPECT_EQ(ZUN_CPT, net.GetNode(y)->GetDefinition()->GetType());
     ExpectNear(target, defs_test::Table(net, y), 1e-14);
 }
@@ -448,12 +448,12 @@ TEST(NoisyMax, CopiesKeepParametersAndStrengths) {
 TEST(NoisyMax, BeliefUpdatingReadsTheComputedCpt) {
     // A, B -> Y (noisy-MAX) -> C.
     TwoParents f;
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
-    ASSERT_EQ(0, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1, 0})));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1, 0})));
     defs_test::SetTable(f.net, f.a, {0.2, 0.3, 0.5});
     defs_test::SetTable(f.net, f.b, {0.6, 0.4});
     const int c = defs_test::AddCpt(f.net, "C", 2);
-    ASSERT_EQ(0, f.net.AddArc(f.y, c));
+    ASSERT_EQ(ZUN_OK, f.net.AddArc(f.y, c));
     defs_test::SetTable(f.net, c, {0.9, 0.1, 0.5, 0.5, 0.2, 0.8});
 
     // The oracle is built from the tables the network hands out: for Y the

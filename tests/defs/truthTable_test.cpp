@@ -32,7 +32,7 @@ int AddTruth(ZUN_network& net, const char* id, int outcomes = 2) {
     const int h = net.AddNode(ZUN_TRUTHTABLE, id);
     EXPECT_GE(h, 0);
     if (outcomes != 2) {
-        EXPECT_EQ(0, net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(outcomes));
+        EXPECT_EQ(ZUN_OK, net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(outcomes));
     }
     return h;
 }
@@ -52,7 +52,7 @@ std::vector<double> UnitColumns(const std::vector<int>& states, int outcomes) {
 
 std::vector<int> States(const ZUN_truthTable& truth, std::vector<int> prefix = {}) {
     ZUN_intArray out = velom_test::ToIntArray(prefix);
-    EXPECT_EQ(0, truth.GetResultingStates(out));
+    EXPECT_EQ(ZUN_OK, truth.GetResultingStates(out));
     return ToVector(out);
 }
 
@@ -157,17 +157,17 @@ TEST(TruthTable, NoUniformFormAndRandomUnitColumns) {
     const int p = AddCpt(net, "P", 3);
     const int q = AddCpt(net, "Q");
     const int t = AddTruth(net, "T", 4);
-    ASSERT_EQ(0, net.AddArc(p, t));
-    ASSERT_EQ(0, net.AddArc(q, t));
+    ASSERT_EQ(ZUN_OK, net.AddArc(p, t));
+    ASSERT_EQ(ZUN_OK, net.AddArc(q, t));
     ZUN_truthTable& truth = Truth(net, t);
-    ASSERT_EQ(0, truth.SetResultingStates(velom_test::ToIntArray({3, 1, 2, 0, 1, 1})));
+    ASSERT_EQ(ZUN_OK, truth.SetResultingStates(velom_test::ToIntArray({3, 1, 2, 0, 1, 1})));
     const std::vector<double> before = TableOf(net, t);
-    EXPECT_EQ(-51, truth.MakeUniform());
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, truth.MakeUniform());
     EXPECT_EQ(before, TableOf(net, t));
 
     // Each column's state is one NextInt(own count) draw, in column order.
     ZUN_random generator(11);
-    ASSERT_EQ(0, truth.Randomize(generator));
+    ASSERT_EQ(ZUN_OK, truth.Randomize(generator));
     ZUN_random replay(11);
     std::vector<int> expected;
     for (int column = 0; column < 6; ++column) expected.push_back(replay.NextInt(4));
@@ -180,13 +180,13 @@ TEST(TruthTable, ConversionsKeepTheMostProbableOutcome) {
     const int p = AddCpt(net, "P", 4);
     const int c = AddCpt(net, "C", 3);
     const int child = AddCpt(net, "K");
-    ASSERT_EQ(0, net.AddArc(p, c));
-    ASSERT_EQ(0, net.AddArc(c, child));
-    ASSERT_EQ(0, net.GetNode(c)->GetDefinition()->RenameOutcomes(std::vector<std::string>{"x", "y", "z"}));
+    ASSERT_EQ(ZUN_OK, net.AddArc(p, c));
+    ASSERT_EQ(ZUN_OK, net.AddArc(c, child));
+    ASSERT_EQ(ZUN_OK, net.GetNode(c)->GetDefinition()->RenameOutcomes(std::vector<std::string>{"x", "y", "z"}));
     SetTable(net, c, {0.3, 0.7, 0.0, 0.5, 0.5, 0.0, 0.2, 0.4, 0.4, 0.1, 0.1, 0.8});
-    ASSERT_EQ(0, Belief(net, c).SetEvidence(1));
+    ASSERT_EQ(ZUN_OK, Belief(net, c).SetEvidence(1));
 
-    ASSERT_EQ(0, net.GetNode(c)->ChangeType(ZUN_TRUTHTABLE));
+    ASSERT_EQ(ZUN_OK, net.GetNode(c)->ChangeType(ZUN_TRUTHTABLE));
     ZUN_truthTable& truth = Truth(net, c);
     // The largest entry wins; of equal largest entries the first.
     EXPECT_EQ(UnitColumns({1, 0, 1, 2}, 3), TableOf(net, c));
@@ -196,15 +196,15 @@ TEST(TruthTable, ConversionsKeepTheMostProbableOutcome) {
     EXPECT_EQ(1, Belief(net, c).GetEvidence());
 
     // Back to a CPT the 0/1 table stays.
-    ASSERT_EQ(0, net.GetNode(c)->ChangeType(ZUN_CPT));
+    ASSERT_EQ(ZUN_OK, net.GetNode(c)->ChangeType(ZUN_CPT));
     EXPECT_EQ(ZUN_CPT, net.GetNode(c)->GetDefinition()->GetType());
     EXPECT_EQ(UnitColumns({1, 0, 1, 2}, 3), TableOf(net, c));
 
     // A decision has no table and loses its parents: the first outcome, its
     // choices kept.
     const int d = net.AddNode(ZUN_LIST, "D");
-    ASSERT_EQ(0, net.AddArc(p, d));
-    ASSERT_EQ(0, net.GetNode(d)->ChangeType(ZUN_TRUTHTABLE));
+    ASSERT_EQ(ZUN_OK, net.AddArc(p, d));
+    ASSERT_EQ(ZUN_OK, net.GetNode(d)->ChangeType(ZUN_TRUTHTABLE));
     EXPECT_EQ(0, net.GetNode(d)->GetParents().GetSize());
     EXPECT_EQ((std::vector<std::string>{"Choice0", "Choice1"}), Ids(*net.GetNode(d)->GetDefinition()));
     EXPECT_EQ((std::vector<double>{1.0, 0.0}), TableOf(net, d));
@@ -222,10 +222,10 @@ struct CopyChain {
         a = AddCpt(net, "A");
         t = AddTruth(net, "T");
         u = AddTruth(net, "U");
-        EXPECT_EQ(0, net.AddArc(a, t));
-        EXPECT_EQ(0, net.AddArc(t, u));
-        EXPECT_EQ(0, Truth(net, t).SetResultingStates(velom_test::ToIntArray({0, 1})));
-        EXPECT_EQ(0, Truth(net, u).SetResultingStates(velom_test::ToIntArray({0, 1})));
+        EXPECT_EQ(ZUN_OK, net.AddArc(a, t));
+        EXPECT_EQ(ZUN_OK, net.AddArc(t, u));
+        EXPECT_EQ(ZUN_OK, Truth(net, t).SetResultingStates(velom_test::ToIntArray({0, 1})));
+        EXPECT_EQ(ZUN_OK, Truth(net, u).SetResultingStates(velom_test::ToIntArray({0, 1})));
         SetTable(net, a, {0.4, 0.6});
     }
     bool Propagated(int h) { return net.GetNode(h)->GetValue()->HasFlags(ZUN_VALUE_PROPAGATED); }
@@ -240,10 +240,10 @@ TEST(TruthTablePropagation, NewResultingStatesArePropagated) {
     // that setting its states asks for propagation: evidence on A, then T's
     // states change and T and U follow.
     CopyChain m;
-    ASSERT_EQ(0, Belief(m.net, m.a).SetEvidence(0));
+    ASSERT_EQ(ZUN_OK, Belief(m.net, m.a).SetEvidence(0));
     EXPECT_TRUE(m.Propagated(m.t));
     EXPECT_EQ(0, m.Evidence(m.u));
-    ASSERT_EQ(0, Truth(m.net, m.t).SetResultingStates(velom_test::ToIntArray({1, 0})));
+    ASSERT_EQ(ZUN_OK, Truth(m.net, m.t).SetResultingStates(velom_test::ToIntArray({1, 0})));
     EXPECT_TRUE(m.Propagated(m.t));
     EXPECT_EQ(1, m.Evidence(m.t));
     EXPECT_EQ(1, m.Evidence(m.u));
@@ -268,11 +268,11 @@ struct MixedNetwork {
         t = AddTruth(net, "T", 3);
         c = AddCpt(net, "C");
         d = AddTruth(net, "D");
-        EXPECT_EQ(0, net.AddArc(a, t));
-        EXPECT_EQ(0, net.AddArc(b, t));
-        EXPECT_EQ(0, net.AddArc(t, c));
-        EXPECT_EQ(0, net.AddArc(c, d));
-        EXPECT_EQ(0, net.AddArc(a, d));
+        EXPECT_EQ(ZUN_OK, net.AddArc(a, t));
+        EXPECT_EQ(ZUN_OK, net.AddArc(b, t));
+        EXPECT_EQ(ZUN_OK, net.AddArc(t, c));
+        EXPECT_EQ(ZUN_OK, net.AddArc(c, d));
+        EXPECT_EQ(ZUN_OK, net.AddArc(a, d));
         SetTable(net, a, tableA);
         SetTable(net, b, tableB);
         SetTable(net, c, tableC);
@@ -281,8 +281,8 @@ struct MixedNetwork {
             for (int ib = 0; ib < 3; ++ib) sum.push_back((ia + ib) % 3);
         for (int ic = 0; ic < 2; ++ic)
             for (int ia = 0; ia < 2; ++ia) both.push_back(ic == 1 && ia == 1 ? 1 : 0);
-        EXPECT_EQ(0, Truth(net, t).SetResultingStates(velom_test::ToIntArray(sum)));
-        EXPECT_EQ(0, Truth(net, d).SetResultingStates(velom_test::ToIntArray(both)));
+        EXPECT_EQ(ZUN_OK, Truth(net, t).SetResultingStates(velom_test::ToIntArray(sum)));
+        EXPECT_EQ(ZUN_OK, Truth(net, d).SetResultingStates(velom_test::ToIntArray(both)));
     }
 
     // The same network described from the functions, not read from the engine.
@@ -319,18 +319,18 @@ TEST(TruthTableOracle, BeliefUpdatingWithDeterministicNodes) {
     for (const std::map<int, int>& observed : observations) {
         const OracleEvidence evidence(observed);
         ZUN_network net(model.net);
-        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
+        ASSERT_EQ(ZUN_OK, velom_test::ApplyEvidence(net, evidence));
         const velom_test::OracleResult expected = oracle.Solve(evidence);
         SCOPED_TRACE(::testing::Message() << observed.size() << " findings");
         ASSERT_NO_FATAL_FAILURE(
             defs_test::ExpectUpdatedPosteriors(net, expected, {model.a, model.b, model.t, model.c, model.d}));
         double probability = -1.0;
-        ASSERT_EQ(0, net.ProbEvidence(probability)) << net.Logger().GetLastErrorMessage();
+        ASSERT_EQ(ZUN_OK, net.ProbEvidence(probability)) << net.Logger().GetLastErrorMessage();
         EXPECT_NEAR(expected.probabilityOfEvidence, probability, 1e-12);
     }
     // The forced outcomes are there as propagated evidence.
     ZUN_network net(model.net);
-    ASSERT_EQ(0, Belief(net, model.d).SetEvidence(1));
+    ASSERT_EQ(ZUN_OK, Belief(net, model.d).SetEvidence(1));
     for (int h : {model.c, model.a}) {
         EXPECT_TRUE(net.GetNode(h)->GetValue()->HasFlags(ZUN_VALUE_PROPAGATED)) << h;
         EXPECT_EQ(1, net.GetNode(h)->GetValue()->GetEvidence()) << h;
@@ -344,11 +344,11 @@ TEST(TruthTableHugin, WrittenAsAChanceNodeWithItsUnitTable) {
     const int fd = mkstemps(path, 4);
     ASSERT_GE(fd, 0);
     close(fd);
-    ASSERT_EQ(0, model.net.WriteFile(path)) << model.net.Logger().GetLastErrorMessage();
+    ASSERT_EQ(ZUN_OK, model.net.WriteFile(path)) << model.net.Logger().GetLastErrorMessage();
     ZUN_network reread;
     const int status = reread.ReadFile(path);
     std::remove(path);
-    ASSERT_EQ(0, status);
+    ASSERT_EQ(ZUN_OK, status);
     // Hugin has no truth-table class: the node comes back as a CPT with the
     // same outcomes and 0/1 columns.
     for (const char* id : {"T", "D"}) {
