@@ -23,6 +23,8 @@
 
 namespace canonical_test {
 
+using defs_test::ExpectNear;
+
 using Rows = std::vector<std::vector<double>>;
 
 // A new node of the given kind; its handle.
@@ -41,11 +43,6 @@ Definition& DefinitionOf(ZUN_network& net, int h) {
 // The node's computed CPT, flat in storage order.
 inline std::vector<double> CptOf(ZUN_network& net, int h) {
     return velom_test::ValuesOf(*net.GetNode(h)->GetDefinition()->GetDefinition());
-}
-
-inline void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual, double tolerance) {
-    ASSERT_EQ(expected.size(), actual.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], tolerance) << "entry " << i;
 }
 
 // Two-outcome columns (p, 1 - p) for the given probabilities of the first outcome.
@@ -78,14 +75,6 @@ inline ZUN_doubleMatrix MatrixOf(const Rows& rows) {
     matrix.Setup(sizes, 2);
     EXPECT_EQ(ZUN_OK, matrix.SetData(Flatten(rows)));
     return matrix;
-}
-
-inline void ExpectRowsNear(const Rows& expected, const Rows& actual) {
-    ASSERT_EQ(expected.size(), actual.size());
-    for (size_t r = 0; r < expected.size(); ++r) {
-        SCOPED_TRACE("row " + std::to_string(r));
-        ExpectNear(expected[r], actual[r], 1e-15);
-    }
 }
 
 // A CPT node A (3 outcomes), a CPT node B (2 outcomes) and a CPT node Y

@@ -19,9 +19,8 @@ using velom_test::OracleEvidence;
 
 namespace {
 
-void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual, double tolerance = 1e-12) {
-    ASSERT_EQ(expected.size(), actual.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], tolerance) << "entry " << i;
+void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual) {
+    defs_test::ExpectNear(expected, actual, 1e-12);
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ TEST(Decision, ChoicesWithoutTableAndTheirChildren) {
     ASSERT_EQ(ZUN_OK, decision.AddOutcome(nullptr));
     EXPECT_EQ("Choice2", Ids(decision).back());
     EXPECT_EQ(3, decision.GetSize());
+    ZUN_network lone;
+    ZUN_decision& resized = Decision(lone, lone.AddNode(ZUN_LIST, "D"));
+    ASSERT_EQ(ZUN_OK, resized.SetNumberOfOutcomes(5));
+    EXPECT_EQ("Choice4", Ids(resized).back());
     // No table: every table operation does not apply.
     const ZUN_doubleMatrix* table = nullptr;
     for (int code : {decision.GetDefinition(table), decision.SetDefinition(std::vector<double>{0.5, 0.5}),

@@ -552,6 +552,8 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
          [&] { model.ReorderParents(list ? std::vector<int>{a, b} : std::vector<int>{b, a}); }},
         {"parent C renormalises", true, [&] { return net.AddArc(c, y); }, ZUN_OK, [&] { model.AddParent(c, 2); }},
         {"filled again", true, [] { return ZUN_OK; }, ZUN_OK, [&] { FillDistinct(net, y, model); }},
+        {"parents cycled", !list, [&] { return net.ChangeOrderOfParents(y, ToIntArray({a, c, b})); }, ZUN_OK,
+         [&] { model.ReorderParents({a, c, b}); }},
         {"A outcome inserted", cptParents, [&] { return parentA.InsertOutcome(1, "mid"); }, ZUN_OK,
          [&] { model.ParentOutcomeInserted(a, 1); }},
         {"refilled", cptParents, [] { return ZUN_OK; }, ZUN_OK, [&] { FillDistinct(net, y, model); }},
@@ -566,7 +568,11 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
          [&] { model.ParentOutcomesReordered(a, parentOrder); }},
         // Relabelling a parent's outcomes permutes that dimension of the CPT and changes nothing else.
         {"CPT relabelled", cptParents, [] { return ZUN_OK; }, ZUN_OK,
-         [&] { EXPECT_EQ(PermuteDimension(cptBefore, model.CptSizes(), 1, parentOrder), CptValues(def)); }},
+         [&] {
+             const auto dim = std::find(model.Parents().begin(), model.Parents().end(), a) - model.Parents().begin();
+             EXPECT_EQ(PermuteDimension(cptBefore, model.CptSizes(), static_cast<size_t>(dim), parentOrder),
+                       CptValues(def));
+         }},
         {"A's first outcome removed", cptParents, [&] { return parentA.RemoveOutcome(0); }, ZUN_OK,
          [&] { model.ParentOutcomeRemoved(a, 0); }},
         {"refilled for own edits", true, [] { return ZUN_OK; }, ZUN_OK, [&] { FillDistinct(net, y, model); }},
@@ -650,6 +656,7 @@ TEST_P(DefinitionKind, TypeChangeFromAndBackToCpt) {
     ASSERT_EQ(ZUN_OK, net.AddArc(p, x));
     ASSERT_EQ(ZUN_OK, net.AddArc(x, k));
     SetTable(net, x, {0.2, 0.8, 0.7, 0.3});
+    ASSERT_EQ(ZUN_OK, Cpt(net, x).RenameOutcomes(std::vector<std::string>{"lo", "hi"}));
     ASSERT_EQ(ZUN_OK, net.GetNode(x)->ChangeType(kind().type));
     ZUN_nodeDef& converted = *net.GetNode(x)->GetDefinition();
     EXPECT_EQ(kind().type, converted.GetType());
@@ -657,10 +664,11 @@ TEST_P(DefinitionKind, TypeChangeFromAndBackToCpt) {
     EXPECT_EQ(ArcAllowed(kind().type, ZUN_CPT), net.GetNode(x)->GetChildren().GetSize() == 1);
     EXPECT_EQ(ArcAllowed(kind().type, ZUN_CPT) ? (std::vector<int>{2, 2}) : (std::vector<int>{2}), Sizes(net, k));
     if (kind().type == ZUN_TABLE || kind().type == ZUN_LIST) return;  // their own tests
-    EXPECT_EQ((std::vector<std::string>{"State0", "State1"}), Ids(converted));
+    EXPECT_EQ((std::vector<std::string>{"lo", "hi"}), Ids(converted));
     const std::vector<double> cpt = CptValues(converted);
     ASSERT_EQ(ZUN_OK, net.GetNode(x)->ChangeType(ZUN_CPT));
     EXPECT_EQ(ZUN_CPT, net.GetNode(x)->GetDefinition()->GetType());
+    EXPECT_EQ((std::vector<std::string>{"lo", "hi"}), Ids(Cpt(net, x)));
     EXPECT_EQ(cpt, Table(net, x));
 }
 

@@ -56,6 +56,11 @@ inline std::vector<std::string> Ids(const ZUN_nodeDef& definition) {
     return ids;
 }
 
+inline void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual, double tolerance) {
+    ASSERT_EQ(expected.size(), actual.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], tolerance) << "entry " << i;
+}
+
 inline void SetTable(ZUN_network& net, int h, const std::vector<double>& values) {
     ASSERT_EQ(ZUN_OK, Cpt(net, h).SetDefinition(values));
 }

@@ -377,7 +377,7 @@ TEST(DiscDefValues, IntervalsAndPointValues) {
     EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.SetPointValues(std::vector<double>{1, 2}));
     ASSERT_EQ(ZUN_OK, cpt.SetPointValues(std::vector<double>{3, -1, 3}));
     EXPECT_EQ(-1.0, cpt.GetPointValue(1));
-    EXPECT_EQ(ZUN_OK, cpt.FindPointValue(3));
+    EXPECT_EQ(0, cpt.FindPointValue(3));  // the index of the first outcome with that value
     EXPECT_EQ(ZUN_NO_ITEM, cpt.FindPointValue(2));
     double v = 0;
     EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.GetPointValue(5, v));

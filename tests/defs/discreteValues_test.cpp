@@ -117,12 +117,13 @@ TEST(DiscreteEvidence, VirtualEvidenceChecksAndNormalisation) {
     EXPECT_EQ(ZUN_NO_ITEM, value.ClearVirtualEvidence());
 
     // Checked in order: length, then range, then a zero sum.
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.SetVirtualEvidence(std::vector<double>{0.5}));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.SetVirtualEvidence(std::vector<double>{}));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.SetVirtualEvidence(std::vector<double>{2.0, 0.0, 0.0}));
-    EXPECT_EQ(ZUN_INVALID_VALUE, value.SetVirtualEvidence(std::vector<double>{1.2, 0.0}));
-    EXPECT_EQ(ZUN_INVALID_VALUE, value.SetVirtualEvidence(std::vector<double>{-0.1, 0.5}));
-    EXPECT_EQ(ZUN_NO_ITEM, value.SetVirtualEvidence(std::vector<double>{0.0, 0.0}));
+    const struct {
+        std::vector<double> likelihoods;
+        int code;
+    } refusals[] = {{{0.5}, ZUN_OUT_OF_RANGE},       {{}, ZUN_OUT_OF_RANGE},          {{2.0, 0.0, 0.0}, ZUN_OUT_OF_RANGE},
+                    {{1.2, 0.0}, ZUN_INVALID_VALUE}, {{-0.1, 0.5}, ZUN_INVALID_VALUE}, {{0.0, 0.0}, ZUN_NO_ITEM}};
+    for (const auto& refusal : refusals)
+        EXPECT_EQ(refusal.code, value.SetVirtualEvidence(refusal.likelihoods)) << refusal.likelihoods.size();
     EXPECT_FALSE(value.HasFlags(ZUN_VALUE_VIRTUAL));
 
     ASSERT_EQ(ZUN_OK, value.SetVirtualEvidence(std::vector<double>{0.2, 0.2}));

@@ -286,6 +286,11 @@ TEST(NoisyAdder, SetterCodesAndEffects) {
     // The function is stored unchecked.
     EXPECT_EQ(ZUN_OK, def.SetFunction(7));
     EXPECT_EQ(7, def.GetFunction());
+    // A new outcome count resets the parameters with D the last outcome; A's
+    // distinguished row is row 1 now.
+    ASSERT_EQ(ZUN_OK, def.SetNumberOfOutcomes(2));
+    EXPECT_EQ(1, def.GetDistinguishedState());
+    EXPECT_EQ((Rows{{0.5, 0.5}, {0, 1}, {0.5, 0.5}, {0.5, 0.5}, {0, 1}, {0.5, 0.5}}), f.Params());
 }
 
 TEST(NoisyAdder, WeightsFollowTheirParents) {
