@@ -152,6 +152,10 @@ TEST(Demorgan, SettersCheckPositionsSizesAndRanges) {
     EXPECT_TRUE(def.IsCptValid());
     EXPECT_EQ((std::vector<double>{0.5, 0.4, 0.25}), ToVector(def.GetParentWeights()));
     EXPECT_EQ((std::vector<int>{2, 3, 1}), ToVector(def.GetParentTypes()));
+    // Both ends of [0, 1] are weights.
+    EXPECT_EQ(ZUN_OK, def.SetParentWeight(0, 0.0));
+    EXPECT_EQ(ZUN_OK, def.SetParentWeight(1, 1.0));
+    EXPECT_EQ((std::vector<double>{0.0, 1.0, 0.25}), ToVector(def.GetParentWeights()));
     // The array form takes weights outside [0, 1] as they are.
     EXPECT_EQ(ZUN_OK, def.SetParentWeights(ToDoubleArray({0.5, 0.4, 1.5})));
     EXPECT_FALSE(def.IsCptValid());

@@ -289,6 +289,10 @@ TEST(NoisyMax, StrengthOrderSetters) {
 
     // The raw form checks only that the order is a permutation of the right length.
     EXPECT_EQ(ZUN_INVALID_VALUE, g.Def().StoreParentOutcomeStrengths(1, ToIntArray({1, 1})));
+    EXPECT_EQ(ZUN_INVALID_VALUE, g.Def().StoreParentOutcomeStrengths(2, ToIntArray({1, 0})));
+    EXPECT_EQ(ZUN_INVALID_VALUE, g.Def().StoreParentOutcomeStrengths(-1, ToIntArray({1, 0})));
+    EXPECT_EQ(ZUN_OK, g.Def().StoreParentOutcomeStrengths(0, ToIntArray({0, 1, 2})));
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), ToVector(g.Def().GetParentOutcomeStrengths(0)));
     EXPECT_EQ(ZUN_OK, g.Def().StoreParentOutcomeStrengths(1, ToIntArray({1, 0})));
     EXPECT_EQ((std::vector<int>{1, 0}), ToVector(g.Def().GetParentOutcomeStrengths(1)));
 }

@@ -183,7 +183,8 @@ TEST(TruthTable, ConversionsKeepTheMostProbableOutcome) {
     ASSERT_EQ(ZUN_OK, net.AddArc(p, c));
     ASSERT_EQ(ZUN_OK, net.AddArc(c, child));
     ASSERT_EQ(ZUN_OK, net.GetNode(c)->GetDefinition()->RenameOutcomes(std::vector<std::string>{"x", "y", "z"}));
-    SetTable(net, c, {0.3, 0.7, 0.0, 0.5, 0.5, 0.0, 0.2, 0.4, 0.4, 0.1, 0.1, 0.8});
+    // The first column's largest entry is below the next column's first.
+    SetTable(net, c, {0.3, 0.4, 0.3, 0.5, 0.5, 0.0, 0.2, 0.4, 0.4, 0.1, 0.1, 0.8});
     ASSERT_EQ(ZUN_OK, Belief(net, c).SetEvidence(1));
 
     ASSERT_EQ(ZUN_OK, net.GetNode(c)->ChangeType(ZUN_TRUTHTABLE));
