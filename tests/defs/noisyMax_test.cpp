@@ -345,6 +345,17 @@ TEST(NoisyMax, HenrionFormRoundTripAndMeaning) {
     f.Def().GetHenrionProbabilities(henrion);
     ExpectNear(Flatten(given), ValuesOf(henrion), 1e-14);
     EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetCompactParameters(std::vector<double>(15, 0.2)));
+
+    // A lone leak row of four outcomes fills the matrix's inline storage
+    // exactly, so a row loop running past the last row would overwrite the
+    // storage itself.
+    ZUN_network net;
+    auto& lone = DefinitionOf<ZUN_noisyMAX>(net, AddNodeOf(net, ZUN_NOISY_MAX, "L"));
+    ASSERT_EQ(ZUN_OK, lone.SetNumberOfOutcomes(4));
+    const std::vector<double> leak = {0.1, 0.2, 0.3, 0.4};
+    ASSERT_EQ(ZUN_OK, lone.SetCompactParameters(leak));
+    EXPECT_EQ(leak, ValuesOf(*static_cast<const ZUN_noisyMAX&>(lone).GetTable()));
+    ExpectNear(leak, ValuesOf(*lone.GetDefinition()), 1e-15);
 }
 
 TEST(NoisyMax, ParameterChecksReportCodeMessageAndPlace) {
