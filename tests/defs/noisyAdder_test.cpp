@@ -256,12 +256,20 @@ TEST(NoisyAdder, SetterCodesAndEffects) {
     EXPECT_TRUE(std::isnan(def.GetWeight(3)));
     EXPECT_EQ(kTwoParentRows, f.Params());
 
-    // A new distinguished state moves the 1.0 of every distinguished row.
+    // A new distinguished state moves the 1.0 of every distinguished row,
+    // a parent's first outcome included.
     ASSERT_EQ(ZUN_OK, def.SetDistinguishedState(0));
     EXPECT_FALSE(def.IsCptValid());
     Rows expected = kTwoParentRows;
     expected[2] = expected[4] = {1, 0, 0};
     EXPECT_EQ(expected, f.Params());
+    TwoParents g;
+    ASSERT_EQ(ZUN_OK, g.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, g.Def().SetParentDistinguishedState(0, 0));
+    ASSERT_EQ(ZUN_OK, g.Def().SetDistinguishedState(1));
+    Rows moved = kTwoParentRows;
+    moved[0] = moved[4] = {0, 1, 0};
+    EXPECT_EQ(moved, g.Params());
     // A parent's new distinguished row becomes the unit row at D; the old one
     // keeps its values and is free.
     f.Cpt();
