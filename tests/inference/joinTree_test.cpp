@@ -17,6 +17,7 @@
 #include "inference/joinTree.h"
 #include "inference/relevance.h"
 #include "inference/stepTables.h"
+#include "exactCases.h"
 #include "joinTreeChecks.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -161,63 +162,22 @@ void SolveByJoinTrees(ZUN_network& net, int* zeroCounter, unsigned char* need = 
     }
 }
 
-// Every node without hard or controlled evidence has valid beliefs equal to
-// the expected posterior.
-void ExpectBeliefs(ZUN_network& net, const velom_test::OracleResult& expected, const OracleEvidence& evidence,
-                   double tolerance) {
-    for (const auto& entry : expected.posteriors) {
-        if (evidence.states.count(entry.first) || evidence.controlled.count(entry.first)) continue;
-        const ZUN_nodeVal& value = *net.GetNode(entry.first)->GetValue();
-        EXPECT_TRUE(value.IsValueValid()) << "node " << entry.first;
-        const ZUN_doubleMatrix& beliefs = *value.GetMatrix();
-        ASSERT_EQ(static_cast<int>(entry.second.size()), beliefs.GetSize()) << "node " << entry.first;
-        for (std::size_t s = 0; s < entry.second.size(); ++s)
-            EXPECT_NEAR(entry.second[s], beliefs[static_cast<int>(s)], tolerance) << "node " << entry.first;
-    }
-}
-
-TEST(JoinTreePropagation, PosteriorsMatchEnumeration) {
-    const int heuristics[] = {0, 1, 2, 3, -1, -2, -3};
-    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+// The join trees of the random DAG cases (every triangulation heuristic,
+// interventions) and of the wide narrow networks meet their invariants and
+// find no zero potential; their posteriors are checked in exactUpdating_test.
+TEST(JoinTreePropagation, RandomTreesKeepTheirInvariants) {
+    for (std::uint64_t seed = 1; seed <= 105; seed = seed == 40 ? 100 : seed + 1) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ZUN_network net;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 5 + static_cast<int>(seed % 6);
-        options.maxStates = 3;
-        options.deterministicShare = seed % 3 == 0 ? 0.3 : 0.0;
-        velom_test::BuildRandomNetwork(net, options, seed);
-        net.Properties().SetProperty("ZUN_TRIANG_HEUR", std::to_string(heuristics[seed % 7]).c_str());
-        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-        velom_test::RandomEvidenceOptions kinds;
-        kinds.observed = static_cast<int>(seed % 4);
-        kinds.soft = static_cast<int>(seed % 2);
-        kinds.controlled = seed % 5 == 0 ? 1 : 0;
-        const OracleEvidence evidence = velom_test::PickRandomEvidence(oracle, kinds, seed);
-        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
+        if (seed < 100) {
+            exact_cases::BuildRandomDag(net, seed);
+        } else {
+            exact_cases::BuildNarrowNetwork(net, seed);
+        }
+        net.ClearAllTargets();
         int zeros = 0;
         SolveByJoinTrees(net, &zeros);
         EXPECT_EQ(0, zeros);
-        ExpectBeliefs(net, oracle.Solve(evidence), evidence, 1e-10);
-    }
-}
-
-TEST(JoinTreePropagation, PosteriorsMatchVariableElimination) {
-    for (std::uint64_t seed = 100; seed < 106; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        ZUN_network net;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 45;
-        options.maxStates = 4;
-        options.parentWindow = 7;
-        velom_test::BuildRandomNetwork(net, options, seed);
-        const velom_test::VeOracle oracle = velom_test::VeOracleFromNetwork(net);
-        velom_test::RandomEvidenceOptions kinds;
-        kinds.observed = 5;
-        kinds.soft = 2;
-        const OracleEvidence evidence = velom_test::PickRandomEvidence(oracle, kinds, seed);
-        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
-        SolveByJoinTrees(net, nullptr);
-        ExpectBeliefs(net, oracle.Solve(evidence), evidence, 1e-9);
     }
 }
 
@@ -322,18 +282,7 @@ TEST(JoinTreeRun, NeedFlagsAndTargets) {
     // their old beliefs.
     ZUN_network net;
     BuildCptNetwork(net, {2, 3, 2, 3, 2}, {{}, {0}, {0}, {1, 2}, {3}});
-    std::mt19937 random(3);
-    for (int h = 0; h < 5; ++h) {
-        const ZUN_doubleMatrix* table = net.GetNode(h)->GetDefinition()->GetDefinition();
-        std::vector<double> values(static_cast<std::size_t>(table->GetSize()));
-        const int states = table->GetSizeOfDimension(table->GetNumberOfDimensions() - 1);
-        for (std::size_t k = 0; k < values.size(); k += static_cast<std::size_t>(states)) {
-            double sum = 0.0;
-            for (int s = 0; s < states; ++s) sum += values[k + static_cast<std::size_t>(s)] = 1.0 + random() % 9;
-            for (int s = 0; s < states; ++s) values[k + static_cast<std::size_t>(s)] /= sum;
-        }
-        ASSERT_EQ(0, net.GetNode(h)->GetDefinition()->SetDefinition(values));
-    }
+    jointree_test::RandomizeTables(net, 3);
     const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
     OracleEvidence evidence;
     evidence.states[4] = 1;
