@@ -101,7 +101,7 @@ Enumeration Enumerate(const std::vector<ZUN_rnetNode*>& records) {
 void ExpectConsistent(const std::vector<ZUN_rnetNode*>& members) {
     const std::set<const ZUN_rnetNode*> in(members.begin(), members.end());
     for (const ZUN_rnetNode* r : members) {
-        if (r->HasEvidence()) EXPECT_EQ(0, r->GetNumberOfChildren());
+        EXPECT_TRUE(!r->HasEvidence() || r->GetNumberOfChildren() == 0);
         for (const ZUN_rnetNode* p : r->GetParents()) {
             EXPECT_TRUE(in.count(p));
             EXPECT_GE(p->FindChild(r), 0);
