@@ -126,26 +126,27 @@ TEST(CliqueTreeBuild, CliquesSeparatorsHomesAndLayout) {
         std::vector<int> states;
         Lists parents;
         int firstEliminated, orderSize;  // -1: not checked
+        int rootChildren;  // separators leading from the root
         Lists cliques;     // variables in layout order, the root first; the others in any order
         Lists separators;  // in any order
         Lists homes;       // the variables of the clique that holds each node's family
         std::vector<int> holders;  // where each node's beliefs are read (~k: clique k, k + 1: separator k)
     };
     const Case cases[] = {
-        {"two adjacent nodes", {3, 2}, {{}, {0}}, -1, -1, {{0, 1}}, {}, {{0, 1}, {0, 1}}, {~0, ~0}},
+        {"two adjacent nodes", {3, 2}, {{}, {0}}, -1, -1, 0, {{0, 1}}, {}, {{0, 1}, {0, 1}}, {~0, ~0}},
         // A(2) has the smaller weight of the two ends; the smaller clique {A, B}
         // is the root, and the child keeps B, its separator, last. B is read
         // from the separator (2 entries).
-        {"chain of three", {2, 2, 3}, {{}, {0}, {1}}, 0, 2, {{0, 1}, {2, 1}}, {{1}}, {{0, 1}, {0, 1}, {2, 1}},
+        {"chain of three", {2, 2, 3}, {{}, {0}, {1}}, 0, 2, 1, {{0, 1}, {2, 1}}, {{1}}, {{0, 1}, {0, 1}, {2, 1}},
          {~0, 1, ~1}},
         // Cliques {0, 2, 4} (8 entries, the root) and {1, 3, 2, 4}, joined by
         // {2, 4}; P(x2) goes to the smaller root.
-        {"child lays its parent separator last", {2, 2, 2, 2, 2}, {{2, 4}, {}, {}, {}, {1, 2, 3}}, 0, -1,
+        {"child lays its parent separator last", {2, 2, 2, 2, 2}, {{2, 4}, {}, {}, {}, {1, 2, 3}}, 0, -1, 1,
          {{0, 2, 4}, {1, 3, 2, 4}}, {{2, 4}}, {{0, 2, 4}, {1, 3, 2, 4}, {0, 2, 4}, {1, 3, 2, 4}, {1, 3, 2, 4}}, {}},
         // X(2) -> a(2), b(3), c(4): cliques of 4, 6 and 8 entries all share
         // {X}; the spanning tree takes the pairs of totals 10 and 12 and leaves
         // {X, b} - {X, c} (14) out.
-        {"smaller clique pairs joined first", {2, 2, 3, 4}, {{}, {0}, {0}, {0}}, -1, -1, {{0, 1}, {2, 0}, {3, 0}},
+        {"smaller clique pairs joined first", {2, 2, 3, 4}, {{}, {0}, {0}, {0}}, -1, -1, 2, {{0, 1}, {2, 0}, {3, 0}},
          {{0}, {0}}, {{0, 1}, {0, 1}, {2, 0}, {3, 0}}, {}},
     };
     for (const Case& c : cases) {
@@ -165,6 +166,7 @@ TEST(CliqueTreeBuild, CliquesSeparatorsHomesAndLayout) {
         ASSERT_EQ(static_cast<int>(c.separators.size()), tree.GetNumberOfSeparators());
         EXPECT_EQ(c.cliques[0], Variables(tree.GetClique(0)));
         EXPECT_EQ(nullptr, tree.GetClique(0).parentSeparator);
+        EXPECT_EQ(c.rootChildren, tree.GetClique(0).separatorCount);
         std::multiset<std::vector<int>> children, separators;
         for (int k = 1; k < tree.GetNumberOfCliques(); ++k) {
             children.insert(Variables(tree.GetClique(k)));

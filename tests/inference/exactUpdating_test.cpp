@@ -232,26 +232,50 @@ void RunHandCases(const Algorithm& algorithm) {
     }
 }
 
-// A has 4 states; B = 1 needs A in {0, 1}, C = 1 needs A in {2, 3}: each
-// observation is possible alone but not both. A join tree or clique tree
-// finds A's and D's potentials all zeros and leaves them without beliefs;
-// polytree propagation gives them uniform beliefs.
+// Evidence of probability 0. A join tree or clique tree finds the
+// potentials of the unobserved nodes all zeros, logs each and leaves them
+// without beliefs; polytree propagation gives them uniform beliefs.
 void RunImpossibleEvidence(const Algorithm& algorithm) {
-    ZUN_network net;
-    ASSERT_NO_FATAL_FAILURE(jointree_test::BuildImpossibleEvidence(net));
-    net.SetDefaultBNAlgorithm(algorithm.id);
-    jointree_test::PoisonBeliefs(net);
-    net.Logger().Flush();
-    EXPECT_EQ(algorithm.impossibleStatus, net.UpdateBeliefs());
-    EXPECT_EQ(algorithm.logsZeroPotentials ? jointree_test::ImpossibleEvidenceMessages() : std::multiset<std::string>{},
-              jointree_test::LoggedErrors(net, ZUN_IMPOSSIBLE_EVIDENCE));
-    if (algorithm.logsZeroPotentials) {
-        EXPECT_FALSE(net.GetNode(0)->GetValue()->IsValueValid());
-        EXPECT_FALSE(net.GetNode(3)->GetValue()->IsValueValid());
-    } else {
+    struct Case {
+        const char* label;
+        void (*build)(ZUN_network&);
+        std::vector<int> zeroNodes;  // by handle, with their state counts below
+        std::vector<int> states;
+    };
+    const Case cases[] = {
+        // A has 4 states; B = 1 needs A in {0, 1}, C = 1 needs A in {2, 3}:
+        // each observation is possible alone but not both; D is A's child.
+        {"two observations at odds", [](ZUN_network& net) { jointree_test::BuildImpossibleEvidence(net); }, {0, 3}, {4, 3}},
+        // B is always in its first state; B = 1 is observed.
+        {"one impossible observation",
+         [](ZUN_network& net) {
+             jointree_test::BuildCptNetwork(net, {3, 2}, {{}, {0}});
+             ASSERT_EQ(0, net.GetNode(1)->GetDefinition()->SetDefinition(std::vector<double>{1, 0, 1, 0, 1, 0}));
+             net.SetOptions(0);  // no consistency check or evidence propagation to refuse the finding
+             ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
+         },
+         {0}, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ZUN_network net;
+        ASSERT_NO_FATAL_FAILURE(c.build(net));
+        net.SetDefaultBNAlgorithm(algorithm.id);
+        jointree_test::PoisonBeliefs(net);
+        net.Logger().Flush();
+        EXPECT_EQ(algorithm.impossibleStatus, net.UpdateBeliefs());
+        std::multiset<std::string> messages;
         OracleResult uniform;
-        uniform.posteriors = {{0, std::vector<double>(4, 0.25)}, {3, std::vector<double>(3, 1.0 / 3)}};
-        jointree_test::ExpectPosteriors(net, uniform, {}, 0.0, false);
+        for (std::size_t i = 0; i < c.zeroNodes.size(); ++i) {
+            const int h = c.zeroNodes[i];
+            if (algorithm.logsZeroPotentials) {
+                messages.insert("All potential entries are zeros for node n" + std::to_string(h));
+                EXPECT_FALSE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
+            }
+            uniform.posteriors[h].assign(static_cast<std::size_t>(c.states[i]), 1.0 / c.states[i]);
+        }
+        EXPECT_EQ(messages, jointree_test::LoggedErrors(net, ZUN_IMPOSSIBLE_EVIDENCE));
+        if (!algorithm.logsZeroPotentials) jointree_test::ExpectPosteriors(net, uniform, {}, 0.0, false);
     }
 }
 
