@@ -315,38 +315,29 @@ TEST(JoinTreeRun, MatrixCacheHoldsNormalisedCliqueJoints) {
     ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
     net.EnableMatrixCache(true);
     SolveByJoinTrees(net, nullptr);
-    // The joint of the keyed nodes given the evidence, by enumeration.
-    const std::vector<int> keys = oracle.GetKeys();
+    // Each entry is the joint of its nodes given the evidence: P(nodes = x, e) / P(e).
+    const double pe = oracle.ProbabilityOfEvidence(evidence);
     int checked = 0;
-    for (int h : keys) {
+    for (int h : oracle.GetKeys()) {
         std::vector<const ZUN_matrixCacheEntry*> entries;
         ASSERT_EQ(0, net.GetCachedMatrices(h, entries));
         for (const ZUN_matrixCacheEntry* entry : entries) {
             ASSERT_TRUE(std::is_sorted(entry->nodes.rbegin(), entry->nodes.rend()));
             const ZUN_doubleMatrix& matrix = *entry->matrix;
             ASSERT_EQ(static_cast<int>(entry->nodes.size()), matrix.GetNumberOfDimensions());
-            std::vector<double> joint(static_cast<std::size_t>(matrix.GetSize()), 0.0);
-            std::map<int, int> assignment;
-            for (int k : keys) assignment[k] = 0;
-            double total = 0.0;
-            while (true) {
-                if (assignment[5] == 0) {
-                    ZUN_intArray coordinates;
-                    for (int node : entry->nodes) coordinates.Add(assignment[node]);
-                    const double p = oracle.JointProbability(assignment);
-                    joint[static_cast<std::size_t>(matrix.CoordinatesToIndex(coordinates))] += p;
-                    total += p;
+            ZUN_intArray x;
+            for (std::size_t k = 0; k < entry->nodes.size(); ++k) x.Add(0);
+            for (int e = 0; e < matrix.GetSize(); ++e) {
+                OracleEvidence joint = evidence;
+                bool possible = true;
+                for (std::size_t k = 0; k < entry->nodes.size(); ++k) {
+                    const int node = entry->nodes[k], state = x[static_cast<int>(k)];
+                    possible &= evidence.states.count(node) == 0 || evidence.states.at(node) == state;
+                    joint.states[node] = state;
                 }
-                std::size_t k = 0;
-                for (; k < keys.size(); ++k) {
-                    int& state = assignment[keys[k]];
-                    if (++state < oracle.GetStateCount(keys[k])) break;
-                    state = 0;
-                }
-                if (k == keys.size()) break;
+                EXPECT_NEAR(possible ? oracle.ProbabilityOfEvidence(joint) / pe : 0.0, matrix.Subscript(x), 1e-12);
+                for (int k = x.GetSize() - 1; k >= 0 && ++x[k] == matrix.GetSizeOfDimension(k); --k) x[k] = 0;
             }
-            for (std::size_t e = 0; e < joint.size(); ++e)
-                EXPECT_NEAR(joint[e] / total, matrix[static_cast<int>(e)], 1e-12);
             ++checked;
         }
     }
