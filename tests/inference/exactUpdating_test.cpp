@@ -106,8 +106,10 @@ bool Refused(ZUN_network& net, const Algorithm& algorithm) {
 
 // Solves the network through the dispatch of the algorithm's id: success,
 // nothing logged, the targets kept, every needed posterior within the
-// tolerance, and the other nodes as the algorithm's row says.
-void ExpectSolved(ZUN_network& net, const Algorithm& algorithm, const OracleResult& expected, double tolerance) {
+// tolerance (at least the algorithm's unless exact), and the other nodes as
+// the algorithm's row says.
+void ExpectSolved(ZUN_network& net, const Algorithm& algorithm, const OracleResult& expected, double tolerance,
+                  bool exact = false) {
     const std::vector<int> targets = jointree_test::Targets(net);
     net.SetDefaultBNAlgorithm(algorithm.id);
     jointree_test::PoisonBeliefs(net);
@@ -115,7 +117,7 @@ void ExpectSolved(ZUN_network& net, const Algorithm& algorithm, const OracleResu
     EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
     EXPECT_EQ(0, net.Logger().GetNumberOfErrors()) << (net.Logger().GetNumberOfErrors() ? net.Logger().GetLastErrorMessage() : "");
     jointree_test::ExpectPosteriors(net, expected, algorithm.others == Others::kPosterior ? std::vector<int>{} : targets,
-                                    std::max(tolerance, algorithm.tolerance),
+                                    exact ? tolerance : std::max(tolerance, algorithm.tolerance),
                                     algorithm.others == Others::kPointMassOrUntouched);
     EXPECT_EQ(targets, jointree_test::Targets(net));
 }
@@ -183,36 +185,37 @@ struct HandCase {
     std::map<int, std::vector<double>> likelihoods;
     std::vector<int> targets;
     std::map<int, std::vector<double>> posteriors;
+    double tolerance;
 };
 
 const std::vector<HandCase>& HandCases() {
     const double b0 = 1.0 / 3.0 * 0.7 + 2.0 / 3.0 * 0.2;  // the chain under virtual evidence on its head
     static const std::vector<HandCase> cases = {
-        {"empty network", {}, {}, {}, {}, {}, {}, {}},
-        {"one node", {3}, {{}}, {{0.2, 0.3, 0.5}}, {}, {}, {}, {{0, {0.2, 0.3, 0.5}}}},
+        {"empty network", {}, {}, {}, {}, {}, {}, {}, 0.0},
+        {"one node", {3}, {{}}, {{0.2, 0.3, 0.5}}, {}, {}, {}, {{0, {0.2, 0.3, 0.5}}}, 0.0},
         // P(A, C=1) = 0.6 (0.7 0.1 + 0.3 0.6) = 0.15 and 0.4 (0.2 0.1 + 0.8 0.6) = 0.2;
         // P(B, C=1) = 0.5 0.1 and 0.5 0.6.
         {"chain observed at its end", {2, 2, 2}, {{}, {0}, {1}}, {{0.6, 0.4}, {0.7, 0.3, 0.2, 0.8}, {0.9, 0.1, 0.4, 0.6}},
          {{2, 1}}, {}, {},
-         {{0, {3.0 / 7, 4.0 / 7}}, {1, {1.0 / 7, 6.0 / 7}}, {2, {0, 1}}}},
+         {{0, {3.0 / 7, 4.0 / 7}}, {1, {1.0 / 7, 6.0 / 7}}, {2, {0, 1}}}, 1e-14},
         // Likelihoods (0.25, 0.75) on A: P(A) becomes (0.15, 0.3) / 0.45.
         {"chain with virtual evidence on its head", {2, 2, 2}, {{}, {0}, {1}},
          {{0.6, 0.4}, {0.7, 0.3, 0.2, 0.8}, {0.9, 0.1, 0.4, 0.6}}, {}, {{0, {0.25, 0.75}}}, {},
-         {{0, {1.0 / 3, 2.0 / 3}}, {1, {b0, 1 - b0}}, {2, {b0 * 0.9 + (1 - b0) * 0.4, b0 * 0.1 + (1 - b0) * 0.6}}}},
+         {{0, {1.0 / 3, 2.0 / 3}}, {1, {b0, 1 - b0}}, {2, {b0 * 0.9 + (1 - b0) * 0.4, b0 * 0.1 + (1 - b0) * 0.6}}}, 1e-14},
         // A -> B and C -> D apart: P(A, B=0) = (0.05, 0.225), P(C, D=1) = (0.56, 0.08).
         {"two chains", {2, 2, 2, 2}, {{}, {0}, {}, {2}}, {{0.1, 0.9}, {0.5, 0.5, 0.25, 0.75}, {0.8, 0.2}, {0.3, 0.7, 0.6, 0.4}},
          {{1, 0}, {3, 1}}, {}, {},
-         {{0, {0.05 / 0.275, 0.225 / 0.275}}, {1, {1, 0}}, {2, {0.56 / 0.64, 0.08 / 0.64}}, {3, {0, 1}}}},
+         {{0, {0.05 / 0.275, 0.225 / 0.275}}, {1, {1, 0}}, {2, {0.56 / 0.64, 0.08 / 0.64}}, {3, {0, 1}}}, 1e-14},
         // D's table is flat, so the messages up from D are (0.5, 0.5) and the
         // one from A to B is exactly (1, 1): sent, though it looks untouched.
         // The observation informs nothing: every node keeps its prior.
         {"uninformative observation", {2, 2, 2, 2}, {{}, {0}, {0}, {1}},
          {{0.5, 0.5}, {0.3, 0.7, 0.6, 0.4}, {0.9, 0.1, 0.2, 0.8}, {0.5, 0.5, 0.5, 0.5}}, {{3, 0}}, {}, {},
-         {{0, {0.5, 0.5}}, {1, {0.45, 0.55}}, {2, {0.55, 0.45}}, {3, {1, 0}}}},
+         {{0, {0.5, 0.5}}, {1, {0.45, 0.55}}, {2, {0.55, 0.45}}, {3, {1, 0}}}, 1e-15},
         // A -> B with B observed and A the target: B's observation is cut from
         // A's part; P(A | B=1) is (0.2 0.5, 0.3 0.7, 0.5 0.1) / 0.36.
         {"target above an observation", {3, 2}, {{}, {0}}, {{0.2, 0.3, 0.5}, {0.5, 0.5, 0.3, 0.7, 0.9, 0.1}},
-         {{1, 1}}, {}, {0}, {{0, {0.1 / 0.36, 0.21 / 0.36, 0.05 / 0.36}}}},
+         {{1, 1}}, {}, {0}, {{0, {0.1 / 0.36, 0.21 / 0.36, 0.05 / 0.36}}}, 1e-14},
     };
     return cases;
 }
@@ -228,7 +231,9 @@ void RunHandCases(const Algorithm& algorithm) {
         for (int t : c.targets) net.SetTarget(t, true);
         OracleResult expected;
         expected.posteriors = c.posteriors;
-        ExpectSolved(net, algorithm, expected, 1e-14);
+        ExpectSolved(net, algorithm, expected, c.tolerance, true);
+        for (const auto& [h, state] : c.observed)  // observed nodes hold exact point masses
+            EXPECT_TRUE(!c.targets.empty() || (*net.GetNode(h)->GetValue()->GetMatrix())[state] == 1.0) << h;
     }
 }
 
