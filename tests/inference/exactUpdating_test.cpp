@@ -12,7 +12,7 @@
 // one. Every family then runs it; a family it cannot handle checks its refusal.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/logger.h"
+#include "core/status.h"
 #include "inference/joinTree.h"
 #include "inference/relevance.h"
 #include "inference/stepTables.h"
@@ -270,7 +271,7 @@ TEST(JoinTreeRun, ImpossibleEvidenceIsReported) {
     SolveByJoinTrees(net, &zeros);
     EXPECT_EQ(2, zeros);
     ASSERT_EQ(2, net.Logger().GetNumberOfErrors());
-    EXPECT_EQ(jointree_test::ImpossibleEvidenceMessages(), jointree_test::LoggedErrors(net, -43));
+    EXPECT_EQ(jointree_test::ImpossibleEvidenceMessages(), jointree_test::LoggedErrors(net, ZUN_IMPOSSIBLE_EVIDENCE));
     ASSERT_EQ(2, aBeliefs.GetSize());  // left as they were
     EXPECT_EQ(before[0], aBeliefs[0]);
     EXPECT_EQ(before[1], aBeliefs[1]);

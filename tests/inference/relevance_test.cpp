@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/status.h"
 #include "defs/cast.h"
 #include "defs/demorgan.h"
 #include "defs/discreteValues.h"
@@ -276,7 +277,7 @@ TEST(Relevance, VirtualAndControlledEvidenceInTheBuild) {
 
     ZUN_rnet rnet;
     ASSERT_EQ(0, rnet.Build(net, false, false));
-    EXPECT_EQ(-2, rnet.Build(net, false, false));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, rnet.Build(net, false, false));
     ASSERT_EQ(4, rnet.GetNumberOfNodes());
     ZUN_rnetNode* ve = rnet.GetNode(3);
     EXPECT_EQ(nullptr, ve->GetNode());
@@ -290,7 +291,7 @@ TEST(Relevance, VirtualAndControlledEvidenceInTheBuild) {
                                                                         RecordOf(rnet, a)->GetChildren().end()));
     EXPECT_EQ(RecordOf(rnet, c), rb->GetChild(0));
 
-    EXPECT_EQ(-2, RecordOf(rnet, c)->SetEvidence(2));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, RecordOf(rnet, c)->SetEvidence(2));
     EXPECT_EQ(-1, RecordOf(rnet, c)->GetEvidence());
 }
 
