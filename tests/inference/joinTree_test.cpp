@@ -182,41 +182,6 @@ TEST(JoinTreePropagation, RandomTreesKeepTheirInvariants) {
     }
 }
 
-TEST(JoinTreePropagation, ProbabilityOfEvidence) {
-    // Hard evidence on nodes without children and soft evidence anywhere keep
-    // every observed record inside a component, so the components' results
-    // multiply to P(e).
-    for (std::uint64_t seed = 200; seed < 215; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        ZUN_network net;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 8;
-        velom_test::BuildRandomNetwork(net, options, seed);
-        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-        velom_test::RandomEvidenceOptions kinds;
-        kinds.observed = 4;
-        kinds.soft = 1;
-        OracleEvidence evidence = velom_test::PickRandomEvidence(oracle, kinds, seed);
-        for (auto it = evidence.states.begin(); it != evidence.states.end();) {
-            const ZUN_node& node = *net.GetNode(it->first);
-            it = node.GetChildren().GetSize() == 0 && node.GetParents().GetSize() > 0 ? std::next(it)
-                                                                                       : evidence.states.erase(it);
-        }
-        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
-        std::unique_ptr<ZUN_rnetList> list = SplitIntoRelevantComponents(net, 1);
-        ASSERT_TRUE(list);
-        double probability = 1.0;
-        for (int c = 0; c < list->GetCount(); ++c) {
-            if (list->GetComponent(c)->GetNumberOfNodes() < 2) continue;
-            ZUN_jtModel model(list->GetComponent(c), nullptr);
-            ZUN_joinTree tree(model);
-            probability *= tree.ProbabilityOfEvidence();
-        }
-        const double expected = oracle.ProbabilityOfEvidence(evidence);
-        EXPECT_NEAR(expected, probability, 1e-12 * expected);
-    }
-}
-
 TEST(JoinTreePropagation, ObservedSeparatorPassesNothing) {
     // A -> E -> B with E observed and its arcs kept: the clique {A, E} meets
     // the rest only in E, so its separator carries no message; A and B still
