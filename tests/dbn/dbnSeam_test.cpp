@@ -36,7 +36,8 @@ struct Chain {
 // Parents of every node, in handle order, as a comparable snapshot.
 std::vector<std::vector<int>> Structure(const ZUN_network& net) {
     std::vector<std::vector<int>> parents;
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) parents.push_back(ToVector(net.GetNode(h)->GetParents()));
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
+        parents.push_back(ToVector(net.GetNode(h)->GetParents()));
     return parents;
 }
 
@@ -75,7 +76,8 @@ TEST(DbnSeam, QueriesAnswerNothingTemporalAndLogNothing) {
         {"GetTemporalEvidence", dbn.GetTemporalEvidence(m.a, 1) < 0, 1},
         {"GetTemporalContEvidence", dbn.GetTemporalContEvidence(m.a, 1, value) != 0, 1},
         {"GetTemporalVirtualEvidence", dbn.GetTemporalVirtualEvidence(m.a, 1, likelihoods), ZUN_OUT_OF_RANGE},
-        {"GetTemporalVirtualEvidence(array)", dbn.GetTemporalVirtualEvidence(m.a, 1, likelihoodArray), ZUN_OUT_OF_RANGE},
+        {"GetTemporalVirtualEvidence(array)", dbn.GetTemporalVirtualEvidence(m.a, 1, likelihoodArray),
+         ZUN_OUT_OF_RANGE},
         {"ClearTemporalEvidence (nothing to clear)", dbn.ClearTemporalEvidence(m.a, 1), ZUN_OUT_OF_RANGE},
         {"RandomizeTemporalDefinitions", dbn.RandomizeTemporalDefinitions(m.a, generator), 0},
         {"UniformizeTemporalDefinitions", dbn.UniformizeTemporalDefinitions(m.a), 0},
@@ -85,8 +87,10 @@ TEST(DbnSeam, QueriesAnswerNothingTemporalAndLogNothing) {
         {"IsTemporalVirtualEvidence", dbn.IsTemporalVirtualEvidence(m.a, 1), 0},
         {"HasTemporalEvidence", dbn.HasTemporalEvidence(m.a), 0},
         {"GetTemporalDefinition", dbn.GetTemporalDefinition(m.b, 1) != nullptr, 0},
-        {"GetNodeTemporalDefinition", dbn.GetNodeTemporalDefinition(m.net.GetNode(m.b)->GetDefinition(), 1) != nullptr, 0},
-        {"definition's GetTemporalDefinition", m.net.GetNode(m.b)->GetDefinition()->GetTemporalDefinition(1) != nullptr, 0},
+        {"GetNodeTemporalDefinition", dbn.GetNodeTemporalDefinition(m.net.GetNode(m.b)->GetDefinition(), 1) != nullptr,
+         0},
+        {"definition's GetTemporalDefinition", m.net.GetNode(m.b)->GetDefinition()->GetTemporalDefinition(1) != nullptr,
+         0},
         // The network's own temporal forwarders pass the answers on.
         {"network TemporalArcExists", m.net.TemporalArcExists(m.a, m.b, 1), 0},
         {"network GetTemporalOrders", m.net.GetTemporalOrders(m.b, orders), ZUN_OUT_OF_RANGE},

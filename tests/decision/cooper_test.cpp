@@ -170,8 +170,10 @@ TEST(CooperSolver, EvidenceConditionsEveryResult) {
     decided.ExpectTable("Satisfaction", {"Umbrella"}, {2}, 1, [&](const std::vector<int>& i) {
         return knownOracle.ExpectedUtility("Satisfaction", {{"Umbrella", i[0]}});
     });
-    decided.ExpectTable("Umbrella", {}, {}, 2, [&](const std::vector<int>& i) { return knownOracle.Value("Satisfaction", i); });
-    decided.ExpectTable("Weather", {}, {}, 2, [&](const std::vector<int>& i) { return knownOracle.Belief("Weather", {})[i[0]]; });
+    decided.ExpectTable("Umbrella", {}, {}, 2,
+                        [&](const std::vector<int>& i) { return knownOracle.Value("Satisfaction", i); });
+    decided.ExpectTable("Weather", {}, {}, 2,
+                        [&](const std::vector<int>& i) { return knownOracle.Belief("Weather", {})[i[0]]; });
 }
 
 TEST(CooperSolver, TwoDecisionsWithImpossibleScenarios) {
@@ -191,7 +193,9 @@ TEST(CooperSolver, TwoDecisionsWithImpossibleScenarios) {
     EXPECT_FALSE(LogHas(built.net, ZUN_NO_USEFUL_SAMPLES, "The following scenario could not be evaluated:"));
     const InfluenceDiagramOracle oracle(plan, {"Test", "Report", "Act"});
     // The impossible scenarios are skipped and keep the marker.
-    const auto possible = [&](const std::vector<int>& i) { return oracle.Mass({{"Test", i[0]}, {"Report", i[1]}}) > 0.0; };
+    const auto possible = [&](const std::vector<int>& i) {
+        return oracle.Mass({{"Test", i[0]}, {"Report", i[1]}}) > 0.0;
+    };
     built.ExpectTable("Value", {"Test", "Report", "Act"}, {2, 3, 2}, 1, [&](const std::vector<int>& i) {
         return possible(i) ? oracle.ExpectedUtility("Value", {{"Test", i[0]}, {"Report", i[1]}, {"Act", i[2]}})
                            : ZUN_UNDEFINED_MARKER;
@@ -226,7 +230,8 @@ TEST(CooperSolver, UnorderedDecisionsGetAnAssumedArc) {
     EXPECT_EQ(built.Handles({"First"}), ToVector(built.net.GetNode(built.net.FindNode("Second"))->GetParents()));
     const InfluenceDiagramOracle oracle(plan, {"First", "Second"});
     built.ExpectTable("First", {}, {}, 2, [&](const std::vector<int>& i) { return oracle.Value("Payoff", i); });
-    built.ExpectTable("Second", {"First"}, {2}, 2, [&](const std::vector<int>& i) { return oracle.Value("Payoff", i); });
+    built.ExpectTable("Second", {"First"}, {2}, 2,
+                      [&](const std::vector<int>& i) { return oracle.Value("Payoff", i); });
     EXPECT_NEAR(0.25 * 1 + 0.75 * 6, built.At("Second", {0, 1}), kTolerance);
     // The state is not informational: its beliefs are its prior, unindexed.
     built.ExpectTable("State", {}, {}, 2, [](const std::vector<int>& i) { return i[0] == 0 ? 0.25 : 0.75; });
@@ -254,7 +259,8 @@ TEST(CooperSolver, ConstantUtilityAndMissingUtility) {
     EXPECT_TRUE(bare.Value("Weather").IsValueValid());
     const InfluenceDiagramOracle oracle(none, {});
     bare.ExpectTable("Weather", {}, {}, 2, [](const std::vector<int>& i) { return i[0] == 0 ? 0.7 : 0.3; });
-    bare.ExpectTable("Forecast", {}, {}, 3, [&](const std::vector<int>& i) { return oracle.Belief("Forecast", {})[i[0]]; });
+    bare.ExpectTable("Forecast", {}, {}, 3,
+                     [&](const std::vector<int>& i) { return oracle.Belief("Forecast", {})[i[0]]; });
 }
 
 TEST(CooperSolver, SeveralChildlessUtilitiesNeedAnUnavailableCombiner) {

@@ -73,7 +73,8 @@ double InfluenceDiagramOracle::Entry(int node, const std::vector<int>& assignmen
         index = index * static_cast<std::size_t>(plan_.nodes[p].states) + static_cast<std::size_t>(assignment[p]);
     }
     if (plan.kind != Kind::Utility)
-        index = index * static_cast<std::size_t>(plan.states) + static_cast<std::size_t>(assignment[static_cast<std::size_t>(node)]);
+        index = index * static_cast<std::size_t>(plan.states) +
+                static_cast<std::size_t>(assignment[static_cast<std::size_t>(node)]);
     return plan.table[index];
 }
 
@@ -82,7 +83,8 @@ double InfluenceDiagramOracle::Sum(const Assignments& fixed, Term term) const {
     double sum = 0.0;
     for (const Row& row : rows_) {
         bool matches = true;
-        for (const auto& [id, outcome] : fixed) matches &= row.assignment[static_cast<std::size_t>(Index(id))] == outcome;
+        for (const auto& [id, outcome] : fixed)
+            matches &= row.assignment[static_cast<std::size_t>(Index(id))] == outcome;
         if (matches) sum += row.weight * term(row);
     }
     return sum;

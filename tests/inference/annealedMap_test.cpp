@@ -77,8 +77,9 @@ TEST(AnnealedMapTest, HandWorkedTwoNodeNetwork) {
         }
         Pairs assignment;
         double first = -1.0, second = -1.0;
-        ASSERT_EQ(ZUN_OK, c.mapNodes.empty() ? net.AnnealedMPE(assignment, first, second, ThoroughTuning())
-                                             : net.AnnealedMAP(c.mapNodes, assignment, first, second, ThoroughTuning()));
+        ASSERT_EQ(ZUN_OK, c.mapNodes.empty()
+                              ? net.AnnealedMPE(assignment, first, second, ThoroughTuning())
+                              : net.AnnealedMAP(c.mapNodes, assignment, first, second, ThoroughTuning()));
         EXPECT_EQ(c.assignment, assignment);
         EXPECT_NEAR(c.first, first, 1e-12);
         EXPECT_NEAR(c.second, second, 1e-12);
@@ -154,7 +155,8 @@ TEST(AnnealedMapTest, SeedRepeatsTheSearchAndScoresMatchAssignments) {
     quick.iReheatSteps = 1;
     quick.iStopSteps = 1;
     quick.speed = 0.5;
-    for (const auto& [deterministicShare, networkSeed] : {std::pair<double, std::uint64_t>{0.0, 42}, {0.4, 43}, {0.4, 44}}) {
+    for (const auto& [deterministicShare, networkSeed] :
+         {std::pair<double, std::uint64_t>{0.0, 42}, {0.4, 43}, {0.4, 44}}) {
         ZUN_network net;
         velom_test::RandomNetworkOptions options;
         options.nodeCount = 7;
@@ -176,8 +178,9 @@ TEST(AnnealedMapTest, SeedRepeatsTheSearchAndScoresMatchAssignments) {
                 for (int run = 0; run < 3; ++run) {
                     ZUN_network working(net);
                     ZUN_annealedMapSolver fresh(seed);
-                    ASSERT_EQ(ZUN_OK, (run == 1 ? fresh : solver)
-                                          .Solve(working, searchNodes, pairs, tuning, outcomes[run], first[run], second[run]));
+                    ASSERT_EQ(ZUN_OK,
+                              (run == 1 ? fresh : solver)
+                                  .Solve(working, searchNodes, pairs, tuning, outcomes[run], first[run], second[run]));
                 }
                 for (int run = 1; run < 3; ++run) {
                     EXPECT_EQ(outcomes[0], outcomes[run]);

@@ -60,7 +60,8 @@ struct Unpruned {
 // A graph of n nodes with the given undirected edges, as the heap takes it.
 std::vector<unsigned char> Adjacency(int n, const std::vector<std::pair<int, int>>& edges) {
     std::vector<unsigned char> adjacency(static_cast<std::size_t>(n * n), 0);
-    for (const auto& [a, b] : edges) adjacency[static_cast<std::size_t>(a * n + b)] = adjacency[static_cast<std::size_t>(b * n + a)] = 1;
+    for (const auto& [a, b] : edges)
+        adjacency[static_cast<std::size_t>(a * n + b)] = adjacency[static_cast<std::size_t>(b * n + a)] = 1;
     return adjacency;
 }
 
@@ -74,8 +75,10 @@ TEST(CliqueTreeElimination, HeapOrderAndFillIn) {
         std::vector<unsigned char> adjacency = Adjacency(4, {{0, 1}, {1, 2}, {2, 3}});
         const std::vector<int> sizes(4, 2);
         ZUN_eliminationHeap heap(adjacency, sizes);
-        EXPECT_EQ((std::pair<int, std::int64_t>{0, 4}), std::make_pair(heap.GetEntry(0).fillIn, heap.GetEntry(0).weight));
-        EXPECT_EQ((std::pair<int, std::int64_t>{1, 8}), std::make_pair(heap.GetEntry(1).fillIn, heap.GetEntry(1).weight));
+        EXPECT_EQ((std::pair<int, std::int64_t>{0, 4}),
+                  std::make_pair(heap.GetEntry(0).fillIn, heap.GetEntry(0).weight));
+        EXPECT_EQ((std::pair<int, std::int64_t>{1, 8}),
+                  std::make_pair(heap.GetEntry(1).fillIn, heap.GetEntry(1).weight));
         std::vector<int> order;
         Lists cliques;
         while (heap.GetHeapSize() > 1) order.push_back(heap.PopAndEliminate(members)), cliques.push_back(list());
@@ -94,8 +97,9 @@ TEST(CliqueTreeElimination, HeapOrderAndFillIn) {
         ZUN_eliminationHeap heap(adjacency, sizes);
         EXPECT_EQ(ZUN_ISOLATED_FILL_IN, heap.GetEntry(4).fillIn);
         EXPECT_EQ(3, heap.GetEntry(0).fillIn);
-        EXPECT_EQ((std::vector<std::int64_t>{5 * 2 * 3 * 2, 10, 15}),
-                  (std::vector<std::int64_t>{heap.GetEntry(0).weight, heap.GetEntry(1).weight, heap.GetEntry(2).weight}));
+        EXPECT_EQ(
+            (std::vector<std::int64_t>{5 * 2 * 3 * 2, 10, 15}),
+            (std::vector<std::int64_t>{heap.GetEntry(0).weight, heap.GetEntry(1).weight, heap.GetEntry(2).weight}));
         std::vector<int> order;
         for (int k = 0; k < 3; ++k) order.push_back(heap.PopAndEliminate(members));
         // The two leaves of weight 10 first, then one of the pair left with
@@ -113,8 +117,8 @@ TEST(CliqueTreeElimination, HeapOrderAndFillIn) {
         ZUN_eliminationHeap heap(adjacency, sizes);
         EXPECT_EQ(0, heap.PopAndEliminate(members));
         EXPECT_EQ((std::vector<int>{0, 1, 3}), list());
-        EXPECT_EQ((std::vector<int>{1, 1, 0, 0}),
-                  (std::vector<int>{adjacency[1 * 4 + 3], adjacency[3 * 4 + 1], adjacency[0 * 4 + 1], adjacency[3 * 4 + 0]}));
+        EXPECT_EQ((std::vector<int>{1, 1, 0, 0}), (std::vector<int>{adjacency[1 * 4 + 3], adjacency[3 * 4 + 1],
+                                                                    adjacency[0 * 4 + 1], adjacency[3 * 4 + 0]}));
         EXPECT_EQ(0, heap.GetEntry(1).fillIn);  // 1 and 3 now see each other and 2
         EXPECT_EQ(1, heap.GetEntry(2).fillIn);  // not a neighbour of 0: not recomputed
     }
@@ -203,7 +207,8 @@ TEST(CliqueTreeBuild, CliquesSeparatorsHomesAndLayout) {
             for (int e = 0; e < entries; ++e) {
                 std::map<int, int> state;
                 for (int v = static_cast<int>(vars.size()) - 1, rest = e; v >= 0; --v) {
-                    state[vars[static_cast<std::size_t>(v)]] = rest % c.states[static_cast<std::size_t>(vars[static_cast<std::size_t>(v)])];
+                    state[vars[static_cast<std::size_t>(v)]] =
+                        rest % c.states[static_cast<std::size_t>(vars[static_cast<std::size_t>(v)])];
                     rest /= c.states[static_cast<std::size_t>(vars[static_cast<std::size_t>(v)])];
                 }
                 double product = 1.0;
@@ -212,7 +217,9 @@ TEST(CliqueTreeBuild, CliquesSeparatorsHomesAndLayout) {
                     EXPECT_EQ(k, tree.GetFamilyHome(static_cast<int>(node))) << "node " << node;
                     int index = 0;
                     for (int p : c.parents[node]) index = index * c.states[static_cast<std::size_t>(p)] + state[p];
-                    product *= (*net.GetNode(static_cast<int>(node))->GetDefinition()->GetDefinition())[index * c.states[node] + state[static_cast<int>(node)]];
+                    product *= (*net.GetNode(static_cast<int>(node))
+                                     ->GetDefinition()
+                                     ->GetDefinition())[index * c.states[node] + state[static_cast<int>(node)]];
                 }
                 EXPECT_DOUBLE_EQ(product, clique.table[e]) << "clique " << k << " entry " << e;
             }
@@ -259,7 +266,8 @@ TEST(CliqueTreePropagation, ObservedSeparatorIsPassedOver) {
     tree.ChooseBeliefHolders();
     EXPECT_EQ(0, tree.GetBeliefHolder(1));
     EXPECT_EQ(0, tree.ReadBeliefs());
-    velom_test::OracleResult expected = velom_test::JointOracleFromNetwork(net).Solve(OracleEvidence(std::map<int, int>{{1, 1}}));
+    velom_test::OracleResult expected =
+        velom_test::JointOracleFromNetwork(net).Solve(OracleEvidence(std::map<int, int>{{1, 1}}));
     expected.posteriors.erase(1);
     jointree_test::ExpectPosteriors(net, expected, {}, 1e-12, false);
     EXPECT_TRUE(net.GetNode(1)->GetValue()->HasFlags(ZUN_VALUE_EVIDENCE));
@@ -280,7 +288,8 @@ TEST(CliqueTreePropagation, EvidenceDropsDimensionsEverywhere) {
         const std::vector<int> vars = Variables(tree.GetClique(k));
         counts.push_back(tree.GetClique(k).entryCount / (std::count(vars.begin(), vars.end(), 2) ? 3 : 1));
     }
-    for (int k = 0; k < tree.GetNumberOfSeparators(); ++k) separatorCounts.push_back(tree.GetSeparator(k).table.GetSize());
+    for (int k = 0; k < tree.GetNumberOfSeparators(); ++k)
+        separatorCounts.push_back(tree.GetSeparator(k).table.GetSize());
     tree.ReduceByEvidence();
     for (int k = 0; k < tree.GetNumberOfCliques(); ++k) {
         const std::vector<int> vars = Variables(tree.GetClique(k));

@@ -35,7 +35,8 @@ using velom_test::OracleEvidence;
 using Driver = int (*)(ZUN_network&);
 using Cliques = std::set<std::vector<int>>;
 
-void ExpectPosteriors(const ZUN_network& net, const velom_test::OracleResult& expected, const std::vector<int>& targets) {
+void ExpectPosteriors(const ZUN_network& net, const velom_test::OracleResult& expected,
+                      const std::vector<int>& targets) {
     jointree_test::ExpectPosteriors(net, expected, targets, 1e-10, true);
 }
 
@@ -238,7 +239,8 @@ TEST(ProbEvidenceClustering, ObservedNodesOutsideEveryComponent) {
     const auto table = [&net](int h) { return *net.GetNode(h)->GetDefinition()->GetDefinition(); };
     const double pd = table(2)[0] * table(3)[0] + table(2)[1] * table(3)[2] + table(2)[2] * table(3)[4];
     EXPECT_NEAR(table(0)[1] * pd, ProbEvidenceClustering(net), 1e-15);
-    EXPECT_NEAR(oracle.ProbabilityOfEvidence(OracleEvidence(std::map<int, int>{{0, 1}, {3, 0}})), table(0)[1] * pd, 1e-15);
+    EXPECT_NEAR(oracle.ProbabilityOfEvidence(OracleEvidence(std::map<int, int>{{0, 1}, {3, 0}})), table(0)[1] * pd,
+                1e-15);
     // E forms a component of one unobserved record: it receives its prior.
     ASSERT_TRUE(net.GetNode(4)->GetValue()->IsValueValid());
     EXPECT_EQ(table(4)[1], (*net.GetNode(4)->GetValue()->GetMatrix())[1]);

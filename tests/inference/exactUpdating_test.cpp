@@ -115,8 +115,10 @@ void ExpectSolved(ZUN_network& net, const Algorithm& algorithm, const OracleResu
     jointree_test::PoisonBeliefs(net);
     net.Logger().Flush();
     EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
-    EXPECT_EQ(0, net.Logger().GetNumberOfErrors()) << (net.Logger().GetNumberOfErrors() ? net.Logger().GetLastErrorMessage() : "");
-    jointree_test::ExpectPosteriors(net, expected, algorithm.others == Others::kPosterior ? std::vector<int>{} : targets,
+    EXPECT_EQ(0, net.Logger().GetNumberOfErrors())
+        << (net.Logger().GetNumberOfErrors() ? net.Logger().GetLastErrorMessage() : "");
+    jointree_test::ExpectPosteriors(net, expected,
+                                    algorithm.others == Others::kPosterior ? std::vector<int>{} : targets,
                                     exact ? tolerance : std::max(tolerance, algorithm.tolerance),
                                     algorithm.others == Others::kPointMassOrUntouched);
     EXPECT_EQ(targets, jointree_test::Targets(net));
@@ -195,27 +197,58 @@ const std::vector<HandCase>& HandCases() {
         {"one node", {3}, {{}}, {{0.2, 0.3, 0.5}}, {}, {}, {}, {{0, {0.2, 0.3, 0.5}}}, 0.0},
         // P(A, C=1) = 0.6 (0.7 0.1 + 0.3 0.6) = 0.15 and 0.4 (0.2 0.1 + 0.8 0.6) = 0.2;
         // P(B, C=1) = 0.5 0.1 and 0.5 0.6.
-        {"chain observed at its end", {2, 2, 2}, {{}, {0}, {1}}, {{0.6, 0.4}, {0.7, 0.3, 0.2, 0.8}, {0.9, 0.1, 0.4, 0.6}},
-         {{2, 1}}, {}, {},
-         {{0, {3.0 / 7, 4.0 / 7}}, {1, {1.0 / 7, 6.0 / 7}}, {2, {0, 1}}}, 1e-14},
+        {"chain observed at its end",
+         {2, 2, 2},
+         {{}, {0}, {1}},
+         {{0.6, 0.4}, {0.7, 0.3, 0.2, 0.8}, {0.9, 0.1, 0.4, 0.6}},
+         {{2, 1}},
+         {},
+         {},
+         {{0, {3.0 / 7, 4.0 / 7}}, {1, {1.0 / 7, 6.0 / 7}}, {2, {0, 1}}},
+         1e-14},
         // Likelihoods (0.25, 0.75) on A: P(A) becomes (0.15, 0.3) / 0.45.
-        {"chain with virtual evidence on its head", {2, 2, 2}, {{}, {0}, {1}},
-         {{0.6, 0.4}, {0.7, 0.3, 0.2, 0.8}, {0.9, 0.1, 0.4, 0.6}}, {}, {{0, {0.25, 0.75}}}, {},
-         {{0, {1.0 / 3, 2.0 / 3}}, {1, {b0, 1 - b0}}, {2, {b0 * 0.9 + (1 - b0) * 0.4, b0 * 0.1 + (1 - b0) * 0.6}}}, 1e-14},
+        {"chain with virtual evidence on its head",
+         {2, 2, 2},
+         {{}, {0}, {1}},
+         {{0.6, 0.4}, {0.7, 0.3, 0.2, 0.8}, {0.9, 0.1, 0.4, 0.6}},
+         {},
+         {{0, {0.25, 0.75}}},
+         {},
+         {{0, {1.0 / 3, 2.0 / 3}}, {1, {b0, 1 - b0}}, {2, {b0 * 0.9 + (1 - b0) * 0.4, b0 * 0.1 + (1 - b0) * 0.6}}},
+         1e-14},
         // A -> B and C -> D apart: P(A, B=0) = (0.05, 0.225), P(C, D=1) = (0.56, 0.08).
-        {"two chains", {2, 2, 2, 2}, {{}, {0}, {}, {2}}, {{0.1, 0.9}, {0.5, 0.5, 0.25, 0.75}, {0.8, 0.2}, {0.3, 0.7, 0.6, 0.4}},
-         {{1, 0}, {3, 1}}, {}, {},
-         {{0, {0.05 / 0.275, 0.225 / 0.275}}, {1, {1, 0}}, {2, {0.56 / 0.64, 0.08 / 0.64}}, {3, {0, 1}}}, 1e-14},
+        {"two chains",
+         {2, 2, 2, 2},
+         {{}, {0}, {}, {2}},
+         {{0.1, 0.9}, {0.5, 0.5, 0.25, 0.75}, {0.8, 0.2}, {0.3, 0.7, 0.6, 0.4}},
+         {{1, 0}, {3, 1}},
+         {},
+         {},
+         {{0, {0.05 / 0.275, 0.225 / 0.275}}, {1, {1, 0}}, {2, {0.56 / 0.64, 0.08 / 0.64}}, {3, {0, 1}}},
+         1e-14},
         // D's table is flat, so the messages up from D are (0.5, 0.5) and the
         // one from A to B is exactly (1, 1): sent, though it looks untouched.
         // The observation informs nothing: every node keeps its prior.
-        {"uninformative observation", {2, 2, 2, 2}, {{}, {0}, {0}, {1}},
-         {{0.5, 0.5}, {0.3, 0.7, 0.6, 0.4}, {0.9, 0.1, 0.2, 0.8}, {0.5, 0.5, 0.5, 0.5}}, {{3, 0}}, {}, {},
-         {{0, {0.5, 0.5}}, {1, {0.45, 0.55}}, {2, {0.55, 0.45}}, {3, {1, 0}}}, 1e-15},
+        {"uninformative observation",
+         {2, 2, 2, 2},
+         {{}, {0}, {0}, {1}},
+         {{0.5, 0.5}, {0.3, 0.7, 0.6, 0.4}, {0.9, 0.1, 0.2, 0.8}, {0.5, 0.5, 0.5, 0.5}},
+         {{3, 0}},
+         {},
+         {},
+         {{0, {0.5, 0.5}}, {1, {0.45, 0.55}}, {2, {0.55, 0.45}}, {3, {1, 0}}},
+         1e-15},
         // A -> B with B observed and A the target: B's observation is cut from
         // A's part; P(A | B=1) is (0.2 0.5, 0.3 0.7, 0.5 0.1) / 0.36.
-        {"target above an observation", {3, 2}, {{}, {0}}, {{0.2, 0.3, 0.5}, {0.5, 0.5, 0.3, 0.7, 0.9, 0.1}},
-         {{1, 1}}, {}, {0}, {{0, {0.1 / 0.36, 0.21 / 0.36, 0.05 / 0.36}}}, 1e-14},
+        {"target above an observation",
+         {3, 2},
+         {{}, {0}},
+         {{0.2, 0.3, 0.5}, {0.5, 0.5, 0.3, 0.7, 0.9, 0.1}},
+         {{1, 1}},
+         {},
+         {0},
+         {{0, {0.1 / 0.36, 0.21 / 0.36, 0.05 / 0.36}}},
+         1e-14},
     };
     return cases;
 }
@@ -250,7 +283,10 @@ void RunImpossibleEvidence(const Algorithm& algorithm) {
     const Case cases[] = {
         // A has 4 states; B = 1 needs A in {0, 1}, C = 1 needs A in {2, 3}:
         // each observation is possible alone but not both; D is A's child.
-        {"two observations at odds", [](ZUN_network& net) { jointree_test::BuildImpossibleEvidence(net); }, {0, 3}, {4, 3}},
+        {"two observations at odds",
+         [](ZUN_network& net) { jointree_test::BuildImpossibleEvidence(net); },
+         {0, 3},
+         {4, 3}},
         // B is always in its first state; B = 1 is observed.
         {"one impossible observation",
          [](ZUN_network& net) {
@@ -259,7 +295,8 @@ void RunImpossibleEvidence(const Algorithm& algorithm) {
              net.SetOptions(0);  // no consistency check or evidence propagation to refuse the finding
              ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
          },
-         {0}, {3}},
+         {0},
+         {3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -330,7 +367,8 @@ std::string HuginOutcomeId(std::string state) {
 void Observe(ZUN_network& net, int handle, const std::string& id, OracleEvidence& evidence) {
     const int outcome = net.GetNode(handle)->GetDefinition()->GetOutcomeIds()->FindString(id.c_str());
     ASSERT_GE(outcome, 0) << net.GetNode(handle)->GetId() << " has no outcome " << id;
-    ASSERT_EQ(0, net.GetNode(handle)->GetValue()->SetEvidence(id.c_str())) << net.GetNode(handle)->GetId() << " = " << id;
+    ASSERT_EQ(0, net.GetNode(handle)->GetValue()->SetEvidence(id.c_str()))
+        << net.GetNode(handle)->GetId() << " = " << id;
     evidence.states[handle] = outcome;
 }
 
@@ -340,7 +378,8 @@ void Observe(ZUN_network& net, int handle, const std::string& id, OracleEvidence
 void ObserveEvidenceFile(ZUN_network& net, const std::string& name, OracleEvidence& evidence) {
     std::string path;
     for (const char* folder : {"hugin-bnlearn", "xmlbif-bnlearn"})
-        if (path.empty() && std::ifstream(velom_test::SharedDataPath(std::string("networks/") + folder + "/" + name + ".evid")))
+        if (path.empty() &&
+            std::ifstream(velom_test::SharedDataPath(std::string("networks/") + folder + "/" + name + ".evid")))
             path = velom_test::SharedDataPath(std::string("networks/") + folder + "/" + name + ".evid");
     if (path.empty()) GTEST_SKIP() << "no " << name << ".evid beside the bnlearn copies";
     std::ifstream in(path);
@@ -378,7 +417,8 @@ void RunPublicNetwork(const Algorithm& algorithm, const PublicNetwork& network, 
             velom_test::PickRandomEvidence(velom_test::OracleModelFromNetwork(net), kinds, kEvidenceSeed);
         ASSERT_EQ(kinds.observed, static_cast<int>(drawn.states.size()));
         for (const auto& [h, state] : drawn.states)
-            ASSERT_NO_FATAL_FAILURE(Observe(net, h, net.GetNode(h)->GetDefinition()->GetOutcomeIds()->GetString(state), evidence));
+            ASSERT_NO_FATAL_FAILURE(
+                Observe(net, h, net.GetNode(h)->GetDefinition()->GetOutcomeIds()->GetString(state), evidence));
     } else if (kind == PublicEvidence::kFile) {
         ASSERT_NO_FATAL_FAILURE(ObserveEvidenceFile(net, network.name, evidence));
         if (::testing::Test::IsSkipped()) return;
@@ -420,7 +460,8 @@ struct Family {
 const std::vector<Family>& Families() {
     static const std::vector<Family> families = [] {
         std::vector<Family> list = {
-            {"RandomDags", [](const Algorithm& a) { RunSeeded(a, exact_cases::BuildRandomDag, Seeds(1, 400), true, 0); }},
+            {"RandomDags",
+             [](const Algorithm& a) { RunSeeded(a, exact_cases::BuildRandomDag, Seeds(1, 400), true, 0); }},
             {"Polytrees",
              [](const Algorithm& a) { RunSeeded(a, exact_cases::BuildPolytreeCase, Seeds(1, 400), true, 0, true); }},
             {"LargePolytrees",

@@ -157,7 +157,9 @@ inline ::testing::AssertionResult JoinTreeIsValid(const ZUN_joinTree& tree) {
     if (n > 0 && m == 0) return fail() << "no cliques";
     std::set<const ZUN_clique*> all;
     for (int k = 0; k < m; ++k) all.insert(tree.GetClique(k));
-    const auto holds = [](const ZUN_clique& c, int v) { return std::binary_search(c.members, c.members + c.memberCount, v); };
+    const auto holds = [](const ZUN_clique& c, int v) {
+        return std::binary_search(c.members, c.members + c.memberCount, v);
+    };
     int roots = 0;
     std::vector<int> assignedTo(static_cast<std::size_t>(n), 0);
     for (int k = 0; k < m; ++k) {
@@ -198,7 +200,8 @@ inline ::testing::AssertionResult JoinTreeIsValid(const ZUN_joinTree& tree) {
             const int* family = tree.GetFamily(node, count);
             if (!holds(c, node)) return fail() << "node " << node << " assigned to a clique without it";
             for (int f = 0; f < count; ++f)
-                if (family[f] >= 0 && !holds(c, family[f])) return fail() << "family of node " << node << " not covered";
+                if (family[f] >= 0 && !holds(c, family[f]))
+                    return fail() << "family of node " << node << " not covered";
         }
     }
     if (m > 0 && roots != 1) return fail() << roots << " roots";

@@ -217,8 +217,10 @@ TEST(JoinTreePropagation, ObservedSeparatorPassesNothing) {
     // P(A | E=1) ∝ (0.2*0.1, 0.5*0.6, 0.3*0.75); P(B | E=1) = (0.2, 0.8).
     const double z = 0.02 + 0.30 + 0.225;
     const std::vector<double> a = {0.02 / z, 0.30 / z, 0.225 / z}, b = {0.2, 0.8};
-    for (int s = 0; s < 3; ++s) EXPECT_NEAR(a[static_cast<std::size_t>(s)], (*net.GetNode(0)->GetValue()->GetMatrix())[s], 1e-15);
-    for (int s = 0; s < 2; ++s) EXPECT_NEAR(b[static_cast<std::size_t>(s)], (*net.GetNode(2)->GetValue()->GetMatrix())[s], 1e-15);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_NEAR(a[static_cast<std::size_t>(s)], (*net.GetNode(0)->GetValue()->GetMatrix())[s], 1e-15);
+    for (int s = 0; s < 2; ++s)
+        EXPECT_NEAR(b[static_cast<std::size_t>(s)], (*net.GetNode(2)->GetValue()->GetMatrix())[s], 1e-15);
 }
 
 TEST(JoinTreeRun, ImpossibleEvidenceIsReported) {

@@ -346,7 +346,8 @@ TEST(Relevance, ComponentsReproduceTheJointDistribution) {
         kinds.controlled = random.Chance(0.3) ? 1 : 0;
         if (velom_test::ApplyEvidence(net, velom_test::PickRandomEvidence(oracle, kinds, seed)) != 0) continue;
         const int targets = random.Between(0, 2);
-        for (int t = 0; t < targets; ++t) net.SetTarget(handles[static_cast<size_t>(random.Index(shape.nodeCount))], true);
+        for (int t = 0; t < targets; ++t)
+            net.SetTarget(handles[static_cast<size_t>(random.Index(shape.nodeCount))], true);
         const OracleEvidence evidence = velom_test::EvidenceFromNetwork(net);
         const velom_test::OracleResult expected = oracle.Solve(evidence);
         const bool countsTargets = net.GetTargetCount() > 0;

@@ -98,7 +98,8 @@ TEST(Triangulation, EliminationOrdersOfEveryHeuristic) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("ZUN_TRIANG_HEUR " + std::to_string(c.heuristic));
-        for (const auto& [build, groups] : {std::make_pair(BuildChordedCycle, c.chordedCycle), std::make_pair(BuildBipartite, c.bipartite)}) {
+        for (const auto& [build, groups] :
+             {std::make_pair(BuildChordedCycle, c.chordedCycle), std::make_pair(BuildBipartite, c.bipartite)}) {
             ZUN_network net;
             build(net);
             auto t = Triangulate(net, c.heuristic);
@@ -139,7 +140,8 @@ TEST(Triangulation, CliquesLinksAndFamilies) {
     // Families go to the first sorted clique holding them.
     const Groups assigned = {{5}, {6}, {0, 1, 3, 4}, {2}};
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(assigned[static_cast<std::size_t>(k)], std::vector<int>(created[k]->assigned.begin(), created[k]->assigned.end()));
+        EXPECT_EQ(assigned[static_cast<std::size_t>(k)],
+                  std::vector<int>(created[k]->assigned.begin(), created[k]->assigned.end()));
     EXPECT_TRUE(JoinTreeIsValid(tree));
 }
 
