@@ -113,19 +113,24 @@ TEST(ClusteringDrivers, SingleTargetFailuresGiveMinus42) {
 
 TEST(RelevanceDecomposition, FailedSingleTargetBatchFailsTheRun) {
     // Targets C, F and G, batches of one from the end of the order: G's
-    // batch is solved, F's fails even unlimited and ends the run. The second
-    // variant halves the list (G | F C), then (F | C): C is solved, F fails.
+    // batch is solved, F's fails even unlimited and ends the run. In one
+    // final batch of the three, and in the second variant, the list is
+    // halved (G | F C), then (F | C): C is solved, F fails.
     struct Case {
         Driver driver;
+        const char* batch;
         std::vector<int> solved, untouched;
     };
-    const Case cases[] = {{UpdateBeliefsRelevanceDecomposition, {6}, {0, 1, 2, 3, 4, 5}},
-                          {UpdateBeliefsRelevanceDecomposition2, {2}, {0, 1, 3, 4, 5, 6}}};
+    const Case cases[] = {{UpdateBeliefsRelevanceDecomposition, "1", {6}, {0, 1, 2, 3, 4, 5}},
+                          {UpdateBeliefsRelevanceDecomposition, "4", {2}, {0, 1, 3, 4, 5, 6}},
+                          {UpdateBeliefsRelevanceDecomposition2, "1", {2}, {0, 1, 3, 4, 5, 6}}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.driver == UpdateBeliefsRelevanceDecomposition ? "id 11" : "id 12") + ", batch " +
+                     c.batch);
         ZUN_network net;
         BuildUntriangulable(net);
         const velom_test::OracleResult expected = velom_test::JointOracleFromNetwork(net).Solve();
-        net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD", "1");
+        net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD", c.batch);
         for (int t : {2, 5, 6}) net.SetTarget(t, true);
         PoisonBeliefs(net);
         net.Logger().Flush();
