@@ -1,6 +1,7 @@
-// Join-tree propagation: the step-table kernels against naive coordinate
-// loops, posteriors and the probability of evidence against the enumeration
-// and variable-elimination oracles, and the bookkeeping of a run (need flags,
+// Join-tree propagation (its posteriors and probability of evidence are
+// checked for every algorithm in exactUpdating_test): the step-table kernels
+// against naive coordinate loops, the invariants of the trees of the random
+// cases, a silent separator, and the bookkeeping of a run (need flags,
 // targets, impossible evidence, the matrix cache, memory exhaustion).
 #include <gtest/gtest.h>
 
@@ -15,10 +16,10 @@
 
 #include "core/logger.h"
 #include "core/status.h"
+#include "exactCases.h"
 #include "inference/joinTree.h"
 #include "inference/relevance.h"
 #include "inference/stepTables.h"
-#include "exactCases.h"
 #include "joinTreeChecks.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -26,7 +27,6 @@
 #include "network/nodeVal.h"
 #include "support/joint_oracle.h"
 #include "support/random_networks.h"
-#include "support/ve_oracle.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ TEST(StepTables, ResizingRules) {
     EXPECT_THROW(ResizePotentialTable(table, 4, many, huge), std::bad_alloc);  // 2^120 entries
 }
 
-// ---- propagation against the oracles ----
+// ---- trees and runs ----
 
 // Solves every component of the split as clustering does (one-record
 // components copy their table) and checks the invariants of each tree on an
