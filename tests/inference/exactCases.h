@@ -84,7 +84,7 @@ inline OracleEvidence BuildNarrowNetwork(ZUN_network& net, std::uint64_t seed) {
 
 // A random polytree (a forest when some nodes stay apart): each node, in a
 // random topological order, takes 0 .. maxParents parents among the earlier
-// nodes, at most one from each of their connected pieces, so the skeleton
+// nodes, at most one from each of their connected parts, so the skeleton
 // never closes a loop. Handles are created in another random order. Rows are
 // random points of the simplex, a deterministicShare of them a single 1.0.
 inline void BuildRandomPolytree(ZUN_network& net, int nodeCount, int maxParents, double deterministicShare,
@@ -103,10 +103,10 @@ inline void BuildRandomPolytree(ZUN_network& net, int nodeCount, int maxParents,
             EXPECT_EQ(0, definition.SetNumberOfOutcomes(at(states, position)));
         }
     }
-    std::vector<int> piece(states.size());
-    std::iota(piece.begin(), piece.end(), 0);
+    std::vector<int> part(states.size());
+    std::iota(part.begin(), part.end(), 0);
     const auto root = [&](int i) {
-        while (at(piece, i) != i) i = at(piece, i);
+        while (at(part, i) != i) i = at(part, i);
         return i;
     };
     for (int t = 1; t < nodeCount; ++t) {
@@ -114,7 +114,7 @@ inline void BuildRandomPolytree(ZUN_network& net, int nodeCount, int maxParents,
         for (int attempt = 0, taken = 0; attempt < 3 * t && taken < wanted; ++attempt) {
             const int parent = random.Index(t);
             if (root(parent) == root(t)) continue;
-            at(piece, root(parent)) = root(t);
+            at(part, root(parent)) = root(t);
             EXPECT_EQ(0, net.AddArc(at(handles, parent), at(handles, t)));
             ++taken;
         }
@@ -164,17 +164,17 @@ inline OracleEvidence BuildPolytreeCase(ZUN_network& net, std::uint64_t seed) {
 // True when the skeleton of the model has a loop: it has more arcs than a
 // forest of its nodes (counted by union-find over the arcs).
 inline bool HasUndirectedLoop(const velom_test::OracleModel& model) {
-    std::vector<std::size_t> piece(model.Nodes().size());
-    std::iota(piece.begin(), piece.end(), 0);
-    const auto root = [&piece](std::size_t i) {
-        while (piece[i] != i) i = piece[i];
+    std::vector<std::size_t> part(model.Nodes().size());
+    std::iota(part.begin(), part.end(), 0);
+    const auto root = [&part](std::size_t i) {
+        while (part[i] != i) i = part[i];
         return i;
     };
-    for (std::size_t child = 0; child < piece.size(); ++child)
+    for (std::size_t child = 0; child < part.size(); ++child)
         for (int parent : model.Nodes()[child].parents) {
             const std::size_t a = root(model.IndexOf(parent)), b = root(child);
             if (a == b) return true;
-            piece[a] = b;
+            part[a] = b;
         }
     return false;
 }

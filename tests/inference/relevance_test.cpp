@@ -119,26 +119,26 @@ void ExpectConsistent(const std::vector<ZUN_rnetNode*>& members) {
     }
 }
 
-// The connected pieces of a reduced network.
-std::vector<std::vector<ZUN_rnetNode*>> Pieces(const ZUN_rnet& rnet) {
-    std::map<const ZUN_rnetNode*, int> piece;
-    std::vector<std::vector<ZUN_rnetNode*>> pieces;
+// The connected parts of a reduced network.
+std::vector<std::vector<ZUN_rnetNode*>> Parts(const ZUN_rnet& rnet) {
+    std::map<const ZUN_rnetNode*, int> part;
+    std::vector<std::vector<ZUN_rnetNode*>> parts;
     for (ZUN_rnetNode* start : rnet.GetNodes()) {
-        if (piece.count(start)) continue;
-        pieces.emplace_back();
+        if (part.count(start)) continue;
+        parts.emplace_back();
         std::vector<ZUN_rnetNode*> pending{start};
-        piece[start] = 1;
+        part[start] = 1;
         while (!pending.empty()) {
             ZUN_rnetNode* r = pending.back();
             pending.pop_back();
-            pieces.back().push_back(r);
+            parts.back().push_back(r);
             std::vector<ZUN_rnetNode*> next(r->GetParents().begin(), r->GetParents().end());
             next.insert(next.end(), r->GetChildren().begin(), r->GetChildren().end());
             for (ZUN_rnetNode* n : next)
-                if (piece.emplace(n, 1).second) pending.push_back(n);
+                if (part.emplace(n, 1).second) pending.push_back(n);
         }
     }
-    return pieces;
+    return parts;
 }
 
 std::vector<ZUN_rnetNode*> Members(const ZUN_rnet& rnet) { return {rnet.GetNodes().begin(), rnet.GetNodes().end()}; }
@@ -354,21 +354,21 @@ TEST(Relevance, ComponentsReproduceTheJointDistribution) {
 
         for (int flags : {0, 1, 2, 3, 7}) {
             SCOPED_TRACE(::testing::Message() << "seed " << seed << " flags " << flags);
-            // The pruned network keeps P(e) over its pieces.
+            // The pruned network keeps P(e) over its parts.
             ZUN_rnet reduced;
             ReduceNetwork(reduced, net, flags);
             ExpectConsistent(Members(reduced));
             double all = 1.0, kept = 1.0;
-            for (const auto& piece : Pieces(reduced)) {
-                const double p = Enumerate(piece).total;
+            for (const auto& part : Parts(reduced)) {
+                const double p = Enumerate(part).total;
                 all *= p;
                 bool seeded = false;
-                for (const ZUN_rnetNode* r : piece)
+                for (const ZUN_rnetNode* r : part)
                     seeded |= r->GetNode() != nullptr && (!countsTargets || r->GetNode()->IsTarget());
-                if (seeded && !(piece.size() == 1 && piece[0]->HasEvidence())) kept *= p;
+                if (seeded && !(part.size() == 1 && part[0]->HasEvidence())) kept *= p;
             }
             EXPECT_NEAR(expected.probabilityOfEvidence, all, 1e-12);
-            // The components are exactly the seeded pieces that need solving.
+            // The components are exactly the seeded parts that need solving.
             std::unique_ptr<ZUN_rnetList> split = SplitIntoComponents(reduced, net);
             double product = 1.0;
             for (int i = 0; i < split->GetCount(); ++i) product *= Enumerate(Members(*(*split)[i])).total;
@@ -384,7 +384,7 @@ TEST(Relevance, ComponentsReproduceTheJointDistribution) {
                 const ZUN_rnet& component = *(*list)[i];
                 ExpectConsistent(Members(component));
                 EXPECT_FALSE(component.GetNumberOfNodes() == 1 && component[0]->HasEvidence());
-                EXPECT_EQ(1u, Pieces(component).size());
+                EXPECT_EQ(1u, Parts(component).size());
                 const Enumeration joint = Enumerate(Members(component));
                 for (const ZUN_rnetNode* r : component.GetNodes()) {
                     EXPECT_EQ(&component, r->GetOwner());
