@@ -197,29 +197,24 @@ TEST(CliqueTreeBuild, CliquesSeparatorsHomesAndLayout) {
             // The table is the product of the families it is home to, laid out
             // over its variables with the last one fastest.
             const std::vector<int> vars = Variables(clique);
-            std::vector<int> coordinates(vars.size(), 0);
+            const auto states = [&c](int node) { return c.states[static_cast<std::size_t>(node)]; };
             int entries = 1;
-            for (std::size_t v = 0; v < vars.size(); ++v) {
-                EXPECT_EQ(c.states[static_cast<std::size_t>(vars[v])], clique.sizes[static_cast<int>(v)]);
-                entries *= c.states[static_cast<std::size_t>(vars[v])];
+            for (int v = 0; v < clique.variableCount; ++v) {
+                EXPECT_EQ(states(clique.variables[v]), clique.sizes[v]);
+                entries *= states(clique.variables[v]);
             }
             ASSERT_EQ(entries, clique.entryCount);
             for (int e = 0; e < entries; ++e) {
                 std::map<int, int> state;
-                for (int v = static_cast<int>(vars.size()) - 1, rest = e; v >= 0; --v) {
-                    state[vars[static_cast<std::size_t>(v)]] =
-                        rest % c.states[static_cast<std::size_t>(vars[static_cast<std::size_t>(v)])];
-                    rest /= c.states[static_cast<std::size_t>(vars[static_cast<std::size_t>(v)])];
-                }
+                for (int v = clique.variableCount - 1, rest = e; v >= 0; rest /= states(clique.variables[v--]))
+                    state[clique.variables[v]] = rest % states(clique.variables[v]);
                 double product = 1.0;
-                for (std::size_t node = 0; node < c.states.size(); ++node) {
-                    if (c.homes[node] != vars) continue;
-                    EXPECT_EQ(k, tree.GetFamilyHome(static_cast<int>(node))) << "node " << node;
+                for (int node = 0; node < static_cast<int>(c.states.size()); ++node) {
+                    if (c.homes[static_cast<std::size_t>(node)] != vars) continue;
+                    EXPECT_EQ(k, tree.GetFamilyHome(node)) << "node " << node;
                     int index = 0;
-                    for (int p : c.parents[node]) index = index * c.states[static_cast<std::size_t>(p)] + state[p];
-                    product *= (*net.GetNode(static_cast<int>(node))
-                                     ->GetDefinition()
-                                     ->GetDefinition())[index * c.states[node] + state[static_cast<int>(node)]];
+                    for (int p : c.parents[static_cast<std::size_t>(node)]) index = index * states(p) + state[p];
+                    product *= (*net.GetNode(node)->GetDefinition()->GetDefinition())[index * states(node) + state[node]];
                 }
                 EXPECT_DOUBLE_EQ(product, clique.table[e]) << "clique " << k << " entry " << e;
             }
