@@ -214,7 +214,8 @@ TEST(CliqueTreeBuild, CliquesSeparatorsHomesAndLayout) {
                     EXPECT_EQ(k, tree.GetFamilyHome(node)) << "node " << node;
                     int index = 0;
                     for (int p : c.parents[static_cast<std::size_t>(node)]) index = index * states(p) + state[p];
-                    product *= (*net.GetNode(node)->GetDefinition()->GetDefinition())[index * states(node) + state[node]];
+                    product *=
+                        (*net.GetNode(node)->GetDefinition()->GetDefinition())[index * states(node) + state[node]];
                 }
                 EXPECT_DOUBLE_EQ(product, clique.table[e]) << "clique " << k << " entry " << e;
             }
