@@ -87,11 +87,8 @@ Enumeration Enumerate(const std::vector<ZUN_rnetNode*>& records) {
         for (size_t i = 0; i < records.size(); ++i)
             result.marginals[records[i]][static_cast<size_t>(states[i])] += product;
         size_t k = 0;
-        for (; k < free.size(); ++k) {
-            const size_t f = static_cast<size_t>(free[k]);
-            if (++states[f] < records[f]->GetNumberOfOutcomes()) break;
-            states[f] = 0;
-        }
+        const auto at = [&free](size_t i) { return static_cast<size_t>(free[i]); };
+        while (k < free.size() && ++states[at(k)] == records[at(k)]->GetNumberOfOutcomes()) states[at(k++)] = 0;
         if (k == free.size()) break;
     }
     return result;
@@ -103,14 +100,8 @@ void ExpectConsistent(const std::vector<ZUN_rnetNode*>& members) {
     const std::set<const ZUN_rnetNode*> in(members.begin(), members.end());
     for (const ZUN_rnetNode* r : members) {
         EXPECT_TRUE(!r->HasEvidence() || r->GetNumberOfChildren() == 0);
-        for (const ZUN_rnetNode* p : r->GetParents()) {
-            EXPECT_TRUE(in.count(p));
-            EXPECT_GE(p->FindChild(r), 0);
-        }
-        for (const ZUN_rnetNode* c : r->GetChildren()) {
-            EXPECT_TRUE(in.count(c));
-            EXPECT_GE(c->FindParent(r), 0);
-        }
+        for (const ZUN_rnetNode* p : r->GetParents()) EXPECT_TRUE(in.count(p) && p->FindChild(r) >= 0);
+        for (const ZUN_rnetNode* c : r->GetChildren()) EXPECT_TRUE(in.count(c) && c->FindParent(r) >= 0);
         if (r->GetNode() != nullptr && r->GetNode()->GetValue()->HasFlags(ZUN_VALUE_CONTROLLED)) continue;
         ASSERT_NE(nullptr, r->GetTable());
         ASSERT_EQ(r->GetNumberOfParents() + 1, r->GetTable()->GetNumberOfDimensions());
