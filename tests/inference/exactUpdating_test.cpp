@@ -7,9 +7,10 @@
 //
 // To add an algorithm, add its row to Algorithms(): its id, the tolerance of
 // its posteriors, what it leaves in nodes that are not targets, its refusal
-// of networks with loops when it needs a singly connected network, what it
-// answers to impossible evidence, and its probability of evidence if it has
-// one. Every family then runs it; a family it cannot handle checks its refusal.
+// of networks with loops when it needs a singly connected network, whether
+// it takes controlled values for interventions, what it answers to impossible
+// evidence, and its probability of evidence if it has one. Every family then
+// runs it; a family it cannot handle checks its refusal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -197,58 +198,28 @@ const std::vector<HandCase>& HandCases() {
         {"one node", {3}, {{}}, {{0.2, 0.3, 0.5}}, {}, {}, {}, {{0, {0.2, 0.3, 0.5}}}, 0.0},
         // P(A, C=1) = 0.6 (0.7 0.1 + 0.3 0.6) = 0.15 and 0.4 (0.2 0.1 + 0.8 0.6) = 0.2;
         // P(B, C=1) = 0.5 0.1 and 0.5 0.6.
-        {"chain observed at its end",
-         {2, 2, 2},
-         {{}, {0}, {1}},
-         {{0.6, 0.4}, {0.7, 0.3, 0.2, 0.8}, {0.9, 0.1, 0.4, 0.6}},
-         {{2, 1}},
-         {},
-         {},
-         {{0, {3.0 / 7, 4.0 / 7}}, {1, {1.0 / 7, 6.0 / 7}}, {2, {0, 1}}},
-         1e-14},
+        {"chain observed at its end", {2, 2, 2}, {{}, {0}, {1}},
+         {{0.6, 0.4}, {0.7, 0.3, 0.2, 0.8}, {0.9, 0.1, 0.4, 0.6}}, {{2, 1}}, {}, {},
+         {{0, {3.0 / 7, 4.0 / 7}}, {1, {1.0 / 7, 6.0 / 7}}, {2, {0, 1}}}, 1e-14},
         // Likelihoods (0.25, 0.75) on A: P(A) becomes (0.15, 0.3) / 0.45.
-        {"chain with virtual evidence on its head",
-         {2, 2, 2},
-         {{}, {0}, {1}},
-         {{0.6, 0.4}, {0.7, 0.3, 0.2, 0.8}, {0.9, 0.1, 0.4, 0.6}},
-         {},
-         {{0, {0.25, 0.75}}},
-         {},
+        {"chain with virtual evidence on its head", {2, 2, 2}, {{}, {0}, {1}},
+         {{0.6, 0.4}, {0.7, 0.3, 0.2, 0.8}, {0.9, 0.1, 0.4, 0.6}}, {}, {{0, {0.25, 0.75}}}, {},
          {{0, {1.0 / 3, 2.0 / 3}}, {1, {b0, 1 - b0}}, {2, {b0 * 0.9 + (1 - b0) * 0.4, b0 * 0.1 + (1 - b0) * 0.6}}},
          1e-14},
         // A -> B and C -> D apart: P(A, B=0) = (0.05, 0.225), P(C, D=1) = (0.56, 0.08).
-        {"two chains",
-         {2, 2, 2, 2},
-         {{}, {0}, {}, {2}},
-         {{0.1, 0.9}, {0.5, 0.5, 0.25, 0.75}, {0.8, 0.2}, {0.3, 0.7, 0.6, 0.4}},
-         {{1, 0}, {3, 1}},
-         {},
-         {},
-         {{0, {0.05 / 0.275, 0.225 / 0.275}}, {1, {1, 0}}, {2, {0.56 / 0.64, 0.08 / 0.64}}, {3, {0, 1}}},
-         1e-14},
+        {"two chains", {2, 2, 2, 2}, {{}, {0}, {}, {2}},
+         {{0.1, 0.9}, {0.5, 0.5, 0.25, 0.75}, {0.8, 0.2}, {0.3, 0.7, 0.6, 0.4}}, {{1, 0}, {3, 1}}, {}, {},
+         {{0, {0.05 / 0.275, 0.225 / 0.275}}, {1, {1, 0}}, {2, {0.56 / 0.64, 0.08 / 0.64}}, {3, {0, 1}}}, 1e-14},
         // D's table is flat, so the messages up from D are (0.5, 0.5) and the
         // one from A to B is exactly (1, 1): sent, though it looks untouched.
         // The observation informs nothing: every node keeps its prior.
-        {"uninformative observation",
-         {2, 2, 2, 2},
-         {{}, {0}, {0}, {1}},
-         {{0.5, 0.5}, {0.3, 0.7, 0.6, 0.4}, {0.9, 0.1, 0.2, 0.8}, {0.5, 0.5, 0.5, 0.5}},
-         {{3, 0}},
-         {},
-         {},
-         {{0, {0.5, 0.5}}, {1, {0.45, 0.55}}, {2, {0.55, 0.45}}, {3, {1, 0}}},
-         1e-15},
+        {"uninformative observation", {2, 2, 2, 2}, {{}, {0}, {0}, {1}},
+         {{0.5, 0.5}, {0.3, 0.7, 0.6, 0.4}, {0.9, 0.1, 0.2, 0.8}, {0.5, 0.5, 0.5, 0.5}}, {{3, 0}}, {}, {},
+         {{0, {0.5, 0.5}}, {1, {0.45, 0.55}}, {2, {0.55, 0.45}}, {3, {1, 0}}}, 1e-15},
         // A -> B with B observed and A the target: B's observation is cut from
         // A's part; P(A | B=1) is (0.2 0.5, 0.3 0.7, 0.5 0.1) / 0.36.
-        {"target above an observation",
-         {3, 2},
-         {{}, {0}},
-         {{0.2, 0.3, 0.5}, {0.5, 0.5, 0.3, 0.7, 0.9, 0.1}},
-         {{1, 1}},
-         {},
-         {0},
-         {{0, {0.1 / 0.36, 0.21 / 0.36, 0.05 / 0.36}}},
-         1e-14},
+        {"target above an observation", {3, 2}, {{}, {0}}, {{0.2, 0.3, 0.5}, {0.5, 0.5, 0.3, 0.7, 0.9, 0.1}},
+         {{1, 1}}, {}, {0}, {{0, {0.1 / 0.36, 0.21 / 0.36, 0.05 / 0.36}}}, 1e-14},
     };
     return cases;
 }
