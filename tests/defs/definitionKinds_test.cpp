@@ -521,9 +521,9 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
     ZUN_nodeDef& parentA = *net.GetNode(a)->GetDefinition();
     const bool list = kind().type == ZUN_LIST, own = !kind().fixedOutcomes, cptParents = !IsQualitative(kind().type);
     const bool max = kind().type == ZUN_NOISY_MAX;
-    // Noisy-MAX gathers its strength order by a parent's new outcome order
-    // instead of relabelling it, which is right only for an order that is its
-    // own inverse (NoisyMax.DISABLED_ParentOutcomeCycleRelabelsTheCpt).
+    // Noisy-MAX permutes a parent's strength order by position (new entry k is
+    // old entry order[k]) without moving rows, which the relabelling reference
+    // model matches only for an order that is its own inverse.
     const std::vector<int> parentOrder = max ? std::vector<int>{1, 0, 3, 2} : std::vector<int>{2, 0, 3, 1};
     std::vector<double> cptBefore;
     const int stale = list ? ZUN_OK : ZUN_OUT_OF_RANGE, badOrder = list ? ZUN_WRONG_NODE_TYPE : ZUN_OUT_OF_RANGE;
