@@ -123,7 +123,7 @@ TEST(Lexer, TokensAndMessagesOfFiles) {
         int end = 0;
         EXPECT_EQ(Drain(lexer, &end), c.tokens);
         EXPECT_EQ(end, c.end);
-        if (c.lastLine != 0) EXPECT_EQ(lexer.LineNumber(), c.lastLine);
+        EXPECT_TRUE(c.lastLine == 0 || lexer.LineNumber() == c.lastLine) << lexer.LineNumber();
         ASSERT_EQ(log.GetNumberOfErrors(), c.message == nullptr ? 0 : 1);
         if (c.message != nullptr) {
             EXPECT_EQ(log.GetLastErrorCode(), c.end);
