@@ -10,6 +10,8 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.function.Consumer;
+import java.util.function.Supplier;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.function.Executable;
 
@@ -79,35 +81,30 @@ class NetworkTest {
     @Test
     void settingsOfANewNetworkAndTheirSetters() {
         try (Network net = new Network()) {
-            assertArrayEquals(new int[] {0, 0, 0, 10000, 10000, 4}, new int[] {net.getBayesianAlgorithm(),
-                net.getInfluenceDiagramAlgorithm(), net.getRandSeed(), net.getSampleCount(),
-                net.getDiscretizationSampleCount(), net.getNoisyDecompositionLimit()});
-            assertArrayEquals(new boolean[] {true, false, false}, new boolean[] {net.isZeroAvoidanceEnabled(),
-                net.isOutlierRejectionEnabled(), net.isNoisyDecompositionEnabled()});
+            // Each setting: its getter, its setter, the value of a new network, a value it takes
+            // and values it drops without an exception.
+            record Setting(Supplier<Object> get, Consumer<Object> set, Object initial, Object taken, Object... dropped) {}
+            Setting[] settings = {
+                new Setting(net::getRandSeed, v -> net.setRandSeed((int) v), 0, -77),
+                new Setting(net::getSampleCount, v -> net.setSampleCount((int) v), 10000, 250, 0),
+                new Setting(net::getDiscretizationSampleCount, v -> net.setDiscretizationSampleCount((int) v), 10000, 12,
+                    -3),
+                new Setting(net::isZeroAvoidanceEnabled, v -> net.setZeroAvoidanceEnabled((boolean) v), true, false),
+                new Setting(net::isOutlierRejectionEnabled, v -> net.setOutlierRejectionEnabled((boolean) v), false, true),
+                new Setting(net::isNoisyDecompositionEnabled, v -> net.setNoisyDecompositionEnabled((boolean) v), false,
+                    true),
+                new Setting(net::getNoisyDecompositionLimit, v -> net.setNoisyDecompositionLimit((int) v), 4, -5),
+                new Setting(net::getBayesianAlgorithm, v -> net.setBayesianAlgorithm((int) v), 0, 12, 13, -1),
+                new Setting(net::getInfluenceDiagramAlgorithm, v -> net.setInfluenceDiagramAlgorithm((int) v), 0, 1, 2)};
+            for (Setting s : settings) assertEquals(s.initial(), s.get().get());
+            for (Setting s : settings) s.set().accept(s.taken());
+            for (Setting s : settings) {
+                for (Object value : s.dropped()) s.set().accept(value);
+                assertEquals(s.taken(), s.get().get());
+            }
             assertEquals("Unnamed", net.getId());
             assertEquals("Unnamed", net.getName());
             assertNull(net.getDescription());
-
-            net.setRandSeed(-77);
-            net.setSampleCount(250);
-            net.setDiscretizationSampleCount(12);
-            net.setZeroAvoidanceEnabled(false);
-            net.setOutlierRejectionEnabled(true);
-            net.setNoisyDecompositionEnabled(true);
-            net.setNoisyDecompositionLimit(-5);
-            net.setBayesianAlgorithm(12);
-            net.setInfluenceDiagramAlgorithm(1);
-            // Refused values are dropped without an exception.
-            net.setSampleCount(0);
-            net.setDiscretizationSampleCount(-3);
-            net.setBayesianAlgorithm(13);
-            net.setBayesianAlgorithm(-1);
-            net.setInfluenceDiagramAlgorithm(2);
-            assertArrayEquals(new int[] {12, 1, -77, 250, 12, -5}, new int[] {net.getBayesianAlgorithm(),
-                net.getInfluenceDiagramAlgorithm(), net.getRandSeed(), net.getSampleCount(),
-                net.getDiscretizationSampleCount(), net.getNoisyDecompositionLimit()});
-            assertArrayEquals(new boolean[] {false, true, true}, new boolean[] {net.isZeroAvoidanceEnabled(),
-                net.isOutlierRejectionEnabled(), net.isNoisyDecompositionEnabled()});
         }
     }
 
