@@ -10,12 +10,18 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/doubleMatrix.h"
+#include "core/logger.h"
 #include "core/status.h"
+#include "core/stringArrays.h"
 #include "formats/text/hugin_snapshot.h"
 #include "formats/text/temp_file.h"
 #include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
 #include "network/submodels.h"
 #include "support/joint_oracle.h"
 #include "support/shared_data.h"

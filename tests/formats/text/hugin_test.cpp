@@ -7,12 +7,15 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/logger.h"
 #include "core/status.h"
 #include "core/stringArrays.h"
 #include "formats/text/hugin_snapshot.h"
 #include "formats/text/temp_file.h"
+#include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -34,6 +37,7 @@ struct RefusalCase {
     int status;
     Strings messages;
     int nodes;  // read in spite of the refusals
+    std::vector<double> tableOfA = {};  // checked when given
 };
 
 const RefusalCase kRefusals[] = {
@@ -54,12 +58,14 @@ const RefusalCase kRefusals[] = {
     {kHead + "potential (A A) { data = (1 1); }\n", ZUN_OK,
      {"-127 (line 5) : ERROR: Undirected arcs not (yet) supported"}, 1},
     {kHead + "potential (A) { data = (0.2 0.8); experience = (1); }\n", ZUN_OK,
-     {"-127 (line 5) : ERROR: 'experience' : Unknown potential statement"}, 1},
+     {"-127 (line 5) : ERROR: 'experience' : Unknown potential statement"}, 1, {0.2, 0.8}},
     {kHead + "potential (A) { 5 = 1; }\n", ZUN_OK, {"-127 (line 5) : ERROR: '5' : Unknown potential statement"}, 1},
     {kHead + "potential (A | Z) { data = (0.5 x); }\n", ZUN_OK,
-     {"-2 (line 5) : ERROR: Couldn't add arc from parent node (\"Z\")", "-127 (line 5) : ERROR: 'x' : Unexpected"}, 1},
-    {kHead + "potential (A) { data = (0.5 0.5 0.1); }\n", ZUN_OK,
-     {"-4 (line 5) : ERROR: Couldn't set the table of node (\"A\")"}, 1},
+     {"-2 (line 5) : ERROR: Couldn't add arc from parent node (\"Z\")", "-127 (line 5) : ERROR: 'x' : Unexpected"}, 1,
+     {0.5, 0.5}},
+    // A table of the wrong size leaves the one read before.
+    {kHead + "potential (A) { data = (0.2 0.8); }\npotential (A) { data = (0.5 0.5 0.1); }\n", ZUN_OK,
+     {"-4 (line 6) : ERROR: Couldn't set the table of node (\"A\")"}, 1, {0.2, 0.8}},
     {"net { }\ndecision D { }\npotential (D) { data = (1 1); }\n", ZUN_OK,
      {"-51 (line 3) : ERROR: Couldn't set the table of node (\"D\")"}, 1},
     // A file whose first word is not "net" is an empty network; a broken net block fails the read.
@@ -88,6 +94,7 @@ TEST(HuginReader, RefusalsAndTheirMessages) {
         EXPECT_EQ(network.ReadFile(TempFile(c.text).Path()), c.status);
         EXPECT_EQ(Messages(network), c.messages);
         EXPECT_EQ(network.GetNumberOfNodes(), c.nodes);
+        EXPECT_TRUE(c.tableOfA.empty() || Snapshot(network)["A"].table == c.tableOfA);
     }
     ZUN_network refusedSize;  // the refused node size changed nothing
     ASSERT_EQ(refusedSize.ReadFile(TempFile(kRefusals[2].text).Path()), ZUN_OK);
