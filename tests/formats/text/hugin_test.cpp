@@ -175,6 +175,8 @@ TEST(HuginReader, DecisionAndUtilityNodesRoundTrip) {
     const std::string written = file.Content();
     EXPECT_NE(written.find("decision D\n"), std::string::npos) << written;
     EXPECT_NE(written.find("utility U\n"), std::string::npos) << written;
+    // A utility's table is written by rows of its own last two dimensions.
+    EXPECT_NE(written.find("data = ((1.00000000 2.00000000)\n        (3.00000000 4.00000000));"), std::string::npos);
     ZUN_network reread;
     ASSERT_EQ(reread.ReadFile(file.Path()), ZUN_OK);
     EXPECT_EQ(Messages(reread), Strings{});
