@@ -7,25 +7,13 @@
 #include <vector>
 
 #include "core/doubleMatrix.h"
-#include "support/matrix_reference.h"
+#include "core/status.h"
+#include "matrix_checks.h"
 
 namespace {
 
-using matrix_reference::Coords;
-using matrix_reference::ForEachCoords;
-using matrix_reference::MakeTable;
-using matrix_reference::Matches;
-using matrix_reference::MatrixOf;
-using matrix_reference::RandomPermutation;
-using matrix_reference::RandomSizes;
-using matrix_reference::RandomTable;
-using matrix_reference::Table;
-using matrix_reference::TableOf;
-using matrix_reference::ToDoubleArray;
-using matrix_reference::ToIntArray;
-using matrix_reference::ToMatrix;
-using matrix_reference::ToVector;
-using matrix_reference::ValuesOf;
+using namespace matrix_reference;
+using namespace matrix_checks;
 
 // ---- the naive reference operations -------------------------------------------
 
@@ -114,53 +102,25 @@ Table RefStates(const Table& t, int d, int newSize, SourceState source, double f
     return r;
 }
 
-// ---- helpers -------------------------------------------------------------------
-
-// A snapshot of a matrix's shape, values and value block, to show that a
-// refused call did not touch (or swap) anything.
-struct Snapshot {
-    explicit Snapshot(const ZUN_doubleMatrix& m)
-        : copy(m), sizes(ToVector(m.GetSizes())), strides(ToVector(m.GetStrides())), block(m.GetItems()) {}
-    ::testing::AssertionResult Unchanged(const ZUN_doubleMatrix& m) const {
-        if (ToVector(m.GetSizes()) != sizes || ToVector(m.GetStrides()) != strides)
-            return ::testing::AssertionFailure() << "shape changed";
-        if (m.GetItems() != block) return ::testing::AssertionFailure() << "value block replaced";
-        if (m.GetSize() != copy.GetSize() ||
-            (m.GetSize() > 0 && std::memcmp(m.GetItems(), copy.GetItems(), sizeof(double) * m.GetSize()) != 0))
-            return ::testing::AssertionFailure() << "values changed";
-        return ::testing::AssertionSuccess();
-    }
-    ZUN_doubleMatrix copy;
-    std::vector<int> sizes;
-    std::vector<int> strides;
-    const double* block;
-};
-
 int Pick(std::mt19937& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
 
 // ---- tests ------------------------------------------------------------------------
 
 TEST(MatrixReshape, EmptyMatrixEdges) {
-    // Removing or summing out the only dimension leaves the empty matrix.
-    ZUN_doubleMatrix single = MatrixOf({3}, {1, 2, 3});
-    EXPECT_EQ(single.RemoveDimension(0), 0);
-    EXPECT_EQ(single.GetNumberOfDimensions(), 0);
-    EXPECT_EQ(single.GetSize(), 0);
-    single = MatrixOf({3}, {1, 2, 3});
-    EXPECT_EQ(single.SumOutDimension(0), 0);
-    EXPECT_EQ(single.GetNumberOfDimensions(), 0);
-    EXPECT_EQ(single.GetSize(), 0);
-    ZUN_doubleMatrix slice = MatrixOf({2, 2}, {1, 2, 3, 4});
-    EXPECT_EQ(MatrixOf({3}, {1, 2, 3}).ExtractSlice(0, 1, slice), 0);
-    EXPECT_EQ(slice.GetNumberOfDimensions(), 0);
-    EXPECT_EQ(slice.GetSize(), 0);
-
+    // Removing, summing out or slicing the only dimension leaves the empty matrix.
+    const Table empty = MakeTable({});
+    ZUN_doubleMatrix removed = MatrixOf({3}, {1, 2, 3}), summed = removed, slice = MatrixOf({2, 2}, {1, 2, 3, 4});
+    EXPECT_EQ(removed.RemoveDimension(0), ZUN_OK);
+    EXPECT_EQ(summed.SumOutDimension(0), ZUN_OK);
+    EXPECT_EQ(MatrixOf({3}, {1, 2, 3}).ExtractSlice(0, 1, slice), ZUN_OK);
+    EXPECT_TRUE(Matches(removed, empty));
+    EXPECT_TRUE(Matches(summed, empty));
+    EXPECT_TRUE(Matches(slice, empty));
     // An empty matrix gains a first dimension, only at position 0.
-    ZUN_doubleMatrix empty;
-    EXPECT_EQ(empty.InsertDimension(1, 2), -2);
-    EXPECT_EQ(empty.AddDimension(4), 0);
-    EXPECT_EQ(ToVector(empty.GetSizes()), (std::vector<int>{4}));
-    EXPECT_EQ(empty.GetSize(), 4);
+    ZUN_doubleMatrix grown;
+    EXPECT_EQ(grown.InsertDimension(1, 2), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(grown.AddDimension(4), ZUN_OK);
+    EXPECT_TRUE(Matches(grown, MakeTable({4})));
 }
 
 TEST(MatrixReshape, DimensionOperationsAgainstReference) {
@@ -173,38 +133,38 @@ TEST(MatrixReshape, DimensionOperationsAgainstReference) {
         const int position = Pick(rng, 0, dims);
         const int size = Pick(rng, 1, 4);
         ZUN_doubleMatrix m = original;
-        ASSERT_EQ(m.InsertDimension(position, size), 0);
+        ASSERT_EQ(m.InsertDimension(position, size), ZUN_OK);
         EXPECT_TRUE(Matches(m, RefInsertDimension(t, position, size)));
 
         const int d = Pick(rng, 0, dims - 1);
         const int state = Pick(rng, 0, t.sizes[d] - 1);
         const Table removed = RefRemoveAtState(t, d, state);
         m = original;
-        ASSERT_EQ(m.RemoveDimensionAtState(d, state), 0);
+        ASSERT_EQ(m.RemoveDimensionAtState(d, state), ZUN_OK);
         EXPECT_TRUE(Matches(m, removed));
         ZUN_doubleMatrix slice(ToIntArray({5}));
-        ASSERT_EQ(original.ExtractSlice(d, state, slice), 0);
+        ASSERT_EQ(original.ExtractSlice(d, state, slice), ZUN_OK);
         EXPECT_TRUE(Matches(slice, removed));
         m = original;
-        ASSERT_EQ(m.ExtractSlice(d, state, m), 0);  // into itself
+        ASSERT_EQ(m.ExtractSlice(d, state, m), ZUN_OK);  // into itself
         EXPECT_TRUE(Matches(m, removed));
 
         const std::vector<int> order = RandomPermutation(rng, dims);
         m = original;
-        ASSERT_EQ(m.ReorderDimensions(ToIntArray(order)), 0);
+        ASSERT_EQ(m.ReorderDimensions(ToIntArray(order)), ZUN_OK);
         EXPECT_TRUE(Matches(m, RefReorderDimensions(t, order)));
 
         std::vector<double> weights(t.sizes[d]);
         for (double& w : weights) w = std::uniform_real_distribution<double>(-2, 2)(rng);
         const Table summed = RefSumOut(t, d, weights);
         m = original;
-        ASSERT_EQ(m.SumOutDimension(d, ToDoubleArray(weights)), 0);
+        ASSERT_EQ(m.SumOutDimension(d, ToDoubleArray(weights)), ZUN_OK);
         EXPECT_TRUE(Matches(m, summed));
         ZUN_doubleMatrix out = MatrixOf({1}, {9});
-        ASSERT_EQ(original.SumOutDimensionTo(d, ToDoubleArray(weights), out), 0);
+        ASSERT_EQ(original.SumOutDimensionTo(d, ToDoubleArray(weights), out), ZUN_OK);
         EXPECT_TRUE(Matches(out, summed));
         m = original;
-        ASSERT_EQ(m.SumOutDimension(d), 0);
+        ASSERT_EQ(m.SumOutDimension(d), ZUN_OK);
         EXPECT_TRUE(Matches(m, RefSumOut(t, d, std::vector<double>(t.sizes[d], 1.0))));
 
         // AppendDimensions repeats the values over the other matrix's shape.
@@ -213,14 +173,14 @@ TEST(MatrixReshape, DimensionOperationsAgainstReference) {
         for (int s : extra) expected = RefInsertDimension(expected, static_cast<int>(expected.sizes.size()), s);
         m = original;
         ZUN_doubleMatrix other(ToIntArray(extra));
-        ASSERT_EQ(m.AppendDimensions(other), 0);
+        ASSERT_EQ(m.AppendDimensions(other), ZUN_OK);
         EXPECT_TRUE(Matches(m, expected));
     }
 
     // Appending a matrix to itself uses its sizes from before the call.
     const Table t = TableOf({2}, {1, 2});
     ZUN_doubleMatrix m = ToMatrix(t);
-    ASSERT_EQ(m.AppendDimensions(m), 0);
+    ASSERT_EQ(m.AppendDimensions(m), ZUN_OK);
     EXPECT_TRUE(Matches(m, RefInsertDimension(t, 1, 2)));
 }
 
@@ -239,16 +199,16 @@ TEST(MatrixReshape, SelectStatesAppliesFromTheLastDimension) {
         }
         // Reference: one removal at a time, last dimension first, stopping at a failure.
         Table expected = t;
-        int expectedStatus = 0;
+        int expectedStatus = ZUN_OK;
         for (int d = dims - 1; d >= 0; --d) {
             if (states[d] < 0) continue;
             if (states[d] >= t.sizes[d]) {
-                expectedStatus = -2;
+                expectedStatus = ZUN_OUT_OF_RANGE;
                 break;
             }
             expected = RefRemoveAtState(expected, d, states[d]);
         }
-        refused += expectedStatus != 0;
+        refused += expectedStatus != ZUN_OK;
         ZUN_doubleMatrix out = MatrixOf({2}, {7, 7});
         const Snapshot source(m);
         EXPECT_EQ(m.SelectStates(ToIntArray(states), out), expectedStatus);
@@ -263,12 +223,11 @@ TEST(MatrixReshape, SelectStatesAppliesFromTheLastDimension) {
     const ZUN_doubleMatrix m = MatrixOf({2, 2}, {1, 2, 3, 4});
     ZUN_doubleMatrix out = MatrixOf({1}, {5});
     const Snapshot before(out);
-    EXPECT_EQ(m.SelectStates(ToIntArray({0}), out), -2);
+    EXPECT_EQ(m.SelectStates(ToIntArray({0}), out), ZUN_OUT_OF_RANGE);
     EXPECT_TRUE(before.Unchanged(out));
-    EXPECT_EQ(m.SelectStates(ToIntArray({1, 0}), out), 0);  // every dimension fixed: nothing left
-    EXPECT_EQ(out.GetNumberOfDimensions(), 0);
-    EXPECT_EQ(out.GetSize(), 0);
-    EXPECT_EQ(m.SelectStates(ToIntArray({-1, -1}), out), 0);
+    EXPECT_EQ(m.SelectStates(ToIntArray({1, 0}), out), ZUN_OK);  // every dimension fixed: nothing left
+    EXPECT_TRUE(Matches(out, MakeTable({})));
+    EXPECT_EQ(m.SelectStates(ToIntArray({-1, -1}), out), ZUN_OK);
     EXPECT_TRUE(out == m);
 }
 
@@ -288,22 +247,23 @@ TEST(MatrixReshape, SumOutProductAgainstReference) {
         const Table f = RandomTable(rng, factorSizes);
 
         ZUN_doubleMatrix m = ToMatrix(t);
-        ASSERT_EQ(m.SumOutProduct(d, ToMatrix(f), ToIntArray(map)), 0);
+        ASSERT_EQ(m.SumOutProduct(d, ToMatrix(f), ToIntArray(map)), ZUN_OK);
         EXPECT_TRUE(Matches(m, RefSumOutProduct(t, d, f, map)));
     }
 
-    const Table t = TableOf({2, 3}, {1, 2, 3, 4, 5, 6});
-    ZUN_doubleMatrix m = ToMatrix(t);
-    const Snapshot before(m);
+    // Dimension 2 of 2, a factor size 3 along a size-2 dimension, a map longer
+    // than the factor or naming dimension 2, an empty factor.
     const ZUN_doubleMatrix f3 = MatrixOf({3}, {1, 10, 100});
-    EXPECT_EQ(m.SumOutProduct(2, f3, ToIntArray({1})), -2);
-    EXPECT_EQ(m.SumOutProduct(-1, f3, ToIntArray({1})), -2);
-    EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({0})), -2);     // size 3 along a size-2 dimension
-    EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({1, 0})), -2);  // map longer than the factor
-    EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({2})), -2);
-    EXPECT_EQ(m.SumOutProduct(1, ZUN_doubleMatrix(), ZUN_intArray()), -2);
-    EXPECT_TRUE(before.Unchanged(m));
-    EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({1})), 0);
+    ExpectCalls(MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6}), {
+        {"dimension 2", [&](auto& m) { return m.SumOutProduct(2, f3, ToIntArray({1})); }, ZUN_OUT_OF_RANGE},
+        {"dimension -1", [&](auto& m) { return m.SumOutProduct(-1, f3, ToIntArray({1})); }, ZUN_OUT_OF_RANGE},
+        {"size mismatch", [&](auto& m) { return m.SumOutProduct(1, f3, ToIntArray({0})); }, ZUN_OUT_OF_RANGE},
+        {"map too long", [&](auto& m) { return m.SumOutProduct(1, f3, ToIntArray({1, 0})); }, ZUN_OUT_OF_RANGE},
+        {"map to 2", [&](auto& m) { return m.SumOutProduct(1, f3, ToIntArray({2})); }, ZUN_OUT_OF_RANGE},
+        {"map to -1", [&](auto& m) { return m.SumOutProduct(1, f3, ToIntArray({-1})); }, ZUN_OUT_OF_RANGE},
+        {"empty factor", [](auto& m) { return m.SumOutProduct(1, ZUN_doubleMatrix(), ZUN_intArray()); }, ZUN_OUT_OF_RANGE}});
+    ZUN_doubleMatrix m = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({1})), ZUN_OK);
     EXPECT_EQ(ValuesOf(m), (std::vector<double>{1 + 20 + 300, 4 + 50 + 600}));
 }
 
@@ -317,94 +277,96 @@ TEST(MatrixReshape, StateEditsAgainstReference) {
         const int n = t.sizes[d];
 
         ZUN_doubleMatrix m = original;
-        ASSERT_EQ(m.AddState(d), 0);
+        ASSERT_EQ(m.AddState(d), ZUN_OK);
         EXPECT_TRUE(Matches(m, RefStates(t, d, n + 1, [&](int s) { return s < n ? s : -1; })));
 
         if (n > 1) {
             m = original;
-            ASSERT_EQ(m.RemoveState(d), 0);
+            ASSERT_EQ(m.RemoveState(d), ZUN_OK);
             EXPECT_TRUE(Matches(m, RefStates(t, d, n - 1, [](int s) { return s; })));
         }
 
         const int position = Pick(rng, 0, n - 1);
         m = original;
-        ASSERT_EQ(m.InsertState(d, position, 0.625), 0);
+        ASSERT_EQ(m.InsertState(d, position, 0.625), ZUN_OK);
         EXPECT_TRUE(Matches(
             m, RefStates(t, d, n, [&](int s) { return s < position ? s : s == position ? -2 : s - 1; }, 0.625)));
 
         m = original;
-        ASSERT_EQ(m.DeleteState(d, position), 0);
+        ASSERT_EQ(m.DeleteState(d, position), ZUN_OK);
         EXPECT_TRUE(Matches(m, RefStates(t, d, n, [&](int s) { return s < position ? s : s < n - 1 ? s + 1 : -1; })));
 
         const std::vector<int> order = RandomPermutation(rng, n);
         m = original;
-        ASSERT_EQ(m.ReorderStates(d, ToIntArray(order)), 0);
+        ASSERT_EQ(m.ReorderStates(d, ToIntArray(order)), ZUN_OK);
         EXPECT_TRUE(Matches(m, RefStates(t, d, n, [&](int s) { return order[s]; })));
 
         // A state put in (the dimension growing) anywhere from 0 to n, and
         // taken out again, gives the table back.
         const int slot = Pick(rng, 0, n);
         m = original;
-        ASSERT_EQ(m.InsertNewState(d, slot, 0.25), 0);
+        ASSERT_EQ(m.InsertNewState(d, slot, 0.25), ZUN_OK);
         EXPECT_TRUE(Matches(
             m, RefStates(t, d, n + 1, [&](int s) { return s < slot ? s : s == slot ? -2 : s - 1; }, 0.25)));
-        ASSERT_EQ(m.EraseState(d, slot), 0);
+        ASSERT_EQ(m.EraseState(d, slot), ZUN_OK);
         EXPECT_TRUE(Matches(m, t));
     }
 }
 
 TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
-    const Table t = TableOf({2, 3, 1}, {1, 2, 3, 4, 5, 6});
-    ZUN_doubleMatrix m = ToMatrix(t);
-    const Snapshot before(m);
-    EXPECT_EQ(m.InsertDimension(-1, 2), -2);
-    EXPECT_EQ(m.InsertDimension(4, 2), -2);
-    EXPECT_EQ(m.InsertDimension(1, 0), -2);
-    EXPECT_EQ(m.RemoveDimensionAtState(3, 0), -2);
-    EXPECT_EQ(m.RemoveDimensionAtState(-1, 0), -2);
-    EXPECT_EQ(m.RemoveDimensionAtState(1, 3), -2);
-    EXPECT_EQ(m.RemoveDimensionAtState(1, -1), -2);
-    EXPECT_EQ(m.ReorderDimensions(ToIntArray({0, 1})), -2);
-    EXPECT_EQ(m.ReorderDimensions(ToIntArray({0, 1, 1})), -2);
-    EXPECT_EQ(m.ReorderDimensions(ToIntArray({0, 1, 3})), -2);
-    EXPECT_EQ(m.SumOutDimension(3, ToDoubleArray({1, 1, 1})), -2);
-    EXPECT_EQ(m.SumOutDimension(-1), -2);
-    EXPECT_EQ(m.SumOutDimension(1, ToDoubleArray({1, 1})), -2);  // fewer weights than states
-    EXPECT_EQ(m.AddState(3), -2);
-    EXPECT_EQ(m.AddState(-1), -2);
-    EXPECT_EQ(m.RemoveState(2), -2);  // a single state cannot go
-    EXPECT_EQ(m.RemoveState(3), -2);
-    EXPECT_EQ(m.InsertState(1, 3, 9.0), -2);
-    EXPECT_EQ(m.InsertState(1, -1, 9.0), -2);
-    EXPECT_EQ(m.InsertState(3, 0, 9.0), -2);
-    EXPECT_EQ(m.DeleteState(1, 3), -2);
-    EXPECT_EQ(m.DeleteState(-1, 0), -2);
-    EXPECT_EQ(m.InsertNewState(1, 4, 9.0), -2);
-    EXPECT_EQ(m.InsertNewState(1, -1, 9.0), -2);
-    EXPECT_EQ(m.InsertNewState(3, 0, 9.0), -2);
-    EXPECT_EQ(m.EraseState(2, 0), -2);  // a single state cannot go
-    EXPECT_EQ(m.EraseState(1, 3), -2);
-    EXPECT_EQ(m.ReorderStates(3, ToIntArray({0})), -2);
-    EXPECT_EQ(m.ReorderStates(1, ToIntArray({0, 1})), -2);
-    EXPECT_EQ(m.ReorderStates(1, ToIntArray({0, 2, 2})), -2);
-    EXPECT_EQ(m.ReorderStates(-1, ToIntArray({0, 1})), -2);
+    // Dimensions and states one past their ranges (and below them), bad orders,
+    // too few weights; a single state cannot go.
+    const ZUN_doubleMatrix start = MatrixOf({2, 3, 1}, {1, 2, 3, 4, 5, 6});
     ZUN_doubleMatrix out;
-    EXPECT_EQ(m.ExtractSlice(0, 2, out), -2);
-    EXPECT_EQ(m.SumOutDimensionTo(5, ToDoubleArray({1}), out), -2);
-    EXPECT_TRUE(before.Unchanged(m));
+    const int R = ZUN_OUT_OF_RANGE;
+    ExpectCalls(start, {
+        {"InsertDimension -1", [](auto& m) { return m.InsertDimension(-1, 2); }, R},
+        {"InsertDimension 4", [](auto& m) { return m.InsertDimension(4, 2); }, R},
+        {"InsertDimension size 0", [](auto& m) { return m.InsertDimension(1, 0); }, R},
+        {"RemoveDimensionAtState 3", [](auto& m) { return m.RemoveDimensionAtState(3, 0); }, R},
+        {"RemoveDimensionAtState -1", [](auto& m) { return m.RemoveDimensionAtState(-1, 0); }, R},
+        {"RemoveDimensionAtState state 3", [](auto& m) { return m.RemoveDimensionAtState(1, 3); }, R},
+        {"RemoveDimensionAtState state -1", [](auto& m) { return m.RemoveDimensionAtState(1, -1); }, R},
+        {"RemoveDimension 3", [](auto& m) { return m.RemoveDimension(3); }, R},
+        {"ReorderDimensions short", [](auto& m) { return m.ReorderDimensions(ToIntArray({0, 1})); }, R},
+        {"ReorderDimensions repeated", [](auto& m) { return m.ReorderDimensions(ToIntArray({0, 1, 1})); }, R},
+        {"ReorderDimensions 3", [](auto& m) { return m.ReorderDimensions(ToIntArray({0, 1, 3})); }, R},
+        {"SumOutDimension weights 3", [](auto& m) { return m.SumOutDimension(3, ToDoubleArray({1, 1, 1})); }, R},
+        {"SumOutDimension 3", [](auto& m) { return m.SumOutDimension(3); }, R},
+        {"SumOutDimension -1", [](auto& m) { return m.SumOutDimension(-1); }, R},
+        {"SumOutDimension two weights", [](auto& m) { return m.SumOutDimension(1, ToDoubleArray({1, 1})); }, R},
+        {"AddState 3", [](auto& m) { return m.AddState(3); }, R},
+        {"AddState -1", [](auto& m) { return m.AddState(-1); }, R},
+        {"RemoveState single", [](auto& m) { return m.RemoveState(2); }, R},
+        {"RemoveState 3", [](auto& m) { return m.RemoveState(3); }, R},
+        {"RemoveState -1", [](auto& m) { return m.RemoveState(-1); }, R},
+        {"InsertState 3", [](auto& m) { return m.InsertState(1, 3, 9.0); }, R},
+        {"InsertState -1", [](auto& m) { return m.InsertState(1, -1, 9.0); }, R},
+        {"InsertState dimension 3", [](auto& m) { return m.InsertState(3, 0, 9.0); }, R},
+        {"InsertState dimension -1", [](auto& m) { return m.InsertState(-1, 0, 9.0); }, R},
+        {"DeleteState 3", [](auto& m) { return m.DeleteState(1, 3); }, R},
+        {"DeleteState -1", [](auto& m) { return m.DeleteState(1, -1); }, R},
+        {"DeleteState dimension -1", [](auto& m) { return m.DeleteState(-1, 0); }, R},
+        {"InsertNewState 4", [](auto& m) { return m.InsertNewState(1, 4, 9.0); }, R},
+        {"InsertNewState -1", [](auto& m) { return m.InsertNewState(1, -1, 9.0); }, R},
+        {"InsertNewState dimension 3", [](auto& m) { return m.InsertNewState(3, 0, 9.0); }, R},
+        {"InsertNewState dimension -1", [](auto& m) { return m.InsertNewState(-1, 0, 9.0); }, R},
+        {"EraseState single", [](auto& m) { return m.EraseState(2, 0); }, R},
+        {"EraseState 3", [](auto& m) { return m.EraseState(1, 3); }, R},
+        {"EraseState dimension 3", [](auto& m) { return m.EraseState(3, 0); }, R},
+        {"ReorderStates dimension 3", [](auto& m) { return m.ReorderStates(3, ToIntArray({0})); }, R},
+        {"ReorderStates short", [](auto& m) { return m.ReorderStates(1, ToIntArray({0, 1})); }, R},
+        {"ReorderStates repeated", [](auto& m) { return m.ReorderStates(1, ToIntArray({0, 2, 2})); }, R},
+        {"ReorderStates dimension -1", [](auto& m) { return m.ReorderStates(-1, ToIntArray({0, 1})); }, R},
+        {"ExtractSlice state 2", [&](auto& m) { return m.ExtractSlice(0, 2, out); }, R},
+        {"SumOutDimensionTo 5", [&](auto& m) { return m.SumOutDimensionTo(5, ToDoubleArray({1}), out); }, R},
+        {"SumOutDimensionTo 3", [&](auto& m) { return m.SumOutDimensionTo(3, ToDoubleArray({1}), out); }, R}});
+    EXPECT_TRUE(Matches(out, MakeTable({})));
 
     // A size product that overflows throws before anything is touched.
-    ZUN_doubleMatrix wide(ToIntArray({1 << 16}));
-    const Snapshot wideBefore(wide);
-    std::string message;
-    try {
-        wide.AddDimension(1 << 15);
-    } catch (const std::overflow_error& e) {
-        message = e.what();
-    }
-    EXPECT_EQ(message, "ZUN_smulThrowOnOverflow");
-    EXPECT_THROW(wide.InsertDimension(0, 1 << 15), std::overflow_error);
-    EXPECT_TRUE(wideBefore.Unchanged(wide));
+    ExpectCalls(ZUN_doubleMatrix(ToIntArray({1 << 16})), {
+        {"AddDimension", [](auto& m) { return ThrowsSizeOverflow([&] { m.AddDimension(1 << 15); }); }, 1, true},
+        {"InsertDimension", [](auto& m) { return ThrowsSizeOverflow([&] { m.InsertDimension(0, 1 << 15); }); }, 1, true}});
 }
 
 TEST(MatrixReshape, AppendDimensionsKeepsTheStepsBeforeAFailure) {
