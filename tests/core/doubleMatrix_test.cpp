@@ -20,6 +20,7 @@ using namespace matrix_checks;
 using Values = std::vector<double>;
 
 TEST(DoubleMatrixShape, SetupResizeAndRefusals) {
+    const int R = ZUN_OUT_OF_RANGE;  // the refusal of the rows marked R
     std::mt19937 rng(1);
     for (int trial = 0; trial < 100; ++trial) {
         const std::vector<int> sizes = RandomSizes(rng, 1, 6, 5);
@@ -34,14 +35,10 @@ TEST(DoubleMatrixShape, SetupResizeAndRefusals) {
 
     const int bad[] = {2, 0}, huge[] = {65536, 65536};
     ExpectCalls(MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6}),
-                {{"Setup size 0", [&](auto& m) { return m.Setup(bad, 2); }, ZUN_OUT_OF_RANGE},
-                 {"Setup count -1", [&](auto& m) { return m.Setup(bad, -1); }, ZUN_OUT_OF_RANGE},
-                 {"Setup overflow", [&](auto& m) { return ThrowsSizeOverflow([&] { m.Setup(huge, 2); }); }, 1, true},
-                 {"SetSize 0", [](auto& m) { return m.SetSize(0); }, ZUN_OUT_OF_RANGE},
-                 {"Resize dimension 2", [](auto& m) { return m.ResizeDimension(2, 4); }, ZUN_OUT_OF_RANGE},
-                 {"Resize dimension -1", [](auto& m) { return m.ResizeDimension(-1, 4); }, ZUN_OUT_OF_RANGE},
-                 {"Resize to 0", [](auto& m) { return m.ResizeDimension(0, 0); }, ZUN_OUT_OF_RANGE},
-                 {"Resize to the same size", [](auto& m) { return m.ResizeDimension(1, 3); }, ZUN_OK, true}});
+                {{MATRIX_CALL(m.Setup(bad, 2)), R}, {MATRIX_CALL(m.Setup(bad, -1)), R},
+                 {MATRIX_CALL(ThrowsSizeOverflow([&] { m.Setup(huge, 2); })), 1, true}, {MATRIX_CALL(m.SetSize(0)), R},
+                 {MATRIX_CALL(m.ResizeDimension(2, 4)), R}, {MATRIX_CALL(m.ResizeDimension(-1, 4)), R},
+                 {MATRIX_CALL(m.ResizeDimension(0, 0)), R}, {MATRIX_CALL(m.ResizeDimension(1, 3)), ZUN_OK, true}});
 
     ZUN_doubleMatrix m = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(m.ResizeDimension(1, 4), ZUN_OK);
@@ -96,6 +93,7 @@ TEST(DoubleMatrixAddressing, IndexCoordinatesAndComparison) {
 }
 
 TEST(DoubleMatrixArithmetic, ElementWiseAgainstReference) {
+    const int R = ZUN_OUT_OF_RANGE;  // the refusal of the rows marked R
     std::mt19937 rng(3);
     for (int trial = 0; trial < 40; ++trial) {
         const std::vector<int> sizes = RandomSizes(rng, 1, 4, 4);
@@ -129,13 +127,10 @@ TEST(DoubleMatrixArithmetic, ElementWiseAgainstReference) {
     // Mismatched shapes and too few weights are refused; the target is not reshaped.
     const ZUN_doubleMatrix a = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6}), other = MatrixOf({3, 2}, {1, 1, 1, 1, 1, 1});
     const ZUN_doubleArray twoWeights = ToDoubleArray({2.0, 3.0});
-    ExpectCalls(a, {{"Sum a, other", [&](auto& m) { return m.Sum(a, other); }, ZUN_OUT_OF_RANGE},
-                    {"Sum other, a", [&](auto& m) { return m.Sum(other, a); }, ZUN_OUT_OF_RANGE},
-                    {"Difference", [&](auto& m) { return m.Difference(a, other); }, ZUN_OUT_OF_RANGE},
-                    {"Difference other, a", [&](auto& m) { return m.Difference(other, a); }, ZUN_OUT_OF_RANGE},
-                    {"Add", [&](auto& m) { return m.Add(other); }, ZUN_OUT_OF_RANGE},
-                    {"two weights", [&](auto& m) { return m.MultiplyByStateWeights(twoWeights); }, ZUN_OUT_OF_RANGE}});
-    ExpectCalls(other, {{"Sum into another shape", [&](auto& m) { return m.Sum(a, a); }, ZUN_OUT_OF_RANGE}});
+    ExpectCalls(a, {{MATRIX_CALL(m.Sum(a, other)), R}, {MATRIX_CALL(m.Sum(other, a)), R},
+                    {MATRIX_CALL(m.Difference(a, other)), R}, {MATRIX_CALL(m.Difference(other, a)), R},
+                    {MATRIX_CALL(m.Add(other)), R}, {MATRIX_CALL(m.MultiplyByStateWeights(twoWeights)), R}});
+    ExpectCalls(other, {{MATRIX_CALL(m.Sum(a, a)), R}});
     ZUN_doubleMatrix threeByTwo = MatrixOf({3, 2}, {1, 1, 2, 2, 3, 3});
     EXPECT_EQ(threeByTwo.MultiplyByStateWeights(twoWeights), ZUN_OK);
     EXPECT_EQ(ValuesOf(threeByTwo), (Values{2, 3, 4, 6, 6, 9}));
@@ -144,30 +139,24 @@ TEST(DoubleMatrixArithmetic, ElementWiseAgainstReference) {
 }
 
 TEST(DoubleMatrixCopy, ValuesInAndOut) {
+    const int R = ZUN_OUT_OF_RANGE;  // the refusal of the rows marked R
     const ZUN_doubleMatrix a = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
     const ZUN_doubleMatrix rows = MatrixOf({3, 2}, {1, 2, 3, 4, 5, 6}), threeWide(ToIntArray({2, 3}));
     ZUN_doubleArray seven = ToDoubleArray({6, 5, 4, 3, 2, 1, 0});
     ExpectCalls(ZUN_doubleMatrix(ToIntArray({3, 2})),
-                {{"CopyValues other shape", [&](auto& m) { return m.CopyValues(a); }, ZUN_INVALID_VALUE},
-                 {"SetData 7 of 6", [&](auto& m) { return m.SetData(seven); }, ZUN_INVALID_VALUE},
-                 {"SetData vector 2 of 6", [](auto& m) { return m.SetData(Values{1, 2}); }, ZUN_INVALID_VALUE}});
+                {{MATRIX_CALL(m.CopyValues(a)), ZUN_INVALID_VALUE}, {MATRIX_CALL(m.SetData(seven)), ZUN_INVALID_VALUE},
+                 {MATRIX_CALL(m.SetData(Values{1, 2})), ZUN_INVALID_VALUE}});
     ExpectCalls(MatrixOf({6}, {0, 0, 0, 0, 0, 0}),
-                {{"CopyRange count -1", [&](auto& m) { return m.CopyRange(a, 0, 0, -1); }, ZUN_NO_ITEM},
-                 {"CopyRange source -1", [&](auto& m) { return m.CopyRange(a, -1, 0, 1); }, ZUN_OUT_OF_RANGE},
-                 {"CopyRange source end 7", [&](auto& m) { return m.CopyRange(a, 4, 0, 3); }, ZUN_OUT_OF_RANGE},
-                 {"CopyRange target -1", [&](auto& m) { return m.CopyRange(a, 0, -1, 1); }, ZUN_OUT_OF_RANGE},
-                 {"CopyRange target end 7", [&](auto& m) { return m.CopyRange(a, 0, 4, 3); }, ZUN_OUT_OF_RANGE}});
+                {{MATRIX_CALL(m.CopyRange(a, 0, 0, -1)), ZUN_NO_ITEM}, {MATRIX_CALL(m.CopyRange(a, -1, 0, 1)), R},
+                 {MATRIX_CALL(m.CopyRange(a, 4, 0, 3)), R}, {MATRIX_CALL(m.CopyRange(a, 0, -1, 1)), R},
+                 {MATRIX_CALL(m.CopyRange(a, 0, 4, 3)), R}});
     ExpectCalls(ZUN_doubleMatrix(ToIntArray({2, 2, 2})),
-                {{"CopyRows run length 3", [&](auto& m) { return m.CopyRows(threeWide, 0, 0, 1); }, ZUN_WRONG_NUM_STATES},
-                 {"CopyRows count -1", [&](auto& m) { return m.CopyRows(rows, 0, 0, -1); }, ZUN_NO_ITEM},
-                 {"CopyRows source -1", [&](auto& m) { return m.CopyRows(rows, -1, 0, 1); }, ZUN_OUT_OF_RANGE},
-                 {"CopyRows source end 4", [&](auto& m) { return m.CopyRows(rows, 2, 0, 2); }, ZUN_OUT_OF_RANGE},
-                 {"CopyRows target -1", [&](auto& m) { return m.CopyRows(rows, 0, -1, 1); }, ZUN_OUT_OF_RANGE},
-                 {"CopyRows target end 5", [&](auto& m) { return m.CopyRows(rows, 0, 3, 2); }, ZUN_OUT_OF_RANGE},
-                 {"CopyRows none", [&](auto& m) { return m.CopyRows(rows, 0, 0, 0); }, ZUN_OK, true}});
-    ExpectCalls(a, {{"SetColumnToUnit run 2 of 2", [](auto& m) { return m.SetColumnToUnit(2, 0); }, ZUN_OUT_OF_RANGE},
-                    {"SetColumnToUnit run -1", [](auto& m) { return m.SetColumnToUnit(-1, 0); }, ZUN_OUT_OF_RANGE},
-                    {"CopyValues itself", [](auto& m) { return m.CopyValues(m); }, ZUN_OK, true}});
+                {{MATRIX_CALL(m.CopyRows(threeWide, 0, 0, 1)), ZUN_WRONG_NUM_STATES},
+                 {MATRIX_CALL(m.CopyRows(rows, 0, 0, -1)), ZUN_NO_ITEM}, {MATRIX_CALL(m.CopyRows(rows, -1, 0, 1)), R},
+                 {MATRIX_CALL(m.CopyRows(rows, 2, 0, 2)), R}, {MATRIX_CALL(m.CopyRows(rows, 0, -1, 1)), R},
+                 {MATRIX_CALL(m.CopyRows(rows, 0, 3, 2)), R}, {MATRIX_CALL(m.CopyRows(rows, 0, 0, 0)), ZUN_OK, true}});
+    ExpectCalls(a, {{MATRIX_CALL(m.SetColumnToUnit(2, 0)), R}, {MATRIX_CALL(m.SetColumnToUnit(-1, 0)), R},
+                    {MATRIX_CALL(m.CopyValues(m)), ZUN_OK, true}});
 
     ZUN_doubleMatrix m(ToIntArray({2, 3}));
     EXPECT_EQ(m.CopyValues(a), ZUN_OK);
@@ -231,44 +220,32 @@ TEST(DoubleMatrixRuns, NormalizeComparesSumsExactly) {
 }
 
 TEST(DoubleMatrixRuns, SingleRunOperationsAndTheirBounds) {
+    const int R = ZUN_OUT_OF_RANGE;  // the refusal of the rows marked R
     // Every index and coordinate one past its range is refused with the matrix
     // unchanged; the last valid one is accepted.
     const ZUN_doubleMatrix start = MatrixOf({2, 3}, {0.2, 0.3, 0.1, 0.6, 0.4, 0.0});
     auto at = [](std::vector<int> c) { return ToIntArray(c); };
+    ZUN_intArray c;
     const std::vector<CallRow> rows = {
-        {"NormalizeRunAt 6", [](auto& m) { return m.NormalizeRunAt(6); }, ZUN_OUT_OF_RANGE},
-        {"NormalizeRunAt -1", [](auto& m) { return m.NormalizeRunAt(-1); }, ZUN_OUT_OF_RANGE},
-        {"IsRunNormalizedAt 6", [](auto& m) { return m.IsRunNormalizedAt(6); }, ZUN_OUT_OF_RANGE},
-        {"IsRunNormalizedAt -1", [](auto& m) { return m.IsRunNormalizedAt(-1); }, ZUN_OUT_OF_RANGE},
-        {"IsRunNormalizedAt 5", [](auto& m) { return m.IsRunNormalizedAt(5); }, 1},
-        {"IsRunNormalizedAt 2", [](auto& m) { return m.IsRunNormalizedAt(2); }, 0},
-        {"CompleteRunAt 6", [](auto& m) { return m.CompleteRunAt(6); }, ZUN_OUT_OF_RANGE},
-        {"CompleteRunAt -1", [](auto& m) { return m.CompleteRunAt(-1); }, ZUN_OUT_OF_RANGE},
-        {"NormalizeRun {2, 0}", [&](auto& m) { auto c = at({2, 0}); return m.NormalizeRun(c); }, ZUN_OUT_OF_RANGE},
-        {"NormalizeRun {1, 3}", [&](auto& m) { auto c = at({1, 3}); return m.NormalizeRun(c); }, ZUN_OUT_OF_RANGE},
-        {"NormalizeRun {-1, 0}", [&](auto& m) { auto c = at({-1, 0}); return m.NormalizeRun(c); }, ZUN_OUT_OF_RANGE},
-        {"IsRunNormalized {2, 0}", [&](auto& m) { auto c = at({2, 0}); return m.IsRunNormalized(c); }, ZUN_OUT_OF_RANGE},
-        {"IsRunNormalized {1, 3}", [&](auto& m) { auto c = at({1, 3}); return m.IsRunNormalized(c); }, ZUN_OUT_OF_RANGE},
-        {"IsRunNormalized {1}", [&](auto& m) { auto c = at({1}); return m.IsRunNormalized(c); }, ZUN_OUT_OF_RANGE},
-        {"IsRunNormalized {1, 2}", [&](auto& m) { auto c = at({1, 2}); return m.IsRunNormalized(c); }, 1},
-        {"CompleteRun {2, 0}", [&](auto& m) { auto c = at({2, 0}); return m.CompleteRun(c); }, ZUN_OUT_OF_RANGE},
-        {"CompleteRun {1, 3}", [&](auto& m) { auto c = at({1, 3}); return m.CompleteRun(c); }, ZUN_OUT_OF_RANGE},
-        {"slice {2, -1}", [&](auto& m) { return m.IsConstantOnSlice(at({2, -1}), 0.2); }, ZUN_OUT_OF_RANGE},
-        {"slice {-1, 3}", [&](auto& m) { return m.IsConstantOnSlice(at({-1, 3}), 0.2); }, ZUN_OUT_OF_RANGE},
-        {"slice {0}", [&](auto& m) { return m.IsConstantOnSlice(at({0}), 0.2); }, ZUN_OUT_OF_RANGE},
-        {"slice {1, 2}", [&](auto& m) { return m.IsConstantOnSlice(at({1, 2}), 0.0); }, 1},
-        {"slice dimension A 2", [](auto& m) { return m.IsConstantOnSlice(2, 0, -1, 0, 0.2); }, ZUN_OUT_OF_RANGE},
-        {"slice dimension B 2", [](auto& m) { return m.IsConstantOnSlice(-1, 0, 2, 0, 0.2); }, ZUN_OUT_OF_RANGE},
-        {"slice state A 2 of 2", [](auto& m) { return m.IsConstantOnSlice(0, 2, 1, 0, 0.2); }, ZUN_OUT_OF_RANGE},
-        {"slice state B 3 of 3", [](auto& m) { return m.IsConstantOnSlice(0, 0, 1, 3, 0.2); }, ZUN_OUT_OF_RANGE},
-        {"slice two states, A 3 of 3", [](auto& m) { return m.IsConstantOnSlice(1, 3, 1, 0, 0.2); }, ZUN_OUT_OF_RANGE},
-        {"slice two states, B 3 of 3", [](auto& m) { return m.IsConstantOnSlice(1, 0, 1, 3, 0.2); }, ZUN_OUT_OF_RANGE},
-        {"slice two states 2 and 0", [](auto& m) { return m.IsConstantOnSlice(1, 2, 1, 0, 0.2); }, 1},
-        {"slice last states", [](auto& m) { return m.IsConstantOnSlice(0, 1, 1, 2, 0.0); }, 1}};
+        {MATRIX_CALL(m.NormalizeRunAt(6)), R}, {MATRIX_CALL(m.NormalizeRunAt(-1)), R},
+        {MATRIX_CALL(m.IsRunNormalizedAt(6)), R}, {MATRIX_CALL(m.IsRunNormalizedAt(-1)), R},
+        {MATRIX_CALL(m.IsRunNormalizedAt(5)), 1}, {MATRIX_CALL(m.IsRunNormalizedAt(2)), 0},
+        {MATRIX_CALL(m.CompleteRunAt(6)), R}, {MATRIX_CALL(m.CompleteRunAt(-1)), R},
+        {MATRIX_CALL(m.NormalizeRun(c = at({2, 0}))), R}, {MATRIX_CALL(m.NormalizeRun(c = at({1, 3}))), R},
+        {MATRIX_CALL(m.NormalizeRun(c = at({-1, 0}))), R}, {MATRIX_CALL(m.IsRunNormalized(c = at({2, 0}))), R},
+        {MATRIX_CALL(m.IsRunNormalized(c = at({1, 3}))), R}, {MATRIX_CALL(m.IsRunNormalized(c = at({1}))), R},
+        {MATRIX_CALL(m.IsRunNormalized(c = at({1, 2}))), 1}, {MATRIX_CALL(m.CompleteRun(c = at({2, 0}))), R},
+        {MATRIX_CALL(m.CompleteRun(c = at({1, 3}))), R}, {MATRIX_CALL(m.IsConstantOnSlice(at({2, -1}), 0.2)), R},
+        {MATRIX_CALL(m.IsConstantOnSlice(at({-1, 3}), 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(at({0}), 0.2)), R},
+        {MATRIX_CALL(m.IsConstantOnSlice(at({1, 2}), 0.0)), 1}, {MATRIX_CALL(m.IsConstantOnSlice(2, 0, -1, 0, 0.2)), R},
+        {MATRIX_CALL(m.IsConstantOnSlice(-1, 0, 2, 0, 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(0, 2, 1, 0, 0.2)), R},
+        {MATRIX_CALL(m.IsConstantOnSlice(0, 0, 1, 3, 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(1, 3, 1, 0, 0.2)), R},
+        {MATRIX_CALL(m.IsConstantOnSlice(1, 0, 1, 3, 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(1, 2, 1, 0, 0.2)), 1},
+        {MATRIX_CALL(m.IsConstantOnSlice(0, 1, 1, 2, 0.0)), 1}};
     ExpectCalls(start, rows);
     EXPECT_TRUE(start.IsValidCoordinates(ToIntArray({1, 2})));
-    for (const std::vector<int>& c : {std::vector<int>{2, 0}, {1, 3}, {0}, {-1, 0}, {0, -1}})
-        EXPECT_FALSE(start.IsValidCoordinates(ToIntArray(c))) << ::testing::PrintToString(c);
+    for (const std::vector<int>& invalid : {std::vector<int>{2, 0}, {1, 3}, {0}, {-1, 0}, {0, -1}})
+        EXPECT_FALSE(start.IsValidCoordinates(ToIntArray(invalid))) << ::testing::PrintToString(invalid);
 
     // The coordinate forms zero the caller's last coordinate and leave extra entries.
     ZUN_doubleMatrix m = start;

@@ -254,14 +254,12 @@ TEST(MatrixReshape, SumOutProductAgainstReference) {
     // Dimension 2 of 2, a factor size 3 along a size-2 dimension, a map longer
     // than the factor or naming dimension 2, an empty factor.
     const ZUN_doubleMatrix f3 = MatrixOf({3}, {1, 10, 100});
-    ExpectCalls(MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6}), {
-        {"dimension 2", [&](auto& m) { return m.SumOutProduct(2, f3, ToIntArray({1})); }, ZUN_OUT_OF_RANGE},
-        {"dimension -1", [&](auto& m) { return m.SumOutProduct(-1, f3, ToIntArray({1})); }, ZUN_OUT_OF_RANGE},
-        {"size mismatch", [&](auto& m) { return m.SumOutProduct(1, f3, ToIntArray({0})); }, ZUN_OUT_OF_RANGE},
-        {"map too long", [&](auto& m) { return m.SumOutProduct(1, f3, ToIntArray({1, 0})); }, ZUN_OUT_OF_RANGE},
-        {"map to 2", [&](auto& m) { return m.SumOutProduct(1, f3, ToIntArray({2})); }, ZUN_OUT_OF_RANGE},
-        {"map to -1", [&](auto& m) { return m.SumOutProduct(1, f3, ToIntArray({-1})); }, ZUN_OUT_OF_RANGE},
-        {"empty factor", [](auto& m) { return m.SumOutProduct(1, ZUN_doubleMatrix(), ZUN_intArray()); }, ZUN_OUT_OF_RANGE}});
+    const int R = ZUN_OUT_OF_RANGE;
+    ExpectCalls(MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6}),
+                {{MATRIX_CALL(m.SumOutProduct(2, f3, ToIntArray({1}))), R}, {MATRIX_CALL(m.SumOutProduct(-1, f3, ToIntArray({1}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({0}))), R}, {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({1, 0}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({2}))), R}, {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({-1}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, ZUN_doubleMatrix(), ZUN_intArray())), R}});
     ZUN_doubleMatrix m = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({1})), ZUN_OK);
     EXPECT_EQ(ValuesOf(m), (std::vector<double>{1 + 20 + 300, 4 + 50 + 600}));
@@ -320,53 +318,32 @@ TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
     ZUN_doubleMatrix out;
     const int R = ZUN_OUT_OF_RANGE;
     ExpectCalls(start, {
-        {"InsertDimension -1", [](auto& m) { return m.InsertDimension(-1, 2); }, R},
-        {"InsertDimension 4", [](auto& m) { return m.InsertDimension(4, 2); }, R},
-        {"InsertDimension size 0", [](auto& m) { return m.InsertDimension(1, 0); }, R},
-        {"RemoveDimensionAtState 3", [](auto& m) { return m.RemoveDimensionAtState(3, 0); }, R},
-        {"RemoveDimensionAtState -1", [](auto& m) { return m.RemoveDimensionAtState(-1, 0); }, R},
-        {"RemoveDimensionAtState state 3", [](auto& m) { return m.RemoveDimensionAtState(1, 3); }, R},
-        {"RemoveDimensionAtState state -1", [](auto& m) { return m.RemoveDimensionAtState(1, -1); }, R},
-        {"RemoveDimension 3", [](auto& m) { return m.RemoveDimension(3); }, R},
-        {"ReorderDimensions short", [](auto& m) { return m.ReorderDimensions(ToIntArray({0, 1})); }, R},
-        {"ReorderDimensions repeated", [](auto& m) { return m.ReorderDimensions(ToIntArray({0, 1, 1})); }, R},
-        {"ReorderDimensions 3", [](auto& m) { return m.ReorderDimensions(ToIntArray({0, 1, 3})); }, R},
-        {"SumOutDimension weights 3", [](auto& m) { return m.SumOutDimension(3, ToDoubleArray({1, 1, 1})); }, R},
-        {"SumOutDimension 3", [](auto& m) { return m.SumOutDimension(3); }, R},
-        {"SumOutDimension -1", [](auto& m) { return m.SumOutDimension(-1); }, R},
-        {"SumOutDimension two weights", [](auto& m) { return m.SumOutDimension(1, ToDoubleArray({1, 1})); }, R},
-        {"AddState 3", [](auto& m) { return m.AddState(3); }, R},
-        {"AddState -1", [](auto& m) { return m.AddState(-1); }, R},
-        {"RemoveState single", [](auto& m) { return m.RemoveState(2); }, R},
-        {"RemoveState 3", [](auto& m) { return m.RemoveState(3); }, R},
-        {"RemoveState -1", [](auto& m) { return m.RemoveState(-1); }, R},
-        {"InsertState 3", [](auto& m) { return m.InsertState(1, 3, 9.0); }, R},
-        {"InsertState -1", [](auto& m) { return m.InsertState(1, -1, 9.0); }, R},
-        {"InsertState dimension 3", [](auto& m) { return m.InsertState(3, 0, 9.0); }, R},
-        {"InsertState dimension -1", [](auto& m) { return m.InsertState(-1, 0, 9.0); }, R},
-        {"DeleteState 3", [](auto& m) { return m.DeleteState(1, 3); }, R},
-        {"DeleteState -1", [](auto& m) { return m.DeleteState(1, -1); }, R},
-        {"DeleteState dimension -1", [](auto& m) { return m.DeleteState(-1, 0); }, R},
-        {"InsertNewState 4", [](auto& m) { return m.InsertNewState(1, 4, 9.0); }, R},
-        {"InsertNewState -1", [](auto& m) { return m.InsertNewState(1, -1, 9.0); }, R},
-        {"InsertNewState dimension 3", [](auto& m) { return m.InsertNewState(3, 0, 9.0); }, R},
-        {"InsertNewState dimension -1", [](auto& m) { return m.InsertNewState(-1, 0, 9.0); }, R},
-        {"EraseState single", [](auto& m) { return m.EraseState(2, 0); }, R},
-        {"EraseState 3", [](auto& m) { return m.EraseState(1, 3); }, R},
-        {"EraseState dimension 3", [](auto& m) { return m.EraseState(3, 0); }, R},
-        {"ReorderStates dimension 3", [](auto& m) { return m.ReorderStates(3, ToIntArray({0})); }, R},
-        {"ReorderStates short", [](auto& m) { return m.ReorderStates(1, ToIntArray({0, 1})); }, R},
-        {"ReorderStates repeated", [](auto& m) { return m.ReorderStates(1, ToIntArray({0, 2, 2})); }, R},
-        {"ReorderStates dimension -1", [](auto& m) { return m.ReorderStates(-1, ToIntArray({0, 1})); }, R},
-        {"ExtractSlice state 2", [&](auto& m) { return m.ExtractSlice(0, 2, out); }, R},
-        {"SumOutDimensionTo 5", [&](auto& m) { return m.SumOutDimensionTo(5, ToDoubleArray({1}), out); }, R},
-        {"SumOutDimensionTo 3", [&](auto& m) { return m.SumOutDimensionTo(3, ToDoubleArray({1}), out); }, R}});
+        {MATRIX_CALL(m.InsertDimension(-1, 2)), R}, {MATRIX_CALL(m.InsertDimension(4, 2)), R},
+        {MATRIX_CALL(m.InsertDimension(1, 0)), R}, {MATRIX_CALL(m.RemoveDimensionAtState(3, 0)), R},
+        {MATRIX_CALL(m.RemoveDimensionAtState(-1, 0)), R}, {MATRIX_CALL(m.RemoveDimensionAtState(1, 3)), R},
+        {MATRIX_CALL(m.RemoveDimensionAtState(1, -1)), R}, {MATRIX_CALL(m.RemoveDimension(3)), R},
+        {MATRIX_CALL(m.ReorderDimensions(ToIntArray({0, 1}))), R}, {MATRIX_CALL(m.ReorderDimensions(ToIntArray({0, 1, 1}))), R},
+        {MATRIX_CALL(m.ReorderDimensions(ToIntArray({0, 1, 3}))), R}, {MATRIX_CALL(m.SumOutDimension(3)), R},
+        {MATRIX_CALL(m.SumOutDimension(3, ToDoubleArray({1, 1, 1}))), R}, {MATRIX_CALL(m.SumOutDimension(-1)), R},
+        {MATRIX_CALL(m.SumOutDimension(1, ToDoubleArray({1, 1}))), R}, {MATRIX_CALL(m.AddState(3)), R},
+        {MATRIX_CALL(m.AddState(-1)), R}, {MATRIX_CALL(m.RemoveState(2)), R}, {MATRIX_CALL(m.RemoveState(3)), R},
+        {MATRIX_CALL(m.RemoveState(-1)), R}, {MATRIX_CALL(m.InsertState(1, 3, 9.0)), R},
+        {MATRIX_CALL(m.InsertState(1, -1, 9.0)), R}, {MATRIX_CALL(m.InsertState(3, 0, 9.0)), R},
+        {MATRIX_CALL(m.InsertState(-1, 0, 9.0)), R}, {MATRIX_CALL(m.DeleteState(1, 3)), R},
+        {MATRIX_CALL(m.DeleteState(1, -1)), R}, {MATRIX_CALL(m.DeleteState(-1, 0)), R},
+        {MATRIX_CALL(m.InsertNewState(1, 4, 9.0)), R}, {MATRIX_CALL(m.InsertNewState(1, -1, 9.0)), R},
+        {MATRIX_CALL(m.InsertNewState(3, 0, 9.0)), R}, {MATRIX_CALL(m.InsertNewState(-1, 0, 9.0)), R},
+        {MATRIX_CALL(m.EraseState(2, 0)), R}, {MATRIX_CALL(m.EraseState(1, 3)), R}, {MATRIX_CALL(m.EraseState(3, 0)), R},
+        {MATRIX_CALL(m.ReorderStates(3, ToIntArray({0}))), R}, {MATRIX_CALL(m.ReorderStates(1, ToIntArray({0, 1}))), R},
+        {MATRIX_CALL(m.ReorderStates(1, ToIntArray({0, 2, 2}))), R}, {MATRIX_CALL(m.ReorderStates(-1, ToIntArray({0, 1}))), R},
+        {MATRIX_CALL(m.ExtractSlice(0, 2, out)), R}, {MATRIX_CALL(m.SumOutDimensionTo(5, ToDoubleArray({1}), out)), R},
+        {MATRIX_CALL(m.SumOutDimensionTo(3, ToDoubleArray({1}), out)), R}});
     EXPECT_TRUE(Matches(out, MakeTable({})));
 
     // A size product that overflows throws before anything is touched.
-    ExpectCalls(ZUN_doubleMatrix(ToIntArray({1 << 16})), {
-        {"AddDimension", [](auto& m) { return ThrowsSizeOverflow([&] { m.AddDimension(1 << 15); }); }, 1, true},
-        {"InsertDimension", [](auto& m) { return ThrowsSizeOverflow([&] { m.InsertDimension(0, 1 << 15); }); }, 1, true}});
+    ExpectCalls(ZUN_doubleMatrix(ToIntArray({1 << 16})),
+                {{MATRIX_CALL(ThrowsSizeOverflow([&] { m.AddDimension(1 << 15); })), 1, true},
+                 {MATRIX_CALL(ThrowsSizeOverflow([&] { m.InsertDimension(0, 1 << 15); })), 1, true}});
 }
 
 TEST(MatrixReshape, AppendDimensionsKeepsTheStepsBeforeAFailure) {

@@ -45,13 +45,16 @@ int ThrowsSizeOverflow(F&& f) {
 }
 
 // One call on a copy of a fixed matrix and its status; a refused call, or one
-// marked as keeping the matrix, must leave the matrix untouched.
+// marked as keeping the matrix, must leave the matrix untouched. MATRIX_CALL
+// names the call by its own text, made on the copy m.
 struct CallRow {
     const char* name;
     std::function<int(ZUN_doubleMatrix&)> call;
     int status;
     bool keepsMatrix = false;
 };
+
+#define MATRIX_CALL(expression) #expression, [&](ZUN_doubleMatrix & m) { return (expression); }
 
 inline void ExpectCalls(const ZUN_doubleMatrix& start, const std::vector<CallRow>& rows) {
     for (const CallRow& row : rows) {

@@ -29,6 +29,9 @@ ZUN_stringArray Plain(const std::vector<const char*>& texts) {
 }
 
 // One call on a copy of an array: its status and the entries afterwards.
+// ARRAY_CALL names the call by its own text, made on the copy a.
+#define ARRAY_CALL(expression) #expression, [&](auto& a) { return (expression); }
+
 template <typename Array>
 struct Row {
     const char* name;
@@ -54,23 +57,17 @@ TEST(StringArray, EditsFindsAndRefusals) {
     const Texts same = {"a", "<null>", "c"};
     const int R = ZUN_OUT_OF_RANGE;
     ExpectRows<ZUN_stringArray>(start, {
-        {"SetString -1", [](auto& a) { return a.SetString(-1, "x"); }, R, same},
-        {"SetString 3", [](auto& a) { return a.SetString(3, "x"); }, R, same},
-        {"DeleteString -1", [](auto& a) { return a.DeleteString(-1); }, R, same},
-        {"DeleteString 3", [](auto& a) { return a.DeleteString(3); }, R, same},
-        {"Insert -1", [](auto& a) { return a.Insert(-1, "x"); }, R, same},
-        {"Insert 4", [](auto& a) { return a.Insert(4, "x"); }, R, same},
-        {"SetString 1", [](auto& a) { return a.SetString(1, "b"); }, ZUN_OK, {"a", "b", "c"}},
-        {"SetString null", [](auto& a) { return a.SetString(2, nullptr); }, ZUN_OK, {"a", "<null>", "<null>"}},
-        {"Insert 0", [](auto& a) { return a.Insert(0, "first"); }, ZUN_OK, {"first", "a", "<null>", "c"}},
-        {"Insert at the size appends", [](auto& a) { return a.Insert(3, "last"); }, ZUN_OK, {"a", "<null>", "c", "last"}},
-        {"DeleteString 1", [](auto& a) { return a.DeleteString(1); }, ZUN_OK, {"a", "c"}},
-        {"DeleteString 2", [](auto& a) { return a.DeleteString(2); }, ZUN_OK, {"a", "<null>"}},
-        {"Reorder", [](auto& a) { return a.Reorder(ToIntArray({2, 0, 1})); }, ZUN_OK, {"c", "a", "<null>"}},
-        {"Reorder repeated", [](auto& a) { return a.Reorder(ToIntArray({0, 0, 1})); }, R, same},
-        {"Reorder short", [](auto& a) { return a.Reorder(ToIntArray({0, 1})); }, R, same},
-        {"Reorder long", [](auto& a) { return a.Reorder(ToIntArray({0, 1, 2, 3})); }, R, same},
-        {"Flush", [](auto& a) { return a.Flush(), ZUN_OK; }, ZUN_OK, {}}});
+        {ARRAY_CALL(a.SetString(-1, "x")), R, same}, {ARRAY_CALL(a.SetString(3, "x")), R, same},
+        {ARRAY_CALL(a.DeleteString(-1)), R, same}, {ARRAY_CALL(a.DeleteString(3)), R, same},
+        {ARRAY_CALL(a.Insert(-1, "x")), R, same}, {ARRAY_CALL(a.Insert(4, "x")), R, same},
+        {ARRAY_CALL(a.SetString(1, "b")), ZUN_OK, {"a", "b", "c"}},
+        {ARRAY_CALL(a.SetString(2, nullptr)), ZUN_OK, {"a", "<null>", "<null>"}},
+        {ARRAY_CALL(a.Insert(0, "first")), ZUN_OK, {"first", "a", "<null>", "c"}},
+        {ARRAY_CALL(a.Insert(3, "last")), ZUN_OK, {"a", "<null>", "c", "last"}},
+        {ARRAY_CALL(a.DeleteString(1)), ZUN_OK, {"a", "c"}}, {ARRAY_CALL(a.DeleteString(2)), ZUN_OK, {"a", "<null>"}},
+        {ARRAY_CALL(a.Reorder(ToIntArray({2, 0, 1}))), ZUN_OK, {"c", "a", "<null>"}},
+        {ARRAY_CALL(a.Reorder(ToIntArray({0, 0, 1}))), R, same}, {ARRAY_CALL(a.Reorder(ToIntArray({0, 1}))), R, same},
+        {ARRAY_CALL(a.Reorder(ToIntArray({0, 1, 2, 3}))), R, same}, {ARRAY_CALL((a.Flush(), ZUN_OK)), ZUN_OK, {}}});
     EXPECT_EQ(ZUN_stringArray().GetString(0), nullptr);
     EXPECT_EQ(start.GetString(-1), nullptr);
     EXPECT_EQ(start.GetString(3), nullptr);
@@ -90,9 +87,9 @@ TEST(StringArray, EditsFindsAndRefusals) {
         {"abc", 3}, {"ABC", ZUN_OUT_OF_RANGE}, {"", 2}, {nullptr, ZUN_OUT_OF_RANGE}, {"ab", ZUN_OUT_OF_RANGE}};
     for (const auto& f : finds) EXPECT_EQ(found.FindString(f.text), f.index) << (f.text ? f.text : "(null)");
     ExpectRows<ZUN_stringArray>(found, {
-        {"RemoveString abc", [](auto& a) { return a.RemoveString("abc"); }, ZUN_OK, {"<null>", "Abc", "", "abc"}},
-        {"RemoveString zz", [](auto& a) { return a.RemoveString("zz"); }, R, {"<null>", "Abc", "", "abc", "abc"}},
-        {"RemoveString null", [](auto& a) { return a.RemoveString(nullptr); }, R, {"<null>", "Abc", "", "abc", "abc"}}});
+        {ARRAY_CALL(a.RemoveString("abc")), ZUN_OK, {"<null>", "Abc", "", "abc"}},
+        {ARRAY_CALL(a.RemoveString("zz")), R, {"<null>", "Abc", "", "abc", "abc"}},
+        {ARRAY_CALL(a.RemoveString(nullptr)), R, {"<null>", "Abc", "", "abc", "abc"}}});
 }
 
 TEST(StringArray, StoresCopiesNotCallerPointers) {
@@ -123,25 +120,18 @@ TEST(IdArray, IdentifierAndDuplicateRules) {
     const Texts same = {"\x80x", "\xc3\xa9t\xc3\xa9", "A"};
     const int R = ZUN_OUT_OF_RANGE;
     ExpectRows<ZUN_idArray>(start, {
-        {"Add 1abc", [](auto& a) { return a.Add("1abc"); }, R, same},
-        {"Add empty", [](auto& a) { return a.Add(""); }, R, same},
-        {"Add _x", [](auto& a) { return a.Add("_x"); }, R, same},
-        {"Add null", [](auto& a) { return a.Add(nullptr); }, R, same},
-        {"Insert 1abc", [](auto& a) { return a.Insert(0, "1abc"); }, R, same},
-        {"Insert empty", [](auto& a) { return a.Insert(0, ""); }, R, same},
-        {"Insert at the size", [](auto& a) { return a.Insert(3, "9"); }, R, same},
-        {"plain Add", [](auto& a) { return static_cast<ZUN_stringArray&>(a).Add("no good"); }, R, same},
-        {"plain Insert", [](auto& a) { return static_cast<ZUN_stringArray&>(a).Insert(3, "no good"); }, R, same},
-        {"plain SetString", [](auto& a) { return static_cast<ZUN_stringArray&>(a).SetString(0, "no good"); }, R, same},
-        {"SetString duplicate", [](auto& a) { return a.SetString(1, "A"); }, R, same},
-        {"SetString bad", [](auto& a) { return a.SetString(1, "bad id"); }, R, same},
-        {"SetString empty", [](auto& a) { return a.SetString(1, ""); }, R, same},
-        {"SetString null", [](auto& a) { return a.SetString(1, nullptr); }, R, same},
-        {"SetString index 5", [](auto& a) { return a.SetString(5, "C"); }, R, same},
-        {"SetString own text", [](auto& a) { return a.SetString(2, "A"); }, ZUN_OK, same},
-        {"Insert at the size B", [](auto& a) { return a.Insert(3, "B"); }, ZUN_OK, {"\x80x", "\xc3\xa9t\xc3\xa9", "A", "B"}},
-        {"Add duplicate", [](auto& a) { return a.Add("A"); }, ZUN_OK, {"\x80x", "\xc3\xa9t\xc3\xa9", "A", "A"}},
-        {"Insert duplicate", [](auto& a) { return a.Insert(0, "A"); }, ZUN_OK, {"A", "\x80x", "\xc3\xa9t\xc3\xa9", "A"}}});
+        {ARRAY_CALL(a.Add("1abc")), R, same}, {ARRAY_CALL(a.Add("")), R, same}, {ARRAY_CALL(a.Add("_x")), R, same},
+        {ARRAY_CALL(a.Add(nullptr)), R, same}, {ARRAY_CALL(a.Insert(0, "1abc")), R, same},
+        {ARRAY_CALL(a.Insert(0, "")), R, same}, {ARRAY_CALL(a.Insert(3, "9")), R, same},
+        {ARRAY_CALL(static_cast<ZUN_stringArray&>(a).Add("no good")), R, same},
+        {ARRAY_CALL(static_cast<ZUN_stringArray&>(a).Insert(3, "no good")), R, same},
+        {ARRAY_CALL(static_cast<ZUN_stringArray&>(a).SetString(0, "no good")), R, same},
+        {ARRAY_CALL(a.SetString(1, "A")), R, same}, {ARRAY_CALL(a.SetString(1, "bad id")), R, same},
+        {ARRAY_CALL(a.SetString(1, "")), R, same}, {ARRAY_CALL(a.SetString(1, nullptr)), R, same},
+        {ARRAY_CALL(a.SetString(5, "C")), R, same}, {ARRAY_CALL(a.SetString(2, "A")), ZUN_OK, same},
+        {ARRAY_CALL(a.Insert(3, "B")), ZUN_OK, {"\x80x", "\xc3\xa9t\xc3\xa9", "A", "B"}},
+        {ARRAY_CALL(a.Add("A")), ZUN_OK, {"\x80x", "\xc3\xa9t\xc3\xa9", "A", "A"}},
+        {ARRAY_CALL(a.Insert(0, "A")), ZUN_OK, {"A", "\x80x", "\xc3\xa9t\xc3\xa9", "A"}}});
     ZUN_stringArray really;
     EXPECT_EQ(really.Insert(0, "no good"), ZUN_OK);  // the plain array takes anything
 
