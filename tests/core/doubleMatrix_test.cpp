@@ -45,6 +45,8 @@ TEST(DoubleMatrixShape, SetupResizeAndRefusals) {
     EXPECT_TRUE(Matches(m, MakeTable({2, 4})));
     EXPECT_EQ(m.SetSize(5), ZUN_OK);
     EXPECT_TRUE(Matches(m, MakeTable({5})));
+    EXPECT_EQ(m.SetSize(3), ZUN_OK);  // one dimension: resized
+    EXPECT_TRUE(Matches(m, MakeTable({3})));
     EXPECT_EQ(m.Setup(bad, 0), ZUN_OK);
     EXPECT_TRUE(Matches(m, MakeTable({})));
     m = MatrixOf({2}, {1, 2});
@@ -105,11 +107,14 @@ TEST(DoubleMatrixArithmetic, ElementWiseAgainstReference) {
             const char* name;
             std::function<int(ZUN_doubleMatrix&)> apply;
             std::function<double(double, double, const Coords&)> element;
+            bool intoZeros = false;  // applied to a zero matrix of the shape instead of a copy of a
         } ops[] = {
-            {"Sum", [&](auto& m) { return m.Sum(a, b); }, [](double x, double y, auto&) { return x + y; }},
-            {"Difference", [&](auto& m) { return m.Difference(a, b); }, [](double x, double y, auto&) { return x - y; }},
+            {"Sum", [&](auto& m) { return m.Sum(a, b); }, [](double x, double y, auto&) { return x + y; }, true},
+            {"Difference", [&](auto& m) { return m.Difference(a, b); }, [](double x, double y, auto&) { return x - y; },
+             true},
             {"Add", [&](auto& m) { return m.Add(b); }, [](double x, double y, auto&) { return x + y; }},
-            {"MultiplyBy", [](auto& m) { return m.MultiplyBy(1.75); }, [](double x, double, auto&) { return x * 1.75; }},
+            {"MultiplyBy", [](auto& m) { return m.MultiplyBy(1.75); },
+             [](double x, double, auto&) { return x * 1.75; }},
             {"AddScalar", [](auto& m) { return m.AddScalar(-0.5); }, [](double x, double, auto&) { return x + -0.5; }},
             {"FillWith", [](auto& m) { return m.FillWith(0.25); }, [](double, double, auto&) { return 0.25; }},
             {"MultiplyByStateWeights", [&](auto& m) { return m.MultiplyByStateWeights(ToDoubleArray(w)); },
@@ -118,7 +123,7 @@ TEST(DoubleMatrixArithmetic, ElementWiseAgainstReference) {
             SCOPED_TRACE(op.name);
             Table expected = ta;
             ForEachCoords(sizes, [&](const Coords& c) { expected.At(c) = op.element(ta.At(c), tb.At(c), c); });
-            ZUN_doubleMatrix m = a;
+            ZUN_doubleMatrix m = op.intoZeros ? ZUN_doubleMatrix(ToIntArray(sizes)) : a;
             EXPECT_EQ(op.apply(m), ZUN_OK);
             EXPECT_TRUE(Matches(m, expected));
         }
@@ -228,13 +233,15 @@ TEST(DoubleMatrixRuns, SingleRunOperationsAndTheirBounds) {
     ZUN_intArray c;
     const std::vector<CallRow> rows = {
         {MATRIX_CALL(m.NormalizeRunAt(6)), R}, {MATRIX_CALL(m.NormalizeRunAt(-1)), R},
+        {MATRIX_CALL(m.NormalizeRunAt(5)), 0},
         {MATRIX_CALL(m.IsRunNormalizedAt(6)), R}, {MATRIX_CALL(m.IsRunNormalizedAt(-1)), R},
         {MATRIX_CALL(m.IsRunNormalizedAt(5)), 1}, {MATRIX_CALL(m.IsRunNormalizedAt(2)), 0},
         {MATRIX_CALL(m.CompleteRunAt(6)), R}, {MATRIX_CALL(m.CompleteRunAt(-1)), R},
         {MATRIX_CALL(m.NormalizeRun(c = at({2, 0}))), R}, {MATRIX_CALL(m.NormalizeRun(c = at({1, 3}))), R},
         {MATRIX_CALL(m.NormalizeRun(c = at({-1, 0}))), R}, {MATRIX_CALL(m.IsRunNormalized(c = at({2, 0}))), R},
         {MATRIX_CALL(m.IsRunNormalized(c = at({1, 3}))), R}, {MATRIX_CALL(m.IsRunNormalized(c = at({1}))), R},
-        {MATRIX_CALL(m.IsRunNormalized(c = at({1, 2}))), 1}, {MATRIX_CALL(m.CompleteRun(c = at({2, 0}))), R},
+        {MATRIX_CALL(m.IsRunNormalized(c = at({1, 2}))), 1}, {MATRIX_CALL(m.IsRunNormalized(c = at({0, 2}))), 0},
+        {MATRIX_CALL(m.CompleteRun(c = at({2, 0}))), R},
         {MATRIX_CALL(m.CompleteRun(c = at({1, 3}))), R}, {MATRIX_CALL(m.IsConstantOnSlice(at({2, -1}), 0.2)), R},
         {MATRIX_CALL(m.IsConstantOnSlice(at({-1, 3}), 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(at({0}), 0.2)), R},
         {MATRIX_CALL(m.IsConstantOnSlice(at({1, 2}), 0.0)), 1}, {MATRIX_CALL(m.IsConstantOnSlice(2, 0, -1, 0, 0.2)), R},

@@ -34,7 +34,8 @@ TEST(Identifiers, Repairs) {
     // instead; MakeIdentifierFromString numbers the text and, unlike the other
     // repairs, turns high bytes into '_' (its result need not be valid: "2_5").
     const struct { const char* in; bool repaired; const char* sameLength; char lead; const char* led; } rows[] = {
-        {"9a-b", true, "xa_b", 'x', "x9a_b"}, {"\xc3\xa9-\xc3\xa9 1", true, "\xc3\xa9_\xc3\xa9_1", 'x', "\xc3\xa9_\xc3\xa9_1"},
+        {"9a-b", true, "xa_b", 'x', "x9a_b"},
+        {"\xc3\xa9-\xc3\xa9 1", true, "\xc3\xa9_\xc3\xa9_1", 'x', "\xc3\xa9_\xc3\xa9_1"},
         {"ok_1", true, "ok_1", 'x', "ok_1"}, {"", false, "", 'q', "q"}, {"_a", true, "xa", 'x', "x_a"},
         {"-", true, "x", 'n', "n_"}, {"a b c", true, "a_b_c", 'x', "a_b_c"}};
     for (const auto& row : rows) {

@@ -25,12 +25,14 @@ TEST(FindInterval, OnBetweenRepeatedAndInfiniteBounds) {
     const std::vector<double> open = {-kInf, 0.0, 1.0, kInf};
     const struct { const std::vector<double>* bounds; int count; double value; int interval; } rows[] = {
         {&three, 3, 0.0, 0}, {&three, 3, std::nextafter(1.0, 0.0), 0}, {&three, 3, 1.0, 1}, {&three, 3, 2.0, 1},
-        {&three, 3, std::nextafter(2.0, 3.0), ZUN_OUT_OF_RANGE}, {&three, 3, std::nextafter(0.0, -1.0), ZUN_OUT_OF_RANGE},
+        {&three, 3, std::nextafter(2.0, 3.0), ZUN_OUT_OF_RANGE},
+        {&three, 3, std::nextafter(0.0, -1.0), ZUN_OUT_OF_RANGE},
         {&three, 3, kInf, ZUN_OUT_OF_RANGE}, {&three, 1, 0.0, ZUN_NO_ITEM}, {&three, 0, 0.0, ZUN_NO_ITEM},
         {&three, 2, 1.0, 0}, {&three, 3, kNaN, 1}, {&four, 4, kNaN, 2}, {&repeated, 4, 1.0, 1}, {&repeated, 4, 1.5, 2},
         {&open, 4, -kInf, 0}, {&open, 4, 0.0, 1}, {&open, 4, kInf, 2}};
     for (const auto& row : rows)
-        EXPECT_EQ(row.interval, FindInterval(row.bounds->data(), row.count, row.value)) << row.value << " of " << row.count;
+        EXPECT_EQ(row.interval, FindInterval(row.bounds->data(), row.count, row.value))
+            << row.value << " of " << row.count;
 }
 
 TEST(TailParameters, ScaleFromTheNeighbouringInterval) {
@@ -39,10 +41,18 @@ TEST(TailParameters, ScaleFromTheNeighbouringInterval) {
     const std::vector<double> open = {-kInf, 0.0, 1.0, kInf}, halves = {-kInf, 0.0, kInf}, halfOpen = {0.0, 2.0, kInf};
     const std::vector<double> weighted = {-kInf, -2.0, 0.5, 4.0, 10.0, kInf}, lowOpen = {-kInf, 1.0, 3.0};
     const double p2[] = {0.3, 0.7}, p5[] = {0.05, 0.2, 0.4, 0.25, 0.1};
-    const struct { const std::vector<double>* bounds; const double* p; int i; bool open; double scale, bound, direction; } rows[] = {
+    const struct {
+        const std::vector<double>* bounds;
+        const double* p;
+        int i;
+        bool open;
+        double scale, bound, direction;
+    } rows[] = {
         {&open, nullptr, 0, true, kC, 0.0, -1.0}, {&open, nullptr, 2, true, kC, 1.0, 1.0},
-        {&open, nullptr, 1, false, 0, 0, 0}, {&halves, p2, 0, true, 0.6, 0.0, -1.0}, {&halves, p2, 1, true, 1.4, 0.0, 1.0},
-        {&weighted, p5, 0, true, 0.05 * kC * 2.5 / 0.2, -2.0, -1.0}, {&weighted, p5, 4, true, 0.1 * kC * 6.0 / 0.25, 10.0, 1.0},
+        {&open, nullptr, 1, false, 0, 0, 0}, {&halves, p2, 0, true, 0.6, 0.0, -1.0},
+        {&halves, p2, 1, true, 1.4, 0.0, 1.0},
+        {&weighted, p5, 0, true, 0.05 * kC * 2.5 / 0.2, -2.0, -1.0},
+        {&weighted, p5, 4, true, 0.1 * kC * 6.0 / 0.25, 10.0, 1.0},
         {&halfOpen, nullptr, 1, true, kC * 2.0, 2.0, 1.0}, {&halfOpen, nullptr, 0, false, 0, 0, 0},
         {&lowOpen, nullptr, 0, true, kC * 2.0, 1.0, -1.0}, {&lowOpen, nullptr, 1, false, 0, 0, 0}};
     for (const auto& row : rows) {

@@ -92,7 +92,8 @@ TEST(Logger, StoringTextsPrefixesAndEmptyLog) {
     EXPECT_EQ(log.LogError(ZUN_OUT_OF_RANGE, "bad", "BS: "), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(log.LogFormat(ZUN_INVALID_VALUE, "value %d of '%s' is %.2f", 3, "x", 0.5), ZUN_INVALID_VALUE);
     EXPECT_EQ(StoredEntries(log), (Entries{{ZUN_NO_ITEM, "Node A: NO ITEM"}, {ZUN_CYCLE, "Arc makes a cycle"},
-                                          {ZUN_OUT_OF_RANGE, "BS: bad"}, {ZUN_INVALID_VALUE, "value 3 of 'x' is 0.50"}}));
+                                          {ZUN_OUT_OF_RANGE, "BS: bad"},
+                                          {ZUN_INVALID_VALUE, "value 3 of 'x' is 0.50"}}));
     EXPECT_EQ(log.GetLastErrorCode(), ZUN_INVALID_VALUE);
     EXPECT_EQ(log.GetErrorCode(-1), ZUN_OK);
     EXPECT_EQ(log.GetErrorCode(4), ZUN_OK);
@@ -130,7 +131,8 @@ TEST(Logger, FileAndStreamRedirects) {
         EXPECT_EQ(StoredEntries(log), (Entries{{ZUN_NO_USEFUL_SAMPLES, "NO USEFUL SAMPLES"},
                                               {ZUN_GENERAL_ERROR, "GENERAL ERROR"}}));
     }
-    EXPECT_EQ(ReadAll(path), "earlier line\n-2: OUT OF RANGE\n-3: Node A: NO ITEM\n-127: line 7\n4: UNKNOWN ERROR CODE\n");
+    EXPECT_EQ(ReadAll(path),
+              "earlier line\n-2: OUT OF RANGE\n-3: Node A: NO ITEM\n-127: line 7\n4: UNKNOWN ERROR CODE\n");
     {
         // A format of one's own; removing the redirect returns the log to storing.
         ZUN_logger log;

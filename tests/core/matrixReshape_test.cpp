@@ -256,9 +256,12 @@ TEST(MatrixReshape, SumOutProductAgainstReference) {
     const ZUN_doubleMatrix f3 = MatrixOf({3}, {1, 10, 100});
     const int R = ZUN_OUT_OF_RANGE;
     ExpectCalls(MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6}),
-                {{MATRIX_CALL(m.SumOutProduct(2, f3, ToIntArray({1}))), R}, {MATRIX_CALL(m.SumOutProduct(-1, f3, ToIntArray({1}))), R},
-                 {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({0}))), R}, {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({1, 0}))), R},
-                 {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({2}))), R}, {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({-1}))), R},
+                {{MATRIX_CALL(m.SumOutProduct(2, f3, ToIntArray({1}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(-1, f3, ToIntArray({1}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({0}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({1, 0}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({2}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({-1}))), R},
                  {MATRIX_CALL(m.SumOutProduct(1, ZUN_doubleMatrix(), ZUN_intArray())), R}});
     ZUN_doubleMatrix m = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({1})), ZUN_OK);
@@ -322,7 +325,8 @@ TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
         {MATRIX_CALL(m.InsertDimension(1, 0)), R}, {MATRIX_CALL(m.RemoveDimensionAtState(3, 0)), R},
         {MATRIX_CALL(m.RemoveDimensionAtState(-1, 0)), R}, {MATRIX_CALL(m.RemoveDimensionAtState(1, 3)), R},
         {MATRIX_CALL(m.RemoveDimensionAtState(1, -1)), R}, {MATRIX_CALL(m.RemoveDimension(3)), R},
-        {MATRIX_CALL(m.ReorderDimensions(ToIntArray({0, 1}))), R}, {MATRIX_CALL(m.ReorderDimensions(ToIntArray({0, 1, 1}))), R},
+        {MATRIX_CALL(m.ReorderDimensions(ToIntArray({0, 1}))), R},
+        {MATRIX_CALL(m.ReorderDimensions(ToIntArray({0, 1, 1}))), R},
         {MATRIX_CALL(m.ReorderDimensions(ToIntArray({0, 1, 3}))), R}, {MATRIX_CALL(m.SumOutDimension(3)), R},
         {MATRIX_CALL(m.SumOutDimension(3, ToDoubleArray({1, 1, 1}))), R}, {MATRIX_CALL(m.SumOutDimension(-1)), R},
         {MATRIX_CALL(m.SumOutDimension(1, ToDoubleArray({1, 1}))), R}, {MATRIX_CALL(m.AddState(3)), R},
@@ -333,9 +337,11 @@ TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
         {MATRIX_CALL(m.DeleteState(1, -1)), R}, {MATRIX_CALL(m.DeleteState(-1, 0)), R},
         {MATRIX_CALL(m.InsertNewState(1, 4, 9.0)), R}, {MATRIX_CALL(m.InsertNewState(1, -1, 9.0)), R},
         {MATRIX_CALL(m.InsertNewState(3, 0, 9.0)), R}, {MATRIX_CALL(m.InsertNewState(-1, 0, 9.0)), R},
-        {MATRIX_CALL(m.EraseState(2, 0)), R}, {MATRIX_CALL(m.EraseState(1, 3)), R}, {MATRIX_CALL(m.EraseState(3, 0)), R},
+        {MATRIX_CALL(m.EraseState(2, 0)), R}, {MATRIX_CALL(m.EraseState(1, 3)), R},
+        {MATRIX_CALL(m.EraseState(3, 0)), R},
         {MATRIX_CALL(m.ReorderStates(3, ToIntArray({0}))), R}, {MATRIX_CALL(m.ReorderStates(1, ToIntArray({0, 1}))), R},
-        {MATRIX_CALL(m.ReorderStates(1, ToIntArray({0, 2, 2}))), R}, {MATRIX_CALL(m.ReorderStates(-1, ToIntArray({0, 1}))), R},
+        {MATRIX_CALL(m.ReorderStates(1, ToIntArray({0, 2, 2}))), R},
+        {MATRIX_CALL(m.ReorderStates(-1, ToIntArray({0, 1}))), R},
         {MATRIX_CALL(m.ExtractSlice(0, 2, out)), R}, {MATRIX_CALL(m.SumOutDimensionTo(5, ToDoubleArray({1}), out)), R},
         {MATRIX_CALL(m.SumOutDimensionTo(3, ToDoubleArray({1}), out)), R}});
     EXPECT_TRUE(Matches(out, MakeTable({})));

@@ -71,7 +71,8 @@ TEST(Numbers, ParseRealReadsMarkersExactlyAndTheRestWithStrtod) {
 TEST(Numbers, FormatRealWritesMarkersAndEightDecimals) {
     // Neighbours and negatives of a marker are ordinary tiny numbers.
     const struct { double value; const char* text; } rows[] = {
-        {FromBits(kUndefinedBits), "0.0E-2"}, {FromBits(kIllegalBits), "0.0E-3"}, {FromBits(kNotAvailableBits), "0.0E-4"},
+        {FromBits(kUndefinedBits), "0.0E-2"}, {FromBits(kIllegalBits), "0.0E-3"},
+        {FromBits(kNotAvailableBits), "0.0E-4"},
         {FromBits(kUndefinedBits + 1), "0.00000000"}, {FromBits(kIllegalBits - 1), "0.00000000"},
         {FromBits(kNotAvailableBits + 1), "0.00000000"}, {FromBits(kUndefinedBits - 1), "0.00000000"},
         {FromBits(kNotAvailableBits - 1), "0.00000000"}, {FromBits(kIllegalBits + 1), "0.00000000"},

@@ -155,7 +155,8 @@ TEST(Random, PickIndexNeedsTheSumToExceedU) {
     const double weights[] = {0.2, 0.3, 0.5}, zeroFirst[] = {0.0, 1.0};
     const struct { const double* weights; int n; double u; int index; } rows[] = {
         {weights, 3, 0.1, 0}, {weights, 3, 0.2, 1}, {weights, 3, 0.19999, 0}, {weights, 3, 0.9999, 2},
-        {weights, 3, 1.5, 2}, {weights, 3, -1.0, 0}, {zeroFirst, 2, 0.0, 1}, {weights, 1, 0.5, 0}, {weights, 0, 0.5, -1}};
+        {weights, 3, 1.5, 2}, {weights, 3, -1.0, 0}, {zeroFirst, 2, 0.0, 1}, {weights, 1, 0.5, 0},
+        {weights, 0, 0.5, -1}};
     for (const auto& row : rows) EXPECT_EQ(row.index, PickIndex(row.weights, row.n, row.u)) << row.n << ", " << row.u;
 }
 
