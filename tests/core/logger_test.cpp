@@ -27,10 +27,7 @@ Entries StoredEntries(const ZUN_logger& log) {
 // A fresh directory under /tmp, removed with the files named through it at the end.
 class TempDir {
 public:
-    TempDir() {
-        char pattern[] = "/tmp/velom_logger_XXXXXX";
-        if (mkdtemp(pattern) != nullptr) path_ = pattern;
-    }
+    TempDir() : path_(mkdtemp(pattern_) != nullptr ? pattern_ : "") {}
     ~TempDir() {
         for (const std::string& file : files_) std::remove(file.c_str());
         if (!path_.empty()) rmdir(path_.c_str());
@@ -41,6 +38,7 @@ public:
     std::string File(const std::string& name) { return files_.emplace_back(path_ + "/" + name); }
 
 private:
+    char pattern_[32] = "/tmp/velom_logger_XXXXXX";
     std::string path_;
     std::vector<std::string> files_;
 };
@@ -88,6 +86,8 @@ TEST(Logger, StoringTextsPrefixesAndEmptyLog) {
     EXPECT_EQ(log.GetNumberOfErrors(), 0);
 
     EXPECT_EQ(log.LogError(ZUN_NO_ITEM, nullptr, "Node A: "), ZUN_NO_ITEM);
+    EXPECT_EQ(log.GetLastErrorCode(), ZUN_NO_ITEM);  // the newest of one entry
+    EXPECT_STREQ(log.GetLastErrorMessage(), "Node A: NO ITEM");
     EXPECT_EQ(log.LogError(ZUN_CYCLE, "Arc makes a cycle", nullptr), ZUN_CYCLE);
     EXPECT_EQ(log.LogError(ZUN_OUT_OF_RANGE, "bad", "BS: "), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(log.LogFormat(ZUN_INVALID_VALUE, "value %d of '%s' is %.2f", 3, "x", 0.5), ZUN_INVALID_VALUE);

@@ -57,18 +57,6 @@ Table RefReorderDimensions(const Table& t, const std::vector<int>& order) {
     return r;
 }
 
-Table RefSumOut(const Table& t, int d, const std::vector<double>& w) {
-    std::vector<int> sizes = t.sizes;
-    sizes.erase(sizes.begin() + d);
-    Table r = MakeTable(sizes);
-    ForEachCoords(sizes, [&](const Coords& c) {
-        double sum = 0.0;
-        for (int s = 0; s < t.sizes[d]; ++s) sum += t.At(With(c, d, s)) * w[s];
-        r.At(c) = sum;
-    });
-    return r;
-}
-
 Table RefSumOutProduct(const Table& t, int d, const Table& f, const std::vector<int>& map) {
     std::vector<int> sizes = t.sizes;
     sizes.erase(sizes.begin() + d);
@@ -84,6 +72,11 @@ Table RefSumOutProduct(const Table& t, int d, const Table& f, const std::vector<
         r.At(c) = sum;
     });
     return r;
+}
+
+// The weighted sum over dimension d: the product with a factor of the weights along d.
+Table RefSumOut(const Table& t, int d, const std::vector<double>& w) {
+    return RefSumOutProduct(t, d, TableOf({t.sizes[d]}, w), {d});
 }
 
 // Builds the result state by state from the old table through `source`, which
