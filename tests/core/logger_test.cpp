@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -74,9 +75,18 @@ TEST(Logger, FixedTextOfEveryCode) {
     ZUN_logger log;
     for (const auto& entry : table) EXPECT_EQ(log.LogError(entry.first, nullptr, nullptr), entry.first);
     EXPECT_EQ(StoredEntries(log), table);
+    log.Flush();  // emptied after many entries: nothing left to report
+    EXPECT_EQ(log.GetLastErrorCode(), ZUN_OK);
+    EXPECT_STREQ(log.GetLastErrorMessage(), "NO ERRORS SO FAR");
 }
 
 TEST(Logger, StoringTextsPrefixesAndEmptyLog) {
+    // An empty log has no last code, whatever lies in memory just before it.
+    struct {
+        std::int64_t before = -1;
+        ZUN_logger log;
+    } placed;
+    EXPECT_EQ(placed.log.GetLastErrorCode(), ZUN_OK);
     ZUN_logger log;
     EXPECT_EQ(log.GetLastErrorCode(), ZUN_OK);
     EXPECT_STREQ(log.GetLastErrorMessage(), "NO ERRORS SO FAR");

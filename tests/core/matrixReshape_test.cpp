@@ -338,6 +338,14 @@ TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
         {MATRIX_CALL(m.ExtractSlice(0, 2, out)), R}, {MATRIX_CALL(m.SumOutDimensionTo(5, ToDoubleArray({1}), out)), R},
         {MATRIX_CALL(m.SumOutDimensionTo(3, ToDoubleArray({1}), out)), R}});
     EXPECT_TRUE(Matches(out, MakeTable({})));
+    // One past the last dimension of a matrix that had one more: refused even
+    // with a weight for every state the dropped dimension had.
+    ZUN_doubleMatrix shrunk = MatrixOf({2, 3, 7}, std::vector<double>(42, 1.0));
+    ASSERT_EQ(shrunk.RemoveDimension(2), ZUN_OK);
+    const ZUN_doubleArray sevenWeights = ToDoubleArray(std::vector<double>(7, 1.0));
+    EXPECT_EQ(shrunk.SumOutDimensionTo(2, sevenWeights, out), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(shrunk.SumOutDimension(2, sevenWeights), ZUN_OUT_OF_RANGE);
+    EXPECT_TRUE(Matches(shrunk, TableOf({2, 3}, std::vector<double>(6, 1.0))));
 
     // A size product that overflows throws before anything is touched.
     ExpectCalls(ZUN_doubleMatrix(ToIntArray({1 << 16})),
