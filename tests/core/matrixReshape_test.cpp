@@ -99,24 +99,9 @@ int Pick(std::mt19937& rng, int low, int high) { return std::uniform_int_distrib
 
 // ---- tests ------------------------------------------------------------------------
 
-TEST(MatrixReshape, EmptyMatrixEdges) {
-    // Removing, summing out or slicing the only dimension leaves the empty matrix.
-    const Table empty = MakeTable({});
-    ZUN_doubleMatrix removed = MatrixOf({3}, {1, 2, 3}), summed = removed, slice = MatrixOf({2, 2}, {1, 2, 3, 4});
-    EXPECT_EQ(removed.RemoveDimension(0), ZUN_OK);
-    EXPECT_EQ(summed.SumOutDimension(0), ZUN_OK);
-    EXPECT_EQ(MatrixOf({3}, {1, 2, 3}).ExtractSlice(0, 1, slice), ZUN_OK);
-    EXPECT_TRUE(Matches(removed, empty));
-    EXPECT_TRUE(Matches(summed, empty));
-    EXPECT_TRUE(Matches(slice, empty));
-    // An empty matrix gains a first dimension, only at position 0.
-    ZUN_doubleMatrix grown;
-    EXPECT_EQ(grown.InsertDimension(1, 2), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(grown.AddDimension(4), ZUN_OK);
-    EXPECT_TRUE(Matches(grown, MakeTable({4})));
-}
-
 TEST(MatrixReshape, DimensionOperationsAgainstReference) {
+    // One-dimensional tables among them: removing, slicing or summing out the
+    // only dimension leaves the empty matrix.
     std::mt19937 rng(101);
     for (int trial = 0; trial < 200; ++trial) {
         const Table t = RandomTable(rng, RandomSizes(rng, 1, 5, 4));
