@@ -43,10 +43,14 @@ TEST(DoubleMatrixShape, SetupResizeAndRefusals) {
     ZUN_doubleMatrix m = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(m.ResizeDimension(1, 4), ZUN_OK);
     EXPECT_TRUE(Matches(m, MakeTable({2, 4})));
+    EXPECT_EQ(m.ResizeDimension(0, 1), ZUN_OK);  // the smallest size
+    EXPECT_TRUE(Matches(m, MakeTable({1, 4})));
     EXPECT_EQ(m.SetSize(5), ZUN_OK);
     EXPECT_TRUE(Matches(m, MakeTable({5})));
     EXPECT_EQ(m.SetSize(3), ZUN_OK);  // one dimension: resized
     EXPECT_TRUE(Matches(m, MakeTable({3})));
+    EXPECT_EQ(m.SetSize(1), ZUN_OK);
+    EXPECT_TRUE(Matches(m, MakeTable({1})));
     EXPECT_EQ(m.Setup(bad, 0), ZUN_OK);
     EXPECT_TRUE(Matches(m, MakeTable({})));
     m = MatrixOf({2}, {1, 2});
@@ -181,6 +185,8 @@ TEST(DoubleMatrixCopy, ValuesInAndOut) {
     EXPECT_EQ(ValuesOf(target), (Values{0, 3, 4, 5, 6, 0}));
     EXPECT_EQ(target.CopyRange(target, 1, 2, 4), ZUN_OK);
     EXPECT_EQ(ValuesOf(target), (Values{0, 3, 3, 4, 5, 6}));
+    EXPECT_EQ(target.CopyRange(a, 0, 0, 6), ZUN_OK);  // from the first to the last element
+    EXPECT_EQ(ValuesOf(target), ValuesOf(a));
     ZUN_doubleMatrix grid(ToIntArray({2, 2, 2}));
     EXPECT_EQ(grid.CopyRows(rows, 1, 2, 2), ZUN_OK);
     EXPECT_EQ(ValuesOf(grid), (Values{0, 0, 0, 0, 3, 4, 5, 6}));
@@ -188,6 +194,9 @@ TEST(DoubleMatrixCopy, ValuesInAndOut) {
     EXPECT_EQ(ValuesOf(grid), (Values{1, 2, 3, 4, 5, 6, 5, 6}));
 
     ZUN_doubleMatrix unit = a;
+    EXPECT_EQ(unit.SetColumnToUnit(0, 1), ZUN_OK);  // the next run untouched
+    EXPECT_EQ(ValuesOf(unit), (Values{0, 1, 0, 4, 5, 6}));
+    unit = a;
     EXPECT_EQ(unit.SetColumnToUnit(1, 2), ZUN_OK);
     EXPECT_EQ(ValuesOf(unit), (Values{1, 2, 3, 0, 0, 1}));
     EXPECT_EQ(unit.SetColumnToUnit(0, 7), ZUN_OK);  // a state outside the run: all zeros
@@ -235,7 +244,8 @@ TEST(DoubleMatrixRuns, SingleRunOperationsAndTheirBounds) {
         {MATRIX_CALL(m.NormalizeRunAt(6)), R}, {MATRIX_CALL(m.NormalizeRunAt(-1)), R},
         {MATRIX_CALL(m.NormalizeRunAt(5)), 0},
         {MATRIX_CALL(m.IsRunNormalizedAt(6)), R}, {MATRIX_CALL(m.IsRunNormalizedAt(-1)), R},
-        {MATRIX_CALL(m.IsRunNormalizedAt(5)), 1}, {MATRIX_CALL(m.IsRunNormalizedAt(2)), 0},
+        {MATRIX_CALL(m.IsRunNormalizedAt(5)), 1}, {MATRIX_CALL(m.IsRunNormalizedAt(0)), 0},
+        {MATRIX_CALL(m.NormalizeRunAt(0)), 0}, {MATRIX_CALL(m.IsRunNormalizedAt(2)), 0},
         {MATRIX_CALL(m.CompleteRunAt(6)), R}, {MATRIX_CALL(m.CompleteRunAt(-1)), R},
         {MATRIX_CALL(m.NormalizeRun(c = at({2, 0}))), R}, {MATRIX_CALL(m.NormalizeRun(c = at({1, 3}))), R},
         {MATRIX_CALL(m.NormalizeRun(c = at({-1, 0}))), R}, {MATRIX_CALL(m.IsRunNormalized(c = at({2, 0}))), R},
@@ -327,6 +337,12 @@ TEST(DoubleMatrixRuns, ConstantSlicesAgainstReference) {
     EXPECT_EQ(m.IsConstantOnSlice(ToIntArray({-1, 1}), 1.0), 0);
     EXPECT_EQ(m.IsConstantOnSlice(ToIntArray({1, 1}), std::nan("")), 0);
     EXPECT_EQ(ZUN_doubleMatrix().IsConstantOnSlice(ZUN_intArray(), 1.0), 1);
+    // A negative state fixes nothing, also when the other coordinate names the same dimension.
+    const ZUN_doubleMatrix column = MatrixOf({2, 3}, {1, 2, 5, 1, 4, 5});
+    EXPECT_EQ(column.IsConstantOnSlice(1, -1, 1, 2, 5.0), 1);
+    EXPECT_EQ(column.IsConstantOnSlice(1, -1, 1, 0, 1.0), 1);
+    EXPECT_EQ(column.IsConstantOnSlice(1, 2, 1, -1, 5.0), 1);
+    EXPECT_EQ(column.IsConstantOnSlice(1, -1, -1, 0, 5.0), 0);
 }
 
 }  // namespace

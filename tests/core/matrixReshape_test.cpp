@@ -324,12 +324,14 @@ TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
         {MATRIX_CALL(m.SumOutDimensionTo(3, ToDoubleArray({1}), out)), R}});
     EXPECT_TRUE(Matches(out, MakeTable({})));
     // One past the last dimension of a matrix that had one more: refused even
-    // with a weight for every state the dropped dimension had.
+    // with weights, a factor or an order fitting the dropped dimension.
     ZUN_doubleMatrix shrunk = MatrixOf({2, 3, 7}, std::vector<double>(42, 1.0));
     ASSERT_EQ(shrunk.RemoveDimension(2), ZUN_OK);
     const ZUN_doubleArray sevenWeights = ToDoubleArray(std::vector<double>(7, 1.0));
     EXPECT_EQ(shrunk.SumOutDimensionTo(2, sevenWeights, out), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(shrunk.SumOutDimension(2, sevenWeights), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(shrunk.SumOutProduct(1, MatrixOf({7}, {1, 2, 3, 4, 5, 6, 7}), ToIntArray({2})), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(shrunk.ReorderStates(2, ToIntArray({6, 5, 4, 3, 2, 1, 0})), ZUN_OUT_OF_RANGE);
     EXPECT_TRUE(Matches(shrunk, TableOf({2, 3}, std::vector<double>(6, 1.0))));
 
     // A size product that overflows throws before anything is touched.
