@@ -194,11 +194,14 @@ TEST(IntArrayRoutines, PermutationsIdentityAndReorder) {
     const int values[] = {1, 0, 5};
     EXPECT_TRUE(IsPermutation(values, 2));
     EXPECT_FALSE(IsPermutation(values, 3));
+    EXPECT_FALSE(IsPermutation(values, 1));
     EXPECT_TRUE(IsPermutation(values, -4));
     ZUN_intArray identity = ToIntArray({9, 9});
     identity.SetIdentity(11);
     identity.SetIdentity(-1);
     EXPECT_EQ(ToVector(identity), Sequence(0, 11));
+    identity.SetIdentity(0);
+    EXPECT_EQ(identity.GetSize(), 0);
 
     // Reorder gathers through the order, new[i] = old[order[i]]; bad orders change nothing.
     ZUN_intArray a = ToIntArray({10, 20, 30});

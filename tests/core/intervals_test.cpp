@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -40,6 +41,7 @@ TEST(TailParameters, ScaleFromTheNeighbouringInterval) {
     // tail's own probability. Otherwise p(tail) x c x width(neighbour) / p(neighbour).
     const std::vector<double> open = {-kInf, 0.0, 1.0, kInf}, halves = {-kInf, 0.0, kInf}, halfOpen = {0.0, 2.0, kInf};
     const std::vector<double> weighted = {-kInf, -2.0, 0.5, 4.0, 10.0, kInf}, lowOpen = {-kInf, 1.0, 3.0};
+    const std::vector<double> widest = {-DBL_MAX, 0.0, DBL_MAX};  // finite bounds: closed intervals
     const double p2[] = {0.3, 0.7}, p5[] = {0.05, 0.2, 0.4, 0.25, 0.1};
     const struct {
         const std::vector<double>* bounds;
@@ -54,7 +56,8 @@ TEST(TailParameters, ScaleFromTheNeighbouringInterval) {
         {&weighted, p5, 0, true, 0.05 * kC * 2.5 / 0.2, -2.0, -1.0},
         {&weighted, p5, 4, true, 0.1 * kC * 6.0 / 0.25, 10.0, 1.0},
         {&halfOpen, nullptr, 1, true, kC * 2.0, 2.0, 1.0}, {&halfOpen, nullptr, 0, false, 0, 0, 0},
-        {&lowOpen, nullptr, 0, true, kC * 2.0, 1.0, -1.0}, {&lowOpen, nullptr, 1, false, 0, 0, 0}};
+        {&lowOpen, nullptr, 0, true, kC * 2.0, 1.0, -1.0}, {&lowOpen, nullptr, 1, false, 0, 0, 0},
+        {&widest, nullptr, 0, false, 0, 0, 0}, {&widest, nullptr, 1, false, 0, 0, 0}};
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << "interval " << row.i << " of " << row.bounds->size() - 1);
         ZUN_intervalSampler sampler;

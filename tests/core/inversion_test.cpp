@@ -60,6 +60,10 @@ TEST(InvertMatrix, StorageKinds) {
     InvertMatrix(none);  // left alone
     EXPECT_EQ(ZUN_rowMatrix::kNoStorage, none.GetStorage());
     EXPECT_EQ(0, none.GetRows());
+    double cell = 1.0;
+    for (const ZUN_rowMatrix& empty : {ZUN_rowMatrix(0, 3), ZUN_rowMatrix(3, 0), ZUN_rowMatrix(0, 1, &cell),
+                                       ZUN_rowMatrix(1, 0, &cell)})
+        EXPECT_EQ(ZUN_rowMatrix::kNoStorage, empty.GetStorage());
     // Borrowed rows: the inverse lands in the caller's block in row order, also
     // when rows were exchanged on the way.
     std::vector<double> data = {0.0, 2.0, 4.0, 0.0};

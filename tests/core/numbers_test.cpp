@@ -203,13 +203,14 @@ TEST(DiscreteMoments, AgainstNumericalIntegration) {
 
 TEST(DiscreteMoments, HandCasesAndDegenerateInputs) {
     const double inf = InfinityValue(), nan = NaNValue();
-    // E[x^2] = 0.5 * 1/3 + 0.5 * 13/3 = 7/3 on {[0,1], [1,3]}. -DBL_MAX is a
-    // finite bound (a uniform interval, not a tail). An interval of probability
+    // E[x^2] = 0.5 * 1/3 + 0.5 * 13/3 = 7/3 on {[0,1], [1,3]}. -DBL_MAX and
+    // DBL_MAX are finite bounds (uniform intervals, not tails). An interval of probability
     // 0 adds nothing, even a tail whose neighbour has probability 0 too (its
     // scale would be 0/0): uniform on [1, 3] remains. n < 1 gives 0.
     const struct { std::vector<double> bounds, p; int n; double mean, sd; } rows[] = {
         {{0.0, 1.0, 3.0}, {0.5, 0.5}, 2, 1.25, std::sqrt(7.0 / 3.0 - 1.25 * 1.25)},
         {{-DBL_MAX, 0.0, 1.0}, {0.5, 0.5}, 2, 0.5 * (-DBL_MAX / 2) + 0.5 * 0.5, nan},
+        {{0.0, 1.0, DBL_MAX}, {0.5, 0.5}, 2, 0.5 * 0.5 + 0.5 * (DBL_MAX / 2), nan},
         {{-inf, 0.0, 1.0, 3.0}, {0.0, 0.0, 1.0}, 3, 2.0, 2.0 / std::sqrt(12.0)},
         {{2.0, 4.0}, {1.0}, 1, 3.0, 2.0 / std::sqrt(12.0)},
         {{-inf, 0.0, 1.0}, {0.5, 0.5}, 0, 0.0, 0.0},

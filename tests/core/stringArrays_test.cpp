@@ -64,7 +64,8 @@ TEST(StringArray, EditsFindsAndRefusals) {
         {ARRAY_CALL(a.SetString(2, nullptr)), ZUN_OK, {"a", "<null>", "<null>"}},
         {ARRAY_CALL(a.Insert(0, "first")), ZUN_OK, {"first", "a", "<null>", "c"}},
         {ARRAY_CALL(a.Insert(3, "last")), ZUN_OK, {"a", "<null>", "c", "last"}},
-        {ARRAY_CALL(a.DeleteString(1)), ZUN_OK, {"a", "c"}}, {ARRAY_CALL(a.DeleteString(2)), ZUN_OK, {"a", "<null>"}},
+        {ARRAY_CALL(a.RemoveString("a")), ZUN_OK, {"<null>", "c"}}, {ARRAY_CALL(a.DeleteString(1)), ZUN_OK, {"a", "c"}},
+        {ARRAY_CALL(a.DeleteString(2)), ZUN_OK, {"a", "<null>"}},
         {ARRAY_CALL(a.Reorder(ToIntArray({2, 0, 1}))), ZUN_OK, {"c", "a", "<null>"}},
         {ARRAY_CALL(a.Reorder(ToIntArray({0, 0, 1}))), R, same}, {ARRAY_CALL(a.Reorder(ToIntArray({0, 1}))), R, same},
         {ARRAY_CALL(a.Reorder(ToIntArray({0, 1, 2, 3}))), R, same}, {ARRAY_CALL((a.Flush(), ZUN_OK)), ZUN_OK, {}}});
@@ -159,6 +160,9 @@ TEST(IdArray, FillAllowsEmptyEntries) {
     named.Add("b");
     named.Fill(-1);
     EXPECT_EQ(Contents(named), (Texts{"", ""}));
+    ZUN_idArray emptied = named;
+    emptied.Fill(0);
+    EXPECT_EQ(emptied.GetSize(), 0);
     ZUN_idArray copy(named), assigned;
     EXPECT_TRUE(copy.AllowsEmpty());
     assigned = named;
