@@ -87,6 +87,10 @@ TEST(DoubleMatrixAddressing, IndexCoordinatesAndComparison) {
     EXPECT_TRUE(a == b);
     b[5] = std::nextafter(6.0, 7.0);
     EXPECT_TRUE(a != b);
+    b = a;
+    b[0] = 7.0;  // the first element counts too
+    EXPECT_FALSE(a == b);
+    b = a;
     EXPECT_TRUE(a.CompatibleWith(b));
     EXPECT_FALSE(a == transposed);
     EXPECT_FALSE(a.CompatibleWith(transposed));
