@@ -95,6 +95,13 @@ struct Code {
     int want;
 };
 
+// True when every status of the list, evaluated in order, is ZUN_OK.
+inline bool AllOk(std::initializer_list<int> statuses) {
+    for (int status : statuses)
+        if (status != ZUN_OK) return false;
+    return true;
+}
+
 inline void ExpectCodes(std::initializer_list<Code> rows) {
     for (const Code& row : rows) EXPECT_EQ(row.got, row.want) << row.what;
 }
