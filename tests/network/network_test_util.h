@@ -22,6 +22,7 @@
 
 namespace network_test {
 
+using velom_test::ToDoubleArray;
 using velom_test::ToIntArray;
 using velom_test::ToVector;
 using velom_test::ValuesOf;
