@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/random.h"
@@ -35,38 +36,35 @@ struct Setting {
 };
 
 template <typename F>
-std::function<int(ZUN_network&, int)> Void(F f) {
-    return [f](ZUN_network& n, int v) { return f(n, v), 0; };
+int StatusOf(F call) {
+    if constexpr (std::is_void_v<decltype(call())>) {
+        call();
+        return ZUN_OK;
+    } else {
+        return call();
+    }
 }
+
+// The name, getter and setter of a setting; a setter returning nothing gives ZUN_OK.
+#define SETTING(Get, Set)                                                   \
+    #Get, [](const ZUN_network& n) { return static_cast<int>(n.Get()); }, \
+        [](ZUN_network& n, int v) { return StatusOf([&] { return n.Set(v); }); }
 
 const std::vector<Setting>& Settings() {
     static const std::vector<Setting> rows = {
-        {"samples", [](const ZUN_network& n) { return n.GetNumberOfSamples(); },
-         [](ZUN_network& n, int v) { return n.SetNumberOfSamples(v); }, 10000, 77, false, {0, -5}, ZUN_OUT_OF_RANGE, {1}},
-        {"discretization samples", [](const ZUN_network& n) { return n.GetNumberOfDiscretizationSamples(); },
-         [](ZUN_network& n, int v) { return n.SetNumberOfDiscretizationSamples(v); }, 10000, 88, false, {0, -5},
+        {SETTING(GetNumberOfSamples, SetNumberOfSamples), 10000, 77, false, {0, -5}, ZUN_OUT_OF_RANGE, {1}},
+        {SETTING(GetNumberOfDiscretizationSamples, SetNumberOfDiscretizationSamples), 10000, 88, false, {0, -5},
          ZUN_OUT_OF_RANGE, {1}},
-        {"integer parameter", [](const ZUN_network& n) { return n.GetIntegerParameter(); },
-         [](ZUN_network& n, int v) { return n.SetIntegerParameter(v); }, 5, 12, true, {0, -1}, ZUN_OUT_OF_RANGE, {1}},
-        {"BN algorithm", [](const ZUN_network& n) { return n.GetDefaultBNAlgorithm(); },
-         Void([](ZUN_network& n, int v) { n.SetDefaultBNAlgorithm(v); }), 0, 7, false, {13, -1, INT_MIN, INT_MAX}, 0,
-         {12, 0}},
-        {"ID algorithm", [](const ZUN_network& n) { return n.GetDefaultIDAlgorithm(); },
-         Void([](ZUN_network& n, int v) { n.SetDefaultIDAlgorithm(v); }), 0, 1, false, {2, -1, INT_MIN}, 0, {0, 1}},
-        {"seed", [](const ZUN_network& n) { return n.GetRandomSeed(); },
-         Void([](ZUN_network& n, int v) { n.SetRandomSeed(v); }), 0, 1234, false, {}, 0, {}},
-        {"zero avoidance", [](const ZUN_network& n) { return int(n.IsZeroAvoidanceEnabled()); },
-         Void([](ZUN_network& n, int v) { n.EnableZeroAvoidance(v != 0); }), 1, 0, false, {}, 0, {}},
-        {"outlier rejection", [](const ZUN_network& n) { return int(n.IsOutlierRejectionEnabled()); },
-         Void([](ZUN_network& n, int v) { n.EnableOutlierRejection(v != 0); }), 0, 1, false, {}, 0, {}},
-        {"noisy decomposition", [](const ZUN_network& n) { return int(n.IsNoisyDecompEnabled()); },
-         Void([](ZUN_network& n, int v) { n.EnableNoisyDecomp(v != 0); }), 0, 1, false, {}, 0, {}},
-        {"noisy limit", [](const ZUN_network& n) { return n.GetNoisyDecompLimit(); },
-         Void([](ZUN_network& n, int v) { n.SetNoisyDecompLimit(v); }), 4, 9, false, {}, 0, {}},
-        {"options", [](const ZUN_network& n) { return n.GetOptions(); },
-         Void([](ZUN_network& n, int v) { n.SetOptions(v); }), 3, 1, false, {}, 0, {}},
-        {"loading flags", [](const ZUN_network& n) { return n.GetLoadingFlags(); },
-         Void([](ZUN_network& n, int v) { n.SetLoadingFlags(v); }), 0, 4, false, {}, 0, {}},
+        {SETTING(GetIntegerParameter, SetIntegerParameter), 5, 12, true, {0, -1}, ZUN_OUT_OF_RANGE, {1}},
+        {SETTING(GetDefaultBNAlgorithm, SetDefaultBNAlgorithm), 0, 7, false, {13, -1, INT_MIN, INT_MAX}, 0, {12, 0}},
+        {SETTING(GetDefaultIDAlgorithm, SetDefaultIDAlgorithm), 0, 1, false, {2, -1, INT_MIN}, 0, {0, 1}},
+        {SETTING(GetRandomSeed, SetRandomSeed), 0, 1234, false, {}, 0, {}},
+        {SETTING(IsZeroAvoidanceEnabled, EnableZeroAvoidance), 1, 0, false, {}, 0, {}},
+        {SETTING(IsOutlierRejectionEnabled, EnableOutlierRejection), 0, 1, false, {}, 0, {}},
+        {SETTING(IsNoisyDecompEnabled, EnableNoisyDecomp), 0, 1, false, {}, 0, {}},
+        {SETTING(GetNoisyDecompLimit, SetNoisyDecompLimit), 4, 9, false, {}, 0, {}},
+        {SETTING(GetOptions, SetOptions), 3, 1, false, {}, 0, {}},
+        {SETTING(GetLoadingFlags, SetLoadingFlags), 0, 4, false, {}, 0, {}},
     };
     return rows;
 }
@@ -276,21 +274,18 @@ TEST(NetworkRecord, CopyHonoursOptionBits) {
         SCOPED_TRACE(options);
         ZUN_network copy(source, options);
         for (const Setting& s : Settings()) EXPECT_EQ(s.get(copy), s.changed) << s.name;
-        EXPECT_EQ(copy.GetNumberOfNodes(), 2);
-        EXPECT_EQ(copy.GetTargetCount(), 1);
-        EXPECT_EQ(copy.GetBatchDepth(), 0);
-        EXPECT_FALSE(copy.IsUpdating());
-        EXPECT_TRUE(copy.GetEpisParams() == kEpis);
-        EXPECT_EQ(Fields(copy.GetAnnealedMapTuning()), Fields(ChangedTuning()));
+        ExpectCodes({{"nodes", copy.GetNumberOfNodes(), 2}, {"targets", copy.GetTargetCount(), 1},
+                     {"batch", copy.GetBatchDepth(), 0}, {"updating", copy.IsUpdating(), 0},
+                     {"EPIS", copy.GetEpisParams() == kEpis, 1},
+                     {"tuning", Fields(copy.GetAnnealedMapTuning()) == Fields(ChangedTuning()), 1},
+                     {"group", copy.Submodels().FindSubmodel("Group") != ZUN_OUT_OF_RANGE, 1},
+                     {"errors", copy.Logger().GetNumberOfErrors(), 1},
+                     {"cache and generator", copy.IsMatrixCacheEnabled() && copy.HasRandomGenerator(), 1}});
         EXPECT_STREQ(copy.Properties().GetPropertyValue(0), "3");
         EXPECT_STREQ(copy.Header().GetId(), "Net");
         EXPECT_STREQ(copy.Header().GetName(), "My network");
-        EXPECT_NE(copy.Submodels().FindSubmodel("Group"), ZUN_OUT_OF_RANGE);
-        EXPECT_EQ(copy.Logger().GetNumberOfErrors(), 1);
         EXPECT_STREQ(copy.Logger().GetLastErrorMessage(), "kept message");
-        EXPECT_TRUE(copy.IsMatrixCacheEnabled() && copy.HasRandomGenerator());
         EXPECT_EQ(copy.GetNodeHandleProvider(), &provider);  // always copied
-
         EXPECT_EQ(copy.Documentation().GetCount(), (options & 1) ? 0 : 1);
         EXPECT_EQ(copy.FindTemporalStructure() != nullptr, (options & 2) == 0);
         EXPECT_EQ(copy.GetNumberOfCases(), (options & 4) ? 0 : 1);
