@@ -108,21 +108,16 @@ TEST(NodeEditing, IdsGeneratedRepairedAndRefused) {
     ASSERT_GE(net.Submodels().CreateSubmodel(kRoot, "Node8"), 0);
     EXPECT_EQ(net.AddNode(ZUN_CPT, nullptr), 8);
     EXPECT_STREQ(net.GetNode(8)->GetId(), "Node9");  // a generated id also avoids submodel ids
-
-    std::string id;
-    net.GenerateNodeId(id, 3);
-    EXPECT_EQ(id, "Node7");  // Node3..Node6 taken
-    net.GenerateNodeId(id, -5);
-    EXPECT_EQ(id, "Node10");  // negative start: the node count (9)
-    ExpectCodes({{"in use", net.IsIdInUse("Node9", -1), 1},
-                 {"its own", net.IsIdInUse("Node9", 8), 0},
-                 {"submodel", net.IsIdInUse("Group", 8), 1},
-                 {"null", net.IsIdInUse(nullptr, -1), 0}});
-
+    std::string from3, fromNegative;
+    net.GenerateNodeId(from3, 3);
+    net.GenerateNodeId(fromNegative, -5);
+    EXPECT_EQ(from3 + " " + fromNegative, "Node7 Node10");  // Node3..Node6 taken; negative start: the node count (9)
+    ExpectCodes({{"in use", net.IsIdInUse("Node9", -1), 1}, {"its own", net.IsIdInUse("Node9", 8), 0},
+                 {"submodel", net.IsIdInUse("Group", 8), 1}, {"null", net.IsIdInUse(nullptr, -1), 0}});
     // Loading flag bit 2 lets duplicates through.
     net.SetLoadingFlags(ZUN_network::LOADING | ZUN_network::LOADING_DUPLICATE_IDS);
-    EXPECT_EQ(net.AddNode(ZUN_CPT, "Node3"), 9);
-    EXPECT_EQ(net.GetNode(9)->Header().SetId("Node4"), ZUN_OK);
+    ExpectCodes({{"duplicate node", net.AddNode(ZUN_CPT, "Node3"), 9},
+                 {"duplicate rename", net.GetNode(9)->Header().SetId("Node4"), ZUN_OK}});
     net.SetLoadingFlags(0);
     EXPECT_EQ(net.GetNode(9)->Header().SetId("Node5"), ZUN_DUPLICATED_IDENTIFIER);
     EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);  // none of these log
@@ -130,33 +125,27 @@ TEST(NodeEditing, IdsGeneratedRepairedAndRefused) {
 
 TEST(NodeEditing, TypesHandlesAndProvider) {
     ZUN_network net;
-    EXPECT_EQ(net.AddNode(16, "A"), ZUN_WRONG_NODE_TYPE);
-    EXPECT_EQ(net.AddNode(-1, "A"), ZUN_WRONG_NODE_TYPE);
-    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);
-    // A valid code whose definition class is not built: refused with a message.
-    EXPECT_EQ(net.AddNode(ZUN_MAU, "U"), ZUN_WRONG_NODE_TYPE);
-    EXPECT_EQ(net.Logger().GetLastErrorCode(), ZUN_WRONG_NODE_TYPE);
-    EXPECT_EQ(net.GetNumberOfNodes() + net.GetNodeSlotCount(), 0);
-
+    ExpectCodes({{"code 16", net.AddNode(16, "A"), ZUN_WRONG_NODE_TYPE}, {"code -1", net.AddNode(-1, "A"), ZUN_WRONG_NODE_TYPE},
+                 {"not logged", net.Logger().GetNumberOfErrors(), 0},
+                 // A valid code whose definition class is not built: refused with a message.
+                 {"not built", net.AddNode(ZUN_MAU, "U"), ZUN_WRONG_NODE_TYPE},
+                 {"logged", net.Logger().GetLastErrorCode(), ZUN_WRONG_NODE_TYPE},
+                 {"nothing made", net.GetNumberOfNodes() + net.GetNodeSlotCount(), 0}});
     // Lowest-free-handle reuse is checked in the random edit sequences.
     for (const char* id : {"A", "B", "C", "D"}) AddCpt(net, id);
     SequentialProvider provider;
     provider.answers = {10, -7, 5};
     net.SetNodeHandleProvider(&provider);
-    EXPECT_EQ(net.AddNode(ZUN_CPT, "H"), 10);
-    EXPECT_EQ(provider.askedType, ZUN_CPT);
-    EXPECT_EQ(provider.askedId, "H");
-    EXPECT_EQ(net.GetNodeSlotCount(), 22);  // twice the larger of 11 and 4
-    EXPECT_EQ(net.AddNode(ZUN_CPT, nullptr), -7);
-    EXPECT_EQ(provider.askedId, "Node5");  // the settled id is what the provider sees
-    EXPECT_EQ(net.AddNode(ZUN_CPT, "I"), 5);
-    EXPECT_EQ(net.GetNumberOfNodes(), 6);
-    EXPECT_EQ(net.GetNodeSlotCount(), 22);
-    EXPECT_EQ(net.GetNode(10)->GetHandle(), 10);
+    ExpectCodes({{"provided", net.AddNode(ZUN_CPT, "H"), 10}, {"type asked", provider.askedType, ZUN_CPT},
+                 {"id asked", provider.askedId == "H", 1},
+                 {"slots", net.GetNodeSlotCount(), 22},  // twice the larger of 11 and 4
+                 {"refused by the provider", net.AddNode(ZUN_CPT, nullptr), -7},
+                 {"settled id asked", provider.askedId == "Node5", 1}, {"below", net.AddNode(ZUN_CPT, "I"), 5},
+                 {"count", net.GetNumberOfNodes(), 6}, {"slots kept", net.GetNodeSlotCount(), 22},
+                 {"handle", net.GetNode(10)->GetHandle(), 10}});
     net.SetNodeHandleProvider(nullptr);
-    EXPECT_EQ(net.AddNode(ZUN_CPT, "J"), 4);  // lowest free again
-    EXPECT_EQ(net.GetNextNode(5), 10);        // iteration over the gap the provider left
-    EXPECT_EQ(net.GetLastNode(), 10);
+    ExpectCodes({{"lowest free again", net.AddNode(ZUN_CPT, "J"), 4},
+                 {"over the gap", net.GetNextNode(5), 10}, {"last", net.GetLastNode(), 10}});
 }
 
 TEST(ArcEditing, CycleTestComesBeforeTheArcRuleUnlessLoading) {
