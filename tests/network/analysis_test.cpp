@@ -68,26 +68,6 @@ void ExpectShapes(ZUN_network& net, const std::vector<std::pair<int, Shape>>& ro
 
 }  // namespace
 
-TEST(Analysis, DecisionOrderAndSorts) {
-    // Handles: A, B, D1 (parent A), D2 (parents D1, B), E (parents D2, C), C.
-    // Topological order A B D1 D2 C E; B is only needed for D2.
-    ZUN_network net;
-    AddNodes(net, 6);
-    for (auto arc : {std::pair{0, 2}, {2, 3}, {1, 3}, {3, 4}, {5, 4}}) ASSERT_EQ(net.AddArc(arc.first, arc.second), 0);
-    Retype(net, 2, ZUN_LIST);
-    Retype(net, 3, ZUN_LIST);
-    ASSERT_EQ(ToVector(net.PartialOrdering()), (std::vector<int>{0, 1, 2, 3, 5, 4}));
-    ZUN_intArray out = ToIntArray({99});
-    EXPECT_EQ(net.GetDecisionOrder(out), ZUN_OK);
-    EXPECT_EQ(ToVector(out), (std::vector<int>{0, 2, 1, 3, 5, 4}));
-    ZUN_intArray some = ToIntArray({4, 77, 1, 2, 1});
-    EXPECT_EQ(net.SortByDecisionOrder(some), ZUN_OK);
-    EXPECT_EQ(ToVector(some), (std::vector<int>{2, 1, 4}));
-    some = ToIntArray({4, 5, -3, 2, 1});
-    EXPECT_EQ(net.SortByTopologicalOrder(some), ZUN_OK);
-    EXPECT_EQ(ToVector(some), (std::vector<int>{1, 2, 5, 4}));
-}
-
 TEST(Analysis, DecisionAndCostOrdersOnRandomDags) {
     for (std::uint64_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
@@ -112,9 +92,22 @@ TEST(Analysis, DecisionAndCostOrdersOnRandomDags) {
         }
         for (int h : topo)
             if (!listed(h)) expected.push_back(h);
-        ZUN_intArray order;
-        net.GetDecisionOrder(order);
+        ZUN_intArray order = ToIntArray({99});  // emptied first
+        EXPECT_EQ(net.GetDecisionOrder(order), ZUN_OK);
         EXPECT_EQ(ToVector(order), expected);
+        // Sorting a list with repeats and bad handles: each node once, in the order.
+        std::vector<int> some, sortedByDecision, sortedByTopology;
+        for (int k = 0; k < 8; ++k) some.push_back(random.Index(17) - 1);
+        using Sorting = std::pair<std::vector<int>*, const std::vector<int>*>;
+        for (const auto& [sorted, reference] : {Sorting{&sortedByDecision, &expected}, Sorting{&sortedByTopology, &topo}})
+            for (int h : *reference)
+                if (std::count(some.begin(), some.end(), h)) sorted->push_back(h);
+        ZUN_intArray list = ToIntArray(some);
+        EXPECT_EQ(net.SortByDecisionOrder(list), ZUN_OK);
+        EXPECT_EQ(ToVector(list), sortedByDecision);
+        list = ToIntArray(some);
+        EXPECT_EQ(net.SortByTopologicalOrder(list), ZUN_OK);
+        EXPECT_EQ(ToVector(list), sortedByTopology);
 
         // Cost arcs go forward in a random permutation, so they form no cycle.
         std::vector<int> rank(14);
