@@ -103,6 +103,10 @@ inline bool AllOk(std::initializer_list<int> statuses) {
     return true;
 }
 
+// A row of ExpectCodes named by its own call.
+#define CODE(call, want) \
+    network_test::Code { #call, (call), (want) }
+
 inline void ExpectCodes(std::initializer_list<Code> rows) {
     for (const Code& row : rows) EXPECT_EQ(row.got, row.want) << row.what;
 }

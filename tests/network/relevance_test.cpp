@@ -22,6 +22,15 @@ int Observed(ZUN_network& net, int h) {
 }
 bool Propagated(ZUN_network& net, int h) { return Value(net, h).HasFlags(ZUN_VALUE_PROPAGATED); }
 
+// Every node's state by handle: its outcome, "p" appended when propagated, "-" when neither.
+std::string Describe(ZUN_network& net) {
+    std::string out;
+    for (int h : NodesOf(net))
+        out += (out.empty() ? "" : " ") + (Observed(net, h) < 0 ? std::string("-") : std::to_string(Observed(net, h))) +
+               (Propagated(net, h) ? "p" : "");
+    return out;
+}
+
 // Sets or clears evidence with relevance reasoning off.
 void Quietly(ZUN_network& net, const std::function<void()>& change) {
     net.EnableRelevance(false);
@@ -38,44 +47,28 @@ const std::vector<double> kOr{1, 0, 0, 1, 0, 1, 0, 1};
 }  // namespace
 
 TEST(EvidencePropagation, ForcesDownwardAndUpwardAlongDeterministicChains) {
-    {
-        ZUN_network n;  // A -> B -> C, each a copy of its parent
-        const int a = AddCpt(n, "A", 2, {}, kUniform), b = AddCpt(n, "B", 2, {a}, kCopy);
-        const int c = AddCpt(n, "C", 2, {b}, kCopy);
-        ASSERT_EQ(Value(n, a).SetEvidence(1), ZUN_OK);
-        EXPECT_TRUE(Propagated(n, b) && Propagated(n, c));
-        EXPECT_EQ(Observed(n, b) + Observed(n, c), 2);
-        ASSERT_EQ(Value(n, a).ClearEvidence(), ZUN_OK);  // withdrawing takes the forced outcomes back
-        EXPECT_EQ(Observed(n, b) + Observed(n, c), -2);
-        ASSERT_EQ(Value(n, c).SetEvidence(0), ZUN_OK);  // the leaf forces its ancestors
-        EXPECT_TRUE(Propagated(n, a) && Propagated(n, b));
-        EXPECT_EQ(Observed(n, b), 0);
-        EXPECT_EQ(Observed(n, a), 0);
-    }
-    {
-        ZUN_network n;  // C = A or B
-        const int a = AddCpt(n, "A", 2, {}, kUniform), b = AddCpt(n, "B", 2, {}, kUniform);
-        const int c = AddCpt(n, "C", 2, {a, b}, kOr);
-        ASSERT_EQ(Value(n, c).SetEvidence(1), ZUN_OK);  // either parent may be true: nothing forced
-        EXPECT_EQ(Observed(n, a), -1);
-        EXPECT_EQ(Observed(n, b), -1);
-        ASSERT_EQ(Value(n, c).ClearEvidence(), ZUN_OK);
-        ASSERT_EQ(Value(n, c).SetEvidence(0), ZUN_OK);  // only A = B = 0 gives "false"
-        EXPECT_EQ(Observed(n, a), 0);
-        EXPECT_EQ(Observed(n, b), 0);
-        ASSERT_EQ(Value(n, c).ClearEvidence(), ZUN_OK);
-        ASSERT_EQ(Value(n, a).SetEvidence(1), ZUN_OK);  // one true parent makes the child true
-        EXPECT_TRUE(Propagated(n, c));
-        EXPECT_EQ(Observed(n, c), 1);
-        EXPECT_EQ(Observed(n, b), -1);
-    }
-    {
-        ZUN_network n;  // without the consistency option nothing is forced
-        const int a = AddCpt(n, "A", 2, {}, kUniform), b = AddCpt(n, "B", 2, {a}, kCopy);
-        n.SetOptions(ZUN_network::OPTION_RELEVANCE);
-        ASSERT_EQ(Value(n, a).SetEvidence(1), ZUN_OK);
-        EXPECT_EQ(Observed(n, b), -1);
-    }
+    // Each step: the node, the outcome set (-1: evidence cleared), and every node's state after it.
+    struct Step {
+        int node, outcome;
+        const char* after;
+    };
+    const auto run = [](ZUN_network& n, std::initializer_list<Step> steps) {
+        for (const Step& s : steps) {
+            ASSERT_EQ(s.outcome < 0 ? Value(n, s.node).ClearEvidence() : Value(n, s.node).SetEvidence(s.outcome), ZUN_OK);
+            EXPECT_EQ(Describe(n), s.after) << s.node << " " << s.outcome;
+        }
+    };
+    ZUN_network chain;  // A -> B -> C, each a copy of its parent
+    AddCpt(chain, "C", 2, {AddCpt(chain, "B", 2, {AddCpt(chain, "A", 2, {}, kUniform)}, kCopy)}, kCopy);
+    // Withdrawing takes the forced outcomes back; the leaf forces its ancestors.
+    run(chain, {{0, 1, "1 1p 1p"}, {0, -1, "- - -"}, {2, 0, "0p 0p 0"}});
+    ZUN_network orGate;  // C = A or B: "true" forces nothing, "false" both parents, a true parent the child
+    AddCpt(orGate, "C", 2, {AddCpt(orGate, "A", 2, {}, kUniform), AddCpt(orGate, "B", 2, {}, kUniform)}, kOr);
+    run(orGate, {{2, 1, "- - 1"}, {2, -1, "- - -"}, {2, 0, "0p 0p 0"}, {2, -1, "- - -"}, {0, 1, "1 - 1p"}});
+    ZUN_network plain;  // without the consistency option nothing is forced
+    AddCpt(plain, "B", 2, {AddCpt(plain, "A", 2, {}, kUniform)}, kCopy);
+    plain.SetOptions(ZUN_network::OPTION_RELEVANCE);
+    run(plain, {{0, 1, "1 -"}});
 }
 
 // Propagation runs after arc and table changes while the relevance option is on.
@@ -83,25 +76,20 @@ TEST(EvidencePropagation, FollowsArcAndTableChanges) {
     ZUN_network net;
     const int a = AddCpt(net, "A"), b = AddCpt(net, "B", 2, {}, {1, 0});  // B is State0 for sure
     ASSERT_EQ(Value(net, a).SetEvidence(0), ZUN_OK);
-    EXPECT_FALSE(Propagated(net, b));
+    EXPECT_EQ(Describe(net), "0 -");
     ASSERT_EQ(net.AddArc(a, b), ZUN_OK);  // once A is its parent, A's evidence forces it
-    EXPECT_TRUE(Propagated(net, b));
-    EXPECT_EQ(Value(net, b).GetEvidence(), 0);
+    EXPECT_EQ(Describe(net), "0 0p");
     ZUN_intArray evidence;
     net.GetEvidenceNodes(evidence);
     EXPECT_EQ(ToVector(evidence), (std::vector<int>{a, b}));
     ASSERT_EQ(net.RemoveArc(a, b), ZUN_OK);  // without the arc nothing forces B any more
-    EXPECT_FALSE(Propagated(net, b));
+    EXPECT_EQ(Describe(net), "0 -");
     EXPECT_EQ(net.HasEvidence(), 1);
-
     // Evidence on a child forces the only parent outcome it allows.
-    ASSERT_EQ(Value(net, a).ClearEvidence(), ZUN_OK);
-    ASSERT_EQ(net.AddArc(a, b), ZUN_OK);
-    ASSERT_EQ(Def(net, b).SetDefinition(kCopy), ZUN_OK);
-    EXPECT_FALSE(Propagated(net, a));
+    ASSERT_TRUE(AllOk({Value(net, a).ClearEvidence(), net.AddArc(a, b), Def(net, b).SetDefinition(kCopy)}));
+    EXPECT_EQ(Describe(net), "- -");
     ASSERT_EQ(Value(net, b).SetEvidence(1), ZUN_OK);
-    EXPECT_TRUE(Propagated(net, a));
-    EXPECT_EQ(Value(net, a).GetEvidence(), 1);
+    EXPECT_EQ(Describe(net), "1p 1");
 
     // An outcome the observed parent makes impossible is refused; the refusal
     // withdrew B's evidence, after which A forces B to State0.
@@ -113,8 +101,7 @@ TEST(EvidencePropagation, FollowsArcAndTableChanges) {
     EXPECT_EQ(Value(net, b).SetEvidence(1), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(net.Logger().GetLastErrorCode(), ZUN_OUT_OF_RANGE);
     EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "Outcome [State1] of node [B] is impossible");
-    EXPECT_TRUE(Propagated(net, b));
-    EXPECT_EQ(Value(net, b).GetEvidence(), 0);
+    EXPECT_EQ(Describe(net), "0 0p");
 
     // Contradicting observations made with relevance off are reported when it runs.
     Quietly(net, [&] {
