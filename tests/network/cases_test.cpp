@@ -113,18 +113,12 @@ TEST(Case, ContinuousAndVirtualEvidenceNeedFittingNodes) {
                  {"twice", c.AddContEvidence(m.b, 0.5), ZUN_DUPLICATED_IDENTIFIER},
                  {"read value", c.GetContEvidence(0, node, value), ZUN_OK},
                  {"as outcome", c.GetEvidence(0, node, outcome), ZUN_WRONG_NODE_TYPE}});
-    EXPECT_EQ(node, m.b);
-    EXPECT_EQ(value, 1.75);
-    EXPECT_TRUE(c.IsTemporalContEvidence(m.b, 0));
-    EXPECT_FALSE(c.IsTemporalEvidence(m.b, 0));
-    EXPECT_EQ(c.ReplaceContEvidence(m.b, -3.0), ZUN_OK);
-    EXPECT_EQ(c.GetContEvidence(0, node, value), ZUN_OK);
-    EXPECT_EQ(value, -3.0);
+    EXPECT_EQ(std::make_pair(node, value), std::make_pair(m.b, 1.75));
+    EXPECT_TRUE(c.IsTemporalContEvidence(m.b, 0) && !c.IsTemporalEvidence(m.b, 0));
     // Overwriting a value with an outcome changes the entry's kind.
-    EXPECT_EQ(c.ReplaceEvidence(m.b, 0), ZUN_OK);
-    EXPECT_EQ(c.GetContEvidence(0, node, value), ZUN_WRONG_NODE_TYPE);
-    EXPECT_EQ(OutcomeOf(c, m.b), 0);
-
+    ExpectCodes({CODE(c.ReplaceContEvidence(m.b, -3.0), ZUN_OK), CODE(c.GetContEvidence(0, node, value), ZUN_OK),
+                 CODE(value == -3.0, 1), CODE(c.ReplaceEvidence(m.b, 0), ZUN_OK),
+                 CODE(c.GetContEvidence(0, node, value), ZUN_WRONG_NODE_TYPE), CODE(OutcomeOf(c, m.b), 0)});
     // Virtual evidence needs one likelihood per outcome.
     ExpectCodes({{"two", c.AddVirtualEvidence(m.a, {0.2, 0.8}), ZUN_WRONG_NODE_TYPE},
                  {"four", c.AddVirtualEvidence(m.a, {0.2, 0.3, 0.4, 0.1}), ZUN_WRONG_NODE_TYPE},
@@ -132,10 +126,10 @@ TEST(Case, ContinuousAndVirtualEvidenceNeedFittingNodes) {
                  {"no record", c.FindRecord(m.a), ZUN_INVALID_VALUE},
                  {"three", c.AddVirtualEvidence(m.a, {0.2, 0.3, 0.5}), ZUN_OK}});
     EXPECT_EQ(LikelihoodsOf(c, m.a), (std::vector<double>{0.2, 0.3, 0.5}));
-    EXPECT_EQ(c.ReplaceVirtualEvidence(m.a, {1.0, 0.0}), ZUN_WRONG_NODE_TYPE);
-    EXPECT_EQ(c.ReplaceVirtualEvidence(m.a, {1.0, 0.0, 0.0}), ZUN_OK);
+    ExpectCodes({CODE(c.ReplaceVirtualEvidence(m.a, {1.0, 0.0}), ZUN_WRONG_NODE_TYPE),
+                 CODE(c.ReplaceVirtualEvidence(m.a, {1.0, 0.0, 0.0}), ZUN_OK),
+                 CODE(c.GetEvidence(c.FindRecord(m.a), node, outcome), ZUN_WRONG_NODE_TYPE)});
     EXPECT_EQ(LikelihoodsOf(c, m.a), (std::vector<double>{1.0, 0.0, 0.0}));
-    EXPECT_EQ(c.GetEvidence(c.FindRecord(m.a), node, outcome), ZUN_WRONG_NODE_TYPE);
 }
 
 TEST(Case, TemporalFormsRefuseNodesOutsideThePlateAndTargets) {
@@ -167,8 +161,7 @@ TEST(Case, TemporalFormsRefuseNodesOutsideThePlateAndTargets) {
     c.RemoveTarget(m.b);
     EXPECT_EQ(c.GetTargetCount(), 2);
     c.RemoveTarget(m.c);
-    ASSERT_EQ(c.GetTargetCount(), 1);
-    EXPECT_EQ(c.GetTarget(0), m.a);
+    ExpectCodes({CODE(c.GetTargetCount(), 1), CODE(c.GetTarget(0), m.a)});
 }
 
 TEST(Case, OutcomeEditsOfTheNetworkReachEveryCase) {
@@ -221,11 +214,10 @@ TEST(Case, TrackingSwitch) {
 
     m.net.SetCaseTracking(true);
     ASSERT_EQ(m.net.DeleteNode(m.b), ZUN_OK);
-    EXPECT_EQ(c.FindRecord(m.b), ZUN_INVALID_VALUE);
     EXPECT_FALSE(c.IsTarget(m.b));
     EXPECT_TRUE(c.IsTarget(m.c)) << "the earlier untracked deletion is not replayed";
-    EXPECT_EQ(c.GetEvidenceCount(), 1);
-    EXPECT_EQ(c.AddEvidence(m.b, 0), ZUN_OUT_OF_RANGE) << "a deleted node is a bad node";
+    ExpectCodes({CODE(c.FindRecord(m.b), ZUN_INVALID_VALUE), CODE(c.GetEvidenceCount(), 1),
+                 CODE(c.AddEvidence(m.b, 0), ZUN_OUT_OF_RANGE)});  // a deleted node is a bad node
 }
 
 TEST(Case, TypeChangesKeepOrDropRecords) {
