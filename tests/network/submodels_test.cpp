@@ -169,6 +169,20 @@ TEST(SubmodelTable, CopyIsDeepAndKeepsFreeSlotsFree) {
     EXPECT_EQ(net.GetNode(n)->GetSubmodel(), s) << "deleting in the copy leaves the source";
 }
 
+TEST(SubmodelTable, LevelOrderOfAHandBuiltTree) {
+    // Slots: 1 under 0, 2 under 1, 3 under 0, 4 under 2, 5 under 3, 6 under 1.
+    ZUN_submodelTable table(nullptr);
+    for (const auto& [parent, id] : {std::pair{0, "S1"}, {1, "S2"}, {0, "S3"}, {2, "S4"}, {3, "S5"}, {1, "S6"}})
+        ASSERT_GE(table.CreateSubmodelSlot(parent, id), 0);
+    ZUN_intArray order = ToIntArray({99});
+    table.GetSubmodelsInOrder(order);
+    // Level 0: 0; level 1: 1, 3; level 2: children of 1 (2, 6) then of 3 (5); level 3: 4.
+    EXPECT_EQ(ToVector(order), (std::vector<int>{0, 1, 3, 2, 6, 5, 4}));
+    ASSERT_EQ(table.SetSubmodel(1, 5), ZUN_OK);  // moving 1 under 5: the order follows the new depths
+    table.GetSubmodelsInOrder(order);
+    EXPECT_EQ(ToVector(order), (std::vector<int>{0, 3, 5, 1, 2, 6, 4}));
+}
+
 // A reference tree kept with plain maps, against which random edits of the
 // table are compared.
 namespace {
@@ -284,9 +298,8 @@ TEST(SubmodelTable, RandomEditsAgreeWithReferenceTree) {
 
     // Level order: every used slot once, depths never decrease, a parent
     // before its children, and within one level the children of an earlier
-    // parent first, one parent's children in slot order. These rules leave
-    // exactly one order.
-    ZUN_intArray order = ToIntArray({99});
+    // parent first, one parent's children in slot order.
+    ZUN_intArray order;
     table.GetSubmodelsInOrder(order);
     ASSERT_EQ(order.GetSize(), static_cast<int>(ref.parent.size()));
     std::map<int, int> position;
