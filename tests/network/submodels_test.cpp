@@ -252,6 +252,29 @@ TEST(SubmodelTable, RandomEditsAgreeWithReferenceTree) {
     ReferenceTree ref;
     const char* ids[] = {nullptr, "Alpha", "Beta", "Gamma", "Sub3", "Sub7", nullptr, nullptr};
     const auto withBit = [](int slot) { return slot < 0 ? slot : slot | 0x8000; };
+    // Level order: every used slot once, depths never decrease, a parent
+    // before its children, and within one level the children of an earlier
+    // parent first, one parent's children in slot order.
+    const auto checkLevelOrder = [&] {
+        ZUN_intArray order;
+        table.GetSubmodelsInOrder(order);
+        ASSERT_EQ(order.GetSize(), static_cast<int>(ref.parent.size()));
+        std::map<int, int> position;
+        for (int i = 0; i < order.GetSize(); ++i) position[order[i]] = i;
+        ASSERT_EQ(position.size(), ref.parent.size());
+        for (int i = 1; i < order.GetSize(); ++i) {
+            const int prev = order[i - 1], cur = order[i];
+            ASSERT_LE(ref.Depth(prev), ref.Depth(cur));
+            ASSERT_LT(position[ref.parent[cur]], i);
+            if (ref.Depth(prev) == ref.Depth(cur)) {
+                const int pp = position[ref.parent[prev]], pc = position[ref.parent[cur]];
+                ASSERT_LE(pp, pc);
+                if (pp == pc) {
+                    ASSERT_LT(prev, cur);
+                }
+            }
+        }
+    };
     for (int step = 0; step < 1500; ++step) {
         SCOPED_TRACE(step);
         // Half creations, a fifth deletions, the rest moves; slots -1 .. slotCount + 1,
@@ -284,6 +307,7 @@ TEST(SubmodelTable, RandomEditsAgreeWithReferenceTree) {
                 ASSERT_EQ(table.GetSubmodel(slot | 0x8000), nullptr);
                 ASSERT_EQ(table.GetParent(slot | 0x8000), ZUN_OUT_OF_RANGE);
             }
+        checkLevelOrder();
     }
     // The walk met the rules that matter: growth past the first block of
     // slots, reuse of a freed slot below a used one, generated ids skipping
@@ -296,25 +320,4 @@ TEST(SubmodelTable, RandomEditsAgreeWithReferenceTree) {
     EXPECT_GT(ref.refusedUnderDescendant, 3);
     EXPECT_GT(ref.moved, 10);
 
-    // Level order: every used slot once, depths never decrease, a parent
-    // before its children, and within one level the children of an earlier
-    // parent first, one parent's children in slot order.
-    ZUN_intArray order;
-    table.GetSubmodelsInOrder(order);
-    ASSERT_EQ(order.GetSize(), static_cast<int>(ref.parent.size()));
-    std::map<int, int> position;
-    for (int i = 0; i < order.GetSize(); ++i) position[order[i]] = i;
-    ASSERT_EQ(position.size(), ref.parent.size());
-    for (int i = 1; i < order.GetSize(); ++i) {
-        const int prev = order[i - 1], cur = order[i];
-        ASSERT_LE(ref.Depth(prev), ref.Depth(cur));
-        ASSERT_LT(position[ref.parent[cur]], i);
-        if (ref.Depth(prev) == ref.Depth(cur)) {
-            const int pp = position[ref.parent[prev]], pc = position[ref.parent[cur]];
-            ASSERT_LE(pp, pc);
-            if (pp == pc) {
-                ASSERT_LT(prev, cur);
-            }
-        }
-    }
 }
