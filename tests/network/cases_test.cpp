@@ -116,9 +116,9 @@ TEST(Case, ContinuousAndVirtualEvidenceNeedFittingNodes) {
     EXPECT_EQ(std::make_pair(node, value), std::make_pair(m.b, 1.75));
     EXPECT_TRUE(c.IsTemporalContEvidence(m.b, 0) && !c.IsTemporalEvidence(m.b, 0));
     // Overwriting a value with an outcome changes the entry's kind.
-    ExpectCodes({CODE(c.ReplaceContEvidence(m.b, -3.0), ZUN_OK), CODE(c.GetContEvidence(0, node, value), ZUN_OK),
-                 CODE(value == -3.0, 1), CODE(c.ReplaceEvidence(m.b, 0), ZUN_OK),
-                 CODE(c.GetContEvidence(0, node, value), ZUN_WRONG_NODE_TYPE), CODE(OutcomeOf(c, m.b), 0)});
+    ExpectCodes({CALL_ROW(c.ReplaceContEvidence(m.b, -3.0), ZUN_OK), CALL_ROW(c.GetContEvidence(0, node, value), ZUN_OK),
+                 CALL_ROW(value == -3.0, 1), CALL_ROW(c.ReplaceEvidence(m.b, 0), ZUN_OK),
+                 CALL_ROW(c.GetContEvidence(0, node, value), ZUN_WRONG_NODE_TYPE), CALL_ROW(OutcomeOf(c, m.b), 0)});
     // Virtual evidence needs one likelihood per outcome.
     ExpectCodes({{"two", c.AddVirtualEvidence(m.a, {0.2, 0.8}), ZUN_WRONG_NODE_TYPE},
                  {"four", c.AddVirtualEvidence(m.a, {0.2, 0.3, 0.4, 0.1}), ZUN_WRONG_NODE_TYPE},
@@ -126,9 +126,9 @@ TEST(Case, ContinuousAndVirtualEvidenceNeedFittingNodes) {
                  {"no record", c.FindRecord(m.a), ZUN_INVALID_VALUE},
                  {"three", c.AddVirtualEvidence(m.a, {0.2, 0.3, 0.5}), ZUN_OK}});
     EXPECT_EQ(LikelihoodsOf(c, m.a), (std::vector<double>{0.2, 0.3, 0.5}));
-    ExpectCodes({CODE(c.ReplaceVirtualEvidence(m.a, {1.0, 0.0}), ZUN_WRONG_NODE_TYPE),
-                 CODE(c.ReplaceVirtualEvidence(m.a, {1.0, 0.0, 0.0}), ZUN_OK),
-                 CODE(c.GetEvidence(c.FindRecord(m.a), node, outcome), ZUN_WRONG_NODE_TYPE)});
+    ExpectCodes({CALL_ROW(c.ReplaceVirtualEvidence(m.a, {1.0, 0.0}), ZUN_WRONG_NODE_TYPE),
+                 CALL_ROW(c.ReplaceVirtualEvidence(m.a, {1.0, 0.0, 0.0}), ZUN_OK),
+                 CALL_ROW(c.GetEvidence(c.FindRecord(m.a), node, outcome), ZUN_WRONG_NODE_TYPE)});
     EXPECT_EQ(LikelihoodsOf(c, m.a), (std::vector<double>{1.0, 0.0, 0.0}));
 }
 
@@ -161,7 +161,7 @@ TEST(Case, TemporalFormsRefuseNodesOutsideThePlateAndTargets) {
     c.RemoveTarget(m.b);
     EXPECT_EQ(c.GetTargetCount(), 2);
     c.RemoveTarget(m.c);
-    ExpectCodes({CODE(c.GetTargetCount(), 1), CODE(c.GetTarget(0), m.a)});
+    ExpectCodes({CALL_ROW(c.GetTargetCount(), 1), CALL_ROW(c.GetTarget(0), m.a)});
 }
 
 TEST(Case, OutcomeEditsOfTheNetworkReachEveryCase) {
@@ -216,8 +216,8 @@ TEST(Case, TrackingSwitch) {
     ASSERT_EQ(m.net.DeleteNode(m.b), ZUN_OK);
     EXPECT_FALSE(c.IsTarget(m.b));
     EXPECT_TRUE(c.IsTarget(m.c)) << "the earlier untracked deletion is not replayed";
-    ExpectCodes({CODE(c.FindRecord(m.b), ZUN_INVALID_VALUE), CODE(c.GetEvidenceCount(), 1),
-                 CODE(c.AddEvidence(m.b, 0), ZUN_OUT_OF_RANGE)});  // a deleted node is a bad node
+    ExpectCodes({CALL_ROW(c.FindRecord(m.b), ZUN_INVALID_VALUE), CALL_ROW(c.GetEvidenceCount(), 1),
+                 CALL_ROW(c.AddEvidence(m.b, 0), ZUN_OUT_OF_RANGE)});  // a deleted node is a bad node
 }
 
 TEST(Case, TypeChangesKeepOrDropRecords) {

@@ -68,6 +68,7 @@ const std::vector<Setting>& Settings() {
     };
     return rows;
 }
+#undef SETTING
 
 std::vector<double> Fields(const ZUN_episParams& p) {
     return {double(p.proplen), double(p.numstates1), double(p.numstates2), double(p.numstates3),

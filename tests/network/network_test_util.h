@@ -104,7 +104,7 @@ inline bool AllOk(std::initializer_list<int> statuses) {
 }
 
 // A row of ExpectCodes named by its own call.
-#define CODE(call, want) \
+#define CALL_ROW(call, want) \
     network_test::Code { #call, (call), (want) }
 
 inline void ExpectCodes(std::initializer_list<Code> rows) {
