@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 TEST(Identifiers, RuleOverAsciiAndHighBytes) {
     EXPECT_FALSE(IsValidIdentifier(nullptr));
@@ -28,69 +29,36 @@ TEST(Identifiers, RuleOverAsciiAndHighBytes) {
     EXPECT_TRUE(IsIdentifierChar(accent, true));
 }
 
-TEST(Identifiers, SameLengthRepairs) {
-    char text[] = "9a-b";
-    EXPECT_TRUE(MakeValidIdentifierInPlace(text));
-    EXPECT_STREQ(text, "xa_b");
-    char high[] = "\xc3\xa9-\xc3\xa9 1";
-    EXPECT_TRUE(MakeValidIdentifierInPlace(high));
-    EXPECT_STREQ(high, "\xc3\xa9_\xc3\xa9_1");
-    char empty[] = "";
-    EXPECT_FALSE(MakeValidIdentifierInPlace(empty));
+TEST(Identifiers, Repairs) {
+    // In-place repairs keep the length; RepairIdentifier puts the lead in front
+    // instead; MakeIdentifierFromString numbers the text and, unlike the other
+    // repairs, turns high bytes into '_' (its result need not be valid: "2_5").
+    const struct { const char* in; bool repaired; const char* sameLength; char lead; const char* led; } rows[] = {
+        {"9a-b", true, "xa_b", 'x', "x9a_b"},
+        {"\xc3\xa9-\xc3\xa9 1", true, "\xc3\xa9_\xc3\xa9_1", 'x', "\xc3\xa9_\xc3\xa9_1"},
+        {"ok_1", true, "ok_1", 'x', "ok_1"}, {"", false, "", 'q', "q"}, {"_a", true, "xa", 'x', "x_a"},
+        {"-", true, "x", 'n', "n_"}, {"a b c", true, "a_b_c", 'x', "a_b_c"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.in);
+        std::string text = row.in, led = row.in;
+        std::vector<char> buffer(text.begin(), text.end());
+        buffer.push_back('\0');
+        EXPECT_EQ(MakeValidIdentifierInPlace(buffer.data()), row.repaired);
+        EXPECT_STREQ(buffer.data(), row.sameLength);
+        EXPECT_EQ(MakeValidIdentifier(text), row.repaired);
+        EXPECT_EQ(text, row.sameLength);
+        RepairIdentifier(led, row.lead);
+        EXPECT_EQ(led, row.led);
+    }
     EXPECT_FALSE(MakeValidIdentifierInPlace(nullptr));
 
-    std::string s = "9a-b";
-    EXPECT_TRUE(MakeValidIdentifier(s));
-    EXPECT_EQ(s, "xa_b");
-    std::string valid = "ok_1";
-    EXPECT_TRUE(MakeValidIdentifier(valid));
-    EXPECT_EQ(valid, "ok_1");
-    std::string nothing;
-    EXPECT_FALSE(MakeValidIdentifier(nothing));
-    EXPECT_EQ(nothing, "");
-}
-
-TEST(Identifiers, RepairIdentifierPutsLeadInFront) {
-    struct Case {
-        const char* in;
-        char lead;
-        const char* out;
-    };
-    const Case cases[] = {
-        {"_a", 'x', "x_a"}, {"", 'q', "q"}, {"ok", 'x', "ok"}, {"-", 'n', "n_"}, {"9a-b", 'x', "x9a_b"},
-        {"\xc3\xa9-1", 'x', "\xc3\xa9_1"}, {"a b c", 'x', "a_b_c"},
-    };
-    for (const Case& c : cases) {
-        std::string text = c.in;
-        RepairIdentifier(text, c.lead);
-        EXPECT_EQ(text, c.out) << '"' << c.in << '"';
-    }
-}
-
-TEST(Identifiers, MakeIdentifierFromStringNumbersAndFlattensHighBytes) {
-    struct Case {
-        const char* in;
-        int number;
-        bool changed;
-        const char* out;
-    };
-    const Case cases[] = {
-        {"low 1", 3, true, "o__3__low_1"},
-        {"2.5", -1, true, "2_5"},
-        {"2.5", 0, true, "o__0__2_5"},
-        {"\xc3\xa9-1", -1, true, "___1"},  // unlike the other repairs, high bytes become '_'
-        {"", 2, true, "o__2__"},
-        {"", -1, true, ""},
-        {"_a", -1, true, "_a"},
-        {"valid", 7, false, "valid"},
-        {"\xc3\xa9t\xc3\xa9", 1, false, "\xc3\xa9t\xc3\xa9"},
-    };
-    for (const Case& c : cases) {
+    const struct { const char* in; int number; bool changed; const char* out; } numbered[] = {
+        {"low 1", 3, true, "o__3__low_1"}, {"2.5", -1, true, "2_5"}, {"2.5", 0, true, "o__0__2_5"},
+        {"\xc3\xa9-1", -1, true, "___1"}, {"", 2, true, "o__2__"}, {"", -1, true, ""}, {"_a", -1, true, "_a"},
+        {"valid", 7, false, "valid"}, {"\xc3\xa9t\xc3\xa9", 1, false, "\xc3\xa9t\xc3\xa9"}};
+    for (const auto& c : numbered) {
         std::string text = c.in;
         EXPECT_EQ(MakeIdentifierFromString(text, c.number), c.changed) << '"' << c.in << '"';
         EXPECT_EQ(text, c.out) << '"' << c.in << '"';
     }
-    std::string stillInvalid = "2.5";
-    MakeIdentifierFromString(stillInvalid, -1);
-    EXPECT_FALSE(IsValidIdentifier(stillInvalid.c_str()));
 }

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "core/random.h"
+#include "core/status.h"
 
 namespace {
 
@@ -16,87 +18,64 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kC = std::sqrt(2.0 / std::acos(-1.0));  // sqrt(2 / pi)
 
 TEST(FindInterval, OnBetweenRepeatedAndInfiniteBounds) {
-    const double bounds[] = {0.0, 1.0, 2.0};
-    EXPECT_EQ(0, FindInterval(bounds, 3, 0.0));
-    EXPECT_EQ(0, FindInterval(bounds, 3, std::nextafter(1.0, 0.0)));
-    EXPECT_EQ(1, FindInterval(bounds, 3, 1.0));  // a bound opens the next interval
-    EXPECT_EQ(1, FindInterval(bounds, 3, 2.0));  // the last bound closes the last interval
-    EXPECT_EQ(-2, FindInterval(bounds, 3, std::nextafter(2.0, 3.0)));
-    EXPECT_EQ(-2, FindInterval(bounds, 3, std::nextafter(0.0, -1.0)));
-    EXPECT_EQ(-2, FindInterval(bounds, 3, kInf));
-    EXPECT_EQ(-3, FindInterval(bounds, 1, 0.0));
-    EXPECT_EQ(-3, FindInterval(bounds, 0, 0.0));
-    EXPECT_EQ(0, FindInterval(bounds, 2, 1.0));  // a single interval holds its upper bound
-
-    // NaN is neither below nor above a bound and no upper bound exceeds it:
-    // the scan runs out and answers the last interval.
-    EXPECT_EQ(1, FindInterval(bounds, 3, kNaN));
-    const double four[] = {0.0, 1.0, 2.0, 3.0};
-    EXPECT_EQ(2, FindInterval(four, 4, kNaN));
-
-    const double repeated[] = {0.0, 1.0, 1.0, 2.0};
-    EXPECT_EQ(1, FindInterval(repeated, 4, 1.0));  // the zero-width interval
-    EXPECT_EQ(2, FindInterval(repeated, 4, 1.5));
-
-    const double open[] = {-kInf, 0.0, 1.0, kInf};
-    EXPECT_EQ(0, FindInterval(open, 4, -kInf));
-    EXPECT_EQ(1, FindInterval(open, 4, 0.0));
-    EXPECT_EQ(2, FindInterval(open, 4, kInf));
+    // A bound opens the next interval, the last bound closes the last interval,
+    // a single interval holds its upper bound, a zero-width interval is found
+    // only at its bound. NaN is neither below nor above a bound and no upper
+    // bound exceeds it: the scan runs out and answers the last interval.
+    const std::vector<double> three = {0.0, 1.0, 2.0}, four = {0.0, 1.0, 2.0, 3.0}, repeated = {0.0, 1.0, 1.0, 2.0};
+    const std::vector<double> open = {-kInf, 0.0, 1.0, kInf};
+    const struct { const std::vector<double>* bounds; int count; double value; int interval; } rows[] = {
+        {&three, 3, 0.0, 0}, {&three, 3, std::nextafter(1.0, 0.0), 0}, {&three, 3, 1.0, 1}, {&three, 3, 2.0, 1},
+        {&three, 3, std::nextafter(2.0, 3.0), ZUN_OUT_OF_RANGE},
+        {&three, 3, std::nextafter(0.0, -1.0), ZUN_OUT_OF_RANGE},
+        {&three, 3, kInf, ZUN_OUT_OF_RANGE}, {&three, 1, 0.0, ZUN_NO_ITEM}, {&three, 0, 0.0, ZUN_NO_ITEM},
+        {&three, 2, 1.0, 0}, {&three, 3, kNaN, 1}, {&four, 4, kNaN, 2}, {&repeated, 4, 1.0, 1}, {&repeated, 4, 1.5, 2},
+        {&open, 4, -kInf, 0}, {&open, 4, 0.0, 1}, {&open, 4, kInf, 2}};
+    for (const auto& row : rows)
+        EXPECT_EQ(row.interval, FindInterval(row.bounds->data(), row.count, row.value))
+            << row.value << " of " << row.count;
 }
 
 TEST(TailParameters, ScaleFromTheNeighbouringInterval) {
-    // Without probabilities every interval weighs 1/3; both neighbours have width 1.
-    ZUN_intervalSampler first;
-    first.Init(0, {-kInf, 0.0, 1.0, kInf}, nullptr);
-    EXPECT_TRUE(first.open);
-    EXPECT_EQ(0.0, first.bound);
-    EXPECT_EQ(-1.0, first.direction);
-    EXPECT_DOUBLE_EQ(kC, first.scale);
-
-    ZUN_intervalSampler last;
-    last.Init(2, {-kInf, 0.0, 1.0, kInf}, nullptr);
-    EXPECT_TRUE(last.open);
-    EXPECT_EQ(1.0, last.bound);
-    EXPECT_EQ(1.0, last.direction);
-    EXPECT_DOUBLE_EQ(kC, last.scale);
-
-    ZUN_intervalSampler middle;
-    middle.Init(1, {-kInf, 0.0, 1.0, kInf}, nullptr);
-    EXPECT_FALSE(middle.open);
-
-    // Both ends of a two-interval list open: 2 x the tail's own probability.
-    const double halves[] = {0.3, 0.7};
-    ZUN_intervalSampler lowTail;
-    lowTail.Init(0, {-kInf, 0.0, kInf}, halves);
-    EXPECT_DOUBLE_EQ(0.6, lowTail.scale);
-    EXPECT_EQ(-1.0, lowTail.direction);
-    EXPECT_EQ(0.0, lowTail.bound);
-    ZUN_intervalSampler highTail;
-    highTail.Init(1, {-kInf, 0.0, kInf}, halves);
-    EXPECT_DOUBLE_EQ(1.4, highTail.scale);
-    EXPECT_EQ(1.0, highTail.direction);
-
-    // Weighted: scale = p(tail) x c x width(neighbour) / p(neighbour).
-    const std::vector<double> bounds = {-kInf, -2.0, 0.5, 4.0, 10.0, kInf};
-    const double p[] = {0.05, 0.2, 0.4, 0.25, 0.1};
-    double scale = 0.0, bound = 0.0, direction = 0.0;
-    ComputeTailParameters(0, 5, bounds.data(), p, scale, bound, direction);
-    EXPECT_DOUBLE_EQ(0.05 * kC * 2.5 / 0.2, scale);
-    EXPECT_EQ(-2.0, bound);
-    EXPECT_EQ(-1.0, direction);
-    ComputeTailParameters(4, 5, bounds.data(), p, scale, bound, direction);
-    EXPECT_DOUBLE_EQ(0.1 * kC * 6.0 / 0.25, scale);
-    EXPECT_EQ(10.0, bound);
-
-    // Only one end open: the other end is an ordinary closed interval.
-    const std::vector<double> halfOpen = {0.0, 2.0, kInf};
-    ZUN_intervalSampler tail;
-    tail.Init(1, halfOpen, nullptr);
-    EXPECT_DOUBLE_EQ(kC * 2.0, tail.scale);  // neighbour width 2, equal weights
-    EXPECT_EQ(2.0, tail.bound);
-    ZUN_intervalSampler closed;
-    closed.Init(0, halfOpen, nullptr);
-    EXPECT_FALSE(closed.open);
+    // Without probabilities every interval weighs 1/n. Two open ends: twice the
+    // tail's own probability. Otherwise p(tail) x c x width(neighbour) / p(neighbour).
+    const std::vector<double> open = {-kInf, 0.0, 1.0, kInf}, halves = {-kInf, 0.0, kInf}, halfOpen = {0.0, 2.0, kInf};
+    const std::vector<double> weighted = {-kInf, -2.0, 0.5, 4.0, 10.0, kInf}, lowOpen = {-kInf, 1.0, 3.0};
+    const std::vector<double> widest = {-DBL_MAX, 0.0, DBL_MAX};  // finite bounds: closed intervals
+    const double p2[] = {0.3, 0.7}, p5[] = {0.05, 0.2, 0.4, 0.25, 0.1};
+    const struct {
+        const std::vector<double>* bounds;
+        const double* p;
+        int i;
+        bool open;
+        double scale, bound, direction;
+    } rows[] = {
+        {&open, nullptr, 0, true, kC, 0.0, -1.0}, {&open, nullptr, 2, true, kC, 1.0, 1.0},
+        {&open, nullptr, 1, false, 0, 0, 0}, {&halves, p2, 0, true, 0.6, 0.0, -1.0},
+        {&halves, p2, 1, true, 1.4, 0.0, 1.0},
+        {&weighted, p5, 0, true, 0.05 * kC * 2.5 / 0.2, -2.0, -1.0},
+        {&weighted, p5, 4, true, 0.1 * kC * 6.0 / 0.25, 10.0, 1.0},
+        {&halfOpen, nullptr, 1, true, kC * 2.0, 2.0, 1.0}, {&halfOpen, nullptr, 0, false, 0, 0, 0},
+        {&lowOpen, nullptr, 0, true, kC * 2.0, 1.0, -1.0}, {&lowOpen, nullptr, 1, false, 0, 0, 0},
+        {&widest, nullptr, 0, false, 0, 0, 0}, {&widest, nullptr, 1, false, 0, 0, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "interval " << row.i << " of " << row.bounds->size() - 1);
+        ZUN_intervalSampler sampler;
+        sampler.Init(row.i, *row.bounds, row.p);
+        EXPECT_EQ(row.open, sampler.open);
+        EXPECT_EQ((*row.bounds)[row.i], sampler.lower);
+        EXPECT_EQ((*row.bounds)[row.i + 1], sampler.upper);
+        if (!row.open) continue;
+        EXPECT_DOUBLE_EQ(row.scale, sampler.scale);
+        EXPECT_EQ(row.bound, sampler.bound);
+        EXPECT_EQ(row.direction, sampler.direction);
+        double scale = 0.0, bound = 0.0, direction = 0.0;
+        ComputeTailParameters(row.i, static_cast<int>(row.bounds->size()) - 1, row.bounds->data(), row.p, scale, bound,
+                              direction);
+        EXPECT_DOUBLE_EQ(row.scale, scale);
+        EXPECT_EQ(row.bound, bound);
+        EXPECT_EQ(row.direction, direction);
+    }
 }
 
 TEST(IntervalSampler, ClosedIntervalIsUniform) {

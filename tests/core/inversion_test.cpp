@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -14,48 +13,46 @@
 
 namespace {
 
-ZUN_rowMatrix MakeMatrix(std::initializer_list<std::initializer_list<double>> rows) {
-    const int n = static_cast<int>(rows.size());
-    ZUN_rowMatrix m(n, static_cast<int>(rows.begin()->size()));
-    int r = 0;
-    for (const auto& row : rows) {
-        int c = 0;
-        for (double v : row) m[r][c++] = v;
-        ++r;
-    }
+using Rows = std::vector<std::vector<double>>;
+
+ZUN_rowMatrix MakeMatrix(const Rows& rows) {
+    ZUN_rowMatrix m(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c) m[static_cast<int>(r)][c] = rows[r][c];
     return m;
 }
 
-void ExpectEntries(const ZUN_rowMatrix& m, std::initializer_list<std::initializer_list<double>> expected) {
-    int r = 0;
-    for (const auto& row : expected) {
-        int c = 0;
-        for (double v : row) {
-            EXPECT_EQ(v, m[r][c]) << "entry (" << r << ", " << c << ")";
-            ++c;
-        }
-        ++r;
-    }
+Rows Inverse(const Rows& rows) {
+    ZUN_rowMatrix m = MakeMatrix(rows);
+    InvertMatrix(m);
+    Rows out = rows;
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c) out[r][c] = m[static_cast<int>(r)][c];
+    return out;
 }
 
-TEST(InvertMatrix, HandCasesAndPivotingOnExactZeroOnly) {
-    ZUN_rowMatrix single = MakeMatrix({{4.0}});
-    InvertMatrix(single);
-    ExpectEntries(single, {{0.25}});
+TEST(InvertMatrix, HandCasesPivotingOnExactZeroOnlyAndSingularInput) {
+    // A 3-cycle permutation needs the search to reach past a zero row entry; the
+    // inverse is the transpose. A tiny but nonzero pivot is used as it is: worked
+    // by hand with t = 2^-60 (all steps exact except 1 - 2^60, which rounds to
+    // -2^60), the result is {{0, 1}, {1, -t}}, where pivoting on magnitude would
+    // give about {{-1, 1}, {1, -t}}. Singular {{1, 2}, {2, 4}}: after the first
+    // column row 1 of the copy is {0, 0}, with no row below to exchange with, so
+    // the pivot 0 is kept and its reciprocal is +inf; row 1 of the result
+    // becomes {-2 inf, inf} and eliminating with f = 2 turns row 0 into {1 + inf, -inf}.
+    const double t = std::ldexp(1.0, -60), inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(Inverse({{4.0}}), (Rows{{0.25}}));
+    EXPECT_EQ(Inverse({{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}), (Rows{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}));
+    EXPECT_EQ(Inverse({{t, 1.0}, {1.0, 1.0}}), (Rows{{0.0, 1.0}, {1.0, -t}}));
+    EXPECT_EQ(Inverse({{1.0, 2.0}, {2.0, 4.0}}), (Rows{{inf, -inf}, {-inf, inf}}));
 
-    // A 3-cycle permutation needs the search to reach past a zero row entry;
-    // the inverse is the transpose.
-    ZUN_rowMatrix cycle = MakeMatrix({{0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}, {1.0, 0.0, 0.0}});
-    InvertMatrix(cycle);
-    ExpectEntries(cycle, {{0.0, 0.0, 1.0}, {1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}});
-
-    // A tiny but nonzero pivot is used as it is. Worked by hand with t = 2^-60
-    // (all steps exact except 1 - 2^60, which rounds to -2^60): the result is
-    // {{0, 1}, {1, -t}}, where pivoting on magnitude would give about {{-1, 1}, {1, -t}}.
-    const double t = std::ldexp(1.0, -60);
-    ZUN_rowMatrix m = MakeMatrix({{t, 1.0}, {1.0, 1.0}});
-    InvertMatrix(m);
-    ExpectEntries(m, {{0.0, 1.0}, {1.0, -t}});
+    // The zero matrix: the first pivot is 0 with no nonzero row below, and 0 x inf
+    // products make everything NaN. A NaN entry counts as a nonzero pivot
+    // candidate and spreads NaN.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Rows& singular : {Rows{{0, 0}, {0, 0}}, Rows{{0.0, 1.0}, {nan, 1.0}}})
+        for (const auto& row : Inverse(singular))
+            for (const double v : row) EXPECT_TRUE(std::isnan(v)) << ::testing::PrintToString(singular);
 }
 
 TEST(InvertMatrix, StorageKinds) {
@@ -63,16 +60,18 @@ TEST(InvertMatrix, StorageKinds) {
     InvertMatrix(none);  // left alone
     EXPECT_EQ(ZUN_rowMatrix::kNoStorage, none.GetStorage());
     EXPECT_EQ(0, none.GetRows());
-
-    // Borrowed rows: the inverse lands in the caller's block in row order,
-    // also when rows were exchanged on the way.
+    double cell = 1.0;
+    for (const ZUN_rowMatrix& empty : {ZUN_rowMatrix(0, 3), ZUN_rowMatrix(3, 0), ZUN_rowMatrix(0, 1, &cell),
+                                       ZUN_rowMatrix(1, 0, &cell)})
+        EXPECT_EQ(ZUN_rowMatrix::kNoStorage, empty.GetStorage());
+    // Borrowed rows: the inverse lands in the caller's block in row order, also
+    // when rows were exchanged on the way.
     std::vector<double> data = {0.0, 2.0, 4.0, 0.0};
     ZUN_rowMatrix borrowed(2, 2, data.data());
     EXPECT_EQ(ZUN_rowMatrix::kBorrowedRows, borrowed.GetStorage());
     InvertMatrix(borrowed);
     EXPECT_EQ((std::vector<double>{0.0, 0.25, 0.5, 0.0}), data);
     EXPECT_EQ(data.data(), borrowed[0]);
-
     ZUN_rowMatrix owned(3, 3);
     EXPECT_EQ(0.0, owned[2][1]);
     ZUN_rowMatrix moved = std::move(owned);
@@ -87,55 +86,24 @@ TEST(InvertMatrix, RandomDiagonallyDominantMatricesInvert) {
     ZUN_random generator(77u);
     for (int n = 1; n <= 12; ++n) {
         for (int trial = 0; trial < 5; ++trial) {
-            std::vector<double> original(n * n);
+            SCOPED_TRACE(::testing::Message() << "n = " << n << ", trial " << trial);
+            Rows original(n, std::vector<double>(n));
             for (int r = 0; r < n; ++r) {
                 double rowSum = 0.0;
-                for (int c = 0; c < n; ++c) {
-                    original[r * n + c] = generator.NextDoubleRange(-1.0, 1.0);
-                    rowSum += std::fabs(original[r * n + c]);
-                }
+                for (int c = 0; c < n; ++c) rowSum += std::fabs(original[r][c] = generator.NextDoubleRange(-1.0, 1.0));
                 // Dominant diagonal of either sign keeps the matrix well conditioned.
-                original[r * n + r] = (generator.NextInt(2) ? 1.0 : -1.0) * (rowSum + 1.0);
+                original[r][r] = (generator.NextInt(2) ? 1.0 : -1.0) * (rowSum + 1.0);
             }
-            ZUN_rowMatrix m(n, n);
-            for (int r = 0; r < n; ++r)
-                for (int c = 0; c < n; ++c) m[r][c] = original[r * n + c];
-            InvertMatrix(m);
+            const Rows inverse = Inverse(original);
             for (int r = 0; r < n; ++r) {
                 for (int c = 0; c < n; ++c) {
                     double product = 0.0;
-                    for (int k = 0; k < n; ++k) product += original[r * n + k] * m[k][c];
-                    ASSERT_NEAR(r == c ? 1.0 : 0.0, product, 1e-12)
-                        << "n = " << n << ", trial " << trial << ", entry (" << r << ", " << c << ")";
+                    for (int k = 0; k < n; ++k) product += original[r][k] * inverse[k][c];
+                    ASSERT_NEAR(r == c ? 1.0 : 0.0, product, 1e-12) << "entry (" << r << ", " << c << ")";
                 }
             }
         }
     }
-}
-
-TEST(InvertMatrix, SingularInputGivesInfinitiesAndNaNSilently) {
-    // Worked by hand: after the first column, row 1 of the copy is {0, 0};
-    // there is no row below to exchange with, so the pivot 0 is kept and its
-    // reciprocal is +inf. Row 1 of the result becomes {-2 inf, inf} and
-    // eliminating with f = 2 turns row 0 into {1 + inf, -inf}.
-    ZUN_rowMatrix rankOne = MakeMatrix({{1.0, 2.0}, {2.0, 4.0}});
-    InvertMatrix(rankOne);
-    const double inf = std::numeric_limits<double>::infinity();
-    ExpectEntries(rankOne, {{inf, -inf}, {-inf, inf}});
-
-    // The zero matrix: the first pivot is 0 with no nonzero row below, and
-    // 0 x inf products make everything NaN.
-    ZUN_rowMatrix zero(2, 2);
-    InvertMatrix(zero);
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 2; ++c) EXPECT_TRUE(std::isnan(zero[r][c])) << r << ", " << c;
-
-    // A NaN entry counts as a nonzero pivot candidate and spreads NaN.
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    ZUN_rowMatrix withNaN = MakeMatrix({{0.0, 1.0}, {nan, 1.0}});
-    InvertMatrix(withNaN);
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 2; ++c) EXPECT_TRUE(std::isnan(withNaN[r][c])) << r << ", " << c;
 }
 
 }  // namespace

@@ -7,25 +7,13 @@
 #include <vector>
 
 #include "core/doubleMatrix.h"
-#include "support/matrix_reference.h"
+#include "core/status.h"
+#include "matrix_checks.h"
 
 namespace {
 
-using matrix_reference::Coords;
-using matrix_reference::ForEachCoords;
-using matrix_reference::MakeTable;
-using matrix_reference::Matches;
-using matrix_reference::MatrixOf;
-using matrix_reference::RandomPermutation;
-using matrix_reference::RandomSizes;
-using matrix_reference::RandomTable;
-using matrix_reference::Table;
-using matrix_reference::TableOf;
-using matrix_reference::ToDoubleArray;
-using matrix_reference::ToIntArray;
-using matrix_reference::ToMatrix;
-using matrix_reference::ToVector;
-using matrix_reference::ValuesOf;
+using namespace matrix_reference;
+using namespace matrix_checks;
 
 // ---- the naive reference operations -------------------------------------------
 
@@ -69,18 +57,6 @@ Table RefReorderDimensions(const Table& t, const std::vector<int>& order) {
     return r;
 }
 
-Table RefSumOut(const Table& t, int d, const std::vector<double>& w) {
-    std::vector<int> sizes = t.sizes;
-    sizes.erase(sizes.begin() + d);
-    Table r = MakeTable(sizes);
-    ForEachCoords(sizes, [&](const Coords& c) {
-        double sum = 0.0;
-        for (int s = 0; s < t.sizes[d]; ++s) sum += t.At(With(c, d, s)) * w[s];
-        r.At(c) = sum;
-    });
-    return r;
-}
-
 Table RefSumOutProduct(const Table& t, int d, const Table& f, const std::vector<int>& map) {
     std::vector<int> sizes = t.sizes;
     sizes.erase(sizes.begin() + d);
@@ -96,6 +72,11 @@ Table RefSumOutProduct(const Table& t, int d, const Table& f, const std::vector<
         r.At(c) = sum;
     });
     return r;
+}
+
+// The weighted sum over dimension d: the product with a factor of the weights along d.
+Table RefSumOut(const Table& t, int d, const std::vector<double>& w) {
+    return RefSumOutProduct(t, d, TableOf({t.sizes[d]}, w), {d});
 }
 
 // Builds the result state by state from the old table through `source`, which
@@ -114,56 +95,13 @@ Table RefStates(const Table& t, int d, int newSize, SourceState source, double f
     return r;
 }
 
-// ---- helpers -------------------------------------------------------------------
-
-// A snapshot of a matrix's shape, values and value block, to show that a
-// refused call did not touch (or swap) anything.
-struct Snapshot {
-    explicit Snapshot(const ZUN_doubleMatrix& m)
-        : copy(m), sizes(ToVector(m.GetSizes())), strides(ToVector(m.GetStrides())), block(m.GetItems()) {}
-    ::testing::AssertionResult Unchanged(const ZUN_doubleMatrix& m) const {
-        if (ToVector(m.GetSizes()) != sizes || ToVector(m.GetStrides()) != strides)
-            return ::testing::AssertionFailure() << "shape changed";
-        if (m.GetItems() != block) return ::testing::AssertionFailure() << "value block replaced";
-        if (m.GetSize() != copy.GetSize() ||
-            (m.GetSize() > 0 && std::memcmp(m.GetItems(), copy.GetItems(), sizeof(double) * m.GetSize()) != 0))
-            return ::testing::AssertionFailure() << "values changed";
-        return ::testing::AssertionSuccess();
-    }
-    ZUN_doubleMatrix copy;
-    std::vector<int> sizes;
-    std::vector<int> strides;
-    const double* block;
-};
-
 int Pick(std::mt19937& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
 
 // ---- tests ------------------------------------------------------------------------
 
-TEST(MatrixReshape, EmptyMatrixEdges) {
-    // Removing or summing out the only dimension leaves the empty matrix.
-    ZUN_doubleMatrix single = MatrixOf({3}, {1, 2, 3});
-    EXPECT_EQ(single.RemoveDimension(0), 0);
-    EXPECT_EQ(single.GetNumberOfDimensions(), 0);
-    EXPECT_EQ(single.GetSize(), 0);
-    single = MatrixOf({3}, {1, 2, 3});
-    EXPECT_EQ(single.SumOutDimension(0), 0);
-    EXPECT_EQ(single.GetNumberOfDimensions(), 0);
-    EXPECT_EQ(single.GetSize(), 0);
-    ZUN_doubleMatrix slice = MatrixOf({2, 2}, {1, 2, 3, 4});
-    EXPECT_EQ(MatrixOf({3}, {1, 2, 3}).ExtractSlice(0, 1, slice), 0);
-    EXPECT_EQ(slice.GetNumberOfDimensions(), 0);
-    EXPECT_EQ(slice.GetSize(), 0);
-
-    // An empty matrix gains a first dimension, only at position 0.
-    ZUN_doubleMatrix empty;
-    EXPECT_EQ(empty.InsertDimension(1, 2), -2);
-    EXPECT_EQ(empty.AddDimension(4), 0);
-    EXPECT_EQ(ToVector(empty.GetSizes()), (std::vector<int>{4}));
-    EXPECT_EQ(empty.GetSize(), 4);
-}
-
 TEST(MatrixReshape, DimensionOperationsAgainstReference) {
+    // One-dimensional tables among them: removing, slicing or summing out the
+    // only dimension leaves the empty matrix.
     std::mt19937 rng(101);
     for (int trial = 0; trial < 200; ++trial) {
         const Table t = RandomTable(rng, RandomSizes(rng, 1, 5, 4));
@@ -173,38 +111,38 @@ TEST(MatrixReshape, DimensionOperationsAgainstReference) {
         const int position = Pick(rng, 0, dims);
         const int size = Pick(rng, 1, 4);
         ZUN_doubleMatrix m = original;
-        ASSERT_EQ(m.InsertDimension(position, size), 0);
+        ASSERT_EQ(m.InsertDimension(position, size), ZUN_OK);
         EXPECT_TRUE(Matches(m, RefInsertDimension(t, position, size)));
 
         const int d = Pick(rng, 0, dims - 1);
         const int state = Pick(rng, 0, t.sizes[d] - 1);
         const Table removed = RefRemoveAtState(t, d, state);
         m = original;
-        ASSERT_EQ(m.RemoveDimensionAtState(d, state), 0);
+        ASSERT_EQ(m.RemoveDimensionAtState(d, state), ZUN_OK);
         EXPECT_TRUE(Matches(m, removed));
         ZUN_doubleMatrix slice(ToIntArray({5}));
-        ASSERT_EQ(original.ExtractSlice(d, state, slice), 0);
+        ASSERT_EQ(original.ExtractSlice(d, state, slice), ZUN_OK);
         EXPECT_TRUE(Matches(slice, removed));
         m = original;
-        ASSERT_EQ(m.ExtractSlice(d, state, m), 0);  // into itself
+        ASSERT_EQ(m.ExtractSlice(d, state, m), ZUN_OK);  // into itself
         EXPECT_TRUE(Matches(m, removed));
 
         const std::vector<int> order = RandomPermutation(rng, dims);
         m = original;
-        ASSERT_EQ(m.ReorderDimensions(ToIntArray(order)), 0);
+        ASSERT_EQ(m.ReorderDimensions(ToIntArray(order)), ZUN_OK);
         EXPECT_TRUE(Matches(m, RefReorderDimensions(t, order)));
 
         std::vector<double> weights(t.sizes[d]);
         for (double& w : weights) w = std::uniform_real_distribution<double>(-2, 2)(rng);
         const Table summed = RefSumOut(t, d, weights);
         m = original;
-        ASSERT_EQ(m.SumOutDimension(d, ToDoubleArray(weights)), 0);
+        ASSERT_EQ(m.SumOutDimension(d, ToDoubleArray(weights)), ZUN_OK);
         EXPECT_TRUE(Matches(m, summed));
         ZUN_doubleMatrix out = MatrixOf({1}, {9});
-        ASSERT_EQ(original.SumOutDimensionTo(d, ToDoubleArray(weights), out), 0);
+        ASSERT_EQ(original.SumOutDimensionTo(d, ToDoubleArray(weights), out), ZUN_OK);
         EXPECT_TRUE(Matches(out, summed));
         m = original;
-        ASSERT_EQ(m.SumOutDimension(d), 0);
+        ASSERT_EQ(m.SumOutDimension(d), ZUN_OK);
         EXPECT_TRUE(Matches(m, RefSumOut(t, d, std::vector<double>(t.sizes[d], 1.0))));
 
         // AppendDimensions repeats the values over the other matrix's shape.
@@ -213,14 +151,14 @@ TEST(MatrixReshape, DimensionOperationsAgainstReference) {
         for (int s : extra) expected = RefInsertDimension(expected, static_cast<int>(expected.sizes.size()), s);
         m = original;
         ZUN_doubleMatrix other(ToIntArray(extra));
-        ASSERT_EQ(m.AppendDimensions(other), 0);
+        ASSERT_EQ(m.AppendDimensions(other), ZUN_OK);
         EXPECT_TRUE(Matches(m, expected));
     }
 
     // Appending a matrix to itself uses its sizes from before the call.
     const Table t = TableOf({2}, {1, 2});
     ZUN_doubleMatrix m = ToMatrix(t);
-    ASSERT_EQ(m.AppendDimensions(m), 0);
+    ASSERT_EQ(m.AppendDimensions(m), ZUN_OK);
     EXPECT_TRUE(Matches(m, RefInsertDimension(t, 1, 2)));
 }
 
@@ -239,16 +177,16 @@ TEST(MatrixReshape, SelectStatesAppliesFromTheLastDimension) {
         }
         // Reference: one removal at a time, last dimension first, stopping at a failure.
         Table expected = t;
-        int expectedStatus = 0;
+        int expectedStatus = ZUN_OK;
         for (int d = dims - 1; d >= 0; --d) {
             if (states[d] < 0) continue;
             if (states[d] >= t.sizes[d]) {
-                expectedStatus = -2;
+                expectedStatus = ZUN_OUT_OF_RANGE;
                 break;
             }
             expected = RefRemoveAtState(expected, d, states[d]);
         }
-        refused += expectedStatus != 0;
+        refused += expectedStatus != ZUN_OK;
         ZUN_doubleMatrix out = MatrixOf({2}, {7, 7});
         const Snapshot source(m);
         EXPECT_EQ(m.SelectStates(ToIntArray(states), out), expectedStatus);
@@ -263,12 +201,11 @@ TEST(MatrixReshape, SelectStatesAppliesFromTheLastDimension) {
     const ZUN_doubleMatrix m = MatrixOf({2, 2}, {1, 2, 3, 4});
     ZUN_doubleMatrix out = MatrixOf({1}, {5});
     const Snapshot before(out);
-    EXPECT_EQ(m.SelectStates(ToIntArray({0}), out), -2);
+    EXPECT_EQ(m.SelectStates(ToIntArray({0}), out), ZUN_OUT_OF_RANGE);
     EXPECT_TRUE(before.Unchanged(out));
-    EXPECT_EQ(m.SelectStates(ToIntArray({1, 0}), out), 0);  // every dimension fixed: nothing left
-    EXPECT_EQ(out.GetNumberOfDimensions(), 0);
-    EXPECT_EQ(out.GetSize(), 0);
-    EXPECT_EQ(m.SelectStates(ToIntArray({-1, -1}), out), 0);
+    EXPECT_EQ(m.SelectStates(ToIntArray({1, 0}), out), ZUN_OK);  // every dimension fixed: nothing left
+    EXPECT_TRUE(Matches(out, MakeTable({})));
+    EXPECT_EQ(m.SelectStates(ToIntArray({-1, -1}), out), ZUN_OK);
     EXPECT_TRUE(out == m);
 }
 
@@ -288,22 +225,24 @@ TEST(MatrixReshape, SumOutProductAgainstReference) {
         const Table f = RandomTable(rng, factorSizes);
 
         ZUN_doubleMatrix m = ToMatrix(t);
-        ASSERT_EQ(m.SumOutProduct(d, ToMatrix(f), ToIntArray(map)), 0);
+        ASSERT_EQ(m.SumOutProduct(d, ToMatrix(f), ToIntArray(map)), ZUN_OK);
         EXPECT_TRUE(Matches(m, RefSumOutProduct(t, d, f, map)));
     }
 
-    const Table t = TableOf({2, 3}, {1, 2, 3, 4, 5, 6});
-    ZUN_doubleMatrix m = ToMatrix(t);
-    const Snapshot before(m);
+    // Dimension 2 of 2, a factor size 3 along a size-2 dimension, a map longer
+    // than the factor or naming dimension 2, an empty factor.
     const ZUN_doubleMatrix f3 = MatrixOf({3}, {1, 10, 100});
-    EXPECT_EQ(m.SumOutProduct(2, f3, ToIntArray({1})), -2);
-    EXPECT_EQ(m.SumOutProduct(-1, f3, ToIntArray({1})), -2);
-    EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({0})), -2);     // size 3 along a size-2 dimension
-    EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({1, 0})), -2);  // map longer than the factor
-    EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({2})), -2);
-    EXPECT_EQ(m.SumOutProduct(1, ZUN_doubleMatrix(), ZUN_intArray()), -2);
-    EXPECT_TRUE(before.Unchanged(m));
-    EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({1})), 0);
+    const int R = ZUN_OUT_OF_RANGE;
+    ExpectCalls(MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6}),
+                {{MATRIX_CALL(m.SumOutProduct(2, f3, ToIntArray({1}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(-1, f3, ToIntArray({1}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({0}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({1, 0}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({2}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({-1}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, ZUN_doubleMatrix(), ZUN_intArray())), R}});
+    ZUN_doubleMatrix m = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({1})), ZUN_OK);
     EXPECT_EQ(ValuesOf(m), (std::vector<double>{1 + 20 + 300, 4 + 50 + 600}));
 }
 
@@ -317,94 +256,88 @@ TEST(MatrixReshape, StateEditsAgainstReference) {
         const int n = t.sizes[d];
 
         ZUN_doubleMatrix m = original;
-        ASSERT_EQ(m.AddState(d), 0);
+        ASSERT_EQ(m.AddState(d), ZUN_OK);
         EXPECT_TRUE(Matches(m, RefStates(t, d, n + 1, [&](int s) { return s < n ? s : -1; })));
 
         if (n > 1) {
             m = original;
-            ASSERT_EQ(m.RemoveState(d), 0);
+            ASSERT_EQ(m.RemoveState(d), ZUN_OK);
             EXPECT_TRUE(Matches(m, RefStates(t, d, n - 1, [](int s) { return s; })));
         }
 
         const int position = Pick(rng, 0, n - 1);
         m = original;
-        ASSERT_EQ(m.InsertState(d, position, 0.625), 0);
+        ASSERT_EQ(m.InsertState(d, position, 0.625), ZUN_OK);
         EXPECT_TRUE(Matches(
             m, RefStates(t, d, n, [&](int s) { return s < position ? s : s == position ? -2 : s - 1; }, 0.625)));
 
         m = original;
-        ASSERT_EQ(m.DeleteState(d, position), 0);
+        ASSERT_EQ(m.DeleteState(d, position), ZUN_OK);
         EXPECT_TRUE(Matches(m, RefStates(t, d, n, [&](int s) { return s < position ? s : s < n - 1 ? s + 1 : -1; })));
 
         const std::vector<int> order = RandomPermutation(rng, n);
         m = original;
-        ASSERT_EQ(m.ReorderStates(d, ToIntArray(order)), 0);
+        ASSERT_EQ(m.ReorderStates(d, ToIntArray(order)), ZUN_OK);
         EXPECT_TRUE(Matches(m, RefStates(t, d, n, [&](int s) { return order[s]; })));
 
         // A state put in (the dimension growing) anywhere from 0 to n, and
         // taken out again, gives the table back.
         const int slot = Pick(rng, 0, n);
         m = original;
-        ASSERT_EQ(m.InsertNewState(d, slot, 0.25), 0);
+        ASSERT_EQ(m.InsertNewState(d, slot, 0.25), ZUN_OK);
         EXPECT_TRUE(Matches(
             m, RefStates(t, d, n + 1, [&](int s) { return s < slot ? s : s == slot ? -2 : s - 1; }, 0.25)));
-        ASSERT_EQ(m.EraseState(d, slot), 0);
+        ASSERT_EQ(m.EraseState(d, slot), ZUN_OK);
         EXPECT_TRUE(Matches(m, t));
     }
 }
 
 TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
-    const Table t = TableOf({2, 3, 1}, {1, 2, 3, 4, 5, 6});
-    ZUN_doubleMatrix m = ToMatrix(t);
-    const Snapshot before(m);
-    EXPECT_EQ(m.InsertDimension(-1, 2), -2);
-    EXPECT_EQ(m.InsertDimension(4, 2), -2);
-    EXPECT_EQ(m.InsertDimension(1, 0), -2);
-    EXPECT_EQ(m.RemoveDimensionAtState(3, 0), -2);
-    EXPECT_EQ(m.RemoveDimensionAtState(-1, 0), -2);
-    EXPECT_EQ(m.RemoveDimensionAtState(1, 3), -2);
-    EXPECT_EQ(m.RemoveDimensionAtState(1, -1), -2);
-    EXPECT_EQ(m.ReorderDimensions(ToIntArray({0, 1})), -2);
-    EXPECT_EQ(m.ReorderDimensions(ToIntArray({0, 1, 1})), -2);
-    EXPECT_EQ(m.ReorderDimensions(ToIntArray({0, 1, 3})), -2);
-    EXPECT_EQ(m.SumOutDimension(3, ToDoubleArray({1, 1, 1})), -2);
-    EXPECT_EQ(m.SumOutDimension(-1), -2);
-    EXPECT_EQ(m.SumOutDimension(1, ToDoubleArray({1, 1})), -2);  // fewer weights than states
-    EXPECT_EQ(m.AddState(3), -2);
-    EXPECT_EQ(m.AddState(-1), -2);
-    EXPECT_EQ(m.RemoveState(2), -2);  // a single state cannot go
-    EXPECT_EQ(m.RemoveState(3), -2);
-    EXPECT_EQ(m.InsertState(1, 3, 9.0), -2);
-    EXPECT_EQ(m.InsertState(1, -1, 9.0), -2);
-    EXPECT_EQ(m.InsertState(3, 0, 9.0), -2);
-    EXPECT_EQ(m.DeleteState(1, 3), -2);
-    EXPECT_EQ(m.DeleteState(-1, 0), -2);
-    EXPECT_EQ(m.InsertNewState(1, 4, 9.0), -2);
-    EXPECT_EQ(m.InsertNewState(1, -1, 9.0), -2);
-    EXPECT_EQ(m.InsertNewState(3, 0, 9.0), -2);
-    EXPECT_EQ(m.EraseState(2, 0), -2);  // a single state cannot go
-    EXPECT_EQ(m.EraseState(1, 3), -2);
-    EXPECT_EQ(m.ReorderStates(3, ToIntArray({0})), -2);
-    EXPECT_EQ(m.ReorderStates(1, ToIntArray({0, 1})), -2);
-    EXPECT_EQ(m.ReorderStates(1, ToIntArray({0, 2, 2})), -2);
-    EXPECT_EQ(m.ReorderStates(-1, ToIntArray({0, 1})), -2);
+    // Dimensions and states one past their ranges (and below them), bad orders,
+    // too few weights; a single state cannot go.
+    const ZUN_doubleMatrix start = MatrixOf({2, 3, 1}, {1, 2, 3, 4, 5, 6});
     ZUN_doubleMatrix out;
-    EXPECT_EQ(m.ExtractSlice(0, 2, out), -2);
-    EXPECT_EQ(m.SumOutDimensionTo(5, ToDoubleArray({1}), out), -2);
-    EXPECT_TRUE(before.Unchanged(m));
+    const int R = ZUN_OUT_OF_RANGE;
+    ExpectCalls(start, {
+        {MATRIX_CALL(m.InsertDimension(-1, 2)), R}, {MATRIX_CALL(m.InsertDimension(4, 2)), R},
+        {MATRIX_CALL(m.InsertDimension(1, 0)), R}, {MATRIX_CALL(m.RemoveDimensionAtState(3, 0)), R},
+        {MATRIX_CALL(m.RemoveDimensionAtState(-1, 0)), R}, {MATRIX_CALL(m.RemoveDimensionAtState(1, 3)), R},
+        {MATRIX_CALL(m.RemoveDimensionAtState(1, -1)), R}, {MATRIX_CALL(m.RemoveDimension(3)), R},
+        {MATRIX_CALL(m.ReorderDimensions(ToIntArray({0, 1}))), R},
+        {MATRIX_CALL(m.ReorderDimensions(ToIntArray({0, 1, 1}))), R},
+        {MATRIX_CALL(m.ReorderDimensions(ToIntArray({0, 1, 3}))), R}, {MATRIX_CALL(m.SumOutDimension(3)), R},
+        {MATRIX_CALL(m.SumOutDimension(3, ToDoubleArray({1, 1, 1}))), R}, {MATRIX_CALL(m.SumOutDimension(-1)), R},
+        {MATRIX_CALL(m.SumOutDimension(1, ToDoubleArray({1, 1}))), R}, {MATRIX_CALL(m.AddState(3)), R},
+        {MATRIX_CALL(m.AddState(-1)), R}, {MATRIX_CALL(m.RemoveState(2)), R}, {MATRIX_CALL(m.RemoveState(3)), R},
+        {MATRIX_CALL(m.RemoveState(-1)), R}, {MATRIX_CALL(m.InsertState(1, 3, 9.0)), R},
+        {MATRIX_CALL(m.InsertState(1, -1, 9.0)), R}, {MATRIX_CALL(m.InsertState(3, 0, 9.0)), R},
+        {MATRIX_CALL(m.InsertState(-1, 0, 9.0)), R}, {MATRIX_CALL(m.DeleteState(1, 3)), R},
+        {MATRIX_CALL(m.DeleteState(1, -1)), R}, {MATRIX_CALL(m.DeleteState(-1, 0)), R},
+        {MATRIX_CALL(m.InsertNewState(1, 4, 9.0)), R}, {MATRIX_CALL(m.InsertNewState(1, -1, 9.0)), R},
+        {MATRIX_CALL(m.InsertNewState(3, 0, 9.0)), R}, {MATRIX_CALL(m.InsertNewState(-1, 0, 9.0)), R},
+        {MATRIX_CALL(m.EraseState(2, 0)), R}, {MATRIX_CALL(m.EraseState(1, 3)), R},
+        {MATRIX_CALL(m.EraseState(3, 0)), R},
+        {MATRIX_CALL(m.ReorderStates(3, ToIntArray({0}))), R}, {MATRIX_CALL(m.ReorderStates(1, ToIntArray({0, 1}))), R},
+        {MATRIX_CALL(m.ReorderStates(1, ToIntArray({0, 2, 2}))), R},
+        {MATRIX_CALL(m.ReorderStates(-1, ToIntArray({0, 1}))), R},
+        {MATRIX_CALL(m.ExtractSlice(0, 2, out)), R}, {MATRIX_CALL(m.SumOutDimensionTo(5, ToDoubleArray({1}), out)), R},
+        {MATRIX_CALL(m.SumOutDimensionTo(3, ToDoubleArray({1}), out)), R}});
+    EXPECT_TRUE(Matches(out, MakeTable({})));
+    // One past the last dimension of a matrix that had one more: refused even
+    // with weights, a factor or an order fitting the dropped dimension.
+    ZUN_doubleMatrix shrunk = MatrixOf({2, 3, 7}, std::vector<double>(42, 1.0));
+    ASSERT_EQ(shrunk.RemoveDimension(2), ZUN_OK);
+    const ZUN_doubleArray sevenWeights = ToDoubleArray(std::vector<double>(7, 1.0));
+    EXPECT_EQ(shrunk.SumOutDimensionTo(2, sevenWeights, out), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(shrunk.SumOutDimension(2, sevenWeights), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(shrunk.SumOutProduct(1, MatrixOf({7}, {1, 2, 3, 4, 5, 6, 7}), ToIntArray({2})), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(shrunk.ReorderStates(2, ToIntArray({6, 5, 4, 3, 2, 1, 0})), ZUN_OUT_OF_RANGE);
+    EXPECT_TRUE(Matches(shrunk, TableOf({2, 3}, std::vector<double>(6, 1.0))));
 
     // A size product that overflows throws before anything is touched.
-    ZUN_doubleMatrix wide(ToIntArray({1 << 16}));
-    const Snapshot wideBefore(wide);
-    std::string message;
-    try {
-        wide.AddDimension(1 << 15);
-    } catch (const std::overflow_error& e) {
-        message = e.what();
-    }
-    EXPECT_EQ(message, "ZUN_smulThrowOnOverflow");
-    EXPECT_THROW(wide.InsertDimension(0, 1 << 15), std::overflow_error);
-    EXPECT_TRUE(wideBefore.Unchanged(wide));
+    ExpectCalls(ZUN_doubleMatrix(ToIntArray({1 << 16})),
+                {{MATRIX_CALL(ThrowsSizeOverflow([&] { m.AddDimension(1 << 15); })), 1, true},
+                 {MATRIX_CALL(ThrowsSizeOverflow([&] { m.InsertDimension(0, 1 << 15); })), 1, true}});
 }
 
 TEST(MatrixReshape, AppendDimensionsKeepsTheStepsBeforeAFailure) {

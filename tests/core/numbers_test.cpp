@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "core/textRoutines.h"
 
 namespace {
@@ -28,164 +29,110 @@ std::uint64_t BitsOf(double value) {
 
 std::string Formatted(double value) {
     char out[ZUN_REAL_TEXT_CAPACITY];
-    EXPECT_EQ(FormatReal(out, value), 0);
+    EXPECT_EQ(FormatReal(out, value), ZUN_OK);
     return out;
 }
 
-struct MarkerCase {
-    std::uint64_t bits;
-    double multiple;  // of DBL_MIN = 2^-1022
-    const char* written;
-    const char* alias;
-};
-
-const MarkerCase kMarkers[] = {
-    {0x0020000000000000ULL, 2.0, "0.0E-2", "UNDEF."},
-    {0x0028000000000000ULL, 3.0, "0.0E-3", "ILLEGAL"},
-    {0x0030000000000000ULL, 4.0, "0.0E-4", "NA"},
-};
+// The markers are 2, 3 and 4 times DBL_MIN = 2^-1022.
+const std::uint64_t kUndefinedBits = 0x0020000000000000ULL, kIllegalBits = 0x0028000000000000ULL,
+                    kNotAvailableBits = 0x0030000000000000ULL;
 
 }  // namespace
 
-TEST(Numbers, MarkerBitPatternsAndTexts) {
-    EXPECT_EQ(BitsOf(ZUN_UNDEFINED_MARKER), 0x0020000000000000ULL);
-    EXPECT_EQ(BitsOf(ZUN_ILLEGAL_MARKER), 0x0028000000000000ULL);
-    EXPECT_EQ(BitsOf(ZUN_NOT_AVAILABLE_MARKER), 0x0030000000000000ULL);
-    for (const MarkerCase& m : kMarkers) {
-        EXPECT_EQ(FromBits(m.bits), m.multiple * std::ldexp(1.0, -1022));
-        for (const char* text : {m.written, m.alias}) {
-            double value = -1.0;
-            EXPECT_EQ(ParseReal(text, &value), 0) << text;
-            EXPECT_EQ(BitsOf(value), m.bits) << text;
-        }
-    }
-
-    // Near misses of the marker texts go to strtod, which reads "0.0E-2" style
-    // texts as plain zero and nothing at all from the word forms.
-    struct Case {
-        const char* text;
-        int status;
-        double value;
-    };
-    const Case cases[] = {
-        {"na", -2, 0.0},      {"undef.", -2, 0.0}, {"illegal", -2, 0.0}, {" NA", -2, 0.0},  {"NA ", -2, 0.0},
-        {"UNDEF", -2, 0.0},   {"0.0E-20", 0, 0.0}, {"0.0E-2 ", 0, 0.0},  {"0.0e-4", 0, 0.0},
-    };
-    for (const Case& c : cases) {
-        double value = 99.0;
-        EXPECT_EQ(ParseReal(c.text, &value), c.status) << c.text;
-        EXPECT_EQ(BitsOf(value), BitsOf(c.value)) << c.text;
+TEST(Numbers, MarkerBitPatterns) {
+    const struct { double marker; std::uint64_t bits; double multiple; } rows[] = {
+        {ZUN_UNDEFINED_MARKER, kUndefinedBits, 2.0}, {ZUN_ILLEGAL_MARKER, kIllegalBits, 3.0},
+        {ZUN_NOT_AVAILABLE_MARKER, kNotAvailableBits, 4.0}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(BitsOf(row.marker), row.bits);
+        EXPECT_EQ(FromBits(row.bits), row.multiple * std::ldexp(1.0, -1022));
     }
 }
 
-TEST(Numbers, ParseRealConvertsOrdinaryTextWithStrtodRules) {
-    double value = 0.0;
-    EXPECT_EQ(ParseReal("1.5abc", &value), 0);
-    EXPECT_EQ(value, 1.5);
-    EXPECT_EQ(ParseReal("  -2.25e3", &value), 0);
-    EXPECT_EQ(value, -2250.0);
-    EXPECT_EQ(ParseReal("1,5", &value), 0);  // the comma ends the number
-    EXPECT_EQ(value, 1.0);
-    value = 7.0;
-    EXPECT_EQ(ParseReal("", &value), -2);
-    EXPECT_EQ(value, 0.0);
-    value = 7.0;
-    EXPECT_EQ(ParseReal(nullptr, &value), -2);
-    EXPECT_EQ(value, 0.0);
+TEST(Numbers, ParseRealReadsMarkersExactlyAndTheRestWithStrtod) {
+    // Near misses of the marker texts go to strtod, which reads "0.0E-2" style
+    // texts as plain zero and nothing at all from the word forms.
+    const struct { const char* text; int status; std::uint64_t bits; } rows[] = {
+        {"0.0E-2", ZUN_OK, kUndefinedBits}, {"UNDEF.", ZUN_OK, kUndefinedBits}, {"0.0E-3", ZUN_OK, kIllegalBits},
+        {"ILLEGAL", ZUN_OK, kIllegalBits}, {"0.0E-4", ZUN_OK, kNotAvailableBits}, {"NA", ZUN_OK, kNotAvailableBits},
+        {"na", ZUN_OUT_OF_RANGE, 0}, {"undef.", ZUN_OUT_OF_RANGE, 0}, {"illegal", ZUN_OUT_OF_RANGE, 0},
+        {" NA", ZUN_OUT_OF_RANGE, 0}, {"NA ", ZUN_OUT_OF_RANGE, 0}, {"UNDEF", ZUN_OUT_OF_RANGE, 0},
+        {"0.0E-20", ZUN_OK, 0}, {"0.0E-2 ", ZUN_OK, 0}, {"0.0e-4", ZUN_OK, 0}, {"", ZUN_OUT_OF_RANGE, 0},
+        {nullptr, ZUN_OUT_OF_RANGE, 0}, {"1.5abc", ZUN_OK, BitsOf(1.5)}, {"  -2.25e3", ZUN_OK, BitsOf(-2250.0)},
+        {"1,5", ZUN_OK, BitsOf(1.0)}};  // the comma ends the number
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text != nullptr ? row.text : "(null)");
+        double value = 99.0;
+        EXPECT_EQ(ParseReal(row.text, &value), row.status);
+        EXPECT_EQ(BitsOf(value), row.bits);
+    }
 }
 
 TEST(Numbers, FormatRealWritesMarkersAndEightDecimals) {
-    for (const MarkerCase& m : kMarkers) {
-        EXPECT_EQ(Formatted(FromBits(m.bits)), m.written);
-        // Neighbours and negatives of a marker are ordinary tiny numbers.
-        EXPECT_EQ(Formatted(FromBits(m.bits + 1)), "0.00000000");
-        EXPECT_EQ(Formatted(FromBits(m.bits - 1)), "0.00000000");
-        EXPECT_EQ(Formatted(-FromBits(m.bits)), "-0.00000000");
-    }
-    EXPECT_EQ(Formatted(DBL_MIN), "0.00000000");
-    EXPECT_EQ(Formatted(-3.0), "-3.00000000");
-    EXPECT_EQ(Formatted(123456.789), "123456.78900000");
-    EXPECT_EQ(Formatted(2.0 / 3.0), "0.66666667");
-    EXPECT_EQ(Formatted(1e20), "100000000000000000000.00000000");
+    // Neighbours and negatives of a marker are ordinary tiny numbers.
+    const struct { double value; const char* text; } rows[] = {
+        {FromBits(kUndefinedBits), "0.0E-2"}, {FromBits(kIllegalBits), "0.0E-3"},
+        {FromBits(kNotAvailableBits), "0.0E-4"},
+        {FromBits(kUndefinedBits + 1), "0.00000000"}, {FromBits(kIllegalBits - 1), "0.00000000"},
+        {FromBits(kNotAvailableBits + 1), "0.00000000"}, {FromBits(kUndefinedBits - 1), "0.00000000"},
+        {FromBits(kNotAvailableBits - 1), "0.00000000"}, {FromBits(kIllegalBits + 1), "0.00000000"},
+        {-FromBits(kUndefinedBits), "-0.00000000"}, {-FromBits(kIllegalBits), "-0.00000000"},
+        {-FromBits(kNotAvailableBits), "-0.00000000"}, {DBL_MIN, "0.00000000"}, {-3.0, "-3.00000000"},
+        {123456.789, "123456.78900000"}, {2.0 / 3.0, "0.66666667"}, {1e20, "100000000000000000000.00000000"}};
+    for (const auto& row : rows) EXPECT_EQ(Formatted(row.value), row.text);
     // The widest value fits the documented room: 309 digits, '-', '.', 8 decimals.
     const std::string widest = Formatted(-DBL_MAX);
     EXPECT_EQ(widest.size(), 319u);
     EXPECT_EQ(widest.substr(0, 4), "-179");
     EXPECT_EQ(widest.substr(widest.size() - 9), ".00000000");
-}
 
-TEST(Numbers, RealTextsRoundTrip) {
-    for (const MarkerCase& m : kMarkers) {
-        double value = 0.0;
-        ASSERT_EQ(ParseReal(Formatted(FromBits(m.bits)).c_str(), &value), 0);
-        EXPECT_EQ(BitsOf(value), m.bits);
-    }
-    for (const double v : {0.0, 0.25, -17.125, 1024.5, 1e-3}) {
+    for (const double v : {FromBits(kUndefinedBits), FromBits(kIllegalBits), FromBits(kNotAvailableBits), 0.0, 0.25,
+                           -17.125, 1024.5, 1e-3}) {
         double value = 1.0;
-        ASSERT_EQ(ParseReal(Formatted(v).c_str(), &value), 0);
-        EXPECT_EQ(value, v);
+        ASSERT_EQ(ParseReal(Formatted(v).c_str(), &value), ZUN_OK);
+        EXPECT_EQ(BitsOf(value), BitsOf(v)) << v;
     }
 }
 
-TEST(Numbers, ParseIntegerEdgeRules) {
-    struct Case {
-        const char* text;
-        int status;
-        int value;
-    };
-    const Case cases[] = {
-        {"-7", 0, -7},  {"+5", 0, 5},    {"  42", 0, 42}, {"", 0, 0},     {"12 ", -2, 12}, {"1.5", -2, 1},
-        {"abc", -2, 0}, {"   ", -2, 0},  {"0x10", -2, 0}, {"-", -2, 0},    {"007", 0, 7},
-    };
-    for (const Case& c : cases) {
+TEST(Numbers, IntegerTexts) {
+    const struct { const char* text; int status; int value; } rows[] = {
+        {"-7", ZUN_OK, -7}, {"+5", ZUN_OK, 5}, {"  42", ZUN_OK, 42}, {"", ZUN_OK, 0}, {"12 ", ZUN_OUT_OF_RANGE, 12},
+        {"1.5", ZUN_OUT_OF_RANGE, 1}, {"abc", ZUN_OUT_OF_RANGE, 0}, {"   ", ZUN_OUT_OF_RANGE, 0},
+        {"0x10", ZUN_OUT_OF_RANGE, 0}, {"-", ZUN_OUT_OF_RANGE, 0}, {"007", ZUN_OK, 7}, {nullptr, ZUN_OUT_OF_RANGE, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text != nullptr ? row.text : "(null)");
         int value = 99;
-        EXPECT_EQ(ParseInteger(c.text, &value), c.status) << '"' << c.text << '"';
-        EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+        EXPECT_EQ(ParseInteger(row.text, &value), row.status);
+        EXPECT_EQ(value, row.value);
     }
-    int value = 99;
-    EXPECT_EQ(ParseInteger(nullptr, &value), -2);
-    EXPECT_EQ(value, 0);
-    // Out of the int range is not detected: the whole text was used.
-    EXPECT_EQ(ParseInteger("99999999999", &value), 0);
-}
+    int value = 0;
+    EXPECT_EQ(ParseInteger("99999999999", &value), ZUN_OK);  // beyond the int range, not detected
 
-TEST(Numbers, IntegerAndAppendTexts) {
     char out[ZUN_INT_TEXT_CAPACITY];
-    EXPECT_EQ(FormatInteger(-2147483647 - 1, out), 0);
+    EXPECT_EQ(FormatInteger(-2147483647 - 1, out), ZUN_OK);
     EXPECT_STREQ(out, "-2147483648");
     FormatInt(305, out);
     EXPECT_STREQ(out, "305");
-
     std::string text = "n=";
     AppendInt(text, -12);
-    text += ' ';
-    AppendDouble(text, 0.1);
-    text += ' ';
-    AppendDouble(text, 1234567.0);
-    text += ' ';
-    AppendDouble(text, 2.5e-7);
-    text += ' ';
-    AppendDouble(text, 100.0);
+    for (const double v : {0.1, 1234567.0, 2.5e-7, 100.0}) AppendDouble(text += ' ', v);
     EXPECT_EQ(text, "n=-12 0.1 1.23457e+06 2.5e-07 100");
 }
 
 TEST(Numbers, ConversionsUseDotUnderCommaLocale) {
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr)
-        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     const bool commaLocale = std::string(probe) == "1,5";
-
     double value = 0.0;
     const int status = ParseReal("1.5", &value);
     const std::string written = Formatted(0.25);
     std::string appended;
     AppendDouble(appended, 2.5);
     std::setlocale(LC_NUMERIC, previous.c_str());
-
     EXPECT_TRUE(commaLocale);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, ZUN_OK);
     EXPECT_EQ(value, 1.5);
     EXPECT_EQ(written, "0.25000000");
     EXPECT_EQ(appended, "2.5");
@@ -206,21 +153,14 @@ double Simpson(F f, double a, double b, int steps = 20000) {
     return sum * h / 3.0;
 }
 
-struct Moments {
-    double mean;
-    double stdDev;
-};
-
 // Builds the density the routines describe (uniform pieces, half-normal tails
-// whose scale follows the neighbour rule) and integrates x and x^2 against it.
-Moments IntegrateMoments(const std::vector<double>& bounds, const std::vector<double>& p) {
+// whose scale follows the neighbour rule) and integrates x and x^2 against it:
+// the expected mean and standard deviation.
+std::pair<double, double> IntegrateMoments(const std::vector<double>& bounds, const std::vector<double>& p) {
     const int n = static_cast<int>(p.size());
-    const double k = std::sqrt(2.0 / kPi);
-    double m1 = 0.0;
-    double m2 = 0.0;
+    double m1 = 0.0, m2 = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double a = bounds[i];
-        const double b = bounds[i + 1];
+        const double a = bounds[i], b = bounds[i + 1];
         if (std::isfinite(a) && std::isfinite(b)) {
             const double height = p[i] / (b - a);
             m1 += Simpson([&](double x) { return x * height; }, a, b);
@@ -228,84 +168,70 @@ Moments IntegrateMoments(const std::vector<double>& bounds, const std::vector<do
             continue;
         }
         const bool below = !std::isfinite(a);
-        double sigma;
-        if (n == 2 && !std::isfinite(bounds[0]) && !std::isfinite(bounds[2])) {
-            sigma = 2.0 * p[i];
-        } else {
-            const int next = below ? 1 : n - 2;
-            sigma = k * p[i] * (bounds[next + 1] - bounds[next]) / p[next];
-        }
-        const double c = below ? b : a;
-        const double s = below ? -1.0 : 1.0;
+        const int next = below ? 1 : n - 2;
+        const double sigma = n == 2 && !std::isfinite(bounds[0]) && !std::isfinite(bounds[2])
+                                 ? 2.0 * p[i]
+                                 : std::sqrt(2.0 / kPi) * p[i] * (bounds[next + 1] - bounds[next]) / p[next];
+        const double c = below ? b : a, s = below ? -1.0 : 1.0;
         // Half-normal density in the distance t >= 0 from c, times the tail mass.
-        auto density = [&](double t) { return p[i] * 2.0 / (sigma * std::sqrt(2.0 * kPi)) * std::exp(-t * t / (2.0 * sigma * sigma)); };
-        const double reach = 14.0 * sigma;
-        m1 += Simpson([&](double t) { return (c + s * t) * density(t); }, 0.0, reach);
-        m2 += Simpson([&](double t) { return (c + s * t) * (c + s * t) * density(t); }, 0.0, reach);
+        auto density = [&](double t) {
+            return p[i] * 2.0 / (sigma * std::sqrt(2.0 * kPi)) * std::exp(-t * t / (2.0 * sigma * sigma));
+        };
+        m1 += Simpson([&](double t) { return (c + s * t) * density(t); }, 0.0, 14.0 * sigma);
+        m2 += Simpson([&](double t) { return (c + s * t) * (c + s * t) * density(t); }, 0.0, 14.0 * sigma);
     }
     return {m1, std::sqrt(m2 - m1 * m1)};
 }
 
-void ExpectMomentsMatchIntegration(const std::vector<double>& bounds, const std::vector<double>& p) {
-    const int n = static_cast<int>(p.size());
-    const Moments expected = IntegrateMoments(bounds, p);
-    EXPECT_NEAR(DiscreteMean(n, bounds.data(), p.data()), expected.mean, 1e-9);
-    EXPECT_NEAR(DiscreteStdDev(n, bounds.data(), p.data()), expected.stdDev, 1e-9);
-}
-
 }  // namespace
 
-TEST(DiscreteMoments, ClosedIntervalsAreUniform) {
-    const double bounds[] = {0.0, 1.0, 3.0};
-    const double p[] = {0.5, 0.5};
-    EXPECT_DOUBLE_EQ(DiscreteMean(2, bounds, p), 1.25);
-    // E[x^2] = 0.5 * 1/3 + 0.5 * 13/3 = 7/3.
-    EXPECT_DOUBLE_EQ(DiscreteStdDev(2, bounds, p), std::sqrt(7.0 / 3.0 - 1.25 * 1.25));
-    ExpectMomentsMatchIntegration({-2.0, -0.5, 0.0, 4.0, 4.5}, {0.1, 0.2, 0.6, 0.1});
+TEST(DiscreteMoments, AgainstNumericalIntegration) {
+    // Uniform closed intervals, half-normal open ends; with two open intervals
+    // each tail's scale is twice its own probability.
+    const double inf = InfinityValue();
+    const struct { std::vector<double> bounds, p; } rows[] = {
+        {{-2.0, -0.5, 0.0, 4.0, 4.5}, {0.1, 0.2, 0.6, 0.1}}, {{-inf, 0.0, 1.0, 2.0, inf}, {0.1, 0.3, 0.4, 0.2}},
+        {{-inf, -1.0, 2.0}, {0.25, 0.75}}, {{5.0, 6.0, 8.0, inf}, {0.2, 0.5, 0.3}}, {{-inf, 0.5, inf}, {0.3, 0.7}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.bounds));
+        const int n = static_cast<int>(row.p.size());
+        const auto [mean, sd] = IntegrateMoments(row.bounds, row.p);
+        EXPECT_NEAR(DiscreteMean(n, row.bounds.data(), row.p.data()), mean, 1e-9);
+        EXPECT_NEAR(DiscreteStdDev(n, row.bounds.data(), row.p.data()), sd, 1e-9);
+    }
 }
 
-TEST(DiscreteMoments, OpenEndsAreHalfNormalTails) {
-    const double inf = InfinityValue();
-    ExpectMomentsMatchIntegration({-inf, 0.0, 1.0, 2.0, inf}, {0.1, 0.3, 0.4, 0.2});
-    ExpectMomentsMatchIntegration({-inf, -1.0, 2.0}, {0.25, 0.75});
-    ExpectMomentsMatchIntegration({5.0, 6.0, 8.0, inf}, {0.2, 0.5, 0.3});
-    // Two open intervals: each tail's scale is twice its own probability.
-    ExpectMomentsMatchIntegration({-inf, 0.5, inf}, {0.3, 0.7});
-    // -DBL_MAX is a finite bound (a uniform interval, not a tail); NaN is not.
-    const double widest[] = {-DBL_MAX, 0.0, 1.0};
-    const double halves[] = {0.5, 0.5};
-    EXPECT_DOUBLE_EQ(DiscreteMean(2, widest, halves), 0.5 * (-DBL_MAX / 2) + 0.5 * 0.5);
-    const double nanBounds[] = {NaNValue(), 0.0, 1.0, 2.0};
-    const double infBounds[] = {-inf, 0.0, 1.0, 2.0};
-    const double p[] = {0.2, 0.5, 0.3};
+TEST(DiscreteMoments, HandCasesAndDegenerateInputs) {
+    const double inf = InfinityValue(), nan = NaNValue();
+    // E[x^2] = 0.5 * 1/3 + 0.5 * 13/3 = 7/3 on {[0,1], [1,3]}. -DBL_MAX and
+    // DBL_MAX are finite bounds (uniform intervals, not tails). An interval of probability
+    // 0 adds nothing, even a tail whose neighbour has probability 0 too (its
+    // scale would be 0/0): uniform on [1, 3] remains. n < 1 gives 0.
+    const struct { std::vector<double> bounds, p; int n; double mean, sd; } rows[] = {
+        {{0.0, 1.0, 3.0}, {0.5, 0.5}, 2, 1.25, std::sqrt(7.0 / 3.0 - 1.25 * 1.25)},
+        {{-DBL_MAX, 0.0, 1.0}, {0.5, 0.5}, 2, 0.5 * (-DBL_MAX / 2) + 0.5 * 0.5, nan},
+        {{0.0, 1.0, DBL_MAX}, {0.5, 0.5}, 2, 0.5 * 0.5 + 0.5 * (DBL_MAX / 2), nan},
+        {{-inf, 0.0, 1.0, 3.0}, {0.0, 0.0, 1.0}, 3, 2.0, 2.0 / std::sqrt(12.0)},
+        {{2.0, 4.0}, {1.0}, 1, 3.0, 2.0 / std::sqrt(12.0)},
+        {{-inf, 0.0, 1.0}, {0.5, 0.5}, 0, 0.0, 0.0},
+        {{-inf, 0.0, 1.0}, {0.5, 0.5}, -1, 0.0, 0.0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.bounds));
+        EXPECT_DOUBLE_EQ(DiscreteMean(row.n, row.bounds.data(), row.p.data()), row.mean);
+        if (!std::isnan(row.sd)) {
+            EXPECT_DOUBLE_EQ(DiscreteStdDev(row.n, row.bounds.data(), row.p.data()), row.sd);
+        }
+    }
+    // A NaN bound is open like an infinite one; probabilities are not normalised.
+    const double nanBounds[] = {nan, 0.0, 1.0, 2.0}, infBounds[] = {-inf, 0.0, 1.0, 2.0};
+    const double p[] = {0.2, 0.5, 0.3}, doubled[] = {0.4, 1.0, 0.6};
     EXPECT_DOUBLE_EQ(DiscreteMean(3, nanBounds, p), DiscreteMean(3, infBounds, p));
-    // Probabilities are not normalised: doubling them doubles the mean.
-    const double doubled[] = {0.4, 1.0, 0.6};
     EXPECT_DOUBLE_EQ(DiscreteMean(3, infBounds, doubled), 2.0 * DiscreteMean(3, infBounds, p));
-}
-
-TEST(DiscreteMoments, DegenerateInputs) {
-    const double inf = InfinityValue();
-    const double bounds[] = {-inf, 0.0, 1.0};
-    const double p[] = {0.5, 0.5};
-    EXPECT_EQ(DiscreteMean(0, bounds, p), 0.0);
-    EXPECT_EQ(DiscreteStdDev(-1, bounds, p), 0.0);
-    // A tail next to an interval of probability 0 has no finite mean.
-    const double zeroNext[] = {0.5, 0.0};
-    EXPECT_TRUE(std::isinf(DiscreteMean(2, bounds, zeroNext)));
-    // One open interval alone has nothing to scale its tail from.
-    const double single[] = {0.0, inf};
-    const double one[] = {1.0};
+    // A tail next to an interval of probability 0 has no finite mean; one open
+    // interval alone has nothing to scale its tail from.
+    const double zeroNext[] = {0.5, 0.0}, single[] = {0.0, inf}, one[] = {1.0};
+    EXPECT_TRUE(std::isinf(DiscreteMean(2, infBounds, zeroNext)));
     EXPECT_TRUE(std::isnan(DiscreteMean(1, single, one)));
-    // An interval of probability 0 adds nothing, even a tail whose neighbour
-    // has probability 0 too (its scale would be 0/0): uniform on [1, 3] remains.
-    const double tailBesideEmpty[] = {-inf, 0.0, 1.0, 3.0};
-    const double onlyLast[] = {0.0, 0.0, 1.0};
-    EXPECT_DOUBLE_EQ(DiscreteMean(3, tailBesideEmpty, onlyLast), 2.0);
-    EXPECT_DOUBLE_EQ(DiscreteStdDev(3, tailBesideEmpty, onlyLast), 2.0 / std::sqrt(12.0));
-    const double closed[] = {2.0, 4.0};
-    EXPECT_DOUBLE_EQ(DiscreteMean(1, closed, one), 3.0);
-    EXPECT_DOUBLE_EQ(DiscreteStdDev(1, closed, one), 2.0 / std::sqrt(12.0));
 }
 
 // ---- texts and int buffers ----
@@ -322,8 +248,8 @@ TEST(TextRoutines, DuplicateStringAndIntSearch) {
     const int values[] = {4, 7, 4, -1};
     EXPECT_EQ(IndexOfInt(values, 4, 4), 0);
     EXPECT_EQ(IndexOfInt(values, 4, -1), 3);
-    EXPECT_EQ(IndexOfInt(values, 3, -1), -3);
-    EXPECT_EQ(IndexOfInt(values, -2, 4), -3);
+    EXPECT_EQ(IndexOfInt(values, 3, -1), ZUN_NO_ITEM);
+    EXPECT_EQ(IndexOfInt(values, -2, 4), ZUN_NO_ITEM);
     EXPECT_EQ(IndexOfIntVector({4, 7, 7}, 7), 1);
-    EXPECT_EQ(IndexOfIntVector({}, 0), -3);
+    EXPECT_EQ(IndexOfIntVector({}, 0), ZUN_NO_ITEM);
 }

@@ -39,59 +39,33 @@ constexpr int Length(const T (&)[N]) {
                                          << "), got " << actual << " (bits 0x" << Bits(actual) << ")";
 }
 
-TEST(RandomGolden, NextAndNextDoubleMatchTheReferenceModel) {
+TEST(RandomGolden, SingleKindStreamsMatchTheReferenceModel) {
+    // The normal means and deviations change from call to call, so a spare
+    // scaled by the wrong call's arguments, or a draw consumed by a NaN call, shows up.
     for (int s = 0; s < golden::kSeedCount; ++s) {
         SCOPED_TRACE(::testing::Message() << "seed " << golden::kSeeds[s]);
-        ZUN_random words(golden::kSeeds[s]);
-        for (int i = 0; i < golden::kDraws; ++i) ASSERT_EQ(golden::kNext[s][i], words.Next()) << "draw " << i;
-
-        ZUN_random doubles(golden::kSeeds[s]);
+        ZUN_random words(golden::kSeeds[s]), doubles = words, ranges = words, ints = words, normals = words;
         for (int i = 0; i < golden::kDraws; ++i) {
+            SCOPED_TRACE(::testing::Message() << "draw " << i);
+            ASSERT_EQ(golden::kNext[s][i], words.Next());
             const double u = doubles.NextDouble();
-            ASSERT_TRUE(SameDouble(golden::kDoubleBits[s][i], u)) << "draw " << i;
-            ASSERT_GE(u, 0.0);
-            ASSERT_LT(u, 1.0);
-        }
-
-        ZUN_random ranges(golden::kSeeds[s]);
-        for (int i = 0; i < golden::kDraws; ++i) {
+            ASSERT_TRUE(SameDouble(golden::kDoubleBits[s][i], u));
+            ASSERT_TRUE(u >= 0.0 && u < 1.0);
             const double a = golden::kRangeLows[i % Length(golden::kRangeLows)];
             const double b = golden::kRangeHighs[i % Length(golden::kRangeHighs)];
-            ASSERT_TRUE(SameDouble(golden::kRangeBits[s][i], ranges.NextDoubleRange(a, b))) << "draw " << i;
-        }
-    }
-}
-
-TEST(RandomGolden, NextIntMatchesTheReferenceModel) {
-    for (int s = 0; s < golden::kSeedCount; ++s) {
-        SCOPED_TRACE(::testing::Message() << "seed " << golden::kSeeds[s]);
-        ZUN_random generator(golden::kSeeds[s]);
-        for (int i = 0; i < golden::kDraws; ++i) {
+            ASSERT_TRUE(SameDouble(golden::kRangeBits[s][i], ranges.NextDoubleRange(a, b)));
             const int n = golden::kIntBounds[i % Length(golden::kIntBounds)];
-            const int value = generator.NextInt(n);
-            ASSERT_EQ(golden::kInt[s][i], value) << "draw " << i << ", n = " << n;
-            ASSERT_GE(value, 0);
-            ASSERT_LT(value, n);
-        }
-    }
-}
-
-TEST(RandomGolden, SampleNormalMatchesTheReferenceModel) {
-    // The means and deviations change from call to call, so a spare scaled by
-    // the wrong call's arguments, or a draw consumed by a NaN call, shows up.
-    for (int s = 0; s < golden::kSeedCount; ++s) {
-        SCOPED_TRACE(::testing::Message() << "seed " << golden::kSeeds[s]);
-        ZUN_random generator(golden::kSeeds[s]);
-        for (int i = 0; i < golden::kDraws; ++i) {
+            const int value = ints.NextInt(n);
+            ASSERT_EQ(golden::kInt[s][i], value) << "n = " << n;
+            ASSERT_TRUE(value >= 0 && value < n);
             const double mean = golden::kNormalMeans[i % Length(golden::kNormalMeans)];
             const double sd = golden::kNormalSds[i % Length(golden::kNormalSds)];
-            ASSERT_TRUE(SameDouble(golden::kNormalBits[s][i], generator.SampleNormal(mean, sd)))
-                << "draw " << i << ", mean " << mean << ", sd " << sd;
+            ASSERT_TRUE(SameDouble(golden::kNormalBits[s][i], normals.SampleNormal(mean, sd))) << mean << ", " << sd;
         }
     }
 }
 
-TEST(RandomGolden, NextDistributionMatchesTheReferenceModel) {
+TEST(RandomGolden, DistributionsSkipsAndMixedCallsMatchTheReferenceModel) {
     for (int s = 0; s < golden::kSeedCount; ++s) {
         SCOPED_TRACE(::testing::Message() << "seed " << golden::kSeeds[s]);
         ZUN_random generator(golden::kSeeds[s]);
@@ -107,40 +81,29 @@ TEST(RandomGolden, NextDistributionMatchesTheReferenceModel) {
                 sum += out[k];
             }
             ASSERT_NEAR(1.0, sum, 1e-12);
-            if (n == 1) {
-                ASSERT_EQ(1.0, out[0]);
-            }
+            ASSERT_TRUE(n != 1 || out[0] == 1.0);
         }
         EXPECT_EQ(Length(golden::kDistributionBits[s]), position);
-    }
-}
 
-TEST(RandomGolden, SeedingAndSkipMatchTheReferenceModel) {
-    // The model skips one step at a time; the engine may take two at once.
-    for (int s = 0; s < golden::kSeedCount; ++s) {
-        SCOPED_TRACE(::testing::Message() << "seed " << golden::kSeeds[s]);
+        // The model skips one step at a time; the engine may take two at once.
         for (int i = 0; i < golden::kSkipCases; ++i) {
-            ZUN_random generator(golden::kSeeds[s]);
-            generator.Skip(golden::kSkipCounts[i]);
-            EXPECT_EQ(golden::kAfterSkip[s][i], generator.Next()) << "Skip(" << golden::kSkipCounts[i] << ")";
+            ZUN_random skipped(golden::kSeeds[s]);
+            skipped.Skip(golden::kSkipCounts[i]);
+            EXPECT_EQ(golden::kAfterSkip[s][i], skipped.Next()) << "Skip(" << golden::kSkipCounts[i] << ")";
         }
-    }
-}
 
-TEST(RandomGolden, MixedCallsShareOneStream) {
-    for (int s = 0; s < golden::kSeedCount; ++s) {
-        SCOPED_TRACE(::testing::Message() << "seed " << golden::kSeeds[s]);
-        ZUN_random generator(golden::kSeeds[s]);
+        ZUN_random mixed(golden::kSeeds[s]);
         for (int i = 0; i < golden::kMixedOps; ++i) {
+            SCOPED_TRACE(::testing::Message() << "op " << i);
             const std::uint64_t expected = golden::kMixed[s][i];
             switch (golden::kMixedPattern[i % Length(golden::kMixedPattern)]) {
-                case 0: ASSERT_EQ(expected, generator.Next()) << "op " << i; break;
-                case 1: ASSERT_TRUE(SameDouble(expected, generator.NextDouble())) << "op " << i; break;
-                case 2: ASSERT_EQ(expected, static_cast<std::uint64_t>(generator.NextInt(6))) << "op " << i; break;
-                case 3: ASSERT_TRUE(SameDouble(expected, generator.SampleNormal(0.0, 1.0))) << "op " << i; break;
-                case 4: ASSERT_TRUE(SameDouble(expected, generator.SampleNormal(3.0, 0.25))) << "op " << i; break;
-                case 5: generator.Skip(3); break;
-                case 6: ASSERT_TRUE(SameDouble(expected, generator.NextDoubleRange(-4.0, 4.0))) << "op " << i; break;
+                case 0: ASSERT_EQ(expected, mixed.Next()); break;
+                case 1: ASSERT_TRUE(SameDouble(expected, mixed.NextDouble())); break;
+                case 2: ASSERT_EQ(expected, static_cast<std::uint64_t>(mixed.NextInt(6))); break;
+                case 3: ASSERT_TRUE(SameDouble(expected, mixed.SampleNormal(0.0, 1.0))); break;
+                case 4: ASSERT_TRUE(SameDouble(expected, mixed.SampleNormal(3.0, 0.25))); break;
+                case 5: mixed.Skip(3); break;
+                case 6: ASSERT_TRUE(SameDouble(expected, mixed.NextDoubleRange(-4.0, 4.0))); break;
                 default: FAIL() << "unknown operation code";
             }
         }
@@ -187,17 +150,14 @@ TEST(Random, ClockSeedGivesAUsableStream) {
 }
 
 TEST(Random, PickIndexNeedsTheSumToExceedU) {
-    const double weights[] = {0.2, 0.3, 0.5};
-    EXPECT_EQ(0, PickIndex(weights, 3, 0.1));
-    EXPECT_EQ(1, PickIndex(weights, 3, 0.2));  // 0.2 does not exceed 0.2
-    EXPECT_EQ(0, PickIndex(weights, 3, 0.19999));
-    EXPECT_EQ(2, PickIndex(weights, 3, 0.9999));
-    EXPECT_EQ(2, PickIndex(weights, 3, 1.5));  // never exceeded: the last index
-    EXPECT_EQ(0, PickIndex(weights, 3, -1.0));
-    const double zeroFirst[] = {0.0, 1.0};
-    EXPECT_EQ(1, PickIndex(zeroFirst, 2, 0.0));  // a zero weight is never picked at u = 0
-    EXPECT_EQ(0, PickIndex(weights, 1, 0.5));
-    EXPECT_EQ(-1, PickIndex(weights, 0, 0.5));
+    // 0.2 does not exceed 0.2; a sum never exceeded gives the last index; a
+    // zero weight is never picked at u = 0.
+    const double weights[] = {0.2, 0.3, 0.5}, zeroFirst[] = {0.0, 1.0};
+    const struct { const double* weights; int n; double u; int index; } rows[] = {
+        {weights, 3, 0.1, 0}, {weights, 3, 0.2, 1}, {weights, 3, 0.19999, 0}, {weights, 3, 0.9999, 2},
+        {weights, 3, 1.5, 2}, {weights, 3, -1.0, 0}, {zeroFirst, 2, 0.0, 1}, {weights, 1, 0.5, 0},
+        {weights, 0, 0.5, -1}};
+    for (const auto& row : rows) EXPECT_EQ(row.index, PickIndex(row.weights, row.n, row.u)) << row.n << ", " << row.u;
 }
 
 }  // namespace

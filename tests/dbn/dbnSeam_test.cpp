@@ -10,6 +10,7 @@
 
 #include "core/logger.h"
 #include "core/random.h"
+#include "core/status.h"
 #include "dbn/dbnImpl.h"
 #include "defs/discDef.h"
 #include "network/network.h"
@@ -25,20 +26,18 @@ namespace {
 // A -> B -> C, all CPT nodes.
 struct Chain {
     ZUN_network net;
-    int a = -1, b = -1, c = -1;
+    int a = net.AddNode(ZUN_CPT, "A"), b = net.AddNode(ZUN_CPT, "B"), c = net.AddNode(ZUN_CPT, "C");
     Chain() {
-        a = net.AddNode(ZUN_CPT, "A");
-        b = net.AddNode(ZUN_CPT, "B");
-        c = net.AddNode(ZUN_CPT, "C");
-        EXPECT_EQ(net.AddArc(a, b), 0);
-        EXPECT_EQ(net.AddArc(b, c), 0);
+        EXPECT_EQ(ZUN_OK, net.AddArc(a, b));
+        EXPECT_EQ(ZUN_OK, net.AddArc(b, c));
     }
 };
 
 // Parents of every node, in handle order, as a comparable snapshot.
 std::vector<std::vector<int>> Structure(const ZUN_network& net) {
     std::vector<std::vector<int>> parents;
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) parents.push_back(ToVector(net.GetNode(h)->GetParents()));
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
+        parents.push_back(ToVector(net.GetNode(h)->GetParents()));
     return parents;
 }
 
@@ -46,65 +45,66 @@ std::vector<std::vector<int>> Structure(const ZUN_network& net) {
 
 TEST(DbnSeam, QueriesAnswerNothingTemporalAndLogNothing) {
     Chain m;
-    EXPECT_EQ(m.net.FindTemporalStructure(), nullptr) << "a static network has no temporal structure";
+    EXPECT_EQ(nullptr, m.net.FindTemporalStructure()) << "a static network has no temporal structure";
     ZUN_dbnImpl& dbn = m.net.GetTemporalStructure();
-    EXPECT_EQ(m.net.FindTemporalStructure(), &dbn);
-    EXPECT_EQ(&m.net.GetTemporalStructure(), &dbn) << "made once, then reused";
-    EXPECT_EQ(dbn.GetNetwork(), &m.net);
+    EXPECT_EQ(&dbn, m.net.FindTemporalStructure());
+    EXPECT_EQ(&dbn, &m.net.GetTemporalStructure()) << "made once, then reused";
+    EXPECT_EQ(&m.net, dbn.GetNetwork());
 
-    EXPECT_EQ(dbn.GetSliceCount(), 0);
-    EXPECT_EQ(dbn.GetMaxTemporalOrder(), 0);
-    EXPECT_EQ(dbn.GetMaxNodeTemporalOrder(m.b), -2);
-    EXPECT_FALSE(dbn.TemporalArcExists(m.a, m.b, 1));
-    EXPECT_FALSE(dbn.TemporalArcExists(m.a, m.b, 0));
-    EXPECT_EQ(dbn.FindTemporalParentPosition(m.a, m.b, 1), -1);
-
+    // Outputs filled with something first must come back emptied.
     ZUN_intArray orders;
     orders.Add(4);
-    EXPECT_EQ(dbn.GetTemporalOrders(m.b, orders), -2);
-    EXPECT_EQ(orders.GetSize(), 0);
-    std::vector<std::pair<int, int>> pairs{{1, 1}};
-    EXPECT_EQ(dbn.GetTemporalParents(m.b, pairs), -2);
-    EXPECT_TRUE(pairs.empty());
-    pairs.assign(1, {1, 1});
-    EXPECT_EQ(dbn.GetTemporalChildren(m.a, pairs), -2);
-    EXPECT_TRUE(pairs.empty());
-    pairs.assign(1, {1, 1});
+    std::vector<std::pair<int, int>> parents{{1, 1}}, children{{1, 1}}, unrolled{{1, 1}}, forwarded{{1, 1}};
     int definition = 5;
-    EXPECT_EQ(dbn.GetUnrolledParents(m.b, 2147483647, pairs, definition), -2);
-    EXPECT_TRUE(pairs.empty());
-    EXPECT_EQ(definition, -1);
-
-    EXPECT_EQ(dbn.GetTemporalDefinition(m.b, 1), nullptr);
-    EXPECT_EQ(dbn.GetNodeTemporalDefinition(m.net.GetNode(m.b)->GetDefinition(), 1), nullptr);
-    EXPECT_EQ(m.net.GetNode(m.b)->GetDefinition()->GetTemporalDefinition(1), nullptr);
-
     double value = 7.0;
     std::vector<double> likelihoods{0.5};
     ZUN_doubleArray likelihoodArray;
-    EXPECT_LT(dbn.GetTemporalEvidence(m.a, 1), 0);
-    EXPECT_NE(dbn.GetTemporalContEvidence(m.a, 1, value), 0);
-    EXPECT_EQ(value, 7.0);
-    EXPECT_EQ(dbn.GetTemporalVirtualEvidence(m.a, 1, likelihoods), -2);
-    EXPECT_EQ(dbn.GetTemporalVirtualEvidence(m.a, 1, likelihoodArray), -2);
-    EXPECT_FALSE(dbn.IsTemporalEvidence(m.a, 1));
-    EXPECT_FALSE(dbn.IsTemporalVirtualEvidence(m.a, 1));
-    EXPECT_FALSE(dbn.HasTemporalEvidence(m.a));
-    EXPECT_EQ(dbn.ClearTemporalEvidence(m.a, 1), -2) << "there is nothing to clear";
+    ZUN_random generator(5);
+    struct Answer {
+        const char* query;
+        int actual, expected;
+    };
+    const Answer answers[] = {
+        {"GetSliceCount", dbn.GetSliceCount(), 0},
+        {"GetMaxTemporalOrder", dbn.GetMaxTemporalOrder(), 0},
+        {"GetMaxNodeTemporalOrder", dbn.GetMaxNodeTemporalOrder(m.b), ZUN_OUT_OF_RANGE},
+        {"FindTemporalParentPosition", dbn.FindTemporalParentPosition(m.a, m.b, 1), -1},
+        {"GetTemporalOrders", dbn.GetTemporalOrders(m.b, orders), ZUN_OUT_OF_RANGE},
+        {"GetTemporalParents", dbn.GetTemporalParents(m.b, parents), ZUN_OUT_OF_RANGE},
+        {"GetTemporalChildren", dbn.GetTemporalChildren(m.a, children), ZUN_OUT_OF_RANGE},
+        {"GetUnrolledParents", dbn.GetUnrolledParents(m.b, 2147483647, unrolled, definition), ZUN_OUT_OF_RANGE},
+        {"GetTemporalEvidence", dbn.GetTemporalEvidence(m.a, 1) < 0, 1},
+        {"GetTemporalContEvidence", dbn.GetTemporalContEvidence(m.a, 1, value) != 0, 1},
+        {"GetTemporalVirtualEvidence", dbn.GetTemporalVirtualEvidence(m.a, 1, likelihoods), ZUN_OUT_OF_RANGE},
+        {"GetTemporalVirtualEvidence(array)", dbn.GetTemporalVirtualEvidence(m.a, 1, likelihoodArray),
+         ZUN_OUT_OF_RANGE},
+        {"ClearTemporalEvidence (nothing to clear)", dbn.ClearTemporalEvidence(m.a, 1), ZUN_OUT_OF_RANGE},
+        {"RandomizeTemporalDefinitions", dbn.RandomizeTemporalDefinitions(m.a, generator), 0},
+        {"UniformizeTemporalDefinitions", dbn.UniformizeTemporalDefinitions(m.a), 0},
+        {"TemporalArcExists order 1", dbn.TemporalArcExists(m.a, m.b, 1), 0},
+        {"TemporalArcExists order 0", dbn.TemporalArcExists(m.a, m.b, 0), 0},
+        {"IsTemporalEvidence", dbn.IsTemporalEvidence(m.a, 1), 0},
+        {"IsTemporalVirtualEvidence", dbn.IsTemporalVirtualEvidence(m.a, 1), 0},
+        {"HasTemporalEvidence", dbn.HasTemporalEvidence(m.a), 0},
+        {"GetTemporalDefinition", dbn.GetTemporalDefinition(m.b, 1) != nullptr, 0},
+        {"GetNodeTemporalDefinition", dbn.GetNodeTemporalDefinition(m.net.GetNode(m.b)->GetDefinition(), 1) != nullptr,
+         0},
+        {"definition's GetTemporalDefinition", m.net.GetNode(m.b)->GetDefinition()->GetTemporalDefinition(1) != nullptr,
+         0},
+        // The network's own temporal forwarders pass the answers on.
+        {"network TemporalArcExists", m.net.TemporalArcExists(m.a, m.b, 1), 0},
+        {"network GetTemporalOrders", m.net.GetTemporalOrders(m.b, orders), ZUN_OUT_OF_RANGE},
+        {"network GetUnrolledParents", m.net.GetUnrolledParents(m.b, forwarded), ZUN_OUT_OF_RANGE},
+        {"network GetTemporalType", m.net.GetTemporalType(m.b), 0},
+    };
+    for (const Answer& answer : answers) EXPECT_EQ(answer.expected, answer.actual) << answer.query;
+    EXPECT_EQ(0, orders.GetSize());
+    EXPECT_TRUE(parents.empty() && children.empty() && unrolled.empty() && forwarded.empty());
+    EXPECT_EQ(-1, definition);
+    EXPECT_EQ(7.0, value);
     dbn.ClearNodeTemporalEvidence(m.a);
     dbn.ClearAllTemporalEvidence();
-
-    ZUN_random generator(5);
-    EXPECT_EQ(dbn.RandomizeTemporalDefinitions(m.a, generator), 0);
-    EXPECT_EQ(dbn.UniformizeTemporalDefinitions(m.a), 0);
-
-    // The network's own temporal forwarders pass the answers on.
-    EXPECT_FALSE(m.net.TemporalArcExists(m.a, m.b, 1));
-    EXPECT_EQ(m.net.GetTemporalOrders(m.b, orders), -2);
-    EXPECT_EQ(m.net.GetUnrolledParents(m.b, pairs), -2);
-    EXPECT_EQ(m.net.GetTemporalType(m.b), 0);
-
-    EXPECT_EQ(m.net.Logger().GetNumberOfErrors(), 0);
+    EXPECT_EQ(0, m.net.Logger().GetNumberOfErrors());
 }
 
 TEST(DbnSeam, MutatorsAreRefusedWithALoggedReason) {
@@ -112,12 +112,7 @@ TEST(DbnSeam, MutatorsAreRefusedWithALoggedReason) {
     ZUN_dbnImpl& dbn = m.net.GetTemporalStructure();
     const auto before = Structure(m.net);
     ZUN_logger& log = m.net.Logger();
-
-    struct Refusal {
-        const char* operation;
-        int status;
-    };
-    const std::vector<Refusal> refusals = {
+    const std::pair<const char*, int> refusals[] = {
         {"SetSliceCount", dbn.SetSliceCount(5)},
         {"SetTemporalType", dbn.SetNodeTemporalType(m.b, 3)},
         {"AddTemporalArc", dbn.AddTemporalArc(m.b, m.b, 1)},
@@ -127,20 +122,20 @@ TEST(DbnSeam, MutatorsAreRefusedWithALoggedReason) {
         {"SetTemporalVirtualEvidence", dbn.SetTemporalVirtualEvidence(m.a, 1, {0.5, 0.5})},
         {"UpdateBeliefs", dbn.UpdateBeliefs()},
     };
-    ASSERT_EQ(log.GetNumberOfErrors(), static_cast<int>(refusals.size()));
-    for (size_t i = 0; i < refusals.size(); ++i) {
-        EXPECT_EQ(refusals[i].status, -51) << refusals[i].operation;
-        EXPECT_EQ(log.GetErrorCode(static_cast<int>(i)), -51);
-        const std::string message = log.GetErrorMessage(static_cast<int>(i));
-        EXPECT_NE(message.find("Dynamic networks are not available yet"), std::string::npos) << message;
-        EXPECT_NE(message.find(refusals[i].operation), std::string::npos) << message;
+    ASSERT_EQ(static_cast<int>(std::size(refusals)), log.GetNumberOfErrors());
+    for (int i = 0; i < log.GetNumberOfErrors(); ++i) {
+        const auto& [operation, status] = refusals[i];
+        EXPECT_EQ(ZUN_WRONG_NODE_TYPE, status) << operation;
+        EXPECT_EQ(ZUN_WRONG_NODE_TYPE, log.GetErrorCode(i));
+        const std::string message = log.GetErrorMessage(i);
+        EXPECT_NE(std::string::npos, message.find("Dynamic networks are not available yet")) << message;
+        EXPECT_NE(std::string::npos, message.find(operation)) << message;
     }
-
     // The network is as it was.
-    EXPECT_EQ(Structure(m.net), before);
-    EXPECT_EQ(dbn.GetSliceCount(), 0);
+    EXPECT_EQ(before, Structure(m.net));
+    EXPECT_EQ(0, dbn.GetSliceCount());
     for (int h = m.net.GetFirstNode(); h >= 0; h = m.net.GetNextNode(h)) {
-        EXPECT_EQ(m.net.GetTemporalType(h), 0);
+        EXPECT_EQ(0, m.net.GetTemporalType(h));
         EXPECT_FALSE(m.net.GetNode(h)->GetValue()->HasFlags(ZUN_VALUE_EVIDENCE));
     }
     EXPECT_FALSE(dbn.TemporalArcExists(m.b, m.b, 1));
@@ -151,95 +146,80 @@ TEST(DbnSeam, NetworkEditsWorkWithTheStructurePresent) {
     Chain m;
     m.net.GetTemporalStructure();
     ZUN_discDef* a = dynamic_cast<ZUN_discDef*>(m.net.GetNode(m.a)->GetDefinition());
-    ASSERT_NE(a, nullptr);
-
+    ASSERT_NE(nullptr, a);
+    const auto bRows = [&m] { return m.net.GetNode(m.b)->GetDefinition()->GetTable()->GetSizeOfDimension(0); };
     // Each of these runs one of the structure's hooks.
-    ASSERT_EQ(a->AddOutcome("More"), 0);
-    EXPECT_EQ(m.net.GetNode(m.b)->GetDefinition()->GetTable()->GetSizeOfDimension(0), 3);
-    ASSERT_EQ(a->RemoveOutcome(0), 0);
-    ZUN_intArray order;
-    order.Add(1);
-    order.Add(0);
-    ASSERT_EQ(a->ChangeOrderOfOutcomes(order), 0);
-    EXPECT_EQ(m.net.GetNode(m.b)->GetDefinition()->GetTable()->GetSizeOfDimension(0), 2);
-    ASSERT_EQ(m.net.GetNode(m.c)->Header().SetId("Renamed"), 0);
-    EXPECT_EQ(m.net.FindNode("Renamed"), m.c);
-    ASSERT_EQ(m.net.AddArc(m.a, m.c), 0);
-    ASSERT_EQ(m.net.RemoveArc(m.b, m.c), 0);
-    EXPECT_EQ(ToVector(m.net.GetNode(m.c)->GetParents()), std::vector<int>{m.a});
-    ASSERT_EQ(m.net.GetNode(m.a)->GetValue()->SetEvidence(1), 0);
-    ASSERT_EQ(m.net.ClearAllEvidence(), 0);
+    ASSERT_EQ(ZUN_OK, a->AddOutcome("More"));
+    EXPECT_EQ(3, bRows());
+    ASSERT_EQ(ZUN_OK, a->RemoveOutcome(0));
+    ASSERT_EQ(ZUN_OK, a->ChangeOrderOfOutcomes(velom_test::ToIntArray({1, 0})));
+    EXPECT_EQ(2, bRows());
+    ASSERT_EQ(ZUN_OK, m.net.GetNode(m.c)->Header().SetId("Renamed"));
+    EXPECT_EQ(m.c, m.net.FindNode("Renamed"));
+    ASSERT_EQ(ZUN_OK, m.net.AddArc(m.a, m.c));
+    ASSERT_EQ(ZUN_OK, m.net.RemoveArc(m.b, m.c));
+    EXPECT_EQ(std::vector<int>{m.a}, ToVector(m.net.GetNode(m.c)->GetParents()));
+    ASSERT_EQ(ZUN_OK, m.net.GetNode(m.a)->GetValue()->SetEvidence(1));
+    ASSERT_EQ(ZUN_OK, m.net.ClearAllEvidence());
     EXPECT_FALSE(m.net.GetNode(m.a)->GetValue()->HasFlags(ZUN_VALUE_EVIDENCE));
-    ASSERT_EQ(m.net.DeleteNode(m.b), 0);
-    EXPECT_EQ(m.net.GetNumberOfNodes(), 2);
-    EXPECT_TRUE(m.net.GetNode(m.a)->GetChildren().GetSize() == 1);
-    EXPECT_EQ(m.net.Logger().GetNumberOfErrors(), 0) << "the hooks have nothing to refuse";
-
+    ASSERT_EQ(ZUN_OK, m.net.DeleteNode(m.b));
+    EXPECT_EQ(2, m.net.GetNumberOfNodes());
+    EXPECT_EQ(1, m.net.GetNode(m.a)->GetChildren().GetSize());
+    EXPECT_EQ(0, m.net.Logger().GetNumberOfErrors()) << "the hooks have nothing to refuse";
     // Per-slice evidence of the values stays refused for nodes outside the plate.
-    EXPECT_EQ(m.net.GetNode(m.a)->GetValue()->SetTemporalEvidence(1, 0), -51);
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, m.net.GetNode(m.a)->GetValue()->SetTemporalEvidence(1, 0));
 }
 
 TEST(DbnSeam, CopiesKeepOrDropTheStructure) {
     Chain m;
-    ZUN_network plain(m.net);
-    EXPECT_EQ(plain.FindTemporalStructure(), nullptr);
-
+    EXPECT_EQ(nullptr, ZUN_network(m.net).FindTemporalStructure());
     m.net.GetTemporalStructure();
     ZUN_network copy(m.net);
-    ASSERT_NE(copy.FindTemporalStructure(), nullptr);
-    EXPECT_NE(copy.FindTemporalStructure(), m.net.FindTemporalStructure());
-    EXPECT_EQ(copy.FindTemporalStructure()->GetNetwork(), &copy);
-    EXPECT_EQ(copy.FindTemporalStructure()->SetSliceCount(3), -51);
-    EXPECT_EQ(copy.Logger().GetNumberOfErrors(), 1) << "a copy logs into its own log";
-    EXPECT_EQ(m.net.Logger().GetNumberOfErrors(), 0);
-
-    ZUN_network withoutTemporal(m.net, ZUN_network::COPY_NO_TEMPORAL);
-    EXPECT_EQ(withoutTemporal.FindTemporalStructure(), nullptr);
-
+    ASSERT_NE(nullptr, copy.FindTemporalStructure());
+    EXPECT_NE(m.net.FindTemporalStructure(), copy.FindTemporalStructure());
+    EXPECT_EQ(&copy, copy.FindTemporalStructure()->GetNetwork());
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, copy.FindTemporalStructure()->SetSliceCount(3));
+    EXPECT_EQ(1, copy.Logger().GetNumberOfErrors()) << "a copy logs into its own log";
+    EXPECT_EQ(0, m.net.Logger().GetNumberOfErrors());
+    EXPECT_EQ(nullptr, ZUN_network(m.net, ZUN_network::COPY_NO_TEMPORAL).FindTemporalStructure());
     m.net.DeleteAllNodes();
-    EXPECT_EQ(m.net.FindTemporalStructure(), nullptr);
+    EXPECT_EQ(nullptr, m.net.FindTemporalStructure());
 }
 
 TEST(DbnSeam, UnrollingWithoutPlateNodesCopiesTheNetwork) {
     Chain m;
-    ASSERT_EQ(m.net.GetNode(m.a)->GetValue()->SetEvidence(1), 0);
-    ASSERT_EQ(m.net.SetTarget(m.c, true), 0);
+    ASSERT_EQ(ZUN_OK, m.net.GetNode(m.a)->GetValue()->SetEvidence(1));
+    ASSERT_EQ(ZUN_OK, m.net.SetTarget(m.c, true));
     ZUN_dbnImpl& dbn = m.net.GetTemporalStructure();
-
-    ASSERT_EQ(m.net.DeleteNode(m.b), 0);  // a free handle in the middle
+    ASSERT_EQ(ZUN_OK, m.net.DeleteNode(m.b));  // a free handle in the middle
     const int d = m.net.AddNode(ZUN_CPT, "D");
     const int e = m.net.AddNode(ZUN_CPT, "E");
-    ASSERT_EQ(d, m.b);
-    ASSERT_EQ(m.net.DeleteNode(d), 0);
-    ASSERT_EQ(m.net.AddArc(m.a, e), 0);
-    ASSERT_EQ(m.net.AddArc(e, m.c), 0);
+    ASSERT_EQ(m.b, d);
+    ASSERT_EQ(ZUN_OK, m.net.DeleteNode(d));
+    ASSERT_EQ(ZUN_OK, m.net.AddArc(m.a, e));
+    ASSERT_EQ(ZUN_OK, m.net.AddArc(e, m.c));
 
     ZUN_network out;
     ASSERT_GE(out.AddNode(ZUN_CPT, "Leftover"), 0);
     std::vector<std::pair<int, int>> map{{7, 7}};
     dbn.UnrollNetwork(out, map);
-
     // Every unrolled node stands for the node of the same handle in slice 0.
-    const std::vector<std::pair<int, int>> expectedMap{{m.a, 0}, {-1, -1}, {m.c, 0}, {e, 0}};
-    EXPECT_EQ(map, expectedMap);
-    EXPECT_EQ(out.GetNumberOfNodes(), 3);
-    EXPECT_EQ(out.FindNode("Leftover"), -2);
-    EXPECT_EQ(out.FindNode("A"), m.a);
-    EXPECT_EQ(out.FindNode("C"), m.c);
-    EXPECT_EQ(Structure(out), Structure(m.net));
-    EXPECT_EQ(out.FindTemporalStructure(), nullptr);
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{m.a, 0}, {-1, -1}, {m.c, 0}, {e, 0}}), map);
+    EXPECT_EQ(3, out.GetNumberOfNodes());
+    EXPECT_EQ((std::vector<int>{ZUN_OUT_OF_RANGE, m.a, m.c}),
+              (std::vector<int>{out.FindNode("Leftover"), out.FindNode("A"), out.FindNode("C")}));
+    EXPECT_EQ(Structure(m.net), Structure(out));
+    EXPECT_EQ(nullptr, out.FindTemporalStructure());
     EXPECT_FALSE(out.IsAutoUpdate());
-    EXPECT_EQ(out.IsRelevanceEnabled(), m.net.IsRelevanceEnabled());
-    EXPECT_EQ(out.IsTarget(m.c), 1);
-    const ZUN_nodeVal& evidence = *out.GetNode(m.a)->GetValue();
-    EXPECT_TRUE(evidence.HasFlags(ZUN_VALUE_EVIDENCE));
-    EXPECT_EQ(evidence.GetEvidence(), 1);
+    EXPECT_EQ(m.net.IsRelevanceEnabled(), out.IsRelevanceEnabled());
+    EXPECT_EQ(1, out.IsTarget(m.c));
+    EXPECT_TRUE(out.GetNode(m.a)->GetValue()->HasFlags(ZUN_VALUE_EVIDENCE));
+    EXPECT_EQ(1, out.GetNode(m.a)->GetValue()->GetEvidence());
     EXPECT_FALSE(out.GetNode(e)->GetValue()->IsValueValid());
-
     // The owner is untouched.
-    EXPECT_EQ(m.net.GetNumberOfNodes(), 3);
-    EXPECT_EQ(m.net.GetNode(m.a)->GetValue()->GetEvidence(), 1);
-    EXPECT_NE(m.net.FindTemporalStructure(), nullptr);
+    EXPECT_EQ(3, m.net.GetNumberOfNodes());
+    EXPECT_EQ(1, m.net.GetNode(m.a)->GetValue()->GetEvidence());
+    EXPECT_NE(nullptr, m.net.FindTemporalStructure());
 }
 
 TEST(DbnSeam, AnUnrolledNetworkOutlivesItsSource) {
@@ -248,12 +228,12 @@ TEST(DbnSeam, AnUnrolledNetworkOutlivesItsSource) {
         Chain m;
         std::vector<std::pair<int, int>> map;
         m.net.GetTemporalStructure().UnrollNetwork(out, map);
-        ASSERT_EQ(out.GetNumberOfNodes(), 3);
+        ASSERT_EQ(3, out.GetNumberOfNodes());
     }
     // The unrolled network keeps a log of its own, usable after the source is gone.
-    out.Logger().LogError(-4, "after the source", nullptr);
-    ASSERT_EQ(out.Logger().GetNumberOfErrors(), 1);
-    EXPECT_STREQ(out.Logger().GetLastErrorMessage(), "after the source");
-    EXPECT_EQ(out.AddArc(0, 2), 0);
-    EXPECT_EQ(out.Logger().GetNumberOfErrors(), 1);
+    out.Logger().LogError(ZUN_INVALID_VALUE, "after the source", nullptr);
+    ASSERT_EQ(1, out.Logger().GetNumberOfErrors());
+    EXPECT_STREQ("after the source", out.Logger().GetLastErrorMessage());
+    EXPECT_EQ(ZUN_OK, out.AddArc(0, 2));
+    EXPECT_EQ(1, out.Logger().GetNumberOfErrors());
 }

@@ -14,7 +14,7 @@ namespace decision_test {
 
 enum class Kind { Chance, Decision, Utility };
 
-struct NodeSpec {
+struct NodePlan {
     std::string id;
     Kind kind;
     int states;  // ignored for utility nodes
@@ -24,41 +24,46 @@ struct NodeSpec {
     std::vector<double> table;
 };
 
-struct DiagramSpec {
-    std::vector<NodeSpec> nodes;
-    // (node id, outcome)
-    std::vector<std::pair<std::string, int>> evidence;
+// (node id, outcome) pairs: evidence, or assignments the oracle conditions on.
+using Assignments = std::vector<std::pair<std::string, int>>;
+
+struct DiagramPlan {
+    std::vector<NodePlan> nodes;
+    Assignments evidence;
 };
 
 // Adds the nodes, arcs, tables and evidence; the handles by node index.
-std::vector<int> BuildNetwork(const DiagramSpec& spec, ZUN_network& net);
+std::vector<int> BuildNetwork(const DiagramPlan& plan, ZUN_network& net);
 
 class InfluenceDiagramOracle {
 public:
     // order: the informational node ids, earliest first.
-    InfluenceDiagramOracle(const DiagramSpec& spec, std::vector<std::string> order);
+    InfluenceDiagramOracle(const DiagramPlan& plan, std::vector<std::string> order);
 
-    // Probability of the evidence and the listed assignments (decisions free).
-    double Mass(const std::vector<std::pair<std::string, int>>& fixed) const;
+    // Probability of the evidence and the given assignments (decisions free).
+    double Mass(const Assignments& fixed) const;
     // Posterior of node id given the evidence and fixed.
-    std::vector<double> Belief(const std::string& id, const std::vector<std::pair<std::string, int>>& fixed) const;
+    std::vector<double> Belief(const std::string& id, const Assignments& fixed) const;
     // Expected value of utility node id given the evidence and fixed.
-    double ExpectedUtility(const std::string& id, const std::vector<std::pair<std::string, int>>& fixed) const;
+    double ExpectedUtility(const std::string& id, const Assignments& fixed) const;
     // The value of having assigned the first prefix.size() informational
     // nodes, later chance nodes averaged, later decisions maximised.
     double Value(const std::string& utility, const std::vector<int>& prefix) const;
 
 private:
-    int Index(const std::string& id) const;
     struct Row {
         std::vector<int> assignment;  // by node index, -1 for utility nodes
         double weight;
     };
-    bool Matches(const Row& row, const std::vector<std::pair<std::string, int>>& fixed) const;
-    double Utility(int node, const std::vector<int>& assignment) const;
-    std::vector<std::pair<std::string, int>> Fixed(const std::vector<int>& prefix) const;
+    int Index(const std::string& id) const;
+    // The entry of node's table at the assignment (its own outcome last unless a utility).
+    double Entry(int node, const std::vector<int>& assignment) const;
+    // Sum over the rows that agree with fixed of weight times term(row).
+    template <typename Term>
+    double Sum(const Assignments& fixed, Term term) const;
+    Assignments Fixed(const std::vector<int>& prefix) const;
 
-    DiagramSpec spec_;
+    DiagramPlan plan_;
     std::vector<std::string> order_;
     std::vector<Row> rows_;
 };

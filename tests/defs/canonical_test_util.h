@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "core/doubleMatrix.h"
 #include "defs_test_util.h"
 #include "network/network.h"
@@ -21,6 +22,8 @@
 #include "support/random_networks.h"
 
 namespace canonical_test {
+
+using defs_test::ExpectNear;
 
 using Rows = std::vector<std::vector<double>>;
 
@@ -40,11 +43,6 @@ Definition& DefinitionOf(ZUN_network& net, int h) {
 // The node's computed CPT, flat in storage order.
 inline std::vector<double> CptOf(ZUN_network& net, int h) {
     return velom_test::ValuesOf(*net.GetNode(h)->GetDefinition()->GetDefinition());
-}
-
-inline void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual, double tolerance) {
-    ASSERT_EQ(expected.size(), actual.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], tolerance) << "entry " << i;
 }
 
 // Two-outcome columns (p, 1 - p) for the given probabilities of the first outcome.
@@ -75,16 +73,8 @@ inline ZUN_doubleMatrix MatrixOf(const Rows& rows) {
     const int sizes[2] = {static_cast<int>(rows.size()), static_cast<int>(rows[0].size())};
     ZUN_doubleMatrix matrix;
     matrix.Setup(sizes, 2);
-    EXPECT_EQ(0, matrix.SetData(Flatten(rows)));
+    EXPECT_EQ(ZUN_OK, matrix.SetData(Flatten(rows)));
     return matrix;
-}
-
-inline void ExpectRowsNear(const Rows& expected, const Rows& actual) {
-    ASSERT_EQ(expected.size(), actual.size());
-    for (size_t r = 0; r < expected.size(); ++r) {
-        SCOPED_TRACE("row " + std::to_string(r));
-        ExpectNear(expected[r], actual[r], 1e-15);
-    }
 }
 
 // A CPT node A (3 outcomes), a CPT node B (2 outcomes) and a CPT node Y
@@ -95,8 +85,8 @@ struct CptFamily {
     int b = defs_test::AddCpt(net, "B", 2);
     int y = defs_test::AddCpt(net, "Y", 3);
     CptFamily() {
-        EXPECT_EQ(0, net.AddArc(a, y));
-        EXPECT_EQ(0, net.AddArc(b, y));
+        EXPECT_EQ(ZUN_OK, net.AddArc(a, y));
+        EXPECT_EQ(ZUN_OK, net.AddArc(b, y));
     }
 };
 
@@ -112,9 +102,9 @@ struct NoisyTwoParents {
     explicit NoisyTwoParents(int kind) {
         y = net.AddNode(kind, "Y");
         EXPECT_GE(y, 0);
-        EXPECT_EQ(0, Def().SetNumberOfOutcomes(3));
-        EXPECT_EQ(0, net.AddArc(a, y));
-        EXPECT_EQ(0, net.AddArc(b, y));
+        EXPECT_EQ(ZUN_OK, Def().SetNumberOfOutcomes(3));
+        EXPECT_EQ(ZUN_OK, net.AddArc(a, y));
+        EXPECT_EQ(ZUN_OK, net.AddArc(b, y));
     }
     Definition& Def() { return DefinitionOf<Definition>(net, y); }
     Rows Params() { return RowsOf(*static_cast<const Definition&>(Def()).GetTable()); }
@@ -129,7 +119,7 @@ inline void ExpectPosteriorsMatchOracle(const ZUN_network& model, const velom_te
     for (const std::map<int, int>& observed : observations) {
         const velom_test::OracleEvidence evidence(observed);
         ZUN_network net(model);
-        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
+        ASSERT_EQ(ZUN_OK, velom_test::ApplyEvidence(net, evidence));
         ASSERT_NO_FATAL_FAILURE(defs_test::ExpectUpdatedPosteriors(net, oracle.Solve(evidence), nodes));
     }
 }

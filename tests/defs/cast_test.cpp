@@ -1,15 +1,19 @@
-// The CAST definition: its fixed outcomes, the CPT it computes from weights
-// and baseline (against hand-worked cells), the lazy cache, the bookkeeping of
-// parent edits, copies, type changes in and out, and belief updating through
-// the computed CPT against a brute-force joint of hand-written tables.
+// The CAST definition: the CPT it computes from weights and baseline (against
+// hand-worked cells), its setters, the lazy cache, copies, type changes, and
+// belief updating through the computed CPT against a brute-force joint of
+// hand-written tables. Parent edits and fixed outcomes are in the
+// definition-kinds suite.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/doubleMatrix.h"
+#include "core/status.h"
 #include "defs/cast.h"
 #include "defs/cpt.h"
 #include "defs/demorgan.h"
@@ -44,14 +48,14 @@ struct TwoParents {
     int c = AddCast(net, "C");
 
     TwoParents() {
-        EXPECT_EQ(0, net.AddArc(a, c));
-        EXPECT_EQ(0, net.AddArc(b, c));
+        EXPECT_EQ(ZUN_OK, net.AddArc(a, c));
+        EXPECT_EQ(ZUN_OK, net.AddArc(b, c));
         ZUN_cast& def = Cast(net, c);
-        EXPECT_EQ(0, def.SetWeight(0, true, 0.6));
-        EXPECT_EQ(0, def.SetWeight(0, false, -0.4));
-        EXPECT_EQ(0, def.SetWeight(1, true, -0.5));
-        EXPECT_EQ(0, def.SetWeight(1, false, 0.2));
-        EXPECT_EQ(0, def.SetBaseline(0.4));
+        EXPECT_EQ(ZUN_OK, def.SetWeight(0, true, 0.6));
+        EXPECT_EQ(ZUN_OK, def.SetWeight(0, false, -0.4));
+        EXPECT_EQ(ZUN_OK, def.SetWeight(1, true, -0.5));
+        EXPECT_EQ(ZUN_OK, def.SetWeight(1, false, 0.2));
+        EXPECT_EQ(ZUN_OK, def.SetBaseline(0.4));
     }
 };
 
@@ -64,53 +68,27 @@ const std::vector<double> kTwoParentTrue = {0.52, 0.808, 0.12, 0.3};
 
 }  // namespace
 
-TEST(Cast, NewNodeHasFixedOutcomesAndNoEditableTable) {
+TEST(Cast, NoEditableTableAndTheBaselineAsOnlyColumn) {
     ZUN_network net;
     const int h = AddCast(net, "C");
     ZUN_cast& def = Cast(net, h);
-    EXPECT_EQ(50, def.GetType());
-    EXPECT_STREQ("CAST", def.GetTypeName());
-    EXPECT_EQ((std::vector<std::string>{"True", "False"}), defs_test::Ids(def));
-    EXPECT_TRUE(def.IsOutcomeSetFixed());
-
-    EXPECT_EQ(-51, def.AddOutcome("Maybe"));
-    EXPECT_EQ(-51, def.InsertOutcome(0, "Maybe"));
-    EXPECT_EQ(-51, def.RemoveOutcome(0));
-    EXPECT_EQ(-51, def.RenameOutcome(0, "Yes"));
-    ZUN_stringArray names;
-    names.Add("Yes");
-    names.Add("No");
-    EXPECT_EQ(-51, def.RenameOutcomes(names));
-    EXPECT_EQ(-51, def.SetNumberOfOutcomes(3));
-    EXPECT_EQ(-51, def.ChangeOrderOfOutcomes(ToIntArray({1, 0})));
-    ZUN_intArray map = ToIntArray({-1, 0, 1});
-    EXPECT_EQ(-51, def.ChangeOrderOfOutcomesWithAddAndRemove({"X", "True", "False"}, map));
-    EXPECT_EQ((std::vector<std::string>{"True", "False"}), defs_test::Ids(def));
-    EXPECT_EQ(2, def.GetNumberOfOutcomes());
-
-    // Point values are not part of the fixed set.
-    EXPECT_EQ(0, def.SetPointValues(std::vector<double>{1.0, 0.0}));
-    EXPECT_TRUE(def.HasPointValues());
-
     // The parameters are edited, not a table.
     EXPECT_EQ(nullptr, static_cast<const ZUN_cast&>(def).GetTable());
     EXPECT_EQ(nullptr, def.GetTable());
     const ZUN_doubleMatrix* table = nullptr;
-    EXPECT_EQ(-51, def.GetDefinition(table));
-    EXPECT_EQ(-51, def.SetDefinition(std::vector<double>{0.5, 0.5}));
-    EXPECT_EQ(-51, def.MakeUniform());
+    for (int code : {def.GetDefinition(table), def.SetDefinition(std::vector<double>{0.5, 0.5}), def.MakeUniform()})
+        EXPECT_EQ(ZUN_WRONG_NODE_TYPE, code);
 
     // No parents: the one column is the baseline.
     EXPECT_DOUBLE_EQ(0.5, def.GetBaseline());
     EXPECT_EQ((std::vector<double>{0.5, 0.5}), CptOf(net, h));
-    EXPECT_EQ((std::vector<int>{2}), ToVector(def.GetDefinition()->GetSizes()));
-    EXPECT_EQ(0, def.SetBaseline(0.3));
+    EXPECT_EQ(ZUN_OK, def.SetBaseline(0.3));
     ExpectNear({0.3, 0.7}, CptOf(net, h), 1e-15);
-    EXPECT_EQ(-4, def.SetBaseline(-0.01));
-    EXPECT_EQ(-4, def.SetBaseline(1.01));
+    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetBaseline(-0.01));
+    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetBaseline(1.01));
     EXPECT_DOUBLE_EQ(0.3, def.GetBaseline());
-    EXPECT_EQ(0, def.SetBaseline(1.0));
-    EXPECT_EQ(0, def.SetBaseline(0.0));
+    EXPECT_EQ(ZUN_OK, def.SetBaseline(1.0));
+    EXPECT_EQ(ZUN_OK, def.SetBaseline(0.0));
     ExpectNear({0.0, 1.0}, CptOf(net, h), 0);
 }
 
@@ -122,18 +100,18 @@ TEST(Cast, CellProbabilitiesMatchHandWorkedColumns) {
         ZUN_network net;
         const int a = AddCast(net, "A");
         const int c = AddCast(net, "C");
-        ASSERT_EQ(0, net.AddArc(a, c));
-        ASSERT_EQ(0, Cast(net, c).SetWeight(0, true, 0.8));
-        ASSERT_EQ(0, Cast(net, c).SetWeight(0, false, -0.5));
+        ASSERT_EQ(ZUN_OK, net.AddArc(a, c));
+        ASSERT_EQ(ZUN_OK, Cast(net, c).SetWeight(0, true, 0.8));
+        ASSERT_EQ(ZUN_OK, Cast(net, c).SetWeight(0, false, -0.5));
         ExpectNear(Columns({0.9, 0.25}), CptOf(net, c), 1e-15);
         EXPECT_EQ((std::vector<int>{2, 2}), ToVector(Cast(net, c).GetDefinition()->GetSizes()));
 
         // Strengths of exactly 1 and -1 cancel (P = N = 0): the baseline.
         const int b = AddCast(net, "B");
-        ASSERT_EQ(0, net.AddArc(b, c));
-        ASSERT_EQ(0, Cast(net, c).SetWeight(0, true, 1.0));
-        ASSERT_EQ(0, Cast(net, c).SetWeight(1, true, -1.0));
-        ASSERT_EQ(0, Cast(net, c).SetBaseline(0.35));
+        ASSERT_EQ(ZUN_OK, net.AddArc(b, c));
+        ASSERT_EQ(ZUN_OK, Cast(net, c).SetWeight(0, true, 1.0));
+        ASSERT_EQ(ZUN_OK, Cast(net, c).SetWeight(1, true, -1.0));
+        ASSERT_EQ(ZUN_OK, Cast(net, c).SetBaseline(0.35));
         // (0,0): P = 0, N = 0 -> b. (0,1): P = 0, N = 1 (B's negative weight is
         // 0, promoting nothing) -> r = 1, p = 1. (1,0): A negative -0.5, B
         // positive -1: N = 0, P = 1 -> r = -1, p = 0. (1,1): N = 0.5, P = 1 ->
@@ -146,13 +124,13 @@ TEST(Cast, CellProbabilitiesMatchHandWorkedColumns) {
         EXPECT_EQ((std::vector<int>{2, 2, 2}), ToVector(Cast(f.net, f.c).GetDefinition()->GetSizes()));
         // Equal products (P = N = 0.5): r = 0, every such cell is the baseline.
         ZUN_cast& def = Cast(f.net, f.c);
-        ASSERT_EQ(0, def.SetPositiveWeights(ToDoubleArray({0.5, -0.5})));
-        ASSERT_EQ(0, def.SetNegativeWeights(ToDoubleArray({0.0, 0.0})));
+        ASSERT_EQ(ZUN_OK, def.SetPositiveWeights(ToDoubleArray({0.5, -0.5})));
+        ASSERT_EQ(ZUN_OK, def.SetNegativeWeights(ToDoubleArray({0.0, 0.0})));
         // (0,0): P = 0.5, N = 0.5 -> 0.4; (0,1): P = 0.5, N = 1 -> r = 0.5,
         // p = 0.7; (1,0): P = 1, N = 0.5 -> r = -0.5, p = 0.2; (1,1): 0.4.
         ExpectNear(Columns({0.4, 0.7, 0.2, 0.4}), CptOf(f.net, f.c), 1e-15);
         // All weights 0: every cell is the baseline.
-        ASSERT_EQ(0, def.SetPositiveWeights(ToDoubleArray({0.0, 0.0})));
+        ASSERT_EQ(ZUN_OK, def.SetPositiveWeights(ToDoubleArray({0.0, 0.0})));
         ExpectNear(Columns({0.4, 0.4, 0.4, 0.4}), CptOf(f.net, f.c), 0);
     }
 }
@@ -160,28 +138,32 @@ TEST(Cast, CellProbabilitiesMatchHandWorkedColumns) {
 TEST(Cast, WeightSettersCheckPositionsAndRanges) {
     TwoParents f;
     ZUN_cast& def = Cast(f.net, f.c);
-    EXPECT_DOUBLE_EQ(0.6, def.GetWeight(0, true));
-    EXPECT_DOUBLE_EQ(-0.4, def.GetWeight(0, false));
-    EXPECT_DOUBLE_EQ(-0.5, def.GetWeight(1, true));
-    EXPECT_DOUBLE_EQ(0.2, def.GetWeight(1, false));
-    EXPECT_DOUBLE_EQ(-1.0, def.GetWeight(2, true));
-    EXPECT_DOUBLE_EQ(-1.0, def.GetWeight(-1, false));
-
-    EXPECT_EQ(-2, def.SetWeight(2, true, 0.1));
-    EXPECT_EQ(-2, def.SetWeight(-1, false, 0.1));
-    EXPECT_EQ(-4, def.SetWeight(0, true, 1.0001));
-    EXPECT_EQ(-4, def.SetWeight(1, false, -1.0001));
-    EXPECT_EQ(0, def.SetWeight(1, false, -1.0));
-    EXPECT_EQ(0, def.SetWeight(1, false, 0.2));
-
-    EXPECT_EQ(-2, def.SetPositiveWeights(ToDoubleArray({0.1})));
-    EXPECT_EQ(-2, def.SetNegativeWeights(ToDoubleArray({0.1, 0.2, 0.3})));
+    const struct {
+        int parent;
+        bool positive;
+        double weight;
+    } stored[] = {{0, true, 0.6}, {0, false, -0.4}, {1, true, -0.5}, {1, false, 0.2}, {2, true, -1.0}, {-1, false, -1.0}};
+    for (const auto& w : stored) EXPECT_DOUBLE_EQ(w.weight, def.GetWeight(w.parent, w.positive)) << w.parent;
+    const struct {
+        int code, expected;
+    } refusals[] = {
+        {def.SetWeight(2, true, 0.1), ZUN_OUT_OF_RANGE},
+        {def.SetWeight(-1, false, 0.1), ZUN_OUT_OF_RANGE},
+        {def.SetWeight(0, true, 1.0001), ZUN_INVALID_VALUE},
+        {def.SetWeight(1, false, -1.0001), ZUN_INVALID_VALUE},
+        {def.SetPositiveWeights(ToDoubleArray({0.1})), ZUN_OUT_OF_RANGE},
+        {def.SetNegativeWeights(ToDoubleArray({0.1, 0.2, 0.3})), ZUN_OUT_OF_RANGE},
+        {def.SetBaseline(2.0), ZUN_INVALID_VALUE},
+        {def.SetWeight(5, true, 0.0), ZUN_OUT_OF_RANGE},
+    };
+    for (size_t i = 0; i < std::size(refusals); ++i) EXPECT_EQ(refusals[i].expected, refusals[i].code) << "refusal " << i;
     EXPECT_EQ((std::vector<double>{0.6, -0.5}), ToVector(def.GetPositiveWeights()));
     EXPECT_EQ((std::vector<double>{-0.4, 0.2}), ToVector(def.GetNegativeWeights()));
+    EXPECT_EQ(ZUN_OK, def.SetWeight(1, false, -1.0));
+    EXPECT_EQ(ZUN_OK, def.SetWeight(1, false, 0.2));
     ExpectNear(Columns(kTwoParentTrue), CptOf(f.net, f.c), 1e-15);
-
     // The array setters take values outside [-1, 1] as they are.
-    EXPECT_EQ(0, def.SetNegativeWeights(ToDoubleArray({-2.0, 0.0})));
+    EXPECT_EQ(ZUN_OK, def.SetNegativeWeights(ToDoubleArray({-2.0, 0.0})));
     EXPECT_DOUBLE_EQ(-2.0, def.GetWeight(0, false));
 }
 
@@ -193,130 +175,56 @@ TEST(Cast, CptIsComputedOnDemandAndRecomputedAfterChanges) {
     EXPECT_TRUE(def.IsCptValid());
     EXPECT_EQ(first, def.GetDefinition());
     ExpectNear(Columns(kTwoParentTrue), ValuesOf(*first), 1e-15);
-
     // Refused changes keep the cache valid; accepted ones make it stale.
-    EXPECT_EQ(-4, def.SetBaseline(2.0));
-    EXPECT_EQ(-2, def.SetWeight(5, true, 0.0));
+    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetBaseline(2.0));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, def.SetWeight(5, true, 0.0));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, def.ReorderParents(ToIntArray({0, 0})));
     EXPECT_TRUE(def.IsCptValid());
-    EXPECT_EQ(0, def.SetWeight(0, true, 0.0));
+    EXPECT_EQ(ZUN_OK, def.SetWeight(0, true, 0.0));
     EXPECT_FALSE(def.IsCptValid());
     // A: positive 0 now. (0,0): P = 1, N = 0.5 -> r = -0.5, p = 0.2.
     // (0,1): P = 0.8, N = 1 -> r = 0.2, p = 0.52. (1,*) unchanged.
     ExpectNear(Columns({0.2, 0.52, 0.12, 0.3}), CptOf(f.net, f.c), 1e-15);
-    EXPECT_TRUE(def.IsCptValid());
-    EXPECT_EQ(0, def.SetBaseline(0.4));
-    EXPECT_FALSE(def.IsCptValid());
-}
-
-TEST(Cast, ParentEditsKeepOneWeightPairPerParent) {
-    ZUN_network net;
-    const int a = AddCast(net, "A");
-    const int b = AddCast(net, "B");
-    const int d = AddCast(net, "D");
-    const int c = AddCast(net, "C");
-    const int p = defs_test::AddCpt(net, "P");
-    const int q = net.AddNode(ZUN_DEMORGAN, "Q");
-    ASSERT_GE(q, 0);
-    // Only CAST nodes feed a CAST node, and a CAST node feeds nothing else.
-    EXPECT_EQ(-51, net.AddArc(p, c));
-    EXPECT_EQ(-51, net.AddArc(q, c));
-    EXPECT_EQ(-51, net.AddArc(c, p));
-    EXPECT_EQ(-51, net.AddArc(c, q));
-
-    ASSERT_EQ(0, net.AddArc(a, c));
-    ASSERT_EQ(0, net.AddArc(b, c));
-    ZUN_cast& def = Cast(net, c);
-    ASSERT_EQ(0, def.SetPositiveWeights(ToDoubleArray({0.1, 0.2})));
-    ASSERT_EQ(0, def.SetNegativeWeights(ToDoubleArray({-0.1, -0.2})));
-    def.GetDefinition();
-    ASSERT_EQ(0, net.AddArc(d, c));
-    EXPECT_FALSE(def.IsCptValid());
-    EXPECT_EQ((std::vector<double>{0.1, 0.2, 0.0}), ToVector(def.GetPositiveWeights()));
-    EXPECT_EQ((std::vector<double>{-0.1, -0.2, 0.0}), ToVector(def.GetNegativeWeights()));
-    EXPECT_EQ(16, def.GetDefinition()->GetSize());
-
+    for (const auto& change : std::vector<std::function<int()>>{
+             [&] { return def.SetBaseline(0.4); }, [&] { return def.ReorderParents(ToIntArray({1, 0})); },
+             [&] { return f.net.AddArc(AddCast(f.net, "D"), f.c); }}) {
+        def.GetDefinition();
+        EXPECT_EQ(ZUN_OK, change());
+        EXPECT_FALSE(def.IsCptValid());
+    }
     // The new parent has no influence: the CPT does not depend on it.
     bool depends = true;
-    ASSERT_EQ(0, def.DependsOnParent(2, depends, 0.0));
+    ASSERT_EQ(ZUN_OK, def.DependsOnParent(2, depends, 0.0));
     EXPECT_FALSE(depends);
-    ASSERT_EQ(0, def.DependsOnParent(0, depends, 0.0));
+    ASSERT_EQ(ZUN_OK, def.DependsOnParent(0, depends, 0.0));
     EXPECT_TRUE(depends);
-
-    ASSERT_EQ(0, net.RemoveArc(b, c));
-    EXPECT_EQ((std::vector<double>{0.1, 0.0}), ToVector(def.GetPositiveWeights()));
-    EXPECT_EQ((std::vector<double>{-0.1, 0.0}), ToVector(def.GetNegativeWeights()));
-    EXPECT_EQ((std::vector<int>{2, 2, 2}), ToVector(def.GetDefinition()->GetSizes()));
-
-    // A parent that is not in the list is refused by position.
-    EXPECT_EQ(-2, def.AddParent(b));
-    EXPECT_EQ(-2, def.RemoveParent(b));
-
-    // Reordering moves both arrays; a bad order changes nothing.
-    ASSERT_EQ(0, def.SetPositiveWeights(ToDoubleArray({0.3, 0.7})));
-    def.GetDefinition();
-    EXPECT_EQ(-2, def.ReorderParents(ToIntArray({0, 0})));
-    EXPECT_EQ(-2, def.ReorderParents(ToIntArray({1, 0, 2})));
-    EXPECT_TRUE(def.IsCptValid());
-    EXPECT_EQ((std::vector<double>{0.3, 0.7}), ToVector(def.GetPositiveWeights()));
-    EXPECT_EQ(0, def.ReorderParents(ToIntArray({1, 0})));
-    EXPECT_FALSE(def.IsCptValid());
-    EXPECT_EQ((std::vector<double>{0.7, 0.3}), ToVector(def.GetPositiveWeights()));
-    EXPECT_EQ((std::vector<double>{0.0, -0.1}), ToVector(def.GetNegativeWeights()));
-
-    // Deleting a parent node takes its entry with it.
-    ASSERT_EQ(0, net.DeleteNode(a));
-    EXPECT_EQ(1, def.GetPositiveWeights().GetSize());
-    EXPECT_EQ(1, def.GetNegativeWeights().GetSize());
 }
 
-TEST(Cast, CopiesCarryWeightsAndBaseline) {
+TEST(Cast, CopiesCarryTheBaseline) {
     TwoParents f;
     ZUN_network copy(f.net);
-    ZUN_cast& copied = Cast(copy, f.c);
-    EXPECT_NE(&copied, &Cast(f.net, f.c));
-    EXPECT_EQ((std::vector<double>{0.6, -0.5}), ToVector(copied.GetPositiveWeights()));
-    EXPECT_EQ((std::vector<double>{-0.4, 0.2}), ToVector(copied.GetNegativeWeights()));
-    EXPECT_DOUBLE_EQ(0.4, copied.GetBaseline());
+    EXPECT_DOUBLE_EQ(0.4, Cast(copy, f.c).GetBaseline());
     ExpectNear(Columns(kTwoParentTrue), CptOf(copy, f.c), 1e-15);
-
     // CopyParameters into another CAST node of the same shape.
-    ZUN_network other;
-    const int a = AddCast(other, "A");
-    const int b = AddCast(other, "B");
-    const int c = AddCast(other, "C");
-    ASSERT_EQ(0, other.AddArc(a, c));
-    ASSERT_EQ(0, other.AddArc(b, c));
-    ASSERT_EQ(0, Cast(f.net, f.c).CopyParametersTo(Cast(other, c)));
-    EXPECT_DOUBLE_EQ(0.4, Cast(other, c).GetBaseline());
-    EXPECT_EQ((std::vector<double>{0.6, -0.5}), ToVector(Cast(other, c).GetPositiveWeights()));
-    ExpectNear(Columns(kTwoParentTrue), CptOf(other, c), 1e-15);
+    TwoParents other;
+    ASSERT_EQ(ZUN_OK, Cast(other.net, other.c).SetBaseline(0.9));
+    ASSERT_EQ(ZUN_OK, Cast(other.net, other.c).SetPositiveWeights(ToDoubleArray({0.0, 0.0})));
+    ASSERT_EQ(ZUN_OK, Cast(f.net, f.c).CopyParametersTo(Cast(other.net, other.c)));
+    EXPECT_DOUBLE_EQ(0.4, Cast(other.net, other.c).GetBaseline());
+    EXPECT_EQ((std::vector<double>{0.6, -0.5}), ToVector(Cast(other.net, other.c).GetPositiveWeights()));
+    ExpectNear(Columns(kTwoParentTrue), CptOf(other.net, other.c), 1e-15);
 }
 
 TEST(Cast, TypeChangesInAndOut) {
     {
-        // A CPT node with a CPT parent and a CPT child: both arcs go, the
-        // outcome ids stay, the weights start empty and the baseline at 0.5.
+        // From a CPT the weights start empty and the baseline at 0.5.
         ZUN_network net;
-        const int p = defs_test::AddCpt(net, "P");
         const int x = defs_test::AddCpt(net, "X");
-        const int y = defs_test::AddCpt(net, "Y");
-        ASSERT_EQ(0, net.AddArc(p, x));
-        ASSERT_EQ(0, net.AddArc(x, y));
-        ASSERT_EQ(0, net.GetNode(x)->ChangeType(ZUN_CAST));
-        ZUN_cast& def = Cast(net, x);
-        EXPECT_EQ(0, net.GetNode(x)->GetParents().GetSize());
-        EXPECT_EQ(0, net.GetNode(x)->GetChildren().GetSize());
-        EXPECT_EQ((std::vector<std::string>{"State0", "State1"}), defs_test::Ids(def));
-        EXPECT_EQ(-51, def.AddOutcome("More"));
-        EXPECT_EQ(0, def.GetPositiveWeights().GetSize());
-        EXPECT_DOUBLE_EQ(0.5, def.GetBaseline());
+        ASSERT_EQ(ZUN_OK, net.AddArc(defs_test::AddCpt(net, "P"), x));
+        ASSERT_EQ(ZUN_OK, net.GetNode(x)->ChangeType(ZUN_CAST));
+        EXPECT_EQ(0, Cast(net, x).GetPositiveWeights().GetSize());
+        EXPECT_DOUBLE_EQ(0.5, Cast(net, x).GetBaseline());
         EXPECT_EQ((std::vector<double>{0.5, 0.5}), CptOf(net, x));
-        EXPECT_EQ((std::vector<int>{2}), ToVector(defs_test::Cpt(net, y).GetTable()->GetSizes()));
-
-        // Back to a CPT: the computed CPT, not a uniform table.
-        ASSERT_EQ(0, def.SetBaseline(0.3));
-        ASSERT_EQ(0, net.GetNode(x)->ChangeType(ZUN_CPT));
-        ExpectNear({0.3, 0.7}, defs_test::Table(net, x), 1e-15);
     }
     {
         // A CAST node cannot keep CAST parents as a CPT (those arcs go before
@@ -324,7 +232,7 @@ TEST(Cast, TypeChangesInAndOut) {
         // parts record: it lends the computed CPT, and a CPT takes it over.
         TwoParents f;
         ZUN_nodeDefParts parts(&f.net, f.c);
-        ASSERT_EQ(0, Cast(f.net, f.c).GetParts(parts));
+        ASSERT_EQ(ZUN_OK, Cast(f.net, f.c).GetParts(parts));
         ASSERT_NE(nullptr, parts.GetTable());
         EXPECT_FALSE(parts.OwnsTable());
         ExpectNear(Columns(kTwoParentTrue), ValuesOf(*parts.GetTable()), 1e-15);
@@ -336,8 +244,8 @@ TEST(Cast, TypeChangesInAndOut) {
         ZUN_network net;
         const int a = net.AddNode(ZUN_DEMORGAN, "A");
         const int m = net.AddNode(ZUN_DEMORGAN, "M");
-        ASSERT_EQ(0, net.AddArc(a, m));
-        ASSERT_EQ(0, net.GetNode(m)->ChangeType(ZUN_CAST));
+        ASSERT_EQ(ZUN_OK, net.AddArc(a, m));
+        ASSERT_EQ(ZUN_OK, net.GetNode(m)->ChangeType(ZUN_CAST));
         EXPECT_EQ(ZUN_CAST, net.GetNode(m)->GetDefinition()->GetType());
         EXPECT_EQ(0, net.GetNode(m)->GetParents().GetSize());
         EXPECT_EQ((std::vector<std::string>{"True", "False"}), defs_test::Ids(*net.GetNode(m)->GetDefinition()));
@@ -347,10 +255,10 @@ TEST(Cast, TypeChangesInAndOut) {
         // refused and the node keeps its CPT.
         ZUN_network net;
         const int x = defs_test::AddCpt(net, "X", 3);
-        EXPECT_EQ(-2, net.GetNode(x)->ChangeType(ZUN_CAST));
+        EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetNode(x)->ChangeType(ZUN_CAST));
         EXPECT_EQ(ZUN_CPT, net.GetNode(x)->GetDefinition()->GetType());
         EXPECT_EQ(3, net.GetNode(x)->GetDefinition()->GetNumberOfOutcomes());
-        EXPECT_EQ(-2, net.GetNode(x)->ChangeType(ZUN_DEMORGAN));
+        EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetNode(x)->ChangeType(ZUN_DEMORGAN));
         EXPECT_EQ(ZUN_CPT, net.GetNode(x)->GetDefinition()->GetType());
     }
 }
@@ -358,8 +266,8 @@ TEST(Cast, TypeChangesInAndOut) {
 TEST(Cast, BeliefUpdatingMatchesTheJointOfHandWrittenTables) {
     // A and B are parentless CAST nodes, so their CPTs are their baselines.
     TwoParents f;
-    ASSERT_EQ(0, Cast(f.net, f.a).SetBaseline(0.7));
-    ASSERT_EQ(0, Cast(f.net, f.b).SetBaseline(0.25));
+    ASSERT_EQ(ZUN_OK, Cast(f.net, f.a).SetBaseline(0.7));
+    ASSERT_EQ(ZUN_OK, Cast(f.net, f.b).SetBaseline(0.25));
 
     velom_test::JointOracle oracle;
     oracle.AddNode(f.a, 2, {}, {0.7, 0.3});

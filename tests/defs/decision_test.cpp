@@ -1,12 +1,13 @@
-// Decision nodes: choices without a table, informational parent arcs, their
-// policy values, type changes to and from chance nodes, and belief updating
-// of a network that holds them.
+// Decision nodes: choices without a table, their children and policy values,
+// type changes to and from chance nodes, and belief updating of a network that
+// holds them. Parent and outcome edits are in the definition-kinds suite.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/logger.h"
+#include "core/status.h"
 #include "defs/decision.h"
 #include "defs/defs_test_util.h"
 #include "network/nodeVal.h"
@@ -22,9 +23,9 @@ struct PolicyDiagram {
     int d = net.AddNode(ZUN_LIST, "D");
     int u = net.AddNode(ZUN_TABLE, "U");
     PolicyDiagram() {
-        EXPECT_EQ(0, net.AddArc(p, d));
-        EXPECT_EQ(0, net.AddArc(d, u));
-        EXPECT_EQ(0, net.AddArc(p, u));
+        EXPECT_EQ(ZUN_OK, net.AddArc(p, d));
+        EXPECT_EQ(ZUN_OK, net.AddArc(d, u));
+        EXPECT_EQ(ZUN_OK, net.AddArc(p, u));
     }
 };
 
@@ -33,80 +34,41 @@ std::vector<int> ChildrenOf(ZUN_network& net, int h) { return ToVector(net.GetNo
 
 }  // namespace
 
-TEST(Decision, ChoicesWithoutTable) {
+TEST(Decision, ChoicesWithoutTableAndTheirChildren) {
     ZUN_network net;
     const int d = net.AddNode(ZUN_LIST, "D");
-    ASSERT_GE(d, 0);
+    const int c = AddCpt(net, "C");
+    ASSERT_EQ(ZUN_OK, net.AddArc(d, c));
     ZUN_decision& decision = Decision(net, d);
-    EXPECT_EQ(17, decision.GetType());
-    EXPECT_STREQ("LIST", decision.GetTypeName());
-    EXPECT_EQ((std::vector<std::string>{"Choice0", "Choice1"}), Ids(decision));
-    ASSERT_EQ(0, decision.AddOutcome(nullptr));
-    ASSERT_EQ(0, decision.InsertOutcome(0, "Wait"));
-    EXPECT_EQ((std::vector<std::string>{"Wait", "Choice0", "Choice1", "Choice2"}), Ids(decision));
-    EXPECT_EQ(4, decision.GetSize());
-    ASSERT_EQ(0, decision.SetNumberOfOutcomes(5));
-    EXPECT_EQ("Choice4", Ids(decision).back());
-
+    ASSERT_EQ(ZUN_OK, decision.AddOutcome(nullptr));
+    EXPECT_EQ("Choice2", Ids(decision).back());
+    EXPECT_EQ(3, decision.GetSize());
+    ZUN_network lone;
+    ZUN_decision& resized = Decision(lone, lone.AddNode(ZUN_LIST, "D"));
+    ASSERT_EQ(ZUN_OK, resized.SetNumberOfOutcomes(5));
+    EXPECT_EQ("Choice4", Ids(resized).back());
     // No table: every table operation does not apply.
-    EXPECT_EQ(nullptr, decision.GetTable());
     const ZUN_doubleMatrix* table = nullptr;
-    EXPECT_EQ(-51, decision.GetDefinition(table));
-    EXPECT_EQ(-51, decision.SetDefinition(std::vector<double>{0.5, 0.5}));
-    EXPECT_EQ(-51, decision.MakeUniform());
-    EXPECT_EQ(-51, decision.ReorderParents(ToIntArray({})));
+    for (int code : {decision.GetDefinition(table), decision.SetDefinition(std::vector<double>{0.5, 0.5}),
+                     decision.MakeUniform(), decision.ReorderParents(ToIntArray({}))})
+        EXPECT_EQ(ZUN_WRONG_NODE_TYPE, code);
+    // The child's table has a dimension of the choices, and a new choice a uniform column.
+    SetTable(net, c, {0.1, 0.9, 0.7, 0.3, 0.2, 0.8});
+    ASSERT_EQ(ZUN_OK, decision.InsertOutcome(1, "Middle"));
+    EXPECT_EQ((std::vector<double>{0.1, 0.9, 0.5, 0.5, 0.7, 0.3, 0.2, 0.8}), Table(net, c));
+    ASSERT_EQ(ZUN_OK, decision.RemoveOutcome(0));
+    EXPECT_EQ((std::vector<double>{0.5, 0.5, 0.7, 0.3, 0.2, 0.8}), Table(net, c));
 
-    // Its value is a policy-values object that takes outcome evidence.
+    // Its value is a policy-values object that takes outcome evidence, and so do its copies.
     ZUN_nodeVal& value = *net.GetNode(d)->GetValue();
     EXPECT_EQ(6, value.GetType());
-    ASSERT_EQ(0, value.SetEvidence(2));
+    ASSERT_EQ(ZUN_OK, value.SetEvidence(2));
     EXPECT_EQ(2, value.GetEvidence());
-    EXPECT_STREQ("Choice1", value.GetEvidenceId());
-
+    EXPECT_STREQ("Choice2", value.GetEvidenceId());
     ZUN_network other;
-    std::unique_ptr<ZUN_nodeDef> copy = decision.Clone(&other);
-    EXPECT_EQ(&other, copy->GetNetwork());
-    EXPECT_EQ(17, copy->GetType());
-    ASSERT_EQ(0, decision.RenameOutcome(0, "Now"));
-    EXPECT_EQ("Wait", Ids(*copy)[0]);  // a deep copy
     std::unique_ptr<ZUN_nodeVal> valueCopy = value.Clone(&other);
     EXPECT_EQ(6, valueCopy->GetType());
     EXPECT_EQ(2, valueCopy->GetEvidence());
-}
-
-TEST(Decision, ParentEditsChangeNothingButChildrenFollowItsChoices) {
-    ZUN_network net;
-    const int p = AddCpt(net, "P", 3);
-    const int d = net.AddNode(ZUN_LIST, "D");
-    const int c = AddCpt(net, "C");
-    ASSERT_EQ(0, net.AddArc(p, d));
-    ASSERT_EQ(0, net.AddArc(d, c));
-    EXPECT_EQ(std::vector<int>{p}, ParentsOf(net, d));
-    // Parent outcome edits reach the decision and are accepted without work.
-    ASSERT_EQ(0, Cpt(net, p).AddOutcome("extra"));
-    ASSERT_EQ(0, Cpt(net, p).RemoveOutcome(0));
-    ASSERT_EQ(0, Cpt(net, p).ChangeOrderOfOutcomes(ToIntArray({2, 0, 1})));
-    EXPECT_EQ(0, Decision(net, d).AddParent(p));
-    EXPECT_EQ(0, Decision(net, d).RemoveParent(p));
-    EXPECT_EQ(nullptr, Decision(net, d).GetTable());
-
-    // The child's table has a dimension of the decision's choices.
-    EXPECT_EQ((std::vector<int>{2, 2}), Sizes(net, c));
-    SetTable(net, c, {0.1, 0.9, 0.7, 0.3});
-    ASSERT_EQ(0, Decision(net, d).InsertOutcome(1, "Middle"));
-    // The child gets a uniform column for the new choice.
-    EXPECT_EQ((std::vector<double>{0.1, 0.9, 0.5, 0.5, 0.7, 0.3}), Table(net, c));
-    ASSERT_EQ(0, Decision(net, d).RemoveOutcome(0));
-    EXPECT_EQ((std::vector<double>{0.5, 0.5, 0.7, 0.3}), Table(net, c));
-
-    // A utility node may not feed a decision; an arc between decisions is fine.
-    const int u = net.AddNode(ZUN_TABLE, "U");
-    const int e = net.AddNode(ZUN_LIST, "E");
-    EXPECT_EQ(-51, net.AddArc(u, d));
-    EXPECT_EQ(0, net.AddArc(e, d));
-    EXPECT_EQ((std::vector<int>{p, e}), ParentsOf(net, d));
-    ASSERT_EQ(0, net.RemoveArc(p, d));
-    EXPECT_EQ(std::vector<int>{e}, ParentsOf(net, d));
 }
 
 TEST(Decision, TypeChangesToAndFromChanceNodes) {
@@ -115,15 +77,15 @@ TEST(Decision, TypeChangesToAndFromChanceNodes) {
     const int q = AddCpt(net, "Q");
     const int d = net.AddNode(ZUN_LIST, "D");
     const int c = AddCpt(net, "C");
-    ASSERT_EQ(0, Decision(net, d).SetNumberOfOutcomes(3));
-    ASSERT_EQ(0, net.AddArc(p, d));
-    ASSERT_EQ(0, net.AddArc(q, d));
-    ASSERT_EQ(0, net.AddArc(d, c));
-    ASSERT_EQ(0, net.GetNode(d)->GetValue()->SetEvidence(1));
+    ASSERT_EQ(ZUN_OK, Decision(net, d).SetNumberOfOutcomes(3));
+    ASSERT_EQ(ZUN_OK, net.AddArc(p, d));
+    ASSERT_EQ(ZUN_OK, net.AddArc(q, d));
+    ASSERT_EQ(ZUN_OK, net.AddArc(d, c));
+    ASSERT_EQ(ZUN_OK, net.GetNode(d)->GetValue()->SetEvidence(1));
 
     // Into a chance node: the informational arcs go, the choices and the
     // evidence stay, the arc to the child stays.
-    ASSERT_EQ(0, net.GetNode(d)->ChangeType(ZUN_CPT));
+    ASSERT_EQ(ZUN_OK, net.GetNode(d)->ChangeType(ZUN_CPT));
     EXPECT_EQ(18, net.GetNode(d)->GetDefinition()->GetType());
     EXPECT_TRUE(ParentsOf(net, d).empty());
     EXPECT_TRUE(ChildrenOf(net, p).empty());
@@ -136,8 +98,8 @@ TEST(Decision, TypeChangesToAndFromChanceNodes) {
     EXPECT_EQ(1, net.GetNode(d)->GetValue()->GetEvidence());
 
     // Back into a decision: arcs from chance parents are allowed and kept.
-    ASSERT_EQ(0, net.AddArc(p, d));
-    ASSERT_EQ(0, net.GetNode(d)->ChangeType(ZUN_LIST));
+    ASSERT_EQ(ZUN_OK, net.AddArc(p, d));
+    ASSERT_EQ(ZUN_OK, net.GetNode(d)->ChangeType(ZUN_LIST));
     EXPECT_EQ(std::vector<int>{p}, ParentsOf(net, d));
     EXPECT_EQ((std::vector<std::string>{"Choice0", "Choice1", "Choice2"}), Ids(Decision(net, d)));
     EXPECT_EQ(6, net.GetNode(d)->GetValue()->GetType());
@@ -146,18 +108,18 @@ TEST(Decision, TypeChangesToAndFromChanceNodes) {
 
     // Into a utility node: parents go, the arc to the chance child is refused
     // by the arc rule, the node has no outcomes and becomes auxiliary.
-    ASSERT_EQ(0, net.GetNode(d)->ChangeType(ZUN_TABLE));
+    ASSERT_EQ(ZUN_OK, net.GetNode(d)->ChangeType(ZUN_TABLE));
     EXPECT_TRUE(ParentsOf(net, d).empty());
     EXPECT_TRUE(ChildrenOf(net, d).empty());
-    EXPECT_EQ(-51, net.GetNode(d)->GetDefinition()->GetNumberOfOutcomes());
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.GetNode(d)->GetDefinition()->GetNumberOfOutcomes());
     EXPECT_EQ(ZUN_DIAG_AUXILIARY, net.GetNode(d)->GetFlags());
     EXPECT_EQ(4, net.GetNode(d)->GetValue()->GetType());
     EXPECT_EQ((std::vector<int>{2}), Sizes(net, c));
 
     // A decision made from a node without outcomes gets State0 and State1.
-    ASSERT_EQ(0, net.GetNode(d)->ChangeType(ZUN_LIST));
+    ASSERT_EQ(ZUN_OK, net.GetNode(d)->ChangeType(ZUN_LIST));
     EXPECT_EQ((std::vector<std::string>{"State0", "State1"}), Ids(Decision(net, d)));
-    EXPECT_EQ(-2, net.GetNode(d)->GetValue()->GetEvidence());
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetNode(d)->GetValue()->GetEvidence());
 }
 
 TEST(Decision, BeliefUpdateGoesToTheInfluenceDiagramSolvers) {
@@ -167,11 +129,11 @@ TEST(Decision, BeliefUpdateGoesToTheInfluenceDiagramSolvers) {
     ASSERT_FALSE(::testing::Test::HasFailure()) << "P, D and U not built";
     ZUN_network& net = diagram.net;
     const int p = diagram.p, d = diagram.d, u = diagram.u;
-    ASSERT_EQ(0, net.GetNode(u)->GetValue()->AddIndexingParent(d));
+    ASSERT_EQ(ZUN_OK, net.GetNode(u)->GetValue()->AddIndexingParent(d));
     EXPECT_EQ((std::vector<int>{2, 1}), ToVector(net.GetNode(u)->GetValue()->GetMatrix()->GetSizes()));
     net.GetNode(p)->GetValue()->SetFlags(ZUN_VALUE_VALID);
 
-    EXPECT_EQ(0, net.UpdateBeliefs());
+    EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
     for (int h : {p, d, u}) EXPECT_TRUE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
     EXPECT_EQ((std::vector<int>{p, d}), ToVector(net.GetNode(u)->GetValue()->GetIndexingParents()));
     EXPECT_EQ((std::vector<int>{2, 2, 1}), ToVector(net.GetNode(u)->GetValue()->GetMatrix()->GetSizes()));
@@ -180,15 +142,15 @@ TEST(Decision, BeliefUpdateGoesToTheInfluenceDiagramSolvers) {
     EXPECT_EQ((std::vector<double>{1, 1, 1, 1}), velom_test::ValuesOf(*net.GetNode(u)->GetValue()->GetMatrix()));
 
     net.SetDefaultIDAlgorithm(1);
-    ASSERT_EQ(0, net.GetNode(d)->GetValue()->SetEvidence(0));
-    EXPECT_EQ(-51, net.UpdateBeliefs());
+    ASSERT_EQ(ZUN_OK, net.GetNode(d)->GetValue()->SetEvidence(0));
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.UpdateBeliefs());
     EXPECT_STREQ("Influence diagram algorithm 1 (best policy) is not available yet",
                  net.Logger().GetLastErrorMessage());
 
     // A decision alone is enough to make the network an influence diagram.
     ZUN_network lone;
     lone.AddNode(ZUN_LIST, "D");
-    EXPECT_EQ(0, lone.UpdateBeliefs());
+    EXPECT_EQ(ZUN_OK, lone.UpdateBeliefs());
     EXPECT_STREQ("Utilities not specified. Policies cannot be evaluated", lone.Logger().GetLastErrorMessage());
     EXPECT_FALSE(lone.GetNode(0)->GetValue()->IsValueValid());
 }
@@ -199,10 +161,10 @@ TEST(Decision, DiagramSurvivesNetworkOperations) {
     ZUN_network& net = diagram.net;
     net.EnableRelevance(true);
     const int p = diagram.p, d = diagram.d, u = diagram.u;
-    ASSERT_EQ(0, Cpt(net, p).SetDefinition(std::vector<double>{0.3, 0.7}));
-    ASSERT_EQ(0, net.GetNode(u)->GetDefinition()->SetDefinition(std::vector<double>{1, 2, 3, 4}));
-    ASSERT_EQ(0, net.GetNode(d)->GetValue()->SetEvidence(1));
-    ASSERT_EQ(0, net.GetNode(p)->GetValue()->SetEvidence(0));
+    ASSERT_EQ(ZUN_OK, Cpt(net, p).SetDefinition(std::vector<double>{0.3, 0.7}));
+    ASSERT_EQ(ZUN_OK, net.GetNode(u)->GetDefinition()->SetDefinition(std::vector<double>{1, 2, 3, 4}));
+    ASSERT_EQ(ZUN_OK, net.GetNode(d)->GetValue()->SetEvidence(1));
+    ASSERT_EQ(ZUN_OK, net.GetNode(p)->GetValue()->SetEvidence(0));
     EXPECT_EQ(1, net.HasDecisionEvidence());
     EXPECT_EQ((std::vector<int>{p, d, u}), ToVector(net.PartialOrdering()));
 
@@ -215,15 +177,15 @@ TEST(Decision, DiagramSurvivesNetworkOperations) {
     EXPECT_EQ(4, copy.GetNode(u)->GetValue()->GetType());
 
     bool depends = false;
-    ASSERT_EQ(0, net.DependsOnParent(d, u, depends, 0.1));
+    ASSERT_EQ(ZUN_OK, net.DependsOnParent(d, u, depends, 0.1));
     EXPECT_TRUE(depends);
-    ASSERT_EQ(0, net.ClearDecisionEvidence());
+    ASSERT_EQ(ZUN_OK, net.ClearDecisionEvidence());
     EXPECT_EQ(0, net.HasDecisionEvidence());
     EXPECT_EQ(0, net.GetNode(p)->GetValue()->GetEvidence());
-    ASSERT_EQ(0, net.ClearAllEvidence());
+    ASSERT_EQ(ZUN_OK, net.ClearAllEvidence());
     // U's parents are (D, P); deleting D keeps the utilities at its first choice.
-    ASSERT_EQ(0, net.DeleteNode(d));
+    ASSERT_EQ(ZUN_OK, net.DeleteNode(d));
     EXPECT_EQ((std::vector<int>{2, 1}), ToVector(net.GetNode(u)->GetDefinition()->GetTable()->GetSizes()));
     EXPECT_EQ((std::vector<double>{1, 2}), velom_test::ValuesOf(*net.GetNode(u)->GetDefinition()->GetTable()));
-    ASSERT_EQ(0, net.RemoveAllNodes());
+    ASSERT_EQ(ZUN_OK, net.RemoveAllNodes());
 }

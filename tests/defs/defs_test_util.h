@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "core/doubleMatrix.h"
 #include "core/logger.h"
 #include "defs/cpt.h"
@@ -29,7 +30,7 @@ inline int AddCpt(ZUN_network& net, const char* id, int outcomes = 2) {
     const int h = net.AddNode(ZUN_CPT, id);
     EXPECT_GE(h, 0);
     if (outcomes != 2) {
-        EXPECT_EQ(0, net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(outcomes));
+        EXPECT_EQ(ZUN_OK, net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(outcomes));
     }
     return h;
 }
@@ -55,8 +56,13 @@ inline std::vector<std::string> Ids(const ZUN_nodeDef& definition) {
     return ids;
 }
 
+inline void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual, double tolerance) {
+    ASSERT_EQ(expected.size(), actual.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], tolerance) << "entry " << i;
+}
+
 inline void SetTable(ZUN_network& net, int h, const std::vector<double>& values) {
-    ASSERT_EQ(0, Cpt(net, h).SetDefinition(values));
+    ASSERT_EQ(ZUN_OK, Cpt(net, h).SetDefinition(values));
 }
 
 // Under the default solvers 0 and 11 in turn, belief updating succeeds and
@@ -66,7 +72,7 @@ inline void ExpectUpdatedPosteriors(ZUN_network& net, const velom_test::OracleRe
     for (int algorithm : {0, 11}) {
         SCOPED_TRACE("algorithm " + std::to_string(algorithm));
         net.SetDefaultBNAlgorithm(algorithm);
-        ASSERT_EQ(0, net.UpdateBeliefs()) << net.Logger().GetLastErrorMessage();
+        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs()) << net.Logger().GetLastErrorMessage();
         std::map<int, std::vector<double>> actual;
         for (int h : nodes) actual[h] = velom_test::ValuesOf(*net.GetNode(h)->GetValue()->GetMatrix());
         EXPECT_TRUE(velom_test::PosteriorsNear(expected.posteriors, actual, 1e-12));

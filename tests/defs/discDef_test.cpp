@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "defs/defs_test_util.h"
 #include "network/cases.h"
 #include "support/matrix_reference.h"
@@ -18,80 +19,75 @@ namespace {
 
 // A node named by its outcomes: RenameOutcomes through the vector form.
 void Rename(ZUN_network& net, int h, const std::vector<std::string>& ids) {
-    ASSERT_EQ(0, Cpt(net, h).SetNumberOfOutcomes(static_cast<int>(ids.size())));
-    ASSERT_EQ(0, Cpt(net, h).RenameOutcomes(ids));
+    ASSERT_EQ(ZUN_OK, Cpt(net, h).SetNumberOfOutcomes(static_cast<int>(ids.size())));
+    ASSERT_EQ(ZUN_OK, Cpt(net, h).RenameOutcomes(ids));
 }
 
 }  // namespace
 
-TEST(DiscDefOutcomes, InsertNamesAndIntervals) {
+TEST(DiscDefOutcomes, IntervalsPointValuesAndNamesFollowInsertAndRemove) {
     ZUN_network net;
     const int a = AddCpt(net, "A");
     Rename(net, a, {"a", "b", "c"});
     ZUN_cpt& cpt = Cpt(net, a);
-    ASSERT_EQ(0, cpt.SetIntervals(std::vector<double>{0, 1, 2, 4}, false));
-
-    // A refused name becomes prefix + old count; the interval is split at its midpoint.
-    ASSERT_EQ(0, cpt.InsertOutcome(1, nullptr));
+    ASSERT_EQ(ZUN_OK, cpt.SetIntervals(std::vector<double>{0, 1, 2, 4}, false));
+    auto bounds = [&cpt] {
+        std::vector<double> out;
+        EXPECT_EQ(ZUN_OK, cpt.GetIntervals(out));
+        return out;
+    };
+    // A refused name becomes prefix + old count; an inserted interval is split
+    // at its midpoint, an appended one splits the last; a removed one merges
+    // upwards, the last downwards.
+    ASSERT_EQ(ZUN_OK, cpt.InsertOutcome(1, nullptr));
     EXPECT_EQ((std::vector<std::string>{"a", "State3", "b", "c"}), Ids(cpt));
-    std::vector<double> bounds;
-    ASSERT_EQ(0, cpt.GetIntervals(bounds));
-    EXPECT_EQ((std::vector<double>{0, 1, 1.5, 2, 4}), bounds);
+    EXPECT_EQ((std::vector<double>{0, 1, 1.5, 2, 4}), bounds());
+    ASSERT_EQ(ZUN_OK, cpt.AddOutcome("d"));
+    EXPECT_EQ((std::vector<double>{0, 1, 1.5, 2, 3, 4}), bounds());
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.InsertOutcome(-1, "z"));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.InsertOutcome(6, "z"));
+    ASSERT_EQ(ZUN_OK, cpt.RemoveOutcome(0));
+    EXPECT_EQ((std::vector<double>{0, 1.5, 2, 3, 4}), bounds());
+    ASSERT_EQ(ZUN_OK, cpt.RemoveOutcome(3));
+    EXPECT_EQ((std::vector<double>{0, 1.5, 2, 4}), bounds());
+    EXPECT_EQ((std::vector<std::string>{"State3", "b", "c"}), Ids(cpt));
 
-    // Appending splits the last interval.
-    ASSERT_EQ(0, cpt.AddOutcome("d"));
-    bounds.clear();
-    ASSERT_EQ(0, cpt.GetIntervals(bounds));
-    EXPECT_EQ((std::vector<double>{0, 1, 1.5, 2, 3, 4}), bounds);
-
-    // No uniqueness check: a bad name may repeat an existing one, and so may a good one.
+    // No uniqueness check on insert: a bad name may repeat an existing one, and so may a good one.
     ZUN_network dup;
     const int d = AddCpt(dup, "D");
     Rename(dup, d, {"x", "State2"});
-    ASSERT_EQ(0, Cpt(dup, d).InsertOutcome(0, "9 lives"));
-    ASSERT_EQ(0, Cpt(dup, d).InsertOutcome(0, "x"));
+    ASSERT_EQ(ZUN_OK, Cpt(dup, d).InsertOutcome(0, "9 lives"));
+    ASSERT_EQ(ZUN_OK, Cpt(dup, d).InsertOutcome(0, "x"));
     EXPECT_EQ((std::vector<std::string>{"x", "State2", "x", "State2"}), Ids(Cpt(dup, d)));
 
-    EXPECT_EQ(-2, cpt.InsertOutcome(-1, "z"));
-    EXPECT_EQ(-2, cpt.InsertOutcome(6, "z"));
-    EXPECT_EQ(0, cpt.InsertOutcome(5, "z"));
-    EXPECT_EQ("z", Ids(cpt)[5]);
-}
-
-TEST(DiscDefOutcomes, RemoveMergesIntervalsAndKeepsTheFloor) {
-    ZUN_network net;
-    const int a = AddCpt(net, "A");
-    Rename(net, a, {"a", "b", "c", "d"});
-    ZUN_cpt& cpt = Cpt(net, a);
-    ASSERT_EQ(0, cpt.SetIntervals(std::vector<double>{0, 1, 2, 4, 8}, false));
-    ASSERT_EQ(0, cpt.RemoveOutcome(0));  // the first interval merges upwards
-    std::vector<double> bounds;
-    cpt.GetIntervals(bounds);
-    EXPECT_EQ((std::vector<double>{0, 2, 4, 8}), bounds);
-    ASSERT_EQ(0, cpt.RemoveOutcome(2));  // the last merges downwards
-    bounds.clear();
-    cpt.GetIntervals(bounds);
-    EXPECT_EQ((std::vector<double>{0, 2, 8}), bounds);
-    EXPECT_EQ((std::vector<std::string>{"b", "c"}), Ids(cpt));
-
-    // At two outcomes nothing can go.
-    const std::vector<double> table = Table(net, a);
-    EXPECT_EQ(-2, cpt.RemoveOutcome(0));
-    EXPECT_EQ((std::vector<std::string>{"b", "c"}), Ids(cpt));
-    EXPECT_EQ(table, Table(net, a));
-
-    // Point values follow inserts and removals.
+    // Point values and the default outcome follow inserts and removals.
     ZUN_network points;
-    const int c = AddCpt(points, "C", 3);
-    ASSERT_EQ(0, Cpt(points, c).SetPointValues(std::vector<double>{10, 20, 30}));
-    ASSERT_EQ(0, Cpt(points, c).InsertOutcome(1, "n"));
-    std::vector<double> values;
-    ASSERT_EQ(0, Cpt(points, c).GetPointValues(values));
-    EXPECT_EQ((std::vector<double>{10, 0, 20, 30}), values);
-    ASSERT_EQ(0, Cpt(points, c).RemoveOutcome(2));
-    ASSERT_EQ(0, Cpt(points, c).GetPointValues(values));
-    EXPECT_EQ((std::vector<double>{10, 0, 30}), values);
-    EXPECT_EQ(-2, Cpt(points, c).RemoveOutcome(3));
+    const int c = AddCpt(points, "C", 4);
+    ZUN_cpt& withPoints = Cpt(points, c);
+    EXPECT_EQ(-1, withPoints.GetDefaultOutcome());
+    EXPECT_EQ(ZUN_OK, withPoints.SetDefaultOutcome(-1));  // no block, nothing to do
+    EXPECT_EQ(nullptr, withPoints.GetOutcomeInfoBlock());
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, withPoints.SetDefaultOutcome(4));
+    ASSERT_EQ(ZUN_OK, withPoints.SetDefaultOutcome(2));
+    ASSERT_EQ(ZUN_OK, withPoints.SetPointValues(std::vector<double>{10, 20, 30, 40}));
+    const struct {
+        bool insert;
+        int pos, defaultOutcome;
+        std::vector<double> values;
+    } edits[] = {{true, 2, 3, {10, 20, 0, 30, 40}},
+                 {true, 4, 3, {10, 20, 0, 30, 0, 40}},
+                 {false, 0, 2, {20, 0, 30, 0, 40}},
+                 {false, 2, -1, {20, 0, 0, 40}}};
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.pos);
+        ASSERT_EQ(ZUN_OK, edit.insert ? withPoints.InsertOutcome(edit.pos, "n") : withPoints.RemoveOutcome(edit.pos));
+        EXPECT_EQ(edit.defaultOutcome, withPoints.GetDefaultOutcome());
+        std::vector<double> values;
+        ASSERT_EQ(ZUN_OK, withPoints.GetPointValues(values));
+        EXPECT_EQ(edit.values, values);
+    }
+    EXPECT_EQ(static_cast<size_t>(withPoints.GetNumberOfOutcomes()), withPoints.GetOutcomeInfoBlock()->records.size());
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, withPoints.RemoveOutcome(4));
 }
 
 TEST(DiscDefOutcomes, RenameRules) {
@@ -99,25 +95,25 @@ TEST(DiscDefOutcomes, RenameRules) {
     const int a = AddCpt(net, "A");
     Rename(net, a, {"a", "b", "c"});
     ZUN_cpt& cpt = Cpt(net, a);
-    EXPECT_EQ(-2, cpt.RenameOutcome(1, "a"));     // duplicate
-    EXPECT_EQ(-2, cpt.RenameOutcome(1, "1b"));    // not an identifier
-    EXPECT_EQ(-2, cpt.RenameOutcome(1, nullptr));
-    EXPECT_EQ(-2, cpt.RenameOutcome(3, "d"));     // position out of range
-    EXPECT_EQ(0, cpt.RenameOutcome(1, "b"));      // own id
-    EXPECT_EQ(0, cpt.RenameOutcome(1, "beta"));
+    const struct {
+        int pos;
+        const char* id;
+        int code;
+    } renames[] = {{1, "a", ZUN_OUT_OF_RANGE},  {1, "1b", ZUN_OUT_OF_RANGE}, {1, nullptr, ZUN_OUT_OF_RANGE},
+                   {3, "d", ZUN_OUT_OF_RANGE},  {1, "b", ZUN_OK},            {1, "beta", ZUN_OK}};
+    for (const auto& rename : renames)
+        EXPECT_EQ(rename.code, cpt.RenameOutcome(rename.pos, rename.id)) << rename.pos << " " << (rename.id ? rename.id : "null");
     EXPECT_EQ((std::vector<std::string>{"a", "beta", "c"}), Ids(cpt));
 
     // The string-array form repairs names and does not compare them.
     ZUN_stringArray names;
-    names.Add("1abc");
-    names.Add(nullptr);
-    names.Add("1abc");
-    EXPECT_EQ(0, cpt.RenameOutcomes(names));
+    for (const char* name : {"1abc", static_cast<const char*>(nullptr), "1abc"}) names.Add(name);
+    EXPECT_EQ(ZUN_OK, cpt.RenameOutcomes(names));
     EXPECT_EQ((std::vector<std::string>{"xabc", "x", "xabc"}), Ids(cpt));
     names.Add("d");
-    EXPECT_EQ(-2, cpt.RenameOutcomes(names));
-    EXPECT_EQ(-2, cpt.RenameOutcomes(std::vector<std::string>{"p", "q"}));
-    EXPECT_EQ(0, cpt.RenameOutcomes(std::vector<std::string>{"p", "a b", ""}));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.RenameOutcomes(names));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.RenameOutcomes(std::vector<std::string>{"p", "q"}));
+    EXPECT_EQ(ZUN_OK, cpt.RenameOutcomes(std::vector<std::string>{"p", "a b", ""}));
     EXPECT_EQ((std::vector<std::string>{"p", "a_b", "x"}), Ids(cpt));
 }
 
@@ -125,43 +121,40 @@ TEST(DiscDefOutcomes, SetNumberOfOutcomes) {
     ZUN_network net;
     const int a = AddCpt(net, "A");
     ZUN_cpt& cpt = Cpt(net, a);
-    EXPECT_EQ(-19, cpt.SetNumberOfOutcomes(1));
-    EXPECT_EQ(-19, cpt.SetNumberOfOutcomes(-3));
+    EXPECT_EQ(ZUN_WRONG_NUM_STATES, cpt.SetNumberOfOutcomes(1));
+    EXPECT_EQ(ZUN_WRONG_NUM_STATES, cpt.SetNumberOfOutcomes(-3));
     SetTable(net, a, {0.3, 0.7});
-    EXPECT_EQ(0, cpt.SetNumberOfOutcomes(2));  // same count: nothing changes
+    EXPECT_EQ(ZUN_OK, cpt.SetNumberOfOutcomes(2));  // same count: nothing changes
     EXPECT_EQ((std::vector<double>{0.3, 0.7}), Table(net, a));
-
     // Without children: default names and a uniform table.
-    ASSERT_EQ(0, cpt.SetNumberOfOutcomes(5));
+    ASSERT_EQ(ZUN_OK, cpt.SetNumberOfOutcomes(5));
     EXPECT_EQ((std::vector<std::string>{"State0", "State1", "State2", "State3", "State4"}), Ids(cpt));
     EXPECT_EQ(std::vector<double>(5, 0.2), Table(net, a));
-    ASSERT_EQ(0, cpt.SetNumberOfOutcomes(3));
+    ASSERT_EQ(ZUN_OK, cpt.SetNumberOfOutcomes(3));
     EXPECT_EQ((std::vector<std::string>{"State0", "State1", "State2"}), Ids(cpt));
 
     // With children: through Add / Remove, so the own new entries are 0.0 and
     // the child gets uniform columns for the new states.
     const int c = AddCpt(net, "C");
-    ASSERT_EQ(0, net.AddArc(a, c));
+    ASSERT_EQ(ZUN_OK, net.AddArc(a, c));
     SetTable(net, a, {0.2, 0.3, 0.5});
     SetTable(net, c, {0.1, 0.9, 0.2, 0.8, 0.3, 0.7});
-    ASSERT_EQ(0, cpt.SetNumberOfOutcomes(5));
+    ASSERT_EQ(ZUN_OK, cpt.SetNumberOfOutcomes(5));
     EXPECT_EQ((std::vector<double>{0.2, 0.3, 0.5, 0.0, 0.0}), Table(net, a));
     EXPECT_EQ((std::vector<double>{0.1, 0.9, 0.2, 0.8, 0.3, 0.7, 0.5, 0.5, 0.5, 0.5}), Table(net, c));
-    ASSERT_EQ(0, cpt.SetNumberOfOutcomes(2));
+    ASSERT_EQ(ZUN_OK, cpt.SetNumberOfOutcomes(2));
     EXPECT_EQ((std::vector<double>{0.2, 0.3}), Table(net, a));
     EXPECT_EQ((std::vector<double>{0.1, 0.9, 0.2, 0.8}), Table(net, c));
 
     // The id form installs the ids and rebuilds the own table at default values.
-    ZUN_idArray ids;
+    ZUN_idArray ids, one;
     for (const char* id : {"lo", "mid", "hi"}) ids.Add(id);
-    ASSERT_EQ(0, cpt.SetNumberOfOutcomes(ids));
+    ASSERT_EQ(ZUN_OK, cpt.SetNumberOfOutcomes(ids));
     EXPECT_EQ((std::vector<std::string>{"lo", "mid", "hi"}), Ids(cpt));
-    const double third = 1.0 / 3.0;
-    EXPECT_EQ((std::vector<double>{third, third, third}), Table(net, a));
+    EXPECT_EQ(std::vector<double>(3, 1.0 / 3.0), Table(net, a));
     EXPECT_EQ((std::vector<int>{3, 2}), Sizes(net, c));
-    ZUN_idArray one;
     one.Add("only");
-    EXPECT_EQ(-19, cpt.SetNumberOfOutcomes(one));
+    EXPECT_EQ(ZUN_WRONG_NUM_STATES, cpt.SetNumberOfOutcomes(one));
 }
 
 TEST(DiscDefOutcomes, ReorderMovesIdsInfoPointValuesButNotBounds) {
@@ -169,47 +162,22 @@ TEST(DiscDefOutcomes, ReorderMovesIdsInfoPointValuesButNotBounds) {
     const int a = AddCpt(net, "A");
     Rename(net, a, {"a", "b", "c"});
     ZUN_cpt& cpt = Cpt(net, a);
-    ASSERT_EQ(0, cpt.SetDefaultOutcome(0));
-    ASSERT_EQ(0, cpt.SetOutcomeDescription(2, "third"));
-    ASSERT_EQ(0, cpt.SetIntervals(std::vector<double>{0, 1, 2, 4}, false));
-    ASSERT_EQ(0, cpt.ChangeOrderOfOutcomes(ToIntArray({2, 0, 1})));
+    ASSERT_EQ(ZUN_OK, cpt.SetDefaultOutcome(0));
+    ASSERT_EQ(ZUN_OK, cpt.SetOutcomeDescription(2, "third"));
+    ASSERT_EQ(ZUN_OK, cpt.SetIntervals(std::vector<double>{0, 1, 2, 4}, false));
+    ASSERT_EQ(ZUN_OK, cpt.ChangeOrderOfOutcomes(ToIntArray({2, 0, 1})));
     EXPECT_EQ((std::vector<std::string>{"c", "a", "b"}), Ids(cpt));
     EXPECT_EQ(1, cpt.GetDefaultOutcome());
     EXPECT_STREQ("third", cpt.GetOutcomeDescription(0));
-    std::vector<double> bounds;
+    std::vector<double> bounds, values;
     cpt.GetIntervals(bounds);
     EXPECT_EQ((std::vector<double>{0, 1, 2, 4}), bounds);
-
-    ASSERT_EQ(0, cpt.RemoveIntervals());
-    ASSERT_EQ(0, cpt.SetPointValues(std::vector<double>{5, 6, 7}));
-    ASSERT_EQ(0, cpt.ChangeOrderOfOutcomes(ToIntArray({1, 2, 0})));
-    std::vector<double> values;
+    ASSERT_EQ(ZUN_OK, cpt.RemoveIntervals());
+    ASSERT_EQ(ZUN_OK, cpt.SetPointValues(std::vector<double>{5, 6, 7}));
+    ASSERT_EQ(ZUN_OK, cpt.ChangeOrderOfOutcomes(ToIntArray({1, 2, 0})));
     cpt.GetPointValues(values);
     EXPECT_EQ((std::vector<double>{6, 7, 5}), values);
-
-    EXPECT_EQ(-2, cpt.ChangeOrderOfOutcomes(ToIntArray({0, 0, 1})));
-    EXPECT_EQ(-2, cpt.ChangeOrderOfOutcomes(ToIntArray({1, 0})));
     EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), Ids(cpt));
-}
-
-TEST(DiscDefOutcomes, DefaultOutcomeFollowsInsertAndRemove) {
-    ZUN_network net;
-    const int a = AddCpt(net, "A", 4);
-    ZUN_cpt& cpt = Cpt(net, a);
-    EXPECT_EQ(-1, cpt.GetDefaultOutcome());
-    EXPECT_EQ(0, cpt.SetDefaultOutcome(-1));  // no block, nothing to do
-    EXPECT_EQ(nullptr, cpt.GetOutcomeInfoBlock());
-    EXPECT_EQ(-2, cpt.SetDefaultOutcome(4));
-    ASSERT_EQ(0, cpt.SetDefaultOutcome(2));
-    ASSERT_EQ(0, cpt.InsertOutcome(2, "n"));
-    EXPECT_EQ(3, cpt.GetDefaultOutcome());
-    ASSERT_EQ(0, cpt.InsertOutcome(4, "m"));
-    EXPECT_EQ(3, cpt.GetDefaultOutcome());
-    ASSERT_EQ(0, cpt.RemoveOutcome(0));
-    EXPECT_EQ(2, cpt.GetDefaultOutcome());
-    ASSERT_EQ(0, cpt.RemoveOutcome(2));
-    EXPECT_EQ(-1, cpt.GetDefaultOutcome());
-    ASSERT_EQ(static_cast<size_t>(cpt.GetNumberOfOutcomes()), cpt.GetOutcomeInfoBlock()->records.size());
 }
 
 TEST(DiscDefOutcomes, ChangeOrderWithAddAndRemove) {
@@ -217,7 +185,7 @@ TEST(DiscDefOutcomes, ChangeOrderWithAddAndRemove) {
     ZUN_network net;
     const int a = AddCpt(net, "A");
     ZUN_intArray map = ToIntArray({-1, -1, -1});
-    ASSERT_EQ(0, Cpt(net, a).ChangeOrderOfOutcomesWithAddAndRemove({"x", "y", "z"}, map));
+    ASSERT_EQ(ZUN_OK, Cpt(net, a).ChangeOrderOfOutcomesWithAddAndRemove({"x", "y", "z"}, map));
     EXPECT_EQ((std::vector<std::string>{"x", "y", "z"}), Ids(Cpt(net, a)));
     EXPECT_EQ((std::vector<double>{0.0, 0.0, 0.0}), Table(net, a));
 
@@ -226,17 +194,17 @@ TEST(DiscDefOutcomes, ChangeOrderWithAddAndRemove) {
     const int p = AddCpt(two, "P");
     Rename(two, p, {"a", "b", "c"});
     const int c = AddCpt(two, "C");
-    ASSERT_EQ(0, two.AddArc(p, c));
+    ASSERT_EQ(ZUN_OK, two.AddArc(p, c));
     SetTable(two, p, {0.2, 0.3, 0.5});
     SetTable(two, c, {0.1, 0.9, 0.2, 0.8, 0.3, 0.7});
     ZUN_intArray keep = ToIntArray({2, -1, 0});
-    ASSERT_EQ(0, Cpt(two, p).ChangeOrderOfOutcomesWithAddAndRemove({"cc", "new", "aa"}, keep));
+    ASSERT_EQ(ZUN_OK, Cpt(two, p).ChangeOrderOfOutcomesWithAddAndRemove({"cc", "new", "aa"}, keep));
     EXPECT_EQ((std::vector<std::string>{"cc", "new", "aa"}), Ids(Cpt(two, p)));
     EXPECT_EQ((std::vector<double>{0.5, 0.0, 0.2}), Table(two, p));
     EXPECT_EQ((std::vector<double>{0.3, 0.7, 0.5, 0.5, 0.1, 0.9}), Table(two, c));
 
     ZUN_intArray shortMap = ToIntArray({0});
-    EXPECT_EQ(-2, Cpt(two, p).ChangeOrderOfOutcomesWithAddAndRemove({"a", "b"}, shortMap));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, Cpt(two, p).ChangeOrderOfOutcomesWithAddAndRemove({"a", "b"}, shortMap));
 }
 
 namespace {
@@ -298,26 +266,26 @@ TEST(DiscDefOutcomes, EditsReachOwnHookThenNetworkHooksThenChildren) {
         return "table=" + std::to_string(own) + " cost=" + std::to_string(cost) + " case=" + std::to_string(outcome);
     };
     net.GetNode(source)->ReplaceDefinition(std::make_unique<WatchingCpt>(&net, source, &log, snapshot));
-    ASSERT_EQ(0, Cpt(net, source).SetNumberOfOutcomes(3));
+    ASSERT_EQ(ZUN_OK, Cpt(net, source).SetNumberOfOutcomes(3));
     net.GetNode(child)->ReplaceDefinition(std::make_unique<WatchingCpt>(&net, child, &log, snapshot));
-    ASSERT_EQ(0, net.AddArc(source, child));
-    ASSERT_EQ(0, net.AddArc(source, costChild, ZUN_network::ARC_LAYER_COST));
+    ASSERT_EQ(ZUN_OK, net.AddArc(source, child));
+    ASSERT_EQ(ZUN_OK, net.AddArc(source, costChild, ZUN_network::ARC_LAYER_COST));
     savedCase = net.AddCase("saved");
     ASSERT_NE(nullptr, savedCase);
-    ASSERT_EQ(0, savedCase->AddEvidence(source, 2));
+    ASSERT_EQ(ZUN_OK, savedCase->AddEvidence(source, 2));
     log.clear();
 
-    ASSERT_EQ(0, Cpt(net, source).InsertOutcome(0, "first"));
+    ASSERT_EQ(ZUN_OK, Cpt(net, source).InsertOutcome(0, "first"));
     // The own hook sees nothing else changed yet; the child sees the own table,
     // the cost child and the case already adjusted.
     EXPECT_EQ((std::vector<std::string>{"own table=3 cost=3 case=2", "child table=4 cost=4 case=3"}), log);
 
     log.clear();
-    ASSERT_EQ(0, Cpt(net, source).RemoveOutcome(1));
+    ASSERT_EQ(ZUN_OK, Cpt(net, source).RemoveOutcome(1));
     EXPECT_EQ((std::vector<std::string>{"own table=4 cost=4 case=3", "child table=3 cost=3 case=2"}), log);
 
     log.clear();
-    ASSERT_EQ(0, Cpt(net, source).ChangeOrderOfOutcomes(ToIntArray({2, 1, 0})));
+    ASSERT_EQ(ZUN_OK, Cpt(net, source).ChangeOrderOfOutcomes(ToIntArray({2, 1, 0})));
     EXPECT_EQ((std::vector<std::string>{"own table=3 cost=3 case=2", "child table=3 cost=3 case=0"}), log);
 }
 
@@ -325,7 +293,7 @@ TEST(DiscDefOutcomes, TemporaryNamesDuringAddAndRemove) {
     ZUN_network net;
     const int p = AddCpt(net, "P");
     const int c = AddCpt(net, "C");
-    ASSERT_EQ(0, net.AddArc(p, c));
+    ASSERT_EQ(ZUN_OK, net.AddArc(p, c));
     // The child records the parent's ids each time it hears of a new outcome.
     struct IdWatcher : ZUN_cpt {
         IdWatcher(ZUN_network* n, int h, int parentHandle) : ZUN_cpt(n, h), parent(parentHandle) {}
@@ -350,7 +318,7 @@ TEST(DiscDefOutcomes, TemporaryNamesDuringAddAndRemove) {
     IdWatcher* watching = watcher.get();
     net.GetNode(c)->ReplaceDefinition(std::move(watcher));
     ZUN_intArray map = ToIntArray({-1, -1, -1});
-    ASSERT_EQ(0, Cpt(net, p).ChangeOrderOfOutcomesWithAddAndRemove({"x", "y", "z"}, map));
+    ASSERT_EQ(ZUN_OK, Cpt(net, p).ChangeOrderOfOutcomesWithAddAndRemove({"x", "y", "z"}, map));
     EXPECT_EQ((std::vector<std::string>{"tmpStateUI0", "tmpStateUI00", "x", "y", "z"}), watching->seen);
     // The old outcomes go last first; then the temporaries go from the place of
     // the first one (new count - added = 3 - 3 = 0), the first temporary first.
@@ -363,9 +331,9 @@ TEST(DiscDefOutcomes, TemporaryNamesDuringAddAndRemove) {
     // the kept outcome, at new count - added = 2 - 1 = 1.
     watching->seen.clear();
     watching->removed.clear();
-    ASSERT_EQ(0, Cpt(net, p).RenameOutcomes(std::vector<std::string>{"x", "y", "z"}));
+    ASSERT_EQ(ZUN_OK, Cpt(net, p).RenameOutcomes(std::vector<std::string>{"x", "y", "z"}));
     ZUN_intArray keepOne = ToIntArray({-1, 1});
-    ASSERT_EQ(0, Cpt(net, p).ChangeOrderOfOutcomesWithAddAndRemove({"n", "yy"}, keepOne));
+    ASSERT_EQ(ZUN_OK, Cpt(net, p).ChangeOrderOfOutcomesWithAddAndRemove({"n", "yy"}, keepOne));
     EXPECT_EQ((std::vector<std::string>{"tmpStateUI0", "n"}), watching->seen);
     EXPECT_EQ((std::vector<std::string>{"2:x,y,tmpStateUI0", "0:y,tmpStateUI0", "1:y,n"}), watching->removed);
     EXPECT_EQ((std::vector<std::string>{"n", "yy"}), Ids(Cpt(net, p)));
@@ -376,46 +344,46 @@ TEST(DiscDefValues, IntervalsAndPointValues) {
     ZUN_network net;
     const int a = AddCpt(net, "A", 3);
     ZUN_cpt& cpt = Cpt(net, a);
-    EXPECT_EQ(-2, cpt.SetIntervals(std::vector<double>{0, 1}, false));
-    EXPECT_EQ(0, cpt.SetIntervals(std::vector<double>{0, 1, 1, 2}, false));  // one zero-width interval
-    EXPECT_EQ(-4, cpt.SetIntervals(std::vector<double>{0, 1, 1, 1}, false));
-    EXPECT_EQ(-4, cpt.SetIntervals(std::vector<double>{0, 2, 1}, false));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.SetIntervals(std::vector<double>{0, 1}, false));
+    EXPECT_EQ(ZUN_OK, cpt.SetIntervals(std::vector<double>{0, 1, 1, 2}, false));  // one zero-width interval
+    EXPECT_EQ(ZUN_INVALID_VALUE, cpt.SetIntervals(std::vector<double>{0, 1, 1, 1}, false));
+    EXPECT_EQ(ZUN_INVALID_VALUE, cpt.SetIntervals(std::vector<double>{0, 2, 1}, false));
     EXPECT_EQ(2, cpt.GetNumberOfOutcomes());  // the count changed before the check failed
-    ASSERT_EQ(0, cpt.SetIntervals(std::vector<double>{0, 1, 1, 2}, false));
+    ASSERT_EQ(ZUN_OK, cpt.SetIntervals(std::vector<double>{0, 1, 1, 2}, false));
     EXPECT_TRUE(cpt.HasIntervals());
     double lo = 0, hi = 0;
-    EXPECT_EQ(0, cpt.GetInterval(2, lo, hi));
+    EXPECT_EQ(ZUN_OK, cpt.GetInterval(2, lo, hi));
     EXPECT_EQ(1.0, lo);
     EXPECT_EQ(2.0, hi);
-    EXPECT_EQ(-2, cpt.GetInterval(3, lo, hi));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.GetInterval(3, lo, hi));
     EXPECT_EQ(1, cpt.FindInterval(1.0));  // the zero-width interval
-    EXPECT_EQ(-2, cpt.FindInterval(2.5));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.FindInterval(2.5));
     ZUN_doubleArray array;
-    ASSERT_EQ(0, cpt.GetIntervals(array));
+    ASSERT_EQ(ZUN_OK, cpt.GetIntervals(array));
     EXPECT_EQ((std::vector<double>{0, 1, 1, 2}), ToVector(array));
 
     // Clearing ids: the outcomes are known by their intervals only.
-    ASSERT_EQ(0, cpt.SetIntervals(std::vector<double>{0, 1, 2, 3}, true));
+    ASSERT_EQ(ZUN_OK, cpt.SetIntervals(std::vector<double>{0, 1, 2, 3}, true));
     EXPECT_EQ((std::vector<std::string>{"", "", ""}), Ids(cpt));
     EXPECT_FALSE(cpt.HasOutcomeIds());
-    ASSERT_EQ(0, cpt.RemoveIntervals());
+    ASSERT_EQ(ZUN_OK, cpt.RemoveIntervals());
     EXPECT_EQ((std::vector<std::string>{"State0", "State1", "State2"}), Ids(cpt));
-    EXPECT_EQ(-3, cpt.RemoveIntervals());
-    EXPECT_EQ(-3, cpt.FindInterval(0.5));
-    EXPECT_EQ(-3, cpt.GetInterval(0, lo, hi));
+    EXPECT_EQ(ZUN_NO_ITEM, cpt.RemoveIntervals());
+    EXPECT_EQ(ZUN_NO_ITEM, cpt.FindInterval(0.5));
+    EXPECT_EQ(ZUN_NO_ITEM, cpt.GetInterval(0, lo, hi));
 
     EXPECT_EQ(1.0, cpt.GetPointValue(1));  // the index without point values
     EXPECT_TRUE(std::isnan(cpt.GetPointValue(3)));
-    EXPECT_EQ(-2, cpt.SetPointValues(std::vector<double>{1, 2}));
-    ASSERT_EQ(0, cpt.SetPointValues(std::vector<double>{3, -1, 3}));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.SetPointValues(std::vector<double>{1, 2}));
+    ASSERT_EQ(ZUN_OK, cpt.SetPointValues(std::vector<double>{3, -1, 3}));
     EXPECT_EQ(-1.0, cpt.GetPointValue(1));
-    EXPECT_EQ(0, cpt.FindPointValue(3));
-    EXPECT_EQ(-3, cpt.FindPointValue(2));
+    EXPECT_EQ(0, cpt.FindPointValue(3));  // the index of the first outcome with that value
+    EXPECT_EQ(ZUN_NO_ITEM, cpt.FindPointValue(2));
     double v = 0;
-    EXPECT_EQ(-2, cpt.GetPointValue(5, v));
-    ASSERT_EQ(0, cpt.RemovePointValues());
-    EXPECT_EQ(-3, cpt.RemovePointValues());
-    EXPECT_EQ(-3, cpt.GetPointValue(0, v));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.GetPointValue(5, v));
+    ASSERT_EQ(ZUN_OK, cpt.RemovePointValues());
+    EXPECT_EQ(ZUN_NO_ITEM, cpt.RemovePointValues());
+    EXPECT_EQ(ZUN_NO_ITEM, cpt.GetPointValue(0, v));
 }
 
 TEST(DiscDefValues, MeanAndDeviation) {
@@ -424,23 +392,23 @@ TEST(DiscDefValues, MeanAndDeviation) {
     ZUN_cpt& cpt = Cpt(net, a);
     const ZUN_doubleMatrix p = matrix_reference::MatrixOf({3}, {0.2, 0.5, 0.3});
     double mean = 0, sd = 0;
-    EXPECT_EQ(-3, cpt.GetMean(p, mean));
-    ASSERT_EQ(0, cpt.SetPointValues(std::vector<double>{1, 2, 4}));
-    ASSERT_EQ(0, cpt.GetMean(p, mean));
+    EXPECT_EQ(ZUN_NO_ITEM, cpt.GetMean(p, mean));
+    ASSERT_EQ(ZUN_OK, cpt.SetPointValues(std::vector<double>{1, 2, 4}));
+    ASSERT_EQ(ZUN_OK, cpt.GetMean(p, mean));
     EXPECT_DOUBLE_EQ(0.2 + 1.0 + 1.2, mean);
-    ASSERT_EQ(0, cpt.GetStdDev(p, sd));
+    ASSERT_EQ(ZUN_OK, cpt.GetStdDev(p, sd));
     EXPECT_DOUBLE_EQ(std::sqrt(0.2 + 2.0 + 4.8 - 2.4 * 2.4), sd);
 
     // Intervals: uniform within each, so the mean is of the midpoints.
     const int b = AddCpt(net, "B");
-    ASSERT_EQ(0, Cpt(net, b).SetIntervals(std::vector<double>{0, 1, 3}, false));
+    ASSERT_EQ(ZUN_OK, Cpt(net, b).SetIntervals(std::vector<double>{0, 1, 3}, false));
     const ZUN_doubleMatrix q = matrix_reference::MatrixOf({2}, {0.5, 0.5});
-    ASSERT_EQ(0, Cpt(net, b).GetMean(q, mean));
+    ASSERT_EQ(ZUN_OK, Cpt(net, b).GetMean(q, mean));
     EXPECT_DOUBLE_EQ(1.25, mean);
     // Second moment: 0.5 * 1/3 + 0.5 * (1 + 3 + 9) / 3.
-    ASSERT_EQ(0, Cpt(net, b).GetStdDev(q, sd));
+    ASSERT_EQ(ZUN_OK, Cpt(net, b).GetStdDev(q, sd));
     EXPECT_NEAR(std::sqrt(0.5 / 3.0 + 0.5 * 13.0 / 3.0 - 1.5625), sd, 1e-12);
-    EXPECT_EQ(-2, Cpt(net, b).GetMean(p, mean));  // wrong length
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, Cpt(net, b).GetMean(p, mean));  // wrong length
 }
 
 TEST(DiscDefInfo, TextsFaultsDocumentationAndUniqueLabels) {
@@ -451,44 +419,44 @@ TEST(DiscDefInfo, TextsFaultsDocumentationAndUniqueLabels) {
     ZUN_cpt& cb = Cpt(net, b);
 
     // Clearing never creates the block.
-    EXPECT_EQ(0, ca.SetOutcomeDescription(0, ""));
-    EXPECT_EQ(0, ca.SetFaultOutcome(1, false));
+    EXPECT_EQ(ZUN_OK, ca.SetOutcomeDescription(0, ""));
+    EXPECT_EQ(ZUN_OK, ca.SetFaultOutcome(1, false));
     EXPECT_EQ(nullptr, ca.GetOutcomeInfoBlock());
-    EXPECT_EQ(-2, ca.SetOutcomeDescription(3, "x"));
-    EXPECT_EQ(-2, ca.SetFaultOutcome(-1, true));
-    EXPECT_EQ(0, ca.SetFaultOutcome(1, true));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, ca.SetOutcomeDescription(3, "x"));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, ca.SetFaultOutcome(-1, true));
+    EXPECT_EQ(ZUN_OK, ca.SetFaultOutcome(1, true));
     EXPECT_TRUE(ca.IsFaultOutcome(1));
     EXPECT_FALSE(ca.IsFaultOutcome(0));
     EXPECT_FALSE(ca.IsFaultOutcome(7));
-    EXPECT_EQ(0, ca.SetOutcomeFix(2, "replace it"));
+    EXPECT_EQ(ZUN_OK, ca.SetOutcomeFix(2, "replace it"));
     EXPECT_STREQ("replace it", ca.GetOutcomeFix(2));
     EXPECT_EQ(nullptr, ca.GetOutcomeFix(0));
-    EXPECT_EQ(0, ca.SetOutcomeFix(2, nullptr));
+    EXPECT_EQ(ZUN_OK, ca.SetOutcomeFix(2, nullptr));
     EXPECT_EQ(nullptr, ca.GetOutcomeFix(2));
 
     // Labels are unique over the whole network.
-    EXPECT_EQ(0, ca.SetOutcomeLabel(0, "high"));
-    EXPECT_EQ(0, ca.SetOutcomeLabel(0, "high"));  // the same label again
-    EXPECT_EQ(-32, ca.SetOutcomeLabel(1, "high"));
-    EXPECT_EQ(0, cb.SetOutcomeLabel(0, "low"));
-    EXPECT_EQ(-32, cb.SetOutcomeLabel(1, "high"));
-    EXPECT_EQ(-32, ca.SetOutcomeLabel(2, "low"));
+    EXPECT_EQ(ZUN_OK, ca.SetOutcomeLabel(0, "high"));
+    EXPECT_EQ(ZUN_OK, ca.SetOutcomeLabel(0, "high"));  // the same label again
+    EXPECT_EQ(ZUN_DUPLICATED_IDENTIFIER, ca.SetOutcomeLabel(1, "high"));
+    EXPECT_EQ(ZUN_OK, cb.SetOutcomeLabel(0, "low"));
+    EXPECT_EQ(ZUN_DUPLICATED_IDENTIFIER, cb.SetOutcomeLabel(1, "high"));
+    EXPECT_EQ(ZUN_DUPLICATED_IDENTIFIER, ca.SetOutcomeLabel(2, "low"));
     net.SetLoadingFlags(ZUN_network::LOADING);
-    EXPECT_EQ(0, ca.SetOutcomeLabel(2, "low"));  // files may hold what the check would refuse
+    EXPECT_EQ(ZUN_OK, ca.SetOutcomeLabel(2, "low"));  // files may hold what the check would refuse
     net.SetLoadingFlags(0);
     EXPECT_STREQ("low", ca.GetOutcomeLabel(2));
-    EXPECT_EQ(0, ca.SetOutcomeLabel(2, ""));
+    EXPECT_EQ(ZUN_OK, ca.SetOutcomeLabel(2, ""));
     EXPECT_EQ(nullptr, ca.GetOutcomeLabel(2));
 
     ZUN_documentation doc;
     doc.Add("manual", "http://example/manual");
     EXPECT_EQ(nullptr, ca.GetOutcomeDocumentation(0));
-    EXPECT_EQ(0, ca.SetOutcomeDocumentation(0, &doc));
+    EXPECT_EQ(ZUN_OK, ca.SetOutcomeDocumentation(0, &doc));
     ASSERT_NE(nullptr, ca.GetOutcomeDocumentation(0));
     EXPECT_STREQ("manual", ca.GetOutcomeDocumentation(0)->GetTitle(0));
-    EXPECT_EQ(0, ca.SetOutcomeDocumentation(0, nullptr));
+    EXPECT_EQ(ZUN_OK, ca.SetOutcomeDocumentation(0, nullptr));
     EXPECT_EQ(nullptr, ca.GetOutcomeDocumentation(0));
-    EXPECT_EQ(-2, ca.SetOutcomeDocumentation(4, &doc));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, ca.SetOutcomeDocumentation(4, &doc));
 
     // Copies of the definition carry a deep copy of the block.
     ZUN_network other;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "defs/defs_test_util.h"
 
 using namespace defs_test;
@@ -32,61 +33,61 @@ TEST(DiscreteEvidence, FindingsReplaceEachOtherAndBadInputLeavesNone) {
     const int a = AddCpt(net, "A", 3);
     ZUN_beliefVector& value = Belief(net, a);
     EXPECT_EQ(3, value.GetType());
-    EXPECT_EQ(-2, value.GetEvidence());
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.GetEvidence());
     EXPECT_EQ(nullptr, value.GetEvidenceId());
 
-    ASSERT_EQ(0, value.SetEvidence(2));
+    ASSERT_EQ(ZUN_OK, value.SetEvidence(2));
     EXPECT_EQ(2, value.GetEvidence());
     EXPECT_STREQ("State2", value.GetEvidenceId());
     EXPECT_EQ((std::vector<double>{0, 0, 1}), Matrix(net, a));
     EXPECT_EQ(ZUN_VALUE_EVIDENCE | ZUN_VALUE_VALID, value.GetFlags());
 
-    ASSERT_EQ(0, value.SetEvidence(0));  // the first finding is cleared
+    ASSERT_EQ(ZUN_OK, value.SetEvidence(0));  // the first finding is cleared
     EXPECT_EQ(0, value.GetEvidence());
     EXPECT_EQ((std::vector<double>{1, 0, 0}), Matrix(net, a));
 
     // A refused finding leaves no evidence at all (the old one was cleared first).
-    EXPECT_EQ(-2, value.SetEvidence(3));
-    EXPECT_EQ(-2, value.GetEvidence());
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.SetEvidence(3));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.GetEvidence());
     EXPECT_EQ(0, value.GetFlags() & (ZUN_VALUE_EVIDENCE | ZUN_VALUE_VALID));
-    EXPECT_EQ(-2, value.SetEvidence(-1));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.SetEvidence(-1));
 
-    EXPECT_EQ(0, value.SetEvidence("State1"));
+    EXPECT_EQ(ZUN_OK, value.SetEvidence("State1"));
     EXPECT_EQ(1, value.GetEvidence());
-    EXPECT_EQ(-30, value.SetEvidence("nope"));
-    EXPECT_EQ(-30, value.SetEvidence(static_cast<const char*>(nullptr)));
+    EXPECT_EQ(ZUN_ILLEGAL_IDENTIFIER, value.SetEvidence("nope"));
+    EXPECT_EQ(ZUN_ILLEGAL_IDENTIFIER, value.SetEvidence(static_cast<const char*>(nullptr)));
 
-    EXPECT_EQ(0, value.ClearEvidence());
-    EXPECT_EQ(-2, value.ClearEvidence());
-    EXPECT_EQ(-2, value.GetEvidence());
+    EXPECT_EQ(ZUN_OK, value.ClearEvidence());
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.ClearEvidence());
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.GetEvidence());
 }
 
 TEST(DiscreteEvidence, PropagatedEvidenceBlocksAnotherOutcome) {
     ZUN_network net;
     const int a = AddCpt(net, "A", 3);
     ZUN_beliefVector& value = Belief(net, a);
-    EXPECT_EQ(-2, value.ClearPropagatedEvidence());
-    ASSERT_EQ(0, value.SetPropagatedEvidence(1));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.ClearPropagatedEvidence());
+    ASSERT_EQ(ZUN_OK, value.SetPropagatedEvidence(1));
     EXPECT_EQ(ZUN_VALUE_PROPAGATED | ZUN_VALUE_VALID, value.GetFlags());
     EXPECT_EQ(1, value.GetEvidence());
     EXPECT_EQ((std::vector<double>{0, 1, 0}), Matrix(net, a));
-    EXPECT_EQ(-2, value.SetPropagatedEvidence(0));  // already has evidence
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.SetPropagatedEvidence(0));  // already has evidence
 
     net.Logger().Flush();
-    EXPECT_EQ(-26, value.SetEvidence(0));
-    EXPECT_TRUE(LogHas(net, -26, "ERROR: conficting evidence between nodes [A] and [A]"));
+    EXPECT_EQ(ZUN_CONFLICTING_EVIDENCE, value.SetEvidence(0));
+    EXPECT_TRUE(LogHas(net, ZUN_CONFLICTING_EVIDENCE, "ERROR: conficting evidence between nodes [A] and [A]"));
     EXPECT_EQ(1, value.GetEvidence());  // the propagated finding stays
     EXPECT_FALSE(value.HasFlags(ZUN_VALUE_EVIDENCE));
 
-    ASSERT_EQ(0, value.SetEvidence(1));
+    ASSERT_EQ(ZUN_OK, value.SetEvidence(1));
     EXPECT_EQ(ZUN_VALUE_EVIDENCE | ZUN_VALUE_VALID, value.GetFlags());
-    EXPECT_EQ(-2, value.ClearPropagatedEvidence());
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.ClearPropagatedEvidence());
 
     ZUN_beliefVector& fresh = Belief(net, AddCpt(net, "B"));
-    ASSERT_EQ(0, fresh.SetPropagatedEvidence(0));
-    EXPECT_EQ(0, fresh.ClearPropagatedEvidence());
-    EXPECT_EQ(-2, fresh.GetEvidence());
-    EXPECT_EQ(-2, fresh.SetPropagatedEvidence(2));
+    ASSERT_EQ(ZUN_OK, fresh.SetPropagatedEvidence(0));
+    EXPECT_EQ(ZUN_OK, fresh.ClearPropagatedEvidence());
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, fresh.GetEvidence());
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, fresh.SetPropagatedEvidence(2));
 }
 
 TEST(DiscreteEvidence, ConflictWithEvidencePropagatedThroughADeterministicArc) {
@@ -94,17 +95,17 @@ TEST(DiscreteEvidence, ConflictWithEvidencePropagatedThroughADeterministicArc) {
     ZUN_network net;
     const int a = AddCpt(net, "A");
     const int b = AddCpt(net, "B");
-    ASSERT_EQ(0, net.AddArc(a, b));
+    ASSERT_EQ(ZUN_OK, net.AddArc(a, b));
     SetTable(net, b, {1.0, 0.0, 0.0, 1.0});
-    ASSERT_EQ(0, Belief(net, a).SetEvidence(1));
+    ASSERT_EQ(ZUN_OK, Belief(net, a).SetEvidence(1));
     if (!Belief(net, b).HasFlags(ZUN_VALUE_PROPAGATED)) {
         GTEST_SKIP() << "deterministic evidence propagation is not available in this build";
     }
     EXPECT_EQ(1, Belief(net, b).GetEvidence());
     net.Logger().Flush();
-    EXPECT_EQ(-26, Belief(net, b).SetEvidence(0));
-    EXPECT_TRUE(LogHas(net, -26, "ERROR: conficting evidence between nodes [B] and [A]"));
-    EXPECT_EQ(0, Belief(net, b).SetEvidence(1));
+    EXPECT_EQ(ZUN_CONFLICTING_EVIDENCE, Belief(net, b).SetEvidence(0));
+    EXPECT_TRUE(LogHas(net, ZUN_CONFLICTING_EVIDENCE, "ERROR: conficting evidence between nodes [B] and [A]"));
+    EXPECT_EQ(ZUN_OK, Belief(net, b).SetEvidence(1));
 }
 
 TEST(DiscreteEvidence, VirtualEvidenceChecksAndNormalisation) {
@@ -112,28 +113,29 @@ TEST(DiscreteEvidence, VirtualEvidenceChecksAndNormalisation) {
     const int a = AddCpt(net, "A");
     ZUN_beliefVector& value = Belief(net, a);
     std::vector<double> stored;
-    EXPECT_EQ(-2, value.GetVirtualEvidence(stored));
-    EXPECT_EQ(-3, value.ClearVirtualEvidence());
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.GetVirtualEvidence(stored));
+    EXPECT_EQ(ZUN_NO_ITEM, value.ClearVirtualEvidence());
 
     // Checked in order: length, then range, then a zero sum.
-    EXPECT_EQ(-2, value.SetVirtualEvidence(std::vector<double>{0.5}));
-    EXPECT_EQ(-2, value.SetVirtualEvidence(std::vector<double>{}));
-    EXPECT_EQ(-2, value.SetVirtualEvidence(std::vector<double>{2.0, 0.0, 0.0}));
-    EXPECT_EQ(-4, value.SetVirtualEvidence(std::vector<double>{1.2, 0.0}));
-    EXPECT_EQ(-4, value.SetVirtualEvidence(std::vector<double>{-0.1, 0.5}));
-    EXPECT_EQ(-3, value.SetVirtualEvidence(std::vector<double>{0.0, 0.0}));
+    const struct {
+        std::vector<double> likelihoods;
+        int code;
+    } refusals[] = {{{0.5}, ZUN_OUT_OF_RANGE},       {{}, ZUN_OUT_OF_RANGE},          {{2.0, 0.0, 0.0}, ZUN_OUT_OF_RANGE},
+                    {{1.2, 0.0}, ZUN_INVALID_VALUE}, {{-0.1, 0.5}, ZUN_INVALID_VALUE}, {{0.0, 0.0}, ZUN_NO_ITEM}};
+    for (const auto& refusal : refusals)
+        EXPECT_EQ(refusal.code, value.SetVirtualEvidence(refusal.likelihoods)) << refusal.likelihoods.size();
     EXPECT_FALSE(value.HasFlags(ZUN_VALUE_VIRTUAL));
 
-    ASSERT_EQ(0, value.SetVirtualEvidence(std::vector<double>{0.2, 0.2}));
-    ASSERT_EQ(0, value.GetVirtualEvidence(stored));
+    ASSERT_EQ(ZUN_OK, value.SetVirtualEvidence(std::vector<double>{0.2, 0.2}));
+    ASSERT_EQ(ZUN_OK, value.GetVirtualEvidence(stored));
     EXPECT_EQ((std::vector<double>{0.5, 0.5}), stored);
     EXPECT_TRUE(value.HasFlags(ZUN_VALUE_VIRTUAL));
 
     // Within 5e-6 of 1 the likelihoods are kept exactly as given.
-    ASSERT_EQ(0, value.SetVirtualEvidence(std::vector<double>{0.5, 0.500004}));
+    ASSERT_EQ(ZUN_OK, value.SetVirtualEvidence(std::vector<double>{0.5, 0.500004}));
     value.GetVirtualEvidence(stored);
     EXPECT_EQ((std::vector<double>{0.5, 0.500004}), stored);
-    ASSERT_EQ(0, value.SetVirtualEvidence(std::vector<double>{0.5, 0.500006}));
+    ASSERT_EQ(ZUN_OK, value.SetVirtualEvidence(std::vector<double>{0.5, 0.500006}));
     value.GetVirtualEvidence(stored);
     EXPECT_DOUBLE_EQ(0.5 / 1.000006, stored[0]);
     EXPECT_DOUBLE_EQ(0.500006 / 1.000006, stored[1]);
@@ -141,40 +143,40 @@ TEST(DiscreteEvidence, VirtualEvidenceChecksAndNormalisation) {
     ZUN_doubleArray array;
     array.Add(0.1);
     array.Add(0.3);
-    ASSERT_EQ(0, value.SetVirtualEvidence(array));
+    ASSERT_EQ(ZUN_OK, value.SetVirtualEvidence(array));
     ZUN_doubleArray out;
-    ASSERT_EQ(0, value.GetVirtualEvidence(out));
+    ASSERT_EQ(ZUN_OK, value.GetVirtualEvidence(out));
     EXPECT_DOUBLE_EQ(0.25, out[0]);
     EXPECT_DOUBLE_EQ(0.75, out[1]);
 
     // A finding replaces virtual evidence, virtual evidence replaces a finding.
-    ASSERT_EQ(0, value.SetEvidence(1));
+    ASSERT_EQ(ZUN_OK, value.SetEvidence(1));
     EXPECT_FALSE(value.HasFlags(ZUN_VALUE_VIRTUAL));
-    EXPECT_EQ(-2, value.GetVirtualEvidence(stored));
-    ASSERT_EQ(0, value.SetVirtualEvidence(std::vector<double>{0.9, 0.1}));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.GetVirtualEvidence(stored));
+    ASSERT_EQ(ZUN_OK, value.SetVirtualEvidence(std::vector<double>{0.9, 0.1}));
     EXPECT_FALSE(value.HasFlags(ZUN_VALUE_EVIDENCE));
-    EXPECT_EQ(-2, value.GetEvidence());
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.GetEvidence());
 
     // ClearValue keeps the virtual-evidence bit; ClearEvidence removes virtual evidence.
-    ASSERT_EQ(0, value.ClearValue());
+    ASSERT_EQ(ZUN_OK, value.ClearValue());
     EXPECT_EQ(ZUN_VALUE_VIRTUAL, value.GetFlags());
     EXPECT_EQ((std::vector<double>{0, 0}), Matrix(net, a));
-    ASSERT_EQ(0, value.ClearEvidence());
+    ASSERT_EQ(ZUN_OK, value.ClearEvidence());
     EXPECT_EQ(0, value.GetFlags() & ZUN_VALUE_VIRTUAL);
-    EXPECT_EQ(-2, value.GetVirtualEvidence(stored));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.GetVirtualEvidence(stored));
 }
 
 TEST(DiscreteEvidence, ContinuousValueSelectsAnInterval) {
     ZUN_network net;
     const int a = AddCpt(net, "A", 3);
     ZUN_beliefVector& value = Belief(net, a);
-    EXPECT_EQ(-3, value.SetEvidence(1.5));
-    ASSERT_EQ(0, Cpt(net, a).SetIntervals(std::vector<double>{0, 1, 2, 4}, false));
-    EXPECT_EQ(-2, value.SetEvidence(4.5));
-    ASSERT_EQ(0, value.SetEvidence(1.5));
+    EXPECT_EQ(ZUN_NO_ITEM, value.SetEvidence(1.5));
+    ASSERT_EQ(ZUN_OK, Cpt(net, a).SetIntervals(std::vector<double>{0, 1, 2, 4}, false));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.SetEvidence(4.5));
+    ASSERT_EQ(ZUN_OK, value.SetEvidence(1.5));
     EXPECT_EQ(1, value.GetEvidence());
     double x = 0;
-    ASSERT_EQ(0, value.GetEvidence(x));
+    ASSERT_EQ(ZUN_OK, value.GetEvidence(x));
     EXPECT_EQ(1.5, x);
     ZUN_evidenceRecord record(&net, a);
     value.GetEvidenceRecord(record);
@@ -182,8 +184,8 @@ TEST(DiscreteEvidence, ContinuousValueSelectsAnInterval) {
     EXPECT_EQ(1, record.outcome);
     EXPECT_EQ(1.5, record.value);
 
-    ASSERT_EQ(0, value.SetEvidence(2));  // an outcome finding has no value
-    EXPECT_EQ(-51, value.GetEvidence(x));
+    ASSERT_EQ(ZUN_OK, value.SetEvidence(2));  // an outcome finding has no value
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, value.GetEvidence(x));
 }
 
 TEST(DiscreteEvidence, MeanNeedsValidResults) {
@@ -191,17 +193,17 @@ TEST(DiscreteEvidence, MeanNeedsValidResults) {
     const int a = AddCpt(net, "A");
     ZUN_beliefVector& value = Belief(net, a);
     double mean = 0, sd = 0;
-    EXPECT_EQ(-4, value.GetMean(mean));
-    ASSERT_EQ(0, value.SetEvidence(1));
-    EXPECT_EQ(-3, value.GetMean(mean));  // no point values or intervals
-    ASSERT_EQ(0, Cpt(net, a).SetPointValues(std::vector<double>{10, 20}));
-    ASSERT_EQ(0, value.GetMean(mean));
+    EXPECT_EQ(ZUN_INVALID_VALUE, value.GetMean(mean));
+    ASSERT_EQ(ZUN_OK, value.SetEvidence(1));
+    EXPECT_EQ(ZUN_NO_ITEM, value.GetMean(mean));  // no point values or intervals
+    ASSERT_EQ(ZUN_OK, Cpt(net, a).SetPointValues(std::vector<double>{10, 20}));
+    ASSERT_EQ(ZUN_OK, value.GetMean(mean));
     EXPECT_EQ(20.0, mean);
-    ASSERT_EQ(0, value.GetStdDev(sd));
+    ASSERT_EQ(ZUN_OK, value.GetStdDev(sd));
     EXPECT_EQ(0.0, sd);
     std::vector<double> means, deviations;
-    EXPECT_EQ(-51, value.GetTemporalMeanStdDev(means, deviations));  // not a plate node
-    EXPECT_EQ(-51, value.ValidateTemporalEvidence({{1, 0}}, {}, {}));
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, value.GetTemporalMeanStdDev(means, deviations));  // not a plate node
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, value.ValidateTemporalEvidence({{1, 0}}, {}, {}));
 }
 
 TEST(DiscreteEvidence, ControlledValuesAndTheirDescendants) {
@@ -210,25 +212,25 @@ TEST(DiscreteEvidence, ControlledValuesAndTheirDescendants) {
     const int b = AddCpt(net, "B");
     const int c = AddCpt(net, "C");
     const int other = AddCpt(net, "Other");
-    ASSERT_EQ(0, net.AddArc(a, b));
-    ASSERT_EQ(0, net.AddArc(b, c));
+    ASSERT_EQ(ZUN_OK, net.AddArc(a, b));
+    ASSERT_EQ(ZUN_OK, net.AddArc(b, c));
 
     EXPECT_TRUE(Belief(net, a).CanControlValue());
-    ASSERT_EQ(0, Belief(net, c).SetEvidence(0));
+    ASSERT_EQ(ZUN_OK, Belief(net, c).SetEvidence(0));
     EXPECT_FALSE(Belief(net, a).CanControlValue());  // a grandchild holds a finding
-    EXPECT_EQ(-2, Belief(net, a).ControlValue(1));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, Belief(net, a).ControlValue(1));
     EXPECT_FALSE(Belief(net, a).HasFlags(ZUN_VALUE_EVIDENCE));
 
     // A controlled descendant does not block.
-    ASSERT_EQ(0, Belief(net, c).ClearEvidence());
-    ASSERT_EQ(0, Belief(net, c).ControlValue(1));
+    ASSERT_EQ(ZUN_OK, Belief(net, c).ClearEvidence());
+    ASSERT_EQ(ZUN_OK, Belief(net, c).ControlValue(1));
     EXPECT_EQ(ZUN_VALUE_EVIDENCE | ZUN_VALUE_VALID | ZUN_VALUE_CONTROLLED, Belief(net, c).GetFlags());
     EXPECT_TRUE(Belief(net, a).CanControlValue());
 
     // Controlling invalidates every other value without a finding.
     Belief(net, other).SetFlags(ZUN_VALUE_VALID);
     Belief(net, other).SetValidityMark(77);
-    ASSERT_EQ(0, Belief(net, a).ControlValue(1));
+    ASSERT_EQ(ZUN_OK, Belief(net, a).ControlValue(1));
     EXPECT_EQ(1, Belief(net, a).GetEvidence());
     EXPECT_TRUE(Belief(net, a).HasFlags(ZUN_VALUE_CONTROLLED));
     EXPECT_FALSE(Belief(net, other).IsValueValid());
@@ -236,16 +238,16 @@ TEST(DiscreteEvidence, ControlledValuesAndTheirDescendants) {
     EXPECT_TRUE(Belief(net, c).HasFlags(ZUN_VALUE_EVIDENCE));
 
     // Controlling again moves the control; clearing the evidence ends it.
-    ASSERT_EQ(0, Belief(net, a).ControlValue(0));
+    ASSERT_EQ(ZUN_OK, Belief(net, a).ControlValue(0));
     EXPECT_EQ(0, Belief(net, a).GetEvidence());
     EXPECT_TRUE(Belief(net, a).HasFlags(ZUN_VALUE_CONTROLLED));
-    ASSERT_EQ(0, Belief(net, a).ClearEvidence());
+    ASSERT_EQ(ZUN_OK, Belief(net, a).ClearEvidence());
     EXPECT_FALSE(Belief(net, a).HasFlags(ZUN_VALUE_CONTROLLED));
-    EXPECT_EQ(0, Belief(net, a).ClearControlledValue());  // nothing to clear
+    EXPECT_EQ(ZUN_OK, Belief(net, a).ClearControlledValue());  // nothing to clear
 
-    ASSERT_EQ(0, Belief(net, c).ClearControlledValue());
+    ASSERT_EQ(ZUN_OK, Belief(net, c).ClearControlledValue());
     EXPECT_EQ(0, Belief(net, c).GetFlags() & (ZUN_VALUE_CONTROLLED | ZUN_VALUE_EVIDENCE));
-    EXPECT_EQ(-2, Belief(net, b).ControlValue(5));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, Belief(net, b).ControlValue(5));
 }
 
 TEST(DiscreteEvidence, EvidenceRecordsAndValuesBuiltFromThem) {
@@ -257,14 +259,14 @@ TEST(DiscreteEvidence, EvidenceRecordsAndValuesBuiltFromThem) {
     EXPECT_EQ(ZUN_EVIDENCE_NONE, none.kind);
     EXPECT_TRUE(none.virtualEvidence.empty());
 
-    ASSERT_EQ(0, value.SetPropagatedEvidence(2));
+    ASSERT_EQ(ZUN_OK, value.SetPropagatedEvidence(2));
     ZUN_evidenceRecord propagated(&net, a);
     value.GetEvidenceRecord(propagated);
     EXPECT_EQ(ZUN_EVIDENCE_OUTCOME, propagated.kind);
     EXPECT_EQ(2, propagated.outcome);
     value.ClearPropagatedEvidence();
 
-    ASSERT_EQ(0, value.SetVirtualEvidence(std::vector<double>{0.2, 0.3, 0.5}));
+    ASSERT_EQ(ZUN_OK, value.SetVirtualEvidence(std::vector<double>{0.2, 0.3, 0.5}));
     ZUN_evidenceRecord soft(&net, a);
     value.GetEvidenceRecord(soft);
     EXPECT_EQ(ZUN_EVIDENCE_VIRTUAL, soft.kind);
@@ -274,12 +276,12 @@ TEST(DiscreteEvidence, EvidenceRecordsAndValuesBuiltFromThem) {
     const ZUN_cpt& cpt = Cpt(net, a);
     std::unique_ptr<ZUN_nodeVal> fromSoft = cpt.CreateValue(soft);
     std::vector<double> likelihoods;
-    ASSERT_EQ(0, fromSoft->GetVirtualEvidence(likelihoods));
+    ASSERT_EQ(ZUN_OK, fromSoft->GetVirtualEvidence(likelihoods));
     EXPECT_EQ(soft.virtualEvidence, likelihoods);
     EXPECT_TRUE(fromSoft->HasFlags(ZUN_VALUE_VIRTUAL));
 
     soft.virtualEvidence = {0.5, 0.5};
-    EXPECT_EQ(-2, cpt.CreateValue(soft)->GetVirtualEvidence(likelihoods));  // wrong length
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.CreateValue(soft)->GetVirtualEvidence(likelihoods));  // wrong length
 
     ZUN_evidenceRecord hard(&net, a);
     hard.kind = ZUN_EVIDENCE_OUTCOME;
@@ -288,7 +290,7 @@ TEST(DiscreteEvidence, EvidenceRecordsAndValuesBuiltFromThem) {
     EXPECT_EQ(1, fromHard->GetEvidence());
     EXPECT_EQ(3, fromHard->GetType());
     hard.outcome = 3;
-    EXPECT_EQ(-2, cpt.CreateValue(hard)->GetEvidence());  // outside the outcomes
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.CreateValue(hard)->GetEvidence());  // outside the outcomes
 
     ZUN_evidenceRecord continuous(&net, a);
     continuous.kind = ZUN_EVIDENCE_VALUE;
@@ -297,10 +299,10 @@ TEST(DiscreteEvidence, EvidenceRecordsAndValuesBuiltFromThem) {
     double x = 0;
     std::unique_ptr<ZUN_nodeVal> noIntervals = cpt.CreateValue(continuous);
     EXPECT_EQ(0, noIntervals->GetEvidence());
-    EXPECT_EQ(-51, noIntervals->GetEvidence(x));  // the value needs intervals
-    ASSERT_EQ(0, Cpt(net, a).SetIntervals(std::vector<double>{0, 1, 2, 3}, false));
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, noIntervals->GetEvidence(x));  // the value needs intervals
+    ASSERT_EQ(ZUN_OK, Cpt(net, a).SetIntervals(std::vector<double>{0, 1, 2, 3}, false));
     std::unique_ptr<ZUN_nodeVal> withIntervals = cpt.CreateValue(continuous);
-    ASSERT_EQ(0, withIntervals->GetEvidence(x));
+    ASSERT_EQ(ZUN_OK, withIntervals->GetEvidence(x));
     EXPECT_EQ(0.25, x);
 
     // Copies for another network carry flags, evidence, matrix and likelihoods.
@@ -308,7 +310,7 @@ TEST(DiscreteEvidence, EvidenceRecordsAndValuesBuiltFromThem) {
     std::unique_ptr<ZUN_nodeVal> clone = fromSoft->Clone(&copyTarget);
     EXPECT_EQ(&copyTarget, clone->GetNetwork());
     EXPECT_EQ(fromSoft->GetFlags(), clone->GetFlags());
-    ASSERT_EQ(0, clone->GetVirtualEvidence(likelihoods));
+    ASSERT_EQ(ZUN_OK, clone->GetVirtualEvidence(likelihoods));
     EXPECT_EQ((std::vector<double>{0.2, 0.3, 0.5}), likelihoods);
 }
 
@@ -318,11 +320,11 @@ TEST(DiscreteEvidence, PolicyValuesAreDiscreteValuesOfTheirOwnType) {
     net.GetNode(a)->ReplaceValue(std::make_unique<ZUN_policyValues>(&net, a));
     ZUN_nodeVal& policy = *net.GetNode(a)->GetValue();
     EXPECT_EQ(6, policy.GetType());
-    ASSERT_EQ(0, policy.SetEvidence(1));
+    ASSERT_EQ(ZUN_OK, policy.SetEvidence(1));
     EXPECT_EQ(1, policy.GetEvidence());
     std::vector<double> likelihoods;
-    EXPECT_EQ(-51, policy.SetVirtualEvidence(std::vector<double>{0.5, 0.5}));
-    EXPECT_EQ(-51, policy.GetVirtualEvidence(likelihoods));
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, policy.SetVirtualEvidence(std::vector<double>{0.5, 0.5}));
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, policy.GetVirtualEvidence(likelihoods));
     std::unique_ptr<ZUN_nodeVal> copy = policy.Clone(&net);
     EXPECT_EQ(6, copy->GetType());
     EXPECT_EQ(1, copy->GetEvidence());
@@ -332,15 +334,15 @@ TEST(DefinitionConversion, CptPartsCarryIdsValuesInfoAndTable) {
     ZUN_network net;
     const int p = AddCpt(net, "P");
     const int a = AddCpt(net, "A", 3);
-    ASSERT_EQ(0, net.AddArc(p, a));
+    ASSERT_EQ(ZUN_OK, net.AddArc(p, a));
     ZUN_cpt& cpt = Cpt(net, a);
-    ASSERT_EQ(0, cpt.RenameOutcomes(std::vector<std::string>{"lo", "mid", "hi"}));
-    ASSERT_EQ(0, cpt.SetPointValues(std::vector<double>{1, 2, 3}));
-    ASSERT_EQ(0, cpt.SetOutcomeDescription(1, "middle"));
+    ASSERT_EQ(ZUN_OK, cpt.RenameOutcomes(std::vector<std::string>{"lo", "mid", "hi"}));
+    ASSERT_EQ(ZUN_OK, cpt.SetPointValues(std::vector<double>{1, 2, 3}));
+    ASSERT_EQ(ZUN_OK, cpt.SetOutcomeDescription(1, "middle"));
     SetTable(net, a, {0.1, 0.2, 0.7, 0.3, 0.3, 0.4});
 
     ZUN_nodeDefParts parts(&net, a);
-    ASSERT_EQ(0, cpt.GetParts(parts));
+    ASSERT_EQ(ZUN_OK, cpt.GetParts(parts));
     EXPECT_EQ(cpt.GetOutcomeIds(), parts.GetOutcomeIds());  // lent, not copied
     EXPECT_EQ(cpt.GetTable(), parts.GetTable());
     EXPECT_FALSE(parts.OwnsOutcomeIds());
@@ -358,7 +360,7 @@ TEST(DefinitionConversion, CptPartsCarryIdsValuesInfoAndTable) {
     // Classes not built in this version, and invalid codes, give nothing.
     net.Logger().Flush();
     EXPECT_EQ(nullptr, ZUN_nodeDef::ConvertDefinition(cpt, ZUN_MAU));
-    EXPECT_EQ(-51, net.Logger().GetLastErrorCode());
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.Logger().GetLastErrorCode());
     EXPECT_EQ(nullptr, ZUN_nodeDef::ConvertDefinition(cpt, 16));
 
     // Owned parts are the record's own copies.

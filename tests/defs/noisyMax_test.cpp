@@ -1,7 +1,7 @@
 // The noisy-MAX definition: its CPT against an enumeration of the latent
-// per-parent effects, the parameter bookkeeping across edits, strength orders,
-// Henrion's form, the parameter checks, the fit made by a type change, and
-// belief updating through the computed CPT.
+// per-parent effects, strength orders across edits, Henrion's form, the
+// parameter checks, the fit made by a type change, and belief updating through
+// the computed CPT. Table moves under edits are in the definition-kinds suite.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,28 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "defs/cpt.h"
-#include "defs/noisyMax.h"
 #include "canonical_test_util.h"
-#include "defs_test_util.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "support/array_conversions.h"
-#include "support/joint_oracle.h"
-#include "support/random_networks.h"
+#include "core/status.h"
+#include "defs/noisyMax.h"
 
+using namespace canonical_test;
 using velom_test::ToIntArray;
 using velom_test::ToVector;
 using velom_test::ValuesOf;
 
 namespace {
-
-using canonical_test::ExpectNear;
-using canonical_test::ExpectRowsNear;
-using canonical_test::Flatten;
-using canonical_test::MatrixOf;
-using canonical_test::Rows;
-using canonical_test::RowsOf;
 
 // The noisy-MAX model written from its meaning: every parent i in outcome x
 // independently produces an effect z_i drawn from the row standing for x (the
@@ -112,34 +100,26 @@ public:
 
 TEST(NoisyMax, NewNodeAndHandWorkedOneParentCpt) {
     ZUN_network net;
-    const int y = net.AddNode(ZUN_NOISY_MAX, "Y");
-    ASSERT_GE(y, 0);
-    ZUN_noisyMAX& def = dynamic_cast<ZUN_noisyMAX&>(*net.GetNode(y)->GetDefinition());
-    EXPECT_EQ(146, def.GetType());
-    EXPECT_STREQ("NOISY_MAX", def.GetTypeName());
-    EXPECT_EQ((std::vector<std::string>{"State0", "State1"}), defs_test::Ids(def));
+    const int y = AddNodeOf(net, ZUN_NOISY_MAX, "Y");
+    auto& def = DefinitionOf<ZUN_noisyMAX>(net, y);
     // No parents: the parameters are the leak row, and the CPT is that row.
-    EXPECT_EQ((std::vector<int>{1, 2}), ToVector(static_cast<const ZUN_noisyMAX&>(def).GetTable()->GetSizes()));
     std::vector<int> rows;
     def.GetFreeParameterRows(rows);
     EXPECT_EQ(std::vector<int>{0}, rows);
-    ASSERT_EQ(0, def.SetDefinition(std::vector<double>{0.3, 0.7}));
+    ASSERT_EQ(ZUN_OK, def.SetDefinition(std::vector<double>{0.3, 0.7}));
     ExpectNear({0.3, 0.7}, ValuesOf(*def.GetDefinition()), 1e-15);
 
     // One parent, rows (a, 1-a) and (0, 1), leak (l, 1-l):
     // parent outcome 0 -> (1 - (1-a)(1-l), (1-a)(1-l)); outcome 1 -> (l, 1-l).
-    const int x = defs_test::AddCpt(net, "X");
-    ASSERT_EQ(0, net.AddArc(x, y));
-    ExpectNear({0.5, 0.5, 0, 1, 0.3, 0.7}, ValuesOf(*def.GetTable()), 1e-15);
+    ASSERT_EQ(ZUN_OK, net.AddArc(defs_test::AddCpt(net, "X"), y));
     const double a = 0.6, l = 0.3;
-    ASSERT_EQ(0, def.SetDefinition(std::vector<double>{a, 1 - a, 0, 1, l, 1 - l}));
+    ASSERT_EQ(ZUN_OK, def.SetDefinition(std::vector<double>{a, 1 - a, 0, 1, l, 1 - l}));
     ExpectNear({1 - (1 - a) * (1 - l), (1 - a) * (1 - l), l, 1 - l}, ValuesOf(*def.GetDefinition()), 1e-15);
-    EXPECT_EQ((std::vector<int>{2, 2}), ToVector(def.GetDefinition()->GetSizes()));
 }
 
 TEST(NoisyMax, CptMatchesEnumerationOfEffectsAndLeak) {
     TwoParents f;
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
     EXPECT_EQ((std::vector<int>{3, 2, 3}), ToVector(f.Def().GetDefinition()->GetSizes()));
     ExpectNear(ReferenceCpt(kTwoParentRows, {{0, 1, 2}, {0, 1}}, 3), f.Cpt(), 1e-14);
     // Both parents at their distinguished outcome: the leak alone.
@@ -150,10 +130,10 @@ TEST(NoisyMax, CptMatchesEnumerationOfEffectsAndLeak) {
     ZUN_random generator(7);
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(0, f.Def().Randomize(generator));
-        ASSERT_EQ(0, f.Def().SetParentOutcomeStrengths(0, ToIntArray(round % 2 ? std::vector<int>{2, 0, 1}
+        ASSERT_EQ(ZUN_OK, f.Def().Randomize(generator));
+        ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(0, ToIntArray(round % 2 ? std::vector<int>{2, 0, 1}
                                                                                  : std::vector<int>{1, 2, 0})));
-        ASSERT_EQ(0, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1 - round % 2, round % 2})));
+        ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1 - round % 2, round % 2})));
         ExpectNear(f.Reference(), f.Cpt(), 1e-14);
         for (int row : {2, 4}) EXPECT_EQ((std::vector<double>{0, 0, 1}), f.Params()[static_cast<size_t>(row)]);
     }
@@ -164,12 +144,12 @@ TEST(NoisyMax, DependsOnParentLooksAtTheLastEntries) {
     bool depends = true;
     Rows rows = kTwoParentRows;
     rows[0] = rows[1] = {0, 0, 1};  // A never acts
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(rows)));
-    EXPECT_EQ(0, f.Def().DependsOnParent(0, depends, 0.0));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(rows)));
+    EXPECT_EQ(ZUN_OK, f.Def().DependsOnParent(0, depends, 0.0));
     EXPECT_FALSE(depends);
-    EXPECT_EQ(0, f.Def().DependsOnParent(1, depends, 0.0));
+    EXPECT_EQ(ZUN_OK, f.Def().DependsOnParent(1, depends, 0.0));
     EXPECT_TRUE(depends);
-    EXPECT_EQ(-2, f.Def().DependsOnParent(2, depends, 0.0));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().DependsOnParent(2, depends, 0.0));
     // The CPT then does not vary with A.
     const std::vector<double> cpt = f.Cpt();
     for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(cpt[static_cast<size_t>(i)], cpt[static_cast<size_t>(i + 6)]);
@@ -182,7 +162,7 @@ TEST(NoisyMax, LazyCptIsComputedOnceAndAfterEveryChange) {
     def.GetDefinition();
     EXPECT_EQ(1, def.computations);
     EXPECT_EQ(first, def.GetDefinition());
-    EXPECT_EQ(0, def.SetParameters(velom_test::ToDoubleArray({0.2, 0.8})));
+    EXPECT_EQ(ZUN_OK, def.SetParameters(velom_test::ToDoubleArray({0.2, 0.8})));
     EXPECT_FALSE(def.IsCptValid());
     ExpectNear({0.2, 0.8}, ValuesOf(*def.GetDefinition()), 1e-15);
     EXPECT_EQ(2, def.computations);
@@ -191,158 +171,59 @@ TEST(NoisyMax, LazyCptIsComputedOnceAndAfterEveryChange) {
     ExpectNear({0.4, 0.6}, ValuesOf(*def.GetDefinition()), 1e-15);
     EXPECT_EQ(3, def.computations);
     // A refused copy leaves the parameters but marks the CPT stale.
-    EXPECT_EQ(-4, def.SetParameters(velom_test::ToDoubleArray({1.0})));
+    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetParameters(velom_test::ToDoubleArray({1.0})));
     EXPECT_FALSE(def.IsCptValid());
     EXPECT_EQ((std::vector<double>{0.4, 0.6}), ValuesOf(*static_cast<const CountingNoisyMax&>(def).GetTable()));
-    EXPECT_EQ(-4, def.SetParameters(ZUN_doubleMatrix(ToIntArray({2, 2}))));
+    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetParameters(ZUN_doubleMatrix(ToIntArray({2, 2}))));
 }
 
-TEST(NoisyMax, ParametersFollowParentEdits) {
+TEST(NoisyMax, StrengthOrdersFollowParentAndOutcomeEdits) {
     TwoParents f;
-    // New blocks: m - 1 uniform rows and the unit row, before the leak.
-    const double third = 1.0 / 3;
-    ExpectRowsNear({{third, third, third}, {third, third, third}, {0, 0, 1}, {third, third, third}, {0, 0, 1},
-                    {third, third, third}},
-                   f.Params());
-    EXPECT_EQ((std::vector<int>{0, 1, 2}), ToVector(f.Def().GetParentOutcomeStrengths(0)));
-    std::vector<int> rows;
-    f.Def().GetFreeParameterRows(rows);
-    EXPECT_EQ((std::vector<int>{0, 1, 3, 5}), rows);
-
-    // Older rows that do not sum to 1 are normalised when a parent is added.
-    Rows unnormalised = kTwoParentRows;
-    unnormalised[0] = {1, 1, 2};
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(unnormalised)));
-    const int c = defs_test::AddCpt(f.net, "C", 2);
-    ASSERT_EQ(0, f.net.AddArc(c, f.y));
-    Rows expected = kTwoParentRows;
-    expected[0] = {0.25, 0.25, 0.5};
-    expected.insert(expected.end() - 1, {{third, third, third}, {0, 0, 1}});
-    ExpectRowsNear(expected, f.Params());
-    ExpectNear(ReferenceCpt(expected, StrengthsOf(f.Def(), 3), 3), f.Cpt(), 1e-14);
-
-    // A cycle of the three parents (C, A, B) moves each block whole, rows in
-    // their order; the leak stays last. The reverse cycle restores the rows.
-    ASSERT_EQ(0, f.net.ChangeOrderOfParents(f.y, ToIntArray({c, f.a, f.b})));
-    ExpectRowsNear({expected[5], expected[6], expected[0], expected[1], expected[2], expected[3], expected[4],
-                    expected[7]},
-                   f.Params());
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(0, ToIntArray({2, 0, 1})));
+    // Reordered parents take their strength orders along.
+    ASSERT_EQ(ZUN_OK, f.net.ChangeOrderOfParents(f.y, ToIntArray({f.b, f.a})));
     EXPECT_EQ((std::vector<int>{0, 1}), ToVector(f.Def().GetParentOutcomeStrengths(0)));
-    EXPECT_EQ((std::vector<int>{0, 1, 2}), ToVector(f.Def().GetParentOutcomeStrengths(1)));
-    ASSERT_EQ(0, f.net.ChangeOrderOfParents(f.y, ToIntArray({f.a, f.b, c})));
-    ExpectRowsNear(expected, f.Params());
+    EXPECT_EQ((std::vector<int>{2, 0, 1}), ToVector(f.Def().GetParentOutcomeStrengths(1)));
+    ExpectNear(f.Reference(), f.Cpt(), 1e-14);
+    ASSERT_EQ(ZUN_OK, f.net.ChangeOrderOfParents(f.y, ToIntArray({f.a, f.b})));
 
-    // Removing A drops its block; B's and C's rows and the leak stay.
-    ASSERT_EQ(0, f.net.RemoveArc(f.a, f.y));
-    const Rows withoutA = f.Params();
-    ExpectRowsNear(Rows(expected.begin() + 3, expected.end()), withoutA);
-    EXPECT_EQ((std::vector<int>{2, 2, 3}), ToVector(f.Def().GetDefinition()->GetSizes()));
-
-    // Reordering the parents (C, B) moves the blocks with their rows.
-    ASSERT_EQ(0, f.Def().SetParentOutcomeStrengths(0, ToIntArray({1, 0})));
-    ASSERT_EQ(0, f.net.ChangeOrderOfParents(f.y, ToIntArray({c, f.b})));
-    EXPECT_EQ((Rows{withoutA[2], withoutA[3], withoutA[0], withoutA[1], withoutA[4]}), f.Params());
-    EXPECT_EQ((std::vector<int>{0, 1}), ToVector(f.Def().GetParentOutcomeStrengths(0)));
-    EXPECT_EQ((std::vector<int>{1, 0}), ToVector(f.Def().GetParentOutcomeStrengths(1)));
-    ExpectNear(ReferenceCpt(f.Params(), StrengthsOf(f.Def(), 2), 3), f.Cpt(), 1e-14);
-
-    // Removing the remaining parents leaves the leak alone.
-    ASSERT_EQ(0, f.net.RemoveArc(f.b, f.y));
-    ASSERT_EQ(0, f.net.RemoveArc(c, f.y));
-    EXPECT_EQ(Rows{withoutA[4]}, f.Params());
-    ExpectNear(withoutA[4], f.Cpt(), 1e-15);
-}
-
-TEST(NoisyMax, ParametersFollowParentOutcomeEdits) {
-    TwoParents f;
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
-    ASSERT_EQ(0, f.Def().SetParentOutcomeStrengths(0, ToIntArray({2, 0, 1})));
-    const double third = 1.0 / 3;
     // A gains outcome 1: it sits in the strength order where 1 was (position 2),
     // so a uniform row goes in at block row 2; outcomes from 1 up move by one.
-    ASSERT_EQ(0, f.net.GetNode(f.a)->GetDefinition()->InsertOutcome(1, "New"));
+    ASSERT_EQ(ZUN_OK, f.net.GetNode(f.a)->GetDefinition()->InsertOutcome(1, "New"));
     EXPECT_EQ((std::vector<int>{3, 0, 1, 2}), ToVector(f.Def().GetParentOutcomeStrengths(0)));
     Rows expected = kTwoParentRows;
-    expected.insert(expected.begin() + 2, {third, third, third});
+    expected.insert(expected.begin() + 2, std::vector<double>(3, 1.0 / 3));
     EXPECT_EQ(expected, f.Params());
     ExpectNear(f.Reference(), f.Cpt(), 1e-14);
-
-    // B gains an appended outcome: it becomes the distinguished one with the
-    // unit row; the old distinguished row stays as a free row.
-    ASSERT_EQ(0, f.net.GetNode(f.b)->GetDefinition()->AddOutcome("Extra"));
-    EXPECT_EQ((std::vector<int>{0, 1, 2}), ToVector(f.Def().GetParentOutcomeStrengths(1)));
-    expected.insert(expected.begin() + 6, {0, 0, 1});
-    EXPECT_EQ(expected, f.Params());
-    std::vector<int> rows;
-    f.Def().GetFreeParameterRows(rows);
-    EXPECT_EQ((std::vector<int>{0, 1, 2, 4, 5, 7}), rows);
-
     // A loses outcome 0 (block row 1): the block's last row is set to the unit row.
-    ASSERT_EQ(0, f.net.GetNode(f.a)->GetDefinition()->RemoveOutcome(0));
+    ASSERT_EQ(ZUN_OK, f.net.GetNode(f.a)->GetDefinition()->RemoveOutcome(0));
     EXPECT_EQ((std::vector<int>{2, 0, 1}), ToVector(f.Def().GetParentOutcomeStrengths(0)));
     expected.erase(expected.begin() + 1);
     expected[2] = {0, 0, 1};
     EXPECT_EQ(expected, f.Params());
     ExpectNear(f.Reference(), f.Cpt(), 1e-14);
-
-    // Swapping B's first two outcomes permutes the strength order, rows stay;
-    // the CPT is the old one with those states swapped.
-    const std::vector<double> before = f.Cpt();
-    ASSERT_EQ(0, f.net.GetNode(f.b)->GetDefinition()->ChangeOrderOfOutcomes(ToIntArray({1, 0, 2})));
-    EXPECT_EQ((std::vector<int>{1, 0, 2}), ToVector(f.Def().GetParentOutcomeStrengths(1)));
-    EXPECT_EQ(expected, f.Params());
-    std::vector<double> swapped = before;
-    for (int xa = 0; xa < 3; ++xa)
-        for (int j = 0; j < 3; ++j)
-            std::swap(swapped[static_cast<size_t>(xa * 9 + j)], swapped[static_cast<size_t>(xa * 9 + 3 + j)]);
-    ExpectNear(swapped, f.Cpt(), 1e-14);
-    EXPECT_EQ(-2, f.Def().OnParentOutcomesReordered(f.b, ToIntArray({0, 1})));
-}
-
-TEST(NoisyMax, ParametersFollowOwnOutcomeEdits) {
-    TwoParents f;
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
-    // Inserting outcome 1: 0.0 in every row, sums kept, fixed rows rewritten.
-    ASSERT_EQ(0, f.Def().InsertOutcome(1, "Mid"));
-    Rows expected;
-    for (const auto& row : kTwoParentRows) expected.push_back({row[0], 0.0, row[1], row[2]});
-    EXPECT_EQ(expected, f.Params());
-    ExpectNear(ReferenceCpt(expected, {{0, 1, 2}, {0, 1}}, 4), f.Cpt(), 1e-14);
-
-    // Reordering: free rows permuted, fixed rows kept in place.
-    ASSERT_EQ(0, f.Def().ChangeOrderOfOutcomes(ToIntArray({2, 0, 1, 3})));
-    for (size_t r = 0; r < expected.size(); ++r)
-        if (r != 2 && r != 4) expected[r] = {expected[r][2], expected[r][0], expected[r][1], expected[r][3]};
-    EXPECT_EQ(expected, f.Params());
-
-    // Removing the last outcome drops its mass without renormalising; the
-    // fixed rows become unit rows at the new last outcome.
-    ASSERT_EQ(0, f.Def().RemoveOutcome(3));
-    for (auto& row : expected) row.pop_back();
-    expected[2] = expected[4] = {0, 0, 1};
-    EXPECT_EQ(expected, f.Params());
-    EXPECT_EQ((std::vector<int>{3, 2, 3}), ToVector(f.Def().GetDefinition()->GetSizes()));
-
-    // Resizing the outcome list resets the parameters.
-    ASSERT_EQ(0, f.Def().SetNumberOfOutcomes(2));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().OnParentOutcomesReordered(f.b, ToIntArray({0, 1, 2})));
+    // A new outcome count resets the parameters.
+    ASSERT_EQ(ZUN_OK, f.Def().SetNumberOfOutcomes(2));
     EXPECT_EQ((Rows{{0.5, 0.5}, {0.5, 0.5}, {0, 1}, {0.5, 0.5}, {0, 1}, {0.5, 0.5}}), f.Params());
 }
 
 TEST(NoisyMax, MakeUniformAndRandomizeTouchOnlyFreeRows) {
     TwoParents f;
     Rows rows = kTwoParentRows;
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(rows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(rows)));
     // Fixed rows are out of reach of both operations even when they were
     // written with something else.
     f.Def().GetTable()->GetItems()[2 * 3] = 0.5;
     f.Def().GetTable()->GetItems()[2 * 3 + 2] = 0.5;
-    ASSERT_EQ(0, f.Def().MakeUniform());
+    ASSERT_EQ(ZUN_OK, f.Def().MakeUniform());
     const double third = 1.0 / 3;
     EXPECT_EQ((Rows{{third, third, third}, {third, third, third}, {0.5, 0, 0.5}, {third, third, third}, {0, 0, 1},
                     {third, third, third}}),
               f.Params());
     ZUN_random generator(3);
-    ASSERT_EQ(0, f.Def().Randomize(generator));
+    ASSERT_EQ(ZUN_OK, f.Def().Randomize(generator));
     const Rows random = f.Params();
     EXPECT_EQ((std::vector<double>{0.5, 0, 0.5}), random[2]);
     for (int r : {0, 1, 3, 5}) {
@@ -355,15 +236,15 @@ TEST(NoisyMax, MakeUniformAndRandomizeTouchOnlyFreeRows) {
 
 TEST(NoisyMax, StrengthOrderSetters) {
     TwoParents f;
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
-    EXPECT_EQ(-2, f.Def().SetParentOutcomeStrengths(0, ToIntArray({0, 1})));
-    EXPECT_EQ(-4, f.Def().SetParentOutcomeStrengths(0, ToIntArray({0, 0, 2})));
-    EXPECT_EQ(-2, f.Def().SetParentOutcomeStrengths(2, ToIntArray({0, 1})));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetParentOutcomeStrengths(0, ToIntArray({0, 1})));
+    EXPECT_EQ(ZUN_INVALID_VALUE, f.Def().SetParentOutcomeStrengths(0, ToIntArray({0, 0, 2})));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetParentOutcomeStrengths(2, ToIntArray({0, 1})));
     EXPECT_EQ((std::vector<int>{0, 1, 2}), ToVector(f.Def().GetParentOutcomeStrengths(0)));
 
     // B with order (1, 0): row 0 of its block stands for outcome 1, so B's
     // outcome 0 is now the distinguished one.
-    ASSERT_EQ(0, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1, 0})));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1, 0})));
     EXPECT_EQ(kTwoParentRows, f.Params());
     const std::vector<double> cpt = f.Cpt();
     const std::vector<double> identity = ReferenceCpt(kTwoParentRows, {{0, 1, 2}, {0, 1}}, 3);
@@ -379,9 +260,9 @@ TEST(NoisyMax, StrengthOrderSetters) {
     Rows ownOrder = kTwoParentRows;
     ownOrder[0] = {0, 0, 1};  // outcome 0 distinguished
     ownOrder[2] = {0.2, 0.2, 0.6};
-    ASSERT_EQ(0, g.Def().SetParameters(MatrixOf(ownOrder)));
-    ASSERT_EQ(-2, g.Def().SetParentOutcomeStrengths(0, std::vector<int>{2, 1}));
-    ASSERT_EQ(0, g.Def().SetParentOutcomeStrengths(0, std::vector<int>{2, 1, 0}));
+    ASSERT_EQ(ZUN_OK, g.Def().SetParameters(MatrixOf(ownOrder)));
+    ASSERT_EQ(ZUN_OUT_OF_RANGE, g.Def().SetParentOutcomeStrengths(0, std::vector<int>{2, 1}));
+    ASSERT_EQ(ZUN_OK, g.Def().SetParentOutcomeStrengths(0, std::vector<int>{2, 1, 0}));
     EXPECT_EQ((std::vector<int>{2, 1, 0}), ToVector(g.Def().GetParentOutcomeStrengths(0)));
     Rows moved = ownOrder;
     moved[0] = ownOrder[2];
@@ -390,14 +271,18 @@ TEST(NoisyMax, StrengthOrderSetters) {
     ExpectNear(g.Reference(), g.Cpt(), 1e-14);
 
     // The raw form checks only that the order is a permutation of the right length.
-    EXPECT_EQ(-4, g.Def().StoreParentOutcomeStrengths(1, ToIntArray({1, 1})));
-    EXPECT_EQ(0, g.Def().StoreParentOutcomeStrengths(1, ToIntArray({1, 0})));
+    EXPECT_EQ(ZUN_INVALID_VALUE, g.Def().StoreParentOutcomeStrengths(1, ToIntArray({1, 1})));
+    EXPECT_EQ(ZUN_INVALID_VALUE, g.Def().StoreParentOutcomeStrengths(2, ToIntArray({1, 0})));
+    EXPECT_EQ(ZUN_INVALID_VALUE, g.Def().StoreParentOutcomeStrengths(-1, ToIntArray({1, 0})));
+    EXPECT_EQ(ZUN_OK, g.Def().StoreParentOutcomeStrengths(0, ToIntArray({0, 1, 2})));
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), ToVector(g.Def().GetParentOutcomeStrengths(0)));
+    EXPECT_EQ(ZUN_OK, g.Def().StoreParentOutcomeStrengths(1, ToIntArray({1, 0})));
     EXPECT_EQ((std::vector<int>{1, 0}), ToVector(g.Def().GetParentOutcomeStrengths(1)));
 }
 
 TEST(NoisyMax, HenrionFormRoundTripAndMeaning) {
     TwoParents f;
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
     ZUN_doubleMatrix henrion;
     f.Def().GetHenrionProbabilities(henrion);
     // A Henrion row is the CPT column in which that parent alone is active
@@ -417,7 +302,7 @@ TEST(NoisyMax, HenrionFormRoundTripAndMeaning) {
 
     // Setting a Henrion form and reading it back gives it again.
     const Rows given = {{0.2, 0.2, 0.6}, {0.05, 0.25, 0.7}, {0, 0, 1}, {0.1, 0.1, 0.8}, {0, 0, 1}, {0.05, 0.1, 0.85}};
-    ASSERT_EQ(0, f.Def().SetHenrionProbabilities(MatrixOf(given)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetHenrionProbabilities(MatrixOf(given)));
     EXPECT_EQ(given[5], f.Params()[5]);
     f.Def().GetHenrionProbabilities(henrion);
     ExpectNear(Flatten(given), ValuesOf(henrion), 1e-14);
@@ -426,10 +311,10 @@ TEST(NoisyMax, HenrionFormRoundTripAndMeaning) {
 
     // Wrong shape or a fixed row that is not the unit row: -2, parameters unchanged.
     const Rows kept = f.Params();
-    EXPECT_EQ(-2, f.Def().SetHenrionProbabilities(ZUN_doubleMatrix(ToIntArray({5, 3}))));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetHenrionProbabilities(ZUN_doubleMatrix(ToIntArray({5, 3}))));
     Rows badFixed = given;
     badFixed[4] = {0, 1e-9, 1 - 1e-9};
-    EXPECT_EQ(-2, f.Def().SetHenrionProbabilities(MatrixOf(badFixed)));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetHenrionProbabilities(MatrixOf(badFixed)));
     EXPECT_EQ(kept, f.Params());
 
     // The compact form leaves the fixed rows out and reads back in.
@@ -438,53 +323,66 @@ TEST(NoisyMax, HenrionFormRoundTripAndMeaning) {
     std::vector<double> expectedCompact;
     for (int r : {0, 1, 3, 5}) expectedCompact.insert(expectedCompact.end(), given[r].begin(), given[r].end());
     ExpectNear(expectedCompact, ToVector(compact), 1e-14);
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
-    ASSERT_EQ(0, f.Def().SetCompactParameters(ToVector(compact)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetCompactParameters(ToVector(compact)));
     f.Def().GetHenrionProbabilities(henrion);
     ExpectNear(Flatten(given), ValuesOf(henrion), 1e-14);
-    EXPECT_EQ(-2, f.Def().SetCompactParameters(std::vector<double>(15, 0.2)));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetCompactParameters(std::vector<double>(15, 0.2)));
+
+    // A lone leak row of four outcomes fills the matrix's inline storage
+    // exactly, so a row loop running past the last row would overwrite the
+    // storage itself.
+    ZUN_network net;
+    auto& lone = DefinitionOf<ZUN_noisyMAX>(net, AddNodeOf(net, ZUN_NOISY_MAX, "L"));
+    ASSERT_EQ(ZUN_OK, lone.SetNumberOfOutcomes(4));
+    const std::vector<double> leak = {0.1, 0.2, 0.3, 0.4};
+    ASSERT_EQ(ZUN_OK, lone.SetCompactParameters(leak));
+    EXPECT_EQ(leak, ValuesOf(*static_cast<const ZUN_noisyMAX&>(lone).GetTable()));
+    ExpectNear(leak, ValuesOf(*lone.GetDefinition()), 1e-15);
 }
 
 TEST(NoisyMax, ParameterChecksReportCodeMessageAndPlace) {
     TwoParents f;
+    struct Check {
+        const char* name;
+        size_t row;
+        std::vector<double> values;
+        int code;
+        const char* message;
+        int column, badRow;
+    };
+    const Check checks[] = {
+        {"valid", 0, kTwoParentRows[0], ZUN_OK, "OK", -1, -1},
+        {"negative entry", 3, {0.5, -0.1, 0.6}, ZUN_INVALID_VALUE, "Negative probabilitys", 1, 3},
+        {"fixed row not the unit row", 4, {0, 0.5, 0.5}, ZUN_INVALID_VALUE, "Constraints violated", 1, 4},
+        {"row not summing to 1", 1, {0.1, 0.6, 0.31}, ZUN_INVALID_VALUE, "Probabilities don't sum up to 1", 0, 1},
+        {"within the tolerance", 1, {0.1, 0.6, 0.300004}, ZUN_OK, "OK", -1, -1},
+    };
+    for (const Check& check : checks) {
+        SCOPED_TRACE(check.name);
+        Rows rows = kTwoParentRows;
+        rows[check.row] = check.values;
+        std::string message;
+        int column = -1, row = -1;
+        EXPECT_EQ(check.code, f.Def().CheckParameters(MatrixOf(rows), message, column, row));
+        EXPECT_EQ(check.message, message);
+        if (check.code != ZUN_OK) {
+            EXPECT_EQ(check.column, column);
+            EXPECT_EQ(check.badRow, row);
+        }
+    }
     std::string message;
     int column = 7, row = 7;
     bool leak = true;
-    EXPECT_EQ(-2, f.Def().CheckParameters(ZUN_doubleMatrix(ToIntArray({6, 2})), message, column, row));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().CheckParameters(ZUN_doubleMatrix(ToIntArray({6, 2})), message, column, row));
     EXPECT_EQ("Invalid dimensions", message);
     EXPECT_EQ(-1, column);
     EXPECT_EQ(-1, row);
 
-    EXPECT_EQ(0, f.Def().CheckParameters(MatrixOf(kTwoParentRows), message, column, row));
-    EXPECT_EQ("OK", message);
-
-    Rows bad = kTwoParentRows;
-    bad[3] = {0.5, -0.1, 0.6};
-    EXPECT_EQ(-4, f.Def().CheckParameters(MatrixOf(bad), message, column, row));
-    EXPECT_EQ("Negative probabilitys", message);
-    EXPECT_EQ(1, column);
-    EXPECT_EQ(3, row);
-
-    bad = kTwoParentRows;
-    bad[4] = {0, 0.5, 0.5};
-    EXPECT_EQ(-4, f.Def().CheckParameters(MatrixOf(bad), message, column, row));
-    EXPECT_EQ("Constraints violated", message);
-    EXPECT_EQ(1, column);
-    EXPECT_EQ(4, row);
-
-    bad = kTwoParentRows;
-    bad[1] = {0.1, 0.6, 0.31};
-    EXPECT_EQ(-4, f.Def().CheckParameters(MatrixOf(bad), message, column, row));
-    EXPECT_EQ("Probabilities don't sum up to 1", message);
-    EXPECT_EQ(0, column);
-    EXPECT_EQ(1, row);
-    bad[1] = {0.1, 0.6, 0.300004};  // within the tolerance
-    EXPECT_EQ(0, f.Def().CheckParameters(MatrixOf(bad), message, column, row));
-
     // Henrion's form: no free row may exceed the leak in cumulative form.
     const Rows henrion = {{0.2, 0.2, 0.6}, {0.05, 0.25, 0.7}, {0, 0, 1}, {0.1, 0.1, 0.8}, {0, 0, 1}, {0.05, 0.1, 0.85}};
     ZUN_doubleMatrix candidate = MatrixOf(henrion);
-    EXPECT_EQ(0, f.Def().CheckHenrionParameters(candidate, message, column, row, leak));
+    EXPECT_EQ(ZUN_OK, f.Def().CheckHenrionParameters(candidate, message, column, row, leak));
     EXPECT_FALSE(leak);
     EXPECT_EQ("OK", message);
     ExpectNear(Flatten(henrion), ValuesOf(candidate), 1e-15);
@@ -492,7 +390,7 @@ TEST(NoisyMax, ParameterChecksReportCodeMessageAndPlace) {
     Rows inconsistent = henrion;
     inconsistent[1] = {0.02, 0.03, 0.95};  // cumulative (1, 0.98, 0.95), the leak's (1, 0.95, 0.85)
     candidate = MatrixOf(inconsistent);
-    EXPECT_EQ(-4, f.Def().CheckHenrionParameters(candidate, message, column, row, leak));
+    EXPECT_EQ(ZUN_INVALID_VALUE, f.Def().CheckHenrionParameters(candidate, message, column, row, leak));
     EXPECT_EQ("Leak inconsistent", message);
     EXPECT_TRUE(leak);
     EXPECT_EQ(1, column);
@@ -504,7 +402,7 @@ TEST(NoisyMax, ParameterChecksReportCodeMessageAndPlace) {
 TEST(NoisyMax, TypeChangeFitsTheCptAndBack) {
     // A noisy-MAX CPT over two parents, held by an ordinary CPT node.
     TwoParents source;
-    ASSERT_EQ(0, source.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, source.Def().SetParameters(MatrixOf(kTwoParentRows)));
     const std::vector<double> target = ReferenceCpt(kTwoParentRows, {{0, 1, 2}, {0, 1}}, 3);
 
     canonical_test::CptFamily family;
@@ -512,7 +410,7 @@ TEST(NoisyMax, TypeChangeFitsTheCptAndBack) {
     ZUN_network& net = family.net;
     const int y = family.y;
     defs_test::SetTable(net, y, target);
-    ASSERT_EQ(0, net.GetNode(y)->ChangeType(ZUN_NOISY_MAX));
+    ASSERT_EQ(ZUN_OK, net.GetNode(y)->ChangeType(ZUN_NOISY_MAX));
     auto& fitted = dynamic_cast<ZUN_noisyMAX&>(*net.GetNode(y)->GetDefinition());
     EXPECT_EQ((std::vector<std::string>{"State0", "State1", "State2"}), defs_test::Ids(fitted));
     EXPECT_EQ(2, net.GetNode(y)->GetParents().GetSize());
@@ -521,42 +419,39 @@ TEST(NoisyMax, TypeChangeFitsTheCptAndBack) {
     ExpectNear(Flatten(kTwoParentRows), Flatten(parameters), 5e-3);
     std::string message;
     int column = 0, row = 0;
-    EXPECT_EQ(0, fitted.CheckParameters(MatrixOf(parameters), message, column, row)) << message;
+    EXPECT_EQ(ZUN_OK, fitted.CheckParameters(MatrixOf(parameters), message, column, row)) << message;
 
     // Back to a CPT: the computed probabilities are kept.
-    ASSERT_EQ(0, fitted.SetParameters(MatrixOf(kTwoParentRows)));
-    ASSERT_EQ(0, net.GetNode(y)->ChangeType(ZUN_CPT));
+    ASSERT_EQ(ZUN_OK, fitted.SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, net.GetNode(y)->ChangeType(ZUN_CPT));
     EXPECT_EQ(ZUN_CPT, net.GetNode(y)->GetDefinition()->GetType());
     ExpectNear(target, defs_test::Table(net, y), 1e-14);
 }
 
 TEST(NoisyMax, CopiesKeepParametersAndStrengths) {
     TwoParents f;
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
-    ASSERT_EQ(0, f.Def().SetParentOutcomeStrengths(0, ToIntArray({1, 2, 0})));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(0, ToIntArray({1, 2, 0})));
     const std::vector<double> cpt = f.Cpt();
     ZUN_network copy(f.net);
-    auto& copied = dynamic_cast<ZUN_noisyMAX&>(*copy.GetNode(f.y)->GetDefinition());
-    EXPECT_EQ(kTwoParentRows, RowsOf(*static_cast<const ZUN_noisyMAX&>(copied).GetTable()));
-    EXPECT_EQ((std::vector<int>{1, 2, 0}), ToVector(copied.GetParentOutcomeStrengths(0)));
-    EXPECT_EQ(cpt, ValuesOf(*copied.GetDefinition()));
-
     TwoParents other;
-    ASSERT_EQ(0, f.Def().CopyParametersTo(other.Def()));
-    EXPECT_EQ(kTwoParentRows, other.Params());
-    EXPECT_EQ((std::vector<int>{1, 2, 0}), ToVector(other.Def().GetParentOutcomeStrengths(0)));
-    EXPECT_EQ(cpt, other.Cpt());
+    ASSERT_EQ(ZUN_OK, f.Def().CopyParametersTo(other.Def()));
+    for (ZUN_noisyMAX* same : {&DefinitionOf<ZUN_noisyMAX>(copy, f.y), &other.Def()}) {
+        EXPECT_EQ(kTwoParentRows, RowsOf(*static_cast<const ZUN_noisyMAX*>(same)->GetTable()));
+        EXPECT_EQ((std::vector<int>{1, 2, 0}), ToVector(same->GetParentOutcomeStrengths(0)));
+        EXPECT_EQ(cpt, ValuesOf(*same->GetDefinition()));
+    }
 }
 
 TEST(NoisyMax, BeliefUpdatingReadsTheComputedCpt) {
     // A, B -> Y (noisy-MAX) -> C.
     TwoParents f;
-    ASSERT_EQ(0, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
-    ASSERT_EQ(0, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1, 0})));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1, 0})));
     defs_test::SetTable(f.net, f.a, {0.2, 0.3, 0.5});
     defs_test::SetTable(f.net, f.b, {0.6, 0.4});
     const int c = defs_test::AddCpt(f.net, "C", 2);
-    ASSERT_EQ(0, f.net.AddArc(f.y, c));
+    ASSERT_EQ(ZUN_OK, f.net.AddArc(f.y, c));
     defs_test::SetTable(f.net, c, {0.9, 0.1, 0.5, 0.5, 0.2, 0.8});
 
     // The oracle is built from the tables the network hands out: for Y the

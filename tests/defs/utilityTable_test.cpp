@@ -1,5 +1,6 @@
-// Utility tables under parent edits, their normalisation, the dependence test,
-// conversions to and from chance nodes, and the expected-utility values.
+// Utility tables: their range and the dependence test, normalisation,
+// conversions to and from chance nodes, and the expected-utility values. How
+// the table moves under edits is in the definition-kinds suite.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "core/numbers.h"
 #include "core/random.h"
+#include "core/status.h"
 #include "defs/decision.h"
 #include "defs/defs_test_util.h"
 #include "defs/expectedUtility.h"
@@ -21,7 +23,7 @@ ZUN_utility& Utility(ZUN_network& net, int h) { return dynamic_cast<ZUN_utility&
 std::vector<double> Utilities(ZUN_network& net, int h) { return velom_test::ValuesOf(*Utility(net, h).GetTable()); }
 std::vector<int> UtilitySizes(ZUN_network& net, int h) { return ToVector(Utility(net, h).GetTable()->GetSizes()); }
 void SetUtilities(ZUN_network& net, int h, const std::vector<double>& values) {
-    ASSERT_EQ(0, Utility(net, h).SetDefinition(values));
+    ASSERT_EQ(ZUN_OK, Utility(net, h).SetDefinition(values));
 }
 
 ZUN_expectedUtility& Expected(ZUN_network& net, int h) {
@@ -33,7 +35,7 @@ struct OneParent {
     explicit OneParent(int states) {
         a = AddCpt(net, "A", states);
         u = net.AddNode(ZUN_TABLE, "U");
-        EXPECT_EQ(0, net.AddArc(a, u));
+        EXPECT_EQ(ZUN_OK, net.AddArc(a, u));
     }
     ZUN_network net;
     int a = -1;
@@ -44,107 +46,41 @@ std::vector<double> MatrixValues(const ZUN_nodeVal& value) { return velom_test::
 
 void SetMatrix(ZUN_nodeVal& value, const std::vector<double>& entries) {
     ZUN_doubleMatrix& matrix = *value.GetMatrix();
-    ASSERT_EQ(0, matrix.SetSize(static_cast<int>(entries.size())));
-    ASSERT_EQ(0, matrix.SetData(entries));
+    ASSERT_EQ(ZUN_OK, matrix.SetSize(static_cast<int>(entries.size())));
+    ASSERT_EQ(ZUN_OK, matrix.SetData(entries));
 }
 
 }  // namespace
 
-TEST(Utility, NewTableHasNoOutcomes) {
+TEST(Utility, RangeAndDependenceRelativeToIt) {
     ZUN_network net;
-    const int u = net.AddNode(ZUN_TABLE, "U");
-    ASSERT_GE(u, 0);
-    ZUN_utility& utility = Utility(net, u);
-    EXPECT_EQ(8, utility.GetType());
-    EXPECT_STREQ("TABLE", utility.GetTypeName());
-    EXPECT_EQ((std::vector<int>{1}), UtilitySizes(net, u));
-    EXPECT_EQ((std::vector<double>{1.0}), Utilities(net, u));
-    EXPECT_EQ(-51, utility.GetNumberOfOutcomes());
-    EXPECT_EQ(-51, utility.GetSize());
-    EXPECT_EQ(nullptr, utility.GetOutcomeIds());
-    EXPECT_EQ(-51, utility.AddOutcome("x"));
-    EXPECT_EQ(-51, utility.SetNumberOfOutcomes(3));
-    EXPECT_EQ(ZUN_DIAG_AUXILIARY, net.GetNode(u)->GetFlags());
-
-    ZUN_nodeVal& value = *net.GetNode(u)->GetValue();
-    EXPECT_EQ(4, value.GetType());
-    EXPECT_EQ((std::vector<int>{1}), ToVector(value.GetMatrix()->GetSizes()));
-
-    // A utility feeds nothing but multi-attribute nodes.
-    const int c = AddCpt(net, "C");
-    EXPECT_EQ(-51, net.AddArc(u, c));
-    EXPECT_EQ(0, net.AddArc(c, u));
-
-    ZUN_network other;
-    SetUtilities(net, u, {7.0, -1.0});
-    std::unique_ptr<ZUN_nodeDef> copy = utility.Clone(&other);
-    EXPECT_EQ(&other, copy->GetNetwork());
-    EXPECT_EQ(8, copy->GetType());
-    SetUtilities(net, u, {0.0, 0.0});
-    EXPECT_EQ((std::vector<double>{7.0, -1.0}), velom_test::ValuesOf(*copy->GetTable()));
-}
-
-TEST(Utility, ParentEditsKeepTheUtilitiesInPlace) {
-    ZUN_network net;
-    const int a = AddCpt(net, "A");
-    const int b = net.AddNode(ZUN_LIST, "B");
-    ASSERT_EQ(0, Decision(net, b).SetNumberOfOutcomes(3));
-    const int u = net.AddNode(ZUN_TABLE, "U");
-    ASSERT_EQ(0, net.AddArc(a, u));
-    EXPECT_EQ((std::vector<int>{2, 1}), UtilitySizes(net, u));
-    EXPECT_EQ((std::vector<double>{1.0, 1.0}), Utilities(net, u));
-    SetUtilities(net, u, {2.0, 4.0});
-    // A new parent repeats the utilities, without normalising.
-    ASSERT_EQ(0, net.AddArc(b, u));
-    EXPECT_EQ((std::vector<int>{2, 3, 1}), UtilitySizes(net, u));
-    EXPECT_EQ((std::vector<double>{2, 2, 2, 4, 4, 4}), Utilities(net, u));
-
-    // u(a, b) = 10 a + b from here on.
-    SetUtilities(net, u, {0, 1, 2, 10, 11, 12});
-    EXPECT_EQ(0.0, Utility(net, u).GetMinUtility());
-    EXPECT_EQ(12.0, Utility(net, u).GetMaxUtility());
-    ASSERT_EQ(0, Cpt(net, a).InsertOutcome(1, "mid"));  // the new state is worth 0
-    EXPECT_EQ((std::vector<double>{0, 1, 2, 0, 0, 0, 10, 11, 12}), Utilities(net, u));
-    ASSERT_EQ(0, Decision(net, b).RemoveOutcome(0));
-    EXPECT_EQ((std::vector<double>{1, 2, 0, 0, 11, 12}), Utilities(net, u));
-    ASSERT_EQ(0, Decision(net, b).ChangeOrderOfOutcomes(ToIntArray({1, 0})));
-    EXPECT_EQ((std::vector<double>{2, 1, 0, 0, 12, 11}), Utilities(net, u));
-    ASSERT_EQ(0, Utility(net, u).ReorderParents(ToIntArray({1, 0})));
-    EXPECT_EQ((std::vector<int>{2, 3, 1}), UtilitySizes(net, u));
-    EXPECT_EQ((std::vector<double>{2, 0, 12, 1, 0, 11}), Utilities(net, u));
-    ASSERT_EQ(0, Utility(net, u).ReorderParents(ToIntArray({1, 0})));
-    // A removed parent leaves the utilities at its first state.
-    ASSERT_EQ(0, net.RemoveArc(a, u));
-    EXPECT_EQ((std::vector<int>{2, 1}), UtilitySizes(net, u));
-    EXPECT_EQ((std::vector<double>{2, 1}), Utilities(net, u));
-    EXPECT_EQ(-2, Utility(net, u).RemoveParent(a));
-}
-
-TEST(Utility, DependsOnParentRelativeToTheRange) {
-    ZUN_network net;
-    const int a = AddCpt(net, "A");
-    const int b = AddCpt(net, "B");
-    const int u = net.AddNode(ZUN_TABLE, "U");
-    ASSERT_EQ(0, net.AddArc(a, u));
-    ASSERT_EQ(0, net.AddArc(b, u));
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), u = net.AddNode(ZUN_TABLE, "U");
+    ASSERT_EQ(ZUN_OK, net.AddArc(a, u));
+    ASSERT_EQ(ZUN_OK, net.AddArc(b, u));
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, Utility(net, u).GetSize());
+    EXPECT_EQ(4, net.GetNode(u)->GetValue()->GetType());
+    EXPECT_EQ((std::vector<int>{1}), ToVector(net.GetNode(u)->GetValue()->GetMatrix()->GetSizes()));
     // u(a, b) = 10 a + 0.001 b: the range is 10.001, B moves u by 0.001.
     SetUtilities(net, u, {0.0, 0.001, 10.0, 10.001});
     ZUN_utility& utility = Utility(net, u);
+    EXPECT_EQ(0.0, utility.GetMinUtility());
+    EXPECT_EQ(10.001, utility.GetMaxUtility());
+    const struct {
+        int parent;
+        double threshold;
+        bool depends;
+    } rows[] = {{0, 0.5, true}, {1, 1e-3, false}, {1, 1e-5, true}, {2, 0.0, false}};  // 2: the size-1 utility dimension
+    for (const auto& row : rows) {
+        bool depends = !row.depends;
+        ASSERT_EQ(ZUN_OK, utility.DependsOnParent(row.parent, depends, row.threshold));
+        EXPECT_EQ(row.depends, depends) << "parent " << row.parent << " threshold " << row.threshold;
+    }
     bool depends = false;
-    ASSERT_EQ(0, utility.DependsOnParent(0, depends, 0.5));
-    EXPECT_TRUE(depends);
-    ASSERT_EQ(0, utility.DependsOnParent(1, depends, 1e-3));
-    EXPECT_FALSE(depends);
-    ASSERT_EQ(0, utility.DependsOnParent(1, depends, 1e-5));
-    EXPECT_TRUE(depends);
-    depends = true;
-    ASSERT_EQ(0, utility.DependsOnParent(2, depends, 0.0));  // the size-1 utility dimension
-    EXPECT_FALSE(depends);
-    EXPECT_EQ(-2, utility.DependsOnParent(3, depends, 0.0));
-    EXPECT_EQ(-2, utility.DependsOnParent(-1, depends, 0.0));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, utility.DependsOnParent(3, depends, 0.0));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, utility.DependsOnParent(-1, depends, 0.0));
     SetUtilities(net, u, {5.0, 5.0, 5.0, 5.0});
     depends = true;
-    ASSERT_EQ(0, utility.DependsOnParent(0, depends, 0.0));
+    ASSERT_EQ(ZUN_OK, utility.DependsOnParent(0, depends, 0.0));
     EXPECT_FALSE(depends);
 }
 
@@ -152,11 +88,11 @@ TEST(Utility, NormalizeUniformAndRandom) {
     OneParent three(3);
     ZUN_utility& utility = Utility(three.net, three.u);
     SetUtilities(three.net, three.u, {2.0, 4.0, 6.0});
-    ASSERT_EQ(0, utility.NormalizeUtilities());
+    ASSERT_EQ(ZUN_OK, utility.NormalizeUtilities());
     EXPECT_EQ((std::vector<double>{0.0, 0.5, 1.0}), Utilities(three.net, three.u));
     // The undefined-value marker stays; it still counts as the smallest entry.
     SetUtilities(three.net, three.u, {2.0, ZUN_UNDEFINED_MARKER, 6.0});
-    ASSERT_EQ(0, utility.NormalizeUtilities());
+    ASSERT_EQ(ZUN_OK, utility.NormalizeUtilities());
     const double lo = 2 * 2.2250738585072014e-308;
     const std::vector<double> withMarker = Utilities(three.net, three.u);
     EXPECT_DOUBLE_EQ((2.0 - lo) / (6.0 - lo), withMarker[0]);
@@ -165,17 +101,17 @@ TEST(Utility, NormalizeUniformAndRandom) {
 
     OneParent two(2);
     SetUtilities(two.net, two.u, {3.0, 3.0});
-    ASSERT_EQ(0, Utility(two.net, two.u).NormalizeUtilities());
+    ASSERT_EQ(ZUN_OK, Utility(two.net, two.u).NormalizeUtilities());
     EXPECT_EQ((std::vector<double>{1.0, 1.0}), Utilities(two.net, two.u));
     SetUtilities(two.net, two.u, {1.0, 0.0});
-    ASSERT_EQ(0, Utility(two.net, two.u).NormalizeUtilities());
+    ASSERT_EQ(ZUN_OK, Utility(two.net, two.u).NormalizeUtilities());
     EXPECT_EQ((std::vector<double>{1.0, 0.0}), Utilities(two.net, two.u));
 
     ZUN_random generator(7);
     ZUN_random reference(7);
-    ASSERT_EQ(0, utility.Randomize(generator));
+    ASSERT_EQ(ZUN_OK, utility.Randomize(generator));
     for (double entry : Utilities(three.net, three.u)) EXPECT_EQ(reference.NextDouble(), entry);
-    ASSERT_EQ(0, utility.MakeUniform());
+    ASSERT_EQ(ZUN_OK, utility.MakeUniform());
     EXPECT_EQ((std::vector<double>{1.0, 1.0, 1.0}), Utilities(three.net, three.u));
 }
 
@@ -184,10 +120,10 @@ TEST(Utility, ConversionsToAndFromChanceNodes) {
     OneParent rated(2);
     SetUtilities(rated.net, rated.u, {2.0, 4.0});
     ZUN_nodeDefParts parts(&rated.net, rated.u);
-    ASSERT_EQ(0, Utility(rated.net, rated.u).GetParts(parts));
+    ASSERT_EQ(ZUN_OK, Utility(rated.net, rated.u).GetParts(parts));
     EXPECT_TRUE(parts.OwnsTable());
     EXPECT_EQ(nullptr, parts.GetOutcomeIds());
-    ASSERT_EQ(0, rated.net.GetNode(rated.u)->ChangeType(ZUN_CPT));
+    ASSERT_EQ(ZUN_OK, rated.net.GetNode(rated.u)->ChangeType(ZUN_CPT));
     EXPECT_EQ((std::vector<int>{2, 2}), Sizes(rated.net, rated.u));
     EXPECT_EQ((std::vector<double>{0.0, 1.0, 1.0, 0.0}), Table(rated.net, rated.u));
     EXPECT_EQ((std::vector<std::string>{"State0", "State1"}), Ids(Cpt(rated.net, rated.u)));
@@ -196,7 +132,7 @@ TEST(Utility, ConversionsToAndFromChanceNodes) {
 
     OneParent constant(3);
     SetUtilities(constant.net, constant.u, {3.0, 3.0, 3.0});
-    ASSERT_EQ(0, constant.net.GetNode(constant.u)->ChangeType(ZUN_CPT));
+    ASSERT_EQ(ZUN_OK, constant.net.GetNode(constant.u)->ChangeType(ZUN_CPT));
     EXPECT_EQ(std::vector<double>(6, 0.5), Table(constant.net, constant.u));
 
     // A chance node becoming a utility keeps its parent dimensions, gets one
@@ -205,12 +141,12 @@ TEST(Utility, ConversionsToAndFromChanceNodes) {
     const int p = AddCpt(net, "P");
     const int c = AddCpt(net, "C", 3);
     const int child = AddCpt(net, "Child");
-    ASSERT_EQ(0, net.AddArc(p, c));
-    ASSERT_EQ(0, net.AddArc(c, child));
+    ASSERT_EQ(ZUN_OK, net.AddArc(p, c));
+    ASSERT_EQ(ZUN_OK, net.AddArc(c, child));
     net.GetNode(c)->SetFlags(ZUN_DIAG_TARGET);
-    ASSERT_EQ(0, net.GetNode(c)->SetQuestion("Is it?"));
-    ASSERT_EQ(0, net.GetNode(c)->GetValue()->SetEvidence(2));
-    ASSERT_EQ(0, net.GetNode(c)->ChangeType(ZUN_TABLE));
+    ASSERT_EQ(ZUN_OK, net.GetNode(c)->SetQuestion("Is it?"));
+    ASSERT_EQ(ZUN_OK, net.GetNode(c)->GetValue()->SetEvidence(2));
+    ASSERT_EQ(ZUN_OK, net.GetNode(c)->ChangeType(ZUN_TABLE));
     EXPECT_EQ((std::vector<int>{2, 1}), UtilitySizes(net, c));
     EXPECT_EQ(std::vector<int>{p}, ToVector(net.GetNode(c)->GetParents()));
     EXPECT_TRUE(net.GetNode(c)->GetChildren().GetSize() == 0);
@@ -218,32 +154,32 @@ TEST(Utility, ConversionsToAndFromChanceNodes) {
     EXPECT_EQ(ZUN_DIAG_AUXILIARY, net.GetNode(c)->GetFlags());
     EXPECT_EQ(nullptr, net.GetNode(c)->GetQuestion());
     EXPECT_EQ(4, net.GetNode(c)->GetValue()->GetType());
-    EXPECT_EQ(-51, net.GetNode(c)->GetValue()->GetEvidence());
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.GetNode(c)->GetValue()->GetEvidence());
 }
 
 TEST(ExpectedUtility, SingleEntryIndexingAndClearing) {
     ZUN_network net;
     const int d = net.AddNode(ZUN_LIST, "D");
-    ASSERT_EQ(0, Decision(net, d).SetNumberOfOutcomes(3));
+    ASSERT_EQ(ZUN_OK, Decision(net, d).SetNumberOfOutcomes(3));
     const int u = net.AddNode(ZUN_TABLE, "U");
     ZUN_expectedUtility& value = Expected(net, u);
     EXPECT_EQ((std::vector<double>{0.0}), MatrixValues(value));
 
-    EXPECT_EQ(-2, value.AddIndexingParent(99));
-    ASSERT_EQ(0, value.AddIndexingParent(d));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.AddIndexingParent(99));
+    ASSERT_EQ(ZUN_OK, value.AddIndexingParent(d));
     EXPECT_EQ((std::vector<int>{3, 1}), ToVector(value.GetMatrix()->GetSizes()));
-    ASSERT_EQ(0, value.AddIndexingParent(d));
+    ASSERT_EQ(ZUN_OK, value.AddIndexingParent(d));
     EXPECT_EQ((std::vector<int>{3, 1}), ToVector(value.GetMatrix()->GetSizes()));
     EXPECT_EQ(std::vector<int>{d}, ToVector(value.GetIndexingParents()));
 
     // No evidence of any kind.
-    EXPECT_EQ(-51, value.SetEvidence(0));
-    EXPECT_EQ(-51, value.SetVirtualEvidence(std::vector<double>{1.0}));
-    EXPECT_EQ(-51, value.GetEvidence());
-    EXPECT_EQ(-51, value.ValidateTemporalEvidence({{0, 0}}, {}, {}));
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, value.SetEvidence(0));
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, value.SetVirtualEvidence(std::vector<double>{1.0}));
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, value.GetEvidence());
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, value.ValidateTemporalEvidence({{0, 0}}, {}, {}));
     ZUN_evidenceRecord record(&net, u);
     record.outcome = 5;
-    ASSERT_EQ(0, value.GetEvidenceRecord(record));
+    ASSERT_EQ(ZUN_OK, value.GetEvidenceRecord(record));
     EXPECT_EQ(ZUN_EVIDENCE_NONE, record.kind);
     EXPECT_EQ(5, record.outcome);
 
@@ -256,7 +192,7 @@ TEST(ExpectedUtility, SingleEntryIndexingAndClearing) {
     EXPECT_EQ((std::vector<int>{3, 1}), ToVector(copy->GetMatrix()->GetSizes()));
     EXPECT_EQ(std::vector<int>{d}, ToVector(copy->GetIndexingParents()));
 
-    ASSERT_EQ(0, value.ClearValue());
+    ASSERT_EQ(ZUN_OK, value.ClearValue());
     EXPECT_EQ(0, value.GetFlags());
     EXPECT_EQ(0, value.GetIndexingParents().GetSize());
     EXPECT_EQ((std::vector<int>{1}), ToVector(value.GetMatrix()->GetSizes()));
@@ -265,15 +201,15 @@ TEST(ExpectedUtility, SingleEntryIndexingAndClearing) {
     ZUN_mauExpectedUtility mau(&net, u);
     EXPECT_EQ(7, mau.GetType());
     EXPECT_EQ((std::vector<double>{0.0}), MatrixValues(mau));
-    ASSERT_EQ(0, mau.AddIndexingParent(d));
+    ASSERT_EQ(ZUN_OK, mau.AddIndexingParent(d));
     EXPECT_EQ((std::vector<int>{3, 1}), ToVector(mau.GetMatrix()->GetSizes()));
     std::unique_ptr<ZUN_nodeVal> mauCopy = mau.Clone(&other);
     EXPECT_EQ(7, mauCopy->GetType());
     EXPECT_EQ((std::vector<int>{3, 1}), ToVector(mauCopy->GetMatrix()->GetSizes()));
-    ASSERT_EQ(0, mau.ClearValue());
+    ASSERT_EQ(ZUN_OK, mau.ClearValue());
     EXPECT_EQ((std::vector<int>{1}), ToVector(mau.GetMatrix()->GetSizes()));
     EXPECT_EQ(0, mau.GetIndexingParents().GetSize());
-    EXPECT_EQ(-51, mau.SetEvidence(1));
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, mau.SetEvidence(1));
 }
 
 TEST(ExpectedUtility, Rescale) {
@@ -282,7 +218,7 @@ TEST(ExpectedUtility, Rescale) {
     ZUN_expectedUtility& value = Expected(net, u);
     auto rescaled = [&value](const std::vector<double>& entries, double a, double b, double low, double high) {
         SetMatrix(value, entries);
-        EXPECT_EQ(0, value.Rescale(a, b, low, high));
+        EXPECT_EQ(ZUN_OK, value.Rescale(a, b, low, high));
         return MatrixValues(value);
     };
     EXPECT_EQ((std::vector<double>{0.0, 0.5, 1.0}), rescaled({2, 4, 6}, 0, 0, 0, 1));

@@ -55,8 +55,7 @@ TEST(EvalContext, SlotsAndBinding) {
     SetVariableValue(*tree, "r", 0.5);
     for (double p : {1.0, -2.0}) {
         for (double q : {3.0, 0.25}) {
-            context.GetValues()[0] = p;
-            context.GetValues()[1] = q;
+            context.GetValues() = {p, q};
             EXPECT_EQ(EvaluateArgument(tree.get(), &context), p * q + 0.5);
         }
     }
@@ -68,8 +67,7 @@ TEST(EvalContext, SubstitutesAndBinders) {
     context.GetValues()[0] = 2.0;
     Tree substitute = Parse("x*10");
     Tree node = Parse("-\"unused\"");
-    const int index = context.AddExpression(*node, std::move(substitute));
-    EXPECT_EQ(index, 0);
+    EXPECT_EQ(context.AddExpression(*node, std::move(substitute)), 0);
     EXPECT_EQ(context.GetExpressionCount(), 1);
     // The substitute is not bound yet: x is its own value (NaN).
     EXPECT_TRUE(std::isnan(context.EvaluateExpression(0)));
@@ -88,8 +86,7 @@ TEST(EvalContext, SubstitutesAndBinders) {
 
 TEST(EvalContext, CacheItemsAreOwnedAndShared) {
     bool firstDeleted = false, secondDeleted = false, childDeleted = false;
-    Tree key1 = Parse("Sqrt(1)");
-    Tree key2 = Parse("Sqrt(2)");
+    const Tree key1 = Parse("Sqrt(1)"), key2 = Parse("Sqrt(2)");
     {
         ZUN_evalContext context(0);
         EXPECT_EQ(context.GetCacheItem(key1.get()), nullptr);

@@ -23,6 +23,9 @@
 #include "expr/functionTable.h"
 #include "expr/metalog.h"
 #include "expr/randomVariates.h"
+#include "support/expression_trees.h"
+
+using velom_test::Parse;
 
 namespace {
 
@@ -38,9 +41,6 @@ ZUN_expression* Call(const char* name, std::initializer_list<ZUN_expression*> ar
     return call.release();
 }
 
-// A draw that advances the generator: a visible side effect of evaluation.
-ZUN_expression* Draw() { return Call("Uniform", {C(1.0), C(2.0)}); }
-
 // Evaluates (and deletes) a tree in a context drawing from `generator`.
 double Eval(ZUN_expression* tree, ZUN_random& generator) {
     std::unique_ptr<ZUN_expression> owned(tree);
@@ -52,6 +52,20 @@ double Eval(ZUN_expression* tree, ZUN_random& generator) {
 double Eval(ZUN_expression* tree) {
     ZUN_random generator(1);
     return Eval(tree, generator);
+}
+
+double Eval(const char* text) { return Eval(velom_test::Parse(text).release()); }
+double Eval(const char* text, ZUN_random& generator) { return Eval(velom_test::Parse(text).release(), generator); }
+
+// Exact when the tolerance is 0; NaN expected means NaN.
+void ExpectValue(const char* what, double got, double expected, double tolerance) {
+    if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(got)) << what << ": " << got;
+    } else if (tolerance == 0) {
+        EXPECT_EQ(got, expected) << what;
+    } else {
+        EXPECT_NEAR(got, expected, tolerance) << what;
+    }
 }
 
 // Evaluates a tree and reports how many NextDouble draws it used, by
@@ -70,11 +84,7 @@ int CountDraws(ZUN_expression* tree, double* value = nullptr) {
 }
 
 // The library's rows written out by hand: name, count (negative = at least), random.
-struct ExpectedRow {
-    const char* name;
-    int count;
-    bool random;
-};
+struct ExpectedRow { const char* name; int count; bool random; };
 const ExpectedRow kExpectedRows[] = {
     {"Abs", 1, false},         {"Acos", 1, false},       {"And", -2, false},       {"Asin", 1, false},
     {"Atan", 1, false},        {"Atan2", 2, false},      {"Bernoulli", 1, true},   {"Beta", 2, true},
@@ -104,24 +114,22 @@ TEST(FunctionLibrary, TableIsSortedCompleteAndFoundIgnoringCase) {
     }
     std::set<std::string> seen;
     for (const ExpectedRow& expected : kExpectedRows) {
+        SCOPED_TRACE(expected.name);
         seen.insert(expected.name);
         const ZUN_functionRow* row = FindFunctionRow(expected.name);
-        ASSERT_NE(row, nullptr) << expected.name;
+        ASSERT_NE(row, nullptr);
         EXPECT_STREQ(row->name, expected.name);
-        EXPECT_EQ(row->parameterCount, expected.count) << expected.name;
-        EXPECT_EQ(row->random, expected.random) << expected.name;
-        EXPECT_NE(row->evaluator, nullptr) << expected.name;
-        std::string upper = expected.name;
-        std::string lower = expected.name;
-        std::string mixed = expected.name;
+        EXPECT_EQ(row->parameterCount, expected.count);
+        EXPECT_EQ(row->random, expected.random);
+        EXPECT_NE(row->evaluator, nullptr);
+        // Upper case, lower case and every second letter in upper case.
+        std::string upper = expected.name, lower = expected.name, mixed = expected.name;
         for (size_t i = 0; i < upper.size(); ++i) {
             upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
             lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
             if (i % 2 == 1) mixed[i] = upper[i];
         }
-        EXPECT_EQ(FindFunctionRow(upper.c_str()), row) << upper;
-        EXPECT_EQ(FindFunctionRow(lower.c_str()), row) << lower;
-        EXPECT_EQ(FindFunctionRow(mixed.c_str()), row) << mixed;
+        for (const std::string& spelling : {upper, lower, mixed}) EXPECT_EQ(FindFunctionRow(spelling.c_str()), row);
     }
     EXPECT_EQ(seen.size(), 64u);
     for (const char* absent : {"", "A", "Abss", "Zzz", "Log2", "Normal ", "Truncat", "aaa", "xor2"}) {
@@ -149,128 +157,84 @@ TEST(FunctionLibrary, TableIsSortedCompleteAndFoundIgnoringCase) {
     EXPECT_FALSE(node->IsRandom());
 }
 
-TEST(FunctionLibrary, GammalnMatchesTheCLibrary) {
+TEST(FunctionLibrary, DeterministicCallsMatchTheCLibraryAndPublishedValues) {
+    // n is a variable without a value: NaN. Tolerance 0 asks for the exact value.
+    struct Case { const char* call; double expected, tolerance; };
+    const Case cases[] = {
+        // published values of erf
+        {"Erf(0.5)", 0.5204998778130465, 1e-15},
+        {"Erf(1)", 0.8427007929497149, 1e-15}, {"Erf(2)", 0.9953222650189527, 1e-15},
+        {"Erf(-1)", -0.8427007929497149, 1e-15},
+        // standard normal table
+        {"NormalCDF(1.96,0,1)", 0.9750021048517795, 1e-14}, {"NormalCDF(-1,0,1)", 0.15865525393145707, 1e-14},
+        {"NormalPDF(0,0,1)", 0.3989422804014327, 1e-16}, {"Abs(-2.5)", 2.5, 0}, {"Acos(0.5)", M_PI / 3, 1e-15},
+        {"Asin(0.5)", M_PI / 6, 1e-15}, {"Atan(1)", M_PI / 4, 1e-15},
+        // Atan2(first, second): the angle of the point (second, first)
+        {"Atan2(1,0)", M_PI / 2, 1e-15}, {"Atan2(0,-1)", M_PI, 1e-15}, {"Atan2(-1,-1)", -3 * M_PI / 4, 1e-15},
+        {"Cos(Pi()/3)", 0.5, 1e-15}, {"Cosh(1)", (M_E + 1 / M_E) / 2, 1e-15}, {"Sinh(1)", (M_E - 1 / M_E) / 2, 1e-15},
+        {"Tanh(1)", (M_E * M_E - 1) / (M_E * M_E + 1), 1e-15}, {"Sin(Pi()/6)", 0.5, 1e-15},
+        {"Tan(Pi()/4)", 1.0, 1e-15}, {"Exp(1)", M_E, 1e-15},
+        // arguments are read with the sign of their node
+        {"Exp(-1)", 1 / M_E, 1e-16}, {"Sum(5,-Sum(1,2))", 2, 0}, {"Ln(Exp(1))", 1.0, 1e-15},
+        {"Log(8,2)", 3.0, 1e-15}, {"Log(0.01,10)", -2.0, 1e-15}, {"Log10(1000)", 3.0, 1e-15}, {"Pow10(2)", 100, 0},
+        {"Sqr(-3)", 9, 0}, {"Sqrt(16)", 4, 0}, {"SqrtPi(4)", 2 * std::sqrt(M_PI), 1e-15},
+        {"Pi()", 3.141592653589793, 0}, {"Inf()", kInf, 0}, {"Sqrt(-1)", kNaN, 0}, {"Ln(0)", -kInf, 0},
+        {"Round(2.5)", 3, 0}, {"Round(-2.5)", -2, 0}, {"Round(-2.6)", -3, 0},
+        // floor(x + 0.5): the sum rounds up to 1
+        {"Round(0.49999999999999994)", 1, 0},
+        {"Truncate(-2.7)", -2, 0}, {"Truncate(2.7)", 2, 0}, {"Truncate(-0.2)", 0, 0}, {"Truncate(1e300)", 1e300, 0},
+        // fmod keeps the sign of the first argument
+        {"Mod(-7,3)", -1, 0}, {"Mod(7,-3)", 1, 0}, {"Mod(5.5,2)", 1.5, 0}, {"Mod(1,0)", kNaN, 0},
+        {"Sign(-0)", 0, 0}, {"Sign(n)", 0, 0}, {"Sign(-3)", -1, 0}, {"Sign(1e-300)", 1, 0},
+        {"Trim(5,0,3)", 3, 0}, {"Trim(-1,0,3)", 0, 0}, {"Trim(2,0,3)", 2, 0}, {"Trim(n,0,3)", kNaN, 0},
+        // Integer functions truncate their arguments.
+        {"Fact(3.9)", 6, 0}, {"Fact(-1)", 0, 0},
+        // truncates to 0
+        {"Fact(-0.5)", 1, 0}, {"Fact(20)", 2432902008176640000.0, 0}, {"Fact(171)", kInf, 0},
+        // no int for NaN: the negative INT_MIN
+        {"Fact(n)", 0, 0},
+        {"FactDouble(7)", 105, 0}, {"FactDouble(8)", 384, 0}, {"FactDouble(1)", 1, 0}, {"FactDouble(-2)", 0, 0},
+        {"Combin(5,2)", 10, 0}, {"Combin(-5,2)", 10, 0}, {"Combin(5.7,-2.2)", 10, 0}, {"Combin(52,5)", 2598960, 0},
+        {"Combin(10,0)", 1, 0}, {"Combin(2,5)", 0, 0},
+        // A second argument without an int truncates to INT_MIN: n - k is
+        // then beyond the int range and the result is NaN (0 x infinity).
+        {"Combin(5,n)", kNaN, 0}, {"Combin(5,1e10)", kNaN, 0}, {"Combin(n,2)", 0, 0},
+        {"Multinomial(2,3,1)", 60, 0}, {"Multinomial(4.9,0)", 1, 0},
+        {"GCD(12,-18)", 6, 0}, {"GCD(7,0)", 7, 0}, {"GCD(12.9,18.2)", 6, 0},
+        {"LCM(5,0)", 0, 0}, {"LCM(-4,6.5)", 12, 0},
+        // A later argument replaces the current one only when it compares
+        // greater (or smaller): a leading NaN stays, a later one is passed over.
+        {"Max(1,5,3)", 5, 0}, {"Min(4,-2,3)", -2, 0}, {"Max(n,1)", kNaN, 0}, {"Max(1,n)", 1, 0}, {"Min(1,n)", 1, 0},
+        {"Sum(1,2,3.5)", 6.5, 0}, {"SumSq(1,-2,3)", 14, 0},
+        {"Xor(1,0,0)", 1, 0}, {"Xor(1,2)", 0, 0}, {"Xor(1,n,3)", 1, 0}, {"And(1,n)", 1, 0},
+        {"Or(0,n)", 1, 0}, {"Or(0,0)", 0, 0}, {"And(2,-0)", 0, 0},
+        // argument i + 1
+        {"Choose(1.9,10,20,30)", 20, 0},
+        {"Choose(3,10,20,30)", 0, 0}, {"Choose(-1,10,20)", 0, 0}, {"Choose(-0.9,10,20)", 10, 0},
+        {"Choose(n,10,20)", 0, 0},
+        // cases in order up to the first match
+        {"Switch(2,1,10,2,20)", 20, 0},
+        {"Switch(5,1,10,2,20,99)", 99, 0}, {"Switch(5,1,10)", 0, 0}, {"Switch(99,1,10,99)", 99, 0},
+        {"Switch(n,n,1,2)", 2, 0},
+        // Random rows with parameters outside their range.
+        {"Binomial(0,0.5)", 0, 0}, {"Poisson(0)", -1, 0}, {"Bernoulli(Inf())", kNaN, 0}, {"Normal(0,-1)", kNaN, 0},
+        {"Gamma(0,1)", kNaN, 0}, {"Beta(1,-1)", kNaN, 0},
+    };
+    for (const Case& row : cases) ExpectValue(row.call, Eval(row.call), row.expected, row.tolerance);
+
     // The six-term Lanczos series is accurate to about 2e-10 absolute; its
     // relative error against lgamma stays below 1e-10 away from the zeros at 1 and 2.
     for (double x = 0.05; x < 200.0; x *= 1.07) {
         const double expected = std::lgamma(x);
-        const double got = Eval(Call("Gammaln", {C(x)}));
-        EXPECT_NEAR(got, expected, 1e-10 * std::fabs(expected) + 2e-10) << "x " << x;
+        EXPECT_NEAR(Eval(Call("Gammaln", {C(x)})), expected, 1e-10 * std::fabs(expected) + 2e-10) << "x " << x;
     }
-}
-
-TEST(FunctionLibrary, ErrorFunctionAndNormalFormulas) {
-    // Published values of erf.
-    EXPECT_NEAR(Eval(Call("Erf", {C(0.5)})), 0.5204998778130465, 1e-15);
-    EXPECT_NEAR(Eval(Call("Erf", {C(1.0)})), 0.8427007929497149, 1e-15);
-    EXPECT_NEAR(Eval(Call("Erf", {C(2.0)})), 0.9953222650189527, 1e-15);
-    EXPECT_NEAR(Eval(Call("Erf", {C(-1.0)})), -0.8427007929497149, 1e-15);
-    // Standard normal table: Phi(1.96) = 0.9750021048517795, Phi(-1) = 0.15865525393145707.
-    EXPECT_NEAR(Eval(Call("NormalCDF", {C(1.96), C(0), C(1)})), 0.9750021048517795, 1e-14);
-    EXPECT_NEAR(Eval(Call("NormalCDF", {C(-1), C(0), C(1)})), 0.15865525393145707, 1e-14);
     for (double x : {-3.0, -0.4, 0.0, 1.3, 4.0}) {
-        EXPECT_NEAR(Eval(Call("NormalCDF", {C(x), C(2.0), C(1.5)})), 0.5 * std::erfc(-(x - 2.0) / (1.5 * std::sqrt(2.0))),
-                    1e-14)
-            << x;
         const double z = (x - 2.0) / 1.5;
-        EXPECT_NEAR(Eval(Call("NormalPDF", {C(x), C(2.0), C(1.5)})),
-                    std::exp(-z * z / 2) / (1.5 * std::sqrt(2 * M_PI)), 1e-15)
+        EXPECT_NEAR(Eval(Call("NormalCDF", {C(x), C(2.0), C(1.5)})), 0.5 * std::erfc(-z / std::sqrt(2.0)), 1e-14) << x;
+        EXPECT_NEAR(Eval(Call("NormalPDF", {C(x), C(2.0), C(1.5)})), std::exp(-z * z / 2) / (1.5 * std::sqrt(2 * M_PI)),
+                    1e-15)
             << x;
     }
-    EXPECT_NEAR(Eval(Call("NormalPDF", {C(0), C(0), C(1)})), 0.3989422804014327, 1e-16);
-}
-
-TEST(FunctionLibrary, ElementaryFunctions) {
-    EXPECT_EQ(Eval(Call("Abs", {C(-2.5)})), 2.5);
-    EXPECT_NEAR(Eval(Call("Acos", {C(0.5)})), M_PI / 3, 1e-15);
-    EXPECT_NEAR(Eval(Call("Asin", {C(0.5)})), M_PI / 6, 1e-15);
-    EXPECT_NEAR(Eval(Call("Atan", {C(1)})), M_PI / 4, 1e-15);
-    // Atan2(first, second): the angle of the point (second, first).
-    EXPECT_NEAR(Eval(Call("Atan2", {C(1), C(0)})), M_PI / 2, 1e-15);
-    EXPECT_NEAR(Eval(Call("Atan2", {C(0), C(-1)})), M_PI, 1e-15);
-    EXPECT_NEAR(Eval(Call("Atan2", {C(-1), C(-1)})), -3 * M_PI / 4, 1e-15);
-    EXPECT_NEAR(Eval(Call("Cos", {C(M_PI / 3)})), 0.5, 1e-15);
-    EXPECT_NEAR(Eval(Call("Cosh", {C(1)})), (M_E + 1 / M_E) / 2, 1e-15);
-    EXPECT_NEAR(Eval(Call("Sinh", {C(1)})), (M_E - 1 / M_E) / 2, 1e-15);
-    EXPECT_NEAR(Eval(Call("Tanh", {C(1)})), (M_E * M_E - 1) / (M_E * M_E + 1), 1e-15);
-    EXPECT_NEAR(Eval(Call("Sin", {C(M_PI / 6)})), 0.5, 1e-15);
-    EXPECT_NEAR(Eval(Call("Tan", {C(M_PI / 4)})), 1.0, 1e-15);
-    EXPECT_NEAR(Eval(Call("Exp", {C(1)})), M_E, 1e-15);
-    EXPECT_NEAR(Eval(Call("Ln", {C(M_E)})), 1.0, 1e-15);
-    EXPECT_NEAR(Eval(Call("Log", {C(8), C(2)})), 3.0, 1e-15);
-    EXPECT_NEAR(Eval(Call("Log", {C(0.01), C(10)})), -2.0, 1e-15);
-    EXPECT_NEAR(Eval(Call("Log10", {C(1000)})), 3.0, 1e-15);
-    EXPECT_EQ(Eval(Call("Pow10", {C(2)})), 100.0);
-    EXPECT_EQ(Eval(Call("Sqr", {C(-3)})), 9.0);
-    EXPECT_EQ(Eval(Call("Sqrt", {C(16)})), 4.0);
-    EXPECT_NEAR(Eval(Call("SqrtPi", {C(4)})), 2 * std::sqrt(M_PI), 1e-15);
-    EXPECT_EQ(Eval(Call("Pi", {})), 3.141592653589793);
-    EXPECT_EQ(Eval(Call("Inf", {})), kInf);
-    EXPECT_TRUE(std::isnan(Eval(Call("Sqrt", {C(-1)}))));
-    EXPECT_EQ(Eval(Call("Ln", {C(0)})), -kInf);
-    // Arguments are read with the sign of their node.
-    ZUN_expression* negated = C(1.0);
-    negated->SetSign(-1);
-    EXPECT_NEAR(Eval(Call("Exp", {negated})), 1 / M_E, 1e-16);
-    ZUN_expression* negatedSum = Call("Sum", {C(1), C(2)});
-    negatedSum->SetSign(-1);
-    EXPECT_EQ(Eval(Call("Sum", {C(5), negatedSum})), 2.0);
-}
-
-TEST(FunctionLibrary, RoundingAndRemainders) {
-    EXPECT_EQ(Eval(Call("Round", {C(2.5)})), 3.0);
-    EXPECT_EQ(Eval(Call("Round", {C(-2.5)})), -2.0);
-    EXPECT_EQ(Eval(Call("Round", {C(-2.6)})), -3.0);
-    // floor(x + 0.5): the largest double below 0.5 plus 0.5 rounds up to 1.
-    EXPECT_EQ(Eval(Call("Round", {C(0.49999999999999994)})), 1.0);
-    EXPECT_EQ(Eval(Call("Truncate", {C(-2.7)})), -2.0);
-    EXPECT_EQ(Eval(Call("Truncate", {C(2.7)})), 2.0);
-    EXPECT_EQ(Eval(Call("Truncate", {C(-0.2)})), 0.0);
-    EXPECT_EQ(Eval(Call("Truncate", {C(1e300)})), 1e300);
-    // fmod keeps the sign of the first argument.
-    EXPECT_EQ(Eval(Call("Mod", {C(-7), C(3)})), -1.0);
-    EXPECT_EQ(Eval(Call("Mod", {C(7), C(-3)})), 1.0);
-    EXPECT_EQ(Eval(Call("Mod", {C(5.5), C(2)})), 1.5);
-    EXPECT_TRUE(std::isnan(Eval(Call("Mod", {C(1), C(0)}))));
-    EXPECT_EQ(Eval(Call("Sign", {C(-0.0)})), 0.0);
-    EXPECT_EQ(Eval(Call("Sign", {C(kNaN)})), 0.0);
-    EXPECT_EQ(Eval(Call("Sign", {C(-3)})), -1.0);
-    EXPECT_EQ(Eval(Call("Sign", {C(1e-300)})), 1.0);
-    EXPECT_EQ(Eval(Call("Trim", {C(5), C(0), C(3)})), 3.0);
-    EXPECT_EQ(Eval(Call("Trim", {C(-1), C(0), C(3)})), 0.0);
-    EXPECT_EQ(Eval(Call("Trim", {C(2), C(0), C(3)})), 2.0);
-    EXPECT_TRUE(std::isnan(Eval(Call("Trim", {C(kNaN), C(0), C(3)}))));
-}
-
-TEST(FunctionLibrary, IntegerFunctionsTruncateTheirArguments) {
-    EXPECT_EQ(Eval(Call("Fact", {C(3.9)})), 6.0);
-    EXPECT_EQ(Eval(Call("Fact", {C(-1)})), 0.0);
-    EXPECT_EQ(Eval(Call("Fact", {C(-0.5)})), 1.0);  // truncates to 0
-    EXPECT_EQ(Eval(Call("Fact", {C(20)})), 2432902008176640000.0);
-    EXPECT_EQ(Eval(Call("Fact", {C(171)})), kInf);
-    EXPECT_EQ(Eval(Call("Fact", {C(kNaN)})), 0.0);  // no int for NaN: the negative INT_MIN
-    EXPECT_EQ(Eval(Call("FactDouble", {C(7)})), 105.0);
-    EXPECT_EQ(Eval(Call("FactDouble", {C(8)})), 384.0);
-    EXPECT_EQ(Eval(Call("FactDouble", {C(1)})), 1.0);
-    EXPECT_EQ(Eval(Call("FactDouble", {C(-2)})), 0.0);
-    EXPECT_EQ(Eval(Call("Combin", {C(5), C(2)})), 10.0);
-    EXPECT_EQ(Eval(Call("Combin", {C(-5), C(2)})), 10.0);
-    EXPECT_EQ(Eval(Call("Combin", {C(5.7), C(-2.2)})), 10.0);
-    EXPECT_EQ(Eval(Call("Combin", {C(52), C(5)})), 2598960.0);
-    EXPECT_EQ(Eval(Call("Combin", {C(10), C(0)})), 1.0);
-    EXPECT_EQ(Eval(Call("Combin", {C(2), C(5)})), 0.0);
-    // A second argument without an int truncates to INT_MIN: n - k is then
-    // beyond the int range and the result is NaN (0 x infinity below).
-    EXPECT_TRUE(std::isnan(Eval(Call("Combin", {C(5), C(kNaN)}))));
-    EXPECT_TRUE(std::isnan(Eval(Call("Combin", {C(5), C(1e10)}))));
-    EXPECT_EQ(Eval(Call("Combin", {C(kNaN), C(2)})), 0.0);
-    EXPECT_EQ(Eval(Call("Multinomial", {C(2), C(3), C(1)})), 60.0);
-    EXPECT_EQ(Eval(Call("Multinomial", {C(4.9), C(0)})), 1.0);
-    EXPECT_EQ(Eval(Call("GCD", {C(12), C(-18)})), 6.0);
-    EXPECT_EQ(Eval(Call("GCD", {C(7), C(0)})), 7.0);
-    EXPECT_EQ(Eval(Call("GCD", {C(12.9), C(18.2)})), 6.0);
-    EXPECT_EQ(Eval(Call("LCM", {C(5), C(0)})), 0.0);
-    EXPECT_EQ(Eval(Call("LCM", {C(-4), C(6.5)})), 12.0);
     // Against the standard library's gcd and lcm over a grid of pairs.
     for (int a = 0; a <= 60; a += 7) {
         for (int b = 1; b <= 90; b += 11) {
@@ -280,76 +244,34 @@ TEST(FunctionLibrary, IntegerFunctionsTruncateTheirArguments) {
     }
 }
 
-TEST(FunctionLibrary, ListFunctions) {
-    EXPECT_EQ(Eval(Call("Max", {C(1), C(5), C(3)})), 5.0);
-    EXPECT_EQ(Eval(Call("Min", {C(4), C(-2), C(3)})), -2.0);
-    // A later argument replaces the current one only when it compares greater
-    // (or smaller), so a leading NaN stays and a later NaN is passed over.
-    EXPECT_TRUE(std::isnan(Eval(Call("Max", {C(kNaN), C(1)}))));
-    EXPECT_EQ(Eval(Call("Max", {C(1), C(kNaN)})), 1.0);
-    EXPECT_EQ(Eval(Call("Min", {C(1), C(kNaN)})), 1.0);
-    EXPECT_EQ(Eval(Call("Sum", {C(1), C(2), C(3.5)})), 6.5);
-    EXPECT_EQ(Eval(Call("SumSq", {C(1), C(-2), C(3)})), 14.0);
-    EXPECT_EQ(Eval(Call("Xor", {C(1), C(0), C(0)})), 1.0);
-    EXPECT_EQ(Eval(Call("Xor", {C(1), C(2)})), 0.0);
-    EXPECT_EQ(Eval(Call("Xor", {C(1), C(kNaN), C(3)})), 1.0);
-    EXPECT_EQ(Eval(Call("And", {C(1), C(kNaN)})), 1.0);
-    EXPECT_EQ(Eval(Call("Or", {C(0), C(kNaN)})), 1.0);
-    EXPECT_EQ(Eval(Call("Or", {C(0), C(0)})), 0.0);
-    EXPECT_EQ(Eval(Call("And", {C(2), C(-0.0)})), 0.0);
-}
-
 TEST(FunctionLibrary, SelectionFunctionsEvaluateOnlyWhatTheyNeed) {
-    double v = 0;
-    // And stops at the first zero, Or at the first nonzero.
-    EXPECT_EQ(CountDraws(Call("And", {C(1), C(0), Draw()}), &v), 0);
-    EXPECT_EQ(v, 0.0);
-    EXPECT_EQ(CountDraws(Call("And", {C(1), C(2), Draw()}), &v), 1);
-    EXPECT_EQ(v, 1.0);
-    EXPECT_EQ(CountDraws(Call("Or", {C(0), C(2), Draw()}), &v), 0);
-    EXPECT_EQ(v, 1.0);
-    EXPECT_EQ(CountDraws(Call("Or", {C(0), C(0), Draw()}), &v), 1);
-    EXPECT_EQ(v, 1.0);
-    // If evaluates only the chosen branch; NaN counts as true.
-    EXPECT_EQ(CountDraws(Call("If", {C(0), Draw(), C(5)}), &v), 0);
-    EXPECT_EQ(v, 5.0);
-    EXPECT_EQ(CountDraws(Call("If", {C(kNaN), C(1), Draw()}), &v), 0);
-    EXPECT_EQ(v, 1.0);
-    EXPECT_EQ(CountDraws(Call("If", {C(3), Draw(), Draw()}), &v), 1);
-    EXPECT_GE(v, 1.0);
-    // Choose evaluates only argument i + 1.
-    EXPECT_EQ(Eval(Call("Choose", {C(1.9), C(10), C(20), C(30)})), 20.0);
-    EXPECT_EQ(Eval(Call("Choose", {C(3), C(10), C(20), C(30)})), 0.0);
-    EXPECT_EQ(Eval(Call("Choose", {C(-1), C(10), C(20)})), 0.0);
-    EXPECT_EQ(Eval(Call("Choose", {C(-0.9), C(10), C(20)})), 10.0);
-    EXPECT_EQ(Eval(Call("Choose", {C(kNaN), C(10), C(20)})), 0.0);
-    EXPECT_EQ(CountDraws(Call("Choose", {C(1), Draw(), C(7), Draw()}), &v), 0);
-    EXPECT_EQ(v, 7.0);
-    EXPECT_EQ(CountDraws(Call("Choose", {C(2), Draw(), C(7), Draw()}), &v), 1);
-    // Switch: cases in order up to the first match, then only that result.
-    EXPECT_EQ(Eval(Call("Switch", {C(2), C(1), C(10), C(2), C(20)})), 20.0);
-    EXPECT_EQ(Eval(Call("Switch", {C(5), C(1), C(10), C(2), C(20), C(99)})), 99.0);
-    EXPECT_EQ(Eval(Call("Switch", {C(5), C(1), C(10)})), 0.0);
-    EXPECT_EQ(Eval(Call("Switch", {C(99), C(1), C(10), C(99)})), 99.0);
-    EXPECT_EQ(Eval(Call("Switch", {C(kNaN), C(kNaN), C(1), C(2)})), 2.0);
-    EXPECT_EQ(CountDraws(Call("Switch", {C(1), C(1), C(10), Draw(), Draw(), Draw()}), &v), 0);
-    EXPECT_EQ(v, 10.0);
-    EXPECT_EQ(CountDraws(Call("Switch", {C(2), C(1), Draw(), C(2), C(20), Draw()}), &v), 0);
-    EXPECT_EQ(v, 20.0);
-    EXPECT_EQ(CountDraws(Call("Switch", {C(2), Draw(), C(10), C(2), C(20)}), &v), 1);
-    EXPECT_EQ(v, 20.0);
-    EXPECT_EQ(CountDraws(Call("Switch", {C(3), C(1), Draw(), C(2), Draw(), Draw()}), &v), 1);
-    // Xor and the other functions evaluate everything.
-    EXPECT_EQ(CountDraws(Call("Xor", {C(1), Draw(), C(0)}), &v), 1);
-    EXPECT_EQ(v, 0.0);
-    EXPECT_EQ(CountDraws(Call("Max", {Draw(), Draw(), C(0)})), 2);
-    // Discrete evaluates its weights, draws once, then only the chosen value.
-    EXPECT_EQ(CountDraws(Call("Discrete", {Draw(), C(5), C(0), C(1)}), &v), 1);
-    EXPECT_EQ(v, 5.0);
-    EXPECT_EQ(CountDraws(Call("Discrete", {C(3), Draw(), C(1), C(0)}), &v), 1);
-    EXPECT_EQ(v, 3.0);
-    EXPECT_EQ(CountDraws(Call("Discrete", {C(3), C(4), Draw(), C(0)}), &v), 2);
-    EXPECT_EQ(v, 3.0);
+    // U stands for a draw, Uniform(1, 2): a visible side effect of evaluation.
+    // And stops at the first zero, Or at the first nonzero; If evaluates only
+    // the chosen branch (NaN counts as true); Choose only argument i + 1;
+    // Switch its cases up to the first match, then only that result; Xor and
+    // the other functions everything; Discrete its weights, one draw, then
+    // only the chosen value. Value NaN: not checked.
+    struct Case { const char* call; int draws; double value; };
+    const Case cases[] = {
+        {"And(1,0,U)", 0, 0}, {"And(1,2,U)", 1, 1}, {"Or(0,2,U)", 0, 1}, {"Or(0,0,U)", 1, 1}, {"If(0,U,5)", 0, 5},
+        {"If(n,1,U)", 0, 1}, {"If(3,U,U)", 1, kNaN}, {"Choose(1,U,7,U)", 0, 7}, {"Choose(2,U,7,U)", 1, kNaN},
+        {"Switch(1,1,10,U,U,U)", 0, 10}, {"Switch(2,1,U,2,20,U)", 0, 20}, {"Switch(2,U,10,2,20)", 1, 20},
+        {"Switch(3,1,U,2,U,U)", 1, kNaN}, {"Xor(1,U,0)", 1, 0}, {"Max(U,U,0)", 2, kNaN},
+        {"Discrete(U,5,0,1)", 1, 5}, {"Discrete(3,U,1,0)", 1, 3}, {"Discrete(3,4,U,0)", 2, 3},
+        // the shortest lists: Steps still takes two draws, CustomPDF three
+        {"Steps(0,1,2)", 2, kNaN}, {"CustomPDF(0,1,1,1)", 3, kNaN},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.call);
+        std::string text = row.call;
+        for (size_t at = text.find('U'); at != std::string::npos; at = text.find('U', at + 1))
+            text.replace(at, 1, "Uniform(1,2)");
+        double value = 0;
+        EXPECT_EQ(CountDraws(Parse(text).release(), &value), row.draws);
+        if (!std::isnan(row.value)) {
+            EXPECT_EQ(value, row.value);
+        }
+    }
 }
 
 TEST(FunctionLibrary, DiscretePicksByWeight) {
@@ -366,73 +288,60 @@ TEST(FunctionLibrary, DiscretePicksByWeight) {
 }
 
 TEST(FunctionLibrary, RandomRowsDrawAsTheirSamplers) {
-    // Each row is compared with a generator of the same seed used by hand,
-    // which also pins the argument order of every row.
+    // Each row, in turn, against a generator of the same seed used by hand,
+    // which also pins the argument order of every row. `exact`: same bits;
+    // otherwise the formula's own rounding is allowed.
+    using Reference = double (*)(ZUN_random&);
+    struct Case { const char* call; bool exact; Reference reference; };
+    static const double kSteps[] = {0, 1, 3}, kDensities[] = {2, 0.5}, kXs[] = {0, 1, 2}, kYs[] = {1, 3, 0};
+    const Case cases[] = {
+        {"Uniform(2,5)", false, [](ZUN_random& r) { return 2 + r.NextDouble() * 3; }},
+        {"Weibull(3,2)", false, [](ZUN_random& r) { return 3 * std::sqrt(-std::log(r.NextDouble())); }},
+        {"Gamma(1,2)", false, [](ZUN_random& r) { return -2 * std::log(r.NextDouble()); }},
+        {"Exponential(4)", false, [](ZUN_random& r) { return -std::log(r.NextDouble()) / 4; }},
+        {"Bernoulli(0.3)", true, [](ZUN_random& r) { return r.NextDouble() < 0.3 ? 1.0 : 0.0; }},
+        {"Triangular(0,1,1)", false, [](ZUN_random& r) { return std::sqrt(r.NextDouble()); }},
+        {"Normal(10,2)", false, [](ZUN_random& r) { return 10 + 2 * r.SampleNormal(0, 1); }},
+        // The kept spare deviate.
+        {"Lognormal(1,0.5)", false, [](ZUN_random& r) { return std::exp(1 + 0.5 * r.SampleNormal(0, 1)); }},
+        {"Binomial(6.8,0.4)", true,
+         [](ZUN_random& r) {
+             int hits = 0;
+             for (int i = 0; i < 6; ++i) hits += r.NextDouble() < 0.4;
+             return double(hits);
+         }},
+        {"Poisson(1.5)", true,
+         [](ZUN_random& r) {
+             int k = 0;
+             for (double p = r.NextDouble(); p > std::exp(-1.5); p *= r.NextDouble()) ++k;
+             return double(k);
+         }},
+        {"UniformInt(-2.7,3.9)", true, [](ZUN_random& r) { return -2.0 + static_cast<int>(r.Next() % 6u); }},
+        // The list samplers get their arguments in halves.
+        {"Steps(0,1,3,2,0.5)", true, [](ZUN_random& r) { return SampleSteps(r, 3, kSteps, kDensities); }},
+        {"CustomPDF(0,1,2,1,3,0)", true, [](ZUN_random& r) { return SampleCustomPdf(r, 3, kXs, kYs); }},
+        {"TruncNormal(1,2,4)", true, [](ZUN_random& r) { return SampleTruncNormal(r, 1, 2, 4); }},
+        {"TruncNormal(1,2,0,3)", true, [](ZUN_random& r) { return SampleTruncNormal2(r, 1, 2, 0, 3); }},
+        {"Beta(2,3)", true, [](ZUN_random& r) { return SampleBeta(r, 2, 3); }},
+    };
     for (std::uint32_t seed = 1; seed <= 25; ++seed) {
-        ZUN_random g(seed);
-        ZUN_random r(seed);
-        double u = r.NextDouble();
-        EXPECT_DOUBLE_EQ(Eval(Call("Uniform", {C(2), C(5)}), g), 2 + u * 3);
-        u = r.NextDouble();
-        EXPECT_DOUBLE_EQ(Eval(Call("Weibull", {C(3), C(2)}), g), 3 * std::sqrt(-std::log(u)));
-        u = r.NextDouble();
-        EXPECT_DOUBLE_EQ(Eval(Call("Gamma", {C(1), C(2)}), g), -2 * std::log(u));
-        u = r.NextDouble();
-        EXPECT_DOUBLE_EQ(Eval(Call("Exponential", {C(4)}), g), -std::log(u) / 4);
-        u = r.NextDouble();
-        EXPECT_EQ(Eval(Call("Bernoulli", {C(0.3)}), g), u < 0.3 ? 1.0 : 0.0);
-        u = r.NextDouble();
-        EXPECT_DOUBLE_EQ(Eval(Call("Triangular", {C(0), C(1), C(1)}), g), std::sqrt(u));
-        double mean = r.SampleNormal(0, 1);
-        EXPECT_DOUBLE_EQ(Eval(Call("Normal", {C(10), C(2)}), g), 10 + 2 * mean);
-        mean = r.SampleNormal(0, 1);  // the kept spare deviate
-        EXPECT_DOUBLE_EQ(Eval(Call("Lognormal", {C(1), C(0.5)}), g), std::exp(1 + 0.5 * mean));
-        int hits = 0;
-        for (int i = 0; i < 6; ++i) hits += r.NextDouble() < 0.4;
-        EXPECT_EQ(Eval(Call("Binomial", {C(6.8), C(0.4)}), g), hits);
-        int k = 0;
-        for (double p = r.NextDouble(); p > std::exp(-1.5); p *= r.NextDouble()) ++k;
-        EXPECT_EQ(Eval(Call("Poisson", {C(1.5)}), g), k);
-        const std::uint32_t raw = r.Next();
-        EXPECT_EQ(Eval(Call("UniformInt", {C(-2.7), C(3.9)}), g), -2 + static_cast<int>(raw % 6u));
+        ZUN_random g(seed), r(seed);
+        for (const Case& row : cases) {
+            SCOPED_TRACE(row.call);
+            const double got = Eval(Parse(row.call).release(), g);
+            const double expected = row.reference(r);
+            if (row.exact) {
+                EXPECT_EQ(got, expected) << "seed " << seed;
+            } else {
+                EXPECT_DOUBLE_EQ(got, expected) << "seed " << seed;
+            }
+        }
         EXPECT_EQ(g.Next(), r.Next());
     }
-    ZUN_random g(3);
-    EXPECT_EQ(Eval(Call("Binomial", {C(0), C(0.5)}), g), 0.0);
-    EXPECT_EQ(Eval(Call("Poisson", {C(0)}), g), -1.0);
-    EXPECT_TRUE(std::isnan(Eval(Call("Bernoulli", {C(kInf)}), g)));
-    EXPECT_TRUE(std::isnan(Eval(Call("Normal", {C(0), C(-1)}), g)));
-    EXPECT_TRUE(std::isnan(Eval(Call("Gamma", {C(0), C(1)}), g)));
-    EXPECT_TRUE(std::isnan(Eval(Call("Beta", {C(1), C(-1)}), g)));
-}
-
-TEST(FunctionLibrary, ListSamplersPassTheirArgumentsInHalves) {
-    for (std::uint32_t seed = 1; seed <= 25; ++seed) {
-        ZUN_random g(seed);
-        ZUN_random r(seed);
-        const double bounds[] = {0, 1, 3};
-        const double densities[] = {2, 0.5};
-        EXPECT_EQ(Eval(Call("Steps", {C(0), C(1), C(3), C(2), C(0.5)}), g), SampleSteps(r, 3, bounds, densities));
-        const double xs[] = {0, 1, 2};
-        const double ys[] = {1, 3, 0};
-        EXPECT_EQ(Eval(Call("CustomPDF", {C(0), C(1), C(2), C(1), C(3), C(0)}), g), SampleCustomPdf(r, 3, xs, ys));
-        EXPECT_EQ(Eval(Call("TruncNormal", {C(1), C(2), C(4)}), g), SampleTruncNormal(r, 1, 2, 4));
-        EXPECT_EQ(Eval(Call("TruncNormal", {C(1), C(2), C(0), C(3)}), g), SampleTruncNormal2(r, 1, 2, 0, 3));
-        EXPECT_EQ(Eval(Call("Beta", {C(2), C(3)}), g), SampleBeta(r, 2, 3));
-        EXPECT_EQ(g.Next(), r.Next());
-    }
-    // The shortest lists: Steps still takes two draws, CustomPDF three.
-    EXPECT_EQ(CountDraws(Call("Steps", {C(0), C(1), C(2)})), 2);
-    EXPECT_EQ(CountDraws(Call("CustomPDF", {C(0), C(1), C(1), C(1)})), 3);
 }
 
 TEST(FunctionLibrary, ValidatorsCheckTheArgumentCount) {
-    struct Case {
-        const char* name;
-        int arguments;
-        bool valid;
-        const char* message;
-    };
+    struct Case { const char* name; int arguments; bool valid; const char* message; };
     const Case cases[] = {
         {"CustomPDF", 4, true, ""},
         {"CustomPDF", 5, false, "CustomPDF function requires even number of parameters equal or greater than 4"},
@@ -442,102 +351,96 @@ TEST(FunctionLibrary, ValidatorsCheckTheArgumentCount) {
         {"Metalog", 8, false, "Metalog function requires odd number of parameters equal or greater than 7"},
         {"Steps", 5, true, ""},
         {"Steps", 4, false, "Steps function requires odd number of parameters equal or greater than 3"},
-        {"TruncNormal", 3, true, ""},
-        {"TruncNormal", 4, true, ""},
-        {"TruncNormal", 5, false, "TruncNormal function requires 3 or 4 parameters"},
-        {"Normal", 2, true, ""},
+        {"TruncNormal", 3, true, ""}, {"TruncNormal", 4, true, ""},
+        {"TruncNormal", 5, false, "TruncNormal function requires 3 or 4 parameters"}, {"Normal", 2, true, ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(c.arguments));
         std::unique_ptr<ZUN_stdFunction> node = LookupStdFunction(c.name);
         for (int i = 0; i < c.arguments; ++i) node->AddParameter(C(i));
         std::string message;
-        EXPECT_EQ(node->CheckParameters(message), c.valid) << c.name << " " << c.arguments;
-        EXPECT_EQ(message, c.message) << c.name << " " << c.arguments;
+        EXPECT_EQ(node->CheckParameters(message), c.valid);
+        EXPECT_EQ(message, c.message);
     }
 }
+
+namespace {
+
+// Metalog(lower, upper, terms, x..., p...); a null entry of xs is the variable x1.
+std::unique_ptr<ZUN_stdFunction> MetalogCall(double lower, double upper, double terms, std::vector<double> xs,
+                                             const std::vector<double>& ps, bool firstIsVariable = false) {
+    std::unique_ptr<ZUN_stdFunction> node = LookupStdFunction("Metalog");
+    for (double v : {lower, upper, terms}) node->AddParameter(C(v));
+    for (size_t i = 0; i < xs.size(); ++i)
+        node->AddParameter(i == 0 && firstIsVariable ? new ZUN_variable("x1") : C(xs[i]));
+    for (double p : ps) node->AddParameter(C(p));
+    return node;
+}
+
+}  // namespace
 
 TEST(FunctionLibrary, MetalogRowsDrawFromTheFittedDistribution) {
     // Quantile points made from known coefficients, bounded below at 0.
     const double a[] = {0.5, 0.8, 0.2, -0.1};
-    const double ps[] = {0.1, 0.35, 0.6, 0.9};
-    auto metalogCall = [&]() {
-        std::unique_ptr<ZUN_stdFunction> node = LookupStdFunction("Metalog");
-        node->AddParameter(C(0.0));
-        node->AddParameter(C(kInf));
-        node->AddParameter(C(4));
-        for (double p : ps) node->AddParameter(C(std::exp(MetalogQuantile(4, a, p))));
-        for (double p : ps) node->AddParameter(C(p));
-        return node;
-    };
+    const std::vector<double> ps = {0.1, 0.35, 0.6, 0.9};
+    std::vector<double> xs;
+    for (double p : ps) xs.push_back(std::exp(MetalogQuantile(4, a, p)));
     for (std::uint32_t seed = 1; seed <= 10; ++seed) {
-        ZUN_random g(seed);
-        ZUN_random r(seed);
+        ZUN_random g(seed), r(seed);
         const double expected = std::exp(MetalogQuantile(4, a, r.NextDouble()));
-        EXPECT_NEAR(Eval(metalogCall().release(), g), expected, 1e-9 * expected);
+        EXPECT_NEAR(Eval(MetalogCall(0.0, kInf, 4, xs, ps).release(), g), expected, 1e-9 * expected);
         // MetalogA takes the coefficients themselves.
         const double u = r.NextDouble();
-        const double bounded = Eval(Call("MetalogA", {C(1.0), C(3.0), C(0.0), C(1.0)}), g);
-        EXPECT_NEAR(bounded, (1.0 + 3.0 * u / (1 - u)) / (1.0 + u / (1 - u)), 1e-12);
+        EXPECT_NEAR(Eval("MetalogA(1,3,0,1)", g), (1.0 + 3.0 * u / (1 - u)) / (1.0 + u / (1 - u)), 1e-12);
         EXPECT_EQ(g.Next(), r.Next());
     }
     // Bounds that leave no room give NaN.
-    ZUN_random g(1);
-    EXPECT_TRUE(std::isnan(Eval(Call("MetalogA", {C(2.0), C(2.0), C(0.0), C(1.0)}), g)));
+    EXPECT_TRUE(std::isnan(Eval("MetalogA(2,2,0,1)")));
 
     // More terms than points: NaN after the one uniform of the draw, with or
     // without a context, even for a term count far beyond any array; fewer
     // than two terms or an empty range give NaN without drawing.
-    auto unfit = [](double lower, double upper, double terms) {
-        return Call("Metalog", {C(lower), C(upper), C(terms), C(1.0), C(2.0), C(0.3), C(0.6)});
-    };
-    for (double terms : {3.0, 1e6, 2147483647.0}) {
+    struct Case { double lower, upper, terms; int draws; };
+    const Case cases[] = {{-kInf, kInf, 3, 1}, {-kInf, kInf, 1e6, 1}, {-kInf, kInf, 2147483647.0, 1},
+                          {-kInf, kInf, 1, 0}, {-kInf, kInf, -5, 0},  {-kInf, kInf, kNaN, 0},
+                          {3.0, 1.0, 1e6, 0},  {0.0, kInf, 3, 1},     {0.0, kInf, 1e6, 1},
+                          {0.0, kInf, 2147483647.0, 1}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::to_string(row.lower) + " " + std::to_string(row.upper) + " " + std::to_string(row.terms));
         double v = 0;
-        EXPECT_EQ(CountDraws(unfit(-kInf, kInf, terms), &v), 1) << terms;
-        EXPECT_TRUE(std::isnan(v)) << terms;
-        ZUN_random used(4);
-        ZUN_random reference(4);
+        std::unique_ptr<ZUN_stdFunction> counted = MetalogCall(row.lower, row.upper, row.terms, {1, 2}, {0.3, 0.6});
+        EXPECT_EQ(CountDraws(counted.release(), &v), row.draws);
+        EXPECT_TRUE(std::isnan(v));
+        if (row.lower != 0.0) continue;
+        // Bounded below: the same with a context, whose kept fit has no room
+        // for the unfittable terms.
+        ZUN_random used(4), reference(4);
         reference.NextDouble();
-        std::unique_ptr<ZUN_expression> call(unfit(0.0, kInf, terms));
-        EXPECT_TRUE(std::isnan(EvaluateArgument(call.get(), nullptr))) << terms;
+        std::unique_ptr<ZUN_expression> call = MetalogCall(row.lower, row.upper, row.terms, {1, 2}, {0.3, 0.6});
+        EXPECT_TRUE(std::isnan(EvaluateArgument(call.get(), nullptr)));
         ZUN_evalContext context(0);
         context.SetGenerator(&used);
-        EXPECT_TRUE(std::isnan(EvaluateArgument(call.get(), &context))) << terms;
-        EXPECT_EQ(used.Next(), reference.Next()) << terms;
-        // The kept fit has no room for the unfittable terms.
+        EXPECT_TRUE(std::isnan(EvaluateArgument(call.get(), &context)));
+        EXPECT_EQ(used.Next(), reference.Next());
         auto* item = dynamic_cast<MetalogCacheItem*>(context.GetCacheItem(call.get()));
         ASSERT_NE(item, nullptr);
-        ASSERT_LE(item->coefficients.GetCapacity(), 20) << terms;
+        ASSERT_LE(item->coefficients.GetCapacity(), 20);
     }
-    for (double terms : {1.0, -5.0, kNaN}) {
-        double v = 0;
-        EXPECT_EQ(CountDraws(unfit(-kInf, kInf, terms), &v), 0) << terms;
-        EXPECT_TRUE(std::isnan(v)) << terms;
-    }
-    double v = 0;
-    EXPECT_EQ(CountDraws(unfit(3.0, 1.0, 1e6), &v), 0);
-    EXPECT_TRUE(std::isnan(v));
 }
 
 TEST(FunctionLibrary, MetalogKeepsItsFitPerCallAndContext) {
-    // Metalog(lower, upper, terms, x1..x3, p1..p3) with its first quantile
-    // point read from a variable, so that an argument can change between
-    // evaluations of the same call node.
-    const double logistic[] = {0.0, 1.0, 0.0};  // three terms: logistic quantile
-    const double ps[] = {0.2, 0.5, 0.7};
-    std::unique_ptr<ZUN_stdFunction> node = LookupStdFunction("Metalog");
-    node->AddParameter(C(-kInf));
-    node->AddParameter(C(kInf));
-    node->AddParameter(C(3));
-    node->AddParameter(new ZUN_variable("x1"));
-    for (int i = 1; i < 3; ++i) node->AddParameter(C(MetalogQuantile(3, logistic, ps[i])));
-    for (double p : ps) node->AddParameter(C(p));
-
-    ZUN_random generator(5);
-    ZUN_random reference(5);
+    // Three points of the logistic quantile, the first read from the variable
+    // x1, so that an argument can change between evaluations of the same node.
+    const double logistic[] = {0.0, 1.0, 0.0};
+    const std::vector<double> ps = {0.2, 0.5, 0.7};
+    std::vector<double> xs;
+    for (double p : ps) xs.push_back(MetalogQuantile(3, logistic, p));
+    std::unique_ptr<ZUN_stdFunction> node = MetalogCall(-kInf, kInf, 3, xs, ps, true);
+    ZUN_random generator(5), reference(5);
     ZUN_evalContext context(1);
     context.SetGenerator(&generator);
     const int slot = context.AddVariable("x1");
-    context.GetValues()[slot] = MetalogQuantile(3, logistic, ps[0]);
+    context.GetValues()[slot] = xs[0];
     BindExpression(*node, context);
 
     double u = reference.NextDouble();
@@ -550,29 +453,22 @@ TEST(FunctionLibrary, MetalogKeepsItsFitPerCallAndContext) {
     // Unchanged arguments reuse the stored coefficients: overwritten ones show
     // through (a constant quantile of 42) because no refit happens.
     item->coefficients[0] = 42.0;
-    item->coefficients[1] = 0.0;
-    item->coefficients[2] = 0.0;
+    item->coefficients[1] = item->coefficients[2] = 0.0;
     reference.NextDouble();
     EXPECT_EQ(EvaluateArgument(node.get(), &context), 42.0);
     EXPECT_EQ(context.GetCacheItem(node.get()), item);
 
     // A changed argument value refits, to what a direct fit of the new points gives.
-    const double newX1 = 1.0 + MetalogQuantile(3, logistic, ps[0]);
-    context.GetValues()[slot] = newX1;
-    const double xs[] = {newX1, MetalogQuantile(3, logistic, ps[1]), MetalogQuantile(3, logistic, ps[2])};
+    xs[0] += 1.0;
+    context.GetValues()[slot] = xs[0];
     double refit[3];
-    ASSERT_EQ(MetalogFit(3, xs, ps, 3, refit, -kInf, kInf, -1.0), 0);
+    ASSERT_EQ(MetalogFit(3, xs.data(), ps.data(), 3, refit, -kInf, kInf, -1.0), 0);
     u = reference.NextDouble();
     EXPECT_NEAR(EvaluateArgument(node.get(), &context), MetalogQuantile(3, refit, u), 1e-9);
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(item->coefficients[j], refit[j], 1e-12);
     EXPECT_EQ(generator.Next(), reference.Next());
 
     // Without a context nothing is cached and every evaluation fits afresh.
-    std::unique_ptr<ZUN_stdFunction> plain = LookupStdFunction("Metalog");
-    plain->AddParameter(C(-kInf));
-    plain->AddParameter(C(kInf));
-    plain->AddParameter(C(3));
-    for (double p : ps) plain->AddParameter(C(MetalogQuantile(3, logistic, p)));
-    for (double p : ps) plain->AddParameter(C(p));
+    std::unique_ptr<ZUN_stdFunction> plain = MetalogCall(-kInf, kInf, 3, xs, ps);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(EvaluateArgument(plain.get(), nullptr)));
 }

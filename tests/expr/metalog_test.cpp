@@ -18,19 +18,9 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 double Basis(int j, double y) {
     const double L = std::log(y / (1 - y));
     const double c = y - 0.5;
-    switch (j) {
-        case 1: return 1;
-        case 2: return L;
-        case 3: return c * L;
-        case 4: return c;
-        case 5: return c * c;
-        case 6: return c * c * L;
-        case 7: return c * c * c;
-        case 8: return c * c * c * L;
-        case 9: return c * c * c * c;
-        case 10: return c * c * c * c * L;
-    }
-    return std::nan("");
+    const double c2 = c * c, c3 = c2 * c, c4 = c3 * c;
+    const double terms[] = {1, L, c * L, c, c2, c2 * L, c3, c3 * L, c4, c4 * L};
+    return j >= 1 && j <= 10 ? terms[j - 1] : std::nan("");
 }
 
 double ReferenceQuantile(const std::vector<double>& a, double y) {
@@ -82,10 +72,7 @@ TEST(Metalog, DensityIntegratesToOne) {
     for (int k : {2, 4, 6, 10}) {
         const double* a = kCoefficients.data();
         const int steps = 200000;
-        double mass = 0.0;
-        double yPrev = 1e-7;
-        double xPrev = MetalogQuantile(k, a, yPrev);
-        double fPrev = MetalogDensity(k, a, yPrev);
+        double mass = 0.0, yPrev = 1e-7, xPrev = MetalogQuantile(k, a, yPrev), fPrev = MetalogDensity(k, a, yPrev);
         for (int i = 1; i <= steps; ++i) {
             // Grid dense near both ends, where the density changes fastest.
             const double t = static_cast<double>(i) / steps;
@@ -94,9 +81,7 @@ TEST(Metalog, DensityIntegratesToOne) {
             const double f = MetalogDensity(k, a, y);
             ASSERT_GT(f, 0.0) << "coefficients must give an increasing quantile";
             mass += 0.5 * (f + fPrev) * (x - xPrev);
-            yPrev = y;
-            xPrev = x;
-            fPrev = f;
+            yPrev = y, xPrev = x, fPrev = f;
         }
         EXPECT_NEAR(mass, 1.0, 1e-4) << "k " << k;
     }
@@ -115,28 +100,19 @@ TEST(Metalog, FitRecoversKnownCoefficients) {
                 xsUpper[i] = 5.0 - std::exp(-q);
                 xsBoth[i] = (1.0 + 4.0 * std::exp(q)) / (1.0 + std::exp(q));
             }
-            struct Bounded {
-                const std::vector<double>& data;
-                double lower, upper;
-            };
-            const Bounded fits[] = {{xs, -kInf, kInf}, {xsLower, -2.0, kInf}, {xsUpper, -kInf, 5.0}, {xsBoth, 1.0, 4.0}};
+            struct Bounded { const std::vector<double>& data; double lower, upper; };
+            const Bounded fits[] = {
+                {xs, -kInf, kInf}, {xsLower, -2.0, kInf}, {xsUpper, -kInf, 5.0}, {xsBoth, 1.0, 4.0}};
             for (const Bounded& fit : fits) {
                 std::vector<double> found(k, std::nan(""));
                 ASSERT_EQ(MetalogFit(m, fit.data.data(), ps.data(), k, found.data(), fit.lower, fit.upper, -1), 0);
-                // The c^j columns shrink fast, so the basis matrix grows
-                // ill-conditioned with the terms: its condition number is near
-                // 1e7 at ten terms, and the least-squares fit squares it in
-                // Y^T Y (2e11 at ten terms and fifteen points). In double
-                // precision the coefficients then come back to about eps times
-                // that condition number (the same steps in extended precision
-                // recover them to 1e-9 or better); the tolerances below leave
-                // a margin of 10 to 20 over what double precision reaches.
-                double coefficientTolerance = 1e-10;
-                double quantileTolerance = 1e-10;
-                if (k >= 7) {
-                    coefficientTolerance = m == k ? 5e-8 : 1e-4;
-                    quantileTolerance = m == k ? 1e-9 : 1e-5;
-                }
+                // The c^j columns shrink fast: the basis matrix's condition
+                // number nears 1e7 at ten terms, squared in the least-squares
+                // Y^T Y (2e11 at ten terms and fifteen points), and double
+                // precision gives the coefficients back to about eps times it.
+                // The tolerances leave a margin of 10 to 20 over that.
+                const double coefficientTolerance = k < 7 ? 1e-10 : m == k ? 5e-8 : 1e-4;
+                const double quantileTolerance = k < 7 ? 1e-10 : m == k ? 1e-9 : 1e-5;
                 for (int j = 0; j < k; ++j) {
                     EXPECT_NEAR(found[j], a[j], coefficientTolerance) << "k " << k << " m " << m << " term " << j + 1;
                 }
@@ -157,53 +133,49 @@ TEST(Metalog, FitRecoversKnownCoefficients) {
 }
 
 TEST(Metalog, FitRefusesASingularSystemOnlyWhenAskedTo) {
-    // Two equal probabilities make the basis matrix singular.
-    const double xs[] = {1.0, 2.0, 3.0};
-    const double ps[] = {0.3, 0.3, 0.8};
-    double a[3] = {7, 7, 7};
-    EXPECT_EQ(MetalogFit(3, xs, ps, 3, a, -kInf, kInf, 0.0), -3);
-    EXPECT_EQ(a[0], 7);
-    EXPECT_EQ(a[1], 7);
-    EXPECT_EQ(a[2], 7);
-    // A tolerance above the determinant of a regular system refuses it too.
-    const double ok[] = {0.2, 0.5, 0.8};
-    EXPECT_EQ(MetalogFit(3, xs, ok, 3, a, -kInf, kInf, 1e6), -3);
-    EXPECT_EQ(a[0], 7);
-    EXPECT_EQ(MetalogFit(3, xs, ok, 3, a, -kInf, kInf, 1e-12), 0);
-    // A negative tolerance goes ahead, the inversion giving what it gives.
-    EXPECT_EQ(MetalogFit(3, xs, ps, 3, a, -kInf, kInf, -1.0), 0);
-    // No terms: the empty matrix has determinant 1, refused by a tolerance of 1 or more.
-    EXPECT_EQ(MetalogFit(3, xs, ok, 0, a, -kInf, kInf, 1.0), -3);
-    EXPECT_EQ(MetalogFit(3, xs, ok, 0, a, -kInf, kInf, 0.999), 0);
-    EXPECT_EQ(MetalogFit(3, xs, ok, 0, a, -kInf, kInf, -1.0), 0);
+    // Two equal probabilities make the basis matrix singular; a tolerance above
+    // the determinant of a regular system refuses it too, a negative one goes
+    // ahead whatever the inversion gives. No terms: the empty matrix has
+    // determinant 1, refused by a tolerance of 1 or more. A refusal leaves the
+    // coefficients alone.
+    const double xs[] = {1.0, 2.0, 3.0}, singular[] = {0.3, 0.3, 0.8}, regular[] = {0.2, 0.5, 0.8};
+    struct Case { const double* ps; int terms; double tolerance; int result; };
+    const Case cases[] = {{singular, 3, 0.0, -3},  {regular, 3, 1e6, -3},   {regular, 3, 1e-12, 0},
+                          {singular, 3, -1.0, 0},  {regular, 0, 1.0, -3},   {regular, 0, 0.999, 0},
+                          {regular, 0, -1.0, 0}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::to_string(row.terms) + " terms, tolerance " + std::to_string(row.tolerance));
+        double a[3] = {7, 7, 7};
+        EXPECT_EQ(MetalogFit(3, xs, row.ps, row.terms, a, -kInf, kInf, row.tolerance), row.result);
+        if (row.result != 0) {
+            EXPECT_EQ(std::vector<double>(a, a + 3), std::vector<double>(3, 7.0));
+        }
+    }
 }
 
 TEST(Metalog, SampleIsTheBoundedQuantileOfOneUniform) {
-    const double a[] = {0.3, 0.9, 0.2, -0.1};
+    const std::vector<double> a = {0.3, 0.9, 0.2, -0.1};
+    struct Bounds {
+        double lower, upper;
+        double (*map)(double x);  // the bounded value of the unbounded quantile x
+    };
+    const Bounds bounds[] = {{-kInf, kInf, [](double x) { return x; }},
+                             {2.0, kInf, [](double x) { return 2.0 + std::exp(x); }},
+                             {-kInf, 2.0, [](double x) { return 2.0 - std::exp(-x); }},
+                             {0.0, 1.0, [](double x) { return std::exp(x) / (1.0 + std::exp(x)); }}};
     for (std::uint32_t seed = 1; seed <= 30; ++seed) {
-        ZUN_random generator(seed);
-        ZUN_random reference(seed);
-        double u = reference.NextDouble();
-        double x = ReferenceQuantile({0.3, 0.9, 0.2, -0.1}, u);
-        EXPECT_NEAR(MetalogSample(generator, 4, a, -kInf, kInf), x, 1e-12);
-        u = reference.NextDouble();
-        x = ReferenceQuantile({0.3, 0.9, 0.2, -0.1}, u);
-        EXPECT_NEAR(MetalogSample(generator, 4, a, 2.0, kInf), 2.0 + std::exp(x), 1e-12);
-        u = reference.NextDouble();
-        x = ReferenceQuantile({0.3, 0.9, 0.2, -0.1}, u);
-        EXPECT_NEAR(MetalogSample(generator, 4, a, -kInf, 2.0), 2.0 - std::exp(-x), 1e-12);
-        u = reference.NextDouble();
-        x = ReferenceQuantile({0.3, 0.9, 0.2, -0.1}, u);
-        const double both = MetalogSample(generator, 4, a, 0.0, 1.0);
-        EXPECT_NEAR(both, std::exp(x) / (1.0 + std::exp(x)), 1e-12);
-        EXPECT_TRUE(both > 0.0 && both < 1.0);
+        ZUN_random generator(seed), reference(seed);
+        for (const Bounds& b : bounds) {
+            const double value = MetalogSample(generator, 4, a.data(), b.lower, b.upper);
+            EXPECT_NEAR(value, b.map(ReferenceQuantile(a, reference.NextDouble())), 1e-12) << b.lower << " " << b.upper;
+            EXPECT_TRUE(value > b.lower && value < b.upper) << value;
+        }
         EXPECT_EQ(generator.Next(), reference.Next());
     }
     // Empty range or too few terms: NaN without drawing.
-    ZUN_random generator(5);
-    ZUN_random reference(5);
-    EXPECT_TRUE(std::isnan(MetalogSample(generator, 4, a, 1.0, 1.0)));
-    EXPECT_TRUE(std::isnan(MetalogSample(generator, 4, a, 2.0, 1.0)));
-    EXPECT_TRUE(std::isnan(MetalogSample(generator, 1, a, -kInf, kInf)));
+    ZUN_random generator(5), reference(5);
+    EXPECT_TRUE(std::isnan(MetalogSample(generator, 4, a.data(), 1.0, 1.0)));
+    EXPECT_TRUE(std::isnan(MetalogSample(generator, 4, a.data(), 2.0, 1.0)));
+    EXPECT_TRUE(std::isnan(MetalogSample(generator, 1, a.data(), -kInf, kInf)));
     EXPECT_EQ(generator.Next(), reference.Next());
 }

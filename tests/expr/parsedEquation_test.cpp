@@ -15,6 +15,7 @@
 using velom_test::Call;
 using velom_test::Neg;
 using velom_test::Num;
+using velom_test::Tree;
 using velom_test::Var;
 
 namespace {
@@ -62,51 +63,52 @@ TEST(ParsedEquation, ParseFlagsAndErrors) {
     EXPECT_TRUE(initial.IsConstant());
     EXPECT_FALSE(initial.IsRandom());
 
+    // Constant: fewer than two distinct names, counted per side. A conditional
+    // binds looser than "=": not an equation.
+    struct Case { const char* text; int result; bool constant, random; const char* written; };
+    const Case cases[] = {
+        {"y = a*2 + Sqrt(b)", 0, false, false, "y=a*2+Sqrt(b)"}, {"x = 5", 0, true, false, "x=5"},
+        {"x = x*2", 0, false, false, "x=x*2"},      {"3 = x*x", 0, true, false, "3=x*x"},
+        {"x = Normal(0, 1)", 0, false, true, "x=Normal(0,1)"},
+        {"y", -3, false, false, ""},               {"y = x ? 1 : 2", -3, false, false, ""},
+        {"x = (a", -2, false, false, ""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text);
+        ZUN_parsedEquation equation("x");
+        EXPECT_EQ(equation.Parse(row.text, nullptr, nullptr, nullptr, nullptr), row.result);
+        EXPECT_EQ(Text(equation), row.written);
+        if (row.result != 0) {
+            EXPECT_EQ(equation.GetLeft(), nullptr);
+            EXPECT_EQ(equation.GetRight(), nullptr);
+            EXPECT_EQ(equation.SolveFor("x"), -2);
+            continue;
+        }
+        EXPECT_EQ(equation.IsConstant(), row.constant);
+        EXPECT_EQ(equation.IsRandom(), row.random);
+    }
+
     ZUN_parsedEquation equation("x");
     int position = -1;
     std::string message;
     ZUN_nodePositions positions;
     EXPECT_EQ(equation.Parse("y = a*2 + Sqrt(b)", &position, &message, &positions, nullptr), 0);
-    EXPECT_EQ(Text(equation), "y=a*2+Sqrt(b)");
-    EXPECT_FALSE(equation.IsConstant());
-    EXPECT_FALSE(equation.IsRandom());
-    ASSERT_EQ(positions.size(), 5u);  // y, a, 2, Sqrt, b
-    std::map<int, int> typeAt;
+    std::map<int, int> typeAt;  // y, a, 2, Sqrt, b
     for (const auto& entry : positions) typeAt[entry.second] = entry.first->GetType();
     EXPECT_EQ(typeAt, (std::map<int, int>{{0, ZUN_EXPR_VARIABLE}, {4, ZUN_EXPR_VARIABLE}, {6, ZUN_EXPR_CONSTANT},
                                           {10, ZUN_EXPR_FUNCTION}, {15, ZUN_EXPR_VARIABLE}}));
-
-    EXPECT_EQ(equation.Parse("x = 5", nullptr, nullptr, nullptr, nullptr), 0);
-    EXPECT_TRUE(equation.IsConstant());
-    // Distinct names are counted per side: x on both sides makes two.
-    EXPECT_EQ(equation.Parse("x = x*2", nullptr, nullptr, nullptr, nullptr), 0);
-    EXPECT_FALSE(equation.IsConstant());
-    EXPECT_EQ(equation.Parse("3 = x*x", nullptr, nullptr, nullptr, nullptr), 0);
-    EXPECT_TRUE(equation.IsConstant());
-    EXPECT_EQ(equation.Parse("x = Normal(0, 1)", nullptr, nullptr, nullptr, nullptr), 0);
-    EXPECT_TRUE(equation.IsRandom());
-    EXPECT_FALSE(equation.IsConstant());
-
+    EXPECT_EQ(positions.size(), 5u);
     EXPECT_EQ(equation.Parse("y", &position, &message, nullptr, nullptr), -3);
     EXPECT_EQ(message, "Toplevel '=' sign missing in equation");
-    EXPECT_EQ(equation.GetLeft(), nullptr);
-    EXPECT_EQ(equation.GetRight(), nullptr);
-    EXPECT_EQ(Text(equation), "");
-
-    // A conditional binds looser than "=": this is not an equation.
-    EXPECT_EQ(equation.Parse("y = x ? 1 : 2", &position, &message, nullptr, nullptr), -3);
     EXPECT_EQ(equation.Parse("x = (a", &position, &message, nullptr, nullptr), -2);
     EXPECT_EQ(message, "')' expected");
     EXPECT_EQ(position, 6);
-    EXPECT_EQ(equation.GetLeft(), nullptr);
-    EXPECT_EQ(equation.SolveFor("x"), -2);
 
     // A factory resolves user-defined calls.
     ZUN_extFunctionContainer functions;
     ASSERT_TRUE(functions.AddDefinition("half(v) = v/2", position, message)) << message;
     EXPECT_EQ(equation.Parse("z = half(w)", &position, &message, nullptr, &functions), 0);
-    SetVariableValue(*equation.GetRight(), "w", 9.0);
-    EXPECT_EQ(EvaluateArgument(equation.GetRight(), nullptr), 4.5);
+    EXPECT_EQ(RightValue(equation, {{"w", 9.0}}), 4.5);
 }
 
 TEST(ParsedEquation, SideOperations) {
@@ -123,7 +125,6 @@ TEST(ParsedEquation, SideOperations) {
     EXPECT_FALSE(equation.IsConstant());
     equation.AddVariableToRight("d", nullptr);
     EXPECT_EQ(Text(equation), "s=c{t-1}+d");
-
     EXPECT_TRUE(equation.ContainsVariable("c"));
     EXPECT_TRUE(equation.ContainsVariable("s"));
     EXPECT_FALSE(equation.ContainsVariable("t"));
@@ -134,7 +135,6 @@ TEST(ParsedEquation, SideOperations) {
     std::vector<std::string> names{"junk"};
     mixed.CollectVariables(names);
     EXPECT_EQ(names, (std::vector<std::string>{"b", "a", "q", "c"}));
-
     // Replacing by constants: a name occurring nowhere changes nothing.
     EXPECT_EQ(mixed.ReplaceVariablesByConstants({{"a", 1.0}, {"zz", 2.0}}), -3);
     EXPECT_EQ(Text(mixed), "b+a*q=a-c+b");
@@ -142,7 +142,6 @@ TEST(ParsedEquation, SideOperations) {
     EXPECT_EQ(single.ReplaceVariablesByConstants({{"x", 4.0}, {"y", 3.0}}), 0);
     EXPECT_EQ(Text(single), "4=-3");
     EXPECT_FALSE(single.IsConstant());  // no names left
-
     ZUN_parsedEquation moved = Parsed("y = 2*x");
     moved.MoveToRight();
     EXPECT_EQ(Text(moved), "0=2*x-y");
@@ -150,9 +149,7 @@ TEST(ParsedEquation, SideOperations) {
     // Binding both sides to one context.
     ZUN_parsedEquation bound = Parsed("y = a*b");
     ZUN_evalContext context(3);
-    context.AddVariable("a");
-    context.AddVariable("b");
-    context.AddVariable("y");
+    for (const char* name : {"a", "b", "y"}) context.AddVariable(name);
     bound.Bind(context);
     context.GetValues() = {3.0, 4.0, 0.0};
     EXPECT_EQ(EvaluateArgument(bound.GetRight(), &context), 12.0);
@@ -188,49 +185,51 @@ TEST(ParsedEquation, SideOperations) {
 }
 
 TEST(ParsedEquation, SolveForTheCasesOfTheLanguage) {
-    ZUN_parsedEquation sum = Parsed("x + y = 10");
-    ASSERT_EQ(sum.SolveFor("y"), 0);
-    ASSERT_EQ(sum.GetLeft()->GetType(), ZUN_EXPR_VARIABLE);
-    EXPECT_EQ(static_cast<ZUN_variable*>(sum.GetLeft())->GetName(), "y");
-    for (double x : {-2.5, 0.0, 4.0}) EXPECT_NEAR(RightValue(sum, {{"x", x}}), 10 - x, 1e-12);
+    // Solved for the name, the left side is the bare variable with sign 1 and
+    // the right side has the expected value at each y. A negated sum at the
+    // top: folding moves its sign into the operands before the steps.
+    struct Solvable {
+        const char* text;
+        const char* name;
+        double (*expected)(double y);
+        bool constant, random;
+        const char* written;
+    };
+    const Solvable solvable[] = {
+        {"x + y = 10", "y", [](double x) { return 10 - x; }, false, false, nullptr},
+        {"-x = y", "x", [](double y) { return -y; }, false, false, "x=-y"},
+        {"-(x+1) = y", "x", [](double y) { return -y - 1; }, false, false, nullptr},
+        {"x = 5", "x", [](double) { return 5.0; }, true, false, "x=5"},
+        {"x = Normal(y, 1)", "x", nullptr, false, true, nullptr},
+    };
+    for (const Solvable& row : solvable) {
+        SCOPED_TRACE(row.text);
+        ZUN_parsedEquation equation = Parsed(row.text);
+        ASSERT_EQ(equation.SolveFor(row.name), 0);
+        ASSERT_EQ(equation.GetLeft()->GetType(), ZUN_EXPR_VARIABLE);
+        EXPECT_EQ(static_cast<ZUN_variable*>(equation.GetLeft())->GetName(), row.name);
+        EXPECT_EQ(equation.GetLeft()->GetSign(), 1);
+        EXPECT_EQ(equation.IsConstant(), row.constant);
+        EXPECT_EQ(equation.IsRandom(), row.random);
+        EXPECT_EQ(Text(equation), row.written != nullptr ? row.written : Text(equation));
+        const char* other = row.name[0] == 'x' ? "y" : "x";
+        for (double y : {-2.5, 0.0, 0.5, 4.0}) {
+            if (row.expected == nullptr) break;
+            EXPECT_EQ(RightValue(equation, {{other, y}}), row.expected(y)) << y;
+        }
+    }
 
-    ZUN_parsedEquation negated = Parsed("-x = y");
-    ASSERT_EQ(negated.SolveFor("x"), 0);
-    EXPECT_EQ(negated.GetLeft()->GetSign(), 1);
-    EXPECT_EQ(Text(negated), "x=-y");
-    EXPECT_EQ(RightValue(negated, {{"y", 2.5}}), -2.5);
-
-    // A negated sum at the top: folding moves its sign into the operands
-    // before the steps, so x = -y - 1.
-    ZUN_parsedEquation negatedSum = Parsed("-(x+1) = y");
-    ASSERT_EQ(negatedSum.SolveFor("x"), 0);
-    for (double y : {-2.0, 0.5, 4.0}) EXPECT_DOUBLE_EQ(RightValue(negatedSum, {{"y", y}}), -y - 1);
-
-    // The constant flag of a solved equation: fewer than two names in all.
-    ZUN_parsedEquation constant = Parsed("x = 5");
-    ASSERT_EQ(constant.SolveFor("x"), 0);
-    EXPECT_TRUE(constant.IsConstant());
-    EXPECT_EQ(Text(constant), "x=5");
-    EXPECT_FALSE(sum.IsConstant());
-    ZUN_parsedEquation random = Parsed("x = Normal(y, 1)");
-    ASSERT_EQ(random.SolveFor("x"), 0);
-    EXPECT_TRUE(random.IsRandom());
-    EXPECT_FALSE(random.IsConstant());
-
-    // Cases that cannot be solved.
-    EXPECT_EQ(Parsed("x*x = y").SolveFor("x"), -2);
-    EXPECT_EQ(Parsed("y = If(x>0, 1, 2)").SolveFor("x"), -2);
-    EXPECT_EQ(Parsed("y = a + b").SolveFor("x"), -2);
-    EXPECT_EQ(Parsed("y = (x < 2) + 1").SolveFor("x"), -2);
-    EXPECT_EQ(Parsed("y = Abs(x)").SolveFor("x"), -2);
-    EXPECT_EQ(Parsed("y = (x ? 1 : 2)").SolveFor("x"), -2);
+    // Cases that cannot be solved, a call of a user function among them.
     ZUN_extFunctionContainer functions;
     int position = 0;
     std::string message;
     ASSERT_TRUE(functions.AddDefinition("g(v) = v*3", position, message));
-    ZUN_parsedEquation user("y");
-    ASSERT_EQ(user.Parse("y = g(x)", nullptr, nullptr, nullptr, &functions), 0);
-    EXPECT_EQ(user.SolveFor("x"), -2);
+    for (const char* text : {"x*x = y", "y = If(x>0, 1, 2)", "y = a + b", "y = (x < 2) + 1", "y = Abs(x)",
+                             "y = (x ? 1 : 2)", "y = g(x)"}) {
+        ZUN_parsedEquation equation("y");
+        ASSERT_EQ(equation.Parse(text, nullptr, nullptr, nullptr, &functions), 0) << text;
+        EXPECT_EQ(equation.SolveFor("x"), -2) << text;
+    }
 }
 
 namespace {
@@ -258,13 +257,10 @@ public:
         const int kind = product ? 2 + Below(2) : Below(4);
         ZUN_expression* left = OffPath(depth - 1, kind >= 2);
         ZUN_expression* right = OffPath(depth - 1, kind >= 2);
-        ZUN_expression* node = nullptr;
-        switch (kind) {
-            case 0: node = new ZUN_operatorPlus(left, right); break;
-            case 1: node = new ZUN_operatorMinus(left, right); break;
-            case 2: node = new ZUN_operatorMultiply(left, right); break;
-            default: node = new ZUN_operatorDivide(left, right); break;
-        }
+        ZUN_expression* node = kind == 0   ? static_cast<ZUN_expression*>(new ZUN_operatorPlus(left, right))
+                               : kind == 1 ? static_cast<ZUN_expression*>(new ZUN_operatorMinus(left, right))
+                               : kind == 2 ? static_cast<ZUN_expression*>(new ZUN_operatorMultiply(left, right))
+                                           : static_cast<ZUN_expression*>(new ZUN_operatorDivide(left, right));
         if (Below(4) == 0) node->FlipSign();
         return node;
     }
@@ -288,16 +284,15 @@ public:
             // A constant factor -1 would fold into a sign on the path node,
             // which the solve steps do not carry over.
             const bool minusOne = other->GetType() == ZUN_EXPR_CONSTANT && w == -1.0;
-            if (minusOne || std::fabs(w) < 0.3 || std::fabs(w) > 20) {
+            if (minusOne || std::fabs(w) < 0.3 || std::fabs(w) > 20 || (kind == 6 && std::fabs(v) < 0.3)) {
                 delete other;
                 return nullptr;
             }
-            if (kind == 4) { next = v * w; return Below(2) == 0 ? static_cast<ZUN_expression*>(new ZUN_operatorMultiply(path, other)) : new ZUN_operatorMultiply(other, path); }
+            if (kind == 4) {
+                next = v * w;
+                return Below(2) == 0 ? new ZUN_operatorMultiply(path, other) : new ZUN_operatorMultiply(other, path);
+            }
             if (kind == 5) { next = v / w; return new ZUN_operatorDivide(path, other); }
-            if (std::fabs(v) < 0.3) {
-                delete other;
-                return nullptr;
-            }
             next = w / v;
             return new ZUN_operatorDivide(other, path);
         }
@@ -329,8 +324,7 @@ public:
             {"Atan", -1e9, 1e9, [](double x) { return std::atan(x); }},
             {"Asin", -0.9, 0.9, [](double x) { return std::asin(x); }},
             {"Exp", -3, 3, [](double x) { return std::exp(x); }},
-            {"Ln", 0.3, 1e9, [](double x) { return std::log(x); }},
-            {"Sqr", 0.1, 5, [](double x) { return x * x; }},
+            {"Ln", 0.3, 1e9, [](double x) { return std::log(x); }}, {"Sqr", 0.1, 5, [](double x) { return x * x; }},
             {"Sqrt", 0.1, 1e9, [](double x) { return std::sqrt(x); }},
             {"Pow10", -2, 2, [](double x) { return std::pow(10.0, x); }},
             {"Log10", 0.3, 1e9, [](double x) { return std::log10(x); }},
@@ -359,10 +353,7 @@ public:
     }
 
 private:
-    double Value(ZUN_expression& tree) {
-        SetPoint(tree);
-        return EvaluateArgument(&tree, nullptr);
-    }
+    double Value(ZUN_expression& tree) { return SetPoint(tree), EvaluateArgument(&tree, nullptr); }
 
     std::mt19937 engine_;
     double point_[3] = {1, 1, 1};
@@ -378,47 +369,33 @@ TEST(ParsedEquation, RandomInvertibleEquationsSolveExactly) {
         double v = maker.Uniform(0.5, 2.0);
         const double x0 = v;
         ZUN_expression* path = Var("x");
-        if (maker.Below(3) == 0) {
-            path->FlipSign();
-            v = -v;
-        }
+        if (maker.Below(3) == 0) path->FlipSign(), v = -v;
         const int steps = 1 + maker.Below(5);
         for (int s = 0; s < steps; ++s) {
             double next = 0;
             ZUN_expression* wrapped = maker.Step(path, v, next);
-            if (wrapped == nullptr || !std::isfinite(next) || std::fabs(next) > 1e3) {
-                if (wrapped != nullptr) {
-                    delete wrapped;  // owns the path now: start over with a fresh one
-                    path = Var("x");
-                    v = x0;
-                }
-                continue;
+            if (wrapped != nullptr && std::isfinite(next) && std::fabs(next) <= 1e3) {
+                path = wrapped, v = next;
+            } else if (wrapped != nullptr) {
+                delete wrapped;  // owns the path now: start over with a fresh one
+                path = Var("x"), v = x0;
             }
-            path = wrapped;
-            v = next;
         }
         // path(x) = other + y, with y chosen so that x0 solves it.
-        std::unique_ptr<ZUN_expression> pathOwner(path);
-        std::unique_ptr<ZUN_expression> other(maker.OffPath(2, false));
+        const Tree pathOwner(path), other(maker.OffPath(2, false));
         maker.SetPoint(*other);
         const double y0 = v - EvaluateArgument(other.get(), nullptr);
-        std::string left, right;
-        WriteExpression(*pathOwner, left);
-        WriteExpression(*other, right);
+        const std::string left = velom_test::Text(*pathOwner), right = velom_test::Text(*other);
         const std::string text = maker.Below(2) == 0 ? left + " = " + right + " + y" : right + " + y = " + left;
 
-        ZUN_parsedEquation equation("unused");
-        std::string message;
-        int position = 0;
-        ASSERT_EQ(equation.Parse(text, &position, &message, nullptr, nullptr), 0) << text << ": " << message;
+        ZUN_parsedEquation equation = Parsed(text);
         ASSERT_EQ(equation.SolveFor("x"), 0) << text;
         ASSERT_EQ(equation.GetLeft()->GetType(), ZUN_EXPR_VARIABLE) << text;
         EXPECT_EQ(equation.GetLeft()->GetSign(), 1);
         maker.SetPoint(*equation.GetRight());
         SetVariableValue(*equation.GetRight(), "y", y0);
         const double x1 = EvaluateArgument(equation.GetRight(), nullptr);
-        std::string solution;
-        equation.ToString(solution);
+        const std::string solution = Text(equation);
         ASSERT_TRUE(std::isfinite(x1)) << text << "  solved as  " << solution;
 
         // Substitute the solution back into the original equation.
@@ -428,8 +405,7 @@ TEST(ParsedEquation, RandomInvertibleEquationsSolveExactly) {
             SetVariableValue(*side, "y", y0);
             SetVariableValue(*side, "x", x1);
         }
-        const double l = EvaluateArgument(original.GetLeft(), nullptr);
-        const double r = EvaluateArgument(original.GetRight(), nullptr);
+        const double l = EvaluateArgument(original.GetLeft(), nullptr), r = EvaluateArgument(original.GetRight(), nullptr);
         EXPECT_LT(std::fabs(l - r), 1e-9) << text << "  solved as  " << solution << "  x1=" << x1;
         ++solved;
     }

@@ -21,132 +21,80 @@ using velom_test::Text;
 using velom_test::Tree;
 using velom_test::Var;
 
-namespace {
-
-ZUN_expression* SubVar(const std::string& name, int offset, const std::string& subscriptName) {
-    ZUN_subscript subscript{offset, subscriptName};
-    return new ZUN_variable(name, &subscript);
-}
-
-}  // namespace
-
-TEST(ExpressionParser, BuildsTheExpectedTrees) {
-    struct Case {
-        const char* text;
-        ZUN_expression* expected;
-    };
+TEST(ExpressionParser, TextsReadAndWriteBackCanonically) {
+    // Each text parses, is written back as `written` (null: the text itself),
+    // and the written text parses to the same tree: precedence, associativity,
+    // signs, brackets, subscripts, numbers, literals and calls.
+    struct Case { const char* text; const char* written; };
     const Case cases[] = {
-        {"a+b*c", new ZUN_operatorPlus(Var("a"), new ZUN_operatorMultiply(Var("b"), Var("c")))},
-        {"a-b-c", new ZUN_operatorMinus(new ZUN_operatorMinus(Var("a"), Var("b")), Var("c"))},
-        {"a/b*c", new ZUN_operatorMultiply(new ZUN_operatorDivide(Var("a"), Var("b")), Var("c"))},
-        {"a^b^c", new ZUN_operatorExp(new ZUN_operatorExp(Var("a"), Var("b")), Var("c"))},
-        {"-2^2", new ZUN_operatorExp(Neg(Num(2)), Num(2))},
-        {"-(2^2)", Neg(new ZUN_operatorExp(Num(2), Num(2)))},
-        {"--x", Var("x")},
-        {"2*-x", new ZUN_operatorMultiply(Num(2), Neg(Var("x")))},
-        {"a--b", new ZUN_operatorMinus(Var("a"), Neg(Var("b")))},
-        {"a=b", new ZUN_operatorEQ(Var("a"), Var("b"))},
-        {"a<>b", new ZUN_operatorNE(Var("a"), Var("b"))},
-        {"a<=b", new ZUN_operatorLE(Var("a"), Var("b"))},
-        {"a>=b", new ZUN_operatorGE(Var("a"), Var("b"))},
-        {"a<b", new ZUN_operatorLT(Var("a"), Var("b"))},
-        {"a>b", new ZUN_operatorGT(Var("a"), Var("b"))},
-        {"a<b=c>d", new ZUN_operatorEQ(new ZUN_operatorLT(Var("a"), Var("b")), new ZUN_operatorGT(Var("c"), Var("d")))},
-        {"a+1<2*b", new ZUN_operatorLT(new ZUN_operatorPlus(Var("a"), Num(1)), new ZUN_operatorMultiply(Num(2), Var("b")))},
-        {"a ? b : c ? d : e", new ZUN_operatorConditional(Var("a"), Var("b"),
-                                                          new ZUN_operatorConditional(Var("c"), Var("d"), Var("e")))},
-        {"a ? b ? c : d : e", new ZUN_operatorConditional(Var("a"), new ZUN_operatorConditional(Var("b"), Var("c"), Var("d")),
-                                                          Var("e"))},
-        {"(a ? b : c)+1", new ZUN_operatorPlus(new ZUN_operatorConditional(Var("a"), Var("b"), Var("c")), Num(1))},
-        {" \t\n1e-3 ", Num(1e-3)},
-        {"1E+2", Num(100.0)},
-        {"\"High state\"", new ZUN_textLiteral("High state")},
-        {"\"\"", new ZUN_textLiteral("")},
-        {"x{t}", SubVar("x", 0, "t")},
-        {"x{t+2}", SubVar("x", 2, "t")},
-        {"x{t-1}", SubVar("x", -1, "t")},
-        {"x{t+-1}", SubVar("x", -1, "t")},
-        {"x{t--3}", SubVar("x", 3, "t")},
-        {"x{3}", SubVar("x", 3, "")},
-        {"x{-1}", SubVar("x", -1, "")},
-        {"x{(t)}", SubVar("x", 0, "t")},
-        {"x{t-2147483648}", SubVar("x", std::numeric_limits<int>::min(), "t")},
-        {"x{t+-2147483648}", SubVar("x", std::numeric_limits<int>::min(), "t")},
-        {"sqrt(x)", Call("Sqrt", {Var("x")})},
-        {"MAX(1,x,-y)", Call("Max", {Num(1), Var("x"), Neg(Var("y"))})},
-        {"pi()", Call("Pi", {})},
-        {"If(a>0,b,-c)", Call("If", {new ZUN_operatorGT(Var("a"), Num(0)), Var("b"), Neg(Var("c"))})},
-        {"Max(a ? 1 : 2,3)", Call("Max", {new ZUN_operatorConditional(Var("a"), Num(1), Num(2)), Num(3)})},
-        {"-Sin(x)^2", new ZUN_operatorExp(Neg(Call("Sin", {Var("x")})), Num(2))},
-        {"\xC3\xA9t\xC3\xA9_2+1", new ZUN_operatorPlus(Var("\xC3\xA9t\xC3\xA9_2"), Num(1))},
+        {"a+b*c", nullptr}, {"(a+b)*c", nullptr}, {"a-(b-c)", nullptr}, {"a-b-c", nullptr}, {"a/b*c", nullptr},
+        {"a^b^c", nullptr}, {"a^(b^c)", nullptr}, {"(-(a+b))*c", nullptr}, {"-(a+b)*c", "(-(a+b))*c"},
+        {"a*(-(b+c))", nullptr}, {"-(a*b)+c", nullptr}, {"a--b", nullptr}, {"2*-x", nullptr}, {"--x", "x"},
+        {"-a", nullptr}, {"-2^2", nullptr}, {"-(2^2)", nullptr}, {"-Sin(x)^2", nullptr}, {"a=b", nullptr},
+        {"a<>b", nullptr}, {"a<=b", nullptr}, {"a>=b", nullptr}, {"a<b", nullptr}, {"a>b", nullptr},
+        {"a<b=c>d", nullptr}, {"a+1<2*b", nullptr}, {"a+1<=b", nullptr}, {"a=(b=c)", nullptr}, {"a<b<>c", nullptr},
+        {"(a>b)+c", nullptr}, {"a ? b : c", nullptr}, {"a ? b : c ? d : e", nullptr},
+        {"a ? b ? c : d : e", nullptr}, {"(a ? b : c) ? d : e", nullptr}, {"a ? b ? c : d : e ? f : g", nullptr},
+        {"a>=0 ? b : -c", nullptr}, {"(a ? b : c)+1", nullptr}, {" \t\n1e-3 ", "0.001"}, {"1E+2", "100"},
+        {"\"High state\"", nullptr}, {"\"\"", nullptr}, {"-\"x\"", nullptr}, {"x{t}", nullptr}, {"x{(t)}", "x{t}"},
+        {"x{t+2}", nullptr}, {"x{t-1}", nullptr}, {"x{t+-1}", "x{t-1}"}, {"x{t--3}", "x{t+3}"}, {"x{3}", nullptr},
+        {"x{0}", nullptr}, {"x{-1}", nullptr}, {"x{t-2147483648}", nullptr},
+        {"x{t+-2147483648}", "x{t-2147483648}"}, {"sqrt(x)", "Sqrt(x)"}, {"MAX(1,x,-y)", "Max(1,x,-y)"},
+        {"pi()", "Pi()"}, {"If(a>0,b,-c)", nullptr}, {"Max(-a,-(a+b),a ? 1 : 2,a=b)", nullptr},
+        {"\xC3\xA9t\xC3\xA9_2+1", nullptr},
     };
-    for (const Case& c : cases) {
-        ASSERT_NE(c.expected, nullptr) << c.text;
-        Tree expected(c.expected);
-        Tree parsed = Parse(c.text);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text);
+        const std::string written = row.written != nullptr ? row.written : row.text;
+        Tree parsed = Parse(row.text);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(Text(*parsed), written);
         std::string difference;
-        EXPECT_TRUE(SameTree(parsed.get(), expected.get(), &difference)) << c.text << ": " << difference;
+        EXPECT_TRUE(SameTree(Parse(written).get(), parsed.get(), &difference)) << difference;
     }
 }
 
 TEST(ExpressionParser, ErrorMessagesAndPositions) {
-    struct Case {
-        const char* text;
-        const char* message;
-        int position;
-    };
+    struct Case { const char* text; const char* message; int position; };
     const Case cases[] = {
-        {"", "Empty expression", 0},
-        {"   ", "Empty expression", 3},
-        {"a b", "Invalid expression", 3},
-        {"a)", "Invalid expression", 2},
-        {"2x", "Invalid expression", 2},
-        {"+a", "Factor expected", 1},
-        {"a+", "Factor expected", 2},
-        {"a< =b", "Factor expected", 4},
-        {"Max(,x)", "Factor expected", 5},
-        {"Max(x,)", "Factor expected", 7},
-        {"a ? b : ", "Factor expected", 8},
-        {"a ? b", "':' expected", 5},
-        {"(a+b", "')' expected", 4},
-        {"(a b", "')' expected", 4},
-        {"a # b", "Invalid token", 3},
-        {"#", "Invalid token", 1},
-        {".", "Invalid numeric literal", 1},
-        {"a+.e5", "Invalid numeric literal", 3},
-        {"\"abc", "Invalid text literal, missing closing quote", 4},
-        {"1+noSuch(2)", "Unknown function: noSuch", 9},
-        {"Normal(1 2)", "Comma expected in a function call", 10},
-        {"Sin(x", "Comma expected in a function call", 5},
+        {"", "Empty expression", 0}, {"   ", "Empty expression", 3}, {"a b", "Invalid expression", 3},
+        {"a)", "Invalid expression", 2}, {"2x", "Invalid expression", 2}, {"+a", "Factor expected", 1},
+        {"a+", "Factor expected", 2}, {"a< =b", "Factor expected", 4}, {"Max(,x)", "Factor expected", 5},
+        {"Max(x,)", "Factor expected", 7}, {"a ? b : ", "Factor expected", 8}, {"a ? b", "':' expected", 5},
+        {"(a+b", "')' expected", 4}, {"(a b", "')' expected", 4}, {"a # b", "Invalid token", 3},
+        {"#", "Invalid token", 1}, {".", "Invalid numeric literal", 1}, {"a+.e5", "Invalid numeric literal", 3},
+        {"\"abc", "Invalid text literal, missing closing quote", 4}, {"1+noSuch(2)", "Unknown function: noSuch", 9},
+        {"Normal(1 2)", "Comma expected in a function call", 10}, {"Sin(x", "Comma expected in a function call", 5},
         {"Normal(1)", "Function Normal requires 2 parameters", 9},
-        {"Sqrt(1,2)", "Function Sqrt requires 1 parameter", 9},
-        {"Pi(1)", "Function Pi requires 0 parameters", 5},
+        {"Sqrt(1,2)", "Function Sqrt requires 1 parameter", 9}, {"Pi(1)", "Function Pi requires 0 parameters", 5},
         {"Max(1)+2", "Function Max requires at least 2 parameters", 7},
         {"Discrete(1,2,3)", "Function Discrete requires at least 4 parameters", 15},
         {"Discrete(1,2,3,4,5)", "Discrete function requires even number of parameters equal or greater than 4", 19},
         {"TruncNormal(0,1,2,3,4)", "TruncNormal function requires 3 or 4 parameters", 22},
-        {"x{t*2}", "Invalid subscript expression", 6},
-        {"x{1+t}", "Invalid subscript expression", 6},
-        {"x{t+u}", "Invalid subscript expression", 6},
-        {"x{\"t\"}", "Invalid subscript expression", 6},
+        {"x{t*2}", "Invalid subscript expression", 6}, {"x{1+t}", "Invalid subscript expression", 6},
+        {"x{t+u}", "Invalid subscript expression", 6}, {"x{\"t\"}", "Invalid subscript expression", 6},
         {"x{1.5}", "Only integer constants are allowed in a subscript expression", 6},
         {"x{t-0.5}+1", "Only integer constants are allowed in a subscript expression", 9},
         {"x{t--2147483648}", "Only integer constants are allowed in a subscript expression", 16},
         {"x{t+2147483648}", "Only integer constants are allowed in a subscript expression", 15},
         {"x{y{1}}", "Nested subscript expressions are not allowed", 7},
-        {"x{y{1}+1}", "Nested subscript expressions are not allowed", 9},
-        {"x{t", "'}' expected", 3},
+        {"x{y{1}+1}", "Nested subscript expressions are not allowed", 9}, {"x{t", "'}' expected", 3},
         {"x{t)", "'}' expected", 4},
+        // Numbers of which strtod reads only a prefix: what follows is a new token
+        // (1 then the name e, 1 e - x, 0 then the name xg, 0x1 then p, 5. then a lone ".", 1.5 then .5).
+        {"1e", "Invalid expression", 2}, {"1e+", "Invalid expression", 2}, {"1e-x", "Invalid expression", 2},
+        {"0x", "Invalid expression", 2}, {"0xg", "Invalid expression", 3}, {"0x1p", "Invalid expression", 4},
+        {"5..", "Invalid numeric literal", 3}, {"1.5.5", "Invalid expression", 5},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         int position = -1;
         std::string message;
         ZUN_positionMap positions;
-        Tree tree = ParseExpression(c.text, &position, &message, &positions);
-        EXPECT_FALSE(tree) << c.text;
-        EXPECT_EQ(message, c.message) << c.text;
-        EXPECT_EQ(position, c.position) << c.text;
-        EXPECT_TRUE(positions.empty()) << c.text;
+        EXPECT_FALSE(ParseExpression(c.text, &position, &message, &positions));
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(position, c.position);
+        EXPECT_TRUE(positions.empty());
     }
     // Null outputs are allowed.
     EXPECT_FALSE(ParseExpression("a b", nullptr, nullptr));
@@ -203,8 +151,7 @@ public:
               bool& atLeast) const override {
         if (name != "twice") return false;
         node = std::make_unique<ZUN_unknownFunction>("twice");
-        parameterCount = 1;
-        atLeast = false;
+        parameterCount = 1, atLeast = false;
         return true;
     }
 };
@@ -215,13 +162,11 @@ TEST(ExpressionParser, HooksAndFactory) {
     RestrictingParser parser;
     std::string message;
     int position = -1;
-    EXPECT_FALSE(parser.Parse("abc+long+1", &message, &position, nullptr, nullptr));
-    EXPECT_EQ(message, "Invalid variable 'long': too long");
-    EXPECT_EQ(position, 9);
-
-    EXPECT_FALSE(parser.Parse("1+Sin(ab)", &message, &position, nullptr, nullptr));
-    EXPECT_EQ(message, "Sin is not allowed here");
-    EXPECT_EQ(position, 9);
+    for (const char* text : {"abc+long+1", "1+Sin(ab)"}) {
+        EXPECT_FALSE(parser.Parse(text, &message, &position, nullptr, nullptr));
+        EXPECT_EQ(message, text[0] == 'a' ? "Invalid variable 'long': too long" : "Sin is not allowed here");
+        EXPECT_EQ(position, 9);
+    }
 
     ZUN_positionMap positions;
     Tree replaced = parser.Parse("2*Abs(ab)", &message, &position, &positions, nullptr);
@@ -233,14 +178,11 @@ TEST(ExpressionParser, HooksAndFactory) {
     EXPECT_EQ(positions.size(), 2u);
 
     // The same parser object parses again with no state left over.
-    Tree again = parser.Parse("ab", &message, &position, nullptr, nullptr);
-    ASSERT_TRUE(again);
+    EXPECT_TRUE(parser.Parse("ab", &message, &position, nullptr, nullptr));
 
     // A factory resolves names the library lacks; library names come first.
     TestFactory factory;
-    Tree call = ParseExpression("twice(3)+sqrt(4)", &position, &message, nullptr, &factory);
-    ASSERT_TRUE(call);
-    EXPECT_EQ(Text(*call), "twice(3)+Sqrt(4)");
+    EXPECT_EQ(Text(*Parse("twice(3)+sqrt(4)", &factory)), "twice(3)+Sqrt(4)");
     EXPECT_FALSE(ParseExpression("twice(3,4)", &position, &message, nullptr, &factory));
     EXPECT_EQ(message, "Function twice requires 1 parameter");
     EXPECT_FALSE(ParseExpression("twice(3)", &position, &message, nullptr, nullptr));
@@ -254,10 +196,8 @@ TEST(ExpressionParser, RandomTreesSurviveWriteAndParse) {
         Tree tree(maker.Make(1 + trial % 5));
         ASSERT_TRUE(tree);
         const std::string text = Text(*tree);
-        int position = -1;
-        std::string message;
-        Tree parsed = ParseExpression(text.c_str(), &position, &message);
-        ASSERT_TRUE(parsed) << text << ": " << message << " at " << position;
+        Tree parsed = Parse(text);
+        ASSERT_TRUE(parsed);
         std::string difference;
         EXPECT_TRUE(SameTree(tree.get(), parsed.get(), &difference)) << text << ": " << difference;
         EXPECT_EQ(Text(*parsed), text);
@@ -267,72 +207,32 @@ TEST(ExpressionParser, RandomTreesSurviveWriteAndParse) {
 }
 
 TEST(ExpressionParser, NumberTokensAreWhatStrtodReads) {
-    // Texts that strtod reads whole, with the value worked out by hand.
+    // Texts that strtod reads whole, with the value worked out by hand; the
+    // texts it reads in part are among the error rows.
     const std::string zeros(400, '0');
     const double denormalMin = std::numeric_limits<double>::denorm_min();
     const double infinity = std::numeric_limits<double>::infinity();
-    struct Case {
-        std::string text;
-        double value;
-    };
+    struct Case { std::string text; double value; };
     const Case whole[] = {
-        {".5", 0.5},
-        {"5.", 5.0},
-        {"0.125e1", 1.25},
-        {"0x1p3", 8.0},
-        {"0x.8", 0.5},
-        {"0X1P-2", 0.25},
-        {"0x1.8p1", 3.0},
-        {"0x1p-1074", denormalMin},
-        {"1e400", infinity},
-        {"1e-400", 0.0},
+        {".5", 0.5}, {"5.", 5.0}, {"0.125e1", 1.25}, {"0x1p3", 8.0}, {"0x.8", 0.5}, {"0X1P-2", 0.25},
+        {"0x1.8p1", 3.0}, {"0x1p-1074", denormalMin}, {"1e400", infinity}, {"1e-400", 0.0},
         // Out of range without an exponent sign that says which way.
-        {"0." + zeros + "1", 0.0},
-        {"0." + zeros + "1e5", 0.0},
-        {"1" + zeros + "e-10", infinity},
-        {"0x1" + zeros + "p-10", infinity},
-        {"0x0." + zeros + "1", 0.0},
+        {"0." + zeros + "1", 0.0}, {"0." + zeros + "1e5", 0.0}, {"1" + zeros + "e-10", infinity},
+        {"0x1" + zeros + "p-10", infinity}, {"0x0." + zeros + "1", 0.0},
     };
     for (const Case& c : whole) {
-        int position = -1;
-        std::string message;
-        Tree tree = ParseExpression(c.text.c_str(), &position, &message);
-        ASSERT_TRUE(tree) << c.text << ": " << message;
-        ASSERT_EQ(tree->GetType(), ZUN_EXPR_CONSTANT) << c.text;
-        EXPECT_EQ(static_cast<ZUN_constant&>(*tree).GetValue(), c.value) << c.text;
-        // The C library agrees.
-        char* end = nullptr;
-        EXPECT_EQ(std::strtod(c.text.c_str(), &end), c.value) << c.text;
-        EXPECT_EQ(*end, '\0') << c.text;
+        SCOPED_TRACE(c.text);
+        Tree tree = Parse(c.text);
+        ASSERT_TRUE(tree);
+        ASSERT_EQ(tree->GetType(), ZUN_EXPR_CONSTANT);
+        EXPECT_EQ(static_cast<ZUN_constant&>(*tree).GetValue(), c.value);
+        char* end = nullptr;  // the C library agrees
+        EXPECT_EQ(std::strtod(c.text.c_str(), &end), c.value);
+        EXPECT_EQ(*end, '\0');
     }
 
-    // Texts of which strtod reads only a prefix: what follows is a new token.
-    struct Partial {
-        const char* text;
-        const char* message;
-        int position;
-    };
-    const Partial partial[] = {
-        {"1e", "Invalid expression", 2},       // 1, then the name e
-        {"1e+", "Invalid expression", 2},      // 1, then the name e
-        {"1e-x", "Invalid expression", 2},     // 1, e - x
-        {"0x", "Invalid expression", 2},       // 0, then the name x
-        {"0xg", "Invalid expression", 3},      // 0, then the name xg
-        {"0x1p", "Invalid expression", 4},     // 0x1, then the name p
-        {"5..", "Invalid numeric literal", 3}, // 5., then a lone "."
-        {"1.5.5", "Invalid expression", 5},    // 1.5, then .5
-    };
-    for (const Partial& c : partial) {
-        int position = -1;
-        std::string message;
-        EXPECT_FALSE(ParseExpression(c.text, &position, &message)) << c.text;
-        EXPECT_EQ(message, c.message) << c.text;
-        EXPECT_EQ(position, c.position) << c.text;
-    }
     // Numbers of both forms next to operators.
-    Tree product = ParseExpression("0x10*.5e1", nullptr, nullptr);
-    ASSERT_TRUE(product);
-    EXPECT_EQ(EvaluateArgument(product.get(), nullptr), 16.0 * 5.0);
+    EXPECT_EQ(EvaluateArgument(Parse("0x10*.5e1").get(), nullptr), 16.0 * 5.0);
 }
 
 TEST(ExpressionParser, NumbersIgnoreTheProcessLocale) {
@@ -343,11 +243,7 @@ TEST(ExpressionParser, NumbersIgnoreTheProcessLocale) {
     const bool commaLocale = std::strcmp(std::localeconv()->decimal_point, ",") == 0;
     Tree parsed = ParseExpression("1.5*x+2.25", nullptr, nullptr);
     Tree comma = ParseExpression("1,5", nullptr, nullptr);
-    std::string written;
-    if (parsed) WriteExpression(*parsed, written);
-    Tree constant(Num(0.125));
-    std::string number;
-    WriteExpression(*constant, number);
+    const std::string written = parsed ? Text(*parsed) : "", number = Text(*Tree(Num(0.125)));
     std::setlocale(LC_ALL, previous.c_str());
 
     EXPECT_TRUE(commaLocale);
@@ -355,7 +251,6 @@ TEST(ExpressionParser, NumbersIgnoreTheProcessLocale) {
     EXPECT_EQ(written, "1.5*x+2.25");
     EXPECT_EQ(number, "0.125");
     EXPECT_FALSE(comma);  // "," is never a decimal separator
-    Tree expected(new ZUN_operatorPlus(new ZUN_operatorMultiply(Num(1.5), Var("x")), Num(2.25)));
-    std::string difference;
-    EXPECT_TRUE(SameTree(parsed.get(), expected.get(), &difference)) << difference;
+    const Tree expected(new ZUN_operatorPlus(new ZUN_operatorMultiply(Num(1.5), Var("x")), Num(2.25)));
+    EXPECT_TRUE(SameTree(parsed.get(), expected.get()));
 }

@@ -47,12 +47,6 @@ double KsDistance(std::vector<double> values, const Cdf& cdf) {
     return worst;
 }
 
-void ExpectFollows(const Sampler& sampler, const Cdf& cdf, std::uint32_t seed, const char* what) {
-    const std::vector<double> values = Draw(sampler, kSampleCount, seed);
-    for (double v : values) ASSERT_TRUE(std::isfinite(v)) << what;
-    EXPECT_LT(KsDistance(values, cdf), KsThreshold(kSampleCount)) << what;
-}
-
 double Mean(const std::vector<double>& v) {
     double s = 0.0;
     for (double x : v) s += x;
@@ -117,118 +111,48 @@ void ExpectDraws(const Sampler& sampler, int doubles, std::uint32_t seed, const 
 
 }  // namespace
 
-TEST(RandomVariates, ContinuousSamplersFollowTheirDistributions) {
-    ExpectFollows([](ZUN_random& g) { return SampleExponential(g, 2.0); },
-                  [](double x) { return x <= 0 ? 0.0 : 1.0 - std::exp(-2.0 * x); }, 11, "exponential");
-    ExpectFollows([](ZUN_random& g) { return SampleWeibull(g, 2.0, 1.5); },
-                  [](double x) { return x <= 0 ? 0.0 : 1.0 - std::exp(-std::pow(x / 2.0, 1.5)); }, 12, "weibull");
-    ExpectFollows([](ZUN_random& g) { return SampleTriangular(g, 1.0, 2.0, 4.0); },
-                  [](double x) {
-                      if (x <= 1.0) return 0.0;
-                      if (x <= 2.0) return (x - 1.0) * (x - 1.0) / 3.0;
-                      if (x < 4.0) return 1.0 - (4.0 - x) * (4.0 - x) / 6.0;
-                      return 1.0;
-                  },
-                  13, "triangular");
-    // Gamma in each of its regimes: shape below 1, small integer, non-integer
-    // at least 1, and an integer of 7 and more (the rejection method).
-    for (double shape : {0.3, 1.0, 3.0, 6.0, 1.7, 9.0}) {
-        const double scale = 1.5;
-        ExpectFollows([=](ZUN_random& g) { return SampleGamma(g, shape, scale); },
-                      [=](double x) { return GammaP(shape, x / scale); }, 14, "gamma");
-    }
-    // Beta: both parameters below 1 (Johnk's method; the arcsine law for 1/2,
-    // 1/2), and the gamma-ratio method for (2, 3) and (0.5, 2).
-    ExpectFollows([](ZUN_random& g) { return SampleBeta(g, 0.5, 0.5); },
-                  [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 2.0 / M_PI * std::asin(std::sqrt(x)); }, 15,
-                  "beta(0.5,0.5)");
-    ExpectFollows([](ZUN_random& g) { return SampleBeta(g, 2.0, 3.0); },
-                  [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 6 * x * x - 8 * x * x * x + 3 * x * x * x * x; },
-                  16, "beta(2,3)");
-    // Beta(1/2, 2): density (3/4) x^(-1/2) (1 - x); CDF (3/2) sqrt(x) - (1/2) x^(3/2).
-    ExpectFollows([](ZUN_random& g) { return SampleBeta(g, 0.5, 2.0); },
-                  [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 1.5 * std::sqrt(x) - 0.5 * x * std::sqrt(x); },
-                  17, "beta(0.5,2)");
-}
-
-TEST(RandomVariates, PiecewiseSamplersFollowTheirDensities) {
-    // Steps over [0,1] with density 2 and [1,3] with density 0.5: masses 2/3, 1/3.
-    const double bounds[] = {0.0, 1.0, 3.0};
-    const double densities[] = {2.0, 0.5};
-    ExpectFollows([&](ZUN_random& g) { return SampleSteps(g, 3, bounds, densities); },
-                  [](double x) {
-                      if (x <= 0) return 0.0;
-                      if (x <= 1) return 2.0 * x / 3.0;
-                      if (x <= 3) return 2.0 / 3.0 + (x - 1.0) * 0.5 / 3.0;
-                      return 1.0;
-                  },
-                  21, "steps");
-    // Piecewise-linear density through rising, falling, flat and zero-height parts.
-    const std::vector<double> xs = {0.0, 1.0, 2.0, 4.0, 5.0};
-    const std::vector<double> ys = {1.0, 3.0, 0.0, 0.0, 2.0};
-    double area = 0.0;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) area += (ys[i] + ys[i + 1]) / 2.0 * (xs[i + 1] - xs[i]);
-    const Cdf pdfCdf = [&](double x) {
-        double mass = 0.0;
-        for (size_t i = 0; i + 1 < xs.size(); ++i) {
-            const double w = xs[i + 1] - xs[i];
-            if (x >= xs[i + 1]) {
-                mass += (ys[i] + ys[i + 1]) / 2.0 * w;
-            } else if (x > xs[i]) {
-                const double t = x - xs[i];
-                mass += ys[i] * t + (ys[i + 1] - ys[i]) / w * t * t / 2.0;
-            }
-        }
-        return mass / area;
-    };
-    ExpectFollows([&](ZUN_random& g) { return SampleCustomPdf(g, 5, xs.data(), ys.data()); }, pdfCdf, 22,
-                  "custom pdf");
-    // Two points of equal height: uniform on [0, 1].
-    const double flatX[] = {0.0, 1.0};
-    const double flatY[] = {1.0, 1.0};
-    ExpectFollows([&](ZUN_random& g) { return SampleCustomPdf(g, 2, flatX, flatY); },
-                  [](double x) { return std::min(1.0, std::max(0.0, x)); }, 23, "custom pdf uniform");
-}
-
-TEST(RandomVariates, TruncatedNormalMatchesTheConditionedNormal) {
-    struct Case {
-        double mean, sd, low, high;
-        const char* sampler;
+TEST(RandomVariates, SamplersFollowTheirDistributions) {
+    struct Case { const char* what; std::uint32_t seed; Sampler sampler; Cdf cdf; };
+    const auto gamma = [](double shape, double scale) {
+        return Case{"gamma", 14, [=](ZUN_random& g) { return SampleGamma(g, shape, scale); },
+                    [=](double x) { return GammaP(shape, x / scale); }};
     };
     const Case cases[] = {
-        {0, 1, -1, 1, "uniform rejection around 0"},
-        {0, 1, -5, 5, "normal rejection"},
-        {0, 1, 0.5, 3, "half-normal rejection"},
-        {0, 1, 2, 3, "exponential rejection"},
-        {0, 1, 0.2, 1.2, "uniform rejection above 0"},
-        {3, 2, 7, 9, "exponential rejection, scaled"},
-        {-1, 0.5, -2.5, -1.5, "mirrored exponential rejection, scaled"},
+        {"exponential", 11, [](ZUN_random& g) { return SampleExponential(g, 2.0); },
+         [](double x) { return x <= 0 ? 0.0 : 1.0 - std::exp(-2.0 * x); }},
+        {"weibull", 12, [](ZUN_random& g) { return SampleWeibull(g, 2.0, 1.5); },
+         [](double x) { return x <= 0 ? 0.0 : 1.0 - std::exp(-std::pow(x / 2.0, 1.5)); }},
+        // The other continuous samplers are held bit for bit to reference
+        // samplers below; these two check the gamma rejection method and the
+        // gamma-ratio Beta, whose density (3/4) x^(-1/2) (1 - x) has the CDF
+        // (3/2) sqrt(x) - (1/2) x^(3/2), against their distributions.
+        gamma(9.0, 1.5),
+        {"beta(0.5,2)", 17, [](ZUN_random& g) { return SampleBeta(g, 0.5, 2.0); },
+         [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 1.5 * std::sqrt(x) - 0.5 * x * std::sqrt(x); }},
+        // One-sided: below the tail threshold (normal proposals), above it
+        // (exponential proposals), bounded below or above only, and unbounded.
+        {"tail below threshold", 41, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, -0.5); },
+         TruncatedNormalCdf(0, 1, -0.5, kInf)},
+        {"far tail", 42, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, 5); },
+         TruncatedNormalCdf(0, 1, 5, kInf)},
+        {"lower bound only", 43, [](ZUN_random& g) { return SampleTruncNormal2(g, 2, 0.5, 2.5, kInf); },
+         TruncatedNormalCdf(2, 0.5, 2.5, kInf)},
+        {"upper bound only", 44, [](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, -1); },
+         [](double x) { return 1.0 - TruncatedNormalCdf(-1, 2, 1, kInf)(-x); }},
+        {"no bounds", 45, [](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, kInf); },
+         [](double x) { return StandardNormalCdf((x - 1) / 2); }},
     };
-    std::uint32_t seed = 31;
-    for (const Case& c : cases) {
-        ExpectFollows([&](ZUN_random& g) { return SampleTruncNormal2(g, c.mean, c.sd, c.low, c.high); },
-                      TruncatedNormalCdf(c.mean, c.sd, c.low, c.high), seed++, c.sampler);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        const std::vector<double> values = Draw(row.sampler, kSampleCount, row.seed);
+        for (double v : values) ASSERT_TRUE(std::isfinite(v));
+        EXPECT_LT(KsDistance(values, row.cdf), KsThreshold(kSampleCount));
     }
-    // One-sided: below the tail threshold (normal proposals), above it
-    // (exponential proposals), and bounded above only.
-    ExpectFollows([](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, -0.5); },
-                  TruncatedNormalCdf(0, 1, -0.5, kInf), 41, "tail below threshold");
-    ExpectFollows([](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, 5); }, TruncatedNormalCdf(0, 1, 5, kInf), 42,
-                  "far tail");
-    ExpectFollows([](ZUN_random& g) { return SampleTruncNormal2(g, 2, 0.5, 2.5, kInf); },
-                  TruncatedNormalCdf(2, 0.5, 2.5, kInf), 43, "lower bound only");
-    ExpectFollows([](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, -1); },
-                  [](double x) { return 1.0 - TruncatedNormalCdf(-1, 2, 1, kInf)(-x); }, 44, "upper bound only");
-    ExpectFollows([](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, kInf); },
-                  [](double x) { return StandardNormalCdf((x - 1) / 2); }, 45, "no bounds");
 
     ZUN_random generator(46);
     // Empty or inverted intervals give NaN.
-    EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, 1, 1)));
-    EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, 2, 1)));
-    EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, kInf, -kInf)));
-    EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, 0, -kInf)));
-    EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, kInf, 0)));
+    const double intervals[][2] = {{1, 1}, {2, 1}, {kInf, -kInf}, {0, -kInf}, {kInf, 0}};
+    for (const auto& bounds : intervals) EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, bounds[0], bounds[1])));
     // An unbounded tail below gives the most negative value the scale allows.
     EXPECT_EQ(SampleNormalTail(generator, -kInf, 1.0, 2.0), -DBL_MAX * 2.0 + 1.0);
 }
@@ -296,41 +220,16 @@ TEST(RandomVariates, DegenerateCallsConsumeTheirStatedDraws) {
     }
 }
 
-TEST(RandomVariates, DirichletAndIntervalDraws) {
+TEST(RandomVariates, InnerIntervalsAreUniform) {
+    // Dirichlet draws and the open tails of SampleInterval are held to their
+    // definitions bit for bit by the stream comparisons below.
     ZUN_random generator(81);
-    const double alphas[] = {1.0, 0.0, 3.0, 0.5};
-    std::vector<double> sums(4, 0.0);
-    const int n = 10000;
-    for (int i = 0; i < n; ++i) {
-        double out[4];
-        SampleDirichlet(generator, alphas, 4, out);
-        EXPECT_EQ(out[1], 0.0);
-        ASSERT_NEAR(out[0] + out[1] + out[2] + out[3], 1.0, 1e-12);
-        for (int j = 0; j < 4; ++j) sums[j] += out[j];
-    }
-    // Component means alpha_j / 4.5; each component is Beta(alpha_j, 4.5 - alpha_j).
-    for (int j : {0, 2, 3}) {
-        const double m = alphas[j] / 4.5;
-        const double var = m * (1 - m) / 5.5;
-        EXPECT_NEAR(sums[j] / n, m, 5 * std::sqrt(var / n));
-    }
-
-    // Open tails hang off the finite bound with the half-normal scale of the
-    // neighbouring interval (sqrt(2/pi) x width 1 here): mean bound + scale sqrt(2/pi).
     const double bounds[] = {-kInf, 0.0, 1.0, kInf};
-    const double scale = 0.7978845608028654;
-    std::vector<double> upper(kSampleCount), lower(kSampleCount), middle(kSampleCount);
-    for (int i = 0; i < kSampleCount; ++i) {
-        upper[i] = SampleInterval(generator, 2, 3, bounds, nullptr);
-        lower[i] = SampleInterval(generator, 0, 3, bounds, nullptr);
-        middle[i] = SampleInterval(generator, 1, 3, bounds, nullptr);
-        ASSERT_GE(upper[i], 1.0);
-        ASSERT_LE(lower[i], 0.0);
-        ASSERT_TRUE(middle[i] >= 0.0 && middle[i] < 1.0);
+    std::vector<double> middle(kSampleCount);
+    for (double& v : middle) {
+        v = SampleInterval(generator, 1, 3, bounds, nullptr);
+        ASSERT_TRUE(v >= 0.0 && v < 1.0) << v;
     }
-    const double halfVar = scale * scale * (1 - 2 / M_PI);
-    EXPECT_NEAR(Mean(upper), 1.0 + scale * scale, 5 * std::sqrt(halfVar / kSampleCount));
-    EXPECT_NEAR(Mean(lower), -scale * scale, 5 * std::sqrt(halfVar / kSampleCount));
     EXPECT_NEAR(Mean(middle), 0.5, 5 * std::sqrt(1.0 / 12 / kSampleCount));
 }
 
@@ -341,22 +240,19 @@ double Phi(double z) { return 0.3989422804014327 * std::exp(-z * z / 2.0); }
 // The five rejection methods of the two-sided truncated normal, written out
 // again from their definitions, to tell which one the sampler chose.
 double ByNormalRejection(ZUN_random& g, double a, double b) {
-    for (;;) {
-        const double z = g.SampleNormal(0, 1);
-        if (a <= z && z <= b) return z;
-    }
+    double z;
+    do z = g.SampleNormal(0, 1); while (!(a <= z && z <= b));
+    return z;
 }
 double ByHalfNormalRejection(ZUN_random& g, double a, double b) {
-    for (;;) {
-        const double z = std::fabs(g.SampleNormal(0, 1));
-        if (a <= z && z <= b) return z;
-    }
+    double z;
+    do z = std::fabs(g.SampleNormal(0, 1)); while (!(a <= z && z <= b));
+    return z;
 }
 double ByUniformRejection(ZUN_random& g, double a, double b, double bound) {
-    for (;;) {
-        const double z = a + g.NextDouble() * (b - a);
-        if (g.NextDouble() * bound <= Phi(z)) return z;
-    }
+    double z;
+    do z = a + g.NextDouble() * (b - a); while (!(g.NextDouble() * bound <= Phi(z)));
+    return z;
 }
 double ByExponentialRejection(ZUN_random& g, double a, double b) {
     for (;;) {
@@ -373,12 +269,7 @@ TEST(RandomVariates, TruncatedNormalPicksItsMethodAtTheThresholds) {
     // phi(a) <= 0.15 at |a| >= 1.3986; phi(a)/phi(b) <= 2.18 while
     // b^2 - a^2 <= 1.5586; the half-normal method below a = 0.725.
     using Method = std::function<double(ZUN_random&)>;
-    struct Case {
-        double low, high;
-        bool mirrored;
-        Method method;
-        const char* what;
-    };
+    struct Case { double low, high; bool mirrored; Method method; const char* what; };
     constexpr double top = 0.3989422804014327;
     const Case cases[] = {
         {-1.39, 1.39, false, [top](ZUN_random& g) { return ByUniformRejection(g, -1.39, 1.39, top); }, "uniform, 0 inside"},
@@ -415,10 +306,9 @@ namespace {
 // at a time in the stated order, so that the engine's samplers can be held to
 // the same stream bit for bit (values and the number of draws consumed).
 double RefPositiveUniform(ZUN_random& g) {
-    for (;;) {
-        const double u = g.NextDouble();
-        if (std::isfinite(std::log(u))) return u;
-    }
+    double u;
+    do u = g.NextDouble(); while (!std::isfinite(std::log(u)));
+    return u;
 }
 
 double RefGamma(ZUN_random& g, double a, double b) {
@@ -431,8 +321,7 @@ double RefGamma(ZUN_random& g, double a, double b) {
         }
     }
     if (a >= 1) {
-        const double m = a - 1;
-        const double s = std::sqrt(2 * a - 1);
+        const double m = a - 1, s = std::sqrt(2 * a - 1);
         for (;;) {
             const double y = std::tan(M_PI * g.NextDouble());
             const double x = m + s * y;
@@ -443,8 +332,7 @@ double RefGamma(ZUN_random& g, double a, double b) {
     }
     const double q = M_E / (a + M_E);
     for (;;) {
-        const double u1 = g.NextDouble();
-        const double u2 = g.NextDouble();
+        const double u1 = g.NextDouble(), u2 = g.NextDouble();
         const double x = u1 < q ? std::pow(u2, 1 / a) : 1 - std::log(u2);
         const double t = u1 < q ? q * std::exp(-x) : q + (1 - q) * std::pow(x, a - 1);
         if (u1 < t) return x * b;
@@ -460,8 +348,7 @@ double RefBeta(ZUN_random& g, double a, double b) {
                 y = std::pow(g.NextDouble(), 1 / b);
             } while (x + y > 1);
         } else {
-            x = RefGamma(g, a, 1);
-            y = RefGamma(g, b, 1);
+            x = RefGamma(g, a, 1), y = RefGamma(g, b, 1);
         }
         const double r = x / (x + y);
         if (std::isfinite(r)) return r;
@@ -479,14 +366,11 @@ double RefSteps(ZUN_random& g, const std::vector<double>& b, const std::vector<d
     double total = 0;
     for (size_t i = 0; i < h; ++i) total += (b[i + 1] - b[i]) * w[i];
     const double u1 = g.NextDouble();
-    size_t chosen = h - 1;
+    size_t chosen = 0;
     double running = 0;
-    for (size_t i = 0; h > 1 && i < h; ++i) {
-        running += (b[i + 1] - b[i]) * w[i];
-        if (running >= total * u1) {
-            chosen = i;
-            break;
-        }
+    for (; h > 1 && chosen + 1 < h; ++chosen) {  // the last interval when none reaches the target
+        running += (b[chosen + 1] - b[chosen]) * w[chosen];
+        if (running >= total * u1) break;
     }
     const double u2 = g.NextDouble();
     return b[chosen] + u2 * (b[chosen + 1] - b[chosen]);
@@ -509,10 +393,8 @@ double RefCustomPdf(ZUN_random& g, const std::vector<double>& x, const std::vect
             }
         }
     }
-    const double u2 = g.NextDouble();
-    const double u3 = g.NextDouble();
-    const double w = x[s + 1] - x[s];
-    const double dy = y[s + 1] - y[s];
+    const double u2 = g.NextDouble(), u3 = g.NextDouble();
+    const double w = x[s + 1] - x[s], dy = y[s + 1] - y[s];
     const double low = y[s] < y[s + 1] ? y[s] : y[s + 1];
     if (low / (low + std::fabs(dy) / 2) > u3) return x[s] + u2 * w;
     if (dy > 0) return x[s] + std::sqrt(u2) * w;
@@ -522,10 +404,9 @@ double RefCustomPdf(ZUN_random& g, const std::vector<double>& x, const std::vect
 double RefNormalTail(ZUN_random& g, double bound, double mean, double sd) {
     const double z0 = (bound - mean) / sd;
     if (z0 < 0.45) {
-        for (;;) {
-            const double z = g.SampleNormal(0, 1);
-            if (z >= z0) return z * sd + mean;
-        }
+        double z;
+        do z = g.SampleNormal(0, 1); while (!(z >= z0));
+        return z * sd + mean;
     }
     for (;;) {
         const double u = g.NextDouble();

@@ -32,18 +32,11 @@ TEST(UserFunctions, CallsEvaluateLikeTheInlineFormulas) {
     const ZUN_extFunctionContainer functions =
         Make({"sq(u) = u*u", "hyp(a, b) = Sqrt(SQ(a) + sq(b))", "lin(x, m, c) = m*x + c",
               "gap(a, b) = (a > b ? a - b : b - a)", "twoStep(p, q) = lin(hyp(p, q), -1, gap(p, q))"});
-    struct Case {
-        const char* call;
-        const char* inline_;
-    };
+    struct Case { const char* call; const char* inline_; };
     const Case cases[] = {
-        {"sq(x)+1", "x*x+1"},
-        {"-sq(x-y)", "-((x-y)*(x-y))"},
-        {"hyp(x, -y)", "Sqrt(x*x+y*y)"},
-        {"lin(x, y, 2) * 3", "(y*x+2)*3"},
-        {"gap(x, y) + gap(y, x)", "2*Abs(x-y)"},
-        {"twoStep(x, y)", "-Sqrt(x*x+y*y)+Abs(x-y)"},
-        {"sq(sq(x))", "x^4"},
+        {"sq(x)+1", "x*x+1"}, {"-sq(x-y)", "-((x-y)*(x-y))"}, {"hyp(x, -y)", "Sqrt(x*x+y*y)"},
+        {"lin(x, y, 2) * 3", "(y*x+2)*3"}, {"gap(x, y) + gap(y, x)", "2*Abs(x-y)"},
+        {"twoStep(x, y)", "-Sqrt(x*x+y*y)+Abs(x-y)"}, {"sq(sq(x))", "x^4"},
     };
     std::mt19937 engine(5);
     std::uniform_real_distribution<double> value(-3.0, 3.0);
@@ -88,38 +81,27 @@ TEST(UserFunctions, RandomBodiesDrawFromTheCallersGenerator) {
 }
 
 TEST(UserFunctions, DefinitionErrors) {
-    struct Case {
-        const char* text;
-        const char* message;
-        int position;
-    };
+    struct Case { const char* text; const char* message; int position; };
     const Case cases[] = {
-        {"f(a) = a+b", "b: not a function parameter", 9},
-        {"f(a) = a+b*b", "b: not a function parameter", 9},
+        {"f(a) = a+b", "b: not a function parameter", 9}, {"f(a) = a+b*b", "b: not a function parameter", 9},
         {"f(a,a) = a", "a: duplicate parameter name", 4},
-        {"f(a,b) = a", "b: parameter not found in function body", 4},
-        {"f(2) = 1", "Parameter name required", 2},
-        {"f(a+1) = a", "Parameter name required", 0},
-        {"Sin(x) = x", "Cannot redefine function Sin", 8},
-        {"sin(x) = x", "Cannot redefine function Sin", 8},
-        {"x = Sin(x)", "Cannot redefine function Sin", 10},
-        {"known(y) = y", "Cannot redefine function known", 10},
-        {"f(x) = f(x)+1", "Unknown function: f", 9},
-        {"g(x) = h(x)+1", "Unknown function: h", 9},
-        {"f(x)", "Missing toplevel =", 0},
-        {"f(x) < x", "Missing toplevel =", 0},
-        {"1 = x", "Function name required on the LHS", 0},
-        {"f(x) = ", "Factor expected", 7},
-        {"f(x) = Normal(x)", "Function Normal requires 2 parameters", 16},
+        {"f(a,b) = a", "b: parameter not found in function body", 4}, {"f(2) = 1", "Parameter name required", 2},
+        {"f(a+1) = a", "Parameter name required", 0}, {"Sin(x) = x", "Cannot redefine function Sin", 8},
+        {"sin(x) = x", "Cannot redefine function Sin", 8}, {"x = Sin(x)", "Cannot redefine function Sin", 10},
+        {"known(y) = y", "Cannot redefine function known", 10}, {"f(x) = f(x)+1", "Unknown function: f", 9},
+        {"g(x) = h(x)+1", "Unknown function: h", 9}, {"f(x)", "Missing toplevel =", 0},
+        {"f(x) < x", "Missing toplevel =", 0}, {"1 = x", "Function name required on the LHS", 0},
+        {"f(x) = ", "Factor expected", 7}, {"f(x) = Normal(x)", "Function Normal requires 2 parameters", 16},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         ZUN_extFunctionContainer container = Make({"known(k) = 2*k"});
         int position = -1;
         std::string message;
-        EXPECT_FALSE(container.AddDefinition(c.text, position, message)) << c.text;
-        EXPECT_EQ(message, c.message) << c.text;
-        EXPECT_EQ(position, c.position) << c.text;
-        EXPECT_EQ(container.GetCount(), 1) << c.text;
+        EXPECT_FALSE(container.AddDefinition(c.text, position, message));
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(position, c.position);
+        EXPECT_EQ(container.GetCount(), 1);
     }
     // A later definition may call an earlier one, ignoring letter case.
     ZUN_extFunctionContainer container = Make({"f(a, b) = a*b+1"});
@@ -226,34 +208,36 @@ TEST(UserFunctions, CompatibilityPatchingAndDependencies) {
 TEST(UserFunctions, RedefinitionChecksAndMerging) {
     const ZUN_extFunctionContainer source =
         Make({"f(a, b) = a+b", "g(a) = f(a, 1)", "r(a) = a*Uniform(0, 1)", "solo(a) = a"});
-    int index = -1;
-    std::string message;
-
-    const ZUN_extFunctionContainer empty;
-    EXPECT_TRUE(ZUN_extFunctionContainer::CheckRedefinitions(empty, source, {true, true, true, true}, index, message));
-    EXPECT_EQ(index, 4);
-
-    const ZUN_extFunctionContainer otherCount = Make({"F(x) = x"});
-    EXPECT_FALSE(ZUN_extFunctionContainer::CheckRedefinitions(otherCount, source, {true, false, false, false}, index,
-                                                              message));
-    EXPECT_EQ(index, 0);
-    EXPECT_EQ(message, "Function f is already defined and has 1 parameter(s) - expected 2.");
-    // Through a call: g itself agrees, the f it calls does not.
-    EXPECT_FALSE(ZUN_extFunctionContainer::CheckRedefinitions(otherCount, source, {false, true, false, false}, index,
-                                                              message));
-    EXPECT_EQ(index, 0);
-    EXPECT_EQ(message, "Function f is already defined and has 1 parameter(s) - expected 2.");
-
-    const ZUN_extFunctionContainer deterministicR = Make({"r(z) = z"});
-    EXPECT_FALSE(ZUN_extFunctionContainer::CheckRedefinitions(deterministicR, source, {false, false, true, false}, index,
-                                                              message));
-    EXPECT_EQ(index, 2);
-    EXPECT_EQ(message, "Function r is already defined as deterministic - expected nondeterministic function.");
-    const ZUN_extFunctionContainer randomSolo = Make({"solo(z) = Normal(z, 1)"});
-    EXPECT_FALSE(ZUN_extFunctionContainer::CheckRedefinitions(randomSolo, source, {false, false, false, true}, index,
-                                                              message));
-    EXPECT_EQ(index, 3);
-    EXPECT_EQ(message, "Function solo is already defined as nondeterministic - expected deterministic function.");
+    // Each target against the source, for the functions marked as needed.
+    struct Case {
+        std::vector<std::string> target;
+        std::vector<bool> needed;
+        bool compatible;
+        int index;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, {true, true, true, true}, true, 4, ""},
+        {{"F(x) = x"}, {true, false, false, false}, false, 0,
+         "Function f is already defined and has 1 parameter(s) - expected 2."},
+        // Through a call: g itself agrees, the f it calls does not.
+        {{"F(x) = x"}, {false, true, false, false}, false, 0,
+         "Function f is already defined and has 1 parameter(s) - expected 2."},
+        {{"r(z) = z"}, {false, false, true, false}, false, 2,
+         "Function r is already defined as deterministic - expected nondeterministic function."},
+        {{"solo(z) = Normal(z, 1)"}, {false, false, false, true}, false, 3,
+         "Function solo is already defined as nondeterministic - expected deterministic function."},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.index);
+        const ZUN_extFunctionContainer target = Make(row.target);
+        int index = -1;
+        std::string message;
+        EXPECT_EQ(ZUN_extFunctionContainer::CheckRedefinitions(target, source, row.needed, index, message),
+                  row.compatible);
+        EXPECT_EQ(index, row.index);
+        EXPECT_EQ(row.compatible ? "" : message, row.message);
+    }
 
     // Merging copies the needed closure, in source order, skipping held names.
     ZUN_extFunctionContainer target = Make({"SOLO(q) = q*100"});

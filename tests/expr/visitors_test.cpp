@@ -69,9 +69,7 @@ TEST(ExpressionVisitors, WalkOrder) {
     unknown.AddParameter(Parse("Sin(x)").release());
     CallKinds kinds;
     unknown.Walk(kinds);
-    EXPECT_EQ(kinds.library, 1);
-    EXPECT_EQ(kinds.unknown, 1);
-    EXPECT_EQ(kinds.user, 0);
+    EXPECT_EQ(std::vector<int>({kinds.library, kinds.user, kinds.unknown}), std::vector<int>({1, 0, 1}));
 
     // A replaced operator is not descended into; its siblings still are.
     ZUN_expression* root = Parse("(a+b)*(c-(d+e))").release();
@@ -97,10 +95,10 @@ TEST(ExpressionVisitors, RenameCountCollectFind) {
     GetVariableNames(*Parse("a+b*a+If(c,b,\"a\")"), names);
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
 
+    // The first occurrence is found.
     Tree twice = Parse("2*z+z{1}");
-    ZUN_variable* first = FindVariableNode(*twice, "z");
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->GetSubscript(), nullptr);
+    ASSERT_NE(FindVariableNode(*twice, "z"), nullptr);
+    EXPECT_EQ(FindVariableNode(*twice, "z")->GetSubscript(), nullptr);
     EXPECT_EQ(FindVariableNode(*twice, "w"), nullptr);
 }
 
@@ -108,8 +106,7 @@ TEST(ExpressionVisitors, AssignAndReplaceValues) {
     // Assigning gives the own value and unbinds.
     Tree tree = Parse("a*10+b");
     ZUN_evalContext context(2);
-    context.AddVariable("a");
-    context.AddVariable("b");
+    for (const char* name : {"a", "b"}) context.AddVariable(name);
     context.GetValues() = {1.0, 2.0};
     BindExpression(*tree, context);
     EXPECT_EQ(EvaluateArgument(tree.get(), &context), 12.0);
@@ -128,16 +125,14 @@ TEST(ExpressionVisitors, AssignAndReplaceValues) {
     EXPECT_EQ(static_cast<const ZUN_constant*>(constant)->GetValue(), 2.0);
     EXPECT_EQ(EvaluateArgument(replaced.get(), nullptr), -1.0);
 
-    // A root variable is replaced through the holder; the first pair wins.
-    root = Parse("-y").release();
-    ReplaceVariablesByConstants(&root, {{"y", 3.0}, {"y", 4.0}});
-    Tree single(root);
-    ASSERT_EQ(single->GetType(), ZUN_EXPR_CONSTANT);
-    EXPECT_EQ(EvaluateArgument(single.get(), nullptr), -3.0);
-
-    // Names not listed stay variables, inside calls and subscripted ones too.
-    root = Parse("Max(p{t-1},q)").release();
-    ReplaceVariablesByConstants(&root, {{"p", 7.0}});
-    Tree call(root);
-    EXPECT_EQ(Text(*call), "Max(7,q)");
+    // A root variable is replaced through the holder, the first pair winning;
+    // names not listed stay variables, inside calls and subscripted ones too.
+    struct Case { const char* tree; std::vector<std::pair<std::string, double>> values; const char* text; };
+    const Case cases[] = {{"-y", {{"y", 3.0}, {"y", 4.0}}, "-3"}, {"Max(p{t-1},q)", {{"p", 7.0}}, "Max(7,q)"}};
+    for (const Case& row : cases) {
+        root = Parse(row.tree).release();
+        ReplaceVariablesByConstants(&root, row.values);
+        const Tree result(root);
+        EXPECT_EQ(Text(*result), row.text);
+    }
 }

@@ -1,7 +1,9 @@
-// The join-tree drivers (clustering, relevance decomposition and its second
-// variant) and the probability of evidence by join trees, against the
-// enumeration oracle; the batches of the decomposition are read from the
-// clique joints each join tree leaves in the network's matrix cache.
+// What is particular to clustering and the relevance decomposition (the
+// posteriors are checked for every algorithm in exactUpdating_test): the
+// fallback to the decomposition and its limits, the batches and their
+// halving read from the clique joints each join tree leaves in the matrix
+// cache, the failures, and the probability of evidence of observed nodes left
+// outside every component.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "core/logger.h"
+#include "core/status.h"
 #include "inference/clustering.h"
 #include "inference/drivers.h"
 #include "joinTreeChecks.h"
@@ -19,7 +22,6 @@
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
 #include "support/joint_oracle.h"
-#include "support/random_networks.h"
 #include "support/ve_oracle.h"
 
 namespace {
@@ -31,93 +33,22 @@ using jointree_test::Targets;
 using velom_test::OracleEvidence;
 
 using Driver = int (*)(ZUN_network&);
+using Cliques = std::set<std::vector<int>>;
 
-// Targets hold their posteriors; any other node kept its poisoned beliefs or
-// was forced to a point mass, which then is its posterior.
 void ExpectPosteriors(const ZUN_network& net, const velom_test::OracleResult& expected,
                       const std::vector<int>& targets) {
     jointree_test::ExpectPosteriors(net, expected, targets, 1e-10, true);
 }
 
-// Makes the parents of the observed nodes the only targets, as the
-// probability-of-evidence entry of the network does.
-void TargetParentsOfEvidence(ZUN_network& net) {
-    net.ClearAllTargets();
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
-        if (net.GetNode(h)->GetValue()->HasFlags(ZUN_VALUE_EVIDENCE))
-            for (int p : net.GetNode(h)->GetParents()) net.SetTarget(p, true);
-}
-
-TEST(ClusteringDrivers, RandomNetworksMatchEnumeration) {
-    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        ZUN_network net;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 1 + static_cast<int>(seed / 4 % 14);  // every size in every scenario
-        options.maxStates = options.nodeCount <= 7 ? 4 : options.nodeCount <= 10 ? 3 : 2;
-        options.deterministicShare = seed % 3 == 0 ? 0.3 : 0.0;
-        const std::vector<int> handles = velom_test::BuildRandomNetwork(net, options, seed);
-        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-        velom_test::OracleRandom random(seed);
-        const int scenario = static_cast<int>(seed % 4);  // none, hard, hard and virtual, targets
-        velom_test::RandomEvidenceOptions kinds;
-        kinds.observed = scenario == 0 ? 0 : random.Between(1, 3);
-        kinds.soft = scenario >= 2 ? 1 : 0;
-        kinds.controlled = seed % 10 == 7 ? 1 : 0;
-        const OracleEvidence evidence = velom_test::PickRandomEvidence(oracle, kinds, seed);
-        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
-        if (scenario == 3)
-            for (int h : handles)
-                if (random.Chance(0.3)) net.SetTarget(h, true);
-        net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD", std::to_string(random.Between(1, 5)).c_str());
-        const std::vector<int> targets = Targets(net);
-        const velom_test::OracleResult expected = oracle.Solve(evidence);
-        for (int id : {0, 11, 12}) {
-            net.SetDefaultBNAlgorithm(id);
-            PoisonBeliefs(net);
-            EXPECT_EQ(0, net.UpdateBeliefs()) << "algorithm " << id;
-            ExpectPosteriors(net, expected, targets);
-            EXPECT_EQ(targets, Targets(net));
-        }
-        if (!evidence.controlled.empty()) continue;  // an intervention is not evidence
-        const OracleEvidence hardOnly(evidence.states);
-        for (auto& soft : evidence.likelihoods) net.GetNode(soft.first)->GetValue()->ClearVirtualEvidence();
-        TargetParentsOfEvidence(net);
-        const double hard = oracle.ProbabilityOfEvidence(hardOnly);
-        EXPECT_NEAR(hard, ProbEvidenceClustering(net), 1e-10 * hard);
-        ASSERT_EQ(0, velom_test::ApplyEvidence(net, OracleEvidence({}, evidence.likelihoods)));
-        net.ClearAllTargets();  // no targets: every component counts, virtual evidence too
-        const double all = oracle.ProbabilityOfEvidence(evidence);
-        EXPECT_NEAR(all, ProbEvidenceClustering(net), 1e-10 * all);
-    }
-}
-
-// A has 4 states; B = 1 needs A in {0, 1}, C = 1 needs A in {2, 3}: each
-// observation is possible alone but not both, which leaves A and D with zero
-// potentials.
-TEST(ClusteringDrivers, ImpossibleEvidence) {
-    ZUN_network net;
-    ASSERT_NO_FATAL_FAILURE(jointree_test::BuildImpossibleEvidence(net));
-    net.Logger().Flush();
-    net.SetDefaultBNAlgorithm(0);
-    EXPECT_EQ(-43, net.UpdateBeliefs());
-    EXPECT_EQ(jointree_test::ImpossibleEvidenceMessages(), jointree_test::LoggedErrors(net, -43));
-    for (Driver driver : {UpdateBeliefsRelevanceDecomposition, UpdateBeliefsRelevanceDecomposition2}) {
-        net.Logger().Flush();
-        EXPECT_EQ(0, driver(net));
-        EXPECT_GT(net.Logger().GetNumberOfErrors(), 0);
-    }
-}
-
 // The node lists of the clique joints in the matrix cache (each handle list descending).
-std::set<std::vector<int>> CachedCliques(const ZUN_network& net) {
+Cliques CachedCliques(const ZUN_network& net) {
     std::set<const ZUN_matrixCacheEntry*> entries;
     for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
         std::vector<const ZUN_matrixCacheEntry*> found;
         net.GetCachedMatrices(h, found);
         entries.insert(found.begin(), found.end());
     }
-    std::set<std::vector<int>> cliques;
+    Cliques cliques;
     for (const ZUN_matrixCacheEntry* entry : entries) EXPECT_TRUE(cliques.insert(entry->nodes).second);
     return cliques;
 }
@@ -130,39 +61,43 @@ TEST(ClusteringDrivers, FallbackAndSingleTarget) {
         ZUN_network net;
         BuildCptNetwork(net, {3, 2, 2, 2}, {{}, {0}, {0}, {1, 2}});
         RandomizeTables(net, seed);
-        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
         const OracleEvidence evidence(std::map<int, int>{{3, static_cast<int>(seed % 2)}});
         ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
-        const velom_test::OracleResult expected = oracle.Solve(evidence);
+        const velom_test::OracleResult expected = velom_test::JointOracleFromNetwork(net).Solve(evidence);
         net.SetTarget(1, true);
         net.SetTarget(0, true);
         net.Properties().SetProperty("ZUN_CLUSTERING_INITIAL_THRESHOLD", "1");
         PoisonBeliefs(net);
-        EXPECT_EQ(0, UpdateBeliefsClustering(net));  // by the fallback
+        EXPECT_EQ(ZUN_OK, UpdateBeliefsClustering(net));  // by the fallback
         ExpectPosteriors(net, expected, {0, 1});
         EXPECT_EQ((std::vector<int>{0, 1}), Targets(net));
 
         net.Properties().SetProperty("ZUN_REL_DECOMP_DISABLE_FALLBACK", "");
         net.Logger().Flush();
-        EXPECT_EQ(-42, UpdateBeliefsClustering(net));
+        EXPECT_EQ(ZUN_OUT_OF_MEMORY, UpdateBeliefsClustering(net));
         EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
         EXPECT_EQ((std::vector<int>{0, 1}), Targets(net));
         net.SetTarget(1, false);  // one target: the threshold is lifted
         PoisonBeliefs(net);
-        EXPECT_EQ(0, UpdateBeliefsClustering(net));
+        EXPECT_EQ(ZUN_OK, UpdateBeliefsClustering(net));
         ExpectPosteriors(net, expected, {0});
     }
 }
 
-TEST(ClusteringDrivers, SingleTargetFailuresGiveMinus42) {
-    // A -> B -> D -> F <- E <- C <- A: F's part has a chordless cycle, which
-    // heuristic 4 cannot triangulate, whatever the limit.
-    ZUN_network net;
-    BuildCptNetwork(net, {2, 2, 2, 2, 2, 2}, {{}, {0}, {0}, {1}, {2}, {3, 4}});
+// A -> B -> D -> F <- E <- C <- A and G, a child of A: F's part has a
+// chordless cycle, which heuristic 4 cannot triangulate, whatever the limit.
+void BuildUntriangulable(ZUN_network& net) {
+    BuildCptNetwork(net, std::vector<int>(7, 2), {{}, {0}, {0}, {1}, {2}, {3, 4}, {0}});
+    RandomizeTables(net, 6);
     net.Properties().SetProperty("ZUN_TRIANG_HEUR", "4");
+}
+
+TEST(ClusteringDrivers, SingleTargetFailuresGiveMinus42) {
+    ZUN_network net;
+    BuildUntriangulable(net);
     net.SetTarget(5, true);
     net.Logger().Flush();
-    EXPECT_EQ(-42, UpdateBeliefsClustering(net));
+    EXPECT_EQ(ZUN_OUT_OF_MEMORY, UpdateBeliefsClustering(net));
     EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
 #if !defined(__SANITIZE_ADDRESS__)  // the sanitizer allocator aborts on oversized requests
     // Thirty 3-state roots pairwise married by observed children: one clique
@@ -172,8 +107,39 @@ TEST(ClusteringDrivers, SingleTargetFailuresGiveMinus42) {
     big.SetOptions(0);
     for (int h = 30; h < big.GetNumberOfNodes(); ++h) ASSERT_EQ(0, big.GetNode(h)->GetValue()->SetEvidence(0));
     big.SetTarget(0, true);
-    EXPECT_EQ(-42, UpdateBeliefsClustering(big));
+    EXPECT_EQ(ZUN_OUT_OF_MEMORY, UpdateBeliefsClustering(big));
 #endif
+}
+
+TEST(RelevanceDecomposition, FailedSingleTargetBatchFailsTheRun) {
+    // Targets C, F and G, batches of one from the end of the order: G's
+    // batch is solved, F's fails even unlimited and ends the run. In one
+    // final batch of the three, and in the second variant, the list is
+    // halved (G | F C), then (F | C): C is solved, F fails.
+    struct Case {
+        Driver driver;
+        const char* batch;
+        std::vector<int> solved, untouched;
+    };
+    const Case cases[] = {{UpdateBeliefsRelevanceDecomposition, "1", {6}, {0, 1, 2, 3, 4, 5}},
+                          {UpdateBeliefsRelevanceDecomposition, "4", {2}, {0, 1, 3, 4, 5, 6}},
+                          {UpdateBeliefsRelevanceDecomposition2, "1", {2}, {0, 1, 3, 4, 5, 6}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.driver == UpdateBeliefsRelevanceDecomposition ? "id 11" : "id 12") + ", batch " +
+                     c.batch);
+        ZUN_network net;
+        BuildUntriangulable(net);
+        const velom_test::OracleResult expected = velom_test::JointOracleFromNetwork(net).Solve();
+        net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD", c.batch);
+        for (int t : {2, 5, 6}) net.SetTarget(t, true);
+        PoisonBeliefs(net);
+        net.Logger().Flush();
+        EXPECT_EQ(ZUN_OUT_OF_MEMORY, c.driver(net));
+        EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
+        EXPECT_EQ((std::vector<int>{2, 5, 6}), Targets(net));  // restored
+        jointree_test::ExpectPosteriors(net, expected, c.solved, 1e-10, false);
+        for (int h : c.untouched) EXPECT_FALSE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
+    }
 }
 
 TEST(RelevanceDecomposition, BatchesFromTheEndOfTheOrder) {
@@ -187,9 +153,7 @@ TEST(RelevanceDecomposition, BatchesFromTheEndOfTheOrder) {
     const velom_test::OracleResult expected = velom_test::VeOracleFromNetwork(net).Solve();
     net.EnableMatrixCache(true);
     struct Case {
-        const char* batch;
-        const char* limit3;
-        const char* limit2;
+        const char *batch, *limit3, *limit2;
         Driver driver;
         std::vector<int> cutLinks;  // i: no clique joins i and i + 1
     };
@@ -213,9 +177,9 @@ TEST(RelevanceDecomposition, BatchesFromTheEndOfTheOrder) {
         if (c.limit2) net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD2", c.limit2);
         net.ClearMatrixCache();
         PoisonBeliefs(net);
-        EXPECT_EQ(0, c.driver(net));
+        EXPECT_EQ(ZUN_OK, c.driver(net));
         ExpectPosteriors(net, expected, {});
-        std::set<std::vector<int>> links;
+        Cliques links;
         for (int i = 0; i < 39; ++i)
             if (std::count(c.cutLinks.begin(), c.cutLinks.end(), i) == 0) links.insert({i + 1, i});
         EXPECT_EQ(links, CachedCliques(net));
@@ -237,23 +201,31 @@ TEST(RelevanceDecomposition, FailedBatchesAreHalvedWithTheHalfLimit) {
     // The batch 7..0 fails; its upper half {3, 2, 1, 0} is two links S-M,
     // which a half limit of -2 fails too (their halves are single records).
     // The lower half {7, 6, 5, 4} fails, and so does {7, 6}; alone, each node
-    // is a single record once its ancestors are absorbed.
-    const std::set<std::vector<int>> links = {{2, 0}, {3, 1}};
-    for (const char* limit2 : {"0", "-2"}) {
-        SCOPED_TRACE(limit2);
-        net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD2", limit2);
+    // is a single record once its ancestors are absorbed. Batches of two
+    // fail at {7, 6} and are halved the same way; in {5, 4}, {3, 2} and
+    // {1, 0} the roots are absorbed or alone.
+    struct Case {
+        const char *batch, *limit2;
+        Cliques cliques;
+    };
+    const Case cases[] = {{nullptr, "0", {{2, 0}, {3, 1}}}, {nullptr, "-2", {}}, {"2", "0", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.batch ? c.batch : "-") + " " + c.limit2);
+        if (c.batch) net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD", c.batch);
+        net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD2", c.limit2);
         net.ClearMatrixCache();
         PoisonBeliefs(net);
-        EXPECT_EQ(0, UpdateBeliefsRelevanceDecomposition(net));
+        EXPECT_EQ(ZUN_OK, UpdateBeliefsRelevanceDecomposition(net));
         ExpectPosteriors(net, expected, {});
-        EXPECT_EQ(std::string(limit2) == "0" ? links : std::set<std::vector<int>>{}, CachedCliques(net));
+        EXPECT_EQ(c.cliques, CachedCliques(net));
     }
     // Clustering of both sinks falls back to the same decomposition.
+    net.Properties().Flush();
+    net.Properties().SetProperty("ZUN_TRIANG_HEUR", "4");
     net.SetTarget(6, true);
     net.SetTarget(7, true);
-    net.ClearMatrixCache();
     PoisonBeliefs(net);
-    EXPECT_EQ(0, UpdateBeliefsClustering(net));
+    EXPECT_EQ(ZUN_OK, UpdateBeliefsClustering(net));
     ExpectPosteriors(net, expected, {6, 7});
     EXPECT_EQ((std::vector<int>{6, 7}), Targets(net));
 }
@@ -265,28 +237,25 @@ TEST(ProbEvidenceClustering, ObservedNodesOutsideEveryComponent) {
     BuildCptNetwork(net, {2, 2, 3, 2, 2}, {{}, {0}, {}, {2}, {}});
     RandomizeTables(net, 11);
     const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-    ASSERT_EQ(0, net.GetNode(0)->GetValue()->SetEvidence(1));
-    ASSERT_EQ(0, net.GetNode(3)->GetValue()->SetEvidence(0));
+    ASSERT_EQ(0, velom_test::ApplyEvidence(net, OracleEvidence(std::map<int, int>{{0, 1}, {3, 0}})));
     net.SetTarget(2, true);
     net.SetTarget(4, true);
     PoisonBeliefs(net);
-    const double pa = (*net.GetNode(0)->GetDefinition()->GetDefinition())[1];
-    const ZUN_doubleMatrix& c = *net.GetNode(2)->GetDefinition()->GetDefinition();
-    const ZUN_doubleMatrix& d = *net.GetNode(3)->GetDefinition()->GetDefinition();
-    const double pd = c[0] * d[0] + c[1] * d[2] + c[2] * d[4];
-    EXPECT_NEAR(pa * pd, ProbEvidenceClustering(net), 1e-15);
-    EXPECT_NEAR(oracle.ProbabilityOfEvidence(OracleEvidence(std::map<int, int>{{0, 1}, {3, 0}})), pa * pd, 1e-15);
+    const auto table = [&net](int h) { return *net.GetNode(h)->GetDefinition()->GetDefinition(); };
+    const double pd = table(2)[0] * table(3)[0] + table(2)[1] * table(3)[2] + table(2)[2] * table(3)[4];
+    EXPECT_NEAR(table(0)[1] * pd, ProbEvidenceClustering(net), 1e-15);
+    EXPECT_NEAR(oracle.ProbabilityOfEvidence(OracleEvidence(std::map<int, int>{{0, 1}, {3, 0}})), table(0)[1] * pd,
+                1e-15);
     // E forms a component of one unobserved record: it receives its prior.
-    const ZUN_nodeVal& e = *net.GetNode(4)->GetValue();
-    ASSERT_TRUE(e.IsValueValid());
-    EXPECT_EQ((*net.GetNode(4)->GetDefinition()->GetDefinition())[1], (*e.GetMatrix())[1]);
+    ASSERT_TRUE(net.GetNode(4)->GetValue()->IsValueValid());
+    EXPECT_EQ(table(4)[1], (*net.GetNode(4)->GetValue()->GetMatrix())[1]);
 
     // Every node observed: no component is left, the chain of entries is P(e).
-    ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(0));
-    ASSERT_EQ(0, net.GetNode(2)->GetValue()->SetEvidence(2));
-    ASSERT_EQ(0, net.GetNode(4)->GetValue()->SetEvidence(0));
-    TargetParentsOfEvidence(net);
     const OracleEvidence all(std::map<int, int>{{0, 1}, {1, 0}, {2, 2}, {3, 0}, {4, 0}});
+    ASSERT_EQ(0, velom_test::ApplyEvidence(net, OracleEvidence(std::map<int, int>{{1, 0}, {2, 2}, {4, 0}})));
+    net.ClearAllTargets();
+    net.SetTarget(0, true);
+    net.SetTarget(2, true);  // the parents of the observed nodes
     EXPECT_NEAR(oracle.ProbabilityOfEvidence(all), ProbEvidenceClustering(net), 1e-15);
 
     ZUN_network empty;

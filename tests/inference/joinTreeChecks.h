@@ -153,77 +153,69 @@ inline std::vector<int> Separator(const ZUN_clique& c) { return {c.separator, c.
 inline ::testing::AssertionResult JoinTreeIsValid(const ZUN_joinTree& tree) {
     const int m = tree.GetNumberOfCliques();
     const int n = tree.GetNodeCount();
-    if (n > 0 && m == 0) return ::testing::AssertionFailure() << "no cliques";
+    const auto fail = [] { return ::testing::AssertionFailure(); };
+    if (n > 0 && m == 0) return fail() << "no cliques";
     std::set<const ZUN_clique*> all;
     for (int k = 0; k < m; ++k) all.insert(tree.GetClique(k));
+    const auto holds = [](const ZUN_clique& c, int v) {
+        return std::binary_search(c.members, c.members + c.memberCount, v);
+    };
     int roots = 0;
     std::vector<int> assignedTo(static_cast<std::size_t>(n), 0);
     for (int k = 0; k < m; ++k) {
         const ZUN_clique& c = *tree.GetClique(k);
         const std::vector<int> members = Members(c);
-        const std::vector<int> separator = Separator(c);
         if (!std::is_sorted(members.begin(), members.end()) ||
             std::adjacent_find(members.begin(), members.end()) != members.end() || members.size() > 30)
-            return ::testing::AssertionFailure() << "clique " << k << ": members not ascending and unique";
+            return fail() << "clique " << k << ": members not ascending and unique";
         std::int64_t size = 1;
         for (int v : members) size *= tree.GetEffectiveStates(v);
-        if (size != c.tableSize) return ::testing::AssertionFailure() << "clique " << k << ": table size " << c.tableSize;
-        if (k > 0) {
-            const ZUN_clique& previous = *tree.GetClique(k - 1);
-            if (previous.tableSize > c.tableSize ||
-                (previous.tableSize == c.tableSize && previous.memberCount > c.memberCount))
-                return ::testing::AssertionFailure() << "clique list not sorted at " << k;
-        }
+        if (size != c.tableSize) return fail() << "clique " << k << ": table size " << c.tableSize;
+        const ZUN_clique* previous = k > 0 ? tree.GetClique(k - 1) : nullptr;
+        if (previous && (previous->tableSize > c.tableSize ||
+                         (previous->tableSize == c.tableSize && previous->memberCount > c.memberCount)))
+            return fail() << "clique list not sorted at " << k;
         if (c.parent == nullptr) {
             ++roots;
-            if (&c != tree.GetRoot()) return ::testing::AssertionFailure() << "parentless clique is not the root";
-            if (!separator.empty()) return ::testing::AssertionFailure() << "root has a separator";
+            if (&c != tree.GetRoot()) return fail() << "parentless clique is not the root";
+            if (c.separatorCount != 0) return fail() << "root has a separator";
         } else {
-            if (all.count(c.parent) == 0) return ::testing::AssertionFailure() << "parent outside the tree";
-            const auto& siblings = c.parent->children;
-            if (std::count(siblings.begin(), siblings.end(), &c) != 1)
-                return ::testing::AssertionFailure() << "clique " << k << " not listed once by its parent";
+            if (all.count(c.parent) == 0) return fail() << "parent outside the tree";
+            if (std::count(c.parent->children.begin(), c.parent->children.end(), &c) != 1)
+                return fail() << "clique " << k << " not listed once by its parent";
             std::vector<int> common;
             const std::vector<int> parentMembers = Members(*c.parent);
             std::set_intersection(members.begin(), members.end(), parentMembers.begin(), parentMembers.end(),
                                   std::back_inserter(common));
-            if (common != separator)
-                return ::testing::AssertionFailure() << "clique " << k << ": separator is not the intersection";
+            if (common != Separator(c)) return fail() << "clique " << k << ": separator is not the intersection";
             const ZUN_clique* walk = &c;
             for (int steps = 0; walk != nullptr && steps <= m; ++steps) walk = walk->parent;
-            if (walk != nullptr) return ::testing::AssertionFailure() << "parent links loop";
+            if (walk != nullptr) return fail() << "parent links loop";
         }
         for (const ZUN_clique* child : c.children)
-            if (child->parent != &c) return ::testing::AssertionFailure() << "child with another parent";
+            if (child->parent != &c) return fail() << "child with another parent";
         for (int node : c.assigned) {
             ++assignedTo[static_cast<std::size_t>(node)];
             int count = 0;
             const int* family = tree.GetFamily(node, count);
-            if (!std::binary_search(members.begin(), members.end(), node))
-                return ::testing::AssertionFailure() << "node " << node << " assigned to a clique without it";
+            if (!holds(c, node)) return fail() << "node " << node << " assigned to a clique without it";
             for (int f = 0; f < count; ++f)
-                if (family[f] >= 0 && !std::binary_search(members.begin(), members.end(), family[f]))
-                    return ::testing::AssertionFailure() << "family of node " << node << " not covered";
+                if (family[f] >= 0 && !holds(c, family[f]))
+                    return fail() << "family of node " << node << " not covered";
         }
     }
-    if (m > 0 && roots != 1) return ::testing::AssertionFailure() << roots << " roots";
+    if (m > 0 && roots != 1) return fail() << roots << " roots";
     for (int v = 0; v < n; ++v) {
         if (assignedTo[static_cast<std::size_t>(v)] != 1)
-            return ::testing::AssertionFailure() << "node " << v << " assigned " << assignedTo[static_cast<std::size_t>(v)]
-                                                 << " times";
+            return fail() << "node " << v << " assigned " << assignedTo[static_cast<std::size_t>(v)] << " times";
         int holding = 0, links = 0;
         for (int k = 0; k < m; ++k) {
             const ZUN_clique& c = *tree.GetClique(k);
-            const std::vector<int> members = Members(c);
-            if (!std::binary_search(members.begin(), members.end(), v)) continue;
+            if (!holds(c, v)) continue;
             ++holding;
-            if (c.parent != nullptr) {
-                const std::vector<int> parentMembers = Members(*c.parent);
-                if (std::binary_search(parentMembers.begin(), parentMembers.end(), v)) ++links;
-            }
+            links += c.parent != nullptr && holds(*c.parent, v);
         }
-        if (holding == 0 || links != holding - 1)
-            return ::testing::AssertionFailure() << "running intersection broken for node " << v;
+        if (holding == 0 || links != holding - 1) return fail() << "running intersection broken for node " << v;
     }
     return ::testing::AssertionSuccess();
 }

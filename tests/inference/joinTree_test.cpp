@@ -1,6 +1,7 @@
-// Join-tree propagation: the step-table kernels against naive coordinate
-// loops, posteriors and the probability of evidence against the enumeration
-// and variable-elimination oracles, and the bookkeeping of a run (need flags,
+// Join-tree propagation (its posteriors and probability of evidence are
+// checked for every algorithm in exactUpdating_test): the step-table kernels
+// against naive coordinate loops, the invariants of the trees of the random
+// cases, a silent separator, and the bookkeeping of a run (need flags,
 // targets, impossible evidence, the matrix cache, memory exhaustion).
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "core/logger.h"
+#include "core/status.h"
+#include "exactCases.h"
 #include "inference/joinTree.h"
 #include "inference/relevance.h"
 #include "inference/stepTables.h"
@@ -24,7 +27,6 @@
 #include "network/nodeVal.h"
 #include "support/joint_oracle.h"
 #include "support/random_networks.h"
-#include "support/ve_oracle.h"
 
 namespace {
 
@@ -129,7 +131,7 @@ TEST(StepTables, ResizingRules) {
     EXPECT_THROW(ResizePotentialTable(table, 4, many, huge), std::bad_alloc);  // 2^120 entries
 }
 
-// ---- propagation against the oracles ----
+// ---- trees and runs ----
 
 // Solves every component of the split as clustering does (one-record
 // components copy their table) and checks the invariants of each tree on an
@@ -161,98 +163,22 @@ void SolveByJoinTrees(ZUN_network& net, int* zeroCounter, unsigned char* need = 
     }
 }
 
-// Every node without hard or controlled evidence has valid beliefs equal to
-// the expected posterior.
-void ExpectBeliefs(ZUN_network& net, const velom_test::OracleResult& expected, const OracleEvidence& evidence,
-                   double tolerance) {
-    for (const auto& entry : expected.posteriors) {
-        if (evidence.states.count(entry.first) || evidence.controlled.count(entry.first)) continue;
-        const ZUN_nodeVal& value = *net.GetNode(entry.first)->GetValue();
-        EXPECT_TRUE(value.IsValueValid()) << "node " << entry.first;
-        const ZUN_doubleMatrix& beliefs = *value.GetMatrix();
-        ASSERT_EQ(static_cast<int>(entry.second.size()), beliefs.GetSize()) << "node " << entry.first;
-        for (std::size_t s = 0; s < entry.second.size(); ++s)
-            EXPECT_NEAR(entry.second[s], beliefs[static_cast<int>(s)], tolerance) << "node " << entry.first;
-    }
-}
-
-TEST(JoinTreePropagation, PosteriorsMatchEnumeration) {
-    const int heuristics[] = {0, 1, 2, 3, -1, -2, -3};
-    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+// The join trees of the random DAG cases (every triangulation heuristic,
+// interventions) and of the wide narrow networks meet their invariants and
+// find no zero potential; their posteriors are checked in exactUpdating_test.
+TEST(JoinTreePropagation, RandomTreesKeepTheirInvariants) {
+    for (std::uint64_t seed = 1; seed <= 105; seed = seed == 40 ? 100 : seed + 1) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ZUN_network net;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 5 + static_cast<int>(seed % 6);
-        options.maxStates = 3;
-        options.deterministicShare = seed % 3 == 0 ? 0.3 : 0.0;
-        velom_test::BuildRandomNetwork(net, options, seed);
-        net.Properties().SetProperty("ZUN_TRIANG_HEUR", std::to_string(heuristics[seed % 7]).c_str());
-        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-        velom_test::RandomEvidenceOptions kinds;
-        kinds.observed = static_cast<int>(seed % 4);
-        kinds.soft = static_cast<int>(seed % 2);
-        kinds.controlled = seed % 5 == 0 ? 1 : 0;
-        const OracleEvidence evidence = velom_test::PickRandomEvidence(oracle, kinds, seed);
-        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
+        if (seed < 100) {
+            exact_cases::BuildRandomDag(net, seed);
+        } else {
+            exact_cases::BuildNarrowNetwork(net, seed);
+        }
+        net.ClearAllTargets();
         int zeros = 0;
         SolveByJoinTrees(net, &zeros);
         EXPECT_EQ(0, zeros);
-        ExpectBeliefs(net, oracle.Solve(evidence), evidence, 1e-10);
-    }
-}
-
-TEST(JoinTreePropagation, PosteriorsMatchVariableElimination) {
-    for (std::uint64_t seed = 100; seed < 106; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        ZUN_network net;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 45;
-        options.maxStates = 4;
-        options.parentWindow = 7;
-        velom_test::BuildRandomNetwork(net, options, seed);
-        const velom_test::VeOracle oracle = velom_test::VeOracleFromNetwork(net);
-        velom_test::RandomEvidenceOptions kinds;
-        kinds.observed = 5;
-        kinds.soft = 2;
-        const OracleEvidence evidence = velom_test::PickRandomEvidence(oracle, kinds, seed);
-        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
-        SolveByJoinTrees(net, nullptr);
-        ExpectBeliefs(net, oracle.Solve(evidence), evidence, 1e-9);
-    }
-}
-
-TEST(JoinTreePropagation, ProbabilityOfEvidence) {
-    // Hard evidence on nodes without children and soft evidence anywhere keep
-    // every observed record inside a component, so the components' results
-    // multiply to P(e).
-    for (std::uint64_t seed = 200; seed < 215; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        ZUN_network net;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 8;
-        velom_test::BuildRandomNetwork(net, options, seed);
-        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-        velom_test::RandomEvidenceOptions kinds;
-        kinds.observed = 4;
-        kinds.soft = 1;
-        OracleEvidence evidence = velom_test::PickRandomEvidence(oracle, kinds, seed);
-        for (auto it = evidence.states.begin(); it != evidence.states.end();) {
-            const ZUN_node& node = *net.GetNode(it->first);
-            it = node.GetChildren().GetSize() == 0 && node.GetParents().GetSize() > 0 ? std::next(it)
-                                                                                       : evidence.states.erase(it);
-        }
-        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
-        std::unique_ptr<ZUN_rnetList> list = SplitIntoRelevantComponents(net, 1);
-        ASSERT_TRUE(list);
-        double probability = 1.0;
-        for (int c = 0; c < list->GetCount(); ++c) {
-            if (list->GetComponent(c)->GetNumberOfNodes() < 2) continue;
-            ZUN_jtModel model(list->GetComponent(c), nullptr);
-            ZUN_joinTree tree(model);
-            probability *= tree.ProbabilityOfEvidence();
-        }
-        const double expected = oracle.ProbabilityOfEvidence(evidence);
-        EXPECT_NEAR(expected, probability, 1e-12 * expected);
     }
 }
 
@@ -291,8 +217,10 @@ TEST(JoinTreePropagation, ObservedSeparatorPassesNothing) {
     // P(A | E=1) ∝ (0.2*0.1, 0.5*0.6, 0.3*0.75); P(B | E=1) = (0.2, 0.8).
     const double z = 0.02 + 0.30 + 0.225;
     const std::vector<double> a = {0.02 / z, 0.30 / z, 0.225 / z}, b = {0.2, 0.8};
-    for (int s = 0; s < 3; ++s) EXPECT_NEAR(a[static_cast<std::size_t>(s)], (*net.GetNode(0)->GetValue()->GetMatrix())[s], 1e-15);
-    for (int s = 0; s < 2; ++s) EXPECT_NEAR(b[static_cast<std::size_t>(s)], (*net.GetNode(2)->GetValue()->GetMatrix())[s], 1e-15);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_NEAR(a[static_cast<std::size_t>(s)], (*net.GetNode(0)->GetValue()->GetMatrix())[s], 1e-15);
+    for (int s = 0; s < 2; ++s)
+        EXPECT_NEAR(b[static_cast<std::size_t>(s)], (*net.GetNode(2)->GetValue()->GetMatrix())[s], 1e-15);
 }
 
 TEST(JoinTreeRun, ImpossibleEvidenceIsReported) {
@@ -310,7 +238,7 @@ TEST(JoinTreeRun, ImpossibleEvidenceIsReported) {
     SolveByJoinTrees(net, &zeros);
     EXPECT_EQ(2, zeros);
     ASSERT_EQ(2, net.Logger().GetNumberOfErrors());
-    EXPECT_EQ(jointree_test::ImpossibleEvidenceMessages(), jointree_test::LoggedErrors(net, -43));
+    EXPECT_EQ(jointree_test::ImpossibleEvidenceMessages(), jointree_test::LoggedErrors(net, ZUN_IMPOSSIBLE_EVIDENCE));
     ASSERT_EQ(2, aBeliefs.GetSize());  // left as they were
     EXPECT_EQ(before[0], aBeliefs[0]);
     EXPECT_EQ(before[1], aBeliefs[1]);
@@ -322,18 +250,7 @@ TEST(JoinTreeRun, NeedFlagsAndTargets) {
     // their old beliefs.
     ZUN_network net;
     BuildCptNetwork(net, {2, 3, 2, 3, 2}, {{}, {0}, {0}, {1, 2}, {3}});
-    std::mt19937 random(3);
-    for (int h = 0; h < 5; ++h) {
-        const ZUN_doubleMatrix* table = net.GetNode(h)->GetDefinition()->GetDefinition();
-        std::vector<double> values(static_cast<std::size_t>(table->GetSize()));
-        const int states = table->GetSizeOfDimension(table->GetNumberOfDimensions() - 1);
-        for (std::size_t k = 0; k < values.size(); k += static_cast<std::size_t>(states)) {
-            double sum = 0.0;
-            for (int s = 0; s < states; ++s) sum += values[k + static_cast<std::size_t>(s)] = 1.0 + random() % 9;
-            for (int s = 0; s < states; ++s) values[k + static_cast<std::size_t>(s)] /= sum;
-        }
-        ASSERT_EQ(0, net.GetNode(h)->GetDefinition()->SetDefinition(values));
-    }
+    jointree_test::RandomizeTables(net, 3);
     const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
     OracleEvidence evidence;
     evidence.states[4] = 1;
@@ -366,38 +283,29 @@ TEST(JoinTreeRun, MatrixCacheHoldsNormalisedCliqueJoints) {
     ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
     net.EnableMatrixCache(true);
     SolveByJoinTrees(net, nullptr);
-    // The joint of the keyed nodes given the evidence, by enumeration.
-    const std::vector<int> keys = oracle.GetKeys();
+    // Each entry is the joint of its nodes given the evidence: P(nodes = x, e) / P(e).
+    const double pe = oracle.ProbabilityOfEvidence(evidence);
     int checked = 0;
-    for (int h : keys) {
+    for (int h : oracle.GetKeys()) {
         std::vector<const ZUN_matrixCacheEntry*> entries;
         ASSERT_EQ(0, net.GetCachedMatrices(h, entries));
         for (const ZUN_matrixCacheEntry* entry : entries) {
             ASSERT_TRUE(std::is_sorted(entry->nodes.rbegin(), entry->nodes.rend()));
             const ZUN_doubleMatrix& matrix = *entry->matrix;
             ASSERT_EQ(static_cast<int>(entry->nodes.size()), matrix.GetNumberOfDimensions());
-            std::vector<double> joint(static_cast<std::size_t>(matrix.GetSize()), 0.0);
-            std::map<int, int> assignment;
-            for (int k : keys) assignment[k] = 0;
-            double total = 0.0;
-            while (true) {
-                if (assignment[5] == 0) {
-                    ZUN_intArray coordinates;
-                    for (int node : entry->nodes) coordinates.Add(assignment[node]);
-                    const double p = oracle.JointProbability(assignment);
-                    joint[static_cast<std::size_t>(matrix.CoordinatesToIndex(coordinates))] += p;
-                    total += p;
+            ZUN_intArray x;
+            for (std::size_t k = 0; k < entry->nodes.size(); ++k) x.Add(0);
+            for (int e = 0; e < matrix.GetSize(); ++e) {
+                OracleEvidence joint = evidence;
+                bool possible = true;
+                for (std::size_t k = 0; k < entry->nodes.size(); ++k) {
+                    const int node = entry->nodes[k], state = x[static_cast<int>(k)];
+                    possible &= evidence.states.count(node) == 0 || evidence.states.at(node) == state;
+                    joint.states[node] = state;
                 }
-                std::size_t k = 0;
-                for (; k < keys.size(); ++k) {
-                    int& state = assignment[keys[k]];
-                    if (++state < oracle.GetStateCount(keys[k])) break;
-                    state = 0;
-                }
-                if (k == keys.size()) break;
+                EXPECT_NEAR(possible ? oracle.ProbabilityOfEvidence(joint) / pe : 0.0, matrix.Subscript(x), 1e-12);
+                for (int k = x.GetSize() - 1; k >= 0 && ++x[k] == matrix.GetSizeOfDimension(k); --k) x[k] = 0;
             }
-            for (std::size_t e = 0; e < joint.size(); ++e)
-                EXPECT_NEAR(joint[e] / total, matrix[static_cast<int>(e)], 1e-12);
             ++checked;
         }
     }

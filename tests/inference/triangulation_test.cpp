@@ -98,21 +98,16 @@ TEST(Triangulation, EliminationOrdersOfEveryHeuristic) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("ZUN_TRIANG_HEUR " + std::to_string(c.heuristic));
-        ZUN_network cycle;
-        BuildChordedCycle(cycle);
-        auto t = Triangulate(cycle, c.heuristic);
-        ASSERT_TRUE(t->built);
-        EXPECT_EQ(c.chordedCycle, EliminationGroups(t->tree));
-        t->tree.AssignNodesToCliques();
-        EXPECT_TRUE(JoinTreeIsValid(t->tree));
-
-        ZUN_network bipartite;
-        BuildBipartite(bipartite);
-        auto b = Triangulate(bipartite, c.heuristic);
-        ASSERT_TRUE(b->built);
-        EXPECT_EQ(c.bipartite, EliminationGroups(b->tree));
-        b->tree.AssignNodesToCliques();
-        EXPECT_TRUE(JoinTreeIsValid(b->tree));
+        for (const auto& [build, groups] :
+             {std::make_pair(BuildChordedCycle, c.chordedCycle), std::make_pair(BuildBipartite, c.bipartite)}) {
+            ZUN_network net;
+            build(net);
+            auto t = Triangulate(net, c.heuristic);
+            ASSERT_TRUE(t->built);
+            EXPECT_EQ(groups, EliminationGroups(t->tree));
+            t->tree.AssignNodesToCliques();
+            EXPECT_TRUE(JoinTreeIsValid(t->tree));
+        }
     }
 }
 
@@ -133,23 +128,20 @@ TEST(Triangulation, CliquesLinksAndFamilies) {
         EXPECT_EQ(members[static_cast<std::size_t>(k)], Members(*created[k]));
         EXPECT_EQ(separators[static_cast<std::size_t>(k)], Separator(*created[k]));
         EXPECT_EQ(sizes[static_cast<std::size_t>(k)], created[k]->tableSize);
+        // Each clique hangs under the first later clique holding its separator.
+        EXPECT_EQ(k < 3 ? tree.GetClique(3) : nullptr, created[k]->parent);
     }
     EXPECT_EQ(96, tree.GetTotalTableSize());
-    // Each clique hangs under the first later clique holding its separator.
-    EXPECT_EQ(created[3], created[0]->parent);
-    EXPECT_EQ(created[3], created[1]->parent);
-    EXPECT_EQ(created[3], created[2]->parent);
-    EXPECT_EQ(nullptr, created[3]->parent);
 
     tree.AssignNodesToCliques();
     EXPECT_EQ(created[3], tree.GetRoot());
     EXPECT_EQ(created[2], tree.GetClique(0));  // sorted by (table size, member count)
     EXPECT_EQ(created[3], tree.GetClique(3));
     // Families go to the first sorted clique holding them.
-    EXPECT_EQ((std::vector<int>{0, 1, 3, 4}), std::vector<int>(created[2]->assigned.begin(), created[2]->assigned.end()));
-    EXPECT_EQ((std::vector<int>{2}), std::vector<int>(created[3]->assigned.begin(), created[3]->assigned.end()));
-    EXPECT_EQ((std::vector<int>{5}), std::vector<int>(created[0]->assigned.begin(), created[0]->assigned.end()));
-    EXPECT_EQ((std::vector<int>{6}), std::vector<int>(created[1]->assigned.begin(), created[1]->assigned.end()));
+    const Groups assigned = {{5}, {6}, {0, 1, 3, 4}, {2}};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(assigned[static_cast<std::size_t>(k)],
+                  std::vector<int>(created[k]->assigned.begin(), created[k]->assigned.end()));
     EXPECT_TRUE(JoinTreeIsValid(tree));
 }
 

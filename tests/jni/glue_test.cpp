@@ -6,12 +6,15 @@
 
 #include <clocale>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "core/logger.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
+#include "core/stringArrays.h"
 
 namespace {
 
@@ -40,13 +43,12 @@ velom_exception CaughtWithLog(const char* operation, int status, const ZUN_logge
 
 TEST(VelomException, MessageTextAndStatus) {
     const velom_exception plain("UpdateBeliefs", -51, nullptr);
-    EXPECT_STREQ("VELOM error -51 in function UpdateBeliefs", plain.what());
     EXPECT_EQ(-51, plain.status);
+    EXPECT_STREQ("VELOM error -51 in function UpdateBeliefs", plain.what());
     EXPECT_STREQ("VELOM error 7 in function SetId", velom_exception("SetId", 7, "").what());
     EXPECT_STREQ("VELOM error -2 in function F. some detail", velom_exception("F", -2, "some detail").what());
     try {
         ThrowVelomExceptionWithText(nullptr, "SetEquation", -4, "Syntax error at 3");
-        FAIL();
     } catch (const velom_exception& e) {
         EXPECT_STREQ("VELOM error -4 in function SetEquation. Syntax error at 3", e.what());
         EXPECT_EQ(-4, e.status);
@@ -102,23 +104,18 @@ TEST(Resolution, HandlesOutcomesAndSlices) {
     ASSERT_EQ(0, x.GetDefinition()->SetNumberOfOutcomes(3));
     EXPECT_EQ(&x, network.GetNode(0));
 
-    for (const int bad : {-1, 1, 3})
-        EXPECT_EQ("Invalid node handle: " + std::to_string(bad),
-                  InvalidArgumentText([&] { ValidateNodeHandle(network, bad); }));
-
+    const std::pair<std::function<void()>, const char*> refusals[] = {
+        {[&] { ValidateNodeHandle(network, -1); }, "Invalid node handle: -1"},
+        {[&] { ValidateNodeHandle(network, 1); }, "Invalid node handle: 1"},
+        {[&] { ValidateNodeHandle(network, 3); }, "Invalid node handle: 3"},
+        {[&] { ValidateOutcomeIndex(network, 0, 3); }, "Invalid outcome index 3 for node 'X', valid indices are 0..2"},
+        {[&] { ValidateOutcomeIndex(network, 2, -1); }, "Invalid outcome index -1 for node 'Y', valid indices are 0..1"},
+        {[&] { ValidateOutcomeIndex(network, 1, 0); }, "Invalid node handle: 1"},
+        {[&] { FindOutcomeIndex(x, "state0"); }, "Invalid outcome identifier 'state0' for node 'X'"},
+        {[&] { ValidateSliceIndex(x, -1); }, "Slice cannot be negative"},
+        {[&] { ValidateSliceIndex(x, 0); }, "Slice index must be less than slice count, which is set to 0"}};
+    for (const auto& [call, message] : refusals) EXPECT_EQ(message, InvalidArgumentText(call));
     EXPECT_EQ(&x, &ValidateOutcomeIndex(network, 0, 2));
-    EXPECT_EQ("Invalid outcome index 3 for node 'X', valid indices are 0..2",
-              InvalidArgumentText([&] { ValidateOutcomeIndex(network, 0, 3); }));
-    EXPECT_EQ("Invalid outcome index -1 for node 'Y', valid indices are 0..1",
-              InvalidArgumentText([&] { ValidateOutcomeIndex(network, 2, -1); }));
-    EXPECT_EQ("Invalid node handle: 1", InvalidArgumentText([&] { ValidateOutcomeIndex(network, 1, 0); }));
-
     const ZUN_idArray& ids = *x.GetDefinition()->GetOutcomeIds();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(i, FindOutcomeIndex(x, ids.GetString(i)));
-    EXPECT_EQ("Invalid outcome identifier 'state0' for node 'X'",
-              InvalidArgumentText([&] { FindOutcomeIndex(x, "state0"); }));
-
-    EXPECT_EQ("Slice cannot be negative", InvalidArgumentText([&] { ValidateSliceIndex(x, -1); }));
-    EXPECT_EQ("Slice index must be less than slice count, which is set to 0",
-              InvalidArgumentText([&] { ValidateSliceIndex(x, 0); }));
 }

@@ -2,7 +2,7 @@
 // reordering and the arc layering against hand-worked graphs and references
 // written here over plain copies of random DAGs; the probability of evidence
 // against the brute-force oracle; the two layouts against their integer
-// arithmetic worked by hand; the annealing entries while the search is absent.
+// arithmetic worked by hand; the annealing entries' node choice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,15 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/logger.h"
 #include "defs/cpt.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeVal.h"
-#include "support/array_conversions.h"
+#include "network_test_util.h"
 #include "support/joint_oracle.h"
 #include "support/random_networks.h"
 
+using namespace network_test;
 using namespace velom_test;
 
 namespace {
@@ -45,24 +42,17 @@ void Retype(ZUN_network& net, int h, int type) {
     net.GetNode(h)->ReplaceDefinition(std::make_unique<RetypedCpt>(&net, h, type));
 }
 
-int AddNodes(ZUN_network& net, int count) {
-    for (int i = 0; i < count; ++i) net.AddNode(ZUN_CPT, ("N" + std::to_string(i)).c_str());
-    return count;
+void AddNodes(ZUN_network& net, int count) {
+    for (int i = 0; i < count; ++i) AddCpt(net, ("N" + std::to_string(i)).c_str());
 }
 
-std::vector<std::vector<int>> Parents(const ZUN_network& net) {
-    std::vector<std::vector<int>> parents(net.GetNodeSlotCount());
-    for (int h = 0; h < net.GetNodeSlotCount(); ++h)
-        if (net.IsValidNodeHandle(h)) parents[h] = ToVector(net.GetNode(h)->GetParents());
-    return parents;
-}
-
-// Layer of every node: 0 without parents, else one more than its deepest parent.
-std::vector<int> Depths(const std::vector<std::vector<int>>& parents) {
-    std::vector<int> depth(parents.size(), 0);
-    for (size_t round = 0; round < parents.size(); ++round)
-        for (size_t c = 0; c < parents.size(); ++c)
-            for (int p : parents[c]) depth[c] = std::max(depth[c], depth[p] + 1);
+// Layer of every node of a DAG without holes: 0 without parents, else one
+// more than its deepest parent.
+std::vector<int> Depths(const ZUN_network& net) {
+    std::vector<int> depth(static_cast<size_t>(net.GetNodeSlotCount()), 0);
+    for (size_t round = 0; round < depth.size(); ++round)
+        for (size_t c = 0; c < depth.size(); ++c)
+            for (int p : net.GetNode(static_cast<int>(c))->GetParents()) depth[c] = std::max(depth[c], depth[p] + 1);
     return depth;
 }
 
@@ -72,34 +62,15 @@ Shape ShapeOf(ZUN_network& net, int h) {
     const ZUN_visualAttributes& a = net.GetNode(h)->Header().ScreenAttributes();
     return {a.centerX, a.centerY, a.width, a.height};
 }
-int ColorOf(ZUN_network& net, int h) { return net.GetNode(h)->Header().ScreenAttributes().color; }
+void ExpectShapes(ZUN_network& net, const std::vector<std::pair<int, Shape>>& rows) {
+    for (const auto& [h, shape] : rows) EXPECT_EQ(ShapeOf(net, h), shape) << "node " << h;
+}
 
 }  // namespace
 
-TEST(Analysis, DecisionOrderAndSorts) {
-    // Handles: A, B, D1 (parent A), D2 (parents D1, B), E (parents D2, C), C.
-    // Topological order A B D1 D2 C E; B is only needed for D2.
-    ZUN_network net;
-    AddNodes(net, 6);
-    for (auto arc : {std::pair{0, 2}, {2, 3}, {1, 3}, {3, 4}, {5, 4}}) ASSERT_EQ(net.AddArc(arc.first, arc.second), 0);
-    Retype(net, 2, ZUN_LIST);
-    Retype(net, 3, ZUN_LIST);
-    ASSERT_EQ(ToVector(net.PartialOrdering()), (std::vector<int>{0, 1, 2, 3, 5, 4}));
-    ZUN_intArray out;
-    out.Add(99);
-    EXPECT_EQ(net.GetDecisionOrder(out), 0);
-    EXPECT_EQ(ToVector(out), (std::vector<int>{0, 2, 1, 3, 5, 4}));
-
-    ZUN_intArray some = ToIntArray({4, 77, 1, 2, 1});
-    EXPECT_EQ(net.SortByDecisionOrder(some), 0);
-    EXPECT_EQ(ToVector(some), (std::vector<int>{2, 1, 4}));
-    some = ToIntArray({4, 5, -3, 2, 1});
-    EXPECT_EQ(net.SortByTopologicalOrder(some), 0);
-    EXPECT_EQ(ToVector(some), (std::vector<int>{1, 2, 5, 4}));
-}
-
 TEST(Analysis, DecisionAndCostOrdersOnRandomDags) {
     for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
         ZUN_network net;
         RandomNetworkOptions options;
         options.nodeCount = 14;
@@ -110,20 +81,33 @@ TEST(Analysis, DecisionAndCostOrdersOnRandomDags) {
         // Reference: before each decision, in topological order, its parents
         // not listed yet, in topological order; then everything else.
         const std::vector<int> topo = ToVector(net.PartialOrdering());
-        const auto parents = Parents(net);
         std::vector<int> expected;
         const auto listed = [&](int h) { return std::count(expected.begin(), expected.end(), h) > 0; };
         for (int d : topo) {
-            if (net.GetNode(d)->GetDefinition()->GetType() != ZUN_LIST) continue;
+            if (Def(net, d).GetType() != ZUN_LIST) continue;
+            const std::vector<int> parents = Parents(net, d);
             for (int h : topo)
-                if (!listed(h) && std::count(parents[d].begin(), parents[d].end(), h)) expected.push_back(h);
+                if (!listed(h) && std::count(parents.begin(), parents.end(), h)) expected.push_back(h);
             expected.push_back(d);
         }
         for (int h : topo)
             if (!listed(h)) expected.push_back(h);
-        ZUN_intArray order;
-        net.GetDecisionOrder(order);
-        EXPECT_EQ(ToVector(order), expected) << seed;
+        ZUN_intArray order = ToIntArray({99});  // emptied first
+        EXPECT_EQ(net.GetDecisionOrder(order), ZUN_OK);
+        EXPECT_EQ(ToVector(order), expected);
+        // Sorting a list with repeats and bad handles: each node once, in the order.
+        std::vector<int> some, sortedByDecision, sortedByTopology;
+        for (int k = 0; k < 8; ++k) some.push_back(random.Index(17) - 1);
+        using Sorting = std::pair<std::vector<int>*, const std::vector<int>*>;
+        for (const auto& [sorted, reference] : {Sorting{&sortedByDecision, &expected}, Sorting{&sortedByTopology, &topo}})
+            for (int h : *reference)
+                if (std::count(some.begin(), some.end(), h)) sorted->push_back(h);
+        ZUN_intArray list = ToIntArray(some);
+        EXPECT_EQ(net.SortByDecisionOrder(list), ZUN_OK);
+        EXPECT_EQ(ToVector(list), sortedByDecision);
+        list = ToIntArray(some);
+        EXPECT_EQ(net.SortByTopologicalOrder(list), ZUN_OK);
+        EXPECT_EQ(ToVector(list), sortedByTopology);
 
         // Cost arcs go forward in a random permutation, so they form no cycle.
         std::vector<int> rank(14);
@@ -134,7 +118,7 @@ TEST(Analysis, DecisionAndCostOrdersOnRandomDags) {
         for (int a = 0; a < 14; ++a)
             for (int b = 0; b < 14; ++b)
                 if (rank[a] < rank[b] && random.Chance(0.2)) {
-                    ASSERT_EQ(net.AddArc(a, b, ZUN_network::ARC_LAYER_COST), 0);
+                    ASSERT_EQ(net.AddArc(a, b, ZUN_network::ARC_LAYER_COST), ZUN_OK);
                     costParents[b].push_back(a);
                     reach[a][b] = true;
                 }
@@ -146,19 +130,18 @@ TEST(Analysis, DecisionAndCostOrdersOnRandomDags) {
         };
         for (int h = 0; h < 14; ++h) place(h);
         net.GetCostOrder(order);
-        EXPECT_EQ(ToVector(order), costOrder) << seed;
+        EXPECT_EQ(ToVector(order), costOrder);
         for (int k = 0; k < 14; ++k)  // Warshall closure of the cost arcs
             for (int a = 0; a < 14; ++a)
-                for (int b = 0; b < 14; ++b)
-                    if (reach[a][k] && reach[k][b]) reach[a][b] = true;
+                for (int b = 0; b < 14; ++b) reach[a][b] = reach[a][b] || (reach[a][k] && reach[k][b]);
         for (int h = 0; h < 14; ++h) {
-            ASSERT_EQ(net.GetCostDescendants(h, order), 0);
+            ASSERT_EQ(net.GetCostDescendants(h, order), ZUN_OK);
             std::vector<int> want;
             for (int b = 0; b < 14; ++b)
                 if (reach[h][b]) want.push_back(b);
-            EXPECT_EQ(ToVector(order), want) << "seed " << seed << " node " << h;
+            EXPECT_EQ(ToVector(order), want) << "node " << h;
         }
-        EXPECT_EQ(net.GetCostDescendants(14, order), -2);
+        EXPECT_EQ(net.GetCostDescendants(14, order), ZUN_OUT_OF_RANGE);
     }
 }
 
@@ -170,6 +153,7 @@ TEST(Analysis, ChangeOrderOfParentsKeepsTheDistribution) {
     options.maxStates = 3;
     int tried = 0;
     for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE(seed);
         net.DeleteAllNodes();
         BuildRandomNetwork(net, options, seed);
         int child = -1;
@@ -178,32 +162,30 @@ TEST(Analysis, ChangeOrderOfParentsKeepsTheDistribution) {
         if (child < 0) continue;
         ++tried;
         const JointOracle before = JointOracleFromNetwork(net);
-        std::vector<int> order = ToVector(net.GetNode(child)->GetParents());
+        std::vector<int> order = Parents(net, child);
         std::rotate(order.begin(), order.begin() + 1, order.end());
         net.PartialOrdering();
-        ASSERT_EQ(net.ChangeOrderOfParents(child, ToIntArray(order)), 0);
-        EXPECT_EQ(ToVector(net.GetNode(child)->GetParents()), order);
+        ASSERT_EQ(net.ChangeOrderOfParents(child, ToIntArray(order)), ZUN_OK);
+        EXPECT_EQ(Parents(net, child), order);
         EXPECT_TRUE(net.IsOrderValid());
         // Same joint probability for every assignment: the table followed its parents.
         const JointOracle after = JointOracleFromNetwork(net);
         std::map<int, int> assignment;
         for (int h = 0; h < 6; ++h) assignment[h] = 0;
-        for (;;) {
+        for (int h = 0; h < 6;) {
             EXPECT_DOUBLE_EQ(after.JointProbability(assignment), before.JointProbability(assignment));
-            int h = 0;
-            while (h < 6 && ++assignment[h] == before.GetStateCount(h)) assignment[h++] = 0;
-            if (h == 6) break;
+            for (h = 0; h < 6 && ++assignment[h] == before.GetStateCount(h); ++h) assignment[h] = 0;
         }
         // Refusals leave the list alone.
         std::vector<int> bad = order;
         bad[0] = bad[1];
-        EXPECT_EQ(net.ChangeOrderOfParents(child, ToIntArray(bad)), -2);
+        EXPECT_EQ(net.ChangeOrderOfParents(child, ToIntArray(bad)), ZUN_OUT_OF_RANGE);
         bad.pop_back();
-        EXPECT_EQ(net.ChangeOrderOfParents(child, ToIntArray(bad)), -2);
-        EXPECT_EQ(ToVector(net.GetNode(child)->GetParents()), order);
+        EXPECT_EQ(net.ChangeOrderOfParents(child, ToIntArray(bad)), ZUN_OUT_OF_RANGE);
+        EXPECT_EQ(Parents(net, child), order);
     }
     EXPECT_GE(tried, 5);
-    EXPECT_EQ(net.ChangeOrderOfParents(-1, ZUN_intArray()), -2);
+    EXPECT_EQ(net.ChangeOrderOfParents(-1, ZUN_intArray()), ZUN_OUT_OF_RANGE);
 }
 
 TEST(Analysis, LongestPathAndLayering) {
@@ -221,28 +203,27 @@ TEST(Analysis, LongestPathAndLayering) {
     EXPECT_EQ(placement, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 0}, {2, 0}, {0, 2}}));
 
     for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
         ZUN_network net;
         RandomNetworkOptions options;
         options.nodeCount = 15;
         BuildRandomNetwork(net, options, seed);
-        const auto parents = Parents(net);
-        const std::vector<int> depth = Depths(parents);
-        EXPECT_EQ(net.GetMaxPathLength(), *std::max_element(depth.begin(), depth.end())) << seed;
+        const std::vector<int> depth = Depths(net);
+        EXPECT_EQ(net.GetMaxPathLength(), *std::max_element(depth.begin(), depth.end()));
         std::vector<std::pair<int, int>> arcs;
         for (int c = 0; c < 15; ++c)
-            for (int p : parents[c]) arcs.emplace_back(p, c);
+            for (int p : Parents(net, c)) arcs.emplace_back(p, c);
         ASSERT_TRUE(ZUN_network::TopologicalOrderFromArcs(15, arcs, placement));
         std::map<int, int> seen;  // nodes met so far per layer
-        for (int h = 0; h < 15; ++h) EXPECT_EQ(placement[h], std::make_pair(depth[h], seen[depth[h]]++)) << seed;
+        for (int h = 0; h < 15; ++h) EXPECT_EQ(placement[h], std::make_pair(depth[h], seen[depth[h]]++));
         // An arc from a node of depth 2 or more back to a root on its path closes a cycle.
-        for (int c = 0; c < 15; ++c)
-            if (depth[c] >= 2) {
-                int p = parents[c][0];
-                while (depth[p] > 0) p = parents[p][0];
-                arcs.emplace_back(c, p);
-                EXPECT_FALSE(ZUN_network::TopologicalOrderFromArcs(15, arcs, placement)) << seed;
-                break;
-            }
+        const auto deep = std::find_if(depth.begin(), depth.end(), [](int d) { return d >= 2; });
+        if (deep == depth.end()) continue;
+        const int c = static_cast<int>(deep - depth.begin());
+        int p = Parents(net, c)[0];
+        while (depth[p] > 0) p = Parents(net, p)[0];
+        arcs.emplace_back(c, p);
+        EXPECT_FALSE(ZUN_network::TopologicalOrderFromArcs(15, arcs, placement));
     }
 }
 
@@ -252,22 +233,22 @@ TEST(Analysis, RingLayoutOfALearnedClassifier) {
     ZUN_network net;
     AddNodes(net, 11);
     for (int h = 1; h <= 8; ++h) net.AddArc(0, h);
-    EXPECT_EQ(net.LayoutLearnedNodes(0), 0);
+    EXPECT_EQ(net.LayoutLearnedNodes(0), ZUN_OK);
     // Before the shift: node j at (trunc(109 cos a), trunc(109 sin a * 48/72)),
     // a = 2 pi j / 8; the smallest x is -109, the smallest y -72, so every node
-    // moves by (46 + 109, 34 + 72) = (155, 106).
-    EXPECT_EQ(ShapeOf(net, 0), (Shape{155, 106, 72, 48}));
-    EXPECT_EQ(ColorOf(net, 0), 0x80ffff);
-    EXPECT_EQ(ShapeOf(net, 1), (Shape{264, 106, 72, 48}));  // (109, 0)
-    EXPECT_EQ(ShapeOf(net, 2), (Shape{232, 157, 72, 48}));  // (77.07, 51.38)
-    EXPECT_EQ(ShapeOf(net, 3), (Shape{155, 178, 72, 48}));  // (0, 72.67)
-    EXPECT_EQ(ShapeOf(net, 5), (Shape{46, 106, 72, 48}));   // (-109, 0)
-    EXPECT_EQ(ShapeOf(net, 7), (Shape{155, 34, 72, 48}));   // (0, -72.67)
-    // Grid of ceil(sqrt(2)) = 2 columns: x = 84 k - 109, y = 4800 / 72 + 48 + 72 = 186.
-    EXPECT_EQ(ShapeOf(net, 9), (Shape{46, 292, 72, 48}));
-    EXPECT_EQ(ShapeOf(net, 10), (Shape{130, 292, 72, 48}));
-    EXPECT_EQ(ColorOf(net, 10), 0xffffff);
-    EXPECT_EQ(net.LayoutLearnedNodes(11), -2);
+    // moves by (46 + 109, 34 + 72) = (155, 106). The two others: a grid of
+    // ceil(sqrt(2)) = 2 columns, x = 84 k - 109, y = 4800 / 72 + 48 + 72 = 186.
+    ExpectShapes(net, {{0, {155, 106, 72, 48}},
+                       {1, {264, 106, 72, 48}},   // (109, 0)
+                       {2, {232, 157, 72, 48}},   // (77.07, 51.38)
+                       {3, {155, 178, 72, 48}},   // (0, 72.67)
+                       {5, {46, 106, 72, 48}},    // (-109, 0)
+                       {7, {155, 34, 72, 48}},    // (0, -72.67)
+                       {9, {46, 292, 72, 48}},
+                       {10, {130, 292, 72, 48}}});
+    EXPECT_EQ(net.GetNode(0)->Header().ScreenAttributes().color, 0x80ffff);
+    EXPECT_EQ(net.GetNode(10)->Header().ScreenAttributes().color, 0xffffff);
+    EXPECT_EQ(net.LayoutLearnedNodes(11), ZUN_OUT_OF_RANGE);
 
     // 30 connected nodes: first capacity 12 wastes nothing (rings of 12 and
     // 18); radius 42 / sin(pi / 12) = 162.27 -> 162, then 246. Smallest x
@@ -276,58 +257,44 @@ TEST(Analysis, RingLayoutOfALearnedClassifier) {
     AddNodes(wide, 31);
     for (int h = 1; h <= 30; ++h) wide.AddArc(0, h);
     wide.LayoutLearnedNodes(0);
-    EXPECT_EQ(ShapeOf(wide, 0), (Shape{292, 195, 72, 48}));
-    EXPECT_EQ(ShapeOf(wide, 1), (Shape{292 + 162, 195, 72, 48}));
-    EXPECT_EQ(ShapeOf(wide, 10), (Shape{292, 195 - 108, 72, 48}));  // j = 9 of 12: (0, -108)
-    EXPECT_EQ(ShapeOf(wide, 13), (Shape{292 + 246, 195, 72, 48}));  // first of the outer ring
-    EXPECT_EQ(ShapeOf(wide, 22), (Shape{292 - 246, 195, 72, 48}));  // j = 9 of 18
+    ExpectShapes(wide, {{0, {292, 195, 72, 48}},
+                        {1, {292 + 162, 195, 72, 48}},
+                        {10, {292, 195 - 108, 72, 48}},  // j = 9 of 12: (0, -108)
+                        {13, {292 + 246, 195, 72, 48}},  // first of the outer ring
+                        {22, {292 - 246, 195, 72, 48}}});  // j = 9 of 18
 }
 
 TEST(Analysis, GridLayout) {
-    // Handles 0, 1, 3, 4 (2 deleted): 0 -> 1 -> 3, 0 -> 3, 4 alone; layers
-    // {0, 4}, {1}, {3}.
+    // Handles 0, 1, 3, 4 (2 deleted): 0 -> 1 -> 3, 0 -> 3, 4 alone; layers {0, 4}, {1}, {3}.
     ZUN_network net;
     AddNodes(net, 5);
     net.DeleteNode(2);
     for (auto arc : {std::pair{0, 1}, {1, 3}, {0, 3}}) net.AddArc(arc.first, arc.second);
-    const auto setBox = [&](int h, int w, int ht) {
-        net.GetNode(h)->Header().ScreenAttributes().width = w;
-        net.GetNode(h)->Header().ScreenAttributes().height = ht;
-    };
-    for (int h : {0, 1, 3, 4}) setBox(h, 60, 40);
-    setBox(1, 80, 40);
+    for (int h : {0, 1, 3, 4}) {
+        net.GetNode(h)->Header().ScreenAttributes().width = h == 1 ? 80 : 60;
+        net.GetNode(h)->Header().ScreenAttributes().height = 40;
+    }
     // Cells 80 * 130% = 104 by 40 * 130% = 52; centre = cell + half box + 10.
     net.LayoutLearnedNodesInGrid(nullptr);
-    EXPECT_EQ(ShapeOf(net, 0), (Shape{40, 30, 60, 40}));
-    EXPECT_EQ(ShapeOf(net, 4), (Shape{40, 82, 60, 40}));
-    EXPECT_EQ(ShapeOf(net, 1), (Shape{154, 30, 80, 40}));
-    EXPECT_EQ(ShapeOf(net, 3), (Shape{248, 30, 60, 40}));
-
+    ExpectShapes(net, {{0, {40, 30, 60, 40}}, {4, {40, 82, 60, 40}}, {1, {154, 30, 80, 40}}, {3, {248, 30, 60, 40}}});
     ZUN_gridLayoutParams params;
     params.SetDefaults();
     params.swapAxes = 1;
     net.LayoutLearnedNodesInGrid(&params);
-    EXPECT_EQ(ShapeOf(net, 4), (Shape{144, 30, 60, 40}));
-    EXPECT_EQ(ShapeOf(net, 3), (Shape{40, 134, 60, 40}));
-
-    params.swapAxes = 0;
-    params.fixedSize = 1;
-    params.spacing = 50;
-    params.width = 100;
-    params.height = 20;
+    ExpectShapes(net, {{4, {144, 30, 60, 40}}, {3, {40, 134, 60, 40}}});
+    params.swapAxes = 0, params.fixedSize = 1, params.spacing = 50, params.width = 100, params.height = 20;
     net.LayoutLearnedNodesInGrid(&params);
-    EXPECT_EQ(ShapeOf(net, 3), (Shape{300 + 60, 20, 100, 20}));
-    EXPECT_EQ(ShapeOf(net, 4), (Shape{60, 50, 100, 20}));
+    ExpectShapes(net, {{3, {300 + 60, 20, 100, 20}}, {4, {60, 50, 100, 20}}});
 }
 
 namespace {
 
 // What ProbEvidence must hand back unchanged: targets, evidence outcomes and
 // which findings are propagated.
-std::vector<int> EvidenceState(const ZUN_network& net) {
+std::vector<int> EvidenceState(ZUN_network& net) {
     std::vector<int> state;
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-        const ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
+    for (int h : NodesOf(net)) {
+        const ZUN_nodeVal& value = Value(net, h);
         state.insert(state.end(), {net.IsTarget(h), value.GetEvidence(),
                                    value.GetFlags() & (ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED)});
     }
@@ -337,17 +304,12 @@ std::vector<int> EvidenceState(const ZUN_network& net) {
 // Stand-ins for the clustering computation: one that declines, one that
 // answers a fixed number; both record the targets they were called with.
 std::vector<int> g_targetsSeen;
-void RecordTargets(ZUN_network& net) {
-    g_targetsSeen.clear();
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
-        if (net.IsTarget(h) == 1) g_targetsSeen.push_back(h);
-}
 double Declining(ZUN_network& net) {
-    RecordTargets(net);
+    g_targetsSeen = Targets(net);
     return -1.0;
 }
 double Fixed(ZUN_network& net) {
-    RecordTargets(net);
+    g_targetsSeen = Targets(net);
     return 0.125;
 }
 
@@ -359,10 +321,11 @@ TEST(Analysis, ProbEvidenceAgreesWithTheOracle) {
     empty.AddArc(0, 1);
     for (bool chainRule : {false, true}) {
         double p = 0.0;
-        EXPECT_EQ(empty.ProbEvidence(p, chainRule), 0);
+        EXPECT_EQ(empty.ProbEvidence(p, chainRule), ZUN_OK);
         EXPECT_DOUBLE_EQ(p, 1.0);
     }
     for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
         ZUN_network net;
         RandomNetworkOptions options;
         options.nodeCount = 9;
@@ -371,51 +334,47 @@ TEST(Analysis, ProbEvidenceAgreesWithTheOracle) {
         RandomEvidenceOptions evidenceOptions;
         evidenceOptions.observed = 1 + static_cast<int>(seed % 4);
         evidenceOptions.controlled = seed % 4 == 1 ? 1 : 0;
-        const OracleEvidence evidence = PickRandomEvidence(OracleModelFromNetwork(net), evidenceOptions, seed);
-        ASSERT_EQ(ApplyEvidence(net, evidence), 0);
+        ASSERT_EQ(ApplyEvidence(net, PickRandomEvidence(OracleModelFromNetwork(net), evidenceOptions, seed)), ZUN_OK);
         net.SetTarget(static_cast<int>(seed % 9), true);
         if (seed % 2 == 0) net.EnableRelevance(false);
         const bool relevance = net.IsRelevanceEnabled();
         const double expected = JointOracleFromNetwork(net).ProbabilityOfEvidence(EvidenceFromNetwork(net));
         const std::vector<int> before = EvidenceState(net);
-
-        double byClustering = -5.0, byChainRule = -5.0, byFallback = -5.0;
-        EXPECT_EQ(net.ProbEvidence(byClustering, false), 0) << net.Logger().GetLastErrorMessage();
-        EXPECT_NEAR(byClustering, expected, 1e-12 * expected) << "seed " << seed;
-        EXPECT_EQ(EvidenceState(net), before) << seed;
-        EXPECT_EQ(net.ProbEvidence(byChainRule, true), 0);
-        EXPECT_NEAR(byChainRule, expected, 1e-12 * expected) << "seed " << seed;
-        EXPECT_EQ(EvidenceState(net), before) << seed;
-        EXPECT_EQ(net.IsRelevanceEnabled(), relevance);
-
         // The clustering path sets exactly the parents of the observed nodes
         // as targets; when it declines, the chain rule gives the answer.
         std::set<int> parentsOfObserved;
         for (int h = 0; h < 9; ++h)
-            if (net.GetNode(h)->GetValue()->HasFlags(ZUN_VALUE_EVIDENCE))
+            if (Value(net, h).HasFlags(ZUN_VALUE_EVIDENCE))
                 for (int parent : net.GetNode(h)->GetParents()) parentsOfObserved.insert(parent);
-        net.SetEvidenceProbabilityFunction(Declining);
-        EXPECT_EQ(net.ProbEvidence(byFallback, false), 0);
+        for (int path = 0; path < 3; ++path) {
+            SCOPED_TRACE(path);
+            if (path == 2) net.SetEvidenceProbabilityFunction(Declining);
+            double p = -5.0;
+            EXPECT_EQ(net.ProbEvidence(p, path == 1), ZUN_OK) << net.Logger().GetLastErrorMessage();
+            EXPECT_NEAR(p, expected, 1e-12 * expected);
+            EXPECT_EQ(EvidenceState(net), before);
+            EXPECT_EQ(net.IsRelevanceEnabled(), relevance);
+        }
         EXPECT_EQ(g_targetsSeen, std::vector<int>(parentsOfObserved.begin(), parentsOfObserved.end()));
-        EXPECT_NEAR(byFallback, expected, 1e-12 * expected) << "seed " << seed;
-        EXPECT_EQ(EvidenceState(net), before) << seed;
         net.SetEvidenceProbabilityFunction(Fixed);
-        EXPECT_EQ(net.ProbEvidence(byFallback, false), 0);
-        EXPECT_EQ(byFallback, 0.125);
+        double p = -5.0;
+        EXPECT_EQ(net.ProbEvidence(p, false), ZUN_OK);
+        EXPECT_EQ(p, 0.125);
     }
 }
 
 TEST(Analysis, ProbEvidenceRefusesDecisionNetworks) {
     for (int type : {ZUN_EQUATION, ZUN_TABLE, ZUN_LIST, ZUN_MAU}) {
+        SCOPED_TRACE(type);
         ZUN_network net;
         AddNodes(net, 3);
-        net.GetNode(0)->GetValue()->SetEvidence(1);
+        Value(net, 0).SetEvidence(1);
         Retype(net, 2, type);
         double p = 0.5;
-        EXPECT_EQ(net.ProbEvidence(p, false), -51) << type;
-        EXPECT_EQ(net.ProbEvidence(p, true), -51) << type;
+        EXPECT_EQ(net.ProbEvidence(p, false), ZUN_WRONG_NODE_TYPE);
+        EXPECT_EQ(net.ProbEvidence(p, true), ZUN_WRONG_NODE_TYPE);
         EXPECT_EQ(p, 0.5);
-        EXPECT_EQ(net.Logger().GetLastErrorCode(), -51);
+        EXPECT_EQ(net.Logger().GetLastErrorCode(), ZUN_WRONG_NODE_TYPE);
         EXPECT_NE(std::strstr(net.Logger().GetLastErrorMessage(), "N2"), nullptr);
     }
 }
@@ -423,26 +382,22 @@ TEST(Analysis, ProbEvidenceRefusesDecisionNetworks) {
 TEST(Analysis, AnnealedEntriesSearchTheNodesWithoutEvidenceInHandleOrder) {
     ZUN_network net;
     AddNodes(net, 3);
-    net.GetNode(0)->GetValue()->SetEvidence(1);
+    Value(net, 0).SetEvidence(1);
     std::vector<std::pair<int, int>> assignment{{7, 7}};
     double first = 2.0, second = 3.0;
     ZUN_annealedMapTuning tuning;
-    ASSERT_EQ(net.AnnealedMPE(assignment, first, second, tuning), 0);
+    const auto nodesOf = [&] { return std::vector<int>{assignment[0].first, assignment.back().first}; };
+    ASSERT_EQ(net.AnnealedMPE(assignment, first, second, tuning), ZUN_OK);
     ASSERT_EQ(assignment.size(), 2u);
-    EXPECT_EQ(assignment[0].first, 1);
-    EXPECT_EQ(assignment[1].first, 2);
-    ASSERT_EQ(net.AnnealedMAP({2, 1}, assignment, first, second, tuning), 0);
+    EXPECT_EQ(nodesOf(), (std::vector<int>{1, 2}));
+    ASSERT_EQ(net.AnnealedMAP({2, 1}, assignment, first, second, tuning), ZUN_OK);
     ASSERT_EQ(assignment.size(), 2u);
-    EXPECT_EQ(assignment[0].first, 1);
-    EXPECT_EQ(assignment[1].first, 2);
+    EXPECT_EQ(nodesOf(), (std::vector<int>{1, 2}));
     // A MAP node that is no node is refused and the results stay as they were.
     const std::vector<std::pair<int, int>> before = assignment;
-    first = 2.0;
-    second = 3.0;
-    EXPECT_EQ(net.AnnealedMAP({1, 5}, assignment, first, second, tuning), -2);
+    first = 2.0, second = 3.0;
+    EXPECT_EQ(net.AnnealedMAP({1, 5}, assignment, first, second, tuning), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(assignment, before);
-    EXPECT_EQ(first, 2.0);
-    EXPECT_EQ(second, 3.0);
-    // The network's evidence is untouched by the search on its working copy.
-    EXPECT_EQ(net.GetNode(0)->GetValue()->GetEvidence(), 1);
+    EXPECT_EQ(std::make_pair(first, second), std::make_pair(2.0, 3.0));
+    EXPECT_EQ(Value(net, 0).GetEvidence(), 1);  // untouched by the search on its working copy
 }

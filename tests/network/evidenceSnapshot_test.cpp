@@ -5,22 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "defs/cpt.h"
+#include "defs/discDef.h"
 #include "defs/discreteValues.h"
 #include "network/evidenceSnapshot.h"
-#include "network/network.h"
-#include "network/node.h"
+#include "network_test_util.h"
+
+using namespace network_test;
 
 namespace {
 
-ZUN_beliefVector& Value(ZUN_network& net, int h) { return dynamic_cast<ZUN_beliefVector&>(*net.GetNode(h)->GetValue()); }
+ZUN_beliefVector& Belief(ZUN_network& net, int h) { return dynamic_cast<ZUN_beliefVector&>(Value(net, h)); }
 
 // Each node's evidence by handle: "o<outcome>", "v<value>" or "virtual", with
-// "p" appended for propagated and "c" for controlled; then "T" for each target.
+// "p" appended for propagated and "c" for controlled; then "T" for a target.
 std::vector<std::string> Describe(ZUN_network& net) {
     std::vector<std::string> out;
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-        const ZUN_beliefVector& v = Value(net, h);
+    for (int h : NodesOf(net)) {
+        const ZUN_beliefVector& v = Belief(net, h);
         std::vector<double> likelihoods;
         double value = 0.0;
         std::string text;
@@ -38,10 +39,11 @@ std::vector<std::string> Describe(ZUN_network& net) {
 // A -> B with B a copy of A (evidence on A propagates to B), C with the
 // intervals [0,1) [1,2], D and E unconnected.
 void Build(ZUN_network& net) {
-    for (const char* id : {"A", "B", "C", "D", "E"}) ASSERT_GE(net.AddNode(ZUN_CPT, id), 0);
-    ASSERT_EQ(0, net.AddArc(0, 1));
-    ASSERT_EQ(0, dynamic_cast<ZUN_cpt&>(*net.GetNode(1)->GetDefinition()).SetDefinition(std::vector<double>{1, 0, 0, 1}));
-    ASSERT_EQ(0, dynamic_cast<ZUN_cpt&>(*net.GetNode(2)->GetDefinition()).SetIntervals(std::vector<double>{0, 1, 2}, false));
+    AddCpt(net, "B", 2, {AddCpt(net, "A")}, {1, 0, 0, 1});
+    const int c = AddCpt(net, "C");
+    ASSERT_EQ(dynamic_cast<ZUN_discDef&>(Def(net, c)).SetIntervals(std::vector<double>{0, 1, 2}, false), ZUN_OK);
+    AddCpt(net, "D");
+    AddCpt(net, "E");
 }
 
 }  // namespace
@@ -50,67 +52,55 @@ TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAfterAScopedChange) {
     ZUN_network net;
     Build(net);
     // Controlling a value drops the propagated evidence of other nodes, so it goes first.
-    ASSERT_EQ(0, Value(net, 4).ControlValue(0));
-    ASSERT_EQ(0, Value(net, 0).SetEvidence(1));
-    ASSERT_EQ(0, Value(net, 2).SetEvidence(1.5));
-    ASSERT_EQ(0, Value(net, 3).SetVirtualEvidence(std::vector<double>{0.2, 0.8}));
-    ASSERT_EQ(0, net.SetTarget(3, true));
-    ASSERT_EQ(0, net.SetTarget(1, true));
+    ASSERT_TRUE(AllOk({Belief(net, 4).ControlValue(0), Belief(net, 0).SetEvidence(1), Belief(net, 2).SetEvidence(1.5),
+                       Belief(net, 3).SetVirtualEvidence(std::vector<double>{0.2, 0.8}), net.SetTarget(3, true),
+                       net.SetTarget(1, true)}));
     const std::vector<std::string> before = {"o1", "o1pT", "v1.5", "virtualT", "o0c"};
-    ASSERT_EQ(before, Describe(net));
+    ASSERT_EQ(Describe(net), before);
     {
         ZUN_evidenceSnapshot snapshot(net, false);
-        EXPECT_EQ(before, Describe(net));
+        EXPECT_EQ(Describe(net), before);
         net.ClearAllEvidence();
-        ASSERT_EQ(0, Value(net, 1).SetEvidence(0));
-        ASSERT_EQ(0, Value(net, 3).SetEvidence(1));
-        net.ClearAllTargets();
-        ASSERT_EQ(0, net.SetTarget(4, true));
+        ASSERT_TRUE(AllOk({Belief(net, 1).SetEvidence(0), Belief(net, 3).SetEvidence(1), net.ClearAllTargets(),
+                           net.SetTarget(4, true)}));
         net.EnableRelevance(false);
     }
     // Propagated evidence comes back as evidence; virtual evidence and control are lost.
-    EXPECT_EQ((std::vector<std::string>{"o1", "o1T", "v1.5", "T", "o0"}), Describe(net));
-    EXPECT_EQ(1, Value(net, 2).GetEvidence());
-    EXPECT_EQ(2, net.GetTargetCount());
+    EXPECT_EQ(Describe(net), (std::vector<std::string>{"o1", "o1T", "v1.5", "T", "o0"}));
+    EXPECT_EQ(Belief(net, 2).GetEvidence(), 1);
+    EXPECT_EQ(net.GetTargetCount(), 2);
     EXPECT_TRUE(net.IsRelevanceEnabled());
 }
 
 TEST(EvidenceSnapshot, TargetsOnlyLeavesEvidenceAlone) {
     ZUN_network net;
     Build(net);
-    ASSERT_EQ(0, Value(net, 2).SetEvidence(0));
-    ASSERT_EQ(0, net.SetTarget(4, true));
-    ASSERT_EQ(0, net.SetTarget(0, true));
+    ASSERT_TRUE(AllOk({Belief(net, 2).SetEvidence(0), net.SetTarget(4, true), net.SetTarget(0, true)}));
     {
         ZUN_evidenceSnapshot snapshot(net, true);
-        ASSERT_EQ(0, Value(net, 2).ClearEvidence());
-        ASSERT_EQ(0, Value(net, 3).SetEvidence(1));
-        ASSERT_EQ(0, net.SetTarget(1, true));
-        ASSERT_EQ(0, net.SetTarget(0, false));
+        ASSERT_TRUE(AllOk({Belief(net, 2).ClearEvidence(), Belief(net, 3).SetEvidence(1), net.SetTarget(1, true),
+                           net.SetTarget(0, false)}));
     }
-    EXPECT_EQ((std::vector<std::string>{"T", "", "", "o1", "T"}), Describe(net));
+    EXPECT_EQ(Describe(net), (std::vector<std::string>{"T", "", "", "o1", "T"}));
 }
 
 TEST(EvidenceSnapshot, NothingRecordedGivesNothingBackAndRelevanceIsOnlyTurnedOn) {
     ZUN_network empty;
     { ZUN_evidenceSnapshot snapshot(empty, false); }
-    EXPECT_EQ(0, empty.GetTargetCount());
-
+    EXPECT_EQ(empty.GetTargetCount(), 0);
     ZUN_network net;
     Build(net);
     net.EnableRelevance(false);
     {
         ZUN_evidenceSnapshot snapshot(net, false);
-        ASSERT_EQ(0, Value(net, 0).SetEvidence(0));
-        ASSERT_EQ(0, net.SetTarget(0, true));
         // A node added meanwhile lies beyond the recorded handles.
-        ASSERT_EQ(5, net.AddNode(ZUN_CPT, "Late"));
-        ASSERT_EQ(0, Value(net, 5).SetEvidence(1));
+        ASSERT_TRUE(AllOk({Belief(net, 0).SetEvidence(0), net.SetTarget(0, true)}));
+        ASSERT_EQ(net.AddNode(ZUN_CPT, "Late"), 5);
+        ASSERT_EQ(Belief(net, 5).SetEvidence(1), ZUN_OK);
         net.EnableRelevance(true);
     }
-    EXPECT_EQ(std::vector<std::string>(6, ""), Describe(net));
+    EXPECT_EQ(Describe(net), std::vector<std::string>(6, ""));
     EXPECT_TRUE(net.IsRelevanceEnabled());  // off at the snapshot: left as the change left it
-
     net.EnableRelevance(false);
     { ZUN_evidenceSnapshot snapshot(net, true); }
     EXPECT_FALSE(net.IsRelevanceEnabled());

@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "inference/dispatch.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
-#include "network/nodeVal.h"
-#include "support/array_conversions.h"
+#include "network_test_util.h"
 #include "support/random_networks.h"
 
+using namespace network_test;
 using namespace velom_test;
 
 namespace {
@@ -22,11 +19,7 @@ namespace {
 // free handles).
 struct PlainGraph {
     explicit PlainGraph(const ZUN_network& net) : used(net.GetNodeSlotCount()), parents(used.size()) {
-        for (int h = 0; h < net.GetNodeSlotCount(); ++h) {
-            if (!net.IsValidNodeHandle(h)) continue;
-            used[h] = true;
-            parents[h] = ToVector(net.GetNode(h)->GetParents());
-        }
+        for (int h : NodesOf(net)) used[h] = true, parents[h] = Parents(net, h);
     }
     int Size() const { return static_cast<int>(used.size()); }
 
@@ -44,7 +37,6 @@ struct PlainGraph {
             if (used[h]) Place(h, placed, order);
         return order;
     }
-
     // reach[a][b]: a directed path of at least one arc leads from a to b.
     std::vector<std::vector<bool>> Reachability() const {
         std::vector<std::vector<bool>> reach(used.size(), std::vector<bool>(used.size()));
@@ -52,12 +44,9 @@ struct PlainGraph {
             for (int p : parents[c]) reach[p][c] = true;
         for (int k = 0; k < Size(); ++k)
             for (int i = 0; i < Size(); ++i)
-                if (reach[i][k])
-                    for (int j = 0; j < Size(); ++j)
-                        if (reach[k][j]) reach[i][j] = true;
+                for (int j = 0; j < Size(); ++j) reach[i][j] = reach[i][j] || (reach[i][k] && reach[k][j]);
         return reach;
     }
-
     // Union-find over the skeleton: no loop exactly when arcs = nodes - components.
     bool SinglyConnected() const {
         std::vector<int> root(used.size());
@@ -68,102 +57,62 @@ struct PlainGraph {
         };
         int nodes = 0, arcs = 0, components = 0;
         for (int c = 0; c < Size(); ++c) {
-            if (!used[c]) continue;
-            ++nodes;
-            for (int p : parents[c]) {
-                ++arcs;
-                root[find(p)] = find(c);
-            }
+            nodes += used[c];
+            for (int p : parents[c]) ++arcs, root[find(p)] = find(c);
         }
-        for (int h = 0; h < Size(); ++h)
-            if (used[h] && find(h) == h) ++components;
+        for (int h = 0; h < Size(); ++h) components += used[h] && find(h) == h;
         return arcs == nodes - components;
     }
-
     std::vector<bool> used;
     std::vector<std::vector<int>> parents;
-};
-
-class CountingListener : public ZUN_updateListener {
-public:
-    void OnUpdate(ZUN_network& network, int) override {
-        ++calls;
-        relevanceOn = network.IsRelevanceEnabled();
-    }
-    int calls = 0;
-    bool relevanceOn = false;
 };
 
 }  // namespace
 
 TEST(NodeIteration, HolesTargetsAndLookup) {
     ZUN_network net;
-    EXPECT_EQ(net.GetFirstNode(), -2);
-    EXPECT_EQ(net.GetLastNode(), -2);
-    for (const char* id : {"A", "B", "C"}) ASSERT_GE(net.AddNode(ZUN_CPT, id), 0);
-    ASSERT_EQ(net.DeleteNode(1), 0);
-    EXPECT_EQ(net.GetFirstNode(), 0);
-    EXPECT_EQ(net.GetNextNode(0), 2);
-    EXPECT_EQ(net.GetNextNode(1), 2);
-    EXPECT_EQ(net.GetNextNode(2), -2);
-    EXPECT_EQ(net.GetNextNode(-1), -2);
-    EXPECT_EQ(net.GetLastNode(), 2);
-    ZUN_intArray all;
-    all.Add(7);  // appended to, not emptied
-    EXPECT_EQ(net.GetAllNodes(all), 0);
+    EXPECT_EQ(net.GetFirstNode(), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(net.GetLastNode(), ZUN_OUT_OF_RANGE);
+    for (const char* id : {"A", "B", "C"}) AddCpt(net, id);
+    ASSERT_EQ(net.DeleteNode(1), ZUN_OK);
+    ZUN_intArray all = ToIntArray({7});  // appended to, not emptied
+    EXPECT_EQ(net.GetAllNodes(all), ZUN_OK);
     EXPECT_EQ(ToVector(all), (std::vector<int>{7, 0, 2}));
-    EXPECT_EQ(net.FindNode("C"), 2);
-    EXPECT_EQ(net.FindNode("c"), -2);
-    EXPECT_EQ(net.FindNode("B"), -2);
-
-    EXPECT_EQ(net.SetTarget(2, true), 0);
-    EXPECT_EQ(net.SetTarget(2, true), -4);
-    EXPECT_EQ(net.GetTargetCount(), 1);
-    EXPECT_EQ(net.IsTarget(2), 1);
-    EXPECT_EQ(net.IsTarget(0), 0);
-    EXPECT_EQ(net.IsTarget(1), -2);
-    EXPECT_EQ(net.SetTarget(1, true), -2);
-    EXPECT_EQ(net.SetTarget(0, false), -4);
-    EXPECT_EQ(net.SetTarget(0, true), 0);
-    EXPECT_EQ(net.GetTargetCount(), 2);
-    EXPECT_EQ(net.ClearAllTargets(), 0);
-    EXPECT_EQ(net.GetTargetCount(), 0);
-    EXPECT_EQ(net.IsTarget(0) + net.IsTarget(2), 0);
+    ExpectCodes({{"first", net.GetFirstNode(), 0}, {"after 0", net.GetNextNode(0), 2}, {"after hole", net.GetNextNode(1), 2},
+                 {"after last", net.GetNextNode(2), ZUN_OUT_OF_RANGE}, {"after -1", net.GetNextNode(-1), ZUN_OUT_OF_RANGE},
+                 {"last", net.GetLastNode(), 2}, {"find C", net.FindNode("C"), 2},
+                 {"case-sensitive", net.FindNode("c"), ZUN_OUT_OF_RANGE}, {"deleted", net.FindNode("B"), ZUN_OUT_OF_RANGE},
+                 {"target", net.SetTarget(2, true), ZUN_OK}, {"twice", net.SetTarget(2, true), ZUN_INVALID_VALUE},
+                 {"count", net.GetTargetCount(), 1}, {"is target", net.IsTarget(2), 1}, {"is not", net.IsTarget(0), 0},
+                 {"hole", net.IsTarget(1), ZUN_OUT_OF_RANGE}, {"set on hole", net.SetTarget(1, true), ZUN_OUT_OF_RANGE},
+                 {"clear a non-target", net.SetTarget(0, false), ZUN_INVALID_VALUE}, {"second", net.SetTarget(0, true), ZUN_OK},
+                 {"count 2", net.GetTargetCount(), 2}, {"clear all", net.ClearAllTargets(), ZUN_OK},
+                 {"none", net.GetTargetCount() + net.IsTarget(0) + net.IsTarget(2), 0}});
 }
 
 TEST(NodeIteration, ClearAllEvidenceUpdatesOnceWithRelevanceBack) {
     ZUN_network net;
-    const int a = net.AddNode(ZUN_CPT, "A");
-    const int b = net.AddNode(ZUN_CPT, "B");
-    ASSERT_EQ(net.AddArc(a, b), 0);
-    ASSERT_EQ(net.GetNode(b)->GetDefinition()->SetDefinition(std::vector<double>{1, 0, 0, 1}), 0);
-    ASSERT_EQ(net.GetNode(a)->GetValue()->SetEvidence(1), 0);
-    ASSERT_TRUE(net.GetNode(b)->GetValue()->HasFlags(ZUN_VALUE_PROPAGATED));
-    net.GetNode(a)->GetValue()->SetFlags(ZUN_VALUE_VALID);
-    net.GetNode(b)->GetValue()->SetFlags(ZUN_VALUE_VALID);
-
-    CountingListener listener;
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B", 2, {a}, {1, 0, 0, 1});
+    ASSERT_EQ(Value(net, a).SetEvidence(1), ZUN_OK);
+    ASSERT_TRUE(Value(net, b).HasFlags(ZUN_VALUE_PROPAGATED));
+    for (int h : {a, b}) Value(net, h).SetFlags(ZUN_VALUE_VALID);
+    RecordingListener listener;
     net.SetUpdateListener(&listener);
     net.Solvers().SetBayesianSolver(0, [](ZUN_network&) { return 0; });
     net.SetOptions(net.GetOptions() | ZUN_network::OPTION_AUTO_UPDATE);
-    EXPECT_EQ(net.ClearAllEvidence(), 0);
-    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(net.ClearAllEvidence(), ZUN_OK);
+    EXPECT_EQ(listener.Calls(), 1);
     EXPECT_TRUE(listener.relevanceOn);
     EXPECT_EQ(net.GetOptions(), 3 | ZUN_network::OPTION_AUTO_UPDATE);  // the relevance bit is back
     EXPECT_EQ(net.HasEvidence(), 0);
-    for (int h : {a, b}) EXPECT_FALSE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
+    for (int h : {a, b}) EXPECT_FALSE(Value(net, h).IsValueValid()) << h;
 }
 
 TEST(TopologicalOrder, ParentListOrderAndRandomDags) {
-    ZUN_network small;
-    for (const char* id : {"N0", "N1", "N2"}) small.AddNode(ZUN_CPT, id);
-    ASSERT_EQ(small.AddArc(2, 0), 0);
-    ASSERT_EQ(small.AddArc(1, 0), 0);
-    EXPECT_EQ(ToVector(small.PartialOrdering()), (std::vector<int>{2, 1, 0}));
-
     OracleRandom random(77);
     int seenLoops = 0, seenTrees = 0;
     for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
         ZUN_network net;
         RandomNetworkOptions options;
         options.nodeCount = random.Between(1, 14);
@@ -175,18 +124,15 @@ TEST(TopologicalOrder, ParentListOrderAndRandomDags) {
         for (int k = random.Index(4); k > 0; --k)
             net.AddArc(random.Index(options.nodeCount), random.Index(options.nodeCount));
         const PlainGraph graph(net);
-
-        const std::vector<int> order = ToVector(net.PartialOrdering());
-        EXPECT_EQ(order, graph.Order()) << "round " << round;
+        EXPECT_EQ(ToVector(net.PartialOrdering()), graph.Order());
         EXPECT_TRUE(net.IsOrderValid());
         EXPECT_EQ(&net.PartialOrdering(), &net.PartialOrdering());
-
         const auto reach = graph.Reachability();
         ZUN_intArray out;
         for (int h = 0; h < graph.Size(); ++h) {
             if (!graph.used[h]) {
-                EXPECT_EQ(net.GetAncestors(h, out), -2);
-                EXPECT_EQ(net.GetDescendants(h, out), -2);
+                EXPECT_EQ(net.GetAncestors(h, out), ZUN_OUT_OF_RANGE);
+                EXPECT_EQ(net.GetDescendants(h, out), ZUN_OUT_OF_RANGE);
                 continue;
             }
             std::vector<int> ancestors, descendants;
@@ -194,14 +140,13 @@ TEST(TopologicalOrder, ParentListOrderAndRandomDags) {
                 if (reach[n][h]) ancestors.push_back(n);
                 if (reach[h][n]) descendants.push_back(n);
             }
-            ASSERT_EQ(net.GetAncestors(h, out), 0);
-            EXPECT_EQ(ToVector(out), ancestors) << "round " << round << " node " << h;
-            ASSERT_EQ(net.GetDescendants(h, out), 0);
-            EXPECT_EQ(ToVector(out), descendants) << "round " << round << " node " << h;
+            ASSERT_EQ(net.GetAncestors(h, out), ZUN_OK);
+            EXPECT_EQ(ToVector(out), ancestors) << "node " << h;
+            ASSERT_EQ(net.GetDescendants(h, out), ZUN_OK);
+            EXPECT_EQ(ToVector(out), descendants) << "node " << h;
         }
-
         const bool singly = graph.SinglyConnected();
-        EXPECT_EQ(net.IsSinglyConnected(), singly ? 1 : 0) << "round " << round;
+        EXPECT_EQ(net.IsSinglyConnected(), singly ? 1 : 0);
         (singly ? seenTrees : seenLoops) += 1;
     }
     EXPECT_GT(seenLoops, 5);

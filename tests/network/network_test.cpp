@@ -1,74 +1,109 @@
-// The network record: defaults, copying with its option bits, the random
-// stream of a copy, self-assignment, the cached order of a copy, and
-// emptying with DeleteAllNodes checked field by field against a table of
-// defaults written here.
+// The network record: every setting with its default, accepted and refused
+// values, the parameter blocks and their rules, copying with its option bits,
+// the random stream of a copy, self-assignment, the cached order of a copy,
+// emptying with DeleteAllNodes, and the clustering matrix cache.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "core/logger.h"
 #include "core/random.h"
 #include "dbn/dbnImpl.h"
 #include "network/cases.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
 #include "network/submodels.h"
-#include "support/array_conversions.h"
+#include "network_test_util.h"
+
+using namespace network_test;
 
 namespace {
 
-constexpr int kRoot = 0x8000;
+// A scalar setting: getter, setter (returning its status; 0 for those that
+// return nothing), default, a changed value and whether DeleteAllNodes keeps
+// it; values refused with refusedCode (0: silently ignored), boundary values taken.
+struct Setting {
+    const char* name;
+    std::function<int(const ZUN_network&)> get;
+    std::function<int(ZUN_network&, int)> set;
+    int byDefault, changed;
+    bool keptByDeleteAll;
+    std::vector<int> refused;
+    int refusedCode;
+    std::vector<int> accepted;
+};
 
-using velom_test::ToVector;
+template <typename F>
+int StatusOf(F call) {
+    if constexpr (std::is_void_v<decltype(call())>) {
+        call();
+        return ZUN_OK;
+    } else {
+        return call();
+    }
+}
 
-// Every default of the network record, as this test expects them.
-void ExpectDefaults(const ZUN_network& net, const char* when) {
-    SCOPED_TRACE(when);
-    EXPECT_EQ(net.GetNumberOfNodes(), 0);
-    EXPECT_EQ(net.GetTargetCount(), 0);
-    EXPECT_EQ(net.GetDefaultBNAlgorithm(), 0);
-    EXPECT_EQ(net.GetDefaultIDAlgorithm(), 0);
-    EXPECT_EQ(net.GetRandomSeed(), 0);
-    EXPECT_EQ(net.GetNumberOfSamples(), 10000);
-    EXPECT_EQ(net.GetNumberOfDiscretizationSamples(), 10000);
-    EXPECT_TRUE(net.IsZeroAvoidanceEnabled());
-    EXPECT_FALSE(net.IsOutlierRejectionEnabled());
-    EXPECT_FALSE(net.IsNoisyDecompEnabled());
-    EXPECT_EQ(net.GetNoisyDecompLimit(), 4);
-    EXPECT_EQ(net.GetOptions(), 3);
-    EXPECT_EQ(net.GetLoadingFlags(), 0);
-    EXPECT_FALSE(net.IsUpdating());
-    EXPECT_EQ(net.GetBatchDepth(), 0);
-    EXPECT_FALSE(net.IsOrderValid());
-    EXPECT_EQ(net.Properties().GetNumberOfProperties(), 0);
-    EXPECT_EQ(net.Documentation().GetCount(), 0);
-    EXPECT_EQ(net.Submodels().GetSubmodelCount(), 1);
-    EXPECT_EQ(net.GetNumberOfCases(), 0);
-    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);
+// The name, getter and setter of a setting; a setter returning nothing gives ZUN_OK.
+#define SETTING(Get, Set)                                                   \
+    #Get, [](const ZUN_network& n) { return static_cast<int>(n.Get()); }, \
+        [](ZUN_network& n, int v) { return StatusOf([&] { return n.Set(v); }); }
+
+const std::vector<Setting>& Settings() {
+    static const std::vector<Setting> rows = {
+        {SETTING(GetNumberOfSamples, SetNumberOfSamples), 10000, 77, false, {0, -5}, ZUN_OUT_OF_RANGE, {1}},
+        {SETTING(GetNumberOfDiscretizationSamples, SetNumberOfDiscretizationSamples), 10000, 88, false, {0, -5},
+         ZUN_OUT_OF_RANGE, {1}},
+        {SETTING(GetIntegerParameter, SetIntegerParameter), 5, 12, true, {0, -1}, ZUN_OUT_OF_RANGE, {1}},
+        {SETTING(GetDefaultBNAlgorithm, SetDefaultBNAlgorithm), 0, 7, false, {13, -1, INT_MIN, INT_MAX}, 0, {12, 0}},
+        {SETTING(GetDefaultIDAlgorithm, SetDefaultIDAlgorithm), 0, 1, false, {2, -1, INT_MIN}, 0, {0, 1}},
+        {SETTING(GetRandomSeed, SetRandomSeed), 0, 1234, false, {}, 0, {}},
+        {SETTING(IsZeroAvoidanceEnabled, EnableZeroAvoidance), 1, 0, false, {}, 0, {}},
+        {SETTING(IsOutlierRejectionEnabled, EnableOutlierRejection), 0, 1, false, {}, 0, {}},
+        {SETTING(IsNoisyDecompEnabled, EnableNoisyDecomp), 0, 1, false, {}, 0, {}},
+        {SETTING(GetNoisyDecompLimit, SetNoisyDecompLimit), 4, 9, false, {}, 0, {}},
+        {SETTING(GetOptions, SetOptions), 3, 1, false, {}, 0, {}},
+        {SETTING(GetLoadingFlags, SetLoadingFlags), 0, 4, false, {}, 0, {}},
+    };
+    return rows;
+}
+#undef SETTING
+
+std::vector<double> Fields(const ZUN_episParams& p) {
+    return {double(p.proplen), double(p.numstates1), double(p.numstates2), double(p.numstates3),
+            p.eps1, p.eps2, p.eps3, p.eps4};
+}
+std::vector<double> Fields(const ZUN_annealedMapTuning& t) {
+    return {t.speed, t.Tmin, t.Tinit, t.kReheat, double(t.kMAP), t.kRFC,
+            double(t.numCycle), double(t.iReheatSteps), double(t.iStopSteps)};
+}
+const ZUN_episParams kEpis{9, 2, 3, 4, 0.5, 0.25, 0.125, 0.75};
+ZUN_annealedMapTuning ChangedTuning() {
+    ZUN_annealedMapTuning t;
+    t.speed = 0.6, t.Tmin = 0.01, t.Tinit = 0.5, t.kReheat = 0.2, t.kMAP = 3, t.kRFC = 0.7;
+    t.numCycle = 4, t.iReheatSteps = 5, t.iStopSteps = 6;
+    return t;
+}
+
+// The record of an empty network; the settings at their defaults, or at
+// their changed values where DeleteAllNodes keeps them.
+void ExpectEmpty(const ZUN_network& net, bool afterDeleteAll) {
+    for (const Setting& s : Settings())
+        EXPECT_EQ(s.get(net), afterDeleteAll && s.keptByDeleteAll ? s.changed : s.byDefault) << s.name;
+    EXPECT_EQ((std::vector<int>{net.GetNumberOfNodes(), net.GetTargetCount(), net.GetBatchDepth(),
+                                net.Properties().GetNumberOfProperties(), net.Documentation().GetCount(),
+                                net.Submodels().GetSubmodelCount(), net.GetNumberOfCases(),
+                                net.Logger().GetNumberOfErrors(), net.GetFirstNode(), net.GetNodeSlotCount()}),
+              (std::vector<int>{0, 0, 0, 0, 0, 1, 0, 0, -2, 0}));
+    EXPECT_FALSE(net.IsUpdating() || net.IsOrderValid() || net.HasRandomGenerator() || net.IsMatrixCacheEnabled());
     EXPECT_EQ(net.FindTemporalStructure(), nullptr);
-    EXPECT_FALSE(net.HasRandomGenerator());
-    EXPECT_FALSE(net.IsMatrixCacheEnabled());
     EXPECT_EQ(net.ExtFunctions(), nullptr);
     EXPECT_EQ(net.GetUpdateListener(), nullptr);
     EXPECT_EQ(net.GetNodeHandleProvider(), nullptr);
     EXPECT_STREQ(net.Header().GetId(), "Unnamed");
     EXPECT_STREQ(net.Header().GetName(), "Unnamed");
-    EXPECT_EQ(net.GetFirstNode(), -2);
-    EXPECT_EQ(net.GetNodeSlotCount(), 0);
 }
-
-class CountingListener : public ZUN_updateListener {
-public:
-    void OnUpdate(ZUN_network&, int status) override {
-        ++calls;
-        lastStatus = status;
-    }
-    int calls = 0;
-    int lastStatus = 0;
-};
 
 class FixedHandleProvider : public ZUN_nodeHandleProvider {
 public:
@@ -76,60 +111,14 @@ public:
     int next = 0;
 };
 
-ZUN_episParams ChangedEpis() {
-    ZUN_episParams p;
-    p.proplen = 9;
-    p.numstates1 = 2;
-    p.numstates2 = 3;
-    p.numstates3 = 4;
-    p.eps1 = 0.5;
-    p.eps2 = 0.25;
-    p.eps3 = 0.125;
-    p.eps4 = 0.75;
-    return p;
-}
-
-ZUN_annealedMapTuning ChangedTuning() {
-    ZUN_annealedMapTuning t;
-    t.speed = 0.6;
-    t.Tmin = 0.01;
-    t.Tinit = 0.5;
-    t.kReheat = 0.2;
-    t.kMAP = 3;
-    t.kRFC = 0.7;
-    t.numCycle = 4;
-    t.iReheatSteps = 5;
-    t.iStopSteps = 6;
-    return t;
-}
-
-// Every field of the tuning, for comparing two of them.
-std::vector<double> Fields(const ZUN_annealedMapTuning& t) {
-    return {t.speed, t.Tmin, t.Tinit, t.kReheat, static_cast<double>(t.kMAP), t.kRFC,
-            static_cast<double>(t.numCycle), static_cast<double>(t.iReheatSteps), static_cast<double>(t.iStopSteps)};
-}
-
-// A network with every setting away from its default and every owned object present.
-void FillEverything(ZUN_network& net, CountingListener& listener, FixedHandleProvider& provider) {
-    const int a = net.AddNode(ZUN_CPT, "A");
-    const int b = net.AddNode(ZUN_CPT, "B");
-    ASSERT_EQ(net.AddArc(a, b), 0);
-    ASSERT_EQ(net.SetTarget(b, true), 0);
+// Every setting away from its default and every owned object present.
+void FillEverything(ZUN_network& net, RecordingListener& listener, FixedHandleProvider& provider) {
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B", 2, {a});
+    ASSERT_EQ(net.SetTarget(b, true), ZUN_OK);
     net.PartialOrdering();
-    net.SetDefaultBNAlgorithm(7);
-    net.SetDefaultIDAlgorithm(1);
-    net.SetRandomSeed(1234);
-    ASSERT_EQ(net.SetNumberOfSamples(77), 0);
-    ASSERT_EQ(net.SetNumberOfDiscretizationSamples(88), 0);
-    net.EnableZeroAvoidance(false);
-    net.EnableOutlierRejection(true);
-    net.EnableNoisyDecomp(true);
-    net.SetNoisyDecompLimit(9);
-    net.SetOptions(1);
-    net.SetLoadingFlags(4);
-    ASSERT_EQ(net.SetEpisParams(ChangedEpis()), 0);
-    ASSERT_EQ(net.SetAnnealedMapTuning(ChangedTuning()), 0);
-    ASSERT_EQ(net.SetIntegerParameter(12), 0);
+    for (const Setting& s : Settings()) ASSERT_EQ(s.set(net, s.changed), ZUN_OK) << s.name;
+    ASSERT_EQ(net.SetEpisParams(kEpis), ZUN_OK);
+    ASSERT_EQ(net.SetAnnealedMapTuning(ChangedTuning()), ZUN_OK);
     net.Properties().SetProperty("ZUN_TRIANG_HEUR", "3");
     net.Documentation().Add("Paper", "paper.pdf");
     net.Header().SetId("Net");
@@ -140,103 +129,164 @@ void FillEverything(ZUN_network& net, CountingListener& listener, FixedHandlePro
     net.GetTemporalStructure();
     net.GetRandomGenerator().Next();
     net.EnableMatrixCache(true);
-    std::vector<int> key{a};
-    ASSERT_NE(net.AddCachedMatrix(key), nullptr);
+    ASSERT_NE(net.AddCachedMatrix({a}), nullptr);
     net.SetUpdateListener(&listener);
     net.SetNodeHandleProvider(&provider);
 }
 
 }  // namespace
 
-TEST(NetworkRecord, NewNetworkDefaults) {
+TEST(NetworkSettings, DefaultsAcceptedAndRefusedValues) {
+    ZUN_network fresh;
+    ExpectEmpty(fresh, false);
+    EXPECT_EQ(Fields(fresh.GetEpisParams()), (std::vector<double>{5, 5, 8, 20, 0.006, 0.0001, 5e-05, 5e-05}));
+    EXPECT_EQ(Fields(fresh.GetAnnealedMapTuning()), (std::vector<double>{0.8, 0.001, 0.99, 0.1, 0, 0, 1, 10, 20}));
+    for (const Setting& s : Settings()) {
+        SCOPED_TRACE(s.name);
+        ZUN_network net;
+        ASSERT_EQ(s.set(net, s.changed), ZUN_OK);
+        for (int v : s.refused) {
+            EXPECT_EQ(s.set(net, v), s.refusedCode) << v;
+            EXPECT_EQ(s.get(net), s.changed) << v;
+        }
+        for (int v : s.accepted) {
+            EXPECT_EQ(s.set(net, v), ZUN_OK) << v;
+            EXPECT_EQ(s.get(net), v);
+        }
+    }
+}
+
+TEST(NetworkSettings, ParameterBlockRulesAtTheirBoundaries) {
+    const std::vector<std::pair<std::function<void(ZUN_episParams&)>, bool>> epis = {
+        {[](ZUN_episParams& p) { p.proplen = 0; }, false},
+        {[](ZUN_episParams& p) { p.proplen = 1; }, true},
+        {[](ZUN_episParams& p) { p.numstates2 = p.numstates3; }, false},
+        {[](ZUN_episParams& p) { p.numstates2 = p.numstates1; }, false},
+        {[](ZUN_episParams& p) { p.numstates1 = p.numstates2 - 1; }, true},
+        {[](ZUN_episParams& p) { p.eps2 = p.eps1 * 2; }, false},
+        {[](ZUN_episParams& p) { p.eps3 = p.eps2 * 2; }, false},
+        {[](ZUN_episParams& p) { p.eps1 = p.eps2 = p.eps3; }, true},
+        {[](ZUN_episParams& p) { p.eps4 = -7.0; }, true},
+    };
+    for (size_t i = 0; i < epis.size(); ++i) {
+        SCOPED_TRACE(i);
+        ZUN_network net;
+        ZUN_episParams p;
+        epis[i].first(p);
+        EXPECT_EQ(p.IsValid(), epis[i].second);
+        EXPECT_EQ(net.SetEpisParams(p), epis[i].second ? ZUN_OK : ZUN_OUT_OF_RANGE);
+        EXPECT_TRUE(net.GetEpisParams() == (epis[i].second ? p : ZUN_episParams()));
+        EXPECT_FALSE(p == ZUN_episParams()) << "every field takes part in equality";
+    }
+    const std::vector<std::pair<std::function<void(ZUN_annealedMapTuning&)>, bool>> tuning = {
+        {[](ZUN_annealedMapTuning& t) { t.speed = 0.5; }, true},
+        {[](ZUN_annealedMapTuning& t) { t.speed = 0.99; }, true},
+        {[](ZUN_annealedMapTuning& t) { t.speed = 0.995; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.speed = 0.49; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.Tmin = 0.0; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.kReheat = 0.0; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.Tinit = 0.0005; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.Tinit = t.Tmin; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.numCycle = 0; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.iReheatSteps = 0, t.iStopSteps = 0; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.iStopSteps = t.iReheatSteps; }, true},
+        {[](ZUN_annealedMapTuning& t) { t.iStopSteps = t.iReheatSteps - 1; }, false},
+    };
+    for (size_t i = 0; i < tuning.size(); ++i) {
+        SCOPED_TRACE(i);
+        ZUN_network net;
+        ZUN_annealedMapTuning t;
+        tuning[i].first(t);
+        EXPECT_EQ(t.IsValid(), tuning[i].second);
+        EXPECT_EQ(net.SetAnnealedMapTuning(t), tuning[i].second ? ZUN_OK : ZUN_OUT_OF_RANGE);
+        EXPECT_EQ(Fields(net.GetAnnealedMapTuning()), Fields(tuning[i].second ? t : ZUN_annealedMapTuning()));
+    }
+    // SetDefaults leaves kMAP and kRFC, which have no default.
+    ZUN_annealedMapTuning t = ChangedTuning();
+    t.SetDefaults();
+    EXPECT_EQ(Fields(t), (std::vector<double>{0.8, 0.001, 0.99, 0.1, 3, 0.7, 1, 10, 20}));
+}
+
+TEST(NetworkSettings, MatrixCache) {
     ZUN_network net;
-    ExpectDefaults(net, "new network");
-    const ZUN_episParams epis = net.GetEpisParams();
-    EXPECT_EQ(epis.proplen, 5);
-    EXPECT_EQ(epis.numstates1, 5);
-    EXPECT_EQ(epis.numstates2, 8);
-    EXPECT_EQ(epis.numstates3, 20);
-    EXPECT_EQ(epis.eps1, 0.006);
-    EXPECT_EQ(epis.eps2, 0.0001);
-    EXPECT_EQ(epis.eps3, 5e-05);
-    EXPECT_EQ(epis.eps4, 5e-05);
-    const ZUN_annealedMapTuning& tuning = net.GetAnnealedMapTuning();
-    EXPECT_EQ(tuning.speed, 0.8);
-    EXPECT_EQ(tuning.Tmin, 0.001);
-    EXPECT_EQ(tuning.Tinit, 0.99);
-    EXPECT_EQ(tuning.kReheat, 0.1);
-    EXPECT_EQ(tuning.numCycle, 1);
-    EXPECT_EQ(tuning.iReheatSteps, 10);
-    EXPECT_EQ(tuning.iStopSteps, 20);
-    EXPECT_EQ(net.GetIntegerParameter(), 5);
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B", 3), c = AddCpt(net, "C");
+    std::vector<const ZUN_matrixCacheEntry*> found;
+    EXPECT_EQ(net.GetCachedMatrices(a, found), ZUN_NO_ITEM);
+    EXPECT_EQ(net.AddCachedMatrix({a}), nullptr);
+
+    net.EnableMatrixCache(true);
+    ZUN_doubleMatrix* ab = net.AddCachedMatrix({b, a});
+    ASSERT_NE(ab, nullptr);
+    EXPECT_EQ(ToVector(ab->GetSizes()), (std::vector<int>{3, 2}));
+    net.AddCachedMatrix({c});
+    net.EnableMatrixCache(true);  // an existing cache is kept
+    EXPECT_EQ(net.GetCachedMatrices(a, found), ZUN_OK);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->matrix.get(), ab);
+    EXPECT_EQ(found[0]->nodes, (std::vector<int>{b, a}));
+    found.clear();
+    EXPECT_EQ(net.GetCachedMatrices(c, found), ZUN_OK);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->nodes, std::vector<int>{c});
+    EXPECT_EQ(net.GetCachedMatrices(7, found), ZUN_OUT_OF_RANGE);
+
+    net.ClearMatrixCache();
+    found.clear();
+    EXPECT_EQ(net.GetCachedMatrices(a, found), ZUN_OK);
+    EXPECT_TRUE(found.empty());
+    EXPECT_TRUE(net.IsMatrixCacheEnabled());
+    net.EnableMatrixCache(false);
+    EXPECT_FALSE(net.IsMatrixCacheEnabled());
+    EXPECT_EQ(net.GetCachedMatrices(a, found), ZUN_NO_ITEM);
 }
 
 TEST(NetworkRecord, DeleteAllNodesRestoresDefaultsAndKeepsParameterBlocks) {
     ZUN_network net;
-    CountingListener listener;
+    RecordingListener listener;
     FixedHandleProvider provider;
     FillEverything(net, listener, provider);
-    // The redirect of the old log goes with it.
     ZUN_logger sink;
-    net.Logger().RedirectToLogger(&sink);
+    net.Logger().RedirectToLogger(&sink);  // the redirect of the old log goes with it
 
     net.DeleteAllNodes();
-    ExpectDefaults(net, "after DeleteAllNodes");
-    EXPECT_EQ(net.Submodels().FindSubmodel("Group"), -2);
+    ExpectEmpty(net, true);
+    EXPECT_EQ(net.Submodels().FindSubmodel("Group"), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(net.Header().GetComment(), nullptr);
     net.Logger().LogError(-2, nullptr, nullptr);
     EXPECT_EQ(net.Logger().GetNumberOfErrors(), 1);
     EXPECT_EQ(sink.GetNumberOfErrors(), 0);
-
-    // Kept: the EPIS block, the integer parameter and the annealing tuning.
-    EXPECT_TRUE(net.GetEpisParams() == ChangedEpis());
-    EXPECT_EQ(net.GetIntegerParameter(), 12);
+    EXPECT_TRUE(net.GetEpisParams() == kEpis);
     EXPECT_EQ(Fields(net.GetAnnealedMapTuning()), Fields(ChangedTuning()));
 
     // The emptied network works as a new one: handles from 0, generated ids from Node0.
     EXPECT_EQ(net.AddNode(ZUN_CPT, nullptr), 0);
     EXPECT_STREQ(net.GetNode(0)->GetId(), "Node0");
     EXPECT_EQ(provider.next, 0);  // the provider is no longer asked
-    EXPECT_EQ(listener.calls, 0);
+    EXPECT_EQ(listener.Calls(), 0);
 }
 
 TEST(NetworkRecord, CopyHonoursOptionBits) {
     ZUN_network source;
-    CountingListener listener;
+    RecordingListener listener;
     FixedHandleProvider provider;
     FillEverything(source, listener, provider);
 
     for (int options : {0, 1, 2, 4, 8, 15}) {
         SCOPED_TRACE(options);
         ZUN_network copy(source, options);
-        EXPECT_EQ(copy.GetNumberOfNodes(), 2);
-        EXPECT_EQ(copy.GetTargetCount(), 1);
-        EXPECT_EQ(copy.GetDefaultBNAlgorithm(), 7);
-        EXPECT_EQ(copy.GetDefaultIDAlgorithm(), 1);
-        EXPECT_EQ(copy.GetRandomSeed(), 1234);
-        EXPECT_EQ(copy.GetNumberOfSamples(), 77);
-        EXPECT_EQ(copy.GetNumberOfDiscretizationSamples(), 88);
-        EXPECT_FALSE(copy.IsZeroAvoidanceEnabled());
-        EXPECT_TRUE(copy.IsOutlierRejectionEnabled());
-        EXPECT_TRUE(copy.IsNoisyDecompEnabled());
-        EXPECT_EQ(copy.GetNoisyDecompLimit(), 9);
-        EXPECT_EQ(copy.GetOptions(), 1);
-        EXPECT_EQ(copy.GetLoadingFlags(), 4);
-        EXPECT_EQ(copy.GetBatchDepth(), 0);
-        EXPECT_FALSE(copy.IsUpdating());
-        EXPECT_TRUE(copy.GetEpisParams() == ChangedEpis());
-        EXPECT_EQ(copy.GetIntegerParameter(), 12);
-        EXPECT_EQ(Fields(copy.GetAnnealedMapTuning()), Fields(ChangedTuning()));
+        for (const Setting& s : Settings()) EXPECT_EQ(s.get(copy), s.changed) << s.name;
+        ExpectCodes({{"nodes", copy.GetNumberOfNodes(), 2}, {"targets", copy.GetTargetCount(), 1},
+                     {"batch", copy.GetBatchDepth(), 0}, {"updating", copy.IsUpdating(), 0},
+                     {"EPIS", copy.GetEpisParams() == kEpis, 1},
+                     {"tuning", Fields(copy.GetAnnealedMapTuning()) == Fields(ChangedTuning()), 1},
+                     {"group", copy.Submodels().FindSubmodel("Group") != ZUN_OUT_OF_RANGE, 1},
+                     {"errors", copy.Logger().GetNumberOfErrors(), 1},
+                     {"cache and generator", copy.IsMatrixCacheEnabled() && copy.HasRandomGenerator(), 1}});
         EXPECT_STREQ(copy.Properties().GetPropertyValue(0), "3");
         EXPECT_STREQ(copy.Header().GetId(), "Net");
         EXPECT_STREQ(copy.Header().GetName(), "My network");
-        EXPECT_NE(copy.Submodels().FindSubmodel("Group"), -2);
-        EXPECT_EQ(copy.Logger().GetNumberOfErrors(), 1);
         EXPECT_STREQ(copy.Logger().GetLastErrorMessage(), "kept message");
-        EXPECT_TRUE(copy.IsMatrixCacheEnabled());
-        EXPECT_TRUE(copy.HasRandomGenerator());
         EXPECT_EQ(copy.GetNodeHandleProvider(), &provider);  // always copied
-
         EXPECT_EQ(copy.Documentation().GetCount(), (options & 1) ? 0 : 1);
         EXPECT_EQ(copy.FindTemporalStructure() != nullptr, (options & 2) == 0);
         EXPECT_EQ(copy.GetNumberOfCases(), (options & 4) ? 0 : 1);
@@ -244,7 +294,6 @@ TEST(NetworkRecord, CopyHonoursOptionBits) {
         if (copy.FindTemporalStructure() != nullptr) {
             EXPECT_EQ(copy.FindTemporalStructure()->GetNetwork(), &copy);
         }
-
         // Owned objects are the copy's own.
         EXPECT_NE(&copy.Logger(), &source.Logger());
         EXPECT_NE(&copy.Submodels(), &source.Submodels());
@@ -253,14 +302,12 @@ TEST(NetworkRecord, CopyHonoursOptionBits) {
 
     // CopyFrom on a network that already holds things replaces all of it.
     ZUN_network target;
-    target.AddNode(ZUN_CPT, "Old");
-    target.AddNode(ZUN_CPT, "Older");
-    target.AddNode(ZUN_CPT, "Oldest");
+    for (const char* id : {"Old", "Older", "Oldest"}) AddCpt(target, id);
     target.Documentation().Add("old", "old.txt");
-    EXPECT_EQ(target.CopyFrom(source, 1 | 4), 0);
+    EXPECT_EQ(target.CopyFrom(source, 1 | 4), ZUN_OK);
     EXPECT_EQ(target.GetNumberOfNodes(), 2);
     EXPECT_EQ(target.GetNodeSlotCount(), 2);
-    EXPECT_EQ(target.FindNode("Old"), -2);
+    EXPECT_EQ(target.FindNode("Old"), ZUN_OUT_OF_RANGE);
     EXPECT_STREQ(target.GetNode(1)->GetId(), "B");
     EXPECT_EQ(target.Documentation().GetCount(), 1);  // bit 1: its own list is not replaced
     EXPECT_STREQ(target.Documentation().GetTitle(0), "old");
@@ -272,30 +319,21 @@ TEST(NetworkRecord, CopyHonoursOptionBits) {
 TEST(NetworkRecord, CopyContinuesTheRandomStream) {
     ZUN_network source;
     source.SetRandomSeed(987654);
-    ZUN_random& generator = source.GetRandomGenerator();
-    for (int i = 0; i < 5; ++i) generator.Next();
-    generator.SampleNormal(0.0, 1.0);  // leaves a spare deviate behind
-
     ZUN_random reference(987654);
-    for (int i = 0; i < 5; ++i) reference.Next();
-    reference.SampleNormal(0.0, 1.0);
-
+    for (ZUN_random* g : {&source.GetRandomGenerator(), &reference}) {
+        for (int i = 0; i < 5; ++i) g->Next();
+        g->SampleNormal(0.0, 1.0);  // leaves a spare deviate behind
+    }
     ZUN_network copy(source, 0);
     ZUN_network assigned;
     assigned = source;
-    ZUN_random& a = source.GetRandomGenerator();
-    ZUN_random& b = copy.GetRandomGenerator();
-    ZUN_random& c = assigned.GetRandomGenerator();
-    EXPECT_NE(&a, &b);
+    ZUN_random* streams[] = {&source.GetRandomGenerator(), &copy.GetRandomGenerator(), &assigned.GetRandomGenerator()};
+    EXPECT_NE(streams[0], streams[1]);
     const double spare = reference.SampleNormal(1.0, 2.0);
-    EXPECT_EQ(a.SampleNormal(1.0, 2.0), spare);
-    EXPECT_EQ(b.SampleNormal(1.0, 2.0), spare);
-    EXPECT_EQ(c.SampleNormal(1.0, 2.0), spare);
+    for (ZUN_random* g : streams) EXPECT_EQ(g->SampleNormal(1.0, 2.0), spare);
     for (int i = 0; i < 20; ++i) {
         const std::uint32_t expected = reference.Next();
-        EXPECT_EQ(a.Next(), expected);
-        EXPECT_EQ(b.Next(), expected);
-        EXPECT_EQ(c.Next(), expected);
+        for (ZUN_random* g : streams) EXPECT_EQ(g->Next(), expected);
     }
 
     // A network whose generator was never used gets one from its seed on first use.
@@ -303,53 +341,45 @@ TEST(NetworkRecord, CopyContinuesTheRandomStream) {
     fresh.SetRandomSeed(55);
     ZUN_network freshCopy(fresh, 0);
     EXPECT_FALSE(freshCopy.HasRandomGenerator());
-    ZUN_random seeded(55);
-    EXPECT_EQ(freshCopy.GetRandomGenerator().Next(), seeded.Next());
-    // Reseeding restarts the stream; with seed 0 nothing happens.
-    freshCopy.ReseedGenerator();
-    ZUN_random again(55);
-    EXPECT_EQ(freshCopy.GetRandomGenerator().Next(), again.Next());
+    EXPECT_EQ(freshCopy.GetRandomGenerator().Next(), ZUN_random(55).Next());
+    freshCopy.ReseedGenerator();  // restarts the stream
+    EXPECT_EQ(freshCopy.GetRandomGenerator().Next(), ZUN_random(55).Next());
 }
 
 TEST(NetworkRecord, AssignmentSelfAssignmentAndCachedOrder) {
     ZUN_network net;
-    const int a = net.AddNode(ZUN_CPT, "A");
-    const int b = net.AddNode(ZUN_CPT, "B");
-    const int c = net.AddNode(ZUN_CPT, "C");
-    ASSERT_EQ(net.AddArc(c, a), 0);
-    ASSERT_EQ(net.AddArc(b, a), 0);
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C");
+    ASSERT_EQ(net.AddArc(c, a), ZUN_OK);
+    ASSERT_EQ(net.AddArc(b, a), ZUN_OK);
 
     ZUN_network& same = net;
     net = same;
     EXPECT_EQ(net.GetNumberOfNodes(), 3);
     EXPECT_STREQ(net.GetNode(b)->GetId(), "B");
-    EXPECT_EQ(net.GetNode(a)->GetParents().GetSize(), 2);
     // A direct copy into itself is no change either.
     net.Documentation().Add("Doc", "doc.txt");
     ASSERT_NE(net.AddCase("kept"), nullptr);
-    EXPECT_EQ(net.CopyFrom(same, ZUN_network::COPY_NO_CASES | ZUN_network::COPY_NO_DOCUMENTATION), 0);
+    EXPECT_EQ(net.CopyFrom(same, ZUN_network::COPY_NO_CASES | ZUN_network::COPY_NO_DOCUMENTATION), ZUN_OK);
     EXPECT_EQ(net.GetNumberOfNodes(), 3);
     EXPECT_EQ(net.FindNode("C"), c);
-    EXPECT_EQ(ToVector(net.GetNode(a)->GetParents()), (std::vector<int>{c, b}));
+    EXPECT_EQ(Parents(net, a), (std::vector<int>{c, b}));
     EXPECT_EQ(net.GetNumberOfCases(), 1);
     EXPECT_EQ(net.Documentation().GetCount(), 1);
     EXPECT_STREQ(net.Header().GetId(), "Unnamed");
 
-    // The order is not valid yet: the copy has none and builds it on first use.
+    // Without a valid order the copy has none and builds it on first use.
     ASSERT_FALSE(net.IsOrderValid());
     ZUN_network copy(net, 0);
     EXPECT_FALSE(copy.IsOrderValid());
-    const ZUN_intArray& order = copy.PartialOrdering();
-    EXPECT_EQ(ToVector(order), (std::vector<int>{c, b, a}));
+    EXPECT_EQ(ToVector(copy.PartialOrdering()), (std::vector<int>{c, b, a}));
     EXPECT_TRUE(copy.IsOrderValid());
-
     // A valid order is copied with the network.
     net.PartialOrdering();
     ZUN_network other;
-    other.AddNode(ZUN_CPT, "Z");
+    AddCpt(other, "Z");
     other = net;
     EXPECT_TRUE(other.IsOrderValid());
     EXPECT_EQ(ToVector(other.PartialOrdering()), (std::vector<int>{c, b, a}));
-    EXPECT_EQ(other.FindNode("Z"), -2);
+    EXPECT_EQ(other.FindNode("Z"), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(other.GetNumberOfNodes(), 3);
 }

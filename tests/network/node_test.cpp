@@ -3,44 +3,27 @@
 // outcomes, node copies and renaming through the node header.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/doubleMatrix.h"
-#include "core/logger.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
-#include "network/nodeVal.h"
 #include "network/submodels.h"
-#include "support/array_conversions.h"
+#include "network_test_util.h"
 
-using velom_test::ToVector;
-using velom_test::ValuesOf;
+using namespace network_test;
 
 namespace {
 
-constexpr int kRoot = 0x8000;
-const int kUnset = static_cast<int>(0x80000001u);
-
 std::vector<int> Sizes(const ZUN_doubleMatrix& m) { return ToVector(m.GetSizes()); }
 
-// The screen attribute fields in declaration order.
-std::vector<int> Fields(const ZUN_visualAttributes& a) {
-    return {a.centerX, a.centerY, a.width, a.height, a.color, a.selectionColor, a.font, a.fontColor,
-            a.borderThickness, a.borderColor, a.barChartShown, a.barChartWidth, a.barChartHeight};
-}
-
-// Node with `outcomes` outcomes (a new CPT has two).
-int AddNodeWithOutcomes(ZUN_network& net, const char* id, int outcomes) {
-    const int h = net.AddNode(ZUN_CPT, id);
-    ZUN_nodeDef* def = net.GetNode(h)->GetDefinition();
-    for (int k = def->GetNumberOfOutcomes(); k < outcomes; ++k) {
-        const std::string name = "S" + std::to_string(k);
-        EXPECT_EQ(def->AddOutcome(name.c_str()), 0);
+// cost(a, b) = 10 a + b over the states of A and B, the states of B reversed
+// when asked; state gap of A (when not -1) is a new one holding zeros.
+std::vector<double> CostTable(int statesA, int gap, bool swapB) {
+    std::vector<double> values;
+    for (int i = 0; i < statesA; ++i) {
+        const int oldA = gap >= 0 && i > gap ? i - 1 : i;
+        for (int j = 0; j < 2; ++j) values.push_back(i == gap ? 0.0 : 10.0 * oldA + (swapB ? 1 - j : j));
     }
-    return h;
+    return values;
 }
 
 }  // namespace
@@ -48,145 +31,111 @@ int AddNodeWithOutcomes(ZUN_network& net, const char* id, int outcomes) {
 TEST(NodeRecord, NewNodeDefaults) {
     ZUN_network net;
     net.Submodels().NodeDefaults().borderThickness = 4;
-    const int h = net.AddNode(ZUN_CPT, "Rain");
-    const ZUN_node& node = *net.GetNode(h);
+    const ZUN_node& node = *net.GetNode(AddCpt(net, "Rain"));
     EXPECT_EQ(node.GetNetwork(), &net);
-    EXPECT_EQ(node.GetHandle(), h);
-    EXPECT_FALSE(node.IsTarget());
-    EXPECT_EQ(node.GetTemporalType(), 0);
-    EXPECT_EQ(node.GetSubmodel(), kRoot);
-    EXPECT_EQ(node.GetFlags(), 2);  // diagnostic type 2, neither ranked nor mandatory
-    EXPECT_EQ(node.IsRanked(), 0);
-    EXPECT_EQ(node.IsMandatory(), 0);
+    ExpectCodes({{"handle", node.GetHandle(), 0}, {"target", node.IsTarget(), 0},
+                 {"temporal type", node.GetTemporalType(), 0}, {"submodel", node.GetSubmodel(), kRoot},
+                 {"flags", node.GetFlags(), 2},  // diagnostic type 2, neither ranked nor mandatory
+                 {"ranked", node.IsRanked(), 0}, {"mandatory", node.IsMandatory(), 0}, {"marks", node.GetMarks(), 0},
+                 {"cost data", node.HasCostData(), 0}, {"type", node.GetDefinition()->GetType(), ZUN_CPT},
+                 {"properties", node.Header().Properties().GetNumberOfProperties(), 0},
+                 {"documents", node.Header().Documentation().GetCount(), 0},
+                 {"cost parents", node.GetCostParents().GetSize(), 0},
+                 {"cost children", node.GetCostChildren().GetSize(), 0}});
     EXPECT_EQ(node.GetQuestion(), nullptr);
-    EXPECT_EQ(node.GetMarks(), 0);
-    EXPECT_FALSE(node.HasCostData());
-    ASSERT_NE(node.GetDefinition(), nullptr);
-    EXPECT_EQ(node.GetDefinition()->GetType(), ZUN_CPT);
     EXPECT_NE(node.GetValue(), nullptr);
     EXPECT_STREQ(node.GetId(), "Rain");
     EXPECT_STREQ(node.GetName(), "Rain");
     EXPECT_EQ(node.Header().GetComment(), nullptr);
     EXPECT_EQ(node.Header().GetOwner(), &node);
-    EXPECT_EQ(node.Header().Properties().GetNumberOfProperties(), 0);
-    EXPECT_EQ(node.Header().Documentation().GetCount(), 0);
-
     // Unset screen attributes come from the submodel table's node defaults.
-    const ZUN_visualAttributes& screen = node.Header().ScreenAttributes();
-    EXPECT_EQ(Fields(screen),
+    EXPECT_EQ(Fields(node.Header().ScreenAttributes()),
               (std::vector<int>{0, 0, 76, 36, 0xf7f6e5, 0xbbbbbb, 1, 0, 4, 0xbb0000, 0, kUnset, kUnset}));
-
-    // Cost views of a node without cost data.
-    EXPECT_EQ(node.GetCostParents().GetSize(), 0);
-    EXPECT_EQ(node.GetCostChildren().GetSize(), 0);
+    // The cost of a node without cost data.
     EXPECT_EQ(Sizes(node.GetCost()), std::vector<int>{1});
     EXPECT_EQ(ValuesOf(node.GetCost()), std::vector<double>{0.0});
 }
 
-TEST(NodeRecord, SubmodelQuestionAndDiagnosticFlags) {
+TEST(NodeRecord, SubmodelQuestionTypeNameAndDiagnosticFlags) {
     ZUN_network net;
-    const int h = net.AddNode(ZUN_CPT, "A");
-    ZUN_node& node = *net.GetNode(h);
+    ZUN_node& node = *net.GetNode(AddCpt(net, "A"));
     const int sub = net.Submodels().CreateSubmodel(kRoot, "Group");
     ASSERT_GT(sub, kRoot);
-
-    EXPECT_EQ(node.SetSubmodel(sub), 0);
-    EXPECT_EQ(node.SetSubmodelById(nullptr), -2);
-    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);
-    EXPECT_EQ(node.SetSubmodelById("Nowhere"), -30);
-    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 1);
-    EXPECT_EQ(net.Logger().GetLastErrorCode(), -30);
+    ExpectCodes({{"set", node.SetSubmodel(sub), ZUN_OK}, {"null id", node.SetSubmodelById(nullptr), ZUN_OUT_OF_RANGE},
+                 {"no log", net.Logger().GetNumberOfErrors(), 0},
+                 {"unknown id", node.SetSubmodelById("Nowhere"), ZUN_ILLEGAL_IDENTIFIER},
+                 {"logged", net.Logger().GetNumberOfErrors(), 1},
+                 {"logged code", net.Logger().GetLastErrorCode(), ZUN_ILLEGAL_IDENTIFIER},
+                 {"kept", node.GetSubmodel(), sub}, {"root by id", node.SetSubmodelById("Unnamed"), ZUN_OK},
+                 {"at root", node.GetSubmodel(), kRoot}, {"by id", node.SetSubmodelById("Group"), ZUN_OK},
+                 {"in group", node.GetSubmodel(), sub},
+                 // Type changes by name go through the type-name table.
+                 {"type null", node.ChangeTypeByName(nullptr), ZUN_WRONG_NODE_TYPE},
+                 {"type CPT", node.ChangeTypeByName("CPT"), ZUN_OK},
+                 {"still CPT", node.GetDefinition()->GetType(), ZUN_CPT},
+                 {"question", node.SetQuestion("Is it raining?"), ZUN_OK}});
     EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "Unknown submodel");
-    EXPECT_EQ(node.GetSubmodel(), sub);
-    EXPECT_EQ(node.SetSubmodelById("Unnamed"), 0);
-    EXPECT_EQ(node.GetSubmodel(), kRoot);
-    EXPECT_EQ(node.SetSubmodelById("Group"), 0);
-    EXPECT_EQ(node.GetSubmodel(), sub);
-
-    // Type changes by name go through the type-name table.
-    EXPECT_EQ(node.ChangeTypeByName(nullptr), -51);
-    EXPECT_EQ(node.ChangeTypeByName("CPT"), 0);
-    EXPECT_EQ(node.GetDefinition()->GetType(), ZUN_CPT);
-
-    EXPECT_EQ(node.SetQuestion("Is it raining?"), 0);
     EXPECT_STREQ(node.GetQuestion(), "Is it raining?");
-    EXPECT_EQ(node.SetQuestion(nullptr), 0);
+    EXPECT_EQ(node.SetQuestion(nullptr), ZUN_OK);
     EXPECT_EQ(node.GetQuestion(), nullptr);
 
     // Diagnostic type in bits 0-1, ranked bit 2, mandatory bit 3.
-    EXPECT_EQ(node.SetDiagType(1), 0);
-    EXPECT_EQ(node.GetFlags(), 1);
-    node.SetRanked(1);
-    EXPECT_EQ(node.GetFlags(), 1 | 4);
-    node.SetMandatory(1);
-    EXPECT_EQ(node.GetFlags(), 1 | 4 | 8);
-    EXPECT_EQ(node.SetDiagType(6), 0);  // only the low two bits are taken
-    EXPECT_EQ(node.GetFlags(), 2 | 4 | 8);
-    EXPECT_EQ(node.GetDiagType(), 2);
-    EXPECT_EQ(node.IsRanked(), 1);
-    EXPECT_EQ(node.IsMandatory(), 1);
-    node.SetRanked(0);
-    node.SetMandatory(0);
-    EXPECT_EQ(node.GetFlags(), 2);
-    node.SetRanked(1);
-    node.SetRanked(1);  // clearing first keeps a repeated set at one bit
-    EXPECT_EQ(node.GetFlags(), 2 | 4);
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        int flags;
+    } steps[] = {{"type 1", [&] { EXPECT_EQ(node.SetDiagType(1), ZUN_OK); }, 1},
+                 {"ranked", [&] { node.SetRanked(1); }, 1 | 4},
+                 {"mandatory", [&] { node.SetMandatory(1); }, 1 | 4 | 8},
+                 {"type 6: only the low two bits", [&] { EXPECT_EQ(node.SetDiagType(6), ZUN_OK); }, 2 | 4 | 8},
+                 {"both off", [&] { node.SetRanked(0), node.SetMandatory(0); }, 2},
+                 {"ranked twice: one bit", [&] { node.SetRanked(1), node.SetRanked(1); }, 2 | 4}};
+    for (const auto& s : steps) {
+        s.change();
+        EXPECT_EQ(node.GetFlags(), s.flags) << s.step;
+        EXPECT_EQ(node.GetDiagType(), s.flags & 3) << s.step;
+        EXPECT_EQ(node.IsRanked(), (s.flags >> 2) & 1) << s.step;
+        EXPECT_EQ(node.IsMandatory(), (s.flags >> 3) & 1) << s.step;
+    }
 }
 
 TEST(NodeRecord, SetCostFormsAndCountChecks) {
     ZUN_network net;
-    ZUN_node& node = *net.GetNode(net.AddNode(ZUN_CPT, "A"));
-
-    // A single 0.0 needs no cost data.
-    EXPECT_EQ(node.SetCost(std::vector<double>{0.0}), 0);
-    EXPECT_FALSE(node.HasCostData());
-    ZUN_doubleArray zero;
-    zero.Add(0.0);
-    EXPECT_EQ(node.SetCost(zero), 0);
-    EXPECT_FALSE(node.HasCostData());
-    EXPECT_EQ(ValuesOf(node.GetCost()), std::vector<double>{0.0});
-
-    EXPECT_EQ(node.SetCost(std::vector<double>{}), -2);
-    EXPECT_EQ(node.SetCost(std::vector<double>{1.0, 2.0}), -2);
-    ZUN_doubleMatrix two;
+    ZUN_node& node = *net.GetNode(AddCpt(net, "A"));
+    ZUN_doubleMatrix two, single;
     two.SetSize(2);
-    EXPECT_EQ(node.SetCost(two), -2);
-    EXPECT_FALSE(node.HasCostData());
-
-    ZUN_doubleMatrix single;
     single.SetSize(1);
     single[0] = 2.5;
-    EXPECT_EQ(node.SetCost(single), 0);
-    EXPECT_TRUE(node.HasCostData());
+    // A single 0.0 needs no cost data; other counts than one are refused.
+    ExpectCodes({{"zero", node.SetCost(std::vector<double>{0.0}), ZUN_OK}, {"no data", node.HasCostData(), 0},
+                 {"zero array", node.SetCost(ToDoubleArray({0.0})), ZUN_OK}, {"still none", node.HasCostData(), 0},
+                 {"empty", node.SetCost(std::vector<double>{}), ZUN_OUT_OF_RANGE},
+                 {"two", node.SetCost(std::vector<double>{1.0, 2.0}), ZUN_OUT_OF_RANGE},
+                 {"two matrix", node.SetCost(two), ZUN_OUT_OF_RANGE}, {"none yet", node.HasCostData(), 0},
+                 {"single", node.SetCost(single), ZUN_OK}, {"data", node.HasCostData(), 1}});
     EXPECT_EQ(Sizes(node.GetCost()), std::vector<int>{1});
     EXPECT_EQ(ValuesOf(node.GetCost()), std::vector<double>{2.5});
-
     // With cost data the element count must match (matrix form: the shape).
-    EXPECT_EQ(node.SetCost(std::vector<double>{1.0, 2.0}), -4);
-    EXPECT_EQ(node.SetCost(std::vector<double>{7.0}), 0);
+    ExpectCodes({{"two now", node.SetCost(std::vector<double>{1.0, 2.0}), ZUN_INVALID_VALUE},
+                 {"seven", node.SetCost(std::vector<double>{7.0}), ZUN_OK},
+                 {"matrix now", node.SetCost(two), ZUN_INVALID_VALUE}});
     EXPECT_EQ(ValuesOf(node.GetCost()), std::vector<double>{7.0});
-    EXPECT_EQ(node.SetCost(two), -4);
-    ZUN_doubleArray array;
-    array.Add(0.0);
-    EXPECT_EQ(node.SetCost(array), 0);  // now a 0.0 is stored like any value
+    EXPECT_EQ(node.SetCost(ToDoubleArray({0.0})), ZUN_OK);  // now a 0.0 is stored like any value
     EXPECT_TRUE(node.HasCostData());
     EXPECT_EQ(ValuesOf(node.GetCost()), std::vector<double>{0.0});
 }
 
 TEST(NodeRecord, CostMatrixFollowsCostParentsAndTheirOutcomes) {
     ZUN_network net;
-    const int a = AddNodeWithOutcomes(net, "A", 3);
-    const int b = AddNodeWithOutcomes(net, "B", 2);
-    const int c = AddNodeWithOutcomes(net, "C", 2);
+    const int a = AddCpt(net, "A", 3), b = AddCpt(net, "B"), c = AddCpt(net, "C");
     ZUN_node& child = *net.GetNode(c);
-    ASSERT_EQ(child.SetCost(std::vector<double>{2.5}), 0);
-
+    ASSERT_EQ(child.SetCost(std::vector<double>{2.5}), ZUN_OK);
     // Each cost parent's dimension goes before the final size-1 dimension;
     // existing values repeat over the new states.
-    ASSERT_EQ(net.AddArc(a, c, 1), 0);
+    ASSERT_EQ(net.AddArc(a, c, 1), ZUN_OK);
     EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{3, 1}));
     EXPECT_EQ(ValuesOf(child.GetCost()), std::vector<double>(3, 2.5));
-    ASSERT_EQ(net.AddArc(b, c, 1), 0);
+    ASSERT_EQ(net.AddArc(b, c, 1), ZUN_OK);
     EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{3, 2, 1}));
     EXPECT_EQ(ValuesOf(child.GetCost()), std::vector<double>(6, 2.5));
     EXPECT_EQ(ToVector(child.GetCostParents()), (std::vector<int>{a, b}));
@@ -194,62 +143,40 @@ TEST(NodeRecord, CostMatrixFollowsCostParentsAndTheirOutcomes) {
     EXPECT_EQ(net.GetNode(b)->GetCostChildren()[0], c);
     EXPECT_TRUE(net.GetNode(a)->HasCostData());  // made for the parent too
 
-    // cost(a, b) = 10 a + b.
-    std::vector<double> values;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 2; ++j) values.push_back(10.0 * i + j);
-    ASSERT_EQ(child.SetCost(values), 0);
-
+    ASSERT_EQ(child.SetCost(CostTable(3, -1, false)), ZUN_OK);
     // Outcome inserted at 1 in A: a new state of zeros at position 1 of dimension 0.
-    ASSERT_EQ(net.GetNode(a)->GetDefinition()->InsertOutcome(1, "Mid"), 0);
+    ASSERT_EQ(Def(net, a).InsertOutcome(1, "Mid"), ZUN_OK);
     EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{4, 2, 1}));
-    std::vector<double> expected;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 2; ++j) expected.push_back(i == 1 ? 0.0 : 10.0 * (i > 1 ? i - 1 : i) + j);
-    EXPECT_EQ(ValuesOf(child.GetCost()), expected);
-
+    EXPECT_EQ(ValuesOf(child.GetCost()), CostTable(4, 1, false));
     // B's outcomes swapped: dimension 1 permuted.
-    ZUN_intArray swap;
-    swap.Add(1);
-    swap.Add(0);
-    ASSERT_EQ(net.GetNode(b)->GetDefinition()->ChangeOrderOfOutcomes(swap), 0);
-    expected.clear();
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 2; ++j) expected.push_back(i == 1 ? 0.0 : 10.0 * (i > 1 ? i - 1 : i) + (1 - j));
-    EXPECT_EQ(ValuesOf(child.GetCost()), expected);
-
+    ASSERT_EQ(Def(net, b).ChangeOrderOfOutcomes(ToIntArray({1, 0})), ZUN_OK);
+    EXPECT_EQ(ValuesOf(child.GetCost()), CostTable(4, 1, true));
     // A's outcome 0 removed: the state goes, later states move down.
-    ASSERT_EQ(net.GetNode(a)->GetDefinition()->RemoveOutcome(0), 0);
+    ASSERT_EQ(Def(net, a).RemoveOutcome(0), ZUN_OK);
     EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{3, 2, 1}));
-    expected = {0.0, 0.0, 11.0, 10.0, 21.0, 20.0};
-    EXPECT_EQ(ValuesOf(child.GetCost()), expected);
-
+    EXPECT_EQ(ValuesOf(child.GetCost()), (std::vector<double>{0.0, 0.0, 11.0, 10.0, 21.0, 20.0}));
     // Removing the cost arc from A drops dimension 0 (the slice at state 0 stays).
-    ASSERT_EQ(net.RemoveArc(a, c, 1), 0);
+    ASSERT_EQ(net.RemoveArc(a, c, 1), ZUN_OK);
     EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{2, 1}));
     EXPECT_EQ(ValuesOf(child.GetCost()), (std::vector<double>{0.0, 0.0}));
     EXPECT_EQ(net.GetNode(a)->GetCostChildren().GetSize(), 0);
     EXPECT_EQ(child.GetCostParents().GetSize(), 1);
-
     // A node that is not a cost parent: the dimension removal is refused.
-    EXPECT_EQ(child.RemoveCostParent(a), -2);
+    EXPECT_EQ(child.RemoveCostParent(a), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{2, 1}));
 }
 
 TEST(NodeRecord, RenameThroughHeaderAndCopies) {
     ZUN_network net;
-    const int a = net.AddNode(ZUN_CPT, "A");
-    const int b = net.AddNode(ZUN_CPT, "B");
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B");
     ZUN_node& nodeA = *net.GetNode(a);
-    EXPECT_EQ(nodeA.Header().SetId("B"), -32);
-    EXPECT_EQ(nodeA.Header().SetId("Unnamed"), -32);  // the root submodel's id
-    EXPECT_EQ(nodeA.Header().SetId("9x"), -30);
-    EXPECT_STREQ(nodeA.GetId(), "A");
-    EXPECT_EQ(nodeA.Header().SetId("Alpha"), 0);
+    ExpectCodes({{"taken", nodeA.Header().SetId("B"), ZUN_DUPLICATED_IDENTIFIER},
+                 {"root submodel's id", nodeA.Header().SetId("Unnamed"), ZUN_DUPLICATED_IDENTIFIER},
+                 {"illegal", nodeA.Header().SetId("9x"), ZUN_ILLEGAL_IDENTIFIER},
+                 {"kept", nodeA.GetId() == std::string("A"), 1}, {"renamed", nodeA.Header().SetId("Alpha"), ZUN_OK},
+                 {"found", net.FindNode("Alpha"), a}, {"old gone", net.FindNode("A"), ZUN_OUT_OF_RANGE}});
     EXPECT_STREQ(nodeA.GetId(), "Alpha");
     EXPECT_STREQ(nodeA.GetName(), "A");  // the name stays
-    EXPECT_EQ(net.FindNode("Alpha"), a);
-    EXPECT_EQ(net.FindNode("A"), -2);
 
     nodeA.SetQuestion("Q?");
     nodeA.Header().Documentation().Add("Doc", "doc.txt");
@@ -258,9 +185,7 @@ TEST(NodeRecord, RenameThroughHeaderAndCopies) {
     nodeA.SetDiagType(1);
     nodeA.SetRanked(1);
     nodeA.Header().ScreenAttributes().centerX = 77;
-    ASSERT_EQ(net.AddArc(a, b), 0);
-    ASSERT_EQ(net.AddArc(b, a, 1), 0);
-    ASSERT_EQ(net.SetTarget(a, true), 0);
+    ASSERT_TRUE(AllOk({net.AddArc(a, b), net.AddArc(b, a, 1), net.SetTarget(a, true)}));
     nodeA.AddMarks(0x1000);
 
     ZUN_network full(net, 0);
@@ -270,27 +195,22 @@ TEST(NodeRecord, RenameThroughHeaderAndCopies) {
     EXPECT_EQ(copyA.Header().GetOwner(), &copyA);
     EXPECT_EQ(copyA.GetDefinition()->GetNetwork(), &full);
     EXPECT_EQ(copyA.GetValue()->GetNetwork(), &full);
-    EXPECT_STREQ(copyA.GetId(), "Alpha");
-    EXPECT_STREQ(copyA.GetName(), "A");
-    EXPECT_STREQ(copyA.Header().GetComment(), "comment");
-    EXPECT_STREQ(copyA.GetQuestion(), "Q?");
-    EXPECT_EQ(copyA.Header().Documentation().GetCount(), 1);
+    EXPECT_EQ(std::string(copyA.GetId()) + copyA.GetName() + copyA.Header().GetComment() + copyA.GetQuestion(),
+              "AlphaAcommentQ?");
     EXPECT_STREQ(copyA.Header().Properties().GetPropertyValue(0), "v");
-    EXPECT_EQ(copyA.GetFlags(), 1 | 4);
-    EXPECT_EQ(copyA.GetMarks(), nodeA.GetMarks());
-    EXPECT_TRUE(copyA.HasMarks(0x1000));
-    EXPECT_TRUE(copyA.IsTarget());
-    EXPECT_EQ(copyA.Header().ScreenAttributes().centerX, 77);
-    EXPECT_EQ(copyA.GetChildren()[0], b);
-    EXPECT_EQ(copyA.GetCostParents()[0], b);
+    EXPECT_TRUE(copyA.HasMarks(0x1000) && copyA.IsTarget());
+    ExpectCodes({{"documents", copyA.Header().Documentation().GetCount(), 1}, {"flags", copyA.GetFlags(), 1 | 4},
+                 {"marks", copyA.GetMarks(), nodeA.GetMarks()},
+                 {"centre x", copyA.Header().ScreenAttributes().centerX, 77}, {"child", copyA.GetChildren()[0], b},
+                 {"cost parent", copyA.GetCostParents()[0], b}});
     EXPECT_EQ(Sizes(copyA.GetCost()), (std::vector<int>{2, 1}));
 
     // Renaming in the copy checks the copy only.
-    ASSERT_EQ(net.GetNode(b)->Header().SetId("Beta"), 0);
-    EXPECT_EQ(full.GetNode(a)->Header().SetId("Beta"), 0);
+    ASSERT_EQ(net.GetNode(b)->Header().SetId("Beta"), ZUN_OK);
+    EXPECT_EQ(full.GetNode(a)->Header().SetId("Beta"), ZUN_OK);
     EXPECT_STREQ(full.GetNode(a)->GetId(), "Beta");
     EXPECT_STREQ(net.GetNode(a)->GetId(), "Alpha");
-    EXPECT_EQ(full.GetNode(b)->Header().SetId("Beta"), -32);
+    EXPECT_EQ(full.GetNode(b)->Header().SetId("Beta"), ZUN_DUPLICATED_IDENTIFIER);
 
     // Option bit 1 drops the question and the documentation, nothing else.
     ZUN_network lean(net, 1);

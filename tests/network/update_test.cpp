@@ -8,15 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/doubleMatrix.h"
-#include "core/logger.h"
 #include "inference/dispatch.h"
 #include "inference/drivers.h"
 #include "inference/equationSampler.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
-#include "network/nodeVal.h"
+#include "network_test_util.h"
+
+using namespace network_test;
 
 namespace {
 
@@ -28,35 +25,29 @@ int Recorder(ZUN_network& net) {
     std::vector<const ZUN_matrixCacheEntry*> cached;
     net.GetCachedMatrices(0, cached);
     int valid = 0;
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) valid += net.GetNode(h)->GetValue()->IsValueValid();
+    for (int h : NodesOf(net)) valid += Value(net, h).IsValueValid();
     return net.Logger().LogFormat(-1000 - Tag, "updating=%d cached=%d valid=%d", net.IsUpdating() ? 1 : 0,
                                   static_cast<int>(cached.size()), valid);
 }
 
-int Thrower(ZUN_network&) { throw std::runtime_error("solver failed"); }
-
-class RecordingListener : public ZUN_updateListener {
-public:
-    void OnUpdate(ZUN_network& network, int status) override { calls.emplace_back(status, network.IsUpdating()); }
-    std::vector<std::pair<int, bool>> calls;
-};
+template <int... Tags>
+std::vector<ZUN_networkSolver> Recorders(std::integer_sequence<int, Tags...>) {
+    return {Recorder<Tags>...};
+}
 
 struct Fixture {
     Fixture() {
-        for (const char* id : {"A", "B"}) net.AddNode(ZUN_CPT, id);
-        net.AddArc(0, 1);
+        AddCpt(net, "B", 2, {AddCpt(net, "A")});
         net.SetUpdateListener(&listener);
         net.EnableMatrixCache(true);
-        ZUN_networkSolver recorders[] = {Recorder<0>, Recorder<1>, Recorder<2>,  Recorder<3>, Recorder<4>,
-                                         Recorder<5>, Recorder<6>, Recorder<7>,  Recorder<8>, Recorder<9>,
-                                         Recorder<10>, Recorder<11>, Recorder<12>};
+        const std::vector<ZUN_networkSolver> recorders = Recorders(std::make_integer_sequence<int, 13>());
         for (int id = 0; id < 13; ++id) EXPECT_TRUE(net.Solvers().SetBayesianSolver(id, recorders[id]));
         EXPECT_TRUE(net.Solvers().SetInfluenceDiagramSolver(0, Recorder<100>));
         EXPECT_TRUE(net.Solvers().SetInfluenceDiagramSolver(1, Recorder<101>));
     }
     void FillCacheAndValidate() {
         net.AddCachedMatrix({0, 1});
-        for (int h : {0, 1}) net.GetNode(h)->GetValue()->SetFlags(ZUN_VALUE_VALID);
+        for (int h : {0, 1}) Value(net, h).SetFlags(ZUN_VALUE_VALID);
     }
     std::string LastMessage() const { return net.Logger().GetLastErrorMessage(); }
     ZUN_network net;
@@ -66,10 +57,8 @@ struct Fixture {
 ZUN_updateKind::Kind KindOf(const std::vector<std::pair<int, int>>& nodes, size_t* visited = nullptr) {
     ZUN_updateKind kind;
     size_t count = 0;
-    for (const auto& node : nodes) {
-        ++count;
-        if (!kind.AddNode(node.first, node.second)) break;
-    }
+    for (const auto& node : nodes)
+        if (++count, !kind.AddNode(node.first, node.second)) break;
     if (visited != nullptr) *visited = count;
     return kind.Get();
 }
@@ -106,15 +95,16 @@ TEST(UpdateEntry, BayesianIdsReachTheirSolverWithAnEmptyCache) {
         f.FillCacheAndValidate();
         EXPECT_EQ(f.net.UpdateBeliefs(), -1000 - id);
         EXPECT_EQ(f.LastMessage(), "updating=1 cached=0 valid=2") << id;
+        ASSERT_EQ(f.listener.Calls(), id + 1);
+        EXPECT_EQ(f.listener.statuses[id], -1000 - id);
+        EXPECT_TRUE(f.listener.updating[id]);
     }
-    ASSERT_EQ(f.listener.calls.size(), 13u);
-    for (int id = 0; id < 13; ++id) EXPECT_EQ(f.listener.calls[id], std::make_pair(-1000 - id, true)) << id;
     EXPECT_FALSE(f.net.IsUpdating());
 
     // The engine's table: ids 3 and 5 share likelihood weighting, 11 and 12
     // are the two relevance decompositions.
     const ZUN_solverTable engine;
-    EXPECT_EQ(engine.GetBayesianSolver(3), engine.GetBayesianSolver(5));
+    EXPECT_EQ(engine.GetBayesianSolver(5), &UpdateBeliefsLikelihoodWeighting);
     EXPECT_EQ(engine.GetBayesianSolver(3), &UpdateBeliefsLikelihoodWeighting);
     EXPECT_EQ(engine.GetBayesianSolver(0), &UpdateBeliefsClustering);
     EXPECT_EQ(engine.GetBayesianSolver(11), &UpdateBeliefsRelevanceDecomposition);
@@ -131,13 +121,10 @@ TEST(UpdateEntry, BayesianIdsReachTheirSolverWithAnEmptyCache) {
 TEST(UpdateEntry, InfluenceDiagramPathResetsValuesAndKeepsTheCache) {
     Fixture f;
     // B's value indexed by A: a 2 x 2 matrix; A's value of the wrong size.
-    ZUN_nodeVal& valueB = *f.net.GetNode(1)->GetValue();
-    ASSERT_EQ(valueB.ClearValue(), 0);
-    ASSERT_EQ(valueB.AddIndexingParent(0), 0);
+    ZUN_nodeVal& valueB = Value(f.net, 1);
+    ASSERT_TRUE(AllOk({valueB.ClearValue(), valueB.AddIndexingParent(0), Def(f.net, 0).SetNumberOfOutcomes(3)}));
     ASSERT_EQ(valueB.GetMatrix()->GetNumberOfDimensions(), 2);
-    ASSERT_EQ(f.net.GetNode(0)->GetDefinition()->SetNumberOfOutcomes(3), 0);
-    f.net.GetNode(0)->GetValue()->GetMatrix()->SetSize(5);
-
+    Value(f.net, 0).GetMatrix()->SetSize(5);
     for (int id : {0, 1}) {
         f.net.SetDefaultIDAlgorithm(id);
         f.FillCacheAndValidate();
@@ -146,54 +133,47 @@ TEST(UpdateEntry, InfluenceDiagramPathResetsValuesAndKeepsTheCache) {
         EXPECT_EQ(f.LastMessage(), "updating=0 cached=" + std::to_string(id + 1) + " valid=0");
     }
     EXPECT_EQ(valueB.GetIndexingParents().GetSize(), 0);
-    for (int h : {0, 1}) {
-        const ZUN_doubleMatrix& matrix = *f.net.GetNode(h)->GetValue()->GetMatrix();
-        ASSERT_EQ(matrix.GetNumberOfDimensions(), 1);
-        EXPECT_EQ(matrix.GetSizeOfDimension(0), h == 0 ? 3 : 2);
-    }
-    EXPECT_TRUE(f.listener.calls.empty());  // not through UpdateBeliefs
+    EXPECT_EQ(ToVector(Value(f.net, 0).GetMatrix()->GetSizes()), std::vector<int>{3});
+    EXPECT_EQ(ToVector(valueB.GetMatrix()->GetSizes()), std::vector<int>{2});
+    EXPECT_EQ(f.listener.Calls(), 0);  // not through UpdateBeliefs
 
     // The best-policy solver is not built yet and says so.
     ZUN_network plain;
     plain.SetDefaultIDAlgorithm(1);
-    EXPECT_EQ(plain.UpdateInfluenceDiagram(), -51);
+    EXPECT_EQ(plain.UpdateInfluenceDiagram(), ZUN_WRONG_NODE_TYPE);
     const std::string message = plain.Logger().GetLastErrorMessage();
     EXPECT_NE(message.find("best policy"), std::string::npos) << message;
 }
 
 TEST(UpdateEntry, ThrowingSolverAutoUpdateAndSeams) {
     Fixture f;
-    f.net.Solvers().SetBayesianSolver(0, Thrower);
+    f.net.Solvers().SetBayesianSolver(0, [](ZUN_network&) -> int { throw std::runtime_error("solver failed"); });
     EXPECT_THROW(f.net.UpdateBeliefs(), std::runtime_error);
     EXPECT_FALSE(f.net.IsUpdating());
-    EXPECT_TRUE(f.listener.calls.empty());
+    EXPECT_EQ(f.listener.Calls(), 0);
 
-    // Switching automatic updating on runs one update through the entry.
+    // Switching automatic updating on runs one update through the entry; an
+    // edit then updates once; switching off runs none.
     f.net.SetDefaultBNAlgorithm(4);
-    EXPECT_EQ(f.net.SetAutoUpdate(false), 0);  // already off: no update
-    EXPECT_EQ(f.net.SetAutoUpdate(true), -1004);
-    EXPECT_TRUE(f.net.IsAutoUpdate());
-    EXPECT_EQ(f.net.SetAutoUpdate(true), 0);
-    EXPECT_EQ(f.listener.calls, (std::vector<std::pair<int, bool>>{{-1004, true}}));
-    ASSERT_EQ(f.net.SetTarget(1, true), 0);  // an edit now updates once
-    EXPECT_EQ(f.listener.calls.size(), 2u);
-    EXPECT_EQ(f.net.SetAutoUpdate(false), 0);  // switching off runs none
-    EXPECT_FALSE(f.net.IsAutoUpdate());
-    EXPECT_EQ(f.listener.calls.size(), 2u);
+    ExpectCodes({{"off while off", f.net.SetAutoUpdate(false), ZUN_OK}, {"on", f.net.SetAutoUpdate(true), -1004},
+                 {"is on", f.net.IsAutoUpdate(), 1}, {"on again", f.net.SetAutoUpdate(true), ZUN_OK},
+                 {"one update", f.listener.Calls(), 1}, {"its status", f.listener.statuses[0], -1004},
+                 {"edit", f.net.SetTarget(1, true), ZUN_OK}, {"two updates", f.listener.Calls(), 2},
+                 {"off", f.net.SetAutoUpdate(false), ZUN_OK}, {"is off", f.net.IsAutoUpdate(), 0},
+                 {"still two", f.listener.Calls(), 2}});
+    EXPECT_TRUE(f.listener.updating[0]);
 
     // The drivers of algorithms not built yet: -51 with a message naming the
     // algorithm and the chosen id.
     ZUN_network plain;
     for (int id : {1, 3, 4, 5, 6, 7, 8, 9}) {
         plain.SetDefaultBNAlgorithm(id);
-        EXPECT_EQ(plain.UpdateBeliefs(), -51);
+        EXPECT_EQ(plain.UpdateBeliefs(), ZUN_WRONG_NODE_TYPE);
         const std::string message = plain.Logger().GetLastErrorMessage();
-        EXPECT_NE(message.find("(algorithm " + std::to_string(id) + ") is not available"), std::string::npos)
-            << message;
+        EXPECT_NE(message.find("(algorithm " + std::to_string(id) + ") is not available"), std::string::npos) << message;
     }
     ZUN_equationSampler sampler(plain);
     EXPECT_TRUE(sampler.ComputeSingleValues());
-    EXPECT_EQ(sampler.Run(0), -51);
-    EXPECT_STREQ(plain.Logger().GetLastErrorMessage(),
-                 "Belief updating of networks with equation nodes is not available yet");
+    EXPECT_EQ(sampler.Run(0), ZUN_WRONG_NODE_TYPE);
+    EXPECT_STREQ(plain.Logger().GetLastErrorMessage(), "Belief updating of networks with equation nodes is not available yet");
 }

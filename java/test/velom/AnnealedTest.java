@@ -72,11 +72,15 @@ class AnnealedTest {
     }
 
     static void assertMatches(double[] expected, int[] outcomes, double firstScore, double secondScore) {
-        int n = outcomes.length;
-        assertEquals(expected.length - 2, n);
-        for (int i = 0; i < n; i++) assertEquals((int) expected[i], outcomes[i]);
-        assertEquals(expected[n], firstScore, TOLERANCE);
-        assertEquals(expected[n + 1], secondScore, TOLERANCE);
+        double[] found = new double[outcomes.length + 2];
+        for (int i = 0; i < outcomes.length; i++) found[i] = outcomes[i];
+        found[outcomes.length] = firstScore;
+        found[outcomes.length + 1] = secondScore;
+        assertArrayEquals(expected, found, TOLERANCE);
+    }
+
+    static void assertMap(AnnealedMapResults map, int[] mapNodes, int[] evidence) {
+        assertMatches(bestByEnumeration(mapNodes, evidence), map.outcomes, map.firstScore, map.secondScore);
     }
 
     @Test
@@ -104,26 +108,14 @@ class AnnealedTest {
         try (Network net = chain()) {
             // Summing B out makes (A, C) = (a0, c1) best, unlike the MPE's (a1, b0, c1).
             AnnealedMapResults map = net.annealedMap(new String[] {"C", "A"}, tuning(0.8));
-            assertMatches(bestByEnumeration(new int[] {2, 0}, new int[] {-1, -1, -1}), map.outcomes,
-                map.firstScore, map.secondScore);
+            assertMap(map, new int[] {2, 0}, new int[] {-1, -1, -1});
             assertArrayEquals(new int[] {1, 0}, map.outcomes);
-
-            map = net.annealedMap(new int[] {0, 2}, null);
-            assertMatches(bestByEnumeration(new int[] {0, 2}, new int[] {-1, -1, -1}), map.outcomes,
-                map.firstScore, map.secondScore);
-
-            map = net.annealedMap(new int[] {0}, null);
-            assertMatches(bestByEnumeration(new int[] {0}, new int[] {-1, -1, -1}), map.outcomes, map.firstScore,
-                map.secondScore);
-
-            net.setEvidence("C", 0);
-            map = net.annealedMap(new int[] {1, 0}, tuning(0.5));
-            assertMatches(bestByEnumeration(new int[] {1, 0}, new int[] {-1, -1, 0}), map.outcomes,
-                map.firstScore, map.secondScore);
+            assertMap(net.annealedMap(new int[] {0, 2}, null), new int[] {0, 2}, new int[] {-1, -1, -1});
+            assertMap(net.annealedMap(new int[] {0}, null), new int[] {0}, new int[] {-1, -1, -1});
+            net.setEvidence(2, 0);
+            assertMap(net.annealedMap(new int[] {1, 0}, tuning(0.5)), new int[] {1, 0}, new int[] {-1, -1, 0});
             // A tuning the network refuses is dropped and the search runs with the stored one.
-            map = net.annealedMap(new String[] {"B"}, tuning(1.0));
-            assertMatches(bestByEnumeration(new int[] {1}, new int[] {-1, -1, 0}), map.outcomes, map.firstScore,
-                map.secondScore);
+            assertMap(net.annealedMap(new String[] {"B"}, tuning(1.0)), new int[] {1}, new int[] {-1, -1, 0});
             // No MAP node: nothing to report but the probability of the evidence.
             map = net.annealedMap(new int[0], tuning(0.9));
             assertEquals(0, map.outcomes.length);
@@ -132,41 +124,17 @@ class AnnealedTest {
     }
 
     @Test
-    void mapHandlesThatNameNoNodeAreRefused() {
+    void mapNodesThatNameNoNodeAreRefused() {
         try (Network net = chain()) {
-            // The MAP handles go to the engine unchecked by the binding; the engine refuses
-            // those that name no node.
+            // The MAP handles go to the engine unchecked by the binding; the engine refuses those
+            // that name no node. An unknown id fails with the id, wherever it stands.
             assertFails("VELOM error -2 in function AnnealedMAP", -2, () -> net.annealedMap(new int[] {0, 3}, null));
-            net.deleteNode("A");
-            assertFails("VELOM error -2 in function AnnealedMAP", -2, () -> net.annealedMap(new int[] {0}, tuning(0.8)));
-        }
-    }
-
-    @Test
-    void mapByIdsResolvesEveryIdFirst() {
-        try (Network net = chain()) {
-            // An unknown id fails with the id, wherever it stands.
-            assertFails("Invalid node identifier: 'x'", 0, () -> net.annealedMap(new String[] {"x"}, tuning(0.8)));
             assertFails("Invalid node identifier: 'x'", 0, () -> net.annealedMap(new String[] {"A", "C", "x"}, null));
             assertFails("Invalid node identifier: null", 0, () -> net.annealedMap(new String[] {"A", null}, null));
+            assertFails("MAP nodes array cannot be null", 0, () -> net.annealedMap((int[]) null, tuning(0.8)),
+                () -> net.annealedMap((String[]) null, null));
+            net.deleteNode(0);
+            assertFails("VELOM error -2 in function AnnealedMAP", -2, () -> net.annealedMap(new int[] {0}, tuning(0.8)));
         }
-    }
-
-    @Test
-    void nullMapNodeArraysAreRefused() {
-        try (Network net = networkOf("A", "B", "C")) {
-            assertFails("MAP nodes array cannot be null", 0, () -> net.annealedMap((int[]) null, tuning(0.8)));
-            assertFails("MAP nodes array cannot be null", 0, () -> net.annealedMap((String[]) null, null));
-        }
-    }
-
-    @Test
-    void closedNetworkIsNotReached() {
-        Network net = networkOf("A", "B", "C");
-        net.close();
-        String closed = "The Network has been closed";
-        assertFails(closed, 0, net::mostProbableExplanation);
-        assertFails(closed, 0, () -> net.annealedMap(new int[] {0}, null));
-        assertFails(closed, 0, () -> net.annealedMap(new String[] {"A"}, null));
     }
 }

@@ -15,11 +15,9 @@ import org.junit.jupiter.api.Test;
 
 /**
  * Native networks are freed: by close, and by the Cleaner once a Network is unreachable. The
- * process's resident memory is read after a warm-up and after each run; it must not grow by more
- * than {@link #GROWTH_BOUND_KB}.
- *
- * <p>A long run, kept out of the ordinary suites by its tag and run on its own, with the Java heap
- * fixed in size and touched up front so that heap growth does not show as resident memory.
+ * process's resident memory, read after a warm-up and after each run, must not grow by more than
+ * {@link #GROWTH_BOUND_KB}. A long run, kept out of the ordinary suites by its tag and run on its
+ * own, with the Java heap fixed in size and touched up front so that heap growth does not show.
  */
 @Tag("native-memory")
 class NativeMemoryTest {
@@ -41,24 +39,16 @@ class NativeMemoryTest {
 
     static long residentKb() throws IOException {
         for (String line : Files.readAllLines(Path.of("/proc/self/status"))) {
-            if (line.startsWith("VmRSS:")) {
-                return Long.parseLong(line.substring("VmRSS:".length()).replace("kB", "").trim());
-            }
+            if (line.startsWith("VmRSS:")) return Long.parseLong(line.substring(6).replace("kB", "").trim());
         }
         throw new IOException("/proc/self/status has no VmRSS line");
     }
 
     static void createAndClose(int count) {
-        for (int i = 0; i < count; i++) {
-            Network net = new Network();
-            net.close();
-        }
+        for (int i = 0; i < count; i++) new Network().close();
     }
 
-    /**
-     * Makes networks of a few nodes and drops them, then waits until the collector has found
-     * every one unreachable, which is when their Cleaner actions are queued.
-     */
+    /** Makes networks of a few nodes and drops them, then waits until the collector has found each unreachable. */
     static void abandon(int count) throws InterruptedException {
         ReferenceQueue<Network> collected = new ReferenceQueue<>();
         for (int start = 0; start < count; start += BATCH) {
@@ -68,13 +58,10 @@ class NativeMemoryTest {
                 for (int n = 0; n < NODES_PER_ABANDONED_NETWORK; n++) net.addNode(NetworkTest.CPT, "N" + n);
                 batch.add(new PhantomReference<>(net, collected));
             }
-            int pending = batch.size();
-            while (pending > 0) {
+            for (int pending = batch.size(); pending > 0;) {
                 System.gc();
-                Reference<? extends Network> found;
-                while ((found = collected.remove(100)) != null) {
+                for (Reference<? extends Network> found; (found = collected.remove(100)) != null; pending--) {
                     batch.remove(found);
-                    pending--;
                 }
             }
         }
@@ -82,8 +69,7 @@ class NativeMemoryTest {
 
     /**
      * The resident set once it is within the bound of the baseline, or the last reading: the
-     * Cleaner's thread frees the last batch on its own time, so a correct build may need a
-     * moment, while a leak never comes back under the bound.
+     * Cleaner's thread frees the last batch on its own time, while a leak never comes back under.
      */
     static long settledResidentKb(long baselineKb) throws IOException, InterruptedException {
         long resident = residentKb();
@@ -97,17 +83,15 @@ class NativeMemoryTest {
 
     @Test
     void closedAndAbandonedNetworksAreFreed() throws IOException, InterruptedException {
-        // Warm-up: the code compiled, the allocator's arenas at their working size.
+        // Warm-up: the code compiled, the allocator's arenas at their working size, and a moment
+        // for the Cleaner's thread to free the warm-up's last batch.
         createAndClose(CLOSED_NETWORKS / 10);
         abandon(3 * BATCH);
-        // A moment for the Cleaner's thread to free the warm-up's last batch.
         System.gc();
         Thread.sleep(1000);
         long baseline = residentKb();
-
         createAndClose(CLOSED_NETWORKS);
         long afterClosed = settledResidentKb(baseline);
-
         abandon(ABANDONED_NETWORKS);
         long afterAbandoned = settledResidentKb(afterClosed);
 

@@ -4,7 +4,6 @@ import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static velom.NetworkTest.assertFails;
-import static velom.NetworkTest.failure;
 import static velom.NetworkTest.networkOf;
 
 import org.junit.jupiter.api.Test;
@@ -22,76 +21,55 @@ class NodeKindsTest {
         return 10 * a + b + 0.5;
     }
 
-    /** U with the parents A (2 outcomes) and B (3 outcomes), in that parent order. */
-    static Network utilityOfAAndB() {
-        Network net = networkOf("A", "B");
-        net.addOutcome("B", "State2");
-        net.addNode(UTILITY, "U");
-        net.addArc("A", "U");
-        net.addArc("B", "U");
-        return net;
-    }
-
     @Test
     void utilityNodeHasNoOutcomesAndATableWithOneEntryPerParentCombination() {
-        try (Network net = utilityOfAAndB()) {
-            int u = net.getNode("U");
+        // U (handle 2) with the parents A (2 outcomes) and B (3 outcomes), in that order.
+        try (Network net = networkOf("A", "B")) {
+            net.addOutcome(1, "State2");
+            int u = net.addNode(UTILITY, "U");
+            net.addArc(0, u);
+            net.addArc(1, u);
             assertEquals(-51, net.getOutcomeCount(u));
-            assertEquals(-51, net.getOutcomeCount("U"));
-
-            String refusal = "Node U has invalid definition type: TABLE";
-            assertFails(refusal, 0, () -> net.hasIntervals(u));
-            assertFails(refusal, 0, () -> net.hasPointValues("U"));
-            assertFails(refusal, 0, () -> net.hasOutcomeIds(u));
-            assertFails(refusal, 0, () -> net.setPointValues(u, new double[] {1, 2}));
-            assertFails(refusal, 0, () -> net.getIntervals("U"));
-
+            assertFails("Node U has invalid definition type: TABLE", 0, () -> net.hasIntervals(u),
+                () -> net.hasPointValues(u), () -> net.hasOutcomeIds(u), () -> net.setPointValues(u, new double[] {1, 2}),
+                () -> net.getIntervals(u));
             assertFails("VELOM error -51 in function AddOutcome", -51, () -> net.addOutcome(u, "High"));
-            assertFails("VELOM error -51 in function InsertOutcome", -51, () -> net.insertOutcome("U", 0, "Low"));
+            assertFails("VELOM error -51 in function InsertOutcome", -51, () -> net.insertOutcome(u, 0, "Low"));
             assertFails("VELOM error -51 in function ChangeOrderOfOutcomesWithAddAndRemove", -51,
                 () -> net.setOutcomes(u, new String[] {"Lo", "Hi"}, new int[] {-1, -1}));
             // No outcome index is valid on a node without outcomes.
-            String noSuchOutcome = "Invalid outcome index 0 for node 'U', valid indices are 0..-52";
-            assertFails(noSuchOutcome, 0, () -> net.getOutcomeId(u, 0));
-            assertFails(noSuchOutcome, 0, () -> net.deleteOutcome(u, 0));
-            assertFails(noSuchOutcome, 0, () -> net.setOutcomeId("U", 0, "Low"));
+            assertFails("Invalid outcome index 0 for node 'U', valid indices are 0..-52", 0, () -> net.getOutcomeId(u, 0),
+                () -> net.deleteOutcome(u, 0), () -> net.setOutcomeId(u, 0, "Low"));
             assertFails("NULL array returned from GetOutcomeIds", 0, () -> net.getOutcomeIds(u));
-            assertFails("NULL array returned from GetOutcomeIds", 0, () -> net.getOutcomeIds("U"));
 
-            double[] ones = {1, 1, 1, 1, 1, 1};
-            assertArrayEquals(ones, net.getNodeDefinition(u), 0);
+            assertArrayEquals(new double[] {1, 1, 1, 1, 1, 1}, net.getNodeDefinition(u), 0);
             double[] table = new double[6];
             for (int a = 0; a < 2; a++)
                 for (int b = 0; b < 3; b++) table[a * 3 + b] = utility(a, b);
             net.setNodeDefinition(u, table);
-            assertArrayEquals(table, net.getNodeDefinition("U"), 0);
+            assertArrayEquals(table, net.getNodeDefinition(u), 0);
             assertFails("Invalid definition array size for node 'U': expected 6 and got 5", 0,
-                () -> net.setNodeDefinition("U", new double[5]));
-
+                () -> net.setNodeDefinition(u, new double[5]));
             // A new outcome of B is a new position b = 3 with utility 0 under each outcome of A:
             // the old entries must move to a * 4 + b if a is the slower dimension.
-            net.addOutcome("B", "State3");
+            net.addOutcome(1, "State3");
             double[] widened = new double[8];
             for (int a = 0; a < 2; a++)
                 for (int b = 0; b < 3; b++) widened[a * 4 + b] = utility(a, b);
             assertArrayEquals(widened, net.getNodeDefinition(u), 0);
-
             // Without the arc from A only the utilities at A = 0 remain, one per outcome of B.
-            net.deleteArc("A", "U");
-            assertArrayEquals(new String[] {"B"}, net.getParentIds(u));
-            assertArrayEquals(new double[] {utility(0, 0), utility(0, 1), utility(0, 2), 0}, net.getNodeDefinition(u),
-                0);
+            net.deleteArc(0, u);
+            assertArrayEquals(new double[] {utility(0, 0), utility(0, 1), utility(0, 2), 0}, net.getNodeDefinition(u), 0);
 
             // Belief updating evaluates the diagram: the expected utility over the beliefs of B.
             net.updateBeliefs();
-            double[] beliefsOfB = net.getNodeValue("B");
-            double[] utilities = net.getNodeDefinition(u);
+            double[] beliefsOfB = net.getNodeValue(1);
             double expected = 0;
-            for (int b = 0; b < 4; b++) expected += beliefsOfB[b] * utilities[b];
+            for (int b = 0; b < 4; b++) expected += beliefsOfB[b] * net.getNodeDefinition(u)[b];
             assertArrayEquals(new double[] {expected}, net.getNodeValue(u), 1e-12);
             // Expected utilities have no mean or deviation, valid or not.
             assertFails("VELOM error -51 in function GetMean", -51, () -> net.getNodeMean(u));
-            assertFails("VELOM error -51 in function GetStdDev", -51, () -> net.getNodeStdDev("U"));
+            assertFails("VELOM error -51 in function GetStdDev", -51, () -> net.getNodeStdDev(u));
         }
     }
 
@@ -99,27 +77,20 @@ class NodeKindsTest {
     void decisionNodeHasEditableChoicesButNoTable() {
         try (Network net = new Network()) {
             int d = net.addNode(DECISION, "D");
-            String refusal = "Cannot get node definition 'LIST' of node 'D' as an array of doubles";
-            assertFails(refusal, 0, () -> net.getNodeDefinition(d));
-            assertFails(refusal, 0, () -> net.getNodeDefinition("D"));
-            assertFails(refusal, 0, () -> net.setNodeDefinition(d, new double[] {0.5, 0.5}));
-            assertFails(refusal, 0, () -> net.setNodeDefinition("D", new double[0]));
-
-            assertEquals(2, net.getOutcomeCount(d));
-            assertTrue(net.hasOutcomeIds("D"));
+            assertFails("Cannot get node definition 'LIST' of node 'D' as an array of doubles", 0,
+                () -> net.getNodeDefinition(d), () -> net.setNodeDefinition(d, new double[] {0.5, 0.5}));
+            assertTrue(net.hasOutcomeIds(d));
             assertArrayEquals(new String[] {"Choice0", "Choice1"}, net.getOutcomeIds(d));
             net.addOutcome(d, "Wait");
-            net.insertOutcome("D", 0, "Buy");
+            net.insertOutcome(d, 0, "Buy");
             net.setOutcomeId(d, 1, "Sell");
             assertArrayEquals(new String[] {"Buy", "Sell", "Choice1", "Wait"}, net.getOutcomeIds(d));
-            net.deleteOutcome("D", "Wait");
+            net.deleteOutcome(d, "Wait");
             net.deleteOutcome(d, 2);
-            assertArrayEquals(new String[] {"Buy", "Sell"}, net.getOutcomeIds("D"));
             assertFails("VELOM error -2 in function RemoveOutcome", -2, () -> net.deleteOutcome(d, 0));
             net.setOutcomes(d, new String[] {"Hold", "Buy", "Sell"}, new int[] {-1, 0, 1});
             assertArrayEquals(new String[] {"Hold", "Buy", "Sell"}, net.getOutcomeIds(d));
-            assertEquals(3, net.getOutcomeCount("D"));
-
+            assertEquals(3, net.getOutcomeCount(d));
             // A diagram without utilities is updated, but its decision gets no policy values.
             net.updateBeliefs();
             assertFails("Value not valid - node 'D'", 0, () -> net.getNodeValue(d));
@@ -128,78 +99,57 @@ class NodeKindsTest {
 
     @Test
     void qualitativeNodesHaveFixedOutcomesReadablePointValuesAndNoTable() {
-        String[][] kinds = {{"50", "CAST"}, {"82", "DEMORGAN"}};
-        for (String[] kind : kinds) {
-            int type = Integer.parseInt(kind[0]);
-            String name = kind[1];
+        for (Object[] kind : new Object[][] {{50, "CAST"}, {82, "DEMORGAN"}}) {
             try (Network net = new Network()) {
-                int a = net.addNode(type, "A");
-                int q = net.addNode(type, "Q");
+                int a = net.addNode((int) kind[0], "A");
+                int q = net.addNode((int) kind[0], "Q");
                 net.addArc(a, q);
                 assertArrayEquals(new String[] {"A"}, net.getParentIds(q));
-
-                assertEquals(2, net.getOutcomeCount(q));
-                assertEquals(2, net.getOutcomeCount("Q"));
                 assertArrayEquals(new String[] {"True", "False"}, net.getOutcomeIds(q));
-                assertArrayEquals(new String[] {"True", "False"}, net.getOutcomeIds("Q"));
-                assertEquals("True", net.getOutcomeId(q, 0));
-                assertEquals("False", net.getOutcomeId("Q", 1));
+                assertEquals(2, net.getOutcomeCount(q));
+                assertEquals("False", net.getOutcomeId(q, 1));
                 assertTrue(net.hasOutcomeIds(q));
-
                 assertFails("VELOM error -51 in function AddOutcome", -51, () -> net.addOutcome(q, "Maybe"));
-                assertFails("VELOM error -51 in function AddOutcome", -51, () -> net.addOutcome("Q", "Maybe"));
                 assertFails("VELOM error -51 in function InsertOutcome", -51, () -> net.insertOutcome(q, 0, "Maybe"));
-                assertFails("VELOM error -51 in function RemoveOutcome", -51, () -> net.deleteOutcome(q, 0));
-                assertFails("VELOM error -51 in function RemoveOutcome", -51, () -> net.deleteOutcome("Q", "False"));
+                assertFails("VELOM error -51 in function RemoveOutcome", -51, () -> net.deleteOutcome(q, 0),
+                    () -> net.deleteOutcome(q, "False"));
                 assertFails("VELOM error -51 in function ChangeOrderOfOutcomesWithAddAndRemove", -51,
                     () -> net.setOutcomes(q, new String[] {"False", "True"}, new int[] {1, 0}));
                 assertFails("VELOM error -51 in function RenameOutcome", -51, () -> net.setOutcomeId(q, 0, "Yes"));
-                assertFails("VELOM error -51 in function RenameOutcome", -51, () -> net.setOutcomeId("Q", 1, "No"));
-                assertArrayEquals(new String[] {"True", "False"}, net.getOutcomeIds(q));
-
                 // Point values and intervals are not part of the fixed outcome set.
                 net.setPointValues(q, new double[] {1, 0});
-                assertTrue(net.hasPointValues("Q"));
                 assertArrayEquals(new double[] {1, 0}, net.getPointValues(q), 0);
                 net.removePointValues(q);
-                net.setIntervals("Q", new double[] {0, 0.5, 1}, false);
+                net.setIntervals(q, new double[] {0, 0.5, 1}, false);
                 assertArrayEquals(new double[] {0, 0.5, 1}, net.getIntervals(q), 0);
                 assertArrayEquals(new String[] {"True", "False"}, net.getOutcomeIds(q));
-
-                String refusal = "Cannot get node definition '" + name + "' of node 'Q' as an array of doubles";
-                assertFails(refusal, 0, () -> net.getNodeDefinition(q));
-                assertFails(refusal, 0, () -> net.getNodeDefinition("Q"));
-                assertFails(refusal, 0, () -> net.setNodeDefinition(q, new double[] {0.5, 0.5, 0.5, 0.5}));
-                assertFails(refusal, 0, () -> net.setNodeDefinition("Q", new double[0]));
-
+                assertFails("Cannot get node definition '" + kind[1] + "' of node 'Q' as an array of doubles", 0,
+                    () -> net.getNodeDefinition(q), () -> net.setNodeDefinition(q, new double[] {0.5, 0.5, 0.5, 0.5}));
                 // A new qualitative node's parameters leave every column at 0.5.
                 net.updateBeliefs();
                 assertArrayEquals(new double[] {0.5, 0.5}, net.getNodeValue(q), TOLERANCE);
                 net.setEvidence(a, 1);
                 net.updateBeliefs();
-                assertArrayEquals(new double[] {0.5, 0.5}, net.getNodeValue("Q"), TOLERANCE);
+                assertArrayEquals(new double[] {0.5, 0.5}, net.getNodeValue(q), TOLERANCE);
             }
         }
     }
 
-    // The noisy-MAX node N (outcomes 0 and 1, 1 distinguished) with the one parent P of three outcomes.
-    // Parameter rows: P's block (row 2 fixed to the unit row), then the leak.
-    static final double[] ROW_0 = {0.7, 0.3};
-    static final double[] ROW_1 = {0.4, 0.6};
+    // The noisy-MAX node N (handle 1; outcomes 0 and 1, 1 distinguished) with the one parent P
+    // (handle 0) of three outcomes. Parameter rows: P's block (row 2 fixed to the unit row), then the leak.
+    static final double[][] ROWS = {{0.7, 0.3}, {0.4, 0.6}, {0, 1}};
     static final double[] LEAK = {0.1, 0.9};
     static final double[] PRIOR_P = {0.2, 0.3, 0.5};
+    static final double[] PARAMETERS = {0.7, 0.3, 0.4, 0.6, 0, 1, 0.1, 0.9};
 
     static Network noisyNetwork() {
         Network net = networkOf("P");
-        net.addOutcome("P", "State2");
+        net.addOutcome(0, "State2");
         net.addNode(NOISY_MAX, "N");
         net.addNode(NetworkTest.CPT, "Z");
-        net.addArc("P", "N");
+        net.addArc(0, 1);
+        net.setNodeDefinition(1, PARAMETERS);
         return net;
-    }
-
-    static double[] parameters() {
-        return new double[] {ROW_0[0], ROW_0[1], ROW_1[0], ROW_1[1], 0, 1, LEAK[0], LEAK[1]};
     }
 
     /**
@@ -210,111 +160,75 @@ class NodeKindsTest {
     static double[] expectedCpt(double[][] rows, int[] strength) {
         double[] cpt = new double[6];
         for (int k = 0; k < 3; k++) {
-            int o = strength[k];
             double stays = rows[k][1] * LEAK[1];
-            cpt[o * 2] = 1 - stays;
-            cpt[o * 2 + 1] = stays;
+            cpt[strength[k] * 2] = 1 - stays;
+            cpt[strength[k] * 2 + 1] = stays;
         }
         return cpt;
     }
 
-    static final double[][] ROWS = {ROW_0, ROW_1, {0, 1}};
-
     @Test
     void noisyMaxDefinitionIsTheParameterTableAndExpandsToTheCpt() {
         try (Network net = noisyNetwork()) {
-            int n = net.getNode("N");
-            assertEquals(8, net.getNodeDefinition(n).length);
             assertFails("Invalid definition array size for node 'N': expected 8 and got 6(the type of this node is "
-                    + "NoisyMax -- you need to pass noisy weights as parameter, including constrained columns)",
-                0, () -> net.setNodeDefinition(n, new double[6]));
-
-            net.setNodeDefinition("N", parameters());
-            assertArrayEquals(parameters(), net.getNodeDefinition("N"), 0);
+                + "NoisyMax -- you need to pass noisy weights as parameter, including constrained columns)", 0,
+                () -> net.setNodeDefinition(1, new double[6]));
+            assertArrayEquals(PARAMETERS, net.getNodeDefinition(1), 0);
             double[] cpt = expectedCpt(ROWS, new int[] {0, 1, 2});
-            assertArrayEquals(cpt, net.getNoisyExpandedDefinition(n), TOLERANCE);
-            assertArrayEquals(cpt, net.getNoisyExpandedDefinition("N"), TOLERANCE);
-
+            assertArrayEquals(cpt, net.getNoisyExpandedDefinition(1), TOLERANCE);
             // Bayes' rule by hand on that CPT, with N observed in outcome 0.
-            net.setNodeDefinition("P", PRIOR_P);
+            net.setNodeDefinition(0, PRIOR_P);
             net.updateBeliefs();
-            double[] marginal = new double[2];
+            double[] marginal = new double[2], posterior = new double[3];
             for (int o = 0; o < 3; o++)
                 for (int j = 0; j < 2; j++) marginal[j] += PRIOR_P[o] * cpt[o * 2 + j];
-            assertArrayEquals(marginal, net.getNodeValue(n), TOLERANCE);
-            net.setEvidence("N", 0);
+            assertArrayEquals(marginal, net.getNodeValue(1), TOLERANCE);
+            net.setEvidence(1, 0);
             net.updateBeliefs();
-            double[] posterior = new double[3];
             for (int o = 0; o < 3; o++) posterior[o] = PRIOR_P[o] * cpt[o * 2] / marginal[0];
-            assertArrayEquals(posterior, net.getNodeValue("P"), TOLERANCE);
+            assertArrayEquals(posterior, net.getNodeValue(0), TOLERANCE);
         }
     }
 
     @Test
     void strengthOrdersDecideWhichParentOutcomeEachRowStandsFor() {
         try (Network net = noisyNetwork()) {
-            int n = net.getNode("N");
-            net.setNodeDefinition(n, parameters());
-            int[] identity = {0, 1, 2};
-            assertArrayEquals(identity, net.getNoisyParentStrengths(n, 0));
-            assertArrayEquals(identity, net.getNoisyParentStrengths("N", 0));
-            assertArrayEquals(identity, net.getNoisyParentStrengths(n, "P"));
-            assertArrayEquals(identity, net.getNoisyParentStrengths("N", "P"));
-
-            int[] order = {2, 0, 1};
-            net.setNoisyParentStrengths(n, 0, order);
-            assertArrayEquals(order, net.getNoisyParentStrengths("N", "P"));
+            int[] identity = {0, 1, 2}, order = {2, 0, 1};
+            assertArrayEquals(identity, net.getNoisyParentStrengths(1, 0));
+            net.setNoisyParentStrengths(1, 0, order);
+            assertArrayEquals(order, net.getNoisyParentStrengths(1, "P"));
             // The rows stay where they are: row 0 now acts for outcome 2, the unit row for outcome 1.
-            assertArrayEquals(parameters(), net.getNodeDefinition(n), 0);
-            assertArrayEquals(expectedCpt(ROWS, order), net.getNoisyExpandedDefinition(n), TOLERANCE);
-
-            int[] second = {1, 2, 0};
-            net.setNoisyParentStrengths("N", 0, second);
-            assertArrayEquals(second, net.getNoisyParentStrengths(n, 0));
-            net.setNoisyParentStrengths(n, "P", order);
-            assertArrayEquals(order, net.getNoisyParentStrengths(n, "P"));
-            net.setNoisyParentStrengths("N", "P", identity);
-            assertArrayEquals(identity, net.getNoisyParentStrengths("N", 0));
-            assertArrayEquals(expectedCpt(ROWS, identity), net.getNoisyExpandedDefinition("N"), TOLERANCE);
+            assertArrayEquals(PARAMETERS, net.getNodeDefinition(1), 0);
+            assertArrayEquals(expectedCpt(ROWS, order), net.getNoisyExpandedDefinition(1), TOLERANCE);
+            net.setNoisyParentStrengths(1, "P", identity);
+            assertArrayEquals(expectedCpt(ROWS, identity), net.getNoisyExpandedDefinition(1), TOLERANCE);
 
             assertFails("Invalid parent strength array size for node 'N': expected 3 and got 2", 0,
-                () -> net.setNoisyParentStrengths(n, 0, new int[] {1, 0}));
+                () -> net.setNoisyParentStrengths(1, 0, new int[] {1, 0}));
             assertFails("VELOM error -4 in function SetParentOutcomeStrengths", -4,
-                () -> net.setNoisyParentStrengths("N", "P", new int[] {0, 0, 1}));
-            assertFails("Invalid parent index 2 for node N", 0, () -> net.getNoisyParentStrengths(n, 2));
-            assertFails("Invalid parent index -1 for node N", 0,
-                () -> net.setNoisyParentStrengths("N", -1, identity));
-            assertFails("Node 'N' is not a child of node 'Z'", 0, () -> net.getNoisyParentStrengths(n, "Z"));
-            assertFails("Node 'N' is not a child of node 'Z'", 0,
-                () -> net.setNoisyParentStrengths("N", "Z", identity));
+                () -> net.setNoisyParentStrengths(1, "P", new int[] {0, 0, 1}));
+            assertFails("Invalid parent index 2 for node N", 0, () -> net.getNoisyParentStrengths(1, 2));
+            assertFails("Node 'N' is not a child of node 'Z'", 0, () -> net.getNoisyParentStrengths(1, "Z"));
             // Refused orders leave the strengths as they were.
-            assertArrayEquals(identity, net.getNoisyParentStrengths(n, 0));
+            assertArrayEquals(identity, net.getNoisyParentStrengths(1, 0));
         }
     }
 
     @Test
     void henrionFormFoldsTheLeakIntoTheParentRowsAndRoundTrips() {
         try (Network net = noisyNetwork()) {
-            int n = net.getNode("N");
-            net.setNodeDefinition(n, parameters());
             // Henrion's row for a free parent row: the node stays distinguished with row[1] * leak[1].
-            double[] henrion = {1 - ROW_0[1] * LEAK[1], ROW_0[1] * LEAK[1], 1 - ROW_1[1] * LEAK[1],
-                ROW_1[1] * LEAK[1], 0, 1, LEAK[0], LEAK[1]};
-            assertArrayEquals(henrion, net.getNoisyHenrionDefinition(n), TOLERANCE);
-
+            double[] henrion = {1 - 0.3 * 0.9, 0.3 * 0.9, 1 - 0.6 * 0.9, 0.6 * 0.9, 0, 1, 0.1, 0.9};
+            assertArrayEquals(henrion, net.getNoisyHenrionDefinition(1), TOLERANCE);
             double[] given = {0.5, 0.5, 0.82, 0.18, 0, 1, 0.25, 0.75};
-            net.setNoisyHenrionDefinition("N", given);
-            assertArrayEquals(given, net.getNoisyHenrionDefinition("N"), TOLERANCE);
+            net.setNoisyHenrionDefinition(1, given);
+            assertArrayEquals(given, net.getNoisyHenrionDefinition(1), TOLERANCE);
             // Back in the canonical form each parent row is divided by the leak.
-            double[][] rows = {{1 - 0.5 / 0.75, 0.5 / 0.75}, {1 - 0.18 / 0.75, 0.18 / 0.75}, {0, 1}};
-            double[] canonical = net.getNodeDefinition(n);
-            for (int k = 0; k < 3; k++) assertArrayEquals(rows[k], new double[] {canonical[2 * k], canonical[2 * k + 1]},
-                TOLERANCE);
-            assertArrayEquals(new double[] {0.25, 0.75}, new double[] {canonical[6], canonical[7]}, TOLERANCE);
-
+            double[] canonical = {1 - 0.5 / 0.75, 0.5 / 0.75, 1 - 0.18 / 0.75, 0.18 / 0.75, 0, 1, 0.25, 0.75};
+            assertArrayEquals(canonical, net.getNodeDefinition(1), TOLERANCE);
             assertFails("Invalid Henrion probabilities array size for node 'N': expected 8 and got 7", 0,
-                () -> net.setNoisyHenrionDefinition(n, new double[7]));
-            assertArrayEquals(given, net.getNoisyHenrionDefinition(n), TOLERANCE);
+                () -> net.setNoisyHenrionDefinition(1, new double[7]));
+            assertArrayEquals(given, net.getNoisyHenrionDefinition(1), TOLERANCE);
         }
     }
 
@@ -322,22 +236,18 @@ class NodeKindsTest {
     void noisyAdderPassesItsParametersButNotTheNoisyMaxMethods() {
         try (Network net = noisyNetwork()) {
             int a = net.addNode(NOISY_ADDER, "A");
-            net.addArc("P", "A");
+            net.addArc(0, a);
             // Parameter rows: three for P's outcomes and the leak, two values each.
             double[] parameters = {0.9, 0.1, 0.6, 0.4, 0, 1, 0.2, 0.8};
             assertEquals(parameters.length, net.getNodeDefinition(a).length);
-            net.setNodeDefinition("A", parameters);
+            net.setNodeDefinition(a, parameters);
             assertArrayEquals(parameters, net.getNodeDefinition(a), 0.0);
             // The size message has no noisy-MAX hint for this kind.
             assertFails("Invalid definition array size for node 'A': expected 8 and got 6", 0,
                 () -> net.setNodeDefinition(a, new double[6]));
-
-            String refusal = "Node 'A' must be of type NoisyMax";
-            assertFails(refusal, 0, () -> net.getNoisyParentStrengths(a, 0));
-            assertFails(refusal, 0, () -> net.setNoisyParentStrengths("A", "P", new int[] {0, 1, 2}));
-            assertFails(refusal, 0, () -> net.getNoisyExpandedDefinition(a));
-            assertFails(refusal, 0, () -> net.getNoisyHenrionDefinition("A"));
-            assertFails(refusal, 0, () -> net.setNoisyHenrionDefinition(a, parameters));
+            assertFails("Node 'A' must be of type NoisyMax", 0, () -> net.getNoisyParentStrengths(a, 0),
+                () -> net.setNoisyParentStrengths(a, "P", new int[] {0, 1, 2}), () -> net.getNoisyExpandedDefinition(a),
+                () -> net.getNoisyHenrionDefinition(a), () -> net.setNoisyHenrionDefinition(a, parameters));
         }
     }
 }

@@ -1,0 +1,292 @@
+package velom;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+
+import java.lang.reflect.Field;
+import java.lang.reflect.InvocationTargetException;
+import java.lang.reflect.Method;
+import java.lang.reflect.Modifier;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.HashMap;
+import java.util.List;
+import java.util.Map;
+import java.util.Set;
+import java.util.TreeSet;
+import java.util.function.Supplier;
+import org.junit.jupiter.api.Test;
+
+/**
+ * Every overload of {@link Network} that names a node, an outcome or a parent by its String id
+ * behaves as the overload taking the int handle or index in its place: found by reflection and
+ * called on twin networks, the two give the same result and leave the same network, or fail with
+ * the same code and message; a bad handle, index or id fails with the message of its form.
+ */
+class OverloadsTest {
+    enum Kind { NODE, CHILD, OUTCOME, PARENT }
+
+    /** What the second argument of these methods names when it is a reference; any other reference names a node. */
+    static final Map<String, Kind> SECOND_ARGUMENT = Map.of("deleteOutcome", Kind.OUTCOME, "setEvidence", Kind.OUTCOME,
+        "setControlledValue", Kind.OUTCOME, "getNoisyParentStrengths", Kind.PARENT, "setNoisyParentStrengths",
+        Kind.PARENT, "addArc", Kind.CHILD, "deleteArc", Kind.CHILD);
+    /** Methods that never look at their node. */
+    static final Set<String> UNCHECKED = Set.of("isNoisySynchronized", "isNoisyExpanded", "setNoisySynchronized");
+    /** Methods that need an equation or a plate node, which the fixture does not have. */
+    static final Set<String> NEVER_SUCCEED = Set.of("getNodeTemporalMean", "getNodeTemporalStdDev",
+        "isValueDiscretized", "getNodeSampleStats", "getNodeSampleHistogram");
+    static final String[] NODES = {"A", "B", "N", "C", "E"};
+
+    /** One thing named both ways; a message for each way when naming it must fail, else null. */
+    record Target(Kind kind, String node, String id, int number, String idMessage, String numberMessage) {}
+
+    static final Target[] BAD_TARGETS = {
+        new Target(Kind.NODE, null, "Gone", 1, "Invalid node identifier: 'Gone'", "Invalid node handle: 1"),
+        new Target(Kind.NODE, null, "Nobody", 6, "Invalid node identifier: 'Nobody'", "Invalid node handle: 6"),
+        new Target(Kind.NODE, null, null, -1, "Invalid node identifier: null", "Invalid node handle: -1"),
+        // Ids compare byte for byte.
+        new Target(Kind.NODE, null, "a", Integer.MIN_VALUE, "Invalid node identifier: 'a'",
+            "Invalid node handle: " + Integer.MIN_VALUE),
+        new Target(Kind.NODE, null, "", 99, "Invalid node identifier: ''", "Invalid node handle: 99"),
+        new Target(Kind.CHILD, null, "Gone", 1, "Invalid node identifier: 'Gone'", "Invalid node handle: 1"),
+        new Target(Kind.CHILD, null, null, 6, "Invalid node identifier: null", "Invalid node handle: 6"),
+        new Target(Kind.OUTCOME, "B", "Nope", 2, "Invalid outcome identifier 'Nope' for node 'B'",
+            "Invalid outcome index 2 for node 'B', valid indices are 0..1"),
+        new Target(Kind.OUTCOME, "B", null, -1, "Invalid outcome identifier: null",
+            "Invalid outcome index -1 for node 'B', valid indices are 0..1"),
+        new Target(Kind.PARENT, "N", "B", 1, "Node 'N' is not a child of node 'B'", "Invalid parent index 1 for node N"),
+        new Target(Kind.PARENT, "N", "Nobody", -1, "Invalid node identifier: 'Nobody'",
+            "Invalid parent index -1 for node N"),
+        new Target(Kind.PARENT, "N", null, 5, "Unexpected null Java string.", "Invalid parent index 5 for node N"),
+    };
+
+    /**
+     * A(0) -> B(2) -> C(4), A -> N(3) noisy-MAX, E(5); handle 1 was deleted. A carries point
+     * values, B evidence, C virtual evidence and the target mark, E three intervals and a
+     * controlled value.
+     */
+    static Network fixture() {
+        Network net = new Network();
+        for (String id : new String[] {"A", "Gone", "B"}) net.addNode(NetworkTest.CPT, id);
+        net.addNode(NodeKindsTest.NOISY_MAX, "N");
+        for (String id : new String[] {"C", "E"}) net.addNode(NetworkTest.CPT, id);
+        net.deleteNode(1);
+        net.addArc(0, 2);
+        net.addArc(0, 3);
+        net.addArc(2, 4);
+        net.setPointValues(0, new double[] {1, 2});
+        net.setEvidence(2, 1);
+        net.setVirtualEvidence(4, new double[] {0.3, 0.7});
+        net.setTarget(4, true);
+        net.setIntervals(5, new double[] {0, 1, 2, 3}, false);
+        net.setControlledValue(5, 0);
+        net.updateBeliefs();
+        return net;
+    }
+
+    static Class<?> otherForm(Class<?> type) {
+        return type == String.class ? int.class : type == int.class ? String.class
+            : type == String[].class ? int[].class : type == int[].class ? String[].class : null;
+    }
+
+    /** A parameter names something when an overload of the method takes it in the other form. */
+    static Kind reference(Method method, int position) {
+        Class<?> other = otherForm(method.getParameterTypes()[position]);
+        for (Method overload : Network.class.getMethods()) {
+            if (other != null && overload.getName().equals(method.getName())
+                && overload.getParameterCount() == method.getParameterCount()
+                && overload.getParameterTypes()[position] == other) {
+                return position == 1 ? SECOND_ARGUMENT.getOrDefault(method.getName(), Kind.NODE) : Kind.NODE;
+            }
+        }
+        return null;
+    }
+
+    /** The arguments of a call naming node, outcome and parent by the targets given, by the form each parameter has. */
+    static Object[] arguments(Method method, Network net, Map<Kind, Target> targets) {
+        Class<?>[] types = method.getParameterTypes();
+        Object[] values = new Object[types.length];
+        int handle = targets.get(Kind.NODE).number();
+        int outcomes = Math.max(2, attempt(() -> net.getOutcomeCount(handle), 2));
+        for (int i = 0; i < types.length; i++) {
+            Kind kind = reference(method, i);
+            Class<?> type = types[i];
+            if (kind != null) {
+                Target t = targets.get(kind);
+                values[i] = type == String.class ? t.id() : type == int.class ? (Object) t.number()
+                    : type == String[].class ? new String[] {t.id()} : new int[] {t.number()};
+            } else if (type == int.class) {
+                values[i] = method.getName().equals("setNodeType") ? 20 : method.getName().contains("Histogram") ? 2 : 0;
+            } else if (type == String.class) {
+                values[i] = "Fresh";
+            } else if (type == boolean.class) {
+                values[i] = true;
+            } else if (type == double.class) {
+                values[i] = (double) i;
+            } else if (type == double[].class && method.getName().endsWith("Definition")) {
+                // The table as it is, with its first column changed.
+                double[] table = attempt(() -> (double[]) read(net, "get" + method.getName().substring(3), handle),
+                    new double[2]);
+                table[0] = 0.6;
+                table[1] = 0.4;
+                values[i] = table;
+            } else if (type == double[].class) {
+                boolean bounds = method.getName().equals("setIntervals");
+                double[] array = new double[bounds ? outcomes + 1 : outcomes];
+                for (int k = 0; k < array.length; k++) array[k] = bounds ? k : k % 2 == 0 ? 0.2 : 0.8;
+                values[i] = array;
+            } else if (type == int[].class) {
+                values[i] = new int[] {1, 0};
+            } else if (type == String[].class) {
+                values[i] = new String[] {"X0", "X1"};
+            }
+        }
+        return values;
+    }
+
+    /** The int form of a getter, called through reflection; its failure as a VELOMException. */
+    static Object read(Network net, String getter, int handle) {
+        try {
+            return Network.class.getMethod(getter, int.class).invoke(net, handle);
+        } catch (InvocationTargetException e) {
+            throw (VELOMException) e.getCause();
+        } catch (ReflectiveOperationException e) {
+            throw new AssertionError(e);
+        }
+    }
+
+    static <T> T attempt(Supplier<T> call, T onFailure) {
+        try {
+            return call.get();
+        } catch (VELOMException e) {
+            return onFailure;
+        }
+    }
+
+    static String describe(Object value) throws IllegalAccessException {
+        if (value == null || !value.getClass().getPackageName().equals("velom")) {
+            return Arrays.deepToString(new Object[] {value});
+        }
+        StringBuilder text = new StringBuilder();
+        for (Field field : value.getClass().getFields()) text.append(field.getName()).append('=')
+            .append(describe(field.get(value))).append(' ');
+        return text.toString();
+    }
+
+    /** What a call gave: its result and the network after it, or its failure. */
+    static String outcome(Method method, Network net, Object[] values) throws IllegalAccessException {
+        try {
+            return "result " + describe(method.invoke(net, values)) + " network " + state(net);
+        } catch (InvocationTargetException e) {
+            VELOMException failure = (VELOMException) e.getCause();
+            return "failure " + failure.getErrorCode() + " " + failure.getMessage();
+        }
+    }
+
+    /** Everything a call could have changed, read through the int forms. */
+    static String state(Network net) {
+        StringBuilder text = new StringBuilder();
+        for (int h : net.getAllNodes()) {
+            List<Supplier<Object>> reads = List.of(() -> net.getNodeId(h), () -> net.getNodeName(h),
+                () -> net.getNodeDescription(h), () -> net.getNodeType(h), () -> net.getParents(h),
+                () -> net.getOutcomeIds(h), () -> net.getNodeDefinition(h), () -> net.getEvidence(h),
+                () -> net.isRealEvidence(h), () -> net.getVirtualEvidence(h), () -> net.isTarget(h),
+                () -> net.getControlledValue(h), () -> net.getPointValues(h), () -> net.getIntervals(h),
+                () -> net.getNoisyParentStrengths(h, 0), () -> net.isValueValid(h));
+            for (Supplier<Object> read : reads) {
+                text.append(Arrays.deepToString(new Object[] {attempt(read, "refused")})).append(' ');
+            }
+        }
+        return text.toString();
+    }
+
+    /** Each String overload with each overload having int forms in place of some of its Strings. */
+    static List<Method[]> pairs() {
+        List<Method[]> pairs = new ArrayList<>();
+        for (Method byId : Network.class.getDeclaredMethods()) {
+            if (!Modifier.isPublic(byId.getModifiers())) continue;
+            for (Method byNumber : Network.class.getDeclaredMethods()) {
+                Class<?>[] a = byId.getParameterTypes(), b = byNumber.getParameterTypes();
+                boolean pair = byId.getName().equals(byNumber.getName()) && a.length == b.length && !byId.equals(byNumber);
+                for (int i = 0; pair && i < a.length; i++) {
+                    pair = a[i] == b[i] || (otherForm(a[i]) == b[i] && (a[i] == String.class || a[i] == String[].class));
+                }
+                if (pair) pairs.add(new Method[] {byId, byNumber});
+            }
+        }
+        return pairs;
+    }
+
+    /** The kinds a pair names in different forms. */
+    static Set<Kind> differing(Method byId, Method byNumber) {
+        Set<Kind> kinds = new TreeSet<>();
+        for (int i = 0; i < byId.getParameterCount(); i++) {
+            if (byId.getParameterTypes()[i] != byNumber.getParameterTypes()[i]) kinds.add(reference(byId, i));
+        }
+        return kinds;
+    }
+
+    static Map<Kind, Target> valid(String node, Network net) {
+        int handle = net.getNode(node);
+        return Map.of(Kind.NODE, new Target(Kind.NODE, node, node, handle, null, null),
+            Kind.CHILD, new Target(Kind.CHILD, "C", "C", 4, null, null),
+            Kind.OUTCOME, new Target(Kind.OUTCOME, node, attempt(() -> net.getOutcomeId(handle, 1), "State1"), 1, null,
+                null),
+            Kind.PARENT, new Target(Kind.PARENT, node, "A", 0, null, null));
+    }
+
+    @Test
+    void everyIdOverloadBehavesAsItsHandleOverload() throws IllegalAccessException {
+        List<Method[]> pairs = pairs();
+        // In Network.java: 68 overloads naming a node by id, 5 naming a node and an outcome or a
+        // parent by ids (with three int forms each), 5 naming the outcome or parent alone by id,
+        // addArc, deleteArc and annealedMap.
+        assertEquals(68 + 5 * 3 + 5 + 3, pairs.size());
+        Set<String> neverSucceeded = new TreeSet<>();
+        for (Method[] pair : pairs) neverSucceeded.add(pair[0].getName());
+        for (Method[] pair : pairs) {
+            Set<Kind> kinds = differing(pair[0], pair[1]);
+            // A parent given by id is looked for before the node's type is checked: only on N do
+            // the two forms meet the same check first.
+            for (String node : kinds.contains(Kind.PARENT) ? new String[] {"N"} : NODES) {
+                try (Network byId = fixture(); Network byNumber = fixture()) {
+                    Map<Kind, Target> targets = valid(node, byId);
+                    String first = outcome(pair[0], byId, arguments(pair[0], byId, targets));
+                    String second = outcome(pair[1], byNumber, arguments(pair[1], byNumber, targets));
+                    assertEquals(second, first, pair[0] + " on " + node);
+                    if (first.startsWith("result")) neverSucceeded.remove(pair[0].getName());
+                }
+            }
+            for (Target bad : BAD_TARGETS) {
+                if (!kinds.contains(bad.kind()) && bad.kind() != Kind.NODE) continue;
+                for (Method method : pair) {
+                    try (Network net = fixture()) {
+                        Map<Kind, Target> targets = new HashMap<>(valid(bad.node() == null ? "B" : bad.node(), net));
+                        targets.put(bad.kind(), bad);
+                        String expected = expectedFailure(method, bad);
+                        String got = outcome(method, net, arguments(method, net, targets));
+                        if (expected == null) {
+                            assertTrue(got.startsWith("result"), method + " " + got);
+                        } else {
+                            assertEquals(expected, got, method + " with " + bad);
+                        }
+                    }
+                }
+            }
+        }
+        assertTrue(NEVER_SUCCEED.containsAll(neverSucceeded), neverSucceeded.toString());
+    }
+
+    /** The failure naming the bad target gives in the form the method takes it, or null when it is not looked at. */
+    static String expectedFailure(Method method, Target bad) {
+        if (UNCHECKED.contains(method.getName())) return null;
+        for (int i = 0; i < method.getParameterCount(); i++) {
+            if (reference(method, i) != bad.kind()) continue;
+            Class<?> type = method.getParameterTypes()[i];
+            boolean byId = type == String.class || type == String[].class;
+            if (!byId && method.getName().equals("annealedMap")) return "failure -2 VELOM error -2 in function AnnealedMAP";
+            return "failure 0 " + (byId ? bad.idMessage() : bad.numberMessage());
+        }
+        return null;
+    }
+}

@@ -1,0 +1,472 @@
+// Exact belief updating, one suite for every algorithm: each family of cases
+// (random DAGs, polytrees, narrow networks, hand-built networks, impossible
+// evidence and the public networks read by the Hugin reader, crossed with no,
+// hard, virtual and controlled evidence and with target sets) is solved by
+// each algorithm and compared once with the enumeration oracle, or with
+// variable elimination where enumeration is out of reach.
+//
+// To add an algorithm, add its row to Algorithms(): its id, the tolerance of
+// its posteriors, what it leaves in nodes that are not targets, its refusal
+// of networks with loops when it needs a singly connected network, whether
+// it takes controlled values for interventions, what it answers to impossible
+// evidence, and its probability of evidence if it has one. Every family then
+// runs it; a family it cannot handle checks its refusal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/logger.h"
+#include "core/status.h"
+#include "exactCases.h"
+#include "inference/drivers.h"
+#include "joinTreeChecks.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "network/nodeVal.h"
+#include "support/joint_oracle.h"
+#include "support/random_networks.h"
+#include "support/shared_data.h"
+#include "support/ve_oracle.h"
+
+namespace {
+
+using velom_test::OracleEvidence;
+using velom_test::OracleResult;
+
+// What an algorithm leaves in a node that is not a target (when there are targets).
+enum class Others { kPosteriorOrUntouched, kPointMassOrUntouched, kPosterior };
+
+struct Algorithm {
+    int id;
+    const char* name;
+    double tolerance;  // of posteriors; a family may allow more
+    Others others;
+    const char* loopRefusal;  // the message refusing a network with loops; null when loops are fine
+    bool interventions;       // controlled values cut the arcs from their parents
+    int impossibleStatus;     // on evidence of probability 0 (see the ImpossibleEvidence family)
+    bool logsZeroPotentials;  // ... reported one message per node left without beliefs
+    double (*probabilityOfEvidence)(ZUN_network&);  // null when the algorithm has none
+};
+
+const std::vector<Algorithm>& Algorithms() {
+    static const std::vector<Algorithm> algorithms = {
+        {0, "clustering", 1e-10, Others::kPointMassOrUntouched, nullptr, true, ZUN_IMPOSSIBLE_EVIDENCE, true,
+         ProbEvidenceClustering},
+        // Polytree propagation takes a controlled value for an observation
+        // (its parents learn from it), so the cases with interventions are
+        // not run for it.
+        {2, "polytree", 1e-12, Others::kPosterior,
+         "PolyTree algorithm can not be applied to this network, because it is not singly connected.", false, ZUN_OK,
+         false, nullptr},
+        {10, "cliqueTree", 1e-12, Others::kPosteriorOrUntouched, nullptr, true, ZUN_IMPOSSIBLE_EVIDENCE, true, nullptr},
+        // The decomposition logs the zero potentials of a batch but still succeeds.
+        {11, "relevanceDecomposition", 1e-10, Others::kPointMassOrUntouched, nullptr, true, ZUN_OK, true, nullptr},
+        {12, "relevanceDecomposition2", 1e-10, Others::kPointMassOrUntouched, nullptr, true, ZUN_OK, true, nullptr},
+    };
+    return algorithms;
+}
+
+// Makes the parents of the observed nodes the only targets, as the
+// probability-of-evidence entry of the network does.
+void TargetParentsOfEvidence(ZUN_network& net) {
+    net.ClearAllTargets();
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
+        if (net.GetNode(h)->GetValue()->HasFlags(ZUN_VALUE_EVIDENCE))
+            for (int p : net.GetNode(h)->GetParents()) net.SetTarget(p, true);
+}
+
+// An algorithm that needs a singly connected network refuses one with loops
+// with one logged message and leaves every belief as it was (poisoned).
+// Returns true when it did so (or should have).
+bool Refused(ZUN_network& net, const Algorithm& algorithm) {
+    if (algorithm.loopRefusal == nullptr ||
+        !exact_cases::HasUndirectedLoop(velom_test::OracleModelFromNetwork(net)))
+        return false;
+    net.SetDefaultBNAlgorithm(algorithm.id);
+    jointree_test::PoisonBeliefs(net);
+    net.Logger().Flush();
+    EXPECT_EQ(ZUN_GENERAL_ERROR, net.UpdateBeliefs());
+    EXPECT_EQ(std::multiset<std::string>{algorithm.loopRefusal}, jointree_test::LoggedErrors(net, ZUN_GENERAL_ERROR));
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+        const ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
+        if (value.HasEvidenceOrPropagated()) continue;
+        EXPECT_FALSE(value.IsValueValid()) << "node " << h;
+        for (int s = 0; s < value.GetMatrix()->GetSize(); ++s) EXPECT_EQ(-1.0, (*value.GetMatrix())[s]);
+    }
+    return true;
+}
+
+// Solves the network through the dispatch of the algorithm's id: success,
+// nothing logged, the targets kept, every needed posterior within the
+// tolerance (at least the algorithm's unless exact), and the other nodes as
+// the algorithm's row says.
+void ExpectSolved(ZUN_network& net, const Algorithm& algorithm, const OracleResult& expected, double tolerance,
+                  bool exact = false) {
+    const std::vector<int> targets = jointree_test::Targets(net);
+    net.SetDefaultBNAlgorithm(algorithm.id);
+    jointree_test::PoisonBeliefs(net);
+    net.Logger().Flush();
+    EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
+    EXPECT_EQ(0, net.Logger().GetNumberOfErrors())
+        << (net.Logger().GetNumberOfErrors() ? net.Logger().GetLastErrorMessage() : "");
+    jointree_test::ExpectPosteriors(net, expected,
+                                    algorithm.others == Others::kPosterior ? std::vector<int>{} : targets,
+                                    exact ? tolerance : std::max(tolerance, algorithm.tolerance),
+                                    algorithm.others == Others::kPointMassOrUntouched);
+    EXPECT_EQ(targets, jointree_test::Targets(net));
+}
+
+// The algorithm's probability of evidence, if it has one: of the hard
+// evidence with the parents of the observed nodes as targets, then of all
+// the evidence (virtual too) without targets. Interventions are not evidence.
+void ExpectProbabilityOfEvidence(ZUN_network& net, const Algorithm& algorithm, const OracleEvidence& evidence,
+                                 const std::function<double(const OracleEvidence&)>& oracle, double tolerance) {
+    if (algorithm.probabilityOfEvidence == nullptr || !evidence.controlled.empty()) return;
+    tolerance = std::max(tolerance, algorithm.tolerance);
+    for (const auto& soft : evidence.likelihoods) net.GetNode(soft.first)->GetValue()->ClearVirtualEvidence();
+    TargetParentsOfEvidence(net);
+    const double hard = oracle(OracleEvidence(evidence.states));
+    EXPECT_NEAR(hard, algorithm.probabilityOfEvidence(net), tolerance * hard) << "hard evidence";
+    ASSERT_EQ(0, velom_test::ApplyEvidence(net, OracleEvidence({}, evidence.likelihoods)));
+    net.ClearAllTargets();
+    const double all = oracle(evidence);
+    EXPECT_NEAR(all, algorithm.probabilityOfEvidence(net), tolerance * all) << "all evidence";
+}
+
+// Seeded cases compared with the enumeration oracle (or the elimination
+// oracle when enumerate is false); repeat also clears the first observation
+// afterwards and checks a second update.
+void RunSeeded(const Algorithm& algorithm, OracleEvidence (*build)(ZUN_network&, std::uint64_t),
+               std::vector<std::uint64_t> seeds, bool enumerate, double tolerance, bool repeat = false) {
+    for (const std::uint64_t seed : seeds) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ZUN_network net;
+        const OracleEvidence evidence = build(net, seed);
+        if (Refused(net, algorithm) || (!algorithm.interventions && !evidence.controlled.empty())) continue;
+        if (enumerate) {
+            const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
+            ExpectSolved(net, algorithm, oracle.Solve(evidence), tolerance);
+            if (repeat && !evidence.states.empty()) {
+                ASSERT_EQ(0, net.GetNode(evidence.states.begin()->first)->GetValue()->ClearEvidence());
+                ExpectSolved(net, algorithm, oracle.Solve(velom_test::EvidenceFromNetwork(net)), tolerance);
+                continue;
+            }
+            ExpectProbabilityOfEvidence(net, algorithm, evidence,
+                                        [&oracle](const OracleEvidence& e) { return oracle.ProbabilityOfEvidence(e); },
+                                        tolerance);
+        } else {
+            const velom_test::VeOracle oracle = velom_test::VeOracleFromNetwork(net);
+            ExpectSolved(net, algorithm, oracle.Solve(evidence), tolerance);
+        }
+    }
+}
+
+std::vector<std::uint64_t> Seeds(std::uint64_t first, std::uint64_t last) {
+    std::vector<std::uint64_t> seeds;
+    for (std::uint64_t s = first; s <= last; ++s) seeds.push_back(s);
+    return seeds;
+}
+
+// Hand-built networks with their posteriors worked out by hand: nodes "n0",
+// "n1", ... with the given states, parents and tables, hard and virtual
+// evidence, targets, and every node's posterior (observed ones included).
+struct HandCase {
+    const char* label;
+    std::vector<int> states;
+    std::vector<std::vector<int>> parents;
+    std::vector<std::vector<double>> tables;
+    std::map<int, int> observed;
+    std::map<int, std::vector<double>> likelihoods;
+    std::vector<int> targets;
+    std::map<int, std::vector<double>> posteriors;
+    double tolerance;
+};
+
+const std::vector<HandCase>& HandCases() {
+    const double b0 = 1.0 / 3.0 * 0.7 + 2.0 / 3.0 * 0.2;  // the chain under virtual evidence on its head
+    static const std::vector<HandCase> cases = {
+        {"empty network", {}, {}, {}, {}, {}, {}, {}, 0.0},
+        {"one node", {3}, {{}}, {{0.2, 0.3, 0.5}}, {}, {}, {}, {{0, {0.2, 0.3, 0.5}}}, 0.0},
+        // P(A, C=1) = 0.6 (0.7 0.1 + 0.3 0.6) = 0.15 and 0.4 (0.2 0.1 + 0.8 0.6) = 0.2;
+        // P(B, C=1) = 0.5 0.1 and 0.5 0.6.
+        {"chain observed at its end", {2, 2, 2}, {{}, {0}, {1}},
+         {{0.6, 0.4}, {0.7, 0.3, 0.2, 0.8}, {0.9, 0.1, 0.4, 0.6}}, {{2, 1}}, {}, {},
+         {{0, {3.0 / 7, 4.0 / 7}}, {1, {1.0 / 7, 6.0 / 7}}, {2, {0, 1}}}, 1e-14},
+        // Likelihoods (0.25, 0.75) on A: P(A) becomes (0.15, 0.3) / 0.45.
+        {"chain with virtual evidence on its head", {2, 2, 2}, {{}, {0}, {1}},
+         {{0.6, 0.4}, {0.7, 0.3, 0.2, 0.8}, {0.9, 0.1, 0.4, 0.6}}, {}, {{0, {0.25, 0.75}}}, {},
+         {{0, {1.0 / 3, 2.0 / 3}}, {1, {b0, 1 - b0}}, {2, {b0 * 0.9 + (1 - b0) * 0.4, b0 * 0.1 + (1 - b0) * 0.6}}},
+         1e-14},
+        // A -> B and C -> D apart: P(A, B=0) = (0.05, 0.225), P(C, D=1) = (0.56, 0.08).
+        {"two chains", {2, 2, 2, 2}, {{}, {0}, {}, {2}},
+         {{0.1, 0.9}, {0.5, 0.5, 0.25, 0.75}, {0.8, 0.2}, {0.3, 0.7, 0.6, 0.4}}, {{1, 0}, {3, 1}}, {}, {},
+         {{0, {0.05 / 0.275, 0.225 / 0.275}}, {1, {1, 0}}, {2, {0.56 / 0.64, 0.08 / 0.64}}, {3, {0, 1}}}, 1e-14},
+        // D's table is flat, so the messages up from D are (0.5, 0.5) and the
+        // one from A to B is exactly (1, 1): sent, though it looks untouched.
+        // The observation informs nothing: every node keeps its prior.
+        {"uninformative observation", {2, 2, 2, 2}, {{}, {0}, {0}, {1}},
+         {{0.5, 0.5}, {0.3, 0.7, 0.6, 0.4}, {0.9, 0.1, 0.2, 0.8}, {0.5, 0.5, 0.5, 0.5}}, {{3, 0}}, {}, {},
+         {{0, {0.5, 0.5}}, {1, {0.45, 0.55}}, {2, {0.55, 0.45}}, {3, {1, 0}}}, 1e-15},
+        // A -> B with B observed and A the target: B's observation is cut from
+        // A's part; P(A | B=1) is (0.2 0.5, 0.3 0.7, 0.5 0.1) / 0.36.
+        {"target above an observation", {3, 2}, {{}, {0}}, {{0.2, 0.3, 0.5}, {0.5, 0.5, 0.3, 0.7, 0.9, 0.1}},
+         {{1, 1}}, {}, {0}, {{0, {0.1 / 0.36, 0.21 / 0.36, 0.05 / 0.36}}}, 1e-14},
+    };
+    return cases;
+}
+
+void RunHandCases(const Algorithm& algorithm) {
+    for (const HandCase& c : HandCases()) {
+        SCOPED_TRACE(c.label);
+        ZUN_network net;
+        jointree_test::BuildCptNetwork(net, c.states, c.parents);
+        for (std::size_t i = 0; i < c.tables.size(); ++i)
+            ASSERT_EQ(0, net.GetNode(static_cast<int>(i))->GetDefinition()->SetDefinition(c.tables[i]));
+        ASSERT_EQ(0, velom_test::ApplyEvidence(net, OracleEvidence(c.observed, c.likelihoods)));
+        for (int t : c.targets) net.SetTarget(t, true);
+        OracleResult expected;
+        expected.posteriors = c.posteriors;
+        ExpectSolved(net, algorithm, expected, c.tolerance, true);
+        for (const auto& [h, state] : c.observed)  // observed nodes hold exact point masses
+            EXPECT_TRUE(!c.targets.empty() || (*net.GetNode(h)->GetValue()->GetMatrix())[state] == 1.0) << h;
+    }
+}
+
+// Evidence of probability 0. A join tree or clique tree finds the
+// potentials of the unobserved nodes all zeros, logs each and leaves them
+// without beliefs; polytree propagation gives them uniform beliefs.
+void RunImpossibleEvidence(const Algorithm& algorithm) {
+    struct Case {
+        const char* label;
+        void (*build)(ZUN_network&);
+        std::vector<int> zeroNodes;  // by handle, with their state counts below
+        std::vector<int> states;
+    };
+    const Case cases[] = {
+        // A has 4 states; B = 1 needs A in {0, 1}, C = 1 needs A in {2, 3}:
+        // each observation is possible alone but not both; D is A's child.
+        {"two observations at odds",
+         [](ZUN_network& net) { jointree_test::BuildImpossibleEvidence(net); },
+         {0, 3},
+         {4, 3}},
+        // B is always in its first state; B = 1 is observed.
+        {"one impossible observation",
+         [](ZUN_network& net) {
+             jointree_test::BuildCptNetwork(net, {3, 2}, {{}, {0}});
+             ASSERT_EQ(0, net.GetNode(1)->GetDefinition()->SetDefinition(std::vector<double>{1, 0, 1, 0, 1, 0}));
+             net.SetOptions(0);  // no consistency check or evidence propagation to refuse the finding
+             ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
+         },
+         {0},
+         {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ZUN_network net;
+        ASSERT_NO_FATAL_FAILURE(c.build(net));
+        net.SetDefaultBNAlgorithm(algorithm.id);
+        jointree_test::PoisonBeliefs(net);
+        net.Logger().Flush();
+        EXPECT_EQ(algorithm.impossibleStatus, net.UpdateBeliefs());
+        std::multiset<std::string> messages;
+        OracleResult uniform;
+        for (std::size_t i = 0; i < c.zeroNodes.size(); ++i) {
+            const int h = c.zeroNodes[i];
+            if (algorithm.logsZeroPotentials) {
+                messages.insert("All potential entries are zeros for node n" + std::to_string(h));
+                EXPECT_FALSE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
+            }
+            uniform.posteriors[h].assign(static_cast<std::size_t>(c.states[i]), 1.0 / c.states[i]);
+        }
+        EXPECT_EQ(messages, jointree_test::LoggedErrors(net, ZUN_IMPOSSIBLE_EVIDENCE));
+        if (!algorithm.logsZeroPotentials) jointree_test::ExpectPosteriors(net, uniform, {}, 0.0, false);
+    }
+}
+
+// ---- the public networks ----
+
+constexpr double kPublicTolerance = 1e-9;  // of posteriors, and relative of P(e)
+// The elimination oracle refuses factors beyond 2^25 entries.
+constexpr double kLargestOracleFactor = 33554432.0;
+// Solve eliminates once per node; a case whose largest factor times its node
+// count passes this many entries takes seconds in a Debug build and is left out.
+constexpr double kOracleWorkBudget = 16777216.0;
+// Seed of the random observations (the same for every network).
+constexpr std::uint64_t kEvidenceSeed = 20261205;
+
+struct PublicNetwork {
+    const char* name;
+    // Why the elimination oracle cannot check it within the run time of the suite; empty when it can.
+    const char* outOfReach;
+};
+
+const std::vector<PublicNetwork>& PublicNetworks() {
+    static const std::vector<PublicNetwork> networks = {
+        {"alarm", ""}, {"insurance", ""}, {"child", ""}, {"hailfinder", ""}, {"win95pts", ""}, {"hepar2", ""},
+        // Its min-fill order makes factors of about 1.8 million entries without
+        // evidence (still over half a million with three observations), and
+        // Solve runs one elimination per node: seconds per case in a Debug
+        // build, several times that under the sanitizers.
+        {"water", "too slow for the VE oracle (factors of ~1.8e6 entries, one elimination per node)"},
+    };
+    return networks;
+}
+
+// The outcome id the Hugin reader gives a state name: a first byte that is
+// not an ASCII letter gets an 'x' in front, and any other byte that is not a
+// letter, digit or '_' becomes '_' (bnlearn names such as "20_MG_L" start
+// with a digit; the evidence files keep those names).
+std::string HuginOutcomeId(std::string state) {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (char& c : state)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_' && static_cast<unsigned char>(c) < 0x80) c = '_';
+    if (state.empty() || (static_cast<unsigned char>(state[0]) < 0x80 && !letter(state[0]))) state.insert(0, "x");
+    return state;
+}
+
+// Observes the node in the outcome of that id through the value's
+// SetEvidence(outcome id) and records it in evidence.
+void Observe(ZUN_network& net, int handle, const std::string& id, OracleEvidence& evidence) {
+    const int outcome = net.GetNode(handle)->GetDefinition()->GetOutcomeIds()->FindString(id.c_str());
+    ASSERT_GE(outcome, 0) << net.GetNode(handle)->GetId() << " has no outcome " << id;
+    ASSERT_EQ(0, net.GetNode(handle)->GetValue()->SetEvidence(id.c_str()))
+        << net.GetNode(handle)->GetId() << " = " << id;
+    evidence.states[handle] = outcome;
+}
+
+// The observations of NAME.evid beside the bnlearn copies (Hugin folder
+// first): one "node<TAB>state" a line, '#' starts a comment. Skips when
+// there is no such file.
+void ObserveEvidenceFile(ZUN_network& net, const std::string& name, OracleEvidence& evidence) {
+    std::string path;
+    for (const char* folder : {"hugin-bnlearn", "xmlbif-bnlearn"})
+        if (path.empty() &&
+            std::ifstream(velom_test::SharedDataPath(std::string("networks/") + folder + "/" + name + ".evid")))
+            path = velom_test::SharedDataPath(std::string("networks/") + folder + "/" + name + ".evid");
+    if (path.empty()) GTEST_SKIP() << "no " << name << ".evid beside the bnlearn copies";
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t tab = line.find('\t');
+        ASSERT_NE(std::string::npos, tab) << path << ": line without a tab: " << line;
+        const int handle = net.FindNode(line.substr(0, tab).c_str());
+        ASSERT_GE(handle, 0) << line;
+        ASSERT_NO_FATAL_FAILURE(Observe(net, handle, HuginOutcomeId(line.substr(tab + 1)), evidence));
+    }
+    ASSERT_FALSE(evidence.states.empty()) << path;
+}
+
+enum class PublicEvidence { kNone, kRandom, kFile };
+
+// Reads the network (networks/hugin/NAME.net, or the bnlearn copy for its
+// evidence file), observes it and compares every node's posterior and the
+// probability of the evidence with the elimination oracle.
+void RunPublicNetwork(const Algorithm& algorithm, const PublicNetwork& network, PublicEvidence kind) {
+    VELOM_REQUIRE_SHARED_DATA();
+    if (*network.outOfReach) GTEST_SKIP() << network.name << ": " << network.outOfReach;
+    ZUN_network net;
+    const std::string folder = kind == PublicEvidence::kFile ? "hugin-bnlearn" : "hugin";
+    const std::string path = velom_test::SharedDataPath("networks/" + folder + "/" + network.name + ".net");
+    ASSERT_EQ(0, net.ReadFile(path.c_str())) << path;
+    ASSERT_GT(net.GetNumberOfNodes(), 0) << path;
+    OracleEvidence evidence;
+    if (kind == PublicEvidence::kRandom) {
+        // About a tenth of the nodes, in the states of one forward sample.
+        velom_test::RandomEvidenceOptions kinds;
+        kinds.observed = std::max(1, (net.GetNumberOfNodes() + 5) / 10);
+        const OracleEvidence drawn =
+            velom_test::PickRandomEvidence(velom_test::OracleModelFromNetwork(net), kinds, kEvidenceSeed);
+        ASSERT_EQ(kinds.observed, static_cast<int>(drawn.states.size()));
+        for (const auto& [h, state] : drawn.states)
+            ASSERT_NO_FATAL_FAILURE(
+                Observe(net, h, net.GetNode(h)->GetDefinition()->GetOutcomeIds()->GetString(state), evidence));
+    } else if (kind == PublicEvidence::kFile) {
+        ASSERT_NO_FATAL_FAILURE(ObserveEvidenceFile(net, network.name, evidence));
+        if (::testing::Test::IsSkipped()) return;
+    }
+    ASSERT_EQ(evidence, velom_test::EvidenceFromNetwork(net));
+    if (Refused(net, algorithm)) return;
+    const velom_test::VeOracle oracle = velom_test::VeOracleFromNetwork(net);
+    const double largest = oracle.LargestFactorSize(evidence);
+    if (largest > kLargestOracleFactor)
+        GTEST_SKIP() << network.name << ": the VE oracle's largest factor would hold " << largest << " entries";
+    if (largest * net.GetNumberOfNodes() > kOracleWorkBudget)
+        GTEST_SKIP() << network.name << ": too slow for the VE oracle here (largest factor " << largest << " entries, "
+                     << net.GetNumberOfNodes() << " eliminations)";
+    OracleResult expected;
+    try {
+        expected = oracle.Solve(evidence);
+    } catch (const std::length_error& error) {
+        GTEST_SKIP() << network.name << ": the VE oracle gave up: " << error.what();
+    }
+    ASSERT_EQ(static_cast<std::size_t>(net.GetNumberOfNodes()), expected.posteriors.size());
+    ExpectSolved(net, algorithm, expected, kPublicTolerance);
+    // The network's entry restores the evidence and targets it changes.
+    double probability = -1.0;
+    EXPECT_EQ(ZUN_OK, net.ProbEvidence(probability));
+    EXPECT_NEAR(expected.probabilityOfEvidence, probability, kPublicTolerance * expected.probabilityOfEvidence);
+    EXPECT_EQ(evidence, velom_test::EvidenceFromNetwork(net));
+    ExpectProbabilityOfEvidence(net, algorithm, evidence,
+                                [&oracle](const OracleEvidence& e) { return oracle.ProbabilityOfEvidence(e); },
+                                kPublicTolerance);
+}
+
+// ---- the suite ----
+
+struct Family {
+    std::string name;
+    std::function<void(const Algorithm&)> run;
+};
+
+const std::vector<Family>& Families() {
+    static const std::vector<Family> families = [] {
+        std::vector<Family> list = {
+            {"RandomDags",
+             [](const Algorithm& a) { RunSeeded(a, exact_cases::BuildRandomDag, Seeds(1, 400), true, 0); }},
+            {"Polytrees",
+             [](const Algorithm& a) { RunSeeded(a, exact_cases::BuildPolytreeCase, Seeds(1, 400), true, 0, true); }},
+            {"LargePolytrees",
+             [](const Algorithm& a) { RunSeeded(a, exact_cases::BuildPolytreeCase, Seeds(500, 529), false, 0); }},
+            {"NarrowNetworks",
+             [](const Algorithm& a) { RunSeeded(a, exact_cases::BuildNarrowNetwork, Seeds(1, 24), false, 0); }},
+            {"WideNarrowNetworks",
+             [](const Algorithm& a) { RunSeeded(a, exact_cases::BuildNarrowNetwork, Seeds(100, 105), false, 1e-9); }},
+            {"HandBuilt", RunHandCases},
+            {"ImpossibleEvidence", RunImpossibleEvidence},
+        };
+        const std::pair<PublicEvidence, const char*> kinds[] = {
+            {PublicEvidence::kNone, "Prior"}, {PublicEvidence::kRandom, "RandomObservations"},
+            {PublicEvidence::kFile, "EvidenceFile"}};
+        for (const PublicNetwork& network : PublicNetworks())
+            for (const auto& [kind, label] : kinds)
+                list.push_back({std::string(network.name) + label,
+                                [&network, kind = kind](const Algorithm& a) { RunPublicNetwork(a, network, kind); }});
+        return list;
+    }();
+    return families;
+}
+
+void PrintTo(const Algorithm& algorithm, std::ostream* out) { *out << algorithm.name; }
+void PrintTo(const Family& family, std::ostream* out) { *out << family.name; }
+
+class ExactUpdating : public ::testing::TestWithParam<std::tuple<Algorithm, Family>> {};
+
+TEST_P(ExactUpdating, MatchesTheOracle) { std::get<1>(GetParam()).run(std::get<0>(GetParam())); }
+
+INSTANTIATE_TEST_SUITE_P(Algorithms, ExactUpdating,
+                         ::testing::Combine(::testing::ValuesIn(Algorithms()), ::testing::ValuesIn(Families())),
+                         [](const ::testing::TestParamInfo<ExactUpdating::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+}  // namespace
