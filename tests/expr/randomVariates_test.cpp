@@ -443,6 +443,9 @@ TEST(RandomVariates, SamplersReproduceTheirDefinedStreams) {
         const std::vector<double> xs = {0, 1, 2, 4, 5, 6};
         const std::vector<double> ys = {1, 3, 0, 0, 2, 2};
         ExpectSameStream(SampleCustomPdf(g, 6, xs.data(), ys.data()), RefCustomPdf(r, xs, ys), g, r, "custom pdf");
+        const std::vector<double> xs2 = {1, 3}, ys2 = {0.5, 2};
+        ExpectSameStream(SampleCustomPdf(g, 2, xs2.data(), ys2.data()), RefCustomPdf(r, xs2, ys2), g, r,
+                         "custom pdf, one segment");
         // Normal tails on both sides of the 0.45 threshold, and the
         // upper-bounded truncated normal as a mirrored tail.
         ExpectSameStream(SampleNormalTail(g, 1.5, 1.0, 2.0), RefNormalTail(r, 1.5, 1.0, 2.0), g, r, "tail < 0.45");
