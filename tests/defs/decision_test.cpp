@@ -59,16 +59,11 @@ TEST(Decision, ChoicesWithoutTableAndTheirChildren) {
     ASSERT_EQ(ZUN_OK, decision.RemoveOutcome(0));
     EXPECT_EQ((std::vector<double>{0.5, 0.5, 0.7, 0.3, 0.2, 0.8}), Table(net, c));
 
-    // Its value is a policy-values object that takes outcome evidence, and so do its copies.
+    // Its value is a policy-values object (copies: DiscreteEvidence.PolicyValues...).
     ZUN_nodeVal& value = *net.GetNode(d)->GetValue();
     EXPECT_EQ(6, value.GetType());
     ASSERT_EQ(ZUN_OK, value.SetEvidence(2));
-    EXPECT_EQ(2, value.GetEvidence());
     EXPECT_STREQ("Choice2", value.GetEvidenceId());
-    ZUN_network other;
-    std::unique_ptr<ZUN_nodeVal> valueCopy = value.Clone(&other);
-    EXPECT_EQ(6, valueCopy->GetType());
-    EXPECT_EQ(2, valueCopy->GetEvidence());
 }
 
 TEST(Decision, TypeChangesToAndFromChanceNodes) {
