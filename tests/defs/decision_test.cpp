@@ -83,8 +83,7 @@ TEST(Decision, TypeChangesToAndFromChanceNodes) {
     ASSERT_EQ(ZUN_OK, net.GetNode(d)->ChangeType(ZUN_CPT));
     EXPECT_EQ(18, net.GetNode(d)->GetDefinition()->GetType());
     EXPECT_TRUE(ParentsOf(net, d).empty());
-    EXPECT_TRUE(ChildrenOf(net, p).empty());
-    EXPECT_TRUE(ChildrenOf(net, q).empty());
+    for (int parent : {p, q}) EXPECT_TRUE(ChildrenOf(net, parent).empty()) << parent;
     EXPECT_EQ(std::vector<int>{c}, ChildrenOf(net, d));
     EXPECT_EQ((std::vector<std::string>{"Choice0", "Choice1", "Choice2"}), Ids(Cpt(net, d)));
     EXPECT_EQ((std::vector<int>{3}), Sizes(net, d));

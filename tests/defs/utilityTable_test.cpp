@@ -100,12 +100,13 @@ TEST(Utility, NormalizeUniformAndRandom) {
     EXPECT_EQ(1.0, withMarker[2]);
 
     OneParent two(2);
-    SetUtilities(two.net, two.u, {3.0, 3.0});
-    ASSERT_EQ(ZUN_OK, Utility(two.net, two.u).NormalizeUtilities());
-    EXPECT_EQ((std::vector<double>{1.0, 1.0}), Utilities(two.net, two.u));
-    SetUtilities(two.net, two.u, {1.0, 0.0});
-    ASSERT_EQ(ZUN_OK, Utility(two.net, two.u).NormalizeUtilities());
-    EXPECT_EQ((std::vector<double>{1.0, 0.0}), Utilities(two.net, two.u));
+    // A constant table becomes all 1.0; one already on [0, 1] stays.
+    const std::pair<std::vector<double>, std::vector<double>> normalised[] = {{{3, 3}, {1, 1}}, {{1, 0}, {1, 0}}};
+    for (const auto& row : normalised) {
+        SetUtilities(two.net, two.u, row.first);
+        ASSERT_EQ(ZUN_OK, Utility(two.net, two.u).NormalizeUtilities());
+        EXPECT_EQ(row.second, Utilities(two.net, two.u));
+    }
 
     ZUN_random generator(7);
     ZUN_random reference(7);
