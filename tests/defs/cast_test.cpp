@@ -7,23 +7,9 @@
 
 #include <functional>
 #include <iterator>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
 
-#include "core/doubleMatrix.h"
-#include "core/status.h"
-#include "defs/cast.h"
-#include "defs/cpt.h"
-#include "defs/demorgan.h"
 #include "canonical_test_util.h"
-#include "defs_test_util.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "support/array_conversions.h"
-#include "support/joint_oracle.h"
-#include "support/random_networks.h"
+#include "defs/cast.h"
 
 using canonical_test::Columns;
 using canonical_test::CptOf;
@@ -50,12 +36,9 @@ struct TwoParents {
     TwoParents() {
         EXPECT_EQ(ZUN_OK, net.AddArc(a, c));
         EXPECT_EQ(ZUN_OK, net.AddArc(b, c));
-        ZUN_cast& def = Cast(net, c);
-        EXPECT_EQ(ZUN_OK, def.SetWeight(0, true, 0.6));
-        EXPECT_EQ(ZUN_OK, def.SetWeight(0, false, -0.4));
-        EXPECT_EQ(ZUN_OK, def.SetWeight(1, true, -0.5));
-        EXPECT_EQ(ZUN_OK, def.SetWeight(1, false, 0.2));
-        EXPECT_EQ(ZUN_OK, def.SetBaseline(0.4));
+        EXPECT_EQ(ZUN_OK, Cast(net, c).SetPositiveWeights(ToDoubleArray({0.6, -0.5})));
+        EXPECT_EQ(ZUN_OK, Cast(net, c).SetNegativeWeights(ToDoubleArray({-0.4, 0.2})));
+        EXPECT_EQ(ZUN_OK, Cast(net, c).SetBaseline(0.4));
     }
 };
 

@@ -59,16 +59,11 @@ TEST(Decision, ChoicesWithoutTableAndTheirChildren) {
     ASSERT_EQ(ZUN_OK, decision.RemoveOutcome(0));
     EXPECT_EQ((std::vector<double>{0.5, 0.5, 0.7, 0.3, 0.2, 0.8}), Table(net, c));
 
-    // Its value is a policy-values object that takes outcome evidence, and so do its copies.
+    // Its value is a policy-values object (copies: DiscreteEvidence.PolicyValues...).
     ZUN_nodeVal& value = *net.GetNode(d)->GetValue();
     EXPECT_EQ(6, value.GetType());
     ASSERT_EQ(ZUN_OK, value.SetEvidence(2));
-    EXPECT_EQ(2, value.GetEvidence());
     EXPECT_STREQ("Choice2", value.GetEvidenceId());
-    ZUN_network other;
-    std::unique_ptr<ZUN_nodeVal> valueCopy = value.Clone(&other);
-    EXPECT_EQ(6, valueCopy->GetType());
-    EXPECT_EQ(2, valueCopy->GetEvidence());
 }
 
 TEST(Decision, TypeChangesToAndFromChanceNodes) {
@@ -88,8 +83,7 @@ TEST(Decision, TypeChangesToAndFromChanceNodes) {
     ASSERT_EQ(ZUN_OK, net.GetNode(d)->ChangeType(ZUN_CPT));
     EXPECT_EQ(18, net.GetNode(d)->GetDefinition()->GetType());
     EXPECT_TRUE(ParentsOf(net, d).empty());
-    EXPECT_TRUE(ChildrenOf(net, p).empty());
-    EXPECT_TRUE(ChildrenOf(net, q).empty());
+    for (int parent : {p, q}) EXPECT_TRUE(ChildrenOf(net, parent).empty()) << parent;
     EXPECT_EQ(std::vector<int>{c}, ChildrenOf(net, d));
     EXPECT_EQ((std::vector<std::string>{"Choice0", "Choice1", "Choice2"}), Ids(Cpt(net, d)));
     EXPECT_EQ((std::vector<int>{3}), Sizes(net, d));

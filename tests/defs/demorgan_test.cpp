@@ -10,14 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/doubleMatrix.h"
-#include "core/status.h"
-#include "defs/demorgan.h"
 #include "canonical_test_util.h"
-#include "defs_test_util.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "support/array_conversions.h"
+#include "defs/demorgan.h"
 
 using canonical_test::Columns;
 using canonical_test::CptOf;
@@ -46,9 +40,7 @@ struct ThreeParents {
         ZUN_demorgan& def = Demorgan(net, d);
         EXPECT_EQ(ZUN_OK, def.SetParentTypes(ToIntArray({ZUN_DEMORGAN_CAUSE, ZUN_DEMORGAN_BARRIER,
                                                      ZUN_DEMORGAN_REQUIREMENT})));
-        EXPECT_EQ(ZUN_OK, def.SetParentWeight(0, 0.5));
-        EXPECT_EQ(ZUN_OK, def.SetParentWeight(1, 0.4));
-        EXPECT_EQ(ZUN_OK, def.SetParentWeight(2, 0.25));
+        EXPECT_EQ(ZUN_OK, def.SetParentWeights(ToDoubleArray({0.5, 0.4, 0.25})));
         EXPECT_EQ(ZUN_OK, def.SetPriorBelief(0.1));
     }
 };

@@ -181,15 +181,7 @@ TEST(DiscDefOutcomes, ReorderMovesIdsInfoPointValuesButNotBounds) {
 }
 
 TEST(DiscDefOutcomes, ChangeOrderWithAddAndRemove) {
-    // Two outcomes, all replaced: temporaries keep the floor, the result is exactly the new ids.
-    ZUN_network net;
-    const int a = AddCpt(net, "A");
-    ZUN_intArray map = ToIntArray({-1, -1, -1});
-    ASSERT_EQ(ZUN_OK, Cpt(net, a).ChangeOrderOfOutcomesWithAddAndRemove({"x", "y", "z"}, map));
-    EXPECT_EQ((std::vector<std::string>{"x", "y", "z"}), Ids(Cpt(net, a)));
-    EXPECT_EQ((std::vector<double>{0.0, 0.0, 0.0}), Table(net, a));
-
-    // Keep two, drop one, add one, and reorder; the child's columns follow.
+    // All outcomes replaced: TemporaryNamesDuringAddAndRemove. Keep two, drop one, add one, and reorder; the child's columns follow.
     ZUN_network two;
     const int p = AddCpt(two, "P");
     Rename(two, p, {"a", "b", "c"});
@@ -215,29 +207,19 @@ public:
     WatchingCpt(ZUN_network* network, int handle, std::vector<std::string>* log, std::function<std::string()> snapshot)
         : ZUN_cpt(network, handle), log_(log), snapshot_(std::move(snapshot)) {}
 
-    int OnOutcomeInserted(int pos) override {
-        Record("own");
-        return ZUN_cpt::OnOutcomeInserted(pos);
-    }
-    int OnOutcomeRemoved(int pos) override {
-        Record("own");
-        return ZUN_cpt::OnOutcomeRemoved(pos);
-    }
+    int OnOutcomeInserted(int pos) override { Record("own"); return ZUN_cpt::OnOutcomeInserted(pos); }
+    int OnOutcomeRemoved(int pos) override { Record("own"); return ZUN_cpt::OnOutcomeRemoved(pos); }
     int OnOutcomesReordered(const ZUN_intArray& order) override {
-        Record("own");
-        return ZUN_cpt::OnOutcomesReordered(order);
+        Record("own"); return ZUN_cpt::OnOutcomesReordered(order);
     }
     int OnParentOutcomeAdded(int parent, int pos) override {
-        Record("child");
-        return ZUN_cpt::OnParentOutcomeAdded(parent, pos);
+        Record("child"); return ZUN_cpt::OnParentOutcomeAdded(parent, pos);
     }
     int OnParentOutcomeRemoved(int parent, int pos) override {
-        Record("child");
-        return ZUN_cpt::OnParentOutcomeRemoved(parent, pos);
+        Record("child"); return ZUN_cpt::OnParentOutcomeRemoved(parent, pos);
     }
     int OnParentOutcomesReordered(int parent, const ZUN_intArray& order) override {
-        Record("child");
-        return ZUN_cpt::OnParentOutcomesReordered(parent, order);
+        Record("child"); return ZUN_cpt::OnParentOutcomesReordered(parent, order);
     }
 
 private:
@@ -326,6 +308,8 @@ TEST(DiscDefOutcomes, TemporaryNamesDuringAddAndRemove) {
                                         "0:tmpStateUI00,x,y,z", "0:x,y,z"}),
               watching->removed);
     EXPECT_EQ((std::vector<int>{3, 2}), Sizes(net, c));
+    EXPECT_EQ((std::vector<std::string>{"x", "y", "z"}), Ids(Cpt(net, p)));
+    EXPECT_EQ((std::vector<double>{0.0, 0.0, 0.0}), Table(net, p));
 
     // One outcome kept (old index 1 of three): one temporary, which sits after
     // the kept outcome, at new count - added = 2 - 1 = 1.

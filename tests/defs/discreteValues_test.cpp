@@ -3,7 +3,6 @@
 // evidence record, and the conversion of a definition through its parts.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -140,11 +139,8 @@ TEST(DiscreteEvidence, VirtualEvidenceChecksAndNormalisation) {
     EXPECT_DOUBLE_EQ(0.5 / 1.000006, stored[0]);
     EXPECT_DOUBLE_EQ(0.500006 / 1.000006, stored[1]);
 
-    ZUN_doubleArray array;
-    array.Add(0.1);
-    array.Add(0.3);
-    ASSERT_EQ(ZUN_OK, value.SetVirtualEvidence(array));
     ZUN_doubleArray out;
+    ASSERT_EQ(ZUN_OK, value.SetVirtualEvidence(velom_test::ToDoubleArray({0.1, 0.3})));
     ASSERT_EQ(ZUN_OK, value.GetVirtualEvidence(out));
     EXPECT_DOUBLE_EQ(0.25, out[0]);
     EXPECT_DOUBLE_EQ(0.75, out[1]);

@@ -219,7 +219,7 @@ TEST(NoisyAdder, SetterCodesAndEffects) {
     f.Cpt();
     // Refusals and no-op settings leave the fields and the computed CPT alone.
     ZUN_noisyAdder& def = f.Def();
-    ZUN_doubleArray weights;
+    ZUN_doubleArray weights;  // outputs of the temporal getters
     ZUN_intArray states;
     int function = 0;
     const struct {
@@ -351,8 +351,7 @@ TEST(NoisyAdder, MakeUniformAndRandomizeLeaveDistinguishedRows) {
     ZUN_random generator(5);
     ASSERT_EQ(ZUN_OK, f.Def().Randomize(generator));
     const Rows random = f.Params();
-    EXPECT_EQ((std::vector<double>{0, 0, 1}), random[1]);
-    EXPECT_EQ((std::vector<double>{0, 0, 1}), random[4]);
+    for (size_t fixed : {1, 4}) EXPECT_EQ((std::vector<double>{0, 0, 1}), random[fixed]);
     for (size_t r : {0, 2, 3, 5}) {
         EXPECT_NEAR(1.0, random[r][0] + random[r][1] + random[r][2], 1e-12);
         EXPECT_NE(third, random[r][0]);

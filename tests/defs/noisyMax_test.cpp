@@ -296,9 +296,7 @@ TEST(NoisyMax, HenrionFormRoundTripAndMeaning) {
     ExpectNear(column(0, 1), h[0], 1e-15);
     ExpectNear(column(1, 1), h[1], 1e-15);
     ExpectNear(column(2, 0), h[3], 1e-15);
-    EXPECT_EQ(kTwoParentRows[2], h[2]);
-    EXPECT_EQ(kTwoParentRows[4], h[4]);
-    EXPECT_EQ(kTwoParentRows[5], h[5]);
+    for (size_t fixedOrLeak : {2, 4, 5}) EXPECT_EQ(kTwoParentRows[fixedOrLeak], h[fixedOrLeak]);
 
     // Setting a Henrion form and reading it back gives it again.
     const Rows given = {{0.2, 0.2, 0.6}, {0.05, 0.25, 0.7}, {0, 0, 1}, {0.1, 0.1, 0.8}, {0, 0, 1}, {0.05, 0.1, 0.85}};

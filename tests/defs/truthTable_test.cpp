@@ -263,21 +263,20 @@ struct MixedNetwork {
     const std::vector<double> tableB{0.2, 0.5, 0.3};
     const std::vector<double> tableC{0.9, 0.1, 0.4, 0.6, 0.2, 0.8};
 
+    // T's and D's resulting states, written from the functions.
+    std::vector<int> sum, both;
+
     MixedNetwork() {
         a = AddCpt(net, "A");
         b = AddCpt(net, "B", 3);
         t = AddTruth(net, "T", 3);
         c = AddCpt(net, "C");
         d = AddTruth(net, "D");
-        EXPECT_EQ(ZUN_OK, net.AddArc(a, t));
-        EXPECT_EQ(ZUN_OK, net.AddArc(b, t));
-        EXPECT_EQ(ZUN_OK, net.AddArc(t, c));
-        EXPECT_EQ(ZUN_OK, net.AddArc(c, d));
-        EXPECT_EQ(ZUN_OK, net.AddArc(a, d));
+        for (const auto& arc : std::vector<std::pair<int, int>>{{a, t}, {b, t}, {t, c}, {c, d}, {a, d}})
+            EXPECT_EQ(ZUN_OK, net.AddArc(arc.first, arc.second));
         SetTable(net, a, tableA);
         SetTable(net, b, tableB);
         SetTable(net, c, tableC);
-        std::vector<int> sum, both;
         for (int ia = 0; ia < 2; ++ia)
             for (int ib = 0; ib < 3; ++ib) sum.push_back((ia + ib) % 3);
         for (int ic = 0; ic < 2; ++ic)
@@ -291,17 +290,9 @@ struct MixedNetwork {
         JointOracle oracle;
         oracle.AddNode(a, 2, {}, tableA);
         oracle.AddNode(b, 3, {}, tableB);
-        std::vector<double> sum;
-        for (int ia = 0; ia < 2; ++ia)
-            for (int ib = 0; ib < 3; ++ib)
-                for (int it = 0; it < 3; ++it) sum.push_back(it == (ia + ib) % 3 ? 1.0 : 0.0);
-        oracle.AddNode(t, 3, {a, b}, sum);
+        oracle.AddNode(t, 3, {a, b}, UnitColumns(sum, 3));
         oracle.AddNode(c, 2, {t}, tableC);
-        std::vector<double> both;
-        for (int ic = 0; ic < 2; ++ic)
-            for (int ia = 0; ia < 2; ++ia)
-                for (int id = 0; id < 2; ++id) both.push_back(id == (ic == 1 && ia == 1 ? 1 : 0) ? 1.0 : 0.0);
-        oracle.AddNode(d, 2, {c, a}, both);
+        oracle.AddNode(d, 2, {c, a}, UnitColumns(both, 2));
         oracle.Check();
         return oracle;
     }

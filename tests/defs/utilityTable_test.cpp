@@ -100,12 +100,13 @@ TEST(Utility, NormalizeUniformAndRandom) {
     EXPECT_EQ(1.0, withMarker[2]);
 
     OneParent two(2);
-    SetUtilities(two.net, two.u, {3.0, 3.0});
-    ASSERT_EQ(ZUN_OK, Utility(two.net, two.u).NormalizeUtilities());
-    EXPECT_EQ((std::vector<double>{1.0, 1.0}), Utilities(two.net, two.u));
-    SetUtilities(two.net, two.u, {1.0, 0.0});
-    ASSERT_EQ(ZUN_OK, Utility(two.net, two.u).NormalizeUtilities());
-    EXPECT_EQ((std::vector<double>{1.0, 0.0}), Utilities(two.net, two.u));
+    // A constant table becomes all 1.0; one already on [0, 1] stays.
+    const std::pair<std::vector<double>, std::vector<double>> normalised[] = {{{3, 3}, {1, 1}}, {{1, 0}, {1, 0}}};
+    for (const auto& row : normalised) {
+        SetUtilities(two.net, two.u, row.first);
+        ASSERT_EQ(ZUN_OK, Utility(two.net, two.u).NormalizeUtilities());
+        EXPECT_EQ(row.second, Utilities(two.net, two.u));
+    }
 
     ZUN_random generator(7);
     ZUN_random reference(7);
@@ -162,80 +163,71 @@ TEST(ExpectedUtility, SingleEntryIndexingAndClearing) {
     const int d = net.AddNode(ZUN_LIST, "D");
     ASSERT_EQ(ZUN_OK, Decision(net, d).SetNumberOfOutcomes(3));
     const int u = net.AddNode(ZUN_TABLE, "U");
-    ZUN_expectedUtility& value = Expected(net, u);
-    EXPECT_EQ((std::vector<double>{0.0}), MatrixValues(value));
-
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, value.AddIndexingParent(99));
-    ASSERT_EQ(ZUN_OK, value.AddIndexingParent(d));
-    EXPECT_EQ((std::vector<int>{3, 1}), ToVector(value.GetMatrix()->GetSizes()));
-    ASSERT_EQ(ZUN_OK, value.AddIndexingParent(d));
-    EXPECT_EQ((std::vector<int>{3, 1}), ToVector(value.GetMatrix()->GetSizes()));
-    EXPECT_EQ(std::vector<int>{d}, ToVector(value.GetIndexingParents()));
-
-    // No evidence of any kind.
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, value.SetEvidence(0));
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, value.SetVirtualEvidence(std::vector<double>{1.0}));
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, value.GetEvidence());
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, value.ValidateTemporalEvidence({{0, 0}}, {}, {}));
-    ZUN_evidenceRecord record(&net, u);
-    record.outcome = 5;
-    ASSERT_EQ(ZUN_OK, value.GetEvidenceRecord(record));
-    EXPECT_EQ(ZUN_EVIDENCE_NONE, record.kind);
-    EXPECT_EQ(5, record.outcome);
-
-    value.SetFlags(ZUN_VALUE_VALID);
     ZUN_network other;
-    std::unique_ptr<ZUN_nodeVal> copy = value.Clone(&other);
-    EXPECT_EQ(4, copy->GetType());
-    EXPECT_EQ(&other, copy->GetNetwork());
-    EXPECT_TRUE(copy->IsValueValid());
-    EXPECT_EQ((std::vector<int>{3, 1}), ToVector(copy->GetMatrix()->GetSizes()));
-    EXPECT_EQ(std::vector<int>{d}, ToVector(copy->GetIndexingParents()));
-
-    ASSERT_EQ(ZUN_OK, value.ClearValue());
-    EXPECT_EQ(0, value.GetFlags());
-    EXPECT_EQ(0, value.GetIndexingParents().GetSize());
-    EXPECT_EQ((std::vector<int>{1}), ToVector(value.GetMatrix()->GetSizes()));
-
-    // The value of a multi-attribute utility behaves alike, type 7.
     ZUN_mauExpectedUtility mau(&net, u);
-    EXPECT_EQ(7, mau.GetType());
-    EXPECT_EQ((std::vector<double>{0.0}), MatrixValues(mau));
-    ASSERT_EQ(ZUN_OK, mau.AddIndexingParent(d));
-    EXPECT_EQ((std::vector<int>{3, 1}), ToVector(mau.GetMatrix()->GetSizes()));
-    std::unique_ptr<ZUN_nodeVal> mauCopy = mau.Clone(&other);
-    EXPECT_EQ(7, mauCopy->GetType());
-    EXPECT_EQ((std::vector<int>{3, 1}), ToVector(mauCopy->GetMatrix()->GetSizes()));
-    ASSERT_EQ(ZUN_OK, mau.ClearValue());
-    EXPECT_EQ((std::vector<int>{1}), ToVector(mau.GetMatrix()->GetSizes()));
-    EXPECT_EQ(0, mau.GetIndexingParents().GetSize());
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, mau.SetEvidence(1));
+    // The value of a utility (type 4) and of a multi-attribute utility (type 7) alike.
+    for (ZUN_nodeVal* value : {static_cast<ZUN_nodeVal*>(&Expected(net, u)), static_cast<ZUN_nodeVal*>(&mau)}) {
+        const int type = value == static_cast<ZUN_nodeVal*>(&mau) ? 7 : 4;
+        SCOPED_TRACE(type);
+        EXPECT_EQ(type, value->GetType());
+        EXPECT_EQ((std::vector<double>{0.0}), MatrixValues(*value));
+        EXPECT_EQ(ZUN_OUT_OF_RANGE, value->AddIndexingParent(99));
+        ASSERT_EQ(ZUN_OK, value->AddIndexingParent(d));
+        ASSERT_EQ(ZUN_OK, value->AddIndexingParent(d));
+        EXPECT_EQ((std::vector<int>{3, 1}), ToVector(value->GetMatrix()->GetSizes()));
+        EXPECT_EQ(std::vector<int>{d}, ToVector(value->GetIndexingParents()));
+
+        // No evidence of any kind.
+        for (int code : {value->SetEvidence(0), value->SetVirtualEvidence(std::vector<double>{1.0}),
+                         value->GetEvidence(), value->ValidateTemporalEvidence({{0, 0}}, {}, {})})
+            EXPECT_EQ(ZUN_WRONG_NODE_TYPE, code);
+        ZUN_evidenceRecord record(&net, u);
+        record.outcome = 5;
+        ASSERT_EQ(ZUN_OK, value->GetEvidenceRecord(record));
+        EXPECT_EQ(ZUN_EVIDENCE_NONE, record.kind);
+        EXPECT_EQ(5, record.outcome);
+
+        value->SetFlags(ZUN_VALUE_VALID);
+        std::unique_ptr<ZUN_nodeVal> copy = value->Clone(&other);
+        EXPECT_EQ(type, copy->GetType());
+        EXPECT_EQ(&other, copy->GetNetwork());
+        EXPECT_TRUE(copy->IsValueValid());
+        EXPECT_EQ((std::vector<int>{3, 1}), ToVector(copy->GetMatrix()->GetSizes()));
+        EXPECT_EQ(std::vector<int>{d}, ToVector(copy->GetIndexingParents()));
+
+        ASSERT_EQ(ZUN_OK, value->ClearValue());
+        EXPECT_EQ(0, value->GetFlags());
+        EXPECT_EQ(0, value->GetIndexingParents().GetSize());
+        EXPECT_EQ((std::vector<int>{1}), ToVector(value->GetMatrix()->GetSizes()));
+    }
 }
 
 TEST(ExpectedUtility, Rescale) {
     ZUN_network net;
-    const int u = net.AddNode(ZUN_TABLE, "U");
-    ZUN_expectedUtility& value = Expected(net, u);
-    auto rescaled = [&value](const std::vector<double>& entries, double a, double b, double low, double high) {
-        SetMatrix(value, entries);
-        EXPECT_EQ(ZUN_OK, value.Rescale(a, b, low, high));
-        return MatrixValues(value);
+    ZUN_expectedUtility& value = Expected(net, net.AddNode(ZUN_TABLE, "U"));
+    // Onto [low, high] from [a, b], or from the entries' own range when a = b;
+    // 0 lies below the tiny marker, which is kept.
+    const struct {
+        std::vector<double> entries;
+        double a, b, low, high;
+        std::vector<double> expected;
+    } rows[] = {
+        {{2, 4, 6}, 0, 0, 0, 1, {0.0, 0.5, 1.0}},
+        {{5, 5}, 0, 0, 0, -3, {-3, -3}},
+        {{1, 2, 3}, 0, 0, 4, 4, {4, 4, 4}},  // low = high
+        {{1, 3, 2}, 0, 0, 1, 3, {1, 3, 2}},  // already on [low, high]
+        {{0, ZUN_UNDEFINED_MARKER, 4, 1}, 0, 0, 10, 20, {10, ZUN_UNDEFINED_MARKER, 20, 12.5}},
     };
-    EXPECT_EQ((std::vector<double>{0.0, 0.5, 1.0}), rescaled({2, 4, 6}, 0, 0, 0, 1));
-    const std::vector<double> widened = rescaled({2, 4, 6}, 0, 10, 0, 1);
+    for (const auto& row : rows) {
+        SetMatrix(value, row.entries);
+        EXPECT_EQ(ZUN_OK, value.Rescale(row.a, row.b, row.low, row.high));
+        EXPECT_EQ(row.expected, MatrixValues(value)) << row.low << " " << row.high;
+    }
+    SetMatrix(value, {2, 4, 6});
+    ASSERT_EQ(ZUN_OK, value.Rescale(0, 10, 0, 1));
+    const std::vector<double> widened = MatrixValues(value);
     ASSERT_EQ(3u, widened.size());
-    EXPECT_DOUBLE_EQ(0.2, widened[0]);
-    EXPECT_DOUBLE_EQ(0.4, widened[1]);
-    EXPECT_DOUBLE_EQ(0.6, widened[2]);
-    EXPECT_EQ((std::vector<double>{-3, -3}), rescaled({5, 5}, 0, 0, 0, -3));
-    EXPECT_EQ((std::vector<double>{4, 4, 4}), rescaled({1, 2, 3}, 0, 0, 4, 4));  // low = high
-    EXPECT_EQ((std::vector<double>{1, 3, 2}), rescaled({1, 3, 2}, 0, 0, 1, 3));    // already on [low, high]
-    // Onto [10, 20] from [0, 4] (0 lies below the tiny marker); the marker is kept.
-    const std::vector<double> marked = rescaled({0, ZUN_UNDEFINED_MARKER, 4, 1}, 0, 0, 10, 20);
-    EXPECT_EQ(10.0, marked[0]);
-    EXPECT_EQ(ZUN_UNDEFINED_MARKER, marked[1]);
-    EXPECT_EQ(20.0, marked[2]);
-    EXPECT_EQ(12.5, marked[3]);
+    for (size_t i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(0.2 * static_cast<double>(i + 1), widened[i]);
     SetMatrix(value, {-2, 7, 3});
     EXPECT_EQ(-2.0, value.GetMinimum());
     EXPECT_EQ(7.0, value.GetMaximum());
