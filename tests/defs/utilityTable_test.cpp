@@ -90,6 +90,12 @@ TEST(Utility, NormalizeUniformAndRandom) {
     SetUtilities(three.net, three.u, {2.0, 4.0, 6.0});
     ASSERT_EQ(ZUN_OK, utility.NormalizeUtilities());
     EXPECT_EQ((std::vector<double>{0.0, 0.5, 1.0}), Utilities(three.net, three.u));
+    // Normalising is a table change and reaches the network like the others: the expected utility worked out
+    // before it is no longer valid.
+    SetUtilities(three.net, three.u, {2.0, 4.0, 6.0});
+    three.net.GetNode(three.u)->GetValue()->SetFlags(ZUN_VALUE_VALID);
+    ASSERT_EQ(ZUN_OK, utility.NormalizeUtilities());
+    EXPECT_FALSE(three.net.GetNode(three.u)->GetValue()->IsValueValid());
     // The undefined-value marker stays; it still counts as the smallest entry.
     SetUtilities(three.net, three.u, {2.0, ZUN_UNDEFINED_MARKER, 6.0});
     ASSERT_EQ(ZUN_OK, utility.NormalizeUtilities());
