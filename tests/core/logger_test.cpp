@@ -115,6 +115,17 @@ TEST(Logger, StoringTextsPrefixesAndEmptyLog) {
     EXPECT_EQ(std::string(log.GetLastErrorMessage()), "P:" + std::string(ZUN_logger::kMaxMessageLength - 2, 'L'));
     log.LogFormat(ZUN_GENERAL_ERROR, "%s!", longText.c_str());
     EXPECT_EQ(std::string(log.GetLastErrorMessage()), std::string(ZUN_logger::kMaxMessageLength, 'L'));
+    // The kept length is 2047 bytes, counted by hand: a text of exactly 2047 stays whole, one of 2048 loses
+    // its last byte, whether formatted or prefixed.
+    const std::string fits = std::string(2046, 'F') + 'E';
+    log.LogFormat(ZUN_GENERAL_ERROR, "%s", fits.c_str());
+    EXPECT_EQ(std::string(log.GetLastErrorMessage()), fits);
+    log.LogFormat(ZUN_GENERAL_ERROR, "%s!", fits.c_str());
+    EXPECT_EQ(std::string(log.GetLastErrorMessage()), fits);
+    log.LogError(ZUN_GENERAL_ERROR, fits.c_str() + 2, "P:");
+    EXPECT_EQ(std::string(log.GetLastErrorMessage()), "P:" + fits.substr(2));
+    log.LogError(ZUN_GENERAL_ERROR, (fits.substr(2) + "!").c_str(), "P:");
+    EXPECT_EQ(std::string(log.GetLastErrorMessage()), "P:" + fits.substr(2));
     log.Flush();
     EXPECT_EQ(log.GetNumberOfErrors(), 0);
     EXPECT_STREQ(log.GetLastErrorMessage(), "NO ERRORS SO FAR");
