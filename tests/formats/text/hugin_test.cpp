@@ -223,6 +223,23 @@ TEST(HuginWriter, WritesTheHuginLayout) {
     EXPECT_GT(back.at("Rain").y, back.at("Wet").y);
     formats_test::ExpectSameNetwork(Snapshot(network), back, "layout");
 
+    // A list item wraps only when it would pass column 70. "    states = (" and "\"yes\"" end at column 19 and
+    // the blank before the next item at 20, so a quoted id of 49 characters ends exactly at 70 and stays on the
+    // line (the blank after it reaching 71 sends "no" on); one of 50 moves to the next, indented line.
+    const std::pair<int, std::string> wrapping[] = {
+        {47, "    states = (\"yes\"  \"" + std::string(47, 'x') + "\" \n    \"no\");\n"},
+        {48, "    states = (\"yes\" \n    \"" + std::string(48, 'x') + "\"  \"no\");\n"}};
+    for (const auto& [length, expected] : wrapping) {
+        ZUN_network lists;
+        ZUN_idArray ids;
+        for (const std::string& id : {std::string("yes"), std::string(length, 'x'), std::string("no")})
+            ids.Add(id.c_str());
+        ASSERT_EQ(lists.GetNode(lists.AddNode(ZUN_CPT, "L"))->GetDefinition()->SetNumberOfOutcomes(ids), ZUN_OK);
+        const TempFile listFile;
+        ASSERT_EQ(lists.WriteFile(listFile.Path()), ZUN_OK);
+        EXPECT_NE(listFile.Content().find(expected), std::string::npos) << listFile.Content();
+    }
+
     EXPECT_EQ(network.WriteFile("/nonexistent/folder/out.net"), ZUN_FILE_IO_FAILED);
     EXPECT_EQ(std::string(network.Logger().GetLastErrorMessage()), "OPEN FILE FAILED: /nonexistent/folder/out.net");
 }
