@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
@@ -95,6 +96,23 @@ inline void FillRandomTables(ZUN_network& net, const std::vector<int>& handles, 
     }
 }
 
+// Adds a CPT node with 2 to 4 states, drawn from random; returns its handle.
+inline int AddRandomStatesNode(ZUN_network& net, const std::string& id, std::mt19937& random) {
+    const int h = net.AddNode(ZUN_CPT, id.c_str());
+    net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(2 + static_cast<int>(random() % 3));
+    return h;
+}
+
+// The argument grid of the updating benchmarks: each node count without and
+// with evidence.
+inline void NodesAndEvidence(benchmark::internal::Benchmark* b, std::initializer_list<int> nodeCounts,
+                             benchmark::TimeUnit unit) {
+    for (int n : nodeCounts)
+        for (int evidence : {0, 1}) b->Args({n, evidence});
+    b->ArgNames({"nodes", "evidence"});
+    b->Unit(unit);
+}
+
 constexpr int kRandomParentWindow = 14;
 
 // Seeded random network: node i takes up to 3 parents among the
@@ -103,9 +121,7 @@ constexpr int kRandomParentWindow = 14;
 inline std::vector<int> BuildRandomNetwork(ZUN_network& net, int nodeCount, std::mt19937& random) {
     std::vector<int> handles;
     for (int i = 0; i < nodeCount; ++i) {
-        const std::string id = "x" + std::to_string(i);
-        const int h = net.AddNode(ZUN_CPT, id.c_str());
-        net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(2 + static_cast<int>(random() % 3));
+        const int h = AddRandomStatesNode(net, "x" + std::to_string(i), random);
         handles.push_back(h);
         const int wanted = std::min(i, static_cast<int>(random() % 4));
         std::vector<int> window;

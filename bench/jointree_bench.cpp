@@ -111,12 +111,7 @@ void BM_StreamingFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
 }
 
-void Sizes(benchmark::internal::Benchmark* b) {
-    for (int n : {50, 200, 1000})
-        for (int evidence : {0, 1}) b->Args({n, evidence});
-    b->ArgNames({"nodes", "evidence"});
-    b->Unit(benchmark::kMicrosecond);
-}
+void Sizes(benchmark::internal::Benchmark* b) { bench_support::NodesAndEvidence(b, {50, 200, 1000}, benchmark::kMicrosecond); }
 
 BENCHMARK(BM_JoinTreeBuild)->Apply(Sizes);
 BENCHMARK(BM_JoinTreePropagate)->Apply(Sizes);

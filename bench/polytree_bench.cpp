@@ -33,9 +33,7 @@ void BuildRandomPolytree(ZUN_network& net, int nodeCount, std::mt19937& random) 
     std::vector<int> handles;
     std::vector<int> parentCounts;
     for (int i = 0; i < nodeCount; ++i) {
-        const std::string id = "p" + std::to_string(i);
-        const int h = net.AddNode(ZUN_CPT, id.c_str());
-        net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(2 + static_cast<int>(random() % 3));
+        const int h = bench_support::AddRandomStatesNode(net, "p" + std::to_string(i), random);
         handles.push_back(h);
         parentCounts.push_back(0);
         if (i == 0) continue;
@@ -102,12 +100,7 @@ void BM_StreamingFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * work.tableEntries);
 }
 
-void Sizes(benchmark::internal::Benchmark* b) {
-    for (int n : {1000, 5000, 20000})
-        for (int evidence : {0, 1}) b->Args({n, evidence});
-    b->ArgNames({"nodes", "evidence"});
-    b->Unit(benchmark::kMillisecond);
-}
+void Sizes(benchmark::internal::Benchmark* b) { bench_support::NodesAndEvidence(b, {1000, 5000, 20000}, benchmark::kMillisecond); }
 
 BENCHMARK(BM_PolytreeUpdate)->Apply(Sizes);
 BENCHMARK(BM_StreamingFloor)->Apply(Sizes);
