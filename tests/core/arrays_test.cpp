@@ -86,6 +86,9 @@ TEST(SmallArray, SizingCopiesMovesAndEntries) {
         grown.Add(i);
         ASSERT_TRUE(Holds(grown, Sequence(0, i + 1)));
     }
+    ZUN_doubleArray doubles;
+    for (int i = 0; i < 5; ++i) doubles.Add(i);
+    EXPECT_TRUE(Holds(doubles, std::vector<double>{0, 1, 2, 3, 4}));
     ZUN_intArray assigned = ToIntArray({5});
     assigned = grown;
     EXPECT_TRUE(Holds(assigned, Sequence(0, 17)));
