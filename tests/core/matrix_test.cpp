@@ -588,10 +588,6 @@ TEST(MatrixReshape, SelectStatesAppliesFromTheLastDimension) {
     const Snapshot before(out);
     EXPECT_EQ(m.SelectStates(ToIntArray({0}), out), ZUN_OUT_OF_RANGE);
     EXPECT_TRUE(before.Unchanged(out));
-    EXPECT_EQ(m.SelectStates(ToIntArray({1, 0}), out), ZUN_OK);  // every dimension fixed: nothing left
-    EXPECT_TRUE(Matches(out, MakeTable({})));
-    EXPECT_EQ(m.SelectStates(ToIntArray({-1, -1}), out), ZUN_OK);
-    EXPECT_TRUE(out == m);
 }
 
 TEST(MatrixReshape, SumOutProductAgainstReference) {

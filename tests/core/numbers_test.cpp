@@ -152,7 +152,7 @@ double Simpson(F f, double a, double b, int steps = 20000) {
     return sum * h / 3.0;
 }
 
-// Builds the density the routines describe (uniform pieces, half-normal tails
+// Builds the density the routines describe (uniform on closed intervals, half-normal tails
 // whose scale follows the neighbour rule) and integrates x and x^2 against it:
 // the expected mean and standard deviation.
 std::pair<double, double> IntegrateMoments(const std::vector<double>& bounds, const std::vector<double>& p) {
