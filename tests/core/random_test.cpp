@@ -196,13 +196,8 @@ TEST(TailParameters, ScaleFromTheNeighbouringInterval) {
     const std::vector<double> weighted = {-kInf, -2.0, 0.5, 4.0, 10.0, kInf}, lowOpen = {-kInf, 1.0, 3.0};
     const std::vector<double> widest = {-DBL_MAX, 0.0, DBL_MAX};  // finite bounds: closed intervals
     const double p2[] = {0.3, 0.7}, p5[] = {0.05, 0.2, 0.4, 0.25, 0.1};
-    const struct {
-        const std::vector<double>* bounds;
-        const double* p;
-        int i;
-        bool open;
-        double scale, bound, direction;
-    } rows[] = {
+    const struct { const std::vector<double>* bounds; const double* p; int i; bool open; double scale, bound, direction; }
+        rows[] = {
         {&open, nullptr, 0, true, kC, 0.0, -1.0}, {&open, nullptr, 2, true, kC, 1.0, 1.0},
         {&open, nullptr, 1, false, 0, 0, 0}, {&halves, p2, 0, true, 0.6, 0.0, -1.0},
         {&halves, p2, 1, true, 1.4, 0.0, 1.0},
@@ -242,19 +237,12 @@ TEST(IntervalSampler, ClosedIntervalIsUniform) {
 
 TEST(IntervalSampler, OpenTailMeanMatchesTheHalfNormal) {
     // A half-normal with scale s has mean s x sqrt(2/pi) and variance s^2 (1 - 2/pi).
-    struct Case {
-        std::vector<double> bounds;
-        std::vector<double> probabilities;
-        int interval;
-    };
-    const std::vector<Case> cases = {
-        {{-kInf, 0.0, 1.0, kInf}, {0.25, 0.5, 0.25}, 2},
-        {{-kInf, -1.0, 3.0, kInf}, {0.1, 0.6, 0.3}, 0},
-        {{-kInf, 0.0, kInf}, {0.3, 0.7}, 1},
-    };
+    const struct { std::vector<double> bounds, probabilities; int interval; } cases[] = {
+        {{-kInf, 0.0, 1.0, kInf}, {0.25, 0.5, 0.25}, 2}, {{-kInf, -1.0, 3.0, kInf}, {0.1, 0.6, 0.3}, 0},
+        {{-kInf, 0.0, kInf}, {0.3, 0.7}, 1}};
     ZUN_random generator(4242u);
     const int draws = 200000;
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         ZUN_intervalSampler sampler;
         sampler.Init(c.interval, c.bounds, c.probabilities.data());
         ASSERT_TRUE(sampler.open);
