@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -777,6 +778,26 @@ TEST(MatrixCursor, LocksEndsAndDirectCoordinateChanges) {
     moved.GetCoordinates()[0] = 2;
     EXPECT_EQ(moved.Next(wide), ZUN_OK);
     EXPECT_EQ(Visit(ToVector(moved.GetCoordinates()), moved.GetIndex()), Visit({2, 2}, 10));
+}
+
+TEST(MatrixCursor, StepsStopAtTheFirstDimension) {
+    // The cursor and the matrix sit in zero-filled storage right after words of the test's choosing:
+    // a scan reaching one position below dimension 0 would find an unlocked coordinate 5 of size 100
+    // there and step it instead of refusing.
+    struct alignas(8) CursorPlace { int guard[2]; unsigned char object[sizeof(ZUN_matrixCursor)]; } cursorPlace{};
+    struct alignas(8) MatrixPlace { int guard[2]; unsigned char object[sizeof(ZUN_doubleMatrix)]; } matrixPlace{};
+    static_assert(alignof(ZUN_matrixCursor) <= 8 && alignof(ZUN_doubleMatrix) <= 8, "placed at offset 8");
+    cursorPlace.guard[1] = 5;
+    matrixPlace.guard[1] = 100;
+    auto* m = new (matrixPlace.object) ZUN_doubleMatrix(ToIntArray({3}));
+    auto* cursor = new (cursorPlace.object) ZUN_matrixCursor(*m);
+    cursor->GoLast(*m);
+    EXPECT_EQ(cursor->Next(*m), ZUN_OUT_OF_RANGE);
+    cursor->GoFirst();
+    EXPECT_EQ(cursor->Previous(*m), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(cursorPlace.guard[1], 5);
+    cursor->~ZUN_matrixCursor();
+    m->~ZUN_doubleMatrix();
 }
 
 TEST(MatrixCursor, VisitedSetUnderRandomLocks) {
