@@ -708,6 +708,7 @@ TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
     ZUN_doubleMatrix shrunk = MatrixOf({2, 3, 7}, std::vector<double>(42, 1.0));
     ASSERT_EQ(shrunk.RemoveDimension(2), ZUN_OK);
     const ZUN_doubleArray sevenWeights = ToDoubleArray(std::vector<double>(7, 1.0));
+    EXPECT_EQ(shrunk.ExtractSlice(2, 0, out), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(shrunk.SumOutDimensionTo(2, sevenWeights, out), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(shrunk.SumOutDimension(2, sevenWeights), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(shrunk.SumOutProduct(1, MatrixOf({7}, {1, 2, 3, 4, 5, 6, 7}), ToIntArray({2})), ZUN_OUT_OF_RANGE);
