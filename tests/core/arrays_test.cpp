@@ -54,7 +54,7 @@ std::string OverflowMessage(F&& f) {
 
 TEST(SmallArray, SwapInEveryInlineAndHeapCombination) {
     const struct { int firstA, countA, firstB, countB; } rows[] = {
-        {1, 3, 7, 5}, {7, 5, 1, 3}, {1, 3, 100, 20}, {100, 20, 1, 3}, {0, 9, 50, 30}, {0, 0, 5, 8}};
+        {1, 3, 7, 5}, {7, 5, 1, 3}, {1, 3, 100, 20}, {100, 20, 1, 3}, {0, 9, 50, 30}, {0, 0, 5, 8}, {4, 1, 60, 12}};
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.countA << " <-> " << row.countB);
         ZUN_intArray a = ToIntArray(Sequence(row.firstA, row.countA));
