@@ -25,24 +25,15 @@ Entries StoredEntries(const ZUN_logger& log) {
     return entries;
 }
 
-// A fresh directory under /tmp, removed with the files named through it at the end.
-class TempDir {
-public:
-    TempDir() : path_(mkdtemp(pattern_) != nullptr ? pattern_ : "") {}
-    ~TempDir() {
-        for (const std::string& file : files_) std::remove(file.c_str());
-        if (!path_.empty()) rmdir(path_.c_str());
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    bool Ok() const { return !path_.empty(); }
-    std::string File(const std::string& name) { return files_.emplace_back(path_ + "/" + name); }
-
-private:
-    char pattern_[32] = "/tmp/velom_logger_XXXXXX";
-    std::string path_;
-    std::vector<std::string> files_;
+// A file of this process under the test temporary folder, removed at the end of the test.
+struct TempFile {
+    explicit TempFile(const std::string& name)
+        : path(::testing::TempDir() + "velom_logger_" + std::to_string(getpid()) + "_" + name) {}
+    ~TempFile() { std::remove(path.c_str()); }
+    const std::string path;
 };
+
+const std::string kMissing = ::testing::TempDir() + "velom_no_such_dir/log.txt";
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -132,10 +123,8 @@ TEST(Logger, StoringTextsPrefixesAndEmptyLog) {
 }
 
 TEST(Logger, FileAndStreamRedirects) {
-    TempDir dir;
-    ASSERT_TRUE(dir.Ok());
-    const std::string path = dir.File("log.txt"), custom = dir.File("custom.txt");
-    const std::string missing = dir.File("no_such_dir/log.txt");
+    const TempFile file("log.txt"), customFile("custom.txt"), borrowedFile("stream.txt"), ownedFile("owned.txt");
+    const std::string &path = file.path, &custom = customFile.path, &missing = kMissing;
     std::ofstream(path) << "earlier line\n";
     {
         ZUN_logger log;
@@ -174,7 +163,7 @@ TEST(Logger, FileAndStreamRedirects) {
     EXPECT_EQ(sink.entries, (Entries{{ZUN_WRONG_NUM_STATES, "WRONG NUM STATES"}}));
 
     // A borrowed stream is not closed by the log; an owned one is, which flushes it.
-    const std::string borrowedPath = dir.File("stream.txt"), ownedPath = dir.File("owned.txt");
+    const std::string &borrowedPath = borrowedFile.path, &ownedPath = ownedFile.path;
     std::FILE* borrowed = std::fopen(borrowedPath.c_str(), "w");
     std::FILE* owned = std::fopen(ownedPath.c_str(), "w");
     ASSERT_TRUE(borrowed != nullptr && owned != nullptr);
@@ -245,9 +234,8 @@ TEST(Logger, CopiesShareBorrowedAndCloneOwnedRedirects) {
 
     // Copies of a log that owns its file share the stream: each line is kept
     // and the file is closed once, after the last copy goes.
-    TempDir dir;
-    ASSERT_TRUE(dir.Ok());
-    const std::string path = dir.File("shared.txt");
+    const TempFile file("shared.txt");
+    const std::string& path = file.path;
     {
         ZUN_logger original, other;
         ASSERT_EQ(original.RedirectToFile(path.c_str(), nullptr), ZUN_OK);

@@ -1,0 +1,847 @@
+// The double matrix: shape, addressing, element-wise arithmetic, copies, runs,
+// reshaping and the cursor, each against the naive table of support/matrix_reference.h.
+#include "core/doubleMatrix.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <new>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/status.h"
+#include "support/matrix_reference.h"
+
+namespace {
+
+using namespace matrix_reference;
+using Values = std::vector<double>;
+using Visit = std::pair<Coords, int>;
+const int R = ZUN_OUT_OF_RANGE;
+
+
+// A snapshot of a matrix's shape, values and value block, to show that a
+// refused call did not touch (or swap) anything.
+struct Snapshot {
+    explicit Snapshot(const ZUN_doubleMatrix& m) : copy(m), block(m.GetItems()) {}
+    ::testing::AssertionResult Unchanged(const ZUN_doubleMatrix& m) const {
+        if (ToVector(m.GetSizes()) != ToVector(copy.GetSizes()) || ToVector(m.GetStrides()) != ToVector(copy.GetStrides()))
+            return ::testing::AssertionFailure() << "shape changed";
+        if (m.GetItems() != block) return ::testing::AssertionFailure() << "value block replaced";
+        if (m.GetSize() != copy.GetSize() ||
+            (m.GetSize() > 0 && std::memcmp(m.GetItems(), copy.GetItems(), sizeof(double) * m.GetSize()) != 0))
+            return ::testing::AssertionFailure() << "values changed";
+        return ::testing::AssertionSuccess();
+    }
+    ZUN_doubleMatrix copy;
+    const double* block;
+};
+
+// 1 when f throws the overflow_error of ZUN_smulThrowOnOverflow, 0 otherwise.
+template <typename F>
+int ThrowsSizeOverflow(F&& f) {
+    try {
+        f();
+    } catch (const std::overflow_error& e) {
+        return std::string(e.what()) == "ZUN_smulThrowOnOverflow" ? 1 : 0;
+    }
+    return 0;
+}
+
+// One call on a copy of a fixed matrix and its status; a refused call, or one
+// marked as keeping the matrix, must leave the matrix untouched.
+struct CallRow {
+    const char* name;
+    std::function<int(ZUN_doubleMatrix&)> call;
+    int status;
+    bool keepsMatrix = false;
+};
+
+#define MATRIX_CALL(expression) #expression, [&](ZUN_doubleMatrix & m) { return (expression); }
+
+void ExpectCalls(const ZUN_doubleMatrix& start, const std::vector<CallRow>& rows) {
+    for (const CallRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ZUN_doubleMatrix m = start;
+        const Snapshot before(m);
+        EXPECT_EQ(row.call(m), row.status);
+        if (row.status < 0 || row.keepsMatrix) {
+            EXPECT_TRUE(before.Unchanged(m));
+        }
+    }
+}
+
+TEST(DoubleMatrixShape, SetupResizeAndRefusals) {
+    std::mt19937 rng(1);
+    for (int trial = 0; trial < 100; ++trial) {
+        const std::vector<int> sizes = RandomSizes(rng, 1, 6, 5);
+        ZUN_doubleMatrix m;
+        ASSERT_EQ(m.Setup(sizes.data(), static_cast<int>(sizes.size())), ZUN_OK);
+        EXPECT_TRUE(Matches(m, MakeTable(sizes)));  // sizes, strides and zeros
+        EXPECT_EQ(m.GetSizeOfDimension(0), sizes[0]);
+    }
+    EXPECT_EQ(ZUN_doubleMatrix(ToIntArray({2, 0})).GetSize(), 0);
+    EXPECT_EQ(ZUN_doubleMatrix(ToIntArray({2, 0})).GetNumberOfDimensions(), 0);
+    EXPECT_THROW(ZUN_doubleMatrix(ToIntArray({1 << 16, 1 << 15})), std::overflow_error);
+
+    const int bad[] = {2, 0}, huge[] = {65536, 65536};
+    ExpectCalls(MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6}),
+                {{MATRIX_CALL(m.Setup(bad, 2)), R}, {MATRIX_CALL(m.Setup(bad, -1)), R},
+                 {MATRIX_CALL(ThrowsSizeOverflow([&] { m.Setup(huge, 2); })), 1, true}, {MATRIX_CALL(m.SetSize(0)), R},
+                 {MATRIX_CALL(m.ResizeDimension(2, 4)), R}, {MATRIX_CALL(m.ResizeDimension(-1, 4)), R},
+                 {MATRIX_CALL(m.ResizeDimension(0, 0)), R}, {MATRIX_CALL(m.ResizeDimension(1, 3)), ZUN_OK, true}});
+
+    // Growing and shrinking in place; SetSize on one dimension resizes it, on more starts over.
+    ZUN_doubleMatrix m = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
+    const struct { const char* name; std::function<int()> call; std::vector<int> sizes; } steps[] = {
+        {"ResizeDimension(1, 4)", [&] { return m.ResizeDimension(1, 4); }, {2, 4}},
+        {"ResizeDimension(0, 1)", [&] { return m.ResizeDimension(0, 1); }, {1, 4}},
+        {"SetSize(5)", [&] { return m.SetSize(5); }, {5}}, {"SetSize(3)", [&] { return m.SetSize(3); }, {3}},
+        {"SetSize(1)", [&] { return m.SetSize(1); }, {1}}, {"Setup(bad, 0)", [&] { return m.Setup(bad, 0); }, {}}};
+    for (const auto& step : steps) {
+        EXPECT_EQ(step.call(), ZUN_OK) << step.name;
+        EXPECT_TRUE(Matches(m, MakeTable(step.sizes))) << step.name;
+    }
+    m = MatrixOf({2}, {1, 2});
+    m.CleanUp();
+    EXPECT_TRUE(Matches(m, MakeTable({})));
+}
+
+TEST(DoubleMatrixAddressing, IndexCoordinatesAndComparison) {
+    ZUN_intArray decoded = ToIntArray({9});
+    const ZUN_doubleMatrix fixed(ToIntArray({2, 3, 4}));
+    EXPECT_EQ(fixed.IndexToCoordinates(24, decoded), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(fixed.IndexToCoordinates(-1, decoded), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(ToVector(decoded), (std::vector<int>{9}));
+    std::mt19937 rng(2);
+    for (int trial = 0; trial < 60; ++trial) {
+        const Table t = RandomTable(rng, RandomSizes(rng, 1, 5, 4));
+        const ZUN_doubleMatrix m = ToMatrix(t);
+        ForEachCoords(t.sizes, [&](const Coords& c) {
+            const int expected = static_cast<int>(FlatIndex(t.sizes, c));
+            std::vector<const int*> pointers;
+            for (const int& x : c) pointers.push_back(&x);
+            ZUN_intArray back;
+            EXPECT_EQ(m.CoordinatesToIndex(c.data()), expected);
+            EXPECT_EQ(m.CoordinatesToIndex(pointers.data()), expected);
+            EXPECT_EQ(m.IndexToCoordinates(expected, back), ZUN_OK);
+            EXPECT_EQ(ToVector(back), c);
+            EXPECT_EQ(m.Subscript(ToIntArray(c)), t.At(c));
+        });
+    }
+
+    // Exact equality (NaN never equal, -0.0 equal to 0.0, first and last element count);
+    // compatibility ignores values.
+    const ZUN_doubleMatrix a = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6}), transposed = MatrixOf({3, 2}, {1, 2, 3, 4, 5, 6});
+    ZUN_doubleMatrix last = a, first = a, n1 = a, n2 = a;
+    last[5] = std::nextafter(6.0, 7.0);
+    first[0] = 7.0;
+    n1[2] = n2[2] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(a == ZUN_doubleMatrix(a));
+    EXPECT_TRUE(a != last);
+    EXPECT_FALSE(a == first);
+    EXPECT_FALSE(n1 == n2);
+    EXPECT_FALSE(a == transposed);
+    EXPECT_TRUE(MatrixOf({1}, {0.0}) == MatrixOf({1}, {-0.0}));
+    EXPECT_TRUE(ZUN_doubleMatrix() == ZUN_doubleMatrix());
+    EXPECT_TRUE(a.CompatibleWith(first));
+    EXPECT_FALSE(a.CompatibleWith(transposed));
+    EXPECT_FALSE(a.CompatibleWith(MatrixOf({2}, {1, 2})));
+    EXPECT_TRUE(ZUN_doubleMatrix().CompatibleWith(ZUN_doubleMatrix()));
+}
+
+TEST(DoubleMatrixArithmetic, ElementWiseAgainstReference) {
+    std::mt19937 rng(3);
+    for (int trial = 0; trial < 40; ++trial) {
+        const std::vector<int> sizes = RandomSizes(rng, 1, 4, 4);
+        const Table ta = RandomTable(rng, sizes), tb = RandomTable(rng, sizes);
+        const ZUN_doubleMatrix a = ToMatrix(ta), b = ToMatrix(tb);
+        std::vector<double> w(sizes.back() + 1);
+        for (double& x : w) x = std::uniform_real_distribution<double>(-2, 2)(rng);
+        const struct {
+            const char* name;
+            std::function<int(ZUN_doubleMatrix&)> apply;
+            std::function<double(double, double, const Coords&)> element;
+            bool intoZeros = false;  // applied to a zero matrix of the shape instead of a copy of a
+        } ops[] = {
+            {"Sum", [&](auto& m) { return m.Sum(a, b); }, [](double x, double y, auto&) { return x + y; }, true},
+            {"Difference", [&](auto& m) { return m.Difference(a, b); }, [](double x, double y, auto&) { return x - y; },
+             true},
+            {"Add", [&](auto& m) { return m.Add(b); }, [](double x, double y, auto&) { return x + y; }},
+            {"MultiplyBy", [](auto& m) { return m.MultiplyBy(1.75); },
+             [](double x, double, auto&) { return x * 1.75; }},
+            {"AddScalar", [](auto& m) { return m.AddScalar(-0.5); }, [](double x, double, auto&) { return x + -0.5; }},
+            {"FillWith", [](auto& m) { return m.FillWith(0.25); }, [](double, double, auto&) { return 0.25; }},
+            {"MultiplyByStateWeights", [&](auto& m) { return m.MultiplyByStateWeights(ToDoubleArray(w)); },
+             [&](double x, double, const Coords& c) { return x * w[c.back()]; }}};
+        for (const auto& op : ops) {
+            SCOPED_TRACE(op.name);
+            Table expected = ta;
+            ForEachCoords(sizes, [&](const Coords& c) { expected.At(c) = op.element(ta.At(c), tb.At(c), c); });
+            ZUN_doubleMatrix m = op.intoZeros ? ZUN_doubleMatrix(ToIntArray(sizes)) : a;
+            EXPECT_EQ(op.apply(m), ZUN_OK);
+            EXPECT_TRUE(Matches(m, expected));
+        }
+    }
+
+    // Mismatched shapes and too few weights are refused; the target is not reshaped.
+    const ZUN_doubleMatrix a = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6}), other = MatrixOf({3, 2}, {1, 1, 1, 1, 1, 1});
+    const ZUN_doubleArray twoWeights = ToDoubleArray({2.0, 3.0});
+    ExpectCalls(a, {{MATRIX_CALL(m.Sum(a, other)), R}, {MATRIX_CALL(m.Sum(other, a)), R},
+                    {MATRIX_CALL(m.Difference(a, other)), R}, {MATRIX_CALL(m.Difference(other, a)), R},
+                    {MATRIX_CALL(m.Add(other)), R}, {MATRIX_CALL(m.MultiplyByStateWeights(twoWeights)), R}});
+    ExpectCalls(other, {{MATRIX_CALL(m.Sum(a, a)), R}});
+    ZUN_doubleMatrix threeByTwo = MatrixOf({3, 2}, {1, 1, 2, 2, 3, 3});
+    EXPECT_EQ(threeByTwo.MultiplyByStateWeights(twoWeights), ZUN_OK);
+    EXPECT_EQ(ValuesOf(threeByTwo), (Values{2, 3, 4, 6, 6, 9}));
+    ZUN_doubleMatrix empty;
+    EXPECT_EQ(empty.MultiplyByStateWeights(ZUN_doubleArray()), ZUN_OK);
+}
+
+TEST(DoubleMatrixCopy, ValuesInAndOut) {
+    const ZUN_doubleMatrix a = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
+    const ZUN_doubleMatrix rows = MatrixOf({3, 2}, {1, 2, 3, 4, 5, 6}), threeWide(ToIntArray({2, 3}));
+    ZUN_doubleArray seven = ToDoubleArray({6, 5, 4, 3, 2, 1, 0});
+    ExpectCalls(ZUN_doubleMatrix(ToIntArray({3, 2})),
+                {{MATRIX_CALL(m.CopyValues(a)), ZUN_INVALID_VALUE}, {MATRIX_CALL(m.SetData(seven)), ZUN_INVALID_VALUE},
+                 {MATRIX_CALL(m.SetData(Values{1, 2})), ZUN_INVALID_VALUE}});
+    ExpectCalls(MatrixOf({6}, {0, 0, 0, 0, 0, 0}),
+                {{MATRIX_CALL(m.CopyRange(a, 0, 0, -1)), ZUN_NO_ITEM}, {MATRIX_CALL(m.CopyRange(a, -1, 0, 1)), R},
+                 {MATRIX_CALL(m.CopyRange(a, 4, 0, 3)), R}, {MATRIX_CALL(m.CopyRange(a, 0, -1, 1)), R},
+                 {MATRIX_CALL(m.CopyRange(a, 0, 4, 3)), R}});
+    ExpectCalls(ZUN_doubleMatrix(ToIntArray({2, 2, 2})),
+                {{MATRIX_CALL(m.CopyRows(threeWide, 0, 0, 1)), ZUN_WRONG_NUM_STATES},
+                 {MATRIX_CALL(m.CopyRows(rows, 0, 0, -1)), ZUN_NO_ITEM}, {MATRIX_CALL(m.CopyRows(rows, -1, 0, 1)), R},
+                 {MATRIX_CALL(m.CopyRows(rows, 2, 0, 2)), R}, {MATRIX_CALL(m.CopyRows(rows, 0, -1, 1)), R},
+                 {MATRIX_CALL(m.CopyRows(rows, 0, 3, 2)), R}, {MATRIX_CALL(m.CopyRows(rows, 0, 0, 0)), ZUN_OK, true}});
+    ExpectCalls(a, {{MATRIX_CALL(m.SetColumnToUnit(2, 0)), R}, {MATRIX_CALL(m.SetColumnToUnit(-1, 0)), R},
+                    {MATRIX_CALL(m.CopyValues(m)), ZUN_OK, true}});
+
+    ZUN_doubleMatrix m(ToIntArray({2, 3}));
+    EXPECT_EQ(m.CopyValues(a), ZUN_OK);
+    EXPECT_EQ(ValuesOf(m), ValuesOf(a));
+    seven.RemoveAt(6);
+    EXPECT_EQ(m.SetData(seven), ZUN_OK);
+    EXPECT_EQ(ValuesOf(m), (Values{6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(m.SetData(Values{9, 8, 7, 6, 5, 4}), ZUN_OK);
+    Values out(6, -1.0);
+    m.CopyDataTo(out.data());
+    EXPECT_EQ(out, (Values{9, 8, 7, 6, 5, 4}));
+
+    // Ranges up to the last element, and overlapping copies inside one matrix.
+    ZUN_doubleMatrix target = MatrixOf({6}, {0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(target.CopyRange(a, 5, 6, 0), ZUN_OK);
+    EXPECT_EQ(target.CopyRange(a, 2, 1, 4), ZUN_OK);
+    EXPECT_EQ(ValuesOf(target), (Values{0, 3, 4, 5, 6, 0}));
+    EXPECT_EQ(target.CopyRange(target, 1, 2, 4), ZUN_OK);
+    EXPECT_EQ(ValuesOf(target), (Values{0, 3, 3, 4, 5, 6}));
+    EXPECT_EQ(target.CopyRange(a, 0, 0, 6), ZUN_OK);  // from the first to the last element
+    EXPECT_EQ(ValuesOf(target), ValuesOf(a));
+    ZUN_doubleMatrix grid(ToIntArray({2, 2, 2}));
+    EXPECT_EQ(grid.CopyRows(rows, 1, 2, 2), ZUN_OK);
+    EXPECT_EQ(ValuesOf(grid), (Values{0, 0, 0, 0, 3, 4, 5, 6}));
+    EXPECT_EQ(grid.CopyRows(rows, 0, 0, 3), ZUN_OK);
+    EXPECT_EQ(ValuesOf(grid), (Values{1, 2, 3, 4, 5, 6, 5, 6}));
+
+    ZUN_doubleMatrix unit = a;
+    EXPECT_EQ(unit.SetColumnToUnit(0, 1), ZUN_OK);  // the next run untouched
+    EXPECT_EQ(ValuesOf(unit), (Values{0, 1, 0, 4, 5, 6}));
+    unit = a;
+    EXPECT_EQ(unit.SetColumnToUnit(1, 2), ZUN_OK);
+    EXPECT_EQ(ValuesOf(unit), (Values{1, 2, 3, 0, 0, 1}));
+    EXPECT_EQ(unit.SetColumnToUnit(0, 7), ZUN_OK);  // a state outside the run: all zeros
+    EXPECT_EQ(ValuesOf(unit), (Values{0, 0, 0, 0, 0, 1}));
+}
+
+TEST(DoubleMatrixRuns, NormalizeComparesSumsExactly) {
+    // A zero run becomes uniform, a run summing to 1 is kept, negative entries
+    // are scaled; a sum one ulp above 1.0 is rescaled (no tolerance); opposite
+    // values that cancel exactly give uniform; a NaN sum spreads NaN.
+    const double third = 1.0 / 3.0, justAbove = 0.5 + std::ldexp(1.0, -52), scale = 1.0 / (0.5 + justAbove);
+    const double nan = std::nan("");
+    ZUN_doubleMatrix fixed = MatrixOf({5, 3}, {0, 0, 0, 0.25, 0.75, 0.0, -1, 3, 0.0, 0.5, justAbove, 0, -1, 1, 0});
+    EXPECT_EQ(fixed.Normalize(), ZUN_OK);
+    EXPECT_EQ(ValuesOf(fixed), (Values{third, third, third, 0.25, 0.75, 0.0, -0.5, 1.5, 0.0, 0.5 * scale,
+                                       justAbove * scale, 0.0, third, third, third}));
+    ZUN_doubleMatrix withNaN = MatrixOf({1, 2}, {0.5, nan});
+    withNaN.Normalize();
+    EXPECT_TRUE(std::isnan(withNaN[0]) && std::isnan(withNaN[1]));
+    ZUN_doubleMatrix empty;
+    EXPECT_EQ(empty.Normalize(), ZUN_OK);
+
+    // Random runs: each element times the reciprocal of the left-to-right sum
+    // (a division per element would differ in the last bit for some of them).
+    std::mt19937 rng(4);
+    const Table t = RandomTable(rng, {300, 3});
+    Table expected = t;
+    for (int r = 0; r < 300; ++r) {
+        const double reciprocal = 1.0 / (t.At({r, 0}) + t.At({r, 1}) + t.At({r, 2}));
+        for (int j = 0; j < 3; ++j) expected.At({r, j}) = t.At({r, j}) * reciprocal;
+    }
+    ZUN_doubleMatrix m = ToMatrix(t);
+    m.Normalize();
+    EXPECT_TRUE(Matches(m, expected));
+}
+
+TEST(DoubleMatrixRuns, SingleRunOperationsAndTheirBounds) {
+    // Every index and coordinate one past its range is refused with the matrix
+    // unchanged; the last valid one is accepted.
+    const ZUN_doubleMatrix start = MatrixOf({2, 3}, {0.2, 0.3, 0.1, 0.6, 0.4, 0.0});
+    auto at = [](std::vector<int> c) { return ToIntArray(c); };
+    ZUN_intArray c;
+    const std::vector<CallRow> rows = {
+        {MATRIX_CALL(m.NormalizeRunAt(6)), R}, {MATRIX_CALL(m.NormalizeRunAt(-1)), R},
+        {MATRIX_CALL(m.NormalizeRunAt(5)), 0},
+        {MATRIX_CALL(m.IsRunNormalizedAt(6)), R}, {MATRIX_CALL(m.IsRunNormalizedAt(-1)), R},
+        {MATRIX_CALL(m.IsRunNormalizedAt(5)), 1}, {MATRIX_CALL(m.IsRunNormalizedAt(0)), 0},
+        {MATRIX_CALL(m.NormalizeRunAt(0)), 0}, {MATRIX_CALL(m.IsRunNormalizedAt(2)), 0},
+        {MATRIX_CALL(m.CompleteRunAt(6)), R}, {MATRIX_CALL(m.CompleteRunAt(-1)), R},
+        {MATRIX_CALL(m.NormalizeRun(c = at({2, 0}))), R}, {MATRIX_CALL(m.NormalizeRun(c = at({1, 3}))), R},
+        {MATRIX_CALL(m.NormalizeRun(c = at({-1, 0}))), R}, {MATRIX_CALL(m.IsRunNormalized(c = at({2, 0}))), R},
+        {MATRIX_CALL(m.IsRunNormalized(c = at({1, 3}))), R}, {MATRIX_CALL(m.IsRunNormalized(c = at({1}))), R},
+        {MATRIX_CALL(m.IsRunNormalized(c = at({1, 2}))), 1}, {MATRIX_CALL(m.IsRunNormalized(c = at({0, 2}))), 0},
+        {MATRIX_CALL(m.CompleteRun(c = at({2, 0}))), R},
+        {MATRIX_CALL(m.CompleteRun(c = at({1, 3}))), R}, {MATRIX_CALL(m.IsConstantOnSlice(at({2, -1}), 0.2)), R},
+        {MATRIX_CALL(m.IsConstantOnSlice(at({-1, 3}), 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(at({0}), 0.2)), R},
+        {MATRIX_CALL(m.IsConstantOnSlice(at({1, 2}), 0.0)), 1}, {MATRIX_CALL(m.IsConstantOnSlice(2, 0, -1, 0, 0.2)), R},
+        {MATRIX_CALL(m.IsConstantOnSlice(-1, 0, 2, 0, 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(0, 2, 1, 0, 0.2)), R},
+        {MATRIX_CALL(m.IsConstantOnSlice(0, 0, 1, 3, 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(1, 3, 1, 0, 0.2)), R},
+        {MATRIX_CALL(m.IsConstantOnSlice(1, 0, 1, 3, 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(1, 2, 1, 0, 0.2)), 1},
+        {MATRIX_CALL(m.IsConstantOnSlice(0, 1, 1, 2, 0.0)), 1}};
+    ExpectCalls(start, rows);
+    EXPECT_TRUE(start.IsValidCoordinates(ToIntArray({1, 2})));
+    for (const std::vector<int>& invalid : {std::vector<int>{2, 0}, {1, 3}, {0}, {-1, 0}, {0, -1}})
+        EXPECT_FALSE(start.IsValidCoordinates(ToIntArray(invalid))) << ::testing::PrintToString(invalid);
+
+    // The coordinate forms zero the caller's last coordinate and leave extra entries.
+    ZUN_doubleMatrix m = start;
+    ZUN_intArray coords = ToIntArray({1, 2, 99});
+    EXPECT_EQ(m.IsRunNormalized(coords), 1);
+    EXPECT_EQ(ToVector(coords), (std::vector<int>{1, 0, 99}));
+    ZUN_intArray bad = ToIntArray({1, 3});
+    EXPECT_EQ(m.CompleteRun(bad), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(ToVector(bad), (std::vector<int>{1, 3}));
+    // Completing state 2 of the first run: 0.1 - 0.6 + 1.0 (in that order).
+    coords = ToIntArray({0, 2});
+    EXPECT_EQ(m.CompleteRun(coords), ZUN_OK);
+    EXPECT_EQ(coords[1], 0);
+    EXPECT_EQ(ValuesOf(m), (Values{0.2, 0.3, 0.1 - (0.0 + 0.2 + 0.3 + 0.1) + 1.0, 0.6, 0.4, 0.0}));
+    m = start;
+    EXPECT_EQ(m.CompleteRunAt(5), ZUN_OK);  // the last element
+    EXPECT_EQ(m[5], 0.0 - 1.0 + 1.0);
+    m = MatrixOf({3, 2}, {1, 3, 0, 0, 2, 2});
+    coords = ToIntArray({2, 1, 99});
+    EXPECT_EQ(m.NormalizeRun(coords), ZUN_OK);
+    EXPECT_EQ(ToVector(coords), (std::vector<int>{2, 0, 99}));
+    EXPECT_EQ(m.NormalizeRunAt(2), ZUN_OK);
+    EXPECT_EQ(ValuesOf(m), (Values{1, 3, 0.5, 0.5, 0.5, 0.5}));
+    EXPECT_EQ(m.NormalizeRunAt(1), ZUN_OK);
+    EXPECT_EQ(ValuesOf(m), (Values{0.25, 0.75, 0.5, 0.5, 0.5, 0.5}));
+
+    // Completion on random runs: the element minus the run sum, plus 1.0, in that order.
+    std::mt19937 rng(8);
+    const Table t = RandomTable(rng, {200, 4});
+    Table expected = t;
+    ZUN_doubleMatrix r = ToMatrix(t);
+    for (int run = 0; run < 200; ++run) {
+        const double sum = t.At({run, 0}) + t.At({run, 1}) + t.At({run, 2}) + t.At({run, 3});
+        expected.At({run, run % 4}) = t.At({run, run % 4}) - sum + 1.0;
+        ASSERT_EQ(r.CompleteRunAt(run * 4 + run % 4), ZUN_OK);
+    }
+    EXPECT_TRUE(Matches(r, expected));
+}
+
+TEST(DoubleMatrixRuns, ConstantSlicesAgainstReference) {
+    std::mt19937 rng(5);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    int constantFound = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const std::vector<int> sizes = RandomSizes(rng, 1, 4, 3);
+        const int dims = static_cast<int>(sizes.size());
+        Table t = MakeTable(sizes);
+        const double common = 0.5;
+        for (double& v : t.values) v = std::bernoulli_distribution(0.85)(rng) ? common : 1.5;
+        const ZUN_doubleMatrix m = ToMatrix(t);
+        Coords fixed(sizes.size());
+        for (int d = 0; d < dims; ++d) fixed[d] = std::bernoulli_distribution(0.5)(rng) ? pick(0, sizes[d] - 1) : -1;
+        // The two-coordinate form fixes dimension a at sa and b at sb (none for -1).
+        const int a = pick(-1, dims - 1), b = pick(-1, dims - 1);
+        const int sa = a >= 0 ? pick(0, sizes[a] - 1) : 0, sb = b >= 0 ? pick(0, sizes[b] - 1) : 0;
+        bool expected = true, pairExpected = true;
+        ForEachCoords(sizes, [&](const Coords& c) {
+            bool agrees = true;
+            for (int d = 0; d < dims; ++d) agrees = agrees && (fixed[d] < 0 || c[d] == fixed[d]);
+            if (agrees && t.At(c) != common) expected = false;
+            if ((a < 0 || c[a] == sa) && (b < 0 || c[b] == sb) && t.At(c) != common) pairExpected = false;
+        });
+        constantFound += expected;
+        EXPECT_EQ(m.IsConstantOnSlice(ToIntArray(fixed), common), expected ? 1 : 0);
+        EXPECT_EQ(m.IsConstantOnSlice(a, sa, b, sb, common), pairExpected ? 1 : 0)
+            << a << "=" << sa << " " << b << "=" << sb;
+    }
+    EXPECT_GT(constantFound, 30);
+    EXPECT_LT(constantFound, 270);
+
+    const ZUN_doubleMatrix m = MatrixOf({2, 2}, {1, 1, 1, std::nan("")});
+    EXPECT_EQ(m.IsConstantOnSlice(ToIntArray({-1, 1}), 1.0), 0);
+    EXPECT_EQ(m.IsConstantOnSlice(ToIntArray({1, 1}), std::nan("")), 0);
+    EXPECT_EQ(ZUN_doubleMatrix().IsConstantOnSlice(ZUN_intArray(), 1.0), 1);
+    // A negative state fixes nothing, also when the other coordinate names the same dimension.
+    const ZUN_doubleMatrix column = MatrixOf({2, 3}, {1, 2, 5, 1, 4, 5});
+    EXPECT_EQ(column.IsConstantOnSlice(1, -1, 1, 2, 5.0), 1);
+    EXPECT_EQ(column.IsConstantOnSlice(1, -1, 1, 0, 1.0), 1);
+    EXPECT_EQ(column.IsConstantOnSlice(1, 2, 1, -1, 5.0), 1);
+    EXPECT_EQ(column.IsConstantOnSlice(1, -1, -1, 0, 5.0), 0);
+}
+
+// ---- the naive reference operations -------------------------------------------
+
+Coords Without(const Coords& c, int d) {
+    Coords r = c;
+    r.erase(r.begin() + d);
+    return r;
+}
+
+Coords With(const Coords& c, int d, int s) {
+    Coords r = c;
+    r.insert(r.begin() + d, s);
+    return r;
+}
+
+Table RefInsertDimension(const Table& t, int position, int size) {
+    std::vector<int> sizes = t.sizes;
+    sizes.insert(sizes.begin() + position, size);
+    Table r = MakeTable(sizes);
+    ForEachCoords(sizes, [&](const Coords& c) { r.At(c) = t.At(Without(c, position)); });
+    return r;
+}
+
+Table RefRemoveAtState(const Table& t, int d, int state) {
+    std::vector<int> sizes = t.sizes;
+    sizes.erase(sizes.begin() + d);
+    Table r = MakeTable(sizes);
+    ForEachCoords(sizes, [&](const Coords& c) { r.At(c) = t.At(With(c, d, state)); });
+    return r;
+}
+
+Table RefReorderDimensions(const Table& t, const std::vector<int>& order) {
+    std::vector<int> sizes(order.size());
+    for (size_t i = 0; i < order.size(); ++i) sizes[i] = t.sizes[order[i]];
+    Table r = MakeTable(sizes);
+    ForEachCoords(sizes, [&](const Coords& c) {
+        Coords old(order.size());
+        for (size_t i = 0; i < order.size(); ++i) old[order[i]] = c[i];
+        r.At(c) = t.At(old);
+    });
+    return r;
+}
+
+Table RefSumOutProduct(const Table& t, int d, const Table& f, const std::vector<int>& map) {
+    std::vector<int> sizes = t.sizes;
+    sizes.erase(sizes.begin() + d);
+    Table r = MakeTable(sizes);
+    ForEachCoords(sizes, [&](const Coords& c) {
+        double sum = 0.0;
+        for (int s = 0; s < t.sizes[d]; ++s) {
+            const Coords full = With(c, d, s);
+            Coords fc(map.size());
+            for (size_t i = 0; i < map.size(); ++i) fc[i] = full[map[i]];
+            sum += t.At(full) * f.At(fc);
+        }
+        r.At(c) = sum;
+    });
+    return r;
+}
+
+// The weighted sum over dimension d: the product with a factor of the weights along d.
+Table RefSumOut(const Table& t, int d, const std::vector<double>& w) {
+    return RefSumOutProduct(t, d, TableOf({t.sizes[d]}, w), {d});
+}
+
+// Builds the result state by state from the old table through `source`, which
+// names the old state feeding each new one (-1 for 0.0, -2 for `fill`).
+template <typename SourceState>
+Table RefStates(const Table& t, int d, int newSize, SourceState source, double fill = 0.0) {
+    std::vector<int> sizes = t.sizes;
+    sizes[d] = newSize;
+    Table r = MakeTable(sizes);
+    ForEachCoords(sizes, [&](const Coords& c) {
+        const int from = source(c[d]);
+        Coords old = c;
+        old[d] = from;
+        r.At(c) = from == -1 ? 0.0 : from == -2 ? fill : t.At(old);
+    });
+    return r;
+}
+
+int Pick(std::mt19937& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+
+// ---- tests ------------------------------------------------------------------------
+
+TEST(MatrixReshape, DimensionOperationsAgainstReference) {
+    // One-dimensional tables among them: removing, slicing or summing out the
+    // only dimension leaves the empty matrix.
+    std::mt19937 rng(101);
+    for (int trial = 0; trial < 200; ++trial) {
+        const Table t = RandomTable(rng, RandomSizes(rng, 1, 5, 4));
+        const int dims = static_cast<int>(t.sizes.size());
+        const ZUN_doubleMatrix original = ToMatrix(t);
+
+        const int position = Pick(rng, 0, dims);
+        const int size = Pick(rng, 1, 4);
+        ZUN_doubleMatrix m = original;
+        ASSERT_EQ(m.InsertDimension(position, size), ZUN_OK);
+        EXPECT_TRUE(Matches(m, RefInsertDimension(t, position, size)));
+
+        const int d = Pick(rng, 0, dims - 1);
+        const int state = Pick(rng, 0, t.sizes[d] - 1);
+        const Table removed = RefRemoveAtState(t, d, state);
+        m = original;
+        ASSERT_EQ(m.RemoveDimensionAtState(d, state), ZUN_OK);
+        EXPECT_TRUE(Matches(m, removed));
+        ZUN_doubleMatrix slice(ToIntArray({5}));
+        ASSERT_EQ(original.ExtractSlice(d, state, slice), ZUN_OK);
+        EXPECT_TRUE(Matches(slice, removed));
+        m = original;
+        ASSERT_EQ(m.ExtractSlice(d, state, m), ZUN_OK);  // into itself
+        EXPECT_TRUE(Matches(m, removed));
+
+        const std::vector<int> order = RandomPermutation(rng, dims);
+        m = original;
+        ASSERT_EQ(m.ReorderDimensions(ToIntArray(order)), ZUN_OK);
+        EXPECT_TRUE(Matches(m, RefReorderDimensions(t, order)));
+
+        std::vector<double> weights(t.sizes[d]);
+        for (double& w : weights) w = std::uniform_real_distribution<double>(-2, 2)(rng);
+        const Table summed = RefSumOut(t, d, weights);
+        m = original;
+        ASSERT_EQ(m.SumOutDimension(d, ToDoubleArray(weights)), ZUN_OK);
+        EXPECT_TRUE(Matches(m, summed));
+        ZUN_doubleMatrix out = MatrixOf({1}, {9});
+        ASSERT_EQ(original.SumOutDimensionTo(d, ToDoubleArray(weights), out), ZUN_OK);
+        EXPECT_TRUE(Matches(out, summed));
+        m = original;
+        ASSERT_EQ(m.SumOutDimension(d), ZUN_OK);
+        EXPECT_TRUE(Matches(m, RefSumOut(t, d, std::vector<double>(t.sizes[d], 1.0))));
+
+        // AppendDimensions repeats the values over the other matrix's shape.
+        const std::vector<int> extra = RandomSizes(rng, 0, 2, 3);
+        Table expected = t;
+        for (int s : extra) expected = RefInsertDimension(expected, static_cast<int>(expected.sizes.size()), s);
+        m = original;
+        ZUN_doubleMatrix other(ToIntArray(extra));
+        ASSERT_EQ(m.AppendDimensions(other), ZUN_OK);
+        EXPECT_TRUE(Matches(m, expected));
+    }
+
+    // Appending a matrix to itself uses its sizes from before the call.
+    const Table t = TableOf({2}, {1, 2});
+    ZUN_doubleMatrix m = ToMatrix(t);
+    ASSERT_EQ(m.AppendDimensions(m), ZUN_OK);
+    EXPECT_TRUE(Matches(m, RefInsertDimension(t, 1, 2)));
+}
+
+TEST(MatrixReshape, SelectStatesAppliesFromTheLastDimension) {
+    std::mt19937 rng(202);
+    int refused = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const Table t = RandomTable(rng, RandomSizes(rng, 1, 5, 4));
+        const int dims = static_cast<int>(t.sizes.size());
+        const ZUN_doubleMatrix m = ToMatrix(t);
+        std::vector<int> states(static_cast<size_t>(dims + Pick(rng, 0, 1)));
+        for (int d = 0; d < static_cast<int>(states.size()); ++d) {
+            const int size = d < dims ? t.sizes[d] : 3;
+            const int kind = Pick(rng, 0, 19);
+            states[d] = kind < 8 ? -1 : kind < 19 ? Pick(rng, 0, size - 1) : size + Pick(rng, 0, 2);
+        }
+        // Reference: one removal at a time, last dimension first, stopping at a failure.
+        Table expected = t;
+        int expectedStatus = ZUN_OK;
+        for (int d = dims - 1; d >= 0; --d) {
+            if (states[d] < 0) continue;
+            if (states[d] >= t.sizes[d]) {
+                expectedStatus = ZUN_OUT_OF_RANGE;
+                break;
+            }
+            expected = RefRemoveAtState(expected, d, states[d]);
+        }
+        refused += expectedStatus != ZUN_OK;
+        ZUN_doubleMatrix out = MatrixOf({2}, {7, 7});
+        const Snapshot source(m);
+        EXPECT_EQ(m.SelectStates(ToIntArray(states), out), expectedStatus);
+        EXPECT_TRUE(Matches(out, expected));
+        EXPECT_TRUE(source.Unchanged(m));
+        ZUN_doubleMatrix self = m;
+        EXPECT_EQ(self.SelectStates(ToIntArray(states), self), expectedStatus);
+        EXPECT_TRUE(Matches(self, expected));
+    }
+    EXPECT_GT(refused, 10);
+
+    const ZUN_doubleMatrix m = MatrixOf({2, 2}, {1, 2, 3, 4});
+    ZUN_doubleMatrix out = MatrixOf({1}, {5});
+    const Snapshot before(out);
+    EXPECT_EQ(m.SelectStates(ToIntArray({0}), out), ZUN_OUT_OF_RANGE);
+    EXPECT_TRUE(before.Unchanged(out));
+}
+
+TEST(MatrixReshape, SumOutProductAgainstReference) {
+    std::mt19937 rng(303);
+    for (int trial = 0; trial < 200; ++trial) {
+        const Table t = RandomTable(rng, RandomSizes(rng, 1, 5, 4));
+        const int dims = static_cast<int>(t.sizes.size());
+        const int d = Pick(rng, 0, dims - 1);
+        // The factor lies along a random subset of the dimensions in random
+        // order, now and then along one dimension twice (its diagonal).
+        std::vector<int> map = RandomPermutation(rng, dims);
+        map.resize(static_cast<size_t>(Pick(rng, 1, dims)));
+        if (Pick(rng, 0, 4) == 0) map.push_back(map[Pick(rng, 0, static_cast<int>(map.size()) - 1)]);
+        std::vector<int> factorSizes;
+        for (int k : map) factorSizes.push_back(t.sizes[k]);
+        const Table f = RandomTable(rng, factorSizes);
+
+        ZUN_doubleMatrix m = ToMatrix(t);
+        ASSERT_EQ(m.SumOutProduct(d, ToMatrix(f), ToIntArray(map)), ZUN_OK);
+        EXPECT_TRUE(Matches(m, RefSumOutProduct(t, d, f, map)));
+    }
+
+    // Dimension 2 of 2, a factor size 3 along a size-2 dimension, a map longer
+    // than the factor or naming dimension 2, an empty factor.
+    const ZUN_doubleMatrix f3 = MatrixOf({3}, {1, 10, 100});
+    ExpectCalls(MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6}),
+                {{MATRIX_CALL(m.SumOutProduct(2, f3, ToIntArray({1}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(-1, f3, ToIntArray({1}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({0}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({1, 0}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({2}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({-1}))), R},
+                 {MATRIX_CALL(m.SumOutProduct(1, ZUN_doubleMatrix(), ZUN_intArray())), R}});
+    ZUN_doubleMatrix m = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({1})), ZUN_OK);
+    EXPECT_EQ(ValuesOf(m), (std::vector<double>{1 + 20 + 300, 4 + 50 + 600}));
+}
+
+TEST(MatrixReshape, StateEditsAgainstReference) {
+    std::mt19937 rng(404);
+    for (int trial = 0; trial < 200; ++trial) {
+        const Table t = RandomTable(rng, RandomSizes(rng, 1, 5, 4));
+        const int dims = static_cast<int>(t.sizes.size());
+        const ZUN_doubleMatrix original = ToMatrix(t);
+        const int d = Pick(rng, 0, dims - 1);
+        const int n = t.sizes[d];
+
+        ZUN_doubleMatrix m = original;
+        ASSERT_EQ(m.AddState(d), ZUN_OK);
+        EXPECT_TRUE(Matches(m, RefStates(t, d, n + 1, [&](int s) { return s < n ? s : -1; })));
+
+        if (n > 1) {
+            m = original;
+            ASSERT_EQ(m.RemoveState(d), ZUN_OK);
+            EXPECT_TRUE(Matches(m, RefStates(t, d, n - 1, [](int s) { return s; })));
+        }
+
+        const int position = Pick(rng, 0, n - 1);
+        m = original;
+        ASSERT_EQ(m.InsertState(d, position, 0.625), ZUN_OK);
+        EXPECT_TRUE(Matches(
+            m, RefStates(t, d, n, [&](int s) { return s < position ? s : s == position ? -2 : s - 1; }, 0.625)));
+
+        m = original;
+        ASSERT_EQ(m.DeleteState(d, position), ZUN_OK);
+        EXPECT_TRUE(Matches(m, RefStates(t, d, n, [&](int s) { return s < position ? s : s < n - 1 ? s + 1 : -1; })));
+
+        const std::vector<int> order = RandomPermutation(rng, n);
+        m = original;
+        ASSERT_EQ(m.ReorderStates(d, ToIntArray(order)), ZUN_OK);
+        EXPECT_TRUE(Matches(m, RefStates(t, d, n, [&](int s) { return order[s]; })));
+
+        // A state put in (the dimension growing) anywhere from 0 to n, and
+        // taken out again, gives the table back.
+        const int slot = Pick(rng, 0, n);
+        m = original;
+        ASSERT_EQ(m.InsertNewState(d, slot, 0.25), ZUN_OK);
+        EXPECT_TRUE(Matches(
+            m, RefStates(t, d, n + 1, [&](int s) { return s < slot ? s : s == slot ? -2 : s - 1; }, 0.25)));
+        ASSERT_EQ(m.EraseState(d, slot), ZUN_OK);
+        EXPECT_TRUE(Matches(m, t));
+    }
+}
+
+TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
+    // Dimensions and states one past their ranges (and below them), bad orders,
+    // too few weights; a single state cannot go.
+    const ZUN_doubleMatrix start = MatrixOf({2, 3, 1}, {1, 2, 3, 4, 5, 6});
+    ZUN_doubleMatrix out;
+    ExpectCalls(start, {
+        {MATRIX_CALL(m.InsertDimension(-1, 2)), R}, {MATRIX_CALL(m.InsertDimension(4, 2)), R},
+        {MATRIX_CALL(m.InsertDimension(1, 0)), R}, {MATRIX_CALL(m.RemoveDimensionAtState(3, 0)), R},
+        {MATRIX_CALL(m.RemoveDimensionAtState(-1, 0)), R}, {MATRIX_CALL(m.RemoveDimensionAtState(1, 3)), R},
+        {MATRIX_CALL(m.RemoveDimensionAtState(1, -1)), R}, {MATRIX_CALL(m.RemoveDimension(3)), R},
+        {MATRIX_CALL(m.ReorderDimensions(ToIntArray({0, 1}))), R},
+        {MATRIX_CALL(m.ReorderDimensions(ToIntArray({0, 1, 1}))), R},
+        {MATRIX_CALL(m.ReorderDimensions(ToIntArray({0, 1, 3}))), R}, {MATRIX_CALL(m.SumOutDimension(3)), R},
+        {MATRIX_CALL(m.SumOutDimension(3, ToDoubleArray({1, 1, 1}))), R}, {MATRIX_CALL(m.SumOutDimension(-1)), R},
+        {MATRIX_CALL(m.SumOutDimension(1, ToDoubleArray({1, 1}))), R}, {MATRIX_CALL(m.AddState(3)), R},
+        {MATRIX_CALL(m.AddState(-1)), R}, {MATRIX_CALL(m.RemoveState(2)), R}, {MATRIX_CALL(m.RemoveState(3)), R},
+        {MATRIX_CALL(m.RemoveState(-1)), R}, {MATRIX_CALL(m.InsertState(1, 3, 9.0)), R},
+        {MATRIX_CALL(m.InsertState(1, -1, 9.0)), R}, {MATRIX_CALL(m.InsertState(3, 0, 9.0)), R},
+        {MATRIX_CALL(m.InsertState(-1, 0, 9.0)), R}, {MATRIX_CALL(m.DeleteState(1, 3)), R},
+        {MATRIX_CALL(m.DeleteState(1, -1)), R}, {MATRIX_CALL(m.DeleteState(-1, 0)), R},
+        {MATRIX_CALL(m.InsertNewState(1, 4, 9.0)), R}, {MATRIX_CALL(m.InsertNewState(1, -1, 9.0)), R},
+        {MATRIX_CALL(m.InsertNewState(3, 0, 9.0)), R}, {MATRIX_CALL(m.InsertNewState(-1, 0, 9.0)), R},
+        {MATRIX_CALL(m.EraseState(2, 0)), R}, {MATRIX_CALL(m.EraseState(1, 3)), R},
+        {MATRIX_CALL(m.EraseState(3, 0)), R},
+        {MATRIX_CALL(m.ReorderStates(3, ToIntArray({0}))), R}, {MATRIX_CALL(m.ReorderStates(1, ToIntArray({0, 1}))), R},
+        {MATRIX_CALL(m.ReorderStates(1, ToIntArray({0, 2, 2}))), R},
+        {MATRIX_CALL(m.ReorderStates(-1, ToIntArray({0, 1}))), R},
+        {MATRIX_CALL(m.ExtractSlice(0, 2, out)), R}, {MATRIX_CALL(m.SumOutDimensionTo(5, ToDoubleArray({1}), out)), R},
+        {MATRIX_CALL(m.SumOutDimensionTo(3, ToDoubleArray({1}), out)), R}});
+    EXPECT_TRUE(Matches(out, MakeTable({})));
+    // One past the last dimension of a matrix that had one more: refused even
+    // with weights, a factor or an order fitting the dropped dimension.
+    ZUN_doubleMatrix shrunk = MatrixOf({2, 3, 7}, std::vector<double>(42, 1.0));
+    ASSERT_EQ(shrunk.RemoveDimension(2), ZUN_OK);
+    const ZUN_doubleArray sevenWeights = ToDoubleArray(std::vector<double>(7, 1.0));
+    EXPECT_EQ(shrunk.ExtractSlice(2, 0, out), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(shrunk.SumOutDimensionTo(2, sevenWeights, out), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(shrunk.SumOutDimension(2, sevenWeights), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(shrunk.SumOutProduct(1, MatrixOf({7}, {1, 2, 3, 4, 5, 6, 7}), ToIntArray({2})), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(shrunk.ReorderStates(2, ToIntArray({6, 5, 4, 3, 2, 1, 0})), ZUN_OUT_OF_RANGE);
+    EXPECT_TRUE(Matches(shrunk, TableOf({2, 3}, std::vector<double>(6, 1.0))));
+
+    // A size product that overflows throws before anything is touched.
+    ExpectCalls(ZUN_doubleMatrix(ToIntArray({1 << 16})),
+                {{MATRIX_CALL(ThrowsSizeOverflow([&] { m.AddDimension(1 << 15); })), 1, true},
+                 {MATRIX_CALL(ThrowsSizeOverflow([&] { m.InsertDimension(0, 1 << 15); })), 1, true}});
+}
+
+TEST(MatrixReshape, AppendDimensionsKeepsTheStepsBeforeAFailure) {
+    Table t = MakeTable({1000});
+    for (int i = 0; i < 1000; ++i) t.values[i] = i * 0.5;
+    ZUN_doubleMatrix m = ToMatrix(t);
+    const ZUN_doubleMatrix other(ToIntArray({3, 1 << 20}));
+    EXPECT_THROW(m.AppendDimensions(other), std::overflow_error);
+    EXPECT_TRUE(Matches(m, RefInsertDimension(t, 1, 3)));
+}
+
+TEST(MatrixCursor, LocksEndsAndDirectCoordinateChanges) {
+    const ZUN_doubleMatrix m(ToIntArray({2, 3})), wide(ToIntArray({3, 4})), empty;
+    ZUN_matrixCursor cursor(m);
+    cursor.LockDimension(1);
+    cursor.GetCoordinates()[1] = 2;
+    EXPECT_EQ(cursor.SetCoordinatesIndex(m), ZUN_OK);
+    EXPECT_EQ(cursor.Next(m), ZUN_OK);
+    EXPECT_EQ(cursor.Next(m), ZUN_OUT_OF_RANGE);  // at the end the step is refused and the cursor stays
+    EXPECT_EQ(Visit(ToVector(cursor.GetCoordinates()), cursor.GetIndex()), Visit({1, 2}, 5));
+    cursor.GoFirst();  // keeps the locked coordinate
+    EXPECT_EQ(Visit(ToVector(cursor.GetCoordinates()), cursor.GetIndex()), Visit({0, 2}, 0));
+    cursor.LockDimension(0);
+    EXPECT_EQ(cursor.Next(m), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(cursor.Previous(m), ZUN_OUT_OF_RANGE);
+    cursor.UnlockAllDimensions();
+    EXPECT_FALSE(cursor.IsLocked(0) || cursor.IsLocked(1));
+    cursor.LockDimension(0, 1);
+    EXPECT_TRUE(cursor.IsLocked(0));
+    EXPECT_EQ(ToVector(cursor.GetCoordinates()), (Coords{1, 2}));
+    cursor.UnlockDimension(0);
+    EXPECT_FALSE(cursor.IsLocked(0));
+    ZUN_matrixCursor none(empty);
+    EXPECT_EQ(none.Next(empty), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(none.Previous(empty), ZUN_OUT_OF_RANGE);
+
+    // GoToIndex decodes every coordinate, locked or not; a bad index leaves them.
+    ZUN_matrixCursor last(wide);
+    last.GoLast(wide);
+    EXPECT_EQ(last.GetIndex(), 11);
+    last.LockDimension(0);
+    EXPECT_EQ(last.GoToIndex(wide, 6), ZUN_OK);
+    EXPECT_EQ(Visit(ToVector(last.GetCoordinates()), last.GetIndex()), Visit({1, 2}, 6));
+    EXPECT_EQ(last.GoToIndex(wide, 12), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(ToVector(last.GetCoordinates()), (Coords{1, 2}));
+
+    // A negative index resets the free coordinates and the index.
+    ZUN_matrixCursor negative(wide);
+    negative.LockDimension(0, -1);
+    negative.GetCoordinates()[1] = 2;
+    EXPECT_EQ(negative.SetCoordinatesIndex(wide), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(Visit(ToVector(negative.GetCoordinates()), negative.GetIndex()), Visit({-1, 0}, 0));
+
+    // A locked coordinate changed directly is picked up by the next step.
+    ZUN_matrixCursor moved(wide);
+    moved.LockDimension(0);
+    EXPECT_EQ(moved.Next(wide), ZUN_OK);
+    moved.GetCoordinates()[0] = 2;
+    EXPECT_EQ(moved.Next(wide), ZUN_OK);
+    EXPECT_EQ(Visit(ToVector(moved.GetCoordinates()), moved.GetIndex()), Visit({2, 2}, 10));
+}
+
+TEST(MatrixCursor, StepsStopAtTheFirstDimension) {
+    // The cursor and the matrix sit in zero-filled storage right after words of the test's choosing:
+    // a scan reaching one position below dimension 0 would find an unlocked coordinate 5 of size 100
+    // there and step it instead of refusing.
+    struct alignas(8) CursorPlace { int guard[2]; unsigned char object[sizeof(ZUN_matrixCursor)]; } cursorPlace{};
+    struct alignas(8) MatrixPlace { int guard[2]; unsigned char object[sizeof(ZUN_doubleMatrix)]; } matrixPlace{};
+    static_assert(alignof(ZUN_matrixCursor) <= 8 && alignof(ZUN_doubleMatrix) <= 8, "placed at offset 8");
+    cursorPlace.guard[1] = 5;
+    matrixPlace.guard[1] = 100;
+    auto* m = new (matrixPlace.object) ZUN_doubleMatrix(ToIntArray({3}));
+    auto* cursor = new (cursorPlace.object) ZUN_matrixCursor(*m);
+    cursor->GoLast(*m);
+    EXPECT_EQ(cursor->Next(*m), ZUN_OUT_OF_RANGE);
+    cursor->GoFirst();
+    EXPECT_EQ(cursor->Previous(*m), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(cursorPlace.guard[1], 5);
+    cursor->~ZUN_matrixCursor();
+    m->~ZUN_doubleMatrix();
+}
+
+TEST(MatrixCursor, VisitedSetUnderRandomLocks) {
+    std::mt19937 rng(6);
+    for (int trial = 0; trial < 300; ++trial) {
+        const std::vector<int> sizes = RandomSizes(rng, 1, 5, 4);
+        const ZUN_doubleMatrix m(ToIntArray(sizes));
+        const size_t dims = sizes.size();
+        Coords lockedAt(dims, -1);
+        for (size_t d = 0; d < dims; ++d)
+            if (std::bernoulli_distribution(0.4)(rng))
+                lockedAt[d] = std::uniform_int_distribution<int>(0, sizes[d] - 1)(rng);
+
+        std::vector<Visit> expected;
+        ForEachCoords(sizes, [&](const Coords& c) {
+            for (size_t d = 0; d < dims; ++d)
+                if (lockedAt[d] >= 0 && c[d] != lockedAt[d]) return;
+            expected.emplace_back(c, static_cast<int>(FlatIndex(sizes, c)));
+        });
+
+        ZUN_matrixCursor cursor(m);
+        for (size_t d = 0; d < dims; ++d) {
+            if (lockedAt[d] < 0) continue;
+            cursor.LockDimension(static_cast<int>(d));
+            cursor.GetCoordinates()[static_cast<int>(d)] = lockedAt[d];
+        }
+        cursor.GoFirst();
+        ASSERT_EQ(cursor.SetCoordinatesIndex(m), ZUN_OK);
+        std::vector<Visit> forward;
+        do {
+            forward.emplace_back(ToVector(cursor.GetCoordinates()), cursor.GetIndex());
+        } while (cursor.Next(m) == ZUN_OK && forward.size() <= expected.size());
+        EXPECT_EQ(forward, expected);
+
+        cursor.GoLast(m);
+        ASSERT_EQ(cursor.SetCoordinatesIndex(m), ZUN_OK);
+        std::vector<Visit> backward;
+        do {
+            backward.emplace_back(ToVector(cursor.GetCoordinates()), cursor.GetIndex());
+        } while (cursor.Previous(m) == ZUN_OK && backward.size() <= expected.size());
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(backward, expected);
+    }
+}
+
+}  // namespace
