@@ -317,7 +317,6 @@ TEST(ExpressionFold, ResultSignsAndSingleRewrite) {
     EXPECT_TRUE(FoldOnce(simplified));
     EXPECT_EQ(Text(*simplified), "x*x-x+x-1");
     EXPECT_FALSE(FoldOnce(simplified));
-
 }
 
 namespace {

@@ -310,7 +310,8 @@ TEST(FunctionLibrary, ValidatorsCheckTheArgumentCount) {
         {"CustomPDF", 5, "CustomPDF function requires even number of parameters equal or greater than 4"},
         {"Discrete", 6, ""},
         {"Discrete", 7, "Discrete function requires even number of parameters equal or greater than 4"},
-        {"Metalog", 7, ""}, {"Metalog", 8, "Metalog function requires odd number of parameters equal or greater than 7"},
+        {"Metalog", 7, ""},
+        {"Metalog", 8, "Metalog function requires odd number of parameters equal or greater than 7"},
         {"Steps", 5, ""}, {"Steps", 4, "Steps function requires odd number of parameters equal or greater than 3"},
         {"TruncNormal", 3, ""}, {"TruncNormal", 4, ""},
         {"TruncNormal", 5, "TruncNormal function requires 3 or 4 parameters"}, {"Normal", 2, ""},
@@ -369,7 +370,8 @@ TEST(FunctionLibrary, MetalogRowsDrawFromTheFittedDistribution) {
     for (const Case& row : cases) {
         SCOPED_TRACE(std::to_string(row.lower) + " " + std::to_string(row.upper) + " " + std::to_string(row.terms));
         double v = 0;
-        EXPECT_EQ(CountDraws(MetalogCall(row.lower, row.upper, row.terms, {1, 2}, {0.3, 0.6}).release(), &v), row.draws);
+        std::unique_ptr<ZUN_stdFunction> counted = MetalogCall(row.lower, row.upper, row.terms, {1, 2}, {0.3, 0.6});
+        EXPECT_EQ(CountDraws(counted.release(), &v), row.draws);
         EXPECT_TRUE(std::isnan(v));
         if (row.lower != 0.0) continue;
         // Bounded below: the same with a context, whose kept fit has no room for the unfittable terms.

@@ -198,7 +198,6 @@ TEST(ExpressionParser, HooksAndFactory) {
 
 TEST(ExpressionParser, RandomTreesSurviveWriteAndParse) {
     velom_test::RandomTreeMaker maker(987654u);
-    int checked = 0;
     for (int trial = 0; trial < 1500; ++trial) {
         Tree tree(maker.Make(1 + trial % 5));
         ASSERT_TRUE(tree);
@@ -208,9 +207,7 @@ TEST(ExpressionParser, RandomTreesSurviveWriteAndParse) {
         std::string difference;
         EXPECT_TRUE(SameTree(tree.get(), parsed.get(), &difference)) << text << ": " << difference;
         EXPECT_EQ(Text(*parsed), text);
-        ++checked;
     }
-    EXPECT_EQ(checked, 1500);
 }
 
 TEST(ExpressionParser, NumberTokensAreWhatStrtodReads) {
@@ -542,11 +539,7 @@ public:
         }
         // Library functions with an inverse, on the range where the inverse
         // gives the argument back (the principal branch).
-        struct Function {
-            const char* name;
-            double low, high;
-            double (*apply)(double);
-        };
+        struct Function { const char* name; double low, high; double (*apply)(double); };
         static const Function kFunctions[] = {
             {"Sin", -1.5, 1.5, [](double x) { return std::sin(x); }},
             {"Cos", 0.1, 3.0, [](double x) { return std::cos(x); }},
@@ -591,7 +584,6 @@ private:
 
 TEST(ParsedEquation, RandomInvertibleEquationsSolveExactly) {
     InvertibleMaker maker(424242u);
-    int solved = 0;
     for (int trial = 0; trial < 300; ++trial) {
         maker.ChoosePoint();
         double v = maker.Uniform(0.5, 2.0);
@@ -633,9 +625,7 @@ TEST(ParsedEquation, RandomInvertibleEquationsSolveExactly) {
         }
         const double l = EvaluateArgument(original.GetLeft(), nullptr), r = EvaluateArgument(original.GetRight(), nullptr);
         EXPECT_LT(std::fabs(l - r), 1e-9) << text << "  solved as  " << solution << "  x1=" << x1;
-        ++solved;
     }
-    EXPECT_EQ(solved, 300);
 }
 
 namespace {
