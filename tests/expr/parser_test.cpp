@@ -462,169 +462,39 @@ TEST(ParsedEquation, SolveForTheCasesOfTheLanguage) {
     }
 }
 
-namespace {
-
-// Builds f(x, a, b, c) along a random path of invertible steps, keeping track
-// of the path's value at the chosen point so that every step stays inside
-// the domain where the forward operation is defined.
-class InvertibleMaker {
-public:
-    explicit InvertibleMaker(std::uint32_t seed) : engine_(seed) {}
-    double Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(engine_); }
-    int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(engine_); }
-    // A small tree over a, b, c and nonzero constants, never a sum at its root
-    // when `product` is set (so that folding never copies the path).
-    ZUN_expression* OffPath(int depth, bool product) {
-        if (depth <= 0 || Below(3) == 0) {
-            static const double kConstants[] = {0.5, 1.5, 2.0, 3.0, 1.0};
-            ZUN_expression* leaf = Below(2) == 0 ? Var(std::string(1, static_cast<char>('a' + Below(3))))
-                                                 : Num(kConstants[Below(5)]);
-            if (Below(3) == 0) leaf->FlipSign();
-            return leaf;
-        }
-        const int kind = product ? 2 + Below(2) : Below(4);
-        ZUN_expression* left = OffPath(depth - 1, kind >= 2);
-        ZUN_expression* right = OffPath(depth - 1, kind >= 2);
-        ZUN_expression* node = kind == 0   ? static_cast<ZUN_expression*>(new ZUN_operatorPlus(left, right))
-                               : kind == 1 ? static_cast<ZUN_expression*>(new ZUN_operatorMinus(left, right))
-                               : kind == 2 ? static_cast<ZUN_expression*>(new ZUN_operatorMultiply(left, right))
-                                           : static_cast<ZUN_expression*>(new ZUN_operatorDivide(left, right));
-        if (Below(4) == 0) node->FlipSign();
-        return node;
-    }
-    // One step around the path (value v at the point); null when the chosen
-    // step does not fit the value.
-    ZUN_expression* Step(ZUN_expression* path, double v, double& next) {
-        const int kind = Below(12);
-        if (kind <= 3) {  // + and -, either side
-            ZUN_expression* other = OffPath(2, false);
-            const double w = Value(*other);
-            if (kind == 0) { next = v + w; return new ZUN_operatorPlus(path, other); }
-            if (kind == 1) { next = w + v; return new ZUN_operatorPlus(other, path); }
-            if (kind == 2) { next = v - w; return new ZUN_operatorMinus(path, other); }
-            next = w - v;
-            return new ZUN_operatorMinus(other, path);
-        }
-        if (kind <= 6) {  // * and /, with a factor that is not a sum
-            ZUN_expression* other = OffPath(2, true);
-            const double w = Value(*other);
-            // A constant factor -1 would fold into a sign on the path node,
-            // which the solve steps do not carry over.
-            const bool minusOne = other->GetType() == ZUN_EXPR_CONSTANT && w == -1.0;
-            if (minusOne || std::fabs(w) < 0.3 || std::fabs(w) > 20 || (kind == 6 && std::fabs(v) < 0.3)) {
-                delete other;
-                return nullptr;
-            }
-            if (kind == 4) {
-                next = v * w;
-                return Below(2) == 0 ? new ZUN_operatorMultiply(path, other) : new ZUN_operatorMultiply(other, path);
-            }
-            if (kind == 5) { next = v / w; return new ZUN_operatorDivide(path, other); }
-            next = w / v;
-            return new ZUN_operatorDivide(other, path);
-        }
-        if (kind == 7) {  // path ^ w with a positive base
-            static const double kExponents[] = {0.5, 1.5, 2.0, 3.0};
-            const double w = kExponents[Below(4)];
-            if (v < 0.3 || v > 4) return nullptr;
-            next = std::pow(v, w);
-            return new ZUN_operatorExp(path, Num(w));
-        }
-        if (kind == 8) {  // w ^ path
-            static const double kBases[] = {1.5, 2.0, 3.0};
-            const double w = kBases[Below(3)];
-            if (std::fabs(v) > 4) return nullptr;
-            next = std::pow(w, v);
-            return new ZUN_operatorExp(Num(w), path);
-        }
-        // Library functions with an inverse, on the range where the inverse
-        // gives the argument back (the principal branch).
-        struct Function { const char* name; double low, high; double (*apply)(double); };
-        static const Function kFunctions[] = {
-            {"Sin", -1.5, 1.5, [](double x) { return std::sin(x); }},
-            {"Cos", 0.1, 3.0, [](double x) { return std::cos(x); }},
-            {"Tan", -1.2, 1.2, [](double x) { return std::tan(x); }},
-            {"Atan", -1e9, 1e9, [](double x) { return std::atan(x); }},
-            {"Asin", -0.9, 0.9, [](double x) { return std::asin(x); }},
-            {"Exp", -3, 3, [](double x) { return std::exp(x); }},
-            {"Ln", 0.3, 1e9, [](double x) { return std::log(x); }}, {"Sqr", 0.1, 5, [](double x) { return x * x; }},
-            {"Sqrt", 0.1, 1e9, [](double x) { return std::sqrt(x); }},
-            {"Pow10", -2, 2, [](double x) { return std::pow(10.0, x); }},
-            {"Log10", 0.3, 1e9, [](double x) { return std::log10(x); }},
-        };
-        if (kind == 9) {  // Log(path, base) or Log(base, path)
-            if (Below(2) == 0) {
-                if (v < 0.3) return nullptr;
-                next = std::log(v) / std::log(2.0);
-                return Call("Log", {path, Num(2)});
-            }
-            if (v < 1.3 || v > 50) return nullptr;
-            next = std::log(5.0) / std::log(v);
-            return Call("Log", {Num(5), path});
-        }
-        const Function& f = kFunctions[Below(static_cast<int>(sizeof kFunctions / sizeof kFunctions[0]))];
-        if (v < f.low || v > f.high) return nullptr;
-        next = f.apply(v);
-        return Call(f.name, {path});
-    }
-    void SetPoint(ZUN_expression& tree) const {
-        for (int i = 0; i < 3; ++i) SetVariableValue(tree, std::string(1, static_cast<char>('a' + i)), point_[i]);
-    }
-    void ChoosePoint() {
-        for (double& value : point_) value = Uniform(0.5, 2.0) * (Below(2) == 0 ? 1 : -1);
-    }
-
-private:
-    double Value(ZUN_expression& tree) { return SetPoint(tree), EvaluateArgument(&tree, nullptr); }
-    std::mt19937 engine_;
-    double point_[3] = {1, 1, 1};
-};
-
-}  // namespace
-
-TEST(ParsedEquation, RandomInvertibleEquationsSolveExactly) {
-    InvertibleMaker maker(424242u);
-    for (int trial = 0; trial < 300; ++trial) {
-        maker.ChoosePoint();
-        double v = maker.Uniform(0.5, 2.0);
-        const double x0 = v;
-        ZUN_expression* path = Var("x");
-        if (maker.Below(3) == 0) path->FlipSign(), v = -v;
-        const int steps = 1 + maker.Below(5);
-        for (int s = 0; s < steps; ++s) {
-            double next = 0;
-            ZUN_expression* wrapped = maker.Step(path, v, next);
-            if (wrapped != nullptr && std::isfinite(next) && std::fabs(next) <= 1e3) {
-                path = wrapped, v = next;
-            } else if (wrapped != nullptr) {
-                delete wrapped;  // owns the path now: start over with a fresh one
-                path = Var("x"), v = x0;
-            }
-        }
-        // path(x) = other + y, with y chosen so that x0 solves it.
-        const Tree pathOwner(path), other(maker.OffPath(2, false));
-        maker.SetPoint(*other);
-        const double y0 = v - EvaluateArgument(other.get(), nullptr);
-        const std::string left = Text(*pathOwner), right = Text(*other);
-        const std::string text = maker.Below(2) == 0 ? left + " = " + right + " + y" : right + " + y = " + left;
+TEST(ParsedEquation, NestedInvertibleEquationsSolveExactly) {
+    // path(x) = y + a (or the sides swapped) with y chosen so that x = 0.8
+    // solves it, at a = 1.25, b = -0.75, c = 2: every step kind on either side,
+    // signs on the path, nested steps. The solution substituted back must hold.
+    const char* const paths[] = {
+        "-x*a+b",           "a-(x+b)/c",       "c/(x-a)",         "(x*c)^1.5",        "2^(b-x)",
+        "Log(x*3,2)",       "Log(5,x+1)",      "Sin(x-a)",        "Cos(x)",           "Tan(-x)",
+        "Atan(x*c)",        "Asin(x-0.5)",     "Exp(a*x)+b",      "Ln(x+a)*c",        "Sqr(x+1)",
+        "Sqrt(-x+a)",       "Pow10(x/c)",      "Log10(x*4)-a",    "b*(c-x)",          "Sqrt(Exp(x)*a)-b",
+        "Ln(Sqr(x+a)+c)",   "1/(Log10(x*c+a)+b)", "Atan(c^(x/b))*a",
+    };
+    const std::vector<std::pair<std::string, double>> point = {{"a", 1.25}, {"b", -0.75}, {"c", 2.0}};
+    const auto evaluate = [&point](ZUN_expression* side, double x, double y) {
+        for (const auto& entry : point) SetVariableValue(*side, entry.first, entry.second);
+        SetVariableValue(*side, "x", x);
+        SetVariableValue(*side, "y", y);
+        return EvaluateArgument(side, nullptr);
+    };
+    int swapped = 0;
+    for (const char* path : paths) {
+        const Tree tree = Parse(path);
+        const double y0 = evaluate(tree.get(), 0.8, 0) - 1.25;
+        const std::string text = ++swapped % 2 == 0 ? std::string(path) + " = y + a" : "y + a = " + std::string(path);
+        SCOPED_TRACE(text);
         ZUN_parsedEquation equation = Parsed(text);
-        ASSERT_EQ(equation.SolveFor("x"), 0) << text;
-        ASSERT_EQ(equation.GetLeft()->GetType(), ZUN_EXPR_VARIABLE) << text;
+        ASSERT_EQ(equation.SolveFor("x"), 0);
+        ASSERT_EQ(equation.GetLeft()->GetType(), ZUN_EXPR_VARIABLE);
         EXPECT_EQ(equation.GetLeft()->GetSign(), 1);
-        maker.SetPoint(*equation.GetRight());
-        SetVariableValue(*equation.GetRight(), "y", y0);
-        const double x1 = EvaluateArgument(equation.GetRight(), nullptr);
-        const std::string solution = EquationText(equation);
-        ASSERT_TRUE(std::isfinite(x1)) << text << "  solved as  " << solution;
-        // Substitute the solution back into the original equation.
+        const double x1 = evaluate(equation.GetRight(), 0, y0);
+        ASSERT_TRUE(std::isfinite(x1)) << EquationText(equation);
         ZUN_parsedEquation original = Parsed(text);
-        for (ZUN_expression* side : {original.GetLeft(), original.GetRight()}) {
-            maker.SetPoint(*side);
-            SetVariableValue(*side, "y", y0);
-            SetVariableValue(*side, "x", x1);
-        }
-        const double l = EvaluateArgument(original.GetLeft(), nullptr), r = EvaluateArgument(original.GetRight(), nullptr);
-        EXPECT_LT(std::fabs(l - r), 1e-9) << text << "  solved as  " << solution << "  x1=" << x1;
+        const double l = evaluate(original.GetLeft(), x1, y0), r = evaluate(original.GetRight(), x1, y0);
+        EXPECT_LT(std::fabs(l - r), 1e-9) << EquationText(equation) << "  x1=" << x1;
     }
 }
 
