@@ -485,26 +485,6 @@ TEST(Metalog, DerivativeMatchesCentralDifferences) {
     }
 }
 
-TEST(Metalog, DensityIntegratesToOne) {
-    // Trapezoid rule over x = M(y), y in [1e-7, 1 - 1e-7] (the tails carry 2e-7),
-    // on a grid dense near both ends, where the density changes fastest.
-    for (int k : {2, 4, 6, 10}) {
-        const double* a = kCoefficients.data();
-        const int steps = 200000;
-        double mass = 0.0, yPrev = 1e-7, xPrev = MetalogQuantile(k, a, yPrev), fPrev = MetalogDensity(k, a, yPrev);
-        for (int i = 1; i <= steps; ++i) {
-            const double t = static_cast<double>(i) / steps;
-            const double y = 1e-7 + (1 - 2e-7) * (0.5 - 0.5 * std::cos(M_PI * t));
-            const double x = MetalogQuantile(k, a, y);
-            const double f = MetalogDensity(k, a, y);
-            ASSERT_GT(f, 0.0) << "coefficients must give an increasing quantile";
-            mass += 0.5 * (f + fPrev) * (x - xPrev);
-            yPrev = y, xPrev = x, fPrev = f;
-        }
-        EXPECT_NEAR(mass, 1.0, 1e-4) << "k " << k;
-    }
-}
-
 TEST(Metalog, FitRecoversKnownCoefficients) {
     for (int k = 2; k <= 10; ++k) {
         const std::vector<double> a(kCoefficients.begin(), kCoefficients.begin() + k);

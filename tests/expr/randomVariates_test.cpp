@@ -91,11 +91,8 @@ void ExpectDraws(const Sampler& sampler, int doubles, std::uint32_t seed, const 
 
 TEST(RandomVariates, SamplersFollowTheirDistributions) {
     struct Case { const char* what; std::uint32_t seed; Sampler sampler; Cdf cdf; };
+    // Exponential and Weibull draws are held to their formulas through the function rows.
     const Case cases[] = {
-        {"exponential", 11, [](ZUN_random& g) { return SampleExponential(g, 2.0); },
-         [](double x) { return x <= 0 ? 0.0 : 1.0 - std::exp(-2.0 * x); }},
-        {"weibull", 12, [](ZUN_random& g) { return SampleWeibull(g, 2.0, 1.5); },
-         [](double x) { return x <= 0 ? 0.0 : 1.0 - std::exp(-std::pow(x / 2.0, 1.5)); }},
         {"gamma", 14, [](ZUN_random& g) { return SampleGamma(g, 9.0, 1.5); },
          [](double x) { return GammaP(9.0, x / 1.5); }},
         // Density (3/4) x^(-1/2) (1 - x): CDF (3/2) sqrt(x) - (1/2) x^(3/2).
