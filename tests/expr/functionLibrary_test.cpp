@@ -351,7 +351,10 @@ TEST(FunctionLibrary, MetalogRowsDrawFromTheFittedDistribution) {
         ZUN_random g(seed), r(seed);
         const double expected = std::exp(MetalogQuantile(4, a, r.NextDouble()));
         EXPECT_NEAR(Eval(MetalogCall(0.0, kInf, 4, xs, ps).release(), g), expected, 1e-9 * expected);
-        // MetalogA takes the coefficients themselves.
+        // MetalogA takes the coefficients themselves, bounded to [1, 3] here.
+        const double six[] = {0.5, 0.25, 0.1, 0.2, -0.05, 0.02};
+        const double q = std::exp(MetalogQuantile(6, six, r.NextDouble()));
+        EXPECT_NEAR(Eval("MetalogA(1,3,0.5,0.25,0.1,0.2,-0.05,0.02)", g), (1.0 + 3.0 * q) / (1.0 + q), 1e-12);
         const double u = r.NextDouble();
         EXPECT_NEAR(Eval("MetalogA(1,3,0,1)", g), (1.0 + 3.0 * u / (1 - u)) / (1.0 + u / (1 - u)), 1e-12);
         EXPECT_EQ(g.Next(), r.Next());
