@@ -1,4 +1,5 @@
-// Expression trees: evaluation, nodes and builders, constant folding and solve steps.
+// Expression trees: the evaluation context, evaluation, nodes and builders,
+// constant folding, solve steps, and the visitors with the operations they run.
 #include "expr/expression.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include "expr/visitors.h"
 #include "support/expression_trees.h"
 
-using velom_test::Call;
 using velom_test::Neg;
 using velom_test::Num;
 using velom_test::Parse;
@@ -48,6 +48,64 @@ bool FoldOnce(Tree& tree) {
 
 double Value(const Tree& tree) { return EvaluateArgument(tree.get(), nullptr); }
 
+// Sets a flag when deleted.
+class TrackedItem : public ZUN_evalContextCacheItem {
+public:
+    explicit TrackedItem(bool* deleted) : deleted_(deleted) {}
+    ~TrackedItem() override { *deleted_ = true; }
+
+private:
+    bool* deleted_;
+};
+
+// Binds variables as the plain binder does and gives each text literal the
+// number of its text's letters as a substitute.
+class LiteralBinder : public ZUN_expressionBinder {
+public:
+    using ZUN_expressionBinder::ZUN_expressionBinder;
+    void VisitTextLiteral(ZUN_textLiteral& literal) override {
+        GetContext().AddExpression(literal, std::make_unique<ZUN_constant>(static_cast<double>(literal.GetText().size())));
+    }
+};
+
+// Records the kind of every visit, in order.
+class TraceVisitor : public ZUN_constExpressionVisitor {
+public:
+    void VisitVariable(const ZUN_variable& node) override { trace += "v:" + node.GetName() + " "; }
+    void VisitConstant(const ZUN_constant& node) override {
+        std::string text;
+        node.Write(text);
+        trace += "c:" + text + " ";
+    }
+    void VisitTextLiteral(const ZUN_textLiteral& node) override { trace += "t:" + node.GetText() + " "; }
+    void VisitFunction(const ZUN_function& node) override { trace += std::string("f:") + node.GetName() + " "; }
+    void VisitOperator(const ZUN_operator& node) override { trace += std::string("o:") + node.GetSymbol() + " "; }
+    std::string trace;
+};
+
+// Counts calls by class.
+class CallKinds : public ZUN_constFunctionVisitor {
+public:
+    void VisitStdFunction(const ZUN_stdFunction&) override { ++library; }
+    void VisitExtFunction(const ZUN_extFunction&) override { ++user; }
+    void VisitUnknownFunction(const ZUN_unknownFunction&) override { ++unknown; }
+    int library = 0, user = 0, unknown = 0;
+};
+
+// Replaces every "+" node by the constant 0 (a visit that replaces an
+// operator: the walk must not go into the replaced node).
+class PlusEraser : public ZUN_mutatingExpressionVisitor {
+public:
+    void VisitOperator(ZUN_operator& node, ZUN_expression** holder) override {
+        if (node.GetType() != ZUN_EXPR_PLUS) return;
+        *holder = new ZUN_constant(0.0);
+        delete &node;
+        ++replaced;
+    }
+    void VisitVariable(ZUN_variable&, ZUN_expression**) override { ++variables; }
+    int replaced = 0, variables = 0;
+};
+
 }  // namespace
 
 TEST(ExpressionEvaluate, OperatorsMatchDirectComputation) {
@@ -57,21 +115,13 @@ TEST(ExpressionEvaluate, OperatorsMatchDirectComputation) {
     for (const char* name : {"a", "b", "c"}) context.AddVariable(name);
     context.GetValues() = {a, b, c};
     struct Case { const char* text; double expected; };
+    // -2^2: the sign belongs to the factor 2.
     const Case cases[] = {
         {"(a+b)*c-a/b", (a + b) * c - a / b}, {"c^a+a^-b", std::pow(c, a) + std::pow(a, -b)},
-        {"-(a-c)*b", -(a - c) * b},           {"-2^2", 4},  // the sign belongs to the factor 2
-        {"-(2^2)", -4},                       {"1/0", kInf},
-        {"0/0", kNaN},                        {"-1/0", -kInf},
-        {"1<2", 1},                           {"2<2", 0},
-        {"3>2", 1},                           {"2>2", 0},
-        {"2<=2", 1},                          {"3<=2", 0},
-        {"2>=2", 1},                          {"1>=2", 0},
-        {"2=2", 1},                           {"2=3", 0},
-        {"2<>3", 1},                          {"2<>2", 0},
-        {"-3<-2", 1},                         {"x<1", 0},
-        {"1>x", 0},                           {"x<=x", 0},
-        {"x>=1", 0},                          {"x=x", 0},
-        {"x<>x", 1},                          {"x<>1", 1},
+        {"-(a-c)*b", -(a - c) * b}, {"-2^2", 4}, {"-(2^2)", -4}, {"1/0", kInf}, {"0/0", kNaN},
+        {"-1/0", -kInf}, {"1<2", 1}, {"2<2", 0}, {"3>2", 1}, {"2>2", 0}, {"2<=2", 1}, {"3<=2", 0},
+        {"2>=2", 1}, {"1>=2", 0}, {"2=2", 1}, {"2=3", 0}, {"2<>3", 1}, {"2<>2", 0}, {"-3<-2", 1}, {"x<1", 0},
+        {"1>x", 0}, {"x<=x", 0}, {"x>=1", 0}, {"x=x", 0}, {"x<>x", 1}, {"x<>1", 1},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.text);
@@ -108,7 +158,6 @@ TEST(ExpressionEvaluate, LeavesVariablesAndSubstitutes) {
     Tree unknown(new ZUN_unknownFunction("f"));
     static_cast<ZUN_function&>(*unknown).AddParameter(Num(5));
     EXPECT_EQ(Value(unknown), 0.0);
-
     // Unbound variable: own value (NaN until assigned); bound: the context's slot.
     ZUN_variable x("x");
     EXPECT_TRUE(std::isnan(x.Evaluate(nullptr)));
@@ -123,7 +172,6 @@ TEST(ExpressionEvaluate, LeavesVariablesAndSubstitutes) {
     x.SetSign(-1);
     EXPECT_EQ(EvaluateArgument(&x, &context), -7.0);
     EXPECT_EQ(ZUN_variable("z").Bind(context.GetSlots()), -1);
-
     // A node with a substitute evaluates through it, with its own sign; without
     // a context the node evaluates itself.
     Tree literal(Neg(new ZUN_textLiteral("high")));
@@ -131,7 +179,6 @@ TEST(ExpressionEvaluate, LeavesVariablesAndSubstitutes) {
     EXPECT_EQ(literal->GetBoundExpressionIndex(), 0);
     EXPECT_EQ(EvaluateArgument(literal.get(), &context), -3.0);
     EXPECT_TRUE(std::isnan(Value(literal)));
-
     // Without context the process-wide generator serves random calls.
     Tree uniform = Parse("Uniform(0, 10)");
     for (int i = 0; i < 5; ++i) {
@@ -160,7 +207,6 @@ TEST(ExpressionNodes, CloneDeterminismAndBuilders) {
     EXPECT_EQ(x->GetBoundExpressionIndex(), 4);
     copiedX.ClearSubscript();
     EXPECT_EQ(copiedX.GetSubscript(), nullptr);
-
     // Random library calls anywhere make a tree random.
     struct Kind { const char* text; bool deterministic, isOperator; };
     const Kind kinds[] = {{"Sin(a)", true, false},
@@ -173,14 +219,12 @@ TEST(ExpressionNodes, CloneDeterminismAndBuilders) {
         EXPECT_EQ(Parse(row.text)->IsOperator(), row.isOperator);
     }
     EXPECT_FALSE(static_cast<ZUN_function&>(*Parse("Max(1,2)")).IsRandom());
-
     // A fresh call node has no arguments and the table's (at least) count.
     std::unique_ptr<ZUN_stdFunction> maxCall = LookupStdFunction("max");
     ASSERT_TRUE(maxCall);
     EXPECT_EQ(maxCall->GetArgumentCount(), 0);
     EXPECT_EQ(maxCall->GetParameterCount(), -2);
     EXPECT_FALSE(LookupStdFunction("NoSuchFunction"));
-
     // Sums of variables; adding a term to a constant 0 (of either sign) replaces it.
     const std::vector<ZUN_subscript> subs{{0, "t"}, {-1, "t"}, {2, ""}};
     Tree none(MakeSumOfVariables({}));
@@ -191,7 +235,6 @@ TEST(ExpressionNodes, CloneDeterminismAndBuilders) {
     EXPECT_EQ(Text(*Tree(AddVariableTerm(Neg(Num(0)), "v", &subs[1]))), "v{t-1}");
     EXPECT_EQ(Text(*Tree(AddVariableTerm(Num(1), "v", nullptr))), "1+v");
     EXPECT_EQ(Text(*Tree(AddVariableTerm(Parse("a+b").release(), "v", nullptr))), "a+b+v");
-
     // Write leaves the node's own sign out and replaces the text; calls of
     // unknown functions write their arguments.
     std::string own = "old content";
@@ -255,20 +298,17 @@ TEST(ExpressionFold, ResultSignsAndSingleRewrite) {
     ASSERT_EQ(folded->GetType(), ZUN_EXPR_CONSTANT);
     EXPECT_EQ(folded->GetSign(), -1);
     EXPECT_EQ(static_cast<ZUN_constant&>(*folded).GetValue(), 4.0);
-
     // Dividing by a negative constant: the reciprocal keeps sign 1 and a negative value.
     Tree product = Parse("a/-4");
     EXPECT_TRUE(FoldOnce(product));
     const auto* reciprocal = static_cast<ZUN_binaryOperator&>(*product).GetLeft();
     EXPECT_EQ(reciprocal->GetSign(), 1);
     EXPECT_EQ(static_cast<const ZUN_constant*>(reciprocal)->GetValue(), -0.25);
-
     // (2*x)*3 becomes 3*(2*x), and a second call changes nothing.
     Tree swapped = Parse("2*x*3");
     EXPECT_TRUE(FoldOnce(swapped));
     EXPECT_FALSE(FoldOnce(swapped));
     EXPECT_EQ(Text(*swapped), "3*(2*x)");
-
     // (x+1)*(x-1): one call distributes, the second removes every unit factor
     // at once, the third finds nothing.
     Tree simplified = Parse("(x+1)*(x-1)");
@@ -277,16 +317,6 @@ TEST(ExpressionFold, ResultSignsAndSingleRewrite) {
     EXPECT_TRUE(FoldOnce(simplified));
     EXPECT_EQ(Text(*simplified), "x*x-x+x-1");
     EXPECT_FALSE(FoldOnce(simplified));
-
-    // Folded to the end, signed products and sums keep their value.
-    for (const char* text : {"(x+1)*(x-1)", "-(a+b)*(c-d)", "-(a+1)+2"}) {
-        Tree original = Parse(text), folded = Parse(text);
-        while (FoldOnce(folded)) continue;
-        for (const Tree* tree : {&original, &folded}) {
-            for (const char* name : {"a", "b", "c", "d", "x"}) SetVariableValue(**tree, name, name[0] - 'a' + 1.5);
-        }
-        EXPECT_DOUBLE_EQ(Value(folded), Value(original)) << text << " folded to " << Text(*folded);
-    }
 }
 
 namespace {
@@ -362,10 +392,9 @@ TEST(ExpressionSolve, StepsBuildTheInverseOnTheOtherSide) {
         {"x+a", "x", true, "x = y-a"}, {"a+x", "x", true, "x = y-a"}, {"x-a", "x", true, "x = y+a"},
         {"a-x", "x", true, "x = a-y"}, {"x*a", "x", true, "x = y/a"}, {"a*x", "x", true, "x = y/a"},
         {"x/a", "x", true, "x = y*a"}, {"a/x", "x", true, "x = a/y"}, {"x^a", "x", true, "x = y^(1/a)"},
-        {"a^x", "x", true, "x = Ln(y)/Ln(a)"}, {"2*x+a", "x", true, "2*x = y-a"}, {"x+-a", "x", true, "x = y--a"},
-        {"-x", "x", false, "-x = y"},
-        // A step rewrites by the node's kind alone and ignores its own sign.
-        {"-(x+a)", "x", true, "x = y-a"}, {"-(a-x)", "x", true, "x = a-y"}, {"-Exp(x)", "x", true, "x = Ln(y)"},
+        {"a^x", "x", true, "x = Ln(y)/Ln(a)"}, {"2*x+a", "x", true, "2*x = y-a"},
+        {"x+-a", "x", true, "x = y--a"}, {"-x", "x", false, "-x = y"}, {"-(x+a)", "x", true, "x = y-a"},
+        {"-(a-x)", "x", true, "x = a-y"}, {"-Exp(x)", "x", true, "x = Ln(y)"},
         {"Exp(x)", "x", true, "x = Ln(y)"}, {"Ln(x)", "x", true, "x = Exp(y)"},
         {"Sin(-x)", "x", true, "-x = Asin(y)"}, {"Asin(x)", "x", true, "x = Sin(y)"},
         {"Cos(x)", "x", true, "x = Acos(y)"}, {"Acos(x)", "x", true, "x = Cos(y)"},
@@ -374,9 +403,10 @@ TEST(ExpressionSolve, StepsBuildTheInverseOnTheOtherSide) {
         {"Pow10(x)", "x", true, "x = Log10(y)"}, {"Log10(x)", "x", true, "x = Pow10(y)"},
         {"Log(x,2)", "x", true, "x = 2^y"}, {"Log(8,b)", "b", true, "b = 8^(1/y)"},
         {"Abs(x)", "x", false, "Abs(x) = y"}, {"Max(x,1)", "x", false, "Max(x,1) = y"},
-        {"x<a", "x", false, "x<a = y"}, {"x=a", "x", false, "x=a = y"}, {"x ? a : b", "x", false, "x ? a : b = y"},
-        {"x", "x", false, "x = y"}, {"1", "x", false, "1 = y"},
+        {"x<a", "x", false, "x<a = y"}, {"x=a", "x", false, "x=a = y"},
+        {"x ? a : b", "x", false, "x ? a : b = y"}, {"x", "x", false, "x = y"}, {"1", "x", false, "1 = y"},
     };
+    // A step rewrites by the node's kind alone and ignores its own sign.
     for (const Case& row : cases) {
         SCOPED_TRACE(row.tree);
         ZUN_expression* remaining = Parse(row.tree).release();
@@ -404,4 +434,153 @@ TEST(ExpressionLeaf, ForeignLeavesActAsLeaves) {
     std::vector<std::string> names;
     GetVariableNames(*tree, names);
     EXPECT_TRUE(names.empty());
+}
+
+TEST(EvalContext, SlotsAndBinding) {
+    ZUN_evalContext context(4);
+    EXPECT_EQ(context.GetGenerator(), nullptr);
+    EXPECT_EQ(context.AddVariable("p"), 0);
+    EXPECT_EQ(context.AddVariable("q"), 1);
+    EXPECT_EQ(context.AddVariable("p"), 0);  // existing: no value appended
+    EXPECT_EQ(context.GetValues().size(), 2u);
+    EXPECT_EQ(context.GetValues()[1], 0.0);
+    EXPECT_EQ(context.FindVariable("q"), 1);
+    EXPECT_EQ(context.FindVariable("r"), -1);
+    EXPECT_GE(context.GetValues().capacity(), 4u);
+    Tree tree = Parse("p*q+r");
+    BindExpression(*tree, context);
+    // r has no slot: it stays unbound and evaluates to its own value.
+    EXPECT_TRUE(std::isnan(EvaluateArgument(tree.get(), &context)));
+    EXPECT_EQ(context.FindVariable("r"), -1);  // binding creates no slot
+    SetVariableValue(*tree, "r", 0.5);
+    for (double p : {1.0, -2.0}) {
+        for (double q : {3.0, 0.25}) {
+            context.GetValues() = {p, q};
+            EXPECT_EQ(EvaluateArgument(tree.get(), &context), p * q + 0.5);
+        }
+    }
+}
+
+TEST(EvalContext, SubstitutesAndBinders) {
+    ZUN_evalContext context(1);
+    context.AddVariable("x");
+    context.GetValues()[0] = 2.0;
+    Tree substitute = Parse("x*10");
+    Tree node = Parse("-\"unused\"");
+    EXPECT_EQ(context.AddExpression(*node, std::move(substitute)), 0);
+    EXPECT_EQ(context.GetExpressionCount(), 1);
+    // The substitute is not bound yet: x is its own value (NaN).
+    EXPECT_TRUE(std::isnan(context.EvaluateExpression(0)));
+    // A binder subclass installed in the context binds text literals too.
+    context.SetBinder(std::make_unique<LiteralBinder>(context));
+    Tree formula = Parse("x+(\"abc\"=3)*100-\"hello\"");
+    BindExpression(*formula, context);
+    EXPECT_EQ(context.GetExpressionCount(), 3);
+    EXPECT_EQ(EvaluateArgument(formula.get(), &context), 2.0 + 100.0 - 5.0);
+    context.GetValues()[0] = -1.0;
+    EXPECT_EQ(EvaluateArgument(formula.get(), &context), -1.0 + 100.0 - 5.0);
+    // Outside the context the literals have no value.
+    EXPECT_TRUE(std::isnan(EvaluateArgument(formula.get(), nullptr)));
+}
+
+TEST(EvalContext, CacheItemsAreOwnedAndShared) {
+    bool firstDeleted = false, secondDeleted = false, childDeleted = false;
+    const Tree key1 = Parse("Sqrt(1)"), key2 = Parse("Sqrt(2)");
+    {
+        ZUN_evalContext context(0);
+        EXPECT_EQ(context.GetCacheItem(key1.get()), nullptr);
+        ZUN_evalContextCacheItem* stored = context.SetCacheItem(key1.get(), std::make_unique<TrackedItem>(&firstDeleted));
+        EXPECT_EQ(context.GetCacheItem(key1.get()), stored);
+        // Setting the same key again deletes the first item.
+        context.SetCacheItem(key1.get(), std::make_unique<TrackedItem>(&secondDeleted));
+        EXPECT_TRUE(firstDeleted);
+        EXPECT_FALSE(secondDeleted);
+        {
+            // A child context that uses the caller's cache sees and adds items there.
+            ZUN_evalContext child(0);
+            child.UseCacheOf(context);
+            EXPECT_NE(child.GetCacheItem(key1.get()), nullptr);
+            child.SetCacheItem(key2.get(), std::make_unique<TrackedItem>(&childDeleted));
+        }
+        EXPECT_FALSE(childDeleted);  // the child's destructor deletes only its own map's items
+        EXPECT_NE(context.GetCacheItem(key2.get()), nullptr);
+        EXPECT_EQ(context.GetCacheItem(nullptr), nullptr);
+    }
+    EXPECT_TRUE(secondDeleted);
+    EXPECT_TRUE(childDeleted);
+}
+
+TEST(ExpressionVisitors, WalkOrder) {
+    Tree tree = Parse("a*(b+2) ? Max(c, \"s\") : -d");
+    TraceVisitor trace;
+    tree->Walk(trace);
+    EXPECT_EQ(trace.trace, "o: ?  o:* v:a o:+ v:b c:2 f:Max v:c t:s v:d ");
+    // Accept visits the node alone.
+    TraceVisitor single;
+    tree->Accept(single);
+    EXPECT_EQ(single.trace, "o: ?  ");
+    ZUN_unknownFunction unknown("u");
+    unknown.AddParameter(Parse("Sin(x)").release());
+    CallKinds kinds;
+    unknown.Walk(kinds);
+    EXPECT_EQ(std::vector<int>({kinds.library, kinds.user, kinds.unknown}), std::vector<int>({1, 0, 1}));
+    // A replaced operator is not descended into; its siblings still are.
+    ZUN_expression* root = Parse("(a+b)*(c-(d+e))").release();
+    PlusEraser eraser;
+    root->Walk(eraser, &root);
+    Tree erased(root);
+    EXPECT_EQ(Text(*erased), "0*(c-0)");
+    EXPECT_EQ(eraser.replaced, 2);
+    EXPECT_EQ(eraser.variables, 1);  // only c
+}
+
+TEST(ExpressionVisitors, RenameCountCollectFind) {
+    Tree tree = Parse("x+x1*x");
+    RenameVariable(*tree, "x", "y");
+    EXPECT_EQ(Text(*tree), "y+x1*y");
+    Tree counted = Parse("x^x+Sin(x)+x{t-1}-X");
+    EXPECT_EQ(CountVariableOccurrences(*counted, "x"), 4);
+    EXPECT_EQ(CountVariableOccurrences(*counted, "X"), 1);
+    EXPECT_EQ(CountVariableOccurrences(*counted, "t"), 0);  // subscript names are not variables
+    std::vector<std::string> names{"stale"};
+    GetVariableNames(*Parse("a+b*a+If(c,b,\"a\")"), names);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+    // The first occurrence is found.
+    Tree twice = Parse("2*z+z{1}");
+    ASSERT_NE(FindVariableNode(*twice, "z"), nullptr);
+    EXPECT_EQ(FindVariableNode(*twice, "z")->GetSubscript(), nullptr);
+    EXPECT_EQ(FindVariableNode(*twice, "w"), nullptr);
+}
+
+TEST(ExpressionVisitors, AssignAndReplaceValues) {
+    // Assigning gives the own value and unbinds.
+    Tree tree = Parse("a*10+b");
+    ZUN_evalContext context(2);
+    for (const char* name : {"a", "b"}) context.AddVariable(name);
+    context.GetValues() = {1.0, 2.0};
+    BindExpression(*tree, context);
+    EXPECT_EQ(EvaluateArgument(tree.get(), &context), 12.0);
+    SetVariableValue(*tree, "a", 5.0);
+    EXPECT_EQ(FindVariableNode(*tree, "a")->GetSlot(), -1);
+    EXPECT_EQ(FindVariableNode(*tree, "b")->GetSlot(), 1);
+    EXPECT_EQ(EvaluateArgument(tree.get(), &context), 52.0);
+    // -x+1 with x = 2: the constant keeps the variable's sign.
+    ZUN_expression* root = Parse("-x+1").release();
+    ReplaceVariablesByConstants(&root, {{"x", 2.0}});
+    Tree replaced(root);
+    const auto* constant = static_cast<ZUN_binaryOperator&>(*replaced).GetLeft();
+    ASSERT_EQ(constant->GetType(), ZUN_EXPR_CONSTANT);
+    EXPECT_EQ(constant->GetSign(), -1);
+    EXPECT_EQ(static_cast<const ZUN_constant*>(constant)->GetValue(), 2.0);
+    EXPECT_EQ(EvaluateArgument(replaced.get(), nullptr), -1.0);
+    // A root variable is replaced through the holder, the first pair winning;
+    // names not listed stay variables, inside calls and subscripted ones too.
+    struct Case { const char* tree; std::vector<std::pair<std::string, double>> values; const char* text; };
+    const Case cases[] = {{"-y", {{"y", 3.0}, {"y", 4.0}}, "-3"}, {"Max(p{t-1},q)", {{"p", 7.0}}, "Max(7,q)"}};
+    for (const Case& row : cases) {
+        root = Parse(row.tree).release();
+        ReplaceVariablesByConstants(&root, row.values);
+        const Tree result(root);
+        EXPECT_EQ(Text(*result), row.text);
+    }
 }

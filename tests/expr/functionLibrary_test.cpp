@@ -1,8 +1,8 @@
-// The function table and its evaluators, called through real call nodes:
-// table order and lookup, deterministic results against the C library and
-// published values, lazy evaluation observed through the generator's state,
-// the random rows against the samplers' definitions, validators, and the
-// Metalog fit cache.
+// The function table and its evaluators through real call nodes: lookup,
+// values against the C library and published values, lazy evaluation seen
+// through the generator's state, random rows against the samplers, validators,
+// the Metalog fit cache; and the metalog functions against a basis written out
+// term by term, finite differences, integration and the logistic distribution.
 #include <gtest/gtest.h>
 
 #include <strings.h>
@@ -15,6 +15,7 @@
 #include <numeric>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/random.h"
 #include "expr/evalContext.h"
@@ -54,26 +55,13 @@ double Eval(ZUN_expression* tree) {
     return Eval(tree, generator);
 }
 
-double Eval(const char* text) { return Eval(velom_test::Parse(text).release()); }
-double Eval(const char* text, ZUN_random& generator) { return Eval(velom_test::Parse(text).release(), generator); }
+double Eval(const char* text, ZUN_random& generator) { return Eval(Parse(text).release(), generator); }
 
-// Exact when the tolerance is 0; NaN expected means NaN.
-void ExpectValue(const char* what, double got, double expected, double tolerance) {
-    if (std::isnan(expected)) {
-        EXPECT_TRUE(std::isnan(got)) << what << ": " << got;
-    } else if (tolerance == 0) {
-        EXPECT_EQ(got, expected) << what;
-    } else {
-        EXPECT_NEAR(got, expected, tolerance) << what;
-    }
-}
-
-// Evaluates a tree and reports how many NextDouble draws it used, by
-// comparing the generator with a copy advanced by Skip.
-int CountDraws(ZUN_expression* tree, double* value = nullptr) {
+// How many NextDouble draws evaluating the tree used, found by comparing the
+// generator with a copy advanced by Skip.
+int CountDraws(ZUN_expression* tree, double* value) {
     ZUN_random used(2024);
-    const double v = Eval(tree, used);
-    if (value != nullptr) *value = v;
+    *value = Eval(tree, used);
     const std::uint32_t next = used.Next();
     for (int draws = 0; draws <= 64; ++draws) {
         ZUN_random reference(2024);
@@ -83,7 +71,7 @@ int CountDraws(ZUN_expression* tree, double* value = nullptr) {
     return -1;
 }
 
-// The library's rows written out by hand: name, count (negative = at least), random.
+// The library's rows by hand: name, count (negative = at least), random.
 struct ExpectedRow { const char* name; int count; bool random; };
 const ExpectedRow kExpectedRows[] = {
     {"Abs", 1, false},         {"Acos", 1, false},       {"And", -2, false},       {"Asin", 1, false},
@@ -109,40 +97,34 @@ const ExpectedRow kExpectedRows[] = {
 TEST(FunctionLibrary, TableIsSortedCompleteAndFoundIgnoringCase) {
     ASSERT_EQ(GetFunctionTableSize(), 64);
     const ZUN_functionRow* table = GetFunctionTable();
-    for (int i = 1; i < 64; ++i) {
-        EXPECT_LT(strcasecmp(table[i - 1].name, table[i].name), 0) << table[i - 1].name << " / " << table[i].name;
-    }
-    std::set<std::string> seen;
-    for (const ExpectedRow& expected : kExpectedRows) {
-        SCOPED_TRACE(expected.name);
-        seen.insert(expected.name);
+    const std::set<std::string> validated = {"CustomPDF", "Discrete", "Metalog", "Steps", "TruncNormal"};
+    for (int i = 0; i < 64; ++i) {
+        SCOPED_TRACE(table[i].name);
+        if (i > 0) {
+            EXPECT_LT(strcasecmp(table[i - 1].name, table[i].name), 0);
+        }
+        EXPECT_EQ(table[i].validator != nullptr, validated.count(table[i].name) == 1);
+        const ExpectedRow& expected = kExpectedRows[i];
         const ZUN_functionRow* row = FindFunctionRow(expected.name);
-        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row, &table[i]);
         EXPECT_STREQ(row->name, expected.name);
         EXPECT_EQ(row->parameterCount, expected.count);
         EXPECT_EQ(row->random, expected.random);
         EXPECT_NE(row->evaluator, nullptr);
         // Upper case, lower case and every second letter in upper case.
         std::string upper = expected.name, lower = expected.name, mixed = expected.name;
-        for (size_t i = 0; i < upper.size(); ++i) {
-            upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
-            lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[i])));
-            if (i % 2 == 1) mixed[i] = upper[i];
+        for (size_t j = 0; j < upper.size(); ++j) {
+            upper[j] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[j])));
+            lower[j] = static_cast<char>(std::tolower(static_cast<unsigned char>(lower[j])));
+            if (j % 2 == 1) mixed[j] = upper[j];
         }
         for (const std::string& spelling : {upper, lower, mixed}) EXPECT_EQ(FindFunctionRow(spelling.c_str()), row);
     }
-    EXPECT_EQ(seen.size(), 64u);
     for (const char* absent : {"", "A", "Abss", "Zzz", "Log2", "Normal ", "Truncat", "aaa", "xor2"}) {
         EXPECT_EQ(FindFunctionRow(absent), nullptr) << absent;
     }
     EXPECT_EQ(FindFunctionRow(nullptr), nullptr);
-
-    // Only these rows carry validators.
-    const std::set<std::string> validated = {"CustomPDF", "Discrete", "Metalog", "Steps", "TruncNormal"};
-    for (int i = 0; i < 64; ++i) {
-        EXPECT_EQ(table[i].validator != nullptr, validated.count(table[i].name) == 1) << table[i].name;
-    }
-    // The lookup gives call nodes with the table's spelling and counts.
+    // Call nodes carry the table's spelling and counts.
     int count = 0;
     bool atLeast = false;
     std::unique_ptr<ZUN_stdFunction> node = LookupStdFunction("truncnormal", &count, &atLeast);
@@ -158,72 +140,62 @@ TEST(FunctionLibrary, TableIsSortedCompleteAndFoundIgnoringCase) {
 }
 
 TEST(FunctionLibrary, DeterministicCallsMatchTheCLibraryAndPublishedValues) {
-    // n is a variable without a value: NaN. Tolerance 0 asks for the exact value.
+    // Tolerance 0: exact. n is a variable without a value (NaN); no int for it
+    // truncates to INT_MIN. Erf and NormalCDF/PDF: published tables. Round is
+    // floor(x + 0.5), so 0.49999999999999994 rounds up; Mod is fmod; Atan2(y, x).
+    // Max/Min replace only on a strict comparison: a leading NaN stays.
+    // Choose takes argument i + 1; Switch its cases in order; the last rows
+    // are random functions with parameters outside their range.
     struct Case { const char* call; double expected, tolerance; };
     const Case cases[] = {
-        // published values of erf
-        {"Erf(0.5)", 0.5204998778130465, 1e-15},
-        {"Erf(1)", 0.8427007929497149, 1e-15}, {"Erf(2)", 0.9953222650189527, 1e-15},
-        {"Erf(-1)", -0.8427007929497149, 1e-15},
-        // standard normal table
+        {"Erf(0.5)", 0.5204998778130465, 1e-15}, {"Erf(1)", 0.8427007929497149, 1e-15},
+        {"Erf(2)", 0.9953222650189527, 1e-15}, {"Erf(-1)", -0.8427007929497149, 1e-15},
         {"NormalCDF(1.96,0,1)", 0.9750021048517795, 1e-14}, {"NormalCDF(-1,0,1)", 0.15865525393145707, 1e-14},
-        {"NormalPDF(0,0,1)", 0.3989422804014327, 1e-16}, {"Abs(-2.5)", 2.5, 0}, {"Acos(0.5)", M_PI / 3, 1e-15},
-        {"Asin(0.5)", M_PI / 6, 1e-15}, {"Atan(1)", M_PI / 4, 1e-15},
-        // Atan2(first, second): the angle of the point (second, first)
+        {"NormalPDF(0,0,1)", 0.3989422804014327, 1e-16}, {"Abs(-2.5)", 2.5, 0},
+        {"Acos(0.5)", M_PI / 3, 1e-15}, {"Asin(0.5)", M_PI / 6, 1e-15}, {"Atan(1)", M_PI / 4, 1e-15},
         {"Atan2(1,0)", M_PI / 2, 1e-15}, {"Atan2(0,-1)", M_PI, 1e-15}, {"Atan2(-1,-1)", -3 * M_PI / 4, 1e-15},
-        {"Cos(Pi()/3)", 0.5, 1e-15}, {"Cosh(1)", (M_E + 1 / M_E) / 2, 1e-15}, {"Sinh(1)", (M_E - 1 / M_E) / 2, 1e-15},
-        {"Tanh(1)", (M_E * M_E - 1) / (M_E * M_E + 1), 1e-15}, {"Sin(Pi()/6)", 0.5, 1e-15},
-        {"Tan(Pi()/4)", 1.0, 1e-15}, {"Exp(1)", M_E, 1e-15},
-        // arguments are read with the sign of their node
+        {"Cos(Pi()/3)", 0.5, 1e-15}, {"Cosh(1)", (M_E + 1 / M_E) / 2, 1e-15},
+        {"Sinh(1)", (M_E - 1 / M_E) / 2, 1e-15}, {"Tanh(1)", (M_E * M_E - 1) / (M_E * M_E + 1), 1e-15},
+        {"Sin(Pi()/6)", 0.5, 1e-15}, {"Tan(Pi()/4)", 1.0, 1e-15}, {"Exp(1)", M_E, 1e-15},
         {"Exp(-1)", 1 / M_E, 1e-16}, {"Sum(5,-Sum(1,2))", 2, 0}, {"Ln(Exp(1))", 1.0, 1e-15},
-        {"Log(8,2)", 3.0, 1e-15}, {"Log(0.01,10)", -2.0, 1e-15}, {"Log10(1000)", 3.0, 1e-15}, {"Pow10(2)", 100, 0},
-        {"Sqr(-3)", 9, 0}, {"Sqrt(16)", 4, 0}, {"SqrtPi(4)", 2 * std::sqrt(M_PI), 1e-15},
-        {"Pi()", 3.141592653589793, 0}, {"Inf()", kInf, 0}, {"Sqrt(-1)", kNaN, 0}, {"Ln(0)", -kInf, 0},
-        {"Round(2.5)", 3, 0}, {"Round(-2.5)", -2, 0}, {"Round(-2.6)", -3, 0},
-        // floor(x + 0.5): the sum rounds up to 1
-        {"Round(0.49999999999999994)", 1, 0},
-        {"Truncate(-2.7)", -2, 0}, {"Truncate(2.7)", 2, 0}, {"Truncate(-0.2)", 0, 0}, {"Truncate(1e300)", 1e300, 0},
-        // fmod keeps the sign of the first argument
+        {"Log(8,2)", 3.0, 1e-15}, {"Log(0.01,10)", -2.0, 1e-15}, {"Log10(1000)", 3.0, 1e-15},
+        {"Pow10(2)", 100, 0}, {"Sqr(-3)", 9, 0}, {"Sqrt(16)", 4, 0},
+        {"SqrtPi(4)", 2 * std::sqrt(M_PI), 1e-15}, {"Pi()", 3.141592653589793, 0}, {"Inf()", kInf, 0},
+        {"Sqrt(-1)", kNaN, 0}, {"Ln(0)", -kInf, 0}, {"Round(2.5)", 3, 0}, {"Round(-2.5)", -2, 0},
+        {"Round(-2.6)", -3, 0}, {"Round(0.49999999999999994)", 1, 0}, {"Truncate(-2.7)", -2, 0},
+        {"Truncate(2.7)", 2, 0}, {"Truncate(-0.2)", 0, 0}, {"Truncate(1e300)", 1e300, 0},
         {"Mod(-7,3)", -1, 0}, {"Mod(7,-3)", 1, 0}, {"Mod(5.5,2)", 1.5, 0}, {"Mod(1,0)", kNaN, 0},
         {"Sign(-0)", 0, 0}, {"Sign(n)", 0, 0}, {"Sign(-3)", -1, 0}, {"Sign(1e-300)", 1, 0},
         {"Trim(5,0,3)", 3, 0}, {"Trim(-1,0,3)", 0, 0}, {"Trim(2,0,3)", 2, 0}, {"Trim(n,0,3)", kNaN, 0},
-        // Integer functions truncate their arguments.
-        {"Fact(3.9)", 6, 0}, {"Fact(-1)", 0, 0},
-        // truncates to 0
-        {"Fact(-0.5)", 1, 0}, {"Fact(20)", 2432902008176640000.0, 0}, {"Fact(171)", kInf, 0},
-        // no int for NaN: the negative INT_MIN
-        {"Fact(n)", 0, 0},
-        {"FactDouble(7)", 105, 0}, {"FactDouble(8)", 384, 0}, {"FactDouble(1)", 1, 0}, {"FactDouble(-2)", 0, 0},
-        {"Combin(5,2)", 10, 0}, {"Combin(-5,2)", 10, 0}, {"Combin(5.7,-2.2)", 10, 0}, {"Combin(52,5)", 2598960, 0},
-        {"Combin(10,0)", 1, 0}, {"Combin(2,5)", 0, 0},
-        // A second argument without an int truncates to INT_MIN: n - k is
-        // then beyond the int range and the result is NaN (0 x infinity).
-        {"Combin(5,n)", kNaN, 0}, {"Combin(5,1e10)", kNaN, 0}, {"Combin(n,2)", 0, 0},
-        {"Multinomial(2,3,1)", 60, 0}, {"Multinomial(4.9,0)", 1, 0},
-        {"GCD(12,-18)", 6, 0}, {"GCD(7,0)", 7, 0}, {"GCD(12.9,18.2)", 6, 0},
-        {"LCM(5,0)", 0, 0}, {"LCM(-4,6.5)", 12, 0},
-        // A later argument replaces the current one only when it compares
-        // greater (or smaller): a leading NaN stays, a later one is passed over.
-        {"Max(1,5,3)", 5, 0}, {"Min(4,-2,3)", -2, 0}, {"Max(n,1)", kNaN, 0}, {"Max(1,n)", 1, 0}, {"Min(1,n)", 1, 0},
-        {"Sum(1,2,3.5)", 6.5, 0}, {"SumSq(1,-2,3)", 14, 0},
-        {"Xor(1,0,0)", 1, 0}, {"Xor(1,2)", 0, 0}, {"Xor(1,n,3)", 1, 0}, {"And(1,n)", 1, 0},
-        {"Or(0,n)", 1, 0}, {"Or(0,0)", 0, 0}, {"And(2,-0)", 0, 0},
-        // argument i + 1
-        {"Choose(1.9,10,20,30)", 20, 0},
-        {"Choose(3,10,20,30)", 0, 0}, {"Choose(-1,10,20)", 0, 0}, {"Choose(-0.9,10,20)", 10, 0},
-        {"Choose(n,10,20)", 0, 0},
-        // cases in order up to the first match
-        {"Switch(2,1,10,2,20)", 20, 0},
-        {"Switch(5,1,10,2,20,99)", 99, 0}, {"Switch(5,1,10)", 0, 0}, {"Switch(99,1,10,99)", 99, 0},
-        {"Switch(n,n,1,2)", 2, 0},
-        // Random rows with parameters outside their range.
-        {"Binomial(0,0.5)", 0, 0}, {"Poisson(0)", -1, 0}, {"Bernoulli(Inf())", kNaN, 0}, {"Normal(0,-1)", kNaN, 0},
+        {"Fact(3.9)", 6, 0}, {"Fact(-1)", 0, 0}, {"Fact(-0.5)", 1, 0}, {"Fact(20)", 2432902008176640000.0, 0},
+        {"Fact(171)", kInf, 0}, {"Fact(n)", 0, 0}, {"FactDouble(7)", 105, 0}, {"FactDouble(8)", 384, 0},
+        {"FactDouble(1)", 1, 0}, {"FactDouble(-2)", 0, 0}, {"Combin(5,2)", 10, 0}, {"Combin(-5,2)", 10, 0},
+        {"Combin(5.7,-2.2)", 10, 0}, {"Combin(52,5)", 2598960, 0}, {"Combin(10,0)", 1, 0},
+        {"Combin(2,5)", 0, 0}, {"Combin(5,n)", kNaN, 0}, {"Combin(5,1e10)", kNaN, 0}, {"Combin(n,2)", 0, 0},
+        {"Multinomial(2,3,1)", 60, 0}, {"Multinomial(4.9,0)", 1, 0}, {"GCD(12,-18)", 6, 0},
+        {"GCD(7,0)", 7, 0}, {"GCD(12.9,18.2)", 6, 0}, {"LCM(5,0)", 0, 0}, {"LCM(-4,6.5)", 12, 0},
+        {"Max(1,5,3)", 5, 0}, {"Min(4,-2,3)", -2, 0}, {"Max(n,1)", kNaN, 0}, {"Max(1,n)", 1, 0},
+        {"Min(1,n)", 1, 0}, {"Sum(1,2,3.5)", 6.5, 0}, {"SumSq(1,-2,3)", 14, 0}, {"Xor(1,0,0)", 1, 0},
+        {"Xor(1,2)", 0, 0}, {"Xor(1,n,3)", 1, 0}, {"And(1,n)", 1, 0}, {"Or(0,n)", 1, 0}, {"Or(0,0)", 0, 0},
+        {"And(2,-0)", 0, 0}, {"Choose(1.9,10,20,30)", 20, 0}, {"Choose(3,10,20,30)", 0, 0},
+        {"Choose(-1,10,20)", 0, 0}, {"Choose(-0.9,10,20)", 10, 0}, {"Choose(n,10,20)", 0, 0},
+        {"Switch(2,1,10,2,20)", 20, 0}, {"Switch(5,1,10,2,20,99)", 99, 0}, {"Switch(5,1,10)", 0, 0},
+        {"Switch(99,1,10,99)", 99, 0}, {"Switch(n,n,1,2)", 2, 0}, {"Binomial(0,0.5)", 0, 0},
+        {"Poisson(0)", -1, 0}, {"Bernoulli(Inf())", kNaN, 0}, {"Normal(0,-1)", kNaN, 0},
         {"Gamma(0,1)", kNaN, 0}, {"Beta(1,-1)", kNaN, 0},
     };
-    for (const Case& row : cases) ExpectValue(row.call, Eval(row.call), row.expected, row.tolerance);
-
-    // The six-term Lanczos series is accurate to about 2e-10 absolute; its
-    // relative error against lgamma stays below 1e-10 away from the zeros at 1 and 2.
+    for (const Case& row : cases) {
+        const double got = Eval(Parse(row.call).release());
+        if (std::isnan(row.expected)) {
+            EXPECT_TRUE(std::isnan(got)) << row.call << ": " << got;
+        } else if (row.tolerance == 0) {
+            EXPECT_EQ(got, row.expected) << row.call;
+        } else {
+            EXPECT_NEAR(got, row.expected, row.tolerance) << row.call;
+        }
+    }
+    // The six-term Lanczos series: relative error against lgamma below 1e-10,
+    // absolute 2e-10 near the zeros at 1 and 2.
     for (double x = 0.05; x < 200.0; x *= 1.07) {
         const double expected = std::lgamma(x);
         EXPECT_NEAR(Eval(Call("Gammaln", {C(x)})), expected, 1e-10 * std::fabs(expected) + 2e-10) << "x " << x;
@@ -231,11 +203,9 @@ TEST(FunctionLibrary, DeterministicCallsMatchTheCLibraryAndPublishedValues) {
     for (double x : {-3.0, -0.4, 0.0, 1.3, 4.0}) {
         const double z = (x - 2.0) / 1.5;
         EXPECT_NEAR(Eval(Call("NormalCDF", {C(x), C(2.0), C(1.5)})), 0.5 * std::erfc(-z / std::sqrt(2.0)), 1e-14) << x;
-        EXPECT_NEAR(Eval(Call("NormalPDF", {C(x), C(2.0), C(1.5)})), std::exp(-z * z / 2) / (1.5 * std::sqrt(2 * M_PI)),
-                    1e-15)
-            << x;
+        const double density = std::exp(-z * z / 2) / (1.5 * std::sqrt(2 * M_PI));
+        EXPECT_NEAR(Eval(Call("NormalPDF", {C(x), C(2.0), C(1.5)})), density, 1e-15) << x;
     }
-    // Against the standard library's gcd and lcm over a grid of pairs.
     for (int a = 0; a <= 60; a += 7) {
         for (int b = 1; b <= 90; b += 11) {
             EXPECT_EQ(Eval(Call("GCD", {C(a), C(b)})), std::gcd(a, b)) << a << "," << b;
@@ -245,12 +215,10 @@ TEST(FunctionLibrary, DeterministicCallsMatchTheCLibraryAndPublishedValues) {
 }
 
 TEST(FunctionLibrary, SelectionFunctionsEvaluateOnlyWhatTheyNeed) {
-    // U stands for a draw, Uniform(1, 2): a visible side effect of evaluation.
-    // And stops at the first zero, Or at the first nonzero; If evaluates only
-    // the chosen branch (NaN counts as true); Choose only argument i + 1;
-    // Switch its cases up to the first match, then only that result; Xor and
-    // the other functions everything; Discrete its weights, one draw, then
-    // only the chosen value. Value NaN: not checked.
+    // U is a draw, Uniform(1, 2), seen in the generator's state. And stops at
+    // the first zero, Or at the first nonzero; If, Choose and Switch evaluate
+    // only the chosen branch (NaN counts as true); Discrete its weights, one
+    // draw, then the chosen value. Value NaN: not checked.
     struct Case { const char* call; int draws; double value; };
     const Case cases[] = {
         {"And(1,0,U)", 0, 0}, {"And(1,2,U)", 1, 1}, {"Or(0,2,U)", 0, 1}, {"Or(0,0,U)", 1, 1}, {"If(0,U,5)", 0, 5},
@@ -272,9 +240,6 @@ TEST(FunctionLibrary, SelectionFunctionsEvaluateOnlyWhatTheyNeed) {
             EXPECT_EQ(value, row.value);
         }
     }
-}
-
-TEST(FunctionLibrary, DiscretePicksByWeight) {
     ZUN_random generator(7);
     int counts[3] = {0, 0, 0};
     const int n = 30000;
@@ -288,9 +253,8 @@ TEST(FunctionLibrary, DiscretePicksByWeight) {
 }
 
 TEST(FunctionLibrary, RandomRowsDrawAsTheirSamplers) {
-    // Each row, in turn, against a generator of the same seed used by hand,
-    // which also pins the argument order of every row. `exact`: same bits;
-    // otherwise the formula's own rounding is allowed.
+    // Each row against a generator of the same seed used by hand, which pins
+    // the argument order too. `exact`: same bits; else the formula's rounding.
     using Reference = double (*)(ZUN_random&);
     struct Case { const char* call; bool exact; Reference reference; };
     static const double kSteps[] = {0, 1, 3}, kDensities[] = {2, 0.5}, kXs[] = {0, 1, 2}, kYs[] = {1, 3, 0};
@@ -302,7 +266,6 @@ TEST(FunctionLibrary, RandomRowsDrawAsTheirSamplers) {
         {"Bernoulli(0.3)", true, [](ZUN_random& r) { return r.NextDouble() < 0.3 ? 1.0 : 0.0; }},
         {"Triangular(0,1,1)", false, [](ZUN_random& r) { return std::sqrt(r.NextDouble()); }},
         {"Normal(10,2)", false, [](ZUN_random& r) { return 10 + 2 * r.SampleNormal(0, 1); }},
-        // The kept spare deviate.
         {"Lognormal(1,0.5)", false, [](ZUN_random& r) { return std::exp(1 + 0.5 * r.SampleNormal(0, 1)); }},
         {"Binomial(6.8,0.4)", true,
          [](ZUN_random& r) {
@@ -328,7 +291,7 @@ TEST(FunctionLibrary, RandomRowsDrawAsTheirSamplers) {
         ZUN_random g(seed), r(seed);
         for (const Case& row : cases) {
             SCOPED_TRACE(row.call);
-            const double got = Eval(Parse(row.call).release(), g);
+            const double got = Eval(row.call, g);
             const double expected = row.reference(r);
             if (row.exact) {
                 EXPECT_EQ(got, expected) << "seed " << seed;
@@ -341,32 +304,31 @@ TEST(FunctionLibrary, RandomRowsDrawAsTheirSamplers) {
 }
 
 TEST(FunctionLibrary, ValidatorsCheckTheArgumentCount) {
-    struct Case { const char* name; int arguments; bool valid; const char* message; };
+    struct Case { const char* name; int arguments; const char* message; };
     const Case cases[] = {
-        {"CustomPDF", 4, true, ""},
-        {"CustomPDF", 5, false, "CustomPDF function requires even number of parameters equal or greater than 4"},
-        {"Discrete", 6, true, ""},
-        {"Discrete", 7, false, "Discrete function requires even number of parameters equal or greater than 4"},
-        {"Metalog", 7, true, ""},
-        {"Metalog", 8, false, "Metalog function requires odd number of parameters equal or greater than 7"},
-        {"Steps", 5, true, ""},
-        {"Steps", 4, false, "Steps function requires odd number of parameters equal or greater than 3"},
-        {"TruncNormal", 3, true, ""}, {"TruncNormal", 4, true, ""},
-        {"TruncNormal", 5, false, "TruncNormal function requires 3 or 4 parameters"}, {"Normal", 2, true, ""},
+        {"CustomPDF", 4, ""},
+        {"CustomPDF", 5, "CustomPDF function requires even number of parameters equal or greater than 4"},
+        {"Discrete", 6, ""},
+        {"Discrete", 7, "Discrete function requires even number of parameters equal or greater than 4"},
+        {"Metalog", 7, ""},
+        {"Metalog", 8, "Metalog function requires odd number of parameters equal or greater than 7"},
+        {"Steps", 5, ""}, {"Steps", 4, "Steps function requires odd number of parameters equal or greater than 3"},
+        {"TruncNormal", 3, ""}, {"TruncNormal", 4, ""},
+        {"TruncNormal", 5, "TruncNormal function requires 3 or 4 parameters"}, {"Normal", 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(c.arguments));
         std::unique_ptr<ZUN_stdFunction> node = LookupStdFunction(c.name);
         for (int i = 0; i < c.arguments; ++i) node->AddParameter(C(i));
         std::string message;
-        EXPECT_EQ(node->CheckParameters(message), c.valid);
+        EXPECT_EQ(node->CheckParameters(message), c.message[0] == '\0');
         EXPECT_EQ(message, c.message);
     }
 }
 
 namespace {
 
-// Metalog(lower, upper, terms, x..., p...); a null entry of xs is the variable x1.
+// Metalog(lower, upper, terms, x..., p...); with firstIsVariable the first x is the variable x1.
 std::unique_ptr<ZUN_stdFunction> MetalogCall(double lower, double upper, double terms, std::vector<double> xs,
                                              const std::vector<double>& ps, bool firstIsVariable = false) {
     std::unique_ptr<ZUN_stdFunction> node = LookupStdFunction("Metalog");
@@ -389,13 +351,16 @@ TEST(FunctionLibrary, MetalogRowsDrawFromTheFittedDistribution) {
         ZUN_random g(seed), r(seed);
         const double expected = std::exp(MetalogQuantile(4, a, r.NextDouble()));
         EXPECT_NEAR(Eval(MetalogCall(0.0, kInf, 4, xs, ps).release(), g), expected, 1e-9 * expected);
-        // MetalogA takes the coefficients themselves.
+        // MetalogA takes the coefficients themselves, bounded to [1, 3] here.
+        const double six[] = {0.5, 0.25, 0.1, 0.2, -0.05, 0.02};
+        const double q = std::exp(MetalogQuantile(6, six, r.NextDouble()));
+        EXPECT_NEAR(Eval("MetalogA(1,3,0.5,0.25,0.1,0.2,-0.05,0.02)", g), (1.0 + 3.0 * q) / (1.0 + q), 1e-12);
         const double u = r.NextDouble();
         EXPECT_NEAR(Eval("MetalogA(1,3,0,1)", g), (1.0 + 3.0 * u / (1 - u)) / (1.0 + u / (1 - u)), 1e-12);
         EXPECT_EQ(g.Next(), r.Next());
     }
-    // Bounds that leave no room give NaN.
-    EXPECT_TRUE(std::isnan(Eval("MetalogA(2,2,0,1)")));
+    ZUN_random one(1);
+    EXPECT_TRUE(std::isnan(Eval("MetalogA(2,2,0,1)", one)));  // no room between the bounds
 
     // More terms than points: NaN after the one uniform of the draw, with or
     // without a context, even for a term count far beyond any array; fewer
@@ -412,8 +377,7 @@ TEST(FunctionLibrary, MetalogRowsDrawFromTheFittedDistribution) {
         EXPECT_EQ(CountDraws(counted.release(), &v), row.draws);
         EXPECT_TRUE(std::isnan(v));
         if (row.lower != 0.0) continue;
-        // Bounded below: the same with a context, whose kept fit has no room
-        // for the unfittable terms.
+        // Bounded below: the same with a context, whose kept fit has no room for the unfittable terms.
         ZUN_random used(4), reference(4);
         reference.NextDouble();
         std::unique_ptr<ZUN_expression> call = MetalogCall(row.lower, row.upper, row.terms, {1, 2}, {0.3, 0.6});
@@ -429,8 +393,7 @@ TEST(FunctionLibrary, MetalogRowsDrawFromTheFittedDistribution) {
 }
 
 TEST(FunctionLibrary, MetalogKeepsItsFitPerCallAndContext) {
-    // Three points of the logistic quantile, the first read from the variable
-    // x1, so that an argument can change between evaluations of the same node.
+    // Three points of the logistic quantile, the first read from the variable x1.
     const double logistic[] = {0.0, 1.0, 0.0};
     const std::vector<double> ps = {0.2, 0.5, 0.7};
     std::vector<double> xs;
@@ -450,15 +413,14 @@ TEST(FunctionLibrary, MetalogKeepsItsFitPerCallAndContext) {
     ASSERT_EQ(item->coefficients.GetSize(), 3);
     EXPECT_NEAR(item->coefficients[1], 1.0, 1e-9);
 
-    // Unchanged arguments reuse the stored coefficients: overwritten ones show
-    // through (a constant quantile of 42) because no refit happens.
+    // Unchanged arguments reuse the stored coefficients: overwritten ones show through.
     item->coefficients[0] = 42.0;
     item->coefficients[1] = item->coefficients[2] = 0.0;
     reference.NextDouble();
     EXPECT_EQ(EvaluateArgument(node.get(), &context), 42.0);
     EXPECT_EQ(context.GetCacheItem(node.get()), item);
 
-    // A changed argument value refits, to what a direct fit of the new points gives.
+    // A changed argument refits, to what a direct fit of the new points gives.
     xs[0] += 1.0;
     context.GetValues()[slot] = xs[0];
     double refit[3];
@@ -471,4 +433,146 @@ TEST(FunctionLibrary, MetalogKeepsItsFitPerCallAndContext) {
     // Without a context nothing is cached and every evaluation fits afresh.
     std::unique_ptr<ZUN_stdFunction> plain = MetalogCall(-kInf, kInf, 3, xs, ps);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(EvaluateArgument(plain.get(), nullptr)));
+}
+
+namespace {
+
+// Metalog basis term j (1-based) at y, spelled out: 1, L, cL, c, c^2, c^2 L, c^3, c^3 L, c^4, c^4 L.
+double Basis(int j, double y) {
+    const double L = std::log(y / (1 - y));
+    const double c = y - 0.5;
+    const double c2 = c * c, c3 = c2 * c, c4 = c3 * c;
+    const double terms[] = {1, L, c * L, c, c2, c2 * L, c3, c3 * L, c4, c4 * L};
+    return j >= 1 && j <= 10 ? terms[j - 1] : std::nan("");
+}
+
+double ReferenceQuantile(const std::vector<double>& a, double y) {
+    double sum = 0;
+    for (size_t j = 0; j < a.size(); ++j) sum += a[j] * Basis(static_cast<int>(j) + 1, y);
+    return sum;
+}
+
+const std::vector<double> kCoefficients = {1.5, 0.8, 0.3, -0.2, 0.15, 0.05, -0.1, 0.02, 0.03, -0.01};
+
+}  // namespace
+
+TEST(Metalog, QuantileFollowsTheBasisOrder) {
+    for (int k = 2; k <= 10; ++k) {
+        const std::vector<double> a(kCoefficients.begin(), kCoefficients.begin() + k);
+        for (double y : {0.01, 0.2, 0.5, 0.7, 0.93}) {
+            EXPECT_NEAR(MetalogQuantile(k, a.data(), y), ReferenceQuantile(a, y), 1e-13) << "k " << k << " y " << y;
+        }
+    }
+    // Two terms {0, 1}: the logistic quantile, density 1/4 at the median.
+    const double logistic[] = {0, 1};
+    EXPECT_EQ(MetalogQuantile(2, logistic, 0.5), 0.0);
+    EXPECT_NEAR(MetalogQuantile(2, logistic, 0.9), std::log(9.0), 1e-15);
+    EXPECT_NEAR(MetalogDensity(2, logistic, 0.5), 0.25, 1e-15);
+    // One term is a constant: no slope, and a[1] is not read.
+    const double constant[] = {3.0, 5.0};
+    EXPECT_EQ(MetalogQuantile(1, constant, 0.3), 3.0);
+    EXPECT_EQ(MetalogQuantileDerivative(1, constant, 0.3), 0.0);
+    EXPECT_EQ(MetalogQuantile(0, constant, 0.3), 0.0);
+}
+
+TEST(Metalog, DerivativeMatchesCentralDifferences) {
+    const double h = 1e-6;
+    for (int k = 2; k <= 10; ++k) {
+        for (double y : {0.05, 0.3, 0.5, 0.62, 0.9}) {
+            const double* a = kCoefficients.data();
+            const double numeric = (MetalogQuantile(k, a, y + h) - MetalogQuantile(k, a, y - h)) / (2 * h);
+            const double exact = MetalogQuantileDerivative(k, a, y);
+            EXPECT_NEAR(exact, numeric, 1e-6 * std::fabs(exact)) << "k " << k << " y " << y;
+            EXPECT_DOUBLE_EQ(MetalogDensity(k, a, y), 1.0 / exact);
+        }
+    }
+}
+
+TEST(Metalog, FitRecoversKnownCoefficients) {
+    for (int k = 2; k <= 10; ++k) {
+        const std::vector<double> a(kCoefficients.begin(), kCoefficients.begin() + k);
+        for (int m : {k, k + 5}) {
+            std::vector<double> ps(m), xs(m), xsLower(m), xsUpper(m), xsBoth(m);
+            for (int i = 0; i < m; ++i) {
+                ps[i] = (i + 0.7) / (m + 0.5);
+                const double q = ReferenceQuantile(a, ps[i]);
+                xs[i] = q;
+                xsLower[i] = -2.0 + std::exp(q);
+                xsUpper[i] = 5.0 - std::exp(-q);
+                xsBoth[i] = (1.0 + 4.0 * std::exp(q)) / (1.0 + std::exp(q));
+            }
+            struct Bounded { const std::vector<double>& data; double lower, upper; };
+            const Bounded fits[] = {
+                {xs, -kInf, kInf}, {xsLower, -2.0, kInf}, {xsUpper, -kInf, 5.0}, {xsBoth, 1.0, 4.0}};
+            for (const Bounded& fit : fits) {
+                std::vector<double> found(k, std::nan(""));
+                ASSERT_EQ(MetalogFit(m, fit.data.data(), ps.data(), k, found.data(), fit.lower, fit.upper, -1), 0);
+                // The basis matrix's condition number nears 1e7 at ten terms, squared
+                // in Y^T Y (2e11 at ten terms, fifteen points); the coefficients come
+                // back to about eps times it. The tolerances leave a margin of 10 to 20.
+                const double coefficientTolerance = k < 7 ? 1e-10 : m == k ? 5e-8 : 1e-4;
+                const double quantileTolerance = k < 7 ? 1e-10 : m == k ? 1e-9 : 1e-5;
+                for (int j = 0; j < k; ++j) {
+                    EXPECT_NEAR(found[j], a[j], coefficientTolerance) << "k " << k << " m " << m << " term " << j + 1;
+                }
+                for (int i = 0; i < m; ++i) {
+                    EXPECT_NEAR(MetalogQuantile(k, found.data(), ps[i]), ReferenceQuantile(a, ps[i]), quantileTolerance)
+                        << "k " << k << " m " << m << " point " << i;
+                }
+            }
+        }
+    }
+    // The published logistic pair: (-1, 1/(1+e)) and (1, e/(1+e)) give {0, 1}.
+    const double xs[] = {-1.0, 1.0};
+    const double ps[] = {0.2689414213699951, 0.7310585786300049};
+    double a[2];
+    ASSERT_EQ(MetalogFit(2, xs, ps, 2, a, -kInf, kInf, 0.0), 0);
+    EXPECT_NEAR(a[0], 0.0, 1e-12);
+    EXPECT_NEAR(a[1], 1.0, 1e-12);
+}
+
+TEST(Metalog, FitRefusesASingularSystemOnlyWhenAskedTo) {
+    // Equal probabilities make the basis singular; a tolerance above a regular
+    // system's determinant refuses it too, a negative one never refuses. No terms:
+    // determinant 1. A refusal leaves the coefficients alone.
+    const double xs[] = {1.0, 2.0, 3.0}, singular[] = {0.3, 0.3, 0.8}, regular[] = {0.2, 0.5, 0.8};
+    struct Case { const double* ps; int terms; double tolerance; int result; };
+    const Case cases[] = {{singular, 3, 0.0, -3},  {regular, 3, 1e6, -3},   {regular, 3, 1e-12, 0},
+                          {singular, 3, -1.0, 0},  {regular, 0, 1.0, -3},   {regular, 0, 0.999, 0},
+                          {regular, 0, -1.0, 0}};
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::to_string(row.terms) + " terms, tolerance " + std::to_string(row.tolerance));
+        double a[3] = {7, 7, 7};
+        EXPECT_EQ(MetalogFit(3, xs, row.ps, row.terms, a, -kInf, kInf, row.tolerance), row.result);
+        if (row.result != 0) {
+            EXPECT_EQ(std::vector<double>(a, a + 3), std::vector<double>(3, 7.0));
+        }
+    }
+}
+
+TEST(Metalog, SampleIsTheBoundedQuantileOfOneUniform) {
+    const std::vector<double> a = {0.3, 0.9, 0.2, -0.1};
+    struct Bounds {
+        double lower, upper;
+        double (*map)(double x);  // the bounded value of the unbounded quantile x
+    };
+    const Bounds bounds[] = {{-kInf, kInf, [](double x) { return x; }},
+                             {2.0, kInf, [](double x) { return 2.0 + std::exp(x); }},
+                             {-kInf, 2.0, [](double x) { return 2.0 - std::exp(-x); }},
+                             {0.0, 1.0, [](double x) { return std::exp(x) / (1.0 + std::exp(x)); }}};
+    for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+        ZUN_random generator(seed), reference(seed);
+        for (const Bounds& b : bounds) {
+            const double value = MetalogSample(generator, 4, a.data(), b.lower, b.upper);
+            EXPECT_NEAR(value, b.map(ReferenceQuantile(a, reference.NextDouble())), 1e-12) << b.lower << " " << b.upper;
+            EXPECT_TRUE(value > b.lower && value < b.upper) << value;
+        }
+        EXPECT_EQ(generator.Next(), reference.Next());
+    }
+    // Empty range or too few terms: NaN without drawing.
+    ZUN_random generator(5), reference(5);
+    EXPECT_TRUE(std::isnan(MetalogSample(generator, 4, a.data(), 1.0, 1.0)));
+    EXPECT_TRUE(std::isnan(MetalogSample(generator, 4, a.data(), 2.0, 1.0)));
+    EXPECT_TRUE(std::isnan(MetalogSample(generator, 1, a.data(), -kInf, kInf)));
+    EXPECT_EQ(generator.Next(), reference.Next());
 }

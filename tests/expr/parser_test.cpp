@@ -1,5 +1,5 @@
-// The expression parser: accepted forms, error messages and positions, the
-// position map, the hooks, round trips with the writer, and the locale.
+// The expression parser (accepted forms, errors and positions, hooks, round
+// trips, locale), parsed equations and solving, and user-defined functions.
 #include "expr/parser.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +8,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
+#include "core/random.h"
+#include "expr/evalContext.h"
 #include "expr/expression.h"
+#include "expr/parsedEquation.h"
+#include "expr/userFunctions.h"
+#include "expr/visitors.h"
 #include "support/expression_trees.h"
 
 using velom_test::Call;
@@ -171,7 +177,6 @@ TEST(ExpressionParser, HooksAndFactory) {
         EXPECT_EQ(message, text[0] == 'a' ? "Invalid variable 'long': too long" : "Sin is not allowed here");
         EXPECT_EQ(position, 9);
     }
-
     ZUN_positionMap positions;
     Tree replaced = parser.Parse("2*Abs(ab)", &message, &position, &positions, nullptr);
     ASSERT_TRUE(replaced);
@@ -180,10 +185,8 @@ TEST(ExpressionParser, HooksAndFactory) {
     // and its argument leave no entries.
     EXPECT_EQ(positions.at(static_cast<ZUN_binaryOperator&>(*replaced).GetRight()), 2);
     EXPECT_EQ(positions.size(), 2u);
-
     // The same parser object parses again with no state left over.
     EXPECT_TRUE(parser.Parse("ab", &message, &position, nullptr, nullptr));
-
     // A factory resolves names the library lacks; library names come first.
     TestFactory factory;
     EXPECT_EQ(Text(*Parse("twice(3)+sqrt(4)", &factory)), "twice(3)+Sqrt(4)");
@@ -195,7 +198,6 @@ TEST(ExpressionParser, HooksAndFactory) {
 
 TEST(ExpressionParser, RandomTreesSurviveWriteAndParse) {
     velom_test::RandomTreeMaker maker(987654u);
-    int checked = 0;
     for (int trial = 0; trial < 1500; ++trial) {
         Tree tree(maker.Make(1 + trial % 5));
         ASSERT_TRUE(tree);
@@ -205,9 +207,7 @@ TEST(ExpressionParser, RandomTreesSurviveWriteAndParse) {
         std::string difference;
         EXPECT_TRUE(SameTree(tree.get(), parsed.get(), &difference)) << text << ": " << difference;
         EXPECT_EQ(Text(*parsed), text);
-        ++checked;
     }
-    EXPECT_EQ(checked, 1500);
 }
 
 TEST(ExpressionParser, NumberTokensAreWhatStrtodReads) {
@@ -234,7 +234,6 @@ TEST(ExpressionParser, NumberTokensAreWhatStrtodReads) {
         EXPECT_EQ(std::strtod(c.text.c_str(), &end), c.value);
         EXPECT_EQ(*end, '\0');
     }
-
     // Numbers of both forms next to operators.
     EXPECT_EQ(EvaluateArgument(Parse("0x10*.5e1").get(), nullptr), 16.0 * 5.0);
 }
@@ -249,7 +248,6 @@ TEST(ExpressionParser, NumbersIgnoreTheProcessLocale) {
     Tree comma = ParseExpression("1,5", nullptr, nullptr);
     const std::string written = parsed ? Text(*parsed) : "", number = Text(*Tree(Num(0.125)));
     std::setlocale(LC_ALL, previous.c_str());
-
     EXPECT_TRUE(commaLocale);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(written, "1.5*x+2.25");
@@ -257,4 +255,467 @@ TEST(ExpressionParser, NumbersIgnoreTheProcessLocale) {
     EXPECT_FALSE(comma);  // "," is never a decimal separator
     const Tree expected(new ZUN_operatorPlus(new ZUN_operatorMultiply(Num(1.5), Var("x")), Num(2.25)));
     EXPECT_TRUE(SameTree(parsed.get(), expected.get()));
+}
+
+namespace {
+
+std::string EquationText(const ZUN_parsedEquation& equation) {
+    std::string text;
+    equation.ToString(text);
+    return text;
+}
+
+ZUN_parsedEquation Parsed(const std::string& text) {
+    ZUN_parsedEquation equation("unused");
+    int position = -1;
+    std::string message;
+    EXPECT_EQ(equation.Parse(text, &position, &message, nullptr, nullptr), 0) << text << ": " << message;
+    return equation;
+}
+
+// The value of the right side with the given variable values.
+double RightValue(ZUN_parsedEquation& equation, const std::vector<std::pair<std::string, double>>& values) {
+    for (const auto& entry : values) SetVariableValue(*equation.GetRight(), entry.first, entry.second);
+    return EvaluateArgument(equation.GetRight(), nullptr);
+}
+
+// Swaps the two sides and renames every variable "old" to "new".
+class SwappingPatcher : public ZUN_equationPatcher {
+public:
+    void VisitVariable(ZUN_variable& variable) override {
+        if (variable.GetName() == "old") variable.SetName("new");
+    }
+    void Patch(ZUN_expression** left, ZUN_expression** right) override {
+        std::swap(*left, *right);
+        (*left)->Walk(*this);
+        // Replace the right side by a random call: the flags must follow.
+        delete *right;
+        *right = Call("Normal", {Num(0), Num(1)});
+    }
+};
+
+}  // namespace
+
+TEST(ParsedEquation, ParseFlagsAndErrors) {
+    ZUN_parsedEquation initial("x");
+    EXPECT_EQ(EquationText(initial), "x=0");
+    EXPECT_TRUE(initial.IsConstant());
+    EXPECT_FALSE(initial.IsRandom());
+    // Constant: fewer than two distinct names, counted per side. A conditional
+    // binds looser than "=": not an equation.
+    struct Case { const char* text; int result; bool constant, random; const char* written; };
+    const Case cases[] = {
+        {"y = a*2 + Sqrt(b)", 0, false, false, "y=a*2+Sqrt(b)"}, {"x = 5", 0, true, false, "x=5"},
+        {"x = x*2", 0, false, false, "x=x*2"},      {"3 = x*x", 0, true, false, "3=x*x"},
+        {"x = Normal(0, 1)", 0, false, true, "x=Normal(0,1)"},
+        {"y", -3, false, false, ""},               {"y = x ? 1 : 2", -3, false, false, ""},
+        {"x = (a", -2, false, false, ""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text);
+        ZUN_parsedEquation equation("x");
+        EXPECT_EQ(equation.Parse(row.text, nullptr, nullptr, nullptr, nullptr), row.result);
+        EXPECT_EQ(EquationText(equation), row.written);
+        if (row.result != 0) {
+            EXPECT_EQ(equation.GetLeft(), nullptr);
+            EXPECT_EQ(equation.GetRight(), nullptr);
+            EXPECT_EQ(equation.SolveFor("x"), -2);
+            continue;
+        }
+        EXPECT_EQ(equation.IsConstant(), row.constant);
+        EXPECT_EQ(equation.IsRandom(), row.random);
+    }
+    ZUN_parsedEquation equation("x");
+    int position = -1;
+    std::string message;
+    ZUN_nodePositions positions;
+    EXPECT_EQ(equation.Parse("y = a*2 + Sqrt(b)", &position, &message, &positions, nullptr), 0);
+    std::map<int, int> typeAt;  // y, a, 2, Sqrt, b
+    for (const auto& entry : positions) typeAt[entry.second] = entry.first->GetType();
+    EXPECT_EQ(typeAt, (std::map<int, int>{{0, ZUN_EXPR_VARIABLE}, {4, ZUN_EXPR_VARIABLE}, {6, ZUN_EXPR_CONSTANT},
+                                          {10, ZUN_EXPR_FUNCTION}, {15, ZUN_EXPR_VARIABLE}}));
+    EXPECT_EQ(positions.size(), 5u);
+    EXPECT_EQ(equation.Parse("y", &position, &message, nullptr, nullptr), -3);
+    EXPECT_EQ(message, "Toplevel '=' sign missing in equation");
+    EXPECT_EQ(equation.Parse("x = (a", &position, &message, nullptr, nullptr), -2);
+    EXPECT_EQ(message, "')' expected");
+    EXPECT_EQ(position, 6);
+    // A factory resolves user-defined calls.
+    ZUN_extFunctionContainer functions;
+    ASSERT_TRUE(functions.AddDefinition("half(v) = v/2", position, message)) << message;
+    EXPECT_EQ(equation.Parse("z = half(w)", &position, &message, nullptr, &functions), 0);
+    EXPECT_EQ(RightValue(equation, {{"w", 9.0}}), 4.5);
+}
+
+TEST(ParsedEquation, SideOperations) {
+    ZUN_parsedEquation equation("s");
+    ZUN_subscript t1{-1, "t"};
+    equation.SetSumOfVariables("s", {"a", "b"}, &t1);
+    EXPECT_EQ(EquationText(equation), "s{t-1}=a+b");
+    EXPECT_FALSE(equation.IsConstant());
+    equation.SetSumOfVariables("s", {}, nullptr);
+    EXPECT_EQ(EquationText(equation), "s=0");
+    EXPECT_TRUE(equation.IsConstant());
+    equation.AddVariableToRight("c", &t1);
+    EXPECT_EQ(EquationText(equation), "s=c{t-1}");
+    EXPECT_FALSE(equation.IsConstant());
+    equation.AddVariableToRight("d", nullptr);
+    EXPECT_EQ(EquationText(equation), "s=c{t-1}+d");
+    EXPECT_TRUE(equation.ContainsVariable("c"));
+    EXPECT_TRUE(equation.ContainsVariable("s"));
+    EXPECT_FALSE(equation.ContainsVariable("t"));
+    equation.RenameVariable("c", "cc");
+    EXPECT_EQ(EquationText(equation), "s=cc{t-1}+d");
+    ZUN_parsedEquation mixed = Parsed("b + a*q = a - c + b");
+    std::vector<std::string> names{"junk"};
+    mixed.CollectVariables(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "a", "q", "c"}));
+    // Replacing by constants: a name occurring nowhere changes nothing.
+    EXPECT_EQ(mixed.ReplaceVariablesByConstants({{"a", 1.0}, {"zz", 2.0}}), -3);
+    EXPECT_EQ(EquationText(mixed), "b+a*q=a-c+b");
+    ZUN_parsedEquation single = Parsed("x = -y");
+    EXPECT_EQ(single.ReplaceVariablesByConstants({{"x", 4.0}, {"y", 3.0}}), 0);
+    EXPECT_EQ(EquationText(single), "4=-3");
+    EXPECT_FALSE(single.IsConstant());  // no names left
+    ZUN_parsedEquation moved = Parsed("y = 2*x");
+    moved.MoveToRight();
+    EXPECT_EQ(EquationText(moved), "0=2*x-y");
+    // Binding both sides to one context.
+    ZUN_parsedEquation bound = Parsed("y = a*b");
+    ZUN_evalContext context(3);
+    for (const char* name : {"a", "b", "y"}) context.AddVariable(name);
+    bound.Bind(context);
+    context.GetValues() = {3.0, 4.0, 0.0};
+    EXPECT_EQ(EvaluateArgument(bound.GetRight(), &context), 12.0);
+    EXPECT_EQ(static_cast<ZUN_variable*>(bound.GetLeft())->GetSlot(), 2);
+    // Copies are deep; assignment too.
+    ZUN_parsedEquation copy(bound);
+    bound.RenameVariable("a", "q");
+    EXPECT_EQ(EquationText(copy), "y=a*b");
+    copy = bound;
+    EXPECT_EQ(EquationText(copy), "y=q*b");
+    copy = copy;
+    EXPECT_EQ(EquationText(copy), "y=q*b");
+    // A patcher rewrites the sides; the flags follow.
+    ZUN_parsedEquation patched = Parsed("y = old + 1");
+    SwappingPatcher patcher;
+    patched.ApplyPatcher(patcher);
+    EXPECT_EQ(EquationText(patched), "new+1=Normal(0,1)");
+    EXPECT_TRUE(patched.IsRandom());
+    // Relinking user-defined calls refreshes the random flag.
+    ZUN_extFunctionContainer before, after;
+    int position = 0;
+    std::string message;
+    ASSERT_TRUE(before.AddDefinition("f(v) = v", position, message));
+    ASSERT_TRUE(after.AddDefinition("f(v) = v + Uniform(0, 1)", position, message));
+    ZUN_parsedEquation user("u");
+    ASSERT_EQ(user.Parse("u = f(2)", nullptr, nullptr, nullptr, &before), 0);
+    EXPECT_FALSE(user.IsRandom());
+    user.PatchFunctionReferences(after);
+    EXPECT_TRUE(user.IsRandom());
+}
+
+TEST(ParsedEquation, SolveForTheCasesOfTheLanguage) {
+    // Solved for the name, the left side is the bare variable with sign 1 and
+    // the right side has the expected value at each y. A negated sum at the
+    // top: folding moves its sign into the operands before the steps.
+    struct Solvable {
+        const char* text;
+        const char* name;
+        double (*expected)(double y);
+        bool constant, random;
+        const char* written;
+    };
+    const Solvable solvable[] = {
+        {"x + y = 10", "y", [](double x) { return 10 - x; }, false, false, nullptr},
+        {"-x = y", "x", [](double y) { return -y; }, false, false, "x=-y"},
+        {"-(x+1) = y", "x", [](double y) { return -y - 1; }, false, false, nullptr},
+        {"x = 5", "x", [](double) { return 5.0; }, true, false, "x=5"},
+        {"x = Normal(y, 1)", "x", nullptr, false, true, nullptr},
+    };
+    for (const Solvable& row : solvable) {
+        SCOPED_TRACE(row.text);
+        ZUN_parsedEquation equation = Parsed(row.text);
+        ASSERT_EQ(equation.SolveFor(row.name), 0);
+        ASSERT_EQ(equation.GetLeft()->GetType(), ZUN_EXPR_VARIABLE);
+        EXPECT_EQ(static_cast<ZUN_variable*>(equation.GetLeft())->GetName(), row.name);
+        EXPECT_EQ(equation.GetLeft()->GetSign(), 1);
+        EXPECT_EQ(equation.IsConstant(), row.constant);
+        EXPECT_EQ(equation.IsRandom(), row.random);
+        EXPECT_EQ(EquationText(equation), row.written != nullptr ? row.written : EquationText(equation));
+        const char* other = row.name[0] == 'x' ? "y" : "x";
+        for (double y : {-2.5, 0.0, 0.5, 4.0}) {
+            if (row.expected == nullptr) break;
+            EXPECT_EQ(RightValue(equation, {{other, y}}), row.expected(y)) << y;
+        }
+    }
+    // Cases that cannot be solved, a call of a user function among them.
+    ZUN_extFunctionContainer functions;
+    int position = 0;
+    std::string message;
+    ASSERT_TRUE(functions.AddDefinition("g(v) = v*3", position, message));
+    for (const char* text : {"x*x = y", "y = If(x>0, 1, 2)", "y = a + b", "y = (x < 2) + 1", "y = Abs(x)",
+                             "y = (x ? 1 : 2)", "y = g(x)"}) {
+        ZUN_parsedEquation equation("y");
+        ASSERT_EQ(equation.Parse(text, nullptr, nullptr, nullptr, &functions), 0) << text;
+        EXPECT_EQ(equation.SolveFor("x"), -2) << text;
+    }
+}
+
+TEST(ParsedEquation, NestedInvertibleEquationsSolveExactly) {
+    // path(x) = y + a (or the sides swapped) with y chosen so that x = 0.8
+    // solves it, at a = 1.25, b = -0.75, c = 2: every step kind on either side,
+    // signs on the path, nested steps. The solution substituted back must hold.
+    const char* const paths[] = {
+        "-x*a+b",           "a-(x+b)/c",       "c/(x-a)",         "(x*c)^1.5",        "2^(b-x)",
+        "Log(x*3,2)",       "Log(5,x+1)",      "Sin(x-a)",        "Cos(x)",           "Tan(-x)",
+        "Atan(x*c)",        "Asin(x-0.5)",     "Exp(a*x)+b",      "Ln(x+a)*c",        "Sqr(x+1)",
+        "Sqrt(-x+a)",       "Pow10(x/c)",      "Log10(x*4)-a",    "b*(c-x)",          "Sqrt(Exp(x)*a)-b",
+        "Ln(Sqr(x+a)+c)",   "1/(Log10(x*c+a)+b)", "Atan(c^(x/b))*a",
+    };
+    const std::vector<std::pair<std::string, double>> point = {{"a", 1.25}, {"b", -0.75}, {"c", 2.0}};
+    const auto evaluate = [&point](ZUN_expression* side, double x, double y) {
+        for (const auto& entry : point) SetVariableValue(*side, entry.first, entry.second);
+        SetVariableValue(*side, "x", x);
+        SetVariableValue(*side, "y", y);
+        return EvaluateArgument(side, nullptr);
+    };
+    int swapped = 0;
+    for (const char* path : paths) {
+        const Tree tree = Parse(path);
+        const double y0 = evaluate(tree.get(), 0.8, 0) - 1.25;
+        const std::string text = ++swapped % 2 == 0 ? std::string(path) + " = y + a" : "y + a = " + std::string(path);
+        SCOPED_TRACE(text);
+        ZUN_parsedEquation equation = Parsed(text);
+        ASSERT_EQ(equation.SolveFor("x"), 0);
+        ASSERT_EQ(equation.GetLeft()->GetType(), ZUN_EXPR_VARIABLE);
+        EXPECT_EQ(equation.GetLeft()->GetSign(), 1);
+        const double x1 = evaluate(equation.GetRight(), 0, y0);
+        ASSERT_TRUE(std::isfinite(x1)) << EquationText(equation);
+        ZUN_parsedEquation original = Parsed(text);
+        const double l = evaluate(original.GetLeft(), x1, y0), r = evaluate(original.GetRight(), x1, y0);
+        EXPECT_LT(std::fabs(l - r), 1e-9) << EquationText(equation) << "  x1=" << x1;
+    }
+}
+
+namespace {
+
+ZUN_extFunctionContainer Make(const std::vector<std::string>& texts) {
+    ZUN_extFunctionContainer container;
+    int index = -1, position = -1;
+    std::string message;
+    EXPECT_TRUE(container.SetDefinitions(texts, index, position, message)) << message << " in text " << index;
+    return container;
+}
+
+}  // namespace
+
+TEST(UserFunctions, CallsEvaluateLikeTheInlineFormulas) {
+    const ZUN_extFunctionContainer functions =
+        Make({"sq(u) = u*u", "hyp(a, b) = Sqrt(SQ(a) + sq(b))", "lin(x, m, c) = m*x + c",
+              "gap(a, b) = (a > b ? a - b : b - a)", "twoStep(p, q) = lin(hyp(p, q), -1, gap(p, q))"});
+    struct Case { const char* call; const char* inline_; };
+    const Case cases[] = {
+        {"sq(x)+1", "x*x+1"}, {"-sq(x-y)", "-((x-y)*(x-y))"}, {"hyp(x, -y)", "Sqrt(x*x+y*y)"},
+        {"lin(x, y, 2) * 3", "(y*x+2)*3"}, {"gap(x, y) + gap(y, x)", "2*Abs(x-y)"},
+        {"twoStep(x, y)", "-Sqrt(x*x+y*y)+Abs(x-y)"}, {"sq(sq(x))", "x^4"},
+    };
+    std::mt19937 engine(5);
+    std::uniform_real_distribution<double> value(-3.0, 3.0);
+    for (const Case& c : cases) {
+        Tree call = Parse(c.call, &functions);
+        Tree inline_ = Parse(c.inline_, &functions);
+        ASSERT_TRUE(call && inline_);
+        ZUN_evalContext context(2);
+        context.AddVariable("x");
+        context.AddVariable("y");
+        BindExpression(*call, context);
+        BindExpression(*inline_, context);
+        for (int point = 0; point < 20; ++point) {
+            context.GetValues() = {value(engine), value(engine)};
+            EXPECT_NEAR(EvaluateArgument(call.get(), &context), EvaluateArgument(inline_.get(), &context), 1e-12)
+                << c.call << " at x=" << context.GetValues()[0] << ", y=" << context.GetValues()[1];
+        }
+    }
+    // Without a context the arguments are the variables' own values.
+    Tree constantCall = Parse("hyp(3, 4)", &functions);
+    EXPECT_EQ(EvaluateArgument(constantCall.get(), nullptr), 5.0);
+    EXPECT_STREQ(static_cast<ZUN_function&>(*constantCall).GetName(), "hyp");
+    EXPECT_EQ(Text(*Parse("HYP(1,2)", &functions)), "hyp(1,2)");
+    // A conditional body is written in brackets, so that it reads back.
+    std::vector<std::string> texts;
+    functions.GetDefinitions(texts, true);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[3], "gap(a,b)=(a>b ? a-b : b-a)");
+    EXPECT_EQ(texts[4], "twoStep(p,q)=lin(hyp(p,q),-1,gap(p,q))");
+}
+
+TEST(UserFunctions, RandomBodiesDrawFromTheCallersGenerator) {
+    const ZUN_extFunctionContainer functions = Make({"noisy(m) = m + Uniform(0, 1)", "plain(m) = m"});
+    Tree call = Parse("noisy(10)", &functions);
+    EXPECT_FALSE(call->IsDeterministic());
+    EXPECT_TRUE(static_cast<ZUN_function&>(*call).IsRandom());
+    EXPECT_TRUE(Parse("plain(Pi())", &functions)->IsDeterministic());
+    ZUN_evalContext context(0);
+    ZUN_random generator(99), twin(99);
+    context.SetGenerator(&generator);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(EvaluateArgument(call.get(), &context), 10.0 + twin.NextDouble());
+}
+
+TEST(UserFunctions, DefinitionErrors) {
+    struct Case { const char* text; const char* message; int position; };
+    const Case cases[] = {
+        {"f(a) = a+b", "b: not a function parameter", 9}, {"f(a) = a+b*b", "b: not a function parameter", 9},
+        {"f(a,a) = a", "a: duplicate parameter name", 4},
+        {"f(a,b) = a", "b: parameter not found in function body", 4}, {"f(2) = 1", "Parameter name required", 2},
+        {"f(a+1) = a", "Parameter name required", 0}, {"Sin(x) = x", "Cannot redefine function Sin", 8},
+        {"sin(x) = x", "Cannot redefine function Sin", 8}, {"x = Sin(x)", "Cannot redefine function Sin", 10},
+        {"known(y) = y", "Cannot redefine function known", 10}, {"f(x) = f(x)+1", "Unknown function: f", 9},
+        {"g(x) = h(x)+1", "Unknown function: h", 9}, {"f(x)", "Missing toplevel =", 0},
+        {"f(x) < x", "Missing toplevel =", 0}, {"1 = x", "Function name required on the LHS", 0},
+        {"f(x) = ", "Factor expected", 7}, {"f(x) = Normal(x)", "Function Normal requires 2 parameters", 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ZUN_extFunctionContainer container = Make({"known(k) = 2*k"});
+        int position = -1;
+        std::string message;
+        EXPECT_FALSE(container.AddDefinition(c.text, position, message));
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(position, c.position);
+        EXPECT_EQ(container.GetCount(), 1);
+    }
+    // A later definition may call an earlier one, ignoring letter case.
+    ZUN_extFunctionContainer container = Make({"f(a, b) = a*b+1"});
+    int position = -1;
+    std::string message;
+    EXPECT_TRUE(container.AddDefinition("g(x) = F(x, x)+1", position, message)) << message;
+    EXPECT_EQ(container.IndexOf("G"), 1);
+    EXPECT_EQ(container.IndexOf("nothing"), -1);
+    EXPECT_EQ(container.GetParameterCount(0), 2);
+}
+
+TEST(UserFunctions, SetDefinitionsRollsBack) {
+    ZUN_extFunctionContainer container =
+        Make({"f(a, b) = a*b+1", "r(x) = x + Normal(0, 1)", "c(x) = If(x > 0, x, -(x+1))"});
+    std::vector<std::string> before;
+    container.GetDefinitions(before, true);
+    EXPECT_EQ(before, (std::vector<std::string>{"f(a,b)=a*b+1", "r(x)=x+Normal(0,1)", "c(x)=If(x>0,x,-(x+1))"}));
+    std::vector<std::string> deterministic;
+    container.GetDefinitions(deterministic, false);
+    EXPECT_EQ(deterministic, (std::vector<std::string>{"f(a,b)=a*b+1", "c(x)=If(x>0,x,-(x+1))"}));
+    // A failing text in the middle: the previous set is back, unchanged.
+    int index = -1, position = -1;
+    std::string message;
+    EXPECT_FALSE(container.SetDefinitions({"p(x) = x", "q(y) = y + z", "s(t) = t"}, index, position, message));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(message, "z: not a function parameter");
+    EXPECT_EQ(position, 11);
+    std::vector<std::string> after;
+    container.GetDefinitions(after, true);
+    EXPECT_EQ(after, before);
+    // The restored functions still work, bound to their slots.
+    Tree call = Parse("f(2, 3)", &container);
+    EXPECT_EQ(EvaluateArgument(call.get(), nullptr), 7.0);
+    // Texts of the failed set cannot refer to each other any more.
+    EXPECT_EQ(container.IndexOf("p"), -1);
+    // The definitions written back parse to the same set.
+    ZUN_extFunctionContainer reread = Make(before);
+    std::vector<std::string> again;
+    reread.GetDefinitions(again, true);
+    EXPECT_EQ(again, before);
+    // A successful replacement drops the old set.
+    EXPECT_TRUE(container.SetDefinitions({"p(x) = x/2"}, index, position, message));
+    EXPECT_EQ(container.GetCount(), 1);
+    EXPECT_EQ(container.IndexOf("f"), -1);
+    // Copies are deep.
+    ZUN_extFunctionContainer copy(container);
+    container.SetDefinitions({}, index, position, message);
+    EXPECT_EQ(container.GetCount(), 0);
+    EXPECT_EQ(EvaluateArgument(Parse("p(5)", &copy).get(), nullptr), 2.5);
+}
+
+TEST(UserFunctions, CompatibilityPatchingAndDependencies) {
+    const ZUN_extFunctionContainer old = Make({"f(a, b, c) = a+b+c", "g(a) = a"});
+    Tree tree = Parse("f(1, 2, 3) + g(4) + f(1, 1, 1)", &old);
+    int index = 99;
+    std::string message;
+    EXPECT_TRUE(CheckFunctionCompatibility(old, *tree, false, index, message));
+    EXPECT_EQ(index, 99);
+    const ZUN_extFunctionContainer fewer = Make({"g(a) = a*2", "f(a, b) = a*b"});
+    EXPECT_FALSE(CheckFunctionCompatibility(fewer, *tree, true, index, message));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(message, "f: expected parameter count is 2");
+    const ZUN_extFunctionContainer missing = Make({"h(a) = a"});
+    EXPECT_FALSE(CheckFunctionCompatibility(missing, *tree, true, index, message));
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(message, "f: function not found");  // the later g is not reported
+    const ZUN_extFunctionContainer random = Make({"f(a, b, c) = a+b+c", "G(a) = Normal(a, 1)"});
+    EXPECT_FALSE(CheckFunctionCompatibility(random, *tree, false, index, message));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(message, "g: random number generators not allowed");
+    EXPECT_TRUE(CheckFunctionCompatibility(random, *tree, true, index, message));
+    // Patching relinks the calls to the new definitions.
+    const ZUN_extFunctionContainer renewed = Make({"F(x, y, z) = x*y*z", "g(a) = -a"});
+    EXPECT_EQ(EvaluateArgument(tree.get(), nullptr), 6.0 + 4.0 + 3.0);
+    PatchFunctionReferences(renewed, *tree);
+    EXPECT_EQ(EvaluateArgument(tree.get(), nullptr), 6.0 - 4.0 + 1.0);
+    PatchFunctionReferences(missing, *tree);  // no such names: unchanged
+    EXPECT_EQ(EvaluateArgument(tree.get(), nullptr), 6.0 - 4.0 + 1.0);
+    // Relinked to a definition with more parameters than the call has
+    // arguments, the missing parameter has no value: NaN, not a stray read.
+    const ZUN_extFunctionContainer wider = Make({"g(a, b) = a + b"});
+    Tree narrow = Parse("g(4)", &old);
+    PatchFunctionReferences(wider, *narrow);
+    EXPECT_TRUE(std::isnan(EvaluateArgument(narrow.get(), nullptr)));
+    // Dependencies: h calls g, g calls f; k is unrelated.
+    const ZUN_extFunctionContainer chain = Make({"f(a) = a+1", "g(a) = f(a)*2", "h(a) = g(a)-f(a)", "k(a) = a"});
+    Tree user = Parse("h(1) + 5", &chain);
+    std::vector<bool> direct(4, false), closure(4, false);
+    CollectFunctionDependencies(chain, *user, direct, false);
+    CollectFunctionDependencies(chain, *user, closure, true);
+    EXPECT_EQ(direct, (std::vector<bool>{false, false, true, false}));
+    EXPECT_EQ(closure, (std::vector<bool>{true, true, true, false}));
+}
+
+TEST(UserFunctions, RedefinitionChecksAndMerging) {
+    const ZUN_extFunctionContainer source =
+        Make({"f(a, b) = a+b", "g(a) = f(a, 1)", "r(a) = a*Uniform(0, 1)", "solo(a) = a"});
+    // Each target against the source, for the functions marked as needed.
+    struct Case {
+        std::vector<std::string> target;
+        std::vector<bool> needed;
+        bool compatible;
+        int index;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, {true, true, true, true}, true, 4, ""},
+        {{"F(x) = x"}, {true, false, false, false}, false, 0,
+         "Function f is already defined and has 1 parameter(s) - expected 2."},
+        // Through a call: g itself agrees, the f it calls does not.
+        {{"F(x) = x"}, {false, true, false, false}, false, 0,
+         "Function f is already defined and has 1 parameter(s) - expected 2."},
+        {{"r(z) = z"}, {false, false, true, false}, false, 2,
+         "Function r is already defined as deterministic - expected nondeterministic function."},
+        {{"solo(z) = Normal(z, 1)"}, {false, false, false, true}, false, 3,
+         "Function solo is already defined as nondeterministic - expected deterministic function."},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.index);
+        const ZUN_extFunctionContainer target = Make(row.target);
+        int index = -1;
+        std::string message;
+        EXPECT_EQ(ZUN_extFunctionContainer::CheckRedefinitions(target, source, row.needed, index, message),
+                  row.compatible);
+        EXPECT_EQ(index, row.index);
+        EXPECT_EQ(row.compatible ? "" : message, row.message);
+    }
+    // Merging copies the needed closure, in source order, skipping held names.
+    ZUN_extFunctionContainer target = Make({"SOLO(q) = q*100"});
+    ZUN_extFunctionContainer::MergeFunctions(target, source, {false, true, false, true});
+    std::vector<std::string> merged;
+    target.GetDefinitions(merged, true);
+    EXPECT_EQ(merged, (std::vector<std::string>{"SOLO(q)=q*100", "f(a,b)=a+b", "g(a)=f(a,1)"}));
+    EXPECT_EQ(EvaluateArgument(Parse("g(4)", &target).get(), nullptr), 5.0);
 }

@@ -1,9 +1,6 @@
-// Distribution, stream and draw-count checks of the random-variate samplers.
-//
-// Statistical checks use a fixed seed, so they are deterministic; the
-// thresholds are chosen so that a correct sampler would fail a given check for
-// a random seed with probability about 1e-6 (Kolmogorov-Smirnov: the
-// asymptotic bound 2 exp(-2 n d^2) = 1e-6; moments: 5 standard errors).
+// Random-variate samplers: distributions, moments, draw counts and streams.
+// Statistical checks use fixed seeds; a correct sampler fails one for a random
+// seed with probability about 1e-6 (KS: 2 exp(-2 n d^2) = 1e-6; moments: 5 standard errors).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,15 +22,7 @@ constexpr int kSampleCount = 20000;
 using Cdf = std::function<double(double)>;
 using Sampler = std::function<double(ZUN_random&)>;
 
-// KS distance bound for n samples at the stated false-alarm rate of 1e-6.
 double KsThreshold(int n) { return std::sqrt(std::log(2.0 / 1e-6) / (2.0 * n)); }
-
-std::vector<double> Draw(const Sampler& sampler, int n, std::uint32_t seed) {
-    ZUN_random generator(seed);
-    std::vector<double> values(n);
-    for (double& v : values) v = sampler(generator);
-    return values;
-}
 
 // Largest gap between the empirical and the given distribution function.
 double KsDistance(std::vector<double> values, const Cdf& cdf) {
@@ -53,57 +42,46 @@ double Mean(const std::vector<double>& v) {
     return s / v.size();
 }
 
-double Variance(const std::vector<double>& v) {
+// Mean within 5 standard errors; variance within 5 of its standard errors
+// (approximated from the fourth central moment mu4).
+void ExpectMoments(const std::vector<double>& v, double mean, double variance, double mu4) {
+    const double n = static_cast<double>(v.size());
     const double m = Mean(v);
     double s = 0.0;
     for (double x : v) s += (x - m) * (x - m);
-    return s / (v.size() - 1);
-}
-
-// Mean within 5 standard errors; variance within 5 of its standard errors
-// (approximated from the fourth central moment mu4).
-void ExpectMoments(const std::vector<double>& v, double mean, double variance, double mu4, const char* what) {
-    const double n = static_cast<double>(v.size());
-    EXPECT_NEAR(Mean(v), mean, 5.0 * std::sqrt(variance / n)) << what;
-    EXPECT_NEAR(Variance(v), variance, 5.0 * std::sqrt((mu4 - variance * variance) / n)) << what;
+    EXPECT_NEAR(m, mean, 5.0 * std::sqrt(variance / n));
+    EXPECT_NEAR(s / (n - 1), variance, 5.0 * std::sqrt((mu4 - variance * variance) / n));
 }
 
 // Regularised lower incomplete gamma P(a, x) by its power series.
 double GammaP(double a, double x) {
     if (x <= 0.0) return 0.0;
-    double term = 1.0 / a;
-    double sum = term;
-    for (int n = 1; n < 2000; ++n) {
+    double term = 1.0 / a, sum = term;
+    for (int n = 1; n < 2000 && term >= sum * 1e-16; ++n) {
         term *= x / (a + n);
         sum += term;
-        if (term < sum * 1e-16) break;
     }
     return sum * std::exp(-x + a * std::log(x) - std::lgamma(a));
 }
 
 double StandardNormalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
-// Distribution function of N(mean, sd) restricted to [low, high].
+// N(mean, sd) restricted to [low, high]; upper-tail masses when low is above the mean.
 Cdf TruncatedNormalCdf(double mean, double sd, double low, double high) {
     return [=](double x) {
-        const double a = (low - mean) / sd;
-        const double b = (high - mean) / sd;
-        const double z = (x - mean) / sd;
-        if (a > 0.0) {  // far in the upper tail: use upper-tail masses for precision
+        const double a = (low - mean) / sd, b = (high - mean) / sd, z = (x - mean) / sd;
+        if (a > 0.0) {
             const double qa = StandardNormalCdf(-a);
-            const double qb = StandardNormalCdf(-b);
-            return (qa - StandardNormalCdf(-z)) / (qa - qb);
+            return (qa - StandardNormalCdf(-z)) / (qa - StandardNormalCdf(-b));
         }
         const double pa = StandardNormalCdf(a);
         return (StandardNormalCdf(z) - pa) / (StandardNormalCdf(b) - pa);
     };
 }
 
-// Advancing a copy of a generator by Skip tells whether a sampler consumed
-// exactly `doubles` NextDouble draws (two generator steps each).
+// Whether a sampler consumed exactly `doubles` NextDouble draws (two generator steps each).
 void ExpectDraws(const Sampler& sampler, int doubles, std::uint32_t seed, const char* what) {
-    ZUN_random used(seed);
-    ZUN_random reference(seed);
+    ZUN_random used(seed), reference(seed);
     sampler(used);
     reference.Skip(2 * doubles);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(used.Next(), reference.Next()) << what;
@@ -113,24 +91,14 @@ void ExpectDraws(const Sampler& sampler, int doubles, std::uint32_t seed, const 
 
 TEST(RandomVariates, SamplersFollowTheirDistributions) {
     struct Case { const char* what; std::uint32_t seed; Sampler sampler; Cdf cdf; };
-    const auto gamma = [](double shape, double scale) {
-        return Case{"gamma", 14, [=](ZUN_random& g) { return SampleGamma(g, shape, scale); },
-                    [=](double x) { return GammaP(shape, x / scale); }};
-    };
+    // Exponential and Weibull draws are held to their formulas through the function rows.
     const Case cases[] = {
-        {"exponential", 11, [](ZUN_random& g) { return SampleExponential(g, 2.0); },
-         [](double x) { return x <= 0 ? 0.0 : 1.0 - std::exp(-2.0 * x); }},
-        {"weibull", 12, [](ZUN_random& g) { return SampleWeibull(g, 2.0, 1.5); },
-         [](double x) { return x <= 0 ? 0.0 : 1.0 - std::exp(-std::pow(x / 2.0, 1.5)); }},
-        // The other continuous samplers are held bit for bit to reference
-        // samplers below; these two check the gamma rejection method and the
-        // gamma-ratio Beta, whose density (3/4) x^(-1/2) (1 - x) has the CDF
-        // (3/2) sqrt(x) - (1/2) x^(3/2), against their distributions.
-        gamma(9.0, 1.5),
+        {"gamma", 14, [](ZUN_random& g) { return SampleGamma(g, 9.0, 1.5); },
+         [](double x) { return GammaP(9.0, x / 1.5); }},
+        // Density (3/4) x^(-1/2) (1 - x): CDF (3/2) sqrt(x) - (1/2) x^(3/2).
         {"beta(0.5,2)", 17, [](ZUN_random& g) { return SampleBeta(g, 0.5, 2.0); },
          [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 1.5 * std::sqrt(x) - 0.5 * x * std::sqrt(x); }},
-        // One-sided: below the tail threshold (normal proposals), above it
-        // (exponential proposals), bounded below or above only, and unbounded.
+        // Below the tail threshold (normal proposals), above it (exponential ones).
         {"tail below threshold", 41, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, -0.5); },
          TruncatedNormalCdf(0, 1, -0.5, kInf)},
         {"far tail", 42, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, 5); },
@@ -144,13 +112,16 @@ TEST(RandomVariates, SamplersFollowTheirDistributions) {
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.what);
-        const std::vector<double> values = Draw(row.sampler, kSampleCount, row.seed);
-        for (double v : values) ASSERT_TRUE(std::isfinite(v));
+        ZUN_random generator(row.seed);
+        std::vector<double> values(kSampleCount);
+        for (double& v : values) {
+            v = row.sampler(generator);
+            ASSERT_TRUE(std::isfinite(v));
+        }
         EXPECT_LT(KsDistance(values, row.cdf), KsThreshold(kSampleCount));
     }
 
     ZUN_random generator(46);
-    // Empty or inverted intervals give NaN.
     const double intervals[][2] = {{1, 1}, {2, 1}, {kInf, -kInf}, {0, -kInf}, {kInf, 0}};
     for (const auto& bounds : intervals) EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, bounds[0], bounds[1])));
     // An unbounded tail below gives the most negative value the scale allows.
@@ -159,20 +130,24 @@ TEST(RandomVariates, SamplersFollowTheirDistributions) {
 
 TEST(RandomVariates, DiscreteSamplersHaveTheirMoments) {
     ZUN_random generator(51);
-    std::vector<double> poisson(kSampleCount);
+    std::vector<double> poisson(kSampleCount), binomial(kSampleCount), bernoulli(kSampleCount), middle(kSampleCount);
     for (double& v : poisson) v = SamplePoisson(generator, 3.5);
-    // Poisson: variance lambda, fourth central moment lambda (1 + 3 lambda).
-    ExpectMoments(poisson, 3.5, 3.5, 3.5 * (1 + 3 * 3.5), "poisson");
-    std::vector<double> binomial(kSampleCount);
+    // Poisson: variance lambda, mu4 = lambda (1 + 3 lambda); binomial: npq, npq (1 + 3 (n - 2) pq).
+    ExpectMoments(poisson, 3.5, 3.5, 3.5 * (1 + 3 * 3.5));
     for (double& v : binomial) v = SampleBinomial(generator, 10, 0.3);
-    // Binomial: variance npq, fourth central moment npq (1 + 3 (n - 2) pq).
     const double npq = 10 * 0.3 * 0.7;
-    ExpectMoments(binomial, 3.0, npq, npq * (1 + 3 * 8 * 0.21), "binomial");
+    ExpectMoments(binomial, 3.0, npq, npq * (1 + 3 * 8 * 0.21));
     for (double v : binomial) ASSERT_TRUE(v >= 0 && v <= 10 && v == std::floor(v));
-
-    std::vector<double> bernoulli(kSampleCount);
     for (double& v : bernoulli) v = SampleBernoulli(generator, 0.25);
     EXPECT_NEAR(Mean(bernoulli), 0.25, 5 * std::sqrt(0.25 * 0.75 / kSampleCount));
+    // Inner intervals of {-inf, 0, 1, inf} are uniform.
+    ZUN_random intervalGenerator(81);
+    const double bounds[] = {-kInf, 0.0, 1.0, kInf};
+    for (double& v : middle) {
+        v = SampleInterval(intervalGenerator, 1, 3, bounds, nullptr);
+        ASSERT_TRUE(v >= 0.0 && v < 1.0) << v;
+    }
+    EXPECT_NEAR(Mean(middle), 0.5, 5 * std::sqrt(1.0 / 12 / kSampleCount));
 
     EXPECT_EQ(SampleBinomial(generator, 10, 1.0), 10);
     EXPECT_EQ(SampleBinomial(generator, 10, 0.0), 0);
@@ -192,24 +167,17 @@ TEST(RandomVariates, InvalidParametersGiveNaN) {
         EXPECT_TRUE(std::isnan(SampleBeta(generator, 1.0, bad)));
     }
     EXPECT_TRUE(std::isnan(SampleNormalTail(generator, 1.0, 1.0, 0.0)));
-    // Both Beta parameters so small that every power U^(1/a) and U^(1/b)
-    // underflows to 0: Johnk's ratio could only be 0 / 0, so NaN without
-    // drawing rather than an endless redraw. One of them large enough for a
-    // nonzero power still draws (and gives 0 or 1 for such shapes).
+    // Shapes so small that U^(1/a) and U^(1/b) underflow: Johnk's ratio could
+    // only be 0 / 0, so NaN without drawing rather than an endless redraw.
     ZUN_random reference(61);  // nothing above drew
     EXPECT_TRUE(std::isnan(SampleBeta(generator, 1e-300, 1e-300)));
     EXPECT_TRUE(std::isnan(SampleBeta(generator, 1e-19, 1e-20)));
     EXPECT_EQ(generator.Next(), reference.Next());
     const double nearBernoulli = SampleBeta(generator, 1e-300, 1e-3);
     EXPECT_TRUE(nearBernoulli >= 0.0 && nearBernoulli <= 1.0);
-}
 
-TEST(RandomVariates, DegenerateCallsConsumeTheirStatedDraws) {
-    // The other samplers' draw counts are pinned by the stream comparisons.
-    const double bounds[] = {0.0, 1.0, 3.0, 4.0};
-    const double densities[] = {1.0, 2.0, 0.5};
-    const double xs[] = {0.0, 1.0, 2.0};
-    const double ys[] = {0.0, 2.0, 1.0};
+    const double bounds[] = {0.0, 1.0, 3.0, 4.0}, densities[] = {1.0, 2.0, 0.5};
+    const double xs[] = {0.0, 1.0, 2.0}, ys[] = {0.0, 2.0, 1.0};
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
         ExpectDraws([&](ZUN_random& g) { return SampleSteps(g, 2, bounds, densities); }, 2, seed, "one step");
         ExpectDraws([&](ZUN_random& g) { return SampleCustomPdf(g, 2, xs, ys); }, 3, seed, "custom pdf, 2 points");
@@ -220,91 +188,61 @@ TEST(RandomVariates, DegenerateCallsConsumeTheirStatedDraws) {
     }
 }
 
-TEST(RandomVariates, InnerIntervalsAreUniform) {
-    // Dirichlet draws and the open tails of SampleInterval are held to their
-    // definitions bit for bit by the stream comparisons below.
-    ZUN_random generator(81);
-    const double bounds[] = {-kInf, 0.0, 1.0, kInf};
-    std::vector<double> middle(kSampleCount);
-    for (double& v : middle) {
-        v = SampleInterval(generator, 1, 3, bounds, nullptr);
-        ASSERT_TRUE(v >= 0.0 && v < 1.0) << v;
-    }
-    EXPECT_NEAR(Mean(middle), 0.5, 5 * std::sqrt(1.0 / 12 / kSampleCount));
-}
-
 namespace {
 
 double Phi(double z) { return 0.3989422804014327 * std::exp(-z * z / 2.0); }
 
-// The five rejection methods of the two-sided truncated normal, written out
-// again from their definitions, to tell which one the sampler chose.
-double ByNormalRejection(ZUN_random& g, double a, double b) {
-    double z;
-    do z = g.SampleNormal(0, 1); while (!(a <= z && z <= b));
-    return z;
-}
-double ByHalfNormalRejection(ZUN_random& g, double a, double b) {
-    double z;
-    do z = std::fabs(g.SampleNormal(0, 1)); while (!(a <= z && z <= b));
-    return z;
-}
-double ByUniformRejection(ZUN_random& g, double a, double b, double bound) {
-    double z;
-    do z = a + g.NextDouble() * (b - a); while (!(g.NextDouble() * bound <= Phi(z)));
-    return z;
-}
-double ByExponentialRejection(ZUN_random& g, double a, double b) {
+// The rejection methods of the two-sided truncated normal, written again from their definitions.
+enum Method { kNormal, kHalfNormal, kUniform, kExponential };
+
+double ByMethod(Method method, ZUN_random& g, double a, double b, double bound) {
     for (;;) {
-        double u = g.NextDouble();
-        while (u == 0.0) u = g.NextDouble();
-        const double z = a - std::log(u) / a;
-        if (g.NextDouble() <= std::exp(-(z - a) * (z - a) / 2) && z <= b) return z;
+        if (method == kNormal || method == kHalfNormal) {
+            const double z = method == kNormal ? g.SampleNormal(0, 1) : std::fabs(g.SampleNormal(0, 1));
+            if (a <= z && z <= b) return z;
+        } else if (method == kUniform) {
+            const double z = a + g.NextDouble() * (b - a);
+            if (g.NextDouble() * bound <= Phi(z)) return z;
+        } else {
+            double u = g.NextDouble();
+            while (u == 0.0) u = g.NextDouble();
+            const double z = a - std::log(u) / a;
+            if (g.NextDouble() <= std::exp(-(z - a) * (z - a) / 2) && z <= b) return z;
+        }
     }
 }
 
 }  // namespace
 
 TEST(RandomVariates, TruncatedNormalPicksItsMethodAtTheThresholds) {
-    // phi(a) <= 0.15 at |a| >= 1.3986; phi(a)/phi(b) <= 2.18 while
-    // b^2 - a^2 <= 1.5586; the half-normal method below a = 0.725.
-    using Method = std::function<double(ZUN_random&)>;
-    struct Case { double low, high; bool mirrored; Method method; const char* what; };
-    constexpr double top = 0.3989422804014327;
+    // phi(a) <= 0.15 at |a| >= 1.3986; phi(a)/phi(b) <= 2.18 while b^2 - a^2 <= 1.5586;
+    // the half-normal method below a = 0.725. Bounds below 0 are sampled mirrored.
+    struct Case { double low, high; Method method; double bound; };
     const Case cases[] = {
-        {-1.39, 1.39, false, [top](ZUN_random& g) { return ByUniformRejection(g, -1.39, 1.39, top); }, "uniform, 0 inside"},
-        {-1.41, 1.0, false, [](ZUN_random& g) { return ByNormalRejection(g, -1.41, 1.0); }, "normal, phi(a) small"},
-        {-1.0, 1.41, false, [](ZUN_random& g) { return ByNormalRejection(g, -1.0, 1.41); }, "normal, phi(b) small"},
-        {-1.0, 0.0, false, [](ZUN_random& g) { return ByUniformRejection(g, -1.0, 0.0, Phi(-1.0)); }, "b = 0"},
-        {0.0, 1.0, false, [](ZUN_random& g) { return ByUniformRejection(g, 0.0, 1.0, Phi(0.0)); }, "a = 0"},
-        {0.5, 1.34, false, [](ZUN_random& g) { return ByUniformRejection(g, 0.5, 1.34, Phi(0.5)); }, "uniform above 0"},
-        {0.5, 1.35, false, [](ZUN_random& g) { return ByHalfNormalRejection(g, 0.5, 1.35); }, "half-normal"},
-        {0.72, 3.0, false, [](ZUN_random& g) { return ByHalfNormalRejection(g, 0.72, 3.0); }, "half-normal at 0.72"},
-        {0.73, 3.0, false, [](ZUN_random& g) { return ByExponentialRejection(g, 0.73, 3.0); }, "exponential"},
-        {-1.34, -0.5, true, [](ZUN_random& g) { return ByUniformRejection(g, 0.5, 1.34, Phi(0.5)); }, "mirrored uniform"},
-        {-1.35, -0.5, true, [](ZUN_random& g) { return ByHalfNormalRejection(g, 0.5, 1.35); }, "mirrored half-normal"},
-        {-3.0, -0.72, true, [](ZUN_random& g) { return ByHalfNormalRejection(g, 0.72, 3.0); }, "mirrored, b = -0.72"},
-        {-3.0, -0.73, true, [](ZUN_random& g) { return ByExponentialRejection(g, 0.73, 3.0); }, "mirrored exponential"},
+        {-1.39, 1.39, kUniform, Phi(0.0)},   {-1.41, 1.0, kNormal, 0},        {-1.0, 1.41, kNormal, 0},
+        {0.0, 1.0, kUniform, Phi(0.0)},      {0.5, 1.34, kUniform, Phi(0.5)}, {0.5, 1.35, kHalfNormal, 0},
+        {0.72, 3.0, kHalfNormal, 0},         {0.73, 3.0, kExponential, 0},    {-1.34, -0.5, kUniform, Phi(0.5)},
+        {-1.35, -0.5, kHalfNormal, 0},       {-3.0, -0.72, kHalfNormal, 0},   {-3.0, -0.73, kExponential, 0},
     };
-    const double mean = 1.5;
-    const double sd = 2.0;
+    const double mean = 1.5, sd = 2.0;
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.low) + " " + std::to_string(c.high));
+        const bool mirrored = c.high < 0;
         for (std::uint32_t seed = 1; seed <= 10; ++seed) {
-            ZUN_random used(seed);
-            ZUN_random reference(seed);
+            ZUN_random used(seed), reference(seed);
             const double value = SampleTruncNormal2(used, mean, sd, mean + c.low * sd, mean + c.high * sd);
-            const double z = c.method(reference);
-            EXPECT_DOUBLE_EQ(value, c.mirrored ? mean - z * sd : mean + z * sd) << c.what << " seed " << seed;
-            EXPECT_EQ(used.Next(), reference.Next()) << c.what << " seed " << seed;
+            const double z = mirrored ? ByMethod(c.method, reference, -c.high, -c.low, c.bound)
+                                      : ByMethod(c.method, reference, c.low, c.high, c.bound);
+            EXPECT_DOUBLE_EQ(value, mirrored ? mean - z * sd : mean + z * sd) << "seed " << seed;
+            EXPECT_EQ(used.Next(), reference.Next()) << "seed " << seed;
         }
     }
 }
 
 namespace {
 
-// Reference samplers written again from their definitions, one uniform draw
-// at a time in the stated order, so that the engine's samplers can be held to
-// the same stream bit for bit (values and the number of draws consumed).
+// Reference samplers written again from their definitions, one uniform at a
+// time in the stated order, to hold the engine's to the same stream bit for bit.
 double RefPositiveUniform(ZUN_random& g) {
     double u;
     do u = g.NextDouble(); while (!std::isfinite(std::log(u)));
@@ -361,44 +299,38 @@ double RefTriangular(ZUN_random& g, double lo, double mode, double hi) {
     return hi - std::sqrt((hi - lo) * (1 - u) * (hi - mode));
 }
 
+// The last interval when no running sum reaches the target.
 double RefSteps(ZUN_random& g, const std::vector<double>& b, const std::vector<double>& w) {
     const size_t h = w.size();
-    double total = 0;
+    double total = 0, running = 0;
     for (size_t i = 0; i < h; ++i) total += (b[i + 1] - b[i]) * w[i];
     const double u1 = g.NextDouble();
     size_t chosen = 0;
-    double running = 0;
-    for (; h > 1 && chosen + 1 < h; ++chosen) {  // the last interval when none reaches the target
+    for (; h > 1 && chosen + 1 < h; ++chosen) {
         running += (b[chosen + 1] - b[chosen]) * w[chosen];
         if (running >= total * u1) break;
     }
-    const double u2 = g.NextDouble();
-    return b[chosen] + u2 * (b[chosen + 1] - b[chosen]);
+    return b[chosen] + g.NextDouble() * (b[chosen + 1] - b[chosen]);
 }
 
 double RefCustomPdf(ZUN_random& g, const std::vector<double>& x, const std::vector<double>& y) {
     const size_t n = x.size();
-    double total = 0;
+    double total = 0, running = 0;
     for (size_t i = 0; i + 1 < n; ++i) total += (y[i] + y[i + 1]) * (x[i + 1] - x[i]);
     const double u1 = g.NextDouble();
-    size_t s = 0;
-    if (n >= 3) {
-        s = n - 2;
-        double running = 0;
-        for (size_t i = 0; i < n - 2; ++i) {
-            running += (y[i] + y[i + 1]) * (x[i + 1] - x[i]);
-            if (running > total * u1) {
-                s = i;
-                break;
-            }
+    size_t s = n >= 3 ? n - 2 : 0;
+    for (size_t i = 0; n >= 3 && i < n - 2; ++i) {
+        running += (y[i] + y[i + 1]) * (x[i + 1] - x[i]);
+        if (running > total * u1) {
+            s = i;
+            break;
         }
     }
     const double u2 = g.NextDouble(), u3 = g.NextDouble();
     const double w = x[s + 1] - x[s], dy = y[s + 1] - y[s];
-    const double low = y[s] < y[s + 1] ? y[s] : y[s + 1];
+    const double low = std::min(y[s], y[s + 1]);
     if (low / (low + std::fabs(dy) / 2) > u3) return x[s] + u2 * w;
-    if (dy > 0) return x[s] + std::sqrt(u2) * w;
-    return x[s + 1] - std::sqrt(1 - u2) * w;
+    return dy > 0 ? x[s] + std::sqrt(u2) * w : x[s + 1] - std::sqrt(1 - u2) * w;
 }
 
 double RefNormalTail(ZUN_random& g, double bound, double mean, double sd) {
@@ -416,7 +348,7 @@ double RefNormalTail(ZUN_random& g, double bound, double mean, double sd) {
     }
 }
 
-// Same value bits (NaN is not expected from these calls).
+// Same value bits (NaN is not expected from these calls), then the same stream.
 void ExpectSameStream(double value, double expected, ZUN_random& used, ZUN_random& reference, const char* what) {
     EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << what << ": " << value << " vs " << expected;
     EXPECT_EQ(used.Next(), reference.Next()) << what;
@@ -425,10 +357,10 @@ void ExpectSameStream(double value, double expected, ZUN_random& used, ZUN_rando
 }  // namespace
 
 TEST(RandomVariates, SamplersReproduceTheirDefinedStreams) {
+    const std::vector<double> b = {0, 1, 2.5, 3, 7}, w = {0.5, 0, 2, 0.25};
+    const std::vector<double> xs = {0, 1, 2, 4, 5, 6}, ys = {1, 3, 0, 0, 2, 2}, xs2 = {1, 3}, ys2 = {0.5, 2};
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
-        ZUN_random g(seed);
-        ZUN_random r(seed);
-        // Gamma in every regime, and Beta by both methods.
+        ZUN_random g(seed), r(seed);
         for (double shape : {0.25, 0.7, 1.0, 2.0, 5.0, 6.0, 1.3, 3.5, 7.0, 12.0}) {
             ExpectSameStream(SampleGamma(g, shape, 1.5), RefGamma(r, shape, 1.5), g, r, "gamma");
         }
@@ -436,36 +368,21 @@ TEST(RandomVariates, SamplersReproduceTheirDefinedStreams) {
         ExpectSameStream(SampleBeta(g, 0.5, 3.0), RefBeta(r, 0.5, 3.0), g, r, "beta, gamma ratio");
         ExpectSameStream(SampleBeta(g, 2.5, 1.5), RefBeta(r, 2.5, 1.5), g, r, "beta, gamma ratio above 1");
         ExpectSameStream(SampleTriangular(g, -1, 0.5, 4), RefTriangular(r, -1, 0.5, 4), g, r, "triangular");
-        // Steps and CustomPDF with several segments, ties and zero heights.
-        const std::vector<double> b = {0, 1, 2.5, 3, 7};
-        const std::vector<double> w = {0.5, 0, 2, 0.25};
         ExpectSameStream(SampleSteps(g, 5, b.data(), w.data()), RefSteps(r, b, w), g, r, "steps");
-        const std::vector<double> xs = {0, 1, 2, 4, 5, 6};
-        const std::vector<double> ys = {1, 3, 0, 0, 2, 2};
         ExpectSameStream(SampleCustomPdf(g, 6, xs.data(), ys.data()), RefCustomPdf(r, xs, ys), g, r, "custom pdf");
-        const std::vector<double> xs2 = {1, 3}, ys2 = {0.5, 2};
-        ExpectSameStream(SampleCustomPdf(g, 2, xs2.data(), ys2.data()), RefCustomPdf(r, xs2, ys2), g, r,
-                         "custom pdf, one segment");
-        // Normal tails on both sides of the 0.45 threshold, and the
-        // upper-bounded truncated normal as a mirrored tail.
+        ExpectSameStream(SampleCustomPdf(g, 2, xs2.data(), ys2.data()), RefCustomPdf(r, xs2, ys2), g, r, "one segment");
         ExpectSameStream(SampleNormalTail(g, 1.5, 1.0, 2.0), RefNormalTail(r, 1.5, 1.0, 2.0), g, r, "tail < 0.45");
         ExpectSameStream(SampleNormalTail(g, 2.0, 1.0, 2.0), RefNormalTail(r, 2.0, 1.0, 2.0), g, r, "tail >= 0.45");
         ExpectSameStream(SampleTruncNormal2(g, 1.0, 2.0, -kInf, -2.0), 1.0 - RefNormalTail(r, 1.5, 0, 1) * 2.0, g, r,
-                         "upper bound only");
+                         "upper bound only, a mirrored tail");
         // Dirichlet: a gamma variate per nonzero alpha, then normalised.
         const double alphas[] = {0.6, 0.0, 2.0, 9.5};
-        double out[4];
+        double out[4], expected[4], sum = 0;
         SampleDirichlet(g, alphas, 4, out);
-        double expected[4];
-        double sum = 0;
-        for (int i = 0; i < 4; ++i) {
-            expected[i] = alphas[i] == 0 ? 0 : RefGamma(r, alphas[i], 1);
-            sum += expected[i];
-        }
+        for (int i = 0; i < 4; ++i) sum += expected[i] = alphas[i] == 0 ? 0 : RefGamma(r, alphas[i], 1);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], expected[i] / sum) << "dirichlet " << i;
-        // Open intervals of {-inf, 0, 1, inf} without probabilities (1/3
-        // each): the half-normal scale is p(tail) x sqrt(2 / pi) x the
-        // neighbour's width 1 / p(neighbour).
+        // Open intervals of {-inf, 0, 1, inf} with 1/3 each: half-normal scale
+        // p(tail) x sqrt(2 / pi) x the neighbour's width 1 / p(neighbour).
         const double bounds[] = {-kInf, 0.0, 1.0, kInf};
         const double third = 1.0 / 3;
         const double c = third * 0.7978845608028654 * 1.0 / third;
@@ -474,22 +391,14 @@ TEST(RandomVariates, SamplersReproduceTheirDefinedStreams) {
         ExpectSameStream(SampleInterval(g, 0, 3, bounds, nullptr), 0.0 - std::fabs(r.SampleNormal(0, c)), g, r,
                          "lower tail");
     }
-}
-
-TEST(RandomVariates, PiecewiseSamplersBreakTiesAsDefined) {
-    // With no mass at all the running sum ties the target 0 at once: Steps
-    // (running sum >= target) takes the first interval, CustomPDF (running
-    // sum > target) never finds one and takes its last segment, where the
-    // flat zero height sends the draw to the falling formula.
-    const double bounds[] = {0.0, 1.0, 3.0};
-    const double noDensity[] = {0.0, 0.0};
-    const double xs[] = {0.0, 1.0, 2.0};
-    const double ys[] = {0.0, 0.0, 0.0};
+    // No mass at all: Steps (running sum >= target) takes the first interval,
+    // CustomPDF (running sum > target) its last segment, by the falling formula.
+    const double bounds[] = {0.0, 1.0, 3.0}, noDensity[] = {0.0, 0.0}, flatX[] = {0.0, 1.0, 2.0}, flatY[] = {0, 0, 0};
     for (std::uint32_t seed = 1; seed <= 200; ++seed) {
         ZUN_random g(seed);
         const double step = SampleSteps(g, 3, bounds, noDensity);
         ASSERT_TRUE(step >= 0.0 && step < 1.0) << step;
-        const double point = SampleCustomPdf(g, 3, xs, ys);
+        const double point = SampleCustomPdf(g, 3, flatX, flatY);
         ASSERT_TRUE(point > 1.0 && point <= 2.0) << point;
     }
 }
