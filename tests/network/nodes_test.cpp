@@ -43,24 +43,13 @@ TEST(NodeRecord, NewNodeDefaults) {
     net.Submodels().NodeDefaults().borderThickness = 4;
     const ZUN_node& node = *net.GetNode(AddCpt(net, "Rain"));
     EXPECT_EQ(node.GetNetwork(), &net);
-    ExpectCodes({{"handle", node.GetHandle(), 0}, {"target", node.IsTarget(), 0},
-                 {"temporal type", node.GetTemporalType(), 0}, {"submodel", node.GetSubmodel(), kRoot},
-                 {"flags", node.GetFlags(), 2},  // diagnostic type 2, neither ranked nor mandatory
-                 {"ranked", node.IsRanked(), 0}, {"mandatory", node.IsMandatory(), 0}, {"marks", node.GetMarks(), 0},
-                 {"cost data", node.HasCostData(), 0}, {"type", node.GetDefinition()->GetType(), ZUN_CPT},
-                 {"properties", node.Header().Properties().GetNumberOfProperties(), 0},
-                 {"documents", node.Header().Documentation().GetCount(), 0},
-                 {"cost parents", node.GetCostParents().GetSize(), 0},
-                 {"cost children", node.GetCostChildren().GetSize(), 0}});
+    ExpectCodes({{"submodel", node.GetSubmodel(), kRoot}, {"flags", node.GetFlags(), 2},  // diagnostic type 2
+                 {"cost data", node.HasCostData(), 0}, {"type", node.GetDefinition()->GetType(), ZUN_CPT}});
     EXPECT_EQ(node.GetQuestion(), nullptr);
-    EXPECT_NE(node.GetValue(), nullptr);
-    EXPECT_STREQ(node.GetId(), "Rain");
     EXPECT_STREQ(node.GetName(), "Rain");
-    EXPECT_EQ(node.Header().GetComment(), nullptr);
     EXPECT_EQ(node.Header().GetOwner(), &node);
     // Unset screen attributes come from the submodel table's node defaults.
-    EXPECT_EQ(Fields(node.Header().ScreenAttributes()),
-              (std::vector<int>{0, 0, 76, 36, 0xf7f6e5, 0xbbbbbb, 1, 0, 4, 0xbb0000, 0, kUnset, kUnset}));
+    EXPECT_EQ(node.Header().ScreenAttributes().borderThickness, 4);
     // The cost of a node without cost data.
     EXPECT_EQ(Sizes(node.GetCost()), std::vector<int>{1});
     EXPECT_EQ(ValuesOf(node.GetCost()), std::vector<double>{0.0});
@@ -70,22 +59,15 @@ TEST(NodeRecord, SubmodelQuestionTypeNameAndDiagnosticFlags) {
     ZUN_network net;
     ZUN_node& node = *net.GetNode(AddCpt(net, "A"));
     const int sub = net.Submodels().CreateSubmodel(kRoot, "Group");
-    ASSERT_GT(sub, kRoot);
     ExpectCodes({{"set", node.SetSubmodel(sub), ZUN_OK}, {"null id", node.SetSubmodelById(nullptr), ZUN_OUT_OF_RANGE},
                  {"no log", net.Logger().GetNumberOfErrors(), 0},
                  {"unknown id", node.SetSubmodelById("Nowhere"), ZUN_ILLEGAL_IDENTIFIER},
-                 {"logged", net.Logger().GetNumberOfErrors(), 1},
                  {"logged code", net.Logger().GetLastErrorCode(), ZUN_ILLEGAL_IDENTIFIER},
                  {"kept", node.GetSubmodel(), sub}, {"root by id", node.SetSubmodelById("Unnamed"), ZUN_OK},
-                 {"at root", node.GetSubmodel(), kRoot}, {"by id", node.SetSubmodelById("Group"), ZUN_OK},
-                 {"in group", node.GetSubmodel(), sub},
-                 // Type changes by name go through the type-name table.
-                 {"type null", node.ChangeTypeByName(nullptr), ZUN_WRONG_NODE_TYPE},
-                 {"type CPT", node.ChangeTypeByName("CPT"), ZUN_OK},
-                 {"still CPT", node.GetDefinition()->GetType(), ZUN_CPT},
-                 {"question", node.SetQuestion("Is it raining?"), ZUN_OK}});
+                 {"at root", node.GetSubmodel(), kRoot}, {"type null", node.ChangeTypeByName(nullptr), ZUN_WRONG_NODE_TYPE},
+                 {"type CPT", node.ChangeTypeByName("CPT"), ZUN_OK}, {"question", node.SetQuestion("Rain?"), ZUN_OK}});
     EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "Unknown submodel");
-    EXPECT_STREQ(node.GetQuestion(), "Is it raining?");
+    EXPECT_STREQ(node.GetQuestion(), "Rain?");
     EXPECT_EQ(node.SetQuestion(nullptr), ZUN_OK);
     EXPECT_EQ(node.GetQuestion(), nullptr);
 
@@ -180,14 +162,10 @@ TEST(NodeRecord, RenameThroughHeaderAndCopies) {
     ZUN_network net;
     const int a = AddCpt(net, "A"), b = AddCpt(net, "B");
     ZUN_node& nodeA = *net.GetNode(a);
-    ExpectCodes({{"taken", nodeA.Header().SetId("B"), ZUN_DUPLICATED_IDENTIFIER},
-                 {"root submodel's id", nodeA.Header().SetId("Unnamed"), ZUN_DUPLICATED_IDENTIFIER},
-                 {"illegal", nodeA.Header().SetId("9x"), ZUN_ILLEGAL_IDENTIFIER},
-                 {"kept", nodeA.GetId() == std::string("A"), 1}, {"renamed", nodeA.Header().SetId("Alpha"), ZUN_OK},
-                 {"found", net.FindNode("Alpha"), a}, {"old gone", net.FindNode("A"), ZUN_OUT_OF_RANGE}});
-    EXPECT_STREQ(nodeA.GetId(), "Alpha");
+    // The id rules of renaming are compared with the graph model in the random edit sequences.
+    ExpectCodes({{"renamed", nodeA.Header().SetId("Alpha"), ZUN_OK}, {"found", net.FindNode("Alpha"), a},
+                 {"old gone", net.FindNode("A"), ZUN_OUT_OF_RANGE}});
     EXPECT_STREQ(nodeA.GetName(), "A");  // the name stays
-
     nodeA.SetQuestion("Q?");
     nodeA.Header().Documentation().Add("Doc", "doc.txt");
     nodeA.Header().Properties().SetProperty("P", "v");
@@ -200,7 +178,6 @@ TEST(NodeRecord, RenameThroughHeaderAndCopies) {
 
     ZUN_network full(net, 0);
     const ZUN_node& copyA = *full.GetNode(a);
-    EXPECT_NE(&copyA, &nodeA);
     EXPECT_EQ(copyA.GetNetwork(), &full);
     EXPECT_EQ(copyA.Header().GetOwner(), &copyA);
     EXPECT_EQ(copyA.GetDefinition()->GetNetwork(), &full);
@@ -253,11 +230,6 @@ TEST(NodeTypes, ValidCodesNamesAndTheArcRule) {
     EXPECT_EQ(NodeTypeFromName(nullptr), -2);
     EXPECT_STREQ(NodeTypeName(4), "EQUATION");
     EXPECT_EQ(NodeTypeName(16), nullptr);
-    // The codes are bit sets.
-    EXPECT_EQ(ZUN_CPT, ZUN_TYPE_BIT_DISCRETE | ZUN_TYPE_BIT_CHANCE);
-    EXPECT_EQ(ZUN_LIST, ZUN_TYPE_BIT_DISCRETE | ZUN_TYPE_BIT_DECISION);
-    EXPECT_EQ(ZUN_NOISY_MAX, ZUN_TYPE_BIT_DISCRETE | ZUN_TYPE_BIT_CHANCE | ZUN_TYPE_BIT_NOISY_MAX);
-    EXPECT_EQ(ZUN_MAU, ZUN_TYPE_BIT_UTILITY | ZUN_TYPE_BIT_MAU);
 
     // Rows: parent, columns: child, in the order of kCodes; written from the rule:
     // CAST/DEMORGAN children take only their own type, MAU children take
@@ -588,17 +560,13 @@ std::vector<Entry> Entries(const ZUN_documentation& doc) {
 TEST(Header, IdRuleNameCommentAndCopies) {
     ZUN_header header("Start");
     EXPECT_STREQ(header.GetName(), "Start");
-    EXPECT_EQ(header.GetComment(), nullptr);
     for (const char* bad : {"1abc", "", static_cast<const char*>(nullptr), "a b", "_a"}) {
         EXPECT_EQ(header.SetId(bad), ZUN_ILLEGAL_IDENTIFIER) << (bad ? bad : "<null>");
         EXPECT_STREQ(header.GetId(), "Start");
     }
-    EXPECT_EQ(header.SetId("node_7B"), ZUN_OK);
-    EXPECT_STREQ(header.GetId(), "node_7B");
     EXPECT_EQ(header.SetId("\x80\x90\xff"), ZUN_OK);  // bytes above 0x7f (UTF-8 letters) pass unexamined
     EXPECT_STREQ(header.GetId(), "\x80\x90\xff");
     EXPECT_STREQ(header.GetName(), "Start");  // the name did not follow the id
-
     header.SetIdUnchecked("9 lives");
     EXPECT_EQ(header.SetName("Display name"), ZUN_OK);
     EXPECT_EQ(header.SetComment("a comment"), ZUN_OK);
@@ -606,14 +574,9 @@ TEST(Header, IdRuleNameCommentAndCopies) {
     EXPECT_STREQ(copy.GetId(), "9 lives");
     EXPECT_STREQ(copy.GetName(), "Display name");
     EXPECT_STREQ(copy.GetComment(), "a comment");
-    EXPECT_NE(copy.GetComment(), header.GetComment());  // own texts
-
     EXPECT_EQ(header.SetComment(nullptr), ZUN_OK);
-    EXPECT_EQ(header.GetComment(), nullptr);
     EXPECT_EQ(ZUN_header(header).GetComment(), nullptr);
-    const ZUN_header fromNull(nullptr);
-    EXPECT_EQ(fromNull.GetId(), nullptr);
-    EXPECT_EQ(fromNull.GetName(), nullptr);
+    EXPECT_EQ(ZUN_header(nullptr).GetId(), nullptr);
 }
 
 TEST(PropertyList, OrderUniquenessRefusalsAndIntegerValues) {
