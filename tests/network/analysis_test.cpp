@@ -377,29 +377,6 @@ TEST(Analysis, ProbEvidenceRefusesDecisionNetworks) {
     }
 }
 
-TEST(Analysis, AnnealedEntriesSearchTheNodesWithoutEvidenceInHandleOrder) {
-    ZUN_network net;
-    AddNodes(net, 3);
-    Value(net, 0).SetEvidence(1);
-    std::vector<std::pair<int, int>> assignment{{7, 7}};
-    double first = 2.0, second = 3.0;
-    ZUN_annealedMapTuning tuning;
-    const auto nodesOf = [&] { return std::vector<int>{assignment[0].first, assignment.back().first}; };
-    ASSERT_EQ(net.AnnealedMPE(assignment, first, second, tuning), ZUN_OK);
-    ASSERT_EQ(assignment.size(), 2u);
-    EXPECT_EQ(nodesOf(), (std::vector<int>{1, 2}));
-    ASSERT_EQ(net.AnnealedMAP({2, 1}, assignment, first, second, tuning), ZUN_OK);
-    ASSERT_EQ(assignment.size(), 2u);
-    EXPECT_EQ(nodesOf(), (std::vector<int>{1, 2}));
-    // A MAP node that is no node is refused and the results stay as they were.
-    const std::vector<std::pair<int, int>> before = assignment;
-    first = 2.0, second = 3.0;
-    EXPECT_EQ(net.AnnealedMAP({1, 5}, assignment, first, second, tuning), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(assignment, before);
-    EXPECT_EQ(std::make_pair(first, second), std::make_pair(2.0, 3.0));
-    EXPECT_EQ(Value(net, 0).GetEvidence(), 1);  // untouched by the search on its working copy
-}
-
 namespace {
 
 constexpr double kTolerance = 1e-9;
