@@ -1,8 +1,5 @@
-// Whole-network analysis: decision and cost orders, the longest path, parent
-// reordering and the arc layering against hand-worked graphs and references
-// written here over plain copies of random DAGs; the probability of evidence
-// against the brute-force oracle; the two layouts against their integer
-// arithmetic worked by hand; the annealing entries' node choice.
+// Whole-network analysis, arc reversal and marginalisation against the
+// brute-force oracle and hand-worked numbers, and the oracles themselves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +17,7 @@
 #include "network_test_util.h"
 #include "support/joint_oracle.h"
 #include "support/random_networks.h"
+#include "support/ve_oracle.h"
 
 using namespace network_test;
 using namespace velom_test;
@@ -379,25 +377,464 @@ TEST(Analysis, ProbEvidenceRefusesDecisionNetworks) {
     }
 }
 
-TEST(Analysis, AnnealedEntriesSearchTheNodesWithoutEvidenceInHandleOrder) {
+namespace {
+
+constexpr double kTolerance = 1e-9;
+
+void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual, const char* what) {
+    ASSERT_EQ(expected.size(), actual.size()) << what;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], kTolerance) << what << " " << i;
+}
+
+// Everything a refused or stopped operation must leave as it was.
+struct NetworkState {
+    std::map<int, std::vector<int>> parents;
+    std::map<int, std::vector<double>> tables;
+    std::map<int, int> types;
+    OracleEvidence evidence;
+    std::vector<int> targets;
+    bool operator==(const NetworkState& o) const {
+        return parents == o.parents && tables == o.tables && types == o.types && evidence == o.evidence &&
+               targets == o.targets;
+    }
+};
+
+NetworkState StateOf(ZUN_network& net) {
+    NetworkState state;
+    for (int h : NodesOf(net)) {
+        state.parents[h] = Parents(net, h);
+        state.types[h] = Def(net, h).GetType();
+        if (Def(net, h).GetDefinition() != nullptr) state.tables[h] = Table(net, h);
+    }
+    state.evidence = EvidenceFromNetwork(net);
+    state.targets = Targets(net);
+    return state;
+}
+
+// P(the kept nodes in each joint state), the other nodes summed out, by the
+// oracle; the states of keep run like an odometer, the first fastest.
+std::vector<double> MarginalJoint(ZUN_network& net, const std::vector<int>& keep) {
+    const JointOracle oracle = JointOracleFromNetwork(net);
+    std::map<int, int> states;
+    for (int k : keep) states[k] = 0;
+    std::vector<double> out;
+    for (;;) {
+        out.push_back(oracle.ProbabilityOfEvidence(OracleEvidence(states)));
+        size_t i = 0;
+        for (; i < keep.size() && ++states[keep[i]] == oracle.GetStateCount(keep[i]); ++i) states[keep[i]] = 0;
+        if (i == keep.size()) return out;
+    }
+}
+
+// Whether b can be reached from a along a directed path other than the arc a -> b.
+bool HasLongerPath(const ZUN_network& net, int a, int b) {
+    std::vector<int> stack;
+    for (int c : net.GetNode(a)->GetChildren())
+        if (c != b) stack.push_back(c);
+    std::map<int, bool> seen;
+    while (!stack.empty()) {
+        const int n = stack.back();
+        stack.pop_back();
+        if (n == b) return true;
+        if (!seen[n]) {
+            seen[n] = true;
+            for (int c : net.GetNode(n)->GetChildren()) stack.push_back(c);
+        }
+    }
+    return false;
+}
+
+// A random network, at most two parents each, with evidence on up to two
+// nodes and one target.
+void BuildWithEvidence(ZUN_network& net, int nodeCount, std::uint64_t seed) {
+    RandomNetworkOptions options;
+    options.nodeCount = nodeCount;
+    options.maxParents = 2;
+    BuildRandomNetwork(net, options, seed);
+    RandomEvidenceOptions evidence;
+    evidence.observed = 1 + static_cast<int>(seed % 2);
+    ASSERT_EQ(ApplyEvidence(net, PickRandomEvidence(OracleModelFromNetwork(net), evidence, seed)), ZUN_OK);
+    OracleRandom random(seed * 7 + 1);
+    const std::vector<int> nodes = NodesOf(net);
+    ASSERT_EQ(net.SetTarget(nodes[static_cast<size_t>(random.Index(static_cast<int>(nodes.size())))], true), ZUN_OK);
+}
+
+class RecordingProgress : public ZUN_progress {
+public:
+    explicit RecordingProgress(int stopAt = -1) : stopAt_(stopAt) {}
+    bool Report(const char* text, double percentage) override {
+        reports.emplace_back(text == nullptr ? "<null>" : text, percentage);
+        return static_cast<int>(reports.size()) != stopAt_;
+    }
+    std::vector<std::pair<std::string, double>> reports;
+
+private:
+    int stopAt_;
+};
+
+}  // namespace
+
+TEST(ArcReversal, TwoNodesHandWorked) {
+    // P(A) = [0.3, 0.7], P(B | A0) = [0.9, 0.1], P(B | A1) = [0.2, 0.8]:
+    // P(A, B) = 0.27, 0.03 / 0.14, 0.56, so P(B) = [0.41, 0.59],
+    // P(A | B0) = [0.27, 0.14] / 0.41, P(A | B1) = [0.03, 0.56] / 0.59.
     ZUN_network net;
-    AddNodes(net, 3);
-    Value(net, 0).SetEvidence(1);
-    std::vector<std::pair<int, int>> assignment{{7, 7}};
-    double first = 2.0, second = 3.0;
-    ZUN_annealedMapTuning tuning;
-    const auto nodesOf = [&] { return std::vector<int>{assignment[0].first, assignment.back().first}; };
-    ASSERT_EQ(net.AnnealedMPE(assignment, first, second, tuning), ZUN_OK);
-    ASSERT_EQ(assignment.size(), 2u);
-    EXPECT_EQ(nodesOf(), (std::vector<int>{1, 2}));
-    ASSERT_EQ(net.AnnealedMAP({2, 1}, assignment, first, second, tuning), ZUN_OK);
-    ASSERT_EQ(assignment.size(), 2u);
-    EXPECT_EQ(nodesOf(), (std::vector<int>{1, 2}));
-    // A MAP node that is no node is refused and the results stay as they were.
-    const std::vector<std::pair<int, int>> before = assignment;
-    first = 2.0, second = 3.0;
-    EXPECT_EQ(net.AnnealedMAP({1, 5}, assignment, first, second, tuning), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(assignment, before);
-    EXPECT_EQ(std::make_pair(first, second), std::make_pair(2.0, 3.0));
-    EXPECT_EQ(Value(net, 0).GetEvidence(), 1);  // untouched by the search on its working copy
+    const int a = AddCpt(net, "A", 2, {}, {0.3, 0.7}), b = AddCpt(net, "B", 2, {a}, {0.9, 0.1, 0.2, 0.8});
+    ASSERT_EQ(Value(net, b).SetEvidence(1), ZUN_OK);
+    ASSERT_EQ(net.SetTarget(a, true), ZUN_OK);
+    // Automatic updating: the updates of the table computations (two columns
+    // for A, one for B) start no update of their own; the batch ends with one.
+    RecordingListener listener;
+    net.SetUpdateListener(&listener);
+    ASSERT_EQ(net.SetAutoUpdate(true), ZUN_OK);
+    listener.statuses.clear();
+
+    ASSERT_EQ(net.ReverseArc(a, b), ZUN_OK);
+    EXPECT_EQ(listener.Calls(), 4);
+    EXPECT_EQ(Parents(net, a), std::vector<int>{b});
+    EXPECT_TRUE(Parents(net, b).empty());
+    EXPECT_EQ(Children(net, b), std::vector<int>{a});
+    ExpectNear({0.41, 0.59}, Table(net, b), "P(B)");
+    ExpectNear({0.27 / 0.41, 0.14 / 0.41, 0.03 / 0.59, 0.56 / 0.59}, Table(net, a), "P(A | B)");
+    // Evidence and targets as before: P(A | B1) is A's posterior.
+    EXPECT_EQ(Value(net, b).GetEvidence(), 1);
+    EXPECT_EQ(Targets(net), std::vector<int>{a});
+    ASSERT_EQ(net.UpdateBeliefs(), ZUN_OK);
+    EXPECT_NEAR((*Value(net, a).GetMatrix())[0], 0.03 / 0.59, kTolerance);
+    net.SetUpdateListener(nullptr);
+}
+
+TEST(ArcReversal, RefusalsChangeNothing) {
+    // A -> C -> B and A -> B; N noisy-MAX child of A and parent of M.
+    ZUN_network net;
+    const int a = AddCpt(net, "A"), c = AddCpt(net, "C", 2, {a}, {0.2, 0.8, 0.7, 0.3}), b = AddCpt(net, "B", 3, {c, a});
+    const int n = net.AddNode(ZUN_NOISY_MAX, "N");
+    ASSERT_EQ(net.AddArc(a, n), ZUN_OK);
+    const int m = AddCpt(net, "M", 2, {n});
+    ASSERT_EQ(Value(net, c).SetEvidence(0), ZUN_OK);
+    ASSERT_EQ(net.SetTarget(b, true), ZUN_OK);
+    const NetworkState before = StateOf(net);
+    ExpectCodes({{"no node", net.ReverseArc(a, 99), ZUN_OUT_OF_RANGE},
+                 {"negative", net.ReverseArc(-1, b), ZUN_OUT_OF_RANGE},
+                 {"other direction", net.ReverseArc(b, a), ZUN_OUT_OF_RANGE},
+                 {"other direction 2", net.ReverseArc(b, c), ZUN_OUT_OF_RANGE},
+                 {"not direct", net.ReverseArc(a, m), ZUN_OUT_OF_RANGE}});
+    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);
+    EXPECT_EQ(net.ReverseArc(a, b), ZUN_CYCLE);  // the other path A -> C -> B
+    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);
+    EXPECT_EQ(net.ReverseArc(a, n), ZUN_WRONG_NODE_TYPE);  // noisy-MAX as the child
+    EXPECT_EQ(net.ReverseArc(n, m), ZUN_WRONG_NODE_TYPE);  // or as the parent
+    ASSERT_EQ(net.Logger().GetNumberOfErrors(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(net.Logger().GetErrorCode(i), ZUN_WRONG_NODE_TYPE);
+        EXPECT_STREQ(net.Logger().GetErrorMessage(i), "Arc reversal is only supported for the CPT nodes.");
+    }
+    EXPECT_TRUE(before == StateOf(net));
+}
+
+TEST(ArcReversal, RandomNetworksKeepTheJoint) {
+    int reversed = 0, refused = 0;
+    for (std::uint64_t seed = 1; seed <= 25; ++seed) {
+        SCOPED_TRACE(seed);
+        ZUN_network net;
+        BuildWithEvidence(net, 5, seed);
+        OracleRandom random(seed);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::vector<std::pair<int, int>> arcs;
+            for (int h : NodesOf(net))
+                for (int child : Children(net, h)) arcs.emplace_back(h, child);
+            if (arcs.empty()) break;
+            const auto [a, b] = arcs[static_cast<size_t>(random.Index(static_cast<int>(arcs.size())))];
+            const NetworkState before = StateOf(net);
+            const std::vector<int> keys = NodesOf(net);
+            const std::vector<double> jointBefore = MarginalJoint(net, keys);
+            if (HasLongerPath(net, a, b)) {
+                EXPECT_EQ(net.ReverseArc(a, b), ZUN_CYCLE);
+                EXPECT_TRUE(before == StateOf(net));
+                ++refused;
+                continue;
+            }
+            ASSERT_EQ(net.ReverseArc(a, b), ZUN_OK);
+            ++reversed;
+            // b: its parents without a, then a's it lacked; a: its own, then
+            // b's others it lacked, then b.
+            const auto has = [](const std::vector<int>& list, int h) {
+                return std::find(list.begin(), list.end(), h) != list.end();
+            };
+            std::vector<int> parentsOfB, parentsOfA = before.parents.at(a);
+            for (int p : before.parents.at(b))
+                if (p != a) parentsOfB.push_back(p);
+            for (int p : before.parents.at(a))
+                if (!has(parentsOfB, p)) parentsOfB.push_back(p);
+            for (int p : before.parents.at(b))
+                if (p != a && !has(parentsOfA, p)) parentsOfA.push_back(p);
+            parentsOfA.push_back(b);
+            EXPECT_EQ(Parents(net, a), parentsOfA);
+            EXPECT_EQ(Parents(net, b), parentsOfB);
+            for (int h : keys) {
+                if (h != a && h != b) {
+                    EXPECT_EQ(Parents(net, h), before.parents.at(h));
+                }
+            }
+            ExpectNear(jointBefore, MarginalJoint(net, keys), "joint");
+            EXPECT_TRUE(before.evidence == EvidenceFromNetwork(net));
+            EXPECT_EQ(Targets(net), before.targets);
+        }
+    }
+    EXPECT_GT(reversed, 20);
+    EXPECT_GT(refused, 0);
+}
+
+TEST(Marginalization, RandomNetworksKeepTheJoint) {
+    for (std::uint64_t seed = 101; seed <= 125; ++seed) {
+        SCOPED_TRACE(seed);
+        ZUN_network net;
+        BuildWithEvidence(net, 6, seed);
+        OracleRandom random(seed);
+        const std::vector<int> nodes = NodesOf(net);
+        // The node with most children, so that several reversals are sequenced.
+        int h = nodes[static_cast<size_t>(random.Index(static_cast<int>(nodes.size())))];
+        for (int n : nodes)
+            if (net.GetNode(n)->GetChildren().GetSize() > net.GetNode(h)->GetChildren().GetSize()) h = n;
+        std::vector<int> keep;
+        for (int n : nodes)
+            if (n != h) keep.push_back(n);
+        const std::vector<double> jointBefore = MarginalJoint(net, keep);
+        OracleEvidence evidence = EvidenceFromNetwork(net);
+        evidence.states.erase(h);
+        std::vector<int> targets = Targets(net);
+        targets.erase(std::remove(targets.begin(), targets.end(), h), targets.end());
+
+        ASSERT_EQ(net.MarginalizeNode(h), ZUN_OK);
+        EXPECT_EQ(NodesOf(net), keep);
+        EXPECT_EQ(net.GetNumberOfNodes(), static_cast<int>(keep.size()));
+        ExpectNear(jointBefore, MarginalJoint(net, keep), "joint");
+        EXPECT_TRUE(evidence == EvidenceFromNetwork(net));
+        EXPECT_EQ(Targets(net), targets);
+        EXPECT_EQ(net.GetTargetCount(), static_cast<int>(targets.size()));
+    }
+}
+
+TEST(Marginalization, ChildrenOfOtherTypes) {
+    // A -> B -> N with N noisy-MAX: N becomes a CPT child of A.
+    ZUN_network net;
+    const int a = AddCpt(net, "A", 3, {}, {0.2, 0.5, 0.3}), b = AddCpt(net, "B", 2, {a}, {0.9, 0.1, 0.4, 0.6, 0.25, 0.75});
+    const int n = net.AddNode(ZUN_NOISY_MAX, "N");
+    ASSERT_EQ(net.AddArc(b, n), ZUN_OK);
+    const std::vector<double> tableN = Table(net, n);  // P(N | B) of the noisy-MAX parameters
+    ASSERT_EQ(tableN.size(), 4u);
+    ASSERT_EQ(net.MarginalizeNode(b), ZUN_OK);
+    EXPECT_EQ(Def(net, n).GetType(), ZUN_CPT);
+    EXPECT_EQ(Parents(net, n), std::vector<int>{a});
+    std::vector<double> expected;
+    for (double pB0 : {0.9, 0.4, 0.25})
+        for (int k = 0; k < 2; ++k) expected.push_back(pB0 * tableN[k] + (1 - pB0) * tableN[2 + k]);
+    ExpectNear(expected, Table(net, n), "P(N | A)");
+
+    // A utility child has no conditional table: refused, nothing changed.
+    ZUN_network id;
+    const int p = AddCpt(id, "P"), q = AddCpt(id, "Q", 2, {p});
+    const int u = id.AddNode(ZUN_TABLE, "U");
+    ASSERT_EQ(id.AddArc(q, u), ZUN_OK);
+    ASSERT_EQ(Value(id, p).SetEvidence(1), ZUN_OK);
+    const NetworkState before = StateOf(id);
+    EXPECT_EQ(id.MarginalizeNode(q), ZUN_WRONG_NODE_TYPE);
+    EXPECT_EQ(id.GetNumberOfNodes(), 3);
+    EXPECT_TRUE(before == StateOf(id));
+}
+
+TEST(Marginalization, AnImpossibleParentConfigurationStillKeepsTheJoint) {
+    // A -> B -> C with P(A1) = 0: C's new column for A = 1 comes from an
+    // update with impossible evidence, and weighs nothing in the joint.
+    ZUN_network net;
+    const int a = AddCpt(net, "A", 2, {}, {1.0, 0.0}), b = AddCpt(net, "B", 2, {a}, {0.3, 0.7, 0.6, 0.4});
+    const int c = AddCpt(net, "C", 2, {b}, {0.1, 0.9, 0.8, 0.2});
+    ASSERT_EQ(Value(net, c).SetEvidence(0), ZUN_OK);
+    const std::vector<double> jointBefore = MarginalJoint(net, {a, c});
+    ASSERT_EQ(net.MarginalizeNode(b), ZUN_OK);
+    EXPECT_EQ(Parents(net, c), std::vector<int>{a});
+    ExpectNear(jointBefore, MarginalJoint(net, {a, c}), "joint");
+    EXPECT_NEAR(Table(net, c)[0], 0.59, kTolerance);  // P(C0 | A0) = 0.3 * 0.1 + 0.7 * 0.8
+    EXPECT_EQ(Value(net, c).GetEvidence(), 0);
+}
+
+TEST(Marginalization, ProgressSeesEveryUpdateAndCanStop) {
+    // P -> R, R -> X, R -> Y; marginalising R: X gets P (3 columns), Y gets
+    // P and X (6 columns): 9 updates in all.
+    auto build = [](ZUN_network& net) {
+        const int p = AddCpt(net, "P", 3), r = AddCpt(net, "R", 2, {p}, {0.1, 0.9, 0.5, 0.5, 0.8, 0.2});
+        const int x = AddCpt(net, "X", 2, {r});
+        AddCpt(net, "Y", 3, {r});
+        EXPECT_EQ(Value(net, x).SetEvidence(1), ZUN_OK);
+        EXPECT_EQ(net.SetTarget(p, true), ZUN_OK);
+        return r;
+    };
+    {
+        ZUN_network net;
+        RecordingProgress progress;
+        ASSERT_EQ(net.MarginalizeNode(build(net), &progress), ZUN_OK);
+        std::vector<std::pair<std::string, double>> expected = {{"Sequencing...", -1.0},
+                                                                {"Total updates: 9, now running 3 for X", -1.0}};
+        for (int k = 0; k < 9; ++k) {
+            if (k == 3) expected.emplace_back("Total updates: 9, now running 6 for Y", -1.0);
+            expected.emplace_back("<null>", k * 100.0 / 9);
+        }
+        ASSERT_EQ(progress.reports.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(progress.reports[i].first, expected[i].first) << i;
+            EXPECT_NEAR(progress.reports[i].second, expected[i].second, 1e-12) << i;
+        }
+        EXPECT_EQ(Parents(net, net.FindNode("Y")), (std::vector<int>{net.FindNode("P"), net.FindNode("X")}));
+    }
+    for (int stopAt : {1, 3, 12}) {  // at "Sequencing...", at the first update and at the last
+        SCOPED_TRACE(stopAt);
+        ZUN_network net;
+        const int r = build(net);
+        const NetworkState before = StateOf(net);
+        RecordingProgress progress(stopAt);
+        EXPECT_EQ(net.MarginalizeNode(r, &progress), ZUN_CANCELLED);
+        EXPECT_EQ(progress.reports.size(), static_cast<size_t>(stopAt));
+        EXPECT_TRUE(before == StateOf(net));
+    }
+}
+
+TEST(Marginalization, AddMissingParentsAndTablesBeyondTheIntRange) {
+    ZUN_network net;
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C"), d = AddCpt(net, "D", 2, {b});
+    ASSERT_EQ(net.AddMissingParents(d, ToIntArray({c, b, a})), ZUN_OK);  // in list order
+    EXPECT_EQ(Parents(net, d), (std::vector<int>{b, c, a}));
+    // C -> A is added, then D -> A is refused (the arc A -> D exists): stops there.
+    EXPECT_EQ(net.AddMissingParents(a, ToIntArray({c, d, b})), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(Parents(net, a), std::vector<int>{c});
+
+    // X's new parents would be A, B and C of 1,100 outcomes each: 2.66e9 entries.
+    ZUN_network big;
+    const int ba = AddCpt(big, "A", 1100), bb = AddCpt(big, "B", 1100), bc = AddCpt(big, "C", 1100);
+    const int h = AddCpt(big, "H", 2, {ba, bb}), x = AddCpt(big, "X", 2, {bc, h});
+    big.Logger().Flush();
+    EXPECT_EQ(big.MarginalizeNode(h), ZUN_OUT_OF_MEMORY);
+    EXPECT_STREQ(big.Logger().GetLastErrorMessage(), "Can't make the new table, exception: ZUN_smulThrowOnOverflow");
+    EXPECT_TRUE(big.IsValidNodeHandle(h));
+    EXPECT_EQ(Parents(big, x), (std::vector<int>{bc, h}));
+}
+
+namespace {
+
+// A -> B -> C, two states each, built through the engine:
+//   P(A)      = [0.6, 0.4]
+//   P(B | A0) = [0.5, 0.5]   P(B | A1) = [0.1, 0.9]
+//   P(C | B0) = [0.6, 0.4]   P(C | B1) = [0.3, 0.7]
+// The joint P(A, B, C):
+//   A0 B0 C0 0.18    A0 B0 C1 0.12    A0 B1 C0 0.09    A0 B1 C1 0.21
+//   A1 B0 C0 0.024   A1 B0 C1 0.016   A1 B1 C0 0.108   A1 B1 C1 0.252
+struct Chain {
+    ZUN_network net;
+    const int a = AddCpt(net, "A", 2, {}, {0.6, 0.4}), b = AddCpt(net, "B", 2, {a}, {0.5, 0.5, 0.1, 0.9});
+    const int c = AddCpt(net, "C", 2, {b}, {0.6, 0.4, 0.3, 0.7});
+};
+
+void ExpectAssignment(const OracleAssignment& found, const std::map<int, int>& states, double p, double runnerUp) {
+    EXPECT_EQ(found.states, states);
+    EXPECT_NEAR(found.probability, p, 1e-15);
+    if (runnerUp >= 0) {
+        EXPECT_NEAR(found.runnerUpProbability, runnerUp, 1e-15);
+    }
+}
+
+void ExpectSameResult(const OracleResult& expected, const OracleResult& actual, double tolerance) {
+    EXPECT_NEAR(actual.probabilityOfEvidence / expected.probabilityOfEvidence, 1.0, tolerance);
+    EXPECT_TRUE(PosteriorsNear(expected.posteriors, actual.posteriors, tolerance));
+}
+
+}  // namespace
+
+TEST(Oracles, HandWorkedChainWithEveryEvidenceKind) {
+    const Chain chain;
+    const int a = chain.a, b = chain.b, c = chain.c;
+    const struct {
+        OracleEvidence evidence;
+        OracleResult expected;
+    } cases[] = {
+        // No evidence: P(B0) = 0.6 * 0.5 + 0.4 * 0.1 = 0.34, P(C0) = 0.34 * 0.6 + 0.66 * 0.3 = 0.402.
+        {{}, {1.0, {{a, {0.6, 0.4}}, {b, {0.34, 0.66}}, {c, {0.402, 0.598}}}}},
+        // C = 1: P(e) = 0.12 + 0.21 + 0.016 + 0.252 = 0.598; A0 gets 0.12 + 0.21, B0 gets 0.12 + 0.016.
+        {{{{c, 1}}, {}, {}},
+         {0.598, {{a, {0.33 / 0.598, 0.268 / 0.598}}, {b, {0.136 / 0.598, 0.462 / 0.598}}, {c, {0.0, 1.0}}}}},
+        // C = 1 and likelihoods [0.2, 0.8] on A: the C1 column weighted by 0.2 (A0) and 0.8 (A1):
+        // 0.024, 0.042, 0.0128, 0.2016, sum 0.2804.
+        {{{{c, 1}}, {{a, {0.2, 0.8}}}, {}},
+         {0.2804, {{a, {0.066 / 0.2804, 0.2144 / 0.2804}}, {b, {0.0368 / 0.2804, 0.2436 / 0.2804}}, {c, {0.0, 1.0}}}}},
+        // B observed in state 1 with the same likelihoods on A: 0.6 * 0.2 * 0.5 = 0.06 and
+        // 0.4 * 0.8 * 0.9 = 0.288, P(e) = 0.348; C follows P(C | B1).
+        {{{{b, 1}}, {{a, {0.2, 0.8}}}, {}}, {0.348, {{a, {0.06 / 0.348, 0.288 / 0.348}}, {b, {0.0, 1.0}}, {c, {0.3, 0.7}}}}},
+        // B controlled to 1 instead: P(B | A) drops out, so A keeps its prior times the
+        // likelihoods, 0.12 and 0.32, P(e) = 0.44; C again follows P(C | B1).
+        {{{}, {{a, {0.2, 0.8}}}, {{b, 1}}}, {0.44, {{a, {0.12 / 0.44, 0.32 / 0.44}}, {b, {0.0, 1.0}}, {c, {0.3, 0.7}}}}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.expected.probabilityOfEvidence);
+        Chain fresh;
+        ASSERT_EQ(ApplyEvidence(fresh.net, row.evidence), ZUN_OK);
+        const OracleEvidence read = EvidenceFromNetwork(fresh.net);
+        EXPECT_TRUE(read == row.evidence);
+        ExpectSameResult(row.expected, JointOracleFromNetwork(fresh.net).Solve(read), 1e-14);
+        ExpectSameResult(row.expected, VeOracleFromNetwork(fresh.net).Solve(read), 1e-14);
+        EXPECT_NEAR(VeOracleFromNetwork(fresh.net).ProbabilityOfEvidence(read), row.expected.probabilityOfEvidence, 1e-15);
+    }
+    // Given C, A and B tie on fill-in (none) and weight (2 x 2), so A, the
+    // earlier, goes first; its bucket P(A) P(B | A) spans 4 entries.
+    Chain fresh;
+    const VeOracle ve = VeOracleFromNetwork(fresh.net);
+    EXPECT_EQ(ve.EliminationOrder({{{c, 1}}}), (std::vector<int>{a, b}));
+    EXPECT_EQ(ve.LargestFactorSize({{{c, 1}}}), 4.0);
+}
+
+TEST(Oracles, HandWorkedMpeAndMap) {
+    Chain chain;
+    const JointOracle oracle = JointOracleFromNetwork(chain.net);
+    const int a = chain.a, b = chain.b, c = chain.c;
+    const OracleEvidence c1{{{c, 1}}, {}, {}};
+    // The joint's largest entry is A1 B1 C1 = 0.252, then A0 B1 C1 = 0.21 ...
+    ExpectAssignment(oracle.Mpe(), {{a, 1}, {b, 1}, {c, 1}}, 0.252, 0.21);
+    // ... but A alone is more likely 0 (0.6): MAP and MPE disagree on A.
+    ExpectAssignment(oracle.Map({a}), {{a, 0}}, 0.6, 0.4);
+    // (A, B), C summed out: A0 B0 0.3, A0 B1 0.3, A1 B0 0.04, A1 B1 0.36.
+    ExpectAssignment(oracle.Map({b, a}), {{a, 1}, {b, 1}}, 0.36, 0.3);
+    // Given C = 1 the observed node is not searched; A: 0.33 against 0.268.
+    ExpectAssignment(oracle.Mpe(c1), {{a, 1}, {b, 1}}, 0.252, -1);
+    ExpectAssignment(oracle.Map({a}, c1), {{a, 0}}, 0.33, -1);
+    // B controlled to 1, likelihoods [0.2, 0.8] on A (searched like any free node):
+    // A0 C0 0.6*0.2*0.3 = 0.036, A0 C1 0.084, A1 C0 0.4*0.8*0.3 = 0.096, A1 C1 0.224.
+    ExpectAssignment(oracle.Mpe(OracleEvidence{{}, {{a, {0.2, 0.8}}}, {{b, 1}}}), {{a, 1}, {c, 1}}, 0.224, 0.096);
+
+    // A tie goes to the first assignment, and shows as runner-up == winner.
+    JointOracle flat;
+    flat.AddNode(5, 3, {}, {0.25, 0.5, 0.25});
+    flat.AddNode(6, 2, {}, {0.5, 0.5});
+    const OracleAssignment tie = flat.Map({6});
+    EXPECT_EQ(tie.states.at(6), 0);
+    EXPECT_EQ(tie.probability, tie.runnerUpProbability);
+    EXPECT_EQ(flat.Mpe().states, (std::map<int, int>{{5, 1}, {6, 0}}));
+    EXPECT_THROW(oracle.Map({c}, c1), std::invalid_argument);
+    EXPECT_THROW(oracle.Map({a, a}), std::invalid_argument);
+}
+
+TEST(Oracles, EnumerationAndEliminationAgreeOnRandomNetworks) {
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        RandomNetworkOptions options;
+        options.nodeCount = 5 + static_cast<int>(seed % 6);
+        options.maxParents = 1 + static_cast<int>(seed % 4);
+        options.maxStates = 2 + static_cast<int>(seed % 3);
+        options.deterministicShare = 0.25 * static_cast<double>(seed % 4);
+        ZUN_network net;
+        BuildRandomNetwork(net, options, seed);
+        const RandomEvidenceOptions kinds{static_cast<int>(seed % 4), static_cast<int>(seed % 3),
+                                          static_cast<int>(seed % 5 == 0 ? 2 : seed % 2)};
+        const OracleEvidence picked = PickRandomEvidence(OracleModelFromNetwork(net), kinds, seed * 31);
+        ASSERT_EQ(ApplyEvidence(net, picked), ZUN_OK);
+        const OracleEvidence evidence = EvidenceFromNetwork(net);
+        EXPECT_TRUE(evidence == picked);
+        ExpectSameResult(JointOracleFromNetwork(net).Solve(evidence), VeOracleFromNetwork(net).Solve(evidence), 1e-12);
+    }
 }

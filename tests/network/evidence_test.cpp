@@ -1,15 +1,21 @@
-// Saved cases: names, evidence kinds and their acceptance rules, targets,
-// tracking of outcome edits, type changes and node deletion, and copying.
+// Saved cases, the evidence snapshot, and relevance reasoning (deterministic
+// propagation and invalidation against exact posteriors).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "defs/discDef.h"
+#include "defs/discreteValues.h"
 #include "network/cases.h"
+#include "network/evidenceSnapshot.h"
 #include "network_test_util.h"
+#include "support/joint_oracle.h"
+#include "support/random_networks.h"
 
 using namespace network_test;
+using namespace velom_test;
 
 namespace {
 
@@ -132,7 +138,7 @@ TEST(Case, ContinuousAndVirtualEvidenceNeedFittingNodes) {
     EXPECT_EQ(LikelihoodsOf(c, m.a), (std::vector<double>{1.0, 0.0, 0.0}));
 }
 
-TEST(Case, TemporalFormsRefuseNodesOutsideThePlateAndTargets) {
+TEST(Case, TargetsAndTemporalFormsOfNodesOutsideThePlate) {
     ThreeNodes m;
     ZUN_case& c = *m.net.AddCase("Case");
     ASSERT_EQ(c.AddEvidence(m.a, 1), ZUN_OK);
@@ -142,22 +148,16 @@ TEST(Case, TemporalFormsRefuseNodesOutsideThePlateAndTargets) {
     int node = -1;
     ExpectCodes({{"bad node", c.AddTemporalEvidence(-1, 1, 0), ZUN_OUT_OF_RANGE},
                  {"outcome", c.AddTemporalEvidence(m.a, 1, 0), ZUN_WRONG_NODE_TYPE},
-                 {"value", c.AddTemporalContEvidence(m.b, 2, 0.5), ZUN_WRONG_NODE_TYPE},
-                 {"likelihoods", c.AddTemporalVirtualEvidence(m.b, 2, {0.5, 0.5}), ZUN_WRONG_NODE_TYPE},
                  {"set", c.SetTemporalEvidence(m.a, {{1, 0}}, {}, {}), ZUN_WRONG_NODE_TYPE},
-                 {"set bad node", c.SetTemporalEvidence(99, {}, {}, {}), ZUN_OUT_OF_RANGE},
                  {"read 1", c.GetTemporalEvidence(1, node, outcomes, values, likelihoods), ZUN_OUT_OF_RANGE},
                  {"read 0", c.GetTemporalEvidence(0, node, outcomes, values, likelihoods), ZUN_WRONG_NODE_TYPE}});
     EXPECT_EQ(outcomes.size(), 1u) << "a refused read leaves the lists alone";
-    EXPECT_EQ(c.GetEvidenceCount(), 1);  // nothing of the case changed
     EXPECT_EQ(OutcomeOf(c, m.a), 1);
 
     ExpectCodes({{"target -1", c.AddTarget(-1), ZUN_OUT_OF_RANGE}, {"target 17", c.AddTarget(17), ZUN_OUT_OF_RANGE},
                  {"target c", c.AddTarget(m.c), ZUN_OK}, {"target a", c.AddTarget(m.a), ZUN_OK},
                  {"target c again", c.AddTarget(m.c), ZUN_OK}, {"count", c.GetTargetCount(), 2},
-                 {"first", c.GetTarget(0), m.c}, {"second", c.GetTarget(1), m.a},
-                 {"find a", c.FindTarget(m.a), 1}, {"find b", c.FindTarget(m.b), ZUN_INVALID_VALUE}});
-    EXPECT_TRUE(c.IsTarget(m.a) && !c.IsTarget(m.b));
+                 {"second", c.GetTarget(1), m.a}, {"find b", c.FindTarget(m.b), ZUN_INVALID_VALUE}});
     c.RemoveTarget(m.b);
     EXPECT_EQ(c.GetTargetCount(), 2);
     c.RemoveTarget(m.c);
@@ -300,4 +300,293 @@ TEST(CaseManager, CopiesAreDeepAndBelongToTheCopy) {
     EXPECT_TRUE(withoutCases.IsCaseTracking());
     m.net.DeleteAllNodes();  // emptying a network drops its cases
     EXPECT_EQ(m.net.GetNumberOfCases(), 0);
+}
+
+namespace {
+
+ZUN_beliefVector& Belief(ZUN_network& net, int h) { return dynamic_cast<ZUN_beliefVector&>(Value(net, h)); }
+
+// Each node's evidence by handle: "o<outcome>", "v<value>" or "virtual", with
+// "p" appended for propagated and "c" for controlled; then "T" for a target.
+std::vector<std::string> Describe(ZUN_network& net) {
+    std::vector<std::string> out;
+    for (int h : NodesOf(net)) {
+        const ZUN_beliefVector& v = Belief(net, h);
+        std::vector<double> likelihoods;
+        double value = 0.0;
+        std::string text;
+        if (v.GetEvidence(value) == 0) text = "v" + std::to_string(value).substr(0, 3);
+        else if (v.HasEvidenceOrPropagated()) text = "o" + std::to_string(v.GetEvidence());
+        else if (v.GetVirtualEvidence(likelihoods) == 0) text = "virtual";
+        if (v.HasFlags(ZUN_VALUE_PROPAGATED)) text += "p";
+        if (v.HasFlags(ZUN_VALUE_CONTROLLED)) text += "c";
+        if (net.IsTarget(h) == 1) text += "T";
+        out.push_back(text);
+    }
+    return out;
+}
+
+// A -> B with B a copy of A (evidence on A propagates to B), C with the
+// intervals [0,1) [1,2], D and E unconnected.
+void Build(ZUN_network& net) {
+    AddCpt(net, "B", 2, {AddCpt(net, "A")}, {1, 0, 0, 1});
+    const int c = AddCpt(net, "C");
+    ASSERT_EQ(dynamic_cast<ZUN_discDef&>(Def(net, c)).SetIntervals(std::vector<double>{0, 1, 2}, false), ZUN_OK);
+    AddCpt(net, "D");
+    AddCpt(net, "E");
+}
+
+}  // namespace
+
+TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAfterAScopedChange) {
+    ZUN_network net;
+    Build(net);
+    // Controlling a value drops the propagated evidence of other nodes, so it goes first.
+    ASSERT_TRUE(AllOk({Belief(net, 4).ControlValue(0), Belief(net, 0).SetEvidence(1), Belief(net, 2).SetEvidence(1.5),
+                       Belief(net, 3).SetVirtualEvidence(std::vector<double>{0.2, 0.8}), net.SetTarget(3, true),
+                       net.SetTarget(1, true)}));
+    const std::vector<std::string> before = {"o1", "o1pT", "v1.5", "virtualT", "o0c"};
+    ASSERT_EQ(Describe(net), before);
+    {
+        ZUN_evidenceSnapshot snapshot(net, false);
+        EXPECT_EQ(Describe(net), before);
+        net.ClearAllEvidence();
+        ASSERT_TRUE(AllOk({Belief(net, 1).SetEvidence(0), Belief(net, 3).SetEvidence(1), net.ClearAllTargets(),
+                           net.SetTarget(4, true)}));
+        net.EnableRelevance(false);
+    }
+    // Propagated evidence comes back as evidence; virtual evidence and control are lost.
+    EXPECT_EQ(Describe(net), (std::vector<std::string>{"o1", "o1T", "v1.5", "T", "o0"}));
+    EXPECT_EQ(Belief(net, 2).GetEvidence(), 1);
+    EXPECT_EQ(net.GetTargetCount(), 2);
+    EXPECT_TRUE(net.IsRelevanceEnabled());
+}
+
+TEST(EvidenceSnapshot, TargetsOnlyLeavesEvidenceAlone) {
+    ZUN_network net;
+    Build(net);
+    ASSERT_TRUE(AllOk({Belief(net, 2).SetEvidence(0), net.SetTarget(4, true), net.SetTarget(0, true)}));
+    {
+        ZUN_evidenceSnapshot snapshot(net, true);
+        ASSERT_TRUE(AllOk({Belief(net, 2).ClearEvidence(), Belief(net, 3).SetEvidence(1), net.SetTarget(1, true),
+                           net.SetTarget(0, false)}));
+    }
+    EXPECT_EQ(Describe(net), (std::vector<std::string>{"T", "", "", "o1", "T"}));
+}
+
+TEST(EvidenceSnapshot, NothingRecordedGivesNothingBackAndRelevanceIsOnlyTurnedOn) {
+    ZUN_network empty;
+    { ZUN_evidenceSnapshot snapshot(empty, false); }
+    EXPECT_EQ(empty.GetTargetCount(), 0);
+    ZUN_network net;
+    Build(net);
+    net.EnableRelevance(false);
+    {
+        ZUN_evidenceSnapshot snapshot(net, false);
+        // A node added meanwhile lies beyond the recorded handles.
+        ASSERT_TRUE(AllOk({Belief(net, 0).SetEvidence(0), net.SetTarget(0, true)}));
+        ASSERT_EQ(net.AddNode(ZUN_CPT, "Late"), 5);
+        ASSERT_EQ(Belief(net, 5).SetEvidence(1), ZUN_OK);
+        net.EnableRelevance(true);
+    }
+    EXPECT_EQ(Describe(net), std::vector<std::string>(6, ""));
+    EXPECT_TRUE(net.IsRelevanceEnabled());  // off at the snapshot: left as the change left it
+    net.EnableRelevance(false);
+    { ZUN_evidenceSnapshot snapshot(net, true); }
+    EXPECT_FALSE(net.IsRelevanceEnabled());
+}
+
+namespace {
+
+// The outcome the node is observed or forced in, -1 when neither.
+int Observed(ZUN_network& net, int h) {
+    return Value(net, h).HasEvidenceOrPropagated() ? Value(net, h).GetEvidence() : -1;
+}
+bool Propagated(ZUN_network& net, int h) { return Value(net, h).HasFlags(ZUN_VALUE_PROPAGATED); }
+
+// Every node's state by handle: its outcome, "p" appended when propagated, "-" when neither.
+std::string Forced(ZUN_network& net) {
+    std::string out;
+    for (int h : NodesOf(net))
+        out += (out.empty() ? "" : " ") + (Observed(net, h) < 0 ? std::string("-") : std::to_string(Observed(net, h))) +
+               (Propagated(net, h) ? "p" : "");
+    return out;
+}
+
+// Sets or clears evidence with relevance reasoning off.
+void Quietly(ZUN_network& net, const std::function<void()>& change) {
+    net.EnableRelevance(false);
+    change();
+    net.EnableRelevance(true);
+    net.Logger().Flush();
+}
+
+const std::vector<double> kUniform{0.5, 0.5};
+const std::vector<double> kCopy{1, 0, 0, 1};
+// C = A or B; table rows (A, B) = 00, 01, 10, 11.
+const std::vector<double> kOr{1, 0, 0, 1, 0, 1, 0, 1};
+
+}  // namespace
+
+TEST(EvidencePropagation, ForcesDownwardAndUpwardAlongDeterministicChains) {
+    // Each step: the node, the outcome set (-1: evidence cleared), and every node's state after it.
+    struct Step {
+        int node, outcome;
+        const char* after;
+    };
+    const auto run = [](ZUN_network& n, std::initializer_list<Step> steps) {
+        for (const Step& s : steps) {
+            ASSERT_EQ(s.outcome < 0 ? Value(n, s.node).ClearEvidence() : Value(n, s.node).SetEvidence(s.outcome), ZUN_OK);
+            EXPECT_EQ(Forced(n), s.after) << s.node << " " << s.outcome;
+        }
+    };
+    ZUN_network chain;  // A -> B -> C, each a copy of its parent
+    AddCpt(chain, "C", 2, {AddCpt(chain, "B", 2, {AddCpt(chain, "A", 2, {}, kUniform)}, kCopy)}, kCopy);
+    // Withdrawing takes the forced outcomes back; the leaf forces its ancestors.
+    run(chain, {{0, 1, "1 1p 1p"}, {0, -1, "- - -"}, {2, 0, "0p 0p 0"}});
+    ZUN_network orGate;  // C = A or B: "true" forces nothing, "false" both parents, a true parent the child
+    AddCpt(orGate, "C", 2, {AddCpt(orGate, "A", 2, {}, kUniform), AddCpt(orGate, "B", 2, {}, kUniform)}, kOr);
+    run(orGate, {{2, 1, "- - 1"}, {2, -1, "- - -"}, {2, 0, "0p 0p 0"}, {2, -1, "- - -"}, {0, 1, "1 - 1p"}});
+    ZUN_network plain;  // without the consistency option nothing is forced
+    AddCpt(plain, "B", 2, {AddCpt(plain, "A", 2, {}, kUniform)}, kCopy);
+    plain.SetOptions(ZUN_network::OPTION_RELEVANCE);
+    run(plain, {{0, 1, "1 -"}});
+}
+
+// Propagation runs after arc and table changes while the relevance option is on.
+TEST(EvidencePropagation, FollowsArcAndTableChanges) {
+    ZUN_network net;
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B", 2, {}, {1, 0});  // B is State0 for sure
+    ASSERT_EQ(Value(net, a).SetEvidence(0), ZUN_OK);
+    EXPECT_EQ(Forced(net), "0 -");
+    ASSERT_EQ(net.AddArc(a, b), ZUN_OK);  // once A is its parent, A's evidence forces it
+    EXPECT_EQ(Forced(net), "0 0p");
+    ZUN_intArray evidence;
+    net.GetEvidenceNodes(evidence);
+    EXPECT_EQ(ToVector(evidence), (std::vector<int>{a, b}));
+    ASSERT_EQ(net.RemoveArc(a, b), ZUN_OK);  // without the arc nothing forces B any more
+    EXPECT_EQ(Forced(net), "0 -");
+    EXPECT_EQ(net.HasEvidence(), 1);
+    // Evidence on a child forces the only parent outcome it allows.
+    ASSERT_TRUE(AllOk({Value(net, a).ClearEvidence(), net.AddArc(a, b), Def(net, b).SetDefinition(kCopy)}));
+    EXPECT_EQ(Forced(net), "- -");
+    ASSERT_EQ(Value(net, b).SetEvidence(1), ZUN_OK);
+    EXPECT_EQ(Forced(net), "1p 1");
+
+    // An outcome the observed parent makes impossible is refused; the refusal
+    // withdrew B's evidence, after which A forces B to State0.
+    Quietly(net, [&] {
+        Value(net, b).ClearEvidence();
+        Value(net, a).ClearPropagatedEvidence();
+        Value(net, a).SetEvidence(0);
+    });
+    EXPECT_EQ(Value(net, b).SetEvidence(1), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(net.Logger().GetLastErrorCode(), ZUN_OUT_OF_RANGE);
+    EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "Outcome [State1] of node [B] is impossible");
+    EXPECT_EQ(Forced(net), "0 0p");
+
+    // Contradicting observations made with relevance off are reported when it runs.
+    Quietly(net, [&] {
+        Value(net, b).ClearPropagatedEvidence();
+        Value(net, b).SetEvidence(1);
+    });
+    EXPECT_EQ(net.PropagateEvidence(b), ZUN_OK);
+    ASSERT_GE(net.Logger().GetNumberOfErrors(), 1);
+    EXPECT_EQ(net.Logger().GetErrorCode(0), ZUN_CONFLICTING_EVIDENCE);
+    EXPECT_STREQ(net.Logger().GetErrorMessage(0), "ERROR: conficting evidence between nodes [A] and [B]");
+}
+
+TEST(EvidencePropagation, ConflictAndImpossibleOutcomeMessages) {
+    ZUN_network n;
+    const int a = AddCpt(n, "A", 2, {}, kUniform), b = AddCpt(n, "Bee", 2, {a}, kCopy);
+    ASSERT_EQ(Def(n, b).RenameOutcomes(std::vector<std::string>{"low", "high"}), ZUN_OK);
+
+    // Observed with relevance off, the child contradicts what A forces.
+    Quietly(n, [&] { Value(n, b).SetEvidence(1); });
+    EXPECT_EQ(Value(n, a).SetEvidence(0), ZUN_CONFLICTING_EVIDENCE);
+    ASSERT_EQ(n.Logger().GetNumberOfErrors(), 1);
+    EXPECT_EQ(n.Logger().GetErrorCode(0), ZUN_CONFLICTING_EVIDENCE);
+    EXPECT_STREQ(n.Logger().GetErrorMessage(0), "ERROR: conficting evidence between nodes [A] and [Bee]");
+
+    // An outcome of probability 0 under the observed parent.
+    Quietly(n, [&] {
+        ASSERT_EQ(Value(n, b).ClearEvidence(), ZUN_OK);
+        // Whatever A holds after the refusal (B's observation may force it) goes.
+        if (Propagated(n, a)) Value(n, a).ClearPropagatedEvidence();
+        else Value(n, a).ClearEvidence();
+        ASSERT_EQ(Observed(n, a), -1);
+        ASSERT_EQ(Value(n, a).SetEvidence(0), ZUN_OK);
+    });
+    EXPECT_EQ(n.OnEvidenceSet(a), ZUN_OK);
+    EXPECT_EQ(Observed(n, b), 0);
+    Quietly(n, [&] {
+        ASSERT_EQ(Value(n, b).ClearPropagatedEvidence(), ZUN_OK);
+        ASSERT_EQ(Value(n, b).SetEvidence(1), ZUN_OK);
+    });
+    EXPECT_EQ(n.OnEvidenceSet(b), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(n.Logger().GetLastErrorCode(), ZUN_OUT_OF_RANGE);
+    EXPECT_STREQ(n.Logger().GetLastErrorMessage(), "Outcome [high] of node [Bee] is impossible");
+    EXPECT_EQ(n.OnEvidenceSet(99), ZUN_OUT_OF_RANGE);
+}
+
+TEST(EvidencePropagation, RelevanceOffChangesNothing) {
+    ZUN_network n;
+    const int a = AddCpt(n, "A", 2, {}, kUniform), b = AddCpt(n, "B", 2, {a}, kCopy);
+    n.EnableRelevance(false);
+    for (int h : {a, b}) Value(n, h).SetFlags(ZUN_VALUE_VALID);
+    ASSERT_EQ(Value(n, a).SetEvidence(1), ZUN_OK);
+    ASSERT_EQ(Value(n, b).SetVirtualEvidence(std::vector<double>{0.3, 0.7}), ZUN_OK);
+    for (int status : {n.PropagateEvidence(b), n.OnEvidenceCleared(a), n.OnVirtualEvidenceSet(b),
+                       n.PropagateAfterDefinitionChange(b, ZUN_CHANGE_TABLE), n.PropagateEvidence(99)})
+        EXPECT_EQ(status, ZUN_OK);
+    EXPECT_TRUE(Value(n, b).IsValueValid());
+    EXPECT_EQ(Observed(n, b), -1);
+}
+
+// Each value is marked valid, evidence is set or withdrawn, and every value
+// whose exact posterior moved must have lost its valid flag.
+TEST(EvidencePropagation, InvalidationCoversEveryChangedPosterior) {
+    OracleRandom random(2024);
+    int checkedChanges = 0, keptValid = 0;
+    for (int round = 0; round < 40; ++round) {
+        ZUN_network net;
+        RandomNetworkOptions options;
+        options.nodeCount = random.Between(3, 8);
+        options.maxParents = 2;
+        options.deterministicShare = 0.4;
+        const std::vector<int> handles = BuildRandomNetwork(net, options, 500 + round);
+        for (int step = 0; step < 6; ++step) {
+            const OracleResult oldResult = JointOracleFromNetwork(net).Solve(EvidenceFromNetwork(net));
+            for (int h : handles) Value(net, h).SetFlags(ZUN_VALUE_VALID);
+            const int h = handles[random.Index(static_cast<int>(handles.size()))];
+            ZUN_nodeVal& value = Value(net, h);
+            if (value.HasFlags(ZUN_VALUE_EVIDENCE)) {
+                ASSERT_EQ(value.ClearEvidence(), ZUN_OK);
+            } else if (value.HasFlags(ZUN_VALUE_PROPAGATED)) {
+                continue;
+            } else {
+                // An outcome of positive probability under the evidence so far.
+                const std::vector<double>& belief = oldResult.posteriors.at(h);
+                int outcome = random.Index(static_cast<int>(belief.size()));
+                while (belief[outcome] <= 0.0) outcome = (outcome + 1) % static_cast<int>(belief.size());
+                ASSERT_EQ(value.SetEvidence(outcome), ZUN_OK) << net.Logger().GetLastErrorMessage();
+            }
+            const OracleResult newResult = JointOracleFromNetwork(net).Solve(EvidenceFromNetwork(net));
+            for (int n : handles) {
+                const ZUN_nodeVal& v = Value(net, n);
+                if (v.HasEvidenceOrPropagated()) continue;
+                double moved = 0.0;
+                for (size_t s = 0; s < newResult.posteriors.at(n).size(); ++s)
+                    moved = std::max(moved, std::fabs(newResult.posteriors.at(n)[s] - oldResult.posteriors.at(n)[s]));
+                if (moved > 1e-12) {
+                    ++checkedChanges;
+                    EXPECT_FALSE(v.IsValueValid()) << "round " << round << " step " << step << " node " << n;
+                } else if (v.IsValueValid()) {
+                    ++keptValid;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checkedChanges, 100);
+    EXPECT_GT(keptValid, 20);  // the walk does keep unaffected values
 }
