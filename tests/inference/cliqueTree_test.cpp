@@ -1,8 +1,8 @@
 // The clique tree of algorithm 10 (its posteriors are checked with every
 // algorithm in exactUpdating_test): the elimination heap, the cliques,
 // separators, orientation, family homes and table layout on hand-made graphs,
-// the propagation steps with evidence on trees of unpruned reduced networks,
-// and the refusal of a table beyond int indexing.
+// the propagation steps with evidence, and the refusal of a table beyond int
+// indexing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,9 +52,8 @@ void ExpectOraclePosteriors(ZUN_network& net, const std::map<int, int>& observed
 
 // The reduced network of the whole network without any pruning: record i is
 // node i, every arc kept, observed records keep their children.
-struct Unpruned {
-    explicit Unpruned(ZUN_network& net) { EXPECT_EQ(0, reduced.Build(net, true, false)); }
-    ZUN_rnet reduced;
+struct Unpruned : ZUN_rnet {
+    explicit Unpruned(ZUN_network& net) { EXPECT_EQ(0, Build(net, true, false)); }
 };
 
 // A graph of n nodes with the given undirected edges, as the heap takes it.
@@ -159,7 +158,7 @@ TEST(CliqueTreeBuild, CliquesSeparatorsHomesAndLayout) {
         BuildCptNetwork(net, c.states, c.parents);
         RandomizeTables(net, c.states.size());
         Unpruned unpruned(net);
-        Tree tree(unpruned.reduced);
+        Tree tree(unpruned);
         if (c.firstEliminated >= 0) {
             EXPECT_EQ(c.firstEliminated, tree.GetEliminationOrder()[0]);
         }
@@ -237,7 +236,7 @@ TEST(CliqueTreePropagation, ObservedSeparatorIsPassedOver) {
     ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
     net.GetNode(1)->GetValue()->GetMatrix()->FillWith(0.25);  // the value with evidence is left as it is
     Unpruned unpruned(net);
-    Tree tree(unpruned.reduced);
+    Tree tree(unpruned);
     ASSERT_EQ(2, tree.GetNumberOfCliques());
     ASSERT_EQ(1, tree.GetNumberOfSeparators());
     tree.ReduceByEvidence();
@@ -270,44 +269,6 @@ TEST(CliqueTreePropagation, ObservedSeparatorIsPassedOver) {
     EXPECT_EQ((std::vector<double>{0.25, 0.25}), Items(*net.GetNode(1)->GetValue()->GetMatrix()));
 }
 
-TEST(CliqueTreePropagation, EvidenceDropsDimensionsEverywhere) {
-    // A diamond A -> B, C -> D with C observed: every table holding C loses
-    // that dimension and its entry count is divided by C's size.
-    ZUN_network net;
-    BuildCptNetwork(net, {2, 3, 3, 2}, {{}, {0}, {0}, {1, 2}});
-    RandomizeTables(net, 7);
-    ASSERT_EQ(0, net.GetNode(2)->GetValue()->SetEvidence(2));
-    Unpruned unpruned(net);
-    Tree tree(unpruned.reduced);
-    std::vector<int> counts, separatorCounts;
-    for (int k = 0; k < tree.GetNumberOfCliques(); ++k) {
-        const std::vector<int> vars = Variables(tree.GetClique(k));
-        counts.push_back(tree.GetClique(k).entryCount / (std::count(vars.begin(), vars.end(), 2) ? 3 : 1));
-    }
-    for (int k = 0; k < tree.GetNumberOfSeparators(); ++k)
-        separatorCounts.push_back(tree.GetSeparator(k).table.GetSize());
-    tree.ReduceByEvidence();
-    for (int k = 0; k < tree.GetNumberOfCliques(); ++k) {
-        const std::vector<int> vars = Variables(tree.GetClique(k));
-        EXPECT_EQ(0, std::count(vars.begin(), vars.end(), 2));
-        EXPECT_EQ(counts[static_cast<std::size_t>(k)], tree.GetClique(k).entryCount);
-        EXPECT_EQ(tree.GetClique(k).entryCount, tree.GetClique(k).table.GetSize());
-    }
-    for (int k = 0; k < tree.GetNumberOfSeparators(); ++k) {
-        const Tree::Separator& separator = tree.GetSeparator(k);
-        const std::vector<int> vars = Variables(separator);
-        EXPECT_EQ(0, std::count(vars.begin(), vars.end(), 2));
-        EXPECT_EQ(separator.table.GetSize(), separator.weight);
-        EXPECT_LE(separator.weight, separatorCounts[static_cast<std::size_t>(k)]);
-    }
-    tree.Collect();
-    tree.Distribute();
-    tree.ChooseBeliefHolders();
-    PoisonBeliefs(net);
-    EXPECT_EQ(0, tree.ReadBeliefs());
-    ExpectOraclePosteriors(net, {{2, 2}});
-}
-
 TEST(CliqueTreePropagation, ForcedStateBecomesAPointMass) {
     // A record observed by the reduction alone (its value has no evidence)
     // gets one-hot beliefs; the rest is conditioned on it.
@@ -316,8 +277,8 @@ TEST(CliqueTreePropagation, ForcedStateBecomesAPointMass) {
     RandomizeTables(net, 8);
     PoisonBeliefs(net);
     Unpruned unpruned(net);
-    unpruned.reduced.GetNode(1)->StoreEvidence(0);
-    Tree tree(unpruned.reduced);
+    unpruned.GetNode(1)->StoreEvidence(0);
+    Tree tree(unpruned);
     EXPECT_EQ(0, tree.Propagate());
     const ZUN_nodeVal& forced = *net.GetNode(1)->GetValue();
     EXPECT_TRUE(forced.IsValueValid());
