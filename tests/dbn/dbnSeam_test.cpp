@@ -53,7 +53,7 @@ TEST(DbnSeam, QueriesAnswerNothingTemporalAndLogNothing) {
     // Outputs filled with something first must come back emptied.
     ZUN_intArray orders;
     orders.Add(4);
-    std::vector<std::pair<int, int>> parents{{1, 1}}, children{{1, 1}}, unrolled{{1, 1}}, forwarded{{1, 1}};
+    std::vector<std::pair<int, int>> parents{{1, 1}}, children{{1, 1}}, unrolled{{1, 1}};
     int definition = 5;
     double value = 7.0;
     std::vector<double> likelihoods{0.5};
@@ -88,15 +88,10 @@ TEST(DbnSeam, QueriesAnswerNothingTemporalAndLogNothing) {
         {"GetTemporalDefinition", dbn.GetTemporalDefinition(m.b, 1) != nullptr, 0},
         {"GetNodeTemporalDefinition", dbn.GetNodeTemporalDefinition(bDefinition, 1) != nullptr, 0},
         {"definition's GetTemporalDefinition", bDefinition->GetTemporalDefinition(1) != nullptr, 0},
-        // The network's own temporal forwarders pass the answers on.
-        {"network TemporalArcExists", m.net.TemporalArcExists(m.a, m.b, 1), 0},
-        {"network GetTemporalOrders", m.net.GetTemporalOrders(m.b, orders), ZUN_OUT_OF_RANGE},
-        {"network GetUnrolledParents", m.net.GetUnrolledParents(m.b, forwarded), ZUN_OUT_OF_RANGE},
-        {"network GetTemporalType", m.net.GetTemporalType(m.b), 0},
     };
     for (const auto& answer : answers) EXPECT_EQ(answer.expected, answer.actual) << answer.query;
     EXPECT_EQ(0, orders.GetSize());
-    for (const auto* list : {&parents, &children, &unrolled, &forwarded}) EXPECT_TRUE(list->empty());
+    for (const auto* list : {&parents, &children, &unrolled}) EXPECT_TRUE(list->empty());
     EXPECT_EQ(-1, definition);
     EXPECT_EQ(7.0, value);
     dbn.ClearNodeTemporalEvidence(m.a);

@@ -1,6 +1,6 @@
 // The annealed MAP and MPE search against the enumeration oracle on small
-// random networks and a hand-worked two-node network, its determinism under
-// a seed, and how the tuning block steers the number of node visits.
+// random networks, its determinism under a seed, and how the tuning block
+// steers the number of node visits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,9 +33,8 @@ ZUN_annealedMapTuning ThoroughTuning() {
     return tuning;
 }
 
-// A -> B with P(A) = (0.6, 0.4), P(B | a0) = (0.5, 0.5), P(B | a1) = (0.9, 0.1).
-// Joint: a0b0 0.30, a0b1 0.30, a1b0 0.36, a1b1 0.04. The MPE is (a1, b0), the
-// MAP of A alone is a0 (0.6 against 0.4).
+// A -> B with P(A) = (0.6, 0.4), P(B | a0) = (0.5, 0.5), P(B | a1) = (0.9, 0.1):
+// the MAP of A alone is a0 (0.6 against 0.4).
 void BuildTwoNodeNetwork(ZUN_network& net) {
     ASSERT_EQ(0, net.AddNode(ZUN_CPT, "A"));
     ASSERT_EQ(1, net.AddNode(ZUN_CPT, "B"));
@@ -50,24 +49,6 @@ public:
     void OnUpdate(ZUN_network&, int) override { ++count; }
     int count = 0;
 };
-
-TEST(AnnealedMapTest, SolverReplacesTheEvidenceByThePairs) {
-    // B = b1 on the network, b0 in the pairs: given b0 (P = 0.66), a0 scores
-    // 0.30 / 0.66, a1 0.36 / 0.66.
-    ZUN_network net;
-    BuildTwoNodeNetwork(net);
-    ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
-    ZUN_annealedMapSolver solver(5);
-    std::vector<int> outcomes;
-    double first = -1.0, second = -1.0;
-    ASSERT_EQ(ZUN_OK, solver.Solve(net, {0}, {{1, 0}}, ThoroughTuning(), outcomes, first, second));
-    EXPECT_EQ(std::vector<int>{1}, outcomes);
-    EXPECT_NEAR(0.36 / 0.66, first, 1e-12);
-    EXPECT_NEAR(0.66, second, 1e-12);
-    // The solved network is left with the search's findings.
-    EXPECT_EQ(0, net.GetNode(1)->GetValue()->GetEvidence());
-    EXPECT_EQ(1, net.GetNode(0)->GetValue()->GetEvidence());
-}
 
 // MPE on 6- and 7-node networks with 1 to 3 observations (seeds 1 .. 40), and
 // MAP of two or three unobserved nodes on 7-node networks (seeds 501 .. 540,

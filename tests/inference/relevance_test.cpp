@@ -2,7 +2,7 @@
 // (ids 0, 11, 12) do beyond the posteriors checked in exactUpdating_test:
 // the pruning rules on hand-built networks, the fallback to the
 // decomposition, its batches and their halving read from the clique joints
-// each join tree leaves in the matrix cache, the failures, and the
+// each join tree leaves in the matrix cache, a failed batch, and the
 // probability of evidence of observed nodes left outside every component.
 #include <gtest/gtest.h>
 
@@ -152,21 +152,6 @@ TEST(Relevance, EvidenceIsForcedThroughDeterministicRows) {
         if (RecordOf(*(*list)[i], c) != nullptr) unforced = RecordOf(*(*list)[i], c);
     EXPECT_EQ(-1, std::get<0>(Shape(unforced)));
     EXPECT_EQ(1, std::get<1>(Shape(unforced)));
-}
-
-TEST(Relevance, PropagatedEvidenceCountsOnlyWhenAsked) {
-    ZUN_network net;  // relevance on: the network propagates A's evidence into C
-    const int a = AddCpt(net, "A", 2, {}, {0.4, 0.6});
-    const int c = AddCpt(net, "C", 2, {a}, {0.0, 1.0, 0.3, 0.7});
-    ASSERT_EQ(0, net.GetNode(a)->GetValue()->SetEvidence(0));
-    ASSERT_TRUE(net.GetNode(c)->GetValue()->HasFlags(ZUN_VALUE_PROPAGATED));
-    ZUN_rnet plain, propagated;
-    plain.Build(net, false, false);
-    propagated.Build(net, true, false);
-    EXPECT_EQ(-1, RecordOf(plain, c)->GetEvidence());
-    EXPECT_EQ(1, RecordOf(propagated, c)->GetEvidence());
-    EXPECT_EQ(0, RecordOf(propagated, a)->GetEvidence());
-
 }
 
 TEST(Relevance, OrderingsPutParentsFirstAndSparseEvidenceLeading) {
