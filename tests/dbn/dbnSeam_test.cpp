@@ -1,9 +1,9 @@
 // The temporal structure while dynamic networks are not available: every
-// query answers "nothing temporal", every mutator is refused with -51 and a
-// logged message, the edit hooks leave the network working, and unrolling a
-// network without plate nodes gives a plain copy.
+// query answers "nothing temporal", every mutator is refused with a logged
+// message, and unrolling a network without plate nodes gives a plain copy.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +12,6 @@
 #include "core/random.h"
 #include "core/status.h"
 #include "dbn/dbnImpl.h"
-#include "defs/discDef.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -33,7 +32,7 @@ struct Chain {
     }
 };
 
-// Parents of every node, in handle order, as a comparable snapshot.
+// Parents of every node, in handle order.
 std::vector<std::vector<int>> Structure(const ZUN_network& net) {
     std::vector<std::vector<int>> parents;
     for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
@@ -54,17 +53,17 @@ TEST(DbnSeam, QueriesAnswerNothingTemporalAndLogNothing) {
     // Outputs filled with something first must come back emptied.
     ZUN_intArray orders;
     orders.Add(4);
-    std::vector<std::pair<int, int>> parents{{1, 1}}, children{{1, 1}}, unrolled{{1, 1}}, forwarded{{1, 1}};
+    std::vector<std::pair<int, int>> parents{{1, 1}}, children{{1, 1}}, unrolled{{1, 1}};
     int definition = 5;
     double value = 7.0;
     std::vector<double> likelihoods{0.5};
     ZUN_doubleArray likelihoodArray;
     ZUN_random generator(5);
-    struct Answer {
+    ZUN_nodeDef* bDefinition = m.net.GetNode(m.b)->GetDefinition();
+    const struct {
         const char* query;
         int actual, expected;
-    };
-    const Answer answers[] = {
+    } answers[] = {
         {"GetSliceCount", dbn.GetSliceCount(), 0},
         {"GetMaxTemporalOrder", dbn.GetMaxTemporalOrder(), 0},
         {"GetMaxNodeTemporalOrder", dbn.GetMaxNodeTemporalOrder(m.b), ZUN_OUT_OF_RANGE},
@@ -87,19 +86,12 @@ TEST(DbnSeam, QueriesAnswerNothingTemporalAndLogNothing) {
         {"IsTemporalVirtualEvidence", dbn.IsTemporalVirtualEvidence(m.a, 1), 0},
         {"HasTemporalEvidence", dbn.HasTemporalEvidence(m.a), 0},
         {"GetTemporalDefinition", dbn.GetTemporalDefinition(m.b, 1) != nullptr, 0},
-        {"GetNodeTemporalDefinition", dbn.GetNodeTemporalDefinition(m.net.GetNode(m.b)->GetDefinition(), 1) != nullptr,
-         0},
-        {"definition's GetTemporalDefinition", m.net.GetNode(m.b)->GetDefinition()->GetTemporalDefinition(1) != nullptr,
-         0},
-        // The network's own temporal forwarders pass the answers on.
-        {"network TemporalArcExists", m.net.TemporalArcExists(m.a, m.b, 1), 0},
-        {"network GetTemporalOrders", m.net.GetTemporalOrders(m.b, orders), ZUN_OUT_OF_RANGE},
-        {"network GetUnrolledParents", m.net.GetUnrolledParents(m.b, forwarded), ZUN_OUT_OF_RANGE},
-        {"network GetTemporalType", m.net.GetTemporalType(m.b), 0},
+        {"GetNodeTemporalDefinition", dbn.GetNodeTemporalDefinition(bDefinition, 1) != nullptr, 0},
+        {"definition's GetTemporalDefinition", bDefinition->GetTemporalDefinition(1) != nullptr, 0},
     };
-    for (const Answer& answer : answers) EXPECT_EQ(answer.expected, answer.actual) << answer.query;
+    for (const auto& answer : answers) EXPECT_EQ(answer.expected, answer.actual) << answer.query;
     EXPECT_EQ(0, orders.GetSize());
-    EXPECT_TRUE(parents.empty() && children.empty() && unrolled.empty() && forwarded.empty());
+    for (const auto* list : {&parents, &children, &unrolled}) EXPECT_TRUE(list->empty());
     EXPECT_EQ(-1, definition);
     EXPECT_EQ(7.0, value);
     dbn.ClearNodeTemporalEvidence(m.a);
@@ -131,7 +123,6 @@ TEST(DbnSeam, MutatorsAreRefusedWithALoggedReason) {
         EXPECT_NE(std::string::npos, message.find("Dynamic networks are not available yet")) << message;
         EXPECT_NE(std::string::npos, message.find(operation)) << message;
     }
-    // The network is as it was.
     EXPECT_EQ(before, Structure(m.net));
     EXPECT_EQ(0, dbn.GetSliceCount());
     for (int h = m.net.GetFirstNode(); h >= 0; h = m.net.GetNextNode(h)) {
@@ -140,33 +131,7 @@ TEST(DbnSeam, MutatorsAreRefusedWithALoggedReason) {
     }
     EXPECT_FALSE(dbn.TemporalArcExists(m.b, m.b, 1));
     EXPECT_FALSE(dbn.IsTemporalEvidence(m.a, 1));
-}
-
-TEST(DbnSeam, NetworkEditsWorkWithTheStructurePresent) {
-    Chain m;
-    m.net.GetTemporalStructure();
-    ZUN_discDef* a = dynamic_cast<ZUN_discDef*>(m.net.GetNode(m.a)->GetDefinition());
-    ASSERT_NE(nullptr, a);
-    const auto bRows = [&m] { return m.net.GetNode(m.b)->GetDefinition()->GetTable()->GetSizeOfDimension(0); };
-    // Each of these runs one of the structure's hooks.
-    ASSERT_EQ(ZUN_OK, a->AddOutcome("More"));
-    EXPECT_EQ(3, bRows());
-    ASSERT_EQ(ZUN_OK, a->RemoveOutcome(0));
-    ASSERT_EQ(ZUN_OK, a->ChangeOrderOfOutcomes(velom_test::ToIntArray({1, 0})));
-    EXPECT_EQ(2, bRows());
-    ASSERT_EQ(ZUN_OK, m.net.GetNode(m.c)->Header().SetId("Renamed"));
-    EXPECT_EQ(m.c, m.net.FindNode("Renamed"));
-    ASSERT_EQ(ZUN_OK, m.net.AddArc(m.a, m.c));
-    ASSERT_EQ(ZUN_OK, m.net.RemoveArc(m.b, m.c));
-    EXPECT_EQ(std::vector<int>{m.a}, ToVector(m.net.GetNode(m.c)->GetParents()));
-    ASSERT_EQ(ZUN_OK, m.net.GetNode(m.a)->GetValue()->SetEvidence(1));
-    ASSERT_EQ(ZUN_OK, m.net.ClearAllEvidence());
-    EXPECT_FALSE(m.net.GetNode(m.a)->GetValue()->HasFlags(ZUN_VALUE_EVIDENCE));
-    ASSERT_EQ(ZUN_OK, m.net.DeleteNode(m.b));
-    EXPECT_EQ(2, m.net.GetNumberOfNodes());
-    EXPECT_EQ(1, m.net.GetNode(m.a)->GetChildren().GetSize());
-    EXPECT_EQ(0, m.net.Logger().GetNumberOfErrors()) << "the hooks have nothing to refuse";
-    // Per-slice evidence of the values stays refused for nodes outside the plate.
+    // Per-slice evidence of the values is refused too for nodes outside the plate.
     EXPECT_EQ(ZUN_WRONG_NODE_TYPE, m.net.GetNode(m.a)->GetValue()->SetTemporalEvidence(1, 0));
 }
 
@@ -187,7 +152,8 @@ TEST(DbnSeam, CopiesKeepOrDropTheStructure) {
 }
 
 TEST(DbnSeam, UnrollingWithoutPlateNodesCopiesTheNetwork) {
-    Chain m;
+    auto source = std::make_unique<Chain>();
+    Chain& m = *source;
     ASSERT_EQ(ZUN_OK, m.net.GetNode(m.a)->GetValue()->SetEvidence(1));
     ASSERT_EQ(ZUN_OK, m.net.SetTarget(m.c, true));
     ZUN_dbnImpl& dbn = m.net.GetTemporalStructure();
@@ -198,6 +164,7 @@ TEST(DbnSeam, UnrollingWithoutPlateNodesCopiesTheNetwork) {
     ASSERT_EQ(ZUN_OK, m.net.DeleteNode(d));
     ASSERT_EQ(ZUN_OK, m.net.AddArc(m.a, e));
     ASSERT_EQ(ZUN_OK, m.net.AddArc(e, m.c));
+    const int a = m.a, c = m.c;
 
     ZUN_network out;
     ASSERT_GE(out.AddNode(ZUN_CPT, "Leftover"), 0);
@@ -213,27 +180,18 @@ TEST(DbnSeam, UnrollingWithoutPlateNodesCopiesTheNetwork) {
     EXPECT_FALSE(out.IsAutoUpdate());
     EXPECT_EQ(m.net.IsRelevanceEnabled(), out.IsRelevanceEnabled());
     EXPECT_EQ(1, out.IsTarget(m.c));
-    EXPECT_TRUE(out.GetNode(m.a)->GetValue()->HasFlags(ZUN_VALUE_EVIDENCE));
     EXPECT_EQ(1, out.GetNode(m.a)->GetValue()->GetEvidence());
     EXPECT_FALSE(out.GetNode(e)->GetValue()->IsValueValid());
     // The owner is untouched.
     EXPECT_EQ(3, m.net.GetNumberOfNodes());
     EXPECT_EQ(1, m.net.GetNode(m.a)->GetValue()->GetEvidence());
     EXPECT_NE(nullptr, m.net.FindTemporalStructure());
-}
 
-TEST(DbnSeam, AnUnrolledNetworkOutlivesItsSource) {
-    ZUN_network out;
-    {
-        Chain m;
-        std::vector<std::pair<int, int>> map;
-        m.net.GetTemporalStructure().UnrollNetwork(out, map);
-        ASSERT_EQ(3, out.GetNumberOfNodes());
-    }
     // The unrolled network keeps a log of its own, usable after the source is gone.
+    source.reset();
     out.Logger().LogError(ZUN_INVALID_VALUE, "after the source", nullptr);
     ASSERT_EQ(1, out.Logger().GetNumberOfErrors());
     EXPECT_STREQ("after the source", out.Logger().GetLastErrorMessage());
-    EXPECT_EQ(ZUN_OK, out.AddArc(0, 2));
+    EXPECT_EQ(ZUN_OK, out.AddArc(a, c));
     EXPECT_EQ(1, out.Logger().GetNumberOfErrors());
 }

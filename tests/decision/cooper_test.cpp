@@ -23,31 +23,30 @@ using velom_test::ToVector;
 namespace {
 
 constexpr double kTolerance = 1e-9;
+using Indices = std::vector<int>;
 
 struct Built {
     explicit Built(const DiagramPlan& plan) { BuildNetwork(plan, net); }
     ZUN_network net;
     ZUN_nodeVal& Value(const char* id) { return *net.GetNode(net.FindNode(id))->GetValue(); }
-    std::vector<int> Indexing(const char* id) { return ToVector(Value(id).GetIndexingParents()); }
     std::vector<int> Handles(const std::vector<const char*>& ids) const {
         std::vector<int> handles;
         for (const char* id : ids) handles.push_back(net.FindNode(id));
         return handles;
     }
-    std::vector<int> Sizes(const char* id) { return ToVector(Value(id).GetMatrix()->GetSizes()); }
-    double At(const char* id, const std::vector<int>& coordinates) {
+    double At(const char* id, const Indices& coordinates) {
         return Value(id).GetMatrix()->Subscript(velom_test::ToIntArray(coordinates));
     }
     // Every entry of the value of id, indexed by the outcomes of the
     // informational nodes `by` (counts given) and then its own `last`
     // outcomes, equals expected(indices).
-    void ExpectTable(const char* id, const std::vector<const char*>& by, const std::vector<int>& counts, int last,
-                     const std::function<double(const std::vector<int>&)>& expected) {
-        EXPECT_EQ(Handles(by), Indexing(id)) << id;
-        std::vector<int> sizes = counts;
+    void ExpectTable(const char* id, const std::vector<const char*>& by, const Indices& counts, int last,
+                     const std::function<double(const Indices&)>& expected) {
+        EXPECT_EQ(Handles(by), ToVector(Value(id).GetIndexingParents())) << id;
+        Indices sizes = counts;
         sizes.push_back(last);
-        EXPECT_EQ(sizes, Sizes(id)) << id;
-        std::vector<int> index(sizes.size(), 0);
+        EXPECT_EQ(sizes, ToVector(Value(id).GetMatrix()->GetSizes())) << id;
+        Indices index(sizes.size(), 0);
         for (bool more = true; more;) {
             EXPECT_NEAR(expected(index), At(id, index), kTolerance) << id;
             std::size_t k = index.size();
@@ -76,26 +75,24 @@ DiagramPlan Umbrella() {
     return plan;
 }
 
-// Checks every result of the umbrella diagram against the oracle: the
-// weather indexed by the forecast only, the policy values of each choice for
-// each forecast and, unless only the weather is a target, the utility
-// indexed by both informational nodes and the forecast by nothing.
+// Every result of the umbrella diagram against the oracle: the weather
+// indexed by the forecast only, the policy values of each choice for each
+// forecast and, unless only the weather is a target, the utility indexed by
+// both informational nodes and the forecast by nothing.
 void CheckUmbrella(Built& built, const InfluenceDiagramOracle& oracle, bool weatherTargeted = false) {
     built.ExpectTable("Weather", {"Forecast"}, {3}, 2,
-                      [&](const std::vector<int>& i) { return oracle.Belief("Weather", {{"Forecast", i[0]}})[i[1]]; });
+                      [&](const Indices& i) { return oracle.Belief("Weather", {{"Forecast", i[0]}})[i[1]]; });
     if (!weatherTargeted) {
         EXPECT_TRUE(built.Value("Satisfaction").IsValueValid());
-        built.ExpectTable("Satisfaction", {"Forecast", "Umbrella"}, {3, 2}, 1, [&](const std::vector<int>& i) {
+        built.ExpectTable("Satisfaction", {"Forecast", "Umbrella"}, {3, 2}, 1, [&](const Indices& i) {
             return oracle.ExpectedUtility("Satisfaction", {{"Forecast", i[0]}, {"Umbrella", i[1]}});
         });
-        built.ExpectTable("Forecast", {}, {}, 3,
-                          [&](const std::vector<int>& i) { return oracle.Belief("Forecast", {})[i[0]]; });
+        built.ExpectTable("Forecast", {}, {}, 3, [&](const Indices& i) { return oracle.Belief("Forecast", {})[i[0]]; });
     }
-    ZUN_nodeVal& policy = built.Value("Umbrella");
-    EXPECT_EQ(ZUN_POLICYVALUES, policy.GetType());
-    EXPECT_TRUE(policy.IsValueValid());
+    EXPECT_EQ(ZUN_POLICYVALUES, built.Value("Umbrella").GetType());
+    EXPECT_TRUE(built.Value("Umbrella").IsValueValid());
     built.ExpectTable("Umbrella", {"Forecast"}, {3}, 2,
-                      [&](const std::vector<int>& i) { return oracle.Value("Satisfaction", i); });
+                      [&](const Indices& i) { return oracle.Value("Satisfaction", i); });
 }
 
 // Counts the solver's hooks: one update per complete scenario, one per
@@ -158,7 +155,7 @@ TEST(CooperSolver, EvidenceConditionsEveryResult) {
     ZUN_nodeVal& barometer = built.Value("Barometer");
     EXPECT_EQ(1, barometer.GetEvidence());
     EXPECT_TRUE(barometer.IsValueValid());
-    EXPECT_TRUE(built.Indexing("Barometer").empty());
+    EXPECT_TRUE(ToVector(barometer.GetIndexingParents()).empty());
     EXPECT_EQ((std::vector<double>{0.0, 1.0}), velom_test::ValuesOf(*barometer.GetMatrix()));
 
     // Evidence on the forecast removes it from the informational nodes.
@@ -167,13 +164,12 @@ TEST(CooperSolver, EvidenceConditionsEveryResult) {
     Built decided(known);
     ASSERT_EQ(ZUN_OK, decided.net.UpdateBeliefs());
     const InfluenceDiagramOracle knownOracle(known, {"Umbrella"});
-    decided.ExpectTable("Satisfaction", {"Umbrella"}, {2}, 1, [&](const std::vector<int>& i) {
+    decided.ExpectTable("Satisfaction", {"Umbrella"}, {2}, 1, [&](const Indices& i) {
         return knownOracle.ExpectedUtility("Satisfaction", {{"Umbrella", i[0]}});
     });
-    decided.ExpectTable("Umbrella", {}, {}, 2,
-                        [&](const std::vector<int>& i) { return knownOracle.Value("Satisfaction", i); });
+    decided.ExpectTable("Umbrella", {}, {}, 2, [&](const Indices& i) { return knownOracle.Value("Satisfaction", i); });
     decided.ExpectTable("Weather", {}, {}, 2,
-                        [&](const std::vector<int>& i) { return knownOracle.Belief("Weather", {})[i[0]]; });
+                        [&](const Indices& i) { return knownOracle.Belief("Weather", {})[i[0]]; });
 }
 
 TEST(CooperSolver, TwoDecisionsWithImpossibleScenarios) {
@@ -193,10 +189,8 @@ TEST(CooperSolver, TwoDecisionsWithImpossibleScenarios) {
     EXPECT_FALSE(LogHas(built.net, ZUN_NO_USEFUL_SAMPLES, "The following scenario could not be evaluated:"));
     const InfluenceDiagramOracle oracle(plan, {"Test", "Report", "Act"});
     // The impossible scenarios are skipped and keep the marker.
-    const auto possible = [&](const std::vector<int>& i) {
-        return oracle.Mass({{"Test", i[0]}, {"Report", i[1]}}) > 0.0;
-    };
-    built.ExpectTable("Value", {"Test", "Report", "Act"}, {2, 3, 2}, 1, [&](const std::vector<int>& i) {
+    const auto possible = [&](const Indices& i) { return oracle.Mass({{"Test", i[0]}, {"Report", i[1]}}) > 0.0; };
+    built.ExpectTable("Value", {"Test", "Report", "Act"}, {2, 3, 2}, 1, [&](const Indices& i) {
         return possible(i) ? oracle.ExpectedUtility("Value", {{"Test", i[0]}, {"Report", i[1]}, {"Act", i[2]}})
                            : ZUN_UNDEFINED_MARKER;
     });
@@ -206,8 +200,8 @@ TEST(CooperSolver, TwoDecisionsWithImpossibleScenarios) {
                 EXPECT_NEAR(oracle.Value("Value", {t, r, a}), built.At("Act", {t, r, a}), kTolerance);
     // The report's belief given the first decision only; the first decision unindexed.
     built.ExpectTable("Report", {"Test"}, {2}, 3,
-                      [&](const std::vector<int>& i) { return oracle.Belief("Report", {{"Test", i[0]}})[i[1]]; });
-    built.ExpectTable("Test", {}, {}, 2, [&](const std::vector<int>& i) { return oracle.Value("Value", i); });
+                      [&](const Indices& i) { return oracle.Belief("Report", {{"Test", i[0]}})[i[1]]; });
+    built.ExpectTable("Test", {}, {}, 2, [&](const Indices& i) { return oracle.Value("Value", i); });
     // Testing is worth its cost: act on a positive report, wait on a negative
     // one; skipping: act.
     EXPECT_NEAR(0.4 * (0.9 * 90 + 0.1 * -10) + 0.6 * (0.2 * -60 + 0.8 * -10), built.At("Test", {0}), kTolerance);
@@ -229,15 +223,14 @@ TEST(CooperSolver, UnorderedDecisionsGetAnAssumedArc) {
     EXPECT_TRUE(LogHas(built.net, ZUN_OUT_OF_RANGE, "Temporal order assumed: node [First] before node [Second]"));
     EXPECT_EQ(built.Handles({"First"}), ToVector(built.net.GetNode(built.net.FindNode("Second"))->GetParents()));
     const InfluenceDiagramOracle oracle(plan, {"First", "Second"});
-    built.ExpectTable("First", {}, {}, 2, [&](const std::vector<int>& i) { return oracle.Value("Payoff", i); });
-    built.ExpectTable("Second", {"First"}, {2}, 2,
-                      [&](const std::vector<int>& i) { return oracle.Value("Payoff", i); });
+    built.ExpectTable("First", {}, {}, 2, [&](const Indices& i) { return oracle.Value("Payoff", i); });
+    built.ExpectTable("Second", {"First"}, {2}, 2, [&](const Indices& i) { return oracle.Value("Payoff", i); });
     EXPECT_NEAR(0.25 * 1 + 0.75 * 6, built.At("Second", {0, 1}), kTolerance);
     // The state is not informational: its beliefs are its prior, unindexed.
-    built.ExpectTable("State", {}, {}, 2, [](const std::vector<int>& i) { return i[0] == 0 ? 0.25 : 0.75; });
+    built.ExpectTable("State", {}, {}, 2, [](const Indices& i) { return i[0] == 0 ? 0.25 : 0.75; });
 }
 
-TEST(CooperSolver, ConstantUtilityAndMissingUtility) {
+TEST(CooperSolver, ConstantMissingAndUncombinedUtilities) {
     // Every expected utility of a constant table is that constant.
     DiagramPlan constant = Umbrella();
     constant.nodes[3].table = {7, 7, 7, 7};
@@ -258,22 +251,19 @@ TEST(CooperSolver, ConstantUtilityAndMissingUtility) {
     EXPECT_FALSE(bare.Value("Umbrella").IsValueValid());
     EXPECT_TRUE(bare.Value("Weather").IsValueValid());
     const InfluenceDiagramOracle oracle(none, {});
-    bare.ExpectTable("Weather", {}, {}, 2, [](const std::vector<int>& i) { return i[0] == 0 ? 0.7 : 0.3; });
-    bare.ExpectTable("Forecast", {}, {}, 3,
-                     [&](const std::vector<int>& i) { return oracle.Belief("Forecast", {})[i[0]]; });
-}
+    bare.ExpectTable("Weather", {}, {}, 2, [](const Indices& i) { return i[0] == 0 ? 0.7 : 0.3; });
+    bare.ExpectTable("Forecast", {}, {}, 3, [&](const Indices& i) { return oracle.Belief("Forecast", {})[i[0]]; });
 
-TEST(CooperSolver, SeveralChildlessUtilitiesNeedAnUnavailableCombiner) {
-    // Two utilities would be combined by a multi-attribute utility node, which
-    // the engine cannot create: the solve fails and nothing is valid.
-    DiagramPlan plan = Umbrella();
-    plan.nodes.push_back({"Cost", Kind::Utility, 0, {"Umbrella"}, {-5, 0}});
-    Built built(plan);
-    const int nodes = built.net.GetNumberOfNodes();
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, built.net.UpdateBeliefs());
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, built.net.Logger().GetLastErrorCode());
-    EXPECT_STREQ("Error when running Cooper's algorithm", built.net.Logger().GetLastErrorMessage());
-    EXPECT_EQ(nodes, built.net.GetNumberOfNodes());
+    // Two childless utilities would be combined by a multi-attribute utility
+    // node, which the engine cannot create: the solve fails, nothing is valid.
+    DiagramPlan two = Umbrella();
+    two.nodes.push_back({"Cost", Kind::Utility, 0, {"Umbrella"}, {-5, 0}});
+    Built failed(two);
+    const int nodes = failed.net.GetNumberOfNodes();
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, failed.net.UpdateBeliefs());
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, failed.net.Logger().GetLastErrorCode());
+    EXPECT_STREQ("Error when running Cooper's algorithm", failed.net.Logger().GetLastErrorMessage());
+    EXPECT_EQ(nodes, failed.net.GetNumberOfNodes());
     for (const char* id : {"Weather", "Forecast", "Umbrella", "Satisfaction", "Cost"})
-        EXPECT_FALSE(built.Value(id).IsValueValid()) << id;
+        EXPECT_FALSE(failed.Value(id).IsValueValid()) << id;
 }

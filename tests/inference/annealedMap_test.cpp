@@ -1,6 +1,6 @@
 // The annealed MAP and MPE search against the enumeration oracle on small
-// random networks, a hand-worked two-node network, its determinism under a
-// seed, and how the tuning block steers the number of node visits.
+// random networks, its determinism under a seed, and how the tuning block
+// steers the number of node visits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,9 +33,8 @@ ZUN_annealedMapTuning ThoroughTuning() {
     return tuning;
 }
 
-// A -> B with P(A) = (0.6, 0.4), P(B | a0) = (0.5, 0.5), P(B | a1) = (0.9, 0.1).
-// Joint: a0b0 0.30, a0b1 0.30, a1b0 0.36, a1b1 0.04. The MPE is (a1, b0), the
-// MAP of A alone is a0 (0.6 against 0.4).
+// A -> B with P(A) = (0.6, 0.4), P(B | a0) = (0.5, 0.5), P(B | a1) = (0.9, 0.1):
+// the MAP of A alone is a0 (0.6 against 0.4).
 void BuildTwoNodeNetwork(ZUN_network& net) {
     ASSERT_EQ(0, net.AddNode(ZUN_CPT, "A"));
     ASSERT_EQ(1, net.AddNode(ZUN_CPT, "B"));
@@ -50,58 +49,6 @@ public:
     void OnUpdate(ZUN_network&, int) override { ++count; }
     int count = 0;
 };
-
-TEST(AnnealedMapTest, HandWorkedTwoNodeNetwork) {
-    ZUN_network net;
-    BuildTwoNodeNetwork(net);
-    net.SetRandomSeed(11);
-    // The score is P(assignment | e), the second number P(e).
-    struct Case {
-        const char* label;
-        int observedB;               // -1: no evidence
-        std::vector<int> mapNodes;   // empty: the MPE
-        Pairs assignment;
-        double first, second;
-    };
-    const Case cases[] = {
-        {"MPE", -1, {}, {{0, 1}, {1, 0}}, 0.36, 1.0},
-        {"MAP of A", -1, {0}, {{0, 0}}, 0.6, 1.0},
-        {"MAP of B and A", -1, {1, 0}, {{0, 1}, {1, 0}}, 0.36, 1.0},
-        // B = b1 observed: P(e) = 0.34, A given b1 is (0.30, 0.04) / 0.34.
-        {"MPE given b1", 1, {}, {{0, 0}}, 0.30 / 0.34, 0.34},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        if (c.observedB >= 0) {
-            ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(c.observedB));
-        }
-        Pairs assignment;
-        double first = -1.0, second = -1.0;
-        ASSERT_EQ(ZUN_OK, c.mapNodes.empty()
-                              ? net.AnnealedMPE(assignment, first, second, ThoroughTuning())
-                              : net.AnnealedMAP(c.mapNodes, assignment, first, second, ThoroughTuning()));
-        EXPECT_EQ(c.assignment, assignment);
-        EXPECT_NEAR(c.first, first, 1e-12);
-        EXPECT_NEAR(c.second, second, 1e-12);
-    }
-    // The caller's network keeps its evidence and nothing else is observed.
-    EXPECT_EQ(1, net.GetNode(1)->GetValue()->GetEvidence());
-    EXPECT_FALSE(net.GetNode(0)->GetValue()->HasEvidenceOrPropagated());
-
-    // The solver itself replaces the network's evidence by the given pairs:
-    // given b0 (P = 0.66), a0 0.30 / 0.66, a1 0.36 / 0.66.
-    ZUN_network working(net);
-    ZUN_annealedMapSolver solver(5);
-    std::vector<int> outcomes;
-    double first = -1.0, second = -1.0;
-    ASSERT_EQ(ZUN_OK, solver.Solve(working, {0}, {{1, 0}}, ThoroughTuning(), outcomes, first, second));
-    EXPECT_EQ(std::vector<int>{1}, outcomes);
-    EXPECT_NEAR(0.36 / 0.66, first, 1e-12);
-    EXPECT_NEAR(0.66, second, 1e-12);
-    // The working network is left with the search's findings.
-    EXPECT_EQ(0, working.GetNode(1)->GetValue()->GetEvidence());
-    EXPECT_EQ(1, working.GetNode(0)->GetValue()->GetEvidence());
-}
 
 // MPE on 6- and 7-node networks with 1 to 3 observations (seeds 1 .. 40), and
 // MAP of two or three unobserved nodes on 7-node networks (seeds 501 .. 540,

@@ -1,6 +1,5 @@
-// The seeded cases of the exact-updating tests: random networks with their
-// evidence, targets and properties put on the network, shared by the
-// cross-algorithm suite and the join-tree structure checks.
+// The seeded cases of the exact-updating suite (random networks with their
+// evidence, targets and properties), shared with the join-tree checks.
 #pragma once
 
 #include <algorithm>
@@ -22,7 +21,6 @@ using velom_test::OracleRandom;
 using velom_test::RandomEvidenceOptions;
 using velom_test::RandomNetworkOptions;
 
-// Puts the evidence on the network and gives it back; a failure fails the test.
 inline OracleEvidence Applied(ZUN_network& net, const OracleEvidence& evidence) {
     EXPECT_EQ(0, velom_test::ApplyEvidence(net, evidence));
     return evidence;
@@ -161,8 +159,7 @@ inline OracleEvidence BuildPolytreeCase(ZUN_network& net, std::uint64_t seed) {
                                                        seed * (large ? 31 : 7919)));
 }
 
-// True when the skeleton of the model has a loop: it has more arcs than a
-// forest of its nodes (counted by union-find over the arcs).
+// True when the skeleton of the model has a loop (union-find over the arcs).
 inline bool HasUndirectedLoop(const velom_test::OracleModel& model) {
     std::vector<std::size_t> part(model.Nodes().size());
     std::iota(part.begin(), part.end(), 0);

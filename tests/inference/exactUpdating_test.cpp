@@ -1,16 +1,10 @@
 // Exact belief updating, one suite for every algorithm: each family of cases
 // (random DAGs, polytrees, narrow networks, hand-built networks, impossible
-// evidence and the public networks read by the Hugin reader, crossed with no,
-// hard, virtual and controlled evidence and with target sets) is solved by
-// each algorithm and compared once with the enumeration oracle, or with
-// variable elimination where enumeration is out of reach.
-//
-// To add an algorithm, add its row to Algorithms(): its id, the tolerance of
-// its posteriors, what it leaves in nodes that are not targets, its refusal
-// of networks with loops when it needs a singly connected network, whether
-// it takes controlled values for interventions, what it answers to impossible
-// evidence, and its probability of evidence if it has one. Every family then
-// runs it; a family it cannot handle checks its refusal.
+// evidence and the public networks, crossed with no, hard, virtual and
+// controlled evidence and with target sets) is solved by each algorithm and
+// compared once with the enumeration oracle, or with variable elimination
+// where enumeration is out of reach. An algorithm is one row of Algorithms();
+// a family it cannot handle checks its refusal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,8 +69,8 @@ const std::vector<Algorithm>& Algorithms() {
     return algorithms;
 }
 
-// Makes the parents of the observed nodes the only targets, as the
-// probability-of-evidence entry of the network does.
+// The parents of the observed nodes as the only targets, as the network's
+// probability-of-evidence entry sets them.
 void TargetParentsOfEvidence(ZUN_network& net) {
     net.ClearAllTargets();
     for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
@@ -85,8 +79,8 @@ void TargetParentsOfEvidence(ZUN_network& net) {
 }
 
 // An algorithm that needs a singly connected network refuses one with loops
-// with one logged message and leaves every belief as it was (poisoned).
-// Returns true when it did so (or should have).
+// with one logged message and leaves every belief poisoned. True when it
+// did so (or should have).
 bool Refused(ZUN_network& net, const Algorithm& algorithm) {
     if (algorithm.loopRefusal == nullptr ||
         !exact_cases::HasUndirectedLoop(velom_test::OracleModelFromNetwork(net)))
@@ -107,8 +101,8 @@ bool Refused(ZUN_network& net, const Algorithm& algorithm) {
 
 // Solves the network through the dispatch of the algorithm's id: success,
 // nothing logged, the targets kept, every needed posterior within the
-// tolerance (at least the algorithm's unless exact), and the other nodes as
-// the algorithm's row says.
+// tolerance (at least the algorithm's unless exact), the other nodes as the
+// algorithm's row says.
 void ExpectSolved(ZUN_network& net, const Algorithm& algorithm, const OracleResult& expected, double tolerance,
                   bool exact = false) {
     const std::vector<int> targets = jointree_test::Targets(net);
@@ -303,23 +297,9 @@ constexpr double kOracleWorkBudget = 16777216.0;
 // Seed of the random observations (the same for every network).
 constexpr std::uint64_t kEvidenceSeed = 20261205;
 
-struct PublicNetwork {
-    const char* name;
-    // Why the elimination oracle cannot check it within the run time of the suite; empty when it can.
-    const char* outOfReach;
-};
-
-const std::vector<PublicNetwork>& PublicNetworks() {
-    static const std::vector<PublicNetwork> networks = {
-        {"alarm", ""}, {"insurance", ""}, {"child", ""}, {"hailfinder", ""}, {"win95pts", ""}, {"hepar2", ""},
-        // Its min-fill order makes factors of about 1.8 million entries without
-        // evidence (still over half a million with three observations), and
-        // Solve runs one elimination per node: seconds per case in a Debug
-        // build, several times that under the sanitizers.
-        {"water", "too slow for the VE oracle (factors of ~1.8e6 entries, one elimination per node)"},
-    };
-    return networks;
-}
+// Water is left out: its min-fill factors of about 1.8 million entries and
+// one elimination per node take seconds per case in a Debug build.
+const std::vector<std::string> kPublicNetworks = {"alarm", "insurance", "child", "hailfinder", "win95pts", "hepar2"};
 
 // The outcome id the Hugin reader gives a state name: a first byte that is
 // not an ASCII letter gets an 'x' in front, and any other byte that is not a
@@ -371,12 +351,11 @@ enum class PublicEvidence { kNone, kRandom, kFile };
 // Reads the network (networks/hugin/NAME.net, or the bnlearn copy for its
 // evidence file), observes it and compares every node's posterior and the
 // probability of the evidence with the elimination oracle.
-void RunPublicNetwork(const Algorithm& algorithm, const PublicNetwork& network, PublicEvidence kind) {
+void RunPublicNetwork(const Algorithm& algorithm, const std::string& name, PublicEvidence kind) {
     VELOM_REQUIRE_SHARED_DATA();
-    if (*network.outOfReach) GTEST_SKIP() << network.name << ": " << network.outOfReach;
     ZUN_network net;
     const std::string folder = kind == PublicEvidence::kFile ? "hugin-bnlearn" : "hugin";
-    const std::string path = velom_test::SharedDataPath("networks/" + folder + "/" + network.name + ".net");
+    const std::string path = velom_test::SharedDataPath("networks/" + folder + "/" + name + ".net");
     ASSERT_EQ(0, net.ReadFile(path.c_str())) << path;
     ASSERT_GT(net.GetNumberOfNodes(), 0) << path;
     OracleEvidence evidence;
@@ -391,7 +370,7 @@ void RunPublicNetwork(const Algorithm& algorithm, const PublicNetwork& network, 
             ASSERT_NO_FATAL_FAILURE(
                 Observe(net, h, net.GetNode(h)->GetDefinition()->GetOutcomeIds()->GetString(state), evidence));
     } else if (kind == PublicEvidence::kFile) {
-        ASSERT_NO_FATAL_FAILURE(ObserveEvidenceFile(net, network.name, evidence));
+        ASSERT_NO_FATAL_FAILURE(ObserveEvidenceFile(net, name, evidence));
         if (::testing::Test::IsSkipped()) return;
     }
     ASSERT_EQ(evidence, velom_test::EvidenceFromNetwork(net));
@@ -399,15 +378,15 @@ void RunPublicNetwork(const Algorithm& algorithm, const PublicNetwork& network, 
     const velom_test::VeOracle oracle = velom_test::VeOracleFromNetwork(net);
     const double largest = oracle.LargestFactorSize(evidence);
     if (largest > kLargestOracleFactor)
-        GTEST_SKIP() << network.name << ": the VE oracle's largest factor would hold " << largest << " entries";
+        GTEST_SKIP() << name << ": the VE oracle's largest factor would hold " << largest << " entries";
     if (largest * net.GetNumberOfNodes() > kOracleWorkBudget)
-        GTEST_SKIP() << network.name << ": too slow for the VE oracle here (largest factor " << largest << " entries, "
+        GTEST_SKIP() << name << ": too slow for the VE oracle here (largest factor " << largest << " entries, "
                      << net.GetNumberOfNodes() << " eliminations)";
     OracleResult expected;
     try {
         expected = oracle.Solve(evidence);
     } catch (const std::length_error& error) {
-        GTEST_SKIP() << network.name << ": the VE oracle gave up: " << error.what();
+        GTEST_SKIP() << name << ": the VE oracle gave up: " << error.what();
     }
     ASSERT_EQ(static_cast<std::size_t>(net.GetNumberOfNodes()), expected.posteriors.size());
     ExpectSolved(net, algorithm, expected, kPublicTolerance);
@@ -447,10 +426,10 @@ const std::vector<Family>& Families() {
         const std::pair<PublicEvidence, const char*> kinds[] = {
             {PublicEvidence::kNone, "Prior"}, {PublicEvidence::kRandom, "RandomObservations"},
             {PublicEvidence::kFile, "EvidenceFile"}};
-        for (const PublicNetwork& network : PublicNetworks())
+        for (const std::string& name : kPublicNetworks)
             for (const auto& [kind, label] : kinds)
-                list.push_back({std::string(network.name) + label,
-                                [&network, kind = kind](const Algorithm& a) { RunPublicNetwork(a, network, kind); }});
+                list.push_back(
+                    {name + label, [&name, kind = kind](const Algorithm& a) { RunPublicNetwork(a, name, kind); }});
         return list;
     }();
     return families;

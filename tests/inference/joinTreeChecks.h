@@ -78,12 +78,6 @@ inline void BuildImpossibleEvidence(ZUN_network& net) {
     ASSERT_EQ(0, net.GetNode(2)->GetValue()->SetEvidence(1));
 }
 
-// The messages of the network impossible evidence makes a join tree log,
-// one for each clique whose potential is all zeros.
-inline std::multiset<std::string> ImpossibleEvidenceMessages() {
-    return {"All potential entries are zeros for node n0", "All potential entries are zeros for node n3"};
-}
-
 // The logged error messages, each of which must carry the given code.
 inline std::multiset<std::string> LoggedErrors(const ZUN_network& net, int code) {
     std::multiset<std::string> messages;

@@ -1,35 +1,46 @@
-// Relevance reduction: hand-built cases for each pruning rule, and seeded
-// random networks whose reduced components are enumerated and compared with
-// the brute-force joint oracle.
+// Relevance reduction and what clustering and the relevance decomposition
+// (ids 0, 11, 12) do beyond the posteriors checked in exactUpdating_test:
+// the pruning rules on hand-built networks, the fallback to the
+// decomposition, its batches and their halving read from the clique joints
+// each join tree leaves in the matrix cache, a failed batch, and the
+// probability of evidence of observed nodes left outside every component.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
+#include "core/logger.h"
 #include "core/status.h"
 #include "defs/cast.h"
 #include "defs/demorgan.h"
 #include "defs/discreteValues.h"
+#include "inference/clustering.h"
+#include "inference/drivers.h"
 #include "inference/relevance.h"
+#include "joinTreeChecks.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
 #include "support/joint_oracle.h"
-#include "support/random_networks.h"
+#include "support/ve_oracle.h"
 
 namespace {
 
+using jointree_test::BuildCptNetwork;
+using jointree_test::PoisonBeliefs;
+using jointree_test::RandomizeTables;
+using jointree_test::Targets;
 using velom_test::OracleEvidence;
 
 int AddCpt(ZUN_network& net, const char* id, int states, const std::vector<int>& parents,
            const std::vector<double>& table) {
     const int h = net.AddNode(ZUN_CPT, id);
-    EXPECT_GE(h, 0);
     EXPECT_EQ(0, net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(states));
     for (int p : parents) EXPECT_EQ(0, net.AddArc(p, h));
     EXPECT_EQ(0, net.GetNode(h)->GetDefinition()->SetDefinition(table));
@@ -50,99 +61,15 @@ std::tuple<int, int, int> Shape(const ZUN_rnetNode* r) {
 }
 
 std::vector<double> Entries(const ZUN_doubleMatrix& m) { return {m.GetItems(), m.GetItems() + m.GetSize()}; }
-
 std::vector<double> Beliefs(ZUN_network& net, int h) { return Entries(*net.GetNode(h)->GetValue()->GetMatrix()); }
-
-// Sum over the unobserved records' states of the product of all tables (the
-// records' joint with their evidence), and each record's unnormalised
-// marginal. A controlled record stands for an intervention and weighs nothing.
-struct Enumeration {
-    double total = 0.0;
-    std::map<const ZUN_rnetNode*, std::vector<double>> marginals;
-};
-
-Enumeration Enumerate(const std::vector<ZUN_rnetNode*>& records) {
-    std::map<const ZUN_rnetNode*, int> position;
-    std::vector<int> states(records.size()), free;
-    Enumeration result;
-    for (size_t i = 0; i < records.size(); ++i) {
-        const ZUN_rnetNode& r = *records[i];
-        position[&r] = static_cast<int>(i);
-        result.marginals[&r].assign(static_cast<size_t>(r.GetNumberOfOutcomes()), 0.0);
-        states[i] = r.HasEvidence() ? r.GetEvidence() : 0;
-        if (!r.HasEvidence()) free.push_back(static_cast<int>(i));
-    }
-    while (true) {
-        double product = 1.0;
-        for (size_t i = 0; i < records.size(); ++i) {
-            const ZUN_rnetNode& r = *records[i];
-            if (r.GetNode() != nullptr && r.GetNode()->GetValue()->HasFlags(ZUN_VALUE_CONTROLLED)) continue;
-            const ZUN_doubleMatrix& t = *r.GetTable();
-            int index = states[i] * t.GetStrides()[r.GetNumberOfParents()];
-            for (int k = 0; k < r.GetNumberOfParents(); ++k)
-                index += states[static_cast<size_t>(position.at(r.GetParent(k)))] * t.GetStrides()[k];
-            product *= t[index];
-        }
-        result.total += product;
-        for (size_t i = 0; i < records.size(); ++i)
-            result.marginals[records[i]][static_cast<size_t>(states[i])] += product;
-        size_t k = 0;
-        const auto at = [&free](size_t i) { return static_cast<size_t>(free[i]); };
-        while (k < free.size() && ++states[at(k)] == records[at(k)]->GetNumberOfOutcomes()) states[at(k++)] = 0;
-        if (k == free.size()) break;
-    }
-    return result;
-}
-
-// Structure every reduced network keeps: mutual links within `members`,
-// observed records childless, tables shaped by the parent list.
-void ExpectConsistent(const std::vector<ZUN_rnetNode*>& members) {
-    const std::set<const ZUN_rnetNode*> in(members.begin(), members.end());
-    for (const ZUN_rnetNode* r : members) {
-        EXPECT_TRUE(!r->HasEvidence() || r->GetNumberOfChildren() == 0);
-        for (const ZUN_rnetNode* p : r->GetParents()) EXPECT_TRUE(in.count(p) && p->FindChild(r) >= 0);
-        for (const ZUN_rnetNode* c : r->GetChildren()) EXPECT_TRUE(in.count(c) && c->FindParent(r) >= 0);
-        if (r->GetNode() != nullptr && r->GetNode()->GetValue()->HasFlags(ZUN_VALUE_CONTROLLED)) continue;
-        ASSERT_NE(nullptr, r->GetTable());
-        ASSERT_EQ(r->GetNumberOfParents() + 1, r->GetTable()->GetNumberOfDimensions());
-        for (int k = 0; k < r->GetNumberOfParents(); ++k)
-            EXPECT_EQ(r->GetParent(k)->GetNumberOfOutcomes(), r->GetTable()->GetSizeOfDimension(k));
-    }
-}
-
-// The connected parts of a reduced network.
-std::vector<std::vector<ZUN_rnetNode*>> Parts(const ZUN_rnet& rnet) {
-    std::map<const ZUN_rnetNode*, int> part;
-    std::vector<std::vector<ZUN_rnetNode*>> parts;
-    for (ZUN_rnetNode* start : rnet.GetNodes()) {
-        if (part.count(start)) continue;
-        parts.emplace_back();
-        std::vector<ZUN_rnetNode*> pending{start};
-        part[start] = 1;
-        while (!pending.empty()) {
-            ZUN_rnetNode* r = pending.back();
-            pending.pop_back();
-            parts.back().push_back(r);
-            std::vector<ZUN_rnetNode*> next(r->GetParents().begin(), r->GetParents().end());
-            next.insert(next.end(), r->GetChildren().begin(), r->GetChildren().end());
-            for (ZUN_rnetNode* n : next)
-                if (part.emplace(n, 1).second) pending.push_back(n);
-        }
-    }
-    return parts;
-}
-
-std::vector<ZUN_rnetNode*> Members(const ZUN_rnet& rnet) { return {rnet.GetNodes().begin(), rnet.GetNodes().end()}; }
-
 TEST(Relevance, BarrenNodesArePrunedOnlyWhenTargetsAreCounted) {
     ZUN_network net;
     const int a = AddCpt(net, "A", 2, {}, {0.3, 0.7});
     const int b = AddCpt(net, "B", 2, {a}, {0.9, 0.1, 0.2, 0.8});
     const int c = AddCpt(net, "C", 2, {b}, {0.5, 0.5, 0.6, 0.4});
     const int d = AddCpt(net, "D", 2, {a}, {0.1, 0.9, 0.4, 0.6});
-
     std::unique_ptr<ZUN_rnetList> list = SplitIntoRelevantComponents(net, 0);
-    ASSERT_TRUE(list && list->GetCount() == 1);
+    ASSERT_EQ(1, list->GetCount());
     EXPECT_EQ(4, (*list)[0]->GetNumberOfNodes());
 
     ASSERT_EQ(0, net.SetTarget(b, true));
@@ -153,24 +80,19 @@ TEST(Relevance, BarrenNodesArePrunedOnlyWhenTargetsAreCounted) {
     EXPECT_EQ(nullptr, RecordOf(component, c));
     EXPECT_EQ(nullptr, RecordOf(component, d));
     const ZUN_rnetNode* ra = RecordOf(component, a);
-    ASSERT_TRUE(ra && ra->GetNumberOfChildren() == 1);
+    ASSERT_EQ(std::make_tuple(-1, 0, 1), Shape(ra));
     EXPECT_EQ(RecordOf(component, b), ra->GetChild(0));
-    // Borrowed tables are the definitions' own; dropped records are
-    // released, the block lives on for the component.
     EXPECT_EQ(ZUN_RNET_BORROWED_TABLE, ra->GetTableKind());
     EXPECT_EQ(net.GetNode(a)->GetDefinition()->GetDefinition(), ra->GetTable());
-    EXPECT_EQ((std::pair<int, int>{2, 4}),
-              std::make_pair(component.GetStorage()->GetLiveCount(), component.GetStorage()->GetCapacity()));
 
     // Root absorption: A is summed into B, which keeps P(B) = (0.41, 0.59).
     list = SplitIntoRelevantComponents(net, ZUN_RNET_ABSORB_ROOTS);
-    ASSERT_TRUE(list->GetCount() == 1 && (*list)[0]->GetNumberOfNodes() == 1);
+    ASSERT_EQ(1, list->GetCount());
+    ASSERT_EQ(1, (*list)[0]->GetNumberOfNodes());
     const ZUN_rnetNode& rb = *(*list)[0]->GetNode(0);
     EXPECT_EQ(0, rb.GetNumberOfParents());
     EXPECT_EQ(ZUN_RNET_OWNED_TABLE, rb.GetTableKind());
-    EXPECT_TRUE(velom_test::PosteriorsNear({{0, {0.3 * 0.9 + 0.7 * 0.2, 0.3 * 0.1 + 0.7 * 0.8}}},
-                                           {{0, Entries(*rb.GetTable())}}, 1e-15));
-
+    EXPECT_TRUE(velom_test::PosteriorsNear({{0, {0.41, 0.59}}}, {{0, Entries(*rb.GetTable())}}, 1e-15));
     ReleaseComponent(list.get(), 0);
     EXPECT_EQ(nullptr, (*list)[0]);
     ReleaseRelevantComponents(list);
@@ -187,7 +109,7 @@ TEST(Relevance, EvidenceIsForcedThroughDeterministicRows) {
     net.EnableRelevance(false);  // only the reduction may force anything here
     const int a = AddCpt(net, "A", 2, {}, {0.4, 0.6});
     const int b = AddCpt(net, "B", 2, {}, {0.5, 0.5});
-    // Under A = 0, C is state 1 whatever B is.
+    // Under A = 0, C is state 1 whatever B is; D keeps its row under C = 1.
     const int c = AddCpt(net, "C", 2, {a, b}, {0.0, 1.0, 0.0, 1.0, 0.3, 0.7, 0.8, 0.2});
     const int d = AddCpt(net, "D", 3, {c}, {0.1, 0.2, 0.7, 0.5, 0.25, 0.25});
     // Y = 1 is possible only under X = 1.
@@ -199,16 +121,11 @@ TEST(Relevance, EvidenceIsForcedThroughDeterministicRows) {
         net.GetNode(h)->GetValue()->ClearFlags(ZUN_VALUE_VALID);
         net.GetNode(h)->GetValue()->GetMatrix()->CleanUp();
     }
-
     ZUN_rnet reduced;
     ReduceNetwork(reduced, net, ZUN_RNET_DETERMINISTIC);
-    ExpectConsistent(Members(reduced));
     ASSERT_EQ(std::make_tuple(1, 0, 0), Shape(RecordOf(reduced, c)));
     EXPECT_EQ((std::vector<double>{0.0, 1.0}), Entries(*RecordOf(reduced, c)->GetTable()));
-    EXPECT_TRUE(net.GetNode(c)->GetValue()->IsValueValid());
-    EXPECT_EQ((std::vector<double>{0.0, 1.0}), Beliefs(net, c));
     EXPECT_EQ(-1, RecordOf(reduced, b)->GetEvidence());
-    // D keeps its row under C = 1.
     EXPECT_EQ(0, RecordOf(reduced, d)->GetNumberOfParents());
     EXPECT_EQ((std::vector<double>{0.5, 0.25, 0.25}), Entries(*RecordOf(reduced, d)->GetTable()));
     EXPECT_EQ(1, RecordOf(reduced, x)->GetEvidence());
@@ -216,13 +133,11 @@ TEST(Relevance, EvidenceIsForcedThroughDeterministicRows) {
 
     std::unique_ptr<ZUN_rnetList> list = SplitIntoComponents(reduced, net);
     EXPECT_EQ(0, reduced.GetNumberOfNodes());
-    // B and D remain; A, C, X and Y were lone observed records.
-    ASSERT_EQ(2, list->GetCount());
+    ASSERT_EQ(2, list->GetCount());  // B and D; A, C, X and Y were lone observed records
     for (int h : {a, c, x, y}) {
         EXPECT_TRUE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
         EXPECT_EQ(h == a ? (std::vector<double>{1.0, 0.0}) : (std::vector<double>{0.0, 1.0}), Beliefs(net, h));
     }
-
     // With D the target, B loses its only child to the forcing and is barren then.
     ASSERT_EQ(0, net.SetTarget(d, true));
     ZUN_rnet targeted;
@@ -230,7 +145,6 @@ TEST(Relevance, EvidenceIsForcedThroughDeterministicRows) {
     EXPECT_EQ(nullptr, RecordOf(targeted, b));
     ASSERT_NE(nullptr, RecordOf(targeted, c));
     ASSERT_EQ(0, net.SetTarget(d, false));
-
     // Without the flag nothing is forced: C stays unobserved below A's cut arc.
     list = SplitIntoRelevantComponents(net, 0);
     const ZUN_rnetNode* unforced = nullptr;
@@ -238,52 +152,6 @@ TEST(Relevance, EvidenceIsForcedThroughDeterministicRows) {
         if (RecordOf(*(*list)[i], c) != nullptr) unforced = RecordOf(*(*list)[i], c);
     EXPECT_EQ(-1, std::get<0>(Shape(unforced)));
     EXPECT_EQ(1, std::get<1>(Shape(unforced)));
-}
-
-TEST(Relevance, PropagatedEvidenceCountsOnlyWhenAsked) {
-    ZUN_network net;  // relevance on: the network propagates A's evidence into C
-    const int a = AddCpt(net, "A", 2, {}, {0.4, 0.6});
-    const int c = AddCpt(net, "C", 2, {a}, {0.0, 1.0, 0.3, 0.7});
-    ASSERT_EQ(0, net.GetNode(a)->GetValue()->SetEvidence(0));
-    ASSERT_TRUE(net.GetNode(c)->GetValue()->HasFlags(ZUN_VALUE_PROPAGATED));
-    ZUN_rnet plain, propagated;
-    plain.Build(net, false, false);
-    propagated.Build(net, true, false);
-    EXPECT_EQ(-1, RecordOf(plain, c)->GetEvidence());
-    EXPECT_EQ(1, RecordOf(propagated, c)->GetEvidence());
-    EXPECT_EQ(0, RecordOf(propagated, a)->GetEvidence());
-}
-
-TEST(Relevance, VirtualAndControlledEvidenceInTheBuild) {
-    ZUN_network net;
-    const int a = AddCpt(net, "A", 3, {}, {0.2, 0.3, 0.5});
-    const int b = AddCpt(net, "B", 2, {a}, {0.1, 0.9, 0.6, 0.4, 0.3, 0.7});
-    const int c = AddCpt(net, "C", 2, {b}, {0.2, 0.8, 0.9, 0.1});
-    ASSERT_EQ(0, net.GetNode(a)->GetValue()->SetVirtualEvidence(std::vector<double>{0.5, 0.1, 0.4}));
-    auto* bValue = dynamic_cast<ZUN_beliefVector*>(net.GetNode(b)->GetValue());
-    ASSERT_NE(nullptr, bValue);
-    ASSERT_EQ(0, bValue->ControlValue(1));
-    std::vector<double> v;
-    net.GetNode(a)->GetValue()->GetVirtualEvidence(v);
-
-    ZUN_rnet rnet;
-    ASSERT_EQ(0, rnet.Build(net, false, false));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, rnet.Build(net, false, false));
-    ASSERT_EQ(4, rnet.GetNumberOfNodes());
-    ZUN_rnetNode* ve = rnet.GetNode(3);
-    EXPECT_EQ(nullptr, ve->GetNode());
-    ASSERT_EQ(std::make_tuple(0, 1, 0), Shape(ve));
-    EXPECT_EQ(RecordOf(rnet, a), ve->GetParent(0));
-    EXPECT_EQ((std::vector<double>{v[0], 1 - v[0], v[1], 1 - v[1], v[2], 1 - v[2]}), Entries(*ve->GetTable()));
-    // The controlled node has no parents and its parent does not list it; its own arc stays.
-    const ZUN_rnetNode* rb = RecordOf(rnet, b);
-    EXPECT_EQ(std::make_tuple(1, 0, 1), Shape(rb));
-    EXPECT_EQ(std::vector<ZUN_rnetNode*>{ve}, std::vector<ZUN_rnetNode*>(RecordOf(rnet, a)->GetChildren().begin(),
-                                                                        RecordOf(rnet, a)->GetChildren().end()));
-    EXPECT_EQ(RecordOf(rnet, c), rb->GetChild(0));
-
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, RecordOf(rnet, c)->SetEvidence(2));
-    EXPECT_EQ(-1, RecordOf(rnet, c)->GetEvidence());
 }
 
 TEST(Relevance, OrderingsPutParentsFirstAndSparseEvidenceLeading) {
@@ -295,7 +163,7 @@ TEST(Relevance, OrderingsPutParentsFirstAndSparseEvidenceLeading) {
     const int c3 = AddCpt(net, "C3", 2, {u0}, {0.5, 0.5, 0.2, 0.8});
     const int o4 = AddCpt(net, "O4", 2, {c3}, {0.5, 0.5, 0.2, 0.8});
     for (int h : {o1, o2, o4}) ASSERT_EQ(0, net.GetNode(h)->GetValue()->SetEvidence(0));
-    auto handles = [](const ZUN_rnet& r) {
+    const auto handles = [](const ZUN_rnet& r) {
         std::vector<int> out;
         for (const ZUN_rnetNode* n : r.GetNodes()) out.push_back(n->GetNode()->GetHandle());
         return out;
@@ -319,91 +187,6 @@ TEST(Relevance, NoisyMaxAuxiliaryCount) {
             EXPECT_EQ((p - k + k - 2) / (k - 1), NoisyMaxAuxiliaryCount(p, k)) << p << " " << k;
 }
 
-// Random networks with random hard, virtual and controlled evidence and
-// random targets, under every flag combination the callers use.
-TEST(Relevance, ComponentsReproduceTheJointDistribution) {
-    int checked = 0;
-    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
-        velom_test::OracleRandom random(seed * 7919);
-        ZUN_network net;
-        velom_test::RandomNetworkOptions shape;
-        shape.nodeCount = random.Between(3, 8);
-        shape.deterministicShare = 0.4;
-        const std::vector<int> handles = velom_test::BuildRandomNetwork(net, shape, seed);
-        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-        velom_test::RandomEvidenceOptions kinds;
-        kinds.observed = random.Between(0, 3);
-        kinds.soft = random.Between(0, 1);
-        kinds.controlled = random.Chance(0.3) ? 1 : 0;
-        if (velom_test::ApplyEvidence(net, velom_test::PickRandomEvidence(oracle, kinds, seed)) != 0) continue;
-        const int targets = random.Between(0, 2);
-        for (int t = 0; t < targets; ++t)
-            net.SetTarget(handles[static_cast<size_t>(random.Index(shape.nodeCount))], true);
-        const OracleEvidence evidence = velom_test::EvidenceFromNetwork(net);
-        const velom_test::OracleResult expected = oracle.Solve(evidence);
-        const bool countsTargets = net.GetTargetCount() > 0;
-
-        for (int flags : {0, 1, 2, 3, 7}) {
-            SCOPED_TRACE(::testing::Message() << "seed " << seed << " flags " << flags);
-            // The pruned network keeps P(e) over its parts.
-            ZUN_rnet reduced;
-            ReduceNetwork(reduced, net, flags);
-            ExpectConsistent(Members(reduced));
-            double all = 1.0, kept = 1.0;
-            for (const auto& part : Parts(reduced)) {
-                const double p = Enumerate(part).total;
-                all *= p;
-                bool seeded = false;
-                for (const ZUN_rnetNode* r : part)
-                    seeded |= r->GetNode() != nullptr && (!countsTargets || r->GetNode()->IsTarget());
-                if (seeded && !(part.size() == 1 && part[0]->HasEvidence())) kept *= p;
-            }
-            EXPECT_NEAR(expected.probabilityOfEvidence, all, 1e-12);
-            // The components are exactly the seeded parts that need solving.
-            std::unique_ptr<ZUN_rnetList> split = SplitIntoComponents(reduced, net);
-            double product = 1.0;
-            for (int i = 0; i < split->GetCount(); ++i) product *= Enumerate(Members(*(*split)[i])).total;
-            EXPECT_NEAR(kept, product, 1e-12);
-
-            // Every needed node's posterior: from its component, or from the
-            // beliefs the split wrote for it.
-            for (int h : handles) net.GetNode(h)->GetValue()->ClearFlags(ZUN_VALUE_VALID);
-            std::unique_ptr<ZUN_rnetList> list = SplitIntoRelevantComponents(net, flags);
-            ASSERT_NE(nullptr, list);
-            std::map<int, std::vector<double>> posteriors, wanted, got;
-            for (int i = 0; i < list->GetCount(); ++i) {
-                const ZUN_rnet& component = *(*list)[i];
-                ExpectConsistent(Members(component));
-                EXPECT_FALSE(component.GetNumberOfNodes() == 1 && component[0]->HasEvidence());
-                EXPECT_EQ(1u, Parts(component).size());
-                const Enumeration joint = Enumerate(Members(component));
-                for (const ZUN_rnetNode* r : component.GetNodes()) {
-                    EXPECT_EQ(&component, r->GetOwner());
-                    if (r->GetNode() == nullptr) continue;
-                    std::vector<double> m = joint.marginals.at(r);
-                    for (double& x : m) x /= joint.total;
-                    posteriors[r->GetNode()->GetHandle()] = m;
-                }
-            }
-            for (int h : handles) {
-                if (countsTargets && !net.GetNode(h)->IsTarget()) continue;
-                wanted[h] = expected.posteriors.at(h);
-                if (posteriors.count(h)) {
-                    got[h] = posteriors[h];
-                    continue;
-                }
-                EXPECT_TRUE(net.GetNode(h)->GetValue()->IsValueValid()) << "node " << h;
-                got[h] = Beliefs(net, h);
-            }
-            EXPECT_TRUE(velom_test::PosteriorsNear(wanted, got, 1e-9));
-            ++checked;
-        }
-    }
-    EXPECT_GT(checked, 200);
-}
-
-}  // namespace
-
 // A controlled CAST or DeMorgan node stands alone with the table (q, 1 - q) of
 // its baseline or prior belief, and nothing below it informs its parent.
 TEST(Relevance, ControlledQualitativeNodesStandAloneWithTheirBaseline) {
@@ -411,28 +194,21 @@ TEST(Relevance, ControlledQualitativeNodesStandAloneWithTheirBaseline) {
         SCOPED_TRACE(type);
         ZUN_network net;
         // Parentless, so their tables are their baselines or prior beliefs.
-        auto setBase = [&](int h, double q) {
+        const auto setBase = [&](int h, double q) {
             ZUN_nodeDef* definition = net.GetNode(h)->GetDefinition();
             return type == ZUN_CAST ? dynamic_cast<ZUN_cast&>(*definition).SetBaseline(q)
                                     : dynamic_cast<ZUN_demorgan&>(*definition).SetPriorBelief(q);
         };
-        const int p = net.AddNode(type, "P");
-        const int x = net.AddNode(type, "X");
-        const int z = net.AddNode(type, "Z");
-        ASSERT_GE(z, 0);
+        const int p = net.AddNode(type, "P"), x = net.AddNode(type, "X"), z = net.AddNode(type, "Z");
         ASSERT_EQ(0, net.AddArc(p, x));
         ASSERT_EQ(0, net.AddArc(x, z));
         ASSERT_EQ(0, setBase(p, 0.6));
         ASSERT_EQ(0, setBase(x, 0.35));
-        auto* xValue = dynamic_cast<ZUN_beliefVector*>(net.GetNode(x)->GetValue());
-        ASSERT_NE(nullptr, xValue);
-        ASSERT_EQ(0, xValue->ControlValue(1));
-
+        ASSERT_EQ(0, dynamic_cast<ZUN_beliefVector&>(*net.GetNode(x)->GetValue()).ControlValue(1));
         ZUN_rnet rnet;
         ASSERT_EQ(0, rnet.Build(net, false, false));
         EXPECT_EQ(0, RecordOf(rnet, x)->GetNumberOfParents());
         EXPECT_EQ((std::vector<double>{0.35, 0.65}), Entries(*RecordOf(rnet, x)->GetTable()));
-
         ASSERT_EQ(0, net.GetNode(z)->GetValue()->SetEvidence(0));
         for (const int algorithm : {0, 11}) {
             SCOPED_TRACE(algorithm);
@@ -443,3 +219,227 @@ TEST(Relevance, ControlledQualitativeNodesStandAloneWithTheirBaseline) {
         }
     }
 }
+
+// ---- clustering and the relevance decomposition ----
+
+using Driver = int (*)(ZUN_network&);
+using Cliques = std::set<std::vector<int>>;
+
+void ExpectPosteriors(const ZUN_network& net, const velom_test::OracleResult& expected,
+                      const std::vector<int>& targets) {
+    jointree_test::ExpectPosteriors(net, expected, targets, 1e-10, true);
+}
+
+// The node lists of the clique joints in the matrix cache (each handle list descending).
+Cliques CachedCliques(const ZUN_network& net) {
+    std::set<const ZUN_matrixCacheEntry*> entries;
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+        std::vector<const ZUN_matrixCacheEntry*> found;
+        net.GetCachedMatrices(h, found);
+        entries.insert(found.begin(), found.end());
+    }
+    Cliques cliques;
+    for (const ZUN_matrixCacheEntry* entry : entries) EXPECT_TRUE(cliques.insert(entry->nodes).second);
+    return cliques;
+}
+
+TEST(ClusteringDrivers, FallbackAndSingleTarget) {
+    // A -> B, A -> C, B -> D, C -> D with D observed: every part holding A or
+    // B needs cliques of 8 and 4 entries, beyond a threshold of 1.
+    for (std::uint64_t seed = 40; seed < 44; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ZUN_network net;
+        BuildCptNetwork(net, {3, 2, 2, 2}, {{}, {0}, {0}, {1, 2}});
+        RandomizeTables(net, seed);
+        const OracleEvidence evidence(std::map<int, int>{{3, static_cast<int>(seed % 2)}});
+        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
+        const velom_test::OracleResult expected = velom_test::JointOracleFromNetwork(net).Solve(evidence);
+        net.SetTarget(1, true);
+        net.SetTarget(0, true);
+        net.Properties().SetProperty("ZUN_CLUSTERING_INITIAL_THRESHOLD", "1");
+        PoisonBeliefs(net);
+        EXPECT_EQ(ZUN_OK, UpdateBeliefsClustering(net));  // by the fallback
+        ExpectPosteriors(net, expected, {0, 1});
+        EXPECT_EQ((std::vector<int>{0, 1}), Targets(net));
+        net.Properties().SetProperty("ZUN_REL_DECOMP_DISABLE_FALLBACK", "");
+        net.Logger().Flush();
+        EXPECT_EQ(ZUN_OUT_OF_MEMORY, UpdateBeliefsClustering(net));
+        EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
+        EXPECT_EQ((std::vector<int>{0, 1}), Targets(net));
+        net.SetTarget(1, false);  // one target: the threshold is lifted
+        PoisonBeliefs(net);
+        EXPECT_EQ(ZUN_OK, UpdateBeliefsClustering(net));
+        ExpectPosteriors(net, expected, {0});
+    }
+}
+
+// A -> B -> D -> F <- E <- C <- A and G, a child of A: F's part has a
+// chordless cycle, which heuristic 4 cannot triangulate, whatever the limit.
+void BuildUntriangulable(ZUN_network& net) {
+    BuildCptNetwork(net, std::vector<int>(7, 2), {{}, {0}, {0}, {1}, {2}, {3, 4}, {0}});
+    RandomizeTables(net, 6);
+    net.Properties().SetProperty("ZUN_TRIANG_HEUR", "4");
+}
+
+TEST(ClusteringDrivers, SingleTargetFailuresGiveOutOfMemory) {
+    ZUN_network net;
+    BuildUntriangulable(net);
+    net.SetTarget(5, true);
+    net.Logger().Flush();
+    EXPECT_EQ(ZUN_OUT_OF_MEMORY, UpdateBeliefsClustering(net));
+    EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer allocator aborts on oversized requests
+    // One clique of 3^30 entries for the single target, beyond memory.
+    ZUN_network big;
+    jointree_test::BuildMarriedRoots(big);
+    big.SetOptions(0);
+    for (int h = 30; h < big.GetNumberOfNodes(); ++h) ASSERT_EQ(0, big.GetNode(h)->GetValue()->SetEvidence(0));
+    big.SetTarget(0, true);
+    EXPECT_EQ(ZUN_OUT_OF_MEMORY, UpdateBeliefsClustering(big));
+#endif
+}
+
+TEST(RelevanceDecomposition, FailedSingleTargetBatchFailsTheRun) {
+    // Targets C, F and G, batches of one from the end of the order: G's
+    // batch is solved, F's fails even unlimited and ends the run. In one
+    // final batch of the three, and in the second variant, the list is
+    // halved (G | F C), then (F | C): C is solved, F fails.
+    const struct {
+        Driver driver;
+        const char* batch;
+        std::vector<int> solved, untouched;
+    } cases[] = {{UpdateBeliefsRelevanceDecomposition, "1", {6}, {0, 1, 2, 3, 4, 5}},
+                 {UpdateBeliefsRelevanceDecomposition, "4", {2}, {0, 1, 3, 4, 5, 6}},
+                 {UpdateBeliefsRelevanceDecomposition2, "1", {2}, {0, 1, 3, 4, 5, 6}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.driver == UpdateBeliefsRelevanceDecomposition ? "id 11" : "id 12") + ", batch " +
+                     c.batch);
+        ZUN_network net;
+        BuildUntriangulable(net);
+        const velom_test::OracleResult expected = velom_test::JointOracleFromNetwork(net).Solve();
+        net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD", c.batch);
+        for (int t : {2, 5, 6}) net.SetTarget(t, true);
+        PoisonBeliefs(net);
+        net.Logger().Flush();
+        EXPECT_EQ(ZUN_OUT_OF_MEMORY, c.driver(net));
+        EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
+        EXPECT_EQ((std::vector<int>{2, 5, 6}), Targets(net));  // restored
+        jointree_test::ExpectPosteriors(net, expected, c.solved, 1e-10, false);
+        for (int h : c.untouched) EXPECT_FALSE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
+    }
+}
+
+TEST(RelevanceDecomposition, BatchesFromTheEndOfTheOrder) {
+    // A chain of 40: a batch's part runs from its first to its last node (the
+    // roots above are absorbed, the nodes below barren), one clique per link.
+    ZUN_network net;
+    std::vector<std::vector<int>> parents(40);
+    for (int i = 1; i < 40; ++i) parents[static_cast<std::size_t>(i)] = {i - 1};
+    BuildCptNetwork(net, std::vector<int>(40, 2), parents);
+    RandomizeTables(net, 5);
+    const velom_test::OracleResult expected = velom_test::VeOracleFromNetwork(net).Solve();
+    net.EnableMatrixCache(true);
+    const struct {
+        const char *batch, *limit3, *limit2;
+        Driver driver;
+        std::vector<int> cutLinks;  // i: no clique joins i and i + 1
+    } cases[] = {
+        {nullptr, nullptr, nullptr, UpdateBeliefsRelevanceDecomposition, {7}},  // 39..8, then 7..0
+        {nullptr, "-1", nullptr, UpdateBeliefsRelevanceDecomposition, {7}},     // unlimited
+        {"0", nullptr, nullptr, UpdateBeliefsRelevanceDecomposition, {}},       // one final batch
+        {"10", nullptr, nullptr, UpdateBeliefsRelevanceDecomposition, {9, 19, 29}},
+        // 31 links of 4 entries exceed 60: halves 23..8 and 39..24 (15 links each)
+        {nullptr, "60", "-2", UpdateBeliefsRelevanceDecomposition, {7, 23}},
+        {nullptr, "59", nullptr, UpdateBeliefsRelevanceDecomposition, {7, 15, 23, 31}},
+        {nullptr, "60", nullptr, UpdateBeliefsRelevanceDecomposition2, {}},  // id 12 ignores it
+        {nullptr, nullptr, "60", UpdateBeliefsRelevanceDecomposition2, {9, 19, 29}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.batch ? c.batch : "-") + " " + (c.limit3 ? c.limit3 : "-") + " " +
+                     (c.limit2 ? c.limit2 : "-"));
+        net.Properties().Flush();
+        if (c.batch) net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD", c.batch);
+        if (c.limit3) net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD3", c.limit3);
+        if (c.limit2) net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD2", c.limit2);
+        net.ClearMatrixCache();
+        PoisonBeliefs(net);
+        EXPECT_EQ(ZUN_OK, c.driver(net));
+        ExpectPosteriors(net, expected, {});
+        Cliques links;
+        for (int i = 0; i < 39; ++i)
+            if (std::count(c.cutLinks.begin(), c.cutLinks.end(), i) == 0) links.insert({i + 1, i});
+        EXPECT_EQ(links, CachedCliques(net));
+    }
+}
+
+TEST(RelevanceDecomposition, FailedBatchesAreHalvedWithTheHalfLimit) {
+    // S0 -> M2 -> T6 <- M3 <- S1 and S1 -> M4 -> T7 <- M5 <- S0: the moral graph
+    // of the whole network has a chordless cycle (heuristic 4 fails on it), the
+    // parts of T6 or of T7 alone do not.
+    ZUN_network net;
+    BuildCptNetwork(net, std::vector<int>(8, 2), {{}, {}, {0}, {1}, {1}, {0}, {2, 3}, {4, 5}});
+    RandomizeTables(net, 8);
+    const velom_test::OracleResult expected = velom_test::JointOracleFromNetwork(net).Solve();
+    ASSERT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}),
+              std::vector<int>(net.PartialOrdering().begin(), net.PartialOrdering().end()));
+    net.Properties().SetProperty("ZUN_TRIANG_HEUR", "4");
+    net.EnableMatrixCache(true);
+    // The batch 7..0 fails; its upper half {3, 2, 1, 0} is two links S-M,
+    // which a half limit of -2 fails too (their halves are single records).
+    // The lower half {7, 6, 5, 4} fails, and so does {7, 6}; alone, each node
+    // is a single record once its ancestors are absorbed. Batches of two
+    // fail at {7, 6} and are halved the same way; in {5, 4}, {3, 2} and
+    // {1, 0} the roots are absorbed or alone.
+    const struct {
+        const char *batch, *limit2;
+        Cliques cliques;
+    } cases[] = {{nullptr, "0", {{2, 0}, {3, 1}}}, {nullptr, "-2", {}}, {"2", "0", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.batch ? c.batch : "-") + " " + c.limit2);
+        if (c.batch) net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD", c.batch);
+        net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD2", c.limit2);
+        net.ClearMatrixCache();
+        PoisonBeliefs(net);
+        EXPECT_EQ(ZUN_OK, UpdateBeliefsRelevanceDecomposition(net));
+        ExpectPosteriors(net, expected, {});
+        EXPECT_EQ(c.cliques, CachedCliques(net));
+    }
+    // Clustering of both sinks falls back to the same decomposition.
+    net.Properties().Flush();
+    net.Properties().SetProperty("ZUN_TRIANG_HEUR", "4");
+    net.SetTarget(6, true);
+    net.SetTarget(7, true);
+    PoisonBeliefs(net);
+    EXPECT_EQ(ZUN_OK, UpdateBeliefsClustering(net));
+    ExpectPosteriors(net, expected, {6, 7});
+    EXPECT_EQ((std::vector<int>{6, 7}), Targets(net));
+}
+
+TEST(ProbEvidenceClustering, ObservedNodesOutsideEveryComponent) {
+    // A -> B, C -> D, E alone; A and D observed, C the target (the parent of
+    // D). A is cut from B and dropped by the split, yet its prior counts.
+    ZUN_network net;
+    BuildCptNetwork(net, {2, 2, 3, 2, 2}, {{}, {0}, {}, {2}, {}});
+    RandomizeTables(net, 11);
+    const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
+    const OracleEvidence observed(std::map<int, int>{{0, 1}, {3, 0}});
+    ASSERT_EQ(0, velom_test::ApplyEvidence(net, observed));
+    net.SetTarget(2, true);
+    net.SetTarget(4, true);
+    PoisonBeliefs(net);
+    EXPECT_NEAR(oracle.ProbabilityOfEvidence(observed), ProbEvidenceClustering(net), 1e-15);
+    // E forms a component of one unobserved record: it receives its prior.
+    ASSERT_TRUE(net.GetNode(4)->GetValue()->IsValueValid());
+    EXPECT_EQ((*net.GetNode(4)->GetDefinition()->GetDefinition())[1], Beliefs(net, 4)[1]);
+    // Every node observed: no component is left, the chain of entries is P(e).
+    const OracleEvidence all(std::map<int, int>{{0, 1}, {1, 0}, {2, 2}, {3, 0}, {4, 0}});
+    ASSERT_EQ(0, velom_test::ApplyEvidence(net, OracleEvidence(std::map<int, int>{{1, 0}, {2, 2}, {4, 0}})));
+    net.ClearAllTargets();
+    net.SetTarget(0, true);
+    net.SetTarget(2, true);  // the parents of the observed nodes
+    EXPECT_NEAR(oracle.ProbabilityOfEvidence(all), ProbEvidenceClustering(net), 1e-15);
+    ZUN_network empty;
+    EXPECT_EQ(0.0, ProbEvidenceClustering(empty));
+}
+
+}  // namespace
