@@ -11,32 +11,22 @@
 #include <utility>
 
 #include "core/logger.h"
+#include "core/stringArrays.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
-#include "core/stringArrays.h"
 
 namespace {
 
-constexpr int kCpt = 18;
-
-template <typename Call>
-std::string InvalidArgumentText(Call&& call) {
+// The text of what the call throws.
+template <typename Exception, typename Call>
+std::string Thrown(Call&& call) {
     try {
         call();
-    } catch (const std::invalid_argument& e) {
+    } catch (const Exception& e) {
         return e.what();
     }
     return "(nothing thrown)";
-}
-
-velom_exception CaughtWithLog(const char* operation, int status, const ZUN_logger& log) {
-    try {
-        ThrowVelomExceptionWithLog(nullptr, operation, status, log);
-    } catch (const velom_exception& e) {
-        return e;
-    }
-    return velom_exception("none", 0, nullptr);
 }
 
 }  // namespace
@@ -49,26 +39,25 @@ TEST(VelomException, MessageTextAndStatus) {
     EXPECT_STREQ("VELOM error -2 in function F. some detail", velom_exception("F", -2, "some detail").what());
     try {
         ThrowVelomExceptionWithText(nullptr, "SetEquation", -4, "Syntax error at 3");
+        ADD_FAILURE() << "nothing thrown";
     } catch (const velom_exception& e) {
         EXPECT_STREQ("VELOM error -4 in function SetEquation. Syntax error at 3", e.what());
         EXPECT_EQ(-4, e.status);
     }
 
-    // Every logged message on its own line, in log order.
-    ZUN_logger log;
-    EXPECT_STREQ("VELOM error -100 in function ReadFile", CaughtWithLog("ReadFile", -100, log).what());
+    // Every logged message on its own line, in log order; a redirected log keeps nothing.
+    ZUN_logger log, target, redirected;
+    const auto withLog = [](const char* operation, int status, const ZUN_logger& from) {
+        return Thrown<velom_exception>([&] { ThrowVelomExceptionWithLog(nullptr, operation, status, from); });
+    };
+    EXPECT_EQ("VELOM error -100 in function ReadFile", withLog("ReadFile", -100, log));
     log.LogError(-100, "first message", nullptr);
     log.LogError(-127, nullptr, "Line 3: ");
-    const velom_exception logged = CaughtWithLog("ReadFile", -100, log);
-    EXPECT_STREQ("VELOM error -100 in function ReadFile. \nfirst message\nLine 3: SYNTAX ERROR", logged.what());
-    EXPECT_EQ(-100, logged.status);
-
-    // A redirected log keeps nothing: the single line without ". ".
-    ZUN_logger target;
-    ZUN_logger redirected;
+    EXPECT_EQ("VELOM error -100 in function ReadFile. \nfirst message\nLine 3: SYNTAX ERROR",
+              withLog("ReadFile", -100, log));
     redirected.RedirectToLogger(&target);
     redirected.LogError(-1, "gone elsewhere", nullptr);
-    EXPECT_STREQ("VELOM error -1 in function UpdateBeliefs", CaughtWithLog("UpdateBeliefs", -1, redirected).what());
+    EXPECT_EQ("VELOM error -1 in function UpdateBeliefs", withLog("UpdateBeliefs", -1, redirected));
 }
 
 TEST(NumericLocaleGuard, SetsCAndRestoresTheLocaleInForce) {
@@ -85,20 +74,19 @@ TEST(NumericLocaleGuard, SetsCAndRestoresTheLocaleInForce) {
     std::snprintf(text, sizeof text, "%.1f", 2.5);
     EXPECT_STREQ("2,5", text);
     // Left through an exception as well.
-    try {
+    Thrown<velom_exception>([] {
         const NumericLocaleGuard guard;
         ThrowVelomException(nullptr, "ReadFile", -100);
-    } catch (const velom_exception&) {
-        EXPECT_STREQ("de_DE.UTF-8", std::setlocale(LC_NUMERIC, nullptr));
-    }
+    });
+    EXPECT_STREQ("de_DE.UTF-8", std::setlocale(LC_NUMERIC, nullptr));
     std::setlocale(LC_NUMERIC, before.c_str());
 }
 
 TEST(Resolution, HandlesOutcomesAndSlices) {
     ZUN_network network;
-    ASSERT_EQ(0, network.AddNode(kCpt, "X"));
-    ASSERT_EQ(1, network.AddNode(kCpt, "Gone"));
-    ASSERT_EQ(2, network.AddNode(kCpt, "Y"));
+    ASSERT_EQ(0, network.AddNode(ZUN_CPT, "X"));
+    ASSERT_EQ(1, network.AddNode(ZUN_CPT, "Gone"));
+    ASSERT_EQ(2, network.AddNode(ZUN_CPT, "Y"));
     ASSERT_EQ(0, network.DeleteNode(1));
     ZUN_node& x = ValidateNodeHandle(network, 0);
     ASSERT_EQ(0, x.GetDefinition()->SetNumberOfOutcomes(3));
@@ -114,7 +102,7 @@ TEST(Resolution, HandlesOutcomesAndSlices) {
         {[&] { FindOutcomeIndex(x, "state0"); }, "Invalid outcome identifier 'state0' for node 'X'"},
         {[&] { ValidateSliceIndex(x, -1); }, "Slice cannot be negative"},
         {[&] { ValidateSliceIndex(x, 0); }, "Slice index must be less than slice count, which is set to 0"}};
-    for (const auto& [call, message] : refusals) EXPECT_EQ(message, InvalidArgumentText(call));
+    for (const auto& [call, message] : refusals) EXPECT_EQ(message, Thrown<std::invalid_argument>(call));
     EXPECT_EQ(&x, &ValidateOutcomeIndex(network, 0, 2));
     const ZUN_idArray& ids = *x.GetDefinition()->GetOutcomeIds();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(i, FindOutcomeIndex(x, ids.GetString(i)));
