@@ -14,10 +14,8 @@ import org.junit.jupiter.api.Tag;
 import org.junit.jupiter.api.Test;
 
 /**
- * Native networks are freed: by close, and by the Cleaner once a Network is unreachable. The
- * process's resident memory, read after a warm-up and after each run, must not grow by more than
- * {@link #GROWTH_BOUND_KB}. A long run, kept out of the ordinary suites by its tag and run on its
- * own, with the Java heap fixed in size and touched up front so that heap growth does not show.
+ * Native networks are freed by close, and by the Cleaner once a Network is unreachable: the resident memory, read
+ * after a warm-up and after each run, grows by less than the bound. Run on its own (by its tag), the heap fixed.
  */
 @Tag("native-memory")
 class NativeMemoryTest {
@@ -27,11 +25,8 @@ class NativeMemoryTest {
     /** Abandoned networks are left to the Cleaner in batches this size, each collected in turn. */
     static final int BATCH = 1_000;
     /**
-     * Allowed growth of the resident set per run, in kB. A correct build grows by a few MB at most
-     * (code compiled late, allocator bookkeeping, at most one batch still waiting for the Cleaner);
-     * a leak of every network of a run is at least twice this bound: an empty network holds about
-     * 1.6 kB of resident memory (some 160 MB for the closed run) and one with five nodes about
-     * 7 kB (some 70 MB for the abandoned run), as measured with freeing switched off.
+     * Allowed growth per run, in kB. A correct build grows by a few MB at most; a leak of every network of a run is
+     * at least twice this: without freeing, an empty network held about 1.6 kB, one of five nodes about 7 kB.
      */
     static final long GROWTH_BOUND_KB = 32 * 1024;
     /** Readings, a tenth of a second apart, while the Cleaner catches up with the last batch. */
@@ -55,7 +50,7 @@ class NativeMemoryTest {
             List<PhantomReference<Network>> batch = new ArrayList<>(BATCH);
             for (int i = 0; i < BATCH; i++) {
                 Network net = new Network();
-                for (int n = 0; n < NODES_PER_ABANDONED_NETWORK; n++) net.addNode(NetworkTest.CPT, "N" + n);
+                for (int n = 0; n < NODES_PER_ABANDONED_NETWORK; n++) net.addNode(Fixtures.CPT, "N" + n);
                 batch.add(new PhantomReference<>(net, collected));
             }
             for (int pending = batch.size(); pending > 0;) {
@@ -67,10 +62,7 @@ class NativeMemoryTest {
         }
     }
 
-    /**
-     * The resident set once it is within the bound of the baseline, or the last reading: the
-     * Cleaner's thread frees the last batch on its own time, while a leak never comes back under.
-     */
+    /** The resident set once within the bound of the baseline, or the last reading: a leak never comes back under. */
     static long settledResidentKb(long baselineKb) throws IOException, InterruptedException {
         long resident = residentKb();
         for (int i = 0; i < SETTLE_READINGS && resident - baselineKb >= GROWTH_BOUND_KB; i++) {
@@ -83,8 +75,7 @@ class NativeMemoryTest {
 
     @Test
     void closedAndAbandonedNetworksAreFreed() throws IOException, InterruptedException {
-        // Warm-up: the code compiled, the allocator's arenas at their working size, and a moment
-        // for the Cleaner's thread to free the warm-up's last batch.
+        // Warm-up: code compiled, the allocator's arenas at their working size, the last batch freed.
         createAndClose(CLOSED_NETWORKS / 10);
         abandon(3 * BATCH);
         System.gc();
@@ -94,7 +85,6 @@ class NativeMemoryTest {
         long afterClosed = settledResidentKb(baseline);
         abandon(ABANDONED_NETWORKS);
         long afterAbandoned = settledResidentKb(afterClosed);
-
         String figures = String.format("VmRSS: %d kB after the warm-up, %d kB after %d closed networks,"
                 + " %d kB after %d abandoned ones; bound %d kB per run",
             baseline, afterClosed, CLOSED_NETWORKS, afterAbandoned, ABANDONED_NETWORKS, GROWTH_BOUND_KB);

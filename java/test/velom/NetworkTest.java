@@ -2,87 +2,57 @@ package velom;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertThrows;
-import static org.junit.jupiter.api.Assertions.assertTrue;
+import static velom.Fixtures.CPT;
+import static velom.Fixtures.TRUTH_TABLE;
+import static velom.Fixtures.networkOf;
 
-import java.io.IOException;
-import java.nio.file.Files;
-import java.nio.file.Path;
+import java.util.Random;
+import java.util.concurrent.atomic.AtomicInteger;
 import java.util.function.Consumer;
 import java.util.function.Supplier;
 import org.junit.jupiter.api.Test;
-import org.junit.jupiter.api.function.Executable;
 
+/**
+ * Ownership of the native network, settings, texts and identifiers between Java's UTF-16 and the engine's UTF-8,
+ * nodes and their handles, arcs, type changes and marginalisation.
+ */
 class NetworkTest {
-    static final int CPT = 18;
-    static final String INVALID_ID = "' is invalid - it should start with a letter and contain only letters, "
-        + "digits and underscores";
-    static final String NULL_STRING = "Unexpected null Java string.";
-
-    /** Every call fails with this message and code. */
-    static void assertFails(String message, int code, Executable... calls) {
-        for (Executable call : calls) {
-            VELOMException e = assertThrows(VELOMException.class, call);
-            assertEquals(message, e.getMessage());
-            assertEquals(code, e.getErrorCode());
+    /** An owner whose "native object" is a counter of releases. */
+    private static final class Probe extends Wrapper {
+        Probe(long address, AtomicInteger released) {
+            attachNative(address, freed -> {
+                assertEquals(address, freed);
+                released.incrementAndGet();
+            });
         }
-    }
-
-    /** Leaves "Unknown File Format" in the network's log, by a write that fails. */
-    static void logSomething(Network net) {
-        assertFails("VELOM error -2 in function WriteFile. \nUnknown File Format", -2, () -> net.writeFile("out"));
-    }
-
-    /** A network of CPT nodes with these ids; their handles are 0, 1, ... in the order given. */
-    static Network networkOf(String... ids) {
-        Network net = new Network();
-        for (String id : ids) net.addNode(CPT, id);
-        return net;
-    }
-
-    /** CPT nodes with these ids, each the parent of the next; their handles are 0, 1, ... in the order given. */
-    static Network chainOf(String... ids) {
-        Network net = networkOf(ids);
-        for (int child = 1; child < ids.length; child++) net.addArc(child - 1, child);
-        return net;
-    }
-
-    /** The network of the file holding these lines, written to the path given first. */
-    static Network readNetwork(Path file, String... lines) throws IOException {
-        Files.writeString(file, String.join("\n", lines) + "\n");
-        Network net = new Network();
-        net.readFile(file.toString());
-        return net;
     }
 
     @Test
-    void libraryVersionAndCloseReleasingOnce() {
+    void closeReleasesExactlyOnce() {
+        AtomicInteger released = new AtomicInteger();
+        Probe probe = new Probe(1234, released);
+        assertEquals(1234, probe.ptrNative);
+        assertThrows(IllegalStateException.class, () -> probe.attachNative(1, freed -> {}));
+        probe.close();
+        probe.close();
+        assertEquals(1, released.get());
+        assertEquals(0, probe.ptrNative);
         assertEquals("2.4.0", Wrapper.NATIVE_VERSION);
-        Network net = new Network();
         Network other = new Network();
-        assertTrue(net.ptrNative != 0);
-        net.addNode(CPT, "A");
-        assertEquals(0, other.getNodeCount());
-        try (other) {
-            other.addNode(CPT, "B");
+        try (Network net = Fixtures.networkOf("A")) {
+            assertEquals(0, other.getNodeCount());
+            other.close();
+            assertEquals(0, other.ptrNative);
+            assertEquals(1, net.getNodeCount());
         }
-        assertEquals(0, other.ptrNative);
-        net.close();
-        assertEquals(0, net.ptrNative);
-        net.close();
-        assertFails("The Network has been closed", 0, net::getNodeCount, () -> net.getNodeId(0), () -> net.getNode("A"),
-            () -> net.setSampleCount(5), () -> net.readFile("a.xzun"), net::updateBeliefs, net::probEvidence,
-            () -> net.setNodeName("A", "x"), net::mostProbableExplanation, () -> net.annealedMap(new int[] {0}, null),
-            () -> net.annealedMap(new String[] {"A"}, null));
     }
 
     @Test
     void settingsOfANewNetworkAndTheirSetters() {
         try (Network net = new Network()) {
-            // Each setting: its getter, its setter, the value of a new network, a value it takes
-            // and values it drops without an exception.
+            // Each setting: getter, setter, the value of a new network, a value it takes, values it drops.
             record Setting(Supplier<Object> get, Consumer<Object> set, Object initial, Object taken, Object... dropped) {}
             Setting[] settings = {
                 new Setting(net::getRandSeed, v -> net.setRandSeed((int) v), 0, -77),
@@ -102,23 +72,6 @@ class NetworkTest {
                 for (Object value : s.dropped()) s.set().accept(value);
                 assertEquals(s.taken(), s.get().get());
             }
-            assertEquals("Unnamed", net.getId());
-            assertEquals("Unnamed", net.getName());
-            assertNull(net.getDescription());
-        }
-    }
-
-    @Test
-    void idNameAndDescription() {
-        try (Network net = new Network()) {
-            net.setId("Alarm_2");
-            net.setName("Alarm network, 2nd");
-            net.setDescription("line 1\nline\t2");
-            assertEquals("line 1\nline\t2", net.getDescription());
-            for (String id : new String[] {"2abc", "", "a-b"}) assertFails("Identifier '" + id + INVALID_ID, 0, () -> net.setId(id));
-            assertFails(NULL_STRING, 0, () -> net.setId(null), () -> net.setName(null), () -> net.setDescription(null));
-            assertEquals("Alarm_2", net.getId());
-            assertEquals("Alarm network, 2nd", net.getName());
         }
     }
 
@@ -131,44 +84,116 @@ class NetworkTest {
             assertEquals(1, net.addNode(CPT, null));
             assertEquals(2, net.addNode(CPT, "C"));
             net.setNodeId(2, "Cz");
-            assertEquals(2, net.getNode("Cz"));
-            assertFails("Invalid node identifier: 'C'", 0, () -> net.getNode("C"));
-            assertFails("Invalid node identifier: null", 0, () -> net.getNode(null));
-            assertFails("VELOM error -32 in function SetId", -32, () -> net.setNodeId(0, "Cz"));
-            assertFails("VELOM error -51 in function AddNode", -51, () -> net.addNode(3, "Z"));
             net.deleteNode(0);
             assertEquals(2, net.getNodeCount());
             assertEquals(1, net.getFirstNode());
             assertArrayEquals(new int[] {2, -1, -1, -1}, new int[] {net.getNextNode(1), net.getNextNode(2),
                 net.getNextNode(-5), net.getNextNode(1000)});
             assertArrayEquals(new int[] {1, 2}, net.getAllNodes());
-            assertEquals("Cz", net.getAllNodeIds()[1]);
             assertEquals(1.0, net.probEvidence(), 1e-12);
+            assertEquals(0, net.addNode(TRUTH_TABLE, "New"));
             net.deleteNode("Cz");
-            assertArrayEquals(new int[] {1}, net.getAllNodes());
-            assertEquals(0, net.addNode(CPT, "New"));
+            assertArrayEquals(new String[] {"New", net.getNodeId(1)}, net.getAllNodeIds());
         }
     }
 
     @Test
-    void fileFailuresCarryTheLogOfTheCallOnly() {
-        try (Network net = new Network()) {
-            // The log is emptied by every call: still one message.
-            assertFails("VELOM error -2 in function ReadFile. \nUnknown File Format", -2, () -> net.readFile("network"),
-                () -> net.readFile("a.b/network"), () -> net.readFile("net.xyz"));
-            assertFails("VELOM error -2 in function WriteFile. \nUnknown File Format", -2, () -> net.writeFile("out.txt"));
-            assertFails(NULL_STRING, 0, () -> net.readFile(null), () -> net.writeFile(null), () -> net.readString(null));
+    void arcsTypeChangesAndMarginalisation() {
+        try (Network net = networkOf("A", "B", "Ñandú", "D")) {
+            int a = 0, b = 1, c = 2, d = 3;
+            net.addArc(c, d);
+            net.addArc(a, d);
+            net.addArc(b, d);
+            net.addArc(a, b);
+            assertArrayEquals(new int[] {c, a, b}, net.getParents(d));
+            assertArrayEquals(new String[] {"Ñandú", "A", "B"}, net.getParentIds(d));
+            assertArrayEquals(new int[] {d, b}, net.getChildren(a));
+            assertArrayEquals(new String[] {"D", "B"}, net.getChildIds(a));
+            assertArrayEquals(new String[0], net.getChildIds(d));
+            net.deleteArc(c, d);
+            assertArrayEquals(new int[0], net.getChildren(c));
+            net.setEvidence(a, 1);
+            net.setNodeType(a, TRUTH_TABLE);
+            assertArrayEquals(new int[] {TRUTH_TABLE, CPT}, new int[] {net.getNodeType(a), net.getNodeType(b)});
+            net.marginalizeNode(b);
+            assertArrayEquals(new String[] {"A", "Ñandú", "D"}, net.getAllNodeIds());
+            assertArrayEquals(new int[] {a}, net.getParents(d));
+            assertEquals(1, net.getEvidence(a));
+        }
+    }
 
-            // A failing update reports its own messages, not those of earlier calls.
-            logSomething(net);
-            net.addNode(CPT, "A");
-            try {
-                net.updateBeliefs();
-            } catch (VELOMException e) {
-                assertTrue(e.getMessage().startsWith("VELOM error " + e.getErrorCode() + " in function UpdateBeliefs"));
-                assertFalse(e.getMessage().contains("Unknown File Format"), e.getMessage());
-                assertTrue(e.getErrorCode() < 0);
+    /** A random code point of the plane mix: ASCII, Latin, CJK, supplementary planes; no surrogates. */
+    static int randomCodePoint(Random random) {
+        int[][] ranges = {{0x20, 0x5f}, {0xa0, 0x700}, {0x4e00, 0x5000}, {0x10000, 0x100000 - 0x10000}};
+        int[] range = ranges[random.nextInt(4)];
+        return range[0] + random.nextInt(range[1]);
+    }
+
+    /** A random text, or a valid identifier: first a letter or a non-ASCII code point, then also digits and '_'. */
+    static String randomText(Random random, int length, boolean identifier) {
+        StringBuilder text = new StringBuilder();
+        for (int i = 0; i < length; ++i) {
+            int pick = identifier ? random.nextInt(3) : 2;
+            if (pick == 0) {
+                text.append("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ".charAt(random.nextInt(52)));
+            } else if (pick == 1 && i > 0) {
+                text.append("0123456789_".charAt(random.nextInt(11)));
+            } else {
+                int cp;
+                do cp = randomCodePoint(random); while (identifier && cp < 0x80);
+                text.appendCodePoint(cp);
             }
+        }
+        return text.toString();
+    }
+
+    @Test
+    void textsRoundTripUnchanged() {
+        Random random = new Random(20240611L);
+        try (Network net = Fixtures.networkOf("A", "B")) {
+            assertNull(net.getNodeDescription(0));
+            for (String text : new String[] {"", "plain", "Größe", "温度", "x😀y", "e\u0301", "tab\tand\nnewline",
+                "\u007f\u0080\u07ff\u0800\uffff"}) {
+                net.setName(text);
+                net.setNodeName(0, text);
+                net.setNodeDescription(0, text);
+                net.setNodeDescription(1, text + "!");
+                assertArrayEquals(new String[] {text, text, text, text + "!"}, new String[] {net.getName(),
+                    net.getNodeName(0), net.getNodeDescription(0), net.getNodeDescription(1)});
+            }
+            assertNull(net.getDescription());
+            for (int i = 0; i < 300; ++i) {
+                String text = randomText(random, 1 + random.nextInt(40), false);
+                net.setDescription(text);
+                net.setNodeName(0, text);
+                assertArrayEquals(new String[] {text, text}, new String[] {net.getDescription(), net.getNodeName(0)});
+            }
+        }
+    }
+
+    @Test
+    void identifiersRoundTripAndFindTheirNode() {
+        Random random = new Random(77L);
+        try (Network net = new Network()) {
+            for (String id : new String[] {"Ñandú", "温度", "x😀", "a_1"}) {
+                int h = net.addNode(CPT, id);
+                assertEquals(id, net.getNodeId(h));
+                assertEquals(h, net.getNode(id));
+            }
+            net.setId("Réseau_😀");
+            assertEquals("Réseau_😀", net.getId());
+            for (int i = 0; i < 200; ++i) {
+                String id = randomText(random, 1 + random.nextInt(12), true) + "_" + i;
+                int h = net.addNode(CPT, null);
+                net.setNodeId(h, id);
+                assertEquals(id, net.getNodeId(h));
+                assertEquals(h, net.getNode(id));
+            }
+            // The ids come back in handle order, as Java strings equal to those given.
+            String[] ids = net.getAllNodeIds();
+            assertEquals(204, ids.length);
+            for (int h = 0; h < ids.length; ++h) assertEquals(net.getNodeId(h), ids[h]);
+            assertEquals("x😀", ids[2]);
         }
     }
 }

@@ -18,10 +18,9 @@ import java.util.function.Supplier;
 import org.junit.jupiter.api.Test;
 
 /**
- * Every overload of {@link Network} that names a node, an outcome or a parent by its String id
- * behaves as the overload taking the int handle or index in its place: found by reflection and
- * called on twin networks, the two give the same result and leave the same network, or fail with
- * the same code and message; a bad handle, index or id fails with the message of its form.
+ * Every overload of {@link Network} naming a node, outcome or parent by String id behaves as the one taking the int
+ * in its place: called on twin networks, the two give the same result and leave the same network, or fail with the
+ * same code and message; a bad handle, index or id fails with the message of its form.
  */
 class OverloadsTest {
     enum Kind { NODE, CHILD, OUTCOME, PARENT }
@@ -61,15 +60,14 @@ class OverloadsTest {
     };
 
     /**
-     * A(0) -> B(2) -> C(4), A -> N(3) noisy-MAX, E(5); handle 1 was deleted. A carries point
-     * values, B evidence, C virtual evidence and the target mark, E three intervals and a
-     * controlled value.
+     * A(0) -> B(2) -> C(4), A -> N(3) noisy-MAX, E(5); handle 1 was deleted. A carries point values, B evidence,
+     * C virtual evidence and the target mark, E three intervals and a controlled value.
      */
     static Network fixture() {
         Network net = new Network();
-        for (String id : new String[] {"A", "Gone", "B"}) net.addNode(NetworkTest.CPT, id);
-        net.addNode(NodeKindsTest.NOISY_MAX, "N");
-        for (String id : new String[] {"C", "E"}) net.addNode(NetworkTest.CPT, id);
+        for (String id : new String[] {"A", "Gone", "B"}) net.addNode(Fixtures.CPT, id);
+        net.addNode(Fixtures.NOISY_MAX, "N");
+        for (String id : new String[] {"C", "E"}) net.addNode(Fixtures.CPT, id);
         net.deleteNode(1);
         net.addArc(0, 2);
         net.addArc(0, 3);
@@ -238,16 +236,14 @@ class OverloadsTest {
     @Test
     void everyIdOverloadBehavesAsItsHandleOverload() throws IllegalAccessException {
         List<Method[]> pairs = pairs();
-        // In Network.java: 68 overloads naming a node by id, 5 naming a node and an outcome or a
-        // parent by ids (with three int forms each), 5 naming the outcome or parent alone by id,
-        // addArc, deleteArc and annealedMap.
+        // In Network.java: 68 overloads naming a node by id, 5 naming a node and an outcome or a parent by ids (with
+        // three int forms each), 5 naming the outcome or parent alone by id, addArc, deleteArc and annealedMap.
         assertEquals(68 + 5 * 3 + 5 + 3, pairs.size());
         Set<String> neverSucceeded = new TreeSet<>();
         for (Method[] pair : pairs) neverSucceeded.add(pair[0].getName());
         for (Method[] pair : pairs) {
             Set<Kind> kinds = differing(pair[0], pair[1]);
-            // A parent given by id is looked for before the node's type is checked: only on N do
-            // the two forms meet the same check first.
+            // A parent given by id is looked for before the node's type is checked: only on N do both meet one check.
             for (String node : kinds.contains(Kind.PARENT) ? new String[] {"N"} : NODES) {
                 try (Network byId = fixture(); Network byNumber = fixture()) {
                     Map<Kind, Target> targets = valid(node, byId);

@@ -1,0 +1,28 @@
+package velom;
+
+/** Definition type codes and the networks the test classes share. */
+final class Fixtures {
+    static final int UTILITY = 8;
+    static final int DECISION = 17;
+    static final int CPT = 18;
+    static final int TRUTH_TABLE = 20;
+    static final int NOISY_MAX = 146;
+    static final int MAU = 520;
+    static final double TOLERANCE = 1e-12;
+
+    private Fixtures() {}
+
+    /** A network of CPT nodes with these ids; their handles are 0, 1, ... in the order given. */
+    static Network networkOf(String... ids) {
+        Network net = new Network();
+        for (String id : ids) net.addNode(CPT, id);
+        return net;
+    }
+
+    /** CPT nodes with these ids, each the parent of the next; their handles are 0, 1, ... in the order given. */
+    static Network chainOf(String... ids) {
+        Network net = networkOf(ids);
+        for (int child = 1; child < ids.length; child++) net.addArc(child - 1, child);
+        return net;
+    }
+}

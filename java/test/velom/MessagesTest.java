@@ -1,0 +1,201 @@
+package velom;
+
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static velom.Fixtures.CPT;
+import static velom.Fixtures.DECISION;
+import static velom.Fixtures.MAU;
+import static velom.Fixtures.NOISY_MAX;
+import static velom.Fixtures.UTILITY;
+import static velom.Fixtures.networkOf;
+
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.function.ThrowingConsumer;
+
+/**
+ * The message and code of every refusal, each call made on a fresh fixture whose log holds an
+ * earlier failure: a message carrying that failure shows the log was not emptied.
+ */
+class MessagesTest {
+    interface Call extends ThrowingConsumer<Network> {}
+
+    record Row(String message, int code, Call... calls) {}
+
+    static Row row(String message, int code, Call... calls) {
+        return new Row(message, code, calls);
+    }
+
+    /** The call on a network closed first. */
+    static Call closed(Call call) {
+        return net -> {
+            net.close();
+            call.accept(net);
+        };
+    }
+
+    /**
+     * A(0) -> B(1); Q(2) with the parents A, B; the utility U(3) with the parents A, B, Q; the
+     * decision D(4); the noisy-MAX N(5) with the parent B. A has the outcomes State0 and State1, B three.
+     */
+    static Network fixture() {
+        Network net = networkOf("A", "B", "Q");
+        net.addOutcome(1, "State2");
+        net.addNode(UTILITY, "U");
+        net.addNode(DECISION, "D");
+        net.addNode(NOISY_MAX, "N");
+        for (int[] arc : new int[][] {{0, 1}, {0, 2}, {1, 2}, {0, 3}, {1, 3}, {2, 3}, {1, 5}}) {
+            net.addArc(arc[0], arc[1]);
+        }
+        return net;
+    }
+
+    static Network withPoints(Network net) {
+        net.setPointValues(1, new double[] {1, 2, 3});
+        return net;
+    }
+
+    static final String INVALID_ID = "' is invalid - it should start with a letter and contain only letters, "
+        + "digits and underscores";
+    static final String NULL_STRING = "Unexpected null Java string.";
+    static final String MARGINALIZE = "VELOM error -51 in function MarginalizeNode";
+    static final String SIZE = "Invalid definition array size for node '";
+
+    static final Row[] ROWS = {
+        row("VELOM error -2 in function ReadFile. \nUnknown File Format", -2, n -> n.readFile("a.b/network")),
+        row("VELOM error -2 in function WriteFile. \nUnknown File Format", -2, n -> n.writeFile("out.txt")),
+        row(NULL_STRING, 0, n -> n.readFile(null), n -> n.writeFile(null), n -> n.readString(null),
+            n -> n.setId(null), n -> n.setName(null), n -> n.setDescription(null), n -> n.setNodeName(0, null),
+            n -> n.setNodeId(0, null), n -> n.setNodeDescription(0, null), n -> n.addOutcome(0, null),
+            n -> n.setOutcomeId(0, 0, null), n -> n.setOutcomes(0, new String[] {"P", null}, new int[] {0, 1})),
+        row("Invalid UTF-16", 0, n -> n.setName("\ud800"), n -> n.setNodeName(0, "a\udc00b"), n -> n.setId("\ud83dx"),
+            n -> n.getNode("ok\ud83d")),
+        row("The Network has been closed", 0, closed(Network::getNodeCount), closed(n -> n.getNode("A")),
+            closed(n -> n.readFile("a.xzun")), closed(Network::updateBeliefs), closed(Network::probEvidence),
+            closed(n -> n.setNodeName("A", "x")), closed(Network::mostProbableExplanation),
+            closed(n -> n.annealedMap(new int[] {0}, null)), closed(n -> n.annealedMap(new String[] {"A"}, null))),
+        row("Identifier '2abc" + INVALID_ID, 0, n -> n.setId("2abc")),
+        row("Identifier '" + INVALID_ID, 0, n -> n.setId(""), n -> n.addOutcome(0, "")),
+        row("Identifier '1😀" + INVALID_ID, 0, n -> n.addNode(CPT, "1😀")),
+        row("Invalid node identifier: 'Größe'", 0, n -> n.getNodeName("Größe")),
+        row("VELOM error -2 in function AddNode", -2, n -> n.addNode(CPT, "A")),
+        row("VELOM error -32 in function SetId", -32, n -> n.setNodeId(0, "Q")),
+        row("VELOM error -51 in function setNodeType", -51, n -> n.setNodeType(0, MAU), n -> n.setNodeType(1, 3)),
+        row("VELOM error -11 in function AddArc", -11, n -> n.addArc(5, 0)),
+        row("VELOM error -2 in function AddArc", -2, n -> n.addArc(0, 2), n -> n.addArc(2, 0), n -> n.addArc(2, 2)),
+        row("VELOM error -2 in function RemoveArc", -2, n -> n.deleteArc(2, 0), n -> n.deleteArc(0, 0)),
+        // A utility child has no table to compute: marginalising its parent reports the whole log,
+        // which a refused handle leaves as it is and an arc added empties, bad handle or not.
+        row(MARGINALIZE + ". \nUnknown File Format", -51, n -> n.marginalizeNode(2), n -> {
+            assertThrows(VELOMException.class, () -> n.marginalizeNode(99));
+            n.marginalizeNode("Q");
+        }),
+        row(MARGINALIZE, -51, n -> {
+            n.addArc(4, 3);
+            n.marginalizeNode(2);
+        }, n -> {
+            assertThrows(VELOMException.class, () -> n.addArc(9, 0));
+            n.marginalizeNode(2);
+        }),
+        row("Identifier '9x" + INVALID_ID, 0, n -> n.addOutcome(0, "9x"), n -> n.addOutcome(99, "9x"),
+            n -> n.insertOutcome(-1, 0, "9x")),
+        row("Invalid node identifier: 'Nope'", 0, n -> n.addOutcome("Nope", "9x"), n -> n.setEvidence("Nope", "x")),
+        row("Invalid outcome identifier: null", 0, n -> n.deleteOutcome(99, (String) null)),
+        row("Invalid outcome index 2 for node 'A', valid indices are 0..1", 0, n -> n.getOutcomeId(0, 2)),
+        row("Invalid outcome index -1 for node 'A', valid indices are 0..1", 0, n -> n.setOutcomeId(0, -1, "Any")),
+        row("VELOM error -2 in function RemoveOutcome", -2, n -> n.deleteOutcome(0, 0)),
+        row("VELOM error -2 in function InsertOutcome", -2, n -> n.insertOutcome(0, 3, "Far"),
+            n -> n.insertOutcome(0, -1, "Far")),
+        row("VELOM error -2 in function RenameOutcome", -2, n -> n.setOutcomeId(0, 0, "9x"),
+            n -> n.setOutcomeId(0, 0, "State1")),
+        row("VELOM error -2 in function ChangeOrderOfOutcomesWithAddAndRemove", -2,
+            n -> n.setOutcomes(1, new String[] {"Lo", "9x"}, new int[] {0, 1}),
+            n -> n.setOutcomes(1, new String[] {"Lo", "", "Hi"}, new int[] {0, 1, 2})),
+        row("Outcome ids array cannot be null", 0, n -> n.setOutcomes(0, null, new int[] {0, 1})),
+        row("Previous outcomes array cannot be null", 0, n -> n.setOutcomes(0, new String[] {"P", "Q"}, null)),
+        row("Previous outcomes array has 1 entries, fewer than the 2 outcome ids", 0,
+            n -> n.setOutcomes(0, new String[] {"P", "Q"}, new int[] {0})),
+        row("Invalid node handle: 99", 0, n -> n.setOutcomes(99, null, null)),
+        row("VELOM error -3 in function GetPointValues", -3, n -> n.getPointValues(0)),
+        row("VELOM error -3 in function GetIntervals", -3, n -> n.getIntervals(0)),
+        row("VELOM error -3 in function RemovePointValues", -3, n -> n.removePointValues(0)),
+        row("VELOM error -3 in function RemoveIntervals", -3, n -> n.removeIntervals(0)),
+        row("VELOM error -2 in function SetPointValues", -2, n -> n.setPointValues(0, new double[] {1}),
+            n -> n.setPointValues(0, new double[] {1, 2, 3})),
+        row("Point values array cannot be null", 0, n -> n.setPointValues(0, null)),
+        row("VELOM error -2 in function SetIntervals", -2, n -> n.setIntervals(0, new double[] {0, 5}, false)),
+        row("VELOM error -4 in function SetIntervals", -4, n -> n.setIntervals(0, new double[] {0, 2, 1}, false),
+            n -> n.setIntervals(0, new double[] {1, 1, 1}, false)),
+        row("Interval bounds array cannot be null", 0, n -> n.setIntervals(0, null, true)),
+        row("Node 'A' has no evidence set", 0, n -> n.getEvidence(0), n -> n.getEvidenceId(0)),
+        row("VELOM error -2 in function ClearEvidence", -2, n -> n.clearEvidence(0)),
+        row("Virtual evidence array cannot be null", 0, n -> n.setVirtualEvidence(99, null),
+            n -> n.setVirtualEvidence("nobody", null)),
+        row("Cannot change target status for node 'A'", 0, n -> n.setTarget(0, false), n -> {
+            n.setTarget(0, true);
+            n.setTarget(0, true);
+        }),
+        row("VELOM error -2 in function GetControlledValue", -2, n -> n.getControlledValue(1),
+            n -> n.getControlledValueId(1)),
+        // Definitions: arrays are checked before the node.
+        row(SIZE + "Q': expected 12 and got 11", 0, n -> n.setNodeDefinition(2, new double[11])),
+        row(SIZE + "Q': expected 12 and got 13", 0, n -> n.setNodeDefinition(2, new double[13])),
+        row("Node definition array cannot be null", 0, n -> n.setNodeDefinition(2, null),
+            n -> n.setNodeDefinition(99, null)),
+        row("Cannot get node definition 'LIST' of node 'D' as an array of doubles", 0, n -> n.getNodeDefinition(4),
+            n -> n.setNodeDefinition(4, new double[] {0.5, 0.5})),
+        row("Node U has invalid definition type: TABLE", 0, n -> n.hasIntervals(3), n -> n.hasOutcomeIds(3),
+            n -> n.setPointValues(3, new double[] {1, 2})),
+        row("Invalid outcome index 0 for node 'U', valid indices are 0..-52", 0, n -> n.deleteOutcome(3, 0)),
+        row("NULL array returned from GetOutcomeIds", 0, n -> n.getOutcomeIds(3)),
+        row("VELOM error -51 in function AddOutcome", -51, n -> n.addOutcome(3, "High")),
+        // Noisy-MAX: a parent given by id is resolved before the node's type is checked.
+        row("Node 'Q' must be of type NoisyMax", 0, n -> n.getNoisyParentStrengths(2, 5),
+            n -> n.getNoisyParentStrengths(2, "B"), n -> n.setNoisyParentStrengths(2, 0, new int[] {1, 0}),
+            n -> n.setNoisyParentStrengths(2, "A", new int[] {1, 0}), n -> n.getNoisyExpandedDefinition(2),
+            n -> n.getNoisyHenrionDefinition(2), n -> n.setNoisyHenrionDefinition(2, new double[4])),
+        row("Parent strenghts array cannot be null", 0, n -> n.setNoisyParentStrengths(2, 0, null),
+            n -> n.setNoisyParentStrengths(99, 0, null), n -> n.setNoisyParentStrengths("Q", "A", null)),
+        row("Henrion probabilities array cannot be null", 0, n -> n.setNoisyHenrionDefinition(2, null),
+            n -> n.setNoisyHenrionDefinition(99, null)),
+        row("Node 'A' is not a child of node 'B'", 0, n -> n.getNoisyParentStrengths(0, "B"),
+            n -> n.setNoisyParentStrengths(0, "B", new int[] {0, 1})),
+        row("Node 'A' is not a child of node 'Q'", 0, n -> n.getNoisyParentStrengths("A", "Q")),
+        row("Node 'N' is not a child of node 'A'", 0, n -> n.getNoisyParentStrengths(5, "A")),
+        row("Invalid parent index 1 for node N", 0, n -> n.getNoisyParentStrengths(5, 1)),
+        row("Invalid parent strength array size for node 'N': expected 3 and got 2", 0,
+            n -> n.setNoisyParentStrengths(5, 0, new int[] {1, 0})),
+        row("VELOM error -4 in function SetParentOutcomeStrengths", -4,
+            n -> n.setNoisyParentStrengths(5, "B", new int[] {0, 0, 1})),
+        row(SIZE + "N': expected 8 and got 6(the type of this node is NoisyMax -- you need to pass noisy weights "
+            + "as parameter, including constrained columns)", 0, n -> n.setNodeDefinition(5, new double[6])),
+        row("Invalid Henrion probabilities array size for node 'N': expected 8 and got 7", 0,
+            n -> n.setNoisyHenrionDefinition(5, new double[7])),
+        row("Value not valid - node 'B'", 0, n -> n.getNodeValue(1)),
+        row("VELOM error -4 in function GetMean", -4, n -> withPoints(n).getNodeMean(1)),
+        row("VELOM error -4 in function GetStdDev", -4, n -> withPoints(n).getNodeStdDev(1)),
+        row("VELOM error -51 in function GetTemporalMeanStdDev", -51, n -> n.getNodeTemporalMean(1),
+            n -> n.getNodeTemporalStdDev(1)),
+        row("Node 'Q' must be of type Equation", 0, n -> n.isValueDiscretized(2), n -> n.getNodeSampleStats(2),
+            n -> n.getNodeSampleHistogram(2, 0.0, 1.0, 10), n -> n.getNodeSampleHistogram(2, 1.0, 1.0, 1)),
+        row("Invalid node identifier: 'x'", 0, n -> n.annealedMap(new String[] {"A", "Q", "x"}, null)),
+        row("MAP nodes array cannot be null", 0, n -> n.annealedMap((int[]) null, new AnnealedMapTuning()),
+            n -> n.annealedMap((String[]) null, null)),
+    };
+
+    @Test
+    void everyRefusalCarriesItsMessageAndCode() {
+        for (Row row : ROWS) {
+            for (int i = 0; i < row.calls().length; i++) {
+                Call call = row.calls()[i];
+                try (Network net = fixture()) {
+                    // Leaves "Unknown File Format" in the log.
+                    assertThrows(VELOMException.class, () -> net.writeFile("out"));
+                    String where = row.message() + " (call " + i + ")";
+                    VELOMException e = assertThrows(VELOMException.class, () -> call.accept(net), where);
+                    assertEquals(row.message(), e.getMessage(), where);
+                    assertEquals(row.code(), e.getErrorCode(), where);
+                }
+            }
+        }
+    }
+}
