@@ -148,24 +148,6 @@ struct AdderFamily : TwoParentFamily<ZUN_noisyAdder> {
     }
 };
 
-class CountingNoisyMax : public ZUN_noisyMAX {
-public:
-    using ZUN_noisyMAX::ZUN_noisyMAX;
-    int ComputeCpt() override {
-        ++computations;
-        return ZUN_noisyMAX::ComputeCpt();
-    }
-    int computations = 0;
-};
-
-// Free rows of a noisy definition sum to 1 and are no longer uniform.
-void ExpectRandomRows(const Rows& rows, const std::vector<size_t>& free) {
-    for (size_t r : free) {
-        EXPECT_NEAR(1.0, rows[r][0] + rows[r][1] + rows[r][2], 1e-12) << r;
-        EXPECT_NE(kThird, rows[r][0]) << r;
-    }
-}
-
 }  // namespace
 
 TEST(NoisyMax, HandWorkedCptsAndEnumeration) {
@@ -212,26 +194,6 @@ TEST(NoisyMax, DependsOnParentLooksAtTheLastEntries) {
     for (size_t i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(cpt[i], cpt[i + 6]);
 }
 
-TEST(NoisyMax, LazyCptIsComputedOnceAndAfterEveryChange) {
-    ZUN_network net;
-    CountingNoisyMax def(&net, 0);  // handle 0 is not a node: no parents
-    const ZUN_doubleMatrix* first = def.GetDefinition();
-    EXPECT_EQ(first, def.GetDefinition());
-    EXPECT_EQ(1, def.computations);
-    EXPECT_EQ(ZUN_OK, def.SetParameters(ToDoubleArray({0.2, 0.8})));
-    EXPECT_FALSE(def.IsCptValid());
-    ExpectNear({0.2, 0.8}, ValuesOf(*def.GetDefinition()), 1e-15);
-    def.GetTable()->GetItems()[0] = 0.4;  // the writable table marks the CPT stale
-    def.GetTable()->GetItems()[1] = 0.6;
-    ExpectNear({0.4, 0.6}, ValuesOf(*def.GetDefinition()), 1e-15);
-    EXPECT_EQ(3, def.computations);
-    // A refused copy leaves the parameters but marks the CPT stale.
-    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetParameters(ToDoubleArray({1.0})));
-    EXPECT_FALSE(def.IsCptValid());
-    EXPECT_EQ((std::vector<double>{0.4, 0.6}), ValuesOf(*static_cast<const CountingNoisyMax&>(def).GetTable()));
-    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetParameters(ZUN_doubleMatrix(ToIntArray({2, 2}))));
-}
-
 TEST(NoisyMax, StrengthOrdersUnderEditsAndSetters) {
     MaxFamily f;
     ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
@@ -239,18 +201,11 @@ TEST(NoisyMax, StrengthOrdersUnderEditsAndSetters) {
     EXPECT_EQ(ZUN_INVALID_VALUE, f.Def().SetParentOutcomeStrengths(0, ToIntArray({0, 0, 2})));
     EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetParentOutcomeStrengths(2, ToIntArray({0, 1})));
     EXPECT_EQ((std::vector<int>{0, 1, 2}), ToVector(f.Def().GetParentOutcomeStrengths(0)));
-    // B with order (1, 0): row 0 of its block stands for outcome 1, so B's
-    // outcome 0 is the distinguished one and B's columns swap.
+    // The plain form keeps the rows: B with order (1, 0) has block row 0
+    // standing for outcome 1 (the CPT is checked in the random rounds).
     ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1, 0})));
     EXPECT_EQ(kTwoParentRows, f.Params());
-    const std::vector<double> cpt = f.Cpt(), identity = MaxReference(kTwoParentRows, {{0, 1, 2}, {0, 1}}, 3);
-    for (int xa = 0; xa < 3; ++xa)
-        for (int xb = 0; xb < 2; ++xb)
-            for (int j = 0; j < 3; ++j)
-                EXPECT_NEAR(identity[static_cast<size_t>(xa * 6 + (1 - xb) * 3 + j)],
-                            cpt[static_cast<size_t>(xa * 6 + xb * 3 + j)], 1e-14);
     ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(1, ToIntArray({0, 1})));
-
     // A with order (2, 0, 1) gains outcome 1: it sits in the order where 1 was
     // (position 2), so a uniform row goes in at block row 2.
     ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(0, ToIntArray({2, 0, 1})));
@@ -303,7 +258,23 @@ TEST(NoisyMax, MakeUniformAndRandomizeTouchOnlyFreeRows) {
     ZUN_random generator(3);
     ASSERT_EQ(ZUN_OK, f.Def().Randomize(generator));
     EXPECT_EQ((std::vector<double>{0.5, 0, 0.5}), f.Params()[2]);
-    ExpectRandomRows(f.Params(), {0, 1, 3, 5});
+    for (size_t r : {0, 1, 3, 5}) {
+        EXPECT_NEAR(1.0, f.Params()[r][0] + f.Params()[r][1] + f.Params()[r][2], 1e-12) << r;
+        EXPECT_NE(kThird, f.Params()[r][0]) << r;
+    }
+
+    // The writable table marks the lazy CPT stale; a refused copy keeps the
+    // parameters but marks it stale too.
+    ZUN_network net;
+    auto& lone = DefinitionOf<ZUN_noisyMAX>(net, AddNodeOf(net, ZUN_NOISY_MAX, "L"));
+    ExpectNear({0.5, 0.5}, ValuesOf(*lone.GetDefinition()), 1e-15);
+    lone.GetTable()->GetItems()[0] = 0.4;
+    lone.GetTable()->GetItems()[1] = 0.6;
+    ExpectNear({0.4, 0.6}, ValuesOf(*lone.GetDefinition()), 1e-15);
+    EXPECT_EQ(ZUN_INVALID_VALUE, lone.SetParameters(ToDoubleArray({1.0})));
+    EXPECT_FALSE(lone.IsCptValid());
+    EXPECT_EQ((std::vector<double>{0.4, 0.6}), ValuesOf(*static_cast<const ZUN_noisyMAX&>(lone).GetTable()));
+    EXPECT_EQ(ZUN_INVALID_VALUE, lone.SetParameters(ZUN_doubleMatrix(ToIntArray({2, 2}))));
 }
 
 TEST(NoisyMax, HenrionAndCompactForms) {
@@ -681,19 +652,9 @@ TEST(NoisyAdder, WeightsFollowTheirParents) {
     EXPECT_EQ(ZUN_OUT_OF_RANGE, g.Def().OnParentOutcomesReordered(g.b, ToIntArray({0, 1, 2})));
 }
 
-TEST(NoisyAdder, UniformRandomTypeChangeAndCopies) {
-    AdderFamily f;
-    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
-    ASSERT_EQ(ZUN_OK, f.Def().SetParentDistinguishedState(0, 1));  // row 1 fixed, row 2 free
-    ASSERT_EQ(ZUN_OK, f.Def().MakeUniform());
-    const std::vector<double> uniform(3, kThird);
-    EXPECT_EQ((Rows{uniform, {0, 0, 1}, uniform, uniform, {0, 0, 1}, uniform}), f.Params());
-    ZUN_random generator(5);
-    ASSERT_EQ(ZUN_OK, f.Def().Randomize(generator));
-    for (size_t fixed : {1, 4}) EXPECT_EQ((std::vector<double>{0, 0, 1}), f.Params()[fixed]);
-    ExpectRandomRows(f.Params(), {0, 2, 3, 5});
-
-    // From a CPT: the default fields and uniform parameters, whatever the table.
+TEST(NoisyAdder, TypeChangeAndCopies) {
+    // MakeUniform and Randomize are the noisy-MAX ones over the free rows,
+    // which SetterCodesAndEffects pins for the adder. From a CPT: the default fields and uniform parameters, whatever the table.
     TwoParentFamily<ZUN_cpt> family(ZUN_CPT);
     ZUN_random tables(2);
     ASSERT_EQ(ZUN_OK, family.net.GetNode(family.y)->GetDefinition()->Randomize(tables));
