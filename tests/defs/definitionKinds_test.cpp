@@ -663,6 +663,13 @@ TEST_P(DefinitionKind, TypeChangeFromAndBackToCpt) {
     EXPECT_EQ(ArcAllowed(ZUN_CPT, kind().type), net.GetNode(x)->GetParents().GetSize() == 1);
     EXPECT_EQ(ArcAllowed(kind().type, ZUN_CPT), net.GetNode(x)->GetChildren().GetSize() == 1);
     EXPECT_EQ(ArcAllowed(kind().type, ZUN_CPT) ? (std::vector<int>{2, 2}) : (std::vector<int>{2}), Sizes(net, k));
+    if (IsQualitative(kind().type)) {
+        // Three outcomes cannot become a qualitative node: refused, the CPT stays.
+        const int three = AddCpt(net, "T", 3);
+        EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetNode(three)->ChangeType(kind().type));
+        EXPECT_EQ(ZUN_CPT, net.GetNode(three)->GetDefinition()->GetType());
+        EXPECT_EQ(3, net.GetNode(three)->GetDefinition()->GetNumberOfOutcomes());
+    }
     if (kind().type == ZUN_TABLE || kind().type == ZUN_LIST) return;  // their own tests
     EXPECT_EQ((std::vector<std::string>{"lo", "hi"}), Ids(converted));
     const std::vector<double> cpt = CptValues(converted);

@@ -1,6 +1,6 @@
-// Small helpers shared by the definition and value tests: networks of CPT
-// nodes built call by call, access to their tables as plain vectors, and
-// belief updating checked against the enumeration oracle.
+// Helpers shared by the definition and value tests: nodes built call by call,
+// tables and parameter rows as plain vectors, and belief updating checked
+// against the enumeration oracle.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,25 +9,31 @@
 #include <string>
 #include <vector>
 
-#include "core/status.h"
 #include "core/doubleMatrix.h"
 #include "core/logger.h"
+#include "core/random.h"
+#include "core/status.h"
 #include "defs/cpt.h"
 #include "defs/decision.h"
 #include "defs/discreteValues.h"
 #include "network/network.h"
 #include "network/node.h"
+#include "network/nodeDef.h"
 #include "network/nodeVal.h"
 #include "support/array_conversions.h"
 #include "support/joint_oracle.h"
+#include "support/random_networks.h"
 
 namespace defs_test {
 
+using velom_test::ToDoubleArray;
 using velom_test::ToIntArray;
 using velom_test::ToVector;
+using velom_test::ValuesOf;
+using Rows = std::vector<std::vector<double>>;
 
-inline int AddCpt(ZUN_network& net, const char* id, int outcomes = 2) {
-    const int h = net.AddNode(ZUN_CPT, id);
+inline int AddNodeOf(ZUN_network& net, int kind, const char* id, int outcomes = 2) {
+    const int h = net.AddNode(kind, id);
     EXPECT_GE(h, 0);
     if (outcomes != 2) {
         EXPECT_EQ(ZUN_OK, net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(outcomes));
@@ -35,19 +41,29 @@ inline int AddCpt(ZUN_network& net, const char* id, int outcomes = 2) {
     return h;
 }
 
-inline ZUN_cpt& Cpt(ZUN_network& net, int h) { return dynamic_cast<ZUN_cpt&>(*net.GetNode(h)->GetDefinition()); }
+inline int AddCpt(ZUN_network& net, const char* id, int outcomes = 2) { return AddNodeOf(net, ZUN_CPT, id, outcomes); }
 
-inline ZUN_decision& Decision(ZUN_network& net, int h) {
-    return dynamic_cast<ZUN_decision&>(*net.GetNode(h)->GetDefinition());
+template <class Definition>
+Definition& DefinitionOf(ZUN_network& net, int h) {
+    return dynamic_cast<Definition&>(*net.GetNode(h)->GetDefinition());
 }
+
+inline ZUN_cpt& Cpt(ZUN_network& net, int h) { return DefinitionOf<ZUN_cpt>(net, h); }
+inline ZUN_decision& Decision(ZUN_network& net, int h) { return DefinitionOf<ZUN_decision>(net, h); }
 
 inline ZUN_beliefVector& Belief(ZUN_network& net, int h) {
     return dynamic_cast<ZUN_beliefVector&>(*net.GetNode(h)->GetValue());
 }
 
-inline std::vector<double> Table(ZUN_network& net, int h) { return velom_test::ValuesOf(*Cpt(net, h).GetTable()); }
-
+inline std::vector<double> Table(ZUN_network& net, int h) {
+    return ValuesOf(*net.GetNode(h)->GetDefinition()->GetTable());
+}
 inline std::vector<int> Sizes(ZUN_network& net, int h) { return ToVector(Cpt(net, h).GetTable()->GetSizes()); }
+
+// The node's computed CPT, flat in storage order.
+inline std::vector<double> CptOf(ZUN_network& net, int h) {
+    return ValuesOf(*net.GetNode(h)->GetDefinition()->GetDefinition());
+}
 
 inline std::vector<std::string> Ids(const ZUN_nodeDef& definition) {
     std::vector<std::string> ids;
@@ -65,6 +81,54 @@ inline void SetTable(ZUN_network& net, int h, const std::vector<double>& values)
     ASSERT_EQ(ZUN_OK, Cpt(net, h).SetDefinition(values));
 }
 
+// Two-outcome columns (p, 1 - p) for the given probabilities of the first outcome.
+inline std::vector<double> Columns(const std::vector<double>& trueProbabilities) {
+    std::vector<double> cpt;
+    for (double p : trueProbabilities) cpt.insert(cpt.end(), {p, 1.0 - p});
+    return cpt;
+}
+
+inline std::vector<double> Flatten(const Rows& rows) {
+    std::vector<double> flat;
+    for (const auto& row : rows) flat.insert(flat.end(), row.begin(), row.end());
+    return flat;
+}
+
+inline Rows RowsOf(const ZUN_doubleMatrix& matrix) {
+    Rows rows;
+    const int n = matrix.GetSizeOfDimension(1);
+    for (int r = 0; r < matrix.GetSizeOfDimension(0); ++r)
+        rows.emplace_back(matrix.GetItems() + r * n, matrix.GetItems() + (r + 1) * n);
+    return rows;
+}
+
+inline ZUN_doubleMatrix MatrixOf(const Rows& rows) {
+    const int sizes[2] = {static_cast<int>(rows.size()), static_cast<int>(rows[0].size())};
+    ZUN_doubleMatrix matrix;
+    matrix.Setup(sizes, 2);
+    EXPECT_EQ(ZUN_OK, matrix.SetData(Flatten(rows)));
+    return matrix;
+}
+
+// CPT nodes A (3 outcomes) and B (2 outcomes) feed the node Y (3 outcomes) of
+// the given kind. For the noisy kinds the parameter rows are A's block 0..2,
+// B's block 3..4 and the leak 5.
+template <class Definition>
+struct TwoParentFamily {
+    ZUN_network net;
+    int a = AddCpt(net, "A", 3);
+    int b = AddCpt(net, "B", 2);
+    int y = -1;
+    explicit TwoParentFamily(int kind) {
+        y = AddNodeOf(net, kind, "Y", 3);
+        EXPECT_EQ(ZUN_OK, net.AddArc(a, y));
+        EXPECT_EQ(ZUN_OK, net.AddArc(b, y));
+    }
+    Definition& Def() { return DefinitionOf<Definition>(net, y); }
+    Rows Params() { return RowsOf(*static_cast<const Definition&>(Def()).GetTable()); }
+    std::vector<double> Cpt() { return ValuesOf(*Def().GetDefinition()); }
+};
+
 // Under the default solvers 0 and 11 in turn, belief updating succeeds and
 // the listed nodes hold the expected posteriors.
 inline void ExpectUpdatedPosteriors(ZUN_network& net, const velom_test::OracleResult& expected,
@@ -74,8 +138,21 @@ inline void ExpectUpdatedPosteriors(ZUN_network& net, const velom_test::OracleRe
         net.SetDefaultBNAlgorithm(algorithm);
         ASSERT_EQ(ZUN_OK, net.UpdateBeliefs()) << net.Logger().GetLastErrorMessage();
         std::map<int, std::vector<double>> actual;
-        for (int h : nodes) actual[h] = velom_test::ValuesOf(*net.GetNode(h)->GetValue()->GetMatrix());
+        for (int h : nodes) actual[h] = ValuesOf(*net.GetNode(h)->GetValue()->GetMatrix());
         EXPECT_TRUE(velom_test::PosteriorsNear(expected.posteriors, actual, 1e-12));
+    }
+}
+
+// For each set of observations, on a copy of the network, the posteriors of
+// the listed nodes match the oracle's.
+inline void ExpectPosteriorsMatchOracle(const ZUN_network& model, const velom_test::JointOracle& oracle,
+                                        const std::vector<std::map<int, int>>& observations,
+                                        const std::vector<int>& nodes) {
+    for (const std::map<int, int>& observed : observations) {
+        const velom_test::OracleEvidence evidence(observed);
+        ZUN_network net(model);
+        ASSERT_EQ(ZUN_OK, velom_test::ApplyEvidence(net, evidence));
+        ASSERT_NO_FATAL_FAILURE(ExpectUpdatedPosteriors(net, oracle.Solve(evidence), nodes));
     }
 }
 

@@ -1,0 +1,716 @@
+// The noisy-MAX and noisy-adder definitions: their CPTs against models
+// written out here from their meaning, their own parameters and setters, and
+// belief updating through the computed CPT against the enumeration oracle.
+// Table moves under edits are in the definition-kinds suite.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "defs/noisyAdder.h"
+#include "defs/noisyMax.h"
+#include "defs_test_util.h"
+
+using namespace defs_test;
+
+namespace {
+
+const Rows kTwoParentRows = {
+    {0.5, 0.3, 0.2}, {0.1, 0.6, 0.3}, {0, 0, 1},  // A
+    {0.25, 0.25, 0.5}, {0, 0, 1},                  // B
+    {0.05, 0.15, 0.8},                             // leak
+};
+const double kThird = 1.0 / 3;
+
+// Noisy-MAX from its meaning: every parent i in outcome x independently
+// produces an effect drawn from the row standing for x (the row k with
+// strengths[i][k] = x), the leak one more, and the node takes the most severe
+// effect (the smallest index). All effect combinations are enumerated.
+std::vector<double> MaxReference(const Rows& rows, const std::vector<std::vector<int>>& strengths, int n) {
+    const size_t parents = strengths.size();
+    std::vector<int> offsets;
+    int offset = 0;
+    for (const auto& order : strengths) {
+        offsets.push_back(offset);
+        offset += static_cast<int>(order.size());
+    }
+    std::vector<double> cpt;
+    std::vector<int> x(parents, 0);
+    while (true) {
+        std::vector<const std::vector<double>*> active;
+        for (size_t i = 0; i < parents; ++i) {
+            const auto& order = strengths[i];
+            const int k = static_cast<int>(std::find(order.begin(), order.end(), x[i]) - order.begin());
+            active.push_back(&rows[static_cast<size_t>(offsets[i] + k)]);
+        }
+        active.push_back(&rows.back());
+        std::vector<double> column(static_cast<size_t>(n), 0.0);
+        std::vector<int> z(active.size(), 0);
+        while (true) {
+            double p = 1.0;
+            int y = n - 1;
+            for (size_t a = 0; a < active.size(); ++a) {
+                p *= (*active[a])[static_cast<size_t>(z[a])];
+                y = std::min(y, z[a]);
+            }
+            column[static_cast<size_t>(y)] += p;
+            size_t a = active.size();
+            while (a > 0 && ++z[a - 1] == n) z[--a] = 0;
+            if (a == 0) break;
+        }
+        cpt.insert(cpt.end(), column.begin(), column.end());
+        size_t i = parents;
+        while (i > 0 && ++x[i - 1] == static_cast<int>(strengths[i - 1].size())) x[--i] = 0;
+        if (i == 0) break;
+    }
+    return cpt;
+}
+
+struct MaxFamily : TwoParentFamily<ZUN_noisyMAX> {
+    MaxFamily() : TwoParentFamily(ZUN_NOISY_MAX) {}
+    std::vector<double> Reference() {
+        std::vector<std::vector<int>> strengths;
+        for (int i = 0; i < 2; ++i) strengths.push_back(ToVector(Def().GetParentOutcomeStrengths(i)));
+        return MaxReference(Params(), strengths, 3);
+    }
+};
+
+// Noisy-adder as the user describes it: per parent the outcome count, the
+// distinguished outcome and the weight; rows in blocks (parent outcome k at
+// block row k), the leak row and the leak weight last. The active parents are
+// those away from their distinguished outcome. Function 0 averages the active
+// rows and the leak by weight; function 1 takes the row of the single active
+// parent, or the leak when there are none or several.
+struct AdderModel {
+    Rows rows;
+    std::vector<int> sizes;
+    std::vector<int> distinguished;
+    std::vector<double> weights;
+    int function = 0;
+};
+
+std::vector<double> AdderReference(const AdderModel& model) {
+    const size_t parents = model.sizes.size();
+    const std::vector<double>& leak = model.rows.back();
+    size_t configurations = 1;
+    for (int m : model.sizes) configurations *= static_cast<size_t>(m);
+    std::vector<double> cpt;
+    for (size_t c = 0; c < configurations; ++c) {
+        std::vector<size_t> active;
+        std::vector<double> weights;
+        std::vector<int> x(parents);
+        size_t rest = c;
+        for (size_t i = parents; i-- > 0;) {
+            x[i] = static_cast<int>(rest % static_cast<size_t>(model.sizes[i]));
+            rest /= static_cast<size_t>(model.sizes[i]);
+        }
+        size_t offset = 0;
+        for (size_t i = 0; i < parents; ++i) {
+            if (x[i] != model.distinguished[i]) {
+                active.push_back(offset + static_cast<size_t>(x[i]));
+                weights.push_back(model.weights[i]);
+            }
+            offset += static_cast<size_t>(model.sizes[i]);
+        }
+        for (size_t j = 0; j < leak.size(); ++j) {
+            if (model.function == 1) {
+                cpt.push_back(active.size() == 1 ? model.rows[active[0]][j] : leak[j]);
+                continue;
+            }
+            double numerator = model.weights.back() * leak[j];
+            double denominator = model.weights.back();
+            for (size_t a = 0; a < active.size(); ++a) {
+                numerator += weights[a] * model.rows[active[a]][j];
+                denominator += weights[a];
+            }
+            cpt.push_back(numerator / denominator);
+        }
+    }
+    return cpt;
+}
+
+std::vector<double> Column(const std::vector<double>& cpt, int column, int n) {
+    return std::vector<double>(cpt.begin() + column * n, cpt.begin() + (column + 1) * n);
+}
+
+struct AdderFamily : TwoParentFamily<ZUN_noisyAdder> {
+    AdderFamily() : TwoParentFamily(ZUN_NOISY_ADDER) {}
+    // The model built from what the definition reports of its fields.
+    std::vector<double> Reference() {
+        AdderModel model{Params(), {}, ToVector(Def().GetParentDistinguishedStates()), ToVector(Def().GetWeights()),
+                         Def().GetFunction()};
+        for (int parent : net.GetNode(y)->GetParents())
+            model.sizes.push_back(net.GetNode(parent)->GetDefinition()->GetSize());
+        return AdderReference(model);
+    }
+};
+
+}  // namespace
+
+TEST(NoisyMax, HandWorkedCptsAndEnumeration) {
+    ZUN_network net;
+    const int y = AddNodeOf(net, ZUN_NOISY_MAX, "Y");
+    auto& def = DefinitionOf<ZUN_noisyMAX>(net, y);
+    // No parents: the CPT is the leak row. One parent, rows (a, 1-a), (0, 1),
+    // leak (l, 1-l): outcome 0 -> (1 - (1-a)(1-l), (1-a)(1-l)); 1 -> the leak.
+    ASSERT_EQ(ZUN_OK, def.SetDefinition(std::vector<double>{0.3, 0.7}));
+    ExpectNear({0.3, 0.7}, ValuesOf(*def.GetDefinition()), 1e-15);
+    ASSERT_EQ(ZUN_OK, net.AddArc(AddCpt(net, "X"), y));
+    const double a = 0.6, l = 0.3;
+    ASSERT_EQ(ZUN_OK, def.SetDefinition(std::vector<double>{a, 1 - a, 0, 1, l, 1 - l}));
+    ExpectNear({1 - (1 - a) * (1 - l), (1 - a) * (1 - l), l, 1 - l}, ValuesOf(*def.GetDefinition()), 1e-15);
+
+    MaxFamily f;
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    EXPECT_EQ((std::vector<int>{3, 2, 3}), ToVector(f.Def().GetDefinition()->GetSizes()));
+    ExpectNear(MaxReference(kTwoParentRows, {{0, 1, 2}, {0, 1}}, 3), f.Cpt(), 1e-14);
+    ZUN_random generator(7);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(ZUN_OK, f.Def().Randomize(generator));
+        const std::vector<int> order = round % 2 ? std::vector<int>{2, 0, 1} : std::vector<int>{1, 2, 0};
+        ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(0, ToIntArray(order)));
+        ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1 - round % 2, round % 2})));
+        ExpectNear(f.Reference(), f.Cpt(), 1e-14);
+        for (int row : {2, 4}) EXPECT_EQ((std::vector<double>{0, 0, 1}), f.Params()[static_cast<size_t>(row)]);
+    }
+}
+
+TEST(NoisyMax, DependsOnParentLooksAtTheLastEntries) {
+    MaxFamily f;
+    bool depends = true;
+    Rows rows = kTwoParentRows;
+    rows[0] = rows[1] = {0, 0, 1};  // A never acts
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(rows)));
+    EXPECT_EQ(ZUN_OK, f.Def().DependsOnParent(0, depends, 0.0));
+    EXPECT_FALSE(depends);
+    EXPECT_EQ(ZUN_OK, f.Def().DependsOnParent(1, depends, 0.0));
+    EXPECT_TRUE(depends);
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().DependsOnParent(2, depends, 0.0));
+    const std::vector<double> cpt = f.Cpt();
+    for (size_t i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(cpt[i], cpt[i + 6]);
+}
+
+TEST(NoisyMax, StrengthOrdersUnderEditsAndSetters) {
+    MaxFamily f;
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetParentOutcomeStrengths(0, ToIntArray({0, 1})));
+    EXPECT_EQ(ZUN_INVALID_VALUE, f.Def().SetParentOutcomeStrengths(0, ToIntArray({0, 0, 2})));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetParentOutcomeStrengths(2, ToIntArray({0, 1})));
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), ToVector(f.Def().GetParentOutcomeStrengths(0)));
+    // The plain form keeps the rows: B with order (1, 0) has block row 0
+    // standing for outcome 1 (the CPT is checked in the random rounds).
+    ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1, 0})));
+    EXPECT_EQ(kTwoParentRows, f.Params());
+    ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(1, ToIntArray({0, 1})));
+    // A with order (2, 0, 1) gains outcome 1: it sits in the order where 1 was
+    // (position 2), so a uniform row goes in at block row 2.
+    ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(0, ToIntArray({2, 0, 1})));
+    ASSERT_EQ(ZUN_OK, f.net.GetNode(f.a)->GetDefinition()->InsertOutcome(1, "New"));
+    EXPECT_EQ((std::vector<int>{3, 0, 1, 2}), ToVector(f.Def().GetParentOutcomeStrengths(0)));
+    Rows expected = kTwoParentRows;
+    expected.insert(expected.begin() + 2, std::vector<double>(3, kThird));
+    EXPECT_EQ(expected, f.Params());
+    ExpectNear(f.Reference(), f.Cpt(), 1e-14);
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().OnParentOutcomesReordered(f.b, ToIntArray({0, 1, 2})));
+    // A new outcome count resets the parameters.
+    ASSERT_EQ(ZUN_OK, f.Def().SetNumberOfOutcomes(2));
+    EXPECT_EQ((Rows{{0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {0, 1}, {0.5, 0.5}, {0, 1}, {0.5, 0.5}}), f.Params());
+
+    // The reader's form: rows arrive in the parent's own order and are moved
+    // so that new row k is old row S[k]; the block's last row becomes the unit row.
+    MaxFamily g;
+    Rows ownOrder = kTwoParentRows;
+    ownOrder[0] = {0, 0, 1};
+    ownOrder[2] = {0.2, 0.2, 0.6};
+    ASSERT_EQ(ZUN_OK, g.Def().SetParameters(MatrixOf(ownOrder)));
+    ASSERT_EQ(ZUN_OUT_OF_RANGE, g.Def().SetParentOutcomeStrengths(0, std::vector<int>{2, 1}));
+    ASSERT_EQ(ZUN_OK, g.Def().SetParentOutcomeStrengths(0, std::vector<int>{2, 1, 0}));
+    EXPECT_EQ((std::vector<int>{2, 1, 0}), ToVector(g.Def().GetParentOutcomeStrengths(0)));
+    Rows moved = ownOrder;
+    moved[0] = ownOrder[2];
+    moved[2] = {0, 0, 1};
+    EXPECT_EQ(moved, g.Params());
+    ExpectNear(g.Reference(), g.Cpt(), 1e-14);
+    // The raw form checks only that the order is a permutation of the right length.
+    for (int parent : {1, 2, -1}) {
+        const std::vector<int> order = parent == 1 ? std::vector<int>{1, 1} : std::vector<int>{1, 0};
+        EXPECT_EQ(ZUN_INVALID_VALUE, g.Def().StoreParentOutcomeStrengths(parent, ToIntArray(order))) << parent;
+    }
+    EXPECT_EQ(ZUN_OK, g.Def().StoreParentOutcomeStrengths(0, ToIntArray({0, 1, 2})));
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), ToVector(g.Def().GetParentOutcomeStrengths(0)));
+    EXPECT_EQ(ZUN_OK, g.Def().StoreParentOutcomeStrengths(1, ToIntArray({1, 0})));
+    EXPECT_EQ((std::vector<int>{1, 0}), ToVector(g.Def().GetParentOutcomeStrengths(1)));
+}
+
+TEST(NoisyMax, MakeUniformAndRandomizeTouchOnlyFreeRows) {
+    MaxFamily f;
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    // A fixed row written with something else is out of reach of both.
+    f.Def().GetTable()->GetItems()[2 * 3] = 0.5;
+    f.Def().GetTable()->GetItems()[2 * 3 + 2] = 0.5;
+    ASSERT_EQ(ZUN_OK, f.Def().MakeUniform());
+    const std::vector<double> uniform(3, kThird);
+    EXPECT_EQ((Rows{uniform, uniform, {0.5, 0, 0.5}, uniform, {0, 0, 1}, uniform}), f.Params());
+    ZUN_random generator(3);
+    ASSERT_EQ(ZUN_OK, f.Def().Randomize(generator));
+    EXPECT_EQ((std::vector<double>{0.5, 0, 0.5}), f.Params()[2]);
+    for (size_t r : {0, 1, 3, 5}) {
+        EXPECT_NEAR(1.0, f.Params()[r][0] + f.Params()[r][1] + f.Params()[r][2], 1e-12) << r;
+        EXPECT_NE(kThird, f.Params()[r][0]) << r;
+    }
+
+    // The writable table marks the lazy CPT stale; a refused copy keeps the
+    // parameters but marks it stale too.
+    ZUN_network net;
+    auto& lone = DefinitionOf<ZUN_noisyMAX>(net, AddNodeOf(net, ZUN_NOISY_MAX, "L"));
+    ExpectNear({0.5, 0.5}, ValuesOf(*lone.GetDefinition()), 1e-15);
+    lone.GetTable()->GetItems()[0] = 0.4;
+    lone.GetTable()->GetItems()[1] = 0.6;
+    ExpectNear({0.4, 0.6}, ValuesOf(*lone.GetDefinition()), 1e-15);
+    EXPECT_EQ(ZUN_INVALID_VALUE, lone.SetParameters(ToDoubleArray({1.0})));
+    EXPECT_FALSE(lone.IsCptValid());
+    EXPECT_EQ((std::vector<double>{0.4, 0.6}), ValuesOf(*static_cast<const ZUN_noisyMAX&>(lone).GetTable()));
+    EXPECT_EQ(ZUN_INVALID_VALUE, lone.SetParameters(ZUN_doubleMatrix(ToIntArray({2, 2}))));
+}
+
+TEST(NoisyMax, HenrionAndCompactForms) {
+    MaxFamily f;
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ZUN_doubleMatrix henrion;
+    f.Def().GetHenrionProbabilities(henrion);
+    // A Henrion row is the CPT column in which that parent alone is active
+    // (every other parent at its distinguished outcome), leak included.
+    const Rows h = RowsOf(henrion);
+    auto column = [&](int xa, int xb) { return Column(f.Reference(), xa * 2 + xb, 3); };
+    ExpectNear(column(0, 1), h[0], 1e-15);
+    ExpectNear(column(1, 1), h[1], 1e-15);
+    ExpectNear(column(2, 0), h[3], 1e-15);
+    for (size_t fixedOrLeak : {2, 4, 5}) EXPECT_EQ(kTwoParentRows[fixedOrLeak], h[fixedOrLeak]);
+
+    const Rows given = {{0.2, 0.2, 0.6}, {0.05, 0.25, 0.7}, {0, 0, 1}, {0.1, 0.1, 0.8}, {0, 0, 1}, {0.05, 0.1, 0.85}};
+    ASSERT_EQ(ZUN_OK, f.Def().SetHenrionProbabilities(MatrixOf(given)));
+    EXPECT_EQ(given[5], f.Params()[5]);
+    f.Def().GetHenrionProbabilities(henrion);
+    ExpectNear(Flatten(given), ValuesOf(henrion), 1e-14);
+    ExpectNear(given[1], column(1, 1), 1e-14);
+    ExpectNear(given[3], column(2, 0), 1e-14);
+    // Wrong shape or a fixed row that is not the unit row: refused, parameters unchanged.
+    const Rows kept = f.Params();
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetHenrionProbabilities(ZUN_doubleMatrix(ToIntArray({5, 3}))));
+    Rows badFixed = given;
+    badFixed[4] = {0, 1e-9, 1 - 1e-9};
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetHenrionProbabilities(MatrixOf(badFixed)));
+    EXPECT_EQ(kept, f.Params());
+
+    // The compact form leaves the fixed rows out and reads back in.
+    ZUN_doubleArray compact;
+    f.Def().GetCompactParameters(compact);
+    std::vector<double> expectedCompact;
+    for (int r : {0, 1, 3, 5}) expectedCompact.insert(expectedCompact.end(), given[r].begin(), given[r].end());
+    ExpectNear(expectedCompact, ToVector(compact), 1e-14);
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetCompactParameters(ToVector(compact)));
+    f.Def().GetHenrionProbabilities(henrion);
+    ExpectNear(Flatten(given), ValuesOf(henrion), 1e-14);
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetCompactParameters(std::vector<double>(15, 0.2)));
+
+    // A lone leak row of four outcomes fills the matrix's inline storage
+    // exactly: a row loop running past the last row would overwrite it.
+    ZUN_network net;
+    auto& lone = DefinitionOf<ZUN_noisyMAX>(net, AddNodeOf(net, ZUN_NOISY_MAX, "L", 4));
+    const std::vector<double> leak = {0.1, 0.2, 0.3, 0.4};
+    ASSERT_EQ(ZUN_OK, lone.SetCompactParameters(leak));
+    EXPECT_EQ(leak, ValuesOf(*static_cast<const ZUN_noisyMAX&>(lone).GetTable()));
+    ExpectNear(leak, ValuesOf(*lone.GetDefinition()), 1e-15);
+}
+
+TEST(NoisyMax, ParameterChecksReportCodeMessageAndPlace) {
+    MaxFamily f;
+    const struct {
+        const char* name;
+        size_t row;
+        std::vector<double> values;
+        int code;
+        const char* message;
+        int column, badRow;
+    } checks[] = {
+        {"valid", 0, kTwoParentRows[0], ZUN_OK, "OK", -1, -1},
+        {"negative entry", 3, {0.5, -0.1, 0.6}, ZUN_INVALID_VALUE, "Negative probabilitys", 1, 3},
+        {"fixed row not the unit row", 4, {0, 0.5, 0.5}, ZUN_INVALID_VALUE, "Constraints violated", 1, 4},
+        {"row not summing to 1", 1, {0.1, 0.6, 0.31}, ZUN_INVALID_VALUE, "Probabilities don't sum up to 1", 0, 1},
+        {"within the tolerance", 1, {0.1, 0.6, 0.300004}, ZUN_OK, "OK", -1, -1},
+    };
+    std::string message;
+    int column = 7, row = 7;
+    for (const auto& check : checks) {
+        SCOPED_TRACE(check.name);
+        Rows rows = kTwoParentRows;
+        rows[check.row] = check.values;
+        EXPECT_EQ(check.code, f.Def().CheckParameters(MatrixOf(rows), message, column, row));
+        EXPECT_EQ(check.message, message);
+        if (check.code != ZUN_OK) {
+            EXPECT_EQ(check.column, column);
+            EXPECT_EQ(check.badRow, row);
+        }
+    }
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().CheckParameters(ZUN_doubleMatrix(ToIntArray({6, 2})), message, column, row));
+    EXPECT_EQ("Invalid dimensions", message);
+    EXPECT_EQ(-1, column);
+    EXPECT_EQ(-1, row);
+
+    // Henrion's form: no free row may exceed the leak in cumulative form.
+    bool leak = true;
+    const Rows henrion = {{0.2, 0.2, 0.6}, {0.05, 0.25, 0.7}, {0, 0, 1}, {0.1, 0.1, 0.8}, {0, 0, 1}, {0.05, 0.1, 0.85}};
+    ZUN_doubleMatrix candidate = MatrixOf(henrion);
+    EXPECT_EQ(ZUN_OK, f.Def().CheckHenrionParameters(candidate, message, column, row, leak));
+    EXPECT_FALSE(leak);
+    EXPECT_EQ("OK", message);
+    ExpectNear(Flatten(henrion), ValuesOf(candidate), 1e-15);
+    Rows inconsistent = henrion;
+    inconsistent[1] = {0.02, 0.03, 0.95};  // cumulative (1, 0.98, 0.95), the leak's (1, 0.95, 0.85)
+    candidate = MatrixOf(inconsistent);
+    EXPECT_EQ(ZUN_INVALID_VALUE, f.Def().CheckHenrionParameters(candidate, message, column, row, leak));
+    EXPECT_EQ("Leak inconsistent", message);
+    EXPECT_TRUE(leak);
+    EXPECT_EQ(1, column);
+    EXPECT_EQ(1, row);
+    ExpectNear({1, 0.8, 0.6}, RowsOf(candidate)[0], 1e-15);  // left in cumulative form
+}
+
+TEST(NoisyMax, TypeChangeFitsTheCptCopiesKeepStrengths) {
+    const std::vector<double> target = MaxReference(kTwoParentRows, {{0, 1, 2}, {0, 1}}, 3);
+    TwoParentFamily<ZUN_cpt> family(ZUN_CPT);
+    ASSERT_FALSE(::testing::Test::HasFailure()) << "A, B and Y not built";
+    SetTable(family.net, family.y, target);
+    ASSERT_EQ(ZUN_OK, family.net.GetNode(family.y)->ChangeType(ZUN_NOISY_MAX));
+    auto& fitted = DefinitionOf<ZUN_noisyMAX>(family.net, family.y);
+    ExpectNear(target, ValuesOf(*fitted.GetDefinition()), 2e-3);
+    const Rows parameters = RowsOf(*static_cast<const ZUN_noisyMAX&>(fitted).GetTable());
+    ExpectNear(Flatten(kTwoParentRows), Flatten(parameters), 5e-3);
+    std::string message;
+    int column = 0, row = 0;
+    EXPECT_EQ(ZUN_OK, fitted.CheckParameters(MatrixOf(parameters), message, column, row)) << message;
+
+    MaxFamily f;
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(0, ToIntArray({1, 2, 0})));
+    const std::vector<double> cpt = f.Cpt();
+    ZUN_network copy(f.net);
+    MaxFamily other;
+    ASSERT_EQ(ZUN_OK, f.Def().CopyParametersTo(other.Def()));
+    for (ZUN_noisyMAX* same : {&DefinitionOf<ZUN_noisyMAX>(copy, f.y), &other.Def()}) {
+        EXPECT_EQ(kTwoParentRows, RowsOf(*static_cast<const ZUN_noisyMAX*>(same)->GetTable()));
+        EXPECT_EQ((std::vector<int>{1, 2, 0}), ToVector(same->GetParentOutcomeStrengths(0)));
+        EXPECT_EQ(cpt, ValuesOf(*same->GetDefinition()));
+    }
+}
+
+TEST(NoisyMax, BeliefUpdatingReadsTheComputedCpt) {
+    // A, B -> Y (noisy-MAX) -> C.
+    MaxFamily f;
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1, 0})));
+    SetTable(f.net, f.a, {0.2, 0.3, 0.5});
+    SetTable(f.net, f.b, {0.6, 0.4});
+    const int c = AddCpt(f.net, "C", 2);
+    ASSERT_EQ(ZUN_OK, f.net.AddArc(f.y, c));
+    SetTable(f.net, c, {0.9, 0.1, 0.5, 0.5, 0.2, 0.8});
+    // The oracle reads the tables the network hands out: for Y the computed
+    // CPT, itself checked against the enumeration.
+    const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(f.net);
+    const auto& nodes = oracle.Nodes();
+    const auto y = std::find_if(nodes.begin(), nodes.end(), [&](const velom_test::OracleNode& n) { return n.key == f.y; });
+    ASSERT_NE(nodes.end(), y);
+    ExpectNear(f.Reference(), y->table, 1e-14);
+    ExpectPosteriorsMatchOracle(f.net, oracle, {{}, {{c, 0}}, {{c, 1}, {f.b, 0}}}, {f.a, f.b, f.y, c});
+}
+
+TEST(NoisyAdder, HandWorkedColumnsUnderBothFunctions) {
+    ZUN_network net;
+    auto& lone = DefinitionOf<ZUN_noisyAdder>(net, AddNodeOf(net, ZUN_NOISY_ADDER, "Y"));
+    EXPECT_EQ(std::vector<double>{1.0}, ToVector(lone.GetWeights()));
+    EXPECT_EQ(0, lone.GetFunction());
+    // Without parents the CPT is the leak row under both functions.
+    ASSERT_EQ(ZUN_OK, lone.SetDefinition(std::vector<double>{0.3, 0.7}));
+    for (int function : {0, 1}) {
+        ASSERT_EQ(ZUN_OK, lone.SetFunction(function));
+        EXPECT_EQ((std::vector<double>{0.3, 0.7}), ValuesOf(*lone.GetDefinition()));
+    }
+
+    AdderFamily f;
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetWeight(0, 2.0));
+    EXPECT_EQ((std::vector<int>{2, 1}), ToVector(f.Def().GetParentDistinguishedStates()));
+    // Columns are (xa, xb) -> xa * 2 + xb. Both distinguished: the leak; A
+    // alone at 0, weight 2 against the leak's 1: (L + 2 P) / 3; A at 1 and B at
+    // 0: (L + 2 P_A1 + P_B0) / 4.
+    std::vector<double> cpt = f.Cpt();
+    ExpectNear(kTwoParentRows[5], Column(cpt, 5, 3), 0.0);
+    ExpectNear({(0.05 + 1.0) / 3, (0.15 + 0.6) / 3, (0.8 + 0.4) / 3}, Column(cpt, 1, 3), 1e-15);
+    ExpectNear({(0.05 + 0.2 + 0.25) / 4, (0.15 + 1.2 + 0.25) / 4, (0.8 + 0.6 + 0.5) / 4}, Column(cpt, 2, 3), 1e-15);
+    // Single cause: the active parent's row, the leak with none or two active.
+    ASSERT_EQ(ZUN_OK, f.Def().SetFunction(1));
+    cpt = f.Cpt();
+    for (const auto& cell : std::vector<std::pair<int, size_t>>{{1, 0}, {4, 3}, {0, 5}, {5, 5}})
+        ExpectNear(kTwoParentRows[cell.second], Column(cpt, cell.first, 3), 0.0);
+    // Another code: ComputeCpt reports it and the last CPT is kept.
+    ASSERT_EQ(ZUN_OK, f.Def().SetFunction(2));
+    EXPECT_FALSE(f.Def().IsCptValid());
+    EXPECT_EQ(cpt, f.Cpt());
+    EXPECT_TRUE(f.Def().IsCptValid());
+    EXPECT_EQ(2, f.Def().ComputeCpt());
+    EXPECT_EQ(cpt, f.Cpt());
+}
+
+TEST(NoisyAdder, CptMatchesTheModelForRandomParameters) {
+    AdderFamily f;
+    ZUN_random generator(11);
+    const std::vector<std::vector<double>> weightSets = {{1, 1, 1}, {2.5, 0.5, 1}, {0.1, 4, 0.3}};
+    const std::vector<std::vector<int>> states = {{2, 1}, {0, 0}, {1, 1}};
+    for (int function : {0, 1}) {
+        for (size_t round = 0; round < weightSets.size(); ++round) {
+            SCOPED_TRACE("function " + std::to_string(function) + " round " + std::to_string(round));
+            ASSERT_EQ(ZUN_OK, f.Def().SetFunction(function));
+            ASSERT_EQ(ZUN_OK, f.Def().SetParentDistinguishedState(0, states[round][0]));
+            ASSERT_EQ(ZUN_OK, f.Def().SetParentDistinguishedState(1, states[round][1]));
+            ASSERT_EQ(ZUN_OK, f.Def().SetDistinguishedState(static_cast<int>(round)));
+            ASSERT_EQ(ZUN_OK, f.Def().Randomize(generator));
+            for (int i = 0; i < 3; ++i) ASSERT_EQ(ZUN_OK, f.Def().SetWeight(i, weightSets[round][size_t(i)]));
+            ExpectNear(AdderReference({f.Params(), {3, 2}, states[round], weightSets[round], function}), f.Cpt(),
+                       1e-15);
+        }
+    }
+}
+
+TEST(NoisyAdder, ColumnsFillingTheInlineStorageExactly) {
+    // A CPT of four entries fills the matrix's inline storage, so a column
+    // loop running one entry past the last column would overwrite the storage
+    // pointer itself and every later read of the CPT would go wrong. The
+    // layouts reach each loop of the weighted average in the last column: a
+    // leak weight other than 1, and a parent active in the last column.
+    const struct {
+        const char* name;
+        int outcomes;
+        bool parent;
+        int parentDistinguished;
+        std::vector<double> weights;
+        Rows rows;
+    } layouts[] = {
+        {"no parent, four outcomes", 4, false, 0, {0.5}, {{0.1, 0.2, 0.3, 0.4}}},
+        {"parent active last", 2, true, 0, {2.0, 3.0}, {{0, 1}, {0.3, 0.7}, {0.6, 0.4}}},
+        {"parent inactive last", 2, true, 1, {0.7, 0.4}, {{0.2, 0.8}, {0, 1}, {0.9, 0.1}}},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        ZUN_network net;
+        const int y = AddNodeOf(net, ZUN_NOISY_ADDER, "Y", layout.outcomes);
+        auto& def = DefinitionOf<ZUN_noisyAdder>(net, y);
+        std::vector<int> sizes, distinguished;
+        if (layout.parent) {
+            ASSERT_EQ(ZUN_OK, net.AddArc(AddCpt(net, "X"), y));
+            ASSERT_EQ(ZUN_OK, def.SetParentDistinguishedState(0, layout.parentDistinguished));
+            sizes = {2};
+            distinguished = {layout.parentDistinguished};
+        }
+        ASSERT_EQ(ZUN_OK, def.SetParameters(MatrixOf(layout.rows)));
+        for (size_t i = 0; i < layout.weights.size(); ++i)
+            ASSERT_EQ(ZUN_OK, def.SetWeight(static_cast<int>(i), layout.weights[i]));
+        const std::vector<double> expected = AdderReference({layout.rows, sizes, distinguished, layout.weights, 0});
+        ASSERT_EQ(4u, expected.size());
+        ExpectNear(expected, ValuesOf(*def.GetDefinition()), 1e-15);
+        // Computed again into the same storage, and read through a copy.
+        ASSERT_EQ(ZUN_OK, def.SetFunction(0));
+        ExpectNear(expected, ValuesOf(*def.GetDefinition()), 1e-15);
+        ZUN_network copy(net);
+        ExpectNear(expected, CptOf(copy, y), 1e-15);
+    }
+}
+
+TEST(NoisyAdder, SetterCodesAndEffects) {
+    AdderFamily f;
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    f.Cpt();
+    // Refusals and no-op settings leave the fields and the computed CPT alone.
+    ZUN_noisyAdder& def = f.Def();
+    ZUN_doubleArray weights;
+    ZUN_intArray states;
+    int function = 0;
+    const struct {
+        const char* call;
+        int code;
+        int expected;
+    } refusals[] = {
+        {"SetDistinguishedState(2), the current one", def.SetDistinguishedState(2), ZUN_OK},
+        {"SetDistinguishedState(-1)", def.SetDistinguishedState(-1), ZUN_OUT_OF_RANGE},
+        {"SetDistinguishedState(3)", def.SetDistinguishedState(3), ZUN_OUT_OF_RANGE},
+        {"SetParentDistinguishedState(-1, 0)", def.SetParentDistinguishedState(-1, 0), ZUN_OUT_OF_RANGE},
+        {"SetParentDistinguishedState(2, 0)", def.SetParentDistinguishedState(2, 0), ZUN_OUT_OF_RANGE},
+        {"SetParentDistinguishedState(1, 2)", def.SetParentDistinguishedState(1, 2), ZUN_OUT_OF_RANGE},
+        {"SetParentDistinguishedState(1, -1)", def.SetParentDistinguishedState(1, -1), ZUN_OUT_OF_RANGE},
+        {"SetParentDistinguishedState(0, 2), the current one", def.SetParentDistinguishedState(0, 2), ZUN_OK},
+        {"GetParentDistinguishedState(2)", def.GetParentDistinguishedState(2), ZUN_OUT_OF_RANGE},
+        {"SetWeight(1, 0)", def.SetWeight(1, 0.0), ZUN_OUT_OF_RANGE},
+        {"SetWeight(0, -1)", def.SetWeight(0, -1.0), ZUN_OUT_OF_RANGE},
+        {"SetWeight(0, NaN)", def.SetWeight(0, std::nan("")), ZUN_OUT_OF_RANGE},
+        {"SetWeight(3, 1)", def.SetWeight(3, 1.0), ZUN_OUT_OF_RANGE},
+        {"SetWeight(-1, 1)", def.SetWeight(-1, 1.0), ZUN_OUT_OF_RANGE},
+        // The temporal forms need a temporal definition, which a plain node has not.
+        {"GetTemporalFunction", def.GetTemporalFunction(1, function), ZUN_WRONG_NODE_TYPE},
+        {"SetTemporalFunction", def.SetTemporalFunction(1, 0), ZUN_WRONG_NODE_TYPE},
+        {"GetTemporalDistinguishedState", def.GetTemporalDistinguishedState(1), ZUN_WRONG_NODE_TYPE},
+        {"SetTemporalDistinguishedState", def.SetTemporalDistinguishedState(1, 0), ZUN_WRONG_NODE_TYPE},
+        {"GetTemporalWeights", def.GetTemporalWeights(1, weights, states), ZUN_WRONG_NODE_TYPE},
+        {"SetTemporalWeights", def.SetTemporalWeights(1, weights, states), ZUN_WRONG_NODE_TYPE},
+    };
+    for (const auto& refusal : refusals) EXPECT_EQ(refusal.expected, refusal.code) << refusal.call;
+    EXPECT_TRUE(def.IsCptValid());
+    EXPECT_EQ(2, def.GetDistinguishedState());
+    EXPECT_EQ((std::vector<double>{1, 1, 1}), ToVector(def.GetWeights()));
+    EXPECT_TRUE(std::isnan(def.GetWeight(3)));
+    EXPECT_EQ(kTwoParentRows, f.Params());
+
+    // A new distinguished state moves the 1.0 of every distinguished row,
+    // a parent's first outcome included.
+    ASSERT_EQ(ZUN_OK, def.SetDistinguishedState(0));
+    EXPECT_FALSE(def.IsCptValid());
+    Rows expected = kTwoParentRows;
+    expected[2] = expected[4] = {1, 0, 0};
+    EXPECT_EQ(expected, f.Params());
+    AdderFamily g;
+    ASSERT_EQ(ZUN_OK, g.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, g.Def().SetParentDistinguishedState(0, 0));
+    ASSERT_EQ(ZUN_OK, g.Def().SetDistinguishedState(1));
+    Rows moved = kTwoParentRows;
+    moved[0] = moved[4] = {0, 1, 0};
+    EXPECT_EQ(moved, g.Params());
+    // A parent's new distinguished row becomes the unit row at D; the old one
+    // keeps its values and is free.
+    f.Cpt();
+    ASSERT_EQ(ZUN_OK, def.SetParentDistinguishedState(0, 1));
+    EXPECT_FALSE(def.IsCptValid());
+    EXPECT_EQ(1, def.GetParentDistinguishedState(0));
+    expected[1] = {1, 0, 0};
+    EXPECT_EQ(expected, f.Params());
+    std::vector<int> rows;
+    def.GetFreeParameterRows(rows);
+    EXPECT_EQ((std::vector<int>{0, 2, 3, 5}), rows);
+    // The index after the parents is the leak's weight; a heavier leak pulls
+    // the columns towards it: (4 L + P_A0 + P_B0) / 6.
+    f.Cpt();
+    ASSERT_EQ(ZUN_OK, def.SetWeight(2, 4.0));
+    EXPECT_FALSE(def.IsCptValid());
+    EXPECT_EQ(4.0, def.GetWeight(2));
+    const std::vector<double> cpt = f.Cpt();
+    ExpectNear({(4 * 0.05 + 0.5 + 0.25) / 6, (4 * 0.15 + 0.3 + 0.25) / 6, (4 * 0.8 + 0.2 + 0.5) / 6},
+               Column(cpt, 0, 3), 1e-15);
+    ExpectNear(f.Reference(), cpt, 1e-15);
+    EXPECT_EQ(ZUN_OK, def.SetFunction(7));  // stored unchecked
+    EXPECT_EQ(7, def.GetFunction());
+    // A new outcome count resets the parameters with D the last outcome; A's
+    // distinguished row is row 1 now.
+    ASSERT_EQ(ZUN_OK, def.SetNumberOfOutcomes(2));
+    EXPECT_EQ(1, def.GetDistinguishedState());
+    EXPECT_EQ((Rows{{0.5, 0.5}, {0, 1}, {0.5, 0.5}, {0.5, 0.5}, {0, 1}, {0.5, 0.5}}), f.Params());
+}
+
+TEST(NoisyAdder, WeightsFollowTheirParents) {
+    AdderFamily f;
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(ZUN_OK, f.Def().SetWeight(i, std::vector<double>{2, 0.5, 3}[size_t(i)]));
+    // A new parent's weight goes in before the leak's, at 1.
+    const int c = AddCpt(f.net, "C", 2);
+    ASSERT_EQ(ZUN_OK, f.net.AddArc(c, f.y));
+    EXPECT_EQ((std::vector<double>{2, 0.5, 1, 3}), ToVector(f.Def().GetWeights()));
+    ASSERT_EQ(ZUN_OK, f.Def().SetWeight(2, 1.5));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParentDistinguishedState(1, 0));
+    const std::vector<double> before = f.Cpt();
+    ExpectNear(f.Reference(), before, 1e-15);
+    // Parents reordered (C, A, B): the weights follow, the leak's stays last,
+    // and the CPT is the old one with its dimensions permuted.
+    ASSERT_EQ(ZUN_OK, f.net.ChangeOrderOfParents(f.y, ToIntArray({c, f.a, f.b})));
+    EXPECT_EQ((std::vector<double>{1.5, 2, 0.5, 3}), ToVector(f.Def().GetWeights()));
+    const std::vector<double> reordered = f.Cpt();
+    for (int xa = 0; xa < 3; ++xa)
+        for (int xb = 0; xb < 2; ++xb)
+            for (int xc = 0; xc < 2; ++xc)
+                ExpectNear(Column(before, (xa * 2 + xb) * 2 + xc, 3), Column(reordered, (xc * 3 + xa) * 2 + xb, 3),
+                           1e-15);
+    // Removing a parent drops its weight; the last leaves the leak's alone.
+    ASSERT_EQ(ZUN_OK, f.net.RemoveArc(f.a, f.y));
+    EXPECT_EQ((std::vector<double>{1.5, 0.5, 3}), ToVector(f.Def().GetWeights()));
+    ExpectNear(f.Reference(), f.Cpt(), 1e-15);
+    ASSERT_EQ(ZUN_OK, f.net.RemoveArc(f.b, f.y));
+    ASSERT_EQ(ZUN_OK, f.net.RemoveArc(c, f.y));
+    EXPECT_EQ(std::vector<double>{3}, ToVector(f.Def().GetWeights()));
+    ExpectNear(kTwoParentRows[5], f.Cpt(), 1e-15);
+    AdderFamily g;
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, g.Def().OnParentOutcomesReordered(g.b, ToIntArray({0, 0})));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, g.Def().OnParentOutcomesReordered(g.b, ToIntArray({0, 1, 2})));
+}
+
+TEST(NoisyAdder, TypeChangeAndCopies) {
+    // MakeUniform and Randomize are the noisy-MAX ones over the free rows,
+    // which SetterCodesAndEffects pins for the adder. From a CPT: the default fields and uniform parameters, whatever the table.
+    TwoParentFamily<ZUN_cpt> family(ZUN_CPT);
+    ZUN_random tables(2);
+    ASSERT_EQ(ZUN_OK, family.net.GetNode(family.y)->GetDefinition()->Randomize(tables));
+    ASSERT_EQ(ZUN_OK, family.net.GetNode(family.y)->ChangeType(ZUN_NOISY_ADDER));
+    auto& adder = DefinitionOf<ZUN_noisyAdder>(family.net, family.y);
+    EXPECT_EQ(2, adder.GetDistinguishedState());
+    EXPECT_EQ((std::vector<int>{2, 1}), ToVector(adder.GetParentDistinguishedStates()));
+    EXPECT_EQ((std::vector<double>{1, 1, 1}), ToVector(adder.GetWeights()));
+    EXPECT_EQ(0, adder.GetFunction());
+    EXPECT_EQ((std::vector<int>{6, 3}), ToVector(static_cast<const ZUN_noisyAdder&>(adder).GetTable()->GetSizes()));
+    for (double v : ValuesOf(*static_cast<const ZUN_noisyAdder&>(adder).GetTable())) EXPECT_DOUBLE_EQ(kThird, v);
+    for (double v : ValuesOf(*adder.GetDefinition())) EXPECT_DOUBLE_EQ(kThird, v);
+
+    // Copies keep every field.
+    AdderFamily h;
+    ASSERT_EQ(ZUN_OK, h.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, h.Def().SetDistinguishedState(1));
+    ASSERT_EQ(ZUN_OK, h.Def().SetParentDistinguishedState(0, 0));
+    ASSERT_EQ(ZUN_OK, h.Def().SetWeight(1, 2.5));
+    ASSERT_EQ(ZUN_OK, h.Def().SetFunction(1));
+    const Rows params = h.Params();
+    const std::vector<double> cpt = h.Cpt();
+    ZUN_network copy(h.net);
+    AdderFamily other;
+    ASSERT_EQ(ZUN_OK, h.Def().CopyParametersTo(other.Def()));
+    for (ZUN_noisyAdder* same : {&DefinitionOf<ZUN_noisyAdder>(copy, h.y), &other.Def()}) {
+        EXPECT_EQ(params, RowsOf(*static_cast<const ZUN_noisyAdder*>(same)->GetTable()));
+        EXPECT_EQ(1, same->GetDistinguishedState());
+        EXPECT_EQ((std::vector<int>{0, 1}), ToVector(same->GetParentDistinguishedStates()));
+        EXPECT_EQ((std::vector<double>{1, 2.5, 1}), ToVector(same->GetWeights()));
+        EXPECT_EQ(1, same->GetFunction());
+        EXPECT_EQ(cpt, ValuesOf(*same->GetDefinition()));
+    }
+}
+
+TEST(NoisyAdder, BeliefUpdatingMatchesTheOracle) {
+    // A, B -> Y (noisy-adder) -> C; the oracle holds Y's table from the model.
+    AdderFamily f;
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetWeight(0, 2.0));
+    ASSERT_EQ(ZUN_OK, f.Def().SetWeight(2, 0.5));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParentDistinguishedState(1, 0));
+    const std::vector<double> tableA = {0.2, 0.3, 0.5}, tableB = {0.6, 0.4}, tableC = {0.9, 0.1, 0.5, 0.5, 0.2, 0.8};
+    SetTable(f.net, f.a, tableA);
+    SetTable(f.net, f.b, tableB);
+    const int c = AddCpt(f.net, "C", 2);
+    ASSERT_EQ(ZUN_OK, f.net.AddArc(f.y, c));
+    SetTable(f.net, c, tableC);
+    // B's distinguished row 3 is the unit row at D (0, 0, 1).
+    Rows rows = kTwoParentRows;
+    rows[3] = {0, 0, 1};
+    velom_test::JointOracle oracle;
+    oracle.AddNode(f.a, 3, {}, tableA);
+    oracle.AddNode(f.b, 2, {}, tableB);
+    oracle.AddNode(f.y, 3, {f.a, f.b}, AdderReference({rows, {3, 2}, {2, 0}, {2, 1, 0.5}, 0}));
+    oracle.AddNode(c, 2, {f.y}, tableC);
+    oracle.Check();
+    ExpectPosteriorsMatchOracle(f.net, oracle, {{}, {{c, 0}}, {{c, 1}, {f.b, 1}}, {{f.y, 0}}}, {f.a, f.b, f.y, c});
+}

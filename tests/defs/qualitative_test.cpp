@@ -1,0 +1,352 @@
+// The CAST and DeMorgan definitions: the CPTs they compute (against
+// hand-worked cells), their own parameters and setters, the lazy CPT, and
+// belief updating through the computed CPT against the enumeration oracle.
+// Parent edits, copies of the weights and fixed outcomes are in the
+// definition-kinds suite.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "defs/cast.h"
+#include "defs/demorgan.h"
+#include "defs_test_util.h"
+
+using namespace defs_test;
+
+namespace {
+
+ZUN_cast& Cast(ZUN_network& net, int h) { return DefinitionOf<ZUN_cast>(net, h); }
+ZUN_demorgan& Demorgan(ZUN_network& net, int h) { return DefinitionOf<ZUN_demorgan>(net, h); }
+
+// C with the parents A and B, in that order:
+// A: positive 0.6, negative -0.4; B: positive -0.5, negative 0.2; baseline 0.4.
+struct CastFamily {
+    ZUN_network net;
+    int a = AddNodeOf(net, ZUN_CAST, "A");
+    int b = AddNodeOf(net, ZUN_CAST, "B");
+    int c = AddNodeOf(net, ZUN_CAST, "C");
+    CastFamily() {
+        EXPECT_EQ(ZUN_OK, net.AddArc(a, c));
+        EXPECT_EQ(ZUN_OK, net.AddArc(b, c));
+        EXPECT_EQ(ZUN_OK, Cast(net, c).SetPositiveWeights(ToDoubleArray({0.6, -0.5})));
+        EXPECT_EQ(ZUN_OK, Cast(net, c).SetNegativeWeights(ToDoubleArray({-0.4, 0.2})));
+        EXPECT_EQ(ZUN_OK, Cast(net, c).SetBaseline(0.4));
+    }
+};
+
+// Worked by hand, columns (A, B) = (0,0), (0,1), (1,0), (1,1):
+//  (0,0): P = 0.4, N = 0.5, N > P, r = 1 - 0.8 = 0.2, p = 0.4 + 0.6 * 0.2 = 0.52
+//  (0,1): P = 0.4 * 0.8 = 0.32, N = 1, r = 0.68, p = 0.4 + 0.6 * 0.68 = 0.808
+//  (1,0): P = 1, N = 0.6 * 0.5 = 0.3, r = 0.3 - 1 = -0.7, p = 0.4 - 0.7 * 0.4 = 0.12
+//  (1,1): P = 0.8, N = 0.6, r = 0.75 - 1 = -0.25, p = 0.4 - 0.25 * 0.4 = 0.3
+const std::vector<double> kCastTrue = {0.52, 0.808, 0.12, 0.3};
+
+// D with the parents A (cause, 0.5), B (barrier, 0.4), C (requirement, 0.25),
+// in that order, and prior belief 0.1.
+struct DemorganFamily {
+    ZUN_network net;
+    int a = AddNodeOf(net, ZUN_DEMORGAN, "A");
+    int b = AddNodeOf(net, ZUN_DEMORGAN, "B");
+    int c = AddNodeOf(net, ZUN_DEMORGAN, "C");
+    int d = AddNodeOf(net, ZUN_DEMORGAN, "D");
+    DemorganFamily() {
+        for (int parent : {a, b, c}) EXPECT_EQ(ZUN_OK, net.AddArc(parent, d));
+        ZUN_demorgan& def = Demorgan(net, d);
+        EXPECT_EQ(ZUN_OK, def.SetParentTypes(ToIntArray({ZUN_DEMORGAN_CAUSE, ZUN_DEMORGAN_BARRIER,
+                                                         ZUN_DEMORGAN_REQUIREMENT})));
+        EXPECT_EQ(ZUN_OK, def.SetParentWeights(ToDoubleArray({0.5, 0.4, 0.25})));
+        EXPECT_EQ(ZUN_OK, def.SetPriorBelief(0.1));
+    }
+};
+
+// By hand, columns (a, b, c) in storage order. A acts at a = 0
+// (p + (1 - p) * 0.5), B at b = 1 (p + (1 - p) * 0.4), C at c = 1 (p * 0.75):
+//  (0,0,0) 0.55   (0,0,1) 0.4125   (0,1,0) 0.73   (0,1,1) 0.5475
+//  (1,0,0) 0.1    (1,0,1) 0.075    (1,1,0) 0.46   (1,1,1) 0.345
+const std::vector<double> kDemorganTrue = {0.55, 0.4125, 0.73, 0.5475, 0.1, 0.075, 0.46, 0.345};
+
+}  // namespace
+
+TEST(Cast, NoEditableTableAndTheBaselineAsOnlyColumn) {
+    ZUN_network net;
+    const int h = AddNodeOf(net, ZUN_CAST, "C");
+    ZUN_cast& def = Cast(net, h);
+    EXPECT_EQ(nullptr, static_cast<const ZUN_cast&>(def).GetTable());
+    EXPECT_EQ(nullptr, def.GetTable());
+    const ZUN_doubleMatrix* table = nullptr;
+    for (int code : {def.GetDefinition(table), def.SetDefinition(std::vector<double>{0.5, 0.5}), def.MakeUniform()})
+        EXPECT_EQ(ZUN_WRONG_NODE_TYPE, code);
+    EXPECT_DOUBLE_EQ(0.5, def.GetBaseline());
+    EXPECT_EQ((std::vector<double>{0.5, 0.5}), CptOf(net, h));
+    EXPECT_EQ(ZUN_OK, def.SetBaseline(0.3));
+    ExpectNear({0.3, 0.7}, CptOf(net, h), 1e-15);
+    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetBaseline(-0.01));
+    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetBaseline(1.01));
+    EXPECT_DOUBLE_EQ(0.3, def.GetBaseline());
+    EXPECT_EQ(ZUN_OK, def.SetBaseline(1.0));
+    EXPECT_EQ(ZUN_OK, def.SetBaseline(0.0));
+    ExpectNear({0.0, 1.0}, CptOf(net, h), 0);
+}
+
+TEST(Cast, CellProbabilitiesMatchHandWorkedColumns) {
+    {
+        // One parent, positive 0.8 and negative -0.5, baseline 0.5: the first
+        // column has P = 0.2, N = 1, r = 0.8, p = 0.9; the second P = 1, N = 0.5,
+        // r = -0.5, p = 0.25.
+        ZUN_network net;
+        const int a = AddNodeOf(net, ZUN_CAST, "A");
+        const int c = AddNodeOf(net, ZUN_CAST, "C");
+        ASSERT_EQ(ZUN_OK, net.AddArc(a, c));
+        ASSERT_EQ(ZUN_OK, Cast(net, c).SetWeight(0, true, 0.8));
+        ASSERT_EQ(ZUN_OK, Cast(net, c).SetWeight(0, false, -0.5));
+        ExpectNear(Columns({0.9, 0.25}), CptOf(net, c), 1e-15);
+        // Strengths of exactly 1 and -1 cancel (P = N = 0): the baseline.
+        const int b = AddNodeOf(net, ZUN_CAST, "B");
+        ASSERT_EQ(ZUN_OK, net.AddArc(b, c));
+        ASSERT_EQ(ZUN_OK, Cast(net, c).SetWeight(0, true, 1.0));
+        ASSERT_EQ(ZUN_OK, Cast(net, c).SetWeight(1, true, -1.0));
+        ASSERT_EQ(ZUN_OK, Cast(net, c).SetBaseline(0.35));
+        // (0,0): P = 0, N = 0 -> b. (0,1): P = 0, N = 1 (B's negative weight is
+        // 0, promoting nothing) -> r = 1, p = 1. (1,0): A negative -0.5, B
+        // positive -1: N = 0, P = 1 -> r = -1, p = 0. (1,1): N = 0.5, P = 1 ->
+        // r = -0.5, p = 0.175.
+        ExpectNear(Columns({0.35, 1.0, 0.0, 0.175}), CptOf(net, c), 1e-15);
+    }
+    CastFamily f;
+    ExpectNear(Columns(kCastTrue), CptOf(f.net, f.c), 1e-15);
+    EXPECT_EQ((std::vector<int>{2, 2, 2}), ToVector(Cast(f.net, f.c).GetDefinition()->GetSizes()));
+    // Equal products (P = N = 0.5): r = 0, every such cell is the baseline.
+    ZUN_cast& def = Cast(f.net, f.c);
+    ASSERT_EQ(ZUN_OK, def.SetPositiveWeights(ToDoubleArray({0.5, -0.5})));
+    ASSERT_EQ(ZUN_OK, def.SetNegativeWeights(ToDoubleArray({0.0, 0.0})));
+    // (0,0): P = 0.5, N = 0.5 -> 0.4; (0,1): P = 0.5, N = 1 -> r = 0.5,
+    // p = 0.7; (1,0): P = 1, N = 0.5 -> r = -0.5, p = 0.2; (1,1): 0.4.
+    ExpectNear(Columns({0.4, 0.7, 0.2, 0.4}), CptOf(f.net, f.c), 1e-15);
+    ASSERT_EQ(ZUN_OK, def.SetPositiveWeights(ToDoubleArray({0.0, 0.0})));
+    ExpectNear(Columns({0.4, 0.4, 0.4, 0.4}), CptOf(f.net, f.c), 0);
+}
+
+TEST(Cast, SettersAndTheLazyCpt) {
+    CastFamily f;
+    ZUN_cast& def = Cast(f.net, f.c);
+    EXPECT_FALSE(def.IsCptValid());
+    const ZUN_doubleMatrix* first = def.GetDefinition();
+    EXPECT_TRUE(def.IsCptValid());
+    EXPECT_EQ(first, def.GetDefinition());
+    const struct {
+        int parent;
+        bool positive;
+        double weight;
+    } stored[] = {{0, true, 0.6}, {0, false, -0.4}, {1, true, -0.5}, {1, false, 0.2}, {2, true, -1.0}, {-1, false, -1.0}};
+    for (const auto& w : stored) EXPECT_DOUBLE_EQ(w.weight, def.GetWeight(w.parent, w.positive)) << w.parent;
+    // Refused changes keep the parameters and the cache.
+    const struct {
+        int code, expected;
+    } refusals[] = {
+        {def.SetWeight(2, true, 0.1), ZUN_OUT_OF_RANGE},
+        {def.SetWeight(-1, false, 0.1), ZUN_OUT_OF_RANGE},
+        {def.SetWeight(0, true, 1.0001), ZUN_INVALID_VALUE},
+        {def.SetWeight(1, false, -1.0001), ZUN_INVALID_VALUE},
+        {def.SetPositiveWeights(ToDoubleArray({0.1})), ZUN_OUT_OF_RANGE},
+        {def.SetNegativeWeights(ToDoubleArray({0.1, 0.2, 0.3})), ZUN_OUT_OF_RANGE},
+        {def.SetBaseline(2.0), ZUN_INVALID_VALUE},
+        {def.ReorderParents(ToIntArray({0, 0})), ZUN_OUT_OF_RANGE},
+    };
+    for (size_t i = 0; i < std::size(refusals); ++i) EXPECT_EQ(refusals[i].expected, refusals[i].code) << "refusal " << i;
+    EXPECT_TRUE(def.IsCptValid());
+    EXPECT_EQ((std::vector<double>{0.6, -0.5}), ToVector(def.GetPositiveWeights()));
+    EXPECT_EQ((std::vector<double>{-0.4, 0.2}), ToVector(def.GetNegativeWeights()));
+    EXPECT_EQ(ZUN_OK, def.SetWeight(1, false, -1.0));
+    EXPECT_EQ(ZUN_OK, def.SetWeight(1, false, 0.2));
+    EXPECT_EQ(ZUN_OK, def.SetWeight(0, true, 0.0));
+    EXPECT_FALSE(def.IsCptValid());
+    // A: positive 0 now. (0,0): P = 1, N = 0.5 -> r = -0.5, p = 0.2.
+    // (0,1): P = 0.8, N = 1 -> r = 0.2, p = 0.52. (1,*) unchanged.
+    ExpectNear(Columns({0.2, 0.52, 0.12, 0.3}), CptOf(f.net, f.c), 1e-15);
+    for (const auto& change : std::vector<std::function<int()>>{
+             [&] { return def.SetBaseline(0.4); }, [&] { return def.ReorderParents(ToIntArray({1, 0})); },
+             [&] { return f.net.AddArc(AddNodeOf(f.net, ZUN_CAST, "D"), f.c); }}) {
+        def.GetDefinition();
+        EXPECT_EQ(ZUN_OK, change());
+        EXPECT_FALSE(def.IsCptValid());
+    }
+    bool depends = true;
+    ASSERT_EQ(ZUN_OK, def.DependsOnParent(2, depends, 0.0));  // the new parent, without influence
+    EXPECT_FALSE(depends);
+    ASSERT_EQ(ZUN_OK, def.DependsOnParent(0, depends, 0.0));
+    EXPECT_TRUE(depends);
+    // The array setters take values outside [-1, 1] as they are.
+    EXPECT_EQ(ZUN_OK, def.SetNegativeWeights(ToDoubleArray({-2.0, 0.0, 0.0})));
+    EXPECT_DOUBLE_EQ(-2.0, def.GetWeight(0, false));
+}
+
+TEST(Cast, CopiesAndTypeChangesCarryTheBaseline) {
+    CastFamily f;
+    ZUN_network copy(f.net);
+    EXPECT_DOUBLE_EQ(0.4, Cast(copy, f.c).GetBaseline());
+    ExpectNear(Columns(kCastTrue), CptOf(copy, f.c), 1e-15);
+    CastFamily other;
+    ASSERT_EQ(ZUN_OK, Cast(other.net, other.c).SetBaseline(0.9));
+    ASSERT_EQ(ZUN_OK, Cast(other.net, other.c).SetPositiveWeights(ToDoubleArray({0.0, 0.0})));
+    ASSERT_EQ(ZUN_OK, Cast(f.net, f.c).CopyParametersTo(Cast(other.net, other.c)));
+    EXPECT_DOUBLE_EQ(0.4, Cast(other.net, other.c).GetBaseline());
+    EXPECT_EQ((std::vector<double>{0.6, -0.5}), ToVector(Cast(other.net, other.c).GetPositiveWeights()));
+    ExpectNear(Columns(kCastTrue), CptOf(other.net, other.c), 1e-15);
+
+    // A CAST node cannot keep CAST parents as a CPT, so the conversion step is
+    // checked on the parts record: it lends the computed CPT to the new CPT.
+    ZUN_nodeDefParts parts(&f.net, f.c);
+    ASSERT_EQ(ZUN_OK, Cast(f.net, f.c).GetParts(parts));
+    ASSERT_NE(nullptr, parts.GetTable());
+    EXPECT_FALSE(parts.OwnsTable());
+    ExpectNear(Columns(kCastTrue), ValuesOf(*ZUN_cpt(parts).GetTable()), 1e-15);
+
+    // From a CPT the weights start empty and the baseline at 0.5; a DeMorgan
+    // node becomes a CAST node without its DeMorgan parents.
+    ZUN_network net;
+    const int x = AddCpt(net, "X");
+    ASSERT_EQ(ZUN_OK, net.AddArc(AddCpt(net, "P"), x));
+    ASSERT_EQ(ZUN_OK, net.GetNode(x)->ChangeType(ZUN_CAST));
+    EXPECT_EQ(0, Cast(net, x).GetPositiveWeights().GetSize());
+    EXPECT_DOUBLE_EQ(0.5, Cast(net, x).GetBaseline());
+    EXPECT_EQ((std::vector<double>{0.5, 0.5}), CptOf(net, x));
+    const int a = AddNodeOf(net, ZUN_DEMORGAN, "A"), m = AddNodeOf(net, ZUN_DEMORGAN, "M");
+    ASSERT_EQ(ZUN_OK, net.AddArc(a, m));
+    ASSERT_EQ(ZUN_OK, net.GetNode(m)->ChangeType(ZUN_CAST));
+    EXPECT_EQ(ZUN_CAST, net.GetNode(m)->GetDefinition()->GetType());
+    EXPECT_EQ(0, net.GetNode(m)->GetParents().GetSize());
+}
+
+TEST(Cast, BeliefUpdatingMatchesTheJointOfHandWrittenTables) {
+    // A and B are parentless CAST nodes, so their CPTs are their baselines.
+    CastFamily f;
+    ASSERT_EQ(ZUN_OK, Cast(f.net, f.a).SetBaseline(0.7));
+    ASSERT_EQ(ZUN_OK, Cast(f.net, f.b).SetBaseline(0.25));
+    velom_test::JointOracle oracle;
+    oracle.AddNode(f.a, 2, {}, {0.7, 0.3});
+    oracle.AddNode(f.b, 2, {}, {0.25, 0.75});
+    oracle.AddNode(f.c, 2, {f.a, f.b}, Columns(kCastTrue));
+    ExpectPosteriorsMatchOracle(f.net, oracle, {{}, {{f.c, 0}}, {{f.c, 1}, {f.b, 0}}}, {f.a, f.b, f.c});
+}
+
+TEST(Demorgan, CellProbabilitiesMatchHandWorkedColumns) {
+    ZUN_network net;
+    const int a = AddNodeOf(net, ZUN_DEMORGAN, "A");
+    const int b = AddNodeOf(net, ZUN_DEMORGAN, "B");
+    const int d = AddNodeOf(net, ZUN_DEMORGAN, "D");
+    ZUN_demorgan& def = Demorgan(net, d);
+    // No parents: the prior is the only column.
+    EXPECT_DOUBLE_EQ(0.5, def.GetPriorBelief());
+    EXPECT_EQ((std::vector<double>{0.5, 0.5}), CptOf(net, d));
+    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetPriorBelief(-0.5));
+    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetPriorBelief(1.5));
+    EXPECT_TRUE(def.IsCptValid());
+    ASSERT_EQ(ZUN_OK, def.SetPriorBelief(0.2));
+    ExpectNear({0.2, 0.8}, CptOf(net, d), 1e-15);
+
+    // One cause of weight 0.5: 0.2 + 0.8 * 0.5 = 0.6 in its first outcome, the
+    // prior in the other.
+    ASSERT_EQ(ZUN_OK, net.AddArc(a, d));
+    ExpectNear(Columns({0.2, 0.2}), CptOf(net, d), 0);  // a new cause of weight 0 does nothing
+    ASSERT_EQ(ZUN_OK, def.SetParentWeight(0, 0.5));
+    ExpectNear(Columns({0.6, 0.2}), CptOf(net, d), 1e-15);
+    // An inhibitor of weight 0.5 after it: with both in their first outcome
+    // 0.6 * 0.5 = 0.3.
+    ASSERT_EQ(ZUN_OK, net.AddArc(b, d));
+    ASSERT_EQ(ZUN_OK, def.SetParentType(1, ZUN_DEMORGAN_INHIBITOR));
+    ASSERT_EQ(ZUN_OK, def.SetParentWeight(1, 0.5));
+    ExpectNear(Columns({0.3, 0.6, 0.1, 0.2}), CptOf(net, d), 1e-15);
+    // The same with the inhibitor listed first: the cause still applies first
+    // (0.3, not 0.2 * 0.5 then + 0.9 * 0.5 = 0.55). Columns (b, a).
+    ASSERT_EQ(ZUN_OK, def.SetParentTypes(ToIntArray({ZUN_DEMORGAN_INHIBITOR, ZUN_DEMORGAN_CAUSE})));
+    ExpectNear(Columns({0.3, 0.1, 0.6, 0.2}), CptOf(net, d), 1e-15);
+    // A requirement of weight 1 that is not in its first outcome forces False;
+    // a barrier acts when its parent is not in its first outcome.
+    // (0,0): 0.2; (0,1): 0.6; (1,0): 0; (1,1): 0.6 * 0 = 0.
+    ASSERT_EQ(ZUN_OK, def.SetParentTypes(ToIntArray({ZUN_DEMORGAN_REQUIREMENT, ZUN_DEMORGAN_BARRIER})));
+    ASSERT_EQ(ZUN_OK, def.SetParentWeights(ToDoubleArray({1.0, 0.5})));
+    ExpectNear(Columns({0.2, 0.6, 0.0, 0.0}), CptOf(net, d), 1e-15);
+    // Codes outside 0..3 have no effect.
+    ASSERT_EQ(ZUN_OK, def.SetParentType(0, 7));
+    EXPECT_EQ(7, def.GetParentType(0));
+    ExpectNear(Columns({0.2, 0.6, 0.2, 0.6}), CptOf(net, d), 1e-15);
+
+    DemorganFamily f;
+    ExpectNear(Columns(kDemorganTrue), CptOf(f.net, f.d), 1e-15);
+    EXPECT_EQ((std::vector<int>{2, 2, 2, 2}), ToVector(Demorgan(f.net, f.d).GetDefinition()->GetSizes()));
+    // A new parent changes no cell: every old column appears twice. Removing
+    // the barrier B in the middle; over (a, c, e) A acts at a = 0, C at c = 1.
+    ASSERT_EQ(ZUN_OK, f.net.AddArc(AddNodeOf(f.net, ZUN_DEMORGAN, "E"), f.d));
+    std::vector<double> doubled;
+    for (double p : kDemorganTrue) doubled.insert(doubled.end(), {p, p});
+    ExpectNear(Columns(doubled), CptOf(f.net, f.d), 1e-15);
+    ASSERT_EQ(ZUN_OK, f.net.RemoveArc(f.b, f.d));
+    ExpectNear(Columns({0.55, 0.55, 0.4125, 0.4125, 0.1, 0.1, 0.075, 0.075}), CptOf(f.net, f.d), 1e-15);
+}
+
+TEST(Demorgan, SettersCheckPositionsSizesAndRanges) {
+    DemorganFamily f;
+    ZUN_demorgan& def = Demorgan(f.net, f.d);
+    def.GetDefinition();
+    ASSERT_TRUE(def.IsCptValid());
+    const struct {
+        int code, expected;
+    } refusals[] = {
+        {def.SetParentWeight(3, 0.5), ZUN_OUT_OF_RANGE},
+        {def.SetParentWeight(-1, 0.5), ZUN_OUT_OF_RANGE},
+        {def.SetParentWeight(0, -0.1), ZUN_INVALID_VALUE},
+        {def.SetParentWeight(0, 1.1), ZUN_INVALID_VALUE},
+        {def.SetParentType(3, ZUN_DEMORGAN_CAUSE), ZUN_OUT_OF_RANGE},
+        {def.SetParentWeights(ToDoubleArray({0.1, 0.2})), ZUN_OUT_OF_RANGE},
+        {def.SetParentTypes(ToIntArray({0, 1, 2, 3})), ZUN_OUT_OF_RANGE},
+        {def.ReorderParents(ToIntArray({0, 1})), ZUN_OUT_OF_RANGE},
+        {def.ReorderParents(ToIntArray({0, 2, 2})), ZUN_OUT_OF_RANGE},
+        // Without a temporal definition.
+        {def.GetTemporalParentType(1, 0), -1},
+        {def.SetTemporalParentType(1, 0, ZUN_DEMORGAN_CAUSE), -1},
+        {def.SetTemporalParentWeight(1, 0, 0.5), -1},
+        {def.GetParentType(3), -1},
+        {def.GetParentType(-1), -1},
+    };
+    for (size_t i = 0; i < std::size(refusals); ++i) EXPECT_EQ(refusals[i].expected, refusals[i].code) << "refusal " << i;
+    for (double weight : {def.GetParentWeight(3), def.GetParentWeight(-1), def.GetTemporalParentWeight(1, 0)})
+        EXPECT_DOUBLE_EQ(-1.0, weight);
+    EXPECT_TRUE(def.IsCptValid());
+    EXPECT_EQ((std::vector<double>{0.5, 0.4, 0.25}), ToVector(def.GetParentWeights()));
+    EXPECT_EQ((std::vector<int>{2, 3, 1}), ToVector(def.GetParentTypes()));
+    EXPECT_EQ(ZUN_OK, def.SetParentWeight(0, 0.0));
+    EXPECT_EQ(ZUN_OK, def.SetParentWeight(1, 1.0));
+    EXPECT_EQ((std::vector<double>{0.0, 1.0, 0.25}), ToVector(def.GetParentWeights()));
+    // The array form takes weights outside [0, 1] as they are.
+    EXPECT_EQ(ZUN_OK, def.SetParentWeights(ToDoubleArray({0.5, 0.4, 1.5})));
+    EXPECT_FALSE(def.IsCptValid());
+    EXPECT_DOUBLE_EQ(1.5, def.GetParentWeight(2));
+    def.GetDefinition();
+    EXPECT_EQ(ZUN_OK, def.ReorderParents(ToIntArray({2, 0, 1})));
+    EXPECT_FALSE(def.IsCptValid());
+}
+
+TEST(Demorgan, CopiesAndTypeChangesCarryThePrior) {
+    DemorganFamily f;
+    ZUN_network copy(f.net);
+    ZUN_demorgan& copied = Demorgan(copy, f.d);
+    EXPECT_DOUBLE_EQ(0.1, copied.GetPriorBelief());
+    ExpectNear(Columns(kDemorganTrue), CptOf(copy, f.d), 1e-15);
+    ASSERT_EQ(ZUN_OK, copied.SetPriorBelief(0.9));
+    EXPECT_DOUBLE_EQ(0.1, Demorgan(f.net, f.d).GetPriorBelief());
+    ZUN_network other;
+    const int x = AddNodeOf(other, ZUN_DEMORGAN, "X");
+    ASSERT_EQ(ZUN_OK, Demorgan(f.net, f.d).CopyParametersTo(Demorgan(other, x)));
+    EXPECT_DOUBLE_EQ(0.1, Demorgan(other, x).GetPriorBelief());
+    EXPECT_EQ((std::vector<int>{2, 3, 1}), ToVector(Demorgan(other, x).GetParentTypes()));
+
+    ZUN_network net;
+    const int y = AddCpt(net, "Y");
+    ASSERT_EQ(ZUN_OK, net.AddArc(AddCpt(net, "P"), y));
+    ASSERT_EQ(ZUN_OK, net.GetNode(y)->ChangeType(ZUN_DEMORGAN));
+    EXPECT_EQ(0, Demorgan(net, y).GetParentTypes().GetSize());
+    EXPECT_DOUBLE_EQ(0.5, Demorgan(net, y).GetPriorBelief());
+}
