@@ -57,7 +57,7 @@ TEST(StepTables, SizesOfNoVariableAndOfTooManyEntries) {
 // Solves every component of the split as clustering does (one-record
 // components copy their table), checking the invariants of each tree on an
 // extra build.
-void SolveByJoinTrees(ZUN_network& net, int* zeroCounter) {
+void SolveByJoinTrees(ZUN_network& net, int* zeroCounter, unsigned char* need = nullptr) {
     std::unique_ptr<ZUN_rnetList> list = SplitIntoRelevantComponents(net, 7);
     for (int c = 0; list && c < list->GetCount(); ++c) {
         ZUN_rnet* component = list->GetComponent(c);
@@ -77,7 +77,7 @@ void SolveByJoinTrees(ZUN_network& net, int* zeroCounter) {
         }
         ZUN_jtModel model(component, zeroCounter);
         ZUN_joinTree tree(model);
-        EXPECT_TRUE(tree.Run(nullptr, 0));
+        EXPECT_TRUE(tree.Run(need, 0));
     }
 }
 
@@ -122,6 +122,34 @@ TEST(JoinTreePropagation, ObservedSeparatorPassesNothing) {
         EXPECT_TRUE(c.parentToSeparator.IsEmpty());
     }
     EXPECT_EQ(1, silent);
+}
+
+TEST(JoinTreeRun, NeedFlagsAndTargets) {
+    // A -> B, A -> C, B and C -> D -> E, E observed, D the only target and B
+    // flagged as needed: both are computed (B's flag cleared), A and C keep
+    // their old beliefs.
+    ZUN_network net;
+    BuildCptNetwork(net, {2, 3, 2, 3, 2}, {{}, {0}, {0}, {1, 2}, {3}});
+    RandomizeTables(net, 3);
+    const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
+    OracleEvidence evidence;
+    evidence.states[4] = 1;
+    ASSERT_EQ(ZUN_OK, velom_test::ApplyEvidence(net, evidence));
+    ASSERT_EQ(ZUN_OK, net.SetTarget(3, true));
+    net.InvalidateAllBeliefs();
+    std::vector<unsigned char> need(5, 0);
+    need[1] = 1;
+    SolveByJoinTrees(net, nullptr, need.data());
+    const velom_test::OracleResult expected = oracle.Solve(evidence);
+    for (int h : {1, 3}) {
+        const ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
+        ASSERT_TRUE(value.IsValueValid()) << h;
+        for (int s = 0; s < 3; ++s)
+            EXPECT_NEAR(expected.posteriors.at(h)[static_cast<std::size_t>(s)], (*value.GetMatrix())[s], 1e-12);
+    }
+    EXPECT_EQ(0, need[1]);
+    EXPECT_FALSE(net.GetNode(2)->GetValue()->IsValueValid());
+    EXPECT_FALSE(net.GetNode(0)->GetValue()->IsValueValid());
 }
 
 TEST(JoinTreeRun, MatrixCacheHoldsNormalisedCliqueJoints) {
