@@ -708,6 +708,32 @@ private:
 
 }  // namespace
 
+// Without plate nodes every temporal change is refused by the temporal
+// structure, so only its refusals and the queries can be checked here.
+TEST(Delegations, TemporalForwardersOfAStaticNetwork) {
+    ZUN_network net;
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B", 2, {a});
+    ZUN_network out;
+    std::vector<std::pair<int, int>> mapping;
+    ExpectCodes({{"slices", net.GetSliceCount(), 0}, {"max order", net.GetMaxTemporalOrder(), 0},
+                 {"temporal nodes", net.HasTemporalNodes(), 0},
+                 {"unroll without structure", net.UnrollNetwork(out, mapping), ZUN_OUT_OF_RANGE},
+                 {"normal", net.SetTemporalType(a, ZUN_TEMPORAL_NORMAL), ZUN_OK},
+                 {"bad node", net.SetTemporalType(5, ZUN_TEMPORAL_PLATE), ZUN_OUT_OF_RANGE}});
+    EXPECT_EQ(net.FindTemporalStructure(), nullptr);
+    EXPECT_EQ(net.GetMaxNodeTemporalOrder(a), ZUN_OUT_OF_RANGE);
+    ASSERT_NE(net.FindTemporalStructure(), nullptr);
+    EXPECT_EQ(net.UnrollNetwork(out, mapping), ZUN_OK);
+    EXPECT_EQ(out.GetNumberOfNodes(), 2);
+    Value(net, b).SetFlags(ZUN_VALUE_VALID);
+    ExpectCodes({{"plate", net.SetTemporalType(a, ZUN_TEMPORAL_PLATE), ZUN_WRONG_NODE_TYPE},
+                 {"type kept", net.GetTemporalType(a), ZUN_TEMPORAL_NORMAL},
+                 {"slice count", net.SetSliceCount(4), ZUN_WRONG_NODE_TYPE},
+                 {"nothing invalidated", Value(net, b).IsValueValid(), 1},
+                 {"temporal arc", net.AddTemporalArc(a, b, 1), ZUN_WRONG_NODE_TYPE},
+                 {"slices", net.GetSliceCount(), 0}, {"parent position", net.FindTemporalParentPosition(a, b, 1), -1}});
+}
+
 TEST(Delegations, RandomizeParametersDrawsColumnByColumn) {
     {
         ThreeNodes t;
