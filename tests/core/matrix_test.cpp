@@ -799,6 +799,17 @@ TEST(MatrixCursor, StepsStopAtTheFirstDimension) {
     EXPECT_EQ(cursorPlace.guard[1], 5);
     cursor->~ZUN_matrixCursor();
     m->~ZUN_doubleMatrix();
+    // A stale unlocked coordinate 5 just past the last dimension, in the inline storage: stepping back
+    // from the first configuration must still refuse rather than step that slot.
+    struct alignas(8) StalePlace { unsigned char object[sizeof(ZUN_matrixCursor)]; } stalePlace{};
+    const ZUN_doubleMatrix flat(ToIntArray({3}));
+    auto* stale = new (stalePlace.object) ZUN_matrixCursor(flat);
+    ASSERT_GE(stale->GetCoordinates().GetCapacity(), 2);
+    stale->GetCoordinates().Items()[1] = 5;
+    stale->GoFirst();
+    EXPECT_EQ(stale->Previous(flat), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(stale->GetIndex(), 0);
+    stale->~ZUN_matrixCursor();
 }
 
 TEST(MatrixCursor, VisitedSetUnderRandomLocks) {
