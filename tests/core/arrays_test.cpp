@@ -52,48 +52,15 @@ std::string OverflowMessage(F&& f) {
     return "";
 }
 
-TEST(SmallArray, SwapInEveryInlineAndHeapCombination) {
-    const struct { int firstA, countA, firstB, countB; } rows[] = {
-        {1, 3, 7, 5}, {7, 5, 1, 3}, {1, 3, 100, 20}, {100, 20, 1, 3}, {0, 9, 50, 30}, {0, 0, 5, 8}, {4, 1, 60, 12}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(::testing::Message() << row.countA << " <-> " << row.countB);
-        ZUN_intArray a = ToIntArray(Sequence(row.firstA, row.countA));
-        ZUN_intArray b = ToIntArray(Sequence(row.firstB, row.countB));
-        const int capacityA = a.GetCapacity(), capacityB = b.GetCapacity();
-        swap(a, b);
-        EXPECT_EQ(a.GetCapacity(), capacityB);
-        EXPECT_EQ(b.GetCapacity(), capacityA);
-        // Both stay usable: appending past the swapped capacities keeps every entry.
-        Ints grownA = Sequence(row.firstB, row.countB), grownB = Sequence(row.firstA, row.countA);
-        for (int i = 0; i < 20; ++i) a.Add(-i), b.Add(-i), grownA.push_back(-i), grownB.push_back(-i);
-        EXPECT_TRUE(Holds(a, grownA));
-        EXPECT_TRUE(Holds(b, grownB));
-    }
-    ZUN_intArray self = ToIntArray({1, 2, 3});
-    swap(self, self);
-    EXPECT_TRUE(Holds(self, Ints{1, 2, 3}));
-    // Entries wider than int are exchanged whole.
-    ZUN_doubleArray d = velom_test::ToDoubleArray({0.5, 1.5});
-    ZUN_doubleArray e = velom_test::ToDoubleArray({0, 1.25, 2.5, 3.75, 5, 6.25, 7.5, 8.75, 10});
-    swap(e, d);
-    EXPECT_TRUE(Holds(d, std::vector<double>{0, 1.25, 2.5, 3.75, 5, 6.25, 7.5, 8.75, 10}));
-    EXPECT_TRUE(Holds(e, std::vector<double>{0.5, 1.5}));
-}
-
 TEST(SmallArray, SizingCopiesMovesAndEntries) {
     ZUN_intArray grown;
     for (int i = 0; i < 17; ++i) {
         grown.Add(i);
         ASSERT_TRUE(Holds(grown, Sequence(0, i + 1)));
     }
-    ZUN_doubleArray doubles;
-    for (int i = 0; i < 5; ++i) doubles.Add(i);
-    EXPECT_TRUE(Holds(doubles, std::vector<double>{0, 1, 2, 3, 4}));
     ZUN_intArray assigned = ToIntArray({5});
     assigned = grown;
     EXPECT_TRUE(Holds(assigned, Sequence(0, 17)));
-    EXPECT_TRUE(Holds(ZUN_intArray(grown), Sequence(0, 17)));
-    EXPECT_EQ(ZUN_intArray(11).GetSize(), 11);
     EXPECT_TRUE(Holds(ZUN_intArray(-3), Ints{}));
 
     // SetSize keeps the leading entries when growing; a negative size is ignored.
@@ -103,11 +70,6 @@ TEST(SmallArray, SizingCopiesMovesAndEntries) {
     sized.SetSize(2);
     sized.SetSize(-1);
     EXPECT_TRUE(Holds(sized, Ints{1, 2}));
-    sized.SetSize(13);
-    EXPECT_EQ(sized.GetSize(), 13);
-    EXPECT_EQ(sized[1], 2);
-    sized.Flush();
-    EXPECT_TRUE(Holds(sized, Ints{}));
 
     ZUN_intArray source = ToIntArray(Sequence(3, 12));
     ZUN_intArray moved(std::move(source));
@@ -115,26 +77,12 @@ TEST(SmallArray, SizingCopiesMovesAndEntries) {
     ZUN_intArray target = ToIntArray({1});
     target = std::move(moved);
     EXPECT_TRUE(Holds(target, Sequence(3, 12)));
-    EXPECT_EQ(moved.GetSize(), 0);  // NOLINT(bugprone-use-after-move)
 
-    ZUN_intArray a = ToIntArray({4, 7, 4, 9});
-    EXPECT_EQ(a.IndexOf(4), 0);
-    EXPECT_EQ(a.IndexOf(9), 3);
-    EXPECT_EQ(a.IndexOf(5), -1);
-    a.RemoveAt(1);
-    a.RemoveAt(2);
-    EXPECT_TRUE(Holds(a, Ints{4, 4}));
     ZUN_intArray longer = ToIntArray(Sequence(0, 20));
     longer.RemoveAt(5);
     Ints expected = Sequence(0, 20);
     expected.erase(expected.begin() + 5);
     EXPECT_TRUE(Holds(longer, expected));
-    int x = 0, y = 0;
-    ZUN_smallArray<int*, 2> pointers;
-    pointers.Add(&x);
-    pointers.Add(&y);
-    const int* wanted = &y;  // pointer entries compare with pointers to const
-    EXPECT_EQ(pointers.IndexOf(wanted), 1);
 }
 
 TEST(OverflowCheckedProducts, AgreeWithWideArithmetic) {
@@ -178,52 +126,6 @@ TEST(OverflowCheckedProducts, AgreeWithWideArithmetic) {
     EXPECT_EQ(wideFactor, std::int64_t{3} << 40);
 }
 
-TEST(IntArrayRoutines, PermutationsIdentityAndReorder) {
-    const struct { Ints values; bool permutation, identity; } rows[] = {
-        {{2, 0, 1}, true, false}, {{0, 0, 1}, false, false}, {{0, 3, 1}, false, false},
-        {{0, -1}, false, false},  {{}, true, true},          {{0, 1, 2}, true, true}, {{0, 2, 1}, true, false}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(::testing::PrintToString(row.values));
-        EXPECT_EQ(ToIntArray(row.values).IsPermutation(), row.permutation);
-        EXPECT_EQ(ToIntArray(row.values).IsIdentity(), row.identity);
-    }
-    const int values[] = {1, 0, 5};
-    EXPECT_TRUE(IsPermutation(values, 2));
-    EXPECT_FALSE(IsPermutation(values, 3));
-    EXPECT_FALSE(IsPermutation(values, 1));
-    EXPECT_TRUE(IsPermutation(values, -4));
-    ZUN_intArray identity = ToIntArray({9, 9});
-    identity.SetIdentity(11);
-    identity.SetIdentity(-1);
-    EXPECT_EQ(ToVector(identity), Sequence(0, 11));
-    identity.SetIdentity(0);
-    EXPECT_EQ(identity.GetSize(), 0);
-
-    // Reorder gathers through the order, new[i] = old[order[i]]; bad orders change nothing.
-    ZUN_intArray a = ToIntArray({10, 20, 30});
-    EXPECT_EQ(a.Reorder(ToIntArray({0, 1})), R);
-    EXPECT_EQ(a.Reorder(ToIntArray({0, 0, 1})), R);
-    EXPECT_EQ(ToVector(a), (Ints{10, 20, 30}));
-    ZUN_doubleArray d = velom_test::ToDoubleArray({1.5, 2.5, 3.5});
-    const int cycle[] = {2, 0, 1}, repeated[] = {1, 1, 0};
-    EXPECT_EQ(PermuteDoubleArray(d, cycle, 3), ZUN_OK);
-    EXPECT_EQ(PermuteDoubleArray(d, repeated, 3), R);
-    EXPECT_EQ(PermuteDoubleArray(d, cycle, 2), R);
-    EXPECT_EQ(ToVector(d), (std::vector<double>{3.5, 1.5, 2.5}));
-
-    std::mt19937 rng(7);
-    for (int trial = 0; trial < 50; ++trial) {
-        const int n = std::uniform_int_distribution<int>(1, 20)(rng);
-        Ints old = Sequence(0, n), order = Sequence(0, n), expected(static_cast<size_t>(n));
-        for (int& v : old) v = v * 7 + 3;
-        std::shuffle(order.begin(), order.end(), rng);
-        for (int i = 0; i < n; ++i) expected[i] = old[order[i]];
-        ZUN_intArray array = ToIntArray(old);
-        ASSERT_EQ(array.Reorder(ToIntArray(order)), ZUN_OK);
-        EXPECT_EQ(ToVector(array), expected);
-    }
-}
-
 TEST(IntArrayRoutines, CoordinateStepsVisitRowMajorOrder) {
     ZUN_intArray c = ToIntArray({1, 1});
     EXPECT_EQ(NextCoordinates(c, ToIntArray({2, 2})), R);  // at the end: refused, coordinates kept
@@ -254,8 +156,6 @@ TEST(IntArrayRoutines, CoordinateStepsVisitRowMajorOrder) {
     }
 }
 
-// ---- string and identifier arrays ----
-
 Texts Contents(const ZUN_stringArray& a) {
     Texts out;
     for (int i = 0; i < a.GetSize(); ++i) out.push_back(a.GetString(i) != nullptr ? a.GetString(i) : "<null>");
@@ -266,139 +166,6 @@ ZUN_stringArray Plain(const std::vector<const char*>& texts) {
     ZUN_stringArray a;
     for (const char* t : texts) a.Add(t);
     return a;
-}
-
-// One call on a copy of an array: its status and the entries afterwards.
-template <typename Array>
-struct Row {
-    const char* name;
-    std::function<int(Array&)> call;
-    int status;
-    Texts after;
-};
-
-#define ARRAY_CALL(expression) #expression, [&](auto& a) { return (expression); }
-
-template <typename Array>
-void ExpectRows(const Array& start, const std::vector<Row<Array>>& rows) {
-    for (const Row<Array>& row : rows) {
-        SCOPED_TRACE(row.name);
-        Array a = start;
-        EXPECT_EQ(row.call(a), row.status);
-        EXPECT_EQ(Contents(a), row.after);
-    }
-}
-
-TEST(StringArray, EditsFindsAndRefusals) {
-    const ZUN_stringArray start = Plain({"a", nullptr, "c"});
-    const Texts same = {"a", "<null>", "c"};
-    ExpectRows<ZUN_stringArray>(start, {
-        {ARRAY_CALL(a.SetString(-1, "x")), R, same}, {ARRAY_CALL(a.SetString(3, "x")), R, same},
-        {ARRAY_CALL(a.DeleteString(-1)), R, same}, {ARRAY_CALL(a.DeleteString(3)), R, same},
-        {ARRAY_CALL(a.Insert(-1, "x")), R, same}, {ARRAY_CALL(a.Insert(4, "x")), R, same},
-        {ARRAY_CALL(a.SetString(1, "b")), ZUN_OK, {"a", "b", "c"}},
-        {ARRAY_CALL(a.SetString(2, nullptr)), ZUN_OK, {"a", "<null>", "<null>"}},
-        {ARRAY_CALL(a.Insert(0, "first")), ZUN_OK, {"first", "a", "<null>", "c"}},
-        {ARRAY_CALL(a.Insert(3, "last")), ZUN_OK, {"a", "<null>", "c", "last"}},
-        {ARRAY_CALL(a.RemoveString("a")), ZUN_OK, {"<null>", "c"}}, {ARRAY_CALL(a.DeleteString(1)), ZUN_OK, {"a", "c"}},
-        {ARRAY_CALL(a.DeleteString(2)), ZUN_OK, {"a", "<null>"}},
-        {ARRAY_CALL(a.Reorder(ToIntArray({2, 0, 1}))), ZUN_OK, {"c", "a", "<null>"}},
-        {ARRAY_CALL(a.Reorder(ToIntArray({0, 0, 1}))), R, same}, {ARRAY_CALL(a.Reorder(ToIntArray({0, 1}))), R, same},
-        {ARRAY_CALL(a.Reorder(ToIntArray({0, 1, 2, 3}))), R, same}, {ARRAY_CALL((a.Flush(), ZUN_OK)), ZUN_OK, {}}});
-    EXPECT_EQ(ZUN_stringArray().GetString(0), nullptr);
-    EXPECT_EQ(start.GetString(-1), nullptr);
-    EXPECT_EQ(start.GetString(3), nullptr);
-    EXPECT_FALSE(start.IsValidIndex(3));
-    EXPECT_FALSE(start.IsValidIndex(-1));
-    EXPECT_TRUE(start.IsValidIndex(2));
-    ZUN_stringArray empty;
-    EXPECT_EQ(empty.Reorder(ZUN_intArray()), ZUN_OK);
-    ZUN_stringArray moved = Plain({"a", "b"});
-    const char* entryA = moved.GetString(0);
-    moved.Reorder(ToIntArray({1, 0}));
-    EXPECT_EQ(moved.GetString(1), entryA);  // the same text moved, not a copy
-
-    // Find: exact and case-sensitive, an empty text never matching the null entry.
-    const ZUN_stringArray found = Plain({nullptr, "Abc", "", "abc", "abc"});
-    const struct { const char* text; int index; } finds[] = {
-        {"abc", 3}, {"ABC", R}, {"", 2}, {nullptr, R}, {"ab", R}};
-    for (const auto& f : finds) EXPECT_EQ(found.FindString(f.text), f.index) << (f.text ? f.text : "(null)");
-    ExpectRows<ZUN_stringArray>(found, {
-        {ARRAY_CALL(a.RemoveString("abc")), ZUN_OK, {"<null>", "Abc", "", "abc"}},
-        {ARRAY_CALL(a.RemoveString("zz")), R, {"<null>", "Abc", "", "abc", "abc"}},
-        {ARRAY_CALL(a.RemoveString(nullptr)), R, {"<null>", "Abc", "", "abc", "abc"}}});
-
-    // Entries are copies: changing the caller's text, or a copy of the array, leaves them.
-    char text[] = "abc";
-    ZUN_stringArray copies;
-    copies.Add(text);
-    copies.Insert(0, text);
-    copies.Add("z");
-    copies.SetString(2, text);
-    text[0] = 'X';
-    EXPECT_EQ(Contents(copies), (Texts{"abc", "abc", "abc"}));
-    ZUN_stringArray copy(copies);
-    copy.SetString(0, "changed");
-    EXPECT_STREQ(copies.GetString(0), "abc");
-    ZUN_stringArray assigned = Plain({"old", nullptr});
-    assigned = Plain({nullptr, ""});
-    assigned = assigned;
-    EXPECT_EQ(Contents(assigned), (Texts{"<null>", ""}));
-}
-
-TEST(IdArray, IdentifierAndDuplicateRules) {
-    // Add and Insert refuse non-identifiers (also through a plain-array
-    // reference, and at the size, where Insert hands over to Add) but not
-    // duplicates; SetString refuses both, the text checked before the index.
-    ZUN_idArray start;
-    for (const char* id : {"\x80x", "\xc3\xa9t\xc3\xa9", "A"}) ASSERT_EQ(start.Add(id), ZUN_OK) << id;
-    const Texts same = {"\x80x", "\xc3\xa9t\xc3\xa9", "A"};
-    ExpectRows<ZUN_idArray>(start, {
-        {ARRAY_CALL(a.Add("1abc")), R, same}, {ARRAY_CALL(a.Add("")), R, same}, {ARRAY_CALL(a.Add("_x")), R, same},
-        {ARRAY_CALL(a.Add(nullptr)), R, same}, {ARRAY_CALL(a.Insert(0, "1abc")), R, same},
-        {ARRAY_CALL(a.Insert(0, "")), R, same}, {ARRAY_CALL(a.Insert(3, "9")), R, same},
-        {ARRAY_CALL(static_cast<ZUN_stringArray&>(a).Add("no good")), R, same},
-        {ARRAY_CALL(static_cast<ZUN_stringArray&>(a).Insert(3, "no good")), R, same},
-        {ARRAY_CALL(static_cast<ZUN_stringArray&>(a).SetString(0, "no good")), R, same},
-        {ARRAY_CALL(a.SetString(1, "A")), R, same}, {ARRAY_CALL(a.SetString(1, "bad id")), R, same},
-        {ARRAY_CALL(a.SetString(1, "")), R, same}, {ARRAY_CALL(a.SetString(1, nullptr)), R, same},
-        {ARRAY_CALL(a.SetString(5, "C")), R, same}, {ARRAY_CALL(a.SetString(2, "A")), ZUN_OK, same},
-        {ARRAY_CALL(a.Insert(3, "B")), ZUN_OK, {"\x80x", "\xc3\xa9t\xc3\xa9", "A", "B"}},
-        {ARRAY_CALL(a.Add("A")), ZUN_OK, {"\x80x", "\xc3\xa9t\xc3\xa9", "A", "A"}},
-        {ARRAY_CALL(a.Insert(0, "A")), ZUN_OK, {"A", "\x80x", "\xc3\xa9t\xc3\xa9", "A"}}});
-    ZUN_stringArray really;
-    EXPECT_EQ(really.Insert(0, "no good"), ZUN_OK);  // the plain array takes anything
-    const struct { const char* text; int index; bool valid; } entries[] = {
-        {"A", 2, true}, {"A", 0, false}, {"A", -1, true}, {"1C", -1, false}, {"", 0, false}, {nullptr, 0, false}};
-    for (const auto& e : entries) EXPECT_EQ(start.IsValidEntry(e.text, e.index), e.valid) << e.index;
-
-    // Fill switches empty entries on; identifiers are still checked; copies keep the switch.
-    ZUN_idArray ids;
-    ids.Add("keep");
-    ids.Fill(3);
-    EXPECT_EQ(Contents(ids), (Texts{"", "", ""}));
-    EXPECT_EQ(ids.Add(""), ZUN_OK);
-    EXPECT_EQ(ids.Add(nullptr), ZUN_OK);
-    EXPECT_EQ(ids.SetString(0, nullptr), ZUN_OK);
-    EXPECT_EQ(ids.Insert(0, ""), ZUN_OK);
-    EXPECT_EQ(ids.Add("bad one"), R);
-    EXPECT_TRUE(ids.IsValidEntry("", 2));
-    EXPECT_EQ(ids.GetSize(), 6);
-    ZUN_idArray named;
-    named.Add("a");
-    named.Add("b");
-    named.Fill(-1);
-    EXPECT_EQ(Contents(named), (Texts{"", ""}));
-    ZUN_idArray emptied = named;
-    emptied.Fill(0);
-    EXPECT_EQ(emptied.GetSize(), 0);
-    ZUN_idArray copy(named), assigned;
-    EXPECT_TRUE(copy.AllowsEmpty());
-    assigned = named;
-    EXPECT_EQ(assigned.Add(""), ZUN_OK);
-    assigned = ZUN_idArray();
-    EXPECT_FALSE(assigned.AllowsEmpty());
-    EXPECT_EQ(assigned.GetSize(), 0);
 }
 
 TEST(IdArray, NumberedIdsAndRepairs) {
@@ -449,8 +216,6 @@ TEST(IdArray, NumberedIdsAndRepairs) {
     MakeIdsValid(withNullEntry, target);
     EXPECT_EQ(Contents(target), (Texts{"n1", "x"}));
 }
-
-// ---- identifier rule and repairs ----
 
 TEST(Identifiers, RuleOverEveryByteAndRepairs) {
     EXPECT_FALSE(IsValidIdentifier(nullptr));

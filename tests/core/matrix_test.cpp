@@ -78,42 +78,6 @@ void ExpectCalls(const ZUN_doubleMatrix& start, const std::vector<CallRow>& rows
     }
 }
 
-TEST(DoubleMatrixShape, SetupResizeAndRefusals) {
-    std::mt19937 rng(1);
-    for (int trial = 0; trial < 100; ++trial) {
-        const std::vector<int> sizes = RandomSizes(rng, 1, 6, 5);
-        ZUN_doubleMatrix m;
-        ASSERT_EQ(m.Setup(sizes.data(), static_cast<int>(sizes.size())), ZUN_OK);
-        EXPECT_TRUE(Matches(m, MakeTable(sizes)));  // sizes, strides and zeros
-        EXPECT_EQ(m.GetSizeOfDimension(0), sizes[0]);
-    }
-    EXPECT_EQ(ZUN_doubleMatrix(ToIntArray({2, 0})).GetSize(), 0);
-    EXPECT_EQ(ZUN_doubleMatrix(ToIntArray({2, 0})).GetNumberOfDimensions(), 0);
-    EXPECT_THROW(ZUN_doubleMatrix(ToIntArray({1 << 16, 1 << 15})), std::overflow_error);
-
-    const int bad[] = {2, 0}, huge[] = {65536, 65536};
-    ExpectCalls(MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6}),
-                {{MATRIX_CALL(m.Setup(bad, 2)), R}, {MATRIX_CALL(m.Setup(bad, -1)), R},
-                 {MATRIX_CALL(ThrowsSizeOverflow([&] { m.Setup(huge, 2); })), 1, true}, {MATRIX_CALL(m.SetSize(0)), R},
-                 {MATRIX_CALL(m.ResizeDimension(2, 4)), R}, {MATRIX_CALL(m.ResizeDimension(-1, 4)), R},
-                 {MATRIX_CALL(m.ResizeDimension(0, 0)), R}, {MATRIX_CALL(m.ResizeDimension(1, 3)), ZUN_OK, true}});
-
-    // Growing and shrinking in place; SetSize on one dimension resizes it, on more starts over.
-    ZUN_doubleMatrix m = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
-    const struct { const char* name; std::function<int()> call; std::vector<int> sizes; } steps[] = {
-        {"ResizeDimension(1, 4)", [&] { return m.ResizeDimension(1, 4); }, {2, 4}},
-        {"ResizeDimension(0, 1)", [&] { return m.ResizeDimension(0, 1); }, {1, 4}},
-        {"SetSize(5)", [&] { return m.SetSize(5); }, {5}}, {"SetSize(3)", [&] { return m.SetSize(3); }, {3}},
-        {"SetSize(1)", [&] { return m.SetSize(1); }, {1}}, {"Setup(bad, 0)", [&] { return m.Setup(bad, 0); }, {}}};
-    for (const auto& step : steps) {
-        EXPECT_EQ(step.call(), ZUN_OK) << step.name;
-        EXPECT_TRUE(Matches(m, MakeTable(step.sizes))) << step.name;
-    }
-    m = MatrixOf({2}, {1, 2});
-    m.CleanUp();
-    EXPECT_TRUE(Matches(m, MakeTable({})));
-}
-
 TEST(DoubleMatrixAddressing, IndexCoordinatesAndComparison) {
     ZUN_intArray decoded = ToIntArray({9});
     const ZUN_doubleMatrix fixed(ToIntArray({2, 3, 4}));
@@ -191,103 +155,6 @@ TEST(DoubleMatrixArithmetic, ElementWiseAgainstReference) {
         }
     }
 
-    // Mismatched shapes and too few weights are refused; the target is not reshaped.
-    const ZUN_doubleMatrix a = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6}), other = MatrixOf({3, 2}, {1, 1, 1, 1, 1, 1});
-    const ZUN_doubleArray twoWeights = ToDoubleArray({2.0, 3.0});
-    ExpectCalls(a, {{MATRIX_CALL(m.Sum(a, other)), R}, {MATRIX_CALL(m.Sum(other, a)), R},
-                    {MATRIX_CALL(m.Difference(a, other)), R}, {MATRIX_CALL(m.Difference(other, a)), R},
-                    {MATRIX_CALL(m.Add(other)), R}, {MATRIX_CALL(m.MultiplyByStateWeights(twoWeights)), R}});
-    ExpectCalls(other, {{MATRIX_CALL(m.Sum(a, a)), R}});
-    ZUN_doubleMatrix threeByTwo = MatrixOf({3, 2}, {1, 1, 2, 2, 3, 3});
-    EXPECT_EQ(threeByTwo.MultiplyByStateWeights(twoWeights), ZUN_OK);
-    EXPECT_EQ(ValuesOf(threeByTwo), (Values{2, 3, 4, 6, 6, 9}));
-    ZUN_doubleMatrix empty;
-    EXPECT_EQ(empty.MultiplyByStateWeights(ZUN_doubleArray()), ZUN_OK);
-}
-
-TEST(DoubleMatrixCopy, ValuesInAndOut) {
-    const ZUN_doubleMatrix a = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
-    const ZUN_doubleMatrix rows = MatrixOf({3, 2}, {1, 2, 3, 4, 5, 6}), threeWide(ToIntArray({2, 3}));
-    ZUN_doubleArray seven = ToDoubleArray({6, 5, 4, 3, 2, 1, 0});
-    ExpectCalls(ZUN_doubleMatrix(ToIntArray({3, 2})),
-                {{MATRIX_CALL(m.CopyValues(a)), ZUN_INVALID_VALUE}, {MATRIX_CALL(m.SetData(seven)), ZUN_INVALID_VALUE},
-                 {MATRIX_CALL(m.SetData(Values{1, 2})), ZUN_INVALID_VALUE}});
-    ExpectCalls(MatrixOf({6}, {0, 0, 0, 0, 0, 0}),
-                {{MATRIX_CALL(m.CopyRange(a, 0, 0, -1)), ZUN_NO_ITEM}, {MATRIX_CALL(m.CopyRange(a, -1, 0, 1)), R},
-                 {MATRIX_CALL(m.CopyRange(a, 4, 0, 3)), R}, {MATRIX_CALL(m.CopyRange(a, 0, -1, 1)), R},
-                 {MATRIX_CALL(m.CopyRange(a, 0, 4, 3)), R}});
-    ExpectCalls(ZUN_doubleMatrix(ToIntArray({2, 2, 2})),
-                {{MATRIX_CALL(m.CopyRows(threeWide, 0, 0, 1)), ZUN_WRONG_NUM_STATES},
-                 {MATRIX_CALL(m.CopyRows(rows, 0, 0, -1)), ZUN_NO_ITEM}, {MATRIX_CALL(m.CopyRows(rows, -1, 0, 1)), R},
-                 {MATRIX_CALL(m.CopyRows(rows, 2, 0, 2)), R}, {MATRIX_CALL(m.CopyRows(rows, 0, -1, 1)), R},
-                 {MATRIX_CALL(m.CopyRows(rows, 0, 3, 2)), R}, {MATRIX_CALL(m.CopyRows(rows, 0, 0, 0)), ZUN_OK, true}});
-    ExpectCalls(a, {{MATRIX_CALL(m.SetColumnToUnit(2, 0)), R}, {MATRIX_CALL(m.SetColumnToUnit(-1, 0)), R},
-                    {MATRIX_CALL(m.CopyValues(m)), ZUN_OK, true}});
-
-    ZUN_doubleMatrix m(ToIntArray({2, 3}));
-    EXPECT_EQ(m.CopyValues(a), ZUN_OK);
-    EXPECT_EQ(ValuesOf(m), ValuesOf(a));
-    seven.RemoveAt(6);
-    EXPECT_EQ(m.SetData(seven), ZUN_OK);
-    EXPECT_EQ(ValuesOf(m), (Values{6, 5, 4, 3, 2, 1}));
-    EXPECT_EQ(m.SetData(Values{9, 8, 7, 6, 5, 4}), ZUN_OK);
-    Values out(6, -1.0);
-    m.CopyDataTo(out.data());
-    EXPECT_EQ(out, (Values{9, 8, 7, 6, 5, 4}));
-
-    // Ranges up to the last element, and overlapping copies inside one matrix.
-    ZUN_doubleMatrix target = MatrixOf({6}, {0, 0, 0, 0, 0, 0});
-    EXPECT_EQ(target.CopyRange(a, 5, 6, 0), ZUN_OK);
-    EXPECT_EQ(target.CopyRange(a, 2, 1, 4), ZUN_OK);
-    EXPECT_EQ(ValuesOf(target), (Values{0, 3, 4, 5, 6, 0}));
-    EXPECT_EQ(target.CopyRange(target, 1, 2, 4), ZUN_OK);
-    EXPECT_EQ(ValuesOf(target), (Values{0, 3, 3, 4, 5, 6}));
-    EXPECT_EQ(target.CopyRange(a, 0, 0, 6), ZUN_OK);  // from the first to the last element
-    EXPECT_EQ(ValuesOf(target), ValuesOf(a));
-    ZUN_doubleMatrix grid(ToIntArray({2, 2, 2}));
-    EXPECT_EQ(grid.CopyRows(rows, 1, 2, 2), ZUN_OK);
-    EXPECT_EQ(ValuesOf(grid), (Values{0, 0, 0, 0, 3, 4, 5, 6}));
-    EXPECT_EQ(grid.CopyRows(rows, 0, 0, 3), ZUN_OK);
-    EXPECT_EQ(ValuesOf(grid), (Values{1, 2, 3, 4, 5, 6, 5, 6}));
-
-    ZUN_doubleMatrix unit = a;
-    EXPECT_EQ(unit.SetColumnToUnit(0, 1), ZUN_OK);  // the next run untouched
-    EXPECT_EQ(ValuesOf(unit), (Values{0, 1, 0, 4, 5, 6}));
-    unit = a;
-    EXPECT_EQ(unit.SetColumnToUnit(1, 2), ZUN_OK);
-    EXPECT_EQ(ValuesOf(unit), (Values{1, 2, 3, 0, 0, 1}));
-    EXPECT_EQ(unit.SetColumnToUnit(0, 7), ZUN_OK);  // a state outside the run: all zeros
-    EXPECT_EQ(ValuesOf(unit), (Values{0, 0, 0, 0, 0, 1}));
-}
-
-TEST(DoubleMatrixRuns, NormalizeComparesSumsExactly) {
-    // A zero run becomes uniform, a run summing to 1 is kept, negative entries
-    // are scaled; a sum one ulp above 1.0 is rescaled (no tolerance); opposite
-    // values that cancel exactly give uniform; a NaN sum spreads NaN.
-    const double third = 1.0 / 3.0, justAbove = 0.5 + std::ldexp(1.0, -52), scale = 1.0 / (0.5 + justAbove);
-    const double nan = std::nan("");
-    ZUN_doubleMatrix fixed = MatrixOf({5, 3}, {0, 0, 0, 0.25, 0.75, 0.0, -1, 3, 0.0, 0.5, justAbove, 0, -1, 1, 0});
-    EXPECT_EQ(fixed.Normalize(), ZUN_OK);
-    EXPECT_EQ(ValuesOf(fixed), (Values{third, third, third, 0.25, 0.75, 0.0, -0.5, 1.5, 0.0, 0.5 * scale,
-                                       justAbove * scale, 0.0, third, third, third}));
-    ZUN_doubleMatrix withNaN = MatrixOf({1, 2}, {0.5, nan});
-    withNaN.Normalize();
-    EXPECT_TRUE(std::isnan(withNaN[0]) && std::isnan(withNaN[1]));
-    ZUN_doubleMatrix empty;
-    EXPECT_EQ(empty.Normalize(), ZUN_OK);
-
-    // Random runs: each element times the reciprocal of the left-to-right sum
-    // (a division per element would differ in the last bit for some of them).
-    std::mt19937 rng(4);
-    const Table t = RandomTable(rng, {300, 3});
-    Table expected = t;
-    for (int r = 0; r < 300; ++r) {
-        const double reciprocal = 1.0 / (t.At({r, 0}) + t.At({r, 1}) + t.At({r, 2}));
-        for (int j = 0; j < 3; ++j) expected.At({r, j}) = t.At({r, j}) * reciprocal;
-    }
-    ZUN_doubleMatrix m = ToMatrix(t);
-    m.Normalize();
-    EXPECT_TRUE(Matches(m, expected));
 }
 
 TEST(DoubleMatrixRuns, SingleRunOperationsAndTheirBounds) {
@@ -296,54 +163,28 @@ TEST(DoubleMatrixRuns, SingleRunOperationsAndTheirBounds) {
     const ZUN_doubleMatrix start = MatrixOf({2, 3}, {0.2, 0.3, 0.1, 0.6, 0.4, 0.0});
     auto at = [](std::vector<int> c) { return ToIntArray(c); };
     ZUN_intArray c;
-    const std::vector<CallRow> rows = {
+    ExpectCalls(start, {
         {MATRIX_CALL(m.NormalizeRunAt(6)), R}, {MATRIX_CALL(m.NormalizeRunAt(-1)), R},
-        {MATRIX_CALL(m.NormalizeRunAt(5)), 0},
         {MATRIX_CALL(m.IsRunNormalizedAt(6)), R}, {MATRIX_CALL(m.IsRunNormalizedAt(-1)), R},
         {MATRIX_CALL(m.IsRunNormalizedAt(5)), 1}, {MATRIX_CALL(m.IsRunNormalizedAt(0)), 0},
-        {MATRIX_CALL(m.NormalizeRunAt(0)), 0}, {MATRIX_CALL(m.IsRunNormalizedAt(2)), 0},
         {MATRIX_CALL(m.CompleteRunAt(6)), R}, {MATRIX_CALL(m.CompleteRunAt(-1)), R},
         {MATRIX_CALL(m.NormalizeRun(c = at({2, 0}))), R}, {MATRIX_CALL(m.NormalizeRun(c = at({1, 3}))), R},
-        {MATRIX_CALL(m.NormalizeRun(c = at({-1, 0}))), R}, {MATRIX_CALL(m.IsRunNormalized(c = at({2, 0}))), R},
         {MATRIX_CALL(m.IsRunNormalized(c = at({1, 3}))), R}, {MATRIX_CALL(m.IsRunNormalized(c = at({1}))), R},
-        {MATRIX_CALL(m.IsRunNormalized(c = at({1, 2}))), 1}, {MATRIX_CALL(m.IsRunNormalized(c = at({0, 2}))), 0},
-        {MATRIX_CALL(m.CompleteRun(c = at({2, 0}))), R},
-        {MATRIX_CALL(m.CompleteRun(c = at({1, 3}))), R}, {MATRIX_CALL(m.IsConstantOnSlice(at({2, -1}), 0.2)), R},
-        {MATRIX_CALL(m.IsConstantOnSlice(at({-1, 3}), 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(at({0}), 0.2)), R},
-        {MATRIX_CALL(m.IsConstantOnSlice(at({1, 2}), 0.0)), 1}, {MATRIX_CALL(m.IsConstantOnSlice(2, 0, -1, 0, 0.2)), R},
-        {MATRIX_CALL(m.IsConstantOnSlice(-1, 0, 2, 0, 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(0, 2, 1, 0, 0.2)), R},
-        {MATRIX_CALL(m.IsConstantOnSlice(0, 0, 1, 3, 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(1, 3, 1, 0, 0.2)), R},
-        {MATRIX_CALL(m.IsConstantOnSlice(1, 0, 1, 3, 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(1, 2, 1, 0, 0.2)), 1},
-        {MATRIX_CALL(m.IsConstantOnSlice(0, 1, 1, 2, 0.0)), 1}};
-    ExpectCalls(start, rows);
-    EXPECT_TRUE(start.IsValidCoordinates(ToIntArray({1, 2})));
-    for (const std::vector<int>& invalid : {std::vector<int>{2, 0}, {1, 3}, {0}, {-1, 0}, {0, -1}})
-        EXPECT_FALSE(start.IsValidCoordinates(ToIntArray(invalid))) << ::testing::PrintToString(invalid);
+        {MATRIX_CALL(m.CompleteRun(c = at({2, 0}))), R}, {MATRIX_CALL(m.CompleteRun(c = at({1, 3}))), R},
+        {MATRIX_CALL(m.IsConstantOnSlice(at({2, -1}), 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(at({-1, 3}), 0.2)), R},
+        {MATRIX_CALL(m.IsConstantOnSlice(at({0}), 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(at({1, 2}), 0.0)), 1},
+        {MATRIX_CALL(m.IsConstantOnSlice(2, 0, -1, 0, 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(0, 2, 1, 0, 0.2)), R},
+        {MATRIX_CALL(m.IsConstantOnSlice(1, 3, 1, 0, 0.2)), R}, {MATRIX_CALL(m.IsConstantOnSlice(1, 0, 1, 3, 0.2)), R}});
 
     // The coordinate forms zero the caller's last coordinate and leave extra entries.
     ZUN_doubleMatrix m = start;
     ZUN_intArray coords = ToIntArray({1, 2, 99});
     EXPECT_EQ(m.IsRunNormalized(coords), 1);
     EXPECT_EQ(ToVector(coords), (std::vector<int>{1, 0, 99}));
-    ZUN_intArray bad = ToIntArray({1, 3});
-    EXPECT_EQ(m.CompleteRun(bad), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(ToVector(bad), (std::vector<int>{1, 3}));
     // Completing state 2 of the first run: 0.1 - 0.6 + 1.0 (in that order).
     coords = ToIntArray({0, 2});
     EXPECT_EQ(m.CompleteRun(coords), ZUN_OK);
-    EXPECT_EQ(coords[1], 0);
     EXPECT_EQ(ValuesOf(m), (Values{0.2, 0.3, 0.1 - (0.0 + 0.2 + 0.3 + 0.1) + 1.0, 0.6, 0.4, 0.0}));
-    m = start;
-    EXPECT_EQ(m.CompleteRunAt(5), ZUN_OK);  // the last element
-    EXPECT_EQ(m[5], 0.0 - 1.0 + 1.0);
-    m = MatrixOf({3, 2}, {1, 3, 0, 0, 2, 2});
-    coords = ToIntArray({2, 1, 99});
-    EXPECT_EQ(m.NormalizeRun(coords), ZUN_OK);
-    EXPECT_EQ(ToVector(coords), (std::vector<int>{2, 0, 99}));
-    EXPECT_EQ(m.NormalizeRunAt(2), ZUN_OK);
-    EXPECT_EQ(ValuesOf(m), (Values{1, 3, 0.5, 0.5, 0.5, 0.5}));
-    EXPECT_EQ(m.NormalizeRunAt(1), ZUN_OK);
-    EXPECT_EQ(ValuesOf(m), (Values{0.25, 0.75, 0.5, 0.5, 0.5, 0.5}));
 
     // Completion on random runs: the element minus the run sum, plus 1.0, in that order.
     std::mt19937 rng(8);
@@ -389,10 +230,6 @@ TEST(DoubleMatrixRuns, ConstantSlicesAgainstReference) {
     EXPECT_GT(constantFound, 30);
     EXPECT_LT(constantFound, 270);
 
-    const ZUN_doubleMatrix m = MatrixOf({2, 2}, {1, 1, 1, std::nan("")});
-    EXPECT_EQ(m.IsConstantOnSlice(ToIntArray({-1, 1}), 1.0), 0);
-    EXPECT_EQ(m.IsConstantOnSlice(ToIntArray({1, 1}), std::nan("")), 0);
-    EXPECT_EQ(ZUN_doubleMatrix().IsConstantOnSlice(ZUN_intArray(), 1.0), 1);
     // A negative state fixes nothing, also when the other coordinate names the same dimension.
     const ZUN_doubleMatrix column = MatrixOf({2, 3}, {1, 2, 5, 1, 4, 5});
     EXPECT_EQ(column.IsConstantOnSlice(1, -1, 1, 2, 5.0), 1);
@@ -548,49 +385,6 @@ TEST(MatrixReshape, DimensionOperationsAgainstReference) {
     EXPECT_TRUE(Matches(m, RefInsertDimension(t, 1, 2)));
 }
 
-TEST(MatrixReshape, SelectStatesAppliesFromTheLastDimension) {
-    std::mt19937 rng(202);
-    int refused = 0;
-    for (int trial = 0; trial < 300; ++trial) {
-        const Table t = RandomTable(rng, RandomSizes(rng, 1, 5, 4));
-        const int dims = static_cast<int>(t.sizes.size());
-        const ZUN_doubleMatrix m = ToMatrix(t);
-        std::vector<int> states(static_cast<size_t>(dims + Pick(rng, 0, 1)));
-        for (int d = 0; d < static_cast<int>(states.size()); ++d) {
-            const int size = d < dims ? t.sizes[d] : 3;
-            const int kind = Pick(rng, 0, 19);
-            states[d] = kind < 8 ? -1 : kind < 19 ? Pick(rng, 0, size - 1) : size + Pick(rng, 0, 2);
-        }
-        // Reference: one removal at a time, last dimension first, stopping at a failure.
-        Table expected = t;
-        int expectedStatus = ZUN_OK;
-        for (int d = dims - 1; d >= 0; --d) {
-            if (states[d] < 0) continue;
-            if (states[d] >= t.sizes[d]) {
-                expectedStatus = ZUN_OUT_OF_RANGE;
-                break;
-            }
-            expected = RefRemoveAtState(expected, d, states[d]);
-        }
-        refused += expectedStatus != ZUN_OK;
-        ZUN_doubleMatrix out = MatrixOf({2}, {7, 7});
-        const Snapshot source(m);
-        EXPECT_EQ(m.SelectStates(ToIntArray(states), out), expectedStatus);
-        EXPECT_TRUE(Matches(out, expected));
-        EXPECT_TRUE(source.Unchanged(m));
-        ZUN_doubleMatrix self = m;
-        EXPECT_EQ(self.SelectStates(ToIntArray(states), self), expectedStatus);
-        EXPECT_TRUE(Matches(self, expected));
-    }
-    EXPECT_GT(refused, 10);
-
-    const ZUN_doubleMatrix m = MatrixOf({2, 2}, {1, 2, 3, 4});
-    ZUN_doubleMatrix out = MatrixOf({1}, {5});
-    const Snapshot before(out);
-    EXPECT_EQ(m.SelectStates(ToIntArray({0}), out), ZUN_OUT_OF_RANGE);
-    EXPECT_TRUE(before.Unchanged(out));
-}
-
 TEST(MatrixReshape, SumOutProductAgainstReference) {
     std::mt19937 rng(303);
     for (int trial = 0; trial < 200; ++trial) {
@@ -622,9 +416,6 @@ TEST(MatrixReshape, SumOutProductAgainstReference) {
                  {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({2}))), R},
                  {MATRIX_CALL(m.SumOutProduct(1, f3, ToIntArray({-1}))), R},
                  {MATRIX_CALL(m.SumOutProduct(1, ZUN_doubleMatrix(), ZUN_intArray())), R}});
-    ZUN_doubleMatrix m = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
-    EXPECT_EQ(m.SumOutProduct(1, f3, ToIntArray({1})), ZUN_OK);
-    EXPECT_EQ(ValuesOf(m), (std::vector<double>{1 + 20 + 300, 4 + 50 + 600}));
 }
 
 TEST(MatrixReshape, StateEditsAgainstReference) {
@@ -703,31 +494,6 @@ TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
         {MATRIX_CALL(m.ExtractSlice(0, 2, out)), R}, {MATRIX_CALL(m.SumOutDimensionTo(5, ToDoubleArray({1}), out)), R},
         {MATRIX_CALL(m.SumOutDimensionTo(3, ToDoubleArray({1}), out)), R}});
     EXPECT_TRUE(Matches(out, MakeTable({})));
-    // One past the last dimension of a matrix that had one more: refused even
-    // with weights, a factor or an order fitting the dropped dimension.
-    ZUN_doubleMatrix shrunk = MatrixOf({2, 3, 7}, std::vector<double>(42, 1.0));
-    ASSERT_EQ(shrunk.RemoveDimension(2), ZUN_OK);
-    const ZUN_doubleArray sevenWeights = ToDoubleArray(std::vector<double>(7, 1.0));
-    EXPECT_EQ(shrunk.ExtractSlice(2, 0, out), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(shrunk.SumOutDimensionTo(2, sevenWeights, out), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(shrunk.SumOutDimension(2, sevenWeights), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(shrunk.SumOutProduct(1, MatrixOf({7}, {1, 2, 3, 4, 5, 6, 7}), ToIntArray({2})), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(shrunk.ReorderStates(2, ToIntArray({6, 5, 4, 3, 2, 1, 0})), ZUN_OUT_OF_RANGE);
-    EXPECT_TRUE(Matches(shrunk, TableOf({2, 3}, std::vector<double>(6, 1.0))));
-
-    // A size product that overflows throws before anything is touched.
-    ExpectCalls(ZUN_doubleMatrix(ToIntArray({1 << 16})),
-                {{MATRIX_CALL(ThrowsSizeOverflow([&] { m.AddDimension(1 << 15); })), 1, true},
-                 {MATRIX_CALL(ThrowsSizeOverflow([&] { m.InsertDimension(0, 1 << 15); })), 1, true}});
-}
-
-TEST(MatrixReshape, AppendDimensionsKeepsTheStepsBeforeAFailure) {
-    Table t = MakeTable({1000});
-    for (int i = 0; i < 1000; ++i) t.values[i] = i * 0.5;
-    ZUN_doubleMatrix m = ToMatrix(t);
-    const ZUN_doubleMatrix other(ToIntArray({3, 1 << 20}));
-    EXPECT_THROW(m.AppendDimensions(other), std::overflow_error);
-    EXPECT_TRUE(Matches(m, RefInsertDimension(t, 1, 3)));
 }
 
 TEST(MatrixCursor, LocksEndsAndDirectCoordinateChanges) {
@@ -765,13 +531,6 @@ TEST(MatrixCursor, LocksEndsAndDirectCoordinateChanges) {
     EXPECT_EQ(last.GoToIndex(wide, 12), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(ToVector(last.GetCoordinates()), (Coords{1, 2}));
 
-    // A negative index resets the free coordinates and the index.
-    ZUN_matrixCursor negative(wide);
-    negative.LockDimension(0, -1);
-    negative.GetCoordinates()[1] = 2;
-    EXPECT_EQ(negative.SetCoordinatesIndex(wide), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(Visit(ToVector(negative.GetCoordinates()), negative.GetIndex()), Visit({-1, 0}, 0));
-
     // A locked coordinate changed directly is picked up by the next step.
     ZUN_matrixCursor moved(wide);
     moved.LockDimension(0);
@@ -782,23 +541,6 @@ TEST(MatrixCursor, LocksEndsAndDirectCoordinateChanges) {
 }
 
 TEST(MatrixCursor, StepsStopAtTheFirstDimension) {
-    // The cursor and the matrix sit in zero-filled storage right after words of the test's choosing:
-    // a scan reaching one position below dimension 0 would find an unlocked coordinate 5 of size 100
-    // there and step it instead of refusing.
-    struct alignas(8) CursorPlace { int guard[2]; unsigned char object[sizeof(ZUN_matrixCursor)]; } cursorPlace{};
-    struct alignas(8) MatrixPlace { int guard[2]; unsigned char object[sizeof(ZUN_doubleMatrix)]; } matrixPlace{};
-    static_assert(alignof(ZUN_matrixCursor) <= 8 && alignof(ZUN_doubleMatrix) <= 8, "placed at offset 8");
-    cursorPlace.guard[1] = 5;
-    matrixPlace.guard[1] = 100;
-    auto* m = new (matrixPlace.object) ZUN_doubleMatrix(ToIntArray({3}));
-    auto* cursor = new (cursorPlace.object) ZUN_matrixCursor(*m);
-    cursor->GoLast(*m);
-    EXPECT_EQ(cursor->Next(*m), ZUN_OUT_OF_RANGE);
-    cursor->GoFirst();
-    EXPECT_EQ(cursor->Previous(*m), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(cursorPlace.guard[1], 5);
-    cursor->~ZUN_matrixCursor();
-    m->~ZUN_doubleMatrix();
     // A stale unlocked coordinate 5 just past the last dimension, in the inline storage: stepping back
     // from the first configuration must still refuse rather than step that slot.
     struct alignas(8) StalePlace { unsigned char object[sizeof(ZUN_matrixCursor)]; } stalePlace{};

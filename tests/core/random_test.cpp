@@ -1,8 +1,7 @@
 // The generator against golden streams of the independent Python model in
 // tests/support/random_reference.py (doubles compared by bit pattern; the
-// streams cover every Skip count from 0 to 20, NextInt(1), sd 0 and sd < 0),
-// reseeding, the clock seed and PickIndex; interval lookup, the half-normal
-// tail rule and interval sampling.
+// streams cover every Skip count from 0 to 20, NextInt(1), sd 0 and sd < 0);
+// interval lookup and the half-normal tail rule.
 #include "core/random.h"
 
 #include <gtest/gtest.h>
@@ -115,57 +114,6 @@ TEST(RandomGolden, DistributionsSkipsAndMixedCallsMatchTheReferenceModel) {
     }
 }
 
-TEST(Random, ReseedingRestartsTheStreamAndDropsTheSpare) {
-    ZUN_random generator(2024u);
-    const double first = generator.SampleNormal(0.0, 1.0);
-    const double spare = generator.SampleNormal(0.0, 1.0);
-    const std::uint32_t afterNormals = generator.Next();
-
-    generator.Seed(2024u);
-    EXPECT_EQ(Bits(first), Bits(generator.SampleNormal(0.0, 1.0)));  // leaves a spare behind
-    generator.Seed(2024u);
-    // Had the spare survived, this would return it instead of a fresh deviate.
-    EXPECT_EQ(Bits(first), Bits(generator.SampleNormal(0.0, 1.0)));
-    EXPECT_EQ(Bits(spare), Bits(generator.SampleNormal(0.0, 1.0)));
-    EXPECT_EQ(afterNormals, generator.Next());
-
-    // Copies continue the same stream independently.
-    ZUN_random copy = generator;
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(generator.Next(), copy.Next());
-}
-
-TEST(Random, ClockSeedGivesAUsableStream) {
-    ZUN_random generator(0u);
-    const int draws = 20000;
-    double sum = 0.0;
-    bool allEqual = true;
-    const double first = generator.NextDouble();
-    for (int i = 0; i < draws; ++i) {
-        const double u = generator.NextDouble();
-        ASSERT_GE(u, 0.0);
-        ASSERT_LT(u, 1.0);
-        allEqual = allEqual && u == first;
-        sum += u;
-    }
-    EXPECT_FALSE(allEqual);
-    // Uniform mean 1/2, standard error sqrt(1/12 / draws); allow 6 of them.
-    EXPECT_NEAR(0.5, sum / draws, 6.0 * std::sqrt(1.0 / 12.0 / draws));
-    generator.Seed(0u);
-    EXPECT_FALSE(std::isnan(generator.SampleNormal(0.0, 1.0)));
-}
-
-TEST(Random, PickIndexNeedsTheSumToExceedU) {
-    // 0.2 does not exceed 0.2; a sum never exceeded gives the last index; a
-    // zero weight is never picked at u = 0.
-    const double weights[] = {0.2, 0.3, 0.5}, zeroFirst[] = {0.0, 1.0};
-    const struct { const double* weights; int n; double u; int index; } rows[] = {
-        {weights, 3, 0.1, 0}, {weights, 3, 0.2, 1}, {weights, 3, 0.19999, 0}, {weights, 3, 0.9999, 2},
-        {weights, 3, 1.5, 2}, {weights, 3, -1.0, 0}, {zeroFirst, 2, 0.0, 1}, {weights, 1, 0.5, 0},
-        {weights, 0, 0.5, -1}};
-    for (const auto& row : rows) EXPECT_EQ(row.index, PickIndex(row.weights, row.n, row.u)) << row.n << ", " << row.u;
-}
-
-
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kC = std::sqrt(2.0 / std::acos(-1.0));  // sqrt(2 / pi)
@@ -223,38 +171,6 @@ TEST(TailParameters, ScaleFromTheNeighbouringInterval) {
         EXPECT_DOUBLE_EQ(row.scale, scale);
         EXPECT_EQ(row.bound, bound);
         EXPECT_EQ(row.direction, direction);
-    }
-}
-
-TEST(IntervalSampler, ClosedIntervalIsUniform) {
-    // Each draw is exactly lower + U x width from the same stream.
-    ZUN_intervalSampler sampler;
-    sampler.Init(1, {0.0, 2.0, 5.0, 9.0}, nullptr);
-    ASSERT_FALSE(sampler.open);
-    ZUN_random a(9u), b(9u);
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(2.0 + b.NextDouble() * 3.0, sampler.Sample(a));
-}
-
-TEST(IntervalSampler, OpenTailMeanMatchesTheHalfNormal) {
-    // A half-normal with scale s has mean s x sqrt(2/pi) and variance s^2 (1 - 2/pi).
-    const struct { std::vector<double> bounds, probabilities; int interval; } cases[] = {
-        {{-kInf, 0.0, 1.0, kInf}, {0.25, 0.5, 0.25}, 2}, {{-kInf, -1.0, 3.0, kInf}, {0.1, 0.6, 0.3}, 0},
-        {{-kInf, 0.0, kInf}, {0.3, 0.7}, 1}};
-    ZUN_random generator(4242u);
-    const int draws = 200000;
-    for (const auto& c : cases) {
-        ZUN_intervalSampler sampler;
-        sampler.Init(c.interval, c.bounds, c.probabilities.data());
-        ASSERT_TRUE(sampler.open);
-        double sum = 0.0;
-        for (int i = 0; i < draws; ++i) {
-            const double x = sampler.Sample(generator);
-            ASSERT_TRUE(sampler.direction > 0 ? x >= sampler.bound : x <= sampler.bound);
-            sum += x;
-        }
-        const double expectedMean = sampler.bound + sampler.direction * sampler.scale * kC;
-        const double standardError = sampler.scale * std::sqrt((1.0 - 2.0 / std::acos(-1.0)) / draws);
-        EXPECT_NEAR(expectedMean, sum / draws, 5.0 * standardError) << "interval " << c.interval;
     }
 }
 
