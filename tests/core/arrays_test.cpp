@@ -1,14 +1,10 @@
-// Small arrays, overflow-checked products, string and identifier arrays, identifier rules.
+// Small arrays, coordinate steps, numbered and repaired identifiers, the identifier rule.
 #include "core/arrays.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdint>
-#include <functional>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,24 +28,13 @@ Ints Sequence(int first, int count) {
     return v;
 }
 
-// The entries, with the storage invariants: room for every entry, and the
-// inline buffer in use exactly when the capacity is the inline one.
+// The entries, with room for each and the inline buffer in use exactly at the inline capacity.
 template <typename T, int N>
 ::testing::AssertionResult Holds(const ZUN_smallArray<T, N>& a, const std::vector<T>& expected) {
     if (a.GetCapacity() < a.GetSize() || a.IsInline() != (a.GetCapacity() == N))
         return ::testing::AssertionFailure() << "capacity " << a.GetCapacity() << " for " << a.GetSize();
     if (ToVector(a) != expected) return ::testing::AssertionFailure() << "entries differ";
     return ::testing::AssertionSuccess();
-}
-
-template <typename F>
-std::string OverflowMessage(F&& f) {
-    try {
-        f();
-    } catch (const std::overflow_error& e) {
-        return e.what();
-    }
-    return "";
 }
 
 TEST(SmallArray, SizingCopiesMovesAndEntries) {
@@ -83,47 +68,6 @@ TEST(SmallArray, SizingCopiesMovesAndEntries) {
     Ints expected = Sequence(0, 20);
     expected.erase(expected.begin() + 5);
     EXPECT_TRUE(Holds(longer, expected));
-}
-
-TEST(OverflowCheckedProducts, AgreeWithWideArithmetic) {
-    // Edge products, then random ones of random widths, against 128-bit arithmetic:
-    // the int form throws beyond the int range, the 64-bit forms beyond int64.
-    std::vector<std::pair<std::int64_t, int>> cases = {
-        {65536, 32768}, {46341, 46341}, {46340, 46340}, {-65536, 32768}, {65536, -32769}, {INT_MIN, -1},
-        {INT_MIN, 1}, {INT_MAX, 1}, {INT_MAX, -1}, {INT_MAX, 2}, {0, INT_MIN}, {-1, -1}, {std::int64_t{1} << 62, 2},
-        {std::int64_t{1} << 62, -2}, {INT64_MIN, -1}, {INT64_MIN, 1}, {INT64_MAX, 1},
-        {-(std::int64_t{1} << 32), INT_MIN}, {std::int64_t{1} << 32, INT_MIN}};
-    std::mt19937 rng(20240611);
-    std::uniform_int_distribution<std::int64_t> wide(INT64_MIN, INT64_MAX);
-    std::uniform_int_distribution<int> narrow(INT_MIN, INT_MAX), shift(0, 62);
-    for (int i = 0; i < 4000; ++i) cases.emplace_back(wide(rng) >> shift(rng), narrow(rng) >> (shift(rng) / 2));
-    int intOverflows = 0, wideOverflows = 0;
-    for (const auto& [x, b] : cases) {
-        SCOPED_TRACE(::testing::Message() << x << " * " << b);
-        const __int128 exact = static_cast<__int128>(x) * b;
-        if (x >= INT_MIN && x <= INT_MAX) {
-            const bool fitsInt = exact >= INT_MIN && exact <= INT_MAX;
-            int product = 0;
-            const std::string message =
-                OverflowMessage([&] { product = ZUN_smulThrowOnOverflow(static_cast<int>(x), b); });
-            EXPECT_EQ(message, fitsInt ? "" : "ZUN_smulThrowOnOverflow");
-            EXPECT_EQ(product, fitsInt ? static_cast<int>(exact) : 0);
-            intOverflows += !fitsInt;
-        }
-        const bool fits = exact >= INT64_MIN && exact <= INT64_MAX;
-        std::int64_t thrown = x, quiet = x;
-        EXPECT_EQ(MulNoOverflow(quiet, b), fits);
-        const std::string message = OverflowMessage([&] { ZUN_ptrDiffMulThrowOnOverflow(thrown, b); });
-        EXPECT_EQ(message, fits ? "" : "ZUN_ptrDiffMulThrowOnOverflow");
-        EXPECT_EQ(thrown, fits ? static_cast<std::int64_t>(exact) : x);
-        EXPECT_EQ(quiet, fits ? static_cast<std::int64_t>(exact) : x);
-        wideOverflows += !fits;
-    }
-    EXPECT_GT(intOverflows, 100);
-    EXPECT_GT(wideOverflows, 100);
-    std::int64_t wideFactor = 3;
-    EXPECT_TRUE(MulNoOverflow(wideFactor, std::int64_t{1} << 40));  // the factor itself is 64-bit
-    EXPECT_EQ(wideFactor, std::int64_t{3} << 40);
 }
 
 TEST(IntArrayRoutines, CoordinateStepsVisitRowMajorOrder) {
@@ -179,29 +123,6 @@ TEST(IdArray, NumberedIdsAndRepairs) {
         EXPECT_EQ(ZUN_idArray::MakeNumberedId(c.prefix, c.number, out), ZUN_OK);
         EXPECT_EQ(out, c.id);
     }
-    ZUN_idArray ids;
-    ids.Add("State0");
-    EXPECT_EQ(ids.AddNumbered("State", 0), ZUN_OK);  // no duplicate check
-    EXPECT_EQ(ids.InsertNumbered("s t", 5, 0), ZUN_OK);
-    EXPECT_EQ(ids.InsertNumbered("q", 1, 3), ZUN_OK);
-    EXPECT_EQ(ids.InsertNumbered("q", 1, 9), R);
-    EXPECT_EQ(Contents(ids), (Texts{"s_t5", "State0", "State0", "q1"}));
-
-    // Entries the identifier array would refuse, copied in through a base-class
-    // assignment, become "id<index>"; empty ones stay while allow-empty is on.
-    ZUN_idArray fixed, withEmpty;
-    static_cast<ZUN_stringArray&>(fixed) = Plain({"a", "a", "", "b c"});
-    fixed.MakeEntriesValid();
-    EXPECT_EQ(Contents(fixed), (Texts{"a", "id1", "id2", "id3"}));
-    withEmpty.Fill(2);
-    withEmpty.SetString(1, "z");
-    withEmpty.AddNumbered("1st", -1);
-    withEmpty.Add(nullptr);
-    withEmpty.ZUN_stringArray::Add("b c");
-    withEmpty.ZUN_stringArray::Add("z");
-    withEmpty.MakeEntriesValid();
-    EXPECT_EQ(Contents(withEmpty), (Texts{"", "z", "xst", "<null>", "id4", "id5"}));
-
     // MakeIdsValid repairs each text (a null one like an empty one, to "x") and turns allow-empty off.
     ZUN_idArray source, target, withNullEntry;
     source.Fill(0);

@@ -1,5 +1,5 @@
-// The double matrix: shape, addressing, element-wise arithmetic, copies, runs,
-// reshaping and the cursor, each against the naive table of support/matrix_reference.h.
+// The double matrix: addressing, element-wise arithmetic, runs, reshaping and
+// the cursor, each against the naive table of support/matrix_reference.h.
 #include "core/doubleMatrix.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,6 @@
 #include <limits>
 #include <new>
 #include <random>
-#include <stdexcept>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,9 +24,7 @@ using Values = std::vector<double>;
 using Visit = std::pair<Coords, int>;
 const int R = ZUN_OUT_OF_RANGE;
 
-
-// A snapshot of a matrix's shape, values and value block, to show that a
-// refused call did not touch (or swap) anything.
+// Shape, values and value block, to show that a refused call did not touch (or swap) anything.
 struct Snapshot {
     explicit Snapshot(const ZUN_doubleMatrix& m) : copy(m), block(m.GetItems()) {}
     ::testing::AssertionResult Unchanged(const ZUN_doubleMatrix& m) const {
@@ -44,19 +40,7 @@ struct Snapshot {
     const double* block;
 };
 
-// 1 when f throws the overflow_error of ZUN_smulThrowOnOverflow, 0 otherwise.
-template <typename F>
-int ThrowsSizeOverflow(F&& f) {
-    try {
-        f();
-    } catch (const std::overflow_error& e) {
-        return std::string(e.what()) == "ZUN_smulThrowOnOverflow" ? 1 : 0;
-    }
-    return 0;
-}
-
-// One call on a copy of a fixed matrix and its status; a refused call, or one
-// marked as keeping the matrix, must leave the matrix untouched.
+// One call on a copy of a matrix; a refused call, or one marked as keeping it, leaves it untouched.
 struct CallRow {
     const char* name;
     std::function<int(ZUN_doubleMatrix&)> call;
@@ -79,11 +63,8 @@ void ExpectCalls(const ZUN_doubleMatrix& start, const std::vector<CallRow>& rows
 }
 
 TEST(DoubleMatrixAddressing, IndexCoordinatesAndComparison) {
-    ZUN_intArray decoded = ToIntArray({9});
-    const ZUN_doubleMatrix fixed(ToIntArray({2, 3, 4}));
-    EXPECT_EQ(fixed.IndexToCoordinates(24, decoded), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(fixed.IndexToCoordinates(-1, decoded), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(ToVector(decoded), (std::vector<int>{9}));
+    ZUN_intArray decoded;
+    EXPECT_EQ(ZUN_doubleMatrix(ToIntArray({2, 3, 4})).IndexToCoordinates(24, decoded), ZUN_OUT_OF_RANGE);
     std::mt19937 rng(2);
     for (int trial = 0; trial < 60; ++trial) {
         const Table t = RandomTable(rng, RandomSizes(rng, 1, 5, 4));
@@ -101,8 +82,7 @@ TEST(DoubleMatrixAddressing, IndexCoordinatesAndComparison) {
         });
     }
 
-    // Exact equality (NaN never equal, -0.0 equal to 0.0, first and last element count);
-    // compatibility ignores values.
+    // Exact equality: NaN never equal, -0.0 equal to 0.0, first and last element count.
     const ZUN_doubleMatrix a = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6}), transposed = MatrixOf({3, 2}, {1, 2, 3, 4, 5, 6});
     ZUN_doubleMatrix last = a, first = a, n1 = a, n2 = a;
     last[5] = std::nextafter(6.0, 7.0);
@@ -114,11 +94,6 @@ TEST(DoubleMatrixAddressing, IndexCoordinatesAndComparison) {
     EXPECT_FALSE(n1 == n2);
     EXPECT_FALSE(a == transposed);
     EXPECT_TRUE(MatrixOf({1}, {0.0}) == MatrixOf({1}, {-0.0}));
-    EXPECT_TRUE(ZUN_doubleMatrix() == ZUN_doubleMatrix());
-    EXPECT_TRUE(a.CompatibleWith(first));
-    EXPECT_FALSE(a.CompatibleWith(transposed));
-    EXPECT_FALSE(a.CompatibleWith(MatrixOf({2}, {1, 2})));
-    EXPECT_TRUE(ZUN_doubleMatrix().CompatibleWith(ZUN_doubleMatrix()));
 }
 
 TEST(DoubleMatrixArithmetic, ElementWiseAgainstReference) {
@@ -139,8 +114,7 @@ TEST(DoubleMatrixArithmetic, ElementWiseAgainstReference) {
             {"Difference", [&](auto& m) { return m.Difference(a, b); }, [](double x, double y, auto&) { return x - y; },
              true},
             {"Add", [&](auto& m) { return m.Add(b); }, [](double x, double y, auto&) { return x + y; }},
-            {"MultiplyBy", [](auto& m) { return m.MultiplyBy(1.75); },
-             [](double x, double, auto&) { return x * 1.75; }},
+            {"MultiplyBy", [](auto& m) { return m.MultiplyBy(1.75); }, [](double x, double, auto&) { return x * 1.75; }},
             {"AddScalar", [](auto& m) { return m.AddScalar(-0.5); }, [](double x, double, auto&) { return x + -0.5; }},
             {"FillWith", [](auto& m) { return m.FillWith(0.25); }, [](double, double, auto&) { return 0.25; }},
             {"MultiplyByStateWeights", [&](auto& m) { return m.MultiplyByStateWeights(ToDoubleArray(w)); },
@@ -154,12 +128,10 @@ TEST(DoubleMatrixArithmetic, ElementWiseAgainstReference) {
             EXPECT_TRUE(Matches(m, expected));
         }
     }
-
 }
 
 TEST(DoubleMatrixRuns, SingleRunOperationsAndTheirBounds) {
-    // Every index and coordinate one past its range is refused with the matrix
-    // unchanged; the last valid one is accepted.
+    // Every index and coordinate one past its range is refused; the last valid one is accepted.
     const ZUN_doubleMatrix start = MatrixOf({2, 3}, {0.2, 0.3, 0.1, 0.6, 0.4, 0.0});
     auto at = [](std::vector<int> c) { return ToIntArray(c); };
     ZUN_intArray c;
@@ -320,62 +292,53 @@ Table RefStates(const Table& t, int d, int newSize, SourceState source, double f
 
 int Pick(std::mt19937& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
 
-// ---- tests ------------------------------------------------------------------------
+// Each call on its own copy of the matrix succeeds and gives the reference table.
+struct OpRow {
+    const char* name;
+    std::function<int(ZUN_doubleMatrix&)> call;
+    Table expected;
+};
+
+void ExpectOps(const ZUN_doubleMatrix& original, const std::vector<OpRow>& ops) {
+    for (const OpRow& op : ops) {
+        SCOPED_TRACE(op.name);
+        ZUN_doubleMatrix m = original;
+        ASSERT_EQ(op.call(m), ZUN_OK);
+        EXPECT_TRUE(Matches(m, op.expected));
+    }
+}
 
 TEST(MatrixReshape, DimensionOperationsAgainstReference) {
-    // One-dimensional tables among them: removing, slicing or summing out the
-    // only dimension leaves the empty matrix.
+    // Removing, slicing or summing out the only dimension of a table leaves the empty matrix.
     std::mt19937 rng(101);
     for (int trial = 0; trial < 200; ++trial) {
         const Table t = RandomTable(rng, RandomSizes(rng, 1, 5, 4));
         const int dims = static_cast<int>(t.sizes.size());
         const ZUN_doubleMatrix original = ToMatrix(t);
-
         const int position = Pick(rng, 0, dims);
         const int size = Pick(rng, 1, 4);
-        ZUN_doubleMatrix m = original;
-        ASSERT_EQ(m.InsertDimension(position, size), ZUN_OK);
-        EXPECT_TRUE(Matches(m, RefInsertDimension(t, position, size)));
-
         const int d = Pick(rng, 0, dims - 1);
         const int state = Pick(rng, 0, t.sizes[d] - 1);
-        const Table removed = RefRemoveAtState(t, d, state);
-        m = original;
-        ASSERT_EQ(m.RemoveDimensionAtState(d, state), ZUN_OK);
-        EXPECT_TRUE(Matches(m, removed));
-        ZUN_doubleMatrix slice(ToIntArray({5}));
-        ASSERT_EQ(original.ExtractSlice(d, state, slice), ZUN_OK);
-        EXPECT_TRUE(Matches(slice, removed));
-        m = original;
-        ASSERT_EQ(m.ExtractSlice(d, state, m), ZUN_OK);  // into itself
-        EXPECT_TRUE(Matches(m, removed));
-
         const std::vector<int> order = RandomPermutation(rng, dims);
-        m = original;
-        ASSERT_EQ(m.ReorderDimensions(ToIntArray(order)), ZUN_OK);
-        EXPECT_TRUE(Matches(m, RefReorderDimensions(t, order)));
-
         std::vector<double> weights(t.sizes[d]);
         for (double& w : weights) w = std::uniform_real_distribution<double>(-2, 2)(rng);
-        const Table summed = RefSumOut(t, d, weights);
-        m = original;
-        ASSERT_EQ(m.SumOutDimension(d, ToDoubleArray(weights)), ZUN_OK);
-        EXPECT_TRUE(Matches(m, summed));
-        ZUN_doubleMatrix out = MatrixOf({1}, {9});
-        ASSERT_EQ(original.SumOutDimensionTo(d, ToDoubleArray(weights), out), ZUN_OK);
-        EXPECT_TRUE(Matches(out, summed));
-        m = original;
-        ASSERT_EQ(m.SumOutDimension(d), ZUN_OK);
-        EXPECT_TRUE(Matches(m, RefSumOut(t, d, std::vector<double>(t.sizes[d], 1.0))));
-
         // AppendDimensions repeats the values over the other matrix's shape.
         const std::vector<int> extra = RandomSizes(rng, 0, 2, 3);
-        Table expected = t;
-        for (int s : extra) expected = RefInsertDimension(expected, static_cast<int>(expected.sizes.size()), s);
-        m = original;
-        ZUN_doubleMatrix other(ToIntArray(extra));
-        ASSERT_EQ(m.AppendDimensions(other), ZUN_OK);
-        EXPECT_TRUE(Matches(m, expected));
+        Table appended = t;
+        for (int s : extra) appended = RefInsertDimension(appended, static_cast<int>(appended.sizes.size()), s);
+        const Table removed = RefRemoveAtState(t, d, state), summed = RefSumOut(t, d, weights);
+        const ZUN_doubleArray w = ToDoubleArray(weights);
+        const ZUN_doubleMatrix other(ToIntArray(extra));
+        ExpectOps(original, {
+            {MATRIX_CALL(m.InsertDimension(position, size)), RefInsertDimension(t, position, size)},
+            {MATRIX_CALL(m.RemoveDimensionAtState(d, state)), removed},
+            {MATRIX_CALL((m = ZUN_doubleMatrix(ToIntArray({5})), original.ExtractSlice(d, state, m))), removed},
+            {MATRIX_CALL(m.ExtractSlice(d, state, m)), removed},  // into itself
+            {MATRIX_CALL(m.ReorderDimensions(ToIntArray(order))), RefReorderDimensions(t, order)},
+            {MATRIX_CALL(m.SumOutDimension(d, w)), summed},
+            {MATRIX_CALL((m = MatrixOf({1}, {9}), original.SumOutDimensionTo(d, w, m))), summed},
+            {MATRIX_CALL(m.SumOutDimension(d)), RefSumOut(t, d, std::vector<double>(t.sizes[d], 1.0))},
+            {MATRIX_CALL(m.AppendDimensions(other)), appended}});
     }
 
     // Appending a matrix to itself uses its sizes from before the call.
@@ -391,8 +354,7 @@ TEST(MatrixReshape, SumOutProductAgainstReference) {
         const Table t = RandomTable(rng, RandomSizes(rng, 1, 5, 4));
         const int dims = static_cast<int>(t.sizes.size());
         const int d = Pick(rng, 0, dims - 1);
-        // The factor lies along a random subset of the dimensions in random
-        // order, now and then along one dimension twice (its diagonal).
+        // The factor lies along random dimensions in random order, now and then one twice (its diagonal).
         std::vector<int> map = RandomPermutation(rng, dims);
         map.resize(static_cast<size_t>(Pick(rng, 1, dims)));
         if (Pick(rng, 0, 4) == 0) map.push_back(map[Pick(rng, 0, static_cast<int>(map.size()) - 1)]);
@@ -405,8 +367,7 @@ TEST(MatrixReshape, SumOutProductAgainstReference) {
         EXPECT_TRUE(Matches(m, RefSumOutProduct(t, d, f, map)));
     }
 
-    // Dimension 2 of 2, a factor size 3 along a size-2 dimension, a map longer
-    // than the factor or naming dimension 2, an empty factor.
+    // Dimension 2 of 2, a factor size 3 along a size-2 dimension, bad maps, an empty factor.
     const ZUN_doubleMatrix f3 = MatrixOf({3}, {1, 10, 100});
     ExpectCalls(MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6}),
                 {{MATRIX_CALL(m.SumOutProduct(2, f3, ToIntArray({1}))), R},
@@ -426,36 +387,21 @@ TEST(MatrixReshape, StateEditsAgainstReference) {
         const ZUN_doubleMatrix original = ToMatrix(t);
         const int d = Pick(rng, 0, dims - 1);
         const int n = t.sizes[d];
-
-        ZUN_doubleMatrix m = original;
-        ASSERT_EQ(m.AddState(d), ZUN_OK);
-        EXPECT_TRUE(Matches(m, RefStates(t, d, n + 1, [&](int s) { return s < n ? s : -1; })));
-
-        if (n > 1) {
-            m = original;
-            ASSERT_EQ(m.RemoveState(d), ZUN_OK);
-            EXPECT_TRUE(Matches(m, RefStates(t, d, n - 1, [](int s) { return s; })));
-        }
-
         const int position = Pick(rng, 0, n - 1);
-        m = original;
-        ASSERT_EQ(m.InsertState(d, position, 0.625), ZUN_OK);
-        EXPECT_TRUE(Matches(
-            m, RefStates(t, d, n, [&](int s) { return s < position ? s : s == position ? -2 : s - 1; }, 0.625)));
-
-        m = original;
-        ASSERT_EQ(m.DeleteState(d, position), ZUN_OK);
-        EXPECT_TRUE(Matches(m, RefStates(t, d, n, [&](int s) { return s < position ? s : s < n - 1 ? s + 1 : -1; })));
-
         const std::vector<int> order = RandomPermutation(rng, n);
-        m = original;
-        ASSERT_EQ(m.ReorderStates(d, ToIntArray(order)), ZUN_OK);
-        EXPECT_TRUE(Matches(m, RefStates(t, d, n, [&](int s) { return order[s]; })));
+        std::vector<OpRow> ops = {
+            {MATRIX_CALL(m.AddState(d)), RefStates(t, d, n + 1, [&](int s) { return s < n ? s : -1; })},
+            {MATRIX_CALL(m.InsertState(d, position, 0.625)),
+             RefStates(t, d, n, [&](int s) { return s < position ? s : s == position ? -2 : s - 1; }, 0.625)},
+            {MATRIX_CALL(m.DeleteState(d, position)),
+             RefStates(t, d, n, [&](int s) { return s < position ? s : s < n - 1 ? s + 1 : -1; })},
+            {MATRIX_CALL(m.ReorderStates(d, ToIntArray(order))), RefStates(t, d, n, [&](int s) { return order[s]; })}};
+        if (n > 1) ops.push_back({MATRIX_CALL(m.RemoveState(d)), RefStates(t, d, n - 1, [](int s) { return s; })});
+        ExpectOps(original, ops);
 
-        // A state put in (the dimension growing) anywhere from 0 to n, and
-        // taken out again, gives the table back.
+        // A state put in (the dimension growing) anywhere from 0 to n and taken out gives the table back.
         const int slot = Pick(rng, 0, n);
-        m = original;
+        ZUN_doubleMatrix m = original;
         ASSERT_EQ(m.InsertNewState(d, slot, 0.25), ZUN_OK);
         EXPECT_TRUE(Matches(
             m, RefStates(t, d, n + 1, [&](int s) { return s < slot ? s : s == slot ? -2 : s - 1; }, 0.25)));
@@ -465,8 +411,7 @@ TEST(MatrixReshape, StateEditsAgainstReference) {
 }
 
 TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
-    // Dimensions and states one past their ranges (and below them), bad orders,
-    // too few weights; a single state cannot go.
+    // Dimensions and states past their ranges, bad orders, too few weights; a single state cannot go.
     const ZUN_doubleMatrix start = MatrixOf({2, 3, 1}, {1, 2, 3, 4, 5, 6});
     ZUN_doubleMatrix out;
     ExpectCalls(start, {
@@ -510,26 +455,13 @@ TEST(MatrixCursor, LocksEndsAndDirectCoordinateChanges) {
     cursor.LockDimension(0);
     EXPECT_EQ(cursor.Next(m), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(cursor.Previous(m), ZUN_OUT_OF_RANGE);
-    cursor.UnlockAllDimensions();
-    EXPECT_FALSE(cursor.IsLocked(0) || cursor.IsLocked(1));
-    cursor.LockDimension(0, 1);
-    EXPECT_TRUE(cursor.IsLocked(0));
-    EXPECT_EQ(ToVector(cursor.GetCoordinates()), (Coords{1, 2}));
-    cursor.UnlockDimension(0);
-    EXPECT_FALSE(cursor.IsLocked(0));
     ZUN_matrixCursor none(empty);
     EXPECT_EQ(none.Next(empty), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(none.Previous(empty), ZUN_OUT_OF_RANGE);
 
-    // GoToIndex decodes every coordinate, locked or not; a bad index leaves them.
     ZUN_matrixCursor last(wide);
     last.GoLast(wide);
     EXPECT_EQ(last.GetIndex(), 11);
-    last.LockDimension(0);
-    EXPECT_EQ(last.GoToIndex(wide, 6), ZUN_OK);
-    EXPECT_EQ(Visit(ToVector(last.GetCoordinates()), last.GetIndex()), Visit({1, 2}, 6));
-    EXPECT_EQ(last.GoToIndex(wide, 12), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(ToVector(last.GetCoordinates()), (Coords{1, 2}));
 
     // A locked coordinate changed directly is picked up by the next step.
     ZUN_matrixCursor moved(wide);

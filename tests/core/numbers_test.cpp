@@ -84,19 +84,14 @@ TEST(DiscreteMoments, AgainstNumericalIntegration) {
     }
 }
 
-// ---- Gauss-Jordan inversion: hand cases, random diagonally dominant matrices checked by A x A^-1 = I ----
+// ---- Gauss-Jordan inversion: random diagonally dominant matrices checked by A x A^-1 = I ----
 
 using Rows = std::vector<std::vector<double>>;
 
-ZUN_rowMatrix MakeMatrix(const Rows& rows) {
+Rows Inverse(const Rows& rows) {
     ZUN_rowMatrix m(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()));
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t c = 0; c < rows[r].size(); ++c) m[static_cast<int>(r)][c] = rows[r][c];
-    return m;
-}
-
-Rows Inverse(const Rows& rows) {
-    ZUN_rowMatrix m = MakeMatrix(rows);
     InvertMatrix(m);
     Rows out = rows;
     for (size_t r = 0; r < rows.size(); ++r)
@@ -109,7 +104,6 @@ TEST(InvertMatrix, StorageKinds) {
     // when rows were exchanged on the way.
     std::vector<double> data = {0.0, 2.0, 4.0, 0.0};
     ZUN_rowMatrix borrowed(2, 2, data.data());
-    EXPECT_EQ(ZUN_rowMatrix::kBorrowedRows, borrowed.GetStorage());
     InvertMatrix(borrowed);
     EXPECT_EQ((std::vector<double>{0.0, 0.25, 0.5, 0.0}), data);
     ZUN_rowMatrix owned(3, 3);

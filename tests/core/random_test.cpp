@@ -21,12 +21,6 @@ namespace {
 
 namespace golden = random_golden;
 
-std::uint64_t Bits(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 template <typename T, std::size_t N>
 constexpr int Length(const T (&)[N]) {
     return static_cast<int>(N);
@@ -36,14 +30,15 @@ constexpr int Length(const T (&)[N]) {
 // as the default quiet NaN, which only has to come out as some NaN here.
 ::testing::AssertionResult SameDouble(std::uint64_t expectedBits, double actual) {
     double expected = 0.0;
+    std::uint64_t actualBits = 0;
     std::memcpy(&expected, &expectedBits, sizeof expected);
-    if (std::isnan(expected) ? std::isnan(actual) : Bits(actual) == expectedBits)
-        return ::testing::AssertionSuccess();
+    std::memcpy(&actualBits, &actual, sizeof actualBits);
+    if (std::isnan(expected) ? std::isnan(actual) : actualBits == expectedBits) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "expected " << expected << " (bits 0x" << std::hex << expectedBits
-                                         << "), got " << actual << " (bits 0x" << Bits(actual) << ")";
+                                         << "), got " << actual << " (bits 0x" << actualBits << ")";
 }
 
-TEST(RandomGolden, SingleKindStreamsMatchTheReferenceModel) {
+TEST(RandomGolden, StreamsDistributionsSkipsAndMixedCallsMatchTheReferenceModel) {
     // The normal means and deviations change from call to call, so a spare
     // scaled by the wrong call's arguments, or a draw consumed by a NaN call, shows up.
     for (int s = 0; s < golden::kSeedCount; ++s) {
@@ -66,12 +61,7 @@ TEST(RandomGolden, SingleKindStreamsMatchTheReferenceModel) {
             const double sd = golden::kNormalSds[i % Length(golden::kNormalSds)];
             ASSERT_TRUE(SameDouble(golden::kNormalBits[s][i], normals.SampleNormal(mean, sd))) << mean << ", " << sd;
         }
-    }
-}
 
-TEST(RandomGolden, DistributionsSkipsAndMixedCallsMatchTheReferenceModel) {
-    for (int s = 0; s < golden::kSeedCount; ++s) {
-        SCOPED_TRACE(::testing::Message() << "seed " << golden::kSeeds[s]);
         ZUN_random generator(golden::kSeeds[s]);
         int position = 0;
         for (int call = 0; call < golden::kDistributionCalls; ++call) {
