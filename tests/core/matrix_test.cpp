@@ -137,6 +137,7 @@ TEST(DoubleMatrixRuns, SingleRunOperationsAndTheirBounds) {
     ZUN_intArray c;
     ExpectCalls(start, {
         {MATRIX_CALL(m.NormalizeRunAt(6)), R}, {MATRIX_CALL(m.NormalizeRunAt(-1)), R},
+        {MATRIX_CALL(m.NormalizeRunAt(5)), 0}, {MATRIX_CALL(m.NormalizeRun(c = at({1, 2}))), 0},
         {MATRIX_CALL(m.IsRunNormalizedAt(6)), R}, {MATRIX_CALL(m.IsRunNormalizedAt(-1)), R},
         {MATRIX_CALL(m.IsRunNormalizedAt(5)), 1}, {MATRIX_CALL(m.IsRunNormalizedAt(0)), 0},
         {MATRIX_CALL(m.CompleteRunAt(6)), R}, {MATRIX_CALL(m.CompleteRunAt(-1)), R},
