@@ -128,6 +128,7 @@ TEST(DoubleMatrixArithmetic, ElementWiseAgainstReference) {
             EXPECT_TRUE(Matches(m, expected));
         }
     }
+    EXPECT_EQ(ZUN_doubleMatrix().MultiplyByStateWeights(ZUN_doubleArray()), ZUN_OK);  // no runs to weigh
 }
 
 TEST(DoubleMatrixRuns, SingleRunOperationsAndTheirBounds) {

@@ -1,7 +1,6 @@
-// The generator against golden streams of the independent Python model in
-// tests/support/random_reference.py (doubles compared by bit pattern; the
-// streams cover every Skip count from 0 to 20, NextInt(1), sd 0 and sd < 0);
-// interval lookup and the half-normal tail rule.
+// The generator against golden streams of the independent Python model in tests/support/random_reference.py
+// (doubles compared by bit pattern; the streams cover every Skip count from 0 to 20, NextInt(1), sd 0 and
+// sd < 0); interval lookup and the half-normal tail rule.
 #include "core/random.h"
 
 #include <gtest/gtest.h>
