@@ -158,6 +158,7 @@ TEST(DoubleMatrixRuns, SingleRunOperationsAndTheirBounds) {
     // Completing state 2 of the first run: 0.1 - 0.6 + 1.0 (in that order).
     coords = ToIntArray({0, 2});
     EXPECT_EQ(m.CompleteRun(coords), ZUN_OK);
+    EXPECT_EQ(coords[1], 0);
     EXPECT_EQ(ValuesOf(m), (Values{0.2, 0.3, 0.1 - (0.0 + 0.2 + 0.3 + 0.1) + 1.0, 0.6, 0.4, 0.0}));
 
     // Completion on random runs: the element minus the run sum, plus 1.0, in that order.

@@ -29,7 +29,6 @@ TEST(Numbers, IntegerTexts) {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Composite Simpson rule of f over [a, b] with an even number of steps.
 template <typename F>
 double Simpson(F f, double a, double b, int steps = 20000) {
     const double h = (b - a) / steps;
