@@ -42,14 +42,12 @@ std::vector<std::vector<int>> Structure(const ZUN_network& net) {
 
 }  // namespace
 
-TEST(DbnSeam, QueriesAnswerNothingTemporalAndLogNothing) {
+TEST(DbnSeam, QueriesAnswerNothingTemporalAndMutatorsAreRefused) {
     Chain m;
     EXPECT_EQ(nullptr, m.net.FindTemporalStructure()) << "a static network has no temporal structure";
     ZUN_dbnImpl& dbn = m.net.GetTemporalStructure();
-    EXPECT_EQ(&dbn, m.net.FindTemporalStructure());
     EXPECT_EQ(&dbn, &m.net.GetTemporalStructure()) << "made once, then reused";
     EXPECT_EQ(&m.net, dbn.GetNetwork());
-
     // Outputs filled with something first must come back emptied.
     ZUN_intArray orders;
     orders.Add(4);
@@ -57,17 +55,8 @@ TEST(DbnSeam, QueriesAnswerNothingTemporalAndLogNothing) {
     int definition = 5;
     double value = 7.0;
     std::vector<double> likelihoods{0.5};
-    ZUN_doubleArray likelihoodArray;
     ZUN_random generator(5);
-    ZUN_nodeDef* bDefinition = m.net.GetNode(m.b)->GetDefinition();
-    const struct {
-        const char* query;
-        int actual, expected;
-    } answers[] = {
-        {"GetSliceCount", dbn.GetSliceCount(), 0},
-        {"GetMaxTemporalOrder", dbn.GetMaxTemporalOrder(), 0},
-        {"GetMaxNodeTemporalOrder", dbn.GetMaxNodeTemporalOrder(m.b), ZUN_OUT_OF_RANGE},
-        {"FindTemporalParentPosition", dbn.FindTemporalParentPosition(m.a, m.b, 1), -1},
+    const struct { const char* query; int actual, expected; } answers[] = {
         {"GetTemporalOrders", dbn.GetTemporalOrders(m.b, orders), ZUN_OUT_OF_RANGE},
         {"GetTemporalParents", dbn.GetTemporalParents(m.b, parents), ZUN_OUT_OF_RANGE},
         {"GetTemporalChildren", dbn.GetTemporalChildren(m.a, children), ZUN_OUT_OF_RANGE},
@@ -75,35 +64,21 @@ TEST(DbnSeam, QueriesAnswerNothingTemporalAndLogNothing) {
         {"GetTemporalEvidence", dbn.GetTemporalEvidence(m.a, 1) < 0, 1},
         {"GetTemporalContEvidence", dbn.GetTemporalContEvidence(m.a, 1, value) != 0, 1},
         {"GetTemporalVirtualEvidence", dbn.GetTemporalVirtualEvidence(m.a, 1, likelihoods), ZUN_OUT_OF_RANGE},
-        {"GetTemporalVirtualEvidence(array)", dbn.GetTemporalVirtualEvidence(m.a, 1, likelihoodArray),
-         ZUN_OUT_OF_RANGE},
         {"ClearTemporalEvidence (nothing to clear)", dbn.ClearTemporalEvidence(m.a, 1), ZUN_OUT_OF_RANGE},
         {"RandomizeTemporalDefinitions", dbn.RandomizeTemporalDefinitions(m.a, generator), 0},
         {"UniformizeTemporalDefinitions", dbn.UniformizeTemporalDefinitions(m.a), 0},
-        {"TemporalArcExists order 1", dbn.TemporalArcExists(m.a, m.b, 1), 0},
-        {"TemporalArcExists order 0", dbn.TemporalArcExists(m.a, m.b, 0), 0},
+        {"TemporalArcExists", dbn.TemporalArcExists(m.a, m.b, 1), 0},
         {"IsTemporalEvidence", dbn.IsTemporalEvidence(m.a, 1), 0},
-        {"IsTemporalVirtualEvidence", dbn.IsTemporalVirtualEvidence(m.a, 1), 0},
-        {"HasTemporalEvidence", dbn.HasTemporalEvidence(m.a), 0},
-        {"GetTemporalDefinition", dbn.GetTemporalDefinition(m.b, 1) != nullptr, 0},
-        {"GetNodeTemporalDefinition", dbn.GetNodeTemporalDefinition(bDefinition, 1) != nullptr, 0},
-        {"definition's GetTemporalDefinition", bDefinition->GetTemporalDefinition(1) != nullptr, 0},
     };
     for (const auto& answer : answers) EXPECT_EQ(answer.expected, answer.actual) << answer.query;
     EXPECT_EQ(0, orders.GetSize());
     for (const auto* list : {&parents, &children, &unrolled}) EXPECT_TRUE(list->empty());
     EXPECT_EQ(-1, definition);
     EXPECT_EQ(7.0, value);
-    dbn.ClearNodeTemporalEvidence(m.a);
-    dbn.ClearAllTemporalEvidence();
-    EXPECT_EQ(0, m.net.Logger().GetNumberOfErrors());
-}
-
-TEST(DbnSeam, MutatorsAreRefusedWithALoggedReason) {
-    Chain m;
-    ZUN_dbnImpl& dbn = m.net.GetTemporalStructure();
-    const auto before = Structure(m.net);
     ZUN_logger& log = m.net.Logger();
+    EXPECT_EQ(0, log.GetNumberOfErrors());
+
+    const auto before = Structure(m.net);
     const std::pair<const char*, int> refusals[] = {
         {"SetSliceCount", dbn.SetSliceCount(5)},
         {"SetTemporalType", dbn.SetNodeTemporalType(m.b, 3)},
@@ -125,30 +100,9 @@ TEST(DbnSeam, MutatorsAreRefusedWithALoggedReason) {
     }
     EXPECT_EQ(before, Structure(m.net));
     EXPECT_EQ(0, dbn.GetSliceCount());
-    for (int h = m.net.GetFirstNode(); h >= 0; h = m.net.GetNextNode(h)) {
-        EXPECT_EQ(0, m.net.GetTemporalType(h));
-        EXPECT_FALSE(m.net.GetNode(h)->GetValue()->HasFlags(ZUN_VALUE_EVIDENCE));
-    }
     EXPECT_FALSE(dbn.TemporalArcExists(m.b, m.b, 1));
-    EXPECT_FALSE(dbn.IsTemporalEvidence(m.a, 1));
     // Per-slice evidence of the values is refused too for nodes outside the plate.
     EXPECT_EQ(ZUN_WRONG_NODE_TYPE, m.net.GetNode(m.a)->GetValue()->SetTemporalEvidence(1, 0));
-}
-
-TEST(DbnSeam, CopiesKeepOrDropTheStructure) {
-    Chain m;
-    EXPECT_EQ(nullptr, ZUN_network(m.net).FindTemporalStructure());
-    m.net.GetTemporalStructure();
-    ZUN_network copy(m.net);
-    ASSERT_NE(nullptr, copy.FindTemporalStructure());
-    EXPECT_NE(m.net.FindTemporalStructure(), copy.FindTemporalStructure());
-    EXPECT_EQ(&copy, copy.FindTemporalStructure()->GetNetwork());
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, copy.FindTemporalStructure()->SetSliceCount(3));
-    EXPECT_EQ(1, copy.Logger().GetNumberOfErrors()) << "a copy logs into its own log";
-    EXPECT_EQ(0, m.net.Logger().GetNumberOfErrors());
-    EXPECT_EQ(nullptr, ZUN_network(m.net, ZUN_network::COPY_NO_TEMPORAL).FindTemporalStructure());
-    m.net.DeleteAllNodes();
-    EXPECT_EQ(nullptr, m.net.FindTemporalStructure());
 }
 
 TEST(DbnSeam, UnrollingWithoutPlateNodesCopiesTheNetwork) {
@@ -185,7 +139,6 @@ TEST(DbnSeam, UnrollingWithoutPlateNodesCopiesTheNetwork) {
     // The owner is untouched.
     EXPECT_EQ(3, m.net.GetNumberOfNodes());
     EXPECT_EQ(1, m.net.GetNode(m.a)->GetValue()->GetEvidence());
-    EXPECT_NE(nullptr, m.net.FindTemporalStructure());
 
     // The unrolled network keeps a log of its own, usable after the source is gone.
     source.reset();

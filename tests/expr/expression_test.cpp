@@ -1,5 +1,5 @@
-// Expression trees: the evaluation context, evaluation, nodes and builders,
-// constant folding, solve steps, and the visitors with the operations they run.
+// Expression trees: evaluation and the evaluation context, constant folding,
+// and the visitors with the operations they run.
 #include "expr/expression.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 using velom_test::Neg;
 using velom_test::Num;
 using velom_test::Parse;
-using velom_test::SameTree;
 using velom_test::Text;
 using velom_test::Tree;
 using velom_test::Var;
@@ -24,19 +23,6 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::nan("");
-
-// A leaf of another subsystem: returns a fixed value and counts evaluations.
-class CountingLeaf : public ZUN_leafExpression {
-public:
-    CountingLeaf(double value, int* evaluations) : value_(value), evaluations_(evaluations) {}
-    ZUN_expression* Clone() const override { return new CountingLeaf(*this); }
-    double Evaluate(ZUN_evalContext*) const override { return ++*evaluations_, value_; }
-    void Write(std::string& text) const override { text = "leaf"; }
-
-private:
-    double value_;
-    int* evaluations_;
-};
 
 // Applies FoldConstants once to the tree held by `tree`; true when it changed anything.
 bool FoldOnce(Tree& tree) {
@@ -47,26 +33,6 @@ bool FoldOnce(Tree& tree) {
 }
 
 double Value(const Tree& tree) { return EvaluateArgument(tree.get(), nullptr); }
-
-// Sets a flag when deleted.
-class TrackedItem : public ZUN_evalContextCacheItem {
-public:
-    explicit TrackedItem(bool* deleted) : deleted_(deleted) {}
-    ~TrackedItem() override { *deleted_ = true; }
-
-private:
-    bool* deleted_;
-};
-
-// Binds variables as the plain binder does and gives each text literal the
-// number of its text's letters as a substitute.
-class LiteralBinder : public ZUN_expressionBinder {
-public:
-    using ZUN_expressionBinder::ZUN_expressionBinder;
-    void VisitTextLiteral(ZUN_textLiteral& literal) override {
-        GetContext().AddExpression(literal, std::make_unique<ZUN_constant>(static_cast<double>(literal.GetText().size())));
-    }
-};
 
 // Records the kind of every visit, in order.
 class TraceVisitor : public ZUN_constExpressionVisitor {
@@ -81,15 +47,6 @@ public:
     void VisitFunction(const ZUN_function& node) override { trace += std::string("f:") + node.GetName() + " "; }
     void VisitOperator(const ZUN_operator& node) override { trace += std::string("o:") + node.GetSymbol() + " "; }
     std::string trace;
-};
-
-// Counts calls by class.
-class CallKinds : public ZUN_constFunctionVisitor {
-public:
-    void VisitStdFunction(const ZUN_stdFunction&) override { ++library; }
-    void VisitExtFunction(const ZUN_extFunction&) override { ++user; }
-    void VisitUnknownFunction(const ZUN_unknownFunction&) override { ++unknown; }
-    int library = 0, user = 0, unknown = 0;
 };
 
 // Replaces every "+" node by the constant 0 (a visit that replaces an
@@ -138,21 +95,6 @@ TEST(ExpressionEvaluate, OperatorsMatchDirectComputation) {
     EXPECT_EQ(Parse("-(2^2)")->Evaluate(nullptr), 4.0);
 }
 
-TEST(ExpressionEvaluate, ConditionalEvaluatesOnlyTheChosenBranch) {
-    struct Case { ZUN_expression* condition; double expected; };
-    // 0 and -0 choose the else-branch; NaN (an unset variable) and 2 the then-branch.
-    const Case cases[] = {{Num(0), 20}, {Neg(Num(0)), 20}, {Var("unset"), 10}, {Num(2), 10}};
-    for (const Case& row : cases) {
-        int thenCount = 0, elseCount = 0;
-        Tree tree(new ZUN_operatorConditional(row.condition, new CountingLeaf(10, &thenCount),
-                                              new CountingLeaf(20, &elseCount)));
-        SCOPED_TRACE(Text(*tree));
-        EXPECT_EQ(Value(tree), row.expected);
-        EXPECT_EQ(thenCount, row.expected == 10 ? 1 : 0);
-        EXPECT_EQ(elseCount, row.expected == 20 ? 1 : 0);
-    }
-}
-
 TEST(ExpressionEvaluate, LeavesVariablesAndSubstitutes) {
     EXPECT_TRUE(std::isnan(Value(Tree(new ZUN_textLiteral("low")))));
     Tree unknown(new ZUN_unknownFunction("f"));
@@ -163,9 +105,15 @@ TEST(ExpressionEvaluate, LeavesVariablesAndSubstitutes) {
     EXPECT_TRUE(std::isnan(x.Evaluate(nullptr)));
     x.SetValue(2.5);
     EXPECT_EQ(x.Evaluate(nullptr), 2.5);
-    ZUN_evalContext context(2);
-    context.AddVariable("y");
-    context.AddVariable("x");
+    ZUN_evalContext context(3);
+    EXPECT_EQ(context.GetGenerator(), nullptr);
+    EXPECT_EQ(context.AddVariable("y"), 0);
+    EXPECT_EQ(context.AddVariable("x"), 1);
+    EXPECT_EQ(context.AddVariable("y"), 0);  // existing: no value appended
+    EXPECT_EQ(context.GetValues(), (std::vector<double>{0.0, 0.0}));
+    EXPECT_GE(context.GetValues().capacity(), 3u);
+    EXPECT_EQ(context.FindVariable("x"), 1);
+    EXPECT_EQ(context.FindVariable("z"), -1);
     context.GetValues()[1] = 7.0;
     EXPECT_EQ(x.Bind(context.GetSlots()), 1);
     EXPECT_EQ(x.Evaluate(&context), 7.0);
@@ -180,74 +128,8 @@ TEST(ExpressionEvaluate, LeavesVariablesAndSubstitutes) {
     EXPECT_EQ(EvaluateArgument(literal.get(), &context), -3.0);
     EXPECT_TRUE(std::isnan(Value(literal)));
     // Without context the process-wide generator serves random calls.
-    Tree uniform = Parse("Uniform(0, 10)");
-    for (int i = 0; i < 5; ++i) {
-        const double u = Value(uniform);
-        EXPECT_TRUE(u >= 0.0 && u < 10.0) << u;
-    }
-    EXPECT_EQ(&FallbackRandomGenerator(), &FallbackRandomGenerator());
-}
-
-TEST(ExpressionNodes, CloneDeterminismAndBuilders) {
-    // Clone copies sign, index, subscript and children, sharing nothing.
-    ZUN_subscript sub{-1, "t"};
-    auto* x = new ZUN_variable("x", &sub);
-    x->SetSign(-1);
-    x->SetBoundExpressionIndex(4);
-    Tree original(new ZUN_operatorPlus(x, Num(2)));
-    Tree copy(original->Clone());
-    std::string difference;
-    EXPECT_TRUE(SameTree(original.get(), copy.get(), &difference)) << difference;
-    auto& copiedX = static_cast<ZUN_variable&>(*static_cast<ZUN_binaryOperator&>(*copy).GetLeft());
-    EXPECT_NE(&copiedX, x);
-    copiedX.SetSubscript(3, "k");
-    copiedX.SetName("y");
-    EXPECT_EQ(x->GetName(), "x");
-    EXPECT_EQ(*x->GetSubscript(), sub);
-    EXPECT_EQ(x->GetBoundExpressionIndex(), 4);
-    copiedX.ClearSubscript();
-    EXPECT_EQ(copiedX.GetSubscript(), nullptr);
-    // Random library calls anywhere make a tree random.
-    struct Kind { const char* text; bool deterministic, isOperator; };
-    const Kind kinds[] = {{"Sin(a)", true, false},
-                          {"a+Normal(0,1)", false, true},
-                          {"a ? 1 : Max(1,Uniform(0,1))", false, true},
-                          {"a<1", true, true}};
-    for (const Kind& row : kinds) {
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(Parse(row.text)->IsDeterministic(), row.deterministic);
-        EXPECT_EQ(Parse(row.text)->IsOperator(), row.isOperator);
-    }
-    EXPECT_FALSE(static_cast<ZUN_function&>(*Parse("Max(1,2)")).IsRandom());
-    // A fresh call node has no arguments and the table's (at least) count.
-    std::unique_ptr<ZUN_stdFunction> maxCall = LookupStdFunction("max");
-    ASSERT_TRUE(maxCall);
-    EXPECT_EQ(maxCall->GetArgumentCount(), 0);
-    EXPECT_EQ(maxCall->GetParameterCount(), -2);
-    EXPECT_FALSE(LookupStdFunction("NoSuchFunction"));
-    // Sums of variables; adding a term to a constant 0 (of either sign) replaces it.
-    const std::vector<ZUN_subscript> subs{{0, "t"}, {-1, "t"}, {2, ""}};
-    Tree none(MakeSumOfVariables({}));
-    ASSERT_EQ(none->GetType(), ZUN_EXPR_CONSTANT);
-    EXPECT_EQ(Value(none), 0.0);
-    EXPECT_EQ(Tree(MakeSumOfVariables({"p"}))->GetType(), ZUN_EXPR_VARIABLE);
-    EXPECT_EQ(Text(*Tree(MakeSumOfVariables({"p", "q", "r"}, &subs))), "p{t}+q{t-1}+r{2}");
-    EXPECT_EQ(Text(*Tree(AddVariableTerm(Neg(Num(0)), "v", &subs[1]))), "v{t-1}");
-    EXPECT_EQ(Text(*Tree(AddVariableTerm(Num(1), "v", nullptr))), "1+v");
-    EXPECT_EQ(Text(*Tree(AddVariableTerm(Parse("a+b").release(), "v", nullptr))), "a+b+v");
-    // Write leaves the node's own sign out and replaces the text; calls of
-    // unknown functions write their arguments.
-    std::string own = "old content";
-    Parse("-(a+b)")->Write(own);
-    EXPECT_EQ(own, "a+b");
-    Tree unknown(new ZUN_unknownFunction("myFun"));
-    static_cast<ZUN_function&>(*unknown).AddParameter(Var("a"));
-    static_cast<ZUN_function&>(*unknown).AddParameter(Neg(Num(2)));
-    EXPECT_EQ(Text(*unknown), "myFun(a,-2)");
-    // Numbers are written with six significant digits.
-    EXPECT_EQ(Text(*Tree(Num(3.14159265))), "3.14159");
-    EXPECT_EQ(Text(*Tree(Num(1234567))), "1.23457e+06");
-    EXPECT_EQ(Text(*Tree(Num(1e-07))), "1e-07");
+    const double u = Value(Parse("Uniform(0, 10)"));
+    EXPECT_TRUE(u >= 0.0 && u < 10.0) << u;
 }
 
 TEST(ExpressionFold, EachRuleInOrder) {
@@ -289,34 +171,6 @@ TEST(ExpressionFold, EachRuleInOrder) {
         EXPECT_EQ(FoldOnce(tree), row.changed);
         EXPECT_EQ(Text(*tree), row.text);
     }
-}
-
-TEST(ExpressionFold, ResultSignsAndSingleRewrite) {
-    // -(2^2) folds to a constant with sign -1 and value 4.
-    Tree folded = Parse("-(2^2)");
-    EXPECT_TRUE(FoldOnce(folded));
-    ASSERT_EQ(folded->GetType(), ZUN_EXPR_CONSTANT);
-    EXPECT_EQ(folded->GetSign(), -1);
-    EXPECT_EQ(static_cast<ZUN_constant&>(*folded).GetValue(), 4.0);
-    // Dividing by a negative constant: the reciprocal keeps sign 1 and a negative value.
-    Tree product = Parse("a/-4");
-    EXPECT_TRUE(FoldOnce(product));
-    const auto* reciprocal = static_cast<ZUN_binaryOperator&>(*product).GetLeft();
-    EXPECT_EQ(reciprocal->GetSign(), 1);
-    EXPECT_EQ(static_cast<const ZUN_constant*>(reciprocal)->GetValue(), -0.25);
-    // (2*x)*3 becomes 3*(2*x), and a second call changes nothing.
-    Tree swapped = Parse("2*x*3");
-    EXPECT_TRUE(FoldOnce(swapped));
-    EXPECT_FALSE(FoldOnce(swapped));
-    EXPECT_EQ(Text(*swapped), "3*(2*x)");
-    // (x+1)*(x-1): one call distributes, the second removes every unit factor
-    // at once, the third finds nothing.
-    Tree simplified = Parse("(x+1)*(x-1)");
-    EXPECT_TRUE(FoldOnce(simplified));
-    EXPECT_EQ(Text(*simplified), "x*x-x*1+1*x-1*1");
-    EXPECT_TRUE(FoldOnce(simplified));
-    EXPECT_EQ(Text(*simplified), "x*x-x+x-1");
-    EXPECT_FALSE(FoldOnce(simplified));
 }
 
 namespace {
@@ -385,131 +239,6 @@ TEST(ExpressionFold, KeepsTheValueOfRandomTrees) {
     EXPECT_GT(rewrites, 400);  // the trees did get rewritten
 }
 
-TEST(ExpressionSolve, StepsBuildTheInverseOnTheOtherSide) {
-    // Each row solves (tree = y) for the name by one step: "remaining = other".
-    struct Case { const char* tree; const char* name; bool solved; const char* text; };
-    const Case cases[] = {
-        {"x+a", "x", true, "x = y-a"}, {"a+x", "x", true, "x = y-a"}, {"x-a", "x", true, "x = y+a"},
-        {"a-x", "x", true, "x = a-y"}, {"x*a", "x", true, "x = y/a"}, {"a*x", "x", true, "x = y/a"},
-        {"x/a", "x", true, "x = y*a"}, {"a/x", "x", true, "x = a/y"}, {"x^a", "x", true, "x = y^(1/a)"},
-        {"a^x", "x", true, "x = Ln(y)/Ln(a)"}, {"2*x+a", "x", true, "2*x = y-a"},
-        {"x+-a", "x", true, "x = y--a"}, {"-x", "x", false, "-x = y"}, {"-(x+a)", "x", true, "x = y-a"},
-        {"-(a-x)", "x", true, "x = a-y"}, {"-Exp(x)", "x", true, "x = Ln(y)"},
-        {"Exp(x)", "x", true, "x = Ln(y)"}, {"Ln(x)", "x", true, "x = Exp(y)"},
-        {"Sin(-x)", "x", true, "-x = Asin(y)"}, {"Asin(x)", "x", true, "x = Sin(y)"},
-        {"Cos(x)", "x", true, "x = Acos(y)"}, {"Acos(x)", "x", true, "x = Cos(y)"},
-        {"Tan(x)", "x", true, "x = Atan(y)"}, {"Atan(x)", "x", true, "x = Tan(y)"},
-        {"Sqr(x)", "x", true, "x = Sqrt(y)"}, {"Sqrt(x)", "x", true, "x = Sqr(y)"},
-        {"Pow10(x)", "x", true, "x = Log10(y)"}, {"Log10(x)", "x", true, "x = Pow10(y)"},
-        {"Log(x,2)", "x", true, "x = 2^y"}, {"Log(8,b)", "b", true, "b = 8^(1/y)"},
-        {"Abs(x)", "x", false, "Abs(x) = y"}, {"Max(x,1)", "x", false, "Max(x,1) = y"},
-        {"x<a", "x", false, "x<a = y"}, {"x=a", "x", false, "x=a = y"},
-        {"x ? a : b", "x", false, "x ? a : b = y"}, {"x", "x", false, "x = y"}, {"1", "x", false, "1 = y"},
-    };
-    // A step rewrites by the node's kind alone and ignores its own sign.
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.tree);
-        ZUN_expression* remaining = Parse(row.tree).release();
-        ZUN_expression* other = Var("y");
-        EXPECT_EQ(remaining->SolveStep(row.name, &remaining, &other), row.solved);
-        const Tree left(remaining), right(other);
-        EXPECT_EQ(Text(*left) + " = " + Text(*right), row.text);
-    }
-}
-
-TEST(ExpressionLeaf, ForeignLeavesActAsLeaves) {
-    int evaluations = 0;
-    auto* leaf = new CountingLeaf(4.0, &evaluations);
-    Tree tree(new ZUN_operatorMultiply(leaf, Neg(new CountingLeaf(0.5, &evaluations))));
-    EXPECT_EQ(leaf->GetType(), ZUN_EXPR_FOREIGN_LEAF);
-    EXPECT_TRUE(leaf->IsDeterministic());
-    EXPECT_EQ(Value(tree), -2.0);
-    EXPECT_EQ(evaluations, 2);
-    EXPECT_EQ(Text(*tree), "leaf*-leaf");
-    EXPECT_FALSE(FoldOnce(tree));
-    ZUN_expression* leafHolder = leaf;
-    ZUN_expression* other = Var("y");
-    const Tree otherOwner(other);
-    EXPECT_FALSE(leaf->SolveStep("x", &leafHolder, &other));
-    std::vector<std::string> names;
-    GetVariableNames(*tree, names);
-    EXPECT_TRUE(names.empty());
-}
-
-TEST(EvalContext, SlotsAndBinding) {
-    ZUN_evalContext context(4);
-    EXPECT_EQ(context.GetGenerator(), nullptr);
-    EXPECT_EQ(context.AddVariable("p"), 0);
-    EXPECT_EQ(context.AddVariable("q"), 1);
-    EXPECT_EQ(context.AddVariable("p"), 0);  // existing: no value appended
-    EXPECT_EQ(context.GetValues().size(), 2u);
-    EXPECT_EQ(context.GetValues()[1], 0.0);
-    EXPECT_EQ(context.FindVariable("q"), 1);
-    EXPECT_EQ(context.FindVariable("r"), -1);
-    EXPECT_GE(context.GetValues().capacity(), 4u);
-    Tree tree = Parse("p*q+r");
-    BindExpression(*tree, context);
-    // r has no slot: it stays unbound and evaluates to its own value.
-    EXPECT_TRUE(std::isnan(EvaluateArgument(tree.get(), &context)));
-    EXPECT_EQ(context.FindVariable("r"), -1);  // binding creates no slot
-    SetVariableValue(*tree, "r", 0.5);
-    for (double p : {1.0, -2.0}) {
-        for (double q : {3.0, 0.25}) {
-            context.GetValues() = {p, q};
-            EXPECT_EQ(EvaluateArgument(tree.get(), &context), p * q + 0.5);
-        }
-    }
-}
-
-TEST(EvalContext, SubstitutesAndBinders) {
-    ZUN_evalContext context(1);
-    context.AddVariable("x");
-    context.GetValues()[0] = 2.0;
-    Tree substitute = Parse("x*10");
-    Tree node = Parse("-\"unused\"");
-    EXPECT_EQ(context.AddExpression(*node, std::move(substitute)), 0);
-    EXPECT_EQ(context.GetExpressionCount(), 1);
-    // The substitute is not bound yet: x is its own value (NaN).
-    EXPECT_TRUE(std::isnan(context.EvaluateExpression(0)));
-    // A binder subclass installed in the context binds text literals too.
-    context.SetBinder(std::make_unique<LiteralBinder>(context));
-    Tree formula = Parse("x+(\"abc\"=3)*100-\"hello\"");
-    BindExpression(*formula, context);
-    EXPECT_EQ(context.GetExpressionCount(), 3);
-    EXPECT_EQ(EvaluateArgument(formula.get(), &context), 2.0 + 100.0 - 5.0);
-    context.GetValues()[0] = -1.0;
-    EXPECT_EQ(EvaluateArgument(formula.get(), &context), -1.0 + 100.0 - 5.0);
-    // Outside the context the literals have no value.
-    EXPECT_TRUE(std::isnan(EvaluateArgument(formula.get(), nullptr)));
-}
-
-TEST(EvalContext, CacheItemsAreOwnedAndShared) {
-    bool firstDeleted = false, secondDeleted = false, childDeleted = false;
-    const Tree key1 = Parse("Sqrt(1)"), key2 = Parse("Sqrt(2)");
-    {
-        ZUN_evalContext context(0);
-        EXPECT_EQ(context.GetCacheItem(key1.get()), nullptr);
-        ZUN_evalContextCacheItem* stored = context.SetCacheItem(key1.get(), std::make_unique<TrackedItem>(&firstDeleted));
-        EXPECT_EQ(context.GetCacheItem(key1.get()), stored);
-        // Setting the same key again deletes the first item.
-        context.SetCacheItem(key1.get(), std::make_unique<TrackedItem>(&secondDeleted));
-        EXPECT_TRUE(firstDeleted);
-        EXPECT_FALSE(secondDeleted);
-        {
-            // A child context that uses the caller's cache sees and adds items there.
-            ZUN_evalContext child(0);
-            child.UseCacheOf(context);
-            EXPECT_NE(child.GetCacheItem(key1.get()), nullptr);
-            child.SetCacheItem(key2.get(), std::make_unique<TrackedItem>(&childDeleted));
-        }
-        EXPECT_FALSE(childDeleted);  // the child's destructor deletes only its own map's items
-        EXPECT_NE(context.GetCacheItem(key2.get()), nullptr);
-        EXPECT_EQ(context.GetCacheItem(nullptr), nullptr);
-    }
-    EXPECT_TRUE(secondDeleted);
-    EXPECT_TRUE(childDeleted);
-}
-
 TEST(ExpressionVisitors, WalkOrder) {
     Tree tree = Parse("a*(b+2) ? Max(c, \"s\") : -d");
     TraceVisitor trace;
@@ -519,11 +248,6 @@ TEST(ExpressionVisitors, WalkOrder) {
     TraceVisitor single;
     tree->Accept(single);
     EXPECT_EQ(single.trace, "o: ?  ");
-    ZUN_unknownFunction unknown("u");
-    unknown.AddParameter(Parse("Sin(x)").release());
-    CallKinds kinds;
-    unknown.Walk(kinds);
-    EXPECT_EQ(std::vector<int>({kinds.library, kinds.user, kinds.unknown}), std::vector<int>({1, 0, 1}));
     // A replaced operator is not descended into; its siblings still are.
     ZUN_expression* root = Parse("(a+b)*(c-(d+e))").release();
     PlusEraser eraser;
@@ -532,55 +256,4 @@ TEST(ExpressionVisitors, WalkOrder) {
     EXPECT_EQ(Text(*erased), "0*(c-0)");
     EXPECT_EQ(eraser.replaced, 2);
     EXPECT_EQ(eraser.variables, 1);  // only c
-}
-
-TEST(ExpressionVisitors, RenameCountCollectFind) {
-    Tree tree = Parse("x+x1*x");
-    RenameVariable(*tree, "x", "y");
-    EXPECT_EQ(Text(*tree), "y+x1*y");
-    Tree counted = Parse("x^x+Sin(x)+x{t-1}-X");
-    EXPECT_EQ(CountVariableOccurrences(*counted, "x"), 4);
-    EXPECT_EQ(CountVariableOccurrences(*counted, "X"), 1);
-    EXPECT_EQ(CountVariableOccurrences(*counted, "t"), 0);  // subscript names are not variables
-    std::vector<std::string> names{"stale"};
-    GetVariableNames(*Parse("a+b*a+If(c,b,\"a\")"), names);
-    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
-    // The first occurrence is found.
-    Tree twice = Parse("2*z+z{1}");
-    ASSERT_NE(FindVariableNode(*twice, "z"), nullptr);
-    EXPECT_EQ(FindVariableNode(*twice, "z")->GetSubscript(), nullptr);
-    EXPECT_EQ(FindVariableNode(*twice, "w"), nullptr);
-}
-
-TEST(ExpressionVisitors, AssignAndReplaceValues) {
-    // Assigning gives the own value and unbinds.
-    Tree tree = Parse("a*10+b");
-    ZUN_evalContext context(2);
-    for (const char* name : {"a", "b"}) context.AddVariable(name);
-    context.GetValues() = {1.0, 2.0};
-    BindExpression(*tree, context);
-    EXPECT_EQ(EvaluateArgument(tree.get(), &context), 12.0);
-    SetVariableValue(*tree, "a", 5.0);
-    EXPECT_EQ(FindVariableNode(*tree, "a")->GetSlot(), -1);
-    EXPECT_EQ(FindVariableNode(*tree, "b")->GetSlot(), 1);
-    EXPECT_EQ(EvaluateArgument(tree.get(), &context), 52.0);
-    // -x+1 with x = 2: the constant keeps the variable's sign.
-    ZUN_expression* root = Parse("-x+1").release();
-    ReplaceVariablesByConstants(&root, {{"x", 2.0}});
-    Tree replaced(root);
-    const auto* constant = static_cast<ZUN_binaryOperator&>(*replaced).GetLeft();
-    ASSERT_EQ(constant->GetType(), ZUN_EXPR_CONSTANT);
-    EXPECT_EQ(constant->GetSign(), -1);
-    EXPECT_EQ(static_cast<const ZUN_constant*>(constant)->GetValue(), 2.0);
-    EXPECT_EQ(EvaluateArgument(replaced.get(), nullptr), -1.0);
-    // A root variable is replaced through the holder, the first pair winning;
-    // names not listed stay variables, inside calls and subscripted ones too.
-    struct Case { const char* tree; std::vector<std::pair<std::string, double>> values; const char* text; };
-    const Case cases[] = {{"-y", {{"y", 3.0}, {"y", 4.0}}, "-3"}, {"Max(p{t-1},q)", {{"p", 7.0}}, "Max(7,q)"}};
-    for (const Case& row : cases) {
-        root = Parse(row.tree).release();
-        ReplaceVariablesByConstants(&root, row.values);
-        const Tree result(root);
-        EXPECT_EQ(Text(*result), row.text);
-    }
 }

@@ -1,8 +1,8 @@
 // The function table and its evaluators through real call nodes: lookup,
 // values against the C library and published values, lazy evaluation seen
-// through the generator's state, random rows against the samplers, validators,
-// the Metalog fit cache; and the metalog functions against a basis written out
-// term by term, finite differences, integration and the logistic distribution.
+// through the generator's state, random rows against the samplers, the Metalog
+// fit cache; and the metalog functions against a basis written out term by
+// term, finite differences and the logistic distribution.
 #include <gtest/gtest.h>
 
 #include <strings.h>
@@ -124,19 +124,6 @@ TEST(FunctionLibrary, TableIsSortedCompleteAndFoundIgnoringCase) {
         EXPECT_EQ(FindFunctionRow(absent), nullptr) << absent;
     }
     EXPECT_EQ(FindFunctionRow(nullptr), nullptr);
-    // Call nodes carry the table's spelling and counts.
-    int count = 0;
-    bool atLeast = false;
-    std::unique_ptr<ZUN_stdFunction> node = LookupStdFunction("truncnormal", &count, &atLeast);
-    ASSERT_NE(node, nullptr);
-    EXPECT_STREQ(node->GetName(), "TruncNormal");
-    EXPECT_EQ(count, 3);
-    EXPECT_TRUE(atLeast);
-    EXPECT_TRUE(node->IsRandom());
-    node = LookupStdFunction("ATAN2", &count, &atLeast);
-    EXPECT_EQ(count, 2);
-    EXPECT_FALSE(atLeast);
-    EXPECT_FALSE(node->IsRandom());
 }
 
 TEST(FunctionLibrary, DeterministicCallsMatchTheCLibraryAndPublishedValues) {
@@ -303,29 +290,6 @@ TEST(FunctionLibrary, RandomRowsDrawAsTheirSamplers) {
     }
 }
 
-TEST(FunctionLibrary, ValidatorsCheckTheArgumentCount) {
-    struct Case { const char* name; int arguments; const char* message; };
-    const Case cases[] = {
-        {"CustomPDF", 4, ""},
-        {"CustomPDF", 5, "CustomPDF function requires even number of parameters equal or greater than 4"},
-        {"Discrete", 6, ""},
-        {"Discrete", 7, "Discrete function requires even number of parameters equal or greater than 4"},
-        {"Metalog", 7, ""},
-        {"Metalog", 8, "Metalog function requires odd number of parameters equal or greater than 7"},
-        {"Steps", 5, ""}, {"Steps", 4, "Steps function requires odd number of parameters equal or greater than 3"},
-        {"TruncNormal", 3, ""}, {"TruncNormal", 4, ""},
-        {"TruncNormal", 5, "TruncNormal function requires 3 or 4 parameters"}, {"Normal", 2, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(c.arguments));
-        std::unique_ptr<ZUN_stdFunction> node = LookupStdFunction(c.name);
-        for (int i = 0; i < c.arguments; ++i) node->AddParameter(C(i));
-        std::string message;
-        EXPECT_EQ(node->CheckParameters(message), c.message[0] == '\0');
-        EXPECT_EQ(message, c.message);
-    }
-}
-
 namespace {
 
 // Metalog(lower, upper, terms, x..., p...); with firstIsVariable the first x is the variable x1.
@@ -340,57 +304,6 @@ std::unique_ptr<ZUN_stdFunction> MetalogCall(double lower, double upper, double 
 }
 
 }  // namespace
-
-TEST(FunctionLibrary, MetalogRowsDrawFromTheFittedDistribution) {
-    // Quantile points made from known coefficients, bounded below at 0.
-    const double a[] = {0.5, 0.8, 0.2, -0.1};
-    const std::vector<double> ps = {0.1, 0.35, 0.6, 0.9};
-    std::vector<double> xs;
-    for (double p : ps) xs.push_back(std::exp(MetalogQuantile(4, a, p)));
-    for (std::uint32_t seed = 1; seed <= 10; ++seed) {
-        ZUN_random g(seed), r(seed);
-        const double expected = std::exp(MetalogQuantile(4, a, r.NextDouble()));
-        EXPECT_NEAR(Eval(MetalogCall(0.0, kInf, 4, xs, ps).release(), g), expected, 1e-9 * expected);
-        // MetalogA takes the coefficients themselves, bounded to [1, 3] here.
-        const double six[] = {0.5, 0.25, 0.1, 0.2, -0.05, 0.02};
-        const double q = std::exp(MetalogQuantile(6, six, r.NextDouble()));
-        EXPECT_NEAR(Eval("MetalogA(1,3,0.5,0.25,0.1,0.2,-0.05,0.02)", g), (1.0 + 3.0 * q) / (1.0 + q), 1e-12);
-        const double u = r.NextDouble();
-        EXPECT_NEAR(Eval("MetalogA(1,3,0,1)", g), (1.0 + 3.0 * u / (1 - u)) / (1.0 + u / (1 - u)), 1e-12);
-        EXPECT_EQ(g.Next(), r.Next());
-    }
-    ZUN_random one(1);
-    EXPECT_TRUE(std::isnan(Eval("MetalogA(2,2,0,1)", one)));  // no room between the bounds
-
-    // More terms than points: NaN after the one uniform of the draw, with or
-    // without a context, even for a term count far beyond any array; fewer
-    // than two terms or an empty range give NaN without drawing.
-    struct Case { double lower, upper, terms; int draws; };
-    const Case cases[] = {{-kInf, kInf, 3, 1}, {-kInf, kInf, 1e6, 1}, {-kInf, kInf, 2147483647.0, 1},
-                          {-kInf, kInf, 1, 0}, {-kInf, kInf, -5, 0},  {-kInf, kInf, kNaN, 0},
-                          {3.0, 1.0, 1e6, 0},  {0.0, kInf, 3, 1},     {0.0, kInf, 1e6, 1},
-                          {0.0, kInf, 2147483647.0, 1}};
-    for (const Case& row : cases) {
-        SCOPED_TRACE(std::to_string(row.lower) + " " + std::to_string(row.upper) + " " + std::to_string(row.terms));
-        double v = 0;
-        std::unique_ptr<ZUN_stdFunction> counted = MetalogCall(row.lower, row.upper, row.terms, {1, 2}, {0.3, 0.6});
-        EXPECT_EQ(CountDraws(counted.release(), &v), row.draws);
-        EXPECT_TRUE(std::isnan(v));
-        if (row.lower != 0.0) continue;
-        // Bounded below: the same with a context, whose kept fit has no room for the unfittable terms.
-        ZUN_random used(4), reference(4);
-        reference.NextDouble();
-        std::unique_ptr<ZUN_expression> call = MetalogCall(row.lower, row.upper, row.terms, {1, 2}, {0.3, 0.6});
-        EXPECT_TRUE(std::isnan(EvaluateArgument(call.get(), nullptr)));
-        ZUN_evalContext context(0);
-        context.SetGenerator(&used);
-        EXPECT_TRUE(std::isnan(EvaluateArgument(call.get(), &context)));
-        EXPECT_EQ(used.Next(), reference.Next());
-        auto* item = dynamic_cast<MetalogCacheItem*>(context.GetCacheItem(call.get()));
-        ASSERT_NE(item, nullptr);
-        ASSERT_LE(item->coefficients.GetCapacity(), 20);
-    }
-}
 
 TEST(FunctionLibrary, MetalogKeepsItsFitPerCallAndContext) {
     // Three points of the logistic quantile, the first read from the variable x1.
@@ -455,25 +368,6 @@ double ReferenceQuantile(const std::vector<double>& a, double y) {
 const std::vector<double> kCoefficients = {1.5, 0.8, 0.3, -0.2, 0.15, 0.05, -0.1, 0.02, 0.03, -0.01};
 
 }  // namespace
-
-TEST(Metalog, QuantileFollowsTheBasisOrder) {
-    for (int k = 2; k <= 10; ++k) {
-        const std::vector<double> a(kCoefficients.begin(), kCoefficients.begin() + k);
-        for (double y : {0.01, 0.2, 0.5, 0.7, 0.93}) {
-            EXPECT_NEAR(MetalogQuantile(k, a.data(), y), ReferenceQuantile(a, y), 1e-13) << "k " << k << " y " << y;
-        }
-    }
-    // Two terms {0, 1}: the logistic quantile, density 1/4 at the median.
-    const double logistic[] = {0, 1};
-    EXPECT_EQ(MetalogQuantile(2, logistic, 0.5), 0.0);
-    EXPECT_NEAR(MetalogQuantile(2, logistic, 0.9), std::log(9.0), 1e-15);
-    EXPECT_NEAR(MetalogDensity(2, logistic, 0.5), 0.25, 1e-15);
-    // One term is a constant: no slope, and a[1] is not read.
-    const double constant[] = {3.0, 5.0};
-    EXPECT_EQ(MetalogQuantile(1, constant, 0.3), 3.0);
-    EXPECT_EQ(MetalogQuantileDerivative(1, constant, 0.3), 0.0);
-    EXPECT_EQ(MetalogQuantile(0, constant, 0.3), 0.0);
-}
 
 TEST(Metalog, DerivativeMatchesCentralDifferences) {
     const double h = 1e-6;

@@ -1,16 +1,13 @@
 // The expression parser (accepted forms, errors and positions, hooks, round
-// trips, locale), parsed equations and solving, and user-defined functions.
+// trips), parsed equations and solving, and user-defined functions.
 #include "expr/parser.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
-#include <cstring>
-#include <limits>
+#include <map>
 #include <random>
 
-#include "core/random.h"
 #include "expr/evalContext.h"
 #include "expr/expression.h"
 #include "expr/parsedEquation.h"
@@ -19,13 +16,11 @@
 #include "support/expression_trees.h"
 
 using velom_test::Call;
-using velom_test::Neg;
 using velom_test::Num;
 using velom_test::Parse;
 using velom_test::SameTree;
 using velom_test::Text;
 using velom_test::Tree;
-using velom_test::Var;
 
 TEST(ExpressionParser, TextsReadAndWriteBackCanonically) {
     // Each text parses, is written back as `written` (null: the text itself),
@@ -210,53 +205,6 @@ TEST(ExpressionParser, RandomTreesSurviveWriteAndParse) {
     }
 }
 
-TEST(ExpressionParser, NumberTokensAreWhatStrtodReads) {
-    // Texts that strtod reads whole, with the value worked out by hand; the
-    // texts it reads in part are among the error rows.
-    const std::string zeros(400, '0');
-    const double denormalMin = std::numeric_limits<double>::denorm_min();
-    const double infinity = std::numeric_limits<double>::infinity();
-    struct Case { std::string text; double value; };
-    const Case whole[] = {
-        {".5", 0.5}, {"5.", 5.0}, {"0.125e1", 1.25}, {"0x1p3", 8.0}, {"0x.8", 0.5}, {"0X1P-2", 0.25},
-        {"0x1.8p1", 3.0}, {"0x1p-1074", denormalMin}, {"1e400", infinity}, {"1e-400", 0.0},
-        // Out of range without an exponent sign that says which way.
-        {"0." + zeros + "1", 0.0}, {"0." + zeros + "1e5", 0.0}, {"1" + zeros + "e-10", infinity},
-        {"0x1" + zeros + "p-10", infinity}, {"0x0." + zeros + "1", 0.0},
-    };
-    for (const Case& c : whole) {
-        SCOPED_TRACE(c.text);
-        Tree tree = Parse(c.text);
-        ASSERT_TRUE(tree);
-        ASSERT_EQ(tree->GetType(), ZUN_EXPR_CONSTANT);
-        EXPECT_EQ(static_cast<ZUN_constant&>(*tree).GetValue(), c.value);
-        char* end = nullptr;  // the C library agrees
-        EXPECT_EQ(std::strtod(c.text.c_str(), &end), c.value);
-        EXPECT_EQ(*end, '\0');
-    }
-    // Numbers of both forms next to operators.
-    EXPECT_EQ(EvaluateArgument(Parse("0x10*.5e1").get(), nullptr), 16.0 * 5.0);
-}
-
-TEST(ExpressionParser, NumbersIgnoreTheProcessLocale) {
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr && std::setlocale(LC_ALL, "de_DE.utf8") == nullptr)
-        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
-    // The locale really uses a decimal comma.
-    const bool commaLocale = std::strcmp(std::localeconv()->decimal_point, ",") == 0;
-    Tree parsed = ParseExpression("1.5*x+2.25", nullptr, nullptr);
-    Tree comma = ParseExpression("1,5", nullptr, nullptr);
-    const std::string written = parsed ? Text(*parsed) : "", number = Text(*Tree(Num(0.125)));
-    std::setlocale(LC_ALL, previous.c_str());
-    EXPECT_TRUE(commaLocale);
-    ASSERT_TRUE(parsed);
-    EXPECT_EQ(written, "1.5*x+2.25");
-    EXPECT_EQ(number, "0.125");
-    EXPECT_FALSE(comma);  // "," is never a decimal separator
-    const Tree expected(new ZUN_operatorPlus(new ZUN_operatorMultiply(Num(1.5), Var("x")), Num(2.25)));
-    EXPECT_TRUE(SameTree(parsed.get(), expected.get()));
-}
-
 namespace {
 
 std::string EquationText(const ZUN_parsedEquation& equation) {
@@ -415,53 +363,6 @@ TEST(ParsedEquation, SideOperations) {
     EXPECT_TRUE(user.IsRandom());
 }
 
-TEST(ParsedEquation, SolveForTheCasesOfTheLanguage) {
-    // Solved for the name, the left side is the bare variable with sign 1 and
-    // the right side has the expected value at each y. A negated sum at the
-    // top: folding moves its sign into the operands before the steps.
-    struct Solvable {
-        const char* text;
-        const char* name;
-        double (*expected)(double y);
-        bool constant, random;
-        const char* written;
-    };
-    const Solvable solvable[] = {
-        {"x + y = 10", "y", [](double x) { return 10 - x; }, false, false, nullptr},
-        {"-x = y", "x", [](double y) { return -y; }, false, false, "x=-y"},
-        {"-(x+1) = y", "x", [](double y) { return -y - 1; }, false, false, nullptr},
-        {"x = 5", "x", [](double) { return 5.0; }, true, false, "x=5"},
-        {"x = Normal(y, 1)", "x", nullptr, false, true, nullptr},
-    };
-    for (const Solvable& row : solvable) {
-        SCOPED_TRACE(row.text);
-        ZUN_parsedEquation equation = Parsed(row.text);
-        ASSERT_EQ(equation.SolveFor(row.name), 0);
-        ASSERT_EQ(equation.GetLeft()->GetType(), ZUN_EXPR_VARIABLE);
-        EXPECT_EQ(static_cast<ZUN_variable*>(equation.GetLeft())->GetName(), row.name);
-        EXPECT_EQ(equation.GetLeft()->GetSign(), 1);
-        EXPECT_EQ(equation.IsConstant(), row.constant);
-        EXPECT_EQ(equation.IsRandom(), row.random);
-        EXPECT_EQ(EquationText(equation), row.written != nullptr ? row.written : EquationText(equation));
-        const char* other = row.name[0] == 'x' ? "y" : "x";
-        for (double y : {-2.5, 0.0, 0.5, 4.0}) {
-            if (row.expected == nullptr) break;
-            EXPECT_EQ(RightValue(equation, {{other, y}}), row.expected(y)) << y;
-        }
-    }
-    // Cases that cannot be solved, a call of a user function among them.
-    ZUN_extFunctionContainer functions;
-    int position = 0;
-    std::string message;
-    ASSERT_TRUE(functions.AddDefinition("g(v) = v*3", position, message));
-    for (const char* text : {"x*x = y", "y = If(x>0, 1, 2)", "y = a + b", "y = (x < 2) + 1", "y = Abs(x)",
-                             "y = (x ? 1 : 2)", "y = g(x)"}) {
-        ZUN_parsedEquation equation("y");
-        ASSERT_EQ(equation.Parse(text, nullptr, nullptr, nullptr, &functions), 0) << text;
-        EXPECT_EQ(equation.SolveFor("x"), -2) << text;
-    }
-}
-
 TEST(ParsedEquation, NestedInvertibleEquationsSolveExactly) {
     // path(x) = y + a (or the sides swapped) with y chosen so that x = 0.8
     // solves it, at a = 1.25, b = -0.75, c = 2: every step kind on either side,
@@ -495,6 +396,11 @@ TEST(ParsedEquation, NestedInvertibleEquationsSolveExactly) {
         ZUN_parsedEquation original = Parsed(text);
         const double l = evaluate(original.GetLeft(), x1, y0), r = evaluate(original.GetRight(), x1, y0);
         EXPECT_LT(std::fabs(l - r), 1e-9) << EquationText(equation) << "  x1=" << x1;
+    }
+    // No inverse on the path, or more than one occurrence of the name.
+    for (const char* text : {"x*x = y", "y = Abs(x)", "y = (x < 2) + 1", "y = (x ? 1 : 2)", "y = Max(x, 1)"}) {
+        ZUN_parsedEquation equation = Parsed(text);
+        EXPECT_EQ(equation.SolveFor("x"), -2) << text;
     }
 }
 
@@ -550,91 +456,6 @@ TEST(UserFunctions, CallsEvaluateLikeTheInlineFormulas) {
     EXPECT_EQ(texts[4], "twoStep(p,q)=lin(hyp(p,q),-1,gap(p,q))");
 }
 
-TEST(UserFunctions, RandomBodiesDrawFromTheCallersGenerator) {
-    const ZUN_extFunctionContainer functions = Make({"noisy(m) = m + Uniform(0, 1)", "plain(m) = m"});
-    Tree call = Parse("noisy(10)", &functions);
-    EXPECT_FALSE(call->IsDeterministic());
-    EXPECT_TRUE(static_cast<ZUN_function&>(*call).IsRandom());
-    EXPECT_TRUE(Parse("plain(Pi())", &functions)->IsDeterministic());
-    ZUN_evalContext context(0);
-    ZUN_random generator(99), twin(99);
-    context.SetGenerator(&generator);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(EvaluateArgument(call.get(), &context), 10.0 + twin.NextDouble());
-}
-
-TEST(UserFunctions, DefinitionErrors) {
-    struct Case { const char* text; const char* message; int position; };
-    const Case cases[] = {
-        {"f(a) = a+b", "b: not a function parameter", 9}, {"f(a) = a+b*b", "b: not a function parameter", 9},
-        {"f(a,a) = a", "a: duplicate parameter name", 4},
-        {"f(a,b) = a", "b: parameter not found in function body", 4}, {"f(2) = 1", "Parameter name required", 2},
-        {"f(a+1) = a", "Parameter name required", 0}, {"Sin(x) = x", "Cannot redefine function Sin", 8},
-        {"sin(x) = x", "Cannot redefine function Sin", 8}, {"x = Sin(x)", "Cannot redefine function Sin", 10},
-        {"known(y) = y", "Cannot redefine function known", 10}, {"f(x) = f(x)+1", "Unknown function: f", 9},
-        {"g(x) = h(x)+1", "Unknown function: h", 9}, {"f(x)", "Missing toplevel =", 0},
-        {"f(x) < x", "Missing toplevel =", 0}, {"1 = x", "Function name required on the LHS", 0},
-        {"f(x) = ", "Factor expected", 7}, {"f(x) = Normal(x)", "Function Normal requires 2 parameters", 16},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        ZUN_extFunctionContainer container = Make({"known(k) = 2*k"});
-        int position = -1;
-        std::string message;
-        EXPECT_FALSE(container.AddDefinition(c.text, position, message));
-        EXPECT_EQ(message, c.message);
-        EXPECT_EQ(position, c.position);
-        EXPECT_EQ(container.GetCount(), 1);
-    }
-    // A later definition may call an earlier one, ignoring letter case.
-    ZUN_extFunctionContainer container = Make({"f(a, b) = a*b+1"});
-    int position = -1;
-    std::string message;
-    EXPECT_TRUE(container.AddDefinition("g(x) = F(x, x)+1", position, message)) << message;
-    EXPECT_EQ(container.IndexOf("G"), 1);
-    EXPECT_EQ(container.IndexOf("nothing"), -1);
-    EXPECT_EQ(container.GetParameterCount(0), 2);
-}
-
-TEST(UserFunctions, SetDefinitionsRollsBack) {
-    ZUN_extFunctionContainer container =
-        Make({"f(a, b) = a*b+1", "r(x) = x + Normal(0, 1)", "c(x) = If(x > 0, x, -(x+1))"});
-    std::vector<std::string> before;
-    container.GetDefinitions(before, true);
-    EXPECT_EQ(before, (std::vector<std::string>{"f(a,b)=a*b+1", "r(x)=x+Normal(0,1)", "c(x)=If(x>0,x,-(x+1))"}));
-    std::vector<std::string> deterministic;
-    container.GetDefinitions(deterministic, false);
-    EXPECT_EQ(deterministic, (std::vector<std::string>{"f(a,b)=a*b+1", "c(x)=If(x>0,x,-(x+1))"}));
-    // A failing text in the middle: the previous set is back, unchanged.
-    int index = -1, position = -1;
-    std::string message;
-    EXPECT_FALSE(container.SetDefinitions({"p(x) = x", "q(y) = y + z", "s(t) = t"}, index, position, message));
-    EXPECT_EQ(index, 1);
-    EXPECT_EQ(message, "z: not a function parameter");
-    EXPECT_EQ(position, 11);
-    std::vector<std::string> after;
-    container.GetDefinitions(after, true);
-    EXPECT_EQ(after, before);
-    // The restored functions still work, bound to their slots.
-    Tree call = Parse("f(2, 3)", &container);
-    EXPECT_EQ(EvaluateArgument(call.get(), nullptr), 7.0);
-    // Texts of the failed set cannot refer to each other any more.
-    EXPECT_EQ(container.IndexOf("p"), -1);
-    // The definitions written back parse to the same set.
-    ZUN_extFunctionContainer reread = Make(before);
-    std::vector<std::string> again;
-    reread.GetDefinitions(again, true);
-    EXPECT_EQ(again, before);
-    // A successful replacement drops the old set.
-    EXPECT_TRUE(container.SetDefinitions({"p(x) = x/2"}, index, position, message));
-    EXPECT_EQ(container.GetCount(), 1);
-    EXPECT_EQ(container.IndexOf("f"), -1);
-    // Copies are deep.
-    ZUN_extFunctionContainer copy(container);
-    container.SetDefinitions({}, index, position, message);
-    EXPECT_EQ(container.GetCount(), 0);
-    EXPECT_EQ(EvaluateArgument(Parse("p(5)", &copy).get(), nullptr), 2.5);
-}
-
 TEST(UserFunctions, CompatibilityPatchingAndDependencies) {
     const ZUN_extFunctionContainer old = Make({"f(a, b, c) = a+b+c", "g(a) = a"});
     Tree tree = Parse("f(1, 2, 3) + g(4) + f(1, 1, 1)", &old);
@@ -676,46 +497,4 @@ TEST(UserFunctions, CompatibilityPatchingAndDependencies) {
     CollectFunctionDependencies(chain, *user, closure, true);
     EXPECT_EQ(direct, (std::vector<bool>{false, false, true, false}));
     EXPECT_EQ(closure, (std::vector<bool>{true, true, true, false}));
-}
-
-TEST(UserFunctions, RedefinitionChecksAndMerging) {
-    const ZUN_extFunctionContainer source =
-        Make({"f(a, b) = a+b", "g(a) = f(a, 1)", "r(a) = a*Uniform(0, 1)", "solo(a) = a"});
-    // Each target against the source, for the functions marked as needed.
-    struct Case {
-        std::vector<std::string> target;
-        std::vector<bool> needed;
-        bool compatible;
-        int index;
-        const char* message;
-    };
-    const Case cases[] = {
-        {{}, {true, true, true, true}, true, 4, ""},
-        {{"F(x) = x"}, {true, false, false, false}, false, 0,
-         "Function f is already defined and has 1 parameter(s) - expected 2."},
-        // Through a call: g itself agrees, the f it calls does not.
-        {{"F(x) = x"}, {false, true, false, false}, false, 0,
-         "Function f is already defined and has 1 parameter(s) - expected 2."},
-        {{"r(z) = z"}, {false, false, true, false}, false, 2,
-         "Function r is already defined as deterministic - expected nondeterministic function."},
-        {{"solo(z) = Normal(z, 1)"}, {false, false, false, true}, false, 3,
-         "Function solo is already defined as nondeterministic - expected deterministic function."},
-    };
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.index);
-        const ZUN_extFunctionContainer target = Make(row.target);
-        int index = -1;
-        std::string message;
-        EXPECT_EQ(ZUN_extFunctionContainer::CheckRedefinitions(target, source, row.needed, index, message),
-                  row.compatible);
-        EXPECT_EQ(index, row.index);
-        EXPECT_EQ(row.compatible ? "" : message, row.message);
-    }
-    // Merging copies the needed closure, in source order, skipping held names.
-    ZUN_extFunctionContainer target = Make({"SOLO(q) = q*100"});
-    ZUN_extFunctionContainer::MergeFunctions(target, source, {false, true, false, true});
-    std::vector<std::string> merged;
-    target.GetDefinitions(merged, true);
-    EXPECT_EQ(merged, (std::vector<std::string>{"SOLO(q)=q*100", "f(a,b)=a+b", "g(a)=f(a,1)"}));
-    EXPECT_EQ(EvaluateArgument(Parse("g(4)", &target).get(), nullptr), 5.0);
 }

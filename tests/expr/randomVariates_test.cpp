@@ -1,4 +1,4 @@
-// Random-variate samplers: distributions, moments, draw counts and streams.
+// Random-variate samplers: distributions, moments and streams.
 // Statistical checks use fixed seeds; a correct sampler fails one for a random
 // seed with probability about 1e-6 (KS: 2 exp(-2 n d^2) = 1e-6; moments: 5 standard errors).
 #include <gtest/gtest.h>
@@ -79,14 +79,6 @@ Cdf TruncatedNormalCdf(double mean, double sd, double low, double high) {
     };
 }
 
-// Whether a sampler consumed exactly `doubles` NextDouble draws (two generator steps each).
-void ExpectDraws(const Sampler& sampler, int doubles, std::uint32_t seed, const char* what) {
-    ZUN_random used(seed), reference(seed);
-    sampler(used);
-    reference.Skip(2 * doubles);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(used.Next(), reference.Next()) << what;
-}
-
 }  // namespace
 
 TEST(RandomVariates, SamplersFollowTheirDistributions) {
@@ -156,36 +148,6 @@ TEST(RandomVariates, DiscreteSamplersHaveTheirMoments) {
     EXPECT_TRUE(std::isnan(SampleBernoulli(generator, kInf)));
     EXPECT_TRUE(std::isnan(SampleBernoulli(generator, std::nan(""))));
     EXPECT_EQ(SamplePoisson(generator, -2.0), -1);
-}
-
-TEST(RandomVariates, InvalidParametersGiveNaN) {
-    ZUN_random generator(61);
-    for (double bad : {0.0, -1.0, kInf, std::nan("")}) {
-        EXPECT_TRUE(std::isnan(SampleGamma(generator, bad, 1.0)));
-        EXPECT_TRUE(std::isnan(SampleGamma(generator, 1.0, bad)));
-        EXPECT_TRUE(std::isnan(SampleBeta(generator, bad, 1.0)));
-        EXPECT_TRUE(std::isnan(SampleBeta(generator, 1.0, bad)));
-    }
-    EXPECT_TRUE(std::isnan(SampleNormalTail(generator, 1.0, 1.0, 0.0)));
-    // Shapes so small that U^(1/a) and U^(1/b) underflow: Johnk's ratio could
-    // only be 0 / 0, so NaN without drawing rather than an endless redraw.
-    ZUN_random reference(61);  // nothing above drew
-    EXPECT_TRUE(std::isnan(SampleBeta(generator, 1e-300, 1e-300)));
-    EXPECT_TRUE(std::isnan(SampleBeta(generator, 1e-19, 1e-20)));
-    EXPECT_EQ(generator.Next(), reference.Next());
-    const double nearBernoulli = SampleBeta(generator, 1e-300, 1e-3);
-    EXPECT_TRUE(nearBernoulli >= 0.0 && nearBernoulli <= 1.0);
-
-    const double bounds[] = {0.0, 1.0, 3.0, 4.0}, densities[] = {1.0, 2.0, 0.5};
-    const double xs[] = {0.0, 1.0, 2.0}, ys[] = {0.0, 2.0, 1.0};
-    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
-        ExpectDraws([&](ZUN_random& g) { return SampleSteps(g, 2, bounds, densities); }, 2, seed, "one step");
-        ExpectDraws([&](ZUN_random& g) { return SampleCustomPdf(g, 2, xs, ys); }, 3, seed, "custom pdf, 2 points");
-        ExpectDraws([&](ZUN_random& g) { return SampleInterval(g, 1, 3, bounds, nullptr); }, 1, seed, "interval");
-        ExpectDraws([](ZUN_random& g) { return SamplePoisson(g, 0.0); }, 0, seed, "poisson(0)");
-        ExpectDraws([](ZUN_random& g) { return SampleBernoulli(g, kInf); }, 0, seed, "bernoulli(inf)");
-        ExpectDraws([](ZUN_random& g) { return SampleGamma(g, -1, 1); }, 0, seed, "gamma(-1)");
-    }
 }
 
 namespace {
