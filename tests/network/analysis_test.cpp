@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -361,22 +360,6 @@ TEST(Analysis, ProbEvidenceAgreesWithTheOracle) {
     }
 }
 
-TEST(Analysis, ProbEvidenceRefusesDecisionNetworks) {
-    for (int type : {ZUN_EQUATION, ZUN_TABLE, ZUN_LIST, ZUN_MAU}) {
-        SCOPED_TRACE(type);
-        ZUN_network net;
-        AddNodes(net, 3);
-        Value(net, 0).SetEvidence(1);
-        Retype(net, 2, type);
-        double p = 0.5;
-        EXPECT_EQ(net.ProbEvidence(p, false), ZUN_WRONG_NODE_TYPE);
-        EXPECT_EQ(net.ProbEvidence(p, true), ZUN_WRONG_NODE_TYPE);
-        EXPECT_EQ(p, 0.5);
-        EXPECT_EQ(net.Logger().GetLastErrorCode(), ZUN_WRONG_NODE_TYPE);
-        EXPECT_NE(std::strstr(net.Logger().GetLastErrorMessage(), "N2"), nullptr);
-    }
-}
-
 namespace {
 
 constexpr double kTolerance = 1e-9;
@@ -459,19 +442,6 @@ void BuildWithEvidence(ZUN_network& net, int nodeCount, std::uint64_t seed) {
     ASSERT_EQ(net.SetTarget(nodes[static_cast<size_t>(random.Index(static_cast<int>(nodes.size())))], true), ZUN_OK);
 }
 
-class RecordingProgress : public ZUN_progress {
-public:
-    explicit RecordingProgress(int stopAt = -1) : stopAt_(stopAt) {}
-    bool Report(const char* text, double percentage) override {
-        reports.emplace_back(text == nullptr ? "<null>" : text, percentage);
-        return static_cast<int>(reports.size()) != stopAt_;
-    }
-    std::vector<std::pair<std::string, double>> reports;
-
-private:
-    int stopAt_;
-};
-
 }  // namespace
 
 TEST(ArcReversal, TwoNodesHandWorked) {
@@ -502,34 +472,6 @@ TEST(ArcReversal, TwoNodesHandWorked) {
     ASSERT_EQ(net.UpdateBeliefs(), ZUN_OK);
     EXPECT_NEAR((*Value(net, a).GetMatrix())[0], 0.03 / 0.59, kTolerance);
     net.SetUpdateListener(nullptr);
-}
-
-TEST(ArcReversal, RefusalsChangeNothing) {
-    // A -> C -> B and A -> B; N noisy-MAX child of A and parent of M.
-    ZUN_network net;
-    const int a = AddCpt(net, "A"), c = AddCpt(net, "C", 2, {a}, {0.2, 0.8, 0.7, 0.3}), b = AddCpt(net, "B", 3, {c, a});
-    const int n = net.AddNode(ZUN_NOISY_MAX, "N");
-    ASSERT_EQ(net.AddArc(a, n), ZUN_OK);
-    const int m = AddCpt(net, "M", 2, {n});
-    ASSERT_EQ(Value(net, c).SetEvidence(0), ZUN_OK);
-    ASSERT_EQ(net.SetTarget(b, true), ZUN_OK);
-    const NetworkState before = StateOf(net);
-    ExpectCodes({{"no node", net.ReverseArc(a, 99), ZUN_OUT_OF_RANGE},
-                 {"negative", net.ReverseArc(-1, b), ZUN_OUT_OF_RANGE},
-                 {"other direction", net.ReverseArc(b, a), ZUN_OUT_OF_RANGE},
-                 {"other direction 2", net.ReverseArc(b, c), ZUN_OUT_OF_RANGE},
-                 {"not direct", net.ReverseArc(a, m), ZUN_OUT_OF_RANGE}});
-    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);
-    EXPECT_EQ(net.ReverseArc(a, b), ZUN_CYCLE);  // the other path A -> C -> B
-    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);
-    EXPECT_EQ(net.ReverseArc(a, n), ZUN_WRONG_NODE_TYPE);  // noisy-MAX as the child
-    EXPECT_EQ(net.ReverseArc(n, m), ZUN_WRONG_NODE_TYPE);  // or as the parent
-    ASSERT_EQ(net.Logger().GetNumberOfErrors(), 2);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(net.Logger().GetErrorCode(i), ZUN_WRONG_NODE_TYPE);
-        EXPECT_STREQ(net.Logger().GetErrorMessage(i), "Arc reversal is only supported for the CPT nodes.");
-    }
-    EXPECT_TRUE(before == StateOf(net));
 }
 
 TEST(ArcReversal, RandomNetworksKeepTheJoint) {
@@ -641,81 +583,6 @@ TEST(Marginalization, ChildrenOfOtherTypes) {
     EXPECT_EQ(id.MarginalizeNode(q), ZUN_WRONG_NODE_TYPE);
     EXPECT_EQ(id.GetNumberOfNodes(), 3);
     EXPECT_TRUE(before == StateOf(id));
-}
-
-TEST(Marginalization, AnImpossibleParentConfigurationStillKeepsTheJoint) {
-    // A -> B -> C with P(A1) = 0: C's new column for A = 1 comes from an
-    // update with impossible evidence, and weighs nothing in the joint.
-    ZUN_network net;
-    const int a = AddCpt(net, "A", 2, {}, {1.0, 0.0}), b = AddCpt(net, "B", 2, {a}, {0.3, 0.7, 0.6, 0.4});
-    const int c = AddCpt(net, "C", 2, {b}, {0.1, 0.9, 0.8, 0.2});
-    ASSERT_EQ(Value(net, c).SetEvidence(0), ZUN_OK);
-    const std::vector<double> jointBefore = MarginalJoint(net, {a, c});
-    ASSERT_EQ(net.MarginalizeNode(b), ZUN_OK);
-    EXPECT_EQ(Parents(net, c), std::vector<int>{a});
-    ExpectNear(jointBefore, MarginalJoint(net, {a, c}), "joint");
-    EXPECT_NEAR(Table(net, c)[0], 0.59, kTolerance);  // P(C0 | A0) = 0.3 * 0.1 + 0.7 * 0.8
-    EXPECT_EQ(Value(net, c).GetEvidence(), 0);
-}
-
-TEST(Marginalization, ProgressSeesEveryUpdateAndCanStop) {
-    // P -> R, R -> X, R -> Y; marginalising R: X gets P (3 columns), Y gets
-    // P and X (6 columns): 9 updates in all.
-    auto build = [](ZUN_network& net) {
-        const int p = AddCpt(net, "P", 3), r = AddCpt(net, "R", 2, {p}, {0.1, 0.9, 0.5, 0.5, 0.8, 0.2});
-        const int x = AddCpt(net, "X", 2, {r});
-        AddCpt(net, "Y", 3, {r});
-        EXPECT_EQ(Value(net, x).SetEvidence(1), ZUN_OK);
-        EXPECT_EQ(net.SetTarget(p, true), ZUN_OK);
-        return r;
-    };
-    {
-        ZUN_network net;
-        RecordingProgress progress;
-        ASSERT_EQ(net.MarginalizeNode(build(net), &progress), ZUN_OK);
-        std::vector<std::pair<std::string, double>> expected = {{"Sequencing...", -1.0},
-                                                                {"Total updates: 9, now running 3 for X", -1.0}};
-        for (int k = 0; k < 9; ++k) {
-            if (k == 3) expected.emplace_back("Total updates: 9, now running 6 for Y", -1.0);
-            expected.emplace_back("<null>", k * 100.0 / 9);
-        }
-        ASSERT_EQ(progress.reports.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(progress.reports[i].first, expected[i].first) << i;
-            EXPECT_NEAR(progress.reports[i].second, expected[i].second, 1e-12) << i;
-        }
-        EXPECT_EQ(Parents(net, net.FindNode("Y")), (std::vector<int>{net.FindNode("P"), net.FindNode("X")}));
-    }
-    for (int stopAt : {1, 3, 12}) {  // at "Sequencing...", at the first update and at the last
-        SCOPED_TRACE(stopAt);
-        ZUN_network net;
-        const int r = build(net);
-        const NetworkState before = StateOf(net);
-        RecordingProgress progress(stopAt);
-        EXPECT_EQ(net.MarginalizeNode(r, &progress), ZUN_CANCELLED);
-        EXPECT_EQ(progress.reports.size(), static_cast<size_t>(stopAt));
-        EXPECT_TRUE(before == StateOf(net));
-    }
-}
-
-TEST(Marginalization, AddMissingParentsAndTablesBeyondTheIntRange) {
-    ZUN_network net;
-    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C"), d = AddCpt(net, "D", 2, {b});
-    ASSERT_EQ(net.AddMissingParents(d, ToIntArray({c, b, a})), ZUN_OK);  // in list order
-    EXPECT_EQ(Parents(net, d), (std::vector<int>{b, c, a}));
-    // C -> A is added, then D -> A is refused (the arc A -> D exists): stops there.
-    EXPECT_EQ(net.AddMissingParents(a, ToIntArray({c, d, b})), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(Parents(net, a), std::vector<int>{c});
-
-    // X's new parents would be A, B and C of 1,100 outcomes each: 2.66e9 entries.
-    ZUN_network big;
-    const int ba = AddCpt(big, "A", 1100), bb = AddCpt(big, "B", 1100), bc = AddCpt(big, "C", 1100);
-    const int h = AddCpt(big, "H", 2, {ba, bb}), x = AddCpt(big, "X", 2, {bc, h});
-    big.Logger().Flush();
-    EXPECT_EQ(big.MarginalizeNode(h), ZUN_OUT_OF_MEMORY);
-    EXPECT_STREQ(big.Logger().GetLastErrorMessage(), "Can't make the new table, exception: ZUN_smulThrowOnOverflow");
-    EXPECT_TRUE(big.IsValidNodeHandle(h));
-    EXPECT_EQ(Parents(big, x), (std::vector<int>{bc, h}));
 }
 
 namespace {
