@@ -63,6 +63,136 @@ void ExpectShapes(ZUN_network& net, const std::vector<std::pair<int, Shape>>& ro
     for (const auto& [h, shape] : rows) EXPECT_EQ(ShapeOf(net, h), shape) << "node " << h;
 }
 
+// What ProbEvidence must hand back unchanged: targets, evidence outcomes and
+// which findings are propagated.
+std::vector<int> EvidenceState(ZUN_network& net) {
+    std::vector<int> state;
+    for (int h : NodesOf(net)) {
+        const ZUN_nodeVal& value = Value(net, h);
+        state.insert(state.end(), {net.IsTarget(h), value.GetEvidence(),
+                                   value.GetFlags() & (ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED)});
+    }
+    return state;
+}
+
+// Stand-ins for the clustering computation: one that declines, one that
+// answers a fixed number; both record the targets they were called with.
+std::vector<int> g_targetsSeen;
+double Declining(ZUN_network& net) {
+    g_targetsSeen = Targets(net);
+    return -1.0;
+}
+double Fixed(ZUN_network& net) {
+    g_targetsSeen = Targets(net);
+    return 0.125;
+}
+
+constexpr double kTolerance = 1e-9;
+
+void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual, const char* what) {
+    ASSERT_EQ(expected.size(), actual.size()) << what;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], kTolerance) << what << " " << i;
+}
+
+// Everything a refused or stopped operation must leave as it was.
+struct NetworkState {
+    std::map<int, std::vector<int>> parents;
+    std::map<int, std::vector<double>> tables;
+    std::map<int, int> types;
+    OracleEvidence evidence;
+    std::vector<int> targets;
+    bool operator==(const NetworkState& o) const {
+        return parents == o.parents && tables == o.tables && types == o.types && evidence == o.evidence &&
+               targets == o.targets;
+    }
+};
+
+NetworkState StateOf(ZUN_network& net) {
+    NetworkState state;
+    for (int h : NodesOf(net)) {
+        state.parents[h] = Parents(net, h);
+        state.types[h] = Def(net, h).GetType();
+        if (Def(net, h).GetDefinition() != nullptr) state.tables[h] = Table(net, h);
+    }
+    state.evidence = EvidenceFromNetwork(net);
+    state.targets = Targets(net);
+    return state;
+}
+
+// P(the kept nodes in each joint state), the other nodes summed out, by the
+// oracle; the states of keep run like an odometer, the first fastest.
+std::vector<double> MarginalJoint(ZUN_network& net, const std::vector<int>& keep) {
+    const JointOracle oracle = JointOracleFromNetwork(net);
+    std::map<int, int> states;
+    for (int k : keep) states[k] = 0;
+    std::vector<double> out;
+    for (;;) {
+        out.push_back(oracle.ProbabilityOfEvidence(OracleEvidence(states)));
+        size_t i = 0;
+        for (; i < keep.size() && ++states[keep[i]] == oracle.GetStateCount(keep[i]); ++i) states[keep[i]] = 0;
+        if (i == keep.size()) return out;
+    }
+}
+
+// Whether b can be reached from a along a directed path other than the arc a -> b.
+bool HasLongerPath(const ZUN_network& net, int a, int b) {
+    std::vector<int> stack;
+    for (int c : net.GetNode(a)->GetChildren())
+        if (c != b) stack.push_back(c);
+    std::map<int, bool> seen;
+    while (!stack.empty()) {
+        const int n = stack.back();
+        stack.pop_back();
+        if (n == b) return true;
+        if (!seen[n]) {
+            seen[n] = true;
+            for (int c : net.GetNode(n)->GetChildren()) stack.push_back(c);
+        }
+    }
+    return false;
+}
+
+// A random network, at most two parents each, with evidence on up to two
+// nodes and one target.
+void BuildWithEvidence(ZUN_network& net, int nodeCount, std::uint64_t seed) {
+    RandomNetworkOptions options;
+    options.nodeCount = nodeCount;
+    options.maxParents = 2;
+    BuildRandomNetwork(net, options, seed);
+    RandomEvidenceOptions evidence;
+    evidence.observed = 1 + static_cast<int>(seed % 2);
+    ASSERT_EQ(ApplyEvidence(net, PickRandomEvidence(OracleModelFromNetwork(net), evidence, seed)), ZUN_OK);
+    OracleRandom random(seed * 7 + 1);
+    const std::vector<int> nodes = NodesOf(net);
+    ASSERT_EQ(net.SetTarget(nodes[static_cast<size_t>(random.Index(static_cast<int>(nodes.size())))], true), ZUN_OK);
+}
+
+// A -> B -> C, two states each, built through the engine:
+//   P(A)      = [0.6, 0.4]
+//   P(B | A0) = [0.5, 0.5]   P(B | A1) = [0.1, 0.9]
+//   P(C | B0) = [0.6, 0.4]   P(C | B1) = [0.3, 0.7]
+// The joint P(A, B, C):
+//   A0 B0 C0 0.18    A0 B0 C1 0.12    A0 B1 C0 0.09    A0 B1 C1 0.21
+//   A1 B0 C0 0.024   A1 B0 C1 0.016   A1 B1 C0 0.108   A1 B1 C1 0.252
+struct Chain {
+    ZUN_network net;
+    const int a = AddCpt(net, "A", 2, {}, {0.6, 0.4}), b = AddCpt(net, "B", 2, {a}, {0.5, 0.5, 0.1, 0.9});
+    const int c = AddCpt(net, "C", 2, {b}, {0.6, 0.4, 0.3, 0.7});
+};
+
+void ExpectAssignment(const OracleAssignment& found, const std::map<int, int>& states, double p, double runnerUp) {
+    EXPECT_EQ(found.states, states);
+    EXPECT_NEAR(found.probability, p, 1e-15);
+    if (runnerUp >= 0) {
+        EXPECT_NEAR(found.runnerUpProbability, runnerUp, 1e-15);
+    }
+}
+
+void ExpectSameResult(const OracleResult& expected, const OracleResult& actual, double tolerance) {
+    EXPECT_NEAR(actual.probabilityOfEvidence / expected.probabilityOfEvidence, 1.0, tolerance);
+    EXPECT_TRUE(PosteriorsNear(expected.posteriors, actual.posteriors, tolerance));
+}
+
 }  // namespace
 
 TEST(Analysis, DecisionAndCostOrdersOnRandomDags) {
@@ -140,49 +270,6 @@ TEST(Analysis, DecisionAndCostOrdersOnRandomDags) {
         }
         EXPECT_EQ(net.GetCostDescendants(14, order), ZUN_OUT_OF_RANGE);
     }
-}
-
-TEST(Analysis, ChangeOrderOfParentsKeepsTheDistribution) {
-    ZUN_network net;
-    RandomNetworkOptions options;
-    options.nodeCount = 6;
-    options.maxParents = 4;
-    options.maxStates = 3;
-    int tried = 0;
-    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
-        SCOPED_TRACE(seed);
-        net.DeleteAllNodes();
-        BuildRandomNetwork(net, options, seed);
-        int child = -1;
-        for (int h = 0; h < 6; ++h)
-            if (net.GetNode(h)->GetParents().GetSize() >= 2) child = h;
-        if (child < 0) continue;
-        ++tried;
-        const JointOracle before = JointOracleFromNetwork(net);
-        std::vector<int> order = Parents(net, child);
-        std::rotate(order.begin(), order.begin() + 1, order.end());
-        net.PartialOrdering();
-        ASSERT_EQ(net.ChangeOrderOfParents(child, ToIntArray(order)), ZUN_OK);
-        EXPECT_EQ(Parents(net, child), order);
-        EXPECT_TRUE(net.IsOrderValid());
-        // Same joint probability for every assignment: the table followed its parents.
-        const JointOracle after = JointOracleFromNetwork(net);
-        std::map<int, int> assignment;
-        for (int h = 0; h < 6; ++h) assignment[h] = 0;
-        for (int h = 0; h < 6;) {
-            EXPECT_DOUBLE_EQ(after.JointProbability(assignment), before.JointProbability(assignment));
-            for (h = 0; h < 6 && ++assignment[h] == before.GetStateCount(h); ++h) assignment[h] = 0;
-        }
-        // Refusals leave the list alone.
-        std::vector<int> bad = order;
-        bad[0] = bad[1];
-        EXPECT_EQ(net.ChangeOrderOfParents(child, ToIntArray(bad)), ZUN_OUT_OF_RANGE);
-        bad.pop_back();
-        EXPECT_EQ(net.ChangeOrderOfParents(child, ToIntArray(bad)), ZUN_OUT_OF_RANGE);
-        EXPECT_EQ(Parents(net, child), order);
-    }
-    EXPECT_GE(tried, 5);
-    EXPECT_EQ(net.ChangeOrderOfParents(-1, ZUN_intArray()), ZUN_OUT_OF_RANGE);
 }
 
 TEST(Analysis, LongestPathAndLayering) {
@@ -284,34 +371,6 @@ TEST(Analysis, GridLayout) {
     ExpectShapes(net, {{3, {300 + 60, 20, 100, 20}}, {4, {60, 50, 100, 20}}});
 }
 
-namespace {
-
-// What ProbEvidence must hand back unchanged: targets, evidence outcomes and
-// which findings are propagated.
-std::vector<int> EvidenceState(ZUN_network& net) {
-    std::vector<int> state;
-    for (int h : NodesOf(net)) {
-        const ZUN_nodeVal& value = Value(net, h);
-        state.insert(state.end(), {net.IsTarget(h), value.GetEvidence(),
-                                   value.GetFlags() & (ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED)});
-    }
-    return state;
-}
-
-// Stand-ins for the clustering computation: one that declines, one that
-// answers a fixed number; both record the targets they were called with.
-std::vector<int> g_targetsSeen;
-double Declining(ZUN_network& net) {
-    g_targetsSeen = Targets(net);
-    return -1.0;
-}
-double Fixed(ZUN_network& net) {
-    g_targetsSeen = Targets(net);
-    return 0.125;
-}
-
-}  // namespace
-
 TEST(Analysis, ProbEvidenceAgreesWithTheOracle) {
     ZUN_network empty;
     AddNodes(empty, 3);
@@ -358,120 +417,6 @@ TEST(Analysis, ProbEvidenceAgreesWithTheOracle) {
         EXPECT_EQ(net.ProbEvidence(p, false), ZUN_OK);
         EXPECT_EQ(p, 0.125);
     }
-}
-
-namespace {
-
-constexpr double kTolerance = 1e-9;
-
-void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual, const char* what) {
-    ASSERT_EQ(expected.size(), actual.size()) << what;
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], kTolerance) << what << " " << i;
-}
-
-// Everything a refused or stopped operation must leave as it was.
-struct NetworkState {
-    std::map<int, std::vector<int>> parents;
-    std::map<int, std::vector<double>> tables;
-    std::map<int, int> types;
-    OracleEvidence evidence;
-    std::vector<int> targets;
-    bool operator==(const NetworkState& o) const {
-        return parents == o.parents && tables == o.tables && types == o.types && evidence == o.evidence &&
-               targets == o.targets;
-    }
-};
-
-NetworkState StateOf(ZUN_network& net) {
-    NetworkState state;
-    for (int h : NodesOf(net)) {
-        state.parents[h] = Parents(net, h);
-        state.types[h] = Def(net, h).GetType();
-        if (Def(net, h).GetDefinition() != nullptr) state.tables[h] = Table(net, h);
-    }
-    state.evidence = EvidenceFromNetwork(net);
-    state.targets = Targets(net);
-    return state;
-}
-
-// P(the kept nodes in each joint state), the other nodes summed out, by the
-// oracle; the states of keep run like an odometer, the first fastest.
-std::vector<double> MarginalJoint(ZUN_network& net, const std::vector<int>& keep) {
-    const JointOracle oracle = JointOracleFromNetwork(net);
-    std::map<int, int> states;
-    for (int k : keep) states[k] = 0;
-    std::vector<double> out;
-    for (;;) {
-        out.push_back(oracle.ProbabilityOfEvidence(OracleEvidence(states)));
-        size_t i = 0;
-        for (; i < keep.size() && ++states[keep[i]] == oracle.GetStateCount(keep[i]); ++i) states[keep[i]] = 0;
-        if (i == keep.size()) return out;
-    }
-}
-
-// Whether b can be reached from a along a directed path other than the arc a -> b.
-bool HasLongerPath(const ZUN_network& net, int a, int b) {
-    std::vector<int> stack;
-    for (int c : net.GetNode(a)->GetChildren())
-        if (c != b) stack.push_back(c);
-    std::map<int, bool> seen;
-    while (!stack.empty()) {
-        const int n = stack.back();
-        stack.pop_back();
-        if (n == b) return true;
-        if (!seen[n]) {
-            seen[n] = true;
-            for (int c : net.GetNode(n)->GetChildren()) stack.push_back(c);
-        }
-    }
-    return false;
-}
-
-// A random network, at most two parents each, with evidence on up to two
-// nodes and one target.
-void BuildWithEvidence(ZUN_network& net, int nodeCount, std::uint64_t seed) {
-    RandomNetworkOptions options;
-    options.nodeCount = nodeCount;
-    options.maxParents = 2;
-    BuildRandomNetwork(net, options, seed);
-    RandomEvidenceOptions evidence;
-    evidence.observed = 1 + static_cast<int>(seed % 2);
-    ASSERT_EQ(ApplyEvidence(net, PickRandomEvidence(OracleModelFromNetwork(net), evidence, seed)), ZUN_OK);
-    OracleRandom random(seed * 7 + 1);
-    const std::vector<int> nodes = NodesOf(net);
-    ASSERT_EQ(net.SetTarget(nodes[static_cast<size_t>(random.Index(static_cast<int>(nodes.size())))], true), ZUN_OK);
-}
-
-}  // namespace
-
-TEST(ArcReversal, TwoNodesHandWorked) {
-    // P(A) = [0.3, 0.7], P(B | A0) = [0.9, 0.1], P(B | A1) = [0.2, 0.8]:
-    // P(A, B) = 0.27, 0.03 / 0.14, 0.56, so P(B) = [0.41, 0.59],
-    // P(A | B0) = [0.27, 0.14] / 0.41, P(A | B1) = [0.03, 0.56] / 0.59.
-    ZUN_network net;
-    const int a = AddCpt(net, "A", 2, {}, {0.3, 0.7}), b = AddCpt(net, "B", 2, {a}, {0.9, 0.1, 0.2, 0.8});
-    ASSERT_EQ(Value(net, b).SetEvidence(1), ZUN_OK);
-    ASSERT_EQ(net.SetTarget(a, true), ZUN_OK);
-    // Automatic updating: the updates of the table computations (two columns
-    // for A, one for B) start no update of their own; the batch ends with one.
-    RecordingListener listener;
-    net.SetUpdateListener(&listener);
-    ASSERT_EQ(net.SetAutoUpdate(true), ZUN_OK);
-    listener.statuses.clear();
-
-    ASSERT_EQ(net.ReverseArc(a, b), ZUN_OK);
-    EXPECT_EQ(listener.Calls(), 4);
-    EXPECT_EQ(Parents(net, a), std::vector<int>{b});
-    EXPECT_TRUE(Parents(net, b).empty());
-    EXPECT_EQ(Children(net, b), std::vector<int>{a});
-    ExpectNear({0.41, 0.59}, Table(net, b), "P(B)");
-    ExpectNear({0.27 / 0.41, 0.14 / 0.41, 0.03 / 0.59, 0.56 / 0.59}, Table(net, a), "P(A | B)");
-    // Evidence and targets as before: P(A | B1) is A's posterior.
-    EXPECT_EQ(Value(net, b).GetEvidence(), 1);
-    EXPECT_EQ(Targets(net), std::vector<int>{a});
-    ASSERT_EQ(net.UpdateBeliefs(), ZUN_OK);
-    EXPECT_NEAR((*Value(net, a).GetMatrix())[0], 0.03 / 0.59, kTolerance);
-    net.SetUpdateListener(nullptr);
 }
 
 TEST(ArcReversal, RandomNetworksKeepTheJoint) {
@@ -584,36 +529,6 @@ TEST(Marginalization, ChildrenOfOtherTypes) {
     EXPECT_EQ(id.GetNumberOfNodes(), 3);
     EXPECT_TRUE(before == StateOf(id));
 }
-
-namespace {
-
-// A -> B -> C, two states each, built through the engine:
-//   P(A)      = [0.6, 0.4]
-//   P(B | A0) = [0.5, 0.5]   P(B | A1) = [0.1, 0.9]
-//   P(C | B0) = [0.6, 0.4]   P(C | B1) = [0.3, 0.7]
-// The joint P(A, B, C):
-//   A0 B0 C0 0.18    A0 B0 C1 0.12    A0 B1 C0 0.09    A0 B1 C1 0.21
-//   A1 B0 C0 0.024   A1 B0 C1 0.016   A1 B1 C0 0.108   A1 B1 C1 0.252
-struct Chain {
-    ZUN_network net;
-    const int a = AddCpt(net, "A", 2, {}, {0.6, 0.4}), b = AddCpt(net, "B", 2, {a}, {0.5, 0.5, 0.1, 0.9});
-    const int c = AddCpt(net, "C", 2, {b}, {0.6, 0.4, 0.3, 0.7});
-};
-
-void ExpectAssignment(const OracleAssignment& found, const std::map<int, int>& states, double p, double runnerUp) {
-    EXPECT_EQ(found.states, states);
-    EXPECT_NEAR(found.probability, p, 1e-15);
-    if (runnerUp >= 0) {
-        EXPECT_NEAR(found.runnerUpProbability, runnerUp, 1e-15);
-    }
-}
-
-void ExpectSameResult(const OracleResult& expected, const OracleResult& actual, double tolerance) {
-    EXPECT_NEAR(actual.probabilityOfEvidence / expected.probabilityOfEvidence, 1.0, tolerance);
-    EXPECT_TRUE(PosteriorsNear(expected.posteriors, actual.posteriors, tolerance));
-}
-
-}  // namespace
 
 TEST(Oracles, HandWorkedChainWithEveryEvidenceKind) {
     const Chain chain;

@@ -53,6 +53,58 @@ void Install(ZUN_network& net, int h, int type, int outcomes) {
     net.GetNode(h)->ReplaceDefinition(std::make_unique<TestDefinition>(&net, h, type, outcomes));
 }
 
+// The graph as plain parent lists indexed by handle (empty and unused for
+// free handles).
+struct PlainGraph {
+    explicit PlainGraph(const ZUN_network& net) : used(net.GetNodeSlotCount()), parents(used.size()) {
+        for (int h : NodesOf(net)) used[h] = true, parents[h] = Parents(net, h);
+    }
+    int Size() const { return static_cast<int>(used.size()); }
+
+    // Depth-first placement: every parent, in parent-list order, before the node.
+    void Place(int n, std::vector<bool>& placed, std::vector<int>& order) const {
+        if (placed[n]) return;
+        for (int p : parents[n]) Place(p, placed, order);
+        placed[n] = true;
+        order.push_back(n);
+    }
+    std::vector<int> Order() const {
+        std::vector<bool> placed(used.size());
+        std::vector<int> order;
+        for (int h = 0; h < Size(); ++h)
+            if (used[h]) Place(h, placed, order);
+        return order;
+    }
+    // reach[a][b]: a directed path of at least one arc leads from a to b.
+    std::vector<std::vector<bool>> Reachability() const {
+        std::vector<std::vector<bool>> reach(used.size(), std::vector<bool>(used.size()));
+        for (int c = 0; c < Size(); ++c)
+            for (int p : parents[c]) reach[p][c] = true;
+        for (int k = 0; k < Size(); ++k)
+            for (int i = 0; i < Size(); ++i)
+                for (int j = 0; j < Size(); ++j) reach[i][j] = reach[i][j] || (reach[i][k] && reach[k][j]);
+        return reach;
+    }
+    // Union-find over the skeleton: no loop exactly when arcs = nodes - components.
+    bool SinglyConnected() const {
+        std::vector<int> root(used.size());
+        std::iota(root.begin(), root.end(), 0);
+        auto find = [&](int x) {
+            while (root[x] != x) x = root[x] = root[root[x]];
+            return x;
+        };
+        int nodes = 0, arcs = 0, components = 0;
+        for (int c = 0; c < Size(); ++c) {
+            nodes += used[c];
+            for (int p : parents[c]) ++arcs, root[find(p)] = find(c);
+        }
+        for (int h = 0; h < Size(); ++h) components += used[h] && find(h) == h;
+        return arcs == nodes - components;
+    }
+    std::vector<bool> used;
+    std::vector<std::vector<int>> parents;
+};
+
 }  // namespace
 
 TEST(ArcEditing, CostLayer) {
@@ -271,62 +323,6 @@ TEST(EditingRandom, SequencesMatchTheModel) {
         EXPECT_GT(seen[reached], 0) << reached;
     EXPECT_EQ(seen["generated -1"], 0);
 }
-
-namespace {
-
-// The graph as plain parent lists indexed by handle (empty and unused for
-// free handles).
-struct PlainGraph {
-    explicit PlainGraph(const ZUN_network& net) : used(net.GetNodeSlotCount()), parents(used.size()) {
-        for (int h : NodesOf(net)) used[h] = true, parents[h] = Parents(net, h);
-    }
-    int Size() const { return static_cast<int>(used.size()); }
-
-    // Depth-first placement: every parent, in parent-list order, before the node.
-    void Place(int n, std::vector<bool>& placed, std::vector<int>& order) const {
-        if (placed[n]) return;
-        for (int p : parents[n]) Place(p, placed, order);
-        placed[n] = true;
-        order.push_back(n);
-    }
-    std::vector<int> Order() const {
-        std::vector<bool> placed(used.size());
-        std::vector<int> order;
-        for (int h = 0; h < Size(); ++h)
-            if (used[h]) Place(h, placed, order);
-        return order;
-    }
-    // reach[a][b]: a directed path of at least one arc leads from a to b.
-    std::vector<std::vector<bool>> Reachability() const {
-        std::vector<std::vector<bool>> reach(used.size(), std::vector<bool>(used.size()));
-        for (int c = 0; c < Size(); ++c)
-            for (int p : parents[c]) reach[p][c] = true;
-        for (int k = 0; k < Size(); ++k)
-            for (int i = 0; i < Size(); ++i)
-                for (int j = 0; j < Size(); ++j) reach[i][j] = reach[i][j] || (reach[i][k] && reach[k][j]);
-        return reach;
-    }
-    // Union-find over the skeleton: no loop exactly when arcs = nodes - components.
-    bool SinglyConnected() const {
-        std::vector<int> root(used.size());
-        std::iota(root.begin(), root.end(), 0);
-        auto find = [&](int x) {
-            while (root[x] != x) x = root[x] = root[root[x]];
-            return x;
-        };
-        int nodes = 0, arcs = 0, components = 0;
-        for (int c = 0; c < Size(); ++c) {
-            nodes += used[c];
-            for (int p : parents[c]) ++arcs, root[find(p)] = find(c);
-        }
-        for (int h = 0; h < Size(); ++h) components += used[h] && find(h) == h;
-        return arcs == nodes - components;
-    }
-    std::vector<bool> used;
-    std::vector<std::vector<int>> parents;
-};
-
-}  // namespace
 
 TEST(NodeIteration, HolesTargetsAndLookup) {
     ZUN_network net;

@@ -43,6 +43,66 @@ std::vector<double> LikelihoodsOf(const ZUN_case& c, int node) {
     return likelihoods;
 }
 
+ZUN_beliefVector& Belief(ZUN_network& net, int h) { return dynamic_cast<ZUN_beliefVector&>(Value(net, h)); }
+
+// Each node's evidence by handle: "o<outcome>", "v<value>" or "virtual", with
+// "p" appended for propagated and "c" for controlled; then "T" for a target.
+std::vector<std::string> Describe(ZUN_network& net) {
+    std::vector<std::string> out;
+    for (int h : NodesOf(net)) {
+        const ZUN_beliefVector& v = Belief(net, h);
+        std::vector<double> likelihoods;
+        double value = 0.0;
+        std::string text;
+        if (v.GetEvidence(value) == 0) text = "v" + std::to_string(value).substr(0, 3);
+        else if (v.HasEvidenceOrPropagated()) text = "o" + std::to_string(v.GetEvidence());
+        else if (v.GetVirtualEvidence(likelihoods) == 0) text = "virtual";
+        if (v.HasFlags(ZUN_VALUE_PROPAGATED)) text += "p";
+        if (v.HasFlags(ZUN_VALUE_CONTROLLED)) text += "c";
+        if (net.IsTarget(h) == 1) text += "T";
+        out.push_back(text);
+    }
+    return out;
+}
+
+// A -> B with B a copy of A (evidence on A propagates to B), C with the
+// intervals [0,1) [1,2], D and E unconnected.
+void Build(ZUN_network& net) {
+    AddCpt(net, "B", 2, {AddCpt(net, "A")}, {1, 0, 0, 1});
+    const int c = AddCpt(net, "C");
+    ASSERT_EQ(dynamic_cast<ZUN_discDef&>(Def(net, c)).SetIntervals(std::vector<double>{0, 1, 2}, false), ZUN_OK);
+    AddCpt(net, "D");
+    AddCpt(net, "E");
+}
+
+// The outcome the node is observed or forced in, -1 when neither.
+int Observed(ZUN_network& net, int h) {
+    return Value(net, h).HasEvidenceOrPropagated() ? Value(net, h).GetEvidence() : -1;
+}
+bool Propagated(ZUN_network& net, int h) { return Value(net, h).HasFlags(ZUN_VALUE_PROPAGATED); }
+
+// Every node's state by handle: its outcome, "p" appended when propagated, "-" when neither.
+std::string Forced(ZUN_network& net) {
+    std::string out;
+    for (int h : NodesOf(net))
+        out += (out.empty() ? "" : " ") + (Observed(net, h) < 0 ? std::string("-") : std::to_string(Observed(net, h))) +
+               (Propagated(net, h) ? "p" : "");
+    return out;
+}
+
+// Sets or clears evidence with relevance reasoning off.
+void Quietly(ZUN_network& net, const std::function<void()>& change) {
+    net.EnableRelevance(false);
+    change();
+    net.EnableRelevance(true);
+    net.Logger().Flush();
+}
+
+const std::vector<double> kUniform{0.5, 0.5};
+const std::vector<double> kCopy{1, 0, 0, 1};
+// C = A or B; table rows (A, B) = 00, 01, 10, 11.
+const std::vector<double> kOr{1, 0, 0, 1, 0, 1, 0, 1};
+
 }  // namespace
 
 TEST(CaseManager, NamesAreNonEmptyAndUnique) {
@@ -157,42 +217,6 @@ TEST(Case, TypeChangesKeepOrDropRecords) {
     EXPECT_EQ(OutcomeOf(c, m.a), 2);
 }
 
-namespace {
-
-ZUN_beliefVector& Belief(ZUN_network& net, int h) { return dynamic_cast<ZUN_beliefVector&>(Value(net, h)); }
-
-// Each node's evidence by handle: "o<outcome>", "v<value>" or "virtual", with
-// "p" appended for propagated and "c" for controlled; then "T" for a target.
-std::vector<std::string> Describe(ZUN_network& net) {
-    std::vector<std::string> out;
-    for (int h : NodesOf(net)) {
-        const ZUN_beliefVector& v = Belief(net, h);
-        std::vector<double> likelihoods;
-        double value = 0.0;
-        std::string text;
-        if (v.GetEvidence(value) == 0) text = "v" + std::to_string(value).substr(0, 3);
-        else if (v.HasEvidenceOrPropagated()) text = "o" + std::to_string(v.GetEvidence());
-        else if (v.GetVirtualEvidence(likelihoods) == 0) text = "virtual";
-        if (v.HasFlags(ZUN_VALUE_PROPAGATED)) text += "p";
-        if (v.HasFlags(ZUN_VALUE_CONTROLLED)) text += "c";
-        if (net.IsTarget(h) == 1) text += "T";
-        out.push_back(text);
-    }
-    return out;
-}
-
-// A -> B with B a copy of A (evidence on A propagates to B), C with the
-// intervals [0,1) [1,2], D and E unconnected.
-void Build(ZUN_network& net) {
-    AddCpt(net, "B", 2, {AddCpt(net, "A")}, {1, 0, 0, 1});
-    const int c = AddCpt(net, "C");
-    ASSERT_EQ(dynamic_cast<ZUN_discDef&>(Def(net, c)).SetIntervals(std::vector<double>{0, 1, 2}, false), ZUN_OK);
-    AddCpt(net, "D");
-    AddCpt(net, "E");
-}
-
-}  // namespace
-
 TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAfterAScopedChange) {
     ZUN_network net;
     Build(net);
@@ -217,34 +241,30 @@ TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAfterAScopedChange) {
     EXPECT_TRUE(net.IsRelevanceEnabled());
 }
 
-namespace {
-
-// The outcome the node is observed or forced in, -1 when neither.
-int Observed(ZUN_network& net, int h) {
-    return Value(net, h).HasEvidenceOrPropagated() ? Value(net, h).GetEvidence() : -1;
+TEST(EvidencePropagation, ForcesDownwardAndUpwardAlongDeterministicChains) {
+    // Each step: the node, the outcome set (-1: evidence cleared), and every node's state after it.
+    struct Step {
+        int node, outcome;
+        const char* after;
+    };
+    const auto run = [](ZUN_network& n, std::initializer_list<Step> steps) {
+        for (const Step& s : steps) {
+            ASSERT_EQ(s.outcome < 0 ? Value(n, s.node).ClearEvidence() : Value(n, s.node).SetEvidence(s.outcome), ZUN_OK);
+            EXPECT_EQ(Forced(n), s.after) << s.node << " " << s.outcome;
+        }
+    };
+    ZUN_network chain;  // A -> B -> C, each a copy of its parent
+    AddCpt(chain, "C", 2, {AddCpt(chain, "B", 2, {AddCpt(chain, "A", 2, {}, kUniform)}, kCopy)}, kCopy);
+    // Withdrawing takes the forced outcomes back; the leaf forces its ancestors.
+    run(chain, {{0, 1, "1 1p 1p"}, {0, -1, "- - -"}, {2, 0, "0p 0p 0"}});
+    ZUN_network orGate;  // C = A or B: "true" forces nothing, "false" both parents, a true parent the child
+    AddCpt(orGate, "C", 2, {AddCpt(orGate, "A", 2, {}, kUniform), AddCpt(orGate, "B", 2, {}, kUniform)}, kOr);
+    run(orGate, {{2, 1, "- - 1"}, {2, -1, "- - -"}, {2, 0, "0p 0p 0"}, {2, -1, "- - -"}, {0, 1, "1 - 1p"}});
+    ZUN_network plain;  // without the consistency option nothing is forced
+    AddCpt(plain, "B", 2, {AddCpt(plain, "A", 2, {}, kUniform)}, kCopy);
+    plain.SetOptions(ZUN_network::OPTION_RELEVANCE);
+    run(plain, {{0, 1, "1 -"}});
 }
-bool Propagated(ZUN_network& net, int h) { return Value(net, h).HasFlags(ZUN_VALUE_PROPAGATED); }
-
-// Every node's state by handle: its outcome, "p" appended when propagated, "-" when neither.
-std::string Forced(ZUN_network& net) {
-    std::string out;
-    for (int h : NodesOf(net))
-        out += (out.empty() ? "" : " ") + (Observed(net, h) < 0 ? std::string("-") : std::to_string(Observed(net, h))) +
-               (Propagated(net, h) ? "p" : "");
-    return out;
-}
-
-// Sets or clears evidence with relevance reasoning off.
-void Quietly(ZUN_network& net, const std::function<void()>& change) {
-    net.EnableRelevance(false);
-    change();
-    net.EnableRelevance(true);
-    net.Logger().Flush();
-}
-
-const std::vector<double> kCopy{1, 0, 0, 1};
-
-}  // namespace
 
 // Propagation runs after arc and table changes while the relevance option is on.
 TEST(EvidencePropagation, FollowsArcAndTableChanges) {

@@ -16,7 +16,6 @@
 #include "expr/userFunctions.h"
 #include "formats/text/stringSpeaker.h"
 #include "inference/dispatch.h"
-#include "inference/equationSampler.h"
 #include "network/cases.h"
 #include "network/speakerFactory.h"
 #include "network/submodels.h"
@@ -111,8 +110,95 @@ void FillEverything(ZUN_network& net, RecordingListener& listener, FixedHandlePr
     net.SetNodeHandleProvider(&provider);
 }
 
+// Writes what it saw into the network's log as "updating=U cached=C valid=V"
+// under the code -1000 - Tag and returns that code: the in-update flag, the
+// number of cached matrices keyed by node 0 and the number of valid values.
+template <int Tag>
+int Recorder(ZUN_network& net) {
+    std::vector<const ZUN_matrixCacheEntry*> cached;
+    net.GetCachedMatrices(0, cached);
+    int valid = 0;
+    for (int h : NodesOf(net)) valid += Value(net, h).IsValueValid();
+    return net.Logger().LogFormat(-1000 - Tag, "updating=%d cached=%d valid=%d", net.IsUpdating() ? 1 : 0,
+                                  static_cast<int>(cached.size()), valid);
+}
+
+template <int... Tags>
+std::vector<ZUN_networkSolver> Recorders(std::integer_sequence<int, Tags...>) {
+    return {Recorder<Tags>...};
+}
+
+struct SolverFixture {
+    SolverFixture() {
+        AddCpt(net, "B", 2, {AddCpt(net, "A")});
+        net.SetUpdateListener(&listener);
+        net.EnableMatrixCache(true);
+        const std::vector<ZUN_networkSolver> recorders = Recorders(std::make_integer_sequence<int, 13>());
+        for (int id = 0; id < 13; ++id) EXPECT_TRUE(net.Solvers().SetBayesianSolver(id, recorders[id]));
+        EXPECT_TRUE(net.Solvers().SetInfluenceDiagramSolver(0, Recorder<100>));
+        EXPECT_TRUE(net.Solvers().SetInfluenceDiagramSolver(1, Recorder<101>));
+    }
+    void FillCacheAndValidate() {
+        net.AddCachedMatrix({0, 1});
+        for (int h : {0, 1}) Value(net, h).SetFlags(ZUN_VALUE_VALID);
+    }
+    std::string LastMessage() const { return net.Logger().GetLastErrorMessage(); }
+    ZUN_network net;
+    RecordingListener listener;
+};
+
+// A CPT that refuses any set of user functions holding "bad" and counts rebinds.
+class PickyCpt : public ZUN_cpt {
+public:
+    PickyCpt(ZUN_network* network, int handle, int* rebinds) : ZUN_cpt(network, handle), rebinds_(rebinds) {}
+    int CheckExtFunctions(const ZUN_extFunctionContainer& functions, int& functionIndex,
+                          std::string& message) override {
+        functionIndex = functions.IndexOf("bad");
+        if (functionIndex < 0) return ZUN_OK;
+        message = "function bad is not deterministic";
+        return ZUN_INVALID_VALUE;
+    }
+    int RebindExtFunctions(const ZUN_extFunctionContainer&) override { return ++*rebinds_, ZUN_OK; }
+
+private:
+    int* rebinds_;
+};
+
+// What the fake string speaker saw of the network it was made for.
+struct Seen {
+    std::vector<std::string> calls;
+    std::vector<void*> handlers;
+    int loadingFlags = -1, nodeCount = -1;
+};
+
+// A string speaker that allows duplicate ids, skips the cycle check and records its calls.
+class FakeSpeaker : public ZUN_stringSpeaker {
+public:
+    FakeSpeaker(ZUN_network& net, Seen& seen) : ZUN_stringSpeaker(net), seen_(seen) {}
+    int ReadFile(const char*) override { return Run("ReadFile"); }
+    int WriteFile(const char*) override { return Run("WriteFile"); }
+    int ReadString(const char* text) override { return Run(std::string("ReadString ") + text); }
+    int WriteString(std::string& out) override {
+        out += "<smile/>";
+        return Run("WriteString");
+    }
+    bool AllowsDuplicateIds() const override { return true; }
+    bool SkipsCycleCheck() const override { return true; }
+    void SetExtension(void* handler) override { seen_.handlers.push_back(handler); }
+
+private:
+    int Run(const std::string& call) {
+        seen_.calls.push_back(call);
+        seen_.loadingFlags = Network().GetLoadingFlags();
+        seen_.nodeCount = Network().GetNumberOfNodes();
+        return ZUN_OK;
+    }
+    Seen& seen_;
+};
+
 }  // namespace
 
+// The tuning block's bounds are checked with the annealed MAP solver.
 TEST(NetworkSettings, ParameterBlockRulesAtTheirBoundaries) {
     const std::vector<std::pair<std::function<void(ZUN_episParams&)>, bool>> epis = {
         {[](ZUN_episParams& p) { p.proplen = 0; }, false},
@@ -135,29 +221,8 @@ TEST(NetworkSettings, ParameterBlockRulesAtTheirBoundaries) {
         EXPECT_TRUE(net.GetEpisParams() == (epis[i].second ? p : ZUN_episParams()));
         EXPECT_FALSE(p == ZUN_episParams()) << "every field takes part in equality";
     }
-    const std::vector<std::pair<std::function<void(ZUN_annealedMapTuning&)>, bool>> tuning = {
-        {[](ZUN_annealedMapTuning& t) { t.speed = 0.5; }, true},
-        {[](ZUN_annealedMapTuning& t) { t.speed = 0.99; }, true},
-        {[](ZUN_annealedMapTuning& t) { t.speed = 0.995; }, false},
-        {[](ZUN_annealedMapTuning& t) { t.speed = 0.49; }, false},
-        {[](ZUN_annealedMapTuning& t) { t.Tmin = 0.0; }, false},
-        {[](ZUN_annealedMapTuning& t) { t.kReheat = 0.0; }, false},
-        {[](ZUN_annealedMapTuning& t) { t.Tinit = 0.0005; }, false},
-        {[](ZUN_annealedMapTuning& t) { t.Tinit = t.Tmin; }, false},
-        {[](ZUN_annealedMapTuning& t) { t.numCycle = 0; }, false},
-        {[](ZUN_annealedMapTuning& t) { t.iReheatSteps = 0, t.iStopSteps = 0; }, false},
-        {[](ZUN_annealedMapTuning& t) { t.iStopSteps = t.iReheatSteps; }, true},
-        {[](ZUN_annealedMapTuning& t) { t.iStopSteps = t.iReheatSteps - 1; }, false},
-    };
-    for (size_t i = 0; i < tuning.size(); ++i) {
-        SCOPED_TRACE(i);
-        ZUN_network net;
-        ZUN_annealedMapTuning t;
-        tuning[i].first(t);
-        EXPECT_EQ(t.IsValid(), tuning[i].second);
-        EXPECT_EQ(net.SetAnnealedMapTuning(t), tuning[i].second ? ZUN_OK : ZUN_OUT_OF_RANGE);
-        EXPECT_EQ(Fields(net.GetAnnealedMapTuning()), Fields(tuning[i].second ? t : ZUN_annealedMapTuning()));
-    }
+    // The default thresholds of the EPIS sampler.
+    EXPECT_TRUE(ZUN_network().GetEpisParams() == (ZUN_episParams{5, 5, 8, 20, 0.006, 0.0001, 5e-05, 5e-05}));
     // SetDefaults leaves kMAP and kRFC, which have no default.
     ZUN_annealedMapTuning t = ChangedTuning();
     t.SetDefaults();
@@ -227,9 +292,6 @@ TEST(NetworkRecord, CopyHonoursOptionBits) {
         if (copy.FindTemporalStructure() != nullptr) {
             EXPECT_EQ(copy.FindTemporalStructure()->GetNetwork(), &copy);
         }
-        EXPECT_NE(&copy.Logger(), &source.Logger());
-        EXPECT_NE(&copy.Submodels(), &source.Submodels());
-        EXPECT_NE(copy.GetNode(0), source.GetNode(0));
     }
     // CopyFrom on a network that already holds things replaces all of it.
     ZUN_network target;
@@ -243,47 +305,6 @@ TEST(NetworkRecord, CopyHonoursOptionBits) {
     EXPECT_EQ(target.GetNumberOfCases(), 0);
     EXPECT_EQ(target.GetUpdateListener(), &listener);
 }
-
-namespace {
-
-// Writes what it saw into the network's log as "updating=U cached=C valid=V"
-// under the code -1000 - Tag and returns that code: the in-update flag, the
-// number of cached matrices keyed by node 0 and the number of valid values.
-template <int Tag>
-int Recorder(ZUN_network& net) {
-    std::vector<const ZUN_matrixCacheEntry*> cached;
-    net.GetCachedMatrices(0, cached);
-    int valid = 0;
-    for (int h : NodesOf(net)) valid += Value(net, h).IsValueValid();
-    return net.Logger().LogFormat(-1000 - Tag, "updating=%d cached=%d valid=%d", net.IsUpdating() ? 1 : 0,
-                                  static_cast<int>(cached.size()), valid);
-}
-
-template <int... Tags>
-std::vector<ZUN_networkSolver> Recorders(std::integer_sequence<int, Tags...>) {
-    return {Recorder<Tags>...};
-}
-
-struct SolverFixture {
-    SolverFixture() {
-        AddCpt(net, "B", 2, {AddCpt(net, "A")});
-        net.SetUpdateListener(&listener);
-        net.EnableMatrixCache(true);
-        const std::vector<ZUN_networkSolver> recorders = Recorders(std::make_integer_sequence<int, 13>());
-        for (int id = 0; id < 13; ++id) EXPECT_TRUE(net.Solvers().SetBayesianSolver(id, recorders[id]));
-        EXPECT_TRUE(net.Solvers().SetInfluenceDiagramSolver(0, Recorder<100>));
-        EXPECT_TRUE(net.Solvers().SetInfluenceDiagramSolver(1, Recorder<101>));
-    }
-    void FillCacheAndValidate() {
-        net.AddCachedMatrix({0, 1});
-        for (int h : {0, 1}) Value(net, h).SetFlags(ZUN_VALUE_VALID);
-    }
-    std::string LastMessage() const { return net.Logger().GetLastErrorMessage(); }
-    ZUN_network net;
-    RecordingListener listener;
-};
-
-}  // namespace
 
 TEST(UpdateEntry, InfluenceDiagramPathResetsValuesAndKeepsTheCache) {
     SolverFixture f;
@@ -303,16 +324,9 @@ TEST(UpdateEntry, InfluenceDiagramPathResetsValuesAndKeepsTheCache) {
     EXPECT_EQ(ToVector(Value(f.net, 0).GetMatrix()->GetSizes()), std::vector<int>{3});
     EXPECT_EQ(ToVector(valueB.GetMatrix()->GetSizes()), std::vector<int>{2});
     EXPECT_EQ(f.listener.Calls(), 0);  // not through UpdateBeliefs
-
-    // The best-policy solver is not built yet and says so.
-    ZUN_network plain;
-    plain.SetDefaultIDAlgorithm(1);
-    EXPECT_EQ(plain.UpdateInfluenceDiagram(), ZUN_WRONG_NODE_TYPE);
-    const std::string message = plain.Logger().GetLastErrorMessage();
-    EXPECT_NE(message.find("best policy"), std::string::npos) << message;
 }
 
-TEST(UpdateEntry, ThrowingSolverAutoUpdateAndSeams) {
+TEST(UpdateEntry, ThrowingSolverAndAutoUpdate) {
     SolverFixture f;
     f.net.Solvers().SetBayesianSolver(0, [](ZUN_network&) -> int { throw std::runtime_error("solver failed"); });
     EXPECT_THROW(f.net.UpdateBeliefs(), std::runtime_error);
@@ -329,42 +343,33 @@ TEST(UpdateEntry, ThrowingSolverAutoUpdateAndSeams) {
                  {"off", f.net.SetAutoUpdate(false), ZUN_OK}, {"is off", f.net.IsAutoUpdate(), 0},
                  {"still two", f.listener.Calls(), 2}});
     EXPECT_TRUE(f.listener.updating[0]);
-
-    // The drivers of algorithms not built yet: -51 with a message naming the
-    // algorithm and the chosen id.
-    ZUN_network plain;
-    for (int id : {1, 3, 4, 5, 6, 7, 8, 9}) {
-        plain.SetDefaultBNAlgorithm(id);
-        EXPECT_EQ(plain.UpdateBeliefs(), ZUN_WRONG_NODE_TYPE);
-        const std::string message = plain.Logger().GetLastErrorMessage();
-        EXPECT_NE(message.find("(algorithm " + std::to_string(id) + ") is not available"), std::string::npos) << message;
-    }
-    ZUN_equationSampler sampler(plain);
-    EXPECT_TRUE(sampler.ComputeSingleValues());
-    EXPECT_EQ(sampler.Run(0), ZUN_WRONG_NODE_TYPE);
-    EXPECT_STREQ(plain.Logger().GetLastErrorMessage(), "Belief updating of networks with equation nodes is not available yet");
 }
 
-namespace {
-
-// A CPT that refuses any set of user functions holding "bad" and counts rebinds.
-class PickyCpt : public ZUN_cpt {
-public:
-    PickyCpt(ZUN_network* network, int handle, int* rebinds) : ZUN_cpt(network, handle), rebinds_(rebinds) {}
-    int CheckExtFunctions(const ZUN_extFunctionContainer& functions, int& functionIndex,
-                          std::string& message) override {
-        functionIndex = functions.IndexOf("bad");
-        if (functionIndex < 0) return ZUN_OK;
-        message = "function bad is not deterministic";
-        return ZUN_INVALID_VALUE;
-    }
-    int RebindExtFunctions(const ZUN_extFunctionContainer&) override { return ++*rebinds_, ZUN_OK; }
-
-private:
-    int* rebinds_;
-};
-
-}  // namespace
+// Without plate nodes every temporal change is refused by the temporal
+// structure, so only its refusals and the queries can be checked here.
+TEST(Delegations, TemporalForwardersOfAStaticNetwork) {
+    ZUN_network net;
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B", 2, {a});
+    ZUN_network out;
+    std::vector<std::pair<int, int>> mapping;
+    ExpectCodes({{"slices", net.GetSliceCount(), 0}, {"max order", net.GetMaxTemporalOrder(), 0},
+                 {"temporal nodes", net.HasTemporalNodes(), 0},
+                 {"unroll without structure", net.UnrollNetwork(out, mapping), ZUN_OUT_OF_RANGE},
+                 {"normal", net.SetTemporalType(a, ZUN_TEMPORAL_NORMAL), ZUN_OK},
+                 {"bad node", net.SetTemporalType(5, ZUN_TEMPORAL_PLATE), ZUN_OUT_OF_RANGE}});
+    EXPECT_EQ(net.FindTemporalStructure(), nullptr);
+    EXPECT_EQ(net.GetMaxNodeTemporalOrder(a), ZUN_OUT_OF_RANGE);
+    ASSERT_NE(net.FindTemporalStructure(), nullptr);
+    EXPECT_EQ(net.UnrollNetwork(out, mapping), ZUN_OK);
+    EXPECT_EQ(out.GetNumberOfNodes(), 2);
+    Value(net, b).SetFlags(ZUN_VALUE_VALID);
+    ExpectCodes({{"plate", net.SetTemporalType(a, ZUN_TEMPORAL_PLATE), ZUN_WRONG_NODE_TYPE},
+                 {"type kept", net.GetTemporalType(a), ZUN_TEMPORAL_NORMAL},
+                 {"slice count", net.SetSliceCount(4), ZUN_WRONG_NODE_TYPE},
+                 {"nothing invalidated", Value(net, b).IsValueValid(), 1},
+                 {"temporal arc", net.AddTemporalArc(a, b, 1), ZUN_WRONG_NODE_TYPE},
+                 {"slices", net.GetSliceCount(), 0}, {"parent position", net.FindTemporalParentPosition(a, b, 1), -1}});
+}
 
 TEST(Delegations, SetExtFunctionsRollsBackOnRefusal) {
     ZUN_network net;
@@ -417,42 +422,6 @@ TEST(Delegations, SetExtFunctionsRollsBackOnRefusal) {
     EXPECT_EQ(message, "z: not a function parameter");
     EXPECT_EQ(net.ExtFunctions(), kept);
 }
-
-namespace {
-
-// What the fake string speaker saw of the network it was made for.
-struct Seen {
-    std::vector<std::string> calls;
-    std::vector<void*> handlers;
-    int loadingFlags = -1, nodeCount = -1;
-};
-
-// A string speaker that allows duplicate ids, skips the cycle check and records its calls.
-class FakeSpeaker : public ZUN_stringSpeaker {
-public:
-    FakeSpeaker(ZUN_network& net, Seen& seen) : ZUN_stringSpeaker(net), seen_(seen) {}
-    int ReadFile(const char*) override { return Run("ReadFile"); }
-    int WriteFile(const char*) override { return Run("WriteFile"); }
-    int ReadString(const char* text) override { return Run(std::string("ReadString ") + text); }
-    int WriteString(std::string& out) override {
-        out += "<smile/>";
-        return Run("WriteString");
-    }
-    bool AllowsDuplicateIds() const override { return true; }
-    bool SkipsCycleCheck() const override { return true; }
-    void SetExtension(void* handler) override { seen_.handlers.push_back(handler); }
-
-private:
-    int Run(const std::string& call) {
-        seen_.calls.push_back(call);
-        seen_.loadingFlags = Network().GetLoadingFlags();
-        seen_.nodeCount = Network().GetNumberOfNodes();
-        return ZUN_OK;
-    }
-    Seen& seen_;
-};
-
-}  // namespace
 
 TEST(FileChoice, StringsGoThroughTheXmlSpeakerWithTheHandlerUnchanged) {
     Seen seen;

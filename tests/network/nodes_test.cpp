@@ -1,7 +1,8 @@
 // Nodes, their definitions and values, headers and property lists, and the
-// submodel tree (checked against a reference tree on random edits).
+// submodel tree.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,8 @@ using namespace network_test;
 namespace {
 
 std::vector<int> Sizes(const ZUN_doubleMatrix& m) { return ToVector(m.GetSizes()); }
+ZUN_cpt& Cpt(ZUN_network& net, int h) { return dynamic_cast<ZUN_cpt&>(Def(net, h)); }
+ZUN_beliefVector& Belief(ZUN_network& net, int h) { return dynamic_cast<ZUN_beliefVector&>(Value(net, h)); }
 
 // cost(a, b) = 10 a + b over the states of A and B, the states of B reversed
 // when asked; state gap of A (when not -1) is a new one holding zeros.
@@ -29,6 +32,32 @@ std::vector<double> CostTable(int statesA, int gap, bool swapB) {
         for (int j = 0; j < 2; ++j) values.push_back(i == gap ? 0.0 : 10.0 * oldA + (swapB ? 1 - j : j));
     }
     return values;
+}
+
+using Entry = std::pair<std::string, std::string>;
+
+std::vector<Entry> Entries(const ZUN_propertyList& list) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < list.GetNumberOfProperties(); ++i)
+        entries.emplace_back(list.GetPropertyName(i), list.GetPropertyValue(i) ? list.GetPropertyValue(i) : "<null>");
+    return entries;
+}
+
+std::vector<Entry> Entries(const ZUN_documentation& doc) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < doc.GetCount(); ++i) entries.emplace_back(doc.GetTitle(i), doc.GetPath(i));
+    return entries;
+}
+
+std::string IdOf(const ZUN_submodelTable& table, int handle) {
+    const ZUN_submodel* record = table.GetSubmodel(handle);
+    return record != nullptr && record->Header().GetId() != nullptr ? record->Header().GetId() : "<none>";
+}
+
+std::vector<int> Included(const ZUN_network& net, int submodel, int expectedCount) {
+    ZUN_intArray out;
+    EXPECT_EQ(net.Submodels().GetIncludedNodes(submodel, out), expectedCount);
+    return ToVector(out);
 }
 
 }  // namespace
@@ -110,10 +139,6 @@ TEST(NodeRecord, CostMatrixFollowsCostParentsAndTheirOutcomes) {
     EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{2, 1}));
 }
 
-namespace {
-ZUN_cpt& Cpt(ZUN_network& net, int h) { return dynamic_cast<ZUN_cpt&>(Def(net, h)); }
-}  // namespace
-
 TEST(NodeDefTemporal, WithoutPlateNodesThereAreNoTemporalDefinitions) {
     ZUN_network net;
     ZUN_cpt& cpt = Cpt(net, AddCpt(net, "A"));
@@ -134,9 +159,33 @@ TEST(NodeDefTemporal, WithoutPlateNodesThereAreNoTemporalDefinitions) {
     EXPECT_EQ(cpt.GetTemporalDefinition(1), nullptr);
 }
 
-namespace {
-ZUN_beliefVector& Belief(ZUN_network& net, int h) { return dynamic_cast<ZUN_beliefVector&>(Value(net, h)); }
-}  // namespace
+TEST(NodeDefDependence, ColumnsThatDifferByMoreThanEpsilon) {
+    ZUN_network net;
+    const int p = AddCpt(net, "P", 3), q = AddCpt(net, "Q");
+    // Columns equal over P for each Q: C depends on Q only.
+    const int c = AddCpt(net, "C", 2, {p, q}, {0.1, 0.9, 0.4, 0.6, 0.1, 0.9, 0.4, 0.6, 0.1, 0.9, 0.4, 0.6});
+    // The distance between the Q columns: sum of squared differences of square roots.
+    const double d = std::sqrt(std::pow(std::sqrt(0.1) - std::sqrt(0.4), 2) + std::pow(std::sqrt(0.9) - std::sqrt(0.6), 2));
+    const auto depends = [&](int definitionOf, int position, double epsilon, int status = ZUN_OK) {
+        bool result = false;
+        EXPECT_EQ(Cpt(net, definitionOf).DependsOnParent(position, result, epsilon), status);
+        return result;
+    };
+    EXPECT_FALSE(depends(c, 0, 0.0));
+    EXPECT_TRUE(depends(c, 1, d * 0.999));
+    EXPECT_FALSE(depends(c, 1, d * 1.001));
+    // The last dimension is the node's own, not a parent's; a root has no parent position.
+    for (const auto& [node, position] : {std::pair{c, 3}, {c, 2}, {c, -1}, {p, 0}})
+        depends(node, position, 0.0, ZUN_OUT_OF_RANGE);
+    // Only the last P state differs, and only when Q is 1.
+    ASSERT_EQ(Cpt(net, c).SetDefinition(std::vector<double>{0.5, 0.5, 0.2, 0.8, 0.5, 0.5, 0.2, 0.8, 0.5, 0.5, 0.3, 0.7}),
+              ZUN_OK);
+    EXPECT_TRUE(depends(c, 0, 0.01));
+    EXPECT_FALSE(depends(c, 0, 0.2));
+    bool viaNetwork = false;
+    EXPECT_EQ(net.DependsOnParent(p, c, viaNetwork, 0.01), ZUN_OK);
+    EXPECT_TRUE(viaNetwork);
+}
 
 TEST(NodeValCopies, CloneKeepsFlagsIndexingAndMarkWhichChangesReset) {
     ZUN_network net;
@@ -209,25 +258,6 @@ TEST(NodeValTemporal, NodesOutsideThePlate) {
     EXPECT_FALSE(value.HasTemporalEvidence());
 }
 
-namespace {
-
-using Entry = std::pair<std::string, std::string>;
-
-std::vector<Entry> Entries(const ZUN_propertyList& list) {
-    std::vector<Entry> entries;
-    for (int i = 0; i < list.GetNumberOfProperties(); ++i)
-        entries.emplace_back(list.GetPropertyName(i), list.GetPropertyValue(i) ? list.GetPropertyValue(i) : "<null>");
-    return entries;
-}
-
-std::vector<Entry> Entries(const ZUN_documentation& doc) {
-    std::vector<Entry> entries;
-    for (int i = 0; i < doc.GetCount(); ++i) entries.emplace_back(doc.GetTitle(i), doc.GetPath(i));
-    return entries;
-}
-
-}  // namespace
-
 TEST(PropertyList, OrderUniquenessRefusalsAndIntegerValues) {
     ZUN_propertyList list;
     ExpectCodes({{"find in empty", list.FindProperty("a"), ZUN_OUT_OF_RANGE},
@@ -295,21 +325,6 @@ TEST(Documentation, ItemsInOrderWithBadIndices) {
     doc.Flush();
     EXPECT_EQ(doc.GetCount(), 0);
 }
-
-namespace {
-
-std::string IdOf(const ZUN_submodelTable& table, int handle) {
-    const ZUN_submodel* record = table.GetSubmodel(handle);
-    return record != nullptr && record->Header().GetId() != nullptr ? record->Header().GetId() : "<none>";
-}
-
-std::vector<int> Included(const ZUN_network& net, int submodel, int expectedCount) {
-    ZUN_intArray out;
-    EXPECT_EQ(net.Submodels().GetIncludedNodes(submodel, out), expectedCount);
-    return ToVector(out);
-}
-
-}  // namespace
 
 TEST(SubmodelTable, DefaultsOfANetworkAndOfAFreshTable) {
     ZUN_network net;
@@ -382,4 +397,18 @@ TEST(SubmodelTable, DeletingMovesChildSubmodelsAndNodesToTheParent) {
                  {"by id", node.SetSubmodelById("Box"), ZUN_OK}, {"in box", node.GetSubmodel(), box},
                  {"delete box", net.DeleteSubmodel(box), ZUN_OK}, {"back at root", node.GetSubmodel(), kRoot},
                  {"deleted is free", node.SetSubmodel(box), ZUN_OUT_OF_RANGE}});
+}
+
+TEST(SubmodelTable, LevelOrderOfAHandBuiltTree) {
+    // Slots: 1 under 0, 2 under 1, 3 under 0, 4 under 2, 5 under 3, 6 under 1.
+    ZUN_submodelTable table(nullptr);
+    for (const auto& [parent, id] : {std::pair{0, "S1"}, {1, "S2"}, {0, "S3"}, {2, "S4"}, {3, "S5"}, {1, "S6"}})
+        ASSERT_GE(table.CreateSubmodelSlot(parent, id), 0);
+    ZUN_intArray order = ToIntArray({99});
+    table.GetSubmodelsInOrder(order);
+    // Level 0: 0; level 1: 1, 3; level 2: children of 1 (2, 6) then of 3 (5); level 3: 4.
+    EXPECT_EQ(ToVector(order), (std::vector<int>{0, 1, 3, 2, 6, 5, 4}));
+    ASSERT_EQ(table.SetSubmodel(1, 5), ZUN_OK);  // moving 1 under 5: the order follows the new depths
+    table.GetSubmodelsInOrder(order);
+    EXPECT_EQ(ToVector(order), (std::vector<int>{0, 3, 5, 1, 2, 6, 4}));
 }
