@@ -1,5 +1,5 @@
-// The network record and its settings, the belief-update entry, user
-// functions and the string speaker.
+// The network record and its settings, the belief-update entry, the temporal
+// forwarders, user functions and the string speaker.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/random.h"
@@ -221,8 +222,9 @@ TEST(NetworkSettings, ParameterBlockRulesAtTheirBoundaries) {
         EXPECT_TRUE(net.GetEpisParams() == (epis[i].second ? p : ZUN_episParams()));
         EXPECT_FALSE(p == ZUN_episParams()) << "every field takes part in equality";
     }
-    // The default thresholds of the EPIS sampler.
+    // The defaults of a new network.
     EXPECT_TRUE(ZUN_network().GetEpisParams() == (ZUN_episParams{5, 5, 8, 20, 0.006, 0.0001, 5e-05, 5e-05}));
+    EXPECT_EQ(Fields(ZUN_network().GetAnnealedMapTuning()), (std::vector<double>{0.8, 0.001, 0.99, 0.1, 0, 0, 1, 10, 20}));
     // SetDefaults leaves kMAP and kRFC, which have no default.
     ZUN_annealedMapTuning t = ChangedTuning();
     t.SetDefaults();
