@@ -241,6 +241,28 @@ TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAfterAScopedChange) {
     EXPECT_TRUE(net.IsRelevanceEnabled());
 }
 
+TEST(EvidenceSnapshot, NothingRecordedGivesNothingBackAndRelevanceIsOnlyTurnedOn) {
+    ZUN_network empty;
+    { ZUN_evidenceSnapshot snapshot(empty, false); }
+    EXPECT_EQ(empty.GetTargetCount(), 0);
+    ZUN_network net;
+    Build(net);
+    net.EnableRelevance(false);
+    {
+        ZUN_evidenceSnapshot snapshot(net, false);
+        // A node added meanwhile lies beyond the recorded handles.
+        ASSERT_TRUE(AllOk({Belief(net, 0).SetEvidence(0), net.SetTarget(0, true)}));
+        ASSERT_EQ(net.AddNode(ZUN_CPT, "Late"), 5);
+        ASSERT_EQ(Belief(net, 5).SetEvidence(1), ZUN_OK);
+        net.EnableRelevance(true);
+    }
+    EXPECT_EQ(Describe(net), std::vector<std::string>(6, ""));
+    EXPECT_TRUE(net.IsRelevanceEnabled());  // off at the snapshot: left as the change left it
+    net.EnableRelevance(false);
+    { ZUN_evidenceSnapshot snapshot(net, true); }
+    EXPECT_FALSE(net.IsRelevanceEnabled());
+}
+
 TEST(EvidencePropagation, ForcesDownwardAndUpwardAlongDeterministicChains) {
     // Each step: the node, the outcome set (-1: evidence cleared), and every node's state after it.
     struct Step {
