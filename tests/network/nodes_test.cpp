@@ -326,6 +326,20 @@ TEST(Documentation, ItemsInOrderWithBadIndices) {
     EXPECT_EQ(doc.GetCount(), 0);
 }
 
+TEST(VisualAttributes, InitialValuesAndFillUnset) {
+    const int u = kUnset;
+    ZUN_visualAttributes own;
+    EXPECT_EQ(Fields(own), (std::vector<int>{0, 0, 0, 0, u, u, u, u, u, u, 0, u, u}));
+    ZUN_visualAttributes defaults{500, 600, 76, 36, 0xf7f6e5, 0xbbbbbb, 1, 0, 1, 0xbb0000, 1, 120, 80};
+    own.centerX = 10, own.height = 50, own.color = 0x123456, own.fontColor = 0x00ff00, own.barChartHeight = 7;
+    EXPECT_EQ(own.FillUnset(defaults), ZUN_OK);
+    // The centre is never touched; the bar chart flag is always taken, even back to off.
+    EXPECT_EQ(Fields(own), (std::vector<int>{10, 0, 76, 50, 0x123456, 0xbbbbbb, 1, 0x00ff00, 1, 0xbb0000, 1, 120, 7}));
+    defaults.barChartShown = 0;
+    own.FillUnset(defaults);
+    EXPECT_EQ(own.barChartShown, 0);
+}
+
 TEST(SubmodelTable, DefaultsOfANetworkAndOfAFreshTable) {
     ZUN_network net;
     const ZUN_submodelTable& table = net.Submodels();
