@@ -291,6 +291,7 @@ TEST(NetworkRecord, CopyHonoursOptionBits) {
         EXPECT_EQ(copy.FindTemporalStructure() != nullptr, (options & 2) == 0);
         EXPECT_EQ(copy.GetNumberOfCases(), (options & 4) ? 0 : 1);
         EXPECT_EQ(copy.GetUpdateListener(), (options & 8) ? nullptr : &listener);
+        EXPECT_TRUE(copy.IsOrderValid());  // the source's cached order comes along
         if (copy.FindTemporalStructure() != nullptr) {
             EXPECT_EQ(copy.FindTemporalStructure()->GetNetwork(), &copy);
         }
@@ -306,6 +307,9 @@ TEST(NetworkRecord, CopyHonoursOptionBits) {
     EXPECT_STREQ(target.Documentation().GetTitle(0), "old");  // bit 1: its own list is not replaced
     EXPECT_EQ(target.GetNumberOfCases(), 0);
     EXPECT_EQ(target.GetUpdateListener(), &listener);
+    ZUN_network& same = target;
+    target = same;  // copying onto itself changes nothing
+    EXPECT_EQ(target.FindNode("B"), 1);
 }
 
 TEST(UpdateEntry, InfluenceDiagramPathResetsValuesAndKeepsTheCache) {
