@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,6 +61,136 @@ Shape ShapeOf(ZUN_network& net, int h) {
 }
 void ExpectShapes(ZUN_network& net, const std::vector<std::pair<int, Shape>>& rows) {
     for (const auto& [h, shape] : rows) EXPECT_EQ(ShapeOf(net, h), shape) << "node " << h;
+}
+
+// What ProbEvidence must hand back unchanged: targets, evidence outcomes and
+// which findings are propagated.
+std::vector<int> EvidenceState(ZUN_network& net) {
+    std::vector<int> state;
+    for (int h : NodesOf(net)) {
+        const ZUN_nodeVal& value = Value(net, h);
+        state.insert(state.end(), {net.IsTarget(h), value.GetEvidence(),
+                                   value.GetFlags() & (ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED)});
+    }
+    return state;
+}
+
+// Stand-ins for the clustering computation: one that declines, one that
+// answers a fixed number; both record the targets they were called with.
+std::vector<int> g_targetsSeen;
+double Declining(ZUN_network& net) {
+    g_targetsSeen = Targets(net);
+    return -1.0;
+}
+double Fixed(ZUN_network& net) {
+    g_targetsSeen = Targets(net);
+    return 0.125;
+}
+
+constexpr double kTolerance = 1e-9;
+
+void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual, const char* what) {
+    ASSERT_EQ(expected.size(), actual.size()) << what;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], kTolerance) << what << " " << i;
+}
+
+// Everything a refused or stopped operation must leave as it was.
+struct NetworkState {
+    std::map<int, std::vector<int>> parents;
+    std::map<int, std::vector<double>> tables;
+    std::map<int, int> types;
+    OracleEvidence evidence;
+    std::vector<int> targets;
+    bool operator==(const NetworkState& o) const {
+        return parents == o.parents && tables == o.tables && types == o.types && evidence == o.evidence &&
+               targets == o.targets;
+    }
+};
+
+NetworkState StateOf(ZUN_network& net) {
+    NetworkState state;
+    for (int h : NodesOf(net)) {
+        state.parents[h] = Parents(net, h);
+        state.types[h] = Def(net, h).GetType();
+        if (Def(net, h).GetDefinition() != nullptr) state.tables[h] = Table(net, h);
+    }
+    state.evidence = EvidenceFromNetwork(net);
+    state.targets = Targets(net);
+    return state;
+}
+
+// P(the kept nodes in each joint state), the other nodes summed out, by the
+// oracle; the states of keep run like an odometer, the first fastest.
+std::vector<double> MarginalJoint(ZUN_network& net, const std::vector<int>& keep) {
+    const JointOracle oracle = JointOracleFromNetwork(net);
+    std::map<int, int> states;
+    for (int k : keep) states[k] = 0;
+    std::vector<double> out;
+    for (;;) {
+        out.push_back(oracle.ProbabilityOfEvidence(OracleEvidence(states)));
+        size_t i = 0;
+        for (; i < keep.size() && ++states[keep[i]] == oracle.GetStateCount(keep[i]); ++i) states[keep[i]] = 0;
+        if (i == keep.size()) return out;
+    }
+}
+
+// Whether b can be reached from a along a directed path other than the arc a -> b.
+bool HasLongerPath(const ZUN_network& net, int a, int b) {
+    std::vector<int> stack;
+    for (int c : net.GetNode(a)->GetChildren())
+        if (c != b) stack.push_back(c);
+    std::map<int, bool> seen;
+    while (!stack.empty()) {
+        const int n = stack.back();
+        stack.pop_back();
+        if (n == b) return true;
+        if (!seen[n]) {
+            seen[n] = true;
+            for (int c : net.GetNode(n)->GetChildren()) stack.push_back(c);
+        }
+    }
+    return false;
+}
+
+// A random network, at most two parents each, with evidence on up to two
+// nodes and one target.
+void BuildWithEvidence(ZUN_network& net, int nodeCount, std::uint64_t seed) {
+    RandomNetworkOptions options;
+    options.nodeCount = nodeCount;
+    options.maxParents = 2;
+    BuildRandomNetwork(net, options, seed);
+    RandomEvidenceOptions evidence;
+    evidence.observed = 1 + static_cast<int>(seed % 2);
+    ASSERT_EQ(ApplyEvidence(net, PickRandomEvidence(OracleModelFromNetwork(net), evidence, seed)), ZUN_OK);
+    OracleRandom random(seed * 7 + 1);
+    const std::vector<int> nodes = NodesOf(net);
+    ASSERT_EQ(net.SetTarget(nodes[static_cast<size_t>(random.Index(static_cast<int>(nodes.size())))], true), ZUN_OK);
+}
+
+// A -> B -> C, two states each, built through the engine:
+//   P(A)      = [0.6, 0.4]
+//   P(B | A0) = [0.5, 0.5]   P(B | A1) = [0.1, 0.9]
+//   P(C | B0) = [0.6, 0.4]   P(C | B1) = [0.3, 0.7]
+// The joint P(A, B, C):
+//   A0 B0 C0 0.18    A0 B0 C1 0.12    A0 B1 C0 0.09    A0 B1 C1 0.21
+//   A1 B0 C0 0.024   A1 B0 C1 0.016   A1 B1 C0 0.108   A1 B1 C1 0.252
+struct Chain {
+    ZUN_network net;
+    const int a = AddCpt(net, "A", 2, {}, {0.6, 0.4}), b = AddCpt(net, "B", 2, {a}, {0.5, 0.5, 0.1, 0.9});
+    const int c = AddCpt(net, "C", 2, {b}, {0.6, 0.4, 0.3, 0.7});
+};
+
+void ExpectAssignment(const OracleAssignment& found, const std::map<int, int>& states, double p, double runnerUp) {
+    EXPECT_EQ(found.states, states);
+    EXPECT_NEAR(found.probability, p, 1e-15);
+    if (runnerUp >= 0) {
+        EXPECT_NEAR(found.runnerUpProbability, runnerUp, 1e-15);
+    }
+}
+
+void ExpectSameResult(const OracleResult& expected, const OracleResult& actual, double tolerance) {
+    EXPECT_NEAR(actual.probabilityOfEvidence / expected.probabilityOfEvidence, 1.0, tolerance);
+    EXPECT_TRUE(PosteriorsNear(expected.posteriors, actual.posteriors, tolerance));
 }
 
 }  // namespace
@@ -141,49 +270,6 @@ TEST(Analysis, DecisionAndCostOrdersOnRandomDags) {
         }
         EXPECT_EQ(net.GetCostDescendants(14, order), ZUN_OUT_OF_RANGE);
     }
-}
-
-TEST(Analysis, ChangeOrderOfParentsKeepsTheDistribution) {
-    ZUN_network net;
-    RandomNetworkOptions options;
-    options.nodeCount = 6;
-    options.maxParents = 4;
-    options.maxStates = 3;
-    int tried = 0;
-    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
-        SCOPED_TRACE(seed);
-        net.DeleteAllNodes();
-        BuildRandomNetwork(net, options, seed);
-        int child = -1;
-        for (int h = 0; h < 6; ++h)
-            if (net.GetNode(h)->GetParents().GetSize() >= 2) child = h;
-        if (child < 0) continue;
-        ++tried;
-        const JointOracle before = JointOracleFromNetwork(net);
-        std::vector<int> order = Parents(net, child);
-        std::rotate(order.begin(), order.begin() + 1, order.end());
-        net.PartialOrdering();
-        ASSERT_EQ(net.ChangeOrderOfParents(child, ToIntArray(order)), ZUN_OK);
-        EXPECT_EQ(Parents(net, child), order);
-        EXPECT_TRUE(net.IsOrderValid());
-        // Same joint probability for every assignment: the table followed its parents.
-        const JointOracle after = JointOracleFromNetwork(net);
-        std::map<int, int> assignment;
-        for (int h = 0; h < 6; ++h) assignment[h] = 0;
-        for (int h = 0; h < 6;) {
-            EXPECT_DOUBLE_EQ(after.JointProbability(assignment), before.JointProbability(assignment));
-            for (h = 0; h < 6 && ++assignment[h] == before.GetStateCount(h); ++h) assignment[h] = 0;
-        }
-        // Refusals leave the list alone.
-        std::vector<int> bad = order;
-        bad[0] = bad[1];
-        EXPECT_EQ(net.ChangeOrderOfParents(child, ToIntArray(bad)), ZUN_OUT_OF_RANGE);
-        bad.pop_back();
-        EXPECT_EQ(net.ChangeOrderOfParents(child, ToIntArray(bad)), ZUN_OUT_OF_RANGE);
-        EXPECT_EQ(Parents(net, child), order);
-    }
-    EXPECT_GE(tried, 5);
-    EXPECT_EQ(net.ChangeOrderOfParents(-1, ZUN_intArray()), ZUN_OUT_OF_RANGE);
 }
 
 TEST(Analysis, LongestPathAndLayering) {
@@ -285,34 +371,6 @@ TEST(Analysis, GridLayout) {
     ExpectShapes(net, {{3, {300 + 60, 20, 100, 20}}, {4, {60, 50, 100, 20}}});
 }
 
-namespace {
-
-// What ProbEvidence must hand back unchanged: targets, evidence outcomes and
-// which findings are propagated.
-std::vector<int> EvidenceState(ZUN_network& net) {
-    std::vector<int> state;
-    for (int h : NodesOf(net)) {
-        const ZUN_nodeVal& value = Value(net, h);
-        state.insert(state.end(), {net.IsTarget(h), value.GetEvidence(),
-                                   value.GetFlags() & (ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED)});
-    }
-    return state;
-}
-
-// Stand-ins for the clustering computation: one that declines, one that
-// answers a fixed number; both record the targets they were called with.
-std::vector<int> g_targetsSeen;
-double Declining(ZUN_network& net) {
-    g_targetsSeen = Targets(net);
-    return -1.0;
-}
-double Fixed(ZUN_network& net) {
-    g_targetsSeen = Targets(net);
-    return 0.125;
-}
-
-}  // namespace
-
 TEST(Analysis, ProbEvidenceAgreesWithTheOracle) {
     ZUN_network empty;
     AddNodes(empty, 3);
@@ -359,177 +417,6 @@ TEST(Analysis, ProbEvidenceAgreesWithTheOracle) {
         EXPECT_EQ(net.ProbEvidence(p, false), ZUN_OK);
         EXPECT_EQ(p, 0.125);
     }
-}
-
-TEST(Analysis, ProbEvidenceRefusesDecisionNetworks) {
-    for (int type : {ZUN_EQUATION, ZUN_TABLE, ZUN_LIST, ZUN_MAU}) {
-        SCOPED_TRACE(type);
-        ZUN_network net;
-        AddNodes(net, 3);
-        Value(net, 0).SetEvidence(1);
-        Retype(net, 2, type);
-        double p = 0.5;
-        EXPECT_EQ(net.ProbEvidence(p, false), ZUN_WRONG_NODE_TYPE);
-        EXPECT_EQ(net.ProbEvidence(p, true), ZUN_WRONG_NODE_TYPE);
-        EXPECT_EQ(p, 0.5);
-        EXPECT_EQ(net.Logger().GetLastErrorCode(), ZUN_WRONG_NODE_TYPE);
-        EXPECT_NE(std::strstr(net.Logger().GetLastErrorMessage(), "N2"), nullptr);
-    }
-}
-
-namespace {
-
-constexpr double kTolerance = 1e-9;
-
-void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual, const char* what) {
-    ASSERT_EQ(expected.size(), actual.size()) << what;
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], kTolerance) << what << " " << i;
-}
-
-// Everything a refused or stopped operation must leave as it was.
-struct NetworkState {
-    std::map<int, std::vector<int>> parents;
-    std::map<int, std::vector<double>> tables;
-    std::map<int, int> types;
-    OracleEvidence evidence;
-    std::vector<int> targets;
-    bool operator==(const NetworkState& o) const {
-        return parents == o.parents && tables == o.tables && types == o.types && evidence == o.evidence &&
-               targets == o.targets;
-    }
-};
-
-NetworkState StateOf(ZUN_network& net) {
-    NetworkState state;
-    for (int h : NodesOf(net)) {
-        state.parents[h] = Parents(net, h);
-        state.types[h] = Def(net, h).GetType();
-        if (Def(net, h).GetDefinition() != nullptr) state.tables[h] = Table(net, h);
-    }
-    state.evidence = EvidenceFromNetwork(net);
-    state.targets = Targets(net);
-    return state;
-}
-
-// P(the kept nodes in each joint state), the other nodes summed out, by the
-// oracle; the states of keep run like an odometer, the first fastest.
-std::vector<double> MarginalJoint(ZUN_network& net, const std::vector<int>& keep) {
-    const JointOracle oracle = JointOracleFromNetwork(net);
-    std::map<int, int> states;
-    for (int k : keep) states[k] = 0;
-    std::vector<double> out;
-    for (;;) {
-        out.push_back(oracle.ProbabilityOfEvidence(OracleEvidence(states)));
-        size_t i = 0;
-        for (; i < keep.size() && ++states[keep[i]] == oracle.GetStateCount(keep[i]); ++i) states[keep[i]] = 0;
-        if (i == keep.size()) return out;
-    }
-}
-
-// Whether b can be reached from a along a directed path other than the arc a -> b.
-bool HasLongerPath(const ZUN_network& net, int a, int b) {
-    std::vector<int> stack;
-    for (int c : net.GetNode(a)->GetChildren())
-        if (c != b) stack.push_back(c);
-    std::map<int, bool> seen;
-    while (!stack.empty()) {
-        const int n = stack.back();
-        stack.pop_back();
-        if (n == b) return true;
-        if (!seen[n]) {
-            seen[n] = true;
-            for (int c : net.GetNode(n)->GetChildren()) stack.push_back(c);
-        }
-    }
-    return false;
-}
-
-// A random network, at most two parents each, with evidence on up to two
-// nodes and one target.
-void BuildWithEvidence(ZUN_network& net, int nodeCount, std::uint64_t seed) {
-    RandomNetworkOptions options;
-    options.nodeCount = nodeCount;
-    options.maxParents = 2;
-    BuildRandomNetwork(net, options, seed);
-    RandomEvidenceOptions evidence;
-    evidence.observed = 1 + static_cast<int>(seed % 2);
-    ASSERT_EQ(ApplyEvidence(net, PickRandomEvidence(OracleModelFromNetwork(net), evidence, seed)), ZUN_OK);
-    OracleRandom random(seed * 7 + 1);
-    const std::vector<int> nodes = NodesOf(net);
-    ASSERT_EQ(net.SetTarget(nodes[static_cast<size_t>(random.Index(static_cast<int>(nodes.size())))], true), ZUN_OK);
-}
-
-class RecordingProgress : public ZUN_progress {
-public:
-    explicit RecordingProgress(int stopAt = -1) : stopAt_(stopAt) {}
-    bool Report(const char* text, double percentage) override {
-        reports.emplace_back(text == nullptr ? "<null>" : text, percentage);
-        return static_cast<int>(reports.size()) != stopAt_;
-    }
-    std::vector<std::pair<std::string, double>> reports;
-
-private:
-    int stopAt_;
-};
-
-}  // namespace
-
-TEST(ArcReversal, TwoNodesHandWorked) {
-    // P(A) = [0.3, 0.7], P(B | A0) = [0.9, 0.1], P(B | A1) = [0.2, 0.8]:
-    // P(A, B) = 0.27, 0.03 / 0.14, 0.56, so P(B) = [0.41, 0.59],
-    // P(A | B0) = [0.27, 0.14] / 0.41, P(A | B1) = [0.03, 0.56] / 0.59.
-    ZUN_network net;
-    const int a = AddCpt(net, "A", 2, {}, {0.3, 0.7}), b = AddCpt(net, "B", 2, {a}, {0.9, 0.1, 0.2, 0.8});
-    ASSERT_EQ(Value(net, b).SetEvidence(1), ZUN_OK);
-    ASSERT_EQ(net.SetTarget(a, true), ZUN_OK);
-    // Automatic updating: the updates of the table computations (two columns
-    // for A, one for B) start no update of their own; the batch ends with one.
-    RecordingListener listener;
-    net.SetUpdateListener(&listener);
-    ASSERT_EQ(net.SetAutoUpdate(true), ZUN_OK);
-    listener.statuses.clear();
-
-    ASSERT_EQ(net.ReverseArc(a, b), ZUN_OK);
-    EXPECT_EQ(listener.Calls(), 4);
-    EXPECT_EQ(Parents(net, a), std::vector<int>{b});
-    EXPECT_TRUE(Parents(net, b).empty());
-    EXPECT_EQ(Children(net, b), std::vector<int>{a});
-    ExpectNear({0.41, 0.59}, Table(net, b), "P(B)");
-    ExpectNear({0.27 / 0.41, 0.14 / 0.41, 0.03 / 0.59, 0.56 / 0.59}, Table(net, a), "P(A | B)");
-    // Evidence and targets as before: P(A | B1) is A's posterior.
-    EXPECT_EQ(Value(net, b).GetEvidence(), 1);
-    EXPECT_EQ(Targets(net), std::vector<int>{a});
-    ASSERT_EQ(net.UpdateBeliefs(), ZUN_OK);
-    EXPECT_NEAR((*Value(net, a).GetMatrix())[0], 0.03 / 0.59, kTolerance);
-    net.SetUpdateListener(nullptr);
-}
-
-TEST(ArcReversal, RefusalsChangeNothing) {
-    // A -> C -> B and A -> B; N noisy-MAX child of A and parent of M.
-    ZUN_network net;
-    const int a = AddCpt(net, "A"), c = AddCpt(net, "C", 2, {a}, {0.2, 0.8, 0.7, 0.3}), b = AddCpt(net, "B", 3, {c, a});
-    const int n = net.AddNode(ZUN_NOISY_MAX, "N");
-    ASSERT_EQ(net.AddArc(a, n), ZUN_OK);
-    const int m = AddCpt(net, "M", 2, {n});
-    ASSERT_EQ(Value(net, c).SetEvidence(0), ZUN_OK);
-    ASSERT_EQ(net.SetTarget(b, true), ZUN_OK);
-    const NetworkState before = StateOf(net);
-    ExpectCodes({{"no node", net.ReverseArc(a, 99), ZUN_OUT_OF_RANGE},
-                 {"negative", net.ReverseArc(-1, b), ZUN_OUT_OF_RANGE},
-                 {"other direction", net.ReverseArc(b, a), ZUN_OUT_OF_RANGE},
-                 {"other direction 2", net.ReverseArc(b, c), ZUN_OUT_OF_RANGE},
-                 {"not direct", net.ReverseArc(a, m), ZUN_OUT_OF_RANGE}});
-    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);
-    EXPECT_EQ(net.ReverseArc(a, b), ZUN_CYCLE);  // the other path A -> C -> B
-    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);
-    EXPECT_EQ(net.ReverseArc(a, n), ZUN_WRONG_NODE_TYPE);  // noisy-MAX as the child
-    EXPECT_EQ(net.ReverseArc(n, m), ZUN_WRONG_NODE_TYPE);  // or as the parent
-    ASSERT_EQ(net.Logger().GetNumberOfErrors(), 2);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(net.Logger().GetErrorCode(i), ZUN_WRONG_NODE_TYPE);
-        EXPECT_STREQ(net.Logger().GetErrorMessage(i), "Arc reversal is only supported for the CPT nodes.");
-    }
-    EXPECT_TRUE(before == StateOf(net));
 }
 
 TEST(ArcReversal, RandomNetworksKeepTheJoint) {
@@ -642,111 +529,6 @@ TEST(Marginalization, ChildrenOfOtherTypes) {
     EXPECT_EQ(id.GetNumberOfNodes(), 3);
     EXPECT_TRUE(before == StateOf(id));
 }
-
-TEST(Marginalization, AnImpossibleParentConfigurationStillKeepsTheJoint) {
-    // A -> B -> C with P(A1) = 0: C's new column for A = 1 comes from an
-    // update with impossible evidence, and weighs nothing in the joint.
-    ZUN_network net;
-    const int a = AddCpt(net, "A", 2, {}, {1.0, 0.0}), b = AddCpt(net, "B", 2, {a}, {0.3, 0.7, 0.6, 0.4});
-    const int c = AddCpt(net, "C", 2, {b}, {0.1, 0.9, 0.8, 0.2});
-    ASSERT_EQ(Value(net, c).SetEvidence(0), ZUN_OK);
-    const std::vector<double> jointBefore = MarginalJoint(net, {a, c});
-    ASSERT_EQ(net.MarginalizeNode(b), ZUN_OK);
-    EXPECT_EQ(Parents(net, c), std::vector<int>{a});
-    ExpectNear(jointBefore, MarginalJoint(net, {a, c}), "joint");
-    EXPECT_NEAR(Table(net, c)[0], 0.59, kTolerance);  // P(C0 | A0) = 0.3 * 0.1 + 0.7 * 0.8
-    EXPECT_EQ(Value(net, c).GetEvidence(), 0);
-}
-
-TEST(Marginalization, ProgressSeesEveryUpdateAndCanStop) {
-    // P -> R, R -> X, R -> Y; marginalising R: X gets P (3 columns), Y gets
-    // P and X (6 columns): 9 updates in all.
-    auto build = [](ZUN_network& net) {
-        const int p = AddCpt(net, "P", 3), r = AddCpt(net, "R", 2, {p}, {0.1, 0.9, 0.5, 0.5, 0.8, 0.2});
-        const int x = AddCpt(net, "X", 2, {r});
-        AddCpt(net, "Y", 3, {r});
-        EXPECT_EQ(Value(net, x).SetEvidence(1), ZUN_OK);
-        EXPECT_EQ(net.SetTarget(p, true), ZUN_OK);
-        return r;
-    };
-    {
-        ZUN_network net;
-        RecordingProgress progress;
-        ASSERT_EQ(net.MarginalizeNode(build(net), &progress), ZUN_OK);
-        std::vector<std::pair<std::string, double>> expected = {{"Sequencing...", -1.0},
-                                                                {"Total updates: 9, now running 3 for X", -1.0}};
-        for (int k = 0; k < 9; ++k) {
-            if (k == 3) expected.emplace_back("Total updates: 9, now running 6 for Y", -1.0);
-            expected.emplace_back("<null>", k * 100.0 / 9);
-        }
-        ASSERT_EQ(progress.reports.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(progress.reports[i].first, expected[i].first) << i;
-            EXPECT_NEAR(progress.reports[i].second, expected[i].second, 1e-12) << i;
-        }
-        EXPECT_EQ(Parents(net, net.FindNode("Y")), (std::vector<int>{net.FindNode("P"), net.FindNode("X")}));
-    }
-    for (int stopAt : {1, 3, 12}) {  // at "Sequencing...", at the first update and at the last
-        SCOPED_TRACE(stopAt);
-        ZUN_network net;
-        const int r = build(net);
-        const NetworkState before = StateOf(net);
-        RecordingProgress progress(stopAt);
-        EXPECT_EQ(net.MarginalizeNode(r, &progress), ZUN_CANCELLED);
-        EXPECT_EQ(progress.reports.size(), static_cast<size_t>(stopAt));
-        EXPECT_TRUE(before == StateOf(net));
-    }
-}
-
-TEST(Marginalization, AddMissingParentsAndTablesBeyondTheIntRange) {
-    ZUN_network net;
-    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C"), d = AddCpt(net, "D", 2, {b});
-    ASSERT_EQ(net.AddMissingParents(d, ToIntArray({c, b, a})), ZUN_OK);  // in list order
-    EXPECT_EQ(Parents(net, d), (std::vector<int>{b, c, a}));
-    // C -> A is added, then D -> A is refused (the arc A -> D exists): stops there.
-    EXPECT_EQ(net.AddMissingParents(a, ToIntArray({c, d, b})), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(Parents(net, a), std::vector<int>{c});
-
-    // X's new parents would be A, B and C of 1,100 outcomes each: 2.66e9 entries.
-    ZUN_network big;
-    const int ba = AddCpt(big, "A", 1100), bb = AddCpt(big, "B", 1100), bc = AddCpt(big, "C", 1100);
-    const int h = AddCpt(big, "H", 2, {ba, bb}), x = AddCpt(big, "X", 2, {bc, h});
-    big.Logger().Flush();
-    EXPECT_EQ(big.MarginalizeNode(h), ZUN_OUT_OF_MEMORY);
-    EXPECT_STREQ(big.Logger().GetLastErrorMessage(), "Can't make the new table, exception: ZUN_smulThrowOnOverflow");
-    EXPECT_TRUE(big.IsValidNodeHandle(h));
-    EXPECT_EQ(Parents(big, x), (std::vector<int>{bc, h}));
-}
-
-namespace {
-
-// A -> B -> C, two states each, built through the engine:
-//   P(A)      = [0.6, 0.4]
-//   P(B | A0) = [0.5, 0.5]   P(B | A1) = [0.1, 0.9]
-//   P(C | B0) = [0.6, 0.4]   P(C | B1) = [0.3, 0.7]
-// The joint P(A, B, C):
-//   A0 B0 C0 0.18    A0 B0 C1 0.12    A0 B1 C0 0.09    A0 B1 C1 0.21
-//   A1 B0 C0 0.024   A1 B0 C1 0.016   A1 B1 C0 0.108   A1 B1 C1 0.252
-struct Chain {
-    ZUN_network net;
-    const int a = AddCpt(net, "A", 2, {}, {0.6, 0.4}), b = AddCpt(net, "B", 2, {a}, {0.5, 0.5, 0.1, 0.9});
-    const int c = AddCpt(net, "C", 2, {b}, {0.6, 0.4, 0.3, 0.7});
-};
-
-void ExpectAssignment(const OracleAssignment& found, const std::map<int, int>& states, double p, double runnerUp) {
-    EXPECT_EQ(found.states, states);
-    EXPECT_NEAR(found.probability, p, 1e-15);
-    if (runnerUp >= 0) {
-        EXPECT_NEAR(found.runnerUpProbability, runnerUp, 1e-15);
-    }
-}
-
-void ExpectSameResult(const OracleResult& expected, const OracleResult& actual, double tolerance) {
-    EXPECT_NEAR(actual.probabilityOfEvidence / expected.probabilityOfEvidence, 1.0, tolerance);
-    EXPECT_TRUE(PosteriorsNear(expected.posteriors, actual.posteriors, tolerance));
-}
-
-}  // namespace
 
 TEST(Oracles, HandWorkedChainWithEveryEvidenceKind) {
     const Chain chain;

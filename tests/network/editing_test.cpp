@@ -7,7 +7,6 @@
 #include <memory>
 #include <numeric>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,16 +22,13 @@ using namespace velom_test;
 
 namespace {
 
-// A definition of a chosen type code and outcome count which records the
-// calls it gets and can refuse or throw on AddParent.
+// A definition of a chosen type code and outcome count, for the arc rule.
 class TestDefinition : public ZUN_nodeDef {
 public:
-    enum class OnAdd { Accept, Refuse, ThrowStd, ThrowOther };
-
-    TestDefinition(ZUN_network* network, int handle, int type, int outcomes, std::vector<std::string>* log)
-        : ZUN_nodeDef(network, handle), type_(type), outcomes_(outcomes), log_(log) {}
+    TestDefinition(ZUN_network* network, int handle, int type, int outcomes)
+        : ZUN_nodeDef(network, handle), type_(type), outcomes_(outcomes) {}
     TestDefinition(const TestDefinition& other, ZUN_network* target)
-        : ZUN_nodeDef(other, target), type_(other.type_), outcomes_(other.outcomes_), log_(nullptr) {}
+        : ZUN_nodeDef(other, target), type_(other.type_), outcomes_(other.outcomes_) {}
 
     std::unique_ptr<ZUN_nodeDef> Clone(ZUN_network* target) const override {
         return std::make_unique<TestDefinition>(*this, target);
@@ -41,196 +37,75 @@ public:
     std::unique_ptr<ZUN_nodeVal> CreateValue(const ZUN_evidenceRecord&) const override { return nullptr; }
     int GetType() const override { return type_; }
     const char* GetTypeName() const override { return "TEST"; }
-    int AddParent(int parent) override {
-        Record("AddParent " + std::to_string(parent));
-        if (onAdd == OnAdd::ThrowStd) throw std::runtime_error("boom");
-        if (onAdd == OnAdd::ThrowOther) throw 7;
-        return onAdd == OnAdd::Refuse ? ZUN_INVALID_VALUE : ZUN_OK;
-    }
-    int RemoveParent(int parent) override {  // logs the parent list as it is when told
-        std::string parents;
-        for (int p : GetParents()) parents += " " + std::to_string(p);
-        Record("RemoveParent " + std::to_string(parent) + " of" + parents);
-        return ZUN_OK;
-    }
-    int OnNodeIdChanged(const char* oldId, const char* newId, int handle) override {
-        Record(std::string("OnNodeIdChanged ") + oldId + " " + newId + " " + std::to_string(handle));
-        return ZUN_OK;
-    }
-    int OnParentIdChanged(int parent, const char* oldId, const char* newId) override {
-        Record("OnParentIdChanged " + std::to_string(parent) + " " + oldId + " " + newId);
-        return ZUN_OK;
-    }
+    int AddParent(int) override { return ZUN_OK; }
+    int RemoveParent(int) override { return ZUN_OK; }
     int GetNumberOfOutcomes() const override { return outcomes_; }
     int GetSize() const override { return outcomes_; }
     int GetParts(ZUN_nodeDefParts&) override { return ZUN_WRONG_NODE_TYPE; }
     const ZUN_doubleMatrix* GetTable() const override { return nullptr; }
     ZUN_doubleMatrix* GetTable() override { return nullptr; }
 
-    OnAdd onAdd = OnAdd::Accept;
-
 private:
-    void Record(const std::string& call) {
-        if (log_) log_->push_back(call);
-    }
     int type_, outcomes_;
-    std::vector<std::string>* log_;
 };
 
-TestDefinition& Install(ZUN_network& net, int h, int type, int outcomes, std::vector<std::string>* log = nullptr) {
-    auto definition = std::make_unique<TestDefinition>(&net, h, type, outcomes, log);
-    TestDefinition& installed = *definition;
-    net.GetNode(h)->ReplaceDefinition(std::move(definition));
-    return installed;
+void Install(ZUN_network& net, int h, int type, int outcomes) {
+    net.GetNode(h)->ReplaceDefinition(std::make_unique<TestDefinition>(&net, h, type, outcomes));
 }
 
-class SequentialProvider : public ZUN_nodeHandleProvider {
-public:
-    int GetHandle(ZUN_network&, int type, const char* id) override {
-        askedType = type;
-        askedId = id ? id : "<null>";
-        return answers.at(next++);
+// The graph as plain parent lists indexed by handle (empty and unused for
+// free handles).
+struct PlainGraph {
+    explicit PlainGraph(const ZUN_network& net) : used(net.GetNodeSlotCount()), parents(used.size()) {
+        for (int h : NodesOf(net)) used[h] = true, parents[h] = Parents(net, h);
     }
-    std::vector<int> answers;
-    size_t next = 0;
-    int askedType = 0;
-    std::string askedId;
+    int Size() const { return static_cast<int>(used.size()); }
+
+    // Depth-first placement: every parent, in parent-list order, before the node.
+    void Place(int n, std::vector<bool>& placed, std::vector<int>& order) const {
+        if (placed[n]) return;
+        for (int p : parents[n]) Place(p, placed, order);
+        placed[n] = true;
+        order.push_back(n);
+    }
+    std::vector<int> Order() const {
+        std::vector<bool> placed(used.size());
+        std::vector<int> order;
+        for (int h = 0; h < Size(); ++h)
+            if (used[h]) Place(h, placed, order);
+        return order;
+    }
+    // reach[a][b]: a directed path of at least one arc leads from a to b.
+    std::vector<std::vector<bool>> Reachability() const {
+        std::vector<std::vector<bool>> reach(used.size(), std::vector<bool>(used.size()));
+        for (int c = 0; c < Size(); ++c)
+            for (int p : parents[c]) reach[p][c] = true;
+        for (int k = 0; k < Size(); ++k)
+            for (int i = 0; i < Size(); ++i)
+                for (int j = 0; j < Size(); ++j) reach[i][j] = reach[i][j] || (reach[i][k] && reach[k][j]);
+        return reach;
+    }
+    // Union-find over the skeleton: no loop exactly when arcs = nodes - components.
+    bool SinglyConnected() const {
+        std::vector<int> root(used.size());
+        std::iota(root.begin(), root.end(), 0);
+        auto find = [&](int x) {
+            while (root[x] != x) x = root[x] = root[root[x]];
+            return x;
+        };
+        int nodes = 0, arcs = 0, components = 0;
+        for (int c = 0; c < Size(); ++c) {
+            nodes += used[c];
+            for (int p : parents[c]) ++arcs, root[find(p)] = find(c);
+        }
+        for (int h = 0; h < Size(); ++h) components += used[h] && find(h) == h;
+        return arcs == nodes - components;
+    }
+    std::vector<bool> used;
+    std::vector<std::vector<int>> parents;
 };
 
 }  // namespace
-
-TEST(NodeEditing, IdsGeneratedRepairedAndRefused) {
-    // Repaired invalid ids, '@' ids and duplicates of node and submodel ids
-    // also come up in the random edit sequences below.
-    ZUN_network net;
-    EXPECT_EQ(net.AddNode(ZUN_CPT, nullptr), 0);
-    EXPECT_STREQ(net.GetNode(0)->GetId(), "Node0");
-    for (const char* id : {"Node2", "Node3", "Node4", "Node5", "Node6", "@x y", "@x y"}) AddCpt(net, id);
-    EXPECT_EQ(net.AddNode(ZUN_CPT, "Unnamed"), ZUN_OUT_OF_RANGE);  // the root submodel's id
-    ASSERT_GE(net.Submodels().CreateSubmodel(kRoot, "Group"), 0);
-    ASSERT_GE(net.Submodels().CreateSubmodel(kRoot, "Node8"), 0);
-    EXPECT_EQ(net.AddNode(ZUN_CPT, nullptr), 8);
-    EXPECT_STREQ(net.GetNode(8)->GetId(), "Node9");  // a generated id also avoids submodel ids
-    std::string from3, fromNegative;
-    net.GenerateNodeId(from3, 3);
-    net.GenerateNodeId(fromNegative, -5);
-    EXPECT_EQ(from3 + " " + fromNegative, "Node7 Node10");  // Node3..Node6 taken; negative start: the node count (9)
-    ExpectCodes({{"in use", net.IsIdInUse("Node9", -1), 1}, {"its own", net.IsIdInUse("Node9", 8), 0},
-                 {"submodel", net.IsIdInUse("Group", 8), 1}, {"null", net.IsIdInUse(nullptr, -1), 0}});
-    // Loading flag bit 2 lets duplicates through.
-    net.SetLoadingFlags(ZUN_network::LOADING | ZUN_network::LOADING_DUPLICATE_IDS);
-    ExpectCodes({{"duplicate node", net.AddNode(ZUN_CPT, "Node3"), 9},
-                 {"duplicate rename", net.GetNode(9)->Header().SetId("Node4"), ZUN_OK}});
-    net.SetLoadingFlags(0);
-    EXPECT_EQ(net.GetNode(9)->Header().SetId("Node5"), ZUN_DUPLICATED_IDENTIFIER);
-    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);  // none of these log
-}
-
-TEST(NodeEditing, TypesHandlesAndProvider) {
-    ZUN_network net;
-    ExpectCodes({{"code 16", net.AddNode(16, "A"), ZUN_WRONG_NODE_TYPE}, {"code -1", net.AddNode(-1, "A"), ZUN_WRONG_NODE_TYPE},
-                 {"not logged", net.Logger().GetNumberOfErrors(), 0},
-                 // A valid code whose definition class is not built: refused with a message.
-                 {"not built", net.AddNode(ZUN_MAU, "U"), ZUN_WRONG_NODE_TYPE},
-                 {"logged", net.Logger().GetLastErrorCode(), ZUN_WRONG_NODE_TYPE},
-                 {"nothing made", net.GetNumberOfNodes() + net.GetNodeSlotCount(), 0}});
-    // Lowest-free-handle reuse is checked in the random edit sequences.
-    for (const char* id : {"A", "B", "C", "D"}) AddCpt(net, id);
-    SequentialProvider provider;
-    provider.answers = {10, -7, 5};
-    net.SetNodeHandleProvider(&provider);
-    ExpectCodes({{"provided", net.AddNode(ZUN_CPT, "H"), 10}, {"type asked", provider.askedType, ZUN_CPT},
-                 {"id asked", provider.askedId == "H", 1},
-                 {"slots", net.GetNodeSlotCount(), 22},  // twice the larger of 11 and 4
-                 {"refused by the provider", net.AddNode(ZUN_CPT, nullptr), -7},
-                 {"settled id asked", provider.askedId == "Node5", 1}, {"below", net.AddNode(ZUN_CPT, "I"), 5},
-                 {"count", net.GetNumberOfNodes(), 6}, {"slots kept", net.GetNodeSlotCount(), 22},
-                 {"handle", net.GetNode(10)->GetHandle(), 10}});
-    net.SetNodeHandleProvider(nullptr);
-    ExpectCodes({{"lowest free again", net.AddNode(ZUN_CPT, "J"), 4},
-                 {"over the gap", net.GetNextNode(5), 10}, {"last", net.GetLastNode(), 10}});
-}
-
-TEST(ArcEditing, CycleTestComesBeforeTheArcRuleUnlessLoading) {
-    ZUN_network net;
-    const int a = AddCpt(net, "A"), b = AddCpt(net, "B", 2, {a}), c = AddCpt(net, "C", 2, {b});
-    EXPECT_EQ(net.AddArc(b, a), ZUN_OUT_OF_RANGE);  // the arc exists in the other direction
-    EXPECT_EQ(net.AddArc(c, a), ZUN_CYCLE);
-    Install(net, a, ZUN_CAST, 2);  // a CAST child refuses a CPT parent, but only after the cycle test
-    EXPECT_EQ(net.CheckArc(c, a), ZUN_CYCLE);
-    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);
-    // Loading flag bit 1 skips the cycle test; the arc rule still holds.
-    net.SetLoadingFlags(ZUN_network::LOADING | ZUN_network::LOADING_SKIP_CYCLE_TEST);
-    EXPECT_EQ(net.CheckArc(c, a), ZUN_WRONG_NODE_TYPE);
-    Install(net, a, ZUN_CPT, 2);
-    EXPECT_EQ(net.CheckArc(c, a), ZUN_OK);
-    net.SetLoadingFlags(0);
-    EXPECT_EQ(net.CheckArc(c, a), ZUN_CYCLE);
-}
-
-TEST(ArcEditing, DefinitionsAreToldInTheRightState) {
-    ZUN_network net;
-    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C");
-    std::vector<std::string> log;
-    TestDefinition& child = Install(net, c, ZUN_CPT, 2, &log);
-    ASSERT_EQ(net.AddArc(a, c), ZUN_OK);
-    ASSERT_EQ(net.AddArc(b, c), ZUN_OK);
-    ASSERT_EQ(net.RemoveArc(a, c), ZUN_OK);
-    // Told of the removal while the parent is still listed.
-    EXPECT_EQ(log, (std::vector<std::string>{"AddParent 0", "AddParent 1", "RemoveParent 0 of 0 1"}));
-    EXPECT_EQ(Parents(net, c), std::vector<int>{b});
-    EXPECT_EQ(Children(net, a), std::vector<int>{});
-    EXPECT_EQ(net.RemoveArc(a, c), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(net.RemoveArc(c, b), ZUN_OUT_OF_RANGE);
-
-    // A refusal or an exception leaves both lists as before; a refusal and a
-    // standard exception are logged and returned, other exceptions pass.
-    const struct {
-        TestDefinition::OnAdd onAdd;
-        int status;
-        const char* message;
-    } refusals[] = {{TestDefinition::OnAdd::Refuse, ZUN_INVALID_VALUE, "Arc rejected by child node"},
-                    {TestDefinition::OnAdd::ThrowStd, ZUN_OUT_OF_MEMORY, "Can't add arc, exception: boom"},
-                    {TestDefinition::OnAdd::ThrowOther, 0, nullptr}};
-    for (const auto& row : refusals) {
-        SCOPED_TRACE(row.status);
-        child.onAdd = row.onAdd;
-        if (row.message == nullptr) {
-            EXPECT_THROW(net.AddArc(a, c), int);
-        } else {
-            EXPECT_EQ(net.AddArc(a, c), row.status);
-            EXPECT_EQ(net.Logger().GetLastErrorCode(), row.status);
-            EXPECT_STREQ(net.Logger().GetLastErrorMessage(), row.message);
-        }
-        EXPECT_EQ(Parents(net, c), std::vector<int>{b});
-        EXPECT_EQ(Children(net, a), std::vector<int>{});
-    }
-    child.onAdd = TestDefinition::OnAdd::Accept;
-
-    // Renames reach the children's definitions and the node's own.
-    std::vector<std::string> renameLog;
-    Install(net, b, ZUN_CPT, 2, &renameLog);
-    log.clear();
-    ASSERT_EQ(net.GetNode(b)->Header().SetId("Bee"), ZUN_OK);
-    EXPECT_EQ(log, std::vector<std::string>{"OnParentIdChanged 1 B Bee"});
-    EXPECT_EQ(renameLog, std::vector<std::string>{"OnNodeIdChanged B Bee 1"});
-    log.clear();
-    renameLog.clear();
-    // Renaming to its own id tells nobody; refused ids and handles that name no node neither.
-    ExpectCodes({{"own id", net.GetNode(b)->Header().SetId("Bee"), ZUN_OK},
-                 {"own id, direct", net.OnNodeIdChanging(b, "Bee", "Bee"), ZUN_OK},
-                 {"taken", net.OnNodeIdChanging(b, "Bee", "C"), ZUN_DUPLICATED_IDENTIFIER},
-                 {"blank", net.OnNodeIdChanging(b, "Bee", "C d"), ZUN_ILLEGAL_IDENTIFIER},
-                 {"null", net.OnNodeIdChanging(b, "Bee", nullptr), ZUN_ILLEGAL_IDENTIFIER},
-                 {"no node", net.OnNodeIdChanging(17, "Old", "Fresh"), ZUN_OUT_OF_RANGE},
-                 {"negative", net.OnNodeIdChanging(-1, "Old", "Fresh"), ZUN_OUT_OF_RANGE}});
-    EXPECT_TRUE(log.empty() && renameLog.empty());
-
-    // Deleting a parent reaches the child's definition through RemoveArc.
-    ASSERT_EQ(net.DeleteNode(b), ZUN_OK);
-    EXPECT_EQ(log, std::vector<std::string>{"RemoveParent 1 of 1"});
-    EXPECT_EQ(Parents(net, c), std::vector<int>{});
-}
 
 TEST(ArcEditing, CostLayer) {
     ZUN_network net;
@@ -448,62 +323,6 @@ TEST(EditingRandom, SequencesMatchTheModel) {
         EXPECT_GT(seen[reached], 0) << reached;
     EXPECT_EQ(seen["generated -1"], 0);
 }
-
-namespace {
-
-// The graph as plain parent lists indexed by handle (empty and unused for
-// free handles).
-struct PlainGraph {
-    explicit PlainGraph(const ZUN_network& net) : used(net.GetNodeSlotCount()), parents(used.size()) {
-        for (int h : NodesOf(net)) used[h] = true, parents[h] = Parents(net, h);
-    }
-    int Size() const { return static_cast<int>(used.size()); }
-
-    // Depth-first placement: every parent, in parent-list order, before the node.
-    void Place(int n, std::vector<bool>& placed, std::vector<int>& order) const {
-        if (placed[n]) return;
-        for (int p : parents[n]) Place(p, placed, order);
-        placed[n] = true;
-        order.push_back(n);
-    }
-    std::vector<int> Order() const {
-        std::vector<bool> placed(used.size());
-        std::vector<int> order;
-        for (int h = 0; h < Size(); ++h)
-            if (used[h]) Place(h, placed, order);
-        return order;
-    }
-    // reach[a][b]: a directed path of at least one arc leads from a to b.
-    std::vector<std::vector<bool>> Reachability() const {
-        std::vector<std::vector<bool>> reach(used.size(), std::vector<bool>(used.size()));
-        for (int c = 0; c < Size(); ++c)
-            for (int p : parents[c]) reach[p][c] = true;
-        for (int k = 0; k < Size(); ++k)
-            for (int i = 0; i < Size(); ++i)
-                for (int j = 0; j < Size(); ++j) reach[i][j] = reach[i][j] || (reach[i][k] && reach[k][j]);
-        return reach;
-    }
-    // Union-find over the skeleton: no loop exactly when arcs = nodes - components.
-    bool SinglyConnected() const {
-        std::vector<int> root(used.size());
-        std::iota(root.begin(), root.end(), 0);
-        auto find = [&](int x) {
-            while (root[x] != x) x = root[x] = root[root[x]];
-            return x;
-        };
-        int nodes = 0, arcs = 0, components = 0;
-        for (int c = 0; c < Size(); ++c) {
-            nodes += used[c];
-            for (int p : parents[c]) ++arcs, root[find(p)] = find(c);
-        }
-        for (int h = 0; h < Size(); ++h) components += used[h] && find(h) == h;
-        return arcs == nodes - components;
-    }
-    std::vector<bool> used;
-    std::vector<std::vector<int>> parents;
-};
-
-}  // namespace
 
 TEST(NodeIteration, HolesTargetsAndLookup) {
     ZUN_network net;

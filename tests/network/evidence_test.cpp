@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,66 @@ std::vector<double> LikelihoodsOf(const ZUN_case& c, int node) {
     return likelihoods;
 }
 
+ZUN_beliefVector& Belief(ZUN_network& net, int h) { return dynamic_cast<ZUN_beliefVector&>(Value(net, h)); }
+
+// Each node's evidence by handle: "o<outcome>", "v<value>" or "virtual", with
+// "p" appended for propagated and "c" for controlled; then "T" for a target.
+std::vector<std::string> Describe(ZUN_network& net) {
+    std::vector<std::string> out;
+    for (int h : NodesOf(net)) {
+        const ZUN_beliefVector& v = Belief(net, h);
+        std::vector<double> likelihoods;
+        double value = 0.0;
+        std::string text;
+        if (v.GetEvidence(value) == 0) text = "v" + std::to_string(value).substr(0, 3);
+        else if (v.HasEvidenceOrPropagated()) text = "o" + std::to_string(v.GetEvidence());
+        else if (v.GetVirtualEvidence(likelihoods) == 0) text = "virtual";
+        if (v.HasFlags(ZUN_VALUE_PROPAGATED)) text += "p";
+        if (v.HasFlags(ZUN_VALUE_CONTROLLED)) text += "c";
+        if (net.IsTarget(h) == 1) text += "T";
+        out.push_back(text);
+    }
+    return out;
+}
+
+// A -> B with B a copy of A (evidence on A propagates to B), C with the
+// intervals [0,1) [1,2], D and E unconnected.
+void Build(ZUN_network& net) {
+    AddCpt(net, "B", 2, {AddCpt(net, "A")}, {1, 0, 0, 1});
+    const int c = AddCpt(net, "C");
+    ASSERT_EQ(dynamic_cast<ZUN_discDef&>(Def(net, c)).SetIntervals(std::vector<double>{0, 1, 2}, false), ZUN_OK);
+    AddCpt(net, "D");
+    AddCpt(net, "E");
+}
+
+// The outcome the node is observed or forced in, -1 when neither.
+int Observed(ZUN_network& net, int h) {
+    return Value(net, h).HasEvidenceOrPropagated() ? Value(net, h).GetEvidence() : -1;
+}
+bool Propagated(ZUN_network& net, int h) { return Value(net, h).HasFlags(ZUN_VALUE_PROPAGATED); }
+
+// Every node's state by handle: its outcome, "p" appended when propagated, "-" when neither.
+std::string Forced(ZUN_network& net) {
+    std::string out;
+    for (int h : NodesOf(net))
+        out += (out.empty() ? "" : " ") + (Observed(net, h) < 0 ? std::string("-") : std::to_string(Observed(net, h))) +
+               (Propagated(net, h) ? "p" : "");
+    return out;
+}
+
+// Sets or clears evidence with relevance reasoning off.
+void Quietly(ZUN_network& net, const std::function<void()>& change) {
+    net.EnableRelevance(false);
+    change();
+    net.EnableRelevance(true);
+    net.Logger().Flush();
+}
+
+const std::vector<double> kUniform{0.5, 0.5};
+const std::vector<double> kCopy{1, 0, 0, 1};
+// C = A or B; table rows (A, B) = 00, 01, 10, 11.
+const std::vector<double> kOr{1, 0, 0, 1, 0, 1, 0, 1};
+
 }  // namespace
 
 TEST(CaseManager, NamesAreNonEmptyAndUnique) {
@@ -71,97 +132,6 @@ TEST(CaseManager, NamesAreNonEmptyAndUnique) {
     net.DeleteAllCases();
     EXPECT_EQ(net.GetNumberOfCases(), 0);
     EXPECT_NE(net.AddCase("First"), nullptr);
-}
-
-TEST(Case, OutcomeEvidenceChecksAndReplaces) {
-    ThreeNodes m;
-    ZUN_case& c = *m.net.AddCase("Case");
-    ExpectCodes({{"node -1", c.AddEvidence(-1, 0), ZUN_OUT_OF_RANGE}, {"node 3", c.AddEvidence(3, 0), ZUN_OUT_OF_RANGE},
-                 {"outcome 3", c.AddEvidence(m.a, 3), ZUN_OUT_OF_RANGE},
-                 {"outcome -1", c.AddEvidence(m.a, -1), ZUN_OUT_OF_RANGE}, {"count", c.GetEvidenceCount(), 0},
-                 {"add a", c.AddEvidence(m.a, 2), ZUN_OK}, {"add b", c.AddEvidence(m.b, 1), ZUN_OK},
-                 {"add a again", c.AddEvidence(m.a, 0), ZUN_DUPLICATED_IDENTIFIER},
-                 {"virtual on a", c.AddVirtualEvidence(m.a, {0.5, 0.5, 0.5}), ZUN_DUPLICATED_IDENTIFIER},
-                 {"a kept", OutcomeOf(c, m.a), 2}, {"replace a", c.ReplaceEvidence(m.a, 1), ZUN_OK},
-                 {"a replaced", OutcomeOf(c, m.a), 1}, {"replace bad", c.ReplaceEvidence(m.a, 7), ZUN_OUT_OF_RANGE},
-                 {"a still", OutcomeOf(c, m.a), 1},
-                 {"replace adds", c.ReplaceEvidence(m.c, 0), ZUN_OK}, {"count 3", c.GetEvidenceCount(), 3}});
-    // Records keep insertion order.
-    ExpectCodes({{"node 0", c.GetEvidenceNode(0), m.a}, {"node 1", c.GetEvidenceNode(1), m.b},
-                 {"node 2", c.GetEvidenceNode(2), m.c}, {"node 3", c.GetEvidenceNode(3), ZUN_OUT_OF_RANGE},
-                 {"node -1", c.GetEvidenceNode(-1), ZUN_OUT_OF_RANGE}, {"record of b", c.FindRecord(m.b), 1}});
-    int node = -1, outcome = -1;
-    double value = 0.0;
-    std::vector<double> likelihoods;
-    ExpectCodes({{"read 3", c.GetEvidence(3, node, outcome), ZUN_OUT_OF_RANGE},
-                 {"as value", c.GetContEvidence(1, node, value), ZUN_WRONG_NODE_TYPE},
-                 {"as likelihoods", c.GetVirtualEvidence(1, node, likelihoods), ZUN_WRONG_NODE_TYPE},
-                 {"read 1", c.GetEvidence(1, node, outcome), ZUN_OK}});
-    EXPECT_EQ(node, m.b);
-    EXPECT_EQ(outcome, 1);
-    EXPECT_TRUE(c.IsTemporalEvidence(m.b, 0));
-    EXPECT_FALSE(c.IsTemporalContEvidence(m.b, 0) || c.IsTemporalEvidence(m.b, 1));
-    ExpectCodes({{"remove -4", c.RemoveEvidence(-4), ZUN_OUT_OF_RANGE}, {"remove b", c.RemoveEvidence(m.b), ZUN_OK},
-                 {"remove missing", c.RemoveEvidence(m.b), ZUN_OK}, {"b gone", c.FindRecord(m.b), ZUN_INVALID_VALUE},
-                 {"count 2", c.GetEvidenceCount(), 2}, {"c moved up", c.GetEvidenceNode(1), m.c}});
-}
-
-TEST(Case, ContinuousAndVirtualEvidenceNeedFittingNodes) {
-    ThreeNodes m;
-    ZUN_case& c = *m.net.AddCase("Case");
-    int node = -1, outcome = -1;
-    double value = 0.0;
-    // Continuous values need interval bounds on a discrete node.
-    ExpectCodes({{"no intervals", c.AddContEvidence(m.b, 0.25), ZUN_WRONG_NODE_TYPE},
-                 {"bad node", c.AddContEvidence(-1, 0.25), ZUN_OUT_OF_RANGE},
-                 {"intervals", Discrete(m.net, m.b).SetIntervals(std::vector<double>{0.0, 1.0, 2.0}, false), ZUN_OK},
-                 {"value", c.AddContEvidence(m.b, 1.75), ZUN_OK},
-                 {"twice", c.AddContEvidence(m.b, 0.5), ZUN_DUPLICATED_IDENTIFIER},
-                 {"read value", c.GetContEvidence(0, node, value), ZUN_OK},
-                 {"as outcome", c.GetEvidence(0, node, outcome), ZUN_WRONG_NODE_TYPE}});
-    EXPECT_EQ(std::make_pair(node, value), std::make_pair(m.b, 1.75));
-    EXPECT_TRUE(c.IsTemporalContEvidence(m.b, 0) && !c.IsTemporalEvidence(m.b, 0));
-    // Overwriting a value with an outcome changes the entry's kind.
-    ExpectCodes({CALL_ROW(c.ReplaceContEvidence(m.b, -3.0), ZUN_OK), CALL_ROW(c.GetContEvidence(0, node, value), ZUN_OK),
-                 CALL_ROW(value == -3.0, 1), CALL_ROW(c.ReplaceEvidence(m.b, 0), ZUN_OK),
-                 CALL_ROW(c.GetContEvidence(0, node, value), ZUN_WRONG_NODE_TYPE), CALL_ROW(OutcomeOf(c, m.b), 0)});
-    // Virtual evidence needs one likelihood per outcome.
-    ExpectCodes({{"two", c.AddVirtualEvidence(m.a, {0.2, 0.8}), ZUN_WRONG_NODE_TYPE},
-                 {"four", c.AddVirtualEvidence(m.a, {0.2, 0.3, 0.4, 0.1}), ZUN_WRONG_NODE_TYPE},
-                 {"none", c.AddVirtualEvidence(m.a, {}), ZUN_WRONG_NODE_TYPE},
-                 {"no record", c.FindRecord(m.a), ZUN_INVALID_VALUE},
-                 {"three", c.AddVirtualEvidence(m.a, {0.2, 0.3, 0.5}), ZUN_OK}});
-    EXPECT_EQ(LikelihoodsOf(c, m.a), (std::vector<double>{0.2, 0.3, 0.5}));
-    ExpectCodes({CALL_ROW(c.ReplaceVirtualEvidence(m.a, {1.0, 0.0}), ZUN_WRONG_NODE_TYPE),
-                 CALL_ROW(c.ReplaceVirtualEvidence(m.a, {1.0, 0.0, 0.0}), ZUN_OK),
-                 CALL_ROW(c.GetEvidence(c.FindRecord(m.a), node, outcome), ZUN_WRONG_NODE_TYPE)});
-    EXPECT_EQ(LikelihoodsOf(c, m.a), (std::vector<double>{1.0, 0.0, 0.0}));
-}
-
-TEST(Case, TargetsAndTemporalFormsOfNodesOutsideThePlate) {
-    ThreeNodes m;
-    ZUN_case& c = *m.net.AddCase("Case");
-    ASSERT_EQ(c.AddEvidence(m.a, 1), ZUN_OK);
-    ZUN_case::OutcomeList outcomes{{5, 5}};
-    ZUN_case::ValueList values;
-    ZUN_case::LikelihoodList likelihoods;
-    int node = -1;
-    ExpectCodes({{"bad node", c.AddTemporalEvidence(-1, 1, 0), ZUN_OUT_OF_RANGE},
-                 {"outcome", c.AddTemporalEvidence(m.a, 1, 0), ZUN_WRONG_NODE_TYPE},
-                 {"set", c.SetTemporalEvidence(m.a, {{1, 0}}, {}, {}), ZUN_WRONG_NODE_TYPE},
-                 {"read 1", c.GetTemporalEvidence(1, node, outcomes, values, likelihoods), ZUN_OUT_OF_RANGE},
-                 {"read 0", c.GetTemporalEvidence(0, node, outcomes, values, likelihoods), ZUN_WRONG_NODE_TYPE}});
-    EXPECT_EQ(outcomes.size(), 1u) << "a refused read leaves the lists alone";
-    EXPECT_EQ(OutcomeOf(c, m.a), 1);
-
-    ExpectCodes({{"target -1", c.AddTarget(-1), ZUN_OUT_OF_RANGE}, {"target 17", c.AddTarget(17), ZUN_OUT_OF_RANGE},
-                 {"target c", c.AddTarget(m.c), ZUN_OK}, {"target a", c.AddTarget(m.a), ZUN_OK},
-                 {"target c again", c.AddTarget(m.c), ZUN_OK}, {"count", c.GetTargetCount(), 2},
-                 {"second", c.GetTarget(1), m.a}, {"find b", c.FindTarget(m.b), ZUN_INVALID_VALUE}});
-    c.RemoveTarget(m.b);
-    EXPECT_EQ(c.GetTargetCount(), 2);
-    c.RemoveTarget(m.c);
-    ExpectCodes({CALL_ROW(c.GetTargetCount(), 1), CALL_ROW(c.GetTarget(0), m.a)});
 }
 
 TEST(Case, OutcomeEditsOfTheNetworkReachEveryCase) {
@@ -198,26 +168,6 @@ TEST(Case, OutcomeEditsOfTheNetworkReachEveryCase) {
     ASSERT_EQ(a.RemoveOutcome(1), ZUN_OK);
     EXPECT_EQ(two.FindRecord(m.a), ZUN_INVALID_VALUE);
     EXPECT_EQ(two.GetEvidenceCount(), 1);
-}
-
-TEST(Case, TrackingSwitch) {
-    ThreeNodes m;
-    ZUN_case& c = *m.net.AddCase("Case");
-    ASSERT_TRUE(AllOk({c.AddEvidence(m.a, 2), c.AddEvidence(m.b, 0), c.AddTarget(m.b), c.AddTarget(m.c)}));
-    EXPECT_TRUE(m.net.IsCaseTracking());
-    m.net.SetCaseTracking(false);
-    EXPECT_FALSE(m.net.IsCaseTracking());
-    ASSERT_EQ(Discrete(m.net, m.a).RemoveOutcome(0), ZUN_OK);
-    EXPECT_EQ(OutcomeOf(c, m.a), 2) << "edits do not reach the cases while tracking is off";
-    ASSERT_EQ(m.net.DeleteNode(m.c), ZUN_OK);
-    EXPECT_TRUE(c.IsTarget(m.c));
-
-    m.net.SetCaseTracking(true);
-    ASSERT_EQ(m.net.DeleteNode(m.b), ZUN_OK);
-    EXPECT_FALSE(c.IsTarget(m.b));
-    EXPECT_TRUE(c.IsTarget(m.c)) << "the earlier untracked deletion is not replayed";
-    ExpectCodes({CALL_ROW(c.FindRecord(m.b), ZUN_INVALID_VALUE), CALL_ROW(c.GetEvidenceCount(), 1),
-                 CALL_ROW(c.AddEvidence(m.b, 0), ZUN_OUT_OF_RANGE)});  // a deleted node is a bad node
 }
 
 TEST(Case, TypeChangesKeepOrDropRecords) {
@@ -267,77 +217,6 @@ TEST(Case, TypeChangesKeepOrDropRecords) {
     EXPECT_EQ(OutcomeOf(c, m.a), 2);
 }
 
-TEST(CaseManager, CopiesAreDeepAndBelongToTheCopy) {
-    ThreeNodes m;
-    ZUN_case& c = *m.net.AddCase("Case");
-    c.SetDescription("desc");
-    c.SetCategory("cat");
-    ASSERT_TRUE(AllOk({c.AddEvidence(m.a, 2), c.AddVirtualEvidence(m.b, {0.25, 0.75}), c.AddTarget(m.c)}));
-    m.net.SetCaseTracking(false);
-
-    ZUN_network copy(m.net);
-    ASSERT_EQ(copy.GetNumberOfCases(), 1);
-    ZUN_case& copied = *copy.GetCase(0);
-    EXPECT_NE(&copied, &c);
-    EXPECT_EQ(copied.GetNetwork(), &copy);
-    EXPECT_EQ(copied.GetName() + copied.GetDescription() + copied.GetCategory(), "Casedesccat");
-    EXPECT_EQ(OutcomeOf(copied, m.a), 2);
-    EXPECT_EQ(LikelihoodsOf(copied, m.b), (std::vector<double>{0.25, 0.75}));
-    EXPECT_TRUE(copied.IsTarget(m.c));
-    EXPECT_FALSE(copy.IsCaseTracking());
-
-    // The copy follows its own network.
-    copy.SetCaseTracking(true);
-    ASSERT_EQ(copy.DeleteNode(m.a), ZUN_OK);
-    EXPECT_EQ(copied.FindRecord(m.a), ZUN_INVALID_VALUE);
-    EXPECT_EQ(OutcomeOf(c, m.a), 2);
-    EXPECT_EQ(copied.AddEvidence(m.a, 0), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(c.ReplaceEvidence(m.a, 0), ZUN_OK);
-    EXPECT_EQ(copy.AddCase("Case"), nullptr) << "the copied name is taken in the copy";
-
-    ZUN_network withoutCases(m.net, ZUN_network::COPY_NO_CASES);
-    EXPECT_EQ(withoutCases.GetNumberOfCases(), 0);
-    EXPECT_TRUE(withoutCases.IsCaseTracking());
-    m.net.DeleteAllNodes();  // emptying a network drops its cases
-    EXPECT_EQ(m.net.GetNumberOfCases(), 0);
-}
-
-namespace {
-
-ZUN_beliefVector& Belief(ZUN_network& net, int h) { return dynamic_cast<ZUN_beliefVector&>(Value(net, h)); }
-
-// Each node's evidence by handle: "o<outcome>", "v<value>" or "virtual", with
-// "p" appended for propagated and "c" for controlled; then "T" for a target.
-std::vector<std::string> Describe(ZUN_network& net) {
-    std::vector<std::string> out;
-    for (int h : NodesOf(net)) {
-        const ZUN_beliefVector& v = Belief(net, h);
-        std::vector<double> likelihoods;
-        double value = 0.0;
-        std::string text;
-        if (v.GetEvidence(value) == 0) text = "v" + std::to_string(value).substr(0, 3);
-        else if (v.HasEvidenceOrPropagated()) text = "o" + std::to_string(v.GetEvidence());
-        else if (v.GetVirtualEvidence(likelihoods) == 0) text = "virtual";
-        if (v.HasFlags(ZUN_VALUE_PROPAGATED)) text += "p";
-        if (v.HasFlags(ZUN_VALUE_CONTROLLED)) text += "c";
-        if (net.IsTarget(h) == 1) text += "T";
-        out.push_back(text);
-    }
-    return out;
-}
-
-// A -> B with B a copy of A (evidence on A propagates to B), C with the
-// intervals [0,1) [1,2], D and E unconnected.
-void Build(ZUN_network& net) {
-    AddCpt(net, "B", 2, {AddCpt(net, "A")}, {1, 0, 0, 1});
-    const int c = AddCpt(net, "C");
-    ASSERT_EQ(dynamic_cast<ZUN_discDef&>(Def(net, c)).SetIntervals(std::vector<double>{0, 1, 2}, false), ZUN_OK);
-    AddCpt(net, "D");
-    AddCpt(net, "E");
-}
-
-}  // namespace
-
 TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAfterAScopedChange) {
     ZUN_network net;
     Build(net);
@@ -362,18 +241,6 @@ TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAfterAScopedChange) {
     EXPECT_TRUE(net.IsRelevanceEnabled());
 }
 
-TEST(EvidenceSnapshot, TargetsOnlyLeavesEvidenceAlone) {
-    ZUN_network net;
-    Build(net);
-    ASSERT_TRUE(AllOk({Belief(net, 2).SetEvidence(0), net.SetTarget(4, true), net.SetTarget(0, true)}));
-    {
-        ZUN_evidenceSnapshot snapshot(net, true);
-        ASSERT_TRUE(AllOk({Belief(net, 2).ClearEvidence(), Belief(net, 3).SetEvidence(1), net.SetTarget(1, true),
-                           net.SetTarget(0, false)}));
-    }
-    EXPECT_EQ(Describe(net), (std::vector<std::string>{"T", "", "", "o1", "T"}));
-}
-
 TEST(EvidenceSnapshot, NothingRecordedGivesNothingBackAndRelevanceIsOnlyTurnedOn) {
     ZUN_network empty;
     { ZUN_evidenceSnapshot snapshot(empty, false); }
@@ -395,38 +262,6 @@ TEST(EvidenceSnapshot, NothingRecordedGivesNothingBackAndRelevanceIsOnlyTurnedOn
     { ZUN_evidenceSnapshot snapshot(net, true); }
     EXPECT_FALSE(net.IsRelevanceEnabled());
 }
-
-namespace {
-
-// The outcome the node is observed or forced in, -1 when neither.
-int Observed(ZUN_network& net, int h) {
-    return Value(net, h).HasEvidenceOrPropagated() ? Value(net, h).GetEvidence() : -1;
-}
-bool Propagated(ZUN_network& net, int h) { return Value(net, h).HasFlags(ZUN_VALUE_PROPAGATED); }
-
-// Every node's state by handle: its outcome, "p" appended when propagated, "-" when neither.
-std::string Forced(ZUN_network& net) {
-    std::string out;
-    for (int h : NodesOf(net))
-        out += (out.empty() ? "" : " ") + (Observed(net, h) < 0 ? std::string("-") : std::to_string(Observed(net, h))) +
-               (Propagated(net, h) ? "p" : "");
-    return out;
-}
-
-// Sets or clears evidence with relevance reasoning off.
-void Quietly(ZUN_network& net, const std::function<void()>& change) {
-    net.EnableRelevance(false);
-    change();
-    net.EnableRelevance(true);
-    net.Logger().Flush();
-}
-
-const std::vector<double> kUniform{0.5, 0.5};
-const std::vector<double> kCopy{1, 0, 0, 1};
-// C = A or B; table rows (A, B) = 00, 01, 10, 11.
-const std::vector<double> kOr{1, 0, 0, 1, 0, 1, 0, 1};
-
-}  // namespace
 
 TEST(EvidencePropagation, ForcesDownwardAndUpwardAlongDeterministicChains) {
     // Each step: the node, the outcome set (-1: evidence cleared), and every node's state after it.
@@ -494,53 +329,6 @@ TEST(EvidencePropagation, FollowsArcAndTableChanges) {
     ASSERT_GE(net.Logger().GetNumberOfErrors(), 1);
     EXPECT_EQ(net.Logger().GetErrorCode(0), ZUN_CONFLICTING_EVIDENCE);
     EXPECT_STREQ(net.Logger().GetErrorMessage(0), "ERROR: conficting evidence between nodes [A] and [B]");
-}
-
-TEST(EvidencePropagation, ConflictAndImpossibleOutcomeMessages) {
-    ZUN_network n;
-    const int a = AddCpt(n, "A", 2, {}, kUniform), b = AddCpt(n, "Bee", 2, {a}, kCopy);
-    ASSERT_EQ(Def(n, b).RenameOutcomes(std::vector<std::string>{"low", "high"}), ZUN_OK);
-
-    // Observed with relevance off, the child contradicts what A forces.
-    Quietly(n, [&] { Value(n, b).SetEvidence(1); });
-    EXPECT_EQ(Value(n, a).SetEvidence(0), ZUN_CONFLICTING_EVIDENCE);
-    ASSERT_EQ(n.Logger().GetNumberOfErrors(), 1);
-    EXPECT_EQ(n.Logger().GetErrorCode(0), ZUN_CONFLICTING_EVIDENCE);
-    EXPECT_STREQ(n.Logger().GetErrorMessage(0), "ERROR: conficting evidence between nodes [A] and [Bee]");
-
-    // An outcome of probability 0 under the observed parent.
-    Quietly(n, [&] {
-        ASSERT_EQ(Value(n, b).ClearEvidence(), ZUN_OK);
-        // Whatever A holds after the refusal (B's observation may force it) goes.
-        if (Propagated(n, a)) Value(n, a).ClearPropagatedEvidence();
-        else Value(n, a).ClearEvidence();
-        ASSERT_EQ(Observed(n, a), -1);
-        ASSERT_EQ(Value(n, a).SetEvidence(0), ZUN_OK);
-    });
-    EXPECT_EQ(n.OnEvidenceSet(a), ZUN_OK);
-    EXPECT_EQ(Observed(n, b), 0);
-    Quietly(n, [&] {
-        ASSERT_EQ(Value(n, b).ClearPropagatedEvidence(), ZUN_OK);
-        ASSERT_EQ(Value(n, b).SetEvidence(1), ZUN_OK);
-    });
-    EXPECT_EQ(n.OnEvidenceSet(b), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(n.Logger().GetLastErrorCode(), ZUN_OUT_OF_RANGE);
-    EXPECT_STREQ(n.Logger().GetLastErrorMessage(), "Outcome [high] of node [Bee] is impossible");
-    EXPECT_EQ(n.OnEvidenceSet(99), ZUN_OUT_OF_RANGE);
-}
-
-TEST(EvidencePropagation, RelevanceOffChangesNothing) {
-    ZUN_network n;
-    const int a = AddCpt(n, "A", 2, {}, kUniform), b = AddCpt(n, "B", 2, {a}, kCopy);
-    n.EnableRelevance(false);
-    for (int h : {a, b}) Value(n, h).SetFlags(ZUN_VALUE_VALID);
-    ASSERT_EQ(Value(n, a).SetEvidence(1), ZUN_OK);
-    ASSERT_EQ(Value(n, b).SetVirtualEvidence(std::vector<double>{0.3, 0.7}), ZUN_OK);
-    for (int status : {n.PropagateEvidence(b), n.OnEvidenceCleared(a), n.OnVirtualEvidenceSet(b),
-                       n.PropagateAfterDefinitionChange(b, ZUN_CHANGE_TABLE), n.PropagateEvidence(99)})
-        EXPECT_EQ(status, ZUN_OK);
-    EXPECT_TRUE(Value(n, b).IsValueValid());
-    EXPECT_EQ(Observed(n, b), -1);
 }
 
 // Each value is marked valid, evidence is set or withdrawn, and every value

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -72,20 +71,18 @@ inline std::vector<int> Fields(const ZUN_visualAttributes& a) {
 }
 
 // Records each update: its status, whether the network was in its update and
-// whether relevance was on; runs an optional action inside.
+// whether relevance was on.
 class RecordingListener : public ZUN_updateListener {
 public:
     void OnUpdate(ZUN_network& network, int status) override {
         statuses.push_back(status);
         updating.push_back(network.IsUpdating());
         relevanceOn = network.IsRelevanceEnabled();
-        if (action) action(network);
     }
     int Calls() const { return static_cast<int>(statuses.size()); }
     std::vector<int> statuses;
     std::vector<bool> updating;
     bool relevanceOn = false;
-    std::function<void(ZUN_network&)> action;
 };
 
 // One returned status against the expected one. The rows of a braced list
@@ -102,10 +99,6 @@ inline bool AllOk(std::initializer_list<int> statuses) {
         if (status != ZUN_OK) return false;
     return true;
 }
-
-// A row of ExpectCodes named by its own call.
-#define CALL_ROW(call, want) \
-    network_test::Code { #call, (call), (want) }
 
 inline void ExpectCodes(std::initializer_list<Code> rows) {
     for (const Code& row : rows) EXPECT_EQ(row.got, row.want) << row.what;

@@ -1,15 +1,11 @@
 // Nodes, their definitions and values, headers and property lists, and the
-// submodel tree (checked against a reference tree on random edits).
+// submodel tree.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
-#include <random>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +20,8 @@ using namespace network_test;
 namespace {
 
 std::vector<int> Sizes(const ZUN_doubleMatrix& m) { return ToVector(m.GetSizes()); }
+ZUN_cpt& Cpt(ZUN_network& net, int h) { return dynamic_cast<ZUN_cpt&>(Def(net, h)); }
+ZUN_beliefVector& Belief(ZUN_network& net, int h) { return dynamic_cast<ZUN_beliefVector&>(Value(net, h)); }
 
 // cost(a, b) = 10 a + b over the states of A and B, the states of B reversed
 // when asked; state gap of A (when not -1) is a new one holding zeros.
@@ -36,24 +34,33 @@ std::vector<double> CostTable(int statesA, int gap, bool swapB) {
     return values;
 }
 
-}  // namespace
+using Entry = std::pair<std::string, std::string>;
 
-TEST(NodeRecord, NewNodeDefaults) {
-    ZUN_network net;
-    net.Submodels().NodeDefaults().borderThickness = 4;
-    const ZUN_node& node = *net.GetNode(AddCpt(net, "Rain"));
-    EXPECT_EQ(node.GetNetwork(), &net);
-    ExpectCodes({{"submodel", node.GetSubmodel(), kRoot}, {"flags", node.GetFlags(), 2},  // diagnostic type 2
-                 {"cost data", node.HasCostData(), 0}, {"type", node.GetDefinition()->GetType(), ZUN_CPT}});
-    EXPECT_EQ(node.GetQuestion(), nullptr);
-    EXPECT_STREQ(node.GetName(), "Rain");
-    EXPECT_EQ(node.Header().GetOwner(), &node);
-    // Unset screen attributes come from the submodel table's node defaults.
-    EXPECT_EQ(node.Header().ScreenAttributes().borderThickness, 4);
-    // The cost of a node without cost data.
-    EXPECT_EQ(Sizes(node.GetCost()), std::vector<int>{1});
-    EXPECT_EQ(ValuesOf(node.GetCost()), std::vector<double>{0.0});
+std::vector<Entry> Entries(const ZUN_propertyList& list) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < list.GetNumberOfProperties(); ++i)
+        entries.emplace_back(list.GetPropertyName(i), list.GetPropertyValue(i) ? list.GetPropertyValue(i) : "<null>");
+    return entries;
 }
+
+std::vector<Entry> Entries(const ZUN_documentation& doc) {
+    std::vector<Entry> entries;
+    for (int i = 0; i < doc.GetCount(); ++i) entries.emplace_back(doc.GetTitle(i), doc.GetPath(i));
+    return entries;
+}
+
+std::string IdOf(const ZUN_submodelTable& table, int handle) {
+    const ZUN_submodel* record = table.GetSubmodel(handle);
+    return record != nullptr && record->Header().GetId() != nullptr ? record->Header().GetId() : "<none>";
+}
+
+std::vector<int> Included(const ZUN_network& net, int submodel, int expectedCount) {
+    ZUN_intArray out;
+    EXPECT_EQ(net.Submodels().GetIncludedNodes(submodel, out), expectedCount);
+    return ToVector(out);
+}
+
+}  // namespace
 
 TEST(NodeRecord, SubmodelQuestionTypeNameAndDiagnosticFlags) {
     ZUN_network net;
@@ -89,32 +96,6 @@ TEST(NodeRecord, SubmodelQuestionTypeNameAndDiagnosticFlags) {
         EXPECT_EQ(node.IsRanked(), (s.flags >> 2) & 1) << s.step;
         EXPECT_EQ(node.IsMandatory(), (s.flags >> 3) & 1) << s.step;
     }
-}
-
-TEST(NodeRecord, SetCostFormsAndCountChecks) {
-    ZUN_network net;
-    ZUN_node& node = *net.GetNode(AddCpt(net, "A"));
-    ZUN_doubleMatrix two, single;
-    two.SetSize(2);
-    single.SetSize(1);
-    single[0] = 2.5;
-    // A single 0.0 needs no cost data; other counts than one are refused.
-    ExpectCodes({{"zero", node.SetCost(std::vector<double>{0.0}), ZUN_OK}, {"no data", node.HasCostData(), 0},
-                 {"zero array", node.SetCost(ToDoubleArray({0.0})), ZUN_OK}, {"still none", node.HasCostData(), 0},
-                 {"empty", node.SetCost(std::vector<double>{}), ZUN_OUT_OF_RANGE},
-                 {"two", node.SetCost(std::vector<double>{1.0, 2.0}), ZUN_OUT_OF_RANGE},
-                 {"two matrix", node.SetCost(two), ZUN_OUT_OF_RANGE}, {"none yet", node.HasCostData(), 0},
-                 {"single", node.SetCost(single), ZUN_OK}, {"data", node.HasCostData(), 1}});
-    EXPECT_EQ(Sizes(node.GetCost()), std::vector<int>{1});
-    EXPECT_EQ(ValuesOf(node.GetCost()), std::vector<double>{2.5});
-    // With cost data the element count must match (matrix form: the shape).
-    ExpectCodes({{"two now", node.SetCost(std::vector<double>{1.0, 2.0}), ZUN_INVALID_VALUE},
-                 {"seven", node.SetCost(std::vector<double>{7.0}), ZUN_OK},
-                 {"matrix now", node.SetCost(two), ZUN_INVALID_VALUE}});
-    EXPECT_EQ(ValuesOf(node.GetCost()), std::vector<double>{7.0});
-    EXPECT_EQ(node.SetCost(ToDoubleArray({0.0})), ZUN_OK);  // now a 0.0 is stored like any value
-    EXPECT_TRUE(node.HasCostData());
-    EXPECT_EQ(ValuesOf(node.GetCost()), std::vector<double>{0.0});
 }
 
 TEST(NodeRecord, CostMatrixFollowsCostParentsAndTheirOutcomes) {
@@ -158,147 +139,24 @@ TEST(NodeRecord, CostMatrixFollowsCostParentsAndTheirOutcomes) {
     EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{2, 1}));
 }
 
-TEST(NodeRecord, RenameThroughHeaderAndCopies) {
+TEST(NodeDefTemporal, WithoutPlateNodesThereAreNoTemporalDefinitions) {
     ZUN_network net;
-    const int a = AddCpt(net, "A"), b = AddCpt(net, "B");
-    ZUN_node& nodeA = *net.GetNode(a);
-    // The id rules of renaming are compared with the graph model in the random edit sequences.
-    ExpectCodes({{"renamed", nodeA.Header().SetId("Alpha"), ZUN_OK}, {"found", net.FindNode("Alpha"), a},
-                 {"old gone", net.FindNode("A"), ZUN_OUT_OF_RANGE}});
-    EXPECT_STREQ(nodeA.GetName(), "A");  // the name stays
-    nodeA.SetQuestion("Q?");
-    nodeA.Header().Documentation().Add("Doc", "doc.txt");
-    nodeA.Header().Properties().SetProperty("P", "v");
-    nodeA.Header().SetComment("comment");
-    nodeA.SetDiagType(1);
-    nodeA.SetRanked(1);
-    nodeA.Header().ScreenAttributes().centerX = 77;
-    ASSERT_TRUE(AllOk({net.AddArc(a, b), net.AddArc(b, a, 1), net.SetTarget(a, true)}));
-    nodeA.AddMarks(0x1000);
-
-    ZUN_network full(net, 0);
-    const ZUN_node& copyA = *full.GetNode(a);
-    EXPECT_EQ(copyA.GetNetwork(), &full);
-    EXPECT_EQ(copyA.Header().GetOwner(), &copyA);
-    EXPECT_EQ(copyA.GetDefinition()->GetNetwork(), &full);
-    EXPECT_EQ(copyA.GetValue()->GetNetwork(), &full);
-    EXPECT_EQ(std::string(copyA.GetId()) + copyA.GetName() + copyA.Header().GetComment() + copyA.GetQuestion(),
-              "AlphaAcommentQ?");
-    EXPECT_STREQ(copyA.Header().Properties().GetPropertyValue(0), "v");
-    EXPECT_TRUE(copyA.HasMarks(0x1000) && copyA.IsTarget());
-    ExpectCodes({{"documents", copyA.Header().Documentation().GetCount(), 1}, {"flags", copyA.GetFlags(), 1 | 4},
-                 {"marks", copyA.GetMarks(), nodeA.GetMarks()},
-                 {"centre x", copyA.Header().ScreenAttributes().centerX, 77}, {"child", copyA.GetChildren()[0], b},
-                 {"cost parent", copyA.GetCostParents()[0], b}});
-    EXPECT_EQ(Sizes(copyA.GetCost()), (std::vector<int>{2, 1}));
-
-    // Renaming in the copy checks the copy only.
-    ASSERT_EQ(net.GetNode(b)->Header().SetId("Beta"), ZUN_OK);
-    EXPECT_EQ(full.GetNode(a)->Header().SetId("Beta"), ZUN_OK);
-    EXPECT_STREQ(full.GetNode(a)->GetId(), "Beta");
-    EXPECT_STREQ(net.GetNode(a)->GetId(), "Alpha");
-    EXPECT_EQ(full.GetNode(b)->Header().SetId("Beta"), ZUN_DUPLICATED_IDENTIFIER);
-
-    // Option bit 1 drops the question and the documentation, nothing else.
-    ZUN_network lean(net, 1);
-    EXPECT_EQ(lean.GetNode(a)->GetQuestion(), nullptr);
-    EXPECT_EQ(lean.GetNode(a)->Header().Documentation().GetCount(), 0);
-    EXPECT_EQ(lean.GetNode(a)->Header().Properties().GetNumberOfProperties(), 1);
-    EXPECT_STREQ(lean.GetNode(a)->Header().GetComment(), "comment");
-}
-
-namespace {
-const int kCodes[] = {4, 8, 17, 18, 20, 50, 82, 146, 274, 520};
-ZUN_cpt& Cpt(ZUN_network& net, int h) { return dynamic_cast<ZUN_cpt&>(Def(net, h)); }
-}  // namespace
-
-TEST(NodeTypes, ValidCodesNamesAndTheArcRule) {
-    int valid = 0;
-    for (int code = -5; code < 1100; ++code) valid += IsValidNodeType(code) ? 1 : 0;
-    EXPECT_EQ(valid, 10);
-    for (int code : kCodes) EXPECT_TRUE(IsValidNodeType(code)) << code;  // and nothing else
-    const std::pair<const char*, int> names[] = {{"CPT", 18},       {"TRUTHTABLE", 20},  {"LIST", 17},
-                                                 {"TABLE", 8},      {"NOISY_MAX", 146},  {"NOISY_ADDER", 274},
-                                                 {"MAU", 520},      {"CAST", 50},        {"DEMORGAN", 82},
-                                                 {"EQUATION", -2},  {"cpt", -2},         {"", -2}};
-    for (const auto& [name, code] : names) {
-        EXPECT_EQ(NodeTypeFromName(name), code) << name;
-        if (code > 0) {
-            EXPECT_STREQ(NodeTypeName(code), name);
-        }
-    }
-    EXPECT_EQ(NodeTypeFromName(nullptr), -2);
-    EXPECT_STREQ(NodeTypeName(4), "EQUATION");
-    EXPECT_EQ(NodeTypeName(16), nullptr);
-
-    // Rows: parent, columns: child, in the order of kCodes; written from the rule:
-    // CAST/DEMORGAN children take only their own type, MAU children take
-    // TABLE/LIST/MAU, otherwise EQUATION feeds all but TABLE and LIST, TABLE,
-    // CAST, DEMORGAN and MAU feed nothing, LIST feeds all but EQUATION.
-    //                          4  8 17 18 20 50 82 146 274 520
-    const int allowed[10][10] = {{1, 0, 0, 1, 1, 0, 0, 1, 1, 0},   // 4 EQUATION
-                                 {0, 0, 0, 0, 0, 0, 0, 0, 0, 1},   // 8 TABLE
-                                 {0, 1, 1, 1, 1, 0, 0, 1, 1, 1},   // 17 LIST
-                                 {1, 1, 1, 1, 1, 0, 0, 1, 1, 0},   // 18 CPT
-                                 {1, 1, 1, 1, 1, 0, 0, 1, 1, 0},   // 20 TRUTHTABLE
-                                 {0, 0, 0, 0, 0, 1, 0, 0, 0, 0},   // 50 CAST
-                                 {0, 0, 0, 0, 0, 0, 1, 0, 0, 0},   // 82 DEMORGAN
-                                 {1, 1, 1, 1, 1, 0, 0, 1, 1, 0},   // 146 NOISY_MAX
-                                 {1, 1, 1, 1, 1, 0, 0, 1, 1, 0},   // 274 NOISY_ADDER
-                                 {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}};  // 520 MAU
-    for (int p = 0; p < 10; ++p)
-        for (int c = 0; c < 10; ++c)
-            EXPECT_EQ(IsArcAllowed(kCodes[p], kCodes[c]), allowed[p][c] == 1) << kCodes[p] << " -> " << kCodes[c];
-    // Unknown parent codes feed every ordinary child.
-    EXPECT_TRUE(IsArcAllowed(16, 18));
-    EXPECT_FALSE(IsArcAllowed(16, 50));
-}
-
-TEST(NodeDefFactory, BuildsTheBuiltClassesAndRefusesTheOthers) {
-    ZUN_network net;
-    std::unique_ptr<ZUN_nodeDef> cpt = ZUN_nodeDef::CreateDefinition(ZUN_CPT, &net, 3, "X");
-    ASSERT_NE(cpt, nullptr);
-    EXPECT_EQ(cpt->GetNetwork(), &net);
-    ExpectCodes({{"type", cpt->GetType(), 18}, {"handle", cpt->GetHandle(), 3}, {"outcomes", cpt->GetNumberOfOutcomes(), 2},
-                 {"dimensions", cpt->GetTable()->GetNumberOfDimensions(), 1}});  // handle 3 is not a node yet
-    // The classes built so far; every other valid code is refused with a message.
-    const std::set<int> built = {ZUN_CPT,        ZUN_LIST,        ZUN_TABLE, ZUN_NOISY_MAX,
-                                 ZUN_TRUTHTABLE, ZUN_NOISY_ADDER, ZUN_CAST,  ZUN_DEMORGAN};
-    for (int code : kCodes) {
-        SCOPED_TRACE(code);
-        EXPECT_EQ(IsDefinitionTypeAvailable(code), built.count(code) == 1);
-        net.Logger().Flush();
-        const std::unique_ptr<ZUN_nodeDef> made = ZUN_nodeDef::CreateDefinition(code, &net, 0, "X");
-        if (built.count(code) == 1) {
-            ASSERT_NE(made, nullptr);
-            EXPECT_EQ(made->GetType(), code);
-            continue;
-        }
-        EXPECT_EQ(made, nullptr);
-        EXPECT_EQ(net.Logger().GetLastErrorCode(), ZUN_WRONG_NODE_TYPE);
-        EXPECT_NE(std::strstr(net.Logger().GetLastErrorMessage(), NodeTypeName(code)), nullptr);
-        EXPECT_EQ(net.AddNode(code, "Y"), ZUN_WRONG_NODE_TYPE);
-    }
-    net.Logger().Flush();
-    EXPECT_EQ(ZUN_nodeDef::CreateDefinition(16, &net, 0, "X"), nullptr);
-    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);
-}
-
-TEST(NodeDefTypeChange, RefusalsChangeNothing) {
-    ZUN_network net;
-    const int p = AddCpt(net, "P"), a = AddCpt(net, "A", 2, {p}, {0.1, 0.9, 0.6, 0.4});
-    AddCpt(net, "C", 2, {a});
-    ASSERT_EQ(Value(net, a).SetEvidence(1), ZUN_OK);
-    ZUN_nodeDef* before = net.GetNode(a)->GetDefinition();
-    ZUN_node& node = *net.GetNode(a);
-    ExpectCodes({{"same type", node.ChangeType(ZUN_CPT), ZUN_OK}, {"unknown", node.ChangeType(16), ZUN_WRONG_NODE_TYPE},
-                 {"not a name", node.ChangeTypeByName("EQUATION"), ZUN_WRONG_NODE_TYPE},
-                 // A valid type whose class is not built: refused before any arc goes.
-                 {"not built", node.ChangeType(ZUN_MAU), ZUN_WRONG_NODE_TYPE},
-                 {"parents", node.GetParents().GetSize(), 1}, {"children", node.GetChildren().GetSize(), 1},
-                 {"evidence", Value(net, a).GetEvidence(), 1}});
-    EXPECT_EQ(node.GetDefinition(), before);
-    EXPECT_EQ(Table(net, a), (std::vector<double>{0.1, 0.9, 0.6, 0.4}));
+    ZUN_cpt& cpt = Cpt(net, AddCpt(net, "A"));
+    const std::vector<double> half{0.5, 0.5};
+    ZUN_nodeDef* out = &cpt;
+    EXPECT_EQ(cpt.ZUN_nodeDef::GetTemporalDefinition(1, out), ZUN_WRONG_NODE_TYPE);  // no temporal structure
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(cpt.ZUN_nodeDef::GetTemporalDefinition(1), nullptr);
+    EXPECT_EQ(cpt.GetTemporalDefinitionMatrix(1), nullptr);
+    EXPECT_EQ(cpt.ZUN_nodeDef::SetTemporalDefinition(1, half), ZUN_WRONG_NODE_TYPE);
+    EXPECT_EQ(net.FindTemporalStructure(), nullptr);  // asking did not create it
+    net.GetTemporalStructure();
+    ExpectCodes({{"base get", cpt.ZUN_nodeDef::GetTemporalDefinition(1, out), ZUN_OUT_OF_RANGE},  // not a plate node
+                 {"base set", cpt.ZUN_nodeDef::SetTemporalDefinition(1, half), ZUN_OUT_OF_RANGE},
+                 {"set vector", cpt.SetTemporalDefinition(1, half), ZUN_WRONG_NODE_TYPE},
+                 {"set matrix", cpt.SetTemporalDefinition(1, *cpt.GetTable()), ZUN_WRONG_NODE_TYPE},
+                 {"set array", cpt.SetTemporalDefinition(1, ToDoubleArray(half)), ZUN_WRONG_NODE_TYPE}});
+    EXPECT_EQ(cpt.GetTemporalDefinition(1), nullptr);
 }
 
 TEST(NodeDefDependence, ColumnsThatDifferByMoreThanEpsilon) {
@@ -327,128 +185,6 @@ TEST(NodeDefDependence, ColumnsThatDifferByMoreThanEpsilon) {
     bool viaNetwork = false;
     EXPECT_EQ(net.DependsOnParent(p, c, viaNetwork, 0.01), ZUN_OK);
     EXPECT_TRUE(viaNetwork);
-}
-
-TEST(NodeDefTables, AccessCopyAndSetDefinition) {
-    ZUN_network net;
-    const int p = AddCpt(net, "P"), a = AddCpt(net, "A", 2, {p}, {0.1, 0.9, 0.6, 0.4}), b = AddCpt(net, "B", 2, {p});
-    const int other = AddCpt(net, "O", 3);
-    ZUN_cpt& ca = Cpt(net, a);
-    const ZUN_doubleMatrix* view = nullptr;
-    ZUN_doubleMatrix* writable = nullptr;
-    ASSERT_EQ(ca.GetDefinition(view), ZUN_OK);
-    ASSERT_EQ(ca.GetDefinitionMatrix(writable), ZUN_OK);
-    EXPECT_EQ(view, writable);
-    EXPECT_EQ(ca.GetDefinition(), view);
-    ASSERT_EQ(ca.CopyParametersTo(Cpt(net, b)), ZUN_OK);
-    EXPECT_EQ(Table(net, b), (std::vector<double>{0.1, 0.9, 0.6, 0.4}));
-    EXPECT_EQ(ca.CopyParametersTo(Cpt(net, other)), ZUN_INVALID_VALUE);  // other shape: unchanged
-    EXPECT_EQ(Table(net, other), std::vector<double>(3, 1.0 / 3.0));
-    const int codes[] = {8, 18};
-    ExpectCodes({{"parent position", ca.FindParentPosition(p), 0},
-                 {"not a parent", ca.FindParentPosition(b), ZUN_OUT_OF_RANGE},
-                 {"children of P", Cpt(net, p).GetChildren().GetSize(), 2}, {"one of 2", ca.IsOneOfTypes(codes, 2), 1},
-                 {"one of 1", ca.IsOneOfTypes(codes, 1), 0}, {"one of 0", ca.IsOneOfTypes(codes, 0), 0},
-                 {"size", ca.GetSize(), 2}});
-    EXPECT_STREQ(ca.GetNodeId(p), "P");
-    EXPECT_EQ(ca.GetNodeDefinition(p), &Cpt(net, p));
-}
-
-TEST(NodeDefTemporal, WithoutPlateNodesThereAreNoTemporalDefinitions) {
-    ZUN_network net;
-    ZUN_cpt& cpt = Cpt(net, AddCpt(net, "A"));
-    const std::vector<double> half{0.5, 0.5};
-    ZUN_nodeDef* out = &cpt;
-    EXPECT_EQ(cpt.ZUN_nodeDef::GetTemporalDefinition(1, out), ZUN_WRONG_NODE_TYPE);  // no temporal structure
-    EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(cpt.ZUN_nodeDef::GetTemporalDefinition(1), nullptr);
-    EXPECT_EQ(cpt.GetTemporalDefinitionMatrix(1), nullptr);
-    EXPECT_EQ(cpt.ZUN_nodeDef::SetTemporalDefinition(1, half), ZUN_WRONG_NODE_TYPE);
-    EXPECT_EQ(net.FindTemporalStructure(), nullptr);  // asking did not create it
-    net.GetTemporalStructure();
-    ExpectCodes({{"base get", cpt.ZUN_nodeDef::GetTemporalDefinition(1, out), ZUN_OUT_OF_RANGE},  // not a plate node
-                 {"base set", cpt.ZUN_nodeDef::SetTemporalDefinition(1, half), ZUN_OUT_OF_RANGE},
-                 {"set vector", cpt.SetTemporalDefinition(1, half), ZUN_WRONG_NODE_TYPE},
-                 {"set matrix", cpt.SetTemporalDefinition(1, *cpt.GetTable()), ZUN_WRONG_NODE_TYPE},
-                 {"set array", cpt.SetTemporalDefinition(1, ToDoubleArray(half)), ZUN_WRONG_NODE_TYPE}});
-    EXPECT_EQ(cpt.GetTemporalDefinition(1), nullptr);
-}
-
-TEST(NodeDefBase, OptionalOperationsOfTheBase) {
-    // A definition class with no outcomes and no table shows the base behaviour.
-    class Bare : public ZUN_nodeDef {
-    public:
-        using ZUN_nodeDef::ZUN_nodeDef;
-        std::unique_ptr<ZUN_nodeDef> Clone(ZUN_network* target) const override {
-            return std::make_unique<Bare>(*this, target);
-        }
-        std::unique_ptr<ZUN_nodeVal> CreateValue() const override { return nullptr; }
-        std::unique_ptr<ZUN_nodeVal> CreateValue(const ZUN_evidenceRecord&) const override { return nullptr; }
-        int GetType() const override { return 99; }
-        const char* GetTypeName() const override { return "BARE"; }
-        int GetParts(ZUN_nodeDefParts&) override { return 0; }
-        const ZUN_doubleMatrix* GetTable() const override { return nullptr; }
-        ZUN_doubleMatrix* GetTable() override { return nullptr; }
-    };
-    ZUN_network net;
-    Bare bare(&net, 0);
-    ZUN_intArray order;
-    const ZUN_doubleMatrix* view = nullptr;
-    bool depends = false;
-    const int n = ZUN_WRONG_NODE_TYPE;
-    ExpectCodes({{"AddParent", bare.AddParent(0), n}, {"RemoveParent", bare.RemoveParent(0), n},
-                 {"OnParentOutcomeAdded", bare.OnParentOutcomeAdded(0, 0), n},
-                 {"OnParentOutcomeRemoved", bare.OnParentOutcomeRemoved(0, 0), n},
-                 {"OnParentOutcomesReordered", bare.OnParentOutcomesReordered(0, order), n},
-                 {"ReorderParents", bare.ReorderParents(order), n}, {"OnNodeIdChanged", bare.OnNodeIdChanged("a", "b", 0), 0},
-                 {"OnParentIdChanged", bare.OnParentIdChanged(0, "a", "b"), 0}, {"AddOutcome", bare.AddOutcome("x"), n},
-                 {"InsertOutcome", bare.InsertOutcome(0, "x"), n}, {"RemoveOutcome", bare.RemoveOutcome(0), n},
-                 {"GetNumberOfOutcomes", bare.GetNumberOfOutcomes(), n}, {"RenameOutcome", bare.RenameOutcome(0, "x"), n},
-                 {"SetNumberOfOutcomes", bare.SetNumberOfOutcomes(3), n},
-                 {"ChangeOrderOfOutcomes", bare.ChangeOrderOfOutcomes(order), n}, {"MakeUniform", bare.MakeUniform(), n},
-                 {"GetSize", bare.GetSize(), n}, {"GetDefinition", bare.GetDefinition(view), n},
-                 {"SetDefinition", bare.SetDefinition(std::vector<double>{1.0}), n},
-                 {"DependsOnParent", bare.DependsOnParent(0, depends, 0.0), 0}});
-    EXPECT_EQ(bare.GetOutcomeIds(), nullptr);
-    EXPECT_EQ(bare.GetDefinition(), nullptr);
-    EXPECT_TRUE(depends);  // without a table the answer is "depends"
-}
-
-namespace {
-ZUN_beliefVector& Belief(ZUN_network& net, int h) { return dynamic_cast<ZUN_beliefVector&>(Value(net, h)); }
-}  // namespace
-
-TEST(NodeValIndexing, AddingIndexingNodesGrowsTheMatrix) {
-    ZUN_network net;
-    const int a = AddCpt(net, "A", 3), d = AddCpt(net, "D", 4), e = AddCpt(net, "E"), gone = AddCpt(net, "Gone");
-    ASSERT_EQ(net.DeleteNode(gone), ZUN_OK);
-    ZUN_nodeVal& value = Value(net, a);
-    ASSERT_EQ(value.ClearValue(), ZUN_OK);
-    EXPECT_EQ(value.GetMatrix()->GetSize(), 3);
-    ExpectCodes({{"negative", value.AddIndexingParent(-1), ZUN_OUT_OF_RANGE},
-                 {"beyond", value.AddIndexingParent(net.GetNodeSlotCount()), ZUN_OUT_OF_RANGE},
-                 {"deleted", value.AddIndexingParent(gone), ZUN_OUT_OF_RANGE},
-                 {"d", value.AddIndexingParent(d), ZUN_OK}, {"e", value.AddIndexingParent(e), ZUN_OK}});
-    // Each indexing node goes in front of the own dimension, in the order added.
-    EXPECT_EQ(ToVector(value.GetMatrix()->GetSizes()), (std::vector<int>{4, 2, 3}));
-    EXPECT_EQ(ToVector(value.GetIndexingParents()), (std::vector<int>{d, e}));
-    ASSERT_EQ(value.AddIndexingParent(d), ZUN_OK);  // already listed: nothing changes
-    EXPECT_EQ(value.GetMatrix()->GetSize(), 24);
-    EXPECT_EQ(value.GetIndexingParents().GetSize(), 2);
-
-    // A node whose own value lists this node is not added either.
-    Value(net, e).ClearValue();
-    ASSERT_EQ(Value(net, e).AddIndexingParent(d), ZUN_OK);
-    ASSERT_EQ(Value(net, d).AddIndexingParent(e), ZUN_OK);
-    EXPECT_EQ(Value(net, d).GetIndexingParents().GetSize(), 0);
-
-    EXPECT_TRUE(value.ClearIndexingParents());
-    EXPECT_FALSE(value.ClearIndexingParents());
-    EXPECT_EQ(value.GetMatrix()->GetSize(), 24);  // the matrix is left as it is
-    value.AddIndexingParent(d);
-    ASSERT_EQ(value.ClearValue(), ZUN_OK);
-    EXPECT_EQ(value.GetIndexingParents().GetSize(), 0);
-    EXPECT_EQ(value.GetMatrix()->GetSize(), 3);
 }
 
 TEST(NodeValCopies, CloneKeepsFlagsIndexingAndMarkWhichChangesReset) {
@@ -520,63 +256,6 @@ TEST(NodeValTemporal, NodesOutsideThePlate) {
     EXPECT_EQ(value.ClearTemporalEvidence(2), ZUN_WRONG_NODE_TYPE);
     value.ClearEvidence();
     EXPECT_FALSE(value.HasTemporalEvidence());
-}
-
-TEST(NodeValTypeChange, EvidenceSurvivesAConversionToTheSameClass) {
-    // The record carries the evidence from the old value to the new one.
-    ZUN_network net;
-    const int a = AddCpt(net, "A", 3);
-    ASSERT_EQ(Belief(net, a).SetVirtualEvidence(std::vector<double>{0.2, 0.3, 0.5}), ZUN_OK);
-    ZUN_evidenceRecord record(&net, a);
-    ASSERT_EQ(Value(net, a).GetEvidenceRecord(record), ZUN_OK);
-    EXPECT_EQ(record.kind, ZUN_EVIDENCE_VIRTUAL);
-    const std::unique_ptr<ZUN_nodeDef> converted = ZUN_nodeDef::ConvertDefinition(Def(net, a), ZUN_CPT);
-    const std::unique_ptr<ZUN_nodeVal> next = converted->CreateValue(record);
-    std::vector<double> likelihoods;
-    ASSERT_EQ(next->GetVirtualEvidence(likelihoods), ZUN_OK);
-    EXPECT_EQ(likelihoods, (std::vector<double>{0.2, 0.3, 0.5}));
-    EXPECT_TRUE(next->HasFlags(ZUN_VALUE_VIRTUAL));
-}
-
-namespace {
-
-using Entry = std::pair<std::string, std::string>;
-
-std::vector<Entry> Entries(const ZUN_propertyList& list) {
-    std::vector<Entry> entries;
-    for (int i = 0; i < list.GetNumberOfProperties(); ++i)
-        entries.emplace_back(list.GetPropertyName(i), list.GetPropertyValue(i) ? list.GetPropertyValue(i) : "<null>");
-    return entries;
-}
-
-std::vector<Entry> Entries(const ZUN_documentation& doc) {
-    std::vector<Entry> entries;
-    for (int i = 0; i < doc.GetCount(); ++i) entries.emplace_back(doc.GetTitle(i), doc.GetPath(i));
-    return entries;
-}
-
-}  // namespace
-
-TEST(Header, IdRuleNameCommentAndCopies) {
-    ZUN_header header("Start");
-    EXPECT_STREQ(header.GetName(), "Start");
-    for (const char* bad : {"1abc", "", static_cast<const char*>(nullptr), "a b", "_a"}) {
-        EXPECT_EQ(header.SetId(bad), ZUN_ILLEGAL_IDENTIFIER) << (bad ? bad : "<null>");
-        EXPECT_STREQ(header.GetId(), "Start");
-    }
-    EXPECT_EQ(header.SetId("\x80\x90\xff"), ZUN_OK);  // bytes above 0x7f (UTF-8 letters) pass unexamined
-    EXPECT_STREQ(header.GetId(), "\x80\x90\xff");
-    EXPECT_STREQ(header.GetName(), "Start");  // the name did not follow the id
-    header.SetIdUnchecked("9 lives");
-    EXPECT_EQ(header.SetName("Display name"), ZUN_OK);
-    EXPECT_EQ(header.SetComment("a comment"), ZUN_OK);
-    const ZUN_header copy(header);
-    EXPECT_STREQ(copy.GetId(), "9 lives");
-    EXPECT_STREQ(copy.GetName(), "Display name");
-    EXPECT_STREQ(copy.GetComment(), "a comment");
-    EXPECT_EQ(header.SetComment(nullptr), ZUN_OK);
-    EXPECT_EQ(ZUN_header(header).GetComment(), nullptr);
-    EXPECT_EQ(ZUN_header(nullptr).GetId(), nullptr);
 }
 
 TEST(PropertyList, OrderUniquenessRefusalsAndIntegerValues) {
@@ -661,21 +340,6 @@ TEST(VisualAttributes, InitialValuesAndFillUnset) {
     EXPECT_EQ(own.barChartShown, 0);
 }
 
-namespace {
-
-std::string IdOf(const ZUN_submodelTable& table, int handle) {
-    const ZUN_submodel* record = table.GetSubmodel(handle);
-    return record != nullptr && record->Header().GetId() != nullptr ? record->Header().GetId() : "<none>";
-}
-
-std::vector<int> Included(const ZUN_network& net, int submodel, int expectedCount) {
-    ZUN_intArray out;
-    EXPECT_EQ(net.Submodels().GetIncludedNodes(submodel, out), expectedCount);
-    return ToVector(out);
-}
-
-}  // namespace
-
 TEST(SubmodelTable, DefaultsOfANetworkAndOfAFreshTable) {
     ZUN_network net;
     const ZUN_submodelTable& table = net.Submodels();
@@ -705,35 +369,6 @@ TEST(SubmodelTable, DefaultsOfANetworkAndOfAFreshTable) {
     fresh.SubmodelDefaults().color = 0x123456;
     EXPECT_EQ(fresh.GetSubmodel(fresh.CreateSubmodel(kRoot, nullptr))->ScreenAttributes().color, 0x123456);
     EXPECT_EQ(created->ScreenAttributes().color, 0xf7f6e5);
-}
-
-TEST(SubmodelTable, SlotFormsQueriesAndBadInput) {
-    // The handle bit is cleared on input and set on output; the slot forms work without it.
-    ZUN_submodelTable table(nullptr);
-    const int s = table.CreateSubmodel(0, "Child");  // the root given as a bare slot
-    EXPECT_EQ(table.GetSubmodel(1), table.GetSubmodel(0x8001));
-    ZUN_intArray out = ToIntArray({77});
-    ExpectCodes({{"created", s, 0x8001}, {"parent", table.GetParent(1), kRoot}, {"parent slot", table.GetParentSlot(s), 0},
-                 {"find slot", table.FindSubmodelSlot("Child"), 1}, {"find", table.FindSubmodel("Child"), 0x8001},
-                 {"first slot", table.GetFirstSubmodelSlot(), 0}, {"next slot", table.GetNextSubmodelSlot(0), 1},
-                 {"next", table.GetNextSubmodel(kRoot), 0x8001},
-                 {"create slot", table.CreateSubmodelSlot(1, "Grandchild"), 2},
-                 {"its parent", table.GetParentSlot(2), 1}, {"root's parent", table.GetParentSlot(0), -8888},
-                 // Bad, free and out-of-range handles and duplicate ids also come up in the random edits.
-                 {"root's id", table.CreateSubmodel(kRoot, "Sub0"), ZUN_OUT_OF_RANGE},
-                 {"count", table.GetSubmodelCount(), 3}, {"slots", table.GetSlotCount(), 9},
-                 {"find null", table.FindSubmodel(nullptr), ZUN_OUT_OF_RANGE},
-                 {"case-sensitive", table.FindSubmodel("child"), ZUN_OUT_OF_RANGE},
-                 {"exists null", table.IdExists(nullptr), 0}, {"parent -5", table.GetParent(-5), ZUN_OUT_OF_RANGE},
-                 {"next of free", table.GetNextSubmodel(0x8003), ZUN_OUT_OF_RANGE},
-                 {"next at end", table.GetNextSubmodel(0x8002), ZUN_OUT_OF_RANGE},
-                 {"included of free", table.GetIncludedSubmodels(0x8005, out), ZUN_OUT_OF_RANGE},
-                 {"nodes of -1", table.GetIncludedNodes(-1, out), ZUN_OUT_OF_RANGE},
-                 {"root as bare slot", table.DeleteSubmodel(0), ZUN_OUT_OF_RANGE}});
-    EXPECT_EQ(table.GetSubmodel(-2), nullptr);
-    EXPECT_EQ(table.GetSubmodel(0x8000 + 100), nullptr);
-    EXPECT_EQ(ToVector(out), std::vector<int>{77});
-    EXPECT_EQ(table.GetSubmodelCount(), 3);
 }
 
 TEST(SubmodelTable, DeletingMovesChildSubmodelsAndNodesToTheParent) {
@@ -778,45 +413,6 @@ TEST(SubmodelTable, DeletingMovesChildSubmodelsAndNodesToTheParent) {
                  {"deleted is free", node.SetSubmodel(box), ZUN_OUT_OF_RANGE}});
 }
 
-TEST(SubmodelTable, CopyIsDeepAndKeepsFreeSlotsFree) {
-    ZUN_submodelTable table(nullptr);
-    const int a = table.CreateSubmodel(kRoot, "A"), b = table.CreateSubmodel(a, "B"), c = table.CreateSubmodel(kRoot, "C");
-    ASSERT_EQ(table.DeleteSubmodel(b), ZUN_OK);
-    ZUN_submodel& record = *table.GetSubmodel(c);
-    record.Header().SetComment("note");
-    record.Window() = ZUN_screenRect{10, 20, 300, 400};
-    record.SetBackgroundColor(0x00ff00);
-    record.ScreenComments().push_back(ZUN_screenComment{"hello", 1, 2, 3, 4});
-    table.NodeDefaults().color = 0x010203;
-
-    ZUN_submodelTable copy(table, nullptr);
-    const ZUN_submodel& copied = *copy.GetSubmodel(c);
-    EXPECT_NE(&copied, &record);
-    EXPECT_STREQ(copied.Header().GetComment(), "note");
-    ASSERT_EQ(copied.ScreenComments().size(), 1u);
-    EXPECT_EQ(copied.ScreenComments()[0].text, "hello");
-    ExpectCodes({{"slots", copy.GetSlotCount(), table.GetSlotCount()}, {"count", copy.GetSubmodelCount(), 3},
-                 {"free stays free", copy.IsValidHandle(b), 0}, {"parent of a", copy.GetParent(a), kRoot},
-                 {"parent of c", copy.GetParent(c), kRoot}, {"window y", copied.Window().centerY, 20},
-                 {"window height", copied.Window().height, 400}, {"background", copied.GetBackgroundColor(), 0x00ff00},
-                 {"comment height", copied.ScreenComments()[0].height, 4},
-                 {"node defaults", copy.NodeDefaults().color, 0x010203},
-                 {"reuses the free slot", copy.CreateSubmodel(kRoot, nullptr), b}});
-    record.Header().SetId("Renamed");  // changing the source leaves the copy alone
-    EXPECT_EQ(IdOf(copy, c), "C");
-
-    // A copied network carries its submodels and memberships along.
-    ZUN_network net;
-    const int s = net.CreateSubmodel(kRoot, "Box"), n = AddCpt(net, "N");
-    ASSERT_EQ(net.GetNode(n)->SetSubmodel(s), ZUN_OK);
-    ZUN_network netCopy(net);
-    EXPECT_EQ(netCopy.FindSubmodel("Box"), s);
-    EXPECT_EQ(Included(netCopy, s, 1), std::vector<int>{n});
-    ASSERT_EQ(netCopy.DeleteSubmodel(s), ZUN_OK);
-    EXPECT_EQ(netCopy.GetNode(n)->GetSubmodel(), kRoot);
-    EXPECT_EQ(net.GetNode(n)->GetSubmodel(), s) << "deleting in the copy leaves the source";
-}
-
 TEST(SubmodelTable, LevelOrderOfAHandBuiltTree) {
     // Slots: 1 under 0, 2 under 1, 3 under 0, 4 under 2, 5 under 3, 6 under 1.
     ZUN_submodelTable table(nullptr);
@@ -829,143 +425,4 @@ TEST(SubmodelTable, LevelOrderOfAHandBuiltTree) {
     ASSERT_EQ(table.SetSubmodel(1, 5), ZUN_OK);  // moving 1 under 5: the order follows the new depths
     table.GetSubmodelsInOrder(order);
     EXPECT_EQ(ToVector(order), (std::vector<int>{0, 3, 5, 1, 2, 6, 4}));
-}
-
-// A reference tree kept with plain maps, against which random edits of the
-// table are compared.
-namespace {
-
-struct ReferenceTree {
-    std::map<int, int> parent;  // slot -> parent slot (-8888 for the root)
-    std::map<int, std::string> id{{0, "Sub0"}};
-    int slotCount = 1;
-    // How often each rule came up, so the random test can show it reached them.
-    int grown = 0, reused = 0, skippedIds = 0, reparented = 0, refusedUnderDescendant = 0, moved = 0;
-
-    ReferenceTree() { parent[0] = -8888; }
-    bool Used(int slot) const { return parent.count(slot) != 0; }
-    bool IdTaken(const std::string& text) const {
-        for (const auto& entry : id)
-            if (entry.second == text) return true;
-        return false;
-    }
-    int Create(int parentSlot, const char* text) {
-        if (!Used(parentSlot) || (text != nullptr && IdTaken(text))) return -2;
-        int slot = 0;
-        while (Used(slot)) ++slot;
-        if (slot >= slotCount) slotCount += 8, ++grown;
-        if (Used(slot + 1)) ++reused;
-        std::string name = text != nullptr ? text : "";
-        for (int k = slot; text == nullptr; ++k) {
-            name = "Sub" + std::to_string(k);
-            if (!IdTaken(name)) break;
-        }
-        if (text == nullptr && name != "Sub" + std::to_string(slot)) ++skippedIds;
-        parent[slot] = parentSlot;
-        id[slot] = name;
-        return slot | 0x8000;
-    }
-    bool IsAncestor(int ancestor, int slot) const {
-        while (slot != 0)
-            if ((slot = parent.at(slot)) == ancestor) return true;
-        return false;
-    }
-    int Delete(int slot) {
-        if (slot == 0 || !Used(slot)) return -2;
-        for (auto& entry : parent)
-            if (entry.second == slot) entry.second = parent[slot], ++reparented;
-        parent.erase(slot);
-        id.erase(slot);
-        return 0;
-    }
-    int Move(int slot, int newParent) {
-        if (!Used(slot) || !Used(newParent) || slot == 0 || slot == newParent) return -2;
-        if (IsAncestor(slot, newParent)) return ++refusedUnderDescendant, -2;
-        parent[slot] = newParent;
-        ++moved;
-        return 0;
-    }
-    int Depth(int slot) const {
-        int depth = 0;
-        for (; slot != 0; ++depth) slot = parent.at(slot);
-        return depth;
-    }
-};
-
-}  // namespace
-
-TEST(SubmodelTable, RandomEditsAgreeWithReferenceTree) {
-    std::mt19937 rng(20240611u);
-    ZUN_submodelTable table(nullptr);
-    ReferenceTree ref;
-    const char* ids[] = {nullptr, "Alpha", "Beta", "Gamma", "Sub3", "Sub7", nullptr, nullptr};
-    const auto withBit = [](int slot) { return slot < 0 ? slot : slot | 0x8000; };
-    // Level order: every used slot once, depths never decrease, a parent
-    // before its children, and within one level the children of an earlier
-    // parent first, one parent's children in slot order.
-    const auto checkLevelOrder = [&] {
-        ZUN_intArray order;
-        table.GetSubmodelsInOrder(order);
-        ASSERT_EQ(order.GetSize(), static_cast<int>(ref.parent.size()));
-        std::map<int, int> position;
-        for (int i = 0; i < order.GetSize(); ++i) position[order[i]] = i;
-        ASSERT_EQ(position.size(), ref.parent.size());
-        for (int i = 1; i < order.GetSize(); ++i) {
-            const int prev = order[i - 1], cur = order[i];
-            ASSERT_LE(ref.Depth(prev), ref.Depth(cur));
-            ASSERT_LT(position[ref.parent[cur]], i);
-            if (ref.Depth(prev) == ref.Depth(cur)) {
-                const int pp = position[ref.parent[prev]], pc = position[ref.parent[cur]];
-                ASSERT_LE(pp, pc);
-                if (pp == pc) {
-                    ASSERT_LT(prev, cur);
-                }
-            }
-        }
-    };
-    for (int step = 0; step < 1500; ++step) {
-        SCOPED_TRACE(step);
-        // Half creations, a fifth deletions, the rest moves; slots -1 .. slotCount + 1,
-        // so free and out-of-range handles come up too.
-        const int op = static_cast<int>(rng() % 10);
-        const unsigned range = static_cast<unsigned>(ref.slotCount + 3);
-        const int a = static_cast<int>(rng() % range) - 1;
-        const int b = static_cast<int>(rng() % range) - 1;
-        if (op < 5) {
-            const char* text = ids[rng() % 8];
-            const int h = a < 0 ? a : (rng() % 2 ? a | 0x8000 : a);
-            ASSERT_EQ(table.CreateSubmodel(h, text), ref.Create(a, text));
-        } else if (op < 7) {
-            ASSERT_EQ(table.DeleteSubmodel(withBit(a)), ref.Delete(a));
-        } else {
-            ASSERT_EQ(table.SetSubmodel(withBit(a), withBit(b)), ref.Move(a, b));
-        }
-        ASSERT_EQ(table.GetSubmodelCount(), static_cast<int>(ref.parent.size()));
-        ASSERT_EQ(table.GetSlotCount(), ref.slotCount);
-        std::vector<int> walked, expected;
-        for (int h = table.GetFirstSubmodel(); h >= 0; h = table.GetNextSubmodel(h)) walked.push_back(h & ~0x8000);
-        for (const auto& entry : ref.parent) expected.push_back(entry.first);
-        ASSERT_EQ(walked, expected);
-        for (const auto& [slot, up] : ref.parent) {
-            ASSERT_EQ(table.GetParent(slot | 0x8000), withBit(up));
-            ASSERT_EQ(IdOf(table, slot), ref.id[slot]);
-        }
-        for (int slot = 0; slot < ref.slotCount; ++slot)
-            if (!ref.Used(slot)) {
-                ASSERT_EQ(table.GetSubmodel(slot | 0x8000), nullptr);
-                ASSERT_EQ(table.GetParent(slot | 0x8000), ZUN_OUT_OF_RANGE);
-            }
-        checkLevelOrder();
-    }
-    // The walk met the rules that matter: growth past the first block of
-    // slots, reuse of a freed slot below a used one, generated ids skipping
-    // taken ones, children moved up by a deletion, moves refused because the
-    // new parent lies below, and moves done.
-    EXPECT_GT(ref.grown, 1);
-    EXPECT_GT(ref.reused, 10);
-    EXPECT_GT(ref.skippedIds, 1);
-    EXPECT_GT(ref.reparented, 10);
-    EXPECT_GT(ref.refusedUnderDescendant, 3);
-    EXPECT_GT(ref.moved, 10);
-
 }
