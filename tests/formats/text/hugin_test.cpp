@@ -163,7 +163,7 @@ TEST(HuginReader, RefusalsMessagesAndStateIds) {
         EXPECT_EQ(network.ReadFile(TempFile(c.text).Path()), c.status);
         EXPECT_EQ(Messages(network), c.messages);
         EXPECT_EQ(network.GetNumberOfNodes(), c.nodes);
-        EXPECT_TRUE(c.tableOfA.empty() || Snapshot(network)["A"].table == c.tableOfA);
+        if (!c.tableOfA.empty()) { EXPECT_EQ(Snapshot(network)["A"].table, c.tableOfA); }
         if (!c.statesOfA.empty()) { EXPECT_EQ(Snapshot(network)["A"].states, c.statesOfA); }
     }
     ZUN_network refusedSize;  // the refused node size changed nothing
