@@ -79,8 +79,8 @@ Strings Messages(const ZUN_network& network) {
 // the vertical positions all moved by one offset.
 void ExpectSameNetwork(const Nodes& a, const Nodes& b, const std::string& what) {
     ASSERT_EQ(a.size(), b.size()) << what;
-    bool first = true;
-    int offset = 0;
+    const auto firstOther = a.empty() ? b.end() : b.find(a.begin()->first);
+    const int offset = firstOther == b.end() ? 0 : firstOther->second.y - a.begin()->second.y;
     for (const auto& [id, shot] : a) {
         SCOPED_TRACE(what + " " + id);
         const auto found = b.find(id);
@@ -95,8 +95,6 @@ void ExpectSameNetwork(const Nodes& a, const Nodes& b, const std::string& what) 
         const double tolerance = 5e-9 * (1.0 + static_cast<double>(shot.states.size())) + 1e-15;
         for (size_t i = 0; i < shot.table.size(); ++i) ASSERT_NEAR(shot.table[i], other.table[i], tolerance) << i;
         EXPECT_EQ(shot.x, other.x);
-        if (first) offset = other.y - shot.y;
-        first = false;
         EXPECT_EQ(other.y - shot.y, offset);
     }
 }
@@ -308,14 +306,11 @@ const struct {
     {"agrum_test2.net", 0, 19, 18,
      {{"-127 ERROR: 'number' : String expected", 1}, {"-127 ERROR: '(' : String expected", 1},
       {"-127 ERROR: 'experience' : Unknown potential statement", 19}}},
-    {"agrum_test3.net", 0, 19, 36, {}},
-    {"alarm.net", 0, 37, 46, {}},
-    {"alarm_samiam.net", 0, 37, 46, {}},
+    {"agrum_test3.net", 0, 19, 36, {}}, {"alarm.net", 0, 37, 46, {}}, {"alarm_samiam.net", 0, 37, 46, {}},
     // Carriage-return line ends: the character after "net " is refused.
     {"andes_binary.net", ZUN_SYNTAX_ERROR, 0, 0,
      {{"-126 ERROR: Line 1 : UNKNOWN CHARACTER", 1}, {"-127 ERROR: End of File : Expecting '{'", 1}}},
-    {"asia.net", 0, 8, 8, {}},
-    {"asia_noheader.net", 0, 0, 0, {}},  // no net block: an empty network
+    {"asia.net", 0, 8, 8, {}}, {"asia_noheader.net", 0, 0, 0, {}},  // the second has no net block: an empty network
     // Seven data lines are longer than the lexer's 32,000-byte line buffer, so
     // a number is split where the line is read in two parts.
     {"barley.net", 0, 48, 84,
@@ -463,7 +458,7 @@ TEST(HuginFiles, TablesAndPosteriorsMatchPublishedNumbers) {
     EXPECT_NEAR(cancerOracle.Solve(found).posteriors.at(node("Cancer"))[state("Cancer", "True")], 0.1915, 1e-4);
 }
 
-TEST(HuginBadInput, ByteFlipsAndHighBytes) {
+TEST(HuginBadInput, ByteFlipsAndAHighByte) {
     VELOM_REQUIRE_SHARED_DATA();
     const std::string text = Slurp(HuginFile("asia.net"));
     const TempFile file, written;
@@ -485,13 +480,7 @@ TEST(HuginBadInput, ByteFlipsAndHighBytes) {
         EXPECT_EQ(again.GetNumberOfNodes(), network.GetNumberOfNodes());
     }
 
-    // Bytes above 126 are text inside strings but not part of identifiers.
-    std::string accented = text;
-    file.Write(accented.replace(accented.find("\"yes\""), 5, "\"y\xc3\xa9s\""));
-    ZUN_network inString;
-    EXPECT_EQ(inString.ReadFile(file.Path()), ZUN_OK);
-    EXPECT_EQ(inString.Logger().GetNumberOfErrors(), 0);
-    EXPECT_EQ(Snapshot(inString)["asia"].states, (Strings{"y\xc3\xa9s", "no"}));
+    // A byte above 126 in an identifier ends the read where it stands.
     std::string inIdentifier = text;
     file.Write(inIdentifier.replace(inIdentifier.find("node smoke"), 10, "node sm\xc3\xb6ke"));
     ZUN_network broken;

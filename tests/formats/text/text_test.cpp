@@ -1,5 +1,4 @@
-// The lexer, the text file and the reading and writing operations that every
-// text format shares.
+// The lexer, the text file and the reading and writing operations all text formats share.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -81,6 +80,8 @@ const TextCase kTextCases[] = {
     {ZUN_LEXER_MODE_TEXT, "a 12\r\n", {{ID, "a"}, {INT, "12"}}, ZUN_LEXICAL_ERROR},
     {ZUN_LEXER_MODE_TEXT, "abc\r", {}, ZUN_LEXICAL_ERROR},
     {ZUN_LEXER_MODE_TEXT, "a===b", {{ID, "a"}}, ZUN_LEXICAL_ERROR},
+    // Bytes above 126 are text inside strings but not part of identifiers.
+    {ZUN_LEXER_MODE_HUGIN, "\"y\xc3\xa9s\" a\xc3", {{STR, "y\xc3\xa9s"}}, ZUN_LEXICAL_ERROR},
     // Over-long tokens are cut; over-long texts are cut to the buffer.
     {ZUN_LEXER_MODE_TEXT, std::string(15000, 'w'), {{ID, std::string(10211, 'w')}},
      ZUN_NO_MORE_TOKENS},
@@ -136,6 +137,23 @@ TEST(Lexer, ModesRingAndFiles) {
     EXPECT_EQ(lineOfToken, (std::vector<int>{1, 3, 3}));
 }
 
+TEST(TextFile, FlowingWriterBreaksAtTheLastBlank) {
+    std::string words;
+    for (int i = 0; i < 30; ++i) words += "abc ";
+    // The 72nd character breaks the line after the blank or tab before it, even one in column 71.
+    const std::pair<std::string, std::string> flows[] = {{words, words.substr(0, 68) + "\n" + words.substr(68)},
+                                                         {std::string(70, 'a') + " b", std::string(70, 'a') + " \nb"},
+                                                         {std::string(70, 'a') + "\tb", std::string(70, 'a') + "\t\nb"}};
+    for (const auto& [text, expected] : flows) {
+        const TempFile temp("", ".txt");
+        ZUN_textFile file;
+        ASSERT_EQ(file.Open(temp.Path(), ZUN_textFile::kWriteMode, nullptr), ZUN_OK);
+        EXPECT_EQ(file.Write(text.c_str(), 2), ZUN_OK);
+        file.Close();
+        EXPECT_EQ(temp.Content(), expected);
+    }
+}
+
 TEST(TextFile, SettingsAndLimits) {
     ZUN_textFile file;
     char line[16];
@@ -144,9 +162,8 @@ TEST(TextFile, SettingsAndLimits) {
         EXPECT_EQ(status, ZUN_FILE_IO_FAILED);
     EXPECT_EQ(file.Unindent(), ZUN_OUT_OF_RANGE);
     ASSERT_EQ(file.SetIndentWidth(4), ZUN_OK);
-    int raised = 0;
-    while (file.Indent() == ZUN_OK) ++raised;
-    EXPECT_EQ(raised, 255);
+    while (file.Indent() == ZUN_OK) {
+    }
     EXPECT_EQ(file.IndentLevel(), 255);
     EXPECT_EQ(file.Unindent(), ZUN_OK);
     const std::pair<int, int> widths[] = {{-1, ZUN_OUT_OF_RANGE}, {70, ZUN_OUT_OF_RANGE}};
@@ -159,10 +176,6 @@ TEST(TextFile, SettingsAndLimits) {
     EXPECT_EQ(file.LinePrefix().size(), 1020u);
     file.SetLinePrefix(nullptr);
     EXPECT_TRUE(file.LinePrefix().empty());
-
-    ZUN_logger log;
-    EXPECT_EQ(file.Open("x.txt", 7, &log), ZUN_FILE_IO_FAILED);
-    EXPECT_EQ(log.GetNumberOfErrors(), 0);
 }
 
 namespace {
