@@ -27,7 +27,7 @@ class NativeMemoryTest {
     // Allowed growth per run, in kB. A correct build grows by a few MB at most; a leak of every network of a run is
     // at least twice this: without freeing, an empty network held about 1.6 kB, one of five nodes about 7 kB.
     static final long GROWTH_BOUND_KB = 32 * 1024;
-    /** Readings, a tenth of a second apart, while the Cleaner catches up with the last batch. */
+    // Readings, a tenth of a second apart, while the Cleaner catches up with the last batch.
     static final int SETTLE_READINGS = 50;
 
     static long residentKb() throws IOException {
