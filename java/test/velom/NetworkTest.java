@@ -1,6 +1,8 @@
 package velom;
 
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertNull;
 import static velom.Fixtures.CPT;
 
 import java.util.Random;
@@ -8,7 +10,7 @@ import java.util.function.Consumer;
 import java.util.function.Supplier;
 import org.junit.jupiter.api.Test;
 
-/** The settings of a network, and identifiers between Java's UTF-16 and the engine's UTF-8. */
+/** The settings of a network, and texts and identifiers between Java's UTF-16 and the engine's UTF-8. */
 class NetworkTest {
     @Test
     void settingsOfANewNetworkAndTheirSetters() {
@@ -32,6 +34,24 @@ class NetworkTest {
             for (Setting s : settings) {
                 for (Object value : s.dropped()) s.set().accept(value);
                 assertEquals(s.taken(), s.get().get());
+            }
+        }
+    }
+
+    @Test
+    void textsRoundTripUnchanged() {
+        try (Network net = Fixtures.networkOf("A", "B")) {
+            assertNull(net.getNodeDescription(0));
+            assertNull(net.getDescription());
+            for (String text : new String[] {"", "plain", "Größe", "温度", "x😀y", "e\u0301", "tab\tand\nnewline",
+                "\u007f\u0080\u07ff\u0800\uffff"}) {
+                net.setName(text);
+                net.setDescription(text);
+                net.setNodeName(0, text);
+                net.setNodeDescription(0, text);
+                net.setNodeDescription(1, text + "!");
+                assertArrayEquals(new String[] {text, text, text, text, text + "!"}, new String[] {net.getName(),
+                    net.getDescription(), net.getNodeName(0), net.getNodeDescription(0), net.getNodeDescription(1)});
             }
         }
     }
