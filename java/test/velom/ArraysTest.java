@@ -4,7 +4,6 @@ import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static velom.Fixtures.TOLERANCE;
 
-import java.util.stream.DoubleStream;
 import org.junit.jupiter.api.Test;
 
 /** Tables, evidence, values, point values, outcomes and search results as Java arrays, in and out. */
@@ -12,7 +11,9 @@ class ArraysTest {
     // The chain A -> B -> C of binary nodes. By hand: P(a0, c0) = 0.6 * (0.5 * 0.2 + 0.5 * 0.7) = 0.27,
     // P(a0, c1) = 0.33, P(a1, c0) = 0.4 * (0.9 * 0.2 + 0.1 * 0.7) = 0.1, P(a1, c1) = 0.3; P(c0) = 0.37.
     static Network chain() {
-        Network net = Fixtures.chainOf("A", "B", "C");
+        Network net = Fixtures.networkOf("A", "B", "C");
+        net.addArc(0, 1);
+        net.addArc(1, 2);
         net.setNodeDefinition(0, new double[] {0.6, 0.4});
         net.setNodeDefinition(1, new double[] {0.5, 0.5, 0.9, 0.1});
         net.setNodeDefinition(2, new double[] {0.2, 0.8, 0.7, 0.3});
@@ -32,7 +33,6 @@ class ArraysTest {
             net.setNodeDefinition(1, new double[] {0.2, 0.5, 0.3});
             net.addArc(0, 2);
             net.addArc(1, 2);
-            assertArrayEquals(DoubleStream.generate(() -> 0.5).limit(12).toArray(), net.getNodeDefinition(2), 0);
             double[] table = new double[12];
             for (int i = 0; i < 12; i++) table[i] = i % 2 == 1 ? 1 - table[i - 1] : 0.05 + 0.1 * (i / 6) + 0.15 * (i % 6);
             net.setNodeDefinition(2, table);

@@ -5,7 +5,6 @@ final class Fixtures {
     static final int UTILITY = 8;
     static final int DECISION = 17;
     static final int CPT = 18;
-    static final int TRUTH_TABLE = 20;
     static final int NOISY_MAX = 146;
     static final int MAU = 520;
     static final double TOLERANCE = 1e-12;
@@ -16,13 +15,6 @@ final class Fixtures {
     static Network networkOf(String... ids) {
         Network net = new Network();
         for (String id : ids) net.addNode(CPT, id);
-        return net;
-    }
-
-    /** CPT nodes with these ids, each the parent of the next; their handles are 0, 1, ... in the order given. */
-    static Network chainOf(String... ids) {
-        Network net = networkOf(ids);
-        for (int child = 1; child < ids.length; child++) net.addArc(child - 1, child);
         return net;
     }
 }

@@ -22,14 +22,12 @@ class NativeMemoryTest {
     static final int CLOSED_NETWORKS = 100_000;
     static final int ABANDONED_NETWORKS = 10_000;
     static final int NODES_PER_ABANDONED_NETWORK = 5;
-    /** Abandoned networks are left to the Cleaner in batches this size, each collected in turn. */
+    // Abandoned networks are left to the Cleaner in batches this size, each collected in turn.
     static final int BATCH = 1_000;
-    /**
-     * Allowed growth per run, in kB. A correct build grows by a few MB at most; a leak of every network of a run is
-     * at least twice this: without freeing, an empty network held about 1.6 kB, one of five nodes about 7 kB.
-     */
+    // Allowed growth per run, in kB. A correct build grows by a few MB at most; a leak of every network of a run is
+    // at least twice this: without freeing, an empty network held about 1.6 kB, one of five nodes about 7 kB.
     static final long GROWTH_BOUND_KB = 32 * 1024;
-    /** Readings, a tenth of a second apart, while the Cleaner catches up with the last batch. */
+    // Readings, a tenth of a second apart, while the Cleaner catches up with the last batch.
     static final int SETTLE_READINGS = 50;
 
     static long residentKb() throws IOException {

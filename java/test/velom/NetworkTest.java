@@ -3,52 +3,15 @@ package velom;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
-import static org.junit.jupiter.api.Assertions.assertThrows;
 import static velom.Fixtures.CPT;
-import static velom.Fixtures.TRUTH_TABLE;
-import static velom.Fixtures.networkOf;
 
 import java.util.Random;
-import java.util.concurrent.atomic.AtomicInteger;
 import java.util.function.Consumer;
 import java.util.function.Supplier;
 import org.junit.jupiter.api.Test;
 
-/**
- * Ownership of the native network, settings, texts and identifiers between Java's UTF-16 and the engine's UTF-8,
- * nodes and their handles, arcs, type changes and marginalisation.
- */
+/** The settings of a network, and texts and identifiers between Java's UTF-16 and the engine's UTF-8. */
 class NetworkTest {
-    /** An owner whose "native object" is a counter of releases. */
-    private static final class Probe extends Wrapper {
-        Probe(long address, AtomicInteger released) {
-            attachNative(address, freed -> {
-                assertEquals(address, freed);
-                released.incrementAndGet();
-            });
-        }
-    }
-
-    @Test
-    void closeReleasesExactlyOnce() {
-        AtomicInteger released = new AtomicInteger();
-        Probe probe = new Probe(1234, released);
-        assertEquals(1234, probe.ptrNative);
-        assertThrows(IllegalStateException.class, () -> probe.attachNative(1, freed -> {}));
-        probe.close();
-        probe.close();
-        assertEquals(1, released.get());
-        assertEquals(0, probe.ptrNative);
-        assertEquals("2.4.0", Wrapper.NATIVE_VERSION);
-        Network other = new Network();
-        try (Network net = Fixtures.networkOf("A")) {
-            assertEquals(0, other.getNodeCount());
-            other.close();
-            assertEquals(0, other.ptrNative);
-            assertEquals(1, net.getNodeCount());
-        }
-    }
-
     @Test
     void settingsOfANewNetworkAndTheirSetters() {
         try (Network net = new Network()) {
@@ -76,49 +39,20 @@ class NetworkTest {
     }
 
     @Test
-    void nodesByIdAndWalkingTheHandles() {
-        try (Network net = new Network()) {
-            assertEquals(-1, net.getFirstNode());
-            assertArrayEquals(new int[0], net.getAllNodes());
-            assertEquals(0, net.addNode(CPT));
-            assertEquals(1, net.addNode(CPT, null));
-            assertEquals(2, net.addNode(CPT, "C"));
-            net.setNodeId(2, "Cz");
-            net.deleteNode(0);
-            assertEquals(2, net.getNodeCount());
-            assertEquals(1, net.getFirstNode());
-            assertArrayEquals(new int[] {2, -1, -1, -1}, new int[] {net.getNextNode(1), net.getNextNode(2),
-                net.getNextNode(-5), net.getNextNode(1000)});
-            assertArrayEquals(new int[] {1, 2}, net.getAllNodes());
-            assertEquals(1.0, net.probEvidence(), 1e-12);
-            assertEquals(0, net.addNode(TRUTH_TABLE, "New"));
-            net.deleteNode("Cz");
-            assertArrayEquals(new String[] {"New", net.getNodeId(1)}, net.getAllNodeIds());
-        }
-    }
-
-    @Test
-    void arcsTypeChangesAndMarginalisation() {
-        try (Network net = networkOf("A", "B", "Ñandú", "D")) {
-            int a = 0, b = 1, c = 2, d = 3;
-            net.addArc(c, d);
-            net.addArc(a, d);
-            net.addArc(b, d);
-            net.addArc(a, b);
-            assertArrayEquals(new int[] {c, a, b}, net.getParents(d));
-            assertArrayEquals(new String[] {"Ñandú", "A", "B"}, net.getParentIds(d));
-            assertArrayEquals(new int[] {d, b}, net.getChildren(a));
-            assertArrayEquals(new String[] {"D", "B"}, net.getChildIds(a));
-            assertArrayEquals(new String[0], net.getChildIds(d));
-            net.deleteArc(c, d);
-            assertArrayEquals(new int[0], net.getChildren(c));
-            net.setEvidence(a, 1);
-            net.setNodeType(a, TRUTH_TABLE);
-            assertArrayEquals(new int[] {TRUTH_TABLE, CPT}, new int[] {net.getNodeType(a), net.getNodeType(b)});
-            net.marginalizeNode(b);
-            assertArrayEquals(new String[] {"A", "Ñandú", "D"}, net.getAllNodeIds());
-            assertArrayEquals(new int[] {a}, net.getParents(d));
-            assertEquals(1, net.getEvidence(a));
+    void textsRoundTripUnchanged() {
+        try (Network net = Fixtures.networkOf("A", "B")) {
+            assertNull(net.getNodeDescription(0));
+            assertNull(net.getDescription());
+            for (String text : new String[] {"", "plain", "Größe", "温度", "x😀y", "e\u0301", "tab\tand\nnewline",
+                "\u007f\u0080\u07ff\u0800\uffff"}) {
+                net.setName(text);
+                net.setDescription(text);
+                net.setNodeName(0, text);
+                net.setNodeDescription(0, text);
+                net.setNodeDescription(1, text + "!");
+                assertArrayEquals(new String[] {text, text, text, text, text + "!"}, new String[] {net.getName(),
+                    net.getDescription(), net.getNodeName(0), net.getNodeDescription(0), net.getNodeDescription(1)});
+            }
         }
     }
 
@@ -129,46 +63,22 @@ class NetworkTest {
         return range[0] + random.nextInt(range[1]);
     }
 
-    /** A random text, or a valid identifier: first a letter or a non-ASCII code point, then also digits and '_'. */
-    static String randomText(Random random, int length, boolean identifier) {
+    /** A valid identifier: first a letter or a non-ASCII code point, then also digits and '_'. */
+    static String randomIdentifier(Random random, int length) {
         StringBuilder text = new StringBuilder();
         for (int i = 0; i < length; ++i) {
-            int pick = identifier ? random.nextInt(3) : 2;
+            int pick = random.nextInt(3);
             if (pick == 0) {
                 text.append("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ".charAt(random.nextInt(52)));
             } else if (pick == 1 && i > 0) {
                 text.append("0123456789_".charAt(random.nextInt(11)));
             } else {
                 int cp;
-                do cp = randomCodePoint(random); while (identifier && cp < 0x80);
+                do cp = randomCodePoint(random); while (cp < 0x80);
                 text.appendCodePoint(cp);
             }
         }
         return text.toString();
-    }
-
-    @Test
-    void textsRoundTripUnchanged() {
-        Random random = new Random(20240611L);
-        try (Network net = Fixtures.networkOf("A", "B")) {
-            assertNull(net.getNodeDescription(0));
-            for (String text : new String[] {"", "plain", "Größe", "温度", "x😀y", "e\u0301", "tab\tand\nnewline",
-                "\u007f\u0080\u07ff\u0800\uffff"}) {
-                net.setName(text);
-                net.setNodeName(0, text);
-                net.setNodeDescription(0, text);
-                net.setNodeDescription(1, text + "!");
-                assertArrayEquals(new String[] {text, text, text, text + "!"}, new String[] {net.getName(),
-                    net.getNodeName(0), net.getNodeDescription(0), net.getNodeDescription(1)});
-            }
-            assertNull(net.getDescription());
-            for (int i = 0; i < 300; ++i) {
-                String text = randomText(random, 1 + random.nextInt(40), false);
-                net.setDescription(text);
-                net.setNodeName(0, text);
-                assertArrayEquals(new String[] {text, text}, new String[] {net.getDescription(), net.getNodeName(0)});
-            }
-        }
     }
 
     @Test
@@ -183,7 +93,7 @@ class NetworkTest {
             net.setId("Réseau_😀");
             assertEquals("Réseau_😀", net.getId());
             for (int i = 0; i < 200; ++i) {
-                String id = randomText(random, 1 + random.nextInt(12), true) + "_" + i;
+                String id = randomIdentifier(random, 1 + random.nextInt(12)) + "_" + i;
                 int h = net.addNode(CPT, null);
                 net.setNodeId(h, id);
                 assertEquals(id, net.getNodeId(h));

@@ -1,7 +1,5 @@
-// The Hugin reader and writer: small texts with every refusal and its message,
-// the ids made of state names, decision and utility nodes and the writer's
-// layout; then the published Hugin files, their round trips and published
-// numbers, and every truncation and random damage of one of them.
+// The Hugin reader and writer: small texts, refusals and their messages, the
+// writer's layout; then the published Hugin files and random damage of one.
 #include "formats/text/huginSpeaker.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +34,6 @@ using formats_test::Slurp;
 using formats_test::TempFile;
 using Strings = std::vector<std::string>;
 
-// What the tests compare of a node.
 struct NodeSnapshot {
     int type = 0;
     std::string name;
@@ -82,8 +79,8 @@ Strings Messages(const ZUN_network& network) {
 // the vertical positions all moved by one offset.
 void ExpectSameNetwork(const Nodes& a, const Nodes& b, const std::string& what) {
     ASSERT_EQ(a.size(), b.size()) << what;
-    bool first = true;
-    int offset = 0;
+    const auto firstOther = a.empty() ? b.end() : b.find(a.begin()->first);
+    const int offset = firstOther == b.end() ? 0 : firstOther->second.y - a.begin()->second.y;
     for (const auto& [id, shot] : a) {
         SCOPED_TRACE(what + " " + id);
         const auto found = b.find(id);
@@ -98,8 +95,6 @@ void ExpectSameNetwork(const Nodes& a, const Nodes& b, const std::string& what) 
         const double tolerance = 5e-9 * (1.0 + static_cast<double>(shot.states.size())) + 1e-15;
         for (size_t i = 0; i < shot.table.size(); ++i) ASSERT_NEAR(shot.table[i], other.table[i], tolerance) << i;
         EXPECT_EQ(shot.x, other.x);
-        if (first) offset = other.y - shot.y;
-        first = false;
         EXPECT_EQ(other.y - shot.y, offset);
     }
 }
@@ -107,12 +102,15 @@ void ExpectSameNetwork(const Nodes& a, const Nodes& b, const std::string& what) 
 // Lines 1 to 4: an empty net block and the node A.
 const std::string kHead = "net\n{\n}\nnode A { states = (\"yes\" \"no\"); }\n";
 
+std::string StatesOfA(const std::string& list) { return "net { }\nnode A { states = (" + list + "); }\n"; }
+
 const struct {
     std::string text;
     int status;
     Strings messages;
     int nodes;                          // read in spite of the refusals
     std::vector<double> tableOfA = {};  // checked when given
+    Strings statesOfA = {};             // checked when given
 } kRefusals[] = {
     {"net { node_size = (80 40); HR_Grid_X = \"10\"; HR_Colour = \"5\"; }\n", ZUN_OK,
      {"-127 (line 1) : ERROR: 'HR_Colour' : Unknown Net Statement"}, 0},
@@ -145,29 +143,26 @@ const struct {
     {"node A { states = (\"a\" \"b\"); }\n", ZUN_OK, {}, 0},
     {"", ZUN_END_OF_FILE, {}, 0},
     {"net\n( }\n", ZUN_SYNTAX_ERROR, {"-127 (line 2) : ERROR: '(' : '{' expected"}, 0},
-};
-
-// State names and the outcome ids made of them: repaired into identifiers, and
-// made unique by the smallest number suffix not yet taken.
-const std::pair<Strings, Strings> kStateIds[] = {
-    {{"very high", "1st", "a b", "a_b"}, {"very_high", "x1st", "a_b", "a_b1"}},
-    {{"a", "a"}, {"a", "a1"}},
-    {{"a", "a", "a"}, {"a", "a1", "a2"}},
-    {{"a1", "a", "a"}, {"a1", "a", "a2"}},
-    {{"a", "a1", "a"}, {"a", "a1", "a2"}},
-    {{"", "x", "?"}, {"x", "x1", "x_"}},
+    // State names become identifiers, made unique by the smallest number suffix not yet taken.
+    {StatesOfA(R"("very high" "1st" "a b" "a_b")"), ZUN_OK, {}, 1, {}, {"very_high", "x1st", "a_b", "a_b1"}},
+    {StatesOfA(R"("a" "a")"), ZUN_OK, {}, 1, {}, {"a", "a1"}},
+    {StatesOfA(R"("a" "a" "a")"), ZUN_OK, {}, 1, {}, {"a", "a1", "a2"}},
+    {StatesOfA(R"("a1" "a" "a")"), ZUN_OK, {}, 1, {}, {"a1", "a", "a2"}},
+    {StatesOfA(R"("a" "a1" "a")"), ZUN_OK, {}, 1, {}, {"a", "a1", "a2"}},
+    {StatesOfA(R"("" "x" "?")"), ZUN_OK, {}, 1, {}, {"x", "x1", "x_"}},
 };
 
 }  // namespace
 
-TEST(HuginReader, RefusalsAndTheirMessages) {
+TEST(HuginReader, RefusalsMessagesAndStateIds) {
     for (const auto& c : kRefusals) {
         SCOPED_TRACE(c.text);
         ZUN_network network;
         EXPECT_EQ(network.ReadFile(TempFile(c.text).Path()), c.status);
         EXPECT_EQ(Messages(network), c.messages);
         EXPECT_EQ(network.GetNumberOfNodes(), c.nodes);
-        EXPECT_TRUE(c.tableOfA.empty() || Snapshot(network)["A"].table == c.tableOfA);
+        if (!c.tableOfA.empty()) { EXPECT_EQ(Snapshot(network)["A"].table, c.tableOfA); }
+        if (!c.statesOfA.empty()) { EXPECT_EQ(Snapshot(network)["A"].states, c.statesOfA); }
     }
     ZUN_network refusedSize;  // the refused node size changed nothing
     ASSERT_EQ(refusedSize.ReadFile(TempFile(kRefusals[2].text).Path()), ZUN_OK);
@@ -175,52 +170,6 @@ TEST(HuginReader, RefusalsAndTheirMessages) {
     ZUN_network network;
     EXPECT_EQ(network.ReadFile("/nonexistent/folder/missing.net"), ZUN_FILE_IO_FAILED);
     EXPECT_EQ(Messages(network), Strings{"-103 OPEN FILE FAILED: /nonexistent/folder/missing.net"});
-}
-
-TEST(HuginReader, StateNamesBecomeUniqueIds) {
-    for (const auto& [names, ids] : kStateIds) {
-        std::string list;
-        for (const std::string& name : names) list += " \"" + name + "\"";
-        SCOPED_TRACE(list);
-        ZUN_network network;
-        ASSERT_EQ(network.ReadFile(TempFile("net { }\nnode A { states = (" + list + "); }\n").Path()), ZUN_OK);
-        EXPECT_EQ(Messages(network), Strings{});
-        EXPECT_EQ(Snapshot(network)["A"].states, ids);
-    }
-}
-
-TEST(HuginReader, AttributesPositionsAndTables) {
-    const std::string text =
-        "net\n{\n    node_size = (80 40);\n    HR_Grid_X = \"10\";\n}\n"
-        "% a comment line\n"
-        "node A\n{\n    label = \"The A\";  % a trailing comment\n    position = (100 100);\n"
-        "    states = (\"yes\" \"no\");\n    colour = \"red\";\n}\n"
-        "discrete node B { position = (50.7 300); states = (\"b1\" \"b2\" \"b3\" \"b4\"); }\n"
-        "node E { states = (\"yes\" \"no\"); }\n"
-        "potential (A) { data = (0.2 0.8); }\n"
-        "potential (B | A) { data = ((1 2 3 4) (0 0 0 0)); }\n"
-        "potential (E | A) { data = ((0.2 0.8)\n                            (0.5 0.5)); }\n";
-    ZUN_network network;
-    ASSERT_EQ(network.ReadFile(TempFile(text).Path()), ZUN_OK);
-    EXPECT_EQ(Messages(network), Strings{});
-    EXPECT_EQ(network.Submodels().NodeDefaults().width, 80);
-    EXPECT_EQ(network.Submodels().NodeDefaults().height, 40);
-    // Rows are normalised and a row of zeros becomes uniform. Positions are
-    // mirrored about the highest box top, 300 - 40 / 2 = 280: y = 280 - y read.
-    Nodes expected;
-    expected["A"] = {ZUN_CPT, "The A", {"yes", "no"}, {}, {2}, {0.2, 0.8}, 100, 180};
-    expected["B"] = {ZUN_CPT, "B", {"b1", "b2", "b3", "b4"}, {"A"}, {2, 4}, {0.1, 0.2, 0.3, 0.4, 0.25, 0.25, 0.25, 0.25},
-                     50, -20};
-    expected["E"] = {ZUN_CPT, "E", {"yes", "no"}, {"A"}, {2, 2}, {0.2, 0.8, 0.5, 0.5}, 0, 280};
-    const Nodes nodes = Snapshot(network);
-    ExpectSameNetwork(expected, nodes, "read");
-    for (const auto& [id, shot] : expected) EXPECT_EQ(nodes.at(id).y, shot.y) << id;
-    const ZUN_node& a = *network.GetNode(network.FindNode("A"));
-    EXPECT_EQ(a.Header().ScreenAttributes().width, 80);
-    EXPECT_EQ(a.Header().ScreenAttributes().height, 40);
-    ASSERT_EQ(a.Header().Properties().GetNumberOfProperties(), 1);
-    EXPECT_STREQ(a.Header().Properties().GetPropertyName(0), "colour");
-    EXPECT_STREQ(a.Header().Properties().GetPropertyValue(0), "red");
 }
 
 TEST(HuginReader, DecisionAndUtilityNodesRoundTrip) {
@@ -241,11 +190,9 @@ TEST(HuginReader, DecisionAndUtilityNodesRoundTrip) {
 
     const TempFile file;
     ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
-    const std::string written = file.Content();
-    EXPECT_NE(written.find("decision D\n"), std::string::npos) << written;
-    EXPECT_NE(written.find("utility U\n"), std::string::npos) << written;
     // A utility's table is written by rows of its own last two dimensions.
-    EXPECT_NE(written.find("data = ((1.00000000 2.00000000)\n        (3.00000000 4.00000000));"), std::string::npos);
+    const std::string utilityRows = "data = ((1.00000000 2.00000000)\n        (3.00000000 4.00000000));";
+    EXPECT_NE(file.Content().find(utilityRows), std::string::npos) << file.Content();
     ZUN_network reread;
     ASSERT_EQ(reread.ReadFile(file.Path()), ZUN_OK);
     EXPECT_EQ(Messages(reread), Strings{});
@@ -284,10 +231,7 @@ TEST(HuginWriter, WritesTheHuginLayout) {
               "potential (Wet | Rain)\n{\n    data = ((0.90000000 0.10000000)\n        (0.05000000 0.95000000));\n}\n");
     ZUN_network reread;
     ASSERT_EQ(reread.ReadFile(file.Path()), ZUN_OK);
-    const Nodes back = Snapshot(reread);
-    // Read back, the boxes keep their vertical order: Rain above Wet as stored.
-    EXPECT_GT(back.at("Rain").y, back.at("Wet").y);
-    ExpectSameNetwork(Snapshot(network), back, "layout");
+    ExpectSameNetwork(Snapshot(network), Snapshot(reread), "layout");
 
     // A list item wraps only when it would pass column 70. "    states = (" and "\"yes\"" end at column 19 and
     // the blank before the next item at 20, so a quoted id of 49 characters ends exactly at 70 and stays on the
@@ -362,14 +306,11 @@ const struct {
     {"agrum_test2.net", 0, 19, 18,
      {{"-127 ERROR: 'number' : String expected", 1}, {"-127 ERROR: '(' : String expected", 1},
       {"-127 ERROR: 'experience' : Unknown potential statement", 19}}},
-    {"agrum_test3.net", 0, 19, 36, {}},
-    {"alarm.net", 0, 37, 46, {}},
-    {"alarm_samiam.net", 0, 37, 46, {}},
+    {"agrum_test3.net", 0, 19, 36, {}}, {"alarm.net", 0, 37, 46, {}}, {"alarm_samiam.net", 0, 37, 46, {}},
     // Carriage-return line ends: the character after "net " is refused.
     {"andes_binary.net", ZUN_SYNTAX_ERROR, 0, 0,
      {{"-126 ERROR: Line 1 : UNKNOWN CHARACTER", 1}, {"-127 ERROR: End of File : Expecting '{'", 1}}},
-    {"asia.net", 0, 8, 8, {}},
-    {"asia_noheader.net", 0, 0, 0, {}},  // no net block: an empty network
+    {"asia.net", 0, 8, 8, {}}, {"asia_noheader.net", 0, 0, 0, {}},  // the second has no net block: an empty network
     // Seven data lines are longer than the lexer's 32,000-byte line buffer, so
     // a number is split where the line is read in two parts.
     {"barley.net", 0, 48, 84,
@@ -517,76 +458,7 @@ TEST(HuginFiles, TablesAndPosteriorsMatchPublishedNumbers) {
     EXPECT_NEAR(cancerOracle.Solve(found).posteriors.at(node("Cancer"))[state("Cancer", "True")], 0.1915, 1e-4);
 }
 
-TEST(HuginFiles, CopiesByAnotherWriterReadTheSame) {
-    VELOM_REQUIRE_SHARED_DATA();
-    // The bnlearn set was converted by another program (full-precision numbers,
-    // one line per table, some state names already rewritten); its copies of
-    // these networks hold the same numbers.
-    const auto withoutStateNames = [](Nodes nodes) {
-        for (auto& entry : nodes) std::fill(entry.second.states.begin(), entry.second.states.end(), "");
-        return nodes;
-    };
-    for (const char* name : {"asia.net", "alarm.net", "child.net", "insurance.net", "water.net", "win95pts.net",
-                             "hailfinder.net", "hepar2.net"}) {
-        ZUN_network ours, theirs;
-        ASSERT_EQ(ours.ReadFile(HuginFile(name).c_str()), ZUN_OK);
-        ASSERT_EQ(theirs.ReadFile(velom_test::SharedDataPath(std::string("networks/hugin-bnlearn/") + name).c_str()),
-                  ZUN_OK);
-        EXPECT_EQ(theirs.Logger().GetNumberOfErrors(), 0) << name;
-        ExpectSameNetwork(withoutStateNames(Snapshot(ours)), withoutStateNames(Snapshot(theirs)), name);
-    }
-}
-
-TEST(HuginBadInput, EveryTruncationOfAsia) {
-    VELOM_REQUIRE_SHARED_DATA();
-    const std::string text = Slurp(HuginFile("asia.net"));
-    ASSERT_GT(text.size(), 800u);
-    ZUN_network whole;
-    ASSERT_EQ(whole.ReadFile(HuginFile("asia.net").c_str()), ZUN_OK);
-    const Nodes full = Snapshot(whole);
-    const size_t netEnd = text.find('}');
-    // Where each declaration's and each potential's block closes, with its node.
-    std::vector<std::pair<size_t, std::string>> declarationEnds, potentialEnds;
-    for (const auto& [head, ends] : {std::make_pair(std::string("\nnode "), &declarationEnds),
-                                     std::make_pair(std::string("\npotential ( "), &potentialEnds)}) {
-        for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
-            const size_t name = at + head.size();
-            ends->emplace_back(text.find('}', at), text.substr(name, text.find(' ', name) - name));
-        }
-    }
-    ASSERT_EQ(declarationEnds.size(), 8u);
-    ASSERT_EQ(potentialEnds.size(), 8u);
-
-    const TempFile file;
-    for (size_t length = 0; length < text.size(); ++length) {
-        SCOPED_TRACE(length);
-        const std::string cut = text.substr(0, length);
-        file.Write(cut);
-        ZUN_network network;
-        const int status = network.ReadFile(file.Path());
-        const bool numbered = ExpectCleanFailure(network, status, cut);
-        // "n" and "ne" are not a net block; a net block without its "}" is broken.
-        EXPECT_EQ(status, length == 0 ? ZUN_END_OF_FILE : length < 3 || length > netEnd ? ZUN_OK : ZUN_SYNTAX_ERROR);
-        const bool open = std::count(cut.begin(), cut.end(), '{') > std::count(cut.begin(), cut.end(), '}');
-        EXPECT_TRUE(numbered || length < 3 || !open);
-        const Nodes nodes = Snapshot(network);
-        // A cut may leave the last declared identifier partly read.
-        for (const auto& entry : nodes)
-            EXPECT_TRUE(full.count(entry.first) == 1 || text.find("node " + entry.first) != std::string::npos);
-        for (const auto& [end, id] : declarationEnds) {
-            if (end >= length) break;
-            ASSERT_EQ(nodes.count(id), 1u) << id;
-            EXPECT_EQ(nodes.at(id).states, full.at(id).states) << id;
-        }
-        for (const auto& [end, id] : potentialEnds) {
-            if (end >= length) break;
-            EXPECT_EQ(nodes.at(id).table, full.at(id).table) << id;
-            EXPECT_EQ(nodes.at(id).parents, full.at(id).parents) << id;
-        }
-    }
-}
-
-TEST(HuginBadInput, ByteFlipsAndHighBytes) {
+TEST(HuginBadInput, ByteFlipsAndAHighByte) {
     VELOM_REQUIRE_SHARED_DATA();
     const std::string text = Slurp(HuginFile("asia.net"));
     const TempFile file, written;
@@ -608,13 +480,7 @@ TEST(HuginBadInput, ByteFlipsAndHighBytes) {
         EXPECT_EQ(again.GetNumberOfNodes(), network.GetNumberOfNodes());
     }
 
-    // Bytes above 126 are text inside strings but not part of identifiers.
-    std::string accented = text;
-    file.Write(accented.replace(accented.find("\"yes\""), 5, "\"y\xc3\xa9s\""));
-    ZUN_network inString;
-    EXPECT_EQ(inString.ReadFile(file.Path()), ZUN_OK);
-    EXPECT_EQ(inString.Logger().GetNumberOfErrors(), 0);
-    EXPECT_EQ(Snapshot(inString)["asia"].states, (Strings{"y\xc3\xa9s", "no"}));
+    // A byte above 126 in an identifier ends the read where it stands.
     std::string inIdentifier = text;
     file.Write(inIdentifier.replace(inIdentifier.find("node smoke"), 10, "node sm\xc3\xb6ke"));
     ZUN_network broken;

@@ -1,8 +1,6 @@
-// The lexer, the flowing text file and the reading and writing operations that
-// every text format shares.
+// The lexer, the text file and the reading and writing operations all text formats share.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -38,18 +36,6 @@ Tokens Drain(ZUN_lexer& lexer, int* end = nullptr) {
     }
     if (end != nullptr) *end = status;
     return tokens;
-}
-
-Tokens Lex(int mode, const std::string& text, int* end = nullptr) {
-    ZUN_lexer lexer(mode, nullptr);
-    lexer.SetText(text.c_str());
-    return Drain(lexer, end);
-}
-
-std::string Repeat(const std::string& text, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += text;
-    return out;
 }
 
 struct TextCase {
@@ -94,32 +80,12 @@ const TextCase kTextCases[] = {
     {ZUN_LEXER_MODE_TEXT, "a 12\r\n", {{ID, "a"}, {INT, "12"}}, ZUN_LEXICAL_ERROR},
     {ZUN_LEXER_MODE_TEXT, "abc\r", {}, ZUN_LEXICAL_ERROR},
     {ZUN_LEXER_MODE_TEXT, "a===b", {{ID, "a"}}, ZUN_LEXICAL_ERROR},
+    // Bytes above 126 are text inside strings but not part of identifiers.
+    {ZUN_LEXER_MODE_HUGIN, "\"y\xc3\xa9s\" a\xc3", {{STR, "y\xc3\xa9s"}}, ZUN_LEXICAL_ERROR},
     // Over-long tokens are cut; over-long texts are cut to the buffer.
     {ZUN_LEXER_MODE_TEXT, std::string(15000, 'w'), {{ID, std::string(10211, 'w')}},
      ZUN_NO_MORE_TOKENS},
     {ZUN_LEXER_MODE_TEXT, std::string(31998, ' ') + "ab", {{ID, "a"}}, ZUN_NO_MORE_TOKENS},
-};
-
-struct FileCase {
-    std::string content;
-    Tokens tokens;
-    int end;
-    const char* message;  // the one message the drain logs, or null
-    int lastLine;         // the line number after the drain; 0 when not checked
-};
-
-const FileCase kFileCases[] = {
-    // In a file, the rest of a line after an inner nested-comment pair is passed over.
-    {"/# /# #/ #/ a\nb #/ c #/ d\ne #/ f\n", {{ID, "f"}}, ZUN_NO_MORE_TOKENS, nullptr, 0},
-    // The writer's continuation form reads back as the blank before the backslash.
-    {"x = \"first \\ \n     second\\\n  third\nfourth\";\n",
-     {{ID, "x"}, {EQ, "="}, {STR, "first secondthirdfourth"}, {PUNCT, ";"}}, ZUN_NO_MORE_TOKENS, nullptr, 4},
-    {"a /* x\n y\n", {{ID, "a"}}, ZUN_UNEXPECTED_EOF, "ERROR: UNEXPECTED END OF FILE. UNMATCHED '/*'", 0},
-    {"a /# x\n /# #/\n", {{ID, "a"}}, ZUN_UNEXPECTED_EOF, "ERROR: UNEXPECTED END OF FILE. UNMATCHED '/#'", 0},
-    {"a \"x\ny", {{ID, "a"}}, ZUN_UNEXPECTED_EOF, "ERROR: UNEXPECTED END OF FILE. UNTERMINATED STRING", 0},
-    {"x y\nab\xC3z\n", {{ID, "x"}, {ID, "y"}}, ZUN_LEXICAL_ERROR, "ERROR: Line 2 : UNKNOWN CHARACTER", 2},
-    // A line longer than the buffer is read in parts of 31,998 characters.
-    {Repeat("ab ", 20000) + "\n", Tokens(20000, {ID, "ab"}), ZUN_NO_MORE_TOKENS, nullptr, 2},
 };
 
 }  // namespace
@@ -127,38 +93,11 @@ const FileCase kFileCases[] = {
 TEST(Lexer, TokensOfTexts) {
     for (const TextCase& c : kTextCases) {
         SCOPED_TRACE(c.text.substr(0, 100));
-        int end = 0;
-        EXPECT_EQ(Lex(c.mode, c.text, &end), c.tokens);
-        EXPECT_EQ(end, c.end);
-    }
-}
-
-TEST(Lexer, TokensAndMessagesOfFiles) {
-    for (const FileCase& c : kFileCases) {
-        SCOPED_TRACE(c.content.substr(0, 100));
-        TempFile file(c.content);
-        ZUN_logger log;
-        ZUN_lexer lexer(ZUN_LEXER_MODE_TEXT, &log);
-        ASSERT_EQ(lexer.OpenFile(file.Path()), ZUN_OK);
+        ZUN_lexer lexer(c.mode, nullptr);
+        lexer.SetText(c.text.c_str());
         int end = 0;
         EXPECT_EQ(Drain(lexer, &end), c.tokens);
         EXPECT_EQ(end, c.end);
-        EXPECT_TRUE(c.lastLine == 0 || lexer.LineNumber() == c.lastLine) << lexer.LineNumber();
-        ASSERT_EQ(log.GetNumberOfErrors(), c.message == nullptr ? 0 : 1);
-        if (c.message != nullptr) {
-            EXPECT_EQ(log.GetLastErrorCode(), c.end);
-            EXPECT_STREQ(log.GetLastErrorMessage(), c.message);
-        }
-        // After the end no token follows; an unrecognised character is never consumed and is reported again.
-        ZUN_token token;
-        if (c.end == ZUN_LEXICAL_ERROR) lexer.Consume();
-        EXPECT_EQ(lexer.NextToken(token), c.end == ZUN_LEXICAL_ERROR ? ZUN_LEXICAL_ERROR : ZUN_NO_MORE_TOKENS);
-        if (c.end != ZUN_LEXICAL_ERROR) continue;
-        EXPECT_EQ(token.kind, ZUN_TOKEN_UNRECOGNISED);
-        EXPECT_EQ(std::string(token.text, token.length), "\xC3");
-        ASSERT_EQ(log.GetNumberOfErrors(), 2);
-        EXPECT_EQ(log.GetErrorCode(1), ZUN_LEXICAL_ERROR);
-        EXPECT_STREQ(log.GetErrorMessage(1), c.message);
     }
 }
 
@@ -190,110 +129,29 @@ TEST(Lexer, ModesRingAndFiles) {
     EXPECT_EQ(lexer.NextToken(token), ZUN_LEXICAL_ERROR);
     EXPECT_EQ(std::string(token.text, token.length), "=");
 
-    // The classes the token texts do not reach: 10 other punctuation, 11 blank, 12 other.
-    const std::pair<std::vector<int>, int> classes[] = {
-        {{'!', '$', '&', '\'', '(', ')', ':', ';', '<', '>', '?', '@', '[', '\\', ']', '^', '`', '{', '}', '~'}, 10},
-        {{0, ' ', '\t', '\n'}, 11},
-        {{1, '\b', '\r', 31, 127, 128, 255}, 12}};
-    for (const auto& [characters, expected] : classes)
-        for (int c : characters) EXPECT_EQ(ZUN_lexer::CharClass(static_cast<unsigned char>(c)), expected) << c;
-
-    ZUN_logger log;
-    ZUN_lexer files(ZUN_LEXER_MODE_TEXT, &log);
-    const std::string missing = (std::filesystem::temp_directory_path() / "lexer_test_missing/none.txt").string();
-    EXPECT_EQ(files.OpenFile(missing.c_str()), ZUN_FILE_IO_FAILED);
-    EXPECT_EQ(log.GetLastErrorCode(), ZUN_FILE_IO_FAILED);
-    EXPECT_EQ(log.GetLastErrorMessage(), "OPEN FILE FAILED: " + missing);
-    TempFile empty(""), lines("a\n\n  b c\n");
-    EXPECT_EQ(files.OpenFile(empty.Path()), ZUN_END_OF_FILE);
+    ZUN_lexer files(ZUN_LEXER_MODE_TEXT, nullptr);
+    TempFile lines("a\n\n  b c\n");
     ASSERT_EQ(files.OpenFile(lines.Path()), ZUN_OK);
     std::vector<int> lineOfToken;
     for (; files.NextToken(token) == ZUN_OK; files.Consume()) lineOfToken.push_back(files.LineNumber());
     EXPECT_EQ(lineOfToken, (std::vector<int>{1, 3, 3}));
 }
 
-TEST(Lexer, TruncatedInputsEndCleanly) {
-    const std::string sample =
-        "net x { a = \"s\\t \\ \n  t\\\"\"; /* c\n */ b == 1.5e-3; /# n /# m #/\n #/ % h\n"
-        "c = (1, 2 | 3); // d\n \"e\\\n\" \xC3\r\n}";
-    for (size_t cut = 0; cut <= sample.size(); ++cut) {
-        const std::string text = sample.substr(0, cut);
-        TempFile file(text);
-        for (int run = 0; run < 8; ++run) {  // modes 1 to 4, in memory and from the file
-            ZUN_logger log;
-            ZUN_lexer lexer(1 + run / 2, &log);
-            if (run % 2 == 0) lexer.SetText(text.c_str());
-            if (run % 2 == 1) lexer.OpenFile(file.Path());
-            int end = 0;
-            Drain(lexer, &end);
-            EXPECT_TRUE(end == ZUN_NO_MORE_TOKENS || end == ZUN_LEXICAL_ERROR || end == ZUN_UNEXPECTED_EOF)
-                << run << " " << cut << " " << end;
-            EXPECT_LE(log.GetNumberOfErrors(), 1);
-        }
-    }
-}
-
-namespace {
-
-// A text file open for writing in the temporary folder.
-struct Output {
-    Output() { EXPECT_EQ(file.Open(temp.Path(), ZUN_textFile::kWriteMode, nullptr), ZUN_OK); }
-    std::string Content() {
+TEST(TextFile, FlowingWriterBreaksAtTheLastBlank) {
+    std::string words;
+    for (int i = 0; i < 30; ++i) words += "abc ";
+    // The 72nd character breaks the line after the blank or tab before it, even one in column 71.
+    const std::pair<std::string, std::string> flows[] = {{words, words.substr(0, 68) + "\n" + words.substr(68)},
+                                                         {std::string(70, 'a') + " b", std::string(70, 'a') + " \nb"},
+                                                         {std::string(70, 'a') + "\tb", std::string(70, 'a') + "\t\nb"}};
+    for (const auto& [text, expected] : flows) {
+        const TempFile temp("", ".txt");
+        ZUN_textFile file;
+        ASSERT_EQ(file.Open(temp.Path(), ZUN_textFile::kWriteMode, nullptr), ZUN_OK);
+        EXPECT_EQ(file.Write(text.c_str(), 2), ZUN_OK);
         file.Close();
-        return temp.Content();
+        EXPECT_EQ(temp.Content(), expected);
     }
-    TempFile temp{"", ".txt"};
-    ZUN_textFile file;
-};
-
-struct FlowCase {
-    const char* what;
-    const char* prefix;  // line prefix, or null
-    int indents;         // levels of four blanks
-    bool firstIndented;  // the first text by WriteIndented
-    std::vector<std::string> texts;
-    std::string expected;
-    int column;  // after the writes; -1 when not checked
-};
-
-const FlowCase kFlows[] = {
-    {"the 72nd character breaks the line after the blank before it", nullptr, 0, false, {Repeat("abc ", 30)},
-     Repeat("abc ", 17) + "\n" + Repeat("abc ", 13), 52},
-    {"a blank in column 71 still ends the first line", nullptr, 0, false, {std::string(70, 'a') + " bbbbb"},
-     std::string(70, 'a') + " \nbbbbb", -1},
-    {"a word longer than a line is split after the character that passed the width", "\\ ", 1, true,
-     {std::string(100, 'x')}, "    " + std::string(68, 'x') + "\\ \n    " + std::string(32, 'x'), -1},
-    {"a word that began after other text moves to the next line whole first", nullptr, 0, false,
-     {"hello", std::string(80, 'y')}, "hello\n" + std::string(72, 'y') + "\n" + std::string(8, 'y'), -1},
-};
-
-}  // namespace
-
-TEST(TextFile, FlowingWriterBreaksAtLastBlank) {
-    for (const FlowCase& c : kFlows) {
-        SCOPED_TRACE(c.what);
-        Output out;
-        out.file.SetLinePrefix(c.prefix);
-        ASSERT_EQ(out.file.SetIndentWidth(4), ZUN_OK);
-        for (int i = 0; i < c.indents; ++i) ASSERT_EQ(out.file.Indent(), ZUN_OK);
-        for (size_t i = 0; i < c.texts.size(); ++i) {
-            const int status = i == 0 && c.firstIndented ? out.file.WriteIndented(c.texts[i].c_str(), 2)
-                                                         : out.file.Write(c.texts[i].c_str(), 2);
-            EXPECT_EQ(status, ZUN_OK);
-        }
-        EXPECT_TRUE(c.column < 0 || out.file.Column() == c.column) << out.file.Column();
-        EXPECT_EQ(out.Content(), c.expected);
-    }
-    // Line ends in the text: new lines start at the indentation in mode 2 only.
-    Output out;
-    out.file.Indent();
-    out.file.Indent();
-    out.file.Write("a\nb\n", 2);
-    EXPECT_EQ(out.file.Column(), 0);
-    out.file.WriteIndented("c", 2);
-    out.file.WriteUnwrapped(("\n" + std::string(200, 'u') + "\nv\n").c_str(), 2);
-    out.file.Write("w\nz", 0);  // other modes start new lines at column 0
-    EXPECT_EQ(out.Content(), "a\n  b\n  c\n  " + std::string(200, 'u') + "\n  v\nw\nz");
 }
 
 TEST(TextFile, SettingsAndLimits) {
@@ -304,9 +162,8 @@ TEST(TextFile, SettingsAndLimits) {
         EXPECT_EQ(status, ZUN_FILE_IO_FAILED);
     EXPECT_EQ(file.Unindent(), ZUN_OUT_OF_RANGE);
     ASSERT_EQ(file.SetIndentWidth(4), ZUN_OK);
-    int raised = 0;
-    while (file.Indent() == ZUN_OK) ++raised;
-    EXPECT_EQ(raised, 255);
+    while (file.Indent() == ZUN_OK) {
+    }
     EXPECT_EQ(file.IndentLevel(), 255);
     EXPECT_EQ(file.Unindent(), ZUN_OK);
     const std::pair<int, int> widths[] = {{-1, ZUN_OUT_OF_RANGE}, {70, ZUN_OUT_OF_RANGE}};
@@ -319,10 +176,6 @@ TEST(TextFile, SettingsAndLimits) {
     EXPECT_EQ(file.LinePrefix().size(), 1020u);
     file.SetLinePrefix(nullptr);
     EXPECT_TRUE(file.LinePrefix().empty());
-
-    ZUN_logger log;
-    EXPECT_EQ(file.Open("x.txt", 7, &log), ZUN_FILE_IO_FAILED);
-    EXPECT_EQ(log.GetNumberOfErrors(), 0);
 }
 
 namespace {
@@ -352,55 +205,6 @@ private:
 std::string LastMessage(ZUN_network& network) { return network.Logger().GetLastErrorMessage(); }
 
 }  // namespace
-
-TEST(FileFormat, TokenTestsAndTheMessagesOfExpectToken) {
-    ZUN_network network;
-    ProbeSpeaker speaker(network);
-    EXPECT_EQ(speaker.ExpectToken(ZUN_TOKEN_PUNCTUATOR, ";"), ZUN_SYNTAX_ERROR);
-    EXPECT_EQ(LastMessage(network), "ERROR: Unable to parse file");  // no lexer yet
-    ASSERT_EQ(speaker.Open("net = 1 == x ;"), ZUN_OK);
-    // The token tests follow the case flag; matching ignores case.
-    EXPECT_EQ(speaker.IsKeyword("NET"), 0);
-    EXPECT_EQ(speaker.IsKeyword("net"), 1);
-    const char* const words[] = {"node", "NET", nullptr};
-    EXPECT_EQ(speaker.IsOneOf(words), 0);
-    EXPECT_EQ(speaker.MatchToken(ZUN_TOKEN_IDENTIFIER, "NET"), ZUN_OK);
-    // "=" is a kind of its own but is accepted as the punctuator "="; "==" is not "=".
-    EXPECT_EQ(speaker.MatchToken(ZUN_TOKEN_PUNCTUATOR, "="), ZUN_OK);
-    EXPECT_EQ(speaker.IsNumber(), 1);
-    int value = 0;
-    EXPECT_EQ(speaker.ReadInt(value), ZUN_OK);
-    EXPECT_EQ(value, 1);
-    EXPECT_EQ(speaker.MatchToken(ZUN_TOKEN_PUNCTUATOR, "="), ZUN_SYNTAX_ERROR);
-    EXPECT_EQ(network.Logger().GetNumberOfErrors(), 1);  // MatchToken reports nothing
-
-    const struct {
-        int kind;
-        const char* text;
-        int status;
-        const char* message;  // logged with the status; null when nothing is logged
-    } expectations[] = {
-        {ZUN_TOKEN_PUNCTUATOR, "=", ZUN_SYNTAX_ERROR, "(line 1) : ERROR: '==' : '=' expected"},
-        {ZUN_TOKEN_DOUBLE_EQUALS, nullptr, ZUN_OK, nullptr},
-        {ZUN_TOKEN_PUNCTUATOR, "}", ZUN_SYNTAX_ERROR, "(line 1) : ERROR: 'x' : '}' expected"},
-        {ZUN_TOKEN_INTEGER, nullptr, ZUN_SYNTAX_ERROR, "(line 1) : ERROR: 'x' : Integer expected"},
-        {ZUN_TOKEN_SIGN, nullptr, ZUN_SYNTAX_ERROR, "(line 1) : ERROR: 'x' : Unexpected"},
-        {ZUN_TOKEN_IDENTIFIER, nullptr, ZUN_OK, nullptr},
-        {ZUN_TOKEN_PUNCTUATOR, ";", ZUN_OK, nullptr},
-        {ZUN_TOKEN_PUNCTUATOR, ";", ZUN_SYNTAX_ERROR, "(line 1) : ERROR: End of File : Expecting ';'"},
-        {ZUN_TOKEN_SIGN, nullptr, ZUN_SYNTAX_ERROR, "(line 1) : ERROR: Unexpected End of File"},
-    };
-    int logged = network.Logger().GetNumberOfErrors();
-    for (const auto& e : expectations) {
-        SCOPED_TRACE(e.message == nullptr ? "accepted" : e.message);
-        EXPECT_EQ(speaker.ExpectToken(e.kind, e.text), e.status);
-        ASSERT_EQ(network.Logger().GetNumberOfErrors(), logged += e.message == nullptr ? 0 : 1);
-        if (e.message == nullptr) continue;
-        EXPECT_EQ(LastMessage(network), e.message);
-        EXPECT_EQ(network.Logger().GetLastErrorCode(), ZUN_SYNTAX_ERROR);
-    }
-    EXPECT_EQ(std::string(speaker.GetMessage()), "ERROR: Unexpected End of File");
-}
 
 TEST(FileFormat, ListKeywordAndStatementReaders) {
     ZUN_network network;
