@@ -62,19 +62,6 @@ bool LogHas(const ZUN_network& net, int code, const std::string& text) {
     return false;
 }
 
-// Weather, a three-way forecast of it, the umbrella decision made on the
-// forecast, and the utility of weather and decision.
-DiagramPlan Umbrella() {
-    DiagramPlan plan;
-    plan.nodes = {
-        {"Weather", Kind::Chance, 2, {}, {0.7, 0.3}},
-        {"Forecast", Kind::Chance, 3, {"Weather"}, {0.7, 0.2, 0.1, 0.15, 0.25, 0.6}},
-        {"Umbrella", Kind::Decision, 2, {"Forecast"}, {}},
-        {"Satisfaction", Kind::Utility, 0, {"Weather", "Umbrella"}, {20, 100, 70, 0}},
-    };
-    return plan;
-}
-
 // Every result of the umbrella diagram against the oracle: the weather
 // indexed by the forecast only, the policy values of each choice for each
 // forecast and, unless only the weather is a target, the utility indexed by
@@ -113,7 +100,15 @@ protected:
 }  // namespace
 
 TEST(CooperSolver, UmbrellaAgainstEnumeration) {
-    const DiagramPlan plan = Umbrella();
+    // Weather, a three-way forecast of it, the umbrella decision made on the
+    // forecast, and the utility of weather and decision.
+    DiagramPlan plan;
+    plan.nodes = {
+        {"Weather", Kind::Chance, 2, {}, {0.7, 0.3}},
+        {"Forecast", Kind::Chance, 3, {"Weather"}, {0.7, 0.2, 0.1, 0.15, 0.25, 0.6}},
+        {"Umbrella", Kind::Decision, 2, {"Forecast"}, {}},
+        {"Satisfaction", Kind::Utility, 0, {"Weather", "Umbrella"}, {20, 100, 70, 0}},
+    };
     const InfluenceDiagramOracle oracle(plan, {"Forecast", "Umbrella"});
     Built built(plan);
     built.net.SetOptions(built.net.GetOptions() | ZUN_network::OPTION_AUTO_UPDATE);
