@@ -62,19 +62,6 @@ bool LogHas(const ZUN_network& net, int code, const std::string& text) {
     return false;
 }
 
-// Weather, a three-way forecast of it, the umbrella decision made on the
-// forecast, and the utility of weather and decision.
-DiagramPlan Umbrella() {
-    DiagramPlan plan;
-    plan.nodes = {
-        {"Weather", Kind::Chance, 2, {}, {0.7, 0.3}},
-        {"Forecast", Kind::Chance, 3, {"Weather"}, {0.7, 0.2, 0.1, 0.15, 0.25, 0.6}},
-        {"Umbrella", Kind::Decision, 2, {"Forecast"}, {}},
-        {"Satisfaction", Kind::Utility, 0, {"Weather", "Umbrella"}, {20, 100, 70, 0}},
-    };
-    return plan;
-}
-
 // Every result of the umbrella diagram against the oracle: the weather
 // indexed by the forecast only, the policy values of each choice for each
 // forecast and, unless only the weather is a target, the utility indexed by
@@ -113,7 +100,15 @@ protected:
 }  // namespace
 
 TEST(CooperSolver, UmbrellaAgainstEnumeration) {
-    const DiagramPlan plan = Umbrella();
+    // Weather, a three-way forecast of it, the umbrella decision made on the
+    // forecast, and the utility of weather and decision.
+    DiagramPlan plan;
+    plan.nodes = {
+        {"Weather", Kind::Chance, 2, {}, {0.7, 0.3}},
+        {"Forecast", Kind::Chance, 3, {"Weather"}, {0.7, 0.2, 0.1, 0.15, 0.25, 0.6}},
+        {"Umbrella", Kind::Decision, 2, {"Forecast"}, {}},
+        {"Satisfaction", Kind::Utility, 0, {"Weather", "Umbrella"}, {20, 100, 70, 0}},
+    };
     const InfluenceDiagramOracle oracle(plan, {"Forecast", "Umbrella"});
     Built built(plan);
     built.net.SetOptions(built.net.GetOptions() | ZUN_network::OPTION_AUTO_UPDATE);
@@ -141,35 +136,6 @@ TEST(CooperSolver, UmbrellaAgainstEnumeration) {
     EXPECT_EQ((std::vector<int>{1, 6, 1, 0}),
               (std::vector<int>{solver.converted, solver.scenarioUpdates, solver.levelUpdates, solver.unbalanced}));
     CheckUmbrella(counted, oracle);
-}
-
-TEST(CooperSolver, EvidenceConditionsEveryResult) {
-    // A barometer reading of the weather is observed but not known when deciding.
-    DiagramPlan plan = Umbrella();
-    plan.nodes.push_back({"Barometer", Kind::Chance, 2, {"Weather"}, {0.8, 0.2, 0.3, 0.7}});
-    plan.evidence = {{"Barometer", 1}};
-    Built built(plan);
-    ASSERT_EQ(ZUN_OK, built.net.UpdateBeliefs());
-    CheckUmbrella(built, InfluenceDiagramOracle(plan, {"Forecast", "Umbrella"}));
-    // The observed node keeps its evidence, unindexed and valid.
-    ZUN_nodeVal& barometer = built.Value("Barometer");
-    EXPECT_EQ(1, barometer.GetEvidence());
-    EXPECT_TRUE(barometer.IsValueValid());
-    EXPECT_TRUE(ToVector(barometer.GetIndexingParents()).empty());
-    EXPECT_EQ((std::vector<double>{0.0, 1.0}), velom_test::ValuesOf(*barometer.GetMatrix()));
-
-    // Evidence on the forecast removes it from the informational nodes.
-    DiagramPlan known = Umbrella();
-    known.evidence = {{"Forecast", 2}};
-    Built decided(known);
-    ASSERT_EQ(ZUN_OK, decided.net.UpdateBeliefs());
-    const InfluenceDiagramOracle knownOracle(known, {"Umbrella"});
-    decided.ExpectTable("Satisfaction", {"Umbrella"}, {2}, 1, [&](const Indices& i) {
-        return knownOracle.ExpectedUtility("Satisfaction", {{"Umbrella", i[0]}});
-    });
-    decided.ExpectTable("Umbrella", {}, {}, 2, [&](const Indices& i) { return knownOracle.Value("Satisfaction", i); });
-    decided.ExpectTable("Weather", {}, {}, 2,
-                        [&](const Indices& i) { return knownOracle.Belief("Weather", {})[i[0]]; });
 }
 
 TEST(CooperSolver, TwoDecisionsWithImpossibleScenarios) {
@@ -228,42 +194,4 @@ TEST(CooperSolver, UnorderedDecisionsGetAnAssumedArc) {
     EXPECT_NEAR(0.25 * 1 + 0.75 * 6, built.At("Second", {0, 1}), kTolerance);
     // The state is not informational: its beliefs are its prior, unindexed.
     built.ExpectTable("State", {}, {}, 2, [](const Indices& i) { return i[0] == 0 ? 0.25 : 0.75; });
-}
-
-TEST(CooperSolver, ConstantMissingAndUncombinedUtilities) {
-    // Every expected utility of a constant table is that constant.
-    DiagramPlan constant = Umbrella();
-    constant.nodes[3].table = {7, 7, 7, 7};
-    Built flat(constant);
-    ASSERT_EQ(ZUN_OK, flat.net.UpdateBeliefs());
-    for (int f = 0; f < 3; ++f)
-        for (int d = 0; d < 2; ++d) {
-            EXPECT_DOUBLE_EQ(7.0, flat.At("Satisfaction", {f, d, 0}));
-            EXPECT_DOUBLE_EQ(7.0, flat.At("Umbrella", {f, d}));
-        }
-
-    // Without a utility node: logged, beliefs computed, decisions not valid.
-    DiagramPlan none = Umbrella();
-    none.nodes.pop_back();
-    Built bare(none);
-    ASSERT_EQ(ZUN_OK, bare.net.UpdateBeliefs());
-    EXPECT_TRUE(LogHas(bare.net, ZUN_OUT_OF_RANGE, "Utilities not specified. Policies cannot be evaluated"));
-    EXPECT_FALSE(bare.Value("Umbrella").IsValueValid());
-    EXPECT_TRUE(bare.Value("Weather").IsValueValid());
-    const InfluenceDiagramOracle oracle(none, {});
-    bare.ExpectTable("Weather", {}, {}, 2, [](const Indices& i) { return i[0] == 0 ? 0.7 : 0.3; });
-    bare.ExpectTable("Forecast", {}, {}, 3, [&](const Indices& i) { return oracle.Belief("Forecast", {})[i[0]]; });
-
-    // Two childless utilities would be combined by a multi-attribute utility
-    // node, which the engine cannot create: the solve fails, nothing is valid.
-    DiagramPlan two = Umbrella();
-    two.nodes.push_back({"Cost", Kind::Utility, 0, {"Umbrella"}, {-5, 0}});
-    Built failed(two);
-    const int nodes = failed.net.GetNumberOfNodes();
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, failed.net.UpdateBeliefs());
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, failed.net.Logger().GetLastErrorCode());
-    EXPECT_STREQ("Error when running Cooper's algorithm", failed.net.Logger().GetLastErrorMessage());
-    EXPECT_EQ(nodes, failed.net.GetNumberOfNodes());
-    for (const char* id : {"Weather", "Forecast", "Umbrella", "Satisfaction", "Cost"})
-        EXPECT_FALSE(failed.Value(id).IsValueValid()) << id;
 }

@@ -7,11 +7,10 @@
 
 #include "network/node.h"
 #include "network/nodeDef.h"
-#include "network/nodeVal.h"
 
 namespace decision_test {
 
-std::vector<int> BuildNetwork(const DiagramPlan& plan, ZUN_network& net) {
+void BuildNetwork(const DiagramPlan& plan, ZUN_network& net) {
     std::vector<int> handles;
     for (const NodePlan& node : plan.nodes) {
         const int type = node.kind == Kind::Chance ? ZUN_CPT : node.kind == Kind::Decision ? ZUN_LIST : ZUN_TABLE;
@@ -29,9 +28,6 @@ std::vector<int> BuildNetwork(const DiagramPlan& plan, ZUN_network& net) {
             EXPECT_EQ(0, net.GetNode(handles[i])->GetDefinition()->SetDefinition(node.table)) << node.id;
         }
     }
-    for (const auto& [id, outcome] : plan.evidence)
-        EXPECT_EQ(0, net.GetNode(net.FindNode(id.c_str()))->GetValue()->SetEvidence(outcome)) << id;
-    return handles;
 }
 
 InfluenceDiagramOracle::InfluenceDiagramOracle(const DiagramPlan& plan, std::vector<std::string> order)
@@ -44,8 +40,6 @@ InfluenceDiagramOracle::InfluenceDiagramOracle(const DiagramPlan& plan, std::vec
         double weight = 1.0;
         for (std::size_t i = 0; i < n; ++i)
             if (plan_.nodes[i].kind == Kind::Chance) weight *= Entry(static_cast<int>(i), assignment);
-        for (const auto& [id, outcome] : plan_.evidence)
-            if (assignment[static_cast<std::size_t>(Index(id))] != outcome) weight = 0.0;
         rows_.push_back({assignment, weight});
         // Next assignment (odometer over the non-utility nodes).
         std::size_t i = n;

@@ -24,27 +24,26 @@ struct NodePlan {
     std::vector<double> table;
 };
 
-// (node id, outcome) pairs: evidence, or assignments the oracle conditions on.
+// (node id, outcome) pairs the oracle conditions on.
 using Assignments = std::vector<std::pair<std::string, int>>;
 
 struct DiagramPlan {
     std::vector<NodePlan> nodes;
-    Assignments evidence;
 };
 
-// Adds the nodes, arcs, tables and evidence; the handles by node index.
-std::vector<int> BuildNetwork(const DiagramPlan& plan, ZUN_network& net);
+// Adds the nodes, arcs and tables.
+void BuildNetwork(const DiagramPlan& plan, ZUN_network& net);
 
 class InfluenceDiagramOracle {
 public:
     // order: the informational node ids, earliest first.
     InfluenceDiagramOracle(const DiagramPlan& plan, std::vector<std::string> order);
 
-    // Probability of the evidence and the given assignments (decisions free).
+    // Probability of the given assignments (decisions free).
     double Mass(const Assignments& fixed) const;
-    // Posterior of node id given the evidence and fixed.
+    // Posterior of node id given fixed.
     std::vector<double> Belief(const std::string& id, const Assignments& fixed) const;
-    // Expected value of utility node id given the evidence and fixed.
+    // Expected value of utility node id given fixed.
     double ExpectedUtility(const std::string& id, const Assignments& fixed) const;
     // The value of having assigned the first prefix.size() informational
     // nodes, later chance nodes averaged, later decisions maximised.

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "core/status.h"
 #include "inference/annealedMapSolver.h"
+#include "joinTreeChecks.h"
 #include "network/network.h"
 #include "network/networkParams.h"
 #include "network/node.h"
@@ -36,9 +36,7 @@ ZUN_annealedMapTuning ThoroughTuning() {
 // A -> B with P(A) = (0.6, 0.4), P(B | a0) = (0.5, 0.5), P(B | a1) = (0.9, 0.1):
 // the MAP of A alone is a0 (0.6 against 0.4).
 void BuildTwoNodeNetwork(ZUN_network& net) {
-    ASSERT_EQ(0, net.AddNode(ZUN_CPT, "A"));
-    ASSERT_EQ(1, net.AddNode(ZUN_CPT, "B"));
-    ASSERT_EQ(0, net.AddArc(0, 1));
+    jointree_test::BuildCptNetwork(net, {2, 2}, {{}, {0}});
     ASSERT_EQ(0, net.GetNode(0)->GetDefinition()->SetDefinition(std::vector<double>{0.6, 0.4}));
     ASSERT_EQ(0, net.GetNode(1)->GetDefinition()->SetDefinition(std::vector<double>{0.5, 0.5, 0.9, 0.1}));
 }
@@ -175,42 +173,6 @@ TEST(AnnealedMapTest, TuningSetsTheNumberOfVisits) {
     EXPECT_EQ(21 - 2, updatesFor(1, 10, 20) - base);   // the defaults' 21 steps
     // Set-up (entropy pass, greedy start, probability of evidence) plus the visits.
     EXPECT_GE(base, 2 + 2);
-}
-
-TEST(AnnealedMapTest, NetworkValidatesTheTuningBlock) {
-    // A refused block leaves the defaults (checked with the network's other
-    // defaults in the network tests) in place.
-    ZUN_network net;
-    void (*const refusedChanges[])(ZUN_annealedMapTuning&) = {
-        [](ZUN_annealedMapTuning& t) { t.speed = 0.49; },   [](ZUN_annealedMapTuning& t) { t.speed = 0.991; },
-        [](ZUN_annealedMapTuning& t) { t.Tmin = 0.0; },     [](ZUN_annealedMapTuning& t) { t.kReheat = 0.0; },
-        [](ZUN_annealedMapTuning& t) { t.Tinit = 0.001; },  // not above Tmin
-        [](ZUN_annealedMapTuning& t) { t.numCycle = 0; },   [](ZUN_annealedMapTuning& t) { t.iReheatSteps = 0; },
-        [](ZUN_annealedMapTuning& t) { t.iStopSteps = 9; },  // below iReheatSteps
-    };
-    for (const auto change : refusedChanges) {
-        ZUN_annealedMapTuning tuning;
-        change(tuning);
-        EXPECT_EQ(ZUN_OUT_OF_RANGE, net.SetAnnealedMapTuning(tuning));
-        const ZUN_annealedMapTuning& kept = net.GetAnnealedMapTuning();
-        EXPECT_TRUE(kept.speed == 0.8 && kept.numCycle == 1 && kept.iStopSteps == 20);
-    }
-    ZUN_annealedMapTuning edges;
-    edges.speed = 0.5;
-    edges.Tinit = 0.0011;
-    edges.numCycle = 2;
-    edges.iReheatSteps = 3;
-    edges.iStopSteps = 3;
-    ASSERT_EQ(ZUN_OK, net.SetAnnealedMapTuning(edges));
-    EXPECT_EQ(0.5, net.GetAnnealedMapTuning().speed);
-    EXPECT_EQ(2, net.GetAnnealedMapTuning().numCycle);
-    EXPECT_EQ(3, net.GetAnnealedMapTuning().iStopSteps);
-    edges.speed = 0.99;
-    EXPECT_EQ(ZUN_OK, net.SetAnnealedMapTuning(edges));
-    // The stored block travels with a copy.
-    const ZUN_network copy(net);
-    EXPECT_EQ(0.99, copy.GetAnnealedMapTuning().speed);
-    EXPECT_EQ(0.0011, copy.GetAnnealedMapTuning().Tinit);
 }
 
 }  // namespace

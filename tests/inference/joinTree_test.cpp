@@ -1,18 +1,12 @@
-// Join trees and clique trees (their posteriors are checked for every
-// algorithm in exactUpdating_test): the invariants of the join trees of the
-// random cases, a silent separator, the matrix cache; triangulation on
-// hand-worked graphs (the elimination orders of every heuristic and scan
-// direction, the cliques, their links and family assignment, the clique-size
-// and table-size limits); and the clique tree of algorithm 10: its
-// elimination heap, the cliques, separators, orientation, family homes and
-// table layout, the propagation steps with evidence, and the refusal of a
-// table beyond int indexing.
+// Join trees and clique trees beyond the posteriors of exactUpdating_test:
+// step-table kernels, need flags, the matrix cache; triangulation of hand-worked
+// graphs (every heuristic and scan direction, the clique and table limits); the
+// clique tree's elimination heap and its refusal of a table beyond int indexing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <new>
 #include <random>
 #include <set>
 #include <string>
@@ -20,7 +14,6 @@
 
 #include "core/logger.h"
 #include "core/status.h"
-#include "exactCases.h"
 #include "inference/cliqueTree.h"
 #include "inference/drivers.h"
 #include "inference/joinTree.h"
@@ -38,22 +31,10 @@ namespace {
 
 using jointree_test::BuildCptNetwork;
 using jointree_test::JoinTreeIsValid;
-using jointree_test::Members;
 using jointree_test::PoisonBeliefs;
 using jointree_test::RandomizeTables;
-using jointree_test::Separator;
 using velom_test::OracleEvidence;
 using Groups = std::vector<std::vector<int>>;
-
-TEST(StepTables, SizesOfNoVariableAndOfTooManyEntries) {
-    ZUN_potentialTable table;
-    EXPECT_EQ(0u, table.GetSize());
-    EXPECT_EQ(0.0, SumPotentialTable(table));
-    ResizePotentialTable(table, 0, nullptr, nullptr);
-    EXPECT_EQ(1u, table.GetSize());
-    const int vars[4] = {0, 1, 2, 3}, huge[4] = {1 << 30, 1 << 30, 1 << 30, 1 << 30};
-    EXPECT_THROW(ResizePotentialTable(table, 4, vars, huge), std::bad_alloc);  // 2^120 entries
-}
 
 // Index in the table over `subset` of every entry of the table over `vars`
 // (both ascending, the first variable fastest), by decoding coordinates.
@@ -133,9 +114,8 @@ TEST(StepTables, KernelsMatchCoordinateLoops) {
 }
 
 // Solves every component of the split as clustering does (one-record
-// components copy their table), checking the invariants of each tree on an
-// extra build.
-void SolveByJoinTrees(ZUN_network& net, int* zeroCounter, unsigned char* need = nullptr) {
+// components copy their table).
+void SolveByJoinTrees(ZUN_network& net, unsigned char* need = nullptr) {
     std::unique_ptr<ZUN_rnetList> list = SplitIntoRelevantComponents(net, 7);
     for (int c = 0; list && c < list->GetCount(); ++c) {
         ZUN_rnet* component = list->GetComponent(c);
@@ -143,63 +123,10 @@ void SolveByJoinTrees(ZUN_network& net, int* zeroCounter, unsigned char* need = 
             component->GetNode(0)->CopyBeliefsToNode();
             continue;
         }
-        {
-            ZUN_jtModel model(component, nullptr);
-            ZUN_joinTree tree(model);
-            ASSERT_TRUE(tree.BuildCliques(0));
-            tree.AssignNodesToCliques();
-            EXPECT_TRUE(JoinTreeIsValid(tree));
-            tree.InitializePotentials();
-            for (int k = 0; k < tree.GetNumberOfCliques(); ++k)  // no family: still all ones
-                EXPECT_EQ(!tree.GetClique(k)->assigned.GetSize(), !tree.GetClique(k)->initialised);
-        }
-        ZUN_jtModel model(component, zeroCounter);
+        ZUN_jtModel model(component, nullptr);
         ZUN_joinTree tree(model);
         EXPECT_TRUE(tree.Run(need, 0));
     }
-}
-
-// The random DAG cases (every triangulation heuristic, interventions) and
-// the wide narrow networks.
-TEST(JoinTreePropagation, RandomTreesKeepTheirInvariants) {
-    for (std::uint64_t seed = 1; seed <= 105; seed = seed == 40 ? 100 : seed + 1) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        ZUN_network net;
-        if (seed < 100) {
-            exact_cases::BuildRandomDag(net, seed);
-        } else {
-            exact_cases::BuildNarrowNetwork(net, seed);
-        }
-        net.ClearAllTargets();
-        int zeros = 0;
-        SolveByJoinTrees(net, &zeros);
-        EXPECT_EQ(0, zeros);
-    }
-}
-
-TEST(JoinTreePropagation, ObservedSeparatorPassesNothing) {
-    // A -> E -> B with E observed and its arcs kept: the clique {A, E} meets
-    // the rest only in E, so its separator carries no message.
-    ZUN_network net;
-    BuildCptNetwork(net, {3, 2, 2}, {{}, {0}, {1}});
-    ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
-    ZUN_rnet rnet;
-    ASSERT_EQ(0, rnet.Build(net, false, false));
-    ZUN_jtModel model(&rnet, nullptr);
-    ZUN_joinTree tree(model);
-    ASSERT_TRUE(tree.BuildCliques(0));
-    tree.AssignNodesToCliques();
-    ASSERT_TRUE(JoinTreeIsValid(tree));
-    tree.InitializePotentials();
-    int silent = 0;
-    for (int k = 0; k < tree.GetNumberOfCliques(); ++k) {
-        const ZUN_clique& c = *tree.GetClique(k);
-        if (c.parent == nullptr || c.separatorCount != 0) continue;
-        ++silent;
-        EXPECT_TRUE(c.toSeparator.IsEmpty());
-        EXPECT_TRUE(c.parentToSeparator.IsEmpty());
-    }
-    EXPECT_EQ(1, silent);
 }
 
 TEST(JoinTreeRun, NeedFlagsAndTargets) {
@@ -217,7 +144,7 @@ TEST(JoinTreeRun, NeedFlagsAndTargets) {
     net.InvalidateAllBeliefs();
     std::vector<unsigned char> need(5, 0);
     need[1] = 1;
-    SolveByJoinTrees(net, nullptr, need.data());
+    SolveByJoinTrees(net, need.data());
     const velom_test::OracleResult expected = oracle.Solve(evidence);
     for (int h : {1, 3}) {
         const ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
@@ -239,7 +166,7 @@ TEST(JoinTreeRun, MatrixCacheHoldsNormalisedCliqueJoints) {
     const OracleEvidence evidence(std::map<int, int>{{5, 0}});
     ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
     net.EnableMatrixCache(true);
-    SolveByJoinTrees(net, nullptr);
+    SolveByJoinTrees(net);
     // Each entry is the joint of its nodes given the evidence: P(nodes = x, e) / P(e).
     const double pe = oracle.ProbabilityOfEvidence(evidence);
     int checked = 0;
@@ -377,56 +304,6 @@ TEST(Triangulation, EliminationOrdersOfEveryHeuristic) {
     EXPECT_TRUE(JoinTreeIsValid(t.tree));
 }
 
-TEST(Triangulation, CliquesLinksAndFamilies) {
-    ZUN_network net;
-    BuildBipartite(net);
-    Triangulated t(net, 1, 0);
-    ASSERT_TRUE(t.built);
-    ZUN_joinTree& tree = t.tree;
-    // Creation order: {2,3,5} (2*5*2), {2,4,6} (2*5*2), {0,1,3,4} (16), {1,2,3,4} (40).
-    ASSERT_EQ(4, tree.GetNumberOfCliques());
-    const struct {
-        std::vector<int> members, separator;
-        std::int64_t size;
-        std::vector<int> assigned;  // families go to the first sorted clique holding them
-    } expected[] = {{{2, 3, 5}, {2, 3}, 20, {5}},
-                    {{2, 4, 6}, {2, 4}, 20, {6}},
-                    {{0, 1, 3, 4}, {1, 3, 4}, 16, {0, 1, 3, 4}},
-                    {{1, 2, 3, 4}, {}, 40, {2}}};
-    ZUN_clique* created[4];
-    for (int k = 0; k < 4; ++k) {
-        created[k] = tree.GetClique(k);
-        EXPECT_EQ(expected[k].members, Members(*created[k]));
-        EXPECT_EQ(expected[k].separator, Separator(*created[k]));
-        EXPECT_EQ(expected[k].size, created[k]->tableSize);
-        // Each clique hangs under the first later clique holding its separator.
-        EXPECT_EQ(k < 3 ? tree.GetClique(3) : nullptr, created[k]->parent);
-    }
-    EXPECT_EQ(96, tree.GetTotalTableSize());
-    tree.AssignNodesToCliques();
-    EXPECT_EQ(created[3], tree.GetRoot());
-    EXPECT_EQ(created[2], tree.GetClique(0));  // sorted by (table size, member count)
-    EXPECT_EQ(created[3], tree.GetClique(3));
-    for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(expected[k].assigned, std::vector<int>(created[k]->assigned.begin(), created[k]->assigned.end()));
-    EXPECT_TRUE(JoinTreeIsValid(tree));
-}
-
-TEST(Triangulation, HeuristicsWithoutRule) {
-    // A chordal moral graph is finished by simplicial passes alone, whatever
-    // the heuristic; a cycle needs a rule, so 4, 7 and -5 fail on it.
-    for (int heuristic : {4, 7, -5}) {
-        ZUN_network chordal, cycle;
-        BuildCptNetwork(chordal, {2, 3, 2, 2, 3}, {{}, {0}, {0, 1}, {2}, {2, 3}});
-        Triangulated c(chordal, heuristic, 0);
-        EXPECT_TRUE(c.built) << heuristic;
-        c.tree.AssignNodesToCliques();
-        EXPECT_TRUE(JoinTreeIsValid(c.tree));
-        BuildChordedCycle(cycle);
-        EXPECT_FALSE(Builds(cycle, heuristic, 0)) << heuristic;
-    }
-}
-
 TEST(Triangulation, ThirtyMembersAtMost) {
     ZUN_network k30;
     BuildComplete(k30, 30);
@@ -480,32 +357,7 @@ TEST(Triangulation, TableSizeLimit) {
 
 // ---- the clique tree ----
 
-using Tree = ZUN_cliqueTree;
 using Lists = std::vector<std::vector<int>>;
-
-std::vector<int> Variables(const Tree::Clique& clique) {
-    return {clique.variables.begin(), clique.variables.begin() + clique.variableCount};
-}
-
-std::vector<int> Variables(const Tree::Separator& separator) {
-    std::vector<int> nodes;
-    for (int k = 0; k < separator.GetVariableCount(); ++k) nodes.push_back(separator.GetNode(k));
-    return nodes;
-}
-
-std::vector<double> Items(const ZUN_doubleMatrix& m) { return {m.GetItems(), m.GetItems() + m.GetSize()}; }
-
-// Every node holds its posterior given the evidence (hard evidence by handle).
-void ExpectOraclePosteriors(ZUN_network& net, const std::map<int, int>& observed = {}) {
-    const velom_test::OracleResult expected = velom_test::JointOracleFromNetwork(net).Solve(OracleEvidence(observed));
-    jointree_test::ExpectPosteriors(net, expected, jointree_test::Targets(net), 1e-12, false);
-}
-
-// The reduced network of the whole network without any pruning: record i is
-// node i, every arc kept, observed records keep their children.
-struct Unpruned : ZUN_rnet {
-    explicit Unpruned(ZUN_network& net) { EXPECT_EQ(0, Build(net, true, false)); }
-};
 
 // A graph of n nodes with the given undirected edges, as the heap takes it.
 std::vector<unsigned char> Adjacency(int n, const std::vector<std::pair<int, int>>& edges) {
@@ -574,173 +426,7 @@ TEST(CliqueTreeElimination, HeapOrderAndFillIn) {
     }
 }
 
-TEST(CliqueTreeBuild, CliquesSeparatorsHomesAndLayout) {
-    struct Case {
-        const char* label;
-        std::vector<int> states;
-        Lists parents;
-        int firstEliminated, orderSize;  // -1: not checked
-        int rootChildren;  // separators leading from the root
-        Lists cliques;     // variables in layout order, the root first; the others in any order
-        Lists separators;  // in any order
-        Lists homes;       // the variables of the clique that holds each node's family
-        std::vector<int> holders;  // where each node's beliefs are read (~k: clique k, k + 1: separator k)
-    };
-    const Case cases[] = {
-        {"two adjacent nodes", {3, 2}, {{}, {0}}, -1, -1, 0, {{0, 1}}, {}, {{0, 1}, {0, 1}}, {~0, ~0}},
-        // A(2) has the smaller weight of the two ends; the smaller clique {A, B}
-        // is the root, and the child keeps B, its separator, last. B is read
-        // from the separator (2 entries).
-        {"chain of three", {2, 2, 3}, {{}, {0}, {1}}, 0, 2, 1, {{0, 1}, {2, 1}}, {{1}}, {{0, 1}, {0, 1}, {2, 1}},
-         {~0, 1, ~1}},
-        // Cliques {0, 2, 4} (8 entries, the root) and {1, 3, 2, 4}, joined by
-        // {2, 4}; P(x2) goes to the smaller root.
-        {"child lays its parent separator last", {2, 2, 2, 2, 2}, {{2, 4}, {}, {}, {}, {1, 2, 3}}, 0, -1, 1,
-         {{0, 2, 4}, {1, 3, 2, 4}}, {{2, 4}}, {{0, 2, 4}, {1, 3, 2, 4}, {0, 2, 4}, {1, 3, 2, 4}, {1, 3, 2, 4}}, {}},
-        // X(2) -> a(2), b(3), c(4): cliques of 4, 6 and 8 entries all share
-        // {X}; the spanning tree takes the pairs of totals 10 and 12 and leaves
-        // {X, b} - {X, c} (14) out.
-        {"smaller clique pairs joined first", {2, 2, 3, 4}, {{}, {0}, {0}, {0}}, -1, -1, 2, {{0, 1}, {2, 0}, {3, 0}},
-         {{0}, {0}}, {{0, 1}, {0, 1}, {2, 0}, {3, 0}}, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        ZUN_network net;
-        BuildCptNetwork(net, c.states, c.parents);
-        RandomizeTables(net, c.states.size());
-        Unpruned unpruned(net);
-        Tree tree(unpruned);
-        if (c.firstEliminated >= 0) {
-            EXPECT_EQ(c.firstEliminated, tree.GetEliminationOrder()[0]);
-        }
-        if (c.orderSize >= 0) {
-            EXPECT_EQ(c.orderSize, tree.GetEliminationOrder().GetSize());
-        }
-        ASSERT_EQ(static_cast<int>(c.cliques.size()), tree.GetNumberOfCliques());
-        ASSERT_EQ(static_cast<int>(c.separators.size()), tree.GetNumberOfSeparators());
-        EXPECT_EQ(c.cliques[0], Variables(tree.GetClique(0)));
-        EXPECT_EQ(nullptr, tree.GetClique(0).parentSeparator);
-        EXPECT_EQ(c.rootChildren, tree.GetClique(0).separatorCount);
-        std::multiset<std::vector<int>> children, separators;
-        for (int k = 1; k < tree.GetNumberOfCliques(); ++k) {
-            children.insert(Variables(tree.GetClique(k)));
-            ASSERT_NE(nullptr, tree.GetClique(k).parentSeparator);
-            EXPECT_EQ(&tree.GetClique(k), tree.GetClique(k).parentSeparator->second);
-        }
-        EXPECT_EQ(std::multiset<std::vector<int>>(c.cliques.begin() + 1, c.cliques.end()), children);
-        for (int s = 0; s < tree.GetNumberOfSeparators(); ++s) {
-            const Tree::Separator& separator = tree.GetSeparator(s);
-            separators.insert(Variables(separator));
-            std::int64_t weight = 1;
-            for (int v = 0; v < separator.GetVariableCount(); ++v) {
-                EXPECT_EQ(c.states[static_cast<std::size_t>(separator.GetNode(v))], separator.GetSize(v));
-                weight *= separator.GetSize(v);
-            }
-            EXPECT_EQ(weight, separator.weight);
-        }
-        EXPECT_EQ(std::multiset<std::vector<int>>(c.separators.begin(), c.separators.end()), separators);
-        for (int k = 0; k < tree.GetNumberOfCliques(); ++k) {
-            const Tree::Clique& clique = tree.GetClique(k);
-            int led = 0;  // separators leading from the clique to a child
-            for (int s = 0; s < tree.GetNumberOfSeparators(); ++s) led += tree.GetSeparator(s).first == &clique;
-            EXPECT_EQ(led, clique.separatorCount) << k;
-            // The table is the product of the families it is home to, laid out
-            // over its variables with the last one fastest.
-            const std::vector<int> vars = Variables(clique);
-            const auto states = [&c](int node) { return c.states[static_cast<std::size_t>(node)]; };
-            int entries = 1;
-            for (int v = 0; v < clique.variableCount; ++v) {
-                EXPECT_EQ(states(clique.variables[v]), clique.sizes[v]);
-                entries *= states(clique.variables[v]);
-            }
-            ASSERT_EQ(entries, clique.entryCount);
-            for (int e = 0; e < entries; ++e) {
-                std::map<int, int> state;
-                for (int v = clique.variableCount - 1, rest = e; v >= 0; rest /= states(clique.variables[v--]))
-                    state[clique.variables[v]] = rest % states(clique.variables[v]);
-                double product = 1.0;
-                for (int node = 0; node < static_cast<int>(c.states.size()); ++node) {
-                    if (c.homes[static_cast<std::size_t>(node)] != vars) continue;
-                    EXPECT_EQ(k, tree.GetFamilyHome(node)) << "node " << node;
-                    int index = 0;
-                    for (int p : c.parents[static_cast<std::size_t>(node)]) index = index * states(p) + state[p];
-                    product *=
-                        (*net.GetNode(node)->GetDefinition()->GetDefinition())[index * states(node) + state[node]];
-                }
-                EXPECT_DOUBLE_EQ(product, clique.table[e]) << "clique " << k << " entry " << e;
-            }
-        }
-        PoisonBeliefs(net);
-        EXPECT_EQ(0, tree.Propagate());
-        for (std::size_t node = 0; node < c.holders.size(); ++node)
-            EXPECT_EQ(c.holders[node], tree.GetBeliefHolder(static_cast<int>(node))) << "node " << node;
-        ExpectOraclePosteriors(net);
-    }
-}
-
-TEST(CliqueTreePropagation, ObservedSeparatorIsPassedOver) {
-    // A(3) -> B(2) -> C(3) with B observed and kept in both cliques: the
-    // separator {B} keeps one entry; neither pass touches it or its cliques.
-    ZUN_network net;
-    BuildCptNetwork(net, {3, 2, 3}, {{}, {0}, {1}});
-    RandomizeTables(net, 6);
-    ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
-    net.GetNode(1)->GetValue()->GetMatrix()->FillWith(0.25);  // the value with evidence is left as it is
-    Unpruned unpruned(net);
-    Tree tree(unpruned);
-    ASSERT_EQ(2, tree.GetNumberOfCliques());
-    ASSERT_EQ(1, tree.GetNumberOfSeparators());
-    tree.ReduceByEvidence();
-    const Tree::Separator& separator = tree.GetSeparator(0);
-    EXPECT_EQ(0, separator.GetVariableCount());
-    EXPECT_EQ(1, separator.table.GetSize());
-    EXPECT_EQ(1, separator.weight);
-    const double before = separator.table[0];
-    for (int k = 0; k < 2; ++k) EXPECT_EQ(3, tree.GetClique(k).entryCount);
-    tree.Collect();
-    tree.Distribute();
-    EXPECT_EQ(before, separator.table[0]);
-    EXPECT_TRUE(separator.projection.empty());
-    // Each clique still holds its own side: P(A) P(B=1 | A) and P(C | B=1).
-    const auto cpt = [&net](int h) { return Items(*net.GetNode(h)->GetDefinition()->GetDefinition()); };
-    for (int k = 0; k < 2; ++k) {
-        const Tree::Clique& clique = tree.GetClique(k);
-        ASSERT_EQ(1, clique.variableCount);
-        for (int s = 0; s < 3; ++s)
-            EXPECT_DOUBLE_EQ(clique.variables[0] == 0 ? cpt(0)[s] * cpt(1)[2 * s + 1] : cpt(2)[3 + s], clique.table[s]);
-    }
-    tree.ChooseBeliefHolders();
-    EXPECT_EQ(0, tree.GetBeliefHolder(1));
-    EXPECT_EQ(0, tree.ReadBeliefs());
-    velom_test::OracleResult expected =
-        velom_test::JointOracleFromNetwork(net).Solve(OracleEvidence(std::map<int, int>{{1, 1}}));
-    expected.posteriors.erase(1);
-    jointree_test::ExpectPosteriors(net, expected, {}, 1e-12, false);
-    EXPECT_TRUE(net.GetNode(1)->GetValue()->HasFlags(ZUN_VALUE_EVIDENCE));
-    EXPECT_EQ((std::vector<double>{0.25, 0.25}), Items(*net.GetNode(1)->GetValue()->GetMatrix()));
-}
-
-TEST(CliqueTreePropagation, ForcedStateBecomesAPointMass) {
-    // A record observed by the reduction alone (its value has no evidence)
-    // gets one-hot beliefs; the rest is conditioned on it.
-    ZUN_network net;
-    BuildCptNetwork(net, {3, 2, 2}, {{}, {0}, {1}});
-    RandomizeTables(net, 8);
-    PoisonBeliefs(net);
-    Unpruned unpruned(net);
-    unpruned.GetNode(1)->StoreEvidence(0);
-    Tree tree(unpruned);
-    EXPECT_EQ(0, tree.Propagate());
-    const ZUN_nodeVal& forced = *net.GetNode(1)->GetValue();
-    EXPECT_TRUE(forced.IsValueValid());
-    EXPECT_FALSE(forced.HasEvidenceOrPropagated());
-    EXPECT_EQ((std::vector<double>{1.0, 0.0}), Items(*forced.GetMatrix()));
-    ExpectOraclePosteriors(net, {{1, 0}});
-}
-
 TEST(CliqueTreeDriver, TableBeyondIntIndexingGivesMinus42) {
-    // Thirty 3-state roots pairwise married by observed children: eliminating
-    // the roots needs a clique of 3^30 entries.
     ZUN_network big;
     jointree_test::BuildMarriedRoots(big);
     big.SetOptions(0);

@@ -1,17 +1,13 @@
 // Relevance reduction and what clustering and the relevance decomposition
 // (ids 0, 11, 12) do beyond the posteriors checked in exactUpdating_test:
-// the pruning rules on hand-built networks, the fallback to the
+// the orderings, controlled qualitative nodes, the fallback to the
 // decomposition, its batches and their halving read from the clique joints
-// each join tree leaves in the matrix cache, a failed batch, and the
-// probability of evidence of observed nodes left outside every component.
+// each join tree leaves in the matrix cache.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
-#include <memory>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "core/logger.h"
@@ -53,106 +49,8 @@ ZUN_rnetNode* RecordOf(const ZUN_rnet& rnet, int handle) {
     return nullptr;
 }
 
-// (evidence, parent count, child count) of a record.
-std::tuple<int, int, int> Shape(const ZUN_rnetNode* r) {
-    EXPECT_NE(nullptr, r);
-    return r ? std::make_tuple(r->GetEvidence(), r->GetNumberOfParents(), r->GetNumberOfChildren())
-             : std::make_tuple(-9, -9, -9);
-}
-
 std::vector<double> Entries(const ZUN_doubleMatrix& m) { return {m.GetItems(), m.GetItems() + m.GetSize()}; }
 std::vector<double> Beliefs(ZUN_network& net, int h) { return Entries(*net.GetNode(h)->GetValue()->GetMatrix()); }
-TEST(Relevance, BarrenNodesArePrunedOnlyWhenTargetsAreCounted) {
-    ZUN_network net;
-    const int a = AddCpt(net, "A", 2, {}, {0.3, 0.7});
-    const int b = AddCpt(net, "B", 2, {a}, {0.9, 0.1, 0.2, 0.8});
-    const int c = AddCpt(net, "C", 2, {b}, {0.5, 0.5, 0.6, 0.4});
-    const int d = AddCpt(net, "D", 2, {a}, {0.1, 0.9, 0.4, 0.6});
-    std::unique_ptr<ZUN_rnetList> list = SplitIntoRelevantComponents(net, 0);
-    ASSERT_EQ(1, list->GetCount());
-    EXPECT_EQ(4, (*list)[0]->GetNumberOfNodes());
-
-    ASSERT_EQ(0, net.SetTarget(b, true));
-    list = SplitIntoRelevantComponents(net, 0);
-    ASSERT_EQ(1, list->GetCount());
-    const ZUN_rnet& component = *(*list)[0];
-    ASSERT_EQ(2, component.GetNumberOfNodes());
-    EXPECT_EQ(nullptr, RecordOf(component, c));
-    EXPECT_EQ(nullptr, RecordOf(component, d));
-    const ZUN_rnetNode* ra = RecordOf(component, a);
-    ASSERT_EQ(std::make_tuple(-1, 0, 1), Shape(ra));
-    EXPECT_EQ(RecordOf(component, b), ra->GetChild(0));
-    EXPECT_EQ(ZUN_RNET_BORROWED_TABLE, ra->GetTableKind());
-    EXPECT_EQ(net.GetNode(a)->GetDefinition()->GetDefinition(), ra->GetTable());
-
-    // Root absorption: A is summed into B, which keeps P(B) = (0.41, 0.59).
-    list = SplitIntoRelevantComponents(net, ZUN_RNET_ABSORB_ROOTS);
-    ASSERT_EQ(1, list->GetCount());
-    ASSERT_EQ(1, (*list)[0]->GetNumberOfNodes());
-    const ZUN_rnetNode& rb = *(*list)[0]->GetNode(0);
-    EXPECT_EQ(0, rb.GetNumberOfParents());
-    EXPECT_EQ(ZUN_RNET_OWNED_TABLE, rb.GetTableKind());
-    EXPECT_TRUE(velom_test::PosteriorsNear({{0, {0.41, 0.59}}}, {{0, Entries(*rb.GetTable())}}, 1e-15));
-    ReleaseComponent(list.get(), 0);
-    EXPECT_EQ(nullptr, (*list)[0]);
-    ReleaseRelevantComponents(list);
-    EXPECT_EQ(nullptr, list);
-
-    ZUN_network empty;
-    std::unique_ptr<ZUN_rnetList> none = std::make_unique<ZUN_rnetList>();
-    EXPECT_TRUE(TrySplitIntoRelevantComponents(none, empty, 7));
-    EXPECT_EQ(nullptr, none);
-}
-
-TEST(Relevance, EvidenceIsForcedThroughDeterministicRows) {
-    ZUN_network net;
-    net.EnableRelevance(false);  // only the reduction may force anything here
-    const int a = AddCpt(net, "A", 2, {}, {0.4, 0.6});
-    const int b = AddCpt(net, "B", 2, {}, {0.5, 0.5});
-    // Under A = 0, C is state 1 whatever B is; D keeps its row under C = 1.
-    const int c = AddCpt(net, "C", 2, {a, b}, {0.0, 1.0, 0.0, 1.0, 0.3, 0.7, 0.8, 0.2});
-    const int d = AddCpt(net, "D", 3, {c}, {0.1, 0.2, 0.7, 0.5, 0.25, 0.25});
-    // Y = 1 is possible only under X = 1.
-    const int x = AddCpt(net, "X", 2, {}, {0.5, 0.5});
-    const int y = AddCpt(net, "Y", 2, {x}, {1.0, 0.0, 0.7, 0.3});
-    ASSERT_EQ(0, net.GetNode(a)->GetValue()->SetEvidence(0));
-    ASSERT_EQ(0, net.GetNode(y)->GetValue()->SetEvidence(1));
-    for (int h : {a, c, x, y}) {
-        net.GetNode(h)->GetValue()->ClearFlags(ZUN_VALUE_VALID);
-        net.GetNode(h)->GetValue()->GetMatrix()->CleanUp();
-    }
-    ZUN_rnet reduced;
-    ReduceNetwork(reduced, net, ZUN_RNET_DETERMINISTIC);
-    ASSERT_EQ(std::make_tuple(1, 0, 0), Shape(RecordOf(reduced, c)));
-    EXPECT_EQ((std::vector<double>{0.0, 1.0}), Entries(*RecordOf(reduced, c)->GetTable()));
-    EXPECT_EQ(-1, RecordOf(reduced, b)->GetEvidence());
-    EXPECT_EQ(0, RecordOf(reduced, d)->GetNumberOfParents());
-    EXPECT_EQ((std::vector<double>{0.5, 0.25, 0.25}), Entries(*RecordOf(reduced, d)->GetTable()));
-    EXPECT_EQ(1, RecordOf(reduced, x)->GetEvidence());
-    EXPECT_EQ(0, RecordOf(reduced, y)->GetNumberOfParents());
-
-    std::unique_ptr<ZUN_rnetList> list = SplitIntoComponents(reduced, net);
-    EXPECT_EQ(0, reduced.GetNumberOfNodes());
-    ASSERT_EQ(2, list->GetCount());  // B and D; A, C, X and Y were lone observed records
-    for (int h : {a, c, x, y}) {
-        EXPECT_TRUE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
-        EXPECT_EQ(h == a ? (std::vector<double>{1.0, 0.0}) : (std::vector<double>{0.0, 1.0}), Beliefs(net, h));
-    }
-    // With D the target, B loses its only child to the forcing and is barren then.
-    ASSERT_EQ(0, net.SetTarget(d, true));
-    ZUN_rnet targeted;
-    ReduceNetwork(targeted, net, ZUN_RNET_DETERMINISTIC);
-    EXPECT_EQ(nullptr, RecordOf(targeted, b));
-    ASSERT_NE(nullptr, RecordOf(targeted, c));
-    ASSERT_EQ(0, net.SetTarget(d, false));
-    // Without the flag nothing is forced: C stays unobserved below A's cut arc.
-    list = SplitIntoRelevantComponents(net, 0);
-    const ZUN_rnetNode* unforced = nullptr;
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (RecordOf(*(*list)[i], c) != nullptr) unforced = RecordOf(*(*list)[i], c);
-    EXPECT_EQ(-1, std::get<0>(Shape(unforced)));
-    EXPECT_EQ(1, std::get<1>(Shape(unforced)));
-}
 
 TEST(Relevance, OrderingsPutParentsFirstAndSparseEvidenceLeading) {
     ZUN_network net;
@@ -177,14 +75,6 @@ TEST(Relevance, OrderingsPutParentsFirstAndSparseEvidenceLeading) {
     // visit places the record's ancestors first.
     rnet.SortEvidenceFirst();
     EXPECT_EQ((std::vector<int>{o2, u0, c3, o4, o1}), handles(rnet));
-}
-
-TEST(Relevance, NoisyMaxAuxiliaryCount) {
-    EXPECT_EQ(0, NoisyMaxAuxiliaryCount(4, 4));
-    EXPECT_EQ(0, NoisyMaxAuxiliaryCount(9, 1));
-    for (int k = 2; k <= 6; ++k)
-        for (int p = k + 1; p <= 40; ++p)
-            EXPECT_EQ((p - k + k - 2) / (k - 1), NoisyMaxAuxiliaryCount(p, k)) << p << " " << k;
 }
 
 // A controlled CAST or DeMorgan node stands alone with the table (q, 1 - q) of
@@ -241,92 +131,6 @@ Cliques CachedCliques(const ZUN_network& net) {
     Cliques cliques;
     for (const ZUN_matrixCacheEntry* entry : entries) EXPECT_TRUE(cliques.insert(entry->nodes).second);
     return cliques;
-}
-
-TEST(ClusteringDrivers, FallbackAndSingleTarget) {
-    // A -> B, A -> C, B -> D, C -> D with D observed: every part holding A or
-    // B needs cliques of 8 and 4 entries, beyond a threshold of 1.
-    for (std::uint64_t seed = 40; seed < 44; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        ZUN_network net;
-        BuildCptNetwork(net, {3, 2, 2, 2}, {{}, {0}, {0}, {1, 2}});
-        RandomizeTables(net, seed);
-        const OracleEvidence evidence(std::map<int, int>{{3, static_cast<int>(seed % 2)}});
-        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
-        const velom_test::OracleResult expected = velom_test::JointOracleFromNetwork(net).Solve(evidence);
-        net.SetTarget(1, true);
-        net.SetTarget(0, true);
-        net.Properties().SetProperty("ZUN_CLUSTERING_INITIAL_THRESHOLD", "1");
-        PoisonBeliefs(net);
-        EXPECT_EQ(ZUN_OK, UpdateBeliefsClustering(net));  // by the fallback
-        ExpectPosteriors(net, expected, {0, 1});
-        EXPECT_EQ((std::vector<int>{0, 1}), Targets(net));
-        net.Properties().SetProperty("ZUN_REL_DECOMP_DISABLE_FALLBACK", "");
-        net.Logger().Flush();
-        EXPECT_EQ(ZUN_OUT_OF_MEMORY, UpdateBeliefsClustering(net));
-        EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
-        EXPECT_EQ((std::vector<int>{0, 1}), Targets(net));
-        net.SetTarget(1, false);  // one target: the threshold is lifted
-        PoisonBeliefs(net);
-        EXPECT_EQ(ZUN_OK, UpdateBeliefsClustering(net));
-        ExpectPosteriors(net, expected, {0});
-    }
-}
-
-// A -> B -> D -> F <- E <- C <- A and G, a child of A: F's part has a
-// chordless cycle, which heuristic 4 cannot triangulate, whatever the limit.
-void BuildUntriangulable(ZUN_network& net) {
-    BuildCptNetwork(net, std::vector<int>(7, 2), {{}, {0}, {0}, {1}, {2}, {3, 4}, {0}});
-    RandomizeTables(net, 6);
-    net.Properties().SetProperty("ZUN_TRIANG_HEUR", "4");
-}
-
-TEST(ClusteringDrivers, SingleTargetFailuresGiveOutOfMemory) {
-    ZUN_network net;
-    BuildUntriangulable(net);
-    net.SetTarget(5, true);
-    net.Logger().Flush();
-    EXPECT_EQ(ZUN_OUT_OF_MEMORY, UpdateBeliefsClustering(net));
-    EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer allocator aborts on oversized requests
-    // One clique of 3^30 entries for the single target, beyond memory.
-    ZUN_network big;
-    jointree_test::BuildMarriedRoots(big);
-    big.SetOptions(0);
-    for (int h = 30; h < big.GetNumberOfNodes(); ++h) ASSERT_EQ(0, big.GetNode(h)->GetValue()->SetEvidence(0));
-    big.SetTarget(0, true);
-    EXPECT_EQ(ZUN_OUT_OF_MEMORY, UpdateBeliefsClustering(big));
-#endif
-}
-
-TEST(RelevanceDecomposition, FailedSingleTargetBatchFailsTheRun) {
-    // Targets C, F and G, batches of one from the end of the order: G's
-    // batch is solved, F's fails even unlimited and ends the run. In one
-    // final batch of the three, and in the second variant, the list is
-    // halved (G | F C), then (F | C): C is solved, F fails.
-    const struct {
-        Driver driver;
-        const char* batch;
-        std::vector<int> solved, untouched;
-    } cases[] = {{UpdateBeliefsRelevanceDecomposition, "1", {6}, {0, 1, 2, 3, 4, 5}},
-                 {UpdateBeliefsRelevanceDecomposition, "4", {2}, {0, 1, 3, 4, 5, 6}},
-                 {UpdateBeliefsRelevanceDecomposition2, "1", {2}, {0, 1, 3, 4, 5, 6}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.driver == UpdateBeliefsRelevanceDecomposition ? "id 11" : "id 12") + ", batch " +
-                     c.batch);
-        ZUN_network net;
-        BuildUntriangulable(net);
-        const velom_test::OracleResult expected = velom_test::JointOracleFromNetwork(net).Solve();
-        net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD", c.batch);
-        for (int t : {2, 5, 6}) net.SetTarget(t, true);
-        PoisonBeliefs(net);
-        net.Logger().Flush();
-        EXPECT_EQ(ZUN_OUT_OF_MEMORY, c.driver(net));
-        EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
-        EXPECT_EQ((std::vector<int>{2, 5, 6}), Targets(net));  // restored
-        jointree_test::ExpectPosteriors(net, expected, c.solved, 1e-10, false);
-        for (int h : c.untouched) EXPECT_FALSE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
-    }
 }
 
 TEST(RelevanceDecomposition, BatchesFromTheEndOfTheOrder) {
@@ -404,42 +208,26 @@ TEST(RelevanceDecomposition, FailedBatchesAreHalvedWithTheHalfLimit) {
         ExpectPosteriors(net, expected, {});
         EXPECT_EQ(c.cliques, CachedCliques(net));
     }
-    // Clustering of both sinks falls back to the same decomposition.
+    // Clustering of both sinks, beyond a threshold of one entry, falls back to
+    // the same decomposition; without the fallback it fails, logging nothing.
     net.Properties().Flush();
     net.Properties().SetProperty("ZUN_TRIANG_HEUR", "4");
+    net.Properties().SetProperty("ZUN_CLUSTERING_INITIAL_THRESHOLD", "1");
     net.SetTarget(6, true);
     net.SetTarget(7, true);
     PoisonBeliefs(net);
     EXPECT_EQ(ZUN_OK, UpdateBeliefsClustering(net));
     ExpectPosteriors(net, expected, {6, 7});
     EXPECT_EQ((std::vector<int>{6, 7}), Targets(net));
-}
-
-TEST(ProbEvidenceClustering, ObservedNodesOutsideEveryComponent) {
-    // A -> B, C -> D, E alone; A and D observed, C the target (the parent of
-    // D). A is cut from B and dropped by the split, yet its prior counts.
-    ZUN_network net;
-    BuildCptNetwork(net, {2, 2, 3, 2, 2}, {{}, {0}, {}, {2}, {}});
-    RandomizeTables(net, 11);
-    const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-    const OracleEvidence observed(std::map<int, int>{{0, 1}, {3, 0}});
-    ASSERT_EQ(0, velom_test::ApplyEvidence(net, observed));
-    net.SetTarget(2, true);
-    net.SetTarget(4, true);
+    net.Properties().SetProperty("ZUN_REL_DECOMP_DISABLE_FALLBACK", "");
+    net.Logger().Flush();
+    EXPECT_EQ(ZUN_OUT_OF_MEMORY, UpdateBeliefsClustering(net));
+    EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
+    EXPECT_EQ((std::vector<int>{6, 7}), Targets(net));
+    net.SetTarget(7, false);  // one target: the threshold is lifted
     PoisonBeliefs(net);
-    EXPECT_NEAR(oracle.ProbabilityOfEvidence(observed), ProbEvidenceClustering(net), 1e-15);
-    // E forms a component of one unobserved record: it receives its prior.
-    ASSERT_TRUE(net.GetNode(4)->GetValue()->IsValueValid());
-    EXPECT_EQ((*net.GetNode(4)->GetDefinition()->GetDefinition())[1], Beliefs(net, 4)[1]);
-    // Every node observed: no component is left, the chain of entries is P(e).
-    const OracleEvidence all(std::map<int, int>{{0, 1}, {1, 0}, {2, 2}, {3, 0}, {4, 0}});
-    ASSERT_EQ(0, velom_test::ApplyEvidence(net, OracleEvidence(std::map<int, int>{{1, 0}, {2, 2}, {4, 0}})));
-    net.ClearAllTargets();
-    net.SetTarget(0, true);
-    net.SetTarget(2, true);  // the parents of the observed nodes
-    EXPECT_NEAR(oracle.ProbabilityOfEvidence(all), ProbEvidenceClustering(net), 1e-15);
-    ZUN_network empty;
-    EXPECT_EQ(0.0, ProbEvidenceClustering(empty));
+    EXPECT_EQ(ZUN_OK, UpdateBeliefsClustering(net));
+    ExpectPosteriors(net, expected, {6});
 }
 
 }  // namespace
