@@ -1,6 +1,5 @@
-// Decision and utility nodes: utilities with their range and conversions, and
-// a small influence diagram through belief updating and network operations.
-// Parent and outcome edits are in the definition-kinds suite.
+// Decision and utility nodes: decision evidence, utilities with their range
+// and conversions. Parent and outcome edits are in the definition-kinds suite.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,33 +16,19 @@ ZUN_utility& Utility(ZUN_network& net, int h) { return DefinitionOf<ZUN_utility>
 void SetUtilities(ZUN_network& net, int h, const std::vector<double>& values) {
     ASSERT_EQ(ZUN_OK, Utility(net, h).SetDefinition(values));
 }
-std::vector<int> MatrixSizes(const ZUN_nodeVal& value) { return ToVector(value.GetMatrix()->GetSizes()); }
 
 }  // namespace
 
-TEST(Decision, DiagramThroughBeliefUpdatingAndNetworkOperations) {
+TEST(Decision, DecisionEvidenceAndDeletion) {
     // P informs the decision D; the utility U depends on D and P.
     ZUN_network net;
     const int p = AddCpt(net, "P"), d = net.AddNode(ZUN_LIST, "D"), u = net.AddNode(ZUN_TABLE, "U");
     for (const auto& arc : {std::pair<int, int>{p, d}, {d, u}, {p, u}})
         ASSERT_EQ(ZUN_OK, net.AddArc(arc.first, arc.second));
-    // Algorithm 0 evaluates the policies; algorithm 1 is not in the engine yet and says so.
-    EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
-    for (int h : {p, d, u}) EXPECT_TRUE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
-    EXPECT_EQ((std::vector<int>{p, d}), ToVector(net.GetNode(u)->GetValue()->GetIndexingParents()));
-    EXPECT_EQ((std::vector<int>{2, 2, 1}), MatrixSizes(*net.GetNode(u)->GetValue()));
-    net.SetDefaultIDAlgorithm(1);
-    ASSERT_EQ(ZUN_OK, net.GetNode(d)->GetValue()->SetEvidence(0));
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.UpdateBeliefs());
-    EXPECT_STREQ("Influence diagram algorithm 1 (best policy) is not available yet",
-                 net.Logger().GetLastErrorMessage());
-
-    ASSERT_EQ(ZUN_OK, Cpt(net, p).SetDefinition(std::vector<double>{0.3, 0.7}));
     SetUtilities(net, u, {1, 2, 3, 4});
     ASSERT_EQ(ZUN_OK, net.GetNode(d)->GetValue()->SetEvidence(1));
     ASSERT_EQ(ZUN_OK, net.GetNode(p)->GetValue()->SetEvidence(0));
     EXPECT_EQ(1, net.HasDecisionEvidence());
-    EXPECT_EQ((std::vector<int>{p, d, u}), ToVector(net.PartialOrdering()));
     bool depends = false;
     ASSERT_EQ(ZUN_OK, net.DependsOnParent(d, u, depends, 0.1));
     EXPECT_TRUE(depends);

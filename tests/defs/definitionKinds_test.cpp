@@ -83,9 +83,7 @@ void NormaliseRow(Row& row) {
 // known by handle, so reordering them changes only the flat order.
 class Reference {
 public:
-    Reference(const Kind& kind, int own) : kind_(kind), own_(kind.ids.empty() ? 1 : own) {
-        for (int j = 0; j < own && !kind.ids.empty(); ++j)
-            ids_.push_back(j < 2 ? kind.ids[static_cast<size_t>(j)] : "State" + std::to_string(j));
+    explicit Reference(const Kind& kind) : kind_(kind), ids_(kind.ids), own_(kind.ids.empty() ? 1 : 2) {
         // A CPT starts uniform, a truth table at its first outcome, a utility at 1.
         for (int j = 0; j < own_ && kind.layout == Layout::kCells; ++j)
             cells_[{{}, j}] = kind.type == ZUN_TRUTHTABLE ? (j == 0) : kind.type == ZUN_TABLE ? 1.0 : 1.0 / own_;
@@ -475,49 +473,27 @@ protected:
     int ParentSize(int m) const { return IsQualitative(kind().type) ? 2 : m; }
 };
 
-TEST_P(DefinitionKind, NewNodeAndCopies) {
-    ZUN_network net;
-    const int h = net.AddNode(kind().type, "Y");
-    ASSERT_GE(h, 0);
-    ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
-    EXPECT_EQ(kind().type, definition.GetType());
-    EXPECT_STREQ(kind().name, definition.GetTypeName());
-    if (kind().ids.empty()) {
-        EXPECT_EQ(ZUN_WRONG_NODE_TYPE, definition.GetNumberOfOutcomes());
-        EXPECT_EQ(nullptr, definition.GetOutcomeIds());
-        EXPECT_EQ(ZUN_DIAG_AUXILIARY, net.GetNode(h)->GetFlags());
-    }
-    Reference reference(kind(), 2);
-    ExpectMatches(net, h, reference, "new node");
-    const int p = AddParentNode(net, "P", 3);
-    ASSERT_EQ(ZUN_OK, net.AddArc(p, h));
-    reference.AddParent(p, ParentSize(3));
-    ASSERT_NO_FATAL_FAILURE(FillDistinct(net, h, reference));
-
-    // A clone for another network and a copy of the whole network carry the
-    // table and the ids; neither shares them with the original.
-    ZUN_network other;
-    const std::unique_ptr<ZUN_nodeDef> clone = definition.Clone(&other);
-    EXPECT_EQ(&other, clone->GetNetwork());
-    EXPECT_EQ(h, clone->GetHandle());
-    EXPECT_EQ(kind().type, clone->GetType());
-    ZUN_network copy(net);
-    ASSERT_EQ(ZUN_OK, net.AddArc(AddParentNode(net, "Q", 2), h));
-    if (!kind().fixedOutcomes) { ASSERT_EQ(ZUN_OK, definition.RenameOutcome(0, "renamed")); }
-    for (const ZUN_nodeDef* same : {clone.get(), copy.GetNode(h)->GetDefinition()}) {
-        EXPECT_EQ(reference.Flat(), TableOf(*same));
-        if (!kind().ids.empty()) { EXPECT_EQ(kind().ids, Ids(*same)); }
-    }
-}
-
 TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
     ZUN_network net;
     const int y = net.AddNode(kind().type, "Y");
     const int a = AddParentNode(net, "A", 3), b = AddParentNode(net, "B", 2), c = AddParentNode(net, "C", 2);
     const int stranger = AddParentNode(net, "S", 2);
-    Reference model(kind(), 2);
+    Reference model(kind());
     ZUN_nodeDef& def = *net.GetNode(y)->GetDefinition();
     ZUN_nodeDef& parentA = *net.GetNode(a)->GetDefinition();
+    EXPECT_EQ(kind().type, def.GetType());
+    EXPECT_STREQ(kind().name, def.GetTypeName());
+    if (kind().ids.empty()) {
+        EXPECT_EQ(ZUN_WRONG_NODE_TYPE, def.GetNumberOfOutcomes());
+        EXPECT_EQ(ZUN_DIAG_AUXILIARY, net.GetNode(y)->GetFlags());
+    }
+    // A clone for another network and a copy of the whole network carry the
+    // table and the ids, and share neither with the original.
+    ZUN_network other;
+    std::unique_ptr<ZUN_nodeDef> clone;
+    std::unique_ptr<ZUN_network> copy;
+    std::vector<double> copiedTable;
+    std::vector<std::string> copiedIds;
     const bool list = kind().type == ZUN_LIST, own = !kind().fixedOutcomes, cptParents = !IsQualitative(kind().type);
     const bool max = kind().type == ZUN_NOISY_MAX;
     // Noisy-MAX permutes a parent's strength order by position (new entry k is
@@ -542,6 +518,13 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
         {"parent A", true, [&] { return net.AddArc(a, y); }, ZUN_OK, [&] { model.AddParent(a, ParentSize(3)); }},
         {"parent B", true, [&] { return net.AddArc(b, y); }, ZUN_OK, [&] { model.AddParent(b, 2); }},
         {"filled", true, [] { return ZUN_OK; }, ZUN_OK, [&] { FillDistinct(net, y, model); }},
+        {"copied", true, [] { return ZUN_OK; }, ZUN_OK,
+         [&] {
+             clone = def.Clone(&other);
+             copy = std::make_unique<ZUN_network>(net);
+             copiedTable = model.Flat();
+             copiedIds = model.Ids();
+         }},
         // Handles that are not parents and orders that are no permutation are
         // refused and change nothing; a decision accepts parent calls without work.
         {"stranger added", true, [&] { return def.AddParent(stranger); }, stale, [] {}},
@@ -586,6 +569,15 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
         {"fixed count", !own, [&] { return def.SetNumberOfOutcomes(3); }, ZUN_WRONG_NODE_TYPE, [] {}},
         {"own outcome renamed", true, [&] { return def.RenameOutcome(2, "again"); }, OwnCode(ZUN_OK),
          OwnEdit([&] { model.Rename(2, "again"); })},
+        {"copies unchanged", true, [] { return ZUN_OK; }, ZUN_OK,
+         [&] {
+             EXPECT_EQ(&other, clone->GetNetwork());
+             for (const ZUN_nodeDef* same : {clone.get(), copy->GetNode(y)->GetDefinition()}) {
+                 EXPECT_EQ(kind().type, same->GetType());
+                 EXPECT_EQ(copiedTable, TableOf(*same));
+                 if (!copiedIds.empty()) { EXPECT_EQ(copiedIds, Ids(*same)); }
+             }
+         }},
         {"first own outcome removed", true, [&] { return def.RemoveOutcome(0); }, OwnCode(ZUN_OK),
          OwnEdit([&] { model.OwnOutcomeRemoved(0); })},
         {"own outcome removed", true, [&] { return def.RemoveOutcome(1); }, OwnCode(ZUN_OK),
@@ -644,13 +636,14 @@ TEST_P(DefinitionKind, TypeChangeFromAndBackToCpt) {
         EXPECT_EQ(ZUN_CPT, net.GetNode(three)->GetDefinition()->GetType());
         EXPECT_EQ(3, net.GetNode(three)->GetDefinition()->GetNumberOfOutcomes());
     }
-    if (kind().type == ZUN_TABLE || kind().type == ZUN_LIST) return;  // their own tests
+    if (kind().type == ZUN_TABLE) return;  // no outcomes and no CPT to hand back
     EXPECT_EQ((std::vector<std::string>{"lo", "hi"}), Ids(converted));
     const std::vector<double> cpt = CptValues(converted);
     ASSERT_EQ(ZUN_OK, net.GetNode(x)->ChangeType(ZUN_CPT));
     EXPECT_EQ(ZUN_CPT, net.GetNode(x)->GetDefinition()->GetType());
     EXPECT_EQ((std::vector<std::string>{"lo", "hi"}), Ids(Cpt(net, x)));
-    EXPECT_EQ(cpt, Table(net, x));
+    // A decision has no CPT and its informational arc goes: a uniform column.
+    EXPECT_EQ(kind().type == ZUN_LIST ? (std::vector<double>{0.5, 0.5}) : cpt, Table(net, x));
 }
 
 void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }

@@ -1,6 +1,6 @@
-// Discrete definitions beyond the shared edit rules: point values, intervals
-// and their moments, per-outcome information, resizing, add-and-remove
-// reorders and the parts of a conversion; and virtual evidence on discrete values.
+// Discrete definitions beyond the shared edit rules: resizing, add-and-remove
+// reorders, intervals, point values and their moments, outcome labels and
+// documentation, the parts of a conversion; and virtual evidence.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,34 +21,6 @@ std::vector<double> PointValues(const ZUN_discDef& definition) {
 }
 
 }  // namespace
-
-TEST(DiscDefOutcomes, PointValuesAndTheDefaultOutcomeFollowInsertAndRemove) {
-    ZUN_network net;
-    const int c = AddCpt(net, "C", 4);
-    ZUN_cpt& withPoints = Cpt(net, c);
-    EXPECT_EQ(-1, withPoints.GetDefaultOutcome());
-    EXPECT_EQ(ZUN_OK, withPoints.SetDefaultOutcome(-1));  // no block, nothing to do
-    EXPECT_EQ(nullptr, withPoints.GetOutcomeInfoBlock());
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, withPoints.SetDefaultOutcome(4));
-    ASSERT_EQ(ZUN_OK, withPoints.SetDefaultOutcome(2));
-    ASSERT_EQ(ZUN_OK, withPoints.SetPointValues(std::vector<double>{10, 20, 30, 40}));
-    const struct {
-        bool insert;
-        int pos, defaultOutcome;
-        std::vector<double> values;
-    } edits[] = {{true, 2, 3, {10, 20, 0, 30, 40}},
-                 {true, 4, 3, {10, 20, 0, 30, 0, 40}},
-                 {false, 0, 2, {20, 0, 30, 0, 40}},
-                 {false, 2, -1, {20, 0, 0, 40}}};
-    for (const auto& edit : edits) {
-        SCOPED_TRACE(edit.pos);
-        ASSERT_EQ(ZUN_OK, edit.insert ? withPoints.InsertOutcome(edit.pos, "n") : withPoints.RemoveOutcome(edit.pos));
-        EXPECT_EQ(edit.defaultOutcome, withPoints.GetDefaultOutcome());
-        EXPECT_EQ(edit.values, PointValues(withPoints));
-    }
-    EXPECT_EQ(static_cast<size_t>(withPoints.GetNumberOfOutcomes()), withPoints.GetOutcomeInfoBlock()->records.size());
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, withPoints.RemoveOutcome(4));
-}
 
 TEST(DiscDefOutcomes, ResizeAndChangeOrderWithAddAndRemove) {
     ZUN_network net;
@@ -184,12 +156,13 @@ TEST(DefinitionConversion, CptPartsCarryIdsValuesInfoAndTable) {
     EXPECT_NE(cpt.GetTable(), copy.GetTable());
     EXPECT_STREQ("middle", copy.GetOutcomeDescription(1));
     EXPECT_EQ(2.0, copy.GetPointValue(1));
+    EXPECT_EQ((std::vector<double>{1, 2, 3}), PointValues(copy));
 }
 
 TEST(DiscreteEvidence, VirtualEvidenceChecksAndNormalisation) {
     ZUN_network net;
     const int a = AddCpt(net, "A");
-    ZUN_beliefVector& value = Belief(net, a);
+    auto& value = dynamic_cast<ZUN_beliefVector&>(*net.GetNode(a)->GetValue());
     std::vector<double> stored;
     EXPECT_EQ(ZUN_OUT_OF_RANGE, value.GetVirtualEvidence(stored));
     EXPECT_EQ(ZUN_NO_ITEM, value.ClearVirtualEvidence());

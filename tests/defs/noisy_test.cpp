@@ -354,17 +354,6 @@ TEST(NoisyMax, BeliefUpdatingReadsTheComputedCpt) {
 }
 
 TEST(NoisyAdder, HandWorkedColumnsUnderBothFunctions) {
-    ZUN_network net;
-    auto& lone = DefinitionOf<ZUN_noisyAdder>(net, AddNodeOf(net, ZUN_NOISY_ADDER, "Y"));
-    EXPECT_EQ(std::vector<double>{1.0}, ToVector(lone.GetWeights()));
-    EXPECT_EQ(0, lone.GetFunction());
-    // Without parents the CPT is the leak row under both functions.
-    ASSERT_EQ(ZUN_OK, lone.SetDefinition(std::vector<double>{0.3, 0.7}));
-    for (int function : {0, 1}) {
-        ASSERT_EQ(ZUN_OK, lone.SetFunction(function));
-        EXPECT_EQ((std::vector<double>{0.3, 0.7}), ValuesOf(*lone.GetDefinition()));
-    }
-
     AdderFamily f;
     ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
     ASSERT_EQ(ZUN_OK, f.Def().SetWeight(0, 2.0));

@@ -11,7 +11,6 @@
 
 using namespace defs_test;
 using velom_test::JointOracle;
-using velom_test::OracleEvidence;
 
 namespace {
 
@@ -95,15 +94,5 @@ TEST(TruthTableOracle, BeliefUpdatingWithDeterministicNodes) {
     const std::vector<std::map<int, int>> observations = {
         {}, {{model.c, 1}}, {{model.t, 2}, {model.a, 0}}, {{model.d, 1}}, {{model.a, 1}, {model.b, 2}, {model.c, 1}},
         {{model.d, 0}, {model.b, 1}}};
-    for (const std::map<int, int>& observed : observations) {
-        const OracleEvidence evidence(observed);
-        ZUN_network net(model.net);
-        ASSERT_EQ(ZUN_OK, velom_test::ApplyEvidence(net, evidence));
-        const velom_test::OracleResult expected = oracle.Solve(evidence);
-        SCOPED_TRACE(::testing::Message() << observed.size() << " findings");
-        ASSERT_NO_FATAL_FAILURE(ExpectUpdatedPosteriors(net, expected, {model.a, model.b, model.t, model.c, model.d}));
-        double probability = -1.0;
-        ASSERT_EQ(ZUN_OK, net.ProbEvidence(probability)) << net.Logger().GetLastErrorMessage();
-        EXPECT_NEAR(expected.probabilityOfEvidence, probability, 1e-12);
-    }
+    ExpectPosteriorsMatchOracle(model.net, oracle, observations, {model.a, model.b, model.t, model.c, model.d});
 }
