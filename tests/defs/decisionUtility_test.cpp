@@ -1,10 +1,13 @@
 // Decision and utility nodes: decision evidence, utilities with their range
-// and conversions. Parent and outcome edits are in the definition-kinds suite.
+// and conversions, expected utilities rescaled. Parent and outcome edits are
+// in the definition-kinds suite.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/numbers.h"
+#include "defs/expectedUtility.h"
 #include "defs/utilityTable.h"
 #include "defs_test_util.h"
 
@@ -67,4 +70,27 @@ TEST(Utility, RangeDependenceAndConversionToChance) {
     EXPECT_EQ((std::vector<int>{2, 2, 2}), Sizes(net, u));
     ExpectNear(Columns({0.0, 0.001 / 10.001, 10.0 / 10.001, 1.0}), Table(net, u), 1e-15);
     EXPECT_EQ(3, net.GetNode(u)->GetValue()->GetType());
+}
+
+TEST(ExpectedUtility, RescaleOntoARange) {
+    ZUN_network net;
+    const int u = net.AddNode(ZUN_TABLE, "U");
+    auto& value = dynamic_cast<ZUN_expectedUtility&>(*net.GetNode(u)->GetValue());
+    // Onto [low, high] from [a, b], or from the entries' own range when a = b;
+    // the undefined-value marker is kept.
+    const struct {
+        std::vector<double> entries;
+        double a, b, low, high;
+        std::vector<double> expected;
+    } rows[] = {
+        {{2, 4, 6}, 0, 0, 0, 1, {0.0, 0.5, 1.0}},
+        {{1, 2, 3}, 0, 0, 4, 4, {4, 4, 4}},  // low = high
+        {{0, ZUN_UNDEFINED_MARKER, 4, 1}, 0, 0, 10, 20, {10, ZUN_UNDEFINED_MARKER, 20, 12.5}},
+    };
+    for (const auto& row : rows) {
+        ASSERT_EQ(ZUN_OK, value.GetMatrix()->SetSize(static_cast<int>(row.entries.size())));
+        ASSERT_EQ(ZUN_OK, value.GetMatrix()->SetData(row.entries));
+        EXPECT_EQ(ZUN_OK, value.Rescale(row.a, row.b, row.low, row.high));
+        EXPECT_EQ(row.expected, ValuesOf(*value.GetMatrix())) << row.low << " " << row.high;
+    }
 }

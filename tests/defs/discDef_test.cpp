@@ -36,14 +36,16 @@ TEST(DiscDefOutcomes, ResizeAndChangeOrderWithAddAndRemove) {
     ASSERT_EQ(ZUN_OK, resized.SetNumberOfOutcomes(4));
     EXPECT_EQ((std::vector<std::string>{"State0", "State1", "State2", "State3"}), Ids(resized));
     // With children: through Add / Remove, so the own new entries are 0.0 and
-    // the child gets uniform columns for the new states.
-    const int c = AddCpt(net, "C");
+    // every child gets uniform columns for the new states.
+    const int c = AddCpt(net, "C"), other = AddCpt(net, "O");
     ASSERT_EQ(ZUN_OK, net.AddArc(a, c));
+    ASSERT_EQ(ZUN_OK, net.AddArc(a, other));
     SetTable(net, a, {0.2, 0.3, 0.5});
     SetTable(net, c, {0.1, 0.9, 0.2, 0.8, 0.3, 0.7});
     ASSERT_EQ(ZUN_OK, cpt.SetNumberOfOutcomes(5));
     EXPECT_EQ((std::vector<double>{0.2, 0.3, 0.5, 0.0, 0.0}), Table(net, a));
     EXPECT_EQ((std::vector<double>{0.1, 0.9, 0.2, 0.8, 0.3, 0.7, 0.5, 0.5, 0.5, 0.5}), Table(net, c));
+    EXPECT_EQ((std::vector<int>{5, 2}), Sizes(net, other));
     ASSERT_EQ(ZUN_OK, cpt.SetNumberOfOutcomes(3));
     EXPECT_EQ((std::vector<double>{0.2, 0.3, 0.5}), Table(net, a));
     EXPECT_EQ((std::vector<double>{0.1, 0.9, 0.2, 0.8, 0.3, 0.7}), Table(net, c));

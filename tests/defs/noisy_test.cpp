@@ -472,6 +472,9 @@ TEST(NoisyAdder, SetterCodesLeaveTheFieldsAlone) {
     EXPECT_EQ((std::vector<double>{1, 1, 1}), ToVector(def.GetWeights()));
     EXPECT_TRUE(std::isnan(def.GetWeight(3)));
     EXPECT_EQ(kTwoParentRows, f.Params());
+    std::vector<int> rows;
+    def.GetFreeParameterRows(rows);
+    EXPECT_EQ((std::vector<int>{0, 1, 3, 5}), rows);
 }
 
 TEST(NoisyAdder, TypeChangeFromACptSetsTheDefaults) {
