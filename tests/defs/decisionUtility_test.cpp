@@ -64,6 +64,10 @@ TEST(Utility, RangeDependenceAndConversionToChance) {
         ASSERT_EQ(ZUN_OK, utility.DependsOnParent(row.parent, depends, row.threshold));
         EXPECT_EQ(row.depends, depends) << "parent " << row.parent << " threshold " << row.threshold;
     }
+    ZUN_random generator(7), reference(7);
+    ASSERT_EQ(ZUN_OK, utility.Randomize(generator));
+    for (double entry : Table(net, u)) EXPECT_EQ(reference.NextDouble(), entry);
+    SetUtilities(net, u, {0.0, 0.001, 10.0, 10.001});
     // Into a chance node, each utility becomes a column rating it by its
     // normalised value: (u - 0) / 10.001.
     ASSERT_EQ(ZUN_OK, net.GetNode(u)->ChangeType(ZUN_CPT));

@@ -1,6 +1,6 @@
 // Discrete definitions beyond the shared edit rules: resizing, add-and-remove
 // reorders, intervals, point values and their moments, outcome labels and
-// documentation, the parts of a conversion; and virtual evidence.
+// documentation, the parts of a conversion; and discrete evidence.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -161,7 +161,7 @@ TEST(DefinitionConversion, CptPartsCarryIdsValuesInfoAndTable) {
     EXPECT_EQ((std::vector<double>{1, 2, 3}), PointValues(copy));
 }
 
-TEST(DiscreteEvidence, VirtualEvidenceChecksAndNormalisation) {
+TEST(DiscreteEvidence, VirtualEvidenceAndValuesFromRecords) {
     ZUN_network net;
     const int a = AddCpt(net, "A");
     auto& value = dynamic_cast<ZUN_beliefVector&>(*net.GetNode(a)->GetValue());
@@ -200,4 +200,9 @@ TEST(DiscreteEvidence, VirtualEvidenceChecksAndNormalisation) {
     ASSERT_EQ(ZUN_OK, value.ClearEvidence());
     EXPECT_EQ(0, value.GetFlags() & ZUN_VALUE_VIRTUAL);
     EXPECT_EQ(ZUN_OUT_OF_RANGE, value.GetVirtualEvidence(stored));
+    // A value built from an evidence record takes its finding over.
+    ZUN_evidenceRecord hard(&net, a);
+    hard.kind = ZUN_EVIDENCE_OUTCOME;
+    hard.outcome = 1;
+    EXPECT_EQ(1, Cpt(net, a).CreateValue(hard)->GetEvidence());
 }
