@@ -303,6 +303,14 @@ TEST(NoisyMax, ParameterChecksReportCodeMessageAndPlace) {
     EXPECT_FALSE(leak);
     EXPECT_EQ("OK", message);
     ExpectNear(Flatten(henrion), ValuesOf(candidate), 1e-15);
+    Rows inconsistent = henrion;
+    inconsistent[1] = {0.02, 0.03, 0.95};  // cumulative (1, 0.98, 0.95), the leak's (1, 0.95, 0.85)
+    candidate = MatrixOf(inconsistent);
+    EXPECT_EQ(ZUN_INVALID_VALUE, f.Def().CheckHenrionParameters(candidate, message, column, row, leak));
+    EXPECT_EQ("Leak inconsistent", message);
+    EXPECT_TRUE(leak);
+    EXPECT_EQ(1, column);
+    EXPECT_EQ(1, row);
 }
 
 TEST(NoisyMax, TypeChangeFitsTheCptCopiesKeepStrengths) {
