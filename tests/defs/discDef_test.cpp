@@ -203,6 +203,8 @@ TEST(DiscreteEvidence, VirtualEvidenceAndValuesFromRecords) {
     // A value built from an evidence record takes its finding over.
     ZUN_evidenceRecord hard(&net, a);
     hard.kind = ZUN_EVIDENCE_OUTCOME;
-    hard.outcome = 1;
-    EXPECT_EQ(1, Cpt(net, a).CreateValue(hard)->GetEvidence());
+    for (int outcome : {0, 1}) {
+        hard.outcome = outcome;
+        EXPECT_EQ(outcome, Cpt(net, a).CreateValue(hard)->GetEvidence());
+    }
 }
