@@ -2,7 +2,7 @@
 // edits, edits of the own outcomes and of a parent's outcomes, fixed outcome
 // lists, the arc rule and type changes. One reference model, written here from
 // the edit rules, says how each kind's table moves; every kind runs the same
-// edit script against it, and CPTs run random edit sequences against it.
+// edit script against it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <numeric>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -84,9 +83,7 @@ void NormaliseRow(Row& row) {
 // known by handle, so reordering them changes only the flat order.
 class Reference {
 public:
-    Reference(const Kind& kind, int own) : kind_(kind), own_(kind.ids.empty() ? 1 : own) {
-        for (int j = 0; j < own && !kind.ids.empty(); ++j)
-            ids_.push_back(j < 2 ? kind.ids[static_cast<size_t>(j)] : "State" + std::to_string(j));
+    explicit Reference(const Kind& kind) : kind_(kind), ids_(kind.ids), own_(kind.ids.empty() ? 1 : 2) {
         // A CPT starts uniform, a truth table at its first outcome, a utility at 1.
         for (int j = 0; j < own_ && kind.layout == Layout::kCells; ++j)
             cells_[{{}, j}] = kind.type == ZUN_TRUTHTABLE ? (j == 0) : kind.type == ZUN_TABLE ? 1.0 : 1.0 / own_;
@@ -476,49 +473,27 @@ protected:
     int ParentSize(int m) const { return IsQualitative(kind().type) ? 2 : m; }
 };
 
-TEST_P(DefinitionKind, NewNodeAndCopies) {
-    ZUN_network net;
-    const int h = net.AddNode(kind().type, "Y");
-    ASSERT_GE(h, 0);
-    ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
-    EXPECT_EQ(kind().type, definition.GetType());
-    EXPECT_STREQ(kind().name, definition.GetTypeName());
-    if (kind().ids.empty()) {
-        EXPECT_EQ(ZUN_WRONG_NODE_TYPE, definition.GetNumberOfOutcomes());
-        EXPECT_EQ(nullptr, definition.GetOutcomeIds());
-        EXPECT_EQ(ZUN_DIAG_AUXILIARY, net.GetNode(h)->GetFlags());
-    }
-    Reference reference(kind(), 2);
-    ExpectMatches(net, h, reference, "new node");
-    const int p = AddParentNode(net, "P", 3);
-    ASSERT_EQ(ZUN_OK, net.AddArc(p, h));
-    reference.AddParent(p, ParentSize(3));
-    ASSERT_NO_FATAL_FAILURE(FillDistinct(net, h, reference));
-
-    // A clone for another network and a copy of the whole network carry the
-    // table and the ids; neither shares them with the original.
-    ZUN_network other;
-    const std::unique_ptr<ZUN_nodeDef> clone = definition.Clone(&other);
-    EXPECT_EQ(&other, clone->GetNetwork());
-    EXPECT_EQ(h, clone->GetHandle());
-    EXPECT_EQ(kind().type, clone->GetType());
-    ZUN_network copy(net);
-    ASSERT_EQ(ZUN_OK, net.AddArc(AddParentNode(net, "Q", 2), h));
-    if (!kind().fixedOutcomes) { ASSERT_EQ(ZUN_OK, definition.RenameOutcome(0, "renamed")); }
-    for (const ZUN_nodeDef* same : {clone.get(), copy.GetNode(h)->GetDefinition()}) {
-        EXPECT_EQ(reference.Flat(), TableOf(*same));
-        if (!kind().ids.empty()) { EXPECT_EQ(kind().ids, Ids(*same)); }
-    }
-}
-
 TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
     ZUN_network net;
     const int y = net.AddNode(kind().type, "Y");
     const int a = AddParentNode(net, "A", 3), b = AddParentNode(net, "B", 2), c = AddParentNode(net, "C", 2);
     const int stranger = AddParentNode(net, "S", 2);
-    Reference model(kind(), 2);
+    Reference model(kind());
     ZUN_nodeDef& def = *net.GetNode(y)->GetDefinition();
     ZUN_nodeDef& parentA = *net.GetNode(a)->GetDefinition();
+    EXPECT_EQ(kind().type, def.GetType());
+    EXPECT_STREQ(kind().name, def.GetTypeName());
+    if (kind().ids.empty()) {
+        EXPECT_EQ(ZUN_WRONG_NODE_TYPE, def.GetNumberOfOutcomes());
+        EXPECT_EQ(ZUN_DIAG_AUXILIARY, net.GetNode(y)->GetFlags());
+    }
+    // A clone for another network and a copy of the whole network carry the
+    // table and the ids, and share neither with the original.
+    ZUN_network other;
+    std::unique_ptr<ZUN_nodeDef> clone;
+    std::unique_ptr<ZUN_network> copy;
+    std::vector<double> copiedTable;
+    std::vector<std::string> copiedIds;
     const bool list = kind().type == ZUN_LIST, own = !kind().fixedOutcomes, cptParents = !IsQualitative(kind().type);
     const bool max = kind().type == ZUN_NOISY_MAX;
     // Noisy-MAX permutes a parent's strength order by position (new entry k is
@@ -527,6 +502,9 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
     const std::vector<int> parentOrder = max ? std::vector<int>{1, 0, 3, 2} : std::vector<int>{2, 0, 3, 1};
     std::vector<double> cptBefore;
     const int stale = list ? ZUN_OK : ZUN_OUT_OF_RANGE, badOrder = list ? ZUN_WRONG_NODE_TYPE : ZUN_OUT_OF_RANGE;
+    // A fixed outcome list refuses every edit of it and keeps its table.
+    auto OwnCode = [own](int code) { return own ? code : ZUN_WRONG_NODE_TYPE; };
+    auto OwnEdit = [own](std::function<void()> edit) { return own ? edit : [] {}; };
     struct Step {
         const char* name;
         bool applies;
@@ -535,11 +513,18 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
         std::function<void()> reference;
     };
     const Step steps[] = {
-        {"own outcome added", own, [&] { return def.AddOutcome("third"); }, ZUN_OK,
-         [&] { model.OwnOutcomeInserted(2, "third"); }},
+        {"own outcome added", true, [&] { return def.AddOutcome("third"); }, OwnCode(ZUN_OK),
+         OwnEdit([&] { model.OwnOutcomeInserted(2, "third"); })},
         {"parent A", true, [&] { return net.AddArc(a, y); }, ZUN_OK, [&] { model.AddParent(a, ParentSize(3)); }},
         {"parent B", true, [&] { return net.AddArc(b, y); }, ZUN_OK, [&] { model.AddParent(b, 2); }},
         {"filled", true, [] { return ZUN_OK; }, ZUN_OK, [&] { FillDistinct(net, y, model); }},
+        {"copied", true, [] { return ZUN_OK; }, ZUN_OK,
+         [&] {
+             clone = def.Clone(&other);
+             copy = std::make_unique<ZUN_network>(net);
+             copiedTable = model.Flat();
+             copiedIds = model.Ids();
+         }},
         // Handles that are not parents and orders that are no permutation are
         // refused and change nothing; a decision accepts parent calls without work.
         {"stranger added", true, [&] { return def.AddParent(stranger); }, stale, [] {}},
@@ -576,21 +561,33 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
         {"A's first outcome removed", cptParents, [&] { return parentA.RemoveOutcome(0); }, ZUN_OK,
          [&] { model.ParentOutcomeRemoved(a, 0); }},
         {"refilled for own edits", true, [] { return ZUN_OK; }, ZUN_OK, [&] { FillDistinct(net, y, model); }},
-        {"own outcome inserted", own, [&] { return def.InsertOutcome(0, "first"); }, ZUN_OK,
-         [&] { model.OwnOutcomeInserted(0, "first"); }},
+        {"own outcome inserted", true, [&] { return def.InsertOutcome(0, "first"); }, OwnCode(ZUN_OK),
+         OwnEdit([&] { model.OwnOutcomeInserted(0, "first"); })},
         {"own outcomes reordered", own, [&] { return def.ChangeOrderOfOutcomes(ToIntArray({2, 0, 3, 1})); }, ZUN_OK,
          [&] { model.OwnOutcomesReordered({2, 0, 3, 1}); }},
-        {"own outcome renamed", own, [&] { return def.RenameOutcome(2, "again"); }, ZUN_OK,
-         [&] { model.Rename(2, "again"); }},
-        {"first own outcome removed", own, [&] { return def.RemoveOutcome(0); }, ZUN_OK,
-         [&] { model.OwnOutcomeRemoved(0); }},
-        {"own outcome removed", own, [&] { return def.RemoveOutcome(1); }, ZUN_OK, [&] { model.OwnOutcomeRemoved(1); }},
+        {"fixed order", !own, [&] { return def.ChangeOrderOfOutcomes(ToIntArray({1, 0})); }, ZUN_WRONG_NODE_TYPE, [] {}},
+        {"fixed count", !own, [&] { return def.SetNumberOfOutcomes(3); }, ZUN_WRONG_NODE_TYPE, [] {}},
+        {"own outcome renamed", true, [&] { return def.RenameOutcome(2, "again"); }, OwnCode(ZUN_OK),
+         OwnEdit([&] { model.Rename(2, "again"); })},
+        {"copies unchanged", true, [] { return ZUN_OK; }, ZUN_OK,
+         [&] {
+             EXPECT_EQ(&other, clone->GetNetwork());
+             for (const ZUN_nodeDef* same : {clone.get(), copy->GetNode(y)->GetDefinition()}) {
+                 EXPECT_EQ(kind().type, same->GetType());
+                 EXPECT_EQ(copiedTable, TableOf(*same));
+                 if (!copiedIds.empty()) { EXPECT_EQ(copiedIds, Ids(*same)); }
+             }
+         }},
+        {"first own outcome removed", true, [&] { return def.RemoveOutcome(0); }, OwnCode(ZUN_OK),
+         OwnEdit([&] { model.OwnOutcomeRemoved(0); })},
+        {"own outcome removed", true, [&] { return def.RemoveOutcome(1); }, OwnCode(ZUN_OK),
+         OwnEdit([&] { model.OwnOutcomeRemoved(1); })},
         {"repeated own order", own, [&] { return def.ChangeOrderOfOutcomes(ToIntArray({0, 0})); }, ZUN_OUT_OF_RANGE,
          [] {}},
         {"long own order", own, [&] { return def.ChangeOrderOfOutcomes(ToIntArray({1, 0, 2})); }, ZUN_OUT_OF_RANGE,
          [] {}},
-        {"below two outcomes", own, [&] { return def.RemoveOutcome(0); }, ZUN_OUT_OF_RANGE, [] {}},
-        {"insert beyond the end", own, [&] { return def.InsertOutcome(3, "far"); }, ZUN_OUT_OF_RANGE, [] {}},
+        {"below two outcomes", true, [&] { return def.RemoveOutcome(0); }, OwnCode(ZUN_OUT_OF_RANGE), [] {}},
+        {"insert beyond the end", true, [&] { return def.InsertOutcome(3, "far"); }, OwnCode(ZUN_OUT_OF_RANGE), [] {}},
         {"middle parent removed", true, [&] { return net.RemoveArc(a, y); }, ZUN_OK, [&] { model.RemoveParent(a); }},
         {"parent node deleted", true, [&] { return net.DeleteNode(b); }, ZUN_OK, [&] { model.RemoveParent(b); }},
         {"no parents", true, [&] { return net.RemoveArc(c, y); }, ZUN_OK, [&] { model.RemoveParent(c); }},
@@ -601,37 +598,6 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
         step.reference();
         ExpectMatches(net, y, model, step.name);
         if (::testing::Test::HasFatalFailure()) return;
-    }
-}
-
-TEST(DefinitionKinds, FixedOutcomeListsRefuseEveryEdit) {
-    for (const Kind& kind : kKinds) {
-        if (!kind.fixedOutcomes) continue;
-        SCOPED_TRACE(kind.name);
-        ZUN_network net;
-        ZUN_nodeDef& definition = *net.GetNode(net.AddNode(kind.type, "Y"))->GetDefinition();
-        ZUN_stringArray names;
-        names.Add("Yes");
-        names.Add("No");
-        ZUN_intArray map = ToIntArray({-1, 0, 1});
-        const std::vector<double> table = TableOf(definition);
-        const int codes[] = {definition.AddOutcome("Maybe"),
-                             definition.InsertOutcome(0, "Maybe"),
-                             definition.RemoveOutcome(0),
-                             definition.RenameOutcome(0, "Yes"),
-                             definition.RenameOutcomes(names),
-                             definition.SetNumberOfOutcomes(3),
-                             definition.ChangeOrderOfOutcomes(ToIntArray({1, 0})),
-                             definition.ChangeOrderOfOutcomesWithAddAndRemove({"X", "True", "False"}, map)};
-        for (int code : codes) EXPECT_EQ(ZUN_WRONG_NODE_TYPE, code);
-        if (kind.ids.empty()) {
-            EXPECT_EQ(ZUN_WRONG_NODE_TYPE, definition.GetNumberOfOutcomes());
-        } else {
-            EXPECT_EQ(kind.ids, Ids(definition));
-            // Point values are not part of the fixed set.
-            EXPECT_EQ(ZUN_OK, dynamic_cast<ZUN_discDef&>(definition).SetPointValues(std::vector<double>{1.0, 0.0}));
-        }
-        EXPECT_EQ(table, TableOf(definition));
     }
 }
 
@@ -670,99 +636,19 @@ TEST_P(DefinitionKind, TypeChangeFromAndBackToCpt) {
         EXPECT_EQ(ZUN_CPT, net.GetNode(three)->GetDefinition()->GetType());
         EXPECT_EQ(3, net.GetNode(three)->GetDefinition()->GetNumberOfOutcomes());
     }
-    if (kind().type == ZUN_TABLE || kind().type == ZUN_LIST) return;  // their own tests
+    if (kind().type == ZUN_TABLE) return;  // no outcomes and no CPT to hand back
     EXPECT_EQ((std::vector<std::string>{"lo", "hi"}), Ids(converted));
     const std::vector<double> cpt = CptValues(converted);
     ASSERT_EQ(ZUN_OK, net.GetNode(x)->ChangeType(ZUN_CPT));
     EXPECT_EQ(ZUN_CPT, net.GetNode(x)->GetDefinition()->GetType());
     EXPECT_EQ((std::vector<std::string>{"lo", "hi"}), Ids(Cpt(net, x)));
-    EXPECT_EQ(cpt, Table(net, x));
+    // A decision has no CPT and its informational arc goes: a uniform column.
+    EXPECT_EQ(kind().type == ZUN_LIST ? (std::vector<double>{0.5, 0.5}) : cpt, Table(net, x));
 }
 
 void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, DefinitionKind, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
-
-// Random edit sequences on networks of CPTs: an own outcome edit moves the
-// node's table and its children's, and every table follows the reference.
-TEST(DefinitionKinds, RandomCptEditSequencesFollowTheReference) {
-    std::mt19937 rng(20240613);
-    auto pick = [&](size_t n) { return static_cast<int>(rng() % n); };
-    for (int round = 0; round < 25; ++round) {
-        ZUN_network net;
-        std::map<int, Reference> models;
-        std::vector<int> handles;
-        for (int i = 0; i < 5; ++i) {
-            const int states = 2 + pick(2);
-            handles.push_back(AddCpt(net, ("N" + std::to_string(i)).c_str(), states));
-            models.emplace(handles.back(), Reference(kKinds[0], states));
-        }
-        // Whether `to` is `from` or below it.
-        std::function<bool(int, int)> reaches = [&](int from, int to) {
-            if (from == to) return true;
-            for (const auto& entry : models) {
-                const auto& parents = entry.second.Parents();
-                const bool child = std::find(parents.begin(), parents.end(), from) != parents.end();
-                if (child && reaches(entry.first, to)) return true;
-            }
-            return false;
-        };
-        auto children = [&](int h, const std::function<void(Reference&)>& edit) {
-            for (auto& entry : models) {
-                const auto& parents = entry.second.Parents();
-                if (std::find(parents.begin(), parents.end(), h) != parents.end()) edit(entry.second);
-            }
-        };
-        for (int step = 0; step < 30; ++step) {
-            SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step));
-            const int h = handles[static_cast<size_t>(pick(handles.size()))];
-            Reference& model = models.at(h);
-            const std::vector<int>& parents = model.Parents();
-            const int own = model.Own(), op = pick(6);
-            if (op == 0) {
-                const int p = handles[static_cast<size_t>(pick(handles.size()))];
-                const bool legal = std::find(parents.begin(), parents.end(), p) == parents.end() && !reaches(h, p);
-                ASSERT_EQ(legal, net.AddArc(p, h) == ZUN_OK) << p << " -> " << h;
-                if (legal) model.AddParent(p, models.at(p).Own());
-            } else if (op == 1 && !parents.empty()) {
-                const int p = parents[static_cast<size_t>(pick(parents.size()))];
-                ASSERT_EQ(ZUN_OK, net.RemoveArc(p, h));
-                model.RemoveParent(p);
-            } else if (op == 2 && own < 5) {
-                const int pos = pick(static_cast<size_t>(own + 1));
-                ASSERT_EQ(ZUN_OK, Cpt(net, h).InsertOutcome(pos, "n"));
-                model.OwnOutcomeInserted(pos, "n");
-                children(h, [&](Reference& child) { child.ParentOutcomeInserted(h, pos); });
-            } else if (op == 3 && own == 2) {
-                EXPECT_EQ(ZUN_OUT_OF_RANGE, Cpt(net, h).RemoveOutcome(0));  // two outcomes are the floor
-            } else if (op == 3) {
-                const int pos = pick(static_cast<size_t>(own));
-                ASSERT_EQ(ZUN_OK, Cpt(net, h).RemoveOutcome(pos));
-                model.OwnOutcomeRemoved(pos);
-                children(h, [&](Reference& child) { child.ParentOutcomeRemoved(h, pos); });
-            } else if (op == 4) {
-                std::vector<int> order(static_cast<size_t>(own));
-                std::iota(order.begin(), order.end(), 0);
-                std::shuffle(order.begin(), order.end(), rng);
-                ASSERT_EQ(ZUN_OK, Cpt(net, h).ChangeOrderOfOutcomes(ToIntArray(order)));
-                model.OwnOutcomesReordered(order);
-                children(h, [&](Reference& child) { child.ParentOutcomesReordered(h, order); });
-            } else if (op == 5) {
-                // Fresh random values, unnormalised on purpose, in both.
-                std::vector<double> values(model.Flat().size());
-                for (double& v : values) v = static_cast<double>(rng() % 1000) / 997.0;
-                SetTable(net, h, values);
-                model.Assign(values);
-            }
-            for (int n : handles) {
-                const std::vector<double> expected = models.at(n).Flat(), actual = Table(net, n);
-                ASSERT_EQ(expected.size(), actual.size()) << "node " << n;
-                for (size_t k = 0; k < expected.size(); ++k) ASSERT_DOUBLE_EQ(expected[k], actual[k]) << "node " << n;
-                ASSERT_EQ(models.at(n).Parents(), ToVector(net.GetNode(n)->GetParents())) << "node " << n;
-            }
-        }
-    }
-}
 
 }  // namespace

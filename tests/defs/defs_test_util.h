@@ -14,7 +14,6 @@
 #include "core/random.h"
 #include "core/status.h"
 #include "defs/cpt.h"
-#include "defs/decision.h"
 #include "defs/discreteValues.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -49,11 +48,6 @@ Definition& DefinitionOf(ZUN_network& net, int h) {
 }
 
 inline ZUN_cpt& Cpt(ZUN_network& net, int h) { return DefinitionOf<ZUN_cpt>(net, h); }
-inline ZUN_decision& Decision(ZUN_network& net, int h) { return DefinitionOf<ZUN_decision>(net, h); }
-
-inline ZUN_beliefVector& Belief(ZUN_network& net, int h) {
-    return dynamic_cast<ZUN_beliefVector&>(*net.GetNode(h)->GetValue());
-}
 
 inline std::vector<double> Table(ZUN_network& net, int h) {
     return ValuesOf(*net.GetNode(h)->GetDefinition()->GetTable());
@@ -129,30 +123,29 @@ struct TwoParentFamily {
     std::vector<double> Cpt() { return ValuesOf(*Def().GetDefinition()); }
 };
 
-// Under the default solvers 0 and 11 in turn, belief updating succeeds and
-// the listed nodes hold the expected posteriors.
-inline void ExpectUpdatedPosteriors(ZUN_network& net, const velom_test::OracleResult& expected,
-                                    const std::vector<int>& nodes) {
-    for (int algorithm : {0, 11}) {
-        SCOPED_TRACE("algorithm " + std::to_string(algorithm));
-        net.SetDefaultBNAlgorithm(algorithm);
-        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs()) << net.Logger().GetLastErrorMessage();
-        std::map<int, std::vector<double>> actual;
-        for (int h : nodes) actual[h] = ValuesOf(*net.GetNode(h)->GetValue()->GetMatrix());
-        EXPECT_TRUE(velom_test::PosteriorsNear(expected.posteriors, actual, 1e-12));
-    }
-}
-
-// For each set of observations, on a copy of the network, the posteriors of
-// the listed nodes match the oracle's.
+// For each set of observations, on a copy of the network, under the default
+// solvers 0 and 11 in turn, belief updating succeeds and the listed nodes hold
+// the oracle's posteriors; so does the probability of the evidence.
 inline void ExpectPosteriorsMatchOracle(const ZUN_network& model, const velom_test::JointOracle& oracle,
                                         const std::vector<std::map<int, int>>& observations,
                                         const std::vector<int>& nodes) {
     for (const std::map<int, int>& observed : observations) {
+        SCOPED_TRACE(::testing::Message() << observed.size() << " findings");
         const velom_test::OracleEvidence evidence(observed);
+        const velom_test::OracleResult expected = oracle.Solve(evidence);
         ZUN_network net(model);
         ASSERT_EQ(ZUN_OK, velom_test::ApplyEvidence(net, evidence));
-        ASSERT_NO_FATAL_FAILURE(ExpectUpdatedPosteriors(net, oracle.Solve(evidence), nodes));
+        for (int algorithm : {0, 11}) {
+            SCOPED_TRACE("algorithm " + std::to_string(algorithm));
+            net.SetDefaultBNAlgorithm(algorithm);
+            ASSERT_EQ(ZUN_OK, net.UpdateBeliefs()) << net.Logger().GetLastErrorMessage();
+            std::map<int, std::vector<double>> actual;
+            for (int h : nodes) actual[h] = ValuesOf(*net.GetNode(h)->GetValue()->GetMatrix());
+            EXPECT_TRUE(velom_test::PosteriorsNear(expected.posteriors, actual, 1e-12));
+        }
+        double probability = -1.0;
+        ASSERT_EQ(ZUN_OK, net.ProbEvidence(probability)) << net.Logger().GetLastErrorMessage();
+        EXPECT_NEAR(expected.probabilityOfEvidence, probability, 1e-12);
     }
 }
 

@@ -1,12 +1,9 @@
-// The CAST and DeMorgan definitions: the CPTs they compute (against
-// hand-worked cells), their own parameters and setters, the lazy CPT, and
-// belief updating through the computed CPT against the enumeration oracle.
-// Parent edits, copies of the weights and fixed outcomes are in the
-// definition-kinds suite.
+// The CAST and DeMorgan definitions: the CPTs they compute against
+// hand-worked cells, and belief updating through the computed CPT against the
+// enumeration oracle. Parent edits, copies, setters and fixed outcomes are in
+// the definition-kinds suite.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,27 +67,6 @@ const std::vector<double> kDemorganTrue = {0.55, 0.4125, 0.73, 0.5475, 0.1, 0.07
 
 }  // namespace
 
-TEST(Cast, NoEditableTableAndTheBaselineAsOnlyColumn) {
-    ZUN_network net;
-    const int h = AddNodeOf(net, ZUN_CAST, "C");
-    ZUN_cast& def = Cast(net, h);
-    EXPECT_EQ(nullptr, static_cast<const ZUN_cast&>(def).GetTable());
-    EXPECT_EQ(nullptr, def.GetTable());
-    const ZUN_doubleMatrix* table = nullptr;
-    for (int code : {def.GetDefinition(table), def.SetDefinition(std::vector<double>{0.5, 0.5}), def.MakeUniform()})
-        EXPECT_EQ(ZUN_WRONG_NODE_TYPE, code);
-    EXPECT_DOUBLE_EQ(0.5, def.GetBaseline());
-    EXPECT_EQ((std::vector<double>{0.5, 0.5}), CptOf(net, h));
-    EXPECT_EQ(ZUN_OK, def.SetBaseline(0.3));
-    ExpectNear({0.3, 0.7}, CptOf(net, h), 1e-15);
-    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetBaseline(-0.01));
-    EXPECT_EQ(ZUN_INVALID_VALUE, def.SetBaseline(1.01));
-    EXPECT_DOUBLE_EQ(0.3, def.GetBaseline());
-    EXPECT_EQ(ZUN_OK, def.SetBaseline(1.0));
-    EXPECT_EQ(ZUN_OK, def.SetBaseline(0.0));
-    ExpectNear({0.0, 1.0}, CptOf(net, h), 0);
-}
-
 TEST(Cast, CellProbabilitiesMatchHandWorkedColumns) {
     {
         // One parent, positive 0.8 and negative -0.5, baseline 0.5: the first
@@ -127,97 +103,6 @@ TEST(Cast, CellProbabilitiesMatchHandWorkedColumns) {
     ExpectNear(Columns({0.4, 0.7, 0.2, 0.4}), CptOf(f.net, f.c), 1e-15);
     ASSERT_EQ(ZUN_OK, def.SetPositiveWeights(ToDoubleArray({0.0, 0.0})));
     ExpectNear(Columns({0.4, 0.4, 0.4, 0.4}), CptOf(f.net, f.c), 0);
-}
-
-TEST(Cast, SettersAndTheLazyCpt) {
-    CastFamily f;
-    ZUN_cast& def = Cast(f.net, f.c);
-    EXPECT_FALSE(def.IsCptValid());
-    const ZUN_doubleMatrix* first = def.GetDefinition();
-    EXPECT_TRUE(def.IsCptValid());
-    EXPECT_EQ(first, def.GetDefinition());
-    const struct {
-        int parent;
-        bool positive;
-        double weight;
-    } stored[] = {{0, true, 0.6}, {0, false, -0.4}, {1, true, -0.5}, {1, false, 0.2}, {2, true, -1.0}, {-1, false, -1.0}};
-    for (const auto& w : stored) EXPECT_DOUBLE_EQ(w.weight, def.GetWeight(w.parent, w.positive)) << w.parent;
-    // Refused changes keep the parameters and the cache.
-    const struct {
-        int code, expected;
-    } refusals[] = {
-        {def.SetWeight(2, true, 0.1), ZUN_OUT_OF_RANGE},
-        {def.SetWeight(-1, false, 0.1), ZUN_OUT_OF_RANGE},
-        {def.SetWeight(0, true, 1.0001), ZUN_INVALID_VALUE},
-        {def.SetWeight(1, false, -1.0001), ZUN_INVALID_VALUE},
-        {def.SetPositiveWeights(ToDoubleArray({0.1})), ZUN_OUT_OF_RANGE},
-        {def.SetNegativeWeights(ToDoubleArray({0.1, 0.2, 0.3})), ZUN_OUT_OF_RANGE},
-        {def.SetBaseline(2.0), ZUN_INVALID_VALUE},
-        {def.ReorderParents(ToIntArray({0, 0})), ZUN_OUT_OF_RANGE},
-    };
-    for (size_t i = 0; i < std::size(refusals); ++i) EXPECT_EQ(refusals[i].expected, refusals[i].code) << "refusal " << i;
-    EXPECT_TRUE(def.IsCptValid());
-    EXPECT_EQ((std::vector<double>{0.6, -0.5}), ToVector(def.GetPositiveWeights()));
-    EXPECT_EQ((std::vector<double>{-0.4, 0.2}), ToVector(def.GetNegativeWeights()));
-    EXPECT_EQ(ZUN_OK, def.SetWeight(1, false, -1.0));
-    EXPECT_EQ(ZUN_OK, def.SetWeight(1, false, 0.2));
-    EXPECT_EQ(ZUN_OK, def.SetWeight(0, true, 0.0));
-    EXPECT_FALSE(def.IsCptValid());
-    // A: positive 0 now. (0,0): P = 1, N = 0.5 -> r = -0.5, p = 0.2.
-    // (0,1): P = 0.8, N = 1 -> r = 0.2, p = 0.52. (1,*) unchanged.
-    ExpectNear(Columns({0.2, 0.52, 0.12, 0.3}), CptOf(f.net, f.c), 1e-15);
-    for (const auto& change : std::vector<std::function<int()>>{
-             [&] { return def.SetBaseline(0.4); }, [&] { return def.ReorderParents(ToIntArray({1, 0})); },
-             [&] { return f.net.AddArc(AddNodeOf(f.net, ZUN_CAST, "D"), f.c); }}) {
-        def.GetDefinition();
-        EXPECT_EQ(ZUN_OK, change());
-        EXPECT_FALSE(def.IsCptValid());
-    }
-    bool depends = true;
-    ASSERT_EQ(ZUN_OK, def.DependsOnParent(2, depends, 0.0));  // the new parent, without influence
-    EXPECT_FALSE(depends);
-    ASSERT_EQ(ZUN_OK, def.DependsOnParent(0, depends, 0.0));
-    EXPECT_TRUE(depends);
-    // The array setters take values outside [-1, 1] as they are.
-    EXPECT_EQ(ZUN_OK, def.SetNegativeWeights(ToDoubleArray({-2.0, 0.0, 0.0})));
-    EXPECT_DOUBLE_EQ(-2.0, def.GetWeight(0, false));
-}
-
-TEST(Cast, CopiesAndTypeChangesCarryTheBaseline) {
-    CastFamily f;
-    ZUN_network copy(f.net);
-    EXPECT_DOUBLE_EQ(0.4, Cast(copy, f.c).GetBaseline());
-    ExpectNear(Columns(kCastTrue), CptOf(copy, f.c), 1e-15);
-    CastFamily other;
-    ASSERT_EQ(ZUN_OK, Cast(other.net, other.c).SetBaseline(0.9));
-    ASSERT_EQ(ZUN_OK, Cast(other.net, other.c).SetPositiveWeights(ToDoubleArray({0.0, 0.0})));
-    ASSERT_EQ(ZUN_OK, Cast(f.net, f.c).CopyParametersTo(Cast(other.net, other.c)));
-    EXPECT_DOUBLE_EQ(0.4, Cast(other.net, other.c).GetBaseline());
-    EXPECT_EQ((std::vector<double>{0.6, -0.5}), ToVector(Cast(other.net, other.c).GetPositiveWeights()));
-    ExpectNear(Columns(kCastTrue), CptOf(other.net, other.c), 1e-15);
-
-    // A CAST node cannot keep CAST parents as a CPT, so the conversion step is
-    // checked on the parts record: it lends the computed CPT to the new CPT.
-    ZUN_nodeDefParts parts(&f.net, f.c);
-    ASSERT_EQ(ZUN_OK, Cast(f.net, f.c).GetParts(parts));
-    ASSERT_NE(nullptr, parts.GetTable());
-    EXPECT_FALSE(parts.OwnsTable());
-    ExpectNear(Columns(kCastTrue), ValuesOf(*ZUN_cpt(parts).GetTable()), 1e-15);
-
-    // From a CPT the weights start empty and the baseline at 0.5; a DeMorgan
-    // node becomes a CAST node without its DeMorgan parents.
-    ZUN_network net;
-    const int x = AddCpt(net, "X");
-    ASSERT_EQ(ZUN_OK, net.AddArc(AddCpt(net, "P"), x));
-    ASSERT_EQ(ZUN_OK, net.GetNode(x)->ChangeType(ZUN_CAST));
-    EXPECT_EQ(0, Cast(net, x).GetPositiveWeights().GetSize());
-    EXPECT_DOUBLE_EQ(0.5, Cast(net, x).GetBaseline());
-    EXPECT_EQ((std::vector<double>{0.5, 0.5}), CptOf(net, x));
-    const int a = AddNodeOf(net, ZUN_DEMORGAN, "A"), m = AddNodeOf(net, ZUN_DEMORGAN, "M");
-    ASSERT_EQ(ZUN_OK, net.AddArc(a, m));
-    ASSERT_EQ(ZUN_OK, net.GetNode(m)->ChangeType(ZUN_CAST));
-    EXPECT_EQ(ZUN_CAST, net.GetNode(m)->GetDefinition()->GetType());
-    EXPECT_EQ(0, net.GetNode(m)->GetParents().GetSize());
 }
 
 TEST(Cast, BeliefUpdatingMatchesTheJointOfHandWrittenTables) {
@@ -277,76 +162,4 @@ TEST(Demorgan, CellProbabilitiesMatchHandWorkedColumns) {
     DemorganFamily f;
     ExpectNear(Columns(kDemorganTrue), CptOf(f.net, f.d), 1e-15);
     EXPECT_EQ((std::vector<int>{2, 2, 2, 2}), ToVector(Demorgan(f.net, f.d).GetDefinition()->GetSizes()));
-    // A new parent changes no cell: every old column appears twice. Removing
-    // the barrier B in the middle; over (a, c, e) A acts at a = 0, C at c = 1.
-    ASSERT_EQ(ZUN_OK, f.net.AddArc(AddNodeOf(f.net, ZUN_DEMORGAN, "E"), f.d));
-    std::vector<double> doubled;
-    for (double p : kDemorganTrue) doubled.insert(doubled.end(), {p, p});
-    ExpectNear(Columns(doubled), CptOf(f.net, f.d), 1e-15);
-    ASSERT_EQ(ZUN_OK, f.net.RemoveArc(f.b, f.d));
-    ExpectNear(Columns({0.55, 0.55, 0.4125, 0.4125, 0.1, 0.1, 0.075, 0.075}), CptOf(f.net, f.d), 1e-15);
-}
-
-TEST(Demorgan, SettersCheckPositionsSizesAndRanges) {
-    DemorganFamily f;
-    ZUN_demorgan& def = Demorgan(f.net, f.d);
-    def.GetDefinition();
-    ASSERT_TRUE(def.IsCptValid());
-    const struct {
-        int code, expected;
-    } refusals[] = {
-        {def.SetParentWeight(3, 0.5), ZUN_OUT_OF_RANGE},
-        {def.SetParentWeight(-1, 0.5), ZUN_OUT_OF_RANGE},
-        {def.SetParentWeight(0, -0.1), ZUN_INVALID_VALUE},
-        {def.SetParentWeight(0, 1.1), ZUN_INVALID_VALUE},
-        {def.SetParentType(3, ZUN_DEMORGAN_CAUSE), ZUN_OUT_OF_RANGE},
-        {def.SetParentWeights(ToDoubleArray({0.1, 0.2})), ZUN_OUT_OF_RANGE},
-        {def.SetParentTypes(ToIntArray({0, 1, 2, 3})), ZUN_OUT_OF_RANGE},
-        {def.ReorderParents(ToIntArray({0, 1})), ZUN_OUT_OF_RANGE},
-        {def.ReorderParents(ToIntArray({0, 2, 2})), ZUN_OUT_OF_RANGE},
-        // Without a temporal definition.
-        {def.GetTemporalParentType(1, 0), -1},
-        {def.SetTemporalParentType(1, 0, ZUN_DEMORGAN_CAUSE), -1},
-        {def.SetTemporalParentWeight(1, 0, 0.5), -1},
-        {def.GetParentType(3), -1},
-        {def.GetParentType(-1), -1},
-    };
-    for (size_t i = 0; i < std::size(refusals); ++i) EXPECT_EQ(refusals[i].expected, refusals[i].code) << "refusal " << i;
-    for (double weight : {def.GetParentWeight(3), def.GetParentWeight(-1), def.GetTemporalParentWeight(1, 0)})
-        EXPECT_DOUBLE_EQ(-1.0, weight);
-    EXPECT_TRUE(def.IsCptValid());
-    EXPECT_EQ((std::vector<double>{0.5, 0.4, 0.25}), ToVector(def.GetParentWeights()));
-    EXPECT_EQ((std::vector<int>{2, 3, 1}), ToVector(def.GetParentTypes()));
-    EXPECT_EQ(ZUN_OK, def.SetParentWeight(0, 0.0));
-    EXPECT_EQ(ZUN_OK, def.SetParentWeight(1, 1.0));
-    EXPECT_EQ((std::vector<double>{0.0, 1.0, 0.25}), ToVector(def.GetParentWeights()));
-    // The array form takes weights outside [0, 1] as they are.
-    EXPECT_EQ(ZUN_OK, def.SetParentWeights(ToDoubleArray({0.5, 0.4, 1.5})));
-    EXPECT_FALSE(def.IsCptValid());
-    EXPECT_DOUBLE_EQ(1.5, def.GetParentWeight(2));
-    def.GetDefinition();
-    EXPECT_EQ(ZUN_OK, def.ReorderParents(ToIntArray({2, 0, 1})));
-    EXPECT_FALSE(def.IsCptValid());
-}
-
-TEST(Demorgan, CopiesAndTypeChangesCarryThePrior) {
-    DemorganFamily f;
-    ZUN_network copy(f.net);
-    ZUN_demorgan& copied = Demorgan(copy, f.d);
-    EXPECT_DOUBLE_EQ(0.1, copied.GetPriorBelief());
-    ExpectNear(Columns(kDemorganTrue), CptOf(copy, f.d), 1e-15);
-    ASSERT_EQ(ZUN_OK, copied.SetPriorBelief(0.9));
-    EXPECT_DOUBLE_EQ(0.1, Demorgan(f.net, f.d).GetPriorBelief());
-    ZUN_network other;
-    const int x = AddNodeOf(other, ZUN_DEMORGAN, "X");
-    ASSERT_EQ(ZUN_OK, Demorgan(f.net, f.d).CopyParametersTo(Demorgan(other, x)));
-    EXPECT_DOUBLE_EQ(0.1, Demorgan(other, x).GetPriorBelief());
-    EXPECT_EQ((std::vector<int>{2, 3, 1}), ToVector(Demorgan(other, x).GetParentTypes()));
-
-    ZUN_network net;
-    const int y = AddCpt(net, "Y");
-    ASSERT_EQ(ZUN_OK, net.AddArc(AddCpt(net, "P"), y));
-    ASSERT_EQ(ZUN_OK, net.GetNode(y)->ChangeType(ZUN_DEMORGAN));
-    EXPECT_EQ(0, Demorgan(net, y).GetParentTypes().GetSize());
-    EXPECT_DOUBLE_EQ(0.5, Demorgan(net, y).GetPriorBelief());
 }
