@@ -193,6 +193,10 @@ TEST(DiscreteEvidence, VirtualEvidenceAndValuesFromRecords) {
     ASSERT_EQ(ZUN_OK, value.SetVirtualEvidence(std::vector<double>{0.9, 0.1}));
     EXPECT_FALSE(value.HasFlags(ZUN_VALUE_EVIDENCE));
     EXPECT_EQ(ZUN_OUT_OF_RANGE, value.GetEvidence());
+    ZUN_evidenceRecord soft(&net, a);
+    ASSERT_EQ(ZUN_OK, value.GetEvidenceRecord(soft));
+    EXPECT_EQ(ZUN_EVIDENCE_VIRTUAL, soft.kind);
+    EXPECT_EQ((std::vector<double>{0.9, 0.1}), soft.virtualEvidence);
     // ClearValue keeps the virtual-evidence bit; ClearEvidence removes virtual evidence.
     ASSERT_EQ(ZUN_OK, value.ClearValue());
     EXPECT_EQ(ZUN_VALUE_VIRTUAL, value.GetFlags());

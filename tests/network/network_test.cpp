@@ -222,6 +222,29 @@ TEST(NetworkSettings, ParameterBlockRulesAtTheirBoundaries) {
         EXPECT_TRUE(net.GetEpisParams() == (epis[i].second ? p : ZUN_episParams()));
         EXPECT_FALSE(p == ZUN_episParams()) << "every field takes part in equality";
     }
+    const std::vector<std::pair<std::function<void(ZUN_annealedMapTuning&)>, bool>> tuning = {
+        {[](ZUN_annealedMapTuning& t) { t.speed = 0.5; }, true},
+        {[](ZUN_annealedMapTuning& t) { t.speed = 0.99; }, true},
+        {[](ZUN_annealedMapTuning& t) { t.speed = 0.995; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.speed = 0.49; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.Tmin = 0.0; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.kReheat = 0.0; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.Tinit = 0.0005; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.Tinit = t.Tmin; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.numCycle = 0; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.iReheatSteps = 0, t.iStopSteps = 0; }, false},
+        {[](ZUN_annealedMapTuning& t) { t.iStopSteps = t.iReheatSteps; }, true},
+        {[](ZUN_annealedMapTuning& t) { t.iStopSteps = t.iReheatSteps - 1; }, false},
+    };
+    for (size_t i = 0; i < tuning.size(); ++i) {
+        SCOPED_TRACE(i);
+        ZUN_network net;
+        ZUN_annealedMapTuning t;
+        tuning[i].first(t);
+        EXPECT_EQ(t.IsValid(), tuning[i].second);
+        EXPECT_EQ(net.SetAnnealedMapTuning(t), tuning[i].second ? ZUN_OK : ZUN_OUT_OF_RANGE);
+        EXPECT_EQ(Fields(net.GetAnnealedMapTuning()), Fields(tuning[i].second ? t : ZUN_annealedMapTuning()));
+    }
     // The defaults of a new network.
     EXPECT_TRUE(ZUN_network().GetEpisParams() == (ZUN_episParams{5, 5, 8, 20, 0.006, 0.0001, 5e-05, 5e-05}));
     EXPECT_EQ(Fields(ZUN_network().GetAnnealedMapTuning()), (std::vector<double>{0.8, 0.001, 0.99, 0.1, 0, 0, 1, 10, 20}));
