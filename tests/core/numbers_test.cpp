@@ -9,6 +9,7 @@
 #include "core/inversion.h"
 #include "core/random.h"
 #include "core/status.h"
+#include "core/textRoutines.h"
 
 namespace {
 
@@ -96,6 +97,23 @@ Rows Inverse(const Rows& rows) {
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t c = 0; c < rows[r].size(); ++c) out[r][c] = m[static_cast<int>(r)][c];
     return out;
+}
+
+TEST(TextRoutines, DuplicateStringAndIntSearch) {
+    EXPECT_EQ(DuplicateString(nullptr), nullptr);
+    const char original[] = "r\xc3\xa9sum\xc3\xa9";
+    char* copy = DuplicateString(original);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, original);
+    EXPECT_STREQ(copy, original);
+    delete[] copy;
+    const int values[] = {4, 7, 4, -1};
+    EXPECT_EQ(IndexOfInt(values, 4, 4), 0);
+    EXPECT_EQ(IndexOfInt(values, 4, -1), 3);
+    EXPECT_EQ(IndexOfInt(values, 3, -1), ZUN_NO_ITEM);
+    EXPECT_EQ(IndexOfInt(values, -2, 4), ZUN_NO_ITEM);
+    EXPECT_EQ(IndexOfIntVector({4, 7, 7}, 7), 1);
+    EXPECT_EQ(IndexOfIntVector({}, 0), ZUN_NO_ITEM);
 }
 
 TEST(InvertMatrix, StorageKinds) {

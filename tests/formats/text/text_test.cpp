@@ -140,15 +140,18 @@ TEST(Lexer, ModesRingAndFiles) {
 TEST(TextFile, FlowingWriterBreaksAtTheLastBlank) {
     std::string words;
     for (int i = 0; i < 30; ++i) words += "abc ";
-    // The 72nd character breaks the line after the blank or tab before it, even one in column 71.
-    const std::pair<std::string, std::string> flows[] = {{words, words.substr(0, 68) + "\n" + words.substr(68)},
-                                                         {std::string(70, 'a') + " b", std::string(70, 'a') + " \nb"},
-                                                         {std::string(70, 'a') + "\tb", std::string(70, 'a') + "\t\nb"}};
-    for (const auto& [text, expected] : flows) {
+    // The 72nd character breaks the line after the blank or tab before it, even one in column 71; a word
+    // that began after other text moves to the next line whole, then splits there.
+    const std::pair<std::vector<std::string>, std::string> flows[] = {
+        {{words}, words.substr(0, 68) + "\n" + words.substr(68)},
+        {{std::string(70, 'a') + " b"}, std::string(70, 'a') + " \nb"},
+        {{std::string(70, 'a') + "\tb"}, std::string(70, 'a') + "\t\nb"},
+        {{"hello", std::string(80, 'y')}, "hello\n" + std::string(72, 'y') + "\n" + std::string(8, 'y')}};
+    for (const auto& [texts, expected] : flows) {
         const TempFile temp("", ".txt");
         ZUN_textFile file;
         ASSERT_EQ(file.Open(temp.Path(), ZUN_textFile::kWriteMode, nullptr), ZUN_OK);
-        EXPECT_EQ(file.Write(text.c_str(), 2), ZUN_OK);
+        for (const std::string& text : texts) EXPECT_EQ(file.Write(text.c_str(), 2), ZUN_OK);
         file.Close();
         EXPECT_EQ(temp.Content(), expected);
     }
