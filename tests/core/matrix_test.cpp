@@ -443,6 +443,9 @@ TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
         {MATRIX_CALL(m.ExtractSlice(0, 2, out)), R}, {MATRIX_CALL(m.SumOutDimensionTo(5, ToDoubleArray({1}), out)), R},
         {MATRIX_CALL(m.SumOutDimensionTo(3, ToDoubleArray({1}), out)), R}});
     EXPECT_TRUE(Matches(out, MakeTable({})));
+    ZUN_doubleMatrix resized = start;
+    ASSERT_EQ(resized.ResizeDimension(0, 1), ZUN_OK);  // a dimension may shrink to a single state
+    EXPECT_EQ(resized.GetSizeOfDimension(0), 1);
 }
 
 TEST(MatrixCursor, LocksEndsAndDirectCoordinateChanges) {
