@@ -18,7 +18,6 @@ namespace {
 
 using Entries = std::vector<std::pair<int, std::string>>;
 
-// Every stored entry of a log, in order.
 Entries StoredEntries(const ZUN_logger& log) {
     Entries entries;
     for (int i = 0; i < log.GetNumberOfErrors(); ++i) entries.emplace_back(log.GetErrorCode(i), log.GetErrorMessage(i));

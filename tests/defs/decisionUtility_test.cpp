@@ -3,7 +3,6 @@
 // in the definition-kinds suite.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "core/numbers.h"

@@ -4,7 +4,6 @@
 // the definition-kinds suite.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "defs/cast.h"

@@ -328,7 +328,6 @@ TEST(ParsedEquation, SideOperations) {
     ZUN_parsedEquation moved = Parsed("y = 2*x");
     moved.MoveToRight();
     EXPECT_EQ(EquationText(moved), "0=2*x-y");
-    // Binding both sides to one context.
     ZUN_parsedEquation bound = Parsed("y = a*b");
     ZUN_evalContext context(3);
     for (const char* name : {"a", "b", "y"}) context.AddVariable(name);

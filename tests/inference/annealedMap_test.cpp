@@ -41,7 +41,6 @@ void BuildTwoNodeNetwork(ZUN_network& net) {
     ASSERT_EQ(0, net.GetNode(1)->GetDefinition()->SetDefinition(std::vector<double>{0.5, 0.5, 0.9, 0.1}));
 }
 
-// Counts the network's belief updates.
 class UpdateCounter : public ZUN_updateListener {
 public:
     void OnUpdate(ZUN_network&, int) override { ++count; }

@@ -15,7 +15,6 @@
 
 namespace {
 
-// The text of the refusal the call throws.
 std::string Refusal(const std::function<void()>& call) {
     try {
         call();
