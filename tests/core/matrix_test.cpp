@@ -446,6 +446,10 @@ TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
     ZUN_doubleMatrix resized = start;
     ASSERT_EQ(resized.ResizeDimension(0, 1), ZUN_OK);  // a dimension may shrink to a single state
     EXPECT_EQ(resized.GetSizeOfDimension(0), 1);
+    ZUN_doubleMatrix flat = MatrixOf({2, 3}, {1, 2, 3, 4, 5, 6});
+    ASSERT_EQ(flat.SetSize(4), ZUN_OK);  // on more than one dimension SetSize starts over
+    EXPECT_EQ(flat.GetNumberOfDimensions(), 1);
+    EXPECT_EQ(flat.GetSize(), 4);
 }
 
 TEST(MatrixCursor, LocksEndsAndDirectCoordinateChanges) {
