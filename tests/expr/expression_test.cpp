@@ -1,5 +1,4 @@
-// Expression trees: evaluation and the evaluation context, constant folding,
-// and the visitors with the operations they run.
+// Expression trees: evaluation and its context, constant folding, visitors.
 #include "expr/expression.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +23,6 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::nan("");
 
-// Applies FoldConstants once to the tree held by `tree`; true when it changed anything.
 bool FoldOnce(Tree& tree) {
     ZUN_expression* root = tree.release();
     const bool changed = root->FoldConstants(&root);
@@ -34,7 +32,6 @@ bool FoldOnce(Tree& tree) {
 
 double Value(const Tree& tree) { return EvaluateArgument(tree.get(), nullptr); }
 
-// Records the kind of every visit, in order.
 class TraceVisitor : public ZUN_constExpressionVisitor {
 public:
     void VisitVariable(const ZUN_variable& node) override { trace += "v:" + node.GetName() + " "; }
@@ -49,8 +46,7 @@ public:
     std::string trace;
 };
 
-// Replaces every "+" node by the constant 0 (a visit that replaces an
-// operator: the walk must not go into the replaced node).
+// Replaces every "+" node by the constant 0: the walk must not go into a replaced node.
 class PlusEraser : public ZUN_mutatingExpressionVisitor {
 public:
     void VisitOperator(ZUN_operator& node, ZUN_expression** holder) override {
@@ -62,6 +58,45 @@ public:
     void VisitVariable(ZUN_variable&, ZUN_expression**) override { ++variables; }
     int replaced = 0, variables = 0;
 };
+
+// |a| summed over the tree's terms: a bound on the size of the rounding
+// errors that rewriting the tree may change.
+double Magnitude(const ZUN_expression& node) {
+    const int type = node.GetType();
+    if (type < ZUN_EXPR_PLUS || type > ZUN_EXPR_MULTIPLY) return std::fabs(EvaluateArgument(&node, nullptr));
+    const auto& op = static_cast<const ZUN_binaryOperator&>(node);
+    const double left = Magnitude(*op.GetLeft());
+    if (type == ZUN_EXPR_DIVIDE) return left / std::fabs(EvaluateArgument(op.GetRight(), nullptr));
+    return type == ZUN_EXPR_MULTIPLY ? left * Magnitude(*op.GetRight()) : left + Magnitude(*op.GetRight());
+}
+
+// A random tree of + - * / over variables and constants whose divisors are
+// never sums, so that no rewrite divides by a cancelling difference.
+ZUN_expression* ArithmeticTree(velom_test::RandomTreeMaker& maker, int depth, bool divisor = false) {
+    if (depth <= 0 || maker.Below(4) == 0) {
+        static const double kValues[] = {0.0, 1.0, 2.0, 3.0, 0.5, 4.0};
+        // Divisors never hold the constant 0.
+        ZUN_expression* leaf = maker.Below(2) == 0 ? Var(std::string(1, static_cast<char>('a' + maker.Below(3))))
+                                                   : Num(divisor ? kValues[1 + maker.Below(5)] : kValues[maker.Below(6)]);
+        if (maker.Below(3) == 0) leaf->FlipSign();
+        return leaf;
+    }
+    const int kind = divisor ? maker.Below(2) + 2 : maker.Below(4);
+    ZUN_expression* node = nullptr;
+    switch (kind) {
+        case 0: node = new ZUN_operatorPlus(ArithmeticTree(maker, depth - 1), ArithmeticTree(maker, depth - 1)); break;
+        case 1: node = new ZUN_operatorMinus(ArithmeticTree(maker, depth - 1), ArithmeticTree(maker, depth - 1)); break;
+        case 2:
+            node = new ZUN_operatorMultiply(ArithmeticTree(maker, depth - 1, divisor),
+                                            ArithmeticTree(maker, depth - 1, divisor));
+            break;
+        default:
+            node = new ZUN_operatorDivide(ArithmeticTree(maker, depth - 1, divisor), ArithmeticTree(maker, depth - 1, true));
+            break;
+    }
+    if (maker.Below(4) == 0) node->FlipSign();
+    return node;
+}
 
 }  // namespace
 
@@ -120,8 +155,7 @@ TEST(ExpressionEvaluate, LeavesVariablesAndSubstitutes) {
     x.SetSign(-1);
     EXPECT_EQ(EvaluateArgument(&x, &context), -7.0);
     EXPECT_EQ(ZUN_variable("z").Bind(context.GetSlots()), -1);
-    // A node with a substitute evaluates through it, with its own sign; without
-    // a context the node evaluates itself.
+    // A substitute evaluates with the node's sign; without a context the node evaluates itself.
     Tree literal(Neg(new ZUN_textLiteral("high")));
     context.AddExpression(*literal, std::make_unique<ZUN_constant>(3.0));
     EXPECT_EQ(literal->GetBoundExpressionIndex(), 0);
@@ -172,49 +206,6 @@ TEST(ExpressionFold, EachRuleInOrder) {
         EXPECT_EQ(Text(*tree), row.text);
     }
 }
-
-namespace {
-
-// |a| summed over the tree's terms: a bound on the size of the rounding
-// errors that rewriting the tree may change.
-double Magnitude(const ZUN_expression& node) {
-    const int type = node.GetType();
-    if (type < ZUN_EXPR_PLUS || type > ZUN_EXPR_MULTIPLY) return std::fabs(EvaluateArgument(&node, nullptr));
-    const auto& op = static_cast<const ZUN_binaryOperator&>(node);
-    const double left = Magnitude(*op.GetLeft());
-    if (type == ZUN_EXPR_DIVIDE) return left / std::fabs(EvaluateArgument(op.GetRight(), nullptr));
-    return type == ZUN_EXPR_MULTIPLY ? left * Magnitude(*op.GetRight()) : left + Magnitude(*op.GetRight());
-}
-
-// A random tree of + - * / over variables and constants whose divisors are
-// never sums, so that no rewrite divides by a cancelling difference.
-ZUN_expression* ArithmeticTree(velom_test::RandomTreeMaker& maker, int depth, bool divisor = false) {
-    if (depth <= 0 || maker.Below(4) == 0) {
-        static const double kValues[] = {0.0, 1.0, 2.0, 3.0, 0.5, 4.0};
-        // Divisors never hold the constant 0.
-        ZUN_expression* leaf = maker.Below(2) == 0 ? Var(std::string(1, static_cast<char>('a' + maker.Below(3))))
-                                                   : Num(divisor ? kValues[1 + maker.Below(5)] : kValues[maker.Below(6)]);
-        if (maker.Below(3) == 0) leaf->FlipSign();
-        return leaf;
-    }
-    const int kind = divisor ? maker.Below(2) + 2 : maker.Below(4);
-    ZUN_expression* node = nullptr;
-    switch (kind) {
-        case 0: node = new ZUN_operatorPlus(ArithmeticTree(maker, depth - 1), ArithmeticTree(maker, depth - 1)); break;
-        case 1: node = new ZUN_operatorMinus(ArithmeticTree(maker, depth - 1), ArithmeticTree(maker, depth - 1)); break;
-        case 2:
-            node = new ZUN_operatorMultiply(ArithmeticTree(maker, depth - 1, divisor),
-                                            ArithmeticTree(maker, depth - 1, divisor));
-            break;
-        default:
-            node = new ZUN_operatorDivide(ArithmeticTree(maker, depth - 1, divisor), ArithmeticTree(maker, depth - 1, true));
-            break;
-    }
-    if (maker.Below(4) == 0) node->FlipSign();
-    return node;
-}
-
-}  // namespace
 
 TEST(ExpressionFold, KeepsTheValueOfRandomTrees) {
     velom_test::RandomTreeMaker maker(20240611u);

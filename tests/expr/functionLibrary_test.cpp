@@ -1,8 +1,5 @@
-// The function table and its evaluators through real call nodes: lookup,
-// values against the C library and published values, lazy evaluation seen
-// through the generator's state, random rows against the samplers, the Metalog
-// fit cache; and the metalog functions against a basis written out term by
-// term, finite differences and the logistic distribution.
+// The function table and its evaluators through real call nodes, and the metalog
+// functions against a basis written out term by term.
 #include <gtest/gtest.h>
 
 #include <strings.h>
@@ -57,8 +54,7 @@ double Eval(ZUN_expression* tree) {
 
 double Eval(const char* text, ZUN_random& generator) { return Eval(Parse(text).release(), generator); }
 
-// How many NextDouble draws evaluating the tree used, found by comparing the
-// generator with a copy advanced by Skip.
+// How many NextDouble draws evaluating the tree used (a copy advanced by Skip tells).
 int CountDraws(ZUN_expression* tree, double* value) {
     ZUN_random used(2024);
     *value = Eval(tree, used);
@@ -91,6 +87,34 @@ const ExpectedRow kExpectedRows[] = {
     {"Triangular", 3, true},   {"Trim", 3, false},       {"Truncate", 1, false},   {"TruncNormal", -3, true},
     {"Uniform", 2, true},      {"UniformInt", 2, true},  {"Weibull", 2, true},     {"Xor", -2, false},
 };
+
+// Metalog(lower, upper, terms, x..., p...); with firstIsVariable the first x is the variable x1.
+std::unique_ptr<ZUN_stdFunction> MetalogCall(double lower, double upper, double terms, std::vector<double> xs,
+                                             const std::vector<double>& ps, bool firstIsVariable = false) {
+    std::unique_ptr<ZUN_stdFunction> node = LookupStdFunction("Metalog");
+    for (double v : {lower, upper, terms}) node->AddParameter(C(v));
+    for (size_t i = 0; i < xs.size(); ++i)
+        node->AddParameter(i == 0 && firstIsVariable ? new ZUN_variable("x1") : C(xs[i]));
+    for (double p : ps) node->AddParameter(C(p));
+    return node;
+}
+
+// Metalog basis term j (1-based) at y, spelled out: 1, L, cL, c, c^2, c^2 L, c^3, c^3 L, c^4, c^4 L.
+double Basis(int j, double y) {
+    const double L = std::log(y / (1 - y));
+    const double c = y - 0.5;
+    const double c2 = c * c, c3 = c2 * c, c4 = c3 * c;
+    const double terms[] = {1, L, c * L, c, c2, c2 * L, c3, c3 * L, c4, c4 * L};
+    return j >= 1 && j <= 10 ? terms[j - 1] : std::nan("");
+}
+
+double ReferenceQuantile(const std::vector<double>& a, double y) {
+    double sum = 0;
+    for (size_t j = 0; j < a.size(); ++j) sum += a[j] * Basis(static_cast<int>(j) + 1, y);
+    return sum;
+}
+
+const std::vector<double> kCoefficients = {1.5, 0.8, 0.3, -0.2, 0.15, 0.05, -0.1, 0.02, 0.03, -0.01};
 
 }  // namespace
 
@@ -127,12 +151,9 @@ TEST(FunctionLibrary, TableIsSortedCompleteAndFoundIgnoringCase) {
 }
 
 TEST(FunctionLibrary, DeterministicCallsMatchTheCLibraryAndPublishedValues) {
-    // Tolerance 0: exact. n is a variable without a value (NaN); no int for it
-    // truncates to INT_MIN. Erf and NormalCDF/PDF: published tables. Round is
-    // floor(x + 0.5), so 0.49999999999999994 rounds up; Mod is fmod; Atan2(y, x).
-    // Max/Min replace only on a strict comparison: a leading NaN stays.
-    // Choose takes argument i + 1; Switch its cases in order; the last rows
-    // are random functions with parameters outside their range.
+    // Tolerance 0: exact. n is a variable without a value (NaN; as an int, INT_MIN). Erf, NormalCDF/PDF:
+    // published tables. Round is floor(x + 0.5); Mod is fmod; Atan2(y, x). Max/Min replace only on a
+    // strict comparison, so a leading NaN stays. Choose takes argument i + 1. Last rows: random, out of range.
     struct Case { const char* call; double expected, tolerance; };
     const Case cases[] = {
         {"Erf(0.5)", 0.5204998778130465, 1e-15}, {"Erf(1)", 0.8427007929497149, 1e-15},
@@ -202,10 +223,9 @@ TEST(FunctionLibrary, DeterministicCallsMatchTheCLibraryAndPublishedValues) {
 }
 
 TEST(FunctionLibrary, SelectionFunctionsEvaluateOnlyWhatTheyNeed) {
-    // U is a draw, Uniform(1, 2), seen in the generator's state. And stops at
-    // the first zero, Or at the first nonzero; If, Choose and Switch evaluate
-    // only the chosen branch (NaN counts as true); Discrete its weights, one
-    // draw, then the chosen value. Value NaN: not checked.
+    // U is a draw, Uniform(1, 2), seen in the generator's state. And stops at the first zero, Or at the first
+    // nonzero; If, Choose and Switch evaluate only the chosen branch (NaN counts as true); Discrete its
+    // weights, one draw, then the chosen value. Value NaN: not checked.
     struct Case { const char* call; int draws; double value; };
     const Case cases[] = {
         {"And(1,0,U)", 0, 0}, {"And(1,2,U)", 1, 1}, {"Or(0,2,U)", 0, 1}, {"Or(0,0,U)", 1, 1}, {"If(0,U,5)", 0, 5},
@@ -290,21 +310,6 @@ TEST(FunctionLibrary, RandomRowsDrawAsTheirSamplers) {
     }
 }
 
-namespace {
-
-// Metalog(lower, upper, terms, x..., p...); with firstIsVariable the first x is the variable x1.
-std::unique_ptr<ZUN_stdFunction> MetalogCall(double lower, double upper, double terms, std::vector<double> xs,
-                                             const std::vector<double>& ps, bool firstIsVariable = false) {
-    std::unique_ptr<ZUN_stdFunction> node = LookupStdFunction("Metalog");
-    for (double v : {lower, upper, terms}) node->AddParameter(C(v));
-    for (size_t i = 0; i < xs.size(); ++i)
-        node->AddParameter(i == 0 && firstIsVariable ? new ZUN_variable("x1") : C(xs[i]));
-    for (double p : ps) node->AddParameter(C(p));
-    return node;
-}
-
-}  // namespace
-
 TEST(FunctionLibrary, MetalogKeepsItsFitPerCallAndContext) {
     // Three points of the logistic quantile, the first read from the variable x1.
     const double logistic[] = {0.0, 1.0, 0.0};
@@ -347,27 +352,6 @@ TEST(FunctionLibrary, MetalogKeepsItsFitPerCallAndContext) {
     std::unique_ptr<ZUN_stdFunction> plain = MetalogCall(-kInf, kInf, 3, xs, ps);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(EvaluateArgument(plain.get(), nullptr)));
 }
-
-namespace {
-
-// Metalog basis term j (1-based) at y, spelled out: 1, L, cL, c, c^2, c^2 L, c^3, c^3 L, c^4, c^4 L.
-double Basis(int j, double y) {
-    const double L = std::log(y / (1 - y));
-    const double c = y - 0.5;
-    const double c2 = c * c, c3 = c2 * c, c4 = c3 * c;
-    const double terms[] = {1, L, c * L, c, c2, c2 * L, c3, c3 * L, c4, c4 * L};
-    return j >= 1 && j <= 10 ? terms[j - 1] : std::nan("");
-}
-
-double ReferenceQuantile(const std::vector<double>& a, double y) {
-    double sum = 0;
-    for (size_t j = 0; j < a.size(); ++j) sum += a[j] * Basis(static_cast<int>(j) + 1, y);
-    return sum;
-}
-
-const std::vector<double> kCoefficients = {1.5, 0.8, 0.3, -0.2, 0.15, 0.05, -0.1, 0.02, 0.03, -0.01};
-
-}  // namespace
 
 TEST(Metalog, DerivativeMatchesCentralDifferences) {
     const double h = 1e-6;
@@ -446,10 +430,8 @@ TEST(Metalog, FitRefusesASingularSystemOnlyWhenAskedTo) {
 
 TEST(Metalog, SampleIsTheBoundedQuantileOfOneUniform) {
     const std::vector<double> a = {0.3, 0.9, 0.2, -0.1};
-    struct Bounds {
-        double lower, upper;
-        double (*map)(double x);  // the bounded value of the unbounded quantile x
-    };
+    // map: the bounded value of the unbounded quantile x.
+    struct Bounds { double lower, upper; double (*map)(double x); };
     const Bounds bounds[] = {{-kInf, kInf, [](double x) { return x; }},
                              {2.0, kInf, [](double x) { return 2.0 + std::exp(x); }},
                              {-kInf, 2.0, [](double x) { return 2.0 - std::exp(-x); }},

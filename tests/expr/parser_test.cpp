@@ -22,10 +22,80 @@ using velom_test::SameTree;
 using velom_test::Text;
 using velom_test::Tree;
 
+namespace {
+
+// Rejects variables longer than three letters, replaces calls of Abs by their argument, refuses Sin.
+class RestrictingParser : public ZUN_expressionParser {
+protected:
+    bool ValidateVariable(const std::string& name, std::string& message) override {
+        if (name.size() <= 3) return true;
+        message = "too long";
+        return false;
+    }
+    std::unique_ptr<ZUN_expression> FinishFunction(std::unique_ptr<ZUN_function> node, std::string& message) override {
+        if (std::string(node->GetName()) == "Sin") {
+            message = "Sin is not allowed here";
+            return nullptr;
+        }
+        if (std::string(node->GetName()) == "Abs") return std::unique_ptr<ZUN_expression>(node->GetArgument(0)->Clone());
+        return node;
+    }
+};
+
+// Resolves the name "twice" as an unknown-function node of one parameter.
+class TestFactory : public ZUN_extFunctionFactory {
+public:
+    bool Find(const std::string& name, std::unique_ptr<ZUN_function>& node, int& parameterCount,
+              bool& atLeast) const override {
+        if (name != "twice") return false;
+        node = std::make_unique<ZUN_unknownFunction>("twice");
+        parameterCount = 1, atLeast = false;
+        return true;
+    }
+};
+
+std::string EquationText(const ZUN_parsedEquation& equation) {
+    std::string text;
+    equation.ToString(text);
+    return text;
+}
+
+ZUN_parsedEquation Parsed(const std::string& text) {
+    ZUN_parsedEquation equation("unused");
+    int position = -1;
+    std::string message;
+    EXPECT_EQ(equation.Parse(text, &position, &message, nullptr, nullptr), 0) << text << ": " << message;
+    return equation;
+}
+
+// Swaps the two sides and renames every variable "old" to "new".
+class SwappingPatcher : public ZUN_equationPatcher {
+public:
+    void VisitVariable(ZUN_variable& variable) override {
+        if (variable.GetName() == "old") variable.SetName("new");
+    }
+    void Patch(ZUN_expression** left, ZUN_expression** right) override {
+        std::swap(*left, *right);
+        (*left)->Walk(*this);
+        // Replace the right side by a random call: the flags must follow.
+        delete *right;
+        *right = Call("Normal", {Num(0), Num(1)});
+    }
+};
+
+ZUN_extFunctionContainer Make(const std::vector<std::string>& texts) {
+    ZUN_extFunctionContainer container;
+    int index = -1, position = -1;
+    std::string message;
+    EXPECT_TRUE(container.SetDefinitions(texts, index, position, message)) << message << " in text " << index;
+    return container;
+}
+
+}  // namespace
+
 TEST(ExpressionParser, TextsReadAndWriteBackCanonically) {
-    // Each text parses, is written back as `written` (null: the text itself),
-    // and the written text parses to the same tree: precedence, associativity,
-    // signs, brackets, subscripts, numbers, literals and calls.
+    // Each text parses, is written back as `written` (null: the text itself), and that parses to the same
+    // tree: precedence, associativity, signs, brackets, subscripts, numbers, literals and calls.
     struct Case { const char* text; const char* written; };
     const Case cases[] = {
         {"a+b*c", nullptr}, {"(a+b)*c", nullptr}, {"a-(b-c)", nullptr}, {"a-b-c", nullptr}, {"a/b*c", nullptr},
@@ -128,41 +198,6 @@ TEST(ExpressionParser, PositionMapRecordsLeafAndCallTokens) {
     }
 }
 
-namespace {
-
-// Rejects variables with more than three letters and replaces calls of Abs by
-// their argument; refuses Sin.
-class RestrictingParser : public ZUN_expressionParser {
-protected:
-    bool ValidateVariable(const std::string& name, std::string& message) override {
-        if (name.size() <= 3) return true;
-        message = "too long";
-        return false;
-    }
-    std::unique_ptr<ZUN_expression> FinishFunction(std::unique_ptr<ZUN_function> node, std::string& message) override {
-        if (std::string(node->GetName()) == "Sin") {
-            message = "Sin is not allowed here";
-            return nullptr;
-        }
-        if (std::string(node->GetName()) == "Abs") return std::unique_ptr<ZUN_expression>(node->GetArgument(0)->Clone());
-        return node;
-    }
-};
-
-// Resolves the name "twice" as an unknown-function node of one parameter.
-class TestFactory : public ZUN_extFunctionFactory {
-public:
-    bool Find(const std::string& name, std::unique_ptr<ZUN_function>& node, int& parameterCount,
-              bool& atLeast) const override {
-        if (name != "twice") return false;
-        node = std::make_unique<ZUN_unknownFunction>("twice");
-        parameterCount = 1, atLeast = false;
-        return true;
-    }
-};
-
-}  // namespace
-
 TEST(ExpressionParser, HooksAndFactory) {
     RestrictingParser parser;
     std::string message;
@@ -205,45 +240,6 @@ TEST(ExpressionParser, RandomTreesSurviveWriteAndParse) {
     }
 }
 
-namespace {
-
-std::string EquationText(const ZUN_parsedEquation& equation) {
-    std::string text;
-    equation.ToString(text);
-    return text;
-}
-
-ZUN_parsedEquation Parsed(const std::string& text) {
-    ZUN_parsedEquation equation("unused");
-    int position = -1;
-    std::string message;
-    EXPECT_EQ(equation.Parse(text, &position, &message, nullptr, nullptr), 0) << text << ": " << message;
-    return equation;
-}
-
-// The value of the right side with the given variable values.
-double RightValue(ZUN_parsedEquation& equation, const std::vector<std::pair<std::string, double>>& values) {
-    for (const auto& entry : values) SetVariableValue(*equation.GetRight(), entry.first, entry.second);
-    return EvaluateArgument(equation.GetRight(), nullptr);
-}
-
-// Swaps the two sides and renames every variable "old" to "new".
-class SwappingPatcher : public ZUN_equationPatcher {
-public:
-    void VisitVariable(ZUN_variable& variable) override {
-        if (variable.GetName() == "old") variable.SetName("new");
-    }
-    void Patch(ZUN_expression** left, ZUN_expression** right) override {
-        std::swap(*left, *right);
-        (*left)->Walk(*this);
-        // Replace the right side by a random call: the flags must follow.
-        delete *right;
-        *right = Call("Normal", {Num(0), Num(1)});
-    }
-};
-
-}  // namespace
-
 TEST(ParsedEquation, ParseFlagsAndErrors) {
     ZUN_parsedEquation initial("x");
     EXPECT_EQ(EquationText(initial), "x=0");
@@ -256,8 +252,7 @@ TEST(ParsedEquation, ParseFlagsAndErrors) {
         {"y = a*2 + Sqrt(b)", 0, false, false, "y=a*2+Sqrt(b)"}, {"x = 5", 0, true, false, "x=5"},
         {"x = x*2", 0, false, false, "x=x*2"},      {"3 = x*x", 0, true, false, "3=x*x"},
         {"x = Normal(0, 1)", 0, false, true, "x=Normal(0,1)"},
-        {"y", -3, false, false, ""},               {"y = x ? 1 : 2", -3, false, false, ""},
-        {"x = (a", -2, false, false, ""},
+        {"y", -3, false, false, ""}, {"y = x ? 1 : 2", -3, false, false, ""}, {"x = (a", -2, false, false, ""},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.text);
@@ -289,10 +284,10 @@ TEST(ParsedEquation, ParseFlagsAndErrors) {
     EXPECT_EQ(message, "')' expected");
     EXPECT_EQ(position, 6);
     // A factory resolves user-defined calls.
-    ZUN_extFunctionContainer functions;
-    ASSERT_TRUE(functions.AddDefinition("half(v) = v/2", position, message)) << message;
+    const ZUN_extFunctionContainer functions = Make({"half(v) = v/2"});
     EXPECT_EQ(equation.Parse("z = half(w)", &position, &message, nullptr, &functions), 0);
-    EXPECT_EQ(RightValue(equation, {{"w", 9.0}}), 4.5);
+    SetVariableValue(*equation.GetRight(), "w", 9.0);
+    EXPECT_EQ(EvaluateArgument(equation.GetRight(), nullptr), 4.5);
 }
 
 TEST(ParsedEquation, SideOperations) {
@@ -350,11 +345,7 @@ TEST(ParsedEquation, SideOperations) {
     EXPECT_EQ(EquationText(patched), "new+1=Normal(0,1)");
     EXPECT_TRUE(patched.IsRandom());
     // Relinking user-defined calls refreshes the random flag.
-    ZUN_extFunctionContainer before, after;
-    int position = 0;
-    std::string message;
-    ASSERT_TRUE(before.AddDefinition("f(v) = v", position, message));
-    ASSERT_TRUE(after.AddDefinition("f(v) = v + Uniform(0, 1)", position, message));
+    const ZUN_extFunctionContainer before = Make({"f(v) = v"}), after = Make({"f(v) = v + Uniform(0, 1)"});
     ZUN_parsedEquation user("u");
     ASSERT_EQ(user.Parse("u = f(2)", nullptr, nullptr, nullptr, &before), 0);
     EXPECT_FALSE(user.IsRandom());
@@ -367,11 +358,9 @@ TEST(ParsedEquation, NestedInvertibleEquationsSolveExactly) {
     // solves it, at a = 1.25, b = -0.75, c = 2: every step kind on either side,
     // signs on the path, nested steps. The solution substituted back must hold.
     const char* const paths[] = {
-        "-x*a+b",           "a-(x+b)/c",       "c/(x-a)",         "(x*c)^1.5",        "2^(b-x)",
-        "Log(x*3,2)",       "Log(5,x+1)",      "Sin(x-a)",        "Cos(x)",           "Tan(-x)",
-        "Atan(x*c)",        "Asin(x-0.5)",     "Exp(a*x)+b",      "Ln(x+a)*c",        "Sqr(x+1)",
-        "Sqrt(-x+a)",       "Pow10(x/c)",      "Log10(x*4)-a",    "b*(c-x)",          "Sqrt(Exp(x)*a)-b",
-        "Ln(Sqr(x+a)+c)",   "1/(Log10(x*c+a)+b)", "Atan(c^(x/b))*a",
+        "-x*a+b", "a-(x+b)/c", "c/(x-a)", "(x*c)^1.5", "2^(b-x)", "Log(x*3,2)", "Log(5,x+1)", "Sin(x-a)", "Cos(x)",
+        "Tan(-x)", "Atan(x*c)", "Asin(x-0.5)", "Exp(a*x)+b", "Ln(x+a)*c", "Sqr(x+1)", "Sqrt(-x+a)", "Pow10(x/c)",
+        "Log10(x*4)-a", "b*(c-x)", "Sqrt(Exp(x)*a)-b", "Ln(Sqr(x+a)+c)", "1/(Log10(x*c+a)+b)", "Atan(c^(x/b))*a",
     };
     const std::vector<std::pair<std::string, double>> point = {{"a", 1.25}, {"b", -0.75}, {"c", 2.0}};
     const auto evaluate = [&point](ZUN_expression* side, double x, double y) {
@@ -403,18 +392,6 @@ TEST(ParsedEquation, NestedInvertibleEquationsSolveExactly) {
     }
 }
 
-namespace {
-
-ZUN_extFunctionContainer Make(const std::vector<std::string>& texts) {
-    ZUN_extFunctionContainer container;
-    int index = -1, position = -1;
-    std::string message;
-    EXPECT_TRUE(container.SetDefinitions(texts, index, position, message)) << message << " in text " << index;
-    return container;
-}
-
-}  // namespace
-
 TEST(UserFunctions, CallsEvaluateLikeTheInlineFormulas) {
     const ZUN_extFunctionContainer functions =
         Make({"sq(u) = u*u", "hyp(a, b) = Sqrt(SQ(a) + sq(b))", "lin(x, m, c) = m*x + c",
@@ -432,8 +409,7 @@ TEST(UserFunctions, CallsEvaluateLikeTheInlineFormulas) {
         Tree inline_ = Parse(c.inline_, &functions);
         ASSERT_TRUE(call && inline_);
         ZUN_evalContext context(2);
-        context.AddVariable("x");
-        context.AddVariable("y");
+        for (const char* name : {"x", "y"}) context.AddVariable(name);
         BindExpression(*call, context);
         BindExpression(*inline_, context);
         for (int point = 0; point < 20; ++point) {

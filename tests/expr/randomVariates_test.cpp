@@ -79,79 +79,6 @@ Cdf TruncatedNormalCdf(double mean, double sd, double low, double high) {
     };
 }
 
-}  // namespace
-
-TEST(RandomVariates, SamplersFollowTheirDistributions) {
-    struct Case { const char* what; std::uint32_t seed; Sampler sampler; Cdf cdf; };
-    // Exponential and Weibull draws are held to their formulas through the function rows.
-    const Case cases[] = {
-        {"gamma", 14, [](ZUN_random& g) { return SampleGamma(g, 9.0, 1.5); },
-         [](double x) { return GammaP(9.0, x / 1.5); }},
-        // Density (3/4) x^(-1/2) (1 - x): CDF (3/2) sqrt(x) - (1/2) x^(3/2).
-        {"beta(0.5,2)", 17, [](ZUN_random& g) { return SampleBeta(g, 0.5, 2.0); },
-         [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 1.5 * std::sqrt(x) - 0.5 * x * std::sqrt(x); }},
-        // Below the tail threshold (normal proposals), above it (exponential ones).
-        {"tail below threshold", 41, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, -0.5); },
-         TruncatedNormalCdf(0, 1, -0.5, kInf)},
-        {"far tail", 42, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, 5); },
-         TruncatedNormalCdf(0, 1, 5, kInf)},
-        {"lower bound only", 43, [](ZUN_random& g) { return SampleTruncNormal2(g, 2, 0.5, 2.5, kInf); },
-         TruncatedNormalCdf(2, 0.5, 2.5, kInf)},
-        {"upper bound only", 44, [](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, -1); },
-         [](double x) { return 1.0 - TruncatedNormalCdf(-1, 2, 1, kInf)(-x); }},
-        {"no bounds", 45, [](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, kInf); },
-         [](double x) { return StandardNormalCdf((x - 1) / 2); }},
-    };
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.what);
-        ZUN_random generator(row.seed);
-        std::vector<double> values(kSampleCount);
-        for (double& v : values) {
-            v = row.sampler(generator);
-            ASSERT_TRUE(std::isfinite(v));
-        }
-        EXPECT_LT(KsDistance(values, row.cdf), KsThreshold(kSampleCount));
-    }
-
-    ZUN_random generator(46);
-    const double intervals[][2] = {{1, 1}, {2, 1}, {kInf, -kInf}, {0, -kInf}, {kInf, 0}};
-    for (const auto& bounds : intervals) EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, bounds[0], bounds[1])));
-    // An unbounded tail below gives the most negative value the scale allows.
-    EXPECT_EQ(SampleNormalTail(generator, -kInf, 1.0, 2.0), -DBL_MAX * 2.0 + 1.0);
-}
-
-TEST(RandomVariates, DiscreteSamplersHaveTheirMoments) {
-    ZUN_random generator(51);
-    std::vector<double> poisson(kSampleCount), binomial(kSampleCount), bernoulli(kSampleCount), middle(kSampleCount);
-    for (double& v : poisson) v = SamplePoisson(generator, 3.5);
-    // Poisson: variance lambda, mu4 = lambda (1 + 3 lambda); binomial: npq, npq (1 + 3 (n - 2) pq).
-    ExpectMoments(poisson, 3.5, 3.5, 3.5 * (1 + 3 * 3.5));
-    for (double& v : binomial) v = SampleBinomial(generator, 10, 0.3);
-    const double npq = 10 * 0.3 * 0.7;
-    ExpectMoments(binomial, 3.0, npq, npq * (1 + 3 * 8 * 0.21));
-    for (double v : binomial) ASSERT_TRUE(v >= 0 && v <= 10 && v == std::floor(v));
-    for (double& v : bernoulli) v = SampleBernoulli(generator, 0.25);
-    EXPECT_NEAR(Mean(bernoulli), 0.25, 5 * std::sqrt(0.25 * 0.75 / kSampleCount));
-    // Inner intervals of {-inf, 0, 1, inf} are uniform.
-    ZUN_random intervalGenerator(81);
-    const double bounds[] = {-kInf, 0.0, 1.0, kInf};
-    for (double& v : middle) {
-        v = SampleInterval(intervalGenerator, 1, 3, bounds, nullptr);
-        ASSERT_TRUE(v >= 0.0 && v < 1.0) << v;
-    }
-    EXPECT_NEAR(Mean(middle), 0.5, 5 * std::sqrt(1.0 / 12 / kSampleCount));
-
-    EXPECT_EQ(SampleBinomial(generator, 10, 1.0), 10);
-    EXPECT_EQ(SampleBinomial(generator, 10, 0.0), 0);
-    EXPECT_EQ(SampleBinomial(generator, 0, 0.5), 0);
-    EXPECT_EQ(SampleBinomial(generator, -3, 0.5), 0);
-    EXPECT_TRUE(std::isnan(SampleBernoulli(generator, kInf)));
-    EXPECT_TRUE(std::isnan(SampleBernoulli(generator, std::nan(""))));
-    EXPECT_EQ(SamplePoisson(generator, -2.0), -1);
-}
-
-namespace {
-
 double Phi(double z) { return 0.3989422804014327 * std::exp(-z * z / 2.0); }
 
 // The rejection methods of the two-sided truncated normal, written again from their definitions.
@@ -173,35 +100,6 @@ double ByMethod(Method method, ZUN_random& g, double a, double b, double bound) 
         }
     }
 }
-
-}  // namespace
-
-TEST(RandomVariates, TruncatedNormalPicksItsMethodAtTheThresholds) {
-    // phi(a) <= 0.15 at |a| >= 1.3986; phi(a)/phi(b) <= 2.18 while b^2 - a^2 <= 1.5586;
-    // the half-normal method below a = 0.725. Bounds below 0 are sampled mirrored.
-    struct Case { double low, high; Method method; double bound; };
-    const Case cases[] = {
-        {-1.39, 1.39, kUniform, Phi(0.0)},   {-1.41, 1.0, kNormal, 0},        {-1.0, 1.41, kNormal, 0},
-        {0.0, 1.0, kUniform, Phi(0.0)},      {0.5, 1.34, kUniform, Phi(0.5)}, {0.5, 1.35, kHalfNormal, 0},
-        {0.72, 3.0, kHalfNormal, 0},         {0.73, 3.0, kExponential, 0},    {-1.34, -0.5, kUniform, Phi(0.5)},
-        {-1.35, -0.5, kHalfNormal, 0},       {-3.0, -0.72, kHalfNormal, 0},   {-3.0, -0.73, kExponential, 0},
-    };
-    const double mean = 1.5, sd = 2.0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.low) + " " + std::to_string(c.high));
-        const bool mirrored = c.high < 0;
-        for (std::uint32_t seed = 1; seed <= 10; ++seed) {
-            ZUN_random used(seed), reference(seed);
-            const double value = SampleTruncNormal2(used, mean, sd, mean + c.low * sd, mean + c.high * sd);
-            const double z = mirrored ? ByMethod(c.method, reference, -c.high, -c.low, c.bound)
-                                      : ByMethod(c.method, reference, c.low, c.high, c.bound);
-            EXPECT_DOUBLE_EQ(value, mirrored ? mean - z * sd : mean + z * sd) << "seed " << seed;
-            EXPECT_EQ(used.Next(), reference.Next()) << "seed " << seed;
-        }
-    }
-}
-
-namespace {
 
 // Reference samplers written again from their definitions, one uniform at a
 // time in the stated order, to hold the engine's to the same stream bit for bit.
@@ -317,6 +215,100 @@ void ExpectSameStream(double value, double expected, ZUN_random& used, ZUN_rando
 }
 
 }  // namespace
+
+TEST(RandomVariates, SamplersFollowTheirDistributions) {
+    struct Case { const char* what; std::uint32_t seed; Sampler sampler; Cdf cdf; };
+    // Exponential and Weibull draws are held to their formulas through the function rows.
+    const Case cases[] = {
+        {"gamma", 14, [](ZUN_random& g) { return SampleGamma(g, 9.0, 1.5); },
+         [](double x) { return GammaP(9.0, x / 1.5); }},
+        // Density (3/4) x^(-1/2) (1 - x): CDF (3/2) sqrt(x) - (1/2) x^(3/2).
+        {"beta(0.5,2)", 17, [](ZUN_random& g) { return SampleBeta(g, 0.5, 2.0); },
+         [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 1.5 * std::sqrt(x) - 0.5 * x * std::sqrt(x); }},
+        // Below the tail threshold (normal proposals), above it (exponential ones).
+        {"tail below threshold", 41, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, -0.5); },
+         TruncatedNormalCdf(0, 1, -0.5, kInf)},
+        {"far tail", 42, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, 5); },
+         TruncatedNormalCdf(0, 1, 5, kInf)},
+        {"lower bound only", 43, [](ZUN_random& g) { return SampleTruncNormal2(g, 2, 0.5, 2.5, kInf); },
+         TruncatedNormalCdf(2, 0.5, 2.5, kInf)},
+        {"upper bound only", 44, [](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, -1); },
+         [](double x) { return 1.0 - TruncatedNormalCdf(-1, 2, 1, kInf)(-x); }},
+        {"no bounds", 45, [](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, kInf); },
+         [](double x) { return StandardNormalCdf((x - 1) / 2); }},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        ZUN_random generator(row.seed);
+        std::vector<double> values(kSampleCount);
+        for (double& v : values) {
+            v = row.sampler(generator);
+            ASSERT_TRUE(std::isfinite(v));
+        }
+        EXPECT_LT(KsDistance(values, row.cdf), KsThreshold(kSampleCount));
+    }
+
+    ZUN_random generator(46);
+    const double intervals[][2] = {{1, 1}, {2, 1}, {kInf, -kInf}, {0, -kInf}, {kInf, 0}};
+    for (const auto& bounds : intervals) EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, bounds[0], bounds[1])));
+    // An unbounded tail below gives the most negative value the scale allows.
+    EXPECT_EQ(SampleNormalTail(generator, -kInf, 1.0, 2.0), -DBL_MAX * 2.0 + 1.0);
+}
+
+TEST(RandomVariates, DiscreteSamplersHaveTheirMoments) {
+    ZUN_random generator(51);
+    std::vector<double> poisson(kSampleCount), binomial(kSampleCount), bernoulli(kSampleCount), middle(kSampleCount);
+    for (double& v : poisson) v = SamplePoisson(generator, 3.5);
+    // Poisson: variance lambda, mu4 = lambda (1 + 3 lambda); binomial: npq, npq (1 + 3 (n - 2) pq).
+    ExpectMoments(poisson, 3.5, 3.5, 3.5 * (1 + 3 * 3.5));
+    for (double& v : binomial) v = SampleBinomial(generator, 10, 0.3);
+    const double npq = 10 * 0.3 * 0.7;
+    ExpectMoments(binomial, 3.0, npq, npq * (1 + 3 * 8 * 0.21));
+    for (double v : binomial) ASSERT_TRUE(v >= 0 && v <= 10 && v == std::floor(v));
+    for (double& v : bernoulli) v = SampleBernoulli(generator, 0.25);
+    EXPECT_NEAR(Mean(bernoulli), 0.25, 5 * std::sqrt(0.25 * 0.75 / kSampleCount));
+    // Inner intervals of {-inf, 0, 1, inf} are uniform.
+    ZUN_random intervalGenerator(81);
+    const double bounds[] = {-kInf, 0.0, 1.0, kInf};
+    for (double& v : middle) {
+        v = SampleInterval(intervalGenerator, 1, 3, bounds, nullptr);
+        ASSERT_TRUE(v >= 0.0 && v < 1.0) << v;
+    }
+    EXPECT_NEAR(Mean(middle), 0.5, 5 * std::sqrt(1.0 / 12 / kSampleCount));
+
+    EXPECT_EQ(SampleBinomial(generator, 10, 1.0), 10);
+    EXPECT_EQ(SampleBinomial(generator, 10, 0.0), 0);
+    EXPECT_EQ(SampleBinomial(generator, 0, 0.5), 0);
+    EXPECT_EQ(SampleBinomial(generator, -3, 0.5), 0);
+    EXPECT_TRUE(std::isnan(SampleBernoulli(generator, kInf)));
+    EXPECT_TRUE(std::isnan(SampleBernoulli(generator, std::nan(""))));
+    EXPECT_EQ(SamplePoisson(generator, -2.0), -1);
+}
+
+TEST(RandomVariates, TruncatedNormalPicksItsMethodAtTheThresholds) {
+    // phi(a) <= 0.15 at |a| >= 1.3986; phi(a)/phi(b) <= 2.18 while b^2 - a^2 <= 1.5586;
+    // the half-normal method below a = 0.725. Bounds below 0 are sampled mirrored.
+    struct Case { double low, high; Method method; double bound; };
+    const Case cases[] = {
+        {-1.39, 1.39, kUniform, Phi(0.0)},   {-1.41, 1.0, kNormal, 0},        {-1.0, 1.41, kNormal, 0},
+        {0.0, 1.0, kUniform, Phi(0.0)},      {0.5, 1.34, kUniform, Phi(0.5)}, {0.5, 1.35, kHalfNormal, 0},
+        {0.72, 3.0, kHalfNormal, 0},         {0.73, 3.0, kExponential, 0},    {-1.34, -0.5, kUniform, Phi(0.5)},
+        {-1.35, -0.5, kHalfNormal, 0},       {-3.0, -0.72, kHalfNormal, 0},   {-3.0, -0.73, kExponential, 0},
+    };
+    const double mean = 1.5, sd = 2.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.low) + " " + std::to_string(c.high));
+        const bool mirrored = c.high < 0;
+        for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+            ZUN_random used(seed), reference(seed);
+            const double value = SampleTruncNormal2(used, mean, sd, mean + c.low * sd, mean + c.high * sd);
+            const double z = mirrored ? ByMethod(c.method, reference, -c.high, -c.low, c.bound)
+                                      : ByMethod(c.method, reference, c.low, c.high, c.bound);
+            EXPECT_DOUBLE_EQ(value, mirrored ? mean - z * sd : mean + z * sd) << "seed " << seed;
+            EXPECT_EQ(used.Next(), reference.Next()) << "seed " << seed;
+        }
+    }
+}
 
 TEST(RandomVariates, SamplersReproduceTheirDefinedStreams) {
     const std::vector<double> b = {0, 1, 2.5, 3, 7}, w = {0.5, 0, 2, 0.25};
