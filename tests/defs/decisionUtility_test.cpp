@@ -1,6 +1,5 @@
-// Decision and utility nodes: decision evidence, utilities with their range
-// and conversions, expected utilities rescaled. Parent and outcome edits are
-// in the definition-kinds suite.
+// Decision evidence, utilities with their range and conversions, expected
+// utilities rescaled.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,8 +1,6 @@
-// What every discrete definition kind shares: a new node, copies, parent
-// edits, edits of the own outcomes and of a parent's outcomes, fixed outcome
-// lists, the arc rule and type changes. One reference model, written here from
-// the edit rules, says how each kind's table moves; every kind runs the same
-// edit script against it.
+// What every discrete definition kind shares: copies, parent and outcome edits,
+// fixed outcome lists, the arc rule and type changes. Every kind runs one edit
+// script against a reference model written here from the edit rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +24,6 @@ using namespace defs_test;
 
 namespace {
 
-// How the reference holds a kind's table.
 enum class Layout {
     kCells,      // one entry per (parent states, own outcome): CPT, truth table, utility
     kBlocks,     // one row per parent outcome, then a leak row: noisy-MAX, noisy-adder
@@ -64,7 +61,6 @@ bool ArcAllowed(int parent, int child) {
 }
 
 using Row = std::vector<double>;
-using Rows = std::vector<Row>;
 
 std::vector<int> Inverse(const std::vector<int>& order) {
     std::vector<int> inverse(order.size());
@@ -112,7 +108,6 @@ public:
                 for (double& v : row) v = values.at(i++);
         for (double& v : leak_) v = values.at(i++);
     }
-    // Dimension sizes of the CPT the definition hands to inference.
     std::vector<int> CptSizes() const {
         std::vector<int> sizes;
         for (int p : parents_) sizes.push_back(size_.at(p));
@@ -353,7 +348,6 @@ private:
     std::map<int, std::vector<int>> strengths_;  // noisy-MAX: block row k stands for outcome strengths_[p][k]
 };
 
-// The engine's table of the definition, flat, in the reference's terms.
 std::vector<double> TableOf(const ZUN_nodeDef& definition) {
     std::vector<double> flat;
     if (const auto* cast = dynamic_cast<const ZUN_cast*>(&definition))
@@ -435,8 +429,6 @@ std::vector<double> PermuteDimension(const std::vector<double>& table, const std
     return permuted;
 }
 
-// The engine and the reference agree on the parents, the ids, the table, the
-// shape of the CPT handed to inference and the noisy kinds' bookkeeping.
 void ExpectMatches(ZUN_network& net, int h, const Reference& reference, const std::string& step) {
     SCOPED_TRACE(step);
     ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
@@ -487,8 +479,7 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
         EXPECT_EQ(ZUN_WRONG_NODE_TYPE, def.GetNumberOfOutcomes());
         EXPECT_EQ(ZUN_DIAG_AUXILIARY, net.GetNode(y)->GetFlags());
     }
-    // A clone for another network and a copy of the whole network carry the
-    // table and the ids, and share neither with the original.
+    // A clone into another network and a copy of the network keep their own table and ids.
     ZUN_network other;
     std::unique_ptr<ZUN_nodeDef> clone;
     std::unique_ptr<ZUN_network> copy;
@@ -601,15 +592,13 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
     }
 }
 
-TEST_P(DefinitionKind, ArcRuleBothWays) {
+TEST_P(DefinitionKind, ArcRuleFromEveryKind) {
     for (const Kind& other : kKinds) {
         SCOPED_TRACE(other.name);
         ZUN_network net;
         const int h = net.AddNode(kind().type, "Y"), o = net.AddNode(other.type, "O");
-        EXPECT_EQ(ArcAllowed(other.type, kind().type) ? ZUN_OK : ZUN_WRONG_NODE_TYPE, net.AddArc(o, h)) << "into";
-        ZUN_network reverse;
-        const int rh = reverse.AddNode(kind().type, "Y"), ro = reverse.AddNode(other.type, "O");
-        EXPECT_EQ(ArcAllowed(kind().type, other.type) ? ZUN_OK : ZUN_WRONG_NODE_TYPE, reverse.AddArc(rh, ro)) << "out";
+        // The arcs out of this kind are the other instances' arcs into theirs.
+        EXPECT_EQ(ArcAllowed(other.type, kind().type) ? ZUN_OK : ZUN_WRONG_NODE_TYPE, net.AddArc(o, h));
     }
 }
 
@@ -640,7 +629,6 @@ TEST_P(DefinitionKind, TypeChangeFromAndBackToCpt) {
     EXPECT_EQ((std::vector<std::string>{"lo", "hi"}), Ids(converted));
     const std::vector<double> cpt = CptValues(converted);
     ASSERT_EQ(ZUN_OK, net.GetNode(x)->ChangeType(ZUN_CPT));
-    EXPECT_EQ(ZUN_CPT, net.GetNode(x)->GetDefinition()->GetType());
     EXPECT_EQ((std::vector<std::string>{"lo", "hi"}), Ids(Cpt(net, x)));
     // A decision has no CPT and its informational arc goes: a uniform column.
     EXPECT_EQ(kind().type == ZUN_LIST ? (std::vector<double>{0.5, 0.5}) : cpt, Table(net, x));

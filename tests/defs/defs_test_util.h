@@ -1,6 +1,5 @@
-// Helpers shared by the definition and value tests: nodes built call by call,
-// tables and parameter rows as plain vectors, and belief updating checked
-// against the enumeration oracle.
+// Helpers of the definition tests: nodes, tables and parameter rows as plain
+// vectors, and belief updating checked against the enumeration oracle.
 #pragma once
 
 #include <gtest/gtest.h>

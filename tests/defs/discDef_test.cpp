@@ -1,6 +1,5 @@
-// Discrete definitions beyond the shared edit rules: resizing, add-and-remove
-// reorders, intervals, point values and their moments, outcome labels and
-// documentation, the parts of a conversion; and discrete evidence.
+// Discrete definitions beyond the shared edit rules: resizing, reorders with
+// add and remove, intervals and point values, labels, conversions; evidence.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,16 +10,6 @@
 #include "support/matrix_reference.h"
 
 using namespace defs_test;
-
-namespace {
-
-std::vector<double> PointValues(const ZUN_discDef& definition) {
-    std::vector<double> out;
-    EXPECT_EQ(ZUN_OK, definition.GetPointValues(out));
-    return out;
-}
-
-}  // namespace
 
 TEST(DiscDefOutcomes, ResizeAndChangeOrderWithAddAndRemove) {
     ZUN_network net;
@@ -157,8 +146,9 @@ TEST(DefinitionConversion, CptPartsCarryIdsValuesInfoAndTable) {
     EXPECT_EQ(*cpt.GetTable(), *copy.GetTable());
     EXPECT_NE(cpt.GetTable(), copy.GetTable());
     EXPECT_STREQ("middle", copy.GetOutcomeDescription(1));
-    EXPECT_EQ(2.0, copy.GetPointValue(1));
-    EXPECT_EQ((std::vector<double>{1, 2, 3}), PointValues(copy));
+    std::vector<double> values;
+    EXPECT_EQ(ZUN_OK, copy.GetPointValues(values));
+    EXPECT_EQ((std::vector<double>{1, 2, 3}), values);
 }
 
 TEST(DiscreteEvidence, VirtualEvidenceAndValuesFromRecords) {

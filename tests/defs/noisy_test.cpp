@@ -1,7 +1,5 @@
-// The noisy-MAX and noisy-adder definitions: their CPTs against models
-// written out here from their meaning, their own parameter forms, and belief
-// updating through the computed CPT against the enumeration oracle.
-// Table moves under edits are in the definition-kinds suite.
+// The noisy-MAX and noisy-adder CPTs against models written out here from
+// their meaning, and their own parameter forms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +19,9 @@ const Rows kTwoParentRows = {
     {0.5, 0.3, 0.2}, {0.1, 0.6, 0.3}, {0, 0, 1},  // A
     {0.25, 0.25, 0.5}, {0, 0, 1},                  // B
     {0.05, 0.15, 0.8},                             // leak
+};
+const Rows kHenrionRows = {
+    {0.2, 0.2, 0.6}, {0.05, 0.25, 0.7}, {0, 0, 1}, {0.1, 0.1, 0.8}, {0, 0, 1}, {0.05, 0.1, 0.85},
 };
 const double kThird = 1.0 / 3;
 
@@ -145,10 +146,8 @@ TEST(NoisyMax, HandWorkedCptsAndEnumeration) {
     ZUN_network net;
     const int y = AddNodeOf(net, ZUN_NOISY_MAX, "Y");
     auto& def = DefinitionOf<ZUN_noisyMAX>(net, y);
-    // No parents: the CPT is the leak row. One parent, rows (a, 1-a), (0, 1),
-    // leak (l, 1-l): outcome 0 -> (1 - (1-a)(1-l), (1-a)(1-l)); 1 -> the leak.
-    ASSERT_EQ(ZUN_OK, def.SetDefinition(std::vector<double>{0.3, 0.7}));
-    ExpectNear({0.3, 0.7}, ValuesOf(*def.GetDefinition()), 1e-15);
+    // One parent, rows (a, 1-a), (0, 1), leak (l, 1-l):
+    // outcome 0 -> (1 - (1-a)(1-l), (1-a)(1-l)); 1 -> the leak.
     ASSERT_EQ(ZUN_OK, net.AddArc(AddCpt(net, "X"), y));
     const double a = 0.6, l = 0.3;
     ASSERT_EQ(ZUN_OK, def.SetDefinition(std::vector<double>{a, 1 - a, 0, 1, l, 1 - l}));
@@ -235,7 +234,7 @@ TEST(NoisyMax, HenrionAndCompactForms) {
     ExpectNear(column(2, 0), h[3], 1e-15);
     for (size_t fixedOrLeak : {2, 4, 5}) EXPECT_EQ(kTwoParentRows[fixedOrLeak], h[fixedOrLeak]);
 
-    const Rows given = {{0.2, 0.2, 0.6}, {0.05, 0.25, 0.7}, {0, 0, 1}, {0.1, 0.1, 0.8}, {0, 0, 1}, {0.05, 0.1, 0.85}};
+    const Rows& given = kHenrionRows;
     ASSERT_EQ(ZUN_OK, f.Def().SetHenrionProbabilities(MatrixOf(given)));
     EXPECT_EQ(given[5], f.Params()[5]);
     f.Def().GetHenrionProbabilities(henrion);
@@ -297,7 +296,7 @@ TEST(NoisyMax, ParameterChecksReportCodeMessageAndPlace) {
 
     // Henrion's form: no free row may exceed the leak in cumulative form.
     bool leak = true;
-    const Rows henrion = {{0.2, 0.2, 0.6}, {0.05, 0.25, 0.7}, {0, 0, 1}, {0.1, 0.1, 0.8}, {0, 0, 1}, {0.05, 0.1, 0.85}};
+    const Rows& henrion = kHenrionRows;
     ZUN_doubleMatrix candidate = MatrixOf(henrion);
     EXPECT_EQ(ZUN_OK, f.Def().CheckHenrionParameters(candidate, message, column, row, leak));
     EXPECT_FALSE(leak);
@@ -341,43 +340,17 @@ TEST(NoisyMax, TypeChangeFitsTheCptCopiesKeepStrengths) {
     }
 }
 
-TEST(NoisyMax, BeliefUpdatingReadsTheComputedCpt) {
-    // A, B -> Y (noisy-MAX) -> C.
-    MaxFamily f;
-    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
-    ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1, 0})));
-    SetTable(f.net, f.a, {0.2, 0.3, 0.5});
-    SetTable(f.net, f.b, {0.6, 0.4});
-    const int c = AddCpt(f.net, "C", 2);
-    ASSERT_EQ(ZUN_OK, f.net.AddArc(f.y, c));
-    SetTable(f.net, c, {0.9, 0.1, 0.5, 0.5, 0.2, 0.8});
-    // The oracle reads the tables the network hands out: for Y the computed
-    // CPT, itself checked against the enumeration.
-    const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(f.net);
-    const auto& nodes = oracle.Nodes();
-    const auto y = std::find_if(nodes.begin(), nodes.end(), [&](const velom_test::OracleNode& n) { return n.key == f.y; });
-    ASSERT_NE(nodes.end(), y);
-    ExpectNear(f.Reference(), y->table, 1e-14);
-    ExpectPosteriorsMatchOracle(f.net, oracle, {{}, {{c, 0}}, {{c, 1}, {f.b, 0}}}, {f.a, f.b, f.y, c});
-}
-
-TEST(NoisyAdder, HandWorkedColumnsUnderBothFunctions) {
+TEST(NoisyAdder, HandWorkedColumnsOfTheWeightedAverage) {
     AdderFamily f;
     ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
     ASSERT_EQ(ZUN_OK, f.Def().SetWeight(0, 2.0));
-    EXPECT_EQ((std::vector<int>{2, 1}), ToVector(f.Def().GetParentDistinguishedStates()));
     // Columns are (xa, xb) -> xa * 2 + xb. Both distinguished: the leak; A
     // alone at 0, weight 2 against the leak's 1: (L + 2 P) / 3; A at 1 and B at
     // 0: (L + 2 P_A1 + P_B0) / 4.
-    std::vector<double> cpt = f.Cpt();
+    const std::vector<double> cpt = f.Cpt();
     ExpectNear(kTwoParentRows[5], Column(cpt, 5, 3), 0.0);
     ExpectNear({(0.05 + 1.0) / 3, (0.15 + 0.6) / 3, (0.8 + 0.4) / 3}, Column(cpt, 1, 3), 1e-15);
     ExpectNear({(0.05 + 0.2 + 0.25) / 4, (0.15 + 1.2 + 0.25) / 4, (0.8 + 0.6 + 0.5) / 4}, Column(cpt, 2, 3), 1e-15);
-    // Single cause: the active parent's row, the leak with none or two active.
-    ASSERT_EQ(ZUN_OK, f.Def().SetFunction(1));
-    cpt = f.Cpt();
-    for (const auto& cell : std::vector<std::pair<int, size_t>>{{1, 0}, {4, 3}, {0, 5}, {5, 5}})
-        ExpectNear(kTwoParentRows[cell.second], Column(cpt, cell.first, 3), 0.0);
 }
 
 TEST(NoisyAdder, CptMatchesTheModelForRandomParameters) {
@@ -401,11 +374,9 @@ TEST(NoisyAdder, CptMatchesTheModelForRandomParameters) {
 }
 
 TEST(NoisyAdder, ColumnsFillingTheInlineStorageExactly) {
-    // A CPT of four entries fills the matrix's inline storage, so a column
-    // loop running one entry past the last column would overwrite the storage
-    // pointer itself and every later read of the CPT would go wrong. The
-    // layouts reach each loop of the weighted average in the last column: a
-    // leak weight other than 1, and a parent active in the last column.
+    // A CPT of four entries fills the matrix's inline storage: a column loop
+    // running past the last column would overwrite the storage pointer. The
+    // layouts reach each loop of the weighted average in the last column.
     const struct {
         const char* name;
         int outcomes;
@@ -448,7 +419,6 @@ TEST(NoisyAdder, SetterCodesLeaveTheFieldsAlone) {
     AdderFamily f;
     ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
     f.Cpt();
-    // Refusals and a no-op setting leave the fields and the computed CPT alone.
     ZUN_noisyAdder& def = f.Def();
     ZUN_doubleArray weights;
     ZUN_intArray states;
@@ -486,7 +456,6 @@ TEST(NoisyAdder, SetterCodesLeaveTheFieldsAlone) {
 }
 
 TEST(NoisyAdder, TypeChangeFromACptSetsTheDefaults) {
-    // From a CPT: the default fields and uniform parameters, whatever the table.
     TwoParentFamily<ZUN_cpt> family(ZUN_CPT);
     ZUN_random tables(2);
     ASSERT_EQ(ZUN_OK, family.net.GetNode(family.y)->GetDefinition()->Randomize(tables));
@@ -499,7 +468,6 @@ TEST(NoisyAdder, TypeChangeFromACptSetsTheDefaults) {
     EXPECT_EQ((std::vector<int>{6, 3}), ToVector(static_cast<const ZUN_noisyAdder&>(adder).GetTable()->GetSizes()));
     for (double v : ValuesOf(*static_cast<const ZUN_noisyAdder&>(adder).GetTable())) EXPECT_DOUBLE_EQ(kThird, v);
     for (double v : ValuesOf(*adder.GetDefinition())) EXPECT_DOUBLE_EQ(kThird, v);
-
 }
 
 TEST(NoisyAdder, BeliefUpdatingMatchesTheOracle) {

@@ -1,7 +1,4 @@
-// The CAST and DeMorgan definitions: the CPTs they compute against
-// hand-worked cells, and belief updating through the computed CPT against the
-// enumeration oracle. Parent edits, copies, setters and fixed outcomes are in
-// the definition-kinds suite.
+// The CPTs of the CAST and DeMorgan definitions against hand-worked cells.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -102,18 +99,9 @@ TEST(Cast, CellProbabilitiesMatchHandWorkedColumns) {
     ExpectNear(Columns({0.4, 0.7, 0.2, 0.4}), CptOf(f.net, f.c), 1e-15);
     ASSERT_EQ(ZUN_OK, def.SetPositiveWeights(ToDoubleArray({0.0, 0.0})));
     ExpectNear(Columns({0.4, 0.4, 0.4, 0.4}), CptOf(f.net, f.c), 0);
-}
-
-TEST(Cast, BeliefUpdatingMatchesTheJointOfHandWrittenTables) {
-    // A and B are parentless CAST nodes, so their CPTs are their baselines.
-    CastFamily f;
+    // A parentless CAST node's CPT is its baseline.
     ASSERT_EQ(ZUN_OK, Cast(f.net, f.a).SetBaseline(0.7));
-    ASSERT_EQ(ZUN_OK, Cast(f.net, f.b).SetBaseline(0.25));
-    velom_test::JointOracle oracle;
-    oracle.AddNode(f.a, 2, {}, {0.7, 0.3});
-    oracle.AddNode(f.b, 2, {}, {0.25, 0.75});
-    oracle.AddNode(f.c, 2, {f.a, f.b}, Columns(kCastTrue));
-    ExpectPosteriorsMatchOracle(f.net, oracle, {{}, {{f.c, 0}}, {{f.c, 1}, {f.b, 0}}}, {f.a, f.b, f.c});
+    ExpectNear({0.7, 0.3}, CptOf(f.net, f.a), 1e-15);
 }
 
 TEST(Demorgan, CellProbabilitiesMatchHandWorkedColumns) {

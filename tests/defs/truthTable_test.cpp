@@ -1,6 +1,5 @@
 // Truth tables: resulting states against the functions they stand for, and
 // belief updating with deterministic nodes against the enumeration oracle.
-// Table moves under edits are in the definition-kinds suite.
 #include <gtest/gtest.h>
 
 #include <map>
