@@ -104,6 +104,48 @@ TEST(Cast, CellProbabilitiesMatchHandWorkedColumns) {
     ExpectNear({0.7, 0.3}, CptOf(f.net, f.a), 1e-15);
 }
 
+TEST(Demorgan, SettersCheckPositionsSizesAndRanges) {
+    DemorganFamily f;
+    ZUN_demorgan& def = Demorgan(f.net, f.d);
+    def.GetDefinition();
+    ASSERT_TRUE(def.IsCptValid());
+    const struct {
+        int code, expected;
+    } refusals[] = {
+        {def.SetParentWeight(3, 0.5), ZUN_OUT_OF_RANGE},
+        {def.SetParentWeight(-1, 0.5), ZUN_OUT_OF_RANGE},
+        {def.SetParentWeight(0, -0.1), ZUN_INVALID_VALUE},
+        {def.SetParentWeight(0, 1.1), ZUN_INVALID_VALUE},
+        {def.SetParentType(3, ZUN_DEMORGAN_CAUSE), ZUN_OUT_OF_RANGE},
+        {def.SetParentWeights(ToDoubleArray({0.1, 0.2})), ZUN_OUT_OF_RANGE},
+        {def.SetParentTypes(ToIntArray({0, 1, 2, 3})), ZUN_OUT_OF_RANGE},
+        {def.ReorderParents(ToIntArray({0, 1})), ZUN_OUT_OF_RANGE},
+        {def.ReorderParents(ToIntArray({0, 2, 2})), ZUN_OUT_OF_RANGE},
+        // Without a temporal definition.
+        {def.GetTemporalParentType(1, 0), -1},
+        {def.SetTemporalParentType(1, 0, ZUN_DEMORGAN_CAUSE), -1},
+        {def.SetTemporalParentWeight(1, 0, 0.5), -1},
+        {def.GetParentType(3), -1},
+        {def.GetParentType(-1), -1},
+    };
+    for (size_t i = 0; i < std::size(refusals); ++i) EXPECT_EQ(refusals[i].expected, refusals[i].code) << "refusal " << i;
+    for (double weight : {def.GetParentWeight(3), def.GetParentWeight(-1), def.GetTemporalParentWeight(1, 0)})
+        EXPECT_DOUBLE_EQ(-1.0, weight);
+    EXPECT_TRUE(def.IsCptValid());
+    EXPECT_EQ((std::vector<double>{0.5, 0.4, 0.25}), ToVector(def.GetParentWeights()));
+    EXPECT_EQ((std::vector<int>{2, 3, 1}), ToVector(def.GetParentTypes()));
+    EXPECT_EQ(ZUN_OK, def.SetParentWeight(0, 0.0));
+    EXPECT_EQ(ZUN_OK, def.SetParentWeight(1, 1.0));
+    EXPECT_EQ((std::vector<double>{0.0, 1.0, 0.25}), ToVector(def.GetParentWeights()));
+    // The array form takes weights outside [0, 1] as they are.
+    EXPECT_EQ(ZUN_OK, def.SetParentWeights(ToDoubleArray({0.5, 0.4, 1.5})));
+    EXPECT_FALSE(def.IsCptValid());
+    EXPECT_DOUBLE_EQ(1.5, def.GetParentWeight(2));
+    def.GetDefinition();
+    EXPECT_EQ(ZUN_OK, def.ReorderParents(ToIntArray({2, 0, 1})));
+    EXPECT_FALSE(def.IsCptValid());
+}
+
 TEST(Demorgan, CellProbabilitiesMatchHandWorkedColumns) {
     ZUN_network net;
     const int a = AddNodeOf(net, ZUN_DEMORGAN, "A");
