@@ -155,6 +155,9 @@ TEST(DoubleMatrixRuns, SingleRunOperationsAndTheirBounds) {
     ZUN_intArray coords = ToIntArray({1, 2, 99});
     EXPECT_EQ(m.IsRunNormalized(coords), 1);
     EXPECT_EQ(ToVector(coords), (std::vector<int>{1, 0, 99}));
+    coords = ToIntArray({1, 2, 99});
+    EXPECT_EQ(m.NormalizeRun(coords), ZUN_OK);
+    EXPECT_EQ(ToVector(coords), (std::vector<int>{1, 0, 99}));
     // Completing state 2 of the first run: 0.1 - 0.6 + 1.0 (in that order).
     coords = ToIntArray({0, 2});
     EXPECT_EQ(m.CompleteRun(coords), ZUN_OK);
