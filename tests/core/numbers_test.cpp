@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -114,6 +115,39 @@ TEST(TextRoutines, DuplicateStringAndIntSearch) {
     EXPECT_EQ(IndexOfInt(values, -2, 4), ZUN_NO_ITEM);
     EXPECT_EQ(IndexOfIntVector({4, 7, 7}, 7), 1);
     EXPECT_EQ(IndexOfIntVector({}, 0), ZUN_NO_ITEM);
+}
+
+TEST(DiscreteMoments, HandCasesAndDegenerateInputs) {
+    const double inf = InfinityValue(), nan = NaNValue();
+    // E[x^2] = 0.5 * 1/3 + 0.5 * 13/3 = 7/3 on {[0,1], [1,3]}. -DBL_MAX and
+    // DBL_MAX are finite bounds (uniform intervals, not tails). An interval of probability
+    // 0 adds nothing, even a tail whose neighbour has probability 0 too (its
+    // scale would be 0/0): uniform on [1, 3] remains. n < 1 gives 0.
+    const struct { std::vector<double> bounds, p; int n; double mean, sd; } rows[] = {
+        {{0.0, 1.0, 3.0}, {0.5, 0.5}, 2, 1.25, std::sqrt(7.0 / 3.0 - 1.25 * 1.25)},
+        {{-DBL_MAX, 0.0, 1.0}, {0.5, 0.5}, 2, 0.5 * (-DBL_MAX / 2) + 0.5 * 0.5, nan},
+        {{0.0, 1.0, DBL_MAX}, {0.5, 0.5}, 2, 0.5 * 0.5 + 0.5 * (DBL_MAX / 2), nan},
+        {{-inf, 0.0, 1.0, 3.0}, {0.0, 0.0, 1.0}, 3, 2.0, 2.0 / std::sqrt(12.0)},
+        {{2.0, 4.0}, {1.0}, 1, 3.0, 2.0 / std::sqrt(12.0)},
+        {{-inf, 0.0, 1.0}, {0.5, 0.5}, 0, 0.0, 0.0},
+        {{-inf, 0.0, 1.0}, {0.5, 0.5}, -1, 0.0, 0.0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.bounds));
+        EXPECT_DOUBLE_EQ(DiscreteMean(row.n, row.bounds.data(), row.p.data()), row.mean);
+        if (!std::isnan(row.sd)) {
+            EXPECT_DOUBLE_EQ(DiscreteStdDev(row.n, row.bounds.data(), row.p.data()), row.sd);
+        }
+    }
+    // A NaN bound is open like an infinite one; probabilities are not normalised.
+    const double nanBounds[] = {nan, 0.0, 1.0, 2.0}, infBounds[] = {-inf, 0.0, 1.0, 2.0};
+    const double p[] = {0.2, 0.5, 0.3}, doubled[] = {0.4, 1.0, 0.6};
+    EXPECT_DOUBLE_EQ(DiscreteMean(3, nanBounds, p), DiscreteMean(3, infBounds, p));
+    EXPECT_DOUBLE_EQ(DiscreteMean(3, infBounds, doubled), 2.0 * DiscreteMean(3, infBounds, p));
+    // A tail next to an interval of probability 0 has no finite mean; one open
+    // interval alone has nothing to scale its tail from.
+    const double zeroNext[] = {0.5, 0.0}, single[] = {0.0, inf}, one[] = {1.0};
+    EXPECT_TRUE(std::isinf(DiscreteMean(2, infBounds, zeroNext)));
+    EXPECT_TRUE(std::isnan(DiscreteMean(1, single, one)));
 }
 
 TEST(InvertMatrix, StorageKinds) {

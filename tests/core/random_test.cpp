@@ -107,6 +107,17 @@ const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kC = std::sqrt(2.0 / std::acos(-1.0));  // sqrt(2 / pi)
 
+TEST(Random, PickIndexNeedsTheSumToExceedU) {
+    // 0.2 does not exceed 0.2; a sum never exceeded gives the last index; a
+    // zero weight is never picked at u = 0.
+    const double weights[] = {0.2, 0.3, 0.5}, zeroFirst[] = {0.0, 1.0};
+    const struct { const double* weights; int n; double u; int index; } rows[] = {
+        {weights, 3, 0.1, 0}, {weights, 3, 0.2, 1}, {weights, 3, 0.19999, 0}, {weights, 3, 0.9999, 2},
+        {weights, 3, 1.5, 2}, {weights, 3, -1.0, 0}, {zeroFirst, 2, 0.0, 1}, {weights, 1, 0.5, 0},
+        {weights, 0, 0.5, -1}};
+    for (const auto& row : rows) EXPECT_EQ(row.index, PickIndex(row.weights, row.n, row.u)) << row.n << ", " << row.u;
+}
+
 TEST(FindInterval, OnBetweenRepeatedAndInfiniteBounds) {
     // A bound opens the next interval, the last bound closes the last interval,
     // a single interval holds its upper bound, a zero-width interval is found

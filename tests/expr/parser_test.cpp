@@ -473,3 +473,78 @@ TEST(UserFunctions, CompatibilityPatchingAndDependencies) {
     EXPECT_EQ(direct, (std::vector<bool>{false, false, true, false}));
     EXPECT_EQ(closure, (std::vector<bool>{true, true, true, false}));
 }
+
+TEST(UserFunctions, DefinitionErrors) {
+    struct Case { const char* text; const char* message; int position; };
+    const Case cases[] = {
+        {"f(a) = a+b", "b: not a function parameter", 9}, {"f(a) = a+b*b", "b: not a function parameter", 9},
+        {"f(a,a) = a", "a: duplicate parameter name", 4},
+        {"f(a,b) = a", "b: parameter not found in function body", 4}, {"f(2) = 1", "Parameter name required", 2},
+        {"f(a+1) = a", "Parameter name required", 0}, {"Sin(x) = x", "Cannot redefine function Sin", 8},
+        {"sin(x) = x", "Cannot redefine function Sin", 8}, {"x = Sin(x)", "Cannot redefine function Sin", 10},
+        {"known(y) = y", "Cannot redefine function known", 10}, {"f(x) = f(x)+1", "Unknown function: f", 9},
+        {"g(x) = h(x)+1", "Unknown function: h", 9}, {"f(x)", "Missing toplevel =", 0},
+        {"f(x) < x", "Missing toplevel =", 0}, {"1 = x", "Function name required on the LHS", 0},
+        {"f(x) = ", "Factor expected", 7}, {"f(x) = Normal(x)", "Function Normal requires 2 parameters", 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ZUN_extFunctionContainer container = Make({"known(k) = 2*k"});
+        int position = -1;
+        std::string message;
+        EXPECT_FALSE(container.AddDefinition(c.text, position, message));
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(position, c.position);
+        EXPECT_EQ(container.GetCount(), 1);
+    }
+    // A later definition may call an earlier one, ignoring letter case.
+    ZUN_extFunctionContainer container = Make({"f(a, b) = a*b+1"});
+    int position = -1;
+    std::string message;
+    EXPECT_TRUE(container.AddDefinition("g(x) = F(x, x)+1", position, message)) << message;
+    EXPECT_EQ(container.IndexOf("G"), 1);
+    EXPECT_EQ(container.IndexOf("nothing"), -1);
+    EXPECT_EQ(container.GetParameterCount(0), 2);
+}
+
+TEST(UserFunctions, RedefinitionChecksAndMerging) {
+    const ZUN_extFunctionContainer source =
+        Make({"f(a, b) = a+b", "g(a) = f(a, 1)", "r(a) = a*Uniform(0, 1)", "solo(a) = a"});
+    // Each target against the source, for the functions marked as needed.
+    struct Case {
+        std::vector<std::string> target;
+        std::vector<bool> needed;
+        bool compatible;
+        int index;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, {true, true, true, true}, true, 4, ""},
+        {{"F(x) = x"}, {true, false, false, false}, false, 0,
+         "Function f is already defined and has 1 parameter(s) - expected 2."},
+        // Through a call: g itself agrees, the f it calls does not.
+        {{"F(x) = x"}, {false, true, false, false}, false, 0,
+         "Function f is already defined and has 1 parameter(s) - expected 2."},
+        {{"r(z) = z"}, {false, false, true, false}, false, 2,
+         "Function r is already defined as deterministic - expected nondeterministic function."},
+        {{"solo(z) = Normal(z, 1)"}, {false, false, false, true}, false, 3,
+         "Function solo is already defined as nondeterministic - expected deterministic function."},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.index);
+        const ZUN_extFunctionContainer target = Make(row.target);
+        int index = -1;
+        std::string message;
+        EXPECT_EQ(ZUN_extFunctionContainer::CheckRedefinitions(target, source, row.needed, index, message),
+                  row.compatible);
+        EXPECT_EQ(index, row.index);
+        EXPECT_EQ(row.compatible ? "" : message, row.message);
+    }
+    // Merging copies the needed closure, in source order, skipping held names.
+    ZUN_extFunctionContainer target = Make({"SOLO(q) = q*100"});
+    ZUN_extFunctionContainer::MergeFunctions(target, source, {false, true, false, true});
+    std::vector<std::string> merged;
+    target.GetDefinitions(merged, true);
+    EXPECT_EQ(merged, (std::vector<std::string>{"SOLO(q)=q*100", "f(a,b)=a+b", "g(a)=f(a,1)"}));
+    EXPECT_EQ(EvaluateArgument(Parse("g(4)", &target).get(), nullptr), 5.0);
+}

@@ -52,6 +52,26 @@ ZUN_rnetNode* RecordOf(const ZUN_rnet& rnet, int handle) {
 std::vector<double> Entries(const ZUN_doubleMatrix& m) { return {m.GetItems(), m.GetItems() + m.GetSize()}; }
 std::vector<double> Beliefs(ZUN_network& net, int h) { return Entries(*net.GetNode(h)->GetValue()->GetMatrix()); }
 
+TEST(Relevance, BarrenNodesArePrunedOnlyWhenTargetsAreCounted) {
+    ZUN_network net;
+    const int a = AddCpt(net, "A", 2, {}, {0.3, 0.7});
+    const int b = AddCpt(net, "B", 2, {a}, {0.9, 0.1, 0.2, 0.8});
+    const int c = AddCpt(net, "C", 2, {b}, {0.5, 0.5, 0.6, 0.4});
+    AddCpt(net, "D", 2, {a}, {0.1, 0.9, 0.4, 0.6});
+    std::unique_ptr<ZUN_rnetList> list = SplitIntoRelevantComponents(net, 0);
+    ASSERT_EQ(1, list->GetCount());
+    EXPECT_EQ(4, (*list)[0]->GetNumberOfNodes());
+    ASSERT_EQ(0, net.SetTarget(b, true));
+    list = SplitIntoRelevantComponents(net, 0);
+    ASSERT_EQ(1, list->GetCount());
+    EXPECT_EQ(2, (*list)[0]->GetNumberOfNodes());
+    EXPECT_EQ(nullptr, RecordOf(*(*list)[0], c));
+    ReleaseComponent(list.get(), 0);
+    EXPECT_EQ(nullptr, (*list)[0]);
+    ReleaseRelevantComponents(list);
+    EXPECT_EQ(nullptr, list);
+}
+
 TEST(Relevance, OrderingsPutParentsFirstAndSparseEvidenceLeading) {
     ZUN_network net;
     net.EnableRelevance(false);

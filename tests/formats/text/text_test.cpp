@@ -155,6 +155,19 @@ TEST(TextFile, FlowingWriterBreaksAtTheLastBlank) {
         file.Close();
         EXPECT_EQ(temp.Content(), expected);
     }
+    // Line ends in the text: new lines start at the indentation in mode 2 only.
+    const TempFile temp("", ".txt");
+    ZUN_textFile file;
+    ASSERT_EQ(file.Open(temp.Path(), ZUN_textFile::kWriteMode, nullptr), ZUN_OK);
+    file.Indent();
+    file.Indent();
+    file.Write("a\nb\n", 2);
+    EXPECT_EQ(file.Column(), 0);
+    file.WriteIndented("c", 2);
+    file.WriteUnwrapped(("\n" + std::string(200, 'u') + "\nv\n").c_str(), 2);
+    file.Write("w\nz", 0);  // other modes start new lines at column 0
+    file.Close();
+    EXPECT_EQ(temp.Content(), "a\n  b\n  c\n  " + std::string(200, 'u') + "\n  v\nw\nz");
 }
 
 TEST(TextFile, SettingsAndLimits) {
