@@ -207,6 +207,7 @@ TEST(NodeEditing, GraphQueries) {
     EXPECT_TRUE(depends);
     EXPECT_EQ(net.DependsOnParent(2, 0, depends, 0.01), ZUN_OK);
     EXPECT_FALSE(depends);
+    EXPECT_EQ(net.FindTemporalStructure(), nullptr);  // a child outside the plate needs no temporal structure
 }
 
 // Random edit sequences against the adjacency-matrix model.
