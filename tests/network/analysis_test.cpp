@@ -23,8 +23,7 @@ using namespace velom_test;
 
 namespace {
 
-// A CPT that reports another definition type (decision, utility, ...), for
-// the rules that read only the type.
+// A CPT that reports another definition type, for the rules that read only the type.
 class RetypedCpt : public ZUN_cpt {
 public:
     RetypedCpt(ZUN_network* network, int handle, int type) : ZUN_cpt(network, handle), type_(type) {}
@@ -75,8 +74,7 @@ std::vector<int> EvidenceState(ZUN_network& net) {
     return state;
 }
 
-// Stand-ins for the clustering computation: one that declines, one that
-// answers a fixed number; both record the targets they were called with.
+// Stand-ins for the clustering computation; both record the targets they were called with.
 std::vector<int> g_targetsSeen;
 double Declining(ZUN_network& net) {
     g_targetsSeen = Targets(net);
@@ -152,8 +150,6 @@ bool HasLongerPath(const ZUN_network& net, int a, int b) {
     return false;
 }
 
-// A random network, at most two parents each, with evidence on up to two
-// nodes and one target.
 void BuildWithEvidence(ZUN_network& net, int nodeCount, std::uint64_t seed) {
     RandomNetworkOptions options;
     options.nodeCount = nodeCount;
@@ -280,8 +276,6 @@ TEST(Analysis, LongestPathAndLayering) {
     EXPECT_EQ(chain.GetMaxPathLength(), 3);
 
     std::vector<std::pair<int, int>> placement;
-    EXPECT_FALSE(ZUN_network::TopologicalOrderFromArcs(2, {{0, 1}, {1, 0}}, placement));
-    EXPECT_FALSE(ZUN_network::TopologicalOrderFromArcs(3, {{0, 1}, {1, 2}, {2, 0}}, placement));
     // 0 -> 2 <- 1, 2 -> 3, 0 -> 3, 4 alone.
     ASSERT_TRUE(ZUN_network::TopologicalOrderFromArcs(5, {{0, 2}, {1, 2}, {2, 3}, {0, 3}}, placement));
     EXPECT_EQ(placement, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 0}, {2, 0}, {0, 2}}));

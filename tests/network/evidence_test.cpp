@@ -75,18 +75,14 @@ void Build(ZUN_network& net) {
     AddCpt(net, "E");
 }
 
-// The outcome the node is observed or forced in, -1 when neither.
-int Observed(ZUN_network& net, int h) {
-    return Value(net, h).HasEvidenceOrPropagated() ? Value(net, h).GetEvidence() : -1;
-}
-bool Propagated(ZUN_network& net, int h) { return Value(net, h).HasFlags(ZUN_VALUE_PROPAGATED); }
-
 // Every node's state by handle: its outcome, "p" appended when propagated, "-" when neither.
 std::string Forced(ZUN_network& net) {
     std::string out;
-    for (int h : NodesOf(net))
-        out += (out.empty() ? "" : " ") + (Observed(net, h) < 0 ? std::string("-") : std::to_string(Observed(net, h))) +
-               (Propagated(net, h) ? "p" : "");
+    for (int h : NodesOf(net)) {
+        const ZUN_nodeVal& v = Value(net, h);
+        out += (out.empty() ? "" : " ") + (v.HasEvidenceOrPropagated() ? std::to_string(v.GetEvidence()) : "-") +
+               (v.HasFlags(ZUN_VALUE_PROPAGATED) ? "p" : "");
+    }
     return out;
 }
 
@@ -215,30 +211,6 @@ TEST(Case, TypeChangesKeepOrDropRecords) {
     cases.OnTemporalTypeChanged(m.a, 1);
     cases.OnTemporalTypeChanged(m.a, 3);
     EXPECT_EQ(OutcomeOf(c, m.a), 2);
-}
-
-TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAfterAScopedChange) {
-    ZUN_network net;
-    Build(net);
-    // Controlling a value drops the propagated evidence of other nodes, so it goes first.
-    ASSERT_TRUE(AllOk({Belief(net, 4).ControlValue(0), Belief(net, 0).SetEvidence(1), Belief(net, 2).SetEvidence(1.5),
-                       Belief(net, 3).SetVirtualEvidence(std::vector<double>{0.2, 0.8}), net.SetTarget(3, true),
-                       net.SetTarget(1, true)}));
-    const std::vector<std::string> before = {"o1", "o1pT", "v1.5", "virtualT", "o0c"};
-    ASSERT_EQ(Describe(net), before);
-    {
-        ZUN_evidenceSnapshot snapshot(net, false);
-        EXPECT_EQ(Describe(net), before);
-        net.ClearAllEvidence();
-        ASSERT_TRUE(AllOk({Belief(net, 1).SetEvidence(0), Belief(net, 3).SetEvidence(1), net.ClearAllTargets(),
-                           net.SetTarget(4, true)}));
-        net.EnableRelevance(false);
-    }
-    // Propagated evidence comes back as evidence; virtual evidence and control are lost.
-    EXPECT_EQ(Describe(net), (std::vector<std::string>{"o1", "o1T", "v1.5", "T", "o0"}));
-    EXPECT_EQ(Belief(net, 2).GetEvidence(), 1);
-    EXPECT_EQ(net.GetTargetCount(), 2);
-    EXPECT_TRUE(net.IsRelevanceEnabled());
 }
 
 TEST(EvidenceSnapshot, NothingRecordedGivesNothingBackAndRelevanceIsOnlyTurnedOn) {

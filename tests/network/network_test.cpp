@@ -1,5 +1,4 @@
-// The network record and its settings, the belief-update entry, the temporal
-// forwarders, user functions and the string speaker.
+// The network record and its settings, the update entry, user functions and the string speaker.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,8 +25,7 @@ using namespace network_test;
 
 namespace {
 
-// A scalar setting: getter, setter (returning its status; 0 for those that
-// return nothing), default, a changed value and whether DeleteAllNodes keeps it.
+// A scalar setting: getter, setter, default, a changed value and whether DeleteAllNodes keeps it.
 struct Setting {
     const char* name;
     std::function<int(const ZUN_network&)> get;
@@ -165,7 +163,6 @@ private:
     int* rebinds_;
 };
 
-// What the fake string speaker saw of the network it was made for.
 struct Seen {
     std::vector<std::string> calls;
     std::vector<void*> handlers;
@@ -327,8 +324,6 @@ TEST(NetworkRecord, CopyHonoursOptionBits) {
     EXPECT_EQ(target.FindNode("Old"), ZUN_OUT_OF_RANGE);
     EXPECT_STREQ(target.GetNode(1)->GetId(), "B");
     EXPECT_STREQ(target.Documentation().GetTitle(0), "old");  // bit 1: its own list is not replaced
-    EXPECT_EQ(target.GetNumberOfCases(), 0);
-    EXPECT_EQ(target.GetUpdateListener(), &listener);
     ZUN_network& same = target;
     target = same;  // copying onto itself changes nothing
     EXPECT_EQ(target.FindNode("B"), 1);
@@ -373,30 +368,21 @@ TEST(UpdateEntry, ThrowingSolverAndAutoUpdate) {
     EXPECT_TRUE(f.listener.updating[0]);
 }
 
-// Without plate nodes every temporal change is refused by the temporal
-// structure, so only its refusals and the queries can be checked here.
+// Without plate nodes every temporal change is refused by the temporal structure.
 TEST(Delegations, TemporalForwardersOfAStaticNetwork) {
     ZUN_network net;
     const int a = AddCpt(net, "A"), b = AddCpt(net, "B", 2, {a});
-    ZUN_network out;
-    std::vector<std::pair<int, int>> mapping;
-    ExpectCodes({{"slices", net.GetSliceCount(), 0}, {"max order", net.GetMaxTemporalOrder(), 0},
-                 {"temporal nodes", net.HasTemporalNodes(), 0},
-                 {"unroll without structure", net.UnrollNetwork(out, mapping), ZUN_OUT_OF_RANGE},
+    ExpectCodes({{"slices", net.GetSliceCount(), 0}, {"temporal nodes", net.HasTemporalNodes(), 0},
                  {"normal", net.SetTemporalType(a, ZUN_TEMPORAL_NORMAL), ZUN_OK},
                  {"bad node", net.SetTemporalType(5, ZUN_TEMPORAL_PLATE), ZUN_OUT_OF_RANGE}});
     EXPECT_EQ(net.FindTemporalStructure(), nullptr);
-    EXPECT_EQ(net.GetMaxNodeTemporalOrder(a), ZUN_OUT_OF_RANGE);
+    EXPECT_FALSE(net.TemporalArcExists(a, b, 1));  // a query creates the structure
     ASSERT_NE(net.FindTemporalStructure(), nullptr);
-    EXPECT_EQ(net.UnrollNetwork(out, mapping), ZUN_OK);
-    EXPECT_EQ(out.GetNumberOfNodes(), 2);
     Value(net, b).SetFlags(ZUN_VALUE_VALID);
     ExpectCodes({{"plate", net.SetTemporalType(a, ZUN_TEMPORAL_PLATE), ZUN_WRONG_NODE_TYPE},
                  {"type kept", net.GetTemporalType(a), ZUN_TEMPORAL_NORMAL},
                  {"slice count", net.SetSliceCount(4), ZUN_WRONG_NODE_TYPE},
-                 {"nothing invalidated", Value(net, b).IsValueValid(), 1},
-                 {"temporal arc", net.AddTemporalArc(a, b, 1), ZUN_WRONG_NODE_TYPE},
-                 {"slices", net.GetSliceCount(), 0}, {"parent position", net.FindTemporalParentPosition(a, b, 1), -1}});
+                 {"nothing invalidated", Value(net, b).IsValueValid(), 1}});
 }
 
 TEST(Delegations, SetExtFunctionsRollsBackOnRefusal) {

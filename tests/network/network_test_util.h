@@ -1,6 +1,4 @@
-// Helpers of the network-model tests: CPT nodes built call by call, tables,
-// parent lists and screen attributes as plain vectors, a listener that
-// records the updates it sees, and tables of returned status codes.
+// Helpers of the network-model tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -69,8 +67,6 @@ inline std::vector<int> Fields(const ZUN_visualAttributes& a) {
             a.borderThickness, a.borderColor, a.barChartShown, a.barChartWidth, a.barChartHeight};
 }
 
-// Records each update: its status, whether the network was in its update and
-// whether relevance was on.
 class RecordingListener : public ZUN_updateListener {
 public:
     void OnUpdate(ZUN_network& network, int status) override {
@@ -92,7 +88,6 @@ struct Code {
     int want;
 };
 
-// True when every status of the list, evaluated in order, is ZUN_OK.
 inline bool AllOk(std::initializer_list<int> statuses) {
     for (int status : statuses)
         if (status != ZUN_OK) return false;
