@@ -37,7 +37,11 @@ public:
     std::unique_ptr<ZUN_nodeVal> CreateValue(const ZUN_evidenceRecord&) const override { return nullptr; }
     int GetType() const override { return type_; }
     const char* GetTypeName() const override { return "TEST"; }
-    int AddParent(int) override { return ZUN_OK; }
+    int AddParent(int) override {
+        if (onAdd == OnAdd::ThrowStd) throw std::runtime_error("boom");
+        if (onAdd == OnAdd::ThrowOther) throw 7;
+        return onAdd == OnAdd::Refuse ? ZUN_INVALID_VALUE : ZUN_OK;
+    }
     int RemoveParent(int) override { return ZUN_OK; }
     int GetNumberOfOutcomes() const override { return outcomes_; }
     int GetSize() const override { return outcomes_; }
@@ -45,12 +49,17 @@ public:
     const ZUN_doubleMatrix* GetTable() const override { return nullptr; }
     ZUN_doubleMatrix* GetTable() override { return nullptr; }
 
+    enum class OnAdd { Accept, Refuse, ThrowStd, ThrowOther } onAdd = OnAdd::Accept;
+
 private:
     int type_, outcomes_;
 };
 
-void Install(ZUN_network& net, int h, int type, int outcomes) {
-    net.GetNode(h)->ReplaceDefinition(std::make_unique<TestDefinition>(&net, h, type, outcomes));
+TestDefinition& Install(ZUN_network& net, int h, int type, int outcomes) {
+    auto definition = std::make_unique<TestDefinition>(&net, h, type, outcomes);
+    TestDefinition& installed = *definition;
+    net.GetNode(h)->ReplaceDefinition(std::move(definition));
+    return installed;
 }
 
 // The graph as plain parent lists indexed by handle (empty and unused for
@@ -107,6 +116,34 @@ struct PlainGraph {
 
 }  // namespace
 
+TEST(ArcEditing, RefusalsAndExceptionsLeaveBothListsAsBefore) {
+    ZUN_network net;
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C");
+    TestDefinition& child = Install(net, c, ZUN_CPT, 2);
+    ASSERT_EQ(net.AddArc(b, c), ZUN_OK);
+    // A refusal and a standard exception are logged and returned; other exceptions pass.
+    const struct {
+        TestDefinition::OnAdd onAdd;
+        int status;
+        const char* message;
+    } refusals[] = {{TestDefinition::OnAdd::Refuse, ZUN_INVALID_VALUE, "Arc rejected by child node"},
+                    {TestDefinition::OnAdd::ThrowStd, ZUN_OUT_OF_MEMORY, "Can't add arc, exception: boom"},
+                    {TestDefinition::OnAdd::ThrowOther, 0, nullptr}};
+    for (const auto& row : refusals) {
+        SCOPED_TRACE(row.status);
+        child.onAdd = row.onAdd;
+        if (row.message == nullptr) {
+            EXPECT_THROW(net.AddArc(a, c), int);
+        } else {
+            EXPECT_EQ(net.AddArc(a, c), row.status);
+            EXPECT_EQ(net.Logger().GetLastErrorCode(), row.status);
+            EXPECT_STREQ(net.Logger().GetLastErrorMessage(), row.message);
+        }
+        EXPECT_EQ(Parents(net, c), std::vector<int>{b});
+        EXPECT_EQ(Children(net, a), std::vector<int>{});
+    }
+}
+
 TEST(ArcEditing, CostLayer) {
     ZUN_network net;
     const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C"), single = AddCpt(net, "S");
@@ -142,6 +179,33 @@ TEST(ArcEditing, CostLayer) {
     ASSERT_EQ(net.RemoveArc(c, b, 1), ZUN_OK);
     EXPECT_EQ(propsC.FindProperty("DIAG_TESTGROUPCOST"), 0);
     EXPECT_FALSE(net.HasTestGroupCost(99));
+}
+
+TEST(NodeEditing, IdsGeneratedRepairedAndRefused) {
+    // Repaired invalid ids, '@' ids and duplicates of node and submodel ids
+    // also come up in the random edit sequences below.
+    ZUN_network net;
+    EXPECT_EQ(net.AddNode(ZUN_CPT, nullptr), 0);
+    EXPECT_STREQ(net.GetNode(0)->GetId(), "Node0");
+    for (const char* id : {"Node2", "Node3", "Node4", "Node5", "Node6", "@x y", "@x y"}) AddCpt(net, id);
+    EXPECT_EQ(net.AddNode(ZUN_CPT, "Unnamed"), ZUN_OUT_OF_RANGE);  // the root submodel's id
+    ASSERT_GE(net.Submodels().CreateSubmodel(kRoot, "Group"), 0);
+    ASSERT_GE(net.Submodels().CreateSubmodel(kRoot, "Node8"), 0);
+    EXPECT_EQ(net.AddNode(ZUN_CPT, nullptr), 8);
+    EXPECT_STREQ(net.GetNode(8)->GetId(), "Node9");  // a generated id also avoids submodel ids
+    std::string from3, fromNegative;
+    net.GenerateNodeId(from3, 3);
+    net.GenerateNodeId(fromNegative, -5);
+    EXPECT_EQ(from3 + " " + fromNegative, "Node7 Node10");  // Node3..Node6 taken; negative start: the node count (9)
+    ExpectCodes({{"in use", net.IsIdInUse("Node9", -1), 1}, {"its own", net.IsIdInUse("Node9", 8), 0},
+                 {"submodel", net.IsIdInUse("Group", 8), 1}, {"null", net.IsIdInUse(nullptr, -1), 0}});
+    // Loading flag bit 2 lets duplicates through.
+    net.SetLoadingFlags(ZUN_network::LOADING | ZUN_network::LOADING_DUPLICATE_IDS);
+    ExpectCodes({{"duplicate node", net.AddNode(ZUN_CPT, "Node3"), 9},
+                 {"duplicate rename", net.GetNode(9)->Header().SetId("Node4"), ZUN_OK}});
+    net.SetLoadingFlags(0);
+    EXPECT_EQ(net.GetNode(9)->Header().SetId("Node5"), ZUN_DUPLICATED_IDENTIFIER);
+    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);  // none of these log
 }
 
 TEST(NodeEditing, DeleteNodeLeavesNoTraceAndBadHandles) {

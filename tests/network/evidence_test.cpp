@@ -166,6 +166,32 @@ TEST(Case, OutcomeEditsOfTheNetworkReachEveryCase) {
     EXPECT_EQ(two.GetEvidenceCount(), 1);
 }
 
+TEST(Case, TargetsAndTemporalFormsOfNodesOutsideThePlate) {
+    ThreeNodes m;
+    ZUN_case& c = *m.net.AddCase("Case");
+    ASSERT_EQ(c.AddEvidence(m.a, 1), ZUN_OK);
+    ZUN_case::OutcomeList outcomes{{5, 5}};
+    ZUN_case::ValueList values;
+    ZUN_case::LikelihoodList likelihoods;
+    int node = -1;
+    ExpectCodes({{"bad node", c.AddTemporalEvidence(-1, 1, 0), ZUN_OUT_OF_RANGE},
+                 {"outcome", c.AddTemporalEvidence(m.a, 1, 0), ZUN_WRONG_NODE_TYPE},
+                 {"set", c.SetTemporalEvidence(m.a, {{1, 0}}, {}, {}), ZUN_WRONG_NODE_TYPE},
+                 {"read 1", c.GetTemporalEvidence(1, node, outcomes, values, likelihoods), ZUN_OUT_OF_RANGE},
+                 {"read 0", c.GetTemporalEvidence(0, node, outcomes, values, likelihoods), ZUN_WRONG_NODE_TYPE}});
+    EXPECT_EQ(outcomes.size(), 1u) << "a refused read leaves the lists alone";
+    EXPECT_EQ(OutcomeOf(c, m.a), 1);
+
+    ExpectCodes({{"target -1", c.AddTarget(-1), ZUN_OUT_OF_RANGE}, {"target 17", c.AddTarget(17), ZUN_OUT_OF_RANGE},
+                 {"target c", c.AddTarget(m.c), ZUN_OK}, {"target a", c.AddTarget(m.a), ZUN_OK},
+                 {"target c again", c.AddTarget(m.c), ZUN_OK}, {"count", c.GetTargetCount(), 2},
+                 {"second", c.GetTarget(1), m.a}, {"find b", c.FindTarget(m.b), ZUN_INVALID_VALUE}});
+    c.RemoveTarget(m.b);
+    EXPECT_EQ(c.GetTargetCount(), 2);
+    c.RemoveTarget(m.c);
+    ExpectCodes({{"count after", c.GetTargetCount(), 1}, {"left", c.GetTarget(0), m.a}});
+}
+
 TEST(Case, TypeChangesKeepOrDropRecords) {
     // The node definitions available here are CPTs, so the notification is
     // given for a CPT node as if it had just changed from the old type named.
@@ -305,6 +331,20 @@ TEST(EvidencePropagation, FollowsArcAndTableChanges) {
 
 // Each value is marked valid, evidence is set or withdrawn, and every value
 // whose exact posterior moved must have lost its valid flag.
+TEST(EvidencePropagation, RelevanceOffChangesNothing) {
+    ZUN_network n;
+    const int a = AddCpt(n, "A", 2, {}, kUniform), b = AddCpt(n, "B", 2, {a}, kCopy);
+    n.EnableRelevance(false);
+    for (int h : {a, b}) Value(n, h).SetFlags(ZUN_VALUE_VALID);
+    ASSERT_EQ(Value(n, a).SetEvidence(1), ZUN_OK);
+    ASSERT_EQ(Value(n, b).SetVirtualEvidence(std::vector<double>{0.3, 0.7}), ZUN_OK);
+    for (int status : {n.PropagateEvidence(b), n.OnEvidenceCleared(a), n.OnVirtualEvidenceSet(b),
+                       n.PropagateAfterDefinitionChange(b, ZUN_CHANGE_TABLE), n.PropagateEvidence(99)})
+        EXPECT_EQ(status, ZUN_OK);
+    EXPECT_TRUE(Value(n, b).IsValueValid());
+    EXPECT_FALSE(Value(n, b).HasEvidenceOrPropagated());
+}
+
 TEST(EvidencePropagation, InvalidationCoversEveryChangedPosterior) {
     OracleRandom random(2024);
     int checkedChanges = 0, keptValid = 0;

@@ -367,6 +367,35 @@ TEST(SubmodelTable, DefaultsOfANetworkAndOfAFreshTable) {
     EXPECT_EQ(created->ScreenAttributes().color, 0xf7f6e5);
 }
 
+TEST(SubmodelTable, SlotFormsQueriesAndBadInput) {
+    // The handle bit is cleared on input and set on output; the slot forms work without it.
+    ZUN_submodelTable table(nullptr);
+    const int s = table.CreateSubmodel(0, "Child");  // the root given as a bare slot
+    EXPECT_EQ(table.GetSubmodel(1), table.GetSubmodel(0x8001));
+    ZUN_intArray out = ToIntArray({77});
+    ExpectCodes({{"created", s, 0x8001}, {"parent", table.GetParent(1), kRoot}, {"parent slot", table.GetParentSlot(s), 0},
+                 {"find slot", table.FindSubmodelSlot("Child"), 1}, {"find", table.FindSubmodel("Child"), 0x8001},
+                 {"first slot", table.GetFirstSubmodelSlot(), 0}, {"next slot", table.GetNextSubmodelSlot(0), 1},
+                 {"next", table.GetNextSubmodel(kRoot), 0x8001},
+                 {"create slot", table.CreateSubmodelSlot(1, "Grandchild"), 2},
+                 {"its parent", table.GetParentSlot(2), 1}, {"root's parent", table.GetParentSlot(0), -8888},
+                 // Bad, free and out-of-range handles and duplicate ids also come up in the random edits.
+                 {"root's id", table.CreateSubmodel(kRoot, "Sub0"), ZUN_OUT_OF_RANGE},
+                 {"count", table.GetSubmodelCount(), 3}, {"slots", table.GetSlotCount(), 9},
+                 {"find null", table.FindSubmodel(nullptr), ZUN_OUT_OF_RANGE},
+                 {"case-sensitive", table.FindSubmodel("child"), ZUN_OUT_OF_RANGE},
+                 {"exists null", table.IdExists(nullptr), 0}, {"parent -5", table.GetParent(-5), ZUN_OUT_OF_RANGE},
+                 {"next of free", table.GetNextSubmodel(0x8003), ZUN_OUT_OF_RANGE},
+                 {"next at end", table.GetNextSubmodel(0x8002), ZUN_OUT_OF_RANGE},
+                 {"included of free", table.GetIncludedSubmodels(0x8005, out), ZUN_OUT_OF_RANGE},
+                 {"nodes of -1", table.GetIncludedNodes(-1, out), ZUN_OUT_OF_RANGE},
+                 {"root as bare slot", table.DeleteSubmodel(0), ZUN_OUT_OF_RANGE}});
+    EXPECT_EQ(table.GetSubmodel(-2), nullptr);
+    EXPECT_EQ(table.GetSubmodel(0x8000 + 100), nullptr);
+    EXPECT_EQ(ToVector(out), std::vector<int>{77});
+    EXPECT_EQ(table.GetSubmodelCount(), 3);
+}
+
 TEST(SubmodelTable, DeletingMovesChildSubmodelsAndNodesToTheParent) {
     ZUN_network net;
     ZUN_submodelTable& table = net.Submodels();
