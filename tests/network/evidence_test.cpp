@@ -192,6 +192,30 @@ TEST(Case, TargetsAndTemporalFormsOfNodesOutsideThePlate) {
     ExpectCodes({{"count after", c.GetTargetCount(), 1}, {"left", c.GetTarget(0), m.a}});
 }
 
+TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAfterAScopedChange) {
+    ZUN_network net;
+    Build(net);
+    // Controlling a value drops the propagated evidence of other nodes, so it goes first.
+    ASSERT_TRUE(AllOk({Belief(net, 4).ControlValue(0), Belief(net, 0).SetEvidence(1), Belief(net, 2).SetEvidence(1.5),
+                       Belief(net, 3).SetVirtualEvidence(std::vector<double>{0.2, 0.8}), net.SetTarget(3, true),
+                       net.SetTarget(1, true)}));
+    const std::vector<std::string> before = {"o1", "o1pT", "v1.5", "virtualT", "o0c"};
+    ASSERT_EQ(Describe(net), before);
+    {
+        ZUN_evidenceSnapshot snapshot(net, false);
+        EXPECT_EQ(Describe(net), before);
+        net.ClearAllEvidence();
+        ASSERT_TRUE(AllOk({Belief(net, 1).SetEvidence(0), Belief(net, 3).SetEvidence(1), net.ClearAllTargets(),
+                           net.SetTarget(4, true)}));
+        net.EnableRelevance(false);
+    }
+    // Propagated evidence comes back as evidence; virtual evidence and control are lost.
+    EXPECT_EQ(Describe(net), (std::vector<std::string>{"o1", "o1T", "v1.5", "T", "o0"}));
+    EXPECT_EQ(Belief(net, 2).GetEvidence(), 1);
+    EXPECT_EQ(net.GetTargetCount(), 2);
+    EXPECT_TRUE(net.IsRelevanceEnabled());
+}
+
 TEST(Case, TypeChangesKeepOrDropRecords) {
     // The node definitions available here are CPTs, so the notification is
     // given for a CPT node as if it had just changed from the old type named.
