@@ -191,4 +191,12 @@ TEST(Demorgan, CellProbabilitiesMatchHandWorkedColumns) {
     DemorganFamily f;
     ExpectNear(Columns(kDemorganTrue), CptOf(f.net, f.d), 1e-15);
     EXPECT_EQ((std::vector<int>{2, 2, 2, 2}), ToVector(Demorgan(f.net, f.d).GetDefinition()->GetSizes()));
+    // A new parent changes no cell: every old column appears twice. Removing
+    // the barrier B in the middle; over (a, c, e) A acts at a = 0, C at c = 1.
+    ASSERT_EQ(ZUN_OK, f.net.AddArc(AddNodeOf(f.net, ZUN_DEMORGAN, "E"), f.d));
+    std::vector<double> doubled;
+    for (double p : kDemorganTrue) doubled.insert(doubled.end(), {p, p});
+    ExpectNear(Columns(doubled), CptOf(f.net, f.d), 1e-15);
+    ASSERT_EQ(ZUN_OK, f.net.RemoveArc(f.b, f.d));
+    ExpectNear(Columns({0.55, 0.55, 0.4125, 0.4125, 0.1, 0.1, 0.075, 0.075}), CptOf(f.net, f.d), 1e-15);
 }
