@@ -42,7 +42,7 @@ TEST(Decision, DecisionEvidenceAndDeletion) {
     EXPECT_EQ((std::vector<double>{1, 2}), Table(net, u));
 }
 
-TEST(Utility, RangeDependenceAndConversionToChance) {
+TEST(Utility, RangeDependenceRescaleAndConversionToChance) {
     ZUN_network net;
     const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), u = net.AddNode(ZUN_TABLE, "U");
     ASSERT_EQ(ZUN_OK, net.AddArc(a, u));
@@ -65,6 +65,24 @@ TEST(Utility, RangeDependenceAndConversionToChance) {
     ZUN_random generator(7), reference(7);
     ASSERT_EQ(ZUN_OK, utility.Randomize(generator));
     for (double entry : Table(net, u)) EXPECT_EQ(reference.NextDouble(), entry);
+    // The expected utilities rescaled onto [low, high] from [a, b], or from the
+    // entries' own range when a = b; the undefined-value marker is kept.
+    auto& value = dynamic_cast<ZUN_expectedUtility&>(*net.GetNode(u)->GetValue());
+    const struct {
+        std::vector<double> entries;
+        double a, b, low, high;
+        std::vector<double> expected;
+    } rescales[] = {
+        {{2, 4, 6}, 0, 0, 0, 1, {0.0, 0.5, 1.0}},
+        {{1, 2, 3}, 0, 0, 4, 4, {4, 4, 4}},  // low = high
+        {{0, ZUN_UNDEFINED_MARKER, 4, 1}, 0, 0, 10, 20, {10, ZUN_UNDEFINED_MARKER, 20, 12.5}},
+    };
+    for (const auto& rescale : rescales) {
+        ASSERT_EQ(ZUN_OK, value.GetMatrix()->SetSize(static_cast<int>(rescale.entries.size())));
+        ASSERT_EQ(ZUN_OK, value.GetMatrix()->SetData(rescale.entries));
+        EXPECT_EQ(ZUN_OK, value.Rescale(rescale.a, rescale.b, rescale.low, rescale.high));
+        EXPECT_EQ(rescale.expected, ValuesOf(*value.GetMatrix())) << rescale.low << " " << rescale.high;
+    }
     SetUtilities(net, u, {0.0, 0.001, 10.0, 10.001});
     // Into a chance node, each utility becomes a column rating it by its
     // normalised value: (u - 0) / 10.001.
@@ -72,27 +90,4 @@ TEST(Utility, RangeDependenceAndConversionToChance) {
     EXPECT_EQ((std::vector<int>{2, 2, 2}), Sizes(net, u));
     ExpectNear(Columns({0.0, 0.001 / 10.001, 10.0 / 10.001, 1.0}), Table(net, u), 1e-15);
     EXPECT_EQ(3, net.GetNode(u)->GetValue()->GetType());
-}
-
-TEST(ExpectedUtility, RescaleOntoARange) {
-    ZUN_network net;
-    const int u = net.AddNode(ZUN_TABLE, "U");
-    auto& value = dynamic_cast<ZUN_expectedUtility&>(*net.GetNode(u)->GetValue());
-    // Onto [low, high] from [a, b], or from the entries' own range when a = b;
-    // the undefined-value marker is kept.
-    const struct {
-        std::vector<double> entries;
-        double a, b, low, high;
-        std::vector<double> expected;
-    } rows[] = {
-        {{2, 4, 6}, 0, 0, 0, 1, {0.0, 0.5, 1.0}},
-        {{1, 2, 3}, 0, 0, 4, 4, {4, 4, 4}},  // low = high
-        {{0, ZUN_UNDEFINED_MARKER, 4, 1}, 0, 0, 10, 20, {10, ZUN_UNDEFINED_MARKER, 20, 12.5}},
-    };
-    for (const auto& row : rows) {
-        ASSERT_EQ(ZUN_OK, value.GetMatrix()->SetSize(static_cast<int>(row.entries.size())));
-        ASSERT_EQ(ZUN_OK, value.GetMatrix()->SetData(row.entries));
-        EXPECT_EQ(ZUN_OK, value.Rescale(row.a, row.b, row.low, row.high));
-        EXPECT_EQ(row.expected, ValuesOf(*value.GetMatrix())) << row.low << " " << row.high;
-    }
 }

@@ -94,7 +94,8 @@ public:
         for (const auto& states : Columns())
             for (int j = 0; j < own_ && kind_.layout == Layout::kCells; ++j) flat.push_back(cells_.at({states, j}));
         for (int p : parents_)
-            for (const Row& row : Block(p)) flat.insert(flat.end(), row.begin(), row.end());
+            if (blocks_.count(p) != 0)
+                for (const Row& row : blocks_.at(p)) flat.insert(flat.end(), row.begin(), row.end());
         flat.insert(flat.end(), leak_.begin(), leak_.end());
         return flat;
     }
@@ -267,11 +268,6 @@ private:
         Row row(static_cast<size_t>(own_), 0.0);
         row[static_cast<size_t>(j)] = 1.0;
         return row;
-    }
-    const Rows& Block(int p) const {
-        static const Rows none;
-        const auto at = blocks_.find(p);
-        return at == blocks_.end() ? none : at->second;
     }
     void NormaliseColumns() {
         for (const auto& states : Columns()) {
@@ -592,7 +588,7 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
     }
 }
 
-TEST_P(DefinitionKind, ArcRuleFromEveryKind) {
+TEST_P(DefinitionKind, ArcRuleAndTypeChangeFromAndBackToCpt) {
     for (const Kind& other : kKinds) {
         SCOPED_TRACE(other.name);
         ZUN_network net;
@@ -600,9 +596,6 @@ TEST_P(DefinitionKind, ArcRuleFromEveryKind) {
         // The arcs out of this kind are the other instances' arcs into theirs.
         EXPECT_EQ(ArcAllowed(other.type, kind().type) ? ZUN_OK : ZUN_WRONG_NODE_TYPE, net.AddArc(o, h));
     }
-}
-
-TEST_P(DefinitionKind, TypeChangeFromAndBackToCpt) {
     // P -> X -> K, all CPTs; X becomes this kind. Arcs the rule refuses go;
     // the ids stay (a node without outcomes has none); a definition with a
     // computed CPT hands it to the CPT it turns back into.

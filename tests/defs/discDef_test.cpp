@@ -59,9 +59,10 @@ TEST(DiscDefOutcomes, ResizeAndChangeOrderWithAddAndRemove) {
     EXPECT_EQ((std::vector<int>{2, 2}), Sizes(net, c));
 }
 
-TEST(DiscDefValues, IntervalsPointValuesAndMoments) {
+TEST(DiscDefValues, IntervalsPointValuesMomentsLabelsAndDocumentation) {
     ZUN_network net;
     ZUN_cpt& cpt = Cpt(net, AddCpt(net, "A", 3));
+    ZUN_cpt& b = Cpt(net, AddCpt(net, "B"));
     EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.SetIntervals(std::vector<double>{0, 1}, false));
     EXPECT_EQ(ZUN_INVALID_VALUE, cpt.SetIntervals(std::vector<double>{0, 2, 1}, false));
     EXPECT_EQ(2, cpt.GetNumberOfOutcomes());  // the count changed before the check failed
@@ -85,7 +86,6 @@ TEST(DiscDefValues, IntervalsPointValuesAndMoments) {
     EXPECT_DOUBLE_EQ(std::sqrt(0.2 + 2.0 + 4.8 - 2.4 * 2.4), sd);
     // Intervals: uniform within each, so the mean is of the midpoints and the
     // second moment 0.5 * 1/3 + 0.5 * (1 + 3 + 9) / 3.
-    ZUN_cpt& b = Cpt(net, AddCpt(net, "B"));
     ASSERT_EQ(ZUN_OK, b.SetIntervals(std::vector<double>{0, 1, 3}, false));
     const ZUN_doubleMatrix q = matrix_reference::MatrixOf({2}, {0.5, 0.5});
     ASSERT_EQ(ZUN_OK, b.GetMean(q, mean));
@@ -93,35 +93,30 @@ TEST(DiscDefValues, IntervalsPointValuesAndMoments) {
     ASSERT_EQ(ZUN_OK, b.GetStdDev(q, sd));
     EXPECT_NEAR(std::sqrt(0.5 / 3.0 + 0.5 * 13.0 / 3.0 - 1.5625), sd, 1e-12);
     EXPECT_EQ(ZUN_OUT_OF_RANGE, b.GetMean(p, mean));  // wrong length
-}
 
-TEST(DiscDefInfo, UniqueLabelsAndDocumentation) {
-    ZUN_network net;
-    ZUN_cpt& ca = Cpt(net, AddCpt(net, "A", 3));
-    ZUN_cpt& cb = Cpt(net, AddCpt(net, "B"));
     // Labels are unique over the whole network, except while loading.
     const struct {
         ZUN_cpt& definition;
         int pos;
         const char* label;
         int code;
-    } labels[] = {{ca, 0, "high", ZUN_OK}, {ca, 0, "high", ZUN_OK}, {ca, 1, "high", ZUN_DUPLICATED_IDENTIFIER},
-                  {cb, 0, "low", ZUN_OK},  {cb, 1, "high", ZUN_DUPLICATED_IDENTIFIER},
-                  {ca, 2, "low", ZUN_DUPLICATED_IDENTIFIER}};
+    } labels[] = {{cpt, 0, "high", ZUN_OK}, {cpt, 0, "high", ZUN_OK}, {cpt, 1, "high", ZUN_DUPLICATED_IDENTIFIER},
+                  {b, 0, "low", ZUN_OK},    {b, 1, "high", ZUN_DUPLICATED_IDENTIFIER},
+                  {cpt, 2, "low", ZUN_DUPLICATED_IDENTIFIER}};
     for (const auto& label : labels)
         EXPECT_EQ(label.code, label.definition.SetOutcomeLabel(label.pos, label.label)) << label.label << label.pos;
     net.SetLoadingFlags(ZUN_network::LOADING);
-    EXPECT_EQ(ZUN_OK, ca.SetOutcomeLabel(2, "low"));
+    EXPECT_EQ(ZUN_OK, cpt.SetOutcomeLabel(2, "low"));
     net.SetLoadingFlags(0);
-    EXPECT_STREQ("low", ca.GetOutcomeLabel(2));
+    EXPECT_STREQ("low", cpt.GetOutcomeLabel(2));
 
     ZUN_documentation doc;
     doc.Add("manual", "http://example/manual");
-    EXPECT_EQ(ZUN_OK, ca.SetOutcomeDocumentation(0, &doc));
-    ASSERT_NE(nullptr, ca.GetOutcomeDocumentation(0));
-    EXPECT_STREQ("manual", ca.GetOutcomeDocumentation(0)->GetTitle(0));
-    EXPECT_EQ(ZUN_OK, ca.SetOutcomeDocumentation(0, nullptr));
-    EXPECT_EQ(nullptr, ca.GetOutcomeDocumentation(0));
+    EXPECT_EQ(ZUN_OK, cpt.SetOutcomeDocumentation(0, &doc));
+    ASSERT_NE(nullptr, cpt.GetOutcomeDocumentation(0));
+    EXPECT_STREQ("manual", cpt.GetOutcomeDocumentation(0)->GetTitle(0));
+    EXPECT_EQ(ZUN_OK, cpt.SetOutcomeDocumentation(0, nullptr));
+    EXPECT_EQ(nullptr, cpt.GetOutcomeDocumentation(0));
 }
 
 TEST(DefinitionConversion, CptPartsCarryIdsValuesInfoAndTable) {

@@ -69,8 +69,16 @@ std::vector<double> MaxReference(const Rows& rows, const std::vector<std::vector
     return cpt;
 }
 
-struct MaxFamily : TwoParentFamily<ZUN_noisyMAX> {
-    MaxFamily() : TwoParentFamily(ZUN_NOISY_MAX) {}
+// The two-parent family of a noisy kind, holding these parameter rows when given.
+template <class Definition, int kKind>
+struct NoisyFamily : TwoParentFamily<Definition> {
+    explicit NoisyFamily(const Rows& rows = {}) : TwoParentFamily<Definition>(kKind) {
+        if (!rows.empty()) { EXPECT_EQ(ZUN_OK, this->Def().SetParameters(MatrixOf(rows))); }
+    }
+};
+
+struct MaxFamily : NoisyFamily<ZUN_noisyMAX, ZUN_NOISY_MAX> {
+    using NoisyFamily::NoisyFamily;
     std::vector<double> Reference() {
         std::vector<std::vector<int>> strengths;
         for (int i = 0; i < 2; ++i) strengths.push_back(ToVector(Def().GetParentOutcomeStrengths(i)));
@@ -136,13 +144,11 @@ std::vector<double> Column(const std::vector<double>& cpt, int column, int n) {
     return std::vector<double>(cpt.begin() + column * n, cpt.begin() + (column + 1) * n);
 }
 
-struct AdderFamily : TwoParentFamily<ZUN_noisyAdder> {
-    AdderFamily() : TwoParentFamily(ZUN_NOISY_ADDER) {}
-};
+using AdderFamily = NoisyFamily<ZUN_noisyAdder, ZUN_NOISY_ADDER>;
 
 }  // namespace
 
-TEST(NoisyMax, HandWorkedCptsAndEnumeration) {
+TEST(NoisyMax, HandWorkedCptsHenrionAndCompactFormsAndEnumeration) {
     ZUN_network net;
     const int y = AddNodeOf(net, ZUN_NOISY_MAX, "Y");
     auto& def = DefinitionOf<ZUN_noisyMAX>(net, y);
@@ -153,10 +159,48 @@ TEST(NoisyMax, HandWorkedCptsAndEnumeration) {
     ASSERT_EQ(ZUN_OK, def.SetDefinition(std::vector<double>{a, 1 - a, 0, 1, l, 1 - l}));
     ExpectNear({1 - (1 - a) * (1 - l), (1 - a) * (1 - l), l, 1 - l}, ValuesOf(*def.GetDefinition()), 1e-15);
 
-    MaxFamily f;
-    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    MaxFamily f(kTwoParentRows);
     EXPECT_EQ((std::vector<int>{3, 2, 3}), ToVector(f.Def().GetDefinition()->GetSizes()));
     ExpectNear(MaxReference(kTwoParentRows, {{0, 1, 2}, {0, 1}}, 3), f.Cpt(), 1e-14);
+    ZUN_doubleMatrix henrion;
+    f.Def().GetHenrionProbabilities(henrion);
+    // A Henrion row is the CPT column in which that parent alone is active
+    // (every other parent at its distinguished outcome), leak included.
+    const Rows h = RowsOf(henrion);
+    auto column = [&](int xa, int xb) { return Column(f.Reference(), xa * 2 + xb, 3); };
+    ExpectNear(column(0, 1), h[0], 1e-15);
+    ExpectNear(column(1, 1), h[1], 1e-15);
+    ExpectNear(column(2, 0), h[3], 1e-15);
+    for (size_t fixedOrLeak : {2, 4, 5}) EXPECT_EQ(kTwoParentRows[fixedOrLeak], h[fixedOrLeak]);
+
+    ASSERT_EQ(ZUN_OK, f.Def().SetHenrionProbabilities(MatrixOf(kHenrionRows)));
+    EXPECT_EQ(kHenrionRows[5], f.Params()[5]);
+    f.Def().GetHenrionProbabilities(henrion);
+    ExpectNear(Flatten(kHenrionRows), ValuesOf(henrion), 1e-14);
+    ExpectNear(kHenrionRows[1], column(1, 1), 1e-14);
+    ExpectNear(kHenrionRows[3], column(2, 0), 1e-14);
+
+    // The compact form leaves the fixed rows out and reads back in.
+    ZUN_doubleArray compact;
+    f.Def().GetCompactParameters(compact);
+    std::vector<double> expectedCompact;
+    for (int r : {0, 1, 3, 5})
+        expectedCompact.insert(expectedCompact.end(), kHenrionRows[r].begin(), kHenrionRows[r].end());
+    ExpectNear(expectedCompact, ToVector(compact), 1e-14);
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    ASSERT_EQ(ZUN_OK, f.Def().SetCompactParameters(ToVector(compact)));
+    f.Def().GetHenrionProbabilities(henrion);
+    ExpectNear(Flatten(kHenrionRows), ValuesOf(henrion), 1e-14);
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetCompactParameters(std::vector<double>(15, 0.2)));
+
+    // A lone leak row of four outcomes fills the matrix's inline storage
+    // exactly: a row loop running past the last row would overwrite it.
+    auto& lone = DefinitionOf<ZUN_noisyMAX>(net, AddNodeOf(net, ZUN_NOISY_MAX, "L", 4));
+    const std::vector<double> leak = {0.1, 0.2, 0.3, 0.4};
+    ASSERT_EQ(ZUN_OK, lone.SetCompactParameters(leak));
+    EXPECT_EQ(leak, ValuesOf(*static_cast<const ZUN_noisyMAX&>(lone).GetTable()));
+    ExpectNear(leak, ValuesOf(*lone.GetDefinition()), 1e-15);
+
     ZUN_random generator(7);
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
@@ -169,42 +213,8 @@ TEST(NoisyMax, HandWorkedCptsAndEnumeration) {
     }
 }
 
-TEST(NoisyMax, DependsOnParentLooksAtTheLastEntries) {
-    MaxFamily f;
-    bool depends = true;
-    Rows rows = kTwoParentRows;
-    rows[0] = rows[1] = {0, 0, 1};  // A never acts
-    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(rows)));
-    EXPECT_EQ(ZUN_OK, f.Def().DependsOnParent(0, depends, 0.0));
-    EXPECT_FALSE(depends);
-    EXPECT_EQ(ZUN_OK, f.Def().DependsOnParent(1, depends, 0.0));
-    EXPECT_TRUE(depends);
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().DependsOnParent(2, depends, 0.0));
-    const std::vector<double> cpt = f.Cpt();
-    for (size_t i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(cpt[i], cpt[i + 6]);
-}
-
-TEST(NoisyMax, StrengthOrdersMoveTheRows) {
-    // The reader's form: rows arrive in the parent's own order and are moved
-    // so that new row k is old row S[k]; the block's last row becomes the unit row.
-    MaxFamily g;
-    Rows ownOrder = kTwoParentRows;
-    ownOrder[0] = {0, 0, 1};
-    ownOrder[2] = {0.2, 0.2, 0.6};
-    ASSERT_EQ(ZUN_OK, g.Def().SetParameters(MatrixOf(ownOrder)));
-    ASSERT_EQ(ZUN_OUT_OF_RANGE, g.Def().SetParentOutcomeStrengths(0, std::vector<int>{2, 1}));
-    ASSERT_EQ(ZUN_OK, g.Def().SetParentOutcomeStrengths(0, std::vector<int>{2, 1, 0}));
-    EXPECT_EQ((std::vector<int>{2, 1, 0}), ToVector(g.Def().GetParentOutcomeStrengths(0)));
-    Rows moved = ownOrder;
-    moved[0] = ownOrder[2];
-    moved[2] = {0, 0, 1};
-    EXPECT_EQ(moved, g.Params());
-    ExpectNear(g.Reference(), g.Cpt(), 1e-14);
-}
-
-TEST(NoisyMax, MakeUniformAndRandomizeTouchOnlyFreeRows) {
-    MaxFamily f;
-    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+TEST(NoisyMax, FreeRowsDependenceOnTheLastEntriesAndStrengthOrders) {
+    MaxFamily f(kTwoParentRows);
     // A fixed row written with something else is out of reach of both.
     f.Def().GetTable()->GetItems()[2 * 3] = 0.5;
     f.Def().GetTable()->GetItems()[2 * 3 + 2] = 0.5;
@@ -218,54 +228,37 @@ TEST(NoisyMax, MakeUniformAndRandomizeTouchOnlyFreeRows) {
         EXPECT_NEAR(1.0, f.Params()[r][0] + f.Params()[r][1] + f.Params()[r][2], 1e-12) << r;
         EXPECT_NE(kThird, f.Params()[r][0]) << r;
     }
+
+    Rows rows = kTwoParentRows;
+    rows[0] = rows[1] = {0, 0, 1};  // A never acts
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(rows)));
+    bool depends = true;
+    EXPECT_EQ(ZUN_OK, f.Def().DependsOnParent(0, depends, 0.0));
+    EXPECT_FALSE(depends);
+    EXPECT_EQ(ZUN_OK, f.Def().DependsOnParent(1, depends, 0.0));
+    EXPECT_TRUE(depends);
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().DependsOnParent(2, depends, 0.0));
+    const std::vector<double> cpt = f.Cpt();
+    for (size_t i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(cpt[i], cpt[i + 6]);
+
+    // The reader's form: rows arrive in the parent's own order and are moved
+    // so that new row k is old row S[k]; the block's last row becomes the unit row.
+    Rows ownOrder = kTwoParentRows;
+    ownOrder[0] = {0, 0, 1};
+    ownOrder[2] = {0.2, 0.2, 0.6};
+    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(ownOrder)));
+    ASSERT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetParentOutcomeStrengths(0, std::vector<int>{2, 1}));
+    ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(0, std::vector<int>{2, 1, 0}));
+    EXPECT_EQ((std::vector<int>{2, 1, 0}), ToVector(f.Def().GetParentOutcomeStrengths(0)));
+    Rows moved = ownOrder;
+    moved[0] = ownOrder[2];
+    moved[2] = {0, 0, 1};
+    EXPECT_EQ(moved, f.Params());
+    ExpectNear(f.Reference(), f.Cpt(), 1e-14);
 }
 
-TEST(NoisyMax, HenrionAndCompactForms) {
-    MaxFamily f;
-    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
-    ZUN_doubleMatrix henrion;
-    f.Def().GetHenrionProbabilities(henrion);
-    // A Henrion row is the CPT column in which that parent alone is active
-    // (every other parent at its distinguished outcome), leak included.
-    const Rows h = RowsOf(henrion);
-    auto column = [&](int xa, int xb) { return Column(f.Reference(), xa * 2 + xb, 3); };
-    ExpectNear(column(0, 1), h[0], 1e-15);
-    ExpectNear(column(1, 1), h[1], 1e-15);
-    ExpectNear(column(2, 0), h[3], 1e-15);
-    for (size_t fixedOrLeak : {2, 4, 5}) EXPECT_EQ(kTwoParentRows[fixedOrLeak], h[fixedOrLeak]);
-
-    const Rows& given = kHenrionRows;
-    ASSERT_EQ(ZUN_OK, f.Def().SetHenrionProbabilities(MatrixOf(given)));
-    EXPECT_EQ(given[5], f.Params()[5]);
-    f.Def().GetHenrionProbabilities(henrion);
-    ExpectNear(Flatten(given), ValuesOf(henrion), 1e-14);
-    ExpectNear(given[1], column(1, 1), 1e-14);
-    ExpectNear(given[3], column(2, 0), 1e-14);
-
-    // The compact form leaves the fixed rows out and reads back in.
-    ZUN_doubleArray compact;
-    f.Def().GetCompactParameters(compact);
-    std::vector<double> expectedCompact;
-    for (int r : {0, 1, 3, 5}) expectedCompact.insert(expectedCompact.end(), given[r].begin(), given[r].end());
-    ExpectNear(expectedCompact, ToVector(compact), 1e-14);
-    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
-    ASSERT_EQ(ZUN_OK, f.Def().SetCompactParameters(ToVector(compact)));
-    f.Def().GetHenrionProbabilities(henrion);
-    ExpectNear(Flatten(given), ValuesOf(henrion), 1e-14);
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetCompactParameters(std::vector<double>(15, 0.2)));
-
-    // A lone leak row of four outcomes fills the matrix's inline storage
-    // exactly: a row loop running past the last row would overwrite it.
-    ZUN_network net;
-    auto& lone = DefinitionOf<ZUN_noisyMAX>(net, AddNodeOf(net, ZUN_NOISY_MAX, "L", 4));
-    const std::vector<double> leak = {0.1, 0.2, 0.3, 0.4};
-    ASSERT_EQ(ZUN_OK, lone.SetCompactParameters(leak));
-    EXPECT_EQ(leak, ValuesOf(*static_cast<const ZUN_noisyMAX&>(lone).GetTable()));
-    ExpectNear(leak, ValuesOf(*lone.GetDefinition()), 1e-15);
-}
-
-TEST(NoisyMax, ParameterChecksReportCodeMessageAndPlace) {
-    MaxFamily f;
+TEST(NoisyMax, ParameterChecksTypeChangeAndCopies) {
+    MaxFamily other;
     const struct {
         const char* name;
         size_t row;
@@ -286,7 +279,7 @@ TEST(NoisyMax, ParameterChecksReportCodeMessageAndPlace) {
         SCOPED_TRACE(check.name);
         Rows rows = kTwoParentRows;
         rows[check.row] = check.values;
-        EXPECT_EQ(check.code, f.Def().CheckParameters(MatrixOf(rows), message, column, row));
+        EXPECT_EQ(check.code, other.Def().CheckParameters(MatrixOf(rows), message, column, row));
         EXPECT_EQ(check.message, message);
         if (check.code != ZUN_OK) {
             EXPECT_EQ(check.column, column);
@@ -296,23 +289,20 @@ TEST(NoisyMax, ParameterChecksReportCodeMessageAndPlace) {
 
     // Henrion's form: no free row may exceed the leak in cumulative form.
     bool leak = true;
-    const Rows& henrion = kHenrionRows;
-    ZUN_doubleMatrix candidate = MatrixOf(henrion);
-    EXPECT_EQ(ZUN_OK, f.Def().CheckHenrionParameters(candidate, message, column, row, leak));
+    ZUN_doubleMatrix candidate = MatrixOf(kHenrionRows);
+    EXPECT_EQ(ZUN_OK, other.Def().CheckHenrionParameters(candidate, message, column, row, leak));
     EXPECT_FALSE(leak);
     EXPECT_EQ("OK", message);
-    ExpectNear(Flatten(henrion), ValuesOf(candidate), 1e-15);
-    Rows inconsistent = henrion;
+    ExpectNear(Flatten(kHenrionRows), ValuesOf(candidate), 1e-15);
+    Rows inconsistent = kHenrionRows;
     inconsistent[1] = {0.02, 0.03, 0.95};  // cumulative (1, 0.98, 0.95), the leak's (1, 0.95, 0.85)
     candidate = MatrixOf(inconsistent);
-    EXPECT_EQ(ZUN_INVALID_VALUE, f.Def().CheckHenrionParameters(candidate, message, column, row, leak));
+    EXPECT_EQ(ZUN_INVALID_VALUE, other.Def().CheckHenrionParameters(candidate, message, column, row, leak));
     EXPECT_EQ("Leak inconsistent", message);
     EXPECT_TRUE(leak);
     EXPECT_EQ(1, column);
     EXPECT_EQ(1, row);
-}
 
-TEST(NoisyMax, TypeChangeFitsTheCptCopiesKeepStrengths) {
     const std::vector<double> target = MaxReference(kTwoParentRows, {{0, 1, 2}, {0, 1}}, 3);
     TwoParentFamily<ZUN_cpt> family(ZUN_CPT);
     ASSERT_FALSE(::testing::Test::HasFailure()) << "A, B and Y not built";
@@ -322,35 +312,18 @@ TEST(NoisyMax, TypeChangeFitsTheCptCopiesKeepStrengths) {
     ExpectNear(target, ValuesOf(*fitted.GetDefinition()), 2e-3);
     const Rows parameters = RowsOf(*static_cast<const ZUN_noisyMAX&>(fitted).GetTable());
     ExpectNear(Flatten(kTwoParentRows), Flatten(parameters), 5e-3);
-    std::string message;
-    int column = 0, row = 0;
     EXPECT_EQ(ZUN_OK, fitted.CheckParameters(MatrixOf(parameters), message, column, row)) << message;
 
-    MaxFamily f;
-    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+    MaxFamily f(kTwoParentRows);
     ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(0, ToIntArray({1, 2, 0})));
     const std::vector<double> cpt = f.Cpt();
     ZUN_network copy(f.net);
-    MaxFamily other;
     ASSERT_EQ(ZUN_OK, f.Def().CopyParametersTo(other.Def()));
     for (ZUN_noisyMAX* same : {&DefinitionOf<ZUN_noisyMAX>(copy, f.y), &other.Def()}) {
         EXPECT_EQ(kTwoParentRows, RowsOf(*static_cast<const ZUN_noisyMAX*>(same)->GetTable()));
         EXPECT_EQ((std::vector<int>{1, 2, 0}), ToVector(same->GetParentOutcomeStrengths(0)));
         EXPECT_EQ(cpt, ValuesOf(*same->GetDefinition()));
     }
-}
-
-TEST(NoisyAdder, HandWorkedColumnsOfTheWeightedAverage) {
-    AdderFamily f;
-    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
-    ASSERT_EQ(ZUN_OK, f.Def().SetWeight(0, 2.0));
-    // Columns are (xa, xb) -> xa * 2 + xb. Both distinguished: the leak; A
-    // alone at 0, weight 2 against the leak's 1: (L + 2 P) / 3; A at 1 and B at
-    // 0: (L + 2 P_A1 + P_B0) / 4.
-    const std::vector<double> cpt = f.Cpt();
-    ExpectNear(kTwoParentRows[5], Column(cpt, 5, 3), 0.0);
-    ExpectNear({(0.05 + 1.0) / 3, (0.15 + 0.6) / 3, (0.8 + 0.4) / 3}, Column(cpt, 1, 3), 1e-15);
-    ExpectNear({(0.05 + 0.2 + 0.25) / 4, (0.15 + 1.2 + 0.25) / 4, (0.8 + 0.6 + 0.5) / 4}, Column(cpt, 2, 3), 1e-15);
 }
 
 TEST(NoisyAdder, CptMatchesTheModelForRandomParameters) {
@@ -415,9 +388,23 @@ TEST(NoisyAdder, ColumnsFillingTheInlineStorageExactly) {
     }
 }
 
-TEST(NoisyAdder, SetterCodesLeaveTheFieldsAlone) {
-    AdderFamily f;
-    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
+TEST(NoisyAdder, TypeChangeFromACptSetsTheDefaults) {
+    TwoParentFamily<ZUN_cpt> family(ZUN_CPT);
+    ZUN_random tables(2);
+    ASSERT_EQ(ZUN_OK, family.net.GetNode(family.y)->GetDefinition()->Randomize(tables));
+    ASSERT_EQ(ZUN_OK, family.net.GetNode(family.y)->ChangeType(ZUN_NOISY_ADDER));
+    auto& adder = DefinitionOf<ZUN_noisyAdder>(family.net, family.y);
+    EXPECT_EQ(2, adder.GetDistinguishedState());
+    EXPECT_EQ((std::vector<int>{2, 1}), ToVector(adder.GetParentDistinguishedStates()));
+    EXPECT_EQ((std::vector<double>{1, 1, 1}), ToVector(adder.GetWeights()));
+    EXPECT_EQ(0, adder.GetFunction());
+    EXPECT_EQ((std::vector<int>{6, 3}), ToVector(static_cast<const ZUN_noisyAdder&>(adder).GetTable()->GetSizes()));
+    for (double v : ValuesOf(*static_cast<const ZUN_noisyAdder&>(adder).GetTable())) EXPECT_DOUBLE_EQ(kThird, v);
+    for (double v : ValuesOf(*adder.GetDefinition())) EXPECT_DOUBLE_EQ(kThird, v);
+}
+
+TEST(NoisyAdder, SetterCodesHandWorkedColumnsAndBeliefUpdatingAgainstTheOracle) {
+    AdderFamily f(kTwoParentRows);
     f.Cpt();
     ZUN_noisyAdder& def = f.Def();
     ZUN_doubleArray weights;
@@ -450,33 +437,22 @@ TEST(NoisyAdder, SetterCodesLeaveTheFieldsAlone) {
     EXPECT_EQ((std::vector<double>{1, 1, 1}), ToVector(def.GetWeights()));
     EXPECT_TRUE(std::isnan(def.GetWeight(3)));
     EXPECT_EQ(kTwoParentRows, f.Params());
-    std::vector<int> rows;
-    def.GetFreeParameterRows(rows);
-    EXPECT_EQ((std::vector<int>{0, 1, 3, 5}), rows);
-}
+    std::vector<int> freeRows;
+    def.GetFreeParameterRows(freeRows);
+    EXPECT_EQ((std::vector<int>{0, 1, 3, 5}), freeRows);
 
-TEST(NoisyAdder, TypeChangeFromACptSetsTheDefaults) {
-    TwoParentFamily<ZUN_cpt> family(ZUN_CPT);
-    ZUN_random tables(2);
-    ASSERT_EQ(ZUN_OK, family.net.GetNode(family.y)->GetDefinition()->Randomize(tables));
-    ASSERT_EQ(ZUN_OK, family.net.GetNode(family.y)->ChangeType(ZUN_NOISY_ADDER));
-    auto& adder = DefinitionOf<ZUN_noisyAdder>(family.net, family.y);
-    EXPECT_EQ(2, adder.GetDistinguishedState());
-    EXPECT_EQ((std::vector<int>{2, 1}), ToVector(adder.GetParentDistinguishedStates()));
-    EXPECT_EQ((std::vector<double>{1, 1, 1}), ToVector(adder.GetWeights()));
-    EXPECT_EQ(0, adder.GetFunction());
-    EXPECT_EQ((std::vector<int>{6, 3}), ToVector(static_cast<const ZUN_noisyAdder&>(adder).GetTable()->GetSizes()));
-    for (double v : ValuesOf(*static_cast<const ZUN_noisyAdder&>(adder).GetTable())) EXPECT_DOUBLE_EQ(kThird, v);
-    for (double v : ValuesOf(*adder.GetDefinition())) EXPECT_DOUBLE_EQ(kThird, v);
-}
+    ASSERT_EQ(ZUN_OK, def.SetWeight(0, 2.0));
+    // Columns are (xa, xb) -> xa * 2 + xb. Both distinguished: the leak; A
+    // alone at 0, weight 2 against the leak's 1: (L + 2 P) / 3; A at 1 and B at
+    // 0: (L + 2 P_A1 + P_B0) / 4.
+    const std::vector<double> cpt = f.Cpt();
+    ExpectNear(kTwoParentRows[5], Column(cpt, 5, 3), 0.0);
+    ExpectNear({(0.05 + 1.0) / 3, (0.15 + 0.6) / 3, (0.8 + 0.4) / 3}, Column(cpt, 1, 3), 1e-15);
+    ExpectNear({(0.05 + 0.2 + 0.25) / 4, (0.15 + 1.2 + 0.25) / 4, (0.8 + 0.6 + 0.5) / 4}, Column(cpt, 2, 3), 1e-15);
 
-TEST(NoisyAdder, BeliefUpdatingMatchesTheOracle) {
     // A, B -> Y (noisy-adder) -> C; the oracle holds Y's table from the model.
-    AdderFamily f;
-    ASSERT_EQ(ZUN_OK, f.Def().SetParameters(MatrixOf(kTwoParentRows)));
-    ASSERT_EQ(ZUN_OK, f.Def().SetWeight(0, 2.0));
-    ASSERT_EQ(ZUN_OK, f.Def().SetWeight(2, 0.5));
-    ASSERT_EQ(ZUN_OK, f.Def().SetParentDistinguishedState(1, 0));
+    ASSERT_EQ(ZUN_OK, def.SetWeight(2, 0.5));
+    ASSERT_EQ(ZUN_OK, def.SetParentDistinguishedState(1, 0));
     const std::vector<double> tableA = {0.2, 0.3, 0.5}, tableB = {0.6, 0.4}, tableC = {0.9, 0.1, 0.5, 0.5, 0.2, 0.8};
     SetTable(f.net, f.a, tableA);
     SetTable(f.net, f.b, tableB);

@@ -16,20 +16,6 @@ ZUN_demorgan& Demorgan(ZUN_network& net, int h) { return DefinitionOf<ZUN_demorg
 
 // C with the parents A and B, in that order:
 // A: positive 0.6, negative -0.4; B: positive -0.5, negative 0.2; baseline 0.4.
-struct CastFamily {
-    ZUN_network net;
-    int a = AddNodeOf(net, ZUN_CAST, "A");
-    int b = AddNodeOf(net, ZUN_CAST, "B");
-    int c = AddNodeOf(net, ZUN_CAST, "C");
-    CastFamily() {
-        EXPECT_EQ(ZUN_OK, net.AddArc(a, c));
-        EXPECT_EQ(ZUN_OK, net.AddArc(b, c));
-        EXPECT_EQ(ZUN_OK, Cast(net, c).SetPositiveWeights(ToDoubleArray({0.6, -0.5})));
-        EXPECT_EQ(ZUN_OK, Cast(net, c).SetNegativeWeights(ToDoubleArray({-0.4, 0.2})));
-        EXPECT_EQ(ZUN_OK, Cast(net, c).SetBaseline(0.4));
-    }
-};
-
 // Worked by hand, columns (A, B) = (0,0), (0,1), (1,0), (1,1):
 //  (0,0): P = 0.4, N = 0.5, N > P, r = 1 - 0.8 = 0.2, p = 0.4 + 0.6 * 0.2 = 0.52
 //  (0,1): P = 0.4 * 0.8 = 0.32, N = 1, r = 0.68, p = 0.4 + 0.6 * 0.68 = 0.808
@@ -64,44 +50,44 @@ const std::vector<double> kDemorganTrue = {0.55, 0.4125, 0.73, 0.5475, 0.1, 0.07
 }  // namespace
 
 TEST(Cast, CellProbabilitiesMatchHandWorkedColumns) {
-    {
-        // One parent, positive 0.8 and negative -0.5, baseline 0.5: the first
-        // column has P = 0.2, N = 1, r = 0.8, p = 0.9; the second P = 1, N = 0.5,
-        // r = -0.5, p = 0.25.
-        ZUN_network net;
-        const int a = AddNodeOf(net, ZUN_CAST, "A");
-        const int c = AddNodeOf(net, ZUN_CAST, "C");
-        ASSERT_EQ(ZUN_OK, net.AddArc(a, c));
-        ASSERT_EQ(ZUN_OK, Cast(net, c).SetWeight(0, true, 0.8));
-        ASSERT_EQ(ZUN_OK, Cast(net, c).SetWeight(0, false, -0.5));
-        ExpectNear(Columns({0.9, 0.25}), CptOf(net, c), 1e-15);
-        // Strengths of exactly 1 and -1 cancel (P = N = 0): the baseline.
-        const int b = AddNodeOf(net, ZUN_CAST, "B");
-        ASSERT_EQ(ZUN_OK, net.AddArc(b, c));
-        ASSERT_EQ(ZUN_OK, Cast(net, c).SetWeight(0, true, 1.0));
-        ASSERT_EQ(ZUN_OK, Cast(net, c).SetWeight(1, true, -1.0));
-        ASSERT_EQ(ZUN_OK, Cast(net, c).SetBaseline(0.35));
-        // (0,0): P = 0, N = 0 -> b. (0,1): P = 0, N = 1 (B's negative weight is
-        // 0, promoting nothing) -> r = 1, p = 1. (1,0): A negative -0.5, B
-        // positive -1: N = 0, P = 1 -> r = -1, p = 0. (1,1): N = 0.5, P = 1 ->
-        // r = -0.5, p = 0.175.
-        ExpectNear(Columns({0.35, 1.0, 0.0, 0.175}), CptOf(net, c), 1e-15);
-    }
-    CastFamily f;
-    ExpectNear(Columns(kCastTrue), CptOf(f.net, f.c), 1e-15);
-    EXPECT_EQ((std::vector<int>{2, 2, 2}), ToVector(Cast(f.net, f.c).GetDefinition()->GetSizes()));
+    // One parent, positive 0.8 and negative -0.5, baseline 0.5: the first
+    // column has P = 0.2, N = 1, r = 0.8, p = 0.9; the second P = 1, N = 0.5,
+    // r = -0.5, p = 0.25.
+    ZUN_network net;
+    const int a = AddNodeOf(net, ZUN_CAST, "A");
+    const int c = AddNodeOf(net, ZUN_CAST, "C");
+    ZUN_cast& def = Cast(net, c);
+    ASSERT_EQ(ZUN_OK, net.AddArc(a, c));
+    ASSERT_EQ(ZUN_OK, def.SetWeight(0, true, 0.8));
+    ASSERT_EQ(ZUN_OK, def.SetWeight(0, false, -0.5));
+    ExpectNear(Columns({0.9, 0.25}), CptOf(net, c), 1e-15);
+    // Strengths of exactly 1 and -1 cancel (P = N = 0): the baseline.
+    const int b = AddNodeOf(net, ZUN_CAST, "B");
+    ASSERT_EQ(ZUN_OK, net.AddArc(b, c));
+    ASSERT_EQ(ZUN_OK, def.SetWeight(0, true, 1.0));
+    ASSERT_EQ(ZUN_OK, def.SetWeight(1, true, -1.0));
+    ASSERT_EQ(ZUN_OK, def.SetBaseline(0.35));
+    // (0,0): P = 0, N = 0 -> b. (0,1): P = 0, N = 1 (B's negative weight is
+    // 0, promoting nothing) -> r = 1, p = 1. (1,0): A negative -0.5, B
+    // positive -1: N = 0, P = 1 -> r = -1, p = 0. (1,1): N = 0.5, P = 1 ->
+    // r = -0.5, p = 0.175.
+    ExpectNear(Columns({0.35, 1.0, 0.0, 0.175}), CptOf(net, c), 1e-15);
+    ASSERT_EQ(ZUN_OK, def.SetPositiveWeights(ToDoubleArray({0.6, -0.5})));
+    ASSERT_EQ(ZUN_OK, def.SetNegativeWeights(ToDoubleArray({-0.4, 0.2})));
+    ASSERT_EQ(ZUN_OK, def.SetBaseline(0.4));
+    ExpectNear(Columns(kCastTrue), CptOf(net, c), 1e-15);
+    EXPECT_EQ((std::vector<int>{2, 2, 2}), ToVector(def.GetDefinition()->GetSizes()));
     // Equal products (P = N = 0.5): r = 0, every such cell is the baseline.
-    ZUN_cast& def = Cast(f.net, f.c);
     ASSERT_EQ(ZUN_OK, def.SetPositiveWeights(ToDoubleArray({0.5, -0.5})));
     ASSERT_EQ(ZUN_OK, def.SetNegativeWeights(ToDoubleArray({0.0, 0.0})));
     // (0,0): P = 0.5, N = 0.5 -> 0.4; (0,1): P = 0.5, N = 1 -> r = 0.5,
     // p = 0.7; (1,0): P = 1, N = 0.5 -> r = -0.5, p = 0.2; (1,1): 0.4.
-    ExpectNear(Columns({0.4, 0.7, 0.2, 0.4}), CptOf(f.net, f.c), 1e-15);
+    ExpectNear(Columns({0.4, 0.7, 0.2, 0.4}), CptOf(net, c), 1e-15);
     ASSERT_EQ(ZUN_OK, def.SetPositiveWeights(ToDoubleArray({0.0, 0.0})));
-    ExpectNear(Columns({0.4, 0.4, 0.4, 0.4}), CptOf(f.net, f.c), 0);
+    ExpectNear(Columns({0.4, 0.4, 0.4, 0.4}), CptOf(net, c), 0);
     // A parentless CAST node's CPT is its baseline.
-    ASSERT_EQ(ZUN_OK, Cast(f.net, f.a).SetBaseline(0.7));
-    ExpectNear({0.7, 0.3}, CptOf(f.net, f.a), 1e-15);
+    ASSERT_EQ(ZUN_OK, Cast(net, a).SetBaseline(0.7));
+    ExpectNear({0.7, 0.3}, CptOf(net, a), 1e-15);
 }
 
 TEST(Demorgan, SettersCheckPositionsSizesAndRanges) {

@@ -64,11 +64,16 @@ struct MixedNetwork {
 
 }  // namespace
 
-TEST(TruthTable, ResultingStatesRandomAndAfterEdits) {
+TEST(TruthTable, ResultingStatesBeliefUpdatingRandomAndAfterEdits) {
     MixedNetwork m;
     ZUN_truthTable& truth = Truth(m.net, m.t);
     EXPECT_EQ(UnitColumns(m.sum, 3), Table(m.net, m.t));
     EXPECT_EQ(m.sum, States(truth));
+    // Evidence that forces outcomes up (D = 1 forces C and A; T with A forces B)
+    // and down (A and B force T), and plain evidence below a truth table.
+    const std::vector<std::map<int, int>> observations = {
+        {}, {{m.c, 1}}, {{m.t, 2}, {m.a, 0}}, {{m.d, 1}}, {{m.a, 1}, {m.b, 2}, {m.c, 1}}, {{m.d, 0}, {m.b, 1}}};
+    ExpectPosteriorsMatchOracle(m.net, m.Oracle(), observations, {m.a, m.b, m.t, m.c, m.d});
     // Each column's state is one NextInt(own count) draw, in column order.
     ZUN_random generator(11), replay(11);
     ASSERT_EQ(ZUN_OK, truth.Randomize(generator));
@@ -83,15 +88,4 @@ TEST(TruthTable, ResultingStatesRandomAndAfterEdits) {
     EXPECT_EQ((std::vector<int>{2, 1, 1, 2, 1, 2, 0, 0, 0}), States(truth));
     ASSERT_EQ(ZUN_OK, truth.RemoveOutcome(2));
     EXPECT_EQ((std::vector<int>{0, 1, 1, 0, 1, 0, 0, 0, 0}), States(truth));
-}
-
-TEST(TruthTableOracle, BeliefUpdatingWithDeterministicNodes) {
-    const MixedNetwork model;
-    const JointOracle oracle = model.Oracle();
-    // Evidence that forces outcomes up (D = 1 forces C and A; T with A forces B)
-    // and down (A and B force T), and plain evidence below a truth table.
-    const std::vector<std::map<int, int>> observations = {
-        {}, {{model.c, 1}}, {{model.t, 2}, {model.a, 0}}, {{model.d, 1}}, {{model.a, 1}, {model.b, 2}, {model.c, 1}},
-        {{model.d, 0}, {model.b, 1}}};
-    ExpectPosteriorsMatchOracle(model.net, oracle, observations, {model.a, model.b, model.t, model.c, model.d});
 }
