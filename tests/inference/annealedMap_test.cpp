@@ -15,7 +15,6 @@
 #include "network/networkParams.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
-#include "network/nodeVal.h"
 #include "support/joint_oracle.h"
 #include "support/random_networks.h"
 
@@ -31,14 +30,6 @@ ZUN_annealedMapTuning ThoroughTuning() {
     tuning.iReheatSteps = 5;
     tuning.iStopSteps = 30;
     return tuning;
-}
-
-// A -> B with P(A) = (0.6, 0.4), P(B | a0) = (0.5, 0.5), P(B | a1) = (0.9, 0.1):
-// the MAP of A alone is a0 (0.6 against 0.4).
-void BuildTwoNodeNetwork(ZUN_network& net) {
-    jointree_test::BuildCptNetwork(net, {2, 2}, {{}, {0}});
-    ASSERT_EQ(0, net.GetNode(0)->GetDefinition()->SetDefinition(std::vector<double>{0.6, 0.4}));
-    ASSERT_EQ(0, net.GetNode(1)->GetDefinition()->SetDefinition(std::vector<double>{0.5, 0.5, 0.9, 0.1}));
 }
 
 class UpdateCounter : public ZUN_updateListener {
@@ -146,8 +137,12 @@ TEST(AnnealedMapTest, SeedRepeatsTheSearchAndScoresMatchAssignments) {
 // temperature step improves it and the search runs iStopSteps + 1 steps of
 // numCycle visits, each visit one belief update.
 TEST(AnnealedMapTest, TuningSetsTheNumberOfVisits) {
+    // A -> B with P(A) = (0.6, 0.4), P(B | a0) = (0.5, 0.5), P(B | a1) = (0.9, 0.1):
+    // the MAP of A alone is a0 (0.6 against 0.4).
     ZUN_network net;
-    BuildTwoNodeNetwork(net);
+    jointree_test::BuildCptNetwork(net, {2, 2}, {{}, {0}});
+    ASSERT_EQ(0, net.GetNode(0)->GetDefinition()->SetDefinition(std::vector<double>{0.6, 0.4}));
+    ASSERT_EQ(0, net.GetNode(1)->GetDefinition()->SetDefinition(std::vector<double>{0.5, 0.5, 0.9, 0.1}));
     auto updatesFor = [&net](int numCycle, int iReheatSteps, int iStopSteps) {
         ZUN_network working(net);
         UpdateCounter counter;

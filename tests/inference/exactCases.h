@@ -80,6 +80,13 @@ inline OracleEvidence BuildNarrowNetwork(ZUN_network& net, std::uint64_t seed) {
     return evidence;
 }
 
+// The representative of i's part in a union-find forest.
+template <class Index>
+Index Root(const std::vector<Index>& part, Index i) {
+    while (part[static_cast<std::size_t>(i)] != i) i = part[static_cast<std::size_t>(i)];
+    return i;
+}
+
 // A random polytree (a forest when some nodes stay apart): each node, in a
 // random topological order, takes 0 .. maxParents parents among the earlier
 // nodes, at most one from each of their connected parts, so the skeleton
@@ -103,16 +110,12 @@ inline void BuildRandomPolytree(ZUN_network& net, int nodeCount, int maxParents,
     }
     std::vector<int> part(states.size());
     std::iota(part.begin(), part.end(), 0);
-    const auto root = [&](int i) {
-        while (at(part, i) != i) i = at(part, i);
-        return i;
-    };
     for (int t = 1; t < nodeCount; ++t) {
         const int wanted = random.Between(0, std::min(maxParents, t));
         for (int attempt = 0, taken = 0; attempt < 3 * t && taken < wanted; ++attempt) {
             const int parent = random.Index(t);
-            if (root(parent) == root(t)) continue;
-            at(part, root(parent)) = root(t);
+            if (Root(part, parent) == Root(part, t)) continue;
+            at(part, Root(part, parent)) = Root(part, t);
             EXPECT_EQ(0, net.AddArc(at(handles, parent), at(handles, t)));
             ++taken;
         }
@@ -163,13 +166,9 @@ inline OracleEvidence BuildPolytreeCase(ZUN_network& net, std::uint64_t seed) {
 inline bool HasUndirectedLoop(const velom_test::OracleModel& model) {
     std::vector<std::size_t> part(model.Nodes().size());
     std::iota(part.begin(), part.end(), 0);
-    const auto root = [&part](std::size_t i) {
-        while (part[i] != i) i = part[i];
-        return i;
-    };
     for (std::size_t child = 0; child < part.size(); ++child)
         for (int parent : model.Nodes()[child].parents) {
-            const std::size_t a = root(model.IndexOf(parent)), b = root(child);
+            const std::size_t a = Root(part, model.IndexOf(parent)), b = Root(part, child);
             if (a == b) return true;
             part[a] = b;
         }

@@ -33,6 +33,9 @@
 
 namespace {
 
+using exact_cases::BuildNarrowNetwork;
+using exact_cases::BuildPolytreeCase;
+using exact_cases::BuildRandomDag;
 using velom_test::OracleEvidence;
 using velom_test::OracleResult;
 
@@ -122,26 +125,27 @@ void ExpectSolved(ZUN_network& net, const Algorithm& algorithm, const OracleResu
 // The algorithm's probability of evidence, if it has one: of the hard
 // evidence with the parents of the observed nodes as targets, then of all
 // the evidence (virtual too) without targets. Interventions are not evidence.
+template <class Oracle>
 void ExpectProbabilityOfEvidence(ZUN_network& net, const Algorithm& algorithm, const OracleEvidence& evidence,
-                                 const std::function<double(const OracleEvidence&)>& oracle, double tolerance) {
+                                 const Oracle& oracle, double tolerance) {
     if (algorithm.probabilityOfEvidence == nullptr || !evidence.controlled.empty()) return;
     tolerance = std::max(tolerance, algorithm.tolerance);
     for (const auto& soft : evidence.likelihoods) net.GetNode(soft.first)->GetValue()->ClearVirtualEvidence();
     TargetParentsOfEvidence(net);
-    const double hard = oracle(OracleEvidence(evidence.states));
+    const double hard = oracle.ProbabilityOfEvidence(OracleEvidence(evidence.states));
     EXPECT_NEAR(hard, algorithm.probabilityOfEvidence(net), tolerance * hard) << "hard evidence";
     ASSERT_EQ(0, velom_test::ApplyEvidence(net, OracleEvidence({}, evidence.likelihoods)));
     net.ClearAllTargets();
-    const double all = oracle(evidence);
+    const double all = oracle.ProbabilityOfEvidence(evidence);
     EXPECT_NEAR(all, algorithm.probabilityOfEvidence(net), tolerance * all) << "all evidence";
 }
 
-// Seeded cases compared with the enumeration oracle (or the elimination
+// Seeds first .. last compared with the enumeration oracle (or the elimination
 // oracle when enumerate is false); repeat also clears the first observation
 // afterwards and checks a second update.
-void RunSeeded(const Algorithm& algorithm, OracleEvidence (*build)(ZUN_network&, std::uint64_t),
-               std::vector<std::uint64_t> seeds, bool enumerate, double tolerance, bool repeat = false) {
-    for (const std::uint64_t seed : seeds) {
+void RunSeeded(const Algorithm& algorithm, OracleEvidence (*build)(ZUN_network&, std::uint64_t), std::uint64_t first,
+               std::uint64_t last, bool enumerate, double tolerance, bool repeat = false) {
+    for (std::uint64_t seed = first; seed <= last; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ZUN_network net;
         const OracleEvidence evidence = build(net, seed);
@@ -154,20 +158,12 @@ void RunSeeded(const Algorithm& algorithm, OracleEvidence (*build)(ZUN_network&,
                 ExpectSolved(net, algorithm, oracle.Solve(velom_test::EvidenceFromNetwork(net)), tolerance);
                 continue;
             }
-            ExpectProbabilityOfEvidence(net, algorithm, evidence,
-                                        [&oracle](const OracleEvidence& e) { return oracle.ProbabilityOfEvidence(e); },
-                                        tolerance);
+            ExpectProbabilityOfEvidence(net, algorithm, evidence, oracle, tolerance);
         } else {
             const velom_test::VeOracle oracle = velom_test::VeOracleFromNetwork(net);
             ExpectSolved(net, algorithm, oracle.Solve(evidence), tolerance);
         }
     }
-}
-
-std::vector<std::uint64_t> Seeds(std::uint64_t first, std::uint64_t last) {
-    std::vector<std::uint64_t> seeds;
-    for (std::uint64_t s = first; s <= last; ++s) seeds.push_back(s);
-    return seeds;
 }
 
 // Hand-built networks with their posteriors worked out by hand: nodes "n0",
@@ -186,18 +182,17 @@ struct HandCase {
 };
 
 const std::vector<HandCase>& HandCases() {
+    const std::vector<std::vector<double>> chain = {{0.6, 0.4}, {0.7, 0.3, 0.2, 0.8}, {0.9, 0.1, 0.4, 0.6}};
     const double b0 = 1.0 / 3.0 * 0.7 + 2.0 / 3.0 * 0.2;  // the chain under virtual evidence on its head
     static const std::vector<HandCase> cases = {
         {"empty network", {}, {}, {}, {}, {}, {}, {}, 0.0},
         {"one node", {3}, {{}}, {{0.2, 0.3, 0.5}}, {}, {}, {}, {{0, {0.2, 0.3, 0.5}}}, 0.0},
         // P(A, C=1) = 0.6 (0.7 0.1 + 0.3 0.6) = 0.15 and 0.4 (0.2 0.1 + 0.8 0.6) = 0.2;
         // P(B, C=1) = 0.5 0.1 and 0.5 0.6.
-        {"chain observed at its end", {2, 2, 2}, {{}, {0}, {1}},
-         {{0.6, 0.4}, {0.7, 0.3, 0.2, 0.8}, {0.9, 0.1, 0.4, 0.6}}, {{2, 1}}, {}, {},
+        {"chain observed at its end", {2, 2, 2}, {{}, {0}, {1}}, chain, {{2, 1}}, {}, {},
          {{0, {3.0 / 7, 4.0 / 7}}, {1, {1.0 / 7, 6.0 / 7}}, {2, {0, 1}}}, 1e-14},
         // Likelihoods (0.25, 0.75) on A: P(A) becomes (0.15, 0.3) / 0.45.
-        {"chain with virtual evidence on its head", {2, 2, 2}, {{}, {0}, {1}},
-         {{0.6, 0.4}, {0.7, 0.3, 0.2, 0.8}, {0.9, 0.1, 0.4, 0.6}}, {}, {{0, {0.25, 0.75}}}, {},
+        {"chain with virtual evidence on its head", {2, 2, 2}, {{}, {0}, {1}}, chain, {}, {{0, {0.25, 0.75}}}, {},
          {{0, {1.0 / 3, 2.0 / 3}}, {1, {b0, 1 - b0}}, {2, {b0 * 0.9 + (1 - b0) * 0.4, b0 * 0.1 + (1 - b0) * 0.6}}},
          1e-14},
         // A -> B and C -> D apart: P(A, B=0) = (0.05, 0.225), P(C, D=1) = (0.56, 0.08).
@@ -249,7 +244,14 @@ void RunImpossibleEvidence(const Algorithm& algorithm) {
         // A has 4 states; B = 1 needs A in {0, 1}, C = 1 needs A in {2, 3}:
         // each observation is possible alone but not both; D is A's child.
         {"two observations at odds",
-         [](ZUN_network& net) { jointree_test::BuildImpossibleEvidence(net); },
+         [](ZUN_network& net) {
+             jointree_test::BuildCptNetwork(net, {4, 2, 2, 3}, {{}, {0}, {0}, {0}});
+             const std::vector<double> tables[] = {{0.5, 0.5, 0.3, 0.7, 1, 0, 1, 0}, {1, 0, 1, 0, 0.4, 0.6, 0.2, 0.8}};
+             for (int h : {1, 2}) ASSERT_EQ(0, net.GetNode(h)->GetDefinition()->SetDefinition(tables[h - 1]));
+             net.SetOptions(net.GetOptions() & ~ZUN_network::OPTION_CONSISTENCY);
+             ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
+             ASSERT_EQ(0, net.GetNode(2)->GetValue()->SetEvidence(1));
+         },
          {0, 3},
          {4, 3}},
         // B is always in its first state; B = 1 is observed.
@@ -395,9 +397,7 @@ void RunPublicNetwork(const Algorithm& algorithm, const std::string& name, Publi
     EXPECT_EQ(ZUN_OK, net.ProbEvidence(probability));
     EXPECT_NEAR(expected.probabilityOfEvidence, probability, kPublicTolerance * expected.probabilityOfEvidence);
     EXPECT_EQ(evidence, velom_test::EvidenceFromNetwork(net));
-    ExpectProbabilityOfEvidence(net, algorithm, evidence,
-                                [&oracle](const OracleEvidence& e) { return oracle.ProbabilityOfEvidence(e); },
-                                kPublicTolerance);
+    ExpectProbabilityOfEvidence(net, algorithm, evidence, oracle, kPublicTolerance);
 }
 
 // ---- the suite ----
@@ -410,16 +410,11 @@ struct Family {
 const std::vector<Family>& Families() {
     static const std::vector<Family> families = [] {
         std::vector<Family> list = {
-            {"RandomDags",
-             [](const Algorithm& a) { RunSeeded(a, exact_cases::BuildRandomDag, Seeds(1, 400), true, 0); }},
-            {"Polytrees",
-             [](const Algorithm& a) { RunSeeded(a, exact_cases::BuildPolytreeCase, Seeds(1, 400), true, 0, true); }},
-            {"LargePolytrees",
-             [](const Algorithm& a) { RunSeeded(a, exact_cases::BuildPolytreeCase, Seeds(500, 529), false, 0); }},
-            {"NarrowNetworks",
-             [](const Algorithm& a) { RunSeeded(a, exact_cases::BuildNarrowNetwork, Seeds(1, 24), false, 0); }},
-            {"WideNarrowNetworks",
-             [](const Algorithm& a) { RunSeeded(a, exact_cases::BuildNarrowNetwork, Seeds(100, 105), false, 1e-9); }},
+            {"RandomDags", [](const Algorithm& a) { RunSeeded(a, BuildRandomDag, 1, 400, true, 0); }},
+            {"Polytrees", [](const Algorithm& a) { RunSeeded(a, BuildPolytreeCase, 1, 400, true, 0, true); }},
+            {"LargePolytrees", [](const Algorithm& a) { RunSeeded(a, BuildPolytreeCase, 500, 529, false, 0); }},
+            {"NarrowNetworks", [](const Algorithm& a) { RunSeeded(a, BuildNarrowNetwork, 1, 24, false, 0); }},
+            {"WideNarrowNetworks", [](const Algorithm& a) { RunSeeded(a, BuildNarrowNetwork, 100, 105, false, 1e-9); }},
             {"HandBuilt", RunHandCases},
             {"ImpossibleEvidence", RunImpossibleEvidence},
         };

@@ -56,28 +56,6 @@ inline void RandomizeTables(ZUN_network& net, std::uint64_t seed) {
     }
 }
 
-// Thirty 3-state roots pairwise married by binary children (handles 30 on):
-// eliminating the roots needs a clique of 3^30 entries.
-inline void BuildMarriedRoots(ZUN_network& net) {
-    std::vector<int> states(30, 3);
-    std::vector<std::vector<int>> parents(30);
-    for (int a = 0; a < 30; ++a)
-        for (int b = a + 1; b < 30; ++b) states.push_back(2), parents.push_back({a, b});
-    BuildCptNetwork(net, states, parents);
-}
-
-// A has 4 states; B = 1 needs A in {0, 1}, C = 1 needs A in {2, 3}, so each
-// observation is possible alone (and forces nothing) but not both. Both are
-// set with the consistency check off; the logger is left as it is.
-inline void BuildImpossibleEvidence(ZUN_network& net) {
-    BuildCptNetwork(net, {4, 2, 2, 3}, {{}, {0}, {0}, {0}});
-    ASSERT_EQ(0, net.GetNode(1)->GetDefinition()->SetDefinition(std::vector<double>{0.5, 0.5, 0.3, 0.7, 1, 0, 1, 0}));
-    ASSERT_EQ(0, net.GetNode(2)->GetDefinition()->SetDefinition(std::vector<double>{1, 0, 1, 0, 0.4, 0.6, 0.2, 0.8}));
-    net.SetOptions(net.GetOptions() & ~ZUN_network::OPTION_CONSISTENCY);
-    ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
-    ASSERT_EQ(0, net.GetNode(2)->GetValue()->SetEvidence(1));
-}
-
 // The logged error messages, each of which must carry the given code.
 inline std::multiset<std::string> LoggedErrors(const ZUN_network& net, int code) {
     std::multiset<std::string> messages;

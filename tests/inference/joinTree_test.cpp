@@ -22,7 +22,6 @@
 #include "joinTreeChecks.h"
 #include "network/network.h"
 #include "network/node.h"
-#include "network/nodeDef.h"
 #include "network/nodeVal.h"
 #include "support/joint_oracle.h"
 #include "support/random_networks.h"
@@ -31,7 +30,6 @@ namespace {
 
 using jointree_test::BuildCptNetwork;
 using jointree_test::JoinTreeIsValid;
-using jointree_test::PoisonBeliefs;
 using jointree_test::RandomizeTables;
 using velom_test::OracleEvidence;
 using Groups = std::vector<std::vector<int>>;
@@ -212,10 +210,6 @@ struct Triangulated {
     bool built = false;
 };
 
-bool Builds(ZUN_network& net, int heuristic, std::uint64_t limit) {
-    return Triangulated(net, heuristic, limit).built;
-}
-
 // The elimination order cut into one group per clique (creation order): the
 // node whose elimination made the clique, then the neighbours eliminated with
 // it (ascending, since their order is the neighbour lists' business).
@@ -251,10 +245,10 @@ void BuildBipartite(ZUN_network& net) {
     BuildCptNetwork(net, {2, 2, 5, 2, 2, 2, 2}, {{}, {0}, {1}, {0}, {0}, {2, 3}, {2, 4}});
 }
 
-// Nodes 0 .. m-1 pairwise married by one two-parent child per pair: once the
-// children are gone the moral graph is the complete graph on m nodes.
-void BuildComplete(ZUN_network& net, int m) {
-    std::vector<int> states(static_cast<std::size_t>(m), 2);
+// Nodes 0 .. m-1 of rootStates states pairwise married by one binary child per
+// pair: once the children are gone the moral graph is the complete graph on m nodes.
+void BuildComplete(ZUN_network& net, int m, int rootStates = 2) {
+    std::vector<int> states(static_cast<std::size_t>(m), rootStates);
     std::vector<std::vector<int>> parents(static_cast<std::size_t>(m));
     for (int a = 0; a < m; ++a)
         for (int b = a + 1; b < m; ++b) states.push_back(2), parents.push_back({a, b});
@@ -317,24 +311,24 @@ TEST(Triangulation, ThirtyMembersAtMost) {
     EXPECT_EQ(435 * 8 + (std::int64_t{1} << 30), ok.tree.GetTotalTableSize());
     ok.tree.AssignNodesToCliques();
     EXPECT_TRUE(JoinTreeIsValid(ok.tree));
-    EXPECT_FALSE(Builds(k30, 1, 0));  // over the default limit
+    EXPECT_FALSE(Triangulated(k30, 1, 0).built);  // over the default limit
     // A node eliminated with 30 neighbours fails whatever the limit.
     ZUN_network k31;
     BuildComplete(k31, 31);
     for (std::uint64_t limit : {std::uint64_t{0}, ZUN_UNLIMITED_CLIQUES})
-        for (int heuristic : {1, -2, 3}) EXPECT_FALSE(Builds(k31, heuristic, limit));
+        for (int heuristic : {1, -2, 3}) EXPECT_FALSE(Triangulated(k31, heuristic, limit).built);
 }
 
 TEST(Triangulation, TableSizeLimit) {
     ZUN_network net;
     BuildBipartite(net);  // total 96
-    EXPECT_TRUE(Builds(net, 1, 96));
-    EXPECT_FALSE(Builds(net, 1, 95));
-    EXPECT_TRUE(Builds(net, 1, 0));
-    EXPECT_TRUE(Builds(net, 1, ZUN_UNLIMITED_CLIQUES));
+    EXPECT_TRUE(Triangulated(net, 1, 96).built);
+    EXPECT_FALSE(Triangulated(net, 1, 95).built);
+    EXPECT_TRUE(Triangulated(net, 1, 0).built);
+    EXPECT_TRUE(Triangulated(net, 1, ZUN_UNLIMITED_CLIQUES).built);
     // Negative limits other than all ones fail everything.
     for (std::int64_t negative : {std::int64_t{-2}, std::int64_t{-96}, INT64_MIN})
-        EXPECT_FALSE(Builds(net, 1, static_cast<std::uint64_t>(negative))) << negative;
+        EXPECT_FALSE(Triangulated(net, 1, static_cast<std::uint64_t>(negative)).built) << negative;
     // Three large nodes a, b, c pairwise married by binary children and a leaf
     // child d of a or b: the cliques are {child, x, y} (2xy each), {d, x} and
     // {a, b, c}. A limit of 0 admits exactly 268,435,456 entries.
@@ -350,14 +344,12 @@ TEST(Triangulation, TableSizeLimit) {
         Triangulated t(big, 1, 0);
         EXPECT_EQ(total, t.tree.GetTotalTableSize());
         EXPECT_EQ(total <= 268435456, t.built) << total;
-        EXPECT_TRUE(Builds(big, 1, static_cast<std::uint64_t>(total)));
-        EXPECT_FALSE(Builds(big, 1, static_cast<std::uint64_t>(total - 1)));
+        EXPECT_TRUE(Triangulated(big, 1, static_cast<std::uint64_t>(total)).built);
+        EXPECT_FALSE(Triangulated(big, 1, static_cast<std::uint64_t>(total - 1)).built);
     }
 }
 
 // ---- the clique tree ----
-
-using Lists = std::vector<std::vector<int>>;
 
 // A graph of n nodes with the given undirected edges, as the heap takes it.
 std::vector<unsigned char> Adjacency(int n, const std::vector<std::pair<int, int>>& edges) {
@@ -377,19 +369,17 @@ TEST(CliqueTreeElimination, HeapOrderAndFillIn) {
         std::vector<unsigned char> adjacency = Adjacency(4, {{0, 1}, {1, 2}, {2, 3}});
         const std::vector<int> sizes(4, 2);
         ZUN_eliminationHeap heap(adjacency, sizes);
-        EXPECT_EQ((std::pair<int, std::int64_t>{0, 4}),
-                  std::make_pair(heap.GetEntry(0).fillIn, heap.GetEntry(0).weight));
-        EXPECT_EQ((std::pair<int, std::int64_t>{1, 8}),
-                  std::make_pair(heap.GetEntry(1).fillIn, heap.GetEntry(1).weight));
+        const auto entry = [&heap](int k) { return std::make_pair(heap.GetEntry(k).fillIn, heap.GetEntry(k).weight); };
+        EXPECT_EQ((std::pair<int, std::int64_t>{0, 4}), entry(0));
+        EXPECT_EQ((std::pair<int, std::int64_t>{1, 8}), entry(1));
         std::vector<int> order;
-        Lists cliques;
+        Groups cliques;
         while (heap.GetHeapSize() > 1) order.push_back(heap.PopAndEliminate(members)), cliques.push_back(list());
         EXPECT_EQ((std::vector<int>{0, 3, 1}), order);
-        EXPECT_EQ((Lists{{0, 1}, {3, 2}, {1, 2}}), cliques);
+        EXPECT_EQ((Groups{{0, 1}, {3, 2}, {1, 2}}), cliques);
         // Eliminating 1 joined nothing (one neighbour) and cut 1 - 2; 2 keeps its weight.
         EXPECT_EQ(0, adjacency[1 * 4 + 2]);
-        EXPECT_EQ(ZUN_ISOLATED_FILL_IN, heap.GetEntry(2).fillIn);
-        EXPECT_EQ(4, heap.GetEntry(2).weight);
+        EXPECT_EQ((std::pair<int, std::int64_t>{ZUN_ISOLATED_FILL_IN, 4}), entry(2));
     }
     {
         // Star around 0 with leaves 1, 2, 3 and an isolated node 4: the isolated
@@ -427,8 +417,9 @@ TEST(CliqueTreeElimination, HeapOrderAndFillIn) {
 }
 
 TEST(CliqueTreeDriver, TableBeyondIntIndexingGivesMinus42) {
+    // Thirty 3-state roots pairwise married: eliminating them needs a clique of 3^30 entries.
     ZUN_network big;
-    jointree_test::BuildMarriedRoots(big);
+    BuildComplete(big, 30, 3);
     big.SetOptions(0);
     for (int h = 30; h < big.GetNumberOfNodes(); ++h) ASSERT_EQ(0, big.GetNode(h)->GetValue()->SetEvidence(0));
     big.SetTarget(0, true);

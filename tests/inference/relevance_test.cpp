@@ -15,7 +15,6 @@
 #include "defs/cast.h"
 #include "defs/demorgan.h"
 #include "defs/discreteValues.h"
-#include "inference/clustering.h"
 #include "inference/drivers.h"
 #include "inference/relevance.h"
 #include "joinTreeChecks.h"
@@ -29,10 +28,8 @@
 namespace {
 
 using jointree_test::BuildCptNetwork;
-using jointree_test::PoisonBeliefs;
 using jointree_test::RandomizeTables;
 using jointree_test::Targets;
-using velom_test::OracleEvidence;
 
 int AddCpt(ZUN_network& net, const char* id, int states, const std::vector<int>& parents,
            const std::vector<double>& table) {
@@ -135,8 +132,11 @@ TEST(Relevance, ControlledQualitativeNodesStandAloneWithTheirBaseline) {
 using Driver = int (*)(ZUN_network&);
 using Cliques = std::set<std::vector<int>>;
 
-void ExpectPosteriors(const ZUN_network& net, const velom_test::OracleResult& expected,
-                      const std::vector<int>& targets) {
+// Runs the driver over poisoned beliefs: success and the targets' posteriors (every node's when there are none).
+void ExpectSolved(ZUN_network& net, Driver driver, const velom_test::OracleResult& expected,
+                  const std::vector<int>& targets) {
+    jointree_test::PoisonBeliefs(net);
+    EXPECT_EQ(ZUN_OK, driver(net));
     jointree_test::ExpectPosteriors(net, expected, targets, 1e-10, true);
 }
 
@@ -186,9 +186,7 @@ TEST(RelevanceDecomposition, BatchesFromTheEndOfTheOrder) {
         if (c.limit3) net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD3", c.limit3);
         if (c.limit2) net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD2", c.limit2);
         net.ClearMatrixCache();
-        PoisonBeliefs(net);
-        EXPECT_EQ(ZUN_OK, c.driver(net));
-        ExpectPosteriors(net, expected, {});
+        ExpectSolved(net, c.driver, expected, {});
         Cliques links;
         for (int i = 0; i < 39; ++i)
             if (std::count(c.cutLinks.begin(), c.cutLinks.end(), i) == 0) links.insert({i + 1, i});
@@ -223,9 +221,7 @@ TEST(RelevanceDecomposition, FailedBatchesAreHalvedWithTheHalfLimit) {
         if (c.batch) net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD", c.batch);
         net.Properties().SetProperty("ZUN_REL_DECOMP_THRESHOLD2", c.limit2);
         net.ClearMatrixCache();
-        PoisonBeliefs(net);
-        EXPECT_EQ(ZUN_OK, UpdateBeliefsRelevanceDecomposition(net));
-        ExpectPosteriors(net, expected, {});
+        ExpectSolved(net, UpdateBeliefsRelevanceDecomposition, expected, {});
         EXPECT_EQ(c.cliques, CachedCliques(net));
     }
     // Clustering of both sinks, beyond a threshold of one entry, falls back to
@@ -235,9 +231,7 @@ TEST(RelevanceDecomposition, FailedBatchesAreHalvedWithTheHalfLimit) {
     net.Properties().SetProperty("ZUN_CLUSTERING_INITIAL_THRESHOLD", "1");
     net.SetTarget(6, true);
     net.SetTarget(7, true);
-    PoisonBeliefs(net);
-    EXPECT_EQ(ZUN_OK, UpdateBeliefsClustering(net));
-    ExpectPosteriors(net, expected, {6, 7});
+    ExpectSolved(net, UpdateBeliefsClustering, expected, {6, 7});
     EXPECT_EQ((std::vector<int>{6, 7}), Targets(net));
     net.Properties().SetProperty("ZUN_REL_DECOMP_DISABLE_FALLBACK", "");
     net.Logger().Flush();
@@ -245,9 +239,7 @@ TEST(RelevanceDecomposition, FailedBatchesAreHalvedWithTheHalfLimit) {
     EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
     EXPECT_EQ((std::vector<int>{6, 7}), Targets(net));
     net.SetTarget(7, false);  // one target: the threshold is lifted
-    PoisonBeliefs(net);
-    EXPECT_EQ(ZUN_OK, UpdateBeliefsClustering(net));
-    ExpectPosteriors(net, expected, {6});
+    ExpectSolved(net, UpdateBeliefsClustering, expected, {6});
 }
 
 }  // namespace
