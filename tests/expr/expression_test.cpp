@@ -100,12 +100,12 @@ ZUN_expression* ArithmeticTree(velom_test::RandomTreeMaker& maker, int depth, bo
 
 }  // namespace
 
-TEST(ExpressionEvaluate, OperatorsMatchDirectComputation) {
+TEST(ExpressionEvaluate, OperatorsLeavesAndSubstitutes) {
     // Slots a, b, c; x has no slot and stays unbound (NaN).
     const double a = 1.75, b = -0.4, c = 3.25;
-    ZUN_evalContext context(3);
-    for (const char* name : {"a", "b", "c"}) context.AddVariable(name);
-    context.GetValues() = {a, b, c};
+    ZUN_evalContext abc(3);
+    for (const char* name : {"a", "b", "c"}) abc.AddVariable(name);
+    abc.GetValues() = {a, b, c};
     struct Case { const char* text; double expected; };
     // -2^2: the sign belongs to the factor 2.
     const Case cases[] = {
@@ -118,8 +118,8 @@ TEST(ExpressionEvaluate, OperatorsMatchDirectComputation) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.text);
         Tree tree = Parse(row.text);
-        BindExpression(*tree, context);
-        const double got = EvaluateArgument(tree.get(), &context);
+        BindExpression(*tree, abc);
+        const double got = EvaluateArgument(tree.get(), &abc);
         if (std::isnan(row.expected)) {
             EXPECT_TRUE(std::isnan(got)) << got;
         } else {
@@ -128,9 +128,6 @@ TEST(ExpressionEvaluate, OperatorsMatchDirectComputation) {
     }
     // Evaluate leaves the root's own sign out.
     EXPECT_EQ(Parse("-(2^2)")->Evaluate(nullptr), 4.0);
-}
-
-TEST(ExpressionEvaluate, LeavesVariablesAndSubstitutes) {
     EXPECT_TRUE(std::isnan(Value(Tree(new ZUN_textLiteral("low")))));
     Tree unknown(new ZUN_unknownFunction("f"));
     static_cast<ZUN_function&>(*unknown).AddParameter(Num(5));
@@ -166,7 +163,7 @@ TEST(ExpressionEvaluate, LeavesVariablesAndSubstitutes) {
     EXPECT_TRUE(u >= 0.0 && u < 10.0) << u;
 }
 
-TEST(ExpressionFold, EachRuleInOrder) {
+TEST(ExpressionFold, EachRuleInOrderAndRandomTreesKeepTheirValue) {
     struct Case { const char* what; const char* tree; bool changed; const char* text; };
     const Case cases[] = {
         {"plus sign", "-(a+b)", true, "-a+-b"}, {"plus constants", "2+-5", true, "-3"},
@@ -205,9 +202,6 @@ TEST(ExpressionFold, EachRuleInOrder) {
         EXPECT_EQ(FoldOnce(tree), row.changed);
         EXPECT_EQ(Text(*tree), row.text);
     }
-}
-
-TEST(ExpressionFold, KeepsTheValueOfRandomTrees) {
     velom_test::RandomTreeMaker maker(20240611u);
     int rewrites = 0;
     for (int trial = 0; trial < 400; ++trial) {

@@ -6,7 +6,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -23,6 +22,7 @@
 #include "expr/randomVariates.h"
 #include "support/expression_trees.h"
 
+using velom_test::Call;
 using velom_test::Parse;
 
 namespace {
@@ -31,13 +31,6 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::nan("");
 
 ZUN_expression* C(double value) { return new ZUN_constant(value); }
-
-ZUN_expression* Call(const char* name, std::initializer_list<ZUN_expression*> arguments) {
-    std::unique_ptr<ZUN_stdFunction> call = LookupStdFunction(name);
-    EXPECT_NE(call, nullptr) << name;
-    for (ZUN_expression* a : arguments) call->AddParameter(a);
-    return call.release();
-}
 
 // Evaluates (and deletes) a tree in a context drawing from `generator`.
 double Eval(ZUN_expression* tree, ZUN_random& generator) {
@@ -51,8 +44,6 @@ double Eval(ZUN_expression* tree) {
     ZUN_random generator(1);
     return Eval(tree, generator);
 }
-
-double Eval(const char* text, ZUN_random& generator) { return Eval(Parse(text).release(), generator); }
 
 // How many NextDouble draws evaluating the tree used (a copy advanced by Skip tells).
 int CountDraws(ZUN_expression* tree, double* value) {
@@ -99,19 +90,13 @@ std::unique_ptr<ZUN_stdFunction> MetalogCall(double lower, double upper, double 
     return node;
 }
 
-// Metalog basis term j (1-based) at y, spelled out: 1, L, cL, c, c^2, c^2 L, c^3, c^3 L, c^4, c^4 L.
-double Basis(int j, double y) {
+// The metalog quantile at y by its basis spelled out: 1, L, cL, c, c^2, c^2 L, c^3, c^3 L, c^4, c^4 L.
+double ReferenceQuantile(const std::vector<double>& a, double y) {
     const double L = std::log(y / (1 - y));
     const double c = y - 0.5;
     const double c2 = c * c, c3 = c2 * c, c4 = c3 * c;
     const double terms[] = {1, L, c * L, c, c2, c2 * L, c3, c3 * L, c4, c4 * L};
-    return j >= 1 && j <= 10 ? terms[j - 1] : std::nan("");
-}
-
-double ReferenceQuantile(const std::vector<double>& a, double y) {
-    double sum = 0;
-    for (size_t j = 0; j < a.size(); ++j) sum += a[j] * Basis(static_cast<int>(j) + 1, y);
-    return sum;
+    return std::inner_product(a.begin(), a.end(), terms, 0.0);
 }
 
 const std::vector<double> kCoefficients = {1.5, 0.8, 0.3, -0.2, 0.15, 0.05, -0.1, 0.02, 0.03, -0.01};
@@ -298,7 +283,7 @@ TEST(FunctionLibrary, RandomRowsDrawAsTheirSamplers) {
         ZUN_random g(seed), r(seed);
         for (const Case& row : cases) {
             SCOPED_TRACE(row.call);
-            const double got = Eval(row.call, g);
+            const double got = Eval(Parse(row.call).release(), g);
             const double expected = row.reference(r);
             if (row.exact) {
                 EXPECT_EQ(got, expected) << "seed " << seed;
@@ -353,22 +338,17 @@ TEST(FunctionLibrary, MetalogKeepsItsFitPerCallAndContext) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(EvaluateArgument(plain.get(), nullptr)));
 }
 
-TEST(Metalog, DerivativeMatchesCentralDifferences) {
+TEST(Metalog, FitAndDerivativeOfKnownCoefficientsAndSingularSystems) {
     const double h = 1e-6;
     for (int k = 2; k <= 10; ++k) {
-        for (double y : {0.05, 0.3, 0.5, 0.62, 0.9}) {
-            const double* a = kCoefficients.data();
-            const double numeric = (MetalogQuantile(k, a, y + h) - MetalogQuantile(k, a, y - h)) / (2 * h);
-            const double exact = MetalogQuantileDerivative(k, a, y);
-            EXPECT_NEAR(exact, numeric, 1e-6 * std::fabs(exact)) << "k " << k << " y " << y;
-            EXPECT_DOUBLE_EQ(MetalogDensity(k, a, y), 1.0 / exact);
-        }
-    }
-}
-
-TEST(Metalog, FitRecoversKnownCoefficients) {
-    for (int k = 2; k <= 10; ++k) {
         const std::vector<double> a(kCoefficients.begin(), kCoefficients.begin() + k);
+        for (double y : {0.05, 0.3, 0.5, 0.62, 0.9}) {
+            const double* terms = a.data();
+            const double numeric = (MetalogQuantile(k, terms, y + h) - MetalogQuantile(k, terms, y - h)) / (2 * h);
+            const double exact = MetalogQuantileDerivative(k, terms, y);
+            EXPECT_NEAR(exact, numeric, 1e-6 * std::fabs(exact)) << "k " << k << " y " << y;
+            EXPECT_DOUBLE_EQ(MetalogDensity(k, terms, y), 1.0 / exact);
+        }
         for (int m : {k, k + 5}) {
             std::vector<double> ps(m), xs(m), xsLower(m), xsUpper(m), xsBoth(m);
             for (int i = 0; i < m; ++i) {
@@ -407,13 +387,10 @@ TEST(Metalog, FitRecoversKnownCoefficients) {
     ASSERT_EQ(MetalogFit(2, xs, ps, 2, a, -kInf, kInf, 0.0), 0);
     EXPECT_NEAR(a[0], 0.0, 1e-12);
     EXPECT_NEAR(a[1], 1.0, 1e-12);
-}
-
-TEST(Metalog, FitRefusesASingularSystemOnlyWhenAskedTo) {
     // Equal probabilities make the basis singular; a tolerance above a regular
     // system's determinant refuses it too, a negative one never refuses. No terms:
     // determinant 1. A refusal leaves the coefficients alone.
-    const double xs[] = {1.0, 2.0, 3.0}, singular[] = {0.3, 0.3, 0.8}, regular[] = {0.2, 0.5, 0.8};
+    const double points[] = {1.0, 2.0, 3.0}, singular[] = {0.3, 0.3, 0.8}, regular[] = {0.2, 0.5, 0.8};
     struct Case { const double* ps; int terms; double tolerance; int result; };
     const Case cases[] = {{singular, 3, 0.0, -3},  {regular, 3, 1e6, -3},   {regular, 3, 1e-12, 0},
                           {singular, 3, -1.0, 0},  {regular, 0, 1.0, -3},   {regular, 0, 0.999, 0},
@@ -421,7 +398,7 @@ TEST(Metalog, FitRefusesASingularSystemOnlyWhenAskedTo) {
     for (const Case& row : cases) {
         SCOPED_TRACE(std::to_string(row.terms) + " terms, tolerance " + std::to_string(row.tolerance));
         double a[3] = {7, 7, 7};
-        EXPECT_EQ(MetalogFit(3, xs, row.ps, row.terms, a, -kInf, kInf, row.tolerance), row.result);
+        EXPECT_EQ(MetalogFit(3, points, row.ps, row.terms, a, -kInf, kInf, row.tolerance), row.result);
         if (row.result != 0) {
             EXPECT_EQ(std::vector<double>(a, a + 3), std::vector<double>(3, 7.0));
         }

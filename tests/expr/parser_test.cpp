@@ -93,7 +93,7 @@ ZUN_extFunctionContainer Make(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-TEST(ExpressionParser, TextsReadAndWriteBackCanonically) {
+TEST(ExpressionParser, TextsAndRandomTreesReadAndWriteBackCanonically) {
     // Each text parses, is written back as `written` (null: the text itself), and that parses to the same
     // tree: precedence, associativity, signs, brackets, subscripts, numbers, literals and calls.
     struct Case { const char* text; const char* written; };
@@ -115,19 +115,31 @@ TEST(ExpressionParser, TextsReadAndWriteBackCanonically) {
         {"pi()", "Pi()"}, {"If(a>0,b,-c)", nullptr}, {"Max(-a,-(a+b),a ? 1 : 2,a=b)", nullptr},
         {"\xC3\xA9t\xC3\xA9_2+1", nullptr},
     };
+    std::string difference;
     for (const Case& row : cases) {
         SCOPED_TRACE(row.text);
         const std::string written = row.written != nullptr ? row.written : row.text;
         Tree parsed = Parse(row.text);
         ASSERT_TRUE(parsed);
         EXPECT_EQ(Text(*parsed), written);
-        std::string difference;
         EXPECT_TRUE(SameTree(Parse(written).get(), parsed.get(), &difference)) << difference;
+    }
+    // Random trees over every node kind: the written text parses to the same tree and writes back the same.
+    velom_test::RandomTreeMaker maker(987654u);
+    for (int trial = 0; trial < 1500; ++trial) {
+        Tree tree(maker.Make(1 + trial % 5));
+        ASSERT_TRUE(tree);
+        const std::string text = Text(*tree);
+        Tree parsed = Parse(text);
+        ASSERT_TRUE(parsed);
+        EXPECT_TRUE(SameTree(tree.get(), parsed.get(), &difference)) << text << ": " << difference;
+        EXPECT_EQ(Text(*parsed), text);
     }
 }
 
 TEST(ExpressionParser, ErrorMessagesAndPositions) {
     struct Case { const char* text; const char* message; int position; };
+    const char* const kInteger = "Only integer constants are allowed in a subscript expression";
     const Case cases[] = {
         {"", "Empty expression", 0}, {"   ", "Empty expression", 3}, {"a b", "Invalid expression", 3},
         {"a)", "Invalid expression", 2}, {"2x", "Invalid expression", 2}, {"+a", "Factor expected", 1},
@@ -145,13 +157,9 @@ TEST(ExpressionParser, ErrorMessagesAndPositions) {
         {"TruncNormal(0,1,2,3,4)", "TruncNormal function requires 3 or 4 parameters", 22},
         {"x{t*2}", "Invalid subscript expression", 6}, {"x{1+t}", "Invalid subscript expression", 6},
         {"x{t+u}", "Invalid subscript expression", 6}, {"x{\"t\"}", "Invalid subscript expression", 6},
-        {"x{1.5}", "Only integer constants are allowed in a subscript expression", 6},
-        {"x{t-0.5}+1", "Only integer constants are allowed in a subscript expression", 9},
-        {"x{t--2147483648}", "Only integer constants are allowed in a subscript expression", 16},
-        {"x{t+2147483648}", "Only integer constants are allowed in a subscript expression", 15},
-        {"x{2147483648}", "Only integer constants are allowed in a subscript expression", 13},
-        {"x{-2147483649}", "Only integer constants are allowed in a subscript expression", 14},
-        {"x{t-2147483649}", "Only integer constants are allowed in a subscript expression", 15},
+        {"x{1.5}", kInteger, 6}, {"x{t-0.5}+1", kInteger, 9}, {"x{t--2147483648}", kInteger, 16},
+        {"x{t+2147483648}", kInteger, 15}, {"x{2147483648}", kInteger, 13}, {"x{-2147483649}", kInteger, 14},
+        {"x{t-2147483649}", kInteger, 15},
         {"x{y{1}}", "Nested subscript expressions are not allowed", 7},
         {"x{y{1}+1}", "Nested subscript expressions are not allowed", 9}, {"x{t", "'}' expected", 3},
         {"x{t)", "'}' expected", 4},
@@ -176,7 +184,7 @@ TEST(ExpressionParser, ErrorMessagesAndPositions) {
     EXPECT_FALSE(ParseExpression(nullptr, nullptr, nullptr));
 }
 
-TEST(ExpressionParser, PositionMapRecordsLeafAndCallTokens) {
+TEST(ExpressionParser, PositionMapHooksAndFactory) {
     const char* text = "foo + Max(2.5, \"lo\") * x{t-1} - (y)";
     ZUN_positionMap positions;
     Tree tree = ParseExpression(text, nullptr, nullptr, &positions);
@@ -196,9 +204,6 @@ TEST(ExpressionParser, PositionMapRecordsLeafAndCallTokens) {
         ASSERT_NE(found, positions.end()) << entry.second;
         EXPECT_EQ(found->second, entry.second);
     }
-}
-
-TEST(ExpressionParser, HooksAndFactory) {
     RestrictingParser parser;
     std::string message;
     int position = -1;
@@ -207,14 +212,14 @@ TEST(ExpressionParser, HooksAndFactory) {
         EXPECT_EQ(message, text[0] == 'a' ? "Invalid variable 'long': too long" : "Sin is not allowed here");
         EXPECT_EQ(position, 9);
     }
-    ZUN_positionMap positions;
-    Tree replaced = parser.Parse("2*Abs(ab)", &message, &position, &positions, nullptr);
+    ZUN_positionMap hookPositions;
+    Tree replaced = parser.Parse("2*Abs(ab)", &message, &position, &hookPositions, nullptr);
     ASSERT_TRUE(replaced);
     EXPECT_EQ(Text(*replaced), "2*ab");
     // The replacement is recorded at the call's position; the dropped call
     // and its argument leave no entries.
-    EXPECT_EQ(positions.at(static_cast<ZUN_binaryOperator&>(*replaced).GetRight()), 2);
-    EXPECT_EQ(positions.size(), 2u);
+    EXPECT_EQ(hookPositions.at(static_cast<ZUN_binaryOperator&>(*replaced).GetRight()), 2);
+    EXPECT_EQ(hookPositions.size(), 2u);
     // The same parser object parses again with no state left over.
     EXPECT_TRUE(parser.Parse("ab", &message, &position, nullptr, nullptr));
     // A factory resolves names the library lacks; library names come first.
@@ -226,21 +231,7 @@ TEST(ExpressionParser, HooksAndFactory) {
     EXPECT_EQ(message, "Unknown function: twice");
 }
 
-TEST(ExpressionParser, RandomTreesSurviveWriteAndParse) {
-    velom_test::RandomTreeMaker maker(987654u);
-    for (int trial = 0; trial < 1500; ++trial) {
-        Tree tree(maker.Make(1 + trial % 5));
-        ASSERT_TRUE(tree);
-        const std::string text = Text(*tree);
-        Tree parsed = Parse(text);
-        ASSERT_TRUE(parsed);
-        std::string difference;
-        EXPECT_TRUE(SameTree(tree.get(), parsed.get(), &difference)) << text << ": " << difference;
-        EXPECT_EQ(Text(*parsed), text);
-    }
-}
-
-TEST(ParsedEquation, ParseFlagsAndErrors) {
+TEST(ParsedEquation, ParseFlagsErrorsAndSideOperations) {
     ZUN_parsedEquation initial("x");
     EXPECT_EQ(EquationText(initial), "x=0");
     EXPECT_TRUE(initial.IsConstant());
@@ -288,27 +279,24 @@ TEST(ParsedEquation, ParseFlagsAndErrors) {
     EXPECT_EQ(equation.Parse("z = half(w)", &position, &message, nullptr, &functions), 0);
     SetVariableValue(*equation.GetRight(), "w", 9.0);
     EXPECT_EQ(EvaluateArgument(equation.GetRight(), nullptr), 4.5);
-}
-
-TEST(ParsedEquation, SideOperations) {
-    ZUN_parsedEquation equation("s");
+    ZUN_parsedEquation sum("s");
     ZUN_subscript t1{-1, "t"};
-    equation.SetSumOfVariables("s", {"a", "b"}, &t1);
-    EXPECT_EQ(EquationText(equation), "s{t-1}=a+b");
-    EXPECT_FALSE(equation.IsConstant());
-    equation.SetSumOfVariables("s", {}, nullptr);
-    EXPECT_EQ(EquationText(equation), "s=0");
-    EXPECT_TRUE(equation.IsConstant());
-    equation.AddVariableToRight("c", &t1);
-    EXPECT_EQ(EquationText(equation), "s=c{t-1}");
-    EXPECT_FALSE(equation.IsConstant());
-    equation.AddVariableToRight("d", nullptr);
-    EXPECT_EQ(EquationText(equation), "s=c{t-1}+d");
-    EXPECT_TRUE(equation.ContainsVariable("c"));
-    EXPECT_TRUE(equation.ContainsVariable("s"));
-    EXPECT_FALSE(equation.ContainsVariable("t"));
-    equation.RenameVariable("c", "cc");
-    EXPECT_EQ(EquationText(equation), "s=cc{t-1}+d");
+    sum.SetSumOfVariables("s", {"a", "b"}, &t1);
+    EXPECT_EQ(EquationText(sum), "s{t-1}=a+b");
+    EXPECT_FALSE(sum.IsConstant());
+    sum.SetSumOfVariables("s", {}, nullptr);
+    EXPECT_EQ(EquationText(sum), "s=0");
+    EXPECT_TRUE(sum.IsConstant());
+    sum.AddVariableToRight("c", &t1);
+    EXPECT_EQ(EquationText(sum), "s=c{t-1}");
+    EXPECT_FALSE(sum.IsConstant());
+    sum.AddVariableToRight("d", nullptr);
+    EXPECT_EQ(EquationText(sum), "s=c{t-1}+d");
+    EXPECT_TRUE(sum.ContainsVariable("c"));
+    EXPECT_TRUE(sum.ContainsVariable("s"));
+    EXPECT_FALSE(sum.ContainsVariable("t"));
+    sum.RenameVariable("c", "cc");
+    EXPECT_EQ(EquationText(sum), "s=cc{t-1}+d");
     ZUN_parsedEquation mixed = Parsed("b + a*q = a - c + b");
     std::vector<std::string> names{"junk"};
     mixed.CollectVariables(names);
@@ -386,10 +374,8 @@ TEST(ParsedEquation, NestedInvertibleEquationsSolveExactly) {
         EXPECT_LT(std::fabs(l - r), 1e-9) << EquationText(equation) << "  x1=" << x1;
     }
     // No inverse on the path, or more than one occurrence of the name.
-    for (const char* text : {"x*x = y", "y = Abs(x)", "y = (x < 2) + 1", "y = (x ? 1 : 2)", "y = Max(x, 1)"}) {
-        ZUN_parsedEquation equation = Parsed(text);
-        EXPECT_EQ(equation.SolveFor("x"), -2) << text;
-    }
+    for (const char* text : {"x*x = y", "y = Abs(x)", "y = (x < 2) + 1", "y = (x ? 1 : 2)", "y = Max(x, 1)"})
+        EXPECT_EQ(Parsed(text).SolveFor("x"), -2) << text;
 }
 
 TEST(UserFunctions, CallsEvaluateLikeTheInlineFormulas) {
@@ -487,11 +473,13 @@ TEST(UserFunctions, DefinitionErrors) {
         {"f(x) < x", "Missing toplevel =", 0}, {"1 = x", "Function name required on the LHS", 0},
         {"f(x) = ", "Factor expected", 7}, {"f(x) = Normal(x)", "Function Normal requires 2 parameters", 16},
     };
+    int position = -1;
+    std::string message;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ZUN_extFunctionContainer container = Make({"known(k) = 2*k"});
-        int position = -1;
-        std::string message;
+        position = -1;
+        message.clear();
         EXPECT_FALSE(container.AddDefinition(c.text, position, message));
         EXPECT_EQ(message, c.message);
         EXPECT_EQ(position, c.position);
@@ -499,8 +487,6 @@ TEST(UserFunctions, DefinitionErrors) {
     }
     // A later definition may call an earlier one, ignoring letter case.
     ZUN_extFunctionContainer container = Make({"f(a, b) = a*b+1"});
-    int position = -1;
-    std::string message;
     EXPECT_TRUE(container.AddDefinition("g(x) = F(x, x)+1", position, message)) << message;
     EXPECT_EQ(container.IndexOf("G"), 1);
     EXPECT_EQ(container.IndexOf("nothing"), -1);

@@ -18,11 +18,10 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kSampleCount = 20000;
+const double kCuts[] = {-kInf, 0.0, 1.0, kInf};  // three intervals, the outer two unbounded
 
 using Cdf = std::function<double(double)>;
 using Sampler = std::function<double(ZUN_random&)>;
-
-double KsThreshold(int n) { return std::sqrt(std::log(2.0 / 1e-6) / (2.0 * n)); }
 
 // Largest gap between the empirical and the given distribution function.
 double KsDistance(std::vector<double> values, const Cdf& cdf) {
@@ -216,7 +215,7 @@ void ExpectSameStream(double value, double expected, ZUN_random& used, ZUN_rando
 
 }  // namespace
 
-TEST(RandomVariates, SamplersFollowTheirDistributions) {
+TEST(RandomVariates, SamplersFollowTheirDistributionsAndMoments) {
     struct Case { const char* what; std::uint32_t seed; Sampler sampler; Cdf cdf; };
     // Exponential and Weibull draws are held to their formulas through the function rows.
     const Case cases[] = {
@@ -245,17 +244,14 @@ TEST(RandomVariates, SamplersFollowTheirDistributions) {
             v = row.sampler(generator);
             ASSERT_TRUE(std::isfinite(v));
         }
-        EXPECT_LT(KsDistance(values, row.cdf), KsThreshold(kSampleCount));
+        EXPECT_LT(KsDistance(values, row.cdf), std::sqrt(std::log(2.0 / 1e-6) / (2.0 * kSampleCount)));
     }
-
-    ZUN_random generator(46);
+    ZUN_random edgeGenerator(46);
     const double intervals[][2] = {{1, 1}, {2, 1}, {kInf, -kInf}, {0, -kInf}, {kInf, 0}};
-    for (const auto& bounds : intervals) EXPECT_TRUE(std::isnan(SampleTruncNormal2(generator, 0, 1, bounds[0], bounds[1])));
+    for (const auto& b : intervals) EXPECT_TRUE(std::isnan(SampleTruncNormal2(edgeGenerator, 0, 1, b[0], b[1])));
     // An unbounded tail below gives the most negative value the scale allows.
-    EXPECT_EQ(SampleNormalTail(generator, -kInf, 1.0, 2.0), -DBL_MAX * 2.0 + 1.0);
-}
+    EXPECT_EQ(SampleNormalTail(edgeGenerator, -kInf, 1.0, 2.0), -DBL_MAX * 2.0 + 1.0);
 
-TEST(RandomVariates, DiscreteSamplersHaveTheirMoments) {
     ZUN_random generator(51);
     std::vector<double> poisson(kSampleCount), binomial(kSampleCount), bernoulli(kSampleCount), middle(kSampleCount);
     for (double& v : poisson) v = SamplePoisson(generator, 3.5);
@@ -269,9 +265,8 @@ TEST(RandomVariates, DiscreteSamplersHaveTheirMoments) {
     EXPECT_NEAR(Mean(bernoulli), 0.25, 5 * std::sqrt(0.25 * 0.75 / kSampleCount));
     // Inner intervals of {-inf, 0, 1, inf} are uniform.
     ZUN_random intervalGenerator(81);
-    const double bounds[] = {-kInf, 0.0, 1.0, kInf};
     for (double& v : middle) {
-        v = SampleInterval(intervalGenerator, 1, 3, bounds, nullptr);
+        v = SampleInterval(intervalGenerator, 1, 3, kCuts, nullptr);
         ASSERT_TRUE(v >= 0.0 && v < 1.0) << v;
     }
     EXPECT_NEAR(Mean(middle), 0.5, 5 * std::sqrt(1.0 / 12 / kSampleCount));
@@ -285,7 +280,7 @@ TEST(RandomVariates, DiscreteSamplersHaveTheirMoments) {
     EXPECT_EQ(SamplePoisson(generator, -2.0), -1);
 }
 
-TEST(RandomVariates, TruncatedNormalPicksItsMethodAtTheThresholds) {
+TEST(RandomVariates, TruncatedNormalMethodsAndOtherSamplersReproduceTheirDefinedStreams) {
     // phi(a) <= 0.15 at |a| >= 1.3986; phi(a)/phi(b) <= 2.18 while b^2 - a^2 <= 1.5586;
     // the half-normal method below a = 0.725. Bounds below 0 are sampled mirrored.
     struct Case { double low, high; Method method; double bound; };
@@ -308,9 +303,6 @@ TEST(RandomVariates, TruncatedNormalPicksItsMethodAtTheThresholds) {
             EXPECT_EQ(used.Next(), reference.Next()) << "seed " << seed;
         }
     }
-}
-
-TEST(RandomVariates, SamplersReproduceTheirDefinedStreams) {
     const std::vector<double> b = {0, 1, 2.5, 3, 7}, w = {0.5, 0, 2, 0.25};
     const std::vector<double> xs = {0, 1, 2, 4, 5, 6}, ys = {1, 3, 0, 0, 2, 2}, xs2 = {1, 3}, ys2 = {0.5, 2};
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
@@ -337,12 +329,11 @@ TEST(RandomVariates, SamplersReproduceTheirDefinedStreams) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], expected[i] / sum) << "dirichlet " << i;
         // Open intervals of {-inf, 0, 1, inf} with 1/3 each: half-normal scale
         // p(tail) x sqrt(2 / pi) x the neighbour's width 1 / p(neighbour).
-        const double bounds[] = {-kInf, 0.0, 1.0, kInf};
         const double third = 1.0 / 3;
         const double c = third * 0.7978845608028654 * 1.0 / third;
-        ExpectSameStream(SampleInterval(g, 2, 3, bounds, nullptr), 1.0 + std::fabs(r.SampleNormal(0, c)), g, r,
+        ExpectSameStream(SampleInterval(g, 2, 3, kCuts, nullptr), 1.0 + std::fabs(r.SampleNormal(0, c)), g, r,
                          "upper tail");
-        ExpectSameStream(SampleInterval(g, 0, 3, bounds, nullptr), 0.0 - std::fabs(r.SampleNormal(0, c)), g, r,
+        ExpectSameStream(SampleInterval(g, 0, 3, kCuts, nullptr), 0.0 - std::fabs(r.SampleNormal(0, c)), g, r,
                          "lower tail");
     }
     // No mass at all: Steps (running sum >= target) takes the first interval,
