@@ -471,12 +471,15 @@ TEST(MatrixCursor, LocksEndsDirectCoordinateChangesAndTheFirstDimension) {
     EXPECT_EQ(Visit(ToVector(moved.GetCoordinates()), moved.GetIndex()), Visit({2, 2}, 10));
 
     // A stale unlocked coordinate 5 just past the last dimension, in the inline storage: stepping back
-    // from the first configuration must still refuse rather than step that slot.
+    // from the first configuration must still refuse rather than step that slot. The place is zeroed, so
+    // GoLast reading a flag before the first entry would write outside the cursor (the sanitizer sees it).
     struct alignas(8) StalePlace { unsigned char object[sizeof(ZUN_matrixCursor)]; } stalePlace{};
     const ZUN_doubleMatrix flat(ToIntArray({3}));
     auto* stale = new (stalePlace.object) ZUN_matrixCursor(flat);
     ASSERT_GE(stale->GetCoordinates().GetCapacity(), 2);
     stale->GetCoordinates().Items()[1] = 5;
+    stale->GoLast(flat);
+    EXPECT_EQ(Visit(ToVector(stale->GetCoordinates()), stale->GetIndex()), Visit({2}, 2));
     stale->GoFirst();
     EXPECT_EQ(stale->Previous(flat), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(stale->GetIndex(), 0);
