@@ -106,12 +106,6 @@ Texts Contents(const ZUN_stringArray& a) {
     return out;
 }
 
-ZUN_stringArray Plain(const std::vector<const char*>& texts) {
-    ZUN_stringArray a;
-    for (const char* t : texts) a.Add(t);
-    return a;
-}
-
 TEST(IdArray, NumberedIdsAndRepairs) {
     // A prefix too long for the buffer is cut so that the digits still fit.
     const std::string longPrefix(3000, 'p'), longId = std::string(1021, 'p') + "42";
@@ -126,7 +120,7 @@ TEST(IdArray, NumberedIdsAndRepairs) {
     // MakeIdsValid repairs each text (a null one like an empty one, to "x") and turns allow-empty off.
     ZUN_idArray source, target, withNullEntry;
     source.Fill(0);
-    static_cast<ZUN_stringArray&>(source) = Plain({"ok", "1abc", "a-b", "", "a_b", "ok"});
+    for (const char* text : {"ok", "1abc", "a-b", "", "a_b", "ok"}) source.ZUN_stringArray::Add(text);
     target.Fill(1);
     MakeIdsValid(source, target);
     EXPECT_EQ(Contents(target), (Texts{"ok", "x1abc", "a_b", "x", "a_b", "ok"}));

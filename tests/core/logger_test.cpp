@@ -32,8 +32,6 @@ struct TempFile {
     const std::string path;
 };
 
-const std::string kMissing = ::testing::TempDir() + "velom_no_such_dir/log.txt";
-
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -88,7 +86,7 @@ TEST(Logger, StoringTextsPrefixesAndEmptyLog) {
 
 TEST(Logger, FileAndStreamRedirects) {
     const TempFile file("log.txt"), customFile("custom.txt"), borrowedFile("stream.txt");
-    const std::string &path = file.path, &custom = customFile.path, &missing = kMissing;
+    const std::string &path = file.path, missing = ::testing::TempDir() + "velom_no_such_dir/log.txt";
     std::ofstream(path) << "earlier line\n";
     {
         ZUN_logger log;
@@ -110,13 +108,13 @@ TEST(Logger, FileAndStreamRedirects) {
     {
         // A format of one's own; removing the redirect returns the log to storing.
         ZUN_logger log;
-        ASSERT_EQ(log.RedirectToFile(custom.c_str(), "[%d] %s;\n"), ZUN_OK);
+        ASSERT_EQ(log.RedirectToFile(customFile.path.c_str(), "[%d] %s;\n"), ZUN_OK);
         log.LogError(ZUN_OUT_OF_MEMORY, nullptr, nullptr);
         EXPECT_EQ(log.RedirectToFile(nullptr, nullptr), ZUN_OK);
         log.LogError(ZUN_WRONG_NODE_TYPE, nullptr, nullptr);
         EXPECT_EQ(StoredEntries(log), (Entries{{ZUN_WRONG_NODE_TYPE, "WRONG NODE TYPE"}}));
     }
-    EXPECT_EQ(ReadAll(custom), "[-42] OUT OF MEMORY;\n");
+    EXPECT_EQ(ReadAll(customFile.path), "[-42] OUT OF MEMORY;\n");
 
     // A borrowed stream is not closed by the log.
     std::FILE* borrowed = std::fopen(borrowedFile.path.c_str(), "w");

@@ -40,12 +40,11 @@ struct Snapshot {
     const double* block;
 };
 
-// One call on a copy of a matrix; a refused call, or one marked as keeping it, leaves it untouched.
+// One call on a copy of a matrix; a call not answering ZUN_OK (refused, or a query's 1) keeps it untouched.
 struct CallRow {
     const char* name;
     std::function<int(ZUN_doubleMatrix&)> call;
     int status;
-    bool keepsMatrix = false;
 };
 
 #define MATRIX_CALL(expression) #expression, [&](ZUN_doubleMatrix & m) { return (expression); }
@@ -56,11 +55,11 @@ void ExpectCalls(const ZUN_doubleMatrix& start, const std::vector<CallRow>& rows
         ZUN_doubleMatrix m = start;
         const Snapshot before(m);
         EXPECT_EQ(row.call(m), row.status);
-        if (row.status < 0 || row.keepsMatrix) {
-            EXPECT_TRUE(before.Unchanged(m));
-        }
+        if (row.status != ZUN_OK) { EXPECT_TRUE(before.Unchanged(m)); }
     }
 }
+
+int Pick(std::mt19937& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
 
 TEST(DoubleMatrixAddressing, IndexCoordinatesAndComparison) {
     ZUN_intArray decoded;
@@ -179,7 +178,6 @@ TEST(DoubleMatrixRuns, SingleRunOperationsAndTheirBounds) {
 
 TEST(DoubleMatrixRuns, ConstantSlicesAgainstReference) {
     std::mt19937 rng(5);
-    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
     int constantFound = 0;
     for (int trial = 0; trial < 300; ++trial) {
         const std::vector<int> sizes = RandomSizes(rng, 1, 4, 3);
@@ -189,10 +187,11 @@ TEST(DoubleMatrixRuns, ConstantSlicesAgainstReference) {
         for (double& v : t.values) v = std::bernoulli_distribution(0.85)(rng) ? common : 1.5;
         const ZUN_doubleMatrix m = ToMatrix(t);
         Coords fixed(sizes.size());
-        for (int d = 0; d < dims; ++d) fixed[d] = std::bernoulli_distribution(0.5)(rng) ? pick(0, sizes[d] - 1) : -1;
+        for (int d = 0; d < dims; ++d)
+            fixed[d] = std::bernoulli_distribution(0.5)(rng) ? Pick(rng, 0, sizes[d] - 1) : -1;
         // The two-coordinate form fixes dimension a at sa and b at sb (none for -1).
-        const int a = pick(-1, dims - 1), b = pick(-1, dims - 1);
-        const int sa = a >= 0 ? pick(0, sizes[a] - 1) : 0, sb = b >= 0 ? pick(0, sizes[b] - 1) : 0;
+        const int a = Pick(rng, -1, dims - 1), b = Pick(rng, -1, dims - 1);
+        const int sa = a >= 0 ? Pick(rng, 0, sizes[a] - 1) : 0, sb = b >= 0 ? Pick(rng, 0, sizes[b] - 1) : 0;
         bool expected = true, pairExpected = true;
         ForEachCoords(sizes, [&](const Coords& c) {
             bool agrees = true;
@@ -218,61 +217,55 @@ TEST(DoubleMatrixRuns, ConstantSlicesAgainstReference) {
 
 // ---- the naive reference operations -------------------------------------------
 
-Coords Without(const Coords& c, int d) {
-    Coords r = c;
-    r.erase(r.begin() + d);
-    return r;
-}
-
-Coords With(const Coords& c, int d, int s) {
-    Coords r = c;
-    r.insert(r.begin() + d, s);
+// The table of the given sizes whose entry at c is value(c).
+template <typename Value>
+Table Built(const std::vector<int>& sizes, Value value) {
+    Table r = MakeTable(sizes);
+    ForEachCoords(sizes, [&](const Coords& c) { r.At(c) = value(c); });
     return r;
 }
 
 Table RefInsertDimension(const Table& t, int position, int size) {
     std::vector<int> sizes = t.sizes;
     sizes.insert(sizes.begin() + position, size);
-    Table r = MakeTable(sizes);
-    ForEachCoords(sizes, [&](const Coords& c) { r.At(c) = t.At(Without(c, position)); });
-    return r;
+    return Built(sizes, [&](Coords c) {
+        c.erase(c.begin() + position);
+        return t.At(c);
+    });
 }
 
 Table RefRemoveAtState(const Table& t, int d, int state) {
     std::vector<int> sizes = t.sizes;
     sizes.erase(sizes.begin() + d);
-    Table r = MakeTable(sizes);
-    ForEachCoords(sizes, [&](const Coords& c) { r.At(c) = t.At(With(c, d, state)); });
-    return r;
+    return Built(sizes, [&](Coords c) {
+        c.insert(c.begin() + d, state);
+        return t.At(c);
+    });
 }
 
 Table RefReorderDimensions(const Table& t, const std::vector<int>& order) {
     std::vector<int> sizes(order.size());
     for (size_t i = 0; i < order.size(); ++i) sizes[i] = t.sizes[order[i]];
-    Table r = MakeTable(sizes);
-    ForEachCoords(sizes, [&](const Coords& c) {
+    return Built(sizes, [&](const Coords& c) {
         Coords old(order.size());
         for (size_t i = 0; i < order.size(); ++i) old[order[i]] = c[i];
-        r.At(c) = t.At(old);
+        return t.At(old);
     });
-    return r;
 }
 
 Table RefSumOutProduct(const Table& t, int d, const Table& f, const std::vector<int>& map) {
     std::vector<int> sizes = t.sizes;
     sizes.erase(sizes.begin() + d);
-    Table r = MakeTable(sizes);
-    ForEachCoords(sizes, [&](const Coords& c) {
+    return Built(sizes, [&](const Coords& c) {
         double sum = 0.0;
         for (int s = 0; s < t.sizes[d]; ++s) {
-            const Coords full = With(c, d, s);
-            Coords fc(map.size());
+            Coords full = c, fc(map.size());
+            full.insert(full.begin() + d, s);
             for (size_t i = 0; i < map.size(); ++i) fc[i] = full[map[i]];
             sum += t.At(full) * f.At(fc);
         }
-        r.At(c) = sum;
+        return sum;
     });
-    return r;
 }
 
 // The weighted sum over dimension d: the product with a factor of the weights along d.
@@ -286,17 +279,11 @@ template <typename SourceState>
 Table RefStates(const Table& t, int d, int newSize, SourceState source, double fill = 0.0) {
     std::vector<int> sizes = t.sizes;
     sizes[d] = newSize;
-    Table r = MakeTable(sizes);
-    ForEachCoords(sizes, [&](const Coords& c) {
-        const int from = source(c[d]);
-        Coords old = c;
-        old[d] = from;
-        r.At(c) = from == -1 ? 0.0 : from == -2 ? fill : t.At(old);
+    return Built(sizes, [&](Coords c) {
+        c[d] = source(c[d]);
+        return c[d] == -1 ? 0.0 : c[d] == -2 ? fill : t.At(c);
     });
-    return r;
 }
-
-int Pick(std::mt19937& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
 
 // Each call on its own copy of the matrix succeeds and gives the reference table.
 struct OpRow {
@@ -348,10 +335,8 @@ TEST(MatrixReshape, DimensionOperationsAgainstReference) {
     }
 
     // Appending a matrix to itself uses its sizes from before the call.
-    const Table t = TableOf({2}, {1, 2});
-    ZUN_doubleMatrix m = ToMatrix(t);
-    ASSERT_EQ(m.AppendDimensions(m), ZUN_OK);
-    EXPECT_TRUE(Matches(m, RefInsertDimension(t, 1, 2)));
+    const Table two = TableOf({2}, {1, 2});
+    ExpectOps(ToMatrix(two), {{MATRIX_CALL(m.AppendDimensions(m)), RefInsertDimension(two, 1, 2)}});
 }
 
 TEST(MatrixReshape, SumOutProductAgainstReference) {
@@ -455,7 +440,7 @@ TEST(MatrixReshape, RefusedCallsLeaveTheMatrixUnchanged) {
     EXPECT_EQ(flat.GetSize(), 4);
 }
 
-TEST(MatrixCursor, LocksEndsAndDirectCoordinateChanges) {
+TEST(MatrixCursor, LocksEndsDirectCoordinateChangesAndTheFirstDimension) {
     const ZUN_doubleMatrix m(ToIntArray({2, 3})), wide(ToIntArray({3, 4})), empty;
     ZUN_matrixCursor cursor(m);
     cursor.LockDimension(1);
@@ -484,16 +469,17 @@ TEST(MatrixCursor, LocksEndsAndDirectCoordinateChanges) {
     moved.GetCoordinates()[0] = 2;
     EXPECT_EQ(moved.Next(wide), ZUN_OK);
     EXPECT_EQ(Visit(ToVector(moved.GetCoordinates()), moved.GetIndex()), Visit({2, 2}, 10));
-}
 
-TEST(MatrixCursor, StepsStopAtTheFirstDimension) {
     // A stale unlocked coordinate 5 just past the last dimension, in the inline storage: stepping back
-    // from the first configuration must still refuse rather than step that slot.
+    // from the first configuration must still refuse rather than step that slot. The place is zeroed, so
+    // GoLast reading a flag before the first entry would write outside the cursor (the sanitizer sees it).
     struct alignas(8) StalePlace { unsigned char object[sizeof(ZUN_matrixCursor)]; } stalePlace{};
     const ZUN_doubleMatrix flat(ToIntArray({3}));
     auto* stale = new (stalePlace.object) ZUN_matrixCursor(flat);
     ASSERT_GE(stale->GetCoordinates().GetCapacity(), 2);
     stale->GetCoordinates().Items()[1] = 5;
+    stale->GoLast(flat);
+    EXPECT_EQ(Visit(ToVector(stale->GetCoordinates()), stale->GetIndex()), Visit({2}, 2));
     stale->GoFirst();
     EXPECT_EQ(stale->Previous(flat), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(stale->GetIndex(), 0);
@@ -508,8 +494,7 @@ TEST(MatrixCursor, VisitedSetUnderRandomLocks) {
         const size_t dims = sizes.size();
         Coords lockedAt(dims, -1);
         for (size_t d = 0; d < dims; ++d)
-            if (std::bernoulli_distribution(0.4)(rng))
-                lockedAt[d] = std::uniform_int_distribution<int>(0, sizes[d] - 1)(rng);
+            if (std::bernoulli_distribution(0.4)(rng)) lockedAt[d] = Pick(rng, 0, sizes[d] - 1);
 
         std::vector<Visit> expected;
         ForEachCoords(sizes, [&](const Coords& c) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <utility>
@@ -25,6 +26,23 @@ TEST(Numbers, IntegerTexts) {
         EXPECT_EQ(ParseInteger(row.text, &value), row.status);
         EXPECT_EQ(value, row.value);
     }
+}
+
+TEST(TextRoutines, DuplicateStringAndIntSearch) {
+    EXPECT_EQ(DuplicateString(nullptr), nullptr);
+    const char original[] = "r\xc3\xa9sum\xc3\xa9";
+    char* copy = DuplicateString(original);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, original);
+    EXPECT_STREQ(copy, original);
+    delete[] copy;
+    const int values[] = {4, 7, 4, -1};
+    EXPECT_EQ(IndexOfInt(values, 4, 4), 0);
+    EXPECT_EQ(IndexOfInt(values, 4, -1), 3);
+    EXPECT_EQ(IndexOfInt(values, 3, -1), ZUN_NO_ITEM);
+    EXPECT_EQ(IndexOfInt(values, -2, 4), ZUN_NO_ITEM);
+    EXPECT_EQ(IndexOfIntVector({4, 7, 7}, 7), 1);
+    EXPECT_EQ(IndexOfIntVector({}, 0), ZUN_NO_ITEM);
 }
 
 // ---- moments of interval distributions, checked by numerical integration ----
@@ -69,56 +87,21 @@ std::pair<double, double> IntegrateMoments(const std::vector<double>& bounds, co
     return {m1, std::sqrt(m2 - m1 * m1)};
 }
 
-TEST(DiscreteMoments, AgainstNumericalIntegration) {
+TEST(DiscreteMoments, AgainstNumericalIntegrationHandCasesAndDegenerateInputs) {
     // Uniform closed intervals, half-normal open ends; with two open intervals
     // each tail's scale is twice its own probability.
     const double inf = InfinityValue();
-    const struct { std::vector<double> bounds, p; } rows[] = {
+    const struct { std::vector<double> bounds, p; } integrated[] = {
         {{-2.0, -0.5, 0.0, 4.0, 4.5}, {0.1, 0.2, 0.6, 0.1}}, {{-inf, 0.0, 1.0, 2.0, inf}, {0.1, 0.3, 0.4, 0.2}},
         {{-inf, -1.0, 2.0}, {0.25, 0.75}}, {{5.0, 6.0, 8.0, inf}, {0.2, 0.5, 0.3}}, {{-inf, 0.5, inf}, {0.3, 0.7}}};
-    for (const auto& row : rows) {
+    for (const auto& row : integrated) {
         SCOPED_TRACE(::testing::PrintToString(row.bounds));
         const int n = static_cast<int>(row.p.size());
         const auto [mean, sd] = IntegrateMoments(row.bounds, row.p);
         EXPECT_NEAR(DiscreteMean(n, row.bounds.data(), row.p.data()), mean, 1e-9);
         EXPECT_NEAR(DiscreteStdDev(n, row.bounds.data(), row.p.data()), sd, 1e-9);
     }
-}
-
-// ---- Gauss-Jordan inversion: random diagonally dominant matrices checked by A x A^-1 = I ----
-
-using Rows = std::vector<std::vector<double>>;
-
-Rows Inverse(const Rows& rows) {
-    ZUN_rowMatrix m(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()));
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c) m[static_cast<int>(r)][c] = rows[r][c];
-    InvertMatrix(m);
-    Rows out = rows;
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c) out[r][c] = m[static_cast<int>(r)][c];
-    return out;
-}
-
-TEST(TextRoutines, DuplicateStringAndIntSearch) {
-    EXPECT_EQ(DuplicateString(nullptr), nullptr);
-    const char original[] = "r\xc3\xa9sum\xc3\xa9";
-    char* copy = DuplicateString(original);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_NE(copy, original);
-    EXPECT_STREQ(copy, original);
-    delete[] copy;
-    const int values[] = {4, 7, 4, -1};
-    EXPECT_EQ(IndexOfInt(values, 4, 4), 0);
-    EXPECT_EQ(IndexOfInt(values, 4, -1), 3);
-    EXPECT_EQ(IndexOfInt(values, 3, -1), ZUN_NO_ITEM);
-    EXPECT_EQ(IndexOfInt(values, -2, 4), ZUN_NO_ITEM);
-    EXPECT_EQ(IndexOfIntVector({4, 7, 7}, 7), 1);
-    EXPECT_EQ(IndexOfIntVector({}, 0), ZUN_NO_ITEM);
-}
-
-TEST(DiscreteMoments, HandCasesAndDegenerateInputs) {
-    const double inf = InfinityValue(), nan = NaNValue();
+    const double nan = NaNValue();
     // E[x^2] = 0.5 * 1/3 + 0.5 * 13/3 = 7/3 on {[0,1], [1,3]}. -DBL_MAX and
     // DBL_MAX are finite bounds (uniform intervals, not tails). An interval of probability
     // 0 adds nothing, even a tail whose neighbour has probability 0 too (its
@@ -150,7 +133,9 @@ TEST(DiscreteMoments, HandCasesAndDegenerateInputs) {
     EXPECT_TRUE(std::isnan(DiscreteMean(1, single, one)));
 }
 
-TEST(InvertMatrix, StorageKinds) {
+// ---- Gauss-Jordan inversion: random diagonally dominant matrices checked by A x A^-1 = I ----
+
+TEST(InvertMatrix, StorageKindsAndRandomDiagonallyDominantMatrices) {
     // Borrowed rows: the inverse lands in the caller's block in row order, also
     // when rows were exchanged on the way.
     std::vector<double> data = {0.0, 2.0, 4.0, 0.0};
@@ -164,21 +149,21 @@ TEST(InvertMatrix, StorageKinds) {
     moved[0][0] = moved[1][1] = moved[2][2] = 8.0;
     InvertMatrix(moved);
     EXPECT_EQ(0.125, moved[1][1]);
-}
 
-TEST(InvertMatrix, RandomDiagonallyDominantMatricesInvert) {
     ZUN_random generator(77u);
     for (int n = 1; n <= 12; ++n) {
         for (int trial = 0; trial < 5; ++trial) {
             SCOPED_TRACE(::testing::Message() << "n = " << n << ", trial " << trial);
-            Rows original(n, std::vector<double>(n));
+            std::vector<std::vector<double>> original(n, std::vector<double>(n));
+            ZUN_rowMatrix inverse(n, n);
             for (int r = 0; r < n; ++r) {
                 double rowSum = 0.0;
                 for (int c = 0; c < n; ++c) rowSum += std::fabs(original[r][c] = generator.NextDoubleRange(-1.0, 1.0));
                 // Dominant diagonal of either sign keeps the matrix well conditioned.
                 original[r][r] = (generator.NextInt(2) ? 1.0 : -1.0) * (rowSum + 1.0);
+                std::copy(original[r].begin(), original[r].end(), inverse[r]);
             }
-            const Rows inverse = Inverse(original);
+            InvertMatrix(inverse);
             for (int r = 0; r < n; ++r) {
                 for (int c = 0; c < n; ++c) {
                     double product = 0.0;

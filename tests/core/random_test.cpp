@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -19,11 +20,6 @@
 namespace {
 
 namespace golden = random_golden;
-
-template <typename T, std::size_t N>
-constexpr int Length(const T (&)[N]) {
-    return static_cast<int>(N);
-}
 
 // Exact equality of a double with a golden bit pattern; the model writes NaN
 // as the default quiet NaN, which only has to come out as some NaN here.
@@ -49,22 +45,22 @@ TEST(RandomGolden, StreamsDistributionsSkipsAndMixedCallsMatchTheReferenceModel)
             const double u = doubles.NextDouble();
             ASSERT_TRUE(SameDouble(golden::kDoubleBits[s][i], u));
             ASSERT_TRUE(u >= 0.0 && u < 1.0);
-            const double a = golden::kRangeLows[i % Length(golden::kRangeLows)];
-            const double b = golden::kRangeHighs[i % Length(golden::kRangeHighs)];
+            const double a = golden::kRangeLows[i % std::size(golden::kRangeLows)];
+            const double b = golden::kRangeHighs[i % std::size(golden::kRangeHighs)];
             ASSERT_TRUE(SameDouble(golden::kRangeBits[s][i], ranges.NextDoubleRange(a, b)));
-            const int n = golden::kIntBounds[i % Length(golden::kIntBounds)];
+            const int n = golden::kIntBounds[i % std::size(golden::kIntBounds)];
             const int value = ints.NextInt(n);
             ASSERT_EQ(golden::kInt[s][i], value) << "n = " << n;
             ASSERT_TRUE(value >= 0 && value < n);
-            const double mean = golden::kNormalMeans[i % Length(golden::kNormalMeans)];
-            const double sd = golden::kNormalSds[i % Length(golden::kNormalSds)];
+            const double mean = golden::kNormalMeans[i % std::size(golden::kNormalMeans)];
+            const double sd = golden::kNormalSds[i % std::size(golden::kNormalSds)];
             ASSERT_TRUE(SameDouble(golden::kNormalBits[s][i], normals.SampleNormal(mean, sd))) << mean << ", " << sd;
         }
 
         ZUN_random generator(golden::kSeeds[s]);
         int position = 0;
         for (int call = 0; call < golden::kDistributionCalls; ++call) {
-            const int n = golden::kDistributionSizes[call % Length(golden::kDistributionSizes)];
+            const int n = golden::kDistributionSizes[call % std::size(golden::kDistributionSizes)];
             std::vector<double> out(n, -1.0);
             generator.NextDistribution(n, out.data());
             double sum = 0.0;
@@ -76,7 +72,7 @@ TEST(RandomGolden, StreamsDistributionsSkipsAndMixedCallsMatchTheReferenceModel)
             ASSERT_NEAR(1.0, sum, 1e-12);
             ASSERT_TRUE(n != 1 || out[0] == 1.0);
         }
-        EXPECT_EQ(Length(golden::kDistributionBits[s]), position);
+        EXPECT_EQ(static_cast<int>(std::size(golden::kDistributionBits[s])), position);
 
         // The model skips one step at a time; the engine may take two at once.
         for (int i = 0; i < golden::kSkipCases; ++i) {
@@ -89,7 +85,7 @@ TEST(RandomGolden, StreamsDistributionsSkipsAndMixedCallsMatchTheReferenceModel)
         for (int i = 0; i < golden::kMixedOps; ++i) {
             SCOPED_TRACE(::testing::Message() << "op " << i);
             const std::uint64_t expected = golden::kMixed[s][i];
-            switch (golden::kMixedPattern[i % Length(golden::kMixedPattern)]) {
+            switch (golden::kMixedPattern[i % std::size(golden::kMixedPattern)]) {
                 case 0: ASSERT_EQ(expected, mixed.Next()); break;
                 case 1: ASSERT_TRUE(SameDouble(expected, mixed.NextDouble())); break;
                 case 2: ASSERT_EQ(expected, static_cast<std::uint64_t>(mixed.NextInt(6))); break;

@@ -163,10 +163,9 @@ TEST(HuginReader, RefusalsMessagesAndStateIds) {
         EXPECT_EQ(network.GetNumberOfNodes(), c.nodes);
         if (!c.tableOfA.empty()) { EXPECT_EQ(Snapshot(network)["A"].table, c.tableOfA); }
         if (!c.statesOfA.empty()) { EXPECT_EQ(Snapshot(network)["A"].states, c.statesOfA); }
+        // Only the first text sets the node size; the refused one of the third changes nothing.
+        EXPECT_EQ(network.Submodels().NodeDefaults().width, &c == kRefusals ? 80 : 76);
     }
-    ZUN_network refusedSize;  // the refused node size changed nothing
-    ASSERT_EQ(refusedSize.ReadFile(TempFile(kRefusals[2].text).Path()), ZUN_OK);
-    EXPECT_EQ(refusedSize.Submodels().NodeDefaults().width, 76);
     ZUN_network network;
     EXPECT_EQ(network.ReadFile("/nonexistent/folder/missing.net"), ZUN_FILE_IO_FAILED);
     EXPECT_EQ(Messages(network), Strings{"-103 OPEN FILE FAILED: /nonexistent/folder/missing.net"});

@@ -182,10 +182,9 @@ TEST(TextFile, SettingsAndLimits) {
     }
     EXPECT_EQ(file.IndentLevel(), 255);
     EXPECT_EQ(file.Unindent(), ZUN_OK);
-    const std::pair<int, int> widths[] = {{-1, ZUN_OUT_OF_RANGE}, {70, ZUN_OUT_OF_RANGE}};
-    const std::pair<int, int> lineWidths[] = {{4, ZUN_OUT_OF_RANGE}, {-5, ZUN_OUT_OF_RANGE}, {5000, ZUN_OK}};
-    for (const auto& [width, status] : widths) EXPECT_EQ(file.SetIndentWidth(width), status) << width;
-    for (const auto& [width, status] : lineWidths) EXPECT_EQ(file.SetLineWidth(width), status) << width;
+    for (int width : {-1, 70}) EXPECT_EQ(file.SetIndentWidth(width), ZUN_OUT_OF_RANGE) << width;
+    for (int width : {4, -5}) EXPECT_EQ(file.SetLineWidth(width), ZUN_OUT_OF_RANGE) << width;
+    EXPECT_EQ(file.SetLineWidth(5000), ZUN_OK);
     EXPECT_EQ(file.LineWidth(), 1019);
     EXPECT_EQ(file.SetIndentWidth(1018), ZUN_OK);  // within the wider line now
     file.SetLinePrefix(std::string(2000, 'p').c_str());
@@ -197,10 +196,12 @@ TEST(TextFile, SettingsAndLimits) {
 namespace {
 
 // A speaker with no format of its own: it reads a text put in a file and
-// writes into a file, so that the base operations can be driven directly.
+// writes into a file opened from the start, so that the base operations can be driven directly.
 class ProbeSpeaker : public ZUN_fileFormat {
 public:
-    explicit ProbeSpeaker(ZUN_network& network) : ZUN_fileFormat(network) {}
+    explicit ProbeSpeaker(ZUN_network& network) : ZUN_fileFormat(network) {
+        EXPECT_EQ(Output().Open(output_.Path(), ZUN_textFile::kWriteMode, nullptr), ZUN_OK);
+    }
     ~ProbeSpeaker() override { CloseLexer(); }
     int ReadFile(const char*) override { return 0; }
     int WriteFile(const char*) override { return 0; }
@@ -208,7 +209,6 @@ public:
         input_.Write(text);
         return OpenLexer(ZUN_LEXER_MODE_TEXT, input_.Path());
     }
-    int OpenOutput() { return Output().Open(output_.Path(), ZUN_textFile::kWriteMode, nullptr); }
     std::string Written() {
         Output().Close();
         return output_.Content();
@@ -222,7 +222,7 @@ std::string LastMessage(ZUN_network& network) { return network.Logger().GetLastE
 
 }  // namespace
 
-TEST(FileFormat, ListKeywordAndStatementReaders) {
+TEST(FileFormat, ListKeywordAndStatementReadersAndWriters) {
     ZUN_network network;
     ProbeSpeaker speaker(network);
     ASSERT_EQ(speaker.Open("(1, 2, ) () (a, b) (\"x y\") (1.5, 2, 0.0E-2) ID = 3; NAME = x; "
@@ -278,17 +278,11 @@ TEST(FileFormat, ListKeywordAndStatementReaders) {
     EXPECT_EQ(speaker.SkipStatement(), ZUN_NO_MORE_TOKENS);
     EXPECT_EQ(LastMessage(network), "(line 1) : NO MORE TOKENS");
     EXPECT_EQ(speaker.AtBlockEnd(), 1);
-}
 
-TEST(FileFormat, Writers) {
-    ZUN_network network;
-    ProbeSpeaker speaker(network);
-    ASSERT_EQ(speaker.OpenOutput(), ZUN_OK);
     ZUN_stringArray list;
-    list.Add("a");
-    list.Add("b\"c");
-    const ZUN_doubleArray reals = velom_test::ToDoubleArray({0.25, ZUN_ILLEGAL_MARKER});
-    const ZUN_intArray ints = velom_test::ToIntArray({-3, 7});
+    for (const char* text : {"a", "b\"c"}) list.Add(text);
+    const ZUN_doubleArray realItems = velom_test::ToDoubleArray({0.25, ZUN_ILLEGAL_MARKER});
+    const ZUN_intArray intItems = velom_test::ToIntArray({-3, 7});
     EXPECT_EQ(speaker.WriteKeywordBool("RANKED", 2), ZUN_OK);
     speaker.WriteKeywordInt("count", -12);
     speaker.WriteKeywordString("text", "tab\there \"q\" back\\slash\nend");
@@ -296,8 +290,8 @@ TEST(FileFormat, Writers) {
     speaker.WriteKeywordValue("quoted", "a\"b", 1, 1);
     speaker.WriteKeywordIdList("ids", list, 0);
     speaker.WriteKeywordStringList("strings", list, 0);
-    speaker.WriteKeywordRealList("reals", reals, 0);
-    speaker.WriteKeywordIntList("ints", ints, 0);
+    speaker.WriteKeywordRealList("reals", realItems, 0);
+    speaker.WriteKeywordIntList("ints", intItems, 0);
     speaker.WriteKeywordValue(nullptr, "x", 0, 0);
     speaker.WriteKeywordString("nothing", nullptr);
     EXPECT_EQ(speaker.Written(),
@@ -310,14 +304,12 @@ TEST(FileFormat, Writers) {
 
     // Long texts are cut and written unbroken; the ";" that follows no longer fits on its line.
     ProbeSpeaker wide(network);
-    ASSERT_EQ(wide.OpenOutput(), ZUN_OK);
     ASSERT_EQ(wide.SetLineWidth(1019), ZUN_OK);
     wide.WriteKeywordValue("v", std::string(20000, 'w').c_str(), 0, 0);
     EXPECT_EQ(wide.Written(), "v = " + std::string(ZUN_fileFormat::kMaxTextLength, 'w') + "\n;\n");
 
     // A long string list breaks before the line width and reads back whole.
     ProbeSpeaker lists(network);
-    ASSERT_EQ(lists.OpenOutput(), ZUN_OK);
     ZUN_stringArray items, back;
     for (int i = 0; i < 30; ++i) items.Add(("item" + std::to_string(i)).c_str());
     lists.WriteStringList(items, 0);
