@@ -250,43 +250,7 @@ TEST(NetworkSettings, ParameterBlockRulesAtTheirBoundaries) {
     EXPECT_EQ(Fields(t), (std::vector<double>{0.8, 0.001, 0.99, 0.1, 3, 0.7, 1, 10, 20}));
 }
 
-TEST(NetworkRecord, DeleteAllNodesRestoresDefaultsAndKeepsParameterBlocks) {
-    ZUN_network net;
-    RecordingListener listener;
-    FixedHandleProvider provider;
-    FillEverything(net, listener, provider);
-    ZUN_logger sink;
-    net.Logger().RedirectToLogger(&sink);  // the redirect of the old log goes with it
-
-    net.DeleteAllNodes();
-    for (const Setting& s : Settings()) EXPECT_EQ(s.get(net), s.keptByDeleteAll ? s.changed : s.byDefault) << s.name;
-    EXPECT_EQ((std::vector<int>{net.GetNumberOfNodes(), net.GetTargetCount(), net.GetBatchDepth(),
-                                net.Properties().GetNumberOfProperties(), net.Documentation().GetCount(),
-                                net.Submodels().GetSubmodelCount(), net.GetNumberOfCases(),
-                                net.Logger().GetNumberOfErrors(), net.GetFirstNode(), net.GetNodeSlotCount()}),
-              (std::vector<int>{0, 0, 0, 0, 0, 1, 0, 0, -2, 0}));
-    EXPECT_FALSE(net.IsOrderValid());
-    EXPECT_FALSE(net.HasRandomGenerator());
-    EXPECT_FALSE(net.IsMatrixCacheEnabled());
-    EXPECT_EQ(net.FindTemporalStructure(), nullptr);
-    EXPECT_EQ(net.GetUpdateListener(), nullptr);
-    EXPECT_EQ(net.GetNodeHandleProvider(), nullptr);
-    EXPECT_STREQ(net.Header().GetId(), "Unnamed");
-    EXPECT_STREQ(net.Header().GetName(), "Unnamed");
-    EXPECT_EQ(net.Header().GetComment(), nullptr);
-    net.Logger().LogError(-2, nullptr, nullptr);
-    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 1);
-    EXPECT_EQ(sink.GetNumberOfErrors(), 0);
-    EXPECT_TRUE(net.GetEpisParams() == kEpis);
-    EXPECT_EQ(Fields(net.GetAnnealedMapTuning()), Fields(ChangedTuning()));
-    // The emptied network works as a new one: handles from 0, generated ids from Node0.
-    EXPECT_EQ(net.AddNode(ZUN_CPT, nullptr), 0);
-    EXPECT_STREQ(net.GetNode(0)->GetId(), "Node0");
-    EXPECT_EQ(provider.next, 0);  // the provider is no longer asked
-    EXPECT_EQ(listener.Calls(), 0);
-}
-
-TEST(NetworkRecord, CopyHonoursOptionBits) {
+TEST(NetworkRecord, CopyHonoursOptionBitsAndDeleteAllNodesRestoresDefaults) {
     ZUN_network source;
     RecordingListener listener;
     FixedHandleProvider provider;
@@ -327,6 +291,34 @@ TEST(NetworkRecord, CopyHonoursOptionBits) {
     ZUN_network& same = target;
     target = same;  // copying onto itself changes nothing
     EXPECT_EQ(target.FindNode("B"), 1);
+
+    // DeleteAllNodes restores the defaults and keeps the parameter blocks.
+    ZUN_logger sink;
+    source.Logger().RedirectToLogger(&sink);  // the redirect of the old log goes with it
+    source.DeleteAllNodes();
+    for (const Setting& s : Settings()) EXPECT_EQ(s.get(source), s.keptByDeleteAll ? s.changed : s.byDefault) << s.name;
+    EXPECT_EQ((std::vector<int>{source.GetNumberOfNodes(), source.GetTargetCount(), source.GetBatchDepth(),
+                                source.Properties().GetNumberOfProperties(), source.Documentation().GetCount(),
+                                source.Submodels().GetSubmodelCount(), source.GetNumberOfCases(),
+                                source.Logger().GetNumberOfErrors(), source.GetFirstNode(), source.GetNodeSlotCount()}),
+              (std::vector<int>{0, 0, 0, 0, 0, 1, 0, 0, -2, 0}));
+    ExpectCodes({{"order", source.IsOrderValid(), 0}, {"generator", source.HasRandomGenerator(), 0},
+                 {"cache", source.IsMatrixCacheEnabled(), 0}, {"temporal", source.FindTemporalStructure() != nullptr, 0},
+                 {"listener", source.GetUpdateListener() != nullptr, 0},
+                 {"provider", source.GetNodeHandleProvider() != nullptr, 0}});
+    EXPECT_STREQ(source.Header().GetId(), "Unnamed");
+    EXPECT_STREQ(source.Header().GetName(), "Unnamed");
+    EXPECT_EQ(source.Header().GetComment(), nullptr);
+    source.Logger().LogError(-2, nullptr, nullptr);
+    EXPECT_EQ(source.Logger().GetNumberOfErrors(), 1);
+    EXPECT_EQ(sink.GetNumberOfErrors(), 0);
+    EXPECT_TRUE(source.GetEpisParams() == kEpis);
+    EXPECT_EQ(Fields(source.GetAnnealedMapTuning()), Fields(ChangedTuning()));
+    // The emptied network works as a new one: handles from 0, generated ids from Node0.
+    EXPECT_EQ(source.AddNode(ZUN_CPT, nullptr), 0);
+    EXPECT_STREQ(source.GetNode(0)->GetId(), "Node0");
+    EXPECT_EQ(provider.next, 0);  // the provider is no longer asked
+    EXPECT_EQ(listener.Calls(), 0);
 }
 
 TEST(UpdateEntry, InfluenceDiagramPathResetsValuesAndKeepsTheCache) {
