@@ -61,22 +61,16 @@ void ExpectShapes(ZUN_network& net, const std::vector<std::pair<int, Shape>>& ro
     for (const auto& [h, shape] : rows) EXPECT_EQ(ShapeOf(net, h), shape) << "node " << h;
 }
 
-// Stand-ins for the clustering computation; both record the targets they were called with.
+// A stand-in for the clustering computation that declines, recording the targets it was called with.
 std::vector<int> g_targetsSeen;
 double Declining(ZUN_network& net) {
     g_targetsSeen = Targets(net);
     return -1.0;
 }
-double Fixed(ZUN_network& net) {
-    g_targetsSeen = Targets(net);
-    return 0.125;
-}
-
-constexpr double kTolerance = 1e-9;
 
 void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual, const char* what) {
     ASSERT_EQ(expected.size(), actual.size()) << what;
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], kTolerance) << what << " " << i;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], 1e-9) << what << " " << i;
 }
 
 // Everything a refused or stopped operation, or ProbEvidence, must leave as
@@ -214,8 +208,7 @@ TEST(Analysis, DecisionAndCostOrdersOnRandomDags) {
         EXPECT_EQ(ToVector(list), sortedByTopology);
 
         // Cost arcs go forward in a random permutation, so they form no cycle.
-        std::vector<int> rank(14);
-        for (int h = 0; h < 14; ++h) rank[h] = h;
+        std::vector<int> rank = NodesOf(net);
         for (int h = 13; h > 0; --h) std::swap(rank[h], rank[random.Index(h + 1)]);
         std::vector<std::vector<int>> costParents(14);
         for (int a = 0; a < 14; ++a)
@@ -376,7 +369,7 @@ TEST(Analysis, ProbEvidenceAgreesWithTheOracle) {
             EXPECT_EQ(net.IsRelevanceEnabled(), relevance);
         }
         EXPECT_EQ(g_targetsSeen, std::vector<int>(parentsOfObserved.begin(), parentsOfObserved.end()));
-        net.SetEvidenceProbabilityFunction(Fixed);
+        net.SetEvidenceProbabilityFunction([](ZUN_network&) { return 0.125; });
         double p = -5.0;
         EXPECT_EQ(net.ProbEvidence(p, false), ZUN_OK);
         EXPECT_EQ(p, 0.125);
@@ -486,8 +479,7 @@ TEST(Marginalization, ChildrenOfOtherTypes) {
     ZUN_network id;
     const int p = AddCpt(id, "P"), q = AddCpt(id, "Q", 2, {p});
     const int u = id.AddNode(ZUN_TABLE, "U");
-    ASSERT_EQ(id.AddArc(q, u), ZUN_OK);
-    ASSERT_EQ(Value(id, p).SetEvidence(1), ZUN_OK);
+    ASSERT_TRUE(AllOk({id.AddArc(q, u), Value(id, p).SetEvidence(1)}));
     const NetworkState before = StateOf(id);
     EXPECT_EQ(id.MarginalizeNode(q), ZUN_WRONG_NODE_TYPE);
     EXPECT_EQ(id.GetNumberOfNodes(), 3);

@@ -80,10 +80,11 @@ bool SinglyConnected(const std::vector<std::vector<int>>& parents, const std::ve
 
 }  // namespace
 
-TEST(ArcEditing, RefusalsAndExceptionsLeaveBothListsAsBefore) {
+TEST(ArcEditing, RefusalsAndExceptionsLeaveBothListsAsBeforeAndTheCostLayer) {
     ZUN_network net;
-    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C");
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C"), single = AddCpt(net, "S");
     TestDefinition& child = Install(net, c, ZUN_CPT, 2);
+    Install(net, single, ZUN_CPT, 1);
     ASSERT_EQ(net.AddArc(b, c), ZUN_OK);
     // A refusal and a standard exception are logged and returned; other exceptions pass.
     const struct {
@@ -106,12 +107,7 @@ TEST(ArcEditing, RefusalsAndExceptionsLeaveBothListsAsBefore) {
         EXPECT_EQ(Parents(net, c), std::vector<int>{b});
         EXPECT_EQ(Children(net, a), std::vector<int>{});
     }
-}
 
-TEST(ArcEditing, CostLayer) {
-    ZUN_network net;
-    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C"), single = AddCpt(net, "S");
-    Install(net, single, ZUN_CPT, 1);
     // Bad handles, -19 and -32 also come up in the random edit sequences; the
     // cost layer knows nothing of cycles or ordinary arcs.
     ExpectCodes({{"one-outcome child", net.AddArc(a, single, 1), ZUN_WRONG_NUM_STATES},
@@ -176,15 +172,11 @@ TEST(NodeEditing, DeleteNodeLeavesNoTraceAndBadHandles) {
     ZUN_network net;
     const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C", 2, {a, b});
     const int d = AddCpt(net, "D", 2, {c}), e = AddCpt(net, "E", 2, {c});
-    ASSERT_EQ(net.AddArc(c, a, 1), ZUN_OK);
-    ASSERT_EQ(net.AddArc(e, c, 1), ZUN_OK);
-    ASSERT_EQ(net.SetTarget(c, true), ZUN_OK);
-    ASSERT_EQ(net.SetTarget(d, true), ZUN_OK);
+    ASSERT_TRUE(AllOk({net.AddArc(c, a, 1), net.AddArc(e, c, 1), net.SetTarget(c, true),
+                       net.SetTarget(d, true)}));
     ZUN_case* saved = net.AddCase("saved");
     ASSERT_NE(saved, nullptr);
-    ASSERT_EQ(saved->AddEvidence(c, 1), ZUN_OK);
-    ASSERT_EQ(saved->AddEvidence(d, 0), ZUN_OK);
-    ASSERT_EQ(saved->AddTarget(c), ZUN_OK);
+    ASSERT_TRUE(AllOk({saved->AddEvidence(c, 1), saved->AddEvidence(d, 0), saved->AddTarget(c)}));
 
     ASSERT_EQ(net.DeleteNode(c), ZUN_OK);
     // Saved cases drop the node; cost matrices lose the deleted cost parent's
@@ -216,8 +208,7 @@ TEST(NodeEditing, DeleteNodeLeavesNoTraceAndBadHandles) {
 TEST(NodeEditing, GraphQueries) {
     ZUN_network net;
     for (const char* id : {"N0", "N1", "N2", "N3"}) AddCpt(net, id);
-    ASSERT_EQ(net.AddArc(2, 0), ZUN_OK);
-    ASSERT_EQ(net.AddArc(1, 0), ZUN_OK);
+    ASSERT_TRUE(AllOk({net.AddArc(2, 0), net.AddArc(1, 0)}));
     net.PartialOrdering();
     EXPECT_TRUE(net.IsOrderValid());
     ExpectCodes({{"0 ~ 2", net.IsNeighbour(0, 2), 1}, {"2 ~ 0", net.IsNeighbour(2, 0), 1},
@@ -238,7 +229,6 @@ TEST(NodeEditing, GraphQueries) {
     EXPECT_EQ(net.FindTemporalStructure(), nullptr);  // a child outside the plate needs no temporal structure
 }
 
-// Random edit sequences against the adjacency-matrix model.
 TEST(EditingRandom, SequencesMatchTheModel) {
     const char* const idPool[] = {nullptr, "", "1abc", "a b", "@dup", "Alpha", "Beta", "Gamma", "Group", "Node3", "x_9"};
     const int typePool[] = {ZUN_CPT, ZUN_CPT, ZUN_CPT, 16, ZUN_EQUATION, ZUN_MAU, -3};

@@ -219,8 +219,8 @@ TEST(Case, TypeChangesKeepOrDropRecords) {
     EXPECT_EQ(OutcomeOf(c, m.b), 1);
 
     // From an equation into a discrete node with intervals: kept unchanged.
-    ASSERT_EQ(Discrete(m.net, m.b).SetIntervals(std::vector<double>{0.0, 1.0, 2.0}, false), ZUN_OK);
-    ASSERT_EQ(c.ReplaceContEvidence(m.b, 1.5), ZUN_OK);
+    ASSERT_TRUE(AllOk({Discrete(m.net, m.b).SetIntervals(std::vector<double>{0.0, 1.0, 2.0}, false),
+                       c.ReplaceContEvidence(m.b, 1.5)}));
     cases.OnNodeTypeChanged(m.b, ZUN_EQUATION);
     double value = 0.0;
     int node = -1;
@@ -346,8 +346,8 @@ TEST(EvidencePropagation, RelevanceOffChangesNothing) {
     const int a = AddCpt(n, "A", 2, {}, kUniform), b = AddCpt(n, "B", 2, {a}, kCopy);
     n.EnableRelevance(false);
     for (int h : {a, b}) Value(n, h).SetFlags(ZUN_VALUE_VALID);
-    ASSERT_EQ(Value(n, a).SetEvidence(1), ZUN_OK);
-    ASSERT_EQ(Value(n, b).SetVirtualEvidence(std::vector<double>{0.3, 0.7}), ZUN_OK);
+    ASSERT_TRUE(AllOk({Value(n, a).SetEvidence(1),
+                       Value(n, b).SetVirtualEvidence(std::vector<double>{0.3, 0.7})}));
     for (int status : {n.PropagateEvidence(b), n.OnEvidenceCleared(a), n.OnVirtualEvidenceSet(b),
                        n.PropagateAfterDefinitionChange(b, ZUN_CHANGE_TABLE), n.PropagateEvidence(99)})
         EXPECT_EQ(status, ZUN_OK);

@@ -72,7 +72,8 @@ inline std::vector<std::vector<int>> ParentLists(const ZUN_network& net) {
 }
 
 // Depth-first placement of the nodes: every parent, in parent-list order, before the node.
-inline std::vector<int> DepthFirstOrder(const std::vector<std::vector<int>>& parents, const std::vector<int>& nodes) {
+inline std::vector<int> DepthFirstOrder(const std::vector<std::vector<int>>& parents,
+                                        const std::vector<int>& nodes) {
     std::vector<bool> placed(parents.size());
     std::vector<int> order;
     const std::function<void(int)> place = [&](int n) {

@@ -161,7 +161,7 @@ TEST(NodeTemporal, NodesOutsideThePlate) {
                  {"virtual 0", value.IsTemporalVirtualEvidence(0), 0},
                  {"set outcome", value.SetTemporalEvidence(0, 0), ZUN_WRONG_NODE_TYPE},
                  {"set value", value.SetTemporalEvidence(3, 0.5), ZUN_WRONG_NODE_TYPE},
-                 {"set likelihoods", value.SetTemporalEvidence(3, std::vector<double>{0.5, 0.5}), ZUN_WRONG_NODE_TYPE},
+                 {"set likelihoods", value.SetTemporalEvidence(3, half), ZUN_WRONG_NODE_TYPE},
                  {"clear slice", value.ClearTemporalEvidence(0), ZUN_WRONG_NODE_TYPE},
                  {"clear all", value.ClearAllTemporalEvidence(), ZUN_WRONG_NODE_TYPE},
                  {"plate check", value.CheckTemporalPlate(), ZUN_WRONG_NODE_TYPE},
@@ -403,10 +403,9 @@ TEST(SubmodelTable, DeletingMovesChildSubmodelsAndNodesToTheParent) {
     EXPECT_EQ(Included(net, inner, 2), (std::vector<int>{n0, n2}));
 
     ASSERT_EQ(table.DeleteSubmodel(inner), ZUN_OK);
-    EXPECT_EQ(table.GetParent(deep), outer);
-    EXPECT_EQ(table.GetParent(sibling), outer);
-    EXPECT_EQ(table.SlotOf(net.GetNode(n0)->GetSubmodel()), table.SlotOf(outer));
-    EXPECT_EQ(table.SlotOf(net.GetNode(n2)->GetSubmodel()), table.SlotOf(outer));
+    ExpectCodes({{"deep", table.GetParent(deep), outer}, {"sibling", table.GetParent(sibling), outer},
+                 {"n0", table.SlotOf(net.GetNode(n0)->GetSubmodel()), table.SlotOf(outer)},
+                 {"n2", table.SlotOf(net.GetNode(n2)->GetSubmodel()), table.SlotOf(outer)}});
     EXPECT_EQ(net.GetNode(n3)->GetSubmodel(), deep) << "nodes further down stay where they are";
     ZUN_intArray children;
     EXPECT_EQ(table.GetIncludedSubmodels(outer, children), 2);
