@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -62,46 +61,30 @@ void ExpectShapes(ZUN_network& net, const std::vector<std::pair<int, Shape>>& ro
     for (const auto& [h, shape] : rows) EXPECT_EQ(ShapeOf(net, h), shape) << "node " << h;
 }
 
-// What ProbEvidence must hand back unchanged: targets, evidence outcomes and
-// which findings are propagated.
-std::vector<int> EvidenceState(ZUN_network& net) {
-    std::vector<int> state;
-    for (int h : NodesOf(net)) {
-        const ZUN_nodeVal& value = Value(net, h);
-        state.insert(state.end(), {net.IsTarget(h), value.GetEvidence(),
-                                   value.GetFlags() & (ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED)});
-    }
-    return state;
-}
-
-// Stand-ins for the clustering computation; both record the targets they were called with.
+// A stand-in for the clustering computation that declines, recording the targets it was called with.
 std::vector<int> g_targetsSeen;
 double Declining(ZUN_network& net) {
     g_targetsSeen = Targets(net);
     return -1.0;
 }
-double Fixed(ZUN_network& net) {
-    g_targetsSeen = Targets(net);
-    return 0.125;
-}
-
-constexpr double kTolerance = 1e-9;
 
 void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual, const char* what) {
     ASSERT_EQ(expected.size(), actual.size()) << what;
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], kTolerance) << what << " " << i;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(expected[i], actual[i], 1e-9) << what << " " << i;
 }
 
-// Everything a refused or stopped operation must leave as it was.
+// Everything a refused or stopped operation, or ProbEvidence, must leave as
+// it was; values: each node's evidence outcome and evidence/propagated flags.
 struct NetworkState {
     std::map<int, std::vector<int>> parents;
     std::map<int, std::vector<double>> tables;
     std::map<int, int> types;
+    std::map<int, std::pair<int, int>> values;
     OracleEvidence evidence;
     std::vector<int> targets;
     bool operator==(const NetworkState& o) const {
-        return parents == o.parents && tables == o.tables && types == o.types && evidence == o.evidence &&
-               targets == o.targets;
+        return parents == o.parents && tables == o.tables && types == o.types && values == o.values &&
+               evidence == o.evidence && targets == o.targets;
     }
 };
 
@@ -111,6 +94,8 @@ NetworkState StateOf(ZUN_network& net) {
         state.parents[h] = Parents(net, h);
         state.types[h] = Def(net, h).GetType();
         if (Def(net, h).GetDefinition() != nullptr) state.tables[h] = Table(net, h);
+        const ZUN_nodeVal& value = Value(net, h);
+        state.values[h] = {value.GetEvidence(), value.GetFlags() & (ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED)};
     }
     state.evidence = EvidenceFromNetwork(net);
     state.targets = Targets(net);
@@ -134,19 +119,9 @@ std::vector<double> MarginalJoint(ZUN_network& net, const std::vector<int>& keep
 
 // Whether b can be reached from a along a directed path other than the arc a -> b.
 bool HasLongerPath(const ZUN_network& net, int a, int b) {
-    std::vector<int> stack;
+    const std::vector<std::vector<bool>> reach = Reachability(ParentLists(net));
     for (int c : net.GetNode(a)->GetChildren())
-        if (c != b) stack.push_back(c);
-    std::map<int, bool> seen;
-    while (!stack.empty()) {
-        const int n = stack.back();
-        stack.pop_back();
-        if (n == b) return true;
-        if (!seen[n]) {
-            seen[n] = true;
-            for (int c : net.GetNode(n)->GetChildren()) stack.push_back(c);
-        }
-    }
+        if (c != b && reach[c][b]) return true;
     return false;
 }
 
@@ -233,30 +208,18 @@ TEST(Analysis, DecisionAndCostOrdersOnRandomDags) {
         EXPECT_EQ(ToVector(list), sortedByTopology);
 
         // Cost arcs go forward in a random permutation, so they form no cycle.
-        std::vector<int> rank(14);
-        for (int h = 0; h < 14; ++h) rank[h] = h;
+        std::vector<int> rank = NodesOf(net);
         for (int h = 13; h > 0; --h) std::swap(rank[h], rank[random.Index(h + 1)]);
         std::vector<std::vector<int>> costParents(14);
-        std::vector<std::vector<bool>> reach(14, std::vector<bool>(14));
         for (int a = 0; a < 14; ++a)
             for (int b = 0; b < 14; ++b)
                 if (rank[a] < rank[b] && random.Chance(0.2)) {
                     ASSERT_EQ(net.AddArc(a, b, ZUN_network::ARC_LAYER_COST), ZUN_OK);
                     costParents[b].push_back(a);
-                    reach[a][b] = true;
                 }
-        std::vector<int> costOrder;
-        std::function<void(int)> place = [&](int h) {
-            if (std::count(costOrder.begin(), costOrder.end(), h)) return;
-            for (int p : costParents[h]) place(p);
-            costOrder.push_back(h);
-        };
-        for (int h = 0; h < 14; ++h) place(h);
         net.GetCostOrder(order);
-        EXPECT_EQ(ToVector(order), costOrder);
-        for (int k = 0; k < 14; ++k)  // Warshall closure of the cost arcs
-            for (int a = 0; a < 14; ++a)
-                for (int b = 0; b < 14; ++b) reach[a][b] = reach[a][b] || (reach[a][k] && reach[k][b]);
+        EXPECT_EQ(ToVector(order), DepthFirstOrder(costParents, NodesOf(net)));
+        const std::vector<std::vector<bool>> reach = Reachability(costParents);
         for (int h = 0; h < 14; ++h) {
             ASSERT_EQ(net.GetCostDescendants(h, order), ZUN_OK);
             std::vector<int> want;
@@ -389,7 +352,7 @@ TEST(Analysis, ProbEvidenceAgreesWithTheOracle) {
         if (seed % 2 == 0) net.EnableRelevance(false);
         const bool relevance = net.IsRelevanceEnabled();
         const double expected = JointOracleFromNetwork(net).ProbabilityOfEvidence(EvidenceFromNetwork(net));
-        const std::vector<int> before = EvidenceState(net);
+        const NetworkState before = StateOf(net);
         // The clustering path sets exactly the parents of the observed nodes
         // as targets; when it declines, the chain rule gives the answer.
         std::set<int> parentsOfObserved;
@@ -402,11 +365,11 @@ TEST(Analysis, ProbEvidenceAgreesWithTheOracle) {
             double p = -5.0;
             EXPECT_EQ(net.ProbEvidence(p, path == 1), ZUN_OK) << net.Logger().GetLastErrorMessage();
             EXPECT_NEAR(p, expected, 1e-12 * expected);
-            EXPECT_EQ(EvidenceState(net), before);
+            EXPECT_TRUE(StateOf(net) == before);
             EXPECT_EQ(net.IsRelevanceEnabled(), relevance);
         }
         EXPECT_EQ(g_targetsSeen, std::vector<int>(parentsOfObserved.begin(), parentsOfObserved.end()));
-        net.SetEvidenceProbabilityFunction(Fixed);
+        net.SetEvidenceProbabilityFunction([](ZUN_network&) { return 0.125; });
         double p = -5.0;
         EXPECT_EQ(net.ProbEvidence(p, false), ZUN_OK);
         EXPECT_EQ(p, 0.125);
@@ -516,16 +479,15 @@ TEST(Marginalization, ChildrenOfOtherTypes) {
     ZUN_network id;
     const int p = AddCpt(id, "P"), q = AddCpt(id, "Q", 2, {p});
     const int u = id.AddNode(ZUN_TABLE, "U");
-    ASSERT_EQ(id.AddArc(q, u), ZUN_OK);
-    ASSERT_EQ(Value(id, p).SetEvidence(1), ZUN_OK);
+    ASSERT_TRUE(AllOk({id.AddArc(q, u), Value(id, p).SetEvidence(1)}));
     const NetworkState before = StateOf(id);
     EXPECT_EQ(id.MarginalizeNode(q), ZUN_WRONG_NODE_TYPE);
     EXPECT_EQ(id.GetNumberOfNodes(), 3);
     EXPECT_TRUE(before == StateOf(id));
 }
 
-TEST(Oracles, HandWorkedChainWithEveryEvidenceKind) {
-    const Chain chain;
+TEST(Oracles, HandWorkedChainWithEveryEvidenceKindMpeAndMap) {
+    Chain chain;
     const int a = chain.a, b = chain.b, c = chain.c;
     const struct {
         OracleEvidence evidence;
@@ -559,16 +521,11 @@ TEST(Oracles, HandWorkedChainWithEveryEvidenceKind) {
     }
     // Given C, A and B tie on fill-in (none) and weight (2 x 2), so A, the
     // earlier, goes first; its bucket P(A) P(B | A) spans 4 entries.
-    Chain fresh;
-    const VeOracle ve = VeOracleFromNetwork(fresh.net);
+    const VeOracle ve = VeOracleFromNetwork(chain.net);
     EXPECT_EQ(ve.EliminationOrder({{{c, 1}}}), (std::vector<int>{a, b}));
     EXPECT_EQ(ve.LargestFactorSize({{{c, 1}}}), 4.0);
-}
 
-TEST(Oracles, HandWorkedMpeAndMap) {
-    Chain chain;
     const JointOracle oracle = JointOracleFromNetwork(chain.net);
-    const int a = chain.a, b = chain.b, c = chain.c;
     const OracleEvidence c1{{{c, 1}}, {}, {}};
     // The joint's largest entry is A1 B1 C1 = 0.252, then A0 B1 C1 = 0.21 ...
     ExpectAssignment(oracle.Mpe(), {{a, 1}, {b, 1}, {c, 1}}, 0.252, 0.21);

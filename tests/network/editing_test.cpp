@@ -2,6 +2,7 @@
 // hand and against independent models of the graph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -62,64 +63,28 @@ TestDefinition& Install(ZUN_network& net, int h, int type, int outcomes) {
     return installed;
 }
 
-// The graph as plain parent lists indexed by handle (empty and unused for
-// free handles).
-struct PlainGraph {
-    explicit PlainGraph(const ZUN_network& net) : used(net.GetNodeSlotCount()), parents(used.size()) {
-        for (int h : NodesOf(net)) used[h] = true, parents[h] = Parents(net, h);
-    }
-    int Size() const { return static_cast<int>(used.size()); }
-
-    // Depth-first placement: every parent, in parent-list order, before the node.
-    void Place(int n, std::vector<bool>& placed, std::vector<int>& order) const {
-        if (placed[n]) return;
-        for (int p : parents[n]) Place(p, placed, order);
-        placed[n] = true;
-        order.push_back(n);
-    }
-    std::vector<int> Order() const {
-        std::vector<bool> placed(used.size());
-        std::vector<int> order;
-        for (int h = 0; h < Size(); ++h)
-            if (used[h]) Place(h, placed, order);
-        return order;
-    }
-    // reach[a][b]: a directed path of at least one arc leads from a to b.
-    std::vector<std::vector<bool>> Reachability() const {
-        std::vector<std::vector<bool>> reach(used.size(), std::vector<bool>(used.size()));
-        for (int c = 0; c < Size(); ++c)
-            for (int p : parents[c]) reach[p][c] = true;
-        for (int k = 0; k < Size(); ++k)
-            for (int i = 0; i < Size(); ++i)
-                for (int j = 0; j < Size(); ++j) reach[i][j] = reach[i][j] || (reach[i][k] && reach[k][j]);
-        return reach;
-    }
-    // Union-find over the skeleton: no loop exactly when arcs = nodes - components.
-    bool SinglyConnected() const {
-        std::vector<int> root(used.size());
-        std::iota(root.begin(), root.end(), 0);
-        auto find = [&](int x) {
-            while (root[x] != x) x = root[x] = root[root[x]];
-            return x;
-        };
-        int nodes = 0, arcs = 0, components = 0;
-        for (int c = 0; c < Size(); ++c) {
-            nodes += used[c];
-            for (int p : parents[c]) ++arcs, root[find(p)] = find(c);
-        }
-        for (int h = 0; h < Size(); ++h) components += used[h] && find(h) == h;
-        return arcs == nodes - components;
-    }
-    std::vector<bool> used;
-    std::vector<std::vector<int>> parents;
-};
+// Union-find over the skeleton: no loop exactly when arcs = nodes - components.
+bool SinglyConnected(const std::vector<std::vector<int>>& parents, const std::vector<int>& nodes) {
+    std::vector<int> root(parents.size());
+    std::iota(root.begin(), root.end(), 0);
+    auto find = [&](int x) {
+        while (root[x] != x) x = root[x] = root[root[x]];
+        return x;
+    };
+    int arcs = 0, components = 0;
+    for (int c : nodes)
+        for (int p : parents[c]) ++arcs, root[find(p)] = find(c);
+    for (int h : nodes) components += find(h) == h;
+    return arcs == static_cast<int>(nodes.size()) - components;
+}
 
 }  // namespace
 
-TEST(ArcEditing, RefusalsAndExceptionsLeaveBothListsAsBefore) {
+TEST(ArcEditing, RefusalsAndExceptionsLeaveBothListsAsBeforeAndTheCostLayer) {
     ZUN_network net;
-    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C");
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C"), single = AddCpt(net, "S");
     TestDefinition& child = Install(net, c, ZUN_CPT, 2);
+    Install(net, single, ZUN_CPT, 1);
     ASSERT_EQ(net.AddArc(b, c), ZUN_OK);
     // A refusal and a standard exception are logged and returned; other exceptions pass.
     const struct {
@@ -142,12 +107,7 @@ TEST(ArcEditing, RefusalsAndExceptionsLeaveBothListsAsBefore) {
         EXPECT_EQ(Parents(net, c), std::vector<int>{b});
         EXPECT_EQ(Children(net, a), std::vector<int>{});
     }
-}
 
-TEST(ArcEditing, CostLayer) {
-    ZUN_network net;
-    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C"), single = AddCpt(net, "S");
-    Install(net, single, ZUN_CPT, 1);
     // Bad handles, -19 and -32 also come up in the random edit sequences; the
     // cost layer knows nothing of cycles or ordinary arcs.
     ExpectCodes({{"one-outcome child", net.AddArc(a, single, 1), ZUN_WRONG_NUM_STATES},
@@ -212,15 +172,11 @@ TEST(NodeEditing, DeleteNodeLeavesNoTraceAndBadHandles) {
     ZUN_network net;
     const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C", 2, {a, b});
     const int d = AddCpt(net, "D", 2, {c}), e = AddCpt(net, "E", 2, {c});
-    ASSERT_EQ(net.AddArc(c, a, 1), ZUN_OK);
-    ASSERT_EQ(net.AddArc(e, c, 1), ZUN_OK);
-    ASSERT_EQ(net.SetTarget(c, true), ZUN_OK);
-    ASSERT_EQ(net.SetTarget(d, true), ZUN_OK);
+    ASSERT_TRUE(AllOk({net.AddArc(c, a, 1), net.AddArc(e, c, 1), net.SetTarget(c, true),
+                       net.SetTarget(d, true)}));
     ZUN_case* saved = net.AddCase("saved");
     ASSERT_NE(saved, nullptr);
-    ASSERT_EQ(saved->AddEvidence(c, 1), ZUN_OK);
-    ASSERT_EQ(saved->AddEvidence(d, 0), ZUN_OK);
-    ASSERT_EQ(saved->AddTarget(c), ZUN_OK);
+    ASSERT_TRUE(AllOk({saved->AddEvidence(c, 1), saved->AddEvidence(d, 0), saved->AddTarget(c)}));
 
     ASSERT_EQ(net.DeleteNode(c), ZUN_OK);
     // Saved cases drop the node; cost matrices lose the deleted cost parent's
@@ -252,8 +208,7 @@ TEST(NodeEditing, DeleteNodeLeavesNoTraceAndBadHandles) {
 TEST(NodeEditing, GraphQueries) {
     ZUN_network net;
     for (const char* id : {"N0", "N1", "N2", "N3"}) AddCpt(net, id);
-    ASSERT_EQ(net.AddArc(2, 0), ZUN_OK);
-    ASSERT_EQ(net.AddArc(1, 0), ZUN_OK);
+    ASSERT_TRUE(AllOk({net.AddArc(2, 0), net.AddArc(1, 0)}));
     net.PartialOrdering();
     EXPECT_TRUE(net.IsOrderValid());
     ExpectCodes({{"0 ~ 2", net.IsNeighbour(0, 2), 1}, {"2 ~ 0", net.IsNeighbour(2, 0), 1},
@@ -274,7 +229,6 @@ TEST(NodeEditing, GraphQueries) {
     EXPECT_EQ(net.FindTemporalStructure(), nullptr);  // a child outside the plate needs no temporal structure
 }
 
-// Random edit sequences against the adjacency-matrix model.
 TEST(EditingRandom, SequencesMatchTheModel) {
     const char* const idPool[] = {nullptr, "", "1abc", "a b", "@dup", "Alpha", "Beta", "Gamma", "Group", "Node3", "x_9"};
     const int typePool[] = {ZUN_CPT, ZUN_CPT, ZUN_CPT, 16, ZUN_EQUATION, ZUN_MAU, -3};
@@ -429,19 +383,21 @@ TEST(TopologicalOrder, ParentListOrderAndRandomDags) {
         for (int k = random.Index(3); k > 0; --k) net.DeleteNode(random.Index(options.nodeCount));
         for (int k = random.Index(4); k > 0; --k)
             net.AddArc(random.Index(options.nodeCount), random.Index(options.nodeCount));
-        const PlainGraph graph(net);
-        EXPECT_EQ(ToVector(net.PartialOrdering()), graph.Order());
+        const std::vector<std::vector<int>> parents = ParentLists(net);
+        const std::vector<int> nodes = NodesOf(net);
+        const int slots = net.GetNodeSlotCount();
+        EXPECT_EQ(ToVector(net.PartialOrdering()), DepthFirstOrder(parents, nodes));
         EXPECT_TRUE(net.IsOrderValid());
-        const auto reach = graph.Reachability();
+        const auto reach = Reachability(parents);
         ZUN_intArray out;
-        for (int h = 0; h < graph.Size(); ++h) {
-            if (!graph.used[h]) {
+        for (int h = 0; h < slots; ++h) {
+            if (std::count(nodes.begin(), nodes.end(), h) == 0) {
                 EXPECT_EQ(net.GetAncestors(h, out), ZUN_OUT_OF_RANGE);
                 EXPECT_EQ(net.GetDescendants(h, out), ZUN_OUT_OF_RANGE);
                 continue;
             }
             std::vector<int> ancestors, descendants;
-            for (int n = 0; n < graph.Size(); ++n) {
+            for (int n = 0; n < slots; ++n) {
                 if (reach[n][h]) ancestors.push_back(n);
                 if (reach[h][n]) descendants.push_back(n);
             }
@@ -450,7 +406,7 @@ TEST(TopologicalOrder, ParentListOrderAndRandomDags) {
             ASSERT_EQ(net.GetDescendants(h, out), ZUN_OK);
             EXPECT_EQ(ToVector(out), descendants) << "node " << h;
         }
-        const bool singly = graph.SinglyConnected();
+        const bool singly = SinglyConnected(parents, nodes);
         EXPECT_EQ(net.IsSinglyConnected(), singly ? 1 : 0);
         (singly ? seenTrees : seenLoops) += 1;
     }

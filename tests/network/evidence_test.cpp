@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "defs/discDef.h"
-#include "defs/discreteValues.h"
 #include "network/cases.h"
 #include "network/evidenceSnapshot.h"
 #include "network_test_util.h"
@@ -43,24 +42,22 @@ std::vector<double> LikelihoodsOf(const ZUN_case& c, int node) {
     return likelihoods;
 }
 
-ZUN_beliefVector& Belief(ZUN_network& net, int h) { return dynamic_cast<ZUN_beliefVector&>(Value(net, h)); }
-
-// Each node's evidence by handle: "o<outcome>", "v<value>" or "virtual", with
-// "p" appended for propagated and "c" for controlled; then "T" for a target.
-std::vector<std::string> Describe(ZUN_network& net) {
-    std::vector<std::string> out;
+// Each node's evidence by handle: its outcome, "v<value>", "virtual" or "-" for none,
+// with "p" appended for propagated and "c" for controlled; then "T" for a target.
+std::string Describe(ZUN_network& net) {
+    std::string out;
     for (int h : NodesOf(net)) {
         const ZUN_beliefVector& v = Belief(net, h);
         std::vector<double> likelihoods;
         double value = 0.0;
-        std::string text;
+        std::string text = "-";
         if (v.GetEvidence(value) == 0) text = "v" + std::to_string(value).substr(0, 3);
-        else if (v.HasEvidenceOrPropagated()) text = "o" + std::to_string(v.GetEvidence());
+        else if (v.HasEvidenceOrPropagated()) text = std::to_string(v.GetEvidence());
         else if (v.GetVirtualEvidence(likelihoods) == 0) text = "virtual";
         if (v.HasFlags(ZUN_VALUE_PROPAGATED)) text += "p";
         if (v.HasFlags(ZUN_VALUE_CONTROLLED)) text += "c";
         if (net.IsTarget(h) == 1) text += "T";
-        out.push_back(text);
+        out += (out.empty() ? "" : " ") + text;
     }
     return out;
 }
@@ -70,20 +67,9 @@ std::vector<std::string> Describe(ZUN_network& net) {
 void Build(ZUN_network& net) {
     AddCpt(net, "B", 2, {AddCpt(net, "A")}, {1, 0, 0, 1});
     const int c = AddCpt(net, "C");
-    ASSERT_EQ(dynamic_cast<ZUN_discDef&>(Def(net, c)).SetIntervals(std::vector<double>{0, 1, 2}, false), ZUN_OK);
+    ASSERT_EQ(Discrete(net, c).SetIntervals(std::vector<double>{0, 1, 2}, false), ZUN_OK);
     AddCpt(net, "D");
     AddCpt(net, "E");
-}
-
-// Every node's state by handle: its outcome, "p" appended when propagated, "-" when neither.
-std::string Forced(ZUN_network& net) {
-    std::string out;
-    for (int h : NodesOf(net)) {
-        const ZUN_nodeVal& v = Value(net, h);
-        out += (out.empty() ? "" : " ") + (v.HasEvidenceOrPropagated() ? std::to_string(v.GetEvidence()) : "-") +
-               (v.HasFlags(ZUN_VALUE_PROPAGATED) ? "p" : "");
-    }
-    return out;
 }
 
 // Sets or clears evidence with relevance reasoning off.
@@ -199,7 +185,7 @@ TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAfterAScopedChange) {
     ASSERT_TRUE(AllOk({Belief(net, 4).ControlValue(0), Belief(net, 0).SetEvidence(1), Belief(net, 2).SetEvidence(1.5),
                        Belief(net, 3).SetVirtualEvidence(std::vector<double>{0.2, 0.8}), net.SetTarget(3, true),
                        net.SetTarget(1, true)}));
-    const std::vector<std::string> before = {"o1", "o1pT", "v1.5", "virtualT", "o0c"};
+    const std::string before = "1 1pT v1.5 virtualT 0c";
     ASSERT_EQ(Describe(net), before);
     {
         ZUN_evidenceSnapshot snapshot(net, false);
@@ -210,7 +196,7 @@ TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAfterAScopedChange) {
         net.EnableRelevance(false);
     }
     // Propagated evidence comes back as evidence; virtual evidence and control are lost.
-    EXPECT_EQ(Describe(net), (std::vector<std::string>{"o1", "o1T", "v1.5", "T", "o0"}));
+    EXPECT_EQ(Describe(net), "1 1T v1.5 -T 0");
     EXPECT_EQ(Belief(net, 2).GetEvidence(), 1);
     EXPECT_EQ(net.GetTargetCount(), 2);
     EXPECT_TRUE(net.IsRelevanceEnabled());
@@ -233,8 +219,8 @@ TEST(Case, TypeChangesKeepOrDropRecords) {
     EXPECT_EQ(OutcomeOf(c, m.b), 1);
 
     // From an equation into a discrete node with intervals: kept unchanged.
-    ASSERT_EQ(Discrete(m.net, m.b).SetIntervals(std::vector<double>{0.0, 1.0, 2.0}, false), ZUN_OK);
-    ASSERT_EQ(c.ReplaceContEvidence(m.b, 1.5), ZUN_OK);
+    ASSERT_TRUE(AllOk({Discrete(m.net, m.b).SetIntervals(std::vector<double>{0.0, 1.0, 2.0}, false),
+                       c.ReplaceContEvidence(m.b, 1.5)}));
     cases.OnNodeTypeChanged(m.b, ZUN_EQUATION);
     double value = 0.0;
     int node = -1;
@@ -278,7 +264,7 @@ TEST(EvidenceSnapshot, NothingRecordedGivesNothingBackAndRelevanceIsOnlyTurnedOn
         ASSERT_EQ(Belief(net, 5).SetEvidence(1), ZUN_OK);
         net.EnableRelevance(true);
     }
-    EXPECT_EQ(Describe(net), std::vector<std::string>(6, ""));
+    EXPECT_EQ(Describe(net), "- - - - - -");
     EXPECT_TRUE(net.IsRelevanceEnabled());  // off at the snapshot: left as the change left it
     net.EnableRelevance(false);
     { ZUN_evidenceSnapshot snapshot(net, true); }
@@ -294,7 +280,7 @@ TEST(EvidencePropagation, ForcesDownwardAndUpwardAlongDeterministicChains) {
     const auto run = [](ZUN_network& n, std::initializer_list<Step> steps) {
         for (const Step& s : steps) {
             ASSERT_EQ(s.outcome < 0 ? Value(n, s.node).ClearEvidence() : Value(n, s.node).SetEvidence(s.outcome), ZUN_OK);
-            EXPECT_EQ(Forced(n), s.after) << s.node << " " << s.outcome;
+            EXPECT_EQ(Describe(n), s.after) << s.node << " " << s.outcome;
         }
     };
     ZUN_network chain;  // A -> B -> C, each a copy of its parent
@@ -315,20 +301,20 @@ TEST(EvidencePropagation, FollowsArcAndTableChanges) {
     ZUN_network net;
     const int a = AddCpt(net, "A"), b = AddCpt(net, "B", 2, {}, {1, 0});  // B is State0 for sure
     ASSERT_EQ(Value(net, a).SetEvidence(0), ZUN_OK);
-    EXPECT_EQ(Forced(net), "0 -");
+    EXPECT_EQ(Describe(net), "0 -");
     ASSERT_EQ(net.AddArc(a, b), ZUN_OK);  // once A is its parent, A's evidence forces it
-    EXPECT_EQ(Forced(net), "0 0p");
+    EXPECT_EQ(Describe(net), "0 0p");
     ZUN_intArray evidence;
     net.GetEvidenceNodes(evidence);
     EXPECT_EQ(ToVector(evidence), (std::vector<int>{a, b}));
     ASSERT_EQ(net.RemoveArc(a, b), ZUN_OK);  // without the arc nothing forces B any more
-    EXPECT_EQ(Forced(net), "0 -");
+    EXPECT_EQ(Describe(net), "0 -");
     EXPECT_EQ(net.HasEvidence(), 1);
     // Evidence on a child forces the only parent outcome it allows.
     ASSERT_TRUE(AllOk({Value(net, a).ClearEvidence(), net.AddArc(a, b), Def(net, b).SetDefinition(kCopy)}));
-    EXPECT_EQ(Forced(net), "- -");
+    EXPECT_EQ(Describe(net), "- -");
     ASSERT_EQ(Value(net, b).SetEvidence(1), ZUN_OK);
-    EXPECT_EQ(Forced(net), "1p 1");
+    EXPECT_EQ(Describe(net), "1p 1");
 
     // An outcome the observed parent makes impossible is refused; the refusal
     // withdrew B's evidence, after which A forces B to State0.
@@ -340,7 +326,7 @@ TEST(EvidencePropagation, FollowsArcAndTableChanges) {
     EXPECT_EQ(Value(net, b).SetEvidence(1), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(net.Logger().GetLastErrorCode(), ZUN_OUT_OF_RANGE);
     EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "Outcome [State1] of node [B] is impossible");
-    EXPECT_EQ(Forced(net), "0 0p");
+    EXPECT_EQ(Describe(net), "0 0p");
 
     // Contradicting observations made with relevance off are reported when it runs.
     Quietly(net, [&] {
@@ -360,8 +346,8 @@ TEST(EvidencePropagation, RelevanceOffChangesNothing) {
     const int a = AddCpt(n, "A", 2, {}, kUniform), b = AddCpt(n, "B", 2, {a}, kCopy);
     n.EnableRelevance(false);
     for (int h : {a, b}) Value(n, h).SetFlags(ZUN_VALUE_VALID);
-    ASSERT_EQ(Value(n, a).SetEvidence(1), ZUN_OK);
-    ASSERT_EQ(Value(n, b).SetVirtualEvidence(std::vector<double>{0.3, 0.7}), ZUN_OK);
+    ASSERT_TRUE(AllOk({Value(n, a).SetEvidence(1),
+                       Value(n, b).SetVirtualEvidence(std::vector<double>{0.3, 0.7})}));
     for (int status : {n.PropagateEvidence(b), n.OnEvidenceCleared(a), n.OnVirtualEvidenceSet(b),
                        n.PropagateAfterDefinitionChange(b, ZUN_CHANGE_TABLE), n.PropagateEvidence(99)})
         EXPECT_EQ(status, ZUN_OK);

@@ -92,8 +92,7 @@ void FillEverything(ZUN_network& net, RecordingListener& listener, FixedHandlePr
     ASSERT_EQ(net.SetTarget(b, true), ZUN_OK);
     net.PartialOrdering();
     for (const Setting& s : Settings()) ASSERT_EQ(s.set(net, s.changed), ZUN_OK) << s.name;
-    ASSERT_EQ(net.SetEpisParams(kEpis), ZUN_OK);
-    ASSERT_EQ(net.SetAnnealedMapTuning(ChangedTuning()), ZUN_OK);
+    ASSERT_TRUE(AllOk({net.SetEpisParams(kEpis), net.SetAnnealedMapTuning(ChangedTuning())}));
     net.Properties().SetProperty("ZUN_TRIANG_HEUR", "3");
     net.Documentation().Add("Paper", "paper.pdf");
     net.Header().SetId("Net");
@@ -137,11 +136,6 @@ struct SolverFixture {
         EXPECT_TRUE(net.Solvers().SetInfluenceDiagramSolver(0, Recorder<100>));
         EXPECT_TRUE(net.Solvers().SetInfluenceDiagramSolver(1, Recorder<101>));
     }
-    void FillCacheAndValidate() {
-        net.AddCachedMatrix({0, 1});
-        for (int h : {0, 1}) Value(net, h).SetFlags(ZUN_VALUE_VALID);
-    }
-    std::string LastMessage() const { return net.Logger().GetLastErrorMessage(); }
     ZUN_network net;
     RecordingListener listener;
 };
@@ -250,50 +244,14 @@ TEST(NetworkSettings, ParameterBlockRulesAtTheirBoundaries) {
     EXPECT_EQ(Fields(t), (std::vector<double>{0.8, 0.001, 0.99, 0.1, 3, 0.7, 1, 10, 20}));
 }
 
-TEST(NetworkRecord, DeleteAllNodesRestoresDefaultsAndKeepsParameterBlocks) {
+TEST(NetworkRecord, CopyHonoursOptionBitsAndDeleteAllNodesRestoresDefaults) {
     ZUN_network net;
     RecordingListener listener;
     FixedHandleProvider provider;
     FillEverything(net, listener, provider);
-    ZUN_logger sink;
-    net.Logger().RedirectToLogger(&sink);  // the redirect of the old log goes with it
-
-    net.DeleteAllNodes();
-    for (const Setting& s : Settings()) EXPECT_EQ(s.get(net), s.keptByDeleteAll ? s.changed : s.byDefault) << s.name;
-    EXPECT_EQ((std::vector<int>{net.GetNumberOfNodes(), net.GetTargetCount(), net.GetBatchDepth(),
-                                net.Properties().GetNumberOfProperties(), net.Documentation().GetCount(),
-                                net.Submodels().GetSubmodelCount(), net.GetNumberOfCases(),
-                                net.Logger().GetNumberOfErrors(), net.GetFirstNode(), net.GetNodeSlotCount()}),
-              (std::vector<int>{0, 0, 0, 0, 0, 1, 0, 0, -2, 0}));
-    EXPECT_FALSE(net.IsOrderValid());
-    EXPECT_FALSE(net.HasRandomGenerator());
-    EXPECT_FALSE(net.IsMatrixCacheEnabled());
-    EXPECT_EQ(net.FindTemporalStructure(), nullptr);
-    EXPECT_EQ(net.GetUpdateListener(), nullptr);
-    EXPECT_EQ(net.GetNodeHandleProvider(), nullptr);
-    EXPECT_STREQ(net.Header().GetId(), "Unnamed");
-    EXPECT_STREQ(net.Header().GetName(), "Unnamed");
-    EXPECT_EQ(net.Header().GetComment(), nullptr);
-    net.Logger().LogError(-2, nullptr, nullptr);
-    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 1);
-    EXPECT_EQ(sink.GetNumberOfErrors(), 0);
-    EXPECT_TRUE(net.GetEpisParams() == kEpis);
-    EXPECT_EQ(Fields(net.GetAnnealedMapTuning()), Fields(ChangedTuning()));
-    // The emptied network works as a new one: handles from 0, generated ids from Node0.
-    EXPECT_EQ(net.AddNode(ZUN_CPT, nullptr), 0);
-    EXPECT_STREQ(net.GetNode(0)->GetId(), "Node0");
-    EXPECT_EQ(provider.next, 0);  // the provider is no longer asked
-    EXPECT_EQ(listener.Calls(), 0);
-}
-
-TEST(NetworkRecord, CopyHonoursOptionBits) {
-    ZUN_network source;
-    RecordingListener listener;
-    FixedHandleProvider provider;
-    FillEverything(source, listener, provider);
     for (int options : {0, 1, 2, 4, 8, 15}) {
         SCOPED_TRACE(options);
-        ZUN_network copy(source, options);
+        ZUN_network copy(net, options);
         for (const Setting& s : Settings()) EXPECT_EQ(s.get(copy), s.changed) << s.name;
         ExpectCodes({{"nodes", copy.GetNumberOfNodes(), 2}, {"targets", copy.GetTargetCount(), 1},
                      {"EPIS", copy.GetEpisParams() == kEpis, 1},
@@ -319,7 +277,7 @@ TEST(NetworkRecord, CopyHonoursOptionBits) {
     ZUN_network target;
     for (const char* id : {"Old", "Older", "Oldest"}) AddCpt(target, id);
     target.Documentation().Add("old", "old.txt");
-    EXPECT_EQ(target.CopyFrom(source, 1 | 4), ZUN_OK);
+    EXPECT_EQ(target.CopyFrom(net, 1 | 4), ZUN_OK);
     EXPECT_EQ(target.GetNodeSlotCount(), 2);
     EXPECT_EQ(target.FindNode("Old"), ZUN_OUT_OF_RANGE);
     EXPECT_STREQ(target.GetNode(1)->GetId(), "B");
@@ -327,6 +285,34 @@ TEST(NetworkRecord, CopyHonoursOptionBits) {
     ZUN_network& same = target;
     target = same;  // copying onto itself changes nothing
     EXPECT_EQ(target.FindNode("B"), 1);
+
+    // DeleteAllNodes restores the defaults and keeps the parameter blocks.
+    ZUN_logger sink;
+    net.Logger().RedirectToLogger(&sink);  // the redirect of the old log goes with it
+    net.DeleteAllNodes();
+    for (const Setting& s : Settings()) EXPECT_EQ(s.get(net), s.keptByDeleteAll ? s.changed : s.byDefault) << s.name;
+    EXPECT_EQ((std::vector<int>{net.GetNumberOfNodes(), net.GetTargetCount(), net.GetBatchDepth(),
+                                net.Properties().GetNumberOfProperties(), net.Documentation().GetCount(),
+                                net.Submodels().GetSubmodelCount(), net.GetNumberOfCases(),
+                                net.Logger().GetNumberOfErrors(), net.GetFirstNode(), net.GetNodeSlotCount()}),
+              (std::vector<int>{0, 0, 0, 0, 0, 1, 0, 0, -2, 0}));
+    ExpectCodes({{"order", net.IsOrderValid(), 0}, {"generator", net.HasRandomGenerator(), 0},
+                 {"cache", net.IsMatrixCacheEnabled(), 0}, {"listener", net.GetUpdateListener() != nullptr, 0},
+                 {"temporal", net.FindTemporalStructure() != nullptr, 0},
+                 {"provider", net.GetNodeHandleProvider() != nullptr, 0}});
+    EXPECT_STREQ(net.Header().GetId(), "Unnamed");
+    EXPECT_STREQ(net.Header().GetName(), "Unnamed");
+    EXPECT_EQ(net.Header().GetComment(), nullptr);
+    net.Logger().LogError(-2, nullptr, nullptr);
+    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 1);
+    EXPECT_EQ(sink.GetNumberOfErrors(), 0);
+    EXPECT_TRUE(net.GetEpisParams() == kEpis);
+    EXPECT_EQ(Fields(net.GetAnnealedMapTuning()), Fields(ChangedTuning()));
+    // The emptied network works as a new one: handles from 0, generated ids from Node0.
+    EXPECT_EQ(net.AddNode(ZUN_CPT, nullptr), 0);
+    EXPECT_STREQ(net.GetNode(0)->GetId(), "Node0");
+    EXPECT_EQ(provider.next, 0);  // the provider is no longer asked
+    EXPECT_EQ(listener.Calls(), 0);
 }
 
 TEST(UpdateEntry, InfluenceDiagramPathResetsValuesAndKeepsTheCache) {
@@ -338,10 +324,11 @@ TEST(UpdateEntry, InfluenceDiagramPathResetsValuesAndKeepsTheCache) {
     Value(f.net, 0).GetMatrix()->SetSize(5);
     for (int id : {0, 1}) {
         f.net.SetDefaultIDAlgorithm(id);
-        f.FillCacheAndValidate();
+        f.net.AddCachedMatrix({0, 1});
+        for (int h : {0, 1}) Value(f.net, h).SetFlags(ZUN_VALUE_VALID);
         EXPECT_EQ(f.net.UpdateInfluenceDiagram(), -1100 - id);
         // Values were reset before the solver ran; the cache was not emptied.
-        EXPECT_EQ(f.LastMessage(), "updating=0 cached=" + std::to_string(id + 1) + " valid=0");
+        EXPECT_EQ(f.net.Logger().GetLastErrorMessage(), "updating=0 cached=" + std::to_string(id + 1) + " valid=0");
     }
     EXPECT_EQ(valueB.GetIndexingParents().GetSize(), 0);
     EXPECT_EQ(ToVector(Value(f.net, 0).GetMatrix()->GetSizes()), std::vector<int>{3});

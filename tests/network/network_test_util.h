@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
 #include "core/doubleMatrix.h"
 #include "core/logger.h"
 #include "core/status.h"
+#include "defs/discreteValues.h"
 #include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -43,6 +45,7 @@ inline int AddCpt(ZUN_network& net, const char* id, int outcomes = 2, const std:
 
 inline ZUN_nodeVal& Value(ZUN_network& net, int h) { return *net.GetNode(h)->GetValue(); }
 inline ZUN_nodeDef& Def(ZUN_network& net, int h) { return *net.GetNode(h)->GetDefinition(); }
+inline ZUN_beliefVector& Belief(ZUN_network& net, int h) { return dynamic_cast<ZUN_beliefVector&>(Value(net, h)); }
 
 inline std::vector<double> Table(ZUN_network& net, int h) { return ValuesOf(*Def(net, h).GetDefinition()); }
 inline std::vector<int> Parents(const ZUN_network& net, int h) { return ToVector(net.GetNode(h)->GetParents()); }
@@ -59,6 +62,40 @@ inline std::vector<int> Targets(const ZUN_network& net) {
     for (int h : NodesOf(net))
         if (net.IsTarget(h) == 1) out.push_back(h);
     return out;
+}
+
+// Each node's parent list, indexed by handle (empty for free handles).
+inline std::vector<std::vector<int>> ParentLists(const ZUN_network& net) {
+    std::vector<std::vector<int>> parents(static_cast<size_t>(net.GetNodeSlotCount()));
+    for (int h : NodesOf(net)) parents[h] = Parents(net, h);
+    return parents;
+}
+
+// Depth-first placement of the nodes: every parent, in parent-list order, before the node.
+inline std::vector<int> DepthFirstOrder(const std::vector<std::vector<int>>& parents,
+                                        const std::vector<int>& nodes) {
+    std::vector<bool> placed(parents.size());
+    std::vector<int> order;
+    const std::function<void(int)> place = [&](int n) {
+        if (placed[n]) return;
+        for (int p : parents[n]) place(p);
+        placed[n] = true;
+        order.push_back(n);
+    };
+    for (int n : nodes) place(n);
+    return order;
+}
+
+// reach[a][b]: a directed path of at least one arc leads from a to b (Warshall closure).
+inline std::vector<std::vector<bool>> Reachability(const std::vector<std::vector<int>>& parents) {
+    const size_t n = parents.size();
+    std::vector<std::vector<bool>> reach(n, std::vector<bool>(n));
+    for (size_t c = 0; c < n; ++c)
+        for (int p : parents[c]) reach[p][c] = true;
+    for (size_t k = 0; k < n; ++k)
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n; ++j) reach[i][j] = reach[i][j] || (reach[i][k] && reach[k][j]);
+    return reach;
 }
 
 // The screen attribute fields in declaration order.

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "defs/cpt.h"
-#include "defs/discreteValues.h"
 #include "network/submodels.h"
 #include "network_test_util.h"
 
@@ -21,7 +20,6 @@ namespace {
 
 std::vector<int> Sizes(const ZUN_doubleMatrix& m) { return ToVector(m.GetSizes()); }
 ZUN_cpt& Cpt(ZUN_network& net, int h) { return dynamic_cast<ZUN_cpt&>(Def(net, h)); }
-ZUN_beliefVector& Belief(ZUN_network& net, int h) { return dynamic_cast<ZUN_beliefVector&>(Value(net, h)); }
 
 // cost(a, b) = 10 a + b over the states of A and B, the states of B reversed
 // when asked; state gap of A (when not -1) is a new one holding zeros.
@@ -135,17 +133,40 @@ TEST(NodeRecord, CostMatrixFollowsCostParentsAndTheirOutcomes) {
     EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{2, 1}));
 }
 
-TEST(NodeDefTemporal, WithoutPlateNodesThereAreNoTemporalDefinitions) {
+// Without plate nodes there are no temporal definitions, and no temporal evidence past slice 0.
+TEST(NodeTemporal, NodesOutsideThePlate) {
     ZUN_network net;
-    ZUN_cpt& cpt = Cpt(net, AddCpt(net, "A"));
+    const int a = AddCpt(net, "A");
+    ZUN_cpt& cpt = Cpt(net, a);
+    ZUN_nodeVal& value = Value(net, a);
+    ASSERT_EQ(value.SetEvidence(1), ZUN_OK);
     const std::vector<double> half{0.5, 0.5};
     ZUN_nodeDef* out = &cpt;
+    double x = 0;
+    std::vector<double> likelihoods;
     EXPECT_EQ(cpt.ZUN_nodeDef::GetTemporalDefinition(1, out), ZUN_WRONG_NODE_TYPE);  // no temporal structure
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(cpt.ZUN_nodeDef::GetTemporalDefinition(1), nullptr);
     EXPECT_EQ(cpt.GetTemporalDefinitionMatrix(1), nullptr);
     EXPECT_EQ(cpt.ZUN_nodeDef::SetTemporalDefinition(1, half), ZUN_WRONG_NODE_TYPE);
     EXPECT_EQ(net.FindTemporalStructure(), nullptr);  // asking did not create it
+    // Without a temporal structure there is no temporal evidence, even in slice 0;
+    // the setters are for plate nodes only and leave the evidence alone.
+    ExpectCodes({{"has", value.HasTemporalEvidence(), 0}, {"slice 0", value.IsTemporalEvidence(0), 1},
+                 {"read 0", value.GetTemporalEvidence(0), 1}, {"slice 3", value.IsTemporalEvidence(3), 0},
+                 {"read 3", value.GetTemporalEvidence(3), ZUN_OUT_OF_RANGE},
+                 {"value 3", value.GetTemporalEvidence(3, x), ZUN_OUT_OF_RANGE},
+                 {"continuous 0", value.IsTemporalContEvidence(0), 0},
+                 {"likelihoods 3", value.GetTemporalEvidence(3, likelihoods), ZUN_OUT_OF_RANGE},
+                 {"virtual 0", value.IsTemporalVirtualEvidence(0), 0},
+                 {"set outcome", value.SetTemporalEvidence(0, 0), ZUN_WRONG_NODE_TYPE},
+                 {"set value", value.SetTemporalEvidence(3, 0.5), ZUN_WRONG_NODE_TYPE},
+                 {"set likelihoods", value.SetTemporalEvidence(3, half), ZUN_WRONG_NODE_TYPE},
+                 {"clear slice", value.ClearTemporalEvidence(0), ZUN_WRONG_NODE_TYPE},
+                 {"clear all", value.ClearAllTemporalEvidence(), ZUN_WRONG_NODE_TYPE},
+                 {"plate check", value.CheckTemporalPlate(), ZUN_WRONG_NODE_TYPE},
+                 {"untouched", value.GetEvidence(), 1}});
+    // With a structure: slice 0 evidence counts, later slices hold none.
     net.GetTemporalStructure();
     ExpectCodes({{"base get", cpt.ZUN_nodeDef::GetTemporalDefinition(1, out), ZUN_OUT_OF_RANGE},  // not a plate node
                  {"base set", cpt.ZUN_nodeDef::SetTemporalDefinition(1, half), ZUN_OUT_OF_RANGE},
@@ -153,6 +174,11 @@ TEST(NodeDefTemporal, WithoutPlateNodesThereAreNoTemporalDefinitions) {
                  {"set matrix", cpt.SetTemporalDefinition(1, *cpt.GetTable()), ZUN_WRONG_NODE_TYPE},
                  {"set array", cpt.SetTemporalDefinition(1, ToDoubleArray(half)), ZUN_WRONG_NODE_TYPE}});
     EXPECT_EQ(cpt.GetTemporalDefinition(1), nullptr);
+    EXPECT_TRUE(value.HasTemporalEvidence());
+    EXPECT_FALSE(value.IsTemporalEvidence(2));
+    EXPECT_EQ(value.ClearTemporalEvidence(2), ZUN_WRONG_NODE_TYPE);
+    value.ClearEvidence();
+    EXPECT_FALSE(value.HasTemporalEvidence());
 }
 
 TEST(NodeDefDependence, ColumnsThatDifferByMoreThanEpsilon) {
@@ -221,37 +247,6 @@ TEST(NodeValCopies, CloneKeepsFlagsIndexingAndMarkWhichChangesReset) {
         EXPECT_EQ(run(), refused ? ZUN_NO_ITEM : ZUN_OK) << what;
         EXPECT_EQ(value.GetValidityMark(), refused ? mark : 0u) << what;
     }
-}
-
-TEST(NodeValTemporal, NodesOutsideThePlate) {
-    ZUN_network net;
-    ZUN_nodeVal& value = Value(net, AddCpt(net, "A"));
-    ASSERT_EQ(value.SetEvidence(1), ZUN_OK);
-    double x = 0;
-    std::vector<double> likelihoods;
-    // Without a temporal structure there is no temporal evidence, even in slice 0;
-    // the setters are for plate nodes only and leave the evidence alone.
-    ExpectCodes({{"has", value.HasTemporalEvidence(), 0}, {"slice 0", value.IsTemporalEvidence(0), 1},
-                 {"read 0", value.GetTemporalEvidence(0), 1}, {"slice 3", value.IsTemporalEvidence(3), 0},
-                 {"read 3", value.GetTemporalEvidence(3), ZUN_OUT_OF_RANGE},
-                 {"value 3", value.GetTemporalEvidence(3, x), ZUN_OUT_OF_RANGE},
-                 {"continuous 0", value.IsTemporalContEvidence(0), 0},
-                 {"likelihoods 3", value.GetTemporalEvidence(3, likelihoods), ZUN_OUT_OF_RANGE},
-                 {"virtual 0", value.IsTemporalVirtualEvidence(0), 0},
-                 {"set outcome", value.SetTemporalEvidence(0, 0), ZUN_WRONG_NODE_TYPE},
-                 {"set value", value.SetTemporalEvidence(3, 0.5), ZUN_WRONG_NODE_TYPE},
-                 {"set likelihoods", value.SetTemporalEvidence(3, std::vector<double>{0.5, 0.5}), ZUN_WRONG_NODE_TYPE},
-                 {"clear slice", value.ClearTemporalEvidence(0), ZUN_WRONG_NODE_TYPE},
-                 {"clear all", value.ClearAllTemporalEvidence(), ZUN_WRONG_NODE_TYPE},
-                 {"plate check", value.CheckTemporalPlate(), ZUN_WRONG_NODE_TYPE},
-                 {"untouched", value.GetEvidence(), 1}});
-    // With a structure: slice 0 evidence counts, later slices hold none.
-    net.GetTemporalStructure();
-    EXPECT_TRUE(value.HasTemporalEvidence());
-    EXPECT_FALSE(value.IsTemporalEvidence(2));
-    EXPECT_EQ(value.ClearTemporalEvidence(2), ZUN_WRONG_NODE_TYPE);
-    value.ClearEvidence();
-    EXPECT_FALSE(value.HasTemporalEvidence());
 }
 
 TEST(PropertyList, OrderUniquenessRefusalsAndIntegerValues) {
@@ -408,10 +403,9 @@ TEST(SubmodelTable, DeletingMovesChildSubmodelsAndNodesToTheParent) {
     EXPECT_EQ(Included(net, inner, 2), (std::vector<int>{n0, n2}));
 
     ASSERT_EQ(table.DeleteSubmodel(inner), ZUN_OK);
-    EXPECT_EQ(table.GetParent(deep), outer);
-    EXPECT_EQ(table.GetParent(sibling), outer);
-    EXPECT_EQ(table.SlotOf(net.GetNode(n0)->GetSubmodel()), table.SlotOf(outer));
-    EXPECT_EQ(table.SlotOf(net.GetNode(n2)->GetSubmodel()), table.SlotOf(outer));
+    ExpectCodes({{"deep", table.GetParent(deep), outer}, {"sibling", table.GetParent(sibling), outer},
+                 {"n0", table.SlotOf(net.GetNode(n0)->GetSubmodel()), table.SlotOf(outer)},
+                 {"n2", table.SlotOf(net.GetNode(n2)->GetSubmodel()), table.SlotOf(outer)}});
     EXPECT_EQ(net.GetNode(n3)->GetSubmodel(), deep) << "nodes further down stay where they are";
     ZUN_intArray children;
     EXPECT_EQ(table.GetIncludedSubmodels(outer, children), 2);
