@@ -136,6 +136,14 @@ TEST(CooperSolver, UmbrellaAgainstEnumeration) {
     EXPECT_EQ((std::vector<int>{1, 6, 1, 0}),
               (std::vector<int>{solver.converted, solver.scenarioUpdates, solver.levelUpdates, solver.unbalanced}));
     CheckUmbrella(counted, oracle);
+
+    // Evidence on the forecast leaves the umbrella the only informational
+    // node: its policy values are those given a rainy forecast, unindexed.
+    Built known(plan);
+    ASSERT_EQ(ZUN_OK, known.Value("Forecast").SetEvidence(2));
+    ASSERT_EQ(ZUN_OK, known.net.UpdateBeliefs());
+    known.ExpectTable("Umbrella", {}, {}, 2,
+                      [&](const Indices& i) { return oracle.Value("Satisfaction", {2, i[0]}); });
 }
 
 TEST(CooperSolver, TwoDecisionsWithImpossibleScenarios) {

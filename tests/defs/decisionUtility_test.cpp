@@ -83,6 +83,14 @@ TEST(Utility, RangeDependenceRescaleAndConversionToChance) {
         EXPECT_EQ(ZUN_OK, value.Rescale(rescale.a, rescale.b, rescale.low, rescale.high));
         EXPECT_EQ(rescale.expected, ValuesOf(*value.GetMatrix())) << rescale.low << " " << rescale.high;
     }
+    // A utility holds no evidence: its record is left empty.
+    ZUN_evidenceRecord record(&net, u);
+    ASSERT_EQ(ZUN_OK, value.GetEvidenceRecord(record));
+    EXPECT_EQ(ZUN_EVIDENCE_NONE, record.kind);
+    // Normalising a constant table makes every utility 1.
+    SetUtilities(net, u, {3.0, 3.0, 3.0, 3.0});
+    ASSERT_EQ(ZUN_OK, utility.NormalizeUtilities());
+    EXPECT_EQ(std::vector<double>(4, 1.0), Table(net, u));
     SetUtilities(net, u, {0.0, 0.001, 10.0, 10.001});
     // Into a chance node, each utility becomes a column rating it by its
     // normalised value: (u - 0) / 10.001.
@@ -90,4 +98,7 @@ TEST(Utility, RangeDependenceRescaleAndConversionToChance) {
     EXPECT_EQ((std::vector<int>{2, 2, 2}), Sizes(net, u));
     ExpectNear(Columns({0.0, 0.001 / 10.001, 10.0 / 10.001, 1.0}), Table(net, u), 1e-15);
     EXPECT_EQ(3, net.GetNode(u)->GetValue()->GetType());
+    // Back into a utility: the parent dimensions stay, the last gets one state.
+    ASSERT_EQ(ZUN_OK, net.GetNode(u)->ChangeType(ZUN_TABLE));
+    EXPECT_EQ((std::vector<int>{2, 2, 1}), ToVector(Utility(net, u).GetTable()->GetSizes()));
 }

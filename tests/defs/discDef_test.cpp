@@ -189,6 +189,8 @@ TEST(DiscreteEvidence, VirtualEvidenceAndValuesFromRecords) {
     ASSERT_EQ(ZUN_OK, value.ClearEvidence());
     EXPECT_EQ(0, value.GetFlags() & ZUN_VALUE_VIRTUAL);
     EXPECT_EQ(ZUN_OUT_OF_RANGE, value.GetVirtualEvidence(stored));
+    // Evidence over time steps is for plate nodes only.
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, value.ValidateTemporalEvidence({{1, 0}}, {}, {}));
     // A value built from an evidence record takes its finding over.
     ZUN_evidenceRecord hard(&net, a);
     hard.kind = ZUN_EVIDENCE_OUTCOME;

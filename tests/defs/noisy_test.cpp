@@ -469,4 +469,8 @@ TEST(NoisyAdder, SetterCodesHandWorkedColumnsAndBeliefUpdatingAgainstTheOracle) 
     oracle.AddNode(c, 2, {f.y}, tableC);
     oracle.Check();
     ExpectPosteriorsMatchOracle(f.net, oracle, {{}, {{c, 0}}, {{c, 1}, {f.b, 1}}, {{f.y, 0}}}, {f.a, f.b, f.y, c});
+    // A new distinguished state moves the 1.0 of every parent's distinguished row.
+    ASSERT_EQ(ZUN_OK, def.SetDistinguishedState(0));
+    rows[2] = rows[3] = {1, 0, 0};
+    EXPECT_EQ(rows, f.Params());
 }
