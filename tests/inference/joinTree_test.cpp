@@ -416,6 +416,17 @@ TEST(CliqueTreeElimination, HeapOrderAndFillIn) {
     }
 }
 
+TEST(CliqueTreeBuild, EliminationCliquesInsideAnotherAreDropped) {
+    // A, B -> C: eliminating the first node gives {0, 1, 2}; the pair left is inside it.
+    ZUN_network net;
+    BuildCptNetwork(net, {2, 2, 2}, {{}, {}, {0, 1}});
+    ZUN_rnet reduced;
+    ASSERT_EQ(0, reduced.Build(net, true, false));
+    ZUN_cliqueTree tree(reduced);
+    ASSERT_EQ(1, tree.GetNumberOfCliques());
+    EXPECT_EQ(3, tree.GetClique(0).variableCount);
+}
+
 TEST(CliqueTreeDriver, TableBeyondIntIndexingGivesMinus42) {
     // Thirty 3-state roots pairwise married: eliminating them needs a clique of 3^30 entries.
     ZUN_network big;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -67,6 +68,29 @@ TEST(Relevance, BarrenNodesArePrunedOnlyWhenTargetsAreCounted) {
     EXPECT_EQ(nullptr, (*list)[0]);
     ReleaseRelevantComponents(list);
     EXPECT_EQ(nullptr, list);
+}
+
+TEST(Relevance, EvidenceIsForcedThroughDeterministicRows) {
+    ZUN_network net;
+    net.EnableRelevance(false);  // only the reduction may force anything here
+    const int a = AddCpt(net, "A", 2, {}, {0.4, 0.6});
+    const int c = AddCpt(net, "C", 2, {a}, {0.0, 1.0, 0.3, 0.7});  // C = 1 under A = 0
+    const int x = AddCpt(net, "X", 2, {}, {0.5, 0.5});
+    const int y = AddCpt(net, "Y", 2, {x}, {1.0, 0.0, 0.7, 0.3});  // Y = 1 only under X = 1
+    ASSERT_EQ(0, net.GetNode(a)->GetValue()->SetEvidence(0));
+    ASSERT_EQ(0, net.GetNode(y)->GetValue()->SetEvidence(1));
+    ZUN_rnet reduced;
+    ReduceNetwork(reduced, net, ZUN_RNET_DETERMINISTIC);
+    EXPECT_EQ(1, RecordOf(reduced, c)->GetEvidence());
+    EXPECT_EQ(1, RecordOf(reduced, x)->GetEvidence());
+}
+
+TEST(Relevance, NoisyMaxAuxiliaryCount) {
+    EXPECT_EQ(0, NoisyMaxAuxiliaryCount(4, 4));
+    EXPECT_EQ(0, NoisyMaxAuxiliaryCount(9, 1));
+    for (int k = 2; k <= 6; ++k)
+        for (int p = k + 1; p <= 40; ++p)
+            EXPECT_EQ((p - k + k - 2) / (k - 1), NoisyMaxAuxiliaryCount(p, k)) << p << " " << k;
 }
 
 TEST(Relevance, OrderingsPutParentsFirstAndSparseEvidenceLeading) {
@@ -240,6 +264,12 @@ TEST(RelevanceDecomposition, FailedBatchesAreHalvedWithTheHalfLimit) {
     EXPECT_EQ((std::vector<int>{6, 7}), Targets(net));
     net.SetTarget(7, false);  // one target: the threshold is lifted
     ExpectSolved(net, UpdateBeliefsClustering, expected, {6});
+    // One target whose part is still a tree, M2 - T6 with T6 observed, beyond the threshold.
+    const velom_test::OracleEvidence observed(std::map<int, int>{{6, 0}});
+    ASSERT_EQ(0, velom_test::ApplyEvidence(net, observed));
+    net.SetTarget(6, false);
+    net.SetTarget(2, true);
+    ExpectSolved(net, UpdateBeliefsClustering, velom_test::JointOracleFromNetwork(net).Solve(observed), {2});
 }
 
 }  // namespace
