@@ -55,6 +55,8 @@ TEST(SmallArray, SizingCopiesMovesAndEntries) {
     sized.SetSize(2);
     sized.SetSize(-1);
     EXPECT_TRUE(Holds(sized, Ints{1, 2}));
+    sized.SetIdentity(0);  // the identity of no entries empties the array
+    EXPECT_TRUE(Holds(sized, Ints{}));
 
     ZUN_intArray source = ToIntArray(Sequence(3, 12));
     ZUN_intArray moved(std::move(source));

@@ -84,6 +84,20 @@ TEST(Logger, StoringTextsPrefixesAndEmptyLog) {
     EXPECT_STREQ(log.GetLastErrorMessage(), "NO ERRORS SO FAR");
 }
 
+TEST(Logger, FixedTextOfEveryCode) {
+    // The numbers are the public contract; codes outside the table have the unknown-code text.
+    const Entries table = {
+        {-1, "GENERAL ERROR"}, {-2, "OUT OF RANGE"}, {-3, "NO ITEM"}, {-4, "INVALID VALUE"},
+        {-5, "NO USEFUL SAMPLES"}, {-19, "WRONG NUM STATES"}, {-30, "ILLEGAL IDENTIFIER"},
+        {-32, "DUPLICATED IDENTIFIER"}, {-42, "OUT OF MEMORY"}, {-51, "WRONG NODE TYPE"},
+        {-100, "FILE READ ERROR"}, {-101, "FILE WRITE ERROR"}, {-102, "END OF FILE"}, {-103, "FILE I/O FAILED"},
+        {-111, "NO MORE TOKENS"}, {-126, "LEXICAL ERROR"}, {-127, "SYNTAX ERROR"}, {-128, "UNEXPECTED EOF"},
+        {-6, "UNKNOWN ERROR CODE"}, {-129, "UNKNOWN ERROR CODE"}};
+    ZUN_logger log;
+    for (const auto& entry : table) EXPECT_EQ(log.LogError(entry.first, nullptr, nullptr), entry.first);
+    EXPECT_EQ(StoredEntries(log), table);
+}
+
 TEST(Logger, FileAndStreamRedirects) {
     const TempFile file("log.txt"), customFile("custom.txt"), borrowedFile("stream.txt");
     const std::string &path = file.path, missing = ::testing::TempDir() + "velom_no_such_dir/log.txt";

@@ -472,8 +472,10 @@ TEST(MatrixCursor, LocksEndsDirectCoordinateChangesAndTheFirstDimension) {
 
     // A stale unlocked coordinate 5 just past the last dimension, in the inline storage: stepping back
     // from the first configuration must still refuse rather than step that slot. The place is zeroed, so
-    // GoLast reading a flag before the first entry would write outside the cursor (the sanitizer sees it).
-    struct alignas(8) StalePlace { unsigned char object[sizeof(ZUN_matrixCursor)]; } stalePlace{};
+    // GoLast or GoFirst reading a flag before the first entry would write into the guard word before the cursor.
+    struct alignas(8) StalePlace { int guard[2]; unsigned char object[sizeof(ZUN_matrixCursor)]; } stalePlace{};
+    static_assert(alignof(ZUN_matrixCursor) <= 8, "placed at offset 8");
+    stalePlace.guard[1] = 5;
     const ZUN_doubleMatrix flat(ToIntArray({3}));
     auto* stale = new (stalePlace.object) ZUN_matrixCursor(flat);
     ASSERT_GE(stale->GetCoordinates().GetCapacity(), 2);
@@ -483,6 +485,7 @@ TEST(MatrixCursor, LocksEndsDirectCoordinateChangesAndTheFirstDimension) {
     stale->GoFirst();
     EXPECT_EQ(stale->Previous(flat), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(stale->GetIndex(), 0);
+    EXPECT_EQ(stalePlace.guard[1], 5);
     stale->~ZUN_matrixCursor();
 }
 

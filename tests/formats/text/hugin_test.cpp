@@ -231,6 +231,8 @@ TEST(HuginWriter, WritesTheHuginLayout) {
     ZUN_network reread;
     ASSERT_EQ(reread.ReadFile(file.Path()), ZUN_OK);
     ExpectSameNetwork(Snapshot(network), Snapshot(reread), "layout");
+    // Read positions are mirrored about the highest box top, 82 - 36 / 2 = 64: Rain at 64 - (-18).
+    EXPECT_EQ(Snapshot(reread)["Rain"].y, 82);
 
     // A list item wraps only when it would pass column 70. "    states = (" and "\"yes\"" end at column 19 and
     // the blank before the next item at 20, so a quoted id of 49 characters ends exactly at 70 and stays on the

@@ -146,7 +146,10 @@ TEST(TextFile, FlowingWriterBreaksAtTheLastBlank) {
         {{words}, words.substr(0, 68) + "\n" + words.substr(68)},
         {{std::string(70, 'a') + " b"}, std::string(70, 'a') + " \nb"},
         {{std::string(70, 'a') + "\tb"}, std::string(70, 'a') + "\t\nb"},
-        {{"hello", std::string(80, 'y')}, "hello\n" + std::string(72, 'y') + "\n" + std::string(8, 'y')}};
+        {{"hello", std::string(80, 'y')}, "hello\n" + std::string(72, 'y') + "\n" + std::string(8, 'y')},
+        // The word carried over counts on its new line, so every line breaks at the same place.
+        {{words + words}, words.substr(0, 68) + "\n" + words.substr(0, 68) + "\n" + words.substr(0, 68) + "\n" +
+                              words.substr(0, 36)}};
     for (const auto& [texts, expected] : flows) {
         const TempFile temp("", ".txt");
         ZUN_textFile file;
@@ -253,6 +256,7 @@ TEST(FileFormat, ListKeywordAndStatementReadersAndWriters) {
     ASSERT_EQ(speaker.MatchToken(ZUN_TOKEN_PUNCTUATOR, ";"), ZUN_OK);
     // Not the keyword: nothing consumed, NAME still current.
     EXPECT_EQ(speaker.ReadKeywordValue("ID", ZUN_TOKEN_IDENTIFIER), ZUN_fileFormat::NOT_THIS_KEYWORD);
+    EXPECT_EQ(speaker.IsKeyword("name"), 0);  // the token tests follow the case, the keyword readers do not
     EXPECT_EQ(speaker.IsKeyword("NAME"), 1);
     EXPECT_EQ(speaker.ReadKeywordValue("name", ZUN_TOKEN_IDENTIFIER), ZUN_OK);
     EXPECT_STREQ(speaker.GetTokenText(), "x");
