@@ -44,6 +44,10 @@ public:
         return onAdd == OnAdd::Refuse ? ZUN_INVALID_VALUE : ZUN_OK;
     }
     int RemoveParent(int) override { return ZUN_OK; }
+    int OnNodeIdChanged(const char* oldId, const char* newId, int handle) override {
+        renamed = std::string(oldId) + " " + newId + " " + std::to_string(handle);
+        return ZUN_OK;
+    }
     int GetNumberOfOutcomes() const override { return outcomes_; }
     int GetSize() const override { return outcomes_; }
     int GetParts(ZUN_nodeDefParts&) override { return ZUN_WRONG_NODE_TYPE; }
@@ -51,6 +55,7 @@ public:
     ZUN_doubleMatrix* GetTable() override { return nullptr; }
 
     enum class OnAdd { Accept, Refuse, ThrowStd, ThrowOther } onAdd = OnAdd::Accept;
+    std::string renamed;  // "old new handle" of the last rename it was told of
 
 private:
     int type_, outcomes_;
@@ -107,6 +112,9 @@ TEST(ArcEditing, RefusalsAndExceptionsLeaveBothListsAsBeforeAndTheCostLayer) {
         EXPECT_EQ(Parents(net, c), std::vector<int>{b});
         EXPECT_EQ(Children(net, a), std::vector<int>{});
     }
+    // A rename reaches the node's own definition.
+    ASSERT_EQ(net.GetNode(c)->Header().SetId("Cee"), ZUN_OK);
+    EXPECT_EQ(child.renamed, "C Cee 2");
 
     // Bad handles, -19 and -32 also come up in the random edit sequences; the
     // cost layer knows nothing of cycles or ordinary arcs.

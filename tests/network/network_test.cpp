@@ -25,13 +25,14 @@ using namespace network_test;
 
 namespace {
 
-// A scalar setting: getter, setter, default, a changed value and whether DeleteAllNodes keeps it.
+// A scalar setting: getter, setter, default, a changed value, whether DeleteAllNodes keeps it
+// and whether it is a count that takes 1 and refuses 0.
 struct Setting {
     const char* name;
     std::function<int(const ZUN_network&)> get;
     std::function<int(ZUN_network&, int)> set;
     int byDefault, changed;
-    bool keptByDeleteAll;
+    bool keptByDeleteAll, count;
 };
 
 template <typename F>
@@ -51,18 +52,18 @@ int StatusOf(F call) {
 
 const std::vector<Setting>& Settings() {
     static const std::vector<Setting> rows = {
-        {SETTING(GetNumberOfSamples, SetNumberOfSamples), 10000, 77, false},
-        {SETTING(GetNumberOfDiscretizationSamples, SetNumberOfDiscretizationSamples), 10000, 88, false},
-        {SETTING(GetIntegerParameter, SetIntegerParameter), 5, 12, true},
-        {SETTING(GetDefaultBNAlgorithm, SetDefaultBNAlgorithm), 0, 7, false},
-        {SETTING(GetDefaultIDAlgorithm, SetDefaultIDAlgorithm), 0, 1, false},
-        {SETTING(GetRandomSeed, SetRandomSeed), 0, 1234, false},
-        {SETTING(IsZeroAvoidanceEnabled, EnableZeroAvoidance), 1, 0, false},
-        {SETTING(IsOutlierRejectionEnabled, EnableOutlierRejection), 0, 1, false},
-        {SETTING(IsNoisyDecompEnabled, EnableNoisyDecomp), 0, 1, false},
-        {SETTING(GetNoisyDecompLimit, SetNoisyDecompLimit), 4, 9, false},
-        {SETTING(GetOptions, SetOptions), 3, 1, false},
-        {SETTING(GetLoadingFlags, SetLoadingFlags), 0, 4, false},
+        {SETTING(GetNumberOfSamples, SetNumberOfSamples), 10000, 77, false, true},
+        {SETTING(GetNumberOfDiscretizationSamples, SetNumberOfDiscretizationSamples), 10000, 88, false, true},
+        {SETTING(GetIntegerParameter, SetIntegerParameter), 5, 12, true, true},
+        {SETTING(GetDefaultBNAlgorithm, SetDefaultBNAlgorithm), 0, 7, false, false},
+        {SETTING(GetDefaultIDAlgorithm, SetDefaultIDAlgorithm), 0, 1, false, false},
+        {SETTING(GetRandomSeed, SetRandomSeed), 0, 1234, false, false},
+        {SETTING(IsZeroAvoidanceEnabled, EnableZeroAvoidance), 1, 0, false, false},
+        {SETTING(IsOutlierRejectionEnabled, EnableOutlierRejection), 0, 1, false, false},
+        {SETTING(IsNoisyDecompEnabled, EnableNoisyDecomp), 0, 1, false, false},
+        {SETTING(GetNoisyDecompLimit, SetNoisyDecompLimit), 4, 9, false, false},
+        {SETTING(GetOptions, SetOptions), 3, 1, false, false},
+        {SETTING(GetLoadingFlags, SetLoadingFlags), 0, 4, false, false},
     };
     return rows;
 }
@@ -235,6 +236,15 @@ TEST(NetworkSettings, ParameterBlockRulesAtTheirBoundaries) {
         EXPECT_EQ(t.IsValid(), tuning[i].second);
         EXPECT_EQ(net.SetAnnealedMapTuning(t), tuning[i].second ? ZUN_OK : ZUN_OUT_OF_RANGE);
         EXPECT_EQ(Fields(net.GetAnnealedMapTuning()), Fields(tuning[i].second ? t : ZUN_annealedMapTuning()));
+    }
+    // A count's lowest value is 1; 0 is refused and leaves the default.
+    for (const Setting& s : Settings()) {
+        if (!s.count) continue;
+        ZUN_network net;
+        EXPECT_EQ(s.set(net, 0), ZUN_OUT_OF_RANGE) << s.name;
+        EXPECT_EQ(s.get(net), s.byDefault) << s.name;
+        EXPECT_EQ(s.set(net, 1), ZUN_OK) << s.name;
+        EXPECT_EQ(s.get(net), 1) << s.name;
     }
     EXPECT_TRUE(ZUN_network().GetEpisParams() == (ZUN_episParams{5, 5, 8, 20, 0.006, 0.0001, 5e-05, 5e-05}));
     EXPECT_EQ(Fields(ZUN_network().GetAnnealedMapTuning()), (std::vector<double>{0.8, 0.001, 0.99, 0.1, 0, 0, 1, 10, 20}));

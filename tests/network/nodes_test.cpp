@@ -81,7 +81,8 @@ TEST(NodeRecord, SubmodelQuestionTypeNameAndDiagnosticFlags) {
         const char* step;
         std::function<void()> change;
         int flags;
-    } steps[] = {{"type 1", [&] { EXPECT_EQ(node.SetDiagType(1), ZUN_OK); }, 1},
+    } steps[] = {{"new node: auxiliary", [] {}, 2},
+                 {"type 1", [&] { EXPECT_EQ(node.SetDiagType(1), ZUN_OK); }, 1},
                  {"ranked", [&] { node.SetRanked(1); }, 1 | 4},
                  {"mandatory", [&] { node.SetMandatory(1); }, 1 | 4 | 8},
                  {"type 6: only the low two bits", [&] { EXPECT_EQ(node.SetDiagType(6), ZUN_OK); }, 2 | 4 | 8},
