@@ -26,7 +26,7 @@ class ArraysTest {
     }
 
     @Test
-    void tablesHaveTheParentsSlowestAndTheOwnOutcomesFastest() {
+    void tablesHaveTheParentsSlowestAndNoisyParametersTheirOwnRows() {
         // Q with the parents A (2 outcomes) and B (3 outcomes): a different column for each combination.
         try (Network net = Fixtures.networkOf("A", "B", "Q")) {
             net.addOutcome(1, "State2");
@@ -42,6 +42,21 @@ class ArraysTest {
                 net.setEvidence(1, i / 2 % 3);
                 assertBeliefs(net, 2, table[i], table[i + 1]);
             }
+            // The noisy-MAX N with the parent B. Parameter rows: B's three (the last the unit row), then the
+            // leak; by hand, P(N = 1 | B = o) = row[k][1] * leak[1] for the row k standing for o.
+            double[] parameters = {0.7, 0.3, 0.4, 0.6, 0, 1, 0.1, 0.9};
+            double[] cpt = {0.73, 0.27, 0.46, 0.54, 0.1, 0.9};
+            net.addNode(Fixtures.NOISY_MAX, "N");
+            net.addArc(1, 3);
+            net.setNodeDefinition(3, parameters);
+            assertArrayEquals(parameters, net.getNodeDefinition(3), 0);
+            assertArrayEquals(cpt, net.getNoisyExpandedDefinition(3), TOLERANCE);
+            assertArrayEquals(new int[] {0, 1, 2}, net.getNoisyParentStrengths(3, 0));
+            net.setNoisyParentStrengths(3, "B", new int[] {2, 0, 1});
+            assertArrayEquals(new int[] {2, 0, 1}, net.getNoisyParentStrengths(3, 0));
+            double[] henrion = {0.5, 0.5, 0.82, 0.18, 0, 1, 0.25, 0.75};
+            net.setNoisyHenrionDefinition(3, henrion);
+            assertArrayEquals(henrion, net.getNoisyHenrionDefinition(3), TOLERANCE);
         }
     }
 
@@ -51,8 +66,13 @@ class ArraysTest {
             net.isVirtualEvidence(node)};
     }
 
+    /** hasPointValues, hasIntervals, hasOutcomeIds of the node. */
+    static boolean[] valueFlags(Network net, int node) {
+        return new boolean[] {net.hasPointValues(node), net.hasIntervals(node), net.hasOutcomeIds(node)};
+    }
+
     @Test
-    void evidenceControlledValuesTargetsAndMoments() {
+    void evidenceValuesSearchResultsAndOutcomesOnTheChain() {
         try (Network net = chain()) {
             net.setEvidence(2, "State0");
             assertArrayEquals(new boolean[] {true, true, false, false}, flags(net, 2));
@@ -88,17 +108,29 @@ class ArraysTest {
             assertEquals(5 * Math.sqrt(0.37 * 0.63), net.getNodeStdDev(2), TOLERANCE);
             assertArrayEquals(new int[0], net.getValueIndexingParents(2));
             assertArrayEquals(new String[0], net.getValueIndexingParentIds(2));
-        }
-    }
-
-    /** hasPointValues, hasIntervals, hasOutcomeIds of the node. */
-    static boolean[] valueFlags(Network net, int node) {
-        return new boolean[] {net.hasPointValues(node), net.hasIntervals(node), net.hasOutcomeIds(node)};
-    }
-
-    @Test
-    void pointValuesIntervalsAndOutcomes() {
-        try (Network net = chain()) {
+            // The joint is largest at (a1, b0, c1), 0.4 * 0.9 * 0.8 = 0.288; with C = c0 at (a0, b1),
+            // 0.6 * 0.5 * 0.7 = 0.21, and summing A out, P(b1, c0) = 0.21 + 0.4 * 0.1 * 0.7 = 0.238.
+            net.setRandSeed(17);
+            MpeResults mpe = net.mostProbableExplanation();
+            assertArrayEquals(new int[] {0, 1, 2}, mpe.nodes);
+            assertArrayEquals(new int[] {1, 0, 1}, mpe.outcomes);
+            assertArrayEquals(new double[] {0.288, 1}, new double[] {mpe.firstScore, mpe.secondScore}, TOLERANCE);
+            AnnealedMapTuning tuning = new AnnealedMapTuning();
+            tuning.numCycle = 3;
+            AnnealedMapResults map = net.annealedMap(new String[] {"C", "A"}, tuning);
+            assertArrayEquals(new int[] {1, 0}, map.outcomes);
+            assertArrayEquals(new double[] {0.33, 1}, new double[] {map.firstScore, map.secondScore}, TOLERANCE);
+            net.setEvidence(2, 0);
+            assertArrayEquals(new int[] {0, 1}, net.mostProbableExplanation().nodes);
+            // A node given twice gets its outcome twice.
+            map = net.annealedMap(new int[] {1, 0, 1}, null);
+            assertArrayEquals(new int[] {1, 0, 1}, map.outcomes);
+            assertEquals(0.21 / 0.37, map.firstScore, TOLERANCE);
+            // A tuning the network refuses is dropped and the search runs with the stored one.
+            tuning.speed = 1.0;
+            assertEquals(0.238 / 0.37, net.annealedMap(new String[] {"B"}, tuning).firstScore, TOLERANCE);
+            assertArrayEquals(new int[0], net.annealedMap(new int[0], tuning).outcomes);
+            net.clearEvidence(2);
             net.setPointValues(2, new double[] {1.5, 2.5});
             assertArrayEquals(new boolean[] {true, false, true}, valueFlags(net, 2));
             assertArrayEquals(new double[] {1.5, 2.5}, net.getPointValues(2), 0);
@@ -123,56 +155,6 @@ class ArraysTest {
             net.setOutcomes(0, new String[] {"Lo", "Mid", "Hi"}, new int[] {1, -1, 0, 5});
             assertArrayEquals(new String[] {"Lo", "Mid", "Hi"}, net.getOutcomeIds(0));
             assertArrayEquals(new double[] {0.4, 0, 0.6}, net.getNodeDefinition(0), TOLERANCE);
-        }
-    }
-
-    @Test
-    void noisyParametersStrengthsAndHenrionForm() {
-        // N with the parent P of three outcomes. Parameter rows: P's three (the last the unit row), then the
-        // leak; by hand, P(N = 1 | P = o) = row[k][1] * leak[1] for the row k standing for o.
-        double[] parameters = {0.7, 0.3, 0.4, 0.6, 0, 1, 0.1, 0.9};
-        double[] cpt = {0.73, 0.27, 0.46, 0.54, 0.1, 0.9};
-        try (Network net = Fixtures.networkOf("P")) {
-            net.addOutcome(0, "State2");
-            net.addNode(Fixtures.NOISY_MAX, "N");
-            net.addArc(0, 1);
-            net.setNodeDefinition(1, parameters);
-            assertArrayEquals(parameters, net.getNodeDefinition(1), 0);
-            assertArrayEquals(cpt, net.getNoisyExpandedDefinition(1), TOLERANCE);
-            assertArrayEquals(new int[] {0, 1, 2}, net.getNoisyParentStrengths(1, 0));
-            net.setNoisyParentStrengths(1, "P", new int[] {2, 0, 1});
-            assertArrayEquals(new int[] {2, 0, 1}, net.getNoisyParentStrengths(1, 0));
-            double[] henrion = {0.5, 0.5, 0.82, 0.18, 0, 1, 0.25, 0.75};
-            net.setNoisyHenrionDefinition(1, henrion);
-            assertArrayEquals(henrion, net.getNoisyHenrionDefinition(1), TOLERANCE);
-        }
-    }
-
-    @Test
-    void annealedSearchResults() {
-        // The joint is largest at (a1, b0, c1), 0.4 * 0.9 * 0.8 = 0.288; with C = c0 at (a0, b1), 0.6 * 0.5 * 0.7
-        // = 0.21, and summing A out, P(b1, c0) = 0.21 + 0.4 * 0.1 * 0.7 = 0.238.
-        try (Network net = chain()) {
-            net.setRandSeed(17);
-            MpeResults mpe = net.mostProbableExplanation();
-            assertArrayEquals(new int[] {0, 1, 2}, mpe.nodes);
-            assertArrayEquals(new int[] {1, 0, 1}, mpe.outcomes);
-            assertArrayEquals(new double[] {0.288, 1}, new double[] {mpe.firstScore, mpe.secondScore}, TOLERANCE);
-            AnnealedMapTuning tuning = new AnnealedMapTuning();
-            tuning.numCycle = 3;
-            AnnealedMapResults map = net.annealedMap(new String[] {"C", "A"}, tuning);
-            assertArrayEquals(new int[] {1, 0}, map.outcomes);
-            assertArrayEquals(new double[] {0.33, 1}, new double[] {map.firstScore, map.secondScore}, TOLERANCE);
-            net.setEvidence(2, 0);
-            assertArrayEquals(new int[] {0, 1}, net.mostProbableExplanation().nodes);
-            // A node given twice gets its outcome twice.
-            map = net.annealedMap(new int[] {1, 0, 1}, null);
-            assertArrayEquals(new int[] {1, 0, 1}, map.outcomes);
-            assertEquals(0.21 / 0.37, map.firstScore, TOLERANCE);
-            // A tuning the network refuses is dropped and the search runs with the stored one.
-            tuning.speed = 1.0;
-            assertEquals(0.238 / 0.37, net.annealedMap(new String[] {"B"}, tuning).firstScore, TOLERANCE);
-            assertArrayEquals(new int[0], net.annealedMap(new int[0], tuning).outcomes);
         }
     }
 }

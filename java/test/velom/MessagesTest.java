@@ -2,12 +2,6 @@ package velom;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
-import static velom.Fixtures.CPT;
-import static velom.Fixtures.DECISION;
-import static velom.Fixtures.MAU;
-import static velom.Fixtures.NOISY_MAX;
-import static velom.Fixtures.UTILITY;
-import static velom.Fixtures.networkOf;
 
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.function.ThrowingConsumer;
@@ -34,15 +28,18 @@ class MessagesTest {
      * decision D(4); the noisy-MAX N(5) with the parent B. A has the outcomes State0 and State1, B three.
      */
     static Network fixture() {
-        Network net = networkOf("A", "B", "Q");
+        Network net = Fixtures.networkOf("A", "B", "Q");
         net.addOutcome(1, "State2");
-        net.addNode(UTILITY, "U");
-        net.addNode(DECISION, "D");
-        net.addNode(NOISY_MAX, "N");
-        for (int[] arc : new int[][] {{0, 1}, {0, 2}, {1, 2}, {0, 3}, {1, 3}, {2, 3}, {1, 5}}) {
-            net.addArc(arc[0], arc[1]);
-        }
+        net.addNode(Fixtures.UTILITY, "U");
+        net.addNode(Fixtures.DECISION, "D");
+        net.addNode(Fixtures.NOISY_MAX, "N");
+        for (int[] arc : new int[][] {{0, 1}, {0, 2}, {1, 2}, {0, 3}, {1, 3}, {2, 3}, {1, 5}}) net.addArc(arc[0], arc[1]);
         return net;
+    }
+
+    /** The refusal "VELOM error CODE in function FUNCTION", as the engine reports a failed call. */
+    static Row engine(int code, String function, Call... calls) {
+        return new Row("VELOM error " + code + " in function " + function, code, calls);
     }
 
     static Network withPoints(Network net) {
@@ -71,14 +68,14 @@ class MessagesTest {
             closed(n -> n.annealedMap(new int[] {0}, null)), closed(n -> n.annealedMap(new String[] {"A"}, null))),
         new Row("Identifier '2abc" + INVALID_ID, 0, n -> n.setId("2abc")),
         new Row("Identifier '" + INVALID_ID, 0, n -> n.setId(""), n -> n.addOutcome(0, "")),
-        new Row("Identifier '1😀" + INVALID_ID, 0, n -> n.addNode(CPT, "1😀")),
+        new Row("Identifier '1😀" + INVALID_ID, 0, n -> n.addNode(Fixtures.CPT, "1😀")),
         new Row("Invalid node identifier: 'Größe'", 0, n -> n.getNodeName("Größe")),
-        new Row("VELOM error -2 in function AddNode", -2, n -> n.addNode(CPT, "A")),
-        new Row("VELOM error -32 in function SetId", -32, n -> n.setNodeId(0, "Q")),
-        new Row("VELOM error -51 in function setNodeType", -51, n -> n.setNodeType(0, MAU), n -> n.setNodeType(1, 3)),
-        new Row("VELOM error -11 in function AddArc", -11, n -> n.addArc(5, 0)),
-        new Row("VELOM error -2 in function AddArc", -2, n -> n.addArc(0, 2), n -> n.addArc(2, 0), n -> n.addArc(2, 2)),
-        new Row("VELOM error -2 in function RemoveArc", -2, n -> n.deleteArc(2, 0), n -> n.deleteArc(0, 0)),
+        engine(-2, "AddNode", n -> n.addNode(Fixtures.CPT, "A")),
+        engine(-32, "SetId", n -> n.setNodeId(0, "Q")),
+        engine(-51, "setNodeType", n -> n.setNodeType(0, Fixtures.MAU), n -> n.setNodeType(1, 3)),
+        engine(-11, "AddArc", n -> n.addArc(5, 0)),
+        engine(-2, "AddArc", n -> n.addArc(0, 2), n -> n.addArc(2, 0), n -> n.addArc(2, 2)),
+        engine(-2, "RemoveArc", n -> n.deleteArc(2, 0), n -> n.deleteArc(0, 0)),
         // A utility child has no table to compute: marginalising its parent reports the whole log,
         // which a refused handle leaves as it is and an arc added empties, bad handle or not.
         new Row(MARGINALIZE + ". \nUnknown File Format", -51, n -> n.marginalizeNode(2), n -> {
@@ -98,12 +95,10 @@ class MessagesTest {
         new Row("Invalid outcome identifier: null", 0, n -> n.deleteOutcome(99, (String) null)),
         new Row("Invalid outcome index 2 for node 'A', valid indices are 0..1", 0, n -> n.getOutcomeId(0, 2)),
         new Row("Invalid outcome index -1 for node 'A', valid indices are 0..1", 0, n -> n.setOutcomeId(0, -1, "Any")),
-        new Row("VELOM error -2 in function RemoveOutcome", -2, n -> n.deleteOutcome(0, 0)),
-        new Row("VELOM error -2 in function InsertOutcome", -2, n -> n.insertOutcome(0, 3, "Far"),
-            n -> n.insertOutcome(0, -1, "Far")),
-        new Row("VELOM error -2 in function RenameOutcome", -2, n -> n.setOutcomeId(0, 0, "9x"),
-            n -> n.setOutcomeId(0, 0, "State1")),
-        new Row("VELOM error -2 in function ChangeOrderOfOutcomesWithAddAndRemove", -2,
+        engine(-2, "RemoveOutcome", n -> n.deleteOutcome(0, 0)),
+        engine(-2, "InsertOutcome", n -> n.insertOutcome(0, 3, "Far"), n -> n.insertOutcome(0, -1, "Far")),
+        engine(-2, "RenameOutcome", n -> n.setOutcomeId(0, 0, "9x"), n -> n.setOutcomeId(0, 0, "State1")),
+        engine(-2, "ChangeOrderOfOutcomesWithAddAndRemove",
             n -> n.setOutcomes(1, new String[] {"Lo", "9x"}, new int[] {0, 1}),
             n -> n.setOutcomes(1, new String[] {"Lo", "", "Hi"}, new int[] {0, 1, 2})),
         new Row("Outcome ids array cannot be null", 0, n -> n.setOutcomes(0, null, new int[] {0, 1})),
@@ -111,27 +106,26 @@ class MessagesTest {
         new Row("Previous outcomes array has 1 entries, fewer than the 2 outcome ids", 0,
             n -> n.setOutcomes(0, new String[] {"P", "Q"}, new int[] {0})),
         new Row("Invalid node handle: 99", 0, n -> n.setOutcomes(99, null, null)),
-        new Row("VELOM error -3 in function GetPointValues", -3, n -> n.getPointValues(0)),
-        new Row("VELOM error -3 in function GetIntervals", -3, n -> n.getIntervals(0)),
-        new Row("VELOM error -3 in function RemovePointValues", -3, n -> n.removePointValues(0)),
-        new Row("VELOM error -3 in function RemoveIntervals", -3, n -> n.removeIntervals(0)),
-        new Row("VELOM error -2 in function SetPointValues", -2, n -> n.setPointValues(0, new double[] {1}),
+        engine(-3, "GetPointValues", n -> n.getPointValues(0)),
+        engine(-3, "GetIntervals", n -> n.getIntervals(0)),
+        engine(-3, "RemovePointValues", n -> n.removePointValues(0)),
+        engine(-3, "RemoveIntervals", n -> n.removeIntervals(0)),
+        engine(-2, "SetPointValues", n -> n.setPointValues(0, new double[] {1}),
             n -> n.setPointValues(0, new double[] {1, 2, 3})),
         new Row("Point values array cannot be null", 0, n -> n.setPointValues(0, null)),
-        new Row("VELOM error -2 in function SetIntervals", -2, n -> n.setIntervals(0, new double[] {0, 5}, false)),
-        new Row("VELOM error -4 in function SetIntervals", -4, n -> n.setIntervals(0, new double[] {0, 2, 1}, false),
+        engine(-2, "SetIntervals", n -> n.setIntervals(0, new double[] {0, 5}, false)),
+        engine(-4, "SetIntervals", n -> n.setIntervals(0, new double[] {0, 2, 1}, false),
             n -> n.setIntervals(0, new double[] {1, 1, 1}, false)),
         new Row("Interval bounds array cannot be null", 0, n -> n.setIntervals(0, null, true)),
         new Row("Node 'A' has no evidence set", 0, n -> n.getEvidence(0), n -> n.getEvidenceId(0)),
-        new Row("VELOM error -2 in function ClearEvidence", -2, n -> n.clearEvidence(0)),
+        engine(-2, "ClearEvidence", n -> n.clearEvidence(0)),
         new Row("Virtual evidence array cannot be null", 0, n -> n.setVirtualEvidence(99, null),
             n -> n.setVirtualEvidence("nobody", null)),
         new Row("Cannot change target status for node 'A'", 0, n -> n.setTarget(0, false), n -> {
             n.setTarget(0, true);
             n.setTarget(0, true);
         }),
-        new Row("VELOM error -2 in function GetControlledValue", -2, n -> n.getControlledValue(1),
-            n -> n.getControlledValueId(1)),
+        engine(-2, "GetControlledValue", n -> n.getControlledValue(1), n -> n.getControlledValueId(1)),
         // Definitions: arrays are checked before the node.
         new Row(SIZE + "Q': expected 12 and got 11", 0, n -> n.setNodeDefinition(2, new double[11])),
         new Row(SIZE + "Q': expected 12 and got 13", 0, n -> n.setNodeDefinition(2, new double[13])),
@@ -143,7 +137,7 @@ class MessagesTest {
             n -> n.setPointValues(3, new double[] {1, 2})),
         new Row("Invalid outcome index 0 for node 'U', valid indices are 0..-52", 0, n -> n.deleteOutcome(3, 0)),
         new Row("NULL array returned from GetOutcomeIds", 0, n -> n.getOutcomeIds(3)),
-        new Row("VELOM error -51 in function AddOutcome", -51, n -> n.addOutcome(3, "High")),
+        engine(-51, "AddOutcome", n -> n.addOutcome(3, "High")),
         // Noisy-MAX: a parent given by id is resolved before the node's type is checked.
         new Row("Node 'Q' must be of type NoisyMax", 0, n -> n.getNoisyParentStrengths(2, 5),
             n -> n.getNoisyParentStrengths(2, "B"), n -> n.setNoisyParentStrengths(2, 0, new int[] {1, 0}),
@@ -160,17 +154,15 @@ class MessagesTest {
         new Row("Invalid parent index 1 for node N", 0, n -> n.getNoisyParentStrengths(5, 1)),
         new Row("Invalid parent strength array size for node 'N': expected 3 and got 2", 0,
             n -> n.setNoisyParentStrengths(5, 0, new int[] {1, 0})),
-        new Row("VELOM error -4 in function SetParentOutcomeStrengths", -4,
-            n -> n.setNoisyParentStrengths(5, "B", new int[] {0, 0, 1})),
+        engine(-4, "SetParentOutcomeStrengths", n -> n.setNoisyParentStrengths(5, "B", new int[] {0, 0, 1})),
         new Row(SIZE + "N': expected 8 and got 6(the type of this node is NoisyMax -- you need to pass noisy weights "
             + "as parameter, including constrained columns)", 0, n -> n.setNodeDefinition(5, new double[6])),
         new Row("Invalid Henrion probabilities array size for node 'N': expected 8 and got 7", 0,
             n -> n.setNoisyHenrionDefinition(5, new double[7])),
         new Row("Value not valid - node 'B'", 0, n -> n.getNodeValue(1)),
-        new Row("VELOM error -4 in function GetMean", -4, n -> withPoints(n).getNodeMean(1)),
-        new Row("VELOM error -4 in function GetStdDev", -4, n -> withPoints(n).getNodeStdDev(1)),
-        new Row("VELOM error -51 in function GetTemporalMeanStdDev", -51, n -> n.getNodeTemporalMean(1),
-            n -> n.getNodeTemporalStdDev(1)),
+        engine(-4, "GetMean", n -> withPoints(n).getNodeMean(1)),
+        engine(-4, "GetStdDev", n -> withPoints(n).getNodeStdDev(1)),
+        engine(-51, "GetTemporalMeanStdDev", n -> n.getNodeTemporalMean(1), n -> n.getNodeTemporalStdDev(1)),
         new Row("Node 'Q' must be of type Equation", 0, n -> n.isValueDiscretized(2), n -> n.getNodeSampleStats(2),
             n -> n.getNodeSampleHistogram(2, 0.0, 1.0, 10), n -> n.getNodeSampleHistogram(2, 1.0, 1.0, 1)),
         new Row("Invalid node identifier: 'x'", 0, n -> n.annealedMap(new String[] {"A", "Q", "x"}, null)),

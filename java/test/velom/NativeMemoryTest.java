@@ -37,10 +37,6 @@ class NativeMemoryTest {
         throw new IOException("/proc/self/status has no VmRSS line");
     }
 
-    static void createAndClose(int count) {
-        for (int i = 0; i < count; i++) new Network().close();
-    }
-
     /** Makes networks of a few nodes and drops them, then waits until the collector has found each unreachable. */
     static void abandon(int count) throws InterruptedException {
         ReferenceQueue<Network> collected = new ReferenceQueue<>();
@@ -74,12 +70,12 @@ class NativeMemoryTest {
     @Test
     void closedAndAbandonedNetworksAreFreed() throws IOException, InterruptedException {
         // Warm-up: code compiled, the allocator's arenas at their working size, the last batch freed.
-        createAndClose(CLOSED_NETWORKS / 10);
+        for (int i = 0; i < CLOSED_NETWORKS / 10; i++) new Network().close();
         abandon(3 * BATCH);
         System.gc();
         Thread.sleep(1000);
         long baseline = residentKb();
-        createAndClose(CLOSED_NETWORKS);
+        for (int i = 0; i < CLOSED_NETWORKS; i++) new Network().close();
         long afterClosed = settledResidentKb(baseline);
         abandon(ABANDONED_NETWORKS);
         long afterAbandoned = settledResidentKb(afterClosed);

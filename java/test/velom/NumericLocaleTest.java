@@ -49,9 +49,7 @@ class NumericLocaleTest {
             original.writeFile(copy.toString());
         }
         String written = Files.readString(copy);
-        assertTrue(written.contains("0.125"), written);
-        assertTrue(written.contains("0.875"), written);
-        assertTrue(written.contains("0.3"), written);
+        for (String number : new String[] {"0.125", "0.875", "0.3"}) assertTrue(written.contains(number), written);
         assertFalse(Pattern.compile("\\d,\\d").matcher(written).find(), written);
         try (Network reread = new Network()) {
             assertHandKnownBeliefs(reread, copy);

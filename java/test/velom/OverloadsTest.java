@@ -64,8 +64,7 @@ class OverloadsTest {
      * C virtual evidence and the target mark, E three intervals and a controlled value.
      */
     static Network fixture() {
-        Network net = new Network();
-        for (String id : new String[] {"A", "Gone", "B"}) net.addNode(Fixtures.CPT, id);
+        Network net = Fixtures.networkOf("A", "Gone", "B");
         net.addNode(Fixtures.NOISY_MAX, "N");
         for (String id : new String[] {"C", "E"}) net.addNode(Fixtures.CPT, id);
         net.deleteNode(1);
@@ -115,16 +114,11 @@ class OverloadsTest {
                     : type == String[].class ? new String[] {t.id()} : new int[] {t.number()};
             } else if (type == int.class) {
                 values[i] = method.getName().equals("setNodeType") ? 20 : method.getName().contains("Histogram") ? 2 : 0;
-            } else if (type == String.class) {
-                values[i] = "Fresh";
-            } else if (type == boolean.class) {
-                values[i] = true;
-            } else if (type == double.class) {
-                values[i] = (double) i;
             } else if (type == double[].class && method.getName().endsWith("Definition")) {
                 // The table as it is, with its first column changed.
-                double[] table = attempt(() -> (double[]) read(net, "get" + method.getName().substring(3), handle),
-                    new double[2]);
+                boolean henrion = method.getName().equals("setNoisyHenrionDefinition");
+                double[] table = attempt(() -> henrion ? net.getNoisyHenrionDefinition(handle)
+                    : net.getNodeDefinition(handle), new double[2]);
                 table[0] = 0.6;
                 table[1] = 0.4;
                 values[i] = table;
@@ -133,24 +127,12 @@ class OverloadsTest {
                 double[] array = new double[bounds ? outcomes + 1 : outcomes];
                 for (int k = 0; k < array.length; k++) array[k] = bounds ? k : k % 2 == 0 ? 0.2 : 0.8;
                 values[i] = array;
-            } else if (type == int[].class) {
-                values[i] = new int[] {1, 0};
-            } else if (type == String[].class) {
-                values[i] = new String[] {"X0", "X1"};
+            } else {
+                values[i] = Map.of(String.class, "Fresh", boolean.class, true, double.class, (double) i, int[].class,
+                    new int[] {1, 0}, String[].class, new String[] {"X0", "X1"}).get(type);
             }
         }
         return values;
-    }
-
-    /** The int form of a getter, called through reflection; its failure as a VELOMException. */
-    static Object read(Network net, String getter, int handle) {
-        try {
-            return Network.class.getMethod(getter, int.class).invoke(net, handle);
-        } catch (InvocationTargetException e) {
-            throw (VELOMException) e.getCause();
-        } catch (ReflectiveOperationException e) {
-            throw new AssertionError(e);
-        }
     }
 
     static <T> T attempt(Supplier<T> call, T onFailure) {
