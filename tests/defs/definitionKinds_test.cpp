@@ -479,8 +479,7 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
     ZUN_network other;
     std::unique_ptr<ZUN_nodeDef> clone;
     std::unique_ptr<ZUN_network> copy;
-    std::vector<double> copiedTable;
-    std::vector<std::string> copiedIds;
+    std::unique_ptr<Reference> copied;  // the model as the copies were taken
     const bool list = kind().type == ZUN_LIST, own = !kind().fixedOutcomes, cptParents = !IsQualitative(kind().type);
     const bool max = kind().type == ZUN_NOISY_MAX;
     // Noisy-MAX permutes a parent's strength order by position (new entry k is
@@ -497,7 +496,7 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
         bool applies;
         std::function<int()> engine;  // the edit; its code must be `code`
         int code;
-        std::function<void()> reference;
+        std::function<void()> reference = [] {};  // the same edit on the model
     };
     const Step steps[] = {
         {"own outcome added", true, [&] { return def.AddOutcome("third"); }, OwnCode(ZUN_OK),
@@ -509,15 +508,14 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
          [&] {
              clone = def.Clone(&other);
              copy = std::make_unique<ZUN_network>(net);
-             copiedTable = model.Flat();
-             copiedIds = model.Ids();
+             copied = std::make_unique<Reference>(model);
          }},
         // Handles that are not parents and orders that are no permutation are
         // refused and change nothing; a decision accepts parent calls without work.
-        {"stranger added", true, [&] { return def.AddParent(stranger); }, stale, [] {}},
-        {"stranger removed", true, [&] { return def.RemoveParent(stranger); }, stale, [] {}},
-        {"repeated order", true, [&] { return def.ReorderParents(ToIntArray({0, 0})); }, badOrder, [] {}},
-        {"long order", true, [&] { return def.ReorderParents(ToIntArray({1, 0, 2})); }, badOrder, [] {}},
+        {"stranger added", true, [&] { return def.AddParent(stranger); }, stale},
+        {"stranger removed", true, [&] { return def.RemoveParent(stranger); }, stale},
+        {"repeated order", true, [&] { return def.ReorderParents(ToIntArray({0, 0})); }, badOrder},
+        {"long order", true, [&] { return def.ReorderParents(ToIntArray({1, 0, 2})); }, badOrder},
         // A decision's informational parents keep their order.
         {"parents reordered", true, [&] { return net.ChangeOrderOfParents(y, ToIntArray({b, a})); },
          list ? ZUN_WRONG_NODE_TYPE : ZUN_OK,
@@ -552,8 +550,8 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
          OwnEdit([&] { model.OwnOutcomeInserted(0, "first"); })},
         {"own outcomes reordered", own, [&] { return def.ChangeOrderOfOutcomes(ToIntArray({2, 0, 3, 1})); }, ZUN_OK,
          [&] { model.OwnOutcomesReordered({2, 0, 3, 1}); }},
-        {"fixed order", !own, [&] { return def.ChangeOrderOfOutcomes(ToIntArray({1, 0})); }, ZUN_WRONG_NODE_TYPE, [] {}},
-        {"fixed count", !own, [&] { return def.SetNumberOfOutcomes(3); }, ZUN_WRONG_NODE_TYPE, [] {}},
+        {"fixed order", !own, [&] { return def.ChangeOrderOfOutcomes(ToIntArray({1, 0})); }, ZUN_WRONG_NODE_TYPE},
+        {"fixed count", !own, [&] { return def.SetNumberOfOutcomes(3); }, ZUN_WRONG_NODE_TYPE},
         {"own outcome renamed", true, [&] { return def.RenameOutcome(2, "again"); }, OwnCode(ZUN_OK),
          OwnEdit([&] { model.Rename(2, "again"); })},
         {"copies unchanged", true, [] { return ZUN_OK; }, ZUN_OK,
@@ -561,20 +559,18 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
              EXPECT_EQ(&other, clone->GetNetwork());
              for (const ZUN_nodeDef* same : {clone.get(), copy->GetNode(y)->GetDefinition()}) {
                  EXPECT_EQ(kind().type, same->GetType());
-                 EXPECT_EQ(copiedTable, TableOf(*same));
-                 if (!copiedIds.empty()) { EXPECT_EQ(copiedIds, Ids(*same)); }
+                 EXPECT_EQ(copied->Flat(), TableOf(*same));
+                 if (!copied->Ids().empty()) { EXPECT_EQ(copied->Ids(), Ids(*same)); }
              }
          }},
         {"first own outcome removed", true, [&] { return def.RemoveOutcome(0); }, OwnCode(ZUN_OK),
          OwnEdit([&] { model.OwnOutcomeRemoved(0); })},
         {"own outcome removed", true, [&] { return def.RemoveOutcome(1); }, OwnCode(ZUN_OK),
          OwnEdit([&] { model.OwnOutcomeRemoved(1); })},
-        {"repeated own order", own, [&] { return def.ChangeOrderOfOutcomes(ToIntArray({0, 0})); }, ZUN_OUT_OF_RANGE,
-         [] {}},
-        {"long own order", own, [&] { return def.ChangeOrderOfOutcomes(ToIntArray({1, 0, 2})); }, ZUN_OUT_OF_RANGE,
-         [] {}},
-        {"below two outcomes", true, [&] { return def.RemoveOutcome(0); }, OwnCode(ZUN_OUT_OF_RANGE), [] {}},
-        {"insert beyond the end", true, [&] { return def.InsertOutcome(3, "far"); }, OwnCode(ZUN_OUT_OF_RANGE), [] {}},
+        {"repeated own order", own, [&] { return def.ChangeOrderOfOutcomes(ToIntArray({0, 0})); }, ZUN_OUT_OF_RANGE},
+        {"long own order", own, [&] { return def.ChangeOrderOfOutcomes(ToIntArray({1, 0, 2})); }, ZUN_OUT_OF_RANGE},
+        {"below two outcomes", true, [&] { return def.RemoveOutcome(0); }, OwnCode(ZUN_OUT_OF_RANGE)},
+        {"insert beyond the end", true, [&] { return def.InsertOutcome(3, "far"); }, OwnCode(ZUN_OUT_OF_RANGE)},
         {"middle parent removed", true, [&] { return net.RemoveArc(a, y); }, ZUN_OK, [&] { model.RemoveParent(a); }},
         {"parent node deleted", true, [&] { return net.DeleteNode(b); }, ZUN_OK, [&] { model.RemoveParent(b); }},
         {"no parents", true, [&] { return net.RemoveArc(c, y); }, ZUN_OK, [&] { model.RemoveParent(c); }},

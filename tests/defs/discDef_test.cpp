@@ -59,9 +59,10 @@ TEST(DiscDefOutcomes, ResizeAndChangeOrderWithAddAndRemove) {
     EXPECT_EQ((std::vector<int>{2, 2}), Sizes(net, c));
 }
 
-TEST(DiscDefValues, IntervalsPointValuesMomentsLabelsAndDocumentation) {
+TEST(DiscDefValues, IntervalsPointValuesMomentsLabelsDocumentationAndConversion) {
     ZUN_network net;
-    ZUN_cpt& cpt = Cpt(net, AddCpt(net, "A", 3));
+    const int a = AddCpt(net, "A", 3);
+    ZUN_cpt& cpt = Cpt(net, a);
     ZUN_cpt& b = Cpt(net, AddCpt(net, "B"));
     EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.SetIntervals(std::vector<double>{0, 1}, false));
     EXPECT_EQ(ZUN_INVALID_VALUE, cpt.SetIntervals(std::vector<double>{0, 2, 1}, false));
@@ -117,20 +118,16 @@ TEST(DiscDefValues, IntervalsPointValuesMomentsLabelsAndDocumentation) {
     EXPECT_STREQ("manual", cpt.GetOutcomeDocumentation(0)->GetTitle(0));
     EXPECT_EQ(ZUN_OK, cpt.SetOutcomeDocumentation(0, nullptr));
     EXPECT_EQ(nullptr, cpt.GetOutcomeDocumentation(0));
-}
 
-TEST(DefinitionConversion, CptPartsCarryIdsValuesInfoAndTable) {
-    ZUN_network net;
-    const int p = AddCpt(net, "P"), a = AddCpt(net, "A", 3);
-    ASSERT_EQ(ZUN_OK, net.AddArc(p, a));
-    ZUN_cpt& cpt = Cpt(net, a);
+    // Parts lend the ids and the table; a converted definition copies them.
+    ASSERT_EQ(ZUN_OK, net.AddArc(AddCpt(net, "P"), a));
     ASSERT_EQ(ZUN_OK, cpt.RenameOutcomes(std::vector<std::string>{"lo", "mid", "hi"}));
     ASSERT_EQ(ZUN_OK, cpt.SetPointValues(std::vector<double>{1, 2, 3}));
     ASSERT_EQ(ZUN_OK, cpt.SetOutcomeDescription(1, "middle"));
     SetTable(net, a, {0.1, 0.2, 0.7, 0.3, 0.3, 0.4});
     ZUN_nodeDefParts parts(&net, a);
     ASSERT_EQ(ZUN_OK, cpt.GetParts(parts));
-    EXPECT_EQ(cpt.GetOutcomeIds(), parts.GetOutcomeIds());  // lent, not copied
+    EXPECT_EQ(cpt.GetOutcomeIds(), parts.GetOutcomeIds());
     EXPECT_EQ(cpt.GetTable(), parts.GetTable());
     EXPECT_FALSE(parts.OwnsOutcomeIds());
     EXPECT_FALSE(parts.OwnsTable());

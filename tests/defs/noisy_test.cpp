@@ -148,7 +148,7 @@ using AdderFamily = NoisyFamily<ZUN_noisyAdder, ZUN_NOISY_ADDER>;
 
 }  // namespace
 
-TEST(NoisyMax, HandWorkedCptsHenrionAndCompactFormsAndEnumeration) {
+TEST(NoisyMax, HandWorkedCptsParameterFormsFreeRowsStrengthOrdersAndEnumeration) {
     ZUN_network net;
     const int y = AddNodeOf(net, ZUN_NOISY_MAX, "Y");
     auto& def = DefinitionOf<ZUN_noisyMAX>(net, y);
@@ -193,36 +193,14 @@ TEST(NoisyMax, HandWorkedCptsHenrionAndCompactFormsAndEnumeration) {
     ExpectNear(Flatten(kHenrionRows), ValuesOf(henrion), 1e-14);
     EXPECT_EQ(ZUN_OUT_OF_RANGE, f.Def().SetCompactParameters(std::vector<double>(15, 0.2)));
 
-    // A lone leak row of four outcomes fills the matrix's inline storage
-    // exactly: a row loop running past the last row would overwrite it.
-    auto& lone = DefinitionOf<ZUN_noisyMAX>(net, AddNodeOf(net, ZUN_NOISY_MAX, "L", 4));
-    const std::vector<double> leak = {0.1, 0.2, 0.3, 0.4};
-    ASSERT_EQ(ZUN_OK, lone.SetCompactParameters(leak));
-    EXPECT_EQ(leak, ValuesOf(*static_cast<const ZUN_noisyMAX&>(lone).GetTable()));
-    ExpectNear(leak, ValuesOf(*lone.GetDefinition()), 1e-15);
-
-    ZUN_random generator(7);
-    for (int round = 0; round < 5; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_EQ(ZUN_OK, f.Def().Randomize(generator));
-        const std::vector<int> order = round % 2 ? std::vector<int>{2, 0, 1} : std::vector<int>{1, 2, 0};
-        ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(0, ToIntArray(order)));
-        ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1 - round % 2, round % 2})));
-        ExpectNear(f.Reference(), f.Cpt(), 1e-14);
-        for (int row : {2, 4}) EXPECT_EQ((std::vector<double>{0, 0, 1}), f.Params()[static_cast<size_t>(row)]);
-    }
-}
-
-TEST(NoisyMax, FreeRowsDependenceOnTheLastEntriesAndStrengthOrders) {
-    MaxFamily f(kTwoParentRows);
     // A fixed row written with something else is out of reach of both.
     f.Def().GetTable()->GetItems()[2 * 3] = 0.5;
     f.Def().GetTable()->GetItems()[2 * 3 + 2] = 0.5;
     ASSERT_EQ(ZUN_OK, f.Def().MakeUniform());
     const std::vector<double> uniform(3, kThird);
     EXPECT_EQ((Rows{uniform, uniform, {0.5, 0, 0.5}, uniform, {0, 0, 1}, uniform}), f.Params());
-    ZUN_random generator(3);
-    ASSERT_EQ(ZUN_OK, f.Def().Randomize(generator));
+    ZUN_random freeRows(3);
+    ASSERT_EQ(ZUN_OK, f.Def().Randomize(freeRows));
     EXPECT_EQ((std::vector<double>{0.5, 0, 0.5}), f.Params()[2]);
     for (size_t r : {0, 1, 3, 5}) {
         EXPECT_NEAR(1.0, f.Params()[r][0] + f.Params()[r][1] + f.Params()[r][2], 1e-12) << r;
@@ -255,9 +233,28 @@ TEST(NoisyMax, FreeRowsDependenceOnTheLastEntriesAndStrengthOrders) {
     moved[2] = {0, 0, 1};
     EXPECT_EQ(moved, f.Params());
     ExpectNear(f.Reference(), f.Cpt(), 1e-14);
+
+    // A lone leak row of four outcomes fills the matrix's inline storage
+    // exactly: a row loop running past the last row would overwrite it.
+    auto& lone = DefinitionOf<ZUN_noisyMAX>(net, AddNodeOf(net, ZUN_NOISY_MAX, "L", 4));
+    const std::vector<double> leak = {0.1, 0.2, 0.3, 0.4};
+    ASSERT_EQ(ZUN_OK, lone.SetCompactParameters(leak));
+    EXPECT_EQ(leak, ValuesOf(*static_cast<const ZUN_noisyMAX&>(lone).GetTable()));
+    ExpectNear(leak, ValuesOf(*lone.GetDefinition()), 1e-15);
+
+    ZUN_random generator(7);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(ZUN_OK, f.Def().Randomize(generator));
+        const std::vector<int> order = round % 2 ? std::vector<int>{2, 0, 1} : std::vector<int>{1, 2, 0};
+        ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(0, ToIntArray(order)));
+        ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(1, ToIntArray({1 - round % 2, round % 2})));
+        ExpectNear(f.Reference(), f.Cpt(), 1e-14);
+        for (int row : {2, 4}) EXPECT_EQ((std::vector<double>{0, 0, 1}), f.Params()[static_cast<size_t>(row)]);
+    }
 }
 
-TEST(NoisyMax, ParameterChecksTypeChangeAndCopies) {
+TEST(NoisyMax, ParameterChecksTypeChangesAndCopies) {
     MaxFamily other;
     const struct {
         const char* name;
@@ -306,6 +303,19 @@ TEST(NoisyMax, ParameterChecksTypeChangeAndCopies) {
     const std::vector<double> target = MaxReference(kTwoParentRows, {{0, 1, 2}, {0, 1}}, 3);
     TwoParentFamily<ZUN_cpt> family(ZUN_CPT);
     ASSERT_FALSE(::testing::Test::HasFailure()) << "A, B and Y not built";
+    // The same family with a random CPT turned into a noisy-adder takes its defaults.
+    ZUN_network adderNet(family.net);
+    ZUN_random tables(2);
+    ASSERT_EQ(ZUN_OK, adderNet.GetNode(family.y)->GetDefinition()->Randomize(tables));
+    ASSERT_EQ(ZUN_OK, adderNet.GetNode(family.y)->ChangeType(ZUN_NOISY_ADDER));
+    auto& adder = DefinitionOf<ZUN_noisyAdder>(adderNet, family.y);
+    EXPECT_EQ(2, adder.GetDistinguishedState());
+    EXPECT_EQ((std::vector<int>{2, 1}), ToVector(adder.GetParentDistinguishedStates()));
+    EXPECT_EQ((std::vector<double>{1, 1, 1}), ToVector(adder.GetWeights()));
+    EXPECT_EQ(0, adder.GetFunction());
+    EXPECT_EQ((std::vector<int>{6, 3}), ToVector(static_cast<const ZUN_noisyAdder&>(adder).GetTable()->GetSizes()));
+    for (double v : ValuesOf(*static_cast<const ZUN_noisyAdder&>(adder).GetTable())) EXPECT_DOUBLE_EQ(kThird, v);
+    for (double v : ValuesOf(*adder.GetDefinition())) EXPECT_DOUBLE_EQ(kThird, v);
     SetTable(family.net, family.y, target);
     ASSERT_EQ(ZUN_OK, family.net.GetNode(family.y)->ChangeType(ZUN_NOISY_MAX));
     auto& fitted = DefinitionOf<ZUN_noisyMAX>(family.net, family.y);
@@ -323,26 +333,6 @@ TEST(NoisyMax, ParameterChecksTypeChangeAndCopies) {
         EXPECT_EQ(kTwoParentRows, RowsOf(*static_cast<const ZUN_noisyMAX*>(same)->GetTable()));
         EXPECT_EQ((std::vector<int>{1, 2, 0}), ToVector(same->GetParentOutcomeStrengths(0)));
         EXPECT_EQ(cpt, ValuesOf(*same->GetDefinition()));
-    }
-}
-
-TEST(NoisyAdder, CptMatchesTheModelForRandomParameters) {
-    AdderFamily f;
-    ZUN_random generator(11);
-    const std::vector<std::vector<double>> weightSets = {{1, 1, 1}, {2.5, 0.5, 1}, {0.1, 4, 0.3}};
-    const std::vector<std::vector<int>> states = {{2, 1}, {0, 0}, {1, 1}};
-    for (int function : {0, 1}) {
-        for (size_t round = 0; round < weightSets.size(); ++round) {
-            SCOPED_TRACE("function " + std::to_string(function) + " round " + std::to_string(round));
-            ASSERT_EQ(ZUN_OK, f.Def().SetFunction(function));
-            ASSERT_EQ(ZUN_OK, f.Def().SetParentDistinguishedState(0, states[round][0]));
-            ASSERT_EQ(ZUN_OK, f.Def().SetParentDistinguishedState(1, states[round][1]));
-            ASSERT_EQ(ZUN_OK, f.Def().SetDistinguishedState(static_cast<int>(round)));
-            ASSERT_EQ(ZUN_OK, f.Def().Randomize(generator));
-            for (int i = 0; i < 3; ++i) ASSERT_EQ(ZUN_OK, f.Def().SetWeight(i, weightSets[round][size_t(i)]));
-            ExpectNear(AdderReference({f.Params(), {3, 2}, states[round], weightSets[round], function}), f.Cpt(),
-                       1e-15);
-        }
     }
 }
 
@@ -388,28 +378,13 @@ TEST(NoisyAdder, ColumnsFillingTheInlineStorageExactly) {
     }
 }
 
-TEST(NoisyAdder, TypeChangeFromACptSetsTheDefaults) {
-    TwoParentFamily<ZUN_cpt> family(ZUN_CPT);
-    ZUN_random tables(2);
-    ASSERT_EQ(ZUN_OK, family.net.GetNode(family.y)->GetDefinition()->Randomize(tables));
-    ASSERT_EQ(ZUN_OK, family.net.GetNode(family.y)->ChangeType(ZUN_NOISY_ADDER));
-    auto& adder = DefinitionOf<ZUN_noisyAdder>(family.net, family.y);
-    EXPECT_EQ(2, adder.GetDistinguishedState());
-    EXPECT_EQ((std::vector<int>{2, 1}), ToVector(adder.GetParentDistinguishedStates()));
-    EXPECT_EQ((std::vector<double>{1, 1, 1}), ToVector(adder.GetWeights()));
-    EXPECT_EQ(0, adder.GetFunction());
-    EXPECT_EQ((std::vector<int>{6, 3}), ToVector(static_cast<const ZUN_noisyAdder&>(adder).GetTable()->GetSizes()));
-    for (double v : ValuesOf(*static_cast<const ZUN_noisyAdder&>(adder).GetTable())) EXPECT_DOUBLE_EQ(kThird, v);
-    for (double v : ValuesOf(*adder.GetDefinition())) EXPECT_DOUBLE_EQ(kThird, v);
-}
-
-TEST(NoisyAdder, SetterCodesHandWorkedColumnsAndBeliefUpdatingAgainstTheOracle) {
+TEST(NoisyAdder, SetterCodesHandWorkedColumnsOracleAndRandomParametersAgainstTheModel) {
     AdderFamily f(kTwoParentRows);
     f.Cpt();
     ZUN_noisyAdder& def = f.Def();
     ZUN_doubleArray weights;
     ZUN_intArray states;
-    int function = 0;
+    int temporal = 0;
     const struct {
         const char* call;
         int code;
@@ -424,7 +399,7 @@ TEST(NoisyAdder, SetterCodesHandWorkedColumnsAndBeliefUpdatingAgainstTheOracle) 
         {"SetWeight(0, NaN)", def.SetWeight(0, std::nan("")), ZUN_OUT_OF_RANGE},
         {"SetWeight(3, 1)", def.SetWeight(3, 1.0), ZUN_OUT_OF_RANGE},
         // The temporal forms need a temporal definition, which a plain node has not.
-        {"GetTemporalFunction", def.GetTemporalFunction(1, function), ZUN_WRONG_NODE_TYPE},
+        {"GetTemporalFunction", def.GetTemporalFunction(1, temporal), ZUN_WRONG_NODE_TYPE},
         {"SetTemporalFunction", def.SetTemporalFunction(1, 0), ZUN_WRONG_NODE_TYPE},
         {"GetTemporalDistinguishedState", def.GetTemporalDistinguishedState(1), ZUN_WRONG_NODE_TYPE},
         {"SetTemporalDistinguishedState", def.SetTemporalDistinguishedState(1, 0), ZUN_WRONG_NODE_TYPE},
@@ -473,4 +448,21 @@ TEST(NoisyAdder, SetterCodesHandWorkedColumnsAndBeliefUpdatingAgainstTheOracle) 
     ASSERT_EQ(ZUN_OK, def.SetDistinguishedState(0));
     rows[2] = rows[3] = {1, 0, 0};
     EXPECT_EQ(rows, f.Params());
+    // Random parameters under both functions against the model.
+    ZUN_random generator(11);
+    const std::vector<std::vector<double>> weightSets = {{1, 1, 1}, {2.5, 0.5, 1}, {0.1, 4, 0.3}};
+    const std::vector<std::vector<int>> distinguished = {{2, 1}, {0, 0}, {1, 1}};
+    for (int function : {0, 1}) {
+        for (size_t round = 0; round < weightSets.size(); ++round) {
+            SCOPED_TRACE("function " + std::to_string(function) + " round " + std::to_string(round));
+            ASSERT_EQ(ZUN_OK, def.SetFunction(function));
+            ASSERT_EQ(ZUN_OK, def.SetParentDistinguishedState(0, distinguished[round][0]));
+            ASSERT_EQ(ZUN_OK, def.SetParentDistinguishedState(1, distinguished[round][1]));
+            ASSERT_EQ(ZUN_OK, def.SetDistinguishedState(static_cast<int>(round)));
+            ASSERT_EQ(ZUN_OK, def.Randomize(generator));
+            for (int i = 0; i < 3; ++i) ASSERT_EQ(ZUN_OK, def.SetWeight(i, weightSets[round][size_t(i)]));
+            ExpectNear(AdderReference({f.Params(), {3, 2}, distinguished[round], weightSets[round], function}), f.Cpt(),
+                       1e-15);
+        }
+    }
 }

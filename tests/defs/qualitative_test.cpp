@@ -11,9 +11,6 @@ using namespace defs_test;
 
 namespace {
 
-ZUN_cast& Cast(ZUN_network& net, int h) { return DefinitionOf<ZUN_cast>(net, h); }
-ZUN_demorgan& Demorgan(ZUN_network& net, int h) { return DefinitionOf<ZUN_demorgan>(net, h); }
-
 // C with the parents A and B, in that order:
 // A: positive 0.6, negative -0.4; B: positive -0.5, negative 0.2; baseline 0.4.
 // Worked by hand, columns (A, B) = (0,0), (0,1), (1,0), (1,1):
@@ -31,9 +28,9 @@ struct DemorganFamily {
     int b = AddNodeOf(net, ZUN_DEMORGAN, "B");
     int c = AddNodeOf(net, ZUN_DEMORGAN, "C");
     int d = AddNodeOf(net, ZUN_DEMORGAN, "D");
+    ZUN_demorgan& def = DefinitionOf<ZUN_demorgan>(net, d);
     DemorganFamily() {
         for (int parent : {a, b, c}) EXPECT_EQ(ZUN_OK, net.AddArc(parent, d));
-        ZUN_demorgan& def = Demorgan(net, d);
         EXPECT_EQ(ZUN_OK, def.SetParentTypes(ToIntArray({ZUN_DEMORGAN_CAUSE, ZUN_DEMORGAN_BARRIER,
                                                          ZUN_DEMORGAN_REQUIREMENT})));
         EXPECT_EQ(ZUN_OK, def.SetParentWeights(ToDoubleArray({0.5, 0.4, 0.25})));
@@ -56,7 +53,7 @@ TEST(Cast, CellProbabilitiesMatchHandWorkedColumns) {
     ZUN_network net;
     const int a = AddNodeOf(net, ZUN_CAST, "A");
     const int c = AddNodeOf(net, ZUN_CAST, "C");
-    ZUN_cast& def = Cast(net, c);
+    auto& def = DefinitionOf<ZUN_cast>(net, c);
     ASSERT_EQ(ZUN_OK, net.AddArc(a, c));
     ASSERT_EQ(ZUN_OK, def.SetWeight(0, true, 0.8));
     ASSERT_EQ(ZUN_OK, def.SetWeight(0, false, -0.5));
@@ -86,58 +83,16 @@ TEST(Cast, CellProbabilitiesMatchHandWorkedColumns) {
     ASSERT_EQ(ZUN_OK, def.SetPositiveWeights(ToDoubleArray({0.0, 0.0})));
     ExpectNear(Columns({0.4, 0.4, 0.4, 0.4}), CptOf(net, c), 0);
     // A parentless CAST node's CPT is its baseline.
-    ASSERT_EQ(ZUN_OK, Cast(net, a).SetBaseline(0.7));
+    ASSERT_EQ(ZUN_OK, DefinitionOf<ZUN_cast>(net, a).SetBaseline(0.7));
     ExpectNear({0.7, 0.3}, CptOf(net, a), 1e-15);
 }
 
-TEST(Demorgan, SettersCheckPositionsSizesAndRanges) {
-    DemorganFamily f;
-    ZUN_demorgan& def = Demorgan(f.net, f.d);
-    def.GetDefinition();
-    ASSERT_TRUE(def.IsCptValid());
-    const struct {
-        int code, expected;
-    } refusals[] = {
-        {def.SetParentWeight(3, 0.5), ZUN_OUT_OF_RANGE},
-        {def.SetParentWeight(-1, 0.5), ZUN_OUT_OF_RANGE},
-        {def.SetParentWeight(0, -0.1), ZUN_INVALID_VALUE},
-        {def.SetParentWeight(0, 1.1), ZUN_INVALID_VALUE},
-        {def.SetParentType(3, ZUN_DEMORGAN_CAUSE), ZUN_OUT_OF_RANGE},
-        {def.SetParentWeights(ToDoubleArray({0.1, 0.2})), ZUN_OUT_OF_RANGE},
-        {def.SetParentTypes(ToIntArray({0, 1, 2, 3})), ZUN_OUT_OF_RANGE},
-        {def.ReorderParents(ToIntArray({0, 1})), ZUN_OUT_OF_RANGE},
-        {def.ReorderParents(ToIntArray({0, 2, 2})), ZUN_OUT_OF_RANGE},
-        // Without a temporal definition.
-        {def.GetTemporalParentType(1, 0), -1},
-        {def.SetTemporalParentType(1, 0, ZUN_DEMORGAN_CAUSE), -1},
-        {def.SetTemporalParentWeight(1, 0, 0.5), -1},
-        {def.GetParentType(3), -1},
-        {def.GetParentType(-1), -1},
-    };
-    for (size_t i = 0; i < std::size(refusals); ++i) EXPECT_EQ(refusals[i].expected, refusals[i].code) << "refusal " << i;
-    for (double weight : {def.GetParentWeight(3), def.GetParentWeight(-1), def.GetTemporalParentWeight(1, 0)})
-        EXPECT_DOUBLE_EQ(-1.0, weight);
-    EXPECT_TRUE(def.IsCptValid());
-    EXPECT_EQ((std::vector<double>{0.5, 0.4, 0.25}), ToVector(def.GetParentWeights()));
-    EXPECT_EQ((std::vector<int>{2, 3, 1}), ToVector(def.GetParentTypes()));
-    EXPECT_EQ(ZUN_OK, def.SetParentWeight(0, 0.0));
-    EXPECT_EQ(ZUN_OK, def.SetParentWeight(1, 1.0));
-    EXPECT_EQ((std::vector<double>{0.0, 1.0, 0.25}), ToVector(def.GetParentWeights()));
-    // The array form takes weights outside [0, 1] as they are.
-    EXPECT_EQ(ZUN_OK, def.SetParentWeights(ToDoubleArray({0.5, 0.4, 1.5})));
-    EXPECT_FALSE(def.IsCptValid());
-    EXPECT_DOUBLE_EQ(1.5, def.GetParentWeight(2));
-    def.GetDefinition();
-    EXPECT_EQ(ZUN_OK, def.ReorderParents(ToIntArray({2, 0, 1})));
-    EXPECT_FALSE(def.IsCptValid());
-}
-
-TEST(Demorgan, CellProbabilitiesMatchHandWorkedColumns) {
+TEST(Demorgan, CellProbabilitiesMatchHandWorkedColumnsAndSettersCheckTheirArguments) {
     ZUN_network net;
     const int a = AddNodeOf(net, ZUN_DEMORGAN, "A");
     const int b = AddNodeOf(net, ZUN_DEMORGAN, "B");
     const int d = AddNodeOf(net, ZUN_DEMORGAN, "D");
-    ZUN_demorgan& def = Demorgan(net, d);
+    auto& def = DefinitionOf<ZUN_demorgan>(net, d);
     // No parents: the prior is the only column.
     EXPECT_DOUBLE_EQ(0.5, def.GetPriorBelief());
     EXPECT_EQ((std::vector<double>{0.5, 0.5}), CptOf(net, d));
@@ -176,13 +131,51 @@ TEST(Demorgan, CellProbabilitiesMatchHandWorkedColumns) {
 
     DemorganFamily f;
     ExpectNear(Columns(kDemorganTrue), CptOf(f.net, f.d), 1e-15);
-    EXPECT_EQ((std::vector<int>{2, 2, 2, 2}), ToVector(Demorgan(f.net, f.d).GetDefinition()->GetSizes()));
-    // A new parent changes no cell: every old column appears twice. Removing
-    // the barrier B in the middle; over (a, c, e) A acts at a = 0, C at c = 1.
-    ASSERT_EQ(ZUN_OK, f.net.AddArc(AddNodeOf(f.net, ZUN_DEMORGAN, "E"), f.d));
+    EXPECT_EQ((std::vector<int>{2, 2, 2, 2}), ToVector(f.def.GetDefinition()->GetSizes()));
+    // On a copy, a new parent changes no cell: every old column appears twice.
+    // Removing the barrier B in the middle; over (a, c, e) A acts at a = 0, C at c = 1.
+    ZUN_network grown(f.net);
+    ASSERT_EQ(ZUN_OK, grown.AddArc(AddNodeOf(grown, ZUN_DEMORGAN, "E"), f.d));
     std::vector<double> doubled;
     for (double p : kDemorganTrue) doubled.insert(doubled.end(), {p, p});
-    ExpectNear(Columns(doubled), CptOf(f.net, f.d), 1e-15);
-    ASSERT_EQ(ZUN_OK, f.net.RemoveArc(f.b, f.d));
-    ExpectNear(Columns({0.55, 0.55, 0.4125, 0.4125, 0.1, 0.1, 0.075, 0.075}), CptOf(f.net, f.d), 1e-15);
+    ExpectNear(Columns(doubled), CptOf(grown, f.d), 1e-15);
+    ASSERT_EQ(ZUN_OK, grown.RemoveArc(f.b, f.d));
+    ExpectNear(Columns({0.55, 0.55, 0.4125, 0.4125, 0.1, 0.1, 0.075, 0.075}), CptOf(grown, f.d), 1e-15);
+    // The setters on the family itself, its CPT computed.
+    ASSERT_TRUE(f.def.IsCptValid());
+    const struct {
+        int code, expected;
+    } refusals[] = {
+        {f.def.SetParentWeight(3, 0.5), ZUN_OUT_OF_RANGE},
+        {f.def.SetParentWeight(-1, 0.5), ZUN_OUT_OF_RANGE},
+        {f.def.SetParentWeight(0, -0.1), ZUN_INVALID_VALUE},
+        {f.def.SetParentWeight(0, 1.1), ZUN_INVALID_VALUE},
+        {f.def.SetParentType(3, ZUN_DEMORGAN_CAUSE), ZUN_OUT_OF_RANGE},
+        {f.def.SetParentWeights(ToDoubleArray({0.1, 0.2})), ZUN_OUT_OF_RANGE},
+        {f.def.SetParentTypes(ToIntArray({0, 1, 2, 3})), ZUN_OUT_OF_RANGE},
+        {f.def.ReorderParents(ToIntArray({0, 1})), ZUN_OUT_OF_RANGE},
+        {f.def.ReorderParents(ToIntArray({0, 2, 2})), ZUN_OUT_OF_RANGE},
+        // Without a temporal definition.
+        {f.def.GetTemporalParentType(1, 0), -1},
+        {f.def.SetTemporalParentType(1, 0, ZUN_DEMORGAN_CAUSE), -1},
+        {f.def.SetTemporalParentWeight(1, 0, 0.5), -1},
+        {f.def.GetParentType(3), -1},
+        {f.def.GetParentType(-1), -1},
+    };
+    for (size_t i = 0; i < std::size(refusals); ++i) EXPECT_EQ(refusals[i].expected, refusals[i].code) << "refusal " << i;
+    for (double weight : {f.def.GetParentWeight(3), f.def.GetParentWeight(-1), f.def.GetTemporalParentWeight(1, 0)})
+        EXPECT_DOUBLE_EQ(-1.0, weight);
+    EXPECT_TRUE(f.def.IsCptValid());
+    EXPECT_EQ((std::vector<double>{0.5, 0.4, 0.25}), ToVector(f.def.GetParentWeights()));
+    EXPECT_EQ((std::vector<int>{2, 3, 1}), ToVector(f.def.GetParentTypes()));
+    EXPECT_EQ(ZUN_OK, f.def.SetParentWeight(0, 0.0));
+    EXPECT_EQ(ZUN_OK, f.def.SetParentWeight(1, 1.0));
+    EXPECT_EQ((std::vector<double>{0.0, 1.0, 0.25}), ToVector(f.def.GetParentWeights()));
+    // The array form takes weights outside [0, 1] as they are.
+    EXPECT_EQ(ZUN_OK, f.def.SetParentWeights(ToDoubleArray({0.5, 0.4, 1.5})));
+    EXPECT_FALSE(f.def.IsCptValid());
+    EXPECT_DOUBLE_EQ(1.5, f.def.GetParentWeight(2));
+    f.def.GetDefinition();
+    EXPECT_EQ(ZUN_OK, f.def.ReorderParents(ToIntArray({2, 0, 1})));
+    EXPECT_FALSE(f.def.IsCptValid());
 }

@@ -13,8 +13,6 @@ using velom_test::JointOracle;
 
 namespace {
 
-ZUN_truthTable& Truth(ZUN_network& net, int h) { return DefinitionOf<ZUN_truthTable>(net, h); }
-
 // The 0/1 table of a deterministic node: one column per resulting state.
 std::vector<double> UnitColumns(const std::vector<int>& states, int outcomes) {
     std::vector<double> table;
@@ -47,8 +45,8 @@ struct MixedNetwork {
             for (int ib = 0; ib < 3; ++ib) sum.push_back((ia + ib) % 3);
         for (int ic = 0; ic < 2; ++ic)
             for (int ia = 0; ia < 2; ++ia) both.push_back(ic == 1 && ia == 1 ? 1 : 0);
-        EXPECT_EQ(ZUN_OK, Truth(net, t).SetResultingStates(ToIntArray(sum)));
-        EXPECT_EQ(ZUN_OK, Truth(net, d).SetResultingStates(ToIntArray(both)));
+        EXPECT_EQ(ZUN_OK, DefinitionOf<ZUN_truthTable>(net, t).SetResultingStates(ToIntArray(sum)));
+        EXPECT_EQ(ZUN_OK, DefinitionOf<ZUN_truthTable>(net, d).SetResultingStates(ToIntArray(both)));
     }
     JointOracle Oracle() const {
         JointOracle oracle;
@@ -66,7 +64,7 @@ struct MixedNetwork {
 
 TEST(TruthTable, ResultingStatesBeliefUpdatingRandomAndAfterEdits) {
     MixedNetwork m;
-    ZUN_truthTable& truth = Truth(m.net, m.t);
+    ZUN_truthTable& truth = DefinitionOf<ZUN_truthTable>(m.net, m.t);
     EXPECT_EQ(UnitColumns(m.sum, 3), Table(m.net, m.t));
     EXPECT_EQ(m.sum, States(truth));
     // Evidence that forces outcomes up (D = 1 forces C and A; T with A forces B)
