@@ -276,25 +276,24 @@ TEST(EditingRandom, SequencesMatchTheModel) {
                 const int expected = model.DeleteNode(p);
                 ASSERT_EQ(net.DeleteNode(p), expected) << "DeleteNode " << p;
                 note("DeleteNode", expected);
-            } else if (op < 50) {
-                const int p = handle(), c = handle();
-                const int expected = model.AddArc(p, c, 0);
-                ASSERT_EQ(net.AddArc(p, c), expected) << "AddArc " << p << " " << c;
-                note("AddArc", expected);
-            } else if (op < 58) {
-                const int p = handle(), c = handle();
-                ASSERT_EQ(net.CheckArc(p, c), model.CheckArc(p, c)) << "CheckArc " << p << " " << c;
-            } else if (op < 70) {
-                const int p = handle(), c = handle();
-                ASSERT_EQ(net.RemoveArc(p, c), model.RemoveArc(p, c, 0)) << "RemoveArc " << p << " " << c;
-            } else if (op < 77) {
-                const int p = handle(), c = handle();
-                const int expected = model.AddArc(p, c, 1);
-                ASSERT_EQ(net.AddArc(p, c, 1), expected) << "AddCostArc " << p << " " << c;
-                note("AddCostArc", expected);
             } else if (op < 82) {
                 const int p = handle(), c = handle();
-                ASSERT_EQ(net.RemoveArc(p, c, 1), model.RemoveArc(p, c, 1)) << "RemoveCostArc " << p << " " << c;
+                if (op < 50) {
+                    const int expected = model.AddArc(p, c, 0);
+                    ASSERT_EQ(net.AddArc(p, c), expected) << "AddArc " << p << " " << c;
+                    note("AddArc", expected);
+                } else if (op < 58) {
+                    ASSERT_EQ(net.CheckArc(p, c), model.CheckArc(p, c)) << "CheckArc " << p << " " << c;
+                } else if (op < 70) {
+                    ASSERT_EQ(net.RemoveArc(p, c), model.RemoveArc(p, c, 0)) << "RemoveArc " << p << " " << c;
+                } else if (op < 77) {
+                    const int expected = model.AddArc(p, c, 1);
+                    ASSERT_EQ(net.AddArc(p, c, 1), expected) << "AddCostArc " << p << " " << c;
+                    note("AddCostArc", expected);
+                } else {
+                    ASSERT_EQ(net.RemoveArc(p, c, 1), model.RemoveArc(p, c, 1))
+                        << "RemoveCostArc " << p << " " << c;
+                }
             } else if (op < 90) {
                 const int h = usedHandle();
                 const char* id = idPool[1 + pick(10)];

@@ -152,7 +152,7 @@ TEST(Case, OutcomeEditsOfTheNetworkReachEveryCase) {
     EXPECT_EQ(two.GetEvidenceCount(), 1);
 }
 
-TEST(Case, TargetsAndTemporalFormsOfNodesOutsideThePlate) {
+TEST(Case, TargetsTemporalFormsAndTypeChangesOfNodesOutsideThePlate) {
     ThreeNodes m;
     ZUN_case& c = *m.net.AddCase("Case");
     ASSERT_EQ(c.AddEvidence(m.a, 1), ZUN_OK);
@@ -176,6 +176,48 @@ TEST(Case, TargetsAndTemporalFormsOfNodesOutsideThePlate) {
     EXPECT_EQ(c.GetTargetCount(), 2);
     c.RemoveTarget(m.c);
     ExpectCodes({{"count after", c.GetTargetCount(), 1}, {"left", c.GetTarget(0), m.a}});
+
+    // Type changes: the node definitions available here are CPTs, so the notification
+    // is given for a CPT node as if it had just changed from the old type named.
+    ZUN_case& other = *m.net.AddCase("Other");
+    ASSERT_TRUE(AllOk({c.AddEvidence(m.b, 1), other.AddEvidence(m.a, 0)}));
+    ZUN_caseManager& cases = m.net.Cases();
+
+    // Into a CPT from another discrete type: the record goes, the target stays.
+    cases.OnNodeTypeChanged(m.a, ZUN_NOISY_MAX);
+    EXPECT_EQ(c.FindRecord(m.a), ZUN_INVALID_VALUE);
+    EXPECT_EQ(other.FindRecord(m.a), ZUN_INVALID_VALUE);
+    EXPECT_TRUE(c.IsTarget(m.a));
+    EXPECT_EQ(OutcomeOf(c, m.b), 1);
+
+    // From an equation into a discrete node with intervals: kept unchanged.
+    ASSERT_TRUE(AllOk({Discrete(m.net, m.b).SetIntervals(std::vector<double>{0.0, 1.0, 2.0}, false),
+                       c.ReplaceContEvidence(m.b, 1.5)}));
+    cases.OnNodeTypeChanged(m.b, ZUN_EQUATION);
+    double value = 0.0;
+    ASSERT_EQ(c.GetContEvidence(c.FindRecord(m.b), node, value), ZUN_OK);
+    EXPECT_EQ(value, 1.5);
+    // From an equation into a discrete node without intervals: dropped.
+    ASSERT_EQ(c.AddEvidence(m.c, 0), ZUN_OK);
+    cases.OnNodeTypeChanged(m.c, ZUN_EQUATION);
+    EXPECT_EQ(c.FindRecord(m.c), ZUN_INVALID_VALUE);
+
+    // While tracking is off nothing is dropped.
+    m.net.SetCaseTracking(false);
+    cases.OnNodeTypeChanged(m.b, ZUN_TRUTHTABLE);
+    EXPECT_EQ(c.FindRecord(m.b), 0);
+    m.net.SetCaseTracking(true);
+
+    // A change to the node's present type is no change and tells nobody.
+    ASSERT_EQ(c.AddEvidence(m.a, 2), ZUN_OK);
+    EXPECT_EQ(m.net.GetNode(m.a)->ChangeType(ZUN_CPT), ZUN_OK);
+    EXPECT_EQ(OutcomeOf(c, m.a), 2);
+    // Told that the normal node was an anchor, then a plate node before:
+    // leaving the plate keeps the slice-0 entry, the only one a record of a
+    // node outside the plate can have.
+    cases.OnTemporalTypeChanged(m.a, 1);
+    cases.OnTemporalTypeChanged(m.a, 3);
+    EXPECT_EQ(OutcomeOf(c, m.a), 2);
 }
 
 TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAfterAScopedChange) {
@@ -200,53 +242,6 @@ TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAfterAScopedChange) {
     EXPECT_EQ(Belief(net, 2).GetEvidence(), 1);
     EXPECT_EQ(net.GetTargetCount(), 2);
     EXPECT_TRUE(net.IsRelevanceEnabled());
-}
-
-TEST(Case, TypeChangesKeepOrDropRecords) {
-    // The node definitions available here are CPTs, so the notification is
-    // given for a CPT node as if it had just changed from the old type named.
-    ThreeNodes m;
-    ZUN_case& c = *m.net.AddCase("Case");
-    ZUN_case& other = *m.net.AddCase("Other");
-    ASSERT_TRUE(AllOk({c.AddEvidence(m.a, 1), c.AddEvidence(m.b, 1), c.AddTarget(m.a), other.AddEvidence(m.a, 0)}));
-    ZUN_caseManager& cases = m.net.Cases();
-
-    // Into a CPT from another discrete type: the record goes, the target stays.
-    cases.OnNodeTypeChanged(m.a, ZUN_NOISY_MAX);
-    EXPECT_EQ(c.FindRecord(m.a), ZUN_INVALID_VALUE);
-    EXPECT_EQ(other.FindRecord(m.a), ZUN_INVALID_VALUE);
-    EXPECT_TRUE(c.IsTarget(m.a));
-    EXPECT_EQ(OutcomeOf(c, m.b), 1);
-
-    // From an equation into a discrete node with intervals: kept unchanged.
-    ASSERT_TRUE(AllOk({Discrete(m.net, m.b).SetIntervals(std::vector<double>{0.0, 1.0, 2.0}, false),
-                       c.ReplaceContEvidence(m.b, 1.5)}));
-    cases.OnNodeTypeChanged(m.b, ZUN_EQUATION);
-    double value = 0.0;
-    int node = -1;
-    ASSERT_EQ(c.GetContEvidence(c.FindRecord(m.b), node, value), ZUN_OK);
-    EXPECT_EQ(value, 1.5);
-    // From an equation into a discrete node without intervals: dropped.
-    ASSERT_EQ(c.AddEvidence(m.c, 0), ZUN_OK);
-    cases.OnNodeTypeChanged(m.c, ZUN_EQUATION);
-    EXPECT_EQ(c.FindRecord(m.c), ZUN_INVALID_VALUE);
-
-    // While tracking is off nothing is dropped.
-    m.net.SetCaseTracking(false);
-    cases.OnNodeTypeChanged(m.b, ZUN_TRUTHTABLE);
-    EXPECT_EQ(c.FindRecord(m.b), 0);
-    m.net.SetCaseTracking(true);
-
-    // A change to the node's present type is no change and tells nobody.
-    ASSERT_EQ(c.AddEvidence(m.a, 2), ZUN_OK);
-    EXPECT_EQ(m.net.GetNode(m.a)->ChangeType(ZUN_CPT), ZUN_OK);
-    EXPECT_EQ(OutcomeOf(c, m.a), 2);
-    // Told that the normal node was an anchor, then a plate node before:
-    // leaving the plate keeps the slice-0 entry, the only one a record of a
-    // node outside the plate can have.
-    cases.OnTemporalTypeChanged(m.a, 1);
-    cases.OnTemporalTypeChanged(m.a, 3);
-    EXPECT_EQ(OutcomeOf(c, m.a), 2);
 }
 
 TEST(EvidenceSnapshot, NothingRecordedGivesNothingBackAndRelevanceIsOnlyTurnedOn) {
