@@ -44,6 +44,7 @@ public:
         return onAdd == OnAdd::Refuse ? ZUN_INVALID_VALUE : ZUN_OK;
     }
     int RemoveParent(int) override { return ZUN_OK; }
+    int OnNodeIdChanged(const char*, const char* newId, int) override { return renamed = newId, 0; }
     int GetNumberOfOutcomes() const override { return outcomes_; }
     int GetSize() const override { return outcomes_; }
     int GetParts(ZUN_nodeDefParts&) override { return ZUN_WRONG_NODE_TYPE; }
@@ -51,6 +52,7 @@ public:
     ZUN_doubleMatrix* GetTable() override { return nullptr; }
 
     enum class OnAdd { Accept, Refuse, ThrowStd, ThrowOther } onAdd = OnAdd::Accept;
+    std::string renamed;  // the new id of the last rename the definition was told of
 
 private:
     int type_, outcomes_;
@@ -116,7 +118,8 @@ TEST(ArcEditing, RefusalsAndExceptionsLeaveBothListsAsBeforeAndTheCostLayer) {
                  {"twice", net.AddArc(a, b, 1), ZUN_DUPLICATED_IDENTIFIER},
                  {"b -> a", net.AddArc(b, a, 1), ZUN_OK},
                  {"ordinary a -> b", net.AddArc(a, b), ZUN_OK},
-                 {"remove missing", net.RemoveArc(c, b, 1), ZUN_OUT_OF_RANGE}});
+                 {"remove missing", net.RemoveArc(c, b, 1), ZUN_OUT_OF_RANGE},
+                 {"rename", net.GetNode(c)->Header().SetId("C2"), ZUN_OK}, {"told", child.renamed == "C2", 1}});
     EXPECT_EQ(ToVector(net.GetNode(b)->GetCostParents()), std::vector<int>{a});
     EXPECT_EQ(ToVector(net.GetNode(a)->GetCostChildren()), std::vector<int>{b});
     EXPECT_EQ(Parents(net, b), std::vector<int>{a});

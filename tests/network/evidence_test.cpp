@@ -220,9 +220,10 @@ TEST(Case, TargetsTemporalFormsAndTypeChangesOfNodesOutsideThePlate) {
     EXPECT_EQ(OutcomeOf(c, m.a), 2);
 }
 
-TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAfterAScopedChange) {
-    ZUN_network net;
+TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAndNothingRecordedGivesNothingBack) {
+    ZUN_network net, later;
     Build(net);
+    Build(later);
     // Controlling a value drops the propagated evidence of other nodes, so it goes first.
     ASSERT_TRUE(AllOk({Belief(net, 4).ControlValue(0), Belief(net, 0).SetEvidence(1), Belief(net, 2).SetEvidence(1.5),
                        Belief(net, 3).SetVirtualEvidence(std::vector<double>{0.2, 0.8}), net.SetTarget(3, true),
@@ -242,28 +243,24 @@ TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAfterAScopedChange) {
     EXPECT_EQ(Belief(net, 2).GetEvidence(), 1);
     EXPECT_EQ(net.GetTargetCount(), 2);
     EXPECT_TRUE(net.IsRelevanceEnabled());
-}
 
-TEST(EvidenceSnapshot, NothingRecordedGivesNothingBackAndRelevanceIsOnlyTurnedOn) {
     ZUN_network empty;
     { ZUN_evidenceSnapshot snapshot(empty, false); }
     EXPECT_EQ(empty.GetTargetCount(), 0);
-    ZUN_network net;
-    Build(net);
-    net.EnableRelevance(false);
+    later.EnableRelevance(false);
     {
-        ZUN_evidenceSnapshot snapshot(net, false);
+        ZUN_evidenceSnapshot snapshot(later, false);
         // A node added meanwhile lies beyond the recorded handles.
-        ASSERT_TRUE(AllOk({Belief(net, 0).SetEvidence(0), net.SetTarget(0, true)}));
-        ASSERT_EQ(net.AddNode(ZUN_CPT, "Late"), 5);
-        ASSERT_EQ(Belief(net, 5).SetEvidence(1), ZUN_OK);
-        net.EnableRelevance(true);
+        ASSERT_TRUE(AllOk({Belief(later, 0).SetEvidence(0), later.SetTarget(0, true)}));
+        ASSERT_EQ(later.AddNode(ZUN_CPT, "Late"), 5);
+        ASSERT_EQ(Belief(later, 5).SetEvidence(1), ZUN_OK);
+        later.EnableRelevance(true);
     }
-    EXPECT_EQ(Describe(net), "- - - - - -");
-    EXPECT_TRUE(net.IsRelevanceEnabled());  // off at the snapshot: left as the change left it
-    net.EnableRelevance(false);
-    { ZUN_evidenceSnapshot snapshot(net, true); }
-    EXPECT_FALSE(net.IsRelevanceEnabled());
+    EXPECT_EQ(Describe(later), "- - - - - -");
+    EXPECT_TRUE(later.IsRelevanceEnabled());  // off at the snapshot: left as the change left it
+    later.EnableRelevance(false);
+    { ZUN_evidenceSnapshot snapshot(later, true); }
+    EXPECT_FALSE(later.IsRelevanceEnabled());
 }
 
 TEST(EvidencePropagation, ForcesDownwardAndUpwardAlongDeterministicChains) {

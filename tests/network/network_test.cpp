@@ -222,6 +222,7 @@ TEST(NetworkSettings, ParameterBlockRulesAtTheirBoundaries) {
         EXPECT_EQ(net.SetAnnealedMapTuning(t), tuning[i].second ? ZUN_OK : ZUN_OUT_OF_RANGE);
         EXPECT_EQ(Fields(net.GetAnnealedMapTuning()), Fields(tuning[i].second ? t : ZUN_annealedMapTuning()));
     }
+    EXPECT_EQ(ZUN_network().SetNumberOfDiscretizationSamples(1), ZUN_OK);  // the smallest count
     EXPECT_TRUE(ZUN_network().GetEpisParams() == (ZUN_episParams{5, 5, 8, 20, 0.006, 0.0001, 5e-05, 5e-05}));
     EXPECT_EQ(Fields(ZUN_network().GetAnnealedMapTuning()), (std::vector<double>{0.8, 0.001, 0.99, 0.1, 0, 0, 1, 10, 20}));
     // SetDefaults leaves kMAP and kRFC, which have no default.

@@ -64,7 +64,8 @@ TEST(NodeRecord, SubmodelQuestionTypeNameAndDiagnosticFlags) {
     ZUN_network net;
     ZUN_node& node = *net.GetNode(AddCpt(net, "A"));
     const int sub = net.Submodels().CreateSubmodel(kRoot, "Group");
-    ExpectCodes({{"set", node.SetSubmodel(sub), ZUN_OK}, {"null id", node.SetSubmodelById(nullptr), ZUN_OUT_OF_RANGE},
+    ExpectCodes({{"auxiliary by default", node.GetFlags(), 2},
+                 {"set", node.SetSubmodel(sub), ZUN_OK}, {"null id", node.SetSubmodelById(nullptr), ZUN_OUT_OF_RANGE},
                  {"no log", net.Logger().GetNumberOfErrors(), 0},
                  {"unknown id", node.SetSubmodelById("Nowhere"), ZUN_ILLEGAL_IDENTIFIER},
                  {"logged code", net.Logger().GetLastErrorCode(), ZUN_ILLEGAL_IDENTIFIER},
