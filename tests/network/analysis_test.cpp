@@ -126,12 +126,8 @@ bool HasLongerPath(const ZUN_network& net, int a, int b) {
 }
 
 void BuildWithEvidence(ZUN_network& net, int nodeCount, std::uint64_t seed) {
-    RandomNetworkOptions options;
-    options.nodeCount = nodeCount;
-    options.maxParents = 2;
-    BuildRandomNetwork(net, options, seed);
-    RandomEvidenceOptions evidence;
-    evidence.observed = 1 + static_cast<int>(seed % 2);
+    BuildRandomNetwork(net, RandomNetworkOptions{nodeCount, 2}, seed);  // at most 2 parents
+    const RandomEvidenceOptions evidence{1 + static_cast<int>(seed % 2)};  // observed nodes
     ASSERT_EQ(ApplyEvidence(net, PickRandomEvidence(OracleModelFromNetwork(net), evidence, seed)), ZUN_OK);
     OracleRandom random(seed * 7 + 1);
     const std::vector<int> nodes = NodesOf(net);
@@ -170,9 +166,7 @@ TEST(Analysis, DecisionAndCostOrdersOnRandomDags) {
     for (std::uint64_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
         ZUN_network net;
-        RandomNetworkOptions options;
-        options.nodeCount = 14;
-        BuildRandomNetwork(net, options, seed);
+        BuildRandomNetwork(net, RandomNetworkOptions{14}, seed);  // 14 nodes
         OracleRandom random(seed);
         for (int h = 0; h < 14; ++h)
             if (random.Chance(0.3)) Retype(net, h, ZUN_LIST);
@@ -246,9 +240,7 @@ TEST(Analysis, LongestPathAndLayering) {
     for (std::uint64_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
         ZUN_network net;
-        RandomNetworkOptions options;
-        options.nodeCount = 15;
-        BuildRandomNetwork(net, options, seed);
+        BuildRandomNetwork(net, RandomNetworkOptions{15}, seed);  // 15 nodes
         const std::vector<int> depth = Depths(net);
         EXPECT_EQ(net.GetMaxPathLength(), *std::max_element(depth.begin(), depth.end()));
         std::vector<std::pair<int, int>> arcs;
@@ -344,9 +336,7 @@ TEST(Analysis, ProbEvidenceAgreesWithTheOracle) {
         options.nodeCount = 9;
         options.deterministicShare = seed % 3 == 0 ? 0.5 : 0.0;  // propagated evidence appears
         BuildRandomNetwork(net, options, seed);
-        RandomEvidenceOptions evidenceOptions;
-        evidenceOptions.observed = 1 + static_cast<int>(seed % 4);
-        evidenceOptions.controlled = seed % 4 == 1 ? 1 : 0;
+        const RandomEvidenceOptions evidenceOptions{1 + static_cast<int>(seed % 4), 0, seed % 4 == 1 ? 1 : 0};
         ASSERT_EQ(ApplyEvidence(net, PickRandomEvidence(OracleModelFromNetwork(net), evidenceOptions, seed)), ZUN_OK);
         net.SetTarget(static_cast<int>(seed % 9), true);
         if (seed % 2 == 0) net.EnableRelevance(false);
@@ -402,16 +392,13 @@ TEST(ArcReversal, RandomNetworksKeepTheJoint) {
             ++reversed;
             // b: its parents without a, then a's it lacked; a: its own, then
             // b's others it lacked, then b.
-            const auto has = [](const std::vector<int>& list, int h) {
-                return std::find(list.begin(), list.end(), h) != list.end();
-            };
             std::vector<int> parentsOfB, parentsOfA = before.parents.at(a);
             for (int p : before.parents.at(b))
                 if (p != a) parentsOfB.push_back(p);
             for (int p : before.parents.at(a))
-                if (!has(parentsOfB, p)) parentsOfB.push_back(p);
+                if (!std::count(parentsOfB.begin(), parentsOfB.end(), p)) parentsOfB.push_back(p);
             for (int p : before.parents.at(b))
-                if (p != a && !has(parentsOfA, p)) parentsOfA.push_back(p);
+                if (p != a && !std::count(parentsOfA.begin(), parentsOfA.end(), p)) parentsOfA.push_back(p);
             parentsOfA.push_back(b);
             EXPECT_EQ(Parents(net, a), parentsOfA);
             EXPECT_EQ(Parents(net, b), parentsOfB);

@@ -112,9 +112,6 @@ TEST(ArcEditing, RefusalsAndExceptionsLeaveBothListsAsBeforeAndTheCostLayer) {
         EXPECT_EQ(Parents(net, c), std::vector<int>{b});
         EXPECT_EQ(Children(net, a), std::vector<int>{});
     }
-    // A rename reaches the node's own definition.
-    ASSERT_EQ(net.GetNode(c)->Header().SetId("Cee"), ZUN_OK);
-    EXPECT_EQ(child.renamed, "C Cee 2");
 
     // Bad handles, -19 and -32 also come up in the random edit sequences; the
     // cost layer knows nothing of cycles or ordinary arcs.
@@ -124,7 +121,8 @@ TEST(ArcEditing, RefusalsAndExceptionsLeaveBothListsAsBeforeAndTheCostLayer) {
                  {"twice", net.AddArc(a, b, 1), ZUN_DUPLICATED_IDENTIFIER},
                  {"b -> a", net.AddArc(b, a, 1), ZUN_OK},
                  {"ordinary a -> b", net.AddArc(a, b), ZUN_OK},
-                 {"remove missing", net.RemoveArc(c, b, 1), ZUN_OUT_OF_RANGE}});
+                 {"remove missing", net.RemoveArc(c, b, 1), ZUN_OUT_OF_RANGE},
+                 {"rename", net.GetNode(c)->Header().SetId("C2"), ZUN_OK}, {"told", child.renamed == "C C2 2", 1}});
     EXPECT_EQ(ToVector(net.GetNode(b)->GetCostParents()), std::vector<int>{a});
     EXPECT_EQ(ToVector(net.GetNode(a)->GetCostChildren()), std::vector<int>{b});
     EXPECT_EQ(Parents(net, b), std::vector<int>{a});
@@ -284,25 +282,24 @@ TEST(EditingRandom, SequencesMatchTheModel) {
                 const int expected = model.DeleteNode(p);
                 ASSERT_EQ(net.DeleteNode(p), expected) << "DeleteNode " << p;
                 note("DeleteNode", expected);
-            } else if (op < 50) {
-                const int p = handle(), c = handle();
-                const int expected = model.AddArc(p, c, 0);
-                ASSERT_EQ(net.AddArc(p, c), expected) << "AddArc " << p << " " << c;
-                note("AddArc", expected);
-            } else if (op < 58) {
-                const int p = handle(), c = handle();
-                ASSERT_EQ(net.CheckArc(p, c), model.CheckArc(p, c)) << "CheckArc " << p << " " << c;
-            } else if (op < 70) {
-                const int p = handle(), c = handle();
-                ASSERT_EQ(net.RemoveArc(p, c), model.RemoveArc(p, c, 0)) << "RemoveArc " << p << " " << c;
-            } else if (op < 77) {
-                const int p = handle(), c = handle();
-                const int expected = model.AddArc(p, c, 1);
-                ASSERT_EQ(net.AddArc(p, c, 1), expected) << "AddCostArc " << p << " " << c;
-                note("AddCostArc", expected);
             } else if (op < 82) {
                 const int p = handle(), c = handle();
-                ASSERT_EQ(net.RemoveArc(p, c, 1), model.RemoveArc(p, c, 1)) << "RemoveCostArc " << p << " " << c;
+                if (op < 50) {
+                    const int expected = model.AddArc(p, c, 0);
+                    ASSERT_EQ(net.AddArc(p, c), expected) << "AddArc " << p << " " << c;
+                    note("AddArc", expected);
+                } else if (op < 58) {
+                    ASSERT_EQ(net.CheckArc(p, c), model.CheckArc(p, c)) << "CheckArc " << p << " " << c;
+                } else if (op < 70) {
+                    ASSERT_EQ(net.RemoveArc(p, c), model.RemoveArc(p, c, 0)) << "RemoveArc " << p << " " << c;
+                } else if (op < 77) {
+                    const int expected = model.AddArc(p, c, 1);
+                    ASSERT_EQ(net.AddArc(p, c, 1), expected) << "AddCostArc " << p << " " << c;
+                    note("AddCostArc", expected);
+                } else {
+                    ASSERT_EQ(net.RemoveArc(p, c, 1), model.RemoveArc(p, c, 1))
+                        << "RemoveCostArc " << p << " " << c;
+                }
             } else if (op < 90) {
                 const int h = usedHandle();
                 const char* id = idPool[1 + pick(10)];

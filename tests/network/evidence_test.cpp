@@ -152,7 +152,7 @@ TEST(Case, OutcomeEditsOfTheNetworkReachEveryCase) {
     EXPECT_EQ(two.GetEvidenceCount(), 1);
 }
 
-TEST(Case, TargetsAndTemporalFormsOfNodesOutsideThePlate) {
+TEST(Case, TargetsTemporalFormsAndTypeChangesOfNodesOutsideThePlate) {
     ThreeNodes m;
     ZUN_case& c = *m.net.AddCase("Case");
     ASSERT_EQ(c.AddEvidence(m.a, 1), ZUN_OK);
@@ -176,39 +176,11 @@ TEST(Case, TargetsAndTemporalFormsOfNodesOutsideThePlate) {
     EXPECT_EQ(c.GetTargetCount(), 2);
     c.RemoveTarget(m.c);
     ExpectCodes({{"count after", c.GetTargetCount(), 1}, {"left", c.GetTarget(0), m.a}});
-}
 
-TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAfterAScopedChange) {
-    ZUN_network net;
-    Build(net);
-    // Controlling a value drops the propagated evidence of other nodes, so it goes first.
-    ASSERT_TRUE(AllOk({Belief(net, 4).ControlValue(0), Belief(net, 0).SetEvidence(1), Belief(net, 2).SetEvidence(1.5),
-                       Belief(net, 3).SetVirtualEvidence(std::vector<double>{0.2, 0.8}), net.SetTarget(3, true),
-                       net.SetTarget(1, true)}));
-    const std::string before = "1 1pT v1.5 virtualT 0c";
-    ASSERT_EQ(Describe(net), before);
-    {
-        ZUN_evidenceSnapshot snapshot(net, false);
-        EXPECT_EQ(Describe(net), before);
-        net.ClearAllEvidence();
-        ASSERT_TRUE(AllOk({Belief(net, 1).SetEvidence(0), Belief(net, 3).SetEvidence(1), net.ClearAllTargets(),
-                           net.SetTarget(4, true)}));
-        net.EnableRelevance(false);
-    }
-    // Propagated evidence comes back as evidence; virtual evidence and control are lost.
-    EXPECT_EQ(Describe(net), "1 1T v1.5 -T 0");
-    EXPECT_EQ(Belief(net, 2).GetEvidence(), 1);
-    EXPECT_EQ(net.GetTargetCount(), 2);
-    EXPECT_TRUE(net.IsRelevanceEnabled());
-}
-
-TEST(Case, TypeChangesKeepOrDropRecords) {
-    // The node definitions available here are CPTs, so the notification is
-    // given for a CPT node as if it had just changed from the old type named.
-    ThreeNodes m;
-    ZUN_case& c = *m.net.AddCase("Case");
+    // Type changes: the node definitions available here are CPTs, so the notification
+    // is given for a CPT node as if it had just changed from the old type named.
     ZUN_case& other = *m.net.AddCase("Other");
-    ASSERT_TRUE(AllOk({c.AddEvidence(m.a, 1), c.AddEvidence(m.b, 1), c.AddTarget(m.a), other.AddEvidence(m.a, 0)}));
+    ASSERT_TRUE(AllOk({c.AddEvidence(m.b, 1), other.AddEvidence(m.a, 0)}));
     ZUN_caseManager& cases = m.net.Cases();
 
     // Into a CPT from another discrete type: the record goes, the target stays.
@@ -223,7 +195,6 @@ TEST(Case, TypeChangesKeepOrDropRecords) {
                        c.ReplaceContEvidence(m.b, 1.5)}));
     cases.OnNodeTypeChanged(m.b, ZUN_EQUATION);
     double value = 0.0;
-    int node = -1;
     ASSERT_EQ(c.GetContEvidence(c.FindRecord(m.b), node, value), ZUN_OK);
     EXPECT_EQ(value, 1.5);
     // From an equation into a discrete node without intervals: dropped.
@@ -249,26 +220,47 @@ TEST(Case, TypeChangesKeepOrDropRecords) {
     EXPECT_EQ(OutcomeOf(c, m.a), 2);
 }
 
-TEST(EvidenceSnapshot, NothingRecordedGivesNothingBackAndRelevanceIsOnlyTurnedOn) {
+TEST(EvidenceSnapshot, RestoresEvidenceAndTargetsAndNothingRecordedGivesNothingBack) {
+    ZUN_network net, later;
+    Build(net);
+    Build(later);
+    // Controlling a value drops the propagated evidence of other nodes, so it goes first.
+    ASSERT_TRUE(AllOk({Belief(net, 4).ControlValue(0), Belief(net, 0).SetEvidence(1), Belief(net, 2).SetEvidence(1.5),
+                       Belief(net, 3).SetVirtualEvidence(std::vector<double>{0.2, 0.8}), net.SetTarget(3, true),
+                       net.SetTarget(1, true)}));
+    const std::string before = "1 1pT v1.5 virtualT 0c";
+    ASSERT_EQ(Describe(net), before);
+    {
+        ZUN_evidenceSnapshot snapshot(net, false);
+        EXPECT_EQ(Describe(net), before);
+        net.ClearAllEvidence();
+        ASSERT_TRUE(AllOk({Belief(net, 1).SetEvidence(0), Belief(net, 3).SetEvidence(1), net.ClearAllTargets(),
+                           net.SetTarget(4, true)}));
+        net.EnableRelevance(false);
+    }
+    // Propagated evidence comes back as evidence; virtual evidence and control are lost.
+    EXPECT_EQ(Describe(net), "1 1T v1.5 -T 0");
+    EXPECT_EQ(Belief(net, 2).GetEvidence(), 1);
+    EXPECT_EQ(net.GetTargetCount(), 2);
+    EXPECT_TRUE(net.IsRelevanceEnabled());
+
     ZUN_network empty;
     { ZUN_evidenceSnapshot snapshot(empty, false); }
     EXPECT_EQ(empty.GetTargetCount(), 0);
-    ZUN_network net;
-    Build(net);
-    net.EnableRelevance(false);
+    later.EnableRelevance(false);
     {
-        ZUN_evidenceSnapshot snapshot(net, false);
+        ZUN_evidenceSnapshot snapshot(later, false);
         // A node added meanwhile lies beyond the recorded handles.
-        ASSERT_TRUE(AllOk({Belief(net, 0).SetEvidence(0), net.SetTarget(0, true)}));
-        ASSERT_EQ(net.AddNode(ZUN_CPT, "Late"), 5);
-        ASSERT_EQ(Belief(net, 5).SetEvidence(1), ZUN_OK);
-        net.EnableRelevance(true);
+        ASSERT_TRUE(AllOk({Belief(later, 0).SetEvidence(0), later.SetTarget(0, true)}));
+        ASSERT_EQ(later.AddNode(ZUN_CPT, "Late"), 5);
+        ASSERT_EQ(Belief(later, 5).SetEvidence(1), ZUN_OK);
+        later.EnableRelevance(true);
     }
-    EXPECT_EQ(Describe(net), "- - - - - -");
-    EXPECT_TRUE(net.IsRelevanceEnabled());  // off at the snapshot: left as the change left it
-    net.EnableRelevance(false);
-    { ZUN_evidenceSnapshot snapshot(net, true); }
-    EXPECT_FALSE(net.IsRelevanceEnabled());
+    EXPECT_EQ(Describe(later), "- - - - - -");
+    EXPECT_TRUE(later.IsRelevanceEnabled());  // off at the snapshot: left as the change left it
+    later.EnableRelevance(false);
+    { ZUN_evidenceSnapshot snapshot(later, true); }
+    EXPECT_FALSE(later.IsRelevanceEnabled());
 }
 
 TEST(EvidencePropagation, ForcesDownwardAndUpwardAlongDeterministicChains) {

@@ -127,20 +127,6 @@ std::vector<ZUN_networkSolver> Recorders(std::integer_sequence<int, Tags...>) {
     return {Recorder<Tags>...};
 }
 
-struct SolverFixture {
-    SolverFixture() {
-        AddCpt(net, "B", 2, {AddCpt(net, "A")});
-        net.SetUpdateListener(&listener);
-        net.EnableMatrixCache(true);
-        const std::vector<ZUN_networkSolver> recorders = Recorders(std::make_integer_sequence<int, 13>());
-        for (int id = 0; id < 13; ++id) EXPECT_TRUE(net.Solvers().SetBayesianSolver(id, recorders[id]));
-        EXPECT_TRUE(net.Solvers().SetInfluenceDiagramSolver(0, Recorder<100>));
-        EXPECT_TRUE(net.Solvers().SetInfluenceDiagramSolver(1, Recorder<101>));
-    }
-    ZUN_network net;
-    RecordingListener listener;
-};
-
 // A CPT that refuses any set of user functions holding "bad" and counts rebinds.
 class PickyCpt : public ZUN_cpt {
 public:
@@ -325,44 +311,49 @@ TEST(NetworkRecord, CopyHonoursOptionBitsAndDeleteAllNodesRestoresDefaults) {
     EXPECT_EQ(listener.Calls(), 0);
 }
 
-TEST(UpdateEntry, InfluenceDiagramPathResetsValuesAndKeepsTheCache) {
-    SolverFixture f;
+TEST(UpdateEntry, InfluenceDiagramPathThrowingSolverAndAutoUpdate) {
+    ZUN_network net;
+    RecordingListener listener;
+    AddCpt(net, "B", 2, {AddCpt(net, "A")});
+    net.SetUpdateListener(&listener);
+    net.EnableMatrixCache(true);
+    const std::vector<ZUN_networkSolver> recorders = Recorders(std::make_integer_sequence<int, 13>());
+    for (int id = 0; id < 13; ++id) EXPECT_TRUE(net.Solvers().SetBayesianSolver(id, recorders[id]));
+    EXPECT_TRUE(net.Solvers().SetInfluenceDiagramSolver(0, Recorder<100>));
+    EXPECT_TRUE(net.Solvers().SetInfluenceDiagramSolver(1, Recorder<101>));
     // B's value indexed by A: a 2 x 2 matrix; A's value of the wrong size.
-    ZUN_nodeVal& valueB = Value(f.net, 1);
-    ASSERT_TRUE(AllOk({valueB.ClearValue(), valueB.AddIndexingParent(0), Def(f.net, 0).SetNumberOfOutcomes(3)}));
+    ZUN_nodeVal& valueB = Value(net, 1);
+    ASSERT_TRUE(AllOk({valueB.ClearValue(), valueB.AddIndexingParent(0), Def(net, 0).SetNumberOfOutcomes(3)}));
     ASSERT_EQ(valueB.GetMatrix()->GetNumberOfDimensions(), 2);
-    Value(f.net, 0).GetMatrix()->SetSize(5);
+    Value(net, 0).GetMatrix()->SetSize(5);
     for (int id : {0, 1}) {
-        f.net.SetDefaultIDAlgorithm(id);
-        f.net.AddCachedMatrix({0, 1});
-        for (int h : {0, 1}) Value(f.net, h).SetFlags(ZUN_VALUE_VALID);
-        EXPECT_EQ(f.net.UpdateInfluenceDiagram(), -1100 - id);
+        net.SetDefaultIDAlgorithm(id);
+        net.AddCachedMatrix({0, 1});
+        for (int h : {0, 1}) Value(net, h).SetFlags(ZUN_VALUE_VALID);
+        EXPECT_EQ(net.UpdateInfluenceDiagram(), -1100 - id);
         // Values were reset before the solver ran; the cache was not emptied.
-        EXPECT_EQ(f.net.Logger().GetLastErrorMessage(), "updating=0 cached=" + std::to_string(id + 1) + " valid=0");
+        EXPECT_EQ(net.Logger().GetLastErrorMessage(), "updating=0 cached=" + std::to_string(id + 1) + " valid=0");
     }
     EXPECT_EQ(valueB.GetIndexingParents().GetSize(), 0);
-    EXPECT_EQ(ToVector(Value(f.net, 0).GetMatrix()->GetSizes()), std::vector<int>{3});
+    EXPECT_EQ(ToVector(Value(net, 0).GetMatrix()->GetSizes()), std::vector<int>{3});
     EXPECT_EQ(ToVector(valueB.GetMatrix()->GetSizes()), std::vector<int>{2});
-    EXPECT_EQ(f.listener.Calls(), 0);  // not through UpdateBeliefs
-}
+    EXPECT_EQ(listener.Calls(), 0);  // not through UpdateBeliefs
 
-TEST(UpdateEntry, ThrowingSolverAndAutoUpdate) {
-    SolverFixture f;
-    f.net.Solvers().SetBayesianSolver(0, [](ZUN_network&) -> int { throw std::runtime_error("solver failed"); });
-    EXPECT_THROW(f.net.UpdateBeliefs(), std::runtime_error);
-    EXPECT_FALSE(f.net.IsUpdating());
-    EXPECT_EQ(f.listener.Calls(), 0);
+    net.Solvers().SetBayesianSolver(0, [](ZUN_network&) -> int { throw std::runtime_error("solver failed"); });
+    EXPECT_THROW(net.UpdateBeliefs(), std::runtime_error);
+    EXPECT_FALSE(net.IsUpdating());
+    EXPECT_EQ(listener.Calls(), 0);
 
     // Switching automatic updating on runs one update through the entry; an
     // edit then updates once; switching off runs none.
-    f.net.SetDefaultBNAlgorithm(4);
-    ExpectCodes({{"off while off", f.net.SetAutoUpdate(false), ZUN_OK}, {"on", f.net.SetAutoUpdate(true), -1004},
-                 {"is on", f.net.IsAutoUpdate(), 1}, {"on again", f.net.SetAutoUpdate(true), ZUN_OK},
-                 {"one update", f.listener.Calls(), 1}, {"its status", f.listener.statuses[0], -1004},
-                 {"edit", f.net.SetTarget(1, true), ZUN_OK}, {"two updates", f.listener.Calls(), 2},
-                 {"off", f.net.SetAutoUpdate(false), ZUN_OK}, {"is off", f.net.IsAutoUpdate(), 0},
-                 {"still two", f.listener.Calls(), 2}});
-    EXPECT_TRUE(f.listener.updating[0]);
+    net.SetDefaultBNAlgorithm(4);
+    ExpectCodes({{"off while off", net.SetAutoUpdate(false), ZUN_OK}, {"on", net.SetAutoUpdate(true), -1004},
+                 {"is on", net.IsAutoUpdate(), 1}, {"on again", net.SetAutoUpdate(true), ZUN_OK},
+                 {"one update", listener.Calls(), 1}, {"its status", listener.statuses[0], -1004},
+                 {"edit", net.SetTarget(1, true), ZUN_OK}, {"two updates", listener.Calls(), 2},
+                 {"off", net.SetAutoUpdate(false), ZUN_OK}, {"is off", net.IsAutoUpdate(), 0},
+                 {"still two", listener.Calls(), 2}});
+    EXPECT_TRUE(listener.updating[0]);
 }
 
 // Without plate nodes every temporal change is refused by the temporal structure.
