@@ -1,6 +1,7 @@
 #include "formats/text/huginSpeaker.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -549,11 +550,28 @@ int ZUN_huginSpeaker::WriteIdList(const ZUN_stringArray& list, int) {
     return 0;
 }
 
+namespace {
+
+// "%.8f" writes a magnitude below 5e-9 as zero, so a finding on such an
+// outcome would be impossible after a save and reload. A non-zero number that
+// would read back as zero is written in exponent form, which the reader takes.
+void FormatNonZeroReal(char* out, double value) {
+    FormatReal(out, value);
+    double back = 0.0;
+    ParseReal(out, &back);
+    if (value == 0.0 || back != 0.0) return;
+    const std::to_chars_result end =
+        std::to_chars(out, out + ZUN_REAL_TEXT_CAPACITY - 1, value, std::chars_format::scientific, 8);
+    *end.ptr = '\0';
+}
+
+}  // namespace
+
 int ZUN_huginSpeaker::WriteRealList(const ZUN_doubleArray& list, int) {
     char number[ZUN_REAL_TEXT_CAPACITY];
     Output().Write("(", kMode);
     for (int i = 0; i < list.GetSize(); ++i) {
-        FormatReal(number, list[i]);
+        FormatNonZeroReal(number, list[i]);
         WriteListItem(number, i == 0);
     }
     Output().Write(")", kMode);

@@ -24,6 +24,7 @@
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
+#include "network/nodeVal.h"
 #include "network/submodels.h"
 #include "support/joint_oracle.h"
 #include "support/shared_data.h"
@@ -233,6 +234,21 @@ TEST(HuginWriter, WritesTheHuginLayout) {
     ExpectSameNetwork(Snapshot(network), Snapshot(reread), "layout");
     // Read positions are mirrored about the highest box top, 82 - 36 / 2 = 64: Rain at 64 - (-18).
     EXPECT_EQ(Snapshot(reread)["Rain"].y, 82);
+
+    // Numbers "%.8f" would write as zero keep their value, so a finding on "no" stays possible:
+    // P(Rain = yes | Wet = no) = 0.2 * 4e-9 / (0.2 * 4e-9 + 0.8 * 1e-10) = 10/11.
+    ASSERT_EQ(network.GetNode(wet)->GetDefinition()->SetDefinition({1 - 4e-9, 4e-9, 1 - 1e-10, 1e-10}), ZUN_OK);
+    ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
+    EXPECT_NE(file.Content().find("(1.00000000 4.00000000e-09)\n        (1.00000000 1.00000000e-10)"), std::string::npos)
+        << file.Content();
+    ZUN_network tiny;
+    ASSERT_EQ(tiny.ReadFile(file.Path()), ZUN_OK);
+    // The reader scales each column to sum 1, which moves these by about 1e-17.
+    EXPECT_NEAR(Snapshot(tiny)["Wet"].table[1], 4e-9, 1e-15);
+    EXPECT_NEAR(Snapshot(tiny)["Wet"].table[3], 1e-10, 1e-15);
+    ASSERT_EQ(tiny.GetNode(wet)->GetValue()->SetEvidence(1), ZUN_OK);
+    ASSERT_EQ(tiny.UpdateBeliefs(), ZUN_OK);
+    EXPECT_NEAR(tiny.GetNode(rain)->GetValue()->GetMatrix()->GetItems()[0], 10.0 / 11.0, 1e-9);
 
     // A list item wraps only when it would pass column 70. "    states = (" and "\"yes\"" end at column 19 and
     // the blank before the next item at 20, so a quoted id of 49 characters ends exactly at 70 and stays on the
