@@ -3,6 +3,7 @@
 #include "jni/glue.h"
 
 #include <clocale>
+#include <mutex>
 #include <string>
 
 #include "core/logger.h"
@@ -42,6 +43,21 @@ void ThrowNewVelomException(JNIEnv* env, const char* text, jint code) {
     const LocalRef<jobject> exception(env, env->NewObject(type.get(), constructor, message.get(), code));
     if (exception.get() == nullptr) return;
     env->Throw(static_cast<jthrowable>(exception.get()));
+}
+
+// The numeric-locale guards running on any thread. The process has one
+// LC_NUMERIC setting: the first guard to start saves it and sets "C", the last
+// to end puts it back, and the mutex keeps the count and the setlocale calls
+// of two threads from interleaving.
+struct NumericLocaleUsers {
+    std::mutex mutex;
+    int running = 0;
+    std::string saved;
+};
+
+NumericLocaleUsers& LocaleUsers() {
+    static NumericLocaleUsers users;
+    return users;
 }
 
 }  // namespace
@@ -90,11 +106,18 @@ ZUN_network& GetJavaNetwork(JNIEnv* env, jobject network) {
 }
 
 NumericLocaleGuard::NumericLocaleGuard() {
-    const char* current = std::setlocale(LC_NUMERIC, nullptr);
-    if (current != nullptr) saved_ = current;
+    NumericLocaleUsers& users = LocaleUsers();
+    const std::lock_guard<std::mutex> lock(users.mutex);
+    if (users.running++ == 0) {
+        const char* current = std::setlocale(LC_NUMERIC, nullptr);
+        users.saved = current == nullptr ? std::string() : std::string(current);
+    }
+    saved_ = users.saved;
     std::setlocale(LC_NUMERIC, "C");
 }
 
 NumericLocaleGuard::~NumericLocaleGuard() {
-    if (!saved_.empty()) std::setlocale(LC_NUMERIC, saved_.c_str());
+    NumericLocaleUsers& users = LocaleUsers();
+    const std::lock_guard<std::mutex> lock(users.mutex);
+    if (--users.running == 0 && !saved_.empty()) std::setlocale(LC_NUMERIC, saved_.c_str());
 }

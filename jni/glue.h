@@ -201,7 +201,10 @@ jobjectArray NodeHandlesToJavaIds(JNIEnv* env, const ZUN_network& network, const
 // ---- Numbers as text ----
 
 // Sets LC_NUMERIC to "C" for its scope and puts back the locale that was in
-// force (when it had a name).
+// force (when it had a name). LC_NUMERIC is one setting for the whole process,
+// while guards run on the threads of separate networks and may overlap
+// without nesting: a count of the running guards, under a mutex, lets the
+// first one save the locale and the last one put it back.
 class NumericLocaleGuard {
 public:
     NumericLocaleGuard();
@@ -210,5 +213,6 @@ public:
     NumericLocaleGuard& operator=(const NumericLocaleGuard&) = delete;
 
 private:
+    // The locale in force before the first of the running guards started.
     std::string saved_;
 };

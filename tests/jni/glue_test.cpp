@@ -1,11 +1,16 @@
-// The glue's checks of handles, outcomes and slices, which need no Java machine.
+// The glue's checks of handles, outcomes and slices, and its numeric-locale
+// scope, which need no Java machine.
 #include "jni/glue.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <functional>
+#include <future>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "core/stringArrays.h"
@@ -50,4 +55,46 @@ TEST(Resolution, HandlesOutcomesAndSlices) {
     EXPECT_EQ(&x, &ValidateOutcomeIndex(network, 0, 2));
     const ZUN_idArray& ids = *x.GetDefinition()->GetOutcomeIds();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(i, FindOutcomeIndex(x, ids.GetString(i)));
+}
+
+// Calls on two networks on two threads may overlap without nesting: A starts,
+// B starts, A ends, B ends. Numbers stay in "C" while either runs, and the
+// locale in force before both is back afterwards.
+TEST(NumericLocale, OverlappingGuardsOnTwoThreads) {
+    constexpr const char* kCommaLocale = "de_DE.UTF-8";
+    const std::string original = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, kCommaLocale) == nullptr)
+        GTEST_SKIP() << "the locale " << kCommaLocale << " is not installed; scripts/setup-machine generates it";
+    const std::string comma = std::setlocale(LC_NUMERIC, nullptr);
+
+    // One thread's guard, started and ended when the test says so.
+    struct Call {
+        std::promise<void> start, end;
+        std::promise<void> started, ended;
+        std::thread thread;
+        Call() {
+            thread = std::thread([this] {
+                start.get_future().wait();
+                std::optional<NumericLocaleGuard> guard;
+                guard.emplace();
+                started.set_value();
+                end.get_future().wait();
+                guard.reset();
+                ended.set_value();
+            });
+        }
+        void Step(std::promise<void>& order, std::promise<void>& done) {
+            order.set_value();
+            done.get_future().wait();
+        }
+    } a, b;
+    a.Step(a.start, a.started);
+    b.Step(b.start, b.started);
+    a.Step(a.end, a.ended);
+    EXPECT_STREQ("C", std::setlocale(LC_NUMERIC, nullptr)) << "B is still running";
+    b.Step(b.end, b.ended);
+    a.thread.join();
+    b.thread.join();
+    EXPECT_EQ(comma, std::setlocale(LC_NUMERIC, nullptr));
+    std::setlocale(LC_NUMERIC, original.c_str());
 }
