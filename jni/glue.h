@@ -7,6 +7,14 @@
 // An exported function runs its whole body through RunEntryPoint, which turns
 // a velom_exception into a VELOMException carrying the status, and any other
 // std::exception into a VELOMException carrying only its message.
+//
+// The engine takes no locks, and the entry points take none of their own: the
+// native methods of velom.Network are declared synchronized, so the JVM holds
+// the monitor of the Java object for the whole of each call, the monitor
+// Wrapper.close() takes too. Calls on one network therefore run one at a time,
+// close() waits for a running call, and a call after close() finds ptrNative
+// 0 and fails. A class whose native object works on a network (through its
+// "net" field) must hold that network's monitor as well.
 #pragma once
 
 #include <jni.h>
@@ -127,7 +135,9 @@ void SetNativePointerField(jfieldID field);
 // The object's ptrNative value, unchecked.
 jlong GetNativePtr(JNIEnv* env, jobject object);
 // The network owned by a velom.Network object; fails when the object has been
-// closed (ptrNative 0), so a released network is never touched.
+// closed (ptrNative 0), so a released network is never touched. Only valid
+// while the object's monitor is held, which the synchronized native methods
+// do, so that close() cannot free the network while it is in use.
 ZUN_network& GetJavaNetwork(JNIEnv* env, jobject network);
 
 // ---- Nodes and outcomes ----

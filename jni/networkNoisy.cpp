@@ -36,6 +36,19 @@ Result CallWithParentIndex(Result (*indexForm)(JNIEnv*, jobject, jint, jint, Par
     return indexForm(env, self, node, index, args...);
 }
 
+// The synchronisation methods below neither look at the node nor change
+// anything, but like every call they fail once the network has been closed.
+jboolean TrueWhileOpen(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, jboolean{JNI_FALSE}, [&] {
+        static_cast<void>(GetJavaNetwork(env, self));
+        return jboolean{JNI_TRUE};
+    });
+}
+
+void NothingWhileOpen(JNIEnv* env, jobject self) {
+    RunVoidEntryPoint(env, [&] { static_cast<void>(GetJavaNetwork(env, self)); });
+}
+
 }  // namespace
 
 // ---- Strength orders of the parents' outcomes ----
@@ -108,24 +121,34 @@ JNIEXPORT void JNICALL Java_velom_Network_setNoisyParentStrengths__Ljava_lang_St
 }
 
 // ---- Synchronisation: the expanded CPT is brought up to date whenever it is
-// read, so these neither look at the network nor at the node. ----
+// read, so these look at neither the node nor its tables. ----
 
-JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisySynchronized__I(JNIEnv*, jobject, jint) { return JNI_TRUE; }
-
-JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisySynchronized__Ljava_lang_String_2(JNIEnv*, jobject, jstring) {
-    return JNI_TRUE;
+JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisySynchronized__I(JNIEnv* env, jobject self, jint) {
+    return TrueWhileOpen(env, self);
 }
 
-JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisyExpanded__I(JNIEnv*, jobject, jint) { return JNI_TRUE; }
-
-JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisyExpanded__Ljava_lang_String_2(JNIEnv*, jobject, jstring) {
-    return JNI_TRUE;
+JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisySynchronized__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                      jstring) {
+    return TrueWhileOpen(env, self);
 }
 
-JNIEXPORT void JNICALL Java_velom_Network_setNoisySynchronized__IZ(JNIEnv*, jobject, jint, jboolean) {}
+JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisyExpanded__I(JNIEnv* env, jobject self, jint) {
+    return TrueWhileOpen(env, self);
+}
 
-JNIEXPORT void JNICALL Java_velom_Network_setNoisySynchronized__Ljava_lang_String_2Z(JNIEnv*, jobject, jstring,
-                                                                                    jboolean) {}
+JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisyExpanded__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                  jstring) {
+    return TrueWhileOpen(env, self);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNoisySynchronized__IZ(JNIEnv* env, jobject self, jint, jboolean) {
+    NothingWhileOpen(env, self);
+}
+
+JNIEXPORT void JNICALL Java_velom_Network_setNoisySynchronized__Ljava_lang_String_2Z(JNIEnv* env, jobject self,
+                                                                                    jstring, jboolean) {
+    NothingWhileOpen(env, self);
+}
 
 // ---- The expanded CPT and Henrion's form ----
 

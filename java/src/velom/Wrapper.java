@@ -13,6 +13,12 @@ import java.util.function.LongConsumer;
  * <p>An owner frees its native object when it is closed; one that is never closed has it freed
  * after it becomes unreachable. A method called on a closed object throws {@link VELOMException}
  * and never reaches the freed object.
+ *
+ * <p>The native methods of a subclass are {@code synchronized}: each holds the monitor of the
+ * object it is called on while it runs, the monitor that {@link #close()} takes too. Calls on one
+ * object run one at a time, and close() waits for a running call. Separate objects may be used on
+ * separate threads at the same time. A sequence of calls on one object is not atomic unless the
+ * caller holds {@code synchronized (object)} around it.
  */
 public abstract class Wrapper implements AutoCloseable {
     /** System property holding the absolute path of the native library. */
@@ -53,10 +59,16 @@ public abstract class Wrapper implements AutoCloseable {
         release = CLEANER.register(this, new NativeRelease(address, deleter));
     }
 
-    /** Frees the native object; later calls do nothing. */
+    /**
+     * Frees the native object, once a call running on another thread has returned; later calls do
+     * nothing.
+     */
     @Override
     public void close() {
         Cleaner.Cleanable owned;
+        // The synchronized native methods hold this monitor while they run: the block waits for a
+        // running call, and once it ends every call finds ptrNative 0 and fails, so freeing the
+        // native object outside it is safe.
         synchronized (this) {
             owned = release;
             release = null;
