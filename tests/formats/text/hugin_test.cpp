@@ -176,9 +176,31 @@ TEST(HuginReader, RefusalsMessagesAndStateIds) {
         // Only the first text sets the node size; the refused one of the third changes nothing.
         EXPECT_EQ(network.Submodels().NodeDefaults().width, &c == kRefusals ? 80 : 76);
     }
+    // A read that fails before parsing leaves the network as it was; one that fails while parsing empties it.
     ZUN_network network;
-    EXPECT_EQ(network.ReadFile("/nonexistent/folder/missing.net"), ZUN_FILE_IO_FAILED);
-    EXPECT_EQ(Messages(network), Strings{"-103 OPEN FILE FAILED: /nonexistent/folder/missing.net"});
+    ASSERT_EQ(network.ReadFile(TempFile(kHead + "node B { }\npotential (B | A) { data = ((1 0) (0.3 0.7)); }\n").Path()),
+              ZUN_OK);
+    const Nodes loaded = Snapshot(network);
+    ASSERT_EQ(loaded.size(), 2u);
+    const TempFile empty;
+    const struct {
+        std::string path;
+        int status;
+        Strings messages;
+    } kept[] = {{"/nonexistent/folder/missing.net", ZUN_FILE_IO_FAILED,
+                 {"-103 OPEN FILE FAILED: /nonexistent/folder/missing.net"}},
+                {empty.Path(), ZUN_END_OF_FILE, {}},
+                {"x.erg", ZUN_WRONG_NODE_TYPE, {"-51 Reading Ergo files is not available yet (file \"x.erg\")"}}};
+    for (const auto& c : kept) {
+        SCOPED_TRACE(c.path);
+        network.Logger().Flush();
+        EXPECT_EQ(network.ReadFile(c.path.c_str()), c.status);
+        EXPECT_EQ(Messages(network), c.messages);
+        EXPECT_EQ(network.GetLoadingFlags(), 0);
+        ExpectSameNetwork(loaded, Snapshot(network), "kept");
+    }
+    EXPECT_EQ(network.ReadFile(TempFile("net\n( }\n").Path()), ZUN_SYNTAX_ERROR);
+    EXPECT_EQ(network.GetNumberOfNodes(), 0);
 }
 
 TEST(HuginReader, DecisionAndUtilityNodesRoundTrip) {
