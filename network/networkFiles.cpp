@@ -1,7 +1,11 @@
 // Reading and writing whole networks: the speaker is chosen by format id or by
 // the file name's extension, the network is emptied before a read (its log,
 // update listener and node-handle provider survive), and the loading flags
-// relax the editing checks while the speaker reads.
+// relax the editing checks while the speaker reads. A read that cannot start
+// (no reader for the format, a file that does not open or is empty) leaves
+// the network as it was.
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,6 +14,7 @@
 #include "core/status.h"
 #include "formats/text/fileFormat.h"
 #include "formats/text/stringSpeaker.h"
+#include "formats/text/textFile.h"
 #include "network/network.h"
 #include "network/speakerFactory.h"
 
@@ -32,6 +37,21 @@ private:
     ZUN_network& network_;
     std::unique_ptr<ZUN_fileFormat> speaker_;
 };
+
+// Whether the file can be read at all: 0; -103 when it does not open (logged
+// "OPEN FILE FAILED: <name>", as the speaker would) or cannot be read; -102,
+// with no message, when it is empty. A FIFO, a device or a socket is read
+// once only, so it is left for the speaker to open.
+int CheckReadable(const char* fileName, ZUN_logger& log) {
+    struct stat entry {};
+    if (fileName != nullptr && stat(fileName, &entry) == 0 &&
+        (S_ISFIFO(entry.st_mode) || S_ISCHR(entry.st_mode) || S_ISSOCK(entry.st_mode)))
+        return 0;
+    ZUN_textFile file;
+    if (file.Open(fileName, ZUN_textFile::kReadMode, &log) != 0) return ZUN_FILE_IO_FAILED;
+    char first[2];
+    return file.ReadLine(first, sizeof first);
+}
 
 }  // namespace
 
@@ -70,6 +90,10 @@ int ZUN_network::ReadFile(const char* fileName, int formatId, void* extensionHan
     ZUN_fileFormat& speaker = *made;
     ReadScope scope(*this, std::move(made));
     if (extensionHandler != nullptr) speaker.SetExtension(extensionHandler);
+    // A format without a reader refuses with its speaker's own message.
+    if (!speakers.Reads(formatId)) return speaker.ReadFile(fileName);
+    const int readable = CheckReadable(fileName, Logger());
+    if (readable != 0) return readable;
     PrepareForLoad(speaker);
     return speaker.ReadFile(fileName);
 }

@@ -79,15 +79,16 @@ int FormatIdFromFileName(const char* fileName) {
 }
 
 ZUN_speakerFactory::ZUN_speakerFactory() {
+    // Every format refuses (and does not read) until its speaker is set.
     for (int id = 1; id <= ZUN_FORMAT_LAST; ++id) {
         const char* name = kFormatNames[id];
         makers_[static_cast<size_t>(id)] = [name](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
             return std::make_unique<UnavailableSpeaker>(network, name);
         };
     }
-    makers_[ZUN_FORMAT_HUGIN] = [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
+    SetSpeaker(ZUN_FORMAT_HUGIN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
         return std::make_unique<ZUN_huginSpeaker>(network);
-    };
+    });
     stringMaker_ = [](ZUN_network& network) -> std::unique_ptr<ZUN_stringSpeaker> {
         return std::make_unique<UnavailableStringSpeaker>(network);
     };
@@ -101,6 +102,7 @@ const ZUN_speakerFactory& ZUN_speakerFactory::BuiltIn() {
 bool ZUN_speakerFactory::SetSpeaker(int formatId, SpeakerMaker maker) {
     if (formatId < 1 || formatId > ZUN_FORMAT_LAST || !maker) return false;
     makers_[static_cast<size_t>(formatId)] = std::move(maker);
+    reads_[static_cast<size_t>(formatId)] = true;
     return true;
 }
 
@@ -122,4 +124,8 @@ std::unique_ptr<ZUN_fileFormat> ZUN_speakerFactory::CreateSpeaker(ZUN_network& n
 
 std::unique_ptr<ZUN_stringSpeaker> ZUN_speakerFactory::CreateStringSpeaker(ZUN_network& network) const {
     return stringMaker_(network);
+}
+
+bool ZUN_speakerFactory::Reads(int formatId) const {
+    return formatId >= 1 && formatId <= ZUN_FORMAT_LAST && reads_[static_cast<size_t>(formatId)];
 }

@@ -38,8 +38,8 @@ public:
     // The engine's own table, made once and shared.
     static const ZUN_speakerFactory& BuiltIn();
 
-    // Makes the format id (1 to ZUN_FORMAT_LAST) use maker; false, nothing
-    // changed, for another id or an empty maker.
+    // Makes the format id (1 to ZUN_FORMAT_LAST) use maker, a speaker that
+    // reads files; false, nothing changed, for another id or an empty maker.
     bool SetSpeaker(int formatId, SpeakerMaker maker);
     // Makes reading and writing XML text use maker; false for an empty maker.
     bool SetStringSpeaker(StringSpeakerMaker maker);
@@ -51,8 +51,13 @@ public:
                                                   int& formatId) const;
     // A new speaker of XML text bound to network.
     std::unique_ptr<ZUN_stringSpeaker> CreateStringSpeaker(ZUN_network& network) const;
+    // True when the format id's speaker reads files; false for a format
+    // whose speaker only refuses (not available yet) and for ids outside
+    // 1 to ZUN_FORMAT_LAST.
+    bool Reads(int formatId) const;
 
 private:
     std::array<SpeakerMaker, ZUN_FORMAT_LAST + 1> makers_;  // by format id; entry 0 unused
+    std::array<bool, ZUN_FORMAT_LAST + 1> reads_{};         // by format id, as Reads answers
     StringSpeakerMaker stringMaker_;
 };

@@ -39,7 +39,8 @@ public:
     ZUN_fileFormat& operator=(const ZUN_fileFormat&) = delete;
 
     // ---- Virtual operations, in slot order. ----
-    // Closes the output file and deletes the lexer.
+    // Closes the output file (a write not finished leaves its file as it
+    // was) and deletes the lexer.
     virtual ~ZUN_fileFormat();
     virtual int ReadFile(const char* fileName) = 0;
     virtual int WriteFile(const char* fileName) = 0;

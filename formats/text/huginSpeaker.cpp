@@ -406,6 +406,8 @@ int ZUN_huginSpeaker::WriteFile(const char* fileName) {
     if (opened != 0) return opened;
     Output().SetIndentWidth(kIndentWidth);
     const int status = WriteNetwork();
+    if (status == 0) return Output().Finish();
+    // A write stopped part way leaves the file as it was before.
     Output().Close();
     return status;
 }
@@ -421,7 +423,8 @@ int ZUN_huginSpeaker::WriteNetwork() {
     nodeSize.Add(defaults.height);
     WriteKeywordIntList("node_size", nodeSize, 0);
     out.Unindent();
-    out.Write("}\n", kMode);
+    const int header = out.Write("}\n", kMode);
+    if (header != 0) return header;
 
     // The vertical axis is turned over about the top of the highest node box.
     long long top = 0;
@@ -434,7 +437,10 @@ int ZUN_huginSpeaker::WriteNetwork() {
         const int status = WriteNodeDeclaration(*network.GetNode(h), top);
         if (status != 0) return status;
     }
-    for (int h : order) WritePotential(*network.GetNode(h));
+    for (int h : order) {
+        const int status = WritePotential(*network.GetNode(h));
+        if (status != 0) return status;
+    }
     return 0;
 }
 
@@ -465,8 +471,8 @@ int ZUN_huginSpeaker::WriteNodeDeclaration(ZUN_node& node, long long top) {
         WriteKeywordValue(properties.GetPropertyName(i), properties.GetPropertyValue(i), 1, 0);
     out.Unindent();
     out.WriteIndented("}", kMode);
-    out.Write("\n", kMode);
-    return 0;
+    // A write failure is kept by the file, so the last write's status tells of any.
+    return out.Write("\n", kMode);
 }
 
 int ZUN_huginSpeaker::WritePotential(ZUN_node& node) {
@@ -494,8 +500,7 @@ int ZUN_huginSpeaker::WritePotential(ZUN_node& node) {
         out.Unindent();
     }
     out.WriteIndented("}", kMode);
-    out.Write("\n", kMode);
-    return 0;
+    return out.Write("\n", kMode);
 }
 
 void ZUN_huginSpeaker::WriteTable(const ZUN_doubleMatrix& table, int innerDimensions) {

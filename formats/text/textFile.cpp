@@ -13,10 +13,13 @@ bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 int ZUN_textFile::Open(const char* fileName, int mode, ZUN_logger* errorLog) {
-    file_.reset();
-    const char* openMode = mode == kReadMode ? "r" : mode == kWriteMode ? "w" : nullptr;
-    if (openMode == nullptr) return status_ = ZUN_FILE_IO_FAILED;
-    if (fileName != nullptr) file_.reset(std::fopen(fileName, openMode));
+    Close();
+    if (mode != kReadMode && mode != kWriteMode) return status_ = ZUN_FILE_IO_FAILED;
+    fileName_ = fileName != nullptr ? fileName : "";
+    errorLog_ = errorLog;
+    writeFailed_ = false;
+    if (mode == kReadMode && fileName != nullptr) file_.reset(std::fopen(fileName, "r"));
+    if (mode == kWriteMode) file_.reset(replacement_.Create(fileName));
     if (!file_) {
         status_ = ZUN_FILE_IO_FAILED;
         if (errorLog != nullptr)
@@ -30,10 +33,29 @@ int ZUN_textFile::Open(const char* fileName, int mode, ZUN_logger* errorLog) {
     return 0;
 }
 
+int ZUN_textFile::Finish() {
+    if (!file_) return status_ = ZUN_FILE_IO_FAILED;
+    Flush();
+    const int committed = replacement_.Commit(file_.release());
+    pending_.clear();
+    if (committed != 0 || writeFailed_) {
+        ReportWriteFailure();
+        return status_ = ZUN_FILE_IO_FAILED;
+    }
+    return status_ = 0;
+}
+
 int ZUN_textFile::Close() {
     file_.reset();
+    replacement_.Discard();
     pending_.clear();
     return status_ = ZUN_FILE_IO_FAILED;
+}
+
+void ZUN_textFile::ReportWriteFailure() {
+    if (!writeFailed_ && errorLog_ != nullptr)
+        errorLog_->LogFormat(ZUN_FILE_IO_FAILED, "WRITE FILE FAILED: %s", fileName_.c_str());
+    writeFailed_ = true;
 }
 
 int ZUN_textFile::ReadLine(char* buffer, int size) {
@@ -52,12 +74,10 @@ void ZUN_textFile::AddIndentation() {
 }
 
 int ZUN_textFile::Flush() {
-    status_ = 0;
-    if (!pending_.empty()) {
-        if (std::fputs(pending_.c_str(), file_.get()) == EOF) status_ = ZUN_FILE_IO_FAILED;
-        pending_.clear();
-    }
-    return status_;
+    if (!pending_.empty() && !writeFailed_ && std::fputs(pending_.c_str(), file_.get()) == EOF)
+        ReportWriteFailure();
+    pending_.clear();
+    return status_ = writeFailed_ ? ZUN_FILE_IO_FAILED : 0;
 }
 
 int ZUN_textFile::Write(const char* text, int mode) {

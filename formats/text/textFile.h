@@ -3,8 +3,13 @@
 // a line width past which long lines are broken, and a line prefix written at
 // the end of every broken line to mark it as continued.
 //
+// A write never changes the named file until it has all been written:
+// Finish puts it in place of the old file, and a write closed without Finish
+// (or that failed) leaves the old file as it was (ZUN_fileReplacement).
+//
 // Status codes: 0 success, -2 argument refused, -102 end of file, -103 no
-// file, open failure or read/write failure.
+// file, open failure or read/write failure. A write failure is kept: every
+// later write of the same file gives -103 too.
 #pragma once
 
 #include <cstdio>
@@ -12,6 +17,7 @@
 #include <string>
 
 #include "core/status.h"
+#include "formats/text/fileReplacement.h"
 
 class ZUN_logger;
 
@@ -33,14 +39,21 @@ public:
     ZUN_textFile() = default;
     ZUN_textFile(const ZUN_textFile&) = delete;
     ZUN_textFile& operator=(const ZUN_textFile&) = delete;
-    ~ZUN_textFile() = default;  // the file handle closes itself
+    ~ZUN_textFile() = default;  // closes the file; a write not finished is dropped
 
-    // kReadMode opens for reading, kWriteMode for writing; a file still open
-    // is closed first. Any other mode: -103, no message. An open failure logs
-    // "OPEN FILE FAILED: <name>" with -103 to errorLog (when given) and
+    // kReadMode opens for reading, kWriteMode for writing (into a new file
+    // that Finish puts in place of fileName); a file still open is closed
+    // first, as Close does. Any other mode: -103, no message. An open failure
+    // logs "OPEN FILE FAILED: <name>" with -103 to errorLog (when given) and
     // returns -103. On success status, line count and column are 0.
     int Open(const char* fileName, int mode, ZUN_logger* errorLog);
-    // Closes the file if open; the status becomes -103, which is returned.
+    // Ends a write: the output is flushed and closed, and replaces the named
+    // file. 0, or -103 when this or any earlier write failed; the named file
+    // then stays as it was, and "WRITE FILE FAILED: <name>" is logged with
+    // -103 (once per file) to the log given to Open. Closed afterwards.
+    int Finish();
+    // Closes the file if open; the status becomes -103, which is returned. A
+    // write not finished leaves the named file as it was.
     int Close();
 
     // One line by fgets into buffer (size bytes, newline kept). 0 and the
@@ -86,10 +99,17 @@ private:
     int Indentation() const { return indentLevel_ * indentWidth_; }
     // Appends the indentation blanks to the pending line; the column grows.
     void AddIndentation();
-    // Writes the pending line and empties it; sets the status.
+    // Writes the pending line and empties it; sets the status. After a
+    // failure nothing more is written and the status stays -103.
     int Flush();
+    // Logs "WRITE FILE FAILED: <name>" the first time a write fails.
+    void ReportWriteFailure();
 
+    ZUN_fileReplacement replacement_;  // declared before file_: the file closes first
     std::unique_ptr<std::FILE, FileCloser> file_;
+    std::string fileName_;            // the name given to Open, for messages
+    ZUN_logger* errorLog_ = nullptr;  // not owned; the log given to Open
+    bool writeFailed_ = false;
     int status_ = ZUN_FILE_IO_FAILED;
     int lineCount_ = 0;
     int lineWidth_ = kDefaultLineWidth;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -443,4 +446,30 @@ TEST(FileChoice, StringsGoThroughTheXmlSpeakerWithTheHandlerUnchanged) {
     EXPECT_EQ(seen.handlers, (std::vector<void*>{none, nullptr}));  // null is handed over as well
     ExpectCodes({{"flags seen", seen.loadingFlags, 7}, {"nodes seen", seen.nodeCount, 0},
                  {"flags after", net.GetLoadingFlags(), 0}, {"nodes after", net.GetNumberOfNodes(), 0}});
+}
+
+TEST(FileChoice, AReadIsCheckedBeforeTheNetworkIsEmptied) {
+    Seen seen;
+    ZUN_speakerFactory table;
+    table.SetSpeaker(ZUN_FORMAT_ZUN, [&seen](ZUN_network& net) -> std::unique_ptr<ZUN_fileFormat> {
+        return std::make_unique<FakeSpeaker>(net, seen);
+    });
+    const std::string file = (std::filesystem::temp_directory_path() / "velom_network_read_check.zun").string();
+    ZUN_network net;
+    AddCpt(net, "Old");
+    // A missing file, an empty one and a format without a reader: the speaker is never asked, the node stays.
+    std::ofstream{file};
+    const std::pair<const char*, int> refused[] = {
+        {"/nonexistent/folder/x.zun", ZUN_FILE_IO_FAILED}, {file.c_str(), ZUN_END_OF_FILE}, {"x.erg", ZUN_WRONG_NODE_TYPE}};
+    for (const auto& [path, status] : refused) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(net.ReadFile(path, 0, nullptr, table), status);
+        ExpectCodes({{"calls", static_cast<int>(seen.calls.size()), 0}, {"nodes", net.GetNumberOfNodes(), 1},
+                     {"flags", net.GetLoadingFlags(), 0}});
+    }
+    std::ofstream{file} << "x";
+    EXPECT_EQ(net.ReadFile(file.c_str(), 0, nullptr, table), ZUN_OK);
+    EXPECT_EQ(seen.calls, std::vector<std::string>{"ReadFile"});
+    ExpectCodes({{"flags seen", seen.loadingFlags, 7}, {"nodes seen", seen.nodeCount, 0}});
+    std::remove(file.c_str());
 }

@@ -56,6 +56,14 @@ class MessagesTest {
     static final Row[] ROWS = {
         new Row("VELOM error -2 in function ReadFile. \nUnknown File Format", -2, n -> n.readFile("a.b/network")),
         new Row("VELOM error -2 in function WriteFile. \nUnknown File Format", -2, n -> n.writeFile("out.txt")),
+        // A read that cannot start leaves the six nodes.
+        new Row("VELOM error -103 in function ReadFile. \nOPEN FILE FAILED: /nonexistent/velom/missing.net", -103, n -> {
+            try {
+                n.readFile("/nonexistent/velom/missing.net");
+            } finally {
+                assertEquals(6, n.getNodeCount(), "nodes kept");
+            }
+        }),
         new Row(NULL_STRING, 0, n -> n.readFile(null), n -> n.writeFile(null), n -> n.readString(null),
             n -> n.setId(null), n -> n.setName(null), n -> n.setDescription(null), n -> n.setNodeName(0, null),
             n -> n.setNodeId(0, null), n -> n.setNodeDescription(0, null), n -> n.addOutcome(0, null),

@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -25,6 +33,7 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
+#include "network/speakerFactory.h"
 #include "network/submodels.h"
 #include "support/joint_oracle.h"
 #include "support/shared_data.h"
@@ -167,9 +176,31 @@ TEST(HuginReader, RefusalsMessagesAndStateIds) {
         // Only the first text sets the node size; the refused one of the third changes nothing.
         EXPECT_EQ(network.Submodels().NodeDefaults().width, &c == kRefusals ? 80 : 76);
     }
+    // A read that fails before parsing leaves the network as it was; one that fails while parsing empties it.
     ZUN_network network;
-    EXPECT_EQ(network.ReadFile("/nonexistent/folder/missing.net"), ZUN_FILE_IO_FAILED);
-    EXPECT_EQ(Messages(network), Strings{"-103 OPEN FILE FAILED: /nonexistent/folder/missing.net"});
+    ASSERT_EQ(network.ReadFile(TempFile(kHead + "node B { }\npotential (B | A) { data = ((1 0) (0.3 0.7)); }\n").Path()),
+              ZUN_OK);
+    const Nodes loaded = Snapshot(network);
+    ASSERT_EQ(loaded.size(), 2u);
+    const TempFile empty;
+    const struct {
+        std::string path;
+        int status;
+        Strings messages;
+    } kept[] = {{"/nonexistent/folder/missing.net", ZUN_FILE_IO_FAILED,
+                 {"-103 OPEN FILE FAILED: /nonexistent/folder/missing.net"}},
+                {empty.Path(), ZUN_END_OF_FILE, {}},
+                {"x.erg", ZUN_WRONG_NODE_TYPE, {"-51 Reading Ergo files is not available yet (file \"x.erg\")"}}};
+    for (const auto& c : kept) {
+        SCOPED_TRACE(c.path);
+        network.Logger().Flush();
+        EXPECT_EQ(network.ReadFile(c.path.c_str()), c.status);
+        EXPECT_EQ(Messages(network), c.messages);
+        EXPECT_EQ(network.GetLoadingFlags(), 0);
+        ExpectSameNetwork(loaded, Snapshot(network), "kept");
+    }
+    EXPECT_EQ(network.ReadFile(TempFile("net\n( }\n").Path()), ZUN_SYNTAX_ERROR);
+    EXPECT_EQ(network.GetNumberOfNodes(), 0);
 }
 
 TEST(HuginReader, DecisionAndUtilityNodesRoundTrip) {
@@ -268,6 +299,91 @@ TEST(HuginWriter, WritesTheHuginLayout) {
     }
     EXPECT_EQ(network.WriteFile("/nonexistent/folder/out.net"), ZUN_FILE_IO_FAILED);
     EXPECT_EQ(std::string(network.Logger().GetLastErrorMessage()), "OPEN FILE FAILED: /nonexistent/folder/out.net");
+}
+
+namespace {
+
+// The entries of the target's folder named "." and the target's name and more: a write's temporary files.
+Strings TemporariesOf(const std::string& target) {
+    const std::filesystem::path path(target);
+    const std::string prefix = "." + path.filename().string();
+    Strings found;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path().string());
+    return found;
+}
+
+// The messages of a write made in a child process whose files may not grow past `limit` bytes (a full disk
+// without mounting one), the status first; the write fails with EFBIG, not SIGXFSZ.
+Strings WriteWithFileSizeLimit(ZUN_network& network, const char* path, rlim_t limit) {
+    int channel[2];
+    if (pipe(channel) != 0) return {"no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{limit, limit};
+        std::string said = setrlimit(RLIMIT_FSIZE, &small) == 0 ? std::to_string(network.WriteFile(path)) : "no limit";
+        for (const std::string& message : Messages(network)) said += "\n" + message;
+        const ssize_t written = write(channel[1], said.data(), said.size());
+        _exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    Strings lines;
+    std::istringstream in(said);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST(HuginWriter, AFailedWriteIsReportedAndLeavesTheTargetAsItWas) {
+    ZUN_network network;
+    ASSERT_EQ(network.ReadFile(TempFile(kHead + "potential (A) { data = (0.25 0.75); }\n").Path()), ZUN_OK);
+    const TempFile target;
+    ASSERT_EQ(network.WriteFile(target.Path()), ZUN_OK);
+    // A device is written in place, never replaced. The full one refuses at the last flush, or, past the
+    // output buffer (a long label), at a write on the way, which ends the write with one message.
+    struct stat device{};
+    if (stat("/dev/full", &device) == 0) {
+        ZUN_network large;
+        ASSERT_EQ(large.ReadFile(TempFile(kHead + "node B { label = \"" + std::string(9000, 'b') + "\"; }\n").Path()),
+                  ZUN_OK);
+        for (ZUN_network* written : {&network, &large}) {
+            EXPECT_EQ(written->WriteFile("/dev/full", ZUN_FORMAT_HUGIN, nullptr), ZUN_FILE_IO_FAILED);
+            EXPECT_EQ(Messages(*written), Strings{"-103 WRITE FILE FAILED: /dev/full"});
+            ASSERT_EQ(stat("/dev/full", &device), 0);
+            EXPECT_TRUE(S_ISCHR(device.st_mode));
+        }
+        network.Logger().Flush();
+    }
+    // The target's mode is kept by a write that replaces it, and a link is followed to the file it names.
+    ASSERT_EQ(chmod(target.Path(), 0640), 0);
+    const std::string link = target.Path() + std::string(".link.net");
+    ASSERT_EQ(symlink(target.Path(), link.c_str()), 0);
+    network.Submodels().NodeDefaults().width = 90;
+    EXPECT_EQ(network.WriteFile(link.c_str()), ZUN_OK);
+    struct stat written{};
+    ASSERT_EQ(lstat(link.c_str(), &written), 0);
+    EXPECT_TRUE(S_ISLNK(written.st_mode));
+    ASSERT_EQ(stat(target.Path(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, 0640u);
+    EXPECT_NE(target.Content().find("node_size = (90 36);"), std::string::npos) << target.Content();
+    std::remove(link.c_str());
+    const std::string good = target.Content();
+    ASSERT_GT(good.size(), 64u);
+    // A full disk, and a node type Hugin has no form for: the target keeps its bytes, no temporary is left.
+    EXPECT_EQ(WriteWithFileSizeLimit(network, target.Path(), 64),
+              (Strings{"-103", "-103 WRITE FILE FAILED: " + std::string(target.Path())}));
+    ASSERT_NE(network.AddNode(ZUN_CAST, "Cast"), ZUN_OUT_OF_RANGE);
+    ASSERT_EQ(network.WriteFile(target.Path()), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(Messages(network), Strings{"-2 ERROR: 'Cast' : Node type not supported by Hugin"});
+    EXPECT_EQ(target.Content(), good);
+    EXPECT_EQ(TemporariesOf(target.Path()), Strings{});
 }
 
 namespace {

@@ -155,7 +155,7 @@ TEST(TextFile, FlowingWriterBreaksAtTheLastBlank) {
         ZUN_textFile file;
         ASSERT_EQ(file.Open(temp.Path(), ZUN_textFile::kWriteMode, nullptr), ZUN_OK);
         for (const std::string& text : texts) EXPECT_EQ(file.Write(text.c_str(), 2), ZUN_OK);
-        file.Close();
+        EXPECT_EQ(file.Finish(), ZUN_OK);
         EXPECT_EQ(temp.Content(), expected);
     }
     // Line ends in the text: new lines start at the indentation in mode 2 only.
@@ -169,7 +169,7 @@ TEST(TextFile, FlowingWriterBreaksAtTheLastBlank) {
     file.WriteIndented("c", 2);
     file.WriteUnwrapped(("\n" + std::string(200, 'u') + "\nv\n").c_str(), 2);
     file.Write("w\nz", 0);  // other modes start new lines at column 0
-    file.Close();
+    EXPECT_EQ(file.Finish(), ZUN_OK);
     EXPECT_EQ(temp.Content(), "a\n  b\n  c\n  " + std::string(200, 'u') + "\n  v\nw\nz");
 }
 
@@ -213,7 +213,7 @@ public:
         return OpenLexer(ZUN_LEXER_MODE_TEXT, input_.Path());
     }
     std::string Written() {
-        Output().Close();
+        EXPECT_EQ(Output().Finish(), ZUN_OK);
         return output_.Content();
     }
 
