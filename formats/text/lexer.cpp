@@ -38,18 +38,19 @@ int ZUN_lexer::SetMode(int mode) {
     return 0;
 }
 
-void ZUN_lexer::ResetRing() {
+void ZUN_lexer::ResetInput(int flags) {
     ringHead_ = 0;
     ringCount_ = 0;
     ringPosition_ = -1;
-    flags_ &= ~kTokenHeld;
+    flags_ = flags;
+    pieceContinues_ = false;
+    unrecognisedHeld_ = false;
+    buffer_[0] = '\0';
+    scanStart_ = scanPosition_ = 0;
 }
 
 int ZUN_lexer::OpenFile(const char* fileName) {
-    ResetRing();
-    flags_ = 0;
-    buffer_[0] = '\0';
-    scanStart_ = scanPosition_ = 0;
+    ResetInput(0);
     if (inputFile_.Open(fileName, ZUN_textFile::kReadMode, errorLog_) != 0) return ZUN_FILE_IO_FAILED;
     flags_ = kFileInput;
     if (!ReadNextLine()) return inputFile_.Status();
@@ -57,15 +58,13 @@ int ZUN_lexer::OpenFile(const char* fileName) {
 }
 
 void ZUN_lexer::SetText(const char* text) {
-    ResetRing();
-    flags_ = kTextInput;
+    ResetInput(kTextInput);
     size_t length = 0;
     if (text != nullptr) {
         while (length < static_cast<size_t>(kBufferSize - 1) && text[length] != '\0') ++length;
         std::memcpy(buffer_.data(), text, length);
     }
     buffer_[length] = '\0';
-    scanStart_ = scanPosition_ = 0;
 }
 
 bool ZUN_lexer::IsBlank(char c) const {
@@ -77,7 +76,14 @@ bool ZUN_lexer::ReadNextLine() {
     const int status = inputFile_.ReadLine(buffer_.data(), kBufferSize - 1);
     buffer_[kBufferSize - 1] = '\0';
     if (status != 0) buffer_[0] = '\0';
+    // fgets filled the buffer without reaching the line end: the line goes on in the next piece.
+    constexpr size_t kFullPiece = kBufferSize - 2;
+    pieceContinues_ = status == 0 && std::strlen(buffer_.data()) == kFullPiece && buffer_[kFullPiece - 1] != '\n';
     return status == 0;
+}
+
+bool ZUN_lexer::AtEndOfFullPiece(int position) const {
+    return pieceContinues_ && buffer_[position] == '\0';
 }
 
 bool ZUN_lexer::SkipBlanks() {
@@ -94,7 +100,11 @@ bool ZUN_lexer::SkipBlanks() {
 }
 
 bool ZUN_lexer::SkipRestOfLine() {
-    if (ReadsFile()) return ReadNextLine();
+    if (ReadsFile()) {
+        while (pieceContinues_)
+            if (!ReadNextLine()) return false;
+        return ReadNextLine();
+    }
     const char* line = buffer_.data() + scanPosition_;
     const char* newline = std::strchr(line, '\n');
     scanStart_ = scanPosition_ + static_cast<int>(newline != nullptr ? newline - line : std::strlen(line));
@@ -113,6 +123,10 @@ int ZUN_lexer::Scan() {
         int state = 0;
         int action = 0;
         for (;;) {
+            // A token reaching the end of a full piece goes on in the next piece, read here (scan
+            // start moves to its beginning), so a token ending just there is reported on the next
+            // piece's line. When no piece follows, the empty buffer ends the token.
+            if (AtEndOfFullPiece(scanPosition_)) ReadNextLine();
             const char c = buffer_[scanPosition_];
             const int next = table_[CharClass(static_cast<unsigned char>(c))][state];
             if (next >= kScanString) {
@@ -148,13 +162,18 @@ int ZUN_lexer::Scan() {
                 continue;
             case kUnrecognised:
                 unrecognised_.assign(1, buffer_[scanPosition_]);
-                if (errorLog_ != nullptr)
-                    errorLog_->LogFormat(ZUN_LEXICAL_ERROR, "ERROR: Line %d : UNKNOWN CHARACTER", LineNumber());
-                return ZUN_LEXICAL_ERROR;
+                unrecognisedHeld_ = true;
+                return ReportUnrecognised();
             default:
                 return KindOfState(state);
         }
     }
+}
+
+int ZUN_lexer::ReportUnrecognised() const {
+    if (errorLog_ != nullptr)
+        errorLog_->LogFormat(ZUN_LEXICAL_ERROR, "ERROR: Line %d : UNKNOWN CHARACTER", LineNumber());
+    return ZUN_LEXICAL_ERROR;
 }
 
 int ZUN_lexer::UnterminatedInput(const char* message) {
@@ -237,53 +256,68 @@ int ZUN_lexer::ScanString() {
     }
 }
 
+int ZUN_lexer::NextCommentLine(int& p, char& previous, const char* unmatched) {
+    if (!ReadsFile()) {
+        scanStart_ = p;
+        return ZUN_NO_MORE_TOKENS;
+    }
+    // A pair split across the pieces of one line still counts.
+    if (!pieceContinues_) previous = '\0';
+    if (!ReadNextLine()) return UnterminatedInput(unmatched);
+    p = 0;
+    return 0;
+}
+
 int ZUN_lexer::SkipBlockComment() {
+    static const char* const kUnmatched = "ERROR: UNEXPECTED END OF FILE. UNMATCHED '/*'";
     int p = scanPosition_;  // the "*" of the opening pair
+    char previous = '\0';
     for (;;) {
-        if (buffer_[p] == '\0') {
-            if (!ReadsFile()) {
-                scanStart_ = p;
-                return ZUN_NO_MORE_TOKENS;
-            }
-            if (!ReadNextLine()) return UnterminatedInput("ERROR: UNEXPECTED END OF FILE. UNMATCHED '/*'");
-            p = 0;
+        const char c = buffer_[p];
+        if (c == '\0') {
+            const int status = NextCommentLine(p, previous, kUnmatched);
+            if (status != 0) return status;
             continue;
         }
-        if (buffer_[p] == '*' && buffer_[p + 1] == '/') {
-            scanStart_ = p + 2;
+        if (previous == '*' && c == '/') {
+            scanStart_ = p + 1;
             return 0;
         }
+        previous = c;
         ++p;
     }
 }
 
 int ZUN_lexer::SkipNestedComment() {
+    static const char* const kUnmatched = "ERROR: UNEXPECTED END OF FILE. UNMATCHED '/#'";
     int p = scanPosition_;  // the "#" of the opening pair
+    char previous = '\0';
     int depth = 1;
     for (;;) {
         const char c = buffer_[p];
         if (c == '\0') {
-            if (!ReadsFile()) {
-                scanStart_ = p;
-                return ZUN_NO_MORE_TOKENS;
-            }
-            if (!ReadNextLine()) return UnterminatedInput("ERROR: UNEXPECTED END OF FILE. UNMATCHED '/#'");
-            p = 0;
+            const int status = NextCommentLine(p, previous, kUnmatched);
+            if (status != 0) return status;
             continue;
         }
-        const bool closes = c == '#' && buffer_[p + 1] == '/';
-        const bool opens = c == '/' && buffer_[p + 1] == '#';
+        const bool closes = previous == '#' && c == '/';
+        const bool opens = previous == '/' && c == '#';
+        ++p;
         if (!closes && !opens) {
-            ++p;
+            previous = c;
             continue;
         }
+        previous = '\0';  // the characters of a pair start no other pair
         depth += opens ? 1 : -1;
         if (depth == 0) {
-            scanStart_ = p + 2;
+            scanStart_ = p;
             return 0;
         }
-        // In a file the rest of the line after an inner pair is passed over.
-        p = ReadsFile() ? p + static_cast<int>(std::strlen(buffer_.data() + p)) : p + 2;
+        // In a file the rest of the line after an inner pair is passed over, to its real end.
+        if (ReadsFile()) {
+            if (!SkipRestOfLine()) return UnterminatedInput(kUnmatched);
+            p = 0;
+        }
     }
 }
 
@@ -312,9 +346,11 @@ int ZUN_lexer::NextToken(ZUN_token& token) {
         HandOut(ringPosition_, token);
         return 0;
     }
-    const int kind = Scan();
+    // An unrecognised character is never consumed, so every later fetch stops at it again. It is
+    // reported again rather than scanned again: its token may have begun in a piece no longer held.
+    const int kind = unrecognisedHeld_ ? ReportUnrecognised() : Scan();
     if (kind < 0) {
-        // Nothing is consumed by a failed scan: the next one starts where this did.
+        // Nothing is consumed by a failed scan: a later one starts where this did.
         scanPosition_ = scanStart_;
         if (kind == ZUN_LEXICAL_ERROR) {
             token.kind = ZUN_TOKEN_UNRECOGNISED;

@@ -119,10 +119,14 @@ private:
 
     bool ReadsFile() const { return (flags_ & kFileInput) != 0; }
     bool IsBlank(char c) const;
-    void ResetRing();
-    // Reads the next input line into the buffer at scan start; false at the
-    // end of the input (the buffer is then empty).
+    // Empties the ring and the buffer and forgets the input's state; flags_ becomes flags.
+    void ResetInput(int flags);
+    // Reads the next input line, or the next piece of a line longer than the
+    // buffer, into the buffer at scan start; false at the end of the input
+    // (the buffer is then empty). Each piece counts as a line.
     bool ReadNextLine();
+    // True at the end of a piece that the next piece of the same line follows.
+    bool AtEndOfFullPiece(int position) const;
     // Moves scan start past blanks, reading lines as needed; false at the
     // end of the input.
     bool SkipBlanks();
@@ -133,12 +137,21 @@ private:
     // Moves p to the start of the line after the one holding p; false at the
     // end of the input.
     bool NextStringLine(int& p);
-    // Drops the rest of the current line; false at the end of the input.
+    // Drops the rest of the current line, in a file up to its real end over
+    // all its pieces; false at the end of the input.
     bool SkipRestOfLine();
     // From the "*" ("#") of the opening pair to past the closing pair;
     // 0, -111 at the end of an in-memory text, -128 at the end of a file.
+    // A pair of characters split across pieces of one line is still a pair.
     int SkipBlockComment();
     int SkipNestedComment();
+    // At the end of the buffer inside a comment: reads the next line or piece
+    // and sets p to its start; previous (the character before p) is kept only
+    // from one piece of a line to the next. 0; -111 at the end of an
+    // in-memory text (scan start left at p); -128 with unmatched logged.
+    int NextCommentLine(int& p, char& previous, const char* unmatched);
+    // Logs "ERROR: Line %d : UNKNOWN CHARACTER" with -126 and returns -126.
+    int ReportUnrecognised() const;
     // Logs message with -128, leaves the scan at the end of the buffer.
     int UnterminatedInput(const char* message);
     void AppendToToken(char c);
@@ -151,6 +164,7 @@ private:
     std::vector<char> buffer_;
     int scanStart_ = 0;     // index in buffer_ where the current token begins
     int scanPosition_ = 0;  // index in buffer_ of the character being examined
+    bool pieceContinues_ = false;  // the buffer holds a full piece of a longer line
     ZUN_textFile inputFile_;
     std::string tokenText_;
     int flags_ = 0;
@@ -160,5 +174,6 @@ private:
     int ringCount_ = 0;
     int ringPosition_ = -1;  // entry of the current token
     std::string unrecognised_;  // text of the last unrecognised character
+    bool unrecognisedHeld_ = false;  // the scan stopped at it; every later fetch reports it
     ZUN_logger* errorLog_;
 };

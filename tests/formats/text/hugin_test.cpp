@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 #include <sstream>
@@ -36,7 +38,9 @@
 #include "network/speakerFactory.h"
 #include "network/submodels.h"
 #include "support/joint_oracle.h"
+#include "support/random_networks.h"
 #include "support/shared_data.h"
+#include "support/ve_oracle.h"
 
 namespace {
 
@@ -444,14 +448,8 @@ const struct {
     {"andes_binary.net", ZUN_SYNTAX_ERROR, 0, 0,
      {{"-126 ERROR: Line 1 : UNKNOWN CHARACTER", 1}, {"-127 ERROR: End of File : Expecting '{'", 1}}},
     {"asia.net", 0, 8, 8, {}}, {"asia_noheader.net", 0, 0, 0, {}},  // the second has no net block: an empty network
-    // Seven data lines are longer than the lexer's 32,000-byte line buffer, so
-    // a number is split where the line is read in two parts.
-    {"barley.net", 0, 48, 84,
-     {{"-4 ERROR: Couldn't set the table of node (\"jordn\")", 1},
-      {"-4 ERROR: Couldn't set the table of node (\"keraks\")", 1},
-      {"-4 ERROR: Couldn't set the table of node (\"aks_vgt\")", 1},
-      {"-4 ERROR: Couldn't set the table of node (\"protein\")", 1},
-      {"-127 ERROR: '0.' : Unexpected", 3}}},
+    // Seven data lines are longer than the lexer's 32,000-byte line buffer.
+    {"barley.net", 0, 48, 84, {}},
     {"bnc_classifier1.net", 0, 20, 21, {}}, {"cancer.net", 0, 5, 4, {}},    {"chest_clinic.net", 0, 8, 8, {}},
     {"chest_clinic_short.net", 0, 8, 8, {}}, {"child.net", 0, 20, 25, {}},  {"earthquake.net", 0, 5, 4, {}},
     {"golf.net", 0, 8, 9, {}},               {"hailfinder.net", 0, 56, 66, {}}, {"hepar2.net", 0, 70, 123, {}},
@@ -589,6 +587,135 @@ TEST(HuginFiles, TablesAndPosteriorsMatchPublishedNumbers) {
     EXPECT_NEAR(given.posteriors.at(node("Xray"))[state("Xray", "positive")], 0.235, 1e-12);
     found.states[node("Xray")] = state("Xray", "positive");
     EXPECT_NEAR(cancerOracle.Solve(found).posteriors.at(node("Cancer"))[state("Cancer", "True")], 0.1915, 1e-4);
+}
+
+namespace {
+
+// What the text of a Hugin file says of one potential, read without the lexer.
+struct PotentialText {
+    Strings parents;
+    std::vector<double> data;  // every number between "data =" and ";", in order
+    bool onLongLine = false;   // some line of it is longer than the lexer's 31,998-character pieces
+};
+
+std::map<std::string, PotentialText> PotentialsOfText(const std::string& text) {
+    std::map<std::string, PotentialText> potentials;
+    for (size_t at = text.find("potential"); at != std::string::npos; at = text.find("potential", at + 1)) {
+        const size_t open = text.find('(', at), close = text.find(')', at);
+        const size_t equals = text.find('=', text.find("data", close)), end = text.find(';', equals);
+        std::istringstream head(text.substr(open + 1, close - open - 1));
+        std::string child, word;
+        head >> child;
+        PotentialText& potential = potentials[child];
+        while (head >> word)
+            if (word != "|") potential.parents.push_back(word);
+        std::string numbers = text.substr(equals + 1, end - equals - 1);
+        std::replace_if(numbers.begin(), numbers.end(), [](char c) { return c == '(' || c == ')'; }, ' ');
+        std::istringstream values(numbers);
+        while (values >> word) potential.data.push_back(std::stod(word));
+        const size_t lineStart = text.rfind('\n', at) + 1;  // npos + 1 is 0
+        for (size_t line = lineStart, next; line < end; line = next + 1) {
+            next = std::min(text.find('\n', line), text.size());
+            potential.onLongLine = potential.onLongLine || next - line > 31998;
+        }
+    }
+    return potentials;
+}
+
+// The nodes the marginal of key depends on when no descendant of it is
+// observed: key and its ancestors, with the observations among them.
+velom_test::VeOracle AncestralOracle(const velom_test::OracleModel& model, int key,
+                                     const velom_test::OracleEvidence& evidence, velom_test::OracleEvidence& found) {
+    velom_test::VeOracle ancestors;
+    std::set<int> seen = {key};
+    for (std::vector<int> open = {key}; !open.empty();) {
+        const velom_test::OracleNode& node = model.Nodes()[model.IndexOf(open.back())];
+        open.pop_back();
+        ancestors.AddNode(node.key, node.states, node.parents, node.table);
+        if (evidence.states.count(node.key) != 0) found.states[node.key] = evidence.states.at(node.key);
+        for (int parent : node.parents)
+            if (seen.insert(parent).second) open.push_back(parent);
+    }
+    return ancestors;
+}
+
+}  // namespace
+
+// The public networks with data lines longer than the lexer's buffer: every
+// table reads whole, as the file's own numbers say, and the engine's posteriors
+// agree with the elimination oracle's. To keep the oracle quick in a Debug
+// build, the check is kept to the nodes whose tables are on those long lines
+// (the ones the read used to leave uniform or cut) and their children, each
+// solved over its ancestors alone, with every other root observed in its most
+// probable state, which cuts the wide eliminations of barley and mildew short.
+TEST(HuginFiles, LongDataLinesReadWhole) {
+    VELOM_REQUIRE_SHARED_DATA();
+    const struct {
+        const char* file;
+        int nodes, longLines;
+    } files[] = {{"hugin-bnlearn/barley.net", 48, 7},     {"hugin-bnlearn/mildew.net", 35, 4},
+                 {"hugin-bnlearn/diabetes.net", 413, 25}, {"hugin-bnlearn/pathfinder.net", 109, 2},
+                 {"hugin/barley.net", 48, 7}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        const std::string path = velom_test::SharedDataPath(std::string("networks/") + f.file);
+        ZUN_network network;
+        ASSERT_EQ(network.ReadFile(path.c_str()), ZUN_OK);
+        EXPECT_EQ(Messages(network), Strings());
+        ASSERT_EQ(network.GetNumberOfNodes(), f.nodes);
+        const std::map<std::string, PotentialText> potentials = PotentialsOfText(Slurp(path));
+        std::set<int> checked;
+        velom_test::OracleEvidence roots;
+        int longLines = 0;
+        for (const auto& [id, shot] : Snapshot(network)) {
+            SCOPED_TRACE(id);
+            const PotentialText& potential = potentials.at(id);
+            EXPECT_EQ(shot.parents, potential.parents);
+            EXPECT_EQ(shot.table.size(), potential.data.size());
+            const size_t states = shot.states.size();
+            double worst = 0.0;  // of the entries, against the file's rows normalised
+            for (size_t row = 0; shot.table.size() == potential.data.size() && row < shot.table.size(); row += states) {
+                const double sum = std::accumulate(&potential.data[row], &potential.data[row] + states, 0.0);
+                for (size_t s = 0; s < states; ++s) {
+                    const double entry = sum > 0.0 ? potential.data[row + s] / sum : 1.0 / static_cast<double>(states);
+                    worst = std::max(worst, std::abs(shot.table[row + s] - entry));
+                }
+            }
+            EXPECT_LE(worst, 1e-12);
+            const int handle = network.FindNode(id.c_str());
+            if (!potential.onLongLine) {
+                if (shot.parents.empty())
+                    roots.states[handle] = static_cast<int>(
+                        std::max_element(potential.data.begin(), potential.data.end()) - potential.data.begin());
+                continue;
+            }
+            ++longLines;
+            checked.insert(handle);
+            for (int child : network.GetNode(handle)->GetChildren()) checked.insert(child);
+        }
+        EXPECT_EQ(longLines, f.longLines);
+
+        ASSERT_EQ(velom_test::ApplyEvidence(network, roots), ZUN_OK);
+        ASSERT_EQ(network.UpdateBeliefs(), ZUN_OK) << network.Logger().GetLastErrorMessage();
+        const velom_test::OracleModel model = velom_test::OracleModelFromNetwork(network);
+        std::map<int, std::vector<double>> expected, actual;
+        for (int handle : checked) {
+            velom_test::OracleEvidence found;
+            const velom_test::VeOracle oracle = AncestralOracle(model, handle, roots, found);
+            // One elimination per state: keeping the node to the end makes factors too wide for mildew.
+            std::vector<double>& marginal = expected[handle];
+            for (int s = 0; s < oracle.GetStateCount(handle); ++s) {
+                found.states[handle] = s;
+                marginal.push_back(oracle.ProbabilityOfEvidence(found));
+            }
+            found.states.erase(handle);
+            const double total = std::accumulate(marginal.begin(), marginal.end(), 0.0);
+            for (double& p : marginal) p /= total;
+            const ZUN_doubleMatrix& beliefs = *network.GetNode(handle)->GetValue()->GetMatrix();
+            actual[handle].assign(beliefs.GetItems(), beliefs.GetItems() + beliefs.GetSize());
+        }
+        EXPECT_TRUE(velom_test::PosteriorsNear(expected, actual, 1e-9));
+    }
 }
 
 TEST(HuginBadInput, ByteFlipsAndAHighByte) {

@@ -137,6 +137,78 @@ TEST(Lexer, ModesRingAndFiles) {
     EXPECT_EQ(lineOfToken, (std::vector<int>{1, 3, 3}));
 }
 
+namespace {
+
+struct LineToken {
+    int kind;
+    std::string text;
+    int line;
+    bool operator==(const LineToken& o) const { return kind == o.kind && text == o.text && line == o.line; }
+};
+
+std::ostream& operator<<(std::ostream& out, const LineToken& t) {
+    return out << "{" << t.kind << ", \"" << t.text << "\", line " << t.line << "}";
+}
+
+// A token or comment (head) split at every offset across the end of the first
+// 31,998-character piece of a long line, then the rest of the file.
+const struct {
+    int mode;
+    std::string head;
+    std::vector<LineToken> tokens;
+    std::string rest = " z\nw\n";
+    int end = ZUN_NO_MORE_TOKENS;  // of every fetch after the tokens
+} kSplitCases[] = {
+    {ZUN_LEXER_MODE_TEXT, "abc_12", {{ID, "abc_12", 2}, {ID, "z", 2}, {ID, "w", 3}}},
+    {ZUN_LEXER_MODE_TEXT, "120345", {{INT, "120345", 2}, {ID, "z", 2}, {ID, "w", 3}}},
+    {ZUN_LEXER_MODE_TEXT, "12E5", {{INT, "12E5", 2}, {ID, "z", 2}, {ID, "w", 3}}},
+    {ZUN_LEXER_MODE_TEXT, "1.5e-3", {{REAL, "1.5e-3", 2}, {ID, "z", 2}, {ID, "w", 3}}},
+    {ZUN_LEXER_MODE_TEXT, "-.5", {{REAL, "-.5", 2}, {ID, "z", 2}, {ID, "w", 3}}},
+    {ZUN_LEXER_MODE_HUGIN, "0.0035", {{REAL, "0.0035", 2}, {ID, "z", 2}, {ID, "w", 3}}},
+    {ZUN_LEXER_MODE_HUGIN, "9.999e-05", {{REAL, "9.999e-05", 2}, {ID, "z", 2}, {ID, "w", 3}}},
+    {ZUN_LEXER_MODE_HUGIN, "1.5E55-3", {{REAL, "1.5E55-3", 2}, {ID, "z", 2}, {ID, "w", 3}}},
+    {ZUN_LEXER_MODE_TEXT, "==", {{EQ2, "==", 2}, {ID, "z", 2}, {ID, "w", 3}}},
+    {ZUN_LEXER_MODE_TEXT, "/", {{SLASH, "/", 2}, {ID, "z", 2}, {ID, "w", 3}}},
+    {ZUN_LEXER_MODE_TEXT, R"("a\tb\"c")", {{STR, "a\tb\"c", 2}, {ID, "z", 2}, {ID, "w", 3}}},
+    {ZUN_LEXER_MODE_ERGO, "a/b.c", {{ID, "a/b.c", 2}, {ID, "z", 2}, {ID, "w", 3}}},
+    {ZUN_LEXER_MODE_ERGO, "3.5e2", {{REAL, "3.5e2", 2}, {ID, "z", 2}, {ID, "w", 3}}},
+    // Line comments run to the real line end.
+    {ZUN_LEXER_MODE_HUGIN, "% 1", {{ID, "w", 3}}},
+    {ZUN_LEXER_MODE_TEXT, "// 1", {{ID, "w", 3}}},
+    {ZUN_LEXER_MODE_TEXT, "/* 1 */", {{ID, "z", 2}, {ID, "w", 3}}},
+    {ZUN_LEXER_MODE_TEXT, "/*/", {{ID, "z", 2}, {ID, "w", 3}}},
+    {ZUN_LEXER_MODE_TEXT, "/# 1 #/", {{ID, "z", 2}, {ID, "w", 3}}},
+    // After an inner pair the rest of the real line is passed over.
+    {ZUN_LEXER_MODE_TEXT, "/# /# 1", {{ID, "w", 4}}, " #/ #/ z\n#/ y\n#/ w\n"},
+    // The third "=" is refused, and again at every later fetch.
+    {ZUN_LEXER_MODE_TEXT, "===", {}, " z\nw\n", ZUN_LEXICAL_ERROR},
+};
+
+}  // namespace
+
+TEST(Lexer, TokensAndCommentsSplitAcrossPiecesOfALongLine) {
+    for (const auto& c : kSplitCases) {
+        for (size_t inFirst = 0; inFirst <= c.head.size(); ++inFirst) {
+            SCOPED_TRACE(c.head + " with " + std::to_string(inFirst) + " characters in the first piece");
+            const TempFile file(std::string(31998 - inFirst, ' ') + c.head + c.rest, ".txt");
+            ZUN_lexer lexer(c.mode, nullptr);
+            ASSERT_EQ(lexer.OpenFile(file.Path()), ZUN_OK);
+            std::vector<LineToken> tokens;
+            ZUN_token token;
+            int status;
+            for (; (status = lexer.NextToken(token)) == ZUN_OK && tokens.size() < 10; lexer.Consume())
+                tokens.push_back({token.kind, std::string(token.text, token.length), lexer.LineNumber()});
+            EXPECT_EQ(status, c.end);
+            lexer.Consume();
+            EXPECT_EQ(lexer.NextToken(token), c.end);
+            std::vector<LineToken> expected = c.tokens;
+            // A string ends at its closing quote: one closed in the first piece is handed out before the next is read.
+            if (c.head.front() == '"' && inFirst == c.head.size()) expected.front().line = 1;
+            EXPECT_EQ(tokens, expected);
+        }
+    }
+}
+
 TEST(TextFile, FlowingWriterBreaksAtTheLastBlank) {
     std::string words;
     for (int i = 0; i < 30; ++i) words += "abc ";
