@@ -7,6 +7,7 @@
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
+#include "network/tableValues.h"
 
 ZUN_beliefVector::ZUN_beliefVector(ZUN_network* network, int handle) : ZUN_discVal(network, handle) {}
 
@@ -57,6 +58,9 @@ int ZUN_beliefVector::StoreVirtualEvidence(const double* likelihoods, int n) {
         if (likelihoods[i] < 0.0 || likelihoods[i] > 1.0) return ZUN_INVALID_VALUE;
         sum += likelihoods[i];
     }
+    // NaN is neither below 0 nor above 1: refused on its own, logged.
+    const int refused = CheckNodeValues(*GetNetwork(), GetHandle(), likelihoods, n, ZUN_valueRule::kLikelihood);
+    if (refused != 0) return refused;
     if (sum == 0.0) return ZUN_NO_ITEM;
 
     ZUN_changeGuard guard(*GetNetwork(), true);

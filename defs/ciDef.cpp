@@ -8,6 +8,7 @@
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
+#include "network/tableValues.h"
 
 namespace {
 
@@ -229,12 +230,21 @@ int ZUN_ciDef::CopyParameters(ZUN_nodeDef& target) const {
 }
 
 int ZUN_ciDef::SetParameters(const ZUN_doubleMatrix& values) {
+    // Refused entries leave the parameters and the computed CPT as they are.
+    if (parameters_.CompatibleWith(values)) {
+        const int refused = CheckTableValues(*this, values.GetItems(), values.GetSize());
+        if (refused != 0) return refused;
+    }
     ZUN_changeGuard guard(*GetNetwork(), true);
     InvalidateCpt();
     return parameters_.CopyValues(values);
 }
 
 int ZUN_ciDef::SetParameters(const ZUN_doubleArray& values) {
+    if (values.GetSize() == parameters_.GetSize()) {
+        const int refused = CheckTableValues(*this, values.Items(), values.GetSize());
+        if (refused != 0) return refused;
+    }
     InvalidateCpt();
     const int status = parameters_.SetData(values);
     if (status != 0) return status;

@@ -10,6 +10,7 @@
 #include "core/status.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
+#include "network/tableValues.h"
 
 namespace {
 
@@ -355,6 +356,8 @@ int ZUN_noisyMAX::SetHenrionProbabilities(const ZUN_doubleMatrix& probabilities)
     for (int r = 0; r < rowCount; ++r) {
         if (IsFixedRow(r) && !IsUnitRowAtLast(probabilities.GetItems() + r * n, n)) return ZUN_OUT_OF_RANGE;
     }
+    const int refused = CheckTableValues(*this, probabilities.GetItems(), probabilities.GetSize());
+    if (refused != 0) return refused;
     ZUN_doubleMatrix canonical(probabilities);
     std::vector<int> rows;
     GetFreeParameterRows(rows);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/doubleMatrix.h"
+#include "core/logger.h"
 #include "jni/definitionChecks.h"
 #include "jni/glue.h"
 #include "network/network.h"
@@ -41,8 +42,11 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeDefinition__I_3D(JNIEnv* env, j
         // Stored as given: columns that do not sum to 1 are not corrected. With
         // automatic updating on, the definition's change scope updates beliefs.
         const std::vector<double> values = FromJavaDoubleArray(env, definition, "Node definition");
+        // A refused entry is logged: the log is emptied first and carried by the exception.
+        ZUN_logger& log = record.GetDefinition()->GetNetwork()->Logger();
+        log.Flush();
         const int status = record.GetDefinition()->SetDefinition(values);
-        if (status != 0) ThrowVelomException(env, "SetDefinitionValues", status);
+        if (status != 0) ThrowVelomExceptionWithLog(env, "SetDefinitionValues", status, log);
     });
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/logger.h"
 #include "core/status.h"
 #include "defs/discreteValues.h"
 #include "jni/glue.h"
@@ -106,9 +107,13 @@ JNIEXPORT void JNICALL Java_velom_Network_setVirtualEvidence__I_3D(JNIEnv* env, 
                                                                   jdoubleArray likelihoods) {
     RunVoidEntryPoint(env, [&] {
         const std::vector<double> values = FromJavaDoubleArray(env, likelihoods, "Virtual evidence");
-        ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        ZUN_network& network = GetJavaNetwork(env, self);
+        ZUN_node& record = ValidateNodeHandle(network, node);
+        // A likelihood that is not a number is logged: the log is emptied first
+        // and carried by the exception.
+        network.Logger().Flush();
         const int status = ValueOf(record).SetVirtualEvidence(values);
-        if (status != 0) ThrowVelomException(env, "SetVirtualEvidence", status);
+        if (status != 0) ThrowVelomExceptionWithLog(env, "SetVirtualEvidence", status, network.Logger());
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/arrays.h"
 #include "core/doubleMatrix.h"
+#include "core/logger.h"
 #include "core/status.h"
 #include "defs/noisyMax.h"
 #include "jni/definitionChecks.h"
@@ -201,8 +202,11 @@ JNIEXPORT void JNICALL Java_velom_Network_setNoisyHenrionDefinition__I_3D(JNIEnv
                                         NodeIdText(NodeOf(definition)) + "': expected " +
                                         std::to_string(henrion.GetSize()) + " and got " + std::to_string(length));
         env->GetDoubleArrayRegion(probabilities, 0, length, henrion.GetItems());
+        // A refused entry is logged: the log is emptied first and carried by the exception.
+        ZUN_logger& log = definition.GetNetwork()->Logger();
+        log.Flush();
         const int status = definition.SetHenrionProbabilities(henrion);
-        if (status != 0) ThrowVelomException(env, "SetHenrionProbabilities", status);
+        if (status != 0) ThrowVelomExceptionWithLog(env, "SetHenrionProbabilities", status, log);
     });
 }
 

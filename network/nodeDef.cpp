@@ -3,13 +3,14 @@
 #include "network/nodeDef.h"
 
 #include <cmath>
-#include <type_traits>
+#include <utility>
 
 #include "core/status.h"
 #include "dbn/dbnImpl.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
+#include "network/tableValues.h"
 
 namespace {
 
@@ -17,6 +18,25 @@ const ZUN_intArray& EmptyHandleList() {
     static const ZUN_intArray empty;
     return empty;
 }
+
+// The three forms of values a table is set from: whether they fit its shape
+// (the copy refuses the others with -4), their entries, and the copy.
+bool FitsTable(const ZUN_doubleMatrix& table, const ZUN_doubleMatrix& values) { return table.CompatibleWith(values); }
+bool FitsTable(const ZUN_doubleMatrix& table, const ZUN_doubleArray& values) {
+    return values.GetSize() == table.GetSize();
+}
+bool FitsTable(const ZUN_doubleMatrix& table, const std::vector<double>& values) {
+    return values.size() == static_cast<size_t>(table.GetSize());
+}
+const double* ItemsOf(const ZUN_doubleMatrix& values) { return values.GetItems(); }
+const double* ItemsOf(const ZUN_doubleArray& values) { return values.Items(); }
+const double* ItemsOf(const std::vector<double>& values) { return values.data(); }
+int SizeOf(const ZUN_doubleMatrix& values) { return values.GetSize(); }
+int SizeOf(const ZUN_doubleArray& values) { return values.GetSize(); }
+int SizeOf(const std::vector<double>& values) { return static_cast<int>(values.size()); }
+int CopyInto(ZUN_doubleMatrix& table, const ZUN_doubleMatrix& values) { return table.CopyValues(values); }
+int CopyInto(ZUN_doubleMatrix& table, const ZUN_doubleArray& values) { return table.SetData(values); }
+int CopyInto(ZUN_doubleMatrix& table, const std::vector<double>& values) { return table.SetData(values); }
 
 }  // namespace
 
@@ -116,25 +136,26 @@ int ZUN_nodeDef::GetDefinitionMatrix(ZUN_doubleMatrix*& out) {
     return out == nullptr ? ZUN_WRONG_NODE_TYPE : 0;
 }
 
-int ZUN_nodeDef::SetDefinition(const ZUN_doubleMatrix& values) {
-    ZUN_changeGuard guard(*network_, true);
-    ZUN_doubleMatrix* table = GetTable();
-    if (table == nullptr) return ZUN_WRONG_NODE_TYPE;
-    return table->CopyValues(values);
-}
+int ZUN_nodeDef::SetDefinition(const ZUN_doubleMatrix& values) { return SetDefinitionValues(values); }
 
-int ZUN_nodeDef::SetDefinition(const ZUN_doubleArray& values) {
-    ZUN_changeGuard guard(*network_, true);
-    ZUN_doubleMatrix* table = GetTable();
-    if (table == nullptr) return ZUN_WRONG_NODE_TYPE;
-    return table->SetData(values);
-}
+int ZUN_nodeDef::SetDefinition(const ZUN_doubleArray& values) { return SetDefinitionValues(values); }
 
-int ZUN_nodeDef::SetDefinition(const std::vector<double>& values) {
+int ZUN_nodeDef::SetDefinition(const std::vector<double>& values) { return SetDefinitionValues(values); }
+
+template <typename Values>
+int ZUN_nodeDef::SetDefinitionValues(const Values& values) {
+    // Values that are no probabilities (or no utilities) are refused before
+    // anything is touched: the table, and the state of a table computed from
+    // it, stay as they are. A wrong shape is left to the copy's own -4.
+    const ZUN_doubleMatrix* current = std::as_const(*this).GetTable();
+    if (current != nullptr && FitsTable(*current, values)) {
+        const int status = CheckTableValues(*this, ItemsOf(values), SizeOf(values));
+        if (status != 0) return status;
+    }
     ZUN_changeGuard guard(*network_, true);
     ZUN_doubleMatrix* table = GetTable();
     if (table == nullptr) return ZUN_WRONG_NODE_TYPE;
-    return table->SetData(values);
+    return CopyInto(*table, values);
 }
 
 ZUN_nodeDef* ZUN_nodeDef::GetNodeDefinition(int h) const { return network_->GetNode(h)->GetDefinition(); }
@@ -182,15 +203,16 @@ int ZUN_nodeDef::SetTemporalDefinitionValues(int order, const Values& values) {
     ZUN_nodeDef* temporal = nullptr;
     const int status = GetTemporalDefinition(order, temporal);
     if (status != 0) return status;
+    const ZUN_doubleMatrix* current = std::as_const(*temporal).GetTable();
+    if (current != nullptr && FitsTable(*current, values)) {
+        const int refused = CheckTableValues(*this, ItemsOf(values), SizeOf(values));
+        if (refused != 0) return refused;
+    }
     ZUN_changeGuard guard(*network_, true);
     ZUN_changeGuard temporalGuard(*temporal->GetNetwork(), true);
     ZUN_doubleMatrix* table = temporal->GetTable();
     if (table == nullptr) return ZUN_WRONG_NODE_TYPE;
-    if constexpr (std::is_same<Values, ZUN_doubleMatrix>::value) {
-        return table->CopyValues(values);
-    } else {
-        return table->SetData(values);
-    }
+    return CopyInto(*table, values);
 }
 
 int ZUN_nodeDef::SetTemporalDefinition(int order, const ZUN_doubleMatrix& values) {

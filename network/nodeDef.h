@@ -142,7 +142,9 @@ public:
     int GetDefinition(const ZUN_doubleMatrix*& out) const;
     // out = the writable table; -51 when null, else 0.
     int GetDefinitionMatrix(ZUN_doubleMatrix*& out);
-    // Copy values into the writable table inside a change scope on the own network.
+    // Copy values into the writable table inside a change scope on the own
+    // network; -2 (logged, table unchanged) for NaN, infinite or negative
+    // probabilities and for NaN or infinite utilities. Sums are not checked.
     int SetDefinition(const ZUN_doubleMatrix& values);
     int SetDefinition(const ZUN_doubleArray& values);
     int SetDefinition(const std::vector<double>& values);
@@ -173,6 +175,9 @@ public:
     static std::unique_ptr<ZUN_nodeDef> ConvertDefinition(ZUN_nodeDef& old, int newCode);
 
 private:
+    // The values are checked (-2 for entries the table kind refuses), then copied.
+    template <typename Values>
+    int SetDefinitionValues(const Values& values);
     template <typename Values>
     int SetTemporalDefinitionValues(int order, const Values& values);
 

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/status.h"
@@ -412,6 +417,64 @@ void FillDistinct(ZUN_network& net, int h, Reference& reference) {
     reference.Assign(values);
 }
 
+// NaN, infinite and negative entries are refused by every setter of the
+// table with -2 and one log entry naming the node, the table staying bit for
+// bit as it was; a utility takes negative values. Sums are not checked, and a
+// cell marker (a tiny positive number) passes. Accepted values are undone.
+void ExpectValuesChecked(ZUN_network& net, int h) {
+    ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
+    const ZUN_doubleMatrix& table = *std::as_const(definition).GetTable();
+    const ZUN_doubleMatrix before = table;
+    const bool utility = definition.GetType() == ZUN_TABLE;
+    auto* noisy = dynamic_cast<ZUN_ciDef*>(&definition);
+    auto* noisyMax = dynamic_cast<ZUN_noisyMAX*>(&definition);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double first, second;
+        int refusedAt;  // -1: accepted
+        const char* shown;
+    } entries[] = {{0.2, nan, 1, "NaN"},
+                   {0.2, inf, 1, "inf"},
+                   {0.2, -inf, 1, "-inf"},
+                   {-0.5, 1.5, utility ? -1 : 0, "-0.5"},
+                   {0.3, 0.3, -1, ""},
+                   {2 * DBL_MIN, 1.0, -1, ""}};
+    const std::string kind = utility ? "finite utility" : "probability";
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(::testing::Message() << entry.first << ", " << entry.second);
+        ZUN_doubleMatrix values = before;
+        values.GetItems()[0] = entry.first;
+        values.GetItems()[1] = entry.second;
+        const std::vector<double> flat = ValuesOf(values);
+        std::vector<std::function<int()>> setters = {
+            [&] { return definition.SetDefinition(values); },
+            [&] { return definition.SetDefinition(velom_test::ToDoubleArray(flat)); },
+            [&] { return definition.SetDefinition(flat); }};
+        if (noisy != nullptr) {
+            setters.push_back([&] { return noisy->SetParameters(values); });
+            setters.push_back([&] { return noisy->SetParameters(velom_test::ToDoubleArray(flat)); });
+        }
+        if (noisyMax != nullptr) setters.push_back([&] { return noisyMax->SetHenrionProbabilities(values); });
+        for (size_t i = 0; i < setters.size(); ++i) {
+            SCOPED_TRACE("setter " + std::to_string(i));
+            const int logged = net.Logger().GetNumberOfErrors();
+            if (entry.refusedAt < 0) {
+                EXPECT_EQ(ZUN_OK, setters[i]());
+                ASSERT_EQ(ZUN_OK, definition.SetDefinition(before));
+                continue;
+            }
+            EXPECT_EQ(ZUN_OUT_OF_RANGE, setters[i]());
+            ASSERT_EQ(before.GetSize(), table.GetSize());
+            const size_t bytes = sizeof(double) * static_cast<size_t>(table.GetSize());
+            EXPECT_EQ(0, std::memcmp(before.GetItems(), table.GetItems(), bytes));
+            ASSERT_EQ(logged + 1, net.Logger().GetNumberOfErrors());
+            EXPECT_EQ("Entry " + std::to_string(entry.refusedAt) + " of the table of node [Y] is not a " + kind + " (" +
+                          entry.shown + ")",
+                      net.Logger().GetLastErrorMessage());
+        }
+    }
+}
+
 // The table with dimension dim relabelled: new index k holds old index order[k].
 std::vector<double> PermuteDimension(const std::vector<double>& table, const std::vector<int>& sizes, size_t dim,
                                      const std::vector<int>& order) {
@@ -504,6 +567,8 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
         {"parent A", true, [&] { return net.AddArc(a, y); }, ZUN_OK, [&] { model.AddParent(a, ParentSize(3)); }},
         {"parent B", true, [&] { return net.AddArc(b, y); }, ZUN_OK, [&] { model.AddParent(b, 2); }},
         {"filled", true, [] { return ZUN_OK; }, ZUN_OK, [&] { FillDistinct(net, y, model); }},
+        {"values checked", kind().layout == Layout::kCells || kind().layout == Layout::kBlocks,
+         [&] { return ZUN_OK; }, ZUN_OK, [&] { ExpectValuesChecked(net, y); }},
         {"copied", true, [] { return ZUN_OK; }, ZUN_OK,
          [&] {
              clone = def.Clone(&other);

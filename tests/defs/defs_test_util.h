@@ -74,6 +74,14 @@ inline void SetTable(ZUN_network& net, int h, const std::vector<double>& values)
     ASSERT_EQ(ZUN_OK, Cpt(net, h).SetDefinition(values));
 }
 
+// The network's log as "code message" lines.
+inline std::vector<std::string> LogOf(const ZUN_network& net) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < net.Logger().GetNumberOfErrors(); ++i)
+        lines.push_back(std::to_string(net.Logger().GetErrorCode(i)) + " " + net.Logger().GetErrorMessage(i));
+    return lines;
+}
+
 // Two-outcome columns (p, 1 - p) for the given probabilities of the first outcome.
 inline std::vector<double> Columns(const std::vector<double>& trueProbabilities) {
     std::vector<double> cpt;

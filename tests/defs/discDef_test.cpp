@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -150,15 +151,22 @@ TEST(DiscreteEvidence, VirtualEvidenceAndValuesFromRecords) {
     std::vector<double> stored;
     EXPECT_EQ(ZUN_OUT_OF_RANGE, value.GetVirtualEvidence(stored));
     EXPECT_EQ(ZUN_NO_ITEM, value.ClearVirtualEvidence());
-    // Checked in order: length, then range, then a zero sum.
+    // Checked in order: length, then range, then NaN (logged), then a zero sum.
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     const struct {
         std::vector<double> likelihoods;
         int code;
     } refusals[] = {{{0.5}, ZUN_OUT_OF_RANGE},       {{}, ZUN_OUT_OF_RANGE},          {{2.0, 0.0, 0.0}, ZUN_OUT_OF_RANGE},
-                    {{1.2, 0.0}, ZUN_INVALID_VALUE}, {{-0.1, 0.5}, ZUN_INVALID_VALUE}, {{0.0, 0.0}, ZUN_NO_ITEM}};
-    for (const auto& refusal : refusals)
+                    {{1.2, 0.0}, ZUN_INVALID_VALUE}, {{-0.1, 0.5}, ZUN_INVALID_VALUE}, {{0.0, 0.0}, ZUN_NO_ITEM},
+                    {{inf, 0.0}, ZUN_INVALID_VALUE}, {{-inf, 1.0}, ZUN_INVALID_VALUE}, {{1.5, nan}, ZUN_INVALID_VALUE},
+                    {{nan, 0.5}, ZUN_OUT_OF_RANGE},  {{1.0, nan}, ZUN_OUT_OF_RANGE}};
+    for (const auto& refusal : refusals) {
         EXPECT_EQ(refusal.code, value.SetVirtualEvidence(refusal.likelihoods)) << refusal.likelihoods.size();
-    EXPECT_FALSE(value.HasFlags(ZUN_VALUE_VIRTUAL));
+        EXPECT_FALSE(value.HasFlags(ZUN_VALUE_VIRTUAL));
+    }
+    EXPECT_EQ((std::vector<std::string>{"-2 Entry 0 of the virtual evidence of node [A] is not a likelihood (NaN)",
+                       "-2 Entry 1 of the virtual evidence of node [A] is not a likelihood (NaN)"}),
+              LogOf(net));
     // Scaled to sum 1, unless within 5e-6 of it: then kept exactly as given.
     const std::pair<std::vector<double>, std::vector<double>> stores[] = {{{0.2, 0.2}, {0.5, 0.5}},
                                                                           {{0.5, 0.500004}, {0.5, 0.500004}}};

@@ -2,6 +2,7 @@ package velom;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 import static velom.Fixtures.TOLERANCE;
 
 import org.junit.jupiter.api.Test;
@@ -36,6 +37,11 @@ class ArraysTest {
             double[] table = new double[12];
             for (int i = 0; i < 12; i++) table[i] = i % 2 == 1 ? 1 - table[i - 1] : 0.05 + 0.1 * (i / 6) + 0.15 * (i % 6);
             net.setNodeDefinition(2, table);
+            assertArrayEquals(table, net.getNodeDefinition(2), 0);
+            // A table holding NaN is refused and leaves the one set before.
+            double[] broken = table.clone();
+            broken[3] = Double.NaN;
+            assertThrows(VELOMException.class, () -> net.setNodeDefinition(2, broken));
             assertArrayEquals(table, net.getNodeDefinition(2), 0);
             for (int i = 0; i < 12; i += 2) {
                 net.setEvidence(0, i / 6);

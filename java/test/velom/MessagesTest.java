@@ -52,6 +52,7 @@ class MessagesTest {
     static final String NULL_STRING = "Unexpected null Java string.";
     static final String MARGINALIZE = "VELOM error -51 in function MarginalizeNode";
     static final String SIZE = "Invalid definition array size for node '";
+    static final String DEFINITION = "VELOM error -2 in function SetDefinitionValues. \n";
 
     static final Row[] ROWS = {
         new Row("VELOM error -2 in function ReadFile. \nUnknown File Format", -2, n -> n.readFile("a.b/network")),
@@ -142,6 +143,28 @@ class MessagesTest {
         new Row(SIZE + "Q': expected 12 and got 13", 0, n -> n.setNodeDefinition(2, new double[13])),
         new Row("Node definition array cannot be null", 0, n -> n.setNodeDefinition(2, null),
             n -> n.setNodeDefinition(99, null)),
+        // Entries that are no probabilities (or, for a utility, no finite number) are refused with a
+        // message naming the node; the log is emptied first. Sums are not checked.
+        new Row(DEFINITION + "Entry 0 of the table of node [A] is not a probability (-0.5)", -2,
+            n -> n.setNodeDefinition(0, new double[] {-0.5, 1.5}),
+            n -> n.setNodeDefinition("A", new double[] {-0.5, 1.5})),
+        new Row(DEFINITION + "Entry 1 of the table of node [A] is not a probability (NaN)", -2,
+            n -> n.setNodeDefinition(0, new double[] {0.5, Double.NaN})),
+        new Row(DEFINITION + "Entry 11 of the table of node [U] is not a finite utility (inf)", -2, n -> {
+            double[] utilities = new double[12];
+            utilities[0] = -5;
+            utilities[11] = Double.POSITIVE_INFINITY;
+            n.setNodeDefinition(3, utilities);
+        }),
+        new Row(DEFINITION + "Entry 0 of the table of node [N] is not a probability (-0.1)", -2,
+            n -> n.setNodeDefinition(5, new double[] {-0.1, 1.1, 0.5, 0.5, 0, 1, 0.5, 0.5})),
+        new Row("VELOM error -2 in function SetHenrionProbabilities. \nEntry 1 of the table of node [N] is not a "
+            + "probability (NaN)", -2,
+            n -> n.setNoisyHenrionDefinition(5, new double[] {0.5, Double.NaN, 0.5, 0.5, 0, 1, 0.5, 0.5})),
+        new Row("VELOM error -2 in function SetVirtualEvidence. \nEntry 0 of the virtual evidence of node [A] is not "
+            + "a likelihood (NaN)", -2, n -> n.setVirtualEvidence(0, new double[] {Double.NaN, 0.5})),
+        engine(-4, "SetVirtualEvidence", n -> n.setVirtualEvidence(0, new double[] {Double.POSITIVE_INFINITY, 0}),
+            n -> n.setVirtualEvidence(0, new double[] {-0.5, 0.5})),
         new Row("Cannot get node definition 'LIST' of node 'D' as an array of doubles", 0, n -> n.getNodeDefinition(4),
             n -> n.setNodeDefinition(4, new double[] {0.5, 0.5})),
         new Row("Node U has invalid definition type: TABLE", 0, n -> n.hasIntervals(3), n -> n.hasOutcomeIds(3),
