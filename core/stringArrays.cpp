@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/identifiers.h"
 #include "core/numbers.h"
@@ -22,13 +23,16 @@ bool IsEmptyText(const char* text) { return text == nullptr || *text == '\0'; }
 
 ZUN_stringArray::ZUN_stringArray(const ZUN_stringArray& other) : ZUN_stringArray() {
     entries_.reserve(other.entries_.size());
+    index_.reserve(other.index_.size());
     for (const char* entry : other.entries_) AppendCopy(entry);
 }
 
 ZUN_stringArray& ZUN_stringArray::operator=(const ZUN_stringArray& other) {
     if (this != &other) {
         ZUN_stringArray copy(other);
+        // The keys view heap buffers, which stay where they are in the swap.
         entries_.swap(copy.entries_);
+        index_.swap(copy.index_);
     }
     return *this;
 }
@@ -39,18 +43,64 @@ void ZUN_stringArray::AppendCopy(const char* text) {
     std::unique_ptr<char[]> copy = CopyOf(text);
     entries_.push_back(copy.get());
     copy.release();
+    IndexEntry(GetSize() - 1);
 }
 
 void ZUN_stringArray::Release() {
+    index_.clear();
     for (char* entry : entries_) delete[] entry;
     entries_.clear();
+}
+
+void ZUN_stringArray::IndexEntry(int i) {
+    const char* text = entries_[i];
+    if (text == nullptr) return;
+    const auto [it, added] = index_.try_emplace(std::string_view(text), Holders{i, 1});
+    if (added) return;
+    ++it->second.count;
+    if (i < it->second.first) MoveFirstHolder(it, i);
+}
+
+void ZUN_stringArray::UnindexEntry(int i) {
+    const char* text = entries_[i];
+    if (text == nullptr) return;
+    const auto it = index_.find(std::string_view(text));
+    if (--it->second.count == 0) {
+        index_.erase(it);
+        return;
+    }
+    if (it->second.first != i) return;
+    // The next holder lies after i: only a text held more than once gets here.
+    int next = i + 1;
+    while (entries_[next] == nullptr || std::strcmp(entries_[next], text) != 0) ++next;
+    MoveFirstHolder(it, next);
+}
+
+void ZUN_stringArray::MoveFirstHolder(std::unordered_map<std::string_view, Holders>::iterator it, int i) {
+    auto node = index_.extract(it);
+    node.key() = std::string_view(entries_[i]);
+    node.mapped().first = i;
+    index_.insert(std::move(node));
+}
+
+void ZUN_stringArray::ShiftFirstHolders(int from, int delta) {
+    for (auto& entry : index_) {
+        if (entry.second.first >= from) entry.second.first += delta;
+    }
+}
+
+void ZUN_stringArray::RebuildIndex() {
+    index_.clear();
+    for (int i = 0; i < GetSize(); ++i) IndexEntry(i);
 }
 
 int ZUN_stringArray::SetString(int i, const char* text) {
     if (!IsValidIndex(i)) return ZUN_OUT_OF_RANGE;
     char* copy = DuplicateString(text);
+    UnindexEntry(i);
     delete[] entries_[i];
     entries_[i] = copy;
+    IndexEntry(i);
     return 0;
 }
 
@@ -65,13 +115,17 @@ int ZUN_stringArray::Insert(int i, const char* text) {
     std::unique_ptr<char[]> copy = CopyOf(text);
     entries_.insert(entries_.begin() + i, copy.get());
     copy.release();
+    ShiftFirstHolders(i, 1);
+    IndexEntry(i);
     return 0;
 }
 
 int ZUN_stringArray::DeleteString(int i) {
     if (!IsValidIndex(i)) return ZUN_OUT_OF_RANGE;
+    UnindexEntry(i);
     delete[] entries_[i];
     entries_.erase(entries_.begin() + i);
+    ShiftFirstHolders(i + 1, -1);
     return 0;
 }
 
@@ -83,9 +137,8 @@ int ZUN_stringArray::RemoveString(const char* text) {
 
 int ZUN_stringArray::FindString(const char* text) const {
     if (text == nullptr) return ZUN_OUT_OF_RANGE;
-    for (int i = 0; i < GetSize(); ++i)
-        if (entries_[i] != nullptr && std::strcmp(entries_[i], text) == 0) return i;
-    return ZUN_OUT_OF_RANGE;
+    const auto it = index_.find(std::string_view(text));
+    return it == index_.end() ? ZUN_OUT_OF_RANGE : it->second.first;
 }
 
 void ZUN_stringArray::Flush() { Release(); }
@@ -95,6 +148,7 @@ int ZUN_stringArray::Reorder(const ZUN_intArray& order) {
     std::vector<char*> reordered(entries_.size());
     for (int i = 0; i < GetSize(); ++i) reordered[i] = entries_[order[i]];
     entries_.swap(reordered);
+    RebuildIndex();
     return 0;
 }
 

@@ -3,8 +3,15 @@
 //
 // Status codes: 0 success, -2 refused (index out of range, text not allowed,
 // order not a permutation). A refused call leaves the array unchanged.
+//
+// Beside the entries the array keeps an index from each text to the first
+// entry holding it and the number of entries holding it, so that FindString
+// and the identifier array's duplicate test take constant time however long
+// the array grows. Every operation that changes the entries keeps it exact.
 #pragma once
 
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/arrays.h"
@@ -44,13 +51,31 @@ public:
     int Reorder(const ZUN_intArray& order);
 
 private:
+    // First entry holding a text, and how many entries hold it.
+    struct Holders {
+        int first;
+        int count;
+    };
+
     void AppendCopy(const char* text);
     void Release();
+    // Index upkeep: entry i has just been stored / is about to be released.
+    void IndexEntry(int i);
+    void UnindexEntry(int i);
+    // Makes entry i the first holder of its text; the key views its buffer.
+    void MoveFirstHolder(std::unordered_map<std::string_view, Holders>::iterator it, int i);
+    // Adds delta to every first-holder index at or above `from`.
+    void ShiftFirstHolders(int from, int delta);
+    void RebuildIndex();
 
     std::vector<char*> entries_;  // each null or a new[] copy owned here
+    // Text -> holders, for the non-null entries. A key views the buffer of the
+    // text's first holder, so it lives exactly as long as that entry.
+    std::unordered_map<std::string_view, Holders> index_;
 };
 
-class ZUN_idArray : public ZUN_stringArray {
+// Final: the base destructor is not virtual, so nothing may derive from it.
+class ZUN_idArray final : public ZUN_stringArray {
 public:
     // Size of the buffer AddNumbered and InsertNumbered build their text in.
     static constexpr int kNumberedIdCapacity = 1024;

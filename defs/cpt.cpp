@@ -1,6 +1,10 @@
 // The CPT: its table and how the table follows parent and outcome edits.
 #include "defs/cpt.h"
 
+#include <algorithm>
+#include <limits>
+#include <utility>
+
 #include "core/status.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
@@ -97,6 +101,29 @@ int ZUN_cpt::OnOutcomeRemoved(int pos) {
 
 int ZUN_cpt::OnOutcomesReordered(const ZUN_intArray& order) {
     return table_.ReorderStates(table_.GetNumberOfDimensions() - 1, order);
+}
+
+bool ZUN_cpt::RemapOutcomeTable(const std::vector<int>& source) {
+    const int last = table_.GetNumberOfDimensions() - 1;
+    const int oldCount = GetNumberOfOutcomes();
+    if (last < 0 || table_.GetSizeOfDimension(last) != oldCount) return false;
+    const long long runs = table_.GetSize() / oldCount;
+    const long long newCount = static_cast<long long>(source.size());
+    // The steps pass through up to two temporary outcomes; a table they could
+    // not hold is left to them, so that they fail as they always did.
+    if (runs * (std::max<long long>(oldCount, newCount) + 2) > std::numeric_limits<int>::max()) return false;
+
+    ZUN_intArray sizes(table_.GetSizes());
+    sizes[last] = static_cast<int>(newCount);
+    ZUN_doubleMatrix remapped;
+    remapped.Setup(sizes.Items(), sizes.GetSize());
+    const double* from = table_.GetItems();
+    double* to = remapped.GetItems();
+    for (long long r = 0; r < runs; ++r, from += oldCount, to += newCount) {
+        for (long long k = 0; k < newCount; ++k) to[k] = source[k] >= 0 ? from[source[k]] : 0.0;
+    }
+    table_ = std::move(remapped);
+    return true;
 }
 
 int ZUN_cpt::MakeUniform() {

@@ -36,6 +36,7 @@ public:
     int OnOutcomeInserted(int pos) override;
     int OnOutcomeRemoved(int pos) override;
     int OnOutcomesReordered(const ZUN_intArray& order) override;
+    bool RemapOutcomeTable(const std::vector<int>& source) override;
     int SetDefaultParameters() override;
 
     using ZUN_nodeDef::GetDefinition;

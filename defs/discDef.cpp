@@ -54,6 +54,7 @@ bool ZUN_discDef::IsOutcomeSetFixed() const { return false; }
 const char* ZUN_discDef::GetDefaultOutcomePrefix() const { return "State"; }
 int ZUN_discDef::OnOutcomeInserted(int) { return 0; }
 int ZUN_discDef::OnOutcomeRemoved(int) { return 0; }
+bool ZUN_discDef::RemapOutcomeTable(const std::vector<int>&) { return false; }
 int ZUN_discDef::OnOutcomesReordered(const ZUN_intArray&) { return 0; }
 
 bool ZUN_discDef::HasOutcomeIds() const {
@@ -265,66 +266,4 @@ int ZUN_discDef::ChangeOrderOfOutcomes(const ZUN_intArray& order) {
     if (status != 0) return status;
     GetNetwork()->OnOutcomesReordered(GetHandle(), order);
     return NotifyChildrenOutcomesReordered(order);
-}
-
-int ZUN_discDef::ChangeOrderOfOutcomesWithAddAndRemove(const std::vector<std::string>& ids,
-                                                       ZUN_intArray& oldIndex) {
-    if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
-    const int newCount = static_cast<int>(ids.size());
-    if (oldIndex.GetSize() != newCount) return ZUN_OUT_OF_RANGE;
-    const int oldCount = GetNumberOfOutcomes();
-
-    // Temporary outcomes keep removals away from the two-outcome floor.
-    int kept = 0;
-    for (int k = 0; k < newCount; ++k) {
-        if (oldIndex[k] >= 0) ++kept;
-    }
-    const int temporaries = kept < 2 ? 2 - kept : 0;
-    static const char* const kTemporaryNames[] = {"tmpStateUI0", "tmpStateUI00"};
-    for (int t = 0; t < temporaries; ++t) {
-        const int status = AddOutcome(kTemporaryNames[t]);
-        if (status != 0) return status;
-    }
-
-    for (int i = oldCount - 1; i >= 0; --i) {
-        bool used = false;
-        for (int k = 0; k < newCount; ++k) {
-            if (oldIndex[k] == i) used = true;
-        }
-        if (used) continue;
-        const int status = RemoveOutcome(i);
-        if (status != 0) return status;
-        for (int k = 0; k < newCount; ++k) {
-            if (oldIndex[k] > i) --oldIndex[k];
-        }
-    }
-
-    // New outcomes are appended after the temporaries; the map gives their
-    // places once the temporaries are gone.
-    const int m = GetNumberOfOutcomes();
-    int added = 0;
-    for (int k = 0; k < newCount; ++k) {
-        if (oldIndex[k] >= 0) continue;
-        const int status = AddOutcome(ids[static_cast<size_t>(k)].c_str());
-        if (status != 0) return status;
-        oldIndex[k] = m - temporaries + added;
-        ++added;
-    }
-
-    // The kept outcomes come first, then the temporaries, then the added ones:
-    // the first temporary always stands at (new count - added), the number of
-    // kept outcomes.
-    for (int t = 0; t < temporaries; ++t) {
-        const int status = RemoveOutcome(newCount - added);
-        if (status != 0) return status;
-    }
-
-    if (!oldIndex.IsIdentity()) {
-        const int status = ChangeOrderOfOutcomes(oldIndex);
-        if (status != 0) return status;
-    }
-
-    ZUN_stringArray names;
-    for (const std::string& id : ids) names.Add(id.c_str());
-    return RenameOutcomes(names);
 }

@@ -54,6 +54,12 @@ public:
     virtual int OnOutcomeInserted(int pos);
     virtual int OnOutcomeRemoved(int pos);
     virtual int OnOutcomesReordered(const ZUN_intArray& order);
+    // The own table's whole reaction to an outcome-list change at once: new
+    // outcome k continues old outcome source[k], or is new (negative) with
+    // 0.0 entries, as the single inserts, removals and the reorder would
+    // leave it. False, with nothing changed, where the definition has no such
+    // shortcut; the change then goes step by step.
+    virtual bool RemapOutcomeTable(const std::vector<int>& source);
     // Rebuilds the own table at default values for the current shape.
     virtual int SetDefaultParameters() = 0;
 
@@ -138,6 +144,10 @@ private:
     int NotifyChildrenOutcomeRemoved(int pos);
     int NotifyChildrenOutcomesReordered(const ZUN_intArray& order);
     int SetOutcomeText(int i, const char* text, std::string ZUN_outcomeInfo::*field);
+    // ChangeOrderOfOutcomesWithAddAndRemove in one pass where nothing else
+    // sees the steps (see discDefOutcomeList.cpp); false when it does not apply.
+    bool ChangeOutcomeListAtOnce(const std::vector<std::string>& ids, ZUN_intArray& oldIndex, int temporaries);
+    int ChangeOutcomeListStepwise(const std::vector<std::string>& ids, ZUN_intArray& oldIndex, int temporaries);
     const char* GetOutcomeText(int i, std::string ZUN_outcomeInfo::*field) const;
     bool IsLabelUsedElsewhere(const char* label, int ownIndex) const;
 

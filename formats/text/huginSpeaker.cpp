@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -63,15 +64,25 @@ int ClampToInt(long long value) {
 
 // Turns state names into outcome identifiers: each is repaired into a valid
 // identifier, and one equal to an earlier identifier gets the smallest number
-// suffix that makes it unique.
+// suffix that makes it unique. The identifiers only accumulate, so a suffix
+// found taken stays taken: the search for a repaired name resumes after the
+// last suffix it gave, which keeps the whole list linear however many names
+// repeat.
 void MakeIdsValidAndUnique(const ZUN_stringArray& source, ZUN_idArray& target) {
     target.Flush();
+    std::unordered_map<std::string, int> nextSuffix;
     for (int i = 0; i < source.GetSize(); ++i) {
         const char* name = source.GetString(i);
         std::string id = name == nullptr ? "" : name;
         RepairIdentifier(id, 'x');  // keeps a valid name; an empty one becomes "x"
-        std::string unique = id;
-        for (int suffix = 1; target.FindString(unique.c_str()) >= 0; ++suffix) unique = id + std::to_string(suffix);
+        if (target.FindString(id.c_str()) < 0) {
+            target.Add(id.c_str());
+            continue;
+        }
+        int& suffix = nextSuffix.try_emplace(id, 1).first->second;
+        std::string unique = id + std::to_string(suffix);
+        while (target.FindString(unique.c_str()) >= 0) unique = id + std::to_string(++suffix);
+        ++suffix;
         target.Add(unique.c_str());
     }
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -132,6 +134,181 @@ TEST(IdArray, NumberedIdsAndRepairs) {
     withNullEntry.Add(nullptr);
     MakeIdsValid(withNullEntry, target);
     EXPECT_EQ(Contents(target), (Texts{"n1", "x"}));
+}
+
+// The identifier array's answers, computed the slow way from plain entries.
+struct NaiveIdArray {
+    std::vector<std::optional<std::string>> entries;
+    bool allowEmpty = false;
+
+    int Find(const char* text) const {
+        if (text == nullptr) return R;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i] && *entries[i] == text) return static_cast<int>(i);
+        return R;
+    }
+    bool IsValidEntry(const char* text, int i) const {
+        if (text == nullptr || *text == '\0') return allowEmpty;
+        if (!IsValidIdentifier(text)) return false;
+        const int holder = Find(text);
+        return i < 0 || holder < 0 || holder == i;
+    }
+    bool InRange(int i) const { return i >= 0 && i < static_cast<int>(entries.size()); }
+    static std::optional<std::string> Copy(const char* t) { return t ? std::optional<std::string>(t) : std::nullopt; }
+    int Set(int i, const char* t) {
+        if (!InRange(i)) return R;
+        entries[static_cast<size_t>(i)] = Copy(t);
+        return 0;
+    }
+    int Insert(int i, const char* t) {
+        if (i == static_cast<int>(entries.size())) {
+            entries.push_back(Copy(t));
+            return 0;
+        }
+        if (!InRange(i)) return R;
+        entries.insert(entries.begin() + i, Copy(t));
+        return 0;
+    }
+    int Delete(int i) {
+        if (!InRange(i)) return R;
+        entries.erase(entries.begin() + i);
+        return 0;
+    }
+};
+
+Texts Contents(const NaiveIdArray& a) {
+    Texts out;
+    for (const auto& e : a.entries) out.push_back(e ? *e : "<null>");
+    return out;
+}
+
+// A seeded script of every mutator, copy and assignment over few texts (so
+// that duplicates abound); after each step the codes, the entries and every
+// look-up agree with the naive model.
+TEST(IdArray, RandomScriptAgreesWithANaiveModel) {
+    const char* const pool[] = {"a", "b", "c", "a1", "id0", "id2", "", "1x", nullptr};
+    std::mt19937 random(20240613);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    ZUN_idArray array;
+    NaiveIdArray model;
+    for (int step = 0; step < 4000; ++step) {
+        const int size = array.GetSize();
+        const char* text = pool[pick(9)];
+        const int i = pick(size + 3) - 1;
+        int got = 0, want = 0;
+        switch (pick(size > 10 ? 10 : 14)) {
+            case 0: case 10:  // the checked identifier operations
+                want = model.IsValidEntry(text, -1) ? model.Insert(static_cast<int>(model.entries.size()), text) : R;
+                got = array.Add(text);
+                break;
+            case 1: case 11:
+                want = model.IsValidEntry(text, -1) ? model.Insert(i, text) : R;
+                got = array.Insert(i, text);
+                break;
+            case 2: case 12:
+                want = model.IsValidEntry(text, i) ? model.Set(i, text) : R;
+                got = array.SetString(i, text);
+                break;
+            case 3: case 13:  // the unchecked ones, which make duplicates
+                want = model.Insert(static_cast<int>(model.entries.size()), text);
+                got = array.ZUN_stringArray::Add(text);
+                break;
+            case 4:
+                want = model.Set(i, text);
+                got = array.ZUN_stringArray::SetString(i, text);
+                break;
+            case 5:
+                want = model.Delete(i);
+                got = array.DeleteString(i);
+                break;
+            case 6: {
+                const int at = model.Find(text);
+                want = at < 0 ? R : model.Delete(at);
+                got = array.RemoveString(text);
+                break;
+            }
+            case 7: {
+                Ints order = Sequence(0, size);
+                std::shuffle(order.begin(), order.end(), random);
+                if (size > 1 && pick(4) == 0) order[0] = order[1];  // not a permutation
+                want = size > 1 && order[0] == order[1] ? R : 0;
+                if (want == 0) {
+                    auto old = model.entries;
+                    for (int k = 0; k < size; ++k) model.entries[static_cast<size_t>(k)] = old[static_cast<size_t>(order[k])];
+                }
+                got = array.Reorder(ToIntArray(order));
+                break;
+            }
+            case 8: {
+                const int prefix = pick(3);
+                const int number = pick(4) - 1;
+                char id[ZUN_idArray::kNumberedIdCapacity];
+                ZUN_idArray::MakeNumberedId(pool[prefix * 3], number, id);
+                want = model.Insert(i, id);
+                got = array.InsertNumbered(pool[prefix * 3], number, i);
+                break;
+            }
+            case 9:
+                switch (pick(5)) {
+                    case 0:  // repair, against the model's own first-holder rule
+                        for (size_t k = 0; k < model.entries.size(); ++k) {
+                            const auto& e = model.entries[k];
+                            if (!model.IsValidEntry(e ? e->c_str() : nullptr, static_cast<int>(k)))
+                                model.entries[k] = "id" + std::to_string(k);
+                        }
+                        array.MakeEntriesValid();
+                        break;
+                    case 1: {  // copy, then assignment of the copy
+                        const ZUN_idArray copy(array);
+                        array = ZUN_idArray();
+                        array = copy;
+                        break;
+                    }
+                    case 2: {
+                        const ZUN_idArray& same = array;
+                        array = same;
+                        break;
+                    }
+                    case 3:
+                        model.allowEmpty = true;
+                        for (auto& e : model.entries) e = std::string();
+                        array.Fill(-1);
+                        break;
+                    default:
+                        model.entries.clear();
+                        model.allowEmpty = pick(2) == 0;
+                        if (model.allowEmpty) model.entries.assign(static_cast<size_t>(pick(3)), std::string());
+                        if (model.allowEmpty) {
+                            array.Fill(static_cast<int>(model.entries.size()));
+                        } else {
+                            array = ZUN_idArray();
+                        }
+                        break;
+                }
+                break;
+        }
+        SCOPED_TRACE("step " + std::to_string(step));
+        ASSERT_EQ(got, want);
+        ASSERT_EQ(Contents(array), Contents(model));
+        ASSERT_EQ(array.AllowsEmpty(), model.allowEmpty);
+        for (const char* probe : pool) {
+            ASSERT_EQ(array.FindString(probe), model.Find(probe)) << (probe ? probe : "null");
+            for (int at = -1; at <= array.GetSize(); ++at)
+                ASSERT_EQ(array.IsValidEntry(probe, at), model.IsValidEntry(probe, at)) << at;
+        }
+    }
+
+    // Renaming every entry of a long array is one look-up each: 100,000
+    // renames, which linear look-ups made 5e9 comparisons, finish at once.
+    ZUN_idArray many;
+    const int count = 100000;
+    for (int k = 0; k < count; ++k) many.Add(("s" + std::to_string(k)).c_str());
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < count; ++k) ASSERT_EQ(many.SetString(k, ("t" + std::to_string(k)).c_str()), ZUN_OK);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
+    EXPECT_EQ(many.SetString(7, "t8"), R);
+    EXPECT_EQ(many.FindString("t99999"), count - 1);
+    EXPECT_EQ(many.FindString("s5"), R);
 }
 
 TEST(Identifiers, RuleOverEveryByteAndRepairs) {

@@ -2,8 +2,11 @@
 // add and remove, intervals and point values, labels, conversions; evidence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,130 @@ TEST(DiscDefOutcomes, ResizeAndChangeOrderWithAddAndRemove) {
     ASSERT_EQ(ZUN_OK, cpt.ChangeOrderOfOutcomesWithAddAndRemove({"n", "yy"}, keepOne));
     EXPECT_EQ((std::vector<std::string>{"n", "yy"}), Ids(cpt));
     EXPECT_EQ((std::vector<int>{2, 2}), Sizes(net, c));
+}
+
+namespace {
+
+// What a node shows of its outcomes: ids, table, point values, records.
+struct OutcomeState {
+    std::vector<std::string> ids;
+    std::vector<double> table, points;
+    std::vector<std::string> descriptions;
+    std::vector<bool> faults;
+    int defaultOutcome;
+};
+
+OutcomeState StateOf(ZUN_network& net, int h) {
+    ZUN_cpt& cpt = Cpt(net, h);
+    OutcomeState s{Ids(cpt), Table(net, h), {}, {}, {}, cpt.GetDefaultOutcome()};
+    cpt.GetPointValues(s.points);
+    for (int i = 0; i < cpt.GetNumberOfOutcomes(); ++i) {
+        s.descriptions.push_back(cpt.GetOutcomeDescription(i) ? cpt.GetOutcomeDescription(i) : "");
+        s.faults.push_back(cpt.IsFaultOutcome(i));
+    }
+    return s;
+}
+
+// The change as single edits, in the documented order.
+void ChangeStepByStep(ZUN_cpt& cpt, const std::vector<std::string>& ids, std::vector<int> map) {
+    const int newCount = static_cast<int>(ids.size()), oldCount = cpt.GetNumberOfOutcomes();
+    const int kept = static_cast<int>(std::count_if(map.begin(), map.end(), [](int i) { return i >= 0; }));
+    const int temporaries = std::max(0, 2 - kept);
+    for (int t = 0; t < temporaries; ++t) ASSERT_EQ(ZUN_OK, cpt.AddOutcome(t == 0 ? "tmpStateUI0" : "tmpStateUI00"));
+    for (int i = oldCount - 1; i >= 0; --i) {
+        if (std::find(map.begin(), map.end(), i) != map.end()) continue;
+        ASSERT_EQ(ZUN_OK, cpt.RemoveOutcome(i));
+        for (int& m : map) m -= m > i ? 1 : 0;
+    }
+    const int m = cpt.GetNumberOfOutcomes();
+    int added = 0;
+    for (int k = 0; k < newCount; ++k) {
+        if (map[k] >= 0) continue;
+        ASSERT_EQ(ZUN_OK, cpt.AddOutcome(ids[k].c_str()));
+        map[k] = m - temporaries + added++;
+    }
+    for (int t = 0; t < temporaries; ++t) ASSERT_EQ(ZUN_OK, cpt.RemoveOutcome(newCount - added));
+    ZUN_intArray order = ToIntArray(map);
+    if (!order.IsIdentity()) {
+        ASSERT_EQ(ZUN_OK, cpt.ChangeOrderOfOutcomes(order));
+    }
+    ASSERT_EQ(ZUN_OK, cpt.RenameOutcomes(ids));
+}
+
+}  // namespace
+
+// Applying a whole list in one call ends where the single edits end: ids,
+// kept columns unchanged, 0.0 for new outcomes, point values, records, the
+// default outcome; with a child, whose table follows, too.
+TEST(DiscDefOutcomes, ListChangeEqualsTheSingleEdits) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const int oldCount = 2 + static_cast<int>(random() % 5), newCount = 2 + static_cast<int>(random() % 6);
+        std::vector<int> map(static_cast<size_t>(newCount), -1), olds(static_cast<size_t>(oldCount));
+        std::iota(olds.begin(), olds.end(), 0);
+        std::shuffle(olds.begin(), olds.end(), random);
+        for (int k = 0, next = 0; k < newCount; ++k)
+            if (next < oldCount && random() % 3 != 0) map[k] = olds[static_cast<size_t>(next++)];
+        std::vector<std::string> ids;
+        for (int k = 0; k < newCount; ++k) ids.push_back(k == 1 && round % 7 == 0 ? "9bad" : "n" + std::to_string(k));
+
+        const int defaultOutcome = static_cast<int>(random() % static_cast<unsigned>(oldCount));
+        ZUN_network one, steps;
+        for (ZUN_network* net : {&one, &steps}) {
+            const int parent = AddCpt(*net, "P", 3), a = AddCpt(*net, "A", oldCount);
+            ASSERT_EQ(ZUN_OK, net->AddArc(parent, a));
+            if (round % 2 == 1) {
+                ASSERT_EQ(ZUN_OK, net->AddArc(a, AddCpt(*net, "C")));
+            }
+            ZUN_cpt& cpt = Cpt(*net, a);
+            std::vector<double> table, points;
+            for (int i = 0; i < 3 * oldCount; ++i) table.push_back(0.5 + i);
+            for (int i = 0; i < oldCount; ++i) points.push_back(10.0 * i + 1);
+            ASSERT_EQ(ZUN_OK, cpt.SetDefinition(table));
+            if (round % 3 != 0) {
+                ASSERT_EQ(ZUN_OK, cpt.SetPointValues(points));
+            }
+            if (round % 4 != 0) {
+                ASSERT_EQ(ZUN_OK, cpt.SetOutcomeDescription(oldCount - 1, "last"));
+                ASSERT_EQ(ZUN_OK, cpt.SetFaultOutcome(0, true));
+                ASSERT_EQ(ZUN_OK, cpt.SetDefaultOutcome(defaultOutcome));
+            }
+        }
+        ZUN_intArray oldIndex = ToIntArray(map);
+        ASSERT_EQ(ZUN_OK, Cpt(one, 1).ChangeOrderOfOutcomesWithAddAndRemove(ids, oldIndex));
+        ChangeStepByStep(Cpt(steps, 1), ids, map);
+        const OutcomeState got = StateOf(one, 1), want = StateOf(steps, 1);
+        EXPECT_EQ(got.ids, want.ids);
+        EXPECT_EQ(got.table, want.table);
+        EXPECT_EQ(got.points, want.points);
+        EXPECT_EQ(got.descriptions, want.descriptions);
+        EXPECT_EQ(got.faults, want.faults);
+        EXPECT_EQ(got.defaultOutcome, want.defaultOutcome);
+        if (round % 2 == 1) {
+            EXPECT_EQ(Table(one, 2), Table(steps, 2));
+        }
+    }
+
+    // 100,000 ids from two outcomes: both old columns kept, the rest 0.0.
+    ZUN_network net;
+    const int parent = AddCpt(net, "P"), a = AddCpt(net, "A");
+    ASSERT_EQ(ZUN_OK, net.AddArc(parent, a));
+    SetTable(net, a, {0.25, 0.75, 0.6, 0.4});
+    const int count = 100000;
+    std::vector<std::string> ids;
+    std::vector<int> map(static_cast<size_t>(count), -1);
+    for (int k = 0; k < count; ++k) ids.push_back("s" + std::to_string(k));
+    map[0] = 1;
+    map[count - 1] = 0;
+    ZUN_intArray oldIndex = ToIntArray(map);
+    ASSERT_EQ(ZUN_OK, Cpt(net, a).ChangeOrderOfOutcomesWithAddAndRemove(ids, oldIndex));
+    ASSERT_EQ(count, Cpt(net, a).GetNumberOfOutcomes());
+    EXPECT_STREQ("s54321", Cpt(net, a).GetOutcomeId(54321));
+    const std::vector<double> table = Table(net, a);
+    ASSERT_EQ(2u * count, table.size());
+    EXPECT_EQ((std::vector<double>{0.75, 0.0, 0.25}), (std::vector<double>{table[0], table[1], table[count - 1]}));
+    EXPECT_EQ((std::vector<double>{0.4, 0.0, 0.6}), (std::vector<double>{table[count], table[count + 1], table.back()}));
 }
 
 TEST(DiscDefValues, IntervalsPointValuesMomentsLabelsDocumentationAndConversion) {

@@ -132,6 +132,18 @@ std::string ManyParentsOfA(int parents, int states) {
 }
 const std::string kTableTooLarge =
     "ERROR: Couldn't add the parents of node (\"A\"): its table would exceed 2147483647 entries";
+// count state names, one a line: the same name throughout, or name + index.
+std::string NamesOnLines(const std::string& name, int count, bool numbered) {
+    std::string list;
+    for (int i = 0; i < count; ++i) list += "\"" + name + (numbered ? std::to_string(i) : "") + "\"\n";
+    return list;
+}
+// name, name1, name2, ...: how count equal names read; or name0, name1, ... unchanged.
+Strings NumberedIds(const std::string& name, int count, bool fromZero) {
+    Strings ids;
+    for (int i = 0; i < count; ++i) ids.push_back(name + (i > 0 || fromZero ? std::to_string(i) : ""));
+    return ids;
+}
 
 const struct {
     std::string text;
@@ -189,6 +201,9 @@ const struct {
     {StatesOfA(R"("a1" "a" "a")"), ZUN_OK, {}, 1, {}, {"a1", "a", "a2"}},
     {StatesOfA(R"("a" "a1" "a")"), ZUN_OK, {}, 1, {}, {"a", "a1", "a2"}},
     {StatesOfA(R"("" "x" "?")"), ZUN_OK, {}, 1, {}, {"x", "x1", "x_"}},
+    // Long lists: equal names each take the next free suffix, distinct ones stay.
+    {StatesOfA(NamesOnLines("a", 2000, false)), ZUN_OK, {}, 1, {}, NumberedIds("a", 2000, false)},
+    {StatesOfA(NamesOnLines("s", 32000, true)), ZUN_OK, {}, 1, {}, NumberedIds("s", 32000, true)},
 };
 
 }  // namespace
