@@ -50,7 +50,7 @@ private:
     std::vector<char*> entries_;  // each null or a new[] copy owned here
 };
 
-class ZUN_idArray : public ZUN_stringArray {
+class ZUN_idArray final : public ZUN_stringArray {
 public:
     // Size of the buffer AddNumbered and InsertNumbered build their text in.
     static constexpr int kNumberedIdCapacity = 1024;

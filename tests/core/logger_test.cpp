@@ -172,7 +172,7 @@ TEST(Logger, CopiesShareBorrowedRedirectsAndTargets) {
     a.LogError(ZUN_GENERAL_ERROR, "from a", nullptr);
     b.LogError(ZUN_OUT_OF_RANGE, "from b", nullptr);
     assigned.LogError(ZUN_NO_ITEM, "from assigned", nullptr);
-    assigned = assigned;  // self-assignment keeps the redirect
+    auto& same = assigned; assigned = same;  // self-assignment keeps the redirect
     assigned.LogError(ZUN_INVALID_VALUE, "still redirected", nullptr);
     EXPECT_EQ(assigned.GetNumberOfErrors(), 0);
     EXPECT_EQ(StoredEntries(target), (Entries{{ZUN_GENERAL_ERROR, "from a"}, {ZUN_OUT_OF_RANGE, "from b"},

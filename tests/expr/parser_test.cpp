@@ -324,7 +324,7 @@ TEST(ParsedEquation, ParseFlagsErrorsAndSideOperations) {
     EXPECT_EQ(EquationText(copy), "y=a*b");
     copy = bound;
     EXPECT_EQ(EquationText(copy), "y=q*b");
-    copy = copy;
+    auto& same = copy; copy = same;
     EXPECT_EQ(EquationText(copy), "y=q*b");
     // A patcher rewrites the sides; the flags follow.
     ZUN_parsedEquation patched = Parsed("y = old + 1");
