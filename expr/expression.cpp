@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "expr/expressionChildren.h"
 #include "expr/visitors.h"
 
 // ---------------------------------------------------------------------------
@@ -80,36 +81,26 @@ void ZUN_operator::Accept(ZUN_mutatingExpressionVisitor& visitor, ZUN_expression
 }
 
 ZUN_binaryOperator::ZUN_binaryOperator(const ZUN_binaryOperator& other)
-    : ZUN_operator(other),
-      left_(other.left_ != nullptr ? other.left_->Clone() : nullptr),
-      right_(other.right_ != nullptr ? other.right_->Clone() : nullptr) {}
+    : ZUN_operator(other), left_(nullptr), right_(nullptr) {
+    ZUN_treeCopier copier;
+    left_ = copier.Copy(other.left_);
+    right_ = copier.Copy(other.right_);
+    copier.Finish();
+}
 
 ZUN_binaryOperator::~ZUN_binaryOperator() {
-    delete left_;
-    delete right_;
+    ZUN_expression* operands[] = {left_, right_};
+    DeleteSubtrees(operands, 2);
 }
 
-bool ZUN_binaryOperator::IsDeterministic() const {
-    return left_->IsDeterministic() && right_->IsDeterministic();
-}
+bool ZUN_binaryOperator::IsDeterministic() const { return IsTreeDeterministic(*this); }
 
-void ZUN_binaryOperator::Walk(ZUN_expressionVisitor& visitor) {
-    Accept(visitor);
-    left_->Walk(visitor);
-    right_->Walk(visitor);
-}
+void ZUN_binaryOperator::Walk(ZUN_expressionVisitor& visitor) { WalkTree(*this, visitor); }
 
-void ZUN_binaryOperator::Walk(ZUN_constExpressionVisitor& visitor) const {
-    Accept(visitor);
-    left_->Walk(visitor);
-    right_->Walk(visitor);
-}
+void ZUN_binaryOperator::Walk(ZUN_constExpressionVisitor& visitor) const { WalkTree(*this, visitor); }
 
 void ZUN_binaryOperator::Walk(ZUN_mutatingExpressionVisitor& visitor, ZUN_expression** holder) {
-    Accept(visitor, holder);
-    if (*holder != this) return;  // replaced: this node is gone
-    left_->Walk(visitor, &left_);
-    right_->Walk(visitor, &right_);
+    WalkTree(*this, holder, visitor);
 }
 
 void ZUN_binaryOperator::SetLeft(ZUN_expression* left) {
@@ -136,10 +127,6 @@ ZUN_expression* ZUN_binaryOperator::DetachRight() {
     return right;
 }
 
-double ZUN_binaryOperator::LeftValue(ZUN_evalContext* context) const { return EvaluateArgument(left_, context); }
-
-double ZUN_binaryOperator::RightValue(ZUN_evalContext* context) const { return EvaluateArgument(right_, context); }
-
 ZUN_expression* ZUN_operatorPlus::Clone() const { return new ZUN_operatorPlus(*this); }
 ZUN_expression* ZUN_operatorMinus::Clone() const { return new ZUN_operatorMinus(*this); }
 ZUN_expression* ZUN_operatorDivide::Clone() const { return new ZUN_operatorDivide(*this); }
@@ -153,50 +140,29 @@ ZUN_expression* ZUN_operatorEQ::Clone() const { return new ZUN_operatorEQ(*this)
 ZUN_expression* ZUN_operatorNE::Clone() const { return new ZUN_operatorNE(*this); }
 
 ZUN_operatorConditional::ZUN_operatorConditional(const ZUN_operatorConditional& other)
-    : ZUN_operator(other),
-      condition_(other.condition_ != nullptr ? other.condition_->Clone() : nullptr),
-      then_(other.then_ != nullptr ? other.then_->Clone() : nullptr),
-      else_(other.else_ != nullptr ? other.else_->Clone() : nullptr) {}
+    : ZUN_operator(other), condition_(nullptr), then_(nullptr), else_(nullptr) {
+    ZUN_treeCopier copier;
+    condition_ = copier.Copy(other.condition_);
+    then_ = copier.Copy(other.then_);
+    else_ = copier.Copy(other.else_);
+    copier.Finish();
+}
 
 ZUN_operatorConditional::~ZUN_operatorConditional() {
-    delete condition_;
-    delete then_;
-    delete else_;
+    ZUN_expression* parts[] = {condition_, then_, else_};
+    DeleteSubtrees(parts, 3);
 }
 
 ZUN_expression* ZUN_operatorConditional::Clone() const { return new ZUN_operatorConditional(*this); }
 
-bool ZUN_operatorConditional::IsDeterministic() const {
-    return condition_->IsDeterministic() && then_->IsDeterministic() && else_->IsDeterministic();
-}
+bool ZUN_operatorConditional::IsDeterministic() const { return IsTreeDeterministic(*this); }
 
-void ZUN_operatorConditional::Walk(ZUN_expressionVisitor& visitor) {
-    Accept(visitor);
-    condition_->Walk(visitor);
-    then_->Walk(visitor);
-    else_->Walk(visitor);
-}
+void ZUN_operatorConditional::Walk(ZUN_expressionVisitor& visitor) { WalkTree(*this, visitor); }
 
-void ZUN_operatorConditional::Walk(ZUN_constExpressionVisitor& visitor) const {
-    Accept(visitor);
-    condition_->Walk(visitor);
-    then_->Walk(visitor);
-    else_->Walk(visitor);
-}
+void ZUN_operatorConditional::Walk(ZUN_constExpressionVisitor& visitor) const { WalkTree(*this, visitor); }
 
 void ZUN_operatorConditional::Walk(ZUN_mutatingExpressionVisitor& visitor, ZUN_expression** holder) {
-    Accept(visitor, holder);
-    if (*holder != this) return;
-    condition_->Walk(visitor, &condition_);
-    then_->Walk(visitor, &then_);
-    else_->Walk(visitor, &else_);
-}
-
-bool ZUN_operatorConditional::FoldConstants(ZUN_expression**) {
-    const bool condition = condition_->FoldConstants(&condition_);
-    const bool thenBranch = then_->FoldConstants(&then_);
-    const bool elseBranch = else_->FoldConstants(&else_);
-    return condition || thenBranch || elseBranch;
+    WalkTree(*this, holder, visitor);
 }
 
 // ---------------------------------------------------------------------------
@@ -204,20 +170,14 @@ bool ZUN_operatorConditional::FoldConstants(ZUN_expression**) {
 
 ZUN_function::ZUN_function(const ZUN_function& other) : ZUN_expression(other) {
     arguments_.reserve(other.arguments_.size());
-    for (const ZUN_expression* argument : other.arguments_)
-        arguments_.push_back(argument != nullptr ? argument->Clone() : nullptr);
+    ZUN_treeCopier copier;
+    for (const ZUN_expression* argument : other.arguments_) arguments_.push_back(copier.Copy(argument));
+    copier.Finish();
 }
 
-ZUN_function::~ZUN_function() {
-    for (ZUN_expression* argument : arguments_) delete argument;
-}
+ZUN_function::~ZUN_function() { DeleteSubtrees(arguments_.data(), arguments_.size()); }
 
-bool ZUN_function::IsDeterministic() const {
-    if (IsRandom()) return false;
-    for (const ZUN_expression* argument : arguments_)
-        if (!argument->IsDeterministic()) return false;
-    return true;
-}
+bool ZUN_function::IsDeterministic() const { return IsTreeDeterministic(*this); }
 
 void ZUN_function::Accept(ZUN_expressionVisitor& visitor) { visitor.VisitFunction(*this); }
 void ZUN_function::Accept(ZUN_constExpressionVisitor& visitor) const { visitor.VisitFunction(*this); }
@@ -225,27 +185,12 @@ void ZUN_function::Accept(ZUN_mutatingExpressionVisitor& visitor, ZUN_expression
     visitor.VisitFunction(*this, holder);
 }
 
-void ZUN_function::Walk(ZUN_expressionVisitor& visitor) {
-    Accept(visitor);
-    for (ZUN_expression* argument : arguments_) argument->Walk(visitor);
-}
+void ZUN_function::Walk(ZUN_expressionVisitor& visitor) { WalkTree(*this, visitor); }
 
-void ZUN_function::Walk(ZUN_constExpressionVisitor& visitor) const {
-    Accept(visitor);
-    for (const ZUN_expression* argument : arguments_) argument->Walk(visitor);
-}
+void ZUN_function::Walk(ZUN_constExpressionVisitor& visitor) const { WalkTree(*this, visitor); }
 
 void ZUN_function::Walk(ZUN_mutatingExpressionVisitor& visitor, ZUN_expression** holder) {
-    Accept(visitor, holder);
-    if (*holder != this) return;
-    for (ZUN_expression*& argument : arguments_) argument->Walk(visitor, &argument);
-}
-
-bool ZUN_function::FoldConstants(ZUN_expression**) {
-    bool changed = false;
-    for (ZUN_expression*& argument : arguments_)
-        if (argument->FoldConstants(&argument)) changed = true;
-    return changed;
+    WalkTree(*this, holder, visitor);
 }
 
 bool ZUN_function::CheckParameters(std::string&) const { return true; }

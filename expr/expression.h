@@ -253,6 +253,10 @@ public:
     void Walk(ZUN_expressionVisitor& visitor) override;
     void Walk(ZUN_constExpressionVisitor& visitor) const override;
     void Walk(ZUN_mutatingExpressionVisitor& visitor, ZUN_expression** holder) override;
+    // The rules of the node's class (expressionFold.cpp), else its operands folded.
+    bool FoldConstants(ZUN_expression** holder) override;
+    // The class's operation on the operands' values, left first.
+    double Evaluate(ZUN_evalContext* context) const override;
     // left, symbol, right; operands bracketed as their sign and precedence need.
     void Write(std::string& text) const override;
 
@@ -274,10 +278,6 @@ protected:
     ZUN_binaryOperator(ZUN_expression* left, ZUN_expression* right) : left_(left), right_(right) {}
     ZUN_binaryOperator(const ZUN_binaryOperator& other);
 
-    // Both operands through EvaluateArgument.
-    double LeftValue(ZUN_evalContext* context) const;
-    double RightValue(ZUN_evalContext* context) const;
-
 private:
     ZUN_expression* left_;
     ZUN_expression* right_;
@@ -289,8 +289,6 @@ public:
     ZUN_expression* Clone() const override;
     int GetType() const override { return ZUN_EXPR_PLUS; }
     bool SolveStep(const std::string& name, ZUN_expression** remaining, ZUN_expression** other) override;
-    bool FoldConstants(ZUN_expression** holder) override;
-    double Evaluate(ZUN_evalContext* context) const override;
     int GetPrecedence() const override { return 2; }
     const char* GetSymbol() const override { return "+"; }
 };
@@ -301,8 +299,6 @@ public:
     ZUN_expression* Clone() const override;
     int GetType() const override { return ZUN_EXPR_MINUS; }
     bool SolveStep(const std::string& name, ZUN_expression** remaining, ZUN_expression** other) override;
-    bool FoldConstants(ZUN_expression** holder) override;
-    double Evaluate(ZUN_evalContext* context) const override;
     int GetPrecedence() const override { return 2; }
     const char* GetSymbol() const override { return "-"; }
 };
@@ -313,8 +309,6 @@ public:
     ZUN_expression* Clone() const override;
     int GetType() const override { return ZUN_EXPR_DIVIDE; }
     bool SolveStep(const std::string& name, ZUN_expression** remaining, ZUN_expression** other) override;
-    bool FoldConstants(ZUN_expression** holder) override;
-    double Evaluate(ZUN_evalContext* context) const override;
     int GetPrecedence() const override { return 3; }
     const char* GetSymbol() const override { return "/"; }
 };
@@ -325,8 +319,6 @@ public:
     ZUN_expression* Clone() const override;
     int GetType() const override { return ZUN_EXPR_MULTIPLY; }
     bool SolveStep(const std::string& name, ZUN_expression** remaining, ZUN_expression** other) override;
-    bool FoldConstants(ZUN_expression** holder) override;
-    double Evaluate(ZUN_evalContext* context) const override;
     int GetPrecedence() const override { return 3; }
     const char* GetSymbol() const override { return "*"; }
 };
@@ -338,8 +330,6 @@ public:
     ZUN_expression* Clone() const override;
     int GetType() const override { return ZUN_EXPR_EXP; }
     bool SolveStep(const std::string& name, ZUN_expression** remaining, ZUN_expression** other) override;
-    bool FoldConstants(ZUN_expression** holder) override;
-    double Evaluate(ZUN_evalContext* context) const override;
     int GetPrecedence() const override { return 4; }
     const char* GetSymbol() const override { return "^"; }
 };
@@ -348,9 +338,6 @@ public:
 // tolerance; any comparison with NaN is 0.0 except "<>", which is 1.0. Both
 // operands constant fold to the constant result; they never solve.
 class ZUN_relationalOperator : public ZUN_binaryOperator {
-public:
-    bool FoldConstants(ZUN_expression** holder) override;
-
 protected:
     ZUN_relationalOperator(ZUN_expression* left, ZUN_expression* right) : ZUN_binaryOperator(left, right) {}
     ZUN_relationalOperator(const ZUN_relationalOperator&) = default;
@@ -361,7 +348,6 @@ public:
     ZUN_operatorLT(ZUN_expression* left, ZUN_expression* right) : ZUN_relationalOperator(left, right) {}
     ZUN_expression* Clone() const override;
     int GetType() const override { return ZUN_EXPR_LT; }
-    double Evaluate(ZUN_evalContext* context) const override;
     int GetPrecedence() const override { return 1; }
     const char* GetSymbol() const override { return "<"; }
 };
@@ -371,7 +357,6 @@ public:
     ZUN_operatorGT(ZUN_expression* left, ZUN_expression* right) : ZUN_relationalOperator(left, right) {}
     ZUN_expression* Clone() const override;
     int GetType() const override { return ZUN_EXPR_GT; }
-    double Evaluate(ZUN_evalContext* context) const override;
     int GetPrecedence() const override { return 1; }
     const char* GetSymbol() const override { return ">"; }
 };
@@ -381,7 +366,6 @@ public:
     ZUN_operatorLE(ZUN_expression* left, ZUN_expression* right) : ZUN_relationalOperator(left, right) {}
     ZUN_expression* Clone() const override;
     int GetType() const override { return ZUN_EXPR_LE; }
-    double Evaluate(ZUN_evalContext* context) const override;
     int GetPrecedence() const override { return 1; }
     const char* GetSymbol() const override { return "<="; }
 };
@@ -391,7 +375,6 @@ public:
     ZUN_operatorGE(ZUN_expression* left, ZUN_expression* right) : ZUN_relationalOperator(left, right) {}
     ZUN_expression* Clone() const override;
     int GetType() const override { return ZUN_EXPR_GE; }
-    double Evaluate(ZUN_evalContext* context) const override;
     int GetPrecedence() const override { return 1; }
     const char* GetSymbol() const override { return ">="; }
 };
@@ -402,7 +385,6 @@ public:
     ZUN_operatorEQ(ZUN_expression* left, ZUN_expression* right) : ZUN_relationalOperator(left, right) {}
     ZUN_expression* Clone() const override;
     int GetType() const override { return ZUN_EXPR_EQ; }
-    double Evaluate(ZUN_evalContext* context) const override;
     int GetPrecedence() const override { return 0; }
     const char* GetSymbol() const override { return "="; }
 };
@@ -412,7 +394,6 @@ public:
     ZUN_operatorNE(ZUN_expression* left, ZUN_expression* right) : ZUN_relationalOperator(left, right) {}
     ZUN_expression* Clone() const override;
     int GetType() const override { return ZUN_EXPR_NE; }
-    double Evaluate(ZUN_evalContext* context) const override;
     int GetPrecedence() const override { return 0; }
     const char* GetSymbol() const override { return "<>"; }
 };
@@ -444,6 +425,10 @@ public:
     const ZUN_expression* GetThen() const { return then_; }
     ZUN_expression* GetElse() { return else_; }
     const ZUN_expression* GetElse() const { return else_; }
+    // Addresses of the three pointers, for operations that replace a part.
+    ZUN_expression** ConditionSlot() { return &condition_; }
+    ZUN_expression** ThenSlot() { return &then_; }
+    ZUN_expression** ElseSlot() { return &else_; }
 
 private:
     ZUN_expression* condition_;
@@ -484,6 +469,8 @@ public:
     int GetArgumentCount() const { return static_cast<int>(arguments_.size()); }
     ZUN_expression* GetArgument(int index) { return arguments_[index]; }
     const ZUN_expression* GetArgument(int index) const { return arguments_[index]; }
+    // Address of an argument's pointer, for operations that replace an argument.
+    ZUN_expression** ArgumentSlot(int index) { return &arguments_[index]; }
 
 protected:
     ZUN_function() = default;

@@ -6,6 +6,7 @@
 #include "core/random.h"
 #include "expr/evalContext.h"
 #include "expr/expression.h"
+#include "expr/expressionChildren.h"
 
 ZUN_random& FallbackRandomGenerator() {
     static ZUN_random generator(0);
@@ -26,62 +27,106 @@ double ZUN_variable::Evaluate(ZUN_evalContext* context) const {
 
 double ZUN_textLiteral::Evaluate(ZUN_evalContext*) const { return std::numeric_limits<double>::quiet_NaN(); }
 
-double ZUN_operatorPlus::Evaluate(ZUN_evalContext* context) const {
-    return LeftValue(context) + RightValue(context);
+namespace {
+
+// The operation of a two-operand node on its operands' signed values. The
+// comparisons are IEEE ones: false whenever NaN is involved, so a NaN operand
+// gives 0.0, and 1.0 for "<>".
+double Apply(int type, double left, double right) {
+    switch (type) {
+        case ZUN_EXPR_PLUS: return left + right;
+        case ZUN_EXPR_MINUS: return left - right;
+        case ZUN_EXPR_DIVIDE: return left / right;
+        case ZUN_EXPR_MULTIPLY: return left * right;
+        case ZUN_EXPR_EXP: return std::pow(left, right);
+        case ZUN_EXPR_LT: return left < right ? 1.0 : 0.0;
+        case ZUN_EXPR_GT: return left > right ? 1.0 : 0.0;
+        case ZUN_EXPR_LE: return left <= right ? 1.0 : 0.0;
+        case ZUN_EXPR_GE: return left >= right ? 1.0 : 0.0;
+        case ZUN_EXPR_EQ: return left == right ? 1.0 : 0.0;
+        default: return left != right ? 1.0 : 0.0;
+    }
 }
 
-double ZUN_operatorMinus::Evaluate(ZUN_evalContext* context) const {
-    return LeftValue(context) - RightValue(context);
+// The type code of an operand that the loop below evaluates itself: an
+// operator without a substitute; -1 for the others, which go through
+// EvaluateArgument.
+int InPlaceType(const ZUN_expression& node, const ZUN_evalContext* context) {
+    const int type = node.GetType();
+    if (type < ZUN_EXPR_PLUS || type > ZUN_EXPR_CONDITIONAL) return -1;
+    return node.GetBoundExpressionIndex() >= 0 && context != nullptr ? -1 : type;
 }
 
-double ZUN_operatorDivide::Evaluate(ZUN_evalContext* context) const {
-    return LeftValue(context) / RightValue(context);
+// The own value of an operator node of that type. The operators below it are
+// evaluated from a stack of frames, one per operator whose operands are being
+// evaluated, in order: left before right; the condition, then one branch.
+// Leaves, calls and substituted nodes go through EvaluateArgument.
+double EvaluateFromStack(const ZUN_expression& root, int rootType, ZUN_evalContext* context) {
+    struct Frame {
+        const ZUN_expression* node;
+        int type;
+        bool second;  // the second operand, or the chosen branch, is under way
+        double left;  // a two-operand node's left value
+    };
+    ZUN_treeStack<Frame, 32> frames;  // sums of up to 33 terms allocate nothing
+    const ZUN_expression* enter = &root;
+    int type = rootType;
+    double value = 0.0;  // the signed value of the operand finished last
+    for (;;) {
+        // Enter the operator and the operators down its first operands.
+        for (;;) {
+            frames.push({enter, type, false, 0.0});
+            const ZUN_expression* first = type == ZUN_EXPR_CONDITIONAL
+                                              ? static_cast<const ZUN_operatorConditional*>(enter)->GetCondition()
+                                              : static_cast<const ZUN_binaryOperator*>(enter)->GetLeft();
+            type = InPlaceType(*first, context);
+            if (type < 0) {
+                value = EvaluateArgument(first, context);
+                break;
+            }
+            enter = first;
+        }
+        // Hand the value up until an operand remains to be entered.
+        for (;;) {
+            Frame& frame = frames.top();
+            const ZUN_expression* next = nullptr;
+            double own = 0.0;
+            if (frame.second) {
+                own = frame.type == ZUN_EXPR_CONDITIONAL ? value : Apply(frame.type, frame.left, value);
+            } else if (frame.type == ZUN_EXPR_CONDITIONAL) {
+                const auto* conditional = static_cast<const ZUN_operatorConditional*>(frame.node);
+                next = value == 0.0 ? conditional->GetElse() : conditional->GetThen();
+            } else {
+                frame.left = value;
+                next = static_cast<const ZUN_binaryOperator*>(frame.node)->GetRight();
+            }
+            if (next == nullptr) {
+                const ZUN_expression* done = frame.node;
+                frames.pop();
+                if (frames.empty()) return own;
+                value = done->GetSign() < 0 ? -own : own;
+                continue;
+            }
+            frame.second = true;
+            type = InPlaceType(*next, context);
+            if (type < 0) {
+                value = EvaluateArgument(next, context);
+                continue;
+            }
+            enter = next;
+            break;
+        }
+    }
 }
 
-double ZUN_operatorMultiply::Evaluate(ZUN_evalContext* context) const {
-    return LeftValue(context) * RightValue(context);
-}
+}  // namespace
 
-double ZUN_operatorExp::Evaluate(ZUN_evalContext* context) const {
-    const double base = LeftValue(context);
-    return std::pow(base, RightValue(context));
-}
-
-// The comparisons below are IEEE ones: false whenever NaN is involved, so a
-// NaN operand gives 0.0, and 1.0 for "<>".
-double ZUN_operatorLT::Evaluate(ZUN_evalContext* context) const {
-    const double left = LeftValue(context);
-    return left < RightValue(context) ? 1.0 : 0.0;
-}
-
-double ZUN_operatorGT::Evaluate(ZUN_evalContext* context) const {
-    const double left = LeftValue(context);
-    return left > RightValue(context) ? 1.0 : 0.0;
-}
-
-double ZUN_operatorLE::Evaluate(ZUN_evalContext* context) const {
-    const double left = LeftValue(context);
-    return left <= RightValue(context) ? 1.0 : 0.0;
-}
-
-double ZUN_operatorGE::Evaluate(ZUN_evalContext* context) const {
-    const double left = LeftValue(context);
-    return left >= RightValue(context) ? 1.0 : 0.0;
-}
-
-double ZUN_operatorEQ::Evaluate(ZUN_evalContext* context) const {
-    const double left = LeftValue(context);
-    return left == RightValue(context) ? 1.0 : 0.0;
-}
-
-double ZUN_operatorNE::Evaluate(ZUN_evalContext* context) const {
-    const double left = LeftValue(context);
-    return left != RightValue(context) ? 1.0 : 0.0;
+double ZUN_binaryOperator::Evaluate(ZUN_evalContext* context) const {
+    return EvaluateFromStack(*this, GetType(), context);
 }
 
 double ZUN_operatorConditional::Evaluate(ZUN_evalContext* context) const {
-    if (EvaluateArgument(condition_, context) == 0.0) return EvaluateArgument(else_, context);
-    return EvaluateArgument(then_, context);
+    return EvaluateFromStack(*this, ZUN_EXPR_CONDITIONAL, context);
 }
 
 double ZUN_stdFunction::Evaluate(ZUN_evalContext* context) const {

@@ -1,9 +1,12 @@
 // Constant folding: each call tries the node's rules in a fixed order and
 // applies the first that matches; when none does, the children are folded.
-// One call is one rewrite per node, not a fixed point.
+// One call is one rewrite per node, not a fixed point. The children waiting
+// to be folded are kept on a stack, so long chains fold without recursion.
 #include <cmath>
+#include <utility>
 
 #include "expr/expression.h"
+#include "expr/expressionChildren.h"
 
 namespace {
 
@@ -27,18 +30,16 @@ ZUN_expression* MakeConstant(double r) {
     return constant;
 }
 
+// What the rules of a node did: changed it, found it final, or none applied,
+// so that its children are folded next.
+enum class Outcome { kChanged, kUnchanged, kFoldChildren };
+
 // Stores the replacement where the node was held and deletes the node, whose
 // reused operands must have been detached.
-bool Replace(ZUN_expression** holder, ZUN_expression* node, ZUN_expression* replacement) {
+Outcome Replace(ZUN_expression** holder, ZUN_expression* node, ZUN_expression* replacement) {
     *holder = replacement;
     delete node;
-    return true;
-}
-
-bool FoldOperands(ZUN_binaryOperator& node) {
-    const bool left = node.GetLeft()->FoldConstants(node.LeftSlot());
-    const bool right = node.GetRight()->FoldConstants(node.RightSlot());
-    return left || right;
+    return Outcome::kChanged;
 }
 
 void SwapOperands(ZUN_binaryOperator& node) {
@@ -91,127 +92,125 @@ ZUN_expression* DistributeOverLeftSum(ZUN_binaryOperator& node) {
     return sum;
 }
 
-}  // namespace
-
-bool ZUN_operatorPlus::FoldConstants(ZUN_expression** holder) {
-    ZUN_expression* left = GetLeft();
-    ZUN_expression* right = GetRight();
-    if (GetSign() < 0) {
+Outcome PlusRules(ZUN_binaryOperator& node, ZUN_expression** holder) {
+    ZUN_expression* left = node.GetLeft();
+    ZUN_expression* right = node.GetRight();
+    if (node.GetSign() < 0) {
         left->FlipSign();
         right->FlipSign();
-        SetSign(1);
-        return true;
+        node.SetSign(1);
+        return Outcome::kChanged;
     }
     const bool leftConstant = IsConstant(left);
     const bool rightConstant = IsConstant(right);
-    if (leftConstant && rightConstant) return Replace(holder, this, MakeConstant(SignedValue(left) + SignedValue(right)));
-    if (leftConstant && SignedValue(left) == 0.0 && !rightConstant) return Replace(holder, this, DetachRight());
-    if (rightConstant && SignedValue(right) == 0.0 && !leftConstant) return Replace(holder, this, DetachLeft());
+    if (leftConstant && rightConstant) return Replace(holder, &node, MakeConstant(SignedValue(left) + SignedValue(right)));
+    if (leftConstant && SignedValue(left) == 0.0 && !rightConstant) return Replace(holder, &node, node.DetachRight());
+    if (rightConstant && SignedValue(right) == 0.0 && !leftConstant) return Replace(holder, &node, node.DetachLeft());
     if (!leftConstant && rightConstant && right->GetSign() < 0) {
-        ZUN_expression* l = DetachLeft();
-        ZUN_expression* r = DetachRight();
+        ZUN_expression* l = node.DetachLeft();
+        ZUN_expression* r = node.DetachRight();
         r->SetSign(1);
-        return Replace(holder, this, new ZUN_operatorMinus(l, r));
+        return Replace(holder, &node, new ZUN_operatorMinus(l, r));
     }
     if (leftConstant && !rightConstant) {
-        SwapOperands(*this);
-        return true;
+        SwapOperands(node);
+        return Outcome::kChanged;
     }
     if (rightConstant) {
         const double c2 = SignedValue(right);
         if (ZUN_binaryOperator* inner = AsMergeableInner(left, ZUN_EXPR_PLUS)) {
             const double c1 = SignedValue(inner->GetRight());
-            SetLeft(inner->DetachLeft());  // deletes the inner node
-            SetRight(MakeConstant(c1 + c2));
-            return true;
+            node.SetLeft(inner->DetachLeft());  // deletes the inner node
+            node.SetRight(MakeConstant(c1 + c2));
+            return Outcome::kChanged;
         }
         if (ZUN_binaryOperator* inner = AsMergeableInner(left, ZUN_EXPR_MINUS)) {
             const double c1 = SignedValue(inner->GetRight());
-            SetLeft(inner->DetachLeft());
-            SetRight(MakeConstant(c2 - c1));
-            return true;
+            node.SetLeft(inner->DetachLeft());
+            node.SetRight(MakeConstant(c2 - c1));
+            return Outcome::kChanged;
         }
     }
-    return FoldOperands(*this);
+    return Outcome::kFoldChildren;
 }
 
-bool ZUN_operatorMinus::FoldConstants(ZUN_expression** holder) {
-    if (GetSign() < 0) {
-        SwapOperands(*this);
-        SetSign(1);
-        return true;
+Outcome MinusRules(ZUN_binaryOperator& node, ZUN_expression** holder) {
+    if (node.GetSign() < 0) {
+        SwapOperands(node);
+        node.SetSign(1);
+        return Outcome::kChanged;
     }
-    ZUN_expression* left = GetLeft();
-    ZUN_expression* right = GetRight();
+    ZUN_expression* left = node.GetLeft();
+    ZUN_expression* right = node.GetRight();
     const bool leftConstant = IsConstant(left);
     const bool rightConstant = IsConstant(right);
-    if (leftConstant && rightConstant) return Replace(holder, this, MakeConstant(SignedValue(left) - SignedValue(right)));
+    if (leftConstant && rightConstant) return Replace(holder, &node, MakeConstant(SignedValue(left) - SignedValue(right)));
     if (leftConstant && SignedValue(left) == 0.0 && !rightConstant)
-        return Replace(holder, this, Negated(DetachRight()));
-    if (rightConstant && SignedValue(right) == 0.0 && !leftConstant) return Replace(holder, this, DetachLeft());
+        return Replace(holder, &node, Negated(node.DetachRight()));
+    if (rightConstant && SignedValue(right) == 0.0 && !leftConstant) return Replace(holder, &node, node.DetachLeft());
     if (right->GetSign() < 0 && leftConstant != rightConstant) {
-        ZUN_expression* l = DetachLeft();
-        ZUN_expression* r = DetachRight();
+        ZUN_expression* l = node.DetachLeft();
+        ZUN_expression* r = node.DetachRight();
         r->SetSign(1);
-        return Replace(holder, this, new ZUN_operatorPlus(l, r));
+        return Replace(holder, &node, new ZUN_operatorPlus(l, r));
     }
     if (rightConstant) {
         const double c2 = SignedValue(right);
         if (ZUN_binaryOperator* inner = AsMergeableInner(left, ZUN_EXPR_PLUS)) {
             const double c1 = SignedValue(inner->GetRight());
-            DetachLeft();
+            node.DetachLeft();
             inner->SetRight(MakeConstant(c1 - c2));
-            return Replace(holder, this, inner);
+            return Replace(holder, &node, inner);
         }
         if (ZUN_binaryOperator* inner = AsMergeableInner(left, ZUN_EXPR_MINUS)) {
             const double c1 = SignedValue(inner->GetRight());
-            SetLeft(inner->DetachLeft());
-            SetRight(MakeConstant(c1 + c2));
-            return true;
+            node.SetLeft(inner->DetachLeft());
+            node.SetRight(MakeConstant(c1 + c2));
+            return Outcome::kChanged;
         }
     }
-    return FoldOperands(*this);
+    return Outcome::kFoldChildren;
 }
 
-bool ZUN_operatorMultiply::FoldConstants(ZUN_expression** holder) {
-    if (MoveSignToLeft(*this)) return true;
-    ZUN_expression* left = GetLeft();
-    ZUN_expression* right = GetRight();
+Outcome MultiplyRules(ZUN_binaryOperator& node, ZUN_expression** holder) {
+    if (MoveSignToLeft(node)) return Outcome::kChanged;
+    ZUN_expression* left = node.GetLeft();
+    ZUN_expression* right = node.GetRight();
     const bool leftConstant = IsConstant(left);
     const bool rightConstant = IsConstant(right);
-    if (leftConstant && rightConstant) return Replace(holder, this, MakeConstant(SignedValue(left) * SignedValue(right)));
-    if (IsConstantOf(left, 0.0) || IsConstantOf(right, 0.0)) return Replace(holder, this, MakeConstant(0.0));
-    if (IsConstantOf(left, 1.0) && !rightConstant) return Replace(holder, this, DetachRight());
-    if (IsConstantOf(right, 1.0) && !leftConstant) return Replace(holder, this, DetachLeft());
-    if (IsConstantOf(left, -1.0) && !rightConstant) return Replace(holder, this, Negated(DetachRight()));
-    if (IsConstantOf(right, -1.0) && !leftConstant) return Replace(holder, this, Negated(DetachLeft()));
+    if (leftConstant && rightConstant) return Replace(holder, &node, MakeConstant(SignedValue(left) * SignedValue(right)));
+    if (IsConstantOf(left, 0.0) || IsConstantOf(right, 0.0)) return Replace(holder, &node, MakeConstant(0.0));
+    if (IsConstantOf(left, 1.0) && !rightConstant) return Replace(holder, &node, node.DetachRight());
+    if (IsConstantOf(right, 1.0) && !leftConstant) return Replace(holder, &node, node.DetachLeft());
+    if (IsConstantOf(left, -1.0) && !rightConstant) return Replace(holder, &node, Negated(node.DetachRight()));
+    if (IsConstantOf(right, -1.0) && !leftConstant) return Replace(holder, &node, Negated(node.DetachLeft()));
     if (rightConstant && !leftConstant) {
-        SwapOperands(*this);
-        return true;
+        SwapOperands(node);
+        return Outcome::kChanged;
     }
     const bool leftSum = IsSumOrDifference(left);
     const bool rightSum = IsSumOrDifference(right);
     if (!left->IsOperator() && rightSum) {
         // a*(b±c) -> (a*b)±(a*c), the sum node (and its sign) reused.
-        auto* sum = static_cast<ZUN_binaryOperator*>(DetachRight());
-        ZUN_expression* a = DetachLeft();
+        auto* sum = static_cast<ZUN_binaryOperator*>(node.DetachRight());
+        ZUN_expression* a = node.DetachLeft();
         ZUN_expression* b = sum->DetachLeft();
         ZUN_expression* c = sum->DetachRight();
         ZUN_expression* aCopy = a->Clone();
         sum->SetLeft(new ZUN_operatorMultiply(a, b));
         sum->SetRight(new ZUN_operatorMultiply(aCopy, c));
-        return Replace(holder, this, sum);
+        return Replace(holder, &node, sum);
     }
     if (!right->IsOperator() && leftSum)
-        return Replace(holder, this, DistributeOverLeftSum<ZUN_operatorMultiply>(*this));
+        return Replace(holder, &node, DistributeOverLeftSum<ZUN_operatorMultiply>(node));
     if (leftSum && rightSum) {
         // (a op1 b)*(c op2 d) -> ((a*c op2 a*d) op1 b*c) op b*d, op being "+"
         // when op1 and op2 agree; the factors' signs go onto the result.
         const int op1 = left->GetType();
         const int op2 = right->GetType();
         const int sign = left->GetSign() * right->GetSign();
-        std::unique_ptr<ZUN_binaryOperator> first(static_cast<ZUN_binaryOperator*>(DetachLeft()));
-        std::unique_ptr<ZUN_binaryOperator> second(static_cast<ZUN_binaryOperator*>(DetachRight()));
+        std::unique_ptr<ZUN_binaryOperator> first(static_cast<ZUN_binaryOperator*>(node.DetachLeft()));
+        std::unique_ptr<ZUN_binaryOperator> second(static_cast<ZUN_binaryOperator*>(node.DetachRight()));
         ZUN_expression* a = first->GetLeft();
         ZUN_expression* b = first->GetRight();
         ZUN_expression* c = second->GetLeft();
@@ -228,27 +227,27 @@ bool ZUN_operatorMultiply::FoldConstants(ZUN_expression** holder) {
         ZUN_binaryOperator* middle = MakeSameKind(op1, inner, bc);
         ZUN_binaryOperator* result = MakeSameKind(op1 == op2 ? ZUN_EXPR_PLUS : ZUN_EXPR_MINUS, middle, bd);
         result->SetSign(sign);
-        return Replace(holder, this, result);
+        return Replace(holder, &node, result);
     }
-    return FoldOperands(*this);
+    return Outcome::kFoldChildren;
 }
 
-bool ZUN_operatorDivide::FoldConstants(ZUN_expression** holder) {
-    if (MoveSignToLeft(*this)) return true;
-    ZUN_expression* left = GetLeft();
-    ZUN_expression* right = GetRight();
+Outcome DivideRules(ZUN_binaryOperator& node, ZUN_expression** holder) {
+    if (MoveSignToLeft(node)) return Outcome::kChanged;
+    ZUN_expression* left = node.GetLeft();
+    ZUN_expression* right = node.GetRight();
     const bool leftConstant = IsConstant(left);
     const bool rightConstant = IsConstant(right);
-    if (leftConstant && rightConstant) return Replace(holder, this, MakeConstant(SignedValue(left) / SignedValue(right)));
-    if (IsConstantOf(left, 0.0) && !rightConstant) return Replace(holder, this, DetachLeft());
-    if (IsConstantOf(right, 1.0) && !leftConstant) return Replace(holder, this, DetachLeft());
-    if (IsConstantOf(right, 0.0) && !leftConstant) return false;  // x/0 is kept as written
+    if (leftConstant && rightConstant) return Replace(holder, &node, MakeConstant(SignedValue(left) / SignedValue(right)));
+    if (IsConstantOf(left, 0.0) && !rightConstant) return Replace(holder, &node, node.DetachLeft());
+    if (IsConstantOf(right, 1.0) && !leftConstant) return Replace(holder, &node, node.DetachLeft());
+    if (IsConstantOf(right, 0.0) && !leftConstant) return Outcome::kUnchanged;  // x/0 is kept as written
     if (rightConstant && !leftConstant) {
         ZUN_expression* reciprocal = new ZUN_constant(1.0 / SignedValue(right));
-        return Replace(holder, this, new ZUN_operatorMultiply(reciprocal, DetachLeft()));
+        return Replace(holder, &node, new ZUN_operatorMultiply(reciprocal, node.DetachLeft()));
     }
     if (!right->IsOperator() && IsSumOrDifference(left))
-        return Replace(holder, this, DistributeOverLeftSum<ZUN_operatorDivide>(*this));
+        return Replace(holder, &node, DistributeOverLeftSum<ZUN_operatorDivide>(node));
     if (left->GetType() == ZUN_EXPR_VARIABLE && right->GetType() == ZUN_EXPR_VARIABLE) {
         const auto* x = static_cast<const ZUN_variable*>(left);
         const auto* y = static_cast<const ZUN_variable*>(right);
@@ -256,23 +255,71 @@ bool ZUN_operatorDivide::FoldConstants(ZUN_expression** holder) {
                                    (x->GetSubscript() != nullptr && y->GetSubscript() != nullptr &&
                                     *x->GetSubscript() == *y->GetSubscript());
         if (x->GetName() == y->GetName() && x->GetSign() == y->GetSign() && sameSubscript)
-            return Replace(holder, this, MakeConstant(1.0));
+            return Replace(holder, &node, MakeConstant(1.0));
     }
-    return FoldOperands(*this);
+    return Outcome::kFoldChildren;
 }
 
-bool ZUN_operatorExp::FoldConstants(ZUN_expression** holder) {
-    ZUN_expression* left = GetLeft();
-    ZUN_expression* right = GetRight();
+Outcome ExpRules(ZUN_binaryOperator& node, ZUN_expression** holder) {
+    ZUN_expression* left = node.GetLeft();
+    ZUN_expression* right = node.GetRight();
     const bool leftConstant = IsConstant(left);
     const bool rightConstant = IsConstant(right);
     if (leftConstant && rightConstant)
-        return Replace(holder, this, MakeConstant(GetSign() * std::pow(SignedValue(left), SignedValue(right))));
-    if (IsConstantOf(right, 0.0) && !leftConstant) return Replace(holder, this, MakeConstant(GetSign() * 1.0));
-    return FoldOperands(*this);
+        return Replace(holder, &node, MakeConstant(node.GetSign() * std::pow(SignedValue(left), SignedValue(right))));
+    if (IsConstantOf(right, 0.0) && !leftConstant) return Replace(holder, &node, MakeConstant(node.GetSign() * 1.0));
+    return Outcome::kFoldChildren;
 }
 
-bool ZUN_relationalOperator::FoldConstants(ZUN_expression** holder) {
-    if (!IsConstant(GetLeft()) || !IsConstant(GetRight())) return false;
-    return Replace(holder, this, MakeConstant(GetSign() * Evaluate(nullptr)));
+Outcome RelationalRules(ZUN_binaryOperator& node, ZUN_expression** holder) {
+    if (!IsConstant(node.GetLeft()) || !IsConstant(node.GetRight())) return Outcome::kUnchanged;
+    return Replace(holder, &node, MakeConstant(node.GetSign() * node.Evaluate(nullptr)));
 }
+
+// The rules of the node's class; calls and conditionals have none of their
+// own, and leaves fold as their class says.
+Outcome ApplyRules(ZUN_expression& node, ZUN_expression** holder) {
+    switch (node.GetType()) {
+        case ZUN_EXPR_PLUS: return PlusRules(static_cast<ZUN_binaryOperator&>(node), holder);
+        case ZUN_EXPR_MINUS: return MinusRules(static_cast<ZUN_binaryOperator&>(node), holder);
+        case ZUN_EXPR_MULTIPLY: return MultiplyRules(static_cast<ZUN_binaryOperator&>(node), holder);
+        case ZUN_EXPR_DIVIDE: return DivideRules(static_cast<ZUN_binaryOperator&>(node), holder);
+        case ZUN_EXPR_EXP: return ExpRules(static_cast<ZUN_binaryOperator&>(node), holder);
+        case ZUN_EXPR_LT:
+        case ZUN_EXPR_GT:
+        case ZUN_EXPR_LE:
+        case ZUN_EXPR_GE:
+        case ZUN_EXPR_EQ:
+        case ZUN_EXPR_NE: return RelationalRules(static_cast<ZUN_binaryOperator&>(node), holder);
+        case ZUN_EXPR_FUNCTION:
+        case ZUN_EXPR_CONDITIONAL: return Outcome::kFoldChildren;
+        default: return node.FoldConstants(holder) ? Outcome::kChanged : Outcome::kUnchanged;
+    }
+}
+
+// One folding call on a node with children: its rules, or else each child's,
+// in walk order, going down as long as no rule applies. True when anything
+// changed.
+bool FoldTree(ZUN_expression& root, ZUN_expression** holder) {
+    ZUN_treeStack<std::pair<ZUN_expression*, ZUN_expression**>, 16> pending;  // node, the pointer holding it
+    pending.push({&root, holder});
+    bool changed = false;
+    while (!pending.empty()) {
+        const auto [node, slot] = pending.pop();
+        const Outcome outcome = ApplyRules(*node, slot);
+        if (outcome == Outcome::kChanged) changed = true;
+        if (outcome != Outcome::kFoldChildren) continue;
+        const int type = node->GetType();
+        for (int i = ChildCount(*node, type); i-- > 0;)
+            if (ZUN_expression** child = ChildSlot(*node, type, i); *child != nullptr) pending.push({*child, child});
+    }
+    return changed;
+}
+
+}  // namespace
+
+bool ZUN_binaryOperator::FoldConstants(ZUN_expression** holder) { return FoldTree(*this, holder); }
+
+bool ZUN_operatorConditional::FoldConstants(ZUN_expression** holder) { return FoldTree(*this, holder); }
+
+bool ZUN_function::FoldConstants(ZUN_expression** holder) { return FoldTree(*this, holder); }

@@ -6,36 +6,111 @@
 // operand, conditional branches) or not above it (right operand, condition).
 #include "core/numbers.h"
 #include "expr/expression.h"
+#include "expr/expressionChildren.h"
 
 namespace {
 
 enum class BracketRule { kNone, kBelowParent, kNotAboveParent };
 
-// Appends the operand's text, with its sign and the brackets the rule asks for.
-void AppendOperand(std::string& text, const ZUN_expression& operand, int parentPrecedence, BracketRule rule) {
-    std::string own;
-    operand.Write(own);
-    const bool isOperator = operand.IsOperator();
-    std::string signedText;
-    if (operand.GetSign() < 0) {
-        signedText = isOperator ? "-(" + own + ")" : "-" + own;
-    } else {
-        signedText = std::move(own);
+// Writes a tree into one string from a stack of pending items, each a text
+// to append or an operand still to write, so that long chains need no
+// recursion and no text is copied twice.
+class TreeWriter {
+public:
+    explicit TreeWriter(std::string& text) : text_(text) {}
+
+    // The node's text without its own sign.
+    void WriteBody(const ZUN_expression& node) {
+        PushBody(node);
+        Run();
     }
-    bool bracket = false;
-    if (isOperator && rule != BracketRule::kNone) {
-        const int precedence = static_cast<const ZUN_operator&>(operand).GetPrecedence();
-        bracket = rule == BracketRule::kBelowParent ? precedence < parentPrecedence
-                                                    : precedence <= parentPrecedence;
+    // The node as an operand: its sign, then the brackets the rule asks for.
+    void WriteOperand(const ZUN_expression& node, int parentPrecedence, BracketRule rule) {
+        PushOperand(node, parentPrecedence, rule);
+        Run();
     }
-    if (bracket) {
-        text += '(';
-        text += signedText;
-        text += ')';
-    } else {
-        text += signedText;
+
+private:
+    struct Item {
+        const ZUN_expression* operand;  // null for a text to append
+        const char* text;
+        int parentPrecedence;
+        BracketRule rule;
+    };
+
+    void PushText(const char* text) { pending_.push({nullptr, text, 0, BracketRule::kNone}); }
+    void PushOperand(const ZUN_expression& node, int parentPrecedence, BracketRule rule) {
+        pending_.push({&node, nullptr, parentPrecedence, rule});
     }
-}
+
+    void Run() {
+        while (!pending_.empty()) {
+            const Item item = pending_.pop();
+            if (item.operand == nullptr) {
+                text_ += item.text;
+            } else {
+                Open(*item.operand, item.parentPrecedence, item.rule);
+            }
+        }
+    }
+
+    // A negated operand gets "-", and an operator operand also brackets, as
+    // in -(b+c); then an operator operand is bracketed again when its
+    // precedence is below the parent's (left operand, conditional branches)
+    // or not above it (right operand, condition).
+    void Open(const ZUN_expression& operand, int parentPrecedence, BracketRule rule) {
+        const bool isOperator = operand.IsOperator();
+        const bool negated = operand.GetSign() < 0;
+        bool bracket = false;
+        if (isOperator && rule != BracketRule::kNone) {
+            const int precedence = static_cast<const ZUN_operator&>(operand).GetPrecedence();
+            bracket = rule == BracketRule::kBelowParent ? precedence < parentPrecedence
+                                                        : precedence <= parentPrecedence;
+        }
+        if (bracket) text_ += '(';
+        if (negated) text_ += isOperator ? "-(" : "-";
+        const int closing = (bracket ? 1 : 0) + (negated && isOperator ? 1 : 0);
+        if (closing > 0) PushText(closing == 2 ? "))" : ")");
+        PushBody(operand);
+    }
+
+    // Leaves are written at once; an operator or call pushes its parts
+    // last-first.
+    void PushBody(const ZUN_expression& node) {
+        const int type = ParentType(node);
+        if (type < 0) {
+            node.Write(leaf_);
+            text_ += leaf_;
+        } else if (type == ZUN_EXPR_FUNCTION) {
+            const auto& call = static_cast<const ZUN_function&>(node);
+            text_ += call.GetName();
+            text_ += '(';
+            PushText(")");
+            for (int i = call.GetArgumentCount(); i-- > 0;) {
+                PushOperand(*call.GetArgument(i), 0, BracketRule::kNone);
+                if (i > 0) PushText(",");
+            }
+        } else if (type == ZUN_EXPR_CONDITIONAL) {
+            const auto& conditional = static_cast<const ZUN_operatorConditional&>(node);
+            const int precedence = conditional.GetPrecedence();
+            PushOperand(*conditional.GetElse(), precedence, BracketRule::kBelowParent);
+            PushText(" : ");
+            PushOperand(*conditional.GetThen(), precedence, BracketRule::kBelowParent);
+            PushText(" ? ");
+            PushOperand(*conditional.GetCondition(), precedence, BracketRule::kNotAboveParent);
+        } else {
+            const auto& binary = static_cast<const ZUN_binaryOperator&>(node);
+            const int precedence = binary.GetPrecedence();
+            PushOperand(*binary.GetRight(), precedence, BracketRule::kNotAboveParent);
+            PushText(binary.GetSymbol());
+            PushOperand(*binary.GetLeft(), precedence, BracketRule::kBelowParent);
+        }
+    }
+
+    std::string& text_;
+    std::string leaf_;
+    ZUN_treeStack<Item, 16> pending_;
+};
 
 }  // namespace
 
@@ -69,35 +144,24 @@ void ZUN_variable::Write(std::string& text) const {
 
 void ZUN_binaryOperator::Write(std::string& text) const {
     std::string result;
-    AppendOperand(result, *left_, GetPrecedence(), BracketRule::kBelowParent);
-    result += GetSymbol();
-    AppendOperand(result, *right_, GetPrecedence(), BracketRule::kNotAboveParent);
+    TreeWriter(result).WriteBody(*this);
     text = std::move(result);
 }
 
 void ZUN_operatorConditional::Write(std::string& text) const {
     std::string result;
-    AppendOperand(result, *condition_, GetPrecedence(), BracketRule::kNotAboveParent);
-    result += " ? ";
-    AppendOperand(result, *then_, GetPrecedence(), BracketRule::kBelowParent);
-    result += " : ";
-    AppendOperand(result, *else_, GetPrecedence(), BracketRule::kBelowParent);
+    TreeWriter(result).WriteBody(*this);
     text = std::move(result);
 }
 
 void ZUN_function::Write(std::string& text) const {
-    std::string result = GetName();
-    result += '(';
-    for (std::size_t i = 0; i < arguments_.size(); ++i) {
-        if (i > 0) result += ',';
-        AppendOperand(result, *arguments_[i], 0, BracketRule::kNone);
-    }
-    result += ')';
+    std::string result;
+    TreeWriter(result).WriteBody(*this);
     text = std::move(result);
 }
 
 void WriteExpression(const ZUN_expression& tree, std::string& text) {
     std::string result;
-    AppendOperand(result, tree, 0, BracketRule::kNone);
+    TreeWriter(result).WriteOperand(tree, 0, BracketRule::kNone);
     text = std::move(result);
 }

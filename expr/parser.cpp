@@ -22,12 +22,14 @@ const int kLevelTokens[5][5] = {
     {'*', '/', 0},
     {'^', 0},
 };
-constexpr int kHighestLevel = 4;
+constexpr int kLevelCount = 5;
 
-bool IsLevelToken(int level, int token) {
-    for (const int* code = kLevelTokens[level]; *code != 0; ++code)
-        if (*code == token) return true;
-    return false;
+// The precedence level of an operator token, or -1.
+int LevelOf(int token) {
+    for (int level = 0; level < kLevelCount; ++level)
+        for (const int* code = kLevelTokens[level]; *code != 0; ++code)
+            if (*code == token) return level;
+    return -1;
 }
 
 std::unique_ptr<ZUN_expression> MakeOperator(int token, ZUN_expression* left, ZUN_expression* right) {
@@ -61,6 +63,13 @@ public:
     std::vector<const ZUN_expression*> nodes;
 };
 
+std::string NestingMessage() {
+    std::string message = "Expression nested deeper than ";
+    AppendInt(message, kMaxExpressionNesting);
+    message += " levels";
+    return message;
+}
+
 std::string CountMessage(const std::string& name, int count, bool atLeast) {
     std::string message = "Function " + name + " requires ";
     if (atLeast) message += "at least ";
@@ -82,6 +91,7 @@ std::unique_ptr<ZUN_expression> ZUN_expressionParser::Parse(const char* text, st
     message_ = message;
     errorPosition_ = errorPosition;
     factory_ = factory;
+    depth_ = 0;
     token_ = kEnd;
     number_ = 0.0;
     tokenText_.clear();
@@ -110,6 +120,21 @@ void ZUN_expressionParser::Error(const std::string& text) {
     if (errorPosition_ != nullptr) *errorPosition_ = index_ < length_ ? index_ : length_;
 }
 
+// Reported at the token that opens the level; the end-of-text token then
+// unwinds every open rule at once, as after a tokenizer error.
+void ZUN_expressionParser::RefuseNesting() {
+    Error(NestingMessage());
+    token_ = kEnd;
+}
+
+ZUN_expressionParser::Nesting::Nesting(ZUN_expressionParser& parser) : parser_(parser) {
+    if (++parser_.depth_ <= kMaxExpressionNesting) return;
+    parser_.RefuseNesting();
+    refused_ = true;
+}
+
+ZUN_expressionParser::Nesting::~Nesting() { --parser_.depth_; }
+
 void ZUN_expressionParser::Record(const ZUN_expression* node, int position) {
     if (positions_ != nullptr) (*positions_)[node] = position;
 }
@@ -131,10 +156,21 @@ std::unique_ptr<ZUN_expression> ZUN_expressionParser::FinishFunction(std::unique
     return node;
 }
 
-// conditional := level0 [ "?" conditional ":" conditional ]
+// The rules below recurse once per level of nesting. Each keeps on that path
+// only what it needs across the recursion; the work before and after it is
+// done in helpers of their own, so that a level costs little stack.
+
+// conditional := levels [ "?" conditional ":" conditional ]
 std::unique_ptr<ZUN_expression> ZUN_expressionParser::ParseConditional() {
-    std::unique_ptr<ZUN_expression> condition = ParseLevel(0);
+    std::unique_ptr<ZUN_expression> condition = ParseLevels();
     if (token_ != '?') return condition;
+    return ParseBranches(std::move(condition));
+}
+
+// "?" conditional ":" conditional after the condition.
+std::unique_ptr<ZUN_expression> ZUN_expressionParser::ParseBranches(std::unique_ptr<ZUN_expression> condition) {
+    const Nesting nesting(*this);
+    if (nesting.Refused()) return nullptr;
     NextToken();
     std::unique_ptr<ZUN_expression> thenBranch = ParseConditional();
     if (token_ != ':') {
@@ -151,82 +187,129 @@ std::unique_ptr<ZUN_expression> ZUN_expressionParser::ParseConditional() {
     return node;
 }
 
-// level n := level n+1 { token-of-level-n level n+1 }; the last level has factors.
-std::unique_ptr<ZUN_expression> ZUN_expressionParser::ParseLevel(int level) {
-    auto operand = [this, level]() { return level < kHighestLevel ? ParseLevel(level + 1) : ParseFactor(); };
-    std::unique_ptr<ZUN_expression> tree = operand();
-    while (IsLevelToken(level, token_)) {
-        const int token = token_;
-        NextToken();
-        std::unique_ptr<ZUN_expression> right = operand();
-        if (!tree || !right) {
-            tree.reset();
-            continue;
+// level n := level n+1 { token-of-level-n level n+1 } for n = 0 .. 4, level 5
+// being a factor.
+std::unique_ptr<ZUN_expression> ZUN_expressionParser::ParseLevels() {
+    std::unique_ptr<ZUN_expression> operand = ParseFactor();
+    if (LevelOf(token_) < 0) return operand;
+    return ParseOperators(std::move(operand));
+}
+
+// The operators and factors after the first factor, all five levels in one
+// loop: an operator waits until one of its own level or a lower one follows,
+// so every level is left-associative, and the tokens are read in the same
+// order as level by level. The waiting operators have rising levels, so at
+// most one per level waits.
+std::unique_ptr<ZUN_expression> ZUN_expressionParser::ParseOperators(std::unique_ptr<ZUN_expression> operand) {
+    std::unique_ptr<ZUN_expression> lefts[kLevelCount];  // the left operand of each waiting operator
+    int tokens[kLevelCount];                             // the waiting operators
+    int levels[kLevelCount];
+    int waiting = 0;
+    // Joins the newest waiting operator with its left operand and `operand`.
+    const auto reduce = [&]() {
+        --waiting;
+        std::unique_ptr<ZUN_expression> left = std::move(lefts[waiting]);
+        if (!left || !operand) {
+            operand.reset();
+            return;
         }
-        std::unique_ptr<ZUN_expression> node = MakeOperator(token, tree.get(), right.get());
-        tree.release();
-        right.release();
-        tree = std::move(node);
+        std::unique_ptr<ZUN_expression> node = MakeOperator(tokens[waiting], left.get(), operand.get());
+        left.release();
+        operand.release();
+        operand = std::move(node);
+    };
+    for (int level = LevelOf(token_); level >= 0; level = LevelOf(token_)) {
+        while (waiting > 0 && levels[waiting - 1] >= level) reduce();
+        lefts[waiting] = std::move(operand);
+        tokens[waiting] = token_;
+        levels[waiting] = level;
+        ++waiting;
+        NextToken();
+        operand = ParseFactor();
     }
-    return tree;
+    while (waiting > 0) reduce();
+    return operand;
 }
 
 std::unique_ptr<ZUN_expression> ZUN_expressionParser::ParseFactor() {
-    const int position = tokenStart_ - 1;
     switch (token_) {
-        case kNumber: {
-            auto constant = std::make_unique<ZUN_constant>(number_);
-            Record(constant.get(), position);
-            NextToken();
-            return constant;
-        }
-        case kTextLiteral: {
-            auto literal = std::make_unique<ZUN_textLiteral>(tokenText_);
-            Record(literal.get(), position);
-            NextToken();
-            return literal;
-        }
-        case '(': {
-            NextToken();
-            std::unique_ptr<ZUN_expression> inner = ParseConditional();
-            if (token_ != ')') {
-                Error("')' expected");
-                return nullptr;
-            }
-            NextToken();
-            return inner;
-        }
-        case '-': {
-            NextToken();
-            std::unique_ptr<ZUN_expression> factor = ParseFactor();
-            if (factor) factor->FlipSign();
-            return factor;
-        }
-        case kIdentifier: {
-            const std::string name = tokenText_;
-            NextToken();
-            if (token_ == '(') return ParseCall(name, position);
-            return ParseVariable(name, position);
-        }
+        case kNumber:
+        case kTextLiteral: return ParseLiteral();
+        case '(': return ParseGroup();
+        case '-': return ParseSignedFactor();
+        case kIdentifier: return ParseName();
         default:
             Error("Factor expected");
             return nullptr;
     }
 }
 
-// name "(" [ conditional { "," conditional } ] ")", the current token being "(".
-std::unique_ptr<ZUN_expression> ZUN_expressionParser::ParseCall(const std::string& name, int position) {
-    std::unique_ptr<ZUN_function> call;
-    int parameterCount = 0;
-    bool atLeast = false;
-    if (!FindFunction(name, call, parameterCount, atLeast) || !call) {
-        Error("Unknown function: " + name);
+// A number or a text literal.
+std::unique_ptr<ZUN_expression> ZUN_expressionParser::ParseLiteral() {
+    std::unique_ptr<ZUN_expression> leaf;
+    if (token_ == kNumber) {
+        leaf = std::make_unique<ZUN_constant>(number_);
+    } else {
+        leaf = std::make_unique<ZUN_textLiteral>(tokenText_);
+    }
+    Record(leaf.get(), tokenStart_ - 1);
+    NextToken();
+    return leaf;
+}
+
+// "(" conditional ")"
+std::unique_ptr<ZUN_expression> ZUN_expressionParser::ParseGroup() {
+    const Nesting nesting(*this);
+    if (nesting.Refused()) return nullptr;
+    NextToken();
+    std::unique_ptr<ZUN_expression> inner = ParseConditional();
+    if (token_ != ')') {
+        Error("')' expected");
         return nullptr;
     }
     NextToken();
-    int argumentCount = 0;
+    return inner;
+}
+
+// "-" factor: each sign flips the factor's sign, so --x is x. The signs are
+// counted in a loop, each one a level of nesting until the factor ends.
+std::unique_ptr<ZUN_expression> ZUN_expressionParser::ParseSignedFactor() {
+    const int depth = depth_;
+    int signs = 0;
+    for (; token_ == '-'; ++signs) {
+        if (depth_ == kMaxExpressionNesting) {
+            RefuseNesting();
+            depth_ = depth;
+            return nullptr;
+        }
+        ++depth_;
+        NextToken();
+    }
+    std::unique_ptr<ZUN_expression> factor = ParseFactor();
+    depth_ = depth;
+    if (factor && signs % 2 != 0) factor->FlipSign();
+    return factor;
+}
+
+// An identifier: a call when "(" follows, otherwise a variable.
+std::unique_ptr<ZUN_expression> ZUN_expressionParser::ParseName() {
+    const int position = tokenStart_ - 1;
+    const std::string name = tokenText_;
+    NextToken();
+    if (token_ == '(') return ParseCall(name, position);
+    return ParseVariable(name, position);
+}
+
+// name "(" [ conditional { "," conditional } ] ")", the current token being "(".
+std::unique_ptr<ZUN_expression> ZUN_expressionParser::ParseCall(const std::string& name, int position) {
+    Call found = FindCall(name);
+    if (!found.call) return nullptr;
+    ZUN_function* const call = found.call.get();
+    const Nesting nesting(*this);
+    if (nesting.Refused()) return nullptr;
+    NextToken();
     while (token_ != ')') {
-        if (argumentCount > 0) {
+        if (call->GetArgumentCount() > 0) {
             if (token_ != ',') {
                 Error("Comma expected in a function call");
                 return nullptr;
@@ -236,11 +319,29 @@ std::unique_ptr<ZUN_expression> ZUN_expressionParser::ParseCall(const std::strin
         std::unique_ptr<ZUN_expression> argument = ParseConditional();
         if (!argument) return nullptr;
         call->AddParameter(argument.release());
-        ++argumentCount;
     }
     NextToken();
-    if (atLeast ? argumentCount < parameterCount : argumentCount != parameterCount) {
-        Error(CountMessage(name, parameterCount, atLeast));
+    return CheckCall(found, name, position);
+}
+
+// The call node of the name with its parameter count; no node after
+// "Unknown function".
+ZUN_expressionParser::Call ZUN_expressionParser::FindCall(const std::string& name) {
+    Call found;
+    if (!FindFunction(name, found.call, found.parameterCount, found.atLeast) || !found.call) {
+        Error("Unknown function: " + name);
+        found.call.reset();
+    }
+    return found;
+}
+
+// The checks of a complete call: the argument count, the library validator,
+// then the hook.
+std::unique_ptr<ZUN_expression> ZUN_expressionParser::CheckCall(Call& found, const std::string& name, int position) {
+    std::unique_ptr<ZUN_function> call = std::move(found.call);
+    const int argumentCount = call->GetArgumentCount();
+    if (found.atLeast ? argumentCount < found.parameterCount : argumentCount != found.parameterCount) {
+        Error(CountMessage(name, found.parameterCount, found.atLeast));
         return nullptr;
     }
     std::string message;
@@ -268,19 +369,24 @@ std::unique_ptr<ZUN_expression> ZUN_expressionParser::ParseCall(const std::strin
 }
 
 std::unique_ptr<ZUN_expression> ZUN_expressionParser::ParseVariable(const std::string& name, int position) {
-    std::string reason;
-    if (!ValidateVariable(name, reason)) {
-        Error("Invalid variable '" + name + "': " + reason);
-        return nullptr;
-    }
+    if (!AcceptVariableName(name)) return nullptr;
     auto variable = std::make_unique<ZUN_variable>(name);
     if (token_ == '{' && !ParseSubscript(*variable)) return nullptr;
     Record(variable.get(), position);
     return variable;
 }
 
-// "{" conditional "}" after a variable: a name, a whole number, or name ± number.
+bool ZUN_expressionParser::AcceptVariableName(const std::string& name) {
+    std::string reason;
+    if (ValidateVariable(name, reason)) return true;
+    Error("Invalid variable '" + name + "': " + reason);
+    return false;
+}
+
+// "{" conditional "}" after a variable.
 bool ZUN_expressionParser::ParseSubscript(ZUN_variable& variable) {
+    const Nesting nesting(*this);
+    if (nesting.Refused()) return false;
     NextToken();
     ZUN_positionMap* const positions = positions_;
     positions_ = nullptr;
@@ -291,21 +397,25 @@ bool ZUN_expressionParser::ParseSubscript(ZUN_variable& variable) {
         return false;
     }
     NextToken();
-    if (!subscript) return false;
+    return subscript && SetSubscript(variable, *subscript);
+}
 
+// The parsed subscript as the variable's record: a name, a whole number, or
+// name ± number.
+bool ZUN_expressionParser::SetSubscript(ZUN_variable& variable, const ZUN_expression& subscript) {
     const ZUN_variable* name = nullptr;
     const ZUN_constant* offset = nullptr;
     int direction = 1;
-    switch (subscript->GetType()) {
-        case ZUN_EXPR_VARIABLE: name = static_cast<const ZUN_variable*>(subscript.get()); break;
-        case ZUN_EXPR_CONSTANT: offset = static_cast<const ZUN_constant*>(subscript.get()); break;
+    switch (subscript.GetType()) {
+        case ZUN_EXPR_VARIABLE: name = static_cast<const ZUN_variable*>(&subscript); break;
+        case ZUN_EXPR_CONSTANT: offset = static_cast<const ZUN_constant*>(&subscript); break;
         case ZUN_EXPR_PLUS:
         case ZUN_EXPR_MINUS: {
-            const auto* sum = static_cast<const ZUN_binaryOperator*>(subscript.get());
-            if (sum->GetLeft()->GetType() == ZUN_EXPR_VARIABLE && sum->GetRight()->GetType() == ZUN_EXPR_CONSTANT) {
-                name = static_cast<const ZUN_variable*>(sum->GetLeft());
-                offset = static_cast<const ZUN_constant*>(sum->GetRight());
-                direction = subscript->GetType() == ZUN_EXPR_PLUS ? 1 : -1;
+            const auto& sum = static_cast<const ZUN_binaryOperator&>(subscript);
+            if (sum.GetLeft()->GetType() == ZUN_EXPR_VARIABLE && sum.GetRight()->GetType() == ZUN_EXPR_CONSTANT) {
+                name = static_cast<const ZUN_variable*>(sum.GetLeft());
+                offset = static_cast<const ZUN_constant*>(sum.GetRight());
+                direction = subscript.GetType() == ZUN_EXPR_PLUS ? 1 : -1;
             }
             break;
         }

@@ -26,6 +26,13 @@ public:
                       bool& atLeast) const = 0;
 };
 
+// The deepest nesting the parser accepts. Each "(" of a group or a call, each
+// subscript "{", each "?" and each unary "-" opens one level until its operand
+// ends; a text that opens one level more is refused where it does so. This
+// keeps the parser's recursion, and every operation on the trees it builds,
+// far inside a small thread stack.
+constexpr int kMaxExpressionNesting = 100;
+
 // Node -> 0-based index of the first character of its token.
 using ZUN_positionMap = std::map<const ZUN_expression*, int>;
 
@@ -69,14 +76,47 @@ private:
     void ScanNumber();
     void ScanTextLiteral();
     void Error(const std::string& text);
+    void RefuseNesting();
     void Record(const ZUN_expression* node, int position);
 
+    // One level of nesting for its scope; refused (with the error reported
+    // and the token set to the end of text) when it passes the limit.
+    class Nesting {
+    public:
+        explicit Nesting(ZUN_expressionParser& parser);
+        ~Nesting();
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        bool Refused() const { return refused_; }
+
+    private:
+        ZUN_expressionParser& parser_;
+        bool refused_ = false;
+    };
+
+    // A call node found for a name, with the parameter count it needs.
+    struct Call {
+        std::unique_ptr<ZUN_function> call;
+        int parameterCount = 0;
+        bool atLeast = false;  // the count is a minimum
+    };
+
     std::unique_ptr<ZUN_expression> ParseConditional();
-    std::unique_ptr<ZUN_expression> ParseLevel(int level);
+    std::unique_ptr<ZUN_expression> ParseBranches(std::unique_ptr<ZUN_expression> condition);
+    std::unique_ptr<ZUN_expression> ParseLevels();
+    std::unique_ptr<ZUN_expression> ParseOperators(std::unique_ptr<ZUN_expression> operand);
     std::unique_ptr<ZUN_expression> ParseFactor();
+    std::unique_ptr<ZUN_expression> ParseLiteral();
+    std::unique_ptr<ZUN_expression> ParseGroup();
+    std::unique_ptr<ZUN_expression> ParseSignedFactor();
+    std::unique_ptr<ZUN_expression> ParseName();
     std::unique_ptr<ZUN_expression> ParseCall(const std::string& name, int position);
+    Call FindCall(const std::string& name);
+    std::unique_ptr<ZUN_expression> CheckCall(Call& found, const std::string& name, int position);
     std::unique_ptr<ZUN_expression> ParseVariable(const std::string& name, int position);
+    bool AcceptVariableName(const std::string& name);
     bool ParseSubscript(ZUN_variable& variable);
+    bool SetSubscript(ZUN_variable& variable, const ZUN_expression& subscript);
 
     const char* text_ = nullptr;
     int length_ = 0;
@@ -87,6 +127,7 @@ private:
     ZUN_positionMap* positions_ = nullptr;  // null while positions are not recorded
     int tokenStart_ = 0;                    // one more than the index of the token's first character
     const ZUN_extFunctionFactory* factory_ = nullptr;
+    int depth_ = 0;  // levels of nesting open at the current token
     int token_ = kEnd;
     double number_ = 0.0;
     std::string tokenText_;

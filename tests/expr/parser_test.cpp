@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -82,6 +85,28 @@ public:
         *right = Call("Normal", {Num(0), Num(1)});
     }
 };
+
+// Runs `body` in a thread with a stack of `bytes`: a recursion that outgrows
+// it kills the test program.
+void RunOnStack(std::size_t bytes, const std::function<void()>& body) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    void* (*const run)(void*) = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
+    EXPECT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attributes);
+}
+
+std::string Repeat(const std::string& piece, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += piece;
+    return text;
+}
 
 ZUN_extFunctionContainer Make(const std::vector<std::string>& texts) {
     ZUN_extFunctionContainer container;
@@ -229,6 +254,103 @@ TEST(ExpressionParser, PositionMapHooksAndFactory) {
     EXPECT_EQ(message, "Function twice requires 1 parameter");
     EXPECT_FALSE(ParseExpression("twice(3)", &position, &message, nullptr, nullptr));
     EXPECT_EQ(message, "Unknown function: twice");
+}
+
+TEST(ExpressionParser, NestingLimitAndLongChainsInA512KiBThread) {
+    RunOnStack(512 * 1024, [] {
+        const int limit = kMaxExpressionNesting;
+        ASSERT_EQ(limit, 100);
+        // At the limit, around a sum of 5,000 ones: parsed, written back and evaluated.
+        const std::string ones = "1" + Repeat("+1", 4999);
+        double roots = 5000.0;  // the square root taken 100 times
+        for (int i = 0; i < limit; ++i) roots = std::sqrt(roots);
+        struct Row { std::string text, written; double value; };
+        const Row atLimit[] = {
+            {Repeat("(", limit) + ones + Repeat(")", limit), ones, 5000.0},
+            {Repeat("Sqrt(", limit) + ones + Repeat(")", limit), "", roots},
+            {Repeat("-", limit - 1) + "(" + ones + ")", "-(" + ones + ")", -5000.0},
+            {"7-" + Repeat("-", limit) + "2", "7-2", 5.0},
+        };
+        for (const Row& row : atLimit) {
+            SCOPED_TRACE(row.text.substr(0, 12));
+            std::string message;
+            Tree tree = ParseExpression(row.text.c_str(), nullptr, &message);
+            ASSERT_TRUE(tree) << message;
+            const std::string written = Text(*tree);
+            EXPECT_TRUE(written == (row.written.empty() ? row.text : row.written)) << written.substr(0, 40);
+            EXPECT_EQ(EvaluateArgument(tree.get(), nullptr), row.value);
+        }
+        // One level more is refused just past the bracket, sign or "?" that passes the limit.
+        struct Refused { std::string text; int position; };
+        const Refused refused[] = {
+            {Repeat("(", limit + 1) + "x" + Repeat(")", limit + 1), limit + 1},
+            {Repeat("Sqrt(", limit + 1) + "x" + Repeat(")", limit + 1), 5 * (limit + 1)},
+            {Repeat("-", limit + 1) + "x", limit + 1},
+            {"a+" + Repeat("-(", limit / 2) + "-b" + Repeat(")", limit / 2), 2 + limit + 1},
+            {Repeat("a?b:", limit + 1) + "c", 4 * limit + 2},
+            {Repeat("x{", limit + 1) + "t" + Repeat("}", limit + 1), 2 * (limit + 1)},
+        };
+        for (const Refused& row : refused) {
+            SCOPED_TRACE(row.text.substr(0, 12));
+            int position = -1;
+            std::string message;
+            ZUN_positionMap positions;
+            EXPECT_FALSE(ParseExpression(row.text.c_str(), &position, &message, &positions));
+            EXPECT_EQ(message, "Expression nested deeper than 100 levels");
+            EXPECT_EQ(position, row.position);
+            EXPECT_TRUE(positions.empty());
+        }
+        ZUN_parsedEquation equation("y");
+        int position = -1;
+        std::string message;
+        EXPECT_EQ(equation.Parse("y = " + refused[0].text, &position, &message, nullptr, nullptr), -2);
+        EXPECT_EQ(position, 4 + limit + 1);
+        ZUN_extFunctionContainer functions;
+        EXPECT_FALSE(functions.AddDefinition("f(x) = x*" + refused[1].text, position, message));
+        EXPECT_EQ(message, "Expression nested deeper than 100 levels");
+        EXPECT_EQ(position, 9 + 5 * (limit + 1));
+
+        // A flat sum of 300,000 terms: parsed, written, copied, folded, evaluated and deleted.
+        const int n = 300000;
+        const double closedForm = n * (n + 1.0) / 2;
+        std::string sum = "1";
+        for (int i = 2; i <= n; ++i) sum += "+" + std::to_string(i);
+        Tree tree = ParseExpression(sum.c_str(), nullptr, &message);
+        ASSERT_TRUE(tree) << message;
+        EXPECT_EQ(EvaluateArgument(tree.get(), nullptr), closedForm);
+        const std::string written = Text(*tree);
+        EXPECT_EQ(written.size(), 1988894u);  // digits 9 + 2*90 + 3*900 + 4*9000 + 5*90000 + 6*200001, n-1 "+"
+        EXPECT_EQ(written.substr(0, 12), "1+2+3+4+5+6+");
+        EXPECT_EQ(written.substr(written.size() - 13), "299999+300000");
+        EXPECT_TRUE(written == sum);
+        Tree copy(tree->Clone());
+        EXPECT_TRUE(copy->IsDeterministic());
+        int folds = 0;
+        for (ZUN_expression* root = copy.release(); ; ++folds) {
+            const bool changed = root->FoldConstants(&root);
+            copy.reset(root);
+            if (!changed) break;
+            root = copy.release();
+        }
+        EXPECT_EQ(folds, n - 1);  // merges into the root, then 1+2, then the last sum
+        ASSERT_EQ(copy->GetType(), ZUN_EXPR_CONSTANT);
+        EXPECT_EQ(EvaluateArgument(copy.get(), nullptr), closedForm);
+        tree.reset();
+        // Through an equation: flags, visitors, a copy, one folding pass that changes nothing.
+        const std::string xs = "x" + Repeat("+x", 299999);
+        ASSERT_EQ(equation.Parse("y=" + xs, &position, &message, nullptr, nullptr), 0) << message;
+        EXPECT_FALSE(equation.IsConstant());
+        EXPECT_TRUE(equation.ContainsVariable("x"));
+        ZUN_parsedEquation twin(equation);
+        ZUN_expression* right = twin.GetRight();
+        EXPECT_FALSE(right->FoldConstants(&right));
+        EXPECT_EQ(right, twin.GetRight());
+        EXPECT_EQ(twin.ReplaceVariablesByConstants({{"x", 0.5}}), 0);
+        EXPECT_EQ(EvaluateArgument(twin.GetRight(), nullptr), n / 2.0);
+        std::string text;
+        equation.ToString(text);
+        EXPECT_TRUE(text == "y=" + xs);
+    });
 }
 
 TEST(ParsedEquation, ParseFlagsErrorsAndSideOperations) {
