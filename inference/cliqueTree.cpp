@@ -9,6 +9,7 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "core/logger.h"
 #include "core/status.h"
 #include "inference/drivers.h"
 #include "inference/relevance.h"
@@ -117,6 +118,7 @@ void ZUN_cliqueTree::Triangulate() {
     ZUN_eliminationHeap heap(adjacency, outcomes_);
     cliques_.reserve(n - 1);
     ZUN_intArray members;
+    std::int64_t totalEntries = 0;
     for (int step = 0; step + 1 < nodeCount_; ++step) {
         const int v = heap.PopAndEliminate(members);
         eliminationOrder_.Add(v);
@@ -135,12 +137,17 @@ void ZUN_cliqueTree::Triangulate() {
         clique->variables = members;
         clique->variableCount = members.GetSize();
         clique->sizes.SetSize(clique->variableCount);
-        int entries = 1;
-        for (int k = 0; k < clique->variableCount; ++k) {
+        // Sizes are below 2^16 and the product stops growing once past the
+        // limit, so it never overflows.
+        std::int64_t entries = 1;
+        for (int k = 0; k < clique->variableCount && entries <= ZUN_CLIQUE_TREE_ENTRY_LIMIT; ++k) {
             clique->sizes[k] = outcomes_[static_cast<std::size_t>(members[k])];
-            entries = ZUN_smulThrowOnOverflow(entries, clique->sizes[k]);
+            entries *= clique->sizes[k];
         }
-        clique->entryCount = entries;
+        totalEntries += entries;
+        if (totalEntries > ZUN_CLIQUE_TREE_ENTRY_LIMIT)
+            throw std::length_error("clique tree: the clique tables would pass the entry limit");
+        clique->entryCount = static_cast<int>(entries);
         cliques_.push_back(std::move(clique));
     }
 }
@@ -362,7 +369,8 @@ void ZUN_cliqueTree::InitializeTables() {
 
 int UpdateBeliefsCliqueTree(ZUN_network& network) {
     std::unique_ptr<ZUN_rnetList> list;
-    if (!TrySplitIntoRelevantComponents(list, network, kCliqueTreeSplitFlags)) return ZUN_OUT_OF_MEMORY;
+    if (!TrySplitIntoRelevantComponents(list, network, kCliqueTreeSplitFlags))
+        return network.Logger().LogError(ZUN_OUT_OF_MEMORY, nullptr, nullptr);
     if (!list) return 0;
     int zeroMarginals = 0;
     bool outOfMemory = false;
@@ -380,7 +388,7 @@ int UpdateBeliefsCliqueTree(ZUN_network& network) {
                 failed = true;
             } catch (const std::overflow_error&) {  // a table beyond int indexing
                 failed = true;
-            } catch (const std::length_error&) {
+            } catch (const std::length_error&) {  // past the entry limit or the 16-bit words
                 failed = true;
             }
             outOfMemory = outOfMemory || failed;
@@ -392,6 +400,7 @@ int UpdateBeliefsCliqueTree(ZUN_network& network) {
         }
         ReleaseComponent(list.get(), i);
     }
-    if (outOfMemory) return ZUN_OUT_OF_MEMORY;
+    // One entry for the whole update, with the code's own text.
+    if (outOfMemory) return network.Logger().LogError(ZUN_OUT_OF_MEMORY, nullptr, nullptr);
     return zeroMarginals > 0 ? ZUN_IMPOSSIBLE_EVIDENCE : 0;
 }

@@ -11,9 +11,9 @@
 // Calling order for one component: construct the tree (it is built at once),
 // then Propagate (or its steps ReduceByEvidence, Collect, Distribute,
 // ChooseBeliefHolders, ReadBeliefs, in that order). Memory exhaustion comes
-// out as std::bad_alloc, a table whose entry count does not fit an int as
-// std::overflow_error, a component beyond the 16-bit variable words as
-// std::length_error.
+// out as std::bad_alloc; a component beyond the 16-bit variable words, or
+// whose cliques would hold more than ZUN_CLIQUE_TREE_ENTRY_LIMIT entries in
+// all, as std::length_error, before any table is made.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,10 @@ class ZUN_rnet;
 // handles: separator variables pack the node index and the size into 16 bits each.
 constexpr int ZUN_CLIQUE_TREE_MAX_NODES = 32767;
 constexpr int ZUN_CLIQUE_TREE_MAX_OUTCOMES = 65535;
+// Most entries the clique tables of one component may hold in all, observed
+// variables counted at their full size as the tables are first made: the
+// default limit of the join tree.
+constexpr std::int64_t ZUN_CLIQUE_TREE_ENTRY_LIMIT = ZUN_DEFAULT_CLIQUE_LIMIT;
 // Fill-in count of a node without neighbours: popped after every node that has some.
 constexpr int ZUN_ISOLATED_FILL_IN = 2147483647;
 
@@ -117,10 +121,10 @@ public:
         int index = -1;
         // The table's entry count (after the evidence reduction, that of the reduced table).
         std::int64_t weight = 0;
-        // Per variable of the first clique: its stride in this table (0 when absent).
+        // Per variable of the first clique: its stride in this table (0 when
+        // absent); made by Collect, after the evidence reduction, and reused
+        // by Distribute to walk the first clique's table onto this one.
         ZUN_intArray work;
-        // First-clique entry -> the entry of this table it projects on (made by Collect).
-        std::vector<int> projection;
         // The parent and the child once oriented.
         Clique* first = nullptr;
         Clique* second = nullptr;
@@ -166,7 +170,7 @@ private:
     void Orient();
     void InitializeTables();
     void MultiplyFamily(Clique& clique, int node);
-    void BuildProjection(Separator& separator);
+    void FindParentStrides(Separator& separator);
     bool Marginal(const ZUN_doubleMatrix& table, const int* variables, const int* sizes, int count, int node,
                   double* out) const;
 

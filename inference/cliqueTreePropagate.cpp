@@ -4,8 +4,10 @@
 //
 // A child clique keeps its parent separator's variables as its fastest
 // dimensions, in the separator's order, so child entry i lies on separator
-// entry i mod m; the parent side goes through a projection map made once
-// by the collect pass and reused by the distribute pass.
+// entry i mod m; the parent side is walked in memory order with each parent
+// variable's stride in the separator, found once by the collect pass and
+// reused by the distribute pass. The walk keeps no per-entry map, so the
+// passes need no memory beyond the tables.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -33,6 +35,29 @@ void ReduceTable(ZUN_doubleMatrix& table, const ZUN_intArray& states) {
     ZUN_doubleMatrix reduced;
     table.SelectStates(states, reduced);
     table = std::move(reduced);
+}
+
+// Walks the parent's table in memory order, one stretch of its fastest
+// variable at a time: op(i, n, k, w) covers the entries i .. i + n - 1, which
+// project on the separator entries k, k + w, ... (strides: each parent
+// variable's stride in the separator, 0 when absent).
+template <class Op>
+void WalkOntoSeparator(ZUN_cliqueTree::Clique& parent, const ZUN_intArray& strides, const Op& op) {
+    if (parent.variableCount == 0) return;
+    const int last = parent.variableCount - 1;
+    const int run = parent.sizes[last];
+    const int step = strides[last];
+    for (int& coordinate : parent.counter) coordinate = 0;
+    int target = 0;
+    for (int i = 0; i < parent.entryCount; i += run) {
+        op(i, run, target, step);
+        for (int v = last - 1; v >= 0; --v) {
+            target += strides[v];
+            if (++parent.counter[v] < parent.sizes[v]) break;
+            target -= strides[v] * parent.sizes[v];
+            parent.counter[v] = 0;
+        }
+    }
 }
 
 }  // namespace
@@ -89,8 +114,8 @@ void ZUN_cliqueTree::ReduceByEvidence() {
     }
 }
 
-void ZUN_cliqueTree::BuildProjection(Separator& separator) {
-    Clique& parent = *separator.first;
+void ZUN_cliqueTree::FindParentStrides(Separator& separator) {
+    const Clique& parent = *separator.first;
     // Each parent variable's stride in the separator table (last variable fastest).
     separator.work.SetSize(parent.variableCount);
     for (int v = 0; v < parent.variableCount; ++v) {
@@ -104,19 +129,6 @@ void ZUN_cliqueTree::BuildProjection(Separator& separator) {
             stride *= separator.GetSize(s);
         }
         separator.work[v] = found;
-    }
-    separator.projection.resize(static_cast<std::size_t>(parent.entryCount));
-    for (int& coordinate : parent.counter) coordinate = 0;
-    const int last = parent.variableCount - 1;
-    int target = 0;
-    for (int i = 0; i < parent.entryCount; ++i) {
-        separator.projection[static_cast<std::size_t>(i)] = target;
-        for (int v = last; v >= 0; --v) {
-            target += separator.work[v];
-            if (++parent.counter[v] < parent.sizes[v]) break;
-            target -= separator.work[v] * parent.sizes[v];
-            parent.counter[v] = 0;
-        }
     }
 }
 
@@ -132,11 +144,12 @@ void ZUN_cliqueTree::Collect() {
         for (int i = 0; i < child.entryCount; i += m)
             for (int k = 0; k < m; ++k) marginal[k] += entries[i + k];
 
-        BuildProjection(separator);
+        FindParentStrides(separator);
         Clique& parent = *separator.first;
         double* items = parent.table.GetItems();
-        const int* projection = separator.projection.data();
-        for (int i = 0; i < parent.entryCount; ++i) items[i] *= marginal[projection[i]];
+        WalkOntoSeparator(parent, separator.work, [items, marginal](int i, int n, int k, int w) {
+            for (int t = 0; t < n; ++t) items[i + t] *= marginal[k + t * w];
+        });
     }
 }
 
@@ -148,10 +161,12 @@ void ZUN_cliqueTree::Distribute() {
         distributeWork_.SetSize(m);
         double* ratio = distributeWork_.Items();
         std::fill(ratio, ratio + m, 0.0);
-        const Clique& parent = *separator.first;
+        Clique& parent = *separator.first;
         const double* parentItems = parent.table.GetItems();
-        const int* projection = separator.projection.data();
-        for (int i = 0; i < parent.entryCount; ++i) ratio[projection[i]] += parentItems[i];
+        // Entry by entry in memory order, as the sums have always been taken.
+        WalkOntoSeparator(parent, separator.work, [parentItems, ratio](int i, int n, int k, int w) {
+            for (int t = 0; t < n; ++t) ratio[k + t * w] += parentItems[i + t];
+        });
         double* current = separator.table.GetItems();
         for (int k = 0; k < m; ++k) {
             // A zero (or not-a-number) entry never divides: the child gets 0 there.

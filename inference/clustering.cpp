@@ -6,6 +6,7 @@
 #include <new>
 
 #include "inference/clustering.h"
+#include "core/logger.h"
 #include "core/status.h"
 #include "inference/drivers.h"
 #include "inference/joinTree.h"
@@ -43,7 +44,11 @@ bool ClusterComponents(ZUN_network& network, unsigned char* needFlags, std::uint
     std::unique_ptr<ZUN_rnetList> list;
     if (!TrySplitIntoRelevantComponents(list, network, kClusteringSplitFlags)) return false;
     if (!list) return true;
-    if (network.GetTargetCount() == 1) limit = ZUN_UNLIMITED_CLIQUES;
+    // One target cannot be split further, so its limit is lifted, but to no
+    // less than the default rather than to none: a lower limit becomes the
+    // default, a higher one (all ones included) is kept. A tree the default
+    // refuses is then refused here too, instead of being built at any size.
+    if (network.GetTargetCount() == 1 && CliqueLimitTotal(limit) < ZUN_DEFAULT_CLIQUE_LIMIT) limit = 0;
     try {
         for (int i = 0; i < list->GetCount(); ++i) {
             ZUN_rnet* component = list->GetComponent(i);
@@ -62,9 +67,11 @@ int UpdateBeliefsClustering(ZUN_network& network) {
     const std::uint64_t limit = ReadClusteringLimit(network, ZUN_PROP_CLUSTERING_INITIAL_THRESHOLD);
     if (ClusterComponents(network, nullptr, limit, &zeroPotentials))
         return zeroPotentials > 0 ? ZUN_IMPOSSIBLE_EVIDENCE : 0;
-    // A single target already had the limit lifted: smaller batches cannot help.
+    // A single target already had the limit lifted: smaller batches cannot
+    // help. The refusal is logged with the code's own text; the fallback
+    // logs its own.
     if (network.GetTargetCount() == 1 ||
         network.Properties().FindProperty(ZUN_PROP_REL_DECOMP_DISABLE_FALLBACK) >= 0)
-        return ZUN_OUT_OF_MEMORY;
+        return network.Logger().LogError(ZUN_OUT_OF_MEMORY, nullptr, nullptr);
     return UpdateBeliefsRelevanceDecomposition(network);
 }

@@ -31,10 +31,10 @@ std::uint64_t ReadClusteringLimit(const ZUN_network& network, const char* proper
 // Splits the network into its relevant components and solves each: a
 // component of one record copies its table into the node's beliefs (and
 // clears its need flag), any other runs on its own join tree with the limit
-// (lifted when the network counts exactly one target). needFlags (byte per
-// handle, may be null) marks further nodes to compute and is cleared for the
-// nodes computed. zeroPotentials (may be null) counts the impossible
-// marginals. False when the split failed, a join tree could not be built
+// (raised to at least the default when the network counts exactly one
+// target). needFlags (byte per handle, may be null) marks further nodes to
+// compute and is cleared for the nodes computed. zeroPotentials (may be null)
+// counts the impossible marginals. False when the split failed, a join tree could not be built
 // within its limits, or memory ran out.
 bool ClusterComponents(ZUN_network& network, unsigned char* needFlags, std::uint64_t limit, int* zeroPotentials);
 

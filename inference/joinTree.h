@@ -39,6 +39,11 @@ constexpr std::int64_t ZUN_UNLIMITED_CLIQUE_TOTAL = 0x0FFFFFFFFFFFFFFF;
 // Most nodes of a component the triangulation handles (16-bit indices).
 constexpr int ZUN_MAX_JOIN_TREE_NODES = 32767;
 
+// The total of clique table sizes a limit admits: 0 stands for
+// ZUN_DEFAULT_CLIQUE_LIMIT, all ones for ZUN_UNLIMITED_CLIQUE_TOTAL, any other
+// value for itself read as signed (so other negative values admit nothing).
+std::int64_t CliqueLimitTotal(std::uint64_t limit);
+
 // One component as the join tree sees it; component nodes are addressed by
 // their index in the component's record array.
 class ZUN_jtModel {

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "core/logger.h"
 #include "core/status.h"
 #include "inference/clustering.h"
 #include "inference/drivers.h"
@@ -62,11 +63,13 @@ int SolveAsOneList(ZUN_network& network, std::vector<unsigned char>& need) {
 }
 
 // Runs one of the two decompositions with the need flags prepared and the
-// targets restored on every way out.
+// targets restored on every way out; a failure is logged once, with the
+// code's own text.
 int Decompose(ZUN_network& network, int (*solve)(ZUN_network&, std::vector<unsigned char>&)) {
     std::vector<unsigned char> need;
     std::vector<unsigned char> savedTargets;
-    if (!PrepareNeedFlags(network, need, savedTargets)) return ZUN_OUT_OF_MEMORY;
+    if (!PrepareNeedFlags(network, need, savedTargets))
+        return network.Logger().LogError(ZUN_OUT_OF_MEMORY, nullptr, nullptr);
     int status = 0;
     try {
         status = solve(network, need);
@@ -79,6 +82,7 @@ int Decompose(ZUN_network& network, int (*solve)(ZUN_network&, std::vector<unsig
     }
     network.ClearAllTargets();
     RestoreTargets(network, savedTargets);
+    if (status == ZUN_OUT_OF_MEMORY) network.Logger().LogError(ZUN_OUT_OF_MEMORY, nullptr, nullptr);
     return status;
 }
 

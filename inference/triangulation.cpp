@@ -288,15 +288,14 @@ bool ZUN_triangulator::Run() {
     return total_ <= limit_;
 }
 
+std::int64_t CliqueLimitTotal(std::uint64_t limit) {
+    if (limit == 0) return ZUN_DEFAULT_CLIQUE_LIMIT;
+    if (limit == ZUN_UNLIMITED_CLIQUES) return ZUN_UNLIMITED_CLIQUE_TOTAL;
+    return static_cast<std::int64_t>(limit);
+}
+
 bool ZUN_joinTree::BuildCliques(std::uint64_t limit) {
-    std::int64_t total = 0;
-    if (limit == 0) {
-        total = ZUN_DEFAULT_CLIQUE_LIMIT;
-    } else if (limit == ZUN_UNLIMITED_CLIQUES) {
-        total = ZUN_UNLIMITED_CLIQUE_TOTAL;
-    } else {
-        total = static_cast<std::int64_t>(limit);
-    }
+    const std::int64_t total = CliqueLimitTotal(limit);
     if (model_.GetNumberOfNodes() > ZUN_MAX_JOIN_TREE_NODES) {
         ReleaseCliques();
         cliques_.Flush();

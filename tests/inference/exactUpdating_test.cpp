@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "allocationMeter.h"
 #include "core/logger.h"
 #include "core/status.h"
 #include "exactCases.h"
@@ -288,6 +290,57 @@ void RunImpossibleEvidence(const Algorithm& algorithm) {
     }
 }
 
+// k binary roots married pairwise by one observed child per pair: the
+// clique of all roots holds 2^k entries, and the cliques of the children 4
+// (8 while the clique tree still holds them at full size). At k = 16 the
+// update succeeds with a peak heap within three times the clique tables; at
+// k = 28 the cliques pass the 268,435,456 entries every join tree keeps to,
+// and each algorithm refuses at once with one "OUT OF MEMORY", asking for no
+// block near the 2 GiB the table of all roots would take, with no target as
+// with one.
+void RunCliqueLimit(const Algorithm& algorithm) {
+    constexpr std::size_t kCap = std::size_t{64} << 20;
+    for (const int k : {16, 28}) {
+        SCOPED_TRACE("k = " + std::to_string(k));
+        ZUN_network net;
+        jointree_test::BuildComplete(net, k);
+        ASSERT_NO_FATAL_FAILURE(jointree_test::RandomizeTables(net, static_cast<std::uint64_t>(k)));
+        net.SetOptions(0);
+        for (int h = k; h < net.GetNumberOfNodes(); ++h) ASSERT_EQ(0, net.GetNode(h)->GetValue()->SetEvidence(0));
+        if (Refused(net, algorithm)) return;
+        const double tableBytes = 8.0 * (std::ldexp(1.0, k) + 8.0 * (k * (k - 1) / 2));
+        if (k == 16) {
+            const OracleResult expected =
+                velom_test::VeOracleFromNetwork(net).Solve(velom_test::EvidenceFromNetwork(net));
+            const allocation_meter::Scope meter(kCap);
+            ExpectSolved(net, algorithm, expected, 0);
+            if (allocation_meter::Available()) {
+                EXPECT_LE(meter.PeakAboveStart(), 3.0 * tableBytes);
+            }
+            continue;
+        }
+        // Without targets, then with one target (whose limit is lifted, but
+        // no further than the default).
+        net.SetDefaultBNAlgorithm(algorithm.id);
+        for (const int target : {-1, 0}) {
+            SCOPED_TRACE("target " + std::to_string(target));
+            if (target >= 0) net.SetTarget(target, true);
+            jointree_test::PoisonBeliefs(net);
+            net.Logger().Flush();
+            {
+                const allocation_meter::Scope meter(kCap);
+                EXPECT_EQ(ZUN_OUT_OF_MEMORY, net.UpdateBeliefs());
+                if (allocation_meter::Available()) {
+                    EXPECT_LE(meter.LargestRequest(), kCap);
+                }
+            }
+            EXPECT_EQ(std::multiset<std::string>{"OUT OF MEMORY"},
+                      jointree_test::LoggedErrors(net, ZUN_OUT_OF_MEMORY));
+            for (int h = 0; h < k; ++h) EXPECT_FALSE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
+        }
+    }
+}
+
 // ---- the public networks ----
 
 constexpr double kPublicTolerance = 1e-9;  // of posteriors, and relative of P(e)
@@ -417,6 +470,7 @@ const std::vector<Family>& Families() {
             {"WideNarrowNetworks", [](const Algorithm& a) { RunSeeded(a, BuildNarrowNetwork, 100, 105, false, 1e-9); }},
             {"HandBuilt", RunHandCases},
             {"ImpossibleEvidence", RunImpossibleEvidence},
+            {"CliqueLimit", RunCliqueLimit},
         };
         const std::pair<PublicEvidence, const char*> kinds[] = {
             {PublicEvidence::kNone, "Prior"}, {PublicEvidence::kRandom, "RandomObservations"},

@@ -40,6 +40,16 @@ inline std::vector<int> BuildCptNetwork(ZUN_network& net, const std::vector<int>
     return handles;
 }
 
+// Nodes 0 .. m-1 of rootStates states pairwise married by one binary child per
+// pair: once the children are gone the moral graph is the complete graph on m nodes.
+inline void BuildComplete(ZUN_network& net, int m, int rootStates = 2) {
+    std::vector<int> states(static_cast<std::size_t>(m), rootStates);
+    std::vector<std::vector<int>> parents(static_cast<std::size_t>(m));
+    for (int a = 0; a < m; ++a)
+        for (int b = a + 1; b < m; ++b) states.push_back(2), parents.push_back({a, b});
+    BuildCptNetwork(net, states, parents);
+}
+
 // Random rows (no zero entry) for every table of the network.
 inline void RandomizeTables(ZUN_network& net, std::uint64_t seed) {
     velom_test::OracleRandom random(seed);

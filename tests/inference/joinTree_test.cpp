@@ -28,6 +28,7 @@
 
 namespace {
 
+using jointree_test::BuildComplete;
 using jointree_test::BuildCptNetwork;
 using jointree_test::JoinTreeIsValid;
 using jointree_test::RandomizeTables;
@@ -245,16 +246,6 @@ void BuildBipartite(ZUN_network& net) {
     BuildCptNetwork(net, {2, 2, 5, 2, 2, 2, 2}, {{}, {0}, {1}, {0}, {0}, {2, 3}, {2, 4}});
 }
 
-// Nodes 0 .. m-1 of rootStates states pairwise married by one binary child per
-// pair: once the children are gone the moral graph is the complete graph on m nodes.
-void BuildComplete(ZUN_network& net, int m, int rootStates = 2) {
-    std::vector<int> states(static_cast<std::size_t>(m), rootStates);
-    std::vector<std::vector<int>> parents(static_cast<std::size_t>(m));
-    for (int a = 0; a < m; ++a)
-        for (int b = a + 1; b < m; ++b) states.push_back(2), parents.push_back({a, b});
-    BuildCptNetwork(net, states, parents);
-}
-
 TEST(Triangulation, EliminationOrdersOfEveryHeuristic) {
     // Hand-worked: after the simplicial children, rule 1 takes the lightest
     // node, rule 2 the least fill-in (then the lightest), rule 3 the lightest
@@ -437,7 +428,8 @@ TEST(CliqueTreeDriver, TableBeyondIntIndexingGivesMinus42) {
     big.GetNode(0)->GetValue()->SetFlags(ZUN_VALUE_VALID);
     big.Logger().Flush();
     EXPECT_EQ(ZUN_OUT_OF_MEMORY, UpdateBeliefsCliqueTree(big));
-    EXPECT_EQ(0, big.Logger().GetNumberOfErrors());
+    EXPECT_EQ(std::multiset<std::string>{"OUT OF MEMORY"},
+              jointree_test::LoggedErrors(big, ZUN_OUT_OF_MEMORY));
     EXPECT_FALSE(big.GetNode(0)->GetValue()->IsValueValid());
 }
 

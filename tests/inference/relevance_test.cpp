@@ -29,6 +29,7 @@
 namespace {
 
 using jointree_test::BuildCptNetwork;
+using jointree_test::LoggedErrors;
 using jointree_test::RandomizeTables;
 using jointree_test::Targets;
 
@@ -249,7 +250,8 @@ TEST(RelevanceDecomposition, FailedBatchesAreHalvedWithTheHalfLimit) {
         EXPECT_EQ(c.cliques, CachedCliques(net));
     }
     // Clustering of both sinks, beyond a threshold of one entry, falls back to
-    // the same decomposition; without the fallback it fails, logging nothing.
+    // the same decomposition; without the fallback it fails, logging the
+    // code alone.
     net.Properties().Flush();
     net.Properties().SetProperty("ZUN_TRIANG_HEUR", "4");
     net.Properties().SetProperty("ZUN_CLUSTERING_INITIAL_THRESHOLD", "1");
@@ -260,7 +262,7 @@ TEST(RelevanceDecomposition, FailedBatchesAreHalvedWithTheHalfLimit) {
     net.Properties().SetProperty("ZUN_REL_DECOMP_DISABLE_FALLBACK", "");
     net.Logger().Flush();
     EXPECT_EQ(ZUN_OUT_OF_MEMORY, UpdateBeliefsClustering(net));
-    EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
+    EXPECT_EQ(std::multiset<std::string>{"OUT OF MEMORY"}, LoggedErrors(net, ZUN_OUT_OF_MEMORY));
     EXPECT_EQ((std::vector<int>{6, 7}), Targets(net));
     net.SetTarget(7, false);  // one target: the threshold is lifted
     ExpectSolved(net, UpdateBeliefsClustering, expected, {6});

@@ -1,0 +1,101 @@
+// Replacement of the global operator new and delete that counts for
+// allocationMeter.h. Every block carries its size in a header in front of it,
+// since array deletes of trivial types do not pass the size back.
+#include "allocationMeter.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELOM_ALLOCATION_METER 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELOM_ALLOCATION_METER 0
+#endif
+#endif
+#ifndef VELOM_ALLOCATION_METER
+#define VELOM_ALLOCATION_METER 1
+#endif
+
+namespace {
+
+struct Counters {
+    std::atomic<std::size_t> live{0};
+    std::atomic<std::size_t> peak{0};
+    std::atomic<std::size_t> largest{0};
+    std::atomic<std::size_t> cap{0};
+};
+
+// Constant-initialised, so it is ready before any static constructor allocates.
+Counters counters;
+
+#if VELOM_ALLOCATION_METER
+void RaiseTo(std::atomic<std::size_t>& counter, std::size_t value) {
+    std::size_t seen = counter.load(std::memory_order_relaxed);
+    while (value > seen && !counter.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
+}
+
+// Keeps the blocks as aligned as the default operator new does.
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+void* Allocate(std::size_t size) {
+    RaiseTo(counters.largest, size);
+    const std::size_t cap = counters.cap.load(std::memory_order_relaxed);
+    if ((cap != 0 && size > cap) || size > static_cast<std::size_t>(-1) - kHeader) throw std::bad_alloc();
+    void* block = std::malloc(size + kHeader);
+    if (block == nullptr) throw std::bad_alloc();
+    *static_cast<std::size_t*>(block) = size;
+    RaiseTo(counters.peak, counters.live.fetch_add(size, std::memory_order_relaxed) + size);
+    return static_cast<char*>(block) + kHeader;
+}
+
+void* AllocateOrNull(std::size_t size) noexcept {
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void Release(void* pointer) noexcept {
+    if (pointer == nullptr) return;
+    char* block = static_cast<char*>(pointer) - kHeader;
+    counters.live.fetch_sub(*reinterpret_cast<std::size_t*>(block), std::memory_order_relaxed);
+    std::free(block);
+}
+#endif
+
+}  // namespace
+
+#if VELOM_ALLOCATION_METER
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size); }
+void operator delete(void* pointer) noexcept { Release(pointer); }
+void operator delete[](void* pointer) noexcept { Release(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { Release(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { Release(pointer); }
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
+#endif
+
+namespace allocation_meter {
+
+bool Available() { return VELOM_ALLOCATION_METER != 0; }
+
+Scope::Scope(std::size_t cap) : start_(counters.live.load(std::memory_order_relaxed)) {
+    counters.peak.store(start_, std::memory_order_relaxed);
+    counters.largest.store(0, std::memory_order_relaxed);
+    counters.cap.store(cap, std::memory_order_relaxed);
+}
+
+Scope::~Scope() { counters.cap.store(0, std::memory_order_relaxed); }
+
+std::size_t Scope::PeakAboveStart() const { return counters.peak.load(std::memory_order_relaxed) - start_; }
+
+std::size_t Scope::LargestRequest() const { return counters.largest.load(std::memory_order_relaxed); }
+
+}  // namespace allocation_meter
