@@ -9,21 +9,19 @@
 // size; clique tree: its cliques' entries as first made, observed variables
 // at full size), peak_bytes (most heap bytes live at once during the update,
 // beyond those live before it) and peak_over_tables = peak_bytes / (8 x
-// total_clique_entries). This program counts its heap by replacing the global
-// operator new and delete.
+// total_clique_entries). The heap is counted by the inference tests' allocation
+// meter, which replaces the global operator new and delete of this program.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "tests/inference/allocationMeter.h"
 #include "inference/cliqueTree.h"
 #include "inference/joinTree.h"
 #include "inference/relevance.h"
@@ -31,52 +29,6 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
-
-namespace {
-
-// ---- the heap counter ----
-
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
-// Every block carries its size in front of it, as aligned as operator new's.
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
-void* Allocate(std::size_t size) {
-    void* block = std::malloc(size + kHeader);
-    if (block == nullptr) throw std::bad_alloc();
-    *static_cast<std::size_t*>(block) = size;
-    const std::size_t live = liveBytes.fetch_add(size, std::memory_order_relaxed) + size;
-    std::size_t peak = peakBytes.load(std::memory_order_relaxed);
-    while (live > peak && !peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-    }
-    return static_cast<char*>(block) + kHeader;
-}
-
-void Release(void* pointer) noexcept {
-    if (pointer == nullptr) return;
-    char* block = static_cast<char*>(pointer) - kHeader;
-    liveBytes.fetch_sub(*reinterpret_cast<std::size_t*>(block), std::memory_order_relaxed);
-    std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* pointer) noexcept { Release(pointer); }
-void operator delete[](void* pointer) noexcept { Release(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { Release(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { Release(pointer); }
-void operator delete(void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
-void operator delete[](void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
 
 namespace {
 
@@ -138,13 +90,12 @@ void MeasureUpdate(benchmark::State& state, ZUN_network& net, int algorithm) {
     net.SetDefaultBNAlgorithm(algorithm);
     std::size_t peak = 0;
     for (auto _ : state) {
-        const std::size_t start = liveBytes.load(std::memory_order_relaxed);
-        peakBytes.store(start, std::memory_order_relaxed);
+        const allocation_meter::Scope meter(0);
         if (net.UpdateBeliefs() != 0) {
             state.SkipWithError("the update failed");
             return;
         }
-        peak = std::max(peak, peakBytes.load(std::memory_order_relaxed) - start);
+        peak = std::max(peak, meter.PeakAboveStart());
     }
     state.counters["total_clique_entries"] = entries;
     state.counters["peak_bytes"] = static_cast<double>(peak);
