@@ -132,6 +132,32 @@ public:
     // given int cells (one per stored record).
     void ReplaceWithIntColumn(int variable, int missingInt, std::vector<int> cells);
 
+    // ---- Data sets and networks (datasetMatching.cpp, datasetNodes.cpp) ----
+    // Pairs columns with nodes by id, plate-node columns "<id>_<slice>" with
+    // their slices, and recodes matched text columns to outcome indices. 0;
+    // -2 "No matches found"; -51 or -4 (messages in errorText). Entries made
+    // before a failure stay in matches.
+    int MatchNetwork(const ZUN_network& network, std::vector<ZUN_dataMatch>& matches, std::string& errorText);
+    // Recodes the column's cells to the positions of its state names among
+    // the node's outcome ids and takes the outcome ids as state names. 0
+    // (also without state names); -51 for a node without outcomes; -4 for a
+    // state name that is no outcome (nothing changed). A cell that names no
+    // state becomes missing.
+    int MatchStates(int variable, const ZUN_network& network, int node, std::string& errorText);
+    // Any visible cell missing by the variable's own marker.
+    bool HasMissingValues(int variable) const;
+    // All non-missing visible cells hold one value (true without any).
+    bool IsConstant(int variable) const;
+    // Replaces the network's nodes by one CPT node per variable, in variable
+    // order, with the variable's id made a valid identifier (the original id
+    // as the node's name) and its values as outcomes; the cells are recoded
+    // to outcome indices. An id that still cannot be a node id (taken by an
+    // earlier node) becomes one the network makes up, and the variable takes it.
+    void CreateNetworkNodes(ZUN_network& network);
+    // A "case_name" column and one column per node with evidence in any saved
+    // case, one record per case. 0; -3 without saved cases (nothing changed).
+    int FromNetworkCases(const ZUN_network& network);
+
     // ---- Data text files (datasetReader.cpp, datasetWriter.cpp) ----
     // 0, or -103 with the message in errorText when given; null options are the defaults.
     int ReadFile(const std::string& path, const ZUN_datasetReadOptions* options, std::string* errorText);
@@ -147,6 +173,8 @@ private:
         std::vector<float> floats;
     };
 
+    // Each stored record seen through the visible records, once, in order of first sight.
+    std::vector<int> DistinctStoredRecords() const;
     size_t Stored(int record) const { return static_cast<size_t>(StoredRecord(record)); }
     bool IsValidVariable(int variable) const { return variable >= 0 && variable < GetNumberOfVariables(); }
     // A column of n cells holding the variable's marker of its kind.
