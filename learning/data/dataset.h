@@ -158,6 +158,16 @@ public:
     // case, one record per case. 0; -3 without saved cases (nothing changed).
     int FromNetworkCases(const ZUN_network& network);
 
+    // ---- Discretisation (datasetDiscretize.cpp) ----
+    // Turns the variable (continuous or integer) into a discrete one holding
+    // the interval index of each non-missing visible cell (methods of
+    // ZUN_sampleDiscretizer), the edges appended to edges; with a non-empty
+    // prefix the intervals get names made of it and their edges. 0 or the
+    // discretiser's status (-3, -19, -2, -30), the data set then unchanged;
+    // -2 for a bad variable index.
+    int Discretize(int variable, int method, int intervals, const std::string& prefix, std::vector<double>& edges);
+    int Discretize(int variable, int method, int intervals, const std::string& prefix);
+
     // ---- Data text files (datasetReader.cpp, datasetWriter.cpp) ----
     // 0, or -103 with the message in errorText when given; null options are the defaults.
     int ReadFile(const std::string& path, const ZUN_datasetReadOptions* options, std::string* errorText);
