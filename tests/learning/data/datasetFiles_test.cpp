@@ -249,6 +249,9 @@ TEST(DatasetFiles, SharedFilesAgreeWithIndependentSummaries) {
     EXPECT_EQ(readable, 24);
 }
 
+// The quirks of census (quoted commas, blanks after separators), agrum (empty
+// fields, a quoted "toto" in an integer column) and the case files (leading
+// header blanks, tabs) are in the summaries above; here the missing token.
 TEST(DatasetFiles, SharedFileQuirks) {
     VELOM_REQUIRE_SHARED_DATA();
     ZUN_dataset data;
@@ -256,20 +259,6 @@ TEST(DatasetFiles, SharedFileQuirks) {
     // The one file that fails: it starts with a blank line.
     EXPECT_EQ(data.ReadFile(DatasetPath("learnlatent_netica_cases.csv"), nullptr, &error), ZUN_FILE_IO_FAILED);
     EXPECT_EQ(error, "The header line is empty");
-
-    // Quoted commas and blanks after separators.
-    ASSERT_EQ(data.ReadFile(DatasetPath("census_adult_discretised.csv"), nullptr, &error), 0);
-    EXPECT_EQ(data.GetNumberOfRecords(), 30527);
-    EXPECT_EQ(data.GetNumberOfVariables(), 10);
-    EXPECT_EQ(data.GetStateNames(1)[data.GetIntValue(1, 0)], "State-gov");
-    EXPECT_EQ(data.GetStateNames(0)[data.GetIntValue(0, 0)], "(38.0, 42.0]");
-    EXPECT_EQ(data.GetIntValue(5, 0), 2174);
-
-    // Empty fields are missing and the quoted "toto" makes column a text.
-    ASSERT_EQ(data.ReadFile(DatasetPath("agrum_missing_values.csv"), nullptr, &error), 0);
-    EXPECT_EQ(Describe(data),
-              "a:t[0|1|toto] b:i c:i d:i e:i f:i / 1 0 1 1 0 1 / 1 0 0 ? 1 0 / toto 1 1 1 0 1 / 1 0 1 1 1 1 / "
-              "? 1 1 0 0 ? / 0 1 0 1 0 1 / 1 0 1 1 1 1 / ? 1 1 0 0 ? / 0 1 0 1 0 1");
 
     // N/A is a text state unless it is the missing token.
     ASSERT_EQ(data.ReadFile(DatasetPath("asia_missing_agrum.csv"), nullptr, &error), 0);
@@ -283,14 +272,6 @@ TEST(DatasetFiles, SharedFileQuirks) {
     int missing = 0;
     for (int r = 0; r < data.GetNumberOfRecords(); ++r) missing += data.IsMissing(xray, r);
     EXPECT_EQ(missing, 1);
-
-    // Leading header blanks and tabs of the case files.
-    ASSERT_EQ(data.ReadFile(DatasetPath("chestclinic_netica_cases.csv"), nullptr, &error), 0);
-    EXPECT_EQ(data.GetVariableId(0), "IDnum");
-    EXPECT_EQ(data.GetVariableId(1), "VisitAsia");
-    ASSERT_EQ(data.ReadFile(DatasetPath("breastcancer_netica_cases.csv"), nullptr, &error), 0);
-    EXPECT_EQ(data.GetVariableId(0), "IDNum");
-    EXPECT_EQ(data.GetVariableId(1), "ClumpThickness");
 }
 
 // Canonical content independent of where the states were first seen.

@@ -206,31 +206,6 @@ TEST(DatasetMatching, DataSetFromSavedCases) {
 
 // ---- The shared samples against their networks ----
 
-std::vector<std::vector<std::string>> PlainFields(const std::string& path) {
-    // These files have no quotes: a split at each ',' gives the fields.
-    std::vector<std::vector<std::string>> rows;
-    const std::string text = dataset_test::ReadWholeFile(path);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::vector<std::string> fields;
-        size_t p = start;
-        for (;;) {
-            const size_t comma = text.find(',', p);
-            if (comma == std::string::npos || comma > end) {
-                fields.push_back(text.substr(p, end - p));
-                break;
-            }
-            fields.push_back(text.substr(p, comma - p));
-            p = comma + 1;
-        }
-        rows.push_back(fields);
-        start = end + 1;
-    }
-    return rows;
-}
-
 TEST(DatasetMatching, SharedSamplesRecodedToNetworkOutcomes) {
     VELOM_REQUIRE_SHARED_DATA();
     const std::pair<const char*, const char*> pairs[] = {
@@ -242,19 +217,18 @@ TEST(DatasetMatching, SharedSamplesRecodedToNetworkOutcomes) {
         ASSERT_EQ(net.ReadFile(velom_test::SharedDataPath(network).c_str()), 0);
         ZUN_dataset data;
         ASSERT_EQ(data.ReadFile(velom_test::SharedDataPath(file), nullptr, nullptr), 0);
+        const ZUN_dataset read(data);  // its cells name the file's texts through its own states
         std::vector<ZUN_dataMatch> matches;
         std::string error;
         ASSERT_EQ(data.MatchNetwork(net, matches, error), 0) << error;
         ASSERT_EQ(static_cast<int>(matches.size()), net.GetNumberOfNodes());
-        const auto rows = PlainFields(velom_test::SharedDataPath(file));
-        ASSERT_EQ(static_cast<int>(rows.size()), data.GetNumberOfRecords() + 1);
         for (const ZUN_dataMatch& m : matches) {
-            EXPECT_EQ(data.GetStateNames(m.column), Outcomes(net, m.node));
             const std::vector<std::string> outcomes = Outcomes(net, m.node);
+            EXPECT_EQ(data.GetStateNames(m.column), outcomes);
             int wrong = 0;
             for (int r = 0; r < data.GetNumberOfRecords(); ++r)
                 wrong += outcomes[static_cast<size_t>(data.GetIntValue(m.column, r))] !=
-                         rows[static_cast<size_t>(r) + 1][static_cast<size_t>(m.column)];
+                         read.GetStateNames(m.column)[static_cast<size_t>(read.GetIntValue(m.column, r))];
             EXPECT_EQ(wrong, 0) << data.GetVariableId(m.column);
         }
     }

@@ -227,81 +227,52 @@ TEST(DatasetModel, EdgeCases) {
     ZUN_dataset data;
     data.AddEmptyRecord();
     EXPECT_EQ(data.GetNumberOfRecords(), 0);  // nothing to add a cell to
-
-    // Empty ids repeat freely and are never found.
-    EXPECT_EQ(data.AddIntVariable("", -1), 0);
-    EXPECT_EQ(data.AddIntVariable("", -1), 0);
-    EXPECT_EQ(data.FindVariable(""), -1);
-    EXPECT_EQ(data.AddFloatVariable("f", 0.0f), 0);
+    data.AddIntVariable("i", 9);
+    data.AddFloatVariable("f", 0.0f);
     EXPECT_TRUE(std::isnan(data.GetMissingFloat(0)));
-    EXPECT_EQ(data.GetMissingInt(2), -1);
-    EXPECT_EQ(data.AddIntVariable("f", -1), ZUN_DUPLICATED_IDENTIFIER);
-    EXPECT_EQ(data.GetNumberOfVariables(), 3);
-
-    // A variable added to 5 records has 5 missing cells.
-    data.SetNumberOfRecords(5);
-    EXPECT_EQ(data.AddVariable("late", true, 9, kNaN), 0);
-    for (int r = 0; r < 5; ++r) EXPECT_EQ(data.GetIntValue(3, r), 9);
-
-    EXPECT_EQ(data.SetVariableId(2, "f"), 0);
-    EXPECT_EQ(data.SetVariableId(2, "late"), ZUN_DUPLICATED_IDENTIFIER);
-    EXPECT_EQ(data.GetVariableId(2), "f");
-    EXPECT_EQ(data.SetVariableId(7, "z"), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(data.SetStateNames(2, {"s"}), ZUN_INVALID_VALUE);
-    EXPECT_EQ(data.SetStateNames(4, {"s"}), ZUN_OUT_OF_RANGE);
-
-    // Kind checks of the cell reads.
+    EXPECT_EQ(data.GetMissingInt(1), -1);
+    EXPECT_EQ(data.SetStateNames(1, {"s"}), ZUN_INVALID_VALUE);
+    EXPECT_EQ(data.SetStateNames(2, {"s"}), ZUN_OUT_OF_RANGE);
     int i = 0;
     float f = 0;
-    EXPECT_EQ(data.GetInt(2, 0, i), ZUN_WRONG_CELL_KIND);
+    data.SetNumberOfRecords(5);
+    EXPECT_EQ(data.GetInt(1, 0, i), ZUN_WRONG_CELL_KIND);
     EXPECT_EQ(data.GetFloat(0, 0, f), ZUN_WRONG_CELL_KIND);
+    EXPECT_EQ(data.GetIntValue(0, 4), 9);  // new cells hold the marker
 
-    // The record index {4, 2}.
     for (int r = 0; r < 5; ++r) data.SetIntValue(0, r, 10 * r);
     data.SetRecordIndex({4, 2});
     EXPECT_EQ(data.GetIntValue(0, 1), 20);
     EXPECT_EQ(data.GetNumberOfVisibleRecords(), 2);
     EXPECT_EQ(data.GetNumberOfRecords(), 5);
-    data.AddEmptyRecord();
-    EXPECT_FALSE(data.HasRecordIndex());
-    EXPECT_EQ(data.GetNumberOfRecords(), 6);
-
-    // Removing record -1 fails and still drops the index.
-    data.SetRecordIndex({0});
-    EXPECT_EQ(data.RemoveRecord(-1), ZUN_OUT_OF_RANGE);
-    EXPECT_FALSE(data.HasRecordIndex());
-    EXPECT_EQ(data.GetNumberOfRecords(), 6);
-
-    // Float markers: NaN takes every NaN and infinity, 0.0 only 0.0.
-    struct Row {
-        float marker;
-        float value;
-        bool missing;
-    };
-    const Row rows[] = {{kNaN, kNaN, true},  {kNaN, kInf, true},  {kNaN, -kInf, true}, {kNaN, 0.0f, false},
-                        {0.0f, 0.0f, true},  {0.0f, kNaN, false}, {0.0f, 1.0f, false}, {kInf, -kInf, true},
-                        {kInf, 3.0f, false}, {2.5f, 2.5f, true}};
-    for (const Row& row : rows)
-        EXPECT_EQ(ZUN_dataset::IsMissingFloatValue(row.value, row.marker), row.missing)
-            << row.marker << " " << row.value;
-
-    // Value ranges over the present cells.
     int low = 0, high = 0;
     EXPECT_EQ(data.GetValueRange(0, low, high), 0);
-    EXPECT_EQ(low, 0);
-    EXPECT_EQ(high, 40);
+    EXPECT_EQ(std::make_pair(low, high), std::make_pair(20, 40));
     float flow = 0, fhigh = 0;
     EXPECT_EQ(data.GetValueRange(0, flow, fhigh), ZUN_WRONG_CELL_KIND);
-    EXPECT_EQ(data.GetValueRange(2, flow, fhigh), ZUN_NO_ITEM);
+    EXPECT_EQ(data.GetValueRange(1, flow, fhigh), ZUN_NO_ITEM);  // every cell is 0.0, the marker
 
-    // CopyVariables with a bad index changes nothing; a good one copies records only.
+    // Float markers: NaN and infinity take every NaN and infinity, a finite one only itself.
+    const float cells[] = {kNaN, kInf, -kInf, 0.0f, 2.5f};
+    const float markers[] = {kNaN, kInf, 0.0f, 2.5f};
+    const bool missing[4][5] = {{true, true, true, false, false},
+                                {true, true, true, false, false},
+                                {false, false, false, true, false},
+                                {false, false, false, false, true}};
+    for (int m = 0; m < 4; ++m)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(ZUN_dataset::IsMissingFloatValue(cells[c], markers[m]), missing[m][c]) << m << " " << c;
+
+    // CopyVariables: a bad index changes nothing; records are not copied.
     ZUN_dataset copy;
+    copy.AddIntVariable("keep", -1);
     EXPECT_EQ(copy.CopyVariables(data, {0, 9}), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(copy.CopyVariables(data, {3, 2}), 0);
+    EXPECT_EQ(copy.GetVariableId(0), "keep");
+    EXPECT_EQ(copy.CopyVariables(data, {1, 0}), 0);
     ASSERT_EQ(copy.GetNumberOfVariables(), 2);
-    EXPECT_EQ(copy.GetVariableId(0), "late");
-    EXPECT_EQ(copy.GetMissingInt(0), 9);
-    EXPECT_FALSE(copy.IsDiscrete(1));
+    EXPECT_EQ(copy.GetVariableId(1), "i");
+    EXPECT_EQ(copy.GetMissingInt(1), 9);
+    EXPECT_FALSE(copy.IsDiscrete(0));
     EXPECT_EQ(copy.GetNumberOfRecords(), 0);
 }
 

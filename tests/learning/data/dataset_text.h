@@ -30,12 +30,7 @@ public:
         std::ofstream out(path_, std::ios::binary);
         out << content;
     }
-    std::string Read() const {
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Read() const;
 
 private:
     std::string path_;
@@ -47,6 +42,8 @@ inline std::string ReadWholeFile(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+inline std::string TempFile::Read() const { return ReadWholeFile(path_); }
 
 // "id:kind" per column (i integer, f continuous, t with state names, the
 // names in brackets), then each visible record: ? for a missing cell, the

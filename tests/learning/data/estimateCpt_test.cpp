@@ -47,41 +47,35 @@ int AddNode(ZUN_network& net, const char* id, int outcomes, const std::vector<in
 
 // ---- The direct count ----
 
+// The cell of node h's table that record r addresses: the parents' values in
+// parent order, then the node's own, each position running over its outcomes
+// with the last fastest.
+size_t FamilyCell(ZUN_network& net, const ZUN_dataset& data, const std::map<int, int>& columnOf, int h, int r) {
+    const ZUN_node& node = *net.GetNode(h);
+    size_t index = 0;
+    for (int k = 0; k <= node.GetParents().GetSize(); ++k) {
+        const int f = k < node.GetParents().GetSize() ? node.GetParents()[k] : h;
+        index = index * static_cast<size_t>(net.GetNode(f)->GetDefinition()->GetNumberOfOutcomes()) +
+                static_cast<size_t>(data.GetIntValue(columnOf.at(f), r));
+    }
+    return index;
+}
+
 // The expected table of node h: its family's counts over the visible
-// records, laid out with the parents in parent order and the node's own
-// outcomes last, then the 1/n rule (size 0) or the blend with the prior row.
+// records, then the 1/n rule (size 0) or the blend with the prior row.
 std::vector<double> CountedTable(ZUN_network& net, const ZUN_dataset& data, const std::map<int, int>& columnOf, int h,
                                  double size, const std::vector<double>& prior) {
-    const ZUN_node& node = *net.GetNode(h);
-    std::vector<int> family;
-    for (int p = 0; p < node.GetParents().GetSize(); ++p) family.push_back(node.GetParents()[p]);
-    family.push_back(h);
-    std::vector<int> states;
-    size_t cells = 1;
-    for (int f : family) {
-        states.push_back(net.GetNode(f)->GetDefinition()->GetNumberOfOutcomes());
-        cells *= static_cast<size_t>(states.back());
-    }
-    std::vector<double> counts(cells, 0.0);
-    for (int r = 0; r < data.GetNumberOfVisibleRecords(); ++r) {
-        size_t index = 0;
-        for (size_t k = 0; k < family.size(); ++k)
-            index = index * static_cast<size_t>(states[k]) +
-                    static_cast<size_t>(data.GetIntValue(columnOf.at(family[k]), r));
-        counts[index] += 1.0;
-    }
-    const int n = states.back();
-    for (size_t row = 0; row < cells; row += static_cast<size_t>(n)) {
+    std::vector<double> counts(prior.size(), 0.0);
+    for (int r = 0; r < data.GetNumberOfVisibleRecords(); ++r) counts[FamilyCell(net, data, columnOf, h, r)] += 1.0;
+    const int n = net.GetNode(h)->GetDefinition()->GetNumberOfOutcomes();
+    for (size_t row = 0; row < counts.size(); row += static_cast<size_t>(n)) {
         bool zero = false;
         for (int k = 0; k < n; ++k) zero = zero || counts[row + k] == 0.0;
-        for (int k = 0; k < n; ++k) {
-            if (size != 0.0)
-                counts[row + k] += size * prior[row + k];
-            else if (zero)
-                counts[row + k] += 1.0 / n;
-        }
         double sum = 0.0;
-        for (int k = 0; k < n; ++k) sum += counts[row + k];
+        for (int k = 0; k < n; ++k) {
+            counts[row + k] += size != 0.0 ? size * prior[row + k] : zero ? 1.0 / n : 0.0;
+            sum += counts[row + k];
+        }
         for (int k = 0; k < n; ++k) counts[row + k] = sum == 0.0 ? 1.0 / n : counts[row + k] / sum;
     }
     return counts;
@@ -99,20 +93,8 @@ void CheckAgainstDirectCount(ZUN_network& net, const ZUN_dataset& data, const st
     double logLikelihood = 1.0;
     ASSERT_EQ(EstimateCptParameters(net, data, matching, &logLikelihood, size), 0) << what;
     double expectedLogLikelihood = 0.0;
-    for (int r = 0; r < data.GetNumberOfVisibleRecords(); ++r) {
-        for (const auto& [h, table] : expected) {
-            const ZUN_node& node = *net.GetNode(h);
-            size_t index = 0;
-            for (int p = 0; p < node.GetParents().GetSize(); ++p) {
-                const int parent = node.GetParents()[p];
-                index = index * static_cast<size_t>(net.GetNode(parent)->GetDefinition()->GetNumberOfOutcomes()) +
-                        static_cast<size_t>(data.GetIntValue(columnOf.at(parent), r));
-            }
-            index = index * static_cast<size_t>(node.GetDefinition()->GetNumberOfOutcomes()) +
-                    static_cast<size_t>(data.GetIntValue(columnOf.at(h), r));
-            expectedLogLikelihood += std::log(table[index]);
-        }
-    }
+    for (int r = 0; r < data.GetNumberOfVisibleRecords(); ++r)
+        for (const auto& [h, table] : expected) expectedLogLikelihood += std::log(table[FamilyCell(net, data, columnOf, h, r)]);
     for (const auto& [h, table] : expected) ExpectNear(TableOf(net, h), table, 1e-12, what + " node " + net.GetNode(h)->GetId());
     EXPECT_NEAR(logLikelihood, expectedLogLikelihood, 1e-9 * (1.0 + std::fabs(expectedLogLikelihood))) << what;
 }
