@@ -50,7 +50,9 @@ void EstimateCpt(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<long>(state.iterations() * alarm.Cells()));
 }
 
-// The yardstick: per record and node, the flat index of its family cell.
+// The yardstick: per record the matched cells into one array of current
+// outcomes, then per node the flat index of its family cell by strides
+// computed beforehand, and 1 added there.
 void FlatCounting(benchmark::State& state) {
     Alarm& alarm = SharedAlarm();
     if (!alarm.ok) {
@@ -58,10 +60,8 @@ void FlatCounting(benchmark::State& state) {
         return;
     }
     ZUN_network& net = alarm.network;
-    std::vector<int> columnOf(static_cast<size_t>(net.GetNodeSlotCount()), -1);
-    for (const ZUN_dataMatch& m : alarm.matching) columnOf[static_cast<size_t>(m.node)] = m.column;
     struct Term {
-        const int* cells;
+        int node;
         int stride;
     };
     std::vector<std::vector<Term>> terms;
@@ -75,23 +75,32 @@ void FlatCounting(benchmark::State& state) {
         std::vector<Term> list(family.size());
         int stride = 1;
         for (size_t k = family.size(); k-- > 0;) {
-            list[k] = {alarm.data.IntColumn(columnOf[static_cast<size_t>(family[k])]).data(), stride};
+            list[k] = {family[k], stride};
             stride *= net.GetNode(family[k])->GetDefinition()->GetNumberOfOutcomes();
         }
         terms.push_back(list);
         offsets.push_back(total);
         total += stride;
     }
+    std::vector<const int*> columns;
+    std::vector<int> nodes;
+    for (const ZUN_dataMatch& m : alarm.matching) {
+        columns.push_back(alarm.data.IntColumn(m.column).data());
+        nodes.push_back(m.node);
+    }
+    std::vector<int> current(static_cast<size_t>(net.GetNodeSlotCount()), 0);
     std::vector<double> counts(static_cast<size_t>(total));
     const int records = alarm.data.GetNumberOfRecords();
     for (auto _ : state) {
         std::fill(counts.begin(), counts.end(), 0.0);
-        for (int r = 0; r < records; ++r)
+        for (int r = 0; r < records; ++r) {
+            for (size_t k = 0; k < nodes.size(); ++k) current[static_cast<size_t>(nodes[k])] = columns[k][r];
             for (size_t f = 0; f < terms.size(); ++f) {
                 int index = offsets[f];
-                for (const Term& t : terms[f]) index += t.cells[r] * t.stride;
+                for (const Term& t : terms[f]) index += current[static_cast<size_t>(t.node)] * t.stride;
                 counts[static_cast<size_t>(index)] += 1.0;
             }
+        }
         benchmark::DoNotOptimize(counts.data());
     }
     state.SetItemsProcessed(static_cast<long>(state.iterations() * alarm.Cells()));

@@ -1,34 +1,21 @@
 #!/usr/bin/env python3
 """Independent summaries of delimited data files, for checking the data set reader.
 
-For each file named on the command line (or every *.csv of a folder) it prints
-a block of tab-separated lines:
+For each file named (or every *.csv of a folder named) it prints tab-separated
+lines: file, status (0, or -103 and the message), records, columns, kinds (one
+letter per column: i integer, f continuous, t text), ids and, per text column,
+states (names joined by \x1f), missing (cell count) and hash (FNV-1a 64 over
+the records in order, each cell "?" when missing, "%d" when discrete, "%.9g" of
+its single-precision value when continuous, followed by \x1f, each record by
+\n), then end.
 
-    file     <base name>
-    status   0 | -103 <TAB> message
-    records  <n>
-    columns  <n>
-    kinds    one letter per column: i integer, f continuous, t text
-    ids      the column names joined by \\x1f
-    states   <column> <TAB> the sorted state names joined by \\x1f   (text columns)
-    missing  <number of missing cells>
-    hash     <FNV-1a 64 of the cells, 16 hex digits>
-    end
-
-The fields come from Python's csv module (double quotes, spaces after a
-separator skipped); the column kinds, missing cells and state order follow the
-reader's rules written out here: a column starts as whole numbers, turns
-continuous at a number that is not a 32-bit whole number and text at a field
-that is not a number (numbers as C's strtod reads them, spaces allowed after
-them); earlier floats become "%.16g" texts and earlier ints "%d" texts; text
-states sort by bytes. The missing token "*" is matched without regard to
-case. Python's csv does not say whether a field was quoted, so a quoted "*"
-would count as missing here; none of the shared files has one.
-
-The cell hash runs over the records in order, each cell as "?" when missing,
-"%d" for discrete cells (state indices for text columns) and "%.9g" of the
-single-precision value for continuous ones, each followed by \\x1f, each
-record by \\n. It uses no third-party module.
+Fields come from Python's csv module (double quotes, blanks after a separator
+skipped); the kinds follow the reader's rules written out here: a column of
+whole numbers turns continuous at a number that is not a 32-bit whole number
+and text at a field that is not a number as C's strtod reads it (blanks may
+follow); earlier ints become "%d" texts and earlier floats "%.16g" texts;
+states sort by bytes; "*" is missing in any case. csv does not tell a quoted
+"*" from a plain one; none of the shared files has one.
 """
 
 import csv

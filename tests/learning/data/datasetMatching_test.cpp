@@ -154,12 +154,14 @@ TEST(DatasetMatching, NetworkNodesFromColumns) {
         const char* id;
         const char* name;
         std::vector<std::string> outcomes;
+        std::vector<int> cells;
     };
-    const Row rows[] = {{0, "xx", "2x", {"x", "x"}},
-                        {1, "text", "text", {"a_b", "c"}},
-                        {2, "neg", "neg", {"x3", "x"}},
-                        {3, "x_y", "x_y", {"x", "x"}},
-                        {4, "Node4", "x y", {"x", "x"}}};
+    // Cells become outcome indices: values in ascending order, or as named.
+    const Row rows[] = {{0, "xx", "2x", {"x", "x"}, {0, 1, 1, -1}},
+                        {1, "text", "text", {"a_b", "c"}, {1, 0, 1, 1}},
+                        {2, "neg", "neg", {"x3", "x"}, {-1, 1, 0, 1}},
+                        {3, "x_y", "x_y", {"x", "x"}, {0, 1, 0, 1}},
+                        {4, "Node4", "x y", {"x", "x"}, {1, 0, 0, 1}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
         const ZUN_node* node = net.GetNode(row.handle);
@@ -169,14 +171,8 @@ TEST(DatasetMatching, NetworkNodesFromColumns) {
         EXPECT_EQ(Outcomes(net, row.handle), row.outcomes);
         EXPECT_EQ(data.GetVariableId(row.handle), row.id);
         EXPECT_EQ(data.GetStateNames(row.handle), row.outcomes);
+        EXPECT_EQ(data.IntColumn(row.handle), row.cells);
     }
-    // Cells become outcome indices: values in ascending order, names kept.
-    data.SetStateNames(0, {});
-    data.SetStateNames(2, {});
-    data.SetStateNames(3, {});
-    data.SetStateNames(4, {});
-    data.SetStateNames(1, {});
-    EXPECT_EQ(Describe(data), "xx:i text:i neg:i x_y:i Node4:i / 0 1 ? 0 1 / 1 0 1 1 0 / 1 1 0 0 0 / ? 1 1 1 1");
     std::vector<ZUN_dataMatch> matches;
     std::string error;
     EXPECT_EQ(data.MatchNetwork(net, matches, error), 0);
