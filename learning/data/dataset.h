@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ struct ZUN_datasetVariable {
     // Any text, the empty one included; non-empty ids are unique in a data set.
     std::string id;
     int missingInt = -1;
-    float missingFloat = 0.0f;
+    float missingFloat = std::numeric_limits<float>::quiet_NaN();
     std::vector<std::string> stateNames;
 };
 
