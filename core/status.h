@@ -34,6 +34,9 @@ enum ZUN_status : int {
     ZUN_IMPOSSIBLE_EVIDENCE = -43,   // an all-zero potential: the evidence has probability 0
     ZUN_CANCELLED = -99,             // stopped through a progress callback
 
+    // A data set's answer to a cell read of the other kind, never logged.
+    ZUN_WRONG_CELL_KIND = -52,       // an int read of a continuous cell or a float read of a discrete one
+
     // A signal between the file readers, never logged.
     ZUN_NOT_THIS_KEYWORD = -129,     // the current token is not the keyword a field reader tried
 };

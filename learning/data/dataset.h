@@ -1,0 +1,197 @@
+// ZUN_dataset: learning data held in memory, one column per variable and one
+// cell per record. Discrete variables hold 32-bit ints (state indices when the
+// variable has state names), continuous ones 32-bit floats. Each variable has
+// a missing marker of each kind; only the one of its kind is used.
+//
+// An optional record index presents a subset (or a reordering, repeats
+// allowed) of the stored records without copying them: while it is set,
+// record i of every cell access and whole-column query is stored record
+// index[i]. GetNumberOfRecords always gives the stored count.
+//
+// Status codes: 0 success, -2 index out of range, -4 wrong kind for state
+// names or a cell copy, -32 duplicate variable id, -52 a cell read of the
+// wrong kind. Nothing is logged; the caller reports.
+#pragma once
+
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ZUN_network;
+struct ZUN_dataMatch;
+struct ZUN_datasetReadOptions;
+struct ZUN_datasetWriteOptions;
+
+struct ZUN_datasetVariable {
+    bool discrete = true;
+    // Any text, the empty one included; non-empty ids are unique in a data set.
+    std::string id;
+    int missingInt = -1;
+    float missingFloat = std::numeric_limits<float>::quiet_NaN();
+    std::vector<std::string> stateNames;
+};
+
+class ZUN_dataset {
+public:
+    ZUN_dataset();
+    ZUN_dataset(const ZUN_dataset& other);
+    // Copies of the chosen variables of other, in the given order, with every
+    // stored cell and other's record index. The indices must be valid.
+    ZUN_dataset(const ZUN_dataset& other, const std::vector<int>& variables);
+    ZUN_dataset& operator=(const ZUN_dataset& other);
+    ~ZUN_dataset();
+
+    // ---- Structure ----
+    void Clear();
+    // -2 (nothing changed) for an index outside other's variables; else clears
+    // and appends copies of the chosen variable records with empty columns.
+    int CopyVariables(const ZUN_dataset& other, const std::vector<int>& variables);
+    int GetNumberOfVariables() const { return static_cast<int>(variables_.size()); }
+    // Stored records: the length of the first column, 0 without variables.
+    int GetNumberOfRecords() const;
+    // Records seen through the record index (its length), else the stored count.
+    int GetNumberOfVisibleRecords() const {
+        return index_ ? static_cast<int>(index_->size()) : GetNumberOfRecords();
+    }
+    // First variable whose id equals the text byte for byte; -1 for the empty
+    // text or no match.
+    int FindVariable(const std::string& id) const;
+    // -32 for a non-empty id already held; else appends the variable and a
+    // column of stored-record-count cells holding the marker of its kind.
+    int AddVariable(const std::string& id, bool discrete, int missingInt, float missingFloat);
+    int AddIntVariable(const std::string& id, int missingInt);
+    int AddFloatVariable(const std::string& id, float missingFloat);
+    // -2 bad index; 0 unchanged id; -32 an id held by another variable.
+    int SetVariableId(int variable, const std::string& id);
+    int RemoveVariable(int variable);
+    // -2 bad index, -4 continuous variable; cells are not touched.
+    int SetStateNames(int variable, const std::vector<std::string>& names);
+
+    // ---- Records (each of these first deletes the record index) ----
+    void AddEmptyRecord();
+    void SetNumberOfRecords(int n);
+    // -2 for a negative record, no variables, or a record not below the stored count.
+    int RemoveRecord(int storedRecord);
+    int SetRecordIndex(const std::vector<int>& index);
+    void ClearRecordIndex() { index_.reset(); }
+    bool HasRecordIndex() const { return index_ != nullptr; }
+    // Null while there is none.
+    const std::vector<int>* GetRecordIndex() const { return index_.get(); }
+    // The stored record behind visible record r (no checks).
+    int StoredRecord(int r) const { return index_ ? (*index_)[static_cast<size_t>(r)] : r; }
+
+    // ---- Checked cell access (visible records) ----
+    // -52 for a continuous variable. No range checks, as the binding checks first.
+    int GetInt(int variable, int record, int& out) const;
+    // -52 for a discrete variable.
+    int GetFloat(int variable, int record, float& out) const;
+    // The continuous missing rule against the marker (see IsMissingFloatValue).
+    bool IsMissingFloat(int variable, int record, float marker) const {
+        return IsMissingFloatValue(GetFloatValue(variable, record), marker);
+    }
+    // A finite marker: the value equals it. A NaN or infinite marker: the
+    // value is NaN or infinite.
+    static bool IsMissingFloatValue(float value, float marker);
+    // Copies one cell of source into this data set; -2 bad indices, -4 from a
+    // discrete into a continuous variable or from a present continuous cell
+    // into a discrete variable; a missing source cell gives the destination's
+    // marker.
+    int CopyCell(const ZUN_dataset& source, int sourceVariable, int sourceRecord, int variable, int record);
+    // Smallest and largest non-missing visible value: -2 bad index, -52 wrong
+    // kind, -3 when the variable has no non-missing visible cell.
+    int GetValueRange(int variable, int& low, int& high) const;
+    int GetValueRange(int variable, float& low, float& high) const;
+
+    // ---- Unchecked access (the caller checks indices and kinds) ----
+    const ZUN_datasetVariable& GetVariable(int variable) const { return variables_[static_cast<size_t>(variable)]; }
+    bool IsDiscrete(int variable) const { return GetVariable(variable).discrete; }
+    const std::string& GetVariableId(int variable) const { return GetVariable(variable).id; }
+    const std::vector<std::string>& GetStateNames(int variable) const { return GetVariable(variable).stateNames; }
+    int GetMissingInt(int variable) const { return GetVariable(variable).missingInt; }
+    float GetMissingFloat(int variable) const { return GetVariable(variable).missingFloat; }
+    int GetIntValue(int variable, int record) const { return IntColumn(variable)[Stored(record)]; }
+    void SetIntValue(int variable, int record, int value) { IntColumn(variable)[Stored(record)] = value; }
+    float GetFloatValue(int variable, int record) const { return FloatColumn(variable)[Stored(record)]; }
+    void SetFloatValue(int variable, int record, float value) { FloatColumn(variable)[Stored(record)] = value; }
+    bool IsMissing(int variable, int record) const;
+    void SetMissing(int variable, int record);
+    // The stored cells of a column of the right kind, by stored record.
+    const std::vector<int>& IntColumn(int variable) const { return columns_[static_cast<size_t>(variable)].ints; }
+    std::vector<int>& IntColumn(int variable) { return columns_[static_cast<size_t>(variable)].ints; }
+    const std::vector<float>& FloatColumn(int variable) const {
+        return columns_[static_cast<size_t>(variable)].floats;
+    }
+    std::vector<float>& FloatColumn(int variable) { return columns_[static_cast<size_t>(variable)].floats; }
+
+    // ---- Changes of kind used by the file reader and discretisation ----
+    // The variable becomes continuous with the marker; its column becomes the
+    // given float cells (one per stored record).
+    void ReplaceWithFloatColumn(int variable, float missingFloat, std::vector<float> cells);
+    // The variable becomes discrete with the marker; its column becomes the
+    // given int cells (one per stored record).
+    void ReplaceWithIntColumn(int variable, int missingInt, std::vector<int> cells);
+
+    // ---- Data sets and networks (datasetMatching.cpp, datasetNodes.cpp) ----
+    // Pairs columns with nodes by id, plate-node columns "<id>_<slice>" with
+    // their slices, and recodes matched text columns to outcome indices. 0;
+    // -2 "No matches found"; -51 or -4 (messages in errorText). Entries made
+    // before a failure stay in matches.
+    int MatchNetwork(const ZUN_network& network, std::vector<ZUN_dataMatch>& matches, std::string& errorText);
+    // Recodes the column's cells to the positions of its state names among
+    // the node's outcome ids and takes the outcome ids as state names. 0
+    // (also without state names); -51 for a node without outcomes; -4 for a
+    // state name that is no outcome (nothing changed). A cell that names no
+    // state becomes missing.
+    int MatchStates(int variable, const ZUN_network& network, int node, std::string& errorText);
+    // Any visible cell missing by the variable's own marker.
+    bool HasMissingValues(int variable) const;
+    // All non-missing visible cells hold one value (true without any).
+    bool IsConstant(int variable) const;
+    // Replaces the network's nodes by one CPT node per variable, in variable
+    // order, with the variable's id made a valid identifier (the original id
+    // as the node's name) and its values as outcomes; the cells are recoded
+    // to outcome indices. An id that still cannot be a node id (taken by an
+    // earlier node) becomes one the network makes up, and the variable takes it.
+    void CreateNetworkNodes(ZUN_network& network);
+    // A "case_name" column and one column per node with evidence in any saved
+    // case, one record per case. 0; -3 without saved cases (nothing changed).
+    int FromNetworkCases(const ZUN_network& network);
+
+    // ---- Discretisation (datasetDiscretize.cpp) ----
+    // Turns the variable (continuous or integer) into a discrete one holding
+    // the interval index of each non-missing visible cell (methods of
+    // ZUN_sampleDiscretizer), the edges appended to edges; with a non-empty
+    // prefix the intervals get names made of it and their edges. 0 or the
+    // discretiser's status (-3, -19, -2, -30), the data set then unchanged;
+    // -2 for a bad variable index.
+    int Discretize(int variable, int method, int intervals, const std::string& prefix, std::vector<double>& edges);
+    int Discretize(int variable, int method, int intervals, const std::string& prefix);
+
+    // ---- Data text files (datasetReader.cpp, datasetWriter.cpp) ----
+    // 0, or -103 with the message in errorText when given; null options are the defaults.
+    int ReadFile(const std::string& path, const ZUN_datasetReadOptions* options, std::string* errorText);
+    // 0, or -103 when the file cannot be opened.
+    int WriteFile(const std::string& path, const ZUN_datasetWriteOptions* options, std::string* errorText) const;
+    // Writes the visible records into the open file; 0.
+    int Write(std::FILE* file, const ZUN_datasetWriteOptions& options) const;
+
+private:
+    // One column: the vector of the variable's kind is used, the other stays empty.
+    struct Column {
+        std::vector<int> ints;
+        std::vector<float> floats;
+    };
+
+    // Each stored record seen through the visible records, once, in order of first sight.
+    std::vector<int> DistinctStoredRecords() const;
+    size_t Stored(int record) const { return static_cast<size_t>(StoredRecord(record)); }
+    bool IsValidVariable(int variable) const { return variable >= 0 && variable < GetNumberOfVariables(); }
+    // A column of n cells holding the variable's marker of its kind.
+    static Column MissingColumn(const ZUN_datasetVariable& variable, size_t n);
+
+    std::vector<ZUN_datasetVariable> variables_;
+    std::vector<Column> columns_;
+    std::unique_ptr<std::vector<int>> index_;
+};

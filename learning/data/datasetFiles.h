@@ -1,0 +1,27 @@
+// Options of reading and writing a data set as a delimited text file: one
+// record per line, an optional first line of column names, a separator
+// guessed from the first line, double-quoted fields and a missing-value token.
+#pragma once
+
+#include <limits>
+#include <string>
+
+struct ZUN_datasetReadOptions {
+    // An unquoted field equal to it, compared without regard to case, is missing.
+    std::string missingToken = "*";
+    // The missing marker of integer columns.
+    int missingInt = -1;
+    // The missing marker of continuous columns.
+    float missingFloat = std::numeric_limits<float>::quiet_NaN();
+    // The first line holds the column names.
+    bool columnNames = true;
+};
+
+struct ZUN_datasetWriteOptions {
+    std::string missingToken = "*";
+    // Write a first line of variable ids.
+    bool writeIds = true;
+    char separator = '\t';
+    // The printf format of continuous values (given a double).
+    std::string floatFormat = "%g";
+};

@@ -1,0 +1,326 @@
+#include "learning/data/datasetReader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <numeric>
+#include <utility>
+
+#include "core/status.h"
+#include "core/textRoutines.h"
+#include "learning/data/dataset.h"
+
+namespace {
+
+constexpr size_t kStartLength = 128;
+constexpr size_t kMinFree = 100;
+constexpr size_t kMaxUnseparatedHeader = 128;
+
+bool EqualsIgnoringCase(const char* a, const std::string& b) {
+    size_t i = 0;
+    for (; a[i] != 0 && i < b.size(); ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[i]);
+        const int lx = x >= 'A' && x <= 'Z' ? x + 32 : x;
+        const int ly = y >= 'A' && y <= 'Z' ? y + 32 : y;
+        if (lx != ly) return false;
+    }
+    return a[i] == 0 && i == b.size();
+}
+
+// strtod, accepted when a number was read and nothing but spaces follows it.
+// Short runs of decimal digits (the common case) are converted directly,
+// which gives the same value.
+bool ParseNumber(const char* text, double& out) {
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative || *p == '+') ++p;
+    int digits = 0;
+    long value = 0;
+    while (p[digits] >= '0' && p[digits] <= '9' && digits < 10) value = value * 10 + (p[digits++] - '0');
+    if (digits > 0 && digits < 10 && (p[digits] == 0 || p[digits] == ' ')) {
+        const char* rest = p + digits;
+        while (*rest == ' ') ++rest;
+        if (*rest == 0) {
+            out = negative ? -static_cast<double>(value) : static_cast<double>(value);
+            return true;
+        }
+    }
+    char* end = nullptr;
+    const double x = std::strtod(text, &end);
+    if (end == text) return false;
+    while (*end == ' ') ++end;
+    if (*end != 0) return false;
+    out = x;
+    return true;
+}
+
+// Whole, within the 32-bit signed range, not NaN and not infinite.
+bool IsInt32(double x) { return x >= -2147483648.0 && x <= 2147483647.0 && x == std::trunc(x); }
+
+std::string FormatWith(const char* format, int number) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, number);
+    return buffer;
+}
+
+}  // namespace
+
+ZUN_datasetReader::ZUN_datasetReader(ZUN_dataset& data, std::FILE* file, const ZUN_datasetReadOptions& options)
+    : data_(data), file_(file), options_(options) {}
+
+bool ZUN_datasetReader::Fail(std::string message) {
+    error_ = std::move(message);
+    return false;
+}
+
+bool ZUN_datasetReader::ReadLine() {
+    ++lineNumber_;
+    line_.resize(kStartLength);
+    size_t length = 0;
+    for (;;) {
+        if (length + kMinFree > line_.size()) line_.resize(line_.size() * 2 + kMinFree);
+        char* rest = line_.data() + length;
+        if (std::fgets(rest, static_cast<int>(line_.size() - length), file_) == nullptr) break;
+        length += std::strlen(rest);
+        if (length > 0 && line_[length - 1] == '\n') {
+            line_[--length] = 0;
+            if (length > 0 && line_[length - 1] == '\r') line_[--length] = 0;
+            lineLength_ = length;
+            return true;
+        }
+    }
+    if (length == 0) return false;
+    if (line_[length - 1] == '\r') line_[--length] = 0;
+    line_[length] = 0;
+    lineLength_ = length;
+    return true;
+}
+
+bool ZUN_datasetReader::SplitLine() {
+    const bool header = tokens_.empty();
+    const size_t expected = tokens_.size();
+    size_t found = 0;
+    const char separator = separator_;
+    char* p = line_.data();
+    for (;;) {
+        const char* text = nullptr;
+        bool quoted = false;
+        bool more = false;
+        if (*p == '"') {
+            // Quoted: the separator is plain text, "" stands for one double quote.
+            char* write = p + 1;
+            char* read = p + 1;
+            text = write;
+            for (;;) {
+                if (*read == 0) return Fail("Unexpected endline in the quoted string");
+                if (*read == '"') {
+                    if (read[1] == '"') {
+                        *write++ = '"';
+                        read += 2;
+                        continue;
+                    }
+                    break;
+                }
+                *write++ = *read++;
+            }
+            const char next = read[1];
+            if (next != 0 && (separator == 0 || next != separator))
+                return Fail("Unexpected character in the quoted string");
+            *write = 0;
+            quoted = true;
+            more = next != 0;
+            p = read + 2;
+        } else {
+            while (*p == ' ') ++p;
+            text = p;
+            while (*p != 0 && *p != separator) ++p;
+            more = *p != 0;
+            *p = 0;
+            ++p;
+        }
+        if (header) {
+            Token token;
+            token.text = text;
+            token.quoted = quoted;
+            tokens_.push_back(token);
+            ++found;
+        } else {
+            if (found < expected) {
+                Token& token = tokens_[found];
+                token.text = text;
+                token.quoted = quoted;
+                token.missing = false;
+            }
+            ++found;
+        }
+        if (!more) break;
+    }
+    if (header) {
+        if (tokens_.back().text[0] == 0)
+            return Fail(tokens_.size() == 1 ? "The header line is empty" : "Trailing separator found in the header line");
+        return true;
+    }
+    if (found != expected) {
+        char message[160];
+        std::snprintf(message, sizeof message, "Line %d: expected %d columns of data but found %d", lineNumber_,
+                      static_cast<int>(expected), static_cast<int>(found));
+        return Fail(message);
+    }
+    for (Token& token : tokens_)
+        if (!token.quoted && EqualsIgnoringCase(token.text, options_.missingToken)) token.missing = true;
+    return true;
+}
+
+bool ZUN_datasetReader::ReadHeader() {
+    if (!ReadLine()) return Fail("Can't read first line of file");
+    const size_t length = std::strlen(line_.data());
+    for (const char candidate : {'\t', ',', ';', ' '}) {
+        if (std::memchr(line_.data(), candidate, length) != nullptr) {
+            separator_ = candidate;
+            break;
+        }
+    }
+    if (separator_ == 0 && length > kMaxUnseparatedHeader)
+        return Fail("First line has more than 128 characters and no separators were found");
+    tokens_.clear();
+    tokens_.reserve(32);
+    if (!SplitLine()) return false;
+    if (tokens_.empty()) return Fail("Can't recognize column names/values in the first line");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (size_t k = 0; k < tokens_.size(); ++k) {
+        const int number = static_cast<int>(k) + 1;
+        if (options_.columnNames) {
+            const char* name = tokens_[k].text;
+            if (name[0] == 0) return Fail(FormatWith("Column name %d is empty", number));
+            if (data_.AddVariable(name, true, options_.missingInt, nan) != ZUN_OK)
+                return Fail(std::string("Duplicated column name: ") + name);
+        } else if (data_.AddVariable("", true, options_.missingInt, nan) != ZUN_OK) {
+            return Fail(FormatWith("Can't add column %d", number));
+        }
+    }
+    if (!options_.columnNames) {
+        // The first line is read again as data; line numbers stay those of the file.
+        std::rewind(file_);
+        lineNumber_ = 0;
+    }
+    return true;
+}
+
+int ZUN_datasetReader::FindOrAddState(int column, std::string_view text) {
+    StateTable& table = states_[static_cast<size_t>(column)];
+    const auto found = table.index.find(text);
+    if (found != table.index.end()) return found->second;
+    const int index = static_cast<int>(table.texts.size());
+    table.texts.emplace_back(text);
+    table.index.emplace(std::string_view(table.texts.back()), index);
+    return index;
+}
+
+void ZUN_datasetReader::MakeColumnFloat(int column, int record, double value) {
+    const std::vector<int>& ints = data_.IntColumn(column);
+    std::vector<float> cells(ints.size());
+    for (size_t r = 0; r < ints.size(); ++r)
+        cells[r] = ints[r] == options_.missingInt ? options_.missingFloat : static_cast<float>(ints[r]);
+    cells[static_cast<size_t>(record)] = static_cast<float>(value);
+    data_.ReplaceWithFloatColumn(column, options_.missingFloat, std::move(cells));
+}
+
+void ZUN_datasetReader::MakeColumnDiscrete(int column, int record, std::string_view text) {
+    const size_t n = static_cast<size_t>(data_.GetNumberOfRecords());
+    std::vector<int> cells(n, -1);
+    char buffer[64];
+    if (data_.IsDiscrete(column)) {
+        const std::vector<int>& ints = data_.IntColumn(column);
+        for (size_t r = 0; r < static_cast<size_t>(record); ++r) {
+            if (ints[r] == options_.missingInt) continue;
+            std::snprintf(buffer, sizeof buffer, "%d", ints[r]);
+            cells[r] = FindOrAddState(column, buffer);
+        }
+    } else {
+        const std::vector<float>& floats = data_.FloatColumn(column);
+        for (size_t r = 0; r < static_cast<size_t>(record); ++r) {
+            if (ZUN_dataset::IsMissingFloatValue(floats[r], options_.missingFloat)) continue;
+            std::snprintf(buffer, sizeof buffer, "%.16g", static_cast<double>(floats[r]));
+            cells[r] = FindOrAddState(column, buffer);
+        }
+    }
+    cells[static_cast<size_t>(record)] = FindOrAddState(column, text);
+    data_.ReplaceWithIntColumn(column, -1, std::move(cells));
+}
+
+void ZUN_datasetReader::SortStates(int column) {
+    StateTable& table = states_[static_cast<size_t>(column)];
+    const size_t n = table.texts.size();
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    // std::string compares as unsigned bytes, a prefix first.
+    std::sort(order.begin(), order.end(), [&table](int a, int b) {
+        return table.texts[static_cast<size_t>(a)] < table.texts[static_cast<size_t>(b)];
+    });
+    std::vector<int> rank(n);
+    std::vector<std::string> names(n);
+    for (size_t k = 0; k < n; ++k) {
+        rank[static_cast<size_t>(order[k])] = static_cast<int>(k);
+        names[k] = std::move(table.texts[static_cast<size_t>(order[k])]);
+    }
+    for (int& cell : data_.IntColumn(column))
+        if (cell >= 0) cell = rank[static_cast<size_t>(cell)];
+    data_.SetStateNames(column, names);
+    table.index.clear();
+    table.texts.clear();
+}
+
+void ZUN_datasetReader::StoreCell(int column, int record, const char* text) {
+    if (states_[static_cast<size_t>(column)].IsText()) {
+        data_.SetIntValue(column, record, FindOrAddState(column, text));
+        return;
+    }
+    double x = 0.0;
+    if (!ParseNumber(text, x)) {
+        MakeColumnDiscrete(column, record, text);
+    } else if (data_.IsDiscrete(column)) {
+        if (IsInt32(x))
+            data_.SetIntValue(column, record, static_cast<int>(x));
+        else
+            MakeColumnFloat(column, record, x);
+    } else {
+        data_.SetFloatValue(column, record, static_cast<float>(x));
+    }
+}
+
+bool ZUN_datasetReader::Read() {
+    if (!ReadHeader()) return false;
+    const int columns = data_.GetNumberOfVariables();
+    states_.assign(static_cast<size_t>(columns), StateTable());
+    while (ReadLine()) {
+        if (!SplitLine()) return false;
+        data_.AddEmptyRecord();
+        const int record = data_.GetNumberOfRecords() - 1;
+        for (int i = 0; i < columns; ++i) {
+            const Token& token = tokens_[static_cast<size_t>(i)];
+            if (token.missing || token.text[0] == 0) continue;
+            StoreCell(i, record, token.text);
+        }
+    }
+    for (int i = 0; i < columns; ++i)
+        if (states_[static_cast<size_t>(i)].IsText()) SortStates(i);
+    return true;
+}
+
+int ZUN_dataset::ReadFile(const std::string& path, const ZUN_datasetReadOptions* options, std::string* errorText) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path.c_str(), "rt"), &std::fclose);
+    if (!file) {
+        if (errorText != nullptr) *errorText = "Can't open data file: " + path;
+        return ZUN_FILE_IO_FAILED;
+    }
+    const ZUN_datasetReadOptions defaults;
+    Clear();
+    ZUN_datasetReader reader(*this, file.get(), options != nullptr ? *options : defaults);
+    if (reader.Read()) return ZUN_OK;
+    if (errorText != nullptr) *errorText = reader.GetError();
+    return ZUN_FILE_IO_FAILED;
+}

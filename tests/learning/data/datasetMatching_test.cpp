@@ -1,0 +1,254 @@
+// Matching data sets to networks, whole-column checks, nodes from columns and
+// data sets from saved cases; the shared survey, asia and alarm samples
+// against their networks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+#include "core/stringArrays.h"
+#include "dataset_text.h"
+#include "learning/data/dataMatch.h"
+#include "learning/data/dataset.h"
+#include "network/cases.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "support/shared_data.h"
+
+using dataset_test::Describe;
+
+namespace {
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+int AddNode(ZUN_network& net, const char* id, const std::vector<std::string>& outcomes) {
+    const int h = net.AddNode(ZUN_CPT, id);
+    ZUN_idArray ids;
+    for (const std::string& o : outcomes) ids.Add(o.c_str());
+    EXPECT_EQ(net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(ids), 0);
+    return h;
+}
+
+std::vector<std::string> Outcomes(const ZUN_network& net, int h) {
+    std::vector<std::string> out;
+    const ZUN_idArray* ids = net.GetNode(h)->GetDefinition()->GetOutcomeIds();
+    for (int k = 0; k < ids->GetSize(); ++k) out.emplace_back(ids->GetString(k));
+    return out;
+}
+
+// A data set of discrete columns, each given as its cells (-1 missing) and state names.
+struct ColumnSpec {
+    std::string id;
+    std::vector<int> cells;
+    std::vector<std::string> states;
+};
+
+ZUN_dataset Columns(const std::vector<ColumnSpec>& specs) {
+    ZUN_dataset data;
+    for (const ColumnSpec& spec : specs) {
+        data.AddIntVariable(spec.id, -1);
+        data.SetNumberOfRecords(static_cast<int>(spec.cells.size()));
+    }
+    for (size_t v = 0; v < specs.size(); ++v) {
+        for (size_t r = 0; r < specs[v].cells.size(); ++r)
+            data.SetIntValue(static_cast<int>(v), static_cast<int>(r), specs[v].cells[r]);
+        data.SetStateNames(static_cast<int>(v), specs[v].states);
+    }
+    return data;
+}
+
+TEST(DatasetMatching, MatchesByIdAndRecodesStates) {
+    ZUN_network net;
+    const int a = AddNode(net, "A", {"low", "high"});
+    const int b1 = AddNode(net, "B_1", {"s0", "s1"});
+    AddNode(net, "D", {"d0", "d1"});
+    ZUN_dataset data = Columns({{"A", {0, 1, -1, 0}, {"high", "low"}},
+                                {"Z", {0, 0, 0, 0}, {}},
+                                {"B_1", {1, 0, 1, 9}, {}}});
+    std::vector<ZUN_dataMatch> matches;
+    std::string error = "untouched";
+    ASSERT_EQ(data.MatchNetwork(net, matches, error), 0);
+    EXPECT_EQ(error, "untouched");
+    ASSERT_EQ(matches.size(), 2u);
+    EXPECT_EQ((std::vector<int>{matches[0].node, matches[0].slice, matches[0].column}), (std::vector<int>{a, 0, 0}));
+    EXPECT_EQ((std::vector<int>{matches[1].node, matches[1].slice, matches[1].column}), (std::vector<int>{b1, 0, 2}));
+    // high/low recoded to the node's order low/high; integer cells stand as they are.
+    EXPECT_EQ(Describe(data), "A:t[low|high] Z:i B_1:i / high 0 1 / low 0 0 / ? 0 1 / high 0 9");
+
+    // A state that is no outcome: -4, the column unchanged; columns recoded before it stay.
+    ZUN_dataset bad = Columns({{"D", {0, 1}, {"d1", "d0"}}, {"A", {0, 1}, {"medium", "low"}}});
+    error.clear();
+    EXPECT_EQ(bad.MatchNetwork(net, matches, error), ZUN_INVALID_VALUE);
+    EXPECT_EQ(error, "Dataset column 'A' contains value 'medium' which doesn't map to any node outcome");
+    EXPECT_EQ(Describe(bad), "D:t[d0|d1] A:t[medium|low] / d1 medium / d0 low");
+    EXPECT_EQ(matches.size(), 2u);  // entries made before the failure stay
+
+    // A continuous column on a CPT node.
+    ZUN_dataset floats;
+    floats.AddFloatVariable("D", kNaN);
+    EXPECT_EQ(floats.MatchNetwork(net, matches, error), ZUN_WRONG_NODE_TYPE);
+    EXPECT_EQ(error, "Dataset column 'D' is continous, but matching node is discrete");
+
+    // Nothing matches.
+    ZUN_dataset none = Columns({{"Q", {0}, {}}, {"", {1}, {}}});
+    EXPECT_EQ(none.MatchNetwork(net, matches, error), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(error, "No matches found");
+    EXPECT_TRUE(matches.empty());
+
+    // A record index visits each stored cell once, repeats included.
+    ZUN_dataset indexed = Columns({{"A", {0, 1, 1}, {"high", "low"}}});
+    indexed.SetRecordIndex({1, 1, 0});
+    ASSERT_EQ(indexed.MatchNetwork(net, matches, error), 0);
+    indexed.ClearRecordIndex();
+    EXPECT_EQ((std::vector<int>{indexed.GetIntValue(0, 0), indexed.GetIntValue(0, 1), indexed.GetIntValue(0, 2)}),
+              (std::vector<int>{1, 0, 1}));  // stored record 2 is not visible and keeps its cell
+}
+
+TEST(DatasetMatching, SliceColumnsOfPlateNodes) {
+    // Plate nodes cannot be made yet, so the slice rule of the plate pass is
+    // checked on its own: B in a network of 3 slices.
+    const std::pair<const char*, int> rows[] = {{"B_1", 1},  {"B_2", 2}, {"B_3", 0}, {"B_0", 0}, {"B_x", 0},
+                                                {"B_", 0},   {"B", 0},   {"B_1x", 0}, {"C_1", 0}, {"BB_1", 0},
+                                                {"B_-1", 0}, {"B__1", 0}, {"B_01", 1}};
+    for (const auto& [column, slice] : rows) EXPECT_EQ(SliceOfColumn(column, "B", 3), slice) << column;
+}
+
+TEST(DatasetMatching, WholeColumnChecks) {
+    ZUN_dataset data = Columns({{"c", {3, -1, 3}, {}}, {"d", {3, 4}, {}}, {"e", {-1, -1}, {}}});
+    data.AddFloatVariable("f", kNaN);
+    data.SetFloatValue(3, 0, 1.5f);
+    data.SetFloatValue(3, 1, INFINITY);  // missing under the NaN marker
+    struct Row {
+        int variable;
+        bool constant;
+        bool missing;
+    };
+    for (const Row row : {Row{0, true, true}, Row{1, false, false}, Row{2, true, true}, Row{3, true, true}}) {
+        EXPECT_EQ(data.IsConstant(row.variable), row.constant) << row.variable;
+        EXPECT_EQ(data.HasMissingValues(row.variable), row.missing) << row.variable;
+    }
+    data.SetRecordIndex({0});
+    EXPECT_FALSE(data.HasMissingValues(0));
+    data.SetRecordIndex({});
+    EXPECT_FALSE(data.HasMissingValues(0));
+    EXPECT_TRUE(data.IsConstant(1));
+}
+
+TEST(DatasetMatching, NetworkNodesFromColumns) {
+    ZUN_network net;
+    AddNode(net, "Old", {"p", "q"});
+    ZUN_dataset data = Columns({{"2x", {1, 5, 5, -1}, {}},
+                                {"text", {1, 0, 1, 1}, {"a b", "c"}},
+                                {"neg", {-1, 7, -3, 7}, {}},
+                                {"x_y", {0, 1, 0, 1}, {}},
+                                {"x y", {1, 0, 0, 1}, {}}});
+    data.CreateNetworkNodes(net);
+    ASSERT_EQ(net.GetNumberOfNodes(), 5);
+    EXPECT_LT(net.FindNode("Old"), 0);
+    struct Row {
+        int handle;
+        const char* id;
+        const char* name;
+        std::vector<std::string> outcomes;
+        std::vector<int> cells;
+    };
+    // Cells become outcome indices: values in ascending order, or as named.
+    const Row rows[] = {{0, "xx", "2x", {"x", "x"}, {0, 1, 1, -1}},
+                        {1, "text", "text", {"a_b", "c"}, {1, 0, 1, 1}},
+                        {2, "neg", "neg", {"x3", "x"}, {-1, 1, 0, 1}},
+                        {3, "x_y", "x_y", {"x", "x"}, {0, 1, 0, 1}},
+                        {4, "Node4", "x y", {"x", "x"}, {1, 0, 0, 1}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        const ZUN_node* node = net.GetNode(row.handle);
+        ASSERT_NE(node, nullptr);
+        EXPECT_STREQ(node->GetId(), row.id);
+        EXPECT_STREQ(node->Header().GetName(), row.name);
+        EXPECT_EQ(Outcomes(net, row.handle), row.outcomes);
+        EXPECT_EQ(data.GetVariableId(row.handle), row.id);
+        EXPECT_EQ(data.GetStateNames(row.handle), row.outcomes);
+        EXPECT_EQ(data.IntColumn(row.handle), row.cells);
+    }
+    std::vector<ZUN_dataMatch> matches;
+    std::string error;
+    EXPECT_EQ(data.MatchNetwork(net, matches, error), 0);
+    EXPECT_EQ(matches.size(), 5u);
+}
+
+TEST(DatasetMatching, DataSetFromSavedCases) {
+    ZUN_network net;
+    ZUN_dataset data = Columns({{"keep", {1}, {}}});
+    EXPECT_EQ(data.FromNetworkCases(net), ZUN_NO_ITEM);
+    EXPECT_EQ(data.GetNumberOfVariables(), 1);
+
+    AddNode(net, "W", {"w0", "w1"});
+    const int x = AddNode(net, "X", {"x0", "x1", "x2"});
+    AddNode(net, "Y", {"y0", "y1"});
+    ZUN_case* c1 = net.AddCase("c1");
+    ZUN_case* c2 = net.AddCase("c2");
+    ZUN_case* c3 = net.AddCase("c3");
+    ASSERT_EQ(c1->AddEvidence(x, 2), 0);
+    ASSERT_EQ(c3->AddEvidence(x, 0), 0);
+    ASSERT_EQ(c3->AddVirtualEvidence(2, {0.3, 0.7}), 0);  // not a state: the cell stays missing
+    (void)c2;
+    ASSERT_EQ(data.FromNetworkCases(net), 0);
+    EXPECT_EQ(Describe(data), "case_name:t[c1|c2|c3] X:t[x0|x1|x2] Y:t[y0|y1] / c1 x2 ? / c2 ? ? / c3 x0 ?");
+    EXPECT_EQ(data.GetMissingInt(1), -1);
+}
+
+// ---- The shared samples against their networks ----
+
+TEST(DatasetMatching, SharedSamplesRecodedToNetworkOutcomes) {
+    VELOM_REQUIRE_SHARED_DATA();
+    const std::pair<const char*, const char*> pairs[] = {
+        {"datasets/survey_bnlearn_500.csv", "networks/hugin/survey.net"},
+        {"datasets/asia_bnlearn_5k.csv", "networks/hugin-bnlearn/asia.net"}};
+    for (const auto& [file, network] : pairs) {
+        SCOPED_TRACE(file);
+        ZUN_network net;
+        ASSERT_EQ(net.ReadFile(velom_test::SharedDataPath(network).c_str()), 0);
+        ZUN_dataset data;
+        ASSERT_EQ(data.ReadFile(velom_test::SharedDataPath(file), nullptr, nullptr), 0);
+        const ZUN_dataset read(data);  // its cells name the file's texts through its own states
+        std::vector<ZUN_dataMatch> matches;
+        std::string error;
+        ASSERT_EQ(data.MatchNetwork(net, matches, error), 0) << error;
+        ASSERT_EQ(static_cast<int>(matches.size()), net.GetNumberOfNodes());
+        for (const ZUN_dataMatch& m : matches) {
+            const std::vector<std::string> outcomes = Outcomes(net, m.node);
+            EXPECT_EQ(data.GetStateNames(m.column), outcomes);
+            int wrong = 0;
+            for (int r = 0; r < data.GetNumberOfRecords(); ++r)
+                wrong += outcomes[static_cast<size_t>(data.GetIntValue(m.column, r))] !=
+                         read.GetStateNames(m.column)[static_cast<size_t>(read.GetIntValue(m.column, r))];
+            EXPECT_EQ(wrong, 0) << data.GetVariableId(m.column);
+        }
+    }
+}
+
+TEST(DatasetMatching, AlarmIntegersAreOutcomeIndices) {
+    VELOM_REQUIRE_SHARED_DATA();
+    ZUN_network net;
+    ASSERT_EQ(net.ReadFile(velom_test::SharedDataPath("networks/hugin/alarm.net").c_str()), 0);
+    ZUN_dataset data;
+    ASSERT_EQ(data.ReadFile(velom_test::SharedDataPath("datasets/alarm_agrum_10k.csv"), nullptr, nullptr), 0);
+    std::vector<ZUN_dataMatch> matches;
+    std::string error;
+    ASSERT_EQ(data.MatchNetwork(net, matches, error), 0) << error;
+    EXPECT_EQ(matches.size(), 37u);
+    for (const ZUN_dataMatch& m : matches) EXPECT_TRUE(data.GetStateNames(m.column).empty());
+    // The file's index 0 of HYPOVOLEMIA is the network's first outcome TRUE (prior 0.2).
+    const int column = data.FindVariable("HYPOVOLEMIA");
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(Outcomes(net, net.FindNode("HYPOVOLEMIA")), (std::vector<std::string>{"TRUE", "FALSE"}));
+    int zeros = 0;
+    for (int r = 0; r < data.GetNumberOfRecords(); ++r) zeros += data.GetIntValue(column, r) == 0;
+    EXPECT_EQ(zeros, 1962);
+    EXPECT_NEAR(zeros / 10000.0, 0.2, 0.01);
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// Discretisation: the documented cases, interval names, data set columns with
+// missing cells, and random samples against brute-force cluster merging and
+// binning written here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+#include "dataset_text.h"
+#include "learning/data/dataset.h"
+#include "learning/data/sampleDiscretizer.h"
+#include "support/random_networks.h"
+
+using dataset_test::Describe;
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::vector<float> samples;
+    int method;
+    int intervals;
+    int status;
+    std::vector<double> edges;
+    std::vector<int> indices;
+};
+
+TEST(Discretize, DocumentedCases) {
+    const Case cases[] = {
+        {"two clusters", {1, 2, 3, 10, 11, 12}, 0, 2, 0, {6.5}, {0, 0, 0, 1, 1, 1}},
+        {"leftmost least gap merges first", {5, 1, 4, 2}, 0, 3, 0, {3, 4.5}, {2, 0, 1, 0}},
+        {"equal width", {0, 10, 5, 7.5, 2.4f}, 1, 4, 0, {2.5, 5, 7.5}, {0, 3, 2, 3, 0}},
+        {"equal frequency, empty first interval", {1, 1, 1, 2}, 2, 2, 0, {1}, {1, 1, 1, 1}},
+        {"equal frequency ranks", {7, 1, 2.5}, 2, 3, 0, {2.5, 7}, {2, 0, 1}},
+        {"interval count 1", {1, 2, 3}, 0, 1, ZUN_WRONG_NUM_STATES, {}, {}},
+        {"one sample", {1}, 1, 2, ZUN_NO_ITEM, {}, {}},
+        {"one sample and a bad method", {1}, 3, 2, ZUN_NO_ITEM, {}, {}},
+        {"method 3", {1, 2}, 3, 2, ZUN_ILLEGAL_IDENTIFIER, {}, {}},
+        {"all equal, equal width", {4, 4, 4}, 1, 2, ZUN_OUT_OF_RANGE, {}, {}},
+        {"all equal, equal frequency", {4, 4}, 2, 2, ZUN_OUT_OF_RANGE, {}, {}},
+        {"fewer distinct values than intervals", {1, 1, 2, 2}, 0, 3, ZUN_OUT_OF_RANGE, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZUN_sampleDiscretizer discretizer(c.samples);
+        std::vector<double> edges = {-99.0};  // edges are appended
+        std::vector<int> indices;
+        EXPECT_EQ(discretizer.Discretize(c.method, c.intervals, &edges, &indices), c.status);
+        std::vector<double> expected = {-99.0};
+        expected.insert(expected.end(), c.edges.begin(), c.edges.end());
+        EXPECT_EQ(edges, expected);
+        EXPECT_EQ(indices, c.indices);
+    }
+    // Integer samples take the same road.
+    const std::vector<int> ints = {0, 10, 5};
+    ZUN_sampleDiscretizer discretizer(ints);
+    std::vector<double> edges;
+    EXPECT_EQ(discretizer.Discretize(1, 4, &edges, nullptr), 0);
+    EXPECT_EQ(edges, (std::vector<double>{2.5, 5, 7.5}));
+}
+
+TEST(Discretize, DataSetColumnsAndIntervalNames) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ZUN_dataset data;
+    data.AddFloatVariable("f", nan);
+    data.AddIntVariable("i", -1);
+    data.AddFloatVariable("g", nan);
+    data.SetNumberOfRecords(5);
+    const float f[] = {7, nan, 1, 2.5f, INFINITY};
+    const int i[] = {-3, -1, -1, -1, -1};
+    const float g[] = {1, 2, 3, 4, 5};
+    for (int r = 0; r < 5; ++r) {
+        data.SetFloatValue(0, r, f[r]);
+        data.SetIntValue(1, r, i[r]);
+        data.SetFloatValue(2, r, g[r]);
+    }
+    data.SetIntValue(1, 2, 0);
+    std::vector<double> edges;
+    ASSERT_EQ(data.Discretize(0, 2, 3, "x", edges), 0);
+    EXPECT_EQ(edges, (std::vector<double>{2.5, 7}));
+    EXPECT_EQ(data.GetMissingInt(0), -1);
+    EXPECT_EQ(Describe(data), "f:t[x1_below_2_5|x2_2_5_7|x3_7_up] i:i g:f / x3_7_up -3 1 / ? ? 2 / x1_below_2_5 0 3 / "
+                              "x2_2_5_7 ? 4 / ? ? 5");
+    EXPECT_EQ(data.GetIntValue(0, 1), -1);
+
+    // Failures change nothing.
+    const std::string before = Describe(data);
+    struct Failure {
+        int variable, method, intervals, status;
+    };
+    for (const Failure& bad : {Failure{1, 0, 3, ZUN_OUT_OF_RANGE}, Failure{2, 0, 1, ZUN_WRONG_NUM_STATES},
+                               Failure{2, 4, 2, ZUN_ILLEGAL_IDENTIFIER}, Failure{7, 0, 2, ZUN_OUT_OF_RANGE}}) {
+        std::vector<double> none;
+        EXPECT_EQ(data.Discretize(bad.variable, bad.method, bad.intervals, "p", none), bad.status);
+        EXPECT_TRUE(none.empty());
+        EXPECT_EQ(Describe(data), before);
+    }
+    data.SetRecordIndex({2});
+    EXPECT_EQ(data.Discretize(1, 1, 2, "p"), ZUN_NO_ITEM);  // one non-missing visible value
+    data.ClearRecordIndex();
+
+    // An integer column: negative edges in the names; missing cells keep their value.
+    ASSERT_EQ(data.Discretize(1, 2, 2, "n"), 0);
+    EXPECT_EQ(data.GetStateNames(1), (std::vector<std::string>{"n1_below_0", "n2_0_up"}));
+    ZUN_dataset neg;
+    neg.AddFloatVariable("v", nan);
+    neg.SetNumberOfRecords(2);
+    neg.SetFloatValue(0, 0, -3);
+    neg.SetFloatValue(0, 1, -1.5f);
+    ASSERT_EQ(neg.Discretize(0, 2, 2, "x"), 0);
+    EXPECT_EQ(Describe(neg), "v:t[x1_below__1_5|x2__1_5_up] / x1_below__1_5 / x2__1_5_up");
+    // Without a prefix there are no state names.
+    ASSERT_EQ(data.Discretize(2, 1, 2, ""), 0);
+    EXPECT_EQ(Describe(data), "f:t[x1_below_2_5|x2_2_5_7|x3_7_up] i:t[n1_below_0|n2_0_up] g:i / x3_7_up n1_below_0 0 / "
+                              "? ? 0 / x1_below_2_5 n2_0_up 1 / x2_2_5_7 ? 1 / ? ? 1");
+}
+
+// ---- Random samples against brute force ----
+
+std::vector<double> BruteClusterEdges(std::vector<double> sorted, int n) {
+    struct Cluster {
+        double sum;
+        int count;
+        double first, last;
+    };
+    std::vector<Cluster> clusters;
+    for (double v : sorted) {
+        if (!clusters.empty() && clusters.back().last == v) {
+            clusters.back().sum += v;
+            ++clusters.back().count;
+        } else {
+            clusters.push_back({v, 1, v, v});
+        }
+    }
+    if (static_cast<int>(clusters.size()) < n) return {};
+    while (static_cast<int>(clusters.size()) > n) {
+        size_t best = 0;
+        double bestGap = 0;
+        for (size_t k = 0; k + 1 < clusters.size(); ++k) {
+            const double gap = clusters[k + 1].sum / clusters[k + 1].count - clusters[k].sum / clusters[k].count;
+            if (k == 0 || gap < bestGap) {
+                best = k;
+                bestGap = gap;
+            }
+        }
+        clusters[best].sum += clusters[best + 1].sum;
+        clusters[best].count += clusters[best + 1].count;
+        clusters[best].last = clusters[best + 1].last;
+        clusters.erase(clusters.begin() + static_cast<long>(best) + 1);
+    }
+    std::vector<double> edges;
+    for (size_t k = 0; k + 1 < clusters.size(); ++k) edges.push_back((clusters[k].last + clusters[k + 1].first) * 0.5);
+    return edges;
+}
+
+TEST(Discretize, RandomSamplesAgreeWithBruteForce) {
+    velom_test::OracleRandom random(104);
+    int checked = 0;
+    for (int trial = 0; trial < 600; ++trial) {
+        const int m = random.Between(2, 60);
+        const int n = random.Between(2, 6);
+        const int method = random.Index(3);
+        const bool useInts = random.Chance(0.5);
+        const int spread = random.Between(1, 20);
+        std::vector<float> floats;
+        std::vector<int> ints;
+        for (int k = 0; k < m; ++k) {
+            const int v = random.Between(-spread, spread);
+            ints.push_back(v);
+            floats.push_back(static_cast<float>(v) * 0.37f);
+        }
+        std::vector<double> sorted;
+        for (int k = 0; k < m; ++k) sorted.push_back(useInts ? ints[k] : floats[k]);
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<double> expected;
+        bool fails = false;
+        if (method == 0) {
+            expected = BruteClusterEdges(sorted, n);
+            fails = expected.empty();
+        } else if (sorted.front() == sorted.back()) {
+            fails = true;
+        } else if (method == 1) {
+            const double low = sorted.front();
+            const double width = useInts ? sorted.back() - sorted.front()
+                                         : static_cast<double>(static_cast<float>(sorted.back()) -
+                                                               static_cast<float>(sorted.front()));
+            for (int k = 1; k < n; ++k) expected.push_back(low + width * k / n);
+        } else {
+            for (int k = 1; k < n; ++k) expected.push_back(sorted[static_cast<size_t>(k * m / n)]);
+        }
+        ZUN_sampleDiscretizer discretizer(floats);
+        if (useInts) discretizer.SetIntSamples(ints);
+        std::vector<double> edges;
+        std::vector<int> indices;
+        const int status = discretizer.Discretize(method, n, &edges, &indices);
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        if (fails) {
+            EXPECT_EQ(status, ZUN_OUT_OF_RANGE);
+            continue;
+        }
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(edges.size(), expected.size());
+        for (size_t k = 0; k < edges.size(); ++k) EXPECT_NEAR(edges[k], expected[k], 1e-12 * (1 + std::fabs(expected[k])));
+        // Binning by a linear scan: the first edge above the sample.
+        for (int k = 0; k < m; ++k) {
+            const double sample = useInts ? ints[k] : floats[k];
+            int bin = n - 1;
+            for (int e = 0; e < n - 1; ++e)
+                if (edges[static_cast<size_t>(e)] > sample) {
+                    bin = e;
+                    break;
+                }
+            EXPECT_EQ(indices[static_cast<size_t>(k)], bin);
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 400);
+}
+
+}  // namespace
