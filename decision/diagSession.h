@@ -47,6 +47,23 @@ public:
     ZUN_network& TrialNetwork() { return trial_; }
 
 private:
+    // Exclusion codes in the candidate list.
+    static constexpr int kSeparated = -2;
+    static constexpr int kUnavailable = -1;
+
+    // Model evidence into both working networks, candidates from the
+    // unperformed list less those whose cost is not available, no targets.
+    void Prepare();
+    void CopyModelEvidence(ZUN_network& working);
+    void SetTargets(ZUN_network& working, const ZUN_intArray& nodes);
+    // Candidates below none of the fault nodes become kSeparated.
+    void ExcludeOutside(const ZUN_intArray& faultNodes);
+    void PrepareTestGroupCosts();
+    double CostIn(const ZUN_network& working, int c) const;
+    void AddExcluded(int code);
+    // Cost (negative ones as 0) and strength of the record from the measure.
+    void Score(ZUN_diagObservationRecord& record, double measure, double cost);
+
     std::unique_ptr<ZUN_diagSessionAdapter> adapter_;
     ZUN_network prior_;
     ZUN_network trial_;
