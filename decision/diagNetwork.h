@@ -105,6 +105,8 @@ public:
     const std::vector<std::pair<int, int>>& GetFaults() const { return faults_; }
     const ZUN_intArray& GetPursuedFaults() const { return pursued_; }
     const std::vector<double>& GetResultData() const { return resultData_; }
+    // The ranking engine; null for a network with equation nodes.
+    ZUN_diagSession* GetEngine() const { return engine_.get(); }
 
 private:
     friend class ZUN_diagNetworkAdapter;

@@ -11,8 +11,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/arrays.h"
+#include "core/doubleMatrix.h"
 #include "decision/diagSessionAdapter.h"
 #include "network/network.h"
 
@@ -64,8 +66,42 @@ private:
     // Cost (negative ones as 0) and strength of the record from the measure.
     void Score(ZUN_diagObservationRecord& record, double measure, double cost);
 
+    // ---- Multi-fault ranking (diagMultiFault.cpp) ----
+    // A node of the pursued faults with the pursued outcomes on it.
+    struct FaultNode {
+        int node;
+        int outcomes;
+        ZUN_intArray pursued;
+    };
+    // Preparation, prior beliefs of the faults and candidates, trial targets,
+    // d-separation; the fault nodes in order of first appearance.
+    void PrepareMultiFault();
+    // The pursued faults' beliefs in the network, in pursued order.
+    void PursuedBeliefs(const ZUN_network& working, std::vector<double>& out) const;
+    // The trial network with the model's evidence and, when c >= 0, outcome j of c; updated.
+    void UpdateTrial(int c, int j);
+    // Entropy of the selected fault configurations from the product of the
+    // fault nodes' beliefs in the network.
+    double ApproximateJointEntropy(const ZUN_network& working, int mode) const;
+    // The same from the exact joint in the trial network (candidate c at
+    // outcome j when c >= 0), built by the chain rule.
+    double ExactJointEntropy(int c, int j, int mode);
+    // Multiplies the joint by the beliefs of the fault node entering at
+    // position level, for every configuration of those entered before it.
+    void ChainRule(int c, int j, int level, ZUN_intArray& configuration);
+    double SelectedEntropy(const ZUN_doubleMatrix& joint, const std::vector<const FaultNode*>& nodes, int mode) const;
+    // The record of the marginal and joint families: cost from the first
+    // cell of the prior network's cost table, no data.
+    void AddMultiFaultRecord(int c, double measure);
+
     std::unique_ptr<ZUN_diagSessionAdapter> adapter_;
     ZUN_network prior_;
     ZUN_network trial_;
     ZUN_intArray candidates_;
+    std::vector<FaultNode> faultNodes_;
+    // Exact-joint work space: the fault nodes in ascending outcome count,
+    // the order they enter the chain rule, and the joint over them.
+    std::vector<const FaultNode*> sortedFaultNodes_;
+    std::vector<int> entering_;
+    ZUN_doubleMatrix joint_;
 };

@@ -29,6 +29,11 @@ struct RankingRequest {
 // Single-fault codes 512, 1024 and 2048 (every pursued fault on one node).
 ExpectedRanking ExpectedSingleFaultRanking(ZUN_network& model, const RankingRequest& request);
 
+// The multi-fault codes (pursued faults on several nodes); the trial
+// network's cost tables are taken to be the model's (no single-fault
+// ranking before).
+ExpectedRanking ExpectedMultiFaultRanking(ZUN_network& model, const RankingRequest& request);
+
 // -x log2 x, 0 for x <= 0.
 double Entropy(double x);
 

@@ -11,6 +11,7 @@
 
 #include "core/status.h"
 #include "decision/diagNetwork.h"
+#include "decision/diagSession.h"
 #include "defs/discDef.h"
 #include "diag_ranking_oracle.h"
 #include "network/network.h"
@@ -143,5 +144,138 @@ TEST(DiagRanking, ScoresAndEdgeCases) {
         ASSERT_EQ(0, diagnosis.SetPursuedFault(0));
         ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
         EXPECT_NEAR(strength, diagnosis.GetResults()[0].strength, 1e-12) << prior[0];
+    }
+}
+
+// Pursued faults on two or three nodes (a duplicate now and then) under
+// every multi-fault code.
+TEST(DiagRanking, MultiFaultCodesAgainstTheJoint) {
+    const int codes[] = {257, 258, 259, 260, 261, 65, 129, 12, 20, 36, 10, 18, 34};
+    int ranked = 0;
+    for (std::uint64_t seed = 1; seed <= 80; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ZUN_network net;
+        const velom_test::RandomDiagnosis made = velom_test::BuildRandomDiagnosticNetwork(net, {}, seed);
+        if (made.targets.size() < 2) continue;
+        for (int code : codes) {
+            SCOPED_TRACE("code " + std::to_string(code));
+            ZUN_diagNetwork diagnosis(net);  // fresh: trial costs as in the model
+            const auto& faults = diagnosis.GetFaults();
+            RankingRequest request;
+            request.candidates = velom_test::ToVector(diagnosis.GetUnperformed());
+            request.alpha = made.alpha;
+            request.dSep = (seed + static_cast<std::uint64_t>(code)) % 3 == 0;
+            request.code = code;
+            diagnosis.SetDSep(request.dSep);
+            // One fault of each target node, the first one again when seed % 5 == 0.
+            ZUN_intArray pursued;
+            for (int target : made.targets) {
+                for (int i = 0; i < static_cast<int>(faults.size()); ++i)
+                    if (faults[static_cast<std::size_t>(i)].first == target && pursued.GetSize() < 3) {
+                        pursued.Add(i);
+                        break;
+                    }
+            }
+            if (seed % 5 == 0) pursued.Add(pursued[0]);
+            ASSERT_EQ(0, diagnosis.SetPursuedFaults(pursued));
+            for (int index : pursued) request.pursued.push_back(faults[static_cast<std::size_t>(index)]);
+            ASSERT_EQ(0, diagnosis.SetMultiFaultAlgorithm(code));
+            ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
+            ExpectRanking(ExpectedMultiFaultRanking(net, request), diagnosis);
+            ranked += static_cast<int>(diagnosis.GetResults().size());
+        }
+    }
+    EXPECT_GE(ranked, 500);
+}
+
+// Independent fault roots, each with its fault at outcome 1, and a test that
+// reveals all of them: every measure falls to its value for certain faults,
+// so the strength is the prior measure's distance from it.
+TEST(DiagRanking, MultiFaultMeasuresByHand) {
+    const double h = [] {
+        double sum = 0.0;
+        for (double p : {0.02, 0.08, 0.18, 0.72}) sum -= p * std::log2(p);
+        return sum;
+    }();
+    const struct {
+        std::vector<double> faults;
+        int code;
+        double strength;
+    } rows[] = {
+        {{0.1, 0.2}, 10, h},              // selected 0.02, 0.08, 0.18; the rest 0.72
+        {{0.5, 0.5}, 65, 1.0},            // M0 = -1, certain faults give 0
+        {{0.5, 0.5}, 129, 1.0},           // t = 0.5
+        {{0.75, 0.75, 0.75, 0.75}, 129, 1.0},  // t = 0.75
+        {{0.1, 0.2}, 34, -(0.02 * std::log2(0.02) + 0.98 * std::log2(0.98))},
+    };
+    for (const auto& row : rows) {
+        ZUN_network net;
+        ZUN_intArray roots;
+        int states = 1;
+        for (std::size_t i = 0; i < row.faults.size(); ++i) {
+            const int f = net.AddNode(ZUN_CPT, ("F" + std::to_string(i)).c_str());
+            net.GetNode(f)->GetDefinition()->SetDefinition(std::vector<double>{1 - row.faults[i], row.faults[i]});
+            net.GetNode(f)->SetDiagType(ZUN_DIAG_TARGET);
+            dynamic_cast<ZUN_discDef&>(*net.GetNode(f)->GetDefinition()).SetFaultOutcome(1, true);
+            roots.Add(f);
+            states *= 2;
+        }
+        const int test = net.AddNode(ZUN_CPT, "Test");
+        for (int f : roots) net.AddArc(f, test);
+        net.GetNode(test)->GetDefinition()->SetNumberOfOutcomes(states);
+        std::vector<double> reveal(static_cast<std::size_t>(states * states), 0.0);
+        for (int r = 0; r < states; ++r) reveal[static_cast<std::size_t>(r * states + r)] = 1.0;
+        net.GetNode(test)->GetDefinition()->SetDefinition(reveal);
+        net.GetNode(test)->SetDiagType(ZUN_DIAG_OBSERVATION);
+        net.GetNode(test)->SetRanked(1);
+        ZUN_diagNetwork diagnosis(net);
+        ZUN_intArray all;
+        for (int i = 0; i < roots.GetSize(); ++i) all.Add(i);
+        ASSERT_EQ(0, diagnosis.SetPursuedFaults(all));
+        ASSERT_EQ(0, diagnosis.SetMultiFaultAlgorithm(row.code));
+        ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
+        ASSERT_EQ(1u, diagnosis.GetResults().size());
+        EXPECT_NEAR(row.strength, diagnosis.GetResults()[0].strength, 1e-12) << row.code;
+        EXPECT_EQ(-1.0, diagnosis.GetResults()[0].gain);
+        EXPECT_TRUE(diagnosis.GetResultData().empty());
+    }
+}
+
+namespace {
+
+class UpdateCounter : public ZUN_updateListener {
+public:
+    void OnUpdate(ZUN_network&, int) override { ++updates; }
+    int updates = 0;
+};
+
+}  // namespace
+
+// The exact joint of m fault nodes costs 1 + sum over i < m of the products
+// of the outcome counts of the first i entering nodes per evaluation: 3 for
+// two binary nodes, 7 for three; a ranking evaluates it once without and
+// once per outcome of the (binary) candidate.
+TEST(DiagRanking, ExactJointUpdateCount) {
+    for (const auto& [faults, perEvaluation] : std::vector<std::pair<int, int>>{{2, 3}, {3, 7}}) {
+        ZUN_network net;
+        ZUN_intArray pursued;
+        const int test = net.AddNode(ZUN_CPT, "Test");
+        for (int i = 0; i < faults; ++i) {
+            const int f = net.AddNode(ZUN_CPT, ("F" + std::to_string(i)).c_str());
+            net.AddArc(f, test);
+            net.GetNode(f)->SetDiagType(ZUN_DIAG_TARGET);
+            dynamic_cast<ZUN_discDef&>(*net.GetNode(f)->GetDefinition()).SetFaultOutcome(1, true);
+            pursued.Add(i);
+        }
+        net.GetNode(test)->SetDiagType(ZUN_DIAG_OBSERVATION);
+        net.GetNode(test)->SetRanked(1);
+        ZUN_diagNetwork diagnosis(net);
+        ASSERT_EQ(0, diagnosis.SetPursuedFaults(pursued));
+        ASSERT_EQ(0, diagnosis.SetMultiFaultAlgorithm(12));
+        UpdateCounter counter;
+        diagnosis.GetEngine()->TrialNetwork().SetUpdateListener(&counter);
+        ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
+        EXPECT_EQ(perEvaluation * 3, counter.updates) << faults;
+        diagnosis.GetEngine()->TrialNetwork().SetUpdateListener(nullptr);
     }
 }
