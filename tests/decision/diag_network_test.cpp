@@ -221,6 +221,26 @@ TEST(DiagNetwork, OperationsAndRefusals) {
         EXPECT_EQ((std::vector<int>{1, 0, 1}), ToVector(diagnosis.GetPursuedFaults()));
         EXPECT_EQ((std::vector<int>{light}), ToVector(diagnosis.GetUnperformed()));
 
+        // A fault list rebuilt shorter: the pursued index beyond it is refused
+        // at ranking; a node added to the model since construction (unknown to
+        // the working copies) is passed over.
+        ASSERT_EQ(0, diagnosis.SetPursuedFault(1));
+        ASSERT_EQ(0, faultDef.SetFaultOutcome(2, false));
+        ASSERT_EQ(0, diagnosis.Restart());
+        ASSERT_EQ(0, diagnosis.InstantiateObservation(noise, 0));
+        EXPECT_EQ(1u, diagnosis.GetFaults().size());
+        EXPECT_EQ(ZUN_OUT_OF_RANGE, diagnosis.UpdateTestStrengths());
+        EXPECT_STREQ("Pursued fault 1 is not in the fault list", net.Logger().GetLastErrorMessage());
+        const int extra = net.AddNode(ZUN_CPT, "Extra");
+        ASSERT_EQ(0, net.GetNode(extra)->GetValue()->SetEvidence(1));
+        ASSERT_EQ(0, diagnosis.SetPursuedFault(0));
+        EXPECT_EQ(0, diagnosis.UpdateTestStrengths());
+        EXPECT_EQ(1u, diagnosis.GetResults().size());
+        ASSERT_EQ(0, net.DeleteNode(extra));
+        ASSERT_EQ(0, faultDef.SetFaultOutcome(2, true));
+        ASSERT_EQ(0, diagnosis.Restart());
+        ASSERT_EQ(0, diagnosis.SetPursuedFaults(velom_test::ToIntArray({1, 0, 1})));
+
         // Alpha properties are created with their default text.
         EXPECT_EQ(1.0, diagnosis.GetAlphaValue());
         EXPECT_STREQ("1", net.Properties().GetPropertyValue(net.Properties().FindProperty("DIAG_alphaValue")));

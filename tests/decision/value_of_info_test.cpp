@@ -128,6 +128,16 @@ TEST(ValueOfInfo, RequestRefusalsLeaveTheObjectUnchanged) {
     const std::vector<double> results = ValuesOf(voi.GetValues());
     for (double r : results) EXPECT_GE(r, -1e-12);
 
+    // The report follows the test: it cannot be known before it; the
+    // refusal is logged and nothing is gained.
+    ZUN_valueOfInfo follows(&net);
+    ASSERT_EQ(0, follows.AddNode(report));
+    ASSERT_EQ(0, follows.SetDecision(test));
+    ASSERT_EQ(0, follows.Update());
+    EXPECT_EQ("Value of information: node Report cannot be observed before Test",
+              std::string(net.Logger().GetLastErrorMessage()));
+    for (double r : ValuesOf(follows.GetValues())) EXPECT_EQ(0.0, r);
+
     // Without a utility node (the only one deleted): refused, results kept.
     ZUN_network bare;
     BuildNetwork(plan, bare);
