@@ -225,51 +225,7 @@ TEST(CooperSolver, GeneratedDiagramsAgainstBackwardInduction) {
             if (!BelowADecision(built.net, finding.first)) evidence.push_back(finding);
         for (const auto& [id, outcome] : evidence) ASSERT_EQ(0, built.Value(id.c_str()).SetEvidence(outcome));
         ASSERT_EQ(ZUN_OK, built.net.UpdateBeliefs());
-        std::vector<std::string> order;
-        for (int h : built.Value("U0").GetIndexingParents()) order.push_back(built.net.GetNode(h)->GetId());
-        const InfluenceDiagramOracle oracle(plan, order, evidence);
-        const auto fixed = [&](const Indices& prefix) {
-            Assignments assignments;
-            for (std::size_t i = 0; i < prefix.size(); ++i) assignments.emplace_back(order[i], prefix[i]);
-            return assignments;
-        };
-        // Every prefix of the order, with the node after it in last place.
-        for (std::size_t length = 1; length <= order.size(); ++length) {
-            const std::string& last = order[length - 1];
-            const NodePlan* node = nullptr;
-            for (const NodePlan& candidate : plan.nodes)
-                if (candidate.id == last) node = &candidate;
-            const bool full = length == order.size();
-            if (node->kind != Kind::Decision && !full) continue;
-            Indices prefix(length, 0);
-            for (bool more = true; more;) {
-                if (oracle.Mass(fixed(Indices(prefix.begin(), prefix.end() - 1))) > 0.0) {
-                    if (node->kind == Kind::Decision) {
-                        Indices at = prefix;
-                        EXPECT_NEAR(oracle.Value("U0", prefix), built.At(last.c_str(), at), 1e-10) << last;
-                        ++cells;
-                    }
-                    if (full && oracle.Mass(fixed(prefix)) > 0.0) {
-                        Indices at = prefix;
-                        at.push_back(0);
-                        EXPECT_NEAR(oracle.ExpectedUtility("U0", fixed(prefix)), built.At("U0", at), 1e-10);
-                        ++cells;
-                    }
-                }
-                std::size_t k = prefix.size();
-                while (k-- > 0) {
-                    int states = 0;
-                    for (const NodePlan& candidate : plan.nodes)
-                        if (candidate.id == order[k]) states = candidate.states;
-                    if (++prefix[k] < states) break;
-                    prefix[k] = 0;
-                }
-                more = k != static_cast<std::size_t>(-1);
-            }
-        }
-        if (order.empty()) {
-            EXPECT_NEAR(oracle.ExpectedUtility("U0", {}), built.At("U0", {0}), 1e-10);
-        }
+        cells += CheckAgainstBackwardInduction(plan, built.net, evidence, "U0");
     }
     EXPECT_GE(cells, 1000);
 }

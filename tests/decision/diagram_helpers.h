@@ -22,6 +22,13 @@ std::vector<std::string> UndecidedDecisions(ZUN_network& net);
 // decision of the decision order that has no finding yet.
 Assignments WithFirstDecisionParentsObserved(const velom_test::RandomDiagram& diagram, ZUN_network& net);
 
+// After policy evaluation of net (built from plan, with the evidence): the
+// expected utilities of the utility node, indexed by its informational
+// nodes, and every decision's policy values over those before it, against
+// backward induction over that order. Returns the number of cells checked.
+int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence,
+                                  const std::string& utility);
+
 // Whether the node is a descendant of some decision.
 bool BelowADecision(ZUN_network& net, const std::string& id);
 
