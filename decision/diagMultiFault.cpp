@@ -284,13 +284,15 @@ void ZUN_diagSession::ChainRule(int c, int j, int level, ZUN_intArray& configura
     if (level > 0) {
         CopyModelEvidence(trial_);
         if (c >= 0) trial_.GetNode(c)->GetValue()->SetEvidence(j);
-        for (int i = 0; i < configuration.GetSize(); ++i)
-            if (configuration[i] >= 0) trial_.GetNode(sortedFaultNodes_[static_cast<size_t>(i)]->node)->GetValue()->SetEvidence(configuration[i]);
+        for (int i = 0; i < configuration.GetSize(); ++i) {
+            if (configuration[i] < 0) continue;
+            trial_.GetNode(sortedFaultNodes_[static_cast<size_t>(i)]->node)->GetValue()->SetEvidence(configuration[i]);
+        }
         trial_.UpdateBeliefs();
     }
     const int entering = entering_[static_cast<size_t>(level)];
     const FaultNode& node = *sortedFaultNodes_[static_cast<size_t>(entering)];
-    const ZUN_doubleMatrix beliefs = *trial_.GetNode(node.node)->GetValue()->GetMatrix();
+    const ZUN_doubleMatrix& beliefs = *trial_.GetNode(node.node)->GetValue()->GetMatrix();
     ZUN_intArray coordinates;
     for (int index = 0; index < joint_.GetSize(); ++index) {
         joint_.IndexToCoordinates(index, coordinates);

@@ -201,8 +201,9 @@ int ZUN_diagNetwork::UpdateTestStrengths() {
     resultData_.reserve(static_cast<size_t>(3 * unperformed_.GetSize()));
     results_.clear();
     if (pursued_.GetSize() == 1) return engine_->RankPursuedFault(singleFaultAlgorithm_);
+    const int firstNode = faults_[static_cast<size_t>(pursued_[0])].first;
     bool oneNode = true;
-    for (int index : pursued_) oneNode &= faults_[static_cast<size_t>(index)].first == faults_[static_cast<size_t>(pursued_[0])].first;
+    for (int index : pursued_) oneNode &= faults_[static_cast<size_t>(index)].first == firstNode;
     if (oneNode) return engine_->RankSingleNodeFaults();
     const int code = multiFaultAlgorithm_;
     if ((code & 256) != 0) return engine_->RankByDistance(code);

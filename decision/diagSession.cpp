@@ -198,7 +198,7 @@ int ZUN_diagSession::RankSingleFault(int faultNode, const ZUN_intArray& faultOut
     SetTargets(trial_, faultNodes);
 
     const int m = faultOutcomes.GetSize();
-    std::vector<double> perOutcome, faultPosteriors;
+    std::vector<double> outcomeProbabilities, perOutcome, faultPosteriors;
     for (int c : candidates_) {
         if (c < 0) {
             AddExcluded(c);
@@ -207,7 +207,7 @@ int ZUN_diagSession::RankSingleFault(int faultNode, const ZUN_intArray& faultOut
         const int k = trial_.GetNode(c)->GetDefinition()->GetNumberOfOutcomes();
         const ZUN_doubleMatrix& q = *prior_.GetNode(c)->GetValue()->GetMatrix();
         const int b = adapter_->ResultDataCount();
-        std::vector<double> outcomeProbabilities(static_cast<size_t>(k), 0.0);
+        outcomeProbabilities.assign(static_cast<size_t>(k), 0.0);
         for (int j = 0; j < k && j < q.GetSize(); ++j) outcomeProbabilities[static_cast<size_t>(j)] = q[j];
         adapter_->AppendData(outcomeProbabilities.data(), k);
 
