@@ -23,6 +23,10 @@ const char* OutcomeId(const ZUN_network& network, int h, int outcome) {
 
 }  // namespace
 
+bool ZUN_CooperSolver::IsDecisionNode(int h) const {
+    return (network_->GetNode(h)->GetDefinition()->GetType() & ZUN_TYPE_BIT_DECISION) != 0;
+}
+
 int ZUN_CooperSolver::OwnSize(int h) const {
     const int outcomes = network_->GetNode(h)->GetDefinition()->GetNumberOfOutcomes();
     return outcomes > 0 ? outcomes : 1;
@@ -58,6 +62,53 @@ void ZUN_CooperSolver::Probe(int x, int d, ZUN_intArray& used) {
     informational.SetEvidence(0);
 }
 
+bool ZUN_CooperSolver::Reaches(int x, int d) {
+    ZUN_nodeVal& probed = ValueOf(working_, x);
+    ZUN_nodeVal& informational = ValueOf(working_, d);
+    probed.SetFlags(ZUN_VALUE_VALID);
+    informational.ClearEvidence();
+    return !probed.IsValueValid();
+}
+
+// A node the utility does not depend on once every later informational node
+// is known can still matter to the choices made before those are known: a
+// later informational chance node among the utility's indexing parents that
+// depends on it is averaged over it, and an earlier decision is taken
+// knowing it. Such nodes index the utility too (its table is constant along
+// them), so that the induction sums those chance nodes against the right
+// beliefs.
+void ZUN_CooperSolver::CloseOverallIndexing(ZUN_intArray& overallParents, ZUN_intArray& used) {
+    ZUN_nodeVal& overall = ValueOf(*network_, overallUtility_);
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (int j = 0; j < informational_.GetSize() && !grown; ++j) {
+            const int y = informational_[j];
+            if (overallParents.IndexOf(y) < 0 || IsDecisionNode(y)) continue;
+            ValueOf(working_, y).ClearEvidence();
+            for (int i = 0; i < j && !grown; ++i) {
+                const int x = informational_[i];
+                if (overallParents.IndexOf(x) >= 0) continue;
+                ValueOf(working_, x).SetEvidence(0);
+                grown = Reaches(y, x);
+                if (grown) used.Add(x);
+            }
+            ValueOf(working_, y).SetEvidence(0);
+        }
+        if (!grown) break;
+        // The indexing parents again in informational order, the new one included.
+        const ZUN_intArray previous = overall.GetIndexingParents();
+        overall.ClearIndexingParents();
+        overallParents.Flush();
+        for (int d : informational_) {
+            if (previous.IndexOf(d) < 0 && used.IndexOf(d) < 0) continue;
+            overall.AddIndexingParent(d);
+            overallParents.Add(d);
+            ValueOf(working_, d).SetEvidence(0);
+        }
+        FillWithMarker(overallUtility_);
+    }
+}
+
 // Step 7.
 void ZUN_CooperSolver::FindIndexingParents() {
     for (int d : informational_) ValueOf(working_, d).SetEvidence(0);
@@ -75,6 +126,14 @@ void ZUN_CooperSolver::FindIndexingParents() {
     ZUN_intArray overallParents;
     for (int d : informational_)
         if (IsIndexingParentOfOverall(d)) overallParents.Add(d);
+    // Only the overall utility's indexing parents become scenario nodes; the
+    // other informational nodes are never observed while the scenarios are
+    // enumerated, so they are not observed while the remaining values are
+    // probed either (an observed one could screen a scenario node off a
+    // value that depends on it through the unobserved node).
+    for (int d : informational_)
+        if (overallParents.IndexOf(d) < 0) ValueOf(working_, d).ClearEvidence();
+    if (overallUtility_ >= 0) CloseOverallIndexing(overallParents, used);
 
     const ZUN_intArray order = working_.PartialOrdering();
     for (int x : order) {
@@ -92,7 +151,7 @@ void ZUN_CooperSolver::FindIndexingParents() {
         for (int j = 0; j < i; ++j)
             if (overallParents.IndexOf(informational_[j]) >= 0) Probe(x, informational_[j], used);
         FillWithMarker(x);
-        ValueOf(working_, x).SetEvidence(0);
+        if (overallParents.IndexOf(x) >= 0) ValueOf(working_, x).SetEvidence(0);
     }
 
     scenarioNodes_.Flush();

@@ -1,10 +1,9 @@
 #include "decision/cooperSolver.h"
-
-#include <vector>
+#include "decision/decisionSequence.h"
+#include "decision/utilityChance.h"
 
 #include "core/logger.h"
 #include "core/status.h"
-#include "defs/utilityTable.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
@@ -111,57 +110,10 @@ int ZUN_CooperSolver::ChooseOverallUtility() {
     return 0;
 }
 
-// Step 3: decisions and the chance parents of decisions, in decision order,
-// leaving out nodes with evidence.
-void ZUN_CooperSolver::CollectInformationalNodes() {
-    ZUN_network& network = *network_;
-    informational_.Flush();
-    ZUN_intArray order;
-    network.GetDecisionOrder(order);
-    for (int h : order) {
-        const ZUN_node& node = *network.GetNode(h);
-        if (node.GetValue()->HasEvidenceOrPropagated()) continue;
-        if (informational_.IndexOf(h) >= 0) continue;
-        bool informs = IsDecision(network, h);
-        for (int child : node.GetChildren())
-            if (IsDecision(network, child)) informs = true;
-        if (informs) informational_.Add(h);
-    }
-}
+// Steps 3 and 4, shared with the best-policy solver.
+void ZUN_CooperSolver::CollectInformationalNodes() { ZUN_CollectInformationalNodes(*network_, informational_); }
 
-// Step 4: consecutive decisions that nothing links get an arc from the
-// earlier to the later one.
-void ZUN_CooperSolver::AssumeTemporalOrder() {
-    ZUN_network& network = *network_;
-    int current = -1;
-    int position = 0;
-    for (; position < informational_.GetSize(); ++position) {
-        if (IsDecision(network, informational_[position])) {
-            current = informational_[position];
-            break;
-        }
-    }
-    while (current >= 0) {
-        int next = -1;
-        bool linked = false;
-        for (++position; position < informational_.GetSize(); ++position) {
-            const int member = informational_[position];
-            if (network.IsNeighbour(current, member) == 1) linked = true;
-            if (IsDecision(network, member)) {
-                next = member;
-                break;
-            }
-        }
-        if (next < 0) break;
-        if (!linked && network.AddArc(current, next) == 0) {
-            assumedOrder_.Add(current);
-            assumedOrder_.Add(next);
-            network.Logger().LogFormat(ZUN_OUT_OF_RANGE, "Temporal order assumed: node [%s] before node [%s]",
-                                       network.GetNode(current)->GetId(), network.GetNode(next)->GetId());
-        }
-        current = next;
-    }
-}
+void ZUN_CooperSolver::AssumeTemporalOrder() { ZUN_AssumeTemporalOrder(*network_, informational_, assumedOrder_); }
 
 // Steps 5 and 6: the working copy, its evidence values complete and valid.
 void ZUN_CooperSolver::PrepareWorkingCopy() {
@@ -190,19 +142,8 @@ int ZUN_CooperSolver::ConvertWorkingCopy() {
             const int status = node.ChangeType(ZUN_CPT);
             if (status != 0) return status;
         } else if (type == ZUN_TABLE) {
-            auto& utility = static_cast<ZUN_utility&>(*node.GetDefinition());
-            utility.NormalizeUtilities();
-            const ZUN_doubleMatrix normalised = *utility.GetTable();
-            const int status = node.ChangeType(ZUN_CPT);
+            const int status = ZUN_ConvertUtilityToChance(node);
             if (status != 0) return status;
-            std::vector<double> columns;
-            columns.reserve(static_cast<size_t>(2 * normalised.GetSize()));
-            for (int i = 0; i < normalised.GetSize(); ++i) {
-                columns.push_back(normalised[i]);
-                columns.push_back(1.0 - normalised[i]);
-            }
-            const int set = node.GetDefinition()->SetDefinition(columns);
-            if (set != 0) return set;
         } else {
             continue;
         }

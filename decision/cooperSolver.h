@@ -51,12 +51,20 @@ private:
 
     // Relevance probing of X's value against informational node d.
     void Probe(int x, int d, ZUN_intArray& used);
+    // Whether withdrawing d's evidence invalidates x's working value (no
+    // indexing parent is recorded).
+    bool Reaches(int x, int d);
+    // Adds to the overall utility's indexing parents every informational node
+    // that a later informational chance node among them depends on, until
+    // none is added; each added node gets evidence 0 and counts as used.
+    void CloseOverallIndexing(ZUN_intArray& overallParents, ZUN_intArray& used);
     // Clears X's value in the user's network.
     void ClearUserValue(int x);
     // Shapes X's value table in the user's network (one dimension per
     // indexing parent, then X's own) and fills it with the undefined marker.
     void FillWithMarker(int x);
     bool IsIndexingParentOfOverall(int h) const;
+    bool IsDecisionNode(int h) const;
     int OwnSize(int h) const;
     int RunWorkingUpdate(int kind);
     void LogSkippedScenario();

@@ -11,11 +11,13 @@
 #include "core/numbers.h"
 #include "core/status.h"
 #include "decision/cooperSolver.h"
+#include "diagram_helpers.h"
 #include "influence_diagram_oracle.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
 #include "support/array_conversions.h"
+#include "support/random_diagrams.h"
 
 using namespace decision_test;
 using velom_test::ToVector;
@@ -202,4 +204,28 @@ TEST(CooperSolver, UnorderedDecisionsGetAnAssumedArc) {
     EXPECT_NEAR(0.25 * 1 + 0.75 * 6, built.At("Second", {0, 1}), kTolerance);
     // The state is not informational: its beliefs are its prior, unindexed.
     built.ExpectTable("State", {}, {}, 2, [](const Indices& i) { return i[0] == 0 ? 0.25 : 0.75; });
+}
+
+// Generated diagrams with one utility node and random findings: the expected
+// utilities indexed by the overall utility's informational nodes, and every
+// decision's policy values over those before it, against backward induction
+// over the same informational order.
+TEST(CooperSolver, GeneratedDiagramsAgainstBackwardInduction) {
+    velom_test::RandomDiagramOptions options;
+    options.maxUtilities = 1;
+    int cells = 0;
+    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
+        const DiagramPlan plan = PlanOf(diagram);
+        Built built(plan);
+        // Findings below a decision would weigh the decision's choices.
+        Assignments evidence;
+        for (const auto& finding : diagram.evidence)
+            if (!BelowADecision(built.net, finding.first)) evidence.push_back(finding);
+        for (const auto& [id, outcome] : evidence) ASSERT_EQ(0, built.Value(id.c_str()).SetEvidence(outcome));
+        ASSERT_EQ(ZUN_OK, built.net.UpdateBeliefs());
+        cells += CheckAgainstBackwardInduction(plan, built.net, evidence, "U0");
+    }
+    EXPECT_GE(cells, 1000);
 }

@@ -30,8 +30,22 @@ void BuildNetwork(const DiagramPlan& plan, ZUN_network& net) {
     }
 }
 
-InfluenceDiagramOracle::InfluenceDiagramOracle(const DiagramPlan& plan, std::vector<std::string> order)
+DiagramPlan PlanOf(const velom_test::RandomDiagram& diagram) {
+    DiagramPlan plan;
+    for (const velom_test::DiagramNode& node : diagram.nodes) {
+        const Kind kind = node.kind == velom_test::DiagramKind::Chance     ? Kind::Chance
+                          : node.kind == velom_test::DiagramKind::Decision ? Kind::Decision
+                                                                           : Kind::Utility;
+        plan.nodes.push_back({node.id, kind, node.states, node.parents, node.table});
+    }
+    return plan;
+}
+
+InfluenceDiagramOracle::InfluenceDiagramOracle(const DiagramPlan& plan, std::vector<std::string> order,
+                                               const Assignments& evidence)
     : plan_(plan), order_(std::move(order)) {
+    std::vector<std::pair<std::size_t, int>> observed;
+    for (const auto& [id, outcome] : evidence) observed.emplace_back(static_cast<std::size_t>(Index(id)), outcome);
     const std::size_t n = plan_.nodes.size();
     std::vector<int> assignment(n, 0);
     for (std::size_t i = 0; i < n; ++i)
@@ -40,7 +54,9 @@ InfluenceDiagramOracle::InfluenceDiagramOracle(const DiagramPlan& plan, std::vec
         double weight = 1.0;
         for (std::size_t i = 0; i < n; ++i)
             if (plan_.nodes[i].kind == Kind::Chance) weight *= Entry(static_cast<int>(i), assignment);
-        rows_.push_back({assignment, weight});
+        bool agrees = true;
+        for (const auto& [node, outcome] : observed) agrees &= assignment[node] == outcome;
+        if (agrees) rows_.push_back({assignment, weight});
         // Next assignment (odometer over the non-utility nodes).
         std::size_t i = n;
         for (; i-- > 0;) {
@@ -74,11 +90,12 @@ double InfluenceDiagramOracle::Entry(int node, const std::vector<int>& assignmen
 
 template <typename Term>
 double InfluenceDiagramOracle::Sum(const Assignments& fixed, Term term) const {
+    std::vector<std::pair<std::size_t, int>> resolved;
+    for (const auto& [id, outcome] : fixed) resolved.emplace_back(static_cast<std::size_t>(Index(id)), outcome);
     double sum = 0.0;
     for (const Row& row : rows_) {
         bool matches = true;
-        for (const auto& [id, outcome] : fixed)
-            matches &= row.assignment[static_cast<std::size_t>(Index(id))] == outcome;
+        for (const auto& [node, outcome] : resolved) matches &= row.assignment[node] == outcome;
         if (matches) sum += row.weight * term(row);
     }
     return sum;

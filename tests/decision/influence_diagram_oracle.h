@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "network/network.h"
+#include "support/random_diagrams.h"
 
 namespace decision_test {
 
@@ -34,10 +35,14 @@ struct DiagramPlan {
 // Adds the nodes, arcs and tables.
 void BuildNetwork(const DiagramPlan& plan, ZUN_network& net);
 
+// The plan of a generated diagram.
+DiagramPlan PlanOf(const velom_test::RandomDiagram& diagram);
+
 class InfluenceDiagramOracle {
 public:
-    // order: the informational node ids, earliest first.
-    InfluenceDiagramOracle(const DiagramPlan& plan, std::vector<std::string> order);
+    // order: the informational node ids, earliest first. Every result is
+    // conditioned on the evidence as well.
+    InfluenceDiagramOracle(const DiagramPlan& plan, std::vector<std::string> order, const Assignments& evidence = {});
 
     // Probability of the given assignments (decisions free).
     double Mass(const Assignments& fixed) const;

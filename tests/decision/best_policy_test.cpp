@@ -1,0 +1,236 @@
+// The best policy of influence diagrams (influence-diagram algorithm 1): the
+// 0/1 indicator of the first undecided decision, checked against an
+// enumeration of the same procedure on generated diagrams, against policy
+// evaluation where both must agree, and on hand-built cases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/logger.h"
+#include "core/status.h"
+#include "diagram_helpers.h"
+#include "influence_diagram_oracle.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "network/nodeVal.h"
+#include "support/array_conversions.h"
+#include "support/best_policy_oracle.h"
+
+using namespace decision_test;
+using velom_test::ValuesOf;
+
+namespace {
+
+ZUN_nodeVal& ValueOf(ZUN_network& net, const std::string& id) {
+    return *net.GetNode(net.FindNode(id.c_str()))->GetValue();
+}
+
+std::vector<double> Indicator(int states, int choice) {
+    std::vector<double> indicator(static_cast<std::size_t>(states), 0.0);
+    indicator[static_cast<std::size_t>(choice)] = 1.0;
+    return indicator;
+}
+
+// Gap between the two largest entries (the whole entry with one).
+double TopGap(std::vector<double> values) {
+    std::sort(values.rbegin(), values.rend());
+    return values.size() < 2 ? values[0] : values[0] - values[1];
+}
+
+// The indicator the best-policy solve gives with Bayesian algorithm bn.
+std::vector<double> SolveIndicator(const velom_test::RandomDiagram& diagram, const Assignments& evidence,
+                                   const std::string& first, int bn) {
+    ZUN_network net;
+    BuildWithEvidence(diagram, evidence, net);
+    net.SetDefaultIDAlgorithm(1);
+    net.SetDefaultBNAlgorithm(bn);
+    EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
+    return ValuesOf(*ValueOf(net, first).GetMatrix());
+}
+
+bool LogHas(const ZUN_network& net, int code, const std::string& text) {
+    for (int i = 0; i < net.Logger().GetNumberOfErrors(); ++i)
+        if (net.Logger().GetErrorCode(i) == code && text == net.Logger().GetErrorMessage(i)) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
+    int compared = 0, nearTies = 0;
+    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram({}, seed);
+        ZUN_network net;
+        BuildNetwork(PlanOf(diagram), net);
+        const Assignments evidence = WithFirstDecisionParentsObserved(diagram, net);
+        for (const auto& [id, outcome] : evidence) ASSERT_EQ(0, ValueOf(net, id).SetEvidence(outcome)) << id;
+        const std::vector<std::string> decisions = UndecidedDecisions(net);
+        const velom_test::BestPolicyResult expected =
+            velom_test::EnumerateBestPolicy(diagram.nodes, evidence, decisions);
+        net.SetDefaultIDAlgorithm(1);
+        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+        // A near tie of any decision may fall either way in floating point.
+        double gap = 1.0;
+        for (const std::vector<double>& posterior : expected.posteriors) gap = std::min(gap, TopGap(posterior));
+        if (gap < 1e-9) {
+            ++nearTies;
+            continue;
+        }
+        ++compared;
+        const int states = static_cast<int>(expected.posteriors[0].size());
+        const std::vector<double> indicator = Indicator(states, expected.choices[0]);
+        EXPECT_EQ(indicator, ValuesOf(*ValueOf(net, decisions[0]).GetMatrix()));
+        // Outside the findings only the indicator is valid.
+        for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+            const ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
+            if (value.HasEvidenceOrPropagated()) continue;
+            EXPECT_EQ(net.GetNode(h)->GetId() == decisions[0], value.IsValueValid()) << net.GetNode(h)->GetId();
+        }
+        // The other exact Bayesian algorithms choose alike.
+        if (seed % 10 == 0) {
+            for (int bn : {11, 12}) EXPECT_EQ(indicator, SolveIndicator(diagram, evidence, decisions[0], bn)) << bn;
+        }
+    }
+    EXPECT_GE(compared, 280);
+    EXPECT_LE(nearTies, 100);
+}
+
+// With one decision, or later decisions whose policy-evaluation choice is the
+// same strict best in every row, and no finding below a decision, the best
+// policy marks the best of the first decision's policy values.
+TEST(BestPolicy, AgreesWithPolicyEvaluationWhereLaterChoicesAreFixed) {
+    velom_test::RandomDiagramOptions options;
+    options.maxUtilities = 1;
+    int compared = 0;
+    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
+        ZUN_network evaluated;
+        BuildNetwork(PlanOf(diagram), evaluated);
+        const Assignments evidence = WithFirstDecisionParentsObserved(diagram, evaluated);
+        bool below = false;
+        for (const auto& finding : evidence) below |= BelowADecision(evaluated, finding.first);
+        if (below) continue;
+        for (const auto& [id, outcome] : evidence) ASSERT_EQ(0, ValueOf(evaluated, id).SetEvidence(outcome));
+        const std::vector<std::string> decisions = UndecidedDecisions(evaluated);
+        ASSERT_EQ(ZUN_OK, evaluated.UpdateBeliefs());
+        bool fixedLater = true;
+        int laterChoice = -1;
+        for (std::size_t k = 1; k < decisions.size() && fixedLater; ++k) {
+            const ZUN_doubleMatrix& table = *ValueOf(evaluated, decisions[k]).GetMatrix();
+            const int states = table.GetSizeOfDimension(table.GetNumberOfDimensions() - 1);
+            laterChoice = -1;
+            for (int row = 0; row + states <= table.GetSize() && fixedLater; row += states) {
+                std::vector<double> entries(table.GetItems() + row, table.GetItems() + row + states);
+                const int best = static_cast<int>(std::max_element(entries.begin(), entries.end()) - entries.begin());
+                if (entries[static_cast<std::size_t>(best)] <= 1e-300) continue;  // never-written marker row
+                fixedLater = TopGap(entries) > 1e-9 && (laterChoice < 0 || laterChoice == best);
+                laterChoice = best;
+            }
+        }
+        const std::vector<double> policy = ValuesOf(*ValueOf(evaluated, decisions[0]).GetMatrix());
+        if (!fixedLater || TopGap(policy) < 1e-9) continue;
+        ASSERT_EQ(policy.size(), static_cast<std::size_t>(evaluated.GetNode(evaluated.FindNode(decisions[0].c_str()))
+                                                              ->GetDefinition()
+                                                              ->GetNumberOfOutcomes()));
+        const int best = static_cast<int>(std::max_element(policy.begin(), policy.end()) - policy.begin());
+        EXPECT_EQ(Indicator(static_cast<int>(policy.size()), best),
+                  SolveIndicator(diagram, evidence, decisions[0], 0));
+        ++compared;
+    }
+    EXPECT_GE(compared, 100);
+}
+
+TEST(BestPolicy, HandCases) {
+    // The umbrella: take it (0) or leave it (1) on a three-way forecast.
+    DiagramPlan umbrella;
+    umbrella.nodes = {
+        {"Weather", Kind::Chance, 2, {}, {0.7, 0.3}},
+        {"Forecast", Kind::Chance, 3, {"Weather"}, {0.7, 0.2, 0.1, 0.15, 0.25, 0.6}},
+        {"Umbrella", Kind::Decision, 2, {"Forecast"}, {}},
+        {"Satisfaction", Kind::Utility, 0, {"Weather", "Umbrella"}, {20, 100, 70, 0}},
+    };
+    // Sunny forecast: P(rain) = 0.045 / 0.535; take 24.2, leave 91.6. Rainy:
+    // P(rain) = 0.72; take 56, leave 28.
+    for (const auto& [forecast, choice] : std::vector<std::pair<int, int>>{{0, 1}, {2, 0}}) {
+        for (int bn : {0, 11, 12}) {
+            ZUN_network net;
+            BuildNetwork(umbrella, net);
+            net.SetDefaultIDAlgorithm(1);
+            net.SetDefaultBNAlgorithm(bn);
+            ASSERT_EQ(0, ValueOf(net, "Forecast").SetEvidence(forecast));
+            ASSERT_EQ(ZUN_OK, net.UpdateBeliefs()) << bn;
+            EXPECT_EQ(Indicator(2, choice), ValuesOf(*ValueOf(net, "Umbrella").GetMatrix())) << forecast << bn;
+            EXPECT_TRUE(ValueOf(net, "Umbrella").IsValueValid());
+            EXPECT_FALSE(ValueOf(net, "Weather").IsValueValid());
+            EXPECT_FALSE(ValueOf(net, "Satisfaction").IsValueValid());
+        }
+    }
+    // The forecast unobserved: refused; a decision already taken: nothing to solve.
+    {
+        ZUN_network net;
+        BuildNetwork(umbrella, net);
+        net.SetDefaultIDAlgorithm(1);
+        EXPECT_EQ(ZUN_OUT_OF_RANGE, net.UpdateBeliefs());
+        EXPECT_EQ("Can't solve this network using best policy algorithm", std::string(net.Logger().GetLastErrorMessage()));
+        ASSERT_EQ(0, ValueOf(net, "Forecast").SetEvidence(1));
+        ASSERT_EQ(0, ValueOf(net, "Umbrella").SetEvidence(0));
+        EXPECT_EQ(ZUN_OUT_OF_RANGE, net.UpdateBeliefs());
+        EXPECT_EQ("Error when running Shachter's algorithm", std::string(net.Logger().GetLastErrorMessage()));
+        EXPECT_FALSE(ValueOf(net, "Weather").IsValueValid());
+    }
+    // Equal maxima mark the later choice.
+    for (const auto& [utilities, choice] :
+         std::vector<std::pair<std::vector<double>, int>>{{{5, 7, 7}, 2}, {{7, 7, 5}, 1}, {{3, 3, 3}, 2}}) {
+        DiagramPlan plan;
+        plan.nodes = {{"D", Kind::Decision, 3, {}, {}}, {"U", Kind::Utility, 0, {"D"}, utilities}};
+        ZUN_network net;
+        BuildNetwork(plan, net);
+        net.SetDefaultIDAlgorithm(1);
+        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+        EXPECT_EQ(Indicator(3, choice), ValuesOf(*ValueOf(net, "D").GetMatrix())) << utilities[0];
+    }
+}
+
+// Two utility nodes over 10 + 10 roots are merged; one more parent, or 12 +
+// 12, is refused, and the arc of assumed order added before stays.
+TEST(BestPolicy, MergedUtilityParentLimit) {
+    for (const auto& [first, second, status] :
+         std::vector<std::tuple<int, int, int>>{{10, 10, ZUN_OK}, {10, 11, ZUN_OUT_OF_RANGE}, {12, 12, ZUN_OUT_OF_RANGE}}) {
+        DiagramPlan plan;
+        std::vector<std::string> roots;
+        for (int i = 0; i < first + second; ++i) {
+            roots.push_back("C" + std::to_string(i));
+            plan.nodes.push_back({roots.back(), Kind::Chance, 2, {}, {0.5 + 0.01 * i, 0.5 - 0.01 * i}});
+        }
+        plan.nodes.push_back({"Early", Kind::Decision, 2, {}, {}});
+        plan.nodes.push_back({"Late", Kind::Decision, 2, {}, {}});
+        std::vector<std::string> a(roots.begin(), roots.begin() + first), b(roots.begin() + first, roots.end());
+        a.back() = "Late";  // the decisions count among the parents
+        b.back() = "Early";
+        DiagramPlan built = plan;
+        // Utilities: the first favours Late = 1, the second Early = 0.
+        std::vector<double> ua(std::size_t{1} << first), ub(std::size_t{1} << second);
+        for (std::size_t i = 0; i < ua.size(); ++i) ua[i] = static_cast<double>(i & 1);
+        for (std::size_t i = 0; i < ub.size(); ++i) ub[i] = static_cast<double>(1 - (i & 1));
+        built.nodes.push_back({"UA", Kind::Utility, 0, a, ua});
+        built.nodes.push_back({"UB", Kind::Utility, 0, b, ub});
+        ZUN_network net;
+        BuildNetwork(built, net);
+        net.SetDefaultIDAlgorithm(1);
+        EXPECT_EQ(status, net.UpdateBeliefs()) << first << "+" << second;
+        EXPECT_TRUE(LogHas(net, ZUN_OUT_OF_RANGE, "Temporal order assumed: node [Early] before node [Late]"));
+        EXPECT_EQ(net.IsNeighbour(net.FindNode("Early"), net.FindNode("Late")), 1);
+        if (status == ZUN_OK) {
+            EXPECT_EQ(Indicator(2, 0), ValuesOf(*ValueOf(net, "Early").GetMatrix()));
+        } else {
+            EXPECT_EQ("Cannot solve this network using SHACHTER's algorithm. Error while merging utility nodes (too "
+                      "many parents)",
+                      std::string(net.Logger().GetLastErrorMessage()));
+            EXPECT_FALSE(ValueOf(net, "Early").IsValueValid());
+        }
+    }
+}

@@ -1,0 +1,262 @@
+// The diagnostic network: faults, pursued faults, observations performed and
+// released, fault probabilities against the joint oracle on generated
+// diagnostic networks (with the d-separation pruning against an independent
+// reachability), and the refusals of its operations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/logger.h"
+#include "core/status.h"
+#include "decision/diagNetwork.h"
+#include "network/network.h"
+#include "defs/discDef.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "network/nodeVal.h"
+#include "support/array_conversions.h"
+#include "support/graph_model.h"
+#include "support/joint_oracle.h"
+#include "support/random_diagnosis.h"
+#include "support/random_networks.h"
+
+using velom_test::ToVector;
+
+namespace {
+
+using Fault = std::pair<int, int>;
+
+std::vector<Fault> ExpectedFaults(ZUN_network& net) {
+    std::vector<Fault> faults;
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+        if (net.GetNode(h)->GetDiagType() != ZUN_DIAG_TARGET) continue;
+        const auto& definition = dynamic_cast<const ZUN_discDef&>(*net.GetNode(h)->GetDefinition());
+        for (int o = 0; o < definition.GetNumberOfOutcomes(); ++o)
+            if (definition.IsFaultOutcome(o)) faults.emplace_back(h, o);
+    }
+    return faults;
+}
+
+// The faults in [low, high] (strict: in (low, high)) as the oracle gives them, sorted.
+std::vector<ZUN_diagFaultInRange> ExpectedInRange(const std::vector<Fault>& faults, const std::vector<double>& p,
+                                                  double low, double high, bool strict) {
+    std::vector<ZUN_diagFaultInRange> out;
+    for (std::size_t i = 0; i < faults.size(); ++i)
+        if (strict ? p[i] > low && p[i] < high : p[i] >= low && p[i] <= high)
+            out.push_back({faults[i].first, faults[i].second, static_cast<int>(i), p[i]});
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+        return a.probability != b.probability ? a.probability > b.probability
+                                              : a.node != b.node ? a.node < b.node : a.outcome < b.outcome;
+    });
+    return out;
+}
+
+void ExpectSameList(const std::vector<ZUN_diagFaultInRange>& expected, const std::vector<ZUN_diagFaultInRange>& actual) {
+    ASSERT_EQ(expected.size(), actual.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(expected[i].index, actual[i].index) << i;
+        EXPECT_EQ(expected[i].node, actual[i].node) << i;
+        EXPECT_EQ(expected[i].outcome, actual[i].outcome) << i;
+        EXPECT_NEAR(expected[i].probability, actual[i].probability, 1e-10) << i;
+    }
+}
+
+velom_test::GraphModel GraphOf(ZUN_network& net) {
+    velom_test::GraphModel model({ZUN_CPT});
+    for (int h = 0; h <= net.GetLastNode(); ++h)
+        model.AddNode(ZUN_CPT, net.GetNode(h)->GetId(), net.GetNode(h)->GetDefinition()->GetNumberOfOutcomes());
+    for (int h = 0; h <= net.GetLastNode(); ++h)
+        for (int parent : net.GetNode(h)->GetParents()) model.AddArc(parent, h, 0);
+    return model;
+}
+
+}  // namespace
+
+TEST(DiagNetwork, GeneratedNetworksFaultProbabilitiesAgainstTheJoint) {
+    int compared = 0;
+    for (std::uint64_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ZUN_network net;
+        const velom_test::RandomDiagnosis made = velom_test::BuildRandomDiagnosticNetwork(net, {}, seed);
+        ZUN_diagNetwork diagnosis(net);
+        const std::vector<Fault> faults = ExpectedFaults(net);
+        ASSERT_EQ(faults, diagnosis.GetFaults());
+        // Default outcomes are evidence now; the ranked observations without
+        // evidence are unperformed, in handle order.
+        std::vector<int> unperformed;
+        for (int h : made.observations) {
+            const ZUN_node& node = *net.GetNode(h);
+            const int defaultOutcome = dynamic_cast<const ZUN_discDef&>(*node.GetDefinition()).GetDefaultOutcome();
+            EXPECT_EQ(defaultOutcome >= 0 ? defaultOutcome : -2, node.GetValue()->GetEvidence());
+            if (defaultOutcome < 0 && node.IsRanked()) unperformed.push_back(h);
+        }
+        std::sort(unperformed.begin(), unperformed.end());
+        EXPECT_EQ(unperformed, ToVector(diagnosis.GetUnperformed()));
+
+        // An observation made when there is one to make (its sampled state).
+        velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
+        if (!unperformed.empty()) {
+            const velom_test::OracleEvidence sample =
+                velom_test::PickRandomEvidence(oracle, {static_cast<int>(oracle.Nodes().size()), 0, 0}, seed);
+            const int h = unperformed[seed % unperformed.size()];
+            ASSERT_EQ(0, diagnosis.InstantiateObservation(h, sample.states.at(h)));
+        }
+        const velom_test::OracleEvidence evidence = velom_test::EvidenceFromNetwork(net);
+        if (oracle.ProbabilityOfEvidence(evidence) <= 0.0) continue;
+        std::vector<double> p;
+        for (const Fault& fault : faults) p.push_back(oracle.Marginal(fault.first, evidence)[fault.second]);
+
+        for (bool dSep : {false, true}) {
+            diagnosis.SetDSep(dSep);
+            ASSERT_EQ(0, diagnosis.UpdateFaultBeliefs());
+            // With d-separation, only faults with an observation made below them.
+            const velom_test::GraphModel graph = GraphOf(net);
+            bool anyObserved = false;
+            for (int h : made.observations) anyObserved |= net.GetNode(h)->GetValue()->HasEvidenceOrPropagated();
+            for (std::size_t i = 0; i < faults.size(); ++i) {
+                bool reached = !dSep || !anyObserved;
+                for (int h : made.observations)
+                    reached |= net.GetNode(h)->GetValue()->HasEvidenceOrPropagated() && graph.Reaches(faults[i].first, h);
+                double probability = -1.0;
+                const int status = diagnosis.GetFaultProbability(static_cast<int>(i), probability);
+                EXPECT_EQ(reached ? 0 : ZUN_INVALID_VALUE, status) << i << " dsep " << dSep;
+                if (reached) {
+                    EXPECT_NEAR(p[i], probability, 1e-10) << i;
+                }
+                ++compared;
+            }
+        }
+        diagnosis.SetDSep(false);
+        ASSERT_EQ(0, diagnosis.UpdateFaultBeliefs());
+        const int best = static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
+        std::vector<double> sorted = p;
+        std::sort(sorted.rbegin(), sorted.rend());
+        if (sorted.size() < 2 || sorted[0] - sorted[1] > 1e-12) {
+            EXPECT_EQ(best, diagnosis.FindMostLikelyFault());
+        }
+        std::vector<ZUN_diagFaultInRange> found;
+        ASSERT_EQ(0, diagnosis.FindFaultsInRange(found, true));
+        ExpectSameList(ExpectedInRange(faults, p, 0.0, 1.0, true), found);
+        ASSERT_EQ(0, diagnosis.FindFaultsInRange(found, 0.2, 0.7));
+        ExpectSameList(ExpectedInRange(faults, p, 0.2, 0.7, false), found);
+    }
+    EXPECT_GE(compared, 500);
+}
+
+TEST(DiagNetwork, OperationsAndRefusals) {
+    // Fault -> Light (ranked observation), Fault -> Noise (mandatory, unranked).
+    ZUN_network net;
+    const int fault = net.AddNode(ZUN_CPT, "Fault"), light = net.AddNode(ZUN_CPT, "Light"),
+              noise = net.AddNode(ZUN_CPT, "Noise");
+    ASSERT_EQ(0, net.GetNode(fault)->GetDefinition()->SetNumberOfOutcomes(3));
+    for (int child : {light, noise}) ASSERT_EQ(0, net.AddArc(fault, child));
+    ASSERT_EQ(0, net.GetNode(fault)->GetDefinition()->SetDefinition(std::vector<double>{0.5, 0.3, 0.2}));
+    auto& faultDef = dynamic_cast<ZUN_discDef&>(*net.GetNode(fault)->GetDefinition());
+    ASSERT_EQ(0, faultDef.SetFaultOutcome(1, true));
+    ASSERT_EQ(0, faultDef.SetFaultOutcome(2, true));
+    ASSERT_EQ(0, net.GetNode(fault)->SetDiagType(ZUN_DIAG_TARGET));
+    ASSERT_EQ(0, net.GetNode(light)->SetDiagType(ZUN_DIAG_OBSERVATION));
+    net.GetNode(light)->SetRanked(1);
+    ASSERT_EQ(0, net.GetNode(noise)->SetDiagType(ZUN_DIAG_OBSERVATION));
+    net.GetNode(noise)->SetMandatory(1);
+    net.SetOptions(net.GetOptions() | ZUN_network::OPTION_AUTO_UPDATE);
+    {
+        ZUN_diagNetwork diagnosis(net);
+        EXPECT_FALSE(net.IsAutoUpdate());
+        EXPECT_EQ((std::vector<Fault>{{fault, 1}, {fault, 2}}), diagnosis.GetFaults());
+        EXPECT_EQ((std::vector<int>{light}), ToVector(diagnosis.GetUnperformed()));
+        ASSERT_EQ(0, diagnosis.UpdateFaultBeliefs());
+        const struct {
+            const char* what;
+            int status, expected;
+        } rows[] = {
+            {"most likely", diagnosis.FindMostLikelyFault(), 0},
+            {"find", diagnosis.FindFault(fault, 2), 1},
+            {"find absent", diagnosis.FindFault(fault, 0), ZUN_OUT_OF_RANGE},
+            {"single code", diagnosis.SetSingleFaultAlgorithm(1024), 0},
+            {"bad single code", diagnosis.SetSingleFaultAlgorithm(257), ZUN_OUT_OF_RANGE},
+            {"bad multi code", diagnosis.SetMultiFaultAlgorithm(11), ZUN_OUT_OF_RANGE},
+            {"nothing pursued", diagnosis.GetPursuedFault(), ZUN_OUT_OF_RANGE},
+            {"pursue bad", diagnosis.SetPursuedFault(2), ZUN_OUT_OF_RANGE},
+            {"pursue", diagnosis.SetPursuedFault(0), 0},
+            {"pursued", diagnosis.GetPursuedFault(), 0},
+            {"add again", diagnosis.AddPursuedFault(0), ZUN_OUT_OF_RANGE},
+            {"add", diagnosis.AddPursuedFault(1), 0},
+            {"two pursued", diagnosis.GetPursuedFault(), ZUN_OUT_OF_RANGE},
+            {"remove unpursued bad", diagnosis.RemovePursuedFault(5), ZUN_OUT_OF_RANGE},
+            {"remove", diagnosis.RemovePursuedFault(0), 0},
+            {"remove again", diagnosis.RemovePursuedFault(0), ZUN_OUT_OF_RANGE},
+            {"set empty", diagnosis.SetPursuedFaults(ZUN_intArray()), ZUN_OUT_OF_RANGE},
+            {"set bad", diagnosis.SetPursuedFaults(velom_test::ToIntArray({0, 2})), ZUN_OUT_OF_RANGE},
+            {"set duplicates", diagnosis.SetPursuedFaults(velom_test::ToIntArray({1, 0, 1})), 0},
+            {"mandatory missing", diagnosis.UpdateTestStrengths(), ZUN_OUT_OF_RANGE},
+            {"mandatories", diagnosis.MandatoriesInstantiated(), 0},
+            {"equation value form", diagnosis.InstantiateObservation(noise, 1.5), ZUN_WRONG_NODE_TYPE},
+            {"bad outcome", diagnosis.InstantiateObservation(noise, 7), ZUN_OUT_OF_RANGE},
+            {"mandatory made", diagnosis.InstantiateObservation(noise, 1), 0},
+            {"mandatories now", diagnosis.MandatoriesInstantiated(), 1},
+        };
+        for (const auto& row : rows) EXPECT_EQ(row.expected, row.status) << row.what;
+        EXPECT_EQ(1024, diagnosis.GetSingleFaultAlgorithm());
+        EXPECT_EQ(257, diagnosis.GetMultiFaultAlgorithm());
+        EXPECT_EQ((std::vector<int>{1, 0, 1}), ToVector(diagnosis.GetPursuedFaults()));
+        double p = 0.0;
+        EXPECT_EQ(ZUN_OUT_OF_RANGE, diagnosis.GetFaultProbability(2, p));
+
+        // Performing and releasing the ranked observation; propagated evidence is refused.
+        ASSERT_EQ(0, diagnosis.InstantiateObservation(light, 0));
+        EXPECT_EQ(0, diagnosis.GetUnperformed().GetSize());
+        ASSERT_EQ(0, diagnosis.ReleaseObservation(light));
+        ASSERT_EQ(0, diagnosis.ReleaseObservation(noise));  // unranked: not listed
+        EXPECT_EQ((std::vector<int>{light}), ToVector(diagnosis.GetUnperformed()));
+        ASSERT_EQ(0, net.GetNode(light)->GetValue()->SetPropagatedEvidence(1));
+        EXPECT_EQ(ZUN_INVALID_VALUE, diagnosis.InstantiateObservation(light, 1));
+
+        // Restart clears the evidence and keeps the pursued list.
+        ASSERT_EQ(0, diagnosis.Restart());
+        EXPECT_FALSE(net.GetNode(light)->GetValue()->HasEvidenceOrPropagated());
+        EXPECT_EQ((std::vector<int>{1, 0, 1}), ToVector(diagnosis.GetPursuedFaults()));
+        EXPECT_EQ((std::vector<int>{light}), ToVector(diagnosis.GetUnperformed()));
+
+        // A fault list rebuilt shorter: the pursued index beyond it is refused
+        // at ranking; a node added to the model since construction (unknown to
+        // the working copies) is passed over.
+        ASSERT_EQ(0, diagnosis.SetPursuedFault(1));
+        ASSERT_EQ(0, faultDef.SetFaultOutcome(2, false));
+        ASSERT_EQ(0, diagnosis.Restart());
+        ASSERT_EQ(0, diagnosis.InstantiateObservation(noise, 0));
+        EXPECT_EQ(1u, diagnosis.GetFaults().size());
+        EXPECT_EQ(ZUN_OUT_OF_RANGE, diagnosis.UpdateTestStrengths());
+        EXPECT_STREQ("Pursued fault 1 is not in the fault list", net.Logger().GetLastErrorMessage());
+        const int extra = net.AddNode(ZUN_CPT, "Extra");
+        ASSERT_EQ(0, net.GetNode(extra)->GetValue()->SetEvidence(1));
+        ASSERT_EQ(0, diagnosis.SetPursuedFault(0));
+        EXPECT_EQ(0, diagnosis.UpdateTestStrengths());
+        EXPECT_EQ(1u, diagnosis.GetResults().size());
+        ASSERT_EQ(0, net.DeleteNode(extra));
+        ASSERT_EQ(0, faultDef.SetFaultOutcome(2, true));
+        ASSERT_EQ(0, diagnosis.Restart());
+        ASSERT_EQ(0, diagnosis.SetPursuedFaults(velom_test::ToIntArray({1, 0, 1})));
+
+        // Alpha properties are created with their default text.
+        EXPECT_EQ(1.0, diagnosis.GetAlphaValue());
+        EXPECT_STREQ("1", net.Properties().GetPropertyValue(net.Properties().FindProperty("DIAG_alphaValue")));
+        EXPECT_EQ(10.0, diagnosis.GetMaxAlphaValue());
+        ASSERT_EQ(0, diagnosis.SetAlphaValues(0.25, 4));
+        EXPECT_EQ(0.25, diagnosis.GetAlphaValue());
+        EXPECT_STREQ("4", net.Properties().GetPropertyValue(net.Properties().FindProperty("DIAG_maxAlphaValue")));
+    }
+    EXPECT_TRUE(net.IsAutoUpdate());
+
+    // Without faults nothing can be pursued.
+    ZUN_network plain;
+    plain.AddNode(ZUN_CPT, "A");
+    ZUN_diagNetwork none(plain);
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, none.FindMostLikelyFault());
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, none.SetPursuedFault(none.FindMostLikelyFault()));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, none.UpdateTestStrengths());
+    EXPECT_EQ(1, none.MandatoriesInstantiated());
+}

@@ -1,0 +1,45 @@
+// What a ranking of observations must give, computed from the model alone:
+// posteriors from the joint oracle, costs read from the model's cost tables
+// with the test groups' set-up costs added by hand, each measure by its
+// definition.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "decision/diagRecords.h"
+#include "network/network.h"
+#include "support/joint_oracle.h"
+
+namespace decision_test {
+
+struct ExpectedRanking {
+    std::vector<ZUN_diagObservationRecord> records;
+    std::vector<double> data;
+};
+
+struct RankingRequest {
+    std::vector<int> candidates;               // the unperformed list
+    std::vector<std::pair<int, int>> pursued;  // (node, outcome) of the pursued faults
+    int code = 512;
+    bool dSep = false;
+    double alpha = 1.0;
+};
+
+// Single-fault codes 512, 1024 and 2048 (every pursued fault on one node).
+ExpectedRanking ExpectedSingleFaultRanking(ZUN_network& model, const RankingRequest& request);
+
+// The multi-fault codes (pursued faults on several nodes); the trial
+// network's cost tables are taken to be the model's (no single-fault
+// ranking before).
+ExpectedRanking ExpectedMultiFaultRanking(ZUN_network& model, const RankingRequest& request);
+
+// -x log2 x, 0 for x <= 0.
+double Entropy(double x);
+
+// The cost of c in the model at the given evidence (a free cost parent: the
+// largest available cell); available false when every consistent cell is
+// "not available". extra is added to every available cell first.
+double ModelCost(ZUN_network& model, int c, const std::map<int, int>& evidence, double extra, bool& available);
+
+}  // namespace decision_test

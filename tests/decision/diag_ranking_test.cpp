@@ -1,0 +1,281 @@
+// Ranking of the unperformed observations: every record field and every
+// result-data double against the ranking computed from the joint oracle on
+// generated diagnostic networks, for each code, and the cases a comparison
+// cannot reach.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+#include "decision/diagNetwork.h"
+#include "decision/diagSession.h"
+#include "defs/discDef.h"
+#include "diag_ranking_oracle.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "network/nodeVal.h"
+#include "support/array_conversions.h"
+#include "support/random_diagnosis.h"
+
+using namespace decision_test;
+
+namespace {
+
+void ExpectRanking(const ExpectedRanking& expected, const ZUN_diagNetwork& diagnosis) {
+    const auto& records = diagnosis.GetResults();
+    ASSERT_EQ(expected.records.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const ZUN_diagObservationRecord &want = expected.records[i], &got = records[i];
+        EXPECT_EQ(want.node, got.node) << i;
+        EXPECT_NEAR(want.gain, got.gain, 1e-10) << i;
+        EXPECT_NEAR(want.cost, got.cost, 1e-10) << i;
+        EXPECT_NEAR(want.strength, got.strength, 1e-10) << i;
+        EXPECT_EQ((std::vector<int>{want.outcomeProbIndex, want.faultProbIndex, want.outcomeGainIndex}),
+                  (std::vector<int>{got.outcomeProbIndex, got.faultProbIndex, got.outcomeGainIndex}))
+            << i;
+    }
+    ASSERT_EQ(expected.data.size(), diagnosis.GetResultData().size());
+    for (std::size_t i = 0; i < expected.data.size(); ++i)
+        EXPECT_NEAR(expected.data[i], diagnosis.GetResultData()[i], 1e-10) << i;
+}
+
+}  // namespace
+
+// One pursued fault under each single-fault code, and several on one node
+// (always code 512), with and without d-separation.
+TEST(DiagRanking, SingleFaultCodesAgainstTheJoint) {
+    int ranked = 0, excluded[2] = {0, 0};
+    for (std::uint64_t seed = 1; seed <= 120; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ZUN_network net;
+        const velom_test::RandomDiagnosis made = velom_test::BuildRandomDiagnosticNetwork(net, {}, seed);
+        ZUN_diagNetwork diagnosis(net);
+        const auto& faults = diagnosis.GetFaults();
+        RankingRequest request;
+        request.candidates = velom_test::ToVector(diagnosis.GetUnperformed());
+        request.alpha = made.alpha;
+        request.dSep = seed % 2 == 0;
+        diagnosis.SetDSep(request.dSep);
+        const int first = static_cast<int>(seed % faults.size());
+        // Every pursued outcome of the first fault's node when seed % 4 == 3.
+        ZUN_intArray pursued;
+        for (int i = 0; i < static_cast<int>(faults.size()); ++i)
+            if (i == first || (seed % 4 == 3 && faults[static_cast<std::size_t>(i)].first == faults[first].first))
+                pursued.Add(i);
+        ASSERT_EQ(0, diagnosis.SetPursuedFaults(pursued));
+        for (int index : pursued) request.pursued.push_back(faults[static_cast<std::size_t>(index)]);
+        const std::vector<int> codes = pursued.GetSize() > 1 ? std::vector<int>{512} : std::vector<int>{512, 1024, 2048};
+        for (int code : codes) {
+            SCOPED_TRACE("code " + std::to_string(code));
+            if (pursued.GetSize() == 1) {
+                ASSERT_EQ(0, diagnosis.SetSingleFaultAlgorithm(code));
+            } else {
+                ASSERT_EQ(0, diagnosis.SetMultiFaultAlgorithm(260));  // ignored on one node
+            }
+            request.code = code;
+            ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
+            const ExpectedRanking expected = ExpectedSingleFaultRanking(net, request);
+            ExpectRanking(expected, diagnosis);
+            for (const ZUN_diagObservationRecord& record : expected.records)
+                ++(record.node >= 0 ? ranked : excluded[-record.node - 1]);
+        }
+    }
+    EXPECT_GE(ranked, 450);
+    EXPECT_GE(excluded[0], 50);  // cost not available
+    EXPECT_GE(excluded[1], 50);  // d-separated
+}
+
+namespace {
+
+// Fault (two outcomes, 1 the fault) -> Test (three outcomes, the last
+// impossible): a positive test raises the fault from 0.5 to 0.8.
+struct TwoNodeDiagnosis {
+    explicit TwoNodeDiagnosis(std::vector<double> prior = {0.5, 0.5}) {
+        fault = net.AddNode(ZUN_CPT, "Fault");
+        test = net.AddNode(ZUN_CPT, "Test");
+        net.AddArc(fault, test);
+        net.GetNode(test)->GetDefinition()->SetNumberOfOutcomes(3);
+        net.GetNode(fault)->GetDefinition()->SetDefinition(prior);
+        net.GetNode(test)->GetDefinition()->SetDefinition(std::vector<double>{0.2, 0.8, 0.0, 0.8, 0.2, 0.0});
+        net.GetNode(fault)->SetDiagType(ZUN_DIAG_TARGET);
+        dynamic_cast<ZUN_discDef&>(*net.GetNode(fault)->GetDefinition()).SetFaultOutcome(1, true);
+        net.GetNode(test)->SetDiagType(ZUN_DIAG_OBSERVATION);
+        net.GetNode(test)->SetRanked(1);
+    }
+    ZUN_network net;
+    int fault = -1, test = -1;
+};
+
+}  // namespace
+
+TEST(DiagRanking, ScoresAndEdgeCases) {
+    // Code 2048: the largest change is 0.3; alpha 1 and cost 0.5 give -0.2,
+    // a negative cost counts as 0.
+    const struct {
+        double cost, alpha, strength, cost_after;
+    } rows[] = {{0.5, 1.0, -0.2, 0.5}, {-1.0, 1.0, 0.3, 0.0}, {0.5, 0.0, 0.3, 0.5}, {0.0, 2.0, 0.3, 0.0}};
+    for (const auto& row : rows) {
+        TwoNodeDiagnosis built;
+        built.net.GetNode(built.test)->SetCost(std::vector<double>{row.cost});
+        ZUN_diagNetwork diagnosis(built.net);
+        ASSERT_EQ(0, diagnosis.SetAlphaValues(row.alpha, 10));
+        ASSERT_EQ(0, diagnosis.SetPursuedFault(0));
+        ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
+        ASSERT_EQ(1u, diagnosis.GetResults().size());
+        const ZUN_diagObservationRecord& record = diagnosis.GetResults()[0];
+        EXPECT_NEAR(row.strength, record.strength, 1e-12) << row.cost;
+        EXPECT_EQ(row.cost_after, record.cost);
+        EXPECT_EQ(-1.0, record.gain);
+        // The impossible outcome: probability 0, its change the last pursued one's.
+        EXPECT_EQ(0.0, diagnosis.GetResultData()[2]);
+    }
+    // Code 512: the impossible outcome adds exactly nothing; a certain fault
+    // leaves nothing to learn, so the score is minus the weighted cost.
+    for (const auto& [prior, strength] : std::vector<std::pair<std::vector<double>, double>>{
+             {{0.5, 0.5}, 1.0 - (-(0.8 * std::log2(0.8) + 0.2 * std::log2(0.2)))}, {{0.0, 1.0}, -0.5}}) {
+        TwoNodeDiagnosis built(prior);
+        built.net.GetNode(built.test)->SetCost(std::vector<double>{prior[0] == 0.0 ? 0.5 : 0.0});
+        ZUN_diagNetwork diagnosis(built.net);
+        ASSERT_EQ(0, diagnosis.SetSingleFaultAlgorithm(512));
+        ASSERT_EQ(0, diagnosis.SetPursuedFault(0));
+        ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
+        EXPECT_NEAR(strength, diagnosis.GetResults()[0].strength, 1e-12) << prior[0];
+    }
+}
+
+// Pursued faults on two or three nodes (a duplicate now and then) under
+// every multi-fault code.
+TEST(DiagRanking, MultiFaultCodesAgainstTheJoint) {
+    const int codes[] = {257, 258, 259, 260, 261, 65, 129, 12, 20, 36, 10, 18, 34};
+    int ranked = 0;
+    for (std::uint64_t seed = 1; seed <= 80; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ZUN_network net;
+        const velom_test::RandomDiagnosis made = velom_test::BuildRandomDiagnosticNetwork(net, {}, seed);
+        if (made.targets.size() < 2) continue;
+        for (int code : codes) {
+            SCOPED_TRACE("code " + std::to_string(code));
+            ZUN_diagNetwork diagnosis(net);  // fresh: trial costs as in the model
+            const auto& faults = diagnosis.GetFaults();
+            RankingRequest request;
+            request.candidates = velom_test::ToVector(diagnosis.GetUnperformed());
+            request.alpha = made.alpha;
+            request.dSep = (seed + static_cast<std::uint64_t>(code)) % 3 == 0;
+            request.code = code;
+            diagnosis.SetDSep(request.dSep);
+            // One fault of each target node, the first one again when seed % 5 == 0.
+            ZUN_intArray pursued;
+            for (int target : made.targets) {
+                for (int i = 0; i < static_cast<int>(faults.size()); ++i)
+                    if (faults[static_cast<std::size_t>(i)].first == target && pursued.GetSize() < 3) {
+                        pursued.Add(i);
+                        break;
+                    }
+            }
+            if (seed % 5 == 0) pursued.Add(pursued[0]);
+            ASSERT_EQ(0, diagnosis.SetPursuedFaults(pursued));
+            for (int index : pursued) request.pursued.push_back(faults[static_cast<std::size_t>(index)]);
+            ASSERT_EQ(0, diagnosis.SetMultiFaultAlgorithm(code));
+            ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
+            ExpectRanking(ExpectedMultiFaultRanking(net, request), diagnosis);
+            ranked += static_cast<int>(diagnosis.GetResults().size());
+        }
+    }
+    EXPECT_GE(ranked, 500);
+}
+
+// Independent fault roots, each with its fault at outcome 1, and a test that
+// reveals all of them: every measure falls to its value for certain faults,
+// so the strength is the prior measure's distance from it.
+TEST(DiagRanking, MultiFaultMeasuresByHand) {
+    const double h = [] {
+        double sum = 0.0;
+        for (double p : {0.02, 0.08, 0.18, 0.72}) sum -= p * std::log2(p);
+        return sum;
+    }();
+    const struct {
+        std::vector<double> faults;
+        int code;
+        double strength;
+    } rows[] = {
+        {{0.1, 0.2}, 10, h},              // selected 0.02, 0.08, 0.18; the rest 0.72
+        {{0.5, 0.5}, 65, 1.0},            // M0 = -1, certain faults give 0
+        {{0.5, 0.5}, 129, 1.0},           // t = 0.5
+        {{0.75, 0.75, 0.75, 0.75}, 129, 1.0},  // t = 0.75
+        {{0.1, 0.2}, 34, -(0.02 * std::log2(0.02) + 0.98 * std::log2(0.98))},
+    };
+    for (const auto& row : rows) {
+        ZUN_network net;
+        ZUN_intArray roots;
+        int states = 1;
+        for (std::size_t i = 0; i < row.faults.size(); ++i) {
+            const int f = net.AddNode(ZUN_CPT, ("F" + std::to_string(i)).c_str());
+            net.GetNode(f)->GetDefinition()->SetDefinition(std::vector<double>{1 - row.faults[i], row.faults[i]});
+            net.GetNode(f)->SetDiagType(ZUN_DIAG_TARGET);
+            dynamic_cast<ZUN_discDef&>(*net.GetNode(f)->GetDefinition()).SetFaultOutcome(1, true);
+            roots.Add(f);
+            states *= 2;
+        }
+        const int test = net.AddNode(ZUN_CPT, "Test");
+        for (int f : roots) net.AddArc(f, test);
+        net.GetNode(test)->GetDefinition()->SetNumberOfOutcomes(states);
+        std::vector<double> reveal(static_cast<std::size_t>(states * states), 0.0);
+        for (int r = 0; r < states; ++r) reveal[static_cast<std::size_t>(r * states + r)] = 1.0;
+        net.GetNode(test)->GetDefinition()->SetDefinition(reveal);
+        net.GetNode(test)->SetDiagType(ZUN_DIAG_OBSERVATION);
+        net.GetNode(test)->SetRanked(1);
+        ZUN_diagNetwork diagnosis(net);
+        ZUN_intArray all;
+        for (int i = 0; i < roots.GetSize(); ++i) all.Add(i);
+        ASSERT_EQ(0, diagnosis.SetPursuedFaults(all));
+        ASSERT_EQ(0, diagnosis.SetMultiFaultAlgorithm(row.code));
+        ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
+        ASSERT_EQ(1u, diagnosis.GetResults().size());
+        EXPECT_NEAR(row.strength, diagnosis.GetResults()[0].strength, 1e-12) << row.code;
+        EXPECT_EQ(-1.0, diagnosis.GetResults()[0].gain);
+        EXPECT_TRUE(diagnosis.GetResultData().empty());
+    }
+}
+
+namespace {
+
+class UpdateCounter : public ZUN_updateListener {
+public:
+    void OnUpdate(ZUN_network&, int) override { ++updates; }
+    int updates = 0;
+};
+
+}  // namespace
+
+// The exact joint of m fault nodes costs 1 + sum over i < m of the products
+// of the outcome counts of the first i entering nodes per evaluation: 3 for
+// two binary nodes, 7 for three; a ranking evaluates it once without and
+// once per outcome of the (binary) candidate.
+TEST(DiagRanking, ExactJointUpdateCount) {
+    for (const auto& [faults, perEvaluation] : std::vector<std::pair<int, int>>{{2, 3}, {3, 7}}) {
+        ZUN_network net;
+        ZUN_intArray pursued;
+        const int test = net.AddNode(ZUN_CPT, "Test");
+        for (int i = 0; i < faults; ++i) {
+            const int f = net.AddNode(ZUN_CPT, ("F" + std::to_string(i)).c_str());
+            net.AddArc(f, test);
+            net.GetNode(f)->SetDiagType(ZUN_DIAG_TARGET);
+            dynamic_cast<ZUN_discDef&>(*net.GetNode(f)->GetDefinition()).SetFaultOutcome(1, true);
+            pursued.Add(i);
+        }
+        net.GetNode(test)->SetDiagType(ZUN_DIAG_OBSERVATION);
+        net.GetNode(test)->SetRanked(1);
+        ZUN_diagNetwork diagnosis(net);
+        ASSERT_EQ(0, diagnosis.SetPursuedFaults(pursued));
+        ASSERT_EQ(0, diagnosis.SetMultiFaultAlgorithm(12));
+        UpdateCounter counter;
+        diagnosis.GetEngine()->TrialNetwork().SetUpdateListener(&counter);
+        ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
+        EXPECT_EQ(perEvaluation * 3, counter.updates) << faults;
+        diagnosis.GetEngine()->TrialNetwork().SetUpdateListener(nullptr);
+    }
+}

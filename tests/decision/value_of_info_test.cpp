@@ -1,0 +1,265 @@
+// Value of information: the rise of expected utility at the point of view
+// when a decision is taken knowing chosen nodes, against hand-worked values,
+// against backward induction with and without the nodes placed just before
+// the decision on generated diagrams, and the request setters' refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/logger.h"
+#include "core/status.h"
+#include "decision/valueOfInfo.h"
+#include "diagram_helpers.h"
+#include "influence_diagram_oracle.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "network/nodeVal.h"
+#include "support/array_conversions.h"
+
+using namespace decision_test;
+using velom_test::ToVector;
+using velom_test::ValuesOf;
+
+namespace {
+
+DiagramPlan Umbrella() {
+    DiagramPlan plan;
+    plan.nodes = {
+        {"Weather", Kind::Chance, 2, {}, {0.7, 0.3}},
+        {"Forecast", Kind::Chance, 3, {"Weather"}, {0.7, 0.2, 0.1, 0.15, 0.25, 0.6}},
+        {"Umbrella", Kind::Decision, 2, {"Forecast"}, {}},
+        {"Satisfaction", Kind::Utility, 0, {"Weather", "Umbrella"}, {20, 100, 70, 0}},
+    };
+    return plan;
+}
+
+// Node count, every parent list and every finding: what an evaluation must
+// leave as it found it.
+std::vector<std::vector<int>> Shape(ZUN_network& net) {
+    std::vector<std::vector<int>> shape{{net.GetNumberOfNodes()}};
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+        shape.push_back(ToVector(net.GetNode(h)->GetParents()));
+        shape.back().push_back(net.GetNode(h)->GetValue()->GetEvidence());
+    }
+    return shape;
+}
+
+int Handle(ZUN_network& net, const std::string& id) { return net.FindNode(id.c_str()); }
+
+}  // namespace
+
+// Knowing the weather before the umbrella choice, seen at that choice: on a
+// forecast where leaving it is best, rain (70 instead of 0) is the gain; where
+// taking it is best, sun (100 instead of 20).
+TEST(ValueOfInfo, UmbrellaByHand) {
+    const double rain[3] = {0.045 / 0.535, 0.075 / 0.215, 0.18 / 0.25};
+    const std::vector<double> expected = {rain[0] * 70, rain[1] * 70, (1 - rain[2]) * 80};
+    for (int algorithm : {0, 1}) {
+        ZUN_network net;
+        BuildNetwork(Umbrella(), net);
+        net.SetDefaultIDAlgorithm(algorithm);
+        const std::vector<std::vector<int>> before = Shape(net);
+        ZUN_valueOfInfo voi(&net);
+        EXPECT_EQ((std::vector<int>{Handle(net, "Umbrella")}), ToVector(voi.GetAllDecisions()));
+        EXPECT_EQ((std::vector<int>{Handle(net, "Forecast"), Handle(net, "Umbrella")}), ToVector(voi.GetAllActions()));
+        ASSERT_EQ(0, voi.AddNode(Handle(net, "Weather")));
+        ASSERT_EQ(0, voi.SetDecision(Handle(net, "Umbrella")));
+        EXPECT_EQ(Handle(net, "Umbrella"), voi.GetPointOfView());
+        ASSERT_EQ(0, voi.Update());
+        EXPECT_EQ((std::vector<int>{Handle(net, "Forecast")}), ToVector(voi.GetIndexingNodes()));
+        EXPECT_EQ((std::vector<int>{3, 1}), ToVector(voi.GetValues().GetSizes()));
+        const std::vector<double> values = ValuesOf(voi.GetValues());
+        for (int f = 0; f < 3; ++f) EXPECT_NEAR(expected[f], values[f], 1e-10) << f;
+        EXPECT_EQ(before, Shape(net));
+        EXPECT_EQ(algorithm, net.GetDefaultIDAlgorithm());
+        // The forecast is known already: nothing to gain.
+        ASSERT_EQ(0, voi.RemoveNode(Handle(net, "Weather")));
+        ASSERT_EQ(0, voi.AddNode(Handle(net, "Forecast")));
+        ASSERT_EQ(0, voi.Update());
+        for (double value : ValuesOf(voi.GetValues())) EXPECT_NEAR(0.0, value, 1e-12);
+    }
+}
+
+TEST(ValueOfInfo, RequestRefusalsLeaveTheObjectUnchanged) {
+    // Two decisions: Test (on nothing) then Act (on the report).
+    DiagramPlan plan;
+    plan.nodes = {
+        {"Test", Kind::Decision, 2, {}, {}},
+        {"Fault", Kind::Chance, 2, {}, {0.4, 0.6}},
+        {"Report", Kind::Chance, 2, {"Fault", "Test"}, {0.9, 0.1, 0.5, 0.5, 0.2, 0.8, 0.5, 0.5}},
+        {"Act", Kind::Decision, 2, {"Report"}, {}},
+        {"Value", Kind::Utility, 0, {"Fault", "Test", "Act"}, {90, -10, 100, 0, -60, -10, -50, 0}},
+    };
+    ZUN_network net;
+    BuildNetwork(plan, net);
+    const int test = Handle(net, "Test"), fault = Handle(net, "Fault"), report = Handle(net, "Report"),
+              act = Handle(net, "Act"), value = Handle(net, "Value");
+    ZUN_valueOfInfo voi(nullptr);
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, voi.SetNetwork(nullptr));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, voi.AddNode(fault));  // no network yet
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, voi.Update());
+    ASSERT_EQ(0, voi.SetNetwork(&net));
+    EXPECT_EQ((std::vector<int>{test, act}), ToVector(voi.GetAllDecisions()));
+    EXPECT_EQ((std::vector<int>{test, report, act}), ToVector(voi.GetAllActions()));
+    const struct {
+        const char* what;
+        int status, expected;
+    } rows[] = {
+        {"add", voi.AddNode(fault), ZUN_OK},
+        {"add again", voi.AddNode(fault), ZUN_OUT_OF_RANGE},
+        {"add a free handle", voi.AddNode(99), ZUN_OUT_OF_RANGE},
+        {"remove unlisted", voi.RemoveNode(report), ZUN_OUT_OF_RANGE},
+        {"decision not a decision", voi.SetDecision(fault), ZUN_OUT_OF_RANGE},
+        {"point of view not in the order", voi.SetPointOfView(value), ZUN_OUT_OF_RANGE},
+        {"decision, point of view with it", voi.SetDecision(act), ZUN_OK},
+        {"point of view earlier", voi.SetPointOfView(test), ZUN_OK},
+        {"decision before the point of view", (voi.SetPointOfView(report), voi.SetDecision(test)), ZUN_OUT_OF_RANGE},
+        {"point of view after the decision", (voi.SetDecision(act), voi.SetPointOfView(act)), ZUN_OK},
+    };
+    for (const auto& row : rows) EXPECT_EQ(row.expected, row.status) << row.what;
+    EXPECT_EQ(act, voi.GetDecision());
+    EXPECT_EQ(act, voi.GetPointOfView());
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, voi.SetPointOfView(99));
+    EXPECT_EQ(act, voi.GetPointOfView());
+    EXPECT_EQ((std::vector<int>{fault}), ToVector(voi.GetNodes()));
+    ASSERT_EQ(0, voi.Update());
+    const std::vector<double> results = ValuesOf(voi.GetValues());
+    for (double r : results) EXPECT_GE(r, -1e-12);
+
+    // The report follows the test: it cannot be known before it; the
+    // refusal is logged and nothing is gained.
+    ZUN_valueOfInfo follows(&net);
+    ASSERT_EQ(0, follows.AddNode(report));
+    ASSERT_EQ(0, follows.SetDecision(test));
+    ASSERT_EQ(0, follows.Update());
+    EXPECT_EQ("Value of information: node Report cannot be observed before Test",
+              std::string(net.Logger().GetLastErrorMessage()));
+    for (double r : ValuesOf(follows.GetValues())) EXPECT_EQ(0.0, r);
+
+    // Without a utility node (the only one deleted): refused, results kept.
+    ZUN_network bare;
+    BuildNetwork(plan, bare);
+    ZUN_valueOfInfo other(&bare);
+    ASSERT_EQ(0, other.AddNode(Handle(bare, "Fault")));
+    ASSERT_EQ(0, other.SetDecision(Handle(bare, "Act")));
+    ASSERT_EQ(0, other.Update());
+    const std::vector<double> kept = ValuesOf(other.GetValues());
+    ASSERT_EQ(0, bare.DeleteNode(Handle(bare, "Value")));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, other.Update());
+    EXPECT_EQ("Value of information can't be computed without utility nodes",
+              std::string(bare.Logger().GetLastErrorMessage()));
+    EXPECT_EQ(kept, ValuesOf(other.GetValues()));
+    // A listed node deleted: refused, naming the handle.
+    const int gone = Handle(bare, "Fault");
+    ASSERT_EQ(0, bare.DeleteNode(gone));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, other.Update());
+    EXPECT_EQ("Value of information: node handle " + std::to_string(gone) + " is not in the network",
+              std::string(bare.Logger().GetLastErrorMessage()));
+    // Clear forgets the network and the decision, not the point of view.
+    other.Clear();
+    EXPECT_EQ(nullptr, other.GetNetwork());
+    EXPECT_EQ(-1, other.GetDecision());
+    EXPECT_EQ(Handle(bare, "Act"), other.GetPointOfView());
+    EXPECT_EQ(0, other.GetValues().GetNumberOfDimensions());
+}
+
+// Generated diagrams with one utility node: each cell is the backward-
+// induction value with the observed nodes placed just before the decision
+// minus the value without, at the cell's configuration of the indexing nodes.
+TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
+    velom_test::RandomDiagramOptions options;
+    options.maxUtilities = 1;
+    options.maxChance = 7;
+    int cells = 0, updates = 0;
+    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
+        const DiagramPlan plan = PlanOf(diagram);
+        ZUN_network net;
+        BuildNetwork(plan, net);
+        Assignments evidence;
+        for (const auto& finding : diagram.evidence)
+            if (!BelowADecision(net, finding.first)) evidence.push_back(finding);
+        for (const auto& [id, outcome] : evidence)
+            ASSERT_EQ(0, net.GetNode(Handle(net, id))->GetValue()->SetEvidence(outcome));
+        ZUN_valueOfInfo voi(&net);
+        const std::vector<int> actions = ToVector(voi.GetAllActions());
+        // The last decision; the point of view by seed: the decision, an
+        // earlier chance node or an earlier decision.
+        const int decision = voi.GetAllDecisions()[voi.GetAllDecisions().GetSize() - 1];
+        const auto decisionAt = std::find(actions.begin(), actions.end(), decision) - actions.begin();
+        std::vector<int> earlierChance, earlierDecisions;
+        for (long i = 0; i < decisionAt; ++i) {
+            const bool isDecision = net.GetNode(actions[i])->GetDefinition()->GetType() == ZUN_LIST;
+            if (!net.GetNode(actions[i])->GetValue()->HasEvidenceOrPropagated())
+                (isDecision ? earlierDecisions : earlierChance).push_back(actions[i]);
+        }
+        const std::vector<int>* pick = seed % 3 == 1 ? &earlierChance : seed % 3 == 2 ? &earlierDecisions : nullptr;
+        const int pointOfView = pick != nullptr && !pick->empty() ? pick->back() : decision;
+        // One to three chance nodes that are neither descendants of the
+        // decision nor findings; informational ones give 0.
+        ZUN_intArray below;
+        net.GetDescendants(decision, below);
+        std::vector<std::string> observed;
+        for (const NodePlan& node : plan.nodes) {
+            const int h = Handle(net, node.id);
+            if (node.kind == Kind::Chance && below.IndexOf(h) < 0 &&
+                !net.GetNode(h)->GetValue()->HasEvidenceOrPropagated() && observed.size() < 1 + seed % 3)
+                observed.push_back(node.id);
+        }
+        if (observed.empty()) continue;
+        for (const std::string& id : observed) ASSERT_EQ(0, voi.AddNode(Handle(net, id)));
+        ASSERT_EQ(0, voi.SetDecision(decision));
+        ASSERT_EQ(0, voi.SetPointOfView(pointOfView));
+        const std::vector<std::vector<int>> before = Shape(net);
+        ASSERT_EQ(0, voi.Update());
+        ++updates;
+        EXPECT_EQ(before, Shape(net));
+
+        // Informational nodes of the diagram in decision order.
+        std::vector<std::string> informational;
+        for (int h : actions) {
+            if (net.GetNode(h)->GetValue()->HasEvidenceOrPropagated()) continue;
+            bool informs = net.GetNode(h)->GetDefinition()->GetType() == ZUN_LIST;
+            for (int child : net.GetNode(h)->GetChildren())
+                informs |= net.GetNode(child)->GetDefinition()->GetType() == ZUN_LIST;
+            if (informs) informational.push_back(net.GetNode(h)->GetId());
+        }
+        std::vector<std::string> indexing;
+        for (int h : voi.GetIndexingNodes()) indexing.push_back(net.GetNode(h)->GetId());
+        const std::string decisionId = net.GetNode(decision)->GetId();
+        // The indexing nodes first, the other informational nodes in their
+        // order after them; with the observations, those not informational
+        // yet just before the decision.
+        std::vector<std::string> without = indexing, with = indexing;
+        for (const std::string& id : informational) {
+            if (std::find(indexing.begin(), indexing.end(), id) != indexing.end()) continue;
+            if (id == decisionId)
+                for (const std::string& o : observed)
+                    if (std::find(with.begin(), with.end(), o) == with.end()) with.push_back(o);
+            without.push_back(id);
+            if (std::find(with.begin(), with.end(), id) == with.end()) with.push_back(id);
+        }
+        const InfluenceDiagramOracle oracleWithout(plan, without, evidence), oracleWith(plan, with, evidence);
+        Assignments fixed;
+        std::vector<int> prefix(indexing.size(), 0);
+        const ZUN_doubleMatrix& values = voi.GetValues();
+        ASSERT_EQ(static_cast<int>(indexing.size()) + 1, values.GetNumberOfDimensions());
+        for (int index = 0; index < values.GetSize(); ++index) {
+            ZUN_intArray coordinates;
+            values.IndexToCoordinates(index, coordinates);
+            prefix.assign(coordinates.Items(), coordinates.Items() + indexing.size());
+            fixed.clear();
+            for (std::size_t i = 0; i < indexing.size(); ++i) fixed.emplace_back(indexing[i], prefix[i]);
+            if (oracleWithout.Mass(fixed) <= 0.0) continue;
+            const double expected = oracleWith.Value("U0", prefix) - oracleWithout.Value("U0", prefix);
+            EXPECT_NEAR(expected, values[index], 1e-10) << index;
+            EXPECT_GE(values[index], -1e-12);
+            ++cells;
+        }
+    }
+    EXPECT_GE(updates, 150);
+    EXPECT_GE(cells, 300);
+}
