@@ -229,7 +229,8 @@ ExpectedRanking ExpectedMultiFaultRanking(ZUN_network& model, const RankingReque
     // Fault nodes in order of first appearance with their pursued outcomes.
     std::vector<std::pair<int, std::vector<int>>> nodes;
     std::vector<int> states;
-    for (const auto& [node, outcome] : request.pursued) {
+    for (const auto& [pursuedNode, outcome] : request.pursued) {
+        const int node = pursuedNode;  // a structured binding cannot be captured before C++20
         auto at = std::find_if(nodes.begin(), nodes.end(), [&](const auto& entry) { return entry.first == node; });
         if (at == nodes.end()) {
             nodes.push_back({node, {}});
