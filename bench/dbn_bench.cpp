@@ -1,12 +1,12 @@
 // Dynamic networks over one fixed slice structure: 8 plate nodes with 2 or 3
 // states, in-slice arcs, temporal arcs of orders 1 and 2, one anchor and one
-// terminal node, every third slice observed. For S = 10, 100, 1,000 and
-// 5,000 slices:
+// terminal node. For S = 10, 100, 1,000 and 5,000 slices:
 //  - BM_Unroll: unrolling into a static network;
 //  - BM_JoinTreeBuild: relevance split and join trees of the unrolled network;
 //  - BM_Propagate: potentials, collect, distribute and marginals on them;
 //  - BM_UnrolledUpdate: an ordinary update of the network unrolled beforehand;
-//  - BM_DynamicUpdate: the dynamic update (unrolling, update, copy-back).
+//  - BM_DynamicUpdate: the dynamic update (unrolling, update, copy-back);
+//  - BM_DynamicUpdateWithEvidence: the same with findings in every third slice.
 // The copy-back is the dynamic update less the unrolling and the unrolled
 // update. Each reports the time per slice; after the runs the program prints
 // the per-slice ratio (t(S)/S)/(t(10)/10) of every phase and the unrolling
@@ -31,7 +31,7 @@
 
 namespace {
 
-void BuildDynamicNetwork(ZUN_network& net, int slices) {
+void BuildDynamicNetwork(ZUN_network& net, int slices, bool evidence = false) {
     std::mt19937 random(2027u);
     const int anchor = bench_support::AddRandomStatesNode(net, "Start", random);
     net.SetTemporalType(anchor, ZUN_TEMPORAL_ANCHOR);
@@ -72,6 +72,7 @@ void BuildDynamicNetwork(ZUN_network& net, int slices) {
         }
     }
     net.SetSliceCount(slices);
+    if (!evidence) return;
     for (int s = 0; s < slices; s += 3) net.GetNode(plate[7])->GetValue()->SetTemporalEvidence(s, s % 2);
 }
 
@@ -112,6 +113,10 @@ void BM_JoinTreeBuild(benchmark::State& state) {
             if (components->GetComponent(c)->GetNumberOfNodes() > 1)
                 models.push_back(std::make_unique<ZUN_jtModel>(components->GetComponent(c), nullptr));
         auto trees = bench_support::BuildTrees(models);
+        if (trees.empty()) {
+            state.SkipWithError("join tree over the limit");
+            return;
+        }
         benchmark::DoNotOptimize(trees.data());
     }
     Slices(state);
@@ -125,22 +130,55 @@ void BM_Propagate(benchmark::State& state) {
         if (components->GetComponent(c)->GetNumberOfNodes() > 1)
             models.push_back(std::make_unique<ZUN_jtModel>(components->GetComponent(c), nullptr));
     auto trees = bench_support::BuildTrees(models);
+    if (trees.empty()) {
+        state.SkipWithError("join tree over the limit");
+        return;
+    }
     for (auto _ : state) bench_support::Propagate(trees);
     Slices(state);
 }
 
 void BM_UnrolledUpdate(benchmark::State& state) {
     Unrolled work(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        if (work.out.UpdateBeliefs() != 0) state.SkipWithError("update failed");
+    for (auto _ : state) {
+        const int status = work.out.UpdateBeliefs();
+        if (status != 0) {
+            const std::string message = "update failed with " + std::to_string(status);
+            state.SkipWithError(message.c_str());
+            return;
+        }
+    }
     Slices(state);
 }
 
 void BM_DynamicUpdate(benchmark::State& state) {
     ZUN_network net;
     BuildDynamicNetwork(net, static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        if (net.UpdateBeliefs() != 0) state.SkipWithError("update failed");
+    for (auto _ : state) {
+        const int status = net.UpdateBeliefs();
+        if (status != 0) {
+            const std::string message = "update failed with " + std::to_string(status);
+            state.SkipWithError(message.c_str());
+            return;
+        }
+    }
+    Slices(state);
+}
+
+// The same with every third slice of the last plate node observed: with
+// relevance reasoning on, each finding set again in the unrolled network
+// walks that network once.
+void BM_DynamicUpdateWithEvidence(benchmark::State& state) {
+    ZUN_network net;
+    BuildDynamicNetwork(net, static_cast<int>(state.range(0)), true);
+    for (auto _ : state) {
+        const int status = net.UpdateBeliefs();
+        if (status != 0) {
+            const std::string message = "update failed with " + std::to_string(status);
+            state.SkipWithError(message.c_str());
+            return;
+        }
+    }
     Slices(state);
 }
 
@@ -155,6 +193,7 @@ BENCHMARK(BM_JoinTreeBuild)->Apply(SliceCounts);
 BENCHMARK(BM_Propagate)->Apply(SliceCounts);
 BENCHMARK(BM_UnrolledUpdate)->Apply(SliceCounts);
 BENCHMARK(BM_DynamicUpdate)->Apply(SliceCounts);
+BENCHMARK(BM_DynamicUpdateWithEvidence)->Arg(10)->Arg(100)->Arg(1000)->ArgNames({"slices"})->Unit(benchmark::kMillisecond);
 
 // Keeps every run's time per iteration (seconds) by name, as it reports it.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -166,7 +205,7 @@ public:
     }
     void PrintRatios() const {
         const char* phases[] = {"BM_Unroll", "BM_JoinTreeBuild", "BM_Propagate", "BM_UnrolledUpdate",
-                                "BM_DynamicUpdate"};
+                                "BM_DynamicUpdate", "BM_DynamicUpdateWithEvidence"};
         std::printf("\nper-slice ratio (t(S)/S)/(t(10)/10):\n");
         for (const char* phase : phases) {
             const double base = Time(phase, 10) / 10;
