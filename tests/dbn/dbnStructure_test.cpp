@@ -11,6 +11,7 @@
 #include "dbn/dbnImpl.h"
 #include "dbn_test_util.h"
 #include "defs/cpt.h"
+#include "defs/demorgan.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -160,10 +161,14 @@ TEST(DbnStructure, TemporalTypeRules) {
         ASSERT_EQ(ZUN_OK, net.AddTemporalArc(pa, pb, 2));
         const int h = net.FindNode(row.node);
         const int before = net.GetTemporalType(h);
+        const int definitionNodes = net.GetTemporalStructure().DefinitionNetwork().GetNumberOfNodes();
         EXPECT_EQ(row.code, net.SetTemporalType(h, row.type)) << row.what;
         EXPECT_EQ(row.code == 0 ? row.type : before, net.GetTemporalType(h)) << row.what;
         EXPECT_EQ(0, net.Logger().GetNumberOfErrors()) << row.what;
         EXPECT_EQ((std::vector<int>{1, 2}), Orders(net, pb)) << row.what;
+        if (row.code != 0) {
+            EXPECT_EQ(definitionNodes, net.GetTemporalStructure().DefinitionNetwork().GetNumberOfNodes()) << row.what;
+        }
     }
     // The ordinary arc rule keeps plate nodes above plate or terminal nodes only.
     ZUN_network net;
@@ -282,4 +287,35 @@ TEST(DbnStructure, AnchorsJoiningAndLeavingTheDefinitions) {
     DbnSpec anchor = spec;
     anchor.temporalTables[{2, 1}] = anchored;
     dbn_test::ExpectSameUnrolling(net, anchor, "a new anchor");
+}
+
+// The temporal parent k of an order is found among that order's parents only.
+TEST(DbnStructure, DemorganTemporalParentsByOrder) {
+    ZUN_network net;
+    // DeMorgan nodes take DeMorgan parents only.
+    const auto add = [&](const char* id, int type) {
+        const int h = net.AddNode(ZUN_DEMORGAN, id);
+        EXPECT_EQ(ZUN_OK, net.SetTemporalType(h, type)) << id;
+        return h;
+    };
+    const int c = add("C", ZUN_TEMPORAL_NORMAL), x = add("X", ZUN_TEMPORAL_PLATE), z = add("Z", ZUN_TEMPORAL_PLATE);
+    const int w = add("W", ZUN_TEMPORAL_PLATE), y = add("Y", ZUN_TEMPORAL_PLATE);
+    ASSERT_EQ(ZUN_OK, net.AddArc(c, y));
+    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(w, y, 2));
+    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(x, y, 1));
+    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(z, y, 1));
+    auto& demorgan = dynamic_cast<ZUN_demorgan&>(*net.GetNode(y)->GetDefinition());
+    // Order 1: (C, X, Z); order 2: (C, X, Z, W).
+    ASSERT_EQ(ZUN_OK, demorgan.SetTemporalParentWeight(1, 1, 0.25));
+    ASSERT_EQ(ZUN_OK, demorgan.SetTemporalParentWeight(2, 0, 0.75));
+    ASSERT_EQ(ZUN_OK, demorgan.SetTemporalParentType(2, 0, ZUN_DEMORGAN_INHIBITOR));
+    const auto& one = dynamic_cast<const ZUN_demorgan&>(*net.GetTemporalStructure().GetTemporalDefinition(y, 1));
+    const auto& two = dynamic_cast<const ZUN_demorgan&>(*net.GetTemporalStructure().GetTemporalDefinition(y, 2));
+    EXPECT_EQ(0.25, one.GetParentWeight(2)) << "Z stands third";
+    EXPECT_EQ(0.75, two.GetParentWeight(3)) << "W stands fourth";
+    EXPECT_EQ(ZUN_DEMORGAN_INHIBITOR, two.GetParentType(3));
+    EXPECT_EQ(0.25, demorgan.GetTemporalParentWeight(1, 1));
+    EXPECT_EQ(ZUN_DEMORGAN_INHIBITOR, demorgan.GetTemporalParentType(2, 0));
+    EXPECT_EQ(-1, demorgan.SetTemporalParentWeight(2, 1, 0.5)) << "order 2 has one parent of its own";
+    EXPECT_EQ(-1, demorgan.GetTemporalParentType(1, 2));
 }
