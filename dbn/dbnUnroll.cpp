@@ -49,8 +49,11 @@ void ReapplyEvidence(ZUN_network& source, ZUN_network& out) {
     }
 }
 
-// The ids in use in a network, kept up to date while copies are added, so
-// that choosing a copy's id does not scan the network.
+// The ids of a network's nodes and submodels before slice copies are added.
+// A copy's id, the node's id, "_" and a slice number, can meet only these:
+// two copies' ids never agree (the part after the last "_" is the slice,
+// all digits), and a default id (Node<k>) has no "_". So the copies' ids
+// need no scan of the growing network.
 class IdsInUse {
 public:
     explicit IdsInUse(const ZUN_network& network) : network_(network) {
@@ -59,9 +62,6 @@ public:
     }
     bool Contains(const std::string& id) const {
         return ids_.count(id) != 0 || network_.Submodels().IdExists(id.c_str());
-    }
-    void Add(const char* id) {
-        if (id != nullptr) ids_.insert(id);
     }
 
 private:
@@ -110,9 +110,7 @@ void ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
                 const bool free = !ids.Contains(id);
                 const int copy = ZUN_AddNodeLike(out, out, plate, free ? id.c_str() : nullptr, true);
                 map[static_cast<size_t>(s * n + i)] = copy;
-                if (copy < 0) continue;
-                ids.Add(out.GetNode(copy)->GetId());
-                if (out.IsTarget(plate) > 0) out.SetTarget(copy, true);
+                if (copy >= 0 && out.IsTarget(plate) > 0) out.SetTarget(copy, true);
             }
             UnrollSlice(out, map, s, n);
         }
