@@ -1,6 +1,7 @@
-// The edit hooks: hand-worked cases, and random edit sequences checked after
-// every step against a reference model that keeps only the temporal types,
-// the ordinary parents and a list of (parent, child, order) temporal arcs.
+// The edit hooks: random edit sequences checked after every step against a
+// reference model that keeps only the temporal types, the ordinary parents
+// and a list of (parent, child, order) temporal arcs, and against a shadow of
+// every temporal definition given the same edits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,12 +28,6 @@ using velom_test::ValuesOf;
 using Pairs = std::vector<std::pair<int, int>>;
 
 namespace {
-
-int AddPlate(ZUN_network& net, const char* id, int type = ZUN_TEMPORAL_PLATE) {
-    const int h = net.AddNode(ZUN_CPT, id);
-    EXPECT_EQ(ZUN_OK, net.SetTemporalType(h, type));
-    return h;
-}
 
 Pairs Unrolled(ZUN_network& net, int node, int slice) {
     Pairs parents;
@@ -309,54 +304,6 @@ void ExpectInStep(ZUN_network& net, const Reference& ref, const std::string& lab
 }
 
 }  // namespace
-
-TEST(DbnEdits, HandWorkedHooks) {
-    ZUN_network net;
-    const int x = AddPlate(net, "X"), y = AddPlate(net, "Y"), n = AddPlate(net, "N", ZUN_TEMPORAL_NORMAL);
-    const int c = AddPlate(net, "C");
-    ASSERT_EQ(ZUN_OK, net.AddArc(c, y));
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(x, y, 1));
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(y, y, 2));
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(y, x, 1));
-    ASSERT_EQ(ZUN_OK, net.GetNode(y)->GetValue()->SetTemporalEvidence(3, 1));
-
-    // A new ordinary parent goes last in the contemporaneous group of every order.
-    ASSERT_EQ(ZUN_OK, net.AddArc(n, y));
-    EXPECT_EQ((Pairs{{c, 0}, {n, 0}, {x, 1}}), Unrolled(net, y, 1));
-    EXPECT_EQ((Pairs{{c, 0}, {n, 0}, {x, 1}, {y, 2}}), Unrolled(net, y, 2));
-    ASSERT_EQ(ZUN_OK, net.RemoveArc(c, y));
-    EXPECT_EQ((Pairs{{n, 0}, {x, 1}, {y, 2}}), Unrolled(net, y, 2));
-
-    // An outcome inserted at the end is appended everywhere, at 0 inserted at 0.
-    ZUN_dbnImpl& dbn = net.GetTemporalStructure();
-    ASSERT_EQ(ZUN_OK, net.GetNode(y)->GetDefinition()->SetTemporalDefinition(
-                          1, std::vector<double>{0.5, 0.5, 0.25, 0.75, 0.125, 0.875, 1, 0}));
-    ASSERT_EQ(ZUN_OK, net.GetNode(y)->GetDefinition()->InsertOutcome(2, "Late"));
-    ASSERT_EQ(ZUN_OK, net.GetNode(x)->GetDefinition()->InsertOutcome(0, "Early"));
-    EXPECT_EQ(3, dbn.GetTemporalDefinition(y, 1)->GetNumberOfOutcomes());
-    // Rows (N, X): X's new state 0 is uniform, the new last outcome of Y is 0.
-    const double third = 1.0 / 3;
-    EXPECT_EQ((std::vector<double>{third, third, third, 0.5, 0.5, 0, 0.25, 0.75, 0, third, third, third, 0.125,
-                                   0.875, 0, 1, 0, 0}),
-              ValuesOf(*dbn.GetTemporalDefinition(y, 1)->GetDefinition()));
-    EXPECT_EQ(3, dbn.GetTemporalDefinition(x, 1)->GetNumberOfOutcomes());
-
-    // A definition type change reaches every definition and proxy.
-    ASSERT_EQ(ZUN_OK, net.GetNode(y)->ChangeType(ZUN_NOISY_MAX));
-    EXPECT_EQ(ZUN_NOISY_MAX, dbn.GetTemporalDefinition(y, 2)->GetType());
-
-    // Deleting Y takes its arcs in both directions, definitions, proxies and evidence.
-    ASSERT_EQ(ZUN_OK, net.DeleteNode(y));
-    Pairs children{{9, 9}};
-    ASSERT_EQ(ZUN_OK, net.GetTemporalChildren(x, children));
-    EXPECT_TRUE(children.empty());
-    ZUN_intArray orders;
-    ASSERT_EQ(ZUN_OK, net.GetTemporalOrders(x, orders));
-    EXPECT_EQ(0, orders.GetSize());
-    EXPECT_FALSE(dbn.HasTemporalEvidence(y));
-    EXPECT_EQ(0, dbn.DefinitionNetwork().GetNumberOfNodes());
-    EXPECT_EQ(-1, net.GetMaxTemporalOrder());
-}
 
 TEST(DbnEdits, RandomEditSequencesKeepTheStructureInStep) {
     int arcsAdded = 0, typesChanged = 0, deepest = 0;

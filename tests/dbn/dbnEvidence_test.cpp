@@ -216,4 +216,8 @@ TEST(DbnEvidence, UncheckedEvidenceIsLeftOutOfTheUpdate) {
     EXPECT_TRUE(c.IsTemporalEvidence(g.q, 0));
     EXPECT_FALSE(c.IsTemporalEvidence(g.q, 2));
     EXPECT_FALSE(g.net.GetTemporalStructure().HasTemporalEvidence(g.q));
+    // A deleted node takes its evidence with it.
+    ASSERT_EQ(ZUN_OK, g.Value(g.p).SetTemporalEvidence(4, 1));
+    ASSERT_EQ(ZUN_OK, g.net.DeleteNode(g.p));
+    EXPECT_FALSE(g.net.GetTemporalStructure().HasTemporalEvidence(g.p));
 }
