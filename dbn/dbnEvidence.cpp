@@ -15,13 +15,22 @@ constexpr int kFirstSlice = std::numeric_limits<int>::min();
 
 }  // namespace
 
+// Evidence is kept for plate nodes only: -2 for a handle that names no node,
+// -51 for a node outside the plate.
+int ZUN_dbnImpl::CheckEvidenceNode(int node) const {
+    if (!network_->IsValidNodeHandle(node)) return ZUN_OUT_OF_RANGE;
+    return IsPlate(node) ? 0 : ZUN_WRONG_NODE_TYPE;
+}
+
 int ZUN_dbnImpl::SetTemporalEvidence(int node, int slice, int outcome) {
+    if (const int status = CheckEvidenceNode(node)) return status;
     if (IsEquation(node)) return ZUN_WRONG_NODE_TYPE;
     temporalEvidence_[{node, slice}] = Record{Record::STATE, {static_cast<double>(outcome)}};
     return 0;
 }
 
 int ZUN_dbnImpl::SetTemporalContEvidence(int node, int slice, double value) {
+    if (const int status = CheckEvidenceNode(node)) return status;
     // Equation nodes are not built yet; a discrete node needs interval bounds.
     const auto* discrete = dynamic_cast<const ZUN_discDef*>(network_->GetNode(node)->GetDefinition());
     if (discrete == nullptr || !discrete->HasIntervals()) return ZUN_WRONG_NODE_TYPE;
@@ -30,6 +39,7 @@ int ZUN_dbnImpl::SetTemporalContEvidence(int node, int slice, double value) {
 }
 
 int ZUN_dbnImpl::SetTemporalVirtualEvidence(int node, int slice, const std::vector<double>& likelihoods) {
+    if (const int status = CheckEvidenceNode(node)) return status;
     if (IsEquation(node)) return ZUN_WRONG_NODE_TYPE;
     temporalEvidence_[{node, slice}] = Record{Record::VIRTUAL, likelihoods};
     return 0;

@@ -114,7 +114,8 @@ public:
     int UniformizeTemporalDefinitions(int node);
 
     // ---- Evidence in the slices after the first (dbnEvidence.cpp) ----
-    // Neither the outcome nor the slice is checked against the node here.
+    // Setters: -2 for a bad handle, -51 for a node outside the plate; neither
+    // the outcome nor the slice is checked against the node here.
     int SetTemporalEvidence(int node, int slice, int outcome);
     int SetTemporalContEvidence(int node, int slice, double value);
     int SetTemporalVirtualEvidence(int node, int slice, const std::vector<double>& likelihoods);
@@ -164,6 +165,7 @@ private:
     using Key = std::pair<int, int>;  // (node, order) or (node, slice)
 
     bool IsPlate(int node) const;
+    int CheckEvidenceNode(int node) const;
     bool IsEquation(int node) const;
     // Logs that temporal equations are not available and returns -51.
     int RefuseEquation(const char* operation) const;

@@ -156,6 +156,8 @@ TEST(DbnEvidence, RefusalsChangeNothing) {
         {"a negative slice", f.Value(f.q).SetTemporalEvidence(-1, 0), ZUN_OUT_OF_RANGE},
         {"a value on a node without intervals", f.Value(f.q).SetTemporalEvidence(3, 0.5), ZUN_WRONG_NODE_TYPE},
         {"the same at the structure", dbn.SetTemporalContEvidence(f.q, 3, 0.5), ZUN_WRONG_NODE_TYPE},
+        {"a node outside the plate at the structure", dbn.SetTemporalEvidence(f.n, 2, 0), ZUN_WRONG_NODE_TYPE},
+        {"a bad handle at the structure", dbn.SetTemporalVirtualEvidence(77, 2, {1, 0}), ZUN_OUT_OF_RANGE},
         {"clearing an empty slice at the value", f.Value(f.q).ClearTemporalEvidence(2), ZUN_INVALID_VALUE},
         {"clearing an empty slice at the structure", dbn.ClearTemporalEvidence(f.q, 2), ZUN_OUT_OF_RANGE},
         {"clearing a slice of a node outside the plate", f.Value(f.n).ClearTemporalEvidence(2), ZUN_WRONG_NODE_TYPE},
