@@ -19,7 +19,7 @@
 #include "support/array_conversions.h"
 #include "support/dbn_model.h"
 
-using velom_test::DbnSpec;
+using velom_test::DbnDescription;
 using velom_test::ToVector;
 using velom_test::ValuesOf;
 
@@ -253,18 +253,18 @@ TEST(DbnStructure, TemporalArcsAndTheirDefinitions) {
 // former anchor joins the definitions and a new anchor leaves them, each
 // checked through the hand unroller.
 TEST(DbnStructure, AnchorsJoiningAndLeavingTheDefinitions) {
-    DbnSpec spec;
-    spec.slices = 4;
+    DbnDescription model;
+    model.slices = 4;
     // An (anchor, 3 states) -> P (plate); P -> P order 1; N (normal) -> P.
-    spec.nodes = {{"An", ZUN_TEMPORAL_ANCHOR, 3, {}, {0.25, 0.5, 0.25}},
+    model.nodes = {{"An", ZUN_TEMPORAL_ANCHOR, 3, {}, {0.25, 0.5, 0.25}},
                   {"N", ZUN_TEMPORAL_NORMAL, 2, {}, {0.375, 0.625}},
                   {"P", ZUN_TEMPORAL_PLATE, 2, {0, 1}, {}}};
-    for (int r = 0; r < 6; ++r) spec.nodes[2].table.insert(spec.nodes[2].table.end(), {r / 8.0, 1 - r / 8.0});
-    spec.arcs = {{2, 2, 1}};
-    spec.states[{2, 2}] = 1;
-    dbn_test::ExpectSameUnrolling(spec, "an anchor parent");
+    for (int r = 0; r < 6; ++r) model.nodes[2].table.insert(model.nodes[2].table.end(), {r / 8.0, 1 - r / 8.0});
+    model.arcs = {{2, 2, 1}};
+    model.states[{2, 2}] = 1;
+    dbn_test::ExpectSameUnrolling(model, "an anchor parent");
     ZUN_network net;
-    velom_test::BuildDbn(net, spec);
+    velom_test::BuildDbn(net, model);
     const std::vector<double> anchored = ValuesOf(*net.GetNode(2)->GetDefinition()->GetTemporalDefinitionMatrix(1));
     // Rows (N, P at t-1): the own table's rows at anchor state 0.
     EXPECT_EQ((std::vector<double>{0, 1, 0, 1, 1 / 8.0, 7 / 8.0, 1 / 8.0, 7 / 8.0}), anchored);
@@ -272,7 +272,7 @@ TEST(DbnStructure, AnchorsJoiningAndLeavingTheDefinitions) {
     // The anchor becomes normal: it joins the definition at its place, first,
     // with the same numbers for each of its states.
     ASSERT_EQ(ZUN_OK, net.SetTemporalType(0, ZUN_TEMPORAL_NORMAL));
-    DbnSpec normal = spec;
+    DbnDescription normal = model;
     normal.nodes[0].type = ZUN_TEMPORAL_NORMAL;
     normal.temporalTables[{2, 1}] = {};
     for (int a = 0; a < 3; ++a)
@@ -284,7 +284,7 @@ TEST(DbnStructure, AnchorsJoiningAndLeavingTheDefinitions) {
     for (std::size_t i = 0; i < 8; ++i) moved[8 + i] = 0.5;  // anchor state 1 rows change
     ASSERT_EQ(ZUN_OK, net.GetNode(2)->GetDefinition()->SetTemporalDefinition(1, moved));
     ASSERT_EQ(ZUN_OK, net.SetTemporalType(0, ZUN_TEMPORAL_ANCHOR));
-    DbnSpec anchor = spec;
+    DbnDescription anchor = model;
     anchor.temporalTables[{2, 1}] = anchored;
     dbn_test::ExpectSameUnrolling(net, anchor, "a new anchor");
 }

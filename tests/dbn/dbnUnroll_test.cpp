@@ -25,7 +25,7 @@
 #include "dbn_test_util.h"
 
 using dbn_test::ExpectSameUnrolling;
-using velom_test::DbnSpec;
+using velom_test::DbnDescription;
 using velom_test::ToVector;
 using velom_test::ValuesOf;
 
@@ -34,34 +34,34 @@ namespace {
 // Posteriors per slice and P(e) of the dynamic update against an oracle on
 // the hand-unrolled network.
 template <typename Oracle>
-void ExpectSameBeliefs(const DbnSpec& spec, const Oracle& oracle, ZUN_network& expected,
+void ExpectSameBeliefs(const DbnDescription& model, const Oracle& oracle, ZUN_network& expected,
                        const std::vector<std::string>& expectedMap, const std::string& label, double tolerance) {
     ZUN_network dbn;
-    velom_test::BuildDbn(dbn, spec);
+    velom_test::BuildDbn(dbn, model);
     const auto evidence = velom_test::EvidenceFromNetwork(expected);
     const velom_test::OracleResult result = oracle.Solve(evidence);
     ASSERT_EQ(ZUN_OK, dbn.UpdateBeliefs()) << label << " " << dbn.Logger().GetLastErrorMessage();
-    const int plates = static_cast<int>(expectedMap.size()) / spec.slices;
+    const int plates = static_cast<int>(expectedMap.size()) / model.slices;
     int plateIndex = 0;
-    for (int i = 0; i < static_cast<int>(spec.nodes.size()); ++i) {
-        const bool plate = spec.nodes[static_cast<std::size_t>(i)].type == ZUN_TEMPORAL_PLATE;
+    for (int i = 0; i < static_cast<int>(model.nodes.size()); ++i) {
+        const bool plate = model.nodes[static_cast<std::size_t>(i)].type == ZUN_TEMPORAL_PLATE;
         const ZUN_nodeVal& value = *dbn.GetNode(i)->GetValue();
-        const bool target = spec.targets.empty() ||
-                            std::find(spec.targets.begin(), spec.targets.end(), i) != spec.targets.end();
+        const bool target = model.targets.empty() ||
+                            std::find(model.targets.begin(), model.targets.end(), i) != model.targets.end();
         if (target) {
-            EXPECT_TRUE(value.IsValueValid()) << label << " " << spec.nodes[static_cast<std::size_t>(i)].id;
+            EXPECT_TRUE(value.IsValueValid()) << label << " " << model.nodes[static_cast<std::size_t>(i)].id;
         }
         if (!value.IsValueValid()) {
             if (plate) ++plateIndex;
             continue;
         }
         const std::vector<double> got = ValuesOf(*value.GetMatrix());
-        const int states = spec.nodes[static_cast<std::size_t>(i)].states;
-        const int rows = plate ? spec.slices : 1;
+        const int states = model.nodes[static_cast<std::size_t>(i)].states;
+        const int rows = plate ? model.slices : 1;
         ASSERT_EQ(static_cast<std::size_t>(rows * states), got.size()) << label;
         for (int s = 0; s < rows; ++s) {
             const std::string id = plate ? expectedMap[static_cast<std::size_t>(s * plates + plateIndex)]
-                                         : spec.nodes[static_cast<std::size_t>(i)].id;
+                                         : model.nodes[static_cast<std::size_t>(i)].id;
             const std::vector<double>& want = result.posteriors.at(expected.FindNode(id.c_str()));
             for (int k = 0; k < states; ++k)
                 EXPECT_NEAR(want[static_cast<std::size_t>(k)], got[static_cast<std::size_t>(s * states + k)],
@@ -93,18 +93,18 @@ double JointSize(ZUN_network& net) {
 TEST(DbnUnroll, RandomDynamicNetworksUnrollLikeTheHandUnrollerAndAgreeWithTheOracles) {
     int joint = 0, eliminated = 0;
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
-        const DbnSpec spec = velom_test::RandomDbn(seed, {});
+        const DbnDescription model = velom_test::RandomDbn(seed, {});
         const std::string label = "seed " + std::to_string(seed);
-        ExpectSameUnrolling(spec, label);
+        ExpectSameUnrolling(model, label);
         ZUN_network expected;
         std::vector<std::string> expectedMap;
-        velom_test::HandUnroll(spec, expected, expectedMap);
+        velom_test::HandUnroll(model, expected, expectedMap);
         if (JointSize(expected) <= 65536.0) {
             ++joint;
-            ExpectSameBeliefs(spec, velom_test::JointOracleFromNetwork(expected), expected, expectedMap, label, 1e-10);
+            ExpectSameBeliefs(model, velom_test::JointOracleFromNetwork(expected), expected, expectedMap, label, 1e-10);
         } else {
             ++eliminated;
-            ExpectSameBeliefs(spec, velom_test::VeOracleFromNetwork(expected), expected, expectedMap, label, 1e-10);
+            ExpectSameBeliefs(model, velom_test::VeOracleFromNetwork(expected), expected, expectedMap, label, 1e-10);
         }
         if (HasFailure()) break;
     }
@@ -120,13 +120,13 @@ TEST(DbnUnroll, WideDynamicNetworksAgreeWithVariableElimination) {
     options.maxArcs = 3;
     options.evidenceCount = 8;
     for (std::uint64_t seed = 1000; seed < 1020; ++seed) {
-        const DbnSpec spec = velom_test::RandomDbn(seed, options);
+        const DbnDescription model = velom_test::RandomDbn(seed, options);
         const std::string label = "seed " + std::to_string(seed);
-        ExpectSameUnrolling(spec, label);
+        ExpectSameUnrolling(model, label);
         ZUN_network expected;
         std::vector<std::string> expectedMap;
-        velom_test::HandUnroll(spec, expected, expectedMap);
-        ExpectSameBeliefs(spec, velom_test::VeOracleFromNetwork(expected), expected, expectedMap, label, 1e-9);
+        velom_test::HandUnroll(model, expected, expectedMap);
+        ExpectSameBeliefs(model, velom_test::VeOracleFromNetwork(expected), expected, expectedMap, label, 1e-9);
         if (HasFailure()) break;
     }
 }

@@ -18,7 +18,7 @@
 
 namespace dbn_test {
 
-using velom_test::DbnSpec;
+using velom_test::DbnDescription;
 using velom_test::ValuesOf;
 
 inline std::string PlateMark(const ZUN_node& node) {
@@ -34,10 +34,10 @@ inline std::vector<std::string> ParentIds(const ZUN_network& net, int h) {
 
 // The engine's unrolled network against the hand-built one: ids, parent
 // order, tables bit for bit, targets, evidence, plate marks and the map.
-inline void ExpectSameUnrolling(ZUN_network& dbn, const DbnSpec& spec, const std::string& label) {
+inline void ExpectSameUnrolling(ZUN_network& dbn, const DbnDescription& model, const std::string& label) {
     ZUN_network expected;
     std::vector<std::string> expectedMap;
-    velom_test::HandUnroll(spec, expected, expectedMap);
+    velom_test::HandUnroll(model, expected, expectedMap);
     ZUN_network actual;
     std::vector<int> map{7};
     ASSERT_EQ(ZUN_OK, dbn.UnrollNetwork(actual, map)) << label;
@@ -46,8 +46,8 @@ inline void ExpectSameUnrolling(ZUN_network& dbn, const DbnSpec& spec, const std
     for (std::size_t e = 0; e < map.size(); ++e)
         EXPECT_STREQ(expectedMap[e].c_str(), actual.GetNode(map[e])->GetId()) << label << " map entry " << e;
     ASSERT_EQ(expected.GetNumberOfNodes(), actual.GetNumberOfNodes()) << label;
-    const int m = velom_test::MaxOrder(spec);
-    const int plates = static_cast<int>(map.size()) / spec.slices;
+    const int m = velom_test::MaxOrder(model);
+    const int plates = static_cast<int>(map.size()) / model.slices;
     for (int h = expected.GetFirstNode(); h >= 0; h = expected.GetNextNode(h)) {
         const char* id = expected.GetNode(h)->GetId();
         const int a = actual.FindNode(id);
@@ -67,17 +67,17 @@ inline void ExpectSameUnrolling(ZUN_network& dbn, const DbnSpec& spec, const std
         std::string mark;
         for (std::size_t e = static_cast<std::size_t>(plates); e < map.size(); ++e) {
             const int s = static_cast<int>(e) / plates;
-            if (map[e] == a && m >= 1 && m < spec.slices && s >= m)
+            if (map[e] == a && m >= 1 && m < model.slices && s >= m)
                 mark = std::to_string(map[e % static_cast<std::size_t>(plates)]) + " " + std::to_string(s);
         }
         EXPECT_EQ(mark, PlateMark(*actual.GetNode(a))) << label << " " << id;
     }
 }
 
-inline void ExpectSameUnrolling(const DbnSpec& spec, const std::string& label) {
+inline void ExpectSameUnrolling(const DbnDescription& model, const std::string& label) {
     ZUN_network dbn;
-    velom_test::BuildDbn(dbn, spec);
-    ExpectSameUnrolling(dbn, spec, label);
+    velom_test::BuildDbn(dbn, model);
+    ExpectSameUnrolling(dbn, model, label);
 }
 
 }  // namespace dbn_test

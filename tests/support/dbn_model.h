@@ -24,7 +24,7 @@ struct DbnNode {
     std::string id;
     int type = 0;  // 0 normal, 1 anchor, 2 terminal, 3 plate
     int states = 2;
-    std::vector<int> parents;   // indices into DbnSpec::nodes, in parent order
+    std::vector<int> parents;   // indices into DbnDescription::nodes, in parent order
     std::vector<double> table;  // parents' states (in order), own states last
 };
 
@@ -32,7 +32,7 @@ struct DbnArc {
     int parent, child, order;
 };
 
-struct DbnSpec {
+struct DbnDescription {
     int slices = 10;
     std::vector<DbnNode> nodes;
     std::vector<DbnArc> arcs;  // temporal arcs, in the order they are added
@@ -45,14 +45,14 @@ struct DbnSpec {
 };
 
 // The orders at which the node has temporal parents, ascending.
-std::vector<int> TemporalOrders(const DbnSpec& spec, int node);
+std::vector<int> TemporalOrders(const DbnDescription& model, int node);
 // The parents of the node's definition of order k as (node index, order):
 // the contemporaneous parents (order 0), then each order's temporal parents
 // up to k, each group in arc order.
-std::vector<std::pair<int, int>> DefinitionParents(const DbnSpec& spec, int node, int order);
+std::vector<std::pair<int, int>> DefinitionParents(const DbnDescription& model, int node, int order);
 // The table a definition of that order has when none was set: the node's own
 // table with anchor parents at state 0, the same for every temporal parent state.
-std::vector<double> DefaultTemporalTable(const DbnSpec& spec, int node, int order);
+std::vector<double> DefaultTemporalTable(const DbnDescription& model, int node, int order);
 
 struct RandomDbnOptions {
     int minPlates = 1, maxPlates = 4;
@@ -64,20 +64,20 @@ struct RandomDbnOptions {
     int evidenceCount = 3;
 };
 
-DbnSpec RandomDbn(std::uint64_t seed, const RandomDbnOptions& options);
+DbnDescription RandomDbn(std::uint64_t seed, const RandomDbnOptions& options);
 
-// Builds the spec in an empty engine network: CPT nodes (ids as given) with
+// Builds the model in an empty engine network: CPT nodes (ids as given) with
 // their types, arcs, tables, temporal arcs, slice count, temporal tables,
 // evidence and targets. Handles equal node indices. Throws
 // std::runtime_error naming the failing call.
-void BuildDbn(ZUN_network& network, const DbnSpec& spec);
+void BuildDbn(ZUN_network& network, const DbnDescription& model);
 
 // Builds the unrolled static network into an empty network: slice 0 first
 // (every node, with its own id), then the plate copies of slice 1, 2, ...
 // (id + "_" + slice). expectedMap gets the ids of the unroll map's entries.
-void HandUnroll(const DbnSpec& spec, ZUN_network& out, std::vector<std::string>& expectedMap);
+void HandUnroll(const DbnDescription& model, ZUN_network& out, std::vector<std::string>& expectedMap);
 
-// The highest temporal order of the spec, 0 when it has no temporal arcs.
-int MaxOrder(const DbnSpec& spec);
+// The highest temporal order of the model, 0 when it has no temporal arcs.
+int MaxOrder(const DbnDescription& model);
 
 }  // namespace velom_test
