@@ -1,184 +1,145 @@
+// The temporal structure's construction, slice count, orders, definition
+// look-ups, and the refusals of the temporal equations not built yet.
 #include "dbn/dbnImpl.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/logger.h"
 #include "core/status.h"
-#include "network/network.h"
+#include "defs/discDef.h"
 #include "network/node.h"
-#include "network/nodeVal.h"
-
-namespace {
-
-// Re-sets the evidence of every node of out from the node of the same handle
-// of source, through the value operations, so that relevance-based
-// propagation runs again in out.
-void ReapplyEvidence(ZUN_network& source, ZUN_network& out) {
-    for (int h = source.GetFirstNode(); h >= 0; h = source.GetNextNode(h)) {
-        const ZUN_nodeVal* from = source.GetNode(h)->GetValue();
-        ZUN_node* target = out.GetNode(h);
-        if (from == nullptr || target == nullptr || target->GetValue() == nullptr) continue;
-        ZUN_nodeVal& to = *target->GetValue();
-        if (from->HasFlags(ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED)) {
-            if (from->GetType() == ZUN_EQUATIONEVALUATION) {
-                double value = 0.0;
-                if (from->GetEvidence(value) == 0) to.SetEvidence(value);
-            } else if (!from->HasFlags(ZUN_VALUE_PROPAGATED)) {
-                ZUN_evidenceRecord record(&source, h);
-                from->GetEvidenceRecord(record);
-                if (record.kind == ZUN_EVIDENCE_VALUE) {
-                    to.SetEvidence(record.value);
-                } else {
-                    to.SetEvidence(from->GetEvidence());
-                }
-            }
-        } else if (from->HasFlags(ZUN_VALUE_VIRTUAL)) {
-            std::vector<double> likelihoods;
-            if (from->GetVirtualEvidence(likelihoods) == 0) to.SetVirtualEvidence(likelihoods);
-        }
-    }
-}
-
-}  // namespace
+#include "network/nodeDef.h"
 
 ZUN_dbnImpl::ZUN_dbnImpl(ZUN_network* network) : network_(network) {}
 
-// There is no temporal content to copy.
-ZUN_dbnImpl::ZUN_dbnImpl(ZUN_network* network, const ZUN_dbnImpl& /*other*/) : network_(network) {}
+ZUN_dbnImpl::ZUN_dbnImpl(ZUN_network* network, const ZUN_dbnImpl& other)
+    : network_(network),
+      defNetwork_(other.defNetwork_),
+      ownerOfDefNode_(other.ownerOfDefNode_),
+      parentNodes_(other.parentNodes_),
+      temporalDefs_(other.temporalDefs_),
+      temporalEvidence_(other.temporalEvidence_),
+      sliceCount_(other.sliceCount_),
+      maxOrder_(other.maxOrder_),
+      layout_(other.layout_) {}
 
 ZUN_dbnImpl::~ZUN_dbnImpl() = default;
 
-int ZUN_dbnImpl::RefuseUnavailable(const char* operation) const {
-    const std::string message =
-        std::string("Dynamic networks are not available yet: ") + operation + " was refused and the network is unchanged.";
-    if (network_ != nullptr) network_->Logger().LogError(ZUN_WRONG_NODE_TYPE, message.c_str(), nullptr);
-    return ZUN_WRONG_NODE_TYPE;
+// ---- Small look-ups ----
+
+bool ZUN_dbnImpl::IsPlate(int node) const {
+    return network_->IsValidNodeHandle(node) && network_->GetTemporalType(node) == ZUN_TEMPORAL_PLATE;
 }
 
-int ZUN_dbnImpl::UpdateBeliefs() { return RefuseUnavailable("UpdateBeliefs"); }
+bool ZUN_dbnImpl::IsEquation(int node) const {
+    return network_->GetNode(node)->GetDefinition()->GetType() == ZUN_EQUATION;
+}
 
-void ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<std::pair<int, int>>& map) {
-    // No node can be a plate, anchor or terminal node, so the unrolled network
-    // is the network itself: every node stands for itself in slice 0. The
-    // copy keeps a log of its own, since it may outlive this network.
-    map.clear();
-    if (network_ == nullptr || &out == network_) return;
-    out.CopyFrom(*network_, ZUN_network::COPY_NO_TEMPORAL | ZUN_network::COPY_NO_LISTENER);
-    map.assign(static_cast<size_t>(out.GetNodeSlotCount()), std::make_pair(-1, -1));
-    for (int h = out.GetFirstNode(); h >= 0; h = out.GetNextNode(h)) map[static_cast<size_t>(h)] = std::make_pair(h, 0);
-    out.SetAutoUpdate(false);
-    out.EnableRelevance(false);
-    out.InvalidateAllBeliefs();
-    if (network_->IsRelevanceEnabled()) {
-        out.ClearAllEvidence();
-        out.EnableRelevance(true);
-        ReapplyEvidence(*network_, out);
+int ZUN_dbnImpl::RefuseEquation(const char* operation) const {
+    const std::string message = std::string("Temporal equations are not available yet: ") + operation +
+                                " was refused for an equation node and the network is unchanged.";
+    return network_->Logger().LogError(ZUN_WRONG_NODE_TYPE, message.c_str(), nullptr);
+}
+
+int ZUN_dbnImpl::ContemporaneousCount(int node, int excluded) const {
+    int count = 0;
+    for (int parent : network_->GetNode(node)->GetParents()) {
+        const int type = network_->GetTemporalType(parent);
+        if ((type == ZUN_TEMPORAL_NORMAL || type == ZUN_TEMPORAL_PLATE) && parent != excluded) ++count;
     }
+    return count;
 }
 
-int ZUN_dbnImpl::SetSliceCount(int /*count*/) { return RefuseUnavailable("SetSliceCount"); }
-
-int ZUN_dbnImpl::GetSliceCount() const { return 0; }
-
-int ZUN_dbnImpl::SetNodeTemporalType(int /*node*/, int /*type*/) { return RefuseUnavailable("SetTemporalType"); }
-
-int ZUN_dbnImpl::AddTemporalArc(int /*parent*/, int /*child*/, int /*order*/) {
-    return RefuseUnavailable("AddTemporalArc");
+std::vector<std::pair<int, int>> ZUN_dbnImpl::DefinitionsOf(int node) const {
+    std::vector<std::pair<int, int>> out;
+    for (auto it = temporalDefs_.lower_bound({node, 0}); it != temporalDefs_.end() && it->first.first == node; ++it)
+        out.emplace_back(it->first.second, it->second);
+    return out;
 }
 
-int ZUN_dbnImpl::RemoveTemporalArc(int /*parent*/, int /*child*/, int /*order*/) {
-    return RefuseUnavailable("RemoveTemporalArc");
+int ZUN_dbnImpl::GroupStart(int node, int order) const {
+    auto it = temporalDefs_.find({node, order});
+    if (it == temporalDefs_.end() || it == temporalDefs_.begin()) return ContemporaneousCount(node);
+    --it;
+    if (it->first.first != node) return ContemporaneousCount(node);
+    return DefParents(it->second).GetSize();
 }
 
-bool ZUN_dbnImpl::TemporalArcExists(int /*parent*/, int /*child*/, int /*order*/) const { return false; }
-
-int ZUN_dbnImpl::FindTemporalParentPosition(int /*parent*/, int /*child*/, int /*order*/) const { return -1; }
-
-int ZUN_dbnImpl::GetTemporalOrders(int /*node*/, ZUN_intArray& orders) const {
-    orders.Flush();
-    return ZUN_OUT_OF_RANGE;
+const ZUN_intArray& ZUN_dbnImpl::DefParents(int defHandle) const {
+    return defNetwork_.GetNode(defHandle)->GetParents();
 }
 
-int ZUN_dbnImpl::GetTemporalParents(int /*node*/, std::vector<std::pair<int, int>>& parentsWithOrders) const {
-    parentsWithOrders.clear();
-    return ZUN_OUT_OF_RANGE;
+int ZUN_dbnImpl::OwnerOf(int defHandle) const {
+    const auto it = ownerOfDefNode_.find(defHandle);
+    return it == ownerOfDefNode_.end() ? -1 : it->second;
 }
 
-int ZUN_dbnImpl::GetTemporalChildren(int /*node*/, std::vector<std::pair<int, int>>& childrenWithOrders) const {
-    childrenWithOrders.clear();
-    return ZUN_OUT_OF_RANGE;
+// ---- Slices and orders ----
+
+int ZUN_dbnImpl::SetSliceCount(int count) {
+    if (count < 1) return ZUN_INVALID_VALUE;
+    sliceCount_ = count;
+    for (auto it = temporalEvidence_.begin(); it != temporalEvidence_.end();) {
+        if (it->first.second >= count) it = temporalEvidence_.erase(it);
+        else ++it;
+    }
+    return 0;
 }
 
-int ZUN_dbnImpl::GetUnrolledParents(int /*node*/, int /*order*/, std::vector<std::pair<int, int>>& parents,
-                                    int& definition) const {
-    parents.clear();
-    definition = -1;
-    return ZUN_OUT_OF_RANGE;
+int ZUN_dbnImpl::GetMaxTemporalOrder() const {
+    if (maxOrder_ < 0) {
+        maxOrder_ = -1;
+        for (const auto& entry : temporalDefs_) maxOrder_ = std::max(maxOrder_, entry.first.second);
+    }
+    return maxOrder_;
 }
 
-int ZUN_dbnImpl::GetUnrolledParents(int node, int order, std::vector<std::pair<int, int>>& parents) const {
-    int definition = -1;
-    return GetUnrolledParents(node, order, parents, definition);
+int ZUN_dbnImpl::GetMaxNodeTemporalOrder(int node) const {
+    if (!IsPlate(node)) return ZUN_OUT_OF_RANGE;
+    const auto definitions = DefinitionsOf(node);
+    return definitions.empty() ? 0 : definitions.back().first;
 }
 
-int ZUN_dbnImpl::GetMaxTemporalOrder() const { return 0; }
+// ---- Definitions ----
 
-int ZUN_dbnImpl::GetMaxNodeTemporalOrder(int /*node*/) const { return ZUN_OUT_OF_RANGE; }
-
-ZUN_nodeDef* ZUN_dbnImpl::GetNodeTemporalDefinition(const ZUN_nodeDef* /*definition*/, int /*order*/) const {
-    return nullptr;
+ZUN_nodeDef* ZUN_dbnImpl::GetTemporalDefinition(int node, int order) const {
+    const auto it = temporalDefs_.find({node, order});
+    if (it == temporalDefs_.end()) return nullptr;
+    // The definition network is private; its definitions are handed out for editing.
+    return const_cast<ZUN_network&>(defNetwork_).GetNode(it->second)->GetDefinition();
 }
 
-ZUN_nodeDef* ZUN_dbnImpl::GetTemporalDefinition(int /*node*/, int /*order*/) const { return nullptr; }
-
-int ZUN_dbnImpl::RandomizeTemporalDefinitions(int /*node*/, ZUN_random& /*generator*/) { return 0; }
-
-int ZUN_dbnImpl::UniformizeTemporalDefinitions(int /*node*/) { return 0; }
-
-int ZUN_dbnImpl::SetTemporalEvidence(int /*node*/, int /*slice*/, int /*outcome*/) {
-    return RefuseUnavailable("SetTemporalEvidence");
+ZUN_nodeDef* ZUN_dbnImpl::GetNodeTemporalDefinition(const ZUN_nodeDef* definition, int order) const {
+    if (definition == nullptr) return nullptr;
+    const ZUN_dbnImpl* temporal = definition->GetNetwork()->FindTemporalStructure();
+    return temporal == nullptr ? nullptr : temporal->GetTemporalDefinition(definition->GetHandle(), order);
 }
 
-int ZUN_dbnImpl::SetTemporalContEvidence(int /*node*/, int /*slice*/, double /*value*/) {
-    return RefuseUnavailable("SetTemporalContEvidence");
+int ZUN_dbnImpl::RandomizeTemporalDefinitions(int node, ZUN_random& generator) {
+    for (const auto& [order, handle] : DefinitionsOf(node)) {
+        const int status = defNetwork_.GetNode(handle)->GetDefinition()->Randomize(generator);
+        if (status != 0) return status;
+    }
+    return 0;
 }
 
-int ZUN_dbnImpl::SetTemporalVirtualEvidence(int /*node*/, int /*slice*/, const std::vector<double>& /*likelihoods*/) {
-    return RefuseUnavailable("SetTemporalVirtualEvidence");
+int ZUN_dbnImpl::UniformizeTemporalDefinitions(int node) {
+    for (const auto& [order, handle] : DefinitionsOf(node)) {
+        const int status = defNetwork_.GetNode(handle)->GetDefinition()->MakeUniform();
+        if (status != 0) return status;
+    }
+    return 0;
 }
 
-int ZUN_dbnImpl::GetTemporalEvidence(int /*node*/, int /*slice*/) const { return ZUN_OUT_OF_RANGE; }
-
-int ZUN_dbnImpl::GetTemporalContEvidence(int /*node*/, int /*slice*/, double& /*value*/) const {
-    return ZUN_OUT_OF_RANGE;
-}
-
-int ZUN_dbnImpl::GetTemporalVirtualEvidence(int /*node*/, int /*slice*/, std::vector<double>& /*likelihoods*/) const {
-    return ZUN_OUT_OF_RANGE;
-}
-
-int ZUN_dbnImpl::GetTemporalVirtualEvidence(int /*node*/, int /*slice*/, ZUN_doubleArray& /*likelihoods*/) const {
-    return ZUN_OUT_OF_RANGE;
-}
-
-bool ZUN_dbnImpl::IsTemporalEvidence(int /*node*/, int /*slice*/) const { return false; }
-
-bool ZUN_dbnImpl::IsTemporalVirtualEvidence(int /*node*/, int /*slice*/) const { return false; }
-
-bool ZUN_dbnImpl::HasTemporalEvidence(int /*node*/) const { return false; }
-
-int ZUN_dbnImpl::ClearTemporalEvidence(int /*node*/, int /*slice*/) { return ZUN_OUT_OF_RANGE; }
-
-void ZUN_dbnImpl::ClearNodeTemporalEvidence(int /*node*/) {}
-
-void ZUN_dbnImpl::ClearAllTemporalEvidence() {}
+// ---- Temporal equations: not built yet ----
 
 int ZUN_dbnImpl::SetTemporalEquations(ZUN_equation& /*definition*/, const std::vector<std::string>& /*equations*/,
                                       int& errorIndex, int& errorPosition, std::string& errorText) {
     errorIndex = -1;
     errorPosition = 0;
-    errorText = "Dynamic networks are not available yet: temporal equations cannot be set.";
-    return RefuseUnavailable("SetTemporalEquations");
+    errorText = "Temporal equations are not available yet.";
+    return RefuseEquation("SetTemporalEquations");
 }
 
 bool ZUN_dbnImpl::HasTemporalEquations(const ZUN_equation& /*definition*/) const { return false; }
@@ -198,15 +159,33 @@ int ZUN_dbnImpl::CheckTemporalExtFunctions(const ZUN_equation& /*definition*/,
 void ZUN_dbnImpl::RebindTemporalExtFunctions(ZUN_equation& /*definition*/,
                                              const ZUN_extFunctionContainer& /*functions*/) {}
 
-// Without temporal definitions, arcs or equations the edits of the network
-// leave nothing here to keep in step.
-void ZUN_dbnImpl::OnNodeDeleted(int /*node*/) {}
-void ZUN_dbnImpl::OnArcAdded(int /*parent*/, int /*child*/) {}
-void ZUN_dbnImpl::OnArcRemovedFromDefinitions(int /*parent*/, int /*child*/) {}
-void ZUN_dbnImpl::OnArcRemovedFromEquations(int /*parent*/, int /*child*/) {}
-void ZUN_dbnImpl::RenameInTemporalEquations(const char* /*oldId*/, const char* /*newId*/) {}
-void ZUN_dbnImpl::OnNodeTypeChanged(int /*node*/) {}
-void ZUN_dbnImpl::OnOutcomeInserted(int /*node*/, int /*pos*/) {}
-void ZUN_dbnImpl::OnOutcomeDeleted(int /*node*/, int /*pos*/) {}
-void ZUN_dbnImpl::OnOutcomesReordered(int /*node*/, const ZUN_intArray& /*order*/) {}
-void ZUN_dbnImpl::OnDiscretizationChanged(int /*node*/) {}
+// ---- Node copies ----
+
+int ZUN_AddNodeLike(ZUN_network& target, const ZUN_network& source, int sourceHandle, const char* id,
+                    bool copyOutcomeIds) {
+    const ZUN_nodeDef& from = *source.GetNode(sourceHandle)->GetDefinition();
+    const int handle = target.AddNode(from.GetType(), id);
+    if (handle < 0) return handle;
+    ZUN_nodeDef& to = *target.GetNode(handle)->GetDefinition();
+    const int count = from.GetNumberOfOutcomes();
+    // Equation sources (bounds and discretisation) are not built yet; other
+    // definitions without outcomes have nothing more to copy.
+    if (count < 2) return handle;
+    if (!copyOutcomeIds) {
+        to.SetNumberOfOutcomes(count);
+        return handle;
+    }
+    to.SetNumberOfOutcomes(*from.GetOutcomeIds());
+    const auto* fromDiscrete = dynamic_cast<const ZUN_discDef*>(&from);
+    auto* toDiscrete = dynamic_cast<ZUN_discDef*>(&to);
+    if (fromDiscrete == nullptr || toDiscrete == nullptr) return handle;
+    ZUN_doubleArray values;
+    if (fromDiscrete->HasIntervals()) {
+        fromDiscrete->GetIntervals(values);
+        toDiscrete->SetIntervals(values, false);
+    } else if (fromDiscrete->HasPointValues()) {
+        fromDiscrete->GetPointValues(values);
+        toDiscrete->SetPointValues(values);
+    }
+    return handle;
+}

@@ -1,35 +1,54 @@
 // The temporal structure of a network: slice count, temporal arcs with their
-// orders, temporal definitions and equations of plate nodes (temporal type 3)
-// and their evidence in the slices after the first.
+// orders, the temporal definitions of plate nodes (temporal type 3) for the
+// orders above 0, their evidence in the slices after the first, and the
+// unrolling of the dynamic network into an ordinary one for updating.
 //
-// Dynamic networks are not available yet in this engine. This class is the
-// whole interface the network, the definitions and the values talk to, built so
-// that no plate node can come into being: every operation that would create
-// temporal content (a slice count, a temporal type, a temporal arc, temporal
-// evidence or equations, a dynamic update) returns -51 and logs why through the
-// network's logger, and the network is left unchanged. Every query answers as
-// a structure without temporal content does: the network-wide ones as the
-// network answers without a structure (slice count 0, largest order 0), the
-// per-node ones as for a node outside the plate (-2, empty lists, null, false).
-// The edit hooks have nothing to keep in step and do nothing.
+// Temporal definitions are nodes of a private definition network: each has,
+// as parents, parent proxies (definition-network copies of owner nodes), so
+// that the ordinary definition classes keep their tables in step when
+// parents come and go. One owner node may have several proxies, one for each
+// time it is a parent of the same definition.
+//
+// Temporal equations of equation plate nodes are not built into this engine
+// yet: the equation branches refuse with -51 and log why.
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/arrays.h"
+#include "network/network.h"
 
-class ZUN_network;
 class ZUN_nodeDef;
 class ZUN_random;
 class ZUN_equation;
 class ZUN_parsedEquation;
 class ZUN_extFunctionContainer;
 
+// Evidence of a plate node in one slice after the first.
+struct ZUN_temporalEvidenceRecord {
+    static constexpr int STATE = 1;
+    static constexpr int VALUE = 2;
+    static constexpr int VIRTUAL = 3;
+    int kind = STATE;
+    // STATE: the outcome as a double; VALUE: the value; VIRTUAL: the likelihoods.
+    std::vector<double> data;
+};
+
+// Where the plate is drawn: rectangle and margins.
+struct ZUN_plateLayout {
+    int x = 320, y = 170, width = 600, height = 300;
+    int leftWidth = 120, rightWidth = 120;
+};
+
 class ZUN_dbnImpl {
 public:
-    // An empty structure bound to the network (not owned).
+    static constexpr int ALL_SLICES = 2147483647;
+
+    // An empty structure bound to the network (not owned): 10 slices.
     explicit ZUN_dbnImpl(ZUN_network* network);
     // A copy of other for a copied network.
     ZUN_dbnImpl(ZUN_network* network, const ZUN_dbnImpl& other);
@@ -39,67 +58,83 @@ public:
 
     ZUN_network* GetNetwork() const { return network_; }
 
-    // ---- Updating and unrolling ----
-    // The update of a network holding a plate node; refused (-51, logged).
+    // ---- Updating and unrolling (dbnUnroll.cpp) ----
+    // Unrolls, updates the unrolled network through its ordinary entry and
+    // copies each slice's results back: a plate node's value becomes an
+    // S x (row length) matrix, row s for slice s. The unrolled update's
+    // status; on failure the owner's values are left as they were.
     int UpdateBeliefs();
-    // Fills out with the unrolled static network and map, indexed by the
-    // handles of out, with the (node, slice) each unrolled node stands for
-    // ((-1, -1) for a free handle). Without plate nodes the unrolled network
-    // is a copy of the network (no temporal structure, no update listener,
-    // automatic updating off, beliefs invalidated, evidence set again) with
-    // its own log, and every node stands for itself in slice 0.
-    void UnrollNetwork(ZUN_network& out, std::vector<std::pair<int, int>>& map);
+    // Replaces out by the unrolled static network (its log redirected to the
+    // owner's) and map by n x S entries: entry s*n+i is the handle in out of
+    // plate node i's copy in slice s, plate nodes in ascending handle order.
+    void UnrollNetwork(ZUN_network& out, std::vector<int>& map);
 
-    // ---- Slices and temporal types ----
-    int SetSliceCount(int count);            // -51, logged
-    int GetSliceCount() const;               // 0
-    int SetNodeTemporalType(int node, int type);  // -51, logged
+    // ---- Slices and orders (dbnImpl.cpp) ----
+    // -4 for count < 1 (nothing changed); else evidence of slices >= count is dropped.
+    int SetSliceCount(int count);
+    int GetSliceCount() const { return sliceCount_; }
+    // The highest order of any temporal definition, -1 when there is none.
+    int GetMaxTemporalOrder() const;
+    // -2 for a bad or non-plate node; 0 without definitions; else its highest order.
+    int GetMaxNodeTemporalOrder(int node) const;
+    void SetPlateLayout(const ZUN_plateLayout& layout) { layout_ = layout; }
+    const ZUN_plateLayout& GetPlateLayout() const { return layout_; }
 
-    // ---- Temporal arcs and orders ----
-    int AddTemporalArc(int parent, int child, int order);     // -51, logged
-    int RemoveTemporalArc(int parent, int child, int order);  // -51, logged
-    bool TemporalArcExists(int parent, int child, int order) const;  // false
-    // -1: no temporal definition holds the parent.
+    // ---- Temporal types, arcs and definitions (dbnArcs.cpp, dbnQueries.cpp) ----
+    // The structure's side of a type change (the network stores the type on 0):
+    // -2 for a plate node with temporal arcs or a type that breaks the arc
+    // rules, -4 for a type outside 0..3.
+    int SetNodeTemporalType(int node, int type);
+    // -2 for order < 1, bad handles, non-plate ends, or an arc that exists
+    // already (add) or is missing (remove).
+    int AddTemporalArc(int parent, int child, int order);
+    int RemoveTemporalArc(int parent, int child, int order);
+    bool TemporalArcExists(int parent, int child, int order) const;
+    // Index, among all parents of the child's definition of exactly that
+    // order, of the first parent of that order's group standing for parent;
+    // -1 when none.
     int FindTemporalParentPosition(int parent, int child, int order) const;
-    // The output is emptied; -2 as for any node outside the plate.
+    // Ascending orders of the node's temporal definitions; -2 for a bad or non-plate node.
     int GetTemporalOrders(int node, ZUN_intArray& orders) const;
-    // (parent, temporal order) pairs.
-    int GetTemporalParents(int node, std::vector<std::pair<int, int>>& parentsWithOrders) const;
+    // The parents of exactly that order; -2 for order < 1 or a bad or non-plate node.
+    int GetTemporalParents(int node, int order, ZUN_intArray& parents) const;
+    // (child, order) per temporal arc leaving the node; -2 for a bad or non-plate node.
     int GetTemporalChildren(int node, std::vector<std::pair<int, int>>& childrenWithOrders) const;
-    // parents receives (parent, temporal order) pairs; definition is set to -1.
-    // order 2147483647 means all orders. -2 as for any node outside the plate.
-    int GetUnrolledParents(int node, int order, std::vector<std::pair<int, int>>& parents,
-                           int& definition) const;
-    int GetUnrolledParents(int node, int order, std::vector<std::pair<int, int>>& parents) const;
-    int GetMaxTemporalOrder() const;          // 0
-    int GetMaxNodeTemporalOrder(int node) const;  // -2
-
-    // ---- Temporal definitions ----
-    ZUN_nodeDef* GetNodeTemporalDefinition(const ZUN_nodeDef* definition, int order) const;  // null
-    ZUN_nodeDef* GetTemporalDefinition(int node, int order) const;                           // null
-    // Apply Randomize / MakeUniform to every temporal definition of the node,
-    // stopping at the first nonzero status; there are none, so 0.
+    // The parents of the node's copy in that slice as (parent, order) pairs
+    // and the handle of the definition that applies (-1: its own). -2 for
+    // slice < 1 or a bad or non-plate node; ALL_SLICES means every order.
+    int GetUnrolledParents(int node, int slice, std::vector<std::pair<int, int>>& parents, int& definition) const;
+    int GetUnrolledParents(int node, int slice, std::vector<std::pair<int, int>>& parents) const;
+    ZUN_nodeDef* GetNodeTemporalDefinition(const ZUN_nodeDef* definition, int order) const;
+    // The definition stored for exactly (node, order); null when absent.
+    ZUN_nodeDef* GetTemporalDefinition(int node, int order) const;
+    // Randomize / MakeUniform on every temporal definition of the node in
+    // ascending order, stopping at the first nonzero status.
     int RandomizeTemporalDefinitions(int node, ZUN_random& generator);
     int UniformizeTemporalDefinitions(int node);
 
-    // ---- Evidence in the slices after the first ----
-    int SetTemporalEvidence(int node, int slice, int outcome);                          // -51, logged
-    int SetTemporalContEvidence(int node, int slice, double value);                     // -51, logged
-    int SetTemporalVirtualEvidence(int node, int slice, const std::vector<double>& likelihoods);  // -51, logged
-    int GetTemporalEvidence(int node, int slice) const;                                 // -2: none
-    int GetTemporalContEvidence(int node, int slice, double& value) const;              // -2: none
+    // ---- Evidence in the slices after the first (dbnEvidence.cpp) ----
+    // Setters: -2 for a bad handle, -51 for a node outside the plate; neither
+    // the outcome nor the slice is checked against the node here.
+    int SetTemporalEvidence(int node, int slice, int outcome);
+    int SetTemporalContEvidence(int node, int slice, double value);
+    int SetTemporalVirtualEvidence(int node, int slice, const std::vector<double>& likelihoods);
+    int GetTemporalEvidence(int node, int slice) const;                     // -2: none
+    int GetTemporalContEvidence(int node, int slice, double& value) const;  // -2: none
     int GetTemporalVirtualEvidence(int node, int slice, std::vector<double>& likelihoods) const;  // -2
     int GetTemporalVirtualEvidence(int node, int slice, ZUN_doubleArray& likelihoods) const;      // -2
-    bool IsTemporalEvidence(int node, int slice) const;         // false
-    bool IsTemporalVirtualEvidence(int node, int slice) const;  // false
-    bool HasTemporalEvidence(int node) const;                   // false
-    int ClearTemporalEvidence(int node, int slice);             // -2: nothing to clear
+    bool IsTemporalEvidence(int node, int slice) const;
+    bool IsTemporalStateEvidence(int node, int slice) const;
+    bool IsTemporalContEvidence(int node, int slice) const;
+    bool IsTemporalVirtualEvidence(int node, int slice) const;
+    bool HasTemporalEvidence(int node) const;
+    int ClearTemporalEvidence(int node, int slice);  // -2: nothing to clear
     void ClearNodeTemporalEvidence(int node);
     void ClearAllTemporalEvidence();
 
-    // ---- Temporal equations of equation plate nodes ----
-    // Refused (-51, logged) with errorIndex -1 (the list as a whole),
-    // errorPosition 0 and errorText naming the reason.
+    // ---- Temporal equations of equation plate nodes (not built yet) ----
+    // Refused (-51, logged) with errorIndex -1, errorPosition 0 and errorText
+    // naming the reason.
     int SetTemporalEquations(ZUN_equation& definition, const std::vector<std::string>& equations,
                              int& errorIndex, int& errorPosition, std::string& errorText);
     bool HasTemporalEquations(const ZUN_equation& definition) const;  // false
@@ -111,7 +146,7 @@ public:
                                   int& errorIndex, std::string& errorText) const;
     void RebindTemporalExtFunctions(ZUN_equation& definition, const ZUN_extFunctionContainer& functions);
 
-    // ---- Edit hooks, called by the network around its own edits ----
+    // ---- Edit hooks, called by the network around its own edits (dbnHooks.cpp) ----
     void OnNodeDeleted(int node);
     void OnArcAdded(int parent, int child);
     void OnArcRemovedFromDefinitions(int parent, int child);
@@ -123,9 +158,65 @@ public:
     void OnOutcomesReordered(int node, const ZUN_intArray& order);
     void OnDiscretizationChanged(int node);
 
+    // The private network holding the temporal definitions and proxies.
+    const ZUN_network& DefinitionNetwork() const { return defNetwork_; }
+
 private:
-    // Logs ZUN_WRONG_NODE_TYPE with a message naming the operation and returns it.
-    int RefuseUnavailable(const char* operation) const;
+    using Key = std::pair<int, int>;  // (node, order) or (node, slice)
+
+    bool IsPlate(int node) const;
+    int CheckEvidenceNode(int node) const;
+    bool IsEquation(int node) const;
+    // Logs that temporal equations are not available and returns -51.
+    int RefuseEquation(const char* operation) const;
+    // The node's parents of temporal type 0 or 3; one fewer when excluded is
+    // among them and counts.
+    int ContemporaneousCount(int node, int excluded = -1) const;
+    // (order, definition-network handle) of the node's definitions, ascending.
+    std::vector<std::pair<int, int>> DefinitionsOf(int node) const;
+    // The first parent index of the order's group in the node's definition of that order.
+    int GroupStart(int node, int order) const;
+    const ZUN_intArray& DefParents(int defHandle) const;
+    int OwnerOf(int defHandle) const;
+
+    // A new definition-network node copying the owner node's type and
+    // outcome count, entered in ownerOfDefNode.
+    int AddDefNode(int owner);
+    // The first proxy of owner that is not a parent of defHandle; a new one when none.
+    int FreeProxy(int owner, int defHandle);
+    // owner becomes a parent of the definition at position, through a free proxy.
+    void InsertParent(int defHandle, int owner, int position);
+    int GetOrCreateDefinition(int node, int order);
+    // Deletes the definitions left without parents of their own order, then
+    // the proxies without children; excluded no longer counts as a parent.
+    void Prune(int excluded);
+    void DeleteDefNode(int defHandle);
+    void AddFormerAnchor(int node);
+    void RemoveNewAnchor(int node);
+    bool TakesPartInTemporalArcs(int node) const;
+    // Runs f on every proxy and temporal definition of the node.
+    template <typename F>
+    void ForEachCopyOf(int node, F f);
+
+    // Unrolling steps (dbnUnroll.cpp).
+    void UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice, int plateCount) const;
+    void ConnectTerminals(ZUN_network& out, const std::vector<int>& map, int plateCount) const;
+    void CopyBack(ZUN_network& unrolled, const std::vector<int>& map, int plateCount);
 
     ZUN_network* network_;
+    ZUN_network defNetwork_;
+    std::map<int, int> ownerOfDefNode_;
+    std::set<std::pair<int, int>> parentNodes_;  // (owner node, proxy)
+    std::map<Key, int> temporalDefs_;            // (plate node, order >= 1) -> definition node
+    std::map<Key, ZUN_temporalEvidenceRecord> temporalEvidence_;  // (plate node, slice >= 1)
+    int sliceCount_ = 10;
+    mutable int maxOrder_ = -1;
+    ZUN_plateLayout layout_;
 };
+
+// A node of target like node sourceHandle of source: same definition type, id
+// (null: a default one) and outcome count; with copyOutcomeIds also the
+// outcome ids and interval bounds or point values. The new handle, or the
+// negative status of AddNode.
+int ZUN_AddNodeLike(ZUN_network& target, const ZUN_network& source, int sourceHandle, const char* id,
+                    bool copyOutcomeIds);

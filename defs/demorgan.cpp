@@ -128,14 +128,10 @@ ZUN_demorgan* ZUN_demorgan::FindTemporalDemorgan(int order) const {
 
 int ZUN_demorgan::FindTemporalParent(int order, int k) const {
     ZUN_network& network = *GetNetwork();
-    std::vector<std::pair<int, int>> parents;
-    if (network.GetTemporalParents(GetHandle(), parents) != 0) return -1;
-    int seen = 0;
-    for (const auto& [parent, parentOrder] : parents) {
-        if (parentOrder != order) continue;
-        if (seen++ == k) return network.FindTemporalParentPosition(parent, GetHandle(), order);
-    }
-    return -1;
+    ZUN_intArray parents;
+    if (network.GetTemporalParents(GetHandle(), order, parents) != 0) return -1;
+    if (k < 0 || k >= parents.GetSize()) return -1;
+    return network.FindTemporalParentPosition(parents[k], GetHandle(), order);
 }
 
 int ZUN_demorgan::GetTemporalParentType(int order, int k) const {

@@ -201,8 +201,9 @@ public:
     int DependsOnParent(int parent, int child, bool& depends, double tolerance);
     bool TemporalArcExists(int parent, int child, int order);
     int GetTemporalOrders(int node, ZUN_intArray& orders);
-    // (parent, temporal order) pairs; order 0x7fffffff means all orders.
-    int GetUnrolledParents(int node, int order, std::vector<std::pair<int, int>>& parents);
+    // (parent, temporal order) pairs of the node's copy in the slice (>= 1);
+    // slice 0x7fffffff means all orders.
+    int GetUnrolledParents(int node, int slice, std::vector<std::pair<int, int>>& parents);
     // All temporal orders.
     int GetUnrolledParents(int node, std::vector<std::pair<int, int>>& parents);
 
@@ -381,8 +382,9 @@ public:
     // True when some node's temporal type is not 0.
     bool HasTemporalNodes() const;
     // -2 without a temporal structure; else the unrolled network goes into
-    // out and mapping gets (node, slice) per unrolled handle; 0.
-    int UnrollNetwork(ZUN_network& out, std::vector<std::pair<int, int>>& mapping);
+    // out (with a log of its own) and mapping gets n x S handles, entry
+    // s*n+i the copy in slice s of the i-th plate node (ascending handles); 0.
+    int UnrollNetwork(ZUN_network& out, std::vector<int>& mapping);
     // On demand; the structure's nonzero status, else the matrix cache is
     // emptied and every value without evidence invalidated; 0.
     int SetSliceCount(int count);
@@ -393,8 +395,8 @@ public:
     int GetMaxNodeTemporalOrder(int h);
     int AddTemporalArc(int parent, int child, int order);
     int RemoveTemporalArc(int parent, int child, int order);
-    // (node, temporal order) pairs.
-    int GetTemporalParents(int h, std::vector<std::pair<int, int>>& parents);
+    // The node's temporal parents of exactly that order.
+    int GetTemporalParents(int h, int order, ZUN_intArray& parents);
     int GetTemporalChildren(int h, std::vector<std::pair<int, int>>& children);
     int FindTemporalParentPosition(int parent, int child, int order);
     // -2 bad handle; 0 when the node has the type already (no structure is

@@ -205,8 +205,8 @@ int ZUN_network::GetTemporalOrders(int node, ZUN_intArray& orders) {
     return GetTemporalStructure().GetTemporalOrders(node, orders);
 }
 
-int ZUN_network::GetUnrolledParents(int node, int order, std::vector<std::pair<int, int>>& parents) {
-    return GetTemporalStructure().GetUnrolledParents(node, order, parents);
+int ZUN_network::GetUnrolledParents(int node, int slice, std::vector<std::pair<int, int>>& parents) {
+    return GetTemporalStructure().GetUnrolledParents(node, slice, parents);
 }
 
 int ZUN_network::GetUnrolledParents(int node, std::vector<std::pair<int, int>>& parents) {

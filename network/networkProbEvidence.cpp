@@ -72,10 +72,9 @@ int ZUN_network::ProbEvidence(double& probability, bool chainRule) {
             for (const auto& node : nodes_) {
                 if (!node || node->GetTemporalType() != ZUN_TEMPORAL_PLATE) continue;
                 ZUN_network unrolled;
-                std::vector<std::pair<int, int>> mapping;
+                std::vector<int> mapping;
+                // Its messages go to this network's log.
                 temporal_->UnrollNetwork(unrolled, mapping);
-                // Its messages belong to this network's log.
-                unrolled.Logger().RedirectToLogger(log_.get());
                 return unrolled.ProbEvidence(probability, chainRule);
             }
         }

@@ -1,6 +1,7 @@
 // The network's operations on its temporal structure: forwarders (most of
 // them creating the structure on first use) and the change of a node's
 // temporal type.
+#include "core/logger.h"
 #include "core/status.h"
 #include "dbn/dbnImpl.h"
 #include "network/cases.h"
@@ -14,9 +15,12 @@ bool ZUN_network::HasTemporalNodes() const {
     return false;
 }
 
-int ZUN_network::UnrollNetwork(ZUN_network& out, std::vector<std::pair<int, int>>& mapping) {
+int ZUN_network::UnrollNetwork(ZUN_network& out, std::vector<int>& mapping) {
     if (!temporal_) return ZUN_OUT_OF_RANGE;
     temporal_->UnrollNetwork(out, mapping);
+    // The unrolling's messages went to this log; the network handed over may
+    // outlive this one, so it keeps its own log from now on.
+    if (&out != this) out.Logger().RedirectToLogger(nullptr);
     return 0;
 }
 
@@ -42,8 +46,8 @@ int ZUN_network::RemoveTemporalArc(int parent, int child, int order) {
     return GetTemporalStructure().RemoveTemporalArc(parent, child, order);
 }
 
-int ZUN_network::GetTemporalParents(int h, std::vector<std::pair<int, int>>& parents) {
-    return GetTemporalStructure().GetTemporalParents(h, parents);
+int ZUN_network::GetTemporalParents(int h, int order, ZUN_intArray& parents) {
+    return GetTemporalStructure().GetTemporalParents(h, order, parents);
 }
 
 int ZUN_network::GetTemporalChildren(int h, std::vector<std::pair<int, int>>& children) {

@@ -359,7 +359,8 @@ TEST(UpdateEntry, InfluenceDiagramPathThrowingSolverAndAutoUpdate) {
     EXPECT_TRUE(listener.updating[0]);
 }
 
-// Without plate nodes every temporal change is refused by the temporal structure.
+// The temporal forwarders: queries that must not make the structure, a type
+// change the arc rules refuse, and a slice count that invalidates values.
 TEST(Delegations, TemporalForwardersOfAStaticNetwork) {
     ZUN_network net;
     const int a = AddCpt(net, "A"), b = AddCpt(net, "B", 2, {a});
@@ -369,11 +370,16 @@ TEST(Delegations, TemporalForwardersOfAStaticNetwork) {
     EXPECT_EQ(net.FindTemporalStructure(), nullptr);
     EXPECT_FALSE(net.TemporalArcExists(a, b, 1));  // a query creates the structure
     ASSERT_NE(net.FindTemporalStructure(), nullptr);
-    Value(net, b).SetFlags(ZUN_VALUE_VALID);
-    ExpectCodes({{"plate", net.SetTemporalType(a, ZUN_TEMPORAL_PLATE), ZUN_WRONG_NODE_TYPE},
+    ASSERT_EQ(ZUN_OK, Value(net, b).SetEvidence(1));
+    Value(net, a).SetFlags(ZUN_VALUE_VALID);
+    ExpectCodes({{"plate above a normal child", net.SetTemporalType(a, ZUN_TEMPORAL_PLATE), ZUN_OUT_OF_RANGE},
                  {"type kept", net.GetTemporalType(a), ZUN_TEMPORAL_NORMAL},
-                 {"slice count", net.SetSliceCount(4), ZUN_WRONG_NODE_TYPE},
-                 {"nothing invalidated", Value(net, b).IsValueValid(), 1}});
+                 {"slice count 0", net.SetSliceCount(0), ZUN_INVALID_VALUE},
+                 {"still valid", Value(net, a).IsValueValid(), 1},
+                 {"slice count", net.SetSliceCount(4), ZUN_OK},
+                 {"slices now", net.GetSliceCount(), 4},
+                 {"invalidated", Value(net, a).IsValueValid(), 0},
+                 {"evidence kept valid", Value(net, b).IsValueValid(), 1}});
 }
 
 TEST(Delegations, SetExtFunctionsRollsBackOnRefusal) {

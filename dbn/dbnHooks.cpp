@@ -1,0 +1,88 @@
+// The edit hooks: every structural edit of the owner network is followed
+// here, so that temporal definitions and proxies keep the owner nodes'
+// parents, definition types and outcomes.
+#include <algorithm>
+
+#include "core/status.h"
+#include "dbn/dbnImpl.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+
+template <typename F>
+void ZUN_dbnImpl::ForEachCopyOf(int node, F f) {
+    std::vector<int> handles;
+    for (auto it = parentNodes_.lower_bound({node, 0}); it != parentNodes_.end() && it->first == node; ++it)
+        handles.push_back(it->second);
+    for (const auto& [order, handle] : DefinitionsOf(node)) handles.push_back(handle);
+    for (int handle : handles) f(*defNetwork_.GetNode(handle));
+}
+
+void ZUN_dbnImpl::OnNodeDeleted(int node) {
+    // Temporal equations are not built yet, so there are none to follow.
+    for (const auto& [order, handle] : DefinitionsOf(node)) {
+        DeleteDefNode(handle);
+        temporalDefs_.erase({node, order});
+    }
+    for (auto it = parentNodes_.lower_bound({node, 0}); it != parentNodes_.end() && it->first == node;) {
+        DeleteDefNode(it->second);
+        it = parentNodes_.erase(it);
+    }
+    // The node is still listed among its children's parents: it must not
+    // count as a contemporaneous parent any more.
+    Prune(node);
+    ClearNodeTemporalEvidence(node);
+    maxOrder_ = -1;
+}
+
+void ZUN_dbnImpl::OnArcAdded(int parent, int child) {
+    if (!IsPlate(child) || IsEquation(child)) return;
+    const int type = network_->GetTemporalType(parent);
+    if (type != ZUN_TEMPORAL_NORMAL && type != ZUN_TEMPORAL_PLATE) return;
+    const int position = ContemporaneousCount(child) - 1;
+    for (const auto& [order, handle] : DefinitionsOf(child)) InsertParent(handle, parent, position);
+}
+
+void ZUN_dbnImpl::OnArcRemovedFromDefinitions(int parent, int child) {
+    if (!IsPlate(child) || IsEquation(child)) return;
+    const int contemporaneous = ContemporaneousCount(child);
+    bool any = false;
+    for (const auto& [order, handle] : DefinitionsOf(child)) {
+        const ZUN_intArray& parents = DefParents(handle);
+        for (int i = 0; i < std::min(contemporaneous, parents.GetSize()); ++i) {
+            if (OwnerOf(parents[i]) != parent) continue;
+            defNetwork_.RemoveArc(parents[i], handle);
+            any = true;
+            break;
+        }
+    }
+    if (any) Prune(parent);
+}
+
+// Equation children keep no temporal equations yet: nothing to rewrite.
+void ZUN_dbnImpl::OnArcRemovedFromEquations(int /*parent*/, int /*child*/) {}
+void ZUN_dbnImpl::RenameInTemporalEquations(const char* /*oldId*/, const char* /*newId*/) {}
+// Only equation nodes have a discretisation, and they have no proxies yet.
+void ZUN_dbnImpl::OnDiscretizationChanged(int /*node*/) {}
+
+void ZUN_dbnImpl::OnNodeTypeChanged(int node) {
+    if (!network_->IsValidNodeHandle(node)) return;
+    const int type = network_->GetNode(node)->GetDefinition()->GetType();
+    ForEachCopyOf(node, [type](ZUN_node& copy) { copy.ChangeType(type); });
+}
+
+void ZUN_dbnImpl::OnOutcomeInserted(int node, int pos) {
+    if (!network_->IsValidNodeHandle(node)) return;
+    const bool last = pos == network_->GetNode(node)->GetDefinition()->GetNumberOfOutcomes() - 1;
+    ForEachCopyOf(node, [&](ZUN_node& copy) {
+        if (last) copy.GetDefinition()->AddOutcome(nullptr);
+        else copy.GetDefinition()->InsertOutcome(pos, nullptr);
+    });
+}
+
+void ZUN_dbnImpl::OnOutcomeDeleted(int node, int pos) {
+    ForEachCopyOf(node, [pos](ZUN_node& copy) { copy.GetDefinition()->RemoveOutcome(pos); });
+}
+
+void ZUN_dbnImpl::OnOutcomesReordered(int node, const ZUN_intArray& order) {
+    ForEachCopyOf(node, [&order](ZUN_node& copy) { copy.GetDefinition()->ChangeOrderOfOutcomes(order); });
+}

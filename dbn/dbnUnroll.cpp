@@ -1,0 +1,243 @@
+// Unrolling a dynamic network into an ordinary one (one copy of every plate
+// node per slice) and updating it through that network.
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+
+#include "core/logger.h"
+#include "core/status.h"
+#include "dbn/dbnImpl.h"
+#include "network/node.h"
+#include "network/submodels.h"
+#include "network/nodeDef.h"
+#include "network/nodeVal.h"
+
+namespace {
+
+// The position of a plate node among the first plateCount map entries (they
+// are ascending handles); -1 when it is not there.
+int PlatePosition(const std::vector<int>& map, int plateCount, int node) {
+    const auto end = map.begin() + plateCount;
+    const auto it = std::lower_bound(map.begin(), end, node);
+    return it != end && *it == node ? static_cast<int>(it - map.begin()) : -1;
+}
+
+// Re-sets the evidence of every node of out from the node of the same handle
+// of source, through the value operations, so that relevance-based
+// propagation runs again in out. Propagated evidence is not copied: the
+// relevance reasoning of out finds it again.
+void ReapplyEvidence(ZUN_network& source, ZUN_network& out) {
+    for (int h = source.GetFirstNode(); h >= 0; h = source.GetNextNode(h)) {
+        const ZUN_nodeVal* from = source.GetNode(h)->GetValue();
+        ZUN_node* target = out.GetNode(h);
+        if (from == nullptr || target == nullptr || target->GetValue() == nullptr) continue;
+        ZUN_nodeVal& to = *target->GetValue();
+        if (from->HasFlags(ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED)) {
+            if (from->GetType() == ZUN_EQUATIONEVALUATION) {
+                double value = 0.0;
+                if (from->GetEvidence(value) == 0) to.SetEvidence(value);
+            } else if (!from->HasFlags(ZUN_VALUE_PROPAGATED)) {
+                ZUN_evidenceRecord record(&source, h);
+                from->GetEvidenceRecord(record);
+                if (record.kind == ZUN_EVIDENCE_VALUE) to.SetEvidence(record.value);
+                else to.SetEvidence(from->GetEvidence());
+            }
+        } else if (from->HasFlags(ZUN_VALUE_VIRTUAL)) {
+            std::vector<double> likelihoods;
+            if (from->GetVirtualEvidence(likelihoods) == 0) to.SetVirtualEvidence(likelihoods);
+        }
+    }
+}
+
+// The ids of a network's nodes and submodels before slice copies are added.
+// A copy's id, the node's id, "_" and a slice number, can meet only these:
+// two copies' ids never agree (the part after the last "_" is the slice,
+// all digits), and a default id (Node<k>) has no "_". So the copies' ids
+// need no scan of the growing network.
+class IdsInUse {
+public:
+    explicit IdsInUse(const ZUN_network& network) : network_(network) {
+        for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
+            if (network.GetNode(h)->GetId() != nullptr) ids_.insert(network.GetNode(h)->GetId());
+    }
+    bool Contains(const std::string& id) const {
+        return ids_.count(id) != 0 || network_.Submodels().IdExists(id.c_str());
+    }
+
+private:
+    const ZUN_network& network_;
+    std::unordered_set<std::string> ids_;
+};
+
+}  // namespace
+
+void ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
+    const int slices = sliceCount_;
+    map.clear();
+    for (int h = network_->GetFirstNode(); h >= 0; h = network_->GetNextNode(h))
+        if (network_->GetTemporalType(h) == ZUN_TEMPORAL_PLATE) map.push_back(h);
+    const int n = static_cast<int>(map.size());
+    map.resize(static_cast<size_t>(n) * static_cast<size_t>(slices), 0);
+    if (&out == network_) return;
+
+    out.CopyFrom(*network_, ZUN_network::COPY_NO_TEMPORAL | ZUN_network::COPY_NO_LISTENER);
+    out.Logger().RedirectToLogger(&network_->Logger());
+    out.SetAutoUpdate(false);
+    out.SetOptions(out.GetOptions() & ~ZUN_network::OPTION_RELEVANCE);
+    out.InvalidateAllBeliefs();
+    // Unrolled arcs never close a cycle, and copy ids are checked here, so
+    // the network's own scans are skipped while the copies are made.
+    const int loadingFlags = out.GetLoadingFlags();
+    out.SetLoadingFlags(loadingFlags | ZUN_network::LOADING_SKIP_CYCLE_TEST | ZUN_network::LOADING_DUPLICATE_IDS);
+
+    // Terminal nodes are cut loose from the plate and tied to the last slice at the end.
+    for (int h = network_->GetFirstNode(); h >= 0; h = network_->GetNextNode(h)) {
+        if (network_->GetTemporalType(h) != ZUN_TEMPORAL_TERMINAL) continue;
+        const ZUN_intArray& parents = network_->GetNode(h)->GetParents();
+        const bool hasPlateParent = std::any_of(parents.begin(), parents.end(), [&](int p) {
+            return network_->GetTemporalType(p) == ZUN_TEMPORAL_PLATE;
+        });
+        if (!hasPlateParent) continue;
+        for (int i = parents.GetSize() - 1; i >= 0; --i) out.RemoveArc(parents[i], h);
+    }
+
+    if (slices >= 2) {
+        IdsInUse ids(out);
+        for (int s = 1; s < slices; ++s) {
+            for (int i = 0; i < n; ++i) {
+                const int plate = map[static_cast<size_t>(i)];
+                std::string id = std::string(out.GetNode(plate)->GetId()) + "_" + std::to_string(s);
+                const bool free = !ids.Contains(id);
+                const int copy = ZUN_AddNodeLike(out, out, plate, free ? id.c_str() : nullptr, true);
+                map[static_cast<size_t>(s * n + i)] = copy;
+                if (copy >= 0 && out.IsTarget(plate) > 0) out.SetTarget(copy, true);
+            }
+            UnrollSlice(out, map, s, n);
+        }
+    }
+    ConnectTerminals(out, map, n);
+    out.SetLoadingFlags(loadingFlags);
+
+    if (network_->IsRelevanceEnabled()) {
+        out.ClearAllEvidence();
+        out.SetOptions(out.GetOptions() | ZUN_network::OPTION_RELEVANCE);
+        ReapplyEvidence(*network_, out);
+    }
+    for (const auto& [key, record] : temporalEvidence_) {
+        const auto [node, s] = key;
+        const int i = PlatePosition(map, n, node);
+        if (s < 1 || s >= slices || i < 0) continue;
+        ZUN_node* copy = out.GetNode(map[static_cast<size_t>(s * n + i)]);
+        if (copy == nullptr) continue;
+        ZUN_nodeVal& value = *copy->GetValue();
+        if (record.kind == ZUN_temporalEvidenceRecord::STATE) value.SetEvidence(static_cast<int>(record.data[0]));
+        else if (record.kind == ZUN_temporalEvidenceRecord::VALUE) value.SetEvidence(record.data[0]);
+        else value.SetVirtualEvidence(record.data);
+    }
+
+    const int m = GetMaxTemporalOrder();
+    if (m >= 1 && m < slices) {
+        for (int s = m; s < slices; ++s) {
+            for (int i = 0; i < n; ++i) {
+                ZUN_node* copy = out.GetNode(map[static_cast<size_t>(s * n + i)]);
+                if (copy == nullptr) continue;
+                const std::string text = std::to_string(map[static_cast<size_t>(i)]) + " " + std::to_string(s);
+                copy->Header().Properties().SetProperty("ZUN_PLATE_NODE", text.c_str());
+            }
+        }
+    }
+}
+
+void ZUN_dbnImpl::UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice, int n) const {
+    const auto copyIn = [&](int node, int s) {
+        const int i = PlatePosition(map, n, node);
+        return i < 0 ? node : map[static_cast<size_t>(s * n + i)];
+    };
+    std::vector<std::pair<int, int>> parents;
+    for (int i = 0; i < n; ++i) {
+        const int plate = map[static_cast<size_t>(i)];
+        const int copy = map[static_cast<size_t>(slice * n + i)];
+        if (copy < 0) continue;
+        ZUN_nodeDef& target = *out.GetNode(copy)->GetDefinition();
+        int definition = -1;
+        GetUnrolledParents(plate, slice, parents, definition);
+        if (definition < 0) {
+            // The node's own definition, with its anchor parents fixed at their first state.
+            const ZUN_intArray& own = network_->GetNode(plate)->GetParents();
+            for (int parent : own) out.AddArc(copyIn(parent, slice), copy);
+            out.GetNode(plate)->GetDefinition()->CopyParametersTo(target);
+            for (int k = own.GetSize() - 1; k >= 0; --k)
+                if (network_->GetTemporalType(own[k]) == ZUN_TEMPORAL_ANCHOR) out.RemoveArc(own[k], copy);
+            continue;
+        }
+        for (const auto& [parent, order] : parents) out.AddArc(copyIn(parent, slice - order), copy);
+        defNetwork_.GetNode(definition)->GetDefinition()->CopyParametersTo(target);
+    }
+}
+
+void ZUN_dbnImpl::ConnectTerminals(ZUN_network& out, const std::vector<int>& map, int n) const {
+    const int last = sliceCount_ - 1;
+    for (int h = network_->GetFirstNode(); h >= 0; h = network_->GetNextNode(h)) {
+        if (network_->GetTemporalType(h) != ZUN_TEMPORAL_TERMINAL || out.GetNode(h)->GetParents().GetSize() > 0)
+            continue;
+        for (int parent : network_->GetNode(h)->GetParents()) {
+            const int i = PlatePosition(map, n, parent);
+            out.AddArc(i < 0 ? parent : map[static_cast<size_t>(last * n + i)], h);
+        }
+        network_->GetNode(h)->GetDefinition()->CopyParametersTo(*out.GetNode(h)->GetDefinition());
+    }
+}
+
+int ZUN_dbnImpl::UpdateBeliefs() {
+    ZUN_network unrolled;
+    std::vector<int> map;
+    UnrollNetwork(unrolled, map);
+    const int status = unrolled.UpdateBeliefs();
+    if (status != 0) return status;
+    CopyBack(unrolled, map, sliceCount_ > 0 ? static_cast<int>(map.size()) / sliceCount_ : 0);
+    return 0;
+}
+
+// Each slice copy's value matrix becomes one row of its plate node's value:
+// the belief vector for chance nodes, and for decision and utility plate
+// nodes their whole value matrix, flattened. A plate node is valid only when
+// every copy is valid and all rows have the same length.
+void ZUN_dbnImpl::CopyBack(ZUN_network& unrolled, const std::vector<int>& map, int n) {
+    const int slices = sliceCount_;
+    for (int h = network_->GetFirstNode(); h >= 0; h = network_->GetNextNode(h)) {
+        ZUN_nodeVal& to = *network_->GetNode(h)->GetValue();
+        const int i = PlatePosition(map, n, h);
+        if (i < 0) {
+            const ZUN_nodeVal& from = *unrolled.GetNode(h)->GetValue();
+            if (!from.IsValueValid()) {
+                to.ClearFlags(ZUN_VALUE_VALID);
+                continue;
+            }
+            *to.GetMatrix() = *from.GetMatrix();
+            to.SetFlags(ZUN_VALUE_VALID);
+            continue;
+        }
+        int rowLength = -1;
+        bool valid = true;
+        for (int s = 0; s < slices && valid; ++s) {
+            const ZUN_node* copy = unrolled.GetNode(map[static_cast<size_t>(s * n + i)]);
+            valid = copy != nullptr && copy->GetValue()->IsValueValid();
+            if (!valid) break;
+            const int length = copy->GetValue()->GetMatrix()->GetSize();
+            if (rowLength < 0) rowLength = length;
+            valid = length == rowLength;
+        }
+        if (!valid) {
+            to.ClearFlags(ZUN_VALUE_VALID);
+            continue;
+        }
+        const int sizes[2] = {slices, rowLength};
+        ZUN_doubleMatrix rows;
+        rows.Setup(sizes, 2);
+        for (int s = 0; s < slices; ++s)
+            rows.CopyRange(*unrolled.GetNode(map[static_cast<size_t>(s * n + i)])->GetValue()->GetMatrix(), 0,
+                           s * rowLength, rowLength);
+        *to.GetMatrix() = std::move(rows);
+        to.SetFlags(ZUN_VALUE_VALID);
+    }
+}

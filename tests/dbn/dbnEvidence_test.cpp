@@ -1,0 +1,225 @@
+// Evidence of plate nodes per slice: every kind in every slice through the
+// value, the structure and cases; refusals; unchecked evidence; what the
+// unrolled copies receive.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/logger.h"
+#include "core/status.h"
+#include "dbn/dbnImpl.h"
+#include "defs/discDef.h"
+#include "network/cases.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "network/nodeVal.h"
+#include "support/array_conversions.h"
+
+using velom_test::ValuesOf;
+
+namespace {
+
+// P (plate, 3 states with interval bounds) -> Q (plate, 2 states, no
+// intervals); N normal; 6 slices; P -> P order 1.
+struct Fixture {
+    ZUN_network net;
+    int p = net.AddNode(ZUN_CPT, "P"), q = net.AddNode(ZUN_CPT, "Q"), n = net.AddNode(ZUN_CPT, "N");
+    Fixture() {
+        EXPECT_EQ(ZUN_OK, net.GetNode(p)->GetDefinition()->SetNumberOfOutcomes(3));
+        EXPECT_EQ(ZUN_OK, dynamic_cast<ZUN_discDef*>(net.GetNode(p)->GetDefinition())
+                              ->SetIntervals(std::vector<double>{0, 1, 2, 3}, false));
+        for (int h : {p, q}) EXPECT_EQ(ZUN_OK, net.SetTemporalType(h, ZUN_TEMPORAL_PLATE));
+        EXPECT_EQ(ZUN_OK, net.AddArc(p, q));
+        EXPECT_EQ(ZUN_OK, net.AddTemporalArc(p, p, 1));
+        EXPECT_EQ(ZUN_OK, net.SetSliceCount(6));
+    }
+    ZUN_nodeVal& Value(int h) { return *net.GetNode(h)->GetValue(); }
+};
+
+enum Kind { STATE, VALUE, VIRTUAL };
+
+// What every getter of the value tells about one slice, in one row.
+struct Reading {
+    int state;
+    int valueStatus;
+    double value;
+    int likelihoodStatus;
+    std::vector<double> likelihoods;
+    bool any, continuous, soft;
+    bool operator==(const Reading& o) const {
+        return state == o.state && valueStatus == o.valueStatus && value == o.value &&
+               likelihoodStatus == o.likelihoodStatus && likelihoods == o.likelihoods && any == o.any &&
+               continuous == o.continuous && soft == o.soft;
+    }
+};
+
+Reading Read(const ZUN_nodeVal& value, int slice) {
+    Reading r{};
+    r.state = value.GetTemporalEvidence(slice);
+    r.value = -1.0;
+    r.valueStatus = value.GetTemporalEvidence(slice, r.value);
+    r.likelihoodStatus = value.GetTemporalEvidence(slice, r.likelihoods);
+    r.any = value.IsTemporalEvidence(slice);
+    r.continuous = value.IsTemporalContEvidence(slice);
+    r.soft = value.IsTemporalVirtualEvidence(slice);
+    return r;
+}
+
+}  // namespace
+
+TEST(DbnEvidence, EveryKindInEverySliceReadsBackAndSurvivesCopies) {
+    const std::vector<double> soft{0.2, 0.3, 0.5};
+    for (Kind kind : {STATE, VALUE, VIRTUAL}) {
+        for (int slice = 0; slice < 6; ++slice) {
+            const std::string label = "kind " + std::to_string(kind) + " slice " + std::to_string(slice);
+            for (bool throughStructure : {false, true}) {
+                if (throughStructure && slice == 0) continue;  // slice 0 is the value's own evidence
+                Fixture f;
+                ZUN_nodeVal& value = f.Value(f.p);
+                ZUN_dbnImpl& dbn = f.net.GetTemporalStructure();
+                int status = 0;
+                if (kind == STATE) status = throughStructure ? dbn.SetTemporalEvidence(f.p, slice, 2) : value.SetTemporalEvidence(slice, 2);
+                if (kind == VALUE) status = throughStructure ? dbn.SetTemporalContEvidence(f.p, slice, 1.5) : value.SetTemporalEvidence(slice, 1.5);
+                if (kind == VIRTUAL) status = throughStructure ? dbn.SetTemporalVirtualEvidence(f.p, slice, soft) : value.SetTemporalEvidence(slice, soft);
+                ASSERT_EQ(ZUN_OK, status) << label;
+                // A value given in slice 0 is also the state of its interval.
+                Reading want{ZUN_OUT_OF_RANGE, ZUN_OUT_OF_RANGE, -1.0, ZUN_OUT_OF_RANGE, {}, true, false, false};
+                if (kind == STATE) want.state = 2;
+                if (kind == VALUE) {
+                    want.valueStatus = ZUN_OK;
+                    want.value = 1.5;
+                    want.continuous = true;
+                    if (slice == 0) want.state = 1;
+                }
+                if (kind == VIRTUAL) {
+                    want.likelihoodStatus = ZUN_OK;
+                    want.likelihoods = soft;
+                    want.soft = true;
+                }
+                // The value's evidence test asks for a state.
+                want.any = want.state >= 0;
+                // Slice 0's value reading is the static value's own answer.
+                if (slice == 0 && kind != VALUE) want.valueStatus = value.GetEvidence(want.value);
+                EXPECT_EQ(want, Read(value, slice)) << label;
+                EXPECT_TRUE(value.HasTemporalEvidence()) << label;
+                for (int other = 1; other < 6; ++other)
+                    if (other != slice) {
+                        EXPECT_FALSE(f.net.GetTemporalStructure().IsTemporalEvidence(f.p, other)) << label << " " << other;
+                    }
+                ZUN_network copy(f.net);
+                EXPECT_EQ(want, Read(*copy.GetNode(f.p)->GetValue(), slice)) << label << " copied";
+                ZUN_network assigned;
+                assigned = f.net;
+                EXPECT_EQ(want, Read(*assigned.GetNode(f.p)->GetValue(), slice)) << label << " assigned";
+            }
+            // And as a case entry of that slice.
+            Fixture f;
+            ZUN_case& c = *f.net.AddCase("c");
+            int status = 0;
+            if (kind == STATE) status = c.AddTemporalEvidence(f.p, slice, 2);
+            if (kind == VALUE) status = c.AddTemporalContEvidence(f.p, slice, 1.5);
+            if (kind == VIRTUAL) status = c.AddTemporalVirtualEvidence(f.p, slice, soft);
+            ASSERT_EQ(ZUN_OK, status) << label;
+            ZUN_network copy(f.net);
+            EXPECT_EQ(kind == STATE, copy.GetCase(0)->IsTemporalEvidence(f.p, slice)) << label;
+            EXPECT_EQ(kind == VALUE, copy.GetCase(0)->IsTemporalContEvidence(f.p, slice)) << label;
+            int node = -1;
+            ZUN_case::OutcomeList outcomes;
+            ZUN_case::ValueList values;
+            ZUN_case::LikelihoodList likelihoods;
+            ASSERT_EQ(ZUN_OK, copy.GetCase(0)->GetTemporalEvidence(0, node, outcomes, values, likelihoods)) << label;
+            EXPECT_EQ(f.p, node);
+            EXPECT_EQ(kind == STATE ? 1u : 0u, outcomes.size()) << label;
+            EXPECT_EQ(kind == VALUE ? 1u : 0u, values.size()) << label;
+            ASSERT_EQ(kind == VIRTUAL ? 1u : 0u, likelihoods.size()) << label;
+            if (kind == VIRTUAL) {
+                EXPECT_EQ(slice, likelihoods[0].first);
+                EXPECT_EQ(soft, likelihoods[0].second);
+            }
+        }
+    }
+}
+
+TEST(DbnEvidence, RefusalsChangeNothing) {
+    Fixture f;
+    ZUN_dbnImpl& dbn = f.net.GetTemporalStructure();
+    ASSERT_EQ(ZUN_OK, f.Value(f.q).SetTemporalEvidence(3, 1));
+    const struct {
+        const char* what;
+        int code, want;
+    } rows[] = {
+        {"a node outside the plate", f.Value(f.n).SetTemporalEvidence(2, 0), ZUN_WRONG_NODE_TYPE},
+        {"a node outside the plate, virtual", f.Value(f.n).SetTemporalEvidence(2, std::vector<double>{1, 0}),
+         ZUN_WRONG_NODE_TYPE},
+        {"a negative slice", f.Value(f.q).SetTemporalEvidence(-1, 0), ZUN_OUT_OF_RANGE},
+        {"a value on a node without intervals", f.Value(f.q).SetTemporalEvidence(3, 0.5), ZUN_WRONG_NODE_TYPE},
+        {"the same at the structure", dbn.SetTemporalContEvidence(f.q, 3, 0.5), ZUN_WRONG_NODE_TYPE},
+        {"a node outside the plate at the structure", dbn.SetTemporalEvidence(f.n, 2, 0), ZUN_WRONG_NODE_TYPE},
+        {"a bad handle at the structure", dbn.SetTemporalVirtualEvidence(77, 2, {1, 0}), ZUN_OUT_OF_RANGE},
+        {"clearing an empty slice at the value", f.Value(f.q).ClearTemporalEvidence(2), ZUN_INVALID_VALUE},
+        {"clearing an empty slice at the structure", dbn.ClearTemporalEvidence(f.q, 2), ZUN_OUT_OF_RANGE},
+        {"clearing a slice of a node outside the plate", f.Value(f.n).ClearTemporalEvidence(2), ZUN_WRONG_NODE_TYPE},
+    };
+    for (const auto& row : rows) EXPECT_EQ(row.want, row.code) << row.what;
+    EXPECT_EQ(1, dbn.GetTemporalEvidence(f.q, 3)) << "the state is kept";
+    EXPECT_EQ(0, f.net.Logger().GetNumberOfErrors());
+    // A clear that finds something erases only that slice.
+    ASSERT_EQ(ZUN_OK, f.Value(f.q).SetTemporalEvidence(4, 0));
+    EXPECT_EQ(ZUN_OK, f.Value(f.q).ClearTemporalEvidence(3));
+    EXPECT_EQ((std::vector<bool>{false, true}), (std::vector<bool>{dbn.IsTemporalEvidence(f.q, 3), dbn.IsTemporalEvidence(f.q, 4)}));
+    f.net.ClearAllEvidence();
+    EXPECT_FALSE(dbn.HasTemporalEvidence(f.q));
+}
+
+// Evidence the structure stores unchecked (an outcome or likelihood count
+// the node does not have, a slice past the last) is refused by the slice
+// copy's setter when unrolled, and the update runs without it.
+TEST(DbnEvidence, UncheckedEvidenceIsLeftOutOfTheUpdate) {
+    Fixture f;
+    ASSERT_EQ(ZUN_OK, f.net.GetNode(f.q)->GetDefinition()->SetDefinition(std::vector<double>{0.9, 0.1, 0.5, 0.5, 0.2, 0.8}));
+    ASSERT_EQ(ZUN_OK, f.Value(f.q).SetTemporalEvidence(4, 1));
+    ASSERT_EQ(ZUN_OK, f.net.UpdateBeliefs());
+    const std::vector<double> plain = ValuesOf(*f.Value(f.p).GetMatrix());
+    ASSERT_EQ(ZUN_OK, f.Value(f.p).SetTemporalEvidence(2, 7));
+    ASSERT_EQ(ZUN_OK, f.Value(f.q).SetTemporalEvidence(3, std::vector<double>{0.5, 0.25, 0.25}));
+    ASSERT_EQ(ZUN_OK, f.net.GetTemporalStructure().SetTemporalEvidence(f.p, 9, 0));
+    EXPECT_EQ(7, f.Value(f.p).GetTemporalEvidence(2)) << "stored as given";
+    EXPECT_EQ(9 >= f.net.GetSliceCount(), f.net.GetTemporalStructure().IsTemporalEvidence(f.p, 9));
+    f.net.Logger().Flush();
+    ASSERT_EQ(ZUN_OK, f.net.UpdateBeliefs());
+    EXPECT_EQ(plain, ValuesOf(*f.Value(f.p).GetMatrix()));
+
+
+    // Each copy holds exactly its slice's evidence.
+    ASSERT_EQ(ZUN_OK, f.Value(f.p).SetTemporalEvidence(2, 1));
+    ASSERT_EQ(ZUN_OK, f.Value(f.p).SetTemporalEvidence(0, 0));
+    ZUN_network out;
+    std::vector<int> map;
+    ASSERT_EQ(ZUN_OK, f.net.UnrollNetwork(out, map));
+    ASSERT_EQ(12u, map.size());
+    for (int s = 0; s < 6; ++s) {
+        const ZUN_nodeVal& p = *out.GetNode(map[static_cast<std::size_t>(2 * s)])->GetValue();
+        const ZUN_nodeVal& q = *out.GetNode(map[static_cast<std::size_t>(2 * s + 1)])->GetValue();
+        EXPECT_EQ(s == 0 ? 0 : s == 2 ? 1 : ZUN_OUT_OF_RANGE, p.GetEvidence()) << s;
+        EXPECT_EQ(s == 4 ? 1 : ZUN_OUT_OF_RANGE, q.GetEvidence()) << s;
+        std::vector<double> l;
+        EXPECT_EQ(ZUN_OUT_OF_RANGE, q.GetVirtualEvidence(l)) << s;
+    }
+
+    // A node leaving the plate keeps only its slice-0 case entry and no later evidence.
+    Fixture g;
+    ZUN_case& c = *g.net.AddCase("c");
+    ASSERT_EQ(ZUN_OK, c.AddTemporalEvidence(g.q, 0, 1));
+    ASSERT_EQ(ZUN_OK, c.AddTemporalEvidence(g.q, 2, 0));
+    ASSERT_EQ(ZUN_OK, g.Value(g.q).SetTemporalEvidence(2, 0));
+    ASSERT_EQ(ZUN_OK, g.net.SetTemporalType(g.q, ZUN_TEMPORAL_TERMINAL));
+    EXPECT_TRUE(c.IsTemporalEvidence(g.q, 0));
+    EXPECT_FALSE(c.IsTemporalEvidence(g.q, 2));
+    EXPECT_FALSE(g.net.GetTemporalStructure().HasTemporalEvidence(g.q));
+    // A deleted node takes its evidence with it.
+    ASSERT_EQ(ZUN_OK, g.Value(g.p).SetTemporalEvidence(4, 1));
+    ASSERT_EQ(ZUN_OK, g.net.DeleteNode(g.p));
+    EXPECT_FALSE(g.net.GetTemporalStructure().HasTemporalEvidence(g.p));
+}

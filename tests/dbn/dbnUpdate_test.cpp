@@ -1,0 +1,149 @@
+// The dynamic update end to end: copy ids, the unrolled network's log,
+// copy-back of partial and failed updates, per-slice means, dependence
+// through temporal definitions, bulk parameter changes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/logger.h"
+#include "core/random.h"
+#include "core/status.h"
+#include "dbn/dbnImpl.h"
+#include "defs/discDef.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "network/nodeVal.h"
+#include "support/array_conversions.h"
+
+using velom_test::ValuesOf;
+
+namespace {
+
+// A two-state chain X (point values 0 and 10) with X -> X order 1 and a
+// normal child-free node N; 5 slices.
+struct Chain {
+    ZUN_network net;
+    int x = net.AddNode(ZUN_CPT, "X"), n = net.AddNode(ZUN_CPT, "N");
+    static constexpr double kPrior[2] = {0.75, 0.25};
+    static constexpr double kMove[2][2] = {{0.5, 0.5}, {0.125, 0.875}};
+    Chain() {
+        EXPECT_EQ(ZUN_OK, net.SetTemporalType(x, ZUN_TEMPORAL_PLATE));
+        EXPECT_EQ(ZUN_OK, dynamic_cast<ZUN_discDef*>(net.GetNode(x)->GetDefinition())
+                              ->SetPointValues(std::vector<double>{0, 10}));
+        EXPECT_EQ(ZUN_OK, net.GetNode(x)->GetDefinition()->SetDefinition(std::vector<double>{kPrior[0], kPrior[1]}));
+        EXPECT_EQ(ZUN_OK, net.AddTemporalArc(x, x, 1));
+        EXPECT_EQ(ZUN_OK, net.GetNode(x)->GetDefinition()->SetTemporalDefinition(
+                              1, std::vector<double>{kMove[0][0], kMove[0][1], kMove[1][0], kMove[1][1]}));
+        EXPECT_EQ(ZUN_OK, net.SetSliceCount(5));
+    }
+    ZUN_nodeVal& Value(int h) { return *net.GetNode(h)->GetValue(); }
+};
+
+}  // namespace
+
+TEST(DbnUpdate, CopyIdsAndTheUnrolledLog) {
+    auto owner = std::make_unique<Chain>();
+    Chain& c = *owner;
+    // Ids already in use by a node or a submodel give the copy a default id.
+    ASSERT_GE(c.net.AddNode(ZUN_CPT, "X_1"), 0);
+    ASSERT_GE(c.net.CreateSubmodel(0x8000, "X_2"), 0);
+    ZUN_network out;
+    std::vector<int> map;
+    ASSERT_EQ(ZUN_OK, c.net.UnrollNetwork(out, map));
+    ASSERT_EQ(5u, map.size());
+    const std::string slice1 = out.GetNode(map[1])->GetId(), slice2 = out.GetNode(map[2])->GetId();
+    EXPECT_NE("X_1", slice1);
+    EXPECT_NE("X_2", slice2);
+    EXPECT_EQ(0u, slice1.rfind("Node", 0)) << slice1;
+    EXPECT_STREQ("X_3", out.GetNode(map[3])->GetId());
+    EXPECT_FALSE(out.IsAutoUpdate());
+
+    // The handed-over network keeps its own log, also once its owner is gone.
+    owner.reset();
+    out.Logger().LogError(ZUN_INVALID_VALUE, "after the owner", nullptr);
+    ASSERT_EQ(1, out.Logger().GetNumberOfErrors());
+    EXPECT_STREQ("after the owner", out.Logger().GetLastErrorMessage());
+}
+
+TEST(DbnUpdate, PartialAndFailedUpdates) {
+    Chain c;
+    // Only N is a target: the plate node's copies are not updated, so it is
+    // not valid, while N gets its result.
+    ASSERT_EQ(ZUN_OK, c.net.SetTarget(c.n, true));
+    ASSERT_EQ(ZUN_OK, c.net.UpdateBeliefs());
+    EXPECT_FALSE(c.Value(c.x).IsValueValid());
+    EXPECT_TRUE(c.Value(c.n).IsValueValid());
+    EXPECT_EQ((std::vector<double>{0.5, 0.5}), ValuesOf(*c.Value(c.n).GetMatrix()));
+
+    ASSERT_EQ(ZUN_OK, c.net.ClearAllTargets());
+    ASSERT_EQ(ZUN_OK, c.net.UpdateBeliefs());
+    ASSERT_TRUE(c.Value(c.x).IsValueValid());
+    const std::vector<double> before = ValuesOf(*c.Value(c.x).GetMatrix());
+    ASSERT_EQ(10u, before.size());
+    // A failing update changes no value: polytree propagation refuses the
+    // unrolled network, which has loops once Y follows X and itself; the
+    // refusal is written to the owner's log.
+    const int y = c.net.AddNode(ZUN_CPT, "Y");
+    ASSERT_EQ(ZUN_OK, c.net.SetTemporalType(y, ZUN_TEMPORAL_PLATE));
+    ASSERT_EQ(ZUN_OK, c.net.AddArc(c.x, y));
+    ASSERT_EQ(ZUN_OK, c.net.AddTemporalArc(y, y, 1));
+    c.net.SetDefaultBNAlgorithm(2);
+    c.Value(c.x).SetFlags(ZUN_VALUE_VALID);
+    c.net.Logger().Flush();
+    EXPECT_EQ(ZUN_GENERAL_ERROR, c.net.UpdateBeliefs());
+    ASSERT_EQ(1, c.net.Logger().GetNumberOfErrors());
+    EXPECT_STREQ("PolyTree algorithm can not be applied to this network, because it is not singly connected.",
+                 c.net.Logger().GetLastErrorMessage());
+    EXPECT_TRUE(c.Value(c.x).IsValueValid());
+    EXPECT_EQ(before, ValuesOf(*c.Value(c.x).GetMatrix()));
+}
+
+TEST(DbnUpdate, SliceMeansDependenceAndBulkParameters) {
+    Chain c;
+    ASSERT_EQ(ZUN_OK, c.net.UpdateBeliefs());
+    // Forward by hand: p(s) = p(s-1) * move.
+    double p[2] = {Chain::kPrior[0], Chain::kPrior[1]};
+    std::vector<double> means, deviations;
+    ASSERT_EQ(ZUN_OK, c.Value(c.x).GetTemporalMeanStdDev(means, deviations));
+    ASSERT_EQ(5u, means.size());
+    for (int s = 0; s < 5; ++s) {
+        EXPECT_NEAR(10 * p[1], means[static_cast<std::size_t>(s)], 1e-12) << s;
+        EXPECT_NEAR(10 * std::sqrt(p[0] * p[1]), deviations[static_cast<std::size_t>(s)], 1e-12) << s;
+        const double next[2] = {p[0] * Chain::kMove[0][0] + p[1] * Chain::kMove[1][0],
+                                p[0] * Chain::kMove[0][1] + p[1] * Chain::kMove[1][1]};
+        p[0] = next[0];
+        p[1] = next[1];
+    }
+
+    // Y with ordinary parent X: its own table ignores X, its order-1
+    // definition does not ignore X one slice back, until it is made flat.
+    const int y = c.net.AddNode(ZUN_CPT, "Y");
+    ASSERT_EQ(ZUN_OK, c.net.SetTemporalType(y, ZUN_TEMPORAL_PLATE));
+    ASSERT_EQ(ZUN_OK, c.net.AddArc(c.x, y));
+    ASSERT_EQ(ZUN_OK, c.net.GetNode(y)->GetDefinition()->SetDefinition(std::vector<double>{0.5, 0.5, 0.5, 0.5}));
+    ASSERT_EQ(ZUN_OK, c.net.AddTemporalArc(c.x, y, 1));
+    bool depends = true;
+    ASSERT_EQ(ZUN_OK, c.net.DependsOnParent(c.x, y, depends, 1e-9));
+    EXPECT_FALSE(depends) << "a copy of the own table";
+    ZUN_nodeDef& own = *c.net.GetNode(y)->GetDefinition();
+    ASSERT_EQ(ZUN_OK, own.SetTemporalDefinition(1, std::vector<double>{0.5, 0.5, 0.5, 0.5, 0.9, 0.1, 0.5, 0.5}));
+    ASSERT_EQ(ZUN_OK, c.net.DependsOnParent(c.x, y, depends, 1e-9));
+    EXPECT_TRUE(depends) << "through the temporal definition";
+
+    // Bulk changes reach the temporal definitions of plate nodes only when listed.
+    const std::vector<int> onlyN{c.n};
+    ASSERT_EQ(ZUN_OK, c.net.UniformizeParameters(&onlyN));
+    EXPECT_EQ((std::vector<double>{0.5, 0.5, 0.5, 0.5, 0.9, 0.1, 0.5, 0.5}), ValuesOf(*own.GetTemporalDefinitionMatrix(1)));
+    ASSERT_EQ(ZUN_OK, c.net.UniformizeParameters());
+    EXPECT_EQ(std::vector<double>(8, 0.5), ValuesOf(*own.GetTemporalDefinitionMatrix(1)));
+    EXPECT_EQ(std::vector<double>(4, 0.5), ValuesOf(*c.net.GetNode(c.x)->GetDefinition()->GetTemporalDefinitionMatrix(1)));
+    ZUN_random generator(11);
+    ASSERT_EQ(ZUN_OK, c.net.RandomizeParameters(&generator));
+    const std::vector<double> random = ValuesOf(*own.GetTemporalDefinitionMatrix(1));
+    EXPECT_NE(std::vector<double>(8, 0.5), random);
+    for (std::size_t row = 0; row < random.size(); row += 2) EXPECT_NEAR(1.0, random[row] + random[row + 1], 1e-12);
+}
