@@ -17,12 +17,6 @@ int RefuseAlgorithm(ZUN_network& network, const char* algorithm) {
 
 }  // namespace
 
-int UpdateBeliefsLogicSampling(ZUN_network& network) { return RefuseAlgorithm(network, "logic sampling"); }
-
-int UpdateBeliefsLikelihoodWeighting(ZUN_network& network) {
-    return RefuseAlgorithm(network, "likelihood weighting");
-}
-
 int UpdateBeliefsAdaptiveImportance(ZUN_network& network) {
     return RefuseAlgorithm(network, "adaptive importance sampling");
 }
