@@ -25,18 +25,6 @@ int UpdateBeliefsEvidenceImportance(ZUN_network& network) {
     return RefuseAlgorithm(network, "evidence importance sampling");
 }
 
-int UpdateBeliefsLearnedImportance(ZUN_network& network) {
-    return RefuseAlgorithm(network, "learned importance sampling");
-}
-
-int UpdateBeliefsPropagatedImportance(ZUN_network& network) {
-    return RefuseAlgorithm(network, "propagated importance sampling");
-}
-
-int UpdateBeliefsPropagatedImportance2(ZUN_network& network) {
-    return RefuseAlgorithm(network, "propagated importance sampling (second variant)");
-}
-
 // The equation sampler is not in the engine yet. The single-value pass
 // answers true so that an equation network reaches Run, which refuses the
 // update with a message, rather than going to a Bayesian algorithm that

@@ -24,7 +24,8 @@ int UpdateBeliefsAdaptiveImportance(ZUN_network& network);
 int UpdateBeliefsEvidenceImportance(ZUN_network& network);
 int UpdateBeliefsLearnedImportance(ZUN_network& network);
 int UpdateBeliefsPropagatedImportance(ZUN_network& network);
-int UpdateBeliefsPropagatedImportance2(ZUN_network& network);
+// Loopy propagation of the evidence alone, without sampling (id 9).
+int UpdateBeliefsPropagationOnly(ZUN_network& network);
 int UpdateBeliefsCliqueTree(ZUN_network& network);
 int UpdateBeliefsRelevanceDecomposition(ZUN_network& network);
 int UpdateBeliefsRelevanceDecomposition2(ZUN_network& network);
