@@ -118,13 +118,13 @@ TEST(PropagationOnly, GivesDistributionsOnLoopyNetworks) {
     }
 }
 
-// Ids 7 and 8 on random networks with positive tables: over K = 10 seeds
+// Ids 4, 6, 7 and 8 on random networks with positive tables: over K = 10 seeds
 // the mean of every posterior lies within the Student-t bound of the seeds'
 // spread (9 degrees of freedom, two-sided rate 1e-6 over the M numbers),
 // and that bound is at most 0.05.
 TEST(ImportanceSamplers, ConvergeToTheOracle) {
     constexpr int kSeeds = 10;
-    for (const int algorithm : {7, 8}) {
+    for (const int algorithm : {4, 6, 7, 8}) {
         for (std::uint64_t seed = 1; seed <= 8; ++seed) {
             SCOPED_TRACE("algorithm " + std::to_string(algorithm) + ", seed " + std::to_string(seed));
             ZUN_network net;
@@ -184,7 +184,7 @@ TEST(ImportanceSamplers, SeedReproducesRuns) {
     ObserveRandomly(net, 4);
     ASSERT_EQ(0, net.SetNumberOfSamples(300));
     net.SetRandomSeed(99);
-    for (const int algorithm : {7, 8, 9}) {
+    for (const int algorithm : {4, 6, 7, 8, 9}) {
         SCOPED_TRACE(algorithm);
         ASSERT_EQ(ZUN_OK, Update(net, algorithm));
         const auto first = sampling_test::ReadBeliefs(net);

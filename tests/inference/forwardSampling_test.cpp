@@ -159,15 +159,15 @@ TEST(ForwardSampling, ConvergesToTheOracle) {
     EXPECT_GE(compared, 3 * kCases / 2) << "too few cases with a useful bound";
 }
 
-// Evidence of probability 0 in one of two components, the failing one first
-// or last: the failing component's unobserved nodes are not valid, one
-// message is logged, the other component is finished, and the result is the
-// status of the last component.
+// Evidence of probability 0 in one of two components (ids 1, 3, 4 and 6),
+// the failing one first or last: the failing component's unobserved nodes
+// are not valid, one message is logged, the other component is finished,
+// and the result is the status of the last component.
 TEST(ForwardSampling, ComponentWithoutUsefulSamples) {
     // A -> B with B = 1 impossible and C -> D with D = 1 possible; the
     // impossible pair has handles 0, 1 (first component) or 2, 3 (last).
     for (const bool impossibleFirst : {true, false}) {
-        for (const int algorithm : {1, 3}) {
+        for (const int algorithm : {1, 3, 4, 6}) {
             SCOPED_TRACE(std::string(impossibleFirst ? "failing first" : "failing last") + ", algorithm " +
                          std::to_string(algorithm));
             ZUN_network net;
