@@ -252,3 +252,55 @@ TEST(ImportanceSamplers, RunStopsAtTheFailingComponent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The heuristic start of the importance table of a parent of an observed
+// node: small entries raised to the threshold of the outcome count (the
+// shortfall taken from the largest entry, the first on ties), uniform over
+// the possible outcomes on request or from 21 outcomes on.
+TEST(ImportanceSamplers, HeuristicStartOfAnImportanceTable) {
+    const double rest19 = 0.999 / 19;
+    struct Row {
+        const char* label;
+        std::vector<double> prior;
+        bool uniform;
+        std::vector<double> expected;
+    };
+    std::vector<double> twenty(20, rest19), twentyExpected(20, rest19);
+    twenty[0] = 0.001;
+    twentyExpected[0] = 0.0025;
+    twentyExpected[1] = rest19 - 0.0015;
+    const std::vector<Row> rows = {
+        {"two outcomes", {0.05, 0.95}, false, {0.1, 0.9}},
+        {"a zero stays", {0.02, 0.0, 0.98}, false, {0.1, 0.0, 0.9}},
+        {"twenty outcomes", twenty, false, twentyExpected},
+        {"twenty-five outcomes", std::vector<double>(25, 0.04), false, std::vector<double>(25, 0.04)},
+        {"uniform on request", {0.7, 0.3, 0.0}, true, {0.5, 0.5, 0.0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ZUN_network net;
+        jointree_test::BuildCptNetwork(net, {static_cast<int>(row.prior.size()), 2}, {{}, {0}});
+        ASSERT_EQ(0, net.GetNode(0)->GetDefinition()->SetDefinition(row.prior));
+        ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(0));
+        std::unique_ptr<ZUN_rnetList> list =
+            SplitIntoRelevantComponents(net, ZUN_RNET_ABSORB_ROOTS | ZUN_RNET_DETERMINISTIC);
+        ASSERT_TRUE(list);
+        ZUN_random random(5);
+        ZUN_componentView view(net, *list->GetComponent(0), random);
+        ZUN_sampler sampler(view);
+        sampler.Prepare();
+        sampler.InitImportanceHeuristic(0, row.uniform);
+        const ZUN_doubleMatrix& q = *sampler.GetNode(0).importance;
+        ASSERT_EQ(static_cast<int>(row.expected.size()), q.GetSize());
+        for (int k = 0; k < q.GetSize(); ++k) EXPECT_NEAR(row.expected[static_cast<size_t>(k)], q[k], 1e-15) << k;
+        // The observed node is no ancestor: its table stays.
+        sampler.InitImportanceHeuristic(1, false);
+        for (int k = 0; k < 2 * q.GetSize(); ++k)
+            EXPECT_EQ((*sampler.GetNode(1).table)[k], (*sampler.GetNode(1).importance)[k]);
+        sampler.Finish();
+    }
+}
+
+}  // namespace
