@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "core/arrays.h"
@@ -101,16 +102,11 @@ inline int DrawFromColumn(const double* column, int outcomes, double u) {
     return outcomes - 1;
 }
 
-// Runs a sampling driver body: an allocation failure leaves every value
-// without evidence not valid and gives -42 with its message.
-template <class Body>
-int RunGuardedSampler(ZUN_network& network, Body&& body);
-
 // Marks the values without evidence not valid and logs -42; -42.
 int FailSamplingOutOfMemory(ZUN_network& network);
 
-#include <new>
-
+// Runs a sampling driver body: an allocation failure leaves every value
+// without evidence not valid and gives -42 with its message.
 template <class Body>
 int RunGuardedSampler(ZUN_network& network, Body&& body) {
     try {

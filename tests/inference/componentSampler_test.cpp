@@ -136,31 +136,11 @@ TEST(ImportanceSamplers, ConvergeToTheOracle) {
             const OracleEvidence evidence = ObserveRandomly(net, seed);
             const auto exact = oracle.Solve(evidence).posteriors;
             ASSERT_EQ(0, net.SetNumberOfSamples(20000));
-            std::map<int, std::vector<double>> sum, squares;
-            for (int k = 0; k < kSeeds; ++k) {
+            sampling_test::ExpectMeanWithinStudentBound(exact, kSeeds, [&](int k) {
                 net.SetRandomSeed(100 * k + 1);
-                ASSERT_EQ(ZUN_OK, Update(net, algorithm));
-                for (const auto& [h, beliefs] : sampling_test::ReadBeliefs(net)) {
-                    sum[h].resize(beliefs.size());
-                    squares[h].resize(beliefs.size());
-                    for (size_t s = 0; s < beliefs.size(); ++s) {
-                        sum[h][s] += beliefs[s];
-                        squares[h][s] += beliefs[s] * beliefs[s];
-                    }
-                }
-            }
-            const int m = sampling_test::CountEntries(sum);
-            const double t = sampling_test::StudentQuantile(sampling_test::kFalseAlarmRate / m, kSeeds - 1);
-            for (const auto& [h, totals] : sum) {
-                for (size_t s = 0; s < totals.size(); ++s) {
-                    const double mean = totals[s] / kSeeds;
-                    const double variance =
-                        std::max(0.0, (squares[h][s] - kSeeds * mean * mean) / (kSeeds - 1));
-                    const double bound = t * std::sqrt(variance / kSeeds) + 1e-12;
-                    EXPECT_LE(bound, sampling_test::kWidestUsefulBound) << "node " << h << " state " << s;
-                    EXPECT_NEAR(exact.at(h)[s], mean, bound) << "node " << h << " state " << s;
-                }
-            }
+                EXPECT_EQ(ZUN_OK, Update(net, algorithm));
+                return sampling_test::ReadBeliefs(net);
+            });
         }
     }
 }
@@ -230,15 +210,7 @@ TEST(ImportanceSamplers, RunStopsAtTheFailingComponent) {
             SCOPED_TRACE(std::string(impossibleFirst ? "failing first" : "failing last") + ", algorithm " +
                          std::to_string(algorithm));
             ZUN_network net;
-            const int bad = impossibleFirst ? 0 : 2, good = impossibleFirst ? 2 : 0;
-            jointree_test::BuildCptNetwork(net, impossibleFirst ? std::vector<int>{3, 2, 2, 2}
-                                                                : std::vector<int>{2, 2, 3, 2},
-                                           {{}, {0}, {}, {2}});
-            ASSERT_EQ(0, net.GetNode(bad + 1)->GetDefinition()->SetDefinition(std::vector<double>{1, 0, 1, 0, 1, 0}));
-            ASSERT_EQ(0, net.GetNode(good + 1)->GetDefinition()->SetDefinition(std::vector<double>{0.3, 0.7, 0.8, 0.2}));
-            net.SetOptions(0);
-            ASSERT_EQ(0, net.GetNode(bad + 1)->GetValue()->SetEvidence(1));
-            ASSERT_EQ(0, net.GetNode(good + 1)->GetValue()->SetEvidence(1));
+            const int bad = sampling_test::BuildImpossibleComponent(net, impossibleFirst), good = 2 - bad;
             ASSERT_EQ(0, net.SetNumberOfSamples(500));
             net.SetRandomSeed(3);
             jointree_test::PoisonBeliefs(net);

@@ -533,29 +533,11 @@ TEST_P(ApproximateUpdating, HandBuiltCasesWithinTheirBounds) {
             sampling_test::ExpectWithin(c.posteriors, SampledBeliefs(net, sampler), boundOf(n), sampler.name);
             continue;
         }
-        constexpr int kSeeds = 10;
         ASSERT_EQ(0, net.SetNumberOfSamples(20000));
-        std::map<int, std::vector<double>> sum, squares;
-        for (int k = 0; k < kSeeds; ++k) {
+        sampling_test::ExpectMeanWithinStudentBound(c.posteriors, 10, [&](int k) {
             net.SetRandomSeed(31 * k + 1);
-            for (const auto& [h, beliefs] : SampledBeliefs(net, sampler)) {
-                sum[h].resize(beliefs.size());
-                squares[h].resize(beliefs.size());
-                for (std::size_t s = 0; s < beliefs.size(); ++s) {
-                    sum[h][s] += beliefs[s];
-                    squares[h][s] += beliefs[s] * beliefs[s];
-                }
-            }
-        }
-        const double t = sampling_test::StudentQuantile(sampling_test::kFalseAlarmRate / std::max(m, 1), kSeeds - 1);
-        for (const auto& [h, totals] : sum)
-            for (std::size_t s = 0; s < totals.size(); ++s) {
-                const double mean = totals[s] / kSeeds;
-                const double variance = std::max(0.0, (squares[h][s] - kSeeds * mean * mean) / (kSeeds - 1));
-                const double bound = t * std::sqrt(variance / kSeeds) + 1e-12;
-                EXPECT_LE(bound, sampling_test::kWidestUsefulBound) << "node " << h;
-                EXPECT_NEAR(c.posteriors.at(h)[s], mean, bound) << "node " << h << " state " << s;
-            }
+            return SampledBeliefs(net, sampler);
+        });
     }
 }
 

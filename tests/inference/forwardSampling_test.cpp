@@ -164,24 +164,12 @@ TEST(ForwardSampling, ConvergesToTheOracle) {
 // are not valid, one message is logged, the other component is finished,
 // and the result is the status of the last component.
 TEST(ForwardSampling, ComponentWithoutUsefulSamples) {
-    // A -> B with B = 1 impossible and C -> D with D = 1 possible; the
-    // impossible pair has handles 0, 1 (first component) or 2, 3 (last).
     for (const bool impossibleFirst : {true, false}) {
         for (const int algorithm : {1, 3, 4, 6}) {
             SCOPED_TRACE(std::string(impossibleFirst ? "failing first" : "failing last") + ", algorithm " +
                          std::to_string(algorithm));
             ZUN_network net;
-            const int bad = impossibleFirst ? 0 : 2, good = impossibleFirst ? 2 : 0;
-            // B is never in state 1, whatever A's state, so no parent state is
-            // forced by the finding B = 1.
-            const std::vector<double> impossible = {1, 0, 1, 0, 1, 0}, possible = {0.3, 0.7, 0.8, 0.2};
-            jointree_test::BuildCptNetwork(net, impossibleFirst ? std::vector<int>{3, 2, 2, 2} : std::vector<int>{2, 2, 3, 2},
-                                           {{}, {0}, {}, {2}});
-            ASSERT_EQ(0, net.GetNode(bad + 1)->GetDefinition()->SetDefinition(impossible));
-            ASSERT_EQ(0, net.GetNode(good + 1)->GetDefinition()->SetDefinition(possible));
-            net.SetOptions(0);  // no consistency check to refuse the finding
-            ASSERT_EQ(0, net.GetNode(bad + 1)->GetValue()->SetEvidence(1));
-            ASSERT_EQ(0, net.GetNode(good + 1)->GetValue()->SetEvidence(1));
+            const int bad = sampling_test::BuildImpossibleComponent(net, impossibleFirst), good = 2 - bad;
             ASSERT_EQ(0, net.SetNumberOfSamples(2000));
             net.SetRandomSeed(3);
             jointree_test::PoisonBeliefs(net);

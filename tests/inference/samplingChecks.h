@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <map>
 #include <string>
@@ -132,9 +133,55 @@ inline void ExpectWithin(const std::map<int, std::vector<double>>& expected,
     }
 }
 
-}  // namespace sampling_test
+// Runs the update K times (the callback sets the seed k and returns the
+// beliefs) and expects the mean of every posterior within the Student-t
+// bound of the runs' spread (K - 1 degrees of freedom, two-sided rate
+// kFalseAlarmRate over the M numbers), that bound at most kWidestUsefulBound.
+inline void ExpectMeanWithinStudentBound(const std::map<int, std::vector<double>>& exact, int k,
+                                         const std::function<std::map<int, std::vector<double>>(int)>& run) {
+    std::map<int, std::vector<double>> sum, squares;
+    for (int i = 0; i < k; ++i)
+        for (const auto& [h, beliefs] : run(i)) {
+            sum[h].resize(beliefs.size());
+            squares[h].resize(beliefs.size());
+            for (std::size_t s = 0; s < beliefs.size(); ++s) {
+                sum[h][s] += beliefs[s];
+                squares[h][s] += beliefs[s] * beliefs[s];
+            }
+        }
+    const double t = StudentQuantile(kFalseAlarmRate / CountEntries(sum), k - 1);
+    for (const auto& [h, totals] : sum)
+        for (std::size_t s = 0; s < totals.size(); ++s) {
+            const double mean = totals[s] / k;
+            const double variance = std::max(0.0, (squares[h][s] - k * mean * mean) / (k - 1));
+            // A floor for runs that agree to the last bit.
+            const double bound = t * std::sqrt(variance / k) + 1e-12;
+            EXPECT_LE(bound, kWidestUsefulBound) << "node " << h << " state " << s;
+            EXPECT_NEAR(exact.at(h)[s], mean, bound) << "node " << h << " state " << s;
+        }
+}
 
-namespace sampling_test {
+// Two components, A -> B and C -> D, one with the finding B = 1 impossible
+// (B's table (1, 0) under every state of A) and one with D = 1 possible: the
+// impossible pair has handles 0, 1 (first component) or 2, 3 (last). No
+// parent state is forced by the impossible finding. Returns A's handle.
+inline int BuildImpossibleComponent(ZUN_network& net, bool impossibleFirst) {
+    const int bad = impossibleFirst ? 0 : 2, good = impossibleFirst ? 2 : 0;
+    const std::vector<int> states = impossibleFirst ? std::vector<int>{3, 2, 2, 2} : std::vector<int>{2, 2, 3, 2};
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        const int h = net.AddNode(ZUN_CPT, ("n" + std::to_string(i)).c_str());
+        EXPECT_EQ(0, net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(states[i]));
+    }
+    EXPECT_EQ(0, net.AddArc(0, 1));
+    EXPECT_EQ(0, net.AddArc(2, 3));
+    EXPECT_EQ(0, net.GetNode(bad + 1)->GetDefinition()->SetDefinition(std::vector<double>{1, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(0, net.GetNode(good + 1)->GetDefinition()->SetDefinition(std::vector<double>{0.3, 0.7, 0.8, 0.2}));
+    net.SetOptions(0);  // no consistency check to refuse the finding
+    EXPECT_EQ(0, net.GetNode(bad + 1)->GetValue()->SetEvidence(1));
+    EXPECT_EQ(0, net.GetNode(good + 1)->GetValue()->SetEvidence(1));
+    return bad;
+}
+
 
 // The outcome id the Hugin reader gives a bnlearn state name (a first byte
 // that is not a letter gets an 'x' in front, any other byte that is not a
