@@ -5,6 +5,7 @@
 // total clique entries, build time (split and triangulation) and
 // propagation time (potentials, collect, distribute, marginals). A tree that
 // does not fit the default clique limit is reported as such.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -72,8 +73,25 @@ void Report(const char* label, ZUN_network& net) {
         auto trees = bench_support::BuildTrees(models);
         const double build = Seconds(start);
         if (trees.empty() && !models.empty()) {
-            std::printf("%-10s %-9s does not fit the default clique limit (%.3f s)\n", label,
-                        limit == 0 ? "off" : ("limit " + std::to_string(limit)).c_str(), build);
+            // The sizes the triangulation reaches without a limit (no tables are made).
+            bench_support::TreeSizes sizes;
+            bool built = true;
+            for (const auto& model : models) {
+                ZUN_joinTree tree(*model);
+                built = tree.BuildCliques(ZUN_UNLIMITED_CLIQUES) && built;
+                sizes.cliques += tree.GetNumberOfCliques();
+                for (int k = 0; k < tree.GetNumberOfCliques(); ++k)
+                    sizes.largest = std::max(sizes.largest, static_cast<double>(tree.GetClique(k)->tableSize));
+                sizes.total += static_cast<double>(tree.GetTotalTableSize());
+            }
+            const std::string name = limit == 0 ? "off" : "limit " + std::to_string(limit);
+            if (built)
+                std::printf("%-10s %-9s over the default clique limit (%.3f s); without a limit: cliques %.0f, "
+                            "largest %.3g, total %.3g\n",
+                            label, name.c_str(), build, sizes.cliques, sizes.largest, sizes.total);
+            else
+                std::printf("%-10s %-9s no join tree even without a limit (a clique would pass 30 members)\n",
+                            label, name.c_str());
             continue;
         }
         const bench_support::TreeSizes sizes = bench_support::Measure(trees);
