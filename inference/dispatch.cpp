@@ -33,7 +33,7 @@ ZUN_solverTable::ZUN_solverTable()
                 UpdateBeliefsEvidenceImportance,
                 UpdateBeliefsLearnedImportance,
                 UpdateBeliefsPropagatedImportance,
-                UpdateBeliefsPropagatedImportance2,
+                UpdateBeliefsPropagationOnly,
                 UpdateBeliefsCliqueTree,
                 UpdateBeliefsRelevanceDecomposition,
                 UpdateBeliefsRelevanceDecomposition2},

@@ -6,11 +6,6 @@
 // matrices, marks those values valid and returns 0, or a negative status with
 // its own message logged. The algorithm dispatch of the network calls them
 // with the matrix cache already emptied.
-//
-// A driver whose algorithm is not in the engine yet has its body in
-// driverSeams.cpp: it logs which algorithm is missing and returns -51. An
-// algorithm lands by deleting its function there and defining it in its own
-// source file.
 #pragma once
 
 class ZUN_network;
@@ -24,7 +19,8 @@ int UpdateBeliefsAdaptiveImportance(ZUN_network& network);
 int UpdateBeliefsEvidenceImportance(ZUN_network& network);
 int UpdateBeliefsLearnedImportance(ZUN_network& network);
 int UpdateBeliefsPropagatedImportance(ZUN_network& network);
-int UpdateBeliefsPropagatedImportance2(ZUN_network& network);
+// Loopy propagation of the evidence alone, without sampling (id 9).
+int UpdateBeliefsPropagationOnly(ZUN_network& network);
 int UpdateBeliefsCliqueTree(ZUN_network& network);
 int UpdateBeliefsRelevanceDecomposition(ZUN_network& network);
 int UpdateBeliefsRelevanceDecomposition2(ZUN_network& network);

@@ -2,10 +2,13 @@
 // order, then one virtual-evidence record per node with virtual evidence;
 // evidence, tables and links read from the nodes.
 //
-// Not built here yet: noisy-MAX nodes are kept whole (their decomposition into
-// auxiliary records needs the noisy-MAX decomposer, which the engine does not
-// have), and networks with equation nodes are refused with std::logic_error,
-// because the engine has no equation definition (discretised tables) yet.
+// With noisy decomposition, a noisy-MAX node with more parents than the
+// network's limit gets auxiliary records in front of its own and is turned
+// into a tree of small tables (noisyMaxDecomposition.cpp).
+//
+// Not built here yet: networks with equation nodes are refused with
+// std::logic_error, because the engine has no equation definition
+// (discretised tables) yet.
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "core/status.h"
 #include "defs/cast.h"
 #include "defs/demorgan.h"
+#include "inference/noisyMaxDecomposition.h"
 #include "inference/relevance.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -85,17 +89,27 @@ ZUN_doubleMatrix VirtualEvidenceTable(const ZUN_node& node, int states) {
     return table;
 }
 
+// Auxiliary records of the node under the decomposition limit (0 when it
+// is not decomposed): uncontrolled noisy-MAX nodes with more than `limit` parents.
+int AuxiliaryCount(const ZUN_node& node, int limit) {
+    if (limit < 2 || node.GetDefinition()->GetType() != ZUN_NOISY_MAX || IsControlled(node)) return 0;
+    return NoisyMaxAuxiliaryCount(node.GetParents().GetSize(), limit);
+}
+
 }  // namespace
 
-int ZUN_rnet::Build(ZUN_network& network, bool includePropagated, bool /*decomposeNoisyMax*/) {
+int ZUN_rnet::Build(ZUN_network& network, bool includePropagated, bool decomposeNoisyMax) {
     if (nodes_.GetSize() != 0 || storage_) return ZUN_OUT_OF_RANGE;
+    const int limit = decomposeNoisyMax && network.IsNoisyDecompEnabled() ? network.GetNoisyDecompLimit() : 0;
 
-    int count = 0;
+    int count = 0, auxiliaries = 0;
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
         const ZUN_node& node = *network.GetNode(h);
         CheckReducible(node);
         count += HasVirtualEvidence(node) ? 2 : 1;
+        auxiliaries += AuxiliaryCount(node, limit);
     }
+    count += auxiliaries;
     storage_ = std::make_shared<ZUN_rnetStorage>(count);
     Reserve(count);
 
@@ -103,11 +117,15 @@ int ZUN_rnet::Build(ZUN_network& network, bool includePropagated, bool /*decompo
     ZUN_smallArray<int, 2048> recordOf(network.GetNodeSlotCount());
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
         ZUN_node& node = *network.GetNode(h);
+        const int auxiliary = AuxiliaryCount(node, limit);
+        for (int i = 0; i < auxiliary; ++i) nodes_.Add(storage_->NewRecord(nullptr, this));
         recordOf[h] = nodes_.GetSize();
         ZUN_rnetNode* record = storage_->NewRecord(&node, this);
         nodes_.Add(record);
         record->StoreEvidence(ReadEvidence(node, includePropagated));
-        if (!StoreControlledQualitativeTable(node, *record)) {
+        // A decomposed node receives its table from the decomposition: its
+        // full table is never asked for.
+        if (auxiliary == 0 && !StoreControlledQualitativeTable(node, *record)) {
             const ZUN_doubleMatrix* table = node.GetDefinition()->GetDefinition();
             record->BorrowTable(table, table);
         }
@@ -117,11 +135,16 @@ int ZUN_rnet::Build(ZUN_network& network, bool includePropagated, bool /*decompo
         const ZUN_node& node = *network.GetNode(h);
         ZUN_rnetNode* record = nodes_[recordOf[h]];
         // A controlled node keeps no parents: nothing flows from it upwards.
-        if (!IsControlled(node))
+        // A decomposed node's parents feed its auxiliary records instead.
+        if (!IsControlled(node) && AuxiliaryCount(node, limit) == 0)
             for (int parent : node.GetParents()) record->AddParent(nodes_[recordOf[parent]]);
-        for (int child : node.GetChildren())
-            if (!IsControlled(*network.GetNode(child))) record->AddChild(nodes_[recordOf[child]]);
+        for (int child : node.GetChildren()) {
+            const ZUN_node& childNode = *network.GetNode(child);
+            if (!IsControlled(childNode) && AuxiliaryCount(childNode, limit) == 0)
+                record->AddChild(nodes_[recordOf[child]]);
+        }
     }
+    if (auxiliaries > 0) DecomposeNoisyMax(*this, recordOf, limit);
 
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
         const ZUN_node& node = *network.GetNode(h);

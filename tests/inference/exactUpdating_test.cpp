@@ -28,6 +28,7 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
+#include "samplingChecks.h"
 #include "support/joint_oracle.h"
 #include "support/random_networks.h"
 #include "support/shared_data.h"
@@ -496,5 +497,105 @@ INSTANTIATE_TEST_SUITE_P(Algorithms, ExactUpdating,
                          [](const ::testing::TestParamInfo<ExactUpdating::ParamType>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+}  // namespace
+
+// ---- Approximate rows: the sampling algorithms on the hand-built family ----
+//
+// Each row states its bound: Hoeffding for samplers whose sample
+// contributions lie in [0, 1] (ids 1, 3, 5), Student-t over ten seeds for
+// the samplers with unbounded weights (ids 4, 6, 7, 8), and exactness on
+// singly connected networks for loopy propagation (id 9, all hand-built
+// cases are singly connected); false-alarm rate 1e-6 per case.
+
+namespace {
+
+enum class SamplerBound { kLogicSampling, kWeighting, kStudentOverSeeds, kExactOnPolytrees };
+
+struct Sampler {
+    int id;
+    const char* name;
+    SamplerBound bound;
+};
+
+const std::vector<Sampler>& Samplers() {
+    static const std::vector<Sampler> samplers = {
+        {1, "logicSampling", SamplerBound::kLogicSampling},
+        {3, "likelihoodWeighting", SamplerBound::kWeighting},
+        {5, "likelihoodWeighting5", SamplerBound::kWeighting},
+        {4, "adaptiveImportance", SamplerBound::kStudentOverSeeds},
+        {6, "evidenceImportance", SamplerBound::kStudentOverSeeds},
+        {7, "learnedImportance", SamplerBound::kStudentOverSeeds},
+        {8, "propagatedImportance", SamplerBound::kStudentOverSeeds},
+        {9, "propagationOnly", SamplerBound::kExactOnPolytrees},
+    };
+    return samplers;
+}
+
+void PrintTo(const Sampler& sampler, std::ostream* out) { *out << sampler.name; }
+
+// The beliefs of one update (targets, or every node), after the poisoning.
+std::map<int, std::vector<double>> SampledBeliefs(ZUN_network& net, const Sampler& sampler) {
+    net.SetDefaultBNAlgorithm(sampler.id);
+    jointree_test::PoisonBeliefs(net);
+    net.Logger().Flush();
+    EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
+    EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
+    return sampling_test::ReadBeliefs(net);
+}
+
+class ApproximateUpdating : public ::testing::TestWithParam<Sampler> {};
+
+TEST_P(ApproximateUpdating, HandBuiltCasesWithinTheirBounds) {
+    const Sampler& sampler = GetParam();
+    for (const HandCase& c : HandCases()) {
+        SCOPED_TRACE(c.label);
+        ZUN_network net;
+        jointree_test::BuildCptNetwork(net, c.states, c.parents);
+        for (std::size_t i = 0; i < c.tables.size(); ++i)
+            ASSERT_EQ(0, net.GetNode(static_cast<int>(i))->GetDefinition()->SetDefinition(c.tables[i]));
+        const OracleEvidence evidence(c.observed, c.likelihoods);
+        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
+        for (int t : c.targets) net.SetTarget(t, true);
+        if (c.states.empty()) {
+            net.SetDefaultBNAlgorithm(sampler.id);
+            EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
+            continue;
+        }
+        const double pe = velom_test::JointOracleFromNetwork(net).ProbabilityOfEvidence(evidence);
+        int m = 0;
+        for (const auto& entry : c.posteriors)
+            if (c.targets.empty() || std::count(c.targets.begin(), c.targets.end(), entry.first) > 0)
+                m += static_cast<int>(entry.second.size());
+        net.SetRandomSeed(17);
+        if (sampler.bound == SamplerBound::kExactOnPolytrees) {
+            ZUN_episParams params;
+            params.proplen = static_cast<int>(c.states.size()) + 1;
+            ASSERT_EQ(0, net.SetEpisParams(params));
+            sampling_test::ExpectWithin(c.posteriors, SampledBeliefs(net, sampler), 1e-10, sampler.name);
+            continue;
+        }
+        if (sampler.bound != SamplerBound::kStudentOverSeeds) {
+            const auto boundOf = [&](double n) {
+                return sampler.bound == SamplerBound::kLogicSampling ? sampling_test::LogicSamplingBound(n, pe, m)
+                                                                     : sampling_test::WeightingBound(n, pe, m);
+            };
+            double n = 1e5;
+            while (boundOf(n) > 0.03 && n < 2e6) n *= 2;
+            ASSERT_LE(boundOf(n), sampling_test::kWidestUsefulBound) << "P(e) " << pe;
+            ASSERT_EQ(0, net.SetNumberOfSamples(static_cast<int>(n)));
+            sampling_test::ExpectWithin(c.posteriors, SampledBeliefs(net, sampler), boundOf(n), sampler.name);
+            continue;
+        }
+        ASSERT_EQ(0, net.SetNumberOfSamples(20000));
+        sampling_test::ExpectMeanWithinStudentBound(c.posteriors, 10, [&](int k) {
+            net.SetRandomSeed(31 * k + 1);
+            return SampledBeliefs(net, sampler);
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samplers, ApproximateUpdating, ::testing::ValuesIn(Samplers()),
+                         [](const ::testing::TestParamInfo<Sampler>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,278 @@
+// The per-component samplers: loopy propagation (id 9) against clustering on
+// singly connected networks, the learned and propagated importance samplers
+// (ids 7 and 8) against the enumeration oracle under a Student-t bound over
+// seeds, reproducibility, the epsilon cutoff, and the run stopping at the
+// first component without a usable sample.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/logger.h"
+#include "core/random.h"
+#include "core/status.h"
+#include "inference/componentSampler.h"
+#include "inference/relevance.h"
+#include "joinTreeChecks.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "network/nodeVal.h"
+#include "samplingChecks.h"
+#include "support/joint_oracle.h"
+#include "support/random_networks.h"
+
+namespace {
+
+using velom_test::OracleEvidence;
+
+int Update(ZUN_network& net, int algorithm) {
+    net.SetDefaultBNAlgorithm(algorithm);
+    net.Logger().Flush();
+    return net.UpdateBeliefs();
+}
+
+// A random polytree (forest) of n nodes with 2 or 3 states and positive
+// tables: each node takes up to two parents from distinct earlier trees.
+void BuildPolytree(ZUN_network& net, int n, std::uint64_t seed) {
+    velom_test::OracleRandom random(seed);
+    std::vector<int> states, tree(static_cast<size_t>(n));
+    std::vector<std::vector<int>> parents(static_cast<size_t>(n));
+    const auto root = [&tree](int i) {
+        while (tree[static_cast<size_t>(i)] != i) i = tree[static_cast<size_t>(i)];
+        return i;
+    };
+    for (int i = 0; i < n; ++i) {
+        states.push_back(random.Between(2, 3));
+        tree[static_cast<size_t>(i)] = i;
+        const int wanted = i == 0 ? 0 : random.Between(0, 2);
+        for (int k = 0; k < wanted; ++k) {
+            const int p = random.Index(i);
+            if (root(p) == root(i)) continue;
+            parents[static_cast<size_t>(i)].push_back(p);
+            tree[static_cast<size_t>(root(p))] = root(i);
+        }
+    }
+    jointree_test::BuildCptNetwork(net, states, parents);
+    jointree_test::RandomizeTables(net, seed + 1);
+}
+
+// Hard evidence on one or two nodes and virtual evidence on one, drawn from
+// a forward sample; random targets on every third seed.
+OracleEvidence ObserveRandomly(ZUN_network& net, std::uint64_t seed) {
+    velom_test::RandomEvidenceOptions kinds;
+    velom_test::OracleRandom random(seed);
+    kinds.observed = seed % 3 == 0 ? 0 : random.Between(1, 2);
+    kinds.soft = seed % 2;
+    const OracleEvidence evidence =
+        velom_test::PickRandomEvidence(velom_test::OracleModelFromNetwork(net), kinds, seed + 5);
+    EXPECT_EQ(0, velom_test::ApplyEvidence(net, evidence));
+    if (seed % 3 == 2)
+        for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
+            if (random.Chance(0.5)) net.SetTarget(h, true);
+    return evidence;
+}
+
+// Id 9 on singly connected networks with a propagation length of at least
+// the node count is exact: it agrees with clustering to 1e-10.
+TEST(PropagationOnly, ExactOnSinglyConnectedNetworks) {
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ZUN_network net;
+        const int n = 1 + static_cast<int>(seed % 12);
+        BuildPolytree(net, n, seed);
+        ObserveRandomly(net, seed);
+        ZUN_episParams params;
+        params.proplen = n + static_cast<int>(seed % 3);
+        ASSERT_EQ(0, net.SetEpisParams(params));
+        ASSERT_EQ(ZUN_OK, Update(net, 0));
+        const auto exact = sampling_test::ReadBeliefs(net);
+        ASSERT_EQ(ZUN_OK, Update(net, 9));
+        EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
+        sampling_test::ExpectWithin(exact, sampling_test::ReadBeliefs(net), 1e-10, "id 9");
+    }
+}
+
+// On loopy networks the beliefs are only distributions.
+TEST(PropagationOnly, GivesDistributionsOnLoopyNetworks) {
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ZUN_network net;
+        velom_test::RandomNetworkOptions options;
+        options.nodeCount = 10;
+        options.maxParents = 3;
+        velom_test::BuildRandomNetwork(net, options, 300 + seed);
+        ObserveRandomly(net, seed);
+        ASSERT_EQ(ZUN_OK, Update(net, 9));
+        for (const auto& [h, beliefs] : sampling_test::ReadBeliefs(net)) {
+            double sum = 0.0;
+            for (const double b : beliefs) {
+                EXPECT_GE(b, 0.0) << h;
+                sum += b;
+            }
+            EXPECT_NEAR(1.0, sum, 1e-12) << h;
+        }
+    }
+}
+
+// Ids 4, 6, 7 and 8 on random networks with positive tables: over K = 10 seeds
+// the mean of every posterior lies within the Student-t bound of the seeds'
+// spread (9 degrees of freedom, two-sided rate 1e-6 over the M numbers),
+// and that bound is at most 0.05.
+TEST(ImportanceSamplers, ConvergeToTheOracle) {
+    constexpr int kSeeds = 10;
+    for (const int algorithm : {4, 6, 7, 8}) {
+        for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+            SCOPED_TRACE("algorithm " + std::to_string(algorithm) + ", seed " + std::to_string(seed));
+            ZUN_network net;
+            velom_test::RandomNetworkOptions options;
+            options.nodeCount = 1 + static_cast<int>(seed * 3 % 10);
+            const std::vector<int> handles = velom_test::BuildRandomNetwork(net, options, 500 + seed);
+            jointree_test::RandomizeTables(net, seed);
+            const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
+            const OracleEvidence evidence = ObserveRandomly(net, seed);
+            const auto exact = oracle.Solve(evidence).posteriors;
+            ASSERT_EQ(0, net.SetNumberOfSamples(20000));
+            sampling_test::ExpectMeanWithinStudentBound(exact, kSeeds, [&](int k) {
+                net.SetRandomSeed(100 * k + 1);
+                EXPECT_EQ(ZUN_OK, Update(net, algorithm));
+                return sampling_test::ReadBeliefs(net);
+            });
+        }
+    }
+}
+
+// The Student-t quantile itself: two-sided 5% with 7 and 9 degrees of
+// freedom (tables: 2.365, 2.262) and 1e-6 with 9 (13.03, from the tail
+// function's own definition checked by bisection).
+TEST(ImportanceSamplers, StudentQuantileMatchesTables) {
+    EXPECT_NEAR(2.3646, sampling_test::StudentQuantile(0.05, 7), 1e-3);
+    EXPECT_NEAR(2.2622, sampling_test::StudentQuantile(0.05, 9), 1e-3);
+    EXPECT_NEAR(1e-6, sampling_test::StudentTail(sampling_test::StudentQuantile(1e-6, 9), 9), 1e-9);
+}
+
+// The same non-zero seed gives the same bits on a second run and on a copy.
+TEST(ImportanceSamplers, SeedReproducesRuns) {
+    ZUN_network net;
+    velom_test::RandomNetworkOptions options;
+    options.nodeCount = 7;
+    velom_test::BuildRandomNetwork(net, options, 71);
+    jointree_test::RandomizeTables(net, 71);
+    ObserveRandomly(net, 4);
+    ASSERT_EQ(0, net.SetNumberOfSamples(300));
+    net.SetRandomSeed(99);
+    for (const int algorithm : {4, 6, 7, 8, 9}) {
+        SCOPED_TRACE(algorithm);
+        ASSERT_EQ(ZUN_OK, Update(net, algorithm));
+        const auto first = sampling_test::ReadBeliefs(net);
+        ASSERT_EQ(ZUN_OK, Update(net, algorithm));
+        EXPECT_EQ(first, sampling_test::ReadBeliefs(net));
+        ZUN_network copy(net);
+        ASSERT_EQ(ZUN_OK, Update(copy, algorithm));
+        EXPECT_EQ(first, sampling_test::ReadBeliefs(copy));
+    }
+}
+
+// The cutoff of a column (0.9999, 0.0001, 0) of a node with 3 outcomes
+// under the default parameters (epsilon 0.006): (0.994, 0.006, 0).
+TEST(ImportanceSamplers, EpsilonCutoffRaisesSmallEntries) {
+    ZUN_network net;
+    jointree_test::BuildCptNetwork(net, {3, 2}, {{}, {0}});
+    ASSERT_EQ(0, net.GetNode(0)->GetDefinition()->SetDefinition(std::vector<double>{0.9999, 0.0001, 0.0}));
+    ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
+    std::unique_ptr<ZUN_rnetList> list = SplitIntoRelevantComponents(net, ZUN_RNET_ABSORB_ROOTS | ZUN_RNET_DETERMINISTIC);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(1, list->GetCount());
+    ZUN_random random(5);
+    ZUN_componentView view(net, *list->GetComponent(0), random);
+    ZUN_sampler sampler(view);
+    sampler.Prepare();
+    ASSERT_EQ(3, sampler.GetNode(0).outcomes);
+    EXPECT_TRUE(sampler.GetNode(0).ancestor);
+    EXPECT_FALSE(sampler.GetNode(1).ancestor);
+    sampler.ApplyEpsilonCutoff(0);
+    const ZUN_doubleMatrix& q = *sampler.GetNode(0).importance;
+    EXPECT_NEAR(0.994, q[0], 1e-15);
+    EXPECT_NEAR(0.006, q[1], 1e-15);
+    EXPECT_EQ(0.0, q[2]);
+    sampler.Finish();
+}
+
+// Evidence of probability 0 in one of two components: ids 7 to 9 stop at the
+// failing component with -5 and one message; it and the later component are
+// not valid, an earlier one keeps its beliefs.
+TEST(ImportanceSamplers, RunStopsAtTheFailingComponent) {
+    for (const bool impossibleFirst : {true, false}) {
+        for (const int algorithm : {7, 8, 9}) {
+            SCOPED_TRACE(std::string(impossibleFirst ? "failing first" : "failing last") + ", algorithm " +
+                         std::to_string(algorithm));
+            ZUN_network net;
+            const int bad = sampling_test::BuildImpossibleComponent(net, impossibleFirst), good = 2 - bad;
+            ASSERT_EQ(0, net.SetNumberOfSamples(500));
+            net.SetRandomSeed(3);
+            jointree_test::PoisonBeliefs(net);
+            EXPECT_EQ(ZUN_NO_USEFUL_SAMPLES, Update(net, algorithm));
+            EXPECT_EQ(std::multiset<std::string>{"No useful samples have been generated for some of nodes."},
+                      jointree_test::LoggedErrors(net, ZUN_NO_USEFUL_SAMPLES));
+            EXPECT_FALSE(net.GetNode(bad)->GetValue()->IsValueValid());
+            EXPECT_EQ(!impossibleFirst, net.GetNode(good)->GetValue()->IsValueValid());
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The heuristic start of the importance table of a parent of an observed
+// node: small entries raised to the threshold of the outcome count (the
+// shortfall taken from the largest entry, the first on ties), uniform over
+// the possible outcomes on request or from 21 outcomes on.
+TEST(ImportanceSamplers, HeuristicStartOfAnImportanceTable) {
+    const double rest19 = 0.999 / 19;
+    struct Row {
+        const char* label;
+        std::vector<double> prior;
+        bool uniform;
+        std::vector<double> expected;
+    };
+    std::vector<double> twenty(20, rest19), twentyExpected(20, rest19);
+    twenty[0] = 0.001;
+    twentyExpected[0] = 0.0025;
+    twentyExpected[1] = rest19 - 0.0015;
+    const std::vector<Row> rows = {
+        {"two outcomes", {0.05, 0.95}, false, {0.1, 0.9}},
+        {"a zero stays", {0.02, 0.0, 0.98}, false, {0.1, 0.0, 0.9}},
+        {"twenty outcomes", twenty, false, twentyExpected},
+        {"twenty-five outcomes", std::vector<double>(25, 0.04), false, std::vector<double>(25, 0.04)},
+        {"uniform on request", {0.7, 0.3, 0.0}, true, {0.5, 0.5, 0.0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ZUN_network net;
+        jointree_test::BuildCptNetwork(net, {static_cast<int>(row.prior.size()), 2}, {{}, {0}});
+        ASSERT_EQ(0, net.GetNode(0)->GetDefinition()->SetDefinition(row.prior));
+        ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(0));
+        std::unique_ptr<ZUN_rnetList> list =
+            SplitIntoRelevantComponents(net, ZUN_RNET_ABSORB_ROOTS | ZUN_RNET_DETERMINISTIC);
+        ASSERT_TRUE(list);
+        ZUN_random random(5);
+        ZUN_componentView view(net, *list->GetComponent(0), random);
+        ZUN_sampler sampler(view);
+        sampler.Prepare();
+        sampler.InitImportanceHeuristic(0, row.uniform);
+        const ZUN_doubleMatrix& q = *sampler.GetNode(0).importance;
+        ASSERT_EQ(static_cast<int>(row.expected.size()), q.GetSize());
+        for (int k = 0; k < q.GetSize(); ++k) EXPECT_NEAR(row.expected[static_cast<size_t>(k)], q[k], 1e-15) << k;
+        // The observed node is no ancestor: its table stays.
+        sampler.InitImportanceHeuristic(1, false);
+        for (int k = 0; k < 2 * q.GetSize(); ++k)
+            EXPECT_EQ((*sampler.GetNode(1).table)[k], (*sampler.GetNode(1).importance)[k]);
+        sampler.Finish();
+    }
+}
+
+}  // namespace

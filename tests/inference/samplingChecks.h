@@ -1,0 +1,197 @@
+// Helpers of the sampling tests: the statistical bounds every convergence
+// check states (Hoeffding for samplers whose sample contributions lie in
+// [0, 1], Student-t over seeds for samplers with unbounded weights), and the
+// comparison of a sampled update with exact posteriors under such a bound.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "network/nodeVal.h"
+#include "support/joint_oracle.h"
+
+namespace sampling_test {
+
+// The false-alarm rate of one check, shared by a union bound among the
+// numbers it compares.
+constexpr double kFalseAlarmRate = 1e-6;
+// A bound wider than this tests nothing.
+constexpr double kWidestUsefulBound = 0.05;
+
+// Hoeffding: the mean of n values in [0, 1] lies within t of its expectation
+// with probability at least 1 - rate; t = sqrt(ln(2 / rate) / (2 n)).
+inline double Hoeffding(double n, double rate) { return std::sqrt(std::log(2.0 / rate) / (2.0 * n)); }
+
+// Bound on every one of M posteriors after N samples, each check at rate
+// kFalseAlarmRate in all.
+//  - logic sampling: by the multiplicative Chernoff bound the accepted count
+//    is at least n = mu (1 - sqrt(2 ln(2 / rate) / mu)), mu = N P(e), except
+//    at rate / 2; each posterior is then a mean of n accepted samples, within
+//    Hoeffding(n, rate / (2M)).
+//  - likelihood weighting: numerator and denominator are means of weights
+//    in [0, wmax], each within t = wmax Hoeffding(N, rate / (2M + 2)), so the
+//    ratio is within 2t / (P(e) - t).
+// Infinity when P(e) is too small for N.
+inline double LogicSamplingBound(double n, double pe, int m) {
+    const double mu = n * pe;
+    const double accepted = mu * (1.0 - std::sqrt(2.0 * std::log(2.0 / kFalseAlarmRate) / mu));
+    if (!(accepted > 1.0)) return INFINITY;
+    return Hoeffding(accepted, kFalseAlarmRate / (2.0 * m));
+}
+
+inline double WeightingBound(double n, double pe, int m, double wmax = 1.0) {
+    const double t = wmax * Hoeffding(n, kFalseAlarmRate / (2.0 * m + 2.0));
+    return pe > t ? 2.0 * t / (pe - t) : INFINITY;
+}
+
+// Student-t quantile for a two-sided rate of 1e-6 / M with K - 1 degrees of
+// freedom, found by bisection on the regularised incomplete beta function
+// (computed by its continued fraction); enough for K >= 8.
+inline double IncompleteBeta(double a, double b, double x) {
+    if (x <= 0.0) return 0.0;
+    if (x >= 1.0) return 1.0;
+    const double front = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) +
+                                  b * std::log(1.0 - x)) / a;
+    // Lentz's continued fraction.
+    double f = 1.0, c = 1.0, d = 0.0;
+    for (int i = 0; i <= 400; ++i) {
+        const int m = i / 2;
+        double numerator;
+        if (i == 0)
+            numerator = 1.0;
+        else if (i % 2 == 0)
+            numerator = (m * (b - m) * x) / ((a + 2.0 * m - 1.0) * (a + 2.0 * m));
+        else
+            numerator = -((a + m) * (a + b + m) * x) / ((a + 2.0 * m) * (a + 2.0 * m + 1.0));
+        d = 1.0 + numerator * d;
+        if (std::fabs(d) < 1e-300) d = 1e-300;
+        d = 1.0 / d;
+        c = 1.0 + numerator / c;
+        if (std::fabs(c) < 1e-300) c = 1e-300;
+        f *= c * d;
+        if (std::fabs(1.0 - c * d) < 1e-15) break;
+    }
+    return front * (f - 1.0);
+}
+
+// Two-sided tail P(|T| > t) of Student's t with nu degrees of freedom.
+inline double StudentTail(double t, double nu) {
+    const double x = nu / (nu + t * t);
+    return x < (nu / 2.0 + 1.0) / (nu / 2.0 + 0.5 + 2.0) ? IncompleteBeta(nu / 2.0, 0.5, x)
+                                                          : 1.0 - IncompleteBeta(0.5, nu / 2.0, 1.0 - x);
+}
+
+inline double StudentQuantile(double rate, double nu) {
+    double low = 0.0, high = 1e6;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = 0.5 * (low + high);
+        (StudentTail(mid, nu) > rate ? low : high) = mid;
+    }
+    return high;
+}
+
+// The beliefs of the nodes that must hold posteriors (the targets, every
+// node when there are none), keyed by handle; fails when one is not valid.
+inline std::map<int, std::vector<double>> ReadBeliefs(const ZUN_network& net) {
+    const bool targets = net.GetTargetCount() > 0;
+    std::map<int, std::vector<double>> beliefs;
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+        const ZUN_node& node = *net.GetNode(h);
+        if (targets && !node.IsTarget()) continue;
+        const ZUN_nodeVal& value = *node.GetValue();
+        EXPECT_TRUE(value.IsValueValid()) << "node " << h;
+        const ZUN_doubleMatrix& matrix = *value.GetMatrix();
+        beliefs[h].assign(matrix.GetItems(), matrix.GetItems() + matrix.GetSize());
+    }
+    return beliefs;
+}
+
+// Number of posterior entries a check compares.
+inline int CountEntries(const std::map<int, std::vector<double>>& beliefs) {
+    int m = 0;
+    for (const auto& entry : beliefs) m += static_cast<int>(entry.second.size());
+    return std::max(m, 1);
+}
+
+// The nodes of `beliefs` within the bound of the oracle's posteriors.
+inline void ExpectWithin(const std::map<int, std::vector<double>>& expected,
+                         const std::map<int, std::vector<double>>& beliefs, double bound, const std::string& label) {
+    for (const auto& [h, values] : beliefs) {
+        const std::vector<double>& exact = expected.at(h);
+        ASSERT_EQ(exact.size(), values.size()) << label << " node " << h;
+        for (std::size_t s = 0; s < values.size(); ++s)
+            EXPECT_NEAR(exact[s], values[s], bound) << label << " node " << h << " state " << s;
+    }
+}
+
+// Runs the update K times (the callback sets the seed k and returns the
+// beliefs) and expects the mean of every posterior within the Student-t
+// bound of the runs' spread (K - 1 degrees of freedom, two-sided rate
+// kFalseAlarmRate over the M numbers), that bound at most kWidestUsefulBound.
+inline void ExpectMeanWithinStudentBound(const std::map<int, std::vector<double>>& exact, int k,
+                                         const std::function<std::map<int, std::vector<double>>(int)>& run) {
+    std::map<int, std::vector<double>> sum, squares;
+    for (int i = 0; i < k; ++i)
+        for (const auto& [h, beliefs] : run(i)) {
+            sum[h].resize(beliefs.size());
+            squares[h].resize(beliefs.size());
+            for (std::size_t s = 0; s < beliefs.size(); ++s) {
+                sum[h][s] += beliefs[s];
+                squares[h][s] += beliefs[s] * beliefs[s];
+            }
+        }
+    const double t = StudentQuantile(kFalseAlarmRate / CountEntries(sum), k - 1);
+    for (const auto& [h, totals] : sum)
+        for (std::size_t s = 0; s < totals.size(); ++s) {
+            const double mean = totals[s] / k;
+            const double variance = std::max(0.0, (squares[h][s] - k * mean * mean) / (k - 1));
+            // A floor for runs that agree to the last bit.
+            const double bound = t * std::sqrt(variance / k) + 1e-12;
+            EXPECT_LE(bound, kWidestUsefulBound) << "node " << h << " state " << s;
+            EXPECT_NEAR(exact.at(h)[s], mean, bound) << "node " << h << " state " << s;
+        }
+}
+
+// Two components, A -> B and C -> D, one with the finding B = 1 impossible
+// (B's table (1, 0) under every state of A) and one with D = 1 possible: the
+// impossible pair has handles 0, 1 (first component) or 2, 3 (last). No
+// parent state is forced by the impossible finding. Returns A's handle.
+inline int BuildImpossibleComponent(ZUN_network& net, bool impossibleFirst) {
+    const int bad = impossibleFirst ? 0 : 2, good = impossibleFirst ? 2 : 0;
+    const std::vector<int> states = impossibleFirst ? std::vector<int>{3, 2, 2, 2} : std::vector<int>{2, 2, 3, 2};
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        const int h = net.AddNode(ZUN_CPT, ("n" + std::to_string(i)).c_str());
+        EXPECT_EQ(0, net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(states[i]));
+    }
+    EXPECT_EQ(0, net.AddArc(0, 1));
+    EXPECT_EQ(0, net.AddArc(2, 3));
+    EXPECT_EQ(0, net.GetNode(bad + 1)->GetDefinition()->SetDefinition(std::vector<double>{1, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(0, net.GetNode(good + 1)->GetDefinition()->SetDefinition(std::vector<double>{0.3, 0.7, 0.8, 0.2}));
+    net.SetOptions(0);  // no consistency check to refuse the finding
+    EXPECT_EQ(0, net.GetNode(bad + 1)->GetValue()->SetEvidence(1));
+    EXPECT_EQ(0, net.GetNode(good + 1)->GetValue()->SetEvidence(1));
+    return bad;
+}
+
+
+// The outcome id the Hugin reader gives a bnlearn state name (a first byte
+// that is not a letter gets an 'x' in front, any other byte that is not a
+// letter, digit or '_' becomes '_').
+inline std::string HuginOutcomeId(std::string state) {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (char& c : state)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_' && static_cast<unsigned char>(c) < 0x80) c = '_';
+    if (state.empty() || (static_cast<unsigned char>(state[0]) < 0x80 && !letter(state[0]))) state.insert(0, "x");
+    return state;
+}
+
+}  // namespace sampling_test
