@@ -225,6 +225,7 @@ class ThreadsTest {
     static double[][] update(int algorithm, Path file) {
         try (Network net = randomNetwork(); Network copy = new Network()) {
             net.setBayesianAlgorithm(algorithm);
+            net.setRandSeed(17);
             net.setEvidence(OBSERVED, 1);
             net.setEvidence(EDITED, 0);
             net.updateBeliefs();
@@ -241,8 +242,8 @@ class ThreadsTest {
 
     @Test
     void separateNetworksOnTwoThreadsMatchOneThread() throws Exception {
-        // 0: clustering; 10: the clique tree. No sampling algorithm is available yet.
-        for (int algorithm : new int[] {0, 10}) {
+        // 0: clustering; 10: the clique tree; 3: likelihood weighting, seeded.
+        for (int algorithm : new int[] {0, 10, 3}) {
             final int repeats = 20;
             double[][] expected = update(algorithm, folder.resolve("single.net"));
             List<double[][]> results = new ArrayList<>();
