@@ -18,7 +18,7 @@ bool ZUN_expression::FoldConstants(ZUN_expression**) { return false; }
 // Variable
 
 ZUN_variable::ZUN_variable(std::string name, const ZUN_subscript* subscript)
-    : name_(std::move(name)), value_(std::numeric_limits<double>::quiet_NaN()) {
+    : ZUN_expression(ZUN_EXPR_VARIABLE), name_(std::move(name)), value_(std::numeric_limits<double>::quiet_NaN()) {
     if (subscript != nullptr) subscript_ = std::make_unique<ZUN_subscript>(*subscript);
 }
 
@@ -80,17 +80,76 @@ void ZUN_operator::Accept(ZUN_mutatingExpressionVisitor& visitor, ZUN_expression
     visitor.VisitOperator(*this, holder);
 }
 
-ZUN_binaryOperator::ZUN_binaryOperator(const ZUN_binaryOperator& other)
-    : ZUN_operator(other), left_(nullptr), right_(nullptr) {
-    ZUN_treeCopier copier;
-    left_ = copier.Copy(other.left_);
-    right_ = copier.Copy(other.right_);
-    copier.Finish();
+namespace {
+
+// A new operator of that type code (ZUN_EXPR_PLUS .. ZUN_EXPR_NE) without
+// operands.
+ZUN_binaryOperator* NewOperator(int type) {
+    switch (type) {
+        case ZUN_EXPR_PLUS: return new ZUN_operatorPlus(nullptr, nullptr);
+        case ZUN_EXPR_MINUS: return new ZUN_operatorMinus(nullptr, nullptr);
+        case ZUN_EXPR_DIVIDE: return new ZUN_operatorDivide(nullptr, nullptr);
+        case ZUN_EXPR_MULTIPLY: return new ZUN_operatorMultiply(nullptr, nullptr);
+        case ZUN_EXPR_EXP: return new ZUN_operatorExp(nullptr, nullptr);
+        case ZUN_EXPR_LT: return new ZUN_operatorLT(nullptr, nullptr);
+        case ZUN_EXPR_GT: return new ZUN_operatorGT(nullptr, nullptr);
+        case ZUN_EXPR_LE: return new ZUN_operatorLE(nullptr, nullptr);
+        case ZUN_EXPR_GE: return new ZUN_operatorGE(nullptr, nullptr);
+        case ZUN_EXPR_EQ: return new ZUN_operatorEQ(nullptr, nullptr);
+        case ZUN_EXPR_NE: return new ZUN_operatorNE(nullptr, nullptr);
+        default: return nullptr;
+    }
 }
 
+}  // namespace
+
+// The operators down the left operands form the chains of long sums and
+// products, so the copy goes along them in loops: first the chain's
+// operators and its leftmost operand, then the right operands from the top
+// down (making the operators before the operands keeps the copy as quick as
+// a recursive one). Right operands and the operands of other nodes copy
+// themselves; the parser's nesting limit bounds their depth. Delegating to
+// the operand constructor makes the destructor free what was copied if a
+// copy fails.
+ZUN_binaryOperator::ZUN_binaryOperator(const ZUN_binaryOperator& other)
+    : ZUN_binaryOperator(other.GetType(), nullptr, nullptr) {
+    SetSign(other.GetSign());
+    SetBoundExpressionIndex(other.GetBoundExpressionIndex());
+    ZUN_binaryOperator* copy = this;
+    const ZUN_binaryOperator* source = &other;
+    while (source->left_ != nullptr && IsBinaryOperatorType(source->left_->GetType())) {
+        const ZUN_expression* left = source->left_;
+        ZUN_binaryOperator* link = NewOperator(left->GetType());
+        copy->left_ = link;
+        link->SetSign(left->GetSign());
+        link->SetBoundExpressionIndex(left->GetBoundExpressionIndex());
+        copy = link;
+        source = static_cast<const ZUN_binaryOperator*>(left);
+    }
+    if (source->left_ != nullptr) copy->left_ = source->left_->Clone();
+    const ZUN_binaryOperator* bottom = copy;
+    copy = this;
+    source = &other;
+    for (;;) {
+        if (source->right_ != nullptr) copy->right_ = source->right_->Clone();
+        if (copy == bottom) return;
+        copy = static_cast<ZUN_binaryOperator*>(copy->left_);
+        source = static_cast<const ZUN_binaryOperator*>(source->left_);
+    }
+}
+
+// The chain down the left operands goes node by node, each emptied of its
+// left operand before it is deleted.
 ZUN_binaryOperator::~ZUN_binaryOperator() {
-    ZUN_expression* operands[] = {left_, right_};
-    DeleteSubtrees(operands, 2);
+    delete right_;
+    ZUN_expression* left = left_;
+    while (left != nullptr && IsBinaryOperatorType(left->GetType())) {
+        auto* link = static_cast<ZUN_binaryOperator*>(left);
+        left = link->left_;
+        link->left_ = nullptr;
+        delete link;
+    }
+    delete left;
 }
 
 bool ZUN_binaryOperator::IsDeterministic() const { return IsTreeDeterministic(*this); }
@@ -140,17 +199,15 @@ ZUN_expression* ZUN_operatorEQ::Clone() const { return new ZUN_operatorEQ(*this)
 ZUN_expression* ZUN_operatorNE::Clone() const { return new ZUN_operatorNE(*this); }
 
 ZUN_operatorConditional::ZUN_operatorConditional(const ZUN_operatorConditional& other)
-    : ZUN_operator(other), condition_(nullptr), then_(nullptr), else_(nullptr) {
-    ZUN_treeCopier copier;
-    condition_ = copier.Copy(other.condition_);
-    then_ = copier.Copy(other.then_);
-    else_ = copier.Copy(other.else_);
-    copier.Finish();
-}
+    : ZUN_operator(other),
+      condition_(other.condition_ != nullptr ? other.condition_->Clone() : nullptr),
+      then_(other.then_ != nullptr ? other.then_->Clone() : nullptr),
+      else_(other.else_ != nullptr ? other.else_->Clone() : nullptr) {}
 
 ZUN_operatorConditional::~ZUN_operatorConditional() {
-    ZUN_expression* parts[] = {condition_, then_, else_};
-    DeleteSubtrees(parts, 3);
+    delete condition_;
+    delete then_;
+    delete else_;
 }
 
 ZUN_expression* ZUN_operatorConditional::Clone() const { return new ZUN_operatorConditional(*this); }
@@ -170,12 +227,13 @@ void ZUN_operatorConditional::Walk(ZUN_mutatingExpressionVisitor& visitor, ZUN_e
 
 ZUN_function::ZUN_function(const ZUN_function& other) : ZUN_expression(other) {
     arguments_.reserve(other.arguments_.size());
-    ZUN_treeCopier copier;
-    for (const ZUN_expression* argument : other.arguments_) arguments_.push_back(copier.Copy(argument));
-    copier.Finish();
+    for (const ZUN_expression* argument : other.arguments_)
+        arguments_.push_back(argument != nullptr ? argument->Clone() : nullptr);
 }
 
-ZUN_function::~ZUN_function() { DeleteSubtrees(arguments_.data(), arguments_.size()); }
+ZUN_function::~ZUN_function() {
+    for (ZUN_expression* argument : arguments_) delete argument;
+}
 
 bool ZUN_function::IsDeterministic() const { return IsTreeDeterministic(*this); }
 

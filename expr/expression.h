@@ -67,7 +67,9 @@ public:
 
     // Deep copy: sign, bound-expression index, fields and children.
     virtual ZUN_expression* Clone() const = 0;
-    virtual int GetType() const = 0;
+    // The class's code, kept in the node: the loops over whole trees read it
+    // for every node.
+    int GetType() const { return type_; }
     virtual bool IsOperator() const { return false; }
     virtual bool IsDeterministic() const { return true; }
 
@@ -112,12 +114,13 @@ public:
     void SetBoundExpressionIndex(int index) { boundExpressionIndex_ = index; }
 
 protected:
-    ZUN_expression() = default;
+    explicit ZUN_expression(int type) : type_(static_cast<std::int16_t>(type)) {}
     ZUN_expression(const ZUN_expression&) = default;
     ZUN_expression& operator=(const ZUN_expression&) = delete;
 
 private:
-    std::int32_t sign_ = 1;
+    std::int16_t sign_ = 1;
+    std::int16_t type_;
     std::int32_t boundExpressionIndex_ = -1;
 };
 
@@ -126,13 +129,12 @@ private:
 // neither fold nor solve. Subclasses supply Clone, Evaluate and Write.
 class ZUN_leafExpression : public ZUN_expression {
 public:
-    int GetType() const override { return ZUN_EXPR_FOREIGN_LEAF; }
     void Accept(ZUN_expressionVisitor&) override {}
     void Accept(ZUN_constExpressionVisitor&) const override {}
     void Accept(ZUN_mutatingExpressionVisitor&, ZUN_expression**) override {}
 
 protected:
-    ZUN_leafExpression() = default;
+    ZUN_leafExpression() : ZUN_expression(ZUN_EXPR_FOREIGN_LEAF) {}
     ZUN_leafExpression(const ZUN_leafExpression&) = default;
 };
 
@@ -155,7 +157,6 @@ public:
     ZUN_variable(const ZUN_variable& other);
 
     ZUN_expression* Clone() const override;
-    int GetType() const override { return ZUN_EXPR_VARIABLE; }
     void Accept(ZUN_expressionVisitor& visitor) override;
     void Accept(ZUN_constExpressionVisitor& visitor) const override;
     void Accept(ZUN_mutatingExpressionVisitor& visitor, ZUN_expression** holder) override;
@@ -190,10 +191,9 @@ private:
 
 class ZUN_constant : public ZUN_expression {
 public:
-    explicit ZUN_constant(double value) : value_(value) {}
+    explicit ZUN_constant(double value) : ZUN_expression(ZUN_EXPR_CONSTANT), value_(value) {}
 
     ZUN_expression* Clone() const override;
-    int GetType() const override { return ZUN_EXPR_CONSTANT; }
     void Accept(ZUN_expressionVisitor& visitor) override;
     void Accept(ZUN_constExpressionVisitor& visitor) const override;
     void Accept(ZUN_mutatingExpressionVisitor& visitor, ZUN_expression** holder) override;
@@ -212,10 +212,9 @@ private:
 // A quoted text; it has a value only where a binder gives it a substitute.
 class ZUN_textLiteral : public ZUN_expression {
 public:
-    explicit ZUN_textLiteral(std::string text) : text_(std::move(text)) {}
+    explicit ZUN_textLiteral(std::string text) : ZUN_expression(ZUN_EXPR_TEXT_LITERAL), text_(std::move(text)) {}
 
     ZUN_expression* Clone() const override;
-    int GetType() const override { return ZUN_EXPR_TEXT_LITERAL; }
     void Accept(ZUN_expressionVisitor& visitor) override;
     void Accept(ZUN_constExpressionVisitor& visitor) const override;
     void Accept(ZUN_mutatingExpressionVisitor& visitor, ZUN_expression** holder) override;
@@ -241,7 +240,7 @@ public:
     virtual const char* GetSymbol() const = 0;
 
 protected:
-    ZUN_operator() = default;
+    explicit ZUN_operator(int type) : ZUN_expression(type) {}
     ZUN_operator(const ZUN_operator&) = default;
 };
 
@@ -275,7 +274,8 @@ public:
     ZUN_expression* DetachRight();
 
 protected:
-    ZUN_binaryOperator(ZUN_expression* left, ZUN_expression* right) : left_(left), right_(right) {}
+    ZUN_binaryOperator(int type, ZUN_expression* left, ZUN_expression* right)
+        : ZUN_operator(type), left_(left), right_(right) {}
     ZUN_binaryOperator(const ZUN_binaryOperator& other);
 
 private:
@@ -285,9 +285,8 @@ private:
 
 class ZUN_operatorPlus : public ZUN_binaryOperator {
 public:
-    ZUN_operatorPlus(ZUN_expression* left, ZUN_expression* right) : ZUN_binaryOperator(left, right) {}
+    ZUN_operatorPlus(ZUN_expression* left, ZUN_expression* right) : ZUN_binaryOperator(ZUN_EXPR_PLUS, left, right) {}
     ZUN_expression* Clone() const override;
-    int GetType() const override { return ZUN_EXPR_PLUS; }
     bool SolveStep(const std::string& name, ZUN_expression** remaining, ZUN_expression** other) override;
     int GetPrecedence() const override { return 2; }
     const char* GetSymbol() const override { return "+"; }
@@ -295,9 +294,8 @@ public:
 
 class ZUN_operatorMinus : public ZUN_binaryOperator {
 public:
-    ZUN_operatorMinus(ZUN_expression* left, ZUN_expression* right) : ZUN_binaryOperator(left, right) {}
+    ZUN_operatorMinus(ZUN_expression* left, ZUN_expression* right) : ZUN_binaryOperator(ZUN_EXPR_MINUS, left, right) {}
     ZUN_expression* Clone() const override;
-    int GetType() const override { return ZUN_EXPR_MINUS; }
     bool SolveStep(const std::string& name, ZUN_expression** remaining, ZUN_expression** other) override;
     int GetPrecedence() const override { return 2; }
     const char* GetSymbol() const override { return "-"; }
@@ -305,9 +303,9 @@ public:
 
 class ZUN_operatorDivide : public ZUN_binaryOperator {
 public:
-    ZUN_operatorDivide(ZUN_expression* left, ZUN_expression* right) : ZUN_binaryOperator(left, right) {}
+    ZUN_operatorDivide(ZUN_expression* left, ZUN_expression* right)
+        : ZUN_binaryOperator(ZUN_EXPR_DIVIDE, left, right) {}
     ZUN_expression* Clone() const override;
-    int GetType() const override { return ZUN_EXPR_DIVIDE; }
     bool SolveStep(const std::string& name, ZUN_expression** remaining, ZUN_expression** other) override;
     int GetPrecedence() const override { return 3; }
     const char* GetSymbol() const override { return "/"; }
@@ -315,9 +313,9 @@ public:
 
 class ZUN_operatorMultiply : public ZUN_binaryOperator {
 public:
-    ZUN_operatorMultiply(ZUN_expression* left, ZUN_expression* right) : ZUN_binaryOperator(left, right) {}
+    ZUN_operatorMultiply(ZUN_expression* left, ZUN_expression* right)
+        : ZUN_binaryOperator(ZUN_EXPR_MULTIPLY, left, right) {}
     ZUN_expression* Clone() const override;
-    int GetType() const override { return ZUN_EXPR_MULTIPLY; }
     bool SolveStep(const std::string& name, ZUN_expression** remaining, ZUN_expression** other) override;
     int GetPrecedence() const override { return 3; }
     const char* GetSymbol() const override { return "*"; }
@@ -326,9 +324,8 @@ public:
 // left ^ right, evaluated with pow.
 class ZUN_operatorExp : public ZUN_binaryOperator {
 public:
-    ZUN_operatorExp(ZUN_expression* left, ZUN_expression* right) : ZUN_binaryOperator(left, right) {}
+    ZUN_operatorExp(ZUN_expression* left, ZUN_expression* right) : ZUN_binaryOperator(ZUN_EXPR_EXP, left, right) {}
     ZUN_expression* Clone() const override;
-    int GetType() const override { return ZUN_EXPR_EXP; }
     bool SolveStep(const std::string& name, ZUN_expression** remaining, ZUN_expression** other) override;
     int GetPrecedence() const override { return 4; }
     const char* GetSymbol() const override { return "^"; }
@@ -339,42 +336,43 @@ public:
 // operands constant fold to the constant result; they never solve.
 class ZUN_relationalOperator : public ZUN_binaryOperator {
 protected:
-    ZUN_relationalOperator(ZUN_expression* left, ZUN_expression* right) : ZUN_binaryOperator(left, right) {}
+    ZUN_relationalOperator(int type, ZUN_expression* left, ZUN_expression* right)
+        : ZUN_binaryOperator(type, left, right) {}
     ZUN_relationalOperator(const ZUN_relationalOperator&) = default;
 };
 
 class ZUN_operatorLT : public ZUN_relationalOperator {
 public:
-    ZUN_operatorLT(ZUN_expression* left, ZUN_expression* right) : ZUN_relationalOperator(left, right) {}
+    ZUN_operatorLT(ZUN_expression* left, ZUN_expression* right)
+        : ZUN_relationalOperator(ZUN_EXPR_LT, left, right) {}
     ZUN_expression* Clone() const override;
-    int GetType() const override { return ZUN_EXPR_LT; }
     int GetPrecedence() const override { return 1; }
     const char* GetSymbol() const override { return "<"; }
 };
 
 class ZUN_operatorGT : public ZUN_relationalOperator {
 public:
-    ZUN_operatorGT(ZUN_expression* left, ZUN_expression* right) : ZUN_relationalOperator(left, right) {}
+    ZUN_operatorGT(ZUN_expression* left, ZUN_expression* right)
+        : ZUN_relationalOperator(ZUN_EXPR_GT, left, right) {}
     ZUN_expression* Clone() const override;
-    int GetType() const override { return ZUN_EXPR_GT; }
     int GetPrecedence() const override { return 1; }
     const char* GetSymbol() const override { return ">"; }
 };
 
 class ZUN_operatorLE : public ZUN_relationalOperator {
 public:
-    ZUN_operatorLE(ZUN_expression* left, ZUN_expression* right) : ZUN_relationalOperator(left, right) {}
+    ZUN_operatorLE(ZUN_expression* left, ZUN_expression* right)
+        : ZUN_relationalOperator(ZUN_EXPR_LE, left, right) {}
     ZUN_expression* Clone() const override;
-    int GetType() const override { return ZUN_EXPR_LE; }
     int GetPrecedence() const override { return 1; }
     const char* GetSymbol() const override { return "<="; }
 };
 
 class ZUN_operatorGE : public ZUN_relationalOperator {
 public:
-    ZUN_operatorGE(ZUN_expression* left, ZUN_expression* right) : ZUN_relationalOperator(left, right) {}
+    ZUN_operatorGE(ZUN_expression* left, ZUN_expression* right)
+        : ZUN_relationalOperator(ZUN_EXPR_GE, left, right) {}
     ZUN_expression* Clone() const override;
-    int GetType() const override { return ZUN_EXPR_GE; }
     int GetPrecedence() const override { return 1; }
     const char* GetSymbol() const override { return ">="; }
 };
@@ -382,18 +380,18 @@ public:
 // "=": the node of equations and of function definitions (prototype = body).
 class ZUN_operatorEQ : public ZUN_relationalOperator {
 public:
-    ZUN_operatorEQ(ZUN_expression* left, ZUN_expression* right) : ZUN_relationalOperator(left, right) {}
+    ZUN_operatorEQ(ZUN_expression* left, ZUN_expression* right)
+        : ZUN_relationalOperator(ZUN_EXPR_EQ, left, right) {}
     ZUN_expression* Clone() const override;
-    int GetType() const override { return ZUN_EXPR_EQ; }
     int GetPrecedence() const override { return 0; }
     const char* GetSymbol() const override { return "="; }
 };
 
 class ZUN_operatorNE : public ZUN_relationalOperator {
 public:
-    ZUN_operatorNE(ZUN_expression* left, ZUN_expression* right) : ZUN_relationalOperator(left, right) {}
+    ZUN_operatorNE(ZUN_expression* left, ZUN_expression* right)
+        : ZUN_relationalOperator(ZUN_EXPR_NE, left, right) {}
     ZUN_expression* Clone() const override;
-    int GetType() const override { return ZUN_EXPR_NE; }
     int GetPrecedence() const override { return 0; }
     const char* GetSymbol() const override { return "<>"; }
 };
@@ -403,12 +401,11 @@ public:
 class ZUN_operatorConditional : public ZUN_operator {
 public:
     ZUN_operatorConditional(ZUN_expression* condition, ZUN_expression* thenBranch, ZUN_expression* elseBranch)
-        : condition_(condition), then_(thenBranch), else_(elseBranch) {}
+        : ZUN_operator(ZUN_EXPR_CONDITIONAL), condition_(condition), then_(thenBranch), else_(elseBranch) {}
     ZUN_operatorConditional(const ZUN_operatorConditional& other);
     ~ZUN_operatorConditional() override;
 
     ZUN_expression* Clone() const override;
-    int GetType() const override { return ZUN_EXPR_CONDITIONAL; }
     bool IsDeterministic() const override;
     void Walk(ZUN_expressionVisitor& visitor) override;
     void Walk(ZUN_constExpressionVisitor& visitor) const override;
@@ -441,7 +438,6 @@ class ZUN_function : public ZUN_expression {
 public:
     ~ZUN_function() override;
 
-    int GetType() const override { return ZUN_EXPR_FUNCTION; }
     // Not random and every argument deterministic.
     bool IsDeterministic() const override;
     void Accept(ZUN_expressionVisitor& visitor) override;
@@ -473,7 +469,7 @@ public:
     ZUN_expression** ArgumentSlot(int index) { return &arguments_[index]; }
 
 protected:
-    ZUN_function() = default;
+    ZUN_function() : ZUN_expression(ZUN_EXPR_FUNCTION) {}
     ZUN_function(const ZUN_function& other);
 
 private:

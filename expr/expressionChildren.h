@@ -1,9 +1,9 @@
-// Going through expression trees without recursion. Sums and products of any
-// length are long chains of operator nodes, so the operations that visit a
-// whole tree (copying, deleting, walking, writing, folding, evaluating) keep
-// the nodes still to be handled on a stack of their own instead of the call
-// stack. Calls are the exception where noted: a call's arguments are handled
-// one level deeper, which the parser's nesting limit bounds.
+// Going through expression trees without deep recursion. Sums and products
+// of any length are long chains of operator nodes down the left operands
+// (the parser makes every level left-associative). Copying, deleting and
+// evaluating follow such a chain in a loop and recurse only into the other
+// operands, whose depth the parser's nesting limit bounds; walking, writing
+// and folding keep the nodes still to be handled on a stack of their own.
 #pragma once
 
 #include <cstddef>
@@ -25,11 +25,11 @@ public:
     ZUN_treeStack& operator=(const ZUN_treeStack&) = delete;
 
     bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
     void push(T value) {
         if (size_ == capacity_) Grow();
         data_[size_++] = value;
     }
-    T& top() { return data_[size_ - 1]; }
     T pop() { return data_[--size_]; }
 
 private:
@@ -77,27 +77,9 @@ inline const ZUN_expression* ChildAt(const ZUN_expression& node, int type, int i
     return *ChildSlot(const_cast<ZUN_expression&>(node), type, index);
 }
 
-// A new operator of the type code (ZUN_EXPR_PLUS .. ZUN_EXPR_NE) over the
-// operands, which it takes; null for any other code.
-ZUN_expression* MakeBinaryOperator(int type, ZUN_expression* left, ZUN_expression* right);
-
-// Copies of subtrees. Operators are copied node by node from a stack, calls
-// and leaves by their Clone (a call copies its arguments with a copier of its
-// own). Copy returns the copy of a node at once; the copies of its operator
-// children are filled in by Finish.
-class ZUN_treeCopier {
-public:
-    ZUN_expression* Copy(const ZUN_expression* source);
-    void Finish();
-
-private:
-    struct Pending {
-        const ZUN_expression* source;
-        ZUN_expression* copy;  // source's class, sign and index, no children yet
-        int type;
-    };
-    ZUN_treeStack<Pending, 8> pending_;
-};
+// Whether the type code is that of an operator of two operands (ZUN_EXPR_PLUS
+// .. ZUN_EXPR_NE).
+inline bool IsBinaryOperatorType(int type) { return type >= ZUN_EXPR_PLUS && type <= ZUN_EXPR_NE; }
 
 // Walk of a node with children: its visit, then each node below in walk
 // order. In the mutating form a visit may replace its node through the
@@ -109,8 +91,3 @@ void WalkTree(ZUN_expression& root, ZUN_expression** holder, ZUN_mutatingExpress
 // IsDeterministic of a node with children: no call in the tree is random and
 // every leaf is deterministic.
 bool IsTreeDeterministic(const ZUN_expression& root);
-
-// Deletes the nodes held in slots[0 .. count-1] (null entries are skipped)
-// and the trees under them, node by node; the slots are set to null.
-void DeleteSubtrees(ZUN_expression** slots, std::size_t count);
-

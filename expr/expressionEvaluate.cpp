@@ -48,85 +48,61 @@ double Apply(int type, double left, double right) {
     }
 }
 
-// The type code of an operand that the loop below evaluates itself: an
-// operator without a substitute; -1 for the others, which go through
-// EvaluateArgument.
-int InPlaceType(const ZUN_expression& node, const ZUN_evalContext* context) {
-    const int type = node.GetType();
-    if (type < ZUN_EXPR_PLUS || type > ZUN_EXPR_CONDITIONAL) return -1;
-    return node.GetBoundExpressionIndex() >= 0 && context != nullptr ? -1 : type;
+// Whether the operand is an operator of two operands that the functions
+// below evaluate themselves: one without a substitute in the context.
+bool InChain(const ZUN_expression& operand, const ZUN_evalContext* context) {
+    return IsBinaryOperatorType(operand.GetType()) && (context == nullptr || operand.GetBoundExpressionIndex() < 0);
 }
 
-// The own value of an operator node of that type. The operators below it are
-// evaluated from a stack of frames, one per operator whose operands are being
-// evaluated, in order: left before right; the condition, then one branch.
-// Leaves, calls and substituted nodes go through EvaluateArgument.
-double EvaluateFromStack(const ZUN_expression& root, int rootType, ZUN_evalContext* context) {
-    struct Frame {
-        const ZUN_expression* node;
-        int type;
-        bool second;  // the second operand, or the chosen branch, is under way
-        double left;  // a two-operand node's left value
-    };
-    ZUN_treeStack<Frame, 32> frames;  // sums of up to 33 terms allocate nothing
-    const ZUN_expression* enter = &root;
-    int type = rootType;
-    double value = 0.0;  // the signed value of the operand finished last
-    for (;;) {
-        // Enter the operator and the operators down its first operands.
-        for (;;) {
-            frames.push({enter, type, false, 0.0});
-            const ZUN_expression* first = type == ZUN_EXPR_CONDITIONAL
-                                              ? static_cast<const ZUN_operatorConditional*>(enter)->GetCondition()
-                                              : static_cast<const ZUN_binaryOperator*>(enter)->GetLeft();
-            type = InPlaceType(*first, context);
-            if (type < 0) {
-                value = EvaluateArgument(first, context);
-                break;
-            }
-            enter = first;
-        }
-        // Hand the value up until an operand remains to be entered.
-        for (;;) {
-            Frame& frame = frames.top();
-            const ZUN_expression* next = nullptr;
-            double own = 0.0;
-            if (frame.second) {
-                own = frame.type == ZUN_EXPR_CONDITIONAL ? value : Apply(frame.type, frame.left, value);
-            } else if (frame.type == ZUN_EXPR_CONDITIONAL) {
-                const auto* conditional = static_cast<const ZUN_operatorConditional*>(frame.node);
-                next = value == 0.0 ? conditional->GetElse() : conditional->GetThen();
-            } else {
-                frame.left = value;
-                next = static_cast<const ZUN_binaryOperator*>(frame.node)->GetRight();
-            }
-            if (next == nullptr) {
-                const ZUN_expression* done = frame.node;
-                frames.pop();
-                if (frames.empty()) return own;
-                value = done->GetSign() < 0 ? -own : own;
-                continue;
-            }
-            frame.second = true;
-            type = InPlaceType(*next, context);
-            if (type < 0) {
-                value = EvaluateArgument(next, context);
-                continue;
-            }
-            enter = next;
-            break;
-        }
+// The operators waiting for their right operands, shared by the chains of
+// one evaluation; sums of up to 34 terms allocate nothing.
+using Chain = ZUN_treeStack<const ZUN_binaryOperator*, 32>;
+
+double ChainValue(const ZUN_binaryOperator& top, ZUN_evalContext* context, Chain& chain);
+
+// The signed value of an operand.
+double OperandValue(const ZUN_expression& operand, ZUN_evalContext* context, Chain& chain) {
+    if (!InChain(operand, context)) return EvaluateArgument(&operand, context);
+    const double value = ChainValue(static_cast<const ZUN_binaryOperator&>(operand), context, chain);
+    return operand.GetSign() < 0 ? -value : value;
+}
+
+// The own value of an operator. The operators down its left operands, where
+// the chains of long sums and products go, are gathered in a loop and
+// applied from the bottom up, each after its right operand; only right
+// operands recurse, and their depth is bounded by the parser's nesting limit.
+double ChainValue(const ZUN_binaryOperator& top, ZUN_evalContext* context, Chain& chain) {
+    const std::size_t below = chain.size();
+    const ZUN_binaryOperator* node = &top;
+    while (InChain(*node->GetLeft(), context)) {
+        chain.push(node);
+        node = static_cast<const ZUN_binaryOperator*>(node->GetLeft());
     }
+    const double bottomLeft = EvaluateArgument(node->GetLeft(), context);
+    double value = Apply(node->GetType(), bottomLeft, OperandValue(*node->GetRight(), context, chain));
+    while (chain.size() > below) {
+        if (node->GetSign() < 0) value = -value;
+        node = chain.pop();
+        value = Apply(node->GetType(), value, OperandValue(*node->GetRight(), context, chain));
+    }
+    return value;
 }
 
 }  // namespace
 
+// An operator whose operands are no operators is evaluated at once.
 double ZUN_binaryOperator::Evaluate(ZUN_evalContext* context) const {
-    return EvaluateFromStack(*this, GetType(), context);
+    if (!InChain(*left_, context) && !InChain(*right_, context)) {
+        const double left = EvaluateArgument(left_, context);
+        return Apply(GetType(), left, EvaluateArgument(right_, context));
+    }
+    Chain chain;
+    return ChainValue(*this, context, chain);
 }
 
 double ZUN_operatorConditional::Evaluate(ZUN_evalContext* context) const {
-    return EvaluateFromStack(*this, ZUN_EXPR_CONDITIONAL, context);
+    if (EvaluateArgument(condition_, context) == 0.0) return EvaluateArgument(else_, context);
+    return EvaluateArgument(then_, context);
 }
 
 double ZUN_stdFunction::Evaluate(ZUN_evalContext* context) const {

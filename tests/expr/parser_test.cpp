@@ -270,6 +270,8 @@ TEST(ExpressionParser, NestingLimitAndLongChainsInA512KiBThread) {
             {Repeat("Sqrt(", limit) + ones + Repeat(")", limit), "", roots},
             {Repeat("-", limit - 1) + "(" + ones + ")", "-(" + ones + ")", -5000.0},
             {"7-" + Repeat("-", limit) + "2", "7-2", 5.0},
+            // Right operands that are chains of every level, 5 per bracket.
+            {Repeat("1=1=1<1<1+1+1*1*1^1^(", limit) + "1=1" + Repeat(")", limit), "", 1.0},
         };
         for (const Row& row : atLimit) {
             SCOPED_TRACE(row.text.substr(0, 12));
