@@ -59,10 +59,13 @@ int ZUN_lexer::OpenFile(const char* fileName) {
 
 void ZUN_lexer::SetText(const char* text) {
     ResetInput(kTextInput);
+    // Line ends are kept as line feeds, CR LF and a lone CR included, as a file is read.
     size_t length = 0;
     if (text != nullptr) {
-        while (length < static_cast<size_t>(kBufferSize - 1) && text[length] != '\0') ++length;
-        std::memcpy(buffer_.data(), text, length);
+        for (const char* c = text; length < static_cast<size_t>(kBufferSize - 1) && *c != '\0'; ++c) {
+            if (*c == '\r' && c[1] == '\n') ++c;
+            buffer_[length++] = *c == '\r' ? '\n' : *c;
+        }
     }
     buffer_[length] = '\0';
 }
@@ -73,7 +76,7 @@ bool ZUN_lexer::IsBlank(char c) const {
 
 bool ZUN_lexer::ReadNextLine() {
     scanStart_ = scanPosition_ = 0;
-    const int status = inputFile_.ReadLine(buffer_.data(), kBufferSize - 1);
+    const int status = inputFile_.ReadTextLine(buffer_.data(), kBufferSize - 1);
     buffer_[kBufferSize - 1] = '\0';
     if (status != 0) buffer_[0] = '\0';
     // fgets filled the buffer without reaching the line end: the line goes on in the next piece.
