@@ -140,6 +140,9 @@ protected:
     // Asks the lexer for the current token without consuming it.
     int FetchToken();
     void ConsumeToken();
+    // Gives the token before the current one back (the lexer's StepBack); -2
+    // with no lexer or at the oldest token kept.
+    int StepBackToken();
     ZUN_textFile& Output() { return output_; }
     // Token text against word by the case flag.
     bool EqualsByCase(const char* tokenText, const char* word) const;
