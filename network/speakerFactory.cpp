@@ -8,6 +8,7 @@
 #include "core/logger.h"
 #include "core/status.h"
 #include "formats/text/huginSpeaker.h"
+#include "formats/text/msbnSpeaker.h"
 #include "formats/text/neticaSpeaker.h"
 #include "formats/text/stringSpeaker.h"
 #include "network/network.h"
@@ -92,6 +93,9 @@ ZUN_speakerFactory::ZUN_speakerFactory() {
     });
     SetSpeaker(ZUN_FORMAT_NETICA, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
         return std::make_unique<ZUN_neticaSpeaker>(network);
+    });
+    SetSpeaker(ZUN_FORMAT_MSBN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
+        return std::make_unique<ZUN_microsoftSpeaker>(network);
     });
     stringMaker_ = [](ZUN_network& network) -> std::unique_ptr<ZUN_stringSpeaker> {
         return std::make_unique<UnavailableStringSpeaker>(network);
