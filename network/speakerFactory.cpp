@@ -11,6 +11,7 @@
 #include "formats/text/msbnSpeaker.h"
 #include "formats/text/neticaSpeaker.h"
 #include "formats/text/stringSpeaker.h"
+#include "formats/text/zunSpeaker.h"
 #include "network/network.h"
 
 namespace {
@@ -96,6 +97,9 @@ ZUN_speakerFactory::ZUN_speakerFactory() {
     });
     SetSpeaker(ZUN_FORMAT_MSBN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
         return std::make_unique<ZUN_microsoftSpeaker>(network);
+    });
+    SetSpeaker(ZUN_FORMAT_ZUN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
+        return std::make_unique<ZUN_zunSpeaker>(network);
     });
     stringMaker_ = [](ZUN_network& network) -> std::unique_ptr<ZUN_stringSpeaker> {
         return std::make_unique<UnavailableStringSpeaker>(network);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/arrays.h"
+#include "defs/cast.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -33,9 +34,24 @@ void ApplyRandomKinds(ZUN_network& network, const std::vector<int>& types, std::
                 utilityParent = utilityParent || network.GetNode(parent)->GetDefinition()->GetType() == ZUN_TABLE;
             if (utilityParent) continue;
         }
-        Check(node.ChangeType(type), "ChangeType");
+        // CAST nodes and their parents must be binary: elsewhere the node stays a CPT.
+        if (type == ZUN_CAST) {
+            if (node.ChangeType(type) != 0) continue;
+        } else {
+            Check(node.ChangeType(type), "ChangeType");
+        }
         ZUN_nodeDef& definition = *node.GetDefinition();
-        if (type == ZUN_NOISY_MAX || type == ZUN_NOISY_ADDER) {
+        if (type == ZUN_CAST) {
+            auto& cast = static_cast<ZUN_cast&>(definition);
+            ZUN_doubleArray positive, negative;
+            for (int p = 0; p < node.GetParents().GetSize(); ++p) {
+                positive.Add(random.Uniform());
+                negative.Add(random.Uniform());
+            }
+            Check(cast.SetPositiveWeights(positive), "SetPositiveWeights");
+            Check(cast.SetNegativeWeights(negative), "SetNegativeWeights");
+            Check(cast.SetBaseline(random.Uniform()), "SetBaseline");
+        } else if (type == ZUN_NOISY_MAX || type == ZUN_NOISY_ADDER) {
             Check(definition.Randomize(network.GetRandomGenerator()), "Randomize");
         } else if (type == ZUN_TABLE) {
             ZUN_doubleArray utilities;
