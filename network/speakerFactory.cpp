@@ -7,6 +7,7 @@
 
 #include "core/logger.h"
 #include "core/status.h"
+#include "formats/text/ergoSpeaker.h"
 #include "formats/text/huginSpeaker.h"
 #include "formats/text/msbnSpeaker.h"
 #include "formats/text/neticaSpeaker.h"
@@ -91,6 +92,9 @@ ZUN_speakerFactory::ZUN_speakerFactory() {
     }
     SetSpeaker(ZUN_FORMAT_HUGIN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
         return std::make_unique<ZUN_huginSpeaker>(network);
+    });
+    SetSpeaker(ZUN_FORMAT_ERGO, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
+        return std::make_unique<ZUN_ergoSpeaker>(network);
     });
     SetSpeaker(ZUN_FORMAT_NETICA, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
         return std::make_unique<ZUN_neticaSpeaker>(network);

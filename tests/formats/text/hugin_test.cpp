@@ -175,7 +175,7 @@ TEST(HuginReader, RefusalsMessagesAndStateIds) {
     } kept[] = {{"/nonexistent/folder/missing.net", ZUN_FILE_IO_FAILED,
                  {"-103 OPEN FILE FAILED: /nonexistent/folder/missing.net"}},
                 {empty.Path(), ZUN_END_OF_FILE, {}},
-                {"x.erg", ZUN_WRONG_NODE_TYPE, {"-51 Reading Ergo files is not available yet (file \"x.erg\")"}}};
+                {"x.bif", ZUN_WRONG_NODE_TYPE, {"-51 Reading XMLBIF files is not available yet (file \"x.bif\")"}}};
     for (const auto& c : kept) {
         SCOPED_TRACE(c.path);
         network.Logger().Flush();
