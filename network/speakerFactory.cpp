@@ -9,6 +9,7 @@
 #include "core/status.h"
 #include "formats/text/ergoSpeaker.h"
 #include "formats/text/huginSpeaker.h"
+#include "formats/text/kiSpeaker.h"
 #include "formats/text/msbnSpeaker.h"
 #include "formats/text/neticaSpeaker.h"
 #include "formats/text/stringSpeaker.h"
@@ -101,6 +102,9 @@ ZUN_speakerFactory::ZUN_speakerFactory() {
     });
     SetSpeaker(ZUN_FORMAT_MSBN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
         return std::make_unique<ZUN_microsoftSpeaker>(network);
+    });
+    SetSpeaker(ZUN_FORMAT_KI, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
+        return std::make_unique<ZUN_kiSpeaker>(network);
     });
     SetSpeaker(ZUN_FORMAT_ZUN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
         return std::make_unique<ZUN_zunSpeaker>(network);

@@ -144,6 +144,8 @@ protected:
     // with no lexer or at the oldest token kept.
     int StepBackToken();
     ZUN_textFile& Output() { return output_; }
+    // Keyword and punctuator comparisons by case (the default) or ignoring it.
+    void SetExactCase(bool exact) { exactCase_ = exact ? 1 : 0; }
     // Token text against word by the case flag.
     bool EqualsByCase(const char* tokenText, const char* word) const;
 

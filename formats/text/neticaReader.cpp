@@ -108,10 +108,8 @@ int ZUN_neticaSpeaker::ReadNetworkBlock() {
     status = ExpectToken(kIdentifier, nullptr);
     if (status != 0) return status;
     const std::string id(GetTokenText(), static_cast<size_t>(GetTokenLength()));
-    if (Network().Header().SetId(id.c_str()) != 0) {
-        status = Network().Header().SetId("_Unnamed_Network_");
-        if (status != 0) return status;
-    }
+    // The placeholder starts with "_", which the identifier check refuses: it is set unchecked.
+    if (Network().Header().SetId(id.c_str()) != 0) Network().Header().SetIdUnchecked("_Unnamed_Network_");
     status = ExpectToken(kPunctuator, "{");
     if (status != 0) return status;
     return ReadStatements([this] { return ReadNetworkStatement(); });

@@ -99,10 +99,8 @@ int ZUN_zunSpeaker::ReadNet() {
     if (status != 0) return status;
     status = ExpectToken(kIdentifier, nullptr);
     if (status != 0) return status;
-    if (Network().Header().SetId(GetTokenText()) != 0) {
-        status = Network().Header().SetId("_Unnamed_Network_");
-        if (status != 0) return status;
-    }
+    // The placeholder starts with "_", which the identifier check refuses: it is set unchecked.
+    if (Network().Header().SetId(GetTokenText()) != 0) Network().Header().SetIdUnchecked("_Unnamed_Network_");
     status = ExpectToken(kPunctuator, "{");
     if (status != 0) return status;
     return ReadStatements([this] { return ReadNetStatement(); });
