@@ -157,6 +157,8 @@ private:
     // Logs message with -128, leaves the scan at the end of the buffer.
     int UnterminatedInput(const char* message);
     void AppendToToken(char c);
+    // Appends the buffer's characters from..to-1, as many as the token text still holds.
+    void AppendRun(int from, int to);
     void AppendToRing(int kind, const char* text, int length);
     RingEntry& RingAt(int position) { return ring_[(ringHead_ + position) % kRingSize]; }
     void HandOut(int position, ZUN_token& token);

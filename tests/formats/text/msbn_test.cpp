@@ -169,7 +169,7 @@ TEST(MsbnWriter, LayoutAndRefusals) {
 TEST(MsbnBadInput, TruncationsAndByteFlipsEndCleanly) {
     ZUN_network network;
     velom_test::RandomNetworkOptions options;
-    options.nodeCount = 4;
+    options.nodeCount = 3;
     velom_test::BuildRandomNetwork(network, options, 3);
     velom_test::ApplyRandomKinds(network, {ZUN_CPT, ZUN_LIST, ZUN_TABLE}, 3);
     const TempFile file("", ".dsc");

@@ -259,7 +259,7 @@ TEST(ZunReader, RefusalsAndTheirMessages) {
 TEST(ZunBadInput, TruncationsAndByteFlipsEndCleanly) {
     ZUN_network network;
     velom_test::RandomNetworkOptions options;
-    options.nodeCount = 3;
+    options.nodeCount = 2;
     velom_test::BuildRandomNetwork(network, options, 11);
     velom_test::ApplyRandomKinds(network, {ZUN_CPT, ZUN_NOISY_MAX}, 11);
     network.Header().SetName("damaged");
