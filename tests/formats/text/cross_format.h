@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,21 +42,26 @@ inline double TableEntry(ZUN_network& network, int node, const std::map<std::str
     return normalised ? table[row * states + state] / sum : table[row * states + state];
 }
 
-// Every table of a agrees with b's under the name map (state i with state i),
-// b's rows normalised when asked.
-inline void ExpectSameTables(ZUN_network& a, ZUN_network& b, const NameMap& names, double tolerance,
-                             bool normaliseB) {
-    ASSERT_EQ(a.GetNumberOfNodes(), b.GetNumberOfNodes());
+// The largest difference between a table entry of a and the entry of b for
+// the same node, parent states and state under the name map (state i with
+// state i), b's rows normalised when asked. Structure that differs fails the test.
+inline double MaxTableDifference(ZUN_network& a, ZUN_network& b, const NameMap& names, bool normaliseB) {
+    double largest = 0.0;
+    EXPECT_EQ(a.GetNumberOfNodes(), b.GetNumberOfNodes());
     for (int h = a.GetFirstNode(); h >= 0; h = a.GetNextNode(h)) {
         const ZUN_node& node = *a.GetNode(h);
-        SCOPED_TRACE(node.GetId());
         const int other = b.FindNode(Mapped(names, node.GetId()).c_str());
-        ASSERT_GE(other, 0);
-        ASSERT_EQ(b.GetNode(other)->GetParents().GetSize(), node.GetParents().GetSize());
+        if (other < 0 || b.GetNode(other)->GetParents().GetSize() != node.GetParents().GetSize()) {
+            ADD_FAILURE() << node.GetId() << " differs in its parents or is missing";
+            continue;
+        }
         const ZUN_doubleMatrix& table = *a.GetNode(h)->GetDefinition()->GetDefinition();
         const int dimensions = table.GetNumberOfDimensions();
         const int states = table.GetSizeOfDimension(dimensions - 1);
-        ASSERT_EQ(b.GetNode(other)->GetDefinition()->GetNumberOfOutcomes(), states);
+        if (b.GetNode(other)->GetDefinition()->GetNumberOfOutcomes() != states) {
+            ADD_FAILURE() << node.GetId() << " differs in its states";
+            continue;
+        }
         for (int row = 0; row < table.GetSize() / states; ++row) {
             std::map<std::string, int> inA, inB;
             for (int p = dimensions - 2, rest = row; p >= 0; --p) {
@@ -65,10 +72,16 @@ inline void ExpectSameTables(ZUN_network& a, ZUN_network& b, const NameMap& name
                 rest /= size;
             }
             for (int s = 0; s < states; ++s)
-                ASSERT_NEAR(TableEntry(a, h, inA, s, false), TableEntry(b, other, inB, s, normaliseB), tolerance)
-                    << "row " << row;
+                largest = std::max(largest, std::fabs(TableEntry(a, h, inA, s, false) -
+                                                      TableEntry(b, other, inB, s, normaliseB)));
         }
     }
+    return largest;
+}
+
+inline void ExpectSameTables(ZUN_network& a, ZUN_network& b, const NameMap& names, double tolerance,
+                             bool normaliseB) {
+    EXPECT_LE(MaxTableDifference(a, b, names, normaliseB), tolerance);
 }
 
 // Prior posteriors of both by the variable-elimination oracle.

@@ -310,6 +310,17 @@ TEST(MsbnFiles, SameNetworksAsTheHuginFiles) {
     }
 }
 
+// water.dsc is a slightly different copy of water.net (CausalIQ's): the tables differ, by at most 3e-3.
+TEST(MsbnFiles, WaterCopiesDifferSlightly) {
+    VELOM_REQUIRE_SHARED_DATA();
+    ZUN_network hugin, dsc;
+    ASSERT_EQ(hugin.ReadFile(velom_test::SharedDataPath("networks/hugin/water.net").c_str()), ZUN_OK);
+    ASSERT_EQ(dsc.ReadFile(MsbnFile("water.dsc").c_str()), ZUN_OK);
+    const double difference = formats_test::MaxTableDifference(hugin, dsc, {}, true);
+    EXPECT_GT(difference, 1e-8);
+    EXPECT_LE(difference, 3e-3 + 1e-12);
+}
+
 // The DSC copy of barley is another copy: the Hugin copies agree with each
 // other, and the DSC one differs from them (pesticid: 0.9998, 0.0002 against
 // 0.0001, 0.9999) while naming the same nodes, states and parents.
