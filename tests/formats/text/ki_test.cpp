@@ -164,6 +164,20 @@ TEST(KiReader, SectionsAndTheRefusedWriter) {
         EXPECT_EQ(Messages(network), c.messages);
         EXPECT_EQ(network.GetNumberOfNodes(), c.nodes);
     }
+    // A function without absent states keeps the strength orders; its outcomes still come out reversed.
+    const TempFile function("diagnostic network \"f\" kb { }; nodes { ci X { type: discrete [2] = 3D {\n"
+                            "standard a { NAME: \"a\"; }; standard b { NAME: \"b\"; }; }; }; };\n"
+                            "network { ci X parent () { FUNCTION: max; 0.25, 0.75; end; }; };\n",
+                            ".dxp");
+    ZUN_network noisy;
+    ASSERT_EQ(noisy.ReadFile(function.Path()), ZUN_OK);
+    EXPECT_EQ(Messages(noisy), Strings{"-127 (line 3) : ERROR: 'end' : '(' expected"});
+    EXPECT_EQ(StatesOf(noisy, "X"), (Strings{"b", "a"}));
+    const std::vector<double> leak = TableOf(noisy, "X");
+    ASSERT_EQ(leak.size(), 2u);
+    EXPECT_NEAR(leak[0], 0.75, 1e-12);
+    EXPECT_NEAR(leak[1], 0.25, 1e-12);
+
     ZUN_network network;
     network.AddNode(ZUN_CPT, "A");
     const TempFile file("old", ".dxp");
