@@ -7,8 +7,13 @@
 
 #include "core/logger.h"
 #include "core/status.h"
+#include "formats/text/ergoSpeaker.h"
 #include "formats/text/huginSpeaker.h"
+#include "formats/text/kiSpeaker.h"
+#include "formats/text/msbnSpeaker.h"
+#include "formats/text/neticaSpeaker.h"
 #include "formats/text/stringSpeaker.h"
+#include "formats/text/zunSpeaker.h"
 #include "network/network.h"
 
 namespace {
@@ -88,6 +93,21 @@ ZUN_speakerFactory::ZUN_speakerFactory() {
     }
     SetSpeaker(ZUN_FORMAT_HUGIN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
         return std::make_unique<ZUN_huginSpeaker>(network);
+    });
+    SetSpeaker(ZUN_FORMAT_ERGO, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
+        return std::make_unique<ZUN_ergoSpeaker>(network);
+    });
+    SetSpeaker(ZUN_FORMAT_NETICA, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
+        return std::make_unique<ZUN_neticaSpeaker>(network);
+    });
+    SetSpeaker(ZUN_FORMAT_MSBN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
+        return std::make_unique<ZUN_microsoftSpeaker>(network);
+    });
+    SetSpeaker(ZUN_FORMAT_KI, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
+        return std::make_unique<ZUN_kiSpeaker>(network);
+    });
+    SetSpeaker(ZUN_FORMAT_ZUN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
+        return std::make_unique<ZUN_zunSpeaker>(network);
     });
     stringMaker_ = [](ZUN_network& network) -> std::unique_ptr<ZUN_stringSpeaker> {
         return std::make_unique<UnavailableStringSpeaker>(network);

@@ -62,6 +62,8 @@ void ZUN_fileFormat::CloseLexer() {
     tokenLength_ = 0;
 }
 
+int ZUN_fileFormat::StepBackToken() { return lexer_ ? lexer_->StepBack() : ZUN_OUT_OF_RANGE; }
+
 int ZUN_fileFormat::FetchToken() {
     if (!lexer_) return ZUN_OUT_OF_RANGE;
     ZUN_token token;

@@ -140,7 +140,12 @@ protected:
     // Asks the lexer for the current token without consuming it.
     int FetchToken();
     void ConsumeToken();
+    // Gives the token before the current one back (the lexer's StepBack); -2
+    // with no lexer or at the oldest token kept.
+    int StepBackToken();
     ZUN_textFile& Output() { return output_; }
+    // Keyword and punctuator comparisons by case (the default) or ignoring it.
+    void SetExactCase(bool exact) { exactCase_ = exact ? 1 : 0; }
     // Token text against word by the case flag.
     bool EqualsByCase(const char* tokenText, const char* word) const;
 

@@ -17,6 +17,7 @@
 #include "core/logger.h"
 #include "core/numbers.h"
 #include "core/status.h"
+#include "formats/text/outcomeIds.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -60,31 +61,6 @@ int ClampToInt(long long value) {
     const long long low = std::numeric_limits<int>::min();
     const long long high = std::numeric_limits<int>::max();
     return static_cast<int>(std::max(low, std::min(high, value)));
-}
-
-// Turns state names into outcome identifiers: each is repaired into a valid
-// identifier, and one equal to an earlier identifier gets the smallest number
-// suffix that makes it unique. The identifiers only accumulate, so a suffix
-// found taken stays taken: the search for a repaired name resumes after the
-// last suffix it gave, which keeps the whole list linear however many names
-// repeat.
-void MakeIdsValidAndUnique(const ZUN_stringArray& source, ZUN_idArray& target) {
-    target.Flush();
-    std::unordered_map<std::string, int> nextSuffix;
-    for (int i = 0; i < source.GetSize(); ++i) {
-        const char* name = source.GetString(i);
-        std::string id = name == nullptr ? "" : name;
-        RepairIdentifier(id, 'x');  // keeps a valid name; an empty one becomes "x"
-        if (target.FindString(id.c_str()) < 0) {
-            target.Add(id.c_str());
-            continue;
-        }
-        int& suffix = nextSuffix.try_emplace(id, 1).first->second;
-        std::string unique = id + std::to_string(suffix);
-        while (target.FindString(unique.c_str()) >= 0) unique = id + std::to_string(++suffix);
-        ++suffix;
-        target.Add(unique.c_str());
-    }
 }
 
 // The class word that starts a node's declaration; null for types without a Hugin form.

@@ -1,5 +1,7 @@
 #include "formats/text/lexer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "core/logger.h"
@@ -23,6 +25,13 @@ int KindOfState(int state) {
 }
 
 bool IsSkippedInString(char c) { return c == ' ' || c == '\t' || c == '\b'; }
+
+// The class of every byte, looked up by the scanner instead of computed.
+const std::array<unsigned char, 256> kClassOfByte = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0; c < 256; ++c) classes[static_cast<size_t>(c)] = static_cast<unsigned char>(ZUN_lexer::CharClass(static_cast<unsigned char>(c)));
+    return classes;
+}();
 
 }  // namespace
 
@@ -59,21 +68,22 @@ int ZUN_lexer::OpenFile(const char* fileName) {
 
 void ZUN_lexer::SetText(const char* text) {
     ResetInput(kTextInput);
+    // Line ends are kept as line feeds, CR LF and a lone CR included, as a file is read.
     size_t length = 0;
     if (text != nullptr) {
-        while (length < static_cast<size_t>(kBufferSize - 1) && text[length] != '\0') ++length;
-        std::memcpy(buffer_.data(), text, length);
+        for (const char* c = text; length < static_cast<size_t>(kBufferSize - 1) && *c != '\0'; ++c) {
+            if (*c == '\r' && c[1] == '\n') ++c;
+            buffer_[length++] = *c == '\r' ? '\n' : *c;
+        }
     }
     buffer_[length] = '\0';
 }
 
-bool ZUN_lexer::IsBlank(char c) const {
-    return c == '\0' || blankSet_.find(c) != std::string::npos;
-}
+bool ZUN_lexer::IsBlank(char c) const { return c == '\0' || c == ' ' || c == '\t' || c == '\n'; }
 
 bool ZUN_lexer::ReadNextLine() {
     scanStart_ = scanPosition_ = 0;
-    const int status = inputFile_.ReadLine(buffer_.data(), kBufferSize - 1);
+    const int status = inputFile_.ReadTextLine(buffer_.data(), kBufferSize - 1);
     buffer_[kBufferSize - 1] = '\0';
     if (status != 0) buffer_[0] = '\0';
     // fgets filled the buffer without reaching the line end: the line goes on in the next piece.
@@ -115,6 +125,11 @@ void ZUN_lexer::AppendToToken(char c) {
     if (tokenText_.size() < static_cast<size_t>(kMaxTokenLength)) tokenText_ += c;
 }
 
+void ZUN_lexer::AppendRun(int from, int to) {
+    const size_t room = static_cast<size_t>(kMaxTokenLength) - std::min(tokenText_.size(), static_cast<size_t>(kMaxTokenLength));
+    tokenText_.append(buffer_.data() + from, std::min(static_cast<size_t>(to - from), room));
+}
+
 int ZUN_lexer::Scan() {
     for (;;) {
         if (!SkipBlanks()) return ZUN_NO_MORE_TOKENS;
@@ -122,13 +137,20 @@ int ZUN_lexer::Scan() {
         scanPosition_ = scanStart_;
         int state = 0;
         int action = 0;
+        // The token's characters are the run of the buffer from runStart to the scan position,
+        // copied once at its end (or at the end of a piece).
+        int runStart = scanPosition_;
         for (;;) {
             // A token reaching the end of a full piece goes on in the next piece, read here (scan
             // start moves to its beginning), so a token ending just there is reported on the next
             // piece's line. When no piece follows, the empty buffer ends the token.
-            if (AtEndOfFullPiece(scanPosition_)) ReadNextLine();
+            if (AtEndOfFullPiece(scanPosition_)) {
+                AppendRun(runStart, scanPosition_);
+                ReadNextLine();
+                runStart = scanPosition_;
+            }
             const char c = buffer_[scanPosition_];
-            const int next = table_[CharClass(static_cast<unsigned char>(c))][state];
+            const int next = table_[kClassOfByte[static_cast<unsigned char>(c)]][state];
             if (next >= kScanString) {
                 action = next;
                 break;
@@ -137,10 +159,10 @@ int ZUN_lexer::Scan() {
                 scanStart_ = ++scanPosition_;
                 break;
             }
-            AppendToToken(c);
             state = next;
             ++scanPosition_;
         }
+        if (action != 0) AppendRun(runStart, scanPosition_);
         int status = 0;
         switch (action) {
             case 0: continue;  // a skipped character: look for the token again

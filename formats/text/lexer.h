@@ -2,6 +2,7 @@
 // line by line (or one in-memory text) and hands out one token at a time; the
 // current token can be looked at any number of times before it is consumed.
 // The last five tokens are kept in a ring so that a reader can step back.
+// A line ends at LF, CR LF or a lone CR alike, in every mode.
 //
 // Status codes: 0 success, -2 refused, -102 empty file, -103 file cannot be
 // opened, -111 no more tokens (no message), -126 unrecognised character and
@@ -87,7 +88,8 @@ public:
     // -103 when it cannot be opened (logged), -102 when it is empty, else 0.
     // The token ring is emptied.
     int OpenFile(const char* fileName);
-    // Scans a copy of the text's first 31,999 characters instead of a file.
+    // Scans a copy of the text's first 31,999 characters instead of a file;
+    // CR LF and a lone CR are taken as line feeds, as in a file.
     // The token ring is emptied. A null text is taken as empty.
     void SetText(const char* text);
 
@@ -155,6 +157,8 @@ private:
     // Logs message with -128, leaves the scan at the end of the buffer.
     int UnterminatedInput(const char* message);
     void AppendToToken(char c);
+    // Appends the buffer's characters from..to-1, as many as the token text still holds.
+    void AppendRun(int from, int to);
     void AppendToRing(int kind, const char* text, int length);
     RingEntry& RingAt(int position) { return ring_[(ringHead_ + position) % kRingSize]; }
     void HandOut(int position, ZUN_token& token);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdio.h>  // getc_unlocked
 
 #include "core/logger.h"
 #include "core/status.h"
@@ -64,6 +65,27 @@ int ZUN_textFile::ReadLine(char* buffer, int size) {
         buffer[0] = '\0';
         return status_ = std::ferror(file_.get()) ? ZUN_FILE_IO_FAILED : ZUN_END_OF_FILE;
     }
+    ++lineCount_;
+    return status_ = 0;
+}
+
+int ZUN_textFile::ReadTextLine(char* buffer, int size) {
+    if (!file_ || buffer == nullptr || size < 2) return status_ = ZUN_FILE_IO_FAILED;
+    std::FILE* const file = file_.get();
+    int length = 0;
+    while (length < size - 1) {
+        int c = getc_unlocked(file);
+        if (c == EOF) break;
+        if (c == '\r') {  // CR LF and a lone CR end the line as LF does
+            const int next = getc_unlocked(file);
+            if (next != '\n' && next != EOF) ungetc(next, file);
+            c = '\n';
+        }
+        buffer[length++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    buffer[length] = '\0';
+    if (length == 0) return status_ = std::ferror(file) ? ZUN_FILE_IO_FAILED : ZUN_END_OF_FILE;
     ++lineCount_;
     return status_ = 0;
 }

@@ -60,6 +60,11 @@ public:
     // line count rises by one; -102 at the end of the file; -103 with no
     // file, a size below 2, or a read error.
     int ReadLine(char* buffer, int size);
+    // One line as ReadLine reads it, except that a line ends at a line feed,
+    // a carriage return followed by a line feed, or a lone carriage return;
+    // whichever ended it is stored as a single line feed. A line longer than
+    // the buffer is read in pieces, as fgets does.
+    int ReadTextLine(char* buffer, int size);
 
     // The flowing writer: breaks a line that would pass the line width at
     // its last blank or tab, writing the line prefix and a newline there.

@@ -466,7 +466,7 @@ TEST(FileChoice, AReadIsCheckedBeforeTheNetworkIsEmptied) {
     // A missing file, an empty one and a format without a reader: the speaker is never asked, the node stays.
     std::ofstream{file};
     const std::pair<const char*, int> refused[] = {
-        {"/nonexistent/folder/x.zun", ZUN_FILE_IO_FAILED}, {file.c_str(), ZUN_END_OF_FILE}, {"x.erg", ZUN_WRONG_NODE_TYPE}};
+        {"/nonexistent/folder/x.zun", ZUN_FILE_IO_FAILED}, {file.c_str(), ZUN_END_OF_FILE}, {"x.bif", ZUN_WRONG_NODE_TYPE}};
     for (const auto& [path, status] : refused) {
         SCOPED_TRACE(path);
         EXPECT_EQ(net.ReadFile(path, 0, nullptr, table), status);

@@ -29,6 +29,7 @@
 #include "core/logger.h"
 #include "core/status.h"
 #include "core/stringArrays.h"
+#include "formats/text/network_snapshot.h"
 #include "formats/text/temp_file.h"
 #include "network/header.h"
 #include "network/network.h"
@@ -47,71 +48,11 @@ namespace {
 using formats_test::Slurp;
 using formats_test::TempFile;
 using Strings = std::vector<std::string>;
-
-struct NodeSnapshot {
-    int type = 0;
-    std::string name;
-    Strings states, parents;
-    std::vector<int> sizes;  // of the table's dimensions
-    std::vector<double> table;
-    int x = 0, y = 0;
-};
-using Nodes = std::map<std::string, NodeSnapshot>;
-
-Nodes Snapshot(ZUN_network& network) {
-    Nodes nodes;
-    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
-        ZUN_node& node = *network.GetNode(h);
-        ZUN_nodeDef& definition = *node.GetDefinition();
-        NodeSnapshot& shot = nodes[node.GetId()];
-        shot.type = definition.GetType();
-        shot.name = node.GetName() == nullptr ? "" : node.GetName();
-        if (const ZUN_idArray* ids = definition.GetOutcomeIds())
-            for (int i = 0; i < ids->GetSize(); ++i) shot.states.push_back(ids->GetString(i));
-        for (int parent : node.GetParents()) shot.parents.push_back(network.GetNode(parent)->GetId());
-        if (const ZUN_doubleMatrix* table = definition.GetDefinition()) {
-            for (int d = 0; d < table->GetNumberOfDimensions(); ++d) shot.sizes.push_back(table->GetSizeOfDimension(d));
-            shot.table.assign(table->GetItems(), table->GetItems() + table->GetSize());
-        }
-        shot.x = node.Header().ScreenAttributes().centerX;
-        shot.y = node.Header().ScreenAttributes().centerY;
-    }
-    return nodes;
-}
-
-// The log as "code message" lines.
-Strings Messages(const ZUN_network& network) {
-    Strings messages;
-    for (int i = 0; i < network.Logger().GetNumberOfErrors(); ++i)
-        messages.push_back(std::to_string(network.Logger().GetErrorCode(i)) + " " + network.Logger().GetErrorMessage(i));
-    return messages;
-}
-
-// Same nodes, types, names, states and parents; tables within what "%.8f" and
-// the normalisation of the rounded rows allow (half a unit of the 8th decimal
-// per entry of the row, once for the entry and once through the row's sum);
-// the vertical positions all moved by one offset.
-void ExpectSameNetwork(const Nodes& a, const Nodes& b, const std::string& what) {
-    ASSERT_EQ(a.size(), b.size()) << what;
-    const auto firstOther = a.empty() ? b.end() : b.find(a.begin()->first);
-    const int offset = firstOther == b.end() ? 0 : firstOther->second.y - a.begin()->second.y;
-    for (const auto& [id, shot] : a) {
-        SCOPED_TRACE(what + " " + id);
-        const auto found = b.find(id);
-        ASSERT_NE(found, b.end());
-        const NodeSnapshot& other = found->second;
-        EXPECT_EQ(shot.type, other.type);
-        EXPECT_EQ(shot.name, other.name);
-        EXPECT_EQ(shot.states, other.states);
-        EXPECT_EQ(shot.parents, other.parents);
-        EXPECT_EQ(shot.sizes, other.sizes);
-        ASSERT_EQ(shot.table.size(), other.table.size());
-        const double tolerance = 5e-9 * (1.0 + static_cast<double>(shot.states.size())) + 1e-15;
-        for (size_t i = 0; i < shot.table.size(); ++i) ASSERT_NEAR(shot.table[i], other.table[i], tolerance) << i;
-        EXPECT_EQ(shot.x, other.x);
-        EXPECT_EQ(other.y - shot.y, offset);
-    }
-}
+using formats_test::ExpectSameNetwork;
+using formats_test::Messages;
+using formats_test::Nodes;
+using formats_test::NodeSnapshot;
+using formats_test::Snapshot;
 
 // Lines 1 to 4: an empty net block and the node A.
 const std::string kHead = "net\n{\n}\nnode A { states = (\"yes\" \"no\"); }\n";
@@ -234,7 +175,7 @@ TEST(HuginReader, RefusalsMessagesAndStateIds) {
     } kept[] = {{"/nonexistent/folder/missing.net", ZUN_FILE_IO_FAILED,
                  {"-103 OPEN FILE FAILED: /nonexistent/folder/missing.net"}},
                 {empty.Path(), ZUN_END_OF_FILE, {}},
-                {"x.erg", ZUN_WRONG_NODE_TYPE, {"-51 Reading Ergo files is not available yet (file \"x.erg\")"}}};
+                {"x.bif", ZUN_WRONG_NODE_TYPE, {"-51 Reading XMLBIF files is not available yet (file \"x.bif\")"}}};
     for (const auto& c : kept) {
         SCOPED_TRACE(c.path);
         network.Logger().Flush();
@@ -484,9 +425,8 @@ const struct {
      {{"-127 ERROR: 'number' : String expected", 1}, {"-127 ERROR: '(' : String expected", 1},
       {"-127 ERROR: 'experience' : Unknown potential statement", 19}}},
     {"agrum_test3.net", 0, 19, 36, {}}, {"alarm.net", 0, 37, 46, {}}, {"alarm_samiam.net", 0, 37, 46, {}},
-    // Carriage-return line ends: the character after "net " is refused.
-    {"andes_binary.net", ZUN_SYNTAX_ERROR, 0, 0,
-     {{"-126 ERROR: Line 1 : UNKNOWN CHARACTER", 1}, {"-127 ERROR: End of File : Expecting '{'", 1}}},
+    // Carriage-return line ends.
+    {"andes_binary.net", 0, 222, 338, {}},
     {"asia.net", 0, 8, 8, {}}, {"asia_noheader.net", 0, 0, 0, {}},  // the second has no net block: an empty network
     // Seven data lines are longer than the lexer's 32,000-byte line buffer.
     {"barley.net", 0, 48, 84, {}},
@@ -548,6 +488,14 @@ TEST(HuginFiles, EveryFileReadsAsItsContentSaysAndRoundTrips) {
         }
         EXPECT_EQ(netMessages, c.status == 0 ? ExpectedNetMessages(Slurp(HuginFile(c.file))) : Strings());
         EXPECT_EQ(others, c.messages);
+        const std::string text = Slurp(HuginFile(c.file));
+        if (text.find('\r') != std::string::npos) {  // reads as its copy with line feeds
+            const TempFile copy(formats_test::WithLineFeeds(text));
+            ZUN_network lineFeeds;
+            EXPECT_EQ(lineFeeds.ReadFile(copy.Path()), c.status);
+            EXPECT_EQ(Messages(lineFeeds), Messages(original));
+            ExpectSameNetwork(Snapshot(lineFeeds), Snapshot(original), c.file);
+        }
         if (c.status != 0 || c.nodes == 0) continue;
 
         const TempFile first;

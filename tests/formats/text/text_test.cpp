@@ -21,6 +21,7 @@ namespace {
 using formats_test::TempFile;
 using Token = std::pair<int, std::string>;
 using Tokens = std::vector<Token>;
+using Strings = std::vector<std::string>;
 constexpr int ID = ZUN_TOKEN_IDENTIFIER, INT = ZUN_TOKEN_INTEGER, REAL = ZUN_TOKEN_REAL, SLASH = ZUN_TOKEN_SLASH,
               EQ = ZUN_TOKEN_EQUALS, EQ2 = ZUN_TOKEN_DOUBLE_EQUALS, POINT = ZUN_TOKEN_POINT,
               PUNCT = ZUN_TOKEN_PUNCTUATOR, SIGN = ZUN_TOKEN_SIGN, STR = ZUN_TOKEN_STRING;
@@ -77,8 +78,9 @@ const TextCase kTextCases[] = {
     // Raw line ends inside a string are dropped.
     {ZUN_LEXER_MODE_TEXT, "\"ab\ncd\" e", {{STR, "abcd"}, {ID, "e"}}, ZUN_NO_MORE_TOKENS},
     {ZUN_LEXER_MODE_TEXT, "\"ab\\", {}, ZUN_UNEXPECTED_EOF},
-    {ZUN_LEXER_MODE_TEXT, "a 12\r\n", {{ID, "a"}, {INT, "12"}}, ZUN_LEXICAL_ERROR},
-    {ZUN_LEXER_MODE_TEXT, "abc\r", {}, ZUN_LEXICAL_ERROR},
+    // Carriage returns end lines like line feeds.
+    {ZUN_LEXER_MODE_TEXT, "a 12\r\n", {{ID, "a"}, {INT, "12"}}, ZUN_NO_MORE_TOKENS},
+    {ZUN_LEXER_MODE_TEXT, "abc\r", {{ID, "abc"}}, ZUN_NO_MORE_TOKENS},
     {ZUN_LEXER_MODE_TEXT, "a===b", {{ID, "a"}}, ZUN_LEXICAL_ERROR},
     // Bytes above 126 are text inside strings but not part of identifiers.
     {ZUN_LEXER_MODE_HUGIN, "\"y\xc3\xa9s\" a\xc3", {{STR, "y\xc3\xa9s"}}, ZUN_LEXICAL_ERROR},
@@ -99,6 +101,58 @@ TEST(Lexer, TokensOfTexts) {
         EXPECT_EQ(Drain(lexer, &end), c.tokens);
         EXPECT_EQ(end, c.end);
     }
+}
+
+namespace {
+
+// One line per entry: every token kind of the mode, ended by the line end of the file.
+const std::pair<int, Strings> kLinesOfEveryKind[] = {
+    {ZUN_LEXER_MODE_TEXT,
+     {"abc", "12", "1.5", "12E5", "2.5e-3", "/", "=", "==", "3.", ".", "-", ";", "\"s t\"", "a // c", "b /* x",
+      "*/ c", "\"ab", "cd\"", "\"ab \\", "   cd\"", "/# d", "#/ e"}},
+    {ZUN_LEXER_MODE_HUGIN, {"abc", "12", "1E55-3", "x % c", "\"s\"", "2.5"}},
+    {ZUN_LEXER_MODE_MSBN, {"(a,", "b |", "c)", "1.5", "\"s\""}},
+    {ZUN_LEXER_MODE_ERGO, {"abc", "12", "0.25", "a/b", "/", "-", "3.", "1e5"}},
+};
+
+}  // namespace
+
+// CR, CR LF and LF end every token kind alike, in memory and in files, and
+// count as one line each; a string running over a line end keeps none of it.
+TEST(Lexer, CarriageReturnsEndLinesLikeLineFeeds) {
+    for (const auto& [mode, lines] : kLinesOfEveryKind) {
+        std::vector<std::vector<int>> lineNumbers;
+        std::vector<Tokens> tokens;
+        for (const char* end : {"\n", "\r\n", "\r"}) {
+            std::string text;
+            for (const std::string& line : lines) text += line + end;
+            SCOPED_TRACE(::testing::PrintToString(text));
+            ZUN_lexer memory(mode, nullptr);
+            memory.SetText(text.c_str());
+            int status = 0;
+            tokens.push_back(Drain(memory, &status));
+            EXPECT_EQ(status, ZUN_NO_MORE_TOKENS);
+            const TempFile file(text);
+            ZUN_lexer files(mode, nullptr);
+            ASSERT_EQ(files.OpenFile(file.Path()), ZUN_OK);
+            Tokens read;
+            lineNumbers.emplace_back();
+            ZUN_token token;
+            for (; (status = files.NextToken(token)) == ZUN_OK; files.Consume()) {
+                read.emplace_back(token.kind, std::string(token.text, token.length));
+                lineNumbers.back().push_back(files.LineNumber());
+            }
+            EXPECT_EQ(status, ZUN_NO_MORE_TOKENS);
+            EXPECT_EQ(read, tokens.back());
+            EXPECT_EQ(tokens.back(), tokens.front());
+            EXPECT_EQ(lineNumbers.back(), lineNumbers.front());
+        }
+        EXPECT_EQ(lineNumbers.front().back(), static_cast<int>(lines.size()));
+    }
+    // Text mode's strings across line ends, and the characters kept unchanged inside strings.
+    ZUN_lexer lexer(ZUN_LEXER_MODE_TEXT, nullptr);
+    lexer.SetText("\"ab\r\ncd\" \"ab \\\r   cd\" \"e\\rf\"");
+    EXPECT_EQ(Drain(lexer), (Tokens{{STR, "abcd"}, {STR, "ab cd"}, {STR, "e\rf"}}));
 }
 
 TEST(Lexer, ModesRingAndFiles) {

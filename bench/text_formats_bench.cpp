@@ -1,0 +1,69 @@
+// Reading network files, against a plain fgets pass over the same file.
+//  - BM_ReadFile: ReadFile of msbn/barley.dsc, msbn/pathfinder.dsc,
+//    hugin-bnlearn/mildew.net and hugin/barley.net into a fresh network;
+//    counter ratio_to_fgets: the read time over the time of reading the same
+//    file line by line with fgets into a 32,000-byte buffer, both measured in
+//    the same run (the lexer reads its lines into a buffer of that size).
+// A file that is absent or fails to read is skipped with an error.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "network/network.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kNetworksDir = std::string(VELOM_SHARED_DATA_DIR) + "/networks/";
+const char* const kFiles[] = {"msbn/barley.dsc", "msbn/pathfinder.dsc", "hugin-bnlearn/mildew.net",
+                              "hugin/barley.net"};
+
+// Seconds of one fgets pass over the file; negative when it cannot be opened.
+double FgetsSeconds(const std::string& path, long long& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return -1.0;
+    std::vector<char> line(32000);
+    bytes = 0;
+    const Clock::time_point start = Clock::now();
+    while (std::fgets(line.data(), static_cast<int>(line.size()), file) != nullptr)
+        bytes += static_cast<long long>(std::char_traits<char>::length(line.data()));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::fclose(file);
+    return seconds;
+}
+
+void BM_ReadFile(benchmark::State& state) {
+    const std::string path = kNetworksDir + kFiles[state.range(0)];
+    state.SetLabel(kFiles[state.range(0)]);
+    long long bytes = 0;
+    if (FgetsSeconds(path, bytes) < 0) {
+        state.SkipWithError("file absent");
+        return;
+    }
+    double readSeconds = 0.0, fgetsSeconds = 0.0;
+    for (auto _ : state) {
+        ZUN_network network;
+        const Clock::time_point start = Clock::now();
+        const int status = network.ReadFile(path.c_str());
+        readSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        if (status != 0) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        state.PauseTiming();
+        fgetsSeconds += FgetsSeconds(path, bytes);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<long long>(state.iterations()) * bytes);
+    state.counters["ratio_to_fgets"] = fgetsSeconds > 0 ? readSeconds / fgetsSeconds : 0.0;
+}
+
+BENCHMARK(BM_ReadFile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

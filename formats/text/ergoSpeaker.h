@@ -1,0 +1,43 @@
+// ZUN_ergoSpeaker: reads and writes networks in the Ergo text format (files
+// with the extension "erg"): blank-separated node and outcome counts, parent
+// positions, then sections marked "/* name */" holding the tables,
+// identifiers, outcome labels and screen centres. The lexer runs in its Ergo
+// mode: no strings and no comments, words run to the next blank.
+//
+// Only networks of CPT and truth-table nodes are written. A table given with
+// the count 0 is read as the cumulative parameters of a noisy-MAX node.
+#pragma once
+
+#include "core/arrays.h"
+#include "formats/text/fileFormat.h"
+
+class ZUN_node;
+
+class ZUN_ergoSpeaker : public ZUN_fileFormat {
+public:
+    explicit ZUN_ergoSpeaker(ZUN_network& network);
+    ~ZUN_ergoSpeaker() override;
+
+    int ReadFile(const char* fileName) override;
+    // -2 before the file is opened unless every node is a CPT or a truth table.
+    int WriteFile(const char* fileName) override;
+
+private:
+    int ReadNetwork();
+    // An integer token into value; -127 (reported) for any other token.
+    int ReadCount(int& value);
+    int ReadSection();
+    int ReadProbabilities();
+    int ReadNoisyParameters(ZUN_node& node);
+    // n - 1 cumulative numbers, clamped to [0, 1], as the n probabilities of one parameter row.
+    int ReadCumulativeRow(int n, double* row);
+    int ReadNames();
+    int ReadLabels();
+    int ReadCenters();
+    // The node of file position i, or null when it could not be created.
+    ZUN_node* NodeAt(int i);
+
+    int WriteNetwork();
+
+    ZUN_intArray handles_;  // of the nodes created by the read, in file order
+};

@@ -1,0 +1,194 @@
+// The KI reader: a hand-written file of every rule group of the format, the
+// messages it must give, the sections' refusals, and the refused writer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/logger.h"
+#include "core/status.h"
+#include "defs/discDef.h"
+#include "defs/noisyMax.h"
+#include "formats/text/bad_input.h"
+#include "formats/text/network_snapshot.h"
+#include "formats/text/temp_file.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+
+namespace {
+
+using formats_test::Messages;
+using formats_test::Strings;
+using formats_test::TempFile;
+
+const char* const kCarStart = R"(diagnostic network "Car Start"
+kb {
+  VERSION: 1 0 2;
+  NOTES: "about cars";
+  PRECISION: 5;
+  NODEFONTSPEC: { a: 1; };
+  SOMETHING: 3;
+};
+nodes {
+  standard "Battery" {
+    NAME: "  Battery status ";
+    type: discrete [2] = 3D {
+      fault b0 { NAME: "dead"; ABBREVIATION: "D"; DEFINITION: "charge it"; };
+      standard b1 { NAME: "ok"; GROUP: g; };
+    };
+    position = 3D (10, 20);
+    OBSERVABLE: FALSE;
+    RECOMMENDABLE: 1;
+  };
+  ci Start {
+    type: discrete [2] = 3D { standard s0 { NAME: "yes"; }; standard s1 { NAME: "no"; }; };
+    OBSERVABLE: TRUE;
+    recommendable: 1;
+    QUESTION: "Does it start?";
+    cost: 2.5;
+    APPNAME: "x";
+    WHATEVER: 1;
+  };
+  standard Light {
+    type: discrete [2] = 3D { standard l0 { NAME: "on"; COLOR: "x"; }; standard l1 { NAME: "off"; }; };
+    MANDATORY: TRUE; OBSERVABLE: TRUE; RECOMMENDABLE: 1; CLASSTYPE: whatever;
+  };
+  standard Fuel { type: discrete [2] = 3D { standard f0 { NAME: "full"; }; standard f1 { NAME: "empty"; }; }; };
+};
+network {
+  standard Battery parent () { prob: { (); 0.123456, 0.876544; }; };
+  standard Fuel parent (Battery) { PROB: { (0); 0.9, 0.1; (1); 0.5; (1); 0.2, 0.8; }; FUNCTION: x; };
+  ci Start parent ("Battery") {
+    FUNCTION: max; 0.1, 0.9;
+      (0); 0.7, 0.3;
+      (0); 0.2, 0.8;
+    end;
+    predAbsentStates: { predIndex: 0; predAbsentStates: { 0 }; };
+  };
+  standard Nowhere parent () { };
+};
+)";
+
+std::vector<double> TableOf(const ZUN_network& network, const char* id) {
+    const ZUN_doubleMatrix& table = *network.GetNode(network.FindNode(id))->GetDefinition()->GetTable();
+    return std::vector<double>(table.GetItems(), table.GetItems() + table.GetSize());
+}
+
+Strings StatesOf(const ZUN_network& network, const char* id) {
+    Strings states;
+    const ZUN_idArray& ids = *network.GetNode(network.FindNode(id))->GetDefinition()->GetOutcomeIds();
+    for (int i = 0; i < ids.GetSize(); ++i) states.push_back(ids.GetString(i));
+    return states;
+}
+
+}  // namespace
+
+TEST(KiReader, EveryRuleGroupOfAFile) {
+    const TempFile file(kCarStart, ".dxp");
+    ZUN_network network;
+    ASSERT_EQ(network.ReadFile(file.Path()), ZUN_OK);
+    EXPECT_EQ(Messages(network),
+              (Strings{"-127 (line 26) : ERROR: 'APPNAME' : Unknown Node Field",
+                       "-127 (line 27) : ERROR: 'WHATEVER' : Unknown Node Statement",
+                       "-127 (line 30) : ERROR: 'COLOR' : Unknown State Field",
+                       "-2 (line 37) : ERROR: Wrong number of Probabilities",
+                       "-127 (line 37) : ERROR: 'FUNCTION' : Unknown Node Definition Field",
+                       "-127 (line 42) : ERROR: 'end' : '(' expected",
+                       "-2 (line 45) : ERROR: Couldn't Find Node (\"Nowhere\")"}));
+    EXPECT_STREQ(network.Header().GetName(), "Car Start");
+    EXPECT_STREQ(network.Header().GetId(), "_Unnamed_Network_");
+    EXPECT_STREQ(network.Header().GetComment(), "about cars");
+
+    // Battery: a fault state with its label and fix, a target, ranked; names trimmed, tables rounded.
+    const ZUN_node& battery = *network.GetNode(network.FindNode("Battery"));
+    EXPECT_STREQ(battery.GetName(), "Battery status");
+    EXPECT_EQ(StatesOf(network, "Battery"), (Strings{"dead", "ok"}));
+    const auto& states = *static_cast<const ZUN_discDef*>(battery.GetDefinition());
+    EXPECT_TRUE(states.IsFaultOutcome(0));
+    EXPECT_FALSE(states.IsFaultOutcome(1));
+    EXPECT_STREQ(states.GetOutcomeLabel(0), "D");
+    EXPECT_STREQ(states.GetOutcomeFix(0), "charge it");
+    EXPECT_EQ(battery.Header().ScreenAttributes().centerY, 20);
+    EXPECT_EQ(battery.GetDiagType(), 0);
+    EXPECT_EQ(battery.IsRanked(), 1);
+    const std::vector<double> rounded = TableOf(network, "Battery");
+    EXPECT_NEAR(rounded[0], 0.12346, 1e-15);
+    EXPECT_NEAR(rounded[1], 0.87654, 1e-15);
+
+    // Start: a noisy-MAX from "ci", a ranked observation; its function's outcomes come out reversed,
+    // its leak last, and the absent state 0 of its parent last in the strength order.
+    const ZUN_node& start = *network.GetNode(network.FindNode("Start"));
+    EXPECT_EQ(start.GetDefinition()->GetType(), ZUN_NOISY_MAX);
+    EXPECT_EQ(start.GetDiagType(), 1);
+    EXPECT_EQ(start.IsRanked(), 1);
+    EXPECT_EQ(start.IsMandatory(), 0);
+    EXPECT_STREQ(start.GetQuestion(), "Does it start?");
+    EXPECT_EQ(start.GetCost()[0], 2.5);
+    EXPECT_EQ(StatesOf(network, "Start"), (Strings{"no", "yes"}));
+    const auto& noisy = *static_cast<const ZUN_noisyMAX*>(start.GetDefinition());
+    EXPECT_EQ(noisy.GetParentOutcomeStrengths(0)[0], 1);
+    EXPECT_EQ(noisy.GetParentOutcomeStrengths(0)[1], 0);
+    const std::vector<double> parameters = TableOf(network, "Start");
+    ASSERT_EQ(parameters.size(), 6u);
+    EXPECT_NEAR(parameters[4], 0.9, 1e-12);
+    EXPECT_NEAR(parameters[5], 0.1, 1e-12);
+
+    // Light: mandatory and observable, so an unranked observation; CLASSTYPE makes it noisy-MAX.
+    const ZUN_node& light = *network.GetNode(network.FindNode("Light"));
+    EXPECT_EQ(light.GetDiagType(), 1);
+    EXPECT_EQ(light.IsRanked(), 0);
+    EXPECT_EQ(light.GetDefinition()->GetType(), ZUN_NOISY_MAX);
+    // Fuel: the short row is dropped and the next row fills the second configuration.
+    EXPECT_EQ(TableOf(network, "Fuel"), (std::vector<double>{0.9, 0.1, 0.2, 0.8}));
+    EXPECT_EQ(network.GetNode(network.FindNode("Fuel"))->GetDiagType(), 2);
+}
+
+TEST(KiReader, SectionsAndTheRefusedWriter) {
+    const struct {
+        const char* text;
+        int status;
+        Strings messages;
+        int nodes;
+    } cases[] = {
+        {"network { };\n", ZUN_OK, {}, 0},
+        {"DIAGNOSTIC NETWORK \"n\"\nnodes { };\n", ZUN_SYNTAX_ERROR, {"-127 (line 2) : ERROR: 'nodes' : 'kb' expected"}, 0},
+        {"diagnostic network \"n\" kb { }; nodes { standard A { type: discrete [1] = 3D { }; }; };\n", ZUN_SYNTAX_ERROR,
+         {"-19 (line 1) : Wrong number of outcomes", "-127 (line 1) : ERROR: End of File : Expecting 'network'"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TempFile file(c.text, ".dxp");
+        ZUN_network network;
+        EXPECT_EQ(network.ReadFile(file.Path()), c.status);
+        EXPECT_EQ(Messages(network), c.messages);
+        EXPECT_EQ(network.GetNumberOfNodes(), c.nodes);
+    }
+    // A function without absent states keeps the strength orders; its outcomes still come out reversed.
+    const TempFile function("diagnostic network \"f\" kb { }; nodes { ci X { type: discrete [2] = 3D {\n"
+                            "standard a { NAME: \"a\"; }; standard b { NAME: \"b\"; }; }; }; };\n"
+                            "network { ci X parent () { FUNCTION: max; 0.25, 0.75; end; }; };\n",
+                            ".dxp");
+    ZUN_network noisy;
+    ASSERT_EQ(noisy.ReadFile(function.Path()), ZUN_OK);
+    EXPECT_EQ(Messages(noisy), Strings{"-127 (line 3) : ERROR: 'end' : '(' expected"});
+    EXPECT_EQ(StatesOf(noisy, "X"), (Strings{"b", "a"}));
+    const std::vector<double> leak = TableOf(noisy, "X");
+    ASSERT_EQ(leak.size(), 2u);
+    EXPECT_NEAR(leak[0], 0.75, 1e-12);
+    EXPECT_NEAR(leak[1], 0.25, 1e-12);
+
+    ZUN_network network;
+    network.AddNode(ZUN_CPT, "A");
+    const TempFile file("old", ".dxp");
+    EXPECT_EQ(network.WriteFile(file.Path()), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(Messages(network), Strings{"-2 Writing to KI file format not supported."});
+    EXPECT_EQ(file.Content(), "old");
+}
+
+TEST(KiBadInput, TruncationsAndByteFlipsEndCleanly) {
+    formats_test::CheckDamagedTexts(kCarStart, ".dxp",
+                                    {ZUN_OK, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR, ZUN_LEXICAL_ERROR, ZUN_UNEXPECTED_EOF,
+                                     ZUN_OUT_OF_RANGE},
+                                    400, false);
+}
