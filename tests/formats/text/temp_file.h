@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace formats_test {
 
 inline std::string Slurp(const std::string& path) {
@@ -16,12 +18,14 @@ inline std::string Slurp(const std::string& path) {
     return out.str();
 }
 
-// A file of its own name (the extension picks the format speaker), removed with the object.
+// A file of its own name (the extension picks the format speaker), removed with the object; the
+// process id keeps the tests that ctest runs side by side apart.
 class TempFile {
 public:
     explicit TempFile(const std::string& content = "", const std::string& extension = ".net")
         : path_((std::filesystem::temp_directory_path() /
-                 ("velom_formats_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + extension))
+                 ("velom_formats_" + std::to_string(getpid()) + "_" +
+                  std::to_string(reinterpret_cast<std::uintptr_t>(this)) + extension))
                     .string()) {
         Write(content);
     }
