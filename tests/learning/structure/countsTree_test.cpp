@@ -74,6 +74,8 @@ struct LimitCase {
     bool resets;  // whether the queries must reach the limit
 };
 
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
 class CountsTreeLimits : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(CountsTreeLimits, RandomQueriesAgreeWithDirectScan) {
