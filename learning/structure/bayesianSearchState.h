@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <set>
 #include <vector>
@@ -16,14 +15,12 @@
 #include "learning/structure/bayesianSearchFamily.h"
 #include "learning/structure/bayesianSearchGraph.h"
 #include "learning/structure/countsTree.h"
+#include "learning/structure/learningClock.h"
 #include "core/random.h"
 
 class ZUN_dataset;
 class ZUN_network;
 class ZUN_progress;
-
-// The seconds clock the learners compare with their time limits.
-using ZUN_learningClock = std::time_t (*)();
 
 // Random starting structures: arcs from earlier to later nodes of a random order.
 class ZUN_bayesianSearchRandomizer {
