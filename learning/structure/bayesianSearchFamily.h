@@ -26,6 +26,11 @@ public:
     const std::set<int>& GetParents() const { return parents_; }
     // Data score + c ln x + (V - 1 - c) ln (1 - x), computed once.
     double GetScore();
+    // Installs a score computed earlier for the same node and parent set.
+    void SetScore(double score) {
+        score_ = score;
+        dirty_ = false;
+    }
     // The BDeu part: sum over cells of ln G(a + n) - ln G(a) minus sum over
     // parent configurations of ln G(A + m) - ln G(A), a = ess / (q r), A = ess / q.
     double GetDataScore();

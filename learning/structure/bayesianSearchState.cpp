@@ -101,8 +101,17 @@ ZUN_bayesianSearchState::ZUN_bayesianSearchState(ZUN_network& network, const ZUN
 ZUN_bayesianSearchState::~ZUN_bayesianSearchState() = default;
 
 std::unique_ptr<ZUN_bayesianSearchFamily> ZUN_bayesianSearchState::NewFamily(int node, std::set<int> parents) {
-    return std::make_unique<ZUN_bayesianSearchFamily>(node, nodeCount_, parents, &outcomeCounts_, &tree_,
-                                                      settings_.priorSampleSize, settings_.priorLinkProbability);
+    // A family's score depends on its node and parents alone: score each once per run.
+    key_.assign(1, node);
+    key_.insert(key_.end(), parents.begin(), parents.end());
+    auto family = std::make_unique<ZUN_bayesianSearchFamily>(node, nodeCount_, parents, &outcomeCounts_, &tree_,
+                                                             settings_.priorSampleSize, settings_.priorLinkProbability);
+    const auto found = scores_.find(key_);
+    if (found != scores_.end())
+        family->SetScore(found->second);
+    else
+        scores_.emplace(key_, family->GetScore());
+    return family;
 }
 
 int ZUN_bayesianSearchState::Run(ZUN_progress* progress, bool greedyThickThinning) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -67,6 +68,8 @@ public:
     // Moves applied over the run, by type (add, reverse, delete).
     const std::int64_t* GetAppliedMoves() const { return applied_; }
     const ZUN_countsTree& GetCountsTree() const { return tree_; }
+    // Families scored from counts over the run (each node and parent set once).
+    std::int64_t GetScoredFamilies() const { return static_cast<std::int64_t>(scores_.size()); }
 
 private:
     struct MoveCache {
@@ -107,5 +110,8 @@ private:
     std::vector<std::int16_t> outcomeCounts_;
     std::vector<bool> legalPairs_;
     ZUN_countsTree tree_;
+    // Score of every family scored so far, keyed by node then parents.
+    std::map<std::vector<int>, double> scores_;
+    std::vector<int> key_;
     std::int64_t applied_[3] = {0, 0, 0};
 };

@@ -84,14 +84,19 @@ void ZUN_countsTree::Grow(int missingLevel) {
     ++scans_;
     const int n = GetNumberOfRecords();
     const int last = static_cast<int>(query_.size()) - 1;
+    // The queried columns, highest variable first, read by stored record.
+    columns_.clear();
+    for (int k = last; k >= 0; --k) columns_.push_back(data_->IntColumn(query_[static_cast<size_t>(k)].first).data());
+    const std::vector<int>* index = data_->GetRecordIndex();
     for (int i = 0; i < n; ++i) {
+        const size_t stored = static_cast<size_t>(index ? (*index)[static_cast<size_t>(i)] : i);
         CountNode* node = root_;
         for (int k = last; k >= 0; --k) {
             const int v = query_[static_cast<size_t>(k)].first;
             if (!node->variables) node->variables = Take(variableEntries_, node->bound, true);
             StateEntry*& states = node->variables[v];
             if (!states) states = Take(stateEntries_, stateCounts_[static_cast<size_t>(v)], true);
-            CountNode*& child = states[data_->GetIntValue(v, i)];
+            CountNode*& child = states[columns_[static_cast<size_t>(last - k)][stored]];
             if (!child) child = NewNode(v, 0);
             node = child;
             if (k <= missingLevel) ++node->count;

@@ -82,6 +82,7 @@ private:
     Pool<StateEntry> stateEntries_;
     // The current query sorted by variable, kept to avoid allocating per query.
     std::vector<std::pair<int, int>> query_;
+    std::vector<const int*> columns_;
     std::int64_t scans_ = 0;
     std::int64_t resets_ = 0;
 };
