@@ -31,8 +31,13 @@ void ZUN_countsTree::Reset() {
     restart(stateEntries_);
     variableCount_ = data_->GetNumberOfVariables();
     stateCounts_.assign(static_cast<size_t>(variableCount_), 0);
-    for (int v = 0; v < variableCount_; ++v)
-        stateCounts_[static_cast<size_t>(v)] = static_cast<int>(data_->GetStateNames(v).size());
+    for (int v = 0; v < variableCount_; ++v) {
+        int states = static_cast<int>(data_->GetStateNames(v).size());
+        // Integer cells without state names are state indices: the largest + 1.
+        int low = 0, high = -1;
+        if (states == 0 && data_->IsDiscrete(v) && data_->GetValueRange(v, low, high) == 0) states = high + 1;
+        stateCounts_[static_cast<size_t>(v)] = std::max(states, 0);
+    }
     root_ = NewNode(variableCount_, GetNumberOfRecords());
 }
 

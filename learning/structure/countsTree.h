@@ -12,7 +12,9 @@
 // a query that does not fit even there is answered by a direct scan.
 //
 // The data set must outlive the tree and stay unchanged; the queried
-// variables hold no missing values and states below their state-name count.
+// variables hold no missing values and states below their state count: the
+// number of state names, or for integer cells without names the largest
+// value + 1.
 #pragma once
 
 #include <cstdint>

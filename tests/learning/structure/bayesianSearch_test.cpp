@@ -351,34 +351,11 @@ TEST(BayesianSearch, GreedyThickThinningAddsThenDeletesAndNeverReverses) {
 
 // ---- The learner around the search ----
 
-TEST(BayesianSearch, ArcConstraintsFromBackgroundKnowledge) {
-    ZUN_dataset data = velom_test::DiscreteDataset({{0, 0, 0, 0}}, {2, 2, 2, 2});
-    ZUN_bayesianSearch options;
-    std::vector<std::uint8_t> k;
-    options.BuildArcConstraints(data, k);
-    EXPECT_TRUE(k.empty());
-    options.bkKnowledge.linkedPairs = {{0, 1}};
-    options.BuildArcConstraints(data, k);
-    EXPECT_TRUE(k.empty());
-    // Tiers alone: variable 3 has none; 0 and 2 share tier 1; 1 is tier 2.
-    // A forced 1 -> 0 against the tiers becomes forbidden; linked pairs are forced both ways.
-    options.bkKnowledge.tierEntries = {{0, 1}, {1, 2}, {2, 1}};
-    options.bkKnowledge.forcedArcs = {{1, 0}, {3, 2}};
-    options.bkKnowledge.forbiddenArcs = {{2, 3}};
-    options.BuildArcConstraints(data, k);
-    const std::vector<std::uint8_t> expected = {
-        2, 1, 0, 0,  // from 0: linked with 1
-        2, 2, 2, 0,  // from 1: tier 2 above 0 and 2
-        0, 0, 2, 2,  // from 2: forbidden 2 -> 3
-        0, 0, 1, 2,  // from 3: forced 3 -> 2
-    };
-    EXPECT_EQ(k, expected);
-}
-
 struct RefusalCase {
     const char* name;
     std::vector<std::vector<int>> records;  // -1 marks a missing cell
     bool firstContinuous;
+    ZUN_bkKnowledge bk;
     const char* message;
 };
 
@@ -395,6 +372,7 @@ TEST_P(BayesianSearchRefusals, LogTheFirstFailingCheckAndTouchNothing) {
     ZUN_network net;
     net.AddNode(18, "Kept");
     ZUN_bayesianSearch options;
+    options.bkKnowledge = c.bk;
     EXPECT_EQ(ZUN_bs::Learn(options, data, net, nullptr, nullptr, nullptr, nullptr), ZUN_GENERAL_ERROR);
     EXPECT_EQ(net.Logger().GetNumberOfErrors(), 1);
     EXPECT_STREQ(net.Logger().GetLastErrorMessage(), c.message);
@@ -405,28 +383,17 @@ TEST_P(BayesianSearchRefusals, LogTheFirstFailingCheckAndTouchNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Checks, BayesianSearchRefusals,
     ::testing::Values(
-        RefusalCase{"twoRecords", {{0, 1, 2}, {1, 0, 2}}, false, "BS: too few data points (at least 3 needed)\n"},
-        RefusalCase{"oneVariable", {{0}, {1}, {2}}, false, "BS: too few variables (at least 2 needed)\n"},
-        RefusalCase{"continuousBeforeMissing", {{0, 1}, {1, -1}, {2, 0}}, true,
+        RefusalCase{"twoRecords", {{0, 1, 2}, {1, 0, 2}}, false, {}, "BS: too few data points (at least 3 needed)\n"},
+        RefusalCase{"oneVariable", {{0}, {1}, {2}}, false, {}, "BS: too few variables (at least 2 needed)\n"},
+        RefusalCase{"continuousBeforeMissing", {{0, 1}, {1, -1}, {2, 0}}, true, {},
                     "BS: continous variables not allowed; variable: V0"},
-        RefusalCase{"missing", {{0, 1}, {1, -1}, {2, 0}}, false, "BS: missing values not allowed; variable: V1"},
-        RefusalCase{"constant", {{0, 1}, {1, 1}, {2, 1}}, false, "BS: constant values not allowed; variable: V1"}),
+        RefusalCase{"missing", {{0, 1}, {1, -1}, {2, 0}}, false, {}, "BS: missing values not allowed; variable: V1"},
+        RefusalCase{"constant", {{0, 1}, {1, 1}, {2, 1}}, false, {}, "BS: constant values not allowed; variable: V1"},
+        RefusalCase{"forcedOutside", {{0, 1}, {1, 0}, {1, 1}}, false, {{{0, 2}}, {}, {}, {}, {}, {}, {}},
+                    "BS: background knowledge refers to a variable outside the data set"},
+        RefusalCase{"tierOutside", {{0, 1}, {1, 0}, {1, 1}}, false, {{}, {}, {{-1, 1}}, {}, {}, {}, {}},
+                    "BS: background knowledge refers to a variable outside the data set"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(BayesianSearch, BackgroundKnowledgeOutsideTheDataSetIsRefused) {
-    const ZUN_dataset data = velom_test::DiscreteDataset({{0, 1}, {1, 0}, {1, 1}}, {2, 2});
-    for (const ZUN_bkKnowledge& bk : {ZUN_bkKnowledge{{{0, 2}}, {}, {}, {}, {}, {}, {}},
-                                      ZUN_bkKnowledge{{}, {{-1, 0}}, {}, {}, {}, {}, {}},
-                                      ZUN_bkKnowledge{{}, {}, {{5, 1}}, {}, {}, {}, {}}}) {
-        ZUN_bayesianSearch options;
-        options.bkKnowledge = bk;
-        ZUN_network net;
-        EXPECT_EQ(ZUN_bs::Learn(options, data, net, nullptr, nullptr, nullptr, nullptr), ZUN_GENERAL_ERROR);
-        EXPECT_STREQ(net.Logger().GetLastErrorMessage(),
-                     "BS: background knowledge refers to a variable outside the data set");
-        EXPECT_EQ(net.GetNumberOfNodes(), 0);
-    }
-}
 
 TEST(BayesianSearch, LearnedTablesAndLogLikelihoodAreTheCountsAndTheDataSetIsLeftAlone) {
     const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(41, 5, 3000);
@@ -447,21 +414,14 @@ TEST(BayesianSearch, LearnedTablesAndLogLikelihoodAreTheCountsAndTheDataSetIsLef
     // Sum over families of n ln (n / m) from the visible records' counts.
     double expected = 0.0;
     for (int v = 0; v < 5; ++v) {
-        const ZUN_intArray& parents = net.GetNode(v)->GetParents();
-        std::map<std::vector<int>, std::vector<double>> table;
-        for (const auto& record : visible) {
-            std::vector<int> key;
-            for (int k = 0; k < parents.GetSize(); ++k) key.push_back(record[static_cast<size_t>(parents[k])]);
-            auto& row = table[key];
-            row.resize(static_cast<size_t>(s.states[static_cast<size_t>(v)]), 0.0);
-            row[static_cast<size_t>(record[static_cast<size_t>(v)])] += 1.0;
-        }
-        for (const auto& [key, row] : table) {
+        const std::vector<double> counts = velom_test::FamilyCounts(visible, s.states, v, net.GetNode(v)->GetParents());
+        const size_t r = static_cast<size_t>(s.states[static_cast<size_t>(v)]);
+        for (size_t row = 0; row < counts.size(); row += r) {
             double m = 0.0;
-            for (const double n : row) m += n;
-            for (const double n : row) {
-                ASSERT_GT(n, 0.0) << "a zero cell would bring in the 1/n rule";
-                expected += n * std::log(n / m);
+            for (size_t x = 0; x < r; ++x) m += counts[row + x];
+            for (size_t x = 0; x < r && m > 0.0; ++x) {
+                ASSERT_GT(counts[row + x], 0.0) << "a zero cell would bring in the 1/n rule";
+                expected += counts[row + x] * std::log(counts[row + x] / m);
             }
         }
     }

@@ -147,6 +147,12 @@ TEST(CountsTree, AQueryTooLargeForTheLimitEndsWithTheRightCount) {
     EXPECT_EQ(tree.GetResetCount(), 2);
     // The tree is usable afterwards.
     EXPECT_EQ(tree.GetCount({{2, 1}}), ScanCount(data, {{2, 1}}));
+
+    // Integer cells without state names count as state indices.
+    for (int v = 0; v < 10; ++v) data.SetStateNames(v, {});
+    ZUN_countsTree unnamed(data);
+    EXPECT_EQ(unnamed.GetCount(all), ScanCount(data, all));
+    EXPECT_EQ(unnamed.GetCount({{9, 3}, {0, 3}}), ScanCount(data, {{9, 3}, {0, 3}}));
 }
 
 }  // namespace

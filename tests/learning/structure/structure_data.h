@@ -63,6 +63,24 @@ inline SampledNetwork SampleRandomNetwork(std::uint64_t seed, int nodes, int rec
     return sampled;
 }
 
+// The counts of a family in table layout: one dimension per parent in the
+// given order, the node's states last.
+inline std::vector<double> FamilyCounts(const std::vector<std::vector<int>>& records, const std::vector<int>& states,
+                                        int node, const ZUN_intArray& parents) {
+    size_t rows = 1;
+    for (int k = 0; k < parents.GetSize(); ++k) rows *= static_cast<size_t>(states[static_cast<size_t>(parents[k])]);
+    const size_t r = static_cast<size_t>(states[static_cast<size_t>(node)]);
+    std::vector<double> counts(rows * r, 0.0);
+    for (const std::vector<int>& record : records) {
+        size_t row = 0;
+        for (int k = 0; k < parents.GetSize(); ++k)
+            row = row * static_cast<size_t>(states[static_cast<size_t>(parents[k])]) +
+                  static_cast<size_t>(record[static_cast<size_t>(parents[k])]);
+        counts[row * r + static_cast<size_t>(record[static_cast<size_t>(node)])] += 1.0;
+    }
+    return counts;
+}
+
 // The parent masks of a learned network whose node i is variable i.
 inline ParentMasks LearnedMasks(const ZUN_network& net) {
     ParentMasks masks(static_cast<size_t>(net.GetNumberOfNodes()), 0);

@@ -160,29 +160,20 @@ TEST(Tan, TreeWeightArcsAndTablesAgreeWithChowLiuAndTheCounts) {
         // cell (those take the 1/n rule of the estimation).
         int checkedRows = 0;
         for (int v = 0; v < nodes; ++v) {
-            const ZUN_intArray& parents = net.GetNode(v)->GetParents();
-            const int r = s.states[static_cast<size_t>(v)];
+            const std::vector<double> counts = velom_test::FamilyCounts(s.records, s.states, v, net.GetNode(v)->GetParents());
             const ZUN_doubleMatrix* table = net.GetNode(v)->GetDefinition()->GetDefinition();
-            std::vector<double> counts(static_cast<size_t>(table->GetSize()), 0.0);
-            for (const auto& record : s.records) {
-                size_t row = 0;
-                for (int k = 0; k < parents.GetSize(); ++k)
-                    row = row * static_cast<size_t>(s.states[static_cast<size_t>(parents[k])]) +
-                          static_cast<size_t>(record[static_cast<size_t>(parents[k])]);
-                counts[row * static_cast<size_t>(r) + static_cast<size_t>(record[static_cast<size_t>(v)])] += 1.0;
-            }
-            for (size_t row = 0; row < counts.size(); row += static_cast<size_t>(r)) {
+            ASSERT_EQ(counts.size(), static_cast<size_t>(table->GetSize())) << what;
+            const size_t r = static_cast<size_t>(s.states[static_cast<size_t>(v)]);
+            for (size_t row = 0; row < counts.size(); row += r) {
                 double m = 0.0;
                 bool zero = false;
-                for (int x = 0; x < r; ++x) {
-                    m += counts[row + static_cast<size_t>(x)];
-                    zero = zero || counts[row + static_cast<size_t>(x)] == 0.0;
+                for (size_t x = 0; x < r; ++x) {
+                    m += counts[row + x];
+                    zero = zero || counts[row + x] == 0.0;
                 }
-                if (zero) continue;
-                ++checkedRows;
-                for (int x = 0; x < r; ++x)
-                    EXPECT_NEAR(table->GetItems()[row + static_cast<size_t>(x)], counts[row + static_cast<size_t>(x)] / m,
-                                1e-12) << what << " node " << v;
+                checkedRows += zero ? 0 : 1;
+                for (size_t x = 0; x < r && !zero; ++x)
+                    EXPECT_NEAR(table->GetItems()[row + x], counts[row + x] / m, 1e-12) << what << " node " << v;
             }
         }
         EXPECT_GE(checkedRows, 2 * nodes) << what;
