@@ -87,7 +87,7 @@ ZUN_bayesianSearchState::ZUN_bayesianSearchState(ZUN_network& network, const ZUN
       matching_(&matching),
       settings_(settings),
       nodeCount_(network.GetNumberOfNodes()),
-      constraints_(&constraints),
+      constraints_(constraints),
       bestScore_(kLowest),
       graph_(network.GetNumberOfNodes(), settings.maxParents),
       randomizer_(settings.randSeed, settings.maxParents),
@@ -120,8 +120,8 @@ int ZUN_bayesianSearchState::Run(ZUN_progress* progress, bool greedyThickThinnin
         outcomeCounts_[static_cast<size_t>(i)] =
             static_cast<std::int16_t>(network_->GetNode(handles_[i])->GetDefinition()->GetNumberOfOutcomes());
     ZUN_structureMatrix seed;
-    if (!constraints_->empty()) {
-        graph_.SetConstraints(*constraints_);
+    if (!constraints_.empty()) {
+        graph_.SetConstraints(constraints_);
         seed.assign(graph_.GetConstraints().begin(), graph_.GetConstraints().end());
     }
     const std::time_t start = settings_.maxSearchTime > 0 ? settings_.clock() : 0;
@@ -215,7 +215,7 @@ void ZUN_bayesianSearchState::HillClimb(const std::set<int>& excluded) {
     if (families_.empty()) return;
     currentScore_ = 0.0;
     for (const auto& family : families_) currentScore_ += family->GetScore();
-    const bool unconstrained = constraints_->empty();
+    const bool unconstrained = constraints_.empty();
     for (;;) {
         double stepGain = kLowest;
         int chosen = -1;

@@ -50,8 +50,9 @@ struct ZUN_bayesianSearchSettings {
 
 class ZUN_bayesianSearchState {
 public:
-    // constraints: the learner's V x V matrix, or empty. The network holds
-    // one node per data set variable, node i at position i of its handles.
+    // constraints: the learner's V x V matrix, or empty (copied). The network
+    // holds one node per data set variable, node i at position i of its
+    // handles; it, the data set and the matching must outlive the state.
     ZUN_bayesianSearchState(ZUN_network& network, const ZUN_dataset& data, const std::vector<ZUN_dataMatch>& matching,
                             const std::vector<std::uint8_t>& constraints, const ZUN_bayesianSearchSettings& settings);
     ZUN_bayesianSearchState(const ZUN_bayesianSearchState&) = delete;
@@ -96,7 +97,7 @@ private:
     const std::vector<ZUN_dataMatch>* matching_;
     ZUN_bayesianSearchSettings settings_;
     int nodeCount_;
-    const std::vector<std::uint8_t>* constraints_;
+    std::vector<std::uint8_t> constraints_;
     double currentScore_ = 0.0;
     double bestScore_;
     int bestRestart_ = -1;

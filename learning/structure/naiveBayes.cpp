@@ -59,16 +59,17 @@ int ZUN_naiveBayes::Learn(const ZUN_dataset& data, ZUN_network& net, ZUN_progres
     if (!data.IsDiscrete(0))
         return log.LogError(ZUN_GENERAL_ERROR, "NaiveBayes: continuous variables are not allowed", nullptr);
     ZUN_dataset copy(data);
+    // Node creation replaces the network's log: look it up afresh below.
     copy.CreateNetworkNodes(net);
     const int classNode = net.FindNode(data.GetVariableId(classColumn).c_str());
     if (classNode < 0)
-        return log.LogError(ZUN_OUT_OF_RANGE, "NaiveBayes: could not find specified class node in dataset", nullptr);
+        return net.Logger().LogError(ZUN_OUT_OF_RANGE, "NaiveBayes: could not find specified class node in dataset", nullptr);
     for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
         if (h != classNode) net.AddArc(classNode, h);
     std::vector<ZUN_dataMatch> matching;
     std::string errorText;
     const int matched = copy.MatchNetwork(net, matching, errorText);
-    if (matched != ZUN_OK) return log.LogError(matched, errorText.c_str(), nullptr);
+    if (matched != ZUN_OK) return net.Logger().LogError(matched, errorText.c_str(), nullptr);
     bool missing = false;
     for (int v = 0; v < copy.GetNumberOfVariables(); ++v) missing = missing || copy.HasMissingValues(v);
     const int status =

@@ -340,7 +340,9 @@ TEST(BayesianSearch, GreedyThickThinningAddsThenDeletesAndNeverReverses) {
         ZUN_bayesianSearchSettings settings;
         settings.iterationCount = 1;
         settings.priorSampleSize = 1;
-        ZUN_bayesianSearchState state(net, data, {}, {}, settings);
+        const std::vector<ZUN_dataMatch> matching;
+        const std::vector<std::uint8_t> constraints;
+        ZUN_bayesianSearchState state(net, data, matching, constraints, settings);
         ASSERT_EQ(state.Run(nullptr, true), 0);
         const std::int64_t* moves = state.GetAppliedMoves();
         EXPECT_EQ(moves[ZUN_bayesianSearchGraph::REVERSE], 0) << seed;
