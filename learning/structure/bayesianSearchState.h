@@ -1,0 +1,118 @@
+// ZUN_bayesianSearchState: one run of Bayesian Search or Greedy Thick
+// Thinning: restarts of a hill climbing over single-arc moves (add, reverse,
+// delete) scored by the decomposable family score, the best structure over
+// all restarts written into the network as arcs. Greedy Thick Thinning climbs
+// by additions only, then by deletions only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "core/arrays.h"
+#include "learning/data/dataMatch.h"
+#include "learning/structure/bayesianSearchFamily.h"
+#include "learning/structure/bayesianSearchGraph.h"
+#include "learning/structure/countsTree.h"
+#include "learning/structure/learningClock.h"
+#include "core/random.h"
+
+class ZUN_dataset;
+class ZUN_network;
+class ZUN_progress;
+
+// Random starting structures: arcs from earlier to later nodes of a random order.
+class ZUN_bayesianSearchRandomizer {
+public:
+    ZUN_bayesianSearchRandomizer(int seed, int maxParents);
+    // structure: empty (no constraints) or the V x V constraint seed (1
+    // forced, 2 forbidden); on return it holds only 0 and 1.
+    void RandomStructure(double linkProbability, int nodeCount, ZUN_structureMatrix& structure);
+
+private:
+    ZUN_random random_;
+    int maxParents_;
+};
+
+struct ZUN_bayesianSearchSettings {
+    int iterationCount = 20;
+    int maxParents = 5;
+    int priorSampleSize = 50;
+    int randSeed = 0;
+    int maxSearchTime = 0;
+    std::uint64_t sizeLimit = 2048;
+    double linkProbability = 0.1;
+    double priorLinkProbability = 0.001;
+    ZUN_learningClock clock = nullptr;
+};
+
+class ZUN_bayesianSearchState {
+public:
+    // constraints: the learner's V x V matrix, or empty (copied). The network
+    // holds one node per data set variable, node i at position i of its
+    // handles; it, the data set and the matching must outlive the state.
+    ZUN_bayesianSearchState(ZUN_network& network, const ZUN_dataset& data, const std::vector<ZUN_dataMatch>& matching,
+                            const std::vector<std::uint8_t>& constraints, const ZUN_bayesianSearchSettings& settings);
+    ZUN_bayesianSearchState(const ZUN_bayesianSearchState&) = delete;
+    ZUN_bayesianSearchState& operator=(const ZUN_bayesianSearchState&) = delete;
+    ~ZUN_bayesianSearchState();
+
+    // 0 with the best structure's arcs added to the network, or -99 when the
+    // progress callback cancels (no arcs added).
+    int Run(ZUN_progress* progress, bool greedyThickThinning);
+
+    double GetBestScore() const { return bestScore_; }
+    int GetBestRestart() const { return bestRestart_; }
+    const ZUN_structureMatrix& GetBestStructure() const { return best_; }
+    // Moves applied over the run, by type (add, reverse, delete).
+    const std::int64_t* GetAppliedMoves() const { return applied_; }
+    const ZUN_countsTree& GetCountsTree() const { return tree_; }
+    // Families scored from counts over the run (each node and parent set once).
+    std::int64_t GetScoredFamilies() const { return static_cast<std::int64_t>(scores_.size()); }
+
+private:
+    struct MoveCache {
+        std::unique_ptr<ZUN_bayesianSearchFamily> candidate;
+        std::unique_ptr<ZUN_bayesianSearchFamily> otherCandidate;
+        bool valid = false;
+        int other = -1;
+        double gain = 0.0;
+        int type = ZUN_bayesianSearchGraph::NONE;
+    };
+
+    void SetStructure(const ZUN_structureMatrix& start);
+    void ResetMoveCache();
+    void HillClimb(const std::set<int>& excluded);
+    bool EvaluateMove(int a, int b);
+    void ApplyMove(int b);
+    std::unique_ptr<ZUN_bayesianSearchFamily> NewFamily(int node, std::set<int> parents);
+    size_t Cell(int row, int column) const {
+        return static_cast<size_t>(row) * static_cast<size_t>(nodeCount_) + static_cast<size_t>(column);
+    }
+
+    ZUN_network* network_;
+    const ZUN_dataset* data_;
+    const std::vector<ZUN_dataMatch>* matching_;
+    ZUN_bayesianSearchSettings settings_;
+    int nodeCount_;
+    std::vector<std::uint8_t> constraints_;
+    double currentScore_ = 0.0;
+    double bestScore_;
+    int bestRestart_ = -1;
+    ZUN_intArray handles_;
+    ZUN_bayesianSearchGraph graph_;
+    ZUN_bayesianSearchRandomizer randomizer_;
+    ZUN_structureMatrix current_;
+    ZUN_structureMatrix best_;
+    std::vector<std::unique_ptr<ZUN_bayesianSearchFamily>> families_;
+    std::vector<MoveCache> cache_;
+    std::vector<std::int16_t> outcomeCounts_;
+    std::vector<bool> legalPairs_;
+    ZUN_countsTree tree_;
+    // Score of every family scored so far, keyed by node then parents.
+    std::map<std::vector<int>, double> scores_;
+    std::vector<int> key_;
+    std::int64_t applied_[3] = {0, 0, 0};
+};

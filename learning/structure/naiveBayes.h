@@ -1,0 +1,23 @@
+// Naive Bayes: the class variable becomes the one parent of every other
+// variable; the tables are counted from complete data (learning from data
+// with missing values needs EM).
+#pragma once
+
+#include <string>
+
+class ZUN_dataset;
+class ZUN_network;
+class ZUN_progress;
+
+class ZUN_naiveBayes {
+public:
+    std::string classVariableId;
+
+    // 0; -1 for a failed data check or continuous data (no node is made);
+    // -2 for a class id the data set lacks or whose node id had to be
+    // repaired; or the matching's or the parameter learning's status. The
+    // caller's data set is not changed: the learner works on a copy.
+    int Learn(const ZUN_dataset& data, ZUN_network& net, ZUN_progress* progress, double* logLikelihood) const;
+    // 0, or -1 after logging the first failing check.
+    int CheckData(ZUN_network& net, const ZUN_dataset& data) const;
+};

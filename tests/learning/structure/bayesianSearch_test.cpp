@@ -1,0 +1,433 @@
+// Bayesian Search and Greedy Thick Thinning: family scores against the
+// lgamma BDeu, the search's best against the optimum over every DAG on up to
+// five nodes (under parent limits and background knowledge), move legality
+// against a transitive closure, and the learner's checks, progress,
+// cancellation, time limit and repeatability.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/logger.h"
+#include "core/status.h"
+#include "learning/data/dataset.h"
+#include "learning/structure/bayesianSearch.h"
+#include "learning/structure/bayesianSearchFamily.h"
+#include "learning/structure/bayesianSearchGraph.h"
+#include "learning/structure/countsTree.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "support/random_networks.h"
+#include "support/structure_oracles.h"
+#include "structure_data.h"
+
+namespace {
+
+using velom_test::ParentMasks;
+
+int PopCount(std::uint32_t mask) {
+    int count = 0;
+    for (; mask; mask &= mask - 1) ++count;
+    return count;
+}
+
+// The oracle's family scores, each computed once: [node][parent mask].
+class OracleScores {
+public:
+    OracleScores(const velom_test::SampledNetwork& s, double ess, double x) : n_(static_cast<int>(s.states.size())) {
+        for (int v = 0; v < n_; ++v) {
+            table_.emplace_back(size_t{1} << n_, 0.0);
+            for (std::uint32_t mask = 0; mask < (1u << n_); ++mask)
+                if (!(mask & (1u << v)))
+                    table_.back()[mask] = velom_test::BdeuFamilyScore(s.records, s.states, v, mask, ess) +
+                                          velom_test::ArcPrior(PopCount(mask), n_, x);
+        }
+    }
+    double operator()(const ParentMasks& dag) const {
+        double score = 0.0;
+        for (int v = 0; v < n_; ++v) score += table_[static_cast<size_t>(v)][dag[static_cast<size_t>(v)]];
+        return score;
+    }
+
+private:
+    int n_;
+    std::vector<std::vector<double>> table_;
+};
+
+// ---- Scores ----
+
+TEST(BayesianSearchScore, FamiliesAgreeWithLgammaBdeuAndTheArcPrior) {
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(seed, 6, 40 + 250 * static_cast<int>(seed));
+        const ZUN_dataset data = velom_test::DiscreteDataset(s.records, s.states);
+        ZUN_countsTree tree(data);
+        const std::vector<std::int16_t> counts(s.states.begin(), s.states.end());
+        velom_test::OracleRandom random(seed);
+        for (int k = 0; k < 20; ++k) {
+            const int node = random.Index(6);
+            std::uint32_t mask = 0;
+            std::set<int> parents;
+            for (int p = 0; p < 6; ++p)
+                if (p != node && random.Chance(0.35)) {
+                    parents.insert(p);
+                    mask |= 1u << p;
+                }
+            const int ess = 1 + random.Index(60);
+            const double x = 0.001 + 0.5 * random.Uniform();
+            ZUN_bayesianSearchFamily family(node, 6, parents, &counts, &tree, ess, x);
+            EXPECT_TRUE(parents.empty());
+            const double expected = velom_test::BdeuFamilyScore(s.records, s.states, node, mask, ess);
+            EXPECT_NEAR(family.GetDataScore(), expected, 1e-9 * std::max(1.0, std::fabs(expected)))
+                << "seed " << seed << " family " << k;
+            EXPECT_NEAR(family.GetScore() - family.GetDataScore(), velom_test::ArcPrior(PopCount(mask), 6, x), 1e-9);
+        }
+    }
+}
+
+// ---- Move legality ----
+
+// A forced arc may only be added and a forbidden one only deleted; a free arc
+// may be added or deleted unless its reverse is forced; a reversal needs both
+// directions free.
+bool ConstraintsAllow(int ab, int ba, int type) {
+    if (type == 1) return ab == 0 && ba == 0;
+    if (type == 0) return ab == 1 || (ab == 0 && ba != 1);
+    if (type == 2) return ab == 2 || (ab == 0 && ba != 1);
+    return false;
+}
+
+TEST(BayesianSearchGraph, MoveLegalityMatchesClosureAndConstraintRules) {
+    const std::vector<ParentMasks> dags = velom_test::EnumerateDags(5);
+    ASSERT_EQ(dags.size(), 29281u);
+    velom_test::OracleRandom random(2024);
+    for (int trial = 0; trial < 300; ++trial) {
+        const ParentMasks& dag = dags[static_cast<size_t>(random.Index(static_cast<int>(dags.size())))];
+        const int maxParents = random.Between(1, 4);
+        const bool constrained = trial % 2 == 1;
+        std::vector<std::uint8_t> f(25, 0);
+        if (constrained)
+            for (int k = 0; k < 25; ++k) f[static_cast<size_t>(k)] = static_cast<std::uint8_t>(random.Index(3));
+        ZUN_structureMatrix s(25, 0);
+        for (int v = 0; v < 5; ++v)
+            for (int p = 0; p < 5; ++p)
+                if (dag[static_cast<size_t>(v)] & (1u << p)) s[static_cast<size_t>(p * 5 + v)] = 1;
+        // reach[x] = the nodes x reaches by one or more arcs.
+        std::vector<std::uint32_t> reach(5, 0);
+        for (int x = 0; x < 5; ++x)
+            for (int y = 0; y < 5; ++y)
+                if (dag[static_cast<size_t>(y)] & (1u << x)) reach[static_cast<size_t>(x)] |= 1u << y;
+        for (int round = 0; round < 5; ++round)
+            for (int x = 0; x < 5; ++x)
+                for (int y = 0; y < 5; ++y)
+                    if (reach[static_cast<size_t>(x)] & (1u << y)) reach[static_cast<size_t>(x)] |= reach[static_cast<size_t>(y)];
+        ZUN_bayesianSearchGraph graph(5, maxParents);
+        if (constrained) graph.SetConstraints(f);
+        graph.SetStructure(s);
+        for (int a = 0; a < 5; ++a)
+            for (int b = 0; b < 5; ++b) {
+                if (a == b) continue;
+                const bool room = PopCount(dag[static_cast<size_t>(b)]) < maxParents;
+                const bool bReachesA = reach[static_cast<size_t>(b)] & (1u << a);
+                bool longPath = false;  // b reaches a through another parent of a
+                for (int c = 0; c < 5; ++c)
+                    if (c != b && (dag[static_cast<size_t>(a)] & (1u << c)) && (reach[static_cast<size_t>(b)] & (1u << c)))
+                        longPath = true;
+                const bool expected[4] = {!bReachesA && room, !longPath && room, true, false};
+                for (int t = 0; t < 4; ++t) {
+                    const bool allowed =
+                        !constrained || ConstraintsAllow(f[static_cast<size_t>(a * 5 + b)], f[static_cast<size_t>(b * 5 + a)], t);
+                    EXPECT_EQ(graph.IsMoveLegal(a, b, t), expected[t] && allowed)
+                        << "trial " << trial << " a " << a << " b " << b << " type " << t;
+                }
+            }
+    }
+    // A cyclic structure allows nothing.
+    ZUN_bayesianSearchGraph graph(3, 5);
+    graph.SetStructure({0, 1, 0, 0, 0, 1, 1, 0, 0});
+    EXPECT_FALSE(graph.IsAcyclic());
+    for (int t = 0; t < 4; ++t) EXPECT_FALSE(graph.IsMoveLegal(0, 2, t));
+}
+
+// ---- The search against exhaustive enumeration ----
+
+struct SearchCase {
+    const char* name;
+    std::uint64_t seed;
+    int nodes;
+    int records;
+    int maxParents;
+    bool greedyThickThinning;
+    std::vector<ZUN_bkArc> forced;
+    std::vector<ZUN_bkArc> forbidden;
+    std::vector<ZUN_bkTierEntry> tiers;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
+// Whether the DAG keeps the background knowledge as the learner reads it:
+// tiers forbid arcs from a higher to a lower tier among the variables that
+// have one, overriding forced arcs; a forbidden arc overrides a forced one.
+bool Admissible(const ParentMasks& dag, const SearchCase& c) {
+    const auto has = [&dag](int from, int to) { return (dag[static_cast<size_t>(to)] >> from) & 1u; };
+    const auto tierForbids = [&c](int from, int to) {
+        for (const auto& x : c.tiers)
+            for (const auto& y : c.tiers)
+                if (x.variable == from && y.variable == to && x.tier > y.tier) return true;
+        return false;
+    };
+    const auto forbidden = [&](int from, int to) {
+        if (tierForbids(from, to)) return true;
+        for (const ZUN_bkArc& arc : c.forbidden)
+            if (arc.from == from && arc.to == to) return true;
+        return false;
+    };
+    for (const std::uint32_t parents : dag)
+        if (PopCount(parents) > c.maxParents) return false;
+    for (const ZUN_bkArc& arc : c.forced)
+        if (!forbidden(arc.from, arc.to) && !has(arc.from, arc.to)) return false;
+    for (int from = 0; from < c.nodes; ++from)
+        for (int to = 0; to < c.nodes; ++to)
+            if (from != to && forbidden(from, to) && has(from, to)) return false;
+    return true;
+}
+
+class BayesianSearchOptimum : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(BayesianSearchOptimum, TwentyRestartsReachTheEnumeratedOptimum) {
+    const SearchCase& c = GetParam();
+    const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(c.seed, c.nodes, c.records);
+    const ZUN_dataset data = velom_test::DiscreteDataset(s.records, s.states);
+    ZUN_bayesianSearch options;
+    options.randSeed = 17;
+    options.maxParents = c.maxParents;
+    options.greedyThickThinning = c.greedyThickThinning;
+    options.bkKnowledge.forcedArcs = c.forced;
+    options.bkKnowledge.forbiddenArcs = c.forbidden;
+    options.bkKnowledge.tierEntries = c.tiers;
+    ZUN_network net;
+    double score = 0.0;
+    int best = -2;
+    ASSERT_EQ(ZUN_bs::Learn(options, data, net, nullptr, &score, &best, nullptr), 0)
+        << net.Logger().GetLastErrorMessage();
+    const ParentMasks learned = velom_test::LearnedMasks(net);
+    const double ess = options.priorSampleSize, x = options.priorLinkProbability;
+    const OracleScores oracle(s, ess, x);
+    const double learnedScore = oracle(learned);
+    EXPECT_NEAR(score, learnedScore, 1e-8 * std::fabs(learnedScore));
+    EXPECT_GE(best, 0);
+    EXPECT_TRUE(Admissible(learned, c));
+
+    double optimum = -std::numeric_limits<double>::infinity();
+    for (const ParentMasks& dag : velom_test::EnumerateDags(c.nodes))
+        if (Admissible(dag, c)) optimum = std::max(optimum, oracle(dag));
+    EXPECT_LE(learnedScore, optimum + 1e-8 * std::fabs(optimum));
+    if (!c.greedyThickThinning) {
+        EXPECT_NEAR(learnedScore, optimum, 1e-8 * std::fabs(optimum));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SeededSamples, BayesianSearchOptimum,
+    ::testing::Values(SearchCase{"three", 3, 3, 500, 5, false, {}, {}, {}},
+                      SearchCase{"four", 4, 4, 1000, 5, false, {}, {}, {}},
+                      SearchCase{"five", 5, 5, 2000, 5, false, {}, {}, {}},
+                      SearchCase{"fiveLarge", 11, 5, 5000, 5, false, {}, {}, {}},
+                      SearchCase{"oneParent", 6, 5, 2000, 1, false, {}, {}, {}},
+                      SearchCase{"twoParents", 12, 5, 3000, 2, false, {}, {}, {}},
+                      SearchCase{"forced", 7, 4, 1500, 5, false, {{0, 3}, {2, 1}}, {}, {}},
+                      SearchCase{"forbidden", 8, 5, 2000, 5, false, {}, {{0, 1}, {1, 0}, {2, 4}}, {}},
+                      SearchCase{"tiers", 9, 5, 2500, 5, false, {{4, 0}}, {}, {{0, 1}, {1, 1}, {2, 0}, {4, 2}}},
+                      SearchCase{"everything", 10, 5, 4000, 2, false, {{1, 2}}, {{3, 0}}, {{0, 2}, {3, 1}}},
+                      SearchCase{"greedyThickThinning", 5, 5, 2000, 5, true, {}, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The search's own rules ----
+
+class CountingProgress : public ZUN_progress {
+public:
+    explicit CountingProgress(int cancelAt = -1) : cancelAt_(cancelAt) {}
+    bool Report(const char* text, double value) override {
+        texts.push_back(text ? text : "(null)");
+        values.push_back(value);
+        return static_cast<int>(values.size()) != cancelAt_;
+    }
+    std::vector<std::string> texts;
+    std::vector<double> values;
+
+private:
+    int cancelAt_;
+};
+
+int ArcCount(const ZUN_network& net) {
+    int count = 0;
+    for (int h = 0; h < net.GetNumberOfNodes(); ++h) count += net.GetNode(h)->GetParents().GetSize();
+    return count;
+}
+
+TEST(BayesianSearch, ProgressCancelRestartsAndRepeatability) {
+    const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(21, 5, 800);
+    const ZUN_dataset data = velom_test::DiscreteDataset(s.records, s.states);
+    ZUN_bayesianSearch options;
+    options.randSeed = 99;
+
+    CountingProgress progress;
+    ZUN_network first;
+    double score = 0.0;
+    ASSERT_EQ(ZUN_bs::Learn(options, data, first, &progress, &score, nullptr, nullptr), 0);
+    ASSERT_EQ(progress.values.size(), 23u);
+    EXPECT_EQ(progress.texts[0], "Bayesian Search: initializing...");
+    EXPECT_EQ(progress.texts[1], "Bayesian Search: searching...");
+    EXPECT_EQ(progress.texts[22], "Bayesian Search: learning parameters...");
+    for (int k = 0; k < 20; ++k) {
+        EXPECT_EQ(progress.texts[static_cast<size_t>(k + 2)], "(null)");
+        EXPECT_DOUBLE_EQ(progress.values[static_cast<size_t>(k + 2)], (k + 1) * 100.0 / 21.0);
+    }
+
+    // The same seed, the same network and score.
+    ZUN_network second;
+    double again = 0.0;
+    ASSERT_EQ(ZUN_bs::Learn(options, data, second, nullptr, &again, nullptr, nullptr), 0);
+    EXPECT_EQ(velom_test::LearnedMasks(second), velom_test::LearnedMasks(first));
+    EXPECT_EQ(again, score);
+
+    // Cancelling at each kind of point: -99; no arcs unless the search ended.
+    for (const int at : {1, 2, 3, 12, 22, 23}) {
+        CountingProgress cancelling(at);
+        ZUN_network net;
+        EXPECT_EQ(ZUN_bs::Learn(options, data, net, &cancelling, nullptr, nullptr, nullptr), ZUN_CANCELLED) << at;
+        EXPECT_EQ(ArcCount(net), at == 23 ? ArcCount(first) : 0) << at;
+    }
+
+    // No restart: nodes and tables, no arcs, the lowest score and restart -1.
+    options.iterationCount = 0;
+    ZUN_network none;
+    int best = 5;
+    ASSERT_EQ(ZUN_bs::Learn(options, data, none, nullptr, &score, &best, nullptr), 0);
+    EXPECT_EQ(none.GetNumberOfNodes(), 5);
+    EXPECT_EQ(ArcCount(none), 0);
+    EXPECT_EQ(score, std::numeric_limits<double>::lowest());
+    EXPECT_EQ(best, -1);
+}
+
+std::time_t steppingTime = 0;
+std::time_t SteppingClock() { return steppingTime++; }
+
+TEST(BayesianSearch, TimeLimitEndsTheRestartsAfterTheOneThatPassesIt) {
+    const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(22, 4, 300);
+    const ZUN_dataset data = velom_test::DiscreteDataset(s.records, s.states);
+    ZUN_bayesianSearch options;
+    options.randSeed = 3;
+    options.maxSearchTime = 2;
+    options.clock = SteppingClock;
+    steppingTime = 100;
+    CountingProgress progress;
+    ZUN_network net;
+    ASSERT_EQ(ZUN_bs::Learn(options, data, net, &progress, nullptr, nullptr, nullptr), 0);
+    // Start at 100; after restart k the clock reads 101 + k: 103 - 100 > 2 ends it after three.
+    EXPECT_EQ(progress.values.size(), 3u + 3u);
+}
+
+TEST(BayesianSearch, GreedyThickThinningAddsThenDeletesAndNeverReverses) {
+    for (std::uint64_t seed = 30; seed < 36; ++seed) {
+        const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(seed, 6, 1500, 3);
+        ZUN_dataset data = velom_test::DiscreteDataset(s.records, s.states);
+        ZUN_network net;
+        data.CreateNetworkNodes(net);
+        ZUN_bayesianSearchSettings settings;
+        settings.iterationCount = 1;
+        settings.priorSampleSize = 1;
+        const std::vector<ZUN_dataMatch> matching;
+        const std::vector<std::uint8_t> constraints;
+        ZUN_bayesianSearchState state(net, data, matching, constraints, settings);
+        ASSERT_EQ(state.Run(nullptr, true), 0);
+        const std::int64_t* moves = state.GetAppliedMoves();
+        EXPECT_EQ(moves[ZUN_bayesianSearchGraph::REVERSE], 0) << seed;
+        EXPECT_GT(moves[ZUN_bayesianSearchGraph::ADD], 0) << seed;
+        EXPECT_EQ(ArcCount(net), moves[ZUN_bayesianSearchGraph::ADD] - moves[ZUN_bayesianSearchGraph::DELETE]) << seed;
+    }
+}
+
+// ---- The learner around the search ----
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::vector<int>> records;  // -1 marks a missing cell
+    bool firstContinuous;
+    ZUN_bkKnowledge bk;
+    const char* message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class BayesianSearchRefusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(BayesianSearchRefusals, LogTheFirstFailingCheckAndTouchNothing) {
+    const RefusalCase& c = GetParam();
+    ZUN_dataset data = velom_test::DiscreteDataset(c.records, std::vector<int>(c.records[0].size(), 3));
+    if (c.firstContinuous) data.ReplaceWithFloatColumn(0, std::numeric_limits<float>::quiet_NaN(),
+                                                       std::vector<float>(c.records.size(), 1.5f));
+    const ZUN_dataset before(data);
+    ZUN_network net;
+    net.AddNode(18, "Kept");
+    ZUN_bayesianSearch options;
+    options.bkKnowledge = c.bk;
+    EXPECT_EQ(ZUN_bs::Learn(options, data, net, nullptr, nullptr, nullptr, nullptr), ZUN_GENERAL_ERROR);
+    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 1);
+    EXPECT_STREQ(net.Logger().GetLastErrorMessage(), c.message);
+    EXPECT_EQ(net.GetNumberOfNodes(), 1);
+    velom_test::ExpectSameDataset(data, before, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, BayesianSearchRefusals,
+    ::testing::Values(
+        RefusalCase{"twoRecords", {{0, 1, 2}, {1, 0, 2}}, false, {}, "BS: too few data points (at least 3 needed)\n"},
+        RefusalCase{"oneVariable", {{0}, {1}, {2}}, false, {}, "BS: too few variables (at least 2 needed)\n"},
+        RefusalCase{"continuousBeforeMissing", {{0, 1}, {1, -1}, {2, 0}}, true, {},
+                    "BS: continous variables not allowed; variable: V0"},
+        RefusalCase{"missing", {{0, 1}, {1, -1}, {2, 0}}, false, {}, "BS: missing values not allowed; variable: V1"},
+        RefusalCase{"constant", {{0, 1}, {1, 1}, {2, 1}}, false, {}, "BS: constant values not allowed; variable: V1"},
+        RefusalCase{"forcedOutside", {{0, 1}, {1, 0}, {1, 1}}, false, {{{0, 2}}, {}, {}, {}, {}, {}, {}},
+                    "BS: background knowledge refers to a variable outside the data set"},
+        RefusalCase{"tierOutside", {{0, 1}, {1, 0}, {1, 1}}, false, {{}, {}, {{-1, 1}}, {}, {}, {}, {}},
+                    "BS: background knowledge refers to a variable outside the data set"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BayesianSearch, LearnedTablesAndLogLikelihoodAreTheCountsAndTheDataSetIsLeftAlone) {
+    const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(41, 5, 3000);
+    ZUN_dataset data = velom_test::DiscreteDataset(s.records, s.states);
+    std::vector<int> index;
+    for (int r = 0; r < 2500; ++r) index.push_back((r * 7) % 3000);
+    data.SetRecordIndex(index);
+    const ZUN_dataset before(data);
+    std::vector<std::vector<int>> visible;
+    for (const int r : index) visible.push_back(s.records[static_cast<size_t>(r)]);
+
+    ZUN_bayesianSearch options;
+    options.randSeed = 5;
+    ZUN_network net;
+    double logLikelihood = 0.0;
+    ASSERT_EQ(ZUN_bs::Learn(options, data, net, nullptr, nullptr, nullptr, &logLikelihood), 0);
+    velom_test::ExpectSameDataset(data, before, "after learning");
+    // Sum over families of n ln (n / m) from the visible records' counts.
+    double expected = 0.0;
+    for (int v = 0; v < 5; ++v) {
+        const std::vector<double> counts = velom_test::FamilyCounts(visible, s.states, v, net.GetNode(v)->GetParents());
+        const size_t r = static_cast<size_t>(s.states[static_cast<size_t>(v)]);
+        for (size_t row = 0; row < counts.size(); row += r) {
+            double m = 0.0;
+            for (size_t x = 0; x < r; ++x) m += counts[row + x];
+            for (size_t x = 0; x < r && m > 0.0; ++x) {
+                ASSERT_GT(counts[row + x], 0.0) << "a zero cell would bring in the 1/n rule";
+                expected += counts[row + x] * std::log(counts[row + x] / m);
+            }
+        }
+    }
+    EXPECT_NEAR(logLikelihood, expected, 1e-9 * std::fabs(expected));
+}
+
+}  // namespace

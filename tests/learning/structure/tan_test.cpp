@@ -1,0 +1,277 @@
+// Kruskal's spanning tree on hand graphs and its queue order; TAN against a
+// separate Chow-Liu: conditional mutual information counted from the records
+// and Prim's algorithm, the tables against count ratios, the checks, the
+// checkpoints and the time limit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/doubleMatrix.h"
+#include "core/logger.h"
+#include "core/status.h"
+#include "learning/data/dataset.h"
+#include "learning/structure/spanningTree.h"
+#include "learning/structure/tan.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "structure_data.h"
+
+namespace {
+
+using Edges = std::vector<std::tuple<double, int, int>>;
+
+Edges AsTuples(const std::vector<ZUN_mstEdge>& edges) {
+    Edges out;
+    for (const ZUN_mstEdge& e : edges) out.emplace_back(e.weight, e.a, e.b);
+    return out;
+}
+
+TEST(SpanningTree, KruskalOnHandGraphs) {
+    const struct {
+        const char* name;
+        std::vector<ZUN_mstEdge> edges;
+        bool minimize;
+        Edges expected;
+    } cases[] = {
+        {"empty", {}, false, {}},
+        // Equal weights leave the queue by the larger a, then the larger b.
+        {"ties", {{1.0, 0, 1}, {1.0, 0, 2}, {1.0, 1, 2}}, false, {{1.0, 1, 2}, {1.0, 0, 2}}},
+        {"selfLoop", {{5.0, 3, 3}, {1.0, 3, 4}}, false, {{1.0, 3, 4}}},
+        {"maximum", {{1.0, 10, 20}, {3.0, 20, 30}, {2.0, 10, 30}, {0.5, 40, 50}}, false,
+         {{3.0, 20, 30}, {2.0, 10, 30}, {0.5, 40, 50}}},
+        {"minimum", {{1.0, 10, 20}, {3.0, 20, 30}, {2.0, 10, 30}}, true, {{1.0, 10, 20}, {2.0, 10, 30}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<ZUN_mstEdge> edges = c.edges;
+        std::vector<ZUN_mstEdge> result{{9.0, 9, 9}};
+        ZUN_mst_kruskal kruskal;
+        ZUN_mst& mst = kruskal;
+        EXPECT_EQ(&mst.Run(result, edges, c.minimize), &result);
+        EXPECT_EQ(AsTuples(result), c.expected) << c.name;
+        for (size_t k = 0; k < edges.size(); ++k)
+            EXPECT_EQ(edges[k].weight, c.minimize ? -c.edges[k].weight : c.edges[k].weight) << c.name;
+    }
+}
+
+// ---- The Chow-Liu oracle ----
+
+// N times the conditional mutual information of i and j given the class, in
+// bits, counted straight from the records.
+double DirectCmi(const velom_test::SampledNetwork& s, int i, int j, int c) {
+    std::map<std::tuple<int, int, int>, double> nijc;
+    std::map<std::pair<int, int>, double> nic, njc;
+    std::map<int, double> nc;
+    for (const auto& r : s.records) {
+        nijc[{r[static_cast<size_t>(i)], r[static_cast<size_t>(j)], r[static_cast<size_t>(c)]}] += 1;
+        nic[{r[static_cast<size_t>(i)], r[static_cast<size_t>(c)]}] += 1;
+        njc[{r[static_cast<size_t>(j)], r[static_cast<size_t>(c)]}] += 1;
+        nc[r[static_cast<size_t>(c)]] += 1;
+    }
+    double sum = 0.0;
+    for (const auto& [key, n] : nijc) {
+        const auto [xi, xj, k] = key;
+        sum += n * std::log2(n * nc[k] / (nic[{xi, k}] * njc[{xj, k}]));
+    }
+    return sum;
+}
+
+// Prim's algorithm for the maximum-weight tree over the non-class variables:
+// the undirected edges {low, high} and the total weight.
+std::pair<std::set<std::pair<int, int>>, double> PrimTree(const velom_test::SampledNetwork& s, int classIndex) {
+    const int n = static_cast<int>(s.states.size());
+    std::set<int> in;
+    for (int v = 0; v < n; ++v)
+        if (v != classIndex) {
+            in.insert(v);
+            break;
+        }
+    std::set<std::pair<int, int>> edges;
+    double total = 0.0;
+    while (static_cast<int>(in.size()) < n - 1) {
+        double best = -1e300;
+        std::pair<int, int> chosen{-1, -1};
+        for (const int a : in)
+            for (int b = 0; b < n; ++b) {
+                if (b == classIndex || in.count(b)) continue;
+                const double w = DirectCmi(s, a, b, classIndex);
+                if (w > best) {
+                    best = w;
+                    chosen = {std::min(a, b), std::max(a, b)};
+                }
+            }
+        edges.insert(chosen);
+        in.insert(in.count(chosen.first) ? chosen.second : chosen.first);
+        total += best;
+    }
+    return {edges, total};
+}
+
+TEST(Tan, TreeWeightArcsAndTablesAgreeWithChowLiuAndTheCounts) {
+    for (std::uint64_t seed = 51; seed <= 56; ++seed) {
+        const int nodes = 4 + static_cast<int>(seed % 4);
+        const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(seed, nodes, 4000);
+        const ZUN_dataset data = velom_test::DiscreteDataset(s.records, s.states);
+        const ZUN_dataset before(data);
+        const int classIndex = static_cast<int>(seed % static_cast<std::uint64_t>(nodes));
+        ZUN_tan tan;
+        tan.classVariableId = "V" + std::to_string(classIndex);
+        tan.randSeed = static_cast<int>(seed);
+        ZUN_network net;
+        ASSERT_EQ(tan.Learn(data, net, nullptr, nullptr), 0) << net.Logger().GetLastErrorMessage();
+        const std::string what = "seed " + std::to_string(seed);
+        velom_test::ExpectSameDataset(data, before, what);
+
+        // Arcs: every other node has the class last; one root has it alone.
+        std::set<std::pair<int, int>> treeEdges;
+        int roots = 0;
+        for (int v = 0; v < nodes; ++v) {
+            const ZUN_intArray& parents = net.GetNode(v)->GetParents();
+            if (v == classIndex) {
+                EXPECT_EQ(parents.GetSize(), 0) << what;
+                continue;
+            }
+            ASSERT_GE(parents.GetSize(), 1) << what;
+            ASSERT_LE(parents.GetSize(), 2) << what;
+            EXPECT_EQ(parents[parents.GetSize() - 1], classIndex) << what;
+            if (parents.GetSize() == 1) ++roots;
+            else treeEdges.insert({std::min(v, parents[0]), std::max(v, parents[0])});
+        }
+        EXPECT_EQ(roots, 1) << what;
+        const auto [primEdges, primWeight] = PrimTree(s, classIndex);
+        EXPECT_EQ(treeEdges, primEdges) << what;
+        double weight = 0.0;
+        for (const auto& [a, b] : treeEdges) weight += DirectCmi(s, a, b, classIndex);
+        EXPECT_NEAR(weight, primWeight, 1e-9 * std::max(1.0, primWeight)) << what;
+        // And the learner's own weights of those pairs.
+        std::vector<ZUN_mstEdge> edges;
+        ZUN_dataset recoded(data);
+        tan.ComputeMutualInformation(recoded, classIndex, edges);
+        EXPECT_EQ(edges.size(), static_cast<size_t>((nodes - 1) * (nodes - 2)));
+        for (const ZUN_mstEdge& e : edges)
+            EXPECT_NEAR(e.weight, DirectCmi(s, e.a, e.b, classIndex), 1e-9 * std::max(1.0, std::fabs(e.weight)));
+
+        // Tables: the count ratios of each family, for the rows without a zero
+        // cell (those take the 1/n rule of the estimation).
+        int checkedRows = 0;
+        for (int v = 0; v < nodes; ++v) {
+            const std::vector<double> counts = velom_test::FamilyCounts(s.records, s.states, v, net.GetNode(v)->GetParents());
+            const ZUN_doubleMatrix* table = net.GetNode(v)->GetDefinition()->GetDefinition();
+            ASSERT_EQ(counts.size(), static_cast<size_t>(table->GetSize())) << what;
+            const size_t r = static_cast<size_t>(s.states[static_cast<size_t>(v)]);
+            for (size_t row = 0; row < counts.size(); row += r) {
+                double m = 0.0;
+                bool zero = false;
+                for (size_t x = 0; x < r; ++x) {
+                    m += counts[row + x];
+                    zero = zero || counts[row + x] == 0.0;
+                }
+                checkedRows += zero ? 0 : 1;
+                for (size_t x = 0; x < r && !zero; ++x)
+                    EXPECT_NEAR(table->GetItems()[row + x], counts[row + x] / m, 1e-12) << what << " node " << v;
+            }
+        }
+        EXPECT_GE(checkedRows, 2 * nodes) << what;
+
+        // The same seed, the same network.
+        ZUN_network again;
+        ASSERT_EQ(tan.Learn(data, again, nullptr, nullptr), 0);
+        EXPECT_EQ(velom_test::LearnedMasks(again), velom_test::LearnedMasks(net)) << what;
+    }
+}
+
+TEST(Tan, ClassAndOneVariableGiveOneArc) {
+    const ZUN_dataset data = velom_test::DiscreteDataset({{0, 1}, {1, 0}, {1, 1}, {0, 0}}, {2, 2});
+    ZUN_tan tan;
+    tan.classVariableId = "V1";
+    tan.randSeed = 7;
+    ZUN_network net;
+    ASSERT_EQ(tan.Learn(data, net, nullptr, nullptr), 0);
+    EXPECT_EQ(velom_test::LearnedMasks(net), (velom_test::ParentMasks{2u, 0u}));
+}
+
+struct TanRefusal {
+    const char* name;
+    std::vector<std::vector<int>> records;  // -1 marks a missing cell
+    const char* classId;
+    int code;
+    const char* message;
+};
+
+void PrintTo(const TanRefusal& c, std::ostream* os) { *os << c.name; }
+
+class TanRefusals : public ::testing::TestWithParam<TanRefusal> {};
+
+TEST_P(TanRefusals, LogTheFirstFailingCheck) {
+    const TanRefusal& c = GetParam();
+    const ZUN_dataset data = velom_test::DiscreteDataset(c.records, std::vector<int>(c.records[0].size(), 3));
+    const ZUN_dataset before(data);
+    ZUN_tan tan;
+    tan.classVariableId = c.classId;
+    ZUN_network net;
+    EXPECT_EQ(tan.Learn(data, net, nullptr, nullptr), c.code);
+    EXPECT_EQ(net.Logger().GetLastErrorCode(), c.code);
+    EXPECT_STREQ(net.Logger().GetLastErrorMessage(), c.message);
+    EXPECT_EQ(net.GetNumberOfNodes(), 0);
+    velom_test::ExpectSameDataset(data, before, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, TanRefusals,
+    ::testing::Values(
+        TanRefusal{"classFirst", {{0, 1}, {1, 0}}, "C", ZUN_ILLEGAL_IDENTIFIER, "TAN: class variable not found - C"},
+        TanRefusal{"twoRecords", {{0, 1}, {1, 0}}, "V0", -1, "TAN: too few data points (at least 3 needed)\n"},
+        TanRefusal{"oneVariable", {{0}, {1}, {2}}, "V0", -1, "TAN: too few variables (at least 2 needed)\n"},
+        TanRefusal{"missing", {{0, 1}, {1, -1}, {2, 0}}, "V0", -1, "TAN: missing values not allowed; variable: V1"},
+        TanRefusal{"constantClass", {{1, 1}, {1, 0}, {1, 2}}, "V0", -1,
+                   "TAN: constant values not allowed; variable: V0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class Refusing : public ZUN_progress {
+public:
+    explicit Refusing(int at) : at_(at) {}
+    bool Report(const char*, double value) override {
+        EXPECT_EQ(value, -1.0);
+        return ++calls_ != at_;
+    }
+
+private:
+    int at_;
+    int calls_ = 0;
+};
+
+std::time_t tanTime = 0;
+std::time_t TanClock() { return tanTime++; }
+
+TEST(Tan, CheckpointsCancelAndTimeOutWithTheNodesMade) {
+    const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(60, 5, 500);
+    const ZUN_dataset data = velom_test::DiscreteDataset(s.records, s.states);
+    ZUN_tan tan;
+    tan.classVariableId = "V2";
+    tan.randSeed = 1;
+    // Cancelled at the checkpoints after node creation, weights, tree and arcs.
+    for (const int at : {1, 2, 3, 4}) {
+        ZUN_network net;
+        Refusing refusing(at);
+        EXPECT_EQ(tan.Learn(data, net, &refusing, nullptr), ZUN_CANCELLED) << at;
+        EXPECT_EQ(net.GetNumberOfNodes(), 5);
+        int arcs = 0;
+        for (int h = 0; h < 5; ++h) arcs += net.GetNode(h)->GetParents().GetSize();
+        EXPECT_EQ(arcs, at == 4 ? 7 : 0) << at;
+    }
+    // The clock steps by one second a reading: 2 - 0 > 1 at the second checkpoint.
+    tan.maxSearchTime = 1;
+    tan.clock = TanClock;
+    tanTime = 0;
+    ZUN_network net;
+    EXPECT_EQ(tan.Learn(data, net, nullptr, nullptr), ZUN_CANCELLED);
+    EXPECT_EQ(tanTime, 3);
+    EXPECT_EQ(net.GetNumberOfNodes(), 5);
+}
+
+}  // namespace

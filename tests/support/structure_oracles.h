@@ -1,0 +1,34 @@
+// Oracles of the structure-learning suites, written from the definitions and
+// independent of learning/: the BDeu family score through lgamma, every DAG
+// on a few nodes, and the structural Hamming distance.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace velom_test {
+
+// A DAG as one parent bit mask per node: bit p of parents[v] is the arc p -> v.
+using ParentMasks = std::vector<std::uint32_t>;
+
+// The BDeu log marginal likelihood of node's column given its parents'
+// columns, records[r][v] the state of v in record r, states[v] the state
+// count: with a = ess / (q r) and A = ess / q, the sum over parent
+// configurations j of lgamma(A) - lgamma(A + m_j) + sum over states k of
+// lgamma(a + n_jk) - lgamma(a).
+double BdeuFamilyScore(const std::vector<std::vector<int>>& records, const std::vector<int>& states, int node,
+                       std::uint32_t parents, double ess);
+
+// The log structure prior of a node with c of its V - 1 possible parents:
+// c ln x + (V - 1 - c) ln (1 - x).
+double ArcPrior(int parentCount, int nodeCount, double x);
+
+// Every DAG on n nodes (n <= 6), each pair of nodes taking no arc or one of
+// its two directions. 1, 1, 3, 25, 543, 29281 of them for n = 0 .. 5.
+std::vector<ParentMasks> EnumerateDags(int n);
+
+// Extra + missing + reversed arcs of learned against truth: a pair joined in
+// one graph only counts 1, a pair joined both ways round counts 1.
+int StructuralHammingDistance(const ParentMasks& truth, const ParentMasks& learned);
+
+}  // namespace velom_test
