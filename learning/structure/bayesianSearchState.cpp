@@ -79,12 +79,10 @@ void ZUN_bayesianSearchRandomizer::RandomStructure(double p, int n, ZUN_structur
 // ---- The search ----
 
 ZUN_bayesianSearchState::ZUN_bayesianSearchState(ZUN_network& network, const ZUN_dataset& data,
-                                                 const std::vector<ZUN_dataMatch>& matching,
+                                                 const std::vector<ZUN_dataMatch>& /*matching*/,
                                                  const std::vector<std::uint8_t>& constraints,
                                                  const ZUN_bayesianSearchSettings& settings)
     : network_(&network),
-      data_(&data),
-      matching_(&matching),
       settings_(settings),
       nodeCount_(network.GetNumberOfNodes()),
       constraints_(constraints),

@@ -93,8 +93,6 @@ private:
     }
 
     ZUN_network* network_;
-    const ZUN_dataset* data_;
-    const std::vector<ZUN_dataMatch>* matching_;
     ZUN_bayesianSearchSettings settings_;
     int nodeCount_;
     std::vector<std::uint8_t> constraints_;
