@@ -21,6 +21,9 @@
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
+#include "support/forward_sampling.h"
+#include "support/joint_oracle.h"
+#include "support/random_networks.h"
 #include "support/shared_data.h"
 
 namespace dataset_test {
@@ -166,6 +169,28 @@ inline std::vector<std::string> Outcomes(const ZUN_network& net, int h) {
 inline std::vector<double> TableOf(ZUN_network& net, int h) {
     const ZUN_doubleMatrix* table = net.GetNode(h)->GetDefinition()->GetDefinition();
     return std::vector<double>(table->GetItems(), table->GetItems() + table->GetSize());
+}
+
+// One integer column per oracle node (named by its engine id) holding count
+// forward-sampled records, each cell hidden (-1) with the given chance; the
+// matching pairs every node with its column.
+inline ZUN_dataset SampledData(const ZUN_network& net, const velom_test::JointOracle& oracle, int count,
+                               std::uint64_t seed, double hidden, std::vector<ZUN_dataMatch>& matching) {
+    const auto samples = velom_test::ForwardSample(oracle, count, seed);
+    velom_test::OracleRandom random(seed + 1);
+    ZUN_dataset data;
+    matching.clear();
+    const auto& nodes = oracle.Nodes();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        data.AddIntVariable(net.GetNode(nodes[i].key)->GetId(), -1);
+        matching.push_back({nodes[i].key, 0, static_cast<int>(i)});
+    }
+    data.SetNumberOfRecords(count);
+    for (int r = 0; r < count; ++r)
+        for (size_t i = 0; i < nodes.size(); ++i)
+            data.SetIntValue(static_cast<int>(i), r,
+                             hidden > 0.0 && random.Chance(hidden) ? -1 : samples[static_cast<size_t>(r)][i]);
+    return data;
 }
 
 // The shared samples with the networks that generated them.

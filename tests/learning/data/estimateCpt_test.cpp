@@ -13,9 +13,6 @@
 #include "dataset_text.h"
 #include "learning/data/estimateCpt.h"
 #include "network/nodeVal.h"
-#include "support/forward_sampling.h"
-#include "support/joint_oracle.h"
-#include "support/random_networks.h"
 
 namespace {
 
@@ -182,17 +179,8 @@ TEST(EstimateCpt, RandomNetworksAgreeWithDirectCount) {
         velom_test::BuildRandomNetwork(net, options, seed);
         const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
         const int count = static_cast<int>(20 + 37 * seed);
-        const auto samples = velom_test::ForwardSample(oracle, count, seed * 7919);
-        ZUN_dataset data;
         std::vector<ZUN_dataMatch> matching;
-        const auto& nodes = oracle.Nodes();
-        for (size_t i = 0; i < nodes.size(); ++i) {
-            data.AddIntVariable(net.GetNode(nodes[i].key)->GetId(), -1);
-            matching.push_back({nodes[i].key, 0, static_cast<int>(i)});
-        }
-        data.SetNumberOfRecords(count);
-        for (int r = 0; r < count; ++r)
-            for (size_t i = 0; i < nodes.size(); ++i) data.SetIntValue(static_cast<int>(i), r, samples[r][i]);
+        ZUN_dataset data = SampledData(net, oracle, count, seed * 7919, 0.0, matching);
         const std::string what = "seed " + std::to_string(seed);
         if (seed % 3 == 0) {
             // A record index of repeated and skipped records.
