@@ -1,0 +1,63 @@
+// One run of EM on a discrete network, step by step: Prepare sets up the
+// working copy with its start and count tables, each Iterate is one
+// expectation pass over the records and one maximisation, Finish writes the
+// learned tables into the network. ZUN_em::LearnDiscrete drives it after the
+// short road and the start parameters; the steps are public so that each
+// iteration's tables can be inspected.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "learning/data/dataMatch.h"
+#include "learning/data/emJoinTree.h"
+
+class ZUN_dataset;
+class ZUN_doubleMatrix;
+class ZUN_em;
+class ZUN_network;
+class ZUN_progress;
+
+class ZUN_emDiscreteRun {
+public:
+    ZUN_emDiscreteRun(const ZUN_em& options, const ZUN_dataset& data, ZUN_network& network,
+                      const std::vector<ZUN_dataMatch>& matching, const std::vector<int>& fixedNodes,
+                      ZUN_progress* progress);
+    ~ZUN_emDiscreteRun();
+    ZUN_emDiscreteRun(const ZUN_emDiscreteRun&) = delete;
+    ZUN_emDiscreteRun& operator=(const ZUN_emDiscreteRun&) = delete;
+
+    // The working copy, its start tables (taken from the network as it is
+    // now) and zeroed count tables. 0 or -51.
+    int Prepare();
+    // One iteration; done tells whether it converged. At convergence (or
+    // without records) the score goes to score when given. 0, or the
+    // failure of a record (-42, -1, -43), or -99 from the progress callback.
+    int Iterate(bool& done, double* score);
+    // The learned tables of the learnable nodes into the network. 0.
+    int Finish();
+
+    double GetScore() const { return score_; }
+    int GetIterations() const { return iterations_; }
+    ZUN_network& WorkingCopy() { return *copy_; }
+
+private:
+    int RecordPass(int r);
+    void Maximise();
+
+    const ZUN_em& options_;
+    const ZUN_dataset& data_;
+    ZUN_network& network_;
+    const std::vector<ZUN_dataMatch> matching_;
+    ZUN_progress* progress_;
+    std::vector<bool> learnable_;
+    std::unique_ptr<ZUN_network> copy_;
+    // Per working-copy handle, per temporal order (only 0 for static networks).
+    std::vector<std::vector<std::unique_ptr<ZUN_doubleMatrix>>> start_;
+    std::vector<std::vector<std::unique_ptr<ZUN_doubleMatrix>>> counts_;
+    ZUN_emCountSets countSets_;
+    std::vector<ZUN_emCountPair> pairs_;
+    double score_ = 0.0;
+    double previous_ = 0.0;
+    int iterations_ = 0;
+};
