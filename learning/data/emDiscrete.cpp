@@ -14,11 +14,13 @@
 #include "core/logger.h"
 #include "core/random.h"
 #include "core/status.h"
+#include "defs/noisyMax.h"
 #include "learning/data/dataset.h"
 #include "learning/data/em.h"
 #include "learning/data/emCounts.h"
 #include "learning/data/emSeams.h"
 #include "learning/data/estimateCpt.h"
+#include "learning/data/noisyMaxDecomposer.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -50,6 +52,26 @@ NoLearnRows ParseNoLearn(const ZUN_node& node) {
     for (char* piece = std::strtok(buffer, " ,;"); piece != nullptr; piece = std::strtok(nullptr, " ,;"))
         result.rows.push_back(std::atoi(piece));
     return result;
+}
+
+// The learned parameters under the target's own strength orders: the
+// recomposed node may order a parent's rows differently, so each row goes to
+// the position that stands for the same parent outcome.
+void WriteNoisyMaxParameters(const ZUN_noisyMAX& learned, ZUN_noisyMAX& target) {
+    const ZUN_doubleMatrix& from = *learned.GetTable();
+    ZUN_doubleMatrix rows(from);
+    const int n = learned.GetNumberOfOutcomes();
+    const int parents = static_cast<int>(target.GetParents().GetSize());
+    for (int i = 0; i < parents; ++i) {
+        const ZUN_intArray& own = target.GetParentOutcomeStrengths(i);
+        const ZUN_intArray& got = learned.GetParentOutcomeStrengths(i);
+        const int offset = target.GetParentOutcomeOffset(i);
+        for (int k = 0; k < own.GetSize(); ++k)
+            for (int r = 0; r < got.GetSize(); ++r)
+                if (got[r] == own[k])
+                    for (int c = 0; c < n; ++c) rows[(offset + k) * n + c] = from[(offset + r) * n + c];
+    }
+    target.SetParameters(rows);
 }
 
 bool TakesShortRoad(const ZUN_dataset& data, const ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
@@ -87,9 +109,8 @@ int ZUN_emDiscreteRun::Prepare() {
     copy.SetCaseTracking(false);
     if (copy.HasTemporalNodes()) return DynamicNetworksSeam(network_);
     for (int h = copy.GetFirstNode(); h >= 0; h = copy.GetNextNode(h))
-        if (copy.GetNode(h)->GetDefinition()->GetType() == ZUN_NOISY_MAX)
-            return network_.Logger().LogError(ZUN_WRONG_NODE_TYPE, "EM: noisy-max decomposition is not available yet",
-                                          nullptr);
+        if (copy.GetNode(h)->GetDefinition()->GetType() == ZUN_NOISY_MAX) decomposed_.push_back(h);
+    for (const int h : decomposed_) ZUN_noisyMaxDecomposer::Decompose(copy, h);
 
     const size_t slots = static_cast<size_t>(std::max(copy.GetLastNode() + 1, 0));
     start_.clear();
@@ -195,11 +216,18 @@ int ZUN_emDiscreteRun::Iterate(bool& done, double* score) {
 int ZUN_emDiscreteRun::Finish() {
     ZUN_network& copy = *copy_;
     copy.ClearAllEvidence();
+    for (const int h : decomposed_) ZUN_noisyMaxDecomposer::Recompose(copy, h);
     for (int h = copy.GetFirstNode(); h >= 0; h = copy.GetNextNode(h)) {
         if (h < static_cast<int>(learnable_.size()) && !learnable_[static_cast<size_t>(h)]) continue;
         ZUN_node* target = network_.GetNode(h);
-        if (target == nullptr || counts_[static_cast<size_t>(h)].empty()) continue;
-        target->GetDefinition()->SetDefinition(*copy.GetNode(h)->GetDefinition()->GetDefinition());
+        if (target == nullptr || h >= static_cast<int>(counts_.size()) || counts_[static_cast<size_t>(h)].empty())
+            continue;
+        ZUN_nodeDef& learned = *copy.GetNode(h)->GetDefinition();
+        if (target->GetDefinition()->GetType() == ZUN_NOISY_MAX && learned.GetType() == ZUN_NOISY_MAX)
+            WriteNoisyMaxParameters(static_cast<const ZUN_noisyMAX&>(learned),
+                                    static_cast<ZUN_noisyMAX&>(*target->GetDefinition()));
+        else
+            target->GetDefinition()->SetDefinition(*learned.GetDefinition());
     }
     return ZUN_OK;
 }

@@ -51,6 +51,8 @@ private:
     const std::vector<ZUN_dataMatch> matching_;
     ZUN_progress* progress_;
     std::vector<bool> learnable_;
+    // The noisy-MAX nodes decomposed in the working copy, in handle order.
+    std::vector<int> decomposed_;
     std::unique_ptr<ZUN_network> copy_;
     // Per working-copy handle, per temporal order (only 0 for static networks).
     std::vector<std::vector<std::unique_ptr<ZUN_doubleMatrix>>> start_;

@@ -193,6 +193,15 @@ inline ZUN_dataset SampledData(const ZUN_network& net, const velom_test::JointOr
     return data;
 }
 
+// The data set's cells, record by record (columns in data set order).
+inline std::vector<std::vector<int>> Records(const ZUN_dataset& data) {
+    std::vector<std::vector<int>> records(static_cast<size_t>(data.GetNumberOfVisibleRecords()));
+    for (int r = 0; r < data.GetNumberOfVisibleRecords(); ++r)
+        for (int v = 0; v < data.GetNumberOfVariables(); ++v)
+            records[static_cast<size_t>(r)].push_back(data.GetIntValue(v, r));
+    return records;
+}
+
 // The shared samples with the networks that generated them.
 struct SamplePair {
     const char* file;

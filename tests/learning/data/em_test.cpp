@@ -26,14 +26,6 @@ namespace {
 
 using namespace dataset_test;
 
-// The data set's cells as the reference's records (columns in oracle order).
-std::vector<std::vector<int>> Records(const ZUN_dataset& data) {
-    std::vector<std::vector<int>> records(static_cast<size_t>(data.GetNumberOfVisibleRecords()));
-    for (int r = 0; r < data.GetNumberOfVisibleRecords(); ++r)
-        for (int v = 0; v < data.GetNumberOfVariables(); ++v) records[static_cast<size_t>(r)].push_back(data.GetIntValue(v, r));
-    return records;
-}
-
 void ExpectTablesNear(ZUN_network& net, const std::map<int, std::vector<double>>& expected, double tolerance,
                       const std::string& what) {
     for (const auto& [h, table] : expected) {
