@@ -53,6 +53,22 @@ public:
     int LearnDiscrete(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
                       const std::vector<int>& fixedNodes, double* score, ZUN_progress* progress) const;
 
+    // One pass over the records: after each record's expectation pass, once
+    // the step count k (the record's position plus the truncated sample
+    // size) is above the update threshold, every learnable table moves to
+    // (1 - k^-a) x itself + k^-a x the expected counts since the last update
+    // (a the learning rate, 0.5 < a <= 1) and is written into the network.
+    // The score receives 0.0 after every record. Checks as Learn's, except
+    // that there is no empty-matching check and unsupported node types end
+    // with the mix message (-4).
+    int LearnWithRate(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
+                      const std::vector<int>& fixedNodes, double* score, ZUN_progress* progress) const;
+    int LearnWithRate(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
+                      double* score, ZUN_progress* progress) const;
+    int LearnDiscreteWithRate(const ZUN_dataset& data, ZUN_network& network,
+                              const std::vector<ZUN_dataMatch>& matching, const std::vector<int>& fixedNodes,
+                              double* score, ZUN_progress* progress) const;
+
     // One expectation pass over the network's present evidence: each node's
     // expected family counts added into counts[h][0] (a table laid out like
     // its CPT). relevance only chooses the -43 message. 0, -1, -42 or -43.
@@ -60,6 +76,9 @@ public:
                             const std::vector<std::vector<ZUN_doubleMatrix*>>& counts);
 
 private:
+    // Start parameters over the learnable nodes (all nodes without fixed ones).
+    void SetStartParameters(ZUN_network& network, const std::vector<int>& fixedNodes) const;
+
     float equivalentSampleSize_ = 0.0f;
     bool uniformize_ = false;
     bool randomize_ = true;

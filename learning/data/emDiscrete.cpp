@@ -99,10 +99,10 @@ ZUN_emDiscreteRun::ZUN_emDiscreteRun(const ZUN_em& options, const ZUN_dataset& d
 
 ZUN_emDiscreteRun::~ZUN_emDiscreteRun() = default;
 
-int ZUN_emDiscreteRun::Prepare() {
+int ZUN_emDiscreteRun::Prepare(bool keepAutoUpdate) {
     copy_ = std::make_unique<ZUN_network>(network_);
     ZUN_network& copy = *copy_;
-    copy.SetAutoUpdate(false);
+    if (!keepAutoUpdate) copy.SetAutoUpdate(false);
     copy.EnableRelevance(options_.relevance);
     copy.ClearAllEvidence();
     copy.ClearAllTargets();
@@ -130,7 +130,7 @@ int ZUN_emDiscreteRun::Prepare() {
     return ZUN_OK;
 }
 
-int ZUN_emDiscreteRun::RecordPass(int r) {
+int ZUN_emDiscreteRun::RecordPass(int r, bool withProbability) {
     ZUN_network& copy = *copy_;
     copy.ClearAllEvidence();
     int evidence = 0;
@@ -148,23 +148,23 @@ int ZUN_emDiscreteRun::RecordPass(int r) {
     // A record without evidence has probability 1 exactly; rounding above 1
     // by a few units of the last place is no failure either.
     double probability = 1.0;
-    if (evidence > 0 && (copy.ProbEvidence(probability) != ZUN_OK || probability < 0.0 || probability > 1.0 + 1e-12))
+    if (withProbability && evidence > 0 && (copy.ProbEvidence(probability) != ZUN_OK || probability < 0.0 || probability > 1.0 + 1e-12))
         return ZUN_OUT_OF_MEMORY;
     probability = std::min(probability, 1.0);
     score_ += std::log(probability);
     return EmCountPass(copy, pairs_, countSets_, options_.relevance, progress_, network_.Logger());
 }
 
-void ZUN_emDiscreteRun::Maximise() {
+template <typename Blend>
+void ZUN_emDiscreteRun::Renew(Blend blend) {
     ZUN_network& copy = *copy_;
-    const double e = options_.GetEqSampleSize();
     for (int h = copy.GetFirstNode(); h >= 0; h = copy.GetNextNode(h)) {
         if (h < static_cast<int>(learnable_.size()) && !learnable_[static_cast<size_t>(h)]) continue;
         ZUN_node& node = *copy.GetNode(h);
         ZUN_doubleMatrix& counts = *counts_[static_cast<size_t>(h)][0];
         const ZUN_doubleMatrix& start = *start_[static_cast<size_t>(h)][0];
         ZUN_doubleMatrix next(*node.GetDefinition()->GetDefinition());
-        for (int i = 0; i < next.GetSize(); ++i) next[i] = e * start[i] + counts[i];
+        for (int i = 0; i < next.GetSize(); ++i) next[i] = blend(next[i], start[i], counts[i]);
         const NoLearnRows keep = ParseNoLearn(node);
         const int k = node.GetDefinition()->GetNumberOfOutcomes();
         for (int j = 0; k > 0 && (j + 1) * k <= next.GetSize(); ++j) {
@@ -185,6 +185,15 @@ void ZUN_emDiscreteRun::Maximise() {
     }
 }
 
+void ZUN_emDiscreteRun::Maximise() {
+    const double e = options_.GetEqSampleSize();
+    Renew([e](double, double start, double counts) { return e * start + counts; });
+}
+
+void ZUN_emDiscreteRun::Update(double eta, double keep) {
+    Renew([eta, keep](double current, double, double counts) { return keep * current + eta * counts; });
+}
+
 int ZUN_emDiscreteRun::Iterate(bool& done, double* score) {
     ++iterations_;
     done = false;
@@ -195,7 +204,7 @@ int ZUN_emDiscreteRun::Iterate(bool& done, double* score) {
         done = true;
     }
     for (int r = 0; r < records; ++r) {
-        const int status = RecordPass(r);
+        const int status = RecordPass(r, true);
         if (status != ZUN_OK) return status;
     }
     if (records > 0) {
@@ -213,33 +222,42 @@ int ZUN_emDiscreteRun::Iterate(bool& done, double* score) {
     return ZUN_OK;
 }
 
-int ZUN_emDiscreteRun::Finish() {
-    ZUN_network& copy = *copy_;
-    copy.ClearAllEvidence();
-    for (const int h : decomposed_) ZUN_noisyMaxDecomposer::Recompose(copy, h);
-    for (int h = copy.GetFirstNode(); h >= 0; h = copy.GetNextNode(h)) {
+void ZUN_emDiscreteRun::WriteTables(ZUN_network& from) {
+    for (int h = from.GetFirstNode(); h >= 0; h = from.GetNextNode(h)) {
         if (h < static_cast<int>(learnable_.size()) && !learnable_[static_cast<size_t>(h)]) continue;
         ZUN_node* target = network_.GetNode(h);
         if (target == nullptr || h >= static_cast<int>(counts_.size()) || counts_[static_cast<size_t>(h)].empty())
             continue;
-        ZUN_nodeDef& learned = *copy.GetNode(h)->GetDefinition();
+        ZUN_nodeDef& learned = *from.GetNode(h)->GetDefinition();
         if (target->GetDefinition()->GetType() == ZUN_NOISY_MAX && learned.GetType() == ZUN_NOISY_MAX)
             WriteNoisyMaxParameters(static_cast<const ZUN_noisyMAX&>(learned),
                                     static_cast<ZUN_noisyMAX&>(*target->GetDefinition()));
         else
             target->GetDefinition()->SetDefinition(*learned.GetDefinition());
     }
+}
+
+int ZUN_emDiscreteRun::Finish() {
+    ZUN_network& copy = *copy_;
+    copy.ClearAllEvidence();
+    for (const int h : decomposed_) ZUN_noisyMaxDecomposer::Recompose(copy, h);
+    WriteTables(copy);
     return ZUN_OK;
 }
 
-int ZUN_em::LearnDiscrete(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
-                          const std::vector<int>& fixedNodes, double* score, ZUN_progress* progress) const {
-    ZUN_changeGuard guard(network);
-    if (TakesShortRoad(data, network, matching, fixedNodes))
-        return EstimateCptParameters(network, data, matching, score,
-                                     uniformize_ || randomize_ ? 0.0 : equivalentSampleSize_);
-    if (network.HasTemporalNodes()) return DynamicNetworksSeam(network);
+int ZUN_emDiscreteRun::WriteBack() {
+    copy_->ClearAllEvidence();
+    if (decomposed_.empty()) {
+        WriteTables(*copy_);
+        return ZUN_OK;
+    }
+    ZUN_network recomposed(*copy_);
+    for (const int h : decomposed_) ZUN_noisyMaxDecomposer::Recompose(recomposed, h);
+    WriteTables(recomposed);
+    return ZUN_OK;
+}
 
+void ZUN_em::SetStartParameters(ZUN_network& network, const std::vector<int>& fixedNodes) const {
     std::vector<int> learnable;
     const std::vector<bool> flags = GetLearnableNodes(network, fixedNodes);
     for (size_t h = 0; h < flags.size(); ++h)
@@ -251,11 +269,49 @@ int ZUN_em::LearnDiscrete(const ZUN_dataset& data, ZUN_network& network, const s
         ZUN_random generator(static_cast<std::uint32_t>(seed));
         network.RandomizeParameters(&generator, nodes);
     }
+}
 
+int ZUN_em::LearnDiscrete(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
+                          const std::vector<int>& fixedNodes, double* score, ZUN_progress* progress) const {
+    ZUN_changeGuard guard(network);
+    if (TakesShortRoad(data, network, matching, fixedNodes))
+        return EstimateCptParameters(network, data, matching, score,
+                                     uniformize_ || randomize_ ? 0.0 : equivalentSampleSize_);
+    if (network.HasTemporalNodes()) return DynamicNetworksSeam(network);
+
+    SetStartParameters(network, fixedNodes);
     ZUN_emDiscreteRun run(*this, data, network, matching, fixedNodes, progress);
     int status = run.Prepare();
     for (bool done = false; status == ZUN_OK && !done;) status = run.Iterate(done, score);
     return status == ZUN_OK ? run.Finish() : status;
+}
+
+int ZUN_em::LearnDiscreteWithRate(const ZUN_dataset& data, ZUN_network& network,
+                                  const std::vector<ZUN_dataMatch>& matching, const std::vector<int>& fixedNodes,
+                                  double* score, ZUN_progress* progress) const {
+    SetStartParameters(network, fixedNodes);
+    if (network.HasTemporalNodes()) return DynamicNetworksSeam(network);
+    ZUN_emDiscreteRun run(*this, data, network, matching, fixedNodes, progress);
+    int status = run.Prepare(true);
+    const int offset = static_cast<int>(equivalentSampleSize_);
+    for (int r = 0; status == ZUN_OK && r < data.GetNumberOfVisibleRecords(); ++r) {
+        status = run.CountRecord(r);
+        if (status != ZUN_OK) break;
+        if (score != nullptr) *score = 0.0;
+        if (!(learningRate > 0.5f))
+            return network.Logger().LogError(ZUN_GENERAL_ERROR, "EM: learningrate must be larger than 0.5", nullptr);
+        if (learningRate > 1.0f)
+            return network.Logger().LogError(ZUN_GENERAL_ERROR, "EM: learningrate can not be over 1", nullptr);
+        const int k = r + offset;
+        if (k <= updateThreshold) continue;
+        // Single precision, as the step size is defined.
+        const float eta = std::pow(static_cast<float>(k), -learningRate);
+        const float keep = 1.0f - eta;
+        run.Update(static_cast<double>(eta), static_cast<double>(keep));
+        if (progress != nullptr && !progress->Report(nullptr, -1.0)) return ZUN_CANCELLED;
+        status = run.WriteBack();
+    }
+    return status;
 }
 
 int ZUN_em::UpdateCounts(ZUN_network& network, bool relevance,

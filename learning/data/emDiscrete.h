@@ -28,22 +28,36 @@ public:
     ZUN_emDiscreteRun& operator=(const ZUN_emDiscreteRun&) = delete;
 
     // The working copy, its start tables (taken from the network as it is
-    // now) and zeroed count tables. 0 or -51.
-    int Prepare();
+    // now) and zeroed count tables; keepAutoUpdate leaves the copy's
+    // automatic updating as copied. 0 or -51.
+    int Prepare(bool keepAutoUpdate = false);
     // One iteration; done tells whether it converged. At convergence (or
     // without records) the score goes to score when given. 0, or the
     // failure of a record (-42, -1, -43), or -99 from the progress callback.
     int Iterate(bool& done, double* score);
     // The learned tables of the learnable nodes into the network. 0.
     int Finish();
+    // One record's expectation pass without its probability, the counts
+    // adding up until the next update. 0 or the pass's failure.
+    int CountRecord(int r) { return RecordPass(r, false); }
+    // Every learnable table becomes (1 - eta) x itself + eta x its counts,
+    // rows normalised or kept as in the maximisation; the counts are emptied.
+    void Update(double eta, double keep);
+    // The tables into the network as Finish does, recomposing noisy-MAX
+    // nodes in a copy so that the working copy stays decomposed.
+    int WriteBack();
 
     double GetScore() const { return score_; }
     int GetIterations() const { return iterations_; }
     ZUN_network& WorkingCopy() { return *copy_; }
 
 private:
-    int RecordPass(int r);
+    int RecordPass(int r, bool withProbability);
+    // The new table of each learnable node from blend(current, start, counts).
+    template <typename Blend>
+    void Renew(Blend blend);
     void Maximise();
+    void WriteTables(ZUN_network& from);
 
     const ZUN_em& options_;
     const ZUN_dataset& data_;

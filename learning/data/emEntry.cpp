@@ -103,3 +103,39 @@ int ZUN_em::Learn(const ZUN_dataset& data, ZUN_network& network, const std::vect
     return network.Logger().LogError(
         ZUN_INVALID_VALUE, "EM: unsupported mix of discrete and continuous items in network and/or dataset", nullptr);
 }
+
+int ZUN_em::LearnWithRate(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
+                          double* score, ZUN_progress* progress) const {
+    return LearnWithRate(data, network, matching, {}, score, progress);
+}
+
+int ZUN_em::LearnWithRate(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
+                          const std::vector<int>& fixedNodes, double* score, ZUN_progress* progress) const {
+    const int fixedStatus = CheckFixedNodes(network, fixedNodes);
+    if (fixedStatus != ZUN_OK) return fixedStatus;
+    bool noEquation = true;
+    bool allEquation = true;
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+        const int type = network.GetNode(h)->GetDefinition()->GetType();
+        if (type == kEquationType) {
+            noEquation = false;
+        } else if (type == ZUN_CPT || type == ZUN_NOISY_MAX) {
+            allEquation = false;
+        } else if (type == ZUN_TRUTHTABLE || type == kNoisyAdderType) {
+            allEquation = false;
+            if (!IsFixed(fixedNodes, h)) noEquation = false;
+        } else {
+            noEquation = allEquation = false;
+        }
+    }
+    bool allDiscrete = true;
+    bool allContinuous = true;
+    for (const ZUN_dataMatch& m : matching) {
+        if (m.column < 0 || m.column >= data.GetNumberOfVariables()) continue;
+        (data.IsDiscrete(m.column) ? allContinuous : allDiscrete) = false;
+    }
+    if (noEquation && allDiscrete) return LearnDiscreteWithRate(data, network, matching, fixedNodes, score, progress);
+    if (allEquation && allContinuous) return LearnContinuousSeam(network);
+    return network.Logger().LogError(
+        ZUN_INVALID_VALUE, "EM: unsupported mix of discrete and continuous items in network and/or dataset", nullptr);
+}

@@ -97,4 +97,39 @@ bool ReferenceEm::Iterate() {
     return done;
 }
 
+std::map<int, std::vector<double>> ReferenceLearnWithRate(const OracleModel& start,
+                                                          const std::vector<std::vector<int>>& records, float rate,
+                                                          int threshold, int offset) {
+    OracleModel current = start;
+    std::map<int, std::vector<double>> counts;
+    for (const OracleNode& node : start.Nodes()) counts[node.key].assign(node.table.size(), 0.0);
+    for (size_t r = 0; r < records.size(); ++r) {
+        std::map<int, std::vector<double>> record;
+        ReferenceEm(current, {records[r]}, 0.0).ExpectedCounts(record);
+        for (auto& [key, table] : counts)
+            for (size_t i = 0; i < table.size(); ++i) table[i] += record.at(key)[i];
+        const int k = static_cast<int>(r) + offset;
+        if (k <= threshold) continue;
+        const float eta = std::pow(static_cast<float>(k), -rate);
+        const double weight = static_cast<double>(eta), keep = static_cast<double>(1.0f - eta);
+        OracleModel next;
+        for (const OracleNode& node : current.Nodes()) {
+            std::vector<double> table = node.table;
+            const size_t n = static_cast<size_t>(node.states);
+            for (size_t row = 0; row < table.size(); row += n) {
+                double sum = 0.0;
+                for (size_t i = row; i < row + n; ++i) sum += table[i] = keep * table[i] + weight * counts[node.key][i];
+                for (size_t i = row; i < row + n; ++i)
+                    table[i] = sum == 0.0 ? start.Nodes()[start.IndexOf(node.key)].table[i] : table[i] * (1.0 / sum);
+            }
+            next.AddNode(node.key, node.states, node.parents, table);
+            counts[node.key].assign(table.size(), 0.0);
+        }
+        current = next;
+    }
+    std::map<int, std::vector<double>> tables;
+    for (const OracleNode& node : current.Nodes()) tables[node.key] = node.table;
+    return tables;
+}
+
 }  // namespace velom_test

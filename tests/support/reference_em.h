@@ -44,4 +44,13 @@ private:
     double previous_ = 0.0;
 };
 
+// Learning with a rate written out: each record's family posteriors under the
+// current tables add into the counts; at step k = record + offset above the
+// threshold every table becomes (1 - eta) x itself + eta x the counts, eta =
+// k^-rate in single precision, its rows normalised (rows summing to 0 from
+// the start tables), and the counts are emptied. Returns the final tables.
+std::map<int, std::vector<double>> ReferenceLearnWithRate(const OracleModel& start,
+                                                          const std::vector<std::vector<int>>& records, float rate,
+                                                          int threshold, int offset);
+
 }  // namespace velom_test

@@ -282,43 +282,63 @@ TEST(Em, EntryChecksAndOptions) {
     EXPECT_EQ(em.GetEqSampleSize(), 1.0f);
     EXPECT_FALSE(em.GetRandomizeParameters());
 
+    // Learn's answer, then LearnWithRate's ("" when it logs nothing).
     struct Entry {
         const char* name;
         int extraType;  // a third node of this type, 0 for none
         bool emptyMatching, badFixed, continuousColumn;
+        float rate;
         int status;
         std::string message;
+        int rateStatus;
+        std::string rateMessage;
     };
+    const std::string mix = "EM: unsupported mix of discrete and continuous items in network and/or dataset";
     const Entry entries[] = {
-        {"empty matching", 0, true, false, false, ZUN_NO_ITEM, "EM: no matching between node and data were specified"},
-        {"bad fixed handle", 0, false, true, false, ZUN_OUT_OF_RANGE, "EM: Invalid fixed node handle at index 1"},
-        {"truth table not fixed", ZUN_TRUTHTABLE, false, false, false, ZUN_WRONG_NODE_TYPE,
-         "EM: non-fixed deterministic and Noisy Adder nodes not supported"},
-        {"decision node", ZUN_LIST, false, false, false, ZUN_WRONG_NODE_TYPE, "EM: node 'X' is of unsupported type"},
-        {"utility node", ZUN_TABLE, false, false, false, ZUN_WRONG_NODE_TYPE, "EM: node 'X' is of unsupported type"},
-        {"continuous column", 0, false, false, true, ZUN_INVALID_VALUE,
-         "EM: unsupported mix of discrete and continuous items in network and/or dataset"},
+        {"empty matching", 0, true, false, false, 0.6f, ZUN_NO_ITEM,
+         "EM: no matching between node and data were specified", 0, ""},
+        {"bad fixed handle", 0, false, true, false, 0.6f, ZUN_OUT_OF_RANGE, "EM: Invalid fixed node handle at index 1",
+         ZUN_OUT_OF_RANGE, "EM: Invalid fixed node handle at index 1"},
+        {"truth table not fixed", ZUN_TRUTHTABLE, false, false, false, 0.6f, ZUN_WRONG_NODE_TYPE,
+         "EM: non-fixed deterministic and Noisy Adder nodes not supported", ZUN_INVALID_VALUE, mix},
+        {"decision node", ZUN_LIST, false, false, false, 0.6f, ZUN_WRONG_NODE_TYPE,
+         "EM: node 'X' is of unsupported type", ZUN_INVALID_VALUE, mix},
+        {"utility node", ZUN_TABLE, false, false, false, 0.6f, ZUN_WRONG_NODE_TYPE,
+         "EM: node 'X' is of unsupported type", ZUN_INVALID_VALUE, mix},
+        {"continuous column", 0, false, false, true, 0.6f, ZUN_INVALID_VALUE, mix, ZUN_INVALID_VALUE, mix},
+        {"rate 0.5", 0, false, false, false, 0.5f, 0, "", ZUN_GENERAL_ERROR, "EM: learningrate must be larger than 0.5"},
+        {"rate above 1", 0, false, false, false, 1.0001f, 0, "", ZUN_GENERAL_ERROR, "EM: learningrate can not be over 1"},
     };
     for (const Entry& e : entries) {
-        SCOPED_TRACE(e.name);
-        ZUN_network net;
-        const int a = AddNode(net, "A", 2);
-        const int b = AddNode(net, "B", 2, {a});
-        if (e.extraType != 0) {
-            ASSERT_GE(net.AddNode(e.extraType, "X"), 0);
+        for (const bool rate : {false, true}) {
+            SCOPED_TRACE(std::string(e.name) + (rate ? " with rate" : ""));
+            ZUN_network net;
+            const int a = AddNode(net, "A", 2);
+            const int b = AddNode(net, "B", 2, {a});
+            if (e.extraType != 0) {
+                ASSERT_GE(net.AddNode(e.extraType, "X"), 0);
+            }
+            ZUN_dataset data = Columns({{"A", {0, -1}}, {"B", {1, 0}}});
+            data.AddFloatVariable("F", NAN);
+            std::vector<ZUN_dataMatch> matching;
+            if (!e.emptyMatching) matching = {{a, 0, 0}, {b, 0, e.continuousColumn ? 2 : 1}};
+            const std::vector<int> fixed = e.badFixed ? std::vector<int>{a, 99} : std::vector<int>{};
+            ZUN_em em = NoRandomStart(0.0f);
+            em.learningRate = e.rate;
+            const std::vector<double> before = TableOf(net, b);
+            double score = 5.0;
+            const int status = rate ? em.LearnWithRate(data, net, matching, fixed, &score, nullptr)
+                                    : em.Learn(data, net, matching, fixed, &score, nullptr);
+            EXPECT_EQ(status, rate ? e.rateStatus : e.status);
+            const std::string& message = rate ? e.rateMessage : e.message;
+            EXPECT_EQ(net.Logger().GetNumberOfErrors(), message.empty() ? 0 : 1);
+            if (!message.empty()) {
+                EXPECT_EQ(net.Logger().GetLastErrorCode(), status);
+                EXPECT_EQ(net.Logger().GetLastErrorMessage(), message);
+                EXPECT_EQ(TableOf(net, b), before);
+                EXPECT_EQ(score, rate && e.rate != 0.6f ? 0.0 : 5.0);  // the rate is checked after the first record
+            }
         }
-        ZUN_dataset data = Columns({{"A", {0, -1}}, {"B", {1, 0}}});
-        data.AddFloatVariable("F", NAN);
-        std::vector<ZUN_dataMatch> matching;
-        if (!e.emptyMatching) matching = {{a, 0, 0}, {b, 0, e.continuousColumn ? 2 : 1}};
-        const std::vector<int> fixed = e.badFixed ? std::vector<int>{a, 99} : std::vector<int>{};
-        const std::vector<double> before = TableOf(net, b);
-        double score = 5.0;
-        EXPECT_EQ(ZUN_em().Learn(data, net, matching, fixed, &score, nullptr), e.status);
-        EXPECT_EQ(net.Logger().GetLastErrorCode(), e.status);
-        EXPECT_EQ(net.Logger().GetLastErrorMessage(), e.message);
-        EXPECT_EQ(TableOf(net, b), before);
-        EXPECT_EQ(score, 5.0);
     }
     // An unmatched continuous column does not stand in the way; a fixed truth table neither.
     ZUN_network net;
@@ -327,6 +347,81 @@ TEST(Em, EntryChecksAndOptions) {
     ZUN_dataset data = Columns({{"A", {0, -1, 1}}});
     data.AddFloatVariable("F", NAN);
     EXPECT_EQ(ZUN_em().Learn(data, net, {{a, 0, 0}}, {t}, nullptr, nullptr), 0);
+    EXPECT_EQ(ZUN_em().LearnWithRate(data, net, {{a, 0, 0}}, {t}, nullptr, nullptr), 0);
+}
+
+// The worked numbers of learning with a rate on A (0.5, 0.5).
+TEST(EmWithRate, WorkedNumbers) {
+    struct RateCase {
+        const char* name;
+        std::vector<int> a;
+        float size, rate;
+        std::vector<double> table;
+        double tolerance;
+    };
+    const float eta2 = std::pow(2.0f, -0.6f), eta3 = std::pow(3.0f, -0.6f);
+    const double k2 = 1.0f - eta2, k3 = 1.0f - eta3;
+    const double sum2 = k2 + 3.0 * eta2;
+    const RateCase cases[] = {
+        {"records 0, 0, 1: the update at k = 2", {0, 0, 1}, 0.0f, 0.6f, {0.6422, 0.3578}, 5e-5},
+        {"the same exactly", {0, 0, 1}, 0.0f, 0.6f, {(0.5 * k2 + 2.0 * eta2) / sum2, (0.5 * k2 + eta2) / sum2}, 1e-15},
+        {"size 3.7: record 0 updates at k = 3", {0}, 3.7f, 0.6f, {0.5 * k3 + eta3, 0.5 * k3}, 1e-15},
+        {"two records: no update", {0, 1}, 0.0f, 0.6f, {0.5, 0.5}, 0.0},
+        {"rate 1: eta = 1 / k", {0, 0, 1}, 0.0f, 1.0f, {0.625, 0.375}, 0.0},
+    };
+    EXPECT_NEAR(eta2, 0.6598, 5e-5);
+    for (const RateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZUN_network net;
+        const int a = AddNode(net, "A", 2);
+        ZUN_em em = NoRandomStart(c.size);
+        em.learningRate = c.rate;
+        double score = 1.0;
+        ASSERT_EQ(em.LearnWithRate(Columns({{"A", c.a}}), net, {{a, 0, 0}}, &score, nullptr), 0);
+        ExpectTablesNear(net, {{a, c.table}}, c.tolerance, "A");
+        EXPECT_EQ(score, 0.0);
+    }
+    // No records: nothing but the start parameters, the score untouched.
+    ZUN_network net;
+    const int a = AddNode(net, "A", 2);
+    ZUN_network randomized(net);
+    ZUN_random generator(4);
+    randomized.RandomizeParameters(&generator);
+    ZUN_em em;
+    em.seed = 4;
+    double score = 1.0;
+    ASSERT_EQ(em.LearnWithRate(Columns({{"A", {}}}), net, {{a, 0, 0}}, &score, nullptr), 0);
+    EXPECT_EQ(score, 1.0);
+    EXPECT_EQ(TableOf(net, a), TableOf(randomized, a));
+
+    // Cancelled at the callback after the second update (its sixth call):
+    // the tables of the first update stay.
+    const ZUN_dataset records = Columns({{"A", {0, 0, 1, 1, 1}}});
+    ZUN_network first(net), cancelled(net);
+    Stopper stopper(6);
+    ASSERT_EQ(NoRandomStart(0.0f).LearnWithRate(Columns({{"A", {0, 0, 1}}}), first, {{a, 0, 0}}, nullptr, nullptr), 0);
+    EXPECT_EQ(NoRandomStart(0.0f).LearnWithRate(records, cancelled, {{a, 0, 0}}, nullptr, &stopper), ZUN_CANCELLED);
+    EXPECT_EQ(TableOf(cancelled, a), TableOf(first, a));
+}
+
+TEST(EmWithRate, RandomNetworksAgreeWithReferenceUpdates) {
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ZUN_network net;
+        velom_test::RandomNetworkOptions options;
+        options.nodeCount = 2 + static_cast<int>(seed % 7);
+        velom_test::BuildRandomNetwork(net, options, seed);
+        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
+        std::vector<ZUN_dataMatch> matching;
+        const ZUN_dataset data = SampledData(net, oracle, 30, seed * 17, 0.25, matching);
+        ZUN_em em = NoRandomStart(static_cast<float>(seed % 3));
+        em.learningRate = seed % 2 == 0 ? 0.6f : 0.9f;
+        em.updateThreshold = 1 + static_cast<int>(seed % 4);  // eta below 1: no table gets a zero
+        const auto expected = velom_test::ReferenceLearnWithRate(oracle, Records(data), em.learningRate,
+                                                                 em.updateThreshold, static_cast<int>(seed % 3));
+        ASSERT_EQ(em.LearnWithRate(data, net, matching, nullptr, nullptr), 0);
+        ExpectTablesNear(net, expected, 1e-9, "learned");
+    }
 }
 
 }  // namespace
