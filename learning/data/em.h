@@ -53,6 +53,14 @@ public:
     int LearnDiscrete(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
                       const std::vector<int>& fixedNodes, double* score, ZUN_progress* progress) const;
 
+    // The continuous algorithm (checks done): -4 "EM: missing values not
+    // allowed for continuous case\n" for a missing cell anywhere; else each
+    // learnable matched node gets its least-squares equation (emContinuous.h),
+    // and the score 0.0.
+    static int LearnContinuous(const ZUN_dataset& data, ZUN_network& network,
+                               const std::vector<ZUN_dataMatch>& matching, const std::vector<int>& fixedNodes,
+                               double* score);
+
     // One pass over the records: after each record's expectation pass, once
     // the step count k (the record's position plus the truncated sample
     // size) is above the update threshold, every learnable table moves to

@@ -99,7 +99,7 @@ int ZUN_em::Learn(const ZUN_dataset& data, ZUN_network& network, const std::vect
         (data.IsDiscrete(m.column) ? allContinuous : allDiscrete) = false;
     }
     if (noEquation && allDiscrete) return LearnDiscrete(data, network, matching, fixedNodes, score, progress);
-    if (allEquation && allContinuous) return LearnContinuousSeam(network);
+    if (allEquation && allContinuous) return LearnContinuous(data, network, matching, fixedNodes, score);
     return network.Logger().LogError(
         ZUN_INVALID_VALUE, "EM: unsupported mix of discrete and continuous items in network and/or dataset", nullptr);
 }
@@ -135,7 +135,7 @@ int ZUN_em::LearnWithRate(const ZUN_dataset& data, ZUN_network& network, const s
         (data.IsDiscrete(m.column) ? allContinuous : allDiscrete) = false;
     }
     if (noEquation && allDiscrete) return LearnDiscreteWithRate(data, network, matching, fixedNodes, score, progress);
-    if (allEquation && allContinuous) return LearnContinuousSeam(network);
+    if (allEquation && allContinuous) return LearnContinuous(data, network, matching, fixedNodes, score);
     return network.Logger().LogError(
         ZUN_INVALID_VALUE, "EM: unsupported mix of discrete and continuous items in network and/or dataset", nullptr);
 }
