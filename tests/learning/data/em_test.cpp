@@ -21,6 +21,7 @@
 #include "learning/data/emJoinTree.h"
 #include "learning/data/estimateCpt.h"
 #include "network/nodeVal.h"
+#include "support/shared_data.h"
 #include "support/reference_em.h"
 
 namespace {
@@ -464,6 +465,58 @@ TEST(EmContinuous, LeastSquaresFitAndItsText) {
     EXPECT_EQ(ZUN_em().Learn(data, net, {{0, 0, 0}}, &score, nullptr), ZUN_INVALID_VALUE);
     EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "EM: missing values not allowed for continuous case\n");
     EXPECT_EQ(score, 1.0);
+}
+
+// Alarm with 10,000 forward-sampled records, a fifth of the cells hidden:
+// the final score reaches that of the generating tables (up to the stopping
+// rule), and every row with at least 100 complete records lies within four
+// standard errors of its generating values (at least 1/n for a
+// deterministic row, from which the random start decays slowly).
+TEST(Em, AlarmSampleRecoversTheGeneratingTables) {
+    VELOM_REQUIRE_SHARED_DATA();
+    ZUN_network truth;
+    ASSERT_EQ(truth.ReadFile(velom_test::SharedDataPath("networks/hugin/alarm.net").c_str()), 0);
+    const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(truth);
+    std::vector<ZUN_dataMatch> matching;
+    const ZUN_dataset complete = SampledData(truth, oracle, 10000, 2024, 0.0, matching);
+    const ZUN_dataset data = SampledData(truth, oracle, 10000, 2024, 0.2, matching);
+    double generating = 0.0;
+    for (int r = 0; r < data.GetNumberOfRecords(); ++r) {
+        truth.ClearAllEvidence();
+        for (const ZUN_dataMatch& m : matching)
+            if (data.GetIntValue(m.column, r) >= 0) truth.GetNode(m.node)->GetValue()->SetEvidence(data.GetIntValue(m.column, r));
+        double p = 0.0;
+        ASSERT_EQ(truth.ProbEvidence(p), 0);
+        generating += std::log(p);
+    }
+    truth.ClearAllEvidence();
+    ZUN_network learned(truth);
+    ZUN_em em;
+    em.seed = 11;
+    double score = 0.0;
+    ASSERT_EQ(em.Learn(data, learned, matching, &score, nullptr), 0);
+    EXPECT_GE(score, generating - 1e-4 * std::fabs(generating));
+    int checked = 0;
+    for (const velom_test::OracleNode& node : oracle.Nodes()) {
+        std::vector<double> rows(node.table.size() / static_cast<size_t>(node.states), 0.0);
+        for (int r = 0; r < complete.GetNumberOfRecords(); ++r) {
+            size_t row = 0;
+            for (const int p : node.parents)
+                row = row * static_cast<size_t>(oracle.GetStateCount(p)) +
+                      static_cast<size_t>(complete.GetIntValue(static_cast<int>(oracle.IndexOf(p)), r));
+            rows[row] += 1.0;
+        }
+        const std::vector<double> table = TableOf(learned, node.key);
+        for (size_t c = 0; c < table.size(); ++c) {
+            const double n = rows[c / static_cast<size_t>(node.states)];
+            if (n < 100) continue;
+            const double p = node.table[c];
+            const double variance = std::max(p * (1.0 - p), 1.0 / n);  // deterministic rows keep a residue
+            EXPECT_NEAR(table[c], p, 4.0 * std::sqrt(variance / n)) << node.key << " " << c;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 300);
 }
 
 }  // namespace
