@@ -71,8 +71,8 @@ int ZUN_em::LearnContinuous(const ZUN_dataset& data, ZUN_network& network, const
             const bool missing = data.IsDiscrete(v) ? data.GetIntValue(v, r) == data.GetMissingInt(v)
                                                     : data.IsMissingFloat(v, r, data.GetMissingFloat(v));
             if (missing)
-                return network.Logger().LogError(ZUN_INVALID_VALUE, "EM: missing values not allowed for continuous case\n",
-                                                 nullptr);
+                return network.Logger().LogError(ZUN_INVALID_VALUE,
+                                                 "EM: missing values not allowed for continuous case\n", nullptr);
         }
     }
     ZUN_changeGuard guard(network);

@@ -148,7 +148,8 @@ int ZUN_emDiscreteRun::RecordPass(int r, bool withProbability) {
     // A record without evidence has probability 1 exactly; rounding above 1
     // by a few units of the last place is no failure either.
     double probability = 1.0;
-    if (withProbability && evidence > 0 && (copy.ProbEvidence(probability) != ZUN_OK || probability < 0.0 || probability > 1.0 + 1e-12))
+    if (withProbability && evidence > 0 &&
+        (copy.ProbEvidence(probability) != ZUN_OK || probability < 0.0 || probability > 1.0 + 1e-12))
         return ZUN_OUT_OF_MEMORY;
     probability = std::min(probability, 1.0);
     score_ += std::log(probability);

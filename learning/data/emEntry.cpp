@@ -88,7 +88,8 @@ int ZUN_em::Learn(const ZUN_dataset& data, ZUN_network& network, const std::vect
                     ZUN_WRONG_NODE_TYPE, "EM: non-fixed deterministic and Noisy Adder nodes not supported", nullptr);
             allEquation = false;
         } else {
-            const std::string text = std::string("EM: node '") + network.GetNode(h)->GetId() + "' is of unsupported type";
+            const std::string text =
+                std::string("EM: node '") + network.GetNode(h)->GetId() + "' is of unsupported type";
             return network.Logger().LogError(ZUN_WRONG_NODE_TYPE, text.c_str(), nullptr);
         }
     }

@@ -19,7 +19,8 @@ ReferenceEm::ReferenceEm(const OracleModel& start, std::vector<std::vector<int>>
 
 JointOracle ReferenceEm::Oracle() const {
     JointOracle oracle;
-    for (const OracleNode& node : model_.Nodes()) oracle.AddNode(node.key, node.states, node.parents, tables_.at(node.key));
+    for (const OracleNode& node : model_.Nodes())
+        oracle.AddNode(node.key, node.states, node.parents, tables_.at(node.key));
     return oracle;
 }
 

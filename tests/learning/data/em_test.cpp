@@ -82,7 +82,8 @@ TEST(Em, RandomNetworksAgreeWithReferenceEmAfterEveryIteration) {
             ASSERT_EQ(reference.Iterate(), done) << "iteration " << run.GetIterations();
             EXPECT_NEAR(run.GetScore(), reference.Score(), 1e-9 * std::fabs(reference.Score()));
             EXPECT_EQ(score, done ? run.GetScore() : 1.0);
-            ExpectTablesNear(run.WorkingCopy(), reference.Tables(), 1e-9, "iteration " + std::to_string(run.GetIterations()));
+            const std::string iteration = "iteration " + std::to_string(run.GetIterations());
+            ExpectTablesNear(run.WorkingCopy(), reference.Tables(), 1e-9, iteration);
             if (size == 0.0f) {
                 EXPECT_GE(run.GetScore(), previous - 1e-9 * std::fabs(previous));
             }
@@ -308,8 +309,10 @@ TEST(Em, EntryChecksAndOptions) {
         {"utility node", ZUN_TABLE, false, false, false, 0.6f, ZUN_WRONG_NODE_TYPE,
          "EM: node 'X' is of unsupported type", ZUN_INVALID_VALUE, mix},
         {"continuous column", 0, false, false, true, 0.6f, ZUN_INVALID_VALUE, mix, ZUN_INVALID_VALUE, mix},
-        {"rate 0.5", 0, false, false, false, 0.5f, 0, "", ZUN_GENERAL_ERROR, "EM: learningrate must be larger than 0.5"},
-        {"rate above 1", 0, false, false, false, 1.0001f, 0, "", ZUN_GENERAL_ERROR, "EM: learningrate can not be over 1"},
+        {"rate 0.5", 0, false, false, false, 0.5f, 0, "", ZUN_GENERAL_ERROR,
+         "EM: learningrate must be larger than 0.5"},
+        {"rate above 1", 0, false, false, false, 1.0001f, 0, "", ZUN_GENERAL_ERROR,
+         "EM: learningrate can not be over 1"},
     };
     for (const Entry& e : entries) {
         for (const bool rate : {false, true}) {
@@ -436,7 +439,7 @@ TEST(EmContinuous, LeastSquaresFitAndItsText) {
     data.FloatColumn(1) = {2, 5, 8, 7, 7};
     data.FloatColumn(2) = {0, 1, 0, 2, 3};
     data.FloatColumn(3) = {0, 0, 1, 1, 5};
-    for (int r = 0; r < 5; ++r) data.SetFloatValue(4, r, 1.0f + 2.0f * data.GetFloatValue(2, r) - 3.0f * data.GetFloatValue(3, r));
+    data.FloatColumn(4) = {1, 3, -2, 2, -8};  // 1 + 2 A - 3 B
     data.SetRecordIndex({0, 1, 2});
     const ZUN_linearFit line = FitLinearGaussian(data, 1, {0});
     EXPECT_NEAR(line.weights[0], 3.0, 1e-12);
@@ -484,7 +487,8 @@ TEST(Em, AlarmSampleRecoversTheGeneratingTables) {
     for (int r = 0; r < data.GetNumberOfRecords(); ++r) {
         truth.ClearAllEvidence();
         for (const ZUN_dataMatch& m : matching)
-            if (data.GetIntValue(m.column, r) >= 0) truth.GetNode(m.node)->GetValue()->SetEvidence(data.GetIntValue(m.column, r));
+            if (data.GetIntValue(m.column, r) >= 0)
+                truth.GetNode(m.node)->GetValue()->SetEvidence(data.GetIntValue(m.column, r));
         double p = 0.0;
         ASSERT_EQ(truth.ProbEvidence(p), 0);
         generating += std::log(p);

@@ -110,7 +110,8 @@ TEST(NoisyMaxDecomposition, BothFormsGiveTheDefinitionsCptAndRecomposeRestoresIt
         for (size_t c = 0; c < cpt.size(); ++c) EXPECT_NEAR(back[c], cpt[c], 1e-12) << c;
         if (kind == 2) continue;  // other orders come back relabelled: same CPT, other rows
         EXPECT_EQ(ValuesOf(*NoisyMax(net, y).GetTable()), parameters);
-        for (int i = 0; i < k; ++i) EXPECT_EQ(ToVector(NoisyMax(net, y).GetParentOutcomeStrengths(i)), strengths[static_cast<size_t>(i)]);
+        for (int i = 0; i < k; ++i)
+            EXPECT_EQ(ToVector(NoisyMax(net, y).GetParentOutcomeStrengths(i)), strengths[static_cast<size_t>(i)]);
     }
 }
 
