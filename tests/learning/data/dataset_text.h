@@ -193,6 +193,24 @@ inline ZUN_dataset SampledData(const ZUN_network& net, const velom_test::JointOr
     return data;
 }
 
+// A random network (the suites' generator), its oracle, and forward-sampled
+// records of every node with cells hidden by chance.
+struct SampledNetwork {
+    ZUN_network net;
+    std::vector<int> handles;
+    velom_test::JointOracle oracle;
+    std::vector<ZUN_dataMatch> matching;
+    ZUN_dataset data;
+
+    SampledNetwork(int nodes, std::uint64_t seed, int records, std::uint64_t sampleSeed, double hidden) {
+        velom_test::RandomNetworkOptions options;
+        options.nodeCount = nodes;
+        handles = velom_test::BuildRandomNetwork(net, options, seed);
+        oracle = velom_test::JointOracleFromNetwork(net);
+        data = SampledData(net, oracle, records, sampleSeed, hidden, matching);
+    }
+};
+
 // The data set's cells, record by record (columns in data set order).
 inline std::vector<std::vector<int>> Records(const ZUN_dataset& data) {
     std::vector<std::vector<int>> records(static_cast<size_t>(data.GetNumberOfVisibleRecords()));

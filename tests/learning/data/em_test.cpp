@@ -62,18 +62,14 @@ TEST(Em, RandomNetworksAgreeWithReferenceEmAfterEveryIteration) {
     int iterations = 0;
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        ZUN_network net;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 2 + static_cast<int>(seed % 9);
-        velom_test::BuildRandomNetwork(net, options, seed);
-        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-        std::vector<ZUN_dataMatch> matching;
-        const ZUN_dataset data = SampledData(net, oracle, 20 + static_cast<int>(seed % 4) * 5, seed * 13,
-                                             0.1 + 0.1 * static_cast<double>(seed % 4), matching);
+        SampledNetwork s(2 + static_cast<int>(seed % 9), seed, 20 + static_cast<int>(seed % 4) * 5, seed * 13,
+                         0.1 + 0.1 * static_cast<double>(seed % 4));
+        ZUN_network& net = s.net;
+        const ZUN_dataset& data = s.data;
         const float size = static_cast<float>(seed % 3);  // 0, 1 or 2 pseudo-records
         const ZUN_em em = NoRandomStart(size);
-        velom_test::ReferenceEm reference(oracle, Records(data), size);
-        ZUN_emDiscreteRun run(em, data, net, matching, {}, nullptr);
+        velom_test::ReferenceEm reference(s.oracle, Records(data), size);
+        ZUN_emDiscreteRun run(em, data, net, s.matching, {}, nullptr);
         ASSERT_EQ(run.Prepare(), 0);
         double previous = -INFINITY;
         for (bool done = false; !done;) {
@@ -94,7 +90,7 @@ TEST(Em, RandomNetworksAgreeWithReferenceEmAfterEveryIteration) {
         // Learn on a copy follows the same road and writes the last tables back.
         ZUN_network learned(net);
         double score = 0.0;
-        ASSERT_EQ(em.Learn(data, learned, matching, &score, nullptr), 0);
+        ASSERT_EQ(em.Learn(data, learned, s.matching, &score, nullptr), 0);
         EXPECT_EQ(score, run.GetScore());
         ExpectTablesNear(learned, reference.Tables(), 1e-9, "learned");
     }
@@ -167,13 +163,12 @@ TEST(Em, CountPassAgreesWithFamilyPosteriors) {
 // Complete data: the short road is EstimateCptParameters; a fixed node forces
 // the iterations, which stop at the third pass with plain normalised counts.
 TEST(Em, CompleteDataRoads) {
-    ZUN_network net;
-    velom_test::RandomNetworkOptions options;
-    options.nodeCount = 6;
-    const std::vector<int> handles = velom_test::BuildRandomNetwork(net, options, 77);
-    const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-    std::vector<ZUN_dataMatch> matching;
-    const ZUN_dataset data = SampledData(net, oracle, 200, 78, 0.0, matching);
+    SampledNetwork s(6, 77, 200, 78, 0.0);
+    ZUN_network& net = s.net;
+    const ZUN_dataset& data = s.data;
+    const std::vector<ZUN_dataMatch>& matching = s.matching;
+    const std::vector<int>& handles = s.handles;
+    const velom_test::JointOracle& oracle = s.oracle;
     for (const float size : {0.0f, 3.0f}) {
         ZUN_network counted(net), learned(net);
         double countedScore = 0.0, learnedScore = 1.0;
@@ -412,20 +407,14 @@ TEST(EmWithRate, WorkedNumbers) {
 TEST(EmWithRate, RandomNetworksAgreeWithReferenceUpdates) {
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        ZUN_network net;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 2 + static_cast<int>(seed % 7);
-        velom_test::BuildRandomNetwork(net, options, seed);
-        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-        std::vector<ZUN_dataMatch> matching;
-        const ZUN_dataset data = SampledData(net, oracle, 30, seed * 17, 0.25, matching);
+        SampledNetwork s(2 + static_cast<int>(seed % 7), seed, 30, seed * 17, 0.25);
         ZUN_em em = NoRandomStart(static_cast<float>(seed % 3));
         em.learningRate = seed % 2 == 0 ? 0.6f : 0.9f;
         em.updateThreshold = 1 + static_cast<int>(seed % 4);  // eta below 1: no table gets a zero
-        const auto expected = velom_test::ReferenceLearnWithRate(oracle, Records(data), em.learningRate,
+        const auto expected = velom_test::ReferenceLearnWithRate(s.oracle, Records(s.data), em.learningRate,
                                                                  em.updateThreshold, static_cast<int>(seed % 3));
-        ASSERT_EQ(em.LearnWithRate(data, net, matching, nullptr, nullptr), 0);
-        ExpectTablesNear(net, expected, 1e-9, "learned");
+        ASSERT_EQ(em.LearnWithRate(s.data, s.net, s.matching, nullptr, nullptr), 0);
+        ExpectTablesNear(s.net, expected, 1e-9, "learned");
     }
 }
 

@@ -172,15 +172,11 @@ TEST(EstimateCpt, RefusalsChangeNothing) {
 
 TEST(EstimateCpt, RandomNetworksAgreeWithDirectCount) {
     for (std::uint64_t seed = 1; seed <= 30; ++seed) {
-        ZUN_network net;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 3 + static_cast<int>(seed % 6);
-        options.maxParents = 3;
-        velom_test::BuildRandomNetwork(net, options, seed);
-        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
         const int count = static_cast<int>(20 + 37 * seed);
-        std::vector<ZUN_dataMatch> matching;
-        ZUN_dataset data = SampledData(net, oracle, count, seed * 7919, 0.0, matching);
+        SampledNetwork s(3 + static_cast<int>(seed % 6), seed, count, seed * 7919, 0.0);
+        ZUN_network& net = s.net;
+        ZUN_dataset& data = s.data;
+        const std::vector<ZUN_dataMatch>& matching = s.matching;
         const std::string what = "seed " + std::to_string(seed);
         if (seed % 3 == 0) {
             // A record index of repeated and skipped records.

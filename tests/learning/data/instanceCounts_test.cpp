@@ -52,17 +52,13 @@ TEST(InstanceCounts, RandomNetworksAgreeWithDirectCount) {
     int open = 0;
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        ZUN_network net;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 2 + static_cast<int>(seed % 6);
-        velom_test::BuildRandomNetwork(net, options, seed);
-        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-        std::vector<ZUN_dataMatch> matching;
-        const ZUN_dataset data = SampledData(net, oracle, 40, seed * 31, seed % 2 == 0 ? 0.0 : 0.25, matching);
+        SampledNetwork s(2 + static_cast<int>(seed % 6), seed, 40, seed * 31, seed % 2 == 0 ? 0.0 : 0.25);
+        ZUN_network& net = s.net;
+        std::vector<ZUN_dataMatch>& matching = s.matching;
         if (seed % 4 == 3) matching.erase(matching.begin());  // a node no entry covers
-        const std::map<int, std::vector<int>> expected = DirectCounts(oracle, data, matching);
+        const std::map<int, std::vector<int>> expected = DirectCounts(s.oracle, s.data, matching);
         ZUN_instanceCounts counts;
-        ASSERT_EQ(counts.Calculate(net, data, matching), 0);
+        ASSERT_EQ(counts.Calculate(net, s.data, matching), 0);
         ASSERT_EQ(counts.GetNumberOfHandles(), net.GetLastNode() + 1);
         for (const auto& [h, rows] : expected) {
             EXPECT_EQ(counts.GetNodeCounts(h), rows) << net.GetNode(h)->GetId();
