@@ -3,18 +3,19 @@
 // expectation pass over the records and one maximisation, Finish writes the
 // learned tables into the network. ZUN_em::LearnDiscrete drives it after the
 // short road and the start parameters; the steps are public so that each
-// iteration's tables can be inspected.
+// iteration's tables can be inspected. The options and the matching are
+// copied; the data set and the network must outlive the run.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "learning/data/dataMatch.h"
+#include "learning/data/em.h"
 #include "learning/data/emJoinTree.h"
 
 class ZUN_dataset;
 class ZUN_doubleMatrix;
-class ZUN_em;
 class ZUN_network;
 class ZUN_progress;
 
@@ -59,7 +60,7 @@ private:
     void Maximise();
     void WriteTables(ZUN_network& from);
 
-    const ZUN_em& options_;
+    const ZUN_em options_;
     const ZUN_dataset& data_;
     ZUN_network& network_;
     const std::vector<ZUN_dataMatch> matching_;

@@ -348,6 +348,18 @@ TEST(Em, EntryChecksAndOptions) {
     data.AddFloatVariable("F", NAN);
     EXPECT_EQ(ZUN_em().Learn(data, net, {{a, 0, 0}}, {t}, nullptr, nullptr), 0);
     EXPECT_EQ(ZUN_em().LearnWithRate(data, net, {{a, 0, 0}}, {t}, nullptr, nullptr), 0);
+
+    // A value the node refuses as evidence is reported with its own code, and learning goes on.
+    const ZUN_dataset beyond = Columns({{"A", {0, 7, -1}}});
+    EXPECT_EQ(ZUN_em().Learn(beyond, net, {{a, 0, 0}}, {t}, nullptr, nullptr), 0);
+    const int code = net.Logger().GetLastErrorCode();
+    EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "EM: can't set evidence in record 2 for node A");
+    EXPECT_EQ(code, net.GetNode(a)->GetValue()->SetEvidence(7));
+    EXPECT_LT(code, 0);
+    // No components without nodes.
+    ZUN_network empty;
+    EXPECT_EQ(ZUN_em::UpdateCounts(empty, true, {}), ZUN_GENERAL_ERROR);
+    EXPECT_STREQ(empty.Logger().GetLastErrorMessage(), "EM: rnet should not be null");
 }
 
 // The worked numbers of learning with a rate on A (0.5, 0.5).
