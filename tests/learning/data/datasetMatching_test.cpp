@@ -3,63 +3,22 @@
 // against their networks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "core/status.h"
-#include "core/stringArrays.h"
 #include "dataset_text.h"
-#include "learning/data/dataMatch.h"
-#include "learning/data/dataset.h"
 #include "network/cases.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
-#include "support/shared_data.h"
-
-using dataset_test::Describe;
 
 namespace {
 
+using namespace dataset_test;
+
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-int AddNode(ZUN_network& net, const char* id, const std::vector<std::string>& outcomes) {
-    const int h = net.AddNode(ZUN_CPT, id);
-    ZUN_idArray ids;
-    for (const std::string& o : outcomes) ids.Add(o.c_str());
-    EXPECT_EQ(net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(ids), 0);
-    return h;
-}
-
-std::vector<std::string> Outcomes(const ZUN_network& net, int h) {
-    std::vector<std::string> out;
-    const ZUN_idArray* ids = net.GetNode(h)->GetDefinition()->GetOutcomeIds();
-    for (int k = 0; k < ids->GetSize(); ++k) out.emplace_back(ids->GetString(k));
-    return out;
-}
-
-// A data set of discrete columns, each given as its cells (-1 missing) and state names.
-struct ColumnSpec {
-    std::string id;
-    std::vector<int> cells;
-    std::vector<std::string> states;
-};
-
-ZUN_dataset Columns(const std::vector<ColumnSpec>& specs) {
-    ZUN_dataset data;
-    for (const ColumnSpec& spec : specs) {
-        data.AddIntVariable(spec.id, -1);
-        data.SetNumberOfRecords(static_cast<int>(spec.cells.size()));
-    }
-    for (size_t v = 0; v < specs.size(); ++v) {
-        for (size_t r = 0; r < specs[v].cells.size(); ++r)
-            data.SetIntValue(static_cast<int>(v), static_cast<int>(r), specs[v].cells[r]);
-        data.SetStateNames(static_cast<int>(v), specs[v].states);
-    }
-    return data;
-}
 
 TEST(DatasetMatching, MatchesByIdAndRecodesStates) {
     ZUN_network net;
@@ -67,8 +26,8 @@ TEST(DatasetMatching, MatchesByIdAndRecodesStates) {
     const int b1 = AddNode(net, "B_1", {"s0", "s1"});
     AddNode(net, "D", {"d0", "d1"});
     ZUN_dataset data = Columns({{"A", {0, 1, -1, 0}, {"high", "low"}},
-                                {"Z", {0, 0, 0, 0}, {}},
-                                {"B_1", {1, 0, 1, 9}, {}}});
+                                {"Z", {0, 0, 0, 0}},
+                                {"B_1", {1, 0, 1, 9}}});
     std::vector<ZUN_dataMatch> matches;
     std::string error = "untouched";
     ASSERT_EQ(data.MatchNetwork(net, matches, error), 0);
@@ -87,16 +46,16 @@ TEST(DatasetMatching, MatchesByIdAndRecodesStates) {
     EXPECT_EQ(Describe(bad), "D:t[d0|d1] A:t[medium|low] / d1 medium / d0 low");
     EXPECT_EQ(matches.size(), 2u);  // entries made before the failure stay
 
-    // A continuous column on a CPT node.
+    // A continuous column on a CPT node, and no column matching.
     ZUN_dataset floats;
     floats.AddFloatVariable("D", kNaN);
-    EXPECT_EQ(floats.MatchNetwork(net, matches, error), ZUN_WRONG_NODE_TYPE);
-    EXPECT_EQ(error, "Dataset column 'D' is continous, but matching node is discrete");
-
-    // Nothing matches.
-    ZUN_dataset none = Columns({{"Q", {0}, {}}, {"", {1}, {}}});
-    EXPECT_EQ(none.MatchNetwork(net, matches, error), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(error, "No matches found");
+    ZUN_dataset none = Columns({{"Q", {0}}, {"", {1}}});
+    for (const auto& [set, status, message] :
+         {std::tuple(&floats, ZUN_WRONG_NODE_TYPE, "Dataset column 'D' is continous, but matching node is discrete"),
+          std::tuple(&none, ZUN_OUT_OF_RANGE, "No matches found")}) {
+        EXPECT_EQ(set->MatchNetwork(net, matches, error), status);
+        EXPECT_EQ(error, message);
+    }
     EXPECT_TRUE(matches.empty());
 
     // A record index visits each stored cell once, repeats included.
@@ -104,8 +63,7 @@ TEST(DatasetMatching, MatchesByIdAndRecodesStates) {
     indexed.SetRecordIndex({1, 1, 0});
     ASSERT_EQ(indexed.MatchNetwork(net, matches, error), 0);
     indexed.ClearRecordIndex();
-    EXPECT_EQ((std::vector<int>{indexed.GetIntValue(0, 0), indexed.GetIntValue(0, 1), indexed.GetIntValue(0, 2)}),
-              (std::vector<int>{1, 0, 1}));  // stored record 2 is not visible and keeps its cell
+    EXPECT_EQ(indexed.IntColumn(0), (std::vector<int>{1, 0, 1}));  // stored record 2 was not visible
 }
 
 TEST(DatasetMatching, SliceColumnsOfPlateNodes) {
@@ -118,18 +76,14 @@ TEST(DatasetMatching, SliceColumnsOfPlateNodes) {
 }
 
 TEST(DatasetMatching, WholeColumnChecks) {
-    ZUN_dataset data = Columns({{"c", {3, -1, 3}, {}}, {"d", {3, 4}, {}}, {"e", {-1, -1}, {}}});
+    ZUN_dataset data = Columns({{"c", {3, -1}}, {"d", {3, 4}}, {"e", {-1, -1}}});
     data.AddFloatVariable("f", kNaN);
     data.SetFloatValue(3, 0, 1.5f);
     data.SetFloatValue(3, 1, INFINITY);  // missing under the NaN marker
-    struct Row {
-        int variable;
-        bool constant;
-        bool missing;
-    };
-    for (const Row row : {Row{0, true, true}, Row{1, false, false}, Row{2, true, true}, Row{3, true, true}}) {
-        EXPECT_EQ(data.IsConstant(row.variable), row.constant) << row.variable;
-        EXPECT_EQ(data.HasMissingValues(row.variable), row.missing) << row.variable;
+    const bool constantAndMissing[4][2] = {{true, true}, {false, false}, {true, true}, {true, true}};
+    for (int v = 0; v < 4; ++v) {
+        EXPECT_EQ(data.IsConstant(v), constantAndMissing[v][0]) << v;
+        EXPECT_EQ(data.HasMissingValues(v), constantAndMissing[v][1]) << v;
     }
     data.SetRecordIndex({0});
     EXPECT_FALSE(data.HasMissingValues(0));
@@ -141,11 +95,11 @@ TEST(DatasetMatching, WholeColumnChecks) {
 TEST(DatasetMatching, NetworkNodesFromColumns) {
     ZUN_network net;
     AddNode(net, "Old", {"p", "q"});
-    ZUN_dataset data = Columns({{"2x", {1, 5, 5, -1}, {}},
+    ZUN_dataset data = Columns({{"2x", {1, 5, 5, -1}},
                                 {"text", {1, 0, 1, 1}, {"a b", "c"}},
-                                {"neg", {-1, 7, -3, 7}, {}},
-                                {"x_y", {0, 1, 0, 1}, {}},
-                                {"x y", {1, 0, 0, 1}, {}}});
+                                {"neg", {-1, 7, -3, 7}},
+                                {"x_y", {0, 1, 0, 1}},
+                                {"x y", {1, 0, 0, 1}}});
     data.CreateNetworkNodes(net);
     ASSERT_EQ(net.GetNumberOfNodes(), 5);
     EXPECT_LT(net.FindNode("Old"), 0);
@@ -181,20 +135,18 @@ TEST(DatasetMatching, NetworkNodesFromColumns) {
 
 TEST(DatasetMatching, DataSetFromSavedCases) {
     ZUN_network net;
-    ZUN_dataset data = Columns({{"keep", {1}, {}}});
+    ZUN_dataset data = Columns({{"keep", {1}}});
     EXPECT_EQ(data.FromNetworkCases(net), ZUN_NO_ITEM);
     EXPECT_EQ(data.GetNumberOfVariables(), 1);
 
     AddNode(net, "W", {"w0", "w1"});
     const int x = AddNode(net, "X", {"x0", "x1", "x2"});
     AddNode(net, "Y", {"y0", "y1"});
-    ZUN_case* c1 = net.AddCase("c1");
-    ZUN_case* c2 = net.AddCase("c2");
+    ASSERT_EQ(net.AddCase("c1")->AddEvidence(x, 2), 0);
+    net.AddCase("c2");
     ZUN_case* c3 = net.AddCase("c3");
-    ASSERT_EQ(c1->AddEvidence(x, 2), 0);
     ASSERT_EQ(c3->AddEvidence(x, 0), 0);
     ASSERT_EQ(c3->AddVirtualEvidence(2, {0.3, 0.7}), 0);  // not a state: the cell stays missing
-    (void)c2;
     ASSERT_EQ(data.FromNetworkCases(net), 0);
     EXPECT_EQ(Describe(data), "case_name:t[c1|c2|c3] X:t[x0|x1|x2] Y:t[y0|y1] / c1 x2 ? / c2 ? ? / c3 x0 ?");
     EXPECT_EQ(data.GetMissingInt(1), -1);
@@ -204,19 +156,13 @@ TEST(DatasetMatching, DataSetFromSavedCases) {
 
 TEST(DatasetMatching, SharedSamplesRecodedToNetworkOutcomes) {
     VELOM_REQUIRE_SHARED_DATA();
-    const std::pair<const char*, const char*> pairs[] = {
-        {"datasets/survey_bnlearn_500.csv", "networks/hugin/survey.net"},
-        {"datasets/asia_bnlearn_5k.csv", "networks/hugin-bnlearn/asia.net"}};
-    for (const auto& [file, network] : pairs) {
-        SCOPED_TRACE(file);
+    for (const SamplePair& pair : {kSamplePairs[0], kSamplePairs[1]}) {
+        SCOPED_TRACE(pair.file);
         ZUN_network net;
-        ASSERT_EQ(net.ReadFile(velom_test::SharedDataPath(network).c_str()), 0);
-        ZUN_dataset data;
-        ASSERT_EQ(data.ReadFile(velom_test::SharedDataPath(file), nullptr, nullptr), 0);
-        const ZUN_dataset read(data);  // its cells name the file's texts through its own states
+        ZUN_dataset data, read;  // read: its cells name the file's texts through its own states
         std::vector<ZUN_dataMatch> matches;
-        std::string error;
-        ASSERT_EQ(data.MatchNetwork(net, matches, error), 0) << error;
+        ReadMatched(pair, net, data, matches, &read);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(static_cast<int>(matches.size()), net.GetNumberOfNodes());
         for (const ZUN_dataMatch& m : matches) {
             const std::vector<std::string> outcomes = Outcomes(net, m.node);
@@ -233,20 +179,17 @@ TEST(DatasetMatching, SharedSamplesRecodedToNetworkOutcomes) {
 TEST(DatasetMatching, AlarmIntegersAreOutcomeIndices) {
     VELOM_REQUIRE_SHARED_DATA();
     ZUN_network net;
-    ASSERT_EQ(net.ReadFile(velom_test::SharedDataPath("networks/hugin/alarm.net").c_str()), 0);
     ZUN_dataset data;
-    ASSERT_EQ(data.ReadFile(velom_test::SharedDataPath("datasets/alarm_agrum_10k.csv"), nullptr, nullptr), 0);
     std::vector<ZUN_dataMatch> matches;
-    std::string error;
-    ASSERT_EQ(data.MatchNetwork(net, matches, error), 0) << error;
+    ReadMatched(kSamplePairs[2], net, data, matches);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(matches.size(), 37u);
     for (const ZUN_dataMatch& m : matches) EXPECT_TRUE(data.GetStateNames(m.column).empty());
     // The file's index 0 of HYPOVOLEMIA is the network's first outcome TRUE (prior 0.2).
     const int column = data.FindVariable("HYPOVOLEMIA");
     ASSERT_GE(column, 0);
     EXPECT_EQ(Outcomes(net, net.FindNode("HYPOVOLEMIA")), (std::vector<std::string>{"TRUE", "FALSE"}));
-    int zeros = 0;
-    for (int r = 0; r < data.GetNumberOfRecords(); ++r) zeros += data.GetIntValue(column, r) == 0;
+    const int zeros = static_cast<int>(std::count(data.IntColumn(column).begin(), data.IntColumn(column).end(), 0));
     EXPECT_EQ(zeros, 1962);
     EXPECT_NEAR(zeros / 10000.0, 0.2, 0.01);
 }

@@ -1,5 +1,6 @@
-// Helpers of the data set suites: temporary files, a readable description of
-// a data set, and the cell summary that tests/support/dataset_summary.py
+// Helpers of the data set suites: temporary files, small networks and data
+// sets, the shared samples with their networks, a readable description of a
+// data set, and the cell summary that tests/support/dataset_summary.py
 // computes independently.
 #pragma once
 
@@ -11,30 +12,21 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "core/doubleMatrix.h"
+#include "core/stringArrays.h"
+#include "learning/data/dataMatch.h"
 #include "learning/data/dataset.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "support/forward_sampling.h"
+#include "support/joint_oracle.h"
+#include "support/random_networks.h"
+#include "support/shared_data.h"
 
 namespace dataset_test {
-
-// A file in the test temporary folder, unique to this process, removed at the end.
-class TempFile {
-public:
-    explicit TempFile(const std::string& name)
-        : path_(testing::TempDir() + "velom_" + std::to_string(getpid()) + "_" + name) {}
-    TempFile(const std::string& name, const std::string& content) : TempFile(name) { Write(content); }
-    ~TempFile() { std::remove(path_.c_str()); }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    const std::string& Path() const { return path_; }
-    void Write(const std::string& content) const {
-        std::ofstream out(path_, std::ios::binary);
-        out << content;
-    }
-    std::string Read() const;
-
-private:
-    std::string path_;
-};
 
 inline std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,44 +35,61 @@ inline std::string ReadWholeFile(const std::string& path) {
     return text.str();
 }
 
-inline std::string TempFile::Read() const { return ReadWholeFile(path_); }
+// A file in the test temporary folder, unique to this process, removed at the end.
+class TempFile {
+public:
+    explicit TempFile(const std::string& name, const std::string& content = "")
+        : path_(testing::TempDir() + "velom_" + std::to_string(getpid()) + "_" + name) {
+        Write(content);
+    }
+    ~TempFile() { std::remove(path_.c_str()); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::string& Path() const { return path_; }
+    void Write(const std::string& content) const { std::ofstream(path_, std::ios::binary) << content; }
+    std::string Read() const { return ReadWholeFile(path_); }
 
-// "id:kind" per column (i integer, f continuous, t with state names, the
-// names in brackets), then each visible record: ? for a missing cell, the
-// state name, the integer, or the float printed with %g.
+private:
+    std::string path_;
+};
+
+inline std::string Joined(const std::vector<std::string>& texts, const char* separator) {
+    std::string out;
+    for (size_t k = 0; k < texts.size(); ++k) out += (k > 0 ? separator : "") + texts[k];
+    return out;
+}
+
+// f continuous, t discrete with state names, i discrete without.
+inline char KindOf(const ZUN_dataset& data, int v) {
+    return !data.IsDiscrete(v) ? 'f' : data.GetStateNames(v).empty() ? 'i' : 't';
+}
+
+// ? for a missing cell, else the float in the format, the state name (when
+// named and the cell names one) or the integer.
+inline std::string CellText(const ZUN_dataset& data, int v, int r, bool named, const char* floatFormat) {
+    if (data.IsMissing(v, r)) return "?";
+    char buffer[48];
+    if (!data.IsDiscrete(v)) {
+        std::snprintf(buffer, sizeof buffer, floatFormat, static_cast<double>(data.GetFloatValue(v, r)));
+        return buffer;
+    }
+    const int value = data.GetIntValue(v, r);
+    const std::vector<std::string>& names = data.GetStateNames(v);
+    if (named && value >= 0 && value < static_cast<int>(names.size())) return names[static_cast<size_t>(value)];
+    return std::to_string(value);
+}
+
+// "id:kind" per column, the state names in brackets, then " /" and the cells
+// of each visible record (floats with %g).
 inline std::string Describe(const ZUN_dataset& data) {
     std::string out;
     for (int v = 0; v < data.GetNumberOfVariables(); ++v) {
-        if (v > 0) out += ' ';
-        out += data.GetVariableId(v) + ':';
-        if (!data.IsDiscrete(v)) {
-            out += 'f';
-        } else if (data.GetStateNames(v).empty()) {
-            out += 'i';
-        } else {
-            out += "t[";
-            for (size_t k = 0; k < data.GetStateNames(v).size(); ++k)
-                out += (k > 0 ? "|" : "") + data.GetStateNames(v)[k];
-            out += ']';
-        }
+        out += (v > 0 ? " " : "") + data.GetVariableId(v) + ':' + KindOf(data, v);
+        if (KindOf(data, v) == 't') out += "[" + Joined(data.GetStateNames(v), "|") + "]";
     }
     for (int r = 0; r < data.GetNumberOfVisibleRecords(); ++r) {
         out += " /";
-        for (int v = 0; v < data.GetNumberOfVariables(); ++v) {
-            out += ' ';
-            if (data.IsMissing(v, r)) {
-                out += '?';
-            } else if (!data.IsDiscrete(v)) {
-                char buffer[40];
-                std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(data.GetFloatValue(v, r)));
-                out += buffer;
-            } else {
-                const int value = data.GetIntValue(v, r);
-                const auto& names = data.GetStateNames(v);
-                out += value >= 0 && value < static_cast<int>(names.size()) ? names[static_cast<size_t>(value)]
-                                                                           : std::to_string(value);
-            }
-        }
+        for (int v = 0; v < data.GetNumberOfVariables(); ++v) out += ' ' + CellText(data, v, r, true, "%g");
     }
     return out;
 }
@@ -88,49 +97,147 @@ inline std::string Describe(const ZUN_dataset& data) {
 // The summary block of dataset_summary.py for a data set read with status 0.
 inline std::string Summary(const ZUN_dataset& data) {
     std::uint64_t hash = 0xCBF29CE484222325ull;
-    auto mix = [&hash](const char* text) {
-        for (const char* p = text; *p != 0; ++p) {
-            hash ^= static_cast<unsigned char>(*p);
-            hash *= 0x100000001B3ull;
-        }
+    auto mix = [&hash](const std::string& text) {
+        for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
     };
-    int missing = 0;
-    const int variables = data.GetNumberOfVariables();
-    std::string kinds;
-    std::string ids;
-    std::string states;
-    for (int v = 0; v < variables; ++v) {
-        const bool text = data.IsDiscrete(v) && !data.GetStateNames(v).empty();
-        kinds += !data.IsDiscrete(v) ? 'f' : text ? 't' : 'i';
+    std::string kinds, ids, states;
+    for (int v = 0; v < data.GetNumberOfVariables(); ++v) {
+        kinds += KindOf(data, v);
         ids += (v > 0 ? "\x1f" : "") + data.GetVariableId(v);
-        if (!text) continue;
-        states += "states\t" + std::to_string(v) + "\t";
-        for (size_t k = 0; k < data.GetStateNames(v).size(); ++k)
-            states += (k > 0 ? "\x1f" : "") + data.GetStateNames(v)[k];
-        states += "\n";
+        if (kinds.back() == 't')
+            states += "states\t" + std::to_string(v) + "\t" + Joined(data.GetStateNames(v), "\x1f") + "\n";
     }
-    char buffer[48];
+    int missing = 0;
     for (int r = 0; r < data.GetNumberOfVisibleRecords(); ++r) {
-        for (int v = 0; v < variables; ++v) {
-            if (data.IsMissing(v, r)) {
-                ++missing;
-                mix("?");
-            } else if (data.IsDiscrete(v)) {
-                std::snprintf(buffer, sizeof buffer, "%d", data.GetIntValue(v, r));
-                mix(buffer);
-            } else {
-                std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(data.GetFloatValue(v, r)));
-                mix(buffer);
-            }
-            mix("\x1f");
+        for (int v = 0; v < data.GetNumberOfVariables(); ++v) {
+            const std::string cell = CellText(data, v, r, false, "%.9g");
+            missing += cell == "?";
+            mix(cell + "\x1f");
         }
         mix("\n");
     }
     char hashText[24];
     std::snprintf(hashText, sizeof hashText, "%016llx", static_cast<unsigned long long>(hash));
     return "status\t0\nrecords\t" + std::to_string(data.GetNumberOfVisibleRecords()) + "\ncolumns\t" +
-           std::to_string(variables) + "\nkinds\t" + kinds + "\nids\t" + ids + "\n" + states + "missing\t" +
-           std::to_string(missing) + "\nhash\t" + hashText + "\n";
+           std::to_string(data.GetNumberOfVariables()) + "\nkinds\t" + kinds + "\nids\t" + ids + "\n" + states +
+           "missing\t" + std::to_string(missing) + "\nhash\t" + hashText + "\n";
+}
+
+// A data set of discrete columns (missing marker -1), each given as its
+// cells and state names.
+struct ColumnSpec {
+    std::string id;
+    std::vector<int> cells;
+    std::vector<std::string> states = {};
+};
+
+inline ZUN_dataset Columns(const std::vector<ColumnSpec>& specs) {
+    ZUN_dataset data;
+    for (const ColumnSpec& spec : specs) data.AddIntVariable(spec.id, -1);
+    data.SetNumberOfRecords(specs.empty() ? 0 : static_cast<int>(specs[0].cells.size()));
+    for (size_t v = 0; v < specs.size(); ++v) {
+        data.IntColumn(static_cast<int>(v)) = specs[v].cells;
+        data.SetStateNames(static_cast<int>(v), specs[v].states);
+    }
+    return data;
+}
+
+// A CPT node with the given outcome ids (or n outcomes s0, s1, ...) and parents.
+inline int AddNode(ZUN_network& net, const char* id, const std::vector<std::string>& outcomes,
+                   const std::vector<int>& parents = {}) {
+    const int h = net.AddNode(ZUN_CPT, id);
+    ZUN_idArray ids;
+    for (const std::string& o : outcomes) ids.Add(o.c_str());
+    EXPECT_EQ(net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(ids), 0);
+    for (const int p : parents) EXPECT_EQ(net.AddArc(p, h), 0);
+    return h;
+}
+
+inline int AddNode(ZUN_network& net, const char* id, int n, const std::vector<int>& parents = {}) {
+    std::vector<std::string> outcomes;
+    for (int k = 0; k < n; ++k) outcomes.push_back("s" + std::to_string(k));
+    return AddNode(net, id, outcomes, parents);
+}
+
+inline std::vector<std::string> Outcomes(const ZUN_network& net, int h) {
+    std::vector<std::string> out;
+    const ZUN_idArray* ids = net.GetNode(h)->GetDefinition()->GetOutcomeIds();
+    for (int k = 0; k < ids->GetSize(); ++k) out.emplace_back(ids->GetString(k));
+    return out;
+}
+
+inline std::vector<double> TableOf(ZUN_network& net, int h) {
+    const ZUN_doubleMatrix* table = net.GetNode(h)->GetDefinition()->GetDefinition();
+    return std::vector<double>(table->GetItems(), table->GetItems() + table->GetSize());
+}
+
+// One integer column per oracle node (named by its engine id) holding count
+// forward-sampled records, each cell hidden (-1) with the given chance; the
+// matching pairs every node with its column.
+inline ZUN_dataset SampledData(const ZUN_network& net, const velom_test::JointOracle& oracle, int count,
+                               std::uint64_t seed, double hidden, std::vector<ZUN_dataMatch>& matching) {
+    const auto samples = velom_test::ForwardSample(oracle, count, seed);
+    velom_test::OracleRandom random(seed + 1);
+    ZUN_dataset data;
+    matching.clear();
+    const auto& nodes = oracle.Nodes();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        data.AddIntVariable(net.GetNode(nodes[i].key)->GetId(), -1);
+        matching.push_back({nodes[i].key, 0, static_cast<int>(i)});
+    }
+    data.SetNumberOfRecords(count);
+    for (int r = 0; r < count; ++r)
+        for (size_t i = 0; i < nodes.size(); ++i)
+            data.SetIntValue(static_cast<int>(i), r,
+                             hidden > 0.0 && random.Chance(hidden) ? -1 : samples[static_cast<size_t>(r)][i]);
+    return data;
+}
+
+// A random network (the suites' generator), its oracle, and forward-sampled
+// records of every node with cells hidden by chance.
+struct SampledNetwork {
+    ZUN_network net;
+    std::vector<int> handles;
+    velom_test::JointOracle oracle;
+    std::vector<ZUN_dataMatch> matching;
+    ZUN_dataset data;
+
+    SampledNetwork(int nodes, std::uint64_t seed, int records, std::uint64_t sampleSeed, double hidden) {
+        velom_test::RandomNetworkOptions options;
+        options.nodeCount = nodes;
+        handles = velom_test::BuildRandomNetwork(net, options, seed);
+        oracle = velom_test::JointOracleFromNetwork(net);
+        data = SampledData(net, oracle, records, sampleSeed, hidden, matching);
+    }
+};
+
+// The data set's cells, record by record (columns in data set order).
+inline std::vector<std::vector<int>> Records(const ZUN_dataset& data) {
+    std::vector<std::vector<int>> records(static_cast<size_t>(data.GetNumberOfVisibleRecords()));
+    for (int r = 0; r < data.GetNumberOfVisibleRecords(); ++r)
+        for (int v = 0; v < data.GetNumberOfVariables(); ++v)
+            records[static_cast<size_t>(r)].push_back(data.GetIntValue(v, r));
+    return records;
+}
+
+// The shared samples with the networks that generated them.
+struct SamplePair {
+    const char* file;
+    const char* network;
+};
+inline const SamplePair kSamplePairs[] = {{"datasets/survey_bnlearn_500.csv", "networks/hugin/survey.net"},
+                                          {"datasets/asia_bnlearn_5k.csv", "networks/hugin-bnlearn/asia.net"},
+                                          {"datasets/alarm_agrum_10k.csv", "networks/hugin/alarm.net"}};
+
+// Reads a shared sample and its network and matches them; before, when
+// given, receives the data set as read.
+inline void ReadMatched(const SamplePair& pair, ZUN_network& net, ZUN_dataset& data,
+                        std::vector<ZUN_dataMatch>& matches, ZUN_dataset* before = nullptr) {
+    ASSERT_EQ(net.ReadFile(velom_test::SharedDataPath(pair.network).c_str()), 0);
+    ASSERT_EQ(data.ReadFile(velom_test::SharedDataPath(pair.file), nullptr, nullptr), 0);
+    if (before != nullptr) *before = data;
+    std::string error;
+    ASSERT_EQ(data.MatchNetwork(net, matches, error), 0) << error;
 }
 
 }  // namespace dataset_test

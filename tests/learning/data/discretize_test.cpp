@@ -11,7 +11,6 @@
 
 #include "core/status.h"
 #include "dataset_text.h"
-#include "learning/data/dataset.h"
 #include "learning/data/sampleDiscretizer.h"
 #include "support/random_networks.h"
 
@@ -70,15 +69,9 @@ TEST(Discretize, DataSetColumnsAndIntervalNames) {
     data.AddIntVariable("i", -1);
     data.AddFloatVariable("g", nan);
     data.SetNumberOfRecords(5);
-    const float f[] = {7, nan, 1, 2.5f, INFINITY};
-    const int i[] = {-3, -1, -1, -1, -1};
-    const float g[] = {1, 2, 3, 4, 5};
-    for (int r = 0; r < 5; ++r) {
-        data.SetFloatValue(0, r, f[r]);
-        data.SetIntValue(1, r, i[r]);
-        data.SetFloatValue(2, r, g[r]);
-    }
-    data.SetIntValue(1, 2, 0);
+    data.FloatColumn(0) = {7, nan, 1, 2.5f, INFINITY};
+    data.IntColumn(1) = {-3, -1, 0, -1, -1};
+    data.FloatColumn(2) = {1, 2, 3, 4, 5};
     std::vector<double> edges;
     ASSERT_EQ(data.Discretize(0, 2, 3, "x", edges), 0);
     EXPECT_EQ(edges, (std::vector<double>{2.5, 7}));
@@ -89,13 +82,13 @@ TEST(Discretize, DataSetColumnsAndIntervalNames) {
 
     // Failures change nothing.
     const std::string before = Describe(data);
-    struct Failure {
-        int variable, method, intervals, status;
-    };
-    for (const Failure& bad : {Failure{1, 0, 3, ZUN_OUT_OF_RANGE}, Failure{2, 0, 1, ZUN_WRONG_NUM_STATES},
-                               Failure{2, 4, 2, ZUN_ILLEGAL_IDENTIFIER}, Failure{7, 0, 2, ZUN_OUT_OF_RANGE}}) {
+    const int failures[][4] = {{1, 0, 3, ZUN_OUT_OF_RANGE},
+                               {2, 0, 1, ZUN_WRONG_NUM_STATES},
+                               {2, 4, 2, ZUN_ILLEGAL_IDENTIFIER},
+                               {7, 0, 2, ZUN_OUT_OF_RANGE}};
+    for (const auto& [variable, method, intervals, status] : failures) {
         std::vector<double> none;
-        EXPECT_EQ(data.Discretize(bad.variable, bad.method, bad.intervals, "p", none), bad.status);
+        EXPECT_EQ(data.Discretize(variable, method, intervals, "p", none), status);
         EXPECT_TRUE(none.empty());
         EXPECT_EQ(Describe(data), before);
     }
@@ -109,8 +102,7 @@ TEST(Discretize, DataSetColumnsAndIntervalNames) {
     ZUN_dataset neg;
     neg.AddFloatVariable("v", nan);
     neg.SetNumberOfRecords(2);
-    neg.SetFloatValue(0, 0, -3);
-    neg.SetFloatValue(0, 1, -1.5f);
+    neg.FloatColumn(0) = {-3, -1.5f};
     ASSERT_EQ(neg.Discretize(0, 2, 2, "x"), 0);
     EXPECT_EQ(Describe(neg), "v:t[x1_below__1_5|x2__1_5_up] / x1_below__1_5 / x2__1_5_up");
     // Without a prefix there are no state names.
@@ -128,13 +120,10 @@ std::vector<double> BruteClusterEdges(std::vector<double> sorted, int n) {
         double first, last;
     };
     std::vector<Cluster> clusters;
-    for (double v : sorted) {
-        if (!clusters.empty() && clusters.back().last == v) {
-            clusters.back().sum += v;
-            ++clusters.back().count;
-        } else {
-            clusters.push_back({v, 1, v, v});
-        }
+    for (const double v : sorted) {
+        if (clusters.empty() || clusters.back().last != v) clusters.push_back({0, 0, v, v});
+        clusters.back().sum += v;
+        ++clusters.back().count;
     }
     if (static_cast<int>(clusters.size()) < n) return {};
     while (static_cast<int>(clusters.size()) > n) {
@@ -173,8 +162,8 @@ TEST(Discretize, RandomSamplesAgreeWithBruteForce) {
             ints.push_back(v);
             floats.push_back(static_cast<float>(v) * 0.37f);
         }
-        std::vector<double> sorted;
-        for (int k = 0; k < m; ++k) sorted.push_back(useInts ? ints[k] : floats[k]);
+        std::vector<double> sorted(floats.begin(), floats.end());
+        if (useInts) sorted.assign(ints.begin(), ints.end());
         std::sort(sorted.begin(), sorted.end());
         std::vector<double> expected;
         bool fails = false;
@@ -204,16 +193,13 @@ TEST(Discretize, RandomSamplesAgreeWithBruteForce) {
         }
         ASSERT_EQ(status, 0);
         ASSERT_EQ(edges.size(), expected.size());
-        for (size_t k = 0; k < edges.size(); ++k) EXPECT_NEAR(edges[k], expected[k], 1e-12 * (1 + std::fabs(expected[k])));
+        for (size_t k = 0; k < edges.size(); ++k)
+            EXPECT_NEAR(edges[k], expected[k], 1e-12 * (1 + std::fabs(expected[k])));
         // Binning by a linear scan: the first edge above the sample.
         for (int k = 0; k < m; ++k) {
             const double sample = useInts ? ints[k] : floats[k];
-            int bin = n - 1;
-            for (int e = 0; e < n - 1; ++e)
-                if (edges[static_cast<size_t>(e)] > sample) {
-                    bin = e;
-                    break;
-                }
+            int bin = 0;
+            while (bin < n - 1 && edges[static_cast<size_t>(bin)] <= sample) ++bin;
             EXPECT_EQ(indices[static_cast<size_t>(k)], bin);
         }
         ++checked;

@@ -9,40 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "core/doubleMatrix.h"
 #include "core/status.h"
-#include "core/stringArrays.h"
-#include "learning/data/dataset.h"
+#include "dataset_text.h"
 #include "learning/data/estimateCpt.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
 #include "network/nodeVal.h"
-#include "support/forward_sampling.h"
-#include "support/joint_oracle.h"
-#include "support/random_networks.h"
-#include "support/shared_data.h"
 
 namespace {
 
-std::vector<double> TableOf(ZUN_network& net, int h) {
-    const ZUN_doubleMatrix* table = net.GetNode(h)->GetDefinition()->GetDefinition();
-    return std::vector<double>(table->GetItems(), table->GetItems() + table->GetSize());
-}
+using namespace dataset_test;
 
 void ExpectNear(const std::vector<double>& actual, const std::vector<double>& expected, double tolerance,
                 const std::string& what) {
     ASSERT_EQ(actual.size(), expected.size()) << what;
     for (size_t k = 0; k < actual.size(); ++k) EXPECT_NEAR(actual[k], expected[k], tolerance) << what << " cell " << k;
-}
-
-int AddNode(ZUN_network& net, const char* id, int outcomes, const std::vector<int>& parents) {
-    const int h = net.AddNode(ZUN_CPT, id);
-    ZUN_idArray ids;
-    for (int k = 0; k < outcomes; ++k) ids.Add(("s" + std::to_string(k)).c_str());
-    net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(ids);
-    for (int p : parents) net.AddArc(p, h);
-    return h;
 }
 
 // ---- The direct count ----
@@ -94,8 +73,10 @@ void CheckAgainstDirectCount(ZUN_network& net, const ZUN_dataset& data, const st
     ASSERT_EQ(EstimateCptParameters(net, data, matching, &logLikelihood, size), 0) << what;
     double expectedLogLikelihood = 0.0;
     for (int r = 0; r < data.GetNumberOfVisibleRecords(); ++r)
-        for (const auto& [h, table] : expected) expectedLogLikelihood += std::log(table[FamilyCell(net, data, columnOf, h, r)]);
-    for (const auto& [h, table] : expected) ExpectNear(TableOf(net, h), table, 1e-12, what + " node " + net.GetNode(h)->GetId());
+        for (const auto& [h, table] : expected)
+            expectedLogLikelihood += std::log(table[FamilyCell(net, data, columnOf, h, r)]);
+    for (const auto& [h, table] : expected)
+        ExpectNear(TableOf(net, h), table, 1e-12, what + " node " + net.GetNode(h)->GetId());
     EXPECT_NEAR(logLikelihood, expectedLogLikelihood, 1e-9 * (1.0 + std::fabs(expectedLogLikelihood))) << what;
 }
 
@@ -103,106 +84,83 @@ void CheckAgainstDirectCount(ZUN_network& net, const ZUN_dataset& data, const st
 
 struct HandCase {
     const char* name;
-    std::vector<std::pair<int, int>> records;  // (a, b)
+    std::vector<int> a, b;  // the records
     double size;
     std::vector<double> tableA;
     std::vector<double> tableB;  // rows a = 0, a = 1
+    double tolerance;
 };
 
 TEST(EstimateCpt, HandWorkedRows) {
     const HandCase cases[] = {
-        {"counts (5, 0)", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}, 0.0, {11.0 / 12, 1.0 / 12},
-         {11.0 / 12, 1.0 / 12, 0.5, 0.5}},
-        {"counts (3, 1)", {{0, 0}, {0, 0}, {0, 1}, {0, 0}}, 0.0, {0.9, 0.1}, {0.75, 0.25, 0.5, 0.5}},
-        {"size 10 over (0.5, 0.5)", {{0, 0}, {0, 0}, {0, 1}, {0, 0}}, 10.0, {9.0 / 14, 5.0 / 14},
-         {4.0 / 7, 3.0 / 7, 0.5, 0.5}},
-        {"no records, size 0", {}, 0.0, {0.5, 0.5}, {0.5, 0.5, 0.5, 0.5}},
-        {"no records, size 3", {}, 3.0, {0.5, 0.5}, {0.5, 0.5, 0.5, 0.5}},
+        {"counts (5, 0)", {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0.0, {11.0 / 12, 1.0 / 12},
+         {11.0 / 12, 1.0 / 12, 0.5, 0.5}, 1e-15},
+        {"counts (3, 1)", {0, 0, 0, 0}, {0, 0, 1, 0}, 0.0, {0.9, 0.1}, {0.75, 0.25, 0.5, 0.5}, 1e-15},
+        {"size 10 over (0.5, 0.5)", {0, 0, 0, 0}, {0, 0, 1, 0}, 10.0, {9.0 / 14, 5.0 / 14},
+         {4.0 / 7, 3.0 / 7, 0.5, 0.5}, 1e-15},
+        {"no records, size 0", {}, {}, 0.0, {0.5, 0.5}, {0.5, 0.5, 0.5, 0.5}, 1e-15},
+        {"no records, size 3", {}, {}, 3.0, {0.5, 0.5}, {0.5, 0.5, 0.5, 0.5}, 1e-15},
+        {"A counts (3, 1), exact", {0, 0, 1, 0}, {0, 0, 0, 0}, 0.0, {0.75, 0.25}, {0.875, 0.125, 0.75, 0.25}, 0.0},
     };
     for (const HandCase& c : cases) {
         SCOPED_TRACE(c.name);
         ZUN_network net;
-        const int a = AddNode(net, "A", 2, {});
+        const int a = AddNode(net, "A", 2);
         const int b = AddNode(net, "B", 2, {a});
-        ZUN_dataset data;
-        data.AddIntVariable("a", -1);
-        data.AddIntVariable("b", -1);
-        for (const auto& [va, vb] : c.records) {
-            data.AddEmptyRecord();
-            data.SetIntValue(0, data.GetNumberOfRecords() - 1, va);
-            data.SetIntValue(1, data.GetNumberOfRecords() - 1, vb);
-        }
+        const ZUN_dataset data = Columns({{"a", c.a}, {"b", c.b}});
         double logLikelihood = 7.0;
         ASSERT_EQ(EstimateCptParameters(net, data, {{b, 0, 1}, {a, 0, 0}}, &logLikelihood, c.size), 0);
-        ExpectNear(TableOf(net, a), c.tableA, 1e-15, "A");
-        ExpectNear(TableOf(net, b), c.tableB, 1e-15, "B");
+        ExpectNear(TableOf(net, a), c.tableA, c.tolerance, "A");
+        ExpectNear(TableOf(net, b), c.tableB, c.tolerance, "B");
         double expected = 0.0;
-        for (const auto& [va, vb] : c.records) expected += std::log(c.tableA[va]) + std::log(c.tableB[2 * va + vb]);
+        for (size_t r = 0; r < c.a.size(); ++r)
+            expected += std::log(c.tableA[c.a[r]]) + std::log(c.tableB[2 * c.a[r] + c.b[r]]);
         EXPECT_NEAR(logLikelihood, expected, 1e-12);
     }
-    // Counts (3, 1) at size 0 are exact.
-    ZUN_network net;
-    const int a = AddNode(net, "A", 2, {});
-    ZUN_dataset data;
-    data.AddIntVariable("a", -1);
-    for (int v : {0, 0, 1, 0}) {
-        data.AddEmptyRecord();
-        data.SetIntValue(0, data.GetNumberOfRecords() - 1, v);
-    }
-    ASSERT_EQ(EstimateCptParameters(net, data, {{a, 0, 0}}, nullptr, 0.0), 0);
-    EXPECT_EQ(TableOf(net, a), (std::vector<double>{0.75, 0.25}));
-
     // A prior that is not uniform ends as it began without records.
+    ZUN_network net;
+    const int a = AddNode(net, "A", 2);
     ASSERT_EQ(net.GetNode(a)->GetDefinition()->SetDefinition(std::vector<double>{0.3, 0.7}), 0);
-    data.SetNumberOfRecords(0);
     double logLikelihood = 5.0;
-    ASSERT_EQ(EstimateCptParameters(net, data, {{a, 0, 0}}, &logLikelihood, 2.5), 0);
+    ASSERT_EQ(EstimateCptParameters(net, Columns({{"a", {}}}), {{a, 0, 0}}, &logLikelihood, 2.5), 0);
     ExpectNear(TableOf(net, a), {0.3, 0.7}, 1e-15, "prior kept");
     EXPECT_EQ(logLikelihood, 0.0);
 }
 
 TEST(EstimateCpt, RefusalsChangeNothing) {
     ZUN_network net;
-    const int a = AddNode(net, "A", 2, {});
+    const int a = AddNode(net, "A", 2);
     const int b = AddNode(net, "B", 3, {a});
-    ZUN_dataset data;
-    data.AddIntVariable("a", -1);
-    data.AddIntVariable("b", -1);
+    ZUN_dataset data = Columns({{"a", {0, 1}}, {"b", {0, 2}}});
     data.AddFloatVariable("f", 0.0f);
-    data.SetNumberOfRecords(2);
-    for (int r = 0; r < 2; ++r) {
-        data.SetIntValue(0, r, r);
-        data.SetIntValue(1, r, 2 * r);
-    }
     const std::vector<double> before = TableOf(net, b);
     struct Refusal {
         const char* name;
         std::vector<ZUN_dataMatch> matching;
-        int status;
     };
     const Refusal refusals[] = {
-        {"one entry short", {{a, 0, 0}}, ZUN_OUT_OF_RANGE},
-        {"one entry too many", {{a, 0, 0}, {b, 0, 1}, {b, 0, 1}}, ZUN_OUT_OF_RANGE},
-        {"a node twice", {{a, 0, 0}, {a, 0, 1}}, ZUN_OUT_OF_RANGE},
-        {"not a node", {{a, 0, 0}, {9, 0, 1}}, ZUN_OUT_OF_RANGE},
-        {"a continuous column", {{a, 0, 0}, {b, 0, 2}}, ZUN_OUT_OF_RANGE},
-        {"a value beyond the outcomes", {{a, 0, 1}, {b, 0, 0}}, ZUN_OUT_OF_RANGE},
+        {"one entry short", {{a, 0, 0}}},
+        {"one entry too many", {{a, 0, 0}, {b, 0, 1}, {b, 0, 1}}},
+        {"a node twice", {{a, 0, 0}, {a, 0, 1}}},
+        {"not a node", {{a, 0, 0}, {9, 0, 1}}},
+        {"a continuous column", {{a, 0, 0}, {b, 0, 2}}},
+        {"a value beyond the outcomes", {{a, 0, 1}, {b, 0, 0}}},
+        {"a missing cell", {{a, 0, 0}, {b, 0, 3}}},
     };
+    data.AddIntVariable("b missing", -1);
+    data.IntColumn(3) = {-1, 2};
     for (const Refusal& refusal : refusals) {
         double logLikelihood = 3.0;
-        EXPECT_EQ(EstimateCptParameters(net, data, refusal.matching, &logLikelihood, 0.0), refusal.status)
+        EXPECT_EQ(EstimateCptParameters(net, data, refusal.matching, &logLikelihood, 0.0), ZUN_OUT_OF_RANGE)
             << refusal.name;
         EXPECT_EQ(TableOf(net, b), before) << refusal.name;
         EXPECT_EQ(logLikelihood, 3.0) << refusal.name;
     }
-    data.SetIntValue(1, 0, -1);  // a missing cell is no outcome
-    EXPECT_EQ(EstimateCptParameters(net, data, {{a, 0, 0}, {b, 0, 1}}, nullptr, 0.0), ZUN_OUT_OF_RANGE);
-    data.SetIntValue(1, 0, 0);
 
     // A noisy-MAX or truth-table node anywhere: -51, no table touched.
     for (const int type : {ZUN_NOISY_MAX, ZUN_TRUTHTABLE}) {
         ZUN_network mixed;
-        const int x = AddNode(mixed, "X", 2, {});
+        const int x = AddNode(mixed, "X", 2);
         const int y = mixed.AddNode(type, "Y");
         ASSERT_GE(y, 0);
         ASSERT_EQ(mixed.AddArc(x, y), 0);
@@ -214,25 +172,11 @@ TEST(EstimateCpt, RefusalsChangeNothing) {
 
 TEST(EstimateCpt, RandomNetworksAgreeWithDirectCount) {
     for (std::uint64_t seed = 1; seed <= 30; ++seed) {
-        ZUN_network net;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 3 + static_cast<int>(seed % 6);
-        options.maxParents = 3;
-        velom_test::BuildRandomNetwork(net, options, seed);
-        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
         const int count = static_cast<int>(20 + 37 * seed);
-        const auto samples = velom_test::ForwardSample(oracle, count, seed * 7919);
-        ZUN_dataset data;
-        std::vector<ZUN_dataMatch> matching;
-        const auto& nodes = oracle.Nodes();
-        for (size_t i = 0; i < nodes.size(); ++i) {
-            data.AddIntVariable(net.GetNode(nodes[i].key)->GetId(), -1);
-            matching.push_back({nodes[i].key, 0, static_cast<int>(i)});
-        }
-        data.SetNumberOfRecords(count);
-        for (int r = 0; r < count; ++r)
-            for (size_t i = 0; i < nodes.size(); ++i)
-                data.SetIntValue(static_cast<int>(i), r, samples[static_cast<size_t>(r)][i]);
+        SampledNetwork s(3 + static_cast<int>(seed % 6), seed, count, seed * 7919, 0.0);
+        ZUN_network& net = s.net;
+        ZUN_dataset& data = s.data;
+        const std::vector<ZUN_dataMatch>& matching = s.matching;
         const std::string what = "seed " + std::to_string(seed);
         if (seed % 3 == 0) {
             // A record index of repeated and skipped records.
@@ -257,21 +201,14 @@ TEST(EstimateCpt, RandomNetworksAgreeWithDirectCount) {
 
 TEST(EstimateCpt, SharedSamplesAgreeWithDirectCount) {
     VELOM_REQUIRE_SHARED_DATA();
-    const std::pair<const char*, const char*> pairs[] = {
-        {"datasets/survey_bnlearn_500.csv", "networks/hugin/survey.net"},
-        {"datasets/asia_bnlearn_5k.csv", "networks/hugin-bnlearn/asia.net"},
-        {"datasets/alarm_agrum_10k.csv", "networks/hugin/alarm.net"}};
-    for (const auto& [file, network] : pairs) {
+    for (const SamplePair& pair : kSamplePairs) {
         for (const double size : {0.0, 5.0}) {
-            const std::string what = std::string(file) + " size " + std::to_string(size);
             ZUN_network net;
-            ASSERT_EQ(net.ReadFile(velom_test::SharedDataPath(network).c_str()), 0);
             ZUN_dataset data;
-            ASSERT_EQ(data.ReadFile(velom_test::SharedDataPath(file), nullptr, nullptr), 0);
             std::vector<ZUN_dataMatch> matching;
-            std::string error;
-            ASSERT_EQ(data.MatchNetwork(net, matching, error), 0) << error;
-            CheckAgainstDirectCount(net, data, matching, size, what);
+            ReadMatched(pair, net, data, matching);
+            ASSERT_FALSE(HasFatalFailure());
+            CheckAgainstDirectCount(net, data, matching, size, std::string(pair.file) + " size " + std::to_string(size));
         }
     }
 }

@@ -1,0 +1,323 @@
+// EM on discrete networks: the short road through counting for complete
+// data, the start parameters, and the iterations of ZUN_emDiscreteRun.
+#include "learning/data/emDiscrete.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/doubleMatrix.h"
+#include "core/logger.h"
+#include "core/random.h"
+#include "core/status.h"
+#include "defs/noisyMax.h"
+#include "learning/data/dataset.h"
+#include "learning/data/em.h"
+#include "learning/data/emCounts.h"
+#include "learning/data/emSeams.h"
+#include "learning/data/estimateCpt.h"
+#include "learning/data/noisyMaxDecomposer.h"
+#include "network/changeGuard.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "network/nodeVal.h"
+
+namespace {
+
+// Rows a node's ZUN_NOLEARN property keeps at their start values: all of
+// them for "ALL", else the numbers separated by blanks, ',' or ';' (each
+// read as atoi reads it).
+struct NoLearnRows {
+    bool all = false;
+    std::vector<int> rows;
+    bool Keeps(int row) const { return all || std::find(rows.begin(), rows.end(), row) != rows.end(); }
+};
+
+NoLearnRows ParseNoLearn(const ZUN_node& node) {
+    NoLearnRows result;
+    const ZUN_propertyList& properties = node.Header().Properties();
+    const int index = properties.FindProperty("ZUN_NOLEARN");
+    if (index < 0) return result;
+    char buffer[1024];
+    std::snprintf(buffer, sizeof buffer, "%s", properties.GetPropertyValue(index));  // longer values are cut
+    if (std::strcmp(buffer, "ALL") == 0) {
+        result.all = true;
+        return result;
+    }
+    for (char* piece = std::strtok(buffer, " ,;"); piece != nullptr; piece = std::strtok(nullptr, " ,;"))
+        result.rows.push_back(std::atoi(piece));
+    return result;
+}
+
+// The learned parameters under the target's own strength orders: the
+// recomposed node may order a parent's rows differently, so each row goes to
+// the position that stands for the same parent outcome.
+void WriteNoisyMaxParameters(const ZUN_noisyMAX& learned, ZUN_noisyMAX& target) {
+    const ZUN_doubleMatrix& from = *learned.GetTable();
+    ZUN_doubleMatrix rows(from);
+    const int n = learned.GetNumberOfOutcomes();
+    const int parents = static_cast<int>(target.GetParents().GetSize());
+    for (int i = 0; i < parents; ++i) {
+        const ZUN_intArray& own = target.GetParentOutcomeStrengths(i);
+        const ZUN_intArray& got = learned.GetParentOutcomeStrengths(i);
+        const int offset = target.GetParentOutcomeOffset(i);
+        for (int k = 0; k < own.GetSize(); ++k)
+            for (int r = 0; r < got.GetSize(); ++r)
+                if (got[r] == own[k])
+                    for (int c = 0; c < n; ++c) rows[(offset + k) * n + c] = from[(offset + r) * n + c];
+    }
+    target.SetParameters(rows);
+}
+
+bool TakesShortRoad(const ZUN_dataset& data, const ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
+                    const std::vector<int>& fixedNodes) {
+    if (network.HasTemporalNodes() || !fixedNodes.empty()) return false;
+    if (static_cast<int>(matching.size()) != network.GetNumberOfNodes()) return false;
+    for (int v = 0; v < data.GetNumberOfVariables(); ++v)
+        if (data.HasMissingValues(v)) return false;
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
+        if (network.GetNode(h)->GetDefinition()->GetType() != ZUN_CPT) return false;
+    return true;
+}
+
+}  // namespace
+
+ZUN_emDiscreteRun::ZUN_emDiscreteRun(const ZUN_em& options, const ZUN_dataset& data, ZUN_network& network,
+                                     const std::vector<ZUN_dataMatch>& matching, const std::vector<int>& fixedNodes,
+                                     ZUN_progress* progress)
+    : options_(options),
+      data_(data),
+      network_(network),
+      matching_(matching),
+      progress_(progress),
+      learnable_(ZUN_em::GetLearnableNodes(network, fixedNodes)) {}
+
+ZUN_emDiscreteRun::~ZUN_emDiscreteRun() = default;
+
+int ZUN_emDiscreteRun::Prepare(bool keepAutoUpdate) {
+    copy_ = std::make_unique<ZUN_network>(network_);
+    ZUN_network& copy = *copy_;
+    if (!keepAutoUpdate) copy.SetAutoUpdate(false);
+    copy.EnableRelevance(options_.relevance);
+    copy.ClearAllEvidence();
+    copy.ClearAllTargets();
+    copy.SetCaseTracking(false);
+    if (copy.HasTemporalNodes()) return DynamicNetworksSeam(network_);
+    for (int h = copy.GetFirstNode(); h >= 0; h = copy.GetNextNode(h))
+        if (copy.GetNode(h)->GetDefinition()->GetType() == ZUN_NOISY_MAX) decomposed_.push_back(h);
+    for (const int h : decomposed_) ZUN_noisyMaxDecomposer::Decompose(copy, h);
+
+    const size_t slots = static_cast<size_t>(std::max(copy.GetLastNode() + 1, 0));
+    start_.clear();
+    start_.resize(slots);
+    counts_.clear();
+    counts_.resize(slots);
+    countSets_.assign(slots, {});
+    pairs_.assign(slots, {});
+    for (int h = copy.GetFirstNode(); h >= 0; h = copy.GetNextNode(h)) {
+        const ZUN_doubleMatrix& table = *copy.GetNode(h)->GetDefinition()->GetDefinition();
+        start_[static_cast<size_t>(h)].push_back(std::make_unique<ZUN_doubleMatrix>(table));
+        counts_[static_cast<size_t>(h)].push_back(std::make_unique<ZUN_doubleMatrix>(table));
+        counts_[static_cast<size_t>(h)][0]->FillWith(0.0);
+        countSets_[static_cast<size_t>(h)].push_back(counts_[static_cast<size_t>(h)][0].get());
+        pairs_[static_cast<size_t>(h)] = {h, 0};
+    }
+    return ZUN_OK;
+}
+
+int ZUN_emDiscreteRun::RecordPass(int r, bool withProbability) {
+    ZUN_network& copy = *copy_;
+    copy.ClearAllEvidence();
+    int evidence = 0;
+    for (const ZUN_dataMatch& m : matching_) {
+        const int value = data_.GetIntValue(m.column, r);
+        if (value < 0) continue;
+        ZUN_node* node = copy.GetNode(m.node);
+        const int status = node != nullptr ? node->GetValue()->SetEvidence(value) : ZUN_OUT_OF_RANGE;
+        evidence += status == ZUN_OK;
+        if (status == ZUN_OK) continue;
+        const std::string text = "EM: can't set evidence in record " + std::to_string(r + 1) + " for node " +
+                                 (node != nullptr ? node->GetId() : std::to_string(m.node));
+        network_.Logger().LogError(status, text.c_str(), nullptr);
+    }
+    // A record without evidence has probability 1 exactly; rounding above 1
+    // by a few units of the last place is no failure either.
+    double probability = 1.0;
+    if (withProbability && evidence > 0 &&
+        (copy.ProbEvidence(probability) != ZUN_OK || probability < 0.0 || probability > 1.0 + 1e-12))
+        return ZUN_OUT_OF_MEMORY;
+    probability = std::min(probability, 1.0);
+    score_ += std::log(probability);
+    return EmCountPass(copy, pairs_, countSets_, options_.relevance, progress_, network_.Logger());
+}
+
+template <typename Blend>
+void ZUN_emDiscreteRun::Renew(Blend blend) {
+    ZUN_network& copy = *copy_;
+    for (int h = copy.GetFirstNode(); h >= 0; h = copy.GetNextNode(h)) {
+        if (h < static_cast<int>(learnable_.size()) && !learnable_[static_cast<size_t>(h)]) continue;
+        ZUN_node& node = *copy.GetNode(h);
+        ZUN_doubleMatrix& counts = *counts_[static_cast<size_t>(h)][0];
+        const ZUN_doubleMatrix& start = *start_[static_cast<size_t>(h)][0];
+        ZUN_doubleMatrix next(*node.GetDefinition()->GetDefinition());
+        for (int i = 0; i < next.GetSize(); ++i) next[i] = blend(next[i], start[i], counts[i]);
+        const NoLearnRows keep = ParseNoLearn(node);
+        const int k = node.GetDefinition()->GetNumberOfOutcomes();
+        for (int j = 0; k > 0 && (j + 1) * k <= next.GetSize(); ++j) {
+            double sum = 0.0;
+            for (int i = j * k; i < (j + 1) * k; ++i) sum += next[i];
+            if (keep.Keeps(j) || sum == 0.0) {
+                for (int i = j * k; i < (j + 1) * k; ++i) next[i] = start[i];
+                continue;
+            }
+            const double scale = 1.0 / sum;
+            for (int i = j * k; i < (j + 1) * k; ++i) {
+                next[i] *= scale;
+                if (std::fabs(next[i]) > DBL_MAX || std::fabs(next[i]) < DBL_MIN) next[i] = 0.0;
+            }
+        }
+        node.GetDefinition()->SetDefinition(next);
+        counts.FillWith(0.0);
+    }
+}
+
+void ZUN_emDiscreteRun::Maximise() {
+    const double e = options_.GetEqSampleSize();
+    Renew([e](double, double start, double counts) { return e * start + counts; });
+}
+
+void ZUN_emDiscreteRun::Update(double eta, double keep) {
+    Renew([eta, keep](double current, double, double counts) { return keep * current + eta * counts; });
+}
+
+int ZUN_emDiscreteRun::Iterate(bool& done, double* score) {
+    ++iterations_;
+    done = false;
+    score_ = 0.0;
+    const int records = data_.GetNumberOfVisibleRecords();
+    if (records == 0) {
+        if (score != nullptr) *score = 0.0;
+        done = true;
+    }
+    for (int r = 0; r < records; ++r) {
+        const int status = RecordPass(r, true);
+        if (status != ZUN_OK) return status;
+    }
+    if (records > 0) {
+        const double s = score_;
+        const double p = previous_;
+        if (s == 0.0)
+            done = true;
+        else if (p != 0.0)
+            done = !(p < s && p / s >= 1.0001);
+        if (done && score != nullptr) *score = s;
+    }
+    Maximise();
+    if (progress_ != nullptr && !progress_->Report(nullptr, -1.0)) return ZUN_CANCELLED;
+    previous_ = score_;
+    return ZUN_OK;
+}
+
+void ZUN_emDiscreteRun::WriteTables(ZUN_network& from) {
+    for (int h = from.GetFirstNode(); h >= 0; h = from.GetNextNode(h)) {
+        if (h < static_cast<int>(learnable_.size()) && !learnable_[static_cast<size_t>(h)]) continue;
+        ZUN_node* target = network_.GetNode(h);
+        if (target == nullptr || h >= static_cast<int>(counts_.size()) || counts_[static_cast<size_t>(h)].empty())
+            continue;
+        ZUN_nodeDef& learned = *from.GetNode(h)->GetDefinition();
+        if (target->GetDefinition()->GetType() == ZUN_NOISY_MAX && learned.GetType() == ZUN_NOISY_MAX)
+            WriteNoisyMaxParameters(static_cast<const ZUN_noisyMAX&>(learned),
+                                    static_cast<ZUN_noisyMAX&>(*target->GetDefinition()));
+        else
+            target->GetDefinition()->SetDefinition(*learned.GetDefinition());
+    }
+}
+
+int ZUN_emDiscreteRun::Finish() {
+    ZUN_network& copy = *copy_;
+    copy.ClearAllEvidence();
+    for (const int h : decomposed_) ZUN_noisyMaxDecomposer::Recompose(copy, h);
+    WriteTables(copy);
+    return ZUN_OK;
+}
+
+int ZUN_emDiscreteRun::WriteBack() {
+    copy_->ClearAllEvidence();
+    if (decomposed_.empty()) {
+        WriteTables(*copy_);
+        return ZUN_OK;
+    }
+    ZUN_network recomposed(*copy_);
+    for (const int h : decomposed_) ZUN_noisyMaxDecomposer::Recompose(recomposed, h);
+    WriteTables(recomposed);
+    return ZUN_OK;
+}
+
+void ZUN_em::SetStartParameters(ZUN_network& network, const std::vector<int>& fixedNodes) const {
+    std::vector<int> learnable;
+    const std::vector<bool> flags = GetLearnableNodes(network, fixedNodes);
+    for (size_t h = 0; h < flags.size(); ++h)
+        if (flags[h]) learnable.push_back(static_cast<int>(h));
+    const std::vector<int>* nodes = fixedNodes.empty() ? nullptr : &learnable;
+    if (uniformize_) {
+        network.UniformizeParameters(nodes);
+    } else if (randomize_) {
+        ZUN_random generator(static_cast<std::uint32_t>(seed));
+        network.RandomizeParameters(&generator, nodes);
+    }
+}
+
+int ZUN_em::LearnDiscrete(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
+                          const std::vector<int>& fixedNodes, double* score, ZUN_progress* progress) const {
+    ZUN_changeGuard guard(network);
+    if (TakesShortRoad(data, network, matching, fixedNodes))
+        return EstimateCptParameters(network, data, matching, score,
+                                     uniformize_ || randomize_ ? 0.0 : equivalentSampleSize_);
+    if (network.HasTemporalNodes()) return DynamicNetworksSeam(network);
+
+    SetStartParameters(network, fixedNodes);
+    ZUN_emDiscreteRun run(*this, data, network, matching, fixedNodes, progress);
+    int status = run.Prepare();
+    for (bool done = false; status == ZUN_OK && !done;) status = run.Iterate(done, score);
+    return status == ZUN_OK ? run.Finish() : status;
+}
+
+int ZUN_em::LearnDiscreteWithRate(const ZUN_dataset& data, ZUN_network& network,
+                                  const std::vector<ZUN_dataMatch>& matching, const std::vector<int>& fixedNodes,
+                                  double* score, ZUN_progress* progress) const {
+    SetStartParameters(network, fixedNodes);
+    if (network.HasTemporalNodes()) return DynamicNetworksSeam(network);
+    ZUN_emDiscreteRun run(*this, data, network, matching, fixedNodes, progress);
+    int status = run.Prepare(true);
+    const int offset = static_cast<int>(equivalentSampleSize_);
+    for (int r = 0; status == ZUN_OK && r < data.GetNumberOfVisibleRecords(); ++r) {
+        status = run.CountRecord(r);
+        if (status != ZUN_OK) break;
+        if (score != nullptr) *score = 0.0;
+        if (!(learningRate > 0.5f))
+            return network.Logger().LogError(ZUN_GENERAL_ERROR, "EM: learningrate must be larger than 0.5", nullptr);
+        if (learningRate > 1.0f)
+            return network.Logger().LogError(ZUN_GENERAL_ERROR, "EM: learningrate can not be over 1", nullptr);
+        const int k = r + offset;
+        if (k <= updateThreshold) continue;
+        // Single precision, as the step size is defined.
+        const float eta = std::pow(static_cast<float>(k), -learningRate);
+        const float keep = 1.0f - eta;
+        run.Update(static_cast<double>(eta), static_cast<double>(keep));
+        if (progress != nullptr && !progress->Report(nullptr, -1.0)) return ZUN_CANCELLED;
+        status = run.WriteBack();
+    }
+    return status;
+}
+
+int ZUN_em::UpdateCounts(ZUN_network& network, bool relevance,
+                         const std::vector<std::vector<ZUN_doubleMatrix*>>& counts) {
+    std::vector<ZUN_emCountPair> pairs(counts.size());
+    for (size_t h = 0; h < pairs.size(); ++h) pairs[h] = {static_cast<int>(h), 0};
+    return EmCountPass(network, pairs, counts, relevance, nullptr, network.Logger());
+}

@@ -1,0 +1,80 @@
+// One run of EM on a discrete network, step by step: Prepare sets up the
+// working copy with its start and count tables, each Iterate is one
+// expectation pass over the records and one maximisation, Finish writes the
+// learned tables into the network. ZUN_em::LearnDiscrete drives it after the
+// short road and the start parameters; the steps are public so that each
+// iteration's tables can be inspected. The options and the matching are
+// copied; the data set and the network must outlive the run.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "learning/data/dataMatch.h"
+#include "learning/data/em.h"
+#include "learning/data/emJoinTree.h"
+
+class ZUN_dataset;
+class ZUN_doubleMatrix;
+class ZUN_network;
+class ZUN_progress;
+
+class ZUN_emDiscreteRun {
+public:
+    ZUN_emDiscreteRun(const ZUN_em& options, const ZUN_dataset& data, ZUN_network& network,
+                      const std::vector<ZUN_dataMatch>& matching, const std::vector<int>& fixedNodes,
+                      ZUN_progress* progress);
+    ~ZUN_emDiscreteRun();
+    ZUN_emDiscreteRun(const ZUN_emDiscreteRun&) = delete;
+    ZUN_emDiscreteRun& operator=(const ZUN_emDiscreteRun&) = delete;
+
+    // The working copy, its start tables (taken from the network as it is
+    // now) and zeroed count tables; keepAutoUpdate leaves the copy's
+    // automatic updating as copied. 0 or -51.
+    int Prepare(bool keepAutoUpdate = false);
+    // One iteration; done tells whether it converged. At convergence (or
+    // without records) the score goes to score when given. 0, or the
+    // failure of a record (-42, -1, -43), or -99 from the progress callback.
+    int Iterate(bool& done, double* score);
+    // The learned tables of the learnable nodes into the network. 0.
+    int Finish();
+    // One record's expectation pass without its probability, the counts
+    // adding up until the next update. 0 or the pass's failure.
+    int CountRecord(int r) { return RecordPass(r, false); }
+    // Every learnable table becomes (1 - eta) x itself + eta x its counts,
+    // rows normalised or kept as in the maximisation; the counts are emptied.
+    void Update(double eta, double keep);
+    // The tables into the network as Finish does, recomposing noisy-MAX
+    // nodes in a copy so that the working copy stays decomposed.
+    int WriteBack();
+
+    double GetScore() const { return score_; }
+    int GetIterations() const { return iterations_; }
+    ZUN_network& WorkingCopy() { return *copy_; }
+
+private:
+    int RecordPass(int r, bool withProbability);
+    // The new table of each learnable node from blend(current, start, counts).
+    template <typename Blend>
+    void Renew(Blend blend);
+    void Maximise();
+    void WriteTables(ZUN_network& from);
+
+    const ZUN_em options_;
+    const ZUN_dataset& data_;
+    ZUN_network& network_;
+    const std::vector<ZUN_dataMatch> matching_;
+    ZUN_progress* progress_;
+    std::vector<bool> learnable_;
+    // The noisy-MAX nodes decomposed in the working copy, in handle order.
+    std::vector<int> decomposed_;
+    std::unique_ptr<ZUN_network> copy_;
+    // Per working-copy handle, per temporal order (only 0 for static networks).
+    std::vector<std::vector<std::unique_ptr<ZUN_doubleMatrix>>> start_;
+    std::vector<std::vector<std::unique_ptr<ZUN_doubleMatrix>>> counts_;
+    ZUN_emCountSets countSets_;
+    std::vector<ZUN_emCountPair> pairs_;
+    double score_ = 0.0;
+    double previous_ = 0.0;
+    int iterations_ = 0;
+};

@@ -1,0 +1,142 @@
+// The entry of EM learning: options, fixed and learnable nodes, and the
+// checks that choose the algorithm.
+#include <algorithm>
+#include <string>
+
+#include "core/logger.h"
+#include "core/status.h"
+#include "learning/data/dataset.h"
+#include "learning/data/em.h"
+#include "learning/data/emSeams.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+
+namespace {
+
+constexpr int kEquationType = 4;
+constexpr int kNoisyAdderType = 274;
+
+bool IsFixed(const std::vector<int>& fixedNodes, int h) {
+    for (const int f : fixedNodes)
+        if (f == h) return true;
+    return false;
+}
+
+}  // namespace
+
+int ZUN_em::SetEqSampleSize(float size) {
+    if (uniformize_ || randomize_) return ZUN_INVALID_VALUE;
+    equivalentSampleSize_ = size;
+    return ZUN_OK;
+}
+
+void ZUN_em::SetRandomizeParameters(bool on) {
+    randomize_ = on;
+    if (!on) return;
+    uniformize_ = false;
+    equivalentSampleSize_ = 1.0f;
+}
+
+void ZUN_em::SetUniformizeParameters(bool on) {
+    uniformize_ = on;
+    if (!on) return;
+    randomize_ = false;
+    equivalentSampleSize_ = 1.0f;
+}
+
+int ZUN_em::CheckFixedNodes(ZUN_network& network, const std::vector<int>& fixedNodes) {
+    for (size_t i = 0; i < fixedNodes.size(); ++i) {
+        if (network.GetNode(fixedNodes[i]) != nullptr) continue;
+        const std::string text = "EM: Invalid fixed node handle at index " + std::to_string(i);
+        return network.Logger().LogError(ZUN_OUT_OF_RANGE, text.c_str(), nullptr);
+    }
+    return ZUN_OK;
+}
+
+std::vector<bool> ZUN_em::GetLearnableNodes(const ZUN_network& network, const std::vector<int>& fixedNodes) {
+    std::vector<bool> learnable(static_cast<size_t>(std::max(network.GetLastNode() + 1, 0)), false);
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) learnable[static_cast<size_t>(h)] = true;
+    for (const int f : fixedNodes)
+        if (f >= 0 && f < static_cast<int>(learnable.size())) learnable[static_cast<size_t>(f)] = false;
+    return learnable;
+}
+
+int ZUN_em::Learn(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
+                  double* score, ZUN_progress* progress) const {
+    return Learn(data, network, matching, {}, score, progress);
+}
+
+int ZUN_em::Learn(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
+                  const std::vector<int>& fixedNodes, double* score, ZUN_progress* progress) const {
+    if (matching.empty())
+        return network.Logger().LogError(ZUN_NO_ITEM, "EM: no matching between node and data were specified", nullptr);
+    const int fixedStatus = CheckFixedNodes(network, fixedNodes);
+    if (fixedStatus != ZUN_OK) return fixedStatus;
+
+    bool noEquation = true;
+    bool allEquation = true;
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+        const int type = network.GetNode(h)->GetDefinition()->GetType();
+        if (type == kEquationType) {
+            noEquation = false;
+        } else if (type == ZUN_CPT || type == ZUN_NOISY_MAX) {
+            allEquation = false;
+        } else if (type == ZUN_TRUTHTABLE || type == kNoisyAdderType) {
+            if (!IsFixed(fixedNodes, h))
+                return network.Logger().LogError(
+                    ZUN_WRONG_NODE_TYPE, "EM: non-fixed deterministic and Noisy Adder nodes not supported", nullptr);
+            allEquation = false;
+        } else {
+            const std::string text =
+                std::string("EM: node '") + network.GetNode(h)->GetId() + "' is of unsupported type";
+            return network.Logger().LogError(ZUN_WRONG_NODE_TYPE, text.c_str(), nullptr);
+        }
+    }
+    bool allDiscrete = true;
+    bool allContinuous = true;
+    for (const ZUN_dataMatch& m : matching) {
+        if (m.column < 0 || m.column >= data.GetNumberOfVariables()) continue;
+        (data.IsDiscrete(m.column) ? allContinuous : allDiscrete) = false;
+    }
+    if (noEquation && allDiscrete) return LearnDiscrete(data, network, matching, fixedNodes, score, progress);
+    if (allEquation && allContinuous) return LearnContinuous(data, network, matching, fixedNodes, score);
+    return network.Logger().LogError(
+        ZUN_INVALID_VALUE, "EM: unsupported mix of discrete and continuous items in network and/or dataset", nullptr);
+}
+
+int ZUN_em::LearnWithRate(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
+                          double* score, ZUN_progress* progress) const {
+    return LearnWithRate(data, network, matching, {}, score, progress);
+}
+
+int ZUN_em::LearnWithRate(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
+                          const std::vector<int>& fixedNodes, double* score, ZUN_progress* progress) const {
+    const int fixedStatus = CheckFixedNodes(network, fixedNodes);
+    if (fixedStatus != ZUN_OK) return fixedStatus;
+    bool noEquation = true;
+    bool allEquation = true;
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+        const int type = network.GetNode(h)->GetDefinition()->GetType();
+        if (type == kEquationType) {
+            noEquation = false;
+        } else if (type == ZUN_CPT || type == ZUN_NOISY_MAX) {
+            allEquation = false;
+        } else if (type == ZUN_TRUTHTABLE || type == kNoisyAdderType) {
+            allEquation = false;
+            if (!IsFixed(fixedNodes, h)) noEquation = false;
+        } else {
+            noEquation = allEquation = false;
+        }
+    }
+    bool allDiscrete = true;
+    bool allContinuous = true;
+    for (const ZUN_dataMatch& m : matching) {
+        if (m.column < 0 || m.column >= data.GetNumberOfVariables()) continue;
+        (data.IsDiscrete(m.column) ? allContinuous : allDiscrete) = false;
+    }
+    if (noEquation && allDiscrete) return LearnDiscreteWithRate(data, network, matching, fixedNodes, score, progress);
+    if (allEquation && allContinuous) return LearnContinuous(data, network, matching, fixedNodes, score);
+    return network.Logger().LogError(
+        ZUN_INVALID_VALUE, "EM: unsupported mix of discrete and continuous items in network and/or dataset", nullptr);
+}

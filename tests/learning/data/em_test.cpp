@@ -1,0 +1,527 @@
+// EM on discrete networks against the reference EM of tests/support (family
+// posteriors from JointOracle): tables and scores after every iteration; the
+// count pass against family posteriors; the short road, the documented cases
+// and one table of the entry checks with their messages.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/logger.h"
+#include "core/random.h"
+#include "core/status.h"
+#include "dataset_text.h"
+#include "inference/joinTree.h"
+#include "inference/relevance.h"
+#include "learning/data/em.h"
+#include "learning/data/emContinuous.h"
+#include "learning/data/emDiscrete.h"
+#include "learning/data/emJoinTree.h"
+#include "learning/data/estimateCpt.h"
+#include "network/nodeVal.h"
+#include "support/shared_data.h"
+#include "support/reference_em.h"
+
+namespace {
+
+using namespace dataset_test;
+
+void ExpectTablesNear(ZUN_network& net, const std::map<int, std::vector<double>>& expected, double tolerance,
+                      const std::string& what) {
+    for (const auto& [h, table] : expected) {
+        const std::vector<double> actual = TableOf(net, h);
+        ASSERT_EQ(actual.size(), table.size()) << what;
+        for (size_t k = 0; k < table.size(); ++k)
+            ASSERT_NEAR(actual[k], table[k], tolerance) << what << " node " << net.GetNode(h)->GetId() << " cell " << k;
+    }
+}
+
+ZUN_em NoRandomStart(float size) {
+    ZUN_em em;
+    em.SetRandomizeParameters(false);
+    EXPECT_EQ(em.SetEqSampleSize(size), 0);
+    return em;
+}
+
+class Stopper : public ZUN_progress {
+public:
+    explicit Stopper(int calls) : left_(calls) {}
+    bool Report(const char* text, double percentage) override {
+        EXPECT_EQ(text, nullptr);
+        EXPECT_EQ(percentage, -1.0);
+        return --left_ > 0;
+    }
+
+private:
+    int left_;
+};
+
+TEST(Em, RandomNetworksAgreeWithReferenceEmAfterEveryIteration) {
+    int iterations = 0;
+    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SampledNetwork s(2 + static_cast<int>(seed % 9), seed, 20 + static_cast<int>(seed % 4) * 5, seed * 13,
+                         0.1 + 0.1 * static_cast<double>(seed % 4));
+        ZUN_network& net = s.net;
+        const ZUN_dataset& data = s.data;
+        const float size = static_cast<float>(seed % 3);  // 0, 1 or 2 pseudo-records
+        const ZUN_em em = NoRandomStart(size);
+        velom_test::ReferenceEm reference(s.oracle, Records(data), size);
+        ZUN_emDiscreteRun run(em, data, net, s.matching, {}, nullptr);
+        ASSERT_EQ(run.Prepare(), 0);
+        double previous = -INFINITY;
+        for (bool done = false; !done;) {
+            double score = 1.0;
+            ASSERT_EQ(run.Iterate(done, &score), 0);
+            ASSERT_EQ(reference.Iterate(), done) << "iteration " << run.GetIterations();
+            EXPECT_NEAR(run.GetScore(), reference.Score(), 1e-9 * std::fabs(reference.Score()));
+            EXPECT_EQ(score, done ? run.GetScore() : 1.0);
+            const std::string iteration = "iteration " + std::to_string(run.GetIterations());
+            ExpectTablesNear(run.WorkingCopy(), reference.Tables(), 1e-9, iteration);
+            if (size == 0.0f) {
+                EXPECT_GE(run.GetScore(), previous - 1e-9 * std::fabs(previous));
+            }
+            previous = run.GetScore();
+            ASSERT_LT(run.GetIterations(), 1000);
+        }
+        iterations += run.GetIterations();
+        // Learn on a copy follows the same road and writes the last tables back.
+        ZUN_network learned(net);
+        double score = 0.0;
+        ASSERT_EQ(em.Learn(data, learned, s.matching, &score, nullptr), 0);
+        EXPECT_EQ(score, run.GetScore());
+        ExpectTablesNear(learned, reference.Tables(), 1e-9, "learned");
+    }
+    EXPECT_GT(iterations, 600);
+}
+
+// The count pass over a network's evidence against the family posteriors:
+// random evidence on random networks, and two chains in one record.
+TEST(Em, CountPassAgreesWithFamilyPosteriors) {
+    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ZUN_network net;
+        velom_test::RandomNetworkOptions options;
+        options.nodeCount = 3 + static_cast<int>(seed % 6);
+        const std::vector<int> handles = velom_test::BuildRandomNetwork(net, options, seed);
+        if (seed % 5 == 0) {  // a second part, unconnected
+            const int x = AddNode(net, "X", 2);
+            AddNode(net, "Y", 3, {x});
+        }
+        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
+        velom_test::OracleRandom random(seed);
+        std::vector<int> record;
+        for (const velom_test::OracleNode& node : oracle.Nodes()) {
+            record.push_back(random.Chance(0.4) ? random.Index(node.states) : -1);
+            if (record.back() >= 0) {
+                ASSERT_EQ(net.GetNode(node.key)->GetValue()->SetEvidence(record.back()), 0);
+            }
+        }
+        std::map<int, std::vector<double>> expected;
+        velom_test::ReferenceEm(oracle, {record}, 0.0).ExpectedCounts(expected);
+        std::vector<std::unique_ptr<ZUN_doubleMatrix>> owned;
+        std::vector<std::vector<ZUN_doubleMatrix*>> counts(static_cast<size_t>(net.GetLastNode() + 1));
+        for (const auto& [h, table] : expected) {
+            owned.push_back(std::make_unique<ZUN_doubleMatrix>(*net.GetNode(h)->GetDefinition()->GetTable()));
+            owned.back()->FillWith(0.0);
+            counts[static_cast<size_t>(h)] = {owned.back().get()};
+        }
+        ASSERT_EQ(ZUN_em::UpdateCounts(net, true, counts), 0);
+        for (const auto& [h, table] : expected) {
+            const ZUN_doubleMatrix& actual = *counts[static_cast<size_t>(h)][0];
+            for (size_t k = 0; k < table.size(); ++k) EXPECT_NEAR(actual[static_cast<int>(k)], table[k], 1e-12) << h;
+        }
+        // A count table missing: that family stays uncounted, -43 worded by the relevance flag.
+        counts[static_cast<size_t>(handles[0])].clear();
+        for (const bool relevance : {true, false}) {
+            EXPECT_EQ(ZUN_em::UpdateCounts(net, relevance, counts), ZUN_IMPOSSIBLE_EVIDENCE);
+            EXPECT_STREQ(net.Logger().GetLastErrorMessage(),
+                         relevance ? "EM: not all counts updated" : "EM: please run with relevance enabled");
+        }
+    }
+    // Cliques over the size limit: false, nothing counted.
+    ZUN_network net;
+    const int a = AddNode(net, "A", 2);
+    const int b = AddNode(net, "B", 2, {a});
+    std::unique_ptr<ZUN_rnetList> list = SplitIntoRelevantComponents(net, ZUN_RNET_ABSORB_ROOTS);
+    ASSERT_EQ(list->GetCount(), 1);
+    ZUN_jtModel model(list->GetComponent(0), nullptr);
+    ZUN_joinTree tree(model);
+    ZUN_doubleMatrix counts(*net.GetNode(b)->GetDefinition()->GetTable());
+    counts.FillWith(0.0);
+    std::vector<bool> done = {false, false};
+    EXPECT_FALSE(JoinTreeExpectedCounts(model, tree, 1, {nullptr, &counts}, net, done));
+    EXPECT_EQ(done, (std::vector<bool>{false, false}));
+    EXPECT_EQ(counts.GetItems()[0], 0.0);
+    EXPECT_TRUE(JoinTreeExpectedCounts(model, tree, 0, {nullptr, &counts}, net, done));
+    EXPECT_EQ(done, (std::vector<bool>{false, true}));
+    EXPECT_NEAR(counts.GetItems()[0] + counts.GetItems()[1] + counts.GetItems()[2] + counts.GetItems()[3], 1.0, 1e-15);
+}
+
+// Complete data: the short road is EstimateCptParameters; a fixed node forces
+// the iterations, which stop at the third pass with plain normalised counts.
+TEST(Em, CompleteDataRoads) {
+    SampledNetwork s(6, 77, 200, 78, 0.0);
+    ZUN_network& net = s.net;
+    const ZUN_dataset& data = s.data;
+    const std::vector<ZUN_dataMatch>& matching = s.matching;
+    const std::vector<int>& handles = s.handles;
+    const velom_test::JointOracle& oracle = s.oracle;
+    for (const float size : {0.0f, 3.0f}) {
+        ZUN_network counted(net), learned(net);
+        double countedScore = 0.0, learnedScore = 1.0;
+        ASSERT_EQ(EstimateCptParameters(counted, data, matching, &countedScore, size), 0);
+        ASSERT_EQ(NoRandomStart(size).Learn(data, learned, matching, &learnedScore, nullptr), 0);
+        for (const int h : handles) EXPECT_EQ(TableOf(learned, h), TableOf(counted, h));
+        EXPECT_EQ(learnedScore, countedScore);
+    }
+    ZUN_network learned(net);
+    ZUN_emDiscreteRun run(NoRandomStart(0.0f), data, learned, matching, {handles[2]}, nullptr);
+    ASSERT_EQ(run.Prepare(), 0);
+    velom_test::ReferenceEm reference(oracle, Records(data), 0.0, {handles[2]});
+    std::map<int, std::vector<double>> counts;
+    reference.ExpectedCounts(counts);  // whole counts: the records are complete
+    for (bool done = false; !done;) {
+        ASSERT_EQ(run.Iterate(done, nullptr), 0);
+        ASSERT_LE(run.GetIterations(), 3);
+    }
+    EXPECT_EQ(run.GetIterations(), 3);
+    for (const int h : handles) {
+        std::vector<double> expected = counts[h];
+        const std::vector<double> start = TableOf(net, h);
+        const size_t n = static_cast<size_t>(oracle.GetStateCount(h));
+        for (size_t row = 0; row < expected.size(); row += n) {
+            double sum = 0.0;
+            for (size_t k = 0; k < n; ++k) sum += expected[row + k];
+            for (size_t k = 0; k < n; ++k)
+                expected[row + k] = h == handles[2] || sum == 0.0 ? start[row + k] : expected[row + k] / sum;
+        }
+        const std::vector<double> actual = TableOf(run.WorkingCopy(), h);
+        for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(actual[k], expected[k], 1e-15) << h;
+    }
+}
+
+// A, B -> C with the cells given; B fixed so that every case iterates.
+struct SmallCase {
+    const char* name;
+    std::vector<int> a, b;
+    float size;
+    const char* noLearn;  // ZUN_NOLEARN of A, null for none
+    std::vector<double> tableA;
+    double score;
+};
+
+TEST(Em, DocumentedCases) {
+    const double nan = std::nan("");
+    const SmallCase cases[] = {
+        {"size 10 over (0.5, 0.5), counts (3, 1)", {0, 0, 1, 0}, {0, 0, 0, 0}, 10.0f, nullptr, {4.0 / 7, 3.0 / 7}, nan},
+        {"ZUN_NOLEARN ALL", {0, 0, 1, 0}, {0, 0, 0, 0}, 0.0f, "ALL", {0.5, 0.5}, nan},
+        {"no records", {}, {}, 0.0f, nullptr, {0.5, 0.5}, 0.0},
+        {"all cells missing", {-1, -1}, {-1, -1}, 0.0f, nullptr, {0.5, 0.5}, 0.0},
+    };
+    for (const SmallCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZUN_network net;
+        const int a = AddNode(net, "A", 2);
+        const int b = AddNode(net, "B", 2);
+        if (c.noLearn != nullptr) {
+            ASSERT_EQ(net.GetNode(a)->Header().Properties().SetProperty("ZUN_NOLEARN", c.noLearn), 0);
+        }
+        const ZUN_dataset data = Columns({{"A", c.a}, {"B", c.b}});
+        double score = 1.0;
+        ZUN_emDiscreteRun run(NoRandomStart(c.size), data, net, {{a, 0, 0}, {b, 0, 1}}, {b}, nullptr);
+        ASSERT_EQ(run.Prepare(), 0);
+        for (bool done = false; !done;) {
+            ASSERT_EQ(run.Iterate(done, &score), 0);
+            ExpectTablesNear(run.WorkingCopy(), {{a, c.tableA}}, 1e-15, "A");
+        }
+        if (!std::isnan(c.score)) {
+            EXPECT_EQ(score, c.score);
+            EXPECT_EQ(run.GetIterations(), 1);
+        }
+    }
+    // Rows 0 and 2 of C kept by "0;2", the others learned; the start row is
+    // the prior of every iteration.
+    ZUN_network net;
+    const int a = AddNode(net, "A", 2);
+    const int b = AddNode(net, "B", 2);
+    const int c = AddNode(net, "C", 2, {a, b});
+    ASSERT_EQ(net.GetNode(c)->Header().Properties().SetProperty("ZUN_NOLEARN", " 0; 2"), 0);
+    const ZUN_dataset data = Columns({{"A", {0, 0, 1, 1}}, {"B", {0, 1, 0, 1}}, {"C", {1, 1, 1, 0}}});
+    ASSERT_EQ(NoRandomStart(0.0f).Learn(data, net, {{a, 0, 0}, {b, 0, 1}, {c, 0, 2}}, {a}, nullptr, nullptr), 0);
+    EXPECT_EQ(TableOf(net, c), (std::vector<double>{0.5, 0.5, 0.0, 1.0, 0.5, 0.5, 1.0, 0.0}));
+
+    // Cancelled after the first record: -99, no message, the start tables
+    // (those the seeded randomisation gives) stay.
+    ZUN_network cancelled(net);
+    ZUN_network randomized(net);
+    ZUN_random generator(5);
+    randomized.RandomizeParameters(&generator);
+    ZUN_em em;
+    em.seed = 5;
+    Stopper stopper(1);
+    const int errors = cancelled.Logger().GetNumberOfErrors();
+    ZUN_dataset hidden = data;
+    hidden.SetIntValue(0, 0, -1);
+    EXPECT_EQ(em.Learn(hidden, cancelled, {{a, 0, 0}, {b, 0, 1}, {c, 0, 2}}, nullptr, &stopper), ZUN_CANCELLED);
+    EXPECT_EQ(cancelled.Logger().GetNumberOfErrors(), errors);
+    for (const int h : {a, b, c}) EXPECT_EQ(TableOf(cancelled, h), TableOf(randomized, h));
+}
+
+TEST(Em, EntryChecksAndOptions) {
+    ZUN_em em;
+    EXPECT_EQ(em.SetEqSampleSize(10.0f), ZUN_INVALID_VALUE);
+    em.SetRandomizeParameters(false);
+    EXPECT_EQ(em.SetEqSampleSize(10.0f), 0);
+    EXPECT_EQ(em.GetEqSampleSize(), 10.0f);
+    em.SetUniformizeParameters(true);
+    EXPECT_EQ(em.GetEqSampleSize(), 1.0f);
+    EXPECT_FALSE(em.GetRandomizeParameters());
+
+    // Learn's answer, then LearnWithRate's ("" when it logs nothing).
+    struct Entry {
+        const char* name;
+        int extraType;  // a third node of this type, 0 for none
+        bool emptyMatching, badFixed, continuousColumn;
+        float rate;
+        int status;
+        std::string message;
+        int rateStatus;
+        std::string rateMessage;
+    };
+    const std::string mix = "EM: unsupported mix of discrete and continuous items in network and/or dataset";
+    const Entry entries[] = {
+        {"empty matching", 0, true, false, false, 0.6f, ZUN_NO_ITEM,
+         "EM: no matching between node and data were specified", 0, ""},
+        {"bad fixed handle", 0, false, true, false, 0.6f, ZUN_OUT_OF_RANGE, "EM: Invalid fixed node handle at index 1",
+         ZUN_OUT_OF_RANGE, "EM: Invalid fixed node handle at index 1"},
+        {"truth table not fixed", ZUN_TRUTHTABLE, false, false, false, 0.6f, ZUN_WRONG_NODE_TYPE,
+         "EM: non-fixed deterministic and Noisy Adder nodes not supported", ZUN_INVALID_VALUE, mix},
+        {"decision node", ZUN_LIST, false, false, false, 0.6f, ZUN_WRONG_NODE_TYPE,
+         "EM: node 'X' is of unsupported type", ZUN_INVALID_VALUE, mix},
+        {"utility node", ZUN_TABLE, false, false, false, 0.6f, ZUN_WRONG_NODE_TYPE,
+         "EM: node 'X' is of unsupported type", ZUN_INVALID_VALUE, mix},
+        {"continuous column", 0, false, false, true, 0.6f, ZUN_INVALID_VALUE, mix, ZUN_INVALID_VALUE, mix},
+        {"rate 0.5", 0, false, false, false, 0.5f, 0, "", ZUN_GENERAL_ERROR,
+         "EM: learningrate must be larger than 0.5"},
+        {"rate above 1", 0, false, false, false, 1.0001f, 0, "", ZUN_GENERAL_ERROR,
+         "EM: learningrate can not be over 1"},
+    };
+    for (const Entry& e : entries) {
+        for (const bool rate : {false, true}) {
+            SCOPED_TRACE(std::string(e.name) + (rate ? " with rate" : ""));
+            ZUN_network net;
+            const int a = AddNode(net, "A", 2);
+            const int b = AddNode(net, "B", 2, {a});
+            if (e.extraType != 0) {
+                ASSERT_GE(net.AddNode(e.extraType, "X"), 0);
+            }
+            ZUN_dataset data = Columns({{"A", {0, -1}}, {"B", {1, 0}}});
+            data.AddFloatVariable("F", NAN);
+            std::vector<ZUN_dataMatch> matching;
+            if (!e.emptyMatching) matching = {{a, 0, 0}, {b, 0, e.continuousColumn ? 2 : 1}};
+            const std::vector<int> fixed = e.badFixed ? std::vector<int>{a, 99} : std::vector<int>{};
+            ZUN_em em = NoRandomStart(0.0f);
+            em.learningRate = e.rate;
+            const std::vector<double> before = TableOf(net, b);
+            double score = 5.0;
+            const int status = rate ? em.LearnWithRate(data, net, matching, fixed, &score, nullptr)
+                                    : em.Learn(data, net, matching, fixed, &score, nullptr);
+            EXPECT_EQ(status, rate ? e.rateStatus : e.status);
+            const std::string& message = rate ? e.rateMessage : e.message;
+            EXPECT_EQ(net.Logger().GetNumberOfErrors(), message.empty() ? 0 : 1);
+            if (!message.empty()) {
+                EXPECT_EQ(net.Logger().GetLastErrorCode(), status);
+                EXPECT_EQ(net.Logger().GetLastErrorMessage(), message);
+                EXPECT_EQ(TableOf(net, b), before);
+                EXPECT_EQ(score, rate && e.rate != 0.6f ? 0.0 : 5.0);  // the rate is checked after the first record
+            }
+        }
+    }
+    // An unmatched continuous column does not stand in the way; a fixed truth table neither.
+    ZUN_network net;
+    const int a = AddNode(net, "A", 2);
+    const int t = net.AddNode(ZUN_TRUTHTABLE, "T");
+    ZUN_dataset data = Columns({{"A", {0, -1, 1}}});
+    data.AddFloatVariable("F", NAN);
+    EXPECT_EQ(ZUN_em().Learn(data, net, {{a, 0, 0}}, {t}, nullptr, nullptr), 0);
+    EXPECT_EQ(ZUN_em().LearnWithRate(data, net, {{a, 0, 0}}, {t}, nullptr, nullptr), 0);
+
+    // A value the node refuses as evidence is reported with its own code, and learning goes on.
+    const ZUN_dataset beyond = Columns({{"A", {0, 7, -1}}});
+    EXPECT_EQ(ZUN_em().Learn(beyond, net, {{a, 0, 0}}, {t}, nullptr, nullptr), 0);
+    const int code = net.Logger().GetLastErrorCode();
+    EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "EM: can't set evidence in record 2 for node A");
+    EXPECT_EQ(code, net.GetNode(a)->GetValue()->SetEvidence(7));
+    EXPECT_LT(code, 0);
+    // No components without nodes.
+    ZUN_network empty;
+    EXPECT_EQ(ZUN_em::UpdateCounts(empty, true, {}), ZUN_GENERAL_ERROR);
+    EXPECT_STREQ(empty.Logger().GetLastErrorMessage(), "EM: rnet should not be null");
+}
+
+// The worked numbers of learning with a rate on A (0.5, 0.5).
+TEST(EmWithRate, WorkedNumbers) {
+    struct RateCase {
+        const char* name;
+        std::vector<int> a;
+        float size, rate;
+        std::vector<double> table;
+        double tolerance;
+    };
+    const float eta2 = std::pow(2.0f, -0.6f), eta3 = std::pow(3.0f, -0.6f);
+    const double k2 = 1.0f - eta2, k3 = 1.0f - eta3;
+    const double sum2 = k2 + 3.0 * eta2;
+    const RateCase cases[] = {
+        {"records 0, 0, 1: the update at k = 2", {0, 0, 1}, 0.0f, 0.6f, {0.6422, 0.3578}, 5e-5},
+        {"the same exactly", {0, 0, 1}, 0.0f, 0.6f, {(0.5 * k2 + 2.0 * eta2) / sum2, (0.5 * k2 + eta2) / sum2}, 1e-15},
+        {"size 3.7: record 0 updates at k = 3", {0}, 3.7f, 0.6f, {0.5 * k3 + eta3, 0.5 * k3}, 1e-15},
+        {"two records: no update", {0, 1}, 0.0f, 0.6f, {0.5, 0.5}, 0.0},
+        {"rate 1: eta = 1 / k", {0, 0, 1}, 0.0f, 1.0f, {0.625, 0.375}, 0.0},
+    };
+    EXPECT_NEAR(eta2, 0.6598, 5e-5);
+    for (const RateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZUN_network net;
+        const int a = AddNode(net, "A", 2);
+        ZUN_em em = NoRandomStart(c.size);
+        em.learningRate = c.rate;
+        double score = 1.0;
+        ASSERT_EQ(em.LearnWithRate(Columns({{"A", c.a}}), net, {{a, 0, 0}}, &score, nullptr), 0);
+        ExpectTablesNear(net, {{a, c.table}}, c.tolerance, "A");
+        EXPECT_EQ(score, 0.0);
+    }
+    // No records: nothing but the start parameters, the score untouched.
+    ZUN_network net;
+    const int a = AddNode(net, "A", 2);
+    ZUN_network randomized(net);
+    ZUN_random generator(4);
+    randomized.RandomizeParameters(&generator);
+    ZUN_em em;
+    em.seed = 4;
+    double score = 1.0;
+    ASSERT_EQ(em.LearnWithRate(Columns({{"A", {}}}), net, {{a, 0, 0}}, &score, nullptr), 0);
+    EXPECT_EQ(score, 1.0);
+    EXPECT_EQ(TableOf(net, a), TableOf(randomized, a));
+
+    // Cancelled at the callback after the second update (its sixth call):
+    // the tables of the first update stay.
+    const ZUN_dataset records = Columns({{"A", {0, 0, 1, 1, 1}}});
+    ZUN_network first(net), cancelled(net);
+    Stopper stopper(6);
+    ASSERT_EQ(NoRandomStart(0.0f).LearnWithRate(Columns({{"A", {0, 0, 1}}}), first, {{a, 0, 0}}, nullptr, nullptr), 0);
+    EXPECT_EQ(NoRandomStart(0.0f).LearnWithRate(records, cancelled, {{a, 0, 0}}, nullptr, &stopper), ZUN_CANCELLED);
+    EXPECT_EQ(TableOf(cancelled, a), TableOf(first, a));
+}
+
+TEST(EmWithRate, RandomNetworksAgreeWithReferenceUpdates) {
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SampledNetwork s(2 + static_cast<int>(seed % 7), seed, 30, seed * 17, 0.25);
+        ZUN_em em = NoRandomStart(static_cast<float>(seed % 3));
+        em.learningRate = seed % 2 == 0 ? 0.6f : 0.9f;
+        em.updateThreshold = 1 + static_cast<int>(seed % 4);  // eta below 1: no table gets a zero
+        const auto expected = velom_test::ReferenceLearnWithRate(s.oracle, Records(s.data), em.learningRate,
+                                                                 em.updateThreshold, static_cast<int>(seed % 3));
+        ASSERT_EQ(em.LearnWithRate(s.data, s.net, s.matching, nullptr, nullptr), 0);
+        ExpectTablesNear(s.net, expected, 1e-9, "learned");
+    }
+}
+
+// The least-squares equations, on exact data and the documented rows.
+TEST(EmContinuous, LeastSquaresFitAndItsText) {
+    const float nan = std::nanf("");
+    ZUN_dataset data;
+    for (const char* id : {"X", "Y", "A", "B", "Z"}) data.AddFloatVariable(id, nan);
+    data.SetNumberOfRecords(5);
+    data.FloatColumn(0) = {0, 1, 2, 7, 7};
+    data.FloatColumn(1) = {2, 5, 8, 7, 7};
+    data.FloatColumn(2) = {0, 1, 0, 2, 3};
+    data.FloatColumn(3) = {0, 0, 1, 1, 5};
+    data.FloatColumn(4) = {1, 3, -2, 2, -8};  // 1 + 2 A - 3 B
+    data.SetRecordIndex({0, 1, 2});
+    const ZUN_linearFit line = FitLinearGaussian(data, 1, {0});
+    EXPECT_NEAR(line.weights[0], 3.0, 1e-12);
+    EXPECT_NEAR(line.intercept, 2.0, 1e-12);
+    EXPECT_LT(line.sd, 1e-6);
+    EXPECT_EQ(LinearGaussianText("Y", {"X"}, line).rfind("Y=3*X+Normal(2,", 0), 0u);
+    EXPECT_EQ(LinearGaussianText("Y", {}, FitLinearGaussian(data, 1, {})), "Y=Normal(5,3)");
+    data.ClearRecordIndex();
+    const ZUN_linearFit plane = FitLinearGaussian(data, 4, {2, 3});
+    EXPECT_NEAR(plane.weights[0], 2.0, 1e-9);
+    EXPECT_NEAR(plane.weights[1], -3.0, 1e-9);
+    EXPECT_NEAR(plane.intercept, 1.0, 1e-9);
+    const std::pair<ZUN_linearFit, const char*> texts[] = {
+        {{1.2, {0.5, -0.25}, 0.3}, "Y=0.5*A-0.25*B+Normal(1.2,0.3)"},
+        {{-1, {-0.5, 2}, 1e-7}, "Y=-0.5*A+2*B+Normal(-1,1e-07)"},
+    };
+    for (const auto& [fit, text] : texts) EXPECT_EQ(LinearGaussianText("Y", {"A", "B"}, fit), text);
+
+    // Through Learn: a network without nodes takes this road; a missing cell anywhere is refused.
+    ZUN_network net;
+    double score = 1.0;
+    EXPECT_EQ(ZUN_em().Learn(data, net, {{0, 0, 0}, {1, 0, 1}}, &score, nullptr), 0);
+    EXPECT_EQ(score, 0.0);
+    data.AddFloatVariable("unmatched", nan);
+    score = 1.0;
+    EXPECT_EQ(ZUN_em().Learn(data, net, {{0, 0, 0}}, &score, nullptr), ZUN_INVALID_VALUE);
+    EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "EM: missing values not allowed for continuous case\n");
+    EXPECT_EQ(score, 1.0);
+}
+
+// Alarm with 10,000 forward-sampled records, a fifth of the cells hidden:
+// the final score reaches that of the generating tables (up to the stopping
+// rule), and every row with at least 100 complete records lies within four
+// standard errors of its generating values (at least 1/n for a
+// deterministic row, from which the random start decays slowly).
+TEST(Em, AlarmSampleRecoversTheGeneratingTables) {
+    VELOM_REQUIRE_SHARED_DATA();
+    ZUN_network truth;
+    ASSERT_EQ(truth.ReadFile(velom_test::SharedDataPath("networks/hugin/alarm.net").c_str()), 0);
+    const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(truth);
+    std::vector<ZUN_dataMatch> matching;
+    const ZUN_dataset complete = SampledData(truth, oracle, 10000, 2024, 0.0, matching);
+    const ZUN_dataset data = SampledData(truth, oracle, 10000, 2024, 0.2, matching);
+    double generating = 0.0;
+    for (int r = 0; r < data.GetNumberOfRecords(); ++r) {
+        truth.ClearAllEvidence();
+        for (const ZUN_dataMatch& m : matching)
+            if (data.GetIntValue(m.column, r) >= 0)
+                truth.GetNode(m.node)->GetValue()->SetEvidence(data.GetIntValue(m.column, r));
+        double p = 0.0;
+        ASSERT_EQ(truth.ProbEvidence(p), 0);
+        generating += std::log(p);
+    }
+    truth.ClearAllEvidence();
+    ZUN_network learned(truth);
+    ZUN_em em;
+    em.seed = 11;
+    double score = 0.0;
+    ASSERT_EQ(em.Learn(data, learned, matching, &score, nullptr), 0);
+    EXPECT_GE(score, generating - 1e-4 * std::fabs(generating));
+    int checked = 0;
+    for (const velom_test::OracleNode& node : oracle.Nodes()) {
+        std::vector<double> rows(node.table.size() / static_cast<size_t>(node.states), 0.0);
+        for (int r = 0; r < complete.GetNumberOfRecords(); ++r) {
+            size_t row = 0;
+            for (const int p : node.parents)
+                row = row * static_cast<size_t>(oracle.GetStateCount(p)) +
+                      static_cast<size_t>(complete.GetIntValue(static_cast<int>(oracle.IndexOf(p)), r));
+            rows[row] += 1.0;
+        }
+        const std::vector<double> table = TableOf(learned, node.key);
+        for (size_t c = 0; c < table.size(); ++c) {
+            const double n = rows[c / static_cast<size_t>(node.states)];
+            if (n < 100) continue;
+            const double p = node.table[c];
+            const double variance = std::max(p * (1.0 - p), 1.0 / n);  // deterministic rows keep a residue
+            EXPECT_NEAR(table[c], p, 4.0 * std::sqrt(variance / n)) << node.key << " " << c;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 300);
+}
+
+}  // namespace
