@@ -71,7 +71,8 @@ TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
             EXPECT_EQ(net.GetNode(h)->GetId() == decisions[0], value.IsValueValid()) << net.GetNode(h)->GetId();
         }
         if (seed % 10 == 0) {
-            for (int bn : {11, 12}) EXPECT_EQ(indicator, SolveIndicator(diagram.nodes, evidence, decisions[0], bn)) << bn;
+            for (int bn : {11, 12})
+                EXPECT_EQ(indicator, SolveIndicator(diagram.nodes, evidence, decisions[0], bn)) << bn;
         }
     }
     EXPECT_GE(compared, 280);
@@ -111,7 +112,8 @@ TEST(BestPolicy, AgreesWithPolicyEvaluationWhereLaterChoicesAreFixed) {
         }
         const std::vector<double> policy = ValuesAt(evaluated, decisions[0]);
         if (!fixedLater || TopGap(policy) < 1e-9) continue;
-        const int outcomes = evaluated.GetNode(evaluated.FindNode(decisions[0].c_str()))->GetDefinition()->GetNumberOfOutcomes();
+        const int outcomes =
+            evaluated.GetNode(evaluated.FindNode(decisions[0].c_str()))->GetDefinition()->GetNumberOfOutcomes();
         ASSERT_EQ(policy.size(), static_cast<std::size_t>(outcomes));
         const int best = static_cast<int>(std::max_element(policy.begin(), policy.end()) - policy.begin());
         EXPECT_EQ(Indicator(outcomes, best), SolveIndicator(diagram.nodes, evidence, decisions[0], 0));

@@ -31,9 +31,7 @@ struct Built {
         for (const char* id : ids) handles.push_back(net.FindNode(id));
         return handles;
     }
-    double At(const char* id, const Indices& coordinates) {
-        return ValueOf(net, id).GetMatrix()->Subscript(velom_test::ToIntArray(coordinates));
-    }
+    double At(const char* id, const Indices& coordinates) { return decision_test::At(net, id, coordinates); }
     // Every entry of the value of id, indexed by the outcomes of the
     // informational nodes `by` (counts given) and then its own `last`
     // outcomes, equals expected(indices).

@@ -105,10 +105,10 @@ void AppendData(ExpectedRanking& expected, ZUN_diagObservationRecord& record, co
 ExpectedRanking Rank(ZUN_network& model, const RankingRequest& request,
                      const std::function<double(int, ZUN_diagObservationRecord&, ExpectedRanking&, double&)>& score) {
     const OracleEvidence evidence = velom_test::EvidenceFromNetwork(model);
+    const auto children = [&](int h) { return velom_test::ToVector(model.GetNode(h)->GetChildren()); };
     std::vector<int> below;
     for (const auto& fault : request.pursued)
-        for (int h : Reachable(fault.first, [&](int x) { return velom_test::ToVector(model.GetNode(x)->GetChildren()); }))
-            below.push_back(h);
+        for (int h : Reachable(fault.first, children)) below.push_back(h);
     ExpectedRanking expected;
     for (int c : request.candidates) {
         bool available = true;

@@ -52,6 +52,10 @@ std::vector<double> ValuesAt(ZUN_network& net, const std::string& id) {
     return velom_test::ValuesOf(*ValueOf(net, id).GetMatrix());
 }
 
+double At(ZUN_network& net, const std::string& id, const std::vector<int>& coordinates) {
+    return ValueOf(net, id).GetMatrix()->Subscript(velom_test::ToIntArray(coordinates));
+}
+
 std::vector<double> Indicator(int states, int choice) {
     std::vector<double> indicator(static_cast<std::size_t>(states), 0.0);
     indicator[static_cast<std::size_t>(choice)] = 1.0;
@@ -113,9 +117,6 @@ int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, con
         for (std::size_t i = 0; i < prefix.size(); ++i) assignments.emplace_back(order[i], prefix[i]);
         return assignments;
     };
-    const auto at = [&](const std::string& id, const Indices& coordinates) {
-        return ValueOf(net, id).GetMatrix()->Subscript(velom_test::ToIntArray(coordinates));
-    };
     const auto node = [&](const std::string& id) {
         return *std::find_if(plan.begin(), plan.end(), [&](const auto& n) { return n.id == id; });
     };
@@ -130,13 +131,13 @@ int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, con
         for (bool more = true; more;) {
             if (oracle.Mass(fixed(Indices(prefix.begin(), prefix.end() - 1))) > 0.0) {
                 if (decision) {
-                    EXPECT_NEAR(oracle.Value(utility, prefix), at(last, prefix), 1e-10) << last;
+                    EXPECT_NEAR(oracle.Value(utility, prefix), At(net, last, prefix), 1e-10) << last;
                     ++cells;
                 }
                 if (full && oracle.Mass(fixed(prefix)) > 0.0) {
                     Indices with = prefix;
                     with.push_back(0);
-                    EXPECT_NEAR(oracle.ExpectedUtility(utility, fixed(prefix)), at(utility, with), 1e-10);
+                    EXPECT_NEAR(oracle.ExpectedUtility(utility, fixed(prefix)), At(net, utility, with), 1e-10);
                     ++cells;
                 }
             }
@@ -146,7 +147,7 @@ int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, con
         }
     }
     if (order.empty()) {
-        EXPECT_NEAR(oracle.ExpectedUtility(utility, {}), at(utility, {0}), 1e-10);
+        EXPECT_NEAR(oracle.ExpectedUtility(utility, {}), At(net, utility, {0}), 1e-10);
         ++cells;
     }
     return cells;

@@ -25,8 +25,9 @@ void BuildNetwork(const DiagramPlan& plan, ZUN_network& net);
 void Observe(ZUN_network& net, const Assignments& evidence);
 
 ZUN_nodeVal& ValueOf(ZUN_network& net, const std::string& id);
-// The node's value matrix in flat order.
+// The node's value matrix in flat order, and one entry of it.
 std::vector<double> ValuesAt(ZUN_network& net, const std::string& id);
+double At(ZUN_network& net, const std::string& id, const std::vector<int>& coordinates);
 std::vector<double> Indicator(int states, int choice);
 bool LogHas(const ZUN_network& net, int code, const std::string& text);
 bool IsDecision(ZUN_network& net, int h);

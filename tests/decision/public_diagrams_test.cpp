@@ -20,8 +20,8 @@ TEST_P(PublicDiagram, PolicyEvaluationAndBestPolicy) {
     VELOM_REQUIRE_SHARED_DATA();
     DiagramPlan plan;
     std::string error;
-    ASSERT_TRUE(ReadXmlBifDiagram(velom_test::SharedDataPath(std::string("networks/xmlbif/") + GetParam()), plan, error))
-        << error;
+    const std::string path = velom_test::SharedDataPath(std::string("networks/xmlbif/") + GetParam());
+    ASSERT_TRUE(ReadXmlBifDiagram(path, plan, error)) << error;
     std::vector<std::string> utilities;
     for (const auto& node : plan)
         if (node.kind == Kind::Utility) utilities.push_back(node.id);
