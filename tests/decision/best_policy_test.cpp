@@ -1,37 +1,23 @@
 // The best policy of influence diagrams (influence-diagram algorithm 1): the
-// 0/1 indicator of the first undecided decision, checked against an
-// enumeration of the same procedure on generated diagrams, against policy
-// evaluation where both must agree, and on hand-built cases.
+// 0/1 indicator of the first undecided decision, against the enumerated
+// procedure on generated diagrams, against policy evaluation where both must
+// agree, and on hand-built cases.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/logger.h"
 #include "core/status.h"
 #include "diagram_helpers.h"
-#include "influence_diagram_oracle.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
-#include "network/nodeVal.h"
-#include "support/array_conversions.h"
-#include "support/best_policy_oracle.h"
 
 using namespace decision_test;
-using velom_test::ValuesOf;
 
 namespace {
-
-ZUN_nodeVal& ValueOf(ZUN_network& net, const std::string& id) {
-    return *net.GetNode(net.FindNode(id.c_str()))->GetValue();
-}
-
-std::vector<double> Indicator(int states, int choice) {
-    std::vector<double> indicator(static_cast<std::size_t>(states), 0.0);
-    indicator[static_cast<std::size_t>(choice)] = 1.0;
-    return indicator;
-}
 
 // Gap between the two largest entries (the whole entry with one).
 double TopGap(std::vector<double> values) {
@@ -40,20 +26,15 @@ double TopGap(std::vector<double> values) {
 }
 
 // The indicator the best-policy solve gives with Bayesian algorithm bn.
-std::vector<double> SolveIndicator(const velom_test::RandomDiagram& diagram, const Assignments& evidence,
-                                   const std::string& first, int bn) {
+std::vector<double> SolveIndicator(const DiagramPlan& plan, const Assignments& evidence, const std::string& first,
+                                   int bn) {
     ZUN_network net;
-    BuildWithEvidence(diagram, evidence, net);
+    BuildNetwork(plan, net);
+    Observe(net, evidence);
     net.SetDefaultIDAlgorithm(1);
     net.SetDefaultBNAlgorithm(bn);
     EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
-    return ValuesOf(*ValueOf(net, first).GetMatrix());
-}
-
-bool LogHas(const ZUN_network& net, int code, const std::string& text) {
-    for (int i = 0; i < net.Logger().GetNumberOfErrors(); ++i)
-        if (net.Logger().GetErrorCode(i) == code && text == net.Logger().GetErrorMessage(i)) return true;
-    return false;
+    return ValuesAt(net, first);
 }
 
 }  // namespace
@@ -64,12 +45,12 @@ TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram({}, seed);
         ZUN_network net;
-        BuildNetwork(PlanOf(diagram), net);
-        const Assignments evidence = WithFirstDecisionParentsObserved(diagram, net);
-        for (const auto& [id, outcome] : evidence) ASSERT_EQ(0, ValueOf(net, id).SetEvidence(outcome)) << id;
+        BuildNetwork(diagram.nodes, net);
+        const Assignments evidence = WithFirstDecisionParentsObserved(net, diagram.evidence, diagram.sample);
+        Observe(net, evidence);
         const std::vector<std::string> decisions = UndecidedDecisions(net);
         const velom_test::BestPolicyResult expected =
-            velom_test::EnumerateBestPolicy(diagram.nodes, evidence, decisions);
+            velom_test::InfluenceDiagramOracle(diagram.nodes, {}, evidence).BestPolicy(decisions);
         net.SetDefaultIDAlgorithm(1);
         ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
         // A near tie of any decision may fall either way in floating point.
@@ -80,18 +61,18 @@ TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
             continue;
         }
         ++compared;
-        const int states = static_cast<int>(expected.posteriors[0].size());
-        const std::vector<double> indicator = Indicator(states, expected.choices[0]);
-        EXPECT_EQ(indicator, ValuesOf(*ValueOf(net, decisions[0]).GetMatrix()));
+        const std::vector<double> indicator =
+            Indicator(static_cast<int>(expected.posteriors[0].size()), expected.choices[0]);
+        EXPECT_EQ(indicator, ValuesAt(net, decisions[0]));
         // Outside the findings only the indicator is valid.
         for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
             const ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
             if (value.HasEvidenceOrPropagated()) continue;
             EXPECT_EQ(net.GetNode(h)->GetId() == decisions[0], value.IsValueValid()) << net.GetNode(h)->GetId();
         }
-        // The other exact Bayesian algorithms choose alike.
         if (seed % 10 == 0) {
-            for (int bn : {11, 12}) EXPECT_EQ(indicator, SolveIndicator(diagram, evidence, decisions[0], bn)) << bn;
+            for (int bn : {11, 12})
+                EXPECT_EQ(indicator, SolveIndicator(diagram.nodes, evidence, decisions[0], bn)) << bn;
         }
     }
     EXPECT_GE(compared, 280);
@@ -109,12 +90,10 @@ TEST(BestPolicy, AgreesWithPolicyEvaluationWhereLaterChoicesAreFixed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
         ZUN_network evaluated;
-        BuildNetwork(PlanOf(diagram), evaluated);
-        const Assignments evidence = WithFirstDecisionParentsObserved(diagram, evaluated);
-        bool below = false;
-        for (const auto& finding : evidence) below |= BelowADecision(evaluated, finding.first);
-        if (below) continue;
-        for (const auto& [id, outcome] : evidence) ASSERT_EQ(0, ValueOf(evaluated, id).SetEvidence(outcome));
+        BuildNetwork(diagram.nodes, evaluated);
+        const Assignments evidence = WithFirstDecisionParentsObserved(evaluated, diagram.evidence, diagram.sample);
+        if (AboveDecisions(evaluated, evidence).size() != evidence.size()) continue;
+        Observe(evaluated, evidence);
         const std::vector<std::string> decisions = UndecidedDecisions(evaluated);
         ASSERT_EQ(ZUN_OK, evaluated.UpdateBeliefs());
         bool fixedLater = true;
@@ -131,105 +110,91 @@ TEST(BestPolicy, AgreesWithPolicyEvaluationWhereLaterChoicesAreFixed) {
                 laterChoice = best;
             }
         }
-        const std::vector<double> policy = ValuesOf(*ValueOf(evaluated, decisions[0]).GetMatrix());
+        const std::vector<double> policy = ValuesAt(evaluated, decisions[0]);
         if (!fixedLater || TopGap(policy) < 1e-9) continue;
-        ASSERT_EQ(policy.size(), static_cast<std::size_t>(evaluated.GetNode(evaluated.FindNode(decisions[0].c_str()))
-                                                              ->GetDefinition()
-                                                              ->GetNumberOfOutcomes()));
+        const int outcomes =
+            evaluated.GetNode(evaluated.FindNode(decisions[0].c_str()))->GetDefinition()->GetNumberOfOutcomes();
+        ASSERT_EQ(policy.size(), static_cast<std::size_t>(outcomes));
         const int best = static_cast<int>(std::max_element(policy.begin(), policy.end()) - policy.begin());
-        EXPECT_EQ(Indicator(static_cast<int>(policy.size()), best),
-                  SolveIndicator(diagram, evidence, decisions[0], 0));
+        EXPECT_EQ(Indicator(outcomes, best), SolveIndicator(diagram.nodes, evidence, decisions[0], 0));
         ++compared;
     }
     EXPECT_GE(compared, 100);
 }
 
 TEST(BestPolicy, HandCases) {
-    // The umbrella: take it (0) or leave it (1) on a three-way forecast.
-    DiagramPlan umbrella;
-    umbrella.nodes = {
-        {"Weather", Kind::Chance, 2, {}, {0.7, 0.3}},
-        {"Forecast", Kind::Chance, 3, {"Weather"}, {0.7, 0.2, 0.1, 0.15, 0.25, 0.6}},
-        {"Umbrella", Kind::Decision, 2, {"Forecast"}, {}},
-        {"Satisfaction", Kind::Utility, 0, {"Weather", "Umbrella"}, {20, 100, 70, 0}},
-    };
     // Sunny forecast: P(rain) = 0.045 / 0.535; take 24.2, leave 91.6. Rainy:
     // P(rain) = 0.72; take 56, leave 28.
     for (const auto& [forecast, choice] : std::vector<std::pair<int, int>>{{0, 1}, {2, 0}}) {
         for (int bn : {0, 11, 12}) {
             ZUN_network net;
-            BuildNetwork(umbrella, net);
+            BuildNetwork(Umbrella(), net);
             net.SetDefaultIDAlgorithm(1);
             net.SetDefaultBNAlgorithm(bn);
             ASSERT_EQ(0, ValueOf(net, "Forecast").SetEvidence(forecast));
             ASSERT_EQ(ZUN_OK, net.UpdateBeliefs()) << bn;
-            EXPECT_EQ(Indicator(2, choice), ValuesOf(*ValueOf(net, "Umbrella").GetMatrix())) << forecast << bn;
+            EXPECT_EQ(Indicator(2, choice), ValuesAt(net, "Umbrella")) << forecast << bn;
             EXPECT_TRUE(ValueOf(net, "Umbrella").IsValueValid());
             EXPECT_FALSE(ValueOf(net, "Weather").IsValueValid());
             EXPECT_FALSE(ValueOf(net, "Satisfaction").IsValueValid());
         }
     }
     // The forecast unobserved: refused; a decision already taken: nothing to solve.
-    {
-        ZUN_network net;
-        BuildNetwork(umbrella, net);
-        net.SetDefaultIDAlgorithm(1);
-        EXPECT_EQ(ZUN_OUT_OF_RANGE, net.UpdateBeliefs());
-        EXPECT_EQ("Can't solve this network using best policy algorithm", std::string(net.Logger().GetLastErrorMessage()));
-        ASSERT_EQ(0, ValueOf(net, "Forecast").SetEvidence(1));
-        ASSERT_EQ(0, ValueOf(net, "Umbrella").SetEvidence(0));
-        EXPECT_EQ(ZUN_OUT_OF_RANGE, net.UpdateBeliefs());
-        EXPECT_EQ("Error when running Shachter's algorithm", std::string(net.Logger().GetLastErrorMessage()));
-        EXPECT_FALSE(ValueOf(net, "Weather").IsValueValid());
-    }
+    ZUN_network net;
+    BuildNetwork(Umbrella(), net);
+    net.SetDefaultIDAlgorithm(1);
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.UpdateBeliefs());
+    EXPECT_STREQ("Can't solve this network using best policy algorithm", net.Logger().GetLastErrorMessage());
+    ASSERT_EQ(0, ValueOf(net, "Forecast").SetEvidence(1));
+    ASSERT_EQ(0, ValueOf(net, "Umbrella").SetEvidence(0));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.UpdateBeliefs());
+    EXPECT_STREQ("Error when running Shachter's algorithm", net.Logger().GetLastErrorMessage());
+    EXPECT_FALSE(ValueOf(net, "Weather").IsValueValid());
     // Equal maxima mark the later choice.
     for (const auto& [utilities, choice] :
          std::vector<std::pair<std::vector<double>, int>>{{{5, 7, 7}, 2}, {{7, 7, 5}, 1}, {{3, 3, 3}, 2}}) {
-        DiagramPlan plan;
-        plan.nodes = {{"D", Kind::Decision, 3, {}, {}}, {"U", Kind::Utility, 0, {"D"}, utilities}};
-        ZUN_network net;
-        BuildNetwork(plan, net);
-        net.SetDefaultIDAlgorithm(1);
-        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-        EXPECT_EQ(Indicator(3, choice), ValuesOf(*ValueOf(net, "D").GetMatrix())) << utilities[0];
+        ZUN_network tied;
+        BuildNetwork({{"D", Kind::Decision, 3, {}, {}}, {"U", Kind::Utility, 0, {"D"}, utilities}}, tied);
+        tied.SetDefaultIDAlgorithm(1);
+        ASSERT_EQ(ZUN_OK, tied.UpdateBeliefs());
+        EXPECT_EQ(Indicator(3, choice), ValuesAt(tied, "D")) << utilities[0];
     }
 }
 
 // Two utility nodes over 10 + 10 roots are merged; one more parent, or 12 +
 // 12, is refused, and the arc of assumed order added before stays.
 TEST(BestPolicy, MergedUtilityParentLimit) {
-    for (const auto& [first, second, status] :
-         std::vector<std::tuple<int, int, int>>{{10, 10, ZUN_OK}, {10, 11, ZUN_OUT_OF_RANGE}, {12, 12, ZUN_OUT_OF_RANGE}}) {
+    for (const auto& [first, second, status] : std::vector<std::tuple<int, int, int>>{
+             {10, 10, ZUN_OK}, {10, 11, ZUN_OUT_OF_RANGE}, {12, 12, ZUN_OUT_OF_RANGE}}) {
         DiagramPlan plan;
         std::vector<std::string> roots;
         for (int i = 0; i < first + second; ++i) {
             roots.push_back("C" + std::to_string(i));
-            plan.nodes.push_back({roots.back(), Kind::Chance, 2, {}, {0.5 + 0.01 * i, 0.5 - 0.01 * i}});
+            plan.push_back({roots.back(), Kind::Chance, 2, {}, {0.5 + 0.01 * i, 0.5 - 0.01 * i}});
         }
-        plan.nodes.push_back({"Early", Kind::Decision, 2, {}, {}});
-        plan.nodes.push_back({"Late", Kind::Decision, 2, {}, {}});
+        plan.push_back({"Early", Kind::Decision, 2, {}, {}});
+        plan.push_back({"Late", Kind::Decision, 2, {}, {}});
         std::vector<std::string> a(roots.begin(), roots.begin() + first), b(roots.begin() + first, roots.end());
         a.back() = "Late";  // the decisions count among the parents
         b.back() = "Early";
-        DiagramPlan built = plan;
         // Utilities: the first favours Late = 1, the second Early = 0.
         std::vector<double> ua(std::size_t{1} << first), ub(std::size_t{1} << second);
         for (std::size_t i = 0; i < ua.size(); ++i) ua[i] = static_cast<double>(i & 1);
         for (std::size_t i = 0; i < ub.size(); ++i) ub[i] = static_cast<double>(1 - (i & 1));
-        built.nodes.push_back({"UA", Kind::Utility, 0, a, ua});
-        built.nodes.push_back({"UB", Kind::Utility, 0, b, ub});
+        plan.push_back({"UA", Kind::Utility, 0, a, ua});
+        plan.push_back({"UB", Kind::Utility, 0, b, ub});
         ZUN_network net;
-        BuildNetwork(built, net);
+        BuildNetwork(plan, net);
         net.SetDefaultIDAlgorithm(1);
         EXPECT_EQ(status, net.UpdateBeliefs()) << first << "+" << second;
         EXPECT_TRUE(LogHas(net, ZUN_OUT_OF_RANGE, "Temporal order assumed: node [Early] before node [Late]"));
         EXPECT_EQ(net.IsNeighbour(net.FindNode("Early"), net.FindNode("Late")), 1);
         if (status == ZUN_OK) {
-            EXPECT_EQ(Indicator(2, 0), ValuesOf(*ValueOf(net, "Early").GetMatrix()));
+            EXPECT_EQ(Indicator(2, 0), ValuesAt(net, "Early"));
         } else {
-            EXPECT_EQ("Cannot solve this network using SHACHTER's algorithm. Error while merging utility nodes (too "
-                      "many parents)",
-                      std::string(net.Logger().GetLastErrorMessage()));
+            EXPECT_STREQ("Cannot solve this network using SHACHTER's algorithm. Error while merging utility nodes "
+                         "(too many parents)",
+                         net.Logger().GetLastErrorMessage());
             EXPECT_FALSE(ValueOf(net, "Early").IsValueValid());
         }
     }

@@ -1,25 +1,21 @@
 // Policy evaluation of influence diagrams (influence-diagram algorithm 0):
 // expected utilities, beliefs and policy values indexed by the informational
-// nodes, checked against a brute-force enumeration and backward induction.
+// nodes, against a brute-force enumeration and backward induction.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "core/logger.h"
 #include "core/numbers.h"
 #include "core/status.h"
 #include "decision/cooperSolver.h"
 #include "diagram_helpers.h"
-#include "influence_diagram_oracle.h"
 #include "network/node.h"
-#include "network/nodeDef.h"
-#include "network/nodeVal.h"
 #include "support/array_conversions.h"
-#include "support/random_diagrams.h"
 
 using namespace decision_test;
+using velom_test::InfluenceDiagramOracle;
 using velom_test::ToVector;
 
 namespace {
@@ -30,24 +26,20 @@ using Indices = std::vector<int>;
 struct Built {
     explicit Built(const DiagramPlan& plan) { BuildNetwork(plan, net); }
     ZUN_network net;
-    ZUN_nodeVal& Value(const char* id) { return *net.GetNode(net.FindNode(id))->GetValue(); }
     std::vector<int> Handles(const std::vector<const char*>& ids) const {
         std::vector<int> handles;
         for (const char* id : ids) handles.push_back(net.FindNode(id));
         return handles;
     }
-    double At(const char* id, const Indices& coordinates) {
-        return Value(id).GetMatrix()->Subscript(velom_test::ToIntArray(coordinates));
-    }
+    double At(const char* id, const Indices& coordinates) { return decision_test::At(net, id, coordinates); }
     // Every entry of the value of id, indexed by the outcomes of the
     // informational nodes `by` (counts given) and then its own `last`
     // outcomes, equals expected(indices).
-    void ExpectTable(const char* id, const std::vector<const char*>& by, const Indices& counts, int last,
+    void ExpectTable(const char* id, const std::vector<const char*>& by, Indices sizes, int last,
                      const std::function<double(const Indices&)>& expected) {
-        EXPECT_EQ(Handles(by), ToVector(Value(id).GetIndexingParents())) << id;
-        Indices sizes = counts;
+        EXPECT_EQ(Handles(by), ToVector(ValueOf(net, id).GetIndexingParents())) << id;
         sizes.push_back(last);
-        EXPECT_EQ(sizes, ToVector(Value(id).GetMatrix()->GetSizes())) << id;
+        EXPECT_EQ(sizes, ToVector(ValueOf(net, id).GetMatrix()->GetSizes())) << id;
         Indices index(sizes.size(), 0);
         for (bool more = true; more;) {
             EXPECT_NEAR(expected(index), At(id, index), kTolerance) << id;
@@ -58,12 +50,6 @@ struct Built {
     }
 };
 
-bool LogHas(const ZUN_network& net, int code, const std::string& text) {
-    for (int i = 0; i < net.Logger().GetNumberOfErrors(); ++i)
-        if (net.Logger().GetErrorCode(i) == code && text == net.Logger().GetErrorMessage(i)) return true;
-    return false;
-}
-
 // Every result of the umbrella diagram against the oracle: the weather
 // indexed by the forecast only, the policy values of each choice for each
 // forecast and, unless only the weather is a target, the utility indexed by
@@ -72,14 +58,14 @@ void CheckUmbrella(Built& built, const InfluenceDiagramOracle& oracle, bool weat
     built.ExpectTable("Weather", {"Forecast"}, {3}, 2,
                       [&](const Indices& i) { return oracle.Belief("Weather", {{"Forecast", i[0]}})[i[1]]; });
     if (!weatherTargeted) {
-        EXPECT_TRUE(built.Value("Satisfaction").IsValueValid());
+        EXPECT_TRUE(ValueOf(built.net, "Satisfaction").IsValueValid());
         built.ExpectTable("Satisfaction", {"Forecast", "Umbrella"}, {3, 2}, 1, [&](const Indices& i) {
             return oracle.ExpectedUtility("Satisfaction", {{"Forecast", i[0]}, {"Umbrella", i[1]}});
         });
         built.ExpectTable("Forecast", {}, {}, 3, [&](const Indices& i) { return oracle.Belief("Forecast", {})[i[0]]; });
     }
-    EXPECT_EQ(ZUN_POLICYVALUES, built.Value("Umbrella").GetType());
-    EXPECT_TRUE(built.Value("Umbrella").IsValueValid());
+    EXPECT_EQ(ZUN_POLICYVALUES, ValueOf(built.net, "Umbrella").GetType());
+    EXPECT_TRUE(ValueOf(built.net, "Umbrella").IsValueValid());
     built.ExpectTable("Umbrella", {"Forecast"}, {3}, 2,
                       [&](const Indices& i) { return oracle.Value("Satisfaction", i); });
 }
@@ -102,17 +88,8 @@ protected:
 }  // namespace
 
 TEST(CooperSolver, UmbrellaAgainstEnumeration) {
-    // Weather, a three-way forecast of it, the umbrella decision made on the
-    // forecast, and the utility of weather and decision.
-    DiagramPlan plan;
-    plan.nodes = {
-        {"Weather", Kind::Chance, 2, {}, {0.7, 0.3}},
-        {"Forecast", Kind::Chance, 3, {"Weather"}, {0.7, 0.2, 0.1, 0.15, 0.25, 0.6}},
-        {"Umbrella", Kind::Decision, 2, {"Forecast"}, {}},
-        {"Satisfaction", Kind::Utility, 0, {"Weather", "Umbrella"}, {20, 100, 70, 0}},
-    };
-    const InfluenceDiagramOracle oracle(plan, {"Forecast", "Umbrella"});
-    Built built(plan);
+    const InfluenceDiagramOracle oracle(Umbrella(), {"Forecast", "Umbrella"});
+    Built built(Umbrella());
     built.net.SetOptions(built.net.GetOptions() | ZUN_network::OPTION_AUTO_UPDATE);
     ASSERT_EQ(ZUN_OK, built.net.UpdateBeliefs());
     EXPECT_TRUE(built.net.IsAutoUpdate());
@@ -125,14 +102,14 @@ TEST(CooperSolver, UmbrellaAgainstEnumeration) {
     CheckUmbrella(built, oracle);
 
     // With a target, the decisions and utilities are computed beside it.
-    Built targeted(plan);
+    Built targeted(Umbrella());
     ASSERT_EQ(0, targeted.net.SetTarget(targeted.net.FindNode("Weather"), true));
     ASSERT_EQ(ZUN_OK, targeted.net.UpdateBeliefs());
     CheckUmbrella(targeted, oracle, true);
     EXPECT_EQ(1, targeted.net.GetTargetCount());
 
     // The work: 3 x 2 complete scenarios and one closed chance level.
-    Built counted(plan);
+    Built counted(Umbrella());
     CountingSolver solver;
     ASSERT_EQ(ZUN_OK, solver.Solve(counted.net));
     EXPECT_EQ((std::vector<int>{1, 6, 1, 0}),
@@ -141,18 +118,16 @@ TEST(CooperSolver, UmbrellaAgainstEnumeration) {
 
     // Evidence on the forecast leaves the umbrella the only informational
     // node: its policy values are those given a rainy forecast, unindexed.
-    Built known(plan);
-    ASSERT_EQ(ZUN_OK, known.Value("Forecast").SetEvidence(2));
+    Built known(Umbrella());
+    ASSERT_EQ(ZUN_OK, ValueOf(known.net, "Forecast").SetEvidence(2));
     ASSERT_EQ(ZUN_OK, known.net.UpdateBeliefs());
-    known.ExpectTable("Umbrella", {}, {}, 2,
-                      [&](const Indices& i) { return oracle.Value("Satisfaction", {2, i[0]}); });
+    known.ExpectTable("Umbrella", {}, {}, 2, [&](const Indices& i) { return oracle.Value("Satisfaction", {2, i[0]}); });
 }
 
 TEST(CooperSolver, TwoDecisionsWithImpossibleScenarios) {
     // Test or skip; the test reports positive or negative, skipping reports
     // nothing; then act or wait. Testing costs 10.
-    DiagramPlan plan;
-    plan.nodes = {
+    const DiagramPlan plan = {
         {"Test", Kind::Decision, 2, {}, {}},
         {"Fault", Kind::Chance, 2, {}, {0.4, 0.6}},
         {"Report", Kind::Chance, 3, {"Fault", "Test"}, {0.9, 0.1, 0.0, 0.0, 0.0, 1.0, 0.2, 0.8, 0.0, 0.0, 0.0, 1.0}},
@@ -182,13 +157,12 @@ TEST(CooperSolver, TwoDecisionsWithImpossibleScenarios) {
     // one; skipping: act.
     EXPECT_NEAR(0.4 * (0.9 * 90 + 0.1 * -10) + 0.6 * (0.2 * -60 + 0.8 * -10), built.At("Test", {0}), kTolerance);
     EXPECT_NEAR(0.4 * 100 + 0.6 * -50, built.At("Test", {1}), kTolerance);
-    EXPECT_TRUE(built.Value("Test").IsValueValid());
-    EXPECT_TRUE(built.Value("Act").IsValueValid());
+    EXPECT_TRUE(ValueOf(built.net, "Test").IsValueValid());
+    EXPECT_TRUE(ValueOf(built.net, "Act").IsValueValid());
 }
 
 TEST(CooperSolver, UnorderedDecisionsGetAnAssumedArc) {
-    DiagramPlan plan;
-    plan.nodes = {
+    const DiagramPlan plan = {
         {"First", Kind::Decision, 2, {}, {}},
         {"Second", Kind::Decision, 2, {}, {}},
         {"State", Kind::Chance, 2, {}, {0.25, 0.75}},
@@ -206,10 +180,8 @@ TEST(CooperSolver, UnorderedDecisionsGetAnAssumedArc) {
     built.ExpectTable("State", {}, {}, 2, [](const Indices& i) { return i[0] == 0 ? 0.25 : 0.75; });
 }
 
-// Generated diagrams with one utility node and random findings: the expected
-// utilities indexed by the overall utility's informational nodes, and every
-// decision's policy values over those before it, against backward induction
-// over the same informational order.
+// Generated diagrams with one utility node and the findings above every
+// decision, against backward induction over the same informational order.
 TEST(CooperSolver, GeneratedDiagramsAgainstBackwardInduction) {
     velom_test::RandomDiagramOptions options;
     options.maxUtilities = 1;
@@ -217,15 +189,12 @@ TEST(CooperSolver, GeneratedDiagramsAgainstBackwardInduction) {
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
-        const DiagramPlan plan = PlanOf(diagram);
-        Built built(plan);
-        // Findings below a decision would weigh the decision's choices.
-        Assignments evidence;
-        for (const auto& finding : diagram.evidence)
-            if (!BelowADecision(built.net, finding.first)) evidence.push_back(finding);
-        for (const auto& [id, outcome] : evidence) ASSERT_EQ(0, built.Value(id.c_str()).SetEvidence(outcome));
-        ASSERT_EQ(ZUN_OK, built.net.UpdateBeliefs());
-        cells += CheckAgainstBackwardInduction(plan, built.net, evidence, "U0");
+        ZUN_network net;
+        BuildNetwork(diagram.nodes, net);
+        const Assignments evidence = AboveDecisions(net, diagram.evidence);
+        Observe(net, evidence);
+        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+        cells += CheckAgainstBackwardInduction(diagram.nodes, net, evidence, "U0");
     }
     EXPECT_GE(cells, 1000);
 }

@@ -5,24 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "core/logger.h"
 #include "core/status.h"
 #include "decision/diagNetwork.h"
-#include "network/network.h"
 #include "defs/discDef.h"
+#include "diagram_helpers.h"
 #include "network/node.h"
-#include "network/nodeDef.h"
-#include "network/nodeVal.h"
 #include "support/array_conversions.h"
 #include "support/graph_model.h"
 #include "support/joint_oracle.h"
 #include "support/random_diagnosis.h"
 #include "support/random_networks.h"
 
+using namespace decision_test;
 using velom_test::ToVector;
 
 namespace {
@@ -149,19 +147,11 @@ TEST(DiagNetwork, GeneratedNetworksFaultProbabilitiesAgainstTheJoint) {
 TEST(DiagNetwork, OperationsAndRefusals) {
     // Fault -> Light (ranked observation), Fault -> Noise (mandatory, unranked).
     ZUN_network net;
-    const int fault = net.AddNode(ZUN_CPT, "Fault"), light = net.AddNode(ZUN_CPT, "Light"),
-              noise = net.AddNode(ZUN_CPT, "Noise");
-    ASSERT_EQ(0, net.GetNode(fault)->GetDefinition()->SetNumberOfOutcomes(3));
-    for (int child : {light, noise}) ASSERT_EQ(0, net.AddArc(fault, child));
-    ASSERT_EQ(0, net.GetNode(fault)->GetDefinition()->SetDefinition(std::vector<double>{0.5, 0.3, 0.2}));
-    auto& faultDef = dynamic_cast<ZUN_discDef&>(*net.GetNode(fault)->GetDefinition());
-    ASSERT_EQ(0, faultDef.SetFaultOutcome(1, true));
-    ASSERT_EQ(0, faultDef.SetFaultOutcome(2, true));
-    ASSERT_EQ(0, net.GetNode(fault)->SetDiagType(ZUN_DIAG_TARGET));
-    ASSERT_EQ(0, net.GetNode(light)->SetDiagType(ZUN_DIAG_OBSERVATION));
-    net.GetNode(light)->SetRanked(1);
-    ASSERT_EQ(0, net.GetNode(noise)->SetDiagType(ZUN_DIAG_OBSERVATION));
+    const int fault = AddFaultNode(net, "Fault", 3, {0.5, 0.3, 0.2}, {1, 2});
+    const int light = AddObservation(net, "Light", {fault}, 2, {});
+    const int noise = AddObservation(net, "Noise", {fault}, 2, {}, false);
     net.GetNode(noise)->SetMandatory(1);
+    auto& faultDef = dynamic_cast<ZUN_discDef&>(*net.GetNode(fault)->GetDefinition());
     net.SetOptions(net.GetOptions() | ZUN_network::OPTION_AUTO_UPDATE);
     {
         ZUN_diagNetwork diagnosis(net);

@@ -4,12 +4,11 @@
 // definition.
 #pragma once
 
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "decision/diagRecords.h"
 #include "network/network.h"
-#include "support/joint_oracle.h"
 
 namespace decision_test {
 
@@ -33,13 +32,5 @@ ExpectedRanking ExpectedSingleFaultRanking(ZUN_network& model, const RankingRequ
 // network's cost tables are taken to be the model's (no single-fault
 // ranking before).
 ExpectedRanking ExpectedMultiFaultRanking(ZUN_network& model, const RankingRequest& request);
-
-// -x log2 x, 0 for x <= 0.
-double Entropy(double x);
-
-// The cost of c in the model at the given evidence (a free cost parent: the
-// largest available cell); available false when every consistent cell is
-// "not available". extra is added to every available cell first.
-double ModelCost(ZUN_network& model, int c, const std::map<int, int>& evidence, double extra, bool& available);
 
 }  // namespace decision_test

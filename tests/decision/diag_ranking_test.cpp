@@ -4,20 +4,15 @@
 // cannot reach.
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "core/status.h"
 #include "decision/diagNetwork.h"
 #include "decision/diagSession.h"
-#include "defs/discDef.h"
 #include "diag_ranking_oracle.h"
-#include "network/network.h"
+#include "diagram_helpers.h"
 #include "network/node.h"
-#include "network/nodeDef.h"
-#include "network/nodeVal.h"
 #include "support/array_conversions.h"
 #include "support/random_diagnosis.h"
 
@@ -43,6 +38,16 @@ void ExpectRanking(const ExpectedRanking& expected, const ZUN_diagNetwork& diagn
         EXPECT_NEAR(expected.data[i], diagnosis.GetResultData()[i], 1e-10) << i;
 }
 
+// Pursues the faults at the given indices and returns the request that
+// names them to the oracle.
+RankingRequest Pursue(ZUN_diagNetwork& diagnosis, const ZUN_intArray& pursued, double alpha, bool dSep, int code) {
+    RankingRequest request{velom_test::ToVector(diagnosis.GetUnperformed()), {}, code, dSep, alpha};
+    diagnosis.SetDSep(dSep);
+    EXPECT_EQ(0, diagnosis.SetPursuedFaults(pursued));
+    for (int index : pursued) request.pursued.push_back(diagnosis.GetFaults()[static_cast<std::size_t>(index)]);
+    return request;
+}
+
 }  // namespace
 
 // One pursued fault under each single-fault code, and several on one node
@@ -55,19 +60,13 @@ TEST(DiagRanking, SingleFaultCodesAgainstTheJoint) {
         const velom_test::RandomDiagnosis made = velom_test::BuildRandomDiagnosticNetwork(net, {}, seed);
         ZUN_diagNetwork diagnosis(net);
         const auto& faults = diagnosis.GetFaults();
-        RankingRequest request;
-        request.candidates = velom_test::ToVector(diagnosis.GetUnperformed());
-        request.alpha = made.alpha;
-        request.dSep = seed % 2 == 0;
-        diagnosis.SetDSep(request.dSep);
         const int first = static_cast<int>(seed % faults.size());
         // Every pursued outcome of the first fault's node when seed % 4 == 3.
         ZUN_intArray pursued;
         for (int i = 0; i < static_cast<int>(faults.size()); ++i)
             if (i == first || (seed % 4 == 3 && faults[static_cast<std::size_t>(i)].first == faults[first].first))
                 pursued.Add(i);
-        ASSERT_EQ(0, diagnosis.SetPursuedFaults(pursued));
-        for (int index : pursued) request.pursued.push_back(faults[static_cast<std::size_t>(index)]);
+        RankingRequest request = Pursue(diagnosis, pursued, made.alpha, seed % 2 == 0, 512);
         const std::vector<int> codes = pursued.GetSize() > 1 ? std::vector<int>{512} : std::vector<int>{512, 1024, 2048};
         for (int code : codes) {
             SCOPED_TRACE("code " + std::to_string(code));
@@ -94,20 +93,11 @@ namespace {
 // Fault (two outcomes, 1 the fault) -> Test (three outcomes, the last
 // impossible): a positive test raises the fault from 0.5 to 0.8.
 struct TwoNodeDiagnosis {
-    explicit TwoNodeDiagnosis(std::vector<double> prior = {0.5, 0.5}) {
-        fault = net.AddNode(ZUN_CPT, "Fault");
-        test = net.AddNode(ZUN_CPT, "Test");
-        net.AddArc(fault, test);
-        net.GetNode(test)->GetDefinition()->SetNumberOfOutcomes(3);
-        net.GetNode(fault)->GetDefinition()->SetDefinition(prior);
-        net.GetNode(test)->GetDefinition()->SetDefinition(std::vector<double>{0.2, 0.8, 0.0, 0.8, 0.2, 0.0});
-        net.GetNode(fault)->SetDiagType(ZUN_DIAG_TARGET);
-        dynamic_cast<ZUN_discDef&>(*net.GetNode(fault)->GetDefinition()).SetFaultOutcome(1, true);
-        net.GetNode(test)->SetDiagType(ZUN_DIAG_OBSERVATION);
-        net.GetNode(test)->SetRanked(1);
-    }
+    explicit TwoNodeDiagnosis(const std::vector<double>& prior = {0.5, 0.5})
+        : fault(AddFaultNode(net, "Fault", 2, prior, {1})),
+          test(AddObservation(net, "Test", {fault}, 3, {0.2, 0.8, 0.0, 0.8, 0.2, 0.0})) {}
     ZUN_network net;
-    int fault = -1, test = -1;
+    int fault, test;
 };
 
 }  // namespace
@@ -161,12 +151,6 @@ TEST(DiagRanking, MultiFaultCodesAgainstTheJoint) {
             SCOPED_TRACE("code " + std::to_string(code));
             ZUN_diagNetwork diagnosis(net);  // fresh: trial costs as in the model
             const auto& faults = diagnosis.GetFaults();
-            RankingRequest request;
-            request.candidates = velom_test::ToVector(diagnosis.GetUnperformed());
-            request.alpha = made.alpha;
-            request.dSep = (seed + static_cast<std::uint64_t>(code)) % 3 == 0;
-            request.code = code;
-            diagnosis.SetDSep(request.dSep);
             // One fault of each target node, the first one again when seed % 5 == 0.
             ZUN_intArray pursued;
             for (int target : made.targets) {
@@ -177,8 +161,8 @@ TEST(DiagRanking, MultiFaultCodesAgainstTheJoint) {
                     }
             }
             if (seed % 5 == 0) pursued.Add(pursued[0]);
-            ASSERT_EQ(0, diagnosis.SetPursuedFaults(pursued));
-            for (int index : pursued) request.pursued.push_back(faults[static_cast<std::size_t>(index)]);
+            const RankingRequest request =
+                Pursue(diagnosis, pursued, made.alpha, (seed + static_cast<std::uint64_t>(code)) % 3 == 0, code);
             ASSERT_EQ(0, diagnosis.SetMultiFaultAlgorithm(code));
             ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
             ExpectRanking(ExpectedMultiFaultRanking(net, request), diagnosis);
@@ -210,27 +194,17 @@ TEST(DiagRanking, MultiFaultMeasuresByHand) {
     };
     for (const auto& row : rows) {
         ZUN_network net;
-        ZUN_intArray roots;
-        int states = 1;
+        std::vector<int> roots;
+        ZUN_intArray all;
         for (std::size_t i = 0; i < row.faults.size(); ++i) {
-            const int f = net.AddNode(ZUN_CPT, ("F" + std::to_string(i)).c_str());
-            net.GetNode(f)->GetDefinition()->SetDefinition(std::vector<double>{1 - row.faults[i], row.faults[i]});
-            net.GetNode(f)->SetDiagType(ZUN_DIAG_TARGET);
-            dynamic_cast<ZUN_discDef&>(*net.GetNode(f)->GetDefinition()).SetFaultOutcome(1, true);
-            roots.Add(f);
-            states *= 2;
+            all.Add(static_cast<int>(i));
+            roots.push_back(AddFaultNode(net, "F" + std::to_string(i), 2, {1 - row.faults[i], row.faults[i]}, {1}));
         }
-        const int test = net.AddNode(ZUN_CPT, "Test");
-        for (int f : roots) net.AddArc(f, test);
-        net.GetNode(test)->GetDefinition()->SetNumberOfOutcomes(states);
+        const int states = 1 << row.faults.size();
         std::vector<double> reveal(static_cast<std::size_t>(states * states), 0.0);
         for (int r = 0; r < states; ++r) reveal[static_cast<std::size_t>(r * states + r)] = 1.0;
-        net.GetNode(test)->GetDefinition()->SetDefinition(reveal);
-        net.GetNode(test)->SetDiagType(ZUN_DIAG_OBSERVATION);
-        net.GetNode(test)->SetRanked(1);
+        AddObservation(net, "Test", roots, states, reveal);
         ZUN_diagNetwork diagnosis(net);
-        ZUN_intArray all;
-        for (int i = 0; i < roots.GetSize(); ++i) all.Add(i);
         ASSERT_EQ(0, diagnosis.SetPursuedFaults(all));
         ASSERT_EQ(0, diagnosis.SetMultiFaultAlgorithm(row.code));
         ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
@@ -259,16 +233,11 @@ TEST(DiagRanking, ExactJointUpdateCount) {
     for (const auto& [faults, perEvaluation] : std::vector<std::pair<int, int>>{{2, 3}, {3, 7}}) {
         ZUN_network net;
         ZUN_intArray pursued;
-        const int test = net.AddNode(ZUN_CPT, "Test");
+        const int test = AddObservation(net, "Test", {}, 2, {});
         for (int i = 0; i < faults; ++i) {
-            const int f = net.AddNode(ZUN_CPT, ("F" + std::to_string(i)).c_str());
-            net.AddArc(f, test);
-            net.GetNode(f)->SetDiagType(ZUN_DIAG_TARGET);
-            dynamic_cast<ZUN_discDef&>(*net.GetNode(f)->GetDefinition()).SetFaultOutcome(1, true);
+            EXPECT_EQ(0, net.AddArc(AddFaultNode(net, "F" + std::to_string(i), 2, {}, {1}), test));
             pursued.Add(i);
         }
-        net.GetNode(test)->SetDiagType(ZUN_DIAG_OBSERVATION);
-        net.GetNode(test)->SetRanked(1);
         ZUN_diagNetwork diagnosis(net);
         ASSERT_EQ(0, diagnosis.SetPursuedFaults(pursued));
         ASSERT_EQ(0, diagnosis.SetMultiFaultAlgorithm(12));

@@ -2,23 +2,73 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/logger.h"
+#include "defs/discDef.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
-#include "network/nodeVal.h"
+#include "support/array_conversions.h"
 
 namespace decision_test {
 
-namespace {
+DiagramPlan Umbrella() {
+    return {
+        {"Weather", Kind::Chance, 2, {}, {0.7, 0.3}},
+        {"Forecast", Kind::Chance, 3, {"Weather"}, {0.7, 0.2, 0.1, 0.15, 0.25, 0.6}},
+        {"Umbrella", Kind::Decision, 2, {"Forecast"}, {}},
+        {"Satisfaction", Kind::Utility, 0, {"Weather", "Umbrella"}, {20, 100, 70, 0}},
+    };
+}
+
+void BuildNetwork(const DiagramPlan& plan, ZUN_network& net) {
+    std::vector<int> handles;
+    for (const velom_test::DiagramNode& node : plan) {
+        const int type = node.kind == Kind::Chance ? ZUN_CPT : node.kind == Kind::Decision ? ZUN_LIST : ZUN_TABLE;
+        handles.push_back(net.AddNode(type, node.id.c_str()));
+        EXPECT_GE(handles.back(), 0) << node.id;
+        if (node.kind != Kind::Utility && node.states != 2) {
+            EXPECT_EQ(0, net.GetNode(handles.back())->GetDefinition()->SetNumberOfOutcomes(node.states)) << node.id;
+        }
+    }
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        for (const std::string& parent : plan[i].parents)
+            EXPECT_EQ(0, net.AddArc(net.FindNode(parent.c_str()), handles[i])) << parent << " -> " << plan[i].id;
+        if (!plan[i].table.empty()) {
+            EXPECT_EQ(0, net.GetNode(handles[i])->GetDefinition()->SetDefinition(plan[i].table)) << plan[i].id;
+        }
+    }
+}
+
+void Observe(ZUN_network& net, const Assignments& evidence) {
+    for (const auto& [id, outcome] : evidence) EXPECT_EQ(0, ValueOf(net, id).SetEvidence(outcome)) << id;
+}
+
+ZUN_nodeVal& ValueOf(ZUN_network& net, const std::string& id) {
+    return *net.GetNode(net.FindNode(id.c_str()))->GetValue();
+}
+
+std::vector<double> ValuesAt(ZUN_network& net, const std::string& id) {
+    return velom_test::ValuesOf(*ValueOf(net, id).GetMatrix());
+}
+
+double At(ZUN_network& net, const std::string& id, const std::vector<int>& coordinates) {
+    return ValueOf(net, id).GetMatrix()->Subscript(velom_test::ToIntArray(coordinates));
+}
+
+std::vector<double> Indicator(int states, int choice) {
+    std::vector<double> indicator(static_cast<std::size_t>(states), 0.0);
+    indicator[static_cast<std::size_t>(choice)] = 1.0;
+    return indicator;
+}
+
+bool LogHas(const ZUN_network& net, int code, const std::string& text) {
+    for (int i = 0; i < net.Logger().GetNumberOfErrors(); ++i)
+        if (net.Logger().GetErrorCode(i) == code && text == net.Logger().GetErrorMessage(i)) return true;
+    return false;
+}
 
 bool IsDecision(ZUN_network& net, int h) { return net.GetNode(h)->GetDefinition()->GetType() == ZUN_LIST; }
-
-}  // namespace
-
-void BuildWithEvidence(const velom_test::RandomDiagram& diagram, const Assignments& evidence, ZUN_network& net) {
-    BuildNetwork(PlanOf(diagram), net);
-    for (const auto& [id, outcome] : evidence)
-        EXPECT_EQ(0, net.GetNode(net.FindNode(id.c_str()))->GetValue()->SetEvidence(outcome)) << id;
-}
 
 std::vector<std::string> UndecidedDecisions(ZUN_network& net) {
     ZUN_intArray order;
@@ -30,67 +80,51 @@ std::vector<std::string> UndecidedDecisions(ZUN_network& net) {
     return ids;
 }
 
-Assignments WithFirstDecisionParentsObserved(const velom_test::RandomDiagram& diagram, ZUN_network& net) {
-    Assignments evidence = diagram.evidence;
+Assignments WithFirstDecisionParentsObserved(ZUN_network& net, Assignments evidence, const Assignments& sample) {
     ZUN_intArray order;
     net.GetDecisionOrder(order);
-    for (int h : order) {
-        if (!IsDecision(net, h)) continue;
-        for (int parent : net.GetNode(h)->GetParents()) {
-            const std::string id = net.GetNode(parent)->GetId();
-            bool known = false;
-            for (const auto& finding : evidence) known |= finding.first == id;
-            for (const auto& [name, state] : diagram.sample)
-                if (!known && name == id) evidence.emplace_back(id, state);
-        }
-        break;
+    const auto first = std::find_if(order.begin(), order.end(), [&](int h) { return IsDecision(net, h); });
+    if (first == order.end()) return evidence;
+    for (int parent : net.GetNode(*first)->GetParents()) {
+        const std::string id = net.GetNode(parent)->GetId();
+        const auto has = [&](const auto& finding) { return finding.first == id; };
+        if (std::any_of(evidence.begin(), evidence.end(), has)) continue;
+        const auto sampled = std::find_if(sample.begin(), sample.end(), has);
+        evidence.emplace_back(id, sampled == sample.end() ? 0 : sampled->second);
     }
     return evidence;
 }
 
-bool BelowADecision(ZUN_network& net, const std::string& id) {
-    const int h = net.FindNode(id.c_str());
-    ZUN_intArray ancestors;
-    net.GetAncestors(h, ancestors);
-    for (int a : ancestors)
-        if (IsDecision(net, a)) return true;
-    return false;
+Assignments AboveDecisions(ZUN_network& net, const Assignments& findings) {
+    Assignments above;
+    for (const auto& finding : findings) {
+        ZUN_intArray ancestors;
+        net.GetAncestors(net.FindNode(finding.first.c_str()), ancestors);
+        if (std::none_of(ancestors.begin(), ancestors.end(), [&](int a) { return IsDecision(net, a); }))
+            above.push_back(finding);
+    }
+    return above;
 }
-
-namespace {
-
-double At(ZUN_network& net, const std::string& id, const std::vector<int>& coordinates) {
-    ZUN_intArray at;
-    for (int c : coordinates) at.Add(c);
-    return net.GetNode(net.FindNode(id.c_str()))->GetValue()->GetMatrix()->Subscript(at);
-}
-
-int StatesOf(const DiagramPlan& plan, const std::string& id) {
-    for (const NodePlan& node : plan.nodes)
-        if (node.id == id) return node.states;
-    return 0;
-}
-
-}  // namespace
 
 int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence,
                                   const std::string& utility) {
     using Indices = std::vector<int>;
-    int cells = 0;
     std::vector<std::string> order;
-    for (int h : net.GetNode(net.FindNode(utility.c_str()))->GetValue()->GetIndexingParents())
-        order.push_back(net.GetNode(h)->GetId());
-    const InfluenceDiagramOracle oracle(plan, order, evidence);
+    for (int h : ValueOf(net, utility).GetIndexingParents()) order.push_back(net.GetNode(h)->GetId());
+    const velom_test::InfluenceDiagramOracle oracle(plan, order, evidence);
     const auto fixed = [&](const Indices& prefix) {
         Assignments assignments;
         for (std::size_t i = 0; i < prefix.size(); ++i) assignments.emplace_back(order[i], prefix[i]);
         return assignments;
     };
+    const auto node = [&](const std::string& id) {
+        return *std::find_if(plan.begin(), plan.end(), [&](const auto& n) { return n.id == id; });
+    };
+    int cells = 0;
     // Every prefix of the order ending at a decision, and the whole order.
     for (std::size_t length = 1; length <= order.size(); ++length) {
         const std::string& last = order[length - 1];
-        bool decision = false;
-        for (const NodePlan& node : plan.nodes) decision |= node.id == last && node.kind == Kind::Decision;
+        const bool decision = node(last).kind == Kind::Decision;
         const bool full = length == order.size();
         if (!decision && !full) continue;
         Indices prefix(length, 0);
@@ -101,14 +135,14 @@ int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, con
                     ++cells;
                 }
                 if (full && oracle.Mass(fixed(prefix)) > 0.0) {
-                    Indices at = prefix;
-                    at.push_back(0);
-                    EXPECT_NEAR(oracle.ExpectedUtility(utility, fixed(prefix)), At(net, utility, at), 1e-10);
+                    Indices with = prefix;
+                    with.push_back(0);
+                    EXPECT_NEAR(oracle.ExpectedUtility(utility, fixed(prefix)), At(net, utility, with), 1e-10);
                     ++cells;
                 }
             }
             std::size_t k = prefix.size();
-            while (k-- > 0 && ++prefix[k] == StatesOf(plan, order[k])) prefix[k] = 0;
+            while (k-- > 0 && ++prefix[k] == node(order[k]).states) prefix[k] = 0;
             more = k != static_cast<std::size_t>(-1);
         }
     }
@@ -117,6 +151,36 @@ int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, con
         ++cells;
     }
     return cells;
+}
+
+int AddFaultNode(ZUN_network& net, const std::string& id, int states, const std::vector<double>& prior,
+                 const std::vector<int>& faults) {
+    const int h = net.AddNode(ZUN_CPT, id.c_str());
+    auto& definition = dynamic_cast<ZUN_discDef&>(*net.GetNode(h)->GetDefinition());
+    if (states != 2) {
+        EXPECT_EQ(0, definition.SetNumberOfOutcomes(states)) << id;
+    }
+    if (!prior.empty()) {
+        EXPECT_EQ(0, definition.SetDefinition(prior)) << id;
+    }
+    for (int o : faults) EXPECT_EQ(0, definition.SetFaultOutcome(o, true)) << id;
+    EXPECT_EQ(0, net.GetNode(h)->SetDiagType(ZUN_DIAG_TARGET)) << id;
+    return h;
+}
+
+int AddObservation(ZUN_network& net, const std::string& id, const std::vector<int>& parents, int states,
+                   const std::vector<double>& table, bool ranked) {
+    const int h = net.AddNode(ZUN_CPT, id.c_str());
+    for (int parent : parents) EXPECT_EQ(0, net.AddArc(parent, h)) << id;
+    if (states != 2) {
+        EXPECT_EQ(0, net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(states)) << id;
+    }
+    if (!table.empty()) {
+        EXPECT_EQ(0, net.GetNode(h)->GetDefinition()->SetDefinition(table)) << id;
+    }
+    EXPECT_EQ(0, net.GetNode(h)->SetDiagType(ZUN_DIAG_OBSERVATION)) << id;
+    net.GetNode(h)->SetRanked(ranked ? 1 : 0);
+    return h;
 }
 
 }  // namespace decision_test

@@ -1,26 +1,45 @@
-// Generated influence diagrams as engine networks: building them with their
-// evidence, and reading which nodes the solvers treat as decisions.
+// Set-up shared by the decision tests: influence diagrams written as plain
+// tables and built as engine networks with their evidence, the solvers'
+// results read back, and small diagnostic networks built by hand.
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "influence_diagram_oracle.h"
 #include "network/network.h"
-#include "support/random_diagrams.h"
+#include "network/nodeVal.h"
+#include "support/influence_diagram_oracle.h"
 
 namespace decision_test {
 
-// The diagram's nodes and the findings (ids and outcomes) on them.
-void BuildWithEvidence(const velom_test::RandomDiagram& diagram, const Assignments& evidence, ZUN_network& net);
+using velom_test::Assignments;
+using Kind = velom_test::DiagramKind;
+using DiagramPlan = std::vector<velom_test::DiagramNode>;
+
+// Weather, a three-way forecast of it, the umbrella decision (take 0, leave
+// 1) made on the forecast, and the satisfaction of weather and decision.
+DiagramPlan Umbrella();
+
+// Adds the nodes, arcs and tables.
+void BuildNetwork(const DiagramPlan& plan, ZUN_network& net);
+void Observe(ZUN_network& net, const Assignments& evidence);
+
+ZUN_nodeVal& ValueOf(ZUN_network& net, const std::string& id);
+// The node's value matrix in flat order, and one entry of it.
+std::vector<double> ValuesAt(ZUN_network& net, const std::string& id);
+double At(ZUN_network& net, const std::string& id, const std::vector<int>& coordinates);
+std::vector<double> Indicator(int states, int choice);
+bool LogHas(const ZUN_network& net, int code, const std::string& text);
+bool IsDecision(ZUN_network& net, int h);
 
 // Ids of the decisions without evidence, in the network's decision order.
 std::vector<std::string> UndecidedDecisions(ZUN_network& net);
-
-// The diagram's evidence plus, from its sample, every parent of the first
-// decision of the decision order that has no finding yet.
-Assignments WithFirstDecisionParentsObserved(const velom_test::RandomDiagram& diagram, ZUN_network& net);
+// The evidence plus every parent of the first decision of the decision order
+// without a finding, at its state in sample (0 when it has none there).
+Assignments WithFirstDecisionParentsObserved(ZUN_network& net, Assignments evidence, const Assignments& sample);
+// The findings on nodes that descend from no decision (a finding below one
+// would weigh the decision's choices).
+Assignments AboveDecisions(ZUN_network& net, const Assignments& findings);
 
 // After policy evaluation of net (built from plan, with the evidence): the
 // expected utilities of the utility node, indexed by its informational
@@ -29,7 +48,11 @@ Assignments WithFirstDecisionParentsObserved(const velom_test::RandomDiagram& di
 int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence,
                                   const std::string& utility);
 
-// Whether the node is a descendant of some decision.
-bool BelowADecision(ZUN_network& net, const std::string& id);
+// A diagnostic target with the given prior (the default table when empty) and fault outcomes.
+int AddFaultNode(ZUN_network& net, const std::string& id, int states, const std::vector<double>& prior,
+                 const std::vector<int>& faults);
+// A diagnostic observation on the parents (the default table when empty).
+int AddObservation(ZUN_network& net, const std::string& id, const std::vector<int>& parents, int states,
+                   const std::vector<double>& table, bool ranked = true);
 
 }  // namespace decision_test

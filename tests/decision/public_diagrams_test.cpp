@@ -9,29 +9,10 @@
 
 #include "core/status.h"
 #include "diagram_helpers.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
-#include "network/nodeVal.h"
-#include "support/best_policy_oracle.h"
 #include "support/shared_data.h"
 #include "xmlbif_diagrams.h"
 
 using namespace decision_test;
-
-namespace {
-
-std::vector<velom_test::DiagramNode> NodesOf(const DiagramPlan& plan) {
-    std::vector<velom_test::DiagramNode> nodes;
-    for (const NodePlan& node : plan.nodes) {
-        const auto kind = node.kind == Kind::Chance     ? velom_test::DiagramKind::Chance
-                          : node.kind == Kind::Decision ? velom_test::DiagramKind::Decision
-                                                        : velom_test::DiagramKind::Utility;
-        nodes.push_back({node.id, kind, node.states, node.parents, node.table});
-    }
-    return nodes;
-}
-
-}  // namespace
 
 class PublicDiagram : public ::testing::TestWithParam<const char*> {};
 
@@ -39,10 +20,10 @@ TEST_P(PublicDiagram, PolicyEvaluationAndBestPolicy) {
     VELOM_REQUIRE_SHARED_DATA();
     DiagramPlan plan;
     std::string error;
-    ASSERT_TRUE(ReadXmlBifDiagram(velom_test::SharedDataPath(std::string("networks/xmlbif/") + GetParam()), plan, error))
-        << error;
+    const std::string path = velom_test::SharedDataPath(std::string("networks/xmlbif/") + GetParam());
+    ASSERT_TRUE(ReadXmlBifDiagram(path, plan, error)) << error;
     std::vector<std::string> utilities;
-    for (const NodePlan& node : plan.nodes)
+    for (const auto& node : plan)
         if (node.kind == Kind::Utility) utilities.push_back(node.id);
     if (utilities.size() == 1) {
         ZUN_network net;
@@ -53,25 +34,15 @@ TEST_P(PublicDiagram, PolicyEvaluationAndBestPolicy) {
 
     ZUN_network net;
     BuildNetwork(plan, net);
-    Assignments evidence;
-    ZUN_intArray order;
-    net.GetDecisionOrder(order);
-    for (int h : order) {
-        if (net.GetNode(h)->GetDefinition()->GetType() != ZUN_LIST) continue;
-        for (int parent : net.GetNode(h)->GetParents()) {
-            ASSERT_EQ(0, net.GetNode(parent)->GetValue()->SetEvidence(0));
-            evidence.emplace_back(net.GetNode(parent)->GetId(), 0);
-        }
-        break;
-    }
+    const Assignments evidence = WithFirstDecisionParentsObserved(net, {}, {});
+    Observe(net, evidence);
     const std::vector<std::string> decisions = UndecidedDecisions(net);
-    const velom_test::BestPolicyResult expected = velom_test::EnumerateBestPolicy(NodesOf(plan), evidence, decisions);
+    const velom_test::BestPolicyResult expected =
+        velom_test::InfluenceDiagramOracle(plan, {}, evidence).BestPolicy(decisions);
     net.SetDefaultIDAlgorithm(1);
     ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-    std::vector<double> indicator(expected.posteriors[0].size(), 0.0);
-    indicator[static_cast<std::size_t>(expected.choices[0])] = 1.0;
-    const ZUN_doubleMatrix& values = *net.GetNode(net.FindNode(decisions[0].c_str()))->GetValue()->GetMatrix();
-    EXPECT_EQ(indicator, std::vector<double>(values.GetItems(), values.GetItems() + values.GetSize()));
+    EXPECT_EQ(Indicator(static_cast<int>(expected.posteriors[0].size()), expected.choices[0]),
+              ValuesAt(net, decisions[0]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Xmlbif, PublicDiagram,

@@ -12,10 +12,8 @@
 #include "core/status.h"
 #include "decision/valueOfInfo.h"
 #include "diagram_helpers.h"
-#include "influence_diagram_oracle.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
-#include "network/nodeVal.h"
 #include "support/array_conversions.h"
 
 using namespace decision_test;
@@ -23,17 +21,6 @@ using velom_test::ToVector;
 using velom_test::ValuesOf;
 
 namespace {
-
-DiagramPlan Umbrella() {
-    DiagramPlan plan;
-    plan.nodes = {
-        {"Weather", Kind::Chance, 2, {}, {0.7, 0.3}},
-        {"Forecast", Kind::Chance, 3, {"Weather"}, {0.7, 0.2, 0.1, 0.15, 0.25, 0.6}},
-        {"Umbrella", Kind::Decision, 2, {"Forecast"}, {}},
-        {"Satisfaction", Kind::Utility, 0, {"Weather", "Umbrella"}, {20, 100, 70, 0}},
-    };
-    return plan;
-}
 
 // Node count, every parent list and every finding: what an evaluation must
 // leave as it found it.
@@ -84,8 +71,7 @@ TEST(ValueOfInfo, UmbrellaByHand) {
 
 TEST(ValueOfInfo, RequestRefusalsLeaveTheObjectUnchanged) {
     // Two decisions: Test (on nothing) then Act (on the report).
-    DiagramPlan plan;
-    plan.nodes = {
+    const DiagramPlan plan = {
         {"Test", Kind::Decision, 2, {}, {}},
         {"Fault", Kind::Chance, 2, {}, {0.4, 0.6}},
         {"Report", Kind::Chance, 2, {"Fault", "Test"}, {0.9, 0.1, 0.5, 0.5, 0.2, 0.8, 0.5, 0.5}},
@@ -176,14 +162,11 @@ TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
-        const DiagramPlan plan = PlanOf(diagram);
+        const DiagramPlan& plan = diagram.nodes;
         ZUN_network net;
         BuildNetwork(plan, net);
-        Assignments evidence;
-        for (const auto& finding : diagram.evidence)
-            if (!BelowADecision(net, finding.first)) evidence.push_back(finding);
-        for (const auto& [id, outcome] : evidence)
-            ASSERT_EQ(0, net.GetNode(Handle(net, id))->GetValue()->SetEvidence(outcome));
+        const Assignments evidence = AboveDecisions(net, diagram.evidence);
+        Observe(net, evidence);
         ZUN_valueOfInfo voi(&net);
         const std::vector<int> actions = ToVector(voi.GetAllActions());
         // The last decision; the point of view by seed: the decision, an
@@ -192,9 +175,8 @@ TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
         const auto decisionAt = std::find(actions.begin(), actions.end(), decision) - actions.begin();
         std::vector<int> earlierChance, earlierDecisions;
         for (long i = 0; i < decisionAt; ++i) {
-            const bool isDecision = net.GetNode(actions[i])->GetDefinition()->GetType() == ZUN_LIST;
             if (!net.GetNode(actions[i])->GetValue()->HasEvidenceOrPropagated())
-                (isDecision ? earlierDecisions : earlierChance).push_back(actions[i]);
+                (IsDecision(net, actions[i]) ? earlierDecisions : earlierChance).push_back(actions[i]);
         }
         const std::vector<int>* pick = seed % 3 == 1 ? &earlierChance : seed % 3 == 2 ? &earlierDecisions : nullptr;
         const int pointOfView = pick != nullptr && !pick->empty() ? pick->back() : decision;
@@ -203,7 +185,7 @@ TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
         ZUN_intArray below;
         net.GetDescendants(decision, below);
         std::vector<std::string> observed;
-        for (const NodePlan& node : plan.nodes) {
+        for (const velom_test::DiagramNode& node : plan) {
             const int h = Handle(net, node.id);
             if (node.kind == Kind::Chance && below.IndexOf(h) < 0 &&
                 !net.GetNode(h)->GetValue()->HasEvidenceOrPropagated() && observed.size() < 1 + seed % 3)
@@ -222,9 +204,8 @@ TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
         std::vector<std::string> informational;
         for (int h : actions) {
             if (net.GetNode(h)->GetValue()->HasEvidenceOrPropagated()) continue;
-            bool informs = net.GetNode(h)->GetDefinition()->GetType() == ZUN_LIST;
-            for (int child : net.GetNode(h)->GetChildren())
-                informs |= net.GetNode(child)->GetDefinition()->GetType() == ZUN_LIST;
+            bool informs = IsDecision(net, h);
+            for (int child : net.GetNode(h)->GetChildren()) informs |= IsDecision(net, child);
             if (informs) informational.push_back(net.GetNode(h)->GetId());
         }
         std::vector<std::string> indexing;
@@ -242,7 +223,7 @@ TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
             without.push_back(id);
             if (std::find(with.begin(), with.end(), id) == with.end()) with.push_back(id);
         }
-        const InfluenceDiagramOracle oracleWithout(plan, without, evidence), oracleWith(plan, with, evidence);
+        const velom_test::InfluenceDiagramOracle oracleWithout(plan, without, evidence), oracleWith(plan, with, evidence);
         Assignments fixed;
         std::vector<int> prefix(indexing.size(), 0);
         const ZUN_doubleMatrix& values = voi.GetValues();

@@ -18,7 +18,7 @@ struct Reader {
     std::map<std::string, std::size_t> index;
     std::vector<std::string> path;  // open element names
     std::string text;
-    NodePlan variable;
+    velom_test::DiagramNode variable;
     std::string forId;
     std::vector<std::string> given;
     std::vector<double> table;
@@ -27,7 +27,7 @@ struct Reader {
         path.emplace_back(name);
         text.clear();
         if (path.back() == "VARIABLE") {
-            variable = NodePlan{"", Kind::Chance, 0, {}, {}};
+            variable = {"", Kind::Chance, 0, {}, {}};
             for (int i = 0; attributes[i] != nullptr; i += 2) {
                 if (std::strcmp(attributes[i], "TYPE") != 0) continue;
                 const std::string type = attributes[i + 1];
@@ -48,8 +48,8 @@ struct Reader {
         if (parent == "VARIABLE" && element == "NAME") variable.id = trimmed;
         if (parent == "VARIABLE" && element == "OUTCOME" && variable.kind != Kind::Utility) ++variable.states;
         if (element == "VARIABLE") {
-            index[variable.id] = plan.nodes.size();
-            plan.nodes.push_back(variable);
+            index[variable.id] = plan.size();
+            plan.push_back(variable);
         }
         if (parent == "DEFINITION" && element == "FOR") forId = trimmed;
         if (parent == "DEFINITION" && element == "GIVEN") given.push_back(trimmed);
@@ -58,7 +58,7 @@ struct Reader {
             for (double x; numbers >> x;) table.push_back(x);
         }
         if (element == "DEFINITION" && index.count(forId) > 0) {
-            NodePlan& node = plan.nodes[index[forId]];
+            velom_test::DiagramNode& node = plan[index[forId]];
             node.parents = given;
             node.table = table;
         }

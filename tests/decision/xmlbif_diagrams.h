@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "influence_diagram_oracle.h"
+#include "diagram_helpers.h"
 
 namespace decision_test {
 

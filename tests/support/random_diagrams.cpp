@@ -9,11 +9,15 @@ namespace velom_test {
 
 namespace {
 
+int StatesOf(const std::vector<DiagramNode>& nodes, const std::string& id) {
+    for (const DiagramNode& other : nodes)
+        if (other.id == id) return other.states;
+    return 0;
+}
+
 int RowCount(const std::vector<DiagramNode>& nodes, const DiagramNode& node) {
     int rows = 1;
-    for (const std::string& parent : node.parents)
-        for (const DiagramNode& other : nodes)
-            if (other.id == parent) rows *= other.states;
+    for (const std::string& parent : node.parents) rows *= StatesOf(nodes, parent);
     return rows;
 }
 
@@ -117,12 +121,9 @@ RandomDiagram MakeRandomDiagram(const RandomDiagramOptions& options, std::uint64
         int state = random.Index(node.states);
         if (node.kind == DiagramKind::Chance) {
             std::size_t row = 0;
-            for (const std::string& parent : node.parents) {
-                int count = 0;
-                for (const DiagramNode& other : diagram.nodes)
-                    if (other.id == parent) count = other.states;
-                row = row * static_cast<std::size_t>(count) + static_cast<std::size_t>(StateOf(diagram.sample, parent));
-            }
+            for (const std::string& parent : node.parents)
+                row = row * static_cast<std::size_t>(StatesOf(diagram.nodes, parent)) +
+                      static_cast<std::size_t>(StateOf(diagram.sample, parent));
             const double u = random.Uniform();
             double cumulative = 0.0;
             state = node.states - 1;

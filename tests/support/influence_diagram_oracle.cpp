@@ -1,0 +1,139 @@
+#include "influence_diagram_oracle.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <stdexcept>
+
+namespace velom_test {
+
+InfluenceDiagramOracle::InfluenceDiagramOracle(const std::vector<DiagramNode>& nodes, std::vector<std::string> order,
+                                               const Assignments& evidence)
+    : nodes_(nodes), order_(std::move(order)), low_(DBL_MAX), high_(-DBL_MAX) {
+    const std::size_t n = nodes_.size();
+    std::vector<int> assignment(n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        if (nodes_[i].kind == DiagramKind::Utility) assignment[i] = -1;
+    for (bool more = true; more;) {
+        Row row{assignment, 1.0, 0.0};
+        for (std::size_t i = 0; i < n; ++i) {
+            if (nodes_[i].kind == DiagramKind::Chance) row.weight *= Entry(i, assignment);
+            if (nodes_[i].kind == DiagramKind::Decision) row.weight /= nodes_[i].states;
+            if (nodes_[i].kind == DiagramKind::Utility) row.utility += Entry(i, assignment);
+        }
+        low_ = std::min(low_, row.utility);
+        high_ = std::max(high_, row.utility);
+        bool agrees = true;
+        for (const auto& [id, outcome] : evidence) agrees &= assignment[Index(id)] == outcome;
+        if (agrees) rows_.push_back(row);
+        std::size_t i = n;
+        while (i-- > 0) {
+            if (assignment[i] < 0) continue;
+            if (++assignment[i] < nodes_[i].states) break;
+            assignment[i] = 0;
+        }
+        more = i != static_cast<std::size_t>(-1);
+    }
+}
+
+std::size_t InfluenceDiagramOracle::Index(const std::string& id) const {
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+        if (nodes_[i].id == id) return i;
+    throw std::invalid_argument("InfluenceDiagramOracle: no node " + id);
+}
+
+double InfluenceDiagramOracle::Entry(std::size_t node, const std::vector<int>& assignment) const {
+    const DiagramNode& plan = nodes_[node];
+    std::size_t index = 0;
+    for (const std::string& parent : plan.parents) {
+        const std::size_t p = Index(parent);
+        index = index * static_cast<std::size_t>(nodes_[p].states) + static_cast<std::size_t>(assignment[p]);
+    }
+    if (plan.kind != DiagramKind::Utility)
+        index = index * static_cast<std::size_t>(plan.states) + static_cast<std::size_t>(assignment[node]);
+    return plan.table[index];
+}
+
+template <typename Term>
+double InfluenceDiagramOracle::Sum(const Assignments& fixed, Term term) const {
+    std::vector<std::pair<std::size_t, int>> resolved;
+    for (const auto& [id, outcome] : fixed) resolved.emplace_back(Index(id), outcome);
+    double sum = 0.0;
+    for (const Row& row : rows_) {
+        bool matches = true;
+        for (const auto& [node, outcome] : resolved) matches &= row.assignment[node] == outcome;
+        if (matches) sum += row.weight * term(row);
+    }
+    return sum;
+}
+
+double InfluenceDiagramOracle::Mass(const Assignments& fixed) const {
+    return Sum(fixed, [](const Row&) { return 1.0; });
+}
+
+std::vector<double> InfluenceDiagramOracle::Belief(const std::string& id, const Assignments& fixed) const {
+    std::vector<double> belief(static_cast<std::size_t>(nodes_[Index(id)].states));
+    for (std::size_t s = 0; s < belief.size(); ++s) {
+        Assignments with = fixed;
+        with.emplace_back(id, static_cast<int>(s));
+        belief[s] = Mass(with) / Mass(fixed);
+    }
+    return belief;
+}
+
+double InfluenceDiagramOracle::ExpectedUtility(const std::string& utility, const Assignments& fixed) const {
+    const std::size_t node = Index(utility);
+    const double mass = Mass(fixed);
+    return mass > 0.0 ? Sum(fixed, [&](const Row& row) { return Entry(node, row.assignment); }) / mass : 0.0;
+}
+
+Assignments InfluenceDiagramOracle::Fixed(const std::vector<int>& prefix) const {
+    Assignments fixed;
+    for (std::size_t i = 0; i < prefix.size(); ++i) fixed.emplace_back(order_[i], prefix[i]);
+    return fixed;
+}
+
+double InfluenceDiagramOracle::Value(const std::string& utility, const std::vector<int>& prefix) const {
+    if (prefix.size() == order_.size()) return ExpectedUtility(utility, Fixed(prefix));
+    const DiagramNode& next = nodes_[Index(order_[prefix.size()])];
+    std::vector<int> longer = prefix;
+    longer.push_back(0);
+    double value = next.kind == DiagramKind::Decision ? -DBL_MAX : 0.0;
+    const double mass = Mass(Fixed(prefix));
+    for (int o = 0; o < next.states; ++o) {
+        longer.back() = o;
+        if (next.kind == DiagramKind::Decision) {
+            value = std::max(value, Value(utility, longer));
+        } else if (const double weight = Mass(Fixed(longer)); weight > 0.0) {
+            value += weight / mass * Value(utility, longer);
+        }
+    }
+    return value;
+}
+
+BestPolicyResult InfluenceDiagramOracle::BestPolicy(const std::vector<std::string>& decisions) const {
+    BestPolicyResult result{std::vector<std::vector<double>>(decisions.size()), std::vector<int>(decisions.size())};
+    const auto satisfied = [&](const Row& row) { return high_ > low_ ? (row.utility - low_) / (high_ - low_) : 1.0; };
+    Assignments fixed;
+    for (std::size_t k = decisions.size(); k-- > 0;) {
+        std::vector<double>& score = result.posteriors[k];
+        double total = 0.0;
+        for (int o = 0; o < nodes_[Index(decisions[k])].states; ++o) {
+            Assignments with = fixed;
+            with.emplace_back(decisions[k], o);
+            score.push_back(Sum(with, satisfied));
+            total += score.back();
+        }
+        double best = 0.0;
+        for (std::size_t o = 0; o < score.size(); ++o) {
+            score[o] = total > 0.0 ? score[o] / total : 0.0;
+            if (score[o] >= best) {
+                best = score[o];
+                result.choices[k] = static_cast<int>(o);
+            }
+        }
+        fixed.emplace_back(decisions[k], result.choices[k]);
+    }
+    return result;
+}
+
+}  // namespace velom_test

@@ -1,0 +1,65 @@
+// Brute-force reference for small influence diagrams: it enumerates the joint
+// of the chance and decision nodes (decisions as free uniform roots) and
+// solves policies by backward induction over a given information order, and
+// the best-policy procedure of influence-diagram algorithm 1: the utilities'
+// sum normalised onto [0, 1] is the probability of a "satisfied" event, and
+// from the last decision to the first each one's posterior P(D = d |
+// satisfied, evidence) (later decisions fixed at their choice) picks the last
+// of its largest entries.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "random_diagrams.h"
+
+namespace velom_test {
+
+// (node id, outcome) pairs.
+using Assignments = std::vector<std::pair<std::string, int>>;
+
+struct BestPolicyResult {
+    // By decision, in the given order: the posterior and the choice.
+    std::vector<std::vector<double>> posteriors;
+    std::vector<int> choices;
+};
+
+class InfluenceDiagramOracle {
+public:
+    // order: the informational node ids, earliest first. Every result is
+    // conditioned on the evidence as well.
+    InfluenceDiagramOracle(const std::vector<DiagramNode>& nodes, std::vector<std::string> order = {},
+                           const Assignments& evidence = {});
+
+    // Probability of the given assignments (decisions free).
+    double Mass(const Assignments& fixed) const;
+    std::vector<double> Belief(const std::string& id, const Assignments& fixed) const;
+    double ExpectedUtility(const std::string& utility, const Assignments& fixed) const;
+    // The value of having assigned the first prefix.size() informational
+    // nodes, later chance nodes averaged, later decisions maximised.
+    double Value(const std::string& utility, const std::vector<int>& prefix) const;
+    // decisions: the undecided decisions in the order the solver takes them.
+    BestPolicyResult BestPolicy(const std::vector<std::string>& decisions) const;
+
+private:
+    struct Row {
+        std::vector<int> assignment;  // by node index, -1 for utility nodes
+        double weight;                // chance tables times 1/|D| per decision
+        double utility;               // sum of the utility tables
+    };
+    std::size_t Index(const std::string& id) const;
+    // The entry of the node's table at the assignment (its own outcome last unless a utility).
+    double Entry(std::size_t node, const std::vector<int>& assignment) const;
+    // Sum over the rows that agree with fixed of weight times term(row).
+    template <typename Term>
+    double Sum(const Assignments& fixed, Term term) const;
+    Assignments Fixed(const std::vector<int>& prefix) const;
+
+    std::vector<DiagramNode> nodes_;
+    std::vector<std::string> order_;
+    std::vector<Row> rows_;  // those that agree with the evidence
+    double low_, high_;      // the utility sum's range over every row
+};
+
+}  // namespace velom_test
