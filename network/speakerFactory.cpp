@@ -9,6 +9,7 @@
 #include "core/status.h"
 #include "formats/text/huginSpeaker.h"
 #include "formats/text/stringSpeaker.h"
+#include "formats/xml/xmlbifSpeaker.h"
 #include "network/network.h"
 
 namespace {
@@ -88,6 +89,9 @@ ZUN_speakerFactory::ZUN_speakerFactory() {
     makers_[ZUN_FORMAT_HUGIN] = [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
         return std::make_unique<ZUN_huginSpeaker>(network);
     };
+    SetSpeaker(ZUN_FORMAT_XMLBIF, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
+        return std::make_unique<ZUN_xmlbifSpeaker>(network);
+    });
     stringMaker_ = [](ZUN_network& network) -> std::unique_ptr<ZUN_stringSpeaker> {
         return std::make_unique<UnavailableStringSpeaker>(network);
     };

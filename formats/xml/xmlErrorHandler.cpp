@@ -59,6 +59,14 @@ void XmlErrorHandler::WarnUnknownAttribute(const char* element, const char* attr
     log_->LogError(ZUN_FILE_READ_ERROR, text.c_str(), nullptr);
 }
 
+void XmlErrorHandler::Warning(const char* message, int line, int column) {
+    if (log_ == nullptr) return;
+    std::string text = "Warning: ";
+    text += message;
+    AppendPosition(text, line, column, source_);
+    log_->LogError(ZUN_FILE_READ_ERROR, text.c_str(), nullptr);
+}
+
 void XmlErrorHandler::ReportIgnored() {
     if (!ignored_ || log_ == nullptr) return;
     std::string text =

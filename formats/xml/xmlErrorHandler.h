@@ -27,6 +27,9 @@ public:
     void WarnUnknownElement(const char* element, const char* parent, int line, int column) override;
     void WarnUnknownAttribute(const char* element, const char* attribute, int line, int column) override;
 
+    // Logs "Warning: " + message + the position, code -100; a loader's own
+    // warnings about a document it reads on.
+    void Warning(const char* message, int line, int column);
     // One summary warning when anything was ignored since Init.
     void ReportIgnored();
     bool HasIgnored() const { return ignored_; }
