@@ -5,9 +5,9 @@
 #include "core/logger.h"
 #include "core/status.h"
 
-namespace {
+const char* const kXmlDownloadAddress = "https://www.velom.org/download";
 
-constexpr const char* kDownloadAddress = "https://www.velom.org/download";
+namespace {
 
 void AppendPosition(std::string& out, int line, int column, const char* source) {
     out += " at ";
@@ -71,6 +71,6 @@ void XmlErrorHandler::ReportIgnored() {
     if (!ignored_ || log_ == nullptr) return;
     std::string text =
         "XML contains unknown elements and/or attributes. Please download most recent version of VELOM/Narvo from:\n";
-    text += kDownloadAddress;
+    text += kXmlDownloadAddress;
     log_->LogError(ZUN_FILE_READ_ERROR, text.c_str(), nullptr);
 }

@@ -5,6 +5,9 @@
 
 class ZUN_logger;
 
+// The maker's download page, named in the notices about newer documents.
+extern const char* const kXmlDownloadAddress;
+
 class IXmlErrorHandler {
 public:
     virtual void Error(const char* message, int line, int column) = 0;
