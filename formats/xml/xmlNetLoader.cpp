@@ -31,8 +31,7 @@ bool CheckXmlVersion(IXmlReader& reader, const std::string& version, const char*
 void XmlNetLoader::NodeBinding::OnStart(IXmlReader& reader) { loader_->CreateNode(reader, type_); }
 
 void XmlNetLoader::NodeBinding::OnEnd(IXmlReader& reader) {
-    loader_->CompleteNode(reader, hasStates_);
-    Binding::OnEnd(reader);
+    if (loader_->CompleteNode(reader, hasStates_)) Binding::OnEnd(reader);
 }
 
 XmlNetLoader::XmlNetLoader(ZUN_network& network, const char* source) : network_(network), source_(source) {

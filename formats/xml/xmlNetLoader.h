@@ -81,7 +81,8 @@ private:
 
     // Nodes and definitions (xmlNetLoaderNodes.cpp).
     void CreateNode(IXmlReader& reader, int type);
-    void CompleteNode(IXmlReader& reader, bool hasStates);
+    // False when the outcome step failed: the definition's step does not run.
+    bool CompleteNode(IXmlReader& reader, bool hasStates);
     bool ApplyOutcomes(IXmlReader& reader);
     void OnParent(IXmlReader& reader);
     void OnState(IXmlReader& reader);

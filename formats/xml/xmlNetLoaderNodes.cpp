@@ -172,14 +172,16 @@ void XmlNetLoader::OnParentType(IXmlReader& reader) {
         ("Invalid parent type '" + item + "' at element " + std::to_string(parentTypes_.size() + 1)).c_str());
 }
 
-void XmlNetLoader::CompleteNode(IXmlReader& reader, bool hasStates) {
-    if (network_.GetNode(node_) == nullptr) return;
+bool XmlNetLoader::CompleteNode(IXmlReader& reader, bool hasStates) {
+    if (network_.GetNode(node_) == nullptr) return false;
     for (const int parent : parents_)
         if (network_.AddArc(parent, node_, ZUN_network::ARC_LAYER_NORMAL) != 0) {
             reader.ReportError("AddArc failed");
             break;
         }
-    if (hasStates && !ApplyOutcomes(reader)) numbers_.clear();
+    if (!hasStates || ApplyOutcomes(reader)) return true;
+    numbers_.clear();
+    return false;
 }
 
 bool XmlNetLoader::ApplyOutcomes(IXmlReader& reader) {
