@@ -8,6 +8,7 @@
 #include "core/logger.h"
 #include "defs/noisyAdder.h"
 #include "formats/xml/xmlNarvoLoader.h"
+#include "formats/xml/xmlNumbers.h"
 #include "formats/xml/xmlWriterExtension.h"
 #include "network/network.h"
 #include "network/networkParams.h"
@@ -50,10 +51,8 @@ void XmlNetLoader::ReportErrorWithDetail(IXmlReader& reader, const char* message
 }
 
 void XmlNetLoader::ReadDoubleItem(IXmlReader& reader, std::vector<double>& list) {
-    const std::string& item = reader.GetText();
-    char* end = nullptr;
-    const double value = std::strtod(item.c_str(), &end);
-    if (end == item.c_str() || *end != '\0') {
+    double value = 0.0;
+    if (!ParseWholeDouble(reader.GetText(), value)) {
         reader.ReportError(
             ("Can't read list of doubles, failed at element " + std::to_string(list.size() + 1)).c_str());
         return;

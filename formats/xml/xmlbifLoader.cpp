@@ -11,6 +11,7 @@
 #include "core/logger.h"
 #include "core/status.h"
 #include "core/stringArrays.h"
+#include "formats/xml/xmlNumbers.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -260,9 +261,8 @@ void XmlBifLoader::OnTableStart(IXmlReader&) {
 
 void XmlBifLoader::OnTableItem(IXmlReader& reader) {
     const std::string& item = reader.GetText();
-    char* end = nullptr;
-    const double value = std::strtod(item.c_str(), &end);
-    if (*end != '\0' || end == item.c_str())
+    double value = 0.0;
+    if (!ParseWholeDouble(item, value))
         return reader.ReportError(("Invalid definition table element: '" + item + "'").c_str());
     table_.push_back(value);
 }

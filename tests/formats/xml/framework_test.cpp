@@ -13,6 +13,7 @@
 #include "core/logger.h"
 #include "core/status.h"
 #include "formats/text/temp_file.h"
+#include "formats/xml/xmlNumbers.h"
 #include "formats/xml/xmlReader.h"
 #include "formats/xml/xmlWriter.h"
 
@@ -399,6 +400,36 @@ TEST(XmlWriterLayout, TagsIndentationListsAndNumbers) {
         XmlWriter::FormatDouble(value, ours, precision);
         std::snprintf(theirs, sizeof theirs, "%.*g", precision, value);
         ASSERT_STREQ(ours, theirs) << i;
+    }
+}
+
+// The list-item number reader accepts exactly what strtod reads whole, with
+// strtod's value.
+TEST(XmlNumbers, WholeItemsReadAsStrtodReadsThem) {
+    std::vector<std::string> texts = {"0.1", "+1", "-0", "0x1p3", "0X1.8P1", "inf", "-Infinity", "nan", "NAN(12)",
+                                      "1e400", "-1e400", "1e-320", "4.9e-324", "2.2250738585072011e-308", "1.",
+                                      ".5", "5e", "1.5x", " 1", "1 ", "", "e5", "--1", "0.0E-4", "1e+5", "00012"};
+    std::mt19937_64 generator(11);
+    for (int i = 0; i < 3000; ++i) {
+        double value;
+        const std::uint64_t bits = generator();
+        std::memcpy(&value, &bits, sizeof value);
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, i % 2 ? "%.17g" : "%.16g", value);
+        texts.push_back(buffer);
+    }
+    for (const std::string& text : texts) {
+        char* end = nullptr;
+        const double expected = std::strtod(text.c_str(), &end);
+        const bool whole = end != text.c_str() && *end == '\0';
+        double got = -7.0;
+        EXPECT_EQ(ParseWholeDouble(text, got), whole) << text;
+        if (!whole) continue;
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(got)) << text;
+        } else {
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << " " << got << " " << expected;
+        }
     }
 }
 
