@@ -43,8 +43,22 @@ void ReapplyEvidence(ZUN_network& source, ZUN_network& out) {
 
 ZUN_dbnImpl::ZUN_dbnImpl(ZUN_network* network) : network_(network) {}
 
-// There is no temporal content to copy.
-ZUN_dbnImpl::ZUN_dbnImpl(ZUN_network* network, const ZUN_dbnImpl& /*other*/) : network_(network) {}
+// There is no temporal content to copy; the plate layout is copied.
+ZUN_dbnImpl::ZUN_dbnImpl(ZUN_network* network, const ZUN_dbnImpl& other)
+    : network_(network), plate_(other.plate_), plateLeftWidth_(other.plateLeftWidth_),
+      plateRightWidth_(other.plateRightWidth_) {}
+
+void ZUN_dbnImpl::GetPlateLayout(ZUN_screenRect& rectangle, int& leftWidth, int& rightWidth) const {
+    rectangle = plate_;
+    leftWidth = plateLeftWidth_;
+    rightWidth = plateRightWidth_;
+}
+
+void ZUN_dbnImpl::SetPlateLayout(const ZUN_screenRect& rectangle, int leftWidth, int rightWidth) {
+    plate_ = rectangle;
+    plateLeftWidth_ = leftWidth;
+    plateRightWidth_ = rightWidth;
+}
 
 ZUN_dbnImpl::~ZUN_dbnImpl() = default;
 

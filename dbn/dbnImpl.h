@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/arrays.h"
+#include "network/submodels.h"
 
 class ZUN_network;
 class ZUN_nodeDef;
@@ -123,9 +124,18 @@ public:
     void OnOutcomesReordered(int node, const ZUN_intArray& order);
     void OnDiscretizationChanged(int node);
 
+    // ---- Plate layout of the graphical front end (plain storage) ----
+    // The plate's rectangle (centre and size) and its left and right widths;
+    // a new structure has centre 320, 170, size 600 by 300, widths 120.
+    void GetPlateLayout(ZUN_screenRect& rectangle, int& leftWidth, int& rightWidth) const;
+    void SetPlateLayout(const ZUN_screenRect& rectangle, int leftWidth, int rightWidth);
+
 private:
     // Logs ZUN_WRONG_NODE_TYPE with a message naming the operation and returns it.
     int RefuseUnavailable(const char* operation) const;
 
     ZUN_network* network_;
+    ZUN_screenRect plate_ = {320, 170, 600, 300};
+    int plateLeftWidth_ = 120;
+    int plateRightWidth_ = 120;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "dbn/dbnImpl.h"
 #include "defs/discDef.h"
 #include "formats/xml/xmlNarvoFormat.h"
 #include "network/header.h"
@@ -308,10 +309,16 @@ void XmlNarvoLoader::OnPlateStart(IXmlReader& reader) {
     reader.GetIntAttribute("rightwidth", plateRight_, 0);
 }
 
-// The plate layout belongs to the temporal structure of a dynamic network;
-// no network has one until dynamic networks are built, so a valid plate
-// element changes nothing.
-void XmlNarvoLoader::OnPlateEnd(IXmlReader& reader) { HaveRectangle(reader); }
+// The plate layout belongs to the temporal structure; a network without one
+// ignores the element.
+void XmlNarvoLoader::OnPlateEnd(IXmlReader& reader) {
+    if (!HaveRectangle(reader)) return;
+    ZUN_dbnImpl* temporal = network_.FindTemporalStructure();
+    if (temporal == nullptr) return;
+    ZUN_screenRect plate;
+    NarvoRectangleFromCorners(integers_.data(), plate.centerX, plate.centerY, plate.width, plate.height);
+    temporal->SetPlateLayout(plate, plateLeft_, plateRight_);
+}
 
 void XmlNarvoLoader::OnBarChart(IXmlReader& reader) {
     if (objects_.empty()) return;

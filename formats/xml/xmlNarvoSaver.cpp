@@ -1,5 +1,6 @@
 #include "formats/xml/xmlNarvoSaver.h"
 
+#include "dbn/dbnImpl.h"
 #include "defs/discDef.h"
 #include "formats/xml/xmlNarvoFormat.h"
 #include "formats/xml/xmlWriter.h"
@@ -45,9 +46,17 @@ void XmlNarvoSaver::Write(IXmlWriter& writer) {
     writer.AddAttribute("app", kApplication);
     writer.AddAttribute("name", Text(network_.Header().GetName()));
     const XmlElementScope narvo(writer, "narvo");
-    // The plate of a dynamic network: only plate nodes have one. Plate nodes
-    // need the dynamic-network subsystem, so no network has them yet and the
-    // element is not written.
+    // The plate of a dynamic network, when some node is a plate node.
+    for (int h = network_.GetFirstNode(); h >= 0; h = network_.GetNextNode(h)) {
+        if (network_.GetTemporalType(h) != ZUN_TEMPORAL_PLATE) continue;
+        ZUN_screenRect plate;
+        int left = 0, right = 0;
+        network_.GetTemporalStructure().GetPlateLayout(plate, left, right);
+        writer.AddIntAttribute("leftwidth", left);
+        writer.AddIntAttribute("rightwidth", right);
+        WriteRectangle("plate", plate.centerX, plate.centerY, plate.width, plate.height);
+        break;
+    }
     const char* comment = network_.Header().GetComment();
     if (HasText(comment)) writer.WriteElement("comment", comment, true);
     if (root_ >= 0) WriteContents(root_);

@@ -17,6 +17,7 @@
 #include "formats/xml/xmlWriterExtension.h"
 #include "network/cases.h"
 #include "network/networkParams.h"
+#include "dbn/dbnImpl.h"
 #include "network/submodels.h"
 
 namespace {
@@ -342,6 +343,35 @@ TEST(XzunBadInput, TruncationsAndByteFlips) {
         const std::string last = Messages(network).back();
         EXPECT_EQ(std::sscanf(last.c_str(), "-103 Error at %d, %d: ", &line, &column), 2) << last;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The plate layout is plain storage of the temporal structure, with its
+// defaults; a plate element read into a network without one changes nothing.
+TEST(XzunFrontEnd, PlateLayoutStorageAndAPlateWithoutTemporalStructure) {
+    ZUN_network network;
+    ZUN_screenRect plate;
+    int left = 0, right = 0;
+    network.GetTemporalStructure().GetPlateLayout(plate, left, right);
+    EXPECT_EQ((std::vector<int>{plate.centerX, plate.centerY, plate.width, plate.height, left, right}),
+              (std::vector<int>{320, 170, 600, 300, 120, 120}));
+    network.GetTemporalStructure().SetPlateLayout({1, 2, 3, 4}, 5, 6);
+    const ZUN_network copy(network, 0);
+    ASSERT_NE(copy.FindTemporalStructure(), nullptr);
+    copy.FindTemporalStructure()->GetPlateLayout(plate, left, right);
+    EXPECT_EQ((std::vector<int>{plate.centerX, plate.centerY, plate.width, plate.height, left, right}),
+              (std::vector<int>{1, 2, 3, 4, 5, 6}));
+
+    ZUN_network read;
+    const std::string document = Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n"
+                                                 "<plate leftwidth=\"10\" rightwidth=\"20\">0 0 100 50</plate>\n"
+                                                 "</narvo>\n</extensions>\n");
+    EXPECT_EQ(read.ReadString(document.c_str()), ZUN_OK);
+    EXPECT_EQ(read.FindTemporalStructure(), nullptr);
+    EXPECT_EQ(Messages(read), Strings());
 }
 
 }  // namespace
