@@ -10,6 +10,8 @@
 #include "core/numbers.h"
 #include "core/status.h"
 #include "defs/cast.h"
+#include "defs/discDef.h"
+#include "network/cases.h"
 #include "defs/noisyAdder.h"
 #include "defs/noisyMax.h"
 #include "formats/text/temp_file.h"
@@ -158,6 +160,45 @@ TEST(XzunFiles, HuginFilesComeBackWithTheirPosteriors) {
     }
     // The 24 readable files less asia_noheader.net, which reads as an empty network.
     EXPECT_EQ(compared, 23);
+}
+
+}  // namespace
+
+namespace {
+
+// Costs, cases and unnamed outcomes, as fragments of the written document.
+TEST(XzunWriterGolden, CostsCasesAndUnnamedOutcomes) {
+    ZUN_network network;
+    const int a = network.AddNode(ZUN_CPT, "a");
+    const int b = network.AddNode(ZUN_CPT, "b");
+    const int z = network.AddNode(ZUN_CPT, "z");
+    auto& interval = static_cast<ZUN_discDef&>(*network.GetNode(a)->GetDefinition());
+    ASSERT_EQ(interval.SetIntervals(std::vector<double>{0, 0.5, 1}, true), ZUN_OK);
+    ASSERT_EQ(network.GetNode(b)->SetCost(std::vector<double>{ZUN_NOT_AVAILABLE_MARKER}), ZUN_OK);
+    ASSERT_EQ(network.GetNode(z)->SetCost(std::vector<double>{0.0}), ZUN_OK);
+    ZUN_case* one = network.AddCase("first");
+    ASSERT_NE(one, nullptr);
+    ASSERT_EQ(one->AddEvidence(a, 1), ZUN_OK);
+    ASSERT_EQ(one->AddEvidence(b, 0), ZUN_OK);
+    ASSERT_EQ(one->AddTarget(z), ZUN_OK);
+    const std::string text = Bare(network);
+    for (const char* fragment :
+         {"\t\t<cpt id=\"a\">\n\t\t\t<state id=\"\" />\n\t\t\t<state id=\"\" />\n\t\t\t<intervals>0 0.5 1</intervals>\n",
+          "\t<observationcost>\n\t\t<node id=\"b\">\n\t\t\t<cost>n/a</cost>\n\t\t</node>\n\t</observationcost>\n",
+          "\t<cases>\n\t\t<case name=\"first\">\n\t\t\t<evidence node=\"a\" state=\"1\" />\n"
+          "\t\t\t<evidence node=\"b\" state=\"State0\" />\n\t\t\t<target node=\"z\" />\n\t\t</case>\n\t</cases>\n"}) {
+        EXPECT_NE(text.find(fragment), std::string::npos) << fragment << "\nin\n" << text;
+    }
+    EXPECT_EQ(text.find("<node id=\"z\">"), std::string::npos);
+    ZUN_network read;
+    ASSERT_EQ(read.ReadString(text.c_str(), kNoXmlExtension), ZUN_OK) << Messages(read).front();
+    EXPECT_EQ(read.GetNode(read.FindNode("b"))->GetCost()[0], ZUN_NOT_AVAILABLE_MARKER);
+    std::vector<double> bounds;
+    static_cast<ZUN_discDef&>(*read.GetNode(read.FindNode("a"))->GetDefinition()).GetIntervals(bounds);
+    EXPECT_EQ(bounds, (std::vector<double>{0, 0.5, 1}));
+    int node = 0, outcome = 0;
+    ASSERT_EQ(read.Cases().GetCase(0)->GetEvidence(0, node, outcome), ZUN_OK);
+    EXPECT_EQ(outcome, 1);
 }
 
 }  // namespace
