@@ -10,6 +10,7 @@
 #include "formats/xml/xmlNarvoLoader.h"
 #include "formats/xml/xmlNumbers.h"
 #include "formats/xml/xmlWriterExtension.h"
+#include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/networkParams.h"
 #include "network/nodeDef.h"
@@ -346,5 +347,8 @@ bool ReadXmlNetwork(const char* fileName, const char* text, ZUN_network& network
         binding = static_cast<XmlBinding*>(extension);
     }
     loader.BuildGrammar(binding);
+    // The network read into has no evidence, so each new arc has none to
+    // propagate: relevance reasoning is off while the nodes are made.
+    const ZUN_flagGuard noRelevance(network);
     return loader.Read(fileName, text);
 }

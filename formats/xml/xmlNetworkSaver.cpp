@@ -119,7 +119,10 @@ void XmlNetworkSaver::WriteNodes() {
         AddAttribute("id", node.GetId());
         nodeElement_.clear();
         Visit(*node.GetDefinition());
-        if (nodeElement_.empty()) continue;  // a class the format has no element for
+        if (nodeElement_.empty()) {  // a class the format has no element for
+            DropQueuedAttributes();
+            continue;
+        }
         WriteNodeProperties(order[i]);
         EndElement(nodeElement_.c_str());
     }
@@ -153,7 +156,8 @@ void XmlNetworkSaver::WriteDynamic() {
             AddIntAttribute("order", orders[k]);
             nodeElement_.clear();
             Visit(*definition);
-            if (!nodeElement_.empty()) EndElement(nodeElement_.c_str());
+            if (nodeElement_.empty()) DropQueuedAttributes();
+            else EndElement(nodeElement_.c_str());
         }
     }
     temporalParents_ = nullptr;

@@ -111,6 +111,8 @@ public:
 
 protected:
     IXmlWriterOutput* Output() const { return output_; }
+    // Drops the attributes queued for a tag that will not be written.
+    void DropQueuedAttributes() { attributes_.clear(); }
 
 private:
     enum class TagMode { kEmpty, kOpen, kInline };

@@ -12,6 +12,7 @@
 #include "core/status.h"
 #include "core/stringArrays.h"
 #include "formats/xml/xmlNumbers.h"
+#include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -76,6 +77,9 @@ XmlBifLoader::XmlBifLoader(ZUN_network& network)
 
 bool XmlBifLoader::Load(const char* fileName) {
     Init(fileName, &network_.Logger());
+    // The network read into has no evidence, so each new arc has none to
+    // propagate: relevance reasoning is off while the nodes are made.
+    const ZUN_flagGuard noRelevance(network_);
     return ReadFile(fileName, &bif_, this);
 }
 
