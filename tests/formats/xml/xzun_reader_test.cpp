@@ -126,6 +126,26 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         {Doc("<nodes>\n<noisyadder id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<dstates>5</dstates>\n"
              "</noisyadder>\n"),
          "</noisyadder>", "SetDistinguishedState call fails"},
+        {Doc(kTwoNodes.substr(0, kTwoNodes.size() - 9) +
+             "<cpt id=\"c\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parents>a a</parents>\n"),
+         "a a|</parents>", "Duplicate parent: 'a'"},
+        {Doc(kNode + "<probabilities>1 0</probabilities>\n<property id=\"2x\">v</property>\n"), "v|</property>",
+         "Can't add node property: '2x'"},
+        {Doc(kNode + "<intervals>0 2 1</intervals>\n<probabilities>1 0</probabilities>\n</cpt>\n"), "</cpt>",
+         "SetIntervals failed"},
+        {Doc("<nodes>\n<noisyadder id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<dstates>0</dstates>\n"
+             "<weights>1</weights>\n<parameters>1</parameters>\n</noisyadder>\n"),
+         "</noisyadder>", "Size of CI parameters vector is invalid: 1, expected 2"},
+        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"a\" state=\"1\" slice=\"2\" />\n"), "<evidence",
+         "Cannot add case evidence for node: 'a'"},
+        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<virtevidence node=\"a\">1</virtevidence>\n"), "</virtevidence>",
+         "Can't add case virtual evidence for node: 'a'"},
+        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"q\" state=\"1\" />\n"), "<evidence",
+         "Invalid node identifier: 'q'"},
+        {Doc("<nodes>\n<utility id=\"u\">\n<utilities>1</utilities>\n</utility>\n</nodes>\n<extensions>\n"
+             "<narvo version=\"1.0\" name=\"\">\n<node id=\"u\">\n<name>u</name>\n<interior color=\"123456\" />\n"
+             "<outline color=\"000000\" />\n<font color=\"000000\" />\n<position>1 2 3 4</position>\n<state id=\"q\">\n"),
+         "<state id=\"q\"", "unexpected state info : 'q'"},
         // Kinds whose definition classes are not built yet, and dynamic nodes.
         {Doc("<nodes>\n<equation id=\"e\">\n<definition>e = 1</definition>\n</equation>\n"), "<equation",
          "VELOM failed to create node: 'e'"},
