@@ -142,14 +142,11 @@ void XmlNetworkSaver::WriteDynamic() {
         ZUN_node& node = *network_.GetNode(h);
         ZUN_intArray orders;
         if (network_.GetTemporalOrders(h, orders) != 0) continue;
-        std::vector<std::pair<int, int>> parents;
-        network_.GetTemporalParents(h, parents);
         for (int k = 0; k < orders.GetSize(); ++k) {
             ZUN_nodeDef* definition = node.GetDefinition()->GetTemporalDefinition(orders[k]);
             if (definition == nullptr) continue;
             ZUN_intArray ofOrder;
-            for (const auto& [parent, parentOrder] : parents)
-                if (parentOrder == orders[k]) ofOrder.Add(parent);
+            if (network_.GetTemporalParents(h, orders[k], ofOrder) != 0) continue;
             temporalParents_ = &ofOrder;
             plateDefinition_ = node.GetDefinition();
             AddAttribute("id", node.GetId());
