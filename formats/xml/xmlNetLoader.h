@@ -123,7 +123,9 @@ private:
     void OnDynamicEnd(IXmlReader& reader);
     void OnTemporalStart(IXmlReader& reader);
     void OnTemporalEquationStart(IXmlReader& reader);
-    bool PrepareTemporalDefinition(IXmlReader& reader);
+    // elementType: the definition type the element's apply step works on,
+    // or -1 for the table that every definition type takes.
+    bool PrepareTemporalDefinition(IXmlReader& reader, int elementType);
     void EndTemporalCpt(IXmlReader& reader);
     void EndTemporalDeterministic(IXmlReader& reader);
     void EndTemporalDeMorgan(IXmlReader& reader);

@@ -75,8 +75,11 @@ void XmlNetLoader::OnTemporalStart(IXmlReader& reader) {
 
 // Before the apply step of a temporal definition: the temporal arcs, which
 // make the definition of the order exist, then that definition becomes the
-// current one. False (reported) when the step cannot go on.
-bool XmlNetLoader::PrepareTemporalDefinition(IXmlReader& reader) {
+// current one. An element of another kind than the plate node's definition
+// (a "noisymax" for a CPT node) is refused like a definition of the wrong
+// type, since its apply step works on that kind's own parameters. False
+// (reported) when the step cannot go on.
+bool XmlNetLoader::PrepareTemporalDefinition(IXmlReader& reader, int elementType) {
     ZUN_node* node = network_.GetNode(node_);
     if (node == nullptr) return false;
     if (parents_.empty()) {
@@ -93,7 +96,8 @@ bool XmlNetLoader::PrepareTemporalDefinition(IXmlReader& reader) {
         reader.ReportError("Temporal defintion not found");
         return false;
     }
-    if (temporal->GetType() != node->GetDefinition()->GetType()) {
+    if (temporal->GetType() != node->GetDefinition()->GetType() ||
+        (elementType >= 0 && temporal->GetType() != elementType)) {
         reader.ReportError("Invalid temporal defintion type");
         return false;
     }
@@ -102,19 +106,19 @@ bool XmlNetLoader::PrepareTemporalDefinition(IXmlReader& reader) {
 }
 
 void XmlNetLoader::EndTemporalCpt(IXmlReader& reader) {
-    if (PrepareTemporalDefinition(reader)) EndCpt(reader);
+    if (PrepareTemporalDefinition(reader, -1)) EndCpt(reader);
 }
 void XmlNetLoader::EndTemporalDeterministic(IXmlReader& reader) {
-    if (PrepareTemporalDefinition(reader)) EndDeterministic(reader);
+    if (PrepareTemporalDefinition(reader, ZUN_TRUTHTABLE)) EndDeterministic(reader);
 }
 void XmlNetLoader::EndTemporalDeMorgan(IXmlReader& reader) {
-    if (PrepareTemporalDefinition(reader)) EndDeMorgan(reader);
+    if (PrepareTemporalDefinition(reader, ZUN_DEMORGAN)) EndDeMorgan(reader);
 }
 void XmlNetLoader::EndTemporalNoisyMax(IXmlReader& reader) {
-    if (PrepareTemporalDefinition(reader)) EndNoisyMax(reader);
+    if (PrepareTemporalDefinition(reader, ZUN_NOISY_MAX)) EndNoisyMax(reader);
 }
 void XmlNetLoader::EndTemporalNoisyAdder(IXmlReader& reader) {
-    if (PrepareTemporalDefinition(reader)) EndNoisyAdder(reader);
+    if (PrepareTemporalDefinition(reader, ZUN_NOISY_ADDER)) EndNoisyAdder(reader);
 }
 
 // Temporal equations need equation nodes, which cannot be created yet: a

@@ -694,7 +694,8 @@ TEST(XmlbifWriter, LayoutRefusalsAndUnopenablePaths) {
 namespace {
 
 // Every truncation and 400 seeded byte flips of the bnlearn asia: a clean
-// -103 with a positioned message, or a whole read; never a crash.
+// -103 with a positioned message, or a whole read; never a crash. The empty
+// file is refused before the reader runs: -102, nothing logged.
 TEST(XmlbifBadInput, TruncationsAndByteFlips) {
     VELOM_REQUIRE_SHARED_DATA();
     const std::string text = Slurp(velom_test::SharedDataPath("networks/xmlbif-bnlearn/asia.xml"));
@@ -711,6 +712,11 @@ TEST(XmlbifBadInput, TruncationsAndByteFlips) {
         file.Write(damaged[i]);
         ZUN_network network;
         const int status = network.ReadFile(file.Path());
+        if (damaged[i].empty()) {
+            EXPECT_EQ(status, ZUN_END_OF_FILE);
+            EXPECT_EQ(Messages(network), Strings());
+            continue;
+        }
         ASSERT_TRUE(status == ZUN_OK || status == ZUN_FILE_IO_FAILED) << i << " " << status;
         if (status == ZUN_OK) continue;
         const std::string last = Messages(network).back();

@@ -52,6 +52,12 @@ std::string Position(const std::string& document, const std::string& marker) {
     return std::to_string(line) + ", " + std::to_string(column);
 }
 
+// A normal node a and a plate node p, one of p's parents.
+const std::string kPlate =
+    "<nodes>\n<cpt id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<probabilities>0.2 0.8</probabilities>\n"
+    "</cpt>\n<cpt id=\"p\" dynamic=\"plate\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parents>a</parents>\n"
+    "<probabilities>0.5 0.5 0.1 0.9</probabilities>\n</cpt>\n</nodes>\n";
+
 TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
     const std::string kNode = "<nodes>\n<cpt id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n";
     const struct {
@@ -146,10 +152,27 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
              "<narvo version=\"1.0\" name=\"\">\n<node id=\"u\">\n<name>u</name>\n<interior color=\"123456\" />\n"
              "<outline color=\"000000\" />\n<font color=\"000000\" />\n<position>1 2 3 4</position>\n<state id=\"q\">\n"),
          "<state id=\"q\"", "unexpected state info : 'q'"},
-        // Kinds whose definition classes are not built yet, and dynamic nodes.
+        // Kinds whose definition classes are not built yet.
         {Doc("<nodes>\n<equation id=\"e\">\n<definition>e = 1</definition>\n</equation>\n"), "<equation",
          "VELOM failed to create node: 'e'"},
-        {Doc("<nodes>\n<cpt id=\"p\" dynamic=\"plate\">\n"), "<cpt", "VELOM failed to set dynamic node type to 'plate' for 'p'"},
+        // The dynamic part: orders, temporal parents and arcs, and temporal
+        // elements of another kind than the plate node's definition.
+        {Doc(kPlate + "<dynamic numslices=\"3\">\n<cpt id=\"p\" order=\"0\">\n"), "<cpt id=\"p\" order",
+         "Invalid temporal order: 0, positive value expected"},
+        {Doc(kPlate + "<dynamic numslices=\"3\">\n<cpt id=\"p\" order=\"1\">\n<parents></parents>\n"
+                      "<probabilities>0.5 0.5</probabilities>\n</cpt>\n"),
+         "</probabilities>\n|</cpt>\n</velom>", "No temporal parents specified"},
+        {Doc(kPlate + "<dynamic numslices=\"3\">\n<cpt id=\"p\" order=\"1\">\n<parents>a</parents>\n"
+                      "<probabilities>0.5 0.5 0.5 0.5</probabilities>\n</cpt>\n"),
+         "</probabilities>\n|</cpt>\n</velom>", "AddTemporalArc failed"},
+        {Doc(kPlate + "<dynamic numslices=\"3\">\n<noisymax id=\"p\" order=\"1\">\n<parents>p</parents>\n"
+                      "<parameters>1 0 0 1</parameters>\n</noisymax>\n"),
+         "</noisymax>", "Invalid temporal defintion type"},
+        {Doc(kPlate + "<dynamic numslices=\"3\">\n<deterministic id=\"p\" order=\"1\">\n<parents>p</parents>\n"
+                      "<resultingstates>y n</resultingstates>\n</deterministic>\n"),
+         "</deterministic>", "Invalid temporal defintion type"},
+        {Doc(kPlate + "<cases>\n<case name=\"c\">\n<virtevidence node=\"p\" slice=\"1\">1</virtevidence>\n"),
+         "</virtevidence>", "Can't add case temporal virtual evidence for node: 'p'"},
         {Doc(kTwoNodes + "<dynamic numslices=\"-1\">\n</dynamic>\n"), "<dynamic", "Invalid slice count: -1, non-negative integer expected"},
         {Doc(kTwoNodes + "<dynamic numslices=\"2\">\n<cpt id=\"a\" order=\"1\">\n"), "<cpt id=\"a\" order",
          "Node is not part of temporal plate: 'a'"},
@@ -232,12 +255,20 @@ TEST(XzunReaderMessages, MessagesWithoutAFixedTextAndTheSeamsBeforeThem) {
             EXPECT_NE(log.back().find("Invalid function defintion: 'f(x) = x +': "), std::string::npos) << log.back();
         }
     }
-    // A plate node: the dynamic seam's refusal, then the reader's message.
-    ZUN_network plate;
-    EXPECT_EQ(plate.ReadString(Doc("<nodes>\n<cpt id=\"p\" dynamic=\"plate\">\n").c_str()), ZUN_FILE_IO_FAILED);
-    const Strings log = Messages(plate);
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_NE(log[0].find("Dynamic networks are not available yet: "), std::string::npos) << log[0];
+    // Every "dynamic" text gives its temporal type, quietly.
+    std::string nodes = "<nodes>\n";
+    for (const char* dynamic : {"normal", "anchor", "terminal", "plate"})
+        nodes += "<decision id=\"" + std::string(dynamic) + "\" dynamic=\"" + dynamic +
+                 "\">\n<state id=\"y\" />\n<state id=\"n\" />\n</decision>\n";
+    ZUN_network typed;
+    ASSERT_EQ(typed.ReadString(Doc(nodes + "</nodes>\n").c_str()), ZUN_OK);
+    EXPECT_EQ(Messages(typed), Strings());
+    const struct {
+        const char* id;
+        int type;
+    } types[] = {{"normal", ZUN_TEMPORAL_NORMAL}, {"anchor", ZUN_TEMPORAL_ANCHOR},
+                 {"terminal", ZUN_TEMPORAL_TERMINAL}, {"plate", ZUN_TEMPORAL_PLATE}};
+    for (const auto& [id, type] : types) EXPECT_EQ(typed.GetTemporalType(typed.FindNode(id)), type) << id;
 }
 
 TEST(XzunReaderDefaults, AbsentAttributesResetSettingsAndAFailureKeepsWhatWasApplied) {

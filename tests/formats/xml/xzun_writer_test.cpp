@@ -128,10 +128,11 @@ TEST(XzunFiles, ExtensionsInAnyCaseAndUnopenablePaths) {
     }
     EXPECT_EQ(network.WriteFile("/nonexistent/folder/x.xzun"), ZUN_FILE_IO_FAILED);
     EXPECT_EQ(Messages(network), Strings());
-    ZUN_network absent;
-    EXPECT_EQ(absent.ReadFile("/nonexistent/folder/x.xzun"), ZUN_FILE_IO_FAILED);
-    EXPECT_EQ(Messages(absent), Strings{"-103 Error at 0, 0 while loading /nonexistent/folder/x.xzun: Can't open file "
-                                        "/nonexistent/folder/x.xzun"});
+    // A file that does not open is refused before the network is emptied,
+    // with the network's own message rather than the reader's.
+    EXPECT_EQ(network.ReadFile("/nonexistent/folder/x.xzun"), ZUN_FILE_IO_FAILED);
+    EXPECT_EQ(Messages(network), Strings{"-103 OPEN FILE FAILED: /nonexistent/folder/x.xzun"});
+    EXPECT_EQ(network.FindNode("a"), 0);
 }
 
 TEST(XzunFiles, HuginFilesComeBackWithTheirPosteriors) {
