@@ -258,9 +258,12 @@ bool WriteXmlNetwork(const char* fileName, std::string* out, ZUN_network& networ
     XmlWriterFileOutput file;
     XmlWriterStringOutput text(out);
     if (fileName != nullptr && !file.Open(fileName)) return false;
-    XmlNetworkSaver saver(network, used);
-    saver.SetOutput(fileName != nullptr ? static_cast<IXmlWriterOutput*>(&file) : &text);
-    saver.StartDocument(true);
-    saver.WriteDocument();
-    return true;
+    {
+        XmlNetworkSaver saver(network, used);
+        saver.SetOutput(fileName != nullptr ? static_cast<IXmlWriterOutput*>(&file) : &text);
+        saver.StartDocument(true);
+        saver.WriteDocument();
+    }
+    // A file takes the place of the old one only when all of it was written.
+    return fileName == nullptr || file.Commit();
 }

@@ -33,13 +33,20 @@ bool XmlWriterStringOutput::WriteBytes(const char* text, size_t length) {
 // The one place where an XML file is created for writing.
 bool XmlWriterFileOutput::Open(const char* fileName) {
     Close();
-    file_ = std::fopen(fileName, "wt");
+    file_ = replacement_.Create(fileName);
     return file_ != nullptr;
+}
+
+bool XmlWriterFileOutput::Commit() {
+    std::FILE* const file = file_;
+    file_ = nullptr;
+    return replacement_.Commit(file) == 0;
 }
 
 void XmlWriterFileOutput::Close() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
+    replacement_.Discard();
 }
 
 bool XmlWriterFileOutput::Write(const char* text) { return file_ != nullptr && std::fputs(text, file_) != EOF; }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "formats/text/fileReplacement.h"
+
 class IXmlWriterOutput {
 public:
     // True when the text was taken.
@@ -34,7 +36,10 @@ private:
     std::string* out_;
 };
 
-// Writes a file of its own opening; closed by Close or on destruction.
+// Writes a named file through a temporary file beside it, which Commit puts
+// in place of the target once every byte is written (ZUN_fileReplacement).
+// A write that is never committed, or whose commit fails, leaves the old
+// file as it was and no temporary file.
 class XmlWriterFileOutput : public IXmlWriterOutput {
 public:
     XmlWriterFileOutput() = default;
@@ -44,12 +49,17 @@ public:
 
     // Opens the file for writing text; false when it cannot be opened.
     bool Open(const char* fileName);
+    // Flushes and closes the file and renames it over the target; false when
+    // a write, the close or the rename failed.
+    bool Commit();
+    // Closes the file without committing it.
     void Close();
     bool Write(const char* text) override;
     bool WriteChar(int character) override;
     bool WriteBytes(const char* text, size_t length) override;
 
 private:
+    ZUN_fileReplacement replacement_;  // declared before file_: the file closes first
     std::FILE* file_ = nullptr;
 };
 

@@ -14,25 +14,8 @@ namespace {
 
 const char* NameOf(const char* text) { return text == nullptr ? "" : text; }
 
-}  // namespace
-
-int ZUN_xmlbifSpeaker::ReadFile(const char* fileName) {
-    XmlBifLoader loader(Network());
-    return loader.Load(fileName) ? ZUN_OK : ZUN_FILE_IO_FAILED;
-}
-
-int ZUN_xmlbifSpeaker::WriteFile(const char* fileName) {
-    ZUN_network& network = Network();
-    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
-        const int type = network.GetNode(h)->GetDefinition()->GetType();
-        if (type != ZUN_CPT && type != ZUN_TRUTHTABLE)
-            return network.Logger().LogError(ZUN_WRONG_NODE_TYPE,
-                                             "Only CPT and Truthtable nodes are supported in XMLBIF files.", nullptr);
-    }
-    XmlWriterFileOutput file;
-    if (!file.Open(fileName)) return ZUN_FILE_WRITE_ERROR;
-    XmlWriter writer;
-    writer.SetOutput(&file);
+// The whole document: the network, its variables and their definitions.
+void WriteDocument(XmlWriter& writer, ZUN_network& network) {
     writer.StartDocument(true);
     writer.AddAttribute("VERSION", "0.3");
     const XmlElementScope bif(writer, "BIF");
@@ -63,5 +46,28 @@ int ZUN_xmlbifSpeaker::WriteFile(const char* fileName) {
         const ZUN_doubleMatrix& table = *node.GetDefinition()->GetDefinition();
         writer.WriteNumberListElement("TABLE", table.GetItems(), table.GetSize(), nullptr, 0.0);
     }
-    return ZUN_OK;
+}
+
+}  // namespace
+
+int ZUN_xmlbifSpeaker::ReadFile(const char* fileName) {
+    XmlBifLoader loader(Network());
+    return loader.Load(fileName) ? ZUN_OK : ZUN_FILE_IO_FAILED;
+}
+
+int ZUN_xmlbifSpeaker::WriteFile(const char* fileName) {
+    ZUN_network& network = Network();
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+        const int type = network.GetNode(h)->GetDefinition()->GetType();
+        if (type != ZUN_CPT && type != ZUN_TRUTHTABLE)
+            return network.Logger().LogError(ZUN_WRONG_NODE_TYPE,
+                                             "Only CPT and Truthtable nodes are supported in XMLBIF files.", nullptr);
+    }
+    XmlWriterFileOutput file;
+    if (!file.Open(fileName)) return ZUN_FILE_WRITE_ERROR;
+    XmlWriter writer;
+    writer.SetOutput(&file);
+    WriteDocument(writer, network);
+    // The file takes the place of the old one only when all of it was written.
+    return file.Commit() ? ZUN_OK : ZUN_FILE_WRITE_ERROR;
 }

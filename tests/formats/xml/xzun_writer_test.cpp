@@ -1,9 +1,15 @@
 // The own XML format's writer: golden documents for the edge cases of the
-// document and node elements, files by extension, unopenable paths, and the
-// Hugin files written in this format and read back.
+// document and node elements, files by extension, unopenable paths, writes
+// that fail part-way, and the Hugin files written in this format and read
+// back.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -133,6 +139,52 @@ TEST(XzunFiles, ExtensionsInAnyCaseAndUnopenablePaths) {
     EXPECT_EQ(network.ReadFile("/nonexistent/folder/x.xzun"), ZUN_FILE_IO_FAILED);
     EXPECT_EQ(Messages(network), Strings{"-103 OPEN FILE FAILED: /nonexistent/folder/x.xzun"});
     EXPECT_EQ(network.FindNode("a"), 0);
+}
+
+// The status of a write made in a child process whose files may not grow
+// past `limit` bytes (a full disk without mounting one; the write fails with
+// EFBIG, not SIGXFSZ); 255 when the write logged anything.
+int WriteWithFileSizeLimit(ZUN_network& network, const char* path, rlim_t limit) {
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(254);
+        const int status = network.WriteFile(path);
+        _exit(network.Logger().GetNumberOfErrors() == 0 ? -status : 255);
+    }
+    int exit = 0;
+    if (child < 0 || waitpid(child, &exit, 0) != child || !WIFEXITED(exit)) return 253;
+    return -WEXITSTATUS(exit);
+}
+
+// A write that fails part-way, far past the first output buffer, leaves the
+// file it was to replace as it was and no temporary file beside it.
+TEST(XzunFiles, AWriteThatFailsPartWayLeavesTheOldFile) {
+    ZUN_network network;
+    for (int i = 0; i < 60; ++i) {
+        const int h = network.AddNode(ZUN_CPT, ("n" + std::to_string(i)).c_str());
+        if (i > 0) { ASSERT_EQ(network.AddArc(h - 1, h), ZUN_OK); }
+    }
+    const struct {
+        const char* extension;
+        int status;
+    } rows[] = {{".xzun", ZUN_FILE_IO_FAILED}, {".bif", ZUN_FILE_WRITE_ERROR}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.extension);
+        const TempFile target("", row.extension);
+        ASSERT_EQ(network.WriteFile(target.Path()), ZUN_OK);
+        const std::string good = target.Content();
+        ASSERT_GT(good.size(), 3 * 4096u);
+        network.Header().SetId("Changed");
+        EXPECT_EQ(WriteWithFileSizeLimit(network, target.Path(), 4096 + 100), row.status);
+        const std::string after = target.Content();
+        EXPECT_EQ(after.size(), good.size());
+        EXPECT_TRUE(after == good) << "the old file changed";
+        const std::filesystem::path path(target.Path());
+        for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+            EXPECT_NE(entry.path().filename().string().rfind("." + path.filename().string(), 0), 0u) << entry.path();
+    }
 }
 
 TEST(XzunFiles, HuginFilesComeBackWithTheirPosteriors) {
