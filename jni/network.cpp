@@ -7,6 +7,7 @@
 
 #include "core/logger.h"
 #include "core/status.h"
+#include "formats/xml/xmlWriterExtension.h"
 #include "jni/glue.h"
 #include "velom_Network.h"
 
@@ -72,17 +73,31 @@ JNIEXPORT void JNICALL Java_velom_Network_writeFile(JNIEnv* env, jobject self, j
     });
 }
 
-JNIEXPORT jstring JNICALL Java_velom_Network_writeString(JNIEnv* env, jobject self) {
+namespace {
+
+// writeString and writeMinString: the network as XML text, with the given
+// extension argument (null: the default front-end extension element).
+jstring WriteNetworkString(JNIEnv* env, jobject self, void* extension) {
     return RunEntryPoint(env, jstring{nullptr}, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
         network.Logger().Flush();
         const NumericLocaleGuard locale;
         std::string text;
-        // A null extension handler writes the default front-end extension element.
-        const int status = network.WriteString(text, nullptr);
+        const int status = network.WriteString(text, extension);
         if (status != 0) ThrowVelomExceptionWithLog(env, "WriteString", status, network.Logger());
         return NewJavaString(env, text.c_str());
     });
+}
+
+}  // namespace
+
+JNIEXPORT jstring JNICALL Java_velom_Network_writeString(JNIEnv* env, jobject self) {
+    return WriteNetworkString(env, self, nullptr);
+}
+
+// The same document without the front-end extension element.
+JNIEXPORT jstring JNICALL Java_velom_Network_writeMinString(JNIEnv* env, jobject self) {
+    return WriteNetworkString(env, self, kNoXmlExtension);
 }
 
 // ---- Inference ----

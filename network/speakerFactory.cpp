@@ -14,6 +14,8 @@
 #include "formats/text/neticaSpeaker.h"
 #include "formats/text/stringSpeaker.h"
 #include "formats/text/zunSpeaker.h"
+#include "formats/xml/xmlbifSpeaker.h"
+#include "formats/xml/xzunSpeaker.h"
 #include "network/network.h"
 
 namespace {
@@ -53,25 +55,6 @@ private:
     const char* formatName_;
 };
 
-// The same for networks read from and written to XML text.
-class UnavailableStringSpeaker : public ZUN_stringSpeaker {
-public:
-    explicit UnavailableStringSpeaker(ZUN_network& network) : ZUN_stringSpeaker(network) {}
-
-    int ReadFile(const char* fileName) override { return Refuse("Reading XML network files", fileName); }
-    int WriteFile(const char* fileName) override { return Refuse("Writing XML network files", fileName); }
-    int ReadString(const char*) override { return Refuse("Reading networks from XML text", nullptr); }
-    int WriteString(std::string&) override { return Refuse("Writing networks as XML text", nullptr); }
-
-private:
-    int Refuse(const char* what, const char* fileName) const {
-        if (fileName == nullptr)
-            return Network().Logger().LogFormat(ZUN_WRONG_NODE_TYPE, "%s is not available yet", what);
-        return Network().Logger().LogFormat(ZUN_WRONG_NODE_TYPE, "%s is not available yet (file \"%s\")", what,
-                                            fileName);
-    }
-};
-
 }  // namespace
 
 int FormatIdFromFileName(const char* fileName) {
@@ -109,8 +92,14 @@ ZUN_speakerFactory::ZUN_speakerFactory() {
     SetSpeaker(ZUN_FORMAT_ZUN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
         return std::make_unique<ZUN_zunSpeaker>(network);
     });
+    SetSpeaker(ZUN_FORMAT_XMLBIF, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
+        return std::make_unique<ZUN_xmlbifSpeaker>(network);
+    });
+    SetSpeaker(ZUN_FORMAT_XZUN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
+        return std::make_unique<ZUN_xzunSpeaker>(network);
+    });
     stringMaker_ = [](ZUN_network& network) -> std::unique_ptr<ZUN_stringSpeaker> {
-        return std::make_unique<UnavailableStringSpeaker>(network);
+        return std::make_unique<ZUN_xzunSpeaker>(network);
     };
 }
 

@@ -39,6 +39,9 @@ public class Network extends Wrapper {
     /** The network in the XML format. */
     public synchronized native String writeString();
 
+    /** The network as XML text without the front-end layout: names, comments and layout are not written. */
+    public synchronized native String writeMinString();
+
     // ---- Inference ----
 
     /** Computes the beliefs of the nodes with the chosen algorithm. */

@@ -1,0 +1,64 @@
+// XmlNetworkSaver: writes one network in the program's own XML format. The
+// document and network-level elements are written by WriteDocument; each
+// node is written by the visit of its definition class (xmlNodeWriter.cpp).
+#pragma once
+
+#include <string>
+
+#include "core/arrays.h"
+#include "formats/xml/xmlWriter.h"
+#include "network/nodeDefVisitor.h"
+
+class ZUN_network;
+class ZUN_nodeDef;
+class IXmlWriterExtension;
+
+class XmlNetworkSaver : public XmlWriter, public ZUN_nodeDefVisitor {
+public:
+    XmlNetworkSaver(ZUN_network& network, IXmlWriterExtension* extension);
+
+    // The whole document after the declaration line.
+    void WriteDocument();
+
+    void VisitCpt(ZUN_cpt& definition) override;
+    void VisitTruthTable(ZUN_truthTable& definition) override;
+    void VisitNoisyMAX(ZUN_noisyMAX& definition) override;
+    void VisitNoisyAdder(ZUN_noisyAdder& definition) override;
+    void VisitCast(ZUN_cast& definition) override;
+    void VisitDemorgan(ZUN_demorgan& definition) override;
+    void VisitDecision(ZUN_decision& definition) override;
+    void VisitUtility(ZUN_utility& definition) override;
+
+private:
+    void WriteRoot();
+    void WriteProperties();
+    void WriteAlgorithmParameters();
+    void WriteFunctions();
+    void WriteNodes();
+    void WriteDynamic();
+    void WriteObservationCosts();
+    void WriteCases();
+    void WriteNodeProperties(int handle);
+
+    // The common part of a node element, left open (nodeElement_ closes it).
+    void WriteNode(ZUN_nodeDef& definition, const char* element, const char* tableElement, bool writeStates);
+    void WriteNodeAttributes(int handle);
+    void WriteStates(ZUN_nodeDef& definition, int handle);
+    void WriteIdList(const char* element, const ZUN_intArray& handles);
+    void WriteIntList(const char* element, const int* values, int count);
+    void WriteShortNumber(const char* element, double value);
+    int Handle(const ZUN_nodeDef& definition) const;
+
+    ZUN_network& network_;
+    IXmlWriterExtension* extension_;
+    std::string nodeElement_;
+    bool temporal_ = false;
+    const ZUN_intArray* temporalParents_ = nullptr;
+    ZUN_nodeDef* plateDefinition_ = nullptr;
+};
+
+// Writes the network to the file (when fileName is set) or appends it to
+// *out. extension: null the default front-end extension, kNoXmlExtension
+// none, else the IXmlWriterExtension to write. False when the file cannot be
+// opened (nothing is logged).
+bool WriteXmlNetwork(const char* fileName, std::string* out, ZUN_network& network, void* extension);

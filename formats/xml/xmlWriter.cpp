@@ -1,0 +1,242 @@
+#include "formats/xml/xmlWriter.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+}  // namespace
+
+bool IXmlWriterOutput::WriteBytes(const char* text, size_t length) {
+    bool taken = true;
+    for (size_t i = 0; i < length; ++i) taken = WriteChar(static_cast<unsigned char>(text[i])) && taken;
+    return taken;
+}
+
+bool XmlWriterStringOutput::Write(const char* text) {
+    out_->append(text);
+    return true;
+}
+
+bool XmlWriterStringOutput::WriteChar(int character) {
+    out_->push_back(static_cast<char>(character));
+    return true;
+}
+
+bool XmlWriterStringOutput::WriteBytes(const char* text, size_t length) {
+    out_->append(text, length);
+    return true;
+}
+
+// The one place where an XML file is created for writing.
+bool XmlWriterFileOutput::Open(const char* fileName) {
+    Close();
+    file_ = replacement_.Create(fileName);
+    return file_ != nullptr;
+}
+
+bool XmlWriterFileOutput::Commit() {
+    std::FILE* const file = file_;
+    file_ = nullptr;
+    return replacement_.Commit(file) == 0;
+}
+
+void XmlWriterFileOutput::Close() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    replacement_.Discard();
+}
+
+bool XmlWriterFileOutput::Write(const char* text) { return file_ != nullptr && std::fputs(text, file_) != EOF; }
+
+bool XmlWriterFileOutput::WriteChar(int character) {
+    return file_ != nullptr && std::fputc(character, file_) != EOF;
+}
+
+bool XmlWriterFileOutput::WriteBytes(const char* text, size_t length) {
+    return file_ != nullptr && std::fwrite(text, 1, length, file_) == length;
+}
+
+int XmlWriter::FormatDouble(double value, char* buffer, int precision) {
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + kNumberBufferSize - 1, value, std::chars_format::general, precision);
+    *result.ptr = '\0';
+    return static_cast<int>(result.ptr - buffer);
+}
+
+int XmlWriter::FormatInt(int value, char* buffer) {
+    const std::to_chars_result result = std::to_chars(buffer, buffer + kNumberBufferSize - 1, value);
+    *result.ptr = '\0';
+    return static_cast<int>(result.ptr - buffer);
+}
+
+void XmlWriter::StartDocument(bool prolog) {
+    depth_ = 0;
+    if (prolog) output_->Write(kDeclaration);
+}
+
+void XmlWriter::StartDocument(const char* stylesheet) {
+    StartDocument(true);
+    output_->Write("<?xml-stylesheet type=\"text/xsl\" href=\"");
+    output_->Write(stylesheet);
+    output_->Write("\"?>\n");
+}
+
+void XmlWriter::StartDocument(const char* doctypeName, const char* systemId) {
+    StartDocument(true);
+    output_->Write("<!DOCTYPE ");
+    output_->Write(doctypeName);
+    output_->Write(" SYSTEM \"");
+    output_->Write(systemId);
+    output_->Write("\">\n");
+}
+
+void XmlWriter::WriteIndent() {
+    for (int i = 0; i < depth_; ++i) output_->WriteChar('\t');
+}
+
+void XmlWriter::WriteTag(const char* name, TagMode mode) {
+    WriteIndent();
+    output_->WriteChar('<');
+    output_->Write(name);
+    for (const auto& [attribute, value] : attributes_) {
+        output_->WriteChar(' ');
+        output_->Write(attribute.c_str());
+        output_->Write("=\"");
+        Escape(value.c_str(), false);
+        output_->WriteChar('"');
+    }
+    attributes_.clear();
+    switch (mode) {
+        case TagMode::kEmpty:
+            output_->Write(" />\n");
+            break;
+        case TagMode::kOpen:
+            output_->Write(">\n");
+            ++depth_;
+            break;
+        case TagMode::kInline:
+            output_->WriteChar('>');
+            break;
+    }
+}
+
+void XmlWriter::WriteEndTag(const char* name) {
+    output_->Write("</");
+    output_->Write(name);
+    output_->Write(">\n");
+}
+
+void XmlWriter::StartElement(const char* name) { WriteTag(name, TagMode::kOpen); }
+
+void XmlWriter::EndElement(const char* name) {
+    --depth_;
+    WriteIndent();
+    WriteEndTag(name);
+}
+
+void XmlWriter::WriteElement(const char* name, const char* text, bool escapeControl) {
+    if (text == nullptr) {
+        WriteTag(name, TagMode::kEmpty);
+        return;
+    }
+    WriteTag(name, TagMode::kInline);
+    Escape(text, escapeControl);
+    WriteEndTag(name);
+}
+
+void XmlWriter::AddAttribute(const char* name, const char* value) { attributes_.emplace_back(name, value); }
+
+void XmlWriter::AddIntAttribute(const char* name, int value) {
+    char buffer[kNumberBufferSize];
+    FormatInt(value, buffer);
+    attributes_.emplace_back(name, buffer);
+}
+
+void XmlWriter::AddBoolAttribute(const char* name, bool value) {
+    attributes_.emplace_back(name, value ? "true" : "false");
+}
+
+void XmlWriter::AddDoubleAttribute(const char* name, double value) {
+    char buffer[kNumberBufferSize];
+    FormatDouble(value, buffer);
+    attributes_.emplace_back(name, buffer);
+}
+
+void XmlWriter::WriteNumberListElement(const char* name, const double* values, int count, const char* specialText,
+                                       double special) {
+    WriteTag(name, TagMode::kInline);
+    char buffer[kNumberBufferSize + 1];
+    for (int i = 0; i < count; ++i) {
+        if (specialText != nullptr && values[i] == special) {
+            if (i > 0) output_->WriteChar(' ');
+            output_->Write(specialText);
+            continue;
+        }
+        // The separating blank goes out with the number in one piece.
+        char* start = buffer + 1;
+        const int length = FormatDouble(values[i], start);
+        if (i > 0) {
+            *--start = ' ';
+            output_->WriteBytes(start, static_cast<size_t>(length + 1));
+        } else {
+            output_->WriteBytes(start, static_cast<size_t>(length));
+        }
+    }
+    WriteEndTag(name);
+}
+
+void XmlWriter::WriteStringListElement(const char* name, const char* const* texts, int count) {
+    WriteTag(name, TagMode::kInline);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) output_->WriteChar(' ');
+        output_->Write(texts[i]);
+    }
+    WriteEndTag(name);
+}
+
+void XmlWriter::WriteComment(const char* text) {
+    WriteIndent();
+    output_->Write("<!-- ");
+    output_->Write(text);
+    output_->Write(" -->\n");
+}
+
+// Byte by byte; bytes of 0x80 and above pass unchanged so UTF-8 survives.
+//   byte      plain      with control escaping
+//   < > & " ' entities   entities
+//   tab       "."        "\t"
+//   newline   "."        "\n"
+//   CR        "."        nothing
+//   backslash "\"        "\\"
+//   other <32 "."        "."
+void XmlWriter::Escape(const char* text, bool escapeControl) {
+    const char* run = text;  // start of bytes that pass unchanged
+    const auto flush = [&](const char* at) {
+        if (at > run) output_->WriteBytes(run, static_cast<size_t>(at - run));
+    };
+    const char* at = text;
+    for (; *at != '\0'; ++at) {
+        const unsigned char byte = static_cast<unsigned char>(*at);
+        const char* replacement = nullptr;
+        switch (byte) {
+            case '<': replacement = "&lt;"; break;
+            case '>': replacement = "&gt;"; break;
+            case '&': replacement = "&amp;"; break;
+            case '"': replacement = "&quot;"; break;
+            case '\'': replacement = "&apos;"; break;
+            case '\t': replacement = escapeControl ? "\\t" : "."; break;
+            case '\n': replacement = escapeControl ? "\\n" : "."; break;
+            case '\r': replacement = escapeControl ? "" : "."; break;
+            case '\\': replacement = escapeControl ? "\\\\" : nullptr; break;
+            default: replacement = byte < 32 ? "." : nullptr; break;
+        }
+        if (replacement == nullptr) continue;
+        flush(at);
+        output_->Write(replacement);
+        run = at + 1;
+    }
+    flush(at);
+}

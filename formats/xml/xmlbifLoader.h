@@ -1,0 +1,52 @@
+// XmlBifLoader: the element grammar and handlers that fill a network from an
+// XMLBIF 0.3 document. Variables are named in the file by their NAME text,
+// which maps to the node made for it; what was added before a failure stays.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/xml/xmlReader.h"
+
+class ZUN_network;
+
+class XmlBifLoader : public XmlReader, public XmlErrorHandler {
+public:
+    explicit XmlBifLoader(ZUN_network& network);
+
+    // True when the whole document was read.
+    bool Load(const char* fileName);
+
+private:
+    void OnBifStart(IXmlReader& reader);
+    void OnBifEnd(IXmlReader& reader);
+    void OnNetworkEnd(IXmlReader& reader);
+    void OnNetworkName(IXmlReader& reader);
+    void OnNetworkProperty(IXmlReader& reader);
+    void OnVariableStart(IXmlReader& reader);
+    void OnVariableName(IXmlReader& reader);
+    void OnOutcome(IXmlReader& reader);
+    void OnVariableProperty(IXmlReader& reader);
+    void OnVariableEnd(IXmlReader& reader);
+    void OnFor(IXmlReader& reader);
+    void OnGiven(IXmlReader& reader);
+    void OnTableStart(IXmlReader& reader);
+    void OnTableItem(IXmlReader& reader);
+    void OnDefinitionEnd(IXmlReader& reader);
+
+    // The outcome ids of the variable read, distinct (see OnVariableEnd).
+    bool MakeOutcomeIds(IXmlReader& reader, class ZUN_idArray& ids) const;
+    const char* CurrentName() const;
+
+    using Binding = XmlHandler<XmlBifLoader>;
+    ZUN_network& network_;
+    int node_ = -1;
+    std::vector<std::string> outcomes_;  // the OUTCOME texts of the variable read
+    std::vector<double> table_;
+    std::unordered_map<std::string, int> names_;
+    bool networkNamed_ = false;
+
+    Binding bif_, networkElement_, networkName_, networkProperty_, variable_, variableName_, outcome_,
+        variableProperty_, definition_, for_, given_, tableElement_;
+};

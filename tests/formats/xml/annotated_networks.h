@@ -1,0 +1,35 @@
+// Seeded networks of the eight node kinds carrying everything the XML network
+// format keeps (properties, targets, diagnostic flags, costs, intervals or
+// point values, labels, default and fault states, EPIS blocks, user
+// functions, cases, submodels, screen attributes, bar charts, text boxes,
+// documentation, questions, outcome texts), and a snapshot of a network keyed
+// by node id that tells what a write and read must keep. Texts hold tab, LF,
+// CR LF, backslash, <&"' and UTF-8; the snapshot of the network that was
+// written applies what the format does to each kind of text.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class ZUN_network;
+
+namespace xml_test {
+
+void BuildAnnotatedNetwork(ZUN_network& network, std::uint64_t seed);
+
+struct NetworkSnapshot {
+    std::map<std::string, std::string> texts;            // everything but table numbers
+    std::map<std::string, std::vector<double>> numbers;  // tables and parameter lists
+};
+
+// written: take the snapshot of a network as it will read back (texts
+// changed as the format changes them); false: as it stands.
+NetworkSnapshot Snapshot(ZUN_network& network, bool written);
+
+// Equal texts; numbers equal to 1e-15 relative (plus 1e-15 absolute, for
+// the tables definitions compute from their parameters).
+void ExpectSameSnapshot(const NetworkSnapshot& expected, const NetworkSnapshot& actual);
+
+}  // namespace xml_test

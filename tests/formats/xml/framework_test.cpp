@@ -1,0 +1,436 @@
+// The XML reading and writing framework: item delivery across parser chunks,
+// the grammar checks and their messages, typed attributes, and escaping
+// checked by parsing the written text back with expat.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/logger.h"
+#include "core/status.h"
+#include "formats/text/temp_file.h"
+#include "formats/xml/xmlNumbers.h"
+#include "formats/xml/xmlReader.h"
+#include "formats/xml/xmlWriter.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using formats_test::TempFile;
+
+std::vector<std::string> Log(const ZUN_logger& log) {
+    std::vector<std::string> out;
+    for (int i = 0; i < log.GetNumberOfErrors(); ++i)
+        out.push_back(std::to_string(log.GetErrorCode(i)) + " " + log.GetErrorMessage(i));
+    return out;
+}
+
+// A loader of one list element "l" whose items are collected, and of the
+// small grammar r(a: once, attribute id required and x; b: any; c: optional,
+// lenient) used by the message tests.
+class TestLoader : public XmlReader, public XmlErrorHandler {
+public:
+    explicit TestLoader(unsigned rootFlags = XmlBinding::kInherit)
+        : list_(this, "l", XmlBinding::kInherit, nullptr, nullptr, &TestLoader::Item),
+          root_(this, "r", rootFlags, &TestLoader::Start, &TestLoader::End),
+          a_(this, "a", XmlBinding::kInherit, &TestLoader::Start, &TestLoader::End),
+          b_(this, "b", XmlBinding::kInherit, &TestLoader::Start, &TestLoader::End),
+          c_(this, "c", 0, &TestLoader::Start, &TestLoader::End) {
+        a_.AddAttribute("id", true);
+        a_.AddAttribute("x", false);
+        root_.AddChild(&a_, XmlBinding::kRequired);
+        root_.AddChild(&b_, XmlBinding::kRepeatable);
+        root_.AddChild(&c_, XmlBinding::kOptional);
+    }
+
+    bool ReadList(const std::string& text, const char* source = nullptr) {
+        Init(source, &log);
+        return ReadString(text.c_str(), &list_, this);
+    }
+    bool ReadGrammar(const std::string& text, const char* source = nullptr) {
+        Init(source, &log);
+        return ReadString(text.c_str(), &root_, this);
+    }
+    XmlBinding& List() { return list_; }
+
+    void Item(IXmlReader& reader) { items.push_back(reader.GetText()); }
+    void Start(IXmlReader&) { events.push_back("start"); }
+    void End(IXmlReader& reader) { events.push_back("end " + reader.GetText()); }
+
+    ZUN_logger log;
+    Strings items, events;
+
+private:
+    XmlHandler<TestLoader> list_, root_, a_, b_, c_;
+};
+
+// The items a whitespace split of the text gives.
+Strings Split(const std::string& text) {
+    Strings out;
+    std::string item;
+    for (const char c : text) {
+        if (std::strchr(" \t\n\v\f\r", c) != nullptr && c != '\0') {
+            if (!item.empty()) out.push_back(item);
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    if (!item.empty()) out.push_back(item);
+    return out;
+}
+
+TEST(XmlReaderItems, ItemsAcrossChunkBoundariesEqualAWhitespaceSplit) {
+    std::mt19937 generator(7);
+    const char* separators[] = {" ", "\t", "\n", "  \n\t", "\r\n"};
+    // Items with an entity inside come to the reader in several pieces.
+    const char* pieces[] = {"0.25", "abc", "1e-300", "x&amp;y", "\xc3\xa9t\xc3\xa9", "-7", "&lt;q&gt;"};
+    std::string body, plain;
+    while (body.size() < 9000) {
+        const std::string piece = pieces[generator() % 7];
+        const std::string separator = separators[generator() % 5];
+        body += piece + separator;
+        std::string decoded = piece;
+        for (const auto& [entity, c] : {std::pair<std::string, std::string>{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}})
+            for (size_t at; (at = decoded.find(entity)) != std::string::npos;) decoded.replace(at, entity.size(), c);
+        plain += decoded + separator;
+    }
+    const Strings expected = Split(plain);
+    // Every shift of the boundary against the items, through memory and a file,
+    // with and without whitespace before the end tag.
+    for (int pad = 0; pad < 24; ++pad) {
+        for (const bool trailing : {true, false}) {
+            std::string document = "<l>" + std::string(static_cast<size_t>(pad), ' ') + body;
+            if (!trailing) document.erase(document.find_last_not_of(" \t\r\n") + 1);
+            document += "</l>";
+            SCOPED_TRACE(std::to_string(pad) + (trailing ? " trailing" : " bare"));
+            TestLoader fromString;
+            EXPECT_TRUE(fromString.ReadList(document));
+            EXPECT_EQ(fromString.items, expected);
+            const TempFile file(document, ".xml");
+            TestLoader fromFile;
+            fromFile.Init(file.Path(), &fromFile.log);
+            EXPECT_TRUE(fromFile.ReadFile(file.Path(), &fromFile.List(), &fromFile));
+            EXPECT_EQ(fromFile.items, expected);
+            EXPECT_EQ(Log(fromFile.log), Strings());
+        }
+    }
+}
+
+// Counts the reads of a text in memory.
+class CountingStream : public IXmlInputStream {
+public:
+    explicit CountingStream(const std::string& text) : inner_(text.data(), text.data() + text.size()) {}
+    int Read(char* buffer, int size) override {
+        sizes.push_back(inner_.Read(buffer, size));
+        return sizes.back();
+    }
+    std::vector<int> sizes;
+
+private:
+    XmlInputStringStream inner_;
+};
+
+TEST(XmlReaderItems, TextsOfWholeChunksEndWithAnEmptyFinalRead) {
+    for (const int length : {4096, 8192, 4095, 4097}) {
+        // One item of the whole length less the tags.
+        const std::string item(static_cast<size_t>(length) - 7, 'k');
+        const std::string document = "<l>" + item + "</l>";
+        ASSERT_EQ(document.size(), static_cast<size_t>(length));
+        TestLoader loader;
+        loader.Init(nullptr, &loader.log);
+        CountingStream input(document);
+        EXPECT_TRUE(loader.Parse(input, &loader.List(), &loader));
+        std::vector<int> expected(static_cast<size_t>(length / 4096), 4096);
+        expected.push_back(length % 4096);
+        EXPECT_EQ(input.sizes, expected) << length;
+        EXPECT_EQ(loader.items, Strings{item});
+    }
+}
+
+TEST(XmlReaderGrammar, EachViolationHasItsMessageAndPosition) {
+    const struct {
+        const char* document;
+        unsigned rootFlags;
+        const char* source;
+        bool result;
+        Strings log;
+    } rows[] = {
+        {"<q/>", 4, nullptr, false, {"-103 Error at 1, 0: Unknown root element 'q', expected 'r'"}},
+        {"<r><a id='1'/><z/></r>", 4, "f.xml", false, {"-103 Error at 1, 14 while loading f.xml: Unknown element 'z' in 'r'"}},
+        {"<r><a id='1'/><z/></r>", 3, nullptr, false, {"-103 Error at 1, 14: Unknown element 'z' in 'r'"}},
+        {"<r><a id='1'/><z><a/></z><b/></r>", 0, nullptr, true, {"-100 Warning: Ignored unknown element 'z' at 1, 14"}},
+        {"<r><a id='1'/><a id='2'/></r>", 4, nullptr, false,
+         {"-103 Error at 1, 14: Multiple occurences of 'a' not allowed in 'r'"}},
+        {"<r><b/><b/><b/></r>", 4, nullptr, false, {"-103 Error at 1, 15: Required element 'a' not present in element 'r'"}},
+        {"<r><a y='1'/></r>", 4, nullptr, false, {"-103 Error at 1, 3: Required attribute 'id' not found in element 'a'"}},
+        {"<r><a id='1' y='2'/></r>", 4, nullptr, false, {"-103 Error at 1, 3: Unknown attribute 'y' in element 'a'"}},
+        {"<r><a id='1' y='2'/></r>", 2, "g", true, {"-100 Warning: Ignored unknown attribute 'y' in 'a' at 1, 3 while loading g"}},
+        // A lenient child: an unknown grandchild warns once for its whole subtree.
+        {"<r><a id='1'/><c k='1'><u><v/><v/></u></c></r>", 4, nullptr, true,
+         {"-100 Warning: Ignored unknown attribute 'k' in 'c' at 1, 14",
+          "-100 Warning: Ignored unknown element 'u' at 1, 23"}},
+        {"<r><a id='1'></r>", 4, nullptr, false, {"-103 Error at 1, 15: mismatched tag"}},
+        {"<r><a id='1'/>", 4, nullptr, false, {"-103 Error at 1, 14: no element found"}},
+        {"<r>\n  <a id='1'/>\n  <b></b>\n</r>", 4, nullptr, true, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.document);
+        TestLoader loader(row.rootFlags);
+        EXPECT_EQ(loader.ReadGrammar(row.document, row.source), row.result);
+        EXPECT_EQ(Log(loader.log), row.log);
+    }
+    // The end handler has run when the missing child is reported; the summary
+    // warning follows only what was ignored.
+    TestLoader missing;
+    EXPECT_FALSE(missing.ReadGrammar("<r><b>t</b></r>"));
+    EXPECT_EQ(missing.events, (Strings{"start", "start", "end t", "end "}));
+    missing.ReportIgnored();
+    EXPECT_EQ(missing.log.GetNumberOfErrors(), 1);
+    TestLoader lenient(0);
+    EXPECT_TRUE(lenient.ReadGrammar("<r><a id='1'/><zz/></r>"));
+    lenient.ReportIgnored();
+    ASSERT_EQ(lenient.log.GetNumberOfErrors(), 2);
+    EXPECT_EQ(std::string(lenient.log.GetErrorMessage(1)).rfind(
+                  "XML contains unknown elements and/or attributes. Please download most recent version of "
+                  "VELOM/Narvo from:\n",
+                  0),
+              0u);
+    // A file that is not there.
+    TestLoader absent;
+    absent.Init(nullptr, &absent.log);
+    EXPECT_FALSE(absent.ReadFile("/nonexistent/velom.xml", &absent.List(), &absent));
+    EXPECT_EQ(Log(absent.log), Strings{"-103 Error at 0, 0: Can't open file /nonexistent/velom.xml"});
+}
+
+// Reads the attribute "v" of a root element through one of the typed getters.
+class AttributeLoader : public XmlReader, public XmlErrorHandler {
+public:
+    AttributeLoader() : root_(this, "e", 0, &AttributeLoader::Start) { root_.AddAttribute("v", false); }
+    void Start(IXmlReader& reader) {
+        if (kind == 'i') ok = reader.GetIntAttribute("v", intValue, -9);
+        if (kind == 'b') ok = reader.GetBoolAttribute("v", boolValue, true);
+        if (kind == 'd') ok = reader.GetDoubleAttribute("v", doubleValue, -9.5);
+    }
+    bool Read(const std::string& document) {
+        Init(nullptr, &log);
+        return ReadString(document.c_str(), &root_, this);
+    }
+    char kind = 'i';
+    bool ok = false, boolValue = false;
+    int intValue = 5;
+    double doubleValue = 5;
+    ZUN_logger log;
+
+private:
+    XmlHandler<AttributeLoader> root_;
+};
+
+TEST(XmlReaderAttributes, TypedValuesAndTheirRefusals) {
+    const struct {
+        char kind;
+        const char* attribute;  // null: absent
+        bool ok;
+        double value;
+        const char* message;
+    } rows[] = {
+        {'i', "12abc", true, 12, nullptr},
+        {'i', "abc", false, 0, "Integer value expected for attribute 'v'"},
+        {'i', "", true, 0, nullptr},
+        {'i', "0", true, 0, nullptr},
+        {'i', "0x", false, 0, "Integer value expected for attribute 'v'"},
+        {'i', "-42", true, -42, nullptr},
+        {'i', nullptr, true, -9, nullptr},
+        {'b', "true", true, 1, nullptr},
+        {'b', "false", true, 0, nullptr},
+        {'b', "TRUE", false, 0, "'true' or 'false' expected as value of boolean attribute 'v'"},
+        {'b', nullptr, true, 1, nullptr},
+        {'d', "1.5e3xyz", true, 1500, nullptr},
+        {'d', "", true, 0, nullptr},
+        {'d', "x", false, 0, "Floating point value expected for attribute 'v'"},
+        {'d', nullptr, true, -9.5, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(1, row.kind) + " " + (row.attribute ? row.attribute : "(absent)"));
+        AttributeLoader loader;
+        loader.kind = row.kind;
+        const std::string document =
+            row.attribute == nullptr ? "<e/>" : std::string("<e v=\"") + row.attribute + "\"/>";
+        EXPECT_EQ(loader.Read(document), row.ok);
+        EXPECT_EQ(loader.ok, row.ok);
+        if (row.ok) {
+            const double got = row.kind == 'i' ? loader.intValue : row.kind == 'b' ? loader.boolValue : loader.doubleValue;
+            EXPECT_EQ(got, row.value);
+        }
+        EXPECT_EQ(Log(loader.log),
+                  row.message ? Strings{std::string("-103 Error at 1, 0: ") + row.message} : Strings());
+    }
+    AttributeLoader nan;
+    nan.kind = 'd';
+    EXPECT_TRUE(nan.Read("<e v='nan'/>"));
+    EXPECT_TRUE(std::isnan(nan.doubleValue));
+}
+
+// Collects the text and one attribute of the root element of a document.
+class TextLoader : public XmlReader, public XmlErrorHandler {
+public:
+    TextLoader() : root_(this, "t", 0, &TextLoader::Start, &TextLoader::End) { root_.AddAttribute("a", false); }
+    void Start(IXmlReader& reader) { reader.GetAttribute("a", attribute); }
+    void End(IXmlReader& reader) {
+        text = reader.GetText();
+        reader.GetUnescapedText(unescaped);
+    }
+    bool Read(const std::string& document) {
+        Init(nullptr, &log);
+        return ReadString(document.c_str(), &root_, this);
+    }
+    std::string attribute, text, unescaped;
+    ZUN_logger log;
+
+private:
+    XmlHandler<TextLoader> root_;
+};
+
+// What the escaping table predicts the parser gives back, byte by byte.
+std::string Predicted(const std::string& source, bool control) {
+    std::string out;
+    for (const char c : source) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '\t' && control) out += "\\t";
+        else if (c == '\n' && control) out += "\\n";
+        else if (c == '\r' && control) continue;
+        else if (c == '\\' && control) out += "\\\\";
+        else if (byte < 32) out += '.';
+        else out += c;
+    }
+    return out;
+}
+
+TEST(XmlWriterEscaping, RandomTextsParseBackAsTheTablePredicts) {
+    std::mt19937 generator(20261206);
+    for (int round = 0; round < 600; ++round) {
+        // ASCII bytes 1..127 and UTF-8 sequences of every length.
+        std::string source;
+        const int length = static_cast<int>(generator() % 40);
+        for (int i = 0; i < length; ++i) {
+            const unsigned kind = generator() % 8;
+            if (kind < 6) {
+                source += static_cast<char>(1 + generator() % 127);
+            } else {
+                const char* utf8[] = {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xd0\x96"};
+                source += utf8[generator() % 4];
+            }
+        }
+        for (const bool control : {false, true}) {
+            SCOPED_TRACE(std::to_string(round) + (control ? " control" : " plain"));
+            std::string document;
+            XmlWriterStringOutput output(&document);
+            XmlWriter writer;
+            writer.SetOutput(&output);
+            writer.StartDocument(true);
+            writer.AddAttribute("a", source.c_str());
+            writer.WriteElement("t", source.c_str(), control);
+            TextLoader loader;
+            ASSERT_TRUE(loader.Read(document)) << document << Log(loader.log)[0];
+            EXPECT_EQ(loader.attribute, Predicted(source, false));
+            EXPECT_EQ(loader.text, Predicted(source, control));
+            if (control) {
+                std::string back;
+                for (const char c : source)
+                    if (c != '\r') back += static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' ? '.' : c;
+                EXPECT_EQ(loader.unescaped, back);
+            }
+        }
+    }
+    TextLoader tail;
+    ASSERT_TRUE(tail.Read("<t>a\\nb\\</t>"));
+    EXPECT_EQ(tail.unescaped, "a\nb\\");
+}
+
+TEST(XmlWriterLayout, TagsIndentationListsAndNumbers) {
+    std::string out = "kept:";
+    XmlWriterStringOutput output(&out);
+    XmlWriter writer;
+    writer.SetOutput(&output);
+    writer.StartDocument(true);
+    {
+        XmlElementScope root(writer, "root");
+        writer.AddAttribute("q", "a\"b");
+        writer.AddIntAttribute("n", -3);
+        writer.WriteElement("empty", nullptr, false);
+        {
+            XmlElementScope inner(writer, "inner");
+            const double marker = 4 * 2.2250738585072014e-308;
+            const double values[] = {0.1, 1.0 / 3, marker, 1e300, -0.0};
+            writer.WriteNumberListElement("numbers", values, 5, "n/a", marker);
+            writer.WriteNumberListElement("none", values, 0, nullptr, 0);
+            const char* const ids[] = {"x", "y<"};
+            writer.WriteStringListElement("ids", ids, 2);
+            writer.AddBoolAttribute("on", false);
+            writer.AddDoubleAttribute("d", 0.5);
+            writer.WriteElement("text", "a\tb\\", true);
+        }
+        writer.WriteComment("note <raw>");
+    }
+    EXPECT_EQ(out,
+              "kept:<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<root>\n"
+              "\t<empty q=\"a&quot;b\" n=\"-3\" />\n"
+              "\t<inner>\n"
+              "\t\t<numbers>0.1 0.3333333333333333 n/a 1e+300 -0</numbers>\n"
+              "\t\t<none></none>\n"
+              "\t\t<ids>x y<</ids>\n"
+              "\t\t<text on=\"false\" d=\"0.5\">a\\tb\\\\</text>\n"
+              "\t</inner>\n"
+              "\t<!-- note <raw> -->\n"
+              "</root>\n");
+    // The number text is printf's "%.16g" (and "%g" with precision 6).
+    std::mt19937_64 generator(3);
+    for (int i = 0; i < 20000; ++i) {
+        double value;
+        const std::uint64_t bits = generator();
+        std::memcpy(&value, &bits, sizeof value);
+        if (i % 3 == 0) value = std::ldexp(static_cast<double>(bits >> 11), -53 - static_cast<int>(i % 40));
+        char ours[XmlWriter::kNumberBufferSize], theirs[64];
+        const int precision = i % 5 == 0 ? 6 : 16;
+        XmlWriter::FormatDouble(value, ours, precision);
+        std::snprintf(theirs, sizeof theirs, "%.*g", precision, value);
+        ASSERT_STREQ(ours, theirs) << i;
+    }
+}
+
+// The list-item number reader accepts exactly what strtod reads whole, with
+// strtod's value.
+TEST(XmlNumbers, WholeItemsReadAsStrtodReadsThem) {
+    std::vector<std::string> texts = {"0.1", "+1", "-0", "0x1p3", "0X1.8P1", "inf", "-Infinity", "nan", "NAN(12)",
+                                      "1e400", "-1e400", "1e-320", "4.9e-324", "2.2250738585072011e-308", "1.",
+                                      ".5", "5e", "1.5x", " 1", "1 ", "", "e5", "--1", "0.0E-4", "1e+5", "00012"};
+    std::mt19937_64 generator(11);
+    for (int i = 0; i < 3000; ++i) {
+        double value;
+        const std::uint64_t bits = generator();
+        std::memcpy(&value, &bits, sizeof value);
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, i % 2 ? "%.17g" : "%.16g", value);
+        texts.push_back(buffer);
+    }
+    for (const std::string& text : texts) {
+        char* end = nullptr;
+        const double expected = std::strtod(text.c_str(), &end);
+        const bool whole = end != text.c_str() && *end == '\0';
+        double got = -7.0;
+        EXPECT_EQ(ParseWholeDouble(text, got), whole) << text;
+        if (!whole) continue;
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(got)) << text;
+        } else {
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << " " << got << " " << expected;
+        }
+    }
+}
+
+}  // namespace

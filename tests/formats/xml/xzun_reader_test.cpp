@@ -1,0 +1,426 @@
+// The own XML format's reader: one document per message (exact text,
+// position, -103), defaults, what stays applied after a failure, the
+// refusals of kinds that are not available yet, and the front end's lossy
+// texts and rectangles.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "core/numbers.h"
+#include "core/status.h"
+#include "defs/discDef.h"
+#include "formats/text/temp_file.h"
+#include "formats/xml/annotated_networks.h"
+#include "formats/xml/xml_test_support.h"
+#include "formats/xml/xmlWriterExtension.h"
+#include "network/cases.h"
+#include "network/networkParams.h"
+#include "dbn/dbnImpl.h"
+#include "network/submodels.h"
+
+namespace {
+
+using xml_test::Messages;
+using xml_test::Strings;
+
+// A document with the given root attributes and children, one element a line.
+std::string Doc(const std::string& body, const std::string& root = "version=\"1.0\" id=\"Net\"") {
+    return "<?xml version=\"1.0\"?>\n<velom " + root + ">\n" + body + "</velom>\n";
+}
+
+const std::string kTwoNodes =
+    "<nodes>\n<cpt id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<probabilities>0.2 0.8</probabilities>\n</cpt>\n"
+    "<cpt id=\"b\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parents>a</parents>\n"
+    "<probabilities>0.5 0.5 0.1 0.9</probabilities>\n</cpt>\n</nodes>\n";
+
+// "line, column" of the first occurrence of marker, as expat counts them; a
+// '|' in the marker stands where the position is, after some context.
+std::string Position(const std::string& document, const std::string& marker) {
+    const size_t bar = marker.find('|');
+    const std::string plain = bar == std::string::npos ? marker : marker.substr(0, bar) + marker.substr(bar + 1);
+    size_t at = document.find(plain);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no " << marker;
+        return "";
+    }
+    if (bar != std::string::npos) at += bar;
+    const size_t lineStart = document.rfind('\n', at);
+    const int line = 1 + static_cast<int>(std::count(document.begin(), document.begin() + static_cast<long>(at), '\n'));
+    const int column = static_cast<int>(at - (lineStart == std::string::npos ? 0 : lineStart + 1));
+    return std::to_string(line) + ", " + std::to_string(column);
+}
+
+// A normal node a and a plate node p, one of p's parents.
+const std::string kPlate =
+    "<nodes>\n<cpt id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<probabilities>0.2 0.8</probabilities>\n"
+    "</cpt>\n<cpt id=\"p\" dynamic=\"plate\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parents>a</parents>\n"
+    "<probabilities>0.5 0.5 0.1 0.9</probabilities>\n</cpt>\n</nodes>\n";
+
+TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
+    const std::string kNode = "<nodes>\n<cpt id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n";
+    const struct {
+        std::string document;
+        const char* marker;  // where the message is reported
+        const char* message;
+    } rows[] = {
+        {Doc("", "version=\"1.1\" id=\"N\""), "<velom",
+         "Invalid version number '1.1', expected 1.0\nPlease download most recent version of VELOM/Narvo from:\n"
+         "https://www.velom.org/download"},
+        {Doc("", "version=\"1.0\""), "<velom", "Required attribute 'id' not found in element 'velom'"},
+        {Doc("", "version=\"1.0\" id=\"N\" numsamples=\"abc\""), "<velom", "Integer value expected for attribute 'numsamples'"},
+        {Doc("<algparams>\n<epis proplen=\"5\" numstates1=\"8\" numstates2=\"8\" numstates3=\"20\" eps1=\"0.006\" "
+             "eps2=\"0.0001\" eps3=\"5e-05\" eps4=\"5e-05\" />\n</algparams>\n"),
+         "<epis", "Invalid EPIS parameters"},
+        {Doc("<properties>\n<property id=\"bad id\">x</property>\n</properties>\n"), "</property>",
+         "Can't add network property: 'bad id'"},
+        {Doc("<functions>\n<function>f(x) = x +</function>\n</functions>\n"), "</functions>", nullptr},
+        {Doc("<nodes>\n<cpt id=\"a\" diagtype=\"odd\">\n"), "<cpt", "Unknown diagnosis node type: 'odd'"},
+        {Doc("<nodes>\n<cpt id=\"a\" dynamic=\"odd\">\n"), "<cpt", "Unknown dynamic node type: 'odd'"},
+        {Doc("<nodes>\n<cpt id=\"a\" target=\"yes\">\n"), "<cpt",
+         "'true' or 'false' expected as value of boolean attribute 'target'"},
+        {Doc(kTwoNodes.substr(0, kTwoNodes.size() - 9) + "<cpt id=\"a\">\n"), "</cpt>\n|<cpt id=\"a\">\n</velom>", nullptr},
+        {Doc("<nodes>\n<noisyadder id=\"a\" function=\"max\">\n"), "<noisyadder", "Invalid noisy adder function: 'max'"},
+        {Doc(kNode + "<parents>z</parents>\n"), "z|</parents>", "Node parent not found: 'z'"},
+        {Doc(kNode + "<state id=\"y\" />\n"), "<state id=\"n\" />\n|<state id=\"y\" />\n</velom>", nullptr},
+        {Doc("<nodes>\n<cpt id=\"a\">\n<state id=\"y\" default=\"true\" />\n<state id=\"n\" default=\"true\" />\n"),
+         "<state id=\"n\"", "Duplicate default state attribute at state: 'n'"},
+        {Doc(kNode + "<probabilities>0.2 0.8x</probabilities>\n"), "0.8x|</probabilities>",
+         "Can't read list of doubles, failed at element 2"},
+        {Doc(kNode + "<probabilities>0.2 0.3 0.5</probabilities>\n</cpt>\n"), "</cpt>", "SetProbabilities failed"},
+        {Doc(kNode + "</cpt>\n"), "</cpt>", "SetProbabilities failed"},
+        {Doc("<nodes>\n<cpt id=\"a\">\n<state id=\"y\" />\n<state id=\"\" />\n<probabilities>1 0</probabilities>\n</cpt>\n"),
+         "</cpt>", "Both empty and non-empty state ids found."},
+        {Doc("<nodes>\n<cpt id=\"a\">\n<state id=\"\" />\n<state id=\"\" />\n<probabilities>1 0</probabilities>\n</cpt>\n"),
+         "</cpt>", "Empty state ids can only be used with intervals"},
+        {Doc("<nodes>\n<cpt id=\"a\">\n<state id=\"1y\" />\n<state id=\"n\" />\n<probabilities>1 0</probabilities>\n</cpt>\n"),
+         "</cpt>", "Invalid state id: 1y"},
+        {Doc(kNode + "<intervals>0 1 2</intervals>\n<pointvalues>1 2</pointvalues>\n<probabilities>1 0</probabilities>\n"
+                     "</cpt>\n"),
+         "</cpt>", "Intervals and point values cannot be defined for the same node"},
+        {Doc(kNode + "<pointvalues>1</pointvalues>\n<probabilities>1 0</probabilities>\n</cpt>\n"), "</cpt>",
+         "SetPointValues failed"},
+        {Doc("<nodes>\n<deterministic id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n"
+             "<resultingstates>y n</resultingstates>\n</deterministic>\n"),
+         "</deterministic>", "Invalid number of resulting states: 2, expected 1"},
+        {Doc("<nodes>\n<deterministic id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n"
+             "<resultingstates>c</resultingstates>\n</deterministic>\n"),
+         "</deterministic>", "Invalid resulting state: c"},
+        {Doc("<nodes>\n<cast id=\"a\">\n<baseline>0.5x</baseline>\n"), "</baseline>", "Can't read baseline"},
+        {Doc("<nodes>\n<demorgan id=\"a\">\n<priorbelief>x</priorbelief>\n"), "</priorbelief>", "Can't read prior belief"},
+        {Doc("<nodes>\n<demorgan id=\"a\">\n<types>cause odd</types>\n"), "odd|</types>", "Invalid parent type 'odd' at element 2"},
+        {Doc("<nodes>\n<noisymax id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<strengths>1 x</strengths>\n"),
+         "1 x|</strengths>", "Can't read list of integers, failed at element 2"},
+        {Doc("<nodes>\n<noisymax id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parameters>1 0</parameters>\n"
+             "</noisymax>\n<noisymax id=\"b\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parents>a</parents>\n"
+             "<strengths>0</strengths>\n<parameters>1 0 0 1 1 0</parameters>\n</noisymax>\n"),
+         "1 1 0</parameters>\n|</noisymax>", "Invalid strengths list: 1 entries, at least 2 expected"},
+        {Doc("<nodes>\n<noisymax id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parameters>1 0</parameters>\n"
+             "</noisymax>\n<noisymax id=\"b\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parents>a</parents>\n"
+             "<strengths>0 7</strengths>\n<parameters>1 0 0 1 1 0</parameters>\n</noisymax>\n"),
+         "1 1 0</parameters>\n|</noisymax>", "Invalid strength 7 for parent 0, a permutation of 0 to 1 expected"},
+        {Doc("<nodes>\n<noisymax id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parameters>1</parameters>\n"
+             "</noisymax>\n"),
+         "</noisymax>", "Invalid weights vector size 1, expected 2"},
+        {Doc("<nodes>\n<noisyadder id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<dstates>0 1</dstates>\n"
+             "</noisyadder>\n"),
+         "</noisyadder>", "Size of distinguished state vector is invalid: 2, expected 1"},
+        {Doc("<nodes>\n<noisyadder id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<dstates>0</dstates>\n"
+             "</noisyadder>\n"),
+         "</noisyadder>", "Size of weights vector is invalid: 0, expected 1"},
+        {Doc("<nodes>\n<noisyadder id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<dstates>5</dstates>\n"
+             "</noisyadder>\n"),
+         "</noisyadder>", "SetDistinguishedState call fails"},
+        {Doc(kTwoNodes.substr(0, kTwoNodes.size() - 9) +
+             "<cpt id=\"c\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parents>a a</parents>\n"),
+         "a a|</parents>", "Duplicate parent: 'a'"},
+        {Doc(kNode + "<probabilities>1 0</probabilities>\n<property id=\"2x\">v</property>\n"), "v|</property>",
+         "Can't add node property: '2x'"},
+        {Doc(kNode + "<intervals>0 2 1</intervals>\n<probabilities>1 0</probabilities>\n</cpt>\n"), "</cpt>",
+         "SetIntervals failed"},
+        {Doc("<nodes>\n<noisyadder id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<dstates>0</dstates>\n"
+             "<weights>1</weights>\n<parameters>1</parameters>\n</noisyadder>\n"),
+         "</noisyadder>", "Size of CI parameters vector is invalid: 1, expected 2"},
+        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"a\" state=\"1\" slice=\"2\" />\n"), "<evidence",
+         "Cannot add case evidence for node: 'a'"},
+        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<virtevidence node=\"a\">1</virtevidence>\n"), "</virtevidence>",
+         "Can't add case virtual evidence for node: 'a'"},
+        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"q\" state=\"1\" />\n"), "<evidence",
+         "Invalid node identifier: 'q'"},
+        {Doc("<nodes>\n<utility id=\"u\">\n<utilities>1</utilities>\n</utility>\n</nodes>\n<extensions>\n"
+             "<narvo version=\"1.0\" name=\"\">\n<node id=\"u\">\n<name>u</name>\n<interior color=\"123456\" />\n"
+             "<outline color=\"000000\" />\n<font color=\"000000\" />\n<position>1 2 3 4</position>\n<state id=\"q\">\n"),
+         "<state id=\"q\"", "unexpected state info : 'q'"},
+        // Kinds whose definition classes are not built yet.
+        {Doc("<nodes>\n<equation id=\"e\">\n<definition>e = 1</definition>\n</equation>\n"), "<equation",
+         "VELOM failed to create node: 'e'"},
+        // The dynamic part: orders, temporal parents and arcs, and temporal
+        // elements of another kind than the plate node's definition.
+        {Doc(kPlate + "<dynamic numslices=\"3\">\n<cpt id=\"p\" order=\"0\">\n"), "<cpt id=\"p\" order",
+         "Invalid temporal order: 0, positive value expected"},
+        {Doc(kPlate + "<dynamic numslices=\"3\">\n<cpt id=\"p\" order=\"1\">\n<parents></parents>\n"
+                      "<probabilities>0.5 0.5</probabilities>\n</cpt>\n"),
+         "</probabilities>\n|</cpt>\n</velom>", "No temporal parents specified"},
+        {Doc(kPlate + "<dynamic numslices=\"3\">\n<cpt id=\"p\" order=\"1\">\n<parents>a</parents>\n"
+                      "<probabilities>0.5 0.5 0.5 0.5</probabilities>\n</cpt>\n"),
+         "</probabilities>\n|</cpt>\n</velom>", "AddTemporalArc failed"},
+        {Doc(kPlate + "<dynamic numslices=\"3\">\n<noisymax id=\"p\" order=\"1\">\n<parents>p</parents>\n"
+                      "<parameters>1 0 0 1</parameters>\n</noisymax>\n"),
+         "</noisymax>", "Invalid temporal defintion type"},
+        {Doc(kPlate + "<dynamic numslices=\"3\">\n<deterministic id=\"p\" order=\"1\">\n<parents>p</parents>\n"
+                      "<resultingstates>y n</resultingstates>\n</deterministic>\n"),
+         "</deterministic>", "Invalid temporal defintion type"},
+        {Doc(kPlate + "<cases>\n<case name=\"c\">\n<virtevidence node=\"p\" slice=\"1\">1</virtevidence>\n"),
+         "</virtevidence>", "Can't add case temporal virtual evidence for node: 'p'"},
+        {Doc(kTwoNodes + "<dynamic numslices=\"-1\">\n</dynamic>\n"), "<dynamic", "Invalid slice count: -1, non-negative integer expected"},
+        {Doc(kTwoNodes + "<dynamic numslices=\"2\">\n<cpt id=\"a\" order=\"1\">\n"), "<cpt id=\"a\" order",
+         "Node is not part of temporal plate: 'a'"},
+        {Doc(kTwoNodes + "<observationcost>\n<node id=\"q\">\n"), "<node id=\"q\"", "Invalid node identifier: 'q'"},
+        {Doc(kTwoNodes + "<observationcost>\n<node id=\"a\">\n<cost>1 2</cost>\n</node>\n"), "</node>", "SetCosts failed"},
+        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n</case>\n<case name=\"c\">\n"), "</case>\n|<case", nullptr},
+        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"a\" state=\"q\" />\n"), "<evidence",
+         "Invalid outcome identifier: 'q'"},
+        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"a\" state=\"1x\" />\n"), "<evidence",
+         "Invalid outcome index, expected an integer"},
+        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<target node=\"zz\" />\n"), "<target", "Can't add target node: 'zz'"},
+        // The front-end element.
+        {Doc(kTwoNodes + "<extensions>\n</extensions>\n"), "</extensions>",
+         "Required element 'narvo' not present in element 'extensions'"},
+        {Doc(kTwoNodes + "<extensions>\n<narvo version=\"2\" name=\"\">\n"), "<narvo", nullptr},
+        {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<node id=\"zz\">\n"), "<node id=\"zz\"",
+         "Node 'zz' doesn't exist in VELOM network"},
+        {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<node id=\"a\">\n<name>a</name>\n"
+                         "<interior color=\"12345\" />\n"),
+         "<interior", "Color specification 'rrggbb' expected"},
+        {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<node id=\"a\">\n<name>a</name>\n"
+                         "<interior color=\"123456\" />\n<outline color=\"000000\" width=\"0\" />\n"),
+         "<outline", "Invalid width attribute"},
+        {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<node id=\"a\">\n<name>a</name>\n"
+                         "<interior color=\"123456\" />\n<outline color=\"000000\" />\n<font color=\"000000\" />\n"
+                         "<position>1 2 3</position>\n"),
+         "</position>", "Error while reading object position"},
+        {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<node id=\"a\">\n<name>a</name>\n"
+                         "<interior color=\"123456\" />\n<outline color=\"000000\" />\n<font color=\"000000\" />\n"
+                         "<position>1 2 3 4 5</position>\n"),
+         "1 2 3 4 5|</position>", "Exactly 4 integers expected"},
+        {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<node id=\"a\">\n<name>a</name>\n"
+                         "<interior color=\"123456\" />\n<outline color=\"000000\" />\n<font color=\"000000\" />\n"
+                         "<position>1 2 3 4</position>\n<state id=\"q\">\n"),
+         "<state id=\"q\"", "Invalid state id: 'q'"},
+        {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<submodel id=\"Net\">\n"), "<submodel",
+         "Can't create submodel 'Net'"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.document);
+        ZUN_network network;
+        EXPECT_EQ(network.ReadString(row.document.c_str()), ZUN_FILE_IO_FAILED);
+        const Strings log = Messages(network);
+        ASSERT_FALSE(log.empty());
+        const std::string& last = log.back();
+        const std::string prefix = "-103 Error at " + Position(row.document, row.marker) + ": ";
+        EXPECT_EQ(last.rfind(prefix, 0), 0u) << prefix << " | " << last;
+        if (row.message != nullptr) { EXPECT_EQ(last.substr(std::min(last.size(), prefix.size())), row.message); }
+    }
+}
+
+TEST(XzunReaderMessages, MessagesWithoutAFixedTextAndTheSeamsBeforeThem) {
+    const struct {
+        std::string document;
+        Strings tail;  // the last log entries, without their position prefix
+    } rows[] = {
+        {Doc("<functions>\n<function>f(x) = x +</function>\n</functions>\n"), {}},
+        {Doc(kTwoNodes.substr(0, kTwoNodes.size() - 9) + "<cpt id=\"a\">\n"), {"Duplicated node identifier: 'a'"}},
+        {Doc("<nodes>\n<cpt id=\"a\">\n<state id=\"y\" />\n<state id=\"y\" />\n"), {"Duplicate state identifier: 'y'"}},
+        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n</case>\n<case name=\"c\">\n"), {"Duplicate case name: 'c'"}},
+        {Doc("<nodes>\n<equation id=\"e\">\n"),
+         {"-51 Nodes of type EQUATION cannot be created: that definition type is not available yet",
+          "VELOM failed to create node: 'e'"}},
+        {Doc("<nodes>\n<mau id=\"m\">\n"),
+         {"-51 Nodes of type MAU cannot be created: that definition type is not available yet",
+          "VELOM failed to create node: 'm'"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.document);
+        ZUN_network network;
+        EXPECT_EQ(network.ReadString(row.document.c_str()), ZUN_FILE_IO_FAILED);
+        Strings log;
+        for (const std::string& message : Messages(network)) {
+            const size_t colon = message.find(": ");
+            log.push_back(message.rfind("-103 Error at ", 0) == 0 ? message.substr(colon + 2) : message);
+        }
+        ASSERT_GE(log.size(), row.tail.size());
+        EXPECT_EQ(Strings(log.end() - static_cast<long>(row.tail.size()), log.end()), row.tail);
+        if (row.tail.empty()) {
+            EXPECT_NE(log.back().find("Invalid function defintion: 'f(x) = x +': "), std::string::npos) << log.back();
+        }
+    }
+    // Every "dynamic" text gives its temporal type, quietly.
+    std::string nodes = "<nodes>\n";
+    for (const char* dynamic : {"normal", "anchor", "terminal", "plate"})
+        nodes += "<decision id=\"" + std::string(dynamic) + "\" dynamic=\"" + dynamic +
+                 "\">\n<state id=\"y\" />\n<state id=\"n\" />\n</decision>\n";
+    ZUN_network typed;
+    ASSERT_EQ(typed.ReadString(Doc(nodes + "</nodes>\n").c_str()), ZUN_OK);
+    EXPECT_EQ(Messages(typed), Strings());
+    const struct {
+        const char* id;
+        int type;
+    } types[] = {{"normal", ZUN_TEMPORAL_NORMAL}, {"anchor", ZUN_TEMPORAL_ANCHOR},
+                 {"terminal", ZUN_TEMPORAL_TERMINAL}, {"plate", ZUN_TEMPORAL_PLATE}};
+    for (const auto& [id, type] : types) EXPECT_EQ(typed.GetTemporalType(typed.FindNode(id)), type) << id;
+}
+
+TEST(XzunReaderDefaults, AbsentAttributesResetSettingsAndAFailureKeepsWhatWasApplied) {
+    ZUN_network network;
+    network.SetRandomSeed(5);
+    network.EnableZeroAvoidance(false);
+    ASSERT_EQ(network.ReadString(Doc("").c_str()), ZUN_OK);
+    EXPECT_STREQ(network.Header().GetId(), "Net");
+    EXPECT_EQ(network.GetNumberOfSamples(), 1000);
+    EXPECT_EQ(network.GetNumberOfDiscretizationSamples(), 10000);
+    EXPECT_EQ(network.GetRandomSeed(), 0);
+    EXPECT_TRUE(network.IsZeroAvoidanceEnabled());
+    EXPECT_FALSE(network.IsOutlierRejectionEnabled());
+    EXPECT_FALSE(network.IsNoisyDecompEnabled());
+    EXPECT_EQ(network.GetNoisyDecompLimit(), 4);
+    EXPECT_EQ(network.GetNumberOfNodes(), 0);
+    for (const char* version : {"0.9", "1.0", "1.0.7", "abc"})
+        EXPECT_EQ(network.ReadString(Doc("", std::string("version=\"") + version + "\" id=\"N\"").c_str()), ZUN_OK) << version;
+    // Unknown attributes and elements warn, with one summary at the end.
+    ASSERT_EQ(network.ReadString(Doc("<odd />\n", "version=\"1.0\" id=\"N\" colour=\"red\"").c_str()), ZUN_OK);
+    const Strings warnings = Messages(network);
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_EQ(warnings[0], "-100 Warning: Ignored unknown attribute 'colour' in 'velom' at 2, 0");
+    EXPECT_EQ(warnings[1], "-100 Warning: Ignored unknown element 'odd' at 3, 0");
+    EXPECT_EQ(warnings[2].rfind("-100 XML contains unknown elements and/or attributes.", 0), 0u);
+
+    // The second node fails at its end: the first stays whole, the second
+    // has its arcs and outcomes, with tables sized to them.
+    const std::string broken = "<nodes>\n<cpt id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n"
+                               "<probabilities>0.2 0.8</probabilities>\n</cpt>\n<cpt id=\"b\">\n<state id=\"p\" />\n"
+                               "<state id=\"q\" />\n<state id=\"r\" />\n<parents>a</parents>\n"
+                               "<probabilities>1 2</probabilities>\n</cpt>\n</nodes>\n";
+    ZUN_network partial;
+    EXPECT_EQ(partial.ReadString(Doc(broken).c_str()), ZUN_FILE_IO_FAILED);
+    ASSERT_EQ(partial.GetNumberOfNodes(), 2);
+    const int b = partial.FindNode("b");
+    EXPECT_EQ(xml_test::OutcomeIds(partial, b), (Strings{"p", "q", "r"}));
+    EXPECT_EQ(partial.GetNode(b)->GetParents().GetSize(), 1);
+    EXPECT_EQ(xml_test::Table(partial, b).size(), 6u);
+    EXPECT_EQ(xml_test::Table(partial, partial.FindNode("a")), (std::vector<double>{0.2, 0.8}));
+}
+
+TEST(XzunReaderCases, EvidenceStatesIndicesAndValues) {
+    const std::string document =
+        Doc(kTwoNodes + "<cases>\n<case name=\"c\" category=\"k\" created=\"5\">\n<description>d\\te</description>\n"
+                        "<evidence node=\"a\" state=\"n\" />\n<evidence node=\"b\" state=\"1\" />\n</case>\n"
+                        "<case name=\"d\">\n<evidence node=\"a\" state=\"7\" />\n<virtevidence node=\"b\">0.3 0.7</virtevidence>\n"
+                        "<target node=\"a\" />\n</case>\n</cases>\n");
+    ZUN_network network;
+    ASSERT_EQ(network.ReadString(document.c_str()), ZUN_OK) << Messages(network).front();
+    ASSERT_EQ(network.Cases().GetNumberOfCases(), 2);
+    const ZUN_case& first = *network.Cases().GetCase(0);
+    EXPECT_EQ(first.GetCategory(), "k");
+    EXPECT_EQ(first.GetDescription(), "d\te");
+    int node = 0, outcome = 0;
+    ASSERT_EQ(first.GetEvidence(0, node, outcome), ZUN_OK);
+    EXPECT_EQ(outcome, 1);
+    ASSERT_EQ(first.GetEvidence(1, node, outcome), ZUN_OK);
+    EXPECT_EQ(outcome, 1);
+    const ZUN_case& second = *network.Cases().GetCase(1);
+    EXPECT_EQ(second.GetEvidenceCount(), 1);  // index 7 of a two-state node is dropped
+    std::vector<double> likelihoods;
+    ASSERT_EQ(second.GetVirtualEvidence(0, node, likelihoods), ZUN_OK);
+    EXPECT_EQ(likelihoods, (std::vector<double>{0.3, 0.7}));
+    EXPECT_EQ(second.GetTargetCount(), 1);
+}
+
+TEST(XzunFrontEnd, LossyRectanglesColoursAndOutlines) {
+    ZUN_network network;
+    const int h = network.AddNode(ZUN_CPT, "a");
+    ZUN_visualAttributes& screen = network.GetNode(h)->Header().ScreenAttributes();
+    screen.centerX = -10;
+    screen.width = 5;
+    screen.centerY = 7;
+    screen.height = 4;
+    screen.color = ZUN_UNSET_ATTRIBUTE;
+    screen.borderThickness = 0;
+    std::string text;
+    ASSERT_EQ(network.WriteString(text), ZUN_OK);
+    EXPECT_NE(text.find("<position>-12 5 -7 9</position>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<interior color=\"010000\" />"), std::string::npos);
+    ZUN_network read;
+    ASSERT_EQ(read.ReadString(text.c_str()), ZUN_OK);
+    const ZUN_visualAttributes& back = read.GetNode(0)->Header().ScreenAttributes();
+    EXPECT_EQ(back.centerX, -9);
+    EXPECT_EQ(back.width, 5);
+    EXPECT_EQ(back.centerY, 7);
+    EXPECT_EQ(back.color, 1);
+    EXPECT_EQ(back.borderThickness, 1);
+    // Without the front end: no comment, no "extensions", and its content is skipped with warnings.
+    std::string bare;
+    ASSERT_EQ(network.WriteString(bare, kNoXmlExtension), ZUN_OK);
+    EXPECT_EQ(bare.find("<!--"), std::string::npos);
+    EXPECT_EQ(bare.find("extensions"), std::string::npos);
+    ZUN_network skipped;
+    ASSERT_EQ(skipped.ReadString(text.c_str(), kNoXmlExtension), ZUN_OK);
+    EXPECT_EQ(Messages(skipped).front(), "-100 Warning: Ignored unknown element 'narvo' at " +
+                                             Position(text, "<narvo"));
+    EXPECT_EQ(skipped.GetNode(0)->Header().ScreenAttributes().centerX, 0);
+}
+
+// Every truncation of an annotated document and 400 byte flips: -103 with a
+// positioned message, or a whole read; never a crash.
+TEST(XzunBadInput, TruncationsAndByteFlips) {
+    ZUN_network source;
+    xml_test::BuildAnnotatedNetwork(source, 7);
+    std::string text;
+    ASSERT_EQ(source.WriteString(text), ZUN_OK);
+    std::vector<std::string> damaged;
+    for (size_t length = 0; length < text.size(); ++length) damaged.push_back(text.substr(0, length));
+    std::mt19937 generator(9);
+    for (int i = 0; i < 400; ++i) {
+        std::string flipped = text;
+        flipped[generator() % flipped.size()] = static_cast<char>(1 + generator() % 255);
+        damaged.push_back(flipped);
+    }
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        ZUN_network network;
+        const int status = network.ReadString(damaged[i].c_str());
+        ASSERT_TRUE(status == ZUN_OK || status == ZUN_FILE_IO_FAILED) << i;
+        if (status == ZUN_OK) continue;
+        int line = 0, column = 0;
+        const std::string last = Messages(network).back();
+        EXPECT_EQ(std::sscanf(last.c_str(), "-103 Error at %d, %d: ", &line, &column), 2) << last;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The plate layout is plain storage of the temporal structure, with its
+// defaults; a plate element read into a network without one changes nothing.
+TEST(XzunFrontEnd, PlateLayoutStorageAndAPlateWithoutTemporalStructure) {
+    ZUN_network network;
+    const auto fields = [](const ZUN_plateLayout& plate) {
+        return std::vector<int>{plate.x, plate.y, plate.width, plate.height, plate.leftWidth, plate.rightWidth};
+    };
+    EXPECT_EQ(fields(network.GetTemporalStructure().GetPlateLayout()),
+              (std::vector<int>{320, 170, 600, 300, 120, 120}));
+    network.GetTemporalStructure().SetPlateLayout({1, 2, 3, 4, 5, 6});
+    const ZUN_network copy(network, 0);
+    ASSERT_NE(copy.FindTemporalStructure(), nullptr);
+    EXPECT_EQ(fields(copy.FindTemporalStructure()->GetPlateLayout()), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+
+    ZUN_network read;
+    const std::string document = Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n"
+                                                 "<plate leftwidth=\"10\" rightwidth=\"20\">0 0 100 50</plate>\n"
+                                                 "</narvo>\n</extensions>\n");
+    EXPECT_EQ(read.ReadString(document.c_str()), ZUN_OK);
+    EXPECT_EQ(read.FindTemporalStructure(), nullptr);
+    EXPECT_EQ(Messages(read), Strings());
+}
+
+}  // namespace
