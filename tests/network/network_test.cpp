@@ -463,10 +463,10 @@ TEST(FileChoice, AReadIsCheckedBeforeTheNetworkIsEmptied) {
     const std::string file = (std::filesystem::temp_directory_path() / "velom_network_read_check.zun").string();
     ZUN_network net;
     AddCpt(net, "Old");
-    // A missing file, an empty one and a format without a reader: the speaker is never asked, the node stays.
+    // A missing file and an empty one: the speaker is never asked, the node stays.
     std::ofstream{file};
-    const std::pair<const char*, int> refused[] = {
-        {"/nonexistent/folder/x.zun", ZUN_FILE_IO_FAILED}, {file.c_str(), ZUN_END_OF_FILE}, {"x.bif", ZUN_WRONG_NODE_TYPE}};
+    const std::pair<const char*, int> refused[] = {{"/nonexistent/folder/x.zun", ZUN_FILE_IO_FAILED},
+                                                   {file.c_str(), ZUN_END_OF_FILE}};
     for (const auto& [path, status] : refused) {
         SCOPED_TRACE(path);
         EXPECT_EQ(net.ReadFile(path, 0, nullptr, table), status);

@@ -174,8 +174,7 @@ TEST(HuginReader, RefusalsMessagesAndStateIds) {
         Strings messages;
     } kept[] = {{"/nonexistent/folder/missing.net", ZUN_FILE_IO_FAILED,
                  {"-103 OPEN FILE FAILED: /nonexistent/folder/missing.net"}},
-                {empty.Path(), ZUN_END_OF_FILE, {}},
-                {"x.bif", ZUN_WRONG_NODE_TYPE, {"-51 Reading XMLBIF files is not available yet (file \"x.bif\")"}}};
+                {empty.Path(), ZUN_END_OF_FILE, {}}};
     for (const auto& c : kept) {
         SCOPED_TRACE(c.path);
         network.Logger().Flush();

@@ -211,8 +211,8 @@ TEST(XzunFiles, HuginFilesComeBackWithTheirPosteriors) {
                 ASSERT_NEAR(value[static_cast<int>(s)], posterior[s], 1e-12) << hugin.GetNode(h)->GetId();
         }
     }
-    // The 24 readable files less asia_noheader.net, which reads as an empty network.
-    EXPECT_EQ(compared, 23);
+    // The 25 files less asia_noheader.net, which reads as an empty network.
+    EXPECT_EQ(compared, 24);
 }
 
 }  // namespace
