@@ -174,7 +174,7 @@ TEST(DatasetModel, RandomOperationsAgreeWithPlainModel) {
                     // A discrete cell does not become a float, nor a present float a state.
                     expected = !to.discrete ? (from.discrete ? ZUN_INVALID_VALUE : 0)
                                             : (!from.discrete && value ? ZUN_INVALID_VALUE : 0);
-                    if (value) value = Model::Written(to, *value);
+                    if (value && expected == 0) value = Model::Written(to, *value);
                 }
                 ASSERT_EQ(data.CopyCell(self ? data : other, sv, sr, v, r), expected) << what;
                 if (expected == 0) model.Cell(v, r) = value;
