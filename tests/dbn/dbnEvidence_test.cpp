@@ -1,23 +1,11 @@
 // Evidence of plate nodes per slice: every kind in every slice through the
 // value, the structure and cases; refusals; unchecked evidence; what the
 // unrolled copies receive.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "core/logger.h"
-#include "core/status.h"
-#include "dbn/dbnImpl.h"
+#include "dbn_test_util.h"
 #include "defs/discDef.h"
 #include "network/cases.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
-#include "network/nodeVal.h"
-#include "support/array_conversions.h"
 
-using velom_test::ValuesOf;
+using namespace dbn_test;
 
 namespace {
 

@@ -1,25 +1,14 @@
 // The dynamic update end to end: copy ids, the unrolled network's log,
 // copy-back of partial and failed updates, per-slice means, dependence
 // through temporal definitions, bulk parameter changes.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "core/logger.h"
 #include "core/random.h"
-#include "core/status.h"
-#include "dbn/dbnImpl.h"
+#include "dbn_test_util.h"
 #include "defs/discDef.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
-#include "network/nodeVal.h"
-#include "support/array_conversions.h"
 
-using velom_test::ValuesOf;
+using namespace dbn_test;
 
 namespace {
 

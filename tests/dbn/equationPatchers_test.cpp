@@ -1,20 +1,15 @@
 // The equation patchers on parsed equations: one table of rewrites, and the
 // slice equation checked by evaluation at random points.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "core/status.h"
 #include "dbn/equationPatchers.h"
+#include "dbn_test_util.h"
 #include "expr/evalContext.h"
 #include "expr/parsedEquation.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
 #include "support/random_networks.h"
+
+using namespace dbn_test;
 
 namespace {
 
