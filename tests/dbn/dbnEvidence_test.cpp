@@ -1,6 +1,8 @@
 // Evidence of plate nodes per slice: every kind in every slice through the
 // value, the structure and cases; refusals; unchecked evidence; what the
 // unrolled copies receive.
+#include <tuple>
+
 #include "dbn_test_util.h"
 #include "defs/discDef.h"
 #include "network/cases.h"
@@ -36,11 +38,8 @@ struct Reading {
     int likelihoodStatus;
     std::vector<double> likelihoods;
     bool any, continuous, soft;
-    bool operator==(const Reading& o) const {
-        return state == o.state && valueStatus == o.valueStatus && value == o.value &&
-               likelihoodStatus == o.likelihoodStatus && likelihoods == o.likelihoods && any == o.any &&
-               continuous == o.continuous && soft == o.soft;
-    }
+    auto Tie() const { return std::tie(state, valueStatus, value, likelihoodStatus, likelihoods, any, continuous, soft); }
+    bool operator==(const Reading& o) const { return Tie() == o.Tie(); }
 };
 
 Reading Read(const ZUN_nodeVal& value, int slice) {
@@ -68,9 +67,14 @@ TEST(DbnEvidence, EveryKindInEverySliceReadsBackAndSurvivesCopies) {
                 ZUN_nodeVal& value = f.Value(f.p);
                 ZUN_dbnImpl& dbn = f.net.GetTemporalStructure();
                 int status = 0;
-                if (kind == STATE) status = throughStructure ? dbn.SetTemporalEvidence(f.p, slice, 2) : value.SetTemporalEvidence(slice, 2);
-                if (kind == VALUE) status = throughStructure ? dbn.SetTemporalContEvidence(f.p, slice, 1.5) : value.SetTemporalEvidence(slice, 1.5);
-                if (kind == VIRTUAL) status = throughStructure ? dbn.SetTemporalVirtualEvidence(f.p, slice, soft) : value.SetTemporalEvidence(slice, soft);
+                if (kind == STATE)
+                    status = throughStructure ? dbn.SetTemporalEvidence(f.p, slice, 2) : value.SetTemporalEvidence(slice, 2);
+                if (kind == VALUE)
+                    status = throughStructure ? dbn.SetTemporalContEvidence(f.p, slice, 1.5)
+                                              : value.SetTemporalEvidence(slice, 1.5);
+                if (kind == VIRTUAL)
+                    status = throughStructure ? dbn.SetTemporalVirtualEvidence(f.p, slice, soft)
+                                              : value.SetTemporalEvidence(slice, soft);
                 ASSERT_EQ(ZUN_OK, status) << label;
                 // A value given in slice 0 is also the state of its interval.
                 Reading want{ZUN_OUT_OF_RANGE, ZUN_OUT_OF_RANGE, -1.0, ZUN_OUT_OF_RANGE, {}, true, false, false};
@@ -94,7 +98,7 @@ TEST(DbnEvidence, EveryKindInEverySliceReadsBackAndSurvivesCopies) {
                 EXPECT_TRUE(value.HasTemporalEvidence()) << label;
                 for (int other = 1; other < 6; ++other)
                     if (other != slice) {
-                        EXPECT_FALSE(f.net.GetTemporalStructure().IsTemporalEvidence(f.p, other)) << label << " " << other;
+                        EXPECT_FALSE(dbn.IsTemporalEvidence(f.p, other)) << label << " " << other;
                     }
                 ZUN_network copy(f.net);
                 EXPECT_EQ(want, Read(*copy.GetNode(f.p)->GetValue(), slice)) << label << " copied";

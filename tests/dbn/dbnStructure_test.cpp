@@ -1,7 +1,6 @@
 // The temporal structure: defaults, slice count, copies, the temporal-type
 // rules and the temporal arcs with their per-order definitions.
 #include "dbn_test_util.h"
-#include "defs/cpt.h"
 #include "defs/demorgan.h"
 
 using namespace dbn_test;
