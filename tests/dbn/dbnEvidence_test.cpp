@@ -134,7 +134,7 @@ TEST(DbnEvidence, EveryKindInEverySliceReadsBackAndSurvivesCopies) {
     }
 }
 
-TEST(DbnEvidence, RefusalsChangeNothing) {
+TEST(DbnEvidence, RefusalsChangeNothingAndUncheckedEvidenceIsLeftOutOfTheUpdate) {
     Fixture f;
     ZUN_dbnImpl& dbn = f.net.GetTemporalStructure();
     ASSERT_EQ(ZUN_OK, f.Value(f.q).SetTemporalEvidence(3, 1));
@@ -163,26 +163,22 @@ TEST(DbnEvidence, RefusalsChangeNothing) {
     EXPECT_EQ((std::vector<bool>{false, true}), (std::vector<bool>{dbn.IsTemporalEvidence(f.q, 3), dbn.IsTemporalEvidence(f.q, 4)}));
     f.net.ClearAllEvidence();
     EXPECT_FALSE(dbn.HasTemporalEvidence(f.q));
-}
 
-// Evidence the structure stores unchecked (an outcome or likelihood count
-// the node does not have, a slice past the last) is refused by the slice
-// copy's setter when unrolled, and the update runs without it.
-TEST(DbnEvidence, UncheckedEvidenceIsLeftOutOfTheUpdate) {
-    Fixture f;
+    // Evidence the structure stores unchecked (an outcome or likelihood count
+    // the node does not have, a slice past the last) is refused by the slice
+    // copy's setter when unrolled, and the update runs without it.
     ASSERT_EQ(ZUN_OK, f.net.GetNode(f.q)->GetDefinition()->SetDefinition(std::vector<double>{0.9, 0.1, 0.5, 0.5, 0.2, 0.8}));
     ASSERT_EQ(ZUN_OK, f.Value(f.q).SetTemporalEvidence(4, 1));
     ASSERT_EQ(ZUN_OK, f.net.UpdateBeliefs());
     const std::vector<double> plain = ValuesOf(*f.Value(f.p).GetMatrix());
     ASSERT_EQ(ZUN_OK, f.Value(f.p).SetTemporalEvidence(2, 7));
     ASSERT_EQ(ZUN_OK, f.Value(f.q).SetTemporalEvidence(3, std::vector<double>{0.5, 0.25, 0.25}));
-    ASSERT_EQ(ZUN_OK, f.net.GetTemporalStructure().SetTemporalEvidence(f.p, 9, 0));
+    ASSERT_EQ(ZUN_OK, dbn.SetTemporalEvidence(f.p, 9, 0));
     EXPECT_EQ(7, f.Value(f.p).GetTemporalEvidence(2)) << "stored as given";
-    EXPECT_EQ(9 >= f.net.GetSliceCount(), f.net.GetTemporalStructure().IsTemporalEvidence(f.p, 9));
+    EXPECT_EQ(9 >= f.net.GetSliceCount(), dbn.IsTemporalEvidence(f.p, 9));
     f.net.Logger().Flush();
     ASSERT_EQ(ZUN_OK, f.net.UpdateBeliefs());
     EXPECT_EQ(plain, ValuesOf(*f.Value(f.p).GetMatrix()));
-
 
     // Each copy holds exactly its slice's evidence.
     ASSERT_EQ(ZUN_OK, f.Value(f.p).SetTemporalEvidence(2, 1));
@@ -192,8 +188,8 @@ TEST(DbnEvidence, UncheckedEvidenceIsLeftOutOfTheUpdate) {
     ASSERT_EQ(ZUN_OK, f.net.UnrollNetwork(out, map));
     ASSERT_EQ(12u, map.size());
     for (int s = 0; s < 6; ++s) {
-        const ZUN_nodeVal& p = *out.GetNode(map[static_cast<std::size_t>(2 * s)])->GetValue();
-        const ZUN_nodeVal& q = *out.GetNode(map[static_cast<std::size_t>(2 * s + 1)])->GetValue();
+        const ZUN_nodeVal& p = *out.GetNode(map[2 * s])->GetValue();
+        const ZUN_nodeVal& q = *out.GetNode(map[2 * s + 1])->GetValue();
         EXPECT_EQ(s == 0 ? 0 : s == 2 ? 1 : ZUN_OUT_OF_RANGE, p.GetEvidence()) << s;
         EXPECT_EQ(s == 4 ? 1 : ZUN_OUT_OF_RANGE, q.GetEvidence()) << s;
         std::vector<double> l;
@@ -201,17 +197,16 @@ TEST(DbnEvidence, UncheckedEvidenceIsLeftOutOfTheUpdate) {
     }
 
     // A node leaving the plate keeps only its slice-0 case entry and no later evidence.
-    Fixture g;
-    ZUN_case& c = *g.net.AddCase("c");
-    ASSERT_EQ(ZUN_OK, c.AddTemporalEvidence(g.q, 0, 1));
-    ASSERT_EQ(ZUN_OK, c.AddTemporalEvidence(g.q, 2, 0));
-    ASSERT_EQ(ZUN_OK, g.Value(g.q).SetTemporalEvidence(2, 0));
-    ASSERT_EQ(ZUN_OK, g.net.SetTemporalType(g.q, ZUN_TEMPORAL_TERMINAL));
-    EXPECT_TRUE(c.IsTemporalEvidence(g.q, 0));
-    EXPECT_FALSE(c.IsTemporalEvidence(g.q, 2));
-    EXPECT_FALSE(g.net.GetTemporalStructure().HasTemporalEvidence(g.q));
+    ZUN_case& c = *f.net.AddCase("c");
+    ASSERT_EQ(ZUN_OK, c.AddTemporalEvidence(f.q, 0, 1));
+    ASSERT_EQ(ZUN_OK, c.AddTemporalEvidence(f.q, 2, 0));
+    ASSERT_EQ(ZUN_OK, f.Value(f.q).SetTemporalEvidence(2, 0));
+    ASSERT_EQ(ZUN_OK, f.net.SetTemporalType(f.q, ZUN_TEMPORAL_TERMINAL));
+    EXPECT_TRUE(c.IsTemporalEvidence(f.q, 0));
+    EXPECT_FALSE(c.IsTemporalEvidence(f.q, 2));
+    EXPECT_FALSE(dbn.HasTemporalEvidence(f.q));
     // A deleted node takes its evidence with it.
-    ASSERT_EQ(ZUN_OK, g.Value(g.p).SetTemporalEvidence(4, 1));
-    ASSERT_EQ(ZUN_OK, g.net.DeleteNode(g.p));
-    EXPECT_FALSE(g.net.GetTemporalStructure().HasTemporalEvidence(g.p));
+    ASSERT_EQ(ZUN_OK, f.Value(f.p).SetTemporalEvidence(4, 1));
+    ASSERT_EQ(ZUN_OK, f.net.DeleteNode(f.p));
+    EXPECT_FALSE(dbn.HasTemporalEvidence(f.p));
 }
