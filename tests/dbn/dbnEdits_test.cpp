@@ -82,9 +82,10 @@ struct Reference : DbnDescription {
     int GroupStart(int h, int order) const { return static_cast<int>(DefinitionParents(*this, h, order - 1).size()); }
     void Delete(int h) {
         nodes[h] = {"", -1, 2, {}, {}};
-        for (velom_test::DbnNode& n : nodes) n.parents.erase(std::remove(n.parents.begin(), n.parents.end(), h), n.parents.end());
-        arcs.erase(std::remove_if(arcs.begin(), arcs.end(), [h](const DbnArc& a) { return a.parent == h || a.child == h; }),
-                   arcs.end());
+        for (velom_test::DbnNode& n : nodes)
+            n.parents.erase(std::remove(n.parents.begin(), n.parents.end(), h), n.parents.end());
+        const auto touches = [h](const DbnArc& a) { return a.parent == h || a.child == h; };
+        arcs.erase(std::remove_if(arcs.begin(), arcs.end(), touches), arcs.end());
     }
 };
 

@@ -38,7 +38,9 @@ struct Reading {
     int likelihoodStatus;
     std::vector<double> likelihoods;
     bool any, continuous, soft;
-    auto Tie() const { return std::tie(state, valueStatus, value, likelihoodStatus, likelihoods, any, continuous, soft); }
+    auto Tie() const {
+        return std::tie(state, valueStatus, value, likelihoodStatus, likelihoods, any, continuous, soft);
+    }
     bool operator==(const Reading& o) const { return Tie() == o.Tie(); }
 };
 
@@ -58,6 +60,10 @@ Reading Read(const ZUN_nodeVal& value, int slice) {
 
 TEST(DbnEvidence, EveryKindInEverySliceReadsBackAndSurvivesCopies) {
     const std::vector<double> soft{0.2, 0.3, 0.5};
+    const int none = ZUN_OUT_OF_RANGE;
+    const Reading wants[] = {{2, none, -1.0, none, {}, true, false, false},
+                             {none, ZUN_OK, 1.5, none, {}, false, true, false},
+                             {none, none, -1.0, ZUN_OK, soft, false, false, true}};
     for (Kind kind : {STATE, VALUE, VIRTUAL}) {
         for (int slice = 0; slice < 6; ++slice) {
             const std::string label = "kind " + std::to_string(kind) + " slice " + std::to_string(slice);
@@ -68,7 +74,8 @@ TEST(DbnEvidence, EveryKindInEverySliceReadsBackAndSurvivesCopies) {
                 ZUN_dbnImpl& dbn = f.net.GetTemporalStructure();
                 int status = 0;
                 if (kind == STATE)
-                    status = throughStructure ? dbn.SetTemporalEvidence(f.p, slice, 2) : value.SetTemporalEvidence(slice, 2);
+                    status = throughStructure ? dbn.SetTemporalEvidence(f.p, slice, 2)
+                                              : value.SetTemporalEvidence(slice, 2);
                 if (kind == VALUE)
                     status = throughStructure ? dbn.SetTemporalContEvidence(f.p, slice, 1.5)
                                               : value.SetTemporalEvidence(slice, 1.5);
@@ -76,20 +83,9 @@ TEST(DbnEvidence, EveryKindInEverySliceReadsBackAndSurvivesCopies) {
                     status = throughStructure ? dbn.SetTemporalVirtualEvidence(f.p, slice, soft)
                                               : value.SetTemporalEvidence(slice, soft);
                 ASSERT_EQ(ZUN_OK, status) << label;
+                Reading want = wants[kind];
                 // A value given in slice 0 is also the state of its interval.
-                Reading want{ZUN_OUT_OF_RANGE, ZUN_OUT_OF_RANGE, -1.0, ZUN_OUT_OF_RANGE, {}, true, false, false};
-                if (kind == STATE) want.state = 2;
-                if (kind == VALUE) {
-                    want.valueStatus = ZUN_OK;
-                    want.value = 1.5;
-                    want.continuous = true;
-                    if (slice == 0) want.state = 1;
-                }
-                if (kind == VIRTUAL) {
-                    want.likelihoodStatus = ZUN_OK;
-                    want.likelihoods = soft;
-                    want.soft = true;
-                }
+                if (kind == VALUE && slice == 0) want.state = 1;
                 // The value's evidence test asks for a state.
                 want.any = want.state >= 0;
                 // Slice 0's value reading is the static value's own answer.
@@ -160,14 +156,16 @@ TEST(DbnEvidence, RefusalsChangeNothingAndUncheckedEvidenceIsLeftOutOfTheUpdate)
     // A clear that finds something erases only that slice.
     ASSERT_EQ(ZUN_OK, f.Value(f.q).SetTemporalEvidence(4, 0));
     EXPECT_EQ(ZUN_OK, f.Value(f.q).ClearTemporalEvidence(3));
-    EXPECT_EQ((std::vector<bool>{false, true}), (std::vector<bool>{dbn.IsTemporalEvidence(f.q, 3), dbn.IsTemporalEvidence(f.q, 4)}));
+    EXPECT_FALSE(dbn.IsTemporalEvidence(f.q, 3));
+    EXPECT_TRUE(dbn.IsTemporalEvidence(f.q, 4));
     f.net.ClearAllEvidence();
     EXPECT_FALSE(dbn.HasTemporalEvidence(f.q));
 
     // Evidence the structure stores unchecked (an outcome or likelihood count
     // the node does not have, a slice past the last) is refused by the slice
     // copy's setter when unrolled, and the update runs without it.
-    ASSERT_EQ(ZUN_OK, f.net.GetNode(f.q)->GetDefinition()->SetDefinition(std::vector<double>{0.9, 0.1, 0.5, 0.5, 0.2, 0.8}));
+    const std::vector<double> qTable{0.9, 0.1, 0.5, 0.5, 0.2, 0.8};
+    ASSERT_EQ(ZUN_OK, f.net.GetNode(f.q)->GetDefinition()->SetDefinition(qTable));
     ASSERT_EQ(ZUN_OK, f.Value(f.q).SetTemporalEvidence(4, 1));
     ASSERT_EQ(ZUN_OK, f.net.UpdateBeliefs());
     const std::vector<double> plain = ValuesOf(*f.Value(f.p).GetMatrix());

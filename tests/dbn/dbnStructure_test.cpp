@@ -32,8 +32,9 @@ TEST(DbnStructure, DefaultsSliceCountAndIndependentCopies) {
     for (int s : {1, 3, 7}) ASSERT_EQ(ZUN_OK, value.SetTemporalEvidence(s, 1));
     ASSERT_EQ(ZUN_OK, net.SetSliceCount(3));
     ZUN_dbnImpl& dbn = net.GetTemporalStructure();
-    EXPECT_EQ((std::vector<bool>{true, false, false}),
-              (std::vector<bool>{dbn.IsTemporalEvidence(p, 1), dbn.IsTemporalEvidence(p, 3), dbn.IsTemporalEvidence(p, 7)}));
+    EXPECT_TRUE(dbn.IsTemporalEvidence(p, 1));
+    EXPECT_FALSE(dbn.IsTemporalEvidence(p, 3));
+    EXPECT_FALSE(dbn.IsTemporalEvidence(p, 7));
 
     // A copy owns a structure of its own with the same content.
     const std::vector<double> table{0.25, 0.75, 0.5, 0.5};
@@ -161,16 +162,16 @@ TEST(DbnStructure, TemporalArcsAndTheirDefinitions) {
     ASSERT_EQ(ZUN_OK, net.AddTemporalArc(z, y, 4));
 
     using Parents = Pairs;
-    int d1 = -1, d2 = -1, d4 = -1;
     // The anchor belongs to slice 0 only; each group keeps its arcs' order.
-    EXPECT_EQ((Parents{{c, 0}, {z, 1}, {x, 1}, {y, 1}}), Unrolled(net, y, 1, &d1));
-    EXPECT_EQ((Parents{{c, 0}, {z, 1}, {x, 1}, {y, 1}, {x, 2}}), Unrolled(net, y, 3, &d2));
-    EXPECT_EQ((Parents{{c, 0}, {z, 1}, {x, 1}, {y, 1}, {x, 2}, {z, 4}}), Unrolled(net, y, 5, &d4));
+    const Parents all{{c, 0}, {z, 1}, {x, 1}, {y, 1}, {x, 2}, {z, 4}};
     ZUN_dbnImpl& dbn = net.GetTemporalStructure();
-    EXPECT_EQ(dbn.GetTemporalDefinition(y, 1)->GetHandle(), d1);
-    EXPECT_EQ(dbn.GetTemporalDefinition(y, 2)->GetHandle(), d2);
-    EXPECT_EQ(dbn.GetTemporalDefinition(y, 4)->GetHandle(), d4);
-    EXPECT_EQ((Parents{{c, 0}, {z, 1}, {x, 1}, {y, 1}, {x, 2}, {z, 4}}), Unrolled(net, y, ZUN_dbnImpl::ALL_SLICES));
+    const int uses[][3] = {{1, 1, 4}, {3, 2, 5}, {5, 4, 6}};  // slice, the order it uses, its parent count
+    for (const auto& use : uses) {
+        int definition = -1;
+        EXPECT_EQ(Parents(all.begin(), all.begin() + use[2]), Unrolled(net, y, use[0], &definition)) << use[0];
+        EXPECT_EQ(dbn.GetTemporalDefinition(y, use[1])->GetHandle(), definition) << use[0];
+    }
+    EXPECT_EQ(all, Unrolled(net, y, ZUN_dbnImpl::ALL_SLICES));
     std::vector<std::pair<int, int>> untouched{{7, 7}};
     EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(y, 0, untouched));
     EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(n, 1, untouched));

@@ -61,7 +61,8 @@ void ExpectSameBeliefs(const DbnDescription& model, const Oracle& oracle, HandUn
 double JointSize(ZUN_network& net) {
     double size = 1.0;
     for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
-        if (net.GetNode(h)->GetValue()->GetEvidence() < 0) size *= net.GetNode(h)->GetDefinition()->GetNumberOfOutcomes();
+        if (net.GetNode(h)->GetValue()->GetEvidence() < 0)
+            size *= net.GetNode(h)->GetDefinition()->GetNumberOfOutcomes();
     return size;
 }
 
@@ -134,8 +135,10 @@ TEST(DbnUnroll, LongHiddenChainAgreesWithForwardBackward) {
     std::vector<std::array<double, 2>> alpha(slices), beta(slices);
     double logEvidence = 0.0;
     for (int s = 0; s < slices; ++s) {
-        for (int x = 0; x < 2; ++x)
-            alpha[s][x] = (s == 0 ? prior[x] : alpha[s - 1][0] * move[0][x] + alpha[s - 1][1] * move[1][x]) * emitted(x, s);
+        for (int x = 0; x < 2; ++x) {
+            const double reach = s == 0 ? prior[x] : alpha[s - 1][0] * move[0][x] + alpha[s - 1][1] * move[1][x];
+            alpha[s][x] = reach * emitted(x, s);
+        }
         const double norm = alpha[s][0] + alpha[s][1];
         logEvidence += std::log(norm);
         for (double& a : alpha[s]) a /= norm;
