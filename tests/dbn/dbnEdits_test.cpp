@@ -1,139 +1,91 @@
 // The edit hooks: random edit sequences checked after every step against a
-// reference model that keeps only the temporal types, the ordinary parents
-// and a list of (parent, child, order) temporal arcs, and against a shadow of
-// every temporal definition given the same edits.
-#include <gtest/gtest.h>
-
+// reference (a dynamic-network description of the temporal types, ordinary
+// parents and temporal arcs, read through the definition rules of
+// tests/support), and against a shadow of every temporal definition given the
+// same edits.
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
-#include <string>
-#include <utility>
-#include <vector>
 
-#include "core/logger.h"
 #include "core/random.h"
-#include "core/status.h"
-#include "dbn/dbnImpl.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
-#include "network/nodeVal.h"
-#include "support/array_conversions.h"
+#include "dbn_test_util.h"
 #include "support/random_networks.h"
 
-using velom_test::ToVector;
-using velom_test::ValuesOf;
-using Pairs = std::vector<std::pair<int, int>>;
+using namespace dbn_test;
+using velom_test::DbnArc;
+using velom_test::DefinitionParents;
+using velom_test::TemporalOrders;
 
 namespace {
 
-Pairs Unrolled(ZUN_network& net, int node, int slice) {
-    Pairs parents;
-    EXPECT_EQ(ZUN_OK, net.GetUnrolledParents(node, slice, parents));
-    return parents;
-}
-
-// The reference: what the temporal queries must answer after any edit.
-struct Reference {
-    struct Node {
-        bool alive = true;
-        int type = 0;
-        std::vector<int> parents;
-    };
-    std::vector<Node> nodes;
-    std::vector<std::tuple<int, int, int>> arcs;  // (parent, child, order), in order added
-
-    bool Plate(int h) const { return Alive(h) && nodes[static_cast<std::size_t>(h)].type == ZUN_TEMPORAL_PLATE; }
-    bool Alive(int h) const { return h >= 0 && h < static_cast<int>(nodes.size()) && nodes[static_cast<std::size_t>(h)].alive; }
-    bool Has(int p, int c, int k) const {
-        return std::find(arcs.begin(), arcs.end(), std::make_tuple(p, c, k)) != arcs.end();
-    }
+// What the temporal queries must answer after any edit; a deleted node has type -1.
+struct Reference : DbnDescription {
+    bool Alive(int h) const { return h >= 0 && h < static_cast<int>(nodes.size()) && nodes[h].type >= 0; }
+    bool Plate(int h) const { return Alive(h) && nodes[h].type == ZUN_TEMPORAL_PLATE; }
+    int TypeOf(int h) const { return nodes[h].type; }
+    bool Has(int p, int c, int k) const { return std::count(arcs.begin(), arcs.end(), DbnArc{p, c, k}) > 0; }
     std::vector<int> Children(int h) const {
         std::vector<int> out;
         for (std::size_t c = 0; c < nodes.size(); ++c)
-            if (nodes[c].alive) {
-                for (int p : nodes[c].parents)
-                    if (p == h) out.push_back(static_cast<int>(c));
-            }
+            out.insert(out.end(), std::count(nodes[c].parents.begin(), nodes[c].parents.end(), h), static_cast<int>(c));
         return out;
     }
     bool TakesPart(int h) const {
-        return std::any_of(arcs.begin(), arcs.end(),
-                           [h](const auto& a) { return std::get<0>(a) == h || std::get<1>(a) == h; });
+        return std::any_of(arcs.begin(), arcs.end(), [h](const DbnArc& a) { return a.parent == h || a.child == h; });
     }
-    int TypeOf(int h) const { return nodes[static_cast<std::size_t>(h)].type; }
     int PredictType(int h, int type) const {
         if (!Alive(h)) return ZUN_OUT_OF_RANGE;
         const int old = TypeOf(h);
         if (old == type) return 0;
         if (old == ZUN_TEMPORAL_PLATE && TakesPart(h)) return ZUN_OUT_OF_RANGE;
         if (type < 0 || type > 3) return ZUN_INVALID_VALUE;
-        const auto anyParent = [&](std::initializer_list<int> types) {
-            for (int p : nodes[static_cast<std::size_t>(h)].parents)
-                if (std::find(types.begin(), types.end(), TypeOf(p)) != types.end()) return true;
-            return false;
+        const auto any = [&](const std::vector<int>& among, std::initializer_list<int> types) {
+            return std::any_of(among.begin(), among.end(), [&](int x) {
+                return std::find(types.begin(), types.end(), TypeOf(x)) != types.end();
+            });
         };
-        const auto anyChild = [&](std::initializer_list<int> types) {
-            for (int c : Children(h))
-                if (std::find(types.begin(), types.end(), TypeOf(c)) != types.end()) return true;
-            return false;
-        };
-        if (type <= ZUN_TEMPORAL_ANCHOR && anyParent({ZUN_TEMPORAL_TERMINAL, ZUN_TEMPORAL_PLATE})) return -2;
-        if (type == ZUN_TEMPORAL_TERMINAL && anyChild({ZUN_TEMPORAL_PLATE, ZUN_TEMPORAL_NORMAL, ZUN_TEMPORAL_ANCHOR}))
+        const std::vector<int>& parents = nodes[h].parents;
+        const std::vector<int> children = Children(h);
+        if (type <= ZUN_TEMPORAL_ANCHOR && any(parents, {ZUN_TEMPORAL_TERMINAL, ZUN_TEMPORAL_PLATE})) return -2;
+        if (type == ZUN_TEMPORAL_TERMINAL &&
+            any(children, {ZUN_TEMPORAL_PLATE, ZUN_TEMPORAL_NORMAL, ZUN_TEMPORAL_ANCHOR}))
             return -2;
         if (type == ZUN_TEMPORAL_PLATE &&
-            (anyParent({ZUN_TEMPORAL_TERMINAL}) || anyChild({ZUN_TEMPORAL_NORMAL, ZUN_TEMPORAL_ANCHOR})))
+            (any(parents, {ZUN_TEMPORAL_TERMINAL}) || any(children, {ZUN_TEMPORAL_NORMAL, ZUN_TEMPORAL_ANCHOR})))
             return -2;
         return 0;
     }
-    std::vector<int> Orders(int h) const {
-        std::set<int> orders;
-        for (const auto& [p, c, k] : arcs)
-            if (c == h) orders.insert(k);
-        return {orders.begin(), orders.end()};
-    }
     std::vector<int> Parents(int h, int order) const {
         std::vector<int> out;
-        for (const auto& [p, c, k] : arcs)
-            if (c == h && k == order) out.push_back(p);
+        for (const DbnArc& a : arcs)
+            if (a.child == h && a.order == order) out.push_back(a.parent);
         return out;
     }
     Pairs AllParents(int h) const {
-        Pairs out;
-        if (Orders(h).empty()) return out;
-        for (int p : nodes[static_cast<std::size_t>(h)].parents)
-            if (TypeOf(p) == ZUN_TEMPORAL_NORMAL || TypeOf(p) == ZUN_TEMPORAL_PLATE) out.emplace_back(p, 0);
-        for (int k : Orders(h))
-            for (int p : Parents(h, k)) out.emplace_back(p, k);
-        return out;
+        const std::vector<int> orders = TemporalOrders(*this, h);
+        return orders.empty() ? Pairs{} : DefinitionParents(*this, h, orders.back());
     }
     Pairs ChildrenWithOrders(int h) const {
         Pairs out;
-        for (const auto& [p, c, k] : arcs)
-            if (p == h) out.emplace_back(c, k);
+        for (const DbnArc& a : arcs)
+            if (a.parent == h) out.emplace_back(a.child, a.order);
         std::sort(out.begin(), out.end());
         return out;
     }
     std::vector<int> Contemporaneous(int h) const {
         std::vector<int> out;
-        for (int p : nodes[static_cast<std::size_t>(h)].parents)
-            if (TypeOf(p) == ZUN_TEMPORAL_NORMAL || TypeOf(p) == ZUN_TEMPORAL_PLATE) out.push_back(p);
+        for (const auto& entry : DefinitionParents(*this, h, 0)) out.push_back(entry.first);
         return out;
     }
-    // Parents of the definition of order k before the first one of that order's group.
-    int GroupStart(int h, int order) const {
-        int start = static_cast<int>(Contemporaneous(h).size());
-        for (int k = 1; k < order; ++k) start += static_cast<int>(Parents(h, k).size());
-        return start;
-    }
+    // The position of the first parent of that order's group in the definitions.
+    int GroupStart(int h, int order) const { return static_cast<int>(DefinitionParents(*this, h, order - 1).size()); }
     void Delete(int h) {
-        nodes[static_cast<std::size_t>(h)] = Node{false, 0, {}};
-        for (Node& n : nodes) n.parents.erase(std::remove(n.parents.begin(), n.parents.end(), h), n.parents.end());
-        arcs.erase(std::remove_if(arcs.begin(), arcs.end(),
-                                  [h](const auto& a) { return std::get<0>(a) == h || std::get<1>(a) == h; }),
-                   arcs.end());
+        nodes[h] = {"", -1, 2, {}, {}};
+        for (velom_test::DbnNode& n : nodes)
+            n.parents.erase(std::remove(n.parents.begin(), n.parents.end(), h), n.parents.end());
+        const auto touches = [h](const DbnArc& a) { return a.parent == h || a.child == h; };
+        arcs.erase(std::remove_if(arcs.begin(), arcs.end(), touches), arcs.end());
     }
 };
 
@@ -145,10 +97,8 @@ class Shadow {
 public:
     void Sync(ZUN_network& owner) {
         ZUN_dbnImpl& dbn = owner.GetTemporalStructure();
-        for (auto it = defs_.begin(); it != defs_.end();) {
-            if (dbn.GetTemporalDefinition(it->first.first, it->first.second) == nullptr) it = defs_.erase(it);
-            else ++it;
-        }
+        for (auto it = defs_.begin(); it != defs_.end();)
+            it = dbn.GetTemporalDefinition(it->first.first, it->first.second) == nullptr ? defs_.erase(it) : ++it;
         for (int y = owner.GetFirstNode(); y >= 0; y = owner.GetNextNode(y)) {
             ZUN_intArray orders;
             if (owner.GetTemporalOrders(y, orders) != 0) continue;
@@ -230,7 +180,7 @@ private:
         return h;
     }
     static void RemoveAt(Def& def, int position) {
-        const int h = def.parents[static_cast<std::size_t>(position)];
+        const int h = def.parents[position];
         def.net->RemoveArc(h, def.child);
         def.net->DeleteNode(h);
         def.parents.erase(def.parents.begin() + position);
@@ -251,18 +201,18 @@ void ExpectInStep(ZUN_network& net, const Reference& ref, const std::string& lab
             EXPECT_EQ(ZUN_OUT_OF_RANGE, status) << label;
             continue;
         }
-        EXPECT_EQ(ref.Orders(y), ToVector(orders)) << label << " orders of " << y;
+        EXPECT_EQ(TemporalOrders(ref, y), ToVector(orders)) << label << " orders of " << y;
         definitions += orders.GetSize();
         for (int k = 1; k <= 3; ++k) {
-            ZUN_intArray parents;
-            net.GetTemporalParents(y, k, parents);
-            EXPECT_EQ(ref.Parents(y, k), ToVector(parents)) << label << " parents of " << y << " order " << k;
+            EXPECT_EQ(ref.Parents(y, k), TemporalParents(net, y, k)) << label << " parents of " << y << " order " << k;
             for (int x = 0; x < static_cast<int>(ref.nodes.size()); ++x)
                 if (ref.Alive(x)) {
                     EXPECT_EQ(ref.Has(x, y, k), net.TemporalArcExists(x, y, k)) << label;
                 }
         }
-        EXPECT_EQ(ref.AllParents(y), Unrolled(net, y, ZUN_dbnImpl::ALL_SLICES)) << label << " unrolled " << y;
+        Pairs unrolled;
+        EXPECT_EQ(ZUN_OK, net.GetUnrolledParents(y, ZUN_dbnImpl::ALL_SLICES, unrolled)) << label;
+        EXPECT_EQ(ref.AllParents(y), unrolled) << label << " unrolled " << y;
         Pairs children;
         net.GetTemporalChildren(y, children);
         std::sort(children.begin(), children.end());
@@ -271,9 +221,8 @@ void ExpectInStep(ZUN_network& net, const Reference& ref, const std::string& lab
         // parents the owner it stands for, and its table covers them all.
         const ZUN_nodeDef& own = *net.GetNode(y)->GetDefinition();
         for (int k : ToVector(orders)) {
-            Pairs owners;
             int handle = -1;
-            dbn.GetUnrolledParents(y, k, owners, handle);
+            const Pairs owners = Unrolled(net, y, k, &handle);
             const ZUN_nodeDef* definition = dbn.GetTemporalDefinition(y, k);
             ASSERT_NE(nullptr, definition) << label;
             ASSERT_EQ(handle, definition->GetHandle()) << label;
@@ -284,7 +233,7 @@ void ExpectInStep(ZUN_network& net, const Reference& ref, const std::string& lab
             long size = own.GetNumberOfOutcomes();
             for (int i = 0; i < proxies.GetSize(); ++i) {
                 const ZUN_nodeDef& proxy = *defs.GetNode(proxies[i])->GetDefinition();
-                const ZUN_nodeDef& owner = *net.GetNode(owners[static_cast<std::size_t>(i)].first)->GetDefinition();
+                const ZUN_nodeDef& owner = *net.GetNode(owners[i].first)->GetDefinition();
                 EXPECT_EQ(owner.GetType(), proxy.GetType()) << label;
                 EXPECT_EQ(owner.GetNumberOfOutcomes(), proxy.GetNumberOfOutcomes()) << label;
                 size *= proxy.GetNumberOfOutcomes();
@@ -298,9 +247,7 @@ void ExpectInStep(ZUN_network& net, const Reference& ref, const std::string& lab
     for (int h = defs.GetFirstNode(); h >= 0; h = defs.GetNextNode(h))
         if (defs.GetNode(h)->GetChildren().GetSize() == 0) ++leaves;
     EXPECT_EQ(definitions, leaves) << label;
-    int maxOrder = -1;
-    for (const auto& arc : ref.arcs) maxOrder = std::max(maxOrder, std::get<2>(arc));
-    EXPECT_EQ(maxOrder, dbn.GetMaxTemporalOrder()) << label;
+    EXPECT_EQ(ref.arcs.empty() ? -1 : velom_test::MaxOrder(ref), dbn.GetMaxTemporalOrder()) << label;
 }
 
 }  // namespace
@@ -319,19 +266,22 @@ TEST(DbnEdits, RandomEditSequencesKeepTheStructureInStep) {
             const std::string id = "V" + std::to_string(made++);
             const int h = net.AddNode(ZUN_CPT, id.c_str());
             ASSERT_GE(h, 0);
-            if (h >= static_cast<int>(ref.nodes.size())) ref.nodes.resize(static_cast<std::size_t>(h) + 1, {false, 0, {}});
-            ref.nodes[static_cast<std::size_t>(h)] = {true, 0, {}};
+            if (h >= static_cast<int>(ref.nodes.size())) ref.nodes.resize(h + 1, {"", -1, 2, {}, {}});
+            ref.nodes[h] = {id, ZUN_TEMPORAL_NORMAL, 2, {}, {}};
         };
         for (int i = 0; i < 6; ++i) addNode();
-        const auto pick = [&] {
-            std::vector<int> alive;
+        const auto pickAmong = [&](const std::vector<int>& among) {
+            return among[random.Index(static_cast<int>(among.size()))];
+        };
+        const auto handles = [&](bool platesOnly) {
+            std::vector<int> out;
             for (int h = 0; h < static_cast<int>(ref.nodes.size()); ++h)
-                if (ref.Alive(h)) alive.push_back(h);
-            return alive[static_cast<std::size_t>(random.Index(static_cast<int>(alive.size())))];
+                if (platesOnly ? ref.Plate(h) : ref.Alive(h)) out.push_back(h);
+            return out;
         };
         for (int step = 0; step < 400; ++step) {
             const int what = random.Index(10);
-            int a = pick(), b = pick();
+            int a = pickAmong(handles(false)), b = pickAmong(handles(false));
             const std::string label = "seed " + std::to_string(seed) + " step " + std::to_string(step) + " edit " +
                                       std::to_string(what) + " on " + std::to_string(a) + ", " + std::to_string(b);
             if (what <= 1) {
@@ -346,7 +296,7 @@ TEST(DbnEdits, RandomEditSequencesKeepTheStructureInStep) {
                     const std::vector<int> group = ref.Contemporaneous(c);
                     if (old == ZUN_TEMPORAL_ANCHOR && contemporaneous) {
                         int position = 0;
-                        for (int p : ref.nodes[static_cast<std::size_t>(c)].parents) {
+                        for (int p : ref.nodes[c].parents) {
                             if (p == a) break;
                             if (ref.TypeOf(p) != ZUN_TEMPORAL_ANCHOR) ++position;
                         }
@@ -356,30 +306,27 @@ TEST(DbnEdits, RandomEditSequencesKeepTheStructureInStep) {
                     }
                 }
                 if (want == 0 && type != ref.TypeOf(a)) ++typesChanged;
-                if (want == 0) ref.nodes[static_cast<std::size_t>(a)].type = type;
+                if (want == 0) ref.nodes[a].type = type;
             } else if (what <= 3) {
                 const int order = random.Between(0, 3);
-                std::vector<int> plates;
-                for (int h = 0; h < static_cast<int>(ref.nodes.size()); ++h)
-                    if (ref.Plate(h)) plates.push_back(h);
+                const std::vector<int> plates = handles(true);
                 if (!plates.empty() && random.Chance(0.8)) {
-                    a = plates[static_cast<std::size_t>(random.Index(static_cast<int>(plates.size())))];
-                    b = plates[static_cast<std::size_t>(random.Index(static_cast<int>(plates.size())))];
+                    a = pickAmong(plates);
+                    b = pickAmong(plates);
                 }
                 const int want = order >= 1 && ref.Plate(a) && ref.Plate(b) && !ref.Has(a, b, order) ? 0 : -2;
                 ASSERT_EQ(want, net.AddTemporalArc(a, b, order)) << label;
                 if (want == 0) {
-                    const int position = ref.GroupStart(b, order) + static_cast<int>(ref.Parents(b, order).size());
-                    shadow.Insert(net, b, order, position, a);
+                    shadow.Insert(net, b, order, static_cast<int>(DefinitionParents(ref, b, order).size()), a);
+                    ref.arcs.push_back({a, b, order});
+                    ++arcsAdded;
                 }
-                if (want == 0) ref.arcs.emplace_back(a, b, order);
-                if (want == 0) ++arcsAdded;
             } else if (what == 4 && !ref.arcs.empty()) {
-                const auto arc = ref.arcs[static_cast<std::size_t>(random.Index(static_cast<int>(ref.arcs.size())))];
-                const auto [p, c, k] = arc;
-                ASSERT_EQ(ZUN_OK, net.RemoveTemporalArc(p, c, k)) << label;
-                const std::vector<int> group = ref.Parents(c, k);
-                shadow.Remove(c, k, ref.GroupStart(c, k) + static_cast<int>(std::find(group.begin(), group.end(), p) - group.begin()));
+                const DbnArc arc = ref.arcs[random.Index(static_cast<int>(ref.arcs.size()))];
+                ASSERT_EQ(ZUN_OK, net.RemoveTemporalArc(arc.parent, arc.child, arc.order)) << label;
+                const std::vector<int> group = ref.Parents(arc.child, arc.order);
+                const auto at = std::find(group.begin(), group.end(), arc.parent) - group.begin();
+                shadow.Remove(arc.child, arc.order, ref.GroupStart(arc.child, arc.order) + static_cast<int>(at));
                 ref.arcs.erase(std::find(ref.arcs.begin(), ref.arcs.end(), arc));
             } else if (what == 5) {
                 // Ordinary arcs: the network's own rules decide.
@@ -387,12 +334,12 @@ TEST(DbnEdits, RandomEditSequencesKeepTheStructureInStep) {
                 const bool joins = ref.TypeOf(a) == ZUN_TEMPORAL_NORMAL || ref.TypeOf(a) == ZUN_TEMPORAL_PLATE;
                 if (net.AddArc(a, b) == 0) {
                     if (ref.Plate(b) && joins) shadow.Insert(net, b, 1, position, a);
-                    ref.nodes[static_cast<std::size_t>(b)].parents.push_back(a);
+                    ref.nodes[b].parents.push_back(a);
                 }
             } else if (what == 6) {
-                auto& parents = ref.nodes[static_cast<std::size_t>(b)].parents;
+                auto& parents = ref.nodes[b].parents;
                 if (!parents.empty()) {
-                    const int p = parents[static_cast<std::size_t>(random.Index(static_cast<int>(parents.size())))];
+                    const int p = pickAmong(parents);
                     const std::vector<int> group = ref.Contemporaneous(b);
                     ASSERT_EQ(ZUN_OK, net.RemoveArc(p, b)) << label;
                     const auto at = std::find(group.begin(), group.end(), p);

@@ -1,23 +1,13 @@
 // Evidence of plate nodes per slice: every kind in every slice through the
 // value, the structure and cases; refusals; unchecked evidence; what the
 // unrolled copies receive.
-#include <gtest/gtest.h>
+#include <tuple>
 
-#include <string>
-#include <vector>
-
-#include "core/logger.h"
-#include "core/status.h"
-#include "dbn/dbnImpl.h"
+#include "dbn_test_util.h"
 #include "defs/discDef.h"
 #include "network/cases.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
-#include "network/nodeVal.h"
-#include "support/array_conversions.h"
 
-using velom_test::ValuesOf;
+using namespace dbn_test;
 
 namespace {
 
@@ -48,11 +38,10 @@ struct Reading {
     int likelihoodStatus;
     std::vector<double> likelihoods;
     bool any, continuous, soft;
-    bool operator==(const Reading& o) const {
-        return state == o.state && valueStatus == o.valueStatus && value == o.value &&
-               likelihoodStatus == o.likelihoodStatus && likelihoods == o.likelihoods && any == o.any &&
-               continuous == o.continuous && soft == o.soft;
+    auto Tie() const {
+        return std::tie(state, valueStatus, value, likelihoodStatus, likelihoods, any, continuous, soft);
     }
+    bool operator==(const Reading& o) const { return Tie() == o.Tie(); }
 };
 
 Reading Read(const ZUN_nodeVal& value, int slice) {
@@ -71,6 +60,10 @@ Reading Read(const ZUN_nodeVal& value, int slice) {
 
 TEST(DbnEvidence, EveryKindInEverySliceReadsBackAndSurvivesCopies) {
     const std::vector<double> soft{0.2, 0.3, 0.5};
+    const int none = ZUN_OUT_OF_RANGE;
+    const Reading wants[] = {{2, none, -1.0, none, {}, true, false, false},
+                             {none, ZUN_OK, 1.5, none, {}, false, true, false},
+                             {none, none, -1.0, ZUN_OK, soft, false, false, true}};
     for (Kind kind : {STATE, VALUE, VIRTUAL}) {
         for (int slice = 0; slice < 6; ++slice) {
             const std::string label = "kind " + std::to_string(kind) + " slice " + std::to_string(slice);
@@ -80,24 +73,19 @@ TEST(DbnEvidence, EveryKindInEverySliceReadsBackAndSurvivesCopies) {
                 ZUN_nodeVal& value = f.Value(f.p);
                 ZUN_dbnImpl& dbn = f.net.GetTemporalStructure();
                 int status = 0;
-                if (kind == STATE) status = throughStructure ? dbn.SetTemporalEvidence(f.p, slice, 2) : value.SetTemporalEvidence(slice, 2);
-                if (kind == VALUE) status = throughStructure ? dbn.SetTemporalContEvidence(f.p, slice, 1.5) : value.SetTemporalEvidence(slice, 1.5);
-                if (kind == VIRTUAL) status = throughStructure ? dbn.SetTemporalVirtualEvidence(f.p, slice, soft) : value.SetTemporalEvidence(slice, soft);
+                if (kind == STATE)
+                    status = throughStructure ? dbn.SetTemporalEvidence(f.p, slice, 2)
+                                              : value.SetTemporalEvidence(slice, 2);
+                if (kind == VALUE)
+                    status = throughStructure ? dbn.SetTemporalContEvidence(f.p, slice, 1.5)
+                                              : value.SetTemporalEvidence(slice, 1.5);
+                if (kind == VIRTUAL)
+                    status = throughStructure ? dbn.SetTemporalVirtualEvidence(f.p, slice, soft)
+                                              : value.SetTemporalEvidence(slice, soft);
                 ASSERT_EQ(ZUN_OK, status) << label;
+                Reading want = wants[kind];
                 // A value given in slice 0 is also the state of its interval.
-                Reading want{ZUN_OUT_OF_RANGE, ZUN_OUT_OF_RANGE, -1.0, ZUN_OUT_OF_RANGE, {}, true, false, false};
-                if (kind == STATE) want.state = 2;
-                if (kind == VALUE) {
-                    want.valueStatus = ZUN_OK;
-                    want.value = 1.5;
-                    want.continuous = true;
-                    if (slice == 0) want.state = 1;
-                }
-                if (kind == VIRTUAL) {
-                    want.likelihoodStatus = ZUN_OK;
-                    want.likelihoods = soft;
-                    want.soft = true;
-                }
+                if (kind == VALUE && slice == 0) want.state = 1;
                 // The value's evidence test asks for a state.
                 want.any = want.state >= 0;
                 // Slice 0's value reading is the static value's own answer.
@@ -106,7 +94,7 @@ TEST(DbnEvidence, EveryKindInEverySliceReadsBackAndSurvivesCopies) {
                 EXPECT_TRUE(value.HasTemporalEvidence()) << label;
                 for (int other = 1; other < 6; ++other)
                     if (other != slice) {
-                        EXPECT_FALSE(f.net.GetTemporalStructure().IsTemporalEvidence(f.p, other)) << label << " " << other;
+                        EXPECT_FALSE(dbn.IsTemporalEvidence(f.p, other)) << label << " " << other;
                     }
                 ZUN_network copy(f.net);
                 EXPECT_EQ(want, Read(*copy.GetNode(f.p)->GetValue(), slice)) << label << " copied";
@@ -142,7 +130,7 @@ TEST(DbnEvidence, EveryKindInEverySliceReadsBackAndSurvivesCopies) {
     }
 }
 
-TEST(DbnEvidence, RefusalsChangeNothing) {
+TEST(DbnEvidence, RefusalsChangeNothingAndUncheckedEvidenceIsLeftOutOfTheUpdate) {
     Fixture f;
     ZUN_dbnImpl& dbn = f.net.GetTemporalStructure();
     ASSERT_EQ(ZUN_OK, f.Value(f.q).SetTemporalEvidence(3, 1));
@@ -168,29 +156,27 @@ TEST(DbnEvidence, RefusalsChangeNothing) {
     // A clear that finds something erases only that slice.
     ASSERT_EQ(ZUN_OK, f.Value(f.q).SetTemporalEvidence(4, 0));
     EXPECT_EQ(ZUN_OK, f.Value(f.q).ClearTemporalEvidence(3));
-    EXPECT_EQ((std::vector<bool>{false, true}), (std::vector<bool>{dbn.IsTemporalEvidence(f.q, 3), dbn.IsTemporalEvidence(f.q, 4)}));
+    EXPECT_FALSE(dbn.IsTemporalEvidence(f.q, 3));
+    EXPECT_TRUE(dbn.IsTemporalEvidence(f.q, 4));
     f.net.ClearAllEvidence();
     EXPECT_FALSE(dbn.HasTemporalEvidence(f.q));
-}
 
-// Evidence the structure stores unchecked (an outcome or likelihood count
-// the node does not have, a slice past the last) is refused by the slice
-// copy's setter when unrolled, and the update runs without it.
-TEST(DbnEvidence, UncheckedEvidenceIsLeftOutOfTheUpdate) {
-    Fixture f;
-    ASSERT_EQ(ZUN_OK, f.net.GetNode(f.q)->GetDefinition()->SetDefinition(std::vector<double>{0.9, 0.1, 0.5, 0.5, 0.2, 0.8}));
+    // Evidence the structure stores unchecked (an outcome or likelihood count
+    // the node does not have, a slice past the last) is refused by the slice
+    // copy's setter when unrolled, and the update runs without it.
+    const std::vector<double> qTable{0.9, 0.1, 0.5, 0.5, 0.2, 0.8};
+    ASSERT_EQ(ZUN_OK, f.net.GetNode(f.q)->GetDefinition()->SetDefinition(qTable));
     ASSERT_EQ(ZUN_OK, f.Value(f.q).SetTemporalEvidence(4, 1));
     ASSERT_EQ(ZUN_OK, f.net.UpdateBeliefs());
     const std::vector<double> plain = ValuesOf(*f.Value(f.p).GetMatrix());
     ASSERT_EQ(ZUN_OK, f.Value(f.p).SetTemporalEvidence(2, 7));
     ASSERT_EQ(ZUN_OK, f.Value(f.q).SetTemporalEvidence(3, std::vector<double>{0.5, 0.25, 0.25}));
-    ASSERT_EQ(ZUN_OK, f.net.GetTemporalStructure().SetTemporalEvidence(f.p, 9, 0));
+    ASSERT_EQ(ZUN_OK, dbn.SetTemporalEvidence(f.p, 9, 0));
     EXPECT_EQ(7, f.Value(f.p).GetTemporalEvidence(2)) << "stored as given";
-    EXPECT_EQ(9 >= f.net.GetSliceCount(), f.net.GetTemporalStructure().IsTemporalEvidence(f.p, 9));
+    EXPECT_EQ(9 >= f.net.GetSliceCount(), dbn.IsTemporalEvidence(f.p, 9));
     f.net.Logger().Flush();
     ASSERT_EQ(ZUN_OK, f.net.UpdateBeliefs());
     EXPECT_EQ(plain, ValuesOf(*f.Value(f.p).GetMatrix()));
-
 
     // Each copy holds exactly its slice's evidence.
     ASSERT_EQ(ZUN_OK, f.Value(f.p).SetTemporalEvidence(2, 1));
@@ -200,8 +186,8 @@ TEST(DbnEvidence, UncheckedEvidenceIsLeftOutOfTheUpdate) {
     ASSERT_EQ(ZUN_OK, f.net.UnrollNetwork(out, map));
     ASSERT_EQ(12u, map.size());
     for (int s = 0; s < 6; ++s) {
-        const ZUN_nodeVal& p = *out.GetNode(map[static_cast<std::size_t>(2 * s)])->GetValue();
-        const ZUN_nodeVal& q = *out.GetNode(map[static_cast<std::size_t>(2 * s + 1)])->GetValue();
+        const ZUN_nodeVal& p = *out.GetNode(map[2 * s])->GetValue();
+        const ZUN_nodeVal& q = *out.GetNode(map[2 * s + 1])->GetValue();
         EXPECT_EQ(s == 0 ? 0 : s == 2 ? 1 : ZUN_OUT_OF_RANGE, p.GetEvidence()) << s;
         EXPECT_EQ(s == 4 ? 1 : ZUN_OUT_OF_RANGE, q.GetEvidence()) << s;
         std::vector<double> l;
@@ -209,17 +195,16 @@ TEST(DbnEvidence, UncheckedEvidenceIsLeftOutOfTheUpdate) {
     }
 
     // A node leaving the plate keeps only its slice-0 case entry and no later evidence.
-    Fixture g;
-    ZUN_case& c = *g.net.AddCase("c");
-    ASSERT_EQ(ZUN_OK, c.AddTemporalEvidence(g.q, 0, 1));
-    ASSERT_EQ(ZUN_OK, c.AddTemporalEvidence(g.q, 2, 0));
-    ASSERT_EQ(ZUN_OK, g.Value(g.q).SetTemporalEvidence(2, 0));
-    ASSERT_EQ(ZUN_OK, g.net.SetTemporalType(g.q, ZUN_TEMPORAL_TERMINAL));
-    EXPECT_TRUE(c.IsTemporalEvidence(g.q, 0));
-    EXPECT_FALSE(c.IsTemporalEvidence(g.q, 2));
-    EXPECT_FALSE(g.net.GetTemporalStructure().HasTemporalEvidence(g.q));
+    ZUN_case& c = *f.net.AddCase("c");
+    ASSERT_EQ(ZUN_OK, c.AddTemporalEvidence(f.q, 0, 1));
+    ASSERT_EQ(ZUN_OK, c.AddTemporalEvidence(f.q, 2, 0));
+    ASSERT_EQ(ZUN_OK, f.Value(f.q).SetTemporalEvidence(2, 0));
+    ASSERT_EQ(ZUN_OK, f.net.SetTemporalType(f.q, ZUN_TEMPORAL_TERMINAL));
+    EXPECT_TRUE(c.IsTemporalEvidence(f.q, 0));
+    EXPECT_FALSE(c.IsTemporalEvidence(f.q, 2));
+    EXPECT_FALSE(dbn.HasTemporalEvidence(f.q));
     // A deleted node takes its evidence with it.
-    ASSERT_EQ(ZUN_OK, g.Value(g.p).SetTemporalEvidence(4, 1));
-    ASSERT_EQ(ZUN_OK, g.net.DeleteNode(g.p));
-    EXPECT_FALSE(g.net.GetTemporalStructure().HasTemporalEvidence(g.p));
+    ASSERT_EQ(ZUN_OK, f.Value(f.p).SetTemporalEvidence(4, 1));
+    ASSERT_EQ(ZUN_OK, f.net.DeleteNode(f.p));
+    EXPECT_FALSE(dbn.HasTemporalEvidence(f.p));
 }

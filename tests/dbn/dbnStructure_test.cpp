@@ -1,58 +1,9 @@
 // The temporal structure: defaults, slice count, copies, the temporal-type
 // rules and the temporal arcs with their per-order definitions.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <utility>
-#include <vector>
-
-#include "core/logger.h"
-#include "core/status.h"
-#include "dbn/dbnImpl.h"
 #include "dbn_test_util.h"
-#include "defs/cpt.h"
 #include "defs/demorgan.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
-#include "network/nodeVal.h"
-#include "support/array_conversions.h"
-#include "support/dbn_model.h"
 
-using velom_test::DbnDescription;
-using velom_test::ToVector;
-using velom_test::ValuesOf;
-
-namespace {
-
-int AddNode(ZUN_network& net, const char* id, int type, const std::vector<int>& parents = {}) {
-    const int h = net.AddNode(ZUN_CPT, id);
-    EXPECT_EQ(ZUN_OK, net.SetTemporalType(h, type)) << id;
-    for (int p : parents) EXPECT_EQ(ZUN_OK, net.AddArc(p, h)) << id;
-    return h;
-}
-
-std::vector<std::pair<int, int>> Unrolled(ZUN_network& net, int node, int slice, int* definition = nullptr) {
-    std::vector<std::pair<int, int>> parents;
-    int handle = -1;
-    EXPECT_EQ(ZUN_OK, net.GetTemporalStructure().GetUnrolledParents(node, slice, parents, handle));
-    if (definition != nullptr) *definition = handle;
-    return parents;
-}
-
-std::vector<int> Orders(ZUN_network& net, int node) {
-    ZUN_intArray orders;
-    net.GetTemporalOrders(node, orders);
-    return ToVector(orders);
-}
-
-std::vector<int> TemporalParents(ZUN_network& net, int node, int order) {
-    ZUN_intArray parents;
-    net.GetTemporalParents(node, order, parents);
-    return ToVector(parents);
-}
-
-}  // namespace
+using namespace dbn_test;
 
 TEST(DbnStructure, DefaultsSliceCountAndIndependentCopies) {
     ZUN_network net;
@@ -81,8 +32,9 @@ TEST(DbnStructure, DefaultsSliceCountAndIndependentCopies) {
     for (int s : {1, 3, 7}) ASSERT_EQ(ZUN_OK, value.SetTemporalEvidence(s, 1));
     ASSERT_EQ(ZUN_OK, net.SetSliceCount(3));
     ZUN_dbnImpl& dbn = net.GetTemporalStructure();
-    EXPECT_EQ((std::vector<bool>{true, false, false}),
-              (std::vector<bool>{dbn.IsTemporalEvidence(p, 1), dbn.IsTemporalEvidence(p, 3), dbn.IsTemporalEvidence(p, 7)}));
+    EXPECT_TRUE(dbn.IsTemporalEvidence(p, 1));
+    EXPECT_FALSE(dbn.IsTemporalEvidence(p, 3));
+    EXPECT_FALSE(dbn.IsTemporalEvidence(p, 7));
 
     // A copy owns a structure of its own with the same content.
     const std::vector<double> table{0.25, 0.75, 0.5, 0.5};
@@ -209,17 +161,17 @@ TEST(DbnStructure, TemporalArcsAndTheirDefinitions) {
     ASSERT_EQ(ZUN_OK, net.AddTemporalArc(y, y, 1)) << "a self arc";
     ASSERT_EQ(ZUN_OK, net.AddTemporalArc(z, y, 4));
 
-    using Parents = std::vector<std::pair<int, int>>;
-    int d1 = -1, d2 = -1, d4 = -1;
+    using Parents = Pairs;
     // The anchor belongs to slice 0 only; each group keeps its arcs' order.
-    EXPECT_EQ((Parents{{c, 0}, {z, 1}, {x, 1}, {y, 1}}), Unrolled(net, y, 1, &d1));
-    EXPECT_EQ((Parents{{c, 0}, {z, 1}, {x, 1}, {y, 1}, {x, 2}}), Unrolled(net, y, 3, &d2));
-    EXPECT_EQ((Parents{{c, 0}, {z, 1}, {x, 1}, {y, 1}, {x, 2}, {z, 4}}), Unrolled(net, y, 5, &d4));
+    const Parents all{{c, 0}, {z, 1}, {x, 1}, {y, 1}, {x, 2}, {z, 4}};
     ZUN_dbnImpl& dbn = net.GetTemporalStructure();
-    EXPECT_EQ(dbn.GetTemporalDefinition(y, 1)->GetHandle(), d1);
-    EXPECT_EQ(dbn.GetTemporalDefinition(y, 2)->GetHandle(), d2);
-    EXPECT_EQ(dbn.GetTemporalDefinition(y, 4)->GetHandle(), d4);
-    EXPECT_EQ((Parents{{c, 0}, {z, 1}, {x, 1}, {y, 1}, {x, 2}, {z, 4}}), Unrolled(net, y, ZUN_dbnImpl::ALL_SLICES));
+    const int uses[][3] = {{1, 1, 4}, {3, 2, 5}, {5, 4, 6}};  // slice, the order it uses, its parent count
+    for (const auto& use : uses) {
+        int definition = -1;
+        EXPECT_EQ(Parents(all.begin(), all.begin() + use[2]), Unrolled(net, y, use[0], &definition)) << use[0];
+        EXPECT_EQ(dbn.GetTemporalDefinition(y, use[1])->GetHandle(), definition) << use[0];
+    }
+    EXPECT_EQ(all, Unrolled(net, y, ZUN_dbnImpl::ALL_SLICES));
     std::vector<std::pair<int, int>> untouched{{7, 7}};
     EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(y, 0, untouched));
     EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(n, 1, untouched));
@@ -293,11 +245,7 @@ TEST(DbnStructure, AnchorsJoiningAndLeavingTheDefinitions) {
 TEST(DbnStructure, DemorganTemporalParentsByOrder) {
     ZUN_network net;
     // DeMorgan nodes take DeMorgan parents only.
-    const auto add = [&](const char* id, int type) {
-        const int h = net.AddNode(ZUN_DEMORGAN, id);
-        EXPECT_EQ(ZUN_OK, net.SetTemporalType(h, type)) << id;
-        return h;
-    };
+    const auto add = [&](const char* id, int type) { return AddNode(net, id, type, {}, ZUN_DEMORGAN); };
     const int c = add("C", ZUN_TEMPORAL_NORMAL), x = add("X", ZUN_TEMPORAL_PLATE), z = add("Z", ZUN_TEMPORAL_PLATE);
     const int w = add("W", ZUN_TEMPORAL_PLATE), y = add("Y", ZUN_TEMPORAL_PLATE);
     ASSERT_EQ(ZUN_OK, net.AddArc(c, y));

@@ -1,25 +1,14 @@
 // The dynamic update end to end: copy ids, the unrolled network's log,
 // copy-back of partial and failed updates, per-slice means, dependence
 // through temporal definitions, bulk parameter changes.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "core/logger.h"
 #include "core/random.h"
-#include "core/status.h"
-#include "dbn/dbnImpl.h"
+#include "dbn_test_util.h"
 #include "defs/discDef.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
-#include "network/nodeVal.h"
-#include "support/array_conversions.h"
 
-using velom_test::ValuesOf;
+using namespace dbn_test;
 
 namespace {
 
@@ -69,7 +58,7 @@ TEST(DbnUpdate, CopyIdsAndTheUnrolledLog) {
     EXPECT_STREQ("after the owner", out.Logger().GetLastErrorMessage());
 }
 
-TEST(DbnUpdate, PartialAndFailedUpdates) {
+TEST(DbnUpdate, PartialFailedAndFullUpdatesDependenceAndBulkParameters) {
     Chain c;
     // Only N is a target: the plate node's copies are not updated, so it is
     // not valid, while N gets its result.
@@ -84,12 +73,24 @@ TEST(DbnUpdate, PartialAndFailedUpdates) {
     ASSERT_TRUE(c.Value(c.x).IsValueValid());
     const std::vector<double> before = ValuesOf(*c.Value(c.x).GetMatrix());
     ASSERT_EQ(10u, before.size());
+    // Forward by hand: p(s) = p(s-1) * move.
+    double p[2] = {Chain::kPrior[0], Chain::kPrior[1]};
+    std::vector<double> means, deviations;
+    ASSERT_EQ(ZUN_OK, c.Value(c.x).GetTemporalMeanStdDev(means, deviations));
+    ASSERT_EQ(5u, means.size());
+    for (int s = 0; s < 5; ++s) {
+        EXPECT_NEAR(10 * p[1], means[s], 1e-12) << s;
+        EXPECT_NEAR(10 * std::sqrt(p[0] * p[1]), deviations[s], 1e-12) << s;
+        const double next[2] = {p[0] * Chain::kMove[0][0] + p[1] * Chain::kMove[1][0],
+                                p[0] * Chain::kMove[0][1] + p[1] * Chain::kMove[1][1]};
+        p[0] = next[0];
+        p[1] = next[1];
+    }
+
     // A failing update changes no value: polytree propagation refuses the
     // unrolled network, which has loops once Y follows X and itself; the
     // refusal is written to the owner's log.
-    const int y = c.net.AddNode(ZUN_CPT, "Y");
-    ASSERT_EQ(ZUN_OK, c.net.SetTemporalType(y, ZUN_TEMPORAL_PLATE));
-    ASSERT_EQ(ZUN_OK, c.net.AddArc(c.x, y));
+    const int y = AddNode(c.net, "Y", ZUN_TEMPORAL_PLATE, {c.x});
     ASSERT_EQ(ZUN_OK, c.net.AddTemporalArc(y, y, 1));
     c.net.SetDefaultBNAlgorithm(2);
     c.Value(c.x).SetFlags(ZUN_VALUE_VALID);
@@ -100,47 +101,29 @@ TEST(DbnUpdate, PartialAndFailedUpdates) {
                  c.net.Logger().GetLastErrorMessage());
     EXPECT_TRUE(c.Value(c.x).IsValueValid());
     EXPECT_EQ(before, ValuesOf(*c.Value(c.x).GetMatrix()));
-}
 
-TEST(DbnUpdate, SliceMeansDependenceAndBulkParameters) {
-    Chain c;
-    ASSERT_EQ(ZUN_OK, c.net.UpdateBeliefs());
-    // Forward by hand: p(s) = p(s-1) * move.
-    double p[2] = {Chain::kPrior[0], Chain::kPrior[1]};
-    std::vector<double> means, deviations;
-    ASSERT_EQ(ZUN_OK, c.Value(c.x).GetTemporalMeanStdDev(means, deviations));
-    ASSERT_EQ(5u, means.size());
-    for (int s = 0; s < 5; ++s) {
-        EXPECT_NEAR(10 * p[1], means[static_cast<std::size_t>(s)], 1e-12) << s;
-        EXPECT_NEAR(10 * std::sqrt(p[0] * p[1]), deviations[static_cast<std::size_t>(s)], 1e-12) << s;
-        const double next[2] = {p[0] * Chain::kMove[0][0] + p[1] * Chain::kMove[1][0],
-                                p[0] * Chain::kMove[0][1] + p[1] * Chain::kMove[1][1]};
-        p[0] = next[0];
-        p[1] = next[1];
-    }
-
-    // Y with ordinary parent X: its own table ignores X, its order-1
-    // definition does not ignore X one slice back, until it is made flat.
-    const int y = c.net.AddNode(ZUN_CPT, "Y");
-    ASSERT_EQ(ZUN_OK, c.net.SetTemporalType(y, ZUN_TEMPORAL_PLATE));
-    ASSERT_EQ(ZUN_OK, c.net.AddArc(c.x, y));
+    // Y's own table ignores X, its order-1 definition does not ignore X one
+    // slice back, until it is made flat.
+    ASSERT_EQ(ZUN_OK, c.net.RemoveTemporalArc(y, y, 1));
     ASSERT_EQ(ZUN_OK, c.net.GetNode(y)->GetDefinition()->SetDefinition(std::vector<double>{0.5, 0.5, 0.5, 0.5}));
     ASSERT_EQ(ZUN_OK, c.net.AddTemporalArc(c.x, y, 1));
     bool depends = true;
     ASSERT_EQ(ZUN_OK, c.net.DependsOnParent(c.x, y, depends, 1e-9));
     EXPECT_FALSE(depends) << "a copy of the own table";
     ZUN_nodeDef& own = *c.net.GetNode(y)->GetDefinition();
-    ASSERT_EQ(ZUN_OK, own.SetTemporalDefinition(1, std::vector<double>{0.5, 0.5, 0.5, 0.5, 0.9, 0.1, 0.5, 0.5}));
+    const std::vector<double> moving{0.5, 0.5, 0.5, 0.5, 0.9, 0.1, 0.5, 0.5};
+    ASSERT_EQ(ZUN_OK, own.SetTemporalDefinition(1, moving));
     ASSERT_EQ(ZUN_OK, c.net.DependsOnParent(c.x, y, depends, 1e-9));
     EXPECT_TRUE(depends) << "through the temporal definition";
 
     // Bulk changes reach the temporal definitions of plate nodes only when listed.
     const std::vector<int> onlyN{c.n};
     ASSERT_EQ(ZUN_OK, c.net.UniformizeParameters(&onlyN));
-    EXPECT_EQ((std::vector<double>{0.5, 0.5, 0.5, 0.5, 0.9, 0.1, 0.5, 0.5}), ValuesOf(*own.GetTemporalDefinitionMatrix(1)));
+    EXPECT_EQ(moving, ValuesOf(*own.GetTemporalDefinitionMatrix(1)));
     ASSERT_EQ(ZUN_OK, c.net.UniformizeParameters());
     EXPECT_EQ(std::vector<double>(8, 0.5), ValuesOf(*own.GetTemporalDefinitionMatrix(1)));
-    EXPECT_EQ(std::vector<double>(4, 0.5), ValuesOf(*c.net.GetNode(c.x)->GetDefinition()->GetTemporalDefinitionMatrix(1)));
+    const ZUN_nodeDef& x = *c.net.GetNode(c.x)->GetDefinition();
+    EXPECT_EQ(std::vector<double>(4, 0.5), ValuesOf(*x.GetTemporalDefinitionMatrix(1)));
     ZUN_random generator(11);
     ASSERT_EQ(ZUN_OK, c.net.RandomizeParameters(&generator));
     const std::vector<double> random = ValuesOf(*own.GetTemporalDefinitionMatrix(1));

@@ -1,13 +1,17 @@
-// Helpers of the dynamic-network tests: the engine's unrolling of a network
-// compared with the hand unroller's network of the same description.
+// Helpers of the dynamic-network tests: small builders and readers, and the
+// engine's unrolling compared with the hand unroller's network of the same
+// description.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/logger.h"
 #include "core/status.h"
+#include "dbn/dbnImpl.h"
 #include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -19,7 +23,38 @@
 namespace dbn_test {
 
 using velom_test::DbnDescription;
+using velom_test::ToVector;
 using velom_test::ValuesOf;
+using Pairs = std::vector<std::pair<int, int>>;
+
+inline int AddNode(ZUN_network& net, const char* id, int type, const std::vector<int>& parents = {},
+                   int definition = ZUN_CPT) {
+    const int h = net.AddNode(definition, id);
+    EXPECT_EQ(ZUN_OK, net.SetTemporalType(h, type)) << id;
+    for (int p : parents) EXPECT_EQ(ZUN_OK, net.AddArc(p, h)) << id;
+    return h;
+}
+
+// The structure's unrolled parents of a slice, and the handle of the definition it uses.
+inline Pairs Unrolled(ZUN_network& net, int node, int slice, int* definition = nullptr) {
+    Pairs parents;
+    int handle = -1;
+    EXPECT_EQ(ZUN_OK, net.GetTemporalStructure().GetUnrolledParents(node, slice, parents, handle));
+    if (definition != nullptr) *definition = handle;
+    return parents;
+}
+
+inline std::vector<int> Orders(ZUN_network& net, int node) {
+    ZUN_intArray orders;
+    net.GetTemporalOrders(node, orders);
+    return ToVector(orders);
+}
+
+inline std::vector<int> TemporalParents(ZUN_network& net, int node, int order) {
+    ZUN_intArray parents;
+    net.GetTemporalParents(node, order, parents);
+    return ToVector(parents);
+}
 
 inline std::string PlateMark(const ZUN_node& node) {
     const int i = node.Header().Properties().FindProperty("ZUN_PLATE_NODE");
@@ -32,37 +67,41 @@ inline std::vector<std::string> ParentIds(const ZUN_network& net, int h) {
     return ids;
 }
 
+struct HandUnrolling {
+    ZUN_network net;
+    std::vector<std::string> map;  // ids of the unroll map's entries
+    explicit HandUnrolling(const DbnDescription& model) { velom_test::HandUnroll(model, net, map); }
+};
+
 // The engine's unrolled network against the hand-built one: ids, parent
 // order, tables bit for bit, targets, evidence, plate marks and the map.
-inline void ExpectSameUnrolling(ZUN_network& dbn, const DbnDescription& model, const std::string& label) {
-    ZUN_network expected;
-    std::vector<std::string> expectedMap;
-    velom_test::HandUnroll(model, expected, expectedMap);
+inline void ExpectSameUnrolling(ZUN_network& dbn, const DbnDescription& model, HandUnrolling& hand,
+                                const std::string& label) {
+    ZUN_network& expected = hand.net;
     ZUN_network actual;
     std::vector<int> map{7};
     ASSERT_EQ(ZUN_OK, dbn.UnrollNetwork(actual, map)) << label;
-
-    ASSERT_EQ(expectedMap.size(), map.size()) << label;
+    ASSERT_EQ(hand.map.size(), map.size()) << label;
     for (std::size_t e = 0; e < map.size(); ++e)
-        EXPECT_STREQ(expectedMap[e].c_str(), actual.GetNode(map[e])->GetId()) << label << " map entry " << e;
+        EXPECT_STREQ(hand.map[e].c_str(), actual.GetNode(map[e])->GetId()) << label << " map entry " << e;
     ASSERT_EQ(expected.GetNumberOfNodes(), actual.GetNumberOfNodes()) << label;
     const int m = velom_test::MaxOrder(model);
     const int plates = static_cast<int>(map.size()) / model.slices;
     for (int h = expected.GetFirstNode(); h >= 0; h = expected.GetNextNode(h)) {
-        const char* id = expected.GetNode(h)->GetId();
-        const int a = actual.FindNode(id);
-        ASSERT_GE(a, 0) << label << " " << id;
-        EXPECT_EQ(ParentIds(expected, h), ParentIds(actual, a)) << label << " " << id;
+        const std::string id = label + " " + expected.GetNode(h)->GetId();
+        const int a = actual.FindNode(expected.GetNode(h)->GetId());
+        ASSERT_GE(a, 0) << id;
+        EXPECT_EQ(ParentIds(expected, h), ParentIds(actual, a)) << id;
         EXPECT_EQ(ValuesOf(*expected.GetNode(h)->GetDefinition()->GetDefinition()),
                   ValuesOf(*actual.GetNode(a)->GetDefinition()->GetDefinition()))
-            << label << " " << id;
-        EXPECT_EQ(expected.IsTarget(h), actual.IsTarget(a)) << label << " " << id;
+            << id;
+        EXPECT_EQ(expected.IsTarget(h), actual.IsTarget(a)) << id;
         const ZUN_nodeVal& want = *expected.GetNode(h)->GetValue();
         const ZUN_nodeVal& got = *actual.GetNode(a)->GetValue();
-        EXPECT_EQ(want.GetEvidence(), got.GetEvidence()) << label << " " << id;
+        EXPECT_EQ(want.GetEvidence(), got.GetEvidence()) << id;
         std::vector<double> wantL, gotL;
-        EXPECT_EQ(want.GetVirtualEvidence(wantL), got.GetVirtualEvidence(gotL)) << label << " " << id;
-        EXPECT_EQ(wantL, gotL) << label << " " << id;
+        EXPECT_EQ(want.GetVirtualEvidence(wantL), got.GetVirtualEvidence(gotL)) << id;
+        EXPECT_EQ(wantL, gotL) << id;
         // The mark of slice s >= m, when 1 <= m < S: owner handle and slice.
         std::string mark;
         for (std::size_t e = static_cast<std::size_t>(plates); e < map.size(); ++e) {
@@ -70,8 +109,13 @@ inline void ExpectSameUnrolling(ZUN_network& dbn, const DbnDescription& model, c
             if (map[e] == a && m >= 1 && m < model.slices && s >= m)
                 mark = std::to_string(map[e % static_cast<std::size_t>(plates)]) + " " + std::to_string(s);
         }
-        EXPECT_EQ(mark, PlateMark(*actual.GetNode(a))) << label << " " << id;
+        EXPECT_EQ(mark, PlateMark(*actual.GetNode(a))) << id;
     }
+}
+
+inline void ExpectSameUnrolling(ZUN_network& dbn, const DbnDescription& model, const std::string& label) {
+    HandUnrolling hand(model);
+    ExpectSameUnrolling(dbn, model, hand, label);
 }
 
 inline void ExpectSameUnrolling(const DbnDescription& model, const std::string& label) {

@@ -1,20 +1,15 @@
 // The equation patchers on parsed equations: one table of rewrites, and the
 // slice equation checked by evaluation at random points.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "core/status.h"
 #include "dbn/equationPatchers.h"
+#include "dbn_test_util.h"
 #include "expr/evalContext.h"
 #include "expr/parsedEquation.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
 #include "support/random_networks.h"
+
+using namespace dbn_test;
 
 namespace {
 
@@ -76,7 +71,8 @@ TEST(EquationPatchers, Rewrites) {
         {"slice 0 form", [&] { return std::make_unique<ZUN_patchZeroOrder>(owner.net); }, "x=y+z", "x{0}=y{0}+z"},
         {"subscripts go", [] { return std::make_unique<ZUN_patchRemoveSubscript>(); }, "x{t}=x{t-1}+1", "x=x+1"},
         {"a parent moved into the plate",
-         [] { return std::make_unique<ZUN_patchAfterParentMovedIntoPlate>("q"); }, "x{t+1}=q+x{t}", "x{t+1}=q{t+1}+x{t}"},
+         [] { return std::make_unique<ZUN_patchAfterParentMovedIntoPlate>("q"); }, "x{t+1}=q+x{t}",
+         "x{t+1}=q{t+1}+x{t}"},
         {"an unsubscripted equation stays",
          [] { return std::make_unique<ZUN_patchAfterParentMovedIntoPlate>("q"); }, "x=q", "x=q"},
         {"a new plate parent", [] { return std::make_unique<ZUN_patchZeroOrderParent>("q"); }, "x{t}=x{t-1}+q",

@@ -15,6 +15,8 @@ namespace velom_test {
 
 namespace {
 
+using Pairs = std::vector<std::pair<int, int>>;
+
 void Require(int status, const std::string& call) {
     if (status < 0) throw std::runtime_error(call + " returned " + std::to_string(status));
 }
@@ -33,16 +35,18 @@ void AppendRows(std::vector<double>& table, long rows, int count, OracleRandom& 
     }
 }
 
-long RowCount(const DbnDescription& model, const std::vector<int>& parents) {
+long RowCount(const DbnDescription& model, const Pairs& parents) {
     long rows = 1;
-    for (int p : parents) rows *= model.nodes[static_cast<std::size_t>(p)].states;
+    for (const auto& entry : parents) rows *= model.nodes[entry.first].states;
     return rows;
 }
 
 bool Contemporaneous(const DbnDescription& model, int node) {
-    const int type = model.nodes[static_cast<std::size_t>(node)].type;
+    const int type = model.nodes[node].type;
     return type == ZUN_TEMPORAL_NORMAL || type == ZUN_TEMPORAL_PLATE;
 }
+
+bool IsPlate(const DbnDescription& model, int node) { return model.nodes[node].type == ZUN_TEMPORAL_PLATE; }
 
 }  // namespace
 
@@ -55,9 +59,9 @@ std::vector<int> TemporalOrders(const DbnDescription& model, int node) {
     return orders;
 }
 
-std::vector<std::pair<int, int>> DefinitionParents(const DbnDescription& model, int node, int order) {
-    std::vector<std::pair<int, int>> parents;
-    for (int p : model.nodes[static_cast<std::size_t>(node)].parents)
+Pairs DefinitionParents(const DbnDescription& model, int node, int order) {
+    Pairs parents;
+    for (int p : model.nodes[node].parents)
         if (Contemporaneous(model, p)) parents.emplace_back(p, 0);
     for (int k = 1; k <= order; ++k)
         for (const DbnArc& arc : model.arcs)
@@ -66,28 +70,20 @@ std::vector<std::pair<int, int>> DefinitionParents(const DbnDescription& model, 
 }
 
 std::vector<double> DefaultTemporalTable(const DbnDescription& model, int node, int order) {
-    const DbnNode& own = model.nodes[static_cast<std::size_t>(node)];
-    const auto parents = DefinitionParents(model, node, order);
+    const DbnNode& own = model.nodes[node];
+    const Pairs parents = DefinitionParents(model, node, order);
     std::vector<double> table;
-    // Walk the definition's parent configurations (last parent fastest); the
-    // own table is read at the contemporaneous parents' states, anchors at 0.
+    // The definition's parent configurations, last parent fastest.
     std::vector<int> state(parents.size(), 0);
-    const long rows = RowCount(model, [&] {
-        std::vector<int> p;
-        for (const auto& entry : parents) p.push_back(entry.first);
-        return p;
-    }());
-    for (long r = 0; r < rows; ++r) {
+    for (long r = 0; r < RowCount(model, parents); ++r) {
         long offset = 0;
         std::size_t next = 0;
-        for (int p : own.parents) {
-            int s = 0;
-            if (Contemporaneous(model, p)) s = state[next++];
-            offset = offset * model.nodes[static_cast<std::size_t>(p)].states + s;
-        }
-        for (int s = 0; s < own.states; ++s) table.push_back(own.table[static_cast<std::size_t>(offset * own.states + s)]);
+        for (int p : own.parents)
+            offset = offset * model.nodes[p].states + (Contemporaneous(model, p) ? state[next++] : 0);
+        const auto row = own.table.begin() + offset * own.states;
+        table.insert(table.end(), row, row + own.states);
         for (std::size_t d = parents.size(); d-- > 0;) {
-            if (++state[d] < model.nodes[static_cast<std::size_t>(parents[d].first)].states) break;
+            if (++state[d] < model.nodes[parents[d].first].states) break;
             state[d] = 0;
         }
     }
@@ -107,54 +103,46 @@ DbnDescription RandomDbn(std::uint64_t seed, const RandomDbnOptions& options) {
     std::vector<int> types;
     if (random.Chance(options.normalChance)) types.push_back(ZUN_TEMPORAL_NORMAL);
     if (random.Chance(options.anchorChance)) types.push_back(ZUN_TEMPORAL_ANCHOR);
-    const int plates = random.Between(options.minPlates, options.maxPlates);
-    for (int i = 0; i < plates; ++i) types.push_back(ZUN_TEMPORAL_PLATE);
+    const int plateCount = random.Between(options.minPlates, options.maxPlates);
+    for (int i = 0; i < plateCount; ++i) types.push_back(ZUN_TEMPORAL_PLATE);
     if (random.Chance(options.terminalChance)) types.push_back(ZUN_TEMPORAL_TERMINAL);
     const char* prefix[] = {"N", "A", "T", "P"};
     for (std::size_t i = 0; i < types.size(); ++i) {
-        DbnNode node;
-        node.type = types[i];
-        node.id = prefix[node.type] + std::to_string(i);
-        node.states = random.Between(2, 3);
+        DbnNode node{prefix[types[i]] + std::to_string(i), types[i], random.Between(2, 3), {}, {}};
         // Parents among the earlier nodes the arc rule allows, at most two.
         for (std::size_t p = 0; p < i && node.parents.size() < 2; ++p) {
-            const int pt = types[p];
-            const bool allowed = node.type == ZUN_TEMPORAL_TERMINAL ||
-                                 (node.type == ZUN_TEMPORAL_PLATE) ||
-                                 pt == ZUN_TEMPORAL_NORMAL || pt == ZUN_TEMPORAL_ANCHOR;
+            const bool allowed = node.type == ZUN_TEMPORAL_TERMINAL || node.type == ZUN_TEMPORAL_PLATE ||
+                                 types[p] == ZUN_TEMPORAL_NORMAL || types[p] == ZUN_TEMPORAL_ANCHOR;
             if (allowed && random.Chance(0.5)) node.parents.push_back(static_cast<int>(p));
         }
         model.nodes.push_back(node);
     }
-    for (DbnNode& node : model.nodes) AppendRows(node.table, RowCount(model, node.parents), node.states, random);
-
-    std::vector<int> plateNodes;
+    for (DbnNode& node : model.nodes) {
+        Pairs parents;
+        for (int p : node.parents) parents.emplace_back(p, 0);
+        AppendRows(node.table, RowCount(model, parents), node.states, random);
+    }
+    std::vector<int> plates;
     for (std::size_t i = 0; i < types.size(); ++i)
-        if (types[i] == ZUN_TEMPORAL_PLATE) plateNodes.push_back(static_cast<int>(i));
+        if (types[i] == ZUN_TEMPORAL_PLATE) plates.push_back(static_cast<int>(i));
     const int arcs = random.Between(0, options.maxArcs);
     for (int a = 0; a < arcs; ++a) {
-        const DbnArc arc{plateNodes[static_cast<std::size_t>(random.Index(static_cast<int>(plateNodes.size())))],
-                         plateNodes[static_cast<std::size_t>(random.Index(static_cast<int>(plateNodes.size())))],
+        const int parent = plates[random.Index(static_cast<int>(plates.size()))];
+        const DbnArc arc{parent, plates[random.Index(static_cast<int>(plates.size()))],
                          random.Between(1, options.maxOrder)};
-        const bool known = std::any_of(model.arcs.begin(), model.arcs.end(), [&](const DbnArc& o) {
-            return o.parent == arc.parent && o.child == arc.child && o.order == arc.order;
-        });
-        if (!known) model.arcs.push_back(arc);
+        if (std::count(model.arcs.begin(), model.arcs.end(), arc) == 0) model.arcs.push_back(arc);
     }
-    for (int node : plateNodes) {
+    for (int node : plates) {
         for (int order : TemporalOrders(model, node)) {
             if (!random.Chance(0.6)) continue;
-            std::vector<int> parents;
-            for (const auto& entry : DefinitionParents(model, node, order)) parents.push_back(entry.first);
-            AppendRows(model.temporalTables[{node, order}], RowCount(model, parents),
-                       model.nodes[static_cast<std::size_t>(node)].states, random);
+            AppendRows(model.temporalTables[{node, order}], RowCount(model, DefinitionParents(model, node, order)),
+                       model.nodes[node].states, random);
         }
     }
     for (int e = 0; e < options.evidenceCount; ++e) {
         const int node = random.Index(static_cast<int>(model.nodes.size()));
-        const bool plate = types[static_cast<std::size_t>(node)] == ZUN_TEMPORAL_PLATE;
-        const int slice = plate ? random.Index(model.slices) : 0;
-        const int count = model.nodes[static_cast<std::size_t>(node)].states;
+        const int slice = IsPlate(model, node) ? random.Index(model.slices) : 0;
+        const int count = model.nodes[node].states;
         if (model.states.count({node, slice}) || model.likelihoods.count({node, slice})) continue;
         if (random.Chance(0.5)) {
             model.states[{node, slice}] = random.Index(count);
@@ -193,12 +181,12 @@ void BuildDbn(ZUN_network& network, const DbnDescription& model) {
     }
     for (const auto& [key, outcome] : model.states) {
         ZUN_nodeVal& value = *network.GetNode(key.first)->GetValue();
-        const bool plate = model.nodes[static_cast<std::size_t>(key.first)].type == ZUN_TEMPORAL_PLATE;
+        const bool plate = IsPlate(model, key.first);
         Require(plate ? value.SetTemporalEvidence(key.second, outcome) : value.SetEvidence(outcome), "evidence");
     }
     for (const auto& [key, l] : model.likelihoods) {
         ZUN_nodeVal& value = *network.GetNode(key.first)->GetValue();
-        const bool plate = model.nodes[static_cast<std::size_t>(key.first)].type == ZUN_TEMPORAL_PLATE;
+        const bool plate = IsPlate(model, key.first);
         Require(plate ? value.SetTemporalEvidence(key.second, l) : value.SetVirtualEvidence(l), "virtual evidence");
     }
     for (int t : model.targets) Require(network.SetTarget(t, true), "SetTarget");
@@ -206,23 +194,19 @@ void BuildDbn(ZUN_network& network, const DbnDescription& model) {
 
 void HandUnroll(const DbnDescription& model, ZUN_network& out, std::vector<std::string>& expectedMap) {
     const int n = static_cast<int>(model.nodes.size());
-    const int last = model.slices - 1;
     std::vector<int> plates;
     for (int i = 0; i < n; ++i)
-        if (model.nodes[static_cast<std::size_t>(i)].type == ZUN_TEMPORAL_PLATE) plates.push_back(i);
+        if (IsPlate(model, i)) plates.push_back(i);
     // handle[s][i]: the node standing for node i in slice s (non-plate nodes in slice 0 only).
-    std::vector<std::vector<int>> handle(static_cast<std::size_t>(model.slices), std::vector<int>(n, -1));
-    const auto in = [&](int node, int s) {
-        const bool plate = model.nodes[static_cast<std::size_t>(node)].type == ZUN_TEMPORAL_PLATE;
-        return handle[static_cast<std::size_t>(plate ? s : 0)][static_cast<std::size_t>(node)];
-    };
+    std::vector<std::vector<int>> handle(model.slices, std::vector<int>(n, -1));
+    const auto in = [&](int node, int s) { return handle[IsPlate(model, node) ? s : 0][node]; };
     const auto add = [&](int node, int s) {
-        const DbnNode& d = model.nodes[static_cast<std::size_t>(node)];
+        const DbnNode& d = model.nodes[node];
         const std::string id = s == 0 ? d.id : d.id + "_" + std::to_string(s);
         const int h = out.AddNode(ZUN_CPT, id.c_str());
         Require(h, "AddNode(" + id + ")");
         Require(out.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(d.states), "SetNumberOfOutcomes");
-        handle[static_cast<std::size_t>(s)][static_cast<std::size_t>(node)] = h;
+        handle[s][node] = h;
     };
     for (int i = 0; i < n; ++i) add(i, 0);
     for (int s = 1; s < model.slices; ++s)
@@ -233,10 +217,11 @@ void HandUnroll(const DbnDescription& model, ZUN_network& out, std::vector<std::
         Require(out.GetNode(child)->GetDefinition()->SetDefinition(table), "SetDefinition");
     };
     for (int i = 0; i < n; ++i) {
-        const DbnNode& d = model.nodes[static_cast<std::size_t>(i)];
+        const DbnNode& d = model.nodes[i];
         std::vector<int> parents;
-        for (int p : d.parents) parents.push_back(in(p, d.type == ZUN_TEMPORAL_TERMINAL ? last : 0));
-        connect(handle[0][static_cast<std::size_t>(i)], parents, d.table);
+        const int slice = d.type == ZUN_TEMPORAL_TERMINAL ? model.slices - 1 : 0;
+        for (int p : d.parents) parents.push_back(in(p, slice));
+        connect(handle[0][i], parents, d.table);
     }
     for (int s = 1; s < model.slices; ++s) {
         for (int i : plates) {
@@ -245,18 +230,17 @@ void HandUnroll(const DbnDescription& model, ZUN_network& out, std::vector<std::
                 if (k <= s) order = k;
             std::vector<int> parents;
             for (const auto& [p, k] : DefinitionParents(model, i, order)) parents.push_back(in(p, s - k));
-            std::vector<double> table = DefaultTemporalTable(model, i, order);
             const auto given = model.temporalTables.find({i, order});
-            if (order > 0 && given != model.temporalTables.end()) table = given->second;
-            connect(handle[static_cast<std::size_t>(s)][static_cast<std::size_t>(i)], parents, table);
+            const bool set = order > 0 && given != model.temporalTables.end();
+            connect(handle[s][i], parents, set ? given->second : DefaultTemporalTable(model, i, order));
         }
     }
     for (const auto& [key, outcome] : model.states)
         Require(out.GetNode(in(key.first, key.second))->GetValue()->SetEvidence(outcome), "SetEvidence");
     for (const auto& [key, l] : model.likelihoods)
-        Require(out.GetNode(in(key.first, key.second))->GetValue()->SetVirtualEvidence(l), "SetVirtualEvidence");
+        Require(out.GetNode(in(key.first, key.second))->GetValue()->SetVirtualEvidence(l), "SetVirtual");
     for (int t : model.targets)
-        for (int s = 0; s < (model.nodes[static_cast<std::size_t>(t)].type == ZUN_TEMPORAL_PLATE ? model.slices : 1); ++s)
+        for (int s = 0; s < (IsPlate(model, t) ? model.slices : 1); ++s)
             Require(out.SetTarget(in(t, s), true), "SetTarget");
 
     expectedMap.clear();

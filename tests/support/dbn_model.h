@@ -30,6 +30,7 @@ struct DbnNode {
 
 struct DbnArc {
     int parent, child, order;
+    bool operator==(const DbnArc& o) const { return parent == o.parent && child == o.child && order == o.order; }
 };
 
 struct DbnDescription {
@@ -53,6 +54,8 @@ std::vector<std::pair<int, int>> DefinitionParents(const DbnDescription& model, 
 // The table a definition of that order has when none was set: the node's own
 // table with anchor parents at state 0, the same for every temporal parent state.
 std::vector<double> DefaultTemporalTable(const DbnDescription& model, int node, int order);
+// The highest temporal order of the model, 0 when it has no temporal arcs.
+int MaxOrder(const DbnDescription& model);
 
 struct RandomDbnOptions {
     int minPlates = 1, maxPlates = 4;
@@ -66,18 +69,13 @@ struct RandomDbnOptions {
 
 DbnDescription RandomDbn(std::uint64_t seed, const RandomDbnOptions& options);
 
-// Builds the model in an empty engine network: CPT nodes (ids as given) with
-// their types, arcs, tables, temporal arcs, slice count, temporal tables,
-// evidence and targets. Handles equal node indices. Throws
-// std::runtime_error naming the failing call.
+// Builds the model in an empty engine network (node handles equal node
+// indices). Throws std::runtime_error naming the failing call.
 void BuildDbn(ZUN_network& network, const DbnDescription& model);
 
 // Builds the unrolled static network into an empty network: slice 0 first
 // (every node, with its own id), then the plate copies of slice 1, 2, ...
 // (id + "_" + slice). expectedMap gets the ids of the unroll map's entries.
 void HandUnroll(const DbnDescription& model, ZUN_network& out, std::vector<std::string>& expectedMap);
-
-// The highest temporal order of the model, 0 when it has no temporal arcs.
-int MaxOrder(const DbnDescription& model);
 
 }  // namespace velom_test
