@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/arrays.h"
+#include "core/random.h"
 #include "defs/cast.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -23,6 +24,9 @@ void Check(int status, const std::string& call) {
 void ApplyRandomKinds(ZUN_network& network, const std::vector<int>& types, std::uint64_t seed) {
     if (types.empty()) return;
     OracleRandom random(seed);
+    // Noisy parameters come from a generator of their own, seeded from `seed`:
+    // the network's generator is seeded from the clock unless a seed was set.
+    ZUN_random parameters(static_cast<std::uint32_t>(seed ^ (seed >> 32)) | 1u);
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
         ZUN_node& node = *network.GetNode(h);
         const int type = types[static_cast<size_t>(random.Index(static_cast<int>(types.size())))];
@@ -52,7 +56,7 @@ void ApplyRandomKinds(ZUN_network& network, const std::vector<int>& types, std::
             Check(cast.SetNegativeWeights(negative), "SetNegativeWeights");
             Check(cast.SetBaseline(random.Uniform()), "SetBaseline");
         } else if (type == ZUN_NOISY_MAX || type == ZUN_NOISY_ADDER) {
-            Check(definition.Randomize(network.GetRandomGenerator()), "Randomize");
+            Check(definition.Randomize(parameters), "Randomize");
         } else if (type == ZUN_TABLE) {
             ZUN_doubleArray utilities;
             for (int i = 0; i < definition.GetTable()->GetSize(); ++i) utilities.Add(random.Uniform() * 200.0 - 100.0);

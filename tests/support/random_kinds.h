@@ -17,8 +17,9 @@ namespace velom_test {
 // must have no children and no utility parent, and noisy nodes and decisions
 // need at least two states (every random node has them), and a CAST node
 // stays a CPT where the type change is refused. Noisy and CAST parameters
-// and utilities are random; a truth table keeps the largest entry of each CPT
-// column. Throws std::runtime_error naming the engine call that failed.
+// and utilities are random, drawn from `seed` alone (the same seed gives the
+// same network on every run); a truth table keeps the largest entry of each
+// CPT column. Throws std::runtime_error naming the engine call that failed.
 void ApplyRandomKinds(ZUN_network& network, const std::vector<int>& types, std::uint64_t seed);
 
 }  // namespace velom_test

@@ -48,6 +48,15 @@ inline void CheckRandomRoundTrips(const RoundTripCase& c) {
         velom_test::BuildRandomNetwork(original, options, static_cast<std::uint64_t>(seed));
         velom_test::ApplyRandomKinds(original, c.kinds, static_cast<std::uint64_t>(seed) * 7919u);
         Nodes expected = Snapshot(original);
+        {
+            // The seed alone fixes the network: a second one built from it is the same.
+            ZUN_network twin;
+            velom_test::BuildRandomNetwork(twin, options, static_cast<std::uint64_t>(seed));
+            velom_test::ApplyRandomKinds(twin, c.kinds, static_cast<std::uint64_t>(seed) * 7919u);
+            const Nodes same = Snapshot(twin);
+            ASSERT_EQ(same.size(), expected.size());
+            for (const auto& [id, shot] : expected) EXPECT_EQ(same.at(id).table, shot.table) << id;
+        }
         bool typesKept = true;
         for (auto& [id, shot] : expected) {
             const auto changed = c.typeAfter.find(shot.type);
