@@ -5,22 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/logger.h"
-#include "core/status.h"
 #include "defs/discDef.h"
 #include "defs/noisyMax.h"
-#include "formats/text/bad_input.h"
-#include "formats/text/network_snapshot.h"
-#include "formats/text/temp_file.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
+#include "formats/text/format_checks.h"
+
+using namespace formats_test;
 
 namespace {
-
-using formats_test::Messages;
-using formats_test::Strings;
-using formats_test::TempFile;
 
 const char* const kCarStart = R"(diagnostic network "Car Start"
 kb {
@@ -70,18 +61,6 @@ network {
 };
 )";
 
-std::vector<double> TableOf(const ZUN_network& network, const char* id) {
-    const ZUN_doubleMatrix& table = *network.GetNode(network.FindNode(id))->GetDefinition()->GetTable();
-    return std::vector<double>(table.GetItems(), table.GetItems() + table.GetSize());
-}
-
-Strings StatesOf(const ZUN_network& network, const char* id) {
-    Strings states;
-    const ZUN_idArray& ids = *network.GetNode(network.FindNode(id))->GetDefinition()->GetOutcomeIds();
-    for (int i = 0; i < ids.GetSize(); ++i) states.push_back(ids.GetString(i));
-    return states;
-}
-
 }  // namespace
 
 TEST(KiReader, EveryRuleGroupOfAFile) {
@@ -112,9 +91,7 @@ TEST(KiReader, EveryRuleGroupOfAFile) {
     EXPECT_EQ(battery.Header().ScreenAttributes().centerY, 20);
     EXPECT_EQ(battery.GetDiagType(), 0);
     EXPECT_EQ(battery.IsRanked(), 1);
-    const std::vector<double> rounded = TableOf(network, "Battery");
-    EXPECT_NEAR(rounded[0], 0.12346, 1e-15);
-    EXPECT_NEAR(rounded[1], 0.87654, 1e-15);
+    ExpectNear(ParametersOf(network, "Battery"), {0.12346, 0.87654}, 1e-15);
 
     // Start: a noisy-MAX from "ci", a ranked observation; its function's outcomes come out reversed,
     // its leak last, and the absent state 0 of its parent last in the strength order.
@@ -129,7 +106,7 @@ TEST(KiReader, EveryRuleGroupOfAFile) {
     const auto& noisy = *static_cast<const ZUN_noisyMAX*>(start.GetDefinition());
     EXPECT_EQ(noisy.GetParentOutcomeStrengths(0)[0], 1);
     EXPECT_EQ(noisy.GetParentOutcomeStrengths(0)[1], 0);
-    const std::vector<double> parameters = TableOf(network, "Start");
+    const std::vector<double> parameters = ParametersOf(network, "Start");
     ASSERT_EQ(parameters.size(), 6u);
     EXPECT_NEAR(parameters[4], 0.9, 1e-12);
     EXPECT_NEAR(parameters[5], 0.1, 1e-12);
@@ -140,55 +117,37 @@ TEST(KiReader, EveryRuleGroupOfAFile) {
     EXPECT_EQ(light.IsRanked(), 0);
     EXPECT_EQ(light.GetDefinition()->GetType(), ZUN_NOISY_MAX);
     // Fuel: the short row is dropped and the next row fills the second configuration.
-    EXPECT_EQ(TableOf(network, "Fuel"), (std::vector<double>{0.9, 0.1, 0.2, 0.8}));
+    EXPECT_EQ(ParametersOf(network, "Fuel"), (std::vector<double>{0.9, 0.1, 0.2, 0.8}));
     EXPECT_EQ(network.GetNode(network.FindNode("Fuel"))->GetDiagType(), 2);
 }
 
 TEST(KiReader, SectionsAndTheRefusedWriter) {
-    const struct {
-        const char* text;
-        int status;
-        Strings messages;
-        int nodes;
-    } cases[] = {
-        {"network { };\n", ZUN_OK, {}, 0},
-        {"DIAGNOSTIC NETWORK \"n\"\nnodes { };\n", ZUN_SYNTAX_ERROR, {"-127 (line 2) : ERROR: 'nodes' : 'kb' expected"}, 0},
-        {"diagnostic network \"n\" kb { }; nodes { standard A { type: discrete [1] = 3D { }; }; };\n", ZUN_SYNTAX_ERROR,
-         {"-19 (line 1) : Wrong number of outcomes", "-127 (line 1) : ERROR: End of File : Expecting 'network'"}, 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const TempFile file(c.text, ".dxp");
-        ZUN_network network;
-        EXPECT_EQ(network.ReadFile(file.Path()), c.status);
-        EXPECT_EQ(Messages(network), c.messages);
-        EXPECT_EQ(network.GetNumberOfNodes(), c.nodes);
-    }
-    // A function without absent states keeps the strength orders; its outcomes still come out reversed.
-    const TempFile function("diagnostic network \"f\" kb { }; nodes { ci X { type: discrete [2] = 3D {\n"
-                            "standard a { NAME: \"a\"; }; standard b { NAME: \"b\"; }; }; }; };\n"
-                            "network { ci X parent () { FUNCTION: max; 0.25, 0.75; end; }; };\n",
-                            ".dxp");
-    ZUN_network noisy;
-    ASSERT_EQ(noisy.ReadFile(function.Path()), ZUN_OK);
-    EXPECT_EQ(Messages(noisy), Strings{"-127 (line 3) : ERROR: 'end' : '(' expected"});
-    EXPECT_EQ(StatesOf(noisy, "X"), (Strings{"b", "a"}));
-    const std::vector<double> leak = TableOf(noisy, "X");
-    ASSERT_EQ(leak.size(), 2u);
-    EXPECT_NEAR(leak[0], 0.75, 1e-12);
-    EXPECT_NEAR(leak[1], 0.25, 1e-12);
-
+    const auto nodes = [](int count) { return [count](ZUN_network& n) { EXPECT_EQ(n.GetNumberOfNodes(), count); }; };
+    CheckReads({
+        {"network { };\n", {}, nodes(0)},
+        {"DIAGNOSTIC NETWORK \"n\"\nnodes { };\n", {"-127 (line 2) : ERROR: 'nodes' : 'kb' expected"}, nodes(0),
+         ZUN_SYNTAX_ERROR},
+        {"diagnostic network \"n\" kb { }; nodes { standard A { type: discrete [1] = 3D { }; }; };\n",
+         {"-19 (line 1) : Wrong number of outcomes", "-127 (line 1) : ERROR: End of File : Expecting 'network'"},
+         nodes(1), ZUN_SYNTAX_ERROR},
+        // A function without absent states keeps the strength orders; its outcomes still come out reversed.
+        {"diagnostic network \"f\" kb { }; nodes { ci X { type: discrete [2] = 3D {\n"
+         "standard a { NAME: \"a\"; }; standard b { NAME: \"b\"; }; }; }; };\n"
+         "network { ci X parent () { FUNCTION: max; 0.25, 0.75; end; }; };\n",
+         {"-127 (line 3) : ERROR: 'end' : '(' expected"},
+         [](ZUN_network& n) {
+             EXPECT_EQ(StatesOf(n, "X"), (Strings{"b", "a"}));
+             ExpectNear(ParametersOf(n, "X"), {0.75, 0.25});
+         }},
+    },
+               ".dxp");
     ZUN_network network;
     network.AddNode(ZUN_CPT, "A");
-    const TempFile file("old", ".dxp");
-    EXPECT_EQ(network.WriteFile(file.Path()), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(Messages(network), Strings{"-2 Writing to KI file format not supported."});
-    EXPECT_EQ(file.Content(), "old");
+    ExpectWriteRefused(network, ".dxp", {"-2 Writing to KI file format not supported."});
 }
 
 TEST(KiBadInput, TruncationsAndByteFlipsEndCleanly) {
-    formats_test::CheckDamagedTexts(kCarStart, ".dxp",
-                                    {ZUN_OK, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR, ZUN_LEXICAL_ERROR, ZUN_UNEXPECTED_EOF,
-                                     ZUN_OUT_OF_RANGE},
-                                    400, false);
+    CheckDamagedTexts(kCarStart, ".dxp",
+                      {ZUN_OK, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR, ZUN_LEXICAL_ERROR, ZUN_UNEXPECTED_EOF, ZUN_OUT_OF_RANGE},
+                      false);
 }

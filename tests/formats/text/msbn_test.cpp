@@ -4,129 +4,75 @@
 // with the Hugin files.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <functional>
-#include <filesystem>
+#include <cctype>
 #include <map>
 #include <regex>
-#include <cctype>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/logger.h"
-#include "core/status.h"
-#include "formats/text/bad_input.h"
-#include "formats/text/cross_format.h"
-#include "formats/text/network_snapshot.h"
+#include "formats/text/format_checks.h"
 #include "formats/text/round_trip.h"
-#include "formats/text/temp_file.h"
-#include "formats/text/text_scan.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
 #include "support/shared_data.h"
 
-namespace {
-
-using formats_test::Messages;
-using formats_test::Slurp;
-using formats_test::Strings;
-using formats_test::TempFile;
-
-std::vector<double> TableOf(ZUN_network& network, const char* id) {
-    const ZUN_doubleMatrix& table = *network.GetNode(network.FindNode(id))->GetDefinition()->GetDefinition();
-    return std::vector<double>(table.GetItems(), table.GetItems() + table.GetSize());
-}
-
-Strings StatesOf(ZUN_network& network, const char* id) {
-    Strings states;
-    const ZUN_idArray& ids = *network.GetNode(network.FindNode(id))->GetDefinition()->GetOutcomeIds();
-    for (int i = 0; i < ids.GetSize(); ++i) states.push_back(ids.GetString(i));
-    return states;
-}
-
-}  // namespace
+using namespace formats_test;
 
 TEST(MsbnFormat, RandomNetworksRoundTrip) {
     const std::map<int, int> asTables = {{ZUN_TRUTHTABLE, ZUN_CPT}, {ZUN_NOISY_MAX, ZUN_CPT}, {ZUN_NOISY_ADDER, ZUN_CPT}};
-    formats_test::CheckRandomRoundTrips({".dsc", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX, ZUN_NOISY_ADDER}, asTables});
-    formats_test::CheckRandomRoundTrips({".dsc", {ZUN_CPT, ZUN_LIST, ZUN_TABLE}, {}, 20});
+    CheckRandomRoundTrips({".dsc", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX, ZUN_NOISY_ADDER}, asTables});
+    CheckRandomRoundTrips({".dsc", {ZUN_CPT, ZUN_LIST, ZUN_TABLE}, {}, 20});
 }
 
-namespace {
-
-struct MsbnCase {
-    std::string text;
-    Strings messages;
-    std::function<void(ZUN_network&)> check;
-};
-
-const MsbnCase kCases[] = {
-    // Other network types read alike; commas and bars are blanks; a list size that does not match is reported.
-    {"trouble network \"T\"\nnode A { type : discrete [ 3 ] = { \"x\" \"y\" }; name : \"Ay\"; position : (4 5); }\n"
-     "node B { type : discrete [ 2 ] = { \"0-3_days\", \"b\" }; }\n"
-     "probability ( B | A ) { (1) : 0.25, 0.75; 0.5, 0.5; }\n",
-     {"-2 (line 2) : ERROR: '3' : Size of list doesn't match number of outcomes. Using list size"},
-     [](ZUN_network& n) {
-         EXPECT_STREQ(n.Header().GetName(), "T");
-         EXPECT_EQ(StatesOf(n, "A"), (Strings{"x", "y"}));
-         EXPECT_EQ(StatesOf(n, "B"), (Strings{"0-3_days", "b"}));  // kept as written
-         EXPECT_STREQ(n.GetNode(n.FindNode("A"))->GetName(), "Ay");
-         EXPECT_EQ(n.GetNode(n.FindNode("A"))->Header().ScreenAttributes().centerY, 5);
-         // The entry without coordinates starts at the first cell; "(1)" fills the second row.
-         EXPECT_EQ(TableOf(n, "B"), (std::vector<double>{0.5, 0.5, 0.25, 0.75}));
-     }},
-    // A stray ";" is an unknown object, and the group after it is lost.
-    {"diagnostic network \"D\"\nnode A { type : discrete [ 2 ] = { \"x\" \"y\" }; };\n"
-     "node B { type : discrete [ 2 ] = { \"x\" \"y\" }; }\nnode C { }\n",
-     {"-127 (line 2) : ERROR: ';' : Unknown Object"},
-     [](ZUN_network& n) {
-         EXPECT_LT(n.FindNode("B"), 0);
-         EXPECT_GE(n.FindNode("C"), 0);
-     }},
-    // Statement faults are skipped to their ";".
-    {"belief network \"N\"\nnode A {\n type : continuous [ 2 ];\n type : discrete [ x ] = { };\n"
-     " position : (1);\n colour : 3;\n type : discrete [ 1 ] = { \"a\" };\n}\n",
-     {"-127 (line 3) : ERROR: 'continuous' : 'discrete' expected", "-127 (line 4) : ERROR: 'x' : Expecting number of states",
-      "-2 (line 5) : ERROR: Wrong position coordinates", "-127 (line 6) : ERROR: 'colour' : Unknown Node Statement",
-      "-2 (line 7) : ERROR: '1' : Couldn't set the number of outcomes"},
-     [](ZUN_network& n) { EXPECT_EQ(n.GetNode(n.FindNode("A"))->GetDefinition()->GetNumberOfOutcomes(), 2); }},
-    // Table blocks: unknown nodes and parents, bad coordinates, surplus numbers, utilities and decisions.
-    {"belief network \"N\"\nnode A { type : discrete [ 2 ] = { \"x\" \"y\" }; }\nnode U { }\n"
-     "node D { type : discrete [ 2 ] = { \"go\" \"stay\" }; }\n"
-     "probability ( Z ) { 1; }\nprobability ( A | Q ) { 0.1 0.9 0.3; }\n"
-     "utility ( U | A ) { (0) : 5; (1) : -2; (2) : 7; }\ninformation ( D | A );\n",
-     {"-2 (line 5) : ERROR: Node (\"Z\") not found", "-2 (line 6) : ERROR: Couldn't add arc from parent node (\"Q\")",
-      "-2 (line 7) : ERROR: Invalid coordinates"},
-     [](ZUN_network& n) {
-         EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0.1, 0.9}));
-         EXPECT_EQ(n.GetNode(n.FindNode("U"))->GetDefinition()->GetType(), ZUN_TABLE);
-         EXPECT_EQ(TableOf(n, "U"), (std::vector<double>{5, -2}));
-         EXPECT_EQ(n.GetNode(n.FindNode("D"))->GetDefinition()->GetType(), ZUN_LIST);
-         EXPECT_EQ(n.GetNode(n.FindNode("D"))->GetParents().GetSize(), 1);
-     }},
-    // Not a network type: nothing is read.
-    {"bayesian network \"N\"\nnode A { }\n", {}, [](ZUN_network& n) { EXPECT_EQ(n.GetNumberOfNodes(), 0); }},
-};
-
-}  // namespace
-
 TEST(MsbnReader, RefusalsAndTheirMessages) {
-    for (const MsbnCase& c : kCases) {
-        SCOPED_TRACE(c.text);
-        const TempFile file(c.text, ".dsc");
-        ZUN_network network;
-        EXPECT_EQ(network.ReadFile(file.Path()), ZUN_OK);
-        EXPECT_EQ(Messages(network), c.messages);
-        c.check(network);
-    }
-    const TempFile broken("belief network N\n", ".dsc");
-    ZUN_network network;
-    EXPECT_EQ(network.ReadFile(broken.Path()), ZUN_SYNTAX_ERROR);
-    EXPECT_EQ(Messages(network), Strings{"-127 (line 1) : ERROR: 'N' : String expected"});
+    CheckReads({
+        // Other network types read alike; commas and bars are blanks; a list size that does not match is reported.
+        {"trouble network \"T\"\nnode A { type : discrete [ 3 ] = { \"x\" \"y\" }; name : \"Ay\"; position : (4 5); }\n"
+         "node B { type : discrete [ 2 ] = { \"0-3_days\", \"b\" }; }\n"
+         "probability ( B | A ) { (1) : 0.25, 0.75; 0.5, 0.5; }\n",
+         {"-2 (line 2) : ERROR: '3' : Size of list doesn't match number of outcomes. Using list size"},
+         [](ZUN_network& n) {
+             EXPECT_STREQ(n.Header().GetName(), "T");
+             EXPECT_EQ(StatesOf(n, "A"), (Strings{"x", "y"}));
+             EXPECT_EQ(StatesOf(n, "B"), (Strings{"0-3_days", "b"}));  // kept as written
+             EXPECT_STREQ(n.GetNode(n.FindNode("A"))->GetName(), "Ay");
+             EXPECT_EQ(n.GetNode(n.FindNode("A"))->Header().ScreenAttributes().centerY, 5);
+             // The entry without coordinates starts at the first cell; "(1)" fills the second row.
+             EXPECT_EQ(TableOf(n, "B"), (std::vector<double>{0.5, 0.5, 0.25, 0.75}));
+         }},
+        // A stray ";" is an unknown object, and the group after it is lost.
+        {"diagnostic network \"D\"\nnode A { type : discrete [ 2 ] = { \"x\" \"y\" }; };\n"
+         "node B { type : discrete [ 2 ] = { \"x\" \"y\" }; }\nnode C { }\n",
+         {"-127 (line 2) : ERROR: ';' : Unknown Object"},
+         [](ZUN_network& n) {
+             EXPECT_LT(n.FindNode("B"), 0);
+             EXPECT_GE(n.FindNode("C"), 0);
+         }},
+        // Statement faults are skipped to their ";".
+        {"belief network \"N\"\nnode A {\n type : continuous [ 2 ];\n type : discrete [ x ] = { };\n"
+         " position : (1);\n colour : 3;\n type : discrete [ 1 ] = { \"a\" };\n}\n",
+         {"-127 (line 3) : ERROR: 'continuous' : 'discrete' expected", "-127 (line 4) : ERROR: 'x' : Expecting number of states",
+          "-2 (line 5) : ERROR: Wrong position coordinates", "-127 (line 6) : ERROR: 'colour' : Unknown Node Statement",
+          "-2 (line 7) : ERROR: '1' : Couldn't set the number of outcomes"},
+         [](ZUN_network& n) { EXPECT_EQ(n.GetNode(n.FindNode("A"))->GetDefinition()->GetNumberOfOutcomes(), 2); }},
+        // Table blocks: unknown nodes and parents, bad coordinates, surplus numbers, utilities and decisions.
+        {"belief network \"N\"\nnode A { type : discrete [ 2 ] = { \"x\" \"y\" }; }\nnode U { }\n"
+         "node D { type : discrete [ 2 ] = { \"go\" \"stay\" }; }\n"
+         "probability ( Z ) { 1; }\nprobability ( A | Q ) { 0.1 0.9 0.3; }\n"
+         "utility ( U | A ) { (0) : 5; (1) : -2; (2) : 7; }\ninformation ( D | A );\n",
+         {"-2 (line 5) : ERROR: Node (\"Z\") not found", "-2 (line 6) : ERROR: Couldn't add arc from parent node (\"Q\")",
+          "-2 (line 7) : ERROR: Invalid coordinates"},
+         [](ZUN_network& n) {
+             EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0.1, 0.9}));
+             EXPECT_EQ(n.GetNode(n.FindNode("U"))->GetDefinition()->GetType(), ZUN_TABLE);
+             EXPECT_EQ(TableOf(n, "U"), (std::vector<double>{5, -2}));
+             EXPECT_EQ(n.GetNode(n.FindNode("D"))->GetDefinition()->GetType(), ZUN_LIST);
+             EXPECT_EQ(n.GetNode(n.FindNode("D"))->GetParents().GetSize(), 1);
+         }},
+        // Not a network type: nothing is read.
+        {"bayesian network \"N\"\nnode A { }\n", {}, [](ZUN_network& n) { EXPECT_EQ(n.GetNumberOfNodes(), 0); }},
+        {"belief network N\n", {"-127 (line 1) : ERROR: 'N' : String expected"}, nullptr, ZUN_SYNTAX_ERROR},
+    },
+               ".dsc");
 }
 
 TEST(MsbnWriter, LayoutAndRefusals) {
@@ -137,9 +83,7 @@ TEST(MsbnWriter, LayoutAndRefusals) {
     const int c = network.AddNode(ZUN_CPT, "C");
     ASSERT_EQ(network.AddArc(a, c), ZUN_OK);
     ASSERT_EQ(network.AddArc(b, c), ZUN_OK);
-    ZUN_idArray three;
-    for (const char* id : {"lo", "mid", "hi"}) three.Add(id);
-    ASSERT_EQ(network.GetNode(c)->GetDefinition()->SetNumberOfOutcomes(three), ZUN_OK);
+    ASSERT_EQ(network.GetNode(c)->GetDefinition()->SetNumberOfOutcomes(Ids({"lo", "mid", "hi"})), ZUN_OK);
     const TempFile file("", ".dsc");
     ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
     const std::string text = file.Content();
@@ -156,33 +100,22 @@ TEST(MsbnWriter, LayoutAndRefusals) {
     // Multi-attribute utility and other kinds without an MSBN form: refused before the file is touched.
     for (const int type : {ZUN_MAU, ZUN_CAST, ZUN_DEMORGAN}) {
         ZUN_network refused;
-        if (refused.AddNode(type, "M") < 0) continue;
-        const TempFile old("old", ".dsc");
-        EXPECT_EQ(refused.WriteFile(old.Path()), ZUN_OUT_OF_RANGE);
-        EXPECT_EQ(Messages(refused).back(), type == ZUN_MAU
-                                                ? "-2 ERROR: This Network cannot be saved in Microsotf format"
-                                                : "-2 ERROR: 'M' : Node type not supported by MSBN");
-        EXPECT_EQ(old.Content(), "old");
+        if (refused.AddNode(type, "M") >= 0)
+            ExpectWriteRefused(refused, ".dsc", {type == ZUN_MAU ? "-2 ERROR: This Network cannot be saved in Microsotf format"
+                                                                 : "-2 ERROR: 'M' : Node type not supported by MSBN"});
     }
 }
 
 TEST(MsbnBadInput, TruncationsAndByteFlipsEndCleanly) {
-    ZUN_network network;
-    velom_test::RandomNetworkOptions options;
-    options.nodeCount = 3;
-    velom_test::BuildRandomNetwork(network, options, 3);
-    velom_test::ApplyRandomKinds(network, {ZUN_CPT, ZUN_LIST, ZUN_TABLE}, 3);
-    const TempFile file("", ".dsc");
-    ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
-    formats_test::CheckDamagedTexts(file.Content(), ".dsc",
-                                    {ZUN_OK, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR, ZUN_LEXICAL_ERROR, ZUN_UNEXPECTED_EOF});
+    CheckDamagedRandomNetwork(".dsc", 3, 3, {ZUN_CPT, ZUN_LIST, ZUN_TABLE},
+                              {ZUN_OK, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR, ZUN_LEXICAL_ERROR, ZUN_UNEXPECTED_EOF});
 }
 
 namespace {
 
 std::string MsbnFile(const std::string& name) { return velom_test::SharedDataPath("networks/msbn/" + name); }
 
-// What a DSC text says, scanned with regular expressions: the messages its
+// What a DSC text says, scanned apart from the engine's lexer: the messages its
 // node declarations must give, and whether every table is complete.
 struct DscText {
     Strings messages;
@@ -192,7 +125,7 @@ struct DscText {
 
 DscText ScanDsc(const std::string& text) {
     DscText scan;
-    const std::vector<formats_test::ScanToken> tokens = formats_test::ScanTokens(text);
+    const std::vector<ScanToken> tokens = ScanTokens(text);
     const auto at = [&](size_t i) { return i < tokens.size() ? tokens[i].text : std::string(); };
     const auto isNumber = [&](size_t i) {
         const std::string t = at(i);
@@ -285,6 +218,7 @@ TEST(MsbnFiles, SameNetworksAsTheHuginFiles) {
         const char* hugin;
         const char* dsc;
         bool posteriors;  // within the reach of the elimination oracle in the suite
+        double differs = 0.0;  // the largest table difference of copies that differ
     } pairs[] = {
         {"hugin/alarm.net", "alarm.dsc", true},          {"hugin/alarm_samiam.net", "alarm.dsc", true},
         {"hugin/asia.net", "asia.dsc", true},            {"hugin/cancer.net", "cancer.dsc", true},
@@ -292,6 +226,7 @@ TEST(MsbnFiles, SameNetworksAsTheHuginFiles) {
         {"hugin/hailfinder.net", "hailfinder.dsc", true}, {"hugin/hepar2.net", "hepar2.dsc", true},
         {"hugin/insurance.net", "insurance.dsc", true},  {"hugin/sachs.net", "sachs.dsc", true},
         {"hugin/survey.net", "survey.dsc", true},        {"hugin-bnlearn/pathfinder.net", "pathfinder.dsc", false},
+        {"hugin/water.net", "water.dsc", false, 3e-3},  // a slightly different copy (CausalIQ's)
     };
     for (const auto& p : pairs) {
         SCOPED_TRACE(p.hugin);
@@ -299,26 +234,19 @@ TEST(MsbnFiles, SameNetworksAsTheHuginFiles) {
         ASSERT_EQ(hugin.ReadFile(velom_test::SharedDataPath(std::string("networks/") + p.hugin).c_str()), ZUN_OK);
         ASSERT_EQ(dsc.ReadFile(MsbnFile(p.dsc).c_str()), ZUN_OK);
         // The Hugin reader normalises its rows; the MSBN reader keeps them as written.
-        formats_test::ExpectSameTables(hugin, dsc, {}, 1e-12, true);
+        const double difference = MaxTableDifference(hugin, dsc, {}, true);
+        EXPECT_LE(difference, p.differs + 1e-12);
+        if (p.differs > 0) {
+            EXPECT_GT(difference, 1e-8);
+        }
         if (!p.posteriors) continue;
         for (int h = dsc.GetFirstNode(); h >= 0; h = dsc.GetNextNode(h)) {
             ZUN_doubleMatrix* table = nullptr;
             ASSERT_EQ(dsc.GetNode(h)->GetDefinition()->GetDefinitionMatrix(table), ZUN_OK);
             table->Normalize();
         }
-        formats_test::ExpectSamePosteriors(hugin, dsc, {}, 1e-8);
+        ExpectSamePosteriors(hugin, dsc, {}, 1e-8);
     }
-}
-
-// water.dsc is a slightly different copy of water.net (CausalIQ's): the tables differ, by at most 3e-3.
-TEST(MsbnFiles, WaterCopiesDifferSlightly) {
-    VELOM_REQUIRE_SHARED_DATA();
-    ZUN_network hugin, dsc;
-    ASSERT_EQ(hugin.ReadFile(velom_test::SharedDataPath("networks/hugin/water.net").c_str()), ZUN_OK);
-    ASSERT_EQ(dsc.ReadFile(MsbnFile("water.dsc").c_str()), ZUN_OK);
-    const double difference = formats_test::MaxTableDifference(hugin, dsc, {}, true);
-    EXPECT_GT(difference, 1e-8);
-    EXPECT_LE(difference, 3e-3 + 1e-12);
 }
 
 // The DSC copy of barley is another copy: the Hugin copies agree with each
@@ -330,9 +258,9 @@ TEST(MsbnFiles, BarleyCopiesCompared) {
     ASSERT_EQ(hugin.ReadFile(velom_test::SharedDataPath("networks/hugin/barley.net").c_str()), ZUN_OK);
     ASSERT_EQ(bnlearn.ReadFile(velom_test::SharedDataPath("networks/hugin-bnlearn/barley.net").c_str()), ZUN_OK);
     ASSERT_EQ(dsc.ReadFile(MsbnFile("barley.dsc").c_str()), ZUN_OK);
-    formats_test::ExpectSameTables(hugin, bnlearn, {}, 1e-12, false);
+    EXPECT_LE(MaxTableDifference(hugin, bnlearn, {}, false), 1e-12);
     EXPECT_EQ(TableOf(dsc, "pesticid"), (std::vector<double>{0.9998, 0.0002}));
-    const formats_test::Nodes ofHugin = formats_test::Snapshot(hugin), ofDsc = formats_test::Snapshot(dsc);
+    const Nodes ofHugin = Snapshot(hugin), ofDsc = Snapshot(dsc);
     ASSERT_EQ(ofHugin.size(), ofDsc.size());
     for (const auto& [id, shot] : ofHugin) {
         ASSERT_EQ(ofDsc.count(id), 1u) << id;

@@ -6,156 +6,101 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/logger.h"
-#include "core/status.h"
 #include "defs/discDef.h"
-#include "formats/text/bad_input.h"
-#include "formats/text/cross_format.h"
 #include "formats/text/neticaSpeaker.h"
-#include "formats/text/network_snapshot.h"
+#include "formats/text/format_checks.h"
 #include "formats/text/round_trip.h"
-#include "formats/text/temp_file.h"
-#include "formats/text/text_scan.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
-#include "network/nodeVal.h"
 #include "network/submodels.h"
-#include "support/joint_oracle.h"
 #include "support/shared_data.h"
 
-namespace {
-
-using formats_test::Messages;
-using formats_test::Slurp;
-using formats_test::Strings;
-using formats_test::TempFile;
-using formats_test::ScanToken;
-using formats_test::ScanTokens;
-
-}  // namespace
+using namespace formats_test;
 
 TEST(NeticaFormat, RandomNetworksRoundTrip) {
-    formats_test::CheckRandomRoundTrips({".dne", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX}, {{ZUN_NOISY_MAX, ZUN_CPT}}});
-    formats_test::CheckRandomRoundTrips(
-        {".dne", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_LIST, ZUN_TABLE}, {}, 20});
+    CheckRandomRoundTrips({".dne", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX}, {{ZUN_NOISY_MAX, ZUN_CPT}}});
+    CheckRandomRoundTrips({".dne", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_LIST, ZUN_TABLE}, {}, 20});
 }
-
-namespace {
-
-const char* const kHead = "bnet N {\n";  // line 1
-
-struct RefusalCase {
-    std::string body;  // from line 2, closed by "};" after it
-    Strings messages;
-    std::function<void(ZUN_network&)> check;
-};
-
-std::vector<double> TableOf(ZUN_network& network, const char* id) {
-    const ZUN_doubleMatrix& table = *network.GetNode(network.FindNode(id))->GetDefinition()->GetDefinition();
-    return std::vector<double>(table.GetItems(), table.GetItems() + table.GetSize());
-}
-
-Strings StatesOf(ZUN_network& network, const char* id) {
-    Strings states;
-    const ZUN_idArray& ids = *network.GetNode(network.FindNode(id))->GetDefinition()->GetOutcomeIds();
-    for (int i = 0; i < ids.GetSize(); ++i) states.push_back(ids.GetString(i));
-    return states;
-}
-
-const RefusalCase kRefusals[] = {
-    // Unknown words of each block, and the display statements the reader checks.
-    {"frob = 1;\nvisual V { backcolor = 255; windowposn = (1, 2, 3); zap = 1; };\n"
-     "param P { kind = DISCONNECTED; states = (a, b); };\n",
-     {"-127 (line 2) : ERROR: 'frob' : Unknown Net Statement", "-2 (line 3) : ERROR: Wrong Window Position",
-      "-127 (line 3) : ERROR: 'zap' : Unknown Visual Net Statement",
-      "-127 (line 4) : ERROR: 'kind' : Unknown Param Statement"},
-     [](ZUN_network& n) { EXPECT_EQ(n.Submodels().GetSubmodel(ZUN_SUBMODEL_HANDLE_BIT)->GetBackgroundColor(), 255); }},
-    {"node A { states = (a, b); study = 3; visual V { center = (5); zap = 1; link 1 { path = (1); q = 2; }; }; };\n",
-     {"-127 (line 2) : ERROR: 'study' : Unknown Node Statement", "-2 (line 2) : ERROR: Invalid node center",
-      "-127 (line 2) : ERROR: 'zap' : Unknown Visual Node Statement",
-      "-127 (line 2) : ERROR: 'q' : Unknown Visual Link Statement"},
-     [](ZUN_network& n) { EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0.5, 0.5})); }},
-    // "@imposs" and "@undef" are zero; another word after "@" fails the statement.
-    {"node A { states = (a, b, c); probs = (@imposs, 1, @undef); };\n"
-     "node B { states = (a, b); probs = (@never, 1);\n};\n",
-     {"-126 (line 3) : ERROR: '@never' : Unexpected"},
-     [](ZUN_network& n) {
-         EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0, 1, 0}));
-         EXPECT_EQ(TableOf(n, "B"), (std::vector<double>{0.5, 0.5}));
-     }},
-    // A parent defined later: the arc is reported and the node keeps its default table.
-    {"node B { states = (a, b); parents = (A); probs = ((1, 0), (0, 1)); };\nnode A { states = (a, b); };\n",
-     {"-2 (line 2) : Can't create arc from [A] to [B]"},
-     [](ZUN_network& n) { EXPECT_EQ(n.GetNode(n.FindNode("B"))->GetParents().GetSize(), 0); }},
-    // Nested and flat tables read alike; a short table is refused.
-    {"node A { states = (a, b); probs = (0.3, 0.7); };\n"
-     "node B { states = (x, y); parents = (A); probs = ((0.1, 0.9), (0.2, 0.8)); };\n"
-     "node C { states = (x, y); parents = (A); probs = (0.1, 0.9, 0.2, 0.8); };\n"
-     "node D { states = (x, y); parents = (A); probs = ((0.1), (0.2)); };\n",
-     {"-4 (line 5) : Can't set probabilities for node [D]"},
-     [](ZUN_network& n) {
-         EXPECT_EQ(TableOf(n, "B"), (std::vector<double>{0.1, 0.9, 0.2, 0.8}));
-         EXPECT_EQ(TableOf(n, "C"), TableOf(n, "B"));
-     }},
-    // Levels: point values, interval bounds, outcomes from levels alone, and a wrong count.
-    {"node P { states = (a, b); levels = (1, 2); };\nnode I { states = (a, b); levels = (0, 1, 2); };\n"
-     "node L { levels = (0, 1, 2, 3); };\nnode W { states = (a, b); levels = (1, 2, 3, 4); };\n",
-     {"-4 (line 5) : Inconsistent level count 4 for node [W]"},
-     [](ZUN_network& n) {
-         const auto disc = [&](const char* id) {
-             return static_cast<ZUN_discDef*>(n.GetNode(n.FindNode(id))->GetDefinition());
-         };
-         EXPECT_TRUE(disc("P")->HasPointValues());
-         EXPECT_TRUE(disc("I")->HasIntervals());
-         EXPECT_EQ(disc("L")->GetNumberOfOutcomes(), 3);
-         EXPECT_TRUE(disc("L")->HasIntervals());
-     }},
-    // A deterministic node from state names, flat; without a table a chance node is uniform.
-    {"node A { states = (a, b); };\nnode B { states = (a, b); };\n"
-     "node T { kind = NATURE; chance = DETERMIN; discrete = TRUE; states = (y, n); parents = (A, B);\n"
-     " functable = (y, n, n, y); title = \"Tee\"; comment = \"c\"; user U { src = \"x\"; 3 = 4; }; };\n"
-     "node U { kind = UTILITY; parents = (A); functable = (5, -1); };\nnode D { kind = DECISION; states = (go, stay); };\n",
-     {},
-     [](ZUN_network& n) {
-         ZUN_node& t = *n.GetNode(n.FindNode("T"));
-         EXPECT_EQ(t.GetDefinition()->GetType(), ZUN_TRUTHTABLE);
-         EXPECT_EQ(TableOf(n, "T"), (std::vector<double>{1, 0, 0, 1, 0, 1, 1, 0}));
-         EXPECT_STREQ(t.GetName(), "Tee");
-         EXPECT_STREQ(t.Header().GetComment(), "c");
-         EXPECT_STREQ(t.Header().Properties().GetPropertyValue(0), "x");
-         EXPECT_EQ(TableOf(n, "U"), (std::vector<double>{5, -1}));
-         EXPECT_EQ(StatesOf(n, "D"), (Strings{"go", "stay"}));
-     }},
-    // An unterminated statement is skipped to its ";", and the block goes on.
-    {"node A { states = (a, b kind = NATURE; probs = (0.25, 0.75); };\n", {"-127 (line 2) : ERROR: 'kind' : ')' expected"},
-     [](ZUN_network& n) { EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0.25, 0.75})); }},
-};
-
-}  // namespace
 
 TEST(NeticaReader, RefusalsAndTheirMessages) {
-    for (const RefusalCase& c : kRefusals) {
-        SCOPED_TRACE(c.body);
-        const TempFile file(kHead + c.body + "};\n", ".dne");
-        ZUN_network network;
-        EXPECT_EQ(network.ReadFile(file.Path()), ZUN_OK);
-        EXPECT_EQ(Messages(network), c.messages);
-        if (c.check) c.check(network);
-    }
+    CheckReads({
+        // Unknown words of each block, and the display statements the reader checks.
+        {"frob = 1;\nvisual V { backcolor = 255; windowposn = (1, 2, 3); zap = 1; };\n"
+         "param P { kind = DISCONNECTED; states = (a, b); };\n",
+         {"-127 (line 2) : ERROR: 'frob' : Unknown Net Statement", "-2 (line 3) : ERROR: Wrong Window Position",
+          "-127 (line 3) : ERROR: 'zap' : Unknown Visual Net Statement",
+          "-127 (line 4) : ERROR: 'kind' : Unknown Param Statement"},
+         [](ZUN_network& n) { EXPECT_EQ(n.Submodels().GetSubmodel(ZUN_SUBMODEL_HANDLE_BIT)->GetBackgroundColor(), 255); }},
+        {"node A { states = (a, b); study = 3; visual V { center = (5); zap = 1; link 1 { path = (1); q = 2; }; }; };\n",
+         {"-127 (line 2) : ERROR: 'study' : Unknown Node Statement", "-2 (line 2) : ERROR: Invalid node center",
+          "-127 (line 2) : ERROR: 'zap' : Unknown Visual Node Statement",
+          "-127 (line 2) : ERROR: 'q' : Unknown Visual Link Statement"},
+         [](ZUN_network& n) { EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0.5, 0.5})); }},
+        // "@imposs" and "@undef" are zero; another word after "@" fails the statement.
+        {"node A { states = (a, b, c); probs = (@imposs, 1, @undef); };\n"
+         "node B { states = (a, b); probs = (@never, 1);\n};\n",
+         {"-126 (line 3) : ERROR: '@never' : Unexpected"},
+         [](ZUN_network& n) {
+             EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0, 1, 0}));
+             EXPECT_EQ(TableOf(n, "B"), (std::vector<double>{0.5, 0.5}));
+         }},
+        // A parent defined later: the arc is reported and the node keeps its default table.
+        {"node B { states = (a, b); parents = (A); probs = ((1, 0), (0, 1)); };\nnode A { states = (a, b); };\n",
+         {"-2 (line 2) : Can't create arc from [A] to [B]"},
+         [](ZUN_network& n) { EXPECT_EQ(n.GetNode(n.FindNode("B"))->GetParents().GetSize(), 0); }},
+        // Nested and flat tables read alike; a short table is refused.
+        {"node A { states = (a, b); probs = (0.3, 0.7); };\n"
+         "node B { states = (x, y); parents = (A); probs = ((0.1, 0.9), (0.2, 0.8)); };\n"
+         "node C { states = (x, y); parents = (A); probs = (0.1, 0.9, 0.2, 0.8); };\n"
+         "node D { states = (x, y); parents = (A); probs = ((0.1), (0.2)); };\n",
+         {"-4 (line 5) : Can't set probabilities for node [D]"},
+         [](ZUN_network& n) {
+             EXPECT_EQ(TableOf(n, "B"), (std::vector<double>{0.1, 0.9, 0.2, 0.8}));
+             EXPECT_EQ(TableOf(n, "C"), TableOf(n, "B"));
+         }},
+        // Levels: point values, interval bounds, outcomes from levels alone, and a wrong count.
+        {"node P { states = (a, b); levels = (1, 2); };\nnode I { states = (a, b); levels = (0, 1, 2); };\n"
+         "node L { levels = (0, 1, 2, 3); };\nnode W { states = (a, b); levels = (1, 2, 3, 4); };\n",
+         {"-4 (line 5) : Inconsistent level count 4 for node [W]"},
+         [](ZUN_network& n) {
+             const auto disc = [&](const char* id) {
+                 return static_cast<ZUN_discDef*>(n.GetNode(n.FindNode(id))->GetDefinition());
+             };
+             EXPECT_TRUE(disc("P")->HasPointValues());
+             EXPECT_TRUE(disc("I")->HasIntervals());
+             EXPECT_EQ(disc("L")->GetNumberOfOutcomes(), 3);
+             EXPECT_TRUE(disc("L")->HasIntervals());
+         }},
+        // A deterministic node from state names, flat; without a table a chance node is uniform.
+        {"node A { states = (a, b); };\nnode B { states = (a, b); };\n"
+         "node T { kind = NATURE; chance = DETERMIN; discrete = TRUE; states = (y, n); parents = (A, B);\n"
+         " functable = (y, n, n, y); title = \"Tee\"; comment = \"c\"; user U { src = \"x\"; 3 = 4; }; };\n"
+         "node U { kind = UTILITY; parents = (A); functable = (5, -1); };\nnode D { kind = DECISION; states = (go, stay); };\n",
+         {},
+         [](ZUN_network& n) {
+             ZUN_node& t = *n.GetNode(n.FindNode("T"));
+             EXPECT_EQ(t.GetDefinition()->GetType(), ZUN_TRUTHTABLE);
+             EXPECT_EQ(TableOf(n, "T"), (std::vector<double>{1, 0, 0, 1, 0, 1, 1, 0}));
+             EXPECT_STREQ(t.GetName(), "Tee");
+             EXPECT_STREQ(t.Header().GetComment(), "c");
+             EXPECT_STREQ(t.Header().Properties().GetPropertyValue(0), "x");
+             EXPECT_EQ(TableOf(n, "U"), (std::vector<double>{5, -1}));
+             EXPECT_EQ(StatesOf(n, "D"), (Strings{"go", "stay"}));
+         }},
+        // An unterminated statement is skipped to its ";", and the block goes on.
+        {"node A { states = (a, b kind = NATURE; probs = (0.25, 0.75); };\n", {"-127 (line 2) : ERROR: 'kind' : ')' expected"},
+         [](ZUN_network& n) { EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0.25, 0.75})); }},
+        },
+        ".dne", "bnet N {\n", "};\n");
     // No "bnet": an empty network; a broken head fails the read.
-    const TempFile none("// nothing\nnode A { };\n", ".dne"), broken("bnet { };\n", ".dne");
-    ZUN_network network;
-    EXPECT_EQ(network.ReadFile(none.Path()), ZUN_OK);
-    EXPECT_EQ(network.GetNumberOfNodes(), 0);
-    EXPECT_EQ(network.ReadFile(broken.Path()), ZUN_SYNTAX_ERROR);
-    EXPECT_EQ(Messages(network), Strings{"-127 (line 1) : ERROR: '{' : Identifier expected"});
+    CheckReads({{"// nothing\nnode A { };\n", {}, [](ZUN_network& n) { EXPECT_EQ(n.GetNumberOfNodes(), 0); }},
+                {"bnet { };\n", {"-127 (line 1) : ERROR: '{' : Identifier expected"}, nullptr, ZUN_SYNTAX_ERROR}},
+               ".dne");
 }
 
 TEST(NeticaWriter, LayoutAndRefusals) {
@@ -178,12 +123,8 @@ TEST(NeticaWriter, LayoutAndRefusals) {
 
     // Multi-attribute utility nodes cannot be written: nothing is.
     ZUN_network mau;
-    if (mau.AddNode(ZUN_MAU, "M") >= 0) {
-        const TempFile refused("old", ".dne");
-        EXPECT_EQ(mau.WriteFile(refused.Path()), ZUN_OUT_OF_RANGE);
-        EXPECT_EQ(Messages(mau).back(), "-2 ERROR: This Network cannot be saved in Netica format");
-        EXPECT_EQ(refused.Content(), "old");
-    }
+    if (mau.AddNode(ZUN_MAU, "M") >= 0)
+        ExpectWriteRefused(mau, ".dne", {"-2 ERROR: This Network cannot be saved in Netica format"});
 }
 
 namespace {
@@ -219,8 +160,6 @@ std::vector<Statement> ParseStatements(const std::vector<ScanToken>& tokens, siz
     return statements;
 }
 
-bool IsWordIn(const std::string& word, const std::set<std::string>& words) { return words.count(word) > 0; }
-
 // The items between the first "(" and its ")": names, or numbers and "@" cells.
 std::vector<std::string> ListItems(const Statement& s) {
     std::vector<std::string> items;
@@ -228,8 +167,7 @@ std::vector<std::string> ListItems(const Statement& s) {
     for (size_t k = 0; k < s.tokens.size(); ++k) {
         const std::string& t = s.tokens[k].text;
         if (t == "(") inside = true;
-        if (!inside || t == "(" || t == ")" || t == ",") continue;
-        if (t == "@") continue;  // "@imposs" counts once, by its word
+        if (!inside || t == "(" || t == ")" || t == "," || t == "@") continue;  // "@imposs" counts once
         items.push_back(t);
     }
     return items;
@@ -242,24 +180,21 @@ struct ExpectedRead {
 };
 
 ExpectedRead ExpectedNeticaRead(const std::string& text) {
-    const std::set<std::string> netSkipped = {"numdimensions", "eqncontext", "title",     "comment",  "author",
-                                              "whochanged",    "whenchanged", "locked",  "autoupdate", "elimorder",
-                                              "ElimOrder",     "AutoCompile"};
-    const std::set<std::string> netVisual = {
-        "dispname",   "dispform",      "defdispform",    "nodelabeling",   "nodefont",       "hidden",
-        "linkfont",   "commentfont",   "linkjoin",       "showstrength",   "nodecolors",     "linkcolors",
-        "backcolor",  "commentcolor",  "pagebreakcolor", "groupingcolor",  "commentinfos",   "parts",
-        "windowposn", "scrollposn",    "resolution",     "magnification",  "drawingbounds",  "showpagebreaks",
-        "usegrid",    "gridspace",     "user",           "nodebordercolor", "NodeSet",       "PrinterSetting",
-        "CommentShowing", "NodeMaxNumEntries", "ShowLinkStrengths", "CommentWindowPosn"};
+    const std::set<std::string> netSkipped = {"numdimensions", "eqncontext", "title", "comment", "author",
+        "whochanged", "whenchanged", "locked", "autoupdate", "elimorder", "ElimOrder", "AutoCompile"};
+    const std::set<std::string> netVisual = {"dispname", "dispform", "defdispform", "nodelabeling",
+        "nodefont", "hidden", "linkfont", "commentfont", "linkjoin", "showstrength", "nodecolors",
+        "linkcolors", "backcolor", "commentcolor", "pagebreakcolor", "groupingcolor", "commentinfos", "parts",
+        "windowposn", "scrollposn", "resolution", "magnification", "drawingbounds", "showpagebreaks",
+        "usegrid", "gridspace", "user", "nodebordercolor", "NodeSet", "PrinterSetting", "CommentShowing",
+        "NodeMaxNumEntries", "ShowLinkStrengths", "CommentWindowPosn"};
     const std::set<std::string> param = {"discrete", "measure", "numstates", "states", "levels", "units"};
-    const std::set<std::string> fields = {
-        "kind",     "discrete", "measure",  "chance",   "numstates", "states",   "levels",   "units",
-        "inputs",   "parents",  "functable", "equation", "probs",    "numcases", "fading",   "delays",
-        "persist",  "position", "evidcost", "title",    "comment",   "author",   "whochanged", "whenchanged",
-        "locked",   "value",    "evidence", "belief",   "children"};
+    const std::set<std::string> fields = {"kind", "discrete", "measure", "chance", "numstates", "states",
+        "levels", "units", "inputs", "parents", "functable", "equation", "probs", "numcases", "fading",
+        "delays", "persist", "position", "evidcost", "title", "comment", "author", "whochanged",
+        "whenchanged", "locked", "value", "evidence", "belief", "children"};
     const std::set<std::string> nodeVisual = {"center", "size", "dispform", "hidden", "height", "links",
-                                              "user",   "parts", "font",    "link"};
+        "user", "parts", "font", "link"};
     const std::set<std::string> link = {"path", "labelposn", "linewidth", "user"};
 
     ExpectedRead expected;
@@ -269,7 +204,7 @@ ExpectedRead ExpectedNeticaRead(const std::string& text) {
     const auto unknownIn = [&](const std::vector<Statement>& block, const std::set<std::string>& known,
                                const char* what) {
         for (const Statement& s : block)
-            if (!s.tokens.empty() && !IsWordIn(s.Word(), known))
+            if (!s.tokens.empty() && !known.count(s.Word()))
                 report(-127, s.tokens[0].line, "ERROR: '" + s.Word() + "' : Unknown " + what + " Statement");
     };
     const std::vector<ScanToken> tokens = ScanTokens(text);
@@ -280,7 +215,7 @@ ExpectedRead ExpectedNeticaRead(const std::string& text) {
     for (const Statement& s : top[0].block) {
         if (s.tokens.empty()) continue;
         const std::string word = s.Word();
-        if (IsWordIn(word, netSkipped)) continue;
+        if (netSkipped.count(word)) continue;
         if (word == "visual") {
             unknownIn(s.block, netVisual, "Visual Net");
         } else if (word == "param") {
@@ -289,7 +224,7 @@ ExpectedRead ExpectedNeticaRead(const std::string& text) {
             std::map<std::string, const Statement*> field;
             for (const Statement& f : s.block) {
                 if (f.tokens.empty()) continue;
-                if (IsWordIn(f.Word(), fields)) {
+                if (fields.count(f.Word())) {
                     field[f.Word()] = &f;
                 } else if (f.Word() == "visual") {
                     unknownIn(f.block, nodeVisual, "Visual Node");
@@ -336,6 +271,26 @@ ExpectedRead ExpectedNeticaRead(const std::string& text) {
     return expected;
 }
 
+// The beliefs Netica stored for a file, as printed in the reference: node id to the printed numbers.
+std::map<std::string, std::vector<std::string>> StoredBeliefs(const std::string& text, const std::string& file) {
+    std::string json;  // without the blanks outside strings
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"' && (i == 0 || text[i - 1] != '\\')) inString = !inString;
+        if (inString || !std::isspace(static_cast<unsigned char>(text[i]))) json += text[i];
+    }
+    std::map<std::string, std::vector<std::string>> beliefs;
+    const size_t at = json.find("\"file\":\"networks/netica/" + file + "\"");
+    if (at == std::string::npos) return beliefs;
+    const std::string entry = json.substr(at, json.find("\"file\":", at + 1) - at);
+    const std::regex node(R"re(\{"node":"([^"]*)"[^{}]*"belief":\[([^\]]*)\])re");
+    for (std::sregex_iterator m(entry.begin(), entry.end(), node), end; m != end; ++m) {
+        std::istringstream list((*m)[2].str());
+        for (std::string number; std::getline(list, number, ',');) beliefs[(*m)[1].str()].push_back(number);
+    }
+    return beliefs;
+}
+
 std::string NeticaFile(const std::string& name) { return velom_test::SharedDataPath("networks/netica/" + name); }
 
 }  // namespace
@@ -349,7 +304,7 @@ TEST(NeticaFiles, EveryFileReadsAsItsTextSays) {
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
         const std::string text = Slurp(entry.path().string());
-        const std::string lineFeeds = formats_test::WithLineFeeds(text);
+        const std::string lineFeeds = WithLineFeeds(text);
         const ExpectedRead expected = ExpectedNeticaRead(lineFeeds);
         ZUN_network network;
         EXPECT_EQ(network.ReadFile(entry.path().c_str()), ZUN_OK);
@@ -365,7 +320,7 @@ TEST(NeticaFiles, EveryFileReadsAsItsTextSays) {
         ZUN_network fromCopy;
         EXPECT_EQ(fromCopy.ReadFile(copy.Path()), ZUN_OK);
         EXPECT_EQ(Messages(fromCopy), Messages(network));
-        formats_test::ExpectSameNetwork(formats_test::Snapshot(fromCopy), formats_test::Snapshot(network), name);
+        ExpectSameNetwork(Snapshot(fromCopy), Snapshot(network), name);
     }
     EXPECT_EQ(files, 52);
     EXPECT_EQ(withCarriageReturns, 18);
@@ -377,12 +332,12 @@ TEST(NeticaFiles, ChestClinicIsAsiaUnderItsNodeNames) {
     ZUN_network clinic, asia;
     ASSERT_EQ(clinic.ReadFile(NeticaFile("ChestClinic_lf.dne").c_str()), ZUN_OK);
     ASSERT_EQ(asia.ReadFile(velom_test::SharedDataPath("networks/hugin/asia.net").c_str()), ZUN_OK);
-    const formats_test::NameMap names = {{"VisitAsia", "asia"}, {"Tuberculosis", "tub"}, {"Smoking", "smoke"},
+    const NameMap names = {{"VisitAsia", "asia"}, {"Tuberculosis", "tub"}, {"Smoking", "smoke"},
                                          {"Cancer", "lung"},    {"TbOrCa", "either"},    {"XRay", "xray"},
                                          {"Bronchitis", "bronc"}, {"Dyspnea", "dysp"}};
     EXPECT_EQ(clinic.GetNode(clinic.FindNode("TbOrCa"))->GetDefinition()->GetType(), ZUN_TRUTHTABLE);
-    formats_test::ExpectSameTables(clinic, asia, names, 1e-12, false);
-    formats_test::ExpectSamePosteriors(clinic, asia, names, 1e-8);
+    EXPECT_LE(MaxTableDifference(clinic, asia, names, false), 1e-12);
+    ExpectSamePosteriors(clinic, asia, names, 1e-8);
     // Published marginals (gRain vignette, in shared/data/reference): P(yes) of tub, lung and bronc.
     ASSERT_EQ(clinic.UpdateBeliefs(), ZUN_OK);
     const std::pair<const char*, double> published[] = {{"Tuberculosis", 0.0104}, {"Cancer", 0.055},
@@ -391,47 +346,12 @@ TEST(NeticaFiles, ChestClinicIsAsiaUnderItsNodeNames) {
         EXPECT_NEAR((*clinic.GetNode(clinic.FindNode(id))->GetValue()->GetMatrix())[0], marginal, 1e-12) << id;
 }
 
-namespace {
-
-// The beliefs Netica stored for a file, as printed in the reference: node id
-// to the printed numbers.
-std::map<std::string, std::vector<std::string>> StoredBeliefs(const std::string& text, const std::string& file) {
-    std::string json;  // without the blanks outside strings
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"' && (i == 0 || text[i - 1] != '\\')) inString = !inString;
-        if (inString || !std::isspace(static_cast<unsigned char>(text[i]))) json += text[i];
-    }
-    std::map<std::string, std::vector<std::string>> beliefs;
-    const size_t at = json.find("\"file\":\"networks/netica/" + file + "\"");
-    if (at == std::string::npos) return beliefs;
-    const size_t end = json.find("\"file\":", at + 1);
-    const std::string entry = json.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    const std::string nodeKey = "{\"node\":\"", beliefKey = "\"belief\":[";
-    for (size_t node = entry.find(nodeKey); node != std::string::npos; node = entry.find(nodeKey, node + 1)) {
-        const size_t nameStart = node + nodeKey.size();
-        const std::string id = entry.substr(nameStart, entry.find('"', nameStart) - nameStart);
-        const size_t close = entry.find('}', node);
-        const size_t belief = entry.find(beliefKey, node);
-        if (belief == std::string::npos || belief > close) continue;
-        const size_t listStart = belief + beliefKey.size();
-        std::string list = entry.substr(listStart, entry.find(']', listStart) - listStart);
-        for (size_t comma = 0; !list.empty(); list = comma == std::string::npos ? "" : list.substr(comma + 1)) {
-            comma = list.find(',');
-            beliefs[id].push_back(list.substr(0, comma));
-        }
-    }
-    return beliefs;
-}
-
-}  // namespace
-
 TEST(NeticaFiles, BeliefsAgreeWithTheOnesNeticaStored) {
     VELOM_REQUIRE_SHARED_DATA();
     const std::string json = Slurp(velom_test::SharedDataPath("reference/netica_saved_beliefs.json"));
     for (const char* file : {"Learn_Latent.dne", "LangAss_3.dne", "MiniACEDPM.dne", "IRT5n.dne"}) {
         SCOPED_TRACE(file);
-        const TempFile copy(formats_test::WithLineFeeds(Slurp(NeticaFile(file))), ".dne");
+        const TempFile copy(WithLineFeeds(Slurp(NeticaFile(file))), ".dne");
         ZUN_network network;
         ASSERT_EQ(network.ReadFile(copy.Path()), ZUN_OK);
         ASSERT_EQ(network.UpdateBeliefs(), ZUN_OK) << network.Logger().GetLastErrorMessage();
@@ -482,15 +402,8 @@ TEST(NeticaEquations, FunctionsTranslateToTheEngineLibrary) {
 }
 
 TEST(NeticaBadInput, TruncationsAndByteFlipsEndCleanly) {
-    ZUN_network network;
-    velom_test::RandomNetworkOptions options;
-    options.nodeCount = 4;
-    velom_test::BuildRandomNetwork(network, options, 5);
-    velom_test::ApplyRandomKinds(network, {ZUN_CPT, ZUN_TRUTHTABLE}, 5);
-    network.GetNode(network.GetFirstNode())->Header().SetName("A \"named\" node");
-    const TempFile file("", ".dne");
-    ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
     // Empty files give -102; a broken bnet head -127 (or -126, -128 from the lexer there).
-    formats_test::CheckDamagedTexts(file.Content(), ".dne",
-                                    {ZUN_OK, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR, ZUN_LEXICAL_ERROR, ZUN_UNEXPECTED_EOF});
+    CheckDamagedRandomNetwork(".dne", 4, 5, {ZUN_CPT, ZUN_TRUTHTABLE},
+                              {ZUN_OK, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR, ZUN_LEXICAL_ERROR, ZUN_UNEXPECTED_EOF}, true,
+                              [](ZUN_network& n) { n.GetNode(n.GetFirstNode())->Header().SetName("A \"named\" node"); });
 }

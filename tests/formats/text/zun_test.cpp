@@ -3,96 +3,74 @@
 // and damaged files.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "core/logger.h"
-#include "core/status.h"
 #include "defs/discDef.h"
 #include "defs/noisyMax.h"
-#include "formats/text/bad_input.h"
-#include "formats/text/network_snapshot.h"
+#include "formats/text/format_checks.h"
 #include "formats/text/round_trip.h"
-#include "formats/text/temp_file.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
 #include "network/submodels.h"
 
-namespace {
-
-using formats_test::Messages;
-using formats_test::Strings;
-using formats_test::TempFile;
-
-}  // namespace
+using namespace formats_test;
 
 TEST(ZunFormat, RandomNetworksRoundTrip) {
-    formats_test::CheckRandomRoundTrips({".zun", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX, ZUN_CAST}, {}});
-    formats_test::CheckRandomRoundTrips({".zun", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_LIST, ZUN_TABLE}, {}, 20});
+    CheckRandomRoundTrips({".zun", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX, ZUN_CAST}, {}});
+    CheckRandomRoundTrips({".zun", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_LIST, ZUN_TABLE}, {}, 20});
 }
-
-namespace {
-
-// A network holding every kind of information the format keeps.
-void BuildRichNetwork(ZUN_network& network) {
-    network.Header().SetName("Rich \"net\"");
-    network.Header().SetComment(std::string(200, 'c').replace(40, 1, " ").replace(90, 1, "\t").replace(120, 1, "\n").c_str());
-    network.SetNumberOfSamples(777);
-    network.Properties().SetProperty("owner", "me \\ you");
-    network.Documentation().Add("Manual", "doc/manual.html");
-    ZUN_submodelTable& submodels = network.Submodels();
-    ZUN_submodel& root = *submodels.GetSubmodel(ZUN_SUBMODEL_HANDLE_BIT);
-    root.SetBackgroundColor(0x123456);
-    root.Window() = {10, 20, 300, 400};
-    root.ScreenComments().push_back({"a \"note\"", 1, 2, 3, 4});
-    const int outer = submodels.CreateSubmodel(ZUN_SUBMODEL_HANDLE_BIT, "Outer");
-    const int inner = submodels.CreateSubmodel(outer, "Inner");
-    submodels.GetSubmodel(inner)->Header().SetName("Inner part");
-    submodels.GetSubmodel(inner)->ScreenAttributes().color = 99;
-
-    const int a = network.AddNode(ZUN_CPT, "A");
-    const int b = network.AddNode(ZUN_CPT, "B");
-    const int c = network.AddNode(ZUN_NOISY_MAX, "C");
-    network.AddArc(a, b);
-    network.AddArc(a, c);
-    network.AddArc(b, c);
-    ZUN_idArray three;
-    for (const char* id : {"lo", "mid", "hi"}) three.Add(id);
-    network.GetNode(a)->GetDefinition()->SetNumberOfOutcomes(three);
-    network.GetNode(a)->GetDefinition()->SetDefinition(std::vector<double>{0.2, 0.3, 0.5});
-    static_cast<ZUN_noisyMAX*>(network.GetNode(c)->GetDefinition())
-        ->SetParentOutcomeStrengths(0, std::vector<int>{2, 0, 1});
-    ZUN_node& node = *network.GetNode(b);
-    node.Header().SetComment("line one\nline two");
-    node.Header().Properties().SetProperty("unit", "kg");
-    node.Header().Documentation().Add("Sheet", "b.pdf");
-    node.Header().ScreenAttributes().centerX = -5;
-    node.Header().ScreenAttributes().borderColor = 7;
-    node.SetSubmodelById("Inner");
-    network.SetTarget(b, true);
-    node.SetDiagType(1);
-    node.SetRanked(1);
-    node.SetQuestion("Is it \"so\"?");
-    auto& outcomes = *static_cast<ZUN_discDef*>(node.GetDefinition());
-    outcomes.SetDefaultOutcome(1);
-    outcomes.SetFaultOutcome(0, true);
-    outcomes.SetOutcomeLabel(0, "Broken");
-    outcomes.SetOutcomeDescription(1, "works");
-    outcomes.SetOutcomeFix(0, "replace it");
-    ZUN_documentation sheet;
-    sheet.Add("Fix", "fix.txt");
-    outcomes.SetOutcomeDocumentation(0, &sheet);
-    network.AddArc(a, b, ZUN_network::ARC_LAYER_COST);
-    network.GetNode(b)->SetCost(std::vector<double>{1.5, 2.5, 3.5});
-}
-
-}  // namespace
 
 TEST(ZunFormat, EverythingTheFormatKeepsComesBack) {
+    // A network holding every kind of information the format keeps.
     ZUN_network network;
-    BuildRichNetwork(network);
+    {
+        network.Header().SetName("Rich \"net\"");
+        network.Header().SetComment(std::string(200, 'c').replace(40, 1, " ").replace(90, 1, "\t").replace(120, 1, "\n").c_str());
+        network.SetNumberOfSamples(777);
+        network.Properties().SetProperty("owner", "me \\ you");
+        network.Documentation().Add("Manual", "doc/manual.html");
+        ZUN_submodelTable& submodels = network.Submodels();
+        ZUN_submodel& root = *submodels.GetSubmodel(ZUN_SUBMODEL_HANDLE_BIT);
+        root.SetBackgroundColor(0x123456);
+        root.Window() = {10, 20, 300, 400};
+        root.ScreenComments().push_back({"a \"note\"", 1, 2, 3, 4});
+        const int outer = submodels.CreateSubmodel(ZUN_SUBMODEL_HANDLE_BIT, "Outer");
+        const int inner = submodels.CreateSubmodel(outer, "Inner");
+        submodels.GetSubmodel(inner)->Header().SetName("Inner part");
+        submodels.GetSubmodel(inner)->ScreenAttributes().color = 99;
+
+        const int a = network.AddNode(ZUN_CPT, "A");
+        const int b = network.AddNode(ZUN_CPT, "B");
+        const int c = network.AddNode(ZUN_NOISY_MAX, "C");
+        network.AddArc(a, b);
+        network.AddArc(a, c);
+        network.AddArc(b, c);
+        network.GetNode(a)->GetDefinition()->SetNumberOfOutcomes(Ids({"lo", "mid", "hi"}));
+        network.GetNode(a)->GetDefinition()->SetDefinition(std::vector<double>{0.2, 0.3, 0.5});
+        static_cast<ZUN_noisyMAX*>(network.GetNode(c)->GetDefinition())
+            ->SetParentOutcomeStrengths(0, std::vector<int>{2, 0, 1});
+        ZUN_node& node = *network.GetNode(b);
+        node.Header().SetComment("line one\nline two");
+        node.Header().Properties().SetProperty("unit", "kg");
+        node.Header().Documentation().Add("Sheet", "b.pdf");
+        node.Header().ScreenAttributes().centerX = -5;
+        node.Header().ScreenAttributes().borderColor = 7;
+        node.SetSubmodelById("Inner");
+        network.SetTarget(b, true);
+        node.SetDiagType(1);
+        node.SetRanked(1);
+        node.SetQuestion("Is it \"so\"?");
+        auto& outcomes = *static_cast<ZUN_discDef*>(node.GetDefinition());
+        outcomes.SetDefaultOutcome(1);
+        outcomes.SetFaultOutcome(0, true);
+        outcomes.SetOutcomeLabel(0, "Broken");
+        outcomes.SetOutcomeDescription(1, "works");
+        outcomes.SetOutcomeFix(0, "replace it");
+        ZUN_documentation sheet;
+        sheet.Add("Fix", "fix.txt");
+        outcomes.SetOutcomeDocumentation(0, &sheet);
+        network.AddArc(a, b, ZUN_network::ARC_LAYER_COST);
+        network.GetNode(b)->SetCost(std::vector<double>{1.5, 2.5, 3.5});
+    }
     const TempFile first("", ".zun"), second("", ".zun");
     ASSERT_EQ(network.WriteFile(first.Path()), ZUN_OK);
     // The long comment is continued over lines ending in " \ ".
@@ -102,7 +80,7 @@ TEST(ZunFormat, EverythingTheFormatKeepsComesBack) {
     EXPECT_EQ(Messages(reread), Strings()) << first.Content();
     ASSERT_EQ(reread.WriteFile(second.Path()), ZUN_OK);
     EXPECT_EQ(second.Content(), first.Content());
-    formats_test::ExpectSameNetwork(formats_test::Snapshot(network), formats_test::Snapshot(reread), "rich");
+    ExpectSameNetwork(Snapshot(network), Snapshot(reread), "rich");
 
     EXPECT_STREQ(reread.Header().GetName(), network.Header().GetName());
     EXPECT_STREQ(reread.Header().GetComment(), network.Header().GetComment());
@@ -151,120 +129,86 @@ TEST(ZunFormat, EverythingTheFormatKeepsComesBack) {
     EXPECT_EQ(noisy.GetParentOutcomeStrengths(0)[0], 2);
     EXPECT_EQ(noisy.GetParentOutcomeStrengths(0)[2], 1);
 }
-namespace {
-
-struct ZunCase {
-    std::string body;  // net statements from line 2
-    Strings messages;
-    std::function<void(ZUN_network&)> check;
-};
-
-const ZunCase kZunCases[] = {
-    // Dispatch words are case-sensitive, field words are not.
-    {"header = { ID = x; };\nCREATION = 1;\nHEADER = { id = Good; name = \"n\"; color = 1; };\n",
-     {"-127 (line 2) : ERROR: 'header' : Unknown Net Statement", "-127 (line 3) : ERROR: 'CREATION' : Unknown Net Field",
-      "-127 (line 4) : ERROR: 'color' : Unknown Header Statement"},
-     [](ZUN_network& n) {
-         EXPECT_STREQ(n.Header().GetId(), "Good");
-         EXPECT_STREQ(n.Header().GetName(), "n");
-     }},
-    {"SCREENCOMMENT = { (1, 2, 3), \"x\" };\nSCREEN = { POSITION = { DEPTH = 3; }; GLOW = 1; };\n",
-     {"-2 (line 2) : ERROR: Wrong Number Of Screen Coordinates", "-127 (line 3) : ERROR: 'DEPTH' : Unknown Rectangle Statement",
-      "-127 (line 3) : ERROR: 'GLOW' : Unknown Screen Information Statement"},
-     nullptr},
-    // TYPE = EQUATION is refused and the node stays a CPT with what else it says.
-    {"node A {\n TYPE = EQUATION;\n HEADER = { NAME = \"Ay\"; };\n DEFINITION = { namestates = (p, q); DRAW = 1; };\n"
-     " EXTRA_DEFINITION = { DIAGNOSIS_TYPE = TARGET; STATECOMMENTS = (\"one\"); DEFAULT_STATE = 5; };\n"
-     " PARENTS = (Z);\n COLOR = 2;\n};\n",
-     {"-51 (line 3) : WRONG NODE TYPE", "-127 (line 5) : ERROR: 'DRAW' : Unknown Definition Statement",
-      "-2 (line 6) : Wrong number of state comments", "-2 (line 6) : OUT OF RANGE",
-      "-2 (line 7) : ERROR: Couldn't add arc from node [Z] to node [A]", "-127 (line 8) : ERROR: 'COLOR' : Unknown Node Statement"},
-     [](ZUN_network& n) {
-         const ZUN_node& a = *n.GetNode(n.FindNode("A"));
-         EXPECT_EQ(a.GetDefinition()->GetType(), ZUN_CPT);
-         EXPECT_STREQ(a.GetName(), "Ay");
-         EXPECT_STREQ(a.GetDefinition()->GetOutcomeIds()->GetString(1), "q");
-         EXPECT_EQ(a.GetDiagType(), 0);
-         EXPECT_EQ(static_cast<const ZUN_discDef*>(a.GetDefinition())->GetOutcomeDescription(0), nullptr);
-     }},
-    // NOISY_OR reads compact parameters; NOISY_AND reverses the outcomes and the strengths.
-    {"node P { DEFINITION = { NAMESTATES = (a, b, c); }; };\n"
-     "node O { TYPE = NOISY_OR; PARENTS = (P); DEFINITION = { PROBABILITIES = (0.1, 0.9, 0.2, 0.8, 0.3, 0.7); }; };\n"
-     "node M { TYPE = NOISY_AND; PARENTS = (P); DEFINITION = { NAMESTATES = (x, y);\n"
-     " PROBABILITIES = (0.1, 0.9, 0.2, 0.8, 0.3, 0.7); }; };\n"
-     "node S { TYPE = NOISY_MAX; PARENTS = (P); DEFINITION = { STRENGTHS = (0, 0, 1); }; };\n",
-     {"-127 (line 6) : ERROR: NoisyMAX strengths are inconsistent for parent 0"},
-     [](ZUN_network& n) {
-         const ZUN_nodeDef& o = *n.GetNode(n.FindNode("O"))->GetDefinition();
-         EXPECT_EQ(o.GetType(), ZUN_NOISY_MAX);
-         // The same as the compact parameters given directly; for NOISY_AND with the
-         // outcomes and the columns reversed (0.9, 0.1, ...) and the last parent outcome strongest.
-         const auto direct = [&](bool reversed) {
-             ZUN_network d;
-             const int p = d.AddNode(ZUN_CPT, "P"), x = d.AddNode(ZUN_NOISY_MAX, "X");
-             ZUN_idArray abc, xy;
-             for (const char* id : {"a", "b", "c"}) abc.Add(id);
-             for (const char* id : {"x", "y"}) xy.Add(id);
-             d.GetNode(p)->GetDefinition()->SetNumberOfOutcomes(abc);
-             d.AddArc(p, x);
-             auto& noisy = *static_cast<ZUN_noisyMAX*>(d.GetNode(x)->GetDefinition());
-             if (reversed) {
-                 noisy.SetNumberOfOutcomes(xy);
-                 ZUN_intArray back;
-                 back.Add(1);
-                 back.Add(0);
-                 noisy.ChangeOrderOfOutcomes(back);
-                 noisy.SetParentOutcomeStrengths(0, std::vector<int>{2, 0, 1});
-             }
-             noisy.SetCompactParameters(reversed ? std::vector<double>{0.9, 0.1, 0.8, 0.2, 0.7, 0.3}
-                                                 : std::vector<double>{0.1, 0.9, 0.2, 0.8, 0.3, 0.7});
-             const ZUN_doubleMatrix& t = *noisy.GetTable();
-             return std::vector<double>(t.GetItems(), t.GetItems() + t.GetSize());
-         };
-         const ZUN_doubleMatrix& parameters = *o.GetTable();
-         EXPECT_EQ(std::vector<double>(parameters.GetItems(), parameters.GetItems() + parameters.GetSize()),
-                   direct(false));
-         const ZUN_nodeDef& a = *n.GetNode(n.FindNode("M"))->GetDefinition();
-         EXPECT_STREQ(a.GetOutcomeIds()->GetString(0), "y");
-         const auto& noisy = static_cast<const ZUN_noisyMAX&>(a);
-         EXPECT_EQ(noisy.GetParentOutcomeStrengths(0)[0], 2);
-         EXPECT_EQ(noisy.GetParentOutcomeStrengths(0)[1], 0);
-         const ZUN_doubleMatrix& reversed = *a.GetTable();
-         EXPECT_EQ(std::vector<double>(reversed.GetItems(), reversed.GetItems() + reversed.GetSize()), direct(true));
-     }},
-    {"OBSERVATION_COST = { node Q { COSTS = (1); }; };\nsubmodel S { PARENT = Nowhere; };\n",
-     {"-2 (line 2) : ERROR: Couldn't Find Node (\"Q\")", "-2 (line 3) : ERROR: (\"Nowhere\") : Unknown Submodel"},
-     nullptr},
-};
-
-}  // namespace
 
 TEST(ZunReader, RefusalsAndTheirMessages) {
-    for (const ZunCase& c : kZunCases) {
-        SCOPED_TRACE(c.body);
-        const TempFile file("net N {\n" + c.body + "};\n", ".zun");
-        ZUN_network network;
-        EXPECT_EQ(network.ReadFile(file.Path()), ZUN_OK);
-        EXPECT_EQ(Messages(network), c.messages);
-        if (c.check) c.check(network);
-    }
-    const TempFile comments("// only\n/* comments */\n", ".zun"), broken("net { };\n", ".zun");
-    ZUN_network network;
-    EXPECT_EQ(network.ReadFile(comments.Path()), ZUN_OK);
-    EXPECT_EQ(network.GetNumberOfNodes(), 0);
-    EXPECT_EQ(network.ReadFile(broken.Path()), ZUN_SYNTAX_ERROR);
-    EXPECT_EQ(Messages(network), Strings{"-127 (line 1) : ERROR: '{' : Identifier expected"});
+    CheckReads({
+        // Dispatch words are case-sensitive, field words are not.
+        {"header = { ID = x; };\nCREATION = 1;\nHEADER = { id = Good; name = \"n\"; color = 1; };\n",
+         {"-127 (line 2) : ERROR: 'header' : Unknown Net Statement", "-127 (line 3) : ERROR: 'CREATION' : Unknown Net Field",
+          "-127 (line 4) : ERROR: 'color' : Unknown Header Statement"},
+         [](ZUN_network& n) {
+             EXPECT_STREQ(n.Header().GetId(), "Good");
+             EXPECT_STREQ(n.Header().GetName(), "n");
+         }},
+        {"SCREENCOMMENT = { (1, 2, 3), \"x\" };\nSCREEN = { POSITION = { DEPTH = 3; }; GLOW = 1; };\n",
+         {"-2 (line 2) : ERROR: Wrong Number Of Screen Coordinates", "-127 (line 3) : ERROR: 'DEPTH' : Unknown Rectangle Statement",
+          "-127 (line 3) : ERROR: 'GLOW' : Unknown Screen Information Statement"},
+         nullptr},
+        // TYPE = EQUATION is refused and the node stays a CPT with what else it says.
+        {"node A {\n TYPE = EQUATION;\n HEADER = { NAME = \"Ay\"; };\n DEFINITION = { namestates = (p, q); DRAW = 1; };\n"
+         " EXTRA_DEFINITION = { DIAGNOSIS_TYPE = TARGET; STATECOMMENTS = (\"one\"); DEFAULT_STATE = 5; };\n"
+         " PARENTS = (Z);\n COLOR = 2;\n};\n",
+         {"-51 (line 3) : WRONG NODE TYPE", "-127 (line 5) : ERROR: 'DRAW' : Unknown Definition Statement",
+          "-2 (line 6) : Wrong number of state comments", "-2 (line 6) : OUT OF RANGE",
+          "-2 (line 7) : ERROR: Couldn't add arc from node [Z] to node [A]", "-127 (line 8) : ERROR: 'COLOR' : Unknown Node Statement"},
+         [](ZUN_network& n) {
+             const ZUN_node& a = *n.GetNode(n.FindNode("A"));
+             EXPECT_EQ(a.GetDefinition()->GetType(), ZUN_CPT);
+             EXPECT_STREQ(a.GetName(), "Ay");
+             EXPECT_STREQ(a.GetDefinition()->GetOutcomeIds()->GetString(1), "q");
+             EXPECT_EQ(a.GetDiagType(), 0);
+             EXPECT_EQ(static_cast<const ZUN_discDef*>(a.GetDefinition())->GetOutcomeDescription(0), nullptr);
+         }},
+        // NOISY_OR reads compact parameters; NOISY_AND reverses the outcomes and the strengths.
+        {"node P { DEFINITION = { NAMESTATES = (a, b, c); }; };\n"
+         "node O { TYPE = NOISY_OR; PARENTS = (P); DEFINITION = { PROBABILITIES = (0.1, 0.9, 0.2, 0.8, 0.3, 0.7); }; };\n"
+         "node M { TYPE = NOISY_AND; PARENTS = (P); DEFINITION = { NAMESTATES = (x, y);\n"
+         " PROBABILITIES = (0.1, 0.9, 0.2, 0.8, 0.3, 0.7); }; };\n"
+         "node S { TYPE = NOISY_MAX; PARENTS = (P); DEFINITION = { STRENGTHS = (0, 0, 1); }; };\n",
+         {"-127 (line 6) : ERROR: NoisyMAX strengths are inconsistent for parent 0"},
+         [](ZUN_network& n) {
+             const ZUN_nodeDef& o = *n.GetNode(n.FindNode("O"))->GetDefinition();
+             EXPECT_EQ(o.GetType(), ZUN_NOISY_MAX);
+             // The same as the compact parameters given directly; for NOISY_AND with the
+             // outcomes and the columns reversed (0.9, 0.1, ...) and the last parent outcome strongest.
+             const auto direct = [&](bool reversed) {
+                 ZUN_network d;
+                 const int p = d.AddNode(ZUN_CPT, "P"), x = d.AddNode(ZUN_NOISY_MAX, "X");
+                 d.GetNode(p)->GetDefinition()->SetNumberOfOutcomes(Ids({"a", "b", "c"}));
+                 d.AddArc(p, x);
+                 auto& noisy = *static_cast<ZUN_noisyMAX*>(d.GetNode(x)->GetDefinition());
+                 if (reversed) {
+                     noisy.SetNumberOfOutcomes(Ids({"x", "y"}));
+                     ZUN_intArray back;
+                     back.Add(1);
+                     back.Add(0);
+                     noisy.ChangeOrderOfOutcomes(back);
+                     noisy.SetParentOutcomeStrengths(0, std::vector<int>{2, 0, 1});
+                 }
+                 noisy.SetCompactParameters(reversed ? std::vector<double>{0.9, 0.1, 0.8, 0.2, 0.7, 0.3}
+                                                     : std::vector<double>{0.1, 0.9, 0.2, 0.8, 0.3, 0.7});
+                 return Items(*noisy.GetTable());
+             };
+             EXPECT_EQ(ParametersOf(n, "O"), direct(false));
+             const ZUN_nodeDef& a = *n.GetNode(n.FindNode("M"))->GetDefinition();
+             EXPECT_STREQ(a.GetOutcomeIds()->GetString(0), "y");
+             const auto& noisy = static_cast<const ZUN_noisyMAX&>(a);
+             EXPECT_EQ(noisy.GetParentOutcomeStrengths(0)[0], 2);
+             EXPECT_EQ(noisy.GetParentOutcomeStrengths(0)[1], 0);
+             EXPECT_EQ(ParametersOf(n, "M"), direct(true));
+         }},
+        {"OBSERVATION_COST = { node Q { COSTS = (1); }; };\nsubmodel S { PARENT = Nowhere; };\n",
+         {"-2 (line 2) : ERROR: Couldn't Find Node (\"Q\")", "-2 (line 3) : ERROR: (\"Nowhere\") : Unknown Submodel"},
+         nullptr},
+    },
+        ".zun", "net N {\n", "};\n");
+    CheckReads({{"// only\n/* comments */\n", {}, [](ZUN_network& n) { EXPECT_EQ(n.GetNumberOfNodes(), 0); }},
+                {"net { };\n", {"-127 (line 1) : ERROR: '{' : Identifier expected"}, nullptr, ZUN_SYNTAX_ERROR}},
+               ".zun");
 }
 
 TEST(ZunBadInput, TruncationsAndByteFlipsEndCleanly) {
-    ZUN_network network;
-    velom_test::RandomNetworkOptions options;
-    options.nodeCount = 2;
-    velom_test::BuildRandomNetwork(network, options, 11);
-    velom_test::ApplyRandomKinds(network, {ZUN_CPT, ZUN_NOISY_MAX}, 11);
-    network.Header().SetName("damaged");
-    const TempFile file("", ".zun");
-    ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
-    formats_test::CheckDamagedTexts(file.Content(), ".zun",
-                                    {ZUN_OK, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR, ZUN_LEXICAL_ERROR, ZUN_UNEXPECTED_EOF});
+    CheckDamagedRandomNetwork(".zun", 2, 11, {ZUN_CPT, ZUN_NOISY_MAX},
+                              {ZUN_OK, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR, ZUN_LEXICAL_ERROR, ZUN_UNEXPECTED_EOF}, true,
+                              [](ZUN_network& n) { n.Header().SetName("damaged"); });
 }
