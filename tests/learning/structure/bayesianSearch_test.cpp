@@ -98,14 +98,13 @@ TEST(BayesianSearchGraph, MoveLegalityMatchesClosureAndConstraintRules) {
         if (constrained)
             for (int k = 0; k < 25; ++k) f[static_cast<size_t>(k)] = static_cast<std::uint8_t>(random.Index(3));
         ZUN_structureMatrix s(25, 0);
+        std::vector<std::uint32_t> reach(5, 0);  // reach[x]: the nodes x reaches by one or more arcs
         for (int v = 0; v < 5; ++v)
             for (int p = 0; p < 5; ++p)
-                if (dag[static_cast<size_t>(v)] & (1u << p)) s[static_cast<size_t>(p * 5 + v)] = 1;
-        // reach[x] = the nodes x reaches by one or more arcs.
-        std::vector<std::uint32_t> reach(5, 0);
-        for (int x = 0; x < 5; ++x)
-            for (int y = 0; y < 5; ++y)
-                if (dag[static_cast<size_t>(y)] & (1u << x)) reach[static_cast<size_t>(x)] |= 1u << y;
+                if (dag[static_cast<size_t>(v)] & (1u << p)) {
+                    s[static_cast<size_t>(p * 5 + v)] = 1;
+                    reach[static_cast<size_t>(p)] |= 1u << v;
+                }
         for (int round = 0; round < 5; ++round)
             for (int x = 0; x < 5; ++x)
                 for (int y = 0; y < 5; ++y)
