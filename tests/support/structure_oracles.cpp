@@ -81,15 +81,4 @@ std::vector<ParentMasks> EnumerateDags(int n) {
     return dags;
 }
 
-int StructuralHammingDistance(const ParentMasks& truth, const ParentMasks& learned) {
-    int distance = 0;
-    for (size_t i = 0; i < truth.size(); ++i)
-        for (size_t j = i + 1; j < truth.size(); ++j) {
-            const bool ti = truth[j] & (1u << i), tj = truth[i] & (1u << j);
-            const bool li = learned[j] & (1u << i), lj = learned[i] & (1u << j);
-            if ((ti || tj) != (li || lj) || ti != li) ++distance;
-        }
-    return distance;
-}
-
 }  // namespace velom_test

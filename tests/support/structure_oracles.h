@@ -1,6 +1,6 @@
 // Oracles of the structure-learning suites, written from the definitions and
-// independent of learning/: the BDeu family score through lgamma, every DAG
-// on a few nodes, and the structural Hamming distance.
+// independent of learning/: the BDeu family score through lgamma and every
+// DAG on a few nodes.
 #pragma once
 
 #include <cstdint>
@@ -26,9 +26,5 @@ double ArcPrior(int parentCount, int nodeCount, double x);
 // Every DAG on n nodes (n <= 6), each pair of nodes taking no arc or one of
 // its two directions. 1, 1, 3, 25, 543, 29281 of them for n = 0 .. 5.
 std::vector<ParentMasks> EnumerateDags(int n);
-
-// Extra + missing + reversed arcs of learned against truth: a pair joined in
-// one graph only counts 1, a pair joined both ways round counts 1.
-int StructuralHammingDistance(const ParentMasks& truth, const ParentMasks& learned);
 
 }  // namespace velom_test

@@ -5,66 +5,54 @@
 // cancellation, time limit and repeatability.
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "core/logger.h"
 #include "core/status.h"
-#include "learning/data/dataset.h"
 #include "learning/structure/bayesianSearch.h"
 #include "learning/structure/bayesianSearchFamily.h"
 #include "learning/structure/bayesianSearchGraph.h"
 #include "learning/structure/countsTree.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
-#include "support/random_networks.h"
-#include "support/structure_oracles.h"
 #include "structure_data.h"
 
 namespace {
 
 using velom_test::ParentMasks;
 
-int PopCount(std::uint32_t mask) {
-    int count = 0;
-    for (; mask; mask &= mask - 1) ++count;
-    return count;
-}
+int PopCount(std::uint32_t mask) { return static_cast<int>(std::bitset<32>(mask).count()); }
 
-// The oracle's family scores, each computed once: [node][parent mask].
+// The oracle's score of a DAG from the family scores, each computed once.
 class OracleScores {
 public:
-    OracleScores(const velom_test::SampledNetwork& s, double ess, double x) : n_(static_cast<int>(s.states.size())) {
-        for (int v = 0; v < n_; ++v) {
-            table_.emplace_back(size_t{1} << n_, 0.0);
-            for (std::uint32_t mask = 0; mask < (1u << n_); ++mask)
+    OracleScores(const velom_test::SampledNetwork& s, double ess, double x) {
+        const int n = static_cast<int>(s.states.size());
+        for (int v = 0; v < n; ++v) {
+            table_.emplace_back(size_t{1} << n, 0.0);
+            for (std::uint32_t mask = 0; mask < (1u << n); ++mask)
                 if (!(mask & (1u << v)))
                     table_.back()[mask] = velom_test::BdeuFamilyScore(s.records, s.states, v, mask, ess) +
-                                          velom_test::ArcPrior(PopCount(mask), n_, x);
+                                          velom_test::ArcPrior(PopCount(mask), n, x);
         }
     }
     double operator()(const ParentMasks& dag) const {
         double score = 0.0;
-        for (int v = 0; v < n_; ++v) score += table_[static_cast<size_t>(v)][dag[static_cast<size_t>(v)]];
+        for (size_t v = 0; v < dag.size(); ++v) score += table_[v][dag[v]];
         return score;
     }
 
 private:
-    int n_;
-    std::vector<std::vector<double>> table_;
+    std::vector<std::vector<double>> table_;  // [node][parent mask]
 };
-
-// ---- Scores ----
 
 TEST(BayesianSearchScore, FamiliesAgreeWithLgammaBdeuAndTheArcPrior) {
     for (std::uint64_t seed = 1; seed <= 8; ++seed) {
         const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(seed, 6, 40 + 250 * static_cast<int>(seed));
-        const ZUN_dataset data = velom_test::DiscreteDataset(s.records, s.states);
-        ZUN_countsTree tree(data);
+        ZUN_countsTree tree(s.data);
         const std::vector<std::int16_t> counts(s.states.begin(), s.states.end());
         velom_test::OracleRandom random(seed);
         for (int k = 0; k < 20; ++k) {
@@ -88,8 +76,6 @@ TEST(BayesianSearchScore, FamiliesAgreeWithLgammaBdeuAndTheArcPrior) {
     }
 }
 
-// ---- Move legality ----
-
 // A forced arc may only be added and a forbidden one only deleted; a free arc
 // may be added or deleted unless its reverse is forced; a reversal needs both
 // directions free.
@@ -112,14 +98,13 @@ TEST(BayesianSearchGraph, MoveLegalityMatchesClosureAndConstraintRules) {
         if (constrained)
             for (int k = 0; k < 25; ++k) f[static_cast<size_t>(k)] = static_cast<std::uint8_t>(random.Index(3));
         ZUN_structureMatrix s(25, 0);
+        std::vector<std::uint32_t> reach(5, 0);  // reach[x]: the nodes x reaches by one or more arcs
         for (int v = 0; v < 5; ++v)
             for (int p = 0; p < 5; ++p)
-                if (dag[static_cast<size_t>(v)] & (1u << p)) s[static_cast<size_t>(p * 5 + v)] = 1;
-        // reach[x] = the nodes x reaches by one or more arcs.
-        std::vector<std::uint32_t> reach(5, 0);
-        for (int x = 0; x < 5; ++x)
-            for (int y = 0; y < 5; ++y)
-                if (dag[static_cast<size_t>(y)] & (1u << x)) reach[static_cast<size_t>(x)] |= 1u << y;
+                if (dag[static_cast<size_t>(v)] & (1u << p)) {
+                    s[static_cast<size_t>(p * 5 + v)] = 1;
+                    reach[static_cast<size_t>(p)] |= 1u << v;
+                }
         for (int round = 0; round < 5; ++round)
             for (int x = 0; x < 5; ++x)
                 for (int y = 0; y < 5; ++y)
@@ -151,8 +136,6 @@ TEST(BayesianSearchGraph, MoveLegalityMatchesClosureAndConstraintRules) {
     EXPECT_FALSE(graph.IsAcyclic());
     for (int t = 0; t < 4; ++t) EXPECT_FALSE(graph.IsMoveLegal(0, 2, t));
 }
-
-// ---- The search against exhaustive enumeration ----
 
 struct SearchCase {
     const char* name;
@@ -200,7 +183,6 @@ class BayesianSearchOptimum : public ::testing::TestWithParam<SearchCase> {};
 TEST_P(BayesianSearchOptimum, TwentyRestartsReachTheEnumeratedOptimum) {
     const SearchCase& c = GetParam();
     const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(c.seed, c.nodes, c.records);
-    const ZUN_dataset data = velom_test::DiscreteDataset(s.records, s.states);
     ZUN_bayesianSearch options;
     options.randSeed = 17;
     options.maxParents = c.maxParents;
@@ -211,7 +193,7 @@ TEST_P(BayesianSearchOptimum, TwentyRestartsReachTheEnumeratedOptimum) {
     ZUN_network net;
     double score = 0.0;
     int best = -2;
-    ASSERT_EQ(ZUN_bs::Learn(options, data, net, nullptr, &score, &best, nullptr), 0)
+    ASSERT_EQ(ZUN_bs::Learn(options, s.data, net, nullptr, &score, &best, nullptr), 0)
         << net.Logger().GetLastErrorMessage();
     const ParentMasks learned = velom_test::LearnedMasks(net);
     const double ess = options.priorSampleSize, x = options.priorLinkProbability;
@@ -245,32 +227,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"greedyThickThinning", 5, 5, 2000, 5, true, {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---- The search's own rules ----
-
-class CountingProgress : public ZUN_progress {
-public:
-    explicit CountingProgress(int cancelAt = -1) : cancelAt_(cancelAt) {}
-    bool Report(const char* text, double value) override {
-        texts.push_back(text ? text : "(null)");
-        values.push_back(value);
-        return static_cast<int>(values.size()) != cancelAt_;
-    }
-    std::vector<std::string> texts;
-    std::vector<double> values;
-
-private:
-    int cancelAt_;
-};
-
-int ArcCount(const ZUN_network& net) {
-    int count = 0;
-    for (int h = 0; h < net.GetNumberOfNodes(); ++h) count += net.GetNode(h)->GetParents().GetSize();
-    return count;
-}
+using velom_test::ArcCount;
+using velom_test::CountingProgress;
 
 TEST(BayesianSearch, ProgressCancelRestartsAndRepeatability) {
-    const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(21, 5, 800);
-    const ZUN_dataset data = velom_test::DiscreteDataset(s.records, s.states);
+    const ZUN_dataset data = velom_test::SampleRandomNetwork(21, 5, 800).data;
     ZUN_bayesianSearch options;
     options.randSeed = 99;
 
@@ -313,17 +274,13 @@ TEST(BayesianSearch, ProgressCancelRestartsAndRepeatability) {
     EXPECT_EQ(best, -1);
 }
 
-std::time_t steppingTime = 0;
-std::time_t SteppingClock() { return steppingTime++; }
-
 TEST(BayesianSearch, TimeLimitEndsTheRestartsAfterTheOneThatPassesIt) {
-    const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(22, 4, 300);
-    const ZUN_dataset data = velom_test::DiscreteDataset(s.records, s.states);
+    const ZUN_dataset data = velom_test::SampleRandomNetwork(22, 4, 300).data;
     ZUN_bayesianSearch options;
     options.randSeed = 3;
     options.maxSearchTime = 2;
-    options.clock = SteppingClock;
-    steppingTime = 100;
+    options.clock = velom_test::SteppingClock;
+    velom_test::steppingTime = 100;
     CountingProgress progress;
     ZUN_network net;
     ASSERT_EQ(ZUN_bs::Learn(options, data, net, &progress, nullptr, nullptr, nullptr), 0);
@@ -333,8 +290,7 @@ TEST(BayesianSearch, TimeLimitEndsTheRestartsAfterTheOneThatPassesIt) {
 
 TEST(BayesianSearch, GreedyThickThinningAddsThenDeletesAndNeverReverses) {
     for (std::uint64_t seed = 30; seed < 36; ++seed) {
-        const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(seed, 6, 1500, 3);
-        ZUN_dataset data = velom_test::DiscreteDataset(s.records, s.states);
+        ZUN_dataset data = velom_test::SampleRandomNetwork(seed, 6, 1500, 3).data;
         ZUN_network net;
         data.CreateNetworkNodes(net);
         ZUN_bayesianSearchSettings settings;
@@ -351,12 +307,10 @@ TEST(BayesianSearch, GreedyThickThinningAddsThenDeletesAndNeverReverses) {
     }
 }
 
-// ---- The learner around the search ----
-
 struct RefusalCase {
     const char* name;
     std::vector<std::vector<int>> records;  // -1 marks a missing cell
-    bool firstContinuous;
+    std::vector<int> continuous;            // columns made continuous
     ZUN_bkKnowledge bk;
     const char* message;
 };
@@ -367,39 +321,34 @@ class BayesianSearchRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(BayesianSearchRefusals, LogTheFirstFailingCheckAndTouchNothing) {
     const RefusalCase& c = GetParam();
-    ZUN_dataset data = velom_test::DiscreteDataset(c.records, std::vector<int>(c.records[0].size(), 3));
-    if (c.firstContinuous) data.ReplaceWithFloatColumn(0, std::numeric_limits<float>::quiet_NaN(),
-                                                       std::vector<float>(c.records.size(), 1.5f));
-    const ZUN_dataset before(data);
+    const ZUN_dataset data = velom_test::RefusalDataset(c.records, c.continuous);
     ZUN_network net;
     net.AddNode(18, "Kept");
     ZUN_bayesianSearch options;
     options.bkKnowledge = c.bk;
-    EXPECT_EQ(ZUN_bs::Learn(options, data, net, nullptr, nullptr, nullptr, nullptr), ZUN_GENERAL_ERROR);
+    const auto learn = [&] { return ZUN_bs::Learn(options, data, net, nullptr, nullptr, nullptr, nullptr); };
+    velom_test::ExpectRefusal(data, net, learn, ZUN_GENERAL_ERROR, false, c.message, 1, c.name);
     EXPECT_EQ(net.Logger().GetNumberOfErrors(), 1);
-    EXPECT_STREQ(net.Logger().GetLastErrorMessage(), c.message);
-    EXPECT_EQ(net.GetNumberOfNodes(), 1);
-    velom_test::ExpectSameDataset(data, before, c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, BayesianSearchRefusals,
     ::testing::Values(
-        RefusalCase{"twoRecords", {{0, 1, 2}, {1, 0, 2}}, false, {}, "BS: too few data points (at least 3 needed)\n"},
-        RefusalCase{"oneVariable", {{0}, {1}, {2}}, false, {}, "BS: too few variables (at least 2 needed)\n"},
-        RefusalCase{"continuousBeforeMissing", {{0, 1}, {1, -1}, {2, 0}}, true, {},
+        RefusalCase{"twoRecords", {{0, 1, 2}, {1, 0, 2}}, {}, {}, "BS: too few data points (at least 3 needed)\n"},
+        RefusalCase{"oneVariable", {{0}, {1}, {2}}, {}, {}, "BS: too few variables (at least 2 needed)\n"},
+        RefusalCase{"continuousBeforeMissing", {{0, 1}, {1, -1}, {2, 0}}, {0}, {},
                     "BS: continous variables not allowed; variable: V0"},
-        RefusalCase{"missing", {{0, 1}, {1, -1}, {2, 0}}, false, {}, "BS: missing values not allowed; variable: V1"},
-        RefusalCase{"constant", {{0, 1}, {1, 1}, {2, 1}}, false, {}, "BS: constant values not allowed; variable: V1"},
-        RefusalCase{"forcedOutside", {{0, 1}, {1, 0}, {1, 1}}, false, {{{0, 2}}, {}, {}, {}, {}, {}, {}},
+        RefusalCase{"missing", {{0, 1}, {1, -1}, {2, 0}}, {}, {}, "BS: missing values not allowed; variable: V1"},
+        RefusalCase{"constant", {{0, 1}, {1, 1}, {2, 1}}, {}, {}, "BS: constant values not allowed; variable: V1"},
+        RefusalCase{"forcedOutside", {{0, 1}, {1, 0}, {1, 1}}, {}, {{{0, 2}}, {}, {}, {}, {}, {}, {}},
                     "BS: background knowledge refers to a variable outside the data set"},
-        RefusalCase{"tierOutside", {{0, 1}, {1, 0}, {1, 1}}, false, {{}, {}, {{-1, 1}}, {}, {}, {}, {}},
+        RefusalCase{"tierOutside", {{0, 1}, {1, 0}, {1, 1}}, {}, {{}, {}, {{-1, 1}}, {}, {}, {}, {}},
                     "BS: background knowledge refers to a variable outside the data set"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BayesianSearch, LearnedTablesAndLogLikelihoodAreTheCountsAndTheDataSetIsLeftAlone) {
     const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(41, 5, 3000);
-    ZUN_dataset data = velom_test::DiscreteDataset(s.records, s.states);
+    ZUN_dataset data = s.data;
     std::vector<int> index;
     for (int r = 0; r < 2500; ++r) index.push_back((r * 7) % 3000);
     data.SetRecordIndex(index);
@@ -415,18 +364,14 @@ TEST(BayesianSearch, LearnedTablesAndLogLikelihoodAreTheCountsAndTheDataSetIsLef
     velom_test::ExpectSameDataset(data, before, "after learning");
     // Sum over families of n ln (n / m) from the visible records' counts.
     double expected = 0.0;
-    for (int v = 0; v < 5; ++v) {
-        const std::vector<double> counts = velom_test::FamilyCounts(visible, s.states, v, net.GetNode(v)->GetParents());
-        const size_t r = static_cast<size_t>(s.states[static_cast<size_t>(v)]);
-        for (size_t row = 0; row < counts.size(); row += r) {
-            double m = 0.0;
-            for (size_t x = 0; x < r; ++x) m += counts[row + x];
-            for (size_t x = 0; x < r && m > 0.0; ++x) {
-                ASSERT_GT(counts[row + x], 0.0) << "a zero cell would bring in the 1/n rule";
-                expected += counts[row + x] * std::log(counts[row + x] / m);
+    for (int v = 0; v < 5; ++v)
+        for (const std::vector<double>& row : velom_test::FamilyRows(visible, s.states, v, net.GetNode(v)->GetParents())) {
+            const double m = std::accumulate(row.begin(), row.end(), 0.0);
+            for (size_t x = 0; x < row.size() && m > 0.0; ++x) {
+                ASSERT_GT(row[x], 0.0) << "a zero cell would bring in the 1/n rule";
+                expected += row[x] * std::log(row[x] / m);
             }
         }
-    }
     EXPECT_NEAR(logLikelihood, expected, 1e-9 * std::fabs(expected));
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/status.h"
-#include "learning/data/dataset.h"
 #include "learning/structure/bkKnowledge.h"
 #include "structure_data.h"
 

@@ -1,16 +1,10 @@
-// The counting tree against a direct scan of the records: random data sets
-// and random queries, with and without a record index, under the default
-// limit, the limit 0 and a tiny one; scans counted where the tree must reuse
-// what it stored.
+// The counting tree against a direct scan of the records, under the default
+// limit, the limit 0 and a tiny one; scans counted where it must reuse counts.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <utility>
 #include <vector>
 
-#include "learning/data/dataset.h"
 #include "learning/structure/countsTree.h"
-#include "support/random_networks.h"
 #include "structure_data.h"
 
 namespace {
@@ -39,12 +33,9 @@ RandomData MakeData(velom_test::OracleRandom& random, int variables, int records
     RandomData made;
     for (int v = 0; v < variables; ++v) made.states.push_back(random.Between(minStates, 4));
     std::vector<std::vector<int>> cells(static_cast<size_t>(records));
-    for (auto& record : cells) {
-        for (int v = 0; v < variables; ++v) {
-            const int s = made.states[static_cast<size_t>(v)];
-            record.push_back(random.Chance(skew) ? 0 : random.Index(s));
-        }
-    }
+    for (auto& record : cells)
+        for (int v = 0; v < variables; ++v)
+            record.push_back(random.Chance(skew) ? 0 : random.Index(made.states[static_cast<size_t>(v)]));
     made.data = velom_test::DiscreteDataset(cells, made.states);
     if (withIndex) {
         std::vector<int> index;
@@ -56,9 +47,7 @@ RandomData MakeData(velom_test::OracleRandom& random, int variables, int records
 }
 
 Query RandomQuery(velom_test::OracleRandom& random, const std::vector<int>& states) {
-    std::vector<int> order(states.size());
-    for (size_t v = 0; v < order.size(); ++v) order[v] = static_cast<int>(v);
-    for (size_t k = order.size(); k > 1; --k) std::swap(order[k - 1], order[static_cast<size_t>(random.Index(static_cast<int>(k)))]);
+    const std::vector<int> order = velom_test::Shuffled(random, static_cast<int>(states.size()));
     Query query;
     const int size = random.Between(0, static_cast<int>(states.size()));
     for (int k = 0; k < size; ++k) {
@@ -119,9 +108,8 @@ TEST(CountsTree, StoredCountsAreReusedAndTheHighestVariableKeysThePath) {
             }
     EXPECT_EQ(tree.GetScanCount(), 1);
     // The same family again, and its prefixes on the path of the highest variable.
-    EXPECT_EQ(tree.GetCount({{1, 0}, {3, 1}, {4, 0}}), ScanCount(made.data, {{1, 0}, {3, 1}, {4, 0}}));
-    EXPECT_EQ(tree.GetCount({{3, 0}, {4, 1}}), ScanCount(made.data, {{3, 0}, {4, 1}}));
-    EXPECT_EQ(tree.GetCount({{4, 1}}), ScanCount(made.data, {{4, 1}}));
+    for (const Query& query : {Query{{1, 0}, {3, 1}, {4, 0}}, Query{{3, 0}, {4, 1}}, Query{{4, 1}}})
+        EXPECT_EQ(tree.GetCount(query), ScanCount(made.data, query));
     EXPECT_EQ(tree.GetScanCount(), 1);
     // {1} alone is keyed under the root, not under 4: a new scan.
     EXPECT_EQ(tree.GetCount({{1, 1}}), ScanCount(made.data, {{1, 1}}));
@@ -151,8 +139,7 @@ TEST(CountsTree, AQueryTooLargeForTheLimitEndsWithTheRightCount) {
     // Integer cells without state names count as state indices.
     for (int v = 0; v < 10; ++v) data.SetStateNames(v, {});
     ZUN_countsTree unnamed(data);
-    EXPECT_EQ(unnamed.GetCount(all), ScanCount(data, all));
-    EXPECT_EQ(unnamed.GetCount({{9, 3}, {0, 3}}), ScanCount(data, {{9, 3}, {0, 3}}));
+    for (const Query& query : {all, Query{{9, 3}, {0, 3}}}) EXPECT_EQ(unnamed.GetCount(query), ScanCount(data, query));
 }
 
 }  // namespace

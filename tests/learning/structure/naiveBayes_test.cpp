@@ -1,18 +1,15 @@
-// Naive Bayes: the structure and hand-counted tables, and every refusal with
-// its own prefix, code and text, the caller's data set left alone.
+// Naive Bayes: the structure and hand-counted tables; every refusal of Naive
+// Bayes and of TAN.
 #include <gtest/gtest.h>
 
-#include <limits>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/doubleMatrix.h"
-#include "core/logger.h"
 #include "core/status.h"
-#include "learning/data/dataset.h"
 #include "learning/structure/naiveBayes.h"
-#include "network/network.h"
-#include "network/node.h"
+#include "learning/structure/tan.h"
 #include "network/nodeDef.h"
 #include "structure_data.h"
 
@@ -51,8 +48,9 @@ TEST(NaiveBayes, ClassParentOfEveryNodeWithCountedTables) {
     EXPECT_NEAR(logLikelihood, hand, 1e-12);
 }
 
-struct NaiveBayesRefusal {
+struct ClassifierRefusal {
     const char* name;
+    bool tan;                               // TAN, else Naive Bayes
     std::vector<std::vector<int>> records;  // -1 marks a missing cell
     std::vector<int> continuous;            // columns made continuous
     const char* classId;
@@ -62,49 +60,52 @@ struct NaiveBayesRefusal {
     int nodesAfter;
 };
 
-void PrintTo(const NaiveBayesRefusal& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ClassifierRefusal& c, std::ostream* os) { *os << c.name; }
 
-class NaiveBayesRefusals : public ::testing::TestWithParam<NaiveBayesRefusal> {};
+class ClassifierRefusals : public ::testing::TestWithParam<ClassifierRefusal> {};
 
-TEST_P(NaiveBayesRefusals, LogTheFirstFailureAndLeaveTheDataSetAlone) {
-    const NaiveBayesRefusal& c = GetParam();
-    ZUN_dataset data = velom_test::DiscreteDataset(c.records, std::vector<int>(c.records[0].size(), 3));
-    for (const int v : c.continuous) {
-        std::vector<float> cells;
-        for (const auto& r : c.records) cells.push_back(static_cast<float>(r[static_cast<size_t>(v)]) + 0.5f);
-        data.ReplaceWithFloatColumn(v, std::numeric_limits<float>::quiet_NaN(), cells);
-    }
+TEST_P(ClassifierRefusals, LogTheFirstFailureAndLeaveTheDataSetAlone) {
+    const ClassifierRefusal& c = GetParam();
+    ZUN_dataset data = velom_test::RefusalDataset(c.records, c.continuous);
     if (c.firstId) data.SetVariableId(0, c.firstId);
-    const ZUN_dataset before(data);
     ZUN_naiveBayes nb;
     nb.classVariableId = c.classId;
+    ZUN_tan tan;
+    tan.classVariableId = c.classId;
     ZUN_network net;
-    EXPECT_EQ(nb.Learn(data, net, nullptr, nullptr), c.code);
-    EXPECT_EQ(net.Logger().GetLastErrorCode(), c.code);
-    EXPECT_STREQ(net.Logger().GetLastErrorMessage(), c.message);
-    EXPECT_EQ(net.GetNumberOfNodes(), c.nodesAfter);
-    velom_test::ExpectSameDataset(data, before, c.name);
+    const auto learn = [&] { return c.tan ? tan.Learn(data, net, nullptr, nullptr) : nb.Learn(data, net, nullptr, nullptr); };
+    velom_test::ExpectRefusal(data, net, learn, c.code, true, c.message, c.nodesAfter, c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Checks, NaiveBayesRefusals,
+    Checks, ClassifierRefusals,
     ::testing::Values(
-        NaiveBayesRefusal{"twoRecords", {{0, 1}, {1, 0}}, {}, "Nope", nullptr, -1,
+        ClassifierRefusal{"nbTwoRecords", false, {{0, 1}, {1, 0}}, {}, "Nope", nullptr, -1,
                           "NaiveBayes: too few data points (at least 3 needed)", 0},
-        NaiveBayesRefusal{"oneVariable", {{0}, {1}, {2}}, {}, "V0", nullptr, -1,
+        ClassifierRefusal{"nbOneVariable", false, {{0}, {1}, {2}}, {}, "V0", nullptr, -1,
                           "NaiveBayes: too few variables (at least 2 needed)", 0},
-        NaiveBayesRefusal{"constant", {{0, 1, 1}, {1, 1, 0}, {2, 1, 1}}, {}, "V0", nullptr, -1,
+        ClassifierRefusal{"nbConstant", false, {{0, 1, 1}, {1, 1, 0}, {2, 1, 1}}, {}, "V0", nullptr, -1,
                           "Naive Bayes: constant variables are not allowed; variable: V1", 0},
-        NaiveBayesRefusal{"mixture", {{0, 1, 1}, {1, 2, 0}, {2, 0, 1}}, {1}, "V0", nullptr, -1,
+        ClassifierRefusal{"nbMixture", false, {{0, 1, 1}, {1, 2, 0}, {2, 0, 1}}, {1}, "V0", nullptr, -1,
                           "Naive Bayes: mixture of discrete and continuous variables is not allowed; variable: V1", 0},
-        NaiveBayesRefusal{"classMissing", {{0, 1}, {1, 0}, {2, 0}}, {}, "C", nullptr, -2,
+        ClassifierRefusal{"nbClassMissing", false, {{0, 1}, {1, 0}, {2, 0}}, {}, "C", nullptr, -2,
                           "NaiveBayes: class variable not found: C", 0},
-        NaiveBayesRefusal{"allContinuous", {{0, 1}, {1, 0}, {2, 0}}, {0, 1}, "V0", nullptr, -1,
+        ClassifierRefusal{"nbAllContinuous", false, {{0, 1}, {1, 0}, {2, 0}}, {0, 1}, "V0", nullptr, -1,
                           "NaiveBayes: continuous variables are not allowed", 0},
-        NaiveBayesRefusal{"repairedClassId", {{0, 1}, {1, 0}, {2, 0}}, {}, "my class", "my class", -2,
+        ClassifierRefusal{"nbRepairedClassId", false, {{0, 1}, {1, 0}, {2, 0}}, {}, "my class", "my class", -2,
                           "NaiveBayes: could not find specified class node in dataset", 2},
-        NaiveBayesRefusal{"missingNeedsEm", {{0, 1}, {1, -1}, {2, 0}}, {}, "V0", nullptr, -1,
-                          "NaiveBayes: data with missing values need EM, which is not available", 2}),
+        ClassifierRefusal{"nbMissingNeedsEm", false, {{0, 1}, {1, -1}, {2, 0}}, {}, "V0", nullptr, -1,
+                          "NaiveBayes: data with missing values need EM, which is not available", 2},
+        ClassifierRefusal{"tanClassFirst", true, {{0, 1}, {1, 0}}, {}, "C", nullptr, ZUN_ILLEGAL_IDENTIFIER,
+                          "TAN: class variable not found - C", 0},
+        ClassifierRefusal{"tanTwoRecords", true, {{0, 1}, {1, 0}}, {}, "V0", nullptr, -1,
+                          "TAN: too few data points (at least 3 needed)\n", 0},
+        ClassifierRefusal{"tanOneVariable", true, {{0}, {1}, {2}}, {}, "V0", nullptr, -1,
+                          "TAN: too few variables (at least 2 needed)\n", 0},
+        ClassifierRefusal{"tanMissing", true, {{0, 1}, {1, -1}, {2, 0}}, {}, "V0", nullptr, -1,
+                          "TAN: missing values not allowed; variable: V1", 0},
+        ClassifierRefusal{"tanConstantClass", true, {{1, 1}, {1, 0}, {1, 2}}, {}, "V0", nullptr, -1,
+                          "TAN: constant values not allowed; variable: V0", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

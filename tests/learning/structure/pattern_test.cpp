@@ -9,14 +9,9 @@
 #include <tuple>
 #include <vector>
 
-#include "core/logger.h"
 #include "core/status.h"
-#include "learning/data/dataset.h"
 #include "learning/structure/pattern.h"
-#include "network/network.h"
-#include "network/node.h"
 #include "network/nodeDef.h"
-#include "support/random_networks.h"
 #include "structure_data.h"
 
 namespace {
@@ -55,9 +50,7 @@ TEST(Pattern, OrientingThePatternOfARandomDagKeepsItsEquivalenceClass) {
     for (int trial = 0; trial < 200; ++trial) {
         const int n = random.Between(2, 8);
         // A random DAG: arcs from lower to higher positions of a random order.
-        std::vector<int> order(static_cast<size_t>(n));
-        for (int k = 0; k < n; ++k) order[static_cast<size_t>(k)] = k;
-        for (int k = n; k > 1; --k) std::swap(order[static_cast<size_t>(k - 1)], order[static_cast<size_t>(random.Index(k))]);
+        const std::vector<int> order = velom_test::Shuffled(random, n);
         ZUN_pattern dag;
         dag.SetSize(n);
         for (int i = 0; i < n; ++i)
@@ -117,9 +110,7 @@ TEST(Pattern, HandCasesOfTheOrientation) {
         const ZUN_pattern in = MakePattern(c.n, c.cells);
         ZUN_pattern out;
         ASSERT_EQ(ZUN_pattern::Orient(in, out), 0) << c.name;
-        ZUN_pattern expected = MakePattern(c.n, {});
-        for (const auto& [from, to, code] : c.expected) expected.SetEdge(from, to, code);
-        EXPECT_EQ(Cells(out), Cells(expected)) << c.name;
+        EXPECT_EQ(Cells(out), Cells(MakePattern(c.n, c.expected))) << c.name;
         EXPECT_TRUE(out.IsDAG()) << c.name;
     }
 

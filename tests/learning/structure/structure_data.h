@@ -1,14 +1,18 @@
-// Data sets for the structure-learning suites: discrete columns "V0", "V1",
-// ... filled from records of state indices, with state names "s0", "s1", ...
-// so that the learners see every variable's state count.
+// Shared set-up of the structure-learning suites: data sets of discrete
+// columns "V0", "V1", ... with state names "s0", "s1", ..., sampled networks,
+// family counts, progress and clock stand-ins.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/logger.h"
 #include "learning/data/dataset.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -18,6 +22,14 @@
 #include "support/structure_oracles.h"
 
 namespace velom_test {
+
+// 0 .. n - 1 in a random order (Fisher-Yates).
+inline std::vector<int> Shuffled(OracleRandom& random, int n) {
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) order[static_cast<size_t>(k)] = k;
+    for (int k = n; k > 1; --k) std::swap(order[static_cast<size_t>(k - 1)], order[static_cast<size_t>(random.Index(k))]);
+    return order;
+}
 
 // records[r][v] is the state of variable v in record r; states[v] its state count.
 inline ZUN_dataset DiscreteDataset(const std::vector<std::vector<int>>& records, const std::vector<int>& states) {
@@ -35,12 +47,24 @@ inline ZUN_dataset DiscreteDataset(const std::vector<std::vector<int>>& records,
     return data;
 }
 
+// The records, 3 states a variable, with the given columns made continuous
+// (cell + 0.5): the inputs of the refusal cases, -1 marking a missing cell.
+inline ZUN_dataset RefusalDataset(const std::vector<std::vector<int>>& records, const std::vector<int>& continuous) {
+    ZUN_dataset data = DiscreteDataset(records, std::vector<int>(records[0].size(), 3));
+    for (const int v : continuous) {
+        std::vector<float> cells;
+        for (const auto& r : records) cells.push_back(static_cast<float>(r[static_cast<size_t>(v)]) + 0.5f);
+        data.ReplaceWithFloatColumn(v, std::numeric_limits<float>::quiet_NaN(), cells);
+    }
+    return data;
+}
+
 // Forward samples of a seeded random network: the records (variables in the
-// oracle's node order), the state counts and the true parent masks.
+// oracle's node order), the state counts and the data set.
 struct SampledNetwork {
     std::vector<std::vector<int>> records;
     std::vector<int> states;
-    ParentMasks truth;
+    ZUN_dataset data;
 };
 
 inline SampledNetwork SampleRandomNetwork(std::uint64_t seed, int nodes, int records, int maxParents = 2) {
@@ -54,32 +78,53 @@ inline SampledNetwork SampleRandomNetwork(std::uint64_t seed, int nodes, int rec
     const JointOracle oracle = JointOracleFromNetwork(net);
     SampledNetwork sampled;
     sampled.records = ForwardSample(oracle, records, seed * 7919 + 1);
-    for (const OracleNode& node : oracle.Nodes()) {
-        sampled.states.push_back(node.states);
-        std::uint32_t mask = 0;
-        for (const int parent : node.parents) mask |= 1u << oracle.IndexOf(parent);
-        sampled.truth.push_back(mask);
-    }
+    for (const OracleNode& node : oracle.Nodes()) sampled.states.push_back(node.states);
+    sampled.data = DiscreteDataset(sampled.records, sampled.states);
     return sampled;
 }
 
-// The counts of a family in table layout: one dimension per parent in the
-// given order, the node's states last.
-inline std::vector<double> FamilyCounts(const std::vector<std::vector<int>>& records, const std::vector<int>& states,
-                                        int node, const ZUN_intArray& parents) {
+// The counts of a family: one row per configuration of the parents (in the
+// given order, the first varying slowest), the node's states along a row.
+inline std::vector<std::vector<double>> FamilyRows(const std::vector<std::vector<int>>& records,
+                                                   const std::vector<int>& states, int node, const ZUN_intArray& parents) {
+    const auto state = [&states](int v) { return static_cast<size_t>(states[static_cast<size_t>(v)]); };
     size_t rows = 1;
-    for (int k = 0; k < parents.GetSize(); ++k) rows *= static_cast<size_t>(states[static_cast<size_t>(parents[k])]);
-    const size_t r = static_cast<size_t>(states[static_cast<size_t>(node)]);
-    std::vector<double> counts(rows * r, 0.0);
+    for (int k = 0; k < parents.GetSize(); ++k) rows *= state(parents[k]);
+    std::vector<std::vector<double>> counts(rows, std::vector<double>(state(node), 0.0));
     for (const std::vector<int>& record : records) {
         size_t row = 0;
         for (int k = 0; k < parents.GetSize(); ++k)
-            row = row * static_cast<size_t>(states[static_cast<size_t>(parents[k])]) +
-                  static_cast<size_t>(record[static_cast<size_t>(parents[k])]);
-        counts[row * r + static_cast<size_t>(record[static_cast<size_t>(node)])] += 1.0;
+            row = row * state(parents[k]) + static_cast<size_t>(record[static_cast<size_t>(parents[k])]);
+        counts[row][static_cast<size_t>(record[static_cast<size_t>(node)])] += 1.0;
     }
     return counts;
 }
+
+inline int ArcCount(const ZUN_network& net) {
+    int count = 0;
+    for (int h = 0; h < net.GetNumberOfNodes(); ++h) count += net.GetNode(h)->GetParents().GetSize();
+    return count;
+}
+
+// Records every report; answers false (cancel) at report number cancelAt.
+class CountingProgress : public ZUN_progress {
+public:
+    explicit CountingProgress(int cancelAt = -1) : cancelAt_(cancelAt) {}
+    bool Report(const char* text, double value) override {
+        texts.push_back(text ? text : "(null)");
+        values.push_back(value);
+        return static_cast<int>(values.size()) != cancelAt_;
+    }
+    std::vector<std::string> texts;
+    std::vector<double> values;
+
+private:
+    int cancelAt_;
+};
+
+// A clock that steps by one second a reading.
+inline std::time_t steppingTime = 0;
+inline std::time_t SteppingClock() { return steppingTime++; }
 
 // The parent masks of a learned network whose node i is variable i.
 inline ParentMasks LearnedMasks(const ZUN_network& net) {
@@ -111,6 +156,21 @@ inline void ExpectSameDataset(const ZUN_dataset& actual, const ZUN_dataset& expe
                 EXPECT_TRUE(x == y || (x != x && y != y)) << what << " variable " << v << " record " << r;
             }
     }
+}
+
+// The checks after a refused learning: the code (returned and, if logCode, logged),
+// the last message, the nodes left and the caller's data set untouched.
+template <class Learn>
+void ExpectRefusal(const ZUN_dataset& data, ZUN_network& net, Learn learn, int code, bool logCode, const char* message,
+                   int nodesAfter, const std::string& what) {
+    const ZUN_dataset before(data);
+    EXPECT_EQ(learn(), code) << what;
+    if (logCode) {
+        EXPECT_EQ(net.Logger().GetLastErrorCode(), code) << what;
+    }
+    EXPECT_STREQ(net.Logger().GetLastErrorMessage(), message) << what;
+    EXPECT_EQ(net.GetNumberOfNodes(), nodesAfter) << what;
+    ExpectSameDataset(data, before, what);
 }
 
 }  // namespace velom_test

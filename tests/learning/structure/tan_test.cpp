@@ -1,24 +1,22 @@
 // Kruskal's spanning tree on hand graphs and its queue order; TAN against a
-// separate Chow-Liu: conditional mutual information counted from the records
-// and Prim's algorithm, the tables against count ratios, the checks, the
-// checkpoints and the time limit.
+// separate Chow-Liu (conditional mutual information counted from the records
+// and Prim's algorithm), the tables against count ratios, the checkpoints and
+// the time limit. Its refusals are in naiveBayes_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "core/doubleMatrix.h"
-#include "core/logger.h"
 #include "core/status.h"
-#include "learning/data/dataset.h"
 #include "learning/structure/spanningTree.h"
 #include "learning/structure/tan.h"
-#include "network/network.h"
-#include "network/node.h"
 #include "network/nodeDef.h"
 #include "structure_data.h"
 
@@ -116,7 +114,7 @@ TEST(Tan, TreeWeightArcsAndTablesAgreeWithChowLiuAndTheCounts) {
     for (std::uint64_t seed = 51; seed <= 56; ++seed) {
         const int nodes = 4 + static_cast<int>(seed % 4);
         const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(seed, nodes, 4000);
-        const ZUN_dataset data = velom_test::DiscreteDataset(s.records, s.states);
+        const ZUN_dataset& data = s.data;
         const ZUN_dataset before(data);
         const int classIndex = static_cast<int>(seed % static_cast<std::uint64_t>(nodes));
         ZUN_tan tan;
@@ -160,20 +158,17 @@ TEST(Tan, TreeWeightArcsAndTablesAgreeWithChowLiuAndTheCounts) {
         // cell (those take the 1/n rule of the estimation).
         int checkedRows = 0;
         for (int v = 0; v < nodes; ++v) {
-            const std::vector<double> counts = velom_test::FamilyCounts(s.records, s.states, v, net.GetNode(v)->GetParents());
+            const auto rows = velom_test::FamilyRows(s.records, s.states, v, net.GetNode(v)->GetParents());
             const ZUN_doubleMatrix* table = net.GetNode(v)->GetDefinition()->GetDefinition();
-            ASSERT_EQ(counts.size(), static_cast<size_t>(table->GetSize())) << what;
-            const size_t r = static_cast<size_t>(s.states[static_cast<size_t>(v)]);
-            for (size_t row = 0; row < counts.size(); row += r) {
-                double m = 0.0;
-                bool zero = false;
-                for (size_t x = 0; x < r; ++x) {
-                    m += counts[row + x];
-                    zero = zero || counts[row + x] == 0.0;
-                }
+            ASSERT_EQ(rows.size() * rows[0].size(), static_cast<size_t>(table->GetSize())) << what;
+            const double* cell = table->GetItems();
+            for (const std::vector<double>& row : rows) {
+                const double m = std::accumulate(row.begin(), row.end(), 0.0);
+                const bool zero = std::count(row.begin(), row.end(), 0.0) > 0;
                 checkedRows += zero ? 0 : 1;
-                for (size_t x = 0; x < r && !zero; ++x)
-                    EXPECT_NEAR(table->GetItems()[row + x], counts[row + x] / m, 1e-12) << what << " node " << v;
+                for (size_t x = 0; x < row.size() && !zero; ++x)
+                    EXPECT_NEAR(cell[x], row[x] / m, 1e-12) << what << " node " << v;
+                cell += row.size();
             }
         }
         EXPECT_GE(checkedRows, 2 * nodes) << what;
@@ -195,82 +190,27 @@ TEST(Tan, ClassAndOneVariableGiveOneArc) {
     EXPECT_EQ(velom_test::LearnedMasks(net), (velom_test::ParentMasks{2u, 0u}));
 }
 
-struct TanRefusal {
-    const char* name;
-    std::vector<std::vector<int>> records;  // -1 marks a missing cell
-    const char* classId;
-    int code;
-    const char* message;
-};
-
-void PrintTo(const TanRefusal& c, std::ostream* os) { *os << c.name; }
-
-class TanRefusals : public ::testing::TestWithParam<TanRefusal> {};
-
-TEST_P(TanRefusals, LogTheFirstFailingCheck) {
-    const TanRefusal& c = GetParam();
-    const ZUN_dataset data = velom_test::DiscreteDataset(c.records, std::vector<int>(c.records[0].size(), 3));
-    const ZUN_dataset before(data);
-    ZUN_tan tan;
-    tan.classVariableId = c.classId;
-    ZUN_network net;
-    EXPECT_EQ(tan.Learn(data, net, nullptr, nullptr), c.code);
-    EXPECT_EQ(net.Logger().GetLastErrorCode(), c.code);
-    EXPECT_STREQ(net.Logger().GetLastErrorMessage(), c.message);
-    EXPECT_EQ(net.GetNumberOfNodes(), 0);
-    velom_test::ExpectSameDataset(data, before, c.name);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Checks, TanRefusals,
-    ::testing::Values(
-        TanRefusal{"classFirst", {{0, 1}, {1, 0}}, "C", ZUN_ILLEGAL_IDENTIFIER, "TAN: class variable not found - C"},
-        TanRefusal{"twoRecords", {{0, 1}, {1, 0}}, "V0", -1, "TAN: too few data points (at least 3 needed)\n"},
-        TanRefusal{"oneVariable", {{0}, {1}, {2}}, "V0", -1, "TAN: too few variables (at least 2 needed)\n"},
-        TanRefusal{"missing", {{0, 1}, {1, -1}, {2, 0}}, "V0", -1, "TAN: missing values not allowed; variable: V1"},
-        TanRefusal{"constantClass", {{1, 1}, {1, 0}, {1, 2}}, "V0", -1,
-                   "TAN: constant values not allowed; variable: V0"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-class Refusing : public ZUN_progress {
-public:
-    explicit Refusing(int at) : at_(at) {}
-    bool Report(const char*, double value) override {
-        EXPECT_EQ(value, -1.0);
-        return ++calls_ != at_;
-    }
-
-private:
-    int at_;
-    int calls_ = 0;
-};
-
-std::time_t tanTime = 0;
-std::time_t TanClock() { return tanTime++; }
-
 TEST(Tan, CheckpointsCancelAndTimeOutWithTheNodesMade) {
-    const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(60, 5, 500);
-    const ZUN_dataset data = velom_test::DiscreteDataset(s.records, s.states);
+    const ZUN_dataset data = velom_test::SampleRandomNetwork(60, 5, 500).data;
     ZUN_tan tan;
     tan.classVariableId = "V2";
     tan.randSeed = 1;
     // Cancelled at the checkpoints after node creation, weights, tree and arcs.
     for (const int at : {1, 2, 3, 4}) {
         ZUN_network net;
-        Refusing refusing(at);
-        EXPECT_EQ(tan.Learn(data, net, &refusing, nullptr), ZUN_CANCELLED) << at;
+        velom_test::CountingProgress cancelling(at);
+        EXPECT_EQ(tan.Learn(data, net, &cancelling, nullptr), ZUN_CANCELLED) << at;
+        EXPECT_EQ(cancelling.values, std::vector<double>(static_cast<size_t>(at), -1.0)) << at;
         EXPECT_EQ(net.GetNumberOfNodes(), 5);
-        int arcs = 0;
-        for (int h = 0; h < 5; ++h) arcs += net.GetNode(h)->GetParents().GetSize();
-        EXPECT_EQ(arcs, at == 4 ? 7 : 0) << at;
+        EXPECT_EQ(velom_test::ArcCount(net), at == 4 ? 7 : 0) << at;
     }
     // The clock steps by one second a reading: 2 - 0 > 1 at the second checkpoint.
     tan.maxSearchTime = 1;
-    tan.clock = TanClock;
-    tanTime = 0;
+    tan.clock = velom_test::SteppingClock;
+    velom_test::steppingTime = 0;
     ZUN_network net;
     EXPECT_EQ(tan.Learn(data, net, nullptr, nullptr), ZUN_CANCELLED);
-    EXPECT_EQ(tanTime, 3);
+    EXPECT_EQ(velom_test::steppingTime, 3);
     EXPECT_EQ(net.GetNumberOfNodes(), 5);
 }
 
