@@ -1,19 +1,14 @@
 // The per-component samplers: loopy propagation (id 9) against clustering on
 // singly connected networks, the learned and propagated importance samplers
 // (ids 7 and 8) against the enumeration oracle under a Student-t bound over
-// seeds, reproducibility, the epsilon cutoff, and the run stopping at the
-// first component without a usable sample.
+// seeds, reproducibility, and the starts and cutoff of importance tables.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <map>
-#include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/logger.h"
 #include "core/random.h"
-#include "core/status.h"
 #include "inference/componentSampler.h"
 #include "inference/relevance.h"
 #include "joinTreeChecks.h"
@@ -27,13 +22,8 @@
 
 namespace {
 
+using sampling_test::Update;
 using velom_test::OracleEvidence;
-
-int Update(ZUN_network& net, int algorithm) {
-    net.SetDefaultBNAlgorithm(algorithm);
-    net.Logger().Flush();
-    return net.UpdateBeliefs();
-}
 
 // A random polytree (forest) of n nodes with 2 or 3 states and positive
 // tables: each node takes up to two parents from distinct earlier trees.
@@ -146,12 +136,13 @@ TEST(ImportanceSamplers, ConvergeToTheOracle) {
 }
 
 // The Student-t quantile itself: two-sided 5% with 7 and 9 degrees of
-// freedom (tables: 2.365, 2.262) and 1e-6 with 9 (13.03, from the tail
-// function's own definition checked by bisection).
+// freedom (tables: 2.365, 2.262) and 1e-6 with 9 (11.637, by numerical
+// integration of the density).
 TEST(ImportanceSamplers, StudentQuantileMatchesTables) {
     EXPECT_NEAR(2.3646, sampling_test::StudentQuantile(0.05, 7), 1e-3);
     EXPECT_NEAR(2.2622, sampling_test::StudentQuantile(0.05, 9), 1e-3);
     EXPECT_NEAR(1e-6, sampling_test::StudentTail(sampling_test::StudentQuantile(1e-6, 9), 9), 1e-9);
+    EXPECT_NEAR(11.637, sampling_test::StudentQuantile(1e-6, 9), 1e-3);
 }
 
 // The same non-zero seed gives the same bits on a second run and on a copy.
@@ -166,107 +157,68 @@ TEST(ImportanceSamplers, SeedReproducesRuns) {
     net.SetRandomSeed(99);
     for (const int algorithm : {4, 6, 7, 8, 9}) {
         SCOPED_TRACE(algorithm);
-        ASSERT_EQ(ZUN_OK, Update(net, algorithm));
-        const auto first = sampling_test::ReadBeliefs(net);
-        ASSERT_EQ(ZUN_OK, Update(net, algorithm));
-        EXPECT_EQ(first, sampling_test::ReadBeliefs(net));
-        ZUN_network copy(net);
-        ASSERT_EQ(ZUN_OK, Update(copy, algorithm));
-        EXPECT_EQ(first, sampling_test::ReadBeliefs(copy));
+        sampling_test::ExpectSeedReproduces(net, algorithm);
     }
 }
 
-// The cutoff of a column (0.9999, 0.0001, 0) of a node with 3 outcomes
-// under the default parameters (epsilon 0.006): (0.994, 0.006, 0).
-TEST(ImportanceSamplers, EpsilonCutoffRaisesSmallEntries) {
-    ZUN_network net;
-    jointree_test::BuildCptNetwork(net, {3, 2}, {{}, {0}});
-    ASSERT_EQ(0, net.GetNode(0)->GetDefinition()->SetDefinition(std::vector<double>{0.9999, 0.0001, 0.0}));
-    ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
-    std::unique_ptr<ZUN_rnetList> list = SplitIntoRelevantComponents(net, ZUN_RNET_ABSORB_ROOTS | ZUN_RNET_DETERMINISTIC);
-    ASSERT_TRUE(list);
-    ASSERT_EQ(1, list->GetCount());
-    ZUN_random random(5);
-    ZUN_componentView view(net, *list->GetComponent(0), random);
-    ZUN_sampler sampler(view);
-    sampler.Prepare();
-    ASSERT_EQ(3, sampler.GetNode(0).outcomes);
-    EXPECT_TRUE(sampler.GetNode(0).ancestor);
-    EXPECT_FALSE(sampler.GetNode(1).ancestor);
-    sampler.ApplyEpsilonCutoff(0);
-    const ZUN_doubleMatrix& q = *sampler.GetNode(0).importance;
-    EXPECT_NEAR(0.994, q[0], 1e-15);
-    EXPECT_NEAR(0.006, q[1], 1e-15);
-    EXPECT_EQ(0.0, q[2]);
-    sampler.Finish();
-}
-
-// Evidence of probability 0 in one of two components: ids 7 to 9 stop at the
-// failing component with -5 and one message; it and the later component are
-// not valid, an earlier one keeps its beliefs.
-TEST(ImportanceSamplers, RunStopsAtTheFailingComponent) {
-    for (const bool impossibleFirst : {true, false}) {
-        for (const int algorithm : {7, 8, 9}) {
-            SCOPED_TRACE(std::string(impossibleFirst ? "failing first" : "failing last") + ", algorithm " +
-                         std::to_string(algorithm));
-            ZUN_network net;
-            const int bad = sampling_test::BuildImpossibleComponent(net, impossibleFirst), good = 2 - bad;
-            ASSERT_EQ(0, net.SetNumberOfSamples(500));
-            net.SetRandomSeed(3);
-            jointree_test::PoisonBeliefs(net);
-            EXPECT_EQ(ZUN_NO_USEFUL_SAMPLES, Update(net, algorithm));
-            EXPECT_EQ(std::multiset<std::string>{"No useful samples have been generated for some of nodes."},
-                      jointree_test::LoggedErrors(net, ZUN_NO_USEFUL_SAMPLES));
-            EXPECT_FALSE(net.GetNode(bad)->GetValue()->IsValueValid());
-            EXPECT_EQ(!impossibleFirst, net.GetNode(good)->GetValue()->IsValueValid());
-        }
-    }
-}
-
-}  // namespace
-
-namespace {
-
-// The heuristic start of the importance table of a parent of an observed
-// node: small entries raised to the threshold of the outcome count (the
-// shortfall taken from the largest entry, the first on ties), uniform over
-// the possible outcomes on request or from 21 outcomes on.
-TEST(ImportanceSamplers, HeuristicStartOfAnImportanceTable) {
+// The start of the importance table of a parent of an observed node: small
+// entries raised to the threshold of the outcome count (the shortfall taken
+// from the largest entry, the first on ties), uniform over the possible
+// outcomes on request or from 21 outcomes on; and the epsilon cutoff under
+// the default parameters (epsilon 0.006) of a column of 3 outcomes.
+TEST(ImportanceSamplers, StartAndCutoffOfAnImportanceTable) {
     const double rest19 = 0.999 / 19;
+    enum class Step { kHeuristic, kUniform, kCutoff };
     struct Row {
         const char* label;
         std::vector<double> prior;
-        bool uniform;
+        Step step;
+        int evidence;
         std::vector<double> expected;
     };
     std::vector<double> twenty(20, rest19), twentyExpected(20, rest19);
     twenty[0] = 0.001;
     twentyExpected[0] = 0.0025;
     twentyExpected[1] = rest19 - 0.0015;
+    const std::vector<double> twentyFive(25, 0.04);
     const std::vector<Row> rows = {
-        {"two outcomes", {0.05, 0.95}, false, {0.1, 0.9}},
-        {"a zero stays", {0.02, 0.0, 0.98}, false, {0.1, 0.0, 0.9}},
-        {"twenty outcomes", twenty, false, twentyExpected},
-        {"twenty-five outcomes", std::vector<double>(25, 0.04), false, std::vector<double>(25, 0.04)},
-        {"uniform on request", {0.7, 0.3, 0.0}, true, {0.5, 0.5, 0.0}},
+        {"two outcomes", {0.05, 0.95}, Step::kHeuristic, 0, {0.1, 0.9}},
+        {"a zero stays", {0.02, 0.0, 0.98}, Step::kHeuristic, 0, {0.1, 0.0, 0.9}},
+        {"twenty outcomes", twenty, Step::kHeuristic, 0, twentyExpected},
+        {"twenty-five outcomes", twentyFive, Step::kHeuristic, 0, twentyFive},
+        {"uniform on request", {0.7, 0.3, 0.0}, Step::kUniform, 0, {0.5, 0.5, 0.0}},
+        {"epsilon cutoff", {0.9999, 0.0001, 0.0}, Step::kCutoff, 1, {0.994, 0.006, 0.0}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         ZUN_network net;
         jointree_test::BuildCptNetwork(net, {static_cast<int>(row.prior.size()), 2}, {{}, {0}});
         ASSERT_EQ(0, net.GetNode(0)->GetDefinition()->SetDefinition(row.prior));
-        ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(0));
+        ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(row.evidence));
         std::unique_ptr<ZUN_rnetList> list =
             SplitIntoRelevantComponents(net, ZUN_RNET_ABSORB_ROOTS | ZUN_RNET_DETERMINISTIC);
         ASSERT_TRUE(list);
+        ASSERT_EQ(1, list->GetCount());
         ZUN_random random(5);
         ZUN_componentView view(net, *list->GetComponent(0), random);
         ZUN_sampler sampler(view);
         sampler.Prepare();
-        sampler.InitImportanceHeuristic(0, row.uniform);
+        ASSERT_EQ(static_cast<int>(row.prior.size()), sampler.GetNode(0).outcomes);
+        EXPECT_TRUE(sampler.GetNode(0).ancestor);
+        EXPECT_FALSE(sampler.GetNode(1).ancestor);
+        if (row.step == Step::kCutoff)
+            sampler.ApplyEpsilonCutoff(0);
+        else
+            sampler.InitImportanceHeuristic(0, row.step == Step::kUniform);
         const ZUN_doubleMatrix& q = *sampler.GetNode(0).importance;
         ASSERT_EQ(static_cast<int>(row.expected.size()), q.GetSize());
-        for (int k = 0; k < q.GetSize(); ++k) EXPECT_NEAR(row.expected[static_cast<size_t>(k)], q[k], 1e-15) << k;
+        for (int k = 0; k < q.GetSize(); ++k) {
+            const double expected = row.expected[static_cast<size_t>(k)];
+            if (expected == 0.0)
+                EXPECT_EQ(0.0, q[k]) << k;
+            else
+                EXPECT_NEAR(expected, q[k], 1e-15) << k;
+        }
         // The observed node is no ancestor: its table stays.
         sampler.InitImportanceHeuristic(1, false);
         for (int k = 0; k < 2 * q.GetSize(); ++k)

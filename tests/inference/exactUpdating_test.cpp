@@ -576,12 +576,8 @@ TEST_P(ApproximateUpdating, HandBuiltCasesWithinTheirBounds) {
             continue;
         }
         if (sampler.bound != SamplerBound::kStudentOverSeeds) {
-            const auto boundOf = [&](double n) {
-                return sampler.bound == SamplerBound::kLogicSampling ? sampling_test::LogicSamplingBound(n, pe, m)
-                                                                     : sampling_test::WeightingBound(n, pe, m);
-            };
-            double n = 1e5;
-            while (boundOf(n) > 0.03 && n < 2e6) n *= 2;
+            const auto boundOf = [&](double n) { return sampling_test::ForwardBound(sampler.id, n, pe, m); };
+            const double n = sampling_test::SamplesForBound(boundOf);
             ASSERT_LE(boundOf(n), sampling_test::kWidestUsefulBound) << "P(e) " << pe;
             ASSERT_EQ(0, net.SetNumberOfSamples(static_cast<int>(n)));
             sampling_test::ExpectWithin(c.posteriors, SampledBeliefs(net, sampler), boundOf(n), sampler.name);

@@ -5,16 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/logger.h"
-#include "core/status.h"
 #include "joinTreeChecks.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -29,6 +25,7 @@
 namespace {
 
 using sampling_golden::GoldenNetwork;
+using sampling_test::Update;
 using velom_test::OracleEvidence;
 
 void BuildGolden(ZUN_network& net, const GoldenNetwork& golden) {
@@ -46,21 +43,6 @@ void BuildGolden(ZUN_network& net, const GoldenNetwork& golden) {
     ASSERT_EQ(0, net.SetNumberOfSamples(golden.samples));
 }
 
-std::vector<std::vector<double>> AllBeliefs(const ZUN_network& net) {
-    std::vector<std::vector<double>> out;
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-        const ZUN_doubleMatrix& m = *net.GetNode(h)->GetValue()->GetMatrix();
-        out.emplace_back(m.GetItems(), m.GetItems() + m.GetSize());
-    }
-    return out;
-}
-
-int Update(ZUN_network& net, int algorithm) {
-    net.SetDefaultBNAlgorithm(algorithm);
-    net.Logger().Flush();
-    return net.UpdateBeliefs();
-}
-
 // The engine reproduces the Python model's beliefs bit for bit: the
 // evidence-first order, interleaved components, rejections and early ends.
 TEST(ForwardSampling, MatchesTheModelBitForBit) {
@@ -71,14 +53,9 @@ TEST(ForwardSampling, MatchesTheModelBitForBit) {
             ASSERT_NO_FATAL_FAILURE(BuildGolden(net, *golden));
             ASSERT_EQ(ZUN_OK, Update(net, algorithm));
             const auto& expected = algorithm == 1 ? golden->logicSampling : golden->likelihoodWeighting;
-            const auto beliefs = AllBeliefs(net);
+            const auto beliefs = sampling_test::ReadBeliefs(net);
             ASSERT_EQ(expected.size(), beliefs.size());
-            for (std::size_t h = 0; h < expected.size(); ++h) {
-                EXPECT_TRUE(net.GetNode(static_cast<int>(h))->GetValue()->IsValueValid()) << h;
-                ASSERT_EQ(expected[h].size(), beliefs[h].size()) << h;
-                for (std::size_t s = 0; s < expected[h].size(); ++s)
-                    EXPECT_EQ(expected[h][s], beliefs[h][s]) << "node " << h << " state " << s;
-            }
+            for (const auto& [h, values] : beliefs) EXPECT_EQ(expected.at(static_cast<size_t>(h)), values) << h;
         }
     }
 }
@@ -91,22 +68,16 @@ TEST(ForwardSampling, SeedReproducesRuns) {
     ASSERT_EQ(0, net.SetNumberOfSamples(500));
     for (const int algorithm : {1, 3}) {
         SCOPED_TRACE(algorithm);
-        ASSERT_EQ(ZUN_OK, Update(net, algorithm));
-        const auto first = AllBeliefs(net);
-        ASSERT_EQ(ZUN_OK, Update(net, algorithm));
-        EXPECT_EQ(first, AllBeliefs(net)) << "second run";
-        ZUN_network copy(net);
-        ASSERT_EQ(ZUN_OK, Update(copy, algorithm));
-        EXPECT_EQ(first, AllBeliefs(copy)) << "copy";
+        const auto first = sampling_test::ExpectSeedReproduces(net, algorithm);
         if (algorithm == 3) {
             ASSERT_EQ(ZUN_OK, Update(net, 5));
-            EXPECT_EQ(first, AllBeliefs(net)) << "id 5";
+            EXPECT_EQ(first, sampling_test::ReadBeliefs(net)) << "id 5";
         }
         net.SetRandomSeed(0);
         ASSERT_EQ(ZUN_OK, Update(net, algorithm));
-        const auto unseeded = AllBeliefs(net);
+        const auto unseeded = sampling_test::ReadBeliefs(net);
         ASSERT_EQ(ZUN_OK, Update(net, algorithm));
-        EXPECT_NE(unseeded, AllBeliefs(net)) << "seed 0";
+        EXPECT_NE(unseeded, sampling_test::ReadBeliefs(net)) << "seed 0";
         net.SetRandomSeed(7);
     }
 }
@@ -139,14 +110,13 @@ TEST(ForwardSampling, ConvergesToTheOracle) {
         const velom_test::OracleResult exact = oracle.Solve(evidence);
         int m = 0;
         for (int h : handles)
-            if (net.GetTargetCount() == 0 || net.GetNode(h)->IsTarget()) m += net.GetNode(h)->GetDefinition()->GetNumberOfOutcomes();
+            if (net.GetTargetCount() == 0 || net.GetNode(h)->IsTarget())
+                m += net.GetNode(h)->GetDefinition()->GetNumberOfOutcomes();
         for (const int algorithm : {1, 3}) {
             const auto bound = [&](double n) {
-                return algorithm == 1 ? sampling_test::LogicSamplingBound(n, exact.probabilityOfEvidence, m)
-                                      : sampling_test::WeightingBound(n, exact.probabilityOfEvidence, m);
+                return sampling_test::ForwardBound(algorithm, n, exact.probabilityOfEvidence, m);
             };
-            double n = 1e5;
-            while (bound(n) > sampling_test::kWidestUsefulBound && n < kMaxSamples) n *= 1.5;
+            const double n = sampling_test::SamplesForBound(bound, sampling_test::kWidestUsefulBound, 1.5, kMaxSamples);
             if (bound(n) > sampling_test::kWidestUsefulBound) continue;  // P(e) too small to test here
             ASSERT_EQ(0, net.SetNumberOfSamples(static_cast<int>(n)));
             net.SetRandomSeed(1000 * seed + algorithm);
@@ -159,25 +129,32 @@ TEST(ForwardSampling, ConvergesToTheOracle) {
     EXPECT_GE(compared, 3 * kCases / 2) << "too few cases with a useful bound";
 }
 
-// Evidence of probability 0 in one of two components (ids 1, 3, 4 and 6),
-// the failing one first or last: the failing component's unobserved nodes
-// are not valid, one message is logged, the other component is finished,
-// and the result is the status of the last component.
+// Evidence of probability 0 in one of two components, the failing one first
+// or last: one message is logged and the failing component's unobserved
+// nodes are not valid. Ids 1, 3, 4 and 6 finish the other component and
+// return the status of the last one; ids 7 to 9 stop at the failing one with
+// -5, so only an earlier component keeps its beliefs.
 TEST(ForwardSampling, ComponentWithoutUsefulSamples) {
+    struct Row {
+        int algorithm, samples;
+        bool stops;
+    };
+    const Row rows[] = {{1, 2000, false}, {3, 2000, false}, {4, 2000, false}, {6, 2000, false},
+                        {7, 500, true},   {8, 500, true},   {9, 500, true}};
     for (const bool impossibleFirst : {true, false}) {
-        for (const int algorithm : {1, 3, 4, 6}) {
+        for (const Row& row : rows) {
             SCOPED_TRACE(std::string(impossibleFirst ? "failing first" : "failing last") + ", algorithm " +
-                         std::to_string(algorithm));
+                         std::to_string(row.algorithm));
             ZUN_network net;
             const int bad = sampling_test::BuildImpossibleComponent(net, impossibleFirst), good = 2 - bad;
-            ASSERT_EQ(0, net.SetNumberOfSamples(2000));
+            ASSERT_EQ(0, net.SetNumberOfSamples(row.samples));
             net.SetRandomSeed(3);
             jointree_test::PoisonBeliefs(net);
-            EXPECT_EQ(impossibleFirst ? ZUN_OK : ZUN_NO_USEFUL_SAMPLES, Update(net, algorithm));
+            EXPECT_EQ(impossibleFirst && !row.stops ? ZUN_OK : ZUN_NO_USEFUL_SAMPLES, Update(net, row.algorithm));
             EXPECT_EQ(std::multiset<std::string>{"No useful samples have been generated for some of nodes."},
                       jointree_test::LoggedErrors(net, ZUN_NO_USEFUL_SAMPLES));
             EXPECT_FALSE(net.GetNode(bad)->GetValue()->IsValueValid());
-            EXPECT_TRUE(net.GetNode(good)->GetValue()->IsValueValid());
+            EXPECT_EQ(!row.stops || !impossibleFirst, net.GetNode(good)->GetValue()->IsValueValid());
         }
     }
 }
@@ -191,10 +168,6 @@ TEST(ForwardSampling, SampleCountBelowOneIsRefused) {
         EXPECT_EQ(300, net.GetNumberOfSamples());
     }
 }
-
-}  // namespace
-
-namespace {
 
 // Reads networks/hugin-bnlearn/NAME.net and observes xmlbif-bnlearn/NAME.evid
 // ("node<TAB>state" a line, '#' comments); false (with a skip) when absent.
@@ -246,12 +219,8 @@ TEST(ForwardSampling, PublicNetworksConvergeToClustering) {
         const auto exact = sampling_test::ReadBeliefs(net);
         const int m = sampling_test::CountEntries(exact);
         for (const int algorithm : {1, 3}) {
-            const auto boundOf = [&](double n) {
-                return algorithm == 1 ? sampling_test::LogicSamplingBound(n, pe, m)
-                                      : sampling_test::WeightingBound(n, pe, m, wmax);
-            };
-            double n = 1e5;
-            while (boundOf(n) > 0.03 && n < 2e6) n *= 2;
+            const auto boundOf = [&](double n) { return sampling_test::ForwardBound(algorithm, n, pe, m, wmax); };
+            const double n = sampling_test::SamplesForBound(boundOf);
             const double bound = boundOf(n);
             ASSERT_LE(bound, sampling_test::kWidestUsefulBound) << "P(e) " << pe;
             ASSERT_EQ(0, net.SetNumberOfSamples(static_cast<int>(n)));

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +14,6 @@
 #include "defs/noisyMax.h"
 #include "inference/joinTree.h"
 #include "inference/relevance.h"
-#include "joinTreeChecks.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -27,17 +26,21 @@
 
 namespace {
 
+using sampling_test::Update;
 using velom_test::OracleEvidence;
-
-int Update(ZUN_network& net, int algorithm) {
-    net.SetDefaultBNAlgorithm(algorithm);
-    net.Logger().Flush();
-    return net.UpdateBeliefs();
-}
 
 void Decompose(ZUN_network& net, bool on, int limit) {
     net.EnableNoisyDecomp(on);
     net.SetNoisyDecompLimit(limit);
+}
+
+// One noisy-MAX node over `parents` root causes; the handles, its own last.
+std::vector<int> BuildStar(ZUN_network& net, int parents, std::uint64_t seed, int maxStates = 3) {
+    velom_test::NoisyNetworkOptions options;
+    options.causes = options.minParents = options.maxParents = parents;
+    options.effects = 1;
+    options.maxStates = maxStates;
+    return velom_test::BuildNoisyMaxNetwork(net, options, seed);
 }
 
 // The worked counts: ceil((p - k) / (k - 1)) records of at most k inputs.
@@ -58,12 +61,7 @@ TEST(NoisyMaxDecomposition, AuxiliaryRecordCounts) {
 // nine parents at limit 4: X's table has the dimensions (n, n, |P8|, n).
 TEST(NoisyMaxDecomposition, RecordLayoutOfTheWorkedExample) {
     ZUN_network net;
-    velom_test::NoisyNetworkOptions options;
-    options.causes = 9;
-    options.effects = 1;
-    options.minParents = options.maxParents = 9;
-    const std::vector<int> handles = velom_test::BuildNoisyMaxNetwork(net, options, 5);
-    const int x = handles.back();
+    const int x = BuildStar(net, 9, 5).back();
     const int n = net.GetNode(x)->GetDefinition()->GetNumberOfOutcomes();
     for (const int limit : {2, 3, 4, 5}) {
         SCOPED_TRACE("limit " + std::to_string(limit));
@@ -177,12 +175,7 @@ double CliqueEntries(ZUN_network& net) {
 // a chain of cliques of a few hundred entries in all.
 TEST(NoisyMaxDecomposition, TheStarOfTwentyParentsShrinks) {
     ZUN_network net;
-    velom_test::NoisyNetworkOptions options;
-    options.causes = 20;
-    options.effects = 1;
-    options.minParents = options.maxParents = 20;
-    options.maxStates = 2;
-    velom_test::BuildNoisyMaxNetwork(net, options, 9);
+    BuildStar(net, 20, 9, 2);
     Decompose(net, false, 2);
     const double whole = CliqueEntries(net);
     EXPECT_GE(whole, 2097152.0);
@@ -197,12 +190,7 @@ TEST(NoisyMaxDecomposition, TheStarOfTwentyParentsShrinks) {
 // split (flag 4) decomposes.
 TEST(NoisyMaxDecomposition, CasesThatChangeNothing) {
     ZUN_network net;
-    velom_test::NoisyNetworkOptions options;
-    options.causes = 6;
-    options.effects = 1;
-    options.minParents = options.maxParents = 6;
-    const std::vector<int> handles = velom_test::BuildNoisyMaxNetwork(net, options, 13);
-    const int x = handles.back();
+    const int x = BuildStar(net, 6, 13).back();
     const auto& definition = static_cast<const ZUN_noisyMAX&>(*net.GetNode(x)->GetDefinition());
     const ZUN_doubleMatrix parameters = *definition.GetTable();
     const auto records = [&net](bool decompose) {

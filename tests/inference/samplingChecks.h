@@ -1,23 +1,23 @@
-// Helpers of the sampling tests: the statistical bounds every convergence
-// check states (Hoeffding for samplers whose sample contributions lie in
-// [0, 1], Student-t over seeds for samplers with unbounded weights), and the
-// comparison of a sampled update with exact posteriors under such a bound.
+// Helpers of the sampling tests: the statistical bounds of the convergence
+// checks (Hoeffding for contributions in [0, 1], Student-t over seeds for
+// unbounded weights) and the comparison of sampled beliefs under them.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/logger.h"
+#include "core/status.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
-#include "support/joint_oracle.h"
 
 namespace sampling_test {
 
@@ -53,44 +53,42 @@ inline double WeightingBound(double n, double pe, int m, double wmax = 1.0) {
     return pe > t ? 2.0 * t / (pe - t) : INFINITY;
 }
 
-// Student-t quantile for a two-sided rate of 1e-6 / M with K - 1 degrees of
-// freedom, found by bisection on the regularised incomplete beta function
-// (computed by its continued fraction); enough for K >= 8.
-inline double IncompleteBeta(double a, double b, double x) {
-    if (x <= 0.0) return 0.0;
-    if (x >= 1.0) return 1.0;
-    const double front = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) +
-                                  b * std::log(1.0 - x)) / a;
-    // Lentz's continued fraction.
-    double f = 1.0, c = 1.0, d = 0.0;
-    for (int i = 0; i <= 400; ++i) {
-        const int m = i / 2;
-        double numerator;
-        if (i == 0)
-            numerator = 1.0;
-        else if (i % 2 == 0)
-            numerator = (m * (b - m) * x) / ((a + 2.0 * m - 1.0) * (a + 2.0 * m));
-        else
-            numerator = -((a + m) * (a + b + m) * x) / ((a + 2.0 * m) * (a + 2.0 * m + 1.0));
-        d = 1.0 + numerator * d;
-        if (std::fabs(d) < 1e-300) d = 1e-300;
-        d = 1.0 / d;
-        c = 1.0 + numerator / c;
-        if (std::fabs(c) < 1e-300) c = 1e-300;
-        f *= c * d;
-        if (std::fabs(1.0 - c * d) < 1e-15) break;
+// The bound of logic sampling (id 1) or likelihood weighting (ids 3, 5).
+inline double ForwardBound(int algorithm, double n, double pe, int m, double wmax = 1.0) {
+    return algorithm == 1 ? LogicSamplingBound(n, pe, m) : WeightingBound(n, pe, m, wmax);
+}
+
+// N grown from 1e5 by the factor until the bound is at most the goal or N
+// reaches the cap.
+inline double SamplesForBound(const std::function<double(double)>& boundOf, double goal = 0.03,
+                              double factor = 2.0, double cap = 2e6) {
+    double n = 1e5;
+    while (boundOf(n) > goal && n < cap) n *= factor;
+    return n;
+}
+
+inline int Update(ZUN_network& net, int algorithm) {
+    net.SetDefaultBNAlgorithm(algorithm);
+    net.Logger().Flush();
+    return net.UpdateBeliefs();
+}
+
+// Two-sided tail P(|T| > t) of Student's t with nu degrees of freedom, by
+// the finite series of Abramowitz and Stegun 26.7.3 (odd nu) and 26.7.4
+// (even nu) in theta = atan(t / sqrt(nu)).
+inline double StudentTail(double t, int nu) {
+    const double theta = std::atan(t / std::sqrt(nu)), c = std::cos(theta);
+    const bool odd = nu % 2 == 1;
+    double term = odd ? c : 1.0, sum = nu == 1 ? 0.0 : term;
+    for (int k = odd ? 3 : 2; k <= nu - 2; k += 2) {
+        term *= c * c * (k - 1) / k;
+        sum += term;
     }
-    return front * (f - 1.0);
+    return 1.0 - (odd ? 2.0 / std::acos(-1.0) * (theta + std::sin(theta) * sum) : std::sin(theta) * sum);
 }
 
-// Two-sided tail P(|T| > t) of Student's t with nu degrees of freedom.
-inline double StudentTail(double t, double nu) {
-    const double x = nu / (nu + t * t);
-    return x < (nu / 2.0 + 1.0) / (nu / 2.0 + 0.5 + 2.0) ? IncompleteBeta(nu / 2.0, 0.5, x)
-                                                          : 1.0 - IncompleteBeta(0.5, nu / 2.0, 1.0 - x);
-}
-
-inline double StudentQuantile(double rate, double nu) {
+// The t with StudentTail(t, nu) = rate, by bisection.
+inline double StudentQuantile(double rate, int nu) {
     double low = 0.0, high = 1e6;
     for (int i = 0; i < 200; ++i) {
         const double mid = 0.5 * (low + high);
@@ -161,6 +159,19 @@ inline void ExpectMeanWithinStudentBound(const std::map<int, std::vector<double>
         }
 }
 
+// The same non-zero seed gives the same bits on a second run and on a copy;
+// returns the beliefs.
+inline std::map<int, std::vector<double>> ExpectSeedReproduces(ZUN_network& net, int algorithm) {
+    EXPECT_EQ(ZUN_OK, Update(net, algorithm));
+    const auto first = ReadBeliefs(net);
+    EXPECT_EQ(ZUN_OK, Update(net, algorithm));
+    EXPECT_EQ(first, ReadBeliefs(net)) << "second run";
+    ZUN_network copy(net);
+    EXPECT_EQ(ZUN_OK, Update(copy, algorithm));
+    EXPECT_EQ(first, ReadBeliefs(copy)) << "copy";
+    return first;
+}
+
 // Two components, A -> B and C -> D, one with the finding B = 1 impossible
 // (B's table (1, 0) under every state of A) and one with D = 1 possible: the
 // impossible pair has handles 0, 1 (first component) or 2, 3 (last). No
@@ -181,7 +192,6 @@ inline int BuildImpossibleComponent(ZUN_network& net, bool impossibleFirst) {
     EXPECT_EQ(0, net.GetNode(good + 1)->GetValue()->SetEvidence(1));
     return bad;
 }
-
 
 // The outcome id the Hugin reader gives a bnlearn state name (a first byte
 // that is not a letter gets an 'x' in front, any other byte that is not a

@@ -21,6 +21,8 @@ beliefs the engine must reproduce bit for bit:
     python3 tests/support/sampling_reference.py [output-path]
 """
 
+import collections
+import itertools
 import os
 import sys
 
@@ -28,18 +30,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from random_reference import Generator  # noqa: E402
 
 
-class Net:
-    def __init__(self, name, seed, samples, nodes, evidence):
-        # nodes: list of (states, parents, table); table row-major, parents
-        # first, own states last.
-        self.name = name
-        self.seed = seed
-        self.samples = samples
-        self.nodes = nodes
-        self.evidence = evidence  # {node: state}
+# nodes: list of (states, parents, table), the table row-major, parents
+# first, own states last; evidence: {node: state}.
+Net = collections.namedtuple("Net", "name seed samples nodes evidence")
 
-    def children(self, i):
-        return [c for c, (_, parents, _) in enumerate(self.nodes) if i in parents]
+
+def children(net, i):
+    return [c for c, (_, parents, _) in enumerate(net.nodes) if i in parents]
 
 
 # A: root -> deterministic row -> observed leaf; an isolated root; a second
@@ -77,41 +74,27 @@ def column(net, i, states):
 def check_no_forcing(net):
     """Evidence forced into a child or a parent would change the network."""
     for e, s in net.evidence.items():
-        assert not net.children(e), "observed nodes must be leaves"
+        assert not children(net, e), "observed nodes must be leaves"
         size, parents, table = net.nodes[e]
-        for k, p in enumerate(parents):
-            possible = set()
-            configurations = 1
-            for q in parents:
-                configurations *= net.nodes[q][0]
-            for c in range(configurations):
-                digits, rest = [], c
-                for q in reversed(parents):
-                    digits.append(rest % net.nodes[q][0])
-                    rest //= net.nodes[q][0]
-                digits.reverse()
-                if table[c * size + s] != 0.0:
-                    possible.add(digits[k])
-            assert len(possible) > 1, "evidence would force a parent"
+        configurations = itertools.product(*(range(net.nodes[q][0]) for q in parents))
+        possible = [digits for c, digits in enumerate(configurations) if table[c * size + s] != 0.0]
+        for k in range(len(parents)):
+            assert len({digits[k] for digits in possible}) > 1, "evidence would force a parent"
 
 
 def components(net):
-    n = len(net.nodes)
-    mark = [0] * n
-    number = 0
-    for seed in range(n):
+    mark = [0] * len(net.nodes)
+    for seed in range(len(net.nodes)):
         if mark[seed]:
             continue
-        number += 1
-        pending = [seed]
-        mark[seed] = number
+        pending, mark[seed] = [seed], max(mark) + 1
         while pending:
             i = pending.pop()
-            for j in net.nodes[i][1] + net.children(i):
+            for j in net.nodes[i][1] + children(net, i):
                 if not mark[j]:
-                    mark[j] = number
+                    mark[j] = mark[seed]
                     pending.append(j)
-    return [[i for i in range(n) if mark[i] == k] for k in range(1, number + 1)]
+    return [[i for i in range(len(mark)) if mark[i] == k] for k in range(1, max(mark, default=0) + 1)]
 
 
 def parents_first(net, visit_order):
