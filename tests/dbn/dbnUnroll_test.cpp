@@ -118,10 +118,10 @@ TEST(DbnUnroll, LongHiddenChainAgreesWithForwardBackward) {
     ASSERT_EQ(ZUN_OK, net.GetNode(o)->GetDefinition()->SetNumberOfOutcomes(3));
     ASSERT_EQ(ZUN_OK, net.AddArc(h, o));
     ASSERT_EQ(ZUN_OK, net.GetNode(h)->GetDefinition()->SetDefinition(std::vector<double>{prior[0], prior[1]}));
-    ASSERT_EQ(ZUN_OK, net.GetNode(o)->GetDefinition()->SetDefinition(std::vector<double>(&emit[0][0], &emit[2][0])));
+    ASSERT_EQ(ZUN_OK, net.GetNode(o)->GetDefinition()->SetDefinition(std::vector<double>(&emit[0][0], &emit[0][0] + 6)));
     ASSERT_EQ(ZUN_OK, net.AddTemporalArc(h, h, 1));
     ZUN_nodeDef& hidden = *net.GetNode(h)->GetDefinition();
-    ASSERT_EQ(ZUN_OK, hidden.SetTemporalDefinition(1, std::vector<double>(&move[0][0], &move[2][0])));
+    ASSERT_EQ(ZUN_OK, hidden.SetTemporalDefinition(1, std::vector<double>(&move[0][0], &move[0][0] + 4)));
     ASSERT_EQ(ZUN_OK, net.SetSliceCount(slices));
     std::vector<int> seen(slices, -1);
     velom_test::OracleRandom random(77);
