@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -144,6 +145,14 @@ protected:
     // with no lexer or at the oldest token kept.
     int StepBackToken();
     ZUN_textFile& Output() { return output_; }
+    // 0 when no node holds a multi-attribute utility definition, which the
+    // format cannot hold; otherwise ZUN_OUT_OF_RANGE, logged as
+    // "ERROR: This Network cannot be saved in <formatName> format".
+    int RefuseMauNodes(const char* formatName);
+    // Opens the output at fileName with the indentation width, writes it by
+    // write and finishes the file; a write stopped part way closes the output,
+    // which leaves the file as it was. The open's or write's status.
+    int WriteOutputFile(const char* fileName, int indentWidth, const std::function<int()>& write);
     // Keyword and punctuator comparisons by case (the default) or ignoring it.
     void SetExactCase(bool exact) { exactCase_ = exact ? 1 : 0; }
     // Token text against word by the case flag.
