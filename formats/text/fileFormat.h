@@ -153,6 +153,14 @@ protected:
     // write and finishes the file; a write stopped part way closes the output,
     // which leaves the file as it was. The open's or write's status.
     int WriteOutputFile(const char* fileName, int indentWidth, const std::function<int()>& write);
+    // The block opening of the formats that write "keyword = {": nothing
+    // for a null keyword; else the keyword at the indentation, " = " and a
+    // line end, one level in, "{" and a line end, one more level in. 0.
+    int WriteEqualsBlockOpen(const char* keyword);
+    // The continuation of the formats that mark continued lines with a
+    // backslash: on, the output's line prefix becomes "\ "; off, it becomes
+    // empty. 0.
+    int SetBackslashContinuation(bool on);
     // Keyword and punctuator comparisons by case (the default) or ignoring it.
     void SetExactCase(bool exact) { exactCase_ = exact ? 1 : 0; }
     // Token text against word by the case flag.

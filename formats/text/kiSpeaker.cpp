@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kMode = ZUN_fileFormat::kWriteMode;
 constexpr int kPunctuator = ZUN_TOKEN_PUNCTUATOR;
 constexpr int kIdentifier = ZUN_TOKEN_IDENTIFIER;
 constexpr int kString = ZUN_TOKEN_STRING;
@@ -99,26 +98,11 @@ int ZUN_kiSpeaker::ReadBlockOpen(const char* keyword) {
     return ExpectToken(kPunctuator, "{");
 }
 
-int ZUN_kiSpeaker::WriteBlockOpen(const char* keyword) {
-    if (keyword == nullptr) return 0;
-    ZUN_textFile& out = Output();
-    out.WriteIndented(keyword, kMode);
-    out.Write(" = \n", kMode);
-    out.Indent();
-    out.WriteIndented("{\n", kMode);
-    out.Indent();
-    return 0;
-}
+int ZUN_kiSpeaker::WriteBlockOpen(const char* keyword) { return WriteEqualsBlockOpen(keyword); }
 
-int ZUN_kiSpeaker::BeginContinuation() {
-    Output().SetLinePrefix("\\ ");
-    return 0;
-}
+int ZUN_kiSpeaker::BeginContinuation() { return SetBackslashContinuation(true); }
 
-int ZUN_kiSpeaker::EndContinuation() {
-    Output().SetLinePrefix(nullptr);
-    return 0;
-}
+int ZUN_kiSpeaker::EndContinuation() { return SetBackslashContinuation(false); }
 
 // ---- Reading ----
 

@@ -46,15 +46,9 @@ int ZUN_neticaSpeaker::WriteBlockOpen(const char* keyword) {
     return 0;
 }
 
-int ZUN_neticaSpeaker::BeginContinuation() {
-    Output().SetLinePrefix("\\ ");
-    return 0;
-}
+int ZUN_neticaSpeaker::BeginContinuation() { return SetBackslashContinuation(true); }
 
-int ZUN_neticaSpeaker::EndContinuation() {
-    Output().SetLinePrefix(nullptr);
-    return 0;
-}
+int ZUN_neticaSpeaker::EndContinuation() { return SetBackslashContinuation(false); }
 
 int ZUN_neticaSpeaker::WriteNetwork() {
     ZUN_network& network = Network();
