@@ -141,6 +141,10 @@ protected:
     // Asks the lexer for the current token without consuming it.
     int FetchToken();
     void ConsumeToken();
+    // Passes over tokens up to and including the "}" that closes the next
+    // braced group (a "}" met before any "{" closes it too); true when the
+    // group closed, false when no further token could be had.
+    bool SkipBracedGroup();
     // Gives the token before the current one back (the lexer's StepBack); -2
     // with no lexer or at the oldest token kept.
     int StepBackToken();

@@ -133,21 +133,7 @@ int ZUN_kiSpeaker::ReadFile(const char* fileName) {
 }
 
 void ZUN_kiSpeaker::SkipGroup() {
-    int depth = 0;
-    while (FetchToken() == 0) {
-        const bool punctuator = GetTokenKind() == kPunctuator;
-        if (punctuator && IsCurrentToken("{")) {
-            ++depth;
-        } else if (punctuator && IsCurrentToken("}")) {
-            ConsumeToken();
-            if (--depth <= 0) {
-                MatchToken(kPunctuator, ";");
-                return;
-            }
-            continue;
-        }
-        ConsumeToken();
-    }
+    if (SkipBracedGroup()) MatchToken(kPunctuator, ";");
 }
 
 template <typename Statement>
