@@ -138,6 +138,19 @@ void ZUN_diagSession::AddMultiFaultRecord(int c, double measure) {
     adapter_->AddRecord(record, 0);
 }
 
+void ZUN_diagSession::RankByExpectedChange(double before, const std::function<double(int, int)>& after) {
+    for (int c : candidates_) {
+        if (c < 0) {
+            AddExcluded(c);
+            continue;
+        }
+        const ZUN_doubleMatrix q = *prior_.GetNode(c)->GetValue()->GetMatrix();
+        double expected = 0.0;
+        for (int j = 0; j < q.GetSize(); ++j) expected += q[j] * after(c, j);
+        AddMultiFaultRecord(c, std::fabs(before - expected));
+    }
+}
+
 int ZUN_diagSession::RankByDistance(int code) {
     if (adapter_->PursuedFaults().GetSize() == 0) return ZUN_OUT_OF_RANGE;
     PrepareMultiFault();
@@ -185,23 +198,15 @@ int ZUN_diagSession::RankByMarginals(int code) {
     std::vector<double> beliefs;
     PursuedBeliefs(prior_, beliefs);
     const double m0 = Certainty(code, beliefs);
-    for (int c : candidates_) {
-        if (c < 0) {
-            AddExcluded(c);
-            continue;
-        }
-        const ZUN_doubleMatrix q = *prior_.GetNode(c)->GetValue()->GetMatrix();
+    RankByExpectedChange(m0, [this, code, &beliefs](int c, int j) {
         ZUN_nodeVal& candidate = *trial_.GetNode(c)->GetValue();
-        double expected = 0.0;
-        for (int j = 0; j < q.GetSize(); ++j) {
-            candidate.SetEvidence(j);
-            trial_.UpdateBeliefs();
-            PursuedBeliefs(trial_, beliefs);
-            expected += q[j] * Certainty(code, beliefs);
-            candidate.ClearEvidence();
-        }
-        AddMultiFaultRecord(c, std::fabs(m0 - expected));
-    }
+        candidate.SetEvidence(j);
+        trial_.UpdateBeliefs();
+        PursuedBeliefs(trial_, beliefs);
+        const double certainty = Certainty(code, beliefs);
+        candidate.ClearEvidence();
+        return certainty;
+    });
     return 0;
 }
 
@@ -239,19 +244,10 @@ int ZUN_diagSession::RankByApproximateJoint(int code) {
     PrepareMultiFault();
     const int mode = static_cast<int>(ModeOf(code));
     const double h0 = ApproximateJointEntropy(prior_, mode);
-    for (int c : candidates_) {
-        if (c < 0) {
-            AddExcluded(c);
-            continue;
-        }
-        const ZUN_doubleMatrix q = *prior_.GetNode(c)->GetValue()->GetMatrix();
-        double expected = 0.0;
-        for (int j = 0; j < q.GetSize(); ++j) {
-            UpdateTrial(c, j);
-            expected += q[j] * ApproximateJointEntropy(trial_, mode);
-        }
-        AddMultiFaultRecord(c, std::fabs(h0 - expected));
-    }
+    RankByExpectedChange(h0, [this, mode](int c, int j) {
+        UpdateTrial(c, j);
+        return ApproximateJointEntropy(trial_, mode);
+    });
     return 0;
 }
 
@@ -338,15 +334,6 @@ int ZUN_diagSession::RankByJoint(int code) {
 
     const int mode = static_cast<int>(ModeOf(code));
     const double h0 = ExactJointEntropy(-1, 0, mode);
-    for (int c : candidates_) {
-        if (c < 0) {
-            AddExcluded(c);
-            continue;
-        }
-        const ZUN_doubleMatrix q = *prior_.GetNode(c)->GetValue()->GetMatrix();
-        double expected = 0.0;
-        for (int j = 0; j < q.GetSize(); ++j) expected += q[j] * ExactJointEntropy(c, j, mode);
-        AddMultiFaultRecord(c, std::fabs(h0 - expected));
-    }
+    RankByExpectedChange(h0, [this, mode](int c, int j) { return ExactJointEntropy(c, j, mode); });
     return 0;
 }

@@ -10,6 +10,7 @@
 // the model at every ranking.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,10 @@ private:
     // The record of the marginal and joint families: cost from the first
     // cell of the prior network's cost table, no data.
     void AddMultiFaultRecord(int c, double measure);
+    // One record per candidate (an excluded one for a negative handle): the
+    // measure is |before - sum over j of P(outcome j) * after(c, j)|, with
+    // P from the candidate's prior beliefs.
+    void RankByExpectedChange(double before, const std::function<double(int, int)>& after);
 
     std::unique_ptr<ZUN_diagSessionAdapter> adapter_;
     ZUN_network prior_;

@@ -64,6 +64,22 @@ void ZUN_fileFormat::CloseLexer() {
 
 int ZUN_fileFormat::StepBackToken() { return lexer_ ? lexer_->StepBack() : ZUN_OUT_OF_RANGE; }
 
+bool ZUN_fileFormat::SkipBracedGroup() {
+    int depth = 0;
+    while (FetchToken() == 0) {
+        const bool punctuator = GetTokenKind() == ZUN_TOKEN_PUNCTUATOR;
+        if (punctuator && IsCurrentToken("{")) {
+            ++depth;
+        } else if (punctuator && IsCurrentToken("}")) {
+            ConsumeToken();
+            if (--depth <= 0) return true;
+            continue;
+        }
+        ConsumeToken();
+    }
+    return false;
+}
+
 int ZUN_fileFormat::FetchToken() {
     if (!lexer_) return ZUN_OUT_OF_RANGE;
     ZUN_token token;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -140,10 +141,30 @@ protected:
     // Asks the lexer for the current token without consuming it.
     int FetchToken();
     void ConsumeToken();
+    // Passes over tokens up to and including the "}" that closes the next
+    // braced group (a "}" met before any "{" closes it too); true when the
+    // group closed, false when no further token could be had.
+    bool SkipBracedGroup();
     // Gives the token before the current one back (the lexer's StepBack); -2
     // with no lexer or at the oldest token kept.
     int StepBackToken();
     ZUN_textFile& Output() { return output_; }
+    // 0 when no node holds a multi-attribute utility definition, which the
+    // format cannot hold; otherwise ZUN_OUT_OF_RANGE, logged as
+    // "ERROR: This Network cannot be saved in <formatName> format".
+    int RefuseMauNodes(const char* formatName);
+    // Opens the output at fileName with the indentation width, writes it by
+    // write and finishes the file; a write stopped part way closes the output,
+    // which leaves the file as it was. The open's or write's status.
+    int WriteOutputFile(const char* fileName, int indentWidth, const std::function<int()>& write);
+    // The block opening of the formats that write "keyword = {": nothing
+    // for a null keyword; else the keyword at the indentation, " = " and a
+    // line end, one level in, "{" and a line end, one more level in. 0.
+    int WriteEqualsBlockOpen(const char* keyword);
+    // The continuation of the formats that mark continued lines with a
+    // backslash: on, the output's line prefix becomes "\ "; off, it becomes
+    // empty. 0.
+    int SetBackslashContinuation(bool on);
     // Keyword and punctuator comparisons by case (the default) or ignoring it.
     void SetExactCase(bool exact) { exactCase_ = exact ? 1 : 0; }
     // Token text against word by the case flag.

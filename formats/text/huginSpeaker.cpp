@@ -423,20 +423,9 @@ void ZUN_huginSpeaker::NormalizeTables() {
 // ============================== Writing ==============================
 
 int ZUN_huginSpeaker::WriteFile(const char* fileName) {
-    ZUN_network& network = Network();
-    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
-        if (network.GetNode(h)->GetDefinition()->GetType() == ZUN_MAU)
-            return network.Logger().LogError(ZUN_OUT_OF_RANGE, "ERROR: This Network cannot be saved in Hugin format",
-                                             nullptr);
-    }
-    const int opened = Output().Open(fileName, ZUN_textFile::kWriteMode, &network.Logger());
-    if (opened != 0) return opened;
-    Output().SetIndentWidth(kIndentWidth);
-    const int status = WriteNetwork();
-    if (status == 0) return Output().Finish();
-    // A write stopped part way leaves the file as it was before.
-    Output().Close();
-    return status;
+    const int refused = RefuseMauNodes("Hugin");
+    if (refused != 0) return refused;
+    return WriteOutputFile(fileName, kIndentWidth, [this] { return WriteNetwork(); });
 }
 
 int ZUN_huginSpeaker::WriteNetwork() {

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kMode = ZUN_fileFormat::kWriteMode;
 constexpr int kPunctuator = ZUN_TOKEN_PUNCTUATOR;
 constexpr int kIdentifier = ZUN_TOKEN_IDENTIFIER;
 constexpr int kString = ZUN_TOKEN_STRING;
@@ -99,26 +98,11 @@ int ZUN_kiSpeaker::ReadBlockOpen(const char* keyword) {
     return ExpectToken(kPunctuator, "{");
 }
 
-int ZUN_kiSpeaker::WriteBlockOpen(const char* keyword) {
-    if (keyword == nullptr) return 0;
-    ZUN_textFile& out = Output();
-    out.WriteIndented(keyword, kMode);
-    out.Write(" = \n", kMode);
-    out.Indent();
-    out.WriteIndented("{\n", kMode);
-    out.Indent();
-    return 0;
-}
+int ZUN_kiSpeaker::WriteBlockOpen(const char* keyword) { return WriteEqualsBlockOpen(keyword); }
 
-int ZUN_kiSpeaker::BeginContinuation() {
-    Output().SetLinePrefix("\\ ");
-    return 0;
-}
+int ZUN_kiSpeaker::BeginContinuation() { return SetBackslashContinuation(true); }
 
-int ZUN_kiSpeaker::EndContinuation() {
-    Output().SetLinePrefix(nullptr);
-    return 0;
-}
+int ZUN_kiSpeaker::EndContinuation() { return SetBackslashContinuation(false); }
 
 // ---- Reading ----
 
@@ -149,21 +133,7 @@ int ZUN_kiSpeaker::ReadFile(const char* fileName) {
 }
 
 void ZUN_kiSpeaker::SkipGroup() {
-    int depth = 0;
-    while (FetchToken() == 0) {
-        const bool punctuator = GetTokenKind() == kPunctuator;
-        if (punctuator && IsCurrentToken("{")) {
-            ++depth;
-        } else if (punctuator && IsCurrentToken("}")) {
-            ConsumeToken();
-            if (--depth <= 0) {
-                MatchToken(kPunctuator, ";");
-                return;
-            }
-            continue;
-        }
-        ConsumeToken();
-    }
+    if (SkipBracedGroup()) MatchToken(kPunctuator, ";");
 }
 
 template <typename Statement>

@@ -72,20 +72,7 @@ void ZUN_microsoftSpeaker::ReadObjects() {
     }
 }
 
-void ZUN_microsoftSpeaker::SkipGroup() {
-    int depth = 0;
-    while (FetchToken() == 0) {
-        const bool punctuator = GetTokenKind() == kPunctuator;
-        if (punctuator && IsCurrentToken("{")) {
-            ++depth;
-        } else if (punctuator && IsCurrentToken("}")) {
-            ConsumeToken();
-            if (--depth <= 0) return;
-            continue;
-        }
-        ConsumeToken();
-    }
-}
+void ZUN_microsoftSpeaker::SkipGroup() { SkipBracedGroup(); }
 
 // ---- Node declarations ----
 

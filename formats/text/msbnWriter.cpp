@@ -38,13 +38,8 @@ std::string Real(double value) {
 int ZUN_microsoftSpeaker::WriteFile(const char* fileName) {
     ZUN_network& network = Network();
     // Everything the format cannot hold is refused before the file is opened.
-    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
-        const ZUN_node& node = *network.GetNode(h);
-        const int type = node.GetDefinition()->GetType();
-        if (type == ZUN_MAU)
-            return network.Logger().LogError(ZUN_OUT_OF_RANGE,
-                                             "ERROR: This Network cannot be saved in Microsotf format", nullptr);
-    }
+    const int refused = RefuseMauNodes("Microsotf");
+    if (refused != 0) return refused;
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
         const ZUN_node& node = *network.GetNode(h);
         const int type = node.GetDefinition()->GetType();
@@ -52,13 +47,7 @@ int ZUN_microsoftSpeaker::WriteFile(const char* fileName) {
             return network.Logger().LogFormat(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Node type not supported by MSBN",
                                               IdOr(node.GetId(), "_Unnamed_Node_"));
     }
-    const int opened = Output().Open(fileName, ZUN_textFile::kWriteMode, &network.Logger());
-    if (opened != 0) return opened;
-    Output().SetIndentWidth(kIndentWidth);
-    const int status = WriteNetwork();
-    if (status == 0) return Output().Finish();
-    Output().Close();  // a write stopped part way leaves the file as it was
-    return status;
+    return WriteOutputFile(fileName, kIndentWidth, [this] { return WriteNetwork(); });
 }
 
 int ZUN_microsoftSpeaker::WriteNetwork() {

@@ -32,19 +32,9 @@ const char* IdOr(const char* id, const char* placeholder) {
 }  // namespace
 
 int ZUN_neticaSpeaker::WriteFile(const char* fileName) {
-    ZUN_network& network = Network();
-    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
-        if (network.GetNode(h)->GetDefinition()->GetType() == ZUN_MAU)
-            return network.Logger().LogError(ZUN_OUT_OF_RANGE, "ERROR: This Network cannot be saved in Netica format",
-                                             nullptr);
-    }
-    const int opened = Output().Open(fileName, ZUN_textFile::kWriteMode, &network.Logger());
-    if (opened != 0) return opened;
-    Output().SetIndentWidth(kIndentWidth);
-    const int status = WriteNetwork();
-    if (status == 0) return Output().Finish();
-    Output().Close();  // a write stopped part way leaves the file as it was
-    return status;
+    const int refused = RefuseMauNodes("Netica");
+    if (refused != 0) return refused;
+    return WriteOutputFile(fileName, kIndentWidth, [this] { return WriteNetwork(); });
 }
 
 int ZUN_neticaSpeaker::WriteBlockOpen(const char* keyword) {
@@ -56,15 +46,9 @@ int ZUN_neticaSpeaker::WriteBlockOpen(const char* keyword) {
     return 0;
 }
 
-int ZUN_neticaSpeaker::BeginContinuation() {
-    Output().SetLinePrefix("\\ ");
-    return 0;
-}
+int ZUN_neticaSpeaker::BeginContinuation() { return SetBackslashContinuation(true); }
 
-int ZUN_neticaSpeaker::EndContinuation() {
-    Output().SetLinePrefix(nullptr);
-    return 0;
-}
+int ZUN_neticaSpeaker::EndContinuation() { return SetBackslashContinuation(false); }
 
 int ZUN_neticaSpeaker::WriteNetwork() {
     ZUN_network& network = Network();

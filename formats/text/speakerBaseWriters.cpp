@@ -69,6 +69,11 @@ int ZUN_fileFormat::BeginContinuation() { return 0; }
 
 int ZUN_fileFormat::EndContinuation() { return 0; }
 
+int ZUN_fileFormat::SetBackslashContinuation(bool on) {
+    output_.SetLinePrefix(on ? "\\ " : nullptr);
+    return 0;
+}
+
 // ---- Lists ----
 
 int ZUN_fileFormat::WriteIdList(const ZUN_stringArray& list, int) {
@@ -218,6 +223,16 @@ int ZUN_fileFormat::WriteKeywordIntList(const char* name, const ZUN_intArray& li
 // ---- Blocks ----
 
 int ZUN_fileFormat::WriteBlockOpen(const char*) { return 0; }
+
+int ZUN_fileFormat::WriteEqualsBlockOpen(const char* keyword) {
+    if (keyword == nullptr) return 0;
+    output_.WriteIndented(keyword, kMode);
+    output_.Write(" = \n", kMode);
+    output_.Indent();
+    output_.WriteIndented("{\n", kMode);
+    output_.Indent();
+    return 0;
+}
 
 int ZUN_fileFormat::WriteBlockClose() {
     output_.Unindent();

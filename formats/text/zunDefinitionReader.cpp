@@ -257,15 +257,5 @@ int ZUN_zunSpeaker::ReadCostStatement(ZUN_node& node) {
         if (status != 0) return status;
         return ReportError(node.SetCost(costs), nullptr);
     }
-    ZUN_stringArray parents;
-    status = ReadIdList(parents);
-    if (status != 0) return status;
-    ZUN_network& network = Network();
-    for (int i = 0; i < parents.GetSize(); ++i) {
-        const char* parent = parents.GetString(i);
-        const int arc = network.AddArc(network.FindNode(parent), node.GetHandle(), ZUN_network::ARC_LAYER_COST);
-        if (arc != 0)
-            ReportErrorf(arc, "ERROR: Couldn't add cost arc from node [%s] to node [%s]", parent, node.GetId());
-    }
-    return 0;
+    return ReadParentList(node, ZUN_network::ARC_LAYER_COST, "cost ");
 }

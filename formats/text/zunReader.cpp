@@ -357,15 +357,19 @@ int ZUN_zunSpeaker::ReadParents(ZUN_node& node) {
     ConsumeToken();  // PARENTS
     int status = ExpectToken(kPunctuator, "=");
     if (status != 0) return status;
+    return ReadParentList(node, ZUN_network::ARC_LAYER_NORMAL, "");
+}
+
+int ZUN_zunSpeaker::ReadParentList(ZUN_node& node, int layer, const char* arcKind) {
     ZUN_stringArray parents;
-    status = ReadIdList(parents);
+    const int status = ReadIdList(parents);
     if (status != 0) return status;
     ZUN_network& network = Network();
     for (int i = 0; i < parents.GetSize(); ++i) {
         const char* parent = parents.GetString(i);
-        const int arc = network.AddArc(network.FindNode(parent), node.GetHandle(), ZUN_network::ARC_LAYER_NORMAL);
+        const int arc = network.AddArc(network.FindNode(parent), node.GetHandle(), layer);
         if (arc != 0)
-            ReportErrorf(arc, "ERROR: Couldn't add arc from node [%s] to node [%s]", parent, node.GetId());
+            ReportErrorf(arc, "ERROR: Couldn't add %sarc from node [%s] to node [%s]", arcKind, parent, node.GetId());
     }
     return 0;
 }

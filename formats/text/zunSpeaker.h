@@ -65,6 +65,10 @@ private:
     int ReadNodeStatement(ZUN_node& node);
     int ReadType(ZUN_node& node);
     int ReadParents(ZUN_node& node);
+    // After "=": the identifier list, each listed node made a parent of node
+    // in the arc layer; an arc that cannot be added is reported as a
+    // "<arcKind>arc" (arcKind "" or "cost ") and the list goes on.
+    int ReadParentList(ZUN_node& node, int layer, const char* arcKind);
     // ---- (zunDefinitionReader.cpp) ----
     int ReadDefinitionStatement(ZUN_node& node);
     int ReadProbabilities(ZUN_node& node, const ZUN_doubleArray& values);

@@ -54,26 +54,11 @@ int ZUN_zunSpeaker::WriteFile(const char* fileName) {
     return status;
 }
 
-int ZUN_zunSpeaker::WriteBlockOpen(const char* keyword) {
-    if (keyword == nullptr) return 0;
-    ZUN_textFile& out = Output();
-    out.WriteIndented(keyword, kMode);
-    out.Write(" = \n", kMode);
-    out.Indent();
-    out.WriteIndented("{\n", kMode);
-    out.Indent();
-    return 0;
-}
+int ZUN_zunSpeaker::WriteBlockOpen(const char* keyword) { return WriteEqualsBlockOpen(keyword); }
 
-int ZUN_zunSpeaker::BeginContinuation() {
-    Output().SetLinePrefix("\\ ");
-    return 0;
-}
+int ZUN_zunSpeaker::BeginContinuation() { return SetBackslashContinuation(true); }
 
-int ZUN_zunSpeaker::EndContinuation() {
-    Output().SetLinePrefix(nullptr);
-    return 0;
-}
+int ZUN_zunSpeaker::EndContinuation() { return SetBackslashContinuation(false); }
 
 void ZUN_zunSpeaker::OpenObject(const char* word, const char* id) {
     ZUN_textFile& out = Output();

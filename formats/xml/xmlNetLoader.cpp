@@ -73,6 +73,20 @@ void XmlNetLoader::ReadIntItem(IXmlReader& reader, std::vector<int>& list) {
     list.push_back(static_cast<int>(value));
 }
 
+bool XmlNetLoader::ReadAdderFunction(IXmlReader& reader) {
+    std::string function;
+    reader.GetAttribute("function", function);
+    if (function.empty() || function == "average") {
+        adderFunction_ = 0;
+    } else if (function == "singlefault") {
+        adderFunction_ = 1;
+    } else {
+        ReportErrorWithDetail(reader, "Invalid noisy adder function", function);
+        return false;
+    }
+    return true;
+}
+
 void XmlNetLoader::ResetNodeData() {
     stateIds_.clear();
     stateLabels_.clear();

@@ -70,6 +70,9 @@ private:
     void ReadDoubleItem(IXmlReader& reader, std::vector<double>& list);
     void ReadIntItem(IXmlReader& reader, std::vector<int>& list);
     void ResetNodeData();
+    // The "function" attribute of a Noisy Adder element: absent or "average"
+    // is 0, "singlefault" 1; anything else is reported and false returned.
+    bool ReadAdderFunction(IXmlReader& reader);
 
     // Document and network level (xmlNetLoader.cpp).
     void OnRootStart(IXmlReader& reader);

@@ -63,13 +63,7 @@ void XmlNetLoader::OnTemporalStart(IXmlReader& reader) {
         return reader.ReportError(
             ("Invalid temporal order: " + std::to_string(temporalOrder_) + ", positive value expected").c_str());
     definition_ = network_.GetNode(node_)->GetDefinition();
-    if (definition_->GetType() == ZUN_NOISY_ADDER) {
-        std::string function;
-        reader.GetAttribute("function", function);
-        if (function.empty() || function == "average") adderFunction_ = 0;
-        else if (function == "singlefault") adderFunction_ = 1;
-        else return ReportErrorWithDetail(reader, "Invalid noisy adder function", function);
-    }
+    if (definition_->GetType() == ZUN_NOISY_ADDER && !ReadAdderFunction(reader)) return;
     ResetNodeData();
 }
 

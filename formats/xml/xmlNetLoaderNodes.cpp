@@ -74,13 +74,7 @@ void XmlNetLoader::CreateNode(IXmlReader& reader, int type) {
         node.SetRanked(ranked ? 1 : 0);
         node.SetMandatory(mandatory ? 1 : 0);
     }
-    if (type == ZUN_NOISY_ADDER) {
-        std::string function;
-        reader.GetAttribute("function", function);
-        if (function.empty() || function == "average") adderFunction_ = 0;
-        else if (function == "singlefault") adderFunction_ = 1;
-        else return ReportErrorWithDetail(reader, "Invalid noisy adder function", function);
-    }
+    if (type == ZUN_NOISY_ADDER && !ReadAdderFunction(reader)) return;
     ResetNodeData();
 }
 

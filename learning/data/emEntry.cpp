@@ -23,6 +23,54 @@ bool IsFixed(const std::vector<int>& fixedNodes, int h) {
     return false;
 }
 
+// What the network's definitions allow: whether no node / every node holds an
+// equation, and the first node EM cannot learn (a deterministic or Noisy Adder
+// node that is not fixed, or a definition of another type), which rules out
+// both the discrete and the continuous algorithm.
+struct NetworkKinds {
+    bool noEquation = true;
+    bool allEquation = true;
+    int refusedNode = -1;
+    bool refusedUnsupported = false;
+};
+
+NetworkKinds ClassifyNetwork(ZUN_network& network, const std::vector<int>& fixedNodes) {
+    NetworkKinds kinds;
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+        const int type = network.GetNode(h)->GetDefinition()->GetType();
+        if (type == kEquationType) {
+            kinds.noEquation = false;
+        } else if (type == ZUN_CPT || type == ZUN_NOISY_MAX) {
+            kinds.allEquation = false;
+        } else if (type == ZUN_TRUTHTABLE || type == kNoisyAdderType) {
+            kinds.allEquation = false;
+            if (!IsFixed(fixedNodes, h)) {
+                kinds.noEquation = false;
+                if (kinds.refusedNode < 0) kinds.refusedNode = h;
+            }
+        } else {
+            kinds.noEquation = kinds.allEquation = false;
+            if (kinds.refusedNode < 0) {
+                kinds.refusedNode = h;
+                kinds.refusedUnsupported = true;
+            }
+        }
+    }
+    return kinds;
+}
+
+// Whether every matched column (of those inside the data set) is discrete,
+// and whether every one is continuous.
+void ClassifyColumns(const ZUN_dataset& data, const std::vector<ZUN_dataMatch>& matching, bool& allDiscrete,
+                     bool& allContinuous) {
+    allDiscrete = true;
+    allContinuous = true;
+    for (const ZUN_dataMatch& m : matching) {
+        if (m.column < 0 || m.column >= data.GetNumberOfVariables()) continue;
+        (data.IsDiscrete(m.column) ? allContinuous : allDiscrete) = false;
+    }
+}
+
 }  // namespace
 
 int ZUN_em::SetEqSampleSize(float size) {
@@ -74,31 +122,20 @@ int ZUN_em::Learn(const ZUN_dataset& data, ZUN_network& network, const std::vect
     const int fixedStatus = CheckFixedNodes(network, fixedNodes);
     if (fixedStatus != ZUN_OK) return fixedStatus;
 
-    bool noEquation = true;
-    bool allEquation = true;
-    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
-        const int type = network.GetNode(h)->GetDefinition()->GetType();
-        if (type == kEquationType) {
-            noEquation = false;
-        } else if (type == ZUN_CPT || type == ZUN_NOISY_MAX) {
-            allEquation = false;
-        } else if (type == ZUN_TRUTHTABLE || type == kNoisyAdderType) {
-            if (!IsFixed(fixedNodes, h))
-                return network.Logger().LogError(
-                    ZUN_WRONG_NODE_TYPE, "EM: non-fixed deterministic and Noisy Adder nodes not supported", nullptr);
-            allEquation = false;
-        } else {
-            const std::string text =
-                std::string("EM: node '") + network.GetNode(h)->GetId() + "' is of unsupported type";
-            return network.Logger().LogError(ZUN_WRONG_NODE_TYPE, text.c_str(), nullptr);
-        }
+    const NetworkKinds kinds = ClassifyNetwork(network, fixedNodes);
+    if (kinds.refusedNode >= 0 && !kinds.refusedUnsupported)
+        return network.Logger().LogError(ZUN_WRONG_NODE_TYPE,
+                                         "EM: non-fixed deterministic and Noisy Adder nodes not supported", nullptr);
+    if (kinds.refusedNode >= 0) {
+        const std::string text =
+            std::string("EM: node '") + network.GetNode(kinds.refusedNode)->GetId() + "' is of unsupported type";
+        return network.Logger().LogError(ZUN_WRONG_NODE_TYPE, text.c_str(), nullptr);
     }
+    const bool noEquation = kinds.noEquation;
+    const bool allEquation = kinds.allEquation;
     bool allDiscrete = true;
     bool allContinuous = true;
-    for (const ZUN_dataMatch& m : matching) {
-        if (m.column < 0 || m.column >= data.GetNumberOfVariables()) continue;
-        (data.IsDiscrete(m.column) ? allContinuous : allDiscrete) = false;
-    }
+    ClassifyColumns(data, matching, allDiscrete, allContinuous);
     if (noEquation && allDiscrete) return LearnDiscrete(data, network, matching, fixedNodes, score, progress);
     if (allEquation && allContinuous) return LearnContinuous(data, network, matching, fixedNodes, score);
     return network.Logger().LogError(
@@ -114,27 +151,12 @@ int ZUN_em::LearnWithRate(const ZUN_dataset& data, ZUN_network& network, const s
                           const std::vector<int>& fixedNodes, double* score, ZUN_progress* progress) const {
     const int fixedStatus = CheckFixedNodes(network, fixedNodes);
     if (fixedStatus != ZUN_OK) return fixedStatus;
-    bool noEquation = true;
-    bool allEquation = true;
-    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
-        const int type = network.GetNode(h)->GetDefinition()->GetType();
-        if (type == kEquationType) {
-            noEquation = false;
-        } else if (type == ZUN_CPT || type == ZUN_NOISY_MAX) {
-            allEquation = false;
-        } else if (type == ZUN_TRUTHTABLE || type == kNoisyAdderType) {
-            allEquation = false;
-            if (!IsFixed(fixedNodes, h)) noEquation = false;
-        } else {
-            noEquation = allEquation = false;
-        }
-    }
+    const NetworkKinds kinds = ClassifyNetwork(network, fixedNodes);
+    const bool noEquation = kinds.noEquation;
+    const bool allEquation = kinds.allEquation;
     bool allDiscrete = true;
     bool allContinuous = true;
-    for (const ZUN_dataMatch& m : matching) {
-        if (m.column < 0 || m.column >= data.GetNumberOfVariables()) continue;
-        (data.IsDiscrete(m.column) ? allContinuous : allDiscrete) = false;
-    }
+    ClassifyColumns(data, matching, allDiscrete, allContinuous);
     if (noEquation && allDiscrete) return LearnDiscreteWithRate(data, network, matching, fixedNodes, score, progress);
     if (allEquation && allContinuous) return LearnContinuous(data, network, matching, fixedNodes, score);
     return network.Logger().LogError(

@@ -7,6 +7,7 @@
 #include "core/status.h"
 #include "learning/data/dataset.h"
 #include "learning/data/estimateCpt.h"
+#include "learning/structure/discreteDataCheck.h"
 #include "network/gridLayoutParams.h"
 #include "network/network.h"
 
@@ -17,22 +18,7 @@ bool Continue(ZUN_progress* progress, const char* text) { return !progress || pr
 }  // namespace
 
 int ZUN_bayesianSearch::CheckData(ZUN_network& network, const ZUN_dataset& data) const {
-    ZUN_logger& log = network.Logger();
-    if (data.GetNumberOfVisibleRecords() < 3)
-        return log.LogError(ZUN_GENERAL_ERROR, "BS: too few data points (at least 3 needed)\n", nullptr);
-    if (data.GetNumberOfVariables() < 2)
-        return log.LogError(ZUN_GENERAL_ERROR, "BS: too few variables (at least 2 needed)\n", nullptr);
-    for (int v = 0; v < data.GetNumberOfVariables(); ++v) {
-        const char* message = data.HasMissingValues(v) ? "missing values not allowed"
-                              : !data.IsDiscrete(v)    ? "continous variables not allowed"
-                              : data.IsConstant(v)     ? "constant values not allowed"
-                                                       : nullptr;
-        if (message) {
-            const std::string text = std::string("BS: ") + message + "; variable: " + data.GetVariableId(v);
-            return log.LogError(ZUN_GENERAL_ERROR, text.c_str(), nullptr);
-        }
-    }
-    return ZUN_OK;
+    return CheckDiscreteLearningData(network.Logger(), data, "BS");
 }
 
 void ZUN_bayesianSearch::BuildArcConstraints(const ZUN_dataset& data, std::vector<std::uint8_t>& k) const {

@@ -13,6 +13,7 @@
 #include "learning/data/dataset.h"
 #include "learning/data/estimateCpt.h"
 #include "learning/structure/countsTree.h"
+#include "learning/structure/discreteDataCheck.h"
 #include "network/network.h"
 
 namespace {
@@ -28,21 +29,7 @@ int ZUN_tan::CheckData(ZUN_network& net, const ZUN_dataset& data, int& classInde
         const std::string text = "TAN: class variable not found - " + classVariableId;
         return log.LogError(ZUN_ILLEGAL_IDENTIFIER, text.c_str(), nullptr);
     }
-    if (data.GetNumberOfVisibleRecords() < 3)
-        return log.LogError(ZUN_GENERAL_ERROR, "TAN: too few data points (at least 3 needed)\n", nullptr);
-    if (data.GetNumberOfVariables() < 2)
-        return log.LogError(ZUN_GENERAL_ERROR, "TAN: too few variables (at least 2 needed)\n", nullptr);
-    for (int v = 0; v < data.GetNumberOfVariables(); ++v) {
-        const char* message = data.HasMissingValues(v) ? "missing values not allowed"
-                              : !data.IsDiscrete(v)    ? "continous variables not allowed"
-                              : data.IsConstant(v)     ? "constant values not allowed"
-                                                       : nullptr;
-        if (message) {
-            const std::string text = std::string("TAN: ") + message + "; variable: " + data.GetVariableId(v);
-            return log.LogError(ZUN_GENERAL_ERROR, text.c_str(), nullptr);
-        }
-    }
-    return ZUN_OK;
+    return CheckDiscreteLearningData(log, data, "TAN");
 }
 
 void ZUN_tan::ComputeMutualInformation(const ZUN_dataset& data, int classIndex,
