@@ -138,22 +138,8 @@ void BM_Propagate(benchmark::State& state) {
     Slices(state);
 }
 
-void BM_UnrolledUpdate(benchmark::State& state) {
-    Unrolled work(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        const int status = work.out.UpdateBeliefs();
-        if (status != 0) {
-            const std::string message = "update failed with " + std::to_string(status);
-            state.SkipWithError(message.c_str());
-            return;
-        }
-    }
-    Slices(state);
-}
-
-void BM_DynamicUpdate(benchmark::State& state) {
-    ZUN_network net;
-    BuildDynamicNetwork(net, static_cast<int>(state.range(0)));
+// Times UpdateBeliefs of net, reporting a failed update as the run's error.
+void TimeUpdates(benchmark::State& state, ZUN_network& net) {
     for (auto _ : state) {
         const int status = net.UpdateBeliefs();
         if (status != 0) {
@@ -163,6 +149,17 @@ void BM_DynamicUpdate(benchmark::State& state) {
         }
     }
     Slices(state);
+}
+
+void BM_UnrolledUpdate(benchmark::State& state) {
+    Unrolled work(static_cast<int>(state.range(0)));
+    TimeUpdates(state, work.out);
+}
+
+void BM_DynamicUpdate(benchmark::State& state) {
+    ZUN_network net;
+    BuildDynamicNetwork(net, static_cast<int>(state.range(0)));
+    TimeUpdates(state, net);
 }
 
 // The same with every third slice of the last plate node observed: with
@@ -171,15 +168,7 @@ void BM_DynamicUpdate(benchmark::State& state) {
 void BM_DynamicUpdateWithEvidence(benchmark::State& state) {
     ZUN_network net;
     BuildDynamicNetwork(net, static_cast<int>(state.range(0)), true);
-    for (auto _ : state) {
-        const int status = net.UpdateBeliefs();
-        if (status != 0) {
-            const std::string message = "update failed with " + std::to_string(status);
-            state.SkipWithError(message.c_str());
-            return;
-        }
-    }
-    Slices(state);
+    TimeUpdates(state, net);
 }
 
 void SliceCounts(benchmark::internal::Benchmark* b) {
