@@ -67,16 +67,21 @@ OracleEvidence ObserveRandomly(ZUN_network& net, std::uint64_t seed) {
 }
 
 // Id 9 on singly connected networks with a propagation length of at least
-// the node count is exact: it agrees with clustering to 1e-10.
+// the component's node count is exact: it agrees with clustering to 1e-10.
+// Virtual evidence enters the component as one extra observed child, so it
+// counts as a node; one iteration fewer is not enough on some chains.
 TEST(PropagationOnly, ExactOnSinglyConnectedNetworks) {
-    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ZUN_network net;
         const int n = 1 + static_cast<int>(seed % 12);
         BuildPolytree(net, n, seed);
         ObserveRandomly(net, seed);
+        int virtualChildren = 0;
+        for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
+            virtualChildren += net.GetNode(h)->GetValue()->HasFlags(ZUN_VALUE_VIRTUAL) ? 1 : 0;
         ZUN_episParams params;
-        params.proplen = n + static_cast<int>(seed % 3);
+        params.proplen = n + virtualChildren;
         ASSERT_EQ(0, net.SetEpisParams(params));
         ASSERT_EQ(ZUN_OK, Update(net, 0));
         const auto exact = sampling_test::ReadBeliefs(net);
