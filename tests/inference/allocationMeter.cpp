@@ -25,6 +25,7 @@ struct Counters {
     std::atomic<std::size_t> peak{0};
     std::atomic<std::size_t> largest{0};
     std::atomic<std::size_t> cap{0};
+    std::atomic<std::size_t> requests{0};
 };
 
 // Constant-initialised, so it is ready before any static constructor allocates.
@@ -41,6 +42,7 @@ void RaiseTo(std::atomic<std::size_t>& counter, std::size_t value) {
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
 void* Allocate(std::size_t size) {
+    counters.requests.fetch_add(1, std::memory_order_relaxed);
     RaiseTo(counters.largest, size);
     const std::size_t cap = counters.cap.load(std::memory_order_relaxed);
     if ((cap != 0 && size > cap) || size > static_cast<std::size_t>(-1) - kHeader) throw std::bad_alloc();
@@ -86,7 +88,9 @@ namespace allocation_meter {
 
 bool Available() { return VELOM_ALLOCATION_METER != 0; }
 
-Scope::Scope(std::size_t cap) : start_(counters.live.load(std::memory_order_relaxed)) {
+Scope::Scope(std::size_t cap)
+    : start_(counters.live.load(std::memory_order_relaxed)),
+      startRequests_(counters.requests.load(std::memory_order_relaxed)) {
     counters.peak.store(start_, std::memory_order_relaxed);
     counters.largest.store(0, std::memory_order_relaxed);
     counters.cap.store(cap, std::memory_order_relaxed);
@@ -97,5 +101,12 @@ Scope::~Scope() { counters.cap.store(0, std::memory_order_relaxed); }
 std::size_t Scope::PeakAboveStart() const { return counters.peak.load(std::memory_order_relaxed) - start_; }
 
 std::size_t Scope::LargestRequest() const { return counters.largest.load(std::memory_order_relaxed); }
+
+std::ptrdiff_t Scope::LiveAboveStart() const {
+    return static_cast<std::ptrdiff_t>(counters.live.load(std::memory_order_relaxed)) -
+           static_cast<std::ptrdiff_t>(start_);
+}
+
+std::size_t Scope::Requests() const { return counters.requests.load(std::memory_order_relaxed) - startRequests_; }
 
 }  // namespace allocation_meter

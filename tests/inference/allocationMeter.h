@@ -26,9 +26,14 @@ public:
     std::size_t PeakAboveStart() const;
     // Largest single request, refused ones included.
     std::size_t LargestRequest() const;
+    // Bytes live now beyond (or, negative, below) those live at construction.
+    std::ptrdiff_t LiveAboveStart() const;
+    // Requests made since construction, refused ones included.
+    std::size_t Requests() const;
 
 private:
     std::size_t start_;
+    std::size_t startRequests_;
 };
 
 }  // namespace allocation_meter
