@@ -3,12 +3,16 @@
 //    hugin-bnlearn/mildew.net and hugin/barley.net into a fresh network;
 //    counter ratio_to_fgets: the read time over the time of reading the same
 //    file line by line with fgets into a 32,000-byte buffer, both measured in
-//    the same run (the lexer reads its lines into a buffer of that size).
+//    the same run (the lexer reads its lines into a buffer of that size);
+//    counter ratio_to_strtod: the read time over an fgets pass that also
+//    converts every number of the file with strtod, the floor of any reader
+//    that converts its numbers with the C library.
 // A file that is absent or fails to read is skipped with an error.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,15 +26,29 @@ const std::string kNetworksDir = std::string(VELOM_SHARED_DATA_DIR) + "/networks
 const char* const kFiles[] = {"msbn/barley.dsc", "msbn/pathfinder.dsc", "hugin-bnlearn/mildew.net",
                               "hugin/barley.net"};
 
-// Seconds of one fgets pass over the file; negative when it cannot be opened.
-double FgetsSeconds(const std::string& path, long long& bytes) {
+// Seconds of one fgets pass over the file, with every number (a digit, '.'
+// or '-' starts one) converted by strtod when convert is set; negative when
+// it cannot be opened.
+double FgetsSeconds(const std::string& path, long long& bytes, bool convert = false) {
     std::FILE* file = std::fopen(path.c_str(), "r");
     if (file == nullptr) return -1.0;
     std::vector<char> line(32000);
     bytes = 0;
     const Clock::time_point start = Clock::now();
-    while (std::fgets(line.data(), static_cast<int>(line.size()), file) != nullptr)
+    double sum = 0.0;
+    while (std::fgets(line.data(), static_cast<int>(line.size()), file) != nullptr) {
         bytes += static_cast<long long>(std::char_traits<char>::length(line.data()));
+        for (char* p = line.data(); convert && *p != '\0';) {
+            if ((*p >= '0' && *p <= '9') || *p == '.' || *p == '-') {
+                char* end = p;
+                sum += std::strtod(p, &end);
+                p = end > p ? end : p + 1;
+            } else {
+                ++p;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sum);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::fclose(file);
     return seconds;
@@ -44,7 +62,7 @@ void BM_ReadFile(benchmark::State& state) {
         state.SkipWithError("file absent");
         return;
     }
-    double readSeconds = 0.0, fgetsSeconds = 0.0;
+    double readSeconds = 0.0, fgetsSeconds = 0.0, strtodSeconds = 0.0;
     for (auto _ : state) {
         ZUN_network network;
         const Clock::time_point start = Clock::now();
@@ -56,10 +74,12 @@ void BM_ReadFile(benchmark::State& state) {
         }
         state.PauseTiming();
         fgetsSeconds += FgetsSeconds(path, bytes);
+        strtodSeconds += FgetsSeconds(path, bytes, true);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<long long>(state.iterations()) * bytes);
     state.counters["ratio_to_fgets"] = fgetsSeconds > 0 ? readSeconds / fgetsSeconds : 0.0;
+    state.counters["ratio_to_strtod"] = strtodSeconds > 0 ? readSeconds / strtodSeconds : 0.0;
 }
 
 BENCHMARK(BM_ReadFile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
