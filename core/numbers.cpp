@@ -23,6 +23,18 @@ constexpr MarkerText kMarkerTexts[] = {
     {"0.0E-4", ZUN_NOT_AVAILABLE_MARKER}, {"NA", ZUN_NOT_AVAILABLE_MARKER},
 };
 
+// A cheap first test before the marker comparisons: every marker text starts
+// with "0.0E" or with one of the letters U, I and N, and most numbers do not.
+bool CouldBeMarker(const char* text) {
+    switch (text[0]) {
+        case '0': return text[1] == '.' && text[2] == '0' && text[3] == 'E';
+        case 'U':
+        case 'I':
+        case 'N': return true;
+        default: return false;
+    }
+}
+
 // The "C" locale object, made on first use and released at exit.
 class CLocaleHolder {
 public:
@@ -111,14 +123,18 @@ int ParseReal(const char* text, double* value) {
         *value = 0.0;
         return ZUN_OUT_OF_RANGE;
     }
-    for (const MarkerText& marker : kMarkerTexts) {
-        if (std::strcmp(text, marker.text) == 0) {
-            *value = marker.value;
-            return 0;
+    if (CouldBeMarker(text)) {
+        for (const MarkerText& marker : kMarkerTexts) {
+            if (std::strcmp(text, marker.text) == 0) {
+                *value = marker.value;
+                return 0;
+            }
         }
     }
     char* end = nullptr;
-    {
+    if (CLocale() != nullptr) {
+        *value = strtod_l(text, &end, CLocale());
+    } else {
         const CLocaleScope cLocale;
         *value = std::strtod(text, &end);
     }
