@@ -28,6 +28,31 @@ TEST(Numbers, IntegerTexts) {
     }
 }
 
+// Marker texts match exactly and case-sensitively; anything else goes to
+// strtod, text after a number ignored, -2 only when nothing converts.
+TEST(Numbers, RealTexts) {
+    const struct { const char* text; int status; double value; } rows[] = {
+        {"0.0E-2", ZUN_OK, ZUN_UNDEFINED_MARKER},     {"UNDEF.", ZUN_OK, ZUN_UNDEFINED_MARKER},
+        {"0.0E-3", ZUN_OK, ZUN_ILLEGAL_MARKER},       {"ILLEGAL", ZUN_OK, ZUN_ILLEGAL_MARKER},
+        {"0.0E-4", ZUN_OK, ZUN_NOT_AVAILABLE_MARKER}, {"NA", ZUN_OK, ZUN_NOT_AVAILABLE_MARKER},
+        {"0.0E-5", ZUN_OK, 0.0},                      {"0.0E-20", ZUN_OK, 0.0},
+        {"0.0e-2", ZUN_OK, 0.0},                      {"na", ZUN_OUT_OF_RANGE, 0.0},
+        {"NAN", ZUN_OK, NAN},                         {"UNDEF", ZUN_OUT_OF_RANGE, 0.0},
+        {"1.5abc", ZUN_OK, 1.5},                      {"0.25", ZUN_OK, 0.25},
+        {"-3e2", ZUN_OK, -300.0},                     {"INF", ZUN_OK, INFINITY},
+        {"", ZUN_OUT_OF_RANGE, 0.0},                  {nullptr, ZUN_OUT_OF_RANGE, 0.0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text != nullptr ? row.text : "(null)");
+        double value = 99.0;
+        EXPECT_EQ(ParseReal(row.text, &value), row.status);
+        if (std::isnan(row.value)) {
+            EXPECT_TRUE(std::isnan(value));
+        } else {
+            EXPECT_EQ(value, row.value);
+        }
+    }
+}
+
 TEST(TextRoutines, DuplicateStringAndIntSearch) {
     EXPECT_EQ(DuplicateString(nullptr), nullptr);
     const char original[] = "r\xc3\xa9sum\xc3\xa9";
