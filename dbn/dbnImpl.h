@@ -90,6 +90,8 @@ public:
     int AddTemporalArc(int parent, int child, int order);
     int RemoveTemporalArc(int parent, int child, int order);
     bool TemporalArcExists(int parent, int child, int order) const;
+    // True when the node has a temporal definition or is the parent of one.
+    bool TakesPartInTemporalArcs(int node) const;
     // Index, among all parents of the child's definition of exactly that
     // order, of the first parent of that order's group standing for parent;
     // -1 when none.
@@ -193,7 +195,6 @@ private:
     void DeleteDefNode(int defHandle);
     void AddFormerAnchor(int node);
     void RemoveNewAnchor(int node);
-    bool TakesPartInTemporalArcs(int node) const;
     // Runs f on every proxy and temporal definition of the node.
     template <typename F>
     void ForEachCopyOf(int node, F f);

@@ -218,13 +218,20 @@ int ZUN_discDef::InstallOutcomeIds(const ZUN_idArray& ids) {
     return 0;
 }
 
+// Children, and the temporal definitions of a plate node (its own, and those
+// it is a parent of), follow each outcome edit; a node without either can take
+// a new outcome list in one step.
+bool ZUN_discDef::HasOutcomeDependants() const {
+    return GetChildren().GetSize() > 0 || GetNetwork()->TakesPartInTemporalArcs(GetHandle());
+}
+
 int ZUN_discDef::SetNumberOfOutcomes(int count) {
     if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
     if (count < 2) return ZUN_WRONG_NUM_STATES;
     const int oldCount = GetNumberOfOutcomes();
     if (count == oldCount) return 0;
-    // With children the list changes through the public edits so that every child adapts.
-    if (GetChildren().GetSize() > 0) return ResizeThroughEdits(count);
+    // With dependants the list changes through the public edits so that every one adapts.
+    if (HasOutcomeDependants()) return ResizeThroughEdits(count);
 
     ZUN_idArray ids(outcomeIds_);
     while (ids.GetSize() > count) ids.DeleteString(ids.GetSize() - 1);
@@ -235,7 +242,7 @@ int ZUN_discDef::SetNumberOfOutcomes(int count) {
 int ZUN_discDef::SetNumberOfOutcomes(const ZUN_idArray& ids) {
     if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
     if (ids.GetSize() < 2) return ZUN_WRONG_NUM_STATES;
-    if (GetChildren().GetSize() > 0 && ids.GetSize() != GetNumberOfOutcomes()) {
+    if (HasOutcomeDependants() && ids.GetSize() != GetNumberOfOutcomes()) {
         const int status = ResizeThroughEdits(ids.GetSize());
         if (status != 0) return status;
     }

@@ -136,6 +136,7 @@ private:
     int InstallOutcomeIds(const ZUN_idArray& ids);
     // Step 2 of SetNumberOfOutcomes: resize through Add/Remove so children adapt.
     int ResizeThroughEdits(int count);
+    bool HasOutcomeDependants() const;
     // Calls tell(definition) for each child's definition, in child order,
     // stopping at the first non-zero status, which is returned.
     template <typename Tell>

@@ -381,6 +381,9 @@ public:
     // Operations marked "on demand" create the structure when there is none.
     // True when some node's temporal type is not 0.
     bool HasTemporalNodes() const;
+    // True when the node has a temporal definition or is the parent of one,
+    // so that its outcome changes must reach temporal definitions too.
+    bool TakesPartInTemporalArcs(int h) const;
     // -2 without a temporal structure; else the unrolled network goes into
     // out (with a log of its own) and mapping gets n x S handles, entry
     // s*n+i the copy in slice s of the i-th plate node (ascending handles); 0.

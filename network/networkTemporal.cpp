@@ -9,6 +9,10 @@
 #include "network/network.h"
 #include "network/node.h"
 
+bool ZUN_network::TakesPartInTemporalArcs(int h) const {
+    return temporal_ != nullptr && IsValidNodeHandle(h) && temporal_->TakesPartInTemporalArcs(h);
+}
+
 bool ZUN_network::HasTemporalNodes() const {
     for (const auto& node : nodes_)
         if (node && node->GetTemporalType() != ZUN_TEMPORAL_NORMAL) return true;
