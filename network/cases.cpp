@@ -75,6 +75,8 @@ ZUN_case::ZUN_case(const ZUN_case& other, ZUN_network* network)
       name_(other.name_),
       description_(other.description_),
       category_(other.category_),
+      created_(other.created_),
+      modified_(other.modified_),
       targets_(other.targets_),
       records_(other.records_) {}
 

@@ -4,6 +4,7 @@
 // edits of the network.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -56,6 +57,11 @@ public:
     void SetDescription(const std::string& text) { description_ = text; }
     const std::string& GetCategory() const { return category_; }
     void SetCategory(const std::string& text) { category_ = text; }
+    // Creation and modification times as the files hold them (0: none).
+    std::int64_t GetCreationTime() const { return created_; }
+    void SetCreationTime(std::int64_t time) { created_ = time; }
+    std::int64_t GetModificationTime() const { return modified_; }
+    void SetModificationTime(std::int64_t time) { modified_ = time; }
 
     // ---- Evidence (node = a handle of an existing node, else -2) ----
     // A new record with one entry at slice 0: -32 when the node has a record
@@ -152,6 +158,8 @@ private:
     std::string name_;
     std::string description_;
     std::string category_;
+    std::int64_t created_ = 0;
+    std::int64_t modified_ = 0;
     std::vector<int> targets_;
     std::vector<ZUN_caseRecord> records_;
 };

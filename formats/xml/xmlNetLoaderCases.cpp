@@ -133,11 +133,11 @@ void XmlNetLoader::OnCaseStart(IXmlReader& reader) {
     if (case_ == nullptr) return ReportErrorWithDetail(reader, "Duplicate case name", name);
     reader.GetAttribute("category", category);
     case_->SetCategory(category);
-    // The case manager keeps no creation or modification times; the
-    // attributes are read for their form only.
     int time = 0;
     if (!reader.GetIntAttribute("modified", time, 0)) return;
-    reader.GetIntAttribute("created", time, 0);
+    case_->SetModificationTime(time);
+    if (!reader.GetIntAttribute("created", time, 0)) return;
+    case_->SetCreationTime(time);
 }
 
 void XmlNetLoader::OnCaseDescription(IXmlReader& reader) {

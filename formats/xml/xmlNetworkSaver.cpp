@@ -3,6 +3,8 @@
 #include "formats/xml/xmlNetworkSaver.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -194,6 +196,13 @@ void XmlNetworkSaver::WriteCases() {
         const ZUN_case& one = *cases.GetCase(c);
         AddAttribute("name", one.GetName().c_str());
         if (!one.GetCategory().empty()) AddAttribute("category", one.GetCategory().c_str());
+        for (const auto& [attribute, time] : {std::pair<const char*, std::int64_t>{"created", one.GetCreationTime()},
+                                              {"modified", one.GetModificationTime()}}) {
+            if (time == 0) continue;
+            char text[24];
+            std::snprintf(text, sizeof text, "%d", static_cast<int>(time));
+            AddAttribute(attribute, text);
+        }
         const XmlElementScope caseScope(*this, "case");
         if (!one.GetDescription().empty()) WriteElement("description", one.GetDescription().c_str(), true);
         for (int r = 0; r < one.GetEvidenceCount(); ++r) {
