@@ -74,12 +74,12 @@ struct TextBoxObject : XmlNarvoLoader::GraphObj {
 }  // namespace
 
 XmlBinding* XmlNarvoLoader::Make(const char* name, Step start, Step end, Step item, unsigned flags) {
-    bindings_.push_back(std::make_unique<XmlHandler<XmlNarvoLoader>>(this, name, flags, start, end, item));
-    return bindings_.back().get();
+    bindings_.push_back(std::make_unique<XmlDelegator<XmlNarvoLoader>>(reader_, this, name, flags, start, end, item));
+    return bindings_.back()->Binding();
 }
 
-XmlNarvoLoader::XmlNarvoLoader(ZUN_network& network, const XmlNodeIdMap& nodeIds)
-    : network_(network), nodeIds_(nodeIds) {
+XmlNarvoLoader::XmlNarvoLoader(IXmlReader& reader, ZUN_network& network, const XmlNodeIdMap& nodeIds)
+    : network_(network), nodeIds_(nodeIds), reader_(reader) {
     using L = XmlNarvoLoader;
     if (network.Submodels().GetSubmodel(ZUN_ROOT_SUBMODEL) != nullptr) submodels_.push_back(ZUN_ROOT_SUBMODEL);
     narvo_ = Make("narvo", &L::OnNarvoStart, nullptr, nullptr, 0);

@@ -15,16 +15,65 @@
 
 class ZUN_network;
 
-class XmlNarvoLoader {
+// What the network reader needs of an extension loader: the binding it hangs
+// under its "extensions" element.
+class IXmlNarvoLoader {
 public:
-    // nodeIds is the network reader's map, filled while the nodes are read.
-    XmlNarvoLoader(ZUN_network& network, const XmlNodeIdMap& nodeIds);
-    ~XmlNarvoLoader();
+    virtual XmlBinding* GetBinding() const = 0;
+    virtual ~IXmlNarvoLoader() = default;
+};
+
+// The handler of one binding made by the reader: its events call member
+// functions of the loader T, each of which may be null. The binding is
+// released with the delegator.
+template <typename T>
+class XmlDelegator : public IXmlHandler {
+public:
+    using Member = void (T::*)(IXmlReader&);
+
+    XmlDelegator(IXmlReader& reader, T* loader, const char* name, unsigned flags, Member start, Member end,
+                 Member text)
+        : binding_(reader.CreateBinding(this, name, flags).release()),
+          loader_(loader),
+          start_(start),
+          end_(end),
+          text_(text) {}
+    XmlDelegator(const XmlDelegator&) = delete;
+    XmlDelegator& operator=(const XmlDelegator&) = delete;
+
+    XmlBinding* Binding() const { return binding_.get(); }
+
+    void OnStart(IXmlReader& reader) override { Call(start_, reader); }
+    void OnEnd(IXmlReader& reader) override { Call(end_, reader); }
+    void OnText(IXmlReader& reader) override { Call(text_, reader); }
+    bool HasTextHandler() const override { return text_ != nullptr; }
+
+private:
+    struct Release {
+        void operator()(XmlBinding* binding) const { binding->Release(); }
+    };
+    void Call(Member member, IXmlReader& reader) {
+        if (member != nullptr) (loader_->*member)(reader);
+    }
+
+    std::unique_ptr<XmlBinding, Release> binding_;
+    T* loader_;
+    Member start_;
+    Member end_;
+    Member text_;
+};
+
+class XmlNarvoLoader : public IXmlNarvoLoader {
+public:
+    // The bindings are made by reader; nodeIds is the network reader's map,
+    // filled while the nodes are read.
+    XmlNarvoLoader(IXmlReader& reader, ZUN_network& network, const XmlNodeIdMap& nodeIds);
+    ~XmlNarvoLoader() override;
     XmlNarvoLoader(const XmlNarvoLoader&) = delete;
     XmlNarvoLoader& operator=(const XmlNarvoLoader&) = delete;
 
     // The binding of the "narvo" element, owned by the loader.
-    XmlBinding* GetBinding() const { return narvo_; }
+    XmlBinding* GetBinding() const override { return narvo_; }
 
     // The layout read for one node, submodel or text box.
     struct GraphObj {
@@ -82,6 +131,7 @@ private:
     int plateLeft_ = 0, plateRight_ = 0;
     ZUN_network& network_;
     const XmlNodeIdMap& nodeIds_;
-    std::vector<std::unique_ptr<XmlHandler<XmlNarvoLoader>>> bindings_;
+    IXmlReader& reader_;
+    std::vector<std::unique_ptr<XmlDelegator<XmlNarvoLoader>>> bindings_;
     XmlBinding* narvo_ = nullptr;
 };

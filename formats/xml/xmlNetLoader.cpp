@@ -352,10 +352,10 @@ void XmlNetLoader::OnFunctions(IXmlReader& reader) {
 
 bool ReadXmlNetwork(const char* fileName, const char* text, ZUN_network& network, void* extension) {
     XmlNetLoader loader(network, fileName);
-    std::unique_ptr<XmlNarvoLoader> frontEnd;
+    std::unique_ptr<IXmlNarvoLoader> frontEnd;
     XmlBinding* binding = nullptr;
     if (extension == nullptr) {
-        frontEnd = std::make_unique<XmlNarvoLoader>(network, loader.NodeIds());
+        frontEnd = std::make_unique<XmlNarvoLoader>(loader, network, loader.NodeIds());
         binding = frontEnd->GetBinding();
     } else if (extension != kNoXmlExtension) {
         binding = static_cast<XmlBinding*>(extension);
