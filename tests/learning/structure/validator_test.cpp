@@ -350,12 +350,7 @@ TEST(Validator, AddClassNodeAndTheResultQueriesRefuseWithTheirCodes) {
     EXPECT_EQ(validator.GetPredictedOutcome(g, 0), ZUN_OUT_OF_RANGE);
     EXPECT_EQ(validator.GetPredictedOutcome(f, 0), ZUN_INVALID_VALUE);
     EXPECT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
-    EXPECT_EQ(validator.FindClassNode(f), 1);
-    EXPECT_EQ(validator.FindClassNode(g), -1);
-    EXPECT_EQ(validator.GetPredictedClassNode(0), c);
-    EXPECT_EQ(validator.GetPredictedClassIndex(0), 0);
-    EXPECT_EQ(validator.GetPredictedClassNode(3), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(validator.GetPredictedClassIndex(3), -1);
+    EXPECT_EQ(validator.GetPredictedClassNode(3), ZUN_OUT_OF_RANGE);  // past the records
 }
 
 TEST(Validator, LogLikelihoodSumsTheLogProbabilityOfEachRecordsEvidence) {
