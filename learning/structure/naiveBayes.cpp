@@ -7,19 +7,9 @@
 #include "core/status.h"
 #include "learning/data/dataMatch.h"
 #include "learning/data/dataset.h"
+#include "learning/data/em.h"
 #include "learning/data/estimateCpt.h"
 #include "network/network.h"
-
-namespace {
-
-// Parameters from data with missing values come from EM, which this build
-// does not hold yet: the refusal says so instead of counting around the gaps.
-int LearnWithMissingValues(ZUN_network& net) {
-    return net.Logger().LogError(ZUN_GENERAL_ERROR,
-                                 "NaiveBayes: data with missing values need EM, which is not available", nullptr);
-}
-
-}  // namespace
 
 int ZUN_naiveBayes::CheckData(ZUN_network& net, const ZUN_dataset& data) const {
     ZUN_logger& log = net.Logger();
@@ -45,7 +35,7 @@ int ZUN_naiveBayes::CheckData(ZUN_network& net, const ZUN_dataset& data) const {
     return ZUN_OK;
 }
 
-int ZUN_naiveBayes::Learn(const ZUN_dataset& data, ZUN_network& net, ZUN_progress* /*progress*/,
+int ZUN_naiveBayes::Learn(const ZUN_dataset& data, ZUN_network& net, ZUN_progress* progress,
                           double* logLikelihood) const {
     const int checked = CheckData(net, data);
     if (checked != ZUN_OK) return checked;
@@ -72,8 +62,15 @@ int ZUN_naiveBayes::Learn(const ZUN_dataset& data, ZUN_network& net, ZUN_progres
     if (matched != ZUN_OK) return net.Logger().LogError(matched, errorText.c_str(), nullptr);
     bool missing = false;
     for (int v = 0; v < copy.GetNumberOfVariables(); ++v) missing = missing || copy.HasMissingValues(v);
-    const int status =
-        missing ? LearnWithMissingValues(net) : EstimateCptParameters(net, copy, matching, logLikelihood, 0.0);
+    int status = ZUN_OK;
+    if (missing) {
+        // EM from uniform tables with one pseudo-record of weight.
+        ZUN_em em;
+        em.SetUniformizeParameters(true);
+        status = em.Learn(copy, net, matching, logLikelihood, progress);
+    } else {
+        status = EstimateCptParameters(net, copy, matching, logLikelihood, 0.0);
+    }
     if (status == ZUN_OK) net.LayoutLearnedNodes(classNode);
     return status;
 }

@@ -1,6 +1,6 @@
 // Naive Bayes: the class variable becomes the one parent of every other
-// variable; the tables are counted from complete data (learning from data
-// with missing values needs EM).
+// variable; the tables are counted from complete data, and learned by EM
+// from uniform start tables when any cell is missing.
 #pragma once
 
 #include <string>
@@ -15,7 +15,7 @@ public:
 
     // 0; -1 for a failed data check or continuous data (no node is made);
     // -2 for a class id the data set lacks or whose node id had to be
-    // repaired; or the matching's or the parameter learning's status. The
+    // repaired; or the matching's, the counting's or EM's status. The
     // caller's data set is not changed: the learner works on a copy.
     int Learn(const ZUN_dataset& data, ZUN_network& net, ZUN_progress* progress, double* logLikelihood) const;
     // 0, or -1 after logging the first failing check.

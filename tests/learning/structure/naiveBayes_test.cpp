@@ -1,5 +1,6 @@
-// Naive Bayes: the structure and hand-counted tables; every refusal of Naive
-// Bayes and of TAN.
+// Naive Bayes: the structure and hand-counted tables, EM's tables with
+// missing cells against the reference EM; every refusal of Naive Bayes and
+// of TAN.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "learning/structure/tan.h"
 #include "network/nodeDef.h"
 #include "structure_data.h"
+#include "support/reference_em.h"
 
 namespace {
 
@@ -46,6 +48,40 @@ TEST(NaiveBayes, ClassParentOfEveryNodeWithCountedTables) {
                         std::log(1.0 / 4) + 3 * std::log(3.0 / 4) + 4 * std::log(2.0 / 5) + std::log(1.0 / 5) +
                         2 * std::log(1.0 / 4) + 2 * std::log(2.0 / 4);
     EXPECT_NEAR(logLikelihood, hand, 1e-12);
+}
+
+TEST(NaiveBayes, MissingCellsGiveTheTablesOfEmFromUniformStartTables) {
+    // Class V1 (2 states), features V0 (3 states) and V2 (2 states), cells hidden at random.
+    const std::vector<int> states = {3, 2, 2};
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        velom_test::OracleRandom random(seed);
+        std::vector<std::vector<int>> records(25 + seed);
+        for (auto& record : records)
+            for (const int n : states) record.push_back(random.Chance(0.15) ? -1 : random.Index(n));
+        ZUN_dataset data = velom_test::DiscreteDataset(records, states);
+        const ZUN_dataset before(data);
+        ZUN_naiveBayes nb;
+        nb.classVariableId = "V1";
+        ZUN_network net;
+        double logLikelihood = 0.0;
+        ASSERT_EQ(nb.Learn(data, net, nullptr, &logLikelihood), 0) << net.Logger().GetLastErrorMessage();
+        velom_test::ExpectSameDataset(data, before, "after learning");
+        EXPECT_EQ(velom_test::LearnedMasks(net), (velom_test::ParentMasks{2u, 0u, 2u}));
+        velom_test::OracleModel start;
+        start.AddNode(0, 3, {1}, std::vector<double>(6, 1.0 / 3));
+        start.AddNode(1, 2, {}, {0.5, 0.5});
+        start.AddNode(2, 2, {1}, std::vector<double>(4, 0.5));
+        velom_test::ReferenceEm reference(start, records, 1.0);
+        int iterations = 0;
+        while (!reference.Iterate()) ASSERT_LT(++iterations, 1000);
+        for (const auto& [h, table] : reference.Tables()) {
+            const std::vector<double> learned = TableOf(net, h);
+            ASSERT_EQ(learned.size(), table.size()) << h;
+            for (size_t k = 0; k < table.size(); ++k) EXPECT_NEAR(learned[k], table[k], 1e-9) << h << " " << k;
+        }
+        EXPECT_NEAR(logLikelihood, reference.Score(), 1e-9 * std::fabs(reference.Score()));
+    }
 }
 
 struct ClassifierRefusal {
@@ -94,8 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                           "NaiveBayes: continuous variables are not allowed", 0},
         ClassifierRefusal{"nbRepairedClassId", false, {{0, 1}, {1, 0}, {2, 0}}, {}, "my class", "my class", -2,
                           "NaiveBayes: could not find specified class node in dataset", 2},
-        ClassifierRefusal{"nbMissingNeedsEm", false, {{0, 1}, {1, -1}, {2, 0}}, {}, "V0", nullptr, -1,
-                          "NaiveBayes: data with missing values need EM, which is not available", 2},
         ClassifierRefusal{"tanClassFirst", true, {{0, 1}, {1, 0}}, {}, "C", nullptr, ZUN_ILLEGAL_IDENTIFIER,
                           "TAN: class variable not found - C", 0},
         ClassifierRefusal{"tanTwoRecords", true, {{0, 1}, {1, 0}}, {}, "V0", nullptr, -1,

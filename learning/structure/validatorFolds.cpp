@@ -1,0 +1,103 @@
+// Cross validation: the records split into k folds, each fold tested on a
+// copy of the network whose tables EM learned from the other folds.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/logger.h"
+#include "core/random.h"
+#include "core/status.h"
+#include "learning/data/dataset.h"
+#include "learning/data/em.h"
+#include "learning/structure/validator.h"
+#include "network/network.h"
+
+namespace {
+
+// Puts the data set's record index back as it was when the guard was made,
+// whatever way the fold ends.
+class RecordIndexGuard {
+public:
+    explicit RecordIndexGuard(ZUN_dataset& data) : data_(data), had_(data.HasRecordIndex()) {
+        if (had_) saved_ = *data.GetRecordIndex();
+    }
+    ~RecordIndexGuard() { Restore(); }
+    RecordIndexGuard(const RecordIndexGuard&) = delete;
+    RecordIndexGuard& operator=(const RecordIndexGuard&) = delete;
+
+    void Restore() {
+        if (had_) data_.SetRecordIndex(saved_);
+        else data_.ClearRecordIndex();
+    }
+
+private:
+    ZUN_dataset& data_;
+    bool had_;
+    std::vector<int> saved_;
+};
+
+}  // namespace
+
+bool ZUN_validator::ReportProgress(ZUN_progress* progress, int fold, int foldCount, const char* step) const {
+    if (!progress) return true;
+    const std::string text = "Fold " + std::to_string(fold + 1) + " of " + std::to_string(foldCount) + ": " + step;
+    return progress->Report(text.c_str(), fold * 100.0 / foldCount);
+}
+
+int ZUN_validator::LeaveOneOut(const ZUN_em& em, ZUN_progress* progress) {
+    return KFold(em, data_->GetNumberOfVisibleRecords(), -1, progress);
+}
+
+int ZUN_validator::KFold(const ZUN_em& em, int foldCount, int seed, ZUN_progress* progress) {
+    const int n = data_->GetNumberOfVisibleRecords();
+    const int k = foldCount;
+    if (k != n && (k < 2 || k > n / 2))
+        return network_->Logger().LogError(ZUN_GENERAL_ERROR, "Invalid fold count", nullptr);
+    const int prepared = Prepare();
+    if (prepared != ZUN_OK) return prepared;
+    recordFolds_.resize(static_cast<size_t>(n), -1);
+
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r) order[static_cast<size_t>(r)] = r;
+    if (seed >= 0 && k != n) {
+        ZUN_random random(static_cast<std::uint32_t>(seed));
+        for (int p = 0, m = n; p + 1 < n; ++p, --m) {
+            const int j = random.NextInt(m);
+            if (j != 0) std::swap(order[static_cast<size_t>(p)], order[static_cast<size_t>(p + j)]);
+        }
+    }
+
+    // EM sees the training records through a record index of stored record
+    // numbers; the run's own record numbers stay those of the data set as it came.
+    std::vector<int> stored(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r) stored[static_cast<size_t>(r)] = data_->StoredRecord(r);
+    std::vector<int> training;
+    training.reserve(static_cast<size_t>(n));
+    RecordIndexGuard guard(*data_);
+    for (int f = 0; f < k; ++f) {
+        if (!ReportProgress(progress, f, k, "training...")) return ZUN_CANCELLED;
+        const int start = static_cast<int>(static_cast<std::int64_t>(f) * n / k);
+        const int end = static_cast<int>(static_cast<std::int64_t>(f + 1) * n / k);
+        training.clear();
+        for (int p = 0; p < n; ++p)
+            if (p < start || p >= end) training.push_back(stored[static_cast<size_t>(order[static_cast<size_t>(p)])]);
+        data_->SetRecordIndex(training);
+        ZUN_network copy(*network_, 0);
+        copy.SetAutoUpdate(false);
+        const int learned = em.Learn(*data_, copy, matching_, fixedNodes_, nullptr, progress);
+        guard.Restore();
+        if (learned == ZUN_CANCELLED) return ZUN_CANCELLED;
+        if (learned != ZUN_OK)
+            return network_->Logger().LogError(learned, "EM failed during cross validation", nullptr);
+        if (!ReportProgress(progress, f, k, "testing...")) return ZUN_CANCELLED;
+        for (int i = start; i < end; ++i) {
+            if (progress && !progress->Report(nullptr, -1.0)) return ZUN_CANCELLED;
+            const int record = order[static_cast<size_t>(i)];
+            recordFolds_[static_cast<size_t>(record)] = f;
+            TestRecord(copy, record);
+        }
+    }
+    if (progress && !progress->Report(nullptr, 100.0)) return ZUN_CANCELLED;
+    return ZUN_OK;
+}

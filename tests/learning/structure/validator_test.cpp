@@ -1,0 +1,372 @@
+// The validator's runs: Test against JointOracle posteriors per record, the
+// confusion matrices as argmax counts, failing records logged and skipped,
+// the folds of cross validation and their tables against direct training
+// counts, the record index and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/logger.h"
+#include "core/status.h"
+#include "core/stringArrays.h"
+#include "learning/data/em.h"
+#include "learning/structure/validator.h"
+#include "network/nodeDef.h"
+#include "network/nodeVal.h"
+#include "structure_data.h"
+
+namespace {
+
+using velom_test::JointOracle;
+using velom_test::OracleEvidence;
+
+int AddCpt(ZUN_network& net, const char* id, int states, const std::vector<int>& parents,
+           const std::vector<double>& table = {}) {
+    const int h = net.AddNode(ZUN_CPT, id);
+    ZUN_idArray ids;
+    for (int s = 0; s < states; ++s) ids.Add(("s" + std::to_string(s)).c_str());
+    EXPECT_EQ(net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(ids), 0);
+    for (const int p : parents) EXPECT_EQ(net.AddArc(p, h), 0);
+    if (!table.empty()) {
+        EXPECT_EQ(net.GetNode(h)->GetDefinition()->SetDefinition(table), 0);
+    }
+    return h;
+}
+
+// One column per node of the oracle (node i is column i), -1 marking a missing cell.
+std::vector<ZUN_dataMatch> MatchInOrder(const JointOracle& oracle) {
+    std::vector<ZUN_dataMatch> matching;
+    for (size_t i = 0; i < oracle.Nodes().size(); ++i)
+        matching.push_back({oracle.Nodes()[i].key, 0, static_cast<int>(i)});
+    return matching;
+}
+
+// The oracle's evidence of a record: every present cell but those of the class nodes.
+OracleEvidence RecordEvidence(const JointOracle& oracle, const std::vector<int>& record, const std::vector<int>& classes) {
+    OracleEvidence evidence;
+    for (size_t i = 0; i < record.size(); ++i) {
+        const int key = oracle.Nodes()[i].key;
+        bool isClass = false;
+        for (const int c : classes) isClass = isClass || c == key;
+        if (record[i] >= 0 && !isClass) evidence.states[key] = record[i];
+    }
+    return evidence;
+}
+
+int ArgMaxLow(const std::vector<double>& p) {
+    int best = 0;
+    for (size_t o = 1; o < p.size(); ++o)
+        if (p[o] > p[static_cast<size_t>(best)]) best = static_cast<int>(o);
+    return best;
+}
+
+TEST(Validator, TestAgreesWithJointOraclePerRecordAndCountsTheArgmax) {
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ZUN_network net;
+        velom_test::RandomNetworkOptions options;
+        options.nodeCount = 4 + static_cast<int>(seed % 3);
+        velom_test::BuildRandomNetwork(net, options, seed);
+        const JointOracle oracle = velom_test::JointOracleFromNetwork(net);
+        const ZUN_network before(net);
+        std::vector<std::vector<int>> records = velom_test::ForwardSample(oracle, 40, seed * 31);
+        velom_test::OracleRandom random(seed);
+        for (auto& record : records)
+            for (int& cell : record)
+                if (random.Chance(0.2)) cell = -1;
+        std::vector<int> states;
+        for (const auto& node : oracle.Nodes()) states.push_back(node.states);
+        ZUN_dataset data = velom_test::DiscreteDataset(records, states);
+        const std::vector<int> classes = {oracle.Nodes()[0].key, oracle.Nodes()[2].key};
+        ZUN_validator validator(data, net, MatchInOrder(oracle));
+        for (const int c : classes) ASSERT_EQ(validator.AddClassNode(c), 0);
+        ASSERT_EQ(validator.Test(nullptr), 0);
+
+        for (size_t k = 0; k < classes.size(); ++k) {
+            const int c = classes[k];
+            const size_t column = oracle.IndexOf(c);
+            const int n = oracle.GetStateCount(c);
+            std::vector<std::vector<int>> expected(static_cast<size_t>(n), std::vector<int>(static_cast<size_t>(n), 0));
+            for (size_t r = 0; r < records.size(); ++r) {
+                std::vector<double> probabilities;
+                ASSERT_EQ(validator.GetProbabilities(c, static_cast<int>(r), probabilities), 0);
+                const int actual = records[r][column];
+                if (actual < 0) {
+                    EXPECT_EQ(probabilities, std::vector<double>(static_cast<size_t>(n), -1.0)) << "record " << r;
+                    EXPECT_EQ(validator.GetPredictedOutcome(c, static_cast<int>(r)), -1);
+                    continue;
+                }
+                const std::vector<double> marginal = oracle.Marginal(c, RecordEvidence(oracle, records[r], classes));
+                for (int o = 0; o < n; ++o)
+                    EXPECT_NEAR(probabilities[static_cast<size_t>(o)], marginal[static_cast<size_t>(o)], 1e-10)
+                        << "record " << r;
+                ++expected[static_cast<size_t>(actual)][static_cast<size_t>(ArgMaxLow(marginal))];
+            }
+            std::vector<std::vector<int>> matrix;
+            ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
+            EXPECT_EQ(matrix, expected) << "class node " << c;
+        }
+        // The network under test keeps its tables and gains no evidence or target.
+        EXPECT_EQ(net.HasEvidence(), 0);
+        EXPECT_EQ(net.GetTargetCount(), 0);
+        for (const auto& node : oracle.Nodes()) {
+            const ZUN_doubleMatrix* table = net.GetNode(node.key)->GetDefinition()->GetDefinition();
+            EXPECT_EQ(std::vector<double>(table->GetItems(), table->GetItems() + table->GetSize()), node.table);
+        }
+    }
+}
+
+TEST(Validator, TiesGoToTheLowestOutcomeAndFailingRecordsAreLoggedAndSkipped) {
+    // C uniform over 4 outcomes; F's rows are equal, so every posterior of C is uniform.
+    ZUN_network net;
+    const int c = AddCpt(net, "C", 4, {}, {0.25, 0.25, 0.25, 0.25});
+    AddCpt(net, "F", 2, {c}, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+    // D is 1 for sure: its evidence 0 is refused, with the engine's own message on the copy's log.
+    const int d = AddCpt(net, "D", 2, {}, {0.0, 1.0});
+    ZUN_dataset data = velom_test::DiscreteDataset({{3, 1, 1}, {2, 5, 1}, {1, 0, 0}, {0, 0, 1}}, {4, 2, 2});
+    ZUN_validator validator(data, net, {{c, 0, 0}, {d, 0, 2}, {1, 0, 1}});
+    ASSERT_EQ(validator.AddClassNode(c), 0);
+    ASSERT_EQ(validator.Test(nullptr), 0);
+    std::vector<std::vector<int>> matrix;
+    ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
+    // Records 0 and 3 are tested, both predicted 0; records 1 and 2 fail.
+    EXPECT_EQ(matrix, (std::vector<std::vector<int>>{{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}}));
+    std::vector<double> p;
+    for (const int r : {1, 2}) {
+        ASSERT_EQ(validator.GetProbabilities(c, r, p), 0);
+        EXPECT_EQ(p, std::vector<double>(4, -1.0)) << r;
+    }
+    const ZUN_logger& log = net.Logger();
+    // Both land in the log of the network under test, the copy's log being redirected there.
+    const struct {
+        int code;
+        const char* message;
+    } expected[] = {{ZUN_OUT_OF_RANGE, "Can't instantiate data record #2; error -2 during SetEvidence(5) on node F"},
+                    {ZUN_OUT_OF_RANGE, "Outcome [s0] of node [D] is impossible"},
+                    {ZUN_OUT_OF_RANGE, "Can't instantiate data record #3; error -2 during SetEvidence(0) on node D"}};
+    ASSERT_EQ(log.GetNumberOfErrors(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(log.GetErrorCode(i), expected[i].code) << i;
+        EXPECT_STREQ(log.GetErrorMessage(i), expected[i].message) << i;
+    }
+    EXPECT_EQ(net.HasEvidence(), 0);
+}
+
+// Naive Bayes C -> F1, F2 with its tables counted from the training records
+// (a row holding a zero gets 1/n in every cell first), as an oracle.
+JointOracle CountedOracle(const std::vector<std::vector<int>>& records, const std::vector<int>& states,
+                          const std::vector<bool>& training) {
+    JointOracle oracle;
+    for (int v = 0; v < 3; ++v) {
+        const size_t n = static_cast<size_t>(states[static_cast<size_t>(v)]);
+        const size_t rows = v == 0 ? 1 : static_cast<size_t>(states[0]);
+        std::vector<double> table(rows * n, 0.0);
+        for (size_t r = 0; r < records.size(); ++r)
+            if (training[r]) {
+                const size_t row = v == 0 ? 0 : static_cast<size_t>(records[r][0]);
+                table[row * n + static_cast<size_t>(records[r][static_cast<size_t>(v)])] += 1.0;
+            }
+        for (size_t row = 0; row < rows; ++row) {
+            double sum = 0.0;
+            bool zero = false;
+            for (size_t k = 0; k < n; ++k) zero = zero || table[row * n + k] == 0.0;
+            for (size_t k = 0; k < n; ++k) sum += table[row * n + k] += zero ? 1.0 / static_cast<double>(n) : 0.0;
+            for (size_t k = 0; k < n; ++k) table[row * n + k] /= sum;
+        }
+        oracle.AddNode(v, static_cast<int>(n), v == 0 ? std::vector<int>{} : std::vector<int>{0}, table);
+    }
+    return oracle;
+}
+
+TEST(Validator, FoldsPartitionTheRecordsAndTheirTablesAreTheTrainingCounts) {
+    const std::vector<int> states = {3, 2, 3};
+    ZUN_network truth;
+    const int c = AddCpt(truth, "V0", 3, {}, {0.5, 0.3, 0.2});
+    AddCpt(truth, "V1", 2, {c}, {0.8, 0.2, 0.4, 0.6, 0.1, 0.9});
+    AddCpt(truth, "V2", 3, {c}, {0.6, 0.3, 0.1, 0.2, 0.5, 0.3, 0.1, 0.1, 0.8});
+    const JointOracle generator = velom_test::JointOracleFromNetwork(truth);
+    const int n = 23;
+    const std::vector<std::vector<int>> records = velom_test::ForwardSample(generator, n, 5);
+    ZUN_dataset data = velom_test::DiscreteDataset(records, states);
+    ZUN_em em;
+    em.SetRandomizeParameters(false);
+    ASSERT_EQ(em.SetEqSampleSize(0.0f), 0);
+    struct FoldRun {
+        int folds;
+        int seed;
+    };
+    for (const FoldRun run : {FoldRun{4, -1}, FoldRun{4, 7}, FoldRun{5, 123}, FoldRun{n, -1}}) {
+        SCOPED_TRACE("k " + std::to_string(run.folds) + " seed " + std::to_string(run.seed));
+        ZUN_validator validator(data, truth, MatchInOrder(generator));
+        ASSERT_EQ(validator.AddClassNode(c), 0);
+        const int status = run.folds == n ? validator.LeaveOneOut(em, nullptr)
+                                          : validator.KFold(em, run.folds, run.seed, nullptr);
+        ASSERT_EQ(status, 0);
+        EXPECT_FALSE(data.HasRecordIndex());
+        std::vector<int> sizes(static_cast<size_t>(run.folds), 0);
+        for (int r = 0; r < n; ++r) {
+            const int f = validator.GetRecordFold(r);
+            ASSERT_GE(f, 0);
+            ASSERT_LT(f, run.folds);
+            ++sizes[static_cast<size_t>(f)];
+            if (run.seed < 0) {
+                EXPECT_GE(r, f * n / run.folds);
+                EXPECT_LT(r, (f + 1) * n / run.folds);
+            }
+        }
+        for (int f = 0; f < run.folds; ++f)
+            EXPECT_EQ(sizes[static_cast<size_t>(f)], (f + 1) * n / run.folds - f * n / run.folds) << "fold " << f;
+        std::vector<std::vector<int>> expected(3, std::vector<int>(3, 0));
+        for (int r = 0; r < n; ++r) {
+            std::vector<bool> training(static_cast<size_t>(n));
+            for (int t = 0; t < n; ++t) training[static_cast<size_t>(t)] = validator.GetRecordFold(t) != validator.GetRecordFold(r);
+            const JointOracle counted = CountedOracle(records, states, training);
+            const std::vector<int>& record = records[static_cast<size_t>(r)];
+            const std::vector<double> marginal =
+                counted.Marginal(0, OracleEvidence(std::map<int, int>{{1, record[1]}, {2, record[2]}}));
+            std::vector<double> p;
+            ASSERT_EQ(validator.GetProbabilities(c, r, p), 0);
+            for (int o = 0; o < 3; ++o) EXPECT_NEAR(p[static_cast<size_t>(o)], marginal[static_cast<size_t>(o)], 1e-10) << r;
+            ++expected[static_cast<size_t>(records[static_cast<size_t>(r)][0])][static_cast<size_t>(ArgMaxLow(marginal))];
+        }
+        std::vector<std::vector<int>> matrix;
+        ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
+        EXPECT_EQ(matrix, expected);
+    }
+    // A positive seed repeats its folds; another seed gives others.
+    const auto folds = [&](int seed) {
+        ZUN_validator validator(data, truth, MatchInOrder(generator));
+        EXPECT_EQ(validator.AddClassNode(c), 0);
+        EXPECT_EQ(validator.KFold(em, 4, seed, nullptr), 0);
+        std::vector<int> out;
+        for (int r = 0; r < n; ++r) out.push_back(validator.GetRecordFold(r));
+        return out;
+    };
+    EXPECT_EQ(folds(7), folds(7));
+    EXPECT_NE(folds(7), folds(8));
+}
+
+TEST(Validator, FoldCountsProgressAndTheRecordIndexAfterEveryEnding) {
+    ZUN_network net;
+    const int c = AddCpt(net, "V0", 2, {}, {0.5, 0.5});
+    AddCpt(net, "V1", 2, {c}, {0.7, 0.3, 0.2, 0.8});
+    ZUN_dataset data = velom_test::DiscreteDataset(
+        {{0, 0}, {1, 1}, {0, 1}, {1, 0}, {0, 0}, {1, 1}, {1, 1}, {0, 0}, {0, -1}, {1, 1}}, {2, 2});
+    const std::vector<ZUN_dataMatch> matching = {{0, 0, 0}, {1, 0, 1}};
+    ZUN_em em;
+    em.SetUniformizeParameters(true);
+    {
+        // The fold count is checked before the class nodes.
+        ZUN_validator none(data, net, matching);
+        EXPECT_EQ(none.KFold(em, 1, -1, nullptr), ZUN_GENERAL_ERROR);
+        EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "Invalid fold count");
+        EXPECT_EQ(none.KFold(em, 3, -1, nullptr), ZUN_NO_ITEM);
+        EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "No class nodes specified");
+        EXPECT_EQ(none.Test(nullptr), ZUN_NO_ITEM);
+    }
+    ZUN_validator validator(data, net, matching);
+    ASSERT_EQ(validator.AddClassNode(c), 0);
+    EXPECT_EQ(validator.GetRecordFold(0), ZUN_OUT_OF_RANGE);  // before any cross validation
+    for (int k = 0; k <= 11; ++k) {
+        const bool valid = k == 10 || (k >= 2 && k <= 5);
+        EXPECT_EQ(validator.KFold(em, k, -1, nullptr), valid ? 0 : ZUN_GENERAL_ERROR) << "k " << k;
+    }
+    // Progress: the fold texts at f x 100 / k, -1.0 per tested record, 100 at the end.
+    velom_test::CountingProgress progress;
+    ASSERT_EQ(validator.KFold(em, 2, -1, &progress), 0);
+    std::vector<std::string> texts;
+    std::vector<double> values;
+    for (size_t i = 0; i < progress.texts.size(); ++i)
+        if (progress.texts[i] != "(null)" || progress.values[i] != -1.0) {
+            texts.push_back(progress.texts[i]);
+            values.push_back(progress.values[i]);
+        }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Fold 1 of 2: training...", "Fold 1 of 2: testing...",
+                                               "Fold 2 of 2: training...", "Fold 2 of 2: testing...", "(null)"}));
+    EXPECT_EQ(values, (std::vector<double>{0.0, 0.0, 50.0, 50.0, 100.0}));
+
+    // Cancelled in EM (the second report), cancelled at testing, EM failing:
+    // no record index afterwards; a record index of the caller's comes back.
+    for (const bool indexed : {false, true}) {
+        if (indexed) data.SetRecordIndex({9, 8, 7, 6, 5, 4, 3, 2, 1, 0});
+        velom_test::CountingProgress inEm(2);
+        EXPECT_EQ(validator.KFold(em, 2, -1, &inEm), ZUN_CANCELLED);
+        EXPECT_EQ(data.HasRecordIndex(), indexed);
+        velom_test::CountingProgress atTest(static_cast<int>(progress.texts.size()) / 2);
+        EXPECT_EQ(validator.KFold(em, 2, -1, &atTest), ZUN_CANCELLED);
+        EXPECT_EQ(data.HasRecordIndex(), indexed);
+        ZUN_validator failing(data, net, matching, {7});
+        ASSERT_EQ(failing.AddClassNode(c), 0);
+        EXPECT_EQ(failing.KFold(em, 2, -1, nullptr), ZUN_OUT_OF_RANGE);
+        EXPECT_EQ(net.Logger().GetLastErrorCode(), ZUN_OUT_OF_RANGE);
+        EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "EM failed during cross validation");
+        EXPECT_EQ(data.HasRecordIndex(), indexed);
+        if (indexed) {
+            EXPECT_EQ(*data.GetRecordIndex(), (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+        }
+    }
+    // Through the caller's record index, record r is stored record 9 - r.
+    ASSERT_EQ(validator.LeaveOneOut(em, nullptr), 0);
+    std::vector<double> p;
+    ASSERT_EQ(validator.GetProbabilities(c, 0, p), 0);
+    data.ClearRecordIndex();
+    ZUN_validator plain(data, net, matching);
+    ASSERT_EQ(plain.AddClassNode(c), 0);
+    ASSERT_EQ(plain.LeaveOneOut(em, nullptr), 0);
+    std::vector<double> q;
+    ASSERT_EQ(plain.GetProbabilities(c, 9, q), 0);
+    ASSERT_EQ(p.size(), q.size());
+    for (size_t o = 0; o < p.size(); ++o) EXPECT_NEAR(p[o], q[o], 1e-12);
+}
+
+TEST(Validator, AddClassNodeAndTheResultQueriesRefuseWithTheirCodes) {
+    ZUN_network net;
+    const int c = AddCpt(net, "C", 2, {}, {0.5, 0.5});
+    const int f = AddCpt(net, "F", 2, {c});
+    const int g = AddCpt(net, "G", 2, {c});
+    const int u = net.AddNode(ZUN_TABLE, "U");
+    ZUN_dataset data = velom_test::DiscreteDataset({{0, 0}, {1, 1}, {0, 1}}, {2, 2});
+    ZUN_validator validator(data, net, {{c, 0, 0}, {f, 0, 1}});
+    const struct {
+        int node;
+        int code;
+    } rows[] = {{-1, ZUN_OUT_OF_RANGE}, {9, ZUN_OUT_OF_RANGE}, {u, ZUN_OUT_OF_RANGE},
+                {g, ZUN_ILLEGAL_IDENTIFIER}, {c, ZUN_OK}, {c, ZUN_DUPLICATED_IDENTIFIER}};
+    for (const auto& row : rows) EXPECT_EQ(validator.AddClassNode(row.node), row.code) << row.node;
+    ASSERT_EQ(net.DeleteNode(u), 0);
+    EXPECT_EQ(validator.AddClassNode(u), ZUN_OUT_OF_RANGE);  // a deleted node
+    std::vector<std::vector<int>> matrix;
+    double accuracy = 0.0;
+    EXPECT_EQ(validator.GetConfusionMatrix(c, matrix), ZUN_INVALID_VALUE);  // no run yet
+    ASSERT_EQ(validator.Test(nullptr), 0);
+    ASSERT_EQ(validator.AddClassNode(f), 0);  // after the run: no results for it
+    EXPECT_EQ(validator.GetConfusionMatrix(f, matrix), ZUN_INVALID_VALUE);
+    EXPECT_EQ(validator.GetAccuracy(f, 0, accuracy), ZUN_INVALID_VALUE);
+    EXPECT_EQ(validator.GetConfusionMatrix(g, matrix), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(validator.GetAccuracy(g, 0, accuracy), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(validator.GetPredictedOutcome(g, 0), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(validator.GetPredictedOutcome(f, 0), ZUN_INVALID_VALUE);
+    EXPECT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
+    EXPECT_EQ(validator.GetPredictedClassNode(3), ZUN_OUT_OF_RANGE);  // past the records
+}
+
+TEST(Validator, LogLikelihoodSumsTheLogProbabilityOfEachRecordsEvidence) {
+    ZUN_network net;
+    const int c = AddCpt(net, "C", 2, {}, {0.3, 0.7});
+    AddCpt(net, "F", 3, {c}, {0.2, 0.3, 0.5, 0.6, 0.1, 0.3});
+    // Evidence is not cleared between records: a missing cell keeps the value of the record before.
+    ZUN_dataset data = velom_test::DiscreteDataset({{0, 2}, {1, -1}, {-1, 0}}, {2, 3});
+    ZUN_validator validator(data, net, {{0, 0, 0}, {1, 0, 1}});
+    double logLikelihood = 1.0;
+    ASSERT_EQ(validator.LogLikelihood(logLikelihood, nullptr), 0);
+    const double expected = std::log(0.3 * 0.5) + std::log(0.7 * 0.3) + std::log(0.7 * 0.6);
+    EXPECT_NEAR(logLikelihood, expected, 1e-12);
+    velom_test::CountingProgress cancel(2);
+    EXPECT_EQ(validator.LogLikelihood(logLikelihood, &cancel), ZUN_CANCELLED);
+    EXPECT_EQ(cancel.values, (std::vector<double>{0.0, 100.0 * (1.0 / 3)}));
+}
+
+}  // namespace
