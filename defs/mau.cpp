@@ -31,7 +31,21 @@ bool TableNames(const ZUN_mauExpressionTable& table, const std::string& name) {
 
 ZUN_mau::ZUN_mau(ZUN_network* network, int handle) : ZUN_nodeDef(network, handle) {}
 
-ZUN_mau::ZUN_mau(const ZUN_nodeDefParts& parts) : ZUN_nodeDef(parts) {}
+ZUN_mau::ZUN_mau(const ZUN_nodeDefParts& parts) : ZUN_nodeDef(parts) { ShapeFromParents(); }
+
+void ZUN_mau::ShapeFromParents() {
+    weights_.CleanUp();
+    const ZUN_network* network = GetNetwork();
+    if (network == nullptr || network->GetNode(GetHandle()) == nullptr) return;
+    ZUN_intArray decisions, attributes, sizes;
+    GetDecisionParents(decisions);
+    GetAttributeParents(attributes);
+    for (int parent : decisions) sizes.Add(GetNodeDefinition(parent)->GetNumberOfOutcomes());
+    if (attributes.GetSize() > 0) sizes.Add(attributes.GetSize());
+    if (sizes.GetSize() == 0) return;
+    weights_.Setup(sizes.Items(), sizes.GetSize());
+    weights_.FillWith(1.0);
+}
 
 ZUN_mau::ZUN_mau(const ZUN_mau& other, ZUN_network* target)
     : ZUN_nodeDef(other, target),

@@ -25,7 +25,9 @@ class ZUN_mau : public ZUN_nodeDef {
 public:
     // Empty weights, no expressions.
     ZUN_mau(ZUN_network* network, int handle);
-    // From a type change: the same (nothing of the old definition carries over).
+    // From a type change: nothing of the old definition carries over; the
+    // weights are shaped for the parents the node keeps (decisions and
+    // utilities), every weight 1.0, so that later edits find them in step.
     explicit ZUN_mau(const ZUN_nodeDefParts& parts);
     ZUN_mau(const ZUN_mau& other, ZUN_network* target);
     ~ZUN_mau() override;
@@ -77,6 +79,7 @@ public:
     void GetAttributeParents(ZUN_intArray& out) const;
 
 private:
+    void ShapeFromParents();
     // Position of h among the parents of its class, -2 when it is none of them.
     int ClassPosition(int h) const;
     // Removes the arcs from attribute parents that no expression names.
