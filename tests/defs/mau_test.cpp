@@ -69,6 +69,7 @@ TEST(MauDefinition, NodesArcRuleAndTypeChange) {
     // Chance parents are refused by the arc rule, decisions and utilities taken.
     EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.AddArc(c, m));
     EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.AddArc(m, c));
+    EXPECT_FALSE(IsArcAllowed(ZUN_EQUATION, ZUN_MAU));
     EXPECT_EQ(ZUN_OK, net.AddArc(u, m));
     EXPECT_EQ(ZUN_OK, net.AddArc(d, m));
     EXPECT_EQ((std::vector<int>{2, 1}), ToVector(net.GetNode(m)->GetDefinition()->GetTable()->GetSizes()));
