@@ -48,6 +48,24 @@ void ZUN_CooperSolver::RescaleExpectedUtilities() {
     }
 }
 
+// Step 12.3: each MAU node's expected utilities combined from its parents,
+// in topological order, so that a MAU parent is combined before its children.
+int ZUN_CooperSolver::CombineMauValues() {
+    ZUN_network& network = *network_;
+    utilities_.Flush();
+    for (int h : network.PartialOrdering())
+        if ((network.GetNode(h)->GetDefinition()->GetType() & ZUN_TYPE_BIT_UTILITY) != 0) utilities_.Add(h);
+    for (int h : utilities_) {
+        ZUN_node& node = *network.GetNode(h);
+        if (node.GetDefinition()->GetType() != ZUN_MAU) continue;
+        auto& value = static_cast<ZUN_mauExpectedUtility&>(*node.GetValue());
+        const int status = value.Combine();
+        if (status != 0) return status;
+        value.SetFlags(ZUN_VALUE_VALID);
+    }
+    return 0;
+}
+
 // Step 12.4: policy values, from the last scenario node to the first.
 void ZUN_CooperSolver::ComputePolicyValues() {
     ZUN_network& network = *network_;

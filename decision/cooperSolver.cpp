@@ -55,6 +55,7 @@ int ZUN_CooperSolver::Solve(ZUN_network& network) {
     AssumeTemporalOrder();
     PrepareWorkingCopy();
     FindIndexingParents();
+    RemoveWorkingMauNodes();
     const int converted = ConvertWorkingCopy();
     int status = converted != 0 ? converted : Enumerate(0);
     if (status != 0) {
@@ -67,6 +68,12 @@ int ZUN_CooperSolver::Solve(ZUN_network& network) {
     for (int h : order)
         if (network.GetNode(h)->GetValue()->GetIndexingParents().GetSize() == 0) StoreResults(h);
     RescaleExpectedUtilities();
+    status = CombineMauValues();
+    if (status != 0) {
+        network.InvalidateAllBeliefs();
+        network.Logger().LogError(status, "Error when running Cooper's algorithm", nullptr);
+        return status;
+    }
     if (evaluatePolicies_) ComputePolicyValues();
     if (overallIsTemporary_) {
         network.DeleteNode(overallUtility_);
@@ -95,9 +102,8 @@ int ZUN_CooperSolver::ChooseOverallUtility() {
         overallUtility_ = childless[0];
         return 0;
     }
-    // Several (or no) childless utility nodes are combined by a new
-    // multi-attribute utility node; the engine refuses to create one, and
-    // the solve fails with that status.
+    // Several childless utility nodes are combined by a new multi-attribute
+    // utility node, every weight 1: the overall utility is their sum.
     const int added = network.AddNode(ZUN_MAU, nullptr);
     if (added < 0) {
         network.InvalidateAllBeliefs();
@@ -129,6 +135,14 @@ void ZUN_CooperSolver::PrepareWorkingCopy() {
         value.SetFlags(ZUN_VALUE_VALID);
     }
     working_.SetOptions(working_.GetOptions() & ~ZUN_network::OPTION_AUTO_UPDATE);
+}
+
+// Step 8: the probing is done; multi-attribute utility nodes have no chance
+// node to become, and their values are combined afterwards.
+void ZUN_CooperSolver::RemoveWorkingMauNodes() {
+    const ZUN_intArray order = working_.PartialOrdering();
+    for (int h : order)
+        if (DefinitionType(working_, h) == ZUN_MAU) working_.DeleteNode(h);
 }
 
 // Step 9: decisions and utility nodes become chance nodes of the working copy.

@@ -6,9 +6,10 @@
 // beliefs, expected utilities and policy values written into the user's
 // network, each indexed by the informational nodes its value depends on.
 //
-// Built on the stack for one solve. Multi-attribute utility nodes are not in
-// the engine: a network that would need one to combine several childless
-// utility nodes fails with the status of the refused node creation.
+// Multi-attribute utility nodes leave the working copy once the indexing is
+// known; their values are combined from their parents' afterwards. Several
+// childless utility nodes are summed by a temporary multi-attribute utility
+// node, deleted again before Solve returns. Built on the stack for one solve.
 #pragma once
 
 #include "core/arrays.h"
@@ -41,11 +42,14 @@ private:
     void AssumeTemporalOrder();
     void PrepareWorkingCopy();
     void FindIndexingParents();
+    void RemoveWorkingMauNodes();
     int ConvertWorkingCopy();
     int Enumerate(int level);
     void StoreResults(int h);
     void StoreResultsAfterScenario();
     void RescaleExpectedUtilities();
+    // 0, or the failing status of a combination.
+    int CombineMauValues();
     void ComputePolicyValues();
     void MarkResultsValid();
 

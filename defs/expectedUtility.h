@@ -59,4 +59,16 @@ public:
 
     std::unique_ptr<ZUN_nodeVal> Clone(ZUN_network* target) const override;
     int GetType() const override { return ZUN_MAUEXPECTEDUTILITY; }
+
+    // The expected utilities from those of the node's attribute parents, at
+    // every coordinate of the value: each parent is read where its own
+    // indexing nodes take the coordinate's states, and the definition's row is
+    // chosen by the decision parents' states (the coordinate's, or the chosen
+    // decision's evidence for a decision the value is not indexed by). A
+    // weighted sum, or the row's expression over the parents' ids; the
+    // undefined-value marker when a parent's entry is the marker. 0; -2, the
+    // value unchanged, when a parent is indexed by a node this value is not
+    // indexed by (there is no state to read it at) or a shape does not fit;
+    // -51 when the node is not a MAU node.
+    int Combine();
 };

@@ -32,6 +32,7 @@ class ZUN_flagGuard;
 class ZUN_fileFormat;
 class ZUN_speakerFactory;
 class ZUN_solverTable;
+class ZUN_instanceCounts;
 
 // A computation of the probability of the current evidence: the probability,
 // or -1.0 when it cannot give one.
@@ -427,6 +428,22 @@ public:
     // matrix cache emptied and every value without evidence invalidated.
     int SetExtFunctions(const std::vector<std::string>& definitions, int& functionIndex, int& position,
                         std::string& message);
+
+    // ---- Confidence intervals of beliefs (networkConfidence.cpp) ----
+    // intervals[t][k] becomes the (lower, upper) bounds of outcome k of the
+    // t-th target's belief over sampleCount networks whose CPT and truth-table
+    // columns are Dirichlet draws around their tables, each as strong as the
+    // column's instance count (columns with count 0 or holding a 1.0 kept;
+    // nodes of other classes keep their parameters), drawn from this
+    // network's generator and updated on a private copy. The bounds are the
+    // lo-th and hi-th smallest sampled beliefs, lo = trunc((1 - confidence) x
+    // sampleCount / 2), hi = sampleCount - 1 - lo. 0; -2 for a bad target
+    // handle, a sample count below 1, a confidence outside [0, 1] or counts
+    // that do not cover a sampled node's columns; -4 for a target listed
+    // twice; or the status of a failing update. On failure `intervals` is
+    // untouched; this network never changes, save its generator's state.
+    int CalcConfidenceIntervals(const std::vector<int>& targets, const ZUN_instanceCounts& counts, int sampleCount,
+                                std::vector<std::vector<std::pair<double, double>>>& intervals, double confidence);
 
     // ---- Submodels (bodies in networkSubmodels.cpp) ----
     ZUN_submodelTable& Submodels() { return *submodels_; }

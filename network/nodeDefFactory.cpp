@@ -5,6 +5,7 @@
 #include "defs/cpt.h"
 #include "defs/decision.h"
 #include "defs/demorgan.h"
+#include "defs/mau.h"
 #include "defs/noisyAdder.h"
 #include "defs/noisyMax.h"
 #include "defs/truthTable.h"
@@ -43,6 +44,8 @@ std::unique_ptr<ZUN_nodeDef> ZUN_nodeDef::CreateDefinition(int code, ZUN_network
             return std::make_unique<ZUN_utility>(network, handle);
         case ZUN_NOISY_ADDER:
             return std::make_unique<ZUN_noisyAdder>(network, handle);
+        case ZUN_MAU:
+            return std::make_unique<ZUN_mau>(network, handle);
         default:
             LogUnavailable(network, code);
             return nullptr;
@@ -71,6 +74,8 @@ std::unique_ptr<ZUN_nodeDef> ZUN_nodeDef::ConvertDefinition(ZUN_nodeDef& old, in
             return std::make_unique<ZUN_utility>(parts);
         case ZUN_NOISY_ADDER:
             return std::make_unique<ZUN_noisyAdder>(parts);
+        case ZUN_MAU:
+            return std::make_unique<ZUN_mau>(parts);
         default:
             LogUnavailable(old.GetNetwork(), newCode);
             return nullptr;

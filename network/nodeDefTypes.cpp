@@ -49,6 +49,7 @@ bool IsDefinitionTypeAvailable(int code) {
         case ZUN_TABLE:
         case ZUN_NOISY_ADDER:
         case ZUN_NOISY_MAX:
+        case ZUN_MAU:
             return true;
         default:
             return false;

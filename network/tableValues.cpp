@@ -57,7 +57,8 @@ int CheckNodeValues(ZUN_network& network, int handle, const double* values, int 
 }
 
 int CheckTableValues(const ZUN_nodeDef& definition, const double* values, int n) {
-    const ZUN_valueRule rule =
-        definition.GetType() == ZUN_TABLE ? ZUN_valueRule::kUtility : ZUN_valueRule::kProbability;
+    // Utility tables and MAU weights may be negative.
+    const ZUN_valueRule rule = (definition.GetType() & ZUN_TYPE_BIT_UTILITY) != 0 ? ZUN_valueRule::kUtility
+                                                                                  : ZUN_valueRule::kProbability;
     return CheckNodeValues(*definition.GetNetwork(), definition.GetHandle(), values, n, rule);
 }

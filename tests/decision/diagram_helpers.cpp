@@ -107,11 +107,12 @@ Assignments AboveDecisions(ZUN_network& net, const Assignments& findings) {
 }
 
 int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence,
-                                  const std::string& utility) {
+                                  const std::string& utility, const std::vector<velom_test::MauNode>& maus) {
     using Indices = std::vector<int>;
     std::vector<std::string> order;
     for (int h : ValueOf(net, utility).GetIndexingParents()) order.push_back(net.GetNode(h)->GetId());
-    const velom_test::InfluenceDiagramOracle oracle(plan, order, evidence);
+    velom_test::InfluenceDiagramOracle oracle(plan, order, evidence);
+    for (const velom_test::MauNode& mau : maus) oracle.AddMau(mau);
     const auto fixed = [&](const Indices& prefix) {
         Assignments assignments;
         for (std::size_t i = 0; i < prefix.size(); ++i) assignments.emplace_back(order[i], prefix[i]);

@@ -45,8 +45,9 @@ Assignments AboveDecisions(ZUN_network& net, const Assignments& findings);
 // expected utilities of the utility node, indexed by its informational
 // nodes, and every decision's policy values over those before it, against
 // backward induction over that order. Returns the number of cells checked.
+// MAU nodes of the network, described in maus, are known to the oracle.
 int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence,
-                                  const std::string& utility);
+                                  const std::string& utility, const std::vector<velom_test::MauNode>& maus = {});
 
 // A diagnostic target with the given prior (the default table when empty) and fault outcomes.
 int AddFaultNode(ZUN_network& net, const std::string& id, int states, const std::vector<double>& prior,

@@ -237,7 +237,7 @@ TEST(NodeEditing, GraphQueries) {
 
 TEST(EditingRandom, SequencesMatchTheModel) {
     const char* const idPool[] = {nullptr, "", "1abc", "a b", "@dup", "Alpha", "Beta", "Gamma", "Group", "Node3", "x_9"};
-    const int typePool[] = {ZUN_CPT, ZUN_CPT, ZUN_CPT, 16, ZUN_EQUATION, ZUN_MAU, -3};
+    const int typePool[] = {ZUN_CPT, ZUN_CPT, ZUN_CPT, 16, ZUN_EQUATION, 0x400, -3};
     const int testTypes[] = {ZUN_CAST, ZUN_DEMORGAN, ZUN_TABLE, ZUN_LIST, ZUN_EQUATION, ZUN_MAU, ZUN_NOISY_MAX};
 
     // Statuses met over all sequences, so the test shows it reached every rule.

@@ -8,7 +8,7 @@ namespace velom_test {
 
 InfluenceDiagramOracle::InfluenceDiagramOracle(const std::vector<DiagramNode>& nodes, std::vector<std::string> order,
                                                const Assignments& evidence)
-    : nodes_(nodes), order_(std::move(order)), low_(DBL_MAX), high_(-DBL_MAX) {
+    : nodes_(nodes), evidence_(evidence), order_(std::move(order)), low_(DBL_MAX), high_(-DBL_MAX) {
     const std::size_t n = nodes_.size();
     std::vector<int> assignment(n, 0);
     for (std::size_t i = 0; i < n; ++i)
@@ -80,7 +80,32 @@ std::vector<double> InfluenceDiagramOracle::Belief(const std::string& id, const 
     return belief;
 }
 
+void InfluenceDiagramOracle::AddMau(MauNode mau) { maus_.push_back(std::move(mau)); }
+
+double InfluenceDiagramOracle::MauExpectedUtility(const MauNode& mau, const Assignments& fixed) const {
+    std::vector<double> utilities;
+    for (const std::string& attribute : mau.attributes) utilities.push_back(ExpectedUtility(attribute, fixed));
+    std::size_t row = 0;
+    for (const std::string& decision : mau.decisions) {
+        const auto has = [&](const auto& assignment) { return assignment.first == decision; };
+        auto found = std::find_if(fixed.begin(), fixed.end(), has);
+        int choice = found != fixed.end() ? found->second : -1;
+        if (choice < 0) {
+            found = std::find_if(evidence_.begin(), evidence_.end(), has);
+            if (found == evidence_.end()) throw std::invalid_argument("InfluenceDiagramOracle: no choice of " + decision);
+            choice = found->second;
+        }
+        row = row * static_cast<std::size_t>(nodes_[Index(decision)].states) + static_cast<std::size_t>(choice);
+    }
+    if (!mau.formulas.empty()) return mau.formulas[row](utilities);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < utilities.size(); ++i) sum += mau.weights[row * utilities.size() + i] * utilities[i];
+    return sum;
+}
+
 double InfluenceDiagramOracle::ExpectedUtility(const std::string& utility, const Assignments& fixed) const {
+    for (const MauNode& mau : maus_)
+        if (mau.id == utility) return MauExpectedUtility(mau, fixed);
     const std::size_t node = Index(utility);
     const double mass = Mass(fixed);
     return mass > 0.0 ? Sum(fixed, [&](const Row& row) { return Entry(node, row.assignment); }) / mass : 0.0;

@@ -8,6 +8,7 @@
 // of its largest entries.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,22 @@ namespace velom_test {
 
 // (node id, outcome) pairs.
 using Assignments = std::vector<std::pair<std::string, int>>;
+
+// A multi-attribute utility node over utility nodes of the diagram or MAU
+// nodes added before it. Its expected utility given some assignments is
+// combined from its attributes' expected utilities given the same
+// assignments: the weighted sum with the weight row of its decisions'
+// choices, or that row's formula applied to them.
+struct MauNode {
+    std::string id;
+    std::vector<std::string> decisions;   // decision parents, in parent order
+    std::vector<std::string> attributes;  // utility or MAU parents, in parent order
+    // Row-major over the decisions' choices, the attributes last.
+    std::vector<double> weights;
+    // When not empty: one formula per decision combination (row-major) over
+    // the attributes' expected utilities, in attribute order.
+    std::vector<std::function<double(const std::vector<double>&)>> formulas;
+};
 
 struct BestPolicyResult {
     // By decision, in the given order: the posterior and the choice.
@@ -35,7 +52,12 @@ public:
     // Probability of the given assignments (decisions free).
     double Mass(const Assignments& fixed) const;
     std::vector<double> Belief(const std::string& id, const Assignments& fixed) const;
+    // For a MAU node every decision parent must be among the fixed
+    // assignments or the evidence.
     double ExpectedUtility(const std::string& utility, const Assignments& fixed) const;
+    // Makes the MAU node known to ExpectedUtility and Value (it takes no part
+    // in BestPolicy).
+    void AddMau(MauNode mau);
     // The value of having assigned the first prefix.size() informational
     // nodes, later chance nodes averaged, later decisions maximised.
     double Value(const std::string& utility, const std::vector<int>& prefix) const;
@@ -56,7 +78,11 @@ private:
     double Sum(const Assignments& fixed, Term term) const;
     Assignments Fixed(const std::vector<int>& prefix) const;
 
+    double MauExpectedUtility(const MauNode& mau, const Assignments& fixed) const;
+
     std::vector<DiagramNode> nodes_;
+    std::vector<MauNode> maus_;
+    Assignments evidence_;
     std::vector<std::string> order_;
     std::vector<Row> rows_;  // those that agree with the evidence
     double low_, high_;      // the utility sum's range over every row

@@ -84,7 +84,7 @@ class MessagesTest {
         new Row("Invalid node identifier: 'Größe'", 0, n -> n.getNodeName("Größe")),
         engine(-2, "AddNode", n -> n.addNode(Fixtures.CPT, "A")),
         engine(-32, "SetId", n -> n.setNodeId(0, "Q")),
-        engine(-51, "setNodeType", n -> n.setNodeType(0, Fixtures.MAU), n -> n.setNodeType(1, 3)),
+        engine(-51, "setNodeType", n -> n.setNodeType(0, 16), n -> n.setNodeType(1, 3)),
         engine(-11, "AddArc", n -> n.addArc(5, 0)),
         engine(-2, "AddArc", n -> n.addArc(0, 2), n -> n.addArc(2, 0), n -> n.addArc(2, 2)),
         engine(-2, "RemoveArc", n -> n.deleteArc(2, 0), n -> n.deleteArc(0, 0)),

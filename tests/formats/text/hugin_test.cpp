@@ -370,6 +370,26 @@ TEST(HuginWriter, AFailedWriteIsReportedAndLeavesTheTargetAsItWas) {
     EXPECT_EQ(TemporariesOf(target.Path()), Strings{});
 }
 
+// A MAU node is refused before any file is opened: an existing file keeps its
+// bytes and a missing one is not created.
+TEST(HuginWriter, AMauNodeRefusesTheWrite) {
+    ZUN_network network;
+    const int u = network.AddNode(ZUN_TABLE, "U");
+    const int m = network.AddNode(ZUN_MAU, "M");
+    ASSERT_GE(m, 0);
+    ASSERT_EQ(network.AddArc(u, m), ZUN_OK);
+    const TempFile existing("old bytes");
+    const std::string missing = existing.Path() + std::string(".missing.net");
+    for (const std::string& path : {std::string(existing.Path()), missing}) {
+        EXPECT_EQ(network.WriteFile(path.c_str()), ZUN_OUT_OF_RANGE) << path;
+        EXPECT_EQ(Messages(network), Strings{"-2 ERROR: This Network cannot be saved in Hugin format"});
+        network.Logger().Flush();
+    }
+    EXPECT_EQ(existing.Content(), "old bytes");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(TemporariesOf(existing.Path()), Strings{});
+}
+
 namespace {
 
 std::string HuginFile(const std::string& name) { return velom_test::SharedDataPath("networks/hugin/" + name); }

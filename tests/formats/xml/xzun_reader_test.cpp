@@ -236,9 +236,8 @@ TEST(XzunReaderMessages, MessagesWithoutAFixedTextAndTheSeamsBeforeThem) {
         {Doc("<nodes>\n<equation id=\"e\">\n"),
          {"-51 Nodes of type EQUATION cannot be created: that definition type is not available yet",
           "VELOM failed to create node: 'e'"}},
-        {Doc("<nodes>\n<mau id=\"m\">\n"),
-         {"-51 Nodes of type MAU cannot be created: that definition type is not available yet",
-          "VELOM failed to create node: 'm'"}},
+        // A MAU node is created: the read goes on to the unclosed element.
+        {Doc("<nodes>\n<mau id=\"m\">\n"), {"mismatched tag"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.document);

@@ -1,0 +1,114 @@
+// The expected utilities of a multi-attribute utility node, combined from its
+// attribute parents' expected utilities at every coordinate of its value.
+#include <memory>
+#include <vector>
+
+#include "core/numbers.h"
+#include "core/status.h"
+#include "defs/expectedUtility.h"
+#include "defs/mau.h"
+#include "expr/expression.h"
+#include "expr/visitors.h"
+#include "network/network.h"
+#include "network/node.h"
+
+namespace {
+
+// One attribute parent's value and, for each node indexing it, the position
+// of that node among the MAU value's indexing nodes.
+struct AttributeSource {
+    const ZUN_doubleMatrix* matrix;
+    std::string id;
+    ZUN_intArray positions;
+};
+
+}  // namespace
+
+int ZUN_mauExpectedUtility::Combine() {
+    ZUN_network* network = GetNetwork();
+    const ZUN_node* node = network != nullptr ? network->GetNode(GetHandle()) : nullptr;
+    if (node == nullptr || node->GetDefinition()->GetType() != ZUN_MAU) return ZUN_WRONG_NODE_TYPE;
+    const auto& definition = static_cast<const ZUN_mau&>(*node->GetDefinition());
+    const ZUN_intArray& indexing = GetIndexingParents();
+    ZUN_doubleMatrix& matrix = Matrix();
+    if (matrix.GetNumberOfDimensions() != indexing.GetSize() + 1) return ZUN_OUT_OF_RANGE;
+
+    // Decision parents: their position among the indexing nodes, or the
+    // complement of their handle when the value is not indexed by them.
+    ZUN_intArray decisions;
+    for (int parent : node->GetParents()) {
+        if (network->GetNode(parent)->GetDefinition()->GetType() != ZUN_LIST) continue;
+        const int position = indexing.IndexOf(parent);
+        decisions.Add(position >= 0 ? position : ~parent);
+    }
+    // Attribute parents. A parent indexed by a node this value is not indexed
+    // by has no state to be read at: the combination is refused.
+    std::vector<AttributeSource> sources;
+    for (int parent : node->GetParents()) {
+        const ZUN_node& parentNode = *network->GetNode(parent);
+        const ZUN_nodeVal& value = *parentNode.GetValue();
+        if (value.GetType() != ZUN_EXPECTEDUTILITY && value.GetType() != ZUN_MAUEXPECTEDUTILITY) continue;
+        AttributeSource source{value.GetMatrix(), parentNode.GetId(), ZUN_intArray()};
+        for (int h : value.GetIndexingParents()) {
+            const int position = indexing.IndexOf(h);
+            if (position < 0) return ZUN_OUT_OF_RANGE;
+            source.positions.Add(position);
+        }
+        if (source.matrix->GetNumberOfDimensions() != source.positions.GetSize() + 1) return ZUN_OUT_OF_RANGE;
+        sources.push_back(std::move(source));
+    }
+
+    const ZUN_doubleMatrix& weights = *definition.GetTable();
+    const ZUN_mauExpressionTable* expressions = definition.GetExpressionTable();
+    std::vector<std::unique_ptr<ZUN_expression>> cells;
+    if (expressions != nullptr) {
+        for (int i = 0; i < expressions->GetCellCount(); ++i) {
+            const ZUN_expression* cell = expressions->GetCell(i);
+            cells.emplace_back(cell != nullptr ? cell->Clone() : nullptr);
+        }
+    }
+    const ZUN_intArray& rowStrides = expressions != nullptr ? expressions->GetStrides() : weights.GetStrides();
+
+    std::vector<double> utilities(sources.size());
+    ZUN_matrixCursor cursor(matrix);
+    cursor.GoFirst();
+    do {
+        const ZUN_intArray& coordinates = cursor.GetCoordinates();
+        bool undefined = false;
+        for (size_t i = 0; i < sources.size(); ++i) {
+            const AttributeSource& source = sources[i];
+            int index = 0;
+            for (int k = 0; k < source.positions.GetSize(); ++k)
+                index += coordinates[source.positions[k]] * source.matrix->GetStrides()[k];
+            utilities[i] = (*source.matrix)[index];
+            undefined |= utilities[i] == ZUN_UNDEFINED_MARKER;
+        }
+        int row = 0;
+        for (int k = 0; k < decisions.GetSize() && k < rowStrides.GetSize(); ++k) {
+            const int d = decisions[k];
+            int state = 0;
+            if (d >= 0) {
+                state = coordinates[d];
+            } else {
+                const int evidence = network->GetNode(~d)->GetValue()->GetEvidence();
+                state = evidence >= 0 ? evidence : 0;
+            }
+            row += state * rowStrides[k];
+        }
+        double result = 0.0;
+        if (undefined) {
+            result = ZUN_UNDEFINED_MARKER;
+        } else if (expressions != nullptr) {
+            ZUN_expression* cell = cells[static_cast<size_t>(row)].get();
+            if (cell != nullptr) {
+                for (size_t i = 0; i < sources.size(); ++i) SetVariableValue(*cell, sources[i].id, utilities[i]);
+                result = EvaluateArgument(cell, nullptr);
+            }
+        } else if (weights.GetNumberOfDimensions() > decisions.GetSize()) {
+            const int stride = weights.GetStrides()[weights.GetNumberOfDimensions() - 1];
+            for (size_t i = 0; i < sources.size(); ++i) result += weights[row + static_cast<int>(i) * stride] * utilities[i];
+        }
+        matrix[cursor.GetIndex()] = result;
+    } while (cursor.Next(matrix) == 0);
+    return 0;
+}

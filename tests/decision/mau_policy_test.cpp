@@ -1,0 +1,225 @@
+// Policy evaluation with multi-attribute utility nodes: a user MAU node as the
+// overall utility, a MAU node over another, and several childless utility
+// nodes summed by a temporary MAU node, against backward induction over the
+// oracle's expected utilities combined the same way.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+#include "defs/mau.h"
+#include "diagram_helpers.h"
+#include "network/node.h"
+#include "support/array_conversions.h"
+#include "support/random_diagrams.h"
+
+using namespace decision_test;
+using velom_test::InfluenceDiagramOracle;
+using velom_test::MauNode;
+
+namespace {
+
+// The umbrella diagram with a second utility on the choice alone (carrying it costs).
+DiagramPlan UmbrellaWithCost() {
+    DiagramPlan plan = Umbrella();
+    plan.push_back({"Cost", Kind::Utility, 0, {"Umbrella"}, {-15, 0}});
+    plan.push_back({"Mood", Kind::Utility, 0, {"Forecast"}, {5, 1, -3}});
+    return plan;
+}
+
+int AddMau(ZUN_network& net, const MauNode& plan) {
+    const int m = net.AddNode(ZUN_MAU, plan.id.c_str());
+    EXPECT_GE(m, 0);
+    for (const std::string& id : plan.decisions) EXPECT_EQ(ZUN_OK, net.AddArc(net.FindNode(id.c_str()), m)) << id;
+    for (const std::string& id : plan.attributes) EXPECT_EQ(ZUN_OK, net.AddArc(net.FindNode(id.c_str()), m)) << id;
+    if (!plan.weights.empty()) {
+        EXPECT_EQ(ZUN_OK, net.GetNode(m)->GetDefinition()->SetDefinition(plan.weights));
+    }
+    return m;
+}
+
+ZUN_mau& MauOf(ZUN_network& net, const std::string& id) {
+    return dynamic_cast<ZUN_mau&>(*net.GetNode(net.FindNode(id.c_str()))->GetDefinition());
+}
+
+std::vector<int> Handles(const ZUN_network& net) {
+    std::vector<int> handles;
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) handles.push_back(h);
+    return handles;
+}
+
+// Every policy value of the decisions among `order` (prefixes of positive
+// probability) against backward induction over `utility` in the oracle.
+int CheckPolicies(ZUN_network& net, const InfluenceDiagramOracle& oracle, const DiagramPlan& plan,
+                  const std::vector<std::string>& order, const std::string& utility) {
+    const auto states = [&](const std::string& id) {
+        for (const auto& node : plan)
+            if (node.id == id) return node.states;
+        return 0;
+    };
+    int cells = 0;
+    for (std::size_t length = 1; length <= order.size(); ++length) {
+        const std::string& last = order[length - 1];
+        if (!IsDecision(net, net.FindNode(last.c_str()))) continue;
+        std::vector<int> prefix(length, 0);
+        for (bool more = true; more;) {
+            Assignments before;
+            for (std::size_t i = 0; i + 1 < length; ++i) before.emplace_back(order[i], prefix[i]);
+            if (oracle.Mass(before) > 0.0) {
+                EXPECT_NEAR(oracle.Value(utility, prefix), At(net, last, prefix), 1e-10) << last;
+                ++cells;
+            }
+            std::size_t k = length;
+            while (k-- > 0 && ++prefix[k] == states(order[k])) prefix[k] = 0;
+            more = k != static_cast<std::size_t>(-1);
+        }
+    }
+    return cells;
+}
+
+std::vector<std::string> IndexingIds(ZUN_network& net, const std::string& id) {
+    std::vector<std::string> ids;
+    for (int h : ValueOf(net, id).GetIndexingParents()) ids.emplace_back(net.GetNode(h)->GetId());
+    return ids;
+}
+
+}  // namespace
+
+// M over the umbrella choice and three utilities: weights by choice, then one
+// formula per choice that is not linear in the expected utilities.
+TEST(CooperMau, UserMauIsTheOverallUtility) {
+    const DiagramPlan plan = UmbrellaWithCost();
+    MauNode mau{"M", {"Umbrella"}, {"Satisfaction", "Cost", "Mood"}, {1.0, 0.5, 2.0, 0.25, 3.0, -1.0}, {}};
+    {
+        ZUN_network net;
+        BuildNetwork(plan, net);
+        AddMau(net, mau);
+        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+        EXPECT_EQ((std::vector<std::string>{"Forecast", "Umbrella"}), IndexingIds(net, "M"));
+        EXPECT_TRUE(ValueOf(net, "M").IsValueValid());
+        EXPECT_GE(CheckAgainstBackwardInduction(plan, net, {}, "M", {mau}), 12);
+        // The attributes keep their own expected utilities, in their own units.
+        const InfluenceDiagramOracle oracle(plan, {"Forecast", "Umbrella"});
+        for (int f = 0; f < 3; ++f)
+            EXPECT_NEAR(oracle.ExpectedUtility("Mood", {{"Forecast", f}}), At(net, "Mood", {f, 0}), 1e-10);
+        EXPECT_NEAR(-15.0, At(net, "Cost", {0, 0}), 1e-10);
+    }
+    {
+        ZUN_network net;
+        BuildNetwork(plan, net);
+        AddMau(net, mau);
+        ASSERT_EQ(ZUN_OK, MauOf(net, "M").SetExpressions({"Satisfaction*Satisfaction/100+Cost", "Mood-Cost+Satisfaction/2"},
+                                                         nullptr));
+        mau.attributes = {"Cost", "Mood", "Satisfaction"};  // now in byte order
+        mau.formulas = {[](const std::vector<double>& u) { return u[2] * u[2] / 100 + u[0]; },
+                        [](const std::vector<double>& u) { return u[1] - u[0] + u[2] / 2; }};
+        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+        EXPECT_GE(CheckAgainstBackwardInduction(plan, net, {}, "M", {mau}), 12);
+        // With the forecast observed the umbrella is the only scenario node.
+        ASSERT_EQ(ZUN_OK, ValueOf(net, "Forecast").SetEvidence(2));
+        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+        EXPECT_GE(CheckAgainstBackwardInduction(plan, net, {{"Forecast", 2}}, "M", {mau}), 2);
+    }
+}
+
+// Inner = Satisfaction + 2 Cost; Outer by choice: Inner x Mood-free formula,
+// then a weighted sum of Inner and Mood.
+TEST(CooperMau, MauOfMau) {
+    const DiagramPlan plan = UmbrellaWithCost();
+    const MauNode inner{"Inner", {}, {"Satisfaction", "Cost"}, {1.0, 2.0}, {}};
+    MauNode outer{"Outer", {"Umbrella"}, {"Inner", "Mood"}, {}, {}};
+    ZUN_network net;
+    BuildNetwork(plan, net);
+    AddMau(net, inner);
+    AddMau(net, outer);
+    ASSERT_EQ(ZUN_OK, MauOf(net, "Outer").SetExpressions({"Inner+Mood*Mood", "Inner/2-Mood"}, nullptr));
+    outer.formulas = {[](const std::vector<double>& u) { return u[0] + u[1] * u[1]; },
+                      [](const std::vector<double>& u) { return u[0] / 2 - u[1]; }};
+    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+    EXPECT_GE(CheckAgainstBackwardInduction(plan, net, {}, "Outer", {inner, outer}), 12);
+    // The inner node is combined too, at its own indexing.
+    InfluenceDiagramOracle oracle(plan, {"Forecast", "Umbrella"});
+    oracle.AddMau(inner);
+    EXPECT_EQ((std::vector<std::string>{"Forecast", "Umbrella"}), IndexingIds(net, "Inner"));
+    for (int f = 0; f < 3; ++f)
+        for (int u = 0; u < 2; ++u)
+            EXPECT_NEAR(oracle.ExpectedUtility("Inner", {{"Forecast", f}, {"Umbrella", u}}), At(net, "Inner", {f, u, 0}),
+                        1e-10);
+}
+
+// No MAU node: the three childless utilities are summed by a temporary one,
+// which is gone afterwards with every handle as before.
+TEST(CooperMau, SeveralChildlessUtilitiesAreSummed) {
+    const DiagramPlan plan = UmbrellaWithCost();
+    ZUN_network net;
+    BuildNetwork(plan, net);
+    const std::vector<int> before = Handles(net);
+    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+    EXPECT_EQ(before, Handles(net));
+    EXPECT_EQ(static_cast<int>(before.size()), net.GetNumberOfNodes());
+    const std::vector<std::string> order = {"Forecast", "Umbrella"};
+    InfluenceDiagramOracle oracle(plan, order);
+    oracle.AddMau({"Sum", {}, {"Satisfaction", "Cost", "Mood"}, {1.0, 1.0, 1.0}, {}});
+    EXPECT_EQ(6, CheckPolicies(net, oracle, plan, order, "Sum"));
+    EXPECT_TRUE(ValueOf(net, "Umbrella").IsValueValid());
+    for (int f = 0; f < 3; ++f)
+        for (int u = 0; u < 2; ++u)
+            EXPECT_NEAR(oracle.ExpectedUtility("Satisfaction", {{"Forecast", f}, {"Umbrella", u}}),
+                        At(net, "Satisfaction", {f, u, 0}), 1e-10);
+    // A second solve finds the same.
+    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+    EXPECT_EQ(before, Handles(net));
+    EXPECT_EQ(6, CheckPolicies(net, oracle, plan, order, "Sum"));
+}
+
+// Generated diagrams with two or three utility nodes: solved with a user MAU
+// node summing them by random weights, and without one (a temporary node sums
+// them, the policies indexed as the summing twin's).
+TEST(CooperMau, GeneratedDiagramsWithSeveralUtilities) {
+    velom_test::RandomDiagramOptions options;
+    options.minUtilities = 2;
+    options.maxUtilities = 3;
+    options.maxJoint = 1024;
+    int cells = 0;
+    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
+        MauNode sum{"Sum", {}, {}, {}, {}};
+        for (const auto& node : diagram.nodes)
+            if (node.kind == Kind::Utility) {
+                sum.attributes.push_back(node.id);
+                sum.weights.push_back(1.0);
+            }
+        ZUN_network twin;
+        BuildNetwork(diagram.nodes, twin);
+        const Assignments evidence = AboveDecisions(twin, diagram.evidence);
+        Observe(twin, evidence);
+        AddMau(twin, sum);
+        ASSERT_EQ(ZUN_OK, twin.UpdateBeliefs());
+        cells += CheckAgainstBackwardInduction(diagram.nodes, twin, evidence, "Sum", {sum});
+
+        ZUN_network net;
+        BuildNetwork(diagram.nodes, net);
+        Observe(net, evidence);
+        const std::vector<int> before = Handles(net);
+        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+        EXPECT_EQ(before, Handles(net));
+        const std::vector<std::string> order = IndexingIds(twin, "Sum");
+        InfluenceDiagramOracle oracle(diagram.nodes, order, evidence);
+        oracle.AddMau(sum);
+        cells += CheckPolicies(net, oracle, diagram.nodes, order, "Sum");
+
+        // Random weights on the user node.
+        ZUN_network weighted;
+        BuildNetwork(diagram.nodes, weighted);
+        Observe(weighted, evidence);
+        MauNode scaled = sum;
+        for (std::size_t i = 0; i < scaled.weights.size(); ++i) scaled.weights[i] = std::sin(seed + 3.0 * i) * 2;
+        AddMau(weighted, scaled);
+        ASSERT_EQ(ZUN_OK, weighted.UpdateBeliefs());
+        cells += CheckAgainstBackwardInduction(diagram.nodes, weighted, evidence, "Sum", {scaled});
+    }
+    EXPECT_GE(cells, 300);
+}
