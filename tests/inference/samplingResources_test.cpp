@@ -81,7 +81,9 @@ TEST(SamplingResources, RefusedRequestGivesOutOfMemoryAndLeaksNothing) {
         EXPECT_EQ(ZUN_OUT_OF_MEMORY, status);
         for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
             const ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
-            if (value.GetEvidence() < 0) EXPECT_FALSE(value.IsValueValid()) << net.GetNode(h)->GetId();
+            if (value.GetEvidence() < 0) {
+                EXPECT_FALSE(value.IsValueValid()) << net.GetNode(h)->GetId();
+            }
         }
         // Only the log entry of the failure may remain.
         const std::size_t logged = net.Logger().GetNumberOfErrors();
