@@ -123,7 +123,7 @@ void PrintHeader(int allThreads) {
                 "id 12");
 }
 
-void RunCase(const std::string& name, bool withEvidence, int allThreads) {
+void RunCase(const std::string& name, bool withEvidence, [[maybe_unused]] int allThreads) {
     const char* label = withEvidence ? "file" : "none";
     ZUN_network net;
     const std::string path = kNetworksDir + "hugin-bnlearn/" + name + ".net";
