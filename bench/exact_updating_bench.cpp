@@ -41,9 +41,10 @@ using Clock = std::chrono::steady_clock;
 const std::string kNetworksDir = std::string(VELOM_SHARED_DATA_DIR) + "/networks/";
 // Reduction flags the clustering update uses.
 constexpr int kSplitFlags = ZUN_RNET_ABSORB_ROOTS | ZUN_RNET_DETERMINISTIC | ZUN_RNET_NOISY_DECOMPOSITION;
-// Repeats of a timed update: at least kMinRepeats, more while they fit in
-// kBudgetSeconds, at most kMaxRepeats; a single repeat for the
-// decompositions when one update takes longer than the budget.
+// Repeats of a timed update: as many as fit in kBudgetSeconds, at most
+// kMaxRepeats, and at least kMinRepeats for the update time of the table (at
+// least one for the thread counts and the decompositions, so that the large
+// networks take minutes, not tens of them).
 constexpr double kBudgetSeconds = 1.0;
 constexpr int kMinRepeats = 3;
 constexpr int kMaxRepeats = 21;
@@ -145,7 +146,7 @@ void RunCase(const std::string& name, bool withEvidence, [[maybe_unused]] int al
 #ifdef _OPENMP
     for (const int threads : {1, 2, 4}) {
         omp_set_num_threads(threads);
-        const Timing timing = TimeUpdates(net, 0, kMinRepeats);
+        const Timing timing = TimeUpdates(net, 0, 1);
         if (timing.status != 0) break;
         seconds.push_back(timing.seconds);
     }
