@@ -55,7 +55,7 @@ struct Algorithm {
     bool interventions;       // controlled values cut the arcs from their parents
     int impossibleStatus;     // on evidence of probability 0 (see the ImpossibleEvidence family)
     bool logsZeroPotentials;  // ... reported one message per node left without beliefs
-    bool messageOrderBeliefs; // ... every node given the beliefs of Pearl's message order
+    bool messageOrderBeliefs;  // ... every node given the beliefs of Pearl's message order
     double (*probabilityOfEvidence)(ZUN_network&);  // null when the algorithm has none
 };
 
@@ -69,10 +69,13 @@ const std::vector<Algorithm>& Algorithms() {
         {2, "polytree", 1e-12, Others::kPosterior,
          "PolyTree algorithm can not be applied to this network, because it is not singly connected.", false, ZUN_OK,
          false, true, nullptr},
-        {10, "cliqueTree", 1e-12, Others::kPosteriorOrUntouched, nullptr, true, ZUN_IMPOSSIBLE_EVIDENCE, true, false, nullptr},
+        {10, "cliqueTree", 1e-12, Others::kPosteriorOrUntouched, nullptr, true, ZUN_IMPOSSIBLE_EVIDENCE, true, false,
+         nullptr},
         // The decomposition logs the zero potentials of a batch but still succeeds.
-        {11, "relevanceDecomposition", 1e-10, Others::kPointMassOrUntouched, nullptr, true, ZUN_OK, true, false, nullptr},
-        {12, "relevanceDecomposition2", 1e-10, Others::kPointMassOrUntouched, nullptr, true, ZUN_OK, true, false, nullptr},
+        {11, "relevanceDecomposition", 1e-10, Others::kPointMassOrUntouched, nullptr, true, ZUN_OK, true, false,
+         nullptr},
+        {12, "relevanceDecomposition2", 1e-10, Others::kPointMassOrUntouched, nullptr, true, ZUN_OK, true, false,
+         nullptr},
     };
     return algorithms;
 }
@@ -299,7 +302,8 @@ void RunImpossibleEvidence(const Algorithm& algorithm) {
         }
         EXPECT_EQ(messages, jointree_test::LoggedErrors(net, ZUN_IMPOSSIBLE_EVIDENCE));
         if (!algorithm.logsZeroPotentials) jointree_test::ExpectPosteriors(net, uniform, {}, 0.0, false);
-        if (algorithm.messageOrderBeliefs) jointree_test::ExpectPosteriors(net, MessageOrderBeliefs(net), {}, 1e-15, false);
+        if (algorithm.messageOrderBeliefs)
+            jointree_test::ExpectPosteriors(net, MessageOrderBeliefs(net), {}, 1e-15, false);
     }
 }
 
@@ -327,7 +331,8 @@ void RunImpossiblePolytrees(const Algorithm& algorithm) {
     const Row rows[] = {
         // C = 1 updates B from below while B's pi is still (1, 0): B's
         // pi x lambda is 0, so B is uniform, and so is A updated from B.
-        {"chain", {2, 2, 2}, {{}, {0}, {1}}, {certain, identity, identity}, {{2, 1}}, {{0, half}, {1, half}, {2, {0, 1}}}},
+        {"chain", {2, 2, 2}, {{}, {0}, {1}}, {certain, identity, identity}, {{2, 1}},
+         {{0, half}, {1, half}, {2, {0, 1}}}},
         // Likewise, and D (propagated after B became uniform) gets
         // 0.5 (0.9, 0.1) + 0.5 (0.2, 0.8).
         {"chain with a side child", {2, 2, 2, 2}, {{}, {0}, {1}, {1}}, {certain, identity, identity, noisy}, {{2, 1}},
@@ -340,11 +345,13 @@ void RunImpossiblePolytrees(const Algorithm& algorithm) {
         {"two parents", {2, 2, 2}, {{}, {}, {0, 1}}, {certain, {0.4, 0.6}, {1, 0, 1, 0, 0, 1, 0, 1}}, {{2, 1}},
          {{0, half}, {1, half}, {2, {0, 1}}}},
         // A -> B impossible, D -> E possible: P(D, E = 1) = (0.3 0.5, 0.7 0.9).
-        {"beside a possible tree", {2, 2, 2, 2}, {{}, {0}, {}, {2}}, {certain, identity, {0.3, 0.7}, {0.5, 0.5, 0.1, 0.9}},
+        {"beside a possible tree", {2, 2, 2, 2}, {{}, {0}, {}, {2}},
+         {certain, identity, {0.3, 0.7}, {0.5, 0.5, 0.1, 0.9}},
          {{1, 1}, {3, 1}}, {{0, half}, {1, {0, 1}}, {2, {0.15 / 0.78, 0.63 / 0.78}}, {3, {0, 1}}}},
     };
     const auto expectImpossible = [&algorithm](ZUN_network& net, const OracleResult* beliefs) {
-        EXPECT_EQ(0.0, velom_test::JointOracleFromNetwork(net).ProbabilityOfEvidence(velom_test::EvidenceFromNetwork(net)));
+        EXPECT_EQ(0.0,
+                  velom_test::JointOracleFromNetwork(net).ProbabilityOfEvidence(velom_test::EvidenceFromNetwork(net)));
         net.SetDefaultBNAlgorithm(algorithm.id);
         jointree_test::PoisonBeliefs(net);
         net.Logger().Flush();
@@ -360,7 +367,8 @@ void RunImpossiblePolytrees(const Algorithm& algorithm) {
         }
         if (!algorithm.messageOrderBeliefs) return;
         EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
-        jointree_test::ExpectPosteriors(net, beliefs != nullptr ? *beliefs : MessageOrderBeliefs(net), {}, 1e-14, false);
+        jointree_test::ExpectPosteriors(net, beliefs != nullptr ? *beliefs : MessageOrderBeliefs(net), {}, 1e-14,
+                                        false);
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -381,7 +389,8 @@ void RunImpossiblePolytrees(const Algorithm& algorithm) {
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ZUN_network net;
-        exact_cases::BuildRandomPolytree(net, 2 + static_cast<int>(seed % 9), 1 + static_cast<int>(seed % 3), 0.6, seed);
+        exact_cases::BuildRandomPolytree(net, 2 + static_cast<int>(seed % 9), 1 + static_cast<int>(seed % 3), 0.6,
+                                         seed);
         net.SetOptions(0);
         velom_test::OracleRandom random(seed * 13 + 5);
         ZUN_intArray handles;
