@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -76,6 +77,25 @@ inline void StreamingPass(std::vector<double>& out, const std::vector<double>& i
     for (std::size_t i = 0; i < n; ++i) target[i] += source[i] * factor;
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
+}
+
+// Seconds of one streaming pass over n doubles, the best of passes run for
+// at least a few milliseconds: the floor a full propagation over n clique
+// entries is compared with.
+inline double StreamingSeconds(std::size_t n) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> x(n, 0.5), y(n, 0.25);
+    StreamingPass(y, x);
+    double best = 1e30;
+    const Clock::time_point start = Clock::now();
+    int passes = 0;
+    while (passes < 3 || std::chrono::duration<double>(Clock::now() - start).count() < 0.02) {
+        const Clock::time_point before = Clock::now();
+        StreamingPass(y, x);
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - before).count());
+        ++passes;
+    }
+    return best;
 }
 
 // Gives every listed node a seeded random table: each row drawn from

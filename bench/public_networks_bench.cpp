@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "core/identifiers.h"
+#include "bench/bnlearn_evidence.h"
 #include "inference/joinTree.h"
 #include "inference/relevance.h"
 #include "network/network.h"
@@ -55,7 +55,7 @@ struct NetworkCase {
     std::string Path() const { return kNetworksDir + Folder() + "/" + name + ".net"; }
 };
 
-bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
+using bench_support::FileExists;
 
 // Reads the case's file; false (with the reason) when it is absent, fails to
 // read, or is a Hugin file under kMinimumHuginNodes nodes.
@@ -77,45 +77,8 @@ bool Load(const NetworkCase& which, ZUN_network& net, std::string& reason) {
     return true;
 }
 
-// The bnlearn evidence file: one "node<TAB>state" per line, '#' comments.
 bool SetEvidenceFromFile(const NetworkCase& which, ZUN_network& net, std::string& reason) {
-    std::string path;
-    for (const char* folder : {"xmlbif-bnlearn", "hugin-bnlearn"}) {
-        const std::string candidate = kNetworksDir + folder + "/" + which.name + ".evid";
-        if (FileExists(candidate)) {
-            path = candidate;
-            break;
-        }
-    }
-    if (path.empty()) {
-        reason = "no evidence file for " + which.name;
-        return false;
-    }
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string::npos) continue;
-        const std::string nodeId = line.substr(0, tab);
-        const std::string stateId = line.substr(tab + 1);
-        const int h = net.FindNode(nodeId.c_str());
-        if (h < 0) {
-            reason = "no node " + nodeId;
-            return false;
-        }
-        // The Hugin reader turns a state name that is not an identifier into
-        // one the same way.
-        std::string outcomeId = stateId;
-        RepairIdentifier(outcomeId, 'x');
-        const int status = net.GetNode(h)->GetValue()->SetEvidence(outcomeId.c_str());
-        if (status != 0) {
-            reason = "cannot set " + nodeId + "=" + stateId + " (" + std::to_string(status) + ")";
-            return false;
-        }
-    }
-    return true;
+    return bench_support::SetBnlearnEvidence(kNetworksDir, which.name, net, reason);
 }
 
 // A tenth of the nodes, chosen and given states by a fixed seed; a node whose
@@ -215,23 +178,6 @@ void BM_JoinTreeBuild(benchmark::State& state, const NetworkCase& which) {
     ReportSizes(state, work, sizes);
 }
 
-// Seconds of one streaming pass over n doubles, the best of passes run for
-// at least a few milliseconds.
-double StreamingSeconds(std::size_t n) {
-    std::vector<double> x(n, 0.5), y(n, 0.25);
-    bench_support::StreamingPass(y, x);
-    double best = 1e30;
-    const Clock::time_point start = Clock::now();
-    int passes = 0;
-    while (passes < 3 || std::chrono::duration<double>(Clock::now() - start).count() < 0.02) {
-        const Clock::time_point before = Clock::now();
-        bench_support::StreamingPass(y, x);
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - before).count());
-        ++passes;
-    }
-    return best;
-}
-
 void BM_Propagate(benchmark::State& state, const NetworkCase& which, bool withEvidence) {
     Workload work;
     std::string reason;
@@ -246,7 +192,7 @@ void BM_Propagate(benchmark::State& state, const NetworkCase& which, bool withEv
         bench_support::Propagate(work.trees);
         seconds += std::chrono::duration<double>(Clock::now() - before).count();
     }
-    const double streaming = StreamingSeconds(static_cast<std::size_t>(sizes.total));
+    const double streaming = bench_support::StreamingSeconds(static_cast<std::size_t>(sizes.total));
     ReportSizes(state, work, sizes);
     state.counters["streaming_ms"] = streaming * 1e3;
     if (state.iterations() > 0 && streaming > 0.0)

@@ -152,32 +152,132 @@ void ZUN_polytree::InitialiseRecord(ZUN_polytreeRecord& record) {
 // record it was reached from, once all its other neighbours have sent theirs;
 // a distribute pass from the root then gives every record its beliefs and
 // sends its messages to the records reached from it. The whole propagation is
-// linear in the size of the tables.
+// linear in the size of the tables. A tree where some belief sums to 0 is
+// propagated again in the recursive message order, whose beliefs it keeps.
 int ZUN_polytree::PropagateTrees() {
     for (const auto& start : records_) {
         if (start->inTree) continue;
         OrderTree(*start);
-        for (size_t k = treeOrder_.size(); k-- > 1;) {
-            const int status = SendToward(*treeOrder_[k], *reachedFrom_[k]);
+        zeroNormaliser_ = false;
+        int status = CollectAndDistribute();
+        if (status == 0 && zeroNormaliser_) {
+            ResetTree();
+            status = PropagateInOrder(*treeOrder_.front(), nullptr);
+        }
+        if (status != 0) return status;
+    }
+    return 0;
+}
+
+// The two passes over the tree in treeOrder_; they stop at the first belief
+// that sums to 0, since the tree is then propagated again.
+int ZUN_polytree::CollectAndDistribute() {
+    for (size_t k = treeOrder_.size(); k-- > 1 && !zeroNormaliser_;) {
+        const int status = SendToward(*treeOrder_[k], *reachedFrom_[k]);
+        if (status != 0) return status;
+    }
+    for (size_t k = 0; k < treeOrder_.size() && !zeroNormaliser_; ++k) {
+        ZUN_polytreeRecord& record = *treeOrder_[k];
+        UpdateRecord(record);
+        const ZUN_polytreeRecord* from = reachedFrom_[k];
+        for (size_t j = record.parents.size(); j-- > 0;) {
+            if (record.parents[j] == from) continue;
+            const int status = SendLambda(record, static_cast<int>(j));
             if (status != 0) return status;
         }
-        for (size_t k = 0; k < treeOrder_.size(); ++k) {
-            ZUN_polytreeRecord& record = *treeOrder_[k];
-            UpdateRecord(record);
-            const ZUN_polytreeRecord* from = reachedFrom_[k];
-            for (size_t j = record.parents.size(); j-- > 0;) {
-                if (record.parents[j] == from) continue;
-                const int status = SendLambda(record, static_cast<int>(j));
-                if (status != 0) return status;
-            }
-            for (size_t c = record.children.size(); c-- > 0;) {
-                if (record.children[c] == from) continue;
-                const int status = SendPi(record, static_cast<int>(c));
-                if (status != 0) return status;
-            }
+        for (size_t c = record.children.size(); c-- > 0;) {
+            if (record.children[c] == from) continue;
+            const int status = SendPi(record, static_cast<int>(c));
+            if (status != 0) return status;
         }
     }
     return 0;
+}
+
+// Every message of the tree back to all 1.0 and unsent, every record as
+// first initialised and not visited.
+void ZUN_polytree::ResetTree() {
+    for (ZUN_polytreeRecord* record : treeOrder_) {
+        for (ZUN_polytreePiMessage& message : record->piFromParents) {
+            std::fill(message.values.begin(), message.values.end(), 1.0);
+            message.sent = false;
+        }
+        for (std::vector<double>& message : record->lambdaFromChildren) std::fill(message.begin(), message.end(), 1.0);
+        record->visited = false;
+        InitialiseRecord(*record);
+    }
+}
+
+// Propagates a record reached from a neighbour (null at the tree's root) in
+// the recursive message order: first every parent whose pi message has not
+// been sent yet is propagated; then an observed record sends its messages to
+// all its neighbours and updates its parents from below, while any other
+// record computes pi and its belief (with lambda as it stands), sends pi
+// messages to all its children and, when lambda is not trivial, lambda
+// messages to its parents other than the one it came from; last, the
+// children other than that neighbour are propagated. The status is that of
+// the last child propagated; of the updates from below, only the first
+// parent's is examined. A visited (observed, already propagated) record is
+// left as it is.
+int ZUN_polytree::PropagateInOrder(ZUN_polytreeRecord& record, const ZUN_polytreeRecord* from) {
+    if (record.visited) return 0;
+    for (size_t j = 0; j < record.parents.size();) {
+        if (record.piFromParents[j].sent) {
+            ++j;
+            continue;
+        }
+        if (PropagateInOrder(*record.parents[j], &record) != 0 || !record.piFromParents[j].sent) break;
+        j = 0;
+    }
+    if (record.evidence >= 0) {
+        record.visited = true;
+        for (size_t j = record.parents.size(); j-- > 0;)
+            if (const int status = SendLambda(record, static_cast<int>(j)); status != 0) return status;
+        for (size_t c = record.children.size(); c-- > 0;)
+            if (const int status = SendPi(record, static_cast<int>(c)); status != 0) return status;
+        int status = 0;
+        for (size_t j = record.parents.size(); j-- > 0;) status = UpdateFromBelow(*record.parents[j], record);
+        if (status != 0) return status;
+    } else {
+        ComputePi(record);
+        ComputeBelief(record);
+        for (size_t c = record.children.size(); c-- > 0;)
+            if (const int status = SendPi(record, static_cast<int>(c)); status != 0) return status;
+        const bool trivial = std::all_of(record.lambda.begin(), record.lambda.end(),
+                                         [](double entry) { return std::fabs(entry - 1.0) <= 1e-10; });
+        for (size_t j = record.parents.size(); !trivial && j-- > 0;) {
+            if (record.parents[j] == from) continue;
+            if (const int status = SendLambda(record, static_cast<int>(j)); status != 0) return status;
+        }
+    }
+    int status = 0;
+    for (size_t c = record.children.size(); c-- > 0;)
+        if (record.children[c] != from) status = PropagateInOrder(*record.children[c], &record);
+    return status;
+}
+
+// A record's update from below, coming from its child: lambda from the
+// children's messages, the belief with pi as it stands, lambda messages to
+// every parent, pi messages to the other children; then the parents are
+// updated from below in turn (only the first parent's status is examined)
+// and the other children propagated (the last one's status is returned). An
+// observed record is left as it is.
+int ZUN_polytree::UpdateFromBelow(ZUN_polytreeRecord& record, const ZUN_polytreeRecord& from) {
+    if (record.evidence >= 0) return 0;
+    ComputeLambda(record);
+    ComputeBelief(record);
+    for (size_t j = record.parents.size(); j-- > 0;)
+        if (const int status = SendLambda(record, static_cast<int>(j)); status != 0) return status;
+    for (size_t c = record.children.size(); c-- > 0;) {
+        if (record.children[c] == &from) continue;
+        if (const int status = SendPi(record, static_cast<int>(c)); status != 0) return status;
+    }
+    int status = 0;
+    for (size_t j = record.parents.size(); j-- > 0;) status = UpdateFromBelow(*record.parents[j], record);
+    if (status != 0) return status;
+    for (size_t c = record.children.size(); c-- > 0;)
+        if (record.children[c] != &from) status = PropagateInOrder(*record.children[c], &record);
+    return status;
 }
 
 // Depth-first walk over parent and child links from the tree's root; a
@@ -255,17 +355,20 @@ void ZUN_polytree::ComputeLambda(ZUN_polytreeRecord& record) {
         for (size_t x = 0; x < record.lambda.size(); ++x) record.lambda[x] *= message[x];
 }
 
-// pi x lambda normalised; a zero sum gives the uniform distribution.
+// pi x lambda normalised; a zero sum gives the uniform distribution (and is
+// noted, see PropagateTrees); a sum that is not a number divides as it is.
 void ZUN_polytree::ComputeBelief(ZUN_polytreeRecord& record) {
     double sum = 0.0;
     for (size_t x = 0; x < record.belief.size(); ++x) {
         record.belief[x] = record.pi[x] * record.lambda[x];
         sum += record.belief[x];
     }
-    if (sum == 0.0)
+    if (sum == 0.0) {
+        zeroNormaliser_ = true;
         std::fill(record.belief.begin(), record.belief.end(), 1.0 / static_cast<double>(record.outcomes));
-    else
+    } else {
         for (double& entry : record.belief) entry /= sum;
+    }
     WriteBelief(record);
 }
 
@@ -310,6 +413,7 @@ int ZUN_polytree::SendPi(ZUN_polytreeRecord& record, int childIndex) {
     const std::vector<double>& lambda = record.lambdaFromChildren[static_cast<size_t>(childIndex)];
     for (size_t x = 0; x < message.values.size(); ++x)
         message.values[x] = lambda[x] == 0.0 ? 0.0 : record.belief[x] / lambda[x];
+    message.sent = true;
     return 0;
 }
 

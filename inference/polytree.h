@@ -14,9 +14,12 @@
 class ZUN_network;
 class ZUN_node;
 
-// A pi message from a parent.
+// A pi message from a parent; sent is set when the parent writes it, which
+// tells the message order of a tree redone (see ZUN_polytree) which parents
+// still have to be propagated first.
 struct ZUN_polytreePiMessage {
     std::vector<double> values;
+    bool sent = false;
 };
 
 // The propagation record of one node. A node with virtual evidence gets an
@@ -40,7 +43,13 @@ struct ZUN_polytreeRecord {
 };
 
 // One polytree propagation over a singly connected network; lives for one
-// update.
+// update. Each tree is first propagated by one collect and one distribute
+// pass. When a belief's pi x lambda sums to 0 there (the tree's evidence is
+// impossible, or underflowed), the tree is propagated again from scratch in
+// Pearl's recursive message order: pull from the parents, absorb evidence and
+// update the ancestors from below, then go on to the children. That order
+// decides which nodes end with uniform beliefs and what the others get from
+// them, so it alone gives those trees their beliefs.
 class ZUN_polytree {
 public:
     explicit ZUN_polytree(ZUN_network& network);
@@ -57,13 +66,18 @@ private:
     void InitialiseRecord(ZUN_polytreeRecord& record);
 
     int PropagateTrees();
+    int CollectAndDistribute();
     void OrderTree(ZUN_polytreeRecord& start);
     int SendToward(ZUN_polytreeRecord& record, const ZUN_polytreeRecord& neighbour);
     void UpdateRecord(ZUN_polytreeRecord& record);
 
+    void ResetTree();
+    int PropagateInOrder(ZUN_polytreeRecord& record, const ZUN_polytreeRecord* from);
+    int UpdateFromBelow(ZUN_polytreeRecord& record, const ZUN_polytreeRecord& from);
+
     void ComputePi(ZUN_polytreeRecord& record);
     static void ComputeLambda(ZUN_polytreeRecord& record);
-    static void ComputeBelief(ZUN_polytreeRecord& record);
+    void ComputeBelief(ZUN_polytreeRecord& record);
     static void WriteBelief(ZUN_polytreeRecord& record);
     int SendLambda(ZUN_polytreeRecord& record, int parentIndex);
     static int SendPi(ZUN_polytreeRecord& record, int childIndex);
@@ -77,4 +91,5 @@ private:
     std::vector<ZUN_polytreeRecord*> treeOrder_;
     std::vector<const ZUN_polytreeRecord*> reachedFrom_;
     std::vector<std::pair<ZUN_polytreeRecord*, const ZUN_polytreeRecord*>> walkStack_;
+    bool zeroNormaliser_ = false;  // some belief of the current tree summed to 0
 };

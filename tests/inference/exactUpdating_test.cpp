@@ -30,6 +30,7 @@
 #include "network/nodeVal.h"
 #include "samplingChecks.h"
 #include "support/joint_oracle.h"
+#include "support/pearl_order_oracle.h"
 #include "support/random_networks.h"
 #include "support/shared_data.h"
 #include "support/ve_oracle.h"
@@ -54,23 +55,27 @@ struct Algorithm {
     bool interventions;       // controlled values cut the arcs from their parents
     int impossibleStatus;     // on evidence of probability 0 (see the ImpossibleEvidence family)
     bool logsZeroPotentials;  // ... reported one message per node left without beliefs
+    bool messageOrderBeliefs;  // ... every node given the beliefs of Pearl's message order
     double (*probabilityOfEvidence)(ZUN_network&);  // null when the algorithm has none
 };
 
 const std::vector<Algorithm>& Algorithms() {
     static const std::vector<Algorithm> algorithms = {
-        {0, "clustering", 1e-10, Others::kPointMassOrUntouched, nullptr, true, ZUN_IMPOSSIBLE_EVIDENCE, true,
+        {0, "clustering", 1e-10, Others::kPointMassOrUntouched, nullptr, true, ZUN_IMPOSSIBLE_EVIDENCE, true, false,
          ProbEvidenceClustering},
         // Polytree propagation takes a controlled value for an observation
         // (its parents learn from it), so the cases with interventions are
         // not run for it.
         {2, "polytree", 1e-12, Others::kPosterior,
          "PolyTree algorithm can not be applied to this network, because it is not singly connected.", false, ZUN_OK,
-         false, nullptr},
-        {10, "cliqueTree", 1e-12, Others::kPosteriorOrUntouched, nullptr, true, ZUN_IMPOSSIBLE_EVIDENCE, true, nullptr},
+         false, true, nullptr},
+        {10, "cliqueTree", 1e-12, Others::kPosteriorOrUntouched, nullptr, true, ZUN_IMPOSSIBLE_EVIDENCE, true, false,
+         nullptr},
         // The decomposition logs the zero potentials of a batch but still succeeds.
-        {11, "relevanceDecomposition", 1e-10, Others::kPointMassOrUntouched, nullptr, true, ZUN_OK, true, nullptr},
-        {12, "relevanceDecomposition2", 1e-10, Others::kPointMassOrUntouched, nullptr, true, ZUN_OK, true, nullptr},
+        {11, "relevanceDecomposition", 1e-10, Others::kPointMassOrUntouched, nullptr, true, ZUN_OK, true, false,
+         nullptr},
+        {12, "relevanceDecomposition2", 1e-10, Others::kPointMassOrUntouched, nullptr, true, ZUN_OK, true, false,
+         nullptr},
     };
     return algorithms;
 }
@@ -233,6 +238,15 @@ void RunHandCases(const Algorithm& algorithm) {
     }
 }
 
+// Pearl's message order on the network's hard evidence: what polytree
+// propagation gives every node, also when the evidence has probability 0.
+OracleResult MessageOrderBeliefs(ZUN_network& net) {
+    OracleResult result;
+    result.posteriors = velom_test::PearlOrderBeliefs(velom_test::PearlOrderModelFromNetwork(net),
+                                                      velom_test::EvidenceFromNetwork(net).states);
+    return result;
+}
+
 // Evidence of probability 0. A join tree or clique tree finds the
 // potentials of the unobserved nodes all zeros, logs each and leaves them
 // without beliefs; polytree propagation gives them uniform beliefs.
@@ -288,7 +302,118 @@ void RunImpossibleEvidence(const Algorithm& algorithm) {
         }
         EXPECT_EQ(messages, jointree_test::LoggedErrors(net, ZUN_IMPOSSIBLE_EVIDENCE));
         if (!algorithm.logsZeroPotentials) jointree_test::ExpectPosteriors(net, uniform, {}, 0.0, false);
+        if (algorithm.messageOrderBeliefs)
+            jointree_test::ExpectPosteriors(net, MessageOrderBeliefs(net), {}, 1e-15, false);
     }
+}
+
+// Polytrees whose evidence has probability 0 (the enumeration oracle's P(e)
+// is 0 and it has no posteriors). Polytree propagation must give every node
+// the beliefs of Pearl's recursive message order: a node whose pi x lambda
+// sums to 0 becomes uniform, and its neighbours get what it then sends;
+// nodes of trees whose own evidence is possible get their posteriors. It
+// reports success and marks every value valid. The hand-worked rows give
+// those beliefs; the seeded rows compare with the message-order reference,
+// which on the rows of positive probability is checked against the oracle
+// first. The other algorithms succeed or return their status for impossible
+// evidence, and their probability of evidence, where they have one, is 0.
+void RunImpossiblePolytrees(const Algorithm& algorithm) {
+    struct Row {
+        const char* label;
+        std::vector<int> states;
+        std::vector<std::vector<int>> parents;
+        std::vector<std::vector<double>> tables;
+        std::map<int, int> observed;
+        std::map<int, std::vector<double>> beliefs;  // in the message order
+    };
+    const std::vector<double> identity = {1, 0, 0, 1}, certain = {1, 0}, noisy = {0.9, 0.1, 0.2, 0.8};
+    const std::vector<double> half = {0.5, 0.5};
+    const Row rows[] = {
+        // C = 1 updates B from below while B's pi is still (1, 0): B's
+        // pi x lambda is 0, so B is uniform, and so is A updated from B.
+        {"chain", {2, 2, 2}, {{}, {0}, {1}}, {certain, identity, identity}, {{2, 1}},
+         {{0, half}, {1, half}, {2, {0, 1}}}},
+        // Likewise, and D (propagated after B became uniform) gets
+        // 0.5 (0.9, 0.1) + 0.5 (0.2, 0.8).
+        {"chain with a side child", {2, 2, 2, 2}, {{}, {0}, {1}, {1}}, {certain, identity, identity, noisy}, {{2, 1}},
+         {{0, half}, {1, half}, {2, {0, 1}}, {3, {0.55, 0.45}}}},
+        // A is uniform once C's lambda message reaches it; B hears that.
+        {"fork", {2, 2, 2}, {{}, {0}, {0}}, {certain, noisy, identity}, {{2, 1}},
+         {{0, half}, {1, {0.55, 0.45}}, {2, {0, 1}}}},
+        // B = A whatever C is: the lambda message from B to C is (0, 0), so C
+        // is uniform too.
+        {"two parents", {2, 2, 2}, {{}, {}, {0, 1}}, {certain, {0.4, 0.6}, {1, 0, 1, 0, 0, 1, 0, 1}}, {{2, 1}},
+         {{0, half}, {1, half}, {2, {0, 1}}}},
+        // A -> B impossible, D -> E possible: P(D, E = 1) = (0.3 0.5, 0.7 0.9).
+        {"beside a possible tree", {2, 2, 2, 2}, {{}, {0}, {}, {2}},
+         {certain, identity, {0.3, 0.7}, {0.5, 0.5, 0.1, 0.9}},
+         {{1, 1}, {3, 1}}, {{0, half}, {1, {0, 1}}, {2, {0.15 / 0.78, 0.63 / 0.78}}, {3, {0, 1}}}},
+    };
+    const auto expectImpossible = [&algorithm](ZUN_network& net, const OracleResult* beliefs) {
+        EXPECT_EQ(0.0,
+                  velom_test::JointOracleFromNetwork(net).ProbabilityOfEvidence(velom_test::EvidenceFromNetwork(net)));
+        net.SetDefaultBNAlgorithm(algorithm.id);
+        jointree_test::PoisonBeliefs(net);
+        net.Logger().Flush();
+        const int status = net.UpdateBeliefs();
+        if (algorithm.messageOrderBeliefs) {
+            EXPECT_EQ(ZUN_OK, status);
+        } else {
+            // The relevance reduction may take the impossible part out of every component.
+            EXPECT_TRUE(status == ZUN_OK || status == algorithm.impossibleStatus) << status;
+        }
+        if (algorithm.probabilityOfEvidence != nullptr) {
+            EXPECT_EQ(0.0, algorithm.probabilityOfEvidence(net));
+        }
+        if (!algorithm.messageOrderBeliefs) return;
+        EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
+        jointree_test::ExpectPosteriors(net, beliefs != nullptr ? *beliefs : MessageOrderBeliefs(net), {}, 1e-14,
+                                        false);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ZUN_network net;
+        jointree_test::BuildCptNetwork(net, row.states, row.parents);
+        for (std::size_t i = 0; i < row.tables.size(); ++i)
+            ASSERT_EQ(0, net.GetNode(static_cast<int>(i))->GetDefinition()->SetDefinition(row.tables[i]));
+        net.SetOptions(0);  // no consistency check or evidence propagation to refuse the findings
+        ASSERT_EQ(0, velom_test::ApplyEvidence(net, OracleEvidence(row.observed)));
+        OracleResult expected;
+        expected.posteriors = row.beliefs;
+        EXPECT_TRUE(velom_test::PosteriorsNear(expected.posteriors, MessageOrderBeliefs(net).posteriors, 1e-15));
+        expectImpossible(net, &expected);
+    }
+    // Seeded polytrees with many deterministic rows and 1 to 3 observations
+    // in random states.
+    int possible = 0, impossible = 0;
+    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ZUN_network net;
+        exact_cases::BuildRandomPolytree(net, 2 + static_cast<int>(seed % 9), 1 + static_cast<int>(seed % 3), 0.6,
+                                         seed);
+        net.SetOptions(0);
+        velom_test::OracleRandom random(seed * 13 + 5);
+        ZUN_intArray handles;
+        net.GetAllNodes(handles);
+        OracleEvidence evidence;
+        for (int k = random.Between(1, 3); k > 0; --k) {
+            const int h = handles[random.Index(handles.GetSize())];
+            evidence.states[h] = random.Index(net.GetNode(h)->GetDefinition()->GetNumberOfOutcomes());
+        }
+        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
+        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
+        if (oracle.ProbabilityOfEvidence(evidence) > 0.0) {
+            ++possible;
+            const OracleResult expected = oracle.Solve(evidence);
+            EXPECT_TRUE(velom_test::PosteriorsNear(expected.posteriors, MessageOrderBeliefs(net).posteriors, 1e-12));
+            ExpectSolved(net, algorithm, expected, 0);
+            continue;
+        }
+        ++impossible;
+        expectImpossible(net, nullptr);
+    }
+    EXPECT_GE(possible, 50);
+    EXPECT_GE(impossible, 50);
 }
 
 // k binary roots married pairwise by one observed child per pair: the
@@ -471,6 +596,7 @@ const std::vector<Family>& Families() {
             {"WideNarrowNetworks", [](const Algorithm& a) { RunSeeded(a, BuildNarrowNetwork, 100, 105, false, 1e-9); }},
             {"HandBuilt", RunHandCases},
             {"ImpossibleEvidence", RunImpossibleEvidence},
+            {"ImpossiblePolytrees", RunImpossiblePolytrees},
             {"CliqueLimit", RunCliqueLimit},
         };
         const std::pair<PublicEvidence, const char*> kinds[] = {
