@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "learning/structure/countsTree.h"
 #include "learning/structure/partialCorrelationCache.h"
+#include "learning/structure/pattern.h"
+#include "learning/structure/pc.h"
 #include "learning/structure/pcTests.h"
 #include "pc_data.h"
 #include "structure_data.h"
@@ -192,6 +195,25 @@ TEST(PcIndependence, TheCacheDropsEverythingPastItsLimit) {
         }
     EXPECT_EQ(bounded.GetCacheSize(), 0u);
     EXPECT_GT(free.GetCacheSize(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PcIndependence, ThePathFilterDropsDeadEndNeighbours) {
+    // 0 - 2 - 1, 0 - 3 - 5 - 1, 0 - 4 (a dead end), 6 joined to 1 only; the
+    // edge 0 - 1 itself is taken out while the filter runs.
+    ZUN_pattern pattern;
+    pattern.SetSize(7);
+    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{0, 2}, {2, 1}, {0, 3}, {3, 5}, {5, 1}, {0, 4}, {6, 1}}) {
+        pattern.SetEdge(a, b, 1);
+        pattern.SetEdge(b, a, 1);
+    }
+    std::vector<char> visited(7, 0), reaching(7, 0);
+    EXPECT_TRUE(ZUN_pc::MarkPathNodes(pattern, visited, reaching, 0, 1, 0));
+    EXPECT_EQ(visited, (std::vector<char>{1, 0, 1, 1, 1, 1, 0}));
+    EXPECT_EQ(reaching, (std::vector<char>{1, 0, 1, 1, 0, 1, 0}));
 }
 
 }  // namespace
