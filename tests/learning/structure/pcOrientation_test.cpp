@@ -37,7 +37,8 @@ std::vector<std::vector<int>> Orient(const Skeleton& skeleton, const ZUN_pc& opt
     }
     for (const auto& [a, b] : skeleton.directed) pattern.SetEdge(a, b, 2);
     // The tester is not consulted by the orientation.
-    const ZUN_dataset data = velom_test::DiscreteDataset({{0}}, std::vector<int>(static_cast<size_t>(skeleton.n), 2));
+    const ZUN_dataset data = velom_test::DiscreteDataset({std::vector<int>(static_cast<size_t>(skeleton.n), 0)},
+                                                         std::vector<int>(static_cast<size_t>(skeleton.n), 2));
     ZUN_countsTree tree(data);
     ZUN_pcTester tester(&tree, nullptr);
     ZUN_pcRun run(options, pattern, tester, progress);
