@@ -86,7 +86,8 @@ private:
         int index = 0, width = 0;
         if (!reader.GetIntAttribute("index", index, 0)) return;
         if (index < 0) return reader.ReportError("Invalid tier index");
-        if (static_cast<size_t>(index) >= bk_.tierWidths.size()) bk_.tierWidths.resize(static_cast<size_t>(index) + 1, 0);
+        if (static_cast<size_t>(index) >= bk_.tierWidths.size())
+            bk_.tierWidths.resize(static_cast<size_t>(index) + 1, 0);
         if (!reader.GetIntAttribute("width", width, 0)) return;
         if (width <= 0) return reader.ReportError("Invalid tier width");
         bk_.tierWidths[static_cast<size_t>(index)] = width;

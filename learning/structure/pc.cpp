@@ -116,8 +116,7 @@ int ZUN_pc::CheckData(const ZUN_dataset& data, std::string& message) const {
     return ZUN_OK;
 }
 
-int ZUN_pc::Learn(const ZUN_dataset& data, ZUN_pattern& pattern, ZUN_progress* progress,
-                  std::string* errorText) const {
+int ZUN_pc::Learn(const ZUN_dataset& data, ZUN_pattern& pattern, ZUN_progress* progress, std::string* errorText) const {
     std::string message;
     if (CheckData(data, message) != ZUN_OK) {
         if (errorText) *errorText = message;

@@ -60,8 +60,7 @@ public:
     // tested; the best p-value above the significance and its set kept.
     static void TestIndependence(ZUN_pattern& pattern, ZUN_pcTester& tester, int level,
                                  const std::vector<char>& excluded, int x, int y, double& bestP,
-                                 std::vector<int>& separatingSet, double& strength, Marks& marks,
-                                 double significance);
+                                 std::vector<int>& separatingSet, double& strength, Marks& marks, double significance);
     // Depth-first search from v towards t, not stepping back to u: marks the
     // nodes visited and those from which t is reached.
     static bool MarkPathNodes(const ZUN_pattern& pattern, std::vector<char>& visited, std::vector<char>& reaching,

@@ -26,9 +26,9 @@ bool ZUN_pc::TestEdge(double significance, ZUN_pattern& pattern, ZUN_pcTester& t
     return independent;
 }
 
-void ZUN_pc::TestIndependence(ZUN_pattern& pattern, ZUN_pcTester& tester, int level,
-                              const std::vector<char>& excluded, int x, int y, double& bestP,
-                              std::vector<int>& separatingSet, double& strength, Marks& marks, double significance) {
+void ZUN_pc::TestIndependence(ZUN_pattern& pattern, ZUN_pcTester& tester, int level, const std::vector<char>& excluded,
+                              int x, int y, double& bestP, std::vector<int>& separatingSet, double& strength,
+                              Marks& marks, double significance) {
     const int n = tester.GetNumberOfVariables();
     if (level >= 2) {
         // Only variables on a path from x to y other than the edge itself.
@@ -84,8 +84,8 @@ void ZUN_pc::TestIndependence(ZUN_pattern& pattern, ZUN_pcTester& tester, int le
     if (!marks.empty() && untestable) marks[static_cast<size_t>(x)][static_cast<size_t>(y)] = true;
 }
 
-bool ZUN_pc::MarkPathNodes(const ZUN_pattern& pattern, std::vector<char>& visited, std::vector<char>& reaching,
-                           int v, int t, int u) {
+bool ZUN_pc::MarkPathNodes(const ZUN_pattern& pattern, std::vector<char>& visited, std::vector<char>& reaching, int v,
+                           int t, int u) {
     const size_t sv = static_cast<size_t>(v);
     if (visited[sv]) return reaching[sv] != 0;
     visited[sv] = 1;

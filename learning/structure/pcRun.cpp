@@ -31,7 +31,8 @@ ZUN_pcRun::ZUN_pcRun(const ZUN_pc& options, ZUN_pattern& pattern, ZUN_pcTester& 
     for (const int v : options.excludedVariables)
         if (v >= 0 && v < n_) excluded_[static_cast<size_t>(v)] = 1;
     tiers_.assign(n, 0);
-    for (const ZUN_bkTierEntry& entry : options.bkKnowledge.tierEntries) tiers_[static_cast<size_t>(entry.variable)] = entry.tier;
+    for (const ZUN_bkTierEntry& entry : options.bkKnowledge.tierEntries)
+        tiers_[static_cast<size_t>(entry.variable)] = entry.tier;
     clock_ = options.clock ? options.clock : TimeNow;
     if (options.maxSearchTime > 0) start_ = clock_();
 }
@@ -69,8 +70,8 @@ int ZUN_pcRun::SearchSkeleton() {
                 const size_t sx = static_cast<size_t>(x), sy = static_cast<size_t>(y);
                 if (!Adjacent(x, y) || (degree_[sx] <= level && degree_[sy] <= level)) continue;
                 double strength = 0.0;
-                const bool independent = ZUN_pc::TestEdge(options_.significance, pattern_, tester_, level, excluded_,
-                                                          x, y, separatingSet, strength, marks_);
+                const bool independent = ZUN_pc::TestEdge(options_.significance, pattern_, tester_, level, excluded_, x,
+                                                          y, separatingSet, strength, marks_);
                 if (!independent) {
                     if (level == 0) {
                         strength_[sx][sy] = strength;
@@ -171,8 +172,7 @@ bool ZUN_pcRun::ApplyRules() {
             for (int k = j + 1; k < n_; ++k) {
                 if (k == i) continue;
                 const bool apart = p.GetEdge(j, k) == kNone && p.GetEdge(k, j) == kNone;
-                if (p.GetEdge(j, i) == kDirected && p.GetEdge(k, i) == kUndirected && apart &&
-                    !p.HasDirectedPath(k, i))
+                if (p.GetEdge(j, i) == kDirected && p.GetEdge(k, i) == kUndirected && apart && !p.HasDirectedPath(k, i))
                     orient(i, k);
                 else if (p.GetEdge(k, i) == kDirected && p.GetEdge(j, i) == kUndirected && apart &&
                          !p.HasDirectedPath(j, i))

@@ -16,8 +16,8 @@ constexpr double kLn4 = 1.3862943611198906;
 
 double LnGamma(double a) {
     const double ser = 1.000000000190015 + 76.18009172947146 / (a + 1) - 86.50532032941678 / (a + 2) +
-                       24.01409824083091 / (a + 3) - 1.231739572450155 / (a + 4) +
-                       0.001208650973866179 / (a + 5) - 5.395239384953e-06 / (a + 6);
+                       24.01409824083091 / (a + 3) - 1.231739572450155 / (a + 4) + 0.001208650973866179 / (a + 5) -
+                       5.395239384953e-06 / (a + 6);
     return (a + 0.5) * std::log(a + 5.5) - (a + 5.5) + std::log(2.5066282746310005 * ser / a);
 }
 
@@ -29,8 +29,7 @@ double SeriesQ(double a, double x, double lnGamma) {
     for (int step = 1; step <= kMaxSteps; ++step) {
         term *= x / (a + step);
         sum += term;
-        if (std::fabs(term) < std::fabs(sum) * kTolerance)
-            return 1.0 - sum * std::exp(a * std::log(x) - x - lnGamma);
+        if (std::fabs(term) < std::fabs(sum) * kTolerance) return 1.0 - sum * std::exp(a * std::log(x) - x - lnGamma);
     }
     return -1.0;
 }
@@ -65,7 +64,8 @@ double ZUN_pcGammaQ(double a, double x) {
 }
 
 double ZUN_pcFisherP(double r, int records, int conditioningSize) {
-    const double z = 0.5 * std::sqrt(static_cast<double>(records - conditioningSize - 3)) * std::log((1.0 + r) / (1.0 - r));
+    const double z =
+        0.5 * std::sqrt(static_cast<double>(records - conditioningSize - 3)) * std::log((1.0 + r) / (1.0 - r));
     const double absZ = std::fabs(z);
     if (absZ > 6.0) return 0.0;
     const double t = 1.0 / (1.0 + 0.2316419 * absZ);
@@ -74,8 +74,7 @@ double ZUN_pcFisherP(double r, int records, int conditioningSize) {
     return 2.0 * q;
 }
 
-ZUN_pcTester::ZUN_pcTester(ZUN_countsTree* tree, ZUN_partialCorrelationCache* cache)
-    : tree_(tree), cache_(cache) {
+ZUN_pcTester::ZUN_pcTester(ZUN_countsTree* tree, ZUN_partialCorrelationCache* cache) : tree_(tree), cache_(cache) {
     variableCount_ = tree_ ? tree_->GetNumberOfVariables() : cache_->GetNumberOfVariables();
     const size_t n = static_cast<size_t>(variableCount_);
     int maxStates = 0;
@@ -158,8 +157,7 @@ double ZUN_pcTester::GSquare(int x, int y, const std::vector<int>& z, double& st
                 // n (ln n_xyz + ln n_z - ln n_xz - ln n_yz) as one logarithm of
                 // the ratio of exact products, so that an exactly independent
                 // table sums to exactly 0.
-                if (nxyz > 0)
-                    g += nxyz * std::log((static_cast<double>(nxyz) * nz) / (static_cast<double>(nxz) * nyz));
+                if (nxyz > 0) g += nxyz * std::log((static_cast<double>(nxyz) * nz) / (static_cast<double>(nxz) * nyz));
             }
         }
         query_.resize(k);

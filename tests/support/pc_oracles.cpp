@@ -22,7 +22,8 @@ ArcMatrix RandomDag(int n, int maxParents, std::uint64_t seed) {
     OracleRandom random(seed);
     std::vector<int> order(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) order[static_cast<size_t>(k)] = k;
-    for (int k = n; k > 1; --k) std::swap(order[static_cast<size_t>(k - 1)], order[static_cast<size_t>(random.Index(k))]);
+    for (int k = n; k > 1; --k)
+        std::swap(order[static_cast<size_t>(k - 1)], order[static_cast<size_t>(random.Index(k))]);
     ArcMatrix arcs(static_cast<size_t>(n), std::vector<char>(static_cast<size_t>(n), 0));
     for (int k = 1; k < n; ++k) {
         const int wanted = random.Between(0, std::min(maxParents, k));
@@ -84,7 +85,9 @@ std::vector<std::vector<double>> LinearGaussianSample(const ArcMatrix& dag, int 
         for (int v = 0; v < n; ++v) {
             if (placed[static_cast<size_t>(v)]) continue;
             bool ready = true;
-            for (int p = 0; p < n; ++p) ready = ready && (!dag[static_cast<size_t>(p)][static_cast<size_t>(v)] || placed[static_cast<size_t>(p)]);
+            for (int p = 0; p < n; ++p)
+                ready =
+                    ready && (!dag[static_cast<size_t>(p)][static_cast<size_t>(v)] || placed[static_cast<size_t>(p)]);
             if (!ready) continue;
             placed[static_cast<size_t>(v)] = 1;
             order.push_back(v);
@@ -94,14 +97,16 @@ std::vector<std::vector<double>> LinearGaussianSample(const ArcMatrix& dag, int 
     // its own noise and none is nearly determined by its parents.
     std::mt19937_64 engine(seed * 31 + 7);
     std::normal_distribution<double> noise(0.0, 1.0);
-    std::vector<std::vector<double>> records(static_cast<size_t>(count), std::vector<double>(static_cast<size_t>(n), 0.0));
+    std::vector<std::vector<double>> records(static_cast<size_t>(count),
+                                             std::vector<double>(static_cast<size_t>(n), 0.0));
     std::vector<double> sum(static_cast<size_t>(count));
     for (const int v : order) {
         const size_t sv = static_cast<size_t>(v);
         double mean = 0.0, square = 0.0;
         for (size_t r = 0; r < records.size(); ++r) {
             double value = 0.0;
-            for (int p = 0; p < n; ++p) value += weight[static_cast<size_t>(p)][sv] * records[r][static_cast<size_t>(p)];
+            for (int p = 0; p < n; ++p)
+                value += weight[static_cast<size_t>(p)][sv] * records[r][static_cast<size_t>(p)];
             sum[r] = value;
             mean += value / count;
         }
@@ -197,7 +202,8 @@ double PartialCorrelationByInverse(const std::vector<std::vector<double>>& recor
     for (const auto& record : records)
         for (size_t a = 0; a < m; ++a)
             for (size_t b = 0; b < m; ++b)
-                c[a][b] += (record[static_cast<size_t>(vars[a])] - mean[a]) * (record[static_cast<size_t>(vars[b])] - mean[b]);
+                c[a][b] +=
+                    (record[static_cast<size_t>(vars[a])] - mean[a]) * (record[static_cast<size_t>(vars[b])] - mean[b]);
     std::vector<std::vector<double>> r(m, std::vector<double>(2 * m, 0.0));
     for (size_t a = 0; a < m; ++a) {
         for (size_t b = 0; b < m; ++b) r[a][b] = c[a][b] / std::sqrt(c[a][a] * c[b][b]);

@@ -72,7 +72,8 @@ TEST(BkKnowledgeFile, RandomRecordsSurviveAWriteAndARead) {
         for (std::vector<ZUN_bkArc>* arcs : {&bk.forcedArcs, &bk.forbiddenArcs})
             for (int k = random.Between(0, 4); k > 0; --k) {
                 arcs->push_back({random.Index(n), random.Index(n)});
-                if (random.Chance(0.5)) bk.arcComments[{arcs->back().from, arcs->back().to}] = text(random.Between(1, 4));
+                if (random.Chance(0.5))
+                    bk.arcComments[{arcs->back().from, arcs->back().to}] = text(random.Between(1, 4));
             }
         const ZUN_bkKnowledge before = bk;
         ASSERT_EQ(bk.WriteFile(path), ZUN_OK) << trial;
@@ -111,10 +112,12 @@ TEST(BkKnowledgeFile, EveryRefusalHasItsTextAndPosition) {
          "Error at 4, 1: Invalid variable position specified for 'A'"},
         {"a position with a word", head + tier0 + "\t<variable id=\"A\" position=\"10 10 82 4x\" />\n" + tail,
          "Error at 4, 1: Invalid variable position specified for 'A'"},
-        {"a tier not yet declared", head + tier0 + varB + tier1 + tail, "Error at 4, 1: Invalid tier index specified for 'B'"},
+        {"a tier not yet declared", head + tier0 + varB + tier1 + tail,
+         "Error at 4, 1: Invalid tier index specified for 'B'"},
         {"a negative variable tier", head + tier0 + "\t<variable id=\"A\" tier=\"-1\" position=\"1 2 3 4\" />\n" + tail,
          "Error at 4, 1: Invalid tier index specified for 'A'"},
-        {"variables before every tier", head + varA + tier0 + tail, "Error at 3, 1: Invalid tier index specified for 'A'"},
+        {"variables before every tier", head + varA + tier0 + tail,
+         "Error at 3, 1: Invalid tier index specified for 'A'"},
         {"an arc to a later variable", head + tier0 + tier1 + varA + "\t<force from=\"A\" to=\"B\" />\n" + varB + tail,
          "Error at 6, 1: Invalid arc: 'A' -> 'B'"},
         {"a forbidden arc from nowhere", head + tier0 + varA + "\t<forbid from=\"Z\" to=\"A\" />\n" + tail,
@@ -130,7 +133,8 @@ TEST(BkKnowledgeFile, EveryRefusalHasItsTextAndPosition) {
         EXPECT_EQ(bk.ReadFile(path, nullptr), ZUN_FILE_IO_FAILED) << row.what;
     }
     // What was read before the error stays.
-    WriteText(path, head + tier0 + tier1 + varA + varB + "\t<force from=\"B\" to=\"A\" />\n\t<force from=\"A\" to=\"C\" />\n" + tail);
+    WriteText(path, head + tier0 + tier1 + varA + varB +
+                        "\t<force from=\"B\" to=\"A\" />\n\t<force from=\"A\" to=\"C\" />\n" + tail);
     ZUN_bkKnowledge partial;
     EXPECT_EQ(partial.ReadFile(path, nullptr), ZUN_FILE_IO_FAILED);
     EXPECT_EQ(partial.variables.size(), 2u);
@@ -258,8 +262,7 @@ TEST(BkKnowledgeFile, DamagedFilesEndCleanly) {
     velom_test::OracleRandom random(77);
     for (int flip = 0; flip < 400; ++flip) {
         std::string text = whole;
-        text[static_cast<size_t>(random.Index(static_cast<int>(text.size())))] =
-            static_cast<char>(random.Index(256));
+        text[static_cast<size_t>(random.Index(static_cast<int>(text.size())))] = static_cast<char>(random.Index(256));
         WriteText(damaged, text);
         ZUN_bkKnowledge read;
         std::string error;

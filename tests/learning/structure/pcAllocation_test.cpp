@@ -69,8 +69,8 @@ TEST(PcAllocation, CachedEdgeTestsAllocateNothing) {
     ZUN_pcTester discrete(&tree, nullptr);
     EXPECT_EQ(SecondTestAllocations(discrete, 6), 0);
 
-    const ZUN_dataset continuous = velom_test::ContinuousDataset(
-        velom_test::LinearGaussianSample(velom_test::RandomDag(6, 2, 18), 500, 19));
+    const ZUN_dataset continuous =
+        velom_test::ContinuousDataset(velom_test::LinearGaussianSample(velom_test::RandomDag(6, 2, 18), 500, 19));
     ZUN_partialCorrelationCache cache(continuous);
     ZUN_pcTester gaussian(nullptr, &cache);
     EXPECT_EQ(SecondTestAllocations(gaussian, 6), 0);

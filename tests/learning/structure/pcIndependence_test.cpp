@@ -174,7 +174,8 @@ TEST(PcIndependence, PartialCorrelationsAgreeWithTheInverseOfTheCorrelationMatri
 
 TEST(PcIndependence, TheCacheDropsEverythingPastItsLimit) {
     const int n = 14;
-    const auto records = velom_test::AsFloats(velom_test::LinearGaussianSample(velom_test::RandomDag(n, 2, 61), 200, 62));
+    const auto records =
+        velom_test::AsFloats(velom_test::LinearGaussianSample(velom_test::RandomDag(n, 2, 61), 200, 62));
     const ZUN_dataset data = velom_test::ContinuousDataset(records);
     ZUN_partialCorrelationCache bounded(data), free(data);
     bounded.sizeLimit = 0;
@@ -206,7 +207,8 @@ TEST(PcIndependence, ThePathFilterDropsDeadEndNeighbours) {
     // edge 0 - 1 itself is taken out while the filter runs.
     ZUN_pattern pattern;
     pattern.SetSize(7);
-    for (const auto& [a, b] : std::vector<std::pair<int, int>>{{0, 2}, {2, 1}, {0, 3}, {3, 5}, {5, 1}, {0, 4}, {6, 1}}) {
+    for (const auto& [a, b] :
+         std::vector<std::pair<int, int>>{{0, 2}, {2, 1}, {0, 3}, {3, 5}, {5, 1}, {0, 4}, {6, 1}}) {
         pattern.SetEdge(a, b, 1);
         pattern.SetEdge(b, a, 1);
     }

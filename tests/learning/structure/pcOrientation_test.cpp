@@ -45,9 +45,11 @@ std::vector<std::vector<int>> Orient(const Skeleton& skeleton, const ZUN_pc& opt
     for (const auto& [pair, set] : skeleton.separated) run.SetSeparatingSet(pair.first, pair.second, set);
     const int result = run.Orient();
     if (status) *status = result;
-    std::vector<std::vector<int>> cells(static_cast<size_t>(skeleton.n), std::vector<int>(static_cast<size_t>(skeleton.n)));
+    std::vector<std::vector<int>> cells(static_cast<size_t>(skeleton.n),
+                                        std::vector<int>(static_cast<size_t>(skeleton.n)));
     for (int a = 0; a < skeleton.n; ++a)
-        for (int b = 0; b < skeleton.n; ++b) cells[static_cast<size_t>(a)][static_cast<size_t>(b)] = pattern.GetEdge(a, b);
+        for (int b = 0; b < skeleton.n; ++b)
+            cells[static_cast<size_t>(a)][static_cast<size_t>(b)] = pattern.GetEdge(a, b);
     return cells;
 }
 
@@ -69,32 +71,53 @@ TEST(PcOrientation, EveryStepOnHandSkeletons) {
         ZUN_pc options;
         Cells expected;
     } rows[] = {
-        {"a v-structure from an empty separating set", {3, {{0, 2}, {1, 2}}, {}, {}}, {},
+        {"a v-structure from an empty separating set",
+         {3, {{0, 2}, {1, 2}}, {}, {}},
+         {},
          {{0, 0, 2}, {0, 0, 2}, {0, 0, 0}}},
-        {"no v-structure when the middle node separates", {3, {{0, 2}, {1, 2}}, {}, {{{0, 1}, {2}}}}, {},
+        {"no v-structure when the middle node separates",
+         {3, {{0, 2}, {1, 2}}, {}, {{{0, 1}, {2}}}},
+         {},
          {{0, 0, 1}, {0, 0, 1}, {1, 1, 0}}},
-        {"a forced arc between separated variables", {2, {}, {}, {}}, WithKnowledge({{1, 0}}, {}, {}),
+        {"a forced arc between separated variables",
+         {2, {}, {}, {}},
+         WithKnowledge({{1, 0}}, {}, {}),
          {{0, 0}, {2, 0}}},
-        {"a forbidden direction orients the other", {2, {{0, 1}}, {}, {}}, WithKnowledge({}, {{0, 1}}, {}),
+        {"a forbidden direction orients the other",
+         {2, {{0, 1}}, {}, {}},
+         WithKnowledge({}, {{0, 1}}, {}),
          {{0, 0}, {2, 0}}},
         {"both directions forbidden: unjoined, and a v-structure at the common neighbour",
-         {3, {{0, 1}, {0, 2}, {1, 2}}, {}, {}}, WithKnowledge({}, {{0, 1}, {1, 0}}, {}),
+         {3, {{0, 1}, {0, 2}, {1, 2}}, {}, {}},
+         WithKnowledge({}, {{0, 1}, {1, 0}}, {}),
          {{0, 0, 2}, {0, 0, 2}, {0, 0, 0}}},
         {"tiers orient an undirected edge, the last entry counting",
-         {3, {{0, 1}, {1, 2}}, {}, {{{0, 2}, {1}}}}, WithKnowledge({}, {}, {{1, 2}, {1, 0}, {2, 1}}),
+         {3, {{0, 1}, {1, 2}}, {}, {{{0, 2}, {1}}}},
+         WithKnowledge({}, {}, {{1, 2}, {1, 0}, {2, 1}}),
          {{0, 1, 0}, {1, 0, 2}, {0, 0, 0}}},
-        {"a forced arc against the tiers is deleted, not reversed", {2, {}, {}, {}},
-         WithKnowledge({{0, 1}}, {}, {{0, 1}}), {{0, 0}, {0, 0}}},
-        {"a v-structure arc into an earlier tier gives way to the tiers' arc", {3, {{0, 2}, {1, 2}}, {}, {}},
-         WithKnowledge({}, {}, {{0, 1}}), {{0, 0, 0}, {0, 0, 2}, {2, 0, 0}}},
-        {"a directed cycle: its first pair made undirected, then rule B", {3, {}, {{0, 1}, {1, 2}, {2, 0}}, {}},
-         {}, {{0, 0, 0}, {2, 0, 2}, {2, 0, 0}}},
+        {"a forced arc against the tiers is deleted, not reversed",
+         {2, {}, {}, {}},
+         WithKnowledge({{0, 1}}, {}, {{0, 1}}),
+         {{0, 0}, {0, 0}}},
+        {"a v-structure arc into an earlier tier gives way to the tiers' arc",
+         {3, {{0, 2}, {1, 2}}, {}, {}},
+         WithKnowledge({}, {}, {{0, 1}}),
+         {{0, 0, 0}, {0, 0, 2}, {2, 0, 0}}},
+        {"a directed cycle: its first pair made undirected, then rule B",
+         {3, {}, {{0, 1}, {1, 2}, {2, 0}}, {}},
+         {},
+         {{0, 0, 0}, {2, 0, 2}, {2, 0, 0}}},
         {"rule A: an arc into a node with an unjoined neighbour",
-         {3, {{1, 2}}, {{0, 1}}, {{{0, 2}, {1}}}}, {}, {{0, 2, 0}, {0, 0, 2}, {0, 0, 0}}},
-        {"rule B: an undirected edge along a directed path", {3, {{0, 2}}, {{0, 1}, {1, 2}}, {}}, {},
+         {3, {{1, 2}}, {{0, 1}}, {{{0, 2}, {1}}}},
+         {},
+         {{0, 2, 0}, {0, 0, 2}, {0, 0, 0}}},
+        {"rule B: an undirected edge along a directed path",
+         {3, {{0, 2}}, {{0, 1}, {1, 2}}, {}},
+         {},
          {{0, 2, 2}, {0, 0, 2}, {0, 0, 0}}},
         {"conflicting v-structures leave a bidirected pair",
-         {4, {{0, 1}, {1, 2}, {2, 3}}, {}, {{{0, 2}, {}}, {{1, 3}, {}}}}, {},
+         {4, {{0, 1}, {1, 2}, {2, 3}}, {}, {{{0, 2}, {}}, {{1, 3}, {}}}},
+         {},
          {{0, 2, 0, 0}, {0, 0, 2, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}}},
     };
     for (const auto& row : rows) {

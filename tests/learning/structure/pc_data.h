@@ -16,7 +16,8 @@ namespace velom_test {
 inline ZUN_dataset ContinuousDataset(const std::vector<std::vector<double>>& records) {
     ZUN_dataset data;
     const size_t n = records.empty() ? 0 : records[0].size();
-    for (size_t v = 0; v < n; ++v) data.AddFloatVariable("V" + std::to_string(v), std::numeric_limits<float>::quiet_NaN());
+    for (size_t v = 0; v < n; ++v)
+        data.AddFloatVariable("V" + std::to_string(v), std::numeric_limits<float>::quiet_NaN());
     data.SetNumberOfRecords(static_cast<int>(records.size()));
     for (size_t r = 0; r < records.size(); ++r)
         for (size_t v = 0; v < n; ++v)

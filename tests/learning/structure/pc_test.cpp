@@ -1,6 +1,8 @@
 // The PC learner: its data checks and their order, progress and the time
 // limit, the level limit, and the skeleton against the true one on sampled
 // discrete and linear-Gaussian networks and on the public samples.
+#include "learning/structure/pc.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 
 #include "core/status.h"
 #include "learning/structure/pattern.h"
-#include "learning/structure/pc.h"
 #include "learning/structure/pcRun.h"
 #include "pc_data.h"
 #include "structure_data.h"
@@ -59,24 +60,55 @@ TEST(Pc, DataChecksRunInOrderWithTheirTexts) {
         ZUN_pc options;
         const char* message;
     } rows[] = {
-        {"two records, one variable", [&] { return discrete({{0}, {1}}); }, {}, "PC: too few data points"},
-        {"three records, one variable", [&] { return discrete({{0}, {1}, {0}}); }, {}, "PC: too few variables"},
+        {"two records, one variable",
+         [&] {
+             return discrete({{0}, {1}});
+         },
+         {},
+         "PC: too few data points"},
+        {"three records, one variable",
+         [&] {
+             return discrete({{0}, {1}, {0}});
+         },
+         {},
+         "PC: too few variables"},
         {"a mix, one column constant",
-         [&] { return velom_test::RefusalDataset({{0, 1, 1}, {1, 1, 2}, {2, 1, 0}}, {2}); }, {},
+         [&] {
+             return velom_test::RefusalDataset({{0, 1, 1}, {1, 1, 2}, {2, 1, 0}}, {2});
+         },
+         {},
          "PC: a mix of continuous and discrete variables is not allowed"},
-        {"two constants", [&] { return discrete({{4, 0, 1, 2}, {4, 1, 1, 0}, {4, 0, 1, 1}}); }, {},
+        {"two constants",
+         [&] {
+             return discrete({{4, 0, 1, 2}, {4, 1, 1, 0}, {4, 0, 1, 1}});
+         },
+         {},
          "PC: constant not allowed: V0 V2"},
-        {"a constant beats a missing cell", [&] { return discrete({{0, 2}, {-1, 2}, {1, 2}}); }, {},
+        {"a constant beats a missing cell",
+         [&] {
+             return discrete({{0, 2}, {-1, 2}, {1, 2}});
+         },
+         {},
          "PC: constant not allowed: V1"},
-        {"a missing cell", [&] { return discrete({{0, 2}, {1, -1}, {1, 0}}); }, {}, "PC: missing values not allowed"},
+        {"a missing cell",
+         [&] {
+             return discrete({{0, 2}, {1, -1}, {1, 0}});
+         },
+         {},
+         "PC: missing values not allowed"},
         {"a first NaN passes the constant check",
          [&] {
              ZUN_dataset data = velom_test::ContinuousDataset({{0.0, 1.0}, {0.0, 2.0}, {0.0, 3.0}});
              data.SetFloatValue(0, 0, nan);
              return data;
          },
-         {}, "PC: missing values not allowed"},
-        {"a negative cell", [&] { return discrete({{0, 2}, {-2, 1}, {1, 0}}, -9); }, {},
+         {},
+         "PC: missing values not allowed"},
+        {"a negative cell",
+         [&] {
+             return discrete({{0, 2}, {-2, 1}, {1, 0}}, -9);
+         },
+         {},
          "PC: negative values not allowed"},
         {"a cell past the state names",
          [&] {
@@ -84,7 +116,8 @@ TEST(Pc, DataChecksRunInOrderWithTheirTexts) {
              data.SetIntValue(1, 2, 2);
              return data;
          },
-         {}, "PC: values past the state names not allowed"},
+         {},
+         "PC: values past the state names not allowed"},
         {"an arc outside the data set", [&] { return discrete(good); }, outside,
          "PC: background knowledge refers to a variable outside the data set"},
         {"a tier outside the data set", [&] { return discrete(good); }, negativeTier,
