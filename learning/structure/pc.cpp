@@ -20,8 +20,8 @@ double CellValue(const ZUN_dataset& data, int v, int record) {
                               : static_cast<double>(data.GetFloatValue(v, record));
 }
 
-// The first variable that never leaves its first record's value (a NaN
-// counting as a change), in column order; the message lists them all.
+// " " + id for every variable that never leaves its first record's value (a
+// NaN counting as a change), in column order; empty when there is none.
 std::string ConstantVariables(const ZUN_dataset& data) {
     const int n = data.GetNumberOfVariables();
     const int records = data.GetNumberOfVisibleRecords();
