@@ -13,6 +13,8 @@
 #include "learning/data/dataset.h"
 #include "learning/structure/bayesianSearch.h"
 #include "learning/structure/naiveBayes.h"
+#include "learning/structure/pattern.h"
+#include "learning/structure/pc.h"
 #include "learning/structure/tan.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -153,11 +155,22 @@ void NaiveBayesClassBP(benchmark::State& state) {
     });
 }
 
+// PC with its defaults, the pattern made into a network.
+void PcMakeNetwork(benchmark::State& state) {
+    RunLearner(state, [](const ZUN_dataset& data, ZUN_network& net) {
+        ZUN_pattern pattern;
+        const int status = ZUN_pc().Learn(data, pattern, nullptr, nullptr);
+        if (status != 0) return status;
+        return pattern.MakeNetwork(data, net) ? 0 : -1;
+    });
+}
+
 BENCHMARK(BayesianSearchOneRestart)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BayesianSearchDefaults)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(GreedyThickThinning)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(TanClassBP)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(NaiveBayesClassBP)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PcMakeNetwork)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -60,4 +60,16 @@ public:
     int MatchData(const ZUN_dataset& data, std::string* errorText);
     // True when every index of the arc lists and tier entries lies in 0 .. count - 1.
     bool IndicesBelow(int count) const;
+
+    // Loads the record from an XML file with root "knowledge" (the record
+    // cleared first): 0, or -103 with "Error at <line>, <column>: <message>"
+    // in errorText when given; after a failure the record holds what was
+    // read up to the error.
+    int ReadFile(const std::string& fileName, std::string* errorText);
+    // Saves the record, first completing it in place: variable records
+    // "var0", ... when there are none, tier widths up to the largest tier + 1,
+    // default positions stacked within each tier. 0, or -103 when the file
+    // cannot be written or the record has no file form (an index outside
+    // the variables, a negative tier); the record is then unchanged.
+    int WriteFile(const std::string& fileName);
 };

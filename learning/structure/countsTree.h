@@ -17,6 +17,7 @@
 // value + 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     int GetCount(const std::vector<std::pair<int, int>>& pairs);
     // The record-index length when the data set has one, else its record count.
     int GetNumberOfRecords() const;
+    int GetNumberOfVariables() const { return variableCount_; }
+    // r(v): the number of state names, or the largest value + 1 without names.
+    int GetNumberOfStates(int v) const { return stateCounts_[static_cast<size_t>(v)]; }
 
     // The limit, in units of 65,536 table entries (2048 at construction); the
     // owner may overwrite it.

@@ -1,0 +1,279 @@
+// The background-knowledge file: random records through a write and a read,
+// every refusal with its exact text and position, the writer's completion
+// of the record, and damaged files (every truncation, seeded byte flips)
+// ending in an orderly refusal.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+#include "learning/structure/bkKnowledge.h"
+#include "support/random_networks.h"
+
+namespace {
+
+std::string TempPath(const std::string& name) { return ::testing::TempDir() + "bk_" + name + ".xml"; }
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void ExpectEqual(const ZUN_bkKnowledge& actual, const ZUN_bkKnowledge& expected, const std::string& what) {
+    EXPECT_EQ(actual.forcedArcs, expected.forcedArcs) << what;
+    EXPECT_EQ(actual.forbiddenArcs, expected.forbiddenArcs) << what;
+    EXPECT_EQ(actual.tierEntries, expected.tierEntries) << what;
+    EXPECT_EQ(actual.variables, expected.variables) << what;
+    EXPECT_EQ(actual.tierWidths, expected.tierWidths) << what;
+    EXPECT_EQ(actual.arcComments, expected.arcComments) << what;
+}
+
+const char* const kProlog = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+TEST(BkKnowledgeFile, RandomRecordsSurviveAWriteAndARead) {
+    velom_test::OracleRandom random(4242);
+    // Comments keep tabs, newlines and backslashes; attribute values (the
+    // ids) are written with control characters as '.', so ids take the
+    // printable pieces only.
+    const char* const pieces[] = {"a", "\\", "<&>", "\"'", " ", "\xc3\xa9", "x y", "\t", "\n"};
+    const auto text = [&](int length, int kinds = 9) {
+        std::string out;
+        for (int k = 0; k < length; ++k) out += pieces[random.Index(kinds)];
+        return out;
+    };
+    const std::string path = TempPath("random");
+    for (int trial = 0; trial < 40; ++trial) {
+        ZUN_bkKnowledge bk;
+        const int tiers = random.Between(1, 4);
+        for (int t = 0; t < tiers; ++t) bk.tierWidths.push_back(random.Between(1, 500));
+        const int n = random.Between(1, 7);
+        for (int v = 0; v < n; ++v) {
+            ZUN_bkVariable variable;
+            variable.id = "v" + std::to_string(v) + text(random.Between(0, 3), 7);
+            if (random.Chance(0.5)) variable.comment = text(random.Between(1, 6));
+            variable.position = {random.Between(-50, 900), random.Between(0, 900), random.Between(0, 900),
+                                 random.Between(0, 900)};
+            bk.variables.push_back(variable);
+            // Tier 0 is written only as an entry, and read back as none.
+            const int tier = random.Between(0, tiers - 1);
+            if (tier > 0) bk.tierEntries.push_back({v, tier});
+        }
+        for (std::vector<ZUN_bkArc>* arcs : {&bk.forcedArcs, &bk.forbiddenArcs})
+            for (int k = random.Between(0, 4); k > 0; --k) {
+                arcs->push_back({random.Index(n), random.Index(n)});
+                if (random.Chance(0.5))
+                    bk.arcComments[{arcs->back().from, arcs->back().to}] = text(random.Between(1, 4));
+            }
+        const ZUN_bkKnowledge before = bk;
+        ASSERT_EQ(bk.WriteFile(path), ZUN_OK) << trial;
+        ExpectEqual(bk, before, "completion changed a complete record");
+        ZUN_bkKnowledge read;
+        read.forcedArcs = {{9, 9}};  // cleared by the read
+        std::string error;
+        ASSERT_EQ(read.ReadFile(path, &error), ZUN_OK) << trial << " " << error;
+        ExpectEqual(read, before, "trial " + std::to_string(trial));
+    }
+    std::remove(path.c_str());
+}
+
+TEST(BkKnowledgeFile, EveryRefusalHasItsTextAndPosition) {
+    const std::string head = std::string(kProlog) + "<knowledge version=\"1.0\">\n";
+    const std::string tier0 = "\t<tier index=\"0\" width=\"320\" />\n";
+    const std::string tier1 = "\t<tier index=\"1\" width=\"160\" />\n";
+    const std::string varA = "\t<variable id=\"A\" position=\"10 10 82 46\" />\n";
+    const std::string varB = "\t<variable id=\"B\" tier=\"1\" position=\"10 10 82 46\" />\n";
+    const std::string tail = "</knowledge>\n";
+    const struct {
+        const char* what;
+        std::string text;
+        const char* error;
+    } rows[] = {
+        {"version 2.0", std::string(kProlog) + "<knowledge version=\"2.0\">\n" + tier0 + varA + tail,
+         "Error at 2, 0: Invalid version attribute '2.0', expected '1.0'"},
+        {"a version that is no number", std::string(kProlog) + "<knowledge version=\"one\">\n" + tier0 + varA + tail,
+         "Error at 2, 0: Invalid version attribute 'one', expected '1.0'"},
+        {"a negative tier index", head + "\t<tier index=\"-1\" width=\"320\" />\n" + varA + tail,
+         "Error at 3, 1: Invalid tier index"},
+        {"a zero tier width", head + tier0 + "\t<tier index=\"1\" width=\"0\" />\n" + varA + tail,
+         "Error at 4, 1: Invalid tier width"},
+        {"a repeated id", head + tier0 + varA + varA + tail, "Error at 5, 1: Duplicated variable id: 'A'"},
+        {"three ints of position", head + tier0 + "\t<variable id=\"A\" position=\"10 10 82\" />\n" + tail,
+         "Error at 4, 1: Invalid variable position specified for 'A'"},
+        {"a position with a word", head + tier0 + "\t<variable id=\"A\" position=\"10 10 82 4x\" />\n" + tail,
+         "Error at 4, 1: Invalid variable position specified for 'A'"},
+        {"a tier not yet declared", head + tier0 + varB + tier1 + tail,
+         "Error at 4, 1: Invalid tier index specified for 'B'"},
+        {"a negative variable tier", head + tier0 + "\t<variable id=\"A\" tier=\"-1\" position=\"1 2 3 4\" />\n" + tail,
+         "Error at 4, 1: Invalid tier index specified for 'A'"},
+        {"variables before every tier", head + varA + tier0 + tail,
+         "Error at 3, 1: Invalid tier index specified for 'A'"},
+        {"an arc to a later variable", head + tier0 + tier1 + varA + "\t<force from=\"A\" to=\"B\" />\n" + varB + tail,
+         "Error at 6, 1: Invalid arc: 'A' -> 'B'"},
+        {"a forbidden arc from nowhere", head + tier0 + varA + "\t<forbid from=\"Z\" to=\"A\" />\n" + tail,
+         "Error at 5, 1: Invalid arc: 'Z' -> 'A'"},
+    };
+    const std::string path = TempPath("refusal");
+    for (const auto& row : rows) {
+        WriteText(path, row.text);
+        ZUN_bkKnowledge bk;
+        std::string error;
+        EXPECT_EQ(bk.ReadFile(path, &error), ZUN_FILE_IO_FAILED) << row.what;
+        EXPECT_EQ(error, row.error) << row.what;
+        EXPECT_EQ(bk.ReadFile(path, nullptr), ZUN_FILE_IO_FAILED) << row.what;
+    }
+    // What was read before the error stays.
+    WriteText(path, head + tier0 + tier1 + varA + varB +
+                        "\t<force from=\"B\" to=\"A\" />\n\t<force from=\"A\" to=\"C\" />\n" + tail);
+    ZUN_bkKnowledge partial;
+    EXPECT_EQ(partial.ReadFile(path, nullptr), ZUN_FILE_IO_FAILED);
+    EXPECT_EQ(partial.variables.size(), 2u);
+    EXPECT_EQ(partial.tierEntries, (std::vector<ZUN_bkTierEntry>{{1, 1}}));
+    EXPECT_EQ(partial.forcedArcs, (std::vector<ZUN_bkArc>{{1, 0}}));
+    // "1" and "1.00" are 1.0; undeclared elements and attributes are skipped.
+    for (const char* version : {"1", "1.00"}) {
+        WriteText(path, std::string(kProlog) + "<knowledge version=\"" + version + "\" extra=\"x\">\n" + tier0 +
+                            "\t<note />\n" + varA + tail);
+        EXPECT_EQ(partial.ReadFile(path, nullptr), ZUN_OK) << version;
+    }
+    std::string error;
+    const std::string missing = TempPath("no/such/folder");
+    EXPECT_EQ(partial.ReadFile(missing, &error), ZUN_FILE_IO_FAILED);
+    EXPECT_EQ(error, "Error at 0, 0: Can't open file " + missing);
+    std::remove(path.c_str());
+}
+
+TEST(BkKnowledgeFile, TheWriterCompletesTheRecord) {
+    const std::string path = TempPath("complete");
+    // An empty record: the tiers 0 (320) and 1 (160) and no variable, which
+    // the reader then refuses.
+    ZUN_bkKnowledge empty;
+    ASSERT_EQ(empty.WriteFile(path), ZUN_OK);
+    EXPECT_EQ(ReadText(path), std::string(kProlog) +
+                                  "<knowledge version=\"1.0\">\n"
+                                  "\t<tier index=\"0\" width=\"320\" />\n"
+                                  "\t<tier index=\"1\" width=\"160\" />\n"
+                                  "</knowledge>\n");
+    EXPECT_EQ(empty.tierWidths, (std::vector<int>{320, 160}));
+    std::string error;
+    EXPECT_EQ(ZUN_bkKnowledge().ReadFile(path, &error), ZUN_FILE_IO_FAILED);
+    EXPECT_EQ(error, "Error at 5, 0: Required element 'variable' not present in element 'knowledge'");
+
+    // Arcs and tiers without variables: var0 .. var3, stacked per tier; the
+    // widths extended to the largest tier + 2; the shared comment in both
+    // arc elements; tier written only for variables with an entry.
+    ZUN_bkKnowledge arcs;
+    arcs.tierWidths = {200};
+    arcs.forcedArcs = {{0, 3}};
+    arcs.forbiddenArcs = {{0, 3}, {1, 2}};
+    arcs.tierEntries = {{2, 1}, {3, 0}};
+    arcs.arcComments[{0, 3}] = "tab\there";
+    ASSERT_EQ(arcs.WriteFile(path), ZUN_OK);
+    EXPECT_EQ(ReadText(path), std::string(kProlog) +
+                                  "<knowledge version=\"1.0\">\n"
+                                  "\t<tier index=\"0\" width=\"200\" />\n"
+                                  "\t<tier index=\"1\" width=\"160\" />\n"
+                                  "\t<tier index=\"2\" width=\"160\" />\n"
+                                  "\t<variable id=\"var0\" position=\"10 10 82 46\" />\n"
+                                  "\t<variable id=\"var1\" position=\"10 56 82 92\" />\n"
+                                  "\t<variable id=\"var2\" tier=\"1\" position=\"10 10 82 46\" />\n"
+                                  "\t<variable id=\"var3\" tier=\"0\" position=\"10 102 82 138\" />\n"
+                                  "\t<force from=\"var0\" to=\"var3\">\n"
+                                  "\t\t<comment>tab\\there</comment>\n"
+                                  "\t</force>\n"
+                                  "\t<forbid from=\"var0\" to=\"var3\">\n"
+                                  "\t\t<comment>tab\\there</comment>\n"
+                                  "\t</forbid>\n"
+                                  "\t<forbid from=\"var1\" to=\"var2\" />\n"
+                                  "</knowledge>\n");
+    ASSERT_EQ(arcs.variables.size(), 4u);
+    EXPECT_EQ(arcs.variables[3].position, (std::vector<int>{10, 102, 82, 138}));
+
+    // Widths 0 left by a gap in the tier indices are written, then refused.
+    ZUN_bkKnowledge gap;
+    const std::string gapPath = TempPath("gap");
+    WriteText(gapPath, std::string(kProlog) +
+                           "<knowledge version=\"1.0\">\n\t<tier index=\"0\" width=\"320\" />\n"
+                           "\t<tier index=\"2\" width=\"100\" />\n\t<variable id=\"A\" position=\"1 2 3 4\" />\n"
+                           "</knowledge>\n");
+    ASSERT_EQ(gap.ReadFile(gapPath, nullptr), ZUN_OK);
+    EXPECT_EQ(gap.tierWidths, (std::vector<int>{320, 0, 100}));
+    ASSERT_EQ(gap.WriteFile(gapPath), ZUN_OK);
+    EXPECT_EQ(gap.ReadFile(gapPath, &error), ZUN_FILE_IO_FAILED);
+    EXPECT_EQ(error, "Error at 4, 1: Invalid tier width");
+
+    // Refused before anything is written, the record unchanged: an output
+    // that cannot be opened, an arc outside the variables, a negative tier.
+    ZUN_bkKnowledge outside;
+    outside.variables = {{"A", "", {}}};
+    outside.forcedArcs = {{0, 1}};
+    ZUN_bkKnowledge negative;
+    negative.tierEntries = {{0, -1}};
+    for (ZUN_bkKnowledge* bk : {&outside, &negative}) {
+        const ZUN_bkKnowledge before = *bk;
+        std::remove(path.c_str());
+        EXPECT_EQ(bk->WriteFile(path), ZUN_FILE_IO_FAILED);
+        ExpectEqual(*bk, before, "refused write");
+        EXPECT_EQ(ReadText(path), "");
+    }
+    ZUN_bkKnowledge fine;
+    EXPECT_EQ(fine.WriteFile(TempPath("no/such/folder")), ZUN_FILE_IO_FAILED);
+    EXPECT_TRUE(fine.tierWidths.empty());
+    std::remove(path.c_str());
+    std::remove(gapPath.c_str());
+}
+
+TEST(BkKnowledgeFile, DamagedFilesEndCleanly) {
+    ZUN_bkKnowledge bk;
+    bk.tierWidths = {320, 160, 160};
+    bk.variables = {{"A", "first\tone", {1, 2, 3, 4}}, {"B", "", {5, 6, 7, 8}}, {"C", "c", {}}};
+    bk.tierEntries = {{1, 2}, {2, 1}};
+    bk.forcedArcs = {{0, 1}};
+    bk.forbiddenArcs = {{2, 0}};
+    bk.arcComments[{0, 1}] = "why";
+    const std::string path = TempPath("damaged");
+    ASSERT_EQ(bk.WriteFile(path), ZUN_OK);
+    const std::string whole = ReadText(path);
+    const std::string damaged = TempPath("damaged_copy");
+    // Every truncation: a refusal with a positioned message, or (at the
+    // whole length and past the final newline) a clean read.
+    for (size_t length = 0; length < whole.size(); ++length) {
+        WriteText(damaged, whole.substr(0, length));
+        ZUN_bkKnowledge read;
+        std::string error;
+        const int status = read.ReadFile(damaged, &error);
+        if (status == ZUN_OK) {
+            EXPECT_GE(length, whole.size() - 1) << length;
+        } else {
+            EXPECT_EQ(status, ZUN_FILE_IO_FAILED) << length;
+            EXPECT_EQ(error.rfind("Error at ", 0), 0u) << length << " " << error;
+        }
+    }
+    velom_test::OracleRandom random(77);
+    for (int flip = 0; flip < 400; ++flip) {
+        std::string text = whole;
+        text[static_cast<size_t>(random.Index(static_cast<int>(text.size())))] = static_cast<char>(random.Index(256));
+        WriteText(damaged, text);
+        ZUN_bkKnowledge read;
+        std::string error;
+        const int status = read.ReadFile(damaged, &error);
+        EXPECT_TRUE(status == ZUN_OK || status == ZUN_FILE_IO_FAILED) << flip;
+        if (status != ZUN_OK) {
+            EXPECT_FALSE(error.empty()) << flip;
+        }
+    }
+    std::remove(path.c_str());
+    std::remove(damaged.c_str());
+}
+
+}  // namespace

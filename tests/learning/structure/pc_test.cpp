@@ -1,0 +1,299 @@
+// The PC learner: its data checks and their order, progress and the time
+// limit, the level limit, and the skeleton against the true one on sampled
+// discrete and linear-Gaussian networks and on the public samples.
+#include "learning/structure/pc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+#include "learning/structure/pattern.h"
+#include "learning/structure/pcRun.h"
+#include "pc_data.h"
+#include "structure_data.h"
+#include "support/forward_sampling.h"
+#include "support/shared_data.h"
+
+namespace {
+
+using velom_test::ArcMatrix;
+
+// A 2 x 2 pattern that no run would leave: a refused run must keep it.
+ZUN_pattern Marker() {
+    ZUN_pattern pattern;
+    pattern.SetSize(2);
+    pattern.SetEdge(0, 1, 2);
+    pattern.SetEdge(1, 0, 2);
+    return pattern;
+}
+
+void ExpectMarker(const ZUN_pattern& pattern, const std::string& what) {
+    ASSERT_EQ(pattern.GetSize(), 2) << what;
+    EXPECT_EQ(pattern.GetEdge(0, 1), 2) << what;
+    EXPECT_EQ(pattern.GetEdge(1, 0), 2) << what;
+}
+
+TEST(Pc, DataChecksRunInOrderWithTheirTexts) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto discrete = [](std::vector<std::vector<int>> records, int marker = -1) {
+        ZUN_dataset data = velom_test::DiscreteDataset(records, std::vector<int>(records[0].size(), 0));
+        for (int v = 0; v < data.GetNumberOfVariables(); ++v) {
+            data.SetStateNames(v, {});
+            std::vector<int> cells = data.IntColumn(v);
+            data.ReplaceWithIntColumn(v, marker, cells);
+        }
+        return data;
+    };
+    const std::vector<std::vector<int>> good = {{0, 1, 0}, {1, 0, 1}, {1, 1, 0}};
+    ZUN_pc outside;
+    outside.bkKnowledge.forbiddenArcs = {{0, 3}};
+    ZUN_pc negativeTier;
+    negativeTier.bkKnowledge.tierEntries = {{-1, 2}};
+    const struct {
+        const char* what;
+        std::function<ZUN_dataset()> data;
+        ZUN_pc options;
+        const char* message;
+    } rows[] = {
+        {"two records, one variable",
+         [&] {
+             return discrete({{0}, {1}});
+         },
+         {},
+         "PC: too few data points"},
+        {"three records, one variable",
+         [&] {
+             return discrete({{0}, {1}, {0}});
+         },
+         {},
+         "PC: too few variables"},
+        {"a mix, one column constant",
+         [&] {
+             return velom_test::RefusalDataset({{0, 1, 1}, {1, 1, 2}, {2, 1, 0}}, {2});
+         },
+         {},
+         "PC: a mix of continuous and discrete variables is not allowed"},
+        {"two constants",
+         [&] {
+             return discrete({{4, 0, 1, 2}, {4, 1, 1, 0}, {4, 0, 1, 1}});
+         },
+         {},
+         "PC: constant not allowed: V0 V2"},
+        {"a constant beats a missing cell",
+         [&] {
+             return discrete({{0, 2}, {-1, 2}, {1, 2}});
+         },
+         {},
+         "PC: constant not allowed: V1"},
+        {"a missing cell",
+         [&] {
+             return discrete({{0, 2}, {1, -1}, {1, 0}});
+         },
+         {},
+         "PC: missing values not allowed"},
+        {"a first NaN passes the constant check",
+         [&] {
+             ZUN_dataset data = velom_test::ContinuousDataset({{0.0, 1.0}, {0.0, 2.0}, {0.0, 3.0}});
+             data.SetFloatValue(0, 0, nan);
+             return data;
+         },
+         {},
+         "PC: missing values not allowed"},
+        {"a negative cell",
+         [&] {
+             return discrete({{0, 2}, {-2, 1}, {1, 0}}, -9);
+         },
+         {},
+         "PC: negative values not allowed"},
+        {"a cell past the state names",
+         [&] {
+             ZUN_dataset data = velom_test::DiscreteDataset(good, {2, 2, 2});
+             data.SetIntValue(1, 2, 2);
+             return data;
+         },
+         {},
+         "PC: values past the state names not allowed"},
+        {"an arc outside the data set", [&] { return discrete(good); }, outside,
+         "PC: background knowledge refers to a variable outside the data set"},
+        {"a tier outside the data set", [&] { return discrete(good); }, negativeTier,
+         "PC: background knowledge refers to a variable outside the data set"},
+    };
+    for (const auto& row : rows) {
+        const ZUN_dataset data = row.data();
+        const ZUN_dataset before(data);
+        ZUN_pattern pattern = Marker();
+        std::string error;
+        EXPECT_EQ(row.options.Learn(data, pattern, nullptr, &error), ZUN_GENERAL_ERROR) << row.what;
+        EXPECT_EQ(error, row.message) << row.what;
+        ExpectMarker(pattern, row.what);
+        velom_test::ExpectSameDataset(data, before, row.what);
+        EXPECT_EQ(row.options.Learn(data, pattern, nullptr, nullptr), ZUN_GENERAL_ERROR) << row.what;
+    }
+    // Exactly three records and two variables pass.
+    ZUN_pattern pattern;
+    EXPECT_EQ(ZUN_pc().Learn(discrete({{0, 1}, {1, 0}, {1, 1}}), pattern, nullptr, nullptr), ZUN_OK);
+    EXPECT_EQ(pattern.GetSize(), 2);
+}
+
+// x0 -> x1 -> x2, strong enough that x0 and x2 are marginally dependent and
+// independent given x1.
+velom_test::SampledNetwork Chain(int records) {
+    ArcMatrix dag(3, std::vector<char>(3, 0));
+    dag[0][1] = dag[1][2] = 1;
+    velom_test::SampledNetwork sampled;
+    sampled.records = velom_test::ForwardSample(velom_test::StrongBinaryModel(dag, 5), records, 6);
+    sampled.states = {2, 2, 2};
+    sampled.data = velom_test::DiscreteDataset(sampled.records, sampled.states);
+    return sampled;
+}
+
+TEST(Pc, ProgressCancelsAndTheTimeLimitStopsTheSearch) {
+    const velom_test::SampledNetwork chain = Chain(2000);
+    ZUN_pc pc;
+    // A full run counts the reports (set-up, one per test, one per
+    // v-structure step, one per propagation pass); each in turn cancels.
+    velom_test::CountingProgress counter;
+    ZUN_pattern full;
+    ASSERT_EQ(pc.Learn(chain.data, full, &counter, nullptr), ZUN_OK);
+    ASSERT_GT(counter.values.size(), 6u);
+    for (const double value : counter.values) EXPECT_EQ(value, -1.0);
+    for (const std::string& text : counter.texts) EXPECT_EQ(text, "(null)");
+    for (int cancelAt = 1; cancelAt <= static_cast<int>(counter.values.size()); ++cancelAt) {
+        velom_test::CountingProgress progress(cancelAt);
+        ZUN_pattern pattern = Marker();
+        EXPECT_EQ(pc.Learn(chain.data, pattern, &progress, nullptr), ZUN_CANCELLED) << cancelAt;
+        EXPECT_EQ(static_cast<int>(progress.values.size()), cancelAt);
+        if (cancelAt == 1) ExpectMarker(pattern, "cancelled at once");
+    }
+    // Without a limit level 1 separates x0 and x2; a clock that passes the
+    // limit after the second test leaves them joined, and the run still
+    // succeeds with an oriented pattern.
+    EXPECT_EQ(full.GetEdge(0, 2), 0);
+    ZUN_pc timed = pc;
+    timed.maxSearchTime = 1;
+    timed.clock = velom_test::SteppingClock;
+    velom_test::steppingTime = 100;
+    ZUN_pattern pattern;
+    EXPECT_EQ(timed.Learn(chain.data, pattern, nullptr, nullptr), ZUN_OK);
+    EXPECT_NE(pattern.GetEdge(0, 2) + pattern.GetEdge(2, 0), 0);
+    EXPECT_NE(pattern.GetEdge(0, 1) + pattern.GetEdge(1, 0), 0);
+}
+
+TEST(Pc, LevelLimitFollowsTheDoublePrecisionFormula) {
+    const struct {
+        int records;
+        int limit;
+    } rows[] = {{19, 0}, {40, 0}, {80, 2}, {160, 3}, {320, 3}, {1280, 6}, {20000, 9}};
+    for (const auto& row : rows) EXPECT_EQ(ZUN_pcRun::LevelLimit(true, row.records, 8), row.limit) << row.records;
+    EXPECT_EQ(ZUN_pcRun::LevelLimit(false, 40, 5), 5);
+    // maxAdjacency 0 runs level 0 only: the chain keeps x0 - x2.
+    ZUN_pc pc;
+    pc.maxAdjacency = 0;
+    ZUN_pattern pattern;
+    ASSERT_EQ(pc.Learn(Chain(2000).data, pattern, nullptr, nullptr), ZUN_OK);
+    EXPECT_NE(pattern.GetEdge(0, 2) + pattern.GetEdge(2, 0), 0);
+}
+
+TEST(Pc, SkeletonAndVStructuresOfStrongDiscreteNetworks) {
+    int exact = 0;
+    for (int k = 0; k < 10; ++k) {
+        const int n = 5 + k % 4;
+        const ArcMatrix dag = velom_test::RandomDag(n, 2, 900 + static_cast<std::uint64_t>(k));
+        const auto records =
+            velom_test::ForwardSample(velom_test::StrongBinaryModel(dag, 950 + static_cast<std::uint64_t>(k)), 20000,
+                                      970 + static_cast<std::uint64_t>(k));
+        const ZUN_dataset data = velom_test::DiscreteDataset(records, std::vector<int>(static_cast<size_t>(n), 2));
+        ZUN_pattern pattern;
+        ASSERT_EQ(ZUN_pc().Learn(data, pattern, nullptr, nullptr), ZUN_OK);
+        const ArcMatrix arcs = velom_test::PatternArcs(pattern);
+        if (velom_test::Skeleton(arcs) != velom_test::Skeleton(dag)) continue;
+        bool vStructures = true;
+        for (const auto& v : velom_test::VStructures(dag))
+            vStructures = vStructures && pattern.GetEdge(v.a, v.c) == 2 && pattern.GetEdge(v.c, v.a) == 0 &&
+                          pattern.GetEdge(v.b, v.c) == 2 && pattern.GetEdge(v.c, v.b) == 0;
+        exact += vStructures ? 1 : 0;
+    }
+    EXPECT_GE(exact, 9);
+}
+
+TEST(Pc, SkeletonOfLinearGaussianNetworks) {
+    // At 0.05 one non-adjacent pair in twenty keeps its edge by chance, so
+    // whole skeletons are compared at 0.01.
+    ZUN_pc pc;
+    pc.significance = 0.01;
+    for (int k = 0; k < 10; ++k) {
+        const int n = 5 + k % 4;
+        const ArcMatrix dag = velom_test::RandomDag(n, 2, 300 + static_cast<std::uint64_t>(k));
+        const ZUN_dataset data = velom_test::ContinuousDataset(
+            velom_test::LinearGaussianSample(dag, 5000, 330 + static_cast<std::uint64_t>(k)));
+        ZUN_pattern pattern;
+        ASSERT_EQ(pc.Learn(data, pattern, nullptr, nullptr), ZUN_OK) << k;
+        EXPECT_EQ(velom_test::Skeleton(velom_test::PatternArcs(pattern)), velom_test::Skeleton(dag)) << k;
+    }
+}
+
+TEST(Pc, ARecordIndexCountsItsRecords) {
+    // The chain's records through an index with repeats learn the same
+    // pattern as a data set holding those records.
+    const velom_test::SampledNetwork chain = Chain(3000);
+    std::vector<int> index;
+    std::vector<std::vector<int>> chosen;
+    for (int k = 0; k < 2500; ++k) {
+        index.push_back((k * 13) % 1700);
+        chosen.push_back(chain.records[static_cast<size_t>(index.back())]);
+    }
+    ZUN_dataset indexed = chain.data;
+    indexed.SetRecordIndex(index);
+    const ZUN_dataset before(indexed);
+    ZUN_pattern viaIndex, direct;
+    ASSERT_EQ(ZUN_pc().Learn(indexed, viaIndex, nullptr, nullptr), ZUN_OK);
+    ASSERT_EQ(ZUN_pc().Learn(velom_test::DiscreteDataset(chosen, chain.states), direct, nullptr, nullptr), ZUN_OK);
+    EXPECT_EQ(velom_test::PatternArcs(viaIndex), velom_test::PatternArcs(direct));
+    velom_test::ExpectSameDataset(indexed, before, "indexed");
+}
+
+// The learned network's arcs by the true network's node ids.
+ArcMatrix NetworkArcs(const ZUN_network& net, const ZUN_dataset& data) {
+    const size_t n = static_cast<size_t>(data.GetNumberOfVariables());
+    ArcMatrix arcs(n, std::vector<char>(n, 0));
+    for (size_t child = 0; child < n; ++child) {
+        const int h = net.FindNode(data.GetVariableId(static_cast<int>(child)).c_str());
+        if (h < 0) continue;
+        const ZUN_intArray& parents = net.GetNode(h)->GetParents();
+        for (int k = 0; k < parents.GetSize(); ++k) {
+            const int p = data.FindVariable(net.GetNode(parents[k])->Header().GetId());
+            if (p >= 0) arcs[static_cast<size_t>(p)][child] = 1;
+        }
+    }
+    return arcs;
+}
+
+TEST(Pc, PublicSamplesAgainstTheirNetworks) {
+    VELOM_REQUIRE_SHARED_DATA();
+    const struct {
+        const char* data;
+        const char* network;
+        int bound;  // measured 3 and 4, with room for rounding near the significance
+    } rows[] = {{"datasets/asia_bnlearn_5k.csv", "networks/hugin-bnlearn/asia.net", 4},
+                {"datasets/alarm_agrum_10k.csv", "networks/hugin-bnlearn/alarm.net", 6}};
+    for (const auto& row : rows) {
+        ZUN_dataset data;
+        std::string error;
+        ASSERT_EQ(data.ReadFile(velom_test::SharedDataPath(row.data), nullptr, &error), ZUN_OK) << error;
+        ZUN_network truth;
+        ASSERT_EQ(truth.ReadFile(velom_test::SharedDataPath(row.network).c_str()), ZUN_OK) << row.network;
+        ZUN_pattern pattern;
+        ASSERT_EQ(ZUN_pc().Learn(data, pattern, nullptr, &error), ZUN_OK) << error;
+        ZUN_network learned;
+        ASSERT_TRUE(pattern.MakeNetwork(data, learned)) << row.data;
+        const int shd = velom_test::StructuralHammingDistance(NetworkArcs(truth, data), NetworkArcs(learned, data));
+        EXPECT_LE(shd, row.bound) << row.data;
+    }
+}
+
+}  // namespace
