@@ -27,7 +27,7 @@ public:
 // functions of the loader T, each of which may be null. The binding is
 // released with the delegator.
 template <typename T>
-class XmlDelegator : public IXmlHandler {
+class XmlDelegator final : public IXmlHandler {
 public:
     using Member = void (T::*)(IXmlReader&);
 

@@ -110,6 +110,9 @@ private:
     void EndUtility(IXmlReader& reader);
     void EndMau(IXmlReader& reader);
     void EndMauExpressions(IXmlReader& reader);
+    // Parses text with the network's user functions; a failure is reported
+    // ("Expression parse error") and gives false. The tree goes to tree when set.
+    bool ParseExpressionText(IXmlReader& reader, const std::string& text, std::unique_ptr<class ZUN_expression>* tree);
     void EndEquation(IXmlReader& reader);
     void EndDeterministic(IXmlReader& reader);
     void EndCast(IXmlReader& reader);

@@ -6,9 +6,14 @@
 #include <string>
 
 #include "core/stringArrays.h"
+#include "expr/expression.h"
+#include "expr/parser.h"
+#include "expr/userFunctions.h"
 #include "defs/cast.h"
 #include "defs/demorgan.h"
 #include "defs/discDef.h"
+#include "defs/mau.h"
+#include "defs/mauExpressionTable.h"
 #include "defs/noisyAdder.h"
 #include "defs/noisyMax.h"
 #include "defs/truthTable.h"
@@ -144,7 +149,30 @@ void XmlNetLoader::OnResultingState(IXmlReader& reader) {
 // The text of an expression or equation. The expression language's nodes
 // (equation and multi-attribute utility) cannot be created yet, so their
 // elements never get this far; the text is kept for their end steps.
-void XmlNetLoader::OnExpression(IXmlReader& reader) { texts_.push_back(reader.GetText()); }
+// An expression text is parsed as it is read, so that a faulty one is
+// reported at its own element; the tree is made again where it is used.
+void XmlNetLoader::OnExpression(IXmlReader& reader) {
+    const std::string text = reader.GetText();
+    if (!ParseExpressionText(reader, text, nullptr)) return;
+    texts_.push_back(text);
+}
+
+bool XmlNetLoader::ParseExpressionText(IXmlReader& reader, const std::string& text,
+                                       std::unique_ptr<ZUN_expression>* tree) {
+    int position = -1;
+    std::string message;
+    std::unique_ptr<ZUN_expression> parsed =
+        ParseExpression(text.c_str(), &position, &message, nullptr, network_.ExtFunctions());
+    if (!parsed) {
+        std::string report = "Expression parse error";
+        if (position >= 0) report += " at position " + std::to_string(position);
+        report += ": " + message;
+        reader.ReportError(report.c_str());
+        return false;
+    }
+    if (tree != nullptr) *tree = std::move(parsed);
+    return true;
+}
 
 void XmlNetLoader::OnBaseline(IXmlReader& reader) {
     char* end = nullptr;
@@ -236,9 +264,31 @@ void XmlNetLoader::EndCpt(IXmlReader& reader) { SetTable(reader, "SetProbabiliti
 void XmlNetLoader::EndUtility(IXmlReader& reader) { SetTable(reader, "SetUtilities failed"); }
 void XmlNetLoader::EndMau(IXmlReader& reader) { SetTable(reader, "SetWeights failed"); }
 
-// Multi-attribute utility and equation nodes are refused at creation until
-// their definition classes exist, so these steps have nothing to apply.
-void XmlNetLoader::EndMauExpressions(IXmlReader&) { numbers_.clear(); }
+void XmlNetLoader::EndMauExpressions(IXmlReader& reader) {
+    numbers_.clear();
+    std::vector<std::string> texts;
+    texts.swap(texts_);
+    auto* mau = dynamic_cast<ZUN_mau*>(definition_);
+    if (mau == nullptr) return;
+    ZUN_mauExpressionTable table;
+    mau->SizeExpressionTable(table);
+    if (static_cast<int>(texts.size()) != table.GetCellCount()) {
+        const std::string report = "Invalid number of expressions: " + std::to_string(texts.size()) + ", expected " +
+                                   std::to_string(table.GetCellCount());
+        reader.ReportError(report.c_str());
+        return;
+    }
+    for (int i = 0; i < table.GetCellCount(); ++i) {
+        std::unique_ptr<ZUN_expression> tree;
+        if (!ParseExpressionText(reader, texts[static_cast<size_t>(i)], &tree)) return;
+        table.SetCell(i, tree.release());
+    }
+    std::string message;
+    if (mau->SetExpressions(&table, &message) != 0) ReportErrorWithDetail(reader, "SetExpressions failed", message);
+}
+
+// Equation nodes are refused at creation until their definition class
+// exists, so this step has nothing to apply.
 void XmlNetLoader::EndEquation(IXmlReader&) { numbers_.clear(); }
 
 void XmlNetLoader::EndDeterministic(IXmlReader& reader) {

@@ -28,6 +28,7 @@ public:
     void VisitDemorgan(ZUN_demorgan& definition) override;
     void VisitDecision(ZUN_decision& definition) override;
     void VisitUtility(ZUN_utility& definition) override;
+    void VisitMau(ZUN_mau& definition) override;
 
 private:
     void WriteRoot();

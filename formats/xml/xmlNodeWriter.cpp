@@ -1,12 +1,14 @@
 // The node elements of the XML network format: the node writer shared by all
 // definition kinds and one visit per definition class.
 #include <string>
+#include <vector>
 
 #include "defs/cast.h"
 #include "defs/cpt.h"
 #include "defs/decision.h"
 #include "defs/demorgan.h"
 #include "defs/discDef.h"
+#include "defs/mau.h"
 #include "defs/noisyAdder.h"
 #include "defs/noisyMax.h"
 #include "defs/truthTable.h"
@@ -196,3 +198,13 @@ void XmlNetworkSaver::VisitDemorgan(ZUN_demorgan& definition) {
 void XmlNetworkSaver::VisitDecision(ZUN_decision& definition) { WriteNode(definition, "decision", nullptr, true); }
 
 void XmlNetworkSaver::VisitUtility(ZUN_utility& definition) { WriteNode(definition, "utility", "utilities", false); }
+
+void XmlNetworkSaver::VisitMau(ZUN_mau& definition) {
+    std::vector<std::string> expressions;
+    if (definition.GetExpressions(expressions) != 0) {
+        WriteNode(definition, "mau", "weights", false);
+        return;
+    }
+    WriteNode(definition, "maux", nullptr, true);
+    for (const std::string& text : expressions) WriteElement("expression", text.c_str(), false);
+}
