@@ -41,6 +41,9 @@ std::uint64_t ReadClusteringLimit(const ZUN_network& network, const char* proper
 }
 
 bool ClusterComponents(ZUN_network& network, unsigned char* needFlags, std::uint64_t limit, int* zeroPotentials) {
+    // The kept table buffer follows the release rule of core/tableBuffers.h
+    // once the outermost update ends.
+    const ZUN_tableBufferUpdate update(network.TableBuffers());
     std::unique_ptr<ZUN_rnetList> list;
     if (!TrySplitIntoRelevantComponents(list, network, kClusteringSplitFlags)) return false;
     if (!list) return true;
@@ -63,6 +66,7 @@ bool ClusterComponents(ZUN_network& network, unsigned char* needFlags, std::uint
 }
 
 int UpdateBeliefsClustering(ZUN_network& network) {
+    const ZUN_tableBufferUpdate update(network.TableBuffers());
     int zeroPotentials = 0;
     const std::uint64_t limit = ReadClusteringLimit(network, ZUN_PROP_CLUSTERING_INITIAL_THRESHOLD);
     if (ClusterComponents(network, nullptr, limit, &zeroPotentials))

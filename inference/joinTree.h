@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/arrays.h"
+#include "core/tableBuffers.h"
 #include "inference/stepTables.h"
 
 class ZUN_network;
@@ -150,7 +151,12 @@ public:
 
     // ---- Propagation ----
     // Separator table, then clique table of every clique, then step tables.
+    // With buffers leased (UseBuffers), every table is carved out of them.
     void InitializePotentials();
+    // The tables of the next InitializePotentials are carved out of buffers
+    // (may be null) when they can be leased; the lease ends with
+    // ReleaseCliques. Run leases the network's.
+    void UseBuffers(ZUN_tableBuffers* buffers) { lease_.Acquire(buffers); }
     void CollectEvidence();
     void DistributeEvidence();
     // needFlags: byte per network handle (may be null).
@@ -211,6 +217,9 @@ private:
     void SizeSeparator(ZUN_clique& clique);
     void BuildStepTables(ZUN_clique& clique);
     void FillUninitialised(ZUN_clique& clique);
+    // Sizes every table would take and, with a lease held, lends each its
+    // part of the leased buffer (the ratio scratch too).
+    void LendBuffers();
     // True when InitializePotentials made every separator and step table
     // since the last ReleaseCliques and the separator tables are still sized.
     bool SeparatorsStillMade() const;
@@ -231,6 +240,9 @@ private:
     // Per node: its clique table onto its own table at the evidence.
     std::vector<ZUN_stepTable> familySteps_;
     std::vector<int> familyStart_;
+    // The tables and maps of one clique's families, gathered for one pass.
+    std::vector<const double*> familyTables_;
+    std::vector<const ZUN_stepTable*> familyStepsOf_;
     std::vector<int> familyNodes_;
     ZUN_intArray eliminationOrder_;
     std::int64_t totalTableSize_ = 0;
@@ -240,7 +252,13 @@ private:
     // Set by InitializePotentials once the separator and step tables are
     // made; cleared by ReleaseCliques.
     bool separatorsMade_ = false;
+    ZUN_tableBufferLease lease_;
+    // Per clique: the aligned entries lent to its clique and separator table.
+    std::vector<std::size_t> lentSizes_;
     std::vector<double> ratioScratch_;
+    // The ratio scratch used by the passes: ratioScratch_ or leased.
+    double* ratioItems_ = nullptr;
+    std::size_t ratioCapacity_ = 0;
     std::vector<double> marginalScratch_;
     std::vector<unsigned char> marginalDone_;
 };

@@ -257,4 +257,7 @@ void ZUN_joinTree::ReleaseCliques() {
         clique.potentialMade = false;
         clique.children.Flush();
     }
+    ratioItems_ = nullptr;
+    ratioCapacity_ = 0;
+    lease_.End();
 }

@@ -1,6 +1,7 @@
 // Potentials, the collect and distribute passes, marginals, the matrix cache
 // and the probability of evidence of a join tree.
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -69,6 +70,8 @@ void ZUN_joinTree::MakeCliquePotential(ZUN_clique& clique) {
     for (int k = 0; k < clique.memberCount; ++k) states[k] = states_[static_cast<std::size_t>(clique.members[k])];
     ResizePotentialTable(clique.cliqueTable, clique.memberCount, clique.members, states);
     clique.initialised = 0;
+    familyTables_.clear();
+    familyStepsOf_.clear();
     for (const int node : clique.assigned) {
         const ZUN_doubleMatrix* table = model_.GetTable(node);
         if (table == nullptr) continue;
@@ -79,12 +82,14 @@ void ZUN_joinTree::MakeCliquePotential(ZUN_clique& clique) {
             const int* family = GetFamily(node, familyCount);
             BuildFamilySteps(clique, node, family, familyCount, *table, evidence_, steps);
         }
-        if (clique.initialised) {
-            MultiplyThroughSteps(clique.cliqueTable.GetItems(), clique.cliqueTable.GetSize(), table->GetItems(), steps);
-        } else {
-            CopyThroughSteps(clique.cliqueTable.GetItems(), clique.cliqueTable.GetSize(), table->GetItems(), steps);
-            clique.initialised = 1;
-        }
+        familyTables_.push_back(table->GetItems());
+        familyStepsOf_.push_back(&steps);
+    }
+    // The first family copied in, every further one multiplied, in one pass.
+    if (!familyTables_.empty()) {
+        MultiplyFamiliesThroughSteps(clique.cliqueTable.GetItems(), clique.cliqueTable.GetSize(), familyTables_.data(),
+                                     familyStepsOf_.data(), static_cast<int>(familyTables_.size()));
+        clique.initialised = 1;
     }
     clique.potentialMade = true;
 }
@@ -123,6 +128,57 @@ bool ZUN_joinTree::SeparatorsStillMade() const {
     return true;
 }
 
+namespace {
+
+std::size_t Aligned(std::size_t entries) {
+    return (entries + ZUN_TABLE_ALIGNMENT - 1) / ZUN_TABLE_ALIGNMENT * ZUN_TABLE_ALIGNMENT;
+}
+
+}  // namespace
+
+void ZUN_joinTree::LendBuffers() {
+    if (!lease_.IsHeld()) return;
+    const int m = cliques_.GetSize();
+    int states[ZUN_MAX_CLIQUE_MEMBERS];
+    std::vector<std::size_t>& sizes = lentSizes_;
+    sizes.assign(2 * static_cast<std::size_t>(m), 0);
+    std::size_t total = 0;
+    std::size_t largestSeparator = 0;
+    for (int k = 0; k < m; ++k) {
+        ZUN_clique& clique = *cliques_[k];
+        CompactToUnobserved(clique.members, clique.memberCount);
+        for (int j = 0; j < clique.memberCount; ++j) states[j] = states_[static_cast<std::size_t>(clique.members[j])];
+        std::size_t& cliqueSize = sizes[2 * static_cast<std::size_t>(k)];
+        cliqueSize = Aligned(PotentialTableEntries(clique.memberCount, states));
+        if (clique.parent != nullptr) {
+            CompactToUnobserved(clique.separator, clique.separatorCount);
+            for (int j = 0; j < clique.separatorCount; ++j)
+                states[j] = states_[static_cast<std::size_t>(clique.separator[j])];
+            const std::size_t entries = PotentialTableEntries(clique.separatorCount, states);
+            largestSeparator = std::max(largestSeparator, entries);
+            sizes[2 * static_cast<std::size_t>(k) + 1] = Aligned(entries);
+        }
+    }
+    for (const std::size_t size : sizes) {
+        if (size > SIZE_MAX / 2 - total) throw std::bad_alloc();
+        total += size;
+    }
+    largestSeparator = Aligned(largestSeparator);
+    if (largestSeparator > SIZE_MAX / 2 - total) throw std::bad_alloc();
+    double* items = lease_.Reserve(total + largestSeparator);
+    for (int k = 0; k < m; ++k) {
+        ZUN_clique& clique = *cliques_[k];
+        const std::size_t cliqueSize = sizes[2 * static_cast<std::size_t>(k)];
+        const std::size_t separatorSize = sizes[2 * static_cast<std::size_t>(k) + 1];
+        clique.cliqueTable.Borrow(items, cliqueSize);
+        items += cliqueSize;
+        if (separatorSize > 0) clique.separatorTable.Borrow(items, separatorSize);
+        items += separatorSize;
+    }
+    ratioItems_ = items;
+    ratioCapacity_ = largestSeparator;
+}
+
 void ZUN_joinTree::InitializePotentials() {
     const int m = cliques_.GetSize();
     // The separator tables and the step tables depend only on the tree and
@@ -137,6 +193,7 @@ void ZUN_joinTree::InitializePotentials() {
         }
         return;
     }
+    LendBuffers();
     std::size_t largestSeparator = 0;
     for (int k = 0; k < m; ++k) {
         ZUN_clique& clique = *cliques_[k];
@@ -148,7 +205,11 @@ void ZUN_joinTree::InitializePotentials() {
     for (int k = 0; k < m; ++k) BuildStepTables(*cliques_[k]);
     int largestStates = 0;
     for (const int states : states_) largestStates = std::max(largestStates, states);
-    if (ratioScratch_.size() < largestSeparator) ratioScratch_.resize(largestSeparator);
+    if (ratioCapacity_ < largestSeparator) {
+        if (ratioScratch_.size() < largestSeparator) ratioScratch_.resize(largestSeparator);
+        ratioItems_ = ratioScratch_.data();
+        ratioCapacity_ = ratioScratch_.size();
+    }
     if (marginalScratch_.size() < static_cast<std::size_t>(largestStates))
         marginalScratch_.resize(static_cast<std::size_t>(largestStates));
     separatorsMade_ = true;
@@ -176,8 +237,12 @@ void ZUN_joinTree::AbsorbFromParent(ZUN_clique& child) {
     ZUN_clique& parent = *child.parent;
     ZUN_potentialTable& separator = child.separatorTable;
     const std::size_t size = separator.GetSize();
-    if (ratioScratch_.size() < size) ratioScratch_.resize(size);
-    double* ratio = ratioScratch_.data();
+    if (ratioCapacity_ < size) {
+        if (ratioScratch_.size() < size) ratioScratch_.resize(size);
+        ratioItems_ = ratioScratch_.data();
+        ratioCapacity_ = ratioScratch_.size();
+    }
+    double* ratio = ratioItems_;
     double* current = separator.GetItems();
     std::copy(current, current + size, ratio);
     FillUninitialised(parent);
@@ -331,6 +396,8 @@ bool ZUN_joinTree::Run(unsigned char* needFlags, std::uint64_t limit) {
     try {
         if (BuildCliques(limit)) {
             AssignNodesToCliques();
+            ZUN_network* owner = model_.GetNetwork();
+            if (owner != nullptr) UseBuffers(&owner->TableBuffers());
             InitializePotentials();
             CollectEvidence();
             DistributeEvidence();

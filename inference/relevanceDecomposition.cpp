@@ -66,6 +66,7 @@ int SolveAsOneList(ZUN_network& network, std::vector<unsigned char>& need) {
 // targets restored on every way out; a failure is logged once, with the
 // code's own text.
 int Decompose(ZUN_network& network, int (*solve)(ZUN_network&, std::vector<unsigned char>&)) {
+    const ZUN_tableBufferUpdate update(network.TableBuffers());
     std::vector<unsigned char> need;
     std::vector<unsigned char> savedTargets;
     if (!PrepareNeedFlags(network, need, savedTargets))

@@ -36,18 +36,23 @@ public:
     // Number of entries (1 for a table without variables once resized, 0
     // before the first resize and after Release).
     std::size_t GetSize() const { return size_; }
-    double* GetItems() { return buffer_.get(); }
-    const double* GetItems() const { return buffer_.get(); }
+    double* GetItems() { return items_; }
+    const double* GetItems() const { return items_; }
 
     void Fill(double value);
-    // Frees the buffer; the table has no entries and no variables afterwards.
+    // Frees the buffer (or lets go of a borrowed one); the table has no
+    // entries and no variables afterwards.
     void Release();
+    // The table borrows capacity doubles at items (owned by someone else,
+    // who keeps them until Release); resizes within them allocate nothing.
+    void Borrow(double* items, std::size_t capacity);
 
 private:
     friend void ResizePotentialTable(ZUN_potentialTable& table, int count, const int* variables,
                                      const int* stateCounts);
 
-    std::unique_ptr<double[]> buffer_;
+    std::unique_ptr<double[]> owned_;
+    double* items_ = nullptr;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
     int variableCount_ = 0;
@@ -78,6 +83,11 @@ struct ZUN_stepTable {
 // std::invalid_argument for more than ZUN_MAX_TABLE_VARIABLES variables.
 void ResizePotentialTable(ZUN_potentialTable& table, int count, const int* variables, const int* stateCounts);
 
+// Entries of a table over count variables with these state counts; throws
+// std::bad_alloc when the product overflows or could not be addressed, and
+// std::invalid_argument for more than ZUN_MAX_TABLE_VARIABLES variables.
+std::size_t PotentialTableEntries(int count, const int* stateCounts);
+
 // Sum of all entries; 0.0 for a table without entries.
 double SumPotentialTable(const ZUN_potentialTable& table);
 
@@ -87,7 +97,11 @@ double SumPotentialTable(const ZUN_potentialTable& table);
 void BuildSubsetStepTable(const ZUN_potentialTable& larger, ZUN_stepTable& steps, const int* largerVariables,
                           int largerCount, const int* subsetVariables, int subsetCount);
 
-// The kernels. `dest`/`source` of the Through forms is the larger table, the
+// The kernels. Operations over at least 2^16 larger entries are shared among
+// the threads in pieces fixed by the tables alone; the results are bit for
+// bit those of a single thread. Subset step tables (BuildSubsetStepTable)
+// are required by the summing kernels.
+// `dest`/`source` of the Through forms is the larger table, the
 // other the smaller one; steps map larger entries onto smaller ones.
 // destination entry = the source entry it maps to.
 void CopyThroughSteps(ZUN_potentialTable& destination, const ZUN_potentialTable& source, const ZUN_stepTable& steps);
@@ -107,6 +121,12 @@ void AddScaledIntoSubsetTable(const ZUN_potentialTable& source, ZUN_potentialTab
 void CopyThroughSteps(double* larger, std::size_t largerSize, const double* smaller, const ZUN_stepTable& steps);
 void MultiplyThroughSteps(double* larger, std::size_t largerSize, const double* smaller, const ZUN_stepTable& steps);
 void AddIntoSubsetTable(const double* larger, std::size_t largerSize, double* smaller, const ZUN_stepTable& steps);
+// The product of count factors in one pass over the larger table: entry =
+// smaller[0] through steps[0], times smaller[1] through steps[1], and so on
+// (the same products, in the same order, as a copy and count - 1
+// multiplications). Nothing when count is 0.
+void MultiplyFamiliesThroughSteps(double* larger, std::size_t largerSize, const double* const* smaller,
+                                  const ZUN_stepTable* const* steps, int count);
 
 // ratios[k] = numerators[k] / ratios[k], and 0 where ratios[k] is 0 (the
 // numerators are finite). The two buffers do not overlap.

@@ -75,6 +75,7 @@ void ZUN_network::InitMembers() {
 }
 
 void ZUN_network::FreeOwned() {
+    tableBuffers_.Release();
     for (auto& node : nodes_) node.reset();
     submodels_.reset();
     cases_.reset();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/arrays.h"
+#include "core/tableBuffers.h"
 #include "network/gridLayoutParams.h"
 #include "network/header.h"
 #include "network/networkParams.h"
@@ -276,6 +277,9 @@ public:
     // Requires the cache to exist.
     ZUN_doubleMatrix* AddCachedMatrix(const std::vector<int>& nodes);
     int GetCachedMatrices(int node, std::vector<const ZUN_matrixCacheEntry*>& out) const;
+    // The buffer of the join-tree tables kept across updates; released when
+    // nodes or arcs are added or removed and when the network is emptied.
+    ZUN_tableBuffers& TableBuffers() { return tableBuffers_; }
 
     // ---- Relevance handlers (networkRelevance.cpp) ----
     int PropagateEvidence(int h);
@@ -567,4 +571,5 @@ private:
     ZUN_updateListener* updateListener_ = nullptr;
     ZUN_nodeHandleProvider* handleProvider_ = nullptr;
     std::unique_ptr<ZUN_logger> log_;
+    ZUN_tableBuffers tableBuffers_;
 };

@@ -137,6 +137,7 @@ int ZUN_network::AddNormalArc(int parent, int child) {
     if (check != 0) return check;
 
     orderValid_ = 0;
+    tableBuffers_.Release();
     ZUN_changeGuard guard(*this, true);
     ZUN_node& parentNode = *nodes_[static_cast<size_t>(parent)];
     ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
@@ -180,6 +181,7 @@ int ZUN_network::RemoveArc(int parent, int child, int layer) {
 
     ZUN_changeGuard guard(*this, true);
     orderValid_ = 0;
+    tableBuffers_.Release();
     if (temporal_) temporal_->OnArcRemovedFromDefinitions(parent, child);
     // The definition drops the parent's dimension while the arc is still listed.
     childNode.GetDefinition()->RemoveParent(parent);

@@ -91,6 +91,7 @@ int ZUN_network::AddNode(int definitionType, const char* id) {
     if (idStatus != 0) return idStatus;
 
     orderValid_ = 0;
+    tableBuffers_.Release();
     const int handle = ChooseHandle(definitionType, settledId.c_str());
     if (handle < 0) return handle;
 
@@ -106,6 +107,7 @@ int ZUN_network::DeleteNode(int h) {
     // One batch for the whole deletion, so the arcs it removes update once.
     ZUN_changeGuard guard(*this, true);
     orderValid_ = 0;
+    tableBuffers_.Release();
     if (temporal_) temporal_->OnNodeDeleted(h);
 
     ZUN_node& node = *nodes_[static_cast<size_t>(h)];

@@ -1,8 +1,10 @@
 // Replacement of the global operator new and delete that counts for
 // allocationMeter.h. Every block carries its size in a header in front of it,
-// since array deletes of trivial types do not pass the size back.
+// since array deletes of trivial types do not pass the size back. The aligned
+// forms are counted too (the kept table buffers of the join trees use them).
 #include "allocationMeter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -67,6 +69,37 @@ void Release(void* pointer) noexcept {
     counters.live.fetch_sub(*reinterpret_cast<std::size_t*>(block), std::memory_order_relaxed);
     std::free(block);
 }
+
+// The aligned forms: the header takes a whole alignment in front of the block.
+void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
+    const std::size_t align = std::max(static_cast<std::size_t>(alignment), kHeader);
+    RaiseTo(counters.largest, size);
+    const std::size_t cap = counters.cap.load(std::memory_order_relaxed);
+    if ((cap != 0 && size > cap) || size > static_cast<std::size_t>(-1) / 2 - 2 * align) throw std::bad_alloc();
+    const std::size_t bytes = (size + align + align - 1) / align * align;
+    void* block = std::aligned_alloc(align, bytes);
+    if (block == nullptr) throw std::bad_alloc();
+    char* items = static_cast<char*>(block) + align;
+    *reinterpret_cast<std::size_t*>(items - kHeader) = size;
+    RaiseTo(counters.peak, counters.live.fetch_add(size, std::memory_order_relaxed) + size);
+    return items;
+}
+
+void* AllocateAlignedOrNull(std::size_t size, std::align_val_t alignment) noexcept {
+    try {
+        return AllocateAligned(size, alignment);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void ReleaseAligned(void* pointer, std::align_val_t alignment) noexcept {
+    if (pointer == nullptr) return;
+    const std::size_t align = std::max(static_cast<std::size_t>(alignment), kHeader);
+    char* items = static_cast<char*>(pointer);
+    counters.live.fetch_sub(*reinterpret_cast<std::size_t*>(items - kHeader), std::memory_order_relaxed);
+    std::free(items - align);
+}
 #endif
 
 }  // namespace
@@ -82,6 +115,24 @@ void operator delete(void* pointer, std::size_t) noexcept { Release(pointer); }
 void operator delete[](void* pointer, std::size_t) noexcept { Release(pointer); }
 void operator delete(void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
 void operator delete[](void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
+void* operator new(std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
+void* operator new[](std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return AllocateAlignedOrNull(size, a);
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return AllocateAlignedOrNull(size, a);
+}
+void operator delete(void* pointer, std::align_val_t a) noexcept { ReleaseAligned(pointer, a); }
+void operator delete[](void* pointer, std::align_val_t a) noexcept { ReleaseAligned(pointer, a); }
+void operator delete(void* pointer, std::size_t, std::align_val_t a) noexcept { ReleaseAligned(pointer, a); }
+void operator delete[](void* pointer, std::size_t, std::align_val_t a) noexcept { ReleaseAligned(pointer, a); }
+void operator delete(void* pointer, std::align_val_t a, const std::nothrow_t&) noexcept {
+    ReleaseAligned(pointer, a);
+}
+void operator delete[](void* pointer, std::align_val_t a, const std::nothrow_t&) noexcept {
+    ReleaseAligned(pointer, a);
+}
 #endif
 
 namespace allocation_meter {
