@@ -73,6 +73,7 @@ void Release(void* pointer) noexcept {
 // The aligned forms: the header takes a whole alignment in front of the block.
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
     const std::size_t align = std::max(static_cast<std::size_t>(alignment), kHeader);
+    counters.requests.fetch_add(1, std::memory_order_relaxed);
     RaiseTo(counters.largest, size);
     const std::size_t cap = counters.cap.load(std::memory_order_relaxed);
     if ((cap != 0 && size > cap) || size > static_cast<std::size_t>(-1) / 2 - 2 * align) throw std::bad_alloc();
