@@ -4,6 +4,7 @@
 #include "defs/cpt.h"
 #include "defs/decision.h"
 #include "defs/demorgan.h"
+#include "defs/equation.h"
 #include "defs/noisyAdder.h"
 #include "defs/noisyMax.h"
 #include "defs/truthTable.h"
@@ -19,10 +20,10 @@ void ZUN_nodeDefVisitor::VisitCast(ZUN_cast& definition) { VisitDefinition(defin
 void ZUN_nodeDefVisitor::VisitDemorgan(ZUN_demorgan& definition) { VisitDefinition(definition); }
 void ZUN_nodeDefVisitor::VisitDecision(ZUN_decision& definition) { VisitDefinition(definition); }
 void ZUN_nodeDefVisitor::VisitUtility(ZUN_utility& definition) { VisitDefinition(definition); }
-// Equation and multi-attribute utility definitions are not built yet (the
-// factory refuses their codes), so no definition of theirs reaches Visit; their
-// operations do nothing until the classes exist and can forward.
-void ZUN_nodeDefVisitor::VisitEquation(ZUN_equation&) {}
+void ZUN_nodeDefVisitor::VisitEquation(ZUN_equation& definition) { VisitDefinition(definition); }
+// Multi-attribute utility definitions are not built yet (the factory refuses
+// their code), so no definition of theirs reaches Visit; the operation does
+// nothing until the class exists and can forward.
 void ZUN_nodeDefVisitor::VisitMau(ZUN_mau&) {}
 
 void ZUN_nodeDefVisitor::Visit(ZUN_nodeDef& definition) {
@@ -35,6 +36,7 @@ void ZUN_nodeDefVisitor::Visit(ZUN_nodeDef& definition) {
         case ZUN_DEMORGAN: return VisitDemorgan(static_cast<ZUN_demorgan&>(definition));
         case ZUN_LIST: return VisitDecision(static_cast<ZUN_decision&>(definition));
         case ZUN_TABLE: return VisitUtility(static_cast<ZUN_utility&>(definition));
-        default: return;  // codes 4 and 520 have no class yet; any other code none at all
+        case ZUN_EQUATION: return VisitEquation(static_cast<ZUN_equation&>(definition));
+        default: return;  // code 520 has no class yet; any other code none at all
     }
 }

@@ -27,7 +27,7 @@ public:
 TEST(NodeDefVisitor, DispatchesByTypeCodeWithDefaultsForwarding) {
     ZUN_network network;
     const std::vector<int> types = {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX, ZUN_NOISY_ADDER,
-                                    ZUN_CAST, ZUN_DEMORGAN, ZUN_LIST, ZUN_TABLE};
+                                    ZUN_CAST, ZUN_DEMORGAN, ZUN_LIST, ZUN_TABLE, ZUN_EQUATION};
     CptOnly cptOnly;
     Everything everything;
     for (size_t i = 0; i < types.size(); ++i) {
