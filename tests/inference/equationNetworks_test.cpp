@@ -271,6 +271,7 @@ TEST(EquationNetworks, BayesianAlgorithmsMatchTheDiscretisedOracle) {
         ZUN_network net;
         net.SetRandomSeed(static_cast<int>(seed));
         net.SetNumberOfDiscretizationSamples(100);
+        net.EnableMatrixCache(seed % 2 == 0);  // the cache sizes an equation by its intervals
         velom_test::OracleRandom random(seed * 7919);
         velom_test::RandomHybridOptions options;
         options.discreteCount = random.Between(1, 4);
