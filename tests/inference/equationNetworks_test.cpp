@@ -225,6 +225,41 @@ TEST(EquationSampling, RejectionAndFailureMessages) {
     EXPECT_FALSE(net.GetNode(c)->GetValue()->IsValueValid());
 }
 
+TEST(EquationSampling, IntervalEvidenceAndNonFiniteValues) {
+    ZUN_network net;
+    net.SetRandomSeed(13);
+    // Outcome evidence on a discrete node with intervals: the equation below
+    // sees a value drawn inside that interval; the node's beliefs stay one-hot.
+    const int d = net.AddNode(ZUN_CPT, "d");
+    ASSERT_EQ(dynamic_cast<ZUN_cpt&>(*net.GetNode(d)->GetDefinition()).SetIntervals(std::vector<double>{0, 1, 3}, false),
+              ZUN_OK);
+    const int y = AddEquation(net, "y", "y = d + Normal(0, 1)*0");
+    ASSERT_EQ(net.GetNode(d)->GetValue()->SetEvidence(1), ZUN_OK);
+    // Without outlier rejection a non-finite value is kept, and a discrete
+    // child counts nothing in that sample.
+    AddEquation(net, "x", "x = Normal(0, 1)");
+    const int r = AddEquation(net, "r", "r = Sqrt(x)", 0, 10);
+    ASSERT_EQ(Eq(net, r).SetDiscIntervals({{"low", 0.5}, {"mid", 1}, {"high", 10}}, 0, 10), ZUN_OK);
+    const int c = net.AddNode(ZUN_CPT, "c");
+    ASSERT_EQ(net.AddArc(r, c), ZUN_OK);
+    ASSERT_EQ(net.GetNode(c)->GetDefinition()->SetDefinition(std::vector<double>{0.9, 0.1, 0.5, 0.5, 0.2, 0.8}),
+              ZUN_OK);
+    ASSERT_EQ(net.UpdateBeliefs(), ZUN_OK);
+    const int n = net.GetNumberOfSamples();
+    for (double v : Val(net, y).GetSamples()) ASSERT_TRUE(v >= 1 && v < 3) << v;
+    ExpectWithinZ(2, Val(net, y).GetSampleMean(), std::sqrt(4.0 / 12 / n), "interval mean");
+    EXPECT_EQ(Beliefs(net, d), (std::vector<double>{0, 1}));
+
+    int finite = 0;
+    for (double v : Val(net, r).GetSamples()) finite += std::isfinite(v) ? 1 : 0;
+    EXPECT_EQ(static_cast<int>(Val(net, r).GetSamples().size()), n);  // NaN samples kept
+    ExpectWithinZ(0.5, finite / static_cast<double>(n), std::sqrt(0.25 / n), "finite share");
+    // r = sqrt(x) given x >= 0: P(r < t) = 2 Phi(t^2) - 1.
+    const double mass[3] = {2 * Phi(0.25) - 1, 2 * Phi(1) - 2 * Phi(0.25), 2 - 2 * Phi(1)};
+    const double p0 = mass[0] * 0.9 + mass[1] * 0.5 + mass[2] * 0.2;
+    ExpectWithinZ(p0, Beliefs(net, c)[0], std::sqrt(p0 * (1 - p0) / finite), "child of r");
+}
+
 TEST(EquationSampling, TextLiteralsAgreeWithNumbers) {
     ZUN_network net;
     net.SetRandomSeed(21);
