@@ -190,6 +190,24 @@ TEST(EquationDefinition, BoundsRangesAndTypeChanges) {
     defs_test::Cpt(net, c).GetIntervals(bounds);
     EXPECT_EQ(bounds, (std::vector<double>{0, 2, 4, 6}));
 
+    // The nominal range marks the intervals outside it as faults; the default
+    // value gives the default outcome; the table is the discretised one.
+    const int q = AddEquation(net, "q");
+    ASSERT_EQ(Eq(net, q).SetEquation("q = 3", nullptr, nullptr), ZUN_OK);
+    ASSERT_EQ(Eq(net, q).SetDiscIntervals({{"lo", 2}, {"mid", 4}, {"hi", 6}}, 0, 6), ZUN_OK);
+    ASSERT_EQ(Eq(net, q).SetNominalRange(1, 5), ZUN_OK);
+    Eq(net, q).SetDefaultValue(3.5);
+    EXPECT_EQ(net.GetNode(q)->GetDiagType(), ZUN_DIAG_AUXILIARY);  // a node without outcomes
+    ASSERT_EQ(net.GetNode(q)->SetDiagType(0), ZUN_OK);           // fault flags need diagnostic type 0
+    ASSERT_EQ(net.GetNode(q)->ChangeType(ZUN_CPT), ZUN_OK);
+    const ZUN_cpt& made = defs_test::Cpt(net, q);
+    EXPECT_STREQ(made.GetOutcomeId(2), "hi");
+    EXPECT_EQ(made.GetDefaultOutcome(), 1);
+    EXPECT_TRUE(made.IsFaultOutcome(0));
+    EXPECT_FALSE(made.IsFaultOutcome(1));
+    EXPECT_TRUE(made.IsFaultOutcome(2));
+    EXPECT_EQ(defs_test::CptOf(net, q), (std::vector<double>{0, 1, 0}));  // q = 3 lies in [2, 4)
+
     // An equation without intervals becomes a CPT with State0, State1 and the default table.
     const int y = AddEquation(net, "y");
     ASSERT_EQ(net.GetNode(y)->ChangeType(ZUN_CPT), ZUN_OK);
