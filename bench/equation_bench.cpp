@@ -72,7 +72,8 @@ void SamplingCase(int n) {
         for (int s = 0; s < samples; ++s) {
             for (int i = 0; i < n; ++i) {
                 double x = 0.5;
-                for (const auto& pc : model.parents[static_cast<size_t>(i)]) x += pc.second * value[static_cast<size_t>(pc.first)];
+                for (const auto& pc : model.parents[static_cast<size_t>(i)])
+                    x += pc.second * value[static_cast<size_t>(pc.first)];
                 value[static_cast<size_t>(i)] = x + generator.SampleNormal(0, 1);
             }
             sink += value.back();

@@ -119,7 +119,8 @@ int ZUN_equation::SetDiscIntervals(const std::vector<ZUN_discInterval>& interval
     const int oldCount = static_cast<int>(old.size());
     if (oldCount > 0 && n != oldCount) {
         const bool grew = n > oldCount;
-        std::vector<int> positions = grew ? DiffIntervalPositions(old, intervals_) : DiffIntervalPositions(intervals_, old);
+        std::vector<int> positions =
+            grew ? DiffIntervalPositions(old, intervals_) : DiffIntervalPositions(intervals_, old);
         if (!grew) std::reverse(positions.begin(), positions.end());
         const ZUN_intArray children = GetChildren();
         for (int child : children) {
@@ -278,7 +279,8 @@ int ZUN_equation::Discretize(bool evidenceMode) {
     std::vector<ParentPlan> plan;
     ZUN_discSignature signature;
     ComputePlan(evidenceMode, plan, signature);
-    for (int p = 0; p < parents.GetSize(); ++p) plan[static_cast<size_t>(p)].slot = context.AddVariable(GetNodeId(parents[p]));
+    for (int p = 0; p < parents.GetSize(); ++p)
+        plan[static_cast<size_t>(p)].slot = context.AddVariable(GetNodeId(parents[p]));
 
     if (signature_ && discretized_ && *signature_ == signature) return 0;
 
@@ -434,10 +436,11 @@ int ZUN_equation::GetParts(ZUN_nodeDefParts& parts) {
     if (HasDefaultValue() || nominal) {
         partsInfo_ = std::make_unique<ZUN_outcomeInfoBlock>(n);
         if (HasDefaultValue()) partsInfo_->defaultOutcome = FindInterval(default_);
-        if (nominal)
-            for (int i = 0; i < n; ++i)
-                partsInfo_->records[static_cast<size_t>(i)].fault =
-                    bounds[static_cast<size_t>(i) + 1] > nominalUpper_ || bounds[static_cast<size_t>(i)] < nominalLower_;
+        // An interval is a fault when it reaches outside the nominal range.
+        for (int i = 0; nominal && i < n; ++i) {
+            const double low = bounds[static_cast<size_t>(i)], high = bounds[static_cast<size_t>(i) + 1];
+            partsInfo_->records[static_cast<size_t>(i)].fault = high > nominalUpper_ || low < nominalLower_;
+        }
         parts.LendOutcomeInfo(partsInfo_.get());
     }
     return 0;

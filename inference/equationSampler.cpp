@@ -106,7 +106,8 @@ int ZUN_equationSampler::Run(int) {
     if (singleValues_.GetSize() == network.GetNumberOfNodes()) {
         for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
             ZUN_node& node = *network.GetNode(h);
-            if (IsEquation(node)) static_cast<ZUN_equationEvaluation*>(node.GetValue())->SetConstant(*GetSingleValue(h));
+            if (IsEquation(node))
+                static_cast<ZUN_equationEvaluation*>(node.GetValue())->SetConstant(*GetSingleValue(h));
         }
         return 0;
     }
@@ -243,9 +244,12 @@ int ZUN_equationSampler::Run(int) {
             }
             const double v = EvaluateArgument(r.solved.get(), &context);
             const bool finite = IsFiniteValue(v);
-            if (rejectOutliers && !finite && r.invalidInputs.empty())
-                for (int p : r.node->GetParents())
-                    r.invalidInputs.push_back(slots[static_cast<size_t>(context.FindVariable(network.GetNode(p)->GetId()))]);
+            if (rejectOutliers && !finite && r.invalidInputs.empty()) {
+                for (int p : r.node->GetParents()) {
+                    const int slot = context.FindVariable(network.GetNode(p)->GetId());
+                    r.invalidInputs.push_back(slots[static_cast<size_t>(slot)]);
+                }
+            }
             if (!rejectOutliers || (finite && r.lower <= v && v <= r.upper)) {
                 slots[static_cast<size_t>(r.slot)] = v;
                 r.value->AddSample(v);

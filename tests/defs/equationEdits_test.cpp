@@ -74,7 +74,8 @@ TEST(EquationEdits, RandomSequencesMatchTheModel) {
                 bool ok = !HasTextLiteral(*tree);
                 std::vector<int> named;
                 for (const std::string& name : names) {
-                    auto found = std::find_if(idOf.begin(), idOf.end(), [&](const auto& e) { return e.second == name; });
+                    auto found =
+                        std::find_if(idOf.begin(), idOf.end(), [&](const auto& e) { return e.second == name; });
                     if (found == idOf.end() || children.count(found->first) != 0) {
                         ok = false;
                     } else {

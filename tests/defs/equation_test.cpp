@@ -87,7 +87,8 @@ TEST(EquationDefinition, RefusedTextsChangeNothing) {
         {"y = a + 1", "Can't solve equation for 'x'", 0},
         {"x = x + 1", "Can't solve equation for 'x'", 0},
         {"x = a + qq", "Unknown node identifier: 'qq'", 8},
-        {"x = a + kid", "Node 'kid' cannot be used in equation for current node, because it would result in a cycle.", 8},
+        {"x = a + kid",
+         "Node 'kid' cannot be used in equation for current node, because it would result in a cycle.", 8},
         {"x = If(d = \"maybe\", 1, 2)", "Invalid text literal: 'maybe'", 11},
     };
     for (const Row& row : rows) {

@@ -231,8 +231,8 @@ TEST(EquationSampling, IntervalEvidenceAndNonFiniteValues) {
     // Outcome evidence on a discrete node with intervals: the equation below
     // sees a value drawn inside that interval; the node's beliefs stay one-hot.
     const int d = net.AddNode(ZUN_CPT, "d");
-    ASSERT_EQ(dynamic_cast<ZUN_cpt&>(*net.GetNode(d)->GetDefinition()).SetIntervals(std::vector<double>{0, 1, 3}, false),
-              ZUN_OK);
+    auto& intervals = dynamic_cast<ZUN_cpt&>(*net.GetNode(d)->GetDefinition());
+    ASSERT_EQ(intervals.SetIntervals(std::vector<double>{0, 1, 3}, false), ZUN_OK);
     const int y = AddEquation(net, "y", "y = d + Normal(0, 1)*0");
     ASSERT_EQ(net.GetNode(d)->GetValue()->SetEvidence(1), ZUN_OK);
     // Without outlier rejection a non-finite value is kept, and a discrete
@@ -265,8 +265,8 @@ TEST(EquationSampling, TextLiteralsAgreeWithNumbers) {
     net.SetRandomSeed(21);
     const int d = net.AddNode(ZUN_CPT, "d");
     ASSERT_EQ(net.GetNode(d)->GetDefinition()->RenameOutcomes(std::vector<std::string>{"lo", "hi"}), ZUN_OK);
-    ASSERT_EQ(dynamic_cast<ZUN_cpt&>(*net.GetNode(d)->GetDefinition()).SetIntervals(std::vector<double>{0, 1, 2}, false),
-              ZUN_OK);
+    auto& intervals = dynamic_cast<ZUN_cpt&>(*net.GetNode(d)->GetDefinition());
+    ASSERT_EQ(intervals.SetIntervals(std::vector<double>{0, 1, 2}, false), ZUN_OK);
     const int s = AddEquation(net, "s", "s = Switch(d, \"lo\", 10, \"hi\", 20)");
     const int t = AddEquation(net, "t", "t = If(d < 1, 10, 20)");
     const int u = AddEquation(net, "u", "u = Choose(d, 10, 20)");

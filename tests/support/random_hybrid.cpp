@@ -42,7 +42,10 @@ int AddCpt(ZUN_network& network, const std::string& id, const std::vector<int>& 
     const int h = network.AddNode(ZUN_CPT, id.c_str());
     Require(h, "AddNode " + id);
     Require(network.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(random.Between(2, maxStates)), "outcomes");
-    if (needsEquationParent) Require(network.AddArc(equations[static_cast<size_t>(random.Index(static_cast<int>(equations.size())))], h), "AddArc");
+    if (needsEquationParent) {
+        const int parent = equations[static_cast<size_t>(random.Index(static_cast<int>(equations.size())))];
+        Require(network.AddArc(parent, h), "AddArc");
+    }
     const int wanted = random.Between(0, maxParents);
     for (int k = 0; k < wanted && !pool.empty(); ++k) {
         const int p = pool[static_cast<size_t>(random.Index(static_cast<int>(pool.size())))];
