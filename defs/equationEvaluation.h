@@ -1,32 +1,90 @@
 // The value of an equation node: the samples drawn for it by belief updating
-// and their statistics, or, when the node is discretised, one probability per
-// interval of its discretisation.
-//
-// Only the interface that other parts of the system read is declared here; the
-// equation definition that creates such values is not in the engine yet (the
-// factory refuses type code 4 with -51), so no object of this class exists.
-// When it lands, it fills these declarations.
+// and their statistics, or, when the network was updated in discretised form,
+// one probability per interval of the node's discretisation; and the node's
+// continuous evidence.
 #pragma once
 
+#include <memory>
 #include <vector>
 
-#include "core/arrays.h"
+#include "core/doubleMatrix.h"
 #include "network/nodeVal.h"
+
+class ZUN_equation;
 
 class ZUN_equationEvaluation : public ZUN_nodeVal {
 public:
-    using ZUN_nodeVal::ZUN_nodeVal;
+    ZUN_equationEvaluation(ZUN_network* network, int handle);
+    // Restores continuous evidence (kind 2).
+    explicit ZUN_equationEvaluation(const ZUN_evidenceRecord& record);
+    ZUN_equationEvaluation(const ZUN_equationEvaluation& other, ZUN_network* target);
+    ~ZUN_equationEvaluation() override;
 
-    // Whether the value is a distribution over the discretisation intervals.
-    virtual bool IsDiscretized() const = 0;
-    // One probability per interval; meaningful when discretised.
-    virtual const ZUN_doubleArray& GetDiscretizedDistribution() const = 0;
-    virtual const std::vector<double>& GetSamples() const = 0;
-    // Statistics of the samples, computed on first use.
-    virtual double GetSampleMean() const = 0;
-    virtual double GetSampleStdDev() const = 0;
-    virtual void GetStats(double& mean, double& deviation, double& minimum, double& maximum) const = 0;
-    // -4 when the value is not valid or discretised, -2 when low >= high, -3
-    // when binCount < 2; else counts of the finite samples per bin.
-    virtual int GetHistogram(int binCount, std::vector<int>& counts, double low, double high) const = 0;
+    std::unique_ptr<ZUN_nodeVal> Clone(ZUN_network* target) const override;
+    int GetType() const override { return ZUN_EQUATIONEVALUATION; }
+    int AddIndexingParent(int h) override;
+    // The discretised matrix.
+    const ZUN_doubleMatrix* GetMatrix() const override { return &discretized_; }
+    ZUN_doubleMatrix* GetMatrix() override { return &discretized_; }
+    int GetEvidence(double& value) const override;
+    using ZUN_nodeVal::GetEvidence;
+    int SetEvidence(double value) override;
+    int SetEvidence(int outcome) override;
+    using ZUN_nodeVal::SetEvidence;
+    int ClearEvidence() override;
+    int ClearPropagatedEvidence() override;
+    int SetPropagatedEvidence(double value) override;
+    using ZUN_nodeVal::SetPropagatedEvidence;
+    int GetMean(double& mean) const override;
+    int GetStdDev(double& deviation) const override;
+    int GetTemporalMeanStdDev(std::vector<double>& means, std::vector<double>& deviations) const override;
+    int GetTemporalMeanStdDev(ZUN_doubleArray& means, ZUN_doubleArray& deviations) const override;
+    int ValidateTemporalEvidence(const std::vector<std::pair<int, int>>& outcomes,
+                                 const std::vector<std::pair<int, double>>& values,
+                                 const std::vector<std::pair<int, std::vector<double>>>& virtuals) const override;
+    int GetEvidenceRecord(ZUN_evidenceRecord& record) const override;
+
+    // ---- Samples ----
+    void SetSamples(std::vector<double> samples);
+    void SetWeights(std::vector<int> sliceCounts);
+    // Empties the matrix, samples and slice counts, reserves room for n samples.
+    void ResizeSamples(int n);
+    void AddSample(double x) { samples_.push_back(x); }
+    // Recomputes the statistics; valid only when the mean is finite, else -5.
+    int Validate();
+    // mean = minimum = maximum = x, deviation 0, valid.
+    void SetConstant(double x);
+    const std::vector<double>& GetSamples() const { return samples_; }
+    const std::vector<int>& GetSliceCounts() const { return sliceCounts_; }
+
+    // ---- Statistics (recomputed when stale) ----
+    double GetSampleMean() const;
+    double GetSampleStdDev() const;
+    void GetStats(double& mean, double& deviation, double& minimum, double& maximum) const;
+    // Evidence; else the mean of a valid, undiscretised value with deviation 0; -4 otherwise.
+    int GetValue(double& value) const;
+    // Counts of the finite samples in n bins over [low, high].
+    int GetHistogram(int binCount, std::vector<int>& counts, double low, double high) const;
+    bool IsOutOfBounds() const;
+
+    // The value holds a distribution over the discretisation intervals.
+    bool IsDiscretized() const { return discretized_.GetNumberOfDimensions() > 0 && discretized_.GetSize() > 0; }
+
+private:
+    void ComputeStats() const;
+    void EnsureStats() const {
+        if (!statsValid_) ComputeStats();
+    }
+    // Drops the discretisation caches of the node's equation children when
+    // the node has no parents (a root's evidence shapes their tables).
+    void ClearChildrenCaches() const;
+    const ZUN_equation* GetEquation() const;
+
+    double evidence_ = 0.0;
+    std::vector<double> samples_;
+    std::vector<int> sliceCounts_;
+    mutable double mean_ = 0.0, deviation_ = 0.0, minimum_ = 0.0, maximum_ = 0.0;
+    mutable std::vector<double> sliceMeans_, sliceDeviations_;
+    mutable bool statsValid_ = false;
+    ZUN_doubleMatrix discretized_;
 };

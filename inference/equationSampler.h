@@ -1,9 +1,12 @@
-// The equation sampler: updates a network holding equation nodes by giving
-// each node a single value where one exists and by sampling otherwise.
-//
-// Not in the engine yet: the single-value pass answers true and Run refuses
-// with -51 and a logged message (bodies in driverSeams.cpp).
+// The equation sampler: updates a network holding equation nodes by forward
+// sampling. Fixed values (single values) are first propagated through the
+// deterministic equations; when every node gets one, the equation nodes
+// become constants. Otherwise the whole network is sampled in topological
+// order, discrete nodes from their tables and equation nodes through their
+// solved equations, drawing from the network's random generator.
 #pragma once
+
+#include "core/arrays.h"
 
 class ZUN_network;
 
@@ -14,13 +17,19 @@ public:
     ZUN_equationSampler& operator=(const ZUN_equationSampler&) = delete;
 
     // Walks the nodes in topological order giving each node that can have
-    // one a single value; false at once for virtual evidence and when a value
-    // needed from a parent is missing, true otherwise.
+    // one a single value; false at once for virtual evidence and for a node
+    // with evidence whose parent has no single value, true otherwise.
     bool ComputeSingleValues();
-    // The update of the network with equation nodes; option 0 is the normal
-    // update. 0 or a negative status.
-    int Run(int option);
+    // The update: 0; -2 when the single-value pass refuses the network; -51
+    // for a discrete node with fewer than two outcomes; -6 for an equation
+    // that cannot be solved; -5 when some node got no valid sample.
+    int Run(int option = 0);
+
+    // The single value of node h, or null.
+    const double* GetSingleValue(int h) const;
 
 private:
     ZUN_network& network_;
+    ZUN_intArray singleIndex_;
+    ZUN_doubleArray singleValues_;
 };

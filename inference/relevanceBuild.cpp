@@ -6,16 +6,16 @@
 // network's limit gets auxiliary records in front of its own and is turned
 // into a tree of small tables (noisyMaxDecomposition.cpp).
 //
-// Not built here yet: networks with equation nodes are refused with
-// std::logic_error, because the engine has no equation definition
-// (discretised tables) yet.
-#include <stdexcept>
+// An equation node stands in with its discretised table, which has
+// dimensions only for the parents that are neither observed nor constant
+// equations; those parents are left out of its record, and it out of theirs.
 #include <utility>
 #include <vector>
 
 #include "core/status.h"
 #include "defs/cast.h"
 #include "defs/demorgan.h"
+#include "defs/equation.h"
 #include "inference/noisyMaxDecomposition.h"
 #include "inference/relevance.h"
 #include "network/network.h"
@@ -35,11 +35,20 @@ namespace {
 bool IsControlled(const ZUN_node& node) { return node.GetValue()->HasFlags(ZUN_VALUE_CONTROLLED); }
 bool HasVirtualEvidence(const ZUN_node& node) { return node.GetValue()->HasFlags(ZUN_VALUE_VIRTUAL); }
 
-// Refuses the nodes whose reduction needs definition classes the engine lacks.
-void CheckReducible(const ZUN_node& node) {
-    const int type = node.GetDefinition()->GetType();
-    if (type == ZUN_EQUATION)
-        throw std::logic_error("relevance reduction: equation nodes are not supported by this engine yet");
+bool IsEquation(const ZUN_node& node) { return node.GetDefinition()->GetType() == ZUN_EQUATION; }
+
+bool IsObservedOrPropagated(const ZUN_node& node) { return node.GetValue()->HasEvidenceOrPropagated(); }
+
+// An equation node whose children do not take it as a dimension: its value is
+// fixed by its constant equation.
+bool IsExcludedFromChildren(const ZUN_node& node) {
+    return IsEquation(node) && static_cast<const ZUN_equation*>(node.GetDefinition())->IsConstant();
+}
+
+// Whether the record of `child` lists `parent` as a parent.
+bool IsLinked(const ZUN_node& parent, const ZUN_node& child) {
+    if (!IsEquation(child)) return true;
+    return !IsObservedOrPropagated(parent) && !IsExcludedFromChildren(parent);
 }
 
 // A controlled CAST or DeMorgan node stands alone with the table (q, 1 - q),
@@ -69,6 +78,11 @@ int ReadEvidence(const ZUN_node& node, bool includePropagated) {
     const bool observed =
         value.HasFlags(ZUN_VALUE_EVIDENCE) || (includePropagated && value.HasFlags(ZUN_VALUE_PROPAGATED));
     if (!observed) return -1;
+    if (IsEquation(node)) {
+        double x = 0.0;
+        value.GetEvidence(x);
+        return static_cast<const ZUN_equation*>(node.GetDefinition())->FindInterval(x);
+    }
     const int state = value.GetEvidence();
     return state >= 0 ? state : -1;
 }
@@ -105,7 +119,6 @@ int ZUN_rnet::Build(ZUN_network& network, bool includePropagated, bool decompose
     int count = 0, auxiliaries = 0;
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
         const ZUN_node& node = *network.GetNode(h);
-        CheckReducible(node);
         count += HasVirtualEvidence(node) ? 2 : 1;
         auxiliaries += AuxiliaryCount(node, limit);
     }
@@ -126,7 +139,9 @@ int ZUN_rnet::Build(ZUN_network& network, bool includePropagated, bool decompose
         // A decomposed node receives its table from the decomposition: its
         // full table is never asked for.
         if (auxiliary == 0 && !StoreControlledQualitativeTable(node, *record)) {
-            const ZUN_doubleMatrix* table = node.GetDefinition()->GetDefinition();
+            const ZUN_doubleMatrix* table =
+                IsEquation(node) ? static_cast<ZUN_equation*>(node.GetDefinition())->GetDiscretizedDefinition()
+                                 : node.GetDefinition()->GetDefinition();
             record->BorrowTable(table, table);
         }
     }
@@ -137,10 +152,11 @@ int ZUN_rnet::Build(ZUN_network& network, bool includePropagated, bool decompose
         // A controlled node keeps no parents: nothing flows from it upwards.
         // A decomposed node's parents feed its auxiliary records instead.
         if (!IsControlled(node) && AuxiliaryCount(node, limit) == 0)
-            for (int parent : node.GetParents()) record->AddParent(nodes_[recordOf[parent]]);
+            for (int parent : node.GetParents())
+                if (IsLinked(*network.GetNode(parent), node)) record->AddParent(nodes_[recordOf[parent]]);
         for (int child : node.GetChildren()) {
             const ZUN_node& childNode = *network.GetNode(child);
-            if (!IsControlled(childNode) && AuxiliaryCount(childNode, limit) == 0)
+            if (!IsControlled(childNode) && AuxiliaryCount(childNode, limit) == 0 && IsLinked(node, childNode))
                 record->AddChild(nodes_[recordOf[child]]);
         }
     }

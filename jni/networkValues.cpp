@@ -30,7 +30,8 @@ static_assert(std::is_same<jint, int>::value, "histogram counts are copied to Ja
 // every sample in stored order (a NaN deviation included).
 jdoubleArray EquationValueToJava(JNIEnv* env, const ZUN_equationEvaluation& value) {
     if (value.IsDiscretized()) {
-        return ToJavaDoubleArray(env, value.GetDiscretizedDistribution());
+        const ZUN_doubleMatrix& beliefs = *value.GetMatrix();
+        return ToJavaDoubleArray(env, beliefs.GetItems(), beliefs.GetSize());
     }
     if (value.GetSampleStdDev() == 0.0) {
         const double mean = value.GetSampleMean();

@@ -110,7 +110,11 @@ ZUN_doubleMatrix* ZUN_network::AddCachedMatrix(const std::vector<int>& nodes) {
     entry->nodes = nodes;
     entry->matrix = std::make_unique<ZUN_doubleMatrix>();
     ZUN_intArray sizes;
-    for (int h : nodes) sizes.Add(nodes_[static_cast<size_t>(h)]->GetDefinition()->GetNumberOfOutcomes());
+    // An equation member has no outcomes; its intervals are its states here.
+    for (int h : nodes) {
+        const ZUN_nodeDef& definition = *nodes_[static_cast<size_t>(h)]->GetDefinition();
+        sizes.Add(definition.GetType() == ZUN_EQUATION ? definition.GetSize() : definition.GetNumberOfOutcomes());
+    }
     entry->matrix->Setup(sizes.Items(), sizes.GetSize());
     ZUN_doubleMatrix* matrix = entry->matrix.get();
     matrixCache_->push_back(std::move(entry));

@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "core/status.h"
 #include "dbn/dbnImpl.h"
+#include "defs/equation.h"
 #include "inference/dispatch.h"
 #include "inference/equationSampler.h"
 #include "network/network.h"
@@ -25,6 +26,23 @@ public:
 private:
     unsigned char& flag_;
 };
+
+// The Bayesian algorithm over the discretised equation nodes.
+int UpdateDiscretizedEquations(ZUN_network& network) {
+    // Polytree propagation reads the definitions' own tables, which equation
+    // nodes do not have.
+    if (network.GetDefaultBNAlgorithm() == 2)
+        return network.Logger().LogError(ZUN_WRONG_NODE_TYPE,
+                                         "Polytree propagation cannot update networks with equation nodes", nullptr);
+    // The reduction borrows each equation's discretised table: every equation
+    // must be solvable for its node first (EnsureSolved logs why not).
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+        ZUN_nodeDef* definition = network.GetNode(h)->GetDefinition();
+        if (definition->GetType() == ZUN_EQUATION && static_cast<ZUN_equation*>(definition)->EnsureSolved() == nullptr)
+            return ZUN_UNSOLVABLE_EQUATION;
+    }
+    return network.UpdateBeliefsByAlgorithm();
+}
 
 }  // namespace
 
@@ -52,7 +70,7 @@ int ZUN_network::UpdateBody() {
             // others go to the Bayesian algorithm.
             ZUN_equationSampler sampler(*this);
             if (sampler.ComputeSingleValues()) return sampler.Run(0);
-            break;
+            return UpdateDiscretizedEquations(*this);
         }
         case ZUN_updateKind::BAYESIAN_NETWORK:
             break;

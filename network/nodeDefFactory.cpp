@@ -5,6 +5,7 @@
 #include "defs/cpt.h"
 #include "defs/decision.h"
 #include "defs/demorgan.h"
+#include "defs/equation.h"
 #include "defs/mau.h"
 #include "defs/noisyAdder.h"
 #include "defs/noisyMax.h"
@@ -25,9 +26,12 @@ void LogUnavailable(ZUN_network* network, int code) {
 }  // namespace
 
 std::unique_ptr<ZUN_nodeDef> ZUN_nodeDef::CreateDefinition(int code, ZUN_network* network, int handle,
-                                                           const char*) {
+                                                           const char* id) {
     if (!IsValidNodeType(code)) return nullptr;
     switch (code) {
+        // A new equation node starts as <id>=0, so its first arc gives <id>=<parent>.
+        case ZUN_EQUATION:
+            return std::make_unique<ZUN_equation>(network, handle, nullptr, id);
         case ZUN_CPT:
             return std::make_unique<ZUN_cpt>(network, handle);
         case ZUN_CAST:
@@ -57,6 +61,8 @@ std::unique_ptr<ZUN_nodeDef> ZUN_nodeDef::ConvertDefinition(ZUN_nodeDef& old, in
     ZUN_nodeDefParts parts(old.GetNetwork(), old.GetHandle());
     old.GetParts(parts);
     switch (newCode) {
+        case ZUN_EQUATION:
+            return std::make_unique<ZUN_equation>(parts);
         case ZUN_CPT:
             return std::make_unique<ZUN_cpt>(parts);
         // A qualitative node has exactly two outcomes; other counts are refused.

@@ -41,6 +41,7 @@ bool IsValidNodeType(int code) {
 
 bool IsDefinitionTypeAvailable(int code) {
     switch (code) {
+        case ZUN_EQUATION:
         case ZUN_CPT:
         case ZUN_CAST:
         case ZUN_DEMORGAN:

@@ -4,6 +4,7 @@
 #include "defs/cpt.h"
 #include "defs/decision.h"
 #include "defs/demorgan.h"
+#include "defs/equation.h"
 #include "defs/mau.h"
 #include "defs/noisyAdder.h"
 #include "defs/noisyMax.h"
@@ -20,11 +21,8 @@ void ZUN_nodeDefVisitor::VisitCast(ZUN_cast& definition) { VisitDefinition(defin
 void ZUN_nodeDefVisitor::VisitDemorgan(ZUN_demorgan& definition) { VisitDefinition(definition); }
 void ZUN_nodeDefVisitor::VisitDecision(ZUN_decision& definition) { VisitDefinition(definition); }
 void ZUN_nodeDefVisitor::VisitUtility(ZUN_utility& definition) { VisitDefinition(definition); }
+void ZUN_nodeDefVisitor::VisitEquation(ZUN_equation& definition) { VisitDefinition(definition); }
 void ZUN_nodeDefVisitor::VisitMau(ZUN_mau& definition) { VisitDefinition(definition); }
-// Equation definitions are not built yet (the factory refuses their code), so
-// no definition of theirs reaches Visit; the operation does nothing until the
-// class exists and can forward.
-void ZUN_nodeDefVisitor::VisitEquation(ZUN_equation&) {}
 
 void ZUN_nodeDefVisitor::Visit(ZUN_nodeDef& definition) {
     switch (definition.GetType()) {
@@ -36,7 +34,8 @@ void ZUN_nodeDefVisitor::Visit(ZUN_nodeDef& definition) {
         case ZUN_DEMORGAN: return VisitDemorgan(static_cast<ZUN_demorgan&>(definition));
         case ZUN_LIST: return VisitDecision(static_cast<ZUN_decision&>(definition));
         case ZUN_TABLE: return VisitUtility(static_cast<ZUN_utility&>(definition));
+        case ZUN_EQUATION: return VisitEquation(static_cast<ZUN_equation&>(definition));
         case ZUN_MAU: return VisitMau(static_cast<ZUN_mau&>(definition));
-        default: return;  // code 4 has no class yet; any other code none at all
+        default: return;  // a code of no definition class
     }
 }

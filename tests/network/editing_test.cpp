@@ -268,6 +268,8 @@ TEST(EditingRandom, SequencesMatchTheModel) {
             if (op < 14 || model.NodeCount() < 3) {
                 const int type = typePool[pick(7)];
                 const char* id = idPool[pick(11)];
+                // The model has no equation nodes (their own tests cover them).
+                if (type == ZUN_EQUATION) continue;
                 const int expected = model.AddNode(type, id, 2);
                 ASSERT_EQ(net.AddNode(type, id), expected) << "AddNode " << type << " " << (id ? id : "<null>");
                 note("AddNode", expected);
@@ -311,6 +313,9 @@ TEST(EditingRandom, SequencesMatchTheModel) {
                 const int h = usedHandle();
                 if (testDefinition[static_cast<size_t>(h)]) continue;
                 const int type = typePool[pick(7)];
+                // The model knows no type changes between built classes; those
+                // with equations are checked by the definition tests.
+                if (type == ZUN_EQUATION) continue;
                 ASSERT_EQ(net.GetNode(h)->ChangeType(type), model.ChangeType(h, type)) << "ChangeType " << type;
             } else {
                 // Give a node a definition of another type so that the arc rule has work to do.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "defs/equation.h"
 #include "defs/mau.h"
 #include "defs/utilityTable.h"
 #include "network/network.h"
@@ -31,6 +32,7 @@ class PerClass : public ZUN_nodeDefVisitor {
 public:
     void VisitDefinition(ZUN_nodeDef&) override { seen.push_back(-1); }
     void VisitMau(ZUN_mau&) override { seen.push_back(ZUN_MAU); }
+    void VisitEquation(ZUN_equation&) override { seen.push_back(ZUN_EQUATION); }
     void VisitUtility(ZUN_utility&) override { seen.push_back(ZUN_TABLE); }
     std::vector<int> seen;
 };
@@ -45,7 +47,7 @@ public:
 TEST(NodeDefVisitor, DispatchesByTypeCodeWithDefaultsForwarding) {
     ZUN_network network;
     const std::vector<int> types = {ZUN_CPT,      ZUN_TRUTHTABLE, ZUN_NOISY_MAX, ZUN_NOISY_ADDER, ZUN_CAST,
-                                    ZUN_DEMORGAN, ZUN_LIST,       ZUN_TABLE,     ZUN_MAU};
+                                    ZUN_DEMORGAN, ZUN_LIST,       ZUN_TABLE,     ZUN_MAU,         ZUN_EQUATION};
     CptOnly cptOnly;
     Everything everything;
     for (size_t i = 0; i < types.size(); ++i) {
@@ -57,7 +59,7 @@ TEST(NodeDefVisitor, DispatchesByTypeCodeWithDefaultsForwarding) {
     EXPECT_EQ(cptOnly.cpts, 2);  // the CPT and the truth table
     EXPECT_EQ(everything.seen, types);
 
-    // The MAU and utility operations are their own; the others forward to
+    // The MAU, equation and utility operations are their own; the others forward to
     // VisitDefinition; a code outside the ten reaches nothing.
     PerClass perClass;
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
@@ -65,7 +67,7 @@ TEST(NodeDefVisitor, DispatchesByTypeCodeWithDefaultsForwarding) {
     Foreign foreign(&network, 0);
     perClass.Visit(foreign);
     everything.Visit(foreign);
-    EXPECT_EQ(perClass.seen, (std::vector<int>{-1, -1, -1, -1, -1, -1, -1, ZUN_TABLE, ZUN_MAU}));
+    EXPECT_EQ(perClass.seen, (std::vector<int>{-1, -1, -1, -1, -1, -1, -1, ZUN_TABLE, ZUN_MAU, ZUN_EQUATION}));
     EXPECT_EQ(everything.seen.size(), types.size());
 }
 

@@ -212,6 +212,7 @@ ExpectedRead ExpectedNeticaRead(const std::string& text) {
     const std::vector<Statement> top = ParseStatements(tokens, i);
     if (top.empty() || top[0].Word() != "bnet") return expected;
     std::map<std::string, int> stateCounts;  // of the nodes made so far
+    std::map<std::string, std::string> kinds;
     for (const Statement& s : top[0].block) {
         if (s.tokens.empty()) continue;
         const std::string word = s.Word();
@@ -238,12 +239,12 @@ ExpectedRead ExpectedNeticaRead(const std::string& text) {
             const auto items = [&](const char* name) {
                 return field.count(name) ? ListItems(*field[name]) : std::vector<std::string>();
             };
-            if (field.count("equation")) {
-                expected.messages.push_back(
-                    "-51 Nodes of type EQUATION cannot be created: that definition type is not available yet");
-                report(-51, s.closeLine, "Can't create node [" + id + "]");
-                continue;
-            }
+            // An equation node is made as given; its children see it
+            // discretised into two intervals.
+            const bool equation = field.count("equation") != 0;
+            const std::string kind =
+                equation ? "EQUATION" : field.count("kind") ? field["kind"]->tokens[2].text : "";
+            kinds[id] = kind;
             ++expected.nodes;
             size_t columns = 1;
             bool arcsMade = true;
@@ -253,12 +254,24 @@ ExpectedRead ExpectedNeticaRead(const std::string& text) {
                     arcsMade = false;
                     break;
                 }
+                // The arc rule: decisions and utilities do not feed equations,
+                // equations feed neither decisions nor utilities.
+                const std::string& from = kinds[parent];
+                if ((equation && (from == "DECISION" || from == "UTILITY")) ||
+                    (from == "EQUATION" && (kind == "DECISION" || kind == "UTILITY"))) {
+                    report(-51, s.closeLine, "Can't create arc from [" + parent + "] to [" + id + "]");
+                    arcsMade = false;
+                    break;
+                }
                 columns *= static_cast<size_t>(stateCounts[parent]);
+            }
+            if (equation) {
+                stateCounts[id] = 2;
+                continue;
             }
             const size_t levels = items("levels").size();
             size_t states = items("states").size();
             if (states == 0) states = levels >= 3 ? levels - 1 : 2;
-            const std::string kind = field.count("kind") ? field["kind"]->tokens[2].text : "";
             stateCounts[id] = kind == "UTILITY" ? 1 : static_cast<int>(states);
             if (!arcsMade) continue;
             const size_t probs = items("probs").size();

@@ -152,9 +152,6 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
              "<narvo version=\"1.0\" name=\"\">\n<node id=\"u\">\n<name>u</name>\n<interior color=\"123456\" />\n"
              "<outline color=\"000000\" />\n<font color=\"000000\" />\n<position>1 2 3 4</position>\n<state id=\"q\">\n"),
          "<state id=\"q\"", "unexpected state info : 'q'"},
-        // Kinds whose definition classes are not built yet.
-        {Doc("<nodes>\n<equation id=\"e\">\n<definition>e = 1</definition>\n</equation>\n"), "<equation",
-         "VELOM failed to create node: 'e'"},
         // The dynamic part: orders, temporal parents and arcs, and temporal
         // elements of another kind than the plate node's definition.
         {Doc(kPlate + "<dynamic numslices=\"3\">\n<cpt id=\"p\" order=\"0\">\n"), "<cpt id=\"p\" order",
@@ -233,11 +230,13 @@ TEST(XzunReaderMessages, MessagesWithoutAFixedTextAndTheSeamsBeforeThem) {
         {Doc(kTwoNodes.substr(0, kTwoNodes.size() - 9) + "<cpt id=\"a\">\n"), {"Duplicated node identifier: 'a'"}},
         {Doc("<nodes>\n<cpt id=\"a\">\n<state id=\"y\" />\n<state id=\"y\" />\n"), {"Duplicate state identifier: 'y'"}},
         {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n</case>\n<case name=\"c\">\n"), {"Duplicate case name: 'c'"}},
-        {Doc("<nodes>\n<equation id=\"e\">\n"),
-         {"-51 Nodes of type EQUATION cannot be created: that definition type is not available yet",
-          "VELOM failed to create node: 'e'"}},
-        // A MAU node is created: the read goes on to the unclosed element.
-        {Doc("<nodes>\n<mau id=\"m\">\n"), {"mismatched tag"}},
+        // Equation and MAU nodes are created: the read goes on to the unclosed element.
+        {Doc("<nodes>
+<equation id=\"e\">
+"), {"mismatched tag"}},
+        {Doc("<nodes>
+<mau id=\"m\">
+"), {"mismatched tag"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.document);
