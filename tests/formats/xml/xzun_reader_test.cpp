@@ -231,12 +231,8 @@ TEST(XzunReaderMessages, MessagesWithoutAFixedTextAndTheSeamsBeforeThem) {
         {Doc("<nodes>\n<cpt id=\"a\">\n<state id=\"y\" />\n<state id=\"y\" />\n"), {"Duplicate state identifier: 'y'"}},
         {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n</case>\n<case name=\"c\">\n"), {"Duplicate case name: 'c'"}},
         // Equation and MAU nodes are created: the read goes on to the unclosed element.
-        {Doc("<nodes>
-<equation id=\"e\">
-"), {"mismatched tag"}},
-        {Doc("<nodes>
-<mau id=\"m\">
-"), {"mismatched tag"}},
+        {Doc("<nodes>\n<equation id=\"e\">\n"), {"mismatched tag"}},
+        {Doc("<nodes>\n<mau id=\"m\">\n"), {"mismatched tag"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.document);
