@@ -10,16 +10,24 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,22 +139,28 @@ inline void ExpectCleanRead(const std::string& text, const std::string& extensio
     }
 }
 
-// Every truncation of the text, then `flips` seeded damages of one to three bytes each.
-inline void CheckDamagedTexts(const std::string& text, const std::string& extension, const std::set<int>& statuses,
-                              bool writes = true, int flips = 400) {
-    for (size_t length = 0; length < text.size(); ++length) {
+// Every truncation of the text when asked, then `flips` seeded damages of one to three bytes each.
+inline void ForEachDamage(const std::string& text, unsigned seed, int flips, bool truncations,
+                          const std::function<void(const std::string&)>& read) {
+    for (size_t length = 0; truncations && length < text.size(); ++length) {
         SCOPED_TRACE("truncated at " + std::to_string(length));
-        ExpectCleanRead(text.substr(0, length), extension, statuses, writes);
+        read(text.substr(0, length));
     }
-    std::mt19937 generator(20261206u);
+    std::mt19937 generator(seed);
     std::uniform_int_distribution<size_t> position(0, text.size() - 1);
     std::uniform_int_distribution<int> byte(0, 255), count(1, 3);
     for (int mutant = 0; mutant < flips; ++mutant) {
         std::string damaged = text;
         for (int f = count(generator); f > 0; --f) damaged[position(generator)] = static_cast<char>(byte(generator));
         SCOPED_TRACE(damaged);
-        ExpectCleanRead(damaged, extension, statuses, writes);
+        read(damaged);
     }
+}
+
+inline void CheckDamagedTexts(const std::string& text, const std::string& extension, const std::set<int>& statuses,
+                              bool writes = true, int flips = 400) {
+    ForEachDamage(text, 20261206u, flips, true,
+                  [&](const std::string& damaged) { ExpectCleanRead(damaged, extension, statuses, writes); });
 }
 
 // CheckDamagedTexts on the text of a seeded random network of `nodes` nodes of the given kinds.
@@ -162,6 +176,58 @@ inline void CheckDamagedRandomNetwork(const std::string& extension, int nodes, s
     const TempFile file("", extension);
     ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
     CheckDamagedTexts(file.Content(), extension, statuses, writes);
+}
+
+inline int ArcCount(const ZUN_network& network) {
+    int arcs = 0;
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) arcs += network.GetNode(h)->GetParents().GetSize();
+    return arcs;
+}
+
+// A file with carriage returns reads as its copy with line feeds: same status, log and network.
+inline void ExpectReadsAsLineFeedCopy(ZUN_network& read, const std::string& text, const std::string& extension,
+                                      int status) {
+    const TempFile copy(WithLineFeeds(text), extension);
+    ZUN_network lineFeeds;
+    EXPECT_EQ(lineFeeds.ReadFile(copy.Path()), status);
+    EXPECT_EQ(Messages(lineFeeds), Messages(read));
+    ExpectSameNetwork(Snapshot(lineFeeds), Snapshot(read), "line feeds");
+}
+
+// The entries of the target's folder named "." and the target's name and more: a write's temporary files.
+inline Strings TemporariesOf(const std::string& target) {
+    const std::filesystem::path path(target);
+    const std::string prefix = "." + path.filename().string();
+    Strings found;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path().string());
+    return found;
+}
+
+// The status and then the messages of a write made in a child process whose files may not grow past
+// `limit` bytes (a full disk without mounting one); the write fails with EFBIG, not SIGXFSZ.
+inline Strings WriteWithFileSizeLimit(ZUN_network& network, const char* path, rlim_t limit) {
+    int channel[2];
+    if (pipe(channel) != 0) return {"no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{limit, limit};
+        std::string said = setrlimit(RLIMIT_FSIZE, &small) == 0 ? std::to_string(network.WriteFile(path)) : "no limit";
+        for (const std::string& message : Messages(network)) said += "\n" + message;
+        const ssize_t written = write(channel[1], said.data(), said.size());
+        _exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    Strings lines;
+    std::istringstream in(said);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 // A tokenizer apart from the engine's lexer: words and numbers, quoted strings

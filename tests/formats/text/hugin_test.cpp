@@ -4,55 +4,29 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <csignal>
-#include <cstdio>
-#include <filesystem>
 #include <map>
 #include <numeric>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/doubleMatrix.h"
-#include "core/logger.h"
-#include "core/status.h"
-#include "core/stringArrays.h"
-#include "formats/text/network_snapshot.h"
-#include "formats/text/temp_file.h"
-#include "network/header.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
+#include "formats/text/format_checks.h"
 #include "network/nodeVal.h"
 #include "network/speakerFactory.h"
 #include "network/submodels.h"
 #include "support/joint_oracle.h"
-#include "support/random_networks.h"
 #include "support/shared_data.h"
-#include "support/ve_oracle.h"
+
+using namespace formats_test;
 
 namespace {
-
-using formats_test::Slurp;
-using formats_test::TempFile;
-using Strings = std::vector<std::string>;
-using formats_test::ExpectSameNetwork;
-using formats_test::Messages;
-using formats_test::Nodes;
-using formats_test::NodeSnapshot;
-using formats_test::Snapshot;
 
 // Lines 1 to 4: an empty net block and the node A.
 const std::string kHead = "net\n{\n}\nnode A { states = (\"yes\" \"no\"); }\n";
@@ -285,46 +259,6 @@ TEST(HuginWriter, WritesTheHuginLayout) {
     EXPECT_EQ(std::string(network.Logger().GetLastErrorMessage()), "OPEN FILE FAILED: /nonexistent/folder/out.net");
 }
 
-namespace {
-
-// The entries of the target's folder named "." and the target's name and more: a write's temporary files.
-Strings TemporariesOf(const std::string& target) {
-    const std::filesystem::path path(target);
-    const std::string prefix = "." + path.filename().string();
-    Strings found;
-    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path().string());
-    return found;
-}
-
-// The messages of a write made in a child process whose files may not grow past `limit` bytes (a full disk
-// without mounting one), the status first; the write fails with EFBIG, not SIGXFSZ.
-Strings WriteWithFileSizeLimit(ZUN_network& network, const char* path, rlim_t limit) {
-    int channel[2];
-    if (pipe(channel) != 0) return {"no pipe"};
-    const pid_t child = fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit small{limit, limit};
-        std::string said = setrlimit(RLIMIT_FSIZE, &small) == 0 ? std::to_string(network.WriteFile(path)) : "no limit";
-        for (const std::string& message : Messages(network)) said += "\n" + message;
-        const ssize_t written = write(channel[1], said.data(), said.size());
-        _exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
-    }
-    close(channel[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
-    close(channel[0]);
-    waitpid(child, nullptr, 0);
-    Strings lines;
-    std::istringstream in(said);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-}  // namespace
-
 TEST(HuginWriter, AFailedWriteIsReportedAndLeavesTheTargetAsItWas) {
     ZUN_network network;
     ASSERT_EQ(network.ReadFile(TempFile(kHead + "potential (A) { data = (0.25 0.75); }\n").Path()), ZUN_OK);
@@ -470,10 +404,7 @@ TEST(HuginFiles, EveryFileReadsAsItsContentSaysAndRoundTrips) {
         ZUN_network original;
         EXPECT_EQ(original.ReadFile(HuginFile(c.file).c_str()), c.status);
         EXPECT_EQ(original.GetNumberOfNodes(), c.nodes);
-        int arcs = 0;
-        for (int h = original.GetFirstNode(); h >= 0; h = original.GetNextNode(h))
-            arcs += original.GetNode(h)->GetParents().GetSize();
-        EXPECT_EQ(arcs, c.arcs);
+        EXPECT_EQ(ArcCount(original), c.arcs);
         Strings netMessages;
         std::map<std::string, int> others;
         for (const std::string& message : Messages(original)) {
@@ -488,13 +419,7 @@ TEST(HuginFiles, EveryFileReadsAsItsContentSaysAndRoundTrips) {
         EXPECT_EQ(netMessages, c.status == 0 ? ExpectedNetMessages(Slurp(HuginFile(c.file))) : Strings());
         EXPECT_EQ(others, c.messages);
         const std::string text = Slurp(HuginFile(c.file));
-        if (text.find('\r') != std::string::npos) {  // reads as its copy with line feeds
-            const TempFile copy(formats_test::WithLineFeeds(text));
-            ZUN_network lineFeeds;
-            EXPECT_EQ(lineFeeds.ReadFile(copy.Path()), c.status);
-            EXPECT_EQ(Messages(lineFeeds), Messages(original));
-            ExpectSameNetwork(Snapshot(lineFeeds), Snapshot(original), c.file);
-        }
+        if (text.find('\r') != std::string::npos) ExpectReadsAsLineFeedCopy(original, text, ".net", c.status);
         if (c.status != 0 || c.nodes == 0) continue;
 
         const TempFile first;
@@ -709,14 +634,7 @@ TEST(HuginBadInput, ByteFlipsAndAHighByte) {
     VELOM_REQUIRE_SHARED_DATA();
     const std::string text = Slurp(HuginFile("asia.net"));
     const TempFile file, written;
-    std::mt19937 generator(20240611u);
-    std::uniform_int_distribution<size_t> position(0, text.size() - 1);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::uniform_int_distribution<int> flips(1, 3);
-    for (int mutant = 0; mutant < 400; ++mutant) {
-        std::string damaged = text;
-        for (int f = flips(generator); f > 0; --f) damaged[position(generator)] = static_cast<char>(byte(generator));
-        SCOPED_TRACE(damaged);
+    ForEachDamage(text, 20240611u, 400, false, [&](const std::string& damaged) {
         file.Write(damaged);
         ZUN_network network;
         ExpectCleanFailure(network, network.ReadFile(file.Path()), damaged);
@@ -725,7 +643,7 @@ TEST(HuginBadInput, ByteFlipsAndAHighByte) {
         ZUN_network again;
         EXPECT_EQ(again.ReadFile(written.Path()), ZUN_OK);
         EXPECT_EQ(again.GetNumberOfNodes(), network.GetNumberOfNodes());
-    }
+    });
 
     // A byte above 126 in an identifier ends the read where it stands.
     std::string inIdentifier = text;

@@ -1,6 +1,8 @@
-// The lexer, the text file and the reading and writing operations all text formats share.
+// The lexer, the text file and the reading and writing operations all text formats share, and the
+// random round trips of every text format that writes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "core/status.h"
 #include "formats/text/fileFormat.h"
 #include "formats/text/lexer.h"
+#include "formats/text/round_trip.h"
 #include "formats/text/temp_file.h"
 #include "formats/text/textFile.h"
 #include "network/network.h"
@@ -454,3 +457,28 @@ TEST(FileFormat, ListKeywordAndStatementReadersAndWriters) {
     ASSERT_EQ(back.GetSize(), 30);
     for (int i = 0; i < 30; ++i) EXPECT_STREQ(back.GetString(i), items.GetString(i));
 }
+
+namespace {
+
+using formats_test::RoundTripCase;
+
+class RandomRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RandomRoundTrip, ReadsBackAsBuilt) { formats_test::CheckRandomRoundTrips(GetParam()); }
+
+const std::map<int, int> kAsTables = {{ZUN_TRUTHTABLE, ZUN_CPT}, {ZUN_NOISY_MAX, ZUN_CPT}, {ZUN_NOISY_ADDER, ZUN_CPT}};
+
+INSTANTIATE_TEST_SUITE_P(
+    TextFormats, RandomRoundTrip,
+    ::testing::Values(RoundTripCase{".dne", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX}, {{ZUN_NOISY_MAX, ZUN_CPT}}},
+                      RoundTripCase{".dne", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_LIST, ZUN_TABLE}, {}, 20},
+                      RoundTripCase{".dsc", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX, ZUN_NOISY_ADDER}, kAsTables},
+                      RoundTripCase{".dsc", {ZUN_CPT, ZUN_LIST, ZUN_TABLE}, {}, 20},
+                      RoundTripCase{".erg", {ZUN_CPT, ZUN_TRUTHTABLE}, {{ZUN_TRUTHTABLE, ZUN_CPT}}},
+                      RoundTripCase{".zun", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX, ZUN_CAST}, {}},
+                      RoundTripCase{".zun", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_LIST, ZUN_TABLE}, {}, 20}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& info) {
+        return info.param.extension.substr(1) + std::to_string(info.index);
+    });
+
+}  // namespace
