@@ -4,8 +4,9 @@
 // read ending with a status a read can have, every message of the reader
 // carrying a line number within the file, the lexer's and the network's own
 // messages excepted, and what was read writing and reading back with the same
-// nodes), a tokenizer written apart from the engine's lexer, and one network
-// read from files of two formats compared by node and state names.
+// nodes), a tokenizer written apart from the engine's lexer, one network
+// read from files of two formats compared by node and state names, beliefs
+// against an oracle, and writes that fail (temporaries, a full disk).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
+#include "network/nodeVal.h"
 #include "support/random_kinds.h"
 #include "support/random_networks.h"
 #include "support/ve_oracle.h"
@@ -106,33 +108,46 @@ inline void ExpectWriteRefused(ZUN_network& network, const std::string& extensio
     EXPECT_EQ(old.Content(), "old");
 }
 
-// One read of a damaged text (see the top of the file).
-inline void ExpectCleanRead(const std::string& text, const std::string& extension, const std::set<int>& statuses,
-                            bool writes = true) {
-    const TempFile file(text, extension), written("", extension);
-    ZUN_network network;
-    const int status = network.ReadFile(file.Path());
+// The log of a read of a damaged text (see the top of the file); true when some message of the
+// reader's own carries a line number.
+inline bool ExpectCleanLog(const ZUN_network& network, int status, const std::string& text,
+                           const std::set<int>& statuses) {
     EXPECT_TRUE(statuses.count(status) > 0) << status;
     const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n') +
                                            std::count(text.begin(), text.end(), '\r'));
+    bool numbered = false;
     for (int i = 0; i < network.Logger().GetNumberOfErrors(); ++i) {
         const std::string message = network.Logger().GetErrorMessage(i);
+        const int code = network.Logger().GetErrorCode(i);
         int line = 0, end = 0;
-        if (std::sscanf(message.c_str(), "ERROR: Line %d : UNKNOWN CHARACTER%n", &line, &end) == 1 ||
-            message.rfind("ERROR: UNEXPECTED END OF FILE. ", 0) == 0 || message.rfind("Nodes of type ", 0) == 0) {
+        if (std::sscanf(message.c_str(), "ERROR: Line %d : UNKNOWN CHARACTER%n", &line, &end) == 1 && end > 0) {
+            EXPECT_EQ(code, ZUN_LEXICAL_ERROR) << message;
+            EXPECT_EQ(end, static_cast<int>(message.size())) << message;
             EXPECT_LE(line, lines) << message;
-            continue;
+        } else if (message.rfind("ERROR: UNEXPECTED END OF FILE. ", 0) == 0) {
+            EXPECT_EQ(code, ZUN_UNEXPECTED_EOF) << message;
+        } else if (message.rfind("Nodes of type ", 0) != 0) {
+            EXPECT_EQ(std::sscanf(message.c_str(), "(line %d) : %n", &line, &end), 1) << code << " " << message;
+            EXPECT_TRUE(end > 0 && line >= 1 && line <= lines) << message;
+            numbered = true;
         }
-        ASSERT_EQ(std::sscanf(message.c_str(), "(line %d) : %n", &line, &end), 1) << message;
-        EXPECT_TRUE(end > 0 && line >= 1 && line <= lines) << message;
     }
-    if (!writes || network.GetNumberOfNodes() == 0) return;
+    return numbered;
+}
+
+// One read of a damaged text: its log, and what was read writing and reading back with the same
+// nodes; unless strict, an empty network is not written, and the read-back may report instead that
+// a damaged file gave the network an identifier one of its nodes also has.
+inline void ExpectCleanRead(const std::string& text, const std::string& extension, const std::set<int>& statuses,
+                            bool writes = true, bool strict = false) {
+    const TempFile file(text, extension), written("", extension);
+    ZUN_network network;
+    ExpectCleanLog(network, network.ReadFile(file.Path()), text, statuses);
+    if (!writes || (!strict && network.GetNumberOfNodes() == 0)) return;
     ASSERT_EQ(network.WriteFile(written.Path()), ZUN_OK) << network.Logger().GetLastErrorMessage();
-    // What was read writes and reads back: all of it, unless a damaged file gave the network an
-    // identifier one of its nodes also has, which the read-back reports.
     ZUN_network again;
     EXPECT_EQ(again.ReadFile(written.Path()), ZUN_OK);
-    if (again.Logger().GetNumberOfErrors() == 0) {
+    if (strict || again.Logger().GetNumberOfErrors() == 0) {
         EXPECT_EQ(again.GetNumberOfNodes(), network.GetNumberOfNodes());
     } else {
         EXPECT_NE(std::string(again.Logger().GetErrorMessage(0)).find("Couldn't Create Node"), std::string::npos);
@@ -180,7 +195,8 @@ inline void CheckDamagedRandomNetwork(const std::string& extension, int nodes, s
 
 inline int ArcCount(const ZUN_network& network) {
     int arcs = 0;
-    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) arcs += network.GetNode(h)->GetParents().GetSize();
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
+        arcs += network.GetNode(h)->GetParents().GetSize();
     return arcs;
 }
 
@@ -340,6 +356,21 @@ inline double MaxTableDifference(ZUN_network& a, ZUN_network& b, const NameMap& 
         }
     }
     return largest;
+}
+
+// After an update of `read`, its beliefs against posteriors keyed by the handles of `source`, by node id.
+inline void ExpectBeliefs(ZUN_network& read, const ZUN_network& source, const velom_test::OracleResult& expected,
+                          double tolerance) {
+    ASSERT_EQ(read.UpdateBeliefs(), ZUN_OK) << read.Logger().GetLastErrorMessage();
+    for (const auto& [handle, posterior] : expected.posteriors) {
+        const std::string id = source.GetNode(handle)->GetId();
+        const int other = read.FindNode(id.c_str());
+        ASSERT_GE(other, 0) << id;
+        const ZUN_doubleMatrix& beliefs = *read.GetNode(other)->GetValue()->GetMatrix();
+        ASSERT_EQ(beliefs.GetSize(), static_cast<int>(posterior.size())) << id;
+        for (size_t s = 0; s < posterior.size(); ++s)
+            EXPECT_NEAR(beliefs[static_cast<int>(s)], posterior[s], tolerance) << id;
+    }
 }
 
 // Prior posteriors of both by the variable-elimination oracle.

@@ -370,31 +370,6 @@ const struct {
     {"water.net", 0, 32, 66, {}},            {"win95pts.net", 0, 76, 112, {}}, {"win95pts_binary.net", 0, 76, 112, {}},
 };
 
-// Checks what every damaged file must give: a status a read can have, and every
-// message of the reader (the lexer's own are in its format) carrying a line
-// number within the file. True when one of them does.
-bool ExpectCleanFailure(const ZUN_network& network, int status, const std::string& text) {
-    EXPECT_TRUE(status == ZUN_OK || status == ZUN_END_OF_FILE || status == ZUN_SYNTAX_ERROR) << status;
-    const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    bool numbered = false;
-    for (int i = 0; i < network.Logger().GetNumberOfErrors(); ++i) {
-        const std::string message = network.Logger().GetErrorMessage(i);
-        const int code = network.Logger().GetErrorCode(i);
-        int line = 0, end = 0;
-        if (code == ZUN_LEXICAL_ERROR &&
-            std::sscanf(message.c_str(), "ERROR: Line %d : UNKNOWN CHARACTER%n", &line, &end) == 1 &&
-            end == static_cast<int>(message.size())) {
-            EXPECT_LE(line, lines) << message;
-        } else if (code != ZUN_UNEXPECTED_EOF || message.rfind("ERROR: UNEXPECTED END OF FILE. ", 0) != 0) {
-            EXPECT_EQ(std::sscanf(message.c_str(), "(line %d) : %n", &line, &end), 1) << code << " " << message;
-            EXPECT_GT(end, 0) << message;
-            EXPECT_TRUE(line >= 1 && line <= lines) << message;
-            numbered = true;
-        }
-    }
-    return numbered;
-}
-
 }  // namespace
 
 TEST(HuginFiles, EveryFileReadsAsItsContentSaysAndRoundTrips) {
@@ -633,25 +608,17 @@ TEST(HuginFiles, LongDataLinesReadWhole) {
 TEST(HuginBadInput, ByteFlipsAndAHighByte) {
     VELOM_REQUIRE_SHARED_DATA();
     const std::string text = Slurp(HuginFile("asia.net"));
-    const TempFile file, written;
-    ForEachDamage(text, 20240611u, 400, false, [&](const std::string& damaged) {
-        file.Write(damaged);
-        ZUN_network network;
-        ExpectCleanFailure(network, network.ReadFile(file.Path()), damaged);
-        // Whatever was read can be written and read again.
-        ASSERT_EQ(network.WriteFile(written.Path()), ZUN_OK);
-        ZUN_network again;
-        EXPECT_EQ(again.ReadFile(written.Path()), ZUN_OK);
-        EXPECT_EQ(again.GetNumberOfNodes(), network.GetNumberOfNodes());
-    });
+    const std::set<int> statuses = {ZUN_OK, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR};
+    ForEachDamage(text, 20240611u, 400, false,
+                  [&](const std::string& damaged) { ExpectCleanRead(damaged, ".net", statuses, true, true); });
 
     // A byte above 126 in an identifier ends the read where it stands.
     std::string inIdentifier = text;
-    file.Write(inIdentifier.replace(inIdentifier.find("node smoke"), 10, "node sm\xc3\xb6ke"));
+    const TempFile file(inIdentifier.replace(inIdentifier.find("node smoke"), 10, "node sm\xc3\xb6ke"));
     ZUN_network broken;
     const int status = broken.ReadFile(file.Path());
     EXPECT_EQ(status, ZUN_OK);
-    EXPECT_TRUE(ExpectCleanFailure(broken, status, inIdentifier));
+    EXPECT_TRUE(ExpectCleanLog(broken, status, inIdentifier, statuses));
     EXPECT_EQ(broken.Logger().GetErrorCode(0), ZUN_LEXICAL_ERROR);
     EXPECT_EQ(broken.FindNode("tub"), 1);
     EXPECT_LT(broken.FindNode("lung"), 0);

@@ -618,7 +618,8 @@ TEST(XmlbifBadInput, TruncationsAndByteFlips) {
         EXPECT_EQ(status, ZUN_END_OF_FILE);
         EXPECT_EQ(Messages(network), Strings());
     };
-    formats_test::ForEachDamage(Slurp(velom_test::SharedDataPath("networks/xmlbif-bnlearn/asia.xml")), 16, 400, true, read);
+    const std::string asia = Slurp(velom_test::SharedDataPath("networks/xmlbif-bnlearn/asia.xml"));
+    formats_test::ForEachDamage(asia, 16, 400, true, read);
 }
 
 }  // namespace

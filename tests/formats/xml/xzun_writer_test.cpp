@@ -178,14 +178,7 @@ TEST(XzunFiles, HuginFilesComeBackWithTheirPosteriors) {
         ++compared;
         const velom_test::VeOracle oracle = velom_test::VeOracleFromNetwork(hugin);
         if (oracle.LargestFactorSize() > 1e6) continue;
-        const velom_test::OracleResult expected = oracle.Solve();
-        ASSERT_EQ(read.UpdateBeliefs(), ZUN_OK);
-        for (const auto& [h, posterior] : expected.posteriors) {
-            const int r = read.FindNode(hugin.GetNode(h)->GetId());
-            const ZUN_doubleMatrix& value = *read.GetNode(r)->GetValue()->GetMatrix();
-            for (size_t s = 0; s < posterior.size(); ++s)
-                ASSERT_NEAR(value[static_cast<int>(s)], posterior[s], 1e-12) << hugin.GetNode(h)->GetId();
-        }
+        formats_test::ExpectBeliefs(read, hugin, oracle.Solve(), 1e-12);
     }
     // The 25 files less asia_noheader.net, which reads as an empty network.
     EXPECT_EQ(compared, 24);
