@@ -7,7 +7,6 @@
 
 #include "defs/noisyMax.h"
 #include "formats/text/format_checks.h"
-#include "formats/text/round_trip.h"
 
 using namespace formats_test;
 
@@ -55,10 +54,6 @@ TEST(ErgoReader, FilesOfTheGrammarAndTheirMessages) {
         {"2\n2 x\n", {"-127 (line 2) : ERROR: 'x' : Integer expected"}, nullptr, ZUN_SYNTAX_ERROR},
     },
                ".erg");
-}
-
-TEST(ErgoFormat, RandomNetworksRoundTrip) {
-    CheckRandomRoundTrips({".erg", {ZUN_CPT, ZUN_TRUTHTABLE}, {{ZUN_TRUTHTABLE, ZUN_CPT}}});
 }
 
 TEST(ErgoWriter, OnlyTablesAreWritten) {

@@ -4,22 +4,31 @@
 // read ending with a status a read can have, every message of the reader
 // carrying a line number within the file, the lexer's and the network's own
 // messages excepted, and what was read writing and reading back with the same
-// nodes), a tokenizer written apart from the engine's lexer, and one network
-// read from files of two formats compared by node and state names.
+// nodes), a tokenizer written apart from the engine's lexer, one network
+// read from files of two formats compared by node and state names, beliefs
+// against an oracle, and writes that fail (temporaries, a full disk).
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +41,7 @@
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
+#include "network/nodeVal.h"
 #include "support/random_kinds.h"
 #include "support/random_networks.h"
 #include "support/ve_oracle.h"
@@ -98,55 +108,74 @@ inline void ExpectWriteRefused(ZUN_network& network, const std::string& extensio
     EXPECT_EQ(old.Content(), "old");
 }
 
-// One read of a damaged text (see the top of the file).
-inline void ExpectCleanRead(const std::string& text, const std::string& extension, const std::set<int>& statuses,
-                            bool writes = true) {
-    const TempFile file(text, extension), written("", extension);
-    ZUN_network network;
-    const int status = network.ReadFile(file.Path());
+// The log of a read of a damaged text (see the top of the file); true when some message of the
+// reader's own carries a line number.
+inline bool ExpectCleanLog(const ZUN_network& network, int status, const std::string& text,
+                           const std::set<int>& statuses) {
     EXPECT_TRUE(statuses.count(status) > 0) << status;
     const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n') +
                                            std::count(text.begin(), text.end(), '\r'));
+    bool numbered = false;
     for (int i = 0; i < network.Logger().GetNumberOfErrors(); ++i) {
         const std::string message = network.Logger().GetErrorMessage(i);
+        const int code = network.Logger().GetErrorCode(i);
         int line = 0, end = 0;
-        if (std::sscanf(message.c_str(), "ERROR: Line %d : UNKNOWN CHARACTER%n", &line, &end) == 1 ||
-            message.rfind("ERROR: UNEXPECTED END OF FILE. ", 0) == 0 || message.rfind("Nodes of type ", 0) == 0) {
+        if (std::sscanf(message.c_str(), "ERROR: Line %d : UNKNOWN CHARACTER%n", &line, &end) == 1 && end > 0) {
+            EXPECT_EQ(code, ZUN_LEXICAL_ERROR) << message;
+            EXPECT_EQ(end, static_cast<int>(message.size())) << message;
             EXPECT_LE(line, lines) << message;
-            continue;
+        } else if (message.rfind("ERROR: UNEXPECTED END OF FILE. ", 0) == 0) {
+            EXPECT_EQ(code, ZUN_UNEXPECTED_EOF) << message;
+        } else if (message.rfind("Nodes of type ", 0) != 0) {
+            EXPECT_EQ(std::sscanf(message.c_str(), "(line %d) : %n", &line, &end), 1) << code << " " << message;
+            EXPECT_TRUE(end > 0 && line >= 1 && line <= lines) << message;
+            numbered = true;
         }
-        ASSERT_EQ(std::sscanf(message.c_str(), "(line %d) : %n", &line, &end), 1) << message;
-        EXPECT_TRUE(end > 0 && line >= 1 && line <= lines) << message;
     }
-    if (!writes || network.GetNumberOfNodes() == 0) return;
+    return numbered;
+}
+
+// One read of a damaged text: its log, and what was read writing and reading back with the same
+// nodes; unless strict, an empty network is not written, and the read-back may report instead that
+// a damaged file gave the network an identifier one of its nodes also has.
+inline void ExpectCleanRead(const std::string& text, const std::string& extension, const std::set<int>& statuses,
+                            bool writes = true, bool strict = false) {
+    const TempFile file(text, extension), written("", extension);
+    ZUN_network network;
+    ExpectCleanLog(network, network.ReadFile(file.Path()), text, statuses);
+    if (!writes || (!strict && network.GetNumberOfNodes() == 0)) return;
     ASSERT_EQ(network.WriteFile(written.Path()), ZUN_OK) << network.Logger().GetLastErrorMessage();
-    // What was read writes and reads back: all of it, unless a damaged file gave the network an
-    // identifier one of its nodes also has, which the read-back reports.
     ZUN_network again;
     EXPECT_EQ(again.ReadFile(written.Path()), ZUN_OK);
-    if (again.Logger().GetNumberOfErrors() == 0) {
+    if (strict || again.Logger().GetNumberOfErrors() == 0) {
         EXPECT_EQ(again.GetNumberOfNodes(), network.GetNumberOfNodes());
     } else {
         EXPECT_NE(std::string(again.Logger().GetErrorMessage(0)).find("Couldn't Create Node"), std::string::npos);
     }
 }
 
-// Every truncation of the text, then `flips` seeded damages of one to three bytes each.
-inline void CheckDamagedTexts(const std::string& text, const std::string& extension, const std::set<int>& statuses,
-                              bool writes = true, int flips = 400) {
-    for (size_t length = 0; length < text.size(); ++length) {
+// Every truncation of the text when asked, then `flips` seeded damages of one to three bytes each.
+inline void ForEachDamage(const std::string& text, unsigned seed, int flips, bool truncations,
+                          const std::function<void(const std::string&)>& read) {
+    for (size_t length = 0; truncations && length < text.size(); ++length) {
         SCOPED_TRACE("truncated at " + std::to_string(length));
-        ExpectCleanRead(text.substr(0, length), extension, statuses, writes);
+        read(text.substr(0, length));
     }
-    std::mt19937 generator(20261206u);
+    std::mt19937 generator(seed);
     std::uniform_int_distribution<size_t> position(0, text.size() - 1);
     std::uniform_int_distribution<int> byte(0, 255), count(1, 3);
     for (int mutant = 0; mutant < flips; ++mutant) {
         std::string damaged = text;
         for (int f = count(generator); f > 0; --f) damaged[position(generator)] = static_cast<char>(byte(generator));
         SCOPED_TRACE(damaged);
-        ExpectCleanRead(damaged, extension, statuses, writes);
+        read(damaged);
     }
+}
+
+inline void CheckDamagedTexts(const std::string& text, const std::string& extension, const std::set<int>& statuses,
+                              bool writes = true, int flips = 400) {
+    ForEachDamage(text, 20261206u, flips, true,
+                  [&](const std::string& damaged) { ExpectCleanRead(damaged, extension, statuses, writes); });
 }
 
 // CheckDamagedTexts on the text of a seeded random network of `nodes` nodes of the given kinds.
@@ -162,6 +191,59 @@ inline void CheckDamagedRandomNetwork(const std::string& extension, int nodes, s
     const TempFile file("", extension);
     ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
     CheckDamagedTexts(file.Content(), extension, statuses, writes);
+}
+
+inline int ArcCount(const ZUN_network& network) {
+    int arcs = 0;
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
+        arcs += network.GetNode(h)->GetParents().GetSize();
+    return arcs;
+}
+
+// A file with carriage returns reads as its copy with line feeds: same status, log and network.
+inline void ExpectReadsAsLineFeedCopy(ZUN_network& read, const std::string& text, const std::string& extension,
+                                      int status) {
+    const TempFile copy(WithLineFeeds(text), extension);
+    ZUN_network lineFeeds;
+    EXPECT_EQ(lineFeeds.ReadFile(copy.Path()), status);
+    EXPECT_EQ(Messages(lineFeeds), Messages(read));
+    ExpectSameNetwork(Snapshot(lineFeeds), Snapshot(read), "line feeds");
+}
+
+// The entries of the target's folder named "." and the target's name and more: a write's temporary files.
+inline Strings TemporariesOf(const std::string& target) {
+    const std::filesystem::path path(target);
+    const std::string prefix = "." + path.filename().string();
+    Strings found;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path().string());
+    return found;
+}
+
+// The status and then the messages of a write made in a child process whose files may not grow past
+// `limit` bytes (a full disk without mounting one); the write fails with EFBIG, not SIGXFSZ.
+inline Strings WriteWithFileSizeLimit(ZUN_network& network, const char* path, rlim_t limit) {
+    int channel[2];
+    if (pipe(channel) != 0) return {"no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{limit, limit};
+        std::string said = setrlimit(RLIMIT_FSIZE, &small) == 0 ? std::to_string(network.WriteFile(path)) : "no limit";
+        for (const std::string& message : Messages(network)) said += "\n" + message;
+        const ssize_t written = write(channel[1], said.data(), said.size());
+        _exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    Strings lines;
+    std::istringstream in(said);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
 }
 
 // A tokenizer apart from the engine's lexer: words and numbers, quoted strings
@@ -274,6 +356,21 @@ inline double MaxTableDifference(ZUN_network& a, ZUN_network& b, const NameMap& 
         }
     }
     return largest;
+}
+
+// After an update of `read`, its beliefs against posteriors keyed by the handles of `source`, by node id.
+inline void ExpectBeliefs(ZUN_network& read, const ZUN_network& source, const velom_test::OracleResult& expected,
+                          double tolerance) {
+    ASSERT_EQ(read.UpdateBeliefs(), ZUN_OK) << read.Logger().GetLastErrorMessage();
+    for (const auto& [handle, posterior] : expected.posteriors) {
+        const std::string id = source.GetNode(handle)->GetId();
+        const int other = read.FindNode(id.c_str());
+        ASSERT_GE(other, 0) << id;
+        const ZUN_doubleMatrix& beliefs = *read.GetNode(other)->GetValue()->GetMatrix();
+        ASSERT_EQ(beliefs.GetSize(), static_cast<int>(posterior.size())) << id;
+        for (size_t s = 0; s < posterior.size(); ++s)
+            EXPECT_NEAR(beliefs[static_cast<int>(s)], posterior[s], tolerance) << id;
+    }
 }
 
 // Prior posteriors of both by the variable-elimination oracle.

@@ -4,55 +4,29 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <csignal>
-#include <cstdio>
-#include <filesystem>
 #include <map>
 #include <numeric>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/doubleMatrix.h"
-#include "core/logger.h"
-#include "core/status.h"
-#include "core/stringArrays.h"
-#include "formats/text/network_snapshot.h"
-#include "formats/text/temp_file.h"
-#include "network/header.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
+#include "formats/text/format_checks.h"
 #include "network/nodeVal.h"
 #include "network/speakerFactory.h"
 #include "network/submodels.h"
 #include "support/joint_oracle.h"
-#include "support/random_networks.h"
 #include "support/shared_data.h"
-#include "support/ve_oracle.h"
+
+using namespace formats_test;
 
 namespace {
-
-using formats_test::Slurp;
-using formats_test::TempFile;
-using Strings = std::vector<std::string>;
-using formats_test::ExpectSameNetwork;
-using formats_test::Messages;
-using formats_test::Nodes;
-using formats_test::NodeSnapshot;
-using formats_test::Snapshot;
 
 // Lines 1 to 4: an empty net block and the node A.
 const std::string kHead = "net\n{\n}\nnode A { states = (\"yes\" \"no\"); }\n";
@@ -285,46 +259,6 @@ TEST(HuginWriter, WritesTheHuginLayout) {
     EXPECT_EQ(std::string(network.Logger().GetLastErrorMessage()), "OPEN FILE FAILED: /nonexistent/folder/out.net");
 }
 
-namespace {
-
-// The entries of the target's folder named "." and the target's name and more: a write's temporary files.
-Strings TemporariesOf(const std::string& target) {
-    const std::filesystem::path path(target);
-    const std::string prefix = "." + path.filename().string();
-    Strings found;
-    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path().string());
-    return found;
-}
-
-// The messages of a write made in a child process whose files may not grow past `limit` bytes (a full disk
-// without mounting one), the status first; the write fails with EFBIG, not SIGXFSZ.
-Strings WriteWithFileSizeLimit(ZUN_network& network, const char* path, rlim_t limit) {
-    int channel[2];
-    if (pipe(channel) != 0) return {"no pipe"};
-    const pid_t child = fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit small{limit, limit};
-        std::string said = setrlimit(RLIMIT_FSIZE, &small) == 0 ? std::to_string(network.WriteFile(path)) : "no limit";
-        for (const std::string& message : Messages(network)) said += "\n" + message;
-        const ssize_t written = write(channel[1], said.data(), said.size());
-        _exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
-    }
-    close(channel[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<size_t>(n));
-    close(channel[0]);
-    waitpid(child, nullptr, 0);
-    Strings lines;
-    std::istringstream in(said);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-}  // namespace
-
 TEST(HuginWriter, AFailedWriteIsReportedAndLeavesTheTargetAsItWas) {
     ZUN_network network;
     ASSERT_EQ(network.ReadFile(TempFile(kHead + "potential (A) { data = (0.25 0.75); }\n").Path()), ZUN_OK);
@@ -456,31 +390,6 @@ const struct {
     {"water.net", 0, 32, 66, {}},            {"win95pts.net", 0, 76, 112, {}}, {"win95pts_binary.net", 0, 76, 112, {}},
 };
 
-// Checks what every damaged file must give: a status a read can have, and every
-// message of the reader (the lexer's own are in its format) carrying a line
-// number within the file. True when one of them does.
-bool ExpectCleanFailure(const ZUN_network& network, int status, const std::string& text) {
-    EXPECT_TRUE(status == ZUN_OK || status == ZUN_END_OF_FILE || status == ZUN_SYNTAX_ERROR) << status;
-    const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    bool numbered = false;
-    for (int i = 0; i < network.Logger().GetNumberOfErrors(); ++i) {
-        const std::string message = network.Logger().GetErrorMessage(i);
-        const int code = network.Logger().GetErrorCode(i);
-        int line = 0, end = 0;
-        if (code == ZUN_LEXICAL_ERROR &&
-            std::sscanf(message.c_str(), "ERROR: Line %d : UNKNOWN CHARACTER%n", &line, &end) == 1 &&
-            end == static_cast<int>(message.size())) {
-            EXPECT_LE(line, lines) << message;
-        } else if (code != ZUN_UNEXPECTED_EOF || message.rfind("ERROR: UNEXPECTED END OF FILE. ", 0) != 0) {
-            EXPECT_EQ(std::sscanf(message.c_str(), "(line %d) : %n", &line, &end), 1) << code << " " << message;
-            EXPECT_GT(end, 0) << message;
-            EXPECT_TRUE(line >= 1 && line <= lines) << message;
-            numbered = true;
-        }
-    }
-    return numbered;
-}
-
 }  // namespace
 
 TEST(HuginFiles, EveryFileReadsAsItsContentSaysAndRoundTrips) {
@@ -490,10 +399,7 @@ TEST(HuginFiles, EveryFileReadsAsItsContentSaysAndRoundTrips) {
         ZUN_network original;
         EXPECT_EQ(original.ReadFile(HuginFile(c.file).c_str()), c.status);
         EXPECT_EQ(original.GetNumberOfNodes(), c.nodes);
-        int arcs = 0;
-        for (int h = original.GetFirstNode(); h >= 0; h = original.GetNextNode(h))
-            arcs += original.GetNode(h)->GetParents().GetSize();
-        EXPECT_EQ(arcs, c.arcs);
+        EXPECT_EQ(ArcCount(original), c.arcs);
         Strings netMessages;
         std::map<std::string, int> others;
         for (const std::string& message : Messages(original)) {
@@ -508,13 +414,7 @@ TEST(HuginFiles, EveryFileReadsAsItsContentSaysAndRoundTrips) {
         EXPECT_EQ(netMessages, c.status == 0 ? ExpectedNetMessages(Slurp(HuginFile(c.file))) : Strings());
         EXPECT_EQ(others, c.messages);
         const std::string text = Slurp(HuginFile(c.file));
-        if (text.find('\r') != std::string::npos) {  // reads as its copy with line feeds
-            const TempFile copy(formats_test::WithLineFeeds(text));
-            ZUN_network lineFeeds;
-            EXPECT_EQ(lineFeeds.ReadFile(copy.Path()), c.status);
-            EXPECT_EQ(Messages(lineFeeds), Messages(original));
-            ExpectSameNetwork(Snapshot(lineFeeds), Snapshot(original), c.file);
-        }
+        if (text.find('\r') != std::string::npos) ExpectReadsAsLineFeedCopy(original, text, ".net", c.status);
         if (c.status != 0 || c.nodes == 0) continue;
 
         const TempFile first;
@@ -728,32 +628,17 @@ TEST(HuginFiles, LongDataLinesReadWhole) {
 TEST(HuginBadInput, ByteFlipsAndAHighByte) {
     VELOM_REQUIRE_SHARED_DATA();
     const std::string text = Slurp(HuginFile("asia.net"));
-    const TempFile file, written;
-    std::mt19937 generator(20240611u);
-    std::uniform_int_distribution<size_t> position(0, text.size() - 1);
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::uniform_int_distribution<int> flips(1, 3);
-    for (int mutant = 0; mutant < 400; ++mutant) {
-        std::string damaged = text;
-        for (int f = flips(generator); f > 0; --f) damaged[position(generator)] = static_cast<char>(byte(generator));
-        SCOPED_TRACE(damaged);
-        file.Write(damaged);
-        ZUN_network network;
-        ExpectCleanFailure(network, network.ReadFile(file.Path()), damaged);
-        // Whatever was read can be written and read again.
-        ASSERT_EQ(network.WriteFile(written.Path()), ZUN_OK);
-        ZUN_network again;
-        EXPECT_EQ(again.ReadFile(written.Path()), ZUN_OK);
-        EXPECT_EQ(again.GetNumberOfNodes(), network.GetNumberOfNodes());
-    }
+    const std::set<int> statuses = {ZUN_OK, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR};
+    ForEachDamage(text, 20240611u, 400, false,
+                  [&](const std::string& damaged) { ExpectCleanRead(damaged, ".net", statuses, true, true); });
 
     // A byte above 126 in an identifier ends the read where it stands.
     std::string inIdentifier = text;
-    file.Write(inIdentifier.replace(inIdentifier.find("node smoke"), 10, "node sm\xc3\xb6ke"));
+    const TempFile file(inIdentifier.replace(inIdentifier.find("node smoke"), 10, "node sm\xc3\xb6ke"));
     ZUN_network broken;
     const int status = broken.ReadFile(file.Path());
     EXPECT_EQ(status, ZUN_OK);
-    EXPECT_TRUE(ExpectCleanFailure(broken, status, inIdentifier));
+    EXPECT_TRUE(ExpectCleanLog(broken, status, inIdentifier, statuses));
     EXPECT_EQ(broken.Logger().GetErrorCode(0), ZUN_LEXICAL_ERROR);
     EXPECT_EQ(broken.FindNode("tub"), 1);
     EXPECT_LT(broken.FindNode("lung"), 0);

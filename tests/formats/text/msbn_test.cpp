@@ -12,16 +12,9 @@
 #include <vector>
 
 #include "formats/text/format_checks.h"
-#include "formats/text/round_trip.h"
 #include "support/shared_data.h"
 
 using namespace formats_test;
-
-TEST(MsbnFormat, RandomNetworksRoundTrip) {
-    const std::map<int, int> asTables = {{ZUN_TRUTHTABLE, ZUN_CPT}, {ZUN_NOISY_MAX, ZUN_CPT}, {ZUN_NOISY_ADDER, ZUN_CPT}};
-    CheckRandomRoundTrips({".dsc", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX, ZUN_NOISY_ADDER}, asTables});
-    CheckRandomRoundTrips({".dsc", {ZUN_CPT, ZUN_LIST, ZUN_TABLE}, {}, 20});
-}
 
 TEST(MsbnReader, RefusalsAndTheirMessages) {
     CheckReads({
@@ -202,12 +195,9 @@ TEST(MsbnFiles, EveryFileReadsAsItsTextAndTheReadmeSay) {
         ZUN_network network;
         EXPECT_EQ(network.ReadFile(MsbnFile(name).c_str()), ZUN_OK);
         EXPECT_EQ(Messages(network), scan.messages);
-        int arcs = 0;
-        for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
-            arcs += network.GetNode(h)->GetParents().GetSize();
         EXPECT_EQ(network.GetNumberOfNodes(), count.first);
         EXPECT_EQ(scan.nodes, count.first);
-        EXPECT_EQ(arcs, count.second);
+        EXPECT_EQ(ArcCount(network), count.second);
         EXPECT_EQ(scan.arcs, count.second);
     }
 }

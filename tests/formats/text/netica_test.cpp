@@ -16,16 +16,11 @@
 #include "defs/discDef.h"
 #include "formats/text/neticaSpeaker.h"
 #include "formats/text/format_checks.h"
-#include "formats/text/round_trip.h"
+#include "network/nodeVal.h"
 #include "network/submodels.h"
 #include "support/shared_data.h"
 
 using namespace formats_test;
-
-TEST(NeticaFormat, RandomNetworksRoundTrip) {
-    CheckRandomRoundTrips({".dne", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX}, {{ZUN_NOISY_MAX, ZUN_CPT}}});
-    CheckRandomRoundTrips({".dne", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_LIST, ZUN_TABLE}, {}, 20});
-}
 
 TEST(NeticaReader, RefusalsAndTheirMessages) {
     CheckReads({
@@ -327,13 +322,8 @@ TEST(NeticaFiles, EveryFileReadsAsItsTextSays) {
         for (const std::string& message : expected.messages)
             shortTables += message.find("Can't set probabilities") != std::string::npos;
         if (lineFeeds == text) continue;
-        // Carriage-return line ends read as the copy with line feeds.
         ++withCarriageReturns;
-        const TempFile copy(lineFeeds, ".dne");
-        ZUN_network fromCopy;
-        EXPECT_EQ(fromCopy.ReadFile(copy.Path()), ZUN_OK);
-        EXPECT_EQ(Messages(fromCopy), Messages(network));
-        ExpectSameNetwork(Snapshot(fromCopy), Snapshot(network), name);
+        ExpectReadsAsLineFeedCopy(network, text, ".dne", ZUN_OK);
     }
     EXPECT_EQ(files, 52);
     EXPECT_EQ(withCarriageReturns, 18);

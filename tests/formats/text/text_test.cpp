@@ -1,6 +1,8 @@
-// The lexer, the text file and the reading and writing operations all text formats share.
+// The lexer, the text file and the reading and writing operations all text formats share, and the
+// random round trips of every text format that writes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -11,10 +13,14 @@
 #include "core/status.h"
 #include "formats/text/fileFormat.h"
 #include "formats/text/lexer.h"
+#include "formats/text/format_checks.h"
 #include "formats/text/temp_file.h"
 #include "formats/text/textFile.h"
 #include "network/network.h"
 #include "support/array_conversions.h"
+#include "support/joint_oracle.h"
+#include "support/random_kinds.h"
+#include "support/random_networks.h"
 
 namespace {
 
@@ -454,3 +460,104 @@ TEST(FileFormat, ListKeywordAndStatementReadersAndWriters) {
     ASSERT_EQ(back.GetSize(), 30);
     for (int i = 0; i < 30; ++i) EXPECT_STREQ(back.GetString(i), items.GetString(i));
 }
+
+namespace {
+
+using formats_test::ExpectSameNetwork;
+using formats_test::Messages;
+using formats_test::Nodes;
+using formats_test::Snapshot;
+
+// Seeded random networks written, read back and compared with the original (ids, states, parents,
+// kinds as the format gives them back, tables to what "%.8f" keeps), the read network's beliefs
+// against the joint oracle of the original, and the text of a second write against the first.
+struct RoundTripCase {
+    std::string extension;         // picks the speaker
+    std::vector<int> kinds;        // drawn per node (ApplyRandomKinds)
+    std::map<int, int> typeAfter;  // the type a kind reads back as, where it changes
+    int seeds = 40;
+};
+
+// True when the network holds only chance kinds, so beliefs can be compared.
+bool HoldsOnlyChanceNodes(ZUN_network& network) {
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+        const int type = network.GetNode(h)->GetDefinition()->GetType();
+        if (type == ZUN_LIST || type == ZUN_TABLE) return false;
+    }
+    return true;
+}
+
+void CheckRandomRoundTrips(const RoundTripCase& c) {
+    for (int seed = 1; seed <= c.seeds; ++seed) {
+        SCOPED_TRACE(c.extension + " seed " + std::to_string(seed));
+        ZUN_network original;
+        velom_test::RandomNetworkOptions options;
+        options.nodeCount = 3 + seed % 7;
+        options.maxStates = 2 + seed % 3;
+        options.deterministicShare = 0.2;
+        velom_test::BuildRandomNetwork(original, options, static_cast<std::uint64_t>(seed));
+        velom_test::ApplyRandomKinds(original, c.kinds, static_cast<std::uint64_t>(seed) * 7919u);
+        Nodes expected = Snapshot(original);
+        {
+            // The seed alone fixes the network: a second one built from it is the same.
+            ZUN_network twin;
+            velom_test::BuildRandomNetwork(twin, options, static_cast<std::uint64_t>(seed));
+            velom_test::ApplyRandomKinds(twin, c.kinds, static_cast<std::uint64_t>(seed) * 7919u);
+            const Nodes same = Snapshot(twin);
+            ASSERT_EQ(same.size(), expected.size());
+            for (const auto& [id, shot] : expected) EXPECT_EQ(same.at(id).table, shot.table) << id;
+        }
+        bool typesKept = true;
+        for (auto& [id, shot] : expected) {
+            const auto changed = c.typeAfter.find(shot.type);
+            if (changed == c.typeAfter.end()) continue;
+            shot.type = changed->second;
+            typesKept = false;
+        }
+
+        const TempFile first("", c.extension), second("", c.extension), third("", c.extension);
+        ASSERT_EQ(original.WriteFile(first.Path()), ZUN_OK) << original.Logger().GetLastErrorMessage();
+        ZUN_network reread;
+        ASSERT_EQ(reread.ReadFile(first.Path()), ZUN_OK);
+        EXPECT_EQ(Messages(reread), Strings()) << first.Content();
+        ExpectSameNetwork(expected, Snapshot(reread), c.extension);
+
+        if (HoldsOnlyChanceNodes(original))
+            formats_test::ExpectBeliefs(reread, original, velom_test::JointOracleFromNetwork(original).Solve(), 1e-7);
+
+        // Nothing is normalised on reading, so the text is a fixed point of
+        // writing and reading, from the first write on when no kind changes.
+        ASSERT_EQ(reread.WriteFile(second.Path()), ZUN_OK);
+        if (typesKept) {
+            EXPECT_EQ(second.Content(), first.Content());
+        } else {
+            ZUN_network again;
+            ASSERT_EQ(again.ReadFile(second.Path()), ZUN_OK);
+            ASSERT_EQ(again.WriteFile(third.Path()), ZUN_OK);
+            EXPECT_EQ(third.Content(), second.Content());
+        }
+    }
+}
+
+
+
+class RandomRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RandomRoundTrip, ReadsBackAsBuilt) { CheckRandomRoundTrips(GetParam()); }
+
+const std::map<int, int> kAsTables = {{ZUN_TRUTHTABLE, ZUN_CPT}, {ZUN_NOISY_MAX, ZUN_CPT}, {ZUN_NOISY_ADDER, ZUN_CPT}};
+
+INSTANTIATE_TEST_SUITE_P(
+    TextFormats, RandomRoundTrip,
+    ::testing::Values(RoundTripCase{".dne", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX}, {{ZUN_NOISY_MAX, ZUN_CPT}}},
+                      RoundTripCase{".dne", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_LIST, ZUN_TABLE}, {}, 20},
+                      RoundTripCase{".dsc", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX, ZUN_NOISY_ADDER}, kAsTables},
+                      RoundTripCase{".dsc", {ZUN_CPT, ZUN_LIST, ZUN_TABLE}, {}, 20},
+                      RoundTripCase{".erg", {ZUN_CPT, ZUN_TRUTHTABLE}, {{ZUN_TRUTHTABLE, ZUN_CPT}}},
+                      RoundTripCase{".zun", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX, ZUN_CAST}, {}},
+                      RoundTripCase{".zun", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_LIST, ZUN_TABLE}, {}, 20}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& info) {
+        return info.param.extension.substr(1) + std::to_string(info.index);
+    });
+
+}  // namespace

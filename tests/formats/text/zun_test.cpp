@@ -9,15 +9,9 @@
 #include "defs/discDef.h"
 #include "defs/noisyMax.h"
 #include "formats/text/format_checks.h"
-#include "formats/text/round_trip.h"
 #include "network/submodels.h"
 
 using namespace formats_test;
-
-TEST(ZunFormat, RandomNetworksRoundTrip) {
-    CheckRandomRoundTrips({".zun", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX, ZUN_CAST}, {}});
-    CheckRandomRoundTrips({".zun", {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_LIST, ZUN_TABLE}, {}, 20});
-}
 
 TEST(ZunFormat, EverythingTheFormatKeepsComesBack) {
     // A network holding every kind of information the format keeps.

@@ -442,7 +442,7 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
     return out;
 }
 
-void ExpectSameSnapshot(const NetworkSnapshot& expected, const NetworkSnapshot& actual) {
+void ExpectSameSnapshot(const NetworkSnapshot& expected, const NetworkSnapshot& actual, double absolute) {
     for (const auto& [key, text] : expected.texts) {
         const auto found = actual.texts.find(key);
         if (found == actual.texts.end()) {
@@ -463,9 +463,7 @@ void ExpectSameSnapshot(const NetworkSnapshot& expected, const NetworkSnapshot& 
         for (size_t i = 0; i < values.size(); ++i) {
             const double a = values[i], b = found->second[i];
             if (std::isnan(a) && std::isnan(b)) continue;
-            // 1e-15 relative, and 1e-15 absolute for tables the definitions
-            // compute from read-back parameters (noisy-MAX, noisy-adder).
-            EXPECT_LE(std::fabs(a - b), 1e-15 * std::fabs(a) + 1e-15) << key << "[" << i << "] " << Number(a) << " vs " << Number(b);
+            EXPECT_LE(std::fabs(a - b), 1e-15 * std::fabs(a) + absolute) << key << "[" << i << "] " << Number(a) << " vs " << Number(b);
         }
     }
     for (const auto& [key, values] : actual.numbers)

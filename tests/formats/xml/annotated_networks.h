@@ -28,8 +28,8 @@ struct NetworkSnapshot {
 // changed as the format changes them); false: as it stands.
 NetworkSnapshot Snapshot(ZUN_network& network, bool written);
 
-// Equal texts; numbers equal to 1e-15 relative (plus 1e-15 absolute, for
-// the tables definitions compute from their parameters).
-void ExpectSameSnapshot(const NetworkSnapshot& expected, const NetworkSnapshot& actual);
+// Equal texts; numbers equal to 1e-15 relative plus `absolute` (by default
+// 1e-15, for the tables definitions compute from their parameters).
+void ExpectSameSnapshot(const NetworkSnapshot& expected, const NetworkSnapshot& actual, double absolute = 1e-15);
 
 }  // namespace xml_test

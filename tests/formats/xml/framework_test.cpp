@@ -207,27 +207,38 @@ TEST(XmlReaderGrammar, EachViolationHasItsMessageAndPosition) {
     EXPECT_EQ(Log(absent.log), Strings{"-103 Error at 0, 0: Can't open file /nonexistent/velom.xml"});
 }
 
-// Reads the attribute "v" of a root element through one of the typed getters.
-class AttributeLoader : public XmlReader, public XmlErrorHandler {
+// Reads one attribute of the root element of a document, as text ('s') or
+// through one of the typed getters, and the element's text.
+class RootLoader : public XmlReader, public XmlErrorHandler {
 public:
-    AttributeLoader() : root_(this, "e", 0, &AttributeLoader::Start) { root_.AddAttribute("v", false); }
+    RootLoader(const char* element, const char* attribute, char kind)
+        : kind(kind), name_(attribute), root_(this, element, 0, &RootLoader::Start, &RootLoader::End) {
+        root_.AddAttribute(attribute, false);
+    }
     void Start(IXmlReader& reader) {
-        if (kind == 'i') ok = reader.GetIntAttribute("v", intValue, -9);
-        if (kind == 'b') ok = reader.GetBoolAttribute("v", boolValue, true);
-        if (kind == 'd') ok = reader.GetDoubleAttribute("v", doubleValue, -9.5);
+        if (kind == 's') reader.GetAttribute(name_, attribute);
+        if (kind == 'i') ok = reader.GetIntAttribute(name_, intValue, -9);
+        if (kind == 'b') ok = reader.GetBoolAttribute(name_, boolValue, true);
+        if (kind == 'd') ok = reader.GetDoubleAttribute(name_, doubleValue, -9.5);
+    }
+    void End(IXmlReader& reader) {
+        text = reader.GetText();
+        reader.GetUnescapedText(unescaped);
     }
     bool Read(const std::string& document) {
         Init(nullptr, &log);
         return ReadString(document.c_str(), &root_, this);
     }
-    char kind = 'i';
+    char kind;
     bool ok = false, boolValue = false;
     int intValue = 5;
     double doubleValue = 5;
+    std::string attribute, text, unescaped;
     ZUN_logger log;
 
 private:
-    XmlHandler<AttributeLoader> root_;
+    const char* name_;
+    XmlHandler<RootLoader> root_;
 };
 
 TEST(XmlReaderAttributes, TypedValuesAndTheirRefusals) {
@@ -256,8 +267,7 @@ TEST(XmlReaderAttributes, TypedValuesAndTheirRefusals) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(1, row.kind) + " " + (row.attribute ? row.attribute : "(absent)"));
-        AttributeLoader loader;
-        loader.kind = row.kind;
+        RootLoader loader("e", "v", row.kind);
         const std::string document =
             row.attribute == nullptr ? "<e/>" : std::string("<e v=\"") + row.attribute + "\"/>";
         EXPECT_EQ(loader.Read(document), row.ok);
@@ -269,31 +279,10 @@ TEST(XmlReaderAttributes, TypedValuesAndTheirRefusals) {
         EXPECT_EQ(Log(loader.log),
                   row.message ? Strings{std::string("-103 Error at 1, 0: ") + row.message} : Strings());
     }
-    AttributeLoader nan;
-    nan.kind = 'd';
+    RootLoader nan("e", "v", 'd');
     EXPECT_TRUE(nan.Read("<e v='nan'/>"));
     EXPECT_TRUE(std::isnan(nan.doubleValue));
 }
-
-// Collects the text and one attribute of the root element of a document.
-class TextLoader : public XmlReader, public XmlErrorHandler {
-public:
-    TextLoader() : root_(this, "t", 0, &TextLoader::Start, &TextLoader::End) { root_.AddAttribute("a", false); }
-    void Start(IXmlReader& reader) { reader.GetAttribute("a", attribute); }
-    void End(IXmlReader& reader) {
-        text = reader.GetText();
-        reader.GetUnescapedText(unescaped);
-    }
-    bool Read(const std::string& document) {
-        Init(nullptr, &log);
-        return ReadString(document.c_str(), &root_, this);
-    }
-    std::string attribute, text, unescaped;
-    ZUN_logger log;
-
-private:
-    XmlHandler<TextLoader> root_;
-};
 
 // What the escaping table predicts the parser gives back, byte by byte.
 std::string Predicted(const std::string& source, bool control) {
@@ -334,7 +323,7 @@ TEST(XmlWriterEscaping, RandomTextsParseBackAsTheTablePredicts) {
             writer.StartDocument(true);
             writer.AddAttribute("a", source.c_str());
             writer.WriteElement("t", source.c_str(), control);
-            TextLoader loader;
+            RootLoader loader("t", "a", 's');
             ASSERT_TRUE(loader.Read(document)) << document << Log(loader.log)[0];
             EXPECT_EQ(loader.attribute, Predicted(source, false));
             EXPECT_EQ(loader.text, Predicted(source, control));
@@ -346,7 +335,7 @@ TEST(XmlWriterEscaping, RandomTextsParseBackAsTheTablePredicts) {
             }
         }
     }
-    TextLoader tail;
+    RootLoader tail("t", "a", 's');
     ASSERT_TRUE(tail.Read("<t>a\\nb\\</t>"));
     EXPECT_EQ(tail.unescaped, "a\nb\\");
 }

@@ -1,27 +1,20 @@
-// Helpers of the XML format tests: the log as text lines, a network file
-// copied to a temporary file of the extension that picks the reader.
+// Helpers of the XML format tests, over the text-format ones: nodes by name,
+// outcome ids, parents and tables by handle, and the check of a damaged read.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "core/logger.h"
-#include "formats/text/temp_file.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
+#include "formats/text/format_checks.h"
 #include "network/nodeVal.h"
 
 namespace xml_test {
 
-using Strings = std::vector<std::string>;
-
-inline Strings Messages(const ZUN_network& network) {
-    Strings out;
-    for (int i = 0; i < network.Logger().GetNumberOfErrors(); ++i)
-        out.push_back(std::to_string(network.Logger().GetErrorCode(i)) + " " + network.Logger().GetErrorMessage(i));
-    return out;
-}
+using formats_test::Messages;
+using formats_test::Strings;
 
 // The handle of the node whose name is name, -1 when none.
 inline int FindByName(const ZUN_network& network, const std::string& name) {
@@ -30,16 +23,34 @@ inline int FindByName(const ZUN_network& network, const std::string& name) {
     return -1;
 }
 
-inline std::vector<std::string> OutcomeIds(const ZUN_network& network, int h) {
-    std::vector<std::string> out;
+inline Strings OutcomeIds(const ZUN_network& network, int h) {
+    Strings out;
     const ZUN_idArray* ids = network.GetNode(h)->GetDefinition()->GetOutcomeIds();
     for (int i = 0; ids != nullptr && i < ids->GetSize(); ++i) out.push_back(ids->GetString(i));
     return out;
 }
 
+// The parents' names, or their ids.
+inline Strings Parents(const ZUN_network& network, int h, bool names) {
+    Strings out;
+    for (const int p : network.GetNode(h)->GetParents())
+        out.push_back(names ? network.GetNode(p)->GetName() : network.GetNode(p)->GetId());
+    return out;
+}
+
 inline std::vector<double> Table(ZUN_network& network, int h) {
-    const ZUN_doubleMatrix& table = *network.GetNode(h)->GetDefinition()->GetDefinition();
-    return std::vector<double>(table.GetItems(), table.GetItems() + table.GetSize());
+    return formats_test::Items(*network.GetNode(h)->GetDefinition()->GetDefinition());
+}
+
+// A damaged document reads whole, or fails with -103 and a last message
+// "-103 Error at L, C" followed by `after`.
+inline void ExpectCleanXmlRead(const ZUN_network& network, int status, const std::string& after) {
+    ASSERT_TRUE(status == ZUN_OK || status == ZUN_FILE_IO_FAILED) << status;
+    if (status == ZUN_OK) return;
+    const std::string last = Messages(network).back();
+    int line = 0, column = 0;
+    EXPECT_EQ(std::sscanf(last.c_str(), ("-103 Error at %d, %d" + after).c_str(), &line, &column), 2) << last;
+    EXPECT_GE(line, 1) << last;
 }
 
 }  // namespace xml_test

@@ -9,18 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/status.h"
-#include "formats/text/temp_file.h"
 #include "formats/xml/xml_test_support.h"
-#include "support/random_networks.h"
 #include "support/shared_data.h"
-#include "support/ve_oracle.h"
 
 namespace {
 
@@ -111,23 +106,29 @@ std::string PublicFile(const std::string& name) { return velom_test::SharedDataP
 
 enum Outcome { kRead, kReadWithoutName, kDecision, kNoVariable, kBadDeclaration };
 
-struct PublicCase {
-    const char* file;
-    Outcome outcome;
-};
+// What a public file must give, by its text: a declaration not at the start
+// and a decision variable are refused, a file without VARIABLE fails on it,
+// and one whose NETWORK has no NAME of its own reads with a warning.
+Outcome OutcomeOfText(std::string text) {
+    if (text.rfind("<?xml", 0) != 0 && text.find("<?xml") != std::string::npos) return kBadDeclaration;
+    for (size_t at; (at = text.find("<!--")) != std::string::npos;) text.erase(at, text.find("-->", at) + 3 - at);
+    if (text.find("TYPE=\"decision\"") != std::string::npos) return kDecision;
+    if (text.find("<VARIABLE") == std::string::npos) return kNoVariable;
+    text.erase(0, text.find("<NETWORK"));
+    for (const std::string tag : {"VARIABLE", "DEFINITION", "PROBABILITY"})
+        for (size_t at; (at = text.find("<" + tag)) != std::string::npos;)
+            text.erase(at, text.find("</" + tag + ">", at) + tag.size() + 3 - at);
+    return text.find("<NAME>") == std::string::npos ? kReadWithoutName : kRead;
+}
 
-class XmlbifPublicFile : public ::testing::TestWithParam<PublicCase> {};
-
-TEST_P(XmlbifPublicFile, ReadsAsItsContentSays) {
-    VELOM_REQUIRE_SHARED_DATA();
-    const PublicCase& c = GetParam();
-    const std::string text = Slurp(PublicFile(c.file));
+void ExpectReadAsItsContentSays(const std::string& file, Outcome outcome) {
+    const std::string text = Slurp(PublicFile(file));
     const TempFile copy(text, ".bif");
     ZUN_network network;
     const int status = network.ReadFile(copy.Path());
     const Strings log = Messages(network);
     const std::string where = std::string(" while loading ") + copy.Path() + ": ";
-    switch (c.outcome) {
+    switch (outcome) {
         case kDecision:
             EXPECT_EQ(status, ZUN_FILE_IO_FAILED);
             ASSERT_FALSE(log.empty());
@@ -155,7 +156,7 @@ TEST_P(XmlbifPublicFile, ReadsAsItsContentSays) {
     Strings nameWarnings;
     for (const std::string& message : log)
         if (message.find("Required element") != std::string::npos) nameWarnings.push_back(message);
-    EXPECT_EQ(nameWarnings.size(), c.outcome == kReadWithoutName ? 1u : 0u);
+    EXPECT_EQ(nameWarnings.size(), outcome == kReadWithoutName ? 1u : 0u);
     for (const std::string& message : nameWarnings) {
         EXPECT_EQ(message.rfind("-100 Warning: Required element 'NAME' not present in element 'NETWORK' at ", 0), 0u);
     }
@@ -174,77 +175,24 @@ TEST_P(XmlbifPublicFile, ReadsAsItsContentSays) {
     for (const BifDefinition& d : expected.definitions) {
         const int h = FindByName(network, d.node);
         ASSERT_GE(h, 0) << d.node;
-        Strings parents;
-        for (int p = 0; p < network.GetNode(h)->GetParents().GetSize(); ++p)
-            parents.push_back(network.GetNode(network.GetNode(h)->GetParents()[p])->GetName());
-        EXPECT_EQ(parents, d.parents) << d.node;
+        EXPECT_EQ(xml_test::Parents(network, h, true), d.parents) << d.node;
         EXPECT_EQ(Table(network, h), d.table) << d.node;
     }
 }
 
-const PublicCase kPublicCases[] = {
-    {"agrum_BNBIFXMLReader_file1.xml", kNoVariable},
-    {"agrum_BNBIFXMLReader_file2.xml", kReadWithoutName},
-    {"agrum_BNBIFXMLReader_file3.xml", kReadWithoutName},
-    {"aima_alarm.xml", kRead},
-    {"aima_wet_grass.xml", kRead},
-    {"alarm_agrum.xml", kReadWithoutName},
-    {"alarm_csc242.xml", kRead},
-    {"carpo_agrum.xml", kReadWithoutName},
-    {"diabetes_agrum.xml", kReadWithoutName},
-    {"dog_agrum.xml", kRead},
-    {"dog_problem.xml", kRead},
-    {"genstar_alarm.xml", kRead},
-    {"genstar_barley.xml", kRead},
-    {"genstar_cancer.xml", kRead},
-    {"genstar_gerland.xml", kRead},
-    {"genstar_sachs.xml", kRead},
-    {"genstar_sprinkler_rain_grasswet.xml", kRead},
-    {"hailfinder_agrum.xml", kReadWithoutName},
-    {"hailfinder_csc242.xml", kReadWithoutName},
-    {"id_ClemenFigure04.12.xml", kDecision},
-    {"id_IDBIFXMLIO_file.xml", kDecision},
-    {"id_OilWildcatter.xml", kDecision},
-    {"id_Pinball.xml", kDecision},
-    {"id_decAsia.xml", kDecision},
-    {"id_mikailo.xml", kDecision},
-    {"id_testFromDavidAndescavage.xml", kDecision},
-    {"insurance_agrum.xml", kReadWithoutName},
-    {"insurance_csc242.xml", kReadWithoutName},
-    {"javabayes_alarm.xml", kRead},
-    {"javabayes_asia.xml", kRead},
-    {"javabayes_cancer.xml", kRead},
-    {"javabayes_car_starts.xml", kRead},
-    {"javabayes_dog_problem.xml", kRead},
-    {"javabayes_elimbel2.xml", kRead},
-    {"javabayes_hailfinder25.xml", kRead},
-    {"javabayes_john_mary_call.xml", kRead},
-    {"link_agrum.xml", kReadWithoutName},
-    {"mildew_agrum.xml", kReadWithoutName},
-    {"munin1_agrum.xml", kReadWithoutName},
-    {"pigs_agrum.xml", kReadWithoutName},
-    {"probcog_burglary_alarm.xml", kRead},
-    {"sachs.xml", kReadWithoutName},
-    {"water_agrum.xml", kBadDeclaration},
-};
-
-std::string CaseName(const ::testing::TestParamInfo<PublicCase>& info) {
-    std::string name = info.param.file;
-    name = name.substr(0, name.rfind('.'));
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, XmlbifPublicFile, ::testing::ValuesIn(kPublicCases), CaseName);
-
-TEST(XmlbifPublicFiles, TheListCoversTheFolder) {
+TEST(XmlbifPublicFiles, EachReadsAsItsContentSays) {
     VELOM_REQUIRE_SHARED_DATA();
-    std::set<std::string> listed, present;
-    for (const PublicCase& c : kPublicCases) listed.insert(c.file);
-    for (const auto& entry : std::filesystem::directory_iterator(velom_test::SharedDataPath("networks/xmlbif")))
-        present.insert(entry.path().filename().string());
-    EXPECT_EQ(listed, present);
+    std::map<Outcome, int> counts;
+    for (const auto& entry : std::filesystem::directory_iterator(velom_test::SharedDataPath("networks/xmlbif"))) {
+        const std::string file = entry.path().filename().string();
+        SCOPED_TRACE(file);
+        const Outcome outcome = OutcomeOfText(Slurp(entry.path().string()));
+        EXPECT_EQ(outcome == kDecision, file.rfind("id_", 0) == 0);
+        ++counts[outcome];
+        ExpectReadAsItsContentSays(file, outcome);
+    }
+    EXPECT_EQ(counts, (std::map<Outcome, int>{{kRead, 20}, {kReadWithoutName, 14}, {kDecision, 7}, {kNoVariable, 1},
+                                              {kBadDeclaration, 1}}));
 }
 
 // ---- The bnlearn copies against their Hugin copies. ----
@@ -295,28 +243,6 @@ TEST_P(XmlbifBnlearn, AgreesWithTheHuginCopy) {
     ZUN_network bif, hugin;
     ASSERT_EQ(ReadAsBif(bif, xml), ZUN_OK) << Messages(bif).front();
     ASSERT_EQ(hugin.ReadFile(velom_test::SharedDataPath("networks/hugin-bnlearn/" + name + ".net").c_str()), ZUN_OK);
-    // Tables the Hugin reader cannot take whole: a potential with a line
-    // longer than its 32,000-byte line buffer, and the potential after it,
-    // which its recovery consumes.
-    std::set<std::string> untaken;
-    {
-        const std::string net = Slurp(velom_test::SharedDataPath("networks/hugin-bnlearn/" + name + ".net"));
-        std::string current;
-        bool previousLong = false, currentLong = false;
-        std::istringstream lines(net);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("potential (", 0) == 0) {
-                previousLong = currentLong;
-                currentLong = false;
-                current = Trim(line.substr(11, line.find_first_of("|)", 11) - 11));
-                if (previousLong) untaken.insert(current);
-            }
-            if (line.size() > 32000) {
-                currentLong = true;
-                untaken.insert(current);
-            }
-        }
-    }
     ASSERT_EQ(bif.GetNumberOfNodes(), hugin.GetNumberOfNodes());
     // The states as written in the file, by variable name.
     std::map<std::string, Strings> states;
@@ -343,13 +269,7 @@ TEST_P(XmlbifBnlearn, AgreesWithTheHuginCopy) {
         for (size_t s = 0; s < ids.size(); ++s)
             EXPECT_EQ(ids[s], replaced.size() < texts.size() ? huginIds[s] : ReplacedId(texts[s])) << texts[s];
         EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
-        Strings parents, huginParents;
-        for (int p = 0; p < bif.GetNode(h)->GetParents().GetSize(); ++p)
-            parents.push_back(bif.GetNode(bif.GetNode(h)->GetParents()[p])->GetId());
-        for (int p = 0; p < hugin.GetNode(hh)->GetParents().GetSize(); ++p)
-            huginParents.push_back(hugin.GetNode(hugin.GetNode(hh)->GetParents()[p])->GetId());
-        ASSERT_EQ(parents, huginParents);
-        if (untaken.count(id) != 0) continue;
+        ASSERT_EQ(xml_test::Parents(bif, h, false), xml_test::Parents(hugin, hh, false));
         // The Hugin reader normalises rows; the XMLBIF reader takes them as written.
         const std::vector<double> table = NormalisedRows(Table(bif, h), ids.size()), huginTable = Table(hugin, hh);
         ASSERT_EQ(table.size(), huginTable.size());
@@ -479,12 +399,7 @@ void ExpectSameByName(ZUN_network& written, ZUN_network& read, bool positioned) 
         ASSERT_GE(r, 0);
         EXPECT_EQ(read.GetNode(r)->GetDefinition()->GetType(), ZUN_CPT);
         EXPECT_EQ(OutcomeIds(read, r), OutcomeIds(written, h));
-        Strings parents, back;
-        for (int p = 0; p < written.GetNode(h)->GetParents().GetSize(); ++p)
-            parents.push_back(written.GetNode(written.GetNode(h)->GetParents()[p])->GetName());
-        for (int p = 0; p < read.GetNode(r)->GetParents().GetSize(); ++p)
-            back.push_back(read.GetNode(read.GetNode(r)->GetParents()[p])->GetName());
-        EXPECT_EQ(back, parents);
+        EXPECT_EQ(xml_test::Parents(read, r, true), xml_test::Parents(written, h, true));
         const std::vector<double> a = Table(written, h), b = Table(read, r);
         ASSERT_EQ(a.size(), b.size());
         for (size_t i = 0; i < a.size(); ++i) ASSERT_LE(std::fabs(a[i] - b[i]), 1e-15 * std::fabs(a[i])) << i;
@@ -689,41 +604,22 @@ TEST(XmlbifWriter, LayoutRefusalsAndUnopenablePaths) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Every truncation and 400 seeded byte flips of the bnlearn asia: a clean
 // -103 with a positioned message, or a whole read; never a crash. The empty
 // file is refused before the reader runs: -102, nothing logged.
 TEST(XmlbifBadInput, TruncationsAndByteFlips) {
     VELOM_REQUIRE_SHARED_DATA();
-    const std::string text = Slurp(velom_test::SharedDataPath("networks/xmlbif-bnlearn/asia.xml"));
-    std::vector<std::string> damaged;
-    for (size_t length = 0; length < text.size(); ++length) damaged.push_back(text.substr(0, length));
-    std::mt19937 generator(16);
-    for (int i = 0; i < 400; ++i) {
-        std::string flipped = text;
-        flipped[generator() % flipped.size()] = static_cast<char>(generator() % 256);
-        damaged.push_back(flipped);
-    }
     const TempFile file("", ".bif");
-    for (size_t i = 0; i < damaged.size(); ++i) {
-        file.Write(damaged[i]);
+    const auto read = [&](const std::string& damaged) {
+        file.Write(damaged);
         ZUN_network network;
         const int status = network.ReadFile(file.Path());
-        if (damaged[i].empty()) {
-            EXPECT_EQ(status, ZUN_END_OF_FILE);
-            EXPECT_EQ(Messages(network), Strings());
-            continue;
-        }
-        ASSERT_TRUE(status == ZUN_OK || status == ZUN_FILE_IO_FAILED) << i << " " << status;
-        if (status == ZUN_OK) continue;
-        const std::string last = Messages(network).back();
-        int line = 0, column = 0;
-        EXPECT_EQ(std::sscanf(last.c_str(), "-103 Error at %d, %d while loading ", &line, &column), 2) << last;
-        EXPECT_GE(line, 1) << last;
-    }
+        if (!damaged.empty()) return xml_test::ExpectCleanXmlRead(network, status, " while loading ");
+        EXPECT_EQ(status, ZUN_END_OF_FILE);
+        EXPECT_EQ(Messages(network), Strings());
+    };
+    const std::string asia = Slurp(velom_test::SharedDataPath("networks/xmlbif-bnlearn/asia.xml"));
+    formats_test::ForEachDamage(asia, 16, 400, true, read);
 }
 
 }  // namespace

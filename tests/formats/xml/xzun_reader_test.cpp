@@ -59,7 +59,15 @@ const std::string kPlate =
     "<probabilities>0.5 0.5 0.1 0.9</probabilities>\n</cpt>\n</nodes>\n";
 
 TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
-    const std::string kNode = "<nodes>\n<cpt id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n";
+    // A node a of the kind, with the states y and n, left open.
+    const auto node = [](const std::string& kind) {
+        return "<nodes>\n<" + kind + " id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n";
+    };
+    const std::string kNode = node("cpt"), maxB = "</noisymax>\n<noisymax id=\"b\">\n<state id=\"y\" />\n";
+    const std::string frontEnd =
+        kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<node id=\"a\">\n<name>a</name>\n";
+    const std::string painted =
+        frontEnd + "<interior color=\"123456\" />\n<outline color=\"000000\" />\n<font color=\"000000\" />\n";
     const struct {
         std::string document;
         const char* marker;  // where the message is reported
@@ -101,37 +109,28 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
          "</cpt>", "Intervals and point values cannot be defined for the same node"},
         {Doc(kNode + "<pointvalues>1</pointvalues>\n<probabilities>1 0</probabilities>\n</cpt>\n"), "</cpt>",
          "SetPointValues failed"},
-        {Doc("<nodes>\n<deterministic id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n"
-             "<resultingstates>y n</resultingstates>\n</deterministic>\n"),
-         "</deterministic>", "Invalid number of resulting states: 2, expected 1"},
-        {Doc("<nodes>\n<deterministic id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n"
-             "<resultingstates>c</resultingstates>\n</deterministic>\n"),
-         "</deterministic>", "Invalid resulting state: c"},
+        {Doc(node("deterministic") + "<resultingstates>y n</resultingstates>\n</deterministic>\n"), "</deterministic>",
+         "Invalid number of resulting states: 2, expected 1"},
+        {Doc(node("deterministic") + "<resultingstates>c</resultingstates>\n</deterministic>\n"), "</deterministic>",
+         "Invalid resulting state: c"},
         {Doc("<nodes>\n<cast id=\"a\">\n<baseline>0.5x</baseline>\n"), "</baseline>", "Can't read baseline"},
         {Doc("<nodes>\n<demorgan id=\"a\">\n<priorbelief>x</priorbelief>\n"), "</priorbelief>", "Can't read prior belief"},
         {Doc("<nodes>\n<demorgan id=\"a\">\n<types>cause odd</types>\n"), "odd|</types>", "Invalid parent type 'odd' at element 2"},
-        {Doc("<nodes>\n<noisymax id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<strengths>1 x</strengths>\n"),
-         "1 x|</strengths>", "Can't read list of integers, failed at element 2"},
-        {Doc("<nodes>\n<noisymax id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parameters>1 0</parameters>\n"
-             "</noisymax>\n<noisymax id=\"b\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parents>a</parents>\n"
+        {Doc(node("noisymax") + "<strengths>1 x</strengths>\n"), "1 x|</strengths>",
+         "Can't read list of integers, failed at element 2"},
+        {Doc(node("noisymax") + "<parameters>1 0</parameters>\n" + maxB + "<state id=\"n\" />\n<parents>a</parents>\n"
              "<strengths>0</strengths>\n<parameters>1 0 0 1 1 0</parameters>\n</noisymax>\n"),
          "1 1 0</parameters>\n|</noisymax>", "Invalid strengths list: 1 entries, at least 2 expected"},
-        {Doc("<nodes>\n<noisymax id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parameters>1 0</parameters>\n"
-             "</noisymax>\n<noisymax id=\"b\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parents>a</parents>\n"
+        {Doc(node("noisymax") + "<parameters>1 0</parameters>\n" + maxB + "<state id=\"n\" />\n<parents>a</parents>\n"
              "<strengths>0 7</strengths>\n<parameters>1 0 0 1 1 0</parameters>\n</noisymax>\n"),
          "1 1 0</parameters>\n|</noisymax>", "Invalid strength 7 for parent 0, a permutation of 0 to 1 expected"},
-        {Doc("<nodes>\n<noisymax id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parameters>1</parameters>\n"
-             "</noisymax>\n"),
-         "</noisymax>", "Invalid weights vector size 1, expected 2"},
-        {Doc("<nodes>\n<noisyadder id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<dstates>0 1</dstates>\n"
-             "</noisyadder>\n"),
-         "</noisyadder>", "Size of distinguished state vector is invalid: 2, expected 1"},
-        {Doc("<nodes>\n<noisyadder id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<dstates>0</dstates>\n"
-             "</noisyadder>\n"),
-         "</noisyadder>", "Size of weights vector is invalid: 0, expected 1"},
-        {Doc("<nodes>\n<noisyadder id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<dstates>5</dstates>\n"
-             "</noisyadder>\n"),
-         "</noisyadder>", "SetDistinguishedState call fails"},
+        {Doc(node("noisymax") + "<parameters>1</parameters>\n</noisymax>\n"), "</noisymax>",
+         "Invalid weights vector size 1, expected 2"},
+        {Doc(node("noisyadder") + "<dstates>0 1</dstates>\n</noisyadder>\n"), "</noisyadder>",
+         "Size of distinguished state vector is invalid: 2, expected 1"},
+        {Doc(node("noisyadder") + "<dstates>0</dstates>\n</noisyadder>\n"), "</noisyadder>",
+         "Size of weights vector is invalid: 0, expected 1"},
+        {Doc(node("noisyadder") + "<dstates>5</dstates>\n</noisyadder>\n"), "</noisyadder>", "SetDistinguishedState call fails"},
         {Doc(kTwoNodes.substr(0, kTwoNodes.size() - 9) +
              "<cpt id=\"c\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parents>a a</parents>\n"),
          "a a|</parents>", "Duplicate parent: 'a'"},
@@ -139,8 +138,7 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
          "Can't add node property: '2x'"},
         {Doc(kNode + "<intervals>0 2 1</intervals>\n<probabilities>1 0</probabilities>\n</cpt>\n"), "</cpt>",
          "SetIntervals failed"},
-        {Doc("<nodes>\n<noisyadder id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<dstates>0</dstates>\n"
-             "<weights>1</weights>\n<parameters>1</parameters>\n</noisyadder>\n"),
+        {Doc(node("noisyadder") + "<dstates>0</dstates>\n<weights>1</weights>\n<parameters>1</parameters>\n</noisyadder>\n"),
          "</noisyadder>", "Size of CI parameters vector is invalid: 1, expected 2"},
         {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"a\" state=\"1\" slice=\"2\" />\n"), "<evidence",
          "Cannot add case evidence for node: 'a'"},
@@ -187,24 +185,12 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         {Doc(kTwoNodes + "<extensions>\n<narvo version=\"2\" name=\"\">\n"), "<narvo", nullptr},
         {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<node id=\"zz\">\n"), "<node id=\"zz\"",
          "Node 'zz' doesn't exist in VELOM network"},
-        {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<node id=\"a\">\n<name>a</name>\n"
-                         "<interior color=\"12345\" />\n"),
-         "<interior", "Color specification 'rrggbb' expected"},
-        {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<node id=\"a\">\n<name>a</name>\n"
-                         "<interior color=\"123456\" />\n<outline color=\"000000\" width=\"0\" />\n"),
-         "<outline", "Invalid width attribute"},
-        {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<node id=\"a\">\n<name>a</name>\n"
-                         "<interior color=\"123456\" />\n<outline color=\"000000\" />\n<font color=\"000000\" />\n"
-                         "<position>1 2 3</position>\n"),
-         "</position>", "Error while reading object position"},
-        {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<node id=\"a\">\n<name>a</name>\n"
-                         "<interior color=\"123456\" />\n<outline color=\"000000\" />\n<font color=\"000000\" />\n"
-                         "<position>1 2 3 4 5</position>\n"),
-         "1 2 3 4 5|</position>", "Exactly 4 integers expected"},
-        {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<node id=\"a\">\n<name>a</name>\n"
-                         "<interior color=\"123456\" />\n<outline color=\"000000\" />\n<font color=\"000000\" />\n"
-                         "<position>1 2 3 4</position>\n<state id=\"q\">\n"),
-         "<state id=\"q\"", "Invalid state id: 'q'"},
+        {Doc(frontEnd + "<interior color=\"12345\" />\n"), "<interior", "Color specification 'rrggbb' expected"},
+        {Doc(frontEnd + "<interior color=\"123456\" />\n<outline color=\"000000\" width=\"0\" />\n"), "<outline",
+         "Invalid width attribute"},
+        {Doc(painted + "<position>1 2 3</position>\n"), "</position>", "Error while reading object position"},
+        {Doc(painted + "<position>1 2 3 4 5</position>\n"), "1 2 3 4 5|</position>", "Exactly 4 integers expected"},
+        {Doc(painted + "<position>1 2 3 4</position>\n<state id=\"q\">\n"), "<state id=\"q\"", "Invalid state id: 'q'"},
         {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<submodel id=\"Net\">\n"), "<submodel",
          "Can't create submodel 'Net'"},
     };
@@ -371,23 +357,10 @@ TEST(XzunBadInput, TruncationsAndByteFlips) {
     xml_test::BuildAnnotatedNetwork(source, 7);
     std::string text;
     ASSERT_EQ(source.WriteString(text), ZUN_OK);
-    std::vector<std::string> damaged;
-    for (size_t length = 0; length < text.size(); ++length) damaged.push_back(text.substr(0, length));
-    std::mt19937 generator(9);
-    for (int i = 0; i < 400; ++i) {
-        std::string flipped = text;
-        flipped[generator() % flipped.size()] = static_cast<char>(1 + generator() % 255);
-        damaged.push_back(flipped);
-    }
-    for (size_t i = 0; i < damaged.size(); ++i) {
+    formats_test::ForEachDamage(text, 9, 400, true, [](const std::string& damaged) {
         ZUN_network network;
-        const int status = network.ReadString(damaged[i].c_str());
-        ASSERT_TRUE(status == ZUN_OK || status == ZUN_FILE_IO_FAILED) << i;
-        if (status == ZUN_OK) continue;
-        int line = 0, column = 0;
-        const std::string last = Messages(network).back();
-        EXPECT_EQ(std::sscanf(last.c_str(), "-103 Error at %d, %d: ", &line, &column), 2) << last;
-    }
+        xml_test::ExpectCleanXmlRead(network, network.ReadString(damaged.c_str()), ": ");
+    });
 }
 
 }  // namespace

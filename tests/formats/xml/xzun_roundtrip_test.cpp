@@ -46,14 +46,7 @@ TEST(XzunRoundTrip, SeededNetworksOfEveryKindComeBack) {
         ZUN_network third;
         ASSERT_EQ(third.ReadString(second.c_str()), ZUN_OK);
         ASSERT_EQ(third.WriteString(again), ZUN_OK);
-        text = second;
-        if (again != text) {
-            size_t at = 0;
-            while (at < again.size() && at < text.size() && again[at] == text[at]) ++at;
-            const size_t from = at < 200 ? 0 : at - 200;
-            ADD_FAILURE() << "second write differs at " << at << ":\n" << text.substr(from, 400) << "\n----\n"
-                          << again.substr(from, 400);
-        }
+        EXPECT_EQ(again, second);
         const auto expected = Posteriors(original), actual = Posteriors(read);
         ASSERT_EQ(actual.size(), expected.size());
         updated += expected.empty() ? 0 : 1;

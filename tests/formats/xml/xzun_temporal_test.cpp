@@ -15,6 +15,7 @@
 #include "dbn/dbnImpl.h"
 #include "defs/discDef.h"
 #include "formats/text/temp_file.h"
+#include "formats/xml/annotated_networks.h"
 #include "formats/xml/xml_test_support.h"
 #include "formats/xml/xmlWriterExtension.h"
 #include "network/cases.h"
@@ -33,13 +34,8 @@ std::string Ids(const ZUN_network& network, const ZUN_intArray& handles) {
 
 // Everything of the dynamic part, by node id: texts that must be equal, and
 // table numbers that go through "%.16g".
-struct TemporalSnapshot {
-    std::map<std::string, std::string> texts;
-    std::map<std::string, std::vector<double>> tables;
-};
-
-TemporalSnapshot Take(ZUN_network& network) {
-    TemporalSnapshot out;
+xml_test::NetworkSnapshot Take(ZUN_network& network) {
+    xml_test::NetworkSnapshot out;
     out.texts["slices"] = std::to_string(network.GetSliceCount());
     const ZUN_plateLayout& plate = network.GetTemporalStructure().GetPlateLayout();
     char layout[128];
@@ -50,7 +46,7 @@ TemporalSnapshot Take(ZUN_network& network) {
         const std::string id = network.GetNode(h)->GetId();
         out.texts["type " + id] = std::to_string(network.GetTemporalType(h));
         out.texts["parents " + id] = Ids(network, network.GetNode(h)->GetParents());
-        out.tables["table " + id] = xml_test::Table(network, h);
+        out.numbers["table " + id] = xml_test::Table(network, h);
         if (network.GetTemporalType(h) != ZUN_TEMPORAL_PLATE) continue;
         ZUN_intArray orders;
         EXPECT_EQ(network.GetTemporalOrders(h, orders), ZUN_OK) << id;
@@ -64,7 +60,7 @@ TemporalSnapshot Take(ZUN_network& network) {
             ZUN_nodeDef* definition = network.GetNode(h)->GetDefinition()->GetTemporalDefinition(orders[k]);
             if (definition == nullptr) continue;
             const ZUN_doubleMatrix& table = *definition->GetDefinition();
-            out.tables["temporal table " + key].assign(table.GetItems(), table.GetItems() + table.GetSize());
+            out.numbers["temporal table " + key].assign(table.GetItems(), table.GetItems() + table.GetSize());
         }
         out.texts["orders " + id] = listed;
     }
@@ -98,18 +94,6 @@ TemporalSnapshot Take(ZUN_network& network) {
         }
     }
     return out;
-}
-
-void ExpectSame(const TemporalSnapshot& expected, const TemporalSnapshot& actual) {
-    EXPECT_EQ(expected.texts, actual.texts);
-    ASSERT_EQ(expected.tables.size(), actual.tables.size());
-    for (const auto& [key, numbers] : expected.tables) {
-        const auto found = actual.tables.find(key);
-        ASSERT_NE(found, actual.tables.end()) << key;
-        ASSERT_EQ(found->second.size(), numbers.size()) << key;
-        for (size_t i = 0; i < numbers.size(); ++i)
-            EXPECT_NEAR(found->second[i], numbers[i], 1e-15 * std::fabs(numbers[i])) << key << " " << i;
-    }
 }
 
 // A random dynamic network with two cases of per-slice evidence (states,
@@ -177,8 +161,8 @@ TEST(XzunTemporal, DynamicNetworksComeBackWithOrdersSlicesCasesAndPlate) {
         ZUN_network read;
         ASSERT_EQ(read.ReadString(text.c_str()), ZUN_OK) << Messages(read).front() << "\n" << text;
         EXPECT_EQ(Messages(read), Strings());
-        const TemporalSnapshot expected = Take(original);
-        ExpectSame(expected, Take(read));
+        const xml_test::NetworkSnapshot expected = Take(original);
+        xml_test::ExpectSameSnapshot(expected, Take(read), 0.0);
         for (const auto& [key, value] : expected.texts) {
             if (key.rfind("temporal parents ", 0) != 0) continue;
             ++orders;
@@ -232,7 +216,7 @@ TEST(XzunTemporal, FileRoundTripAndTheLayoutOfTheDynamicPart) {
     ZUN_network read;
     ASSERT_EQ(read.ReadFile(file.Path()), ZUN_OK) << Messages(read).front();
     EXPECT_EQ(Messages(read), Strings());
-    ExpectSame(Take(network), Take(read));
+    xml_test::ExpectSameSnapshot(Take(network), Take(read), 0.0);
 }
 
 }  // namespace

@@ -4,12 +4,7 @@
 // back.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -20,7 +15,6 @@
 #include "network/cases.h"
 #include "defs/noisyAdder.h"
 #include "defs/noisyMax.h"
-#include "formats/text/temp_file.h"
 #include "formats/xml/xml_test_support.h"
 #include "formats/xml/xmlWriterExtension.h"
 #include "network/networkParams.h"
@@ -141,23 +135,6 @@ TEST(XzunFiles, ExtensionsInAnyCaseAndUnopenablePaths) {
     EXPECT_EQ(network.FindNode("a"), 0);
 }
 
-// The status of a write made in a child process whose files may not grow
-// past `limit` bytes (a full disk without mounting one; the write fails with
-// EFBIG, not SIGXFSZ); 255 when the write logged anything.
-int WriteWithFileSizeLimit(ZUN_network& network, const char* path, rlim_t limit) {
-    const pid_t child = fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit small{limit, limit};
-        if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(254);
-        const int status = network.WriteFile(path);
-        _exit(network.Logger().GetNumberOfErrors() == 0 ? -status : 255);
-    }
-    int exit = 0;
-    if (child < 0 || waitpid(child, &exit, 0) != child || !WIFEXITED(exit)) return 253;
-    return -WEXITSTATUS(exit);
-}
-
 // A write that fails part-way, far past the first output buffer, leaves the
 // file it was to replace as it was and no temporary file beside it.
 TEST(XzunFiles, AWriteThatFailsPartWayLeavesTheOldFile) {
@@ -177,13 +154,12 @@ TEST(XzunFiles, AWriteThatFailsPartWayLeavesTheOldFile) {
         const std::string good = target.Content();
         ASSERT_GT(good.size(), 3 * 4096u);
         network.Header().SetId("Changed");
-        EXPECT_EQ(WriteWithFileSizeLimit(network, target.Path(), 4096 + 100), row.status);
+        EXPECT_EQ(formats_test::WriteWithFileSizeLimit(network, target.Path(), 4096 + 100),
+                  Strings{std::to_string(row.status)});
         const std::string after = target.Content();
         EXPECT_EQ(after.size(), good.size());
         EXPECT_TRUE(after == good) << "the old file changed";
-        const std::filesystem::path path(target.Path());
-        for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
-            EXPECT_NE(entry.path().filename().string().rfind("." + path.filename().string(), 0), 0u) << entry.path();
+        EXPECT_EQ(formats_test::TemporariesOf(target.Path()), Strings());
     }
 }
 
@@ -202,14 +178,7 @@ TEST(XzunFiles, HuginFilesComeBackWithTheirPosteriors) {
         ++compared;
         const velom_test::VeOracle oracle = velom_test::VeOracleFromNetwork(hugin);
         if (oracle.LargestFactorSize() > 1e6) continue;
-        const velom_test::OracleResult expected = oracle.Solve();
-        ASSERT_EQ(read.UpdateBeliefs(), ZUN_OK);
-        for (const auto& [h, posterior] : expected.posteriors) {
-            const int r = read.FindNode(hugin.GetNode(h)->GetId());
-            const ZUN_doubleMatrix& value = *read.GetNode(r)->GetValue()->GetMatrix();
-            for (size_t s = 0; s < posterior.size(); ++s)
-                ASSERT_NEAR(value[static_cast<int>(s)], posterior[s], 1e-12) << hugin.GetNode(h)->GetId();
-        }
+        formats_test::ExpectBeliefs(read, hugin, oracle.Solve(), 1e-12);
     }
     // The 25 files less asia_noheader.net, which reads as an empty network.
     EXPECT_EQ(compared, 24);
