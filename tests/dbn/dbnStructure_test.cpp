@@ -214,9 +214,9 @@ TEST(DbnStructure, AnchorsJoiningAndLeavingTheDefinitions) {
     for (int r = 0; r < 6; ++r) model.nodes[2].table.insert(model.nodes[2].table.end(), {r / 8.0, 1 - r / 8.0});
     model.arcs = {{2, 2, 1}};
     model.states[{2, 2}] = 1;
-    dbn_test::ExpectSameUnrolling(model, "an anchor parent");
     ZUN_network net;
     velom_test::BuildDbn(net, model);
+    ExpectSameUnrolling(net, model, HandUnrolling(model), "an anchor parent");
     const std::vector<double> anchored = ValuesOf(*net.GetNode(2)->GetDefinition()->GetTemporalDefinitionMatrix(1));
     // Rows (N, P at t-1): the own table's rows at anchor state 0.
     EXPECT_EQ((std::vector<double>{0, 1, 0, 1, 1 / 8.0, 7 / 8.0, 1 / 8.0, 7 / 8.0}), anchored);
@@ -229,7 +229,7 @@ TEST(DbnStructure, AnchorsJoiningAndLeavingTheDefinitions) {
     normal.temporalTables[{2, 1}] = {};
     for (int a = 0; a < 3; ++a)
         normal.temporalTables[{2, 1}].insert(normal.temporalTables[{2, 1}].end(), anchored.begin(), anchored.end());
-    dbn_test::ExpectSameUnrolling(net, normal, "a former anchor");
+    ExpectSameUnrolling(net, normal, HandUnrolling(normal), "a former anchor");
 
     // Back to an anchor: it leaves the definition, which keeps its state-0 rows.
     std::vector<double> moved(normal.temporalTables[{2, 1}]);
@@ -238,7 +238,7 @@ TEST(DbnStructure, AnchorsJoiningAndLeavingTheDefinitions) {
     ASSERT_EQ(ZUN_OK, net.SetTemporalType(0, ZUN_TEMPORAL_ANCHOR));
     DbnDescription anchor = model;
     anchor.temporalTables[{2, 1}] = anchored;
-    dbn_test::ExpectSameUnrolling(net, anchor, "a new anchor");
+    ExpectSameUnrolling(net, anchor, HandUnrolling(anchor), "a new anchor");
 }
 
 // The temporal parent k of an order is found among that order's parents only.
