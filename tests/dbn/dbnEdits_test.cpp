@@ -141,15 +141,10 @@ public:
         }
     }
     void Deleted(int node) {
-        for (auto it = defs_.begin(); it != defs_.end();) {
-            if (it->first.first == node) {
-                it = defs_.erase(it);
-                continue;
-            }
-            for (std::size_t i = it->second.owners.size(); i-- > 0;)
-                if (it->second.owners[i] == node) RemoveAt(it->second, static_cast<int>(i));
-            ++it;
-        }
+        for (auto it = defs_.begin(); it != defs_.end();) it = it->first.first == node ? defs_.erase(it) : ++it;
+        for (auto& [key, def] : defs_)
+            for (std::size_t i = def.owners.size(); i-- > 0;)
+                if (def.owners[i] == node) RemoveAt(def, static_cast<int>(i));
     }
     void ExpectSame(ZUN_network& owner, const std::string& label) {
         for (auto& [key, def] : defs_) {

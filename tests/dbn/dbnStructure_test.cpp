@@ -32,9 +32,7 @@ TEST(DbnStructure, DefaultsSliceCountAndIndependentCopies) {
     for (int s : {1, 3, 7}) ASSERT_EQ(ZUN_OK, value.SetTemporalEvidence(s, 1));
     ASSERT_EQ(ZUN_OK, net.SetSliceCount(3));
     ZUN_dbnImpl& dbn = net.GetTemporalStructure();
-    EXPECT_TRUE(dbn.IsTemporalEvidence(p, 1));
-    EXPECT_FALSE(dbn.IsTemporalEvidence(p, 3));
-    EXPECT_FALSE(dbn.IsTemporalEvidence(p, 7));
+    for (int s : {1, 3, 7}) EXPECT_EQ(s == 1, dbn.IsTemporalEvidence(p, s)) << s;
 
     // A copy owns a structure of its own with the same content.
     const std::vector<double> table{0.25, 0.75, 0.5, 0.5};
@@ -60,9 +58,7 @@ TEST(DbnStructure, DefaultsSliceCountAndIndependentCopies) {
 
     // A definition is looked up by its exact order.
     ASSERT_EQ(ZUN_OK, net.AddTemporalArc(p, p, 3));
-    EXPECT_NE(nullptr, dbn.GetTemporalDefinition(p, 1));
-    EXPECT_EQ(nullptr, dbn.GetTemporalDefinition(p, 2));
-    EXPECT_NE(nullptr, dbn.GetTemporalDefinition(p, 3));
+    for (int k : {1, 2, 3}) EXPECT_EQ(k != 2, dbn.GetTemporalDefinition(p, k) != nullptr) << k;
     EXPECT_EQ(3, net.GetMaxTemporalOrder());
     EXPECT_EQ(3, net.GetMaxNodeTemporalOrder(p));
     EXPECT_EQ(0, net.Logger().GetNumberOfErrors()) << "nothing is logged";
@@ -161,14 +157,13 @@ TEST(DbnStructure, TemporalArcsAndTheirDefinitions) {
     ASSERT_EQ(ZUN_OK, net.AddTemporalArc(y, y, 1)) << "a self arc";
     ASSERT_EQ(ZUN_OK, net.AddTemporalArc(z, y, 4));
 
-    using Parents = Pairs;
     // The anchor belongs to slice 0 only; each group keeps its arcs' order.
-    const Parents all{{c, 0}, {z, 1}, {x, 1}, {y, 1}, {x, 2}, {z, 4}};
+    const Pairs all{{c, 0}, {z, 1}, {x, 1}, {y, 1}, {x, 2}, {z, 4}};
     ZUN_dbnImpl& dbn = net.GetTemporalStructure();
     const int uses[][3] = {{1, 1, 4}, {3, 2, 5}, {5, 4, 6}};  // slice, the order it uses, its parent count
     for (const auto& use : uses) {
         int definition = -1;
-        EXPECT_EQ(Parents(all.begin(), all.begin() + use[2]), Unrolled(net, y, use[0], &definition)) << use[0];
+        EXPECT_EQ(Pairs(all.begin(), all.begin() + use[2]), Unrolled(net, y, use[0], &definition)) << use[0];
         EXPECT_EQ(dbn.GetTemporalDefinition(y, use[1])->GetHandle(), definition) << use[0];
     }
     EXPECT_EQ(all, Unrolled(net, y, ZUN_dbnImpl::ALL_SLICES));
@@ -177,25 +172,24 @@ TEST(DbnStructure, TemporalArcsAndTheirDefinitions) {
     EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(n, 1, untouched));
 
     EXPECT_EQ((std::vector<int>{1, 2, 4}), Orders(net, y));
-    EXPECT_EQ((std::vector<int>{z, x, y}), TemporalParents(net, y, 1));
-    EXPECT_EQ((std::vector<int>{x}), TemporalParents(net, y, 2));
-    EXPECT_EQ((std::vector<int>{}), TemporalParents(net, y, 3));
+    const std::vector<int> parents[] = {{}, {z, x, y}, {x}, {}};
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(parents[k], TemporalParents(net, y, k)) << k;
     EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 1}),
               (std::vector<int>{dbn.FindTemporalParentPosition(z, y, 1), dbn.FindTemporalParentPosition(x, y, 1),
                                 dbn.FindTemporalParentPosition(y, y, 1), dbn.FindTemporalParentPosition(x, y, 2),
                                 dbn.FindTemporalParentPosition(x, y, 4) + 2}));
-    std::vector<std::pair<int, int>> children;
-    ASSERT_EQ(ZUN_OK, net.GetTemporalChildren(x, children));
-    EXPECT_EQ((Parents{{y, 1}, {y, 2}}), children);
-    ASSERT_EQ(ZUN_OK, net.GetTemporalChildren(z, children));
-    EXPECT_EQ((Parents{{y, 1}, {y, 4}}), children);
+    Pairs children;
+    for (const auto& [parent, want] : {std::pair(x, Pairs{{y, 1}, {y, 2}}), std::pair(z, Pairs{{y, 1}, {y, 4}})}) {
+        ASSERT_EQ(ZUN_OK, net.GetTemporalChildren(parent, children));
+        EXPECT_EQ(want, children);
+    }
     EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetTemporalChildren(c, children));
     EXPECT_EQ(4, net.GetMaxTemporalOrder());
 
     // Removing the only arc of order 2 drops that definition; order 4 follows.
     ASSERT_EQ(ZUN_OK, net.RemoveTemporalArc(x, y, 2));
     EXPECT_EQ((std::vector<int>{1, 4}), Orders(net, y));
-    EXPECT_EQ((Parents{{c, 0}, {z, 1}, {x, 1}, {y, 1}, {z, 4}}), Unrolled(net, y, 5));
+    EXPECT_EQ((Pairs{{c, 0}, {z, 1}, {x, 1}, {y, 1}, {z, 4}}), Unrolled(net, y, 5));
     ASSERT_EQ(ZUN_OK, net.RemoveTemporalArc(z, y, 4));
     EXPECT_EQ(1, net.GetMaxTemporalOrder());
     EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
@@ -214,9 +208,9 @@ TEST(DbnStructure, AnchorsJoiningAndLeavingTheDefinitions) {
     for (int r = 0; r < 6; ++r) model.nodes[2].table.insert(model.nodes[2].table.end(), {r / 8.0, 1 - r / 8.0});
     model.arcs = {{2, 2, 1}};
     model.states[{2, 2}] = 1;
-    dbn_test::ExpectSameUnrolling(model, "an anchor parent");
     ZUN_network net;
     velom_test::BuildDbn(net, model);
+    ExpectSameUnrolling(net, model, HandUnrolling(model), "an anchor parent");
     const std::vector<double> anchored = ValuesOf(*net.GetNode(2)->GetDefinition()->GetTemporalDefinitionMatrix(1));
     // Rows (N, P at t-1): the own table's rows at anchor state 0.
     EXPECT_EQ((std::vector<double>{0, 1, 0, 1, 1 / 8.0, 7 / 8.0, 1 / 8.0, 7 / 8.0}), anchored);
@@ -229,7 +223,7 @@ TEST(DbnStructure, AnchorsJoiningAndLeavingTheDefinitions) {
     normal.temporalTables[{2, 1}] = {};
     for (int a = 0; a < 3; ++a)
         normal.temporalTables[{2, 1}].insert(normal.temporalTables[{2, 1}].end(), anchored.begin(), anchored.end());
-    dbn_test::ExpectSameUnrolling(net, normal, "a former anchor");
+    ExpectSameUnrolling(net, normal, HandUnrolling(normal), "a former anchor");
 
     // Back to an anchor: it leaves the definition, which keeps its state-0 rows.
     std::vector<double> moved(normal.temporalTables[{2, 1}]);
@@ -238,7 +232,7 @@ TEST(DbnStructure, AnchorsJoiningAndLeavingTheDefinitions) {
     ASSERT_EQ(ZUN_OK, net.SetTemporalType(0, ZUN_TEMPORAL_ANCHOR));
     DbnDescription anchor = model;
     anchor.temporalTables[{2, 1}] = anchored;
-    dbn_test::ExpectSameUnrolling(net, anchor, "a new anchor");
+    ExpectSameUnrolling(net, anchor, HandUnrolling(anchor), "a new anchor");
 }
 
 // The temporal parent k of an order is found among that order's parents only.

@@ -112,53 +112,27 @@ TEST(DbnUnroll, LongHiddenChainAgreesWithForwardBackward) {
     const double prior[2] = {0.6, 0.4};
     const double move[2][2] = {{0.9, 0.1}, {0.25, 0.75}};
     const double emit[2][3] = {{0.7, 0.2, 0.1}, {0.1, 0.3, 0.6}};
-    ZUN_network net;
-    const int h = AddNode(net, "Hidden", ZUN_TEMPORAL_PLATE);
-    const int o = AddNode(net, "Seen", ZUN_TEMPORAL_PLATE);
-    ASSERT_EQ(ZUN_OK, net.GetNode(o)->GetDefinition()->SetNumberOfOutcomes(3));
-    ASSERT_EQ(ZUN_OK, net.AddArc(h, o));
-    ASSERT_EQ(ZUN_OK, net.GetNode(h)->GetDefinition()->SetDefinition(std::vector<double>{prior[0], prior[1]}));
-    ASSERT_EQ(ZUN_OK, net.GetNode(o)->GetDefinition()->SetDefinition(std::vector<double>(&emit[0][0], &emit[0][0] + 6)));
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(h, h, 1));
-    ZUN_nodeDef& hidden = *net.GetNode(h)->GetDefinition();
-    ASSERT_EQ(ZUN_OK, hidden.SetTemporalDefinition(1, std::vector<double>(&move[0][0], &move[0][0] + 4)));
-    ASSERT_EQ(ZUN_OK, net.SetSliceCount(slices));
-    std::vector<int> seen(slices, -1);
+    DbnDescription model;
+    model.slices = slices;
+    model.nodes = {{"Hidden", ZUN_TEMPORAL_PLATE, 2, {}, {prior[0], prior[1]}},
+                   {"Seen", ZUN_TEMPORAL_PLATE, 3, {0}, std::vector<double>(&emit[0][0], &emit[0][0] + 6)}};
+    model.arcs = {{0, 0, 1}};
+    model.temporalTables[{0, 1}] = std::vector<double>(&move[0][0], &move[0][0] + 4);
+    std::vector<std::array<double, 2>> weight(slices, {1.0, 1.0});
     velom_test::OracleRandom random(77);
     for (int s = 0; s < slices; ++s) {
         if (random.Chance(0.2)) continue;  // some slices unobserved
-        seen[s] = random.Index(3);
-        ASSERT_EQ(ZUN_OK, net.GetNode(o)->GetValue()->SetTemporalEvidence(s, seen[s]));
+        const int seen = model.states[{1, s}] = random.Index(3);
+        weight[s] = {emit[0][seen], emit[1][seen]};
     }
-    const auto emitted = [&](int x, int s) { return seen[s] >= 0 ? emit[x][seen[s]] : 1.0; };
-    // Scaled forward and backward messages.
-    std::vector<std::array<double, 2>> alpha(slices), beta(slices);
-    double logEvidence = 0.0;
-    for (int s = 0; s < slices; ++s) {
-        for (int x = 0; x < 2; ++x) {
-            const double reach = s == 0 ? prior[x] : alpha[s - 1][0] * move[0][x] + alpha[s - 1][1] * move[1][x];
-            alpha[s][x] = reach * emitted(x, s);
-        }
-        const double norm = alpha[s][0] + alpha[s][1];
-        logEvidence += std::log(norm);
-        for (double& a : alpha[s]) a /= norm;
-    }
-    beta[slices - 1] = {1.0, 1.0};
-    for (int s = slices - 2; s >= 0; --s) {
-        for (int x = 0; x < 2; ++x) {
-            beta[s][x] = 0.0;
-            for (int y = 0; y < 2; ++y) beta[s][x] += move[x][y] * emitted(y, s + 1) * beta[s + 1][y];
-        }
-        const double norm = beta[s][0] + beta[s][1];
-        for (double& b : beta[s]) b /= norm;
-    }
+    ZUN_network net;
+    velom_test::BuildDbn(net, model);
+    std::vector<double> posterior;
+    const double logEvidence = ForwardBackward(prior, move, weight, posterior);
     ASSERT_EQ(ZUN_OK, net.UpdateBeliefs()) << net.Logger().GetLastErrorMessage();
-    const std::vector<double> rows = ValuesOf(*net.GetNode(h)->GetValue()->GetMatrix());
+    const std::vector<double> rows = ValuesOf(*net.GetNode(0)->GetValue()->GetMatrix());
     ASSERT_EQ(static_cast<std::size_t>(2 * slices), rows.size());
-    for (int s = 0; s < slices; ++s) {
-        const double p0 = alpha[s][0] * beta[s][0], p1 = alpha[s][1] * beta[s][1];
-        EXPECT_NEAR(p0 / (p0 + p1), rows[2 * s], 1e-9) << "slice " << s;
-    }
+    for (int s = 0; s < slices; ++s) EXPECT_NEAR(posterior[s], rows[2 * s], 1e-9) << "slice " << s;
     double p = 0.0;
     ASSERT_EQ(ZUN_OK, net.ProbEvidence(p));
     EXPECT_NEAR(logEvidence, std::log(p), 1e-8);

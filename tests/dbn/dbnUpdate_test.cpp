@@ -15,19 +15,20 @@ namespace {
 // A two-state chain X (point values 0 and 10) with X -> X order 1 and a
 // normal child-free node N; 5 slices.
 struct Chain {
-    ZUN_network net;
-    int x = net.AddNode(ZUN_CPT, "X"), n = net.AddNode(ZUN_CPT, "N");
     static constexpr double kPrior[2] = {0.75, 0.25};
     static constexpr double kMove[2][2] = {{0.5, 0.5}, {0.125, 0.875}};
+    ZUN_network net;
+    int x = 0, n = 1;
     Chain() {
-        EXPECT_EQ(ZUN_OK, net.SetTemporalType(x, ZUN_TEMPORAL_PLATE));
+        DbnDescription model;
+        model.slices = 5;
+        model.nodes = {{"X", ZUN_TEMPORAL_PLATE, 2, {}, {kPrior[0], kPrior[1]}},
+                       {"N", ZUN_TEMPORAL_NORMAL, 2, {}, {0.5, 0.5}}};
+        model.arcs = {{x, x, 1}};
+        model.temporalTables[{x, 1}] = {kMove[0][0], kMove[0][1], kMove[1][0], kMove[1][1]};
+        velom_test::BuildDbn(net, model);
         EXPECT_EQ(ZUN_OK, dynamic_cast<ZUN_discDef*>(net.GetNode(x)->GetDefinition())
                               ->SetPointValues(std::vector<double>{0, 10}));
-        EXPECT_EQ(ZUN_OK, net.GetNode(x)->GetDefinition()->SetDefinition(std::vector<double>{kPrior[0], kPrior[1]}));
-        EXPECT_EQ(ZUN_OK, net.AddTemporalArc(x, x, 1));
-        EXPECT_EQ(ZUN_OK, net.GetNode(x)->GetDefinition()->SetTemporalDefinition(
-                              1, std::vector<double>{kMove[0][0], kMove[0][1], kMove[1][0], kMove[1][1]}));
-        EXPECT_EQ(ZUN_OK, net.SetSliceCount(5));
     }
     ZUN_nodeVal& Value(int h) { return *net.GetNode(h)->GetValue(); }
 };
@@ -73,18 +74,15 @@ TEST(DbnUpdate, PartialFailedAndFullUpdatesDependenceAndBulkParameters) {
     ASSERT_TRUE(c.Value(c.x).IsValueValid());
     const std::vector<double> before = ValuesOf(*c.Value(c.x).GetMatrix());
     ASSERT_EQ(10u, before.size());
-    // Forward by hand: p(s) = p(s-1) * move.
-    double p[2] = {Chain::kPrior[0], Chain::kPrior[1]};
+    // Without evidence every slice's weights are 1.
+    std::vector<double> p0;
+    ForwardBackward(Chain::kPrior, Chain::kMove, std::vector<std::array<double, 2>>(5, {1.0, 1.0}), p0);
     std::vector<double> means, deviations;
     ASSERT_EQ(ZUN_OK, c.Value(c.x).GetTemporalMeanStdDev(means, deviations));
     ASSERT_EQ(5u, means.size());
     for (int s = 0; s < 5; ++s) {
-        EXPECT_NEAR(10 * p[1], means[s], 1e-12) << s;
-        EXPECT_NEAR(10 * std::sqrt(p[0] * p[1]), deviations[s], 1e-12) << s;
-        const double next[2] = {p[0] * Chain::kMove[0][0] + p[1] * Chain::kMove[1][0],
-                                p[0] * Chain::kMove[0][1] + p[1] * Chain::kMove[1][1]};
-        p[0] = next[0];
-        p[1] = next[1];
+        EXPECT_NEAR(10 * (1 - p0[s]), means[s], 1e-12) << s;
+        EXPECT_NEAR(10 * std::sqrt(p0[s] * (1 - p0[s])), deviations[s], 1e-12) << s;
     }
 
     // A failing update changes no value: polytree propagation refuses the

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,14 +70,14 @@ inline std::vector<std::string> ParentIds(const ZUN_network& net, int h) {
 }
 
 struct HandUnrolling {
-    ZUN_network net;
+    mutable ZUN_network net;  // read through non-const getters
     std::vector<std::string> map;  // ids of the unroll map's entries
     explicit HandUnrolling(const DbnDescription& model) { velom_test::HandUnroll(model, net, map); }
 };
 
 // The engine's unrolled network against the hand-built one: ids, parent
 // order, tables bit for bit, targets, evidence, plate marks and the map.
-inline void ExpectSameUnrolling(ZUN_network& dbn, const DbnDescription& model, HandUnrolling& hand,
+inline void ExpectSameUnrolling(ZUN_network& dbn, const DbnDescription& model, const HandUnrolling& hand,
                                 const std::string& label) {
     ZUN_network& expected = hand.net;
     ZUN_network actual;
@@ -113,15 +115,36 @@ inline void ExpectSameUnrolling(ZUN_network& dbn, const DbnDescription& model, H
     }
 }
 
-inline void ExpectSameUnrolling(ZUN_network& dbn, const DbnDescription& model, const std::string& label) {
-    HandUnrolling hand(model);
-    ExpectSameUnrolling(dbn, model, hand, label);
-}
-
-inline void ExpectSameUnrolling(const DbnDescription& model, const std::string& label) {
-    ZUN_network dbn;
-    velom_test::BuildDbn(dbn, model);
-    ExpectSameUnrolling(dbn, model, label);
+// A hidden two-state chain by the scaled forward and backward recursions:
+// the posterior of state 0 per slice, given the weight of each state's
+// evidence per slice; returns log P(e).
+inline double ForwardBackward(const double prior[2], const double move[2][2],
+                              const std::vector<std::array<double, 2>>& weight, std::vector<double>& posterior) {
+    const std::size_t slices = weight.size();
+    std::vector<std::array<double, 2>> alpha(slices), beta(slices);
+    double logEvidence = 0.0;
+    for (std::size_t s = 0; s < slices; ++s) {
+        for (int x = 0; x < 2; ++x) {
+            const double reach = s == 0 ? prior[x] : alpha[s - 1][0] * move[0][x] + alpha[s - 1][1] * move[1][x];
+            alpha[s][x] = reach * weight[s][x];
+        }
+        const double norm = alpha[s][0] + alpha[s][1];
+        logEvidence += std::log(norm);
+        for (double& a : alpha[s]) a /= norm;
+    }
+    beta[slices - 1] = {1.0, 1.0};
+    for (std::size_t s = slices - 1; s-- > 0;) {
+        for (int x = 0; x < 2; ++x) {
+            beta[s][x] = 0.0;
+            for (int y = 0; y < 2; ++y) beta[s][x] += move[x][y] * weight[s + 1][y] * beta[s + 1][y];
+        }
+        const double norm = beta[s][0] + beta[s][1];
+        for (double& b : beta[s]) b /= norm;
+    }
+    posterior.clear();
+    for (std::size_t s = 0; s < slices; ++s)
+        posterior.push_back(alpha[s][0] * beta[s][0] / (alpha[s][0] * beta[s][0] + alpha[s][1] * beta[s][1]));
+    return logEvidence;
 }
 
 }  // namespace dbn_test

@@ -2,22 +2,15 @@
 // cases with their exact messages, the writer's quoting, the 25 shared data
 // files against the independent summaries of tests/support/dataset_summary.py
 // and read back after writing, and damaged copies of real files.
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <map>
-#include <sstream>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "core/status.h"
 #include "dataset_text.h"
 #include "learning/data/datasetFiles.h"
-#include "support/random_networks.h"
 
 using dataset_test::Describe;
 using dataset_test::Summary;

@@ -1,14 +1,11 @@
 // Matching data sets to networks, whole-column checks, nodes from columns and
 // data sets from saved cases; the shared survey, asia and alarm samples
 // against their networks.
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <limits>
-#include <string>
-#include <vector>
 
 #include "core/status.h"
 #include "dataset_text.h"

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
+#include "support/array_conversions.h"
 #include "support/forward_sampling.h"
 #include "support/joint_oracle.h"
 #include "support/random_networks.h"
@@ -167,8 +169,50 @@ inline std::vector<std::string> Outcomes(const ZUN_network& net, int h) {
 }
 
 inline std::vector<double> TableOf(ZUN_network& net, int h) {
-    const ZUN_doubleMatrix* table = net.GetNode(h)->GetDefinition()->GetDefinition();
-    return std::vector<double>(table->GetItems(), table->GetItems() + table->GetSize());
+    return velom_test::ValuesOf(*net.GetNode(h)->GetDefinition()->GetDefinition());
+}
+
+inline void ExpectNear(const std::vector<double>& actual, const std::vector<double>& expected, double tolerance,
+                       const std::string& what) {
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (size_t k = 0; k < actual.size(); ++k) EXPECT_NEAR(actual[k], expected[k], tolerance) << what << " cell " << k;
+}
+
+inline void ExpectTablesNear(ZUN_network& net, const std::map<int, std::vector<double>>& expected, double tolerance,
+                             const std::string& what) {
+    for (const auto& [h, table] : expected)
+        ExpectNear(TableOf(net, h), table, tolerance, what + " node " + net.GetNode(h)->GetId());
+}
+
+inline std::map<int, int> ColumnOf(const std::vector<ZUN_dataMatch>& matching) {
+    std::map<int, int> columnOf;
+    for (const ZUN_dataMatch& m : matching) columnOf[m.node] = m.column;
+    return columnOf;
+}
+
+// The cell of node h's table that record r addresses: the parents' values in
+// parent order, then (with own) the node's own, each position running over
+// its outcomes with the last fastest; without own, the row.
+inline size_t FamilyCell(ZUN_network& net, const ZUN_dataset& data, const std::map<int, int>& columnOf, int h, int r,
+                         bool own = true) {
+    const ZUN_intArray& parents = net.GetNode(h)->GetParents();
+    size_t index = 0;
+    for (int k = 0; k < parents.GetSize() + (own ? 1 : 0); ++k) {
+        const int f = k < parents.GetSize() ? parents[k] : h;
+        index = index * static_cast<size_t>(net.GetNode(f)->GetDefinition()->GetNumberOfOutcomes()) +
+                static_cast<size_t>(data.GetIntValue(columnOf.at(f), r));
+    }
+    return index;
+}
+
+// The records of each row of node h's table.
+inline std::vector<double> RowCounts(ZUN_network& net, const ZUN_dataset& data,
+                                     const std::vector<ZUN_dataMatch>& matching, int h) {
+    const std::map<int, int> columnOf = ColumnOf(matching);
+    std::vector<double> rows(TableOf(net, h).size() / net.GetNode(h)->GetDefinition()->GetNumberOfOutcomes(), 0.0);
+    for (int r = 0; r < data.GetNumberOfVisibleRecords(); ++r)
+        rows[FamilyCell(net, data, columnOf, h, r, false)] += 1.0;
+    return rows;
 }
 
 // One integer column per oracle node (named by its engine id) holding count

@@ -1,18 +1,14 @@
 // Discretisation: the documented cases, interval names, data set columns with
 // missing cells, and random samples against brute-force cluster merging and
 // binning written here.
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <string>
-#include <vector>
 
 #include "core/status.h"
 #include "dataset_text.h"
 #include "learning/data/sampleDiscretizer.h"
-#include "support/random_networks.h"
 
 using dataset_test::Describe;
 

@@ -2,12 +2,9 @@
 // posteriors from JointOracle): tables and scores after every iteration; the
 // count pass against family posteriors; the short road, the documented cases
 // and one table of the entry checks with their messages.
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
-#include <string>
-#include <vector>
 
 #include "core/logger.h"
 #include "core/random.h"
@@ -21,22 +18,11 @@
 #include "learning/data/emJoinTree.h"
 #include "learning/data/estimateCpt.h"
 #include "network/nodeVal.h"
-#include "support/shared_data.h"
 #include "support/reference_em.h"
 
 namespace {
 
 using namespace dataset_test;
-
-void ExpectTablesNear(ZUN_network& net, const std::map<int, std::vector<double>>& expected, double tolerance,
-                      const std::string& what) {
-    for (const auto& [h, table] : expected) {
-        const std::vector<double> actual = TableOf(net, h);
-        ASSERT_EQ(actual.size(), table.size()) << what;
-        for (size_t k = 0; k < table.size(); ++k)
-            ASSERT_NEAR(actual[k], table[k], tolerance) << what << " node " << net.GetNode(h)->GetId() << " cell " << k;
-    }
-}
 
 ZUN_em NoRandomStart(float size) {
     ZUN_em em;
@@ -64,12 +50,10 @@ TEST(Em, RandomNetworksAgreeWithReferenceEmAfterEveryIteration) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         SampledNetwork s(2 + static_cast<int>(seed % 9), seed, 20 + static_cast<int>(seed % 4) * 5, seed * 13,
                          0.1 + 0.1 * static_cast<double>(seed % 4));
-        ZUN_network& net = s.net;
-        const ZUN_dataset& data = s.data;
         const float size = static_cast<float>(seed % 3);  // 0, 1 or 2 pseudo-records
         const ZUN_em em = NoRandomStart(size);
-        velom_test::ReferenceEm reference(s.oracle, Records(data), size);
-        ZUN_emDiscreteRun run(em, data, net, s.matching, {}, nullptr);
+        velom_test::ReferenceEm reference(s.oracle, Records(s.data), size);
+        ZUN_emDiscreteRun run(em, s.data, s.net, s.matching, {}, nullptr);
         ASSERT_EQ(run.Prepare(), 0);
         double previous = -INFINITY;
         for (bool done = false; !done;) {
@@ -88,9 +72,9 @@ TEST(Em, RandomNetworksAgreeWithReferenceEmAfterEveryIteration) {
         }
         iterations += run.GetIterations();
         // Learn on a copy follows the same road and writes the last tables back.
-        ZUN_network learned(net);
+        ZUN_network learned(s.net);
         double score = 0.0;
-        ASSERT_EQ(em.Learn(data, learned, s.matching, &score, nullptr), 0);
+        ASSERT_EQ(em.Learn(s.data, learned, s.matching, &score, nullptr), 0);
         EXPECT_EQ(score, run.GetScore());
         ExpectTablesNear(learned, reference.Tables(), 1e-9, "learned");
     }
@@ -129,10 +113,9 @@ TEST(Em, CountPassAgreesWithFamilyPosteriors) {
             counts[static_cast<size_t>(h)] = {owned.back().get()};
         }
         ASSERT_EQ(ZUN_em::UpdateCounts(net, true, counts), 0);
-        for (const auto& [h, table] : expected) {
-            const ZUN_doubleMatrix& actual = *counts[static_cast<size_t>(h)][0];
-            for (size_t k = 0; k < table.size(); ++k) EXPECT_NEAR(actual[static_cast<int>(k)], table[k], 1e-12) << h;
-        }
+        for (const auto& [h, table] : expected)
+            ExpectNear(velom_test::ValuesOf(*counts[static_cast<size_t>(h)][0]), table, 1e-12,
+                       "counts of " + std::to_string(h));
         // A count table missing: that family stays uncounted, -43 worded by the relevance flag.
         counts[static_cast<size_t>(handles[0])].clear();
         for (const bool relevance : {true, false}) {
@@ -164,23 +147,18 @@ TEST(Em, CountPassAgreesWithFamilyPosteriors) {
 // the iterations, which stop at the third pass with plain normalised counts.
 TEST(Em, CompleteDataRoads) {
     SampledNetwork s(6, 77, 200, 78, 0.0);
-    ZUN_network& net = s.net;
-    const ZUN_dataset& data = s.data;
-    const std::vector<ZUN_dataMatch>& matching = s.matching;
-    const std::vector<int>& handles = s.handles;
-    const velom_test::JointOracle& oracle = s.oracle;
     for (const float size : {0.0f, 3.0f}) {
-        ZUN_network counted(net), learned(net);
+        ZUN_network counted(s.net), learned(s.net);
         double countedScore = 0.0, learnedScore = 1.0;
-        ASSERT_EQ(EstimateCptParameters(counted, data, matching, &countedScore, size), 0);
-        ASSERT_EQ(NoRandomStart(size).Learn(data, learned, matching, &learnedScore, nullptr), 0);
-        for (const int h : handles) EXPECT_EQ(TableOf(learned, h), TableOf(counted, h));
+        ASSERT_EQ(EstimateCptParameters(counted, s.data, s.matching, &countedScore, size), 0);
+        ASSERT_EQ(NoRandomStart(size).Learn(s.data, learned, s.matching, &learnedScore, nullptr), 0);
+        for (const int h : s.handles) EXPECT_EQ(TableOf(learned, h), TableOf(counted, h));
         EXPECT_EQ(learnedScore, countedScore);
     }
-    ZUN_network learned(net);
-    ZUN_emDiscreteRun run(NoRandomStart(0.0f), data, learned, matching, {handles[2]}, nullptr);
+    ZUN_network learned(s.net);
+    ZUN_emDiscreteRun run(NoRandomStart(0.0f), s.data, learned, s.matching, {s.handles[2]}, nullptr);
     ASSERT_EQ(run.Prepare(), 0);
-    velom_test::ReferenceEm reference(oracle, Records(data), 0.0, {handles[2]});
+    velom_test::ReferenceEm reference(s.oracle, Records(s.data), 0.0, {s.handles[2]});
     std::map<int, std::vector<double>> counts;
     reference.ExpectedCounts(counts);  // whole counts: the records are complete
     for (bool done = false; !done;) {
@@ -188,18 +166,17 @@ TEST(Em, CompleteDataRoads) {
         ASSERT_LE(run.GetIterations(), 3);
     }
     EXPECT_EQ(run.GetIterations(), 3);
-    for (const int h : handles) {
+    for (const int h : s.handles) {
         std::vector<double> expected = counts[h];
-        const std::vector<double> start = TableOf(net, h);
-        const size_t n = static_cast<size_t>(oracle.GetStateCount(h));
+        const std::vector<double> start = TableOf(s.net, h);
+        const size_t n = static_cast<size_t>(s.oracle.GetStateCount(h));
         for (size_t row = 0; row < expected.size(); row += n) {
             double sum = 0.0;
             for (size_t k = 0; k < n; ++k) sum += expected[row + k];
             for (size_t k = 0; k < n; ++k)
-                expected[row + k] = h == handles[2] || sum == 0.0 ? start[row + k] : expected[row + k] / sum;
+                expected[row + k] = h == s.handles[2] || sum == 0.0 ? start[row + k] : expected[row + k] / sum;
         }
-        const std::vector<double> actual = TableOf(run.WorkingCopy(), h);
-        for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(actual[k], expected[k], 1e-15) << h;
+        ExpectNear(TableOf(run.WorkingCopy(), h), expected, 1e-15, "fixed");
     }
 }
 
@@ -503,14 +480,7 @@ TEST(Em, AlarmSampleRecoversTheGeneratingTables) {
     EXPECT_GE(score, generating - 1e-4 * std::fabs(generating));
     int checked = 0;
     for (const velom_test::OracleNode& node : oracle.Nodes()) {
-        std::vector<double> rows(node.table.size() / static_cast<size_t>(node.states), 0.0);
-        for (int r = 0; r < complete.GetNumberOfRecords(); ++r) {
-            size_t row = 0;
-            for (const int p : node.parents)
-                row = row * static_cast<size_t>(oracle.GetStateCount(p)) +
-                      static_cast<size_t>(complete.GetIntValue(static_cast<int>(oracle.IndexOf(p)), r));
-            rows[row] += 1.0;
-        }
+        const std::vector<double> rows = RowCounts(truth, complete, matching, node.key);
         const std::vector<double> table = TableOf(learned, node.key);
         for (size_t c = 0; c < table.size(); ++c) {
             const double n = rows[c / static_cast<size_t>(node.states)];

@@ -2,12 +2,8 @@
 // direct count written here (the shared samples with their networks and
 // forward samples of random networks), with the log-likelihood as a sum of
 // logs; belief updating afterwards sees the new tables.
-#include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
-#include <string>
-#include <vector>
 
 #include "core/status.h"
 #include "dataset_text.h"
@@ -18,27 +14,7 @@ namespace {
 
 using namespace dataset_test;
 
-void ExpectNear(const std::vector<double>& actual, const std::vector<double>& expected, double tolerance,
-                const std::string& what) {
-    ASSERT_EQ(actual.size(), expected.size()) << what;
-    for (size_t k = 0; k < actual.size(); ++k) EXPECT_NEAR(actual[k], expected[k], tolerance) << what << " cell " << k;
-}
-
 // ---- The direct count ----
-
-// The cell of node h's table that record r addresses: the parents' values in
-// parent order, then the node's own, each position running over its outcomes
-// with the last fastest.
-size_t FamilyCell(ZUN_network& net, const ZUN_dataset& data, const std::map<int, int>& columnOf, int h, int r) {
-    const ZUN_node& node = *net.GetNode(h);
-    size_t index = 0;
-    for (int k = 0; k <= node.GetParents().GetSize(); ++k) {
-        const int f = k < node.GetParents().GetSize() ? node.GetParents()[k] : h;
-        index = index * static_cast<size_t>(net.GetNode(f)->GetDefinition()->GetNumberOfOutcomes()) +
-                static_cast<size_t>(data.GetIntValue(columnOf.at(f), r));
-    }
-    return index;
-}
 
 // The expected table of node h: its family's counts over the visible
 // records, then the 1/n rule (size 0) or the blend with the prior row.
@@ -64,8 +40,7 @@ std::vector<double> CountedTable(ZUN_network& net, const ZUN_dataset& data, cons
 // with the direct count.
 void CheckAgainstDirectCount(ZUN_network& net, const ZUN_dataset& data, const std::vector<ZUN_dataMatch>& matching,
                              double size, const std::string& what) {
-    std::map<int, int> columnOf;
-    for (const ZUN_dataMatch& m : matching) columnOf[m.node] = m.column;
+    const std::map<int, int> columnOf = ColumnOf(matching);
     std::map<int, std::vector<double>> expected;
     for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
         expected[h] = CountedTable(net, data, columnOf, h, size, TableOf(net, h));
@@ -75,8 +50,7 @@ void CheckAgainstDirectCount(ZUN_network& net, const ZUN_dataset& data, const st
     for (int r = 0; r < data.GetNumberOfVisibleRecords(); ++r)
         for (const auto& [h, table] : expected)
             expectedLogLikelihood += std::log(table[FamilyCell(net, data, columnOf, h, r)]);
-    for (const auto& [h, table] : expected)
-        ExpectNear(TableOf(net, h), table, 1e-12, what + " node " + net.GetNode(h)->GetId());
+    ExpectTablesNear(net, expected, 1e-12, what);
     EXPECT_NEAR(logLikelihood, expectedLogLikelihood, 1e-9 * (1.0 + std::fabs(expectedLogLikelihood))) << what;
 }
 
@@ -174,26 +148,22 @@ TEST(EstimateCpt, RandomNetworksAgreeWithDirectCount) {
     for (std::uint64_t seed = 1; seed <= 30; ++seed) {
         const int count = static_cast<int>(20 + 37 * seed);
         SampledNetwork s(3 + static_cast<int>(seed % 6), seed, count, seed * 7919, 0.0);
-        ZUN_network& net = s.net;
-        ZUN_dataset& data = s.data;
-        const std::vector<ZUN_dataMatch>& matching = s.matching;
         const std::string what = "seed " + std::to_string(seed);
         if (seed % 3 == 0) {
             // A record index of repeated and skipped records.
             std::vector<int> index;
             for (int r = 0; r < count; r += 3) index.insert(index.end(), {r, r});
-            data.SetRecordIndex(index);
+            s.data.SetRecordIndex(index);
         }
-        CheckAgainstDirectCount(net, data, matching, seed % 2 == 0 ? 0.0 : 4.0, what);
+        CheckAgainstDirectCount(s.net, s.data, s.matching, seed % 2 == 0 ? 0.0 : 4.0, what);
 
         // Belief updating sees the tables written in place.
-        ASSERT_EQ(net.UpdateBeliefs(), 0);
-        CheckAgainstDirectCount(net, data, matching, 0.0, what + " relearned");
-        ASSERT_EQ(net.UpdateBeliefs(), 0);
-        const velom_test::JointOracle learned = velom_test::JointOracleFromNetwork(net);
+        ASSERT_EQ(s.net.UpdateBeliefs(), 0);
+        CheckAgainstDirectCount(s.net, s.data, s.matching, 0.0, what + " relearned");
+        ASSERT_EQ(s.net.UpdateBeliefs(), 0);
+        const velom_test::JointOracle learned = velom_test::JointOracleFromNetwork(s.net);
         for (const velom_test::OracleNode& node : learned.Nodes()) {
-            const ZUN_doubleMatrix& beliefs = *net.GetNode(node.key)->GetValue()->GetMatrix();
-            ExpectNear(std::vector<double>(beliefs.GetItems(), beliefs.GetItems() + beliefs.GetSize()),
+            ExpectNear(velom_test::ValuesOf(*s.net.GetNode(node.key)->GetValue()->GetMatrix()),
                        learned.Marginal(node.key), 1e-12, what + " beliefs");
         }
     }

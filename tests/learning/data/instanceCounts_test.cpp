@@ -1,12 +1,8 @@
 // Instance counts: random networks with sampled records, against a direct
 // count whose open states come from JointOracle posteriors; the refusals.
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
-#include <map>
-#include <string>
-#include <vector>
 
 #include "core/status.h"
 #include "dataset_text.h"
@@ -53,18 +49,16 @@ TEST(InstanceCounts, RandomNetworksAgreeWithDirectCount) {
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         SampledNetwork s(2 + static_cast<int>(seed % 6), seed, 40, seed * 31, seed % 2 == 0 ? 0.0 : 0.25);
-        ZUN_network& net = s.net;
-        std::vector<ZUN_dataMatch>& matching = s.matching;
-        if (seed % 4 == 3) matching.erase(matching.begin());  // a node no entry covers
-        const std::map<int, std::vector<int>> expected = DirectCounts(s.oracle, s.data, matching);
+        if (seed % 4 == 3) s.matching.erase(s.matching.begin());  // a node no entry covers
+        const std::map<int, std::vector<int>> expected = DirectCounts(s.oracle, s.data, s.matching);
         ZUN_instanceCounts counts;
-        ASSERT_EQ(counts.Calculate(net, s.data, matching), 0);
-        ASSERT_EQ(counts.GetNumberOfHandles(), net.GetLastNode() + 1);
+        ASSERT_EQ(counts.Calculate(s.net, s.data, s.matching), 0);
+        ASSERT_EQ(counts.GetNumberOfHandles(), s.net.GetLastNode() + 1);
         for (const auto& [h, rows] : expected) {
-            EXPECT_EQ(counts.GetNodeCounts(h), rows) << net.GetNode(h)->GetId();
+            EXPECT_EQ(counts.GetNodeCounts(h), rows) << s.net.GetNode(h)->GetId();
             open += seed % 2 == 1 || seed % 4 == 3;
         }
-        EXPECT_FALSE(net.HasEvidence());  // the work happens on a copy
+        EXPECT_FALSE(s.net.HasEvidence());  // the work happens on a copy
     }
     EXPECT_GT(open, 50);
 }

@@ -1,12 +1,9 @@
 // Noisy-MAX decomposition: random noisy-MAX nodes in both forms against the
 // definition's CPT (JointOracle on the decomposed network), recomposition
 // right after decomposition, and EM recovering a noisy-MAX node's CPT.
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-#include <vector>
 
 #include "core/logger.h"
 #include "core/random.h"
@@ -96,9 +93,7 @@ TEST(NoisyMaxDecomposition, BothFormsGiveTheDefinitionsCptAndRecomposeRestoresIt
         EXPECT_EQ(net.GetNumberOfNodes(), nodes + k + 2 + (ladder ? k - 1 : 0));
         EXPECT_EQ(net.GetNode(y)->GetParents().GetSize(), ladder ? 2 : k + 1);
         EXPECT_EQ(net.GetNode(y)->GetDefinition()->GetType(), ZUN_CPT);
-        const std::vector<double> decomposed = ConditionalOfY(net, y, parents);
-        ASSERT_EQ(decomposed.size(), cpt.size());
-        for (size_t c = 0; c < cpt.size(); ++c) EXPECT_NEAR(decomposed[c], cpt[c], 1e-12) << c;
+        ExpectNear(ConditionalOfY(net, y, parents), cpt, 1e-12, "decomposed");
 
         EXPECT_EQ(ZUN_noisyMaxDecomposer::Recompose(net, y), 1);
         EXPECT_EQ(net.GetNumberOfNodes(), nodes);
@@ -106,8 +101,7 @@ TEST(NoisyMaxDecomposition, BothFormsGiveTheDefinitionsCptAndRecomposeRestoresIt
         EXPECT_EQ(net.GetNode(y)->GetParents().GetSize(), k);
         for (int i = 0; i < k; ++i) EXPECT_EQ(net.GetNode(y)->GetParents()[i], parents[static_cast<size_t>(i)]);
         EXPECT_EQ(net.GetNode(y)->Header().Properties().FindProperty("ZUN_NOLEARN"), -2);
-        const std::vector<double> back = TableOf(net, y);
-        for (size_t c = 0; c < cpt.size(); ++c) EXPECT_NEAR(back[c], cpt[c], 1e-12) << c;
+        ExpectNear(TableOf(net, y), cpt, 1e-12, "recomposed");
         if (kind == 2) continue;  // other orders come back relabelled: same CPT, other rows
         EXPECT_EQ(ValuesOf(*NoisyMax(net, y).GetTable()), parameters);
         for (int i = 0; i < k; ++i)
@@ -174,17 +168,7 @@ TEST(NoisyMaxDecomposition, EmRecoversTheGeneratingCpt) {
         ASSERT_EQ(learned.GetNode(y)->GetDefinition()->GetType(), ZUN_NOISY_MAX);
         const std::vector<double> cpt = TableOf(learned, y);
         const int n = net.GetNode(y)->GetDefinition()->GetNumberOfOutcomes();
-        std::vector<double> rows(truth.size() / static_cast<size_t>(n), 0.0);  // records per parent configuration
-        std::map<int, int> columnOf;
-        for (const ZUN_dataMatch& m : matching) columnOf[m.node] = m.column;
-        const ZUN_intArray& parents = net.GetNode(y)->GetParents();
-        for (int r = 0; r < data.GetNumberOfRecords(); ++r) {
-            size_t row = 0;
-            for (int i = 0; i < parents.GetSize(); ++i)
-                row = row * static_cast<size_t>(net.GetNode(parents[i])->GetDefinition()->GetNumberOfOutcomes()) +
-                      static_cast<size_t>(data.GetIntValue(columnOf.at(parents[i]), r));
-            rows[row] += 1.0;
-        }
+        const std::vector<double> rows = RowCounts(net, data, matching, y);
         for (size_t c = 0; c < truth.size(); ++c) {
             const double records = std::max(rows[c / static_cast<size_t>(n)], 1.0);
             const double variance = std::max(truth[c] * (1.0 - truth[c]), 0.05);  // floored for rare outcomes
@@ -202,17 +186,11 @@ TEST(NoisyMaxDecomposition, EmWithoutRecordsKeepsAnyStrengthOrder) {
         const int y = BuildNoisyMax(net, random, 2, trial % 2 == 0 ? "LADDER" : nullptr);
         const std::vector<double> parameters = ValuesOf(*NoisyMax(net, y).GetTable());
         std::vector<ZUN_dataMatch> matching;
-        ZUN_dataset data;
-        for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-            data.AddIntVariable(net.GetNode(h)->GetId(), -1);
-            matching.push_back({h, 0, data.GetNumberOfVariables() - 1});
-        }
+        const ZUN_dataset data = SampledData(net, velom_test::JointOracleFromNetwork(net), 0, 1, 0.0, matching);
         ZUN_em em;
         em.SetRandomizeParameters(false);
         ASSERT_EQ(em.Learn(data, net, matching, nullptr, nullptr), 0);
-        const std::vector<double> after = ValuesOf(*NoisyMax(net, y).GetTable());
-        ASSERT_EQ(after.size(), parameters.size());
-        for (size_t c = 0; c < after.size(); ++c) EXPECT_NEAR(after[c], parameters[c], 1e-15) << trial << " " << c;
+        ExpectNear(ValuesOf(*NoisyMax(net, y).GetTable()), parameters, 1e-15, "trial " + std::to_string(trial));
     }
 }
 
