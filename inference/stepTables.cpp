@@ -316,8 +316,12 @@ struct ScaledBy {
 //  - summing into a subset gives each piece a range of coordinates of the
 //    slowest run that the subset table has: the pieces write disjoint subset
 //    entries, and each piece walks its larger entries in memory order.
+// Below kParallelEntries (ZUN_kParallelTableEntries) an operation runs on the
+// calling thread: measured on the bnlearn networks, waking the threads for
+// smaller tables cost more than it saved (with evidence, 2^16 made updates
+// up to three times slower than one thread).
 constexpr std::size_t kChunkEntries = std::size_t{1} << 15;
-constexpr std::size_t kParallelEntries = std::size_t{1} << 16;
+constexpr std::size_t kParallelEntries = ZUN_kParallelTableEntries;
 // Shortest stretch of larger entries a summing piece walks at a time.
 constexpr std::size_t kShortestSumStretch = 256;
 

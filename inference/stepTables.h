@@ -23,6 +23,9 @@
 constexpr int ZUN_MAX_TABLE_VARIABLES = 30;
 // Most runs of a step table.
 constexpr int ZUN_MAX_STEP_RUNS = ZUN_MAX_TABLE_VARIABLES + 1;
+// Table operations over at least this many entries of the larger table are
+// split into fixed pieces and shared among the threads.
+constexpr std::size_t ZUN_kParallelTableEntries = std::size_t{1} << 20;
 
 class ZUN_potentialTable {
 public:

@@ -58,8 +58,9 @@ std::uint64_t Bits(double x) {
 
 // ---- the kernels against the plain index arithmetic ----
 
-// A table over variables 0 .. 7 (first fastest) of 131,040 entries.
-const int kStates[] = {3, 2, 5, 4, 7, 3, 2, 26};
+// A table over variables 0 .. 7 (first fastest) of 1,058,400 entries, past
+// the size from which operations are cut into pieces.
+const int kStates[] = {3, 2, 5, 4, 7, 3, 2, 210};
 constexpr int kVariables = 8;
 
 std::vector<double> RandomEntries(std::size_t size, std::uint64_t seed) {
@@ -88,7 +89,7 @@ TEST(TableKernelThreads, PiecesAgreeWithThePlainWalkAndAcrossThreadCounts) {
     ZUN_potentialTable larger;
     ResizePotentialTable(larger, kVariables, variables, kStates);
     const std::size_t size = larger.GetSize();
-    ASSERT_GE(size, std::size_t{1} << 16);
+    ASSERT_GE(size, ZUN_kParallelTableEntries);
     const std::vector<double> entries = RandomEntries(size, 7);
     std::copy(entries.begin(), entries.end(), larger.GetItems());
     // Subsets: none, the fastest, the slowest, both ends, scattered, all but
@@ -211,14 +212,15 @@ TEST(ExactUpdatingThreads, SameBitsAtOneAndFourThreads) {
             ExpectSameBitsAtOneAndFourThreads(net, std::string(builder.name) + " " + std::to_string(seed));
         }
     }
-    // A clique of 2^17 entries: every kernel is cut into pieces.
+    // A clique of 3^13 (1,594,323) entries: every kernel is cut into pieces.
     {
+        static_assert(1594323 >= ZUN_kParallelTableEntries, "the clique must be cut");
         ZUN_network net;
-        jointree_test::BuildComplete(net, 17);
+        jointree_test::BuildComplete(net, 13, 3);
         ASSERT_NO_FATAL_FAILURE(jointree_test::RandomizeTables(net, 17));
-        ExpectSameBitsAtOneAndFourThreads(net, "complete 17");
+        ExpectSameBitsAtOneAndFourThreads(net, "complete 13");
         ASSERT_EQ(0, net.GetNode(20)->GetValue()->SetEvidence(1));
-        ExpectSameBitsAtOneAndFourThreads(net, "complete 17 with evidence");
+        ExpectSameBitsAtOneAndFourThreads(net, "complete 13 with evidence");
     }
     VELOM_REQUIRE_SHARED_DATA();
     // The suite's public networks (the complete network above is the one
