@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/learning_support.h"
 #include "learning/data/dataset.h"
 #include "learning/structure/bayesianSearch.h"
 #include "learning/structure/naiveBayes.h"
@@ -33,28 +34,8 @@ struct Alarm {
         ok = truth.ReadFile((root + "/networks/hugin-bnlearn/alarm.net").c_str()) == 0 &&
              data.ReadFile(root + "/datasets/alarm_agrum_10k.csv", nullptr, &error) == 0;
         if (!ok) return;
-        // The integer cells are state indices: name the states s0 .. s<max>,
-        // so that node creation and matching keep every value apart.
-        for (int v = 0; v < data.GetNumberOfVariables(); ++v) {
-            int low = 0, high = 0;
-            data.GetValueRange(v, low, high);
-            std::vector<std::string> names;
-            for (int k = 0; k <= high; ++k) names.push_back("s" + std::to_string(k));
-            data.SetStateNames(v, names);
-        }
-        std::vector<std::vector<double>> counts(static_cast<size_t>(data.GetNumberOfVariables()),
-                                                std::vector<double>(64, 0.0));
-        std::vector<double> times;
-        for (int run = 0; run < 25; ++run) {
-            const std::clock_t start = std::clock();
-            for (int r = 0; r < data.GetNumberOfRecords(); ++r)
-                for (int v = 0; v < data.GetNumberOfVariables(); ++v)
-                    counts[static_cast<size_t>(v)][static_cast<size_t>(data.GetIntValue(v, r) & 63)] += 1.0;
-            benchmark::DoNotOptimize(counts.data());
-            times.push_back(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
-        }
-        std::sort(times.begin(), times.end());
-        yardstick = times[times.size() / 2];
+        learning_bench::NameIntegerStates(data);
+        yardstick = learning_bench::CountingPassSeconds(data);
     }
 
     // Extra + missing + reversed arcs of a network over the same ids.

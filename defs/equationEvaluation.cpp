@@ -218,32 +218,27 @@ void ZUN_equationEvaluation::GetStats(double& mean, double& deviation, double& m
     maximum = maximum_;
 }
 
-int ZUN_equationEvaluation::GetMean(double& mean) const {
+int ZUN_equationEvaluation::GetMoment(double& out, double (*discrete)(int, const double*, const double*),
+                                      double (ZUN_equationEvaluation::*sampled)() const) const {
     if (!IsValueValid()) return ZUN_INVALID_VALUE;
     if (IsDiscretized()) {
         const ZUN_equation* equation = GetEquation();
         if (equation == nullptr) return ZUN_WRONG_NODE_TYPE;
         std::vector<double> bounds;
         equation->GetIntervalBounds(bounds);
-        mean = DiscreteMean(discretized_.GetSize(), bounds.data(), discretized_.GetItems());
+        out = discrete(discretized_.GetSize(), bounds.data(), discretized_.GetItems());
         return 0;
     }
-    mean = GetSampleMean();
+    out = (this->*sampled)();
     return 0;
 }
 
+int ZUN_equationEvaluation::GetMean(double& mean) const {
+    return GetMoment(mean, DiscreteMean, &ZUN_equationEvaluation::GetSampleMean);
+}
+
 int ZUN_equationEvaluation::GetStdDev(double& deviation) const {
-    if (!IsValueValid()) return ZUN_INVALID_VALUE;
-    if (IsDiscretized()) {
-        const ZUN_equation* equation = GetEquation();
-        if (equation == nullptr) return ZUN_WRONG_NODE_TYPE;
-        std::vector<double> bounds;
-        equation->GetIntervalBounds(bounds);
-        deviation = DiscreteStdDev(discretized_.GetSize(), bounds.data(), discretized_.GetItems());
-        return 0;
-    }
-    deviation = GetSampleStdDev();
-    return 0;
+    return GetMoment(deviation, DiscreteStdDev, &ZUN_equationEvaluation::GetSampleStdDev);
 }
 
 int ZUN_equationEvaluation::GetTemporalMeanStdDev(std::vector<double>& means, std::vector<double>& deviations) const {

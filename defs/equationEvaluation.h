@@ -60,6 +60,9 @@ public:
     // ---- Statistics (recomputed when stale) ----
     double GetSampleMean() const;
     double GetSampleStdDev() const;
+    // The moment of the discretised beliefs over the intervals, or of the samples.
+    int GetMoment(double& out, double (*discrete)(int, const double*, const double*),
+                  double (ZUN_equationEvaluation::*sampled)() const) const;
     void GetStats(double& mean, double& deviation, double& minimum, double& maximum) const;
     // Evidence; else the mean of a valid, undiscretised value with deviation 0; -4 otherwise.
     int GetValue(double& value) const;
