@@ -234,15 +234,28 @@ const char* const kBnlearn[] = {"alarm",  "andes",  "asia",  "barley", "child", 
                                 "hepar2", "insurance", "link", "mildew", "munin",    "munin1",   "munin2",
                                 "munin3", "munin4", "pathfinder", "pigs", "water",   "win95pts"};
 
-class XmlbifBnlearn : public ::testing::TestWithParam<const char*> {};
+// An XMLBIF file and the Hugin file of the same network, below networks/.
+struct SameNetwork {
+    std::string xml, hugin;
+};
+
+std::vector<SameNetwork> SameNetworks() {
+    std::vector<SameNetwork> pairs;
+    for (const char* name : kBnlearn)
+        pairs.push_back({std::string("xmlbif-bnlearn/") + name + ".xml", std::string("hugin-bnlearn/") + name + ".net"});
+    pairs.push_back({"xmlbif/genstar_alarm.xml", "hugin/alarm.net"});
+    pairs.push_back({"xmlbif/genstar_barley.xml", "hugin/barley.net"});
+    return pairs;
+}
+
+class XmlbifBnlearn : public ::testing::TestWithParam<SameNetwork> {};
 
 TEST_P(XmlbifBnlearn, AgreesWithTheHuginCopy) {
     VELOM_REQUIRE_SHARED_DATA();
-    const std::string name = GetParam();
-    const std::string xml = velom_test::SharedDataPath("networks/xmlbif-bnlearn/" + name + ".xml");
+    const std::string xml = velom_test::SharedDataPath("networks/" + GetParam().xml);
     ZUN_network bif, hugin;
     ASSERT_EQ(ReadAsBif(bif, xml), ZUN_OK) << Messages(bif).front();
-    ASSERT_EQ(hugin.ReadFile(velom_test::SharedDataPath("networks/hugin-bnlearn/" + name + ".net").c_str()), ZUN_OK);
+    ASSERT_EQ(hugin.ReadFile(velom_test::SharedDataPath("networks/" + GetParam().hugin).c_str()), ZUN_OK);
     ASSERT_EQ(bif.GetNumberOfNodes(), hugin.GetNumberOfNodes());
     // The states as written in the file, by variable name.
     std::map<std::string, Strings> states;
@@ -277,7 +290,12 @@ TEST_P(XmlbifBnlearn, AgreesWithTheHuginCopy) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Networks, XmlbifBnlearn, ::testing::ValuesIn(kBnlearn));
+INSTANTIATE_TEST_SUITE_P(Networks, XmlbifBnlearn, ::testing::ValuesIn(SameNetworks()),
+                         [](const ::testing::TestParamInfo<SameNetwork>& info) {
+                             std::string name = info.param.xml.substr(info.param.xml.find('/') + 1);
+                             name = name.substr(0, name.find('.'));
+                             return name;
+                         });
 
 // Posteriors and P(e) of the XMLBIF read, by the engine, against variable
 // elimination on the same tables (1e-9) and on the Hugin copy (1e-6: the
