@@ -191,12 +191,12 @@ void XmlNetLoader::BuildGrammar(XmlBinding* extension) {
     AddNodeDefinition("mau", ZUN_MAU, &L::EndMau, Make("weights", &L::OnReserveTable, nullptr, &L::OnNumber), false);
     NodeBinding* maux = AddNodeDefinition("maux", ZUN_MAU, &L::EndMauExpressions, nullptr, false);
     maux->AddChild(Make("expression", nullptr, &L::OnExpression), kOneOrMore);
-    Binding* definition = Make("definition", nullptr, &L::OnExpression);
+    Binding* definition = Make("definition", &L::OnEquationDefinitionStart, &L::OnExpression);
     for (const char* attribute : {"lower", "upper", "default", "lowernominal", "uppernominal"})
         definition->AddAttribute(attribute, false);
     NodeBinding* equation = AddNodeDefinition("equation", ZUN_EQUATION, &L::EndEquation, definition, false);
     Binding* discretization = Make("discretization");
-    Binding* interval = Make("interval");
+    Binding* interval = Make("interval", &L::OnDiscInterval);
     interval->AddAttribute("label", false);
     interval->AddAttribute("upper", true);
     discretization->AddChild(interval, kOneOrMore);
@@ -241,7 +241,7 @@ void XmlNetLoader::BuildGrammar(XmlBinding* extension) {
     temporalAdder->AddChild(dstates, kOptional);
     temporalAdder->AddChild(adderWeights, kOptional);
     temporalAdder->AddChild(parameters, kOptional);
-    Binding* temporalEquation = Make("equation", &L::OnTemporalEquationStart);
+    Binding* temporalEquation = Make("equation", &L::OnTemporalEquationStart, &L::OnTemporalEquationsEnd);
     temporalEquation->AddAttribute("id", true);
     Binding* temporalText = Make("definition", nullptr, &L::OnExpression);
     temporalText->AddAttribute("order", true);

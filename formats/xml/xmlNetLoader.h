@@ -113,6 +113,8 @@ private:
     // Parses text with the network's user functions; a failure is reported
     // ("Expression parse error") and gives false. The tree goes to tree when set.
     bool ParseExpressionText(IXmlReader& reader, const std::string& text, std::unique_ptr<class ZUN_expression>* tree);
+    void OnEquationDefinitionStart(IXmlReader& reader);
+    void OnDiscInterval(IXmlReader& reader);
     void EndEquation(IXmlReader& reader);
     void EndDeterministic(IXmlReader& reader);
     void EndCast(IXmlReader& reader);
@@ -129,6 +131,7 @@ private:
     void OnDynamicEnd(IXmlReader& reader);
     void OnTemporalStart(IXmlReader& reader);
     void OnTemporalEquationStart(IXmlReader& reader);
+    void OnTemporalEquationsEnd(IXmlReader& reader);
     // elementType: the definition type the element's apply step works on,
     // or -1 for the table that every definition type takes.
     bool PrepareTemporalDefinition(IXmlReader& reader, int elementType);

@@ -2,9 +2,12 @@
 // observation costs, the dynamic part and the saved cases.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/identifiers.h"
 #include "core/numbers.h"
+#include "dbn/dbnImpl.h"
+#include "defs/equation.h"
 #include "formats/xml/xmlNetLoader.h"
 #include "network/cases.h"
 #include "network/network.h"
@@ -115,8 +118,6 @@ void XmlNetLoader::EndTemporalNoisyAdder(IXmlReader& reader) {
     if (PrepareTemporalDefinition(reader, ZUN_NOISY_ADDER)) EndNoisyAdder(reader);
 }
 
-// Temporal equations need equation nodes, which cannot be created yet: a
-// plate equation node never exists, so the element fails at its start.
 void XmlNetLoader::OnTemporalEquationStart(IXmlReader& reader) {
     std::string id;
     reader.GetAttribute("id", id);
@@ -124,6 +125,29 @@ void XmlNetLoader::OnTemporalEquationStart(IXmlReader& reader) {
     if (network_.GetTemporalType(node_) != ZUN_TEMPORAL_PLATE)
         return ReportErrorWithDetail(reader, "Node is not part of temporal plate", id);
     ResetNodeData();
+}
+
+// The texts of the "definition" children stand for temporal orders 1, 2, ...
+// in document order; the node's own equation goes first as order 0.
+void XmlNetLoader::OnTemporalEquationsEnd(IXmlReader& reader) {
+    auto* equation = dynamic_cast<ZUN_equation*>(network_.GetNode(node_)->GetDefinition());
+    if (equation == nullptr) return reader.ReportError("Invalid temporal defintion type");
+    std::vector<std::string> equations;
+    equations.reserve(texts_.size() + 1);
+    equations.emplace_back();
+    equation->GetEquation().ToString(equations.front());
+    equations.insert(equations.end(), texts_.begin(), texts_.end());
+    texts_.clear();
+    int index = -1, position = -1;
+    std::string message;
+    if (network_.GetTemporalStructure().SetTemporalEquations(*equation, equations, index, position, message) == 0)
+        return;
+    std::string report = "SetTemporalEquations failed: ";
+    if (index >= 0 && index < static_cast<int>(equations.size()))
+        report += ". Equation: [ " + equations[static_cast<size_t>(index)] + " ]. ";
+    if (position >= 0) report += "Error pos: " + std::to_string(position) + ". ";
+    report += message;
+    reader.ReportError(report.c_str());
 }
 
 void XmlNetLoader::OnCaseStart(IXmlReader& reader) {

@@ -3,6 +3,7 @@
 // (arcs, outcomes, then the definition's parameters) when it closes.
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "core/stringArrays.h"
@@ -12,6 +13,7 @@
 #include "defs/cast.h"
 #include "defs/demorgan.h"
 #include "defs/discDef.h"
+#include "defs/equation.h"
 #include "defs/mau.h"
 #include "defs/mauExpressionTable.h"
 #include "defs/noisyAdder.h"
@@ -146,9 +148,7 @@ void XmlNetLoader::OnResultingState(IXmlReader& reader) {
     resultingStates_.push_back(entry->second);
 }
 
-// The text of an expression or equation. The expression language's nodes
-// (equation and multi-attribute utility) cannot be created yet, so their
-// elements never get this far; the text is kept for their end steps.
+// The text of an expression or equation, kept for the end step of its node.
 // An expression text is parsed as it is read, so that a faulty one is
 // reported at its own element; the tree is made again where it is used.
 void XmlNetLoader::OnExpression(IXmlReader& reader) {
@@ -287,9 +287,47 @@ void XmlNetLoader::EndMauExpressions(IXmlReader& reader) {
     if (mau->SetExpressions(&table, &message) != 0) ReportErrorWithDetail(reader, "SetExpressions failed", message);
 }
 
-// Equation nodes are refused at creation until their definition class
-// exists, so this step has nothing to apply.
-void XmlNetLoader::EndEquation(IXmlReader&) { numbers_.clear(); }
+// The attributes of an equation's "definition", applied before its text:
+// the domain bounds, the default value and the nominal range. A value the
+// definition refuses is not taken; the read goes on.
+void XmlNetLoader::OnEquationDefinitionStart(IXmlReader& reader) {
+    auto* equation = dynamic_cast<ZUN_equation*>(definition_);
+    if (equation == nullptr) return;
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    double lower = 0.0, upper = 0.0;
+    if (!reader.GetDoubleAttribute("lower", lower, -1.0) || !reader.GetDoubleAttribute("upper", upper, 1.0)) return;
+    equation->SetBounds(lower, upper);
+    double value = 0.0;
+    if (!reader.GetDoubleAttribute("default", value, std::numeric_limits<double>::quiet_NaN())) return;
+    equation->SetDefaultValue(value);
+    if (!reader.GetDoubleAttribute("lowernominal", lower, -kInfinity) ||
+        !reader.GetDoubleAttribute("uppernominal", upper, kInfinity))
+        return;
+    equation->SetNominalRange(lower, upper);
+}
+
+void XmlNetLoader::OnDiscInterval(IXmlReader& reader) {
+    discIntervals_.emplace_back(std::string(), 0.0);
+    reader.GetAttribute("label", discIntervals_.back().first);
+    reader.GetDoubleAttribute("upper", discIntervals_.back().second, 0.0);
+}
+
+// The equation text (the first kept text), then the discretisation over the
+// bounds the definition holds now.
+void XmlNetLoader::EndEquation(IXmlReader& reader) {
+    numbers_.clear();
+    auto* equation = dynamic_cast<ZUN_equation*>(definition_);
+    if (equation == nullptr || texts_.empty()) return;
+    std::string message;
+    if (equation->SetEquation(texts_.front(), nullptr, &message) != 0)
+        return ReportErrorWithDetail(reader, "SetEquation failed", message);
+    if (discIntervals_.empty()) return;
+    std::vector<ZUN_discInterval> intervals;
+    intervals.reserve(discIntervals_.size());
+    for (const auto& [label, upper] : discIntervals_) intervals.push_back(ZUN_discInterval{label, upper});
+    if (equation->SetDiscIntervals(intervals, equation->GetLowerBound(), equation->GetUpperBound()) != 0)
+        ReportErrorWithDetail(reader, "SetDiscIntervals failed", message);
+}
 
 void XmlNetLoader::EndDeterministic(IXmlReader& reader) {
     numbers_.clear();

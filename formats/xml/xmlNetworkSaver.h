@@ -26,6 +26,7 @@ public:
     void VisitNoisyAdder(ZUN_noisyAdder& definition) override;
     void VisitCast(ZUN_cast& definition) override;
     void VisitDemorgan(ZUN_demorgan& definition) override;
+    void VisitEquation(ZUN_equation& definition) override;
     void VisitDecision(ZUN_decision& definition) override;
     void VisitUtility(ZUN_utility& definition) override;
     void VisitMau(ZUN_mau& definition) override;

@@ -1,5 +1,6 @@
 // The node elements of the XML network format: the node writer shared by all
 // definition kinds and one visit per definition class.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "defs/decision.h"
 #include "defs/demorgan.h"
 #include "defs/discDef.h"
+#include "defs/equation.h"
 #include "defs/mau.h"
 #include "defs/noisyAdder.h"
 #include "defs/noisyMax.h"
@@ -193,6 +195,37 @@ void XmlNetworkSaver::VisitDemorgan(ZUN_demorgan& definition) {
         WriteNumberListElement("weights", weights.Items(), weights.GetSize(), nullptr, 0.0);
     }
     WriteShortNumber("priorbelief", definition.GetPriorBelief());
+}
+
+// The equation text with the domain bounds (unless the default -1 to 1), the
+// default value (when set) and the nominal range (when not wholly infinite)
+// as attributes, then the discretisation intervals when there are any.
+void XmlNetworkSaver::VisitEquation(ZUN_equation& definition) {
+    WriteNode(definition, "equation", nullptr, false);
+    const double lower = definition.GetLowerBound(), upper = definition.GetUpperBound();
+    if (!(lower == -1.0 && upper == 1.0)) {
+        AddDoubleAttribute("lower", lower);
+        AddDoubleAttribute("upper", upper);
+    }
+    double value = 0.0;
+    if (definition.GetDefaultValue(value) == 0 && !std::isnan(value)) AddDoubleAttribute("default", value);
+    double nominalLower = 0.0, nominalUpper = 0.0;
+    definition.GetNominalRange(nominalLower, nominalUpper);
+    if (std::isfinite(nominalLower) || std::isfinite(nominalUpper)) {
+        AddDoubleAttribute("lowernominal", nominalLower);
+        AddDoubleAttribute("uppernominal", nominalUpper);
+    }
+    std::string text;
+    definition.GetEquation().ToString(text);
+    WriteElement("definition", text.c_str(), false);
+    const std::vector<ZUN_discInterval>& intervals = definition.GetDiscIntervals();
+    if (intervals.empty()) return;
+    const XmlElementScope scope(*this, "discretization");
+    for (const ZUN_discInterval& interval : intervals) {
+        if (!interval.id.empty()) AddAttribute("label", interval.id.c_str());
+        AddDoubleAttribute("upper", interval.bound);
+        WriteElement("interval", nullptr, false);
+    }
 }
 
 void XmlNetworkSaver::VisitDecision(ZUN_decision& definition) { WriteNode(definition, "decision", nullptr, true); }

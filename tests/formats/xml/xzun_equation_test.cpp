@@ -1,0 +1,290 @@
+// Equation nodes in the own XML format: what the "definition" and
+// "discretization" elements carry (attributes written only when they differ
+// from the reader's defaults), hand-written documents read into the
+// equation's text, bounds, default, nominal range and intervals, networks
+// written and read back with every one of those kept, and the refusals of the
+// equation's end step with their exact texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <utility>
+
+#include "core/status.h"
+#include "defs/equation.h"
+#include "formats/xml/xml_test_support.h"
+#include "formats/xml/xmlWriterExtension.h"
+
+namespace {
+
+using xml_test::Messages;
+using xml_test::Strings;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::string Doc(const std::string& nodes) {
+    return "<?xml version=\"1.0\"?>\n<velom version=\"1.0\" id=\"Net\">\n<nodes>\n" + nodes + "</nodes>\n</velom>\n";
+}
+
+ZUN_equation& Eq(ZUN_network& network, int h) {
+    return dynamic_cast<ZUN_equation&>(*network.GetNode(h)->GetDefinition());
+}
+
+int AddEquation(ZUN_network& network, const char* id, const char* text) {
+    const int h = network.AddNode(ZUN_EQUATION, id);
+    EXPECT_GE(h, 0);
+    if (text != nullptr) {
+        EXPECT_EQ(Eq(network, h).SetEquation(text, nullptr, nullptr), ZUN_OK) << text;
+    }
+    return h;
+}
+
+std::vector<ZUN_discInterval> Intervals(const std::vector<std::pair<std::string, double>>& rows) {
+    std::vector<ZUN_discInterval> out;
+    for (const auto& row : rows) out.push_back(ZUN_discInterval{row.first, row.second});
+    return out;
+}
+
+// The lines of the element named open ... close, each without its indent.
+Strings ElementLines(const std::string& text, const std::string& open, const std::string& close) {
+    const size_t begin = text.find(open);
+    const size_t end = text.find(close, begin == std::string::npos ? 0 : begin);
+    if (begin == std::string::npos || end == std::string::npos) {
+        ADD_FAILURE() << open << " not in " << text;
+        return {};
+    }
+    std::istringstream in(text.substr(begin, end + close.size() - begin));
+    Strings lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find_first_not_of(" \t")));
+    return lines;
+}
+
+// What one equation node holds, compared as a whole.
+struct EquationState {
+    std::string text;
+    Strings parents;
+    double lower, upper, defaultValue, nominalLower, nominalUpper;
+    std::vector<std::pair<std::string, double>> intervals;
+};
+
+bool SameNumber(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+EquationState StateOf(ZUN_network& network, int h) {
+    ZUN_equation& e = Eq(network, h);
+    EquationState s{e.GetEquationText(), xml_test::Parents(network, h, false), e.GetLowerBound(), e.GetUpperBound(),
+                    kNaN, 0, 0, {}};
+    if (e.HasDefaultValue()) e.GetDefaultValue(s.defaultValue);
+    e.GetNominalRange(s.nominalLower, s.nominalUpper);
+    for (const ZUN_discInterval& interval : e.GetDiscIntervals()) s.intervals.emplace_back(interval.id, interval.bound);
+    return s;
+}
+
+void ExpectSame(const EquationState& actual, const EquationState& expected) {
+    EXPECT_EQ(actual.text, expected.text);
+    EXPECT_EQ(actual.parents, expected.parents);
+    EXPECT_EQ(actual.lower, expected.lower);
+    EXPECT_EQ(actual.upper, expected.upper);
+    EXPECT_TRUE(SameNumber(actual.defaultValue, expected.defaultValue)) << actual.defaultValue;
+    EXPECT_EQ(actual.nominalLower, expected.nominalLower);
+    EXPECT_EQ(actual.nominalUpper, expected.nominalUpper);
+    EXPECT_EQ(actual.intervals, expected.intervals);
+}
+
+TEST(XzunEquationWriter, DefinitionAttributesOnlyWhereTheyDifferFromTheDefaults) {
+    ZUN_network network;
+    const int e = AddEquation(network, "e", "e = 0.5");
+    ZUN_equation& eq = Eq(network, e);
+    // Each row changes the node further and gives the element's lines.
+    const struct {
+        std::function<void()> change;
+        Strings lines;
+    } rows[] = {
+        {[] {}, {"<equation id=\"e\">", "<definition>e=0.5</definition>", "</equation>"}},
+        {[&] { ASSERT_EQ(eq.SetBounds(-1, 2), ZUN_OK); },
+         {"<equation id=\"e\">", "<definition lower=\"-1\" upper=\"2\">e=0.5</definition>", "</equation>"}},
+        {[&] { eq.SetDefaultValue(0.25); },
+         {"<equation id=\"e\">", "<definition lower=\"-1\" upper=\"2\" default=\"0.25\">e=0.5</definition>",
+          "</equation>"}},
+        {[&] { ASSERT_EQ(eq.SetBounds(-1, 1), ZUN_OK); },
+         {"<equation id=\"e\">", "<definition default=\"0.25\">e=0.5</definition>", "</equation>"}},
+        // One finite end is enough for both nominal attributes.
+        {[&] { ASSERT_EQ(eq.SetNominalRange(0, kInf), ZUN_OK); },
+         {"<equation id=\"e\">",
+          "<definition default=\"0.25\" lowernominal=\"0\" uppernominal=\"inf\">e=0.5</definition>", "</equation>"}},
+        {[&] {
+             eq.SetDefaultValue(kNaN);
+             ASSERT_EQ(eq.SetNominalRange(-kInf, kInf), ZUN_OK);
+             ASSERT_EQ(eq.SetDiscIntervals(Intervals({{"lo", -0.5}, {"", 0.125}, {"hi", 1}}), -1, 1), ZUN_OK);
+         },
+         {"<equation id=\"e\">", "<definition>e=0.5</definition>", "<discretization>",
+          "<interval label=\"lo\" upper=\"-0.5\" />", "<interval upper=\"0.125\" />",
+          "<interval label=\"hi\" upper=\"1\" />", "</discretization>", "</equation>"}},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        rows[i].change();
+        std::string text;
+        ASSERT_EQ(network.WriteString(text, kNoXmlExtension), ZUN_OK);
+        EXPECT_EQ(ElementLines(text, "<equation id=\"e\"", "</equation>"), rows[i].lines);
+    }
+}
+
+TEST(XzunEquationReader, DefinitionAttributesAndIntervalsAreApplied) {
+    const struct {
+        std::string nodes;
+        EquationState expected;  // of the node "x"
+    } rows[] = {
+        // No attributes: the domain -1 to 1, no default, the whole line as nominal range.
+        {"<equation id=\"x\">\n<definition>x = 2*3</definition>\n</equation>\n",
+         {"x=2*3", {}, -1, 1, kNaN, -kInf, kInf, {}}},
+        {"<equation id=\"a\">\n<definition>a=Normal(0,1)</definition>\n</equation>\n"
+         "<cpt id=\"d\">\n<state id=\"no\" />\n<state id=\"yes\" />\n<probabilities>0.3 0.7</probabilities>\n</cpt>\n"
+         "<equation id=\"x\">\n<parents>a d</parents>\n"
+         "<definition lower=\"-4\" upper=\"6.5\" default=\"1.5\" lowernominal=\"0\" uppernominal=\"2\">"
+         "x=If(d=&quot;yes&quot;,a+1,2*a)</definition>\n<discretization>\n<interval label=\"neg\" upper=\"0\" />\n"
+         "<interval upper=\"3\" />\n<interval label=\"big\" upper=\"6.5\" />\n</discretization>\n</equation>\n",
+         {"x=If(d=\"yes\",a+1,2*a)", {"a", "d"}, -4, 6.5, 1.5, 0, 2, {{"neg", 0}, {"", 3}, {"big", 6.5}}}},
+        // The text decides the parents: a listed parent it does not name is dropped.
+        {"<equation id=\"a\">\n<definition>a=1</definition>\n</equation>\n"
+         "<equation id=\"b\">\n<definition>b=2</definition>\n</equation>\n"
+         "<equation id=\"x\">\n<parents>a</parents>\n<definition uppernominal=\"5\">x=b*b</definition>\n</equation>\n",
+         {"x=b*b", {"b"}, -1, 1, kNaN, -kInf, 5, {}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.nodes);
+        ZUN_network network;
+        ASSERT_EQ(network.ReadString(Doc(row.nodes).c_str()), ZUN_OK) << Messages(network).back();
+        const int x = xml_test::FindByName(network, "x");
+        ASSERT_GE(x, 0);
+        ExpectSame(StateOf(network, x), row.expected);
+    }
+}
+
+// The network of the round trip: a random equation, a discrete parent, an
+// equation over both with every attribute and labelled intervals, a CPT
+// child that sees the discretised equation as discrete, and an equation of a
+// discrete and a continuous parent with intervals without labels.
+void BuildMixed(ZUN_network& network) {
+    const int a = AddEquation(network, "a", "a = Normal(0.5, 2)");
+    ASSERT_EQ(Eq(network, a).SetBounds(-8, 9), ZUN_OK);
+    const int d = network.AddNode(ZUN_CPT, "d");
+    ASSERT_EQ(network.GetNode(d)->GetDefinition()->SetNumberOfOutcomes(formats_test::Ids({"lo", "mid", "hi"})), ZUN_OK);
+    const int x = AddEquation(network, "x", "x = If(d = \"hi\", a * 1.25, Max(a, 0.1) + 3)");
+    ZUN_equation& eq = Eq(network, x);
+    ASSERT_EQ(eq.SetBounds(-10, 20.5), ZUN_OK);
+    eq.SetDefaultValue(0.1);
+    ASSERT_EQ(eq.SetNominalRange(-2, 7.75), ZUN_OK);
+    ASSERT_EQ(eq.SetDiscIntervals(Intervals({{"low", 0.3}, {"mid", 1.0 / 3}, {"high", 20.5}}), -10, 20.5), ZUN_OK);
+    const int c = network.AddNode(ZUN_CPT, "c");
+    ASSERT_EQ(network.AddArc(x, c), ZUN_OK);
+    const std::vector<double> table = {0.1, 0.9, 0.25, 0.75, 0.6, 0.4};
+    ASSERT_EQ(network.GetNode(c)->GetDefinition()->SetDefinition(table), ZUN_OK);
+    const int y = AddEquation(network, "y", "y = Uniform(a, a + 1) + (d = \"lo\")");
+    ASSERT_EQ(Eq(network, y).SetBounds(0, 4), ZUN_OK);
+    ASSERT_EQ(Eq(network, y).SetNominalRange(-kInf, 3), ZUN_OK);
+    ASSERT_EQ(Eq(network, y).SetDiscIntervals(Intervals({{"", 1}, {"", 2}, {"", 4}}), 0, 4), ZUN_OK);
+}
+
+TEST(XzunEquationRoundTrip, EverythingAnEquationHoldsIsReadBack) {
+    ZUN_network original;
+    BuildMixed(original);
+    std::string first;
+    ASSERT_EQ(original.WriteString(first, kNoXmlExtension), ZUN_OK);
+    ZUN_network copy;
+    ASSERT_EQ(copy.ReadString(first.c_str()), ZUN_OK) << Messages(copy).back();
+    for (const char* id : {"a", "x", "y"}) {
+        SCOPED_TRACE(id);
+        const int h = xml_test::FindByName(copy, id);
+        ASSERT_GE(h, 0);
+        ExpectSame(StateOf(copy, h), StateOf(original, xml_test::FindByName(original, id)));
+    }
+    // The hand-built values, so that a loss on both sides cannot pass.
+    const EquationState x = StateOf(copy, xml_test::FindByName(copy, "x"));
+    EXPECT_EQ(x.text, "x=If(d=\"hi\",a*1.25,Max(a,0.1)+3)");
+    using Rows = std::vector<std::pair<std::string, double>>;
+    EXPECT_EQ(x.intervals, (Rows{{"low", 0.3}, {"mid", 1.0 / 3}, {"high", 20.5}}));
+    EXPECT_EQ(x.defaultValue, 0.1);
+    const int c = xml_test::FindByName(copy, "c");
+    EXPECT_EQ(xml_test::Parents(copy, c, false), Strings{"x"});
+    EXPECT_EQ(xml_test::Table(copy, c), (std::vector<double>{0.1, 0.9, 0.25, 0.75, 0.6, 0.4}));
+    // Written again, the document is the same.
+    std::string second;
+    ASSERT_EQ(copy.WriteString(second, kNoXmlExtension), ZUN_OK);
+    EXPECT_EQ(second, first);
+}
+
+TEST(XzunEquationReader, RefusalsOfTheEquationStepHaveTheirTexts) {
+    const std::string a = "<equation id=\"a\">\n<definition>a=1</definition>\n</equation>\n";
+    const struct {
+        std::string nodes;
+        const char* message;  // after "-103 Error at L, C: "
+        int line;             // of the report
+    } rows[] = {
+        {"<equation id=\"x\">\n<definition>y = 1</definition>\n</equation>\n",
+         "SetEquation failed: 'Can't solve equation for 'x''", 6},
+        {a + "<equation id=\"x\">\n<definition>x = a + qq</definition>\n</equation>\n",
+         "SetEquation failed: 'Unknown node identifier: 'qq''", 9},
+        // Bounds 0 to 4: an inner bound beyond the upper bound, one interval, a repeated label.
+        {"<equation id=\"x\">\n<definition lower=\"0\" upper=\"4\">x=1</definition>\n<discretization>\n"
+         "<interval upper=\"5\" />\n<interval upper=\"6\" />\n</discretization>\n</equation>\n",
+         "SetDiscIntervals failed: ''", 10},
+        {"<equation id=\"x\">\n<definition lower=\"0\" upper=\"4\">x=1</definition>\n<discretization>\n"
+         "<interval upper=\"4\" />\n</discretization>\n</equation>\n",
+         "SetDiscIntervals failed: ''", 9},
+        {"<equation id=\"x\">\n<definition lower=\"0\" upper=\"4\">x=1</definition>\n<discretization>\n"
+         "<interval label=\"s\" upper=\"1\" />\n<interval label=\"s\" upper=\"4\" />\n</discretization>\n</equation>\n",
+         "SetDiscIntervals failed: ''", 10},
+        // The default bounds hold the intervals' inner bounds too.
+        {"<equation id=\"x\">\n<definition>x=1</definition>\n<discretization>\n"
+         "<interval upper=\"1.5\" />\n<interval upper=\"2\" />\n</discretization>\n</equation>\n",
+         "SetDiscIntervals failed: ''", 10},
+        {"<equation id=\"x\">\n<definition lower=\"low\">x=1</definition>\n</equation>\n",
+         "Floating point value expected for attribute 'lower'", 5},
+        {"<equation id=\"x\">\n<definition>x=1</definition>\n<discretization>\n<interval label=\"s\" />\n",
+         "Required attribute 'upper' not found in element 'interval'", 7},
+    };
+    for (const auto& row : rows) {
+        const std::string document = Doc(row.nodes);
+        SCOPED_TRACE(document);
+        ZUN_network network;
+        EXPECT_EQ(network.ReadString(document.c_str()), ZUN_FILE_IO_FAILED);
+        const Strings log = Messages(network);
+        ASSERT_FALSE(log.empty());
+        const std::string prefix = "-103 Error at " + std::to_string(row.line) + ", ";
+        EXPECT_EQ(log.back().rfind(prefix, 0), 0u) << log.back();
+        const size_t colon = log.back().find(": ");
+        ASSERT_NE(colon, std::string::npos) << log.back();
+        EXPECT_EQ(log.back().substr(colon + 2), row.message);
+    }
+    // Temporal equations of a plate equation node reach the temporal
+    // structure, which does not hold them yet and says so.
+    ZUN_network plate;
+    const std::string dynamic =
+        "<?xml version=\"1.0\"?>\n<velom version=\"1.0\" id=\"Net\">\n<nodes>\n<equation id=\"p\" dynamic=\"plate\">\n"
+        "<definition>p=1</definition>\n</equation>\n</nodes>\n<dynamic numslices=\"3\">\n<equation id=\"p\">\n"
+        "<definition order=\"1\">p=2</definition>\n</equation>\n</dynamic>\n</velom>\n";
+    EXPECT_EQ(plate.ReadString(dynamic.c_str()), ZUN_FILE_IO_FAILED);
+    ASSERT_FALSE(Messages(plate).empty());
+    EXPECT_EQ(Messages(plate).back(),
+              "-103 Error at 11, 0: SetTemporalEquations failed: Error pos: 0. "
+              "Temporal equations are not available yet.");
+    // A refused equation leaves the node's own, and the intervals are not tried.
+    ZUN_network network;
+    EXPECT_EQ(network.ReadString(Doc("<equation id=\"x\">\n<definition lower=\"0\" upper=\"4\">y=1</definition>\n"
+                                     "<discretization>\n<interval upper=\"1\" />\n<interval upper=\"4\" />\n"
+                                     "</discretization>\n</equation>\n")
+                                     .c_str()),
+              ZUN_FILE_IO_FAILED);
+    const int x = xml_test::FindByName(network, "x");
+    ASSERT_GE(x, 0);
+    EXPECT_EQ(Eq(network, x).GetEquationText(), "x=0");
+    EXPECT_FALSE(Eq(network, x).HasDiscIntervals());
+}
+
+}  // namespace
