@@ -8,9 +8,8 @@
 #include "core/status.h"
 #include "core/stringArrays.h"
 #include "defs/discDef.h"
+#include "defs/equation.h"
 #include "defs/truthTable.h"
-#include "expr/expression.h"
-#include "formats/text/neticaExpressionParser.h"
 #include "formats/text/neticaSpeaker.h"
 #include "network/header.h"
 #include "network/network.h"
@@ -427,9 +426,10 @@ void ZUN_neticaSpeaker::SetOutcomesAndTable(ZUN_node& node, int type) {
         if (status != 0) ReportErrorf(status, "Can't set utilities for node [%s]", id);
         return;
     }
-    // AddNode refuses equation nodes while their definition is not built, so
-    // none reaches here; TranslateEquation gives the text they will be set to.
-    if (type == ZUN_EQUATION) return;
+    if (type == ZUN_EQUATION) {
+        SetEquationAndIntervals(static_cast<ZUN_equation&>(definition));
+        return;
+    }
     auto& discrete = static_cast<ZUN_discDef&>(definition);
     const int states = record.states.GetSize();
     const int levels = record.levels.GetSize();
@@ -459,26 +459,4 @@ void ZUN_neticaSpeaker::SetOutcomesAndTable(ZUN_node& node, int type) {
     } else {
         definition.MakeUniform();  // a truth table has no uniform form and keeps its default
     }
-}
-
-int ZUN_neticaSpeaker::TranslateEquation(const std::string& id, const std::string& equation, std::string& out,
-                                         std::string& error) {
-    const size_t equals = equation.find('=');
-    if (equals == std::string::npos) {
-        error = "Can't find the '=' sign in equation";
-        return ZUN_OUT_OF_RANGE;
-    }
-    NeticaExpressionParser parser;
-    std::string message;
-    int position = 0;
-    const std::unique_ptr<ZUN_expression> tree =
-        parser.Parse(equation.c_str() + equals + 1, &message, &position, nullptr, nullptr);
-    if (!tree) {
-        error = message;
-        return ZUN_OUT_OF_RANGE;
-    }
-    std::string text;
-    WriteExpression(*tree, text);
-    out = id + "=(" + text + ")";
-    return 0;
 }

@@ -20,6 +20,7 @@
 #include "formats/text/fileFormat.h"
 
 class ZUN_doubleMatrix;
+class ZUN_equation;
 class ZUN_node;
 
 // What one node block says, collected before the node is built.
@@ -85,6 +86,9 @@ private:
     int ReadKeywordIntegers(std::vector<int>& out);
     void BuildNode();
     void SetOutcomesAndTable(ZUN_node& node, int type);
+    // The record's equation, translated, and its levels as discretisation
+    // intervals; each failure is reported and the rest still done.
+    void SetEquationAndIntervals(ZUN_equation& equation);
     // Skips a statement the reader passes over; 0 with its ";" current.
     int SkipKnownStatement();
 

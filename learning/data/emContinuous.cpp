@@ -7,9 +7,9 @@
 #include "core/logger.h"
 #include "core/numbers.h"
 #include "core/status.h"
+#include "defs/equation.h"
 #include "learning/data/dataset.h"
 #include "learning/data/em.h"
-#include "learning/data/emSeams.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -79,8 +79,9 @@ int ZUN_em::LearnContinuous(const ZUN_dataset& data, ZUN_network& network, const
     const std::vector<bool> learnable = GetLearnableNodes(network, fixedNodes);
     for (const ZUN_dataMatch& m : matching) {
         // Entries naming no node (a network without nodes reaches here) are skipped.
-        const ZUN_node* node = network.GetNode(m.node);
+        ZUN_node* node = network.GetNode(m.node);
         if (node == nullptr || !learnable[static_cast<size_t>(m.node)]) continue;
+        if (node->GetDefinition()->GetType() != ZUN_EQUATION) continue;
         std::vector<int> columns;
         std::vector<std::string> ids;
         const ZUN_intArray& parents = node->GetParents();
@@ -92,8 +93,9 @@ int ZUN_em::LearnContinuous(const ZUN_dataset& data, ZUN_network& network, const
             }
         }
         const std::string text = LinearGaussianText(node->GetId(), ids, FitLinearGaussian(data, m.column, columns));
-        // Equations cannot be set yet: the run stops here rather than report a fit it did not store.
-        return SetEquationSeam(network, m.node, text);
+        // SetEquation keeps the parents the text names; a refusal (logged
+        // there) leaves this node as it was and the run goes on.
+        static_cast<ZUN_equation&>(*node->GetDefinition()).SetEquation(text, nullptr, nullptr);
     }
     if (score != nullptr) *score = 0.0;
     return ZUN_OK;

@@ -3,6 +3,7 @@
 // their text made here without the engine's lexer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "defs/discDef.h"
+#include "defs/equation.h"
 #include "formats/text/neticaSpeaker.h"
 #include "formats/text/format_checks.h"
 #include "network/nodeVal.h"
@@ -172,6 +174,7 @@ std::vector<std::string> ListItems(const Statement& s) {
 struct ExpectedRead {
     Strings messages;
     int nodes = 0;
+    std::map<std::string, std::string> equations;  // of each equation node; empty when accepted
 };
 
 ExpectedRead ExpectedNeticaRead(const std::string& text) {
@@ -243,6 +246,7 @@ ExpectedRead ExpectedNeticaRead(const std::string& text) {
             ++expected.nodes;
             size_t columns = 1;
             bool arcsMade = true;
+            std::vector<std::string> made;  // the parents whose arcs were made
             for (const std::string& parent : items("parents")) {
                 if (stateCounts.count(parent) == 0) {
                     report(-2, s.closeLine, "Can't create arc from [" + parent + "] to [" + id + "]");
@@ -259,9 +263,37 @@ ExpectedRead ExpectedNeticaRead(const std::string& text) {
                     break;
                 }
                 columns *= static_cast<size_t>(stateCounts[parent]);
+                made.push_back(parent);
             }
             if (equation) {
+                // The engine's expression language has "=" for equality and no
+                // "==": an equation using "==" is refused at its second "=".
+                // A refused equation leaves the node as its arcs made it: id =
+                // the sum of those parents, or 0 without any.
+                const std::string& text = field["equation"]->tokens[2].text;
+                const size_t equals = text.find('=');
+                std::string set = id + "=";
+                for (size_t p = 0; p < made.size(); ++p) set += (p > 0 ? "+" : "") + made[p];
+                if (made.empty()) set += "0";
+                if (!arcsMade) {
+                } else if (equals == std::string::npos) {
+                    report(-2, s.closeLine, "Can't find the '=' sign in equation");
+                } else if (text.find("==", equals) != std::string::npos) {
+                    report(-2, s.closeLine, "Factor expected");
+                } else {
+                    set.clear();  // accepted: the text is checked by the hand-written cases
+                }
+                expected.equations[id] = set;
+                // Levels L0 .. Lk give k intervals when they rise and k >= 2.
+                std::vector<double> levels;
+                for (const std::string& level : items("levels")) levels.push_back(std::stod(level));
                 stateCounts[id] = 2;
+                if (!arcsMade || levels.size() < 2) continue;
+                if (levels.size() == 2 || !std::is_sorted(levels.begin(), levels.end(), std::less_equal<>()))
+                    report(levels.size() == 2 ? -2 : -4, s.closeLine,
+                           "Can't set discretization intervals for node [" + id + "]");
+                else
+                    stateCounts[id] = static_cast<int>(levels.size()) - 1;
                 continue;
             }
             const size_t levels = items("levels").size();
@@ -305,7 +337,7 @@ std::string NeticaFile(const std::string& name) { return velom_test::SharedDataP
 
 TEST(NeticaFiles, EveryFileReadsAsItsTextSays) {
     VELOM_REQUIRE_SHARED_DATA();
-    int files = 0, withCarriageReturns = 0, shortTables = 0;
+    int files = 0, withCarriageReturns = 0, shortTables = 0, equationNodes = 0;
     for (const auto& entry : std::filesystem::directory_iterator(NeticaFile(""))) {
         if (entry.path().extension() != ".dne") continue;
         ++files;
@@ -319,6 +351,14 @@ TEST(NeticaFiles, EveryFileReadsAsItsTextSays) {
         EXPECT_EQ(Messages(network), expected.messages);
         EXPECT_EQ(network.GetNumberOfNodes(), expected.nodes);
         EXPECT_GT(network.GetNumberOfNodes(), 0);
+        for (const auto& [id, equation] : expected.equations) {
+            ZUN_nodeDef& definition = *network.GetNode(network.FindNode(id.c_str()))->GetDefinition();
+            ASSERT_EQ(definition.GetType(), ZUN_EQUATION) << id;
+            if (!equation.empty()) {
+                EXPECT_EQ(static_cast<ZUN_equation&>(definition).GetEquationText(), equation);
+            }
+        }
+        equationNodes += static_cast<int>(expected.equations.size());
         for (const std::string& message : expected.messages)
             shortTables += message.find("Can't set probabilities") != std::string::npos;
         if (lineFeeds == text) continue;
@@ -327,7 +367,8 @@ TEST(NeticaFiles, EveryFileReadsAsItsTextSays) {
     }
     EXPECT_EQ(files, 52);
     EXPECT_EQ(withCarriageReturns, 18);
-    EXPECT_EQ(shortTables, 13 + 8 + 5);  // the old-syntax tables of the JavaBayes alarm, asia and cancer
+    EXPECT_EQ(shortTables, 13 + 8 + 5);
+    EXPECT_EQ(equationNodes, 3 + 1 + 1 + 5);  // CostOfTesting's utilities, the DiBello scores, IRT5P's items  // the old-syntax tables of the JavaBayes alarm, asia and cancer
 }
 
 TEST(NeticaFiles, ChestClinicIsAsiaUnderItsNodeNames) {
@@ -402,6 +443,91 @@ TEST(NeticaEquations, FunctionsTranslateToTheEngineLibrary) {
             EXPECT_FALSE(error.empty());
         }
     }
+}
+
+namespace {
+
+ZUN_equation& EquationOf(ZUN_network& network, const char* id) {
+    return static_cast<ZUN_equation&>(*network.GetNode(network.FindNode(id))->GetDefinition());
+}
+
+// The equation text a node gets when the given text is set on it by hand in a
+// network of plain equation nodes with the given ids.
+std::string EquationSetByHand(const Strings& ids, const char* id, const std::string& text) {
+    ZUN_network network;
+    for (const std::string& other : ids) network.AddNode(ZUN_EQUATION, other.c_str());
+    EXPECT_EQ(EquationOf(network, id).SetEquation(text, nullptr, nullptr), ZUN_OK) << text;
+    return EquationOf(network, id).GetEquationText();
+}
+
+}  // namespace
+
+TEST(NeticaReader, EquationNodesTheirIntervalsAndRefusals) {
+    CheckReads({
+        // An equation makes an equation node whatever the kind; the text is the id, "=(",
+        // the translated expression and ")", and the names in it become the parents.
+        {"node a { kind = NATURE; discrete = FALSE; equation = \"a = NormalDist(a, 0, 1)\"; };\n"
+         "node b { equation = \"b (a) = 2 * a\"; };\nnode c { kind = UTILITY; equation = \"c = 3\"; };\n"
+         "node X { kind = DECISION; parents = (a); equation = \"X (a, b, c) =\\n clip(a, b, c) + plus(a, b, c)\"; };\n",
+         {},
+         [](ZUN_network& n) {
+             const Strings ids = {"a", "b", "c", "X"};
+             const std::pair<const char*, const char*> rows[] = {
+                 {"a", "a=(Normal(0,1))"}, {"b", "b=(2*a)"}, {"c", "c=(3)"}, {"X", "X=(Trim(c,a,b)+Sum(a,b,c))"}};
+             for (const auto& [id, text] : rows) {
+                 SCOPED_TRACE(id);
+                 ASSERT_EQ(n.GetNode(n.FindNode(id))->GetDefinition()->GetType(), ZUN_EQUATION);
+                 EXPECT_EQ(EquationOf(n, id).GetEquationText(), EquationSetByHand(ids, id, text));
+             }
+             EXPECT_EQ(n.GetNode(n.FindNode("X"))->GetParents().GetSize(), 3);
+             EXPECT_EQ(n.GetNode(n.FindNode("b"))->GetParents().GetSize(), 1);
+         }},
+        // Refused equations: each reported once, with the node's closing line; the node stays id = 0.
+        {"node Y { equation = \"Y NormalDist(Y, 0, 1)\"; };\nnode Z { equation = \"Z = 1 +\"; };\n"
+         "node W { equation = \"W = V + 1\"; };\nnode S { equation = \"S = S + 1\"; };\n"
+         "node T { equation = \"T = Y == 1\"; };\n",
+         {"-2 (line 2) : Can't find the '=' sign in equation", "-2 (line 3) : Factor expected",
+          "-2 (line 4) : Unknown node identifier: 'V'", "-2 (line 5) : Can't solve equation for 'S'",
+          "-2 (line 6) : Factor expected"},
+         [](ZUN_network& n) {
+             for (const char* id : {"Y", "Z", "W", "S", "T"})
+                 EXPECT_EQ(EquationOf(n, id).GetEquationText(), std::string(id) + "=0");
+         }},
+        // Levels L0 .. Lk give k intervals, named by the states when there are exactly k of
+        // them; a discrete child sees the intervals as states. A refused equation still
+        // gets its intervals; one interval, or bounds that do not rise, are refused.
+        {"node L { states = (lo, mid, hi); levels = (0, 1, 5, 10); equation = \"L = 4\"; };\n"
+         "node M { states = (p, q); levels = (-1, 1, 5, 10); equation = \"M = 4\"; };\n"
+         "node D { states = (x, y); parents = (L); probs = (1, 0, 0, 1, 0.5, 0.5); };\n"
+         "node R { levels = (3, 1, 2); equation = \"R = 0\"; };\nnode O { levels = (0, 1); equation = \"O = 0\"; };\n"
+         "node P { levels = (0, 1, 2); equation = \"P = \"; };\n",
+         {"-4 (line 5) : Can't set discretization intervals for node [R]",
+          "-2 (line 6) : Can't set discretization intervals for node [O]", "-2 (line 7) : Empty expression"},
+         [](ZUN_network& n) {
+             const auto bounds = [&](const char* id) {
+                 std::vector<double> b;
+                 EquationOf(n, id).GetIntervalBounds(b);
+                 return b;
+             };
+             const auto names = [&](const char* id) {
+                 Strings ids;
+                 for (const ZUN_discInterval& interval : EquationOf(n, id).GetDiscIntervals()) ids.push_back(interval.id);
+                 return ids;
+             };
+             EXPECT_EQ(bounds("L"), (std::vector<double>{0, 1, 5, 10}));
+             EXPECT_EQ(names("L"), (Strings{"lo", "mid", "hi"}));
+             EXPECT_EQ(bounds("M"), (std::vector<double>{-1, 1, 5, 10}));
+             const Strings made = names("M");  // not from the two states
+             EXPECT_EQ(made.size(), 3u);
+             EXPECT_EQ(std::count(made.begin(), made.end(), "p"), 0);
+             EXPECT_EQ(TableOf(n, "D"), (std::vector<double>{1, 0, 0, 1, 0.5, 0.5}));
+             EXPECT_FALSE(EquationOf(n, "R").HasDiscIntervals());
+             EXPECT_FALSE(EquationOf(n, "O").HasDiscIntervals());
+             EXPECT_EQ(bounds("P"), (std::vector<double>{0, 1, 2}));
+             EXPECT_EQ(EquationOf(n, "P").GetEquationText(), "P=0");
+         }},
+        },
+        ".dne", "bnet N {\n", "};\n");
 }
 
 TEST(NeticaBadInput, TruncationsAndByteFlipsEndCleanly) {
