@@ -16,6 +16,7 @@
 
 #include "formats/xml/xml_test_support.h"
 #include "support/shared_data.h"
+#include "support/sanitizer_scale.h"
 
 namespace {
 
@@ -429,7 +430,7 @@ void ExpectSameByName(ZUN_network& written, ZUN_network& read, bool positioned) 
 }
 
 TEST(XmlbifRoundTrip, RandomNetworksAndTheHuginFilesComeBack) {
-    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(velom_test::SweepCount(60)); ++seed) {
         SCOPED_TRACE(seed);
         ZUN_network network;
         velom_test::RandomNetworkOptions options;

@@ -20,6 +20,7 @@
 #include "network/networkParams.h"
 #include "support/shared_data.h"
 #include "support/ve_oracle.h"
+#include "support/sanitizer_scale.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ TEST(XzunFiles, HuginFilesComeBackWithTheirPosteriors) {
         ASSERT_EQ(read.GetNumberOfNodes(), hugin.GetNumberOfNodes());
         ++compared;
         const velom_test::VeOracle oracle = velom_test::VeOracleFromNetwork(hugin);
-        if (oracle.LargestFactorSize() > 1e6) continue;
+        if (oracle.LargestFactorSize() > (velom_test::kUnderSanitizer ? 1e5 : 1e6)) continue;
         formats_test::ExpectBeliefs(read, hugin, oracle.Solve(), 1e-12);
     }
     // The 25 files less asia_noheader.net, which reads as an empty network.

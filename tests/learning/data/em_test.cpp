@@ -19,6 +19,7 @@
 #include "learning/data/estimateCpt.h"
 #include "network/nodeVal.h"
 #include "support/reference_em.h"
+#include "support/sanitizer_scale.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ private:
 
 TEST(Em, RandomNetworksAgreeWithReferenceEmAfterEveryIteration) {
     int iterations = 0;
-    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(velom_test::SweepCount(300)); ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         SampledNetwork s(2 + static_cast<int>(seed % 9), seed, 20 + static_cast<int>(seed % 4) * 5, seed * 13,
                          0.1 + 0.1 * static_cast<double>(seed % 4));
@@ -455,6 +456,7 @@ TEST(EmContinuous, LeastSquaresFitAndItsText) {
 // deterministic row, from which the random start decays slowly).
 TEST(Em, AlarmSampleRecoversTheGeneratingTables) {
     VELOM_REQUIRE_SHARED_DATA();
+    VELOM_SKIP_UNDER_SANITIZER();
     ZUN_network truth;
     ASSERT_EQ(truth.ReadFile(velom_test::SharedDataPath("networks/hugin/alarm.net").c_str()), 0);
     const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(truth);

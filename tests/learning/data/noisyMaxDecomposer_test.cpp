@@ -12,6 +12,7 @@
 #include "learning/data/em.h"
 #include "learning/data/noisyMaxDecomposer.h"
 #include "support/array_conversions.h"
+#include "support/sanitizer_scale.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ std::vector<double> ConditionalOfY(ZUN_network& net, int y, const std::vector<in
 
 TEST(NoisyMaxDecomposition, BothFormsGiveTheDefinitionsCptAndRecomposeRestoresIt) {
     velom_test::OracleRandom random(111);
-    for (int trial = 0; trial < 60; ++trial) {
+    for (int trial = 0; trial < velom_test::SweepCount(60); ++trial) {
         const int kind = trial % 3;
         const bool ladder = trial % 2 == 1;
         SCOPED_TRACE("trial " + std::to_string(trial));
@@ -150,6 +151,7 @@ TEST(NoisyMaxDecomposition, FormsAndRefusals) {
 // hidden outputs converges slowly: the stopping rule ends it well before
 // the likelihood of the generating parameters is reached.)
 TEST(NoisyMaxDecomposition, EmRecoversTheGeneratingCpt) {
+    VELOM_SKIP_UNDER_SANITIZER();
     for (const char* form : {"INHIBITOR", "LADDER"}) {
         SCOPED_TRACE(form);
         velom_test::OracleRandom random(7);
