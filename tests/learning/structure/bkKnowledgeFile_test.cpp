@@ -3,6 +3,7 @@
 // of the record, and damaged files (every truncation, seeded byte flips)
 // ending in an orderly refusal.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -16,7 +17,10 @@
 
 namespace {
 
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "bk_" + name + ".xml"; }
+// The process id keeps runs side by side (ctest -j, several trees) apart.
+std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + "bk_" + std::to_string(getpid()) + "_" + name + ".xml";
+}
 
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
