@@ -15,6 +15,7 @@
 #include "network/node.h"
 #include "support/array_conversions.h"
 #include "support/random_diagnosis.h"
+#include "support/sanitizer_scale.h"
 
 using namespace decision_test;
 
@@ -142,7 +143,7 @@ TEST(DiagRanking, ScoresAndEdgeCases) {
 TEST(DiagRanking, MultiFaultCodesAgainstTheJoint) {
     const int codes[] = {257, 258, 259, 260, 261, 65, 129, 12, 20, 36, 10, 18, 34};
     int ranked = 0;
-    for (std::uint64_t seed = 1; seed <= 80; ++seed) {
+    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(velom_test::SweepCount(80)); ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ZUN_network net;
         const velom_test::RandomDiagnosis made = velom_test::BuildRandomDiagnosticNetwork(net, {}, seed);
@@ -169,7 +170,7 @@ TEST(DiagRanking, MultiFaultCodesAgainstTheJoint) {
             ranked += static_cast<int>(diagnosis.GetResults().size());
         }
     }
-    EXPECT_GE(ranked, 500);
+    EXPECT_GE(ranked, velom_test::SweepCount(500));
 }
 
 // Independent fault roots, each with its fault at outcome 1, and a test that

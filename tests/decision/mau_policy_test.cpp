@@ -14,6 +14,7 @@
 #include "network/node.h"
 #include "support/array_conversions.h"
 #include "support/random_diagrams.h"
+#include "support/sanitizer_scale.h"
 
 using namespace decision_test;
 using velom_test::InfluenceDiagramOracle;
@@ -183,7 +184,7 @@ TEST(CooperMau, GeneratedDiagramsWithSeveralUtilities) {
     options.maxUtilities = 3;
     options.maxJoint = 1024;
     int cells = 0;
-    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(velom_test::SweepCount(60)); ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
         MauNode sum{"Sum", {}, {}, {}, {}};

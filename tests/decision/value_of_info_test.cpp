@@ -15,6 +15,7 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "support/array_conversions.h"
+#include "support/sanitizer_scale.h"
 
 using namespace decision_test;
 using velom_test::ToVector;
@@ -159,7 +160,7 @@ TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
     options.maxUtilities = 1;
     options.maxChance = 7;
     int cells = 0, updates = 0;
-    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(velom_test::SweepCount(200)); ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
         const DiagramPlan& plan = diagram.nodes;
@@ -241,6 +242,6 @@ TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
             ++cells;
         }
     }
-    EXPECT_GE(updates, 150);
-    EXPECT_GE(cells, 300);
+    EXPECT_GE(updates, velom_test::SweepCount(150));
+    EXPECT_GE(cells, velom_test::SweepCount(300));
 }

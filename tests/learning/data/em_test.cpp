@@ -79,7 +79,7 @@ TEST(Em, RandomNetworksAgreeWithReferenceEmAfterEveryIteration) {
         EXPECT_EQ(score, run.GetScore());
         ExpectTablesNear(learned, reference.Tables(), 1e-9, "learned");
     }
-    EXPECT_GT(iterations, 600);
+    EXPECT_GT(iterations, velom_test::SweepCount(600));
 }
 
 // The count pass over a network's evidence against the family posteriors:
