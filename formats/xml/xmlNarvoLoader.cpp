@@ -188,7 +188,7 @@ bool XmlNarvoLoader::ReadColor(IXmlReader& reader, int& color) {
     std::string text;
     reader.GetAttribute("color", text);
     if (ParseNarvoColor(text.c_str(), color)) return true;
-    reader.ReportError("Color specification 'rrggbb' expected");
+    reader.ReportError("Color value 'rrggbb' expected");
     return false;
 }
 

@@ -185,7 +185,7 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         {Doc(kTwoNodes + "<extensions>\n<narvo version=\"2\" name=\"\">\n"), "<narvo", nullptr},
         {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<node id=\"zz\">\n"), "<node id=\"zz\"",
          "Node 'zz' doesn't exist in VELOM network"},
-        {Doc(frontEnd + "<interior color=\"12345\" />\n"), "<interior", "Color specification 'rrggbb' expected"},
+        {Doc(frontEnd + "<interior color=\"12345\" />\n"), "<interior", "Color value 'rrggbb' expected"},
         {Doc(frontEnd + "<interior color=\"123456\" />\n<outline color=\"000000\" width=\"0\" />\n"), "<outline",
          "Invalid width attribute"},
         {Doc(painted + "<position>1 2 3</position>\n"), "</position>", "Error while reading object position"},
