@@ -127,19 +127,19 @@ inline std::string Summary(const ZUN_dataset& data) {
 
 // A data set of discrete columns (missing marker -1), each given as its
 // cells and state names.
-struct ColumnSpec {
+struct ColumnDescription {
     std::string id;
     std::vector<int> cells;
     std::vector<std::string> states = {};
 };
 
-inline ZUN_dataset Columns(const std::vector<ColumnSpec>& specs) {
+inline ZUN_dataset Columns(const std::vector<ColumnDescription>& columns) {
     ZUN_dataset data;
-    for (const ColumnSpec& spec : specs) data.AddIntVariable(spec.id, -1);
-    data.SetNumberOfRecords(specs.empty() ? 0 : static_cast<int>(specs[0].cells.size()));
-    for (size_t v = 0; v < specs.size(); ++v) {
-        data.IntColumn(static_cast<int>(v)) = specs[v].cells;
-        data.SetStateNames(static_cast<int>(v), specs[v].states);
+    for (const ColumnDescription& column : columns) data.AddIntVariable(column.id, -1);
+    data.SetNumberOfRecords(columns.empty() ? 0 : static_cast<int>(columns[0].cells.size()));
+    for (size_t v = 0; v < columns.size(); ++v) {
+        data.IntColumn(static_cast<int>(v)) = columns[v].cells;
+        data.SetStateNames(static_cast<int>(v), columns[v].states);
     }
     return data;
 }
