@@ -17,6 +17,7 @@
 
 #include "core/doubleMatrix.h"
 #include "inference/joinTree.h"
+#include "inference/relevance.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -36,6 +37,17 @@ inline TreeSizes Measure(const std::vector<std::unique_ptr<ZUN_joinTree>>& trees
         sizes.total += static_cast<double>(tree->GetTotalTableSize());
     }
     return sizes;
+}
+
+// One join-tree model per component of more than one node.
+inline std::vector<std::unique_ptr<ZUN_jtModel>> ModelsOf(const ZUN_rnetList* components) {
+    std::vector<std::unique_ptr<ZUN_jtModel>> models;
+    for (int c = 0; components != nullptr && c < components->GetCount(); ++c) {
+        ZUN_rnet* component = components->GetComponent(c);
+        if (component != nullptr && component->GetNumberOfNodes() > 1)
+            models.push_back(std::make_unique<ZUN_jtModel>(component, nullptr));
+    }
+    return models;
 }
 
 // One built tree per model, under the default clique limit; empty when any

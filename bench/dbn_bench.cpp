@@ -108,10 +108,7 @@ void BM_JoinTreeBuild(benchmark::State& state) {
     Unrolled work(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::unique_ptr<ZUN_rnetList> components = SplitIntoRelevantComponents(work.out, 7);
-        std::vector<std::unique_ptr<ZUN_jtModel>> models;
-        for (int c = 0; components && c < components->GetCount(); ++c)
-            if (components->GetComponent(c)->GetNumberOfNodes() > 1)
-                models.push_back(std::make_unique<ZUN_jtModel>(components->GetComponent(c), nullptr));
+        const std::vector<std::unique_ptr<ZUN_jtModel>> models = bench_support::ModelsOf(components.get());
         auto trees = bench_support::BuildTrees(models);
         if (trees.empty()) {
             state.SkipWithError("join tree over the limit");
@@ -125,10 +122,7 @@ void BM_JoinTreeBuild(benchmark::State& state) {
 void BM_Propagate(benchmark::State& state) {
     Unrolled work(static_cast<int>(state.range(0)));
     std::unique_ptr<ZUN_rnetList> components = SplitIntoRelevantComponents(work.out, 7);
-    std::vector<std::unique_ptr<ZUN_jtModel>> models;
-    for (int c = 0; components && c < components->GetCount(); ++c)
-        if (components->GetComponent(c)->GetNumberOfNodes() > 1)
-            models.push_back(std::make_unique<ZUN_jtModel>(components->GetComponent(c), nullptr));
+    const std::vector<std::unique_ptr<ZUN_jtModel>> models = bench_support::ModelsOf(components.get());
     auto trees = bench_support::BuildTrees(models);
     if (trees.empty()) {
         state.SkipWithError("join tree over the limit");

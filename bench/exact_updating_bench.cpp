@@ -91,12 +91,7 @@ Timing TimeUpdates(ZUN_network& net, int algorithm, int minRepeats) {
 // components under its current evidence; -1 when a tree does not fit.
 double TotalCliqueEntries(ZUN_network& net) {
     const std::unique_ptr<ZUN_rnetList> components = SplitIntoRelevantComponents(net, kSplitFlags);
-    std::vector<std::unique_ptr<ZUN_jtModel>> models;
-    for (int c = 0; components && c < components->GetCount(); ++c) {
-        ZUN_rnet* component = components->GetComponent(c);
-        if (component != nullptr && component->GetNumberOfNodes() > 1)
-            models.push_back(std::make_unique<ZUN_jtModel>(component, nullptr));
-    }
+    const std::vector<std::unique_ptr<ZUN_jtModel>> models = bench_support::ModelsOf(components.get());
     const std::vector<std::unique_ptr<ZUN_joinTree>> trees = bench_support::BuildTrees(models);
     if (trees.empty() && !models.empty()) return -1.0;
     return bench_support::Measure(trees).total;

@@ -57,10 +57,7 @@ struct Workload {
             }
         }
         components = SplitIntoRelevantComponents(net, 7);
-        for (int c = 0; components && c < components->GetCount(); ++c) {
-            ZUN_rnet* component = components->GetComponent(c);
-            if (component->GetNumberOfNodes() > 1) models.push_back(std::make_unique<ZUN_jtModel>(component, nullptr));
-        }
+        models = bench_support::ModelsOf(components.get());
     }
 
     ZUN_network net;

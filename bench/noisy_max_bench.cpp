@@ -66,10 +66,7 @@ void Report(const char* label, ZUN_network& net) {
         net.SetNoisyDecompLimit(limit == 0 ? 4 : limit);
         auto start = Clock::now();
         std::unique_ptr<ZUN_rnetList> list = SplitIntoRelevantComponents(net, kSplitFlags);
-        std::vector<std::unique_ptr<ZUN_jtModel>> models;
-        for (int i = 0; list && i < list->GetCount(); ++i)
-            if (list->GetComponent(i)->GetNumberOfNodes() > 1)
-                models.push_back(std::make_unique<ZUN_jtModel>(list->GetComponent(i), nullptr));
+        const std::vector<std::unique_ptr<ZUN_jtModel>> models = bench_support::ModelsOf(list.get());
         auto trees = bench_support::BuildTrees(models);
         const double build = Seconds(start);
         if (trees.empty() && !models.empty()) {

@@ -110,11 +110,7 @@ struct Workload {
             }
         }
         components = SplitIntoRelevantComponents(net, kSplitFlags);
-        for (int c = 0; components && c < components->GetCount(); ++c) {
-            ZUN_rnet* component = components->GetComponent(c);
-            if (component != nullptr && component->GetNumberOfNodes() > 1)
-                models.push_back(std::make_unique<ZUN_jtModel>(component, nullptr));
-        }
+        models = bench_support::ModelsOf(components.get());
         return true;
     }
 
