@@ -4,6 +4,7 @@
 
 #include "core/logger.h"
 #include "core/status.h"
+#include "defs/mau.h"
 #include "decision/decisionSequence.h"
 #include "decision/utilityChance.h"
 #include "network/node.h"
@@ -102,14 +103,59 @@ void ZUN_ShachterSolver::CollectDecisions() {
         if (IsDecision(network, h) && !HasEvidence(network, h) && decisions_.IndexOf(h) < 0) decisions_.Add(h);
 }
 
-// Step 7: a multi-attribute utility node would fold its weights into its
-// parents' tables; the engine has no such node to fold.
+// Step 7: children before parents, every multi-attribute utility node folds
+// its weight for each attribute parent into that parent's table (a MAU
+// parent's table is its weights, so nested weights multiply) and leaves the
+// copy. A weight is one number per attribute: weights that change with the
+// choices of decision parents, or expressions, have no such number and are
+// refused before anything is folded.
 int ZUN_ShachterSolver::RemoveMauNodes() {
-    for (int h = working_.GetFirstNode(); h >= 0; h = working_.GetNextNode(h)) {
+    const ZUN_intArray order = working_.PartialOrdering();
+    for (int i = order.GetSize() - 1; i >= 0; --i) {
+        const int h = order[i];
         if (DefinitionType(working_, h) != ZUN_MAU) continue;
-        return network_->Logger().LogError(
-            ZUN_WRONG_NODE_TYPE, "Best policy of networks with multi-attribute utility nodes is not available yet",
-            nullptr);
+        const int status = CheckMauFoldable(h);
+        if (status != 0) return status;
+    }
+    for (int i = order.GetSize() - 1; i >= 0; --i) {
+        const int h = order[i];
+        if (DefinitionType(working_, h) != ZUN_MAU) continue;
+        const auto& mau = static_cast<const ZUN_mau&>(*working_.GetNode(h)->GetDefinition());
+        const ZUN_doubleMatrix& weights = *mau.GetTable();
+        ZUN_intArray attributes;
+        mau.GetAttributeParents(attributes);
+        for (int a = 0; a < attributes.GetSize(); ++a) {
+            ZUN_doubleMatrix* table = working_.GetNode(attributes[a])->GetDefinition()->GetTable();
+            if (table == nullptr) continue;
+            const double weight = weights[a];
+            for (int k = 0; k < table->GetSize(); ++k) (*table)[k] *= weight;
+        }
+        working_.DeleteNode(h);
+    }
+    return 0;
+}
+
+int ZUN_ShachterSolver::CheckMauFoldable(int h) const {
+    const auto& mau = static_cast<const ZUN_mau&>(*working_.GetNode(h)->GetDefinition());
+    const char* id = working_.GetNode(h)->GetId();
+    if (mau.GetExpressionTable() != nullptr) {
+        return network_->Logger().LogFormat(
+            ZUN_WRONG_NODE_TYPE,
+            "Cannot solve this network using SHACHTER's algorithm. MAU node [%s] is defined by expressions", id);
+    }
+    const ZUN_doubleMatrix& weights = *mau.GetTable();
+    ZUN_intArray attributes;
+    mau.GetAttributeParents(attributes);
+    const int count = attributes.GetSize();
+    // Rows of the weights: one per combination of the decision parents' choices.
+    for (int row = count; count > 0 && row + count <= weights.GetSize(); row += count) {
+        for (int a = 0; a < count; ++a) {
+            if (weights[row + a] == weights[a]) continue;
+            return network_->Logger().LogFormat(ZUN_WRONG_NODE_TYPE,
+                                                "Cannot solve this network using SHACHTER's algorithm. MAU node [%s] "
+                                                "has weights that depend on its decision parents",
+                                                id);
+        }
     }
     return 0;
 }

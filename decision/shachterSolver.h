@@ -6,8 +6,11 @@
 // the copy before the earlier decisions are read. The user's network gets a
 // 0/1 indicator of the best choice of its first undecided decision.
 //
-// Built on the stack for one solve. Multi-attribute utility nodes are not in
-// the engine: a working copy holding one is refused with -51.
+// Built on the stack for one solve. Multi-attribute utility nodes are folded
+// away first: each multiplies its attribute parents' tables by their weights.
+// A MAU node given by expressions, or whose weights change with its decision
+// parents' choices, has no single weight per attribute and is refused with
+// -51, the message naming it.
 #pragma once
 
 #include "core/arrays.h"
@@ -31,6 +34,8 @@ private:
     int CheckFirstDecision();
     void CollectDecisions();
     int RemoveMauNodes();
+    // 0, or -51 logged when MAU node h has no single weight per attribute.
+    int CheckMauFoldable(int h) const;
     int MergeUtilities();
     int ConvertWorkingCopy();
     int FindBestPolicy();

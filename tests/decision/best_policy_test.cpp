@@ -1,16 +1,19 @@
 // The best policy of influence diagrams (influence-diagram algorithm 1): the
 // 0/1 indicator of the first undecided decision, against the enumerated
 // procedure on generated diagrams, against policy evaluation where both must
-// agree, and on hand-built cases.
+// agree, and on hand-built cases; with MAU nodes, whose weights are folded
+// into the utilities.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "core/logger.h"
 #include "core/status.h"
+#include "defs/mau.h"
 #include "diagram_helpers.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -197,5 +200,158 @@ TEST(BestPolicy, MergedUtilityParentLimit) {
                          net.Logger().GetLastErrorMessage());
             EXPECT_FALSE(ValueOf(net, "Early").IsValueValid());
         }
+    }
+}
+
+namespace {
+
+// The handles, definition types and tables (weights of MAU nodes) of every node.
+std::vector<std::vector<double>> Tables(ZUN_network& net) {
+    std::vector<std::vector<double>> tables;
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+        const ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
+        tables.push_back({static_cast<double>(h), static_cast<double>(definition.GetType())});
+        if (const ZUN_doubleMatrix* table = definition.GetTable())
+            for (int k = 0; k < table->GetSize(); ++k) tables.back().push_back((*table)[k]);
+    }
+    return tables;
+}
+
+// MAU nodes over the utilities of a generated diagram, by shape: one over
+// all; one over some (the rest stay childless); one over two and a second
+// over it and every utility (the first utility listed twice); one over all
+// with the first decision as a decision parent and the same weights for
+// each of its choices.
+std::vector<velom_test::MauNode> MauNodesFor(const DiagramPlan& plan, std::uint64_t seed) {
+    std::vector<std::string> utilities, decisions;
+    for (const auto& node : plan) {
+        if (node.kind == Kind::Utility) utilities.push_back(node.id);
+        if (node.kind == Kind::Decision) decisions.push_back(node.id);
+    }
+    const auto weight = [seed](std::size_t i) { return 2.0 * std::sin(1.7 * static_cast<double>(seed) + 2.3 * i); };
+    const auto over = [&](const std::string& id, std::vector<std::string> attributes) {
+        velom_test::MauNode mau{id, {}, attributes, {}, {}};
+        for (std::size_t i = 0; i < attributes.size(); ++i) mau.weights.push_back(weight(i + id.size()));
+        return mau;
+    };
+    switch (seed % 4) {
+        case 0:
+            return {over("M", utilities)};
+        case 1:
+            return {over("M", std::vector<std::string>(utilities.begin(), utilities.end() - 1))};
+        case 2: {
+            std::vector<std::string> outer = utilities;
+            outer[1] = "Inner";
+            return {over("Inner", {utilities[0], utilities[1]}), over("Outer", outer)};
+        }
+        default: {
+            velom_test::MauNode mau = over("M", utilities);
+            mau.decisions = {decisions[0]};
+            const std::vector<double> row = mau.weights;
+            mau.weights.clear();
+            for (const auto& node : plan)
+                if (node.id == decisions[0])
+                    for (int choice = 0; choice < node.states; ++choice)
+                        mau.weights.insert(mau.weights.end(), row.begin(), row.end());
+            return {mau};
+        }
+    }
+}
+
+}  // namespace
+
+// MAU nodes fold their weights into their attributes' tables before the
+// utilities are merged; the enumerated procedure folds them itself.
+TEST(BestPolicy, GeneratedDiagramsWithMauNodesAgainstTheEnumeratedProcedure) {
+    velom_test::RandomDiagramOptions options;
+    options.minUtilities = 2;
+    options.maxUtilities = 3;
+    options.maxJoint = 1024;
+    int compared = 0;
+    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
+        ZUN_network net;
+        BuildNetwork(diagram.nodes, net);
+        const Assignments evidence = WithFirstDecisionParentsObserved(net, diagram.evidence, diagram.sample);
+        Observe(net, evidence);
+        const std::vector<velom_test::MauNode> maus = MauNodesFor(diagram.nodes, seed);
+        velom_test::InfluenceDiagramOracle oracle(diagram.nodes, {}, evidence);
+        for (const velom_test::MauNode& mau : maus) {
+            AddMau(net, mau);
+            oracle.AddMau(mau);
+        }
+        const std::vector<std::string> decisions = UndecidedDecisions(net);
+        const velom_test::BestPolicyResult expected = oracle.BestPolicyFoldingMau(decisions);
+        net.SetDefaultIDAlgorithm(1);
+        const std::vector<std::vector<double>> before = Tables(net);
+        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+        // Folding happens in the working copy only.
+        EXPECT_EQ(before, Tables(net));
+        double gap = 1.0;
+        for (const std::vector<double>& posterior : expected.posteriors) gap = std::min(gap, TopGap(posterior));
+        if (gap < 1e-9) continue;
+        ++compared;
+        EXPECT_EQ(Indicator(static_cast<int>(expected.posteriors[0].size()), expected.choices[0]),
+                  ValuesAt(net, decisions[0]));
+    }
+    EXPECT_GE(compared, 150);
+}
+
+// Weights 0.5 and 2 over two utilities choose as the two tables scaled by
+// them and merged: U1 + U2 = (10, 4, 5) would take choice 0, 0.5 U1 + 2 U2 =
+// (5, 8, 4) takes choice 1. Expressions, and weights that change with a
+// decision parent's choice, have no single weight per attribute: refused.
+TEST(BestPolicy, MauWeightsScaleTheUtilities) {
+    const DiagramPlan plan = {{"D", Kind::Decision, 3, {}, {}},
+                              {"U1", Kind::Utility, 0, {"D"}, {10, 0, 4}},
+                              {"U2", Kind::Utility, 0, {"D"}, {0, 4, 1}}};
+    const DiagramPlan scaled = {{"D", Kind::Decision, 3, {}, {}},
+                                {"U1", Kind::Utility, 0, {"D"}, {5, 0, 2}},
+                                {"U2", Kind::Utility, 0, {"D"}, {0, 8, 2}}};
+    const auto solve = [](const DiagramPlan& diagram, const std::vector<velom_test::MauNode>& maus) {
+        ZUN_network net;
+        BuildNetwork(diagram, net);
+        for (const auto& mau : maus) AddMau(net, mau);
+        net.SetDefaultIDAlgorithm(1);
+        EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
+        return ValuesAt(net, "D");
+    };
+    EXPECT_EQ(Indicator(3, 0), solve(plan, {}));
+    EXPECT_EQ(Indicator(3, 1), solve(scaled, {}));
+    EXPECT_EQ(Indicator(3, 1), solve(plan, {{"M", {}, {"U1", "U2"}, {0.5, 2.0}, {}}}));
+    // Nested, the outer weight -1: -(0.25 U1 + 4 U2) = (-2.5, -16, -5) takes choice 0.
+    EXPECT_EQ(Indicator(3, 0), solve(plan, {{"Inner", {}, {"U1", "U2"}, {0.25, 4.0}, {}},
+                                            {"Outer", {}, {"Inner"}, {-1.0}, {}}}));
+    // A decision parent whose choices all give the same weights.
+    EXPECT_EQ(Indicator(3, 1), solve(plan, {{"M", {"D"}, {"U1", "U2"}, {0.5, 2, 0.5, 2, 0.5, 2}, {}}}));
+
+    const struct {
+        velom_test::MauNode mau;
+        std::vector<std::string> expressions;
+        const char* message;
+    } refused[] = {
+        {{"M", {"D"}, {"U1", "U2"}, {0.5, 2, 0.5, 2, 1, 2}, {}},
+         {},
+         "Cannot solve this network using SHACHTER's algorithm. MAU node [M] has weights that depend on its decision "
+         "parents"},
+        {{"M", {}, {"U1", "U2"}, {}, {}},
+         {"U1+2*U2"},
+         "Cannot solve this network using SHACHTER's algorithm. MAU node [M] is defined by expressions"},
+    };
+    for (const auto& row : refused) {
+        ZUN_network net;
+        BuildNetwork(plan, net);
+        const int m = AddMau(net, row.mau);
+        if (!row.expressions.empty()) {
+            auto& mau = dynamic_cast<ZUN_mau&>(*net.GetNode(m)->GetDefinition());
+            ASSERT_EQ(ZUN_OK, mau.SetExpressions(row.expressions, nullptr));
+        }
+        net.SetDefaultIDAlgorithm(1);
+        const std::vector<std::vector<double>> before = Tables(net);
+        EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.UpdateBeliefs());
+        EXPECT_STREQ(row.message, net.Logger().GetLastErrorMessage());
+        EXPECT_FALSE(ValueOf(net, "D").IsValueValid());
+        EXPECT_EQ(before, Tables(net));
     }
 }

@@ -40,6 +40,15 @@ void BuildNetwork(const DiagramPlan& plan, ZUN_network& net) {
     }
 }
 
+int AddMau(ZUN_network& net, const velom_test::MauNode& plan) {
+    const int m = net.AddNode(ZUN_MAU, plan.id.c_str());
+    EXPECT_GE(m, 0);
+    for (const std::string& id : plan.decisions) EXPECT_EQ(0, net.AddArc(net.FindNode(id.c_str()), m)) << id;
+    for (const std::string& id : plan.attributes) EXPECT_EQ(0, net.AddArc(net.FindNode(id.c_str()), m)) << id;
+    if (!plan.weights.empty()) EXPECT_EQ(0, net.GetNode(m)->GetDefinition()->SetDefinition(plan.weights));
+    return m;
+}
+
 void Observe(ZUN_network& net, const Assignments& evidence) {
     for (const auto& [id, outcome] : evidence) EXPECT_EQ(0, ValueOf(net, id).SetEvidence(outcome)) << id;
 }

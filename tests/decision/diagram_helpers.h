@@ -49,6 +49,10 @@ Assignments AboveDecisions(ZUN_network& net, const Assignments& findings);
 int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence,
                                   const std::string& utility, const std::vector<velom_test::MauNode>& maus = {});
 
+// Adds the MAU node: arcs from its decisions, then its attributes, and its
+// weights when given. Its handle.
+int AddMau(ZUN_network& net, const velom_test::MauNode& plan);
+
 // A diagnostic target with the given prior (the default table when empty) and fault outcomes.
 int AddFaultNode(ZUN_network& net, const std::string& id, int states, const std::vector<double>& prior,
                  const std::vector<int>& faults);

@@ -30,17 +30,6 @@ DiagramPlan UmbrellaWithCost() {
     return plan;
 }
 
-int AddMau(ZUN_network& net, const MauNode& plan) {
-    const int m = net.AddNode(ZUN_MAU, plan.id.c_str());
-    EXPECT_GE(m, 0);
-    for (const std::string& id : plan.decisions) EXPECT_EQ(ZUN_OK, net.AddArc(net.FindNode(id.c_str()), m)) << id;
-    for (const std::string& id : plan.attributes) EXPECT_EQ(ZUN_OK, net.AddArc(net.FindNode(id.c_str()), m)) << id;
-    if (!plan.weights.empty()) {
-        EXPECT_EQ(ZUN_OK, net.GetNode(m)->GetDefinition()->SetDefinition(plan.weights));
-    }
-    return m;
-}
-
 ZUN_mau& MauOf(ZUN_network& net, const std::string& id) {
     return dynamic_cast<ZUN_mau&>(*net.GetNode(net.FindNode(id.c_str()))->GetDefinition());
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,17 @@ using velom_test::ValuesOf;
 
 namespace {
 
-// Node count, every parent list and every finding: what an evaluation must
-// leave as it found it.
-std::vector<std::vector<int>> Shape(ZUN_network& net) {
-    std::vector<std::vector<int>> shape{{net.GetNumberOfNodes()}};
+// Node count, then every handle with its definition type, parent list,
+// finding and table: what an evaluation must leave as it found it.
+std::vector<std::vector<double>> Shape(ZUN_network& net) {
+    std::vector<std::vector<double>> shape{{static_cast<double>(net.GetNumberOfNodes())}};
     for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-        shape.push_back(ToVector(net.GetNode(h)->GetParents()));
-        shape.back().push_back(net.GetNode(h)->GetValue()->GetEvidence());
+        const ZUN_node& node = *net.GetNode(h);
+        shape.push_back({static_cast<double>(h), static_cast<double>(node.GetDefinition()->GetType())});
+        for (int parent : node.GetParents()) shape.back().push_back(parent);
+        shape.back().push_back(node.GetValue()->GetEvidence());
+        if (const ZUN_doubleMatrix* table = node.GetDefinition()->GetTable())
+            for (int k = 0; k < table->GetSize(); ++k) shape.back().push_back((*table)[k]);
     }
     return shape;
 }
@@ -48,7 +53,7 @@ TEST(ValueOfInfo, UmbrellaByHand) {
         ZUN_network net;
         BuildNetwork(Umbrella(), net);
         net.SetDefaultIDAlgorithm(algorithm);
-        const std::vector<std::vector<int>> before = Shape(net);
+        const std::vector<std::vector<double>> before = Shape(net);
         ZUN_valueOfInfo voi(&net);
         EXPECT_EQ((std::vector<int>{Handle(net, "Umbrella")}), ToVector(voi.GetAllDecisions()));
         EXPECT_EQ((std::vector<int>{Handle(net, "Forecast"), Handle(net, "Umbrella")}), ToVector(voi.GetAllActions()));
@@ -152,20 +157,43 @@ TEST(ValueOfInfo, RequestRefusalsLeaveTheObjectUnchanged) {
     EXPECT_EQ(0, other.GetValues().GetNumberOfDimensions());
 }
 
-// Generated diagrams with one utility node: each cell is the backward-
-// induction value with the observed nodes placed just before the decision
-// minus the value without, at the cell's configuration of the indexing nodes.
-TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
+namespace {
+
+// How a generated diagram's utilities are combined: a single utility node;
+// several childless ones (summed by policy evaluation); a MAU node of the
+// diagram over all of them with weights of either sign.
+enum class Utilities { Single, Childless, Mau };
+
+struct SweepCounts {
+    int updates = 0, cells = 0;
+};
+
+// Generated diagrams: each cell is the backward-induction value with the
+// observed nodes placed just before the decision minus the value without, at
+// the cell's configuration of the indexing nodes.
+SweepCounts CheckGeneratedDiagrams(Utilities utilities, int seeds) {
     velom_test::RandomDiagramOptions options;
-    options.maxUtilities = 1;
+    options.minUtilities = utilities == Utilities::Single ? 1 : 2;
+    options.maxUtilities = utilities == Utilities::Single ? 1 : 3;
     options.maxChance = 7;
-    int cells = 0, updates = 0;
-    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(velom_test::SweepCount(200)); ++seed) {
+    SweepCounts counts;
+    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(seeds); ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
         const DiagramPlan& plan = diagram.nodes;
         ZUN_network net;
         BuildNetwork(plan, net);
+        // The utility the oracle values: the only one, or the sum of all,
+        // as the diagram's own MAU node or as policy evaluation's.
+        std::string utility = "U0";
+        velom_test::MauNode mau{utilities == Utilities::Mau ? "M" : "Sum", {}, {}, {}, {}};
+        for (const velom_test::DiagramNode& node : plan) {
+            if (node.kind != Kind::Utility) continue;
+            mau.attributes.push_back(node.id);
+            mau.weights.push_back(utilities == Utilities::Mau ? 1.5 * std::sin(2.0 * seed + mau.weights.size()) : 1.0);
+        }
+        if (utilities != Utilities::Single) utility = mau.id;
+        if (utilities == Utilities::Mau) AddMau(net, mau);
         const Assignments evidence = AboveDecisions(net, diagram.evidence);
         Observe(net, evidence);
         ZUN_valueOfInfo voi(&net);
@@ -193,12 +221,12 @@ TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
                 observed.push_back(node.id);
         }
         if (observed.empty()) continue;
-        for (const std::string& id : observed) ASSERT_EQ(0, voi.AddNode(Handle(net, id)));
-        ASSERT_EQ(0, voi.SetDecision(decision));
-        ASSERT_EQ(0, voi.SetPointOfView(pointOfView));
-        const std::vector<std::vector<int>> before = Shape(net);
-        ASSERT_EQ(0, voi.Update());
-        ++updates;
+        for (const std::string& id : observed) EXPECT_EQ(0, voi.AddNode(Handle(net, id)));
+        EXPECT_EQ(0, voi.SetDecision(decision));
+        EXPECT_EQ(0, voi.SetPointOfView(pointOfView));
+        const std::vector<std::vector<double>> before = Shape(net);
+        EXPECT_EQ(0, voi.Update());
+        ++counts.updates;
         EXPECT_EQ(before, Shape(net));
 
         // Informational nodes of the diagram in decision order.
@@ -224,11 +252,16 @@ TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
             without.push_back(id);
             if (std::find(with.begin(), with.end(), id) == with.end()) with.push_back(id);
         }
-        const velom_test::InfluenceDiagramOracle oracleWithout(plan, without, evidence), oracleWith(plan, with, evidence);
+        velom_test::InfluenceDiagramOracle oracleWithout(plan, without, evidence), oracleWith(plan, with, evidence);
+        if (utilities != Utilities::Single) {
+            oracleWithout.AddMau(mau);
+            oracleWith.AddMau(mau);
+        }
         Assignments fixed;
         std::vector<int> prefix(indexing.size(), 0);
         const ZUN_doubleMatrix& values = voi.GetValues();
-        ASSERT_EQ(static_cast<int>(indexing.size()) + 1, values.GetNumberOfDimensions());
+        EXPECT_EQ(static_cast<int>(indexing.size()) + 1, values.GetNumberOfDimensions());
+        if (values.GetNumberOfDimensions() != static_cast<int>(indexing.size()) + 1) continue;
         for (int index = 0; index < values.GetSize(); ++index) {
             ZUN_intArray coordinates;
             values.IndexToCoordinates(index, coordinates);
@@ -236,12 +269,30 @@ TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
             fixed.clear();
             for (std::size_t i = 0; i < indexing.size(); ++i) fixed.emplace_back(indexing[i], prefix[i]);
             if (oracleWithout.Mass(fixed) <= 0.0) continue;
-            const double expected = oracleWith.Value("U0", prefix) - oracleWithout.Value("U0", prefix);
+            const double expected = oracleWith.Value(utility, prefix) - oracleWithout.Value(utility, prefix);
             EXPECT_NEAR(expected, values[index], 1e-10) << index;
             EXPECT_GE(values[index], -1e-12);
-            ++cells;
+            ++counts.cells;
         }
     }
-    EXPECT_GE(updates, velom_test::SweepCount(150));
-    EXPECT_GE(cells, velom_test::SweepCount(300));
+    return counts;
+}
+
+}  // namespace
+
+TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
+    const SweepCounts counts = CheckGeneratedDiagrams(Utilities::Single, velom_test::SweepCount(200));
+    EXPECT_GE(counts.updates, velom_test::SweepCount(150));
+    EXPECT_GE(counts.cells, velom_test::SweepCount(300));
+}
+
+// Two or three utility nodes: the value is that of their sum, or of the
+// diagram's MAU node over them; the network keeps its nodes, handles and tables.
+TEST(ValueOfInfo, GeneratedDiagramsWithSeveralUtilities) {
+    for (Utilities utilities : {Utilities::Childless, Utilities::Mau}) {
+        SCOPED_TRACE(utilities == Utilities::Mau ? "MAU node" : "childless utilities");
+        const SweepCounts counts = CheckGeneratedDiagrams(utilities, velom_test::SweepCount(120));
+        EXPECT_GE(counts.updates, velom_test::SweepCount(90));
+        EXPECT_GE(counts.cells, velom_test::SweepCount(180));
+    }
 }

@@ -135,9 +135,10 @@ double InfluenceDiagramOracle::Value(const std::string& utility, const std::vect
     return value;
 }
 
-BestPolicyResult InfluenceDiagramOracle::BestPolicy(const std::vector<std::string>& decisions) const {
+template <typename Satisfied>
+BestPolicyResult InfluenceDiagramOracle::BestPolicyOver(const std::vector<std::string>& decisions,
+                                                        Satisfied satisfied) const {
     BestPolicyResult result{std::vector<std::vector<double>>(decisions.size()), std::vector<int>(decisions.size())};
-    const auto satisfied = [&](const Row& row) { return high_ > low_ ? (row.utility - low_) / (high_ - low_) : 1.0; };
     Assignments fixed;
     for (std::size_t k = decisions.size(); k-- > 0;) {
         std::vector<double>& score = result.posteriors[k];
@@ -159,6 +160,49 @@ BestPolicyResult InfluenceDiagramOracle::BestPolicy(const std::vector<std::strin
         fixed.emplace_back(decisions[k], result.choices[k]);
     }
     return result;
+}
+
+BestPolicyResult InfluenceDiagramOracle::BestPolicy(const std::vector<std::string>& decisions) const {
+    return BestPolicyOver(decisions,
+                          [&](const Row& row) { return high_ > low_ ? (row.utility - low_) / (high_ - low_) : 1.0; });
+}
+
+double InfluenceDiagramOracle::MauFactor(const std::string& id) const {
+    double factor = 1.0;
+    for (const MauNode& mau : maus_)
+        for (std::size_t a = 0; a < mau.attributes.size(); ++a)
+            if (mau.attributes[a] == id) factor *= mau.weights[a] * MauFactor(mau.id);
+    return factor;
+}
+
+BestPolicyResult InfluenceDiagramOracle::BestPolicyFoldingMau(const std::vector<std::string>& decisions) const {
+    std::vector<std::pair<std::size_t, double>> scaled;  // utility node, factor
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+        if (nodes_[i].kind == DiagramKind::Utility) scaled.emplace_back(i, MauFactor(nodes_[i].id));
+    const auto folded = [&](const std::vector<int>& assignment) {
+        double sum = 0.0;
+        for (const auto& [node, factor] : scaled) sum += factor * Entry(node, assignment);
+        return sum;
+    };
+    // The range over every assignment of the chance and decision nodes.
+    double low = DBL_MAX, high = -DBL_MAX;
+    std::vector<int> assignment(nodes_.size(), 0);
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+        if (nodes_[i].kind == DiagramKind::Utility) assignment[i] = -1;
+    for (bool more = true; more;) {
+        low = std::min(low, folded(assignment));
+        high = std::max(high, folded(assignment));
+        std::size_t i = nodes_.size();
+        while (i-- > 0) {
+            if (assignment[i] < 0) continue;
+            if (++assignment[i] < nodes_[i].states) break;
+            assignment[i] = 0;
+        }
+        more = i != static_cast<std::size_t>(-1);
+    }
+    return BestPolicyOver(decisions, [&](const Row& row) {
+        return high > low ? (folded(row.assignment) - low) / (high - low) : 1.0;
+    });
 }
 
 }  // namespace velom_test

@@ -63,6 +63,11 @@ public:
     double Value(const std::string& utility, const std::vector<int>& prefix) const;
     // decisions: the undecided decisions in the order the solver takes them.
     BestPolicyResult BestPolicy(const std::vector<std::string>& decisions) const;
+    // The same with the MAU nodes given to AddMau folded into the utilities:
+    // a utility's table counts times the product, over the MAU nodes that
+    // list it, of its weight there (first row) times that MAU node's own
+    // factor, found the same way (1 for a MAU node nothing lists).
+    BestPolicyResult BestPolicyFoldingMau(const std::vector<std::string>& decisions) const;
 
 private:
     struct Row {
@@ -79,6 +84,10 @@ private:
     Assignments Fixed(const std::vector<int>& prefix) const;
 
     double MauExpectedUtility(const MauNode& mau, const Assignments& fixed) const;
+    double MauFactor(const std::string& id) const;
+    // satisfied(row): the row's normalised utility.
+    template <typename Satisfied>
+    BestPolicyResult BestPolicyOver(const std::vector<std::string>& decisions, Satisfied satisfied) const;
 
     std::vector<DiagramNode> nodes_;
     std::vector<MauNode> maus_;
