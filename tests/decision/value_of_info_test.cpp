@@ -161,7 +161,8 @@ namespace {
 
 // How a generated diagram's utilities are combined: a single utility node;
 // several childless ones (summed by policy evaluation); a MAU node of the
-// diagram over all of them with weights of either sign.
+// diagram over all of them with weights of either sign, on every other seed
+// changing with the choice of a decision parent.
 enum class Utilities { Single, Childless, Mau };
 
 struct SweepCounts {
@@ -193,6 +194,14 @@ SweepCounts CheckGeneratedDiagrams(Utilities utilities, int seeds) {
             mau.weights.push_back(utilities == Utilities::Mau ? 1.5 * std::sin(2.0 * seed + mau.weights.size()) : 1.0);
         }
         if (utilities != Utilities::Single) utility = mau.id;
+        // Every other seed the weights change with the choice of the first decision.
+        if (utilities == Utilities::Mau && seed % 2 == 0) {
+            const std::vector<double> row = mau.weights;
+            mau.decisions = {"D0"};
+            for (const velom_test::DiagramNode& node : plan)
+                for (int choice = 1; node.id == "D0" && choice < node.states; ++choice)
+                    for (double w : row) mau.weights.push_back(w * (1.0 - 0.7 * choice));
+        }
         if (utilities == Utilities::Mau) AddMau(net, mau);
         const Assignments evidence = AboveDecisions(net, diagram.evidence);
         Observe(net, evidence);
