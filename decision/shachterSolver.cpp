@@ -4,9 +4,9 @@
 
 #include "core/logger.h"
 #include "core/status.h"
-#include "defs/mau.h"
 #include "decision/decisionSequence.h"
 #include "decision/utilityChance.h"
+#include "defs/mau.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
