@@ -158,6 +158,30 @@ TEST(Cases, ContinuousEntriesOnEquationAndIntervalNodes) {
     EXPECT_EQ(ZUN_OUT_OF_RANGE, c.GetContEvidence(4, node, value));
     EXPECT_EQ(ZUN_OUT_OF_RANGE, c.GetContEvidence(-1, node, value));
 
+    // A plate node's values by slice: one for slice 2 alone leaves slice 0
+    // without an entry (-3 for the plain reader).
+    const int z = net.AddNode(ZUN_EQUATION, "Z");
+    ASSERT_EQ(ZUN_OK, net.SetTemporalType(z, 3));
+    const struct {
+        const char* what;
+        int status, expected;
+    } temporal[] = {
+        {"slice 2", c.AddTemporalContEvidence(z, 2, 7.5), ZUN_OK},
+        {"negative slice", c.AddTemporalContEvidence(z, -1, 1.0), ZUN_OUT_OF_RANGE},
+        {"outside the plate", c.AddTemporalContEvidence(d, 1, 1.0), ZUN_WRONG_NODE_TYPE},
+        {"slice-0 reader", c.GetContEvidence(c.FindRecord(z), node, value), ZUN_NO_ITEM},
+        {"slice 2 is a value", c.IsTemporalContEvidence(z, 2), 1},
+        {"slice 0 is not", c.IsTemporalContEvidence(z, 0), 0},
+    };
+    for (const auto& row : temporal) EXPECT_EQ(row.expected, row.status) << row.what;
+    ZUN_case::OutcomeList outcomes;
+    ZUN_case::ValueList values;
+    ZUN_case::LikelihoodList virtuals;
+    ASSERT_EQ(ZUN_OK, c.GetTemporalEvidence(c.FindRecord(z), node, outcomes, values, virtuals));
+    EXPECT_EQ((ZUN_case::ValueList{{2, 7.5}}), values);
+    ASSERT_EQ(ZUN_OK, net.DeleteNode(z));
+    EXPECT_EQ(ZUN_INVALID_VALUE, c.FindRecord(z));
+
     // A copy of the network keeps the case, and the two go their own ways.
     ZUN_network copy;
     copy = net;
