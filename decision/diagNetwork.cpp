@@ -279,25 +279,24 @@ int ZUN_diagNetwork::SetPursuedFaults(const ZUN_intArray& indices) {
 
 int ZUN_diagNetwork::GetFaultProbability(int index, double& probability) const {
     if (index < 0 || index >= static_cast<int>(faults_.size())) return ZUN_OUT_OF_RANGE;
-    return SumFaultBeliefs(index, probability);
-}
-
-int ZUN_diagNetwork::SumFaultBeliefs(int index, double& probability) const {
     const auto [node, outcome] = faults_[static_cast<size_t>(index)];
     const ZUN_nodeVal& value = *network_->GetNode(node)->GetValue();
-    const ZUN_doubleMatrix& beliefs = *value.GetMatrix();
-    if (IsEquation(*network_, node)) {
-        ZUN_intArray intervals;
-        EquationFaultIntervals(index, intervals);
-        double sum = 0.0;
-        for (int interval : intervals)
-            if (interval < beliefs.GetSize()) sum += beliefs[interval];
-        probability = sum;
-        return value.IsValueValid() ? 0 : ZUN_INVALID_VALUE;
-    }
-    if (!value.IsValueValid() || outcome >= beliefs.GetSize()) return ZUN_INVALID_VALUE;
-    probability = beliefs[outcome];
+    if (!value.IsValueValid()) return ZUN_INVALID_VALUE;
+    if (!IsEquation(*network_, node) && outcome >= value.GetMatrix()->GetSize()) return ZUN_INVALID_VALUE;
+    probability = FaultBelief(index);
     return 0;
+}
+
+double ZUN_diagNetwork::FaultBelief(int index) const {
+    const auto [node, outcome] = faults_[static_cast<size_t>(index)];
+    const ZUN_doubleMatrix& beliefs = *network_->GetNode(node)->GetValue()->GetMatrix();
+    if (!IsEquation(*network_, node)) return outcome < beliefs.GetSize() ? beliefs[outcome] : 0.0;
+    ZUN_intArray intervals;
+    EquationFaultIntervals(index, intervals);
+    double sum = 0.0;
+    for (int interval : intervals)
+        if (interval < beliefs.GetSize()) sum += beliefs[interval];
+    return sum;
 }
 
 int ZUN_diagNetwork::FindMostLikelyFault() const {
@@ -305,9 +304,8 @@ int ZUN_diagNetwork::FindMostLikelyFault() const {
     int best = 0;
     double highest = -1.0;
     for (int i = 0; i < static_cast<int>(faults_.size()); ++i) {
-        // The table as it stands, valid or not; a fault beyond it counts 0.
-        double p = 0.0;
-        SumFaultBeliefs(i, p);
+        // The table as it stands, valid or not.
+        const double p = FaultBelief(i);
         if (p > highest) {
             highest = p;
             best = i;

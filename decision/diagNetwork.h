@@ -131,15 +131,16 @@ private:
     void BuildFaultList();
     void InstantiateDefaultOutcomes();
     void BuildUnperformedList();
-    // The own node's beliefs summed as the fault at the index asks; -4 when
-    // its value is not valid.
-    int SumFaultBeliefs(int index, double& probability) const;
+    // The belief of the fault at the index as its node's table stands, valid
+    // or not (an equation fault sums its intervals); 0 beyond the table.
+    double FaultBelief(int index) const;
     int UpdateFaultBeliefsDirect();
     int RankDirect();
 
     // ---- Forwarding to the discretised copy (diagDiscretized.cpp) ----
     // Copies the network, inlines constant parents and turns every equation
-    // node into a CPT, in topological order.
+    // node into a CPT, in topological order. Null (logged with -51) when a
+    // node cannot be turned; the computations then refuse with -51.
     static std::unique_ptr<ZUN_network> MakeDiscretizedCopy(ZUN_network& network);
     // The inner pursued list from the own one.
     void MapPursuedFaults();
