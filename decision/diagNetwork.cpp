@@ -7,6 +7,7 @@
 #include "core/numbers.h"
 #include "core/status.h"
 #include "core/textRoutines.h"
+#include "decision/diagEquations.h"
 #include "decision/diagSession.h"
 #include "defs/discDef.h"
 #include "network/evidenceSnapshot.h"
@@ -14,6 +15,10 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
+
+using diag_equations::EquationDefinition;
+using diag_equations::IsFiniteBound;
+using diag_equations::TakesContinuousEvidence;
 
 namespace {
 
@@ -76,20 +81,21 @@ ZUN_diagNetwork::ZUN_diagNetwork(ZUN_network& network) : network_(&network) {
     network.SetAutoUpdate(false);
     for (int h = network.GetFirstNode(); h >= 0 && !hasEquations_; h = network.GetNextNode(h))
         hasEquations_ = IsEquation(network, h);
+    // The copy is taken before the default outcomes are written here: the
+    // inner network enters its own, and evidence is mapped at every use.
+    if (hasEquations_) copy_ = MakeDiscretizedCopy(network);
     BuildFaultList();
     InstantiateDefaultOutcomes();
     BuildUnperformedList();
-    if (!hasEquations_) engine_ = std::make_unique<ZUN_diagSession>(std::make_unique<ZUN_diagNetworkAdapter>(*this));
+    if (copy_) inner_ = std::make_unique<ZUN_diagNetwork>(*copy_);
+    else if (!hasEquations_) engine_ = std::make_unique<ZUN_diagSession>(std::make_unique<ZUN_diagNetworkAdapter>(*this));
 }
 
 ZUN_diagNetwork::~ZUN_diagNetwork() {
     engine_.reset();
+    inner_.reset();
+    copy_.reset();
     if (restoreAutoUpdate_) network_->SetAutoUpdate(true);
-}
-
-int ZUN_diagNetwork::RefuseEquations() const {
-    return network_->Logger().LogError(ZUN_WRONG_NODE_TYPE,
-                                       "Diagnosis of networks with equation nodes is not available yet", nullptr);
 }
 
 int ZUN_diagNetwork::SetSingleFaultAlgorithm(int code) {
@@ -113,6 +119,14 @@ void ZUN_diagNetwork::BuildFaultList() {
     faults_.clear();
     for (int h = network_->GetFirstNode(); h >= 0; h = network_->GetNextNode(h)) {
         if (network_->GetNode(h)->GetDiagType() != ZUN_DIAG_TARGET) continue;
+        if (const ZUN_equation* equation = EquationDefinition(*network_, h)) {
+            // Below and above the nominal range, where that end is finite.
+            double lower = 0.0, upper = 0.0;
+            equation->GetNominalRange(lower, upper);
+            if (IsFiniteBound(lower)) faults_.emplace_back(h, -1);
+            if (IsFiniteBound(upper)) faults_.emplace_back(h, 1);
+            continue;
+        }
         const ZUN_discDef* definition = DiscreteDefinition(*network_, h);
         if (definition == nullptr) continue;
         for (int i = 0; i < definition->GetNumberOfOutcomes(); ++i)
@@ -123,6 +137,12 @@ void ZUN_diagNetwork::BuildFaultList() {
 void ZUN_diagNetwork::InstantiateDefaultOutcomes() {
     for (int h = network_->GetFirstNode(); h >= 0; h = network_->GetNextNode(h)) {
         if (!IsObservationWithoutEvidence(h)) continue;
+        if (const ZUN_equation* equation = EquationDefinition(*network_, h)) {
+            double value = 0.0;
+            if (TakesContinuousEvidence(*equation) && equation->GetDefaultValue(value) == 0)
+                network_->GetNode(h)->GetValue()->SetEvidence(value);
+            continue;
+        }
         const ZUN_discDef* definition = DiscreteDefinition(*network_, h);
         const int outcome = definition != nullptr ? definition->GetDefaultOutcome() : -1;
         if (outcome >= 0) network_->GetNode(h)->GetValue()->SetEvidence(outcome);
@@ -146,7 +166,10 @@ int ZUN_diagNetwork::Restart() {
 }
 
 int ZUN_diagNetwork::UpdateFaultBeliefs() {
-    if (hasEquations_) return RefuseEquations();
+    return hasEquations_ ? UpdateFaultBeliefsThroughCopy() : UpdateFaultBeliefsDirect();
+}
+
+int ZUN_diagNetwork::UpdateFaultBeliefsDirect() {
     ZUN_network& network = *network_;
     const ZUN_evidenceSnapshot targets(network, true);
     network.ClearAllTargets();
@@ -188,7 +211,6 @@ int ZUN_diagNetwork::MandatoriesInstantiated() const {
 }
 
 int ZUN_diagNetwork::UpdateTestStrengths() {
-    if (hasEquations_) return RefuseEquations();
     ZUN_logger& log = network_->Logger();
     if (MandatoriesInstantiated() == 0)
         return log.LogError(ZUN_OUT_OF_RANGE, "Mandatory observations must be instantiated before ranking", nullptr);
@@ -197,6 +219,11 @@ int ZUN_diagNetwork::UpdateTestStrengths() {
         if (index < 0 || index >= static_cast<int>(faults_.size()))
             return log.LogFormat(ZUN_OUT_OF_RANGE, "Pursued fault %d is not in the fault list", index);
     }
+    return hasEquations_ ? RankThroughCopy() : RankDirect();
+}
+
+int ZUN_diagNetwork::RankDirect() {
+    ZUN_logger& log = network_->Logger();
     resultData_.clear();
     resultData_.reserve(static_cast<size_t>(3 * unperformed_.GetSize()));
     results_.clear();
@@ -254,10 +281,22 @@ int ZUN_diagNetwork::GetFaultProbability(int index, double& probability) const {
     if (index < 0 || index >= static_cast<int>(faults_.size())) return ZUN_OUT_OF_RANGE;
     const auto [node, outcome] = faults_[static_cast<size_t>(index)];
     const ZUN_nodeVal& value = *network_->GetNode(node)->GetValue();
-    const ZUN_doubleMatrix& beliefs = *value.GetMatrix();
-    if (!value.IsValueValid() || outcome >= beliefs.GetSize()) return ZUN_INVALID_VALUE;
-    probability = beliefs[outcome];
+    if (!value.IsValueValid()) return ZUN_INVALID_VALUE;
+    if (!IsEquation(*network_, node) && outcome >= value.GetMatrix()->GetSize()) return ZUN_INVALID_VALUE;
+    probability = FaultBelief(index);
     return 0;
+}
+
+double ZUN_diagNetwork::FaultBelief(int index) const {
+    const auto [node, outcome] = faults_[static_cast<size_t>(index)];
+    const ZUN_doubleMatrix& beliefs = *network_->GetNode(node)->GetValue()->GetMatrix();
+    if (!IsEquation(*network_, node)) return outcome < beliefs.GetSize() ? beliefs[outcome] : 0.0;
+    ZUN_intArray intervals;
+    EquationFaultIntervals(index, intervals);
+    double sum = 0.0;
+    for (int interval : intervals)
+        if (interval < beliefs.GetSize()) sum += beliefs[interval];
+    return sum;
 }
 
 int ZUN_diagNetwork::FindMostLikelyFault() const {
@@ -265,9 +304,8 @@ int ZUN_diagNetwork::FindMostLikelyFault() const {
     int best = 0;
     double highest = -1.0;
     for (int i = 0; i < static_cast<int>(faults_.size()); ++i) {
-        const auto [node, outcome] = faults_[static_cast<size_t>(i)];
-        const ZUN_doubleMatrix& beliefs = *network_->GetNode(node)->GetValue()->GetMatrix();
-        const double p = outcome < beliefs.GetSize() ? beliefs[outcome] : 0.0;
+        // The table as it stands, valid or not.
+        const double p = FaultBelief(i);
         if (p > highest) {
             highest = p;
             best = i;
@@ -324,10 +362,16 @@ int ZUN_diagNetwork::InstantiateObservation(int node, int outcome) {
     return 0;
 }
 
-int ZUN_diagNetwork::InstantiateObservation(int node, double) {
-    if (network_->GetNode(node) == nullptr) return ZUN_OUT_OF_RANGE;
+int ZUN_diagNetwork::InstantiateObservation(int node, double continuous) {
+    ZUN_node* record = network_->GetNode(node);
+    if (record == nullptr) return ZUN_OUT_OF_RANGE;
     if (!IsEquation(*network_, node)) return ZUN_WRONG_NODE_TYPE;
-    return RefuseEquations();
+    const int status = record->GetValue()->SetEvidence(continuous);
+    if (status != 0) return status;
+    const int position = unperformed_.IndexOf(node);
+    if (position >= 0) unperformed_.RemoveAt(position);
+    results_.clear();
+    return 0;
 }
 
 int ZUN_diagNetwork::ReleaseObservation(int node) {

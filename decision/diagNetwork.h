@@ -7,8 +7,12 @@
 // The object keeps a pointer to the network, which must outlive it.
 // Construction switches the network's automatic updating off (back on at
 // destruction when it was on) and enters the observations' default outcomes
-// as evidence. Equation nodes are not in the engine: a network holding one
-// is refused by the computations with -51.
+// as evidence. A network holding equation nodes is not ranked directly: the
+// object makes a discretised copy of it (every equation node a CPT over its
+// intervals), builds an inner diagnostic network over the copy and forwards
+// every computation to it, mapping faults, evidence and results across. An
+// equation target's faults are (node, -1), below its nominal range, and
+// (node, 1), above it.
 #pragma once
 
 #include <memory>
@@ -71,8 +75,15 @@ public:
     int SetPursuedFaults(const ZUN_intArray& indices);
     // The first fault of highest probability; -2 without faults.
     int FindMostLikelyFault() const;
-    // -2 bad index, -4 when the fault node's value is not valid.
+    // -2 bad index, -4 when the fault node's value is not valid. An
+    // equation fault's probability is the sum of its node's beliefs at the
+    // intervals of the fault.
     int GetFaultProbability(int index, double& probability) const;
+    // The outcomes of the discretised copy's node that stand for the fault at
+    // the index: for (node, -1) the fault intervals wholly below the lower
+    // nominal bound, for (node, 1) those wholly above the upper one; for a
+    // fault of a discrete node, or a bad index, none.
+    void EquationFaultIntervals(int index, ZUN_intArray& out) const;
     // UpdateFaultBeliefs, then the faults with probability in (0, 1)
     // (strict) or [0, 1], or in [low, high], by probability descending, node
     // and outcome ascending. The update's status.
@@ -84,7 +95,8 @@ public:
     // the evidence status when nonzero; else the node leaves the unperformed
     // list and the results are emptied.
     int InstantiateObservation(int node, int outcome);
-    // The continuous form, for equation nodes only: -51 here.
+    // The continuous form: -51 unless the node is an equation node, the
+    // evidence status when nonzero; else as the outcome form.
     int InstantiateObservation(int node, double value);
     // Clears the node's evidence (its status when nonzero); a ranked
     // observation goes back to the end of the unperformed list; the results
@@ -107,6 +119,10 @@ public:
     const std::vector<double>& GetResultData() const { return resultData_; }
     // The ranking engine; null for a network with equation nodes.
     ZUN_diagSession* GetEngine() const { return engine_.get(); }
+    // The discretised copy and the diagnostic network over it; null for a
+    // network without equation nodes.
+    ZUN_network* GetDiscretizedCopy() const { return copy_.get(); }
+    ZUN_diagNetwork* GetInnerNetwork() const { return inner_.get(); }
 
 private:
     friend class ZUN_diagNetworkAdapter;
@@ -115,8 +131,25 @@ private:
     void BuildFaultList();
     void InstantiateDefaultOutcomes();
     void BuildUnperformedList();
-    // -51 (logged) for a network with equation nodes.
-    int RefuseEquations() const;
+    // The belief of the fault at the index as its node's table stands, valid
+    // or not (an equation fault sums its intervals); 0 beyond the table.
+    double FaultBelief(int index) const;
+    int UpdateFaultBeliefsDirect();
+    int RankDirect();
+
+    // ---- Forwarding to the discretised copy (diagDiscretized.cpp) ----
+    // Copies the network, inlines constant parents and turns every equation
+    // node into a CPT, in topological order. Null (logged with -51) when a
+    // node cannot be turned; the computations then refuse with -51.
+    static std::unique_ptr<ZUN_network> MakeDiscretizedCopy(ZUN_network& network);
+    // The inner pursued list from the own one.
+    void MapPursuedFaults();
+    // The copy's evidence from the own network's, then the inner unperformed
+    // list rebuilt and the inner results emptied.
+    void MapEvidence();
+    int UpdateFaultBeliefsThroughCopy();
+    int RankThroughCopy();
+
     double ReadAlphaProperty(const char* name, double defaultValue) const;
 
     ZUN_network* network_;
@@ -131,4 +164,7 @@ private:
     bool dSep_ = false;
     bool restoreAutoUpdate_ = false;
     bool hasEquations_ = false;
+    // Declared in this order so that the inner network goes before its copy.
+    std::unique_ptr<ZUN_network> copy_;
+    std::unique_ptr<ZUN_diagNetwork> inner_;
 };

@@ -1,5 +1,7 @@
 #include "diag_ranking_oracle.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -7,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "decision/diagNetwork.h"
 #include "network/node.h"
 #include "support/array_conversions.h"
 #include "support/joint_oracle.h"
@@ -312,6 +315,24 @@ ExpectedRanking ExpectedMultiFaultRanking(ZUN_network& model, const RankingReque
         cost = model.GetNode(c)->GetCost()[0];
         return std::fabs(before - s);
     });
+}
+
+void ExpectRanking(const ExpectedRanking& expected, const ZUN_diagNetwork& diagnosis) {
+    const auto& records = diagnosis.GetResults();
+    ASSERT_EQ(expected.records.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const ZUN_diagObservationRecord &want = expected.records[i], &got = records[i];
+        EXPECT_EQ(want.node, got.node) << i;
+        EXPECT_NEAR(want.gain, got.gain, 1e-10) << i;
+        EXPECT_NEAR(want.cost, got.cost, 1e-10) << i;
+        EXPECT_NEAR(want.strength, got.strength, 1e-10) << i;
+        EXPECT_EQ((std::vector<int>{want.outcomeProbIndex, want.faultProbIndex, want.outcomeGainIndex}),
+                  (std::vector<int>{got.outcomeProbIndex, got.faultProbIndex, got.outcomeGainIndex}))
+            << i;
+    }
+    ASSERT_EQ(expected.data.size(), diagnosis.GetResultData().size());
+    for (std::size_t i = 0; i < expected.data.size(); ++i)
+        EXPECT_NEAR(expected.data[i], diagnosis.GetResultData()[i], 1e-10) << i;
 }
 
 }  // namespace decision_test

@@ -10,6 +10,8 @@
 #include "decision/diagRecords.h"
 #include "network/network.h"
 
+class ZUN_diagNetwork;
+
 namespace decision_test {
 
 struct ExpectedRanking {
@@ -32,5 +34,9 @@ ExpectedRanking ExpectedSingleFaultRanking(ZUN_network& model, const RankingRequ
 // network's cost tables are taken to be the model's (no single-fault
 // ranking before).
 ExpectedRanking ExpectedMultiFaultRanking(ZUN_network& model, const RankingRequest& request);
+
+// Every record field and result datum of the diagnostic network's last
+// ranking against the expected ones (doubles to 1e-10, indices exactly).
+void ExpectRanking(const ExpectedRanking& expected, const ZUN_diagNetwork& diagnosis);
 
 }  // namespace decision_test

@@ -21,24 +21,6 @@ using namespace decision_test;
 
 namespace {
 
-void ExpectRanking(const ExpectedRanking& expected, const ZUN_diagNetwork& diagnosis) {
-    const auto& records = diagnosis.GetResults();
-    ASSERT_EQ(expected.records.size(), records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const ZUN_diagObservationRecord &want = expected.records[i], &got = records[i];
-        EXPECT_EQ(want.node, got.node) << i;
-        EXPECT_NEAR(want.gain, got.gain, 1e-10) << i;
-        EXPECT_NEAR(want.cost, got.cost, 1e-10) << i;
-        EXPECT_NEAR(want.strength, got.strength, 1e-10) << i;
-        EXPECT_EQ((std::vector<int>{want.outcomeProbIndex, want.faultProbIndex, want.outcomeGainIndex}),
-                  (std::vector<int>{got.outcomeProbIndex, got.faultProbIndex, got.outcomeGainIndex}))
-            << i;
-    }
-    ASSERT_EQ(expected.data.size(), diagnosis.GetResultData().size());
-    for (std::size_t i = 0; i < expected.data.size(); ++i)
-        EXPECT_NEAR(expected.data[i], diagnosis.GetResultData()[i], 1e-10) << i;
-}
-
 // Pursues the faults at the given indices and returns the request that
 // names them to the oracle.
 RankingRequest Pursue(ZUN_diagNetwork& diagnosis, const ZUN_intArray& pursued, double alpha, bool dSep, int code) {
