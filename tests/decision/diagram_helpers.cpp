@@ -45,7 +45,9 @@ int AddMau(ZUN_network& net, const velom_test::MauNode& plan) {
     EXPECT_GE(m, 0);
     for (const std::string& id : plan.decisions) EXPECT_EQ(0, net.AddArc(net.FindNode(id.c_str()), m)) << id;
     for (const std::string& id : plan.attributes) EXPECT_EQ(0, net.AddArc(net.FindNode(id.c_str()), m)) << id;
-    if (!plan.weights.empty()) EXPECT_EQ(0, net.GetNode(m)->GetDefinition()->SetDefinition(plan.weights));
+    if (!plan.weights.empty()) {
+        EXPECT_EQ(0, net.GetNode(m)->GetDefinition()->SetDefinition(plan.weights));
+    }
     return m;
 }
 
