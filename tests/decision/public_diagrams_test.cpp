@@ -1,6 +1,6 @@
 // The public XMLBIF influence diagrams: policy evaluation against backward
-// induction (diagrams with one utility node; several childless ones need the
-// multi-attribute combination the engine does not have) and the best policy
+// induction (diagrams with one utility node; several childless ones are
+// compared on generated diagrams, with the same oracle) and the best policy
 // against the enumerated procedure, the first decision's parents observed.
 #include <gtest/gtest.h>
 
