@@ -9,8 +9,9 @@
 // parents come and go. One owner node may have several proxies, one for each
 // time it is a parent of the same definition.
 //
-// Temporal equations of equation plate nodes are not built into this engine
-// yet: the equation branches refuse with -51 and log why.
+// Equation plate nodes keep temporal equations instead of temporal
+// definitions: one record per node, holding the equations by order and the
+// nodes they reference by time delta.
 #pragma once
 
 #include <map>
@@ -20,12 +21,13 @@
 #include <vector>
 
 #include "core/arrays.h"
+#include "dbn/temporalEquationSet.h"
+#include "expr/parsedEquation.h"
 #include "network/network.h"
 
 class ZUN_nodeDef;
 class ZUN_random;
 class ZUN_equation;
-class ZUN_parsedEquation;
 class ZUN_extFunctionContainer;
 
 // Evidence of a plate node in one slice after the first.
@@ -73,7 +75,8 @@ public:
     // -4 for count < 1 (nothing changed); else evidence of slices >= count is dropped.
     int SetSliceCount(int count);
     int GetSliceCount() const { return sliceCount_; }
-    // The highest order of any temporal definition, -1 when there is none.
+    // The highest order of any temporal definition or temporal equation, -1
+    // when there is none.
     int GetMaxTemporalOrder() const;
     // -2 for a bad or non-plate node; 0 without definitions; else its highest order.
     int GetMaxNodeTemporalOrder(int node) const;
@@ -90,7 +93,8 @@ public:
     int AddTemporalArc(int parent, int child, int order);
     int RemoveTemporalArc(int parent, int child, int order);
     bool TemporalArcExists(int parent, int child, int order) const;
-    // True when the node has a temporal definition or is the parent of one.
+    // True when the node has a temporal definition or temporal equations, or
+    // is the temporal parent of either.
     bool TakesPartInTemporalArcs(int node) const;
     // Index, among all parents of the child's definition of exactly that
     // order, of the first parent of that order's group standing for parent;
@@ -134,19 +138,32 @@ public:
     void ClearNodeTemporalEvidence(int node);
     void ClearAllTemporalEvidence();
 
-    // ---- Temporal equations of equation plate nodes (not built yet) ----
-    // Refused (-51, logged) with errorIndex -1, errorPosition 0 and errorText
-    // naming the reason.
+    // ---- Temporal equations of equation plate nodes (dbnEquations.cpp) ----
+    // Checks the texts and installs them: one text becomes the node's own
+    // equation; several become its temporal equations, the first (order 0)
+    // also its own equation. -51 when the node is not a plate node or there
+    // are no texts (errorIndex -1), -2 for a failing equation; the node's
+    // equations are then left as they were.
     int SetTemporalEquations(ZUN_equation& definition, const std::vector<std::string>& equations,
                              int& errorIndex, int& errorPosition, std::string& errorText);
-    bool HasTemporalEquations(const ZUN_equation& definition) const;  // false
-    // -3: the node has no temporal equations.
+    // The check alone, installing nothing; nodeName (null: the node's id) is
+    // the name the left sides must carry.
+    bool ValidateTemporalEquations(const ZUN_equation& definition, const std::vector<std::string>& equations,
+                                   int& errorIndex, int& errorPosition, std::string& errorText,
+                                   const char* nodeName = nullptr) const;
+    bool HasTemporalEquations(const ZUN_equation& definition) const;
+    // The node's temporal equations with their orders, ascending; -3 when it has none.
     int GetTemporalEquations(const ZUN_equation& definition,
                              std::vector<std::pair<const ZUN_parsedEquation*, int>>& equations) const;
-    // 0: no temporal equation can fail the check.
+    // False when some temporal equation of the node draws random numbers.
+    bool AreTemporalEquationsDeterministic(const ZUN_equation& definition) const;
+    // Both sides of every temporal equation of the node against functions;
+    // -2 at the first failure, with its function index and message.
     int CheckTemporalExtFunctions(const ZUN_equation& definition, const ZUN_extFunctionContainer& functions,
                                   int& errorIndex, std::string& errorText) const;
     void RebindTemporalExtFunctions(ZUN_equation& definition, const ZUN_extFunctionContainer& functions);
+    // The node's record; null when it has none.
+    const ZUN_temporalEquationSet* FindTemporalEquations(int node) const;
 
     // ---- Edit hooks, called by the network around its own edits (dbnHooks.cpp) ----
     void OnNodeDeleted(int node);
@@ -169,8 +186,12 @@ private:
     bool IsPlate(int node) const;
     int CheckEvidenceNode(int node) const;
     bool IsEquation(int node) const;
-    // Logs that temporal equations are not available and returns -51.
-    int RefuseEquation(const char* operation) const;
+    ZUN_equation& EquationOf(int node) const;
+    const char* IdOf(int node) const;
+    // Takes parent's references of that order out of the node's temporal
+    // equations; a record left without equations goes, and the node's own
+    // equation loses its subscripts.
+    void RemoveEquationReference(int node, int parent, int order);
     // The node's parents of temporal type 0 or 3; one fewer when excluded is
     // among them and counts.
     int ContemporaneousCount(int node, int excluded = -1) const;
@@ -202,17 +223,24 @@ private:
     // Unrolling steps (dbnUnroll.cpp).
     void UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice, int plateCount) const;
     void ConnectTerminals(ZUN_network& out, const std::vector<int>& map, int plateCount) const;
+    void UnrollEquationSlice(ZUN_network& out, const std::vector<int>& map, int slice, int plateCount, int plate,
+                             int copy) const;
     void CopyBack(ZUN_network& unrolled, const std::vector<int>& map, int plateCount);
+    void CopyBackEquation(ZUN_network& unrolled, const std::vector<int>& map, int plateCount, int position,
+                          int node);
 
     ZUN_network* network_;
     ZUN_network defNetwork_;
     std::map<int, int> ownerOfDefNode_;
     std::set<std::pair<int, int>> parentNodes_;  // (owner node, proxy)
     std::map<Key, int> temporalDefs_;            // (plate node, order >= 1) -> definition node
+    std::map<int, ZUN_temporalEquationSet> temporalEquations_;     // plate equation node -> its equations
     std::map<Key, ZUN_temporalEvidenceRecord> temporalEvidence_;  // (plate node, slice >= 1)
     int sliceCount_ = 10;
     mutable int maxOrder_ = -1;
     ZUN_plateLayout layout_;
+    // Carries a child's equation from the first to the second arc-removal hook.
+    ZUN_parsedEquation savedEquation_{""};
 };
 
 // A node of target like node sourceHandle of source: same definition type, id

@@ -7,6 +7,9 @@
 #include "core/logger.h"
 #include "core/status.h"
 #include "dbn/dbnImpl.h"
+#include "dbn/equationPatchers.h"
+#include "defs/equation.h"
+#include "defs/equationEvaluation.h"
 #include "network/node.h"
 #include "network/submodels.h"
 #include "network/nodeDef.h"
@@ -100,6 +103,14 @@ void ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
         if (!hasPlateParent) continue;
         for (int i = parents.GetSize() - 1; i >= 0; --i) out.RemoveArc(parents[i], h);
     }
+    // The slice-0 copies of equation plate nodes take their own equations
+    // without subscripts.
+    for (int i = 0; i < n; ++i) {
+        ZUN_nodeDef* definition = out.GetNode(map[static_cast<size_t>(i)])->GetDefinition();
+        if (definition->GetType() != ZUN_EQUATION) continue;
+        ZUN_patchRemoveSubscript plain;
+        static_cast<ZUN_equation*>(definition)->ApplyPatcher(plain);
+    }
 
     if (slices >= 2) {
         IdsInUse ids(out);
@@ -159,6 +170,10 @@ void ZUN_dbnImpl::UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice
         const int copy = map[static_cast<size_t>(slice * n + i)];
         if (copy < 0) continue;
         ZUN_nodeDef& target = *out.GetNode(copy)->GetDefinition();
+        if (IsEquation(plate)) {
+            UnrollEquationSlice(out, map, slice, n, plate, copy);
+            continue;
+        }
         int definition = -1;
         GetUnrolledParents(plate, slice, parents, definition);
         if (definition < 0) {
@@ -173,6 +188,27 @@ void ZUN_dbnImpl::UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice
         for (const auto& [parent, order] : parents) out.AddArc(copyIn(parent, slice - order), copy);
         defNetwork_.GetNode(definition)->GetDefinition()->CopyParametersTo(target);
     }
+}
+
+// The equation of the slice (the temporal equation of the highest order not
+// above it, else the node's own), with the time variable replaced by the
+// slice number and every plate reference by the id of the copy it reaches.
+void ZUN_dbnImpl::UnrollEquationSlice(ZUN_network& out, const std::vector<int>& map, int slice, int n, int plate,
+                                      int copy) const {
+    const ZUN_temporalEquationSet* record = FindTemporalEquations(plate);
+    const ZUN_parsedEquation* chosen = record != nullptr ? record->ForSlice(slice) : nullptr;
+    ZUN_parsedEquation equation = chosen != nullptr ? *chosen : EquationOf(plate).GetEquation();
+    const ZUN_expression* left = equation.GetLeft();
+    if (chosen != nullptr && left != nullptr && left->GetType() == ZUN_EXPR_VARIABLE) {
+        const ZUN_subscript* subscript = static_cast<const ZUN_variable*>(left)->GetSubscript();
+        if (subscript != nullptr && !subscript->name.empty() && equation.ContainsVariable(subscript->name))
+            equation.ReplaceVariablesByConstants({{subscript->name, static_cast<double>(slice)}});
+    }
+    ZUN_patchSliceEquation concrete(slice, *network_, out, map, n);
+    equation.ApplyPatcher(concrete);
+    std::string text;
+    equation.ToString(text);
+    static_cast<ZUN_equation*>(out.GetNode(copy)->GetDefinition())->SetEquation(text, nullptr, nullptr);
 }
 
 void ZUN_dbnImpl::ConnectTerminals(ZUN_network& out, const std::vector<int>& map, int n) const {
@@ -198,6 +234,26 @@ int ZUN_dbnImpl::UpdateBeliefs() {
     return 0;
 }
 
+namespace {
+
+// An unrolled equation value handed to a node outside the plate: its samples,
+// its single value, or its distribution over the intervals.
+void CopyEquationValue(const ZUN_equationEvaluation& from, ZUN_equationEvaluation& to) {
+    double value = 0.0;
+    if (from.IsDiscretized()) {
+        to.ResizeSamples(0);
+        *to.GetMatrix() = *from.GetMatrix();
+    } else if (!from.GetSamples().empty()) {
+        to.SetSamples(from.GetSamples());
+        to.SetWeights(from.GetSliceCounts());
+    } else if (from.GetValue(value) == 0) {
+        to.SetConstant(value);
+    }
+    to.SetFlags(ZUN_VALUE_VALID);
+}
+
+}  // namespace
+
 // Each slice copy's value matrix becomes one row of its plate node's value:
 // the belief vector for chance nodes, and for decision and utility plate
 // nodes their whole value matrix, flattened. A plate node is valid only when
@@ -213,8 +269,17 @@ void ZUN_dbnImpl::CopyBack(ZUN_network& unrolled, const std::vector<int>& map, i
                 to.ClearFlags(ZUN_VALUE_VALID);
                 continue;
             }
+            if (from.GetType() == ZUN_EQUATIONEVALUATION && to.GetType() == ZUN_EQUATIONEVALUATION) {
+                CopyEquationValue(static_cast<const ZUN_equationEvaluation&>(from),
+                                  static_cast<ZUN_equationEvaluation&>(to));
+                continue;
+            }
             *to.GetMatrix() = *from.GetMatrix();
             to.SetFlags(ZUN_VALUE_VALID);
+            continue;
+        }
+        if (to.GetType() == ZUN_EQUATIONEVALUATION) {
+            CopyBackEquation(unrolled, map, n, i, h);
             continue;
         }
         int rowLength = -1;
@@ -240,4 +305,70 @@ void ZUN_dbnImpl::CopyBack(ZUN_network& unrolled, const std::vector<int>& map, i
         *to.GetMatrix() = std::move(rows);
         to.SetFlags(ZUN_VALUE_VALID);
     }
+}
+
+// The copies of an equation plate node: a matrix of one row per slice over
+// the node's intervals when some copy was discretised (a copy with a single
+// value marks its interval), else the copies' samples one slice after the
+// other with the count of each slice. A copy whose single value cannot be
+// read (valid, not discretised, no samples, a spread) adds no sample and
+// counts 0 for its slice.
+void ZUN_dbnImpl::CopyBackEquation(ZUN_network& unrolled, const std::vector<int>& map, int n, int position,
+                                   int node) {
+    const int slices = sliceCount_;
+    auto& to = static_cast<ZUN_equationEvaluation&>(*network_->GetNode(node)->GetValue());
+    std::vector<const ZUN_equationEvaluation*> copies;
+    bool discretized = false;
+    for (int s = 0; s < slices; ++s) {
+        const ZUN_node* copy = unrolled.GetNode(map[static_cast<size_t>(s * n + position)]);
+        if (copy == nullptr || !copy->GetValue()->IsValueValid() ||
+            copy->GetValue()->GetType() != ZUN_EQUATIONEVALUATION) {
+            to.ClearFlags(ZUN_VALUE_VALID);
+            return;
+        }
+        copies.push_back(static_cast<const ZUN_equationEvaluation*>(copy->GetValue()));
+        discretized = discretized || copies.back()->IsDiscretized();
+    }
+    if (discretized) {
+        const ZUN_equation& equation = EquationOf(node);
+        const int width = static_cast<int>(equation.GetDiscIntervals().size());
+        const int sizes[2] = {slices, width};
+        ZUN_doubleMatrix rows;
+        rows.Setup(sizes, 2);
+        for (int s = 0; s < slices; ++s) {
+            const ZUN_equationEvaluation& copy = *copies[static_cast<size_t>(s)];
+            double value = 0.0;
+            if (copy.GetValue(value) == 0) {
+                const int interval = equation.FindInterval(value);
+                if (interval >= 0 && interval < width) rows.GetItems()[s * width + interval] = 1.0;
+            } else if (copy.GetMatrix()->GetSize() == width) {
+                rows.CopyRange(*copy.GetMatrix(), 0, s * width, width);
+            } else {
+                to.ClearFlags(ZUN_VALUE_VALID);
+                return;
+            }
+        }
+        to.ResizeSamples(0);
+        *to.GetMatrix() = std::move(rows);
+        to.SetFlags(ZUN_VALUE_VALID);
+        return;
+    }
+    std::vector<double> samples;
+    std::vector<int> counts;
+    for (const ZUN_equationEvaluation* copy : copies) {
+        const std::vector<double>& own = copy->GetSamples();
+        double value = 0.0;
+        if (!own.empty()) {
+            samples.insert(samples.end(), own.begin(), own.end());
+            counts.push_back(static_cast<int>(own.size()));
+        } else if (copy->GetValue(value) == 0) {
+            samples.push_back(value);
+            counts.push_back(1);
+        } else {
+            counts.push_back(0);
+        }
+    }
+    to.SetSamples(std::move(samples));
+    to.SetWeights(std::move(counts));
+    to.SetFlags(ZUN_VALUE_VALID);
 }
