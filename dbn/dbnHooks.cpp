@@ -112,7 +112,32 @@ void ZUN_dbnImpl::OnDiscretizationChanged(int node) {
 void ZUN_dbnImpl::OnNodeTypeChanged(int node) {
     if (!network_->IsValidNodeHandle(node)) return;
     const int type = network_->GetNode(node)->GetDefinition()->GetType();
+    // Equation nodes keep temporal equations and other nodes temporal
+    // definitions: a node crossing that line keeps its temporal arcs in the
+    // other form.
+    std::vector<std::pair<int, int>> arcs;  // (parent, order)
+    if (type == ZUN_EQUATION && !DefinitionsOf(node).empty()) {
+        for (const auto& [order, handle] : DefinitionsOf(node)) {
+            const ZUN_intArray& parents = DefParents(handle);
+            for (int i = GroupStart(node, order); i < parents.GetSize(); ++i)
+                arcs.emplace_back(OwnerOf(parents[i]), order);
+        }
+        for (const auto& [order, handle] : DefinitionsOf(node)) {
+            DeleteDefNode(handle);
+            temporalDefs_.erase({node, order});
+        }
+        Prune(-1);
+    } else if (type != ZUN_EQUATION) {
+        const auto record = temporalEquations_.find(node);
+        if (record != temporalEquations_.end()) {
+            for (const auto& [delta, parent] : record->second.AllReferences())
+                if (delta > 0) arcs.emplace_back(parent, delta);
+            temporalEquations_.erase(record);
+        }
+    }
     ForEachCopyOf(node, [type](ZUN_node& copy) { copy.ChangeType(type); });
+    for (const auto& [parent, order] : arcs) AddTemporalArc(parent, node, order);
+    if (!arcs.empty()) maxOrder_ = -1;
 }
 
 void ZUN_dbnImpl::OnOutcomeInserted(int node, int pos) {

@@ -158,3 +158,49 @@ TEST(TemporalEquationEdits, QueriesAndRefusalsOfTemporalArcsIntoEquationNodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Temporal arcs from an equation node into a discrete one go through the
+// equation's intervals; a definition-type change keeps a node's temporal
+// arcs in the form its new type uses.
+TEST(TemporalEquationEdits, DiscreteChildrenAndTypeChangesKeepTheTemporalArcs) {
+    ZUN_network net;
+    const int e = net.AddNode(ZUN_EQUATION, "e");
+    const int c = net.AddNode(ZUN_CPT, "c");
+    for (int h : {e, c}) ASSERT_EQ(ZUN_OK, net.SetTemporalType(h, ZUN_TEMPORAL_PLATE));
+    ASSERT_EQ(ZUN_OK, Eq(net, e).SetBounds(0, 4));
+    // An equation parent without intervals is given two.
+    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(e, c, 1));
+    EXPECT_EQ(Eq(net, e).GetDiscIntervals().size(), 2u);
+    ZUN_nodeDef* order1 = net.GetTemporalStructure().GetTemporalDefinition(c, 1);
+    ASSERT_NE(order1, nullptr);
+    EXPECT_EQ(order1->GetTable()->GetSize(), 2 * 2);
+    // New intervals reach the order-1 table through e's proxy.
+    ASSERT_EQ(ZUN_OK, Eq(net, e).SetDiscIntervals({{"a", 1}, {"b", 2}, {"c", 4}}, 0, 4));
+    EXPECT_EQ(order1->GetTable()->GetSize(), 3 * 2);
+
+    // c becomes an equation: its order-1 arc becomes an equation reference.
+    ASSERT_EQ(ZUN_OK, net.GetNode(c)->ChangeType(ZUN_EQUATION));
+    EXPECT_EQ(net.GetTemporalStructure().GetTemporalDefinition(c, 1), nullptr);
+    EXPECT_TRUE(net.TemporalArcExists(e, c, 1));
+    std::vector<std::string> texts;
+    ASSERT_EQ(ZUN_OK, Eq(net, c).GetTemporalEquations(texts));
+    EXPECT_EQ(texts, (std::vector<std::string>{"c{0}=0", "c{t+1}=e{t}"}));
+    EXPECT_EQ(net.GetTemporalStructure().DefinitionNetwork().GetNumberOfNodes(), 0);
+    // And back: a CPT with an order-1 definition over e's intervals.
+    ASSERT_EQ(ZUN_OK, net.GetNode(c)->ChangeType(ZUN_CPT));
+    EXPECT_TRUE(net.TemporalArcExists(e, c, 1));
+    order1 = net.GetTemporalStructure().GetTemporalDefinition(c, 1);
+    ASSERT_NE(order1, nullptr);
+    EXPECT_EQ(order1->GetTable()->GetSize(), 3 * 2);
+    std::vector<std::pair<int, int>> children;
+    ASSERT_EQ(ZUN_OK, net.GetTemporalChildren(e, children));
+    EXPECT_EQ(children, (Pairs{{c, 1}}));
+    // Deleting the parent leaves c with no temporal arc.
+    ASSERT_EQ(ZUN_OK, net.DeleteNode(e));
+    EXPECT_EQ(net.GetTemporalStructure().GetTemporalDefinition(c, 1), nullptr);
+    EXPECT_EQ(net.GetMaxTemporalOrder(), -1);
+}
+
+}  // namespace
