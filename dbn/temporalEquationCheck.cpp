@@ -111,7 +111,9 @@ bool CheckTemporalEquations(ZUN_temporalEquationSet& record, ZUN_network& networ
         }
 
         int order = 0;
-        for (const auto& [variable, at] : Occurrences(positions)) {
+        for (const auto& occurrence : Occurrences(positions)) {
+            const ZUN_variable* variable = occurrence.first;
+            const int at = occurrence.second;
             if (variable == &left) continue;
             const ZUN_subscript* subscript = variable->GetSubscript();
             const std::string& refName = variable->GetName();
