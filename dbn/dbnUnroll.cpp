@@ -220,6 +220,18 @@ void ZUN_dbnImpl::ConnectTerminals(ZUN_network& out, const std::vector<int>& map
             const int i = PlatePosition(map, n, parent);
             out.AddArc(i < 0 ? parent : map[static_cast<size_t>(last * n + i)], h);
         }
+        if (IsEquation(h)) {
+            // An equation has no table to copy: its own equation, naming the
+            // last slice's copies of its plate parents, replaces the sum of
+            // parents the arc edits left.
+            ZUN_parsedEquation equation = EquationOf(h).GetEquation();
+            ZUN_patchSliceEquation lastSlice(last, *network_, out, map, n);
+            equation.ApplyPatcher(lastSlice);
+            std::string text;
+            equation.ToString(text);
+            static_cast<ZUN_equation*>(out.GetNode(h)->GetDefinition())->SetEquation(text, nullptr, nullptr);
+            continue;
+        }
         network_->GetNode(h)->GetDefinition()->CopyParametersTo(*out.GetNode(h)->GetDefinition());
     }
 }

@@ -210,4 +210,78 @@ TEST(TemporalEquationUnroll, TemporalEquationsFollowTheUserDefinedFunctions) {
     EXPECT_EQ(SliceMeans(net, x), (std::vector<double>{1, 3, 9, 27}));
 }
 
+// x_0 = n, x_t = x_{t-1} + n, T = 2 x_{S-1} with n ~ N(0, 1) outside the
+// plate: every draw of the slices and of T follows from the same draw of n,
+// so the copied-back samples must agree draw by draw, slice by slice.
+TEST(TemporalEquationUnroll, SamplesOfAllSlicesComeBackInSliceOrderWithTheirDraws) {
+    ZUN_network net;
+    net.SetRandomSeed(3);
+    const int n = net.AddNode(ZUN_EQUATION, "n");
+    ASSERT_EQ(ZUN_OK, Eq(net, n).SetEquation("n=Normal(0,1)", nullptr, nullptr));
+    const int x = AddPlateEquation(net, "x", nullptr);
+    SetTemporal(net, x, {"x{0}=n", "x{t}=x{t-1}+n"});
+    const int terminal = net.AddNode(ZUN_EQUATION, "T");
+    ASSERT_EQ(ZUN_OK, net.SetTemporalType(terminal, ZUN_TEMPORAL_TERMINAL));
+    ASSERT_EQ(ZUN_OK, Eq(net, terminal).SetEquation("T=2*x", nullptr, nullptr));
+    for (int h : {n, x, terminal}) ASSERT_EQ(ZUN_OK, Eq(net, h).SetBounds(-1000, 1000));
+    const int slices = 5;
+    ASSERT_EQ(ZUN_OK, net.SetSliceCount(slices));
+    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+
+    const std::vector<double>& draws = Val(net, n).GetSamples();
+    const size_t count = draws.size();
+    ASSERT_EQ(count, static_cast<size_t>(net.GetNumberOfSamples()));
+    const std::vector<double>& xs = Val(net, x).GetSamples();
+    ASSERT_EQ(xs.size(), count * slices);
+    EXPECT_EQ(Val(net, x).GetSliceCounts(), std::vector<int>(slices, static_cast<int>(count)));
+    const std::vector<double>& ts = Val(net, terminal).GetSamples();
+    ASSERT_EQ(ts.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+        double expected = draws[i];
+        for (int s = 0; s < slices; ++s) {
+            if (s > 0) expected += draws[i];
+            ASSERT_EQ(xs[static_cast<size_t>(s) * count + i], expected) << "draw " << i << ", slice " << s;
+        }
+        ASSERT_EQ(ts[i], 2 * expected) << "draw " << i;
+    }
+}
+
+// With evidence in one slice the sampler declines and the unrolled network
+// is updated over the intervals: the plate node's value becomes one row per
+// slice over its intervals, the observed slice the unit vector at the
+// interval of its value, and no samples.
+TEST(TemporalEquationUnroll, DiscretisedSlicesComeBackAsRowsOverTheIntervals) {
+    ZUN_network net;
+    net.SetRandomSeed(5);
+    const int x = AddPlateEquation(net, "x", nullptr);
+    SetTemporal(net, x, {"x{0}=Normal(0,1)", "x{t}=x{t-1}+Normal(0,1)"});
+    ASSERT_EQ(ZUN_OK, Eq(net, x).SetDiscIntervals({{"a", -1}, {"b", 0}, {"c", 1}, {"d", 20}}, -20, 20));
+    const int slices = 4;
+    ASSERT_EQ(ZUN_OK, net.SetSliceCount(slices));
+    ASSERT_EQ(ZUN_OK, net.GetTemporalStructure().SetTemporalContEvidence(x, 2, 0.5));
+    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+
+    const ZUN_doubleMatrix& rows = *Val(net, x).GetMatrix();
+    ASSERT_EQ(rows.GetNumberOfDimensions(), 2);
+    ASSERT_EQ(rows.GetSize(), slices * 4);
+    EXPECT_TRUE(Val(net, x).GetSamples().empty());
+    for (int s = 0; s < slices; ++s) {
+        const std::vector<double> row(rows.GetItems() + 4 * s, rows.GetItems() + 4 * s + 4);
+        if (s == 2) {
+            EXPECT_EQ(row, (std::vector<double>{0, 0, 1, 0}));
+            continue;
+        }
+        double sum = 0.0;
+        for (double p : row) {
+            EXPECT_GE(p, 0.0) << "slice " << s;
+            sum += p;
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-9) << "slice " << s;
+    }
+    // The per-slice means are those of the rows over the interval bounds.
+    const std::vector<double> means = SliceMeans(net, x);
+    ASSERT_EQ(means.size(), static_cast<size_t>(slices));
+    EXPECT_DOUBLE_EQ(means[2], 0.5);  // the middle of [0, 1)
+}
+
 }  // namespace
