@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -221,10 +222,12 @@ private:
     void ForEachCopyOf(int node, F f);
 
     // Unrolling steps (dbnUnroll.cpp).
-    void UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice, int plateCount) const;
+    // handles: the ids of out's nodes, slice copies included.
+    void UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice, int plateCount,
+                     const std::unordered_map<std::string, int>& handles) const;
     void ConnectTerminals(ZUN_network& out, const std::vector<int>& map, int plateCount) const;
     void UnrollEquationSlice(ZUN_network& out, const std::vector<int>& map, int slice, int plateCount, int plate,
-                             int copy) const;
+                             int copy, const std::unordered_map<std::string, int>& handles) const;
     void CopyBack(ZUN_network& unrolled, const std::vector<int>& map, int plateCount);
     void CopyBackEquation(ZUN_network& unrolled, const std::vector<int>& map, int plateCount, int position,
                           int node);

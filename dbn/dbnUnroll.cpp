@@ -2,6 +2,7 @@
 // node per slice) and updating it through that network.
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/logger.h"
@@ -114,6 +115,11 @@ void ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
 
     if (slices >= 2) {
         IdsInUse ids(out);
+        // The handles of out by id, kept up to date as copies are made, for
+        // the slice equations' names.
+        std::unordered_map<std::string, int> handles;
+        for (int h = out.GetFirstNode(); h >= 0; h = out.GetNextNode(h))
+            if (out.GetNode(h)->GetId() != nullptr) handles.emplace(out.GetNode(h)->GetId(), h);
         for (int s = 1; s < slices; ++s) {
             for (int i = 0; i < n; ++i) {
                 const int plate = map[static_cast<size_t>(i)];
@@ -121,9 +127,11 @@ void ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
                 const bool free = !ids.Contains(id);
                 const int copy = ZUN_AddNodeLike(out, out, plate, free ? id.c_str() : nullptr, true);
                 map[static_cast<size_t>(s * n + i)] = copy;
-                if (copy >= 0 && out.IsTarget(plate) > 0) out.SetTarget(copy, true);
+                if (copy < 0) continue;
+                if (out.IsTarget(plate) > 0) out.SetTarget(copy, true);
+                handles[out.GetNode(copy)->GetId()] = copy;
             }
-            UnrollSlice(out, map, s, n);
+            UnrollSlice(out, map, s, n, handles);
         }
     }
     ConnectTerminals(out, map, n);
@@ -159,7 +167,8 @@ void ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
     }
 }
 
-void ZUN_dbnImpl::UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice, int n) const {
+void ZUN_dbnImpl::UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice, int n,
+                              const std::unordered_map<std::string, int>& handles) const {
     const auto copyIn = [&](int node, int s) {
         const int i = PlatePosition(map, n, node);
         return i < 0 ? node : map[static_cast<size_t>(s * n + i)];
@@ -171,7 +180,7 @@ void ZUN_dbnImpl::UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice
         if (copy < 0) continue;
         ZUN_nodeDef& target = *out.GetNode(copy)->GetDefinition();
         if (IsEquation(plate)) {
-            UnrollEquationSlice(out, map, slice, n, plate, copy);
+            UnrollEquationSlice(out, map, slice, n, plate, copy, handles);
             continue;
         }
         int definition = -1;
@@ -194,7 +203,7 @@ void ZUN_dbnImpl::UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice
 // above it, else the node's own), with the time variable replaced by the
 // slice number and every plate reference by the id of the copy it reaches.
 void ZUN_dbnImpl::UnrollEquationSlice(ZUN_network& out, const std::vector<int>& map, int slice, int n, int plate,
-                                      int copy) const {
+                                      int copy, const std::unordered_map<std::string, int>& handles) const {
     const ZUN_temporalEquationSet* record = FindTemporalEquations(plate);
     const ZUN_parsedEquation* chosen = record != nullptr ? record->ForSlice(slice) : nullptr;
     ZUN_parsedEquation equation = chosen != nullptr ? *chosen : EquationOf(plate).GetEquation();
@@ -206,9 +215,21 @@ void ZUN_dbnImpl::UnrollEquationSlice(ZUN_network& out, const std::vector<int>& 
     }
     ZUN_patchSliceEquation concrete(slice, *network_, out, map, n);
     equation.ApplyPatcher(concrete);
-    std::string text;
-    equation.ToString(text);
-    static_cast<ZUN_equation*>(out.GetNode(copy)->GetDefinition())->SetEquation(text, nullptr, nullptr);
+    // What setting the equation's text would do, without looking each name
+    // up in the growing network: an arc from every node the equation names,
+    // in order of first appearance, then the equation itself. The names are
+    // those of a checked equation and of copies, so they need no binding.
+    ZUN_equation& target = *static_cast<ZUN_equation*>(out.GetNode(copy)->GetDefinition());
+    std::vector<std::string> names;
+    equation.CollectVariables(names);
+    for (const std::string& name : names) {
+        const auto found = handles.find(name);
+        if (found == handles.end() || found->second == copy || target.FindParentPosition(found->second) >= 0)
+            continue;
+        out.AddArc(found->second, copy);
+    }
+    ZUN_patchReplaceEquation replace(equation);
+    target.ApplyPatcher(replace);
 }
 
 void ZUN_dbnImpl::ConnectTerminals(ZUN_network& out, const std::vector<int>& map, int n) const {
