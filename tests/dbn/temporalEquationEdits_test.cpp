@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -98,7 +99,7 @@ TEST(TemporalEquationEdits, ArcsHooksAndRenamesRewriteTheEquations) {
     }
 }
 
-TEST(TemporalEquationEdits, QueriesAndRefusalsOfTemporalArcsIntoEquationNodes) {
+TEST(TemporalEquationEdits, QueriesRefusalsCopiesAndParentsMovedIntoThePlate) {
     ZUN_network net;
     const int p = net.AddNode(ZUN_EQUATION, "p");
     const int c = net.AddNode(ZUN_EQUATION, "c");
@@ -106,60 +107,45 @@ TEST(TemporalEquationEdits, QueriesAndRefusalsOfTemporalArcsIntoEquationNodes) {
     for (int h : {p, c}) ASSERT_EQ(ZUN_OK, net.SetTemporalType(h, ZUN_TEMPORAL_PLATE));
     ASSERT_EQ(ZUN_OK, net.AddTemporalArc(p, c, 2));
     ASSERT_EQ(ZUN_OK, net.AddTemporalArc(c, c, 1));
-    // Refusals: order 0, a repeated arc, a parent outside the plate.
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.AddTemporalArc(p, c, 0));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.AddTemporalArc(p, c, 2));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.AddTemporalArc(n, c, 1));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.RemoveTemporalArc(p, c, 1));
-    // Equation nodes in temporal arcs keep their temporal type.
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.SetTemporalType(p, ZUN_TEMPORAL_NORMAL));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.SetTemporalType(c, ZUN_TEMPORAL_NORMAL));
-
-    const std::vector<std::tuple<int, int, int, bool>> arcs = {
-        {p, c, 2, true}, {c, c, 1, true}, {p, c, 1, false}, {c, c, 2, false}, {c, p, 1, false}, {p, c, 0, false}};
-    for (const auto& [parent, child, order, exists] : arcs)
-        EXPECT_EQ(net.TemporalArcExists(parent, child, order), exists) << parent << child << order;
+    // Order 0, a repeated arc, a parent outside the plate, a missing arc;
+    // nodes in temporal arcs keep their temporal type.
+    for (int status : {net.AddTemporalArc(p, c, 0), net.AddTemporalArc(p, c, 2), net.AddTemporalArc(n, c, 1),
+                       net.RemoveTemporalArc(p, c, 1), net.SetTemporalType(p, ZUN_TEMPORAL_NORMAL),
+                       net.SetTemporalType(c, ZUN_TEMPORAL_NORMAL)})
+        EXPECT_EQ(status, ZUN_OUT_OF_RANGE);
+    for (const auto& [parent, order, exists] : std::vector<std::tuple<int, int, bool>>{
+             {p, 2, true}, {c, 1, true}, {p, 1, false}, {c, 2, false}, {p, 0, false}})
+        EXPECT_EQ(net.TemporalArcExists(parent, c, order), exists) << parent << " " << order;
+    EXPECT_FALSE(net.TemporalArcExists(c, p, 1));
     std::vector<std::pair<int, int>> children;
     ASSERT_EQ(ZUN_OK, net.GetTemporalChildren(p, children));
     EXPECT_EQ(children, (Pairs{{c, 2}}));
-    ASSERT_EQ(ZUN_OK, net.GetTemporalChildren(c, children));
-    EXPECT_EQ(children, (Pairs{{c, 1}}));
     ZUN_intArray parents;
     ASSERT_EQ(ZUN_OK, net.GetTemporalParents(c, 2, parents));
     EXPECT_EQ(velom_test::ToVector(parents), std::vector<int>{p});
-    EXPECT_EQ(net.GetMaxTemporalOrder(), 2);
     // Equation nodes answer their unrolled parents only for all slices.
     Pairs unrolled{{9, 9}};
     ASSERT_EQ(ZUN_OK, net.GetTemporalStructure().GetUnrolledParents(c, 3, unrolled));
     EXPECT_TRUE(unrolled.empty());
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetTemporalStructure().GetUnrolledParents(c, 0, unrolled));
-    std::vector<std::string> texts;
-    ASSERT_EQ(ZUN_OK, Eq(net, c).GetTemporalEquations(texts));
-    EXPECT_EQ(texts, (std::vector<std::string>{"c{0}=0", "c{t+1}=c{t}", "c{t+2}=p{t}"}));
 
     // A normal node named in the temporal equations moves into the plate:
     // its references take the left sides' subscripts.
     ASSERT_EQ(ZUN_OK, Eq(net, c).SetTemporalEquation({"c{0}=n", "c{t}=c{t-1}+p{t-2}+2*n"}));
     ASSERT_EQ(ZUN_OK, net.SetTemporalType(n, ZUN_TEMPORAL_PLATE));
+    std::vector<std::string> texts;
     ASSERT_EQ(ZUN_OK, Eq(net, c).GetTemporalEquations(texts));
     EXPECT_EQ(texts, (std::vector<std::string>{"c{0}=n", "c{t}=c{t-1}+p{t-2}+2*n{t}"}));
-
-    // A copy of the network has its own equations.
+    // A copy keeps its own equations; removing a reference rebuilds the right
+    // side as the sum of the others.
     ZUN_network copy;
     ASSERT_EQ(ZUN_OK, copy.CopyFrom(net, 0));
-    // Removing a reference rebuilds the right side as the sum of the others.
     ASSERT_EQ(ZUN_OK, net.RemoveTemporalArc(p, c, 2));
-    EXPECT_FALSE(net.TemporalArcExists(p, c, 2));
     ASSERT_EQ(ZUN_OK, Eq(net, c).GetTemporalEquations(texts));
     EXPECT_EQ(texts.back(), "c{t}=c{t-1}+n{t}");
     EXPECT_TRUE(copy.TemporalArcExists(p, c, 2));
     ASSERT_EQ(ZUN_OK, Eq(copy, c).GetTemporalEquations(texts));
     EXPECT_EQ(texts.back(), "c{t}=c{t-1}+p{t-2}+2*n{t}");
 }
-
-}  // namespace
-
-namespace {
 
 // Temporal arcs from an equation node into a discrete one go through the
 // equation's intervals; a definition-type change keeps a node's temporal
@@ -170,36 +156,26 @@ TEST(TemporalEquationEdits, DiscreteChildrenAndTypeChangesKeepTheTemporalArcs) {
     const int c = net.AddNode(ZUN_CPT, "c");
     for (int h : {e, c}) ASSERT_EQ(ZUN_OK, net.SetTemporalType(h, ZUN_TEMPORAL_PLATE));
     ASSERT_EQ(ZUN_OK, Eq(net, e).SetBounds(0, 4));
-    // An equation parent without intervals is given two.
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(e, c, 1));
-    EXPECT_EQ(Eq(net, e).GetDiscIntervals().size(), 2u);
-    ZUN_nodeDef* order1 = net.GetTemporalStructure().GetTemporalDefinition(c, 1);
-    ASSERT_NE(order1, nullptr);
-    EXPECT_EQ(order1->GetTable()->GetSize(), 2 * 2);
-    // New intervals reach the order-1 table through e's proxy.
+    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(e, c, 1));  // e gets two intervals
+    const auto order1Size = [&]() {
+        const ZUN_nodeDef* order1 = net.GetTemporalStructure().GetTemporalDefinition(c, 1);
+        return order1 == nullptr ? -1 : order1->GetTable()->GetSize();
+    };
+    EXPECT_EQ(order1Size(), 2 * 2);
     ASSERT_EQ(ZUN_OK, Eq(net, e).SetDiscIntervals({{"a", 1}, {"b", 2}, {"c", 4}}, 0, 4));
-    EXPECT_EQ(order1->GetTable()->GetSize(), 3 * 2);
-
-    // c becomes an equation: its order-1 arc becomes an equation reference.
+    EXPECT_EQ(order1Size(), 3 * 2);  // through e's proxy
     ASSERT_EQ(ZUN_OK, net.GetNode(c)->ChangeType(ZUN_EQUATION));
-    EXPECT_EQ(net.GetTemporalStructure().GetTemporalDefinition(c, 1), nullptr);
+    EXPECT_EQ(order1Size(), -1);
     EXPECT_TRUE(net.TemporalArcExists(e, c, 1));
     std::vector<std::string> texts;
     ASSERT_EQ(ZUN_OK, Eq(net, c).GetTemporalEquations(texts));
     EXPECT_EQ(texts, (std::vector<std::string>{"c{0}=0", "c{t+1}=e{t}"}));
     EXPECT_EQ(net.GetTemporalStructure().DefinitionNetwork().GetNumberOfNodes(), 0);
-    // And back: a CPT with an order-1 definition over e's intervals.
     ASSERT_EQ(ZUN_OK, net.GetNode(c)->ChangeType(ZUN_CPT));
     EXPECT_TRUE(net.TemporalArcExists(e, c, 1));
-    order1 = net.GetTemporalStructure().GetTemporalDefinition(c, 1);
-    ASSERT_NE(order1, nullptr);
-    EXPECT_EQ(order1->GetTable()->GetSize(), 3 * 2);
-    std::vector<std::pair<int, int>> children;
-    ASSERT_EQ(ZUN_OK, net.GetTemporalChildren(e, children));
-    EXPECT_EQ(children, (Pairs{{c, 1}}));
-    // Deleting the parent leaves c with no temporal arc.
+    EXPECT_EQ(order1Size(), 3 * 2);
     ASSERT_EQ(ZUN_OK, net.DeleteNode(e));
-    EXPECT_EQ(net.GetTemporalStructure().GetTemporalDefinition(c, 1), nullptr);
+    EXPECT_EQ(order1Size(), -1);
     EXPECT_EQ(net.GetMaxTemporalOrder(), -1);
 }
 

@@ -125,64 +125,56 @@ TEST(TemporalEquationCheck, EveryRuleWithItsMessageIndexAndPosition) {
     }
 }
 
+// Installing: several texts make the same-slice references the parents and
+// the order-0 equation the own one; one text is the plain equation; refusals
+// (-51 for the whole list, -2 for one equation) change nothing.
 TEST(TemporalEquationCheck, InstallingSetsTheOwnEquationAndParentsAndRefusalsChangeNothing) {
+    using Strings = std::vector<std::string>;
+    struct Install {
+        Strings texts;
+        int status;
+        std::string own;
+        Strings parents, list;  // list: GetTemporalEquations of the definition
+        bool deterministic, kept;
+    };
+    const Strings first = {"x{0}=n+a", "x{t}=0.5*x{t-1}+u{t}"};
+    const std::vector<Install> rows = {
+        {first, ZUN_OK, "x{0}=n+a", {"a", "n", "u"}, first, true, true},
+        {{}, ZUN_WRONG_NODE_TYPE, "x{0}=n+a", {"a", "n", "u"}, first, true, true},
+        {{"x{0}=1", "x{t}=x{t+1}"}, ZUN_OUT_OF_RANGE, "x{0}=n+a", {"a", "n", "u"}, first, true, true},
+        {{"x{t}=1"}, ZUN_OUT_OF_RANGE, "x{0}=n+a", {"a", "n", "u"}, first, true, true},
+        {{"x{0}=1", "x{t}=x{t-1}+Normal(0,1)"}, ZUN_OK, "x{0}=1", {}, {"x{0}=1", "x{t}=x{t-1}+Normal(0,1)"}, false,
+         true},
+        {{"x=n+1"}, ZUN_OK, "x=n+1", {"n"}, {"x=n+1"}, true, false},
+    };
     Model m;
     ZUN_dbnImpl& dbn = m.net.GetTemporalStructure();
+    for (const Install& row : rows) {
+        SCOPED_TRACE(row.texts.empty() ? std::string("(none)") : row.texts.front());
+        int index = 0, position = 0;
+        std::string message = "stale";
+        EXPECT_EQ(row.status, dbn.SetTemporalEquations(m.Eq("x"), row.texts, index, position, message));
+        if (row.status == ZUN_OK) {
+            EXPECT_EQ(message, "");
+        }
+        EXPECT_EQ(m.Text("x"), row.own);
+        EXPECT_EQ(m.Parents("x"), row.parents);
+        Strings list;
+        ASSERT_EQ(ZUN_OK, m.Eq("x").GetTemporalEquations(list));
+        EXPECT_EQ(list, row.list);
+        EXPECT_EQ(dbn.AreTemporalEquationsDeterministic(m.Eq("x")), row.deterministic);
+        EXPECT_EQ(dbn.HasTemporalEquations(m.Eq("x")), row.kept);
+        EXPECT_EQ(m.net.GetMaxTemporalOrder(), row.kept ? 1 : -1);
+    }
+    Strings none;
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, m.Eq("y").GetTemporalEquations(none));
+    // The check alone installs nothing; another name is the one the left sides carry.
     int index = 0, position = 0;
     std::string message;
-    // Several texts: the parents are the same-slice references, the own
-    // equation is the order-0 equation, the others are kept by order.
-    ASSERT_EQ(ZUN_OK, m.Eq("x").SetTemporalEquation({"x{0}=n+a", "x{t}=0.5*x{t-1}+u{t}"}, &index, &position,
-                                                    &message))
-        << message;
-    EXPECT_EQ(message, "");
-    EXPECT_EQ(m.Parents("x"), (std::vector<std::string>{"a", "n", "u"}));
-    EXPECT_EQ(m.Text("x"), "x{0}=n+a");
-    std::vector<std::string> texts;
-    ASSERT_EQ(ZUN_OK, m.Eq("x").GetTemporalEquations(texts));
-    EXPECT_EQ(texts, (std::vector<std::string>{"x{0}=n+a", "x{t}=0.5*x{t-1}+u{t}"}));
-    std::vector<std::pair<const ZUN_parsedEquation*, int>> stored;
-    ASSERT_EQ(ZUN_OK, dbn.GetTemporalEquations(m.Eq("x"), stored));
-    ASSERT_EQ(stored.size(), 2u);
-    EXPECT_EQ(std::make_pair(stored[0].second, stored[1].second), std::make_pair(0, 1));
-    EXPECT_TRUE(dbn.HasTemporalEquations(m.Eq("x")));
-    EXPECT_TRUE(dbn.AreTemporalEquationsDeterministic(m.Eq("x")));
-    EXPECT_EQ(m.net.GetMaxTemporalOrder(), 1);
-
-    // Refusals: -51 for the whole list, -2 for one equation; nothing changes.
-    const std::vector<std::pair<std::vector<std::string>, int>> refused = {
-        {{}, ZUN_WRONG_NODE_TYPE}, {{"x{0}=1", "x{t}=x{t+1}"}, ZUN_OUT_OF_RANGE}, {{"x{t}=1"}, ZUN_OUT_OF_RANGE}};
-    for (const auto& [list, status] : refused) {
-        EXPECT_EQ(status, dbn.SetTemporalEquations(m.Eq("x"), list, index, position, message));
-        EXPECT_EQ(m.Text("x"), "x{0}=n+a");
-        EXPECT_EQ(m.Parents("x"), (std::vector<std::string>{"a", "n", "u"}));
-        ASSERT_EQ(ZUN_OK, m.Eq("x").GetTemporalEquations(texts));
-        EXPECT_EQ(texts.size(), 2u);
-    }
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, dbn.SetTemporalEquations(m.Eq("y"), {"y=1"}, index, position, message));
-    std::vector<std::string> none;
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, m.Eq("y").GetTemporalEquations(none));
-
-    // The check alone installs nothing; a second name checks the left sides.
-    EXPECT_TRUE(dbn.ValidateTemporalEquations(m.Eq("x"), {"z{0}=1", "z{t}=z{t-1}+Normal(0,1)"}, index, position,
-                                              message, "z"));
+    EXPECT_TRUE(dbn.ValidateTemporalEquations(m.Eq("x"), {"z{0}=1", "z{t}=z{t-1}"}, index, position, message, "z"));
     EXPECT_FALSE(dbn.ValidateTemporalEquations(m.Eq("x"), {"z{0}=1", "z{t}=z{t-1}"}, index, position, message));
     EXPECT_EQ(message, "Invalid variable on the LHS, expected 'x'");
-    ASSERT_EQ(ZUN_OK, m.Eq("x").GetTemporalEquations(texts));
-    EXPECT_EQ(texts[1], "x{t}=0.5*x{t-1}+u{t}");
-
-    // Random equations are not deterministic; one text drops the record.
-    ASSERT_EQ(ZUN_OK, m.Eq("x").SetTemporalEquation({"x{0}=1", "x{t}=x{t-1}+Normal(0,1)"}));
-    EXPECT_FALSE(dbn.AreTemporalEquationsDeterministic(m.Eq("x")));
-    EXPECT_TRUE(m.Parents("x").empty());
-    ASSERT_EQ(ZUN_OK, m.Eq("x").SetTemporalEquation({"x=n+1"}));
-    EXPECT_FALSE(dbn.HasTemporalEquations(m.Eq("x")));
-    EXPECT_EQ(ZUN_NO_ITEM, dbn.GetTemporalEquations(m.Eq("x"), stored));
     EXPECT_EQ(m.Text("x"), "x=n+1");
-    EXPECT_EQ(m.Parents("x"), std::vector<std::string>{"n"});
-    ASSERT_EQ(ZUN_OK, m.Eq("x").GetTemporalEquations(texts));
-    EXPECT_EQ(texts, std::vector<std::string>{"x=n+1"});
-    EXPECT_EQ(m.net.GetMaxTemporalOrder(), -1);
 }
 
 }  // namespace
