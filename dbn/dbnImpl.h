@@ -101,7 +101,8 @@ public:
     // order, of the first parent of that order's group standing for parent;
     // -1 when none.
     int FindTemporalParentPosition(int parent, int child, int order) const;
-    // Ascending orders of the node's temporal definitions; -2 for a bad or non-plate node.
+    // Ascending orders of the node's temporal definitions (equation nodes:
+    // of their temporal equations above order 0); -2 for a bad or non-plate node.
     int GetTemporalOrders(int node, ZUN_intArray& orders) const;
     // The parents of exactly that order; -2 for order < 1 or a bad or non-plate node.
     int GetTemporalParents(int node, int order, ZUN_intArray& parents) const;
@@ -110,6 +111,8 @@ public:
     // The parents of the node's copy in that slice as (parent, order) pairs
     // and the handle of the definition that applies (-1: its own). -2 for
     // slice < 1 or a bad or non-plate node; ALL_SLICES means every order.
+    // Equation nodes answer only for ALL_SLICES: their ordinary parents other
+    // than anchors with order 0, then the references of their equations.
     int GetUnrolledParents(int node, int slice, std::vector<std::pair<int, int>>& parents, int& definition) const;
     int GetUnrolledParents(int node, int slice, std::vector<std::pair<int, int>>& parents) const;
     ZUN_nodeDef* GetNodeTemporalDefinition(const ZUN_nodeDef* definition, int order) const;
