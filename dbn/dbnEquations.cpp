@@ -49,8 +49,9 @@ int ZUN_dbnImpl::SetTemporalEquations(ZUN_equation& definition, const std::vecto
     }
     temporalEquations_.erase(node);
     definition.SetEquation(text, nullptr, nullptr);
-    ZUN_patchReplaceEquation replace(record.equations.begin()->second);
-    definition.ApplyPatcher(replace);
+    // The order-0 equation with its own flags: a random one is not constant,
+    // whatever the sum it replaces was.
+    definition.SetParsedEquation(record.equations.begin()->second);
     temporalEquations_.emplace(node, std::move(record));
     return 0;
 }

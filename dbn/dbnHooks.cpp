@@ -86,8 +86,8 @@ void ZUN_dbnImpl::OnArcRemovedFromEquations(int parent, int child) {
     if (!IsPlate(child) || !IsEquation(child) || temporalEquations_.count(child) == 0) return;
     ZUN_patchRemoveVariable removed(IdOf(parent), 0);
     savedEquation_.ApplyPatcher(removed);
-    ZUN_patchReplaceEquation restore(savedEquation_);
-    EquationOf(child).ApplyPatcher(restore);
+    // With the saved equation's flags, not those of the sum it replaces.
+    EquationOf(child).SetParsedEquation(savedEquation_);
     savedEquation_ = ZUN_parsedEquation("");
 }
 

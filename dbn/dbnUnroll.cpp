@@ -228,8 +228,7 @@ void ZUN_dbnImpl::UnrollEquationSlice(ZUN_network& out, const std::vector<int>& 
             continue;
         out.AddArc(found->second, copy);
     }
-    ZUN_patchReplaceEquation replace(equation);
-    target.ApplyPatcher(replace);
+    target.SetParsedEquation(equation);
 }
 
 void ZUN_dbnImpl::ConnectTerminals(ZUN_network& out, const std::vector<int>& map, int n) const {

@@ -206,6 +206,12 @@ int ZUN_equation::ApplyPatcher(ZUN_equationPatcher& patcher) {
     return 0;
 }
 
+int ZUN_equation::SetParsedEquation(const ZUN_parsedEquation& equation) {
+    equation_ = equation;
+    DropCaches();
+    return 0;
+}
+
 int ZUN_equation::SetTemporalEquation(const std::vector<std::string>& equations, int* errorIndex,
                                       int* errorPosition, std::string* errorText) {
     int index = -1, position = -1;

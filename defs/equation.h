@@ -88,6 +88,10 @@ public:
     bool IsRandom() const { return equation_.IsRandom(); }
     // Runs the patcher over both sides and drops the cached forms; 0.
     int ApplyPatcher(ZUN_equationPatcher& patcher);
+    // Installs an equation whose names are already the node's parents, with
+    // its flags, and drops the cached forms; 0. (A patcher that replaces a
+    // deterministic equation by a random one would keep the constant flag.)
+    int SetParsedEquation(const ZUN_parsedEquation& equation);
 
     // ---- Temporal equations, through the network's temporal structure ----
     // The node's equations by temporal order (text i for order i, the own

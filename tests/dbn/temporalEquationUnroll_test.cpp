@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -79,6 +78,8 @@ TEST(TemporalEquationUnroll, SliceEquationsNameTheCopiesAndTheSliceNumber) {
     parents.clear();
     for (int p : out.GetNode(x)->GetParents()) parents.push_back(out.GetNode(p)->GetId());
     EXPECT_EQ(parents, (std::vector<std::string>{"a", "u"}));
+    // Random copies are not constant, parents or not.
+    for (int h : map) EXPECT_FALSE(Eq(out, h).IsConstant()) << Eq(out, h).GetEquationText();
     // The owner's equations keep their subscripts.
     EXPECT_EQ(Eq(net, x).GetEquationText(), "x{0}=a+1");
     EXPECT_EQ(Eq(net, u).GetEquationText(), "u=Normal(0,1)");
@@ -253,9 +254,20 @@ TEST(TemporalEquationUnroll, DiscretisedSlicesComeBackAsRowsOverTheIntervals) {
     ASSERT_EQ(rows.GetSize(), slices * 4);
     EXPECT_TRUE(Val(net, x).GetSamples().empty());
     EXPECT_EQ(std::vector<double>(rows.GetItems() + 8, rows.GetItems() + 12), (std::vector<double>{0, 0, 1, 0}));
-    for (int s = 0; s < slices; ++s)
-        EXPECT_NEAR(std::accumulate(rows.GetItems() + 4 * s, rows.GetItems() + 4 * s + 4, 0.0), 1.0, 1e-9) << s;
     EXPECT_DOUBLE_EQ(SliceMeans(net, x)[2], 0.5);  // the middle of [0, 1)
+    // The other rows are the beliefs of the copies in the unrolled network
+    // updated on its own (the same seed gives the same tables).
+    ZUN_network unrolled;
+    std::vector<int> map;
+    ASSERT_EQ(ZUN_OK, net.UnrollNetwork(unrolled, map));
+    ASSERT_EQ(ZUN_OK, unrolled.UpdateBeliefs());
+    for (int s : {0, 1, 3}) {
+        const ZUN_doubleMatrix& copy = *Val(unrolled, map[static_cast<size_t>(s)]).GetMatrix();
+        ASSERT_EQ(copy.GetSize(), 4) << s;
+        EXPECT_EQ(std::vector<double>(rows.GetItems() + 4 * s, rows.GetItems() + 4 * s + 4),
+                  std::vector<double>(copy.GetItems(), copy.GetItems() + 4))
+            << "slice " << s;
+    }
 }
 
 }  // namespace
