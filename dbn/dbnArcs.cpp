@@ -5,6 +5,8 @@
 
 #include "core/status.h"
 #include "dbn/dbnImpl.h"
+#include "dbn/equationPatchers.h"
+#include "defs/equation.h"
 #include "network/changeGuard.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -130,23 +132,38 @@ void ZUN_dbnImpl::Prune(int excluded) {
 int ZUN_dbnImpl::AddTemporalArc(int parent, int child, int order) {
     if (order < 1 || !IsPlate(parent) || !IsPlate(child) || TemporalArcExists(parent, child, order))
         return ZUN_OUT_OF_RANGE;
-    if (IsEquation(child) || IsEquation(parent)) return RefuseEquation("AddTemporalArc");
     ZUN_changeGuard guard(*network_, true);
+    maxOrder_ = -1;
+    if (IsEquation(child)) {
+        auto record = temporalEquations_.find(child);
+        if (record == temporalEquations_.end()) {
+            // The node's own equation becomes its slice-0 form.
+            ZUN_patchZeroOrder zeroOrder(*network_);
+            EquationOf(child).ApplyPatcher(zeroOrder);
+            record = temporalEquations_.emplace(child, ZUN_temporalEquationSet()).first;
+        }
+        record->second.AddReference(IdOf(child), parent, IdOf(parent), order);
+        return 0;
+    }
+    // A discrete child sees an equation parent through its intervals.
+    if (IsEquation(parent)) EquationOf(parent).EnsureDiscretization();
     const int definition = GetOrCreateDefinition(child, order);
     if (definition < 0) return definition;
     const int position = DefParents(definition).GetSize();
     for (const auto& [k, handle] : DefinitionsOf(child))
         if (k >= order) InsertParent(handle, parent, position);
-    maxOrder_ = -1;
     return 0;
 }
 
 int ZUN_dbnImpl::RemoveTemporalArc(int parent, int child, int order) {
     if (order < 1 || !IsPlate(parent) || !IsPlate(child) || !TemporalArcExists(parent, child, order))
         return ZUN_OUT_OF_RANGE;
-    if (IsEquation(child)) return RefuseEquation("RemoveTemporalArc");
     ZUN_changeGuard guard(*network_, true);
     maxOrder_ = -1;
+    if (IsEquation(child)) {
+        RemoveEquationReference(child, parent, order);
+        return 0;
+    }
     const int position = FindTemporalParentPosition(parent, child, order);
     for (const auto& [k, handle] : DefinitionsOf(child)) {
         if (k < order) continue;
@@ -160,7 +177,7 @@ int ZUN_dbnImpl::RemoveTemporalArc(int parent, int child, int order) {
 // ---- Temporal types ----
 
 bool ZUN_dbnImpl::TakesPartInTemporalArcs(int node) const {
-    if (!DefinitionsOf(node).empty()) return true;
+    if (!DefinitionsOf(node).empty() || temporalEquations_.count(node) != 0) return true;
     std::vector<std::pair<int, int>> children;
     GetTemporalChildren(node, children);
     return !children.empty();
@@ -240,5 +257,14 @@ int ZUN_dbnImpl::SetNodeTemporalType(int node, int type) {
     else if (oldType == ZUN_TEMPORAL_ANCHOR && type != ZUN_TEMPORAL_TERMINAL) AddFormerAnchor(node);
     // Evidence of later slices belongs to plate nodes only.
     if (oldType == ZUN_TEMPORAL_PLATE) ClearNodeTemporalEvidence(node);
+    if (type == ZUN_TEMPORAL_PLATE) {
+        // References of the children's temporal equations to the node take
+        // their left sides' subscripts.
+        ZUN_patchAfterParentMovedIntoPlate moved(IdOf(node));
+        for (int child : record.GetChildren()) {
+            const auto equations = temporalEquations_.find(child);
+            if (equations != temporalEquations_.end()) equations->second.ApplyPatcher(moved);
+        }
+    }
     return 0;
 }

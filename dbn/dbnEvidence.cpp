@@ -31,9 +31,9 @@ int ZUN_dbnImpl::SetTemporalEvidence(int node, int slice, int outcome) {
 
 int ZUN_dbnImpl::SetTemporalContEvidence(int node, int slice, double value) {
     if (const int status = CheckEvidenceNode(node)) return status;
-    // Equation nodes are not built yet; a discrete node needs interval bounds.
+    // Equation nodes take values; a discrete node needs interval bounds.
     const auto* discrete = dynamic_cast<const ZUN_discDef*>(network_->GetNode(node)->GetDefinition());
-    if (discrete == nullptr || !discrete->HasIntervals()) return ZUN_WRONG_NODE_TYPE;
+    if (!IsEquation(node) && (discrete == nullptr || !discrete->HasIntervals())) return ZUN_WRONG_NODE_TYPE;
     temporalEvidence_[{node, slice}] = Record{Record::VALUE, {value}};
     return 0;
 }

@@ -1,10 +1,13 @@
 // The edit hooks: every structural edit of the owner network is followed
 // here, so that temporal definitions and proxies keep the owner nodes'
-// parents, definition types and outcomes.
+// parents, definition types and outcomes, and temporal equations their
+// references and identifiers.
 #include <algorithm>
 
 #include "core/status.h"
 #include "dbn/dbnImpl.h"
+#include "dbn/equationPatchers.h"
+#include "defs/equation.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
 
@@ -18,7 +21,11 @@ void ZUN_dbnImpl::ForEachCopyOf(int node, F f) {
 }
 
 void ZUN_dbnImpl::OnNodeDeleted(int node) {
-    // Temporal equations are not built yet, so there are none to follow.
+    temporalEquations_.erase(node);
+    std::vector<int> referencing;
+    for (const auto& [child, record] : temporalEquations_)
+        if (record.IsReferenced(node)) referencing.push_back(child);
+    for (int child : referencing) RemoveEquationReference(child, node, -1);
     for (const auto& [order, handle] : DefinitionsOf(node)) {
         DeleteDefNode(handle);
         temporalDefs_.erase({node, order});
@@ -35,15 +42,32 @@ void ZUN_dbnImpl::OnNodeDeleted(int node) {
 }
 
 void ZUN_dbnImpl::OnArcAdded(int parent, int child) {
-    if (!IsPlate(child) || IsEquation(child)) return;
+    if (!IsPlate(child)) return;
     const int type = network_->GetTemporalType(parent);
+    if (IsEquation(child)) {
+        // An equation in subscripted form names a new plate parent in the same slice.
+        if (type == ZUN_TEMPORAL_PLATE && TakesPartInTemporalArcs(child)) {
+            ZUN_patchZeroOrderParent zeroOrder(IdOf(parent));
+            EquationOf(child).ApplyPatcher(zeroOrder);
+        }
+        return;
+    }
     if (type != ZUN_TEMPORAL_NORMAL && type != ZUN_TEMPORAL_PLATE) return;
     const int position = ContemporaneousCount(child) - 1;
     for (const auto& [order, handle] : DefinitionsOf(child)) InsertParent(handle, parent, position);
 }
 
 void ZUN_dbnImpl::OnArcRemovedFromDefinitions(int parent, int child) {
-    if (!IsPlate(child) || IsEquation(child)) return;
+    if (!IsPlate(child)) return;
+    if (IsEquation(child)) {
+        const auto record = temporalEquations_.find(child);
+        if (record == temporalEquations_.end()) return;
+        record->second.RemoveReference(parent, IdOf(parent), 0);
+        // The definition is about to rewrite its equation as the sum of its
+        // remaining parents; the second hook restores it less this parent.
+        savedEquation_ = EquationOf(child).GetEquation();
+        return;
+    }
     const int contemporaneous = ContemporaneousCount(child);
     bool any = false;
     for (const auto& [order, handle] : DefinitionsOf(child)) {
@@ -58,16 +82,62 @@ void ZUN_dbnImpl::OnArcRemovedFromDefinitions(int parent, int child) {
     if (any) Prune(parent);
 }
 
-// Equation children keep no temporal equations yet: nothing to rewrite.
-void ZUN_dbnImpl::OnArcRemovedFromEquations(int /*parent*/, int /*child*/) {}
-void ZUN_dbnImpl::RenameInTemporalEquations(const char* /*oldId*/, const char* /*newId*/) {}
-// Only equation nodes have a discretisation, and they have no proxies yet.
-void ZUN_dbnImpl::OnDiscretizationChanged(int /*node*/) {}
+void ZUN_dbnImpl::OnArcRemovedFromEquations(int parent, int child) {
+    if (!IsPlate(child) || !IsEquation(child) || temporalEquations_.count(child) == 0) return;
+    ZUN_patchRemoveVariable removed(IdOf(parent), 0);
+    savedEquation_.ApplyPatcher(removed);
+    // With the saved equation's flags, not those of the sum it replaces.
+    EquationOf(child).SetParsedEquation(savedEquation_);
+    savedEquation_ = ZUN_parsedEquation("");
+}
+
+void ZUN_dbnImpl::RenameInTemporalEquations(const char* oldId, const char* newId) {
+    if (oldId == nullptr || newId == nullptr) return;
+    for (auto& entry : temporalEquations_) entry.second.Rename(oldId, newId);
+}
+
+// Proxies of an equation node see it through its intervals; equation nodes
+// have no temporal definitions.
+void ZUN_dbnImpl::OnDiscretizationChanged(int node) {
+    if (!network_->IsValidNodeHandle(node) || !IsEquation(node)) return;
+    const ZUN_equation& source = EquationOf(node);
+    for (auto it = parentNodes_.lower_bound({node, 0}); it != parentNodes_.end() && it->first == node; ++it) {
+        ZUN_nodeDef* proxy = defNetwork_.GetNode(it->second)->GetDefinition();
+        if (proxy->GetType() != ZUN_EQUATION) continue;
+        static_cast<ZUN_equation*>(proxy)->SetDiscIntervals(source.GetDiscIntervals(), source.GetLowerBound(),
+                                                            source.GetUpperBound());
+    }
+}
 
 void ZUN_dbnImpl::OnNodeTypeChanged(int node) {
     if (!network_->IsValidNodeHandle(node)) return;
     const int type = network_->GetNode(node)->GetDefinition()->GetType();
+    // Equation nodes keep temporal equations and other nodes temporal
+    // definitions: a node crossing that line keeps its temporal arcs in the
+    // other form.
+    std::vector<std::pair<int, int>> arcs;  // (parent, order)
+    if (type == ZUN_EQUATION && !DefinitionsOf(node).empty()) {
+        for (const auto& [order, handle] : DefinitionsOf(node)) {
+            const ZUN_intArray& parents = DefParents(handle);
+            for (int i = GroupStart(node, order); i < parents.GetSize(); ++i)
+                arcs.emplace_back(OwnerOf(parents[i]), order);
+        }
+        for (const auto& [order, handle] : DefinitionsOf(node)) {
+            DeleteDefNode(handle);
+            temporalDefs_.erase({node, order});
+        }
+        Prune(-1);
+    } else if (type != ZUN_EQUATION) {
+        const auto record = temporalEquations_.find(node);
+        if (record != temporalEquations_.end()) {
+            for (const auto& [delta, parent] : record->second.AllReferences())
+                if (delta > 0) arcs.emplace_back(parent, delta);
+            temporalEquations_.erase(record);
+        }
+    }
     ForEachCopyOf(node, [type](ZUN_node& copy) { copy.ChangeType(type); });
+    for (const auto& [parent, order] : arcs) AddTemporalArc(parent, node, order);
+    if (!arcs.empty()) maxOrder_ = -1;
 }
 
 void ZUN_dbnImpl::OnOutcomeInserted(int node, int pos) {

@@ -1,5 +1,5 @@
 // The temporal structure's construction, slice count, orders, definition
-// look-ups, and the refusals of the temporal equations not built yet.
+// look-ups, and the node copies made for definitions and slices.
 #include "dbn/dbnImpl.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include "core/logger.h"
 #include "core/status.h"
 #include "defs/discDef.h"
+#include "defs/equation.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
 
@@ -19,6 +20,7 @@ ZUN_dbnImpl::ZUN_dbnImpl(ZUN_network* network, const ZUN_dbnImpl& other)
       ownerOfDefNode_(other.ownerOfDefNode_),
       parentNodes_(other.parentNodes_),
       temporalDefs_(other.temporalDefs_),
+      temporalEquations_(other.temporalEquations_),
       temporalEvidence_(other.temporalEvidence_),
       sliceCount_(other.sliceCount_),
       maxOrder_(other.maxOrder_),
@@ -36,11 +38,11 @@ bool ZUN_dbnImpl::IsEquation(int node) const {
     return network_->GetNode(node)->GetDefinition()->GetType() == ZUN_EQUATION;
 }
 
-int ZUN_dbnImpl::RefuseEquation(const char* operation) const {
-    const std::string message = std::string("Temporal equations are not available yet: ") + operation +
-                                " was refused for an equation node and the network is unchanged.";
-    return network_->Logger().LogError(ZUN_WRONG_NODE_TYPE, message.c_str(), nullptr);
+ZUN_equation& ZUN_dbnImpl::EquationOf(int node) const {
+    return static_cast<ZUN_equation&>(*network_->GetNode(node)->GetDefinition());
 }
+
+const char* ZUN_dbnImpl::IdOf(int node) const { return network_->GetNode(node)->GetId(); }
 
 int ZUN_dbnImpl::ContemporaneousCount(int node, int excluded) const {
     int count = 0;
@@ -91,6 +93,7 @@ int ZUN_dbnImpl::GetMaxTemporalOrder() const {
     if (maxOrder_ < 0) {
         maxOrder_ = -1;
         for (const auto& entry : temporalDefs_) maxOrder_ = std::max(maxOrder_, entry.first.second);
+        for (const auto& entry : temporalEquations_) maxOrder_ = std::max(maxOrder_, entry.second.MaxOrder());
     }
     return maxOrder_;
 }
@@ -132,33 +135,6 @@ int ZUN_dbnImpl::UniformizeTemporalDefinitions(int node) {
     return 0;
 }
 
-// ---- Temporal equations: not built yet ----
-
-int ZUN_dbnImpl::SetTemporalEquations(ZUN_equation& /*definition*/, const std::vector<std::string>& /*equations*/,
-                                      int& errorIndex, int& errorPosition, std::string& errorText) {
-    errorIndex = -1;
-    errorPosition = 0;
-    errorText = "Temporal equations are not available yet.";
-    return RefuseEquation("SetTemporalEquations");
-}
-
-bool ZUN_dbnImpl::HasTemporalEquations(const ZUN_equation& /*definition*/) const { return false; }
-
-int ZUN_dbnImpl::GetTemporalEquations(const ZUN_equation& /*definition*/,
-                                      std::vector<std::pair<const ZUN_parsedEquation*, int>>& equations) const {
-    equations.clear();
-    return ZUN_NO_ITEM;
-}
-
-int ZUN_dbnImpl::CheckTemporalExtFunctions(const ZUN_equation& /*definition*/,
-                                           const ZUN_extFunctionContainer& /*functions*/, int& /*errorIndex*/,
-                                           std::string& /*errorText*/) const {
-    return 0;
-}
-
-void ZUN_dbnImpl::RebindTemporalExtFunctions(ZUN_equation& /*definition*/,
-                                             const ZUN_extFunctionContainer& /*functions*/) {}
-
 // ---- Node copies ----
 
 int ZUN_AddNodeLike(ZUN_network& target, const ZUN_network& source, int sourceHandle, const char* id,
@@ -168,9 +144,17 @@ int ZUN_AddNodeLike(ZUN_network& target, const ZUN_network& source, int sourceHa
     if (handle < 0) return handle;
     ZUN_nodeDef& to = *target.GetNode(handle)->GetDefinition();
     const int count = from.GetNumberOfOutcomes();
-    // Equation sources (bounds and discretisation) are not built yet; other
-    // definitions without outcomes have nothing more to copy.
-    if (count < 2) return handle;
+    if (count < 2) {
+        // Equations: the bounds and the discretisation; other definitions
+        // without outcomes have nothing more to copy.
+        if (from.GetType() != ZUN_EQUATION || to.GetType() != ZUN_EQUATION) return handle;
+        const auto& source = static_cast<const ZUN_equation&>(from);
+        auto& copy = static_cast<ZUN_equation&>(to);
+        copy.SetBounds(source.GetLowerBound(), source.GetUpperBound());
+        if (source.HasDiscIntervals())
+            copy.SetDiscIntervals(source.GetDiscIntervals(), source.GetLowerBound(), source.GetUpperBound());
+        return handle;
+    }
     if (!copyOutcomeIds) {
         to.SetNumberOfOutcomes(count);
         return handle;

@@ -9,23 +9,26 @@
 // parents come and go. One owner node may have several proxies, one for each
 // time it is a parent of the same definition.
 //
-// Temporal equations of equation plate nodes are not built into this engine
-// yet: the equation branches refuse with -51 and log why.
+// Equation plate nodes keep temporal equations instead of temporal
+// definitions: one record per node, holding the equations by order and the
+// nodes they reference by time delta.
 #pragma once
 
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/arrays.h"
+#include "dbn/temporalEquationSet.h"
+#include "expr/parsedEquation.h"
 #include "network/network.h"
 
 class ZUN_nodeDef;
 class ZUN_random;
 class ZUN_equation;
-class ZUN_parsedEquation;
 class ZUN_extFunctionContainer;
 
 // Evidence of a plate node in one slice after the first.
@@ -73,7 +76,8 @@ public:
     // -4 for count < 1 (nothing changed); else evidence of slices >= count is dropped.
     int SetSliceCount(int count);
     int GetSliceCount() const { return sliceCount_; }
-    // The highest order of any temporal definition, -1 when there is none.
+    // The highest order of any temporal definition or temporal equation, -1
+    // when there is none.
     int GetMaxTemporalOrder() const;
     // -2 for a bad or non-plate node; 0 without definitions; else its highest order.
     int GetMaxNodeTemporalOrder(int node) const;
@@ -90,13 +94,15 @@ public:
     int AddTemporalArc(int parent, int child, int order);
     int RemoveTemporalArc(int parent, int child, int order);
     bool TemporalArcExists(int parent, int child, int order) const;
-    // True when the node has a temporal definition or is the parent of one.
+    // True when the node has a temporal definition or temporal equations, or
+    // is the temporal parent of either.
     bool TakesPartInTemporalArcs(int node) const;
     // Index, among all parents of the child's definition of exactly that
     // order, of the first parent of that order's group standing for parent;
     // -1 when none.
     int FindTemporalParentPosition(int parent, int child, int order) const;
-    // Ascending orders of the node's temporal definitions; -2 for a bad or non-plate node.
+    // Ascending orders of the node's temporal definitions (equation nodes:
+    // of their temporal equations above order 0); -2 for a bad or non-plate node.
     int GetTemporalOrders(int node, ZUN_intArray& orders) const;
     // The parents of exactly that order; -2 for order < 1 or a bad or non-plate node.
     int GetTemporalParents(int node, int order, ZUN_intArray& parents) const;
@@ -105,6 +111,8 @@ public:
     // The parents of the node's copy in that slice as (parent, order) pairs
     // and the handle of the definition that applies (-1: its own). -2 for
     // slice < 1 or a bad or non-plate node; ALL_SLICES means every order.
+    // Equation nodes answer only for ALL_SLICES: their ordinary parents other
+    // than anchors with order 0, then the references of their equations.
     int GetUnrolledParents(int node, int slice, std::vector<std::pair<int, int>>& parents, int& definition) const;
     int GetUnrolledParents(int node, int slice, std::vector<std::pair<int, int>>& parents) const;
     ZUN_nodeDef* GetNodeTemporalDefinition(const ZUN_nodeDef* definition, int order) const;
@@ -134,19 +142,32 @@ public:
     void ClearNodeTemporalEvidence(int node);
     void ClearAllTemporalEvidence();
 
-    // ---- Temporal equations of equation plate nodes (not built yet) ----
-    // Refused (-51, logged) with errorIndex -1, errorPosition 0 and errorText
-    // naming the reason.
+    // ---- Temporal equations of equation plate nodes (dbnEquations.cpp) ----
+    // Checks the texts and installs them: one text becomes the node's own
+    // equation; several become its temporal equations, the first (order 0)
+    // also its own equation. -51 when the node is not a plate node or there
+    // are no texts (errorIndex -1), -2 for a failing equation; the node's
+    // equations are then left as they were.
     int SetTemporalEquations(ZUN_equation& definition, const std::vector<std::string>& equations,
                              int& errorIndex, int& errorPosition, std::string& errorText);
-    bool HasTemporalEquations(const ZUN_equation& definition) const;  // false
-    // -3: the node has no temporal equations.
+    // The check alone, installing nothing; nodeName (null: the node's id) is
+    // the name the left sides must carry.
+    bool ValidateTemporalEquations(const ZUN_equation& definition, const std::vector<std::string>& equations,
+                                   int& errorIndex, int& errorPosition, std::string& errorText,
+                                   const char* nodeName = nullptr) const;
+    bool HasTemporalEquations(const ZUN_equation& definition) const;
+    // The node's temporal equations with their orders, ascending; -3 when it has none.
     int GetTemporalEquations(const ZUN_equation& definition,
                              std::vector<std::pair<const ZUN_parsedEquation*, int>>& equations) const;
-    // 0: no temporal equation can fail the check.
+    // False when some temporal equation of the node draws random numbers.
+    bool AreTemporalEquationsDeterministic(const ZUN_equation& definition) const;
+    // Both sides of every temporal equation of the node against functions;
+    // -2 at the first failure, with its function index and message.
     int CheckTemporalExtFunctions(const ZUN_equation& definition, const ZUN_extFunctionContainer& functions,
                                   int& errorIndex, std::string& errorText) const;
     void RebindTemporalExtFunctions(ZUN_equation& definition, const ZUN_extFunctionContainer& functions);
+    // The node's record; null when it has none.
+    const ZUN_temporalEquationSet* FindTemporalEquations(int node) const;
 
     // ---- Edit hooks, called by the network around its own edits (dbnHooks.cpp) ----
     void OnNodeDeleted(int node);
@@ -169,8 +190,12 @@ private:
     bool IsPlate(int node) const;
     int CheckEvidenceNode(int node) const;
     bool IsEquation(int node) const;
-    // Logs that temporal equations are not available and returns -51.
-    int RefuseEquation(const char* operation) const;
+    ZUN_equation& EquationOf(int node) const;
+    const char* IdOf(int node) const;
+    // Takes parent's references of that order out of the node's temporal
+    // equations; a record left without equations goes, and the node's own
+    // equation loses its subscripts.
+    void RemoveEquationReference(int node, int parent, int order);
     // The node's parents of temporal type 0 or 3; one fewer when excluded is
     // among them and counts.
     int ContemporaneousCount(int node, int excluded = -1) const;
@@ -200,19 +225,28 @@ private:
     void ForEachCopyOf(int node, F f);
 
     // Unrolling steps (dbnUnroll.cpp).
-    void UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice, int plateCount) const;
+    // handles: the ids of out's nodes, slice copies included.
+    void UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice, int plateCount,
+                     const std::unordered_map<std::string, int>& handles) const;
     void ConnectTerminals(ZUN_network& out, const std::vector<int>& map, int plateCount) const;
+    void UnrollEquationSlice(ZUN_network& out, const std::vector<int>& map, int slice, int plateCount, int plate,
+                             int copy, const std::unordered_map<std::string, int>& handles) const;
     void CopyBack(ZUN_network& unrolled, const std::vector<int>& map, int plateCount);
+    void CopyBackEquation(ZUN_network& unrolled, const std::vector<int>& map, int plateCount, int position,
+                          int node);
 
     ZUN_network* network_;
     ZUN_network defNetwork_;
     std::map<int, int> ownerOfDefNode_;
     std::set<std::pair<int, int>> parentNodes_;  // (owner node, proxy)
     std::map<Key, int> temporalDefs_;            // (plate node, order >= 1) -> definition node
+    std::map<int, ZUN_temporalEquationSet> temporalEquations_;     // plate equation node -> its equations
     std::map<Key, ZUN_temporalEvidenceRecord> temporalEvidence_;  // (plate node, slice >= 1)
     int sliceCount_ = 10;
     mutable int maxOrder_ = -1;
     ZUN_plateLayout layout_;
+    // Carries a child's equation from the first to the second arc-removal hook.
+    ZUN_parsedEquation savedEquation_{""};
 };
 
 // A node of target like node sourceHandle of source: same definition type, id

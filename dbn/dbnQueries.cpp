@@ -6,9 +6,11 @@
 
 bool ZUN_dbnImpl::TemporalArcExists(int parent, int child, int order) const {
     if (order < 1 || !IsPlate(parent) || !IsPlate(child)) return false;
-    // Equation children keep no temporal definitions (their temporal
-    // equations are not built yet).
-    if (IsEquation(child)) return false;
+    // Equation children keep the arcs as references of their temporal equations.
+    if (IsEquation(child)) {
+        const ZUN_temporalEquationSet* record = FindTemporalEquations(child);
+        return record != nullptr && record->IsReferenced(parent, order);
+    }
     return FindTemporalParentPosition(parent, child, order) >= 0;
 }
 
@@ -24,6 +26,13 @@ int ZUN_dbnImpl::FindTemporalParentPosition(int parent, int child, int order) co
 int ZUN_dbnImpl::GetTemporalOrders(int node, ZUN_intArray& orders) const {
     orders.Flush();
     if (!IsPlate(node)) return ZUN_OUT_OF_RANGE;
+    if (IsEquation(node)) {
+        // Temporal orders start at 1: the order-0 equation is the node's own.
+        if (const ZUN_temporalEquationSet* record = FindTemporalEquations(node))
+            for (const auto& entry : record->equations)
+                if (entry.first > 0) orders.Add(entry.first);
+        return 0;
+    }
     for (const auto& [order, handle] : DefinitionsOf(node)) orders.Add(order);
     return 0;
 }
@@ -31,6 +40,11 @@ int ZUN_dbnImpl::GetTemporalOrders(int node, ZUN_intArray& orders) const {
 int ZUN_dbnImpl::GetTemporalParents(int node, int order, ZUN_intArray& parents) const {
     parents.Flush();
     if (order < 1 || !IsPlate(node)) return ZUN_OUT_OF_RANGE;
+    if (IsEquation(node)) {
+        if (const ZUN_temporalEquationSet* record = FindTemporalEquations(node))
+            for (int parent : record->ReferencedAt(order)) parents.Add(parent);
+        return 0;
+    }
     const auto it = temporalDefs_.find({node, order});
     if (it == temporalDefs_.end()) return 0;
     const ZUN_intArray& all = DefParents(it->second);
@@ -48,6 +62,9 @@ int ZUN_dbnImpl::GetTemporalChildren(int node, std::vector<std::pair<int, int>>&
             if (index >= 0 && index >= GroupStart(key.first, key.second)) childrenWithOrders.push_back(key);
         }
     }
+    for (const auto& [child, record] : temporalEquations_)
+        for (const auto& [delta, handles] : record.references)
+            if (delta > 0 && handles.count(node) != 0) childrenWithOrders.emplace_back(child, delta);
     return 0;
 }
 
@@ -56,7 +73,15 @@ int ZUN_dbnImpl::GetUnrolledParents(int node, int slice, std::vector<std::pair<i
     if (slice < 1 || !IsPlate(node)) return ZUN_OUT_OF_RANGE;
     definition = -1;
     parents.clear();
-    if (IsEquation(node)) return 0;
+    if (IsEquation(node)) {
+        const ZUN_temporalEquationSet* record = FindTemporalEquations(node);
+        if (record == nullptr || slice != ALL_SLICES) return 0;
+        for (int parent : network_->GetNode(node)->GetParents())
+            if (network_->GetTemporalType(parent) != ZUN_TEMPORAL_ANCHOR) parents.emplace_back(parent, 0);
+        for (const auto& [delta, handle] : record->AllReferences())
+            if (delta > 0) parents.emplace_back(handle, delta);
+        return 0;
+    }
     int appended = 0;
     for (const auto& [order, handle] : DefinitionsOf(node)) {
         if (order > slice) break;

@@ -2,11 +2,15 @@
 // node per slice) and updating it through that network.
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/logger.h"
 #include "core/status.h"
 #include "dbn/dbnImpl.h"
+#include "dbn/equationPatchers.h"
+#include "defs/equation.h"
+#include "defs/equationEvaluation.h"
 #include "network/node.h"
 #include "network/submodels.h"
 #include "network/nodeDef.h"
@@ -100,9 +104,22 @@ void ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
         if (!hasPlateParent) continue;
         for (int i = parents.GetSize() - 1; i >= 0; --i) out.RemoveArc(parents[i], h);
     }
+    // The slice-0 copies of equation plate nodes take their own equations
+    // without subscripts.
+    for (int i = 0; i < n; ++i) {
+        ZUN_nodeDef* definition = out.GetNode(map[static_cast<size_t>(i)])->GetDefinition();
+        if (definition->GetType() != ZUN_EQUATION) continue;
+        ZUN_patchRemoveSubscript plain;
+        static_cast<ZUN_equation*>(definition)->ApplyPatcher(plain);
+    }
 
     if (slices >= 2) {
         IdsInUse ids(out);
+        // The handles of out by id, kept up to date as copies are made, for
+        // the slice equations' names.
+        std::unordered_map<std::string, int> handles;
+        for (int h = out.GetFirstNode(); h >= 0; h = out.GetNextNode(h))
+            if (out.GetNode(h)->GetId() != nullptr) handles.emplace(out.GetNode(h)->GetId(), h);
         for (int s = 1; s < slices; ++s) {
             for (int i = 0; i < n; ++i) {
                 const int plate = map[static_cast<size_t>(i)];
@@ -110,9 +127,11 @@ void ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
                 const bool free = !ids.Contains(id);
                 const int copy = ZUN_AddNodeLike(out, out, plate, free ? id.c_str() : nullptr, true);
                 map[static_cast<size_t>(s * n + i)] = copy;
-                if (copy >= 0 && out.IsTarget(plate) > 0) out.SetTarget(copy, true);
+                if (copy < 0) continue;
+                if (out.IsTarget(plate) > 0) out.SetTarget(copy, true);
+                handles[out.GetNode(copy)->GetId()] = copy;
             }
-            UnrollSlice(out, map, s, n);
+            UnrollSlice(out, map, s, n, handles);
         }
     }
     ConnectTerminals(out, map, n);
@@ -148,7 +167,8 @@ void ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
     }
 }
 
-void ZUN_dbnImpl::UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice, int n) const {
+void ZUN_dbnImpl::UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice, int n,
+                              const std::unordered_map<std::string, int>& handles) const {
     const auto copyIn = [&](int node, int s) {
         const int i = PlatePosition(map, n, node);
         return i < 0 ? node : map[static_cast<size_t>(s * n + i)];
@@ -159,6 +179,10 @@ void ZUN_dbnImpl::UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice
         const int copy = map[static_cast<size_t>(slice * n + i)];
         if (copy < 0) continue;
         ZUN_nodeDef& target = *out.GetNode(copy)->GetDefinition();
+        if (IsEquation(plate)) {
+            UnrollEquationSlice(out, map, slice, n, plate, copy, handles);
+            continue;
+        }
         int definition = -1;
         GetUnrolledParents(plate, slice, parents, definition);
         if (definition < 0) {
@@ -175,6 +199,38 @@ void ZUN_dbnImpl::UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice
     }
 }
 
+// The equation of the slice (the temporal equation of the highest order not
+// above it, else the node's own), with the time variable replaced by the
+// slice number and every plate reference by the id of the copy it reaches.
+void ZUN_dbnImpl::UnrollEquationSlice(ZUN_network& out, const std::vector<int>& map, int slice, int n, int plate,
+                                      int copy, const std::unordered_map<std::string, int>& handles) const {
+    const ZUN_temporalEquationSet* record = FindTemporalEquations(plate);
+    const ZUN_parsedEquation* chosen = record != nullptr ? record->ForSlice(slice) : nullptr;
+    ZUN_parsedEquation equation = chosen != nullptr ? *chosen : EquationOf(plate).GetEquation();
+    const ZUN_expression* left = equation.GetLeft();
+    if (chosen != nullptr && left != nullptr && left->GetType() == ZUN_EXPR_VARIABLE) {
+        const ZUN_subscript* subscript = static_cast<const ZUN_variable*>(left)->GetSubscript();
+        if (subscript != nullptr && !subscript->name.empty() && equation.ContainsVariable(subscript->name))
+            equation.ReplaceVariablesByConstants({{subscript->name, static_cast<double>(slice)}});
+    }
+    ZUN_patchSliceEquation concrete(slice, *network_, out, map, n);
+    equation.ApplyPatcher(concrete);
+    // What setting the equation's text would do, without looking each name
+    // up in the growing network: an arc from every node the equation names,
+    // in order of first appearance, then the equation itself. The names are
+    // those of a checked equation and of copies, so they need no binding.
+    ZUN_equation& target = *static_cast<ZUN_equation*>(out.GetNode(copy)->GetDefinition());
+    std::vector<std::string> names;
+    equation.CollectVariables(names);
+    for (const std::string& name : names) {
+        const auto found = handles.find(name);
+        if (found == handles.end() || found->second == copy || target.FindParentPosition(found->second) >= 0)
+            continue;
+        out.AddArc(found->second, copy);
+    }
+    target.SetParsedEquation(equation);
+}
+
 void ZUN_dbnImpl::ConnectTerminals(ZUN_network& out, const std::vector<int>& map, int n) const {
     const int last = sliceCount_ - 1;
     for (int h = network_->GetFirstNode(); h >= 0; h = network_->GetNextNode(h)) {
@@ -183,6 +239,18 @@ void ZUN_dbnImpl::ConnectTerminals(ZUN_network& out, const std::vector<int>& map
         for (int parent : network_->GetNode(h)->GetParents()) {
             const int i = PlatePosition(map, n, parent);
             out.AddArc(i < 0 ? parent : map[static_cast<size_t>(last * n + i)], h);
+        }
+        if (IsEquation(h)) {
+            // An equation has no table to copy: its own equation, naming the
+            // last slice's copies of its plate parents, replaces the sum of
+            // parents the arc edits left.
+            ZUN_parsedEquation equation = EquationOf(h).GetEquation();
+            ZUN_patchSliceEquation lastSlice(last, *network_, out, map, n);
+            equation.ApplyPatcher(lastSlice);
+            std::string text;
+            equation.ToString(text);
+            static_cast<ZUN_equation*>(out.GetNode(h)->GetDefinition())->SetEquation(text, nullptr, nullptr);
+            continue;
         }
         network_->GetNode(h)->GetDefinition()->CopyParametersTo(*out.GetNode(h)->GetDefinition());
     }
@@ -197,6 +265,26 @@ int ZUN_dbnImpl::UpdateBeliefs() {
     CopyBack(unrolled, map, sliceCount_ > 0 ? static_cast<int>(map.size()) / sliceCount_ : 0);
     return 0;
 }
+
+namespace {
+
+// An unrolled equation value handed to a node outside the plate: its samples,
+// its single value, or its distribution over the intervals.
+void CopyEquationValue(const ZUN_equationEvaluation& from, ZUN_equationEvaluation& to) {
+    double value = 0.0;
+    if (from.IsDiscretized()) {
+        to.ResizeSamples(0);
+        *to.GetMatrix() = *from.GetMatrix();
+    } else if (!from.GetSamples().empty()) {
+        to.SetSamples(from.GetSamples());
+        to.SetWeights(from.GetSliceCounts());
+    } else if (from.GetValue(value) == 0) {
+        to.SetConstant(value);
+    }
+    to.SetFlags(ZUN_VALUE_VALID);
+}
+
+}  // namespace
 
 // Each slice copy's value matrix becomes one row of its plate node's value:
 // the belief vector for chance nodes, and for decision and utility plate
@@ -213,8 +301,17 @@ void ZUN_dbnImpl::CopyBack(ZUN_network& unrolled, const std::vector<int>& map, i
                 to.ClearFlags(ZUN_VALUE_VALID);
                 continue;
             }
+            if (from.GetType() == ZUN_EQUATIONEVALUATION && to.GetType() == ZUN_EQUATIONEVALUATION) {
+                CopyEquationValue(static_cast<const ZUN_equationEvaluation&>(from),
+                                  static_cast<ZUN_equationEvaluation&>(to));
+                continue;
+            }
             *to.GetMatrix() = *from.GetMatrix();
             to.SetFlags(ZUN_VALUE_VALID);
+            continue;
+        }
+        if (to.GetType() == ZUN_EQUATIONEVALUATION) {
+            CopyBackEquation(unrolled, map, n, i, h);
             continue;
         }
         int rowLength = -1;
@@ -240,4 +337,70 @@ void ZUN_dbnImpl::CopyBack(ZUN_network& unrolled, const std::vector<int>& map, i
         *to.GetMatrix() = std::move(rows);
         to.SetFlags(ZUN_VALUE_VALID);
     }
+}
+
+// The copies of an equation plate node: a matrix of one row per slice over
+// the node's intervals when some copy was discretised (a copy with a single
+// value marks its interval), else the copies' samples one slice after the
+// other with the count of each slice. A copy whose single value cannot be
+// read (valid, not discretised, no samples, a spread) adds no sample and
+// counts 0 for its slice.
+void ZUN_dbnImpl::CopyBackEquation(ZUN_network& unrolled, const std::vector<int>& map, int n, int position,
+                                   int node) {
+    const int slices = sliceCount_;
+    auto& to = static_cast<ZUN_equationEvaluation&>(*network_->GetNode(node)->GetValue());
+    std::vector<const ZUN_equationEvaluation*> copies;
+    bool discretized = false;
+    for (int s = 0; s < slices; ++s) {
+        const ZUN_node* copy = unrolled.GetNode(map[static_cast<size_t>(s * n + position)]);
+        if (copy == nullptr || !copy->GetValue()->IsValueValid() ||
+            copy->GetValue()->GetType() != ZUN_EQUATIONEVALUATION) {
+            to.ClearFlags(ZUN_VALUE_VALID);
+            return;
+        }
+        copies.push_back(static_cast<const ZUN_equationEvaluation*>(copy->GetValue()));
+        discretized = discretized || copies.back()->IsDiscretized();
+    }
+    if (discretized) {
+        const ZUN_equation& equation = EquationOf(node);
+        const int width = static_cast<int>(equation.GetDiscIntervals().size());
+        const int sizes[2] = {slices, width};
+        ZUN_doubleMatrix rows;
+        rows.Setup(sizes, 2);
+        for (int s = 0; s < slices; ++s) {
+            const ZUN_equationEvaluation& copy = *copies[static_cast<size_t>(s)];
+            double value = 0.0;
+            if (copy.GetValue(value) == 0) {
+                const int interval = equation.FindInterval(value);
+                if (interval >= 0 && interval < width) rows.GetItems()[s * width + interval] = 1.0;
+            } else if (copy.GetMatrix()->GetSize() == width) {
+                rows.CopyRange(*copy.GetMatrix(), 0, s * width, width);
+            } else {
+                to.ClearFlags(ZUN_VALUE_VALID);
+                return;
+            }
+        }
+        to.ResizeSamples(0);
+        *to.GetMatrix() = std::move(rows);
+        to.SetFlags(ZUN_VALUE_VALID);
+        return;
+    }
+    std::vector<double> samples;
+    std::vector<int> counts;
+    for (const ZUN_equationEvaluation* copy : copies) {
+        const std::vector<double>& own = copy->GetSamples();
+        double value = 0.0;
+        if (!own.empty()) {
+            samples.insert(samples.end(), own.begin(), own.end());
+            counts.push_back(static_cast<int>(own.size()));
+        } else if (copy->GetValue(value) == 0) {
+            samples.push_back(value);
+            counts.push_back(1);
+        } else {
+            counts.push_back(0);
+        }
+    }
+    to.SetSamples(std::move(samples));
+    to.SetWeights(std::move(counts));
+    to.SetFlags(ZUN_VALUE_VALID);
 }

@@ -186,7 +186,7 @@ int ZUN_equation::CheckExtFunctions(const ZUN_extFunctionContainer& functions, i
     for (const ZUN_expression* side : sides)
         if (side != nullptr && !CheckFunctionCompatibility(functions, *side, true, functionIndex, message))
             return ZUN_OUT_OF_RANGE;
-    if (GetNetwork()->GetTemporalType(GetHandle()) == 3)
+    if (GetNetwork()->GetTemporalType(GetHandle()) == ZUN_TEMPORAL_PLATE)
         return GetNetwork()->GetTemporalStructure().CheckTemporalExtFunctions(*this, functions, functionIndex,
                                                                               message);
     return 0;
@@ -195,8 +195,57 @@ int ZUN_equation::CheckExtFunctions(const ZUN_extFunctionContainer& functions, i
 int ZUN_equation::RebindExtFunctions(const ZUN_extFunctionContainer& functions) {
     equation_.PatchFunctionReferences(functions);
     DropSolved();
-    if (GetNetwork()->GetTemporalType(GetHandle()) == 3)
+    if (GetNetwork()->GetTemporalType(GetHandle()) == ZUN_TEMPORAL_PLATE)
         GetNetwork()->GetTemporalStructure().RebindTemporalExtFunctions(*this, functions);
+    return 0;
+}
+
+int ZUN_equation::ApplyPatcher(ZUN_equationPatcher& patcher) {
+    equation_.ApplyPatcher(patcher);
+    DropCaches();
+    return 0;
+}
+
+int ZUN_equation::SetParsedEquation(const ZUN_parsedEquation& equation) {
+    equation_ = equation;
+    DropCaches();
+    return 0;
+}
+
+int ZUN_equation::SetTemporalEquation(const std::vector<std::string>& equations, int* errorIndex,
+                                      int* errorPosition, std::string* errorText) {
+    int index = -1, position = -1;
+    std::string text;
+    const int status =
+        GetNetwork()->GetTemporalStructure().SetTemporalEquations(*this, equations, index, position, text);
+    if (errorIndex != nullptr) *errorIndex = index;
+    if (errorPosition != nullptr) *errorPosition = position;
+    if (errorText != nullptr) *errorText = text;
+    return status;
+}
+
+int ZUN_equation::GetTemporalExpressions(std::vector<std::pair<const ZUN_parsedEquation*, int>>& expressions) const {
+    expressions.clear();
+    if (GetNetwork()->GetTemporalType(GetHandle()) != ZUN_TEMPORAL_PLATE) return ZUN_WRONG_NODE_TYPE;
+    expressions.emplace_back(&equation_, 0);
+    // The order-0 temporal equation is the own equation itself.
+    const ZUN_dbnImpl* temporal = GetNetwork()->FindTemporalStructure();
+    std::vector<std::pair<const ZUN_parsedEquation*, int>> stored;
+    if (temporal != nullptr) temporal->GetTemporalEquations(*this, stored);
+    for (const auto& entry : stored)
+        if (entry.second > 0) expressions.push_back(entry);
+    return 0;
+}
+
+int ZUN_equation::GetTemporalEquations(std::vector<std::string>& equations) const {
+    equations.clear();
+    std::vector<std::pair<const ZUN_parsedEquation*, int>> expressions;
+    const int status = GetTemporalExpressions(expressions);
+    if (status != 0) return status;
+    for (const auto& entry : expressions) {
+        equations.emplace_back();
+        entry.first->ToString(equations.back());
+    }
     return 0;
 }
 

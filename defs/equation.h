@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/arrays.h"
@@ -85,6 +86,23 @@ public:
     int InlineConstantParents(bool useEvidence);
     bool IsConstant() const { return equation_.IsConstant(); }
     bool IsRandom() const { return equation_.IsRandom(); }
+    // Runs the patcher over both sides and drops the cached forms; 0.
+    int ApplyPatcher(ZUN_equationPatcher& patcher);
+    // Installs an equation whose names are already the node's parents, with
+    // its flags, and drops the cached forms; 0. (A patcher that replaces a
+    // deterministic equation by a random one would keep the constant flag.)
+    int SetParsedEquation(const ZUN_parsedEquation& equation);
+
+    // ---- Temporal equations, through the network's temporal structure ----
+    // The node's equations by temporal order (text i for order i, the own
+    // equation first); the outputs may be null. The structure's status.
+    int SetTemporalEquation(const std::vector<std::string>& equations, int* errorIndex = nullptr,
+                            int* errorPosition = nullptr, std::string* errorText = nullptr);
+    // -51 unless the node is a plate node. The own equation with order 0,
+    // then the temporal equations of the orders above 0.
+    int GetTemporalExpressions(std::vector<std::pair<const ZUN_parsedEquation*, int>>& expressions) const;
+    // The same list written as texts.
+    int GetTemporalEquations(std::vector<std::string>& equations) const;
 
     // ---- Bounds, default value, nominal range ----
     int SetBounds(double lower, double upper);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/numbers.h"
+#include "defs/equation.h"
 #include "formats/xml/xmlNarvoSaver.h"
 #include "formats/xml/xmlWriterExtension.h"
 #include "network/cases.h"
@@ -142,6 +143,10 @@ void XmlNetworkSaver::WriteDynamic() {
         const int h = order[i];
         if (network_.GetTemporalType(h) != ZUN_TEMPORAL_PLATE) continue;
         ZUN_node& node = *network_.GetNode(h);
+        if (node.GetDefinition()->GetType() == ZUN_EQUATION) {
+            WriteTemporalEquations(node);
+            continue;
+        }
         ZUN_intArray orders;
         if (network_.GetTemporalOrders(h, orders) != 0) continue;
         for (int k = 0; k < orders.GetSize(); ++k) {
@@ -161,6 +166,22 @@ void XmlNetworkSaver::WriteDynamic() {
     }
     temporalParents_ = nullptr;
     plateDefinition_ = nullptr;
+}
+
+// The temporal equations of an equation plate node after its own (order 0)
+// equation, one "definition" per order.
+void XmlNetworkSaver::WriteTemporalEquations(ZUN_node& node) {
+    const auto& equation = static_cast<const ZUN_equation&>(*node.GetDefinition());
+    std::vector<std::pair<const ZUN_parsedEquation*, int>> expressions;
+    if (equation.GetTemporalExpressions(expressions) != 0 || expressions.size() < 2) return;
+    AddAttribute("id", node.GetId());
+    const XmlElementScope scope(*this, "equation");
+    for (size_t i = 1; i < expressions.size(); ++i) {
+        std::string text;
+        expressions[i].first->ToString(text);
+        AddIntAttribute("order", expressions[i].second);
+        WriteElement("definition", text.c_str(), false);
+    }
 }
 
 void XmlNetworkSaver::WriteObservationCosts() {

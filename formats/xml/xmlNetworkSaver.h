@@ -11,6 +11,7 @@
 
 class ZUN_network;
 class ZUN_nodeDef;
+class ZUN_node;
 class IXmlWriterExtension;
 
 class XmlNetworkSaver : public XmlWriter, public ZUN_nodeDefVisitor {
@@ -38,6 +39,7 @@ private:
     void WriteFunctions();
     void WriteNodes();
     void WriteDynamic();
+    void WriteTemporalEquations(ZUN_node& node);
     void WriteObservationCosts();
     void WriteCases();
     void WriteNodeProperties(int handle);

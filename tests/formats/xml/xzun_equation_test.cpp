@@ -262,18 +262,6 @@ TEST(XzunEquationReader, RefusalsOfTheEquationStepHaveTheirTexts) {
         ASSERT_NE(colon, std::string::npos) << log.back();
         EXPECT_EQ(log.back().substr(colon + 2), row.message);
     }
-    // Temporal equations of a plate equation node reach the temporal
-    // structure, which does not hold them yet and says so.
-    ZUN_network plate;
-    const std::string dynamic =
-        "<?xml version=\"1.0\"?>\n<velom version=\"1.0\" id=\"Net\">\n<nodes>\n<equation id=\"p\" dynamic=\"plate\">\n"
-        "<definition>p=1</definition>\n</equation>\n</nodes>\n<dynamic numslices=\"3\">\n<equation id=\"p\">\n"
-        "<definition order=\"1\">p=2</definition>\n</equation>\n</dynamic>\n</velom>\n";
-    EXPECT_EQ(plate.ReadString(dynamic.c_str()), ZUN_FILE_IO_FAILED);
-    ASSERT_FALSE(Messages(plate).empty());
-    EXPECT_EQ(Messages(plate).back(),
-              "-103 Error at 11, 0: SetTemporalEquations failed: Error pos: 0. "
-              "Temporal equations are not available yet.");
     // A refused equation leaves the node's own, and the intervals are not tried.
     ZUN_network network;
     EXPECT_EQ(network.ReadString(Doc("<equation id=\"x\">\n<definition lower=\"0\" upper=\"4\">y=1</definition>\n"

@@ -1,0 +1,273 @@
+// Unrolling and updating equation plate nodes: the slice equations against
+// hand-written texts, the per-slice results against closed forms, discrete
+// children seeing equation nodes through their intervals, and temporal
+// equations across a change of the user-defined functions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+#include "dbn/dbnImpl.h"
+#include "defs/equation.h"
+#include "defs/equationEvaluation.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeVal.h"
+
+namespace {
+
+ZUN_equation& Eq(ZUN_network& net, int h) { return static_cast<ZUN_equation&>(*net.GetNode(h)->GetDefinition()); }
+ZUN_equationEvaluation& Val(ZUN_network& net, int h) {
+    return static_cast<ZUN_equationEvaluation&>(*net.GetNode(h)->GetValue());
+}
+
+int AddPlateEquation(ZUN_network& net, const char* id, const char* text) {
+    const int h = net.AddNode(ZUN_EQUATION, id);
+    EXPECT_EQ(ZUN_OK, net.SetTemporalType(h, ZUN_TEMPORAL_PLATE));
+    if (text != nullptr) {
+        EXPECT_EQ(ZUN_OK, Eq(net, h).SetEquation(text, nullptr, nullptr)) << text;
+    }
+    return h;
+}
+
+void SetTemporal(ZUN_network& net, int h, const std::vector<std::string>& texts) {
+    int index = 0, position = 0;
+    std::string message;
+    ASSERT_EQ(ZUN_OK, Eq(net, h).SetTemporalEquation(texts, &index, &position, &message)) << message;
+}
+
+std::vector<double> SliceMeans(ZUN_network& net, int h, std::vector<double>* deviations = nullptr) {
+    std::vector<double> means, spread;
+    EXPECT_EQ(ZUN_OK, Val(net, h).GetTemporalMeanStdDev(means, spread));
+    if (deviations != nullptr) *deviations = spread;
+    return means;
+}
+
+TEST(TemporalEquationUnroll, SliceEquationsNameTheCopiesAndTheSliceNumber) {
+    ZUN_network net;
+    const int a = net.AddNode(ZUN_EQUATION, "a");
+    ASSERT_EQ(ZUN_OK, net.SetTemporalType(a, ZUN_TEMPORAL_ANCHOR));
+    const int u = AddPlateEquation(net, "u", "u=Normal(0,1)");
+    const int x = AddPlateEquation(net, "x", nullptr);
+    const int w = AddPlateEquation(net, "w", nullptr);
+    SetTemporal(net, x, {"x{0}=a+1", "x{t}=0.5*x{t-1}+u{t}+t"});
+    // Only an order-2 equation: slice 1 uses w's own equation.
+    SetTemporal(net, w, {"w{0}=x{0}", "w{t}=w{t-2}-x{t}"});
+    ASSERT_EQ(ZUN_OK, net.SetSliceCount(4));
+    ZUN_network out;
+    std::vector<int> map;
+    ASSERT_EQ(ZUN_OK, net.UnrollNetwork(out, map));
+    ASSERT_EQ(map.size(), 12u);
+    const std::vector<std::vector<std::string>> expected = {
+        {"u=Normal(0,1)", "x=a+1", "w=x"},
+        {"u_1=Normal(0,1)", "x_1=0.5*x+u_1+1", "w_1=x_1"},
+        {"u_2=Normal(0,1)", "x_2=0.5*x_1+u_2+2", "w_2=w-x_2"},
+        {"u_3=Normal(0,1)", "x_3=0.5*x_2+u_3+3", "w_3=w_1-x_3"},
+    };
+    for (int s = 0; s < 4; ++s)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Eq(out, map[static_cast<size_t>(s * 3 + i)]).GetEquationText(), expected[s][i])
+                << "slice " << s;
+    // Each copy's parents are the nodes its equation names.
+    std::vector<std::string> parents;
+    for (int p : out.GetNode(map[3 * 3 + 1])->GetParents()) parents.push_back(out.GetNode(p)->GetId());
+    EXPECT_EQ(parents, (std::vector<std::string>{"x_2", "u_3"}));
+    // Slice 0 keeps the owner's parents: the nodes referenced in the same slice.
+    parents.clear();
+    for (int p : out.GetNode(x)->GetParents()) parents.push_back(out.GetNode(p)->GetId());
+    EXPECT_EQ(parents, (std::vector<std::string>{"a", "u"}));
+    // Random copies are not constant, parents or not.
+    for (int h : map) EXPECT_FALSE(Eq(out, h).IsConstant()) << Eq(out, h).GetEquationText();
+    // The owner's equations keep their subscripts.
+    EXPECT_EQ(Eq(net, x).GetEquationText(), "x{0}=a+1");
+    EXPECT_EQ(Eq(net, u).GetEquationText(), "u=Normal(0,1)");
+}
+
+TEST(TemporalEquationUnroll, DeterministicDoublingGivesExactPowersOfTwo) {
+    ZUN_network net;
+    net.SetRandomSeed(7);
+    const int x = AddPlateEquation(net, "x", nullptr);
+    SetTemporal(net, x, {"x{0}=1", "x{t}=x{t-1}*2"});
+    ASSERT_EQ(ZUN_OK, Eq(net, x).SetBounds(0, 100));
+    // A discrete plate child sees x through its intervals: small below 3.
+    ASSERT_EQ(ZUN_OK, Eq(net, x).SetDiscIntervals({{"lo", 3}, {"hi", 100}}, 0, 100));
+    const int c = net.AddNode(ZUN_CPT, "c");
+    ASSERT_EQ(ZUN_OK, net.SetTemporalType(c, ZUN_TEMPORAL_PLATE));
+    ASSERT_EQ(ZUN_OK, net.AddArc(x, c));
+    ASSERT_EQ(ZUN_OK, net.GetNode(c)->GetDefinition()->SetDefinition(std::vector<double>{0.9, 0.1, 0.2, 0.8}));
+    // And a temporal arc from x into c: order 1 reads the previous slice's x,
+    // parents (x, x one slice back).
+    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(x, c, 1));
+    ZUN_nodeDef* order1 = net.GetTemporalStructure().GetTemporalDefinition(c, 1);
+    ASSERT_NE(order1, nullptr);
+    ASSERT_EQ(ZUN_OK, order1->SetDefinition(std::vector<double>{1, 0, 0.5, 0.5, 0.25, 0.75, 0, 1}));
+    const int slices = 7;
+    ASSERT_EQ(ZUN_OK, net.SetSliceCount(slices));
+    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+
+    std::vector<double> deviations;
+    const std::vector<double> means = SliceMeans(net, x, &deviations);
+    ASSERT_EQ(means.size(), static_cast<size_t>(slices));
+    for (int s = 0; s < slices; ++s) {
+        EXPECT_EQ(means[static_cast<size_t>(s)], std::ldexp(1.0, s)) << s;
+        EXPECT_EQ(deviations[static_cast<size_t>(s)], 0.0) << s;
+    }
+    EXPECT_EQ(Val(net, x).GetSliceCounts().size(), static_cast<size_t>(slices));
+    // c: slice 0 by its own table (x = 1: lo); slice s >= 1 by the order-1
+    // table at (x_s, x_{s-1}): (2, 1) is (lo, lo), (4, 2) is (hi, lo), then (hi, hi).
+    const std::vector<std::vector<double>> rows = {{0.9, 0.1}, {1, 0}, {0.25, 0.75}, {0, 1},
+                                                   {0, 1},     {0, 1}, {0, 1}};
+    // c is sampled with x: each frequency within |z| <= 4.9 of its
+    // probability (false-alarm rate 1e-6 per check), exact for 0 and 1.
+    const ZUN_doubleMatrix& beliefs = *net.GetNode(c)->GetValue()->GetMatrix();
+    ASSERT_EQ(beliefs.GetSize(), 2 * slices);
+    const double n = net.GetNumberOfSamples();
+    for (int s = 0; s < slices; ++s) {
+        const double p = rows[static_cast<size_t>(s)][0];
+        EXPECT_LE(std::abs(beliefs.GetItems()[2 * s] - p), 4.9 * std::sqrt(p * (1 - p) / n)) << "slice " << s;
+        EXPECT_DOUBLE_EQ(beliefs.GetItems()[2 * s] + beliefs.GetItems()[2 * s + 1], 1.0);
+    }
+}
+
+// x_0 ~ N(0, 1), x_t = 0.9 x_{t-1} + N(0, 1): mean 0 and variance
+// v_t = 0.81 v_{t-1} + 1 in every slice. Each check allows |z| <= 4.9, a
+// false-alarm rate of 1e-6 per check.
+TEST(TemporalEquationUnroll, AutoregressiveChainMatchesTheExactMoments) {
+    ZUN_network net;
+    net.SetRandomSeed(11);
+    const int n = 20000;
+    ASSERT_EQ(ZUN_OK, net.SetNumberOfSamples(n));
+    const int x = AddPlateEquation(net, "x", nullptr);
+    SetTemporal(net, x, {"x{0}=Normal(0,1)", "x{t}=0.9*x{t-1}+Normal(0,1)"});
+    ASSERT_EQ(ZUN_OK, Eq(net, x).SetBounds(-20, 20));
+    const int slices = 8;
+    ASSERT_EQ(ZUN_OK, net.SetSliceCount(slices));
+    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+    ASSERT_EQ(Val(net, x).GetSamples().size(), static_cast<size_t>(n * slices));
+    EXPECT_EQ(Val(net, x).GetSliceCounts(), std::vector<int>(slices, n));
+
+    const std::vector<double>& samples = Val(net, x).GetSamples();
+    double variance = 1.0;
+    for (int s = 0; s < slices; ++s) {
+        if (s > 0) variance = 0.81 * variance + 1.0;
+        double sum = 0.0, squares = 0.0;
+        for (int i = 0; i < n; ++i) sum += samples[static_cast<size_t>(s * n + i)];
+        const double mean = sum / n;
+        for (int i = 0; i < n; ++i) {
+            const double d = samples[static_cast<size_t>(s * n + i)] - mean;
+            squares += d * d;
+        }
+        const double sampleVariance = squares / (n - 1);
+        EXPECT_LE(std::abs(mean) / std::sqrt(variance / n), 4.9) << "mean, slice " << s;
+        EXPECT_LE(std::abs(sampleVariance - variance) / (variance * std::sqrt(2.0 / (n - 1))), 4.9)
+            << "variance " << sampleVariance << " against " << variance << ", slice " << s;
+    }
+}
+
+TEST(TemporalEquationUnroll, TemporalEquationsFollowTheUserDefinedFunctions) {
+    ZUN_network net;
+    int index = 0, position = 0;
+    std::string message;
+    ASSERT_EQ(ZUN_OK, net.SetExtFunctions({"f(v) = 2*v"}, index, position, message)) << message;
+    const int x = AddPlateEquation(net, "x", nullptr);
+    SetTemporal(net, x, {"x{0}=1", "x{t}=f(x{t-1})"});
+    ASSERT_EQ(ZUN_OK, Eq(net, x).SetBounds(0, 1000));
+    ASSERT_EQ(ZUN_OK, net.SetSliceCount(4));
+    const auto orderOne = [&]() {
+        std::vector<std::pair<const ZUN_parsedEquation*, int>> stored;
+        EXPECT_EQ(ZUN_OK, net.GetTemporalStructure().GetTemporalEquations(Eq(net, x), stored));
+        ZUN_parsedEquation copy = *stored.back().first;
+        copy.SetVariableValue("x", 5.0);
+        return copy.GetRight()->Evaluate(nullptr);
+    };
+    EXPECT_EQ(orderOne(), 10.0);
+
+    // Refused: f is missing; the message names the node, nothing changes.
+    const ZUN_extFunctionContainer* kept = net.ExtFunctions();
+    EXPECT_EQ(ZUN_INVALID_VALUE, net.SetExtFunctions({"g(v) = v"}, index, position, message));
+    EXPECT_EQ(message, "f: function not found in node x");
+    EXPECT_EQ(net.ExtFunctions(), kept);
+    EXPECT_EQ(orderOne(), 10.0);
+
+    // Accepted: the stored temporal equation calls the new f.
+    ASSERT_EQ(ZUN_OK, net.SetExtFunctions({"f(v) = 3*v"}, index, position, message)) << message;
+    EXPECT_EQ(orderOne(), 15.0);
+    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+    EXPECT_EQ(SliceMeans(net, x), (std::vector<double>{1, 3, 9, 27}));
+}
+
+// x_0 = n, x_t = x_{t-1} + n, T = 2 x_{S-1} with n ~ N(0, 1) outside the
+// plate: every draw of the slices and of T follows from the same draw of n,
+// so the copied-back samples must agree draw by draw, slice by slice.
+TEST(TemporalEquationUnroll, SamplesOfAllSlicesComeBackInSliceOrderWithTheirDraws) {
+    ZUN_network net;
+    net.SetRandomSeed(3);
+    const int n = net.AddNode(ZUN_EQUATION, "n");
+    ASSERT_EQ(ZUN_OK, Eq(net, n).SetEquation("n=Normal(0,1)", nullptr, nullptr));
+    const int x = AddPlateEquation(net, "x", nullptr);
+    SetTemporal(net, x, {"x{0}=n", "x{t}=x{t-1}+n"});
+    const int terminal = net.AddNode(ZUN_EQUATION, "T");
+    ASSERT_EQ(ZUN_OK, net.SetTemporalType(terminal, ZUN_TEMPORAL_TERMINAL));
+    ASSERT_EQ(ZUN_OK, Eq(net, terminal).SetEquation("T=2*x", nullptr, nullptr));
+    for (int h : {n, x, terminal}) ASSERT_EQ(ZUN_OK, Eq(net, h).SetBounds(-1000, 1000));
+    const int slices = 5;
+    ASSERT_EQ(ZUN_OK, net.SetSliceCount(slices));
+    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+
+    const std::vector<double>& draws = Val(net, n).GetSamples();
+    const size_t count = draws.size();
+    ASSERT_EQ(count, static_cast<size_t>(net.GetNumberOfSamples()));
+    const std::vector<double>& xs = Val(net, x).GetSamples();
+    ASSERT_EQ(xs.size(), count * slices);
+    EXPECT_EQ(Val(net, x).GetSliceCounts(), std::vector<int>(slices, static_cast<int>(count)));
+    const std::vector<double>& ts = Val(net, terminal).GetSamples();
+    ASSERT_EQ(ts.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+        double expected = draws[i];
+        for (int s = 0; s < slices; ++s) {
+            if (s > 0) expected += draws[i];
+            ASSERT_EQ(xs[static_cast<size_t>(s) * count + i], expected) << "draw " << i << ", slice " << s;
+        }
+        ASSERT_EQ(ts[i], 2 * expected) << "draw " << i;
+    }
+}
+
+// With evidence in one slice the sampler declines and the unrolled network
+// is updated over the intervals: the plate node's value becomes one row per
+// slice over its intervals, the observed slice the unit vector at the
+// interval of its value, and no samples.
+TEST(TemporalEquationUnroll, DiscretisedSlicesComeBackAsRowsOverTheIntervals) {
+    ZUN_network net;
+    net.SetRandomSeed(5);
+    const int x = AddPlateEquation(net, "x", nullptr);
+    SetTemporal(net, x, {"x{0}=Normal(0,1)", "x{t}=x{t-1}+Normal(0,1)"});
+    ASSERT_EQ(ZUN_OK, Eq(net, x).SetDiscIntervals({{"a", -1}, {"b", 0}, {"c", 1}, {"d", 20}}, -20, 20));
+    const int slices = 4;
+    ASSERT_EQ(ZUN_OK, net.SetSliceCount(slices));
+    ASSERT_EQ(ZUN_OK, net.GetTemporalStructure().SetTemporalContEvidence(x, 2, 0.5));
+    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+
+    const ZUN_doubleMatrix& rows = *Val(net, x).GetMatrix();
+    ASSERT_EQ(rows.GetNumberOfDimensions(), 2);
+    ASSERT_EQ(rows.GetSize(), slices * 4);
+    EXPECT_TRUE(Val(net, x).GetSamples().empty());
+    EXPECT_EQ(std::vector<double>(rows.GetItems() + 8, rows.GetItems() + 12), (std::vector<double>{0, 0, 1, 0}));
+    EXPECT_DOUBLE_EQ(SliceMeans(net, x)[2], 0.5);  // the middle of [0, 1)
+    // The other rows are the beliefs of the copies in the unrolled network
+    // updated on its own (the same seed gives the same tables).
+    ZUN_network unrolled;
+    std::vector<int> map;
+    ASSERT_EQ(ZUN_OK, net.UnrollNetwork(unrolled, map));
+    ASSERT_EQ(ZUN_OK, unrolled.UpdateBeliefs());
+    for (int s : {0, 1, 3}) {
+        const ZUN_doubleMatrix& copy = *Val(unrolled, map[static_cast<size_t>(s)]).GetMatrix();
+        ASSERT_EQ(copy.GetSize(), 4) << s;
+        EXPECT_EQ(std::vector<double>(rows.GetItems() + 4 * s, rows.GetItems() + 4 * s + 4),
+                  std::vector<double>(copy.GetItems(), copy.GetItems() + 4))
+            << "slice " << s;
+    }
+}
+
+}  // namespace
