@@ -103,9 +103,19 @@ TEST(TemporalEquationUnroll, DeterministicDoublingGivesExactPowersOfTwo) {
     ZUN_nodeDef* order1 = net.GetTemporalStructure().GetTemporalDefinition(c, 1);
     ASSERT_NE(order1, nullptr);
     ASSERT_EQ(ZUN_OK, order1->SetDefinition(std::vector<double>{1, 0, 0.5, 0.5, 0.25, 0.75, 0, 1}));
+    // An ordinary equation node beside the plate keeps its own value: with
+    // X observed at 4.5, Y = 2X + 1 is exactly 10.
+    const int obs = net.AddNode(ZUN_EQUATION, "X");
+    ASSERT_EQ(ZUN_OK, Eq(net, obs).SetEquation("X=Normal(0,1)", nullptr, nullptr));
+    const int y = net.AddNode(ZUN_EQUATION, "Y");
+    ASSERT_EQ(ZUN_OK, Eq(net, y).SetEquation("Y=2*X+1", nullptr, nullptr));
+    ASSERT_EQ(ZUN_OK, net.GetNode(obs)->GetValue()->SetEvidence(4.5));
     const int slices = 7;
     ASSERT_EQ(ZUN_OK, net.SetSliceCount(slices));
     ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+    double yMean = 0.0;
+    ASSERT_EQ(ZUN_OK, Val(net, y).GetMean(yMean));
+    EXPECT_EQ(yMean, 10.0);
 
     std::vector<double> deviations;
     const std::vector<double> means = SliceMeans(net, x, &deviations);
