@@ -167,7 +167,8 @@ TEST(TableKernelThreads, PiecesAgreeWithThePlainWalkAndAcrossThreadCounts) {
         SCOPED_TRACE("subset of " + std::to_string(subset.size()) + " variables, first " +
                      (subset.empty() ? std::string("-") : std::to_string(subset[0])));
         ZUN_stepTable steps;
-        BuildSubsetStepTable(larger, steps, variables.data(), kVariables, subset.data(), static_cast<int>(subset.size()));
+        BuildSubsetStepTable(larger, steps, variables.data(), kVariables, subset.data(),
+                             static_cast<int>(subset.size()));
         const std::vector<std::size_t> index = NaiveMap(variables, states, subset);
         std::size_t subsetSize = 1;
         for (const int v : subset) subsetSize *= static_cast<std::size_t>(kStates[v]);

@@ -108,8 +108,8 @@ TEST(ForwardSampling, PublicNetworksConvergeToClustering) {
         ZUN_network net;
         const std::string path = velom_test::SharedDataPath("networks/hugin-bnlearn/" + name + ".net");
         ASSERT_EQ(0, net.ReadFile(path.c_str())) << path;
-        if (observe && !sampling_test::ObserveFile(net, velom_test::SharedDataPath("networks/xmlbif-bnlearn/" + name + ".evid")))
-            GTEST_SKIP() << "no evidence file for " << name;
+        const std::string evidence = velom_test::SharedDataPath("networks/xmlbif-bnlearn/" + name + ".evid");
+        if (observe && !sampling_test::ObserveFile(net, evidence)) GTEST_SKIP() << "no evidence file for " << name;
         double pe = 0.0;
         ASSERT_EQ(0, net.ProbEvidence(pe));
         // No sample weighs more than the product of the largest likelihood of
