@@ -1,6 +1,6 @@
 // The table kernels, exact updating on all cores and kept table buffers:
 //  - every kernel agrees with a plain walk of the index arithmetic, and on
-//    large tables (cut into pieces fixed by the tables alone) a sum into a
+//    large tables (cut into blocks fixed by the tables alone) a sum into a
 //    subset and a product of factors agree bit for bit at 1 and 4 threads;
 //  - every network of the cross-algorithm suite (its seeded builders, a
 //    large complete network and the public networks) gives the same bits of
@@ -61,7 +61,7 @@ std::uint64_t Bits(double x) {
 // ---- the kernels against the plain index arithmetic ----
 
 // A table over variables 0 .. 7 (first fastest) of 1,058,400 entries, past
-// the size from which operations are cut into pieces.
+// the size from which operations are cut into blocks.
 const int kStates[] = {3, 2, 5, 4, 7, 3, 2, 210};
 constexpr int kVariables = 8;
 
@@ -149,7 +149,7 @@ TEST(StepTables, KernelsMatchCoordinateLoops) {
     }
 }
 
-TEST(TableKernelThreads, PiecesAgreeWithThePlainWalkAndAcrossThreadCounts) {
+TEST(TableKernelThreads, BlocksAgreeWithThePlainWalkAndAcrossThreadCounts) {
     std::vector<int> variables(kVariables);
     std::iota(variables.begin(), variables.end(), 0);
     const std::vector<int> states(kStates, kStates + kVariables);
@@ -262,7 +262,7 @@ TEST(ExactUpdatingThreads, SameBitsAtOneAndFourThreads) {
             ExpectSameBitsAtOneAndFourThreads(net, std::string(builder.name) + " " + std::to_string(seed));
         }
     }
-    // A clique of 3^13 (1,594,323) entries: every kernel is cut into pieces.
+    // A clique of 3^13 (1,594,323) entries: every kernel is cut into blocks.
     {
         static_assert(1594323 >= ZUN_kParallelTableEntries, "the clique must be cut");
         ZUN_network net;
@@ -274,7 +274,7 @@ TEST(ExactUpdatingThreads, SameBitsAtOneAndFourThreads) {
     }
     VELOM_REQUIRE_SHARED_DATA();
     // The suite's public networks (the complete network above is the one
-    // whose tables are cut into pieces: a larger public network would make
+    // whose tables are cut into blocks: a larger public network would make
     // this test slow on a busy machine).
     for (const char* name : {"alarm", "insurance", "child", "hailfinder", "win95pts", "hepar2"}) {
         for (const bool withEvidence : {false, true}) {
