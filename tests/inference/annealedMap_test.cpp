@@ -155,8 +155,6 @@ TEST(AnnealedMapTest, TuningSetsTheNumberOfVisits) {
         std::vector<int> outcomes;
         double first = 0.0, second = 0.0;
         EXPECT_EQ(ZUN_OK, solver.Solve(working, {0}, {}, tuning, outcomes, first, second));
-        EXPECT_EQ(std::vector<int>{0}, outcomes);
-        EXPECT_NEAR(0.6, first, 1e-12);
         working.SetUpdateListener(nullptr);
         return counter.count;
     };

@@ -1,7 +1,7 @@
 // The per-component samplers: loopy propagation (id 9) against clustering on
-// singly connected networks, the learned and propagated importance samplers
-// (ids 7 and 8) against the enumeration oracle under a Student-t bound over
-// seeds, reproducibility, and the starts and cutoff of importance tables.
+// singly connected networks, the importance samplers against the enumeration
+// oracle under a Student-t bound over seeds, reproducibility of every
+// sampler, and the starts and cutoff of importance tables.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/random.h"
+#include "exactCases.h"
 #include "inference/componentSampler.h"
 #include "inference/relevance.h"
 #include "joinTreeChecks.h"
@@ -24,31 +25,6 @@ namespace {
 
 using sampling_test::Update;
 using velom_test::OracleEvidence;
-
-// A random polytree (forest) of n nodes with 2 or 3 states and positive
-// tables: each node takes up to two parents from distinct earlier trees.
-void BuildPolytree(ZUN_network& net, int n, std::uint64_t seed) {
-    velom_test::OracleRandom random(seed);
-    std::vector<int> states, tree(static_cast<size_t>(n));
-    std::vector<std::vector<int>> parents(static_cast<size_t>(n));
-    const auto root = [&tree](int i) {
-        while (tree[static_cast<size_t>(i)] != i) i = tree[static_cast<size_t>(i)];
-        return i;
-    };
-    for (int i = 0; i < n; ++i) {
-        states.push_back(random.Between(2, 3));
-        tree[static_cast<size_t>(i)] = i;
-        const int wanted = i == 0 ? 0 : random.Between(0, 2);
-        for (int k = 0; k < wanted; ++k) {
-            const int p = random.Index(i);
-            if (root(p) == root(i)) continue;
-            parents[static_cast<size_t>(i)].push_back(p);
-            tree[static_cast<size_t>(root(p))] = root(i);
-        }
-    }
-    jointree_test::BuildCptNetwork(net, states, parents);
-    jointree_test::RandomizeTables(net, seed + 1);
-}
 
 // Hard evidence on one or two nodes and virtual evidence on one, drawn from
 // a forward sample; random targets on every third seed.
@@ -75,7 +51,7 @@ TEST(PropagationOnly, ExactOnSinglyConnectedNetworks) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ZUN_network net;
         const int n = 1 + static_cast<int>(seed % 12);
-        BuildPolytree(net, n, seed);
+        exact_cases::BuildRandomPolytree(net, n, 2, 0.0, seed);
         ObserveRandomly(net, seed);
         int virtualChildren = 0;
         for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
@@ -150,8 +126,9 @@ TEST(ImportanceSamplers, StudentQuantileMatchesTables) {
     EXPECT_NEAR(11.637, sampling_test::StudentQuantile(1e-6, 9), 1e-3);
 }
 
-// The same non-zero seed gives the same bits on a second run and on a copy.
-TEST(ImportanceSamplers, SeedReproducesRuns) {
+// A non-zero seed gives the same bits on a second run and on a copy; ids 3
+// and 5 agree; seed 0 continues the stream, so two runs differ.
+TEST(Samplers, SeedReproducesRuns) {
     ZUN_network net;
     velom_test::RandomNetworkOptions options;
     options.nodeCount = 7;
@@ -160,9 +137,20 @@ TEST(ImportanceSamplers, SeedReproducesRuns) {
     ObserveRandomly(net, 4);
     ASSERT_EQ(0, net.SetNumberOfSamples(300));
     net.SetRandomSeed(99);
-    for (const int algorithm : {4, 6, 7, 8, 9}) {
+    for (const int algorithm : {1, 3, 4, 6, 7, 8, 9}) {
         SCOPED_TRACE(algorithm);
-        sampling_test::ExpectSeedReproduces(net, algorithm);
+        const auto first = sampling_test::ExpectSeedReproduces(net, algorithm);
+        if (algorithm == 3) {
+            ASSERT_EQ(ZUN_OK, Update(net, 5));
+            EXPECT_EQ(first, sampling_test::ReadBeliefs(net)) << "id 5";
+        }
+    }
+    net.SetRandomSeed(0);
+    for (const int algorithm : {1, 3}) {
+        ASSERT_EQ(ZUN_OK, Update(net, algorithm));
+        const auto unseeded = sampling_test::ReadBeliefs(net);
+        ASSERT_EQ(ZUN_OK, Update(net, algorithm));
+        EXPECT_NE(unseeded, sampling_test::ReadBeliefs(net)) << "seed 0, id " << algorithm;
     }
 }
 

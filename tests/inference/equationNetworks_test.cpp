@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -81,13 +82,9 @@ TEST(EquationSampling, LinearGaussianMomentsMatch) {
     for (const Pair& p : pairs) {
         const std::vector<double>& xs = Val(net, p.x).GetSamples();
         const std::vector<double>& ys = Val(net, p.y).GetSamples();
-        double mx = 0, my = 0, sxy = 0;
-        for (int i = 0; i < n; ++i) {
-            mx += xs[i];
-            my += ys[i];
-        }
-        mx /= n;
-        my /= n;
+        const double mx = std::accumulate(xs.begin(), xs.end(), 0.0) / n;
+        const double my = std::accumulate(ys.begin(), ys.end(), 0.0) / n;
+        double sxy = 0;
         for (int i = 0; i < n; ++i) sxy += (xs[i] - mx) * (ys[i] - my);
         ExpectWithinZ(p.covariance, sxy / (n - 1), std::sqrt((p.vx * p.vy + p.covariance * p.covariance) / n),
                       "covariance");
@@ -326,8 +323,7 @@ TEST(EquationNetworks, BayesianAlgorithmsMatchTheDiscretisedOracle) {
             const int states = net.GetNode(v)->GetDefinition()->GetNumberOfOutcomes();
             std::vector<double> likelihoods;
             for (int s = 0; s < states; ++s) likelihoods.push_back(0.1 + random.Uniform());
-            double sum = 0;
-            for (double l : likelihoods) sum += l;
+            const double sum = std::accumulate(likelihoods.begin(), likelihoods.end(), 0.0);
             for (double& l : likelihoods) l /= sum;
             ASSERT_EQ(net.GetNode(v)->GetValue()->SetVirtualEvidence(likelihoods), ZUN_OK);
         }

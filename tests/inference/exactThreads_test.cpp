@@ -1,7 +1,7 @@
-// Exact updating on all cores and with kept table buffers:
-//  - the table kernels cut large tables into pieces fixed by the tables
-//    alone: a sum into a subset and a product of factors agree with a plain
-//    walk of the index arithmetic, bit for bit between 1 and 4 threads;
+// The table kernels, exact updating on all cores and kept table buffers:
+//  - every kernel agrees with a plain walk of the index arithmetic, and on
+//    large tables (cut into blocks fixed by the tables alone) a sum into a
+//    subset and a product of factors agree bit for bit at 1 and 4 threads;
 //  - every network of the cross-algorithm suite (its seeded builders, a
 //    large complete network and the public networks) gives the same bits of
 //    every posterior and of P(e) at 1 and at 4 threads, for every exact
@@ -10,10 +10,12 @@
 //    releases it by the rule of core/tableBuffers.h.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,6 @@
 #endif
 
 #include "core/doubleMatrix.h"
-#include "core/identifiers.h"
 #include "exactCases.h"
 #include "inference/drivers.h"
 #include "inference/stepTables.h"
@@ -30,6 +31,7 @@
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeVal.h"
+#include "samplingChecks.h"
 #include "support/joint_oracle.h"
 #include "support/shared_data.h"
 #include "support/ve_oracle.h"
@@ -59,7 +61,7 @@ std::uint64_t Bits(double x) {
 // ---- the kernels against the plain index arithmetic ----
 
 // A table over variables 0 .. 7 (first fastest) of 1,058,400 entries, past
-// the size from which operations are cut into pieces.
+// the size from which operations are cut into blocks.
 const int kStates[] = {3, 2, 5, 4, 7, 3, 2, 210};
 constexpr int kVariables = 8;
 
@@ -70,24 +72,89 @@ std::vector<double> RandomEntries(std::size_t size, std::uint64_t seed) {
     return entries;
 }
 
-// The subset entry of every larger entry, from the coordinates alone.
-std::vector<std::size_t> SubsetIndex(const std::vector<int>& subset, std::size_t size) {
-    std::vector<std::size_t> index(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        std::size_t rest = i, j = 0, stride = 1;
-        std::size_t coordinate[kVariables];
-        for (int v = 0; v < kVariables; ++v) coordinate[v] = rest % kStates[v], rest /= kStates[v];
-        for (const int v : subset) j += coordinate[v] * stride, stride *= static_cast<std::size_t>(kStates[v]);
-        index[i] = j;
+// Index in the table over `subset` of every entry of the table over `vars`
+// (both ascending, the first variable fastest), by decoding coordinates.
+std::vector<std::size_t> NaiveMap(const std::vector<int>& vars, const std::vector<int>& states,
+                                  const std::vector<int>& subset) {
+    std::size_t size = 1;
+    for (int s : states) size *= static_cast<std::size_t>(s);
+    std::vector<std::size_t> map(size);
+    for (std::size_t index = 0; index < size; ++index) {
+        std::size_t rest = index, target = 0, stride = 1;
+        for (std::size_t k = 0; k < vars.size(); ++k) {
+            const std::size_t coordinate = rest % static_cast<std::size_t>(states[k]);
+            rest /= static_cast<std::size_t>(states[k]);
+            if (std::find(subset.begin(), subset.end(), vars[k]) != subset.end()) {
+                target += coordinate * stride;
+                stride *= static_cast<std::size_t>(states[k]);
+            }
+        }
+        map[index] = target;
     }
-    return index;
+    return map;
 }
 
-TEST(TableKernelThreads, PiecesAgreeWithThePlainWalkAndAcrossThreadCounts) {
-    int variables[kVariables];
-    for (int v = 0; v < kVariables; ++v) variables[v] = v;
+TEST(StepTables, KernelsMatchCoordinateLoops) {
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<int> vars, states, subset, subsetStates;
+        for (int v = 0; v < 9; ++v) {
+            if (random() % 3 == 0) continue;
+            vars.push_back(v);
+            states.push_back(1 + static_cast<int>(random() % 4));
+            if (random() % 2 == 0 || trial % 50 == 1) {  // trial 1, 51, ...: the full subset
+                subset.push_back(v);
+                subsetStates.push_back(states.back());
+            }
+        }
+        if (trial % 50 == 0) subset.clear(), subsetStates.clear();  // the empty subset
+        ZUN_potentialTable large, small;
+        ResizePotentialTable(large, static_cast<int>(vars.size()), vars.data(), states.data());
+        ResizePotentialTable(small, static_cast<int>(subset.size()), subset.data(), subsetStates.data());
+        const std::vector<std::size_t> map = NaiveMap(vars, states, subset);
+        ASSERT_EQ(map.size(), large.GetSize());
+        ZUN_stepTable steps;
+        BuildSubsetStepTable(large, steps, vars.data(), static_cast<int>(vars.size()), subset.data(),
+                             static_cast<int>(subset.size()));
+        ASSERT_FALSE(steps.IsEmpty());
+
+        std::vector<double> a(large.GetSize()), b(small.GetSize());
+        for (double& x : a) x = 0.25 + static_cast<double>(random() % 1000) / 100.0;
+        for (double& x : b) x = 0.5 + static_cast<double>(random() % 1000) / 100.0;
+        const auto load = [](ZUN_potentialTable& t, const std::vector<double>& v) {
+            std::copy(v.begin(), v.end(), t.GetItems());
+        };
+
+        std::vector<double> sums(b.size(), 0.0), scaled(b.size(), 1.0);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            sums[map[i]] += a[i];
+            scaled[map[i]] += a[i] * (1.0 / 3.0);
+        }
+        load(large, a);
+        small.Fill(0.0);
+        AddIntoSubsetTable(large, small, steps);
+        for (std::size_t j = 0; j < b.size(); ++j) ASSERT_NEAR(sums[j], small.GetItems()[j], 1e-12 * sums[j]);
+        small.Fill(1.0);
+        AddScaledIntoSubsetTable(large, small, steps, 3.0);
+        for (std::size_t j = 0; j < b.size(); ++j) ASSERT_NEAR(scaled[j], small.GetItems()[j], 1e-12 * scaled[j]);
+
+        load(small, b);
+        MultiplyThroughSteps(large, small, steps);
+        for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i] * b[map[i]], large.GetItems()[i]);
+        CopyThroughSteps(large, small, steps);
+        for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(b[map[i]], large.GetItems()[i]);
+        double total = 0.0;
+        for (std::size_t i = 0; i < a.size(); ++i) total += b[map[i]];
+        EXPECT_NEAR(total, SumPotentialTable(large), 1e-12 * total);
+    }
+}
+
+TEST(TableKernelThreads, BlocksAgreeWithThePlainWalkAndAcrossThreadCounts) {
+    std::vector<int> variables(kVariables);
+    std::iota(variables.begin(), variables.end(), 0);
+    const std::vector<int> states(kStates, kStates + kVariables);
     ZUN_potentialTable larger;
-    ResizePotentialTable(larger, kVariables, variables, kStates);
+    ResizePotentialTable(larger, kVariables, variables.data(), kStates);
     const std::size_t size = larger.GetSize();
     ASSERT_GE(size, ZUN_kParallelTableEntries);
     const std::vector<double> entries = RandomEntries(size, 7);
@@ -99,13 +166,12 @@ TEST(TableKernelThreads, PiecesAgreeWithThePlainWalkAndAcrossThreadCounts) {
     for (const std::vector<int>& subset : subsets) {
         SCOPED_TRACE("subset of " + std::to_string(subset.size()) + " variables, first " +
                      (subset.empty() ? std::string("-") : std::to_string(subset[0])));
-        std::vector<int> states;
-        for (const int v : subset) states.push_back(kStates[v]);
         ZUN_stepTable steps;
-        BuildSubsetStepTable(larger, steps, variables, kVariables, subset.data(), static_cast<int>(subset.size()));
-        const std::vector<std::size_t> index = SubsetIndex(subset, size);
+        BuildSubsetStepTable(larger, steps, variables.data(), kVariables, subset.data(),
+                             static_cast<int>(subset.size()));
+        const std::vector<std::size_t> index = NaiveMap(variables, states, subset);
         std::size_t subsetSize = 1;
-        for (const int s : states) subsetSize *= static_cast<std::size_t>(s);
+        for (const int v : subset) subsetSize *= static_cast<std::size_t>(kStates[v]);
         // The sums, summed plainly in long double.
         std::vector<long double> plain(subsetSize, 0.0L);
         for (std::size_t i = 0; i < size; ++i) plain[index[i]] += entries[i];
@@ -179,22 +245,6 @@ void ExpectSameBitsAtOneAndFourThreads(ZUN_network& net, const std::string& name
     }
 }
 
-// The observations of an evidence file: one "node<TAB>state" a line.
-void ObserveFile(ZUN_network& net, const std::string& path) {
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        const std::size_t tab = line.find('\t');
-        ASSERT_NE(std::string::npos, tab) << line;
-        const int h = net.FindNode(line.substr(0, tab).c_str());
-        ASSERT_GE(h, 0) << line;
-        std::string state = line.substr(tab + 1);
-        RepairIdentifier(state, 'x');
-        ASSERT_EQ(0, net.GetNode(h)->GetValue()->SetEvidence(state.c_str())) << line;
-    }
-}
-
 TEST(ExactUpdatingThreads, SameBitsAtOneAndFourThreads) {
     struct Builder {
         const char* name;
@@ -212,7 +262,7 @@ TEST(ExactUpdatingThreads, SameBitsAtOneAndFourThreads) {
             ExpectSameBitsAtOneAndFourThreads(net, std::string(builder.name) + " " + std::to_string(seed));
         }
     }
-    // A clique of 3^13 (1,594,323) entries: every kernel is cut into pieces.
+    // A clique of 3^13 (1,594,323) entries: every kernel is cut into blocks.
     {
         static_assert(1594323 >= ZUN_kParallelTableEntries, "the clique must be cut");
         ZUN_network net;
@@ -224,7 +274,7 @@ TEST(ExactUpdatingThreads, SameBitsAtOneAndFourThreads) {
     }
     VELOM_REQUIRE_SHARED_DATA();
     // The suite's public networks (the complete network above is the one
-    // whose tables are cut into pieces: a larger public network would make
+    // whose tables are cut into blocks: a larger public network would make
     // this test slow on a busy machine).
     for (const char* name : {"alarm", "insurance", "child", "hailfinder", "win95pts", "hepar2"}) {
         for (const bool withEvidence : {false, true}) {
@@ -233,10 +283,7 @@ TEST(ExactUpdatingThreads, SameBitsAtOneAndFourThreads) {
             ASSERT_EQ(0, net.ReadFile(path.c_str())) << path;
             const std::string evidence =
                 velom_test::SharedDataPath(std::string("networks/xmlbif-bnlearn/") + name + ".evid");
-            if (withEvidence && !std::ifstream(evidence)) continue;
-            if (withEvidence) {
-                ASSERT_NO_FATAL_FAILURE(ObserveFile(net, evidence));
-            }
+            if (withEvidence && !sampling_test::ObserveFile(net, evidence)) continue;
             ExpectSameBitsAtOneAndFourThreads(net, std::string(name) + (withEvidence ? " with evidence" : ""));
         }
     }

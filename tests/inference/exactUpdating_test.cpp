@@ -482,18 +482,6 @@ constexpr std::uint64_t kEvidenceSeed = 20261205;
 // one elimination per node take seconds per case in a Debug build.
 const std::vector<std::string> kPublicNetworks = {"alarm", "insurance", "child", "hailfinder", "win95pts", "hepar2"};
 
-// The outcome id the Hugin reader gives a state name: a first byte that is
-// not an ASCII letter gets an 'x' in front, and any other byte that is not a
-// letter, digit or '_' becomes '_' (bnlearn names such as "20_MG_L" start
-// with a digit; the evidence files keep those names).
-std::string HuginOutcomeId(std::string state) {
-    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    for (char& c : state)
-        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_' && static_cast<unsigned char>(c) < 0x80) c = '_';
-    if (state.empty() || (static_cast<unsigned char>(state[0]) < 0x80 && !letter(state[0]))) state.insert(0, "x");
-    return state;
-}
-
 // Observes the node in the outcome of that id through the value's
 // SetEvidence(outcome id) and records it in evidence.
 void Observe(ZUN_network& net, int handle, const std::string& id, OracleEvidence& evidence) {
@@ -522,7 +510,7 @@ void ObserveEvidenceFile(ZUN_network& net, const std::string& name, OracleEviden
         ASSERT_NE(std::string::npos, tab) << path << ": line without a tab: " << line;
         const int handle = net.FindNode(line.substr(0, tab).c_str());
         ASSERT_GE(handle, 0) << line;
-        ASSERT_NO_FATAL_FAILURE(Observe(net, handle, HuginOutcomeId(line.substr(tab + 1)), evidence));
+        ASSERT_NO_FATAL_FAILURE(Observe(net, handle, sampling_test::HuginOutcomeId(line.substr(tab + 1)), evidence));
     }
     ASSERT_FALSE(evidence.states.empty()) << path;
 }

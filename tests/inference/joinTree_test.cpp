@@ -1,13 +1,12 @@
 // Join trees and clique trees beyond the posteriors of exactUpdating_test:
-// step-table kernels, need flags, the matrix cache; triangulation of hand-worked
-// graphs (every heuristic and scan direction, the clique and table limits); the
-// clique tree's elimination heap and its refusal of a table beyond int indexing.
+// need flags, the matrix cache; triangulation of hand-worked graphs (every
+// heuristic and scan direction, the clique and table limits); the clique
+// tree's elimination heap and its refusal of a table beyond int indexing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,7 +17,6 @@
 #include "inference/drivers.h"
 #include "inference/joinTree.h"
 #include "inference/relevance.h"
-#include "inference/stepTables.h"
 #include "joinTreeChecks.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -34,83 +32,6 @@ using jointree_test::JoinTreeIsValid;
 using jointree_test::RandomizeTables;
 using velom_test::OracleEvidence;
 using Groups = std::vector<std::vector<int>>;
-
-// Index in the table over `subset` of every entry of the table over `vars`
-// (both ascending, the first variable fastest), by decoding coordinates.
-std::vector<std::size_t> NaiveMap(const std::vector<int>& vars, const std::vector<int>& states,
-                                  const std::vector<int>& subset) {
-    std::size_t size = 1;
-    for (int s : states) size *= static_cast<std::size_t>(s);
-    std::vector<std::size_t> map(size);
-    for (std::size_t index = 0; index < size; ++index) {
-        std::size_t rest = index, target = 0, stride = 1;
-        for (std::size_t k = 0; k < vars.size(); ++k) {
-            const std::size_t coordinate = rest % static_cast<std::size_t>(states[k]);
-            rest /= static_cast<std::size_t>(states[k]);
-            if (std::find(subset.begin(), subset.end(), vars[k]) != subset.end()) {
-                target += coordinate * stride;
-                stride *= static_cast<std::size_t>(states[k]);
-            }
-        }
-        map[index] = target;
-    }
-    return map;
-}
-
-TEST(StepTables, KernelsMatchCoordinateLoops) {
-    std::mt19937 random(7);
-    for (int trial = 0; trial < 300; ++trial) {
-        std::vector<int> vars, states, subset, subsetStates;
-        for (int v = 0; v < 9; ++v) {
-            if (random() % 3 == 0) continue;
-            vars.push_back(v);
-            states.push_back(1 + static_cast<int>(random() % 4));
-            if (random() % 2 == 0 || trial % 50 == 1) {  // trial 1, 51, ...: the full subset
-                subset.push_back(v);
-                subsetStates.push_back(states.back());
-            }
-        }
-        if (trial % 50 == 0) subset.clear(), subsetStates.clear();  // the empty subset
-        ZUN_potentialTable large, small;
-        ResizePotentialTable(large, static_cast<int>(vars.size()), vars.data(), states.data());
-        ResizePotentialTable(small, static_cast<int>(subset.size()), subset.data(), subsetStates.data());
-        const std::vector<std::size_t> map = NaiveMap(vars, states, subset);
-        ASSERT_EQ(map.size(), large.GetSize());
-        ZUN_stepTable steps;
-        BuildSubsetStepTable(large, steps, vars.data(), static_cast<int>(vars.size()), subset.data(),
-                             static_cast<int>(subset.size()));
-        ASSERT_FALSE(steps.IsEmpty());
-
-        std::vector<double> a(large.GetSize()), b(small.GetSize());
-        for (double& x : a) x = 0.25 + static_cast<double>(random() % 1000) / 100.0;
-        for (double& x : b) x = 0.5 + static_cast<double>(random() % 1000) / 100.0;
-        const auto load = [](ZUN_potentialTable& t, const std::vector<double>& v) {
-            std::copy(v.begin(), v.end(), t.GetItems());
-        };
-
-        std::vector<double> sums(b.size(), 0.0), scaled(b.size(), 1.0);
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            sums[map[i]] += a[i];
-            scaled[map[i]] += a[i] * (1.0 / 3.0);
-        }
-        load(large, a);
-        small.Fill(0.0);
-        AddIntoSubsetTable(large, small, steps);
-        for (std::size_t j = 0; j < b.size(); ++j) ASSERT_NEAR(sums[j], small.GetItems()[j], 1e-12 * sums[j]);
-        small.Fill(1.0);
-        AddScaledIntoSubsetTable(large, small, steps, 3.0);
-        for (std::size_t j = 0; j < b.size(); ++j) ASSERT_NEAR(scaled[j], small.GetItems()[j], 1e-12 * scaled[j]);
-
-        load(small, b);
-        MultiplyThroughSteps(large, small, steps);
-        for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i] * b[map[i]], large.GetItems()[i]);
-        CopyThroughSteps(large, small, steps);
-        for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(b[map[i]], large.GetItems()[i]);
-        double total = 0.0;
-        for (std::size_t i = 0; i < a.size(); ++i) total += b[map[i]];
-        EXPECT_NEAR(total, SumPotentialTable(large), 1e-12 * total);
-    }
-}
 
 // Solves every component of the split as clustering does (one-record
 // components copy their table).

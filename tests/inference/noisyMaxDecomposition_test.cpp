@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/status.h"
@@ -43,17 +44,13 @@ std::vector<int> BuildStar(ZUN_network& net, int parents, std::uint64_t seed, in
     return velom_test::BuildNoisyMaxNetwork(net, options, seed);
 }
 
-// The worked counts: ceil((p - k) / (k - 1)) records of at most k inputs.
+// ceil((p - k) / (k - 1)) records of at most k inputs; none for p <= k or k < 2.
 TEST(NoisyMaxDecomposition, AuxiliaryRecordCounts) {
-    struct Row {
-        int parents, limit, expected;
-    };
-    const Row rows[] = {{9, 4, 2}, {9, 2, 7}, {5, 2, 3}, {20, 2, 18}, {20, 3, 9}, {20, 4, 6},
-                        {4, 4, 0}, {3, 4, 0}, {9, 1, 0}, {9, -5, 0}, {10, 4, 2}, {11, 4, 3}};
-    for (const Row& row : rows)
-        EXPECT_EQ(row.expected, NoisyMaxAuxiliaryCount(row.parents, row.limit)) << row.parents << " " << row.limit;
+    for (const auto& [parents, limit] : {std::pair{4, 4}, {3, 4}, {9, 1}, {9, -5}})
+        EXPECT_EQ(0, NoisyMaxAuxiliaryCount(parents, limit)) << parents << " " << limit;
     for (int k = 2; k <= 6; ++k)
-        for (int p = k + 1; p <= 30; ++p) EXPECT_EQ((p - k + k - 2) / (k - 1), NoisyMaxAuxiliaryCount(p, k)) << p << " " << k;
+        for (int p = k + 1; p <= 40; ++p)
+            EXPECT_EQ((p - k + k - 2) / (k - 1), NoisyMaxAuxiliaryCount(p, k)) << p << " " << k;
 }
 
 // The layout of one build: auxiliary records (no node) directly in front of
@@ -108,11 +105,8 @@ OracleEvidence ApplyCase(ZUN_network& net, const std::vector<int>& handles, int 
             if (evidence.states.size() < 3) evidence.states[p] = 1;
     if (kind == 3) {
         const int n = net.GetNode(effect)->GetDefinition()->GetNumberOfOutcomes();
-        std::vector<double> likelihoods(static_cast<size_t>(n), 0.2);
-        likelihoods[0] = 0.6;
-        double sum = 0.0;
-        for (const double v : likelihoods) sum += v;
-        for (double& v : likelihoods) v /= sum;
+        std::vector<double> likelihoods(static_cast<size_t>(n), 0.2 / (0.6 + 0.2 * (n - 1)));
+        likelihoods[0] = 0.6 / (0.6 + 0.2 * (n - 1));
         evidence.likelihoods[effect] = likelihoods;
         evidence.states[handles[static_cast<size_t>(causes) - 1]] = 0;
     }

@@ -86,14 +86,6 @@ TEST(Relevance, EvidenceIsForcedThroughDeterministicRows) {
     EXPECT_EQ(1, RecordOf(reduced, x)->GetEvidence());
 }
 
-TEST(Relevance, NoisyMaxAuxiliaryCount) {
-    EXPECT_EQ(0, NoisyMaxAuxiliaryCount(4, 4));
-    EXPECT_EQ(0, NoisyMaxAuxiliaryCount(9, 1));
-    for (int k = 2; k <= 6; ++k)
-        for (int p = k + 1; p <= 40; ++p)
-            EXPECT_EQ((p - k + k - 2) / (k - 1), NoisyMaxAuxiliaryCount(p, k)) << p << " " << k;
-}
-
 TEST(Relevance, OrderingsPutParentsFirstAndSparseEvidenceLeading) {
     ZUN_network net;
     net.EnableRelevance(false);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -202,6 +203,24 @@ inline std::string HuginOutcomeId(std::string state) {
         if (!letter(c) && !(c >= '0' && c <= '9') && c != '_' && static_cast<unsigned char>(c) < 0x80) c = '_';
     if (state.empty() || (static_cast<unsigned char>(state[0]) < 0x80 && !letter(state[0]))) state.insert(0, "x");
     return state;
+}
+
+// Observes every "node<TAB>state" line of the evidence file ('#' starts a
+// comment, states named as in the bnlearn files); false when there is no
+// such file or a node is missing.
+inline bool ObserveFile(ZUN_network& net, const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t tab = line.find('\t');
+        const int h = net.FindNode(line.substr(0, tab).c_str());
+        EXPECT_GE(h, 0) << line;
+        if (h < 0) return false;
+        EXPECT_EQ(0, net.GetNode(h)->GetValue()->SetEvidence(HuginOutcomeId(line.substr(tab + 1)).c_str())) << line;
+    }
+    return true;
 }
 
 }  // namespace sampling_test
