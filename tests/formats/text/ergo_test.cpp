@@ -1,5 +1,4 @@
-// The Ergo reader and writer: random round trips, hand-written files of the
-// format's grammar with their messages, and damaged files.
+// The Ergo reader and writer: files of the grammar with their messages, and damaged files.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,6 +1,4 @@
-// The system's own text format: random round trips, a network holding every
-// kind of information the format keeps, the refusals with their messages,
-// and damaged files.
+// The own text format: a network holding everything the format keeps, refusals, damaged files.
 #include <gtest/gtest.h>
 
 #include <string>
