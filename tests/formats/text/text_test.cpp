@@ -552,6 +552,7 @@ TEST(TemporalNetworkWritten, EachTextFormatKeepsTheSliceZeroNetwork) {
     ASSERT_EQ(ZUN_OK, net.RandomizeParameters(&generator));
     const Nodes expected = Snapshot(net);
     for (const char* extension : {".net", ".dne", ".dsc", ".zun", ".erg"}) {
+        SCOPED_TRACE(extension);
         const TempFile file("", extension);
         ASSERT_EQ(ZUN_OK, net.WriteFile(file.Path()));
         ZUN_network back;
