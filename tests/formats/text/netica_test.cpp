@@ -122,7 +122,7 @@ TEST(NeticaWriter, LayoutAndRefusals) {
 namespace {
 
 // An independent reading of a Netica text. A statement: its tokens up to ";" at its own level;
-// a braced part holds statements.
+// a braced block holds statements.
 struct Statement {
     std::vector<ScanToken> tokens;
     std::vector<Statement> block;

@@ -85,7 +85,7 @@ const TextCase kTextCases[] = {
      {{STR, "a\tb\n\"q\\  \\x\bz\r"}, {STR, "abcd"}, {STR, ""}}, ZUN_NO_MORE_TOKENS},
     {ZUN_LEXER_MODE_TEXT, "\"ab\\", {}, ZUN_UNEXPECTED_EOF},
     {ZUN_LEXER_MODE_TEXT, "a===b", {{ID, "a"}}, ZUN_LEXICAL_ERROR},
-    // Bytes above 126 are text inside strings but not part of identifiers.
+    // Bytes above 126 are text inside strings but never in identifiers.
     {ZUN_LEXER_MODE_HUGIN, "\"y\xc3\xa9s\" a\xc3", {{STR, "y\xc3\xa9s"}}, ZUN_LEXICAL_ERROR},
     // Over-long tokens are cut; over-long texts are cut to the buffer.
     {ZUN_LEXER_MODE_TEXT, std::string(15000, 'w'), {{ID, std::string(10211, 'w')}},
@@ -561,7 +561,7 @@ TEST(TemporalNetworkWritten, EachTextFormatKeepsTheSliceZeroNetwork) {
         EXPECT_EQ(0, back.GetMaxTemporalOrder());
         ExpectSameNetwork(expected, Snapshot(back), extension);
     }
-    // Writing changed nothing of the dynamic part.
+    // Writing changed nothing of the temporal structure.
     EXPECT_TRUE(net.TemporalArcExists(p, p, 1));
     EXPECT_TRUE(net.TemporalArcExists(p, q, 2));
     EXPECT_EQ(4, net.GetSliceCount());

@@ -71,7 +71,7 @@ private:
 TEST(XmlReaderItems, ItemsAcrossChunkBoundariesEqualAWhitespaceSplit) {
     std::mt19937 generator(7);
     const char* separators[] = {" ", "\t", "\n", "  \n\t", "\r\n"};
-    // Items with an entity inside come to the reader in several parts.
+    // Items with an entity inside come to the reader in several calls.
     const char* words[] = {"0.25", "abc", "1e-300", "x&amp;y", "\xc3\xa9t\xc3\xa9", "-7", "&lt;q&gt;"};
     std::string body, plain;
     while (body.size() < 9000) {

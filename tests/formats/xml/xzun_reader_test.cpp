@@ -150,7 +150,7 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
              "<narvo version=\"1.0\" name=\"\">\n<node id=\"u\">\n<name>u</name>\n<interior color=\"123456\" />\n"
              "<outline color=\"000000\" />\n<font color=\"000000\" />\n<position>1 2 3 4</position>\n<state id=\"q\">\n"),
          "<state id=\"q\"", "unexpected state info : 'q'"},
-        // The dynamic part: orders, temporal parents and arcs, and temporal
+        // The temporal structure: orders, temporal parents and arcs, and temporal
         // elements of another kind than the plate node's definition.
         {Doc(kPlate + "<dynamic numslices=\"3\">\n<cpt id=\"p\" order=\"0\">\n"), "<cpt id=\"p\" order",
          "Invalid temporal order: 0, positive value expected"},

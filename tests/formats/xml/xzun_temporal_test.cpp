@@ -28,7 +28,7 @@ std::string Ids(const ZUN_network& network, const ZUN_intArray& handles) {
     return out;
 }
 
-// Everything of the dynamic part, by node id: texts that must be equal, and
+// Everything of the temporal structure, by node id: texts that must be equal, and
 // table numbers that go through "%.16g".
 xml_test::NetworkSnapshot Take(ZUN_network& network) {
     xml_test::NetworkSnapshot out;
@@ -174,9 +174,10 @@ TEST(XzunTemporal, DynamicNetworksComeBackWithOrdersSlicesCasesAndPlate) {
     EXPECT_GT(highOrders, 30);
 }
 
-// The document layout of the dynamic part: the "dynamic" element after "nodes", one element per
-// order with its own temporal parents, per-slice evidence with "slice" only on plate nodes.
-TEST(XzunTemporal, TheLayoutOfTheDynamicPart) {
+// The document layout of the temporal structure: the "dynamic" element after "nodes", one
+// element per order with its own temporal parents, per-slice evidence with "slice" only on plate
+// nodes.
+TEST(XzunTemporal, TheLayoutOfTheTemporalStructure) {
     ZUN_network network;
     const int a = network.AddNode(ZUN_CPT, "a");
     const int p = network.AddNode(ZUN_CPT, "p");

@@ -1,5 +1,5 @@
 // The own XML format's writer: golden documents, files by extension, unopenable paths, writes that
-// fail part-way, the Hugin files and seeded networks of every kind written and read back, and
+// fail half-way, the Hugin files and seeded networks of every kind written and read back, and
 // multi-attribute utility nodes.
 #include <gtest/gtest.h>
 
@@ -136,9 +136,9 @@ TEST(XzunFiles, ExtensionsInAnyCaseAndUnopenablePaths) {
     EXPECT_EQ(network.FindNode("a"), 0);
 }
 
-// A write that fails part-way, far past the first output buffer, leaves the
+// A write that fails half-way, far past the first output buffer, leaves the
 // file it was to replace as it was and no temporary file beside it.
-TEST(XzunFiles, AWriteThatFailsPartWayLeavesTheOldFile) {
+TEST(XzunFiles, AWriteThatFailsHalfWayLeavesTheOldFile) {
     ZUN_network network;
     for (int i = 0; i < 60; ++i) {
         const int h = network.AddNode(ZUN_CPT, ("n" + std::to_string(i)).c_str());
