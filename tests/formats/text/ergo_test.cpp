@@ -1,5 +1,4 @@
-// The Ergo reader and writer: random round trips, hand-written files of the
-// format's grammar with their messages, and damaged files.
+// The Ergo reader and writer: files of the grammar with their messages, and damaged files.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,7 +63,7 @@ TEST(ErgoWriter, OnlyTablesAreWritten) {
 }
 
 TEST(ErgoBadInput, TruncationsAndByteFlipsEndCleanly) {
-    // A network read part way may hold noisy-MAX nodes, which Ergo does not write.
+    // A network read only up to a damage may hold noisy-MAX nodes, which Ergo does not write.
     CheckDamagedRandomNetwork(".erg", 4, 7, {},
                               {ZUN_OK, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR, ZUN_LEXICAL_ERROR, ZUN_OUT_OF_RANGE,
                                ZUN_NO_MORE_TOKENS},

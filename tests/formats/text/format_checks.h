@@ -1,12 +1,6 @@
-// What the tests of the text formats share: a node's table and states by id,
-// tables of hand-written files with the messages their reads must give,
-// refused writes, damaged texts (every truncation and seeded byte flips, each
-// read ending with a status a read can have, every message of the reader
-// carrying a line number within the file, the lexer's and the network's own
-// messages excepted, and what was read writing and reading back with the same
-// nodes), a tokenizer written apart from the engine's lexer, one network
-// read from files of two formats compared by node and state names, beliefs
-// against an oracle, and writes that fail (temporaries, a full disk).
+// What the tests of the text formats share: nodes' tables and states by id, tables of read cases,
+// refused writes, damaged texts, a tokenizer apart from the engine's lexer, one network read from two
+// formats compared by names, beliefs against an oracle, and writes that fail.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -128,7 +122,9 @@ inline bool ExpectCleanLog(const ZUN_network& network, int status, const std::st
             EXPECT_EQ(code, ZUN_UNEXPECTED_EOF) << message;
         } else if (message.rfind("Nodes of type ", 0) != 0) {
             EXPECT_EQ(std::sscanf(message.c_str(), "(line %d) : %n", &line, &end), 1) << code << " " << message;
-            EXPECT_TRUE(end > 0 && line >= 1 && line <= lines) << message;
+            EXPECT_GT(end, 0) << message;
+            EXPECT_GE(line, 1) << message;
+            EXPECT_LE(line, lines) << message;
             numbered = true;
         }
     }
@@ -164,7 +160,7 @@ inline void ForEachDamage(const std::string& text, unsigned seed, int flips, boo
     std::mt19937 generator(seed);
     std::uniform_int_distribution<size_t> position(0, text.size() - 1);
     std::uniform_int_distribution<int> byte(0, 255), count(1, 3);
-    for (int mutant = 0; mutant < flips; ++mutant) {
+    for (int damage = 0; damage < flips; ++damage) {
         std::string damaged = text;
         for (int f = count(generator); f > 0; --f) damaged[position(generator)] = static_cast<char>(byte(generator));
         SCOPED_TRACE(damaged);

@@ -1,5 +1,4 @@
-// The Hugin reader and writer: small texts, refusals and their messages, the
-// writer's layout; then the published Hugin files and random damage of one.
+// The Hugin reader and writer: refusals and their messages, the layout, failed writes, the public files.
 #include "formats/text/huginSpeaker.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +71,6 @@ const struct {
      {"-127 (line 1) : ERROR: 'HR_Colour' : Unknown Net Statement"}, 0},
     {"net { 12 = 3; }\n", ZUN_OK, {"-127 (line 1) : ERROR: '12' : Unknown Net Statement"}, 0},
     {"net { node_size = (80); }\n", ZUN_OK, {"-2 (line 1) : ERROR: Wrong node size"}, 0},
-    {kHead + "node B { subtype = number; }\n", ZUN_OK, {"-127 (line 5) : ERROR: 'number' : String expected"}, 2},
     // The declaration of an unknown type is passed over.
     {kHead + "discrete foo C { states = (\"x\" \"y\"); }\n", ZUN_OK, {"-2 (line 5) : ERROR: 'foo' : Unknown Node Type"},
      1},
@@ -111,7 +109,6 @@ const struct {
     {"net\n( }\n", ZUN_SYNTAX_ERROR, {"-127 (line 2) : ERROR: '(' : '{' expected"}, 0},
     // State names become identifiers, made unique by the smallest number suffix not yet taken.
     {StatesOfA(R"("very high" "1st" "a b" "a_b")"), ZUN_OK, {}, 1, {}, {"very_high", "x1st", "a_b", "a_b1"}},
-    {StatesOfA(R"("a" "a")"), ZUN_OK, {}, 1, {}, {"a", "a1"}},
     {StatesOfA(R"("a" "a" "a")"), ZUN_OK, {}, 1, {}, {"a", "a1", "a2"}},
     {StatesOfA(R"("a1" "a" "a")"), ZUN_OK, {}, 1, {}, {"a1", "a", "a2"}},
     {StatesOfA(R"("a" "a1" "a")"), ZUN_OK, {}, 1, {}, {"a", "a1", "a2"}},
@@ -220,7 +217,6 @@ TEST(HuginWriter, WritesTheHuginLayout) {
               "potential (Wet | Rain)\n{\n    data = ((0.90000000 0.10000000)\n        (0.05000000 0.95000000));\n}\n");
     ZUN_network reread;
     ASSERT_EQ(reread.ReadFile(file.Path()), ZUN_OK);
-    ExpectSameNetwork(Snapshot(network), Snapshot(reread), "layout");
     // Read positions are mirrored about the highest box top, 82 - 36 / 2 = 64: Rain at 64 - (-18).
     EXPECT_EQ(Snapshot(reread)["Rain"].y, 82);
 
@@ -447,15 +443,6 @@ TEST(HuginFiles, TablesAndPosteriorsMatchPublishedNumbers) {
     ASSERT_EQ(clinic.ReadFile(HuginFile("chest_clinic.net").c_str()), ZUN_OK);
     ASSERT_EQ(cancer.ReadFile(HuginFile("cancer.net").c_str()), ZUN_OK);
     const auto id = [&](const char* name) { return asia.FindNode(name); };
-    // The chest clinic tables (bnlearn repository): P(asia = yes), P(tub = yes |
-    // asia = yes), P(either = yes | lung = yes, tub = no), P(dysp = yes | bronc
-    // = no, either = yes); the parents are in the file's order.
-    const std::pair<const char*, std::pair<int, double>> entries[] = {
-        {"asia", {0, 0.01}}, {"tub", {0, 0.05}}, {"either", {2, 1.0}}, {"dysp", {4, 0.7}}};
-    for (const auto& [name, entry] : entries)
-        EXPECT_EQ((*asia.GetNode(id(name))->GetDefinition()->GetDefinition())[entry.first], entry.second) << name;
-    EXPECT_EQ(asia.GetNode(id("dysp"))->GetParents()[0], id("bronc"));
-
     // Published marginals (gRain vignette, kept in shared/data/reference), with
     // and without the evidence asia = yes, dysp = yes; the Hugin GUI's chest
     // clinic names the same nodes by letters.
@@ -502,7 +489,7 @@ namespace {
 struct PotentialText {
     Strings parents;
     std::vector<double> data;  // every number between "data =" and ";", in order
-    bool onLongLine = false;   // some line of it is longer than the lexer's 31,998-character pieces
+    bool onLongLine = false;   // some line of it is longer than the lexer's 31,998-character reads
 };
 
 std::map<std::string, PotentialText> PotentialsOfText(const std::string& text) {

@@ -1,5 +1,4 @@
-// The KI reader: a hand-written file of every rule group of the format, the
-// messages it must give, the sections' refusals, and the refused writer.
+// The KI reader: a file of every rule group with its messages, the sections, the refused writer.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,4 @@
-// What the text-format tests compare of a network: each node's type, name,
-// states, parents and table, and the log as "code message" lines.
+// What the text-format tests compare of a network, and the log as "code message" lines.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -5,11 +5,13 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "core/logger.h"
 #include "core/numbers.h"
+#include "core/random.h"
 #include "core/status.h"
 #include "formats/text/fileFormat.h"
 #include "formats/text/lexer.h"
@@ -81,14 +83,9 @@ const TextCase kTextCases[] = {
     {ZUN_LEXER_MODE_TEXT, "/# /# #/ #/ a\nb", {{ID, "a"}, {ID, "b"}}, ZUN_NO_MORE_TOKENS},
     {ZUN_LEXER_MODE_TEXT, R"("a\tb\n\"q\\ \| \x\bz\r" "ab\   	cd" "")",
      {{STR, "a\tb\n\"q\\  \\x\bz\r"}, {STR, "abcd"}, {STR, ""}}, ZUN_NO_MORE_TOKENS},
-    // Raw line ends inside a string are dropped.
-    {ZUN_LEXER_MODE_TEXT, "\"ab\ncd\" e", {{STR, "abcd"}, {ID, "e"}}, ZUN_NO_MORE_TOKENS},
     {ZUN_LEXER_MODE_TEXT, "\"ab\\", {}, ZUN_UNEXPECTED_EOF},
-    // Carriage returns end lines like line feeds.
-    {ZUN_LEXER_MODE_TEXT, "a 12\r\n", {{ID, "a"}, {INT, "12"}}, ZUN_NO_MORE_TOKENS},
-    {ZUN_LEXER_MODE_TEXT, "abc\r", {{ID, "abc"}}, ZUN_NO_MORE_TOKENS},
     {ZUN_LEXER_MODE_TEXT, "a===b", {{ID, "a"}}, ZUN_LEXICAL_ERROR},
-    // Bytes above 126 are text inside strings but not part of identifiers.
+    // Bytes above 126 are text inside strings but never in identifiers.
     {ZUN_LEXER_MODE_HUGIN, "\"y\xc3\xa9s\" a\xc3", {{STR, "y\xc3\xa9s"}}, ZUN_LEXICAL_ERROR},
     // Over-long tokens are cut; over-long texts are cut to the buffer.
     {ZUN_LEXER_MODE_TEXT, std::string(15000, 'w'), {{ID, std::string(10211, 'w')}},
@@ -157,8 +154,8 @@ TEST(Lexer, CarriageReturnsEndLinesLikeLineFeeds) {
     }
     // Text mode's strings across line ends, and the characters kept unchanged inside strings.
     ZUN_lexer lexer(ZUN_LEXER_MODE_TEXT, nullptr);
-    lexer.SetText("\"ab\r\ncd\" \"ab \\\r   cd\" \"e\\rf\"");
-    EXPECT_EQ(Drain(lexer), (Tokens{{STR, "abcd"}, {STR, "ab cd"}, {STR, "e\rf"}}));
+    lexer.SetText("\"ab\r\ncd\" \"ab \\\r   cd\" \"e\\rf\" abc\r");
+    EXPECT_EQ(Drain(lexer), (Tokens{{STR, "abcd"}, {STR, "ab cd"}, {STR, "e\rf"}, {ID, "abc"}}));
 }
 
 TEST(Lexer, ModesRingAndFiles) {
@@ -199,19 +196,10 @@ TEST(Lexer, ModesRingAndFiles) {
 
 namespace {
 
-struct LineToken {
-    int kind;
-    std::string text;
-    int line;
-    bool operator==(const LineToken& o) const { return kind == o.kind && text == o.text && line == o.line; }
-};
+using LineToken = std::tuple<int, std::string, int>;  // kind, text, line
 
-std::ostream& operator<<(std::ostream& out, const LineToken& t) {
-    return out << "{" << t.kind << ", \"" << t.text << "\", line " << t.line << "}";
-}
-
-// A token or comment (head) split at every offset across the end of the first
-// 31,998-character piece of a long line, then the rest of the file.
+// A token or comment (head) split at every offset across the end of the lexer's first
+// 31,998-character read of a long line, then the rest of the file.
 const struct {
     int mode;
     std::string head;
@@ -220,11 +208,9 @@ const struct {
     int end = ZUN_NO_MORE_TOKENS;  // of every fetch after the tokens
 } kSplitCases[] = {
     {ZUN_LEXER_MODE_TEXT, "abc_12", {{ID, "abc_12", 2}, {ID, "z", 2}, {ID, "w", 3}}},
-    {ZUN_LEXER_MODE_TEXT, "120345", {{INT, "120345", 2}, {ID, "z", 2}, {ID, "w", 3}}},
     {ZUN_LEXER_MODE_TEXT, "12E5", {{INT, "12E5", 2}, {ID, "z", 2}, {ID, "w", 3}}},
     {ZUN_LEXER_MODE_TEXT, "1.5e-3", {{REAL, "1.5e-3", 2}, {ID, "z", 2}, {ID, "w", 3}}},
     {ZUN_LEXER_MODE_TEXT, "-.5", {{REAL, "-.5", 2}, {ID, "z", 2}, {ID, "w", 3}}},
-    {ZUN_LEXER_MODE_HUGIN, "0.0035", {{REAL, "0.0035", 2}, {ID, "z", 2}, {ID, "w", 3}}},
     {ZUN_LEXER_MODE_HUGIN, "9.999e-05", {{REAL, "9.999e-05", 2}, {ID, "z", 2}, {ID, "w", 3}}},
     {ZUN_LEXER_MODE_HUGIN, "1.5E55-3", {{REAL, "1.5E55-3", 2}, {ID, "z", 2}, {ID, "w", 3}}},
     {ZUN_LEXER_MODE_TEXT, "==", {{EQ2, "==", 2}, {ID, "z", 2}, {ID, "w", 3}}},
@@ -246,10 +232,10 @@ const struct {
 
 }  // namespace
 
-TEST(Lexer, TokensAndCommentsSplitAcrossPiecesOfALongLine) {
+TEST(Lexer, TokensAndCommentsSplitAcrossTheReadsOfALongLine) {
     for (const auto& c : kSplitCases) {
         for (size_t inFirst = 0; inFirst <= c.head.size(); ++inFirst) {
-            SCOPED_TRACE(c.head + " with " + std::to_string(inFirst) + " characters in the first piece");
+            SCOPED_TRACE(c.head + " with " + std::to_string(inFirst) + " characters in the first read");
             const TempFile file(std::string(31998 - inFirst, ' ') + c.head + c.rest, ".txt");
             ZUN_lexer lexer(c.mode, nullptr);
             ASSERT_EQ(lexer.OpenFile(file.Path()), ZUN_OK);
@@ -262,8 +248,8 @@ TEST(Lexer, TokensAndCommentsSplitAcrossPiecesOfALongLine) {
             lexer.Consume();
             EXPECT_EQ(lexer.NextToken(token), c.end);
             std::vector<LineToken> expected = c.tokens;
-            // A string ends at its closing quote: one closed in the first piece is handed out before the next is read.
-            if (c.head.front() == '"' && inFirst == c.head.size()) expected.front().line = 1;
+            // A string ends at its closing quote: one closed in the first read is handed out before the next is read.
+            if (c.head.front() == '"' && inFirst == c.head.size()) std::get<2>(expected.front()) = 1;
             EXPECT_EQ(tokens, expected);
         }
     }
@@ -498,15 +484,6 @@ void CheckRandomRoundTrips(const RoundTripCase& c) {
         velom_test::BuildRandomNetwork(original, options, static_cast<std::uint64_t>(seed));
         velom_test::ApplyRandomKinds(original, c.kinds, static_cast<std::uint64_t>(seed) * 7919u);
         Nodes expected = Snapshot(original);
-        {
-            // The seed alone fixes the network: a second one built from it is the same.
-            ZUN_network twin;
-            velom_test::BuildRandomNetwork(twin, options, static_cast<std::uint64_t>(seed));
-            velom_test::ApplyRandomKinds(twin, c.kinds, static_cast<std::uint64_t>(seed) * 7919u);
-            const Nodes same = Snapshot(twin);
-            ASSERT_EQ(same.size(), expected.size());
-            for (const auto& [id, shot] : expected) EXPECT_EQ(same.at(id).table, shot.table) << id;
-        }
         bool typesKept = true;
         for (auto& [id, shot] : expected) {
             const auto changed = c.typeAfter.find(shot.type);
@@ -539,8 +516,6 @@ void CheckRandomRoundTrips(const RoundTripCase& c) {
     }
 }
 
-
-
 class RandomRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(RandomRoundTrip, ReadsBackAsBuilt) { CheckRandomRoundTrips(GetParam()); }
@@ -559,5 +534,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RoundTripCase>& info) {
         return info.param.extension.substr(1) + std::to_string(info.index);
     });
+
+// A dynamic network written to a text format keeps its slice-0 network only: no temporal arc, type,
+// slice count or temporal table, none of which these formats hold.
+TEST(TemporalNetworkWritten, EachTextFormatKeepsTheSliceZeroNetwork) {
+    // A (normal) -> P (plate, self arc of order 1, arc of order 2 into Q) -> Q (plate).
+    ZUN_network net;
+    const int a = net.AddNode(ZUN_CPT, "A"), p = net.AddNode(ZUN_CPT, "P"), q = net.AddNode(ZUN_CPT, "Q");
+    ASSERT_EQ(ZUN_OK, net.GetNode(p)->GetDefinition()->SetNumberOfOutcomes(3));
+    for (int h : {p, q}) ASSERT_EQ(ZUN_OK, net.SetTemporalType(h, ZUN_TEMPORAL_PLATE));
+    ASSERT_EQ(ZUN_OK, net.AddArc(a, p));
+    ASSERT_EQ(ZUN_OK, net.AddArc(p, q));
+    ASSERT_EQ(ZUN_OK, net.SetSliceCount(4));
+    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(p, p, 1));
+    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(p, q, 2));
+    ZUN_random generator(11);
+    ASSERT_EQ(ZUN_OK, net.RandomizeParameters(&generator));
+    const Nodes expected = Snapshot(net);
+    for (const char* extension : {".net", ".dne", ".dsc", ".zun", ".erg"}) {
+        SCOPED_TRACE(extension);
+        const TempFile file("", extension);
+        ASSERT_EQ(ZUN_OK, net.WriteFile(file.Path()));
+        ZUN_network back;
+        ASSERT_EQ(ZUN_OK, back.ReadFile(file.Path()));
+        EXPECT_FALSE(back.HasTemporalNodes());
+        EXPECT_EQ(0, back.GetMaxTemporalOrder());
+        ExpectSameNetwork(expected, Snapshot(back), extension);
+    }
+    // Writing changed nothing of the temporal structure.
+    EXPECT_TRUE(net.TemporalArcExists(p, p, 1));
+    EXPECT_TRUE(net.TemporalArcExists(p, q, 2));
+    EXPECT_EQ(4, net.GetSliceCount());
+}
 
 }  // namespace

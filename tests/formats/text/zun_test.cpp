@@ -1,6 +1,4 @@
-// The system's own text format: random round trips, a network holding every
-// kind of information the format keeps, the refusals with their messages,
-// and damaged files.
+// The own text format: a network holding everything the format keeps, refusals, damaged files.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,7 +27,7 @@ TEST(ZunFormat, EverythingTheFormatKeepsComesBack) {
         root.ScreenComments().push_back({"a \"note\"", 1, 2, 3, 4});
         const int outer = submodels.CreateSubmodel(ZUN_SUBMODEL_HANDLE_BIT, "Outer");
         const int inner = submodels.CreateSubmodel(outer, "Inner");
-        submodels.GetSubmodel(inner)->Header().SetName("Inner part");
+        submodels.GetSubmodel(inner)->Header().SetName("Inner one");
         submodels.GetSubmodel(inner)->ScreenAttributes().color = 99;
 
         const int a = network.AddNode(ZUN_CPT, "A");
@@ -91,7 +89,7 @@ TEST(ZunFormat, EverythingTheFormatKeepsComesBack) {
     const int inner = submodels.FindSubmodel("Inner");
     ASSERT_GE(inner, 0);
     EXPECT_EQ(submodels.GetParent(inner), submodels.FindSubmodel("Outer"));
-    EXPECT_STREQ(submodels.GetSubmodel(inner)->Header().GetName(), "Inner part");
+    EXPECT_STREQ(submodels.GetSubmodel(inner)->Header().GetName(), "Inner one");
     EXPECT_EQ(submodels.GetSubmodel(inner)->ScreenAttributes().color, 99);
 
     const int b = reread.FindNode("B");

@@ -23,7 +23,7 @@
 namespace xml_test {
 namespace {
 
-const char* const kPieces[] = {"plain", "tab\there", "line\nbreak", "crlf\r\nend", "back\\slash", "<&\"'>",
+const char* const kFragments[] = {"plain", "tab\there", "line\nbreak", "crlf\r\nend", "back\\slash", "<&\"'>",
                                "\xc3\xa9t\xc3\xa9 \xe2\x82\xac", "two  blanks"};
 
 class Draw {
@@ -32,8 +32,8 @@ public:
     int Index(int count) { return static_cast<int>(engine_() % static_cast<std::uint64_t>(count)); }
     bool Chance(int percent) { return Index(100) < percent; }
     std::string Text() {
-        std::string out = kPieces[Index(8)];
-        if (Chance(50)) out += kPieces[Index(8)];
+        std::string out = kFragments[Index(8)];
+        if (Chance(50)) out += kFragments[Index(8)];
         return out;
     }
 

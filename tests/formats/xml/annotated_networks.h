@@ -1,11 +1,6 @@
-// Seeded networks of the eight node kinds carrying everything the XML network
-// format keeps (properties, targets, diagnostic flags, costs, intervals or
-// point values, labels, default and fault states, EPIS blocks, user
-// functions, cases, submodels, screen attributes, bar charts, text boxes,
-// documentation, questions, outcome texts), and a snapshot of a network keyed
-// by node id that tells what a write and read must keep. Texts hold tab, LF,
-// CR LF, backslash, <&"' and UTF-8; the snapshot of the network that was
-// written applies what the format does to each kind of text.
+// Seeded networks of the eight node kinds carrying everything the XML network format keeps, with
+// texts holding tab, LF, CR LF, backslash, <&"' and UTF-8, and a snapshot by node id of what a
+// write and read must keep (written: as the format changes each kind of text).
 #pragma once
 
 #include <cstdint>

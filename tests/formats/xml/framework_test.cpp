@@ -1,12 +1,12 @@
-// The XML reading and writing framework: item delivery across parser chunks,
-// the grammar checks and their messages, typed attributes, and escaping
-// checked by parsing the written text back with expat.
+// The XML framework: items across parser chunks, grammar messages, typed attributes, escaping
+// checked by parsing the written text back with expat, and number texts.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,38 +68,24 @@ private:
     XmlHandler<TestLoader> list_, root_, a_, b_, c_;
 };
 
-// The items a whitespace split of the text gives.
-Strings Split(const std::string& text) {
-    Strings out;
-    std::string item;
-    for (const char c : text) {
-        if (std::strchr(" \t\n\v\f\r", c) != nullptr && c != '\0') {
-            if (!item.empty()) out.push_back(item);
-            item.clear();
-        } else {
-            item += c;
-        }
-    }
-    if (!item.empty()) out.push_back(item);
-    return out;
-}
-
 TEST(XmlReaderItems, ItemsAcrossChunkBoundariesEqualAWhitespaceSplit) {
     std::mt19937 generator(7);
     const char* separators[] = {" ", "\t", "\n", "  \n\t", "\r\n"};
-    // Items with an entity inside come to the reader in several pieces.
-    const char* pieces[] = {"0.25", "abc", "1e-300", "x&amp;y", "\xc3\xa9t\xc3\xa9", "-7", "&lt;q&gt;"};
+    // Items with an entity inside come to the reader in several calls.
+    const char* words[] = {"0.25", "abc", "1e-300", "x&amp;y", "\xc3\xa9t\xc3\xa9", "-7", "&lt;q&gt;"};
     std::string body, plain;
     while (body.size() < 9000) {
-        const std::string piece = pieces[generator() % 7];
+        const std::string word = words[generator() % 7];
         const std::string separator = separators[generator() % 5];
-        body += piece + separator;
-        std::string decoded = piece;
+        body += word + separator;
+        std::string decoded = word;
         for (const auto& [entity, c] : {std::pair<std::string, std::string>{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}})
             for (size_t at; (at = decoded.find(entity)) != std::string::npos;) decoded.replace(at, entity.size(), c);
         plain += decoded + separator;
     }
-    const Strings expected = Split(plain);
+    Strings expected;
+    std::istringstream split(plain);
+    for (std::string item; split >> item;) expected.push_back(item);
     // Every shift of the boundary against the items, through memory and a file,
     // with and without whitespace before the end tag.
     for (int pad = 0; pad < 24; ++pad) {

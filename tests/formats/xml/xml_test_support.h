@@ -1,5 +1,4 @@
-// Helpers of the XML format tests, over the text-format ones: nodes by name,
-// outcome ids, parents and tables by handle, and the check of a damaged read.
+// Helpers of the XML format tests: nodes by name, ids, parents and tables, a damaged read's check.
 #pragma once
 
 #include <gtest/gtest.h>

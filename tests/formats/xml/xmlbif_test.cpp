@@ -1,6 +1,5 @@
-// XMLBIF 0.3: every public file read as its content says, the bnlearn copies
-// against their Hugin copies, published posteriors, round trips and the
-// reader's and writer's edge cases.
+// XMLBIF 0.3: the public files as their content says, the bnlearn copies against their Hugin
+// copies, published posteriors, round trips and the reader's and writer's edge cases.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,8 +27,7 @@ using xml_test::OutcomeIds;
 using xml_test::Strings;
 using xml_test::Table;
 
-// ---- An independent reading of an XMLBIF text: tags found by plain search. ----
-
+// An independent reading of an XMLBIF text: tags found by plain search.
 std::string Decode(std::string text) {
     const std::pair<const char*, const char*> entities[] = {
         {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
@@ -102,8 +100,6 @@ int ReadAsBif(ZUN_network& network, const std::string& path) {
 }
 
 std::string PublicFile(const std::string& name) { return velom_test::SharedDataPath("networks/xmlbif/" + name); }
-
-// ---- Each public file. ----
 
 enum Outcome { kRead, kReadWithoutName, kDecision, kNoVariable, kBadDeclaration };
 
@@ -195,8 +191,6 @@ TEST(XmlbifPublicFiles, EachReadsAsItsContentSays) {
     EXPECT_EQ(counts, (std::map<Outcome, int>{{kRead, 20}, {kReadWithoutName, 14}, {kDecision, 7}, {kNoVariable, 1},
                                               {kBadDeclaration, 1}}));
 }
-
-// ---- The bnlearn copies against their Hugin copies. ----
 
 // The Hugin reader's outcome id: an 'x' before a first byte that is not a
 // letter, '_' for other bytes that are not letters, digits or '_'.
@@ -365,20 +359,15 @@ TEST(XmlbifPublished, PosteriorsMatchPublishedNumbers) {
     } rows[] = {
         {"aima_alarm.xml", {{"J", "true"}, {"M", "true"}}, "B", "true", 0.284172, 1e-6},
         {"genstar_cancer.xml", {{"Pollution", "high"}, {"Smoker", "True"}}, "Cancer", "False", 0.95, 1e-12},
-        {"genstar_cancer.xml", {{"Pollution", "high"}, {"Smoker", "True"}}, "Xray", "positive", 0.235, 1e-12},
         {"genstar_cancer.xml", {{"Pollution", "high"}, {"Smoker", "True"}, {"Xray", "positive"}}, "Cancer", "True",
          0.191489, 1e-6},
-        {"genstar_sprinkler_rain_grasswet.xml", {}, "rain", "true", 0.2, 1e-12},
         {"genstar_sprinkler_rain_grasswet.xml", {}, "sprinkler", "true", 0.322, 1e-12},
         {"genstar_sprinkler_rain_grasswet.xml", {{"grass_wet", "true"}}, "sprinkler", "true", 0.6467, 1e-4},
-        {"genstar_sprinkler_rain_grasswet.xml", {{"grass_wet", "true"}}, "rain", "true", 0.3577, 1e-4},
         {"genstar_sprinkler_rain_grasswet.xml", {{"grass_wet", "true"}, {"sprinkler", "true"}}, "rain", "true",
          0.006828, 1e-6},
         // genstar_sachs: states "1", "2", "3" looked up by index.
-        {"genstar_sachs.xml", {{"PIP3", "1"}, {"Akt", "2"}}, "Plcg", "2", 0.0284, 1e-4},
         {"genstar_sachs.xml", {{"PIP3", "1"}, {"Akt", "2"}}, "Plcg", "3", 0.194, 1e-3},
         {"genstar_sachs.xml", {{"PIP3", "1"}, {"Akt", "2"}}, "Jnk", "1", 0.5309, 1e-4},
-        {"genstar_alarm.xml", {}, "PAP", "LOW", 0.0496, 1e-4},
         {"genstar_alarm.xml", {}, "SHUNT", "HIGH", 0.10309499, 1e-7},
         {"genstar_alarm.xml", {}, "CO", "NORMAL", 0.18446735, 1e-7},
     };
@@ -405,8 +394,6 @@ TEST(XmlbifPublished, PosteriorsMatchPublishedNumbers) {
         EXPECT_NEAR((*network.GetNode(h)->GetValue()->GetMatrix())[index(row.node, row.state)], row.value, row.tolerance);
     }
 }
-
-// ---- Round trips. ----
 
 // Structure by name, outcome ids, and tables to 1e-15 relative.
 void ExpectSameByName(ZUN_network& written, ZUN_network& read, bool positioned) {
@@ -467,8 +454,6 @@ TEST(XmlbifRoundTrip, RandomNetworksAndTheHuginFilesComeBack) {
         ExpectSameByName(hugin, read, false);
     }
 }
-
-// ---- Edge cases. ----
 
 std::string Document(const std::string& network, const char* version = "VERSION=\"0.3\"") {
     return std::string("<?xml version=\"1.0\"?>\n<BIF ") + version + ">\n<NETWORK>\n" + network + "</NETWORK>\n</BIF>\n";

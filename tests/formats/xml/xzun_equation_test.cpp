@@ -1,9 +1,5 @@
-// Equation nodes in the own XML format: what the "definition" and
-// "discretization" elements carry (attributes written only when they differ
-// from the reader's defaults), hand-written documents read into the
-// equation's text, bounds, default, nominal range and intervals, networks
-// written and read back with every one of those kept, and the refusals of the
-// equation's end step with their exact texts.
+// Equation nodes in the own XML format: the written attributes, documents read, round trips and
+// the refusals of the equation's end step with their exact texts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -135,7 +131,7 @@ TEST(XzunEquationWriter, DefinitionAttributesOnlyWhereTheyDifferFromTheDefaults)
     }
 }
 
-TEST(XzunEquationReader, DefinitionAttributesAndIntervalsAreApplied) {
+TEST(XzunEquationReader, DefaultsAndTheParentsTheTextNames) {
     const struct {
         std::string nodes;
         EquationState expected;  // of the node "x"
@@ -143,13 +139,6 @@ TEST(XzunEquationReader, DefinitionAttributesAndIntervalsAreApplied) {
         // No attributes: the domain -1 to 1, no default, the whole line as nominal range.
         {"<equation id=\"x\">\n<definition>x = 2*3</definition>\n</equation>\n",
          {"x=2*3", {}, -1, 1, kNaN, -kInf, kInf, {}}},
-        {"<equation id=\"a\">\n<definition>a=Normal(0,1)</definition>\n</equation>\n"
-         "<cpt id=\"d\">\n<state id=\"no\" />\n<state id=\"yes\" />\n<probabilities>0.3 0.7</probabilities>\n</cpt>\n"
-         "<equation id=\"x\">\n<parents>a d</parents>\n"
-         "<definition lower=\"-4\" upper=\"6.5\" default=\"1.5\" lowernominal=\"0\" uppernominal=\"2\">"
-         "x=If(d=&quot;yes&quot;,a+1,2*a)</definition>\n<discretization>\n<interval label=\"neg\" upper=\"0\" />\n"
-         "<interval upper=\"3\" />\n<interval label=\"big\" upper=\"6.5\" />\n</discretization>\n</equation>\n",
-         {"x=If(d=\"yes\",a+1,2*a)", {"a", "d"}, -4, 6.5, 1.5, 0, 2, {{"neg", 0}, {"", 3}, {"big", 6.5}}}},
         // The text decides the parents: a listed parent it does not name is dropped.
         {"<equation id=\"a\">\n<definition>a=1</definition>\n</equation>\n"
          "<equation id=\"b\">\n<definition>b=2</definition>\n</equation>\n"

@@ -1,7 +1,5 @@
-// The own XML format's reader: one document per message (exact text,
-// position, -103), defaults, what stays applied after a failure, the
-// refusals of kinds that are not available yet, and the front end's lossy
-// texts and rectangles.
+// The own XML format's reader: one document per message (exact text, position, -103), defaults,
+// what stays applied after a failure, cases, and the front end's lossy rectangles.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -88,10 +86,12 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         {Doc("<nodes>\n<cpt id=\"a\" dynamic=\"odd\">\n"), "<cpt", "Unknown dynamic node type: 'odd'"},
         {Doc("<nodes>\n<cpt id=\"a\" target=\"yes\">\n"), "<cpt",
          "'true' or 'false' expected as value of boolean attribute 'target'"},
-        {Doc(kTwoNodes.substr(0, kTwoNodes.size() - 9) + "<cpt id=\"a\">\n"), "</cpt>\n|<cpt id=\"a\">\n</velom>", nullptr},
+        {Doc(kTwoNodes.substr(0, kTwoNodes.size() - 9) + "<cpt id=\"a\">\n"), "</cpt>\n|<cpt id=\"a\">\n</velom>",
+         "Duplicated node identifier: 'a'"},
         {Doc("<nodes>\n<noisyadder id=\"a\" function=\"max\">\n"), "<noisyadder", "Invalid noisy adder function: 'max'"},
         {Doc(kNode + "<parents>z</parents>\n"), "z|</parents>", "Node parent not found: 'z'"},
-        {Doc(kNode + "<state id=\"y\" />\n"), "<state id=\"n\" />\n|<state id=\"y\" />\n</velom>", nullptr},
+        {Doc(kNode + "<state id=\"y\" />\n"), "<state id=\"n\" />\n|<state id=\"y\" />\n</velom>",
+         "Duplicate state identifier: 'y'"},
         {Doc("<nodes>\n<cpt id=\"a\">\n<state id=\"y\" default=\"true\" />\n<state id=\"n\" default=\"true\" />\n"),
          "<state id=\"n\"", "Duplicate default state attribute at state: 'n'"},
         {Doc(kNode + "<probabilities>0.2 0.8x</probabilities>\n"), "0.8x|</probabilities>",
@@ -150,7 +150,7 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
              "<narvo version=\"1.0\" name=\"\">\n<node id=\"u\">\n<name>u</name>\n<interior color=\"123456\" />\n"
              "<outline color=\"000000\" />\n<font color=\"000000\" />\n<position>1 2 3 4</position>\n<state id=\"q\">\n"),
          "<state id=\"q\"", "unexpected state info : 'q'"},
-        // The dynamic part: orders, temporal parents and arcs, and temporal
+        // The temporal structure: orders, temporal parents and arcs, and temporal
         // elements of another kind than the plate node's definition.
         {Doc(kPlate + "<dynamic numslices=\"3\">\n<cpt id=\"p\" order=\"0\">\n"), "<cpt id=\"p\" order",
          "Invalid temporal order: 0, positive value expected"},
@@ -173,7 +173,8 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
          "Node is not part of temporal plate: 'a'"},
         {Doc(kTwoNodes + "<observationcost>\n<node id=\"q\">\n"), "<node id=\"q\"", "Invalid node identifier: 'q'"},
         {Doc(kTwoNodes + "<observationcost>\n<node id=\"a\">\n<cost>1 2</cost>\n</node>\n"), "</node>", "SetCosts failed"},
-        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n</case>\n<case name=\"c\">\n"), "</case>\n|<case", nullptr},
+        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n</case>\n<case name=\"c\">\n"), "</case>\n|<case",
+         "Duplicate case name: 'c'"},
         {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"a\" state=\"q\" />\n"), "<evidence",
          "Invalid outcome identifier: 'q'"},
         {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"a\" state=\"1x\" />\n"), "<evidence",
@@ -213,9 +214,6 @@ TEST(XzunReaderMessages, MessagesWithoutAFixedTextAndTheSeamsBeforeThem) {
         Strings tail;  // the last log entries, without their position prefix
     } rows[] = {
         {Doc("<functions>\n<function>f(x) = x +</function>\n</functions>\n"), {}},
-        {Doc(kTwoNodes.substr(0, kTwoNodes.size() - 9) + "<cpt id=\"a\">\n"), {"Duplicated node identifier: 'a'"}},
-        {Doc("<nodes>\n<cpt id=\"a\">\n<state id=\"y\" />\n<state id=\"y\" />\n"), {"Duplicate state identifier: 'y'"}},
-        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n</case>\n<case name=\"c\">\n"), {"Duplicate case name: 'c'"}},
         // Equation and MAU nodes are created: the read goes on to the unclosed element.
         {Doc("<nodes>\n<equation id=\"e\">\n"), {"mismatched tag"}},
         {Doc("<nodes>\n<mau id=\"m\">\n"), {"mismatched tag"}},
@@ -291,15 +289,16 @@ TEST(XzunReaderDefaults, AbsentAttributesResetSettingsAndAFailureKeepsWhatWasApp
     EXPECT_EQ(xml_test::Table(partial, partial.FindNode("a")), (std::vector<double>{0.2, 0.8}));
 }
 
-TEST(XzunReaderCases, EvidenceStatesIndicesAndValues) {
+TEST(XzunReaderCases, EvidenceStatesIndicesValuesAndTimes) {
     const std::string document =
-        Doc(kTwoNodes + "<cases>\n<case name=\"c\" category=\"k\" created=\"5\">\n<description>d\\te</description>\n"
-                        "<evidence node=\"a\" state=\"n\" />\n<evidence node=\"b\" state=\"1\" />\n</case>\n"
-                        "<case name=\"d\">\n<evidence node=\"a\" state=\"7\" />\n<virtevidence node=\"b\">0.3 0.7</virtevidence>\n"
-                        "<target node=\"a\" />\n</case>\n</cases>\n");
+        Doc(kTwoNodes + "<cases>\n<case name=\"c\" category=\"k\" created=\"1424616030\" modified=\"-7\">\n"
+                        "<description>d\\te</description>\n<evidence node=\"a\" state=\"n\" />\n"
+                        "<evidence node=\"b\" state=\"1\" />\n</case>\n<case name=\"d\" modified=\"9\">\n"
+                        "<evidence node=\"a\" state=\"7\" />\n<virtevidence node=\"b\">0.3 0.7</virtevidence>\n"
+                        "<target node=\"a\" />\n</case>\n<case name=\"e\" />\n</cases>\n");
     ZUN_network network;
     ASSERT_EQ(network.ReadString(document.c_str()), ZUN_OK) << Messages(network).front();
-    ASSERT_EQ(network.Cases().GetNumberOfCases(), 2);
+    ASSERT_EQ(network.Cases().GetNumberOfCases(), 3);
     const ZUN_case& first = *network.Cases().GetCase(0);
     EXPECT_EQ(first.GetCategory(), "k");
     EXPECT_EQ(first.GetDescription(), "d\te");
@@ -314,6 +313,33 @@ TEST(XzunReaderCases, EvidenceStatesIndicesAndValues) {
     ASSERT_EQ(second.GetVirtualEvidence(0, node, likelihoods), ZUN_OK);
     EXPECT_EQ(likelihoods, (std::vector<double>{0.3, 0.7}));
     EXPECT_EQ(second.GetTargetCount(), 1);
+
+    // The creation and modification times: read, kept by a copy, written back only when not 0.
+    ZUN_network copy(network);
+    std::string written;
+    ASSERT_EQ(network.WriteString(written), ZUN_OK);
+    ZUN_network back;
+    ASSERT_EQ(back.ReadString(written.c_str()), ZUN_OK);
+    const struct {
+        const char* name;
+        long long created, modified;
+    } times[] = {{"c", 1424616030, -7}, {"d", 0, 9}, {"e", 0, 0}};
+    for (const auto& row : times) {
+        SCOPED_TRACE(row.name);
+        for (ZUN_network* read : {&network, &copy, &back}) {
+            const ZUN_case* one = read->Cases().FindCaseByName(row.name);
+            ASSERT_NE(one, nullptr);
+            EXPECT_EQ(one->GetCreationTime(), row.created);
+            EXPECT_EQ(one->GetModificationTime(), row.modified);
+        }
+        const size_t at = written.find(std::string("<case name=\"") + row.name + "\"");
+        ASSERT_NE(at, std::string::npos);
+        const std::string tag = written.substr(at, written.find('>', at) - at);
+        EXPECT_EQ(tag.find("created=") != std::string::npos, row.created != 0) << tag;
+        EXPECT_EQ(tag.find("modified=") != std::string::npos, row.modified != 0) << tag;
+    }
+    EXPECT_NE(written.find("created=\"1424616030\" modified=\"-7\""), std::string::npos) << written;
+    EXPECT_NE(written.find("<case name=\"d\" modified=\"9\""), std::string::npos) << written;
 }
 
 TEST(XzunFrontEnd, LossyRectanglesColoursAndOutlines) {
@@ -363,24 +389,13 @@ TEST(XzunBadInput, TruncationsAndByteFlips) {
     });
 }
 
-}  // namespace
-
-namespace {
-
-// The plate layout is plain storage of the temporal structure, with its
-// defaults; a plate element read into a network without one changes nothing.
-TEST(XzunFrontEnd, PlateLayoutStorageAndAPlateWithoutTemporalStructure) {
+// A plate element read into a network without temporal structure changes nothing; the layout it
+// would replace has its defaults.
+TEST(XzunFrontEnd, APlateWithoutTemporalStructure) {
     ZUN_network network;
-    const auto fields = [](const ZUN_plateLayout& plate) {
-        return std::vector<int>{plate.x, plate.y, plate.width, plate.height, plate.leftWidth, plate.rightWidth};
-    };
-    EXPECT_EQ(fields(network.GetTemporalStructure().GetPlateLayout()),
+    const ZUN_plateLayout& plate = network.GetTemporalStructure().GetPlateLayout();
+    EXPECT_EQ((std::vector<int>{plate.x, plate.y, plate.width, plate.height, plate.leftWidth, plate.rightWidth}),
               (std::vector<int>{320, 170, 600, 300, 120, 120}));
-    network.GetTemporalStructure().SetPlateLayout({1, 2, 3, 4, 5, 6});
-    const ZUN_network copy(network, 0);
-    ASSERT_NE(copy.FindTemporalStructure(), nullptr);
-    EXPECT_EQ(fields(copy.FindTemporalStructure()->GetPlateLayout()), (std::vector<int>{1, 2, 3, 4, 5, 6}));
-
     ZUN_network read;
     const std::string document = Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n"
                                                  "<plate leftwidth=\"10\" rightwidth=\"20\">0 0 100 50</plate>\n"

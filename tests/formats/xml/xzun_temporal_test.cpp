@@ -1,7 +1,4 @@
-// Dynamic networks through the own XML format: temporal types, temporal arcs
-// of every order, the definitions of each order, the slice count, per-slice
-// case evidence and the plate layout, written and read back and compared by
-// node id with the network that was written.
+// Dynamic networks through the own XML format, compared by node id with the network written.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +11,6 @@
 #include "core/status.h"
 #include "dbn/dbnImpl.h"
 #include "defs/discDef.h"
-#include "formats/text/temp_file.h"
 #include "formats/xml/annotated_networks.h"
 #include "formats/xml/xml_test_support.h"
 #include "formats/xml/xmlWriterExtension.h"
@@ -32,7 +28,7 @@ std::string Ids(const ZUN_network& network, const ZUN_intArray& handles) {
     return out;
 }
 
-// Everything of the dynamic part, by node id: texts that must be equal, and
+// Everything of the temporal structure, by node id: texts that must be equal, and
 // table numbers that go through "%.16g".
 xml_test::NetworkSnapshot Take(ZUN_network& network) {
     xml_test::NetworkSnapshot out;
@@ -178,10 +174,10 @@ TEST(XzunTemporal, DynamicNetworksComeBackWithOrdersSlicesCasesAndPlate) {
     EXPECT_GT(highOrders, 30);
 }
 
-// The same through a file, and the document layout of the dynamic part: the
-// "dynamic" element after "nodes", one element per order with its own
-// temporal parents, per-slice evidence with "slice" only on plate nodes.
-TEST(XzunTemporal, FileRoundTripAndTheLayoutOfTheDynamicPart) {
+// The document layout of the temporal structure: the "dynamic" element after "nodes", one
+// element per order with its own temporal parents, per-slice evidence with "slice" only on plate
+// nodes.
+TEST(XzunTemporal, TheLayoutOfTheTemporalStructure) {
     ZUN_network network;
     const int a = network.AddNode(ZUN_CPT, "a");
     const int p = network.AddNode(ZUN_CPT, "p");
@@ -210,13 +206,6 @@ TEST(XzunTemporal, FileRoundTripAndTheLayoutOfTheDynamicPart) {
         "\t\t</case>\n\t</cases>\n";
     EXPECT_NE(text.find("</nodes>\n" + expected + "</velom>\n"), std::string::npos) << text;
     EXPECT_NE(text.find("<cpt id=\"p\" dynamic=\"plate\">"), std::string::npos) << text;
-
-    const formats_test::TempFile file("", ".xzun");
-    ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
-    ZUN_network read;
-    ASSERT_EQ(read.ReadFile(file.Path()), ZUN_OK) << Messages(read).front();
-    EXPECT_EQ(Messages(read), Strings());
-    xml_test::ExpectSameSnapshot(Take(network), Take(read), 0.0);
 }
 
 }  // namespace

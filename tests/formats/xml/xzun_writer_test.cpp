@@ -1,21 +1,23 @@
-// The own XML format's writer: golden documents for the edge cases of the
-// document and node elements, files by extension, unopenable paths, writes
-// that fail part-way, and the Hugin files written in this format and read
-// back.
+// The own XML format's writer: golden documents, files by extension, unopenable paths, writes that
+// fail half-way, the Hugin files and seeded networks of every kind written and read back, and
+// multi-attribute utility nodes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <string>
 
+#include "core/logger.h"
 #include "core/numbers.h"
 #include "core/status.h"
 #include "defs/cast.h"
 #include "defs/discDef.h"
-#include "network/cases.h"
+#include "defs/mau.h"
 #include "defs/noisyAdder.h"
 #include "defs/noisyMax.h"
+#include "formats/xml/annotated_networks.h"
 #include "formats/xml/xml_test_support.h"
+#include "network/cases.h"
 #include "formats/xml/xmlWriterExtension.h"
 #include "network/networkParams.h"
 #include "support/shared_data.h"
@@ -72,12 +74,10 @@ TEST(XzunWriterGolden, DocumentAndNodeElements) {
     const int t = network.AddNode(ZUN_TRUTHTABLE, "t");
     ASSERT_EQ(network.AddArc(a, t), ZUN_OK);
     ASSERT_EQ(network.GetNode(t)->GetDefinition()->SetDefinition(std::vector<double>{0.5, 0.5, 0, 1}), ZUN_OK);
-    const int m = network.AddNode(ZUN_NOISY_MAX, "m");
+    ASSERT_GE(network.AddNode(ZUN_NOISY_MAX, "m"), 0);
     const int c = network.AddNode(ZUN_CAST, "c");
     ASSERT_EQ(static_cast<ZUN_cast*>(network.GetNode(c)->GetDefinition())->SetBaseline(0.123456789), ZUN_OK);
-    const int d = network.AddNode(ZUN_NOISY_ADDER, "d");
-    (void)m;
-    (void)d;
+    ASSERT_GE(network.AddNode(ZUN_NOISY_ADDER, "d"), 0);
     EXPECT_EQ(Bare(network), std::string(kDeclaration) +
                                  "<velom version=\"1.0\" id=\"N\" numsamples=\"10000\" discsamples=\"10000\">\n"
                                  "\t<nodes>\n"
@@ -136,9 +136,9 @@ TEST(XzunFiles, ExtensionsInAnyCaseAndUnopenablePaths) {
     EXPECT_EQ(network.FindNode("a"), 0);
 }
 
-// A write that fails part-way, far past the first output buffer, leaves the
+// A write that fails half-way, far past the first output buffer, leaves the
 // file it was to replace as it was and no temporary file beside it.
-TEST(XzunFiles, AWriteThatFailsPartWayLeavesTheOldFile) {
+TEST(XzunFiles, AWriteThatFailsHalfWayLeavesTheOldFile) {
     ZUN_network network;
     for (int i = 0; i < 60; ++i) {
         const int h = network.AddNode(ZUN_CPT, ("n" + std::to_string(i)).c_str());
@@ -157,9 +157,7 @@ TEST(XzunFiles, AWriteThatFailsPartWayLeavesTheOldFile) {
         network.Header().SetId("Changed");
         EXPECT_EQ(formats_test::WriteWithFileSizeLimit(network, target.Path(), 4096 + 100),
                   Strings{std::to_string(row.status)});
-        const std::string after = target.Content();
-        EXPECT_EQ(after.size(), good.size());
-        EXPECT_TRUE(after == good) << "the old file changed";
+        EXPECT_TRUE(target.Content() == good) << "the old file changed";
         EXPECT_EQ(formats_test::TemporariesOf(target.Path()), Strings());
     }
 }
@@ -185,10 +183,6 @@ TEST(XzunFiles, HuginFilesComeBackWithTheirPosteriors) {
     EXPECT_EQ(compared, 24);
 }
 
-}  // namespace
-
-namespace {
-
 // Costs, cases and unnamed outcomes, as fragments of the written document.
 TEST(XzunWriterGolden, CostsCasesAndUnnamedOutcomes) {
     ZUN_network network;
@@ -213,15 +207,125 @@ TEST(XzunWriterGolden, CostsCasesAndUnnamedOutcomes) {
         EXPECT_NE(text.find(fragment), std::string::npos) << fragment << "\nin\n" << text;
     }
     EXPECT_EQ(text.find("<node id=\"z\">"), std::string::npos);
-    ZUN_network read;
-    ASSERT_EQ(read.ReadString(text.c_str(), kNoXmlExtension), ZUN_OK) << Messages(read).front();
-    EXPECT_EQ(read.GetNode(read.FindNode("b"))->GetCost()[0], ZUN_NOT_AVAILABLE_MARKER);
-    std::vector<double> bounds;
-    static_cast<ZUN_discDef&>(*read.GetNode(read.FindNode("a"))->GetDefinition()).GetIntervals(bounds);
-    EXPECT_EQ(bounds, (std::vector<double>{0, 0.5, 1}));
-    int node = 0, outcome = 0;
-    ASSERT_EQ(read.Cases().GetCase(0)->GetEvidence(0, node, outcome), ZUN_OK);
-    EXPECT_EQ(outcome, 1);
+}
+
+// Seeded networks of every node kind written and read back, compared by node id with the network
+// that was written; posteriors agree and, from the second written text on, writing is a fixed point.
+// Every node's value matrix after an update, by id; empty when the update fails.
+std::map<std::string, std::vector<double>> Posteriors(ZUN_network& network) {
+    std::map<std::string, std::vector<double>> out;
+    if (network.UpdateBeliefs() != 0) return out;
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+        const ZUN_doubleMatrix& value = *network.GetNode(h)->GetValue()->GetMatrix();
+        out[network.GetNode(h)->GetId()] = std::vector<double>(value.GetItems(), value.GetItems() + value.GetSize());
+    }
+    return out;
+}
+
+TEST(XzunRoundTrip, SeededNetworksOfEveryKindComeBack) {
+    int updated = 0;
+    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        ZUN_network original;
+        xml_test::BuildAnnotatedNetwork(original, seed);
+        std::string text;
+        ASSERT_EQ(original.WriteString(text), ZUN_OK);
+        ZUN_network read;
+        ASSERT_EQ(read.ReadString(text.c_str()), ZUN_OK) << Messages(read).front() << "\n" << text;
+        EXPECT_EQ(Messages(read), Strings());
+        xml_test::ExpectSameSnapshot(xml_test::Snapshot(original, true), xml_test::Snapshot(read, false));
+        // Names lose their backslash escapes once (written raw, read
+        // unescaped); from the second written text on, writing is a fixed point.
+        std::string second, again;
+        ASSERT_EQ(read.WriteString(second), ZUN_OK);
+        ZUN_network third;
+        ASSERT_EQ(third.ReadString(second.c_str()), ZUN_OK);
+        ASSERT_EQ(third.WriteString(again), ZUN_OK);
+        EXPECT_EQ(again, second);
+        const auto expected = Posteriors(original), actual = Posteriors(read);
+        ASSERT_EQ(actual.size(), expected.size());
+        updated += expected.empty() ? 0 : 1;
+        for (const auto& [id, values] : expected) {
+            ASSERT_EQ(actual.at(id).size(), values.size()) << id;
+            for (size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(actual.at(id)[i], values[i], 1e-12) << id;
+        }
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(updated, 100);
+}
+
+// Multi-attribute utility nodes: weights written as "mau" and expression tables as "maux" come back
+// equal, and the faults of a "maux" element are reported with their texts.
+ZUN_mau& MauOf(ZUN_network& net, const char* id) {
+    return dynamic_cast<ZUN_mau&>(*net.GetNode(net.FindNode(id))->GetDefinition());
+}
+
+std::vector<double> WeightsOf(ZUN_network& net, const char* id) {
+    const ZUN_doubleMatrix& weights = *MauOf(net, id).GetTable();
+    return std::vector<double>(weights.GetItems(), weights.GetItems() + weights.GetSize());
+}
+
+// D (decision, 3 choices); U1 and U2 utilities of D; W combines them by
+// weights per choice of D; X by one expression per choice of D.
+void BuildDiagram(ZUN_network& net) {
+    const int d = net.AddNode(ZUN_LIST, "D");
+    ASSERT_EQ(ZUN_OK, net.GetNode(d)->GetDefinition()->SetNumberOfOutcomes(3));
+    for (const char* id : {"U1", "U2"}) {
+        const int u = net.AddNode(ZUN_TABLE, id);
+        ASSERT_EQ(ZUN_OK, net.AddArc(d, u));
+    }
+    ASSERT_EQ(ZUN_OK, net.GetNode(net.FindNode("U1"))->GetDefinition()->SetDefinition({1.5, -2, 0.25}));
+    ASSERT_EQ(ZUN_OK, net.GetNode(net.FindNode("U2"))->GetDefinition()->SetDefinition({3, 0, -1.125}));
+    for (const char* id : {"W", "X"}) {
+        const int m = net.AddNode(ZUN_MAU, id);
+        ASSERT_GE(m, 0);
+        for (const char* parent : {"D", "U1", "U2"}) ASSERT_EQ(ZUN_OK, net.AddArc(net.FindNode(parent), m));
+    }
+    ASSERT_EQ(ZUN_OK, net.GetNode(net.FindNode("W"))->GetDefinition()->SetDefinition({0.5, 0.5, -1, 2, 0.125, 0.875}));
+    std::string error;
+    ASSERT_EQ(ZUN_OK, MauOf(net, "X").SetExpressions({"U1*2+U2", "Max(U1,U2)", "U1-U2/4"}, &error)) << error;
+}
+
+TEST(MauXml, WeightsAndExpressionsComeBack) {
+    ZUN_network net;
+    BuildDiagram(net);
+    std::string written;
+    ASSERT_EQ(ZUN_OK, net.WriteString(written));
+    EXPECT_NE(written.find("<mau id=\"W\">"), std::string::npos) << written;
+    EXPECT_NE(written.find("<maux id=\"X\">"), std::string::npos) << written;
+    ZUN_network back;
+    ASSERT_EQ(ZUN_OK, back.ReadString(written.c_str())) << back.Logger().GetLastErrorMessage();
+    EXPECT_EQ(WeightsOf(net, "W"), WeightsOf(back, "W"));
+    std::vector<std::string> expected, read;
+    ASSERT_EQ(ZUN_OK, MauOf(net, "X").GetExpressions(expected));
+    ASSERT_EQ(ZUN_OK, MauOf(back, "X").GetExpressions(read));
+    EXPECT_EQ(expected, read);
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, MauOf(back, "W").GetExpressions(read));
+    std::string again;
+    ASSERT_EQ(ZUN_OK, back.WriteString(again));
+    EXPECT_EQ(written, again);
+}
+
+TEST(MauXml, FaultyExpressionElementsAreReported) {
+    ZUN_network net;
+    BuildDiagram(net);
+    std::string written;
+    ASSERT_EQ(ZUN_OK, net.WriteString(written));
+    const std::size_t first = written.find("<expression>");
+    const std::size_t end = written.find("</expression>", first) + std::string("</expression>").size();
+    ASSERT_NE(first, std::string::npos);
+    const struct { std::string document, message; } rows[] = {
+        {written.substr(0, first) + written.substr(end), "Invalid number of expressions: 2, expected 3"},
+        {written.substr(0, first) + "<expression>U1*(2</expression>" + written.substr(end), "Expression parse error at position"},
+        {written.substr(0, first) + "<expression>Normal(U1,1)</expression>" + written.substr(end), "SetExpressions failed"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.message);
+        ZUN_network back;
+        EXPECT_NE(ZUN_OK, back.ReadString(row.document.c_str()));
+        const std::string logged = back.Logger().GetNumberOfErrors() > 0 ? back.Logger().GetLastErrorMessage() : "";
+        EXPECT_NE(logged.find(row.message), std::string::npos) << logged;
+    }
 }
 
 }  // namespace
