@@ -1,6 +1,5 @@
-// Reading and writing delimited data files: one table of the reader's edge
-// cases with their exact messages, the writer's quoting, the 25 shared data
-// files against the independent summaries of tests/support/dataset_summary.py
+// Delimited data files: the reader's edge cases with their messages, the
+// writer's quoting, the shared files against tests/support/dataset_summary.py
 // and read back after writing, and damaged copies of real files.
 
 #include <algorithm>

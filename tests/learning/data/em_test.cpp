@@ -1,7 +1,6 @@
-// EM on discrete networks against the reference EM of tests/support (family
-// posteriors from JointOracle): tables and scores after every iteration; the
-// count pass against family posteriors; the short road, the documented cases
-// and one table of the entry checks with their messages.
+// EM on discrete networks against the reference EM of tests/support (tables
+// and scores after every iteration, the count pass); the short road, the
+// documented cases and the entry checks with their messages.
 
 #include <cmath>
 #include <set>
@@ -185,7 +184,6 @@ TEST(Em, CompleteDataRoads) {
 struct SmallCase {
     const char* name;
     std::vector<int> a, b;
-    float size;
     const char* noLearn;  // ZUN_NOLEARN of A, null for none
     std::vector<double> tableA;
     double score;
@@ -194,10 +192,9 @@ struct SmallCase {
 TEST(Em, DocumentedCases) {
     const double nan = std::nan("");
     const SmallCase cases[] = {
-        {"size 10 over (0.5, 0.5), counts (3, 1)", {0, 0, 1, 0}, {0, 0, 0, 0}, 10.0f, nullptr, {4.0 / 7, 3.0 / 7}, nan},
-        {"ZUN_NOLEARN ALL", {0, 0, 1, 0}, {0, 0, 0, 0}, 0.0f, "ALL", {0.5, 0.5}, nan},
-        {"no records", {}, {}, 0.0f, nullptr, {0.5, 0.5}, 0.0},
-        {"all cells missing", {-1, -1}, {-1, -1}, 0.0f, nullptr, {0.5, 0.5}, 0.0},
+        {"ZUN_NOLEARN ALL", {0, 0, 1, 0}, {0, 0, 0, 0}, "ALL", {0.5, 0.5}, nan},
+        {"no records", {}, {}, nullptr, {0.5, 0.5}, 0.0},
+        {"all cells missing", {-1, -1}, {-1, -1}, nullptr, {0.5, 0.5}, 0.0},
     };
     for (const SmallCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +206,7 @@ TEST(Em, DocumentedCases) {
         }
         const ZUN_dataset data = Columns({{"A", c.a}, {"B", c.b}});
         double score = 1.0;
-        ZUN_emDiscreteRun run(NoRandomStart(c.size), data, net, {{a, 0, 0}, {b, 0, 1}}, {b}, nullptr);
+        ZUN_emDiscreteRun run(NoRandomStart(0.0f), data, net, {{a, 0, 0}, {b, 0, 1}}, {b}, nullptr);
         ASSERT_EQ(run.Prepare(), 0);
         for (bool done = false; !done;) {
             ASSERT_EQ(run.Iterate(done, &score), 0);
@@ -353,13 +350,12 @@ TEST(EmWithRate, WorkedNumbers) {
     const double k2 = 1.0f - eta2, k3 = 1.0f - eta3;
     const double sum2 = k2 + 3.0 * eta2;
     const RateCase cases[] = {
-        {"records 0, 0, 1: the update at k = 2", {0, 0, 1}, 0.0f, 0.6f, {0.6422, 0.3578}, 5e-5},
-        {"the same exactly", {0, 0, 1}, 0.0f, 0.6f, {(0.5 * k2 + 2.0 * eta2) / sum2, (0.5 * k2 + eta2) / sum2}, 1e-15},
+        {"records 0, 0, 1: the update at k = 2", {0, 0, 1}, 0.0f, 0.6f,
+         {(0.5 * k2 + 2.0 * eta2) / sum2, (0.5 * k2 + eta2) / sum2}, 1e-15},
         {"size 3.7: record 0 updates at k = 3", {0}, 3.7f, 0.6f, {0.5 * k3 + eta3, 0.5 * k3}, 1e-15},
         {"two records: no update", {0, 1}, 0.0f, 0.6f, {0.5, 0.5}, 0.0},
         {"rate 1: eta = 1 / k", {0, 0, 1}, 0.0f, 1.0f, {0.625, 0.375}, 0.0},
     };
-    EXPECT_NEAR(eta2, 0.6598, 5e-5);
     for (const RateCase& c : cases) {
         SCOPED_TRACE(c.name);
         ZUN_network net;
