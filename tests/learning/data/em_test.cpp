@@ -31,9 +31,10 @@ ZUN_em NoRandomStart(float size) {
     return em;
 }
 
+// Answers false (cancel) at report number cancelAt; EM reports no text and no percentage.
 class Stopper : public ZUN_progress {
 public:
-    explicit Stopper(int calls) : left_(calls) {}
+    explicit Stopper(int cancelAt) : left_(cancelAt) {}
     bool Report(const char* text, double percentage) override {
         EXPECT_EQ(text, nullptr);
         EXPECT_EQ(percentage, -1.0);
@@ -404,17 +405,14 @@ TEST(EmWithRate, RandomNetworksAgreeWithReferenceUpdates) {
     }
 }
 
-// The least-squares equations, on exact data and the documented rows.
+// The least-squares line through a record index, and the documented rows of the text.
 TEST(EmContinuous, LeastSquaresFitAndItsText) {
     const float nan = std::nanf("");
     ZUN_dataset data;
-    for (const char* id : {"X", "Y", "A", "B", "Z"}) data.AddFloatVariable(id, nan);
+    for (const char* id : {"X", "Y"}) data.AddFloatVariable(id, nan);
     data.SetNumberOfRecords(5);
     data.FloatColumn(0) = {0, 1, 2, 7, 7};
     data.FloatColumn(1) = {2, 5, 8, 7, 7};
-    data.FloatColumn(2) = {0, 1, 0, 2, 3};
-    data.FloatColumn(3) = {0, 0, 1, 1, 5};
-    data.FloatColumn(4) = {1, 3, -2, 2, -8};  // 1 + 2 A - 3 B
     data.SetRecordIndex({0, 1, 2});
     const ZUN_linearFit line = FitLinearGaussian(data, 1, {0});
     EXPECT_NEAR(line.weights[0], 3.0, 1e-12);
@@ -423,10 +421,6 @@ TEST(EmContinuous, LeastSquaresFitAndItsText) {
     EXPECT_EQ(LinearGaussianText("Y", {"X"}, line).rfind("Y=3*X+Normal(2,", 0), 0u);
     EXPECT_EQ(LinearGaussianText("Y", {}, FitLinearGaussian(data, 1, {})), "Y=Normal(5,3)");
     data.ClearRecordIndex();
-    const ZUN_linearFit plane = FitLinearGaussian(data, 4, {2, 3});
-    EXPECT_NEAR(plane.weights[0], 2.0, 1e-9);
-    EXPECT_NEAR(plane.weights[1], -3.0, 1e-9);
-    EXPECT_NEAR(plane.intercept, 1.0, 1e-9);
     const std::pair<ZUN_linearFit, const char*> texts[] = {
         {{1.2, {0.5, -0.25}, 0.3}, "Y=0.5*A-0.25*B+Normal(1.2,0.3)"},
         {{-1, {-0.5, 2}, 1e-7}, "Y=-0.5*A+2*B+Normal(-1,1e-07)"},

@@ -1,6 +1,7 @@
 // The validator's runs: Test against JointOracle posteriors per record, the
 // confusion matrices as argmax counts, failing records, cross-validation
 // folds against direct training counts, the record index and the refusals.
+#include <algorithm>
 #include <cmath>
 
 #include "core/status.h"
@@ -36,18 +37,15 @@ OracleEvidence RecordEvidence(const JointOracle& oracle, const std::vector<int>&
     OracleEvidence evidence;
     for (size_t i = 0; i < record.size(); ++i) {
         const int key = oracle.Nodes()[i].key;
-        bool isClass = false;
-        for (const int c : classes) isClass = isClass || c == key;
+        const bool isClass = std::find(classes.begin(), classes.end(), key) != classes.end();
         if (record[i] >= 0 && !isClass) evidence.states[key] = record[i];
     }
     return evidence;
 }
 
+// The most probable outcome, the lowest of a tie.
 int ArgMaxLow(const std::vector<double>& p) {
-    int best = 0;
-    for (size_t o = 1; o < p.size(); ++o)
-        if (p[o] > p[static_cast<size_t>(best)]) best = static_cast<int>(o);
-    return best;
+    return static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
 }
 
 TEST(Validator, TestAgreesWithJointOraclePerRecordAndCountsTheArgmax) {
