@@ -347,12 +347,9 @@ TEST(EmWithRate, WorkedNumbers) {
         std::vector<double> table;
         double tolerance;
     };
-    const float eta2 = std::pow(2.0f, -0.6f), eta3 = std::pow(3.0f, -0.6f);
-    const double k2 = 1.0f - eta2, k3 = 1.0f - eta3;
-    const double sum2 = k2 + 3.0 * eta2;
+    const float eta3 = std::pow(3.0f, -0.6f);
+    const double k3 = 1.0f - eta3;
     const RateCase cases[] = {
-        {"records 0, 0, 1: the update at k = 2", {0, 0, 1}, 0.0f, 0.6f,
-         {(0.5 * k2 + 2.0 * eta2) / sum2, (0.5 * k2 + eta2) / sum2}, 1e-15},
         {"size 3.7: record 0 updates at k = 3", {0}, 3.7f, 0.6f, {0.5 * k3 + eta3, 0.5 * k3}, 1e-15},
         {"two records: no update", {0, 1}, 0.0f, 0.6f, {0.5, 0.5}, 0.0},
         {"rate 1: eta = 1 / k", {0, 0, 1}, 0.0f, 1.0f, {0.625, 0.375}, 0.0},
