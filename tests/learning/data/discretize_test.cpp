@@ -13,8 +13,10 @@ using dataset_test::Describe;
 
 namespace {
 
-// The refusals the random samples below do not reach; then the integer constructor.
-TEST(Discretize, RefusalsAndIntegerSamples) {
+// The refusals the random samples below do not reach; two clusters merged
+// (a quick failure where a broken merge would only hang the random samples);
+// the integer constructor.
+TEST(Discretize, DocumentedCases) {
     const struct {
         const char* name;
         std::vector<float> samples;
@@ -36,6 +38,10 @@ TEST(Discretize, RefusalsAndIntegerSamples) {
         EXPECT_EQ(edges, std::vector<double>{-99.0});
         EXPECT_TRUE(indices.empty());
     }
+    const std::vector<float> clusters = {1, 2, 3, 10, 11, 12};
+    std::vector<double> middle;
+    EXPECT_EQ(ZUN_sampleDiscretizer(clusters).Discretize(0, 2, &middle, nullptr), 0);
+    EXPECT_EQ(middle, std::vector<double>{6.5});
     const std::vector<int> ints = {0, 10, 5};
     ZUN_sampleDiscretizer discretizer(ints);
     std::vector<double> edges = {-99.0};

@@ -27,11 +27,11 @@ TEST(BkKnowledgeFile, RandomRecordsSurviveAWriteAndARead) {
     velom_test::OracleRandom random(4242);
     // Comments keep tabs, newlines and backslashes; attribute values (the
     // ids) are written with control characters as '.', so ids take the
-    // printable pieces only.
-    const char* const pieces[] = {"a", "\\", "<&>", "\"'", " ", "\xc3\xa9", "x y", "\t", "\n"};
+    // printable fragments only.
+    const char* const fragments[] = {"a", "\\", "<&>", "\"'", " ", "\xc3\xa9", "x y", "\t", "\n"};
     const auto text = [&](int length, int kinds = 9) {
         std::string out;
-        for (int k = 0; k < length; ++k) out += pieces[random.Index(kinds)];
+        for (int k = 0; k < length; ++k) out += fragments[random.Index(kinds)];
         return out;
     };
     const TempFile file("random.xml");
