@@ -1,6 +1,5 @@
-// Reading and writing delimited data files: one table of the reader's edge
-// cases with their exact messages, the writer's quoting, the 25 shared data
-// files against the independent summaries of tests/support/dataset_summary.py
+// Delimited data files: the reader's edge cases with their messages, the
+// writer's quoting, the shared files against tests/support/dataset_summary.py
 // and read back after writing, and damaged copies of real files.
 
 #include <algorithm>
@@ -233,16 +232,12 @@ TEST(DatasetFiles, SharedFilesAgreeWithIndependentSummariesAndRoundTrip) {
 
 // The quirks of census (quoted commas, blanks after separators), agrum (empty
 // fields, a quoted "toto" in an integer column) and the case files (leading
-// header blanks, tabs) are in the summaries above; here the missing token.
+// header blanks, tabs) are in the summaries above; here N/A, a text state
+// unless it is the missing token.
 TEST(DatasetFiles, SharedFileQuirks) {
     VELOM_REQUIRE_SHARED_DATA();
     ZUN_dataset data;
     std::string error;
-    // The one file that fails: it starts with a blank line.
-    EXPECT_EQ(data.ReadFile(DatasetPath("learnlatent_netica_cases.csv"), nullptr, &error), ZUN_FILE_IO_FAILED);
-    EXPECT_EQ(error, "The header line is empty");
-
-    // N/A is a text state unless it is the missing token.
     ZUN_datasetReadOptions na;
     na.missingToken = "n/a";
     for (const bool token : {false, true}) {

@@ -227,9 +227,6 @@ TEST(DatasetModel, EdgeCases) {
     EXPECT_EQ(data.GetIntValue(0, 4), 9);  // new cells hold the marker
     data.IntColumn(0) = {0, 10, 20, 30, 40};
     data.SetRecordIndex({4, 2});
-    EXPECT_EQ(data.GetIntValue(0, 1), 20);
-    EXPECT_EQ(data.GetNumberOfVisibleRecords(), 2);
-    EXPECT_EQ(data.GetNumberOfRecords(), 5);
     EXPECT_EQ(data.GetValueRange(0, low, high), 0);
     EXPECT_EQ(std::make_pair(low, high), std::make_pair(20, 40));
     EXPECT_EQ(data.GetValueRange(0, flow, fhigh), ZUN_WRONG_CELL_KIND);

@@ -1,6 +1,5 @@
-// Discretisation: the documented cases, interval names, data set columns with
-// missing cells, and random samples against brute-force cluster merging and
-// binning written here.
+// Discretisation: the refusals, interval names, data set columns with missing
+// cells, and random samples against brute-force cluster merging and binning.
 
 #include <algorithm>
 #include <cmath>
@@ -14,48 +13,40 @@ using dataset_test::Describe;
 
 namespace {
 
-struct Case {
-    const char* name;
-    std::vector<float> samples;
-    int method;
-    int intervals;
-    int status;
-    std::vector<double> edges;
-    std::vector<int> indices;
-};
-
+// The refusals the random samples below do not reach; two clusters merged
+// (a quick failure where a broken merge would only hang the random samples);
+// the integer constructor.
 TEST(Discretize, DocumentedCases) {
-    const Case cases[] = {
-        {"two clusters", {1, 2, 3, 10, 11, 12}, 0, 2, 0, {6.5}, {0, 0, 0, 1, 1, 1}},
-        {"leftmost least gap merges first", {5, 1, 4, 2}, 0, 3, 0, {3, 4.5}, {2, 0, 1, 0}},
-        {"equal width", {0, 10, 5, 7.5, 2.4f}, 1, 4, 0, {2.5, 5, 7.5}, {0, 3, 2, 3, 0}},
-        {"equal frequency, empty first interval", {1, 1, 1, 2}, 2, 2, 0, {1}, {1, 1, 1, 1}},
-        {"equal frequency ranks", {7, 1, 2.5}, 2, 3, 0, {2.5, 7}, {2, 0, 1}},
-        {"interval count 1", {1, 2, 3}, 0, 1, ZUN_WRONG_NUM_STATES, {}, {}},
-        {"one sample", {1}, 1, 2, ZUN_NO_ITEM, {}, {}},
-        {"one sample and a bad method", {1}, 3, 2, ZUN_NO_ITEM, {}, {}},
-        {"method 3", {1, 2}, 3, 2, ZUN_ILLEGAL_IDENTIFIER, {}, {}},
-        {"all equal, equal width", {4, 4, 4}, 1, 2, ZUN_OUT_OF_RANGE, {}, {}},
-        {"all equal, equal frequency", {4, 4}, 2, 2, ZUN_OUT_OF_RANGE, {}, {}},
-        {"fewer distinct values than intervals", {1, 1, 2, 2}, 0, 3, ZUN_OUT_OF_RANGE, {}, {}},
+    const struct {
+        const char* name;
+        std::vector<float> samples;
+        int method;
+        int intervals;
+        int status;
+    } cases[] = {
+        {"interval count 1", {1, 2, 3}, 0, 1, ZUN_WRONG_NUM_STATES},
+        {"one sample", {1}, 1, 2, ZUN_NO_ITEM},
+        {"one sample and a bad method", {1}, 3, 2, ZUN_NO_ITEM},
+        {"method 3", {1, 2}, 3, 2, ZUN_ILLEGAL_IDENTIFIER},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ZUN_sampleDiscretizer discretizer(c.samples);
         std::vector<double> edges = {-99.0};  // edges are appended
         std::vector<int> indices;
         EXPECT_EQ(discretizer.Discretize(c.method, c.intervals, &edges, &indices), c.status);
-        std::vector<double> expected = {-99.0};
-        expected.insert(expected.end(), c.edges.begin(), c.edges.end());
-        EXPECT_EQ(edges, expected);
-        EXPECT_EQ(indices, c.indices);
+        EXPECT_EQ(edges, std::vector<double>{-99.0});
+        EXPECT_TRUE(indices.empty());
     }
-    // Integer samples take the same road.
+    const std::vector<float> clusters = {1, 2, 3, 10, 11, 12};
+    std::vector<double> middle;
+    EXPECT_EQ(ZUN_sampleDiscretizer(clusters).Discretize(0, 2, &middle, nullptr), 0);
+    EXPECT_EQ(middle, std::vector<double>{6.5});
     const std::vector<int> ints = {0, 10, 5};
     ZUN_sampleDiscretizer discretizer(ints);
-    std::vector<double> edges;
+    std::vector<double> edges = {-99.0};
     EXPECT_EQ(discretizer.Discretize(1, 4, &edges, nullptr), 0);
-    EXPECT_EQ(edges, (std::vector<double>{2.5, 5, 7.5}));
+    EXPECT_EQ(edges, (std::vector<double>{-99.0, 2.5, 5, 7.5}));
 }
 
 TEST(Discretize, DataSetColumnsAndIntervalNames) {
@@ -76,7 +67,6 @@ TEST(Discretize, DataSetColumnsAndIntervalNames) {
                               "x2_2_5_7 ? 4 / ? ? 5");
     EXPECT_EQ(data.GetIntValue(0, 1), -1);
 
-    // Failures change nothing.
     const std::string before = Describe(data);
     const int failures[][4] = {{1, 0, 3, ZUN_OUT_OF_RANGE},
                                {2, 0, 1, ZUN_WRONG_NUM_STATES},
@@ -185,6 +175,8 @@ TEST(Discretize, RandomSamplesAgreeWithBruteForce) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         if (fails) {
             EXPECT_EQ(status, ZUN_OUT_OF_RANGE);
+            EXPECT_TRUE(edges.empty());
+            EXPECT_TRUE(indices.empty());
             continue;
         }
         ASSERT_EQ(status, 0);

@@ -1,8 +1,6 @@
-// EM on networks of equation nodes, end to end: the fitted linear-Gaussian
-// equations are set on the nodes. Records sampled from a known linear-Gaussian
-// network give back its weights within the sampling error of least squares,
-// and the learned numbers agree with the least-squares fit computed here in
-// closed form from centred moments (not through the normal equations).
+// EM on equation networks end to end: the fitted linear-Gaussian equations
+// set on the nodes agree with a closed-form least-squares fit from centred
+// moments and give a sampled network's weights back.
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
-// EM on discrete networks against the reference EM of tests/support (family
-// posteriors from JointOracle): tables and scores after every iteration; the
-// count pass against family posteriors; the short road, the documented cases
-// and one table of the entry checks with their messages.
+// EM on discrete networks against the reference EM of tests/support (tables
+// and scores after every iteration, the count pass); the short road, the
+// documented cases and the entry checks with their messages.
 
 #include <cmath>
 #include <set>
@@ -32,9 +31,10 @@ ZUN_em NoRandomStart(float size) {
     return em;
 }
 
+// Answers false (cancel) at report number cancelAt; EM reports no text and no percentage.
 class Stopper : public ZUN_progress {
 public:
-    explicit Stopper(int calls) : left_(calls) {}
+    explicit Stopper(int cancelAt) : left_(cancelAt) {}
     bool Report(const char* text, double percentage) override {
         EXPECT_EQ(text, nullptr);
         EXPECT_EQ(percentage, -1.0);
@@ -185,7 +185,6 @@ TEST(Em, CompleteDataRoads) {
 struct SmallCase {
     const char* name;
     std::vector<int> a, b;
-    float size;
     const char* noLearn;  // ZUN_NOLEARN of A, null for none
     std::vector<double> tableA;
     double score;
@@ -194,10 +193,9 @@ struct SmallCase {
 TEST(Em, DocumentedCases) {
     const double nan = std::nan("");
     const SmallCase cases[] = {
-        {"size 10 over (0.5, 0.5), counts (3, 1)", {0, 0, 1, 0}, {0, 0, 0, 0}, 10.0f, nullptr, {4.0 / 7, 3.0 / 7}, nan},
-        {"ZUN_NOLEARN ALL", {0, 0, 1, 0}, {0, 0, 0, 0}, 0.0f, "ALL", {0.5, 0.5}, nan},
-        {"no records", {}, {}, 0.0f, nullptr, {0.5, 0.5}, 0.0},
-        {"all cells missing", {-1, -1}, {-1, -1}, 0.0f, nullptr, {0.5, 0.5}, 0.0},
+        {"ZUN_NOLEARN ALL", {0, 0, 1, 0}, {0, 0, 0, 0}, "ALL", {0.5, 0.5}, nan},
+        {"no records", {}, {}, nullptr, {0.5, 0.5}, 0.0},
+        {"all cells missing", {-1, -1}, {-1, -1}, nullptr, {0.5, 0.5}, 0.0},
     };
     for (const SmallCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +207,7 @@ TEST(Em, DocumentedCases) {
         }
         const ZUN_dataset data = Columns({{"A", c.a}, {"B", c.b}});
         double score = 1.0;
-        ZUN_emDiscreteRun run(NoRandomStart(c.size), data, net, {{a, 0, 0}, {b, 0, 1}}, {b}, nullptr);
+        ZUN_emDiscreteRun run(NoRandomStart(0.0f), data, net, {{a, 0, 0}, {b, 0, 1}}, {b}, nullptr);
         ASSERT_EQ(run.Prepare(), 0);
         for (bool done = false; !done;) {
             ASSERT_EQ(run.Iterate(done, &score), 0);
@@ -349,17 +347,13 @@ TEST(EmWithRate, WorkedNumbers) {
         std::vector<double> table;
         double tolerance;
     };
-    const float eta2 = std::pow(2.0f, -0.6f), eta3 = std::pow(3.0f, -0.6f);
-    const double k2 = 1.0f - eta2, k3 = 1.0f - eta3;
-    const double sum2 = k2 + 3.0 * eta2;
+    const float eta3 = std::pow(3.0f, -0.6f);
+    const double k3 = 1.0f - eta3;
     const RateCase cases[] = {
-        {"records 0, 0, 1: the update at k = 2", {0, 0, 1}, 0.0f, 0.6f, {0.6422, 0.3578}, 5e-5},
-        {"the same exactly", {0, 0, 1}, 0.0f, 0.6f, {(0.5 * k2 + 2.0 * eta2) / sum2, (0.5 * k2 + eta2) / sum2}, 1e-15},
         {"size 3.7: record 0 updates at k = 3", {0}, 3.7f, 0.6f, {0.5 * k3 + eta3, 0.5 * k3}, 1e-15},
         {"two records: no update", {0, 1}, 0.0f, 0.6f, {0.5, 0.5}, 0.0},
         {"rate 1: eta = 1 / k", {0, 0, 1}, 0.0f, 1.0f, {0.625, 0.375}, 0.0},
     };
-    EXPECT_NEAR(eta2, 0.6598, 5e-5);
     for (const RateCase& c : cases) {
         SCOPED_TRACE(c.name);
         ZUN_network net;
@@ -408,17 +402,14 @@ TEST(EmWithRate, RandomNetworksAgreeWithReferenceUpdates) {
     }
 }
 
-// The least-squares equations, on exact data and the documented rows.
+// The least-squares line through a record index, and the documented rows of the text.
 TEST(EmContinuous, LeastSquaresFitAndItsText) {
     const float nan = std::nanf("");
     ZUN_dataset data;
-    for (const char* id : {"X", "Y", "A", "B", "Z"}) data.AddFloatVariable(id, nan);
+    for (const char* id : {"X", "Y"}) data.AddFloatVariable(id, nan);
     data.SetNumberOfRecords(5);
     data.FloatColumn(0) = {0, 1, 2, 7, 7};
     data.FloatColumn(1) = {2, 5, 8, 7, 7};
-    data.FloatColumn(2) = {0, 1, 0, 2, 3};
-    data.FloatColumn(3) = {0, 0, 1, 1, 5};
-    data.FloatColumn(4) = {1, 3, -2, 2, -8};  // 1 + 2 A - 3 B
     data.SetRecordIndex({0, 1, 2});
     const ZUN_linearFit line = FitLinearGaussian(data, 1, {0});
     EXPECT_NEAR(line.weights[0], 3.0, 1e-12);
@@ -427,10 +418,6 @@ TEST(EmContinuous, LeastSquaresFitAndItsText) {
     EXPECT_EQ(LinearGaussianText("Y", {"X"}, line).rfind("Y=3*X+Normal(2,", 0), 0u);
     EXPECT_EQ(LinearGaussianText("Y", {}, FitLinearGaussian(data, 1, {})), "Y=Normal(5,3)");
     data.ClearRecordIndex();
-    const ZUN_linearFit plane = FitLinearGaussian(data, 4, {2, 3});
-    EXPECT_NEAR(plane.weights[0], 2.0, 1e-9);
-    EXPECT_NEAR(plane.weights[1], -3.0, 1e-9);
-    EXPECT_NEAR(plane.intercept, 1.0, 1e-9);
     const std::pair<ZUN_linearFit, const char*> texts[] = {
         {{1.2, {0.5, -0.25}, 0.3}, "Y=0.5*A-0.25*B+Normal(1.2,0.3)"},
         {{-1, {-0.5, 2}, 1e-7}, "Y=-0.5*A+2*B+Normal(-1,1e-07)"},

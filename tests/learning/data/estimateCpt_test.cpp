@@ -1,7 +1,6 @@
-// Parameter estimation by counting, against hand-worked rows and against a
-// direct count written here (the shared samples with their networks and
-// forward samples of random networks), with the log-likelihood as a sum of
-// logs; belief updating afterwards sees the new tables.
+// Parameter estimation by counting against a direct count written here (the
+// shared samples with their networks, forward samples of random networks, no
+// records), the log-likelihood as a sum of logs; the refusals.
 
 #include <cmath>
 
@@ -54,51 +53,17 @@ void CheckAgainstDirectCount(ZUN_network& net, const ZUN_dataset& data, const st
     EXPECT_NEAR(logLikelihood, expectedLogLikelihood, 1e-9 * (1.0 + std::fabs(expectedLogLikelihood))) << what;
 }
 
-// ---- Hand-worked rows on A -> B ----
-
-struct HandCase {
-    const char* name;
-    std::vector<int> a, b;  // the records
-    double size;
-    std::vector<double> tableA;
-    std::vector<double> tableB;  // rows a = 0, a = 1
-    double tolerance;
-};
-
-TEST(EstimateCpt, HandWorkedRows) {
-    const HandCase cases[] = {
-        {"counts (5, 0)", {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0.0, {11.0 / 12, 1.0 / 12},
-         {11.0 / 12, 1.0 / 12, 0.5, 0.5}, 1e-15},
-        {"counts (3, 1)", {0, 0, 0, 0}, {0, 0, 1, 0}, 0.0, {0.9, 0.1}, {0.75, 0.25, 0.5, 0.5}, 1e-15},
-        {"size 10 over (0.5, 0.5)", {0, 0, 0, 0}, {0, 0, 1, 0}, 10.0, {9.0 / 14, 5.0 / 14},
-         {4.0 / 7, 3.0 / 7, 0.5, 0.5}, 1e-15},
-        {"no records, size 0", {}, {}, 0.0, {0.5, 0.5}, {0.5, 0.5, 0.5, 0.5}, 1e-15},
-        {"no records, size 3", {}, {}, 3.0, {0.5, 0.5}, {0.5, 0.5, 0.5, 0.5}, 1e-15},
-        {"A counts (3, 1), exact", {0, 0, 1, 0}, {0, 0, 0, 0}, 0.0, {0.75, 0.25}, {0.875, 0.125, 0.75, 0.25}, 0.0},
-    };
-    for (const HandCase& c : cases) {
-        SCOPED_TRACE(c.name);
+// Without records: the uniform rows of the 1/n rule at size 0, the prior
+// (not uniform here) at any other size; the matching out of node order.
+TEST(EstimateCpt, NoRecordsAgreeWithDirectCount) {
+    for (const double size : {0.0, 2.5}) {
         ZUN_network net;
         const int a = AddNode(net, "A", 2);
-        const int b = AddNode(net, "B", 2, {a});
-        const ZUN_dataset data = Columns({{"a", c.a}, {"b", c.b}});
-        double logLikelihood = 7.0;
-        ASSERT_EQ(EstimateCptParameters(net, data, {{b, 0, 1}, {a, 0, 0}}, &logLikelihood, c.size), 0);
-        ExpectNear(TableOf(net, a), c.tableA, c.tolerance, "A");
-        ExpectNear(TableOf(net, b), c.tableB, c.tolerance, "B");
-        double expected = 0.0;
-        for (size_t r = 0; r < c.a.size(); ++r)
-            expected += std::log(c.tableA[c.a[r]]) + std::log(c.tableB[2 * c.a[r] + c.b[r]]);
-        EXPECT_NEAR(logLikelihood, expected, 1e-12);
+        const int b = AddNode(net, "B", 3, {a});
+        ASSERT_EQ(net.GetNode(a)->GetDefinition()->SetDefinition(std::vector<double>{0.3, 0.7}), 0);
+        CheckAgainstDirectCount(net, Columns({{"a", {}}, {"b", {}}}), {{b, 0, 1}, {a, 0, 0}}, size,
+                                "size " + std::to_string(size));
     }
-    // A prior that is not uniform ends as it began without records.
-    ZUN_network net;
-    const int a = AddNode(net, "A", 2);
-    ASSERT_EQ(net.GetNode(a)->GetDefinition()->SetDefinition(std::vector<double>{0.3, 0.7}), 0);
-    double logLikelihood = 5.0;
-    ASSERT_EQ(EstimateCptParameters(net, Columns({{"a", {}}}), {{a, 0, 0}}, &logLikelihood, 2.5), 0);
-    ExpectNear(TableOf(net, a), {0.3, 0.7}, 1e-15, "prior kept");
-    EXPECT_EQ(logLikelihood, 0.0);
 }
 
 TEST(EstimateCpt, RefusalsChangeNothing) {

@@ -11,7 +11,6 @@
 #include "defs/noisyMax.h"
 #include "learning/data/em.h"
 #include "learning/data/noisyMaxDecomposer.h"
-#include "support/array_conversions.h"
 #include "support/sanitizer_scale.h"
 
 namespace {

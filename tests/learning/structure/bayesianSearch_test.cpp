@@ -1,17 +1,11 @@
-// Bayesian Search and Greedy Thick Thinning: family scores against the
-// lgamma BDeu, the search's best against the optimum over every DAG on up to
-// five nodes (under parent limits and background knowledge), move legality
-// against a transitive closure, and the learner's checks, progress,
-// cancellation, time limit and repeatability.
-#include <gtest/gtest.h>
+// Bayesian Search and Greedy Thick Thinning: family scores against the lgamma
+// BDeu, the best against the optimum over every DAG on up to five nodes, move
+// legality against a transitive closure; the learner's checks and controls.
 
 #include <bitset>
 #include <cmath>
-#include <limits>
 #include <numeric>
 #include <set>
-#include <string>
-#include <vector>
 
 #include "core/status.h"
 #include "learning/structure/bayesianSearch.h"
@@ -248,7 +242,6 @@ TEST(BayesianSearch, ProgressCancelRestartsAndRepeatability) {
         EXPECT_DOUBLE_EQ(progress.values[static_cast<size_t>(k + 2)], (k + 1) * 100.0 / 21.0);
     }
 
-    // The same seed, the same network and score.
     ZUN_network second;
     double again = 0.0;
     ASSERT_EQ(ZUN_bs::Learn(options, data, second, nullptr, &again, nullptr, nullptr), 0);

@@ -1,38 +1,16 @@
 // The background-knowledge file: random records through a write and a read,
 // every refusal with its exact text and position, the writer's completion
-// of the record, and damaged files (every truncation, seeded byte flips)
-// ending in an orderly refusal.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
+// of the record, and damaged files ending in an orderly refusal.
 
 #include "core/status.h"
+#include "learning/data/dataset_text.h"
 #include "learning/structure/bkKnowledge.h"
-#include "support/random_networks.h"
 
 namespace {
 
-// The process id keeps runs side by side (ctest -j, several trees) apart.
-std::string TempPath(const std::string& name) {
-    return ::testing::TempDir() + "bk_" + std::to_string(getpid()) + "_" + name + ".xml";
-}
+using dataset_test::TempFile;
 
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const std::string kNoSuchFolder = testing::TempDir() + "velom_no_such_folder/bk.xml";
 
 void ExpectEqual(const ZUN_bkKnowledge& actual, const ZUN_bkKnowledge& expected, const std::string& what) {
     EXPECT_EQ(actual.forcedArcs, expected.forcedArcs) << what;
@@ -49,14 +27,14 @@ TEST(BkKnowledgeFile, RandomRecordsSurviveAWriteAndARead) {
     velom_test::OracleRandom random(4242);
     // Comments keep tabs, newlines and backslashes; attribute values (the
     // ids) are written with control characters as '.', so ids take the
-    // printable pieces only.
-    const char* const pieces[] = {"a", "\\", "<&>", "\"'", " ", "\xc3\xa9", "x y", "\t", "\n"};
+    // printable fragments only.
+    const char* const fragments[] = {"a", "\\", "<&>", "\"'", " ", "\xc3\xa9", "x y", "\t", "\n"};
     const auto text = [&](int length, int kinds = 9) {
         std::string out;
-        for (int k = 0; k < length; ++k) out += pieces[random.Index(kinds)];
+        for (int k = 0; k < length; ++k) out += fragments[random.Index(kinds)];
         return out;
     };
-    const std::string path = TempPath("random");
+    const TempFile file("random.xml");
     for (int trial = 0; trial < 40; ++trial) {
         ZUN_bkKnowledge bk;
         const int tiers = random.Between(1, 4);
@@ -80,15 +58,14 @@ TEST(BkKnowledgeFile, RandomRecordsSurviveAWriteAndARead) {
                     bk.arcComments[{arcs->back().from, arcs->back().to}] = text(random.Between(1, 4));
             }
         const ZUN_bkKnowledge before = bk;
-        ASSERT_EQ(bk.WriteFile(path), ZUN_OK) << trial;
+        ASSERT_EQ(bk.WriteFile(file.Path()), ZUN_OK) << trial;
         ExpectEqual(bk, before, "completion changed a complete record");
         ZUN_bkKnowledge read;
         read.forcedArcs = {{9, 9}};  // cleared by the read
         std::string error;
-        ASSERT_EQ(read.ReadFile(path, &error), ZUN_OK) << trial << " " << error;
+        ASSERT_EQ(read.ReadFile(file.Path(), &error), ZUN_OK) << trial << " " << error;
         ExpectEqual(read, before, "trial " + std::to_string(trial));
     }
-    std::remove(path.c_str());
 }
 
 TEST(BkKnowledgeFile, EveryRefusalHasItsTextAndPosition) {
@@ -127,43 +104,42 @@ TEST(BkKnowledgeFile, EveryRefusalHasItsTextAndPosition) {
         {"a forbidden arc from nowhere", head + tier0 + varA + "\t<forbid from=\"Z\" to=\"A\" />\n" + tail,
          "Error at 5, 1: Invalid arc: 'Z' -> 'A'"},
     };
-    const std::string path = TempPath("refusal");
+    TempFile file("refusal.xml");
     for (const auto& row : rows) {
-        WriteText(path, row.text);
+        file.Write(row.text);
         ZUN_bkKnowledge bk;
         std::string error;
-        EXPECT_EQ(bk.ReadFile(path, &error), ZUN_FILE_IO_FAILED) << row.what;
+        EXPECT_EQ(bk.ReadFile(file.Path(), &error), ZUN_FILE_IO_FAILED) << row.what;
         EXPECT_EQ(error, row.error) << row.what;
-        EXPECT_EQ(bk.ReadFile(path, nullptr), ZUN_FILE_IO_FAILED) << row.what;
+        EXPECT_EQ(bk.ReadFile(file.Path(), nullptr), ZUN_FILE_IO_FAILED) << row.what;
     }
     // What was read before the error stays.
-    WriteText(path, head + tier0 + tier1 + varA + varB +
+    file.Write(head + tier0 + tier1 + varA + varB +
                         "\t<force from=\"B\" to=\"A\" />\n\t<force from=\"A\" to=\"C\" />\n" + tail);
     ZUN_bkKnowledge partial;
-    EXPECT_EQ(partial.ReadFile(path, nullptr), ZUN_FILE_IO_FAILED);
+    EXPECT_EQ(partial.ReadFile(file.Path(), nullptr), ZUN_FILE_IO_FAILED);
     EXPECT_EQ(partial.variables.size(), 2u);
     EXPECT_EQ(partial.tierEntries, (std::vector<ZUN_bkTierEntry>{{1, 1}}));
     EXPECT_EQ(partial.forcedArcs, (std::vector<ZUN_bkArc>{{1, 0}}));
     // "1" and "1.00" are 1.0; undeclared elements and attributes are skipped.
     for (const char* version : {"1", "1.00"}) {
-        WriteText(path, std::string(kProlog) + "<knowledge version=\"" + version + "\" extra=\"x\">\n" + tier0 +
+        file.Write(std::string(kProlog) + "<knowledge version=\"" + version + "\" extra=\"x\">\n" + tier0 +
                             "\t<note />\n" + varA + tail);
-        EXPECT_EQ(partial.ReadFile(path, nullptr), ZUN_OK) << version;
+        EXPECT_EQ(partial.ReadFile(file.Path(), nullptr), ZUN_OK) << version;
     }
     std::string error;
-    const std::string missing = TempPath("no/such/folder");
-    EXPECT_EQ(partial.ReadFile(missing, &error), ZUN_FILE_IO_FAILED);
-    EXPECT_EQ(error, "Error at 0, 0: Can't open file " + missing);
-    std::remove(path.c_str());
+    EXPECT_EQ(partial.ReadFile(kNoSuchFolder, &error), ZUN_FILE_IO_FAILED);
+    EXPECT_EQ(error, "Error at 0, 0: Can't open file " + kNoSuchFolder);
 }
 
 TEST(BkKnowledgeFile, TheWriterCompletesTheRecord) {
-    const std::string path = TempPath("complete");
+    const TempFile file("complete.xml");
+    const std::string& path = file.Path();
     // An empty record: the tiers 0 (320) and 1 (160) and no variable, which
     // the reader then refuses.
     ZUN_bkKnowledge empty;
     ASSERT_EQ(empty.WriteFile(path), ZUN_OK);
-    EXPECT_EQ(ReadText(path), std::string(kProlog) +
+    EXPECT_EQ(file.Read(), std::string(kProlog) +
                                   "<knowledge version=\"1.0\">\n"
                                   "\t<tier index=\"0\" width=\"320\" />\n"
                                   "\t<tier index=\"1\" width=\"160\" />\n"
@@ -183,7 +159,7 @@ TEST(BkKnowledgeFile, TheWriterCompletesTheRecord) {
     arcs.tierEntries = {{2, 1}, {3, 0}};
     arcs.arcComments[{0, 3}] = "tab\there";
     ASSERT_EQ(arcs.WriteFile(path), ZUN_OK);
-    EXPECT_EQ(ReadText(path), std::string(kProlog) +
+    EXPECT_EQ(file.Read(), std::string(kProlog) +
                                   "<knowledge version=\"1.0\">\n"
                                   "\t<tier index=\"0\" width=\"200\" />\n"
                                   "\t<tier index=\"1\" width=\"160\" />\n"
@@ -205,15 +181,14 @@ TEST(BkKnowledgeFile, TheWriterCompletesTheRecord) {
 
     // Widths 0 left by a gap in the tier indices are written, then refused.
     ZUN_bkKnowledge gap;
-    const std::string gapPath = TempPath("gap");
-    WriteText(gapPath, std::string(kProlog) +
+    file.Write(std::string(kProlog) +
                            "<knowledge version=\"1.0\">\n\t<tier index=\"0\" width=\"320\" />\n"
                            "\t<tier index=\"2\" width=\"100\" />\n\t<variable id=\"A\" position=\"1 2 3 4\" />\n"
                            "</knowledge>\n");
-    ASSERT_EQ(gap.ReadFile(gapPath, nullptr), ZUN_OK);
+    ASSERT_EQ(gap.ReadFile(path, nullptr), ZUN_OK);
     EXPECT_EQ(gap.tierWidths, (std::vector<int>{320, 0, 100}));
-    ASSERT_EQ(gap.WriteFile(gapPath), ZUN_OK);
-    EXPECT_EQ(gap.ReadFile(gapPath, &error), ZUN_FILE_IO_FAILED);
+    ASSERT_EQ(gap.WriteFile(path), ZUN_OK);
+    EXPECT_EQ(gap.ReadFile(path, &error), ZUN_FILE_IO_FAILED);
     EXPECT_EQ(error, "Error at 4, 1: Invalid tier width");
 
     // Refused before anything is written, the record unchanged: an output
@@ -225,16 +200,14 @@ TEST(BkKnowledgeFile, TheWriterCompletesTheRecord) {
     negative.tierEntries = {{0, -1}};
     for (ZUN_bkKnowledge* bk : {&outside, &negative}) {
         const ZUN_bkKnowledge before = *bk;
-        std::remove(path.c_str());
+        file.Write("");
         EXPECT_EQ(bk->WriteFile(path), ZUN_FILE_IO_FAILED);
         ExpectEqual(*bk, before, "refused write");
-        EXPECT_EQ(ReadText(path), "");
+        EXPECT_EQ(file.Read(), "");
     }
     ZUN_bkKnowledge fine;
-    EXPECT_EQ(fine.WriteFile(TempPath("no/such/folder")), ZUN_FILE_IO_FAILED);
+    EXPECT_EQ(fine.WriteFile(kNoSuchFolder), ZUN_FILE_IO_FAILED);
     EXPECT_TRUE(fine.tierWidths.empty());
-    std::remove(path.c_str());
-    std::remove(gapPath.c_str());
 }
 
 TEST(BkKnowledgeFile, DamagedFilesEndCleanly) {
@@ -245,17 +218,16 @@ TEST(BkKnowledgeFile, DamagedFilesEndCleanly) {
     bk.forcedArcs = {{0, 1}};
     bk.forbiddenArcs = {{2, 0}};
     bk.arcComments[{0, 1}] = "why";
-    const std::string path = TempPath("damaged");
-    ASSERT_EQ(bk.WriteFile(path), ZUN_OK);
-    const std::string whole = ReadText(path);
-    const std::string damaged = TempPath("damaged_copy");
+    const TempFile file("damaged.xml");
+    ASSERT_EQ(bk.WriteFile(file.Path()), ZUN_OK);
+    const std::string whole = file.Read();
     // Every truncation: a refusal with a positioned message, or (at the
     // whole length and past the final newline) a clean read.
     for (size_t length = 0; length < whole.size(); ++length) {
-        WriteText(damaged, whole.substr(0, length));
+        file.Write(whole.substr(0, length));
         ZUN_bkKnowledge read;
         std::string error;
-        const int status = read.ReadFile(damaged, &error);
+        const int status = read.ReadFile(file.Path(), &error);
         if (status == ZUN_OK) {
             EXPECT_GE(length, whole.size() - 1) << length;
         } else {
@@ -267,17 +239,15 @@ TEST(BkKnowledgeFile, DamagedFilesEndCleanly) {
     for (int flip = 0; flip < 400; ++flip) {
         std::string text = whole;
         text[static_cast<size_t>(random.Index(static_cast<int>(text.size())))] = static_cast<char>(random.Index(256));
-        WriteText(damaged, text);
+        file.Write(text);
         ZUN_bkKnowledge read;
         std::string error;
-        const int status = read.ReadFile(damaged, &error);
+        const int status = read.ReadFile(file.Path(), &error);
         EXPECT_TRUE(status == ZUN_OK || status == ZUN_FILE_IO_FAILED) << flip;
         if (status != ZUN_OK) {
             EXPECT_FALSE(error.empty()) << flip;
         }
     }
-    std::remove(path.c_str());
-    std::remove(damaged.c_str());
 }
 
 }  // namespace

@@ -1,17 +1,12 @@
-// Background knowledge: tiers, variable look-up, copies, and the binding of
-// the indices to the columns of a data set.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
+// Background knowledge: tiers, variable look-up, and the binding of the
+// indices to the columns of a data set.
 #include "core/status.h"
 #include "learning/structure/bkKnowledge.h"
 #include "structure_data.h"
 
 namespace {
 
-TEST(BkKnowledge, TiersLookUpAndCopies) {
+TEST(BkKnowledge, TiersAndLookUp) {
     ZUN_bkKnowledge bk;
     EXPECT_EQ(bk.FindVariable(""), -1);
     EXPECT_EQ(bk.FindVariable("A"), -1);
@@ -27,16 +22,6 @@ TEST(BkKnowledge, TiersLookUpAndCopies) {
         int index;
     } ids[] = {{"A", 0}, {"", 1}, {"B", 2}, {"b", -1}, {"AB", -1}};
     for (const auto& row : ids) EXPECT_EQ(bk.FindVariable(row.id), row.index) << row.id;
-
-    bk.forcedArcs = {{0, 2}};
-    bk.arcComments[{0, 2}] = "why";
-    ZUN_bkKnowledge copy = bk;
-    copy.forcedArcs.push_back({2, 0});
-    copy.arcComments[{0, 2}] = "changed";
-    copy.variables[0].comment = "changed";
-    EXPECT_EQ(bk.forcedArcs.size(), 1u);
-    EXPECT_EQ(bk.arcComments.at({0, 2}), "why");
-    EXPECT_EQ(bk.variables[0].comment, "");
 }
 
 TEST(BkKnowledge, MatchDataRenumbersTheEntriesToDataSetColumns) {

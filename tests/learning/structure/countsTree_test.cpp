@@ -1,8 +1,5 @@
 // The counting tree against a direct scan of the records, under the default
 // limit, the limit 0 and a tiny one; scans counted where it must reuse counts.
-#include <gtest/gtest.h>
-
-#include <vector>
 
 #include "learning/structure/countsTree.h"
 #include "structure_data.h"
@@ -133,7 +130,6 @@ TEST(CountsTree, AQueryTooLargeForTheLimitEndsWithTheRightCount) {
     EXPECT_EQ(tree.GetCount(all), ScanCount(data, all));
     // The growth met the limit on the full tree and again on the empty one.
     EXPECT_EQ(tree.GetResetCount(), 2);
-    // The tree is usable afterwards.
     EXPECT_EQ(tree.GetCount({{2, 1}}), ScanCount(data, {{2, 1}}));
 
     // Integer cells without state names count as state indices.

@@ -1,26 +1,18 @@
-// Naive Bayes: the structure and hand-counted tables, EM's tables with
-// missing cells against the reference EM; every refusal of Naive Bayes and
-// of TAN.
-#include <gtest/gtest.h>
-
+// Naive Bayes: hand-counted tables, EM's tables with missing cells against
+// the reference EM; every refusal of Naive Bayes and of TAN.
 #include <cmath>
-#include <string>
-#include <vector>
 
-#include "core/doubleMatrix.h"
 #include "core/status.h"
+#include "learning/data/dataset_text.h"
 #include "learning/structure/naiveBayes.h"
 #include "learning/structure/tan.h"
-#include "network/nodeDef.h"
 #include "structure_data.h"
 #include "support/reference_em.h"
 
 namespace {
 
-std::vector<double> TableOf(ZUN_network& net, int h) {
-    const ZUN_doubleMatrix* table = net.GetNode(h)->GetDefinition()->GetDefinition();
-    return std::vector<double>(table->GetItems(), table->GetItems() + table->GetSize());
-}
+using dataset_test::ExpectNear;
+using dataset_test::TableOf;
 
 TEST(NaiveBayes, ClassParentOfEveryNodeWithCountedTables) {
     // Class V1 (2 states) and features V0 (2 states) and V2 (3 states).
@@ -39,11 +31,7 @@ TEST(NaiveBayes, ClassParentOfEveryNodeWithCountedTables) {
     // V2 | class 0: 2, 1, 2 of 5; | class 1: 1, 2, 1 of 4.
     const std::vector<double> expected[] = {
         {4.0 / 5, 1.0 / 5, 1.0 / 4, 3.0 / 4}, {5.0 / 9, 4.0 / 9}, {2.0 / 5, 1.0 / 5, 2.0 / 5, 1.0 / 4, 2.0 / 4, 1.0 / 4}};
-    for (int h = 0; h < 3; ++h) {
-        const std::vector<double> table = TableOf(net, h);
-        ASSERT_EQ(table.size(), expected[h].size()) << h;
-        for (size_t k = 0; k < table.size(); ++k) EXPECT_NEAR(table[k], expected[h][k], 1e-12) << h << " " << k;
-    }
+    for (int h = 0; h < 3; ++h) ExpectNear(TableOf(net, h), expected[h], 1e-12, "node " + std::to_string(h));
     const double hand = 5 * std::log(5.0 / 9) + 4 * std::log(4.0 / 9) + 4 * std::log(4.0 / 5) + std::log(1.0 / 5) +
                         std::log(1.0 / 4) + 3 * std::log(3.0 / 4) + 4 * std::log(2.0 / 5) + std::log(1.0 / 5) +
                         2 * std::log(1.0 / 4) + 2 * std::log(2.0 / 4);
@@ -75,11 +63,7 @@ TEST(NaiveBayes, MissingCellsGiveTheTablesOfEmFromUniformStartTables) {
         velom_test::ReferenceEm reference(start, records, 1.0);
         int iterations = 0;
         while (!reference.Iterate()) ASSERT_LT(++iterations, 1000);
-        for (const auto& [h, table] : reference.Tables()) {
-            const std::vector<double> learned = TableOf(net, h);
-            ASSERT_EQ(learned.size(), table.size()) << h;
-            for (size_t k = 0; k < table.size(); ++k) EXPECT_NEAR(learned[k], table[k], 1e-9) << h << " " << k;
-        }
+        dataset_test::ExpectTablesNear(net, reference.Tables(), 1e-9, "learned");
         EXPECT_NEAR(logLikelihood, reference.Score(), 1e-9 * std::fabs(reference.Score()));
     }
 }

@@ -1,17 +1,12 @@
 // Patterns: orientation of the patterns of random DAGs (skeleton and
 // v-structures kept), the hand cases of the orientation rules, and the
 // conversion to and from networks.
-#include <gtest/gtest.h>
-
-#include <limits>
-#include <set>
-#include <string>
 #include <tuple>
-#include <vector>
 
 #include "core/status.h"
 #include "learning/structure/pattern.h"
 #include "network/nodeDef.h"
+#include "pc_data.h"
 #include "structure_data.h"
 
 namespace {
@@ -30,18 +25,11 @@ std::vector<std::vector<int>> Cells(const ZUN_pattern& p) {
     return rows;
 }
 
-bool Adjacent(const ZUN_pattern& p, int a, int b) { return p.GetEdge(a, b) != 0 || p.GetEdge(b, a) != 0; }
-
-// The v-structures a -> c <- b (a < b not adjacent) of a fully directed pattern.
-std::set<std::tuple<int, int, int>> VStructures(const ZUN_pattern& p) {
-    std::set<std::tuple<int, int, int>> out;
-    const int n = p.GetSize();
-    for (int c = 0; c < n; ++c)
-        for (int a = 0; a < n; ++a)
-            for (int b = a + 1; b < n; ++b)
-                if (p.GetEdge(a, c) == 2 && p.GetEdge(c, a) == 0 && p.GetEdge(b, c) == 2 && p.GetEdge(c, b) == 0 &&
-                    !Adjacent(p, a, b))
-                    out.insert({a, c, b});
+// The v-structures (a, c, b) of a fully directed pattern.
+std::vector<std::tuple<int, int, int>> VStructures(const ZUN_pattern& p) {
+    std::vector<std::tuple<int, int, int>> out;
+    for (const velom_test::VStructure& v : velom_test::VStructures(velom_test::PatternArcs(p)))
+        out.emplace_back(v.a, v.c, v.b);
     return out;
 }
 
@@ -77,14 +65,8 @@ TEST(Pattern, OrientingThePatternOfARandomDagKeepsItsEquivalenceClass) {
         ASSERT_EQ(ZUN_pattern::Orient(pattern, out), 0) << trial;
         EXPECT_TRUE(out.IsDAG()) << trial;
         EXPECT_EQ(VStructures(out), v) << trial;
-        for (int a = 0; a < n; ++a)
-            for (int b = 0; b < n; ++b) {
-                EXPECT_EQ(Adjacent(out, a, b), Adjacent(dag, a, b)) << trial;
-                if (pattern.GetEdge(a, b) == 2) {
-                    EXPECT_EQ(out.GetEdge(a, b), 2) << trial;
-                }
-            }
-        // In place gives the same.
+        const velom_test::ArcMatrix skeleton = velom_test::Skeleton(velom_test::PatternArcs(dag));
+        EXPECT_EQ(velom_test::Skeleton(velom_test::PatternArcs(out)), skeleton) << trial;
         ZUN_pattern same = pattern;
         ASSERT_EQ(ZUN_pattern::Orient(same, same), 0);
         EXPECT_EQ(Cells(same), Cells(out)) << trial;

@@ -1,15 +1,12 @@
 // PC's edge tests allocate nothing once the counts and the partial
 // correlations they need are cached: the operator new of this test program
 // counts its calls while a test asks it to.
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <new>
-#include <vector>
 
 #include "learning/structure/countsTree.h"
 #include "learning/structure/partialCorrelationCache.h"
-#include "learning/structure/pattern.h"
 #include "learning/structure/pc.h"
 #include "learning/structure/pcTests.h"
 #include "pc_data.h"

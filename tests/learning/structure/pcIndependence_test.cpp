@@ -1,18 +1,12 @@
-// PC's independence tests against separate computations: the G2 p-value
-// against a closed-form chi-square tail over a direct count, the
-// zero-margin degrees of freedom on hand tables, Fisher's z against the
-// complementary error function, and partial correlations against the
-// inverse of the correlation submatrix.
-#include <gtest/gtest.h>
+// PC's independence tests against separate computations: G2 against a
+// chi-square tail of a direct count, Fisher's z against erfc, partial
+// correlations against the inverse of the correlation submatrix.
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
-#include <vector>
 
 #include "learning/structure/countsTree.h"
 #include "learning/structure/partialCorrelationCache.h"
-#include "learning/structure/pattern.h"
 #include "learning/structure/pc.h"
 #include "learning/structure/pcTests.h"
 #include "pc_data.h"
@@ -151,7 +145,6 @@ TEST(PcIndependence, PartialCorrelationsAgreeWithTheInverseOfTheCorrelationMatri
         EXPECT_NEAR(cache.GetPartialCorrelation(x, y, z), oracle, 1e-10) << trial;
         EXPECT_NEAR(cache.GetPartialCorrelation(y, x, z), oracle, 1e-10) << trial;
     }
-    // A cleared cache computes the same values again.
     const double before = cache.GetPartialCorrelation(0, 1, {2, 3, 4});
     cache.Clear();
     EXPECT_EQ(cache.GetCacheSize(), 0u);

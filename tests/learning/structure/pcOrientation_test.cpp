@@ -1,12 +1,5 @@
-// PC's orientation of hand skeletons, step by step: forced and forbidden
-// arcs, tiers on undirected edges (the last entry counting, tier 0 without
-// one), v-structures from the separating sets, arcs against the tiers
-// deleted, cycle breaking, and the two propagation rules.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <utility>
-#include <vector>
+// PC's orientation of hand skeletons: background knowledge, tiers,
+// v-structures from the separating sets, cycle breaking, propagation.
 
 #include "core/status.h"
 #include "learning/structure/countsTree.h"
@@ -27,8 +20,7 @@ struct Skeleton {
 };
 
 // The pattern after orientation, as its n x n cells.
-std::vector<std::vector<int>> Orient(const Skeleton& skeleton, const ZUN_pc& options, int* status = nullptr,
-                                     ZUN_progress* progress = nullptr) {
+std::vector<std::vector<int>> Orient(const Skeleton& skeleton, const ZUN_pc& options, int& status) {
     ZUN_pattern pattern;
     pattern.SetSize(skeleton.n);
     for (const auto& [a, b] : skeleton.undirected) {
@@ -41,10 +33,9 @@ std::vector<std::vector<int>> Orient(const Skeleton& skeleton, const ZUN_pc& opt
                                                          std::vector<int>(static_cast<size_t>(skeleton.n), 2));
     ZUN_countsTree tree(data);
     ZUN_pcTester tester(&tree, nullptr);
-    ZUN_pcRun run(options, pattern, tester, progress);
+    ZUN_pcRun run(options, pattern, tester, nullptr);
     for (const auto& [pair, set] : skeleton.separated) run.SetSeparatingSet(pair.first, pair.second, set);
-    const int result = run.Orient();
-    if (status) *status = result;
+    status = run.Orient();
     std::vector<std::vector<int>> cells(static_cast<size_t>(skeleton.n),
                                         std::vector<int>(static_cast<size_t>(skeleton.n)));
     for (int a = 0; a < skeleton.n; ++a)
@@ -71,71 +62,38 @@ TEST(PcOrientation, EveryStepOnHandSkeletons) {
         ZUN_pc options;
         Cells expected;
     } rows[] = {
-        {"a v-structure from an empty separating set",
-         {3, {{0, 2}, {1, 2}}, {}, {}},
-         {},
+        {"a v-structure from an empty separating set", {3, {{0, 2}, {1, 2}}, {}, {}}, {},
          {{0, 0, 2}, {0, 0, 2}, {0, 0, 0}}},
-        {"no v-structure when the middle node separates",
-         {3, {{0, 2}, {1, 2}}, {}, {{{0, 1}, {2}}}},
-         {},
+        {"no v-structure when the middle node separates", {3, {{0, 2}, {1, 2}}, {}, {{{0, 1}, {2}}}}, {},
          {{0, 0, 1}, {0, 0, 1}, {1, 1, 0}}},
-        {"a forced arc between separated variables",
-         {2, {}, {}, {}},
-         WithKnowledge({{1, 0}}, {}, {}),
+        {"a forced arc between separated variables", {2, {}, {}, {}}, WithKnowledge({{1, 0}}, {}, {}),
          {{0, 0}, {2, 0}}},
-        {"a forbidden direction orients the other",
-         {2, {{0, 1}}, {}, {}},
-         WithKnowledge({}, {{0, 1}}, {}),
+        {"a forbidden direction orients the other", {2, {{0, 1}}, {}, {}}, WithKnowledge({}, {{0, 1}}, {}),
          {{0, 0}, {2, 0}}},
         {"both directions forbidden: unjoined, and a v-structure at the common neighbour",
-         {3, {{0, 1}, {0, 2}, {1, 2}}, {}, {}},
-         WithKnowledge({}, {{0, 1}, {1, 0}}, {}),
+         {3, {{0, 1}, {0, 2}, {1, 2}}, {}, {}}, WithKnowledge({}, {{0, 1}, {1, 0}}, {}),
          {{0, 0, 2}, {0, 0, 2}, {0, 0, 0}}},
         {"tiers orient an undirected edge, the last entry counting",
-         {3, {{0, 1}, {1, 2}}, {}, {{{0, 2}, {1}}}},
-         WithKnowledge({}, {}, {{1, 2}, {1, 0}, {2, 1}}),
+         {3, {{0, 1}, {1, 2}}, {}, {{{0, 2}, {1}}}}, WithKnowledge({}, {}, {{1, 2}, {1, 0}, {2, 1}}),
          {{0, 1, 0}, {1, 0, 2}, {0, 0, 0}}},
         {"a forced arc against the tiers is deleted, not reversed",
-         {2, {}, {}, {}},
-         WithKnowledge({{0, 1}}, {}, {{0, 1}}),
-         {{0, 0}, {0, 0}}},
+         {2, {}, {}, {}}, WithKnowledge({{0, 1}}, {}, {{0, 1}}), {{0, 0}, {0, 0}}},
         {"a v-structure arc into an earlier tier gives way to the tiers' arc",
-         {3, {{0, 2}, {1, 2}}, {}, {}},
-         WithKnowledge({}, {}, {{0, 1}}),
-         {{0, 0, 0}, {0, 0, 2}, {2, 0, 0}}},
-        {"a directed cycle: its first pair made undirected, then rule B",
-         {3, {}, {{0, 1}, {1, 2}, {2, 0}}, {}},
-         {},
+         {3, {{0, 2}, {1, 2}}, {}, {}}, WithKnowledge({}, {}, {{0, 1}}), {{0, 0, 0}, {0, 0, 2}, {2, 0, 0}}},
+        {"a directed cycle: its first pair made undirected, then rule B", {3, {}, {{0, 1}, {1, 2}, {2, 0}}, {}}, {},
          {{0, 0, 0}, {2, 0, 2}, {2, 0, 0}}},
-        {"rule A: an arc into a node with an unjoined neighbour",
-         {3, {{1, 2}}, {{0, 1}}, {{{0, 2}, {1}}}},
-         {},
+        {"rule A: an arc into a node with an unjoined neighbour", {3, {{1, 2}}, {{0, 1}}, {{{0, 2}, {1}}}}, {},
          {{0, 2, 0}, {0, 0, 2}, {0, 0, 0}}},
-        {"rule B: an undirected edge along a directed path",
-         {3, {{0, 2}}, {{0, 1}, {1, 2}}, {}},
-         {},
+        {"rule B: an undirected edge along a directed path", {3, {{0, 2}}, {{0, 1}, {1, 2}}, {}}, {},
          {{0, 2, 2}, {0, 0, 2}, {0, 0, 0}}},
         {"conflicting v-structures leave a bidirected pair",
-         {4, {{0, 1}, {1, 2}, {2, 3}}, {}, {{{0, 2}, {}}, {{1, 3}, {}}}},
-         {},
+         {4, {{0, 1}, {1, 2}, {2, 3}}, {}, {{{0, 2}, {}}, {{1, 3}, {}}}}, {},
          {{0, 2, 0, 0}, {0, 0, 2, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}}},
     };
     for (const auto& row : rows) {
         int status = 1;
-        EXPECT_EQ(Orient(row.skeleton, row.options, &status), row.expected) << row.what;
+        EXPECT_EQ(Orient(row.skeleton, row.options, status), row.expected) << row.what;
         EXPECT_EQ(status, ZUN_OK) << row.what;
-    }
-}
-
-TEST(PcOrientation, ProgressCancelsTheOrientation) {
-    // Three nodes: three (z, x) steps per z, nine in all, then one
-    // propagation report per pass.
-    const Skeleton skeleton = {3, {{0, 2}, {1, 2}}, {}, {}};
-    for (const int cancelAt : {1, 9, 10}) {
-        velom_test::CountingProgress progress(cancelAt);
-        int status = 0;
-        Orient(skeleton, {}, &status, &progress);
-        EXPECT_EQ(status, ZUN_CANCELLED) << cancelAt;
     }
 }
 

@@ -3,20 +3,12 @@
 // discrete and linear-Gaussian networks and on the public samples.
 #include "learning/structure/pc.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
-#include <functional>
-#include <limits>
-#include <string>
-#include <vector>
 
 #include "core/status.h"
-#include "learning/structure/pattern.h"
 #include "learning/structure/pcRun.h"
 #include "pc_data.h"
 #include "structure_data.h"
-#include "support/forward_sampling.h"
 #include "support/shared_data.h"
 
 namespace {
@@ -54,77 +46,33 @@ TEST(Pc, DataChecksRunInOrderWithTheirTexts) {
     outside.bkKnowledge.forbiddenArcs = {{0, 3}};
     ZUN_pc negativeTier;
     negativeTier.bkKnowledge.tierEntries = {{-1, 2}};
+    ZUN_dataset firstNaN = velom_test::ContinuousDataset({{0.0, 1.0}, {0.0, 2.0}, {0.0, 3.0}});
+    firstNaN.SetFloatValue(0, 0, nan);
+    ZUN_dataset pastStates = velom_test::DiscreteDataset(good, {2, 2, 2});
+    pastStates.SetIntValue(1, 2, 2);
     const struct {
         const char* what;
-        std::function<ZUN_dataset()> data;
+        ZUN_dataset data;
         ZUN_pc options;
         const char* message;
     } rows[] = {
-        {"two records, one variable",
-         [&] {
-             return discrete({{0}, {1}});
-         },
-         {},
-         "PC: too few data points"},
-        {"three records, one variable",
-         [&] {
-             return discrete({{0}, {1}, {0}});
-         },
-         {},
-         "PC: too few variables"},
-        {"a mix, one column constant",
-         [&] {
-             return velom_test::RefusalDataset({{0, 1, 1}, {1, 1, 2}, {2, 1, 0}}, {2});
-         },
-         {},
+        {"two records, one variable", discrete({{0}, {1}}), {}, "PC: too few data points"},
+        {"three records, one variable", discrete({{0}, {1}, {0}}), {}, "PC: too few variables"},
+        {"a mix, one column constant", velom_test::RefusalDataset({{0, 1, 1}, {1, 1, 2}, {2, 1, 0}}, {2}), {},
          "PC: a mix of continuous and discrete variables is not allowed"},
-        {"two constants",
-         [&] {
-             return discrete({{4, 0, 1, 2}, {4, 1, 1, 0}, {4, 0, 1, 1}});
-         },
-         {},
-         "PC: constant not allowed: V0 V2"},
-        {"a constant beats a missing cell",
-         [&] {
-             return discrete({{0, 2}, {-1, 2}, {1, 2}});
-         },
-         {},
-         "PC: constant not allowed: V1"},
-        {"a missing cell",
-         [&] {
-             return discrete({{0, 2}, {1, -1}, {1, 0}});
-         },
-         {},
-         "PC: missing values not allowed"},
-        {"a first NaN passes the constant check",
-         [&] {
-             ZUN_dataset data = velom_test::ContinuousDataset({{0.0, 1.0}, {0.0, 2.0}, {0.0, 3.0}});
-             data.SetFloatValue(0, 0, nan);
-             return data;
-         },
-         {},
-         "PC: missing values not allowed"},
-        {"a negative cell",
-         [&] {
-             return discrete({{0, 2}, {-2, 1}, {1, 0}}, -9);
-         },
-         {},
-         "PC: negative values not allowed"},
-        {"a cell past the state names",
-         [&] {
-             ZUN_dataset data = velom_test::DiscreteDataset(good, {2, 2, 2});
-             data.SetIntValue(1, 2, 2);
-             return data;
-         },
-         {},
-         "PC: values past the state names not allowed"},
-        {"an arc outside the data set", [&] { return discrete(good); }, outside,
+        {"two constants", discrete({{4, 0, 1, 2}, {4, 1, 1, 0}, {4, 0, 1, 1}}), {}, "PC: constant not allowed: V0 V2"},
+        {"a constant beats a missing cell", discrete({{0, 2}, {-1, 2}, {1, 2}}), {}, "PC: constant not allowed: V1"},
+        {"a missing cell", discrete({{0, 2}, {1, -1}, {1, 0}}), {}, "PC: missing values not allowed"},
+        {"a first NaN passes the constant check", firstNaN, {}, "PC: missing values not allowed"},
+        {"a negative cell", discrete({{0, 2}, {-2, 1}, {1, 0}}, -9), {}, "PC: negative values not allowed"},
+        {"a cell past the state names", pastStates, {}, "PC: values past the state names not allowed"},
+        {"an arc outside the data set", discrete(good), outside,
          "PC: background knowledge refers to a variable outside the data set"},
-        {"a tier outside the data set", [&] { return discrete(good); }, negativeTier,
+        {"a tier outside the data set", discrete(good), negativeTier,
          "PC: background knowledge refers to a variable outside the data set"},
     };
     for (const auto& row : rows) {
-        const ZUN_dataset data = row.data();
+        const ZUN_dataset& data = row.data;
         const ZUN_dataset before(data);
         ZUN_pattern pattern = Marker();
         std::string error;

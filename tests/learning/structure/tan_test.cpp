@@ -1,17 +1,13 @@
-// Kruskal's spanning tree on hand graphs and its queue order; TAN against a
-// separate Chow-Liu (conditional mutual information counted from the records
-// and Prim's algorithm), the tables against count ratios, the checkpoints and
-// the time limit. Its refusals are in naiveBayes_test.cpp.
-#include <gtest/gtest.h>
+// Kruskal's spanning tree on hand graphs; TAN against a separate Chow-Liu
+// (mutual information counted from the records, Prim's algorithm), the tables
+// against count ratios, the checkpoints. Its refusals: naiveBayes_test.cpp.
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <numeric>
 #include <set>
-#include <string>
 #include <tuple>
-#include <vector>
 
 #include "core/doubleMatrix.h"
 #include "core/status.h"
@@ -146,7 +142,6 @@ TEST(Tan, TreeWeightArcsAndTablesAgreeWithChowLiuAndTheCounts) {
         double weight = 0.0;
         for (const auto& [a, b] : treeEdges) weight += DirectCmi(s, a, b, classIndex);
         EXPECT_NEAR(weight, primWeight, 1e-9 * std::max(1.0, primWeight)) << what;
-        // And the learner's own weights of those pairs.
         std::vector<ZUN_mstEdge> edges;
         ZUN_dataset recoded(data);
         tan.ComputeMutualInformation(recoded, classIndex, edges);
@@ -173,7 +168,6 @@ TEST(Tan, TreeWeightArcsAndTablesAgreeWithChowLiuAndTheCounts) {
         }
         EXPECT_GE(checkedRows, 2 * nodes) << what;
 
-        // The same seed, the same network.
         ZUN_network again;
         ASSERT_EQ(tan.Learn(data, again, nullptr, nullptr), 0);
         EXPECT_EQ(velom_test::LearnedMasks(again), velom_test::LearnedMasks(net)) << what;

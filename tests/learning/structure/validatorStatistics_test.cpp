@@ -1,23 +1,13 @@
-// The validator's statistics on probabilities stored in the data set: the
-// ROC area against the Mann-Whitney AUC, the curves' worked examples, the
-// Hosmer-Lemeshow statistic and the moving average against direct sums, the
-// result data set and the statuses.
-#include <gtest/gtest.h>
-
+// The validator's statistics on stored probabilities: ROC area against the
+// Mann-Whitney AUC, worked curves, Hosmer-Lemeshow and the moving average
+// against direct sums, the result data set and the statuses.
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <string>
-#include <vector>
 
 #include "core/status.h"
-#include "core/stringArrays.h"
-#include "learning/data/dataset.h"
+#include "learning/data/dataset_text.h"
 #include "learning/structure/validator.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
-#include "support/random_networks.h"
 
 namespace {
 
@@ -31,11 +21,7 @@ struct Stored {
     int c = -1;
 
     Stored(const std::vector<int>& classes, const std::vector<float>& p1) {
-        c = net.AddNode(ZUN_CPT, "C");
-        ZUN_idArray ids;
-        ids.Add("s0");
-        ids.Add("s1");
-        EXPECT_EQ(net.GetNode(c)->GetDefinition()->SetNumberOfOutcomes(ids), 0);
+        c = dataset_test::AddNode(net, "C", 2);
         data.AddIntVariable("C", -1);
         data.SetStateNames(0, {"s0", "s1"});
         data.AddFloatVariable("C_s0", kUntested);
@@ -257,10 +243,7 @@ TEST(ValidatorStatistics, ResultDataSetCarriesThePredictions) {
     Stored stored({0, 1, -1}, {0.3f, 0.9f, kUntested});
     ZUN_network& net = stored.net;
     ZUN_dataset& data = stored.data;
-    const int d = net.AddNode(ZUN_CPT, "D");
-    ZUN_idArray ids;
-    for (const char* id : {"a", "b", "c"}) ids.Add(id);
-    ASSERT_EQ(net.GetNode(d)->GetDefinition()->SetNumberOfOutcomes(ids), 0);
+    const int d = dataset_test::AddNode(net, "D", {"a", "b", "c"});
     data.AddIntVariable("D", -1);
     data.AddIntVariable("class", -1);
     const std::vector<std::vector<float>> pd = {{0.5f, 0.2f, 0.3f}, {0.1f, 0.1f, 0.8f}, {0.2f, 0.7f, 0.1f}};

@@ -1,21 +1,13 @@
 // The validator's runs: Test against JointOracle posteriors per record, the
-// confusion matrices as argmax counts, failing records logged and skipped,
-// the folds of cross validation and their tables against direct training
-// counts, the record index and the refusals.
-#include <gtest/gtest.h>
-
+// confusion matrices as argmax counts, failing records, cross-validation
+// folds against direct training counts, the record index and the refusals.
+#include <algorithm>
 #include <cmath>
-#include <map>
-#include <string>
-#include <vector>
 
-#include "core/logger.h"
 #include "core/status.h"
-#include "core/stringArrays.h"
+#include "learning/data/dataset_text.h"
 #include "learning/data/em.h"
 #include "learning/structure/validator.h"
-#include "network/nodeDef.h"
-#include "network/nodeVal.h"
 #include "structure_data.h"
 
 namespace {
@@ -25,11 +17,7 @@ using velom_test::OracleEvidence;
 
 int AddCpt(ZUN_network& net, const char* id, int states, const std::vector<int>& parents,
            const std::vector<double>& table = {}) {
-    const int h = net.AddNode(ZUN_CPT, id);
-    ZUN_idArray ids;
-    for (int s = 0; s < states; ++s) ids.Add(("s" + std::to_string(s)).c_str());
-    EXPECT_EQ(net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(ids), 0);
-    for (const int p : parents) EXPECT_EQ(net.AddArc(p, h), 0);
+    const int h = dataset_test::AddNode(net, id, states, parents);
     if (!table.empty()) {
         EXPECT_EQ(net.GetNode(h)->GetDefinition()->SetDefinition(table), 0);
     }
@@ -49,18 +37,15 @@ OracleEvidence RecordEvidence(const JointOracle& oracle, const std::vector<int>&
     OracleEvidence evidence;
     for (size_t i = 0; i < record.size(); ++i) {
         const int key = oracle.Nodes()[i].key;
-        bool isClass = false;
-        for (const int c : classes) isClass = isClass || c == key;
+        const bool isClass = std::find(classes.begin(), classes.end(), key) != classes.end();
         if (record[i] >= 0 && !isClass) evidence.states[key] = record[i];
     }
     return evidence;
 }
 
+// The most probable outcome, the lowest of a tie.
 int ArgMaxLow(const std::vector<double>& p) {
-    int best = 0;
-    for (size_t o = 1; o < p.size(); ++o)
-        if (p[o] > p[static_cast<size_t>(best)]) best = static_cast<int>(o);
-    return best;
+    return static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
 }
 
 TEST(Validator, TestAgreesWithJointOraclePerRecordAndCountsTheArgmax) {
@@ -112,10 +97,7 @@ TEST(Validator, TestAgreesWithJointOraclePerRecordAndCountsTheArgmax) {
         // The network under test keeps its tables and gains no evidence or target.
         EXPECT_EQ(net.HasEvidence(), 0);
         EXPECT_EQ(net.GetTargetCount(), 0);
-        for (const auto& node : oracle.Nodes()) {
-            const ZUN_doubleMatrix* table = net.GetNode(node.key)->GetDefinition()->GetDefinition();
-            EXPECT_EQ(std::vector<double>(table->GetItems(), table->GetItems() + table->GetSize()), node.table);
-        }
+        for (const auto& node : oracle.Nodes()) EXPECT_EQ(dataset_test::TableOf(net, node.key), node.table);
     }
 }
 
