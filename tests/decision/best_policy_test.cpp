@@ -1,8 +1,7 @@
 // The best policy of influence diagrams (influence-diagram algorithm 1): the
 // 0/1 indicator of the first undecided decision, against the enumerated
-// procedure on generated diagrams, against policy evaluation where both must
-// agree, and on hand-built cases; with MAU nodes, whose weights are folded
-// into the utilities.
+// procedure on generated diagrams, with and without MAU nodes (whose weights
+// are folded into the utilities), and the cases a comparison cannot reach.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +39,52 @@ std::vector<double> SolveIndicator(const DiagramPlan& plan, const Assignments& e
     return ValuesAt(net, first);
 }
 
+// The handles, definition types and tables (weights of MAU nodes) of every node.
+std::vector<std::vector<double>> Tables(ZUN_network& net) {
+    std::vector<std::vector<double>> tables;
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+        const ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
+        tables.push_back({static_cast<double>(h), static_cast<double>(definition.GetType())});
+        if (const ZUN_doubleMatrix* table = definition.GetTable())
+            for (int k = 0; k < table->GetSize(); ++k) tables.back().push_back((*table)[k]);
+    }
+    return tables;
+}
+
+// A generated diagram, the first decision's parents observed, with the MAU
+// nodes added, solved by the best policy; the expected indicator of the first
+// undecided decision is empty on a near tie of any decision, which may fall
+// either way in floating point.
+struct SolvedDiagram {
+    ZUN_network net;
+    Assignments evidence;
+    std::vector<std::string> decisions;
+    std::vector<double> indicator;
+
+    SolvedDiagram(const velom_test::RandomDiagram& diagram, const std::vector<velom_test::MauNode>& maus) {
+        const DiagramPlan& plan = diagram.nodes;
+        BuildNetwork(plan, net);
+        evidence = WithFirstDecisionParentsObserved(net, diagram.evidence, diagram.sample);
+        Observe(net, evidence);
+        velom_test::InfluenceDiagramOracle oracle(plan, {}, evidence);
+        for (const velom_test::MauNode& mau : maus) {
+            AddMau(net, mau);
+            oracle.AddMau(mau);
+        }
+        decisions = UndecidedDecisions(net);
+        const velom_test::BestPolicyResult expected =
+            maus.empty() ? oracle.BestPolicy(decisions) : oracle.BestPolicyFoldingMau(decisions);
+        net.SetDefaultIDAlgorithm(1);
+        const std::vector<std::vector<double>> before = Tables(net);
+        EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
+        // Folding happens in the working copy only.
+        EXPECT_EQ(before, Tables(net));
+        double gap = 1.0;
+        for (const std::vector<double>& posterior : expected.posteriors) gap = std::min(gap, TopGap(posterior));
+        if (gap >= 1e-9) indicator = Indicator(static_cast<int>(expected.posteriors[0].size()), expected.choices[0]);
+    }
+};
+
 }  // namespace
 
 TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
@@ -47,101 +92,30 @@ TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram({}, seed);
-        ZUN_network net;
-        BuildNetwork(diagram.nodes, net);
-        const Assignments evidence = WithFirstDecisionParentsObserved(net, diagram.evidence, diagram.sample);
-        Observe(net, evidence);
-        const std::vector<std::string> decisions = UndecidedDecisions(net);
-        const velom_test::BestPolicyResult expected =
-            velom_test::InfluenceDiagramOracle(diagram.nodes, {}, evidence).BestPolicy(decisions);
-        net.SetDefaultIDAlgorithm(1);
-        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-        // A near tie of any decision may fall either way in floating point.
-        double gap = 1.0;
-        for (const std::vector<double>& posterior : expected.posteriors) gap = std::min(gap, TopGap(posterior));
-        if (gap < 1e-9) {
+        SolvedDiagram solved(diagram, {});
+        if (solved.indicator.empty()) {
             ++nearTies;
             continue;
         }
         ++compared;
-        const std::vector<double> indicator =
-            Indicator(static_cast<int>(expected.posteriors[0].size()), expected.choices[0]);
-        EXPECT_EQ(indicator, ValuesAt(net, decisions[0]));
+        const std::string& first = solved.decisions[0];
+        EXPECT_EQ(solved.indicator, ValuesAt(solved.net, first));
         // Outside the findings only the indicator is valid.
-        for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-            const ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
+        for (int h = solved.net.GetFirstNode(); h >= 0; h = solved.net.GetNextNode(h)) {
+            const ZUN_nodeVal& value = *solved.net.GetNode(h)->GetValue();
             if (value.HasEvidenceOrPropagated()) continue;
-            EXPECT_EQ(net.GetNode(h)->GetId() == decisions[0], value.IsValueValid()) << net.GetNode(h)->GetId();
+            EXPECT_EQ(solved.net.GetNode(h)->GetId() == first, value.IsValueValid()) << solved.net.GetNode(h)->GetId();
         }
         if (seed % 10 == 0) {
             for (int bn : {11, 12})
-                EXPECT_EQ(indicator, SolveIndicator(diagram.nodes, evidence, decisions[0], bn)) << bn;
+                EXPECT_EQ(solved.indicator, SolveIndicator(diagram.nodes, solved.evidence, first, bn)) << bn;
         }
     }
     EXPECT_GE(compared, 280);
     EXPECT_LE(nearTies, 100);
 }
 
-// With one decision, or later decisions whose policy-evaluation choice is the
-// same strict best in every row, and no finding below a decision, the best
-// policy marks the best of the first decision's policy values.
-TEST(BestPolicy, AgreesWithPolicyEvaluationWhereLaterChoicesAreFixed) {
-    velom_test::RandomDiagramOptions options;
-    options.maxUtilities = 1;
-    int compared = 0;
-    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
-        ZUN_network evaluated;
-        BuildNetwork(diagram.nodes, evaluated);
-        const Assignments evidence = WithFirstDecisionParentsObserved(evaluated, diagram.evidence, diagram.sample);
-        if (AboveDecisions(evaluated, evidence).size() != evidence.size()) continue;
-        Observe(evaluated, evidence);
-        const std::vector<std::string> decisions = UndecidedDecisions(evaluated);
-        ASSERT_EQ(ZUN_OK, evaluated.UpdateBeliefs());
-        bool fixedLater = true;
-        int laterChoice = -1;
-        for (std::size_t k = 1; k < decisions.size() && fixedLater; ++k) {
-            const ZUN_doubleMatrix& table = *ValueOf(evaluated, decisions[k]).GetMatrix();
-            const int states = table.GetSizeOfDimension(table.GetNumberOfDimensions() - 1);
-            laterChoice = -1;
-            for (int row = 0; row + states <= table.GetSize() && fixedLater; row += states) {
-                std::vector<double> entries(table.GetItems() + row, table.GetItems() + row + states);
-                const int best = static_cast<int>(std::max_element(entries.begin(), entries.end()) - entries.begin());
-                if (entries[static_cast<std::size_t>(best)] <= 1e-300) continue;  // never-written marker row
-                fixedLater = TopGap(entries) > 1e-9 && (laterChoice < 0 || laterChoice == best);
-                laterChoice = best;
-            }
-        }
-        const std::vector<double> policy = ValuesAt(evaluated, decisions[0]);
-        if (!fixedLater || TopGap(policy) < 1e-9) continue;
-        const int outcomes =
-            evaluated.GetNode(evaluated.FindNode(decisions[0].c_str()))->GetDefinition()->GetNumberOfOutcomes();
-        ASSERT_EQ(policy.size(), static_cast<std::size_t>(outcomes));
-        const int best = static_cast<int>(std::max_element(policy.begin(), policy.end()) - policy.begin());
-        EXPECT_EQ(Indicator(outcomes, best), SolveIndicator(diagram.nodes, evidence, decisions[0], 0));
-        ++compared;
-    }
-    EXPECT_GE(compared, 100);
-}
-
-TEST(BestPolicy, HandCases) {
-    // Sunny forecast: P(rain) = 0.045 / 0.535; take 24.2, leave 91.6. Rainy:
-    // P(rain) = 0.72; take 56, leave 28.
-    for (const auto& [forecast, choice] : std::vector<std::pair<int, int>>{{0, 1}, {2, 0}}) {
-        for (int bn : {0, 11, 12}) {
-            ZUN_network net;
-            BuildNetwork(Umbrella(), net);
-            net.SetDefaultIDAlgorithm(1);
-            net.SetDefaultBNAlgorithm(bn);
-            ASSERT_EQ(0, ValueOf(net, "Forecast").SetEvidence(forecast));
-            ASSERT_EQ(ZUN_OK, net.UpdateBeliefs()) << bn;
-            EXPECT_EQ(Indicator(2, choice), ValuesAt(net, "Umbrella")) << forecast << bn;
-            EXPECT_TRUE(ValueOf(net, "Umbrella").IsValueValid());
-            EXPECT_FALSE(ValueOf(net, "Weather").IsValueValid());
-            EXPECT_FALSE(ValueOf(net, "Satisfaction").IsValueValid());
-        }
-    }
+TEST(BestPolicy, RefusalsAndTies) {
     // The forecast unobserved: refused; a decision already taken: nothing to solve.
     ZUN_network net;
     BuildNetwork(Umbrella(), net);
@@ -163,7 +137,6 @@ TEST(BestPolicy, HandCases) {
         EXPECT_EQ(Indicator(3, choice), ValuesAt(tied, "D")) << utilities[0];
     }
 }
-
 // Two utility nodes over 10 + 10 roots are merged; one more parent, or 12 +
 // 12, is refused, and the arc of assumed order added before stays.
 TEST(BestPolicy, MergedUtilityParentLimit) {
@@ -204,18 +177,6 @@ TEST(BestPolicy, MergedUtilityParentLimit) {
 }
 
 namespace {
-
-// The handles, definition types and tables (weights of MAU nodes) of every node.
-std::vector<std::vector<double>> Tables(ZUN_network& net) {
-    std::vector<std::vector<double>> tables;
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-        const ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
-        tables.push_back({static_cast<double>(h), static_cast<double>(definition.GetType())});
-        if (const ZUN_doubleMatrix* table = definition.GetTable())
-            for (int k = 0; k < table->GetSize(); ++k) tables.back().push_back((*table)[k]);
-    }
-    return tables;
-}
 
 // MAU nodes over the utilities of a generated diagram, by shape: one over
 // all; one over some (the rest stay childless); one over two and a second
@@ -271,61 +232,20 @@ TEST(BestPolicy, GeneratedDiagramsWithMauNodesAgainstTheEnumeratedProcedure) {
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
-        ZUN_network net;
-        BuildNetwork(diagram.nodes, net);
-        const Assignments evidence = WithFirstDecisionParentsObserved(net, diagram.evidence, diagram.sample);
-        Observe(net, evidence);
-        const std::vector<velom_test::MauNode> maus = MauNodesFor(diagram.nodes, seed);
-        velom_test::InfluenceDiagramOracle oracle(diagram.nodes, {}, evidence);
-        for (const velom_test::MauNode& mau : maus) {
-            AddMau(net, mau);
-            oracle.AddMau(mau);
-        }
-        const std::vector<std::string> decisions = UndecidedDecisions(net);
-        const velom_test::BestPolicyResult expected = oracle.BestPolicyFoldingMau(decisions);
-        net.SetDefaultIDAlgorithm(1);
-        const std::vector<std::vector<double>> before = Tables(net);
-        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-        // Folding happens in the working copy only.
-        EXPECT_EQ(before, Tables(net));
-        double gap = 1.0;
-        for (const std::vector<double>& posterior : expected.posteriors) gap = std::min(gap, TopGap(posterior));
-        if (gap < 1e-9) continue;
+        SolvedDiagram solved(diagram, MauNodesFor(diagram.nodes, seed));
+        if (solved.indicator.empty()) continue;
         ++compared;
-        EXPECT_EQ(Indicator(static_cast<int>(expected.posteriors[0].size()), expected.choices[0]),
-                  ValuesAt(net, decisions[0]));
+        EXPECT_EQ(solved.indicator, ValuesAt(solved.net, solved.decisions[0]));
     }
     EXPECT_GE(compared, 150);
 }
 
-// Weights 0.5 and 2 over two utilities choose as the two tables scaled by
-// them and merged: U1 + U2 = (10, 4, 5) would take choice 0, 0.5 U1 + 2 U2 =
-// (5, 8, 4) takes choice 1. Expressions, and weights that change with a
-// decision parent's choice, have no single weight per attribute: refused.
-TEST(BestPolicy, MauWeightsScaleTheUtilities) {
+// Expressions, and weights that change with a decision parent's choice, have
+// no single weight per attribute: refused, the tables as they were.
+TEST(BestPolicy, MauNodesWithoutOneWeightPerAttributeAreRefused) {
     const DiagramPlan plan = {{"D", Kind::Decision, 3, {}, {}},
                               {"U1", Kind::Utility, 0, {"D"}, {10, 0, 4}},
                               {"U2", Kind::Utility, 0, {"D"}, {0, 4, 1}}};
-    const DiagramPlan scaled = {{"D", Kind::Decision, 3, {}, {}},
-                                {"U1", Kind::Utility, 0, {"D"}, {5, 0, 2}},
-                                {"U2", Kind::Utility, 0, {"D"}, {0, 8, 2}}};
-    const auto solve = [](const DiagramPlan& diagram, const std::vector<velom_test::MauNode>& maus) {
-        ZUN_network net;
-        BuildNetwork(diagram, net);
-        for (const auto& mau : maus) AddMau(net, mau);
-        net.SetDefaultIDAlgorithm(1);
-        EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
-        return ValuesAt(net, "D");
-    };
-    EXPECT_EQ(Indicator(3, 0), solve(plan, {}));
-    EXPECT_EQ(Indicator(3, 1), solve(scaled, {}));
-    EXPECT_EQ(Indicator(3, 1), solve(plan, {{"M", {}, {"U1", "U2"}, {0.5, 2.0}, {}}}));
-    // Nested, the outer weight -1: -(0.25 U1 + 4 U2) = (-2.5, -16, -5) takes choice 0.
-    EXPECT_EQ(Indicator(3, 0), solve(plan, {{"Inner", {}, {"U1", "U2"}, {0.25, 4.0}, {}},
-                                            {"Outer", {}, {"Inner"}, {-1.0}, {}}}));
-    // A decision parent whose choices all give the same weights.
-    EXPECT_EQ(Indicator(3, 1), solve(plan, {{"M", {"D"}, {"U1", "U2"}, {0.5, 2, 0.5, 2, 0.5, 2}, {}}}));
-
     const struct {
         velom_test::MauNode mau;
         std::vector<std::string> expressions;

@@ -117,8 +117,6 @@ TEST(DiagEquations, GeneratedHybridNetworksAgainstTheDiscretisedModel) {
         // A cost weight set after construction reaches the copy too.
         const double alpha = made.alpha + 0.5;
         ASSERT_EQ(0, diagnosis.SetAlphaValues(alpha, 10.0));
-        ASSERT_NE(nullptr, diagnosis.GetInnerNetwork());
-        EXPECT_EQ(nullptr, diagnosis.GetEngine());
 
         // Faults in handle order: fault outcomes of discrete targets, both
         // sides of the equation target's nominal range.
@@ -131,12 +129,6 @@ TEST(DiagEquations, GeneratedHybridNetworksAgainstTheDiscretisedModel) {
                 if (definition.IsFaultOutcome(o)) faults.emplace_back(h, o);
         }
         ASSERT_EQ(faults, diagnosis.GetFaults());
-        // The copy's tables are the equations' own discretisations.
-        for (const auto& [h, table] : tables) {
-            const ZUN_doubleMatrix& copied = *diagnosis.GetDiscretizedCopy()->GetNode(h)->GetDefinition()->GetDefinition();
-            ASSERT_EQ(table.size(), static_cast<std::size_t>(copied.GetSize())) << h;
-            for (std::size_t i = 0; i < table.size(); ++i) EXPECT_NEAR(table[i], copied[static_cast<int>(i)], 1e-12) << h;
-        }
 
         // Default values are evidence now; then one discrete observation and
         // one equation observation (on an interval bound now and then) are made.

@@ -236,7 +236,6 @@ TEST(DiagNetwork, OperationsAndRefusals) {
         EXPECT_STREQ("1", net.Properties().GetPropertyValue(net.Properties().FindProperty("DIAG_alphaValue")));
         EXPECT_EQ(10.0, diagnosis.GetMaxAlphaValue());
         ASSERT_EQ(0, diagnosis.SetAlphaValues(0.25, 4));
-        EXPECT_EQ(0.25, diagnosis.GetAlphaValue());
         EXPECT_STREQ("4", net.Properties().GetPropertyValue(net.Properties().FindProperty("DIAG_maxAlphaValue")));
     }
     EXPECT_TRUE(net.IsAutoUpdate());

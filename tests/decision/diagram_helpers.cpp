@@ -118,10 +118,13 @@ Assignments AboveDecisions(ZUN_network& net, const Assignments& findings) {
 }
 
 int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence,
-                                  const std::string& utility, const std::vector<velom_test::MauNode>& maus) {
+                                  const std::string& utility, const std::vector<velom_test::MauNode>& maus,
+                                  std::vector<std::string> order) {
     using Indices = std::vector<int>;
-    std::vector<std::string> order;
-    for (int h : ValueOf(net, utility).GetIndexingParents()) order.push_back(net.GetNode(h)->GetId());
+    const bool inNetwork = order.empty();
+    if (inNetwork) {
+        for (int h : ValueOf(net, utility).GetIndexingParents()) order.push_back(net.GetNode(h)->GetId());
+    }
     velom_test::InfluenceDiagramOracle oracle(plan, order, evidence);
     for (const velom_test::MauNode& mau : maus) oracle.AddMau(mau);
     const auto fixed = [&](const Indices& prefix) {
@@ -146,7 +149,7 @@ int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, con
                     EXPECT_NEAR(oracle.Value(utility, prefix), At(net, last, prefix), 1e-10) << last;
                     ++cells;
                 }
-                if (full && oracle.Mass(fixed(prefix)) > 0.0) {
+                if (full && inNetwork && oracle.Mass(fixed(prefix)) > 0.0) {
                     Indices with = prefix;
                     with.push_back(0);
                     EXPECT_NEAR(oracle.ExpectedUtility(utility, fixed(prefix)), At(net, utility, with), 1e-10);

@@ -45,9 +45,12 @@ Assignments AboveDecisions(ZUN_network& net, const Assignments& findings);
 // expected utilities of the utility node, indexed by its informational
 // nodes, and every decision's policy values over those before it, against
 // backward induction over that order. Returns the number of cells checked.
-// MAU nodes of the network, described in maus, are known to the oracle.
+// MAU nodes of the network, described in maus, are known to the oracle. With
+// an order given, utility is a MAU of maus the network lacks: only the policy
+// values are checked, over that order.
 int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence,
-                                  const std::string& utility, const std::vector<velom_test::MauNode>& maus = {});
+                                  const std::string& utility, const std::vector<velom_test::MauNode>& maus = {},
+                                  std::vector<std::string> order = {});
 
 // Adds the MAU node: arcs from its decisions, then its attributes, and its
 // weights when given. Its handle.

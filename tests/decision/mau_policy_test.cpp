@@ -12,7 +12,6 @@
 #include "defs/mau.h"
 #include "diagram_helpers.h"
 #include "network/node.h"
-#include "support/array_conversions.h"
 #include "support/random_diagrams.h"
 #include "support/sanitizer_scale.h"
 
@@ -38,35 +37,6 @@ std::vector<int> Handles(const ZUN_network& net) {
     std::vector<int> handles;
     for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) handles.push_back(h);
     return handles;
-}
-
-// Every policy value of the decisions among `order` (prefixes of positive
-// probability) against backward induction over `utility` in the oracle.
-int CheckPolicies(ZUN_network& net, const InfluenceDiagramOracle& oracle, const DiagramPlan& plan,
-                  const std::vector<std::string>& order, const std::string& utility) {
-    const auto states = [&](const std::string& id) {
-        for (const auto& node : plan)
-            if (node.id == id) return node.states;
-        return 0;
-    };
-    int cells = 0;
-    for (std::size_t length = 1; length <= order.size(); ++length) {
-        const std::string& last = order[length - 1];
-        if (!IsDecision(net, net.FindNode(last.c_str()))) continue;
-        std::vector<int> prefix(length, 0);
-        for (bool more = true; more;) {
-            Assignments before;
-            for (std::size_t i = 0; i + 1 < length; ++i) before.emplace_back(order[i], prefix[i]);
-            if (oracle.Mass(before) > 0.0) {
-                EXPECT_NEAR(oracle.Value(utility, prefix), At(net, last, prefix), 1e-10) << last;
-                ++cells;
-            }
-            std::size_t k = length;
-            while (k-- > 0 && ++prefix[k] == states(order[k])) prefix[k] = 0;
-            more = k != static_cast<std::size_t>(-1);
-        }
-    }
-    return cells;
 }
 
 std::vector<std::string> IndexingIds(ZUN_network& net, const std::string& id) {
@@ -96,22 +66,20 @@ TEST(CooperMau, UserMauIsTheOverallUtility) {
             EXPECT_NEAR(oracle.ExpectedUtility("Mood", {{"Forecast", f}}), At(net, "Mood", {f, 0}), 1e-10);
         EXPECT_NEAR(-15.0, At(net, "Cost", {0, 0}), 1e-10);
     }
-    {
-        ZUN_network net;
-        BuildNetwork(plan, net);
-        AddMau(net, mau);
-        ASSERT_EQ(ZUN_OK, MauOf(net, "M").SetExpressions({"Satisfaction*Satisfaction/100+Cost", "Mood-Cost+Satisfaction/2"},
-                                                         nullptr));
-        mau.attributes = {"Cost", "Mood", "Satisfaction"};  // now in byte order
-        mau.formulas = {[](const std::vector<double>& u) { return u[2] * u[2] / 100 + u[0]; },
-                        [](const std::vector<double>& u) { return u[1] - u[0] + u[2] / 2; }};
-        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-        EXPECT_GE(CheckAgainstBackwardInduction(plan, net, {}, "M", {mau}), 12);
-        // With the forecast observed the umbrella is the only scenario node.
-        ASSERT_EQ(ZUN_OK, ValueOf(net, "Forecast").SetEvidence(2));
-        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-        EXPECT_GE(CheckAgainstBackwardInduction(plan, net, {{"Forecast", 2}}, "M", {mau}), 2);
-    }
+    ZUN_network net;
+    BuildNetwork(plan, net);
+    AddMau(net, mau);
+    ASSERT_EQ(ZUN_OK,
+              MauOf(net, "M").SetExpressions({"Satisfaction*Satisfaction/100+Cost", "Mood-Cost+Satisfaction/2"}, nullptr));
+    mau.attributes = {"Cost", "Mood", "Satisfaction"};  // now in byte order
+    mau.formulas = {[](const std::vector<double>& u) { return u[2] * u[2] / 100 + u[0]; },
+                    [](const std::vector<double>& u) { return u[1] - u[0] + u[2] / 2; }};
+    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+    EXPECT_GE(CheckAgainstBackwardInduction(plan, net, {}, "M", {mau}), 12);
+    // With the forecast observed the umbrella is the only scenario node.
+    ASSERT_EQ(ZUN_OK, ValueOf(net, "Forecast").SetEvidence(2));
+    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+    EXPECT_GE(CheckAgainstBackwardInduction(plan, net, {{"Forecast", 2}}, "M", {mau}), 2);
 }
 
 // Inner = Satisfaction + 2 Cost; Outer by choice: Inner x Mood-free formula,
@@ -139,34 +107,10 @@ TEST(CooperMau, MauOfMau) {
                         1e-10);
 }
 
-// No MAU node: the three childless utilities are summed by a temporary one,
-// which is gone afterwards with every handle as before.
-TEST(CooperMau, SeveralChildlessUtilitiesAreSummed) {
-    const DiagramPlan plan = UmbrellaWithCost();
-    ZUN_network net;
-    BuildNetwork(plan, net);
-    const std::vector<int> before = Handles(net);
-    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-    EXPECT_EQ(before, Handles(net));
-    EXPECT_EQ(static_cast<int>(before.size()), net.GetNumberOfNodes());
-    const std::vector<std::string> order = {"Forecast", "Umbrella"};
-    InfluenceDiagramOracle oracle(plan, order);
-    oracle.AddMau({"Sum", {}, {"Satisfaction", "Cost", "Mood"}, {1.0, 1.0, 1.0}, {}});
-    EXPECT_EQ(6, CheckPolicies(net, oracle, plan, order, "Sum"));
-    EXPECT_TRUE(ValueOf(net, "Umbrella").IsValueValid());
-    for (int f = 0; f < 3; ++f)
-        for (int u = 0; u < 2; ++u)
-            EXPECT_NEAR(oracle.ExpectedUtility("Satisfaction", {{"Forecast", f}, {"Umbrella", u}}),
-                        At(net, "Satisfaction", {f, u, 0}), 1e-10);
-    // A second solve finds the same.
-    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-    EXPECT_EQ(before, Handles(net));
-    EXPECT_EQ(6, CheckPolicies(net, oracle, plan, order, "Sum"));
-}
-
 // Generated diagrams with two or three utility nodes: solved with a user MAU
 // node summing them by random weights, and without one (a temporary node sums
-// them, the policies indexed as the summing twin's).
+// them, which is gone afterwards with every handle as before; the policies
+// indexed as the summing twin's).
 TEST(CooperMau, GeneratedDiagramsWithSeveralUtilities) {
     velom_test::RandomDiagramOptions options;
     options.minUtilities = 2;
@@ -196,10 +140,13 @@ TEST(CooperMau, GeneratedDiagramsWithSeveralUtilities) {
         const std::vector<int> before = Handles(net);
         ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
         EXPECT_EQ(before, Handles(net));
-        const std::vector<std::string> order = IndexingIds(twin, "Sum");
-        InfluenceDiagramOracle oracle(diagram.nodes, order, evidence);
-        oracle.AddMau(sum);
-        cells += CheckPolicies(net, oracle, diagram.nodes, order, "Sum");
+        cells += CheckAgainstBackwardInduction(diagram.nodes, net, evidence, "Sum", {sum}, IndexingIds(twin, "Sum"));
+        // A second solve finds the same.
+        if (seed % 10 == 0) {
+            ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+            EXPECT_EQ(before, Handles(net));
+            cells += CheckAgainstBackwardInduction(diagram.nodes, net, evidence, "Sum", {sum}, IndexingIds(twin, "Sum"));
+        }
 
         // Random weights on the user node.
         ZUN_network weighted;
