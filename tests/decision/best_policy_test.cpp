@@ -115,6 +115,49 @@ TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
     EXPECT_LE(nearTies, 100);
 }
 
+// Where every later decision has one strict best choice in every row and no
+// evidence lies below a decision, the best policy marks the argmax of policy
+// evaluation's values for the first decision.
+TEST(BestPolicy, AgreesWithPolicyEvaluationWhereLaterChoicesAreFixed) {
+    velom_test::RandomDiagramOptions options;
+    options.maxUtilities = 1;
+    int compared = 0;
+    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
+        ZUN_network evaluated;
+        BuildNetwork(diagram.nodes, evaluated);
+        const Assignments evidence = WithFirstDecisionParentsObserved(evaluated, diagram.evidence, diagram.sample);
+        if (AboveDecisions(evaluated, evidence).size() != evidence.size()) continue;
+        Observe(evaluated, evidence);
+        const std::vector<std::string> decisions = UndecidedDecisions(evaluated);
+        ASSERT_EQ(ZUN_OK, evaluated.UpdateBeliefs());
+        bool fixedLater = true;
+        int laterChoice = -1;
+        for (std::size_t k = 1; k < decisions.size() && fixedLater; ++k) {
+            const ZUN_doubleMatrix& table = *ValueOf(evaluated, decisions[k]).GetMatrix();
+            const int states = table.GetSizeOfDimension(table.GetNumberOfDimensions() - 1);
+            laterChoice = -1;
+            for (int row = 0; row + states <= table.GetSize() && fixedLater; row += states) {
+                std::vector<double> entries(table.GetItems() + row, table.GetItems() + row + states);
+                const int best = static_cast<int>(std::max_element(entries.begin(), entries.end()) - entries.begin());
+                if (entries[static_cast<std::size_t>(best)] <= 1e-300) continue;  // never-written marker row
+                fixedLater = TopGap(entries) > 1e-9 && (laterChoice < 0 || laterChoice == best);
+                laterChoice = best;
+            }
+        }
+        const std::vector<double> policy = ValuesAt(evaluated, decisions[0]);
+        if (!fixedLater || TopGap(policy) < 1e-9) continue;
+        const int outcomes =
+            evaluated.GetNode(evaluated.FindNode(decisions[0].c_str()))->GetDefinition()->GetNumberOfOutcomes();
+        ASSERT_EQ(policy.size(), static_cast<std::size_t>(outcomes));
+        const int best = static_cast<int>(std::max_element(policy.begin(), policy.end()) - policy.begin());
+        EXPECT_EQ(Indicator(outcomes, best), SolveIndicator(diagram.nodes, evidence, decisions[0], 0));
+        ++compared;
+    }
+    EXPECT_GE(compared, 100);
+}
+
 TEST(BestPolicy, RefusalsAndTies) {
     // The forecast unobserved: refused; a decision already taken: nothing to solve.
     ZUN_network net;
