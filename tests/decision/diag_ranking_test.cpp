@@ -155,6 +155,49 @@ TEST(DiagRanking, MultiFaultCodesAgainstTheJoint) {
     EXPECT_GE(ranked, velom_test::SweepCount(500));
 }
 
+// Independent fault roots, each with its fault at outcome 1, and a test that
+// reveals all of them: every measure falls to its value for certain faults,
+// so the strength is the prior measure's distance from it.
+TEST(DiagRanking, MultiFaultMeasuresByHand) {
+    const double h = [] {
+        double sum = 0.0;
+        for (double p : {0.02, 0.08, 0.18, 0.72}) sum -= p * std::log2(p);
+        return sum;
+    }();
+    const struct {
+        std::vector<double> faults;
+        int code;
+        double strength;
+    } rows[] = {
+        {{0.1, 0.2}, 10, h},              // selected 0.02, 0.08, 0.18; the rest 0.72
+        {{0.5, 0.5}, 65, 1.0},            // M0 = -1, certain faults give 0
+        {{0.5, 0.5}, 129, 1.0},           // t = 0.5
+        {{0.75, 0.75, 0.75, 0.75}, 129, 1.0},  // t = 0.75
+        {{0.1, 0.2}, 34, -(0.02 * std::log2(0.02) + 0.98 * std::log2(0.98))},
+    };
+    for (const auto& row : rows) {
+        ZUN_network net;
+        std::vector<int> roots;
+        ZUN_intArray all;
+        for (std::size_t i = 0; i < row.faults.size(); ++i) {
+            all.Add(static_cast<int>(i));
+            roots.push_back(AddFaultNode(net, "F" + std::to_string(i), 2, {1 - row.faults[i], row.faults[i]}, {1}));
+        }
+        const int states = 1 << row.faults.size();
+        std::vector<double> reveal(static_cast<std::size_t>(states * states), 0.0);
+        for (int r = 0; r < states; ++r) reveal[static_cast<std::size_t>(r * states + r)] = 1.0;
+        AddObservation(net, "Test", roots, states, reveal);
+        ZUN_diagNetwork diagnosis(net);
+        ASSERT_EQ(0, diagnosis.SetPursuedFaults(all));
+        ASSERT_EQ(0, diagnosis.SetMultiFaultAlgorithm(row.code));
+        ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
+        ASSERT_EQ(1u, diagnosis.GetResults().size());
+        EXPECT_NEAR(row.strength, diagnosis.GetResults()[0].strength, 1e-12) << row.code;
+        EXPECT_EQ(-1.0, diagnosis.GetResults()[0].gain);
+        EXPECT_TRUE(diagnosis.GetResultData().empty());
+    }
+}
+
 namespace {
 
 class UpdateCounter : public ZUN_updateListener {
