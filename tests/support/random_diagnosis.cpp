@@ -25,6 +25,32 @@ ZUN_discDef& Discrete(ZUN_network& network, int h) {
 
 }  // namespace
 
+double AddRandomCosts(ZUN_network& network, const std::vector<int>& costParents, const std::vector<int>& observations,
+                      OracleRandom& random) {
+    for (std::size_t i = 1; i < costParents.size(); ++i) {
+        if (!random.Chance(0.3)) continue;
+        const int parent = costParents[static_cast<std::size_t>(random.Index(static_cast<int>(i)))];
+        network.AddArc(parent, costParents[i], ZUN_network::ARC_LAYER_COST);
+    }
+    for (int h : observations) {
+        ZUN_node& node = *network.GetNode(h);
+        int cells = 1;
+        for (int parent : node.GetCostParents()) cells *= network.GetNode(parent)->GetDefinition()->GetNumberOfOutcomes();
+        std::vector<double> costs;
+        for (int k = 0; k < cells; ++k) {
+            const double u = random.Uniform();
+            costs.push_back(u < 0.15 ? 4 * DBL_MIN : u < 0.25 ? -random.Uniform() : 2 * random.Uniform());
+        }
+        Require(node.SetCost(costs), "SetCost");
+    }
+    const double alphas[] = {0.0, 0.25, 1.0, 2.0};
+    const double alpha = alphas[random.Index(4)];
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", alpha);
+    Require(network.Properties().SetProperty("DIAG_alphaValue", text), "SetProperty");
+    return alpha;
+}
+
 RandomDiagnosis BuildRandomDiagnosticNetwork(ZUN_network& network, const RandomDiagnosisOptions& options,
                                              std::uint64_t seed) {
     OracleRandom random(seed * 7919 + 17);
@@ -79,28 +105,7 @@ RandomDiagnosis BuildRandomDiagnosticNetwork(ZUN_network& network, const RandomD
         }
         Require(network.GetNode(diagnosis.groupRoot)->SetCost(std::vector<double>{0.1 + random.Uniform()}), "SetCost");
     }
-    // An earlier observation as cost parent now and then.
-    for (std::size_t i = 1; i < diagnosis.observations.size(); ++i) {
-        if (!random.Chance(0.3)) continue;
-        const int parent = diagnosis.observations[static_cast<std::size_t>(random.Index(static_cast<int>(i)))];
-        network.AddArc(parent, diagnosis.observations[i], ZUN_network::ARC_LAYER_COST);
-    }
-    for (int h : diagnosis.observations) {
-        ZUN_node& node = *network.GetNode(h);
-        int cells = 1;
-        for (int parent : node.GetCostParents()) cells *= network.GetNode(parent)->GetDefinition()->GetNumberOfOutcomes();
-        std::vector<double> costs;
-        for (int k = 0; k < cells; ++k) {
-            const double u = random.Uniform();
-            costs.push_back(u < 0.15 ? 4 * DBL_MIN : u < 0.25 ? -random.Uniform() : 2 * random.Uniform());
-        }
-        Require(node.SetCost(costs), "SetCost");
-    }
-    const double alphas[] = {0.0, 0.25, 1.0, 2.0};
-    diagnosis.alpha = alphas[random.Index(4)];
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", diagnosis.alpha);
-    Require(network.Properties().SetProperty("DIAG_alphaValue", text), "SetProperty");
+    diagnosis.alpha = AddRandomCosts(network, diagnosis.observations, diagnosis.observations, random);
     return diagnosis;
 }
 

@@ -14,6 +14,8 @@ class ZUN_network;
 
 namespace velom_test {
 
+class OracleRandom;
+
 struct RandomDiagnosisOptions {
     int minNodes = 5, maxNodes = 10;
     int maxStates = 3;
@@ -30,5 +32,12 @@ struct RandomDiagnosis {
 // default outcome, so a diagnostic network over it can rank at once.
 RandomDiagnosis BuildRandomDiagnosticNetwork(ZUN_network& network, const RandomDiagnosisOptions& options,
                                              std::uint64_t seed);
+
+// Makes an earlier entry of costParents the cost parent of a later one now
+// and then, gives each observation a cost table over its cost parents (some
+// cells "not available", some negative), and writes a random alpha as
+// "DIAG_alphaValue". The alpha.
+double AddRandomCosts(ZUN_network& network, const std::vector<int>& costParents, const std::vector<int>& observations,
+                      OracleRandom& random);
 
 }  // namespace velom_test

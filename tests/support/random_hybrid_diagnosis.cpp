@@ -1,8 +1,6 @@
 #include "support/random_hybrid_diagnosis.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +8,7 @@
 #include "defs/equation.h"
 #include "network/network.h"
 #include "network/node.h"
+#include "support/random_diagnosis.h"
 #include "support/random_hybrid.h"
 #include "support/random_networks.h"
 
@@ -90,26 +89,7 @@ RandomHybridDiagnosis BuildRandomHybridDiagnosticNetwork(ZUN_network& network, s
     }
     for (int h : hybrid.children) observe(h, true);
 
-    for (std::size_t i = 1; i < discreteObservations.size(); ++i)
-        if (random.Chance(0.3))
-            network.AddArc(discreteObservations[static_cast<std::size_t>(random.Index(static_cast<int>(i)))],
-                           discreteObservations[i], ZUN_network::ARC_LAYER_COST);
-    for (int h : made.observations) {
-        ZUN_node& node = *network.GetNode(h);
-        int cells = 1;
-        for (int parent : node.GetCostParents()) cells *= network.GetNode(parent)->GetDefinition()->GetNumberOfOutcomes();
-        std::vector<double> costs;
-        for (int k = 0; k < cells; ++k) {
-            const double u = random.Uniform();
-            costs.push_back(u < 0.12 ? 4 * DBL_MIN : u < 0.22 ? -random.Uniform() : 2 * random.Uniform());
-        }
-        Require(node.SetCost(costs), "SetCost");
-    }
-    const double alphas[] = {0.0, 0.25, 1.0, 2.0};
-    made.alpha = alphas[random.Index(4)];
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", made.alpha);
-    Require(network.Properties().SetProperty("DIAG_alphaValue", text), "SetProperty");
+    made.alpha = AddRandomCosts(network, discreteObservations, made.observations, random);
     return made;
 }
 
