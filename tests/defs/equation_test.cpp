@@ -236,22 +236,8 @@ TEST(EquationDefinition, RandomEditSequencesMatchTheModel) {
     EXPECT_GT(refused, 200);
 }
 
-TEST(EquationDefinition, BoundsRangesAndTypeChanges) {
+TEST(EquationDefinition, TypeChanges) {
     ZUN_network net;
-    const int x = AddEquation(net, "x");
-    ZUN_equation& e = Eq(net, x);
-    EXPECT_EQ(e.GetLowerBound(), -1.0);
-    EXPECT_EQ(e.GetUpperBound(), 1.0);
-    EXPECT_EQ(e.SetBounds(2, 1), ZUN_OUT_OF_RANGE);
-    ASSERT_EQ(e.SetBounds(0, 10), ZUN_OK);
-    ASSERT_EQ(e.SetUniformDiscIntervals(4), ZUN_OK);
-    EXPECT_EQ(e.SetBounds(0, 10), ZUN_OK);  // equal bounds: no-op
-    ASSERT_EQ(e.SetBounds(0, 12), ZUN_OK);
-    EXPECT_EQ(e.GetDiscIntervals().back().bound, 12.0);
-    EXPECT_EQ(e.SetNominalRange(3, 2), ZUN_OUT_OF_RANGE);
-    double v = 0;
-    EXPECT_EQ(e.GetDefaultValue(v), ZUN_INVALID_VALUE);
-
     // A CPT with intervals becomes an equation over its bounds and ids, and back.
     const int c = AddCpt(net, "c", 3);
     ASSERT_EQ(Cpt(net, c).SetIntervals(std::vector<double>{0, 2, 4, 6}, false), ZUN_OK);
@@ -409,14 +395,23 @@ void ExpectBinomialNear(double expected, double observed, int n) {
     EXPECT_LE(std::fabs(observed - expected), 4.9 * sd + 1e-12) << "expected " << expected << " observed " << observed;
 }
 
-TEST(EquationIntervals, RulesAndCodes) {
+TEST(EquationIntervals, BoundsRulesAndCodes) {
     ZUN_network net;
     const int x = AddEquation(net, "x");
     ZUN_equation& e = Eq(net, x);
+    EXPECT_EQ(e.GetLowerBound(), -1.0);
+    EXPECT_EQ(e.GetUpperBound(), 1.0);
+    EXPECT_EQ(e.SetBounds(2, 1), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(e.SetNominalRange(3, 2), ZUN_OUT_OF_RANGE);
+    double v = 0;
+    EXPECT_EQ(e.GetDefaultValue(v), ZUN_INVALID_VALUE);
     ASSERT_EQ(e.SetBounds(0, 10), ZUN_OK);
     ASSERT_EQ(e.SetUniformDiscIntervals(4), ZUN_OK);
     EXPECT_EQ(InnerBounds(e), (std::vector<double>{2.5, 5, 7.5, 10}));
     for (const ZUN_discInterval& i : e.GetDiscIntervals()) EXPECT_EQ(i.id, "");
+    EXPECT_EQ(e.SetBounds(0, 10), ZUN_OK);  // equal bounds: no-op
+    ASSERT_EQ(e.SetBounds(0, 12), ZUN_OK);
+    EXPECT_EQ(InnerBounds(e), (std::vector<double>{2.5, 5, 7.5, 12}));
 
     struct Row {
         std::vector<double> bounds;
