@@ -14,6 +14,7 @@
 #include "core/status.h"
 #include "defs/cpt.h"
 #include "defs/discreteValues.h"
+#include "defs/equation.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -47,6 +48,23 @@ Definition& DefinitionOf(ZUN_network& net, int h) {
 }
 
 inline ZUN_cpt& Cpt(ZUN_network& net, int h) { return DefinitionOf<ZUN_cpt>(net, h); }
+inline ZUN_equation& Eq(ZUN_network& net, int h) { return DefinitionOf<ZUN_equation>(net, h); }
+
+// An equation node, with this formula when given.
+inline int AddEquation(ZUN_network& net, const char* id, const char* text = nullptr) {
+    const int h = net.AddNode(ZUN_EQUATION, id);
+    EXPECT_GE(h, 0);
+    if (text != nullptr) {
+        EXPECT_EQ(ZUN_OK, Eq(net, h).SetEquation(text, nullptr, nullptr)) << text;
+    }
+    return h;
+}
+
+inline std::vector<std::string> ParentIds(ZUN_network& net, int h) {
+    std::vector<std::string> ids;
+    for (int p : net.GetNode(h)->GetParents()) ids.emplace_back(net.GetNode(p)->GetId());
+    return ids;
+}
 
 inline std::vector<double> Table(ZUN_network& net, int h) {
     return ValuesOf(*net.GetNode(h)->GetDefinition()->GetTable());

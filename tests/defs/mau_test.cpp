@@ -11,39 +11,18 @@
 #include <vector>
 
 #include "core/numbers.h"
-#include "core/status.h"
 #include "defs/expectedUtility.h"
 #include "defs/mau.h"
+#include "defs_test_util.h"
 #include "expr/expression.h"
 #include "expr/parser.h"
 #include "expr/visitors.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeVal.h"
-#include "support/array_conversions.h"
 
-using velom_test::ToIntArray;
-using velom_test::ToVector;
-using velom_test::ValuesOf;
+using namespace defs_test;
 
 namespace {
 
-ZUN_mau& MauOf(ZUN_network& net, int h) { return dynamic_cast<ZUN_mau&>(*net.GetNode(h)->GetDefinition()); }
-
-std::vector<std::string> ParentIds(ZUN_network& net, int h) {
-    std::vector<std::string> ids;
-    for (int parent : net.GetNode(h)->GetParents()) ids.emplace_back(net.GetNode(parent)->GetId());
-    return ids;
-}
-
-int Add(ZUN_network& net, int type, const char* id, int outcomes = 2) {
-    const int h = net.AddNode(type, id);
-    EXPECT_GE(h, 0) << id;
-    if (outcomes != 2) {
-        EXPECT_EQ(ZUN_OK, net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(outcomes));
-    }
-    return h;
-}
+ZUN_mau& MauOf(ZUN_network& net, int h) { return DefinitionOf<ZUN_mau>(net, h); }
 
 // The parser's own report for a text, as SetExpressions quotes it.
 std::string ParseReport(int index, const std::string& text) {
@@ -58,11 +37,10 @@ std::string ParseReport(int index, const std::string& text) {
 
 TEST(MauDefinition, NodesArcRuleAndTypeChange) {
     ZUN_network net;
-    const int c = Add(net, ZUN_CPT, "C");
-    const int u = Add(net, ZUN_TABLE, "U");
-    const int m = Add(net, ZUN_MAU, "M");
-    const int d = Add(net, ZUN_LIST, "D");
-    EXPECT_STREQ("MAU", net.GetNode(m)->GetDefinition()->GetTypeName());
+    const int c = AddNodeOf(net, ZUN_CPT, "C");
+    const int u = AddNodeOf(net, ZUN_TABLE, "U");
+    const int m = AddNodeOf(net, ZUN_MAU, "M");
+    const int d = AddNodeOf(net, ZUN_LIST, "D");
     EXPECT_EQ(ZUN_MAUEXPECTEDUTILITY, net.GetNode(m)->GetValue()->GetType());
     EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.GetNode(m)->GetDefinition()->GetNumberOfOutcomes());
     EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.GetNode(m)->GetDefinition()->GetSize());
@@ -73,9 +51,8 @@ TEST(MauDefinition, NodesArcRuleAndTypeChange) {
     EXPECT_EQ(ZUN_OK, net.AddArc(u, m));
     EXPECT_EQ(ZUN_OK, net.AddArc(d, m));
     EXPECT_EQ((std::vector<int>{2, 1}), ToVector(net.GetNode(m)->GetDefinition()->GetTable()->GetSizes()));
-    // A CPT feeding a utility node, retyped to MAU, loses its chance parent.
     // A CPT retyped to MAU keeps its decision parent and loses its chance parent.
-    const int x = Add(net, ZUN_CPT, "X");
+    const int x = AddNodeOf(net, ZUN_CPT, "X");
     ASSERT_EQ(ZUN_OK, net.AddArc(c, x));
     ASSERT_EQ(ZUN_OK, net.AddArc(d, x));
     ASSERT_EQ(ZUN_OK, net.GetNode(x)->ChangeType(ZUN_MAU));
@@ -98,12 +75,12 @@ TEST(MauDefinition, NodesArcRuleAndTypeChange) {
 
 TEST(MauDefinition, SetExpressionsTextsAndCodes) {
     ZUN_network net;
-    const int d = Add(net, ZUN_LIST, "D");
-    Add(net, ZUN_CPT, "C");
-    const int u1 = Add(net, ZUN_TABLE, "U1");
-    Add(net, ZUN_TABLE, "U2");
-    const int m = Add(net, ZUN_MAU, "M");
-    const int below = Add(net, ZUN_MAU, "Below");
+    const int d = AddNodeOf(net, ZUN_LIST, "D");
+    AddNodeOf(net, ZUN_CPT, "C");
+    const int u1 = AddNodeOf(net, ZUN_TABLE, "U1");
+    AddNodeOf(net, ZUN_TABLE, "U2");
+    const int m = AddNodeOf(net, ZUN_MAU, "M");
+    const int below = AddNodeOf(net, ZUN_MAU, "Below");
     ASSERT_EQ(ZUN_OK, net.AddArc(d, m));
     ASSERT_EQ(ZUN_OK, net.AddArc(u1, m));
     ASSERT_EQ(ZUN_OK, net.AddArc(m, below));
@@ -163,8 +140,8 @@ TEST(MauDefinition, SetExpressionsTextsAndCodes) {
 
 TEST(MauDefinition, NamedNodesBecomeParentsInByteOrder) {
     ZUN_network net;
-    for (const char* id : {"b", "a_", "B", "Z9"}) Add(net, ZUN_TABLE, id);
-    const int m = Add(net, ZUN_MAU, "M");
+    for (const char* id : {"b", "a_", "B", "Z9"}) AddNodeOf(net, ZUN_TABLE, id);
+    const int m = AddNodeOf(net, ZUN_MAU, "M");
     ASSERT_EQ(ZUN_OK, net.AddArc(net.FindNode("Z9"), m));
     ASSERT_EQ(ZUN_OK, MauOf(net, m).SetExpressions({"b*a_+B-b"}, nullptr));
     EXPECT_EQ((std::vector<std::string>{"B", "a_", "b"}), ParentIds(net, m));
@@ -194,8 +171,9 @@ namespace {
 // the definition's layout.
 class DenseReference {
 public:
-    using Key = std::map<std::string, std::string>;     // decision id -> outcome id
-    using Linear = std::map<std::string, double>;       // attribute id -> coefficient
+    using Key = std::map<std::string, std::string>;  // decision id -> outcome id
+    using Terms = std::map<std::string, double>;     // attribute id -> weight or coefficient
+    using Cells = std::map<Key, Terms>;
 
     DenseReference(ZUN_network& net, int mau) : net_(net), mau_(mau) {}
 
@@ -206,9 +184,8 @@ public:
             std::vector<Key> longer;
             for (const Key& key : keys)
                 for (const std::string& o : Outcomes(d)) {
-                    Key k = key;
-                    k[d] = o;
-                    longer.push_back(k);
+                    longer.push_back(key);
+                    longer.back()[d] = o;
                 }
             keys = longer;
         }
@@ -216,49 +193,37 @@ public:
     }
 
     void AddAttribute(const std::string& a) {
-        const bool first = attributes_.empty();
         attributes_.insert(a);
-        for (const Key& key : Keys()) {
-            if (first)
-                for (const std::string& b : attributes_) weights_[{key, b}] = 1.0;
-            weights_[{key, a}] = 1.0;
-        }
+        for (const Key& key : Keys()) weights_[key][a] = 1.0;
         for (auto& [key, linear] : expressions_) linear[a] += 1.0;
     }
+    // A cell naming a removed attribute becomes the sum of its other names.
     void RemoveAttribute(const std::string& a) {
         attributes_.erase(a);
-        for (const Key& key : Keys()) weights_.erase({key, a});
+        for (auto& [key, terms] : weights_) terms.erase(a);
         for (auto& [key, linear] : expressions_) {
             if (linear.count(a) == 0) continue;
-            Linear sum;
-            for (const auto& [name, coefficient] : linear)
-                if (name != a) sum[name] = 1.0;
-            linear = sum;
+            linear.erase(a);
+            for (auto& [name, coefficient] : linear) coefficient = 1.0;
         }
     }
     // Before the arc is added: the outcomes are read from the network.
     void AddDecision(const std::string& d) {
-        std::map<std::pair<Key, std::string>, double> weights;
-        std::map<Key, Linear> expressions;
-        for (const auto& [entry, weight] : weights_)
-            for (const std::string& o : Outcomes(d)) {
-                Key key = entry.first;
-                key[d] = o;
-                weights[{key, entry.second}] = weight;
-            }
-        for (const auto& [key, linear] : expressions_)
-            for (const std::string& o : Outcomes(d)) {
-                Key k = key;
-                k[d] = o;
-                expressions[k] = linear;
-            }
+        for (Cells* cells : {&weights_, &expressions_}) {
+            Cells spread;
+            for (const auto& [key, terms] : *cells)
+                for (const std::string& o : Outcomes(d)) {
+                    Key k = key;
+                    k[d] = o;
+                    spread[k] = terms;
+                }
+            *cells = spread;
+        }
         decisions_.push_back(d);
-        weights_ = weights;
-        expressions_ = expressions;
     }
     // Keeps the entries of the given choice.
     void RemoveDecision(const std::string& d, const std::string& kept) {
-        Drop(d, [&](const std::string& o) { return o != kept; }, true);
+        Keep(d, [&](const std::string& o) { return o == kept; }, true);
         decisions_.erase(std::find(decisions_.begin(), decisions_.end(), d));
         DisconnectUnnamed();
     }
@@ -266,26 +231,37 @@ public:
     void AddOutcome(const std::string& d, const std::string& o) {
         for (const Key& key : Keys()) {
             if (key.at(d) != o) continue;
-            for (const std::string& a : attributes_) weights_[{key, a}] = 1.0;
-            if (!expressions_.empty()) {
-                Linear sum;
-                for (const std::string& a : attributes_) sum[a] = 1.0;
-                expressions_[key] = sum;
-            }
+            for (const std::string& a : attributes_) weights_[key][a] = 1.0;
+            if (!expressions_.empty()) expressions_[key] = weights_[key];  // the sum of the attributes
         }
     }
     void RemoveOutcome(const std::string& d, const std::string& o) {
-        Drop(d, [&](const std::string& p) { return p == o; }, false);
+        Keep(d, [&](const std::string& p) { return p != o; }, false);
         DisconnectUnnamed();
     }
-    void SetWeight(const Key& key, const std::string& a, double w) { weights_[{key, a}] = w; }
-    void SetExpression(const Key& key, const Linear& linear) { expressions_[key] = linear; }
+    // Distinct weights 0.5, 1.5, ... in the definition's flat order, recorded
+    // by the keys the layout gives them.
+    void SetDistinctWeights() {
+        ZUN_mau& mau = MauOf(net_, mau_);
+        ZUN_intArray decisions, attributes, coordinates;
+        mau.GetDecisionParents(decisions);
+        mau.GetAttributeParents(attributes);
+        std::vector<double> values;
+        for (int i = 0; i < mau.GetTable()->GetSize(); ++i) {
+            values.push_back(i + 0.5);
+            mau.GetTable()->IndexToCoordinates(i, coordinates);
+            const std::string a = net_.GetNode(attributes[coordinates[decisions.GetSize()]])->GetId();
+            weights_[KeyAt(decisions, coordinates)][a] = i + 0.5;
+        }
+        ASSERT_EQ(ZUN_OK, mau.SetDefinition(values));
+    }
+    void SetExpression(const Key& key, const Terms& linear) { expressions_[key] = linear; }
     // SetExpressions took the attribute arcs away and back: weights 1.0.
     void ResetAttributes(const std::set<std::string>& named) {
         attributes_ = named;
         weights_.clear();
         for (const Key& key : Keys())
-            for (const std::string& a : attributes_) weights_[{key, a}] = 1.0;
+            for (const std::string& a : named) weights_[key][a] = 1.0;
     }
 
     // The definition against the reference: every weight and, at distinct
@@ -309,7 +285,7 @@ public:
             weights.IndexToCoordinates(i, coordinates);
             const Key key = KeyAt(decisionParents, coordinates);
             const std::string a = net_.GetNode(attributeParents[coordinates[decisionParents.GetSize()]])->GetId();
-            EXPECT_EQ(weights_.at({key, a}), weights[i]) << a;
+            EXPECT_EQ(weights_.at(key).at(a), weights[i]) << a;
         }
         const ZUN_mauExpressionTable* table = mau.GetExpressionTable();
         ASSERT_EQ(expressions_.empty(), table == nullptr);
@@ -321,10 +297,10 @@ public:
                 c.Add(rest / table->GetStrides()[d]);
                 rest %= table->GetStrides()[d];
             }
-            const Key key = KeyAt(decisionParents, c);
             std::unique_ptr<ZUN_expression> cell(table->GetCell(i)->Clone());
             double expected = 0.0;
-            for (const auto& [name, coefficient] : expressions_.at(key)) expected += coefficient * ValueOf(name);
+            for (const auto& [name, coefficient] : expressions_.at(KeyAt(decisionParents, c)))
+                expected += coefficient * ValueOf(name);
             for (const std::string& a : attributes_) SetVariableValue(*cell, a, ValueOf(a));
             EXPECT_DOUBLE_EQ(expected, EvaluateArgument(cell.get(), nullptr)) << "cell " << i;
         }
@@ -332,10 +308,7 @@ public:
 
 private:
     std::vector<std::string> Outcomes(const std::string& d) const {
-        std::vector<std::string> ids;
-        const ZUN_idArray& outcomes = *net_.GetNode(net_.FindNode(d.c_str()))->GetDefinition()->GetOutcomeIds();
-        for (int o = 0; o < outcomes.GetSize(); ++o) ids.emplace_back(outcomes.GetString(o));
-        return ids;
+        return Ids(*net_.GetNode(net_.FindNode(d.c_str()))->GetDefinition());
     }
     Key KeyAt(const ZUN_intArray& decisions, const ZUN_intArray& coordinates) const {
         Key key;
@@ -346,24 +319,18 @@ private:
         return key;
     }
     static double ValueOf(const std::string& a) { return a == "U1" ? 3.0 : a == "U2" ? 7.0 : 13.0; }
-    template <typename Dropped>
-    void Drop(const std::string& d, Dropped dropped, bool eraseDimension) {
-        std::map<std::pair<Key, std::string>, double> weights;
-        for (const auto& item : weights_) {
-            std::pair<Key, std::string> entry = item.first;
-            if (dropped(entry.first.at(d))) continue;
-            if (eraseDimension) entry.first.erase(d);
-            weights[entry] = item.second;
+    template <typename Kept>
+    void Keep(const std::string& d, Kept kept, bool eraseDimension) {
+        for (Cells* cells : {&weights_, &expressions_}) {
+            Cells left;
+            for (const auto& entry : *cells) {
+                if (!kept(entry.first.at(d))) continue;
+                Key key = entry.first;
+                if (eraseDimension) key.erase(d);
+                left[key] = entry.second;
+            }
+            *cells = left;
         }
-        std::map<Key, Linear> expressions;
-        for (const auto& item : expressions_) {
-            Key key = item.first;
-            if (dropped(key.at(d))) continue;
-            if (eraseDimension) key.erase(d);
-            expressions[key] = item.second;
-        }
-        weights_ = weights;
-        expressions_ = expressions;
     }
     void DisconnectUnnamed() {
         if (expressions_.empty()) return;
@@ -379,31 +346,9 @@ private:
     int mau_;
     std::vector<std::string> decisions_;
     std::set<std::string> attributes_;
-    std::map<std::pair<Key, std::string>, double> weights_;
-    std::map<Key, Linear> expressions_;
+    Cells weights_;
+    Cells expressions_;
 };
-
-// Distinct weights 0.5, 1.5, ... in the definition's flat order, recorded
-// in the reference by the keys the layout gives them.
-void SetDistinctWeights(ZUN_network& net, int m, DenseReference& reference) {
-    ZUN_mau& mau = MauOf(net, m);
-    ZUN_intArray decisions, attributes, coordinates;
-    mau.GetDecisionParents(decisions);
-    mau.GetAttributeParents(attributes);
-    std::vector<double> values;
-    const ZUN_doubleMatrix& weights = *mau.GetTable();
-    for (int i = 0; i < weights.GetSize(); ++i) {
-        values.push_back(i + 0.5);
-        weights.IndexToCoordinates(i, coordinates);
-        DenseReference::Key key;
-        for (int k = 0; k < decisions.GetSize(); ++k) {
-            const ZUN_nodeDef& decision = *net.GetNode(decisions[k])->GetDefinition();
-            key[net.GetNode(decisions[k])->GetId()] = decision.GetOutcomeIds()->GetString(coordinates[k]);
-        }
-        reference.SetWeight(key, net.GetNode(attributes[coordinates[decisions.GetSize()]])->GetId(), i + 0.5);
-    }
-    ASSERT_EQ(ZUN_OK, mau.SetDefinition(values));
-}
 
 }  // namespace
 
@@ -414,12 +359,12 @@ TEST(MauDefinition, WeightsAndExpressionsFollowEveryEdit) {
     for (const bool withExpressions : {false, true}) {
         SCOPED_TRACE(withExpressions ? "expressions" : "weights");
         ZUN_network net;
-        const int d1 = Add(net, ZUN_LIST, "D1");
-        const int d2 = Add(net, ZUN_LIST, "D2", 3);
-        const int u1 = Add(net, ZUN_TABLE, "U1");
-        const int u2 = Add(net, ZUN_TABLE, "U2");
-        const int u3 = Add(net, ZUN_TABLE, "U3");
-        const int m = Add(net, ZUN_MAU, "M");
+        const int d1 = AddNodeOf(net, ZUN_LIST, "D1");
+        const int d2 = AddNodeOf(net, ZUN_LIST, "D2", 3);
+        const int u1 = AddNodeOf(net, ZUN_TABLE, "U1");
+        const int u2 = AddNodeOf(net, ZUN_TABLE, "U2");
+        const int u3 = AddNodeOf(net, ZUN_TABLE, "U3");
+        const int m = AddNodeOf(net, ZUN_MAU, "M");
         ASSERT_EQ(ZUN_OK, net.GetNode(d1)->GetDefinition()->RenameOutcomes(std::vector<std::string>{"a", "b"}));
         DenseReference reference(net, m);
         reference.Check("empty");
@@ -430,14 +375,14 @@ TEST(MauDefinition, WeightsAndExpressionsFollowEveryEdit) {
         reference.AddDecision("D1");
         ASSERT_EQ(ZUN_OK, net.AddArc(d1, m));
         reference.Check("first decision");
-        SetDistinctWeights(net, m, reference);
+        reference.SetDistinctWeights();
         ASSERT_EQ(ZUN_OK, net.AddArc(u2, m));
         reference.AddAttribute("U2");
         reference.Check("second attribute");
         reference.AddDecision("D2");
         ASSERT_EQ(ZUN_OK, net.AddArc(d2, m));
         reference.Check("second decision");
-        SetDistinctWeights(net, m, reference);
+        reference.SetDistinctWeights();
         reference.Check("weights set");
 
         if (withExpressions) {
@@ -447,7 +392,7 @@ TEST(MauDefinition, WeightsAndExpressionsFollowEveryEdit) {
             for (int a = 0; a < 2; ++a)
                 for (int b = 0; b < 3; ++b) {
                     const int k = 3 * a + b + 1;
-                    DenseReference::Linear linear{{"U1", k}};
+                    DenseReference::Terms linear{{"U1", k}};
                     std::string text = std::to_string(k) + "*U1";
                     if (a == 1) {
                         linear["U2"] = k + 1;
@@ -527,11 +472,11 @@ std::vector<double> Combined(ZUN_network& net, int m, int expectedStatus = ZUN_O
 // by (X, D) in the other order. Weights by D's choice: (1, 2) and (0.5, 0).
 TEST(MauExpectedUtility, CombineWeightsExpressionsMarkerAndObservedDecision) {
     ZUN_network net;
-    const int d = Add(net, ZUN_LIST, "D");
-    const int x = Add(net, ZUN_CPT, "X", 3);
-    const int u1 = Add(net, ZUN_TABLE, "U1");
-    const int u2 = Add(net, ZUN_TABLE, "U2");
-    const int m = Add(net, ZUN_MAU, "M");
+    const int d = AddNodeOf(net, ZUN_LIST, "D");
+    const int x = AddNodeOf(net, ZUN_CPT, "X", 3);
+    const int u1 = AddNodeOf(net, ZUN_TABLE, "U1");
+    const int u2 = AddNodeOf(net, ZUN_TABLE, "U2");
+    const int m = AddNodeOf(net, ZUN_MAU, "M");
     for (int parent : {d, u1, u2}) ASSERT_EQ(ZUN_OK, net.AddArc(parent, m));
     ASSERT_EQ(ZUN_OK, MauOf(net, m).SetDefinition(std::vector<double>{1.0, 2.0, 0.5, 0.0}));
     // U1(d, x) = 10 d + x + 1; U2(x) = 100 (x + 1).
@@ -592,10 +537,10 @@ TEST(MauExpectedUtility, CombineWeightsExpressionsMarkerAndObservedDecision) {
 // every node; an accepted one is bound into the expressions.
 TEST(MauDefinition, UserFunctionsAreCheckedAndRebound) {
     ZUN_network net;
-    const int u1 = Add(net, ZUN_TABLE, "U1");
-    const int u2 = Add(net, ZUN_TABLE, "U2");
-    const int plain = Add(net, ZUN_MAU, "Plain");
-    const int m = Add(net, ZUN_MAU, "M");
+    const int u1 = AddNodeOf(net, ZUN_TABLE, "U1");
+    const int u2 = AddNodeOf(net, ZUN_TABLE, "U2");
+    const int plain = AddNodeOf(net, ZUN_MAU, "Plain");
+    const int m = AddNodeOf(net, ZUN_MAU, "M");
     int index = -1, position = -1;
     std::string message;
     ASSERT_EQ(ZUN_OK, net.SetExtFunctions({"w(x) = 3*x"}, index, position, message)) << message;

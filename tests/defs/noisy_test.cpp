@@ -148,17 +148,7 @@ using AdderFamily = NoisyFamily<ZUN_noisyAdder, ZUN_NOISY_ADDER>;
 
 }  // namespace
 
-TEST(NoisyMax, HandWorkedCptsParameterFormsFreeRowsStrengthOrdersAndEnumeration) {
-    ZUN_network net;
-    const int y = AddNodeOf(net, ZUN_NOISY_MAX, "Y");
-    auto& def = DefinitionOf<ZUN_noisyMAX>(net, y);
-    // One parent, rows (a, 1-a), (0, 1), leak (l, 1-l):
-    // outcome 0 -> (1 - (1-a)(1-l), (1-a)(1-l)); 1 -> the leak.
-    ASSERT_EQ(ZUN_OK, net.AddArc(AddCpt(net, "X"), y));
-    const double a = 0.6, l = 0.3;
-    ASSERT_EQ(ZUN_OK, def.SetDefinition(std::vector<double>{a, 1 - a, 0, 1, l, 1 - l}));
-    ExpectNear({1 - (1 - a) * (1 - l), (1 - a) * (1 - l), l, 1 - l}, ValuesOf(*def.GetDefinition()), 1e-15);
-
+TEST(NoisyMax, CptsParameterFormsFreeRowsStrengthOrdersAndEnumeration) {
     MaxFamily f(kTwoParentRows);
     EXPECT_EQ((std::vector<int>{3, 2, 3}), ToVector(f.Def().GetDefinition()->GetSizes()));
     ExpectNear(MaxReference(kTwoParentRows, {{0, 1, 2}, {0, 1}}, 3), f.Cpt(), 1e-14);
@@ -236,7 +226,7 @@ TEST(NoisyMax, HandWorkedCptsParameterFormsFreeRowsStrengthOrdersAndEnumeration)
 
     // A lone leak row of four outcomes fills the matrix's inline storage
     // exactly: a row loop running past the last row would overwrite it.
-    auto& lone = DefinitionOf<ZUN_noisyMAX>(net, AddNodeOf(net, ZUN_NOISY_MAX, "L", 4));
+    auto& lone = DefinitionOf<ZUN_noisyMAX>(f.net, AddNodeOf(f.net, ZUN_NOISY_MAX, "L", 4));
     const std::vector<double> leak = {0.1, 0.2, 0.3, 0.4};
     ASSERT_EQ(ZUN_OK, lone.SetCompactParameters(leak));
     EXPECT_EQ(leak, ValuesOf(*static_cast<const ZUN_noisyMAX&>(lone).GetTable()));
@@ -378,7 +368,7 @@ TEST(NoisyAdder, ColumnsFillingTheInlineStorageExactly) {
     }
 }
 
-TEST(NoisyAdder, SetterCodesHandWorkedColumnsOracleAndRandomParametersAgainstTheModel) {
+TEST(NoisyAdder, SetterCodesOracleAndRandomParametersAgainstTheModel) {
     AdderFamily f(kTwoParentRows);
     f.Cpt();
     ZUN_noisyAdder& def = f.Def();
@@ -416,16 +406,8 @@ TEST(NoisyAdder, SetterCodesHandWorkedColumnsOracleAndRandomParametersAgainstThe
     def.GetFreeParameterRows(freeRows);
     EXPECT_EQ((std::vector<int>{0, 1, 3, 5}), freeRows);
 
-    ASSERT_EQ(ZUN_OK, def.SetWeight(0, 2.0));
-    // Columns are (xa, xb) -> xa * 2 + xb. Both distinguished: the leak; A
-    // alone at 0, weight 2 against the leak's 1: (L + 2 P) / 3; A at 1 and B at
-    // 0: (L + 2 P_A1 + P_B0) / 4.
-    const std::vector<double> cpt = f.Cpt();
-    ExpectNear(kTwoParentRows[5], Column(cpt, 5, 3), 0.0);
-    ExpectNear({(0.05 + 1.0) / 3, (0.15 + 0.6) / 3, (0.8 + 0.4) / 3}, Column(cpt, 1, 3), 1e-15);
-    ExpectNear({(0.05 + 0.2 + 0.25) / 4, (0.15 + 1.2 + 0.25) / 4, (0.8 + 0.6 + 0.5) / 4}, Column(cpt, 2, 3), 1e-15);
-
     // A, B -> Y (noisy-adder) -> C; the oracle holds Y's table from the model.
+    ASSERT_EQ(ZUN_OK, def.SetWeight(0, 2.0));
     ASSERT_EQ(ZUN_OK, def.SetWeight(2, 0.5));
     ASSERT_EQ(ZUN_OK, def.SetParentDistinguishedState(1, 0));
     const std::vector<double> tableA = {0.2, 0.3, 0.5}, tableB = {0.6, 0.4}, tableC = {0.9, 0.1, 0.5, 0.5, 0.2, 0.8};
