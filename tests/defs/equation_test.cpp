@@ -506,6 +506,9 @@ TEST(EquationIntervals, AutomaticSplitPoints) {
 }
 
 TEST(EquationIntervals, ChildrenAreToldOfChangedPositions) {
+    // The worked case: a bound inserted between bounds 0 and 1 is position 1.
+    EXPECT_EQ(ZUN_equation::DiffIntervalPositions(Intervals({1, 2, 3}), Intervals({1, 1.5, 2, 3})),
+              (std::vector<int>{1}));
     // Random insertions against the positions of the bounds not in the subset.
     std::mt19937 rng(3);
     for (int round = 0; round < 200; ++round) {
