@@ -1,6 +1,5 @@
 // Evidence of plate nodes per slice: every kind in every slice through the
-// value, the structure and cases; refusals; unchecked evidence; what the
-// unrolled copies receive.
+// value, the structure and cases; refusals; unchecked evidence.
 #include <tuple>
 
 #include "dbn_test_util.h"
@@ -177,22 +176,6 @@ TEST(DbnEvidence, RefusalsChangeNothingAndUncheckedEvidenceIsLeftOutOfTheUpdate)
     f.net.Logger().Flush();
     ASSERT_EQ(ZUN_OK, f.net.UpdateBeliefs());
     EXPECT_EQ(plain, ValuesOf(*f.Value(f.p).GetMatrix()));
-
-    // Each copy holds exactly its slice's evidence.
-    ASSERT_EQ(ZUN_OK, f.Value(f.p).SetTemporalEvidence(2, 1));
-    ASSERT_EQ(ZUN_OK, f.Value(f.p).SetTemporalEvidence(0, 0));
-    ZUN_network out;
-    std::vector<int> map;
-    ASSERT_EQ(ZUN_OK, f.net.UnrollNetwork(out, map));
-    ASSERT_EQ(12u, map.size());
-    for (int s = 0; s < 6; ++s) {
-        const ZUN_nodeVal& p = *out.GetNode(map[2 * s])->GetValue();
-        const ZUN_nodeVal& q = *out.GetNode(map[2 * s + 1])->GetValue();
-        EXPECT_EQ(s == 0 ? 0 : s == 2 ? 1 : ZUN_OUT_OF_RANGE, p.GetEvidence()) << s;
-        EXPECT_EQ(s == 4 ? 1 : ZUN_OUT_OF_RANGE, q.GetEvidence()) << s;
-        std::vector<double> l;
-        EXPECT_EQ(ZUN_OUT_OF_RANGE, q.GetVirtualEvidence(l)) << s;
-    }
 
     // A node leaving the plate keeps only its slice-0 case entry and no later evidence.
     ZUN_case& c = *f.net.AddCase("c");

@@ -14,6 +14,7 @@
 #include "core/logger.h"
 #include "core/status.h"
 #include "dbn/dbnImpl.h"
+#include "defs/equation.h"
 #include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -61,6 +62,10 @@ inline std::vector<int> TemporalParents(ZUN_network& net, int node, int order) {
 inline std::string PlateMark(const ZUN_node& node) {
     const int i = node.Header().Properties().FindProperty("ZUN_PLATE_NODE");
     return i < 0 ? "" : node.Header().Properties().GetPropertyValue(i);
+}
+
+inline ZUN_equation& Eq(ZUN_network& net, int h) {
+    return static_cast<ZUN_equation&>(*net.GetNode(h)->GetDefinition());
 }
 
 inline std::vector<std::string> ParentIds(const ZUN_network& net, int h) {

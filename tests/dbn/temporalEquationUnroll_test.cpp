@@ -2,40 +2,27 @@
 // hand-written texts, the per-slice results against closed forms, discrete
 // children seeing equation nodes through their intervals, and temporal
 // equations across a change of the user-defined functions.
-#include <gtest/gtest.h>
-
 #include <cmath>
-#include <string>
-#include <vector>
 
-#include "core/status.h"
-#include "dbn/dbnImpl.h"
-#include "defs/equation.h"
+#include "dbn_test_util.h"
 #include "defs/equationEvaluation.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeVal.h"
+
+using namespace dbn_test;
 
 namespace {
 
-ZUN_equation& Eq(ZUN_network& net, int h) { return static_cast<ZUN_equation&>(*net.GetNode(h)->GetDefinition()); }
 ZUN_equationEvaluation& Val(ZUN_network& net, int h) {
     return static_cast<ZUN_equationEvaluation&>(*net.GetNode(h)->GetValue());
 }
 
-int AddPlateEquation(ZUN_network& net, const char* id, const char* text) {
+// An equation plate node with its temporal equations (one text: its own equation).
+int AddPlateEquation(ZUN_network& net, const char* id, const std::vector<std::string>& texts) {
     const int h = net.AddNode(ZUN_EQUATION, id);
     EXPECT_EQ(ZUN_OK, net.SetTemporalType(h, ZUN_TEMPORAL_PLATE));
-    if (text != nullptr) {
-        EXPECT_EQ(ZUN_OK, Eq(net, h).SetEquation(text, nullptr, nullptr)) << text;
-    }
-    return h;
-}
-
-void SetTemporal(ZUN_network& net, int h, const std::vector<std::string>& texts) {
     int index = 0, position = 0;
     std::string message;
-    ASSERT_EQ(ZUN_OK, Eq(net, h).SetTemporalEquation(texts, &index, &position, &message)) << message;
+    EXPECT_EQ(ZUN_OK, Eq(net, h).SetTemporalEquation(texts, &index, &position, &message)) << id << ": " << message;
+    return h;
 }
 
 std::vector<double> SliceMeans(ZUN_network& net, int h, std::vector<double>* deviations = nullptr) {
@@ -49,12 +36,10 @@ TEST(TemporalEquationUnroll, SliceEquationsNameTheCopiesAndTheSliceNumber) {
     ZUN_network net;
     const int a = net.AddNode(ZUN_EQUATION, "a");
     ASSERT_EQ(ZUN_OK, net.SetTemporalType(a, ZUN_TEMPORAL_ANCHOR));
-    const int u = AddPlateEquation(net, "u", "u=Normal(0,1)");
-    const int x = AddPlateEquation(net, "x", nullptr);
-    const int w = AddPlateEquation(net, "w", nullptr);
-    SetTemporal(net, x, {"x{0}=a+1", "x{t}=0.5*x{t-1}+u{t}+t"});
+    const int u = AddPlateEquation(net, "u", {"u=Normal(0,1)"});
+    const int x = AddPlateEquation(net, "x", {"x{0}=a+1", "x{t}=0.5*x{t-1}+u{t}+t"});
     // Only an order-2 equation: slice 1 uses w's own equation.
-    SetTemporal(net, w, {"w{0}=x{0}", "w{t}=w{t-2}-x{t}"});
+    AddPlateEquation(net, "w", {"w{0}=x{0}", "w{t}=w{t-2}-x{t}"});
     ASSERT_EQ(ZUN_OK, net.SetSliceCount(4));
     ZUN_network out;
     std::vector<int> map;
@@ -70,14 +55,10 @@ TEST(TemporalEquationUnroll, SliceEquationsNameTheCopiesAndTheSliceNumber) {
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(Eq(out, map[static_cast<size_t>(s * 3 + i)]).GetEquationText(), expected[s][i])
                 << "slice " << s;
-    // Each copy's parents are the nodes its equation names.
-    std::vector<std::string> parents;
-    for (int p : out.GetNode(map[3 * 3 + 1])->GetParents()) parents.push_back(out.GetNode(p)->GetId());
-    EXPECT_EQ(parents, (std::vector<std::string>{"x_2", "u_3"}));
-    // Slice 0 keeps the owner's parents: the nodes referenced in the same slice.
-    parents.clear();
-    for (int p : out.GetNode(x)->GetParents()) parents.push_back(out.GetNode(p)->GetId());
-    EXPECT_EQ(parents, (std::vector<std::string>{"a", "u"}));
+    // Each copy's parents are the nodes its equation names; slice 0 keeps the
+    // owner's, the nodes referenced in the same slice.
+    EXPECT_EQ(ParentIds(out, map[3 * 3 + 1]), (std::vector<std::string>{"x_2", "u_3"}));
+    EXPECT_EQ(ParentIds(out, x), (std::vector<std::string>{"a", "u"}));
     // Random copies are not constant, parents or not.
     for (int h : map) EXPECT_FALSE(Eq(out, h).IsConstant()) << Eq(out, h).GetEquationText();
     // The owner's equations keep their subscripts.
@@ -88,8 +69,7 @@ TEST(TemporalEquationUnroll, SliceEquationsNameTheCopiesAndTheSliceNumber) {
 TEST(TemporalEquationUnroll, DeterministicDoublingGivesExactPowersOfTwo) {
     ZUN_network net;
     net.SetRandomSeed(7);
-    const int x = AddPlateEquation(net, "x", nullptr);
-    SetTemporal(net, x, {"x{0}=1", "x{t}=x{t-1}*2"});
+    const int x = AddPlateEquation(net, "x", {"x{0}=1", "x{t}=x{t-1}*2"});
     ASSERT_EQ(ZUN_OK, Eq(net, x).SetBounds(0, 100));
     // A discrete plate child sees x through its intervals: small below 3.
     ASSERT_EQ(ZUN_OK, Eq(net, x).SetDiscIntervals({{"lo", 3}, {"hi", 100}}, 0, 100));
@@ -149,8 +129,7 @@ TEST(TemporalEquationUnroll, AutoregressiveChainMatchesTheExactMoments) {
     net.SetRandomSeed(11);
     const int n = 20000;
     ASSERT_EQ(ZUN_OK, net.SetNumberOfSamples(n));
-    const int x = AddPlateEquation(net, "x", nullptr);
-    SetTemporal(net, x, {"x{0}=Normal(0,1)", "x{t}=0.9*x{t-1}+Normal(0,1)"});
+    const int x = AddPlateEquation(net, "x", {"x{0}=Normal(0,1)", "x{t}=0.9*x{t-1}+Normal(0,1)"});
     ASSERT_EQ(ZUN_OK, Eq(net, x).SetBounds(-20, 20));
     const int slices = 8;
     ASSERT_EQ(ZUN_OK, net.SetSliceCount(slices));
@@ -163,13 +142,13 @@ TEST(TemporalEquationUnroll, AutoregressiveChainMatchesTheExactMoments) {
     for (int s = 0; s < slices; ++s) {
         if (s > 0) variance = 0.81 * variance + 1.0;
         double sum = 0.0, squares = 0.0;
-        for (int i = 0; i < n; ++i) sum += samples[static_cast<size_t>(s * n + i)];
-        const double mean = sum / n;
         for (int i = 0; i < n; ++i) {
-            const double d = samples[static_cast<size_t>(s * n + i)] - mean;
-            squares += d * d;
+            const double v = samples[static_cast<size_t>(s * n + i)];
+            sum += v;
+            squares += v * v;
         }
-        const double sampleVariance = squares / (n - 1);
+        const double mean = sum / n;
+        const double sampleVariance = (squares - n * mean * mean) / (n - 1);
         EXPECT_LE(std::abs(mean) / std::sqrt(variance / n), 4.9) << "mean, slice " << s;
         EXPECT_LE(std::abs(sampleVariance - variance) / (variance * std::sqrt(2.0 / (n - 1))), 4.9)
             << "variance " << sampleVariance << " against " << variance << ", slice " << s;
@@ -181,8 +160,7 @@ TEST(TemporalEquationUnroll, TemporalEquationsFollowTheUserDefinedFunctions) {
     int index = 0, position = 0;
     std::string message;
     ASSERT_EQ(ZUN_OK, net.SetExtFunctions({"f(v) = 2*v"}, index, position, message)) << message;
-    const int x = AddPlateEquation(net, "x", nullptr);
-    SetTemporal(net, x, {"x{0}=1", "x{t}=f(x{t-1})"});
+    const int x = AddPlateEquation(net, "x", {"x{0}=1", "x{t}=f(x{t-1})"});
     ASSERT_EQ(ZUN_OK, Eq(net, x).SetBounds(0, 1000));
     ASSERT_EQ(ZUN_OK, net.SetSliceCount(4));
     const auto orderOne = [&]() {
@@ -216,8 +194,7 @@ TEST(TemporalEquationUnroll, SamplesOfAllSlicesComeBackInSliceOrderWithTheirDraw
     net.SetRandomSeed(3);
     const int n = net.AddNode(ZUN_EQUATION, "n");
     ASSERT_EQ(ZUN_OK, Eq(net, n).SetEquation("n=Normal(0,1)", nullptr, nullptr));
-    const int x = AddPlateEquation(net, "x", nullptr);
-    SetTemporal(net, x, {"x{0}=n", "x{t}=x{t-1}+n"});
+    const int x = AddPlateEquation(net, "x", {"x{0}=n", "x{t}=x{t-1}+n"});
     const int terminal = net.AddNode(ZUN_EQUATION, "T");
     ASSERT_EQ(ZUN_OK, net.SetTemporalType(terminal, ZUN_TEMPORAL_TERMINAL));
     ASSERT_EQ(ZUN_OK, Eq(net, terminal).SetEquation("T=2*x", nullptr, nullptr));
@@ -251,8 +228,7 @@ TEST(TemporalEquationUnroll, SamplesOfAllSlicesComeBackInSliceOrderWithTheirDraw
 TEST(TemporalEquationUnroll, DiscretisedSlicesComeBackAsRowsOverTheIntervals) {
     ZUN_network net;
     net.SetRandomSeed(5);
-    const int x = AddPlateEquation(net, "x", nullptr);
-    SetTemporal(net, x, {"x{0}=Normal(0,1)", "x{t}=x{t-1}+Normal(0,1)"});
+    const int x = AddPlateEquation(net, "x", {"x{0}=Normal(0,1)", "x{t}=x{t-1}+Normal(0,1)"});
     ASSERT_EQ(ZUN_OK, Eq(net, x).SetDiscIntervals({{"a", -1}, {"b", 0}, {"c", 1}, {"d", 20}}, -20, 20));
     const int slices = 4;
     ASSERT_EQ(ZUN_OK, net.SetSliceCount(slices));

@@ -1,18 +1,16 @@
-// The checker of temporal equation lists: every rule with its exact message,
-// index and position, the orders and references of accepted lists, and what
-// installing a list does to the node.
-#include <gtest/gtest.h>
-
+// Temporal equations of equation plate nodes: the checker's rules with their
+// exact messages, installing a list, the edits that rewrite the equations
+// (texts worked out by hand from the rewriting rules) and the patchers.
+#include <functional>
 #include <map>
-#include <string>
-#include <utility>
-#include <vector>
+#include <memory>
+#include <tuple>
 
-#include "core/status.h"
-#include "dbn/dbnImpl.h"
-#include "defs/equation.h"
-#include "network/network.h"
-#include "network/node.h"
+#include "dbn/equationPatchers.h"
+#include "dbn_test_util.h"
+#include "expr/parsedEquation.h"
+
+using namespace dbn_test;
 
 namespace {
 
@@ -31,15 +29,8 @@ struct Model {
             EXPECT_EQ(ZUN_OK, net.SetTemporalType(h[id], type)) << id;
         }
     }
-    ZUN_equation& Eq(const std::string& id) {
-        return static_cast<ZUN_equation&>(*net.GetNode(h.at(id))->GetDefinition());
-    }
+    ZUN_equation& Eq(const std::string& id) { return dbn_test::Eq(net, h.at(id)); }
     std::string Text(const std::string& id) { return Eq(id).GetEquationText(); }
-    std::vector<std::string> Parents(const std::string& id) {
-        std::vector<std::string> out;
-        for (int p : net.GetNode(h.at(id))->GetParents()) out.push_back(net.GetNode(p)->GetId());
-        return out;
-    }
 };
 
 struct Row {
@@ -158,7 +149,7 @@ TEST(TemporalEquationCheck, InstallingSetsTheOwnEquationAndParentsAndRefusalsCha
             EXPECT_EQ(message, "");
         }
         EXPECT_EQ(m.Text("x"), row.own);
-        EXPECT_EQ(m.Parents("x"), row.parents);
+        EXPECT_EQ(ParentIds(m.net, m.h.at("x")), row.parents);
         Strings list;
         ASSERT_EQ(ZUN_OK, m.Eq("x").GetTemporalEquations(list));
         EXPECT_EQ(list, row.list);
@@ -175,6 +166,218 @@ TEST(TemporalEquationCheck, InstallingSetsTheOwnEquationAndParentsAndRefusalsCha
     EXPECT_FALSE(dbn.ValidateTemporalEquations(m.Eq("x"), {"z{0}=1", "z{t}=z{t-1}"}, index, position, message));
     EXPECT_EQ(message, "Invalid variable on the LHS, expected 'x'");
     EXPECT_EQ(m.Text("x"), "x=n+1");
+}
+
+struct Step {
+    std::string what;
+    std::function<int(ZUN_network&)> edit;
+    // x's list: its own equation, then the temporal equations of orders 1, 2, ...
+    std::vector<std::string> texts;
+    std::vector<int> orders;   // GetTemporalOrders of x
+    Pairs unrolledParents;     // GetUnrolledParents of x for all slices, as (handle, order)
+};
+
+TEST(TemporalEquationEdits, ArcsHooksAndRenamesRewriteTheEquations) {
+    ZUN_network net;
+    const int y = net.AddNode(ZUN_EQUATION, "y");
+    const int x = net.AddNode(ZUN_EQUATION, "x");
+    const int z = net.AddNode(ZUN_EQUATION, "z");
+    const int q = net.AddNode(ZUN_EQUATION, "q");
+    for (int h : {y, x, z}) ASSERT_EQ(ZUN_OK, net.SetTemporalType(h, ZUN_TEMPORAL_PLATE));
+    ASSERT_EQ(ZUN_OK, Eq(net, x).SetEquation("x=y+1", nullptr, nullptr));
+    ZUN_dbnImpl& dbn = net.GetTemporalStructure();
+
+    const std::vector<Step> steps = {
+        {"self arc of order 1: slice-0 form, a new order-1 equation",
+         [&](ZUN_network& n) { return n.AddTemporalArc(x, x, 1); },
+         {"x{0}=y{0}+1", "x{t+1}=x{t}"}, {1}, {{y, 0}, {x, 1}}},
+        {"a second parent of order 1 joins that equation",
+         [&](ZUN_network& n) { return n.AddTemporalArc(y, x, 1); },
+         {"x{0}=y{0}+1", "x{t+1}=x{t}+y{t}"}, {1}, {{y, 0}, {y, 1}, {x, 1}}},
+        {"order 2: a new equation",
+         [&](ZUN_network& n) { return n.AddTemporalArc(y, x, 2); },
+         {"x{0}=y{0}+1", "x{t+1}=x{t}+y{t}", "x{t+2}=y{t}"}, {1, 2}, {{y, 0}, {y, 1}, {x, 1}, {y, 2}}},
+        {"an ordinary plate parent gets the slice-0 subscript",
+         [&](ZUN_network& n) { return n.AddArc(z, x); },
+         {"x{0}=y{0}+1+z{0}", "x{t+1}=x{t}+y{t}", "x{t+2}=y{t}"}, {1, 2},
+         {{y, 0}, {z, 0}, {y, 1}, {x, 1}, {y, 2}}},
+        {"removing the ordinary arc from y: the own equation loses y only",
+         [&](ZUN_network& n) { return n.RemoveArc(y, x); },
+         {"x{0}=z{0}", "x{t+1}=x{t}+y{t}", "x{t+2}=y{t}"}, {1, 2}, {{z, 0}, {y, 1}, {x, 1}, {y, 2}}},
+        {"renaming y renames it in every temporal equation",
+         [&](ZUN_network& n) { return n.GetNode(y)->Header().SetId("w"); },
+         {"x{0}=z{0}", "x{t+1}=x{t}+w{t}", "x{t+2}=w{t}"}, {1, 2}, {{z, 0}, {y, 1}, {x, 1}, {y, 2}}},
+        {"removing the order-2 arc leaves that equation without terms",
+         [&](ZUN_network& n) { return n.RemoveTemporalArc(y, x, 2); },
+         {"x{0}=z{0}", "x{t+1}=x{t}+w{t}", "x{t+2}=0"}, {1, 2}, {{z, 0}, {y, 1}, {x, 1}}},
+        {"a normal parent moved into the plate: the own equation keeps it as written",
+         [&](ZUN_network& n) {
+             const int status = n.AddArc(q, x);
+             return status != 0 ? status : n.SetTemporalType(q, ZUN_TEMPORAL_PLATE);
+         },
+         {"x{0}=z{0}+q", "x{t+1}=x{t}+w{t}", "x{t+2}=0"}, {1, 2}, {{z, 0}, {q, 0}, {y, 1}, {x, 1}}},
+        {"deleting w takes it out of every equation",
+         [&](ZUN_network& n) { return n.DeleteNode(y); },
+         {"x{0}=z{0}+q", "x{t+1}=x{t}", "x{t+2}=0"}, {1, 2}, {{z, 0}, {q, 0}, {x, 1}}},
+        {"the last temporal arc goes: no temporal equations, no subscripts",
+         [&](ZUN_network& n) { return n.RemoveTemporalArc(x, x, 1); },
+         {"x=z+q"}, {}, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_EQ(ZUN_OK, step.edit(net));
+        std::vector<std::string> texts;
+        ASSERT_EQ(ZUN_OK, Eq(net, x).GetTemporalEquations(texts));
+        EXPECT_EQ(texts, step.texts);
+        EXPECT_EQ(Orders(net, x), step.orders);
+        EXPECT_EQ(Unrolled(net, x, ZUN_dbnImpl::ALL_SLICES), step.unrolledParents);
+        for (const auto& [parent, order] : step.unrolledParents) {
+            if (order == 0) continue;
+            EXPECT_TRUE(net.TemporalArcExists(parent, x, order)) << parent << " " << order;
+        }
+        EXPECT_EQ(dbn.HasTemporalEquations(Eq(net, x)), step.texts.size() > 1);
+    }
+}
+
+TEST(TemporalEquationEdits, QueriesRefusalsCopiesAndParentsMovedIntoThePlate) {
+    ZUN_network net;
+    const int p = net.AddNode(ZUN_EQUATION, "p");
+    const int c = net.AddNode(ZUN_EQUATION, "c");
+    const int n = net.AddNode(ZUN_EQUATION, "n");
+    for (int h : {p, c}) ASSERT_EQ(ZUN_OK, net.SetTemporalType(h, ZUN_TEMPORAL_PLATE));
+    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(p, c, 2));
+    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(c, c, 1));
+    // A repeated arc, a missing arc, and type changes of nodes in temporal
+    // arcs, read through the child's equations.
+    for (int status : {net.AddTemporalArc(p, c, 2), net.RemoveTemporalArc(p, c, 1),
+                       net.SetTemporalType(p, ZUN_TEMPORAL_NORMAL), net.SetTemporalType(c, ZUN_TEMPORAL_NORMAL)})
+        EXPECT_EQ(status, ZUN_OUT_OF_RANGE);
+    for (const auto& [parent, child, order, exists] : std::vector<std::tuple<int, int, int, bool>>{
+             {p, c, 2, true}, {c, c, 1, true}, {p, c, 1, false}, {c, c, 2, false}, {c, p, 1, false}})
+        EXPECT_EQ(net.TemporalArcExists(parent, child, order), exists) << parent << " " << order;
+    Pairs children;
+    ASSERT_EQ(ZUN_OK, net.GetTemporalChildren(p, children));
+    EXPECT_EQ(children, (Pairs{{c, 2}}));
+    EXPECT_EQ(TemporalParents(net, c, 2), std::vector<int>{p});
+    // Equation nodes answer their unrolled parents only for all slices.
+    Pairs unrolled{{9, 9}};
+    ASSERT_EQ(ZUN_OK, net.GetTemporalStructure().GetUnrolledParents(c, 3, unrolled));
+    EXPECT_TRUE(unrolled.empty());
+
+    // A normal node named in the temporal equations moves into the plate:
+    // its references take the left sides' subscripts.
+    ASSERT_EQ(ZUN_OK, Eq(net, c).SetTemporalEquation({"c{0}=n", "c{t}=c{t-1}+p{t-2}+2*n"}));
+    ASSERT_EQ(ZUN_OK, net.SetTemporalType(n, ZUN_TEMPORAL_PLATE));
+    std::vector<std::string> texts;
+    ASSERT_EQ(ZUN_OK, Eq(net, c).GetTemporalEquations(texts));
+    EXPECT_EQ(texts, (std::vector<std::string>{"c{0}=n", "c{t}=c{t-1}+p{t-2}+2*n{t}"}));
+    // A copy keeps its own equations; removing a reference rebuilds the right
+    // side as the sum of the others.
+    ZUN_network copy;
+    ASSERT_EQ(ZUN_OK, copy.CopyFrom(net, 0));
+    ASSERT_EQ(ZUN_OK, net.RemoveTemporalArc(p, c, 2));
+    ASSERT_EQ(ZUN_OK, Eq(net, c).GetTemporalEquations(texts));
+    EXPECT_EQ(texts.back(), "c{t}=c{t-1}+n{t}");
+    EXPECT_TRUE(copy.TemporalArcExists(p, c, 2));
+    ASSERT_EQ(ZUN_OK, Eq(copy, c).GetTemporalEquations(texts));
+    EXPECT_EQ(texts.back(), "c{t}=c{t-1}+p{t-2}+2*n{t}");
+}
+
+// Temporal arcs from an equation node into a discrete one go through the
+// equation's intervals; a definition-type change keeps a node's temporal
+// arcs in the form its new type uses.
+TEST(TemporalEquationEdits, DiscreteChildrenAndTypeChangesKeepTheTemporalArcs) {
+    ZUN_network net;
+    const int e = net.AddNode(ZUN_EQUATION, "e");
+    const int c = net.AddNode(ZUN_CPT, "c");
+    for (int h : {e, c}) ASSERT_EQ(ZUN_OK, net.SetTemporalType(h, ZUN_TEMPORAL_PLATE));
+    ASSERT_EQ(ZUN_OK, Eq(net, e).SetBounds(0, 4));
+    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(e, c, 1));  // e gets two intervals
+    const auto order1Size = [&]() {
+        const ZUN_nodeDef* order1 = net.GetTemporalStructure().GetTemporalDefinition(c, 1);
+        return order1 == nullptr ? -1 : order1->GetTable()->GetSize();
+    };
+    EXPECT_EQ(order1Size(), 2 * 2);
+    ASSERT_EQ(ZUN_OK, Eq(net, e).SetDiscIntervals({{"a", 1}, {"b", 2}, {"c", 4}}, 0, 4));
+    EXPECT_EQ(order1Size(), 3 * 2);  // through e's proxy
+    ASSERT_EQ(ZUN_OK, net.GetNode(c)->ChangeType(ZUN_EQUATION));
+    EXPECT_EQ(order1Size(), -1);
+    EXPECT_TRUE(net.TemporalArcExists(e, c, 1));
+    std::vector<std::string> texts;
+    ASSERT_EQ(ZUN_OK, Eq(net, c).GetTemporalEquations(texts));
+    EXPECT_EQ(texts, (std::vector<std::string>{"c{0}=0", "c{t+1}=e{t}"}));
+    EXPECT_EQ(net.GetTemporalStructure().DefinitionNetwork().GetNumberOfNodes(), 0);
+    ASSERT_EQ(ZUN_OK, net.GetNode(c)->ChangeType(ZUN_CPT));
+    EXPECT_TRUE(net.TemporalArcExists(e, c, 1));
+    EXPECT_EQ(order1Size(), 3 * 2);
+    ASSERT_EQ(ZUN_OK, net.DeleteNode(e));
+    EXPECT_EQ(order1Size(), -1);
+    EXPECT_EQ(net.GetMaxTemporalOrder(), -1);
+}
+
+ZUN_parsedEquation Parse(const std::string& text) {
+    ZUN_parsedEquation equation("x");
+    std::string message;
+    EXPECT_EQ(ZUN_OK, equation.Parse(text, nullptr, &message, nullptr, nullptr)) << text << ": " << message;
+    return equation;
+}
+
+TEST(EquationPatchers, Rewrites) {
+    // Plate nodes x, y, p, q and normal nodes z, u, unrolled over 4 slices.
+    ZUN_network net, unrolled;
+    std::vector<int> map;
+    for (const char* id : {"x", "y", "p", "q", "z", "u"}) {
+        const int h = net.AddNode(ZUN_CPT, id);
+        const int type = id[0] == 'z' || id[0] == 'u' ? ZUN_TEMPORAL_NORMAL : ZUN_TEMPORAL_PLATE;
+        ASSERT_EQ(ZUN_OK, net.SetTemporalType(h, type));
+    }
+    ASSERT_EQ(ZUN_OK, net.SetSliceCount(4));
+    ASSERT_EQ(ZUN_OK, net.UnrollNetwork(unrolled, map));
+    const ZUN_parsedEquation source = Parse("y=3*z");
+    using Make = std::function<std::unique_ptr<ZUN_equationPatcher>()>;
+    const auto removing = [](const char* name, int order) -> Make {
+        return [=] { return std::make_unique<ZUN_patchRemoveVariable>(name, order); };
+    };
+    const auto slice = [&](int s) -> Make {
+        return [&, s] { return std::make_unique<ZUN_patchSliceEquation>(s, net, unrolled, map, 4); };
+    };
+    const struct {
+        const char* what;
+        Make patcher;
+        const char* input;
+        const char* output;
+    } rows[] = {
+        {"an order-1 reference goes", removing("p", 1), "x{t}=2*p{t-1}+q{t}", "x{t}=q{t}"},
+        {"nothing to remove", removing("p", 1), "x{t}=q{t}*2", "x{t}=q{t}*2"},
+        {"the last reference goes", removing("p", 1), "x{t}=p{t-1}", "x{t}=0"},
+        {"order 0 takes the left offset", removing("p", 0), "x{t}=p{t}+q*p{t-1}", "x{t}=p{t-1}+q"},
+        {"order 0 takes the unsubscripted", removing("p", 0), "x=p+q", "x=q"},
+        {"every order", removing("p", -1), "x{t}=p{t}+p{t-2}+r{t}", "x{t}=r{t}"},
+        {"order 2 only", removing("p", 2), "x{t}=p{t-1}+p{t-2}", "x{t}=p{t-1}"},
+        {"distinct references once", removing("p", 1), "x{t}=q{t}*q{t}+p{t-1}+a", "x{t}=a+q{t}"},
+        {"slice 0 form", [&] { return std::make_unique<ZUN_patchZeroOrder>(net); }, "x=y+z", "x{0}=y{0}+z"},
+        {"subscripts go", [] { return std::make_unique<ZUN_patchRemoveSubscript>(); }, "x{t}=x{t-1}+1", "x=x+1"},
+        {"a parent moved into the plate",
+         [] { return std::make_unique<ZUN_patchAfterParentMovedIntoPlate>("q"); }, "x{t+1}=q+x{t}",
+         "x{t+1}=q{t+1}+x{t}"},
+        {"an unsubscripted equation stays",
+         [] { return std::make_unique<ZUN_patchAfterParentMovedIntoPlate>("q"); }, "x=q", "x=q"},
+        {"a new plate parent", [] { return std::make_unique<ZUN_patchZeroOrderParent>("q"); }, "x{t}=x{t-1}+q",
+         "x{t}=x{t-1}+q{0}"},
+        {"replaced", [&] { return std::make_unique<ZUN_patchReplaceEquation>(source); }, "x=1", "y=3*z"},
+        {"slice 0 keeps the plate ids", slice(0), "x{t}=y{t}", "x=y"},
+        {"slice 2", slice(2), "x{t}=y{t}+x{t-1}*u", "x_2=y_2+x_1*u"},
+        {"a left offset", slice(3), "x{t+1}=x{t}+p{t-1}", "x_3=x_2+p_1"},
+        {"a constant left side", slice(1), "x{1}=x{0}", "x_1=x"},
+    };
+    for (const auto& row : rows) {
+        ZUN_parsedEquation equation = Parse(row.input);
+        const auto patcher = row.patcher();
+        equation.ApplyPatcher(*patcher);
+        std::string text;
+        equation.ToString(text);
+        EXPECT_EQ(row.output, text) << row.what;
+    }
 }
 
 }  // namespace
