@@ -53,7 +53,8 @@ double DbnReferenceEm::AddExpectedCounts(const DbnRecord& record, DbnTables& cou
             const int order = s == 0 ? 0 : OrderInSlice(i, s);
             Copy copy{i, {i, order}, {}, model_.nodes[static_cast<size_t>(i)].states};
             if (s == 0) {
-                for (const int p : model_.nodes[static_cast<size_t>(i)].parents) copy.parents.push_back(position.at({p, 0}));
+                for (const int p : model_.nodes[static_cast<size_t>(i)].parents)
+                    copy.parents.push_back(position.at({p, 0}));
             } else {
                 for (const auto& [p, k] : DefinitionParents(model_, i, order))
                     copy.parents.push_back(position.at({p, IsPlateNode(model_, p) ? s - k : 0}));

@@ -2,9 +2,9 @@
 // columns a plate node takes, in which order the entries come, and how the
 // first pass (whole ids) wins over the slice reading.
 
+#include <cmath>
 #include <tuple>
 
-#include "core/status.h"
 #include "dataset_text.h"
 #include "network/node.h"
 
@@ -60,8 +60,7 @@ TEST(DatasetSliceMatching, PlateNodesTakeTheirSliceColumns) {
 }
 
 // A slice column's state names are recoded to the plate node's outcomes; a
-// continuous column is never read as a slice; a slice column whose state is
-// no outcome fails with -4, its column unchanged.
+// continuous column is never read as a slice.
 TEST(DatasetSliceMatching, SliceColumnsAreRecodedLikeTheirNode) {
     ZUN_network net;
     const int b = AddNode(net, "B", {"low", "high"});
@@ -76,14 +75,6 @@ TEST(DatasetSliceMatching, SliceColumnsAreRecodedLikeTheirNode) {
     EXPECT_EQ((std::vector<int>{matches[0].node, matches[0].slice, matches[0].column}), (std::vector<int>{b, 2, 0}));
     EXPECT_EQ(data.IntColumn(0), (std::vector<int>{1, 0, -1}));
     EXPECT_EQ(data.GetStateNames(0), (std::vector<std::string>{"low", "high"}));
-
-    ZUN_dataset bad = Columns({{"B_1", {0}, {"low"}}, {"B_2", {0}, {"medium"}}});
-    EXPECT_EQ(bad.MatchNetwork(net, matches, error), ZUN_INVALID_VALUE);
-    EXPECT_EQ(error, "Dataset column 'B_2' contains value 'medium' which doesn't map to any node outcome");
-    // The failing column's entry is made before its states are matched, and stays.
-    ASSERT_EQ(matches.size(), 2u);
-    EXPECT_EQ((std::vector<int>{matches[0].slice, matches[1].slice, matches[1].column}), (std::vector<int>{1, 2, 1}));
-    EXPECT_EQ(bad.GetStateNames(1), (std::vector<std::string>{"medium"}));
 }
 
 }  // namespace

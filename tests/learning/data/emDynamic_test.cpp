@@ -123,10 +123,14 @@ void ExpectTablesNear(const DbnTables& actual, const DbnTables& expected, double
     }
 }
 
-class EmDynamicOracle : public testing::TestWithParam<std::tuple<bool, float>> {};
+// Parameters: auto slices, equivalent sample size, relevance reasoning.
+// Relevance runs with a prior only: without one, some rows' expected weight
+// falls towards 0 (1e-20 and below), and the reduced components round it to
+// 0 exactly a few iterations before the full enumeration does.
+class EmDynamicOracle : public testing::TestWithParam<std::tuple<bool, float, bool>> {};
 
 TEST_P(EmDynamicOracle, AgreesWithEnumerationOfEachUnrolledRecord) {
-    const auto [autoSlices, size] = GetParam();
+    const auto [autoSlices, size, relevance] = GetParam();
     for (std::uint64_t seed = 1; seed <= 3; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const DbnDescription model = ThreeNodeDbn(seed);
@@ -141,7 +145,8 @@ TEST_P(EmDynamicOracle, AgreesWithEnumerationOfEachUnrolledRecord) {
         const std::vector<DbnRecord> records = ReferenceRecords(data, matching, autoSlices, model.slices);
 
         velom_test::DbnReferenceEm reference(model, size);
-        const ZUN_em em = NoRandomStart(size, autoSlices);
+        ZUN_em em = NoRandomStart(size, autoSlices);
+        em.relevance = relevance;
         ZUN_emDiscreteRun run(em, data, net, matching, {}, nullptr);
         ASSERT_EQ(run.Prepare(), 0);
         bool done = false;
@@ -174,7 +179,8 @@ TEST_P(EmDynamicOracle, AgreesWithEnumerationOfEachUnrolledRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SlicesAndPriors, EmDynamicOracle,
-                         testing::Values(std::tuple(true, 1.0f), std::tuple(false, 0.0f), std::tuple(true, 0.0f)));
+                         testing::Values(std::tuple(true, 1.0f, false), std::tuple(false, 0.0f, false),
+                                         std::tuple(true, 0.0f, false), std::tuple(true, 2.0f, true)));
 
 // Complete records: the learned tables are the normalised counts of every
 // slice's family in the table that slice uses, counted here by hand.
@@ -252,7 +258,8 @@ TEST(EmDynamic, SliceCountFollowsEachRecord) {
         std::vector<ZUN_dataMatch> matching;
         for (int t = 0; t < 5; ++t) {
             columns[static_cast<size_t>(t)].id = "X_" + std::to_string(t);
-            for (const std::vector<int>& record : cells) columns[static_cast<size_t>(t)].cells.push_back(record[static_cast<size_t>(t)]);
+            for (const std::vector<int>& record : cells)
+                columns[static_cast<size_t>(t)].cells.push_back(record[static_cast<size_t>(t)]);
             matching.push_back({x, t, t});
         }
         const ZUN_dataset data = Columns(columns);
@@ -306,9 +313,9 @@ TEST(EmDynamic, SlicesCountIntoTheirOrders) {
     const double eta = static_cast<double>(std::pow(3.0f, -0.6f));
     const double keep = static_cast<double>(1.0f - std::pow(3.0f, -0.6f));
     const double half = 0.5 * keep;
-    // Order 1: row X(t-1)=0 gets (0, 1), row 1 gets (0, 1) and (1, 0).
-    const DbnTables rated = {{{y, 0}, {half + eta, half}},
-                             {{y, 1}, {half, half + eta, (half + eta) / (2 * half + 2 * eta), (half + eta) / (2 * half + 2 * eta)}}};
+    // Order 1: row X(t-1)=0 gets (0, 1); row 1 gets (0, 1) and (1, 0), so
+    // both its cells become half + eta and normalise to 0.5.
+    const DbnTables rated = {{{y, 0}, {half + eta, half}}, {{y, 1}, {half, half + eta, 0.5, 0.5}}};
     ExpectTablesNear(EngineTables(first, rated), rated, 1e-12);
 }
 
@@ -396,7 +403,8 @@ TEST(EmDynamic, RefusalsAndMessages) {
     ASSERT_EQ(net.SetTemporalType(b, ZUN_TEMPORAL_PLATE), 0);
     const ZUN_dataset data = Columns({{"B", {7, 1}}});
     ASSERT_EQ(NoRandomStart(0.0f).LearnWithRate(data, net, {{b, 0, 0}}, nullptr, nullptr), 0);
-    EXPECT_EQ(net.Logger().GetLastErrorMessage(), std::string("EM: can't set evidence in record 1 for node B at slice 0"));
+    EXPECT_EQ(net.Logger().GetLastErrorMessage(),
+              std::string("EM: can't set evidence in record 1 for node B at slice 0"));
     EXPECT_EQ(net.Logger().GetLastErrorCode(), net.GetNode(b)->GetValue()->SetEvidence(7));
 }
 
