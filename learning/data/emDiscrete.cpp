@@ -193,7 +193,7 @@ int ZUN_emDiscreteRun::RecordPass(int r, bool withProbability) {
     for (const ZUN_dataMatch& m : matching_) {
         const int value = data_.GetIntValue(m.column, r);
         if (value < 0) continue;
-        evidence += EmSetEntryEvidence(copy, dynamic_, m, value, r, network_.Logger()) == ZUN_OK;
+        evidence += EmSetEntryEvidence(copy, dynamic_, orders_, m, value, r, network_.Logger()) == ZUN_OK;
     }
     ZUN_network* records = &copy;
     if (dynamic_) {

@@ -57,17 +57,16 @@ int EmCheckPlateParents(ZUN_network& network, int h, ZUN_logger& log) {
     return ZUN_OK;
 }
 
-int EmSetEntryEvidence(ZUN_network& network, bool dynamic, const ZUN_dataMatch& m, int value, int r,
-                       ZUN_logger& log) {
+int EmSetEntryEvidence(ZUN_network& network, bool dynamic, const std::vector<std::vector<int>>& orders,
+                       const ZUN_dataMatch& m, int value, int r, ZUN_logger& log) {
     // A static network has no slices to raise: its entries all stand for slice 0.
     if (dynamic && m.slice >= network.GetSliceCount()) network.SetSliceCount(m.slice + 1);
     ZUN_node* node = network.GetNode(m.node);
     bool atSlice = false;
     int status = ZUN_OUT_OF_RANGE;
     if (node != nullptr && network.GetTemporalType(m.node) == ZUN_TEMPORAL_PLATE) {
-        ZUN_intArray orders;
-        network.GetTemporalOrders(m.node, orders);
-        atSlice = m.slice != 0 || orders.GetSize() == 0;
+        const bool hasOrders = m.node < static_cast<int>(orders.size()) && !orders[static_cast<size_t>(m.node)].empty();
+        atSlice = m.slice != 0 || !hasOrders;
         status = atSlice ? node->GetValue()->SetTemporalEvidence(m.slice, value) : node->GetValue()->SetEvidence(value);
     } else if (node != nullptr) {
         status = node->GetValue()->SetEvidence(value);

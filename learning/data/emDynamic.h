@@ -26,11 +26,12 @@ int EmCheckPlateParents(ZUN_network& network, int h, ZUN_logger& log);
 // Sets the value (an outcome, not missing) of entry m of record r (counted
 // from 0) as evidence in the network, raising its slice count when the
 // entry's slice lies beyond it (dynamic networks only). A plate node with
-// temporal orders takes slice-0 values as ordinary evidence, any other plate
-// node takes evidence at the entry's slice, other nodes ordinary evidence.
-// A refusal is logged with its own status and returned; 0 otherwise.
-int EmSetEntryEvidence(ZUN_network& network, bool dynamic, const ZUN_dataMatch& m, int value, int r,
-                       ZUN_logger& log);
+// temporal orders (orders[h], empty for the others) takes slice-0 values as
+// ordinary evidence, any other plate node takes evidence at the entry's
+// slice, other nodes ordinary evidence. A refusal is logged with its own
+// status and returned; 0 otherwise.
+int EmSetEntryEvidence(ZUN_network& network, bool dynamic, const std::vector<std::vector<int>>& orders,
+                       const ZUN_dataMatch& m, int value, int r, ZUN_logger& log);
 
 // How the copies of plate nodes in slices after the first choose their
 // temporal order: the largest order of the node not above the slice (0 when
