@@ -149,17 +149,23 @@ int ZUN_cpt::GetParts(ZUN_nodeDefParts& parts) {
     return 0;
 }
 
-const ZUN_doubleMatrix* ZUN_cpt::GetTemporalDefinition(int order) const {
-    ZUN_nodeDef* temporal = ZUN_nodeDef::GetTemporalDefinition(order);
+const ZUN_doubleMatrix* ZUN_cpt::GetTemporalDefinition(int order) const { return GetNodeCpt(*this, order); }
+
+const ZUN_doubleMatrix* ZUN_cpt::GetNodeCpt(const ZUN_nodeDef& definition, int order) {
+    ZUN_nodeDef* temporal = definition.GetTemporalDefinition(order);
     return temporal == nullptr ? nullptr : temporal->GetDefinition();
 }
 
-int ZUN_cpt::SetTemporalDefinition(int order, const ZUN_doubleMatrix& values) {
-    ZUN_nodeDef* temporal = ZUN_nodeDef::GetTemporalDefinition(order);
+int ZUN_cpt::SetNodeCpt(const ZUN_nodeDef& definition, int order, const ZUN_doubleMatrix& table) {
+    ZUN_nodeDef* temporal = definition.GetTemporalDefinition(order);
     if (temporal == nullptr) return ZUN_WRONG_NODE_TYPE;
-    const ZUN_doubleMatrix* table = temporal->GetTable();
-    if (table == nullptr || !table->CompatibleWith(values)) return ZUN_INVALID_VALUE;
-    return temporal->SetDefinition(values);
+    const ZUN_doubleMatrix* current = temporal->GetTable();
+    if (current == nullptr || !current->CompatibleWith(table)) return ZUN_INVALID_VALUE;
+    return temporal->SetDefinition(table);
+}
+
+int ZUN_cpt::SetTemporalDefinition(int order, const ZUN_doubleMatrix& values) {
+    return SetNodeCpt(*this, order, values);
 }
 
 int ZUN_cpt::SetTemporalDefinition(int order, const ZUN_doubleArray& values) {

@@ -49,6 +49,14 @@ public:
     int SetTemporalDefinition(int order, const ZUN_doubleArray& values);
     int SetTemporalDefinition(int order, const std::vector<double>& values);
 
+    // The up-to-date table of the node's temporal definition of that order
+    // (order >= 1); null when the node has none for that order.
+    static const ZUN_doubleMatrix* GetNodeCpt(const ZUN_nodeDef& definition, int order);
+    // -51 when the node has no temporal definition of that order, -4 when the
+    // table's dimension sizes differ from the current ones; else it becomes
+    // the definition's table; 0.
+    static int SetNodeCpt(const ZUN_nodeDef& definition, int order, const ZUN_doubleMatrix& table);
+
 private:
     // Shapes the table from the parents' sizes and the own count, every entry
     // 1 / own count; a single dimension when the handle is not a node yet.

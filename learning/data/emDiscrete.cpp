@@ -10,15 +10,17 @@
 #include <cstring>
 #include <string>
 
+#include "core/arrays.h"
 #include "core/doubleMatrix.h"
 #include "core/logger.h"
 #include "core/random.h"
 #include "core/status.h"
+#include "defs/cpt.h"
 #include "defs/noisyMax.h"
 #include "learning/data/dataset.h"
 #include "learning/data/em.h"
 #include "learning/data/emCounts.h"
-#include "learning/data/emSeams.h"
+#include "learning/data/emDynamic.h"
 #include "learning/data/estimateCpt.h"
 #include "learning/data/noisyMaxDecomposer.h"
 #include "network/changeGuard.h"
@@ -99,18 +101,63 @@ ZUN_emDiscreteRun::ZUN_emDiscreteRun(const ZUN_em& options, const ZUN_dataset& d
 
 ZUN_emDiscreteRun::~ZUN_emDiscreteRun() = default;
 
-int ZUN_emDiscreteRun::Prepare(bool keepAutoUpdate) {
+int ZUN_emDiscreteRun::CheckStructure(bool withRate) {
+    ZUN_network& copy = *copy_;
+    ZUN_logger& log = network_.Logger();
+    if (!withRate) {
+        if (dynamic_) {
+            const int status = EmCheckAnchoredPlates(copy, learnable_, log);
+            if (status != ZUN_OK) return status;
+        }
+        for (int h = copy.GetFirstNode(); h >= 0; h = copy.GetNextNode(h)) {
+            if (copy.GetNode(h)->GetDefinition()->GetType() != ZUN_NOISY_MAX) continue;
+            if (dynamic_)
+                return log.LogError(ZUN_WRONG_NODE_TYPE, "EM: noisy-max nodes are not supported in DBNs", nullptr);
+            decomposed_.push_back(h);
+        }
+    } else {
+        // One pass, each node checked against its anchor parents before its type.
+        for (int h = copy.GetFirstNode(); h >= 0; h = copy.GetNextNode(h)) {
+            if (dynamic_) {
+                const int status = EmCheckPlateParents(copy, h, log);
+                if (status != ZUN_OK) return status;
+            }
+            if (copy.GetNode(h)->GetDefinition()->GetType() != ZUN_NOISY_MAX) continue;
+            if (dynamic_) return log.LogError(ZUN_GENERAL_ERROR, "EM: noisy-max is not supported in dbns", nullptr);
+            decomposed_.push_back(h);
+        }
+    }
+    for (const int h : decomposed_) ZUN_noisyMaxDecomposer::Decompose(copy, h);
+    return ZUN_OK;
+}
+
+void ZUN_emDiscreteRun::AddTables(int h, int order, const ZUN_doubleMatrix& table) {
+    const size_t slot = static_cast<size_t>(h);
+    const size_t o = static_cast<size_t>(order);
+    if (start_[slot].size() <= o) {
+        start_[slot].resize(o + 1);
+        counts_[slot].resize(o + 1);
+        countSets_[slot].resize(o + 1, nullptr);
+    }
+    start_[slot][o] = std::make_unique<ZUN_doubleMatrix>(table);
+    counts_[slot][o] = std::make_unique<ZUN_doubleMatrix>(table);
+    counts_[slot][o]->FillWith(0.0);
+    countSets_[slot][o] = counts_[slot][o].get();
+}
+
+int ZUN_emDiscreteRun::Prepare(bool withRate) {
+    withRate_ = withRate;
     copy_ = std::make_unique<ZUN_network>(network_);
     ZUN_network& copy = *copy_;
-    if (!keepAutoUpdate) copy.SetAutoUpdate(false);
+    if (!withRate) copy.SetAutoUpdate(false);
     copy.EnableRelevance(options_.relevance);
     copy.ClearAllEvidence();
     copy.ClearAllTargets();
     copy.SetCaseTracking(false);
-    if (copy.HasTemporalNodes()) return DynamicNetworksSeam(network_);
-    for (int h = copy.GetFirstNode(); h >= 0; h = copy.GetNextNode(h))
-        if (copy.GetNode(h)->GetDefinition()->GetType() == ZUN_NOISY_MAX) decomposed_.push_back(h);
-    for (const int h : decomposed_) ZUN_noisyMaxDecomposer::Decompose(copy, h);
+    dynamic_ = copy.HasTemporalNodes();
+    decomposed_.clear();
+    const int status = CheckStructure(withRate);
+    if (status != ZUN_OK) return status;
 
     const size_t slots = static_cast<size_t>(std::max(copy.GetLastNode() + 1, 0));
     start_.clear();
@@ -119,41 +166,53 @@ int ZUN_emDiscreteRun::Prepare(bool keepAutoUpdate) {
     counts_.resize(slots);
     countSets_.assign(slots, {});
     pairs_.assign(slots, {});
+    orders_.assign(slots, {});
+    ZUN_intArray orders;
     for (int h = copy.GetFirstNode(); h >= 0; h = copy.GetNextNode(h)) {
-        const ZUN_doubleMatrix& table = *copy.GetNode(h)->GetDefinition()->GetDefinition();
-        start_[static_cast<size_t>(h)].push_back(std::make_unique<ZUN_doubleMatrix>(table));
-        counts_[static_cast<size_t>(h)].push_back(std::make_unique<ZUN_doubleMatrix>(table));
-        counts_[static_cast<size_t>(h)][0]->FillWith(0.0);
-        countSets_[static_cast<size_t>(h)].push_back(counts_[static_cast<size_t>(h)][0].get());
+        ZUN_nodeDef& definition = *copy.GetNode(h)->GetDefinition();
+        AddTables(h, 0, *definition.GetDefinition());
         pairs_[static_cast<size_t>(h)] = {h, 0};
+        if (!dynamic_ || copy.GetTemporalType(h) != ZUN_TEMPORAL_PLATE) continue;
+        copy.GetTemporalOrders(h, orders);
+        for (const int o : orders) {
+            const ZUN_doubleMatrix* table = ZUN_cpt::GetNodeCpt(definition, o);
+            if (table == nullptr) continue;
+            orders_[static_cast<size_t>(h)].push_back(o);
+            AddTables(h, o, *table);
+        }
     }
+    if (dynamic_) unrolled_ = std::make_unique<ZUN_network>();
     return ZUN_OK;
 }
 
 int ZUN_emDiscreteRun::RecordPass(int r, bool withProbability) {
     ZUN_network& copy = *copy_;
+    if (dynamic_ && (withRate_ || options_.autoSlices)) copy.SetSliceCount(1);
     copy.ClearAllEvidence();
     int evidence = 0;
     for (const ZUN_dataMatch& m : matching_) {
         const int value = data_.GetIntValue(m.column, r);
         if (value < 0) continue;
-        ZUN_node* node = copy.GetNode(m.node);
-        const int status = node != nullptr ? node->GetValue()->SetEvidence(value) : ZUN_OUT_OF_RANGE;
-        evidence += status == ZUN_OK;
-        if (status == ZUN_OK) continue;
-        const std::string text = "EM: can't set evidence in record " + std::to_string(r + 1) + " for node " +
-                                 (node != nullptr ? node->GetId() : std::to_string(m.node));
-        network_.Logger().LogError(status, text.c_str(), nullptr);
+        evidence += EmSetEntryEvidence(copy, dynamic_, orders_, m, value, r, network_.Logger()) == ZUN_OK;
+    }
+    ZUN_network* records = &copy;
+    if (dynamic_) {
+        records = unrolled_.get();
+        records->DeleteAllNodes();
+        copy.UnrollNetwork(*records, unrollMap_);
+        EmUnrolledCountPairs(copy, *records, unrollMap_, orders_,
+                             withRate_ ? ZUN_emOrderRule::LEARNING_RATE : ZUN_emOrderRule::LARGEST_NOT_ABOVE,
+                             pairs_);
     }
     // A record without evidence has probability 1 exactly; rounding above 1
     // by a few units of the last place is no failure either.
     double probability = 1.0;
     if (withProbability && evidence > 0 &&
-        (copy.ProbEvidence(probability) != ZUN_OK || probability < 0.0 || probability > 1.0 + 1e-12))
+        (records->ProbEvidence(probability) != ZUN_OK || probability < 0.0 || probability > 1.0 + 1e-12))
         return ZUN_OUT_OF_MEMORY;
     probability = std::min(probability, 1.0);
     score_ += std::log(probability);
-    return EmCountPass(copy, pairs_, countSets_, options_.relevance, progress_, network_.Logger());
+    return EmCountPass(*records, pairs_, countSets_, options_.relevance, progress_, network_.Logger());
 }
 
 template <typename Blend>
@@ -162,27 +221,39 @@ void ZUN_emDiscreteRun::Renew(Blend blend) {
     for (int h = copy.GetFirstNode(); h >= 0; h = copy.GetNextNode(h)) {
         if (h < static_cast<int>(learnable_.size()) && !learnable_[static_cast<size_t>(h)]) continue;
         ZUN_node& node = *copy.GetNode(h);
-        ZUN_doubleMatrix& counts = *counts_[static_cast<size_t>(h)][0];
-        const ZUN_doubleMatrix& start = *start_[static_cast<size_t>(h)][0];
-        ZUN_doubleMatrix next(*node.GetDefinition()->GetDefinition());
-        for (int i = 0; i < next.GetSize(); ++i) next[i] = blend(next[i], start[i], counts[i]);
+        ZUN_nodeDef& definition = *node.GetDefinition();
         const NoLearnRows keep = ParseNoLearn(node);
-        const int k = node.GetDefinition()->GetNumberOfOutcomes();
-        for (int j = 0; k > 0 && (j + 1) * k <= next.GetSize(); ++j) {
-            double sum = 0.0;
-            for (int i = j * k; i < (j + 1) * k; ++i) sum += next[i];
-            if (keep.Keeps(j) || sum == 0.0) {
-                for (int i = j * k; i < (j + 1) * k; ++i) next[i] = start[i];
-                continue;
+        const int k = definition.GetNumberOfOutcomes();
+        const std::vector<std::unique_ptr<ZUN_doubleMatrix>>& tables = counts_[static_cast<size_t>(h)];
+        for (size_t o = 0; o < tables.size(); ++o) {
+            if (!tables[o]) continue;
+            const int order = static_cast<int>(o);
+            ZUN_doubleMatrix& counts = *tables[o];
+            const ZUN_doubleMatrix& start = *start_[static_cast<size_t>(h)][o];
+            const ZUN_doubleMatrix* current =
+                order == 0 ? definition.GetDefinition() : ZUN_cpt::GetNodeCpt(definition, order);
+            if (current == nullptr) continue;
+            ZUN_doubleMatrix next(*current);
+            for (int i = 0; i < next.GetSize(); ++i) next[i] = blend(next[i], start[i], counts[i]);
+            for (int j = 0; k > 0 && (j + 1) * k <= next.GetSize(); ++j) {
+                double sum = 0.0;
+                for (int i = j * k; i < (j + 1) * k; ++i) sum += next[i];
+                if (keep.Keeps(j) || sum == 0.0) {
+                    for (int i = j * k; i < (j + 1) * k; ++i) next[i] = start[i];
+                    continue;
+                }
+                const double scale = 1.0 / sum;
+                for (int i = j * k; i < (j + 1) * k; ++i) {
+                    next[i] *= scale;
+                    if (std::fabs(next[i]) > DBL_MAX || std::fabs(next[i]) < DBL_MIN) next[i] = 0.0;
+                }
             }
-            const double scale = 1.0 / sum;
-            for (int i = j * k; i < (j + 1) * k; ++i) {
-                next[i] *= scale;
-                if (std::fabs(next[i]) > DBL_MAX || std::fabs(next[i]) < DBL_MIN) next[i] = 0.0;
-            }
+            if (order == 0)
+                definition.SetDefinition(next);
+            else
+                ZUN_cpt::SetNodeCpt(definition, order, next);
+            counts.FillWith(0.0);
         }
-        node.GetDefinition()->SetDefinition(next);
-        counts.FillWith(0.0);
     }
 }
 
@@ -235,6 +306,12 @@ void ZUN_emDiscreteRun::WriteTables(ZUN_network& from) {
                                     static_cast<ZUN_noisyMAX&>(*target->GetDefinition()));
         else
             target->GetDefinition()->SetDefinition(*learned.GetDefinition());
+        const std::vector<std::unique_ptr<ZUN_doubleMatrix>>& tables = counts_[static_cast<size_t>(h)];
+        for (size_t o = 1; o < tables.size(); ++o) {
+            const ZUN_doubleMatrix* table =
+                tables[o] ? ZUN_cpt::GetNodeCpt(learned, static_cast<int>(o)) : nullptr;
+            if (table != nullptr) ZUN_cpt::SetNodeCpt(*target->GetDefinition(), static_cast<int>(o), *table);
+        }
     }
 }
 
@@ -278,8 +355,6 @@ int ZUN_em::LearnDiscrete(const ZUN_dataset& data, ZUN_network& network, const s
     if (TakesShortRoad(data, network, matching, fixedNodes))
         return EstimateCptParameters(network, data, matching, score,
                                      uniformize_ || randomize_ ? 0.0 : equivalentSampleSize_);
-    if (network.HasTemporalNodes()) return DynamicNetworksSeam(network);
-
     SetStartParameters(network, fixedNodes);
     ZUN_emDiscreteRun run(*this, data, network, matching, fixedNodes, progress);
     int status = run.Prepare();
@@ -291,7 +366,6 @@ int ZUN_em::LearnDiscreteWithRate(const ZUN_dataset& data, ZUN_network& network,
                                   const std::vector<ZUN_dataMatch>& matching, const std::vector<int>& fixedNodes,
                                   double* score, ZUN_progress* progress) const {
     SetStartParameters(network, fixedNodes);
-    if (network.HasTemporalNodes()) return DynamicNetworksSeam(network);
     ZUN_emDiscreteRun run(*this, data, network, matching, fixedNodes, progress);
     int status = run.Prepare(true);
     const int offset = static_cast<int>(equivalentSampleSize_);

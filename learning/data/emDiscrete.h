@@ -29,9 +29,16 @@ public:
     ZUN_emDiscreteRun& operator=(const ZUN_emDiscreteRun&) = delete;
 
     // The working copy, its start tables (taken from the network as it is
-    // now) and zeroed count tables; keepAutoUpdate leaves the copy's
-    // automatic updating as copied. 0 or -51.
-    int Prepare(bool keepAutoUpdate = false);
+    // now) and zeroed count tables, one per node and temporal order. withRate
+    // prepares the run of EM with a learning rate: the copy's automatic
+    // updating is left as copied, dynamic networks are checked for plate
+    // nodes whose anchor parents do not match their order-1 parents (-19)
+    // and refuse noisy-MAX nodes with -1, every record starts from one slice
+    // and a slice copy without parents counts into order 0. Otherwise a
+    // learnable plate node with anchor parents and no temporal orders, or a
+    // noisy-MAX node in a dynamic network, is refused with -51. 0 or the
+    // refusal (logged).
+    int Prepare(bool withRate = false);
     // One iteration; done tells whether it converged. At convergence (or
     // without records) the score goes to score when given. 0, or the
     // failure of a record (-42, -1, -43), or -99 from the progress callback.
@@ -54,6 +61,8 @@ public:
 
 private:
     int RecordPass(int r, bool withProbability);
+    int CheckStructure(bool withRate);
+    void AddTables(int h, int order, const ZUN_doubleMatrix& table);
     // The new table of each learnable node from blend(current, start, counts).
     template <typename Blend>
     void Renew(Blend blend);
@@ -69,10 +78,20 @@ private:
     // The noisy-MAX nodes decomposed in the working copy, in handle order.
     std::vector<int> decomposed_;
     std::unique_ptr<ZUN_network> copy_;
-    // Per working-copy handle, per temporal order (only 0 for static networks).
+    bool withRate_ = false;
+    // Whether the working copy has temporal nodes; each record then runs on
+    // the copy unrolled into the inference network, with its handle table.
+    bool dynamic_ = false;
+    std::unique_ptr<ZUN_network> unrolled_;
+    std::vector<int> unrollMap_;
+    // Per working-copy handle, its temporal orders (plate nodes), ascending.
+    std::vector<std::vector<int>> orders_;
+    // Per working-copy handle, per temporal order (null for the orders the
+    // node lacks; only order 0 for static networks).
     std::vector<std::vector<std::unique_ptr<ZUN_doubleMatrix>>> start_;
     std::vector<std::vector<std::unique_ptr<ZUN_doubleMatrix>>> counts_;
     ZUN_emCountSets countSets_;
+    // Per handle of the network the records run on, the table it counts into.
     std::vector<ZUN_emCountPair> pairs_;
     double score_ = 0.0;
     double previous_ = 0.0;

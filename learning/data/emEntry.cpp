@@ -7,7 +7,6 @@
 #include "core/status.h"
 #include "learning/data/dataset.h"
 #include "learning/data/em.h"
-#include "learning/data/emSeams.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"

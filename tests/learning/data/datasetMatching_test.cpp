@@ -64,8 +64,8 @@ TEST(DatasetMatching, MatchesByIdAndRecodesStates) {
 }
 
 TEST(DatasetMatching, SliceColumnsOfPlateNodes) {
-    // Plate nodes cannot be made yet, so the slice rule of the plate pass is
-    // checked on its own: B in a network of 3 slices.
+    // The slice rule of the plate pass on its own: B in a network of 3
+    // slices (datasetSliceMatching_test.cpp matches real plate nodes).
     const std::pair<const char*, int> rows[] = {{"B_1", 1},  {"B_2", 2}, {"B_3", 0}, {"B_0", 0}, {"B_x", 0},
                                                 {"B_", 0},   {"B", 0},   {"B_1x", 0}, {"C_1", 0}, {"BB_1", 0},
                                                 {"B_-1", 0}, {"B__1", 0}, {"B_01", 1}};

@@ -1,0 +1,411 @@
+// EM on dynamic networks: tables and scores after every iteration against an
+// EM written on each record's unrolled network by enumeration
+// (support/dbn_reference_em.h), complete data against counting by hand, the
+// slice count each record runs with, the tables each slice counts into, and
+// the refusals of both learning operations with their messages.
+
+#include <cmath>
+#include <random>
+#include <tuple>
+
+#include "core/logger.h"
+#include "core/status.h"
+#include "dataset_text.h"
+#include "defs/cpt.h"
+#include "learning/data/em.h"
+#include "learning/data/emDiscrete.h"
+#include "network/nodeVal.h"
+#include "support/dbn_model.h"
+#include "support/dbn_reference_em.h"
+
+namespace {
+
+using namespace dataset_test;
+using velom_test::DbnDescription;
+using velom_test::DbnRecord;
+using velom_test::DbnTables;
+
+ZUN_em NoRandomStart(float size, bool autoSlices = true) {
+    ZUN_em em;
+    em.SetRandomizeParameters(false);
+    EXPECT_EQ(em.SetEqSampleSize(size), 0);
+    em.autoSlices = autoSlices;
+    return em;
+}
+
+std::vector<double> RandomRows(size_t rows, int states, std::mt19937_64& random) {
+    std::uniform_real_distribution<double> uniform(0.05, 1.0);
+    std::vector<double> table;
+    for (size_t r = 0; r < rows; ++r) {
+        double sum = 0.0;
+        std::vector<double> row;
+        for (int k = 0; k < states; ++k) sum += row.emplace_back(uniform(random));
+        for (const double x : row) table.push_back(x / sum);
+    }
+    return table;
+}
+
+// N (outside the plate) -> A -> B in every slice; A(t-1) -> A, B(t-1) -> B
+// and A(t-2) -> B: A has the order {1}, B the orders {1, 2}. Four slices.
+DbnDescription ThreeNodeDbn(std::uint64_t seed) {
+    std::mt19937_64 random(seed);
+    DbnDescription model;
+    model.slices = 4;
+    model.nodes = {{"N", 0, 2, {}, RandomRows(1, 2, random)},
+                   {"A", 3, 2, {0}, RandomRows(2, 2, random)},
+                   {"B", 3, 3, {1}, RandomRows(2, 3, random)}};
+    model.arcs = {{1, 1, 1}, {2, 2, 1}, {1, 2, 2}};
+    model.temporalTables[{1, 1}] = RandomRows(4, 2, random);
+    model.temporalTables[{2, 1}] = RandomRows(6, 3, random);
+    model.temporalTables[{2, 2}] = RandomRows(12, 3, random);
+    return model;
+}
+
+// Columns N, A, B, A_1, A_2, A_3, B_1, B_2, B_3 of random states; record r
+// has data in its first 1 to 4 slices, each cell hidden with the given chance.
+ZUN_dataset RandomSlices(const DbnDescription& model, int records, double hidden, std::mt19937_64& random) {
+    std::vector<ColumnDescription> columns = {{"N", {}}, {"A", {}}, {"B", {}}};
+    for (const char* id : {"A", "B"})
+        for (int t = 1; t < 4; ++t) columns.push_back({std::string(id) + "_" + std::to_string(t), {}});
+    std::bernoulli_distribution hide(hidden);
+    for (int r = 0; r < records; ++r) {
+        const int reach = static_cast<int>(random() % 4);
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const int node = c < 3 ? static_cast<int>(c) : 1 + static_cast<int>(c - 3) / 3;
+            const int slice = c < 3 ? 0 : 1 + static_cast<int>(c - 3) % 3;
+            const int states = model.nodes[static_cast<size_t>(node)].states;
+            const bool present = slice <= reach && !hide(random);
+            columns[c].cells.push_back(present ? static_cast<int>(random() % static_cast<unsigned>(states)) : -1);
+        }
+    }
+    return Columns(columns);
+}
+
+// The records as the reference reads them; autoSlices: from one slice up to
+// the last slice holding data, else never below the network's slice count
+// and never lowered from one record to the next.
+std::vector<DbnRecord> ReferenceRecords(const ZUN_dataset& data, const std::vector<ZUN_dataMatch>& matching,
+                                        bool autoSlices, int networkSlices) {
+    std::vector<DbnRecord> records;
+    int slices = networkSlices;
+    for (int r = 0; r < data.GetNumberOfVisibleRecords(); ++r) {
+        DbnRecord record;
+        if (autoSlices) slices = 1;
+        for (const ZUN_dataMatch& m : matching) {
+            const int value = data.GetIntValue(m.column, r);
+            if (value < 0) continue;
+            record.states[{m.node, m.slice}] = value;
+            slices = std::max(slices, m.slice + 1);
+        }
+        record.slices = slices;
+        records.push_back(record);
+    }
+    return records;
+}
+
+// The network's tables by (node, order): its own and its temporal ones.
+DbnTables EngineTables(ZUN_network& net, const DbnTables& keys) {
+    DbnTables tables;
+    for (const auto& entry : keys) {
+        const auto [node, order] = entry.first;
+        ZUN_nodeDef& definition = *net.GetNode(node)->GetDefinition();
+        const ZUN_doubleMatrix* table =
+            order == 0 ? definition.GetDefinition() : ZUN_cpt::GetNodeCpt(definition, order);
+        tables[entry.first] = table != nullptr ? velom_test::ValuesOf(*table) : std::vector<double>{};
+    }
+    return tables;
+}
+
+void ExpectTablesNear(const DbnTables& actual, const DbnTables& expected, double tolerance) {
+    for (const auto& [key, table] : expected) {
+        SCOPED_TRACE("node " + std::to_string(key.first) + " order " + std::to_string(key.second));
+        ExpectNear(actual.at(key), table, tolerance, "");
+    }
+}
+
+// Parameters: auto slices, equivalent sample size, relevance reasoning.
+// Relevance runs with a prior only: without one, some rows' expected weight
+// falls towards 0 (1e-20 and below), and the reduced components round it to
+// 0 exactly a few iterations before the full enumeration does.
+class EmDynamicOracle : public testing::TestWithParam<std::tuple<bool, float, bool>> {};
+
+TEST_P(EmDynamicOracle, AgreesWithEnumerationOfEachUnrolledRecord) {
+    const auto [autoSlices, size, relevance] = GetParam();
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const DbnDescription model = ThreeNodeDbn(seed);
+        ZUN_network net;
+        velom_test::BuildDbn(net, model);
+        std::mt19937_64 random(seed * 101);
+        ZUN_dataset data = RandomSlices(model, 12, 0.3, random);
+        std::vector<ZUN_dataMatch> matching;
+        std::string error;
+        ASSERT_EQ(data.MatchNetwork(net, matching, error), 0) << error;
+        ASSERT_EQ(matching.size(), 9u);
+        const std::vector<DbnRecord> records = ReferenceRecords(data, matching, autoSlices, model.slices);
+
+        velom_test::DbnReferenceEm reference(model, size);
+        ZUN_em em = NoRandomStart(size, autoSlices);
+        em.relevance = relevance;
+        ZUN_emDiscreteRun run(em, data, net, matching, {}, nullptr);
+        ASSERT_EQ(run.Prepare(), 0);
+        bool done = false;
+        for (int iteration = 1; !done && iteration < 200; ++iteration) {
+            SCOPED_TRACE("iteration " + std::to_string(iteration));
+            const bool expectedDone = reference.Iterate(records);
+            ASSERT_EQ(run.Iterate(done, nullptr), 0);
+            EXPECT_EQ(done, expectedDone);
+            EXPECT_NEAR(run.GetScore(), reference.Score(), 1e-9 * std::fabs(reference.Score()));
+            ExpectTablesNear(EngineTables(run.WorkingCopy(), reference.Tables()), reference.Tables(), 1e-9);
+        }
+        EXPECT_TRUE(done);
+
+        // The whole run writes the same tables, all orders, into the network.
+        ZUN_network learned;
+        velom_test::BuildDbn(learned, model);
+        double score = 0.0;
+        ASSERT_EQ(em.Learn(data, learned, matching, &score, nullptr), 0);
+        EXPECT_NEAR(score, reference.Score(), 1e-9 * std::fabs(reference.Score()));
+        ExpectTablesNear(EngineTables(learned, reference.Tables()), reference.Tables(), 1e-9);
+
+        // Learning with a rate: every record from one slice, one update per record from the third on.
+        ZUN_network rated;
+        velom_test::BuildDbn(rated, model);
+        velom_test::DbnReferenceEm rateReference(model, 0.0);
+        rateReference.LearnWithRate(ReferenceRecords(data, matching, true, model.slices), 0.6f, 1, 0);
+        ASSERT_EQ(NoRandomStart(0.0f, autoSlices).LearnWithRate(data, rated, matching, nullptr, nullptr), 0);
+        ExpectTablesNear(EngineTables(rated, rateReference.Tables()), rateReference.Tables(), 1e-9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SlicesAndPriors, EmDynamicOracle,
+                         testing::Values(std::tuple(true, 1.0f, false), std::tuple(false, 0.0f, false),
+                                         std::tuple(true, 0.0f, false), std::tuple(true, 2.0f, true)));
+
+// Complete records: the learned tables are the normalised counts of every
+// slice's family in the table that slice uses, counted here by hand.
+TEST(EmDynamic, CompleteDataLearnsCountedTables) {
+    const DbnDescription model = ThreeNodeDbn(7);
+    std::mt19937_64 random(77);
+    ZUN_dataset data = RandomSlices(model, 40, 0.0, random);
+    ZUN_network net;
+    velom_test::BuildDbn(net, model);
+    std::vector<ZUN_dataMatch> matching;
+    std::string error;
+    ASSERT_EQ(data.MatchNetwork(net, matching, error), 0);
+
+    const DbnTables start = velom_test::DbnReferenceEm(model, 0.0).Tables();
+    DbnTables counts;
+    for (const auto& [key, table] : start) counts[key].assign(table.size(), 0.0);
+    const auto cell = [&](int r, int node, int slice) {
+        for (const ZUN_dataMatch& m : matching)
+            if (m.node == node && m.slice == slice) return data.GetIntValue(m.column, r);
+        return -1;
+    };
+    for (int r = 0; r < data.GetNumberOfVisibleRecords(); ++r) {
+        for (int s = 0; s < 4 && cell(r, 1, s) >= 0; ++s) {
+            // N and A(0) at slice 0; A(s) on N and A(s-1); B(s) on A(s), B(s-1) and, from slice 2, A(s-2).
+            const int n = cell(r, 0, 0), a = cell(r, 1, s), b = cell(r, 2, s);
+            if (s == 0) {
+                counts[{0, 0}][static_cast<size_t>(n)] += 1;
+                counts[{1, 0}][static_cast<size_t>(n * 2 + a)] += 1;
+                counts[{2, 0}][static_cast<size_t>(a * 3 + b)] += 1;
+                continue;
+            }
+            counts[{1, 1}][static_cast<size_t>((n * 2 + cell(r, 1, s - 1)) * 2 + a)] += 1;
+            const int row = a * 3 + cell(r, 2, s - 1);
+            if (s == 1)
+                counts[{2, 1}][static_cast<size_t>(row * 3 + b)] += 1;
+            else
+                counts[{2, 2}][static_cast<size_t>((row * 2 + cell(r, 1, s - 2)) * 3 + b)] += 1;
+        }
+    }
+    DbnTables expected = counts;
+    for (auto& [key, table] : expected) {
+        const size_t k = static_cast<size_t>(model.nodes[static_cast<size_t>(key.first)].states);
+        for (size_t row = 0; row < table.size(); row += k) {
+            double sum = 0.0;
+            for (size_t i = row; i < row + k; ++i) sum += table[i];
+            for (size_t i = row; i < row + k; ++i) table[i] = sum == 0.0 ? start.at(key)[i] : table[i] / sum;
+        }
+    }
+    ASSERT_EQ(NoRandomStart(0.0f).Learn(data, net, matching, nullptr, nullptr), 0);
+    ExpectTablesNear(EngineTables(net, expected), expected, 1e-12);
+}
+
+// The slice count each record runs with, read from the working copy after
+// the record: X with the order {1} in a network of 2 slices, data in the
+// slices 0..4 of each record.
+TEST(EmDynamic, SliceCountFollowsEachRecord) {
+    const std::vector<std::vector<int>> cells = {
+        {0, -1, -1, -1, 1}, {1, 0, -1, -1, -1}, {-1, -1, -1, -1, -1}, {1, -1, -1, -1, -1}};
+    struct Row {
+        const char* name;
+        bool autoSlices, withRate;
+        std::vector<int> slices;
+    };
+    const Row rows[] = {{"auto slices", true, false, {5, 2, 1, 1}},
+                        {"fixed slices, raised only", false, false, {5, 5, 5, 5}},
+                        {"with a rate, auto slices off", false, true, {5, 2, 1, 1}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ZUN_network net;
+        const int x = AddNode(net, "X", 2);
+        ASSERT_EQ(net.SetTemporalType(x, ZUN_TEMPORAL_PLATE), 0);
+        ASSERT_EQ(net.AddTemporalArc(x, x, 1), 0);
+        ASSERT_EQ(net.SetSliceCount(2), 0);
+        std::vector<ColumnDescription> columns(5);
+        std::vector<ZUN_dataMatch> matching;
+        for (int t = 0; t < 5; ++t) {
+            columns[static_cast<size_t>(t)].id = "X_" + std::to_string(t);
+            for (const std::vector<int>& record : cells)
+                columns[static_cast<size_t>(t)].cells.push_back(record[static_cast<size_t>(t)]);
+            matching.push_back({x, t, t});
+        }
+        const ZUN_dataset data = Columns(columns);
+        const ZUN_em em = NoRandomStart(0.0f, row.autoSlices);
+        ZUN_emDiscreteRun run(em, data, net, matching, {}, nullptr);
+        ASSERT_EQ(run.Prepare(row.withRate), 0);
+        std::vector<int> slices;
+        for (int r = 0; r < 4; ++r) {
+            ASSERT_EQ(run.CountRecord(r), 0);
+            slices.push_back(run.WorkingCopy().GetSliceCount());
+        }
+        EXPECT_EQ(slices, row.slices);
+        EXPECT_EQ(net.GetSliceCount(), 2);  // the caller's network keeps its own
+    }
+}
+
+// The tables that slices count into, by hand: one complete record X = 0, 1,
+// 1, 0, 1 under uniform start tables and a sample size of 1 (so a cell's
+// value tells its count). With the orders {1, 2}: slice 0 into order 0,
+// slice 1 into order 1, slices 2 to 4 into order 2 (parents X(t-1), X(t-2)).
+// With the order {1} and a rate, k = 3 from record 0 (size 3.7): slices 1 to
+// 3 all count into order 1.
+TEST(EmDynamic, SlicesCountIntoTheirOrders) {
+    ZUN_network net;
+    const int x = AddNode(net, "X", 2);
+    ASSERT_EQ(net.SetTemporalType(x, ZUN_TEMPORAL_PLATE), 0);
+    ASSERT_EQ(net.AddTemporalArc(x, x, 1), 0);
+    ASSERT_EQ(net.AddTemporalArc(x, x, 2), 0);
+    ASSERT_EQ(net.SetSliceCount(5), 0);
+    ZUN_dataset data = Columns({{"X", {0}}, {"X_1", {1}}, {"X_2", {1}}, {"X_3", {0}}, {"X_4", {1}}});
+    std::vector<ZUN_dataMatch> matching;
+    std::string error;
+    ASSERT_EQ(data.MatchNetwork(net, matching, error), 0);
+    ZUN_em em;
+    em.SetUniformizeParameters(true);
+    ASSERT_EQ(em.Learn(data, net, matching, nullptr, nullptr), 0);
+    const DbnTables expected = {{{x, 0}, {0.75, 0.25}},
+                                {{x, 1}, {0.25, 0.75, 0.5, 0.5}},
+                                {{x, 2}, {0.5, 0.5, 0.25, 0.75, 0.25, 0.75, 0.75, 0.25}}};
+    ExpectTablesNear(EngineTables(net, expected), expected, 1e-12);
+
+    ZUN_network first;
+    const int y = AddNode(first, "X", 2);
+    ASSERT_EQ(first.SetTemporalType(y, ZUN_TEMPORAL_PLATE), 0);
+    ASSERT_EQ(first.AddTemporalArc(y, y, 1), 0);
+    ASSERT_EQ(first.SetSliceCount(4), 0);
+    ZUN_dataset four = Columns({{"X", {0}}, {"X_1", {1}}, {"X_2", {1}}, {"X_3", {0}}});
+    ASSERT_EQ(four.MatchNetwork(first, matching, error), 0);
+    ZUN_em rate = NoRandomStart(3.7f);
+    ASSERT_EQ(rate.LearnWithRate(four, first, matching, nullptr, nullptr), 0);
+    const double eta = static_cast<double>(std::pow(3.0f, -0.6f));
+    const double keep = static_cast<double>(1.0f - std::pow(3.0f, -0.6f));
+    const double half = 0.5 * keep;
+    // Order 1: row X(t-1)=0 gets (0, 1); row 1 gets (0, 1) and (1, 0), so
+    // both its cells become half + eta and normalise to 0.5.
+    const DbnTables rated = {{{y, 0}, {half + eta, half}}, {{y, 1}, {half, half + eta, 0.5, 0.5}}};
+    ExpectTablesNear(EngineTables(first, rated), rated, 1e-12);
+}
+
+// The refusals of Learn and LearnWithRate on dynamic networks, and the
+// evidence a plate node refuses, with codes and messages. B is a plate node
+// matched at slices 0 and 1; Z and Y are anchor nodes.
+TEST(EmDynamic, RefusalsAndMessages) {
+    struct Row {
+        const char* name;
+        int zStates, bStates;
+        bool secondAnchor, temporalArc, noisyMax, fixB;
+        int badCell;  // B's slice-0 cell of record 0
+        int status;
+        std::string message;
+        int rateStatus;
+        std::string rateMessage;
+    };
+    const std::string names = "EM: temporal plate node number of parents mismatch for t=0 and t>0";
+    const std::string states = "EM: temporal plate node number of parent states mismatch for t=0 and t>0";
+    const std::string anchored =
+        "EM: unsupported DBN structure; 'B' has incoming arcs from anchor nodes, but no incoming temporal arcs";
+    const Row rows[] = {
+        {"anchor parent, no temporal arc", 2, 2, false, false, false, false, 0, ZUN_WRONG_NODE_TYPE, anchored,
+         ZUN_WRONG_NUM_STATES, names},
+        {"the same, B fixed", 2, 2, false, false, false, true, 0, 0, "", ZUN_WRONG_NUM_STATES, names},
+        {"anchor of 2 states, order-1 parent of 3", 2, 3, false, true, false, false, 0, 0, "", ZUN_WRONG_NUM_STATES,
+         states},
+        {"anchor and order-1 parent of 3 states", 3, 3, false, true, false, false, 0, 0, "", 0, ""},
+        {"two anchors, one order-1 parent", 2, 2, true, true, false, false, 0, 0, "", ZUN_WRONG_NUM_STATES, names},
+        {"noisy-MAX in the plate", 2, 2, false, true, true, false, 0, ZUN_WRONG_NODE_TYPE,
+         "EM: noisy-max nodes are not supported in DBNs", ZUN_GENERAL_ERROR, "EM: noisy-max is not supported in dbns"},
+        {"refused slice-0 value, node with orders", 3, 3, false, true, false, false, 7, 0,
+         "EM: can't set evidence in record 1 for node B", 0, "EM: can't set evidence in record 1 for node B"},
+    };
+    for (const Row& row : rows) {
+        for (const bool rate : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (rate ? " with rate" : ""));
+            ZUN_network net;
+            const int z = AddNode(net, "Z", row.zStates);
+            const int b = AddNode(net, "B", row.bStates, {z});
+            ASSERT_EQ(net.SetTemporalType(z, ZUN_TEMPORAL_ANCHOR), 0);
+            ASSERT_EQ(net.SetTemporalType(b, ZUN_TEMPORAL_PLATE), 0);
+            if (row.secondAnchor) {
+                const int y = AddNode(net, "Y", 2);
+                ASSERT_EQ(net.SetTemporalType(y, ZUN_TEMPORAL_ANCHOR), 0);
+                ASSERT_EQ(net.AddArc(y, b), 0);
+            }
+            if (row.temporalArc) {
+                ASSERT_EQ(net.AddTemporalArc(b, b, 1), 0);
+            }
+            if (row.noisyMax) {
+                const int m = net.AddNode(ZUN_NOISY_MAX, "M");
+                ASSERT_EQ(net.SetTemporalType(m, ZUN_TEMPORAL_PLATE), 0);
+                ASSERT_EQ(net.AddArc(b, m), 0);
+            }
+            ASSERT_EQ(net.SetSliceCount(2), 0);
+            const ZUN_dataset data = Columns({{"Z", {0, 1}}, {"B", {row.badCell, 1}}, {"B_1", {1, 0}}});
+            const std::vector<ZUN_dataMatch> matching = {{z, 0, 0}, {b, 0, 1}, {b, 1, 2}};
+            const std::vector<int> fixed = row.fixB ? std::vector<int>{b} : std::vector<int>{};
+            const ZUN_em em = NoRandomStart(0.0f);
+            const std::vector<double> before = TableOf(net, b);
+            const int status = rate ? em.LearnWithRate(data, net, matching, fixed, nullptr, nullptr)
+                                    : em.Learn(data, net, matching, fixed, nullptr, nullptr);
+            EXPECT_EQ(status, rate ? row.rateStatus : row.status);
+            const std::string& message = rate ? row.rateMessage : row.message;
+            // A refused value is reported in every iteration; a refusal once.
+            if (message.empty() || status != 0)
+                EXPECT_EQ(net.Logger().GetNumberOfErrors(), message.empty() ? 0 : 1);
+            else
+                EXPECT_GE(net.Logger().GetNumberOfErrors(), 1);
+            if (message.empty()) continue;
+            EXPECT_EQ(net.Logger().GetLastErrorMessage(), message);
+            if (status != 0) {
+                EXPECT_EQ(net.Logger().GetLastErrorCode(), status);
+                EXPECT_EQ(TableOf(net, b), before);
+            } else {
+                EXPECT_EQ(net.Logger().GetLastErrorCode(), net.GetNode(b)->GetValue()->SetEvidence(7));
+            }
+        }
+    }
+
+    // A plate node without temporal orders takes even its slice-0 values as slice evidence.
+    ZUN_network net;
+    const int b = AddNode(net, "B", 2);
+    ASSERT_EQ(net.SetTemporalType(b, ZUN_TEMPORAL_PLATE), 0);
+    const ZUN_dataset data = Columns({{"B", {7, 1}}});
+    ASSERT_EQ(NoRandomStart(0.0f).LearnWithRate(data, net, {{b, 0, 0}}, nullptr, nullptr), 0);
+    EXPECT_EQ(net.Logger().GetLastErrorMessage(),
+              std::string("EM: can't set evidence in record 1 for node B at slice 0"));
+    EXPECT_EQ(net.Logger().GetLastErrorCode(), net.GetNode(b)->GetValue()->SetEvidence(7));
+}
+
+}  // namespace
