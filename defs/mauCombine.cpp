@@ -33,13 +33,17 @@ int ZUN_mauExpectedUtility::Combine() {
     ZUN_doubleMatrix& matrix = Matrix();
     if (matrix.GetNumberOfDimensions() != indexing.GetSize() + 1) return ZUN_OUT_OF_RANGE;
 
-    // Decision parents: their position among the indexing nodes, or the
-    // complement of their handle when the value is not indexed by them.
-    ZUN_intArray decisions;
+    // Decision parents: their position among the indexing nodes, or -1 when
+    // the value is not indexed by them; then the state is the observed one
+    // (the first without evidence), read once here.
+    ZUN_intArray decisions, fixedStates;
     for (int parent : node->GetParents()) {
-        if (network->GetNode(parent)->GetDefinition()->GetType() != ZUN_LIST) continue;
+        const ZUN_node& parentNode = *network->GetNode(parent);
+        if (parentNode.GetDefinition()->GetType() != ZUN_LIST) continue;
         const int position = indexing.IndexOf(parent);
-        decisions.Add(position >= 0 ? position : ~parent);
+        const int evidence = position >= 0 ? 0 : parentNode.GetValue()->GetEvidence();
+        decisions.Add(position);
+        fixedStates.Add(evidence >= 0 ? evidence : 0);
     }
     // Attribute parents. A parent indexed by a node this value is not indexed
     // by has no state to be read at: the combination is refused.
@@ -86,14 +90,7 @@ int ZUN_mauExpectedUtility::Combine() {
         int row = 0;
         for (int k = 0; k < decisions.GetSize() && k < rowStrides.GetSize(); ++k) {
             const int d = decisions[k];
-            int state = 0;
-            if (d >= 0) {
-                state = coordinates[d];
-            } else {
-                const int evidence = network->GetNode(~d)->GetValue()->GetEvidence();
-                state = evidence >= 0 ? evidence : 0;
-            }
-            row += state * rowStrides[k];
+            row += (d >= 0 ? coordinates[d] : fixedStates[k]) * rowStrides[k];
         }
         double result = 0.0;
         if (undefined) {
