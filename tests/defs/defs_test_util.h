@@ -69,7 +69,9 @@ inline std::vector<std::string> ParentIds(ZUN_network& net, int h) {
 inline std::vector<double> Table(ZUN_network& net, int h) {
     return ValuesOf(*net.GetNode(h)->GetDefinition()->GetTable());
 }
-inline std::vector<int> Sizes(ZUN_network& net, int h) { return ToVector(Cpt(net, h).GetTable()->GetSizes()); }
+inline std::vector<int> Sizes(ZUN_network& net, int h) {
+    return ToVector(net.GetNode(h)->GetDefinition()->GetTable()->GetSizes());
+}
 
 // The node's computed CPT, flat in storage order.
 inline std::vector<double> CptOf(ZUN_network& net, int h) {

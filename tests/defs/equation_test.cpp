@@ -408,6 +408,14 @@ std::vector<ZUN_discInterval> Intervals(const std::vector<double>& bounds, const
     return out;
 }
 
+// An equation node (with this formula when given) cut at these bounds over [lower, upper].
+int AddCut(ZUN_network& net, const char* id, const char* text, const std::vector<double>& bounds, double lower,
+           double upper) {
+    const int h = AddEquation(net, id, text);
+    EXPECT_EQ(Eq(net, h).SetDiscIntervals(Intervals(bounds), lower, upper), ZUN_OK) << id;
+    return h;
+}
+
 std::vector<double> InnerBounds(const ZUN_equation& e) {
     std::vector<double> b;
     for (const ZUN_discInterval& i : e.GetDiscIntervals()) b.push_back(i.bound);
@@ -489,9 +497,8 @@ TEST(EquationIntervals, AutomaticSplitPoints) {
     };
     for (const Row& row : rows) {
         ZUN_network net;
-        const int a = AddEquation(net, "a");
+        AddEquation(net, "a");
         const int x = AddEquation(net, "x", row.constant ? "x = 2" : "x = a");
-        (void)a;
         ZUN_equation& e = Eq(net, x);
         ASSERT_EQ(e.SetBounds(row.lower, row.upper), ZUN_OK);
         EXPECT_EQ(e.GetSize(), 2);  // the size asks for a discretisation
@@ -545,11 +552,9 @@ TEST(EquationIntervals, ChildrenAreToldOfChangedPositions) {
 // for a parent d with point values (normal CDF differences).
 TEST(EquationTables, ColumnsMatchClosedForms) {
     ZUN_network net;
-    const int x = AddEquation(net, "x", "x = Normal(0, 1)");  // not constant: a dimension of y's table
-    ASSERT_EQ(Eq(net, x).SetDiscIntervals(Intervals({1, 2, 4}), 0, 4), ZUN_OK);
-    const int y = AddEquation(net, "y", "y = 2*x");
+    AddCut(net, "x", "x = Normal(0, 1)", {1, 2, 4}, 0, 4);  // not constant: a dimension of y's table
+    const int y = AddCut(net, "y", "y = 2*x", {1, 3, 5, 8}, 0, 8);
     const std::vector<double> yBounds = {0, 1, 3, 5, 8};
-    ASSERT_EQ(Eq(net, y).SetDiscIntervals(Intervals({1, 3, 5, 8}), 0, 8), ZUN_OK);
     const int samples = net.GetNumberOfDiscretizationSamples();
     const ZUN_doubleMatrix* table = Eq(net, y).GetDiscretizedDefinition();
     ASSERT_NE(table, nullptr);
@@ -564,8 +569,7 @@ TEST(EquationTables, ColumnsMatchClosedForms) {
 
     const int d = AddCpt(net, "d");
     ASSERT_EQ(Cpt(net, d).SetPointValues(std::vector<double>{0, 1.5}), ZUN_OK);
-    const int z = AddEquation(net, "z", "z = d + Normal(0, 1)");
-    ASSERT_EQ(Eq(net, z).SetDiscIntervals(Intervals({-1, 0.5, 2, 10}), -10, 10), ZUN_OK);
+    const int z = AddCut(net, "z", "z = d + Normal(0, 1)", {-1, 0.5, 2, 10}, -10, 10);
     table = Eq(net, z).GetDiscretizedDefinition();
     ASSERT_NE(table, nullptr);
     const double zBounds[] = {-10, -1, 0.5, 2, 10};
@@ -576,13 +580,11 @@ TEST(EquationTables, ColumnsMatchClosedForms) {
         }
 
     // A point value through a deterministic equation: one-hot columns, no zero avoidance.
-    const int w = AddEquation(net, "w", "w = 2*d + 0.5");
-    ASSERT_EQ(Eq(net, w).SetDiscIntervals(Intervals({1, 3, 5, 8}), 0, 8), ZUN_OK);
+    const int w = AddCut(net, "w", "w = 2*d + 0.5", {1, 3, 5, 8}, 0, 8);
     EXPECT_EQ(ValuesOf(*Eq(net, w).GetDiscretizedDefinition()),
               (std::vector<double>{1, 0, 0, 0, 0, 0, 1, 0}));
     // A random one that lands in one interval gets count 1 in the others.
-    const int v = AddEquation(net, "v", "v = Normal(2*d + 0.5, 0.001)");
-    ASSERT_EQ(Eq(net, v).SetDiscIntervals(Intervals({1, 3, 5, 8}), 0, 8), ZUN_OK);
+    const int v = AddCut(net, "v", "v = Normal(2*d + 0.5, 0.001)", {1, 3, 5, 8}, 0, 8);
     const double n = samples + 3.0;
     EXPECT_EQ(ValuesOf(*Eq(net, v).GetDiscretizedDefinition()),
               (std::vector<double>{samples / n, 1 / n, 1 / n, 1 / n, 1 / n, 1 / n, samples / n, 1 / n}));
@@ -605,8 +607,7 @@ TEST(EquationTables, OutOfBoundsSamplesAreReported) {
          "Discretization problem in node y:\n  Underflow samples: 100, min=-0.25 loBound=0\n"
          "  Total valid samples: 100 of 200\n  CPT configs with no valid samples: 1 of 2"},
     };
-    const int y = AddEquation(net, "y");
-    ASSERT_EQ(Eq(net, y).SetDiscIntervals(Intervals({1, 3, 5, 8}), 0, 8), ZUN_OK);
+    const int y = AddCut(net, "y", nullptr, {1, 3, 5, 8}, 0, 8);
     for (const Row& row : rows) {
         ASSERT_EQ(Eq(net, y).SetEquation(row.text, nullptr, nullptr), ZUN_OK);
         const int errors = net.Logger().GetNumberOfErrors();
@@ -621,11 +622,9 @@ TEST(EquationTables, OutOfBoundsSamplesAreReported) {
 
 TEST(EquationTables, CacheStandsWhileTheSignatureHolds) {
     ZUN_network net;
-    const int root = AddEquation(net, "root", "root = Normal(0, 1)");
-    ASSERT_EQ(Eq(net, root).SetDiscIntervals(Intervals({0, 3}), -3, 3), ZUN_OK);
+    const int root = AddCut(net, "root", "root = Normal(0, 1)", {0, 3}, -3, 3);
     const int d = AddCpt(net, "d");
-    const int y = AddEquation(net, "y", "y = root + d");
-    ASSERT_EQ(Eq(net, y).SetDiscIntervals(Intervals({0, 1, 5}), -5, 5), ZUN_OK);
+    const int y = AddCut(net, "y", "y = root + d", {0, 1, 5}, -5, 5);
     ZUN_equation& e = Eq(net, y);
     auto build = [&] {
         const ZUN_doubleMatrix* table = e.GetDiscretizedDefinition();
@@ -669,12 +668,10 @@ TEST(EquationTables, CacheStandsWhileTheSignatureHolds) {
 
 TEST(EquationTables, PlateCopiesShareOneTable) {
     ZUN_network net;
-    const int x = AddEquation(net, "x");
-    ASSERT_EQ(Eq(net, x).SetDiscIntervals(Intervals({0, 1}), -1, 1), ZUN_OK);
-    const int a = AddEquation(net, "a", "a = x + 0.5");
-    const int b = AddEquation(net, "b", "b = x - 0.5");  // another formula: only the shortcut gives a's table
-    const int c = AddEquation(net, "c", "c = x - 0.5");
-    for (int h : {a, b, c}) ASSERT_EQ(Eq(net, h).SetDiscIntervals(Intervals({0, 2}), -2, 2), ZUN_OK);
+    const int x = AddCut(net, "x", nullptr, {0, 1}, -1, 1);
+    const int a = AddCut(net, "a", "a = x + 0.5", {0, 2}, -2, 2);
+    const int b = AddCut(net, "b", "b = x - 0.5", {0, 2}, -2, 2);  // another formula: only the shortcut gives a's table
+    const int c = AddCut(net, "c", "c = x - 0.5", {0, 2}, -2, 2);
     ASSERT_EQ(net.GetNode(a)->Header().Properties().SetProperty("ZUN_PLATE_NODE", "7 1"), ZUN_OK);
     ASSERT_EQ(net.GetNode(b)->Header().Properties().SetProperty("ZUN_PLATE_NODE", "7 2"), ZUN_OK);
     ASSERT_EQ(net.GetNode(c)->Header().Properties().SetProperty("ZUN_PLATE_NODE", "8 2"), ZUN_OK);

@@ -24,6 +24,12 @@ namespace {
 
 ZUN_mau& MauOf(ZUN_network& net, int h) { return DefinitionOf<ZUN_mau>(net, h); }
 
+std::vector<std::string> ExpressionsOf(ZUN_network& net, int h) {
+    std::vector<std::string> texts;
+    EXPECT_EQ(ZUN_OK, MauOf(net, h).GetExpressions(texts));
+    return texts;
+}
+
 // The parser's own report for a text, as SetExpressions quotes it.
 std::string ParseReport(int index, const std::string& text) {
     int position = 0;
@@ -50,7 +56,7 @@ TEST(MauDefinition, NodesArcRuleAndTypeChange) {
     EXPECT_FALSE(IsArcAllowed(ZUN_EQUATION, ZUN_MAU));
     EXPECT_EQ(ZUN_OK, net.AddArc(u, m));
     EXPECT_EQ(ZUN_OK, net.AddArc(d, m));
-    EXPECT_EQ((std::vector<int>{2, 1}), ToVector(net.GetNode(m)->GetDefinition()->GetTable()->GetSizes()));
+    EXPECT_EQ((std::vector<int>{2, 1}), Sizes(net, m));
     // A CPT retyped to MAU keeps its decision parent and loses its chance parent.
     const int x = AddNodeOf(net, ZUN_CPT, "X");
     ASSERT_EQ(ZUN_OK, net.AddArc(c, x));
@@ -58,19 +64,17 @@ TEST(MauDefinition, NodesArcRuleAndTypeChange) {
     ASSERT_EQ(ZUN_OK, net.GetNode(x)->ChangeType(ZUN_MAU));
     EXPECT_EQ(ZUN_MAU, net.GetNode(x)->GetDefinition()->GetType());
     EXPECT_EQ((std::vector<std::string>{"D"}), ParentIds(net, x));
-    EXPECT_EQ((std::vector<int>{2}), ToVector(net.GetNode(x)->GetDefinition()->GetTable()->GetSizes()));
+    EXPECT_EQ((std::vector<int>{2}), Sizes(net, x));
     ASSERT_EQ(ZUN_OK, net.AddArc(u, x));
-    EXPECT_EQ((std::vector<double>{1.0, 1.0}), ValuesOf(*net.GetNode(x)->GetDefinition()->GetTable()));
+    EXPECT_EQ((std::vector<double>{1.0, 1.0}), Table(net, x));
     ASSERT_EQ(ZUN_OK, net.RemoveArc(u, x));
     ASSERT_EQ(ZUN_OK, net.RemoveArc(d, x));
     ASSERT_EQ(ZUN_OK, net.AddArc(m, x));
-    EXPECT_EQ((std::vector<double>{1.0}), ValuesOf(*net.GetNode(x)->GetDefinition()->GetTable()));
+    EXPECT_EQ((std::vector<double>{1.0}), Table(net, x));
     // A copy of the network copies weights and expressions.
     ASSERT_EQ(ZUN_OK, MauOf(net, x).SetExpressions({"M*2"}, nullptr));
     ZUN_network copy(net);
-    std::vector<std::string> texts;
-    ASSERT_EQ(ZUN_OK, MauOf(copy, x).GetExpressions(texts));
-    EXPECT_EQ((std::vector<std::string>{"M*2"}), texts);
+    EXPECT_EQ((std::vector<std::string>{"M*2"}), ExpressionsOf(copy, x));
 }
 
 TEST(MauDefinition, SetExpressionsTextsAndCodes) {
@@ -124,8 +128,7 @@ TEST(MauDefinition, SetExpressionsTextsAndCodes) {
     // Accepted: the attribute parents become exactly the named nodes.
     ASSERT_EQ(ZUN_OK, mau.SetExpressions({"U2*2", "U2-1"}, nullptr));
     EXPECT_EQ((std::vector<std::string>{"D", "U2"}), ParentIds(net, m));
-    ASSERT_EQ(ZUN_OK, mau.GetExpressions(texts));
-    EXPECT_EQ((std::vector<std::string>{"U2*2", "U2-1"}), texts);
+    EXPECT_EQ((std::vector<std::string>{"U2*2", "U2-1"}), ExpressionsOf(net, m));
     // A table of another shape is refused.
     ZUN_mauExpressionTable wrong;
     wrong.Resize(ToIntArray({3}));
@@ -146,21 +149,16 @@ TEST(MauDefinition, NamedNodesBecomeParentsInByteOrder) {
     ASSERT_EQ(ZUN_OK, MauOf(net, m).SetExpressions({"b*a_+B-b"}, nullptr));
     EXPECT_EQ((std::vector<std::string>{"B", "a_", "b"}), ParentIds(net, m));
     // Set as given: adding the arcs appended no terms.
-    std::vector<std::string> texts;
-    ASSERT_EQ(ZUN_OK, MauOf(net, m).GetExpressions(texts));
-    EXPECT_EQ((std::vector<std::string>{"b*a_+B-b"}), texts);
+    EXPECT_EQ((std::vector<std::string>{"b*a_+B-b"}), ExpressionsOf(net, m));
     // A rename reaches the expression; removing a named parent leaves the sum
     // of the other names it used, in sorted order.
     ASSERT_EQ(ZUN_OK, net.GetNode(net.FindNode("b"))->Header().SetId("c"));
-    ASSERT_EQ(ZUN_OK, MauOf(net, m).GetExpressions(texts));
-    EXPECT_EQ((std::vector<std::string>{"c*a_+B-c"}), texts);
+    EXPECT_EQ((std::vector<std::string>{"c*a_+B-c"}), ExpressionsOf(net, m));
     ASSERT_EQ(ZUN_OK, net.RemoveArc(net.FindNode("a_"), m));
-    ASSERT_EQ(ZUN_OK, MauOf(net, m).GetExpressions(texts));
-    EXPECT_EQ((std::vector<std::string>{"B+c"}), texts);
+    EXPECT_EQ((std::vector<std::string>{"B+c"}), ExpressionsOf(net, m));
     // A new attribute parent is added to every expression.
     ASSERT_EQ(ZUN_OK, net.AddArc(net.FindNode("Z9"), m));
-    ASSERT_EQ(ZUN_OK, MauOf(net, m).GetExpressions(texts));
-    EXPECT_EQ((std::vector<std::string>{"B+c+Z9"}), texts);
+    EXPECT_EQ((std::vector<std::string>{"B+c+Z9"}), ExpressionsOf(net, m));
 }
 
 namespace {
