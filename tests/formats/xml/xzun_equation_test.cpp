@@ -18,19 +18,13 @@
 
 namespace {
 
+using xml_test::Doc;
+using xml_test::Eq;
 using xml_test::Messages;
 using xml_test::Strings;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::string Doc(const std::string& nodes) {
-    return "<?xml version=\"1.0\"?>\n<velom version=\"1.0\" id=\"Net\">\n<nodes>\n" + nodes + "</nodes>\n</velom>\n";
-}
-
-ZUN_equation& Eq(ZUN_network& network, int h) {
-    return dynamic_cast<ZUN_equation&>(*network.GetNode(h)->GetDefinition());
-}
 
 int AddEquation(ZUN_network& network, const char* id, const char* text) {
     const int h = network.AddNode(ZUN_EQUATION, id);
