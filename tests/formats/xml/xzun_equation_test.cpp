@@ -35,12 +35,6 @@ int AddEquation(ZUN_network& network, const char* id, const char* text) {
     return h;
 }
 
-std::vector<ZUN_discInterval> Intervals(const std::vector<std::pair<std::string, double>>& rows) {
-    std::vector<ZUN_discInterval> out;
-    for (const auto& row : rows) out.push_back(ZUN_discInterval{row.first, row.second});
-    return out;
-}
-
 // The lines of the element named open ... close, each without its indent.
 Strings ElementLines(const std::string& text, const std::string& open, const std::string& close) {
     const size_t begin = text.find(open);
@@ -110,7 +104,7 @@ TEST(XzunEquationWriter, DefinitionAttributesOnlyWhereTheyDifferFromTheDefaults)
         {[&] {
              eq.SetDefaultValue(kNaN);
              ASSERT_EQ(eq.SetNominalRange(-kInf, kInf), ZUN_OK);
-             ASSERT_EQ(eq.SetDiscIntervals(Intervals({{"lo", -0.5}, {"", 0.125}, {"hi", 1}}), -1, 1), ZUN_OK);
+             ASSERT_EQ(eq.SetDiscIntervals({{"lo", -0.5}, {"", 0.125}, {"hi", 1}}, -1, 1), ZUN_OK);
          },
          {"<equation id=\"e\">", "<definition>e=0.5</definition>", "<discretization>",
           "<interval label=\"lo\" upper=\"-0.5\" />", "<interval upper=\"0.125\" />",
@@ -163,7 +157,7 @@ void BuildMixed(ZUN_network& network) {
     ASSERT_EQ(eq.SetBounds(-10, 20.5), ZUN_OK);
     eq.SetDefaultValue(0.1);
     ASSERT_EQ(eq.SetNominalRange(-2, 7.75), ZUN_OK);
-    ASSERT_EQ(eq.SetDiscIntervals(Intervals({{"low", 0.3}, {"mid", 1.0 / 3}, {"high", 20.5}}), -10, 20.5), ZUN_OK);
+    ASSERT_EQ(eq.SetDiscIntervals({{"low", 0.3}, {"mid", 1.0 / 3}, {"high", 20.5}}, -10, 20.5), ZUN_OK);
     const int c = network.AddNode(ZUN_CPT, "c");
     ASSERT_EQ(network.AddArc(x, c), ZUN_OK);
     const std::vector<double> table = {0.1, 0.9, 0.25, 0.75, 0.6, 0.4};
@@ -171,7 +165,7 @@ void BuildMixed(ZUN_network& network) {
     const int y = AddEquation(network, "y", "y = Uniform(a, a + 1) + (d = \"lo\")");
     ASSERT_EQ(Eq(network, y).SetBounds(0, 4), ZUN_OK);
     ASSERT_EQ(Eq(network, y).SetNominalRange(-kInf, 3), ZUN_OK);
-    ASSERT_EQ(Eq(network, y).SetDiscIntervals(Intervals({{"", 1}, {"", 2}, {"", 4}}), 0, 4), ZUN_OK);
+    ASSERT_EQ(Eq(network, y).SetDiscIntervals({{"", 1}, {"", 2}, {"", 4}}, 0, 4), ZUN_OK);
 }
 
 TEST(XzunEquationRoundTrip, EverythingAnEquationHoldsIsReadBack) {
