@@ -23,11 +23,6 @@ const ZUN_parsedEquation* ZUN_temporalEquationSet::ForSlice(int slice) const {
 
 int ZUN_temporalEquationSet::MaxOrder() const { return equations.empty() ? -1 : equations.rbegin()->first; }
 
-void ZUN_temporalEquationSet::GetOrders(ZUN_intArray& orders) const {
-    orders.Flush();
-    for (const auto& entry : equations) orders.Add(entry.first);
-}
-
 std::vector<std::pair<const ZUN_parsedEquation*, int>> ZUN_temporalEquationSet::WithOrders() const {
     std::vector<std::pair<const ZUN_parsedEquation*, int>> out;
     for (const auto& [order, equation] : equations) out.emplace_back(&equation, order);
@@ -62,11 +57,6 @@ bool ZUN_temporalEquationSet::IsReferenced(int node) const {
 bool ZUN_temporalEquationSet::IsReferenced(int node, int delta) const {
     const auto it = references.find(delta);
     return it != references.end() && it->second.count(node) != 0;
-}
-
-void ZUN_temporalEquationSet::DeltasOf(int node, int value, std::vector<std::pair<int, int>>& out) const {
-    for (const auto& [delta, handles] : references)
-        if (handles.count(node) != 0) out.emplace_back(delta, value);
 }
 
 bool ZUN_temporalEquationSet::IsDeterministic() const {

@@ -29,7 +29,6 @@ public:
     const ZUN_parsedEquation* ForSlice(int slice) const;
     // The greatest order; -1 when there is no equation.
     int MaxOrder() const;
-    void GetOrders(ZUN_intArray& orders) const;
     std::vector<std::pair<const ZUN_parsedEquation*, int>> WithOrders() const;
     // The subscript variable of the first equation whose left subscript names
     // one; empty when none does.
@@ -40,8 +39,6 @@ public:
     std::vector<std::pair<int, int>> AllReferences() const;
     bool IsReferenced(int node) const;
     bool IsReferenced(int node, int delta) const;
-    // (delta, value) for each delta whose set holds the node.
-    void DeltasOf(int node, int value, std::vector<std::pair<int, int>>& out) const;
     bool IsDeterministic() const;
     void Rename(const std::string& oldName, const std::string& newName);
     void ApplyPatcher(ZUN_equationPatcher& patcher);

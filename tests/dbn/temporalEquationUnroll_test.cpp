@@ -17,8 +17,7 @@ ZUN_equationEvaluation& Val(ZUN_network& net, int h) {
 
 // An equation plate node with its temporal equations (one text: its own equation).
 int AddPlateEquation(ZUN_network& net, const char* id, const std::vector<std::string>& texts) {
-    const int h = net.AddNode(ZUN_EQUATION, id);
-    EXPECT_EQ(ZUN_OK, net.SetTemporalType(h, ZUN_TEMPORAL_PLATE));
+    const int h = AddNode(net, id, ZUN_TEMPORAL_PLATE, {}, ZUN_EQUATION);
     int index = 0, position = 0;
     std::string message;
     EXPECT_EQ(ZUN_OK, Eq(net, h).SetTemporalEquation(texts, &index, &position, &message)) << id << ": " << message;

@@ -24,71 +24,64 @@ struct Model {
         const std::pair<const char*, int> nodes[] = {{"a", ZUN_TEMPORAL_ANCHOR}, {"n", ZUN_TEMPORAL_NORMAL},
                                                      {"u", ZUN_TEMPORAL_PLATE},  {"x", ZUN_TEMPORAL_PLATE},
                                                      {"e", ZUN_TEMPORAL_TERMINAL}, {"y", ZUN_TEMPORAL_NORMAL}};
-        for (const auto& [id, type] : nodes) {
-            h[id] = net.AddNode(ZUN_EQUATION, id);
-            EXPECT_EQ(ZUN_OK, net.SetTemporalType(h[id], type)) << id;
-        }
+        for (const auto& [id, type] : nodes) h[id] = AddNode(net, id, type, {}, ZUN_EQUATION);
     }
     ZUN_equation& Eq(const std::string& id) { return dbn_test::Eq(net, h.at(id)); }
     std::string Text(const std::string& id) { return Eq(id).GetEquationText(); }
 };
 
+// Refusals carry their message; a list is accepted exactly when the message is
+// empty, and then index and position are -1.
 struct Row {
-    const char* node;
     std::vector<std::string> texts;
-    bool accepted;
     int index;
     int position;
     std::string message;
-    std::vector<int> orders;                               // accepted lists
-    std::vector<std::pair<int, std::string>> references;  // (delta, id), ascending by delta then handle
+    std::vector<int> orders = {};                               // accepted lists
+    std::vector<std::pair<int, std::string>> references = {};  // (delta, id), ascending by delta then handle
+    const char* node = "x";
 };
 
 TEST(TemporalEquationCheck, EveryRuleWithItsMessageIndexAndPosition) {
     const std::string anchorMessage = "a: Anchor nodes can only be referenced in the first equation";
     const std::vector<Row> rows = {
-        {"x", {"x{0}=1", "x{t}=x{t-1}*2"}, true, -1, -1, "", {0, 1}, {{1, "x"}}},
-        {"x", {"x{t}=x{t-1}", "x{t}=x{t-1}+1"}, false, 0, 0, "First equation must specify initial conditions", {}, {}},
-        {"x", {"x{0}=1", "x{1}=2", "x{t}=x{t-1}+x{t-2}"}, true, -1, -1, "", {0, 1, 2}, {{1, "x"}, {2, "x"}}},
-        {"x", {"x{0}=1", "x{t}=x{t-1}", "x{t}=x{t-1}+1"}, false, 2, 0, "Duplicate equation of order 1", {}, {}},
-        {"x", {"x{0}=1", "x{t}=x{t-2}", "x{t}=x{t-1}"}, false, 2, 0,
-         "Invalid equation order 1, expected value greater than 2", {}, {}},
-        {"x", {"x{0}=1", "x{1}=x{t-1}"}, false, 1, 5, "x{t-1}: Constant subscript expression expected", {}, {}},
-        {"x", {"x{0}=a", "x{t}=a"}, false, 1, 5, anchorMessage, {}, {}},
-        {"x", {"x{0}=1", "x{t}=x{t+1}"}, false, 1, 5,
-         "x{t+1}: Subscript expression cannot contain time delta greater than 0", {}, {}},
-        {"x", {"x{0}=1", "x{t+2}=x{t}+u{t+3}"}, false, 1, 12,
-         "u{t+3}: Subscript expression cannot contain time delta greater than 2", {}, {}},
-        {"x", {"x=u+1"}, true, -1, -1, "", {}, {}},
-        {"x", {"x{t}=1"}, false, 0, 0, "Subscripts are not allowed in single equation for a plate node", {}, {}},
-        {"x", {"x=u{t}+1"}, false, 0, 2, "Subscripts are not allowed in single equation for a plate node", {}, {}},
-        {"x", {"x=qq"}, false, 0, 2, "Unknown node identifier: 'qq'", {}, {}},
-        {"x", {}, false, -1, -1, "No equations", {}, {}},
-        {"y", {"y{0}=1", "y{t}=y{t-1}"}, false, -1, -1, "y is not a temporal plate node", {}, {}},
-        {"x", {"x{0}=1", "2=x{t}"}, false, 1, 0, "Variable expected on the LHS", {}, {}},
-        {"x", {"x{0}=1", "u{t}=1"}, false, 1, 0, "Invalid variable on the LHS, expected 'x'", {}, {}},
-        {"x", {"x{0}=1", "x=1"}, false, 1, 0, "LHS subscript expression missing", {}, {}},
-        {"x", {"x{0}=1", "x{t-1}=1"}, false, 1, 0,
-         "Negative subscript expressions are not allowed on the LHS of this equation", {}, {}},
-        {"x", {"x{1}=1", "x{t}=x{t-1}"}, false, 0, 0, "0 expected as subscript expression", {}, {}},
-        {"x", {"x{0}=1", "x{2}=1"}, false, 1, 0, "1 expected as subscript expression", {}, {}},
-        {"x", {"x{t}=1", "x{1}=2"}, false, 1, 0,
-         "Constant subscript expression is not allowed on the LHS of this equation", {}, {}},
-        {"x", {"x{t}=1", "x{s}=x{s-1}"}, false, 1, 0, "Subscript expression variable is invalid, expected 't'", {}, {}},
-        {"x", {"x{0}=1", "x{t}=qq"}, false, 1, 5, "qq: Unknown node identifier", {}, {}},
-        {"x", {"x{0}=1", "x{t}=1+n{t}"}, false, 1, 7,
-         "n{t}: Subscript expressions are not allowed for non-plate nodes", {}, {}},
-        {"x", {"x{0}=1", "x{t}=x{t-1}+u"}, false, 1, 12, "u: Subscript expressions are required for plate nodes", {}, {}},
-        {"x", {"x{0}=1", "x{t}=e"}, false, 1, 5, "e: Terminal nodes cannot be referenced in temporal equations", {}, {}},
-        {"x", {"x{0}=1", "x{t}=u{s-1}"}, false, 1, 5, "u{s-1}: Invalid subscript expression variable, expected t", {}, {}},
-        {"x", {"x{0}=1", "x{t}=(1"}, false, 1, 7, "')' expected", {}, {}},
+        {{"x{0}=1", "x{t}=x{t-1}*2"}, -1, -1, "", {0, 1}, {{1, "x"}}},
+        {{"x{t}=x{t-1}", "x{t}=x{t-1}+1"}, 0, 0, "First equation must specify initial conditions"},
+        {{"x{0}=1", "x{1}=2", "x{t}=x{t-1}+x{t-2}"}, -1, -1, "", {0, 1, 2}, {{1, "x"}, {2, "x"}}},
+        {{"x{0}=1", "x{t}=x{t-1}", "x{t}=x{t-1}+1"}, 2, 0, "Duplicate equation of order 1"},
+        {{"x{0}=1", "x{t}=x{t-2}", "x{t}=x{t-1}"}, 2, 0, "Invalid equation order 1, expected value greater than 2"},
+        {{"x{0}=1", "x{1}=x{t-1}"}, 1, 5, "x{t-1}: Constant subscript expression expected"},
+        {{"x{0}=a", "x{t}=a"}, 1, 5, anchorMessage},
+        {{"x{0}=1", "x{t}=x{t+1}"}, 1, 5, "x{t+1}: Subscript expression cannot contain time delta greater than 0"},
+        {{"x{0}=1", "x{t+2}=x{t}+u{t+3}"}, 1, 12,
+         "u{t+3}: Subscript expression cannot contain time delta greater than 2"},
+        {{"x=u+1"}, -1, -1, ""},
+        {{"x{t}=1"}, 0, 0, "Subscripts are not allowed in single equation for a plate node"},
+        {{"x=u{t}+1"}, 0, 2, "Subscripts are not allowed in single equation for a plate node"},
+        {{"x=qq"}, 0, 2, "Unknown node identifier: 'qq'"},
+        {{}, -1, -1, "No equations"},
+        {{"y{0}=1", "y{t}=y{t-1}"}, -1, -1, "y is not a temporal plate node", {}, {}, "y"},
+        {{"x{0}=1", "2=x{t}"}, 1, 0, "Variable expected on the LHS"},
+        {{"x{0}=1", "u{t}=1"}, 1, 0, "Invalid variable on the LHS, expected 'x'"},
+        {{"x{0}=1", "x=1"}, 1, 0, "LHS subscript expression missing"},
+        {{"x{0}=1", "x{t-1}=1"}, 1, 0, "Negative subscript expressions are not allowed on the LHS of this equation"},
+        {{"x{1}=1", "x{t}=x{t-1}"}, 0, 0, "0 expected as subscript expression"},
+        {{"x{0}=1", "x{2}=1"}, 1, 0, "1 expected as subscript expression"},
+        {{"x{t}=1", "x{1}=2"}, 1, 0, "Constant subscript expression is not allowed on the LHS of this equation"},
+        {{"x{t}=1", "x{s}=x{s-1}"}, 1, 0, "Subscript expression variable is invalid, expected 't'"},
+        {{"x{0}=1", "x{t}=qq"}, 1, 5, "qq: Unknown node identifier"},
+        {{"x{0}=1", "x{t}=1+n{t}"}, 1, 7, "n{t}: Subscript expressions are not allowed for non-plate nodes"},
+        {{"x{0}=1", "x{t}=x{t-1}+u"}, 1, 12, "u: Subscript expressions are required for plate nodes"},
+        {{"x{0}=1", "x{t}=e"}, 1, 5, "e: Terminal nodes cannot be referenced in temporal equations"},
+        {{"x{0}=1", "x{t}=u{s-1}"}, 1, 5, "u{s-1}: Invalid subscript expression variable, expected t"},
+        {{"x{0}=1", "x{t}=(1"}, 1, 7, "')' expected"},
         // The time variable on its own is the slice number, not a node.
-        {"x", {"x{0}=1", "x{t}=x{t-1}+t"}, true, -1, -1, "", {0, 1}, {{1, "x"}}},
+        {{"x{0}=1", "x{t}=x{t-1}+t"}, -1, -1, "", {0, 1}, {{1, "x"}}},
         // Same-slice references of every kind, anchors in the first equation;
         // a constant left subscript with same-slice references only is that order.
-        {"x", {"x{0}=n+a+y", "x{1}=u{1}+2", "x{t}=x{t-2}+u{t}*n"}, true, -1, -1, "", {0, 1, 2},
+        {{"x{0}=n+a+y", "x{1}=u{1}+2", "x{t}=x{t-2}+u{t}*n"}, -1, -1, "", {0, 1, 2},
          {{0, "a"}, {0, "n"}, {0, "u"}, {0, "y"}, {2, "x"}}},
-        {"x", {"x{0}=1", "x{t+1}=x{t}+u{t-1}"}, true, -1, -1, "", {0, 2}, {{1, "x"}, {2, "u"}}},
+        {{"x{0}=1", "x{t+1}=x{t}+u{t-1}"}, -1, -1, "", {0, 2}, {{1, "x"}, {2, "u"}}},
     };
     for (const Row& row : rows) {
         std::string label = row.node;
@@ -101,11 +94,11 @@ TEST(TemporalEquationCheck, EveryRuleWithItsMessageIndexAndPosition) {
         std::string message = "stale";
         const bool accepted =
             CheckTemporalEquations(record, m.net, m.Eq(row.node), row.texts, index, position, message);
-        EXPECT_EQ(accepted, row.accepted);
+        EXPECT_EQ(accepted, row.message.empty());
         EXPECT_EQ(index, row.index);
         EXPECT_EQ(position, row.position);
         EXPECT_EQ(message, row.message);
-        if (!row.accepted) continue;
+        if (!row.message.empty()) continue;
         std::vector<int> orders;
         for (const auto& entry : record.equations) orders.push_back(entry.first);
         EXPECT_EQ(orders, row.orders);

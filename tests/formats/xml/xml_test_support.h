@@ -1,4 +1,4 @@
-// Helpers of the XML format tests: nodes by name, ids, parents and tables, a damaged read's check.
+// Helpers of the XML format tests: documents, nodes by name, ids, parents and tables, a damaged read's check.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "defs/equation.h"
 #include "formats/text/format_checks.h"
 #include "network/nodeVal.h"
 
@@ -14,6 +15,16 @@ namespace xml_test {
 
 using formats_test::Messages;
 using formats_test::Strings;
+
+// A document of the own format with these nodes, then what follows the nodes.
+inline std::string Doc(const std::string& nodes, const std::string& after = "") {
+    return "<?xml version=\"1.0\"?>\n<velom version=\"1.0\" id=\"Net\">\n<nodes>\n" + nodes + "</nodes>\n" + after +
+           "</velom>\n";
+}
+
+inline ZUN_equation& Eq(ZUN_network& network, int h) {
+    return dynamic_cast<ZUN_equation&>(*network.GetNode(h)->GetDefinition());
+}
 
 // The handle of the node whose name is name, -1 when none.
 inline int FindByName(const ZUN_network& network, const std::string& name) {

@@ -18,19 +18,13 @@
 
 namespace {
 
+using xml_test::Doc;
+using xml_test::Eq;
 using xml_test::Messages;
 using xml_test::Strings;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::string Doc(const std::string& nodes) {
-    return "<?xml version=\"1.0\"?>\n<velom version=\"1.0\" id=\"Net\">\n<nodes>\n" + nodes + "</nodes>\n</velom>\n";
-}
-
-ZUN_equation& Eq(ZUN_network& network, int h) {
-    return dynamic_cast<ZUN_equation&>(*network.GetNode(h)->GetDefinition());
-}
 
 int AddEquation(ZUN_network& network, const char* id, const char* text) {
     const int h = network.AddNode(ZUN_EQUATION, id);
@@ -39,12 +33,6 @@ int AddEquation(ZUN_network& network, const char* id, const char* text) {
         EXPECT_EQ(Eq(network, h).SetEquation(text, nullptr, nullptr), ZUN_OK) << text;
     }
     return h;
-}
-
-std::vector<ZUN_discInterval> Intervals(const std::vector<std::pair<std::string, double>>& rows) {
-    std::vector<ZUN_discInterval> out;
-    for (const auto& row : rows) out.push_back(ZUN_discInterval{row.first, row.second});
-    return out;
 }
 
 // The lines of the element named open ... close, each without its indent.
@@ -116,7 +104,7 @@ TEST(XzunEquationWriter, DefinitionAttributesOnlyWhereTheyDifferFromTheDefaults)
         {[&] {
              eq.SetDefaultValue(kNaN);
              ASSERT_EQ(eq.SetNominalRange(-kInf, kInf), ZUN_OK);
-             ASSERT_EQ(eq.SetDiscIntervals(Intervals({{"lo", -0.5}, {"", 0.125}, {"hi", 1}}), -1, 1), ZUN_OK);
+             ASSERT_EQ(eq.SetDiscIntervals({{"lo", -0.5}, {"", 0.125}, {"hi", 1}}, -1, 1), ZUN_OK);
          },
          {"<equation id=\"e\">", "<definition>e=0.5</definition>", "<discretization>",
           "<interval label=\"lo\" upper=\"-0.5\" />", "<interval upper=\"0.125\" />",
@@ -169,7 +157,7 @@ void BuildMixed(ZUN_network& network) {
     ASSERT_EQ(eq.SetBounds(-10, 20.5), ZUN_OK);
     eq.SetDefaultValue(0.1);
     ASSERT_EQ(eq.SetNominalRange(-2, 7.75), ZUN_OK);
-    ASSERT_EQ(eq.SetDiscIntervals(Intervals({{"low", 0.3}, {"mid", 1.0 / 3}, {"high", 20.5}}), -10, 20.5), ZUN_OK);
+    ASSERT_EQ(eq.SetDiscIntervals({{"low", 0.3}, {"mid", 1.0 / 3}, {"high", 20.5}}, -10, 20.5), ZUN_OK);
     const int c = network.AddNode(ZUN_CPT, "c");
     ASSERT_EQ(network.AddArc(x, c), ZUN_OK);
     const std::vector<double> table = {0.1, 0.9, 0.25, 0.75, 0.6, 0.4};
@@ -177,7 +165,7 @@ void BuildMixed(ZUN_network& network) {
     const int y = AddEquation(network, "y", "y = Uniform(a, a + 1) + (d = \"lo\")");
     ASSERT_EQ(Eq(network, y).SetBounds(0, 4), ZUN_OK);
     ASSERT_EQ(Eq(network, y).SetNominalRange(-kInf, 3), ZUN_OK);
-    ASSERT_EQ(Eq(network, y).SetDiscIntervals(Intervals({{"", 1}, {"", 2}, {"", 4}}), 0, 4), ZUN_OK);
+    ASSERT_EQ(Eq(network, y).SetDiscIntervals({{"", 1}, {"", 2}, {"", 4}}, 0, 4), ZUN_OK);
 }
 
 TEST(XzunEquationRoundTrip, EverythingAnEquationHoldsIsReadBack) {

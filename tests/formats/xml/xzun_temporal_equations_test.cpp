@@ -10,17 +10,13 @@
 
 #include "core/status.h"
 #include "dbn/dbnImpl.h"
-#include "defs/equation.h"
 #include "formats/xml/xml_test_support.h"
 
 namespace {
 
+using xml_test::Eq;
 using xml_test::Messages;
 using xml_test::Strings;
-
-ZUN_equation& Eq(ZUN_network& network, int h) {
-    return dynamic_cast<ZUN_equation&>(*network.GetNode(h)->GetDefinition());
-}
 
 Strings Temporal(ZUN_network& network, const char* id) {
     Strings texts;
@@ -29,10 +25,8 @@ Strings Temporal(ZUN_network& network, const char* id) {
 }
 
 std::string Dynamic(const std::string& own, const std::string& definitions) {
-    return "<?xml version=\"1.0\"?>\n<velom version=\"1.0\" id=\"Net\">\n<nodes>\n<equation id=\"p\" "
-           "dynamic=\"plate\">\n<definition>" +
-           own + "</definition>\n</equation>\n</nodes>\n<dynamic numslices=\"3\">\n<equation id=\"p\">\n" +
-           definitions + "</equation>\n</dynamic>\n</velom>\n";
+    return xml_test::Doc("<equation id=\"p\" dynamic=\"plate\">\n<definition>" + own + "</definition>\n</equation>\n",
+                         "<dynamic numslices=\"3\">\n<equation id=\"p\">\n" + definitions + "</equation>\n</dynamic>\n");
 }
 
 TEST(XzunTemporalEquations, DocumentsAreReadIntoTheNodesEquations) {

@@ -260,11 +260,6 @@ ZUN_mau& MauOf(ZUN_network& net, const char* id) {
     return dynamic_cast<ZUN_mau&>(*net.GetNode(net.FindNode(id))->GetDefinition());
 }
 
-std::vector<double> WeightsOf(ZUN_network& net, const char* id) {
-    const ZUN_doubleMatrix& weights = *MauOf(net, id).GetTable();
-    return std::vector<double>(weights.GetItems(), weights.GetItems() + weights.GetSize());
-}
-
 // D (decision, 3 choices); U1 and U2 utilities of D; W combines them by
 // weights per choice of D; X by one expression per choice of D.
 void BuildDiagram(ZUN_network& net) {
@@ -295,7 +290,7 @@ TEST(MauXml, WeightsAndExpressionsComeBack) {
     EXPECT_NE(written.find("<maux id=\"X\">"), std::string::npos) << written;
     ZUN_network back;
     ASSERT_EQ(ZUN_OK, back.ReadString(written.c_str())) << back.Logger().GetLastErrorMessage();
-    EXPECT_EQ(WeightsOf(net, "W"), WeightsOf(back, "W"));
+    EXPECT_EQ(formats_test::ParametersOf(net, "W"), formats_test::ParametersOf(back, "W"));
     std::vector<std::string> expected, read;
     ASSERT_EQ(ZUN_OK, MauOf(net, "X").GetExpressions(expected));
     ASSERT_EQ(ZUN_OK, MauOf(back, "X").GetExpressions(read));
