@@ -31,8 +31,7 @@ double TopGap(std::vector<double> values) {
 std::vector<double> SolveIndicator(const DiagramPlan& plan, const Assignments& evidence, const std::string& first,
                                    int bn) {
     ZUN_network net;
-    BuildNetwork(plan, net);
-    Observe(net, evidence);
+    BuildNetwork(plan, net, evidence);
     net.SetDefaultIDAlgorithm(1);
     net.SetDefaultBNAlgorithm(bn);
     EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
@@ -227,11 +226,7 @@ namespace {
 // with the first decision as a decision parent and the same weights for
 // each of its choices.
 std::vector<velom_test::MauNode> MauNodesFor(const DiagramPlan& plan, std::uint64_t seed) {
-    std::vector<std::string> utilities, decisions;
-    for (const auto& node : plan) {
-        if (node.kind == Kind::Utility) utilities.push_back(node.id);
-        if (node.kind == Kind::Decision) decisions.push_back(node.id);
-    }
+    const std::vector<std::string> utilities = IdsOf(plan, Kind::Utility), decisions = IdsOf(plan, Kind::Decision);
     const auto weight = [seed](std::size_t i) { return 2.0 * std::sin(1.7 * static_cast<double>(seed) + 2.3 * i); };
     const auto over = [&](const std::string& id, std::vector<std::string> attributes) {
         velom_test::MauNode mau{id, {}, attributes, {}, {}};
@@ -267,14 +262,10 @@ std::vector<velom_test::MauNode> MauNodesFor(const DiagramPlan& plan, std::uint6
 // MAU nodes fold their weights into their attributes' tables before the
 // utilities are merged; the enumerated procedure folds them itself.
 TEST(BestPolicy, GeneratedDiagramsWithMauNodesAgainstTheEnumeratedProcedure) {
-    velom_test::RandomDiagramOptions options;
-    options.minUtilities = 2;
-    options.maxUtilities = 3;
-    options.maxJoint = 1024;
     int compared = 0;
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
+        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(SeveralUtilityOptions(), seed);
         SolvedDiagram solved(diagram, MauNodesFor(diagram.nodes, seed));
         if (solved.indicator.empty()) continue;
         ++compared;

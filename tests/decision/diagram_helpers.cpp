@@ -21,7 +21,7 @@ DiagramPlan Umbrella() {
     };
 }
 
-void BuildNetwork(const DiagramPlan& plan, ZUN_network& net) {
+void BuildNetwork(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence) {
     std::vector<int> handles;
     for (const velom_test::DiagramNode& node : plan) {
         const int type = node.kind == Kind::Chance ? ZUN_CPT : node.kind == Kind::Decision ? ZUN_LIST : ZUN_TABLE;
@@ -38,6 +38,22 @@ void BuildNetwork(const DiagramPlan& plan, ZUN_network& net) {
             EXPECT_EQ(0, net.GetNode(handles[i])->GetDefinition()->SetDefinition(plan[i].table)) << plan[i].id;
         }
     }
+    Observe(net, evidence);
+}
+
+std::vector<std::string> IdsOf(const DiagramPlan& plan, Kind kind) {
+    std::vector<std::string> ids;
+    for (const velom_test::DiagramNode& node : plan)
+        if (node.kind == kind) ids.push_back(node.id);
+    return ids;
+}
+
+velom_test::RandomDiagramOptions SeveralUtilityOptions() {
+    velom_test::RandomDiagramOptions options;
+    options.minUtilities = 2;
+    options.maxUtilities = 3;
+    options.maxJoint = 1024;
+    return options;
 }
 
 int AddMau(ZUN_network& net, const velom_test::MauNode& plan) {

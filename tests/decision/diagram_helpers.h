@@ -9,6 +9,7 @@
 #include "network/network.h"
 #include "network/nodeVal.h"
 #include "support/influence_diagram_oracle.h"
+#include "support/random_diagrams.h"
 
 namespace decision_test {
 
@@ -20,9 +21,14 @@ using DiagramPlan = std::vector<velom_test::DiagramNode>;
 // 1) made on the forecast, and the satisfaction of weather and decision.
 DiagramPlan Umbrella();
 
-// Adds the nodes, arcs and tables.
-void BuildNetwork(const DiagramPlan& plan, ZUN_network& net);
+// Adds the nodes, arcs and tables, then the evidence.
+void BuildNetwork(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence = {});
 void Observe(ZUN_network& net, const Assignments& evidence);
+
+// The ids of the plan's nodes of the kind, in plan order.
+std::vector<std::string> IdsOf(const DiagramPlan& plan, Kind kind);
+// Generated diagrams with two or three utility nodes, small enough to sweep.
+velom_test::RandomDiagramOptions SeveralUtilityOptions();
 
 ZUN_nodeVal& ValueOf(ZUN_network& net, const std::string& id);
 // The node's value matrix in flat order, and one entry of it.

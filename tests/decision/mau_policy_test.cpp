@@ -112,51 +112,37 @@ TEST(CooperMau, MauOfMau) {
 // them, which is gone afterwards with every handle as before; the policies
 // indexed as the summing twin's).
 TEST(CooperMau, GeneratedDiagramsWithSeveralUtilities) {
-    velom_test::RandomDiagramOptions options;
-    options.minUtilities = 2;
-    options.maxUtilities = 3;
-    options.maxJoint = 1024;
     int cells = 0;
     for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(velom_test::SweepCount(60)); ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
-        MauNode sum{"Sum", {}, {}, {}, {}};
-        for (const auto& node : diagram.nodes)
-            if (node.kind == Kind::Utility) {
-                sum.attributes.push_back(node.id);
-                sum.weights.push_back(1.0);
-            }
-        ZUN_network twin;
-        BuildNetwork(diagram.nodes, twin);
-        const Assignments evidence = AboveDecisions(twin, diagram.evidence);
-        Observe(twin, evidence);
-        AddMau(twin, sum);
-        ASSERT_EQ(ZUN_OK, twin.UpdateBeliefs());
-        cells += CheckAgainstBackwardInduction(diagram.nodes, twin, evidence, "Sum", {sum});
-
-        ZUN_network net;
-        BuildNetwork(diagram.nodes, net);
-        Observe(net, evidence);
-        const std::vector<int> before = Handles(net);
-        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-        EXPECT_EQ(before, Handles(net));
-        cells += CheckAgainstBackwardInduction(diagram.nodes, net, evidence, "Sum", {sum}, IndexingIds(twin, "Sum"));
-        // A second solve finds the same.
-        if (seed % 10 == 0) {
-            ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-            EXPECT_EQ(before, Handles(net));
-            cells += CheckAgainstBackwardInduction(diagram.nodes, net, evidence, "Sum", {sum}, IndexingIds(twin, "Sum"));
-        }
-
-        // Random weights on the user node.
-        ZUN_network weighted;
-        BuildNetwork(diagram.nodes, weighted);
-        Observe(weighted, evidence);
+        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(SeveralUtilityOptions(), seed);
+        const std::vector<std::string> utilities = IdsOf(diagram.nodes, Kind::Utility);
+        MauNode sum{"Sum", {}, utilities, std::vector<double>(utilities.size(), 1.0), {}};
         MauNode scaled = sum;
         for (std::size_t i = 0; i < scaled.weights.size(); ++i) scaled.weights[i] = std::sin(seed + 3.0 * i) * 2;
-        AddMau(weighted, scaled);
-        ASSERT_EQ(ZUN_OK, weighted.UpdateBeliefs());
-        cells += CheckAgainstBackwardInduction(diagram.nodes, weighted, evidence, "Sum", {scaled});
+        ZUN_network net;
+        BuildNetwork(diagram.nodes, net);
+        const Assignments evidence = AboveDecisions(net, diagram.evidence);
+        Observe(net, evidence);
+
+        // The summing user node (the twin), then one with random weights.
+        std::vector<std::string> order;
+        for (const MauNode* mau : {&sum, &scaled}) {
+            ZUN_network user;
+            BuildNetwork(diagram.nodes, user, evidence);
+            AddMau(user, *mau);
+            ASSERT_EQ(ZUN_OK, user.UpdateBeliefs());
+            cells += CheckAgainstBackwardInduction(diagram.nodes, user, evidence, "Sum", {*mau});
+            if (mau == &sum) order = IndexingIds(user, "Sum");
+        }
+
+        // Without one; solved a second time each tenth seed, finding the same.
+        const std::vector<int> before = Handles(net);
+        for (int solves = seed % 10 == 0 ? 2 : 1; solves > 0; --solves) {
+            ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+            EXPECT_EQ(before, Handles(net));
+            cells += CheckAgainstBackwardInduction(diagram.nodes, net, evidence, "Sum", {sum}, order);
+        }
     }
     EXPECT_GE(cells, 300);
 }

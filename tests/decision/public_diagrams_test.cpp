@@ -22,9 +22,7 @@ TEST_P(PublicDiagram, PolicyEvaluationAndBestPolicy) {
     std::string error;
     const std::string path = velom_test::SharedDataPath(std::string("networks/xmlbif/") + GetParam());
     ASSERT_TRUE(ReadXmlBifDiagram(path, plan, error)) << error;
-    std::vector<std::string> utilities;
-    for (const auto& node : plan)
-        if (node.kind == Kind::Utility) utilities.push_back(node.id);
+    const std::vector<std::string> utilities = IdsOf(plan, Kind::Utility);
     if (utilities.size() == 1) {
         ZUN_network net;
         BuildNetwork(plan, net);

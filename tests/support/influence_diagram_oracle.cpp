@@ -6,16 +6,29 @@
 
 namespace velom_test {
 
+template <typename Visit>
+void InfluenceDiagramOracle::ForEachAssignment(Visit visit) const {
+    std::vector<int> assignment(nodes_.size(), 0);
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+        if (nodes_[i].kind == DiagramKind::Utility) assignment[i] = -1;
+    for (bool more = true; more;) {
+        visit(assignment);
+        std::size_t i = nodes_.size();
+        while (i-- > 0) {
+            if (assignment[i] < 0) continue;
+            if (++assignment[i] < nodes_[i].states) break;
+            assignment[i] = 0;
+        }
+        more = i != static_cast<std::size_t>(-1);
+    }
+}
+
 InfluenceDiagramOracle::InfluenceDiagramOracle(const std::vector<DiagramNode>& nodes, std::vector<std::string> order,
                                                const Assignments& evidence)
     : nodes_(nodes), evidence_(evidence), order_(std::move(order)), low_(DBL_MAX), high_(-DBL_MAX) {
-    const std::size_t n = nodes_.size();
-    std::vector<int> assignment(n, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        if (nodes_[i].kind == DiagramKind::Utility) assignment[i] = -1;
-    for (bool more = true; more;) {
+    ForEachAssignment([&](const std::vector<int>& assignment) {
         Row row{assignment, 1.0, 0.0};
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
             if (nodes_[i].kind == DiagramKind::Chance) row.weight *= Entry(i, assignment);
             if (nodes_[i].kind == DiagramKind::Decision) row.weight /= nodes_[i].states;
             if (nodes_[i].kind == DiagramKind::Utility) row.utility += Entry(i, assignment);
@@ -25,14 +38,7 @@ InfluenceDiagramOracle::InfluenceDiagramOracle(const std::vector<DiagramNode>& n
         bool agrees = true;
         for (const auto& [id, outcome] : evidence) agrees &= assignment[Index(id)] == outcome;
         if (agrees) rows_.push_back(row);
-        std::size_t i = n;
-        while (i-- > 0) {
-            if (assignment[i] < 0) continue;
-            if (++assignment[i] < nodes_[i].states) break;
-            assignment[i] = 0;
-        }
-        more = i != static_cast<std::size_t>(-1);
-    }
+    });
 }
 
 std::size_t InfluenceDiagramOracle::Index(const std::string& id) const {
@@ -186,20 +192,10 @@ BestPolicyResult InfluenceDiagramOracle::BestPolicyFoldingMau(const std::vector<
     };
     // The range over every assignment of the chance and decision nodes.
     double low = DBL_MAX, high = -DBL_MAX;
-    std::vector<int> assignment(nodes_.size(), 0);
-    for (std::size_t i = 0; i < nodes_.size(); ++i)
-        if (nodes_[i].kind == DiagramKind::Utility) assignment[i] = -1;
-    for (bool more = true; more;) {
+    ForEachAssignment([&](const std::vector<int>& assignment) {
         low = std::min(low, folded(assignment));
         high = std::max(high, folded(assignment));
-        std::size_t i = nodes_.size();
-        while (i-- > 0) {
-            if (assignment[i] < 0) continue;
-            if (++assignment[i] < nodes_[i].states) break;
-            assignment[i] = 0;
-        }
-        more = i != static_cast<std::size_t>(-1);
-    }
+    });
     return BestPolicyOver(decisions, [&](const Row& row) {
         return high > low ? (folded(row.assignment) - low) / (high - low) : 1.0;
     });

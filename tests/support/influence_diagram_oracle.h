@@ -75,6 +75,10 @@ private:
         double weight;                // chance tables times 1/|D| per decision
         double utility;               // sum of the utility tables
     };
+    // visit(assignment) for every assignment of the chance and decision
+    // nodes, the last node varying fastest (utility nodes at -1).
+    template <typename Visit>
+    void ForEachAssignment(Visit visit) const;
     std::size_t Index(const std::string& id) const;
     // The entry of the node's table at the assignment (its own outcome last unless a utility).
     double Entry(std::size_t node, const std::vector<int>& assignment) const;
