@@ -19,6 +19,7 @@
 #include "core/stringArrays.h"
 #include "learning/data/dataMatch.h"
 #include "learning/data/dataset.h"
+#include "learning/data/em.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -272,6 +273,15 @@ struct SamplePair {
 inline const SamplePair kSamplePairs[] = {{"datasets/survey_bnlearn_500.csv", "networks/hugin/survey.net"},
                                           {"datasets/asia_bnlearn_5k.csv", "networks/hugin-bnlearn/asia.net"},
                                           {"datasets/alarm_agrum_10k.csv", "networks/hugin/alarm.net"}};
+
+// EM from the network's own tables (no random start) with the given sample size.
+inline ZUN_em NoRandomStart(float size, bool autoSlices = true) {
+    ZUN_em em;
+    em.SetRandomizeParameters(false);
+    EXPECT_EQ(em.SetEqSampleSize(size), 0);
+    em.autoSlices = autoSlices;
+    return em;
+}
 
 // The data set matched to the network, which must succeed.
 inline std::vector<ZUN_dataMatch> Matched(ZUN_dataset& data, const ZUN_network& net) {

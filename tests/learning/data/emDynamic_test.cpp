@@ -25,14 +25,6 @@ using velom_test::DbnDescription;
 using velom_test::DbnRecord;
 using velom_test::DbnTables;
 
-ZUN_em NoRandomStart(float size, bool autoSlices = true) {
-    ZUN_em em;
-    em.SetRandomizeParameters(false);
-    EXPECT_EQ(em.SetEqSampleSize(size), 0);
-    em.autoSlices = autoSlices;
-    return em;
-}
-
 // X, a plate node of 2 states with the given temporal orders, in a network of the given slice count.
 int PlateChain(ZUN_network& net, const std::vector<int>& orders, int slices) {
     const int x = AddNode(net, "X", 2);
