@@ -124,10 +124,7 @@ TEST(DatasetMatching, NetworkNodesFromColumns) {
         EXPECT_EQ(data.GetStateNames(row.handle), row.outcomes);
         EXPECT_EQ(data.IntColumn(row.handle), row.cells);
     }
-    std::vector<ZUN_dataMatch> matches;
-    std::string error;
-    EXPECT_EQ(data.MatchNetwork(net, matches, error), 0);
-    EXPECT_EQ(matches.size(), 5u);
+    EXPECT_EQ(Matched(data, net).size(), 5u);
 }
 
 TEST(DatasetMatching, DataSetFromSavedCases) {

@@ -12,7 +12,7 @@ namespace {
 
 using namespace dataset_test;
 
-using Entry = std::tuple<const char*, int, int>;  // node id, slice, column
+using Entry = std::tuple<std::string, int, int>;  // node id, slice, column
 
 // Nodes A (outside the plate), B and C (plate nodes, in this handle order),
 // D (outside), optionally a node named B_1; 3 slices.
@@ -45,17 +45,10 @@ TEST(DatasetSliceMatching, PlateNodesTakeTheirSliceColumns) {
         std::vector<ColumnDescription> columns;
         for (const std::string& id : row.columns) columns.push_back({id, {0, 1}});
         ZUN_dataset data = Columns(columns);
-        std::vector<ZUN_dataMatch> matches;
-        std::string error;
-        ASSERT_EQ(data.MatchNetwork(net, matches, error), 0) << error;
         std::vector<Entry> got;
-        for (const ZUN_dataMatch& m : matches) got.emplace_back(net.GetNode(m.node)->GetId(), m.slice, m.column);
-        ASSERT_EQ(got.size(), row.entries.size());
-        for (size_t k = 0; k < got.size(); ++k) {
-            EXPECT_STREQ(std::get<0>(got[k]), std::get<0>(row.entries[k])) << k;
-            EXPECT_EQ(std::get<1>(got[k]), std::get<1>(row.entries[k])) << k;
-            EXPECT_EQ(std::get<2>(got[k]), std::get<2>(row.entries[k])) << k;
-        }
+        for (const ZUN_dataMatch& m : Matched(data, net))
+            got.emplace_back(net.GetNode(m.node)->GetId(), m.slice, m.column);
+        EXPECT_EQ(got, row.entries);
     }
 }
 
@@ -68,9 +61,7 @@ TEST(DatasetSliceMatching, SliceColumnsAreRecodedLikeTheirNode) {
     ASSERT_EQ(net.SetSliceCount(3), 0);
     ZUN_dataset data = Columns({{"B_2", {0, 1, -1}, {"high", "low"}}});
     data.AddFloatVariable("B_1", NAN);
-    std::vector<ZUN_dataMatch> matches;
-    std::string error;
-    ASSERT_EQ(data.MatchNetwork(net, matches, error), 0);
+    const std::vector<ZUN_dataMatch> matches = Matched(data, net);
     ASSERT_EQ(matches.size(), 1u);
     EXPECT_EQ((std::vector<int>{matches[0].node, matches[0].slice, matches[0].column}), (std::vector<int>{b, 2, 0}));
     EXPECT_EQ(data.IntColumn(0), (std::vector<int>{1, 0, -1}));

@@ -19,6 +19,7 @@
 #include "core/stringArrays.h"
 #include "learning/data/dataMatch.h"
 #include "learning/data/dataset.h"
+#include "learning/data/em.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -273,6 +274,23 @@ inline const SamplePair kSamplePairs[] = {{"datasets/survey_bnlearn_500.csv", "n
                                           {"datasets/asia_bnlearn_5k.csv", "networks/hugin-bnlearn/asia.net"},
                                           {"datasets/alarm_agrum_10k.csv", "networks/hugin/alarm.net"}};
 
+// EM from the network's own tables (no random start) with the given sample size.
+inline ZUN_em NoRandomStart(float size, bool autoSlices = true) {
+    ZUN_em em;
+    em.SetRandomizeParameters(false);
+    EXPECT_EQ(em.SetEqSampleSize(size), 0);
+    em.autoSlices = autoSlices;
+    return em;
+}
+
+// The data set matched to the network, which must succeed.
+inline std::vector<ZUN_dataMatch> Matched(ZUN_dataset& data, const ZUN_network& net) {
+    std::vector<ZUN_dataMatch> matching;
+    std::string error;
+    EXPECT_EQ(data.MatchNetwork(net, matching, error), 0) << error;
+    return matching;
+}
+
 // Reads a shared sample and its network and matches them; before, when
 // given, receives the data set as read.
 inline void ReadMatched(const SamplePair& pair, ZUN_network& net, ZUN_dataset& data,
@@ -280,8 +298,7 @@ inline void ReadMatched(const SamplePair& pair, ZUN_network& net, ZUN_dataset& d
     ASSERT_EQ(net.ReadFile(velom_test::SharedDataPath(pair.network).c_str()), 0);
     ASSERT_EQ(data.ReadFile(velom_test::SharedDataPath(pair.file), nullptr, nullptr), 0);
     if (before != nullptr) *before = data;
-    std::string error;
-    ASSERT_EQ(data.MatchNetwork(net, matches, error), 0) << error;
+    matches = Matched(data, net);
 }
 
 }  // namespace dataset_test

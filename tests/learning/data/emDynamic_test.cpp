@@ -25,12 +25,13 @@ using velom_test::DbnDescription;
 using velom_test::DbnRecord;
 using velom_test::DbnTables;
 
-ZUN_em NoRandomStart(float size, bool autoSlices = true) {
-    ZUN_em em;
-    em.SetRandomizeParameters(false);
-    EXPECT_EQ(em.SetEqSampleSize(size), 0);
-    em.autoSlices = autoSlices;
-    return em;
+// X, a plate node of 2 states with the given temporal orders, in a network of the given slice count.
+int PlateChain(ZUN_network& net, const std::vector<int>& orders, int slices) {
+    const int x = AddNode(net, "X", 2);
+    EXPECT_EQ(net.SetTemporalType(x, ZUN_TEMPORAL_PLATE), 0);
+    for (const int order : orders) EXPECT_EQ(net.AddTemporalArc(x, x, order), 0);
+    EXPECT_EQ(net.SetSliceCount(slices), 0);
+    return x;
 }
 
 std::vector<double> RandomRows(size_t rows, int states, std::mt19937_64& random) {
@@ -103,23 +104,14 @@ std::vector<DbnRecord> ReferenceRecords(const ZUN_dataset& data, const std::vect
     return records;
 }
 
-// The network's tables by (node, order): its own and its temporal ones.
-DbnTables EngineTables(ZUN_network& net, const DbnTables& keys) {
-    DbnTables tables;
-    for (const auto& entry : keys) {
-        const auto [node, order] = entry.first;
-        ZUN_nodeDef& definition = *net.GetNode(node)->GetDefinition();
-        const ZUN_doubleMatrix* table =
-            order == 0 ? definition.GetDefinition() : ZUN_cpt::GetNodeCpt(definition, order);
-        tables[entry.first] = table != nullptr ? velom_test::ValuesOf(*table) : std::vector<double>{};
-    }
-    return tables;
-}
-
-void ExpectTablesNear(const DbnTables& actual, const DbnTables& expected, double tolerance) {
+// The network's tables by (node, order), its own and its temporal ones, against the expected ones.
+void ExpectTablesNear(ZUN_network& net, const DbnTables& expected, double tolerance) {
     for (const auto& [key, table] : expected) {
         SCOPED_TRACE("node " + std::to_string(key.first) + " order " + std::to_string(key.second));
-        ExpectNear(actual.at(key), table, tolerance, "");
+        ZUN_nodeDef& definition = *net.GetNode(key.first)->GetDefinition();
+        const ZUN_doubleMatrix* actual =
+            key.second == 0 ? definition.GetDefinition() : ZUN_cpt::GetNodeCpt(definition, key.second);
+        ExpectNear(actual != nullptr ? velom_test::ValuesOf(*actual) : std::vector<double>{}, table, tolerance, "");
     }
 }
 
@@ -138,9 +130,7 @@ TEST_P(EmDynamicOracle, AgreesWithEnumerationOfEachUnrolledRecord) {
         velom_test::BuildDbn(net, model);
         std::mt19937_64 random(seed * 101);
         ZUN_dataset data = RandomSlices(model, 12, 0.3, random);
-        std::vector<ZUN_dataMatch> matching;
-        std::string error;
-        ASSERT_EQ(data.MatchNetwork(net, matching, error), 0) << error;
+        const std::vector<ZUN_dataMatch> matching = Matched(data, net);
         ASSERT_EQ(matching.size(), 9u);
         const std::vector<DbnRecord> records = ReferenceRecords(data, matching, autoSlices, model.slices);
 
@@ -156,7 +146,7 @@ TEST_P(EmDynamicOracle, AgreesWithEnumerationOfEachUnrolledRecord) {
             ASSERT_EQ(run.Iterate(done, nullptr), 0);
             EXPECT_EQ(done, expectedDone);
             EXPECT_NEAR(run.GetScore(), reference.Score(), 1e-9 * std::fabs(reference.Score()));
-            ExpectTablesNear(EngineTables(run.WorkingCopy(), reference.Tables()), reference.Tables(), 1e-9);
+            ExpectTablesNear(run.WorkingCopy(), reference.Tables(), 1e-9);
         }
         EXPECT_TRUE(done);
 
@@ -166,7 +156,7 @@ TEST_P(EmDynamicOracle, AgreesWithEnumerationOfEachUnrolledRecord) {
         double score = 0.0;
         ASSERT_EQ(em.Learn(data, learned, matching, &score, nullptr), 0);
         EXPECT_NEAR(score, reference.Score(), 1e-9 * std::fabs(reference.Score()));
-        ExpectTablesNear(EngineTables(learned, reference.Tables()), reference.Tables(), 1e-9);
+        ExpectTablesNear(learned, reference.Tables(), 1e-9);
 
         // Learning with a rate: every record from one slice, one update per record from the third on.
         ZUN_network rated;
@@ -174,7 +164,7 @@ TEST_P(EmDynamicOracle, AgreesWithEnumerationOfEachUnrolledRecord) {
         velom_test::DbnReferenceEm rateReference(model, 0.0);
         rateReference.LearnWithRate(ReferenceRecords(data, matching, true, model.slices), 0.6f, 1, 0);
         ASSERT_EQ(NoRandomStart(0.0f, autoSlices).LearnWithRate(data, rated, matching, nullptr, nullptr), 0);
-        ExpectTablesNear(EngineTables(rated, rateReference.Tables()), rateReference.Tables(), 1e-9);
+        ExpectTablesNear(rated, rateReference.Tables(), 1e-9);
     }
 }
 
@@ -190,9 +180,7 @@ TEST(EmDynamic, CompleteDataLearnsCountedTables) {
     ZUN_dataset data = RandomSlices(model, 40, 0.0, random);
     ZUN_network net;
     velom_test::BuildDbn(net, model);
-    std::vector<ZUN_dataMatch> matching;
-    std::string error;
-    ASSERT_EQ(data.MatchNetwork(net, matching, error), 0);
+    const std::vector<ZUN_dataMatch> matching = Matched(data, net);
 
     const DbnTables start = velom_test::DbnReferenceEm(model, 0.0).Tables();
     DbnTables counts;
@@ -230,7 +218,7 @@ TEST(EmDynamic, CompleteDataLearnsCountedTables) {
         }
     }
     ASSERT_EQ(NoRandomStart(0.0f).Learn(data, net, matching, nullptr, nullptr), 0);
-    ExpectTablesNear(EngineTables(net, expected), expected, 1e-12);
+    ExpectTablesNear(net, expected, 1e-12);
 }
 
 // The slice count each record runs with, read from the working copy after
@@ -250,10 +238,7 @@ TEST(EmDynamic, SliceCountFollowsEachRecord) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ZUN_network net;
-        const int x = AddNode(net, "X", 2);
-        ASSERT_EQ(net.SetTemporalType(x, ZUN_TEMPORAL_PLATE), 0);
-        ASSERT_EQ(net.AddTemporalArc(x, x, 1), 0);
-        ASSERT_EQ(net.SetSliceCount(2), 0);
+        const int x = PlateChain(net, {1}, 2);
         std::vector<ColumnDescription> columns(5);
         std::vector<ZUN_dataMatch> matching;
         for (int t = 0; t < 5; ++t) {
@@ -284,39 +269,28 @@ TEST(EmDynamic, SliceCountFollowsEachRecord) {
 // 3 all count into order 1.
 TEST(EmDynamic, SlicesCountIntoTheirOrders) {
     ZUN_network net;
-    const int x = AddNode(net, "X", 2);
-    ASSERT_EQ(net.SetTemporalType(x, ZUN_TEMPORAL_PLATE), 0);
-    ASSERT_EQ(net.AddTemporalArc(x, x, 1), 0);
-    ASSERT_EQ(net.AddTemporalArc(x, x, 2), 0);
-    ASSERT_EQ(net.SetSliceCount(5), 0);
+    const int x = PlateChain(net, {1, 2}, 5);
     ZUN_dataset data = Columns({{"X", {0}}, {"X_1", {1}}, {"X_2", {1}}, {"X_3", {0}}, {"X_4", {1}}});
-    std::vector<ZUN_dataMatch> matching;
-    std::string error;
-    ASSERT_EQ(data.MatchNetwork(net, matching, error), 0);
     ZUN_em em;
     em.SetUniformizeParameters(true);
-    ASSERT_EQ(em.Learn(data, net, matching, nullptr, nullptr), 0);
+    ASSERT_EQ(em.Learn(data, net, Matched(data, net), nullptr, nullptr), 0);
     const DbnTables expected = {{{x, 0}, {0.75, 0.25}},
                                 {{x, 1}, {0.25, 0.75, 0.5, 0.5}},
                                 {{x, 2}, {0.5, 0.5, 0.25, 0.75, 0.25, 0.75, 0.75, 0.25}}};
-    ExpectTablesNear(EngineTables(net, expected), expected, 1e-12);
+    ExpectTablesNear(net, expected, 1e-12);
 
     ZUN_network first;
-    const int y = AddNode(first, "X", 2);
-    ASSERT_EQ(first.SetTemporalType(y, ZUN_TEMPORAL_PLATE), 0);
-    ASSERT_EQ(first.AddTemporalArc(y, y, 1), 0);
-    ASSERT_EQ(first.SetSliceCount(4), 0);
+    const int y = PlateChain(first, {1}, 4);
     ZUN_dataset four = Columns({{"X", {0}}, {"X_1", {1}}, {"X_2", {1}}, {"X_3", {0}}});
-    ASSERT_EQ(four.MatchNetwork(first, matching, error), 0);
     ZUN_em rate = NoRandomStart(3.7f);
-    ASSERT_EQ(rate.LearnWithRate(four, first, matching, nullptr, nullptr), 0);
+    ASSERT_EQ(rate.LearnWithRate(four, first, Matched(four, first), nullptr, nullptr), 0);
     const double eta = static_cast<double>(std::pow(3.0f, -0.6f));
     const double keep = static_cast<double>(1.0f - std::pow(3.0f, -0.6f));
     const double half = 0.5 * keep;
     // Order 1: row X(t-1)=0 gets (0, 1); row 1 gets (0, 1) and (1, 0), so
     // both its cells become half + eta and normalise to 0.5.
     const DbnTables rated = {{{y, 0}, {half + eta, half}}, {{y, 1}, {half, half + eta, 0.5, 0.5}}};
-    ExpectTablesNear(EngineTables(first, rated), rated, 1e-12);
+    ExpectTablesNear(first, rated, 1e-12);
 }
 
 // The refusals of Learn and LearnWithRate on dynamic networks, and the

@@ -24,13 +24,6 @@ namespace {
 
 using namespace dataset_test;
 
-ZUN_em NoRandomStart(float size) {
-    ZUN_em em;
-    em.SetRandomizeParameters(false);
-    EXPECT_EQ(em.SetEqSampleSize(size), 0);
-    return em;
-}
-
 // Answers false (cancel) at report number cancelAt; EM reports no text and no percentage.
 class Stopper : public ZUN_progress {
 public:

@@ -14,19 +14,24 @@ namespace {
 using dataset_test::ExpectNear;
 using dataset_test::TableOf;
 
+// Naive Bayes with the class V1: the data set left as it was, V1 the parent of V0 and V2.
+void LearnWithClassV1(ZUN_dataset& data, ZUN_network& net, double& logLikelihood) {
+    const ZUN_dataset before(data);
+    ZUN_naiveBayes nb;
+    nb.classVariableId = "V1";
+    ASSERT_EQ(nb.Learn(data, net, nullptr, &logLikelihood), 0) << net.Logger().GetLastErrorMessage();
+    velom_test::ExpectSameDataset(data, before, "after learning");
+    EXPECT_EQ(velom_test::LearnedMasks(net), (velom_test::ParentMasks{2u, 0u, 2u}));
+}
+
 TEST(NaiveBayes, ClassParentOfEveryNodeWithCountedTables) {
     // Class V1 (2 states) and features V0 (2 states) and V2 (3 states).
     ZUN_dataset data = velom_test::DiscreteDataset(
         {{0, 0, 0}, {0, 0, 1}, {1, 0, 2}, {0, 0, 2}, {1, 1, 0}, {1, 1, 1}, {1, 1, 1}, {0, 1, 2}, {0, 0, 0}},
         {2, 2, 3});
-    const ZUN_dataset before(data);
-    ZUN_naiveBayes nb;
-    nb.classVariableId = "V1";
     ZUN_network net;
     double logLikelihood = 0.0;
-    ASSERT_EQ(nb.Learn(data, net, nullptr, &logLikelihood), 0) << net.Logger().GetLastErrorMessage();
-    velom_test::ExpectSameDataset(data, before, "after learning");
-    EXPECT_EQ(velom_test::LearnedMasks(net), (velom_test::ParentMasks{2u, 0u, 2u}));
+    ASSERT_NO_FATAL_FAILURE(LearnWithClassV1(data, net, logLikelihood));
     // Class: 5 of 9 in state 0. V0 | class 0: 4 of 5 in 0; | class 1: 1 of 4.
     // V2 | class 0: 2, 1, 2 of 5; | class 1: 1, 2, 1 of 4.
     const std::vector<double> expected[] = {
@@ -48,14 +53,9 @@ TEST(NaiveBayes, MissingCellsGiveTheTablesOfEmFromUniformStartTables) {
         for (auto& record : records)
             for (const int n : states) record.push_back(random.Chance(0.15) ? -1 : random.Index(n));
         ZUN_dataset data = velom_test::DiscreteDataset(records, states);
-        const ZUN_dataset before(data);
-        ZUN_naiveBayes nb;
-        nb.classVariableId = "V1";
         ZUN_network net;
         double logLikelihood = 0.0;
-        ASSERT_EQ(nb.Learn(data, net, nullptr, &logLikelihood), 0) << net.Logger().GetLastErrorMessage();
-        velom_test::ExpectSameDataset(data, before, "after learning");
-        EXPECT_EQ(velom_test::LearnedMasks(net), (velom_test::ParentMasks{2u, 0u, 2u}));
+        ASSERT_NO_FATAL_FAILURE(LearnWithClassV1(data, net, logLikelihood));
         velom_test::OracleModel start;
         start.AddNode(0, 3, {1}, std::vector<double>(6, 1.0 / 3));
         start.AddNode(1, 2, {}, {0.5, 0.5});

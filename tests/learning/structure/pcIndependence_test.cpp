@@ -16,6 +16,15 @@ namespace {
 
 using velom_test::OracleRandom;
 
+// One test of x and y given z on the records, through a counts tree of their own.
+double TestOn(const std::vector<std::vector<int>>& records, const std::vector<int>& states, int x, int y,
+              const std::vector<int>& z, double& strength, int& df) {
+    const ZUN_dataset data = velom_test::DiscreteDataset(records, states);
+    ZUN_countsTree tree(data);
+    ZUN_pcTester tester(&tree, nullptr);
+    return tester.Test(x, y, z, strength, df);
+}
+
 TEST(PcIndependence, GSquarePValuesAgreeWithASeparateChiSquareTail) {
     OracleRandom random(2207);
     for (int trial = 0; trial < 12; ++trial) {
@@ -60,29 +69,20 @@ TEST(PcIndependence, ZeroMarginsReduceTheDegreesOfFreedom) {
     }
     // With z = 0: zx = 1, zy = 0, term (3 - 1 - 1)(2 - 1) = 1; z = 1 keeps
     // (3 - 1)(2 - 1) = 2: df = 3.
-    const ZUN_dataset data = velom_test::DiscreteDataset(records, {3, 2, 2});
-    ZUN_countsTree tree(data);
-    ZUN_pcTester tester(&tree, nullptr);
     double strength = 0.0;
     int df = 0;
-    const double p = tester.Test(0, 1, {2}, strength, df);
+    const double p = TestOn(records, {3, 2, 2}, 0, 1, {2}, strength, df);
     EXPECT_EQ(df, 3);
     EXPECT_NEAR(p, velom_test::ChiSquareTail(velom_test::GSquareStatistic(records, 0, 1, {2}), 3), 1e-6);
 
     // A state of y that never occurs at level 0: (3 - 1)(3 - 1 - 1) = 2.
-    const ZUN_dataset unused = velom_test::DiscreteDataset(records, {3, 3, 2});
-    ZUN_countsTree unusedTree(unused);
-    ZUN_pcTester unusedTester(&unusedTree, nullptr);
-    unusedTester.Test(0, 1, {}, strength, df);
+    TestOn(records, {3, 3, 2}, 0, 1, {}, strength, df);
     EXPECT_EQ(df, 2);
 
     // A variable fixed in one state leaves no degree of freedom; df is
     // raised to 1.
     for (auto& record : records) record[1] = 0;
-    const ZUN_dataset fixed = velom_test::DiscreteDataset(records, {3, 2, 2});
-    ZUN_countsTree fixedTree(fixed);
-    ZUN_pcTester fixedTester(&fixedTree, nullptr);
-    fixedTester.Test(0, 1, {}, strength, df);
+    TestOn(records, {3, 2, 2}, 0, 1, {}, strength, df);
     EXPECT_EQ(df, 1);
     EXPECT_NEAR(strength, 0.0, 1e-12);
 }
@@ -91,12 +91,9 @@ TEST(PcIndependence, TooFewRecordsForTheTableGiveMinusOne) {
     for (const int n : {19, 20, 21}) {
         std::vector<std::vector<int>> records;
         for (int k = 0; k < n; ++k) records.push_back({k % 2, (k / 2) % 2});
-        const ZUN_dataset data = velom_test::DiscreteDataset(records, {2, 2});
-        ZUN_countsTree tree(data);
-        ZUN_pcTester tester(&tree, nullptr);
         double strength = 7.0;
         int df = 0;
-        const double p = tester.Test(0, 1, {}, strength, df);
+        const double p = TestOn(records, {2, 2}, 0, 1, {}, strength, df);
         if (n <= 20) {
             EXPECT_EQ(p, -1.0) << n;
             EXPECT_EQ(strength, 7.0) << n;  // nothing counted
@@ -190,10 +187,6 @@ TEST(PcIndependence, TheCacheDropsEverythingPastItsLimit) {
     EXPECT_EQ(bounded.GetCacheSize(), 0u);
     EXPECT_GT(free.GetCacheSize(), 0u);
 }
-
-}  // namespace
-
-namespace {
 
 TEST(PcIndependence, ThePathFilterDropsDeadEndNeighbours) {
     // 0 - 2 - 1, 0 - 3 - 5 - 1, 0 - 4 (a dead end), 6 joined to 1 only; the

@@ -173,9 +173,7 @@ TEST(Validator, FoldsPartitionTheRecordsAndTheirTablesAreTheTrainingCounts) {
     const int n = 23;
     const std::vector<std::vector<int>> records = velom_test::ForwardSample(generator, n, 5);
     ZUN_dataset data = velom_test::DiscreteDataset(records, states);
-    ZUN_em em;
-    em.SetRandomizeParameters(false);
-    ASSERT_EQ(em.SetEqSampleSize(0.0f), 0);
+    const ZUN_em em = dataset_test::NoRandomStart(0.0f);
     struct FoldRun {
         int folds;
         int seed;
