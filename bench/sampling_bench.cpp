@@ -17,10 +17,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bnlearn_evidence.h"
 #include "core/random.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -33,28 +33,6 @@ using Clock = std::chrono::steady_clock;
 const std::string kNetworks = std::string(VELOM_SHARED_DATA_DIR) + "/networks/";
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-std::string OutcomeId(std::string state) {
-    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    for (char& c : state)
-        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_' && static_cast<unsigned char>(c) < 0x80) c = '_';
-    if (state.empty() || (static_cast<unsigned char>(state[0]) < 0x80 && !letter(state[0]))) state.insert(0, "x");
-    return state;
-}
-
-bool Observe(ZUN_network& net, const std::string& name) {
-    std::ifstream in(kNetworks + "xmlbif-bnlearn/" + name + ".evid");
-    if (!in) return false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        const std::size_t tab = line.find('\t');
-        const int h = net.FindNode(line.substr(0, tab).c_str());
-        if (h < 0 || net.GetNode(h)->GetValue()->SetEvidence(OutcomeId(line.substr(tab + 1)).c_str()) != 0)
-            return false;
-    }
-    return true;
-}
 
 std::vector<std::vector<double>> Beliefs(const ZUN_network& net) {
     std::vector<std::vector<double>> out;
@@ -110,7 +88,8 @@ void RunCase(const std::string& name, bool evidence) {
         std::printf("%-12s skipped: does not read cleanly\n", name.c_str());
         return;
     }
-    if (evidence && !Observe(net, name)) {
+    std::string reason;
+    if (evidence && !bench_support::SetBnlearnEvidence(kNetworks, name, net, reason)) {
         std::printf("%-12s skipped: no usable %s.evid\n", name.c_str(), name.c_str());
         return;
     }

@@ -225,9 +225,7 @@ void RunHandCases(const Algorithm& algorithm) {
     for (const HandCase& c : HandCases()) {
         SCOPED_TRACE(c.label);
         ZUN_network net;
-        jointree_test::BuildCptNetwork(net, c.states, c.parents);
-        for (std::size_t i = 0; i < c.tables.size(); ++i)
-            ASSERT_EQ(0, net.GetNode(static_cast<int>(i))->GetDefinition()->SetDefinition(c.tables[i]));
+        ASSERT_NO_FATAL_FAILURE(jointree_test::BuildCptNetwork(net, c.states, c.parents, c.tables));
         ASSERT_EQ(0, velom_test::ApplyEvidence(net, OracleEvidence(c.observed, c.likelihoods)));
         for (int t : c.targets) net.SetTarget(t, true);
         OracleResult expected;
@@ -373,9 +371,7 @@ void RunImpossiblePolytrees(const Algorithm& algorithm) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         ZUN_network net;
-        jointree_test::BuildCptNetwork(net, row.states, row.parents);
-        for (std::size_t i = 0; i < row.tables.size(); ++i)
-            ASSERT_EQ(0, net.GetNode(static_cast<int>(i))->GetDefinition()->SetDefinition(row.tables[i]));
+        ASSERT_NO_FATAL_FAILURE(jointree_test::BuildCptNetwork(net, row.states, row.parents, row.tables));
         net.SetOptions(0);  // no consistency check or evidence propagation to refuse the findings
         ASSERT_EQ(0, velom_test::ApplyEvidence(net, OracleEvidence(row.observed)));
         OracleResult expected;
@@ -665,9 +661,7 @@ TEST_P(ApproximateUpdating, HandBuiltCasesWithinTheirBounds) {
     for (const HandCase& c : HandCases()) {
         SCOPED_TRACE(c.label);
         ZUN_network net;
-        jointree_test::BuildCptNetwork(net, c.states, c.parents);
-        for (std::size_t i = 0; i < c.tables.size(); ++i)
-            ASSERT_EQ(0, net.GetNode(static_cast<int>(i))->GetDefinition()->SetDefinition(c.tables[i]));
+        ASSERT_NO_FATAL_FAILURE(jointree_test::BuildCptNetwork(net, c.states, c.parents, c.tables));
         const OracleEvidence evidence(c.observed, c.likelihoods);
         ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
         for (int t : c.targets) net.SetTarget(t, true);

@@ -40,6 +40,16 @@ inline std::vector<int> BuildCptNetwork(ZUN_network& net, const std::vector<int>
     return handles;
 }
 
+// The same network with tables[i] the table of node i (wrap the call in
+// ASSERT_NO_FATAL_FAILURE: a table that does not fit stops the test).
+inline void BuildCptNetwork(ZUN_network& net, const std::vector<int>& states,
+                            const std::vector<std::vector<int>>& parents,
+                            const std::vector<std::vector<double>>& tables) {
+    BuildCptNetwork(net, states, parents);
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        ASSERT_EQ(0, net.GetNode(static_cast<int>(i))->GetDefinition()->SetDefinition(tables[i]));
+}
+
 // Nodes 0 .. m-1 of rootStates states pairwise married by one binary child per
 // pair: once the children are gone the moral graph is the complete graph on m nodes.
 inline void BuildComplete(ZUN_network& net, int m, int rootStates = 2) {

@@ -5,15 +5,14 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
+import static velom.Fixtures.CPT;
+import static velom.Fixtures.EQUATION;
 
 import org.junit.jupiter.api.Test;
 
 /** Equation nodes through the binding: X (a CPT with point values 1, 3) feeding Y, a CPT with intervals
  *  [0, 2, 4] retyped to an equation, so that Y = X. */
 class EquationTest {
-    private static final int CPT = 18;
-    private static final int EQUATION = 4;
-
     static Network pointsIntoEquation() {
         Network net = Fixtures.networkOf("X", "Y");
         net.setPointValues(0, new double[] {1, 3});

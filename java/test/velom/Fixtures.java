@@ -2,6 +2,7 @@ package velom;
 
 /** Definition type codes and the networks the test classes share. */
 final class Fixtures {
+    static final int EQUATION = 4;
     static final int UTILITY = 8;
     static final int DECISION = 17;
     static final int CPT = 18;
