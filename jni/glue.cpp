@@ -105,6 +105,25 @@ ZUN_network& GetJavaNetwork(JNIEnv* env, jobject network) {
     return *reinterpret_cast<ZUN_network*>(address);
 }
 
+ZUN_network& GetNativeNetwork(JNIEnv* env, jobject object) {
+    const LocalRef<jclass> type(env, env->GetObjectClass(object));
+    const jfieldID field = env->GetFieldID(type.get(), "net", "Lvelom/Network;");
+    if (field == nullptr) throw java_exception_pending();
+    const LocalRef<jobject> network(env, env->GetObjectField(object, field));
+    if (network.get() == nullptr) throw std::invalid_argument("The Network has been closed");
+    return GetJavaNetwork(env, network.get());
+}
+
+jobject NewJavaNetwork(JNIEnv* env) {
+    const LocalRef<jclass> type(env, env->FindClass("velom/Network"));
+    if (type.get() == nullptr) throw java_exception_pending();
+    const jmethodID constructor = env->GetMethodID(type.get(), "<init>", "()V");
+    if (constructor == nullptr) throw java_exception_pending();
+    const jobject network = env->NewObject(type.get(), constructor);
+    if (network == nullptr) throw java_exception_pending();
+    return network;
+}
+
 NumericLocaleGuard::NumericLocaleGuard() {
     NumericLocaleUsers& users = LocaleUsers();
     const std::lock_guard<std::mutex> lock(users.mutex);

@@ -139,6 +139,14 @@ jlong GetNativePtr(JNIEnv* env, jobject object);
 // while the object's monitor is held, which the synchronized native methods
 // do, so that close() cannot free the network while it is in use.
 ZUN_network& GetJavaNetwork(JNIEnv* env, jobject network);
+// The network of the velom.Network held in the object's "net" field (a
+// diagnostic network, a value-of-information object, a validator); fails as
+// GetJavaNetwork does when that network has been closed. The caller holds the
+// network's monitor, as for GetJavaNetwork.
+ZUN_network& GetNativeNetwork(JNIEnv* env, jobject object);
+// A new velom.Network made by its no-argument constructor, which gives it an
+// empty native network; fails with the pending Java exception when it cannot.
+jobject NewJavaNetwork(JNIEnv* env);
 
 // ---- Nodes and outcomes ----
 
@@ -198,6 +206,9 @@ std::vector<double> FromJavaDoubleArray(JNIEnv* env, jdoubleArray values, const 
 ZUN_intArray FromJavaIntArray(JNIEnv* env, jintArray values, const char* what);
 // The handles of the node ids, in array order; an id that no node has fails
 // with NodeIdToHandle's message.
+// The texts of a Java String[], in order, as UTF-8; the vector is resized to
+// the array's length. A null element fails as JavaStringToUtf8 does.
+void FromJavaStringArray(JNIEnv* env, jobjectArray texts, std::vector<std::string>& result);
 std::vector<int> NodeIdsToHandles(JNIEnv* env, ZUN_network& network, jobjectArray ids, const char* what);
 
 jintArray ToJavaIntArray(JNIEnv* env, const ZUN_intArray& values);

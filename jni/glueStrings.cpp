@@ -143,6 +143,16 @@ ZUN_intArray FromJavaIntArray(JNIEnv* env, jintArray values, const char* what) {
     return result;
 }
 
+void FromJavaStringArray(JNIEnv* env, jobjectArray texts, std::vector<std::string>& result) {
+    RequireArray(texts, "String");
+    const jsize count = env->GetArrayLength(texts);
+    result.resize(static_cast<std::size_t>(count));
+    for (jsize i = 0; i < count; ++i) {
+        const LocalRef<jstring> text(env, static_cast<jstring>(env->GetObjectArrayElement(texts, i)));
+        result[static_cast<std::size_t>(i)] = JavaStringToUtf8(env, text.get()).str();
+    }
+}
+
 std::vector<int> NodeIdsToHandles(JNIEnv* env, ZUN_network& network, jobjectArray ids, const char* what) {
     RequireArray(ids, what);
     const jsize count = env->GetArrayLength(ids);
