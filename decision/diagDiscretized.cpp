@@ -61,7 +61,9 @@ std::unique_ptr<ZUN_network> ZUN_diagNetwork::MakeDiscretizedCopy(ZUN_network& n
 void ZUN_diagNetwork::EquationFaultIntervals(int index, ZUN_intArray& out) const {
     out.Flush();
     if (index < 0 || index >= static_cast<int>(faults_.size()) || !copy_) return;
-    const auto [node, side] = faults_[static_cast<size_t>(index)];
+    // Checked access: a fault index past the end must never read a stray
+    // (node, side) pair, which would pass for no equation fault unnoticed.
+    const auto [node, side] = faults_.at(static_cast<size_t>(index));
     const ZUN_equation* equation = EquationDefinition(*network_, node);
     const ZUN_discDef* discrete = DiscreteDefinitionOf(*copy_, node);
     if (equation == nullptr || discrete == nullptr) return;

@@ -27,7 +27,9 @@ public:
     const ZUN_intArray& GetSizes() const { return sizes_; }
     const ZUN_intArray& GetStrides() const { return strides_; }
     int GetCellCount() const { return static_cast<int>(cells_.size()); }
-    ZUN_expression* GetCell(int index) const { return cells_[static_cast<size_t>(index)].get(); }
+    // Checked access: an index past the last cell throws std::out_of_range
+    // instead of reading a stray expression.
+    ZUN_expression* GetCell(int index) const { return cells_.at(static_cast<size_t>(index)).get(); }
     // Takes ownership of the tree (the old one is deleted).
     void SetCell(int index, ZUN_expression* tree);
     // Hands the cell's tree to the caller, leaving the cell empty.

@@ -114,12 +114,17 @@ TEST(DbnUpdate, PartialFailedAndFullUpdatesDependenceAndBulkParameters) {
     ASSERT_EQ(ZUN_OK, c.net.DependsOnParent(c.x, y, depends, 1e-9));
     EXPECT_TRUE(depends) << "through the temporal definition";
 
-    // Bulk changes reach the temporal definitions of plate nodes only when listed.
+    // Bulk changes reach the temporal definitions of plate nodes only when
+    // listed, every order of them.
+    ASSERT_EQ(ZUN_OK, c.net.AddTemporalArc(y, y, 2));
+    const std::vector<double> secondOrder{0.5, 0.5, 0.5, 0.5, 0.9, 0.1, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.2, 0.8, 0.5, 0.5};
+    ASSERT_EQ(ZUN_OK, own.SetTemporalDefinition(2, secondOrder));
     const std::vector<int> onlyN{c.n};
     ASSERT_EQ(ZUN_OK, c.net.UniformizeParameters(&onlyN));
     EXPECT_EQ(moving, ValuesOf(*own.GetTemporalDefinitionMatrix(1)));
     ASSERT_EQ(ZUN_OK, c.net.UniformizeParameters());
     EXPECT_EQ(std::vector<double>(8, 0.5), ValuesOf(*own.GetTemporalDefinitionMatrix(1)));
+    EXPECT_EQ(std::vector<double>(16, 0.5), ValuesOf(*own.GetTemporalDefinitionMatrix(2)));
     const ZUN_nodeDef& x = *c.net.GetNode(c.x)->GetDefinition();
     EXPECT_EQ(std::vector<double>(4, 0.5), ValuesOf(*x.GetTemporalDefinitionMatrix(1)));
     ZUN_random generator(11);

@@ -320,16 +320,19 @@ TEST(DiagEquations, EdgeCasesOfTheDiscretisedCopy) {
             int status;
         } faults[] = {{0, {0, 1}, 0.9772498680518208, 0.01, 0},
                       {1, {3}, 3.167e-5, 0.002, 0},
-                      {2, {}, 0.0, 0.0, ZUN_INVALID_VALUE}};
+                      {2, {}, 0.0, 0.0, ZUN_INVALID_VALUE},
+                      {3, {}, 0.0, 0.0, ZUN_OUT_OF_RANGE},
+                      {-1, {}, 0.0, 0.0, ZUN_OUT_OF_RANGE}};
         for (const auto& row : faults) {
             ZUN_intArray intervals;
             diagnosis.EquationFaultIntervals(row.index, intervals);
             EXPECT_EQ(row.intervals, ToVector(intervals)) << row.index;
-            double sum = 0.0, p = -1.0;
-            const int node = diagnosis.GetFaults()[static_cast<std::size_t>(row.index)].first;
-            for (int i : row.intervals) sum += (*net.GetNode(node)->GetValue()->GetMatrix())[i];
+            double p = -1.0;
             ASSERT_EQ(row.status, diagnosis.GetFaultProbability(row.index, p)) << row.index;
             if (row.status != 0) continue;
+            double sum = 0.0;
+            const int node = diagnosis.GetFaults()[static_cast<std::size_t>(row.index)].first;
+            for (int i : row.intervals) sum += (*net.GetNode(node)->GetValue()->GetMatrix())[i];
             EXPECT_DOUBLE_EQ(sum, p) << row.index;
             EXPECT_NEAR(row.hand, p, row.tolerance) << row.index;
         }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/random.h"
 #include "core/status.h"
 #include "defs/cast.h"
 #include "defs/demorgan.h"
@@ -587,6 +588,26 @@ TEST_P(DefinitionKind, EditScriptFollowsTheReference) {
          [&] { model.ReorderParents(list ? std::vector<int>{a, b} : std::vector<int>{b, a}); }},
         {"parent C renormalises", true, [&] { return net.AddArc(c, y); }, ZUN_OK, [&] { model.AddParent(c, 2); }},
         {"filled again", true, [] { return ZUN_OK; }, ZUN_OK, [&] { FillDistinct(net, y, model); }},
+        // Every column of a CPT, the last one too, is drawn anew as a distribution.
+        {"randomized", kind().type == ZUN_CPT,
+         [&] {
+             cptBefore = CptValues(def);
+             ZUN_random generator(5);
+             return def.Randomize(generator);
+         },
+         ZUN_OK,
+         [&] {
+             const std::vector<double> drawn = CptValues(def);
+             const size_t own = static_cast<size_t>(model.Own());
+             ASSERT_EQ(cptBefore.size(), drawn.size());
+             for (size_t column = 0; column < drawn.size(); column += own) {
+                 const auto first = drawn.begin() + static_cast<long>(column), last = first + static_cast<long>(own);
+                 EXPECT_NEAR(1.0, std::accumulate(first, last, 0.0), 1e-12) << "column " << column / own;
+                 EXPECT_FALSE(std::equal(first, last, cptBefore.begin() + static_cast<long>(column)))
+                     << "column " << column / own << " kept its values";
+             }
+             FillDistinct(net, y, model);
+         }},
         {"parents cycled", !list, [&] { return net.ChangeOrderOfParents(y, ToIntArray({a, c, b})); }, ZUN_OK,
          [&] { model.ReorderParents({a, c, b}); }},
         {"A outcome inserted first", cptParents, [&] { return parentA.InsertOutcome(0, "zero"); }, ZUN_OK,

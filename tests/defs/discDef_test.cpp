@@ -321,8 +321,29 @@ TEST(DiscreteEvidence, VirtualEvidenceAndValuesFromRecords) {
     ASSERT_EQ(ZUN_OK, value.ClearEvidence());
     EXPECT_EQ(0, value.GetFlags() & ZUN_VALUE_VIRTUAL);
     EXPECT_EQ(ZUN_OUT_OF_RANGE, value.GetVirtualEvidence(stored));
-    // Evidence over time steps is for plate nodes only.
+    // Evidence over time steps is for plate nodes only; there, every slice
+    // from 0 up takes outcomes, values (with intervals) and likelihoods.
     EXPECT_EQ(ZUN_WRONG_NODE_TYPE, value.ValidateTemporalEvidence({{1, 0}}, {}, {}));
+    {
+        ZUN_network dynamic;
+        const int p = AddCpt(dynamic, "P");
+        ASSERT_EQ(ZUN_OK, dynamic.SetTemporalType(p, ZUN_TEMPORAL_PLATE));
+        ASSERT_EQ(ZUN_OK, Cpt(dynamic, p).SetIntervals(std::vector<double>{0.0, 1.0, 2.0}, false));
+        const ZUN_nodeVal& plate = *dynamic.GetNode(p)->GetValue();
+        const struct {
+            std::vector<std::pair<int, int>> outcomes;
+            std::vector<std::pair<int, double>> values;
+            std::vector<std::pair<int, std::vector<double>>> virtuals;
+            int code;
+        } rows[] = {{{{0, 1}}, {}, {}, ZUN_OK},           {{}, {{0, 0.5}}, {}, ZUN_OK},
+                    {{}, {}, {{0, {0.2, 0.8}}}, ZUN_OK},  {{{3, 0}}, {{1, 1.5}}, {{2, {1, 0}}}, ZUN_OK},
+                    {{{-1, 0}}, {}, {}, ZUN_OUT_OF_RANGE}, {{}, {{-1, 0.5}}, {}, ZUN_OUT_OF_RANGE},
+                    {{}, {}, {{-1, {0.2, 0.8}}}, ZUN_OUT_OF_RANGE}, {{}, {}, {}, ZUN_NO_ITEM}};
+        for (const auto& row : rows)
+            EXPECT_EQ(row.code, plate.ValidateTemporalEvidence(row.outcomes, row.values, row.virtuals))
+                << row.outcomes.size() << " outcomes, " << row.values.size() << " values, " << row.virtuals.size()
+                << " likelihood vectors";
+    }
     // A value built from an evidence record takes its finding over.
     ZUN_evidenceRecord hard(&net, a);
     hard.kind = ZUN_EVIDENCE_OUTCOME;

@@ -210,6 +210,42 @@ TEST(Triangulation, EliminationOrdersOfEveryHeuristic) {
     EXPECT_TRUE(JoinTreeIsValid(t.tree));
 }
 
+TEST(Triangulation, FillInOverEveryNeighbourPairAndObservedWeightsOfOne) {
+    // Hand-worked. Fill graph: child 6 marries 4 and 5 and goes first; then 0
+    // (neighbours 1, 2, 3 in that order; only 2-3 adjacent) has fill-in 2 and
+    // weighs 16, 1 weighs 20 with fill-in 1, 2 and 3 weigh 40 with fill-in 1.
+    // Rule 2 takes 1, then 2 (with 3), then the triangle 0, 4, 5; counting
+    // only the pairs after the first neighbour would give 0 fill-in 0 first.
+    // Observed cycle: 0-1-2-3 closed by child 4, all of 0..3 observed, so every
+    // weight but 4's is 1; a weight of 1 is a clique of one cell, not a failure.
+    const struct {
+        const char* what;
+        std::vector<int> sizes;
+        std::vector<std::vector<int>> parents;
+        std::vector<int> observed;
+        int heuristic;
+        Groups groups;
+        std::int64_t total;
+    } cases[] = {
+        {"fill graph", {2, 2, 2, 2, 5, 5, 2}, {{}, {0}, {0}, {0, 2}, {1}, {3, 2}, {4, 5}}, {}, 2,
+         {{6}, {1}, {2, 3}, {0, 4, 5}}, 2 * 5 * 5 + 20 + 40 + 50},
+        {"observed cycle", {2, 2, 2, 2, 2}, {{}, {0}, {1}, {2}, {0, 3}}, {0, 1, 2, 3}, 1, {{4}, {0}, {1, 2, 3}},
+         2 + 1 + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZUN_network net;
+        BuildCptNetwork(net, c.sizes, c.parents);
+        for (int h : c.observed) ASSERT_EQ(0, net.GetNode(h)->GetValue()->SetEvidence(0));
+        Triangulated t(net, c.heuristic, 0);
+        ASSERT_TRUE(t.built);
+        EXPECT_EQ(c.groups, EliminationGroups(t.tree));
+        EXPECT_EQ(c.total, t.tree.GetTotalTableSize());
+        t.tree.AssignNodesToCliques();
+        EXPECT_TRUE(JoinTreeIsValid(t.tree));
+    }
+}
+
 TEST(Triangulation, ThirtyMembersAtMost) {
     ZUN_network k30;
     BuildComplete(k30, 30);

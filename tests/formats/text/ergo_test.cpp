@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "defs/noisyMax.h"
@@ -55,9 +56,29 @@ TEST(ErgoReader, FilesOfTheGrammarAndTheirMessages) {
                ".erg");
 }
 
-TEST(ErgoWriter, OnlyTablesAreWritten) {
+TEST(ErgoWriter, WritesTheErgoLayoutOfTablesOnly) {
+    // Nodes in partial order with 1-based parent positions; the last parent
+    // line, every table and the last label line end with a blank line.
     ZUN_network network;
-    network.AddNode(ZUN_CPT, "A");
+    const int rain = network.AddNode(ZUN_CPT, "Rain"), wet = network.AddNode(ZUN_CPT, "Wet");
+    ASSERT_EQ(network.AddArc(rain, wet), ZUN_OK);
+    ASSERT_EQ(network.GetNode(rain)->GetDefinition()->SetDefinition(std::vector<double>{0.2, 0.8}), ZUN_OK);
+    ASSERT_EQ(network.GetNode(wet)->GetDefinition()->SetDefinition(std::vector<double>{0.9, 0.1, 0.05, 0.95}), ZUN_OK);
+    ASSERT_EQ(network.GetNode(wet)->GetDefinition()->RenameOutcomes(std::vector<std::string>{"wet", "dry"}), ZUN_OK);
+    for (const auto& [node, x, y] : {std::tuple{rain, 10, 50}, std::tuple{wet, 200, -50}}) {
+        network.GetNode(node)->Header().ScreenAttributes().centerX = x;
+        network.GetNode(node)->Header().ScreenAttributes().centerY = y;
+    }
+    const TempFile file("", ".erg");
+    ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
+    EXPECT_EQ(file.Content(),
+              "2\n\n2\t2\t\n\n0\n1\t1\n\n"
+              "\n/*\tProbabilities\t*/\n"
+              "2\n0.20000000\t0.80000000\t\n\n4\n0.90000000\t0.10000000\t0.05000000\t0.95000000\t\n\n\n\n"
+              "/*\tNames\t*/\nRain\tWet\t\n\n"
+              "\n/*\tLabels\t*/\nState0\tState1\t\nwet\tdry\t\n\n"
+              "\n/*\tCenters\t*/\n10\t50\n200\t-50\n");
+
     network.AddNode(ZUN_LIST, "D");
     ExpectWriteRefused(network, ".erg", {"-2 ERROR: This Network cannot be saved in Ergo format"});
 }

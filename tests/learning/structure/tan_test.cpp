@@ -182,6 +182,16 @@ TEST(Tan, ClassAndOneVariableGiveOneArc) {
     ZUN_network net;
     ASSERT_EQ(tan.Learn(data, net, nullptr, nullptr), 0);
     EXPECT_EQ(velom_test::LearnedMasks(net), (velom_test::ParentMasks{2u, 0u}));
+    // The learned nodes are laid out around the class node, as the layout
+    // places them: apart, and where laying out a copy again puts them.
+    ZUN_network relaid(net);
+    ASSERT_EQ(relaid.LayoutLearnedNodes(1), 0);
+    const auto centre = [](const ZUN_network& n, int h) {
+        const ZUN_visualAttributes& screen = n.GetNode(h)->Header().ScreenAttributes();
+        return std::make_pair(screen.centerX, screen.centerY);
+    };
+    EXPECT_NE(centre(net, 0), centre(net, 1));
+    for (int h : {0, 1}) EXPECT_EQ(centre(relaid, h), centre(net, h)) << h;
 }
 
 TEST(Tan, CheckpointsCancelAndTimeOutWithTheNodesMade) {
