@@ -3,6 +3,7 @@ package velom;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static velom.DynamicFixtures.PLATE;
 import static velom.DynamicFixtures.SLICES;
@@ -269,6 +270,11 @@ class TemporalTest {
             engine(n -> n.setNodeTemporalType("X", 0), -2, "setNodeTemporalType"),
             engine(n -> n.setNodeTemporalType("X", 4), -2, "setNodeTemporalType"),
             engine(n -> n.addTemporalArc(0, 0, 1), -2, "AddTemporalArc"),
+            // The log holds an earlier refusal, which the arc's refusal does not carry.
+            engine(n -> {
+                assertThrows(VELOMException.class, () -> n.setVirtualEvidence(2, new double[] {Double.NaN, 1}));
+                n.addTemporalArc("X", "N", 1);
+            }, -2, "AddTemporalArc"),
             engine(n -> n.addTemporalArc("X", "A", 1), -2, "AddTemporalArc"),
             engine(n -> n.addTemporalArc(0, 2, 0), -2, "AddTemporalArc"),
             binding(n -> n.addTemporalArc("X", "Nobody", 1), "Invalid node identifier: 'Nobody'"),
