@@ -1,5 +1,5 @@
 // Checks shared by the native methods on definition tables, equation values,
-// noisy-MAX parameters and a node's parents.
+// noisy-MAX, DeMorgan and MAU definitions, and a node's parents.
 #include "jni/definitionChecks.h"
 
 #include <stdexcept>

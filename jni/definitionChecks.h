@@ -1,6 +1,7 @@
 // Checks shared by the native methods that exchange definition tables and
-// noisy-MAX parameters with Java, read equation values, or address one of a
-// node's parents. Each throws std::invalid_argument with a fixed message.
+// noisy-MAX parameters with Java, work on equation, DeMorgan or MAU
+// definitions, or address one of a node's parents. Each throws
+// std::invalid_argument with a fixed message.
 #pragma once
 
 #include <jni.h>
