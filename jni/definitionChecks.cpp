@@ -1,11 +1,13 @@
 // Checks shared by the native methods on definition tables, equation values,
-// noisy-MAX parameters and a node's parents.
+// noisy-MAX, DeMorgan and MAU definitions, and a node's parents.
 #include "jni/definitionChecks.h"
 
 #include <stdexcept>
 #include <string>
 
 #include "core/doubleMatrix.h"
+#include "defs/demorgan.h"
+#include "defs/mau.h"
 #include "defs/noisyMax.h"
 #include "jni/glue.h"
 #include "network/network.h"
@@ -42,6 +44,16 @@ void ValidateDefinitionArraySize(JNIEnv* env, const ZUN_node& node, const ZUN_do
 
 ZUN_nodeDef& GetEquationDefinition(JNIEnv* env, jobject network, int handle) {
     return RequireDefinitionType(env, network, handle, ZUN_EQUATION, "Equation");
+}
+
+ZUN_demorgan& GetDeMorganDefinition(JNIEnv* env, jobject network, int handle) {
+    // Only the DeMorgan class carries the type code 82.
+    return static_cast<ZUN_demorgan&>(RequireDefinitionType(env, network, handle, ZUN_DEMORGAN, "DeMorgan"));
+}
+
+ZUN_mau& GetMauDefinition(JNIEnv* env, jobject network, int handle) {
+    // Only the MAU class carries the type code 520.
+    return static_cast<ZUN_mau&>(RequireDefinitionType(env, network, handle, ZUN_MAU, "MAU"));
 }
 
 ZUN_noisyMAX& GetNoisyMaxDefinition(JNIEnv* env, jobject network, int handle) {

@@ -167,6 +167,9 @@ int FindOutcomeIndex(const ZUN_node& node, const char* id);
 std::string NodeIdText(const ZUN_node& node);
 // Returns when slice is below the slice count of the node's network.
 void ValidateSliceIndex(const ZUN_node& node, int slice);
+// Returns when the node's value holds evidence, set or propagated; else
+// "Node '<id>' has no evidence set".
+void ValidateHasEvidence(const ZUN_node& node);
 // Returns when the text obeys the identifier rule; else "Identifier '<id>' is
 // invalid - it should start with a letter and contain only letters, digits and underscores".
 void ValidateIdentifier(JNIEnv* env, jstring id);
@@ -216,6 +219,7 @@ jdoubleArray ToJavaDoubleArray(JNIEnv* env, const double* values, jsize count);
 jdoubleArray ToJavaDoubleArray(JNIEnv* env, const ZUN_doubleArray& values);
 inline jboolean ToJavaBoolean(bool value) { return value ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE}; }
 jobjectArray ToJavaStringArray(JNIEnv* env, const ZUN_stringArray& texts);
+jobjectArray ToJavaStringArray(JNIEnv* env, const std::vector<std::string>& texts);
 // The ids of the nodes of valid handles, in array order.
 jobjectArray NodeHandlesToJavaIds(JNIEnv* env, const ZUN_network& network, const ZUN_intArray& handles);
 

@@ -8,6 +8,7 @@
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
+#include "network/nodeVal.h"
 
 namespace {
 
@@ -70,4 +71,9 @@ void ValidateIdentifier(JNIEnv* env, jstring id) {
         throw std::invalid_argument("Identifier '" + text.str() +
                                     "' is invalid - it should start with a letter and contain only letters, "
                                     "digits and underscores");
+}
+
+void ValidateHasEvidence(const ZUN_node& node) {
+    if (!node.GetValue()->HasEvidenceOrPropagated())
+        throw std::runtime_error("Node '" + NodeIdText(node) + "' has no evidence set");
 }

@@ -114,6 +114,13 @@ jobjectArray ToJavaStringArray(JNIEnv* env, const ZUN_stringArray& texts) {
     return result;
 }
 
+jobjectArray ToJavaStringArray(JNIEnv* env, const std::vector<std::string>& texts) {
+    const jsize count = static_cast<jsize>(texts.size());
+    const jobjectArray result = NewStringArray(env, count);
+    for (jsize i = 0; i < count; ++i) SetStringElement(env, result, i, texts[static_cast<std::size_t>(i)].c_str());
+    return result;
+}
+
 jobjectArray NodeHandlesToJavaIds(JNIEnv* env, const ZUN_network& network, const ZUN_intArray& handles) {
     const jsize count = handles.GetSize();
     const jobjectArray result = NewStringArray(env, count);

@@ -23,10 +23,6 @@ bool HasEvidence(const ZUN_nodeVal& value) {
     return value.HasFlags(ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED);
 }
 
-void ValidateHasEvidence(const ZUN_node& node) {
-    if (!HasEvidence(*node.GetValue())) throw std::runtime_error("Node '" + NodeIdText(node) + "' has no evidence set");
-}
-
 // The node's value when it is a belief vector, the only kind that can be controlled.
 ZUN_beliefVector& GetBeliefVectorValue(JNIEnv* env, jobject network, int handle) {
     ZUN_node& node = ValidateNodeHandle(GetJavaNetwork(env, network), handle);

@@ -25,18 +25,6 @@ const ZUN_node& NodeOf(const ZUN_noisyMAX& definition) {
     return *definition.GetNetwork()->GetNode(definition.GetHandle());
 }
 
-// Calls the (node, parent index) form of an exported function with the
-// position of the parent id in the node's parent list. When the parent does
-// not resolve, the Java exception is left pending and Result{} returned.
-template <typename Result, typename... Params, typename... Args>
-Result CallWithParentIndex(Result (*indexForm)(JNIEnv*, jobject, jint, jint, Params...), JNIEnv* env,
-                           jobject self, jint node, jstring parent, Args... args) {
-    constexpr jint kUnresolved = -1;
-    const jint index = RunEntryPoint(env, kUnresolved, [&] { return ParentIdToIndex(env, self, node, parent); });
-    if (index == kUnresolved) return Result();
-    return indexForm(env, self, node, index, args...);
-}
-
 // The synchronisation methods below neither look at the node nor change
 // anything, but like every call they fail once the network has been closed.
 jboolean TrueWhileOpen(JNIEnv* env, jobject self) {

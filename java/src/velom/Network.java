@@ -510,4 +510,431 @@ public class Network extends Wrapper {
     public synchronized native String[] getValueIndexingParentIds(int node);
 
     public synchronized native String[] getValueIndexingParentIds(String node);
+
+    // ---- Dynamic networks, equations, DeMorgan and multi-attribute utility nodes ----
+    //
+    // Temporal types: 0 normal, 1 anchor, 2 terminal, 3 plate. Slices run from 0 to the slice
+    // count - 1; slice 0 is a node's ordinary evidence. Temporal orders are 1 or more.
+
+    /** The temporal type of a node outside the plate, present once in the unrolled network. */
+    public static final int TEMPORAL_NORMAL = 0;
+    /** The temporal type of an anchor node, outside the plate before the first slice. */
+    public static final int TEMPORAL_ANCHOR = 1;
+    /** The temporal type of a terminal node, outside the plate after the last slice. */
+    public static final int TEMPORAL_TERMINAL = 2;
+    /** The temporal type of a plate node, copied once per time slice. */
+    public static final int TEMPORAL_PLATE = 3;
+
+    /** DeMorgan parent type: inhibits when in its first outcome. */
+    public static final int DEMORGAN_INHIBITOR = 0;
+    /** DeMorgan parent type: inhibits when in any other outcome. */
+    public static final int DEMORGAN_REQUIREMENT = 1;
+    /** DeMorgan parent type: promotes when in its first outcome. */
+    public static final int DEMORGAN_CAUSE = 2;
+    /** DeMorgan parent type: promotes when in any other outcome. */
+    public static final int DEMORGAN_BARRIER = 3;
+
+    /** The number of time slices; 0 while the network has no temporal structure (none is made). */
+    public synchronized native int getSliceCount();
+
+    /** Sets the number of time slices; a count below 1 fails with the status -4 and keeps the old count. */
+    public synchronized native void setSliceCount(int count);
+
+    /** The node's temporal type. */
+    public synchronized native int getNodeTemporalType(int node);
+
+    /** As {@link #getNodeTemporalType(int)}, the node given by id. */
+    public synchronized native int getNodeTemporalType(String node);
+
+    /** Moves the node into or out of the plate; setting the type it has changes nothing. */
+    public synchronized native void setNodeTemporalType(int node, int temporalType);
+
+    /** As {@link #setNodeTemporalType(int, int)}, the node given by id. */
+    public synchronized native void setNodeTemporalType(String node, int temporalType);
+
+    /** Adds an arc from the parent's copy {@code order} slices back to the child; both must be plate nodes. */
+    public synchronized native void addTemporalArc(int parent, int child, int order);
+
+    /** As {@link #addTemporalArc(int, int, int)}, the nodes given by id. */
+    public synchronized native void addTemporalArc(String parent, String child, int order);
+
+    /** Removes the temporal arc of that order. */
+    public synchronized native void deleteTemporalArc(int parent, int child, int order);
+
+    /** As {@link #deleteTemporalArc(int, int, int)}, the nodes given by id. */
+    public synchronized native void deleteTemporalArc(String parent, String child, int order);
+
+    /** Whether the temporal arc of that order exists; false for nodes outside the plate or orders below 1. */
+    public synchronized native boolean temporalArcExists(int parent, int child, int order);
+
+    /** As {@link #temporalArcExists(int, int, int)}, the nodes given by id. */
+    public synchronized native boolean temporalArcExists(String parent, String child, int order);
+
+    /** The highest order of any temporal arc; 0 without temporal structure (none is made). */
+    public synchronized native int getMaxTemporalOrder();
+
+    /** The highest order of the node's incoming temporal arcs, 0 without any, -2 outside the plate. */
+    public synchronized native int getMaxNodeTemporalOrder(int node);
+
+    /** As {@link #getMaxNodeTemporalOrder(int)}, the node given by id. */
+    public synchronized native int getMaxNodeTemporalOrder(String node);
+
+    /** The orders for which the plate node has temporal definitions or equations, ascending. */
+    public synchronized native int[] getTemporalOrders(int node);
+
+    /** As {@link #getTemporalOrders(int)}, the node given by id. */
+    public synchronized native int[] getTemporalOrders(String node);
+
+    /** The children of the plate node's outgoing temporal arcs, each with the arc's order. */
+    public synchronized native TemporalInfo[] getTemporalChildren(int node);
+
+    /** As {@link #getTemporalChildren(int)}, the node given by id. */
+    public synchronized native TemporalInfo[] getTemporalChildren(String node);
+
+    /** The plate node's temporal parents of exactly that order. */
+    public synchronized native TemporalInfo[] getTemporalParents(int node, int order);
+
+    /** As {@link #getTemporalParents(int, int)}, the node given by id. */
+    public synchronized native TemporalInfo[] getTemporalParents(String node, int order);
+
+    /** The parents of the plate node's copy in the unrolled network, temporal orders up to {@code order} counted. */
+    public synchronized native TemporalInfo[] getUnrolledParents(int node, int order);
+
+    /** As {@link #getUnrolledParents(int, int)}, the node given by id. */
+    public synchronized native TemporalInfo[] getUnrolledParents(String node, int order);
+
+    /** The parents of the plate node's copy in the unrolled network, every temporal order counted. */
+    public synchronized native TemporalInfo[] getUnrolledParents(int node);
+
+    /** As {@link #getUnrolledParents(int)}, the node given by id. */
+    public synchronized native TemporalInfo[] getUnrolledParents(String node);
+
+    /**
+     * A new static network with a copy of every plate node per time slice (the copy for slice s
+     * is named with the node's id, "_" and s), with this network's evidence; fails with the
+     * status -2 when this network has never had a temporal structure.
+     */
+    public synchronized native UnrollResults unroll();
+
+    /** Whether the node has evidence in any slice; false while the network has no temporal structure. */
+    public synchronized native boolean hasTemporalEvidence(int node);
+
+    /** As {@link #hasTemporalEvidence(int)}, the node given by id. */
+    public synchronized native boolean hasTemporalEvidence(String node);
+
+    /** Whether the node's evidence in the slice is an outcome. */
+    public synchronized native boolean isTemporalEvidence(int node, int slice);
+
+    /** As {@link #isTemporalEvidence(int, int)}, the node given by id. */
+    public synchronized native boolean isTemporalEvidence(String node, int slice);
+
+    /** Whether the node's evidence in the slice is one likelihood per outcome. */
+    public synchronized native boolean isTemporalVirtualEvidence(int node, int slice);
+
+    /** As {@link #isTemporalVirtualEvidence(int, int)}, the node given by id. */
+    public synchronized native boolean isTemporalVirtualEvidence(String node, int slice);
+
+    /** Whether the node's evidence in the slice is a continuous value. */
+    public synchronized native boolean isTemporalContEvidence(int node, int slice);
+
+    /** As {@link #isTemporalContEvidence(int, int)}, the node given by id. */
+    public synchronized native boolean isTemporalContEvidence(String node, int slice);
+
+    /** The outcome observed in the slice; slice 0 answers as {@link #getEvidence(int)}. */
+    public synchronized native int getTemporalEvidence(int node, int slice);
+
+    /** As {@link #getTemporalEvidence(int, int)}, the node given by id. */
+    public synchronized native int getTemporalEvidence(String node, int slice);
+
+    /** The id of the outcome observed in the slice. */
+    public synchronized native String getTemporalEvidenceId(int node, int slice);
+
+    /** As {@link #getTemporalEvidenceId(int, int)}, the node given by id. */
+    public synchronized native String getTemporalEvidenceId(String node, int slice);
+
+    /** The likelihoods set as the node's evidence in the slice. */
+    public synchronized native double[] getTemporalVirtualEvidence(int node, int slice);
+
+    /** As {@link #getTemporalVirtualEvidence(int, int)}, the node given by id. */
+    public synchronized native double[] getTemporalVirtualEvidence(String node, int slice);
+
+    /** The continuous value observed in the slice. */
+    public synchronized native double getTemporalContEvidence(int node, int slice);
+
+    /** As {@link #getTemporalContEvidence(int, int)}, the node given by id. */
+    public synchronized native double getTemporalContEvidence(String node, int slice);
+
+    /** Observes the outcome in the slice; slice 0 sets the plate node's ordinary evidence. */
+    public synchronized native void setTemporalEvidence(int node, int slice, int outcome);
+
+    /** As {@link #setTemporalEvidence(int, int, int)}, the node given by id. */
+    public synchronized native void setTemporalEvidence(String node, int slice, int outcome);
+
+    /** As {@link #setTemporalEvidence(int, int, int)}, the outcome given by id. */
+    public synchronized native void setTemporalEvidence(int node, int slice, String outcome);
+
+    /** As {@link #setTemporalEvidence(int, int, int)}, node and outcome given by id. */
+    public synchronized native void setTemporalEvidence(String node, int slice, String outcome);
+
+    /** Sets one likelihood per outcome as the node's evidence in the slice. */
+    public synchronized native void setTemporalVirtualEvidence(int node, int slice, double[] evidence);
+
+    /** As {@link #setTemporalVirtualEvidence(int, int, double[])}, the node given by id. */
+    public synchronized native void setTemporalVirtualEvidence(String node, int slice, double[] evidence);
+
+    /** Observes a continuous value in the slice. */
+    public synchronized native void setTemporalContEvidence(int node, int slice, double value);
+
+    /** As {@link #setTemporalContEvidence(int, int, double)}, the node given by id. */
+    public synchronized native void setTemporalContEvidence(String node, int slice, double value);
+
+    /** Removes the node's evidence in the slice; fails with the status -4 when a later slice has none. */
+    public synchronized native void clearTemporalEvidence(int node, int slice);
+
+    /** As {@link #clearTemporalEvidence(int, int)}, the node given by id. */
+    public synchronized native void clearTemporalEvidence(String node, int slice);
+
+    /**
+     * The plate node's table for the temporal order, in the order of {@link #getNodeDefinition(int)}:
+     * the parents (ordinary ones, then the temporal parents of orders 1 to {@code order}) and then
+     * the node's outcomes, the last dimension fastest. Order 0 gives the node's own table.
+     */
+    public synchronized native double[] getNodeTemporalDefinition(int node, int order);
+
+    /** As {@link #getNodeTemporalDefinition(int, int)}, the node given by id. */
+    public synchronized native double[] getNodeTemporalDefinition(String node, int order);
+
+    /** Replaces the plate node's table for the temporal order (1 or more). */
+    public synchronized native void setNodeTemporalDefinition(int node, int order, double[] definition);
+
+    /** As {@link #setNodeTemporalDefinition(int, int, double[])}, the node given by id. */
+    public synchronized native void setNodeTemporalDefinition(String node, int order, double[] definition);
+
+    /** One strength order per temporal parent of the order of a noisy-MAX plate node; none without them. */
+    public synchronized native int[][] getNoisyTemporalParentStrengths(int node, int order);
+
+    /** As {@link #getNoisyTemporalParentStrengths(int, int)}, the node given by id. */
+    public synchronized native int[][] getNoisyTemporalParentStrengths(String node, int order);
+
+    /** Replaces the strength orders of the temporal parents of the order, one row per parent. */
+    public synchronized native void setNoisyTemporalParentStrengths(int node, int order, int[][] strengths);
+
+    /** As {@link #setNoisyTemporalParentStrengths(int, int, int[][])}, the node given by id. */
+    public synchronized native void setNoisyTemporalParentStrengths(String node, int order, int[][] strengths);
+
+    /** Replaces the equation node's equation; its parents follow the variables it names. */
+    public synchronized native void setNodeEquation(int node, String equation);
+
+    /** As {@link #setNodeEquation(int, String)}, the node given by id. */
+    public synchronized native void setNodeEquation(String node, String equation);
+
+    /** The equation node's equation as text, left side, "=", right side. */
+    public synchronized native String getNodeEquation(int node);
+
+    /** As {@link #getNodeEquation(int)}, the node given by id. */
+    public synchronized native String getNodeEquation(String node);
+
+    /**
+     * Replaces the equations of an equation plate node: the first gives the initial conditions,
+     * the others the temporal equations; nothing is installed when any is refused.
+     */
+    public synchronized native void setNodeTemporalEquations(int node, String[] equations);
+
+    /** As {@link #setNodeTemporalEquations(int, String[])}, the node given by id. */
+    public synchronized native void setNodeTemporalEquations(String node, String[] equations);
+
+    /** The equation plate node's own equation followed by its temporal equations. */
+    public synchronized native String[] getNodeTemporalEquations(int node);
+
+    /** As {@link #getNodeTemporalEquations(int)}, the node given by id. */
+    public synchronized native String[] getNodeTemporalEquations(String node);
+
+    /** The value of an equation that names the node alone. */
+    public synchronized native double getNodeEquationConstant(int node);
+
+    /** As {@link #getNodeEquationConstant(int)}, the node given by id. */
+    public synchronized native double getNodeEquationConstant(String node);
+
+    /** Whether the equation names the node alone, so that its right side is a constant. */
+    public synchronized native boolean isNodeEquationConstant(int node);
+
+    /** As {@link #isNodeEquationConstant(int)}, the node given by id. */
+    public synchronized native boolean isNodeEquationConstant(String node);
+
+    /** Whether the equation draws no random numbers. */
+    public synchronized native boolean isNodeEquationDeterministic(int node);
+
+    /** As {@link #isNodeEquationDeterministic(int)}, the node given by id. */
+    public synchronized native boolean isNodeEquationDeterministic(String node);
+
+    /** Sets the node's domain; a lower bound above the upper fails with the status -2 and changes nothing. */
+    public synchronized native void setNodeEquationBounds(int node, double lower, double upper);
+
+    /** As {@link #setNodeEquationBounds(int, double, double)}, the node given by id. */
+    public synchronized native void setNodeEquationBounds(String node, double lower, double upper);
+
+    /** The node's domain: lower and upper bound. */
+    public synchronized native double[] getNodeEquationBounds(int node);
+
+    /** As {@link #getNodeEquationBounds(int)}, the node given by id. */
+    public synchronized native double[] getNodeEquationBounds(String node);
+
+    /** The node's discretisation intervals, in increasing order. */
+    public synchronized native DiscretizationInterval[] getNodeEquationDiscretization(int node);
+
+    /** As {@link #getNodeEquationDiscretization(int)}, the node given by id. */
+    public synchronized native DiscretizationInterval[] getNodeEquationDiscretization(String node);
+
+    /** Replaces the node's discretisation intervals; null or none removes the discretisation. */
+    public synchronized native void setNodeEquationDiscretization(int node, DiscretizationInterval[] intervals);
+
+    /** As {@link #setNodeEquationDiscretization(int, DiscretizationInterval[])}, the node given by id. */
+    public synchronized native void setNodeEquationDiscretization(String node, DiscretizationInterval[] intervals);
+
+    /** Discretises the node's domain into {@code count} intervals of equal width. */
+    public synchronized native void setNodeEquationUniformDiscretization(int node, int count);
+
+    /** As {@link #setNodeEquationUniformDiscretization(int, int)}, the node given by id. */
+    public synchronized native void setNodeEquationUniformDiscretization(String node, int count);
+
+    /** Observes a continuous value; a discrete node takes the outcome of the interval holding it. */
+    public synchronized native void setContEvidence(int node, double value);
+
+    /** As {@link #setContEvidence(int, double)}, the node given by id. */
+    public synchronized native void setContEvidence(String node, double value);
+
+    /** The continuous value observed for the node. */
+    public synchronized native double getContEvidence(int node);
+
+    /** As {@link #getContEvidence(int)}, the node given by id. */
+    public synchronized native double getContEvidence(String node);
+
+    /** Sets the DeMorgan node's probability of True before any parent acts; outside [0, 1] fails with -4. */
+    public synchronized native void setDeMorganPriorBelief(int node, double belief);
+
+    /** As {@link #setDeMorganPriorBelief(int, double)}, the node given by id. */
+    public synchronized native void setDeMorganPriorBelief(String node, double belief);
+
+    /** The DeMorgan node's prior belief; 0.5 on a new node. */
+    public synchronized native double getDeMorganPriorBelief(int node);
+
+    /** As {@link #getDeMorganPriorBelief(int)}, the node given by id. */
+    public synchronized native double getDeMorganPriorBelief(String node);
+
+    /** Sets the type of the parent at that position (DEMORGAN_INHIBITOR ... DEMORGAN_BARRIER). */
+    public synchronized native void setDeMorganParentType(int node, int parentIndex, int parentType);
+
+    /** As {@link #setDeMorganParentType(int, int, int)}, the node given by id. */
+    public synchronized native void setDeMorganParentType(String node, int parentIndex, int parentType);
+
+    /** As {@link #setDeMorganParentType(int, int, int)}, the parent given by id. */
+    public synchronized native void setDeMorganParentType(int node, String parent, int parentType);
+
+    /** As {@link #setDeMorganParentType(int, int, int)}, node and parent given by id. */
+    public synchronized native void setDeMorganParentType(String node, String parent, int parentType);
+
+    /** The type of the parent at that position. */
+    public synchronized native int getDeMorganParentType(int node, int parentIndex);
+
+    /** As {@link #getDeMorganParentType(int, int)}, the node given by id. */
+    public synchronized native int getDeMorganParentType(String node, int parentIndex);
+
+    /** As {@link #getDeMorganParentType(int, int)}, the parent given by id. */
+    public synchronized native int getDeMorganParentType(int node, String parent);
+
+    /** As {@link #getDeMorganParentType(int, int)}, node and parent given by id. */
+    public synchronized native int getDeMorganParentType(String node, String parent);
+
+    /** Sets the weight, in [0, 1], of the parent at that position. */
+    public synchronized native void setDeMorganParentWeight(int node, int parentIndex, double weight);
+
+    /** As {@link #setDeMorganParentWeight(int, int, double)}, the node given by id. */
+    public synchronized native void setDeMorganParentWeight(String node, int parentIndex, double weight);
+
+    /** As {@link #setDeMorganParentWeight(int, int, double)}, the parent given by id. */
+    public synchronized native void setDeMorganParentWeight(int node, String parent, double weight);
+
+    /** As {@link #setDeMorganParentWeight(int, int, double)}, node and parent given by id. */
+    public synchronized native void setDeMorganParentWeight(String node, String parent, double weight);
+
+    /** The weight of the parent at that position. */
+    public synchronized native double getDeMorganParentWeight(int node, int parentIndex);
+
+    /** As {@link #getDeMorganParentWeight(int, int)}, the node given by id. */
+    public synchronized native double getDeMorganParentWeight(String node, int parentIndex);
+
+    /** As {@link #getDeMorganParentWeight(int, int)}, the parent given by id. */
+    public synchronized native double getDeMorganParentWeight(int node, String parent);
+
+    /** As {@link #getDeMorganParentWeight(int, int)}, node and parent given by id. */
+    public synchronized native double getDeMorganParentWeight(String node, String parent);
+
+    /** The type of a temporal parent of the order, given by its position in {@link #getTemporalParents(int, int)}. */
+    public synchronized native int getDeMorganTemporalParentType(int node, int order, int parentIndex);
+
+    /** As {@link #getDeMorganTemporalParentType(int, int, int)}, the node given by id. */
+    public synchronized native int getDeMorganTemporalParentType(String node, int order, int parentIndex);
+
+    /** As {@link #getDeMorganTemporalParentType(int, int, int)}, the parent given by id. */
+    public synchronized native int getDeMorganTemporalParentType(int node, int order, String parent);
+
+    /** As {@link #getDeMorganTemporalParentType(int, int, int)}, node and parent given by id. */
+    public synchronized native int getDeMorganTemporalParentType(String node, int order, String parent);
+
+    /** Sets the type of a temporal parent of the order. */
+    public synchronized native void setDeMorganTemporalParentType(int node, int order, int parentIndex, int parentType);
+
+    /** As {@link #setDeMorganTemporalParentType(int, int, int, int)}, the node given by id. */
+    public synchronized native void setDeMorganTemporalParentType(String node, int order, int parentIndex,
+        int parentType);
+
+    /** As {@link #setDeMorganTemporalParentType(int, int, int, int)}, the parent given by id. */
+    public synchronized native void setDeMorganTemporalParentType(int node, int order, String parent, int parentType);
+
+    /** As {@link #setDeMorganTemporalParentType(int, int, int, int)}, node and parent given by id. */
+    public synchronized native void setDeMorganTemporalParentType(String node, int order, String parent,
+        int parentType);
+
+    /** The weight of a temporal parent of the order. */
+    public synchronized native double getDeMorganTemporalParentWeight(int node, int order, int parentIndex);
+
+    /** As {@link #getDeMorganTemporalParentWeight(int, int, int)}, the node given by id. */
+    public synchronized native double getDeMorganTemporalParentWeight(String node, int order, int parentIndex);
+
+    /** As {@link #getDeMorganTemporalParentWeight(int, int, int)}, the parent given by id. */
+    public synchronized native double getDeMorganTemporalParentWeight(int node, int order, String parent);
+
+    /** As {@link #getDeMorganTemporalParentWeight(int, int, int)}, node and parent given by id. */
+    public synchronized native double getDeMorganTemporalParentWeight(String node, int order, String parent);
+
+    /** Sets the weight, in [0, 1], of a temporal parent of the order. */
+    public synchronized native void setDeMorganTemporalParentWeight(int node, int order, int parentIndex,
+        double weight);
+
+    /** As {@link #setDeMorganTemporalParentWeight(int, int, int, double)}, the node given by id. */
+    public synchronized native void setDeMorganTemporalParentWeight(String node, int order, int parentIndex,
+        double weight);
+
+    /** As {@link #setDeMorganTemporalParentWeight(int, int, int, double)}, the parent given by id. */
+    public synchronized native void setDeMorganTemporalParentWeight(int node, int order, String parent,
+        double weight);
+
+    /** As {@link #setDeMorganTemporalParentWeight(int, int, int, double)}, node and parent given by id. */
+    public synchronized native void setDeMorganTemporalParentWeight(String node, int order, String parent,
+        double weight);
+
+    /** The MAU node's expressions, one per combination of its decision parents' choices; none without them. */
+    public synchronized native String[] getMauExpressions(int node);
+
+    /** As {@link #getMauExpressions(int)}, the node given by id. */
+    public synchronized native String[] getMauExpressions(String node);
+
+    /**
+     * Replaces the MAU node's expressions, one per combination of its decision parents' choices,
+     * over its parents' ids; null or none removes them. The node's arcs follow the ids used.
+     */
+    public synchronized native void setMauExpressions(int node, String[] expressions);
+
+    /** As {@link #setMauExpressions(int, String[])}, the node given by id. */
+    public synchronized native void setMauExpressions(String node, String[] expressions);
 }

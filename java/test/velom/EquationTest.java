@@ -7,7 +7,10 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static velom.Fixtures.CPT;
 import static velom.Fixtures.EQUATION;
+import static velom.DynamicFixtures.binding;
+import static velom.DynamicFixtures.engine;
 
+import java.util.Arrays;
 import org.junit.jupiter.api.Test;
 
 /** Equation nodes through the binding: X (a CPT with point values 1, 3) feeding Y, a CPT with intervals
@@ -67,5 +70,100 @@ class EquationTest {
             net.setNodeType(h, CPT);
             assertEquals(CPT, net.getNodeType(h));
         }
+    }
+
+    /** Y = 2X + 1 with X observed at 4.5: Y is 10 in every sample, whatever X's own distribution. */
+    @Test
+    void aLinearChainFollowsContinuousEvidence() {
+        try (Network net = new Network()) {
+            int x = net.addNode(EQUATION, "X");
+            int y = net.addNode(EQUATION, "Y");
+            net.setNodeEquation(x, "X=Normal(0,1)");
+            net.setNodeEquation("Y", "Y=2*X+1");
+            assertArrayEquals(new int[] {x}, net.getParents(y));
+            assertEquals("Y=2*X+1", net.getNodeEquation(y));
+            assertFalse(net.isNodeEquationDeterministic("X"));
+            assertTrue(net.isNodeEquationDeterministic(y));
+            assertFalse(net.isNodeEquationConstant(y));
+            for (int h : new int[] {x, y}) net.setNodeEquationBounds(h, -20, 20);
+            net.setContEvidence("X", 4.5);
+            assertEquals(4.5, net.getContEvidence(x), 0);
+            net.setRandSeed(3);
+            net.updateBeliefs();
+            assertEquals(2 * 4.5 + 1, net.getNodeMean(y), 1e-12);
+            assertEquals(0, net.getNodeStdDev("Y"), 1e-12);
+        }
+    }
+
+    @Test
+    void boundsDiscretisationAndTemporalEquationsReadBackAsSet() {
+        try (Network net = DynamicFixtures.dynamic()) {
+            assertArrayEquals(new double[] {-1, 1}, net.getNodeEquationBounds("Z"), 0);
+            // Parsed with a '.' decimal point whatever the process's locale.
+            assertEquals(3.5, net.getNodeEquationConstant("Y"), 0);
+            assertTrue(net.isNodeEquationConstant(7));
+            net.setNodeEquationBounds("Y", -2.5, 7.5);
+            assertArrayEquals(new double[] {-2.5, 7.5}, net.getNodeEquationBounds(7), 0);
+            net.setNodeEquationUniformDiscretization("Y", 4);
+            double[] boundaries = Arrays.stream(net.getNodeEquationDiscretization("Y")).mapToDouble(i -> i.boundary)
+                .toArray();
+            // lower + (i + 1) (upper - lower) / count.
+            assertArrayEquals(new double[] {0, 2.5, 5, 7.5}, boundaries, 1e-12);
+            // The last interval ends at the upper bound.
+            net.setNodeEquationDiscretization(7, new DiscretizationInterval[] {new DiscretizationInterval("low", 1),
+                new DiscretizationInterval("mid", 4.25), new DiscretizationInterval("high", 100)});
+            assertEquals("[DiscretizationInterval[id=low, boundary=1.0], DiscretizationInterval[id=mid, boundary=4.25],"
+                + " DiscretizationInterval[id=high, boundary=7.5]]",
+                Arrays.toString(net.getNodeEquationDiscretization(7)));
+            net.setNodeEquationDiscretization("Y", null);
+            assertEquals(0, net.getNodeEquationDiscretization(7).length);
+
+            String[] equations = {"E{0}=2", "E{t}=E{t-1}+1", "E{t}=E{t-1}*0.5+E{t-2}"};
+            net.setNodeTemporalEquations("E", equations);
+            assertArrayEquals(equations, net.getNodeTemporalEquations(6));
+            assertArrayEquals(new int[] {1, 2}, net.getTemporalOrders("E"));
+            // A single equation is the plate node's plain equation.
+            net.setNodeTemporalEquations(6, new String[] {"E=Y+1"});
+            assertArrayEquals(new String[] {"E=Y+1"}, net.getNodeTemporalEquations("E"));
+        }
+    }
+
+    @Test
+    void refusalsLeaveTheNetworkAsItWas() {
+        String initialConditions = "Invalid equation at index 0, error at position 0: First equation must specify "
+            + "initial conditions";
+        DynamicFixtures.assertRefusals(
+            binding(n -> n.setNodeEquation(0, null), "Node 'X' must be of type Equation"),
+            binding(n -> n.setNodeEquation("Y", null), "Unexpected null Java string."),
+            new DynamicFixtures.Refusal(n -> n.setNodeEquation(7, "Y=2*("), -2,
+                "VELOM error -2 in function SetEquation. Invalid equation, error at position ", true),
+            binding(n -> n.isNodeEquationConstant("D"), "Node 'D' must be of type Equation"),
+            binding(n -> n.setNodeTemporalEquations("Y", null), "Only equation plate nodes have temporal equations"),
+            binding(n -> n.getNodeTemporalEquations(7), "Only equation plate nodes have temporal equations"),
+            binding(n -> n.setNodeTemporalEquations("E", null), "Equations array cannot be null"),
+            binding(n -> n.setNodeTemporalEquations("E", new String[] {"E{0}=1", null}), "Unexpected null Java string."),
+            engine(n -> n.setNodeTemporalEquations("E", new String[] {"E{t}=E{t-1}", "E{t}=E{t-1}+1"}), -2,
+                "SetTemporalEquations", initialConditions),
+            engine(n -> n.setNodeTemporalEquations("E", new String[0]), -51, "SetTemporalEquations", "No equations"),
+            engine(n -> n.getNodeEquationConstant("Z"), -51, "EvaluateConstant"),
+            engine(n -> n.setNodeEquationBounds(7, 2, 1), -2, "SetBounds"),
+            engine(n -> n.setNodeEquationUniformDiscretization("Y", 1), -19, "SetUniformDiscIntervals"),
+            engine(n -> n.setNodeEquationDiscretization(7, null), -2, "SetDiscIntervals"),
+            engine(n -> n.setNodeEquationDiscretization(7, intervals(0.5)), -2, "SetDiscIntervals"),
+            engine(n -> n.setNodeEquationDiscretization(7, intervals(0.5, 0.25, 1)), -4, "SetDiscIntervals"),
+            engine(n -> n.setNodeEquationDiscretization(7, new DiscretizationInterval[] {
+                new DiscretizationInterval("a", 0), new DiscretizationInterval("a", 1)}), -32, "SetDiscIntervals"),
+            binding(n -> n.setNodeEquationDiscretization(7, new DiscretizationInterval[] {
+                new DiscretizationInterval("a", 0), null}), "Discretization interval is null at index 1"),
+            binding(n -> n.getContEvidence("Y"), "Node 'Y' has no evidence set"),
+            // O's evidence is an outcome, without a number.
+            engine(n -> n.getContEvidence("O"), -51, "GetEvidence"),
+            engine(n -> n.setContEvidence("M", 1), -51, "SetEvidence"),
+            binding(n -> n.setContEvidence(1, 1), "Invalid node handle: 1"));
+    }
+
+    static DiscretizationInterval[] intervals(double... boundaries) {
+        return Arrays.stream(boundaries).mapToObj(b -> new DiscretizationInterval(null, b))
+            .toArray(DiscretizationInterval[]::new);
     }
 }

@@ -8,6 +8,8 @@ import static velom.Fixtures.DECISION;
 import static velom.Fixtures.MAU;
 import static velom.Fixtures.TOLERANCE;
 import static velom.Fixtures.UTILITY;
+import static velom.DynamicFixtures.binding;
+import static velom.DynamicFixtures.engine;
 
 import org.junit.jupiter.api.Test;
 
@@ -45,5 +47,53 @@ class MauTest {
             assertTrue(net.isValueValid(scaled));
             assertEquals(6, net.getNodeCount());
         }
+    }
+
+    /**
+     * One expression per choice over two utilities: U1 by (W, Choice) with W 0.7 / 0.3, U2 by Choice. The arc from
+     * U2 comes with the expressions that name it.
+     */
+    @Test
+    void expressionsAreSetReadBackAndSolved() {
+        try (Network net = new Network()) {
+            int weather = net.addNode(CPT, "W");
+            int choice = net.addNode(DECISION, "Choice");
+            int u1 = net.addNode(UTILITY, "U1");
+            int u2 = net.addNode(UTILITY, "U2");
+            int total = net.addNode(MAU, "Total");
+            net.setNodeDefinition(weather, new double[] {0.7, 0.3});
+            net.addArc(weather, u1);
+            net.addArc(choice, u1);
+            net.addArc(choice, u2);
+            net.setNodeDefinition(u1, new double[] {10, 4, 20, 0});
+            net.setNodeDefinition(u2, new double[] {3, 8});
+            net.addArc(choice, total);
+            net.addArc(u1, total);
+            assertEquals(0, net.getMauExpressions(total).length);
+            String[] expressions = {"U1+U2", "2*U1-U2"};
+            net.setMauExpressions("Total", expressions);
+            assertArrayEquals(expressions, net.getMauExpressions(total));
+            assertArrayEquals(new int[] {choice, u1, u2}, net.getParents(total));
+            net.updateBeliefs();
+            // E[U1 | choice] = 0.7 x 10 + 0.3 x 20 = 13 and 0.7 x 4 = 2.8; the expressions give 13 + 3 and 5.6 - 8.
+            assertArrayEquals(new double[] {16, 2 * 2.8 - 8}, net.getNodeValue(choice), TOLERANCE);
+            net.setMauExpressions(total, null);
+            assertEquals(0, net.getMauExpressions("Total").length);
+            net.setMauExpressions(total, expressions);
+            net.setMauExpressions(total, new String[0]);
+            assertEquals(0, net.getMauExpressions(total).length);
+        }
+    }
+
+    @Test
+    void refusalsLeaveTheNetworkAsItWas() {
+        DynamicFixtures.assertRefusals(
+            binding(n -> n.getMauExpressions("U"), "Node 'U' must be of type MAU"),
+            binding(n -> n.setMauExpressions(10, null), "Node 'U' must be of type MAU"),
+            engine(n -> n.setMauExpressions("M", new String[] {"U", "U", "U"}), -2, "SetExpressions", "Wrong vector size"),
+            new DynamicFixtures.Refusal(n -> n.setMauExpressions(11, new String[] {"U", "U*("}), -2,
+                "VELOM error -2 in function SetExpressions. Can't parse expression at index 1", true),
+            binding(n -> n.setMauExpressions("M", new String[] {"U", null}), "Unexpected null Java string."),
+            binding(n -> n.setMauExpressions("Nobody", null), "Invalid node identifier: 'Nobody'"));
     }
 }

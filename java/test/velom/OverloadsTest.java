@@ -218,6 +218,8 @@ class OverloadsTest {
     @Test
     void everyIdOverloadBehavesAsItsHandleOverload() throws IllegalAccessException {
         List<Method[]> pairs = pairs();
+        // The methods of dynamic networks, equations, DeMorgan and MAU nodes run on a fixture of their own.
+        pairs.removeIf(pair -> DynamicOverloadsTest.COVERED.contains(pair[0].getName()));
         // In Network.java: 68 overloads naming a node by id, 5 naming a node and an outcome or a parent by ids (with
         // three int forms each), 5 naming the outcome or parent alone by id, addArc, deleteArc and annealedMap.
         assertEquals(68 + 5 * 3 + 5 + 3, pairs.size());

@@ -145,7 +145,8 @@ class ThreadsTest {
                 if (!waited) notWaiting.add(method.toString());
             }
         }
-        assertEquals(195, count);
+        // 128 of them for dynamic networks, equations, DeMorgan and MAU nodes.
+        assertEquals(195 + 128, count);
         assertEquals(0, notWaiting.size(), "calls that did not wait, the first few: "
             + notWaiting.subList(0, Math.min(3, notWaiting.size())));
     }
