@@ -172,9 +172,13 @@ public:
     // ---- Data text files (datasetReader.cpp, datasetWriter.cpp) ----
     // 0, or -103 with the message in errorText when given; null options are the defaults.
     int ReadFile(const std::string& path, const ZUN_datasetReadOptions* options, std::string* errorText);
-    // 0, or -103 when the file cannot be opened.
+    // Writes into a new file that replaces the one at path once it is whole.
+    // 0; -103 (FILE I/O FAILED) with "Can't open data file: <path>" when it
+    // cannot be made, or with "Can't write data file: <path>" when a write,
+    // the flush or the close fails; the old file then stays as it was.
     int WriteFile(const std::string& path, const ZUN_datasetWriteOptions* options, std::string* errorText) const;
-    // Writes the visible records into the open file; 0.
+    // Writes the visible records into the open file; 0, or -103 (FILE I/O
+    // FAILED) at the first write that fails, after which nothing is written.
     int Write(std::FILE* file, const ZUN_datasetWriteOptions& options) const;
 
 private:
