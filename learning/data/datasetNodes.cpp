@@ -4,6 +4,8 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/identifiers.h"
@@ -24,6 +26,27 @@ std::string UnusedNodeId(const ZUN_network& network, const ZUN_dataset& data) {
         network.GenerateNodeId(id, start);
         if (data.FindVariable(id) < 0) return id;
     }
+}
+
+// The outcome ids of a column's state texts. A text that starts with a letter
+// keeps its length, every other character that may not stand in an
+// identifier turned into '_'; any other text gets an 'x' put in front and
+// the same repair ("0" -> "x0", "-1" -> "x_1", "2.5" -> "x2_5"), so that
+// integer codes stay apart. An id an earlier state already has takes the
+// first free suffix of _2, _3, ...
+std::vector<std::string> StateIds(std::vector<std::string> texts) {
+    std::unordered_set<std::string> taken;
+    for (std::string& text : texts) {
+        if (!text.empty() && IsIdentifierChar(text[0], true))
+            MakeValidIdentifier(text);
+        else
+            RepairIdentifier(text, 'x');
+        if (taken.insert(text).second) continue;
+        int suffix = 2;
+        while (!taken.insert(text + "_" + std::to_string(suffix)).second) ++suffix;
+        text += "_" + std::to_string(suffix);
+    }
+    return texts;
 }
 
 }  // namespace
@@ -67,12 +90,9 @@ void ZUN_dataset::CreateNetworkNodes(ZUN_network& network) {
                 states.push_back(std::to_string(entry.first));
             }
         }
+        info.stateNames = StateIds(std::move(states));
         ZUN_idArray ids;
-        for (std::string& state : states) {
-            MakeValidIdentifier(state);
-            ids.Add(state.c_str());
-        }
-        info.stateNames = states;
+        for (const std::string& state : info.stateNames) ids.Add(state.c_str());
         node.GetDefinition()->SetNumberOfOutcomes(ids);
         for (const int s : stored) {
             int& cell = cells[static_cast<size_t>(s)];
