@@ -152,9 +152,14 @@ public:
     // Replaces the network's nodes by one CPT node per variable, in variable
     // order, with the variable's id made a valid identifier (the original id
     // as the node's name) and its values as outcomes; the cells are recoded
-    // to outcome indices. An id that still cannot be a node id (taken by an
+    // to outcome indices. A state text that does not start with a letter gets
+    // an 'x' in front ("0" -> "x0", "-1" -> "x_1"), a repeated id the first
+    // free suffix _2, _3, ...; the variable's state names become these ids. An id that still cannot be a node id (taken by an
     // earlier node) becomes one the network makes up, and the variable takes it.
     void CreateNetworkNodes(ZUN_network& network);
+    // The number of outcomes CreateNetworkNodes gives the node of a discrete
+    // variable: its state names, or else its distinct non-missing values.
+    int CountNodeOutcomes(int variable) const;
     // A "case_name" column and one column per node with evidence in any saved
     // case, one record per case. 0; -3 without saved cases (nothing changed).
     int FromNetworkCases(const ZUN_network& network);

@@ -1,5 +1,6 @@
 // Networks and data sets from each other: one CPT node per column for the
 // structure learners, and a data set from a network's saved cases.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -99,6 +100,17 @@ void ZUN_dataset::CreateNetworkNodes(ZUN_network& network) {
             if (cell != info.missingInt) cell = map[cell];
         }
     }
+}
+
+int ZUN_dataset::CountNodeOutcomes(int variable) const {
+    const ZUN_datasetVariable& info = variables_[static_cast<size_t>(variable)];
+    if (!info.stateNames.empty()) return static_cast<int>(info.stateNames.size());
+    const std::vector<int>& cells = columns_[static_cast<size_t>(variable)].ints;
+    std::vector<int> values;
+    for (const int s : DistinctStoredRecords())
+        if (cells[static_cast<size_t>(s)] != info.missingInt) values.push_back(cells[static_cast<size_t>(s)]);
+    std::sort(values.begin(), values.end());
+    return static_cast<int>(std::unique(values.begin(), values.end()) - values.begin());
 }
 
 int ZUN_dataset::FromNetworkCases(const ZUN_network& network) {
