@@ -154,8 +154,9 @@ public:
     // as the node's name) and its values as outcomes; the cells are recoded
     // to outcome indices. A state text that does not start with a letter gets
     // an 'x' in front ("0" -> "x0", "-1" -> "x_1"), a repeated id the first
-    // free suffix _2, _3, ...; the variable's state names become these ids. An id that still cannot be a node id (taken by an
-    // earlier node) becomes one the network makes up, and the variable takes it.
+    // free suffix _2, _3, ...; the variable's state names become these ids.
+    // An id that still cannot be a node id (taken by an earlier node) becomes
+    // one the network makes up, and the variable takes it.
     void CreateNetworkNodes(ZUN_network& network);
     // The number of outcomes CreateNetworkNodes gives the node of a discrete
     // variable: its state names, or else its distinct non-missing values.

@@ -116,7 +116,8 @@ int ZUN_pc::CheckData(const ZUN_dataset& data, std::string& message) const {
     for (int v = 0; v < n; ++v) {
         int low = 0, high = -1;
         std::int64_t states = static_cast<std::int64_t>(data.GetStateNames(v).size());
-        if (states == 0 && data.IsDiscrete(v) && data.GetValueRange(v, low, high) == ZUN_OK) states = std::int64_t{high} + 1;
+        if (states == 0 && data.IsDiscrete(v) && data.GetValueRange(v, low, high) == ZUN_OK)
+            states = std::int64_t{high} + 1;
         if (states <= limit) continue;
         message = "PC: too many states (" + std::to_string(states) + "; at most " + std::to_string(limit) +
                   "); variable: " + data.GetVariableId(v);
