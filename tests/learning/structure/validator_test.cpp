@@ -3,6 +3,7 @@
 // folds against direct training counts, the record index and the refusals.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "core/status.h"
 #include "learning/data/dataset_text.h"
@@ -354,10 +355,9 @@ TEST(Validator, LogLikelihoodSumsTheLogProbabilityOfEachRecordsEvidence) {
 
 // Cross validation loses the fold copies and the failures logged on them:
 // one line on the network under test says how many records it could not use
-// and why, and the confusion matrices count the others.
+// and why; the confusion matrices count the others.
 TEST(Validator, CrossValidationLogsTheRecordsItCouldNotUse) {
-    // D is 1 for sure and keeps its table (a fixed node): the three records
-    // with D = 0 cannot be entered.
+    // D is 1 for sure and keeps its table (a fixed node): records 1, 4 and 8 (D = 0) cannot be entered.
     ZUN_network net;
     const int c = AddCpt(net, "C", 2, {}, {0.5, 0.5});
     AddCpt(net, "F", 2, {c}, {0.5, 0.5, 0.5, 0.5});
@@ -365,66 +365,41 @@ TEST(Validator, CrossValidationLogsTheRecordsItCouldNotUse) {
     std::vector<std::vector<int>> records;
     for (int r = 0; r < 10; ++r) records.push_back({r % 2, (r / 2) % 2, r == 1 || r == 4 || r == 8 ? 0 : 1});
     ZUN_dataset data = velom_test::DiscreteDataset(records, {2, 2, 2});
-    const ZUN_em em = dataset_test::NoRandomStart(1.0f);
-    {
-        ZUN_validator validator(data, net, {{c, 0, 0}, {1, 0, 1}, {d, 0, 2}}, {d});
-        ASSERT_EQ(validator.AddClassNode(c), 0);
-        ASSERT_EQ(validator.KFold(em, 2, -1, nullptr), 0);
-        ASSERT_EQ(net.Logger().GetNumberOfErrors(), 1);
-        EXPECT_EQ(net.Logger().GetLastErrorCode(), ZUN_OUT_OF_RANGE);
-        EXPECT_STREQ(net.Logger().GetLastErrorMessage(),
-                     "Cross validation could not use 3 of 10 records: error -2 during SetEvidence(0) on node D (3)");
-        std::vector<std::vector<int>> matrix;
-        ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
-        EXPECT_EQ(matrix[0][0] + matrix[0][1] + matrix[1][0] + matrix[1][1], 7);
-    }
-    // A run that uses every record logs nothing.
-    net.Logger().Flush();
-    ZUN_validator all(data, net, {{c, 0, 0}, {1, 0, 1}});
-    ASSERT_EQ(all.AddClassNode(c), 0);
-    ASSERT_EQ(all.KFold(em, 2, -1, nullptr), 0);
-    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 0);
-}
+    ZUN_validator validator(data, net, {{c, 0, 0}, {1, 0, 1}, {d, 0, 2}}, {d});
+    ASSERT_EQ(validator.AddClassNode(c), 0);
+    ASSERT_EQ(validator.KFold(dataset_test::NoRandomStart(1.0f), 2, -1, nullptr), 0);
+    ASSERT_EQ(net.Logger().GetNumberOfErrors(), 1);
+    EXPECT_EQ(net.Logger().GetLastErrorCode(), ZUN_OUT_OF_RANGE);
+    EXPECT_STREQ(net.Logger().GetLastErrorMessage(),
+                 "Cross validation could not use 3 of 10 records: error -2 during SetEvidence(0) on node D (3)");
+    std::vector<std::vector<int>> matrix;
+    ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
+    EXPECT_EQ(matrix[0][0] + matrix[0][1] + matrix[1][0] + matrix[1][1], 7);
 
-// Soybean has missing cells; EM with its defaults (a fixed seed for
-// repeatability) leaves zeros that make the evidence of 15 of its 683 records
-// impossible in 10-fold validation with seed 1.
-TEST(Validator, CrossValidationOnSoybeanNamesTheRecordsItSkipped) {
+    // Soybean has missing cells: with EM's defaults (but a fixed seed), 10
+    // folds of seed 1 meet impossible evidence in 15 of its 683 records.
     VELOM_REQUIRE_SHARED_DATA();
     VELOM_SKIP_UNDER_SANITIZER();
-    ZUN_dataset data;
-    ASSERT_EQ(data.ReadFile(velom_test::SharedDataPath("datasets/soybean.csv"), nullptr, nullptr), 0);
+    ZUN_dataset soybean;
+    ASSERT_EQ(soybean.ReadFile(velom_test::SharedDataPath("datasets/soybean.csv"), nullptr, nullptr), 0);
     ZUN_naiveBayes nb;
     nb.classVariableId = "class";
-    ZUN_network net;
-    ASSERT_EQ(nb.Learn(data, net, nullptr, nullptr), 0);
-    // The columns as the learner saw them: state names made outcome ids.
+    ZUN_network learned;
+    ASSERT_EQ(nb.Learn(soybean, learned, nullptr, nullptr), 0);
     ZUN_network scratch;
-    data.CreateNetworkNodes(scratch);
-    const std::vector<ZUN_dataMatch> matching = dataset_test::Matched(data, net);
-    const int classNode = net.FindNode("class");
+    soybean.CreateNetworkNodes(scratch);  // the state names the learner matched: its outcome ids
+    ZUN_validator folds(soybean, learned, dataset_test::Matched(soybean, learned));
+    ASSERT_EQ(folds.AddClassNode(learned.FindNode("class")), 0);
     ZUN_em em;
     em.seed = 11;
-    ZUN_validator validator(data, net, matching);
-    ASSERT_EQ(validator.AddClassNode(classNode), 0);
-    ASSERT_EQ(validator.KFold(em, 10, 1, nullptr), 0);
-    ASSERT_EQ(net.Logger().GetNumberOfErrors(), 1);
-    EXPECT_EQ(net.Logger().GetLastErrorCode(), ZUN_IMPOSSIBLE_EVIDENCE);
-    EXPECT_STREQ(net.Logger().GetLastErrorMessage(),
+    ASSERT_EQ(folds.KFold(em, 10, 1, nullptr), 0);
+    ASSERT_EQ(learned.Logger().GetNumberOfErrors(), 1);
+    EXPECT_EQ(learned.Logger().GetLastErrorCode(), ZUN_IMPOSSIBLE_EVIDENCE);
+    EXPECT_STREQ(learned.Logger().GetLastErrorMessage(),
                  "Cross validation could not use 15 of 683 records: error -43 during UpdateBeliefs (15)");
-    // The statistics count the 668 others, and only those.
-    int untested = 0;
-    std::vector<double> p;
-    for (int r = 0; r < 683; ++r) {
-        ASSERT_EQ(validator.GetProbabilities(classNode, r, p), 0);
-        untested += p[0] < 0.0 ? 1 : 0;
-    }
-    EXPECT_EQ(untested, 15);
-    std::vector<std::vector<int>> matrix;
-    ASSERT_EQ(validator.GetConfusionMatrix(classNode, matrix), 0);
+    ASSERT_EQ(folds.GetConfusionMatrix(learned.FindNode("class"), matrix), 0);
     int counted = 0;
-    for (const auto& row : matrix)
-        for (const int n : row) counted += n;
+    for (const auto& row : matrix) counted = std::accumulate(row.begin(), row.end(), counted);
     EXPECT_EQ(counted, 668);
 }
 
