@@ -106,8 +106,6 @@ TEST(IntegerCodedData, LearnsAsFromLetterStates) {
             };
             const auto [integers, commonest] = CrossValidate(coded[0], classId, learn);
             const double fromLetters = CrossValidate(coded[1], classId, learn).first;
-            std::printf("%s %s: integer codes %.4f, letters %.4f, commonest class %.4f\n", useTan ? "TAN" : "naive Bayes",
-                        file, integers, fromLetters, commonest);
             EXPECT_GE(integers, commonest) << file << useTan;
             EXPECT_NEAR(integers, fromLetters, 0.01) << file << useTan;
         }
