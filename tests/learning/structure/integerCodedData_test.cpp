@@ -75,7 +75,7 @@ std::pair<double, double> CrossValidate(const ZUN_dataset& data, const char* cla
 std::set<std::pair<std::string, std::string>> LearnedArcs(const ZUN_dataset& data) {
     ZUN_bayesianSearch options;
     options.randSeed = 17;
-    options.iterationCount = velom_test::SweepCount(5);
+    options.iterationCount = 2;  // from the empty graph, then from a random one
     ZUN_network net;
     EXPECT_EQ(ZUN_bs::Learn(options, data, net, nullptr, nullptr, nullptr, nullptr), 0);
     std::set<std::pair<std::string, std::string>> arcs;
@@ -95,6 +95,8 @@ TEST(IntegerCodedData, LearnsAsFromLetterStates) {
         ASSERT_EQ(coded[0].ReadFile(velom_test::SharedDataPath(file), nullptr, nullptr), 0);
         ASSERT_EQ(coded[1].ReadFile(letters, nullptr, nullptr), 0);
         std::remove(letters.c_str());
+        for (ZUN_dataset& data : coded)
+            if (velom_test::kUnderSanitizer) data.SetNumberOfRecords(2000);  // the paths, at a fifth of the cost
         ZUN_naiveBayes nb;
         nb.classVariableId = classId;
         ZUN_tan tan;

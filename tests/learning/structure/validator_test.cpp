@@ -375,9 +375,11 @@ TEST(Validator, CrossValidationLogsTheRecordsItCouldNotUse) {
     std::vector<std::vector<int>> matrix;
     ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
     EXPECT_EQ(matrix[0][0] + matrix[0][1] + matrix[1][0] + matrix[1][1], 7);
+}
 
-    // Soybean has missing cells: with EM's defaults (but a fixed seed), 10
-    // folds of seed 1 meet impossible evidence in 15 of its 683 records.
+// Soybean has missing cells: with EM's defaults (but a fixed seed), 10 folds
+// of seed 1 meet impossible evidence in 15 of its 683 records.
+TEST(Validator, CrossValidationOnSoybeanLogsTheRecordsItCouldNotUse) {
     VELOM_REQUIRE_SHARED_DATA();
     VELOM_SKIP_UNDER_SANITIZER();
     ZUN_dataset soybean;
@@ -397,6 +399,7 @@ TEST(Validator, CrossValidationLogsTheRecordsItCouldNotUse) {
     EXPECT_EQ(learned.Logger().GetLastErrorCode(), ZUN_IMPOSSIBLE_EVIDENCE);
     EXPECT_STREQ(learned.Logger().GetLastErrorMessage(),
                  "Cross validation could not use 15 of 683 records: error -43 during UpdateBeliefs (15)");
+    std::vector<std::vector<int>> matrix;
     ASSERT_EQ(folds.GetConfusionMatrix(learned.FindNode("class"), matrix), 0);
     int counted = 0;
     for (const auto& row : matrix) counted = std::accumulate(row.begin(), row.end(), counted);
