@@ -72,7 +72,7 @@ final class Annotations {
                 net.getNodeBgColor(h).getRGB(), net.getNodeTextColor(h).getRGB(), net.getNodeBorderColor(h).getRGB(),
                 net.getNodeBorderWidth(h), net.getSubmodelOfNode(h), Arrays.asList(net.getNodeUserProperties(h)),
                 Arrays.asList(net.getNodeDocumentation(h))));
-            for (int k = 0; k < net.getOutcomeCount(h); k++) {
+            for (int k = 0; net.getOutcomeCount(h) >= 2 && k < net.getOutcomeCount(h); k++) {
                 parts.add(Arrays.asList(net.getOutcomeDocumentation(h, k)));
             }
         }

@@ -145,7 +145,8 @@ class ThreadsTest {
                 if (!waited) notWaiting.add(method.toString());
             }
         }
-        assertEquals(195, count);
+        // 88 of them draw, group and annotate the network.
+        assertEquals(195 + 88, count);
         assertEquals(0, notWaiting.size(), "calls that did not wait, the first few: "
             + notWaiting.subList(0, Math.min(3, notWaiting.size())));
     }
