@@ -17,7 +17,9 @@ import java.util.Arrays;
 import java.util.List;
 import java.util.Map;
 import java.util.Random;
+import java.util.Set;
 import java.util.TreeMap;
+import java.util.TreeSet;
 import velom.Annotations.Reading;
 import velom.Annotations.Refusal;
 import org.junit.jupiter.api.Test;
@@ -113,6 +115,8 @@ class SubmodelsTest {
         final TreeMap<Integer, Integer> parents = new TreeMap<>(Map.of(0, NO_PARENT));
         final TreeMap<Integer, String> ids = new TreeMap<>(Map.of(0, "Unnamed"));
         final int[] nodes = new int[6];
+        /** The cases the sequence has met: refusals by their reason, and reuse of a freed handle. */
+        final Set<String> met = new TreeSet<>();
 
         Tree() {
             Arrays.fill(nodes, MAIN);
@@ -124,9 +128,13 @@ class SubmodelsTest {
 
         /** Null when the call is accepted, else its refusal as "code message". */
         String add(int parent, String id) {
-            if (!used(parent) || ids.containsValue(id)) return "-2 VELOM error -2 in function CreateSubmodel";
+            if (!used(parent) || ids.containsValue(id)) {
+                met.add(used(parent) ? "duplicate id" : "bad parent");
+                return "-2 VELOM error -2 in function CreateSubmodel";
+            }
             int slot = 1;
             while (parents.containsKey(slot)) slot++;
+            if (slot < parents.lastKey()) met.add("freed handle reused");
             parents.put(slot, parent & ~MAIN);
             ids.put(slot, id);
             return null;
@@ -135,7 +143,10 @@ class SubmodelsTest {
         String delete(int handle) {
             if (!used(handle)) return "0 Invalid submodel handle: " + handle;
             int slot = handle & ~MAIN;
-            if (slot == 0) return "-2 VELOM error -2 in function DeleteSubmodel";
+            if (slot == 0) {
+                met.add("main deleted");
+                return "-2 VELOM error -2 in function DeleteSubmodel";
+            }
             int parent = parents.remove(slot);
             ids.remove(slot);
             parents.replaceAll((child, p) -> p == slot ? parent : p);
@@ -153,7 +164,10 @@ class SubmodelsTest {
             for (int h : new int[] {handle, newParent}) if (!used(h)) return "0 Invalid submodel handle: " + h;
             int slot = handle & ~MAIN, above = newParent & ~MAIN;
             while (above > 0 && above != slot) above = parents.get(above);
-            if (slot == 0 || above == slot) return "-2 VELOM error -2 in function SetSubmodel";
+            if (slot == 0 || above == slot) {
+                met.add(slot == 0 ? "main moved" : slot == (newParent & ~MAIN) ? "moved under itself" : "cycle");
+                return "-2 VELOM error -2 in function SetSubmodel";
+            }
             parents.put(slot, newParent & ~MAIN);
             return null;
         }
@@ -207,6 +221,8 @@ class SubmodelsTest {
                 tree.assertMatches(net, where);
             }
         }
+        assertEquals(Set.of("bad parent", "cycle", "duplicate id", "freed handle reused", "main deleted", "main moved",
+            "moved under itself"), tree.met);
     }
 
     static void check(String refusal, Runnable call, String where) {
