@@ -229,9 +229,9 @@ class OverloadsTest {
     void everyIdOverloadBehavesAsItsHandleOverload() throws IllegalAccessException {
         List<Method[]> pairs = pairs();
         // In Network.java: 68 overloads naming a node by id, 5 naming a node and an outcome or a parent by ids (with
-        // three int forms each), 5 naming the outcome or parent alone by id, addArc, deleteArc and annealedMap; 34
-        // naming a node or submodel by id for drawing, grouping and annotating, and the two naming an outcome's
-        // documentation (five pairs each), setSubmodelDescrpition among them.
+        // three int forms each), 5 naming the outcome or parent alone by id, addArc, deleteArc and annealedMap; 35
+        // naming a node or a submodel by id for drawing, grouping and annotating (setSubmodelDescrpition among them)
+        // and the two naming an outcome's documentation (five pairs each).
         assertEquals(68 + 5 * 3 + 5 + 3 + 35 + 2 * 5, pairs.size());
         Set<String> neverSucceeded = new TreeSet<>();
         for (Method[] pair : pairs) neverSucceeded.add(pair[0].getName());
