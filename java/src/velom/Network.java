@@ -937,4 +937,322 @@ public class Network extends Wrapper {
 
     /** As {@link #setMauExpressions(int, String[])}, the node given by id. */
     public synchronized native void setMauExpressions(String node, String[] expressions);
+
+    // ---- Node appearance, submodels, text boxes, user properties and documentation ----
+    // What a graphical front end keeps for drawing, grouping and annotating the network. None of
+    // these methods empties the error log, and none invalidates beliefs. Rectangles are corner and
+    // size; the network keeps them as centre and size, half sizes truncated toward zero, so a
+    // rectangle set is read back unchanged. Submodel handles have bit 15 set: the main submodel,
+    // which always exists and whose id, name and description are the network's, is 32768.
+
+    /** Places the node's rectangle: corner (x, y), any size, negative sizes included. */
+    public synchronized native void setNodePosition(int node, int x, int y, int width, int height);
+
+    /** Places the node's rectangle: corner (x, y), any size, negative sizes included. */
+    public synchronized native void setNodePosition(String node, int x, int y, int width, int height);
+
+    /** The node's rectangle; a new node's is (-38, -18, 76, 36). */
+    public synchronized native java.awt.Rectangle getNodePosition(int node);
+
+    /** The node's rectangle; a new node's is (-38, -18, 76, 36). */
+    public synchronized native java.awt.Rectangle getNodePosition(String node);
+
+    /** Whether the node is drawn with its bar chart; false for a new node. */
+    public synchronized native boolean isNodeChartEnabled(int node);
+
+    /** Whether the node is drawn with its bar chart; false for a new node. */
+    public synchronized native boolean isNodeChartEnabled(String node);
+
+    /** Switches the node's bar chart on or off. */
+    public synchronized native void setNodeChartEnabled(int node, boolean enabled);
+
+    /** Switches the node's bar chart on or off. */
+    public synchronized native void setNodeChartEnabled(String node, boolean enabled);
+
+    /** Sets the size of the node's bar chart; any values are kept. */
+    public synchronized native void setNodeChartSize(int node, int width, int height);
+
+    /** Sets the size of the node's bar chart; any values are kept. */
+    public synchronized native void setNodeChartSize(String node, int width, int height);
+
+    /** The size of the node's bar chart; both -2147483647 (unset) for a new node. */
+    public synchronized native java.awt.Dimension getNodeChartSize(int node);
+
+    /** The size of the node's bar chart; both -2147483647 (unset) for a new node. */
+    public synchronized native java.awt.Dimension getNodeChartSize(String node);
+
+    /** Sets the node's background colour; its alpha is dropped. A null colour is refused. */
+    public synchronized native void setNodeBgColor(int node, java.awt.Color color);
+
+    /** Sets the node's background colour; its alpha is dropped. A null colour is refused. */
+    public synchronized native void setNodeBgColor(String node, java.awt.Color color);
+
+    /** The node's background colour, opaque; red 229, green 246, blue 247 for a new node. */
+    public synchronized native java.awt.Color getNodeBgColor(int node);
+
+    /** The node's background colour, opaque; red 229, green 246, blue 247 for a new node. */
+    public synchronized native java.awt.Color getNodeBgColor(String node);
+
+    /** Sets the colour of the node's text; its alpha is dropped. A null colour is refused. */
+    public synchronized native void setNodeTextColor(int node, java.awt.Color color);
+
+    /** Sets the colour of the node's text; its alpha is dropped. A null colour is refused. */
+    public synchronized native void setNodeTextColor(String node, java.awt.Color color);
+
+    /** The colour of the node's text, opaque; black for a new node. */
+    public synchronized native java.awt.Color getNodeTextColor(int node);
+
+    /** The colour of the node's text, opaque; black for a new node. */
+    public synchronized native java.awt.Color getNodeTextColor(String node);
+
+    /** Sets the colour of the node's border; its alpha is dropped. A null colour is refused. */
+    public synchronized native void setNodeBorderColor(int node, java.awt.Color color);
+
+    /** Sets the colour of the node's border; its alpha is dropped. A null colour is refused. */
+    public synchronized native void setNodeBorderColor(String node, java.awt.Color color);
+
+    /** The colour of the node's border, opaque; blue 187 for a new node. */
+    public synchronized native java.awt.Color getNodeBorderColor(int node);
+
+    /** The colour of the node's border, opaque; blue 187 for a new node. */
+    public synchronized native java.awt.Color getNodeBorderColor(String node);
+
+    /** Sets the width of the node's border; any value is kept. */
+    public synchronized native void setNodeBorderWidth(int node, int width);
+
+    /** Sets the width of the node's border; any value is kept. */
+    public synchronized native void setNodeBorderWidth(String node, int width);
+
+    /** The width of the node's border; 1 for a new node. */
+    public synchronized native int getNodeBorderWidth(int node);
+
+    /** The width of the node's border; 1 for a new node. */
+    public synchronized native int getNodeBorderWidth(String node);
+
+    /** The handle of the first submodel with this id; an id no submodel has is refused. */
+    public synchronized native int getSubmodel(String id);
+
+    /** The handle of the main submodel, 32768. */
+    public synchronized native int getMainSubmodel();
+
+    /** The id of the main submodel, which is the network's id. */
+    public synchronized native String getMainSubmodelId();
+
+    /** The first submodel's handle: the main submodel's, 32768. */
+    public synchronized native int getFirstSubmodel();
+
+    /**
+     * The handle of the submodel after this one, or -1 after the last one and for a handle that
+     * names no submodel. All submodels are walked by {@code for (int h = getFirstSubmodel(); h >= 0;
+     * h = getNextSubmodel(h))}.
+     */
+    public synchronized native int getNextSubmodel(int submodel);
+
+    /** The number of submodels, the main submodel included. */
+    public synchronized native int getSubmodelCount();
+
+    /**
+     * Adds an empty submodel with this id, and as name, under the parent; returns its handle, the
+     * lowest handle free. An id another submodel has, or a bad parent, is refused with status -2.
+     */
+    public synchronized native int addSubmodel(int parent, String id);
+
+    /**
+     * Adds an empty submodel with this id, and as name, under the parent; returns its handle, the
+     * lowest handle free. An id another submodel has is refused with status -2.
+     */
+    public synchronized native int addSubmodel(String parent, String id);
+
+    /**
+     * Deletes the submodel; its submodels and nodes move to its parent and its handle is free for
+     * reuse. The main submodel is refused with status -2.
+     */
+    public synchronized native void deleteSubmodel(int submodel);
+
+    /**
+     * Deletes the submodel; its submodels and nodes move to its parent and its handle is free for
+     * reuse. The main submodel is refused with status -2.
+     */
+    public synchronized native void deleteSubmodel(String submodel);
+
+    /** Renames the submodel; the id must be an identifier, but another submodel may have it. */
+    public synchronized native void setSubmodelId(int submodel, String id);
+
+    /** The submodel's id. */
+    public synchronized native String getSubmodelId(int submodel);
+
+    /** Sets the submodel's name, any text. */
+    public synchronized native void setSubmodelName(int submodel, String name);
+
+    /** Sets the submodel's name, any text. */
+    public synchronized native void setSubmodelName(String submodel, String name);
+
+    /** The submodel's name; a new submodel's is its id. */
+    public synchronized native String getSubmodelName(int submodel);
+
+    /** The submodel's name; a new submodel's is its id. */
+    public synchronized native String getSubmodelName(String submodel);
+
+    /** Sets the submodel's description. */
+    public synchronized native void setSubmodelDescription(int submodel, String description);
+
+    /** Sets the description of the submodel of this id; the String form of setSubmodelDescription. */
+    public synchronized native void setSubmodelDescrpition(String submodel, String description);
+
+    /** The submodel's description; null until one is set. */
+    public synchronized native String getSubmodelDescription(int submodel);
+
+    /** The submodel's description; null until one is set. */
+    public synchronized native String getSubmodelDescription(String submodel);
+
+    /**
+     * Moves the node into the submodel. The handle is kept as given: a slot number without bit 15
+     * names the same submodel and is read back as given.
+     */
+    public synchronized native void setSubmodelOfNode(int submodel, int node);
+
+    /** Moves the node into the submodel. */
+    public synchronized native void setSubmodelOfNode(String submodel, String node);
+
+    /**
+     * Moves the submodel, with everything in it, under the new parent. Moving the main submodel, or
+     * a submodel under itself or under one of its own submodels, is refused with status -2.
+     */
+    public synchronized native void setSubmodelOfSubmodel(int newParent, int submodel);
+
+    /**
+     * Moves the submodel, with everything in it, under the new parent. Moving the main submodel, or
+     * a submodel under itself or under one of its own submodels, is refused with status -2.
+     */
+    public synchronized native void setSubmodelOfSubmodel(String newParent, String submodel);
+
+    /** The handle of the node's submodel, as it was set; 32768 for a new node. */
+    public synchronized native int getSubmodelOfNode(int node);
+
+    /** The handle of the node's submodel, as it was set; 32768 for a new node. */
+    public synchronized native int getSubmodelOfNode(String node);
+
+    /** The handle of the submodel's parent; -8888 for the main submodel. */
+    public synchronized native int getSubmodelOfSubmodel(int submodel);
+
+    /** The handle of the submodel's parent; -8888 for the main submodel. */
+    public synchronized native int getSubmodelOfSubmodel(String submodel);
+
+    /** The submodel's rectangle; a new submodel's is (-38, -18, 76, 36). */
+    public synchronized native java.awt.Rectangle getSubmodelPosition(int submodel);
+
+    /** The submodel's rectangle; a new submodel's is (-38, -18, 76, 36). */
+    public synchronized native java.awt.Rectangle getSubmodelPosition(String submodel);
+
+    /** Places the submodel's rectangle: corner (x, y), any size. */
+    public synchronized native void setSubmodelPosition(int submodel, int x, int y, int width, int height);
+
+    /** Places the submodel's rectangle: corner (x, y), any size. */
+    public synchronized native void setSubmodelPosition(String submodel, int x, int y, int width, int height);
+
+    /** The number of text boxes of the submodel. */
+    public synchronized native int getTextBoxCount(int submodel);
+
+    /** The number of text boxes of the submodel. */
+    public synchronized native int getTextBoxCount(String submodel);
+
+    /** The submodel's text box at this index, from 0 in the order they were added. */
+    public synchronized native TextBox getTextBox(int submodel, int index);
+
+    /** The submodel's text box at this index, from 0 in the order they were added. */
+    public synchronized native TextBox getTextBox(String submodel, int index);
+
+    /** Replaces text and rectangle of the submodel's text box at this index. */
+    public synchronized native void setTextBox(int submodel, int index, TextBox box);
+
+    /** Replaces text and rectangle of the submodel's text box at this index. */
+    public synchronized native void setTextBox(String submodel, int index, TextBox box);
+
+    /** Adds a text box after the submodel's others; a null box, text or position is refused. */
+    public synchronized native void addTextBox(int submodel, TextBox box);
+
+    /** Adds a text box after the submodel's others; a null box, text or position is refused. */
+    public synchronized native void addTextBox(String submodel, TextBox box);
+
+    /** Deletes the submodel's text box at this index; those after it move down by one. */
+    public synchronized native void deleteTextBox(int submodel, int index);
+
+    /** Deletes the submodel's text box at this index; those after it move down by one. */
+    public synchronized native void deleteTextBox(String submodel, int index);
+
+    /** The network's user properties, in the order they were set. */
+    public synchronized native UserProperty[] getUserProperties();
+
+    /**
+     * Replaces the network's user properties by these, in this order; null or an empty array
+     * removes them all. A refused array (a null element, name or value, a name twice or a name that
+     * is no identifier) leaves the old properties.
+     */
+    public synchronized native void setUserProperties(UserProperty[] properties);
+
+    /** The node's user properties, in the order they were set. */
+    public synchronized native UserProperty[] getNodeUserProperties(int node);
+
+    /** The node's user properties, in the order they were set. */
+    public synchronized native UserProperty[] getNodeUserProperties(String node);
+
+    /** Replaces the node's user properties as {@link #setUserProperties} does the network's. */
+    public synchronized native void setNodeUserProperties(int node, UserProperty[] properties);
+
+    /** Replaces the node's user properties as {@link #setUserProperties} does the network's. */
+    public synchronized native void setNodeUserProperties(String node, UserProperty[] properties);
+
+    /** The node's documentation items, in order. */
+    public synchronized native DocItemInfo[] getNodeDocumentation(int node);
+
+    /** The node's documentation items, in order. */
+    public synchronized native DocItemInfo[] getNodeDocumentation(String node);
+
+    /**
+     * Replaces the node's documentation items by these, in order. A null array is refused; a null
+     * element, title or path at index i is refused after the items before i were stored.
+     */
+    public synchronized native void setNodeDocumentation(int node, DocItemInfo[] items);
+
+    /**
+     * Replaces the node's documentation items by these, in order. A null array is refused; a null
+     * element, title or path at index i is refused after the items before i were stored.
+     */
+    public synchronized native void setNodeDocumentation(String node, DocItemInfo[] items);
+
+    /** The documentation items of the outcome of a discrete node; empty when it has none. */
+    public synchronized native DocItemInfo[] getOutcomeDocumentation(int node, int outcome);
+
+    /** The documentation items of the outcome of a discrete node; empty when it has none. */
+    public synchronized native DocItemInfo[] getOutcomeDocumentation(String node, int outcome);
+
+    /** The documentation items of the outcome of a discrete node; empty when it has none. */
+    public synchronized native DocItemInfo[] getOutcomeDocumentation(int node, String outcome);
+
+    /** The documentation items of the outcome of a discrete node; empty when it has none. */
+    public synchronized native DocItemInfo[] getOutcomeDocumentation(String node, String outcome);
+
+    /**
+     * Replaces the outcome's documentation items by these; an empty array removes them. A refused
+     * array (null, or with a null element, title or path) leaves the old items.
+     */
+    public synchronized native void setOutcomeDocumentation(int node, int outcome, DocItemInfo[] items);
+
+    /**
+     * Replaces the outcome's documentation items by these; an empty array removes them. A refused
+     * array (null, or with a null element, title or path) leaves the old items.
+     */
+    public synchronized native void setOutcomeDocumentation(String node, int outcome, DocItemInfo[] items);
+
+    /**
+     * Replaces the outcome's documentation items by these; an empty array removes them. A refused
+     * array (null, or with a null element, title or path) leaves the old items.
+     */
+    public synchronized native void setOutcomeDocumentation(int node, String outcome, DocItemInfo[] items);
+
+    /**
+     * Replaces the outcome's documentation items by these; an empty array removes them. A refused
+     * array (null, or with a null element, title or path) leaves the old items.
+     */
+    public synchronized native void setOutcomeDocumentation(String node, String outcome, DocItemInfo[] items);
 }

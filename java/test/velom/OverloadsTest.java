@@ -23,7 +23,7 @@ import org.junit.jupiter.api.Test;
  * same code and message; a bad handle, index or id fails with the message of its form.
  */
 class OverloadsTest {
-    enum Kind { NODE, CHILD, OUTCOME, PARENT }
+    enum Kind { NODE, CHILD, OUTCOME, PARENT, SUBMODEL, MEMBER }
 
     /** What the second argument of these methods names when it is a reference; any other reference names a node. */
     static final Map<String, Kind> SECOND_ARGUMENT = Map.of("deleteOutcome", Kind.OUTCOME, "setEvidence", Kind.OUTCOME,
@@ -57,11 +57,13 @@ class OverloadsTest {
         new Target(Kind.PARENT, "N", "Nobody", -1, "Invalid node identifier: 'Nobody'",
             "Invalid parent index -1 for node N"),
         new Target(Kind.PARENT, "N", null, 5, "Unexpected null Java string.", "Invalid parent index 5 for node N"),
+        AnnotationOverloads.BAD_TARGETS[0], AnnotationOverloads.BAD_TARGETS[1], AnnotationOverloads.BAD_TARGETS[2],
     };
 
     /**
      * A(0) -> B(2) -> C(4), A -> N(3) noisy-MAX, E(5); handle 1 was deleted. A carries point values, B evidence,
-     * C virtual evidence and the target mark, E three intervals and a controlled value.
+     * C virtual evidence and the target mark, E three intervals and a controlled value. The submodels Group and
+     * Inner are in the main submodel, Group with a text box.
      */
     static Network fixture() {
         Network net = Fixtures.networkOf("A", "Gone", "B");
@@ -78,6 +80,7 @@ class OverloadsTest {
         net.setIntervals(5, new double[] {0, 1, 2, 3}, false);
         net.setControlledValue(5, 0);
         net.updateBeliefs();
+        AnnotationOverloads.addSubmodels(net);
         return net;
     }
 
@@ -88,6 +91,8 @@ class OverloadsTest {
 
     /** A parameter names something when an overload of the method takes it in the other form. */
     static Kind reference(Method method, int position) {
+        Kind annotation = AnnotationOverloads.kind(method, position);
+        if (annotation != null) return annotation;
         Class<?> other = otherForm(method.getParameterTypes()[position]);
         for (Method overload : Network.class.getMethods()) {
             if (other != null && overload.getName().equals(method.getName())
@@ -114,6 +119,7 @@ class OverloadsTest {
                     : type == String[].class ? new String[] {t.id()} : new int[] {t.number()};
             } else if (type == int.class) {
                 values[i] = method.getName().equals("setNodeType") ? 20 : method.getName().contains("Histogram") ? 2 : 0;
+                if (AnnotationOverloads.isGeometry(method)) values[i] = 10 * i + 3;
             } else if (type == double[].class && method.getName().endsWith("Definition")) {
                 // The table as it is, with its first column changed.
                 boolean henrion = method.getName().equals("setNoisyHenrionDefinition");
@@ -130,6 +136,7 @@ class OverloadsTest {
             } else {
                 values[i] = Map.of(String.class, "Fresh", boolean.class, true, double.class, (double) i, int[].class,
                     new int[] {1, 0}, String[].class, new String[] {"X0", "X1"}).get(type);
+                if (values[i] == null) values[i] = AnnotationOverloads.VALUES.get(type);
             }
         }
         return values;
@@ -144,7 +151,7 @@ class OverloadsTest {
     }
 
     static String describe(Object value) throws IllegalAccessException {
-        if (value == null || !value.getClass().getPackageName().equals("velom")) {
+        if (value == null || value.getClass().isArray() || !value.getClass().getPackageName().equals("velom")) {
             return Arrays.deepToString(new Object[] {value});
         }
         StringBuilder text = new StringBuilder();
@@ -177,7 +184,7 @@ class OverloadsTest {
                 text.append(Arrays.deepToString(new Object[] {attempt(read, "refused")})).append(' ');
             }
         }
-        return text.toString();
+        return text.append(Annotations.annotations(net)).toString();
     }
 
     /** Each String overload with each overload having int forms in place of some of its Strings. */
@@ -194,6 +201,7 @@ class OverloadsTest {
                 if (pair) pairs.add(new Method[] {byId, byNumber});
             }
         }
+        pairs.add(AnnotationOverloads.misnamedPair());
         return pairs;
     }
 
@@ -208,11 +216,13 @@ class OverloadsTest {
 
     static Map<Kind, Target> valid(String node, Network net) {
         int handle = net.getNode(node);
-        return Map.of(Kind.NODE, new Target(Kind.NODE, node, node, handle, null, null),
+        Map<Kind, Target> targets = new HashMap<>(AnnotationOverloads.validTargets());
+        targets.putAll(Map.of(Kind.NODE, new Target(Kind.NODE, node, node, handle, null, null),
             Kind.CHILD, new Target(Kind.CHILD, "C", "C", 4, null, null),
             Kind.OUTCOME, new Target(Kind.OUTCOME, node, attempt(() -> net.getOutcomeId(handle, 1), "State1"), 1, null,
                 null),
-            Kind.PARENT, new Target(Kind.PARENT, node, "A", 0, null, null));
+            Kind.PARENT, new Target(Kind.PARENT, node, "A", 0, null, null)));
+        return targets;
     }
 
     @Test
@@ -221,8 +231,10 @@ class OverloadsTest {
         // The methods of dynamic networks, equations, DeMorgan and MAU nodes run on a fixture of their own.
         pairs.removeIf(pair -> DynamicOverloadsTest.COVERED.contains(pair[0].getName()));
         // In Network.java: 68 overloads naming a node by id, 5 naming a node and an outcome or a parent by ids (with
-        // three int forms each), 5 naming the outcome or parent alone by id, addArc, deleteArc and annealedMap.
-        assertEquals(68 + 5 * 3 + 5 + 3, pairs.size());
+        // three int forms each), 5 naming the outcome or parent alone by id, addArc, deleteArc and annealedMap; 35
+        // naming a node or a submodel by id for drawing, grouping and annotating (setSubmodelDescrpition among them)
+        // and the two naming an outcome's documentation (five pairs each).
+        assertEquals(68 + 5 * 3 + 5 + 3 + 35 + 2 * 5, pairs.size());
         Set<String> neverSucceeded = new TreeSet<>();
         for (Method[] pair : pairs) neverSucceeded.add(pair[0].getName());
         for (Method[] pair : pairs) {
@@ -265,6 +277,7 @@ class OverloadsTest {
             Class<?> type = method.getParameterTypes()[i];
             boolean byId = type == String.class || type == String[].class;
             if (!byId && method.getName().equals("annealedMap")) return "failure -2 VELOM error -2 in function AnnealedMAP";
+            if (!byId && method.getName().equals("addSubmodel")) return "failure -2 VELOM error -2 in function CreateSubmodel";
             return "failure 0 " + (byId ? bad.idMessage() : bad.numberMessage());
         }
         return null;
