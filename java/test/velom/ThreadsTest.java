@@ -145,7 +145,7 @@ class ThreadsTest {
                 if (!waited) notWaiting.add(method.toString());
             }
         }
-        assertEquals(195, count);
+        assertEquals(195 + 72, count);
         assertEquals(0, notWaiting.size(), "calls that did not wait, the first few: "
             + notWaiting.subList(0, Math.min(3, notWaiting.size())));
     }
