@@ -131,10 +131,13 @@ public class DiagNetwork extends Wrapper {
     /** The index of the fault of the node and outcome; fails with the status -2 when it is none. */
     public native int getFaultIndex(int node, int outcome);
 
+    /** The same, naming the outcome by identifier. */
     public native int getFaultIndex(int node, String outcome);
 
+    /** The same, naming the node by identifier. */
     public native int getFaultIndex(String node, int outcome);
 
+    /** The same, naming the node and the outcome by identifiers. */
     public native int getFaultIndex(String node, String outcome);
 
     // ---- Session ----
@@ -167,14 +170,18 @@ public class DiagNetwork extends Wrapper {
     /** Enters the outcome of the observation as evidence; the node leaves the unperformed observations. */
     public native void instantiateObservation(int node, int outcome);
 
+    /** The same, naming the outcome by identifier. */
     public native void instantiateObservation(int node, String outcome);
 
+    /** The same, naming the node by identifier. */
     public native void instantiateObservation(String node, int outcome);
 
+    /** The same, naming the node and the outcome by identifiers. */
     public native void instantiateObservation(String node, String outcome);
 
     /** Clears the observation's evidence; a ranked observation becomes unperformed again, last. */
     public native void releaseObservation(int node);
 
+    /** The same, naming the node by identifier. */
     public native void releaseObservation(String node);
 }

@@ -523,84 +523,109 @@ public class Network extends Wrapper {
     /** The diagnostic type: {@link #DIAG_TARGET}, {@link #DIAG_OBSERVATION} or {@link #DIAG_AUXILIARY}. */
     public synchronized native int getNodeDiagType(int node);
 
+    /** The same, naming the node by identifier. */
     public synchronized native int getNodeDiagType(String node);
 
     /** Stores the two low bits of the type; no other check. */
     public synchronized native void setNodeDiagType(int node, int diagType);
 
+    /** The same, naming the node by identifier. */
     public synchronized native void setNodeDiagType(String node, int diagType);
 
     /** The question put to the user about the node; empty when it has none. */
     public synchronized native String getNodeQuestion(int node);
 
+    /** The same, naming the node by identifier. */
     public synchronized native String getNodeQuestion(String node);
 
     /** Sets the question; the empty text removes it. */
     public synchronized native void setNodeQuestion(int node, String question);
 
+    /** The same, naming the node by identifier. */
     public synchronized native void setNodeQuestion(String node, String question);
 
     /** Whether the observation is ranked by a diagnosis. */
     public synchronized native boolean isRanked(int node);
 
+    /** The same, naming the node by identifier. */
     public synchronized native boolean isRanked(String node);
 
+    /** Marks the observation as ranked, or not. */
     public synchronized native void setRanked(int node, boolean ranked);
 
+    /** The same, naming the node by identifier. */
     public synchronized native void setRanked(String node, boolean ranked);
 
     /** Whether the observation must be made before a diagnosis ranks the others. */
     public synchronized native boolean isMandatory(int node);
 
+    /** The same, naming the node by identifier. */
     public synchronized native boolean isMandatory(String node);
 
+    /** Marks the observation as mandatory, or not. */
     public synchronized native void setMandatory(int node, boolean mandatory);
 
+    /** The same, naming the node by identifier. */
     public synchronized native void setMandatory(String node, boolean mandatory);
 
     /** The text saying how to fix the fault of the outcome; null when it has none. */
     public synchronized native String getOutcomeFix(int node, int outcome);
 
+    /** The same, naming the node by identifier. */
     public synchronized native String getOutcomeFix(String node, int outcome);
 
+    /** The same, naming the outcome by identifier. */
     public synchronized native String getOutcomeFix(int node, String outcome);
 
+    /** The same, naming the node and the outcome by identifiers. */
     public synchronized native String getOutcomeFix(String node, String outcome);
 
     /** Sets the fix text; the empty text removes it. */
     public synchronized native void setOutcomeFix(int node, int outcome, String fix);
 
+    /** The same, naming the node by identifier. */
     public synchronized native void setOutcomeFix(String node, int outcome, String fix);
 
+    /** The same, naming the outcome by identifier. */
     public synchronized native void setOutcomeFix(int node, String outcome, String fix);
 
+    /** The same, naming the node and the outcome by identifiers. */
     public synchronized native void setOutcomeFix(String node, String outcome, String fix);
 
     /** The outcome's description; null when it has none. */
     public synchronized native String getOutcomeDescription(int node, int outcome);
 
+    /** The same, naming the node by identifier. */
     public synchronized native String getOutcomeDescription(String node, int outcome);
 
+    /** The same, naming the outcome by identifier. */
     public synchronized native String getOutcomeDescription(int node, String outcome);
 
+    /** The same, naming the node and the outcome by identifiers. */
     public synchronized native String getOutcomeDescription(String node, String outcome);
 
     /** Sets the description; the empty text removes it. */
     public synchronized native void setOutcomeDescription(int node, int outcome, String description);
 
+    /** The same, naming the node by identifier. */
     public synchronized native void setOutcomeDescription(String node, int outcome, String description);
 
+    /** The same, naming the outcome by identifier. */
     public synchronized native void setOutcomeDescription(int node, String outcome, String description);
 
+    /** The same, naming the node and the outcome by identifiers. */
     public synchronized native void setOutcomeDescription(String node, String outcome, String description);
 
     /** The outcome's label; empty when it has none. */
     public synchronized native String getOutcomeLabel(int node, int outcome);
 
+    /** The same, naming the node by identifier. */
     public synchronized native String getOutcomeLabel(String node, int outcome);
 
+    /** The same, naming the outcome by identifier. */
     public synchronized native String getOutcomeLabel(int node, String outcome);
 
+    /** The same, naming the node and the outcome by identifiers. */
     public synchronized native String getOutcomeLabel(String node, String outcome);
 
     /**
@@ -609,46 +634,61 @@ public class Network extends Wrapper {
      */
     public synchronized native void setOutcomeLabel(int node, int outcome, String label);
 
+    /** The same, naming the node by identifier. */
     public synchronized native void setOutcomeLabel(String node, int outcome, String label);
 
+    /** The same, naming the outcome by identifier. */
     public synchronized native void setOutcomeLabel(int node, String outcome, String label);
 
+    /** The same, naming the node and the outcome by identifiers. */
     public synchronized native void setOutcomeLabel(String node, String outcome, String label);
 
     /** Whether the outcome is a fault. */
     public synchronized native boolean isFaultOutcome(int node, int outcome);
 
+    /** The same, naming the node by identifier. */
     public synchronized native boolean isFaultOutcome(String node, int outcome);
 
+    /** The same, naming the outcome by identifier. */
     public synchronized native boolean isFaultOutcome(int node, String outcome);
 
+    /** The same, naming the node and the outcome by identifiers. */
     public synchronized native boolean isFaultOutcome(String node, String outcome);
 
+    /** Marks the outcome as a fault, or not. */
     public synchronized native void setFaultOutcome(int node, int outcome, boolean fault);
 
+    /** The same, naming the node by identifier. */
     public synchronized native void setFaultOutcome(String node, int outcome, boolean fault);
 
+    /** The same, naming the outcome by identifier. */
     public synchronized native void setFaultOutcome(int node, String outcome, boolean fault);
 
+    /** The same, naming the node and the outcome by identifiers. */
     public synchronized native void setFaultOutcome(String node, String outcome, boolean fault);
 
     /** The outcome a diagnosis enters as the node's evidence at its start; negative when none. */
     public synchronized native int getDefaultOutcome(int node);
 
+    /** The same, naming the node by identifier. */
     public synchronized native int getDefaultOutcome(String node);
 
     /** The identifier of the default outcome; null when none. */
     public synchronized native String getDefaultOutcomeId(int node);
 
+    /** The same, naming the node by identifier. */
     public synchronized native String getDefaultOutcomeId(String node);
 
     /** Sets the default outcome; a negative index means none. */
     public synchronized native void setDefaultOutcome(int node, int outcome);
 
+    /** The same, naming the node by identifier. */
     public synchronized native void setDefaultOutcome(String node, int outcome);
 
+    /** The same, naming the outcome by identifier. */
     public synchronized native void setDefaultOutcome(int node, String outcome);
 
+    /** The same, naming the node and the outcome by identifiers. */
     public synchronized native void setDefaultOutcome(String node, String outcome);
 
     /**
@@ -657,28 +697,37 @@ public class Network extends Wrapper {
      */
     public synchronized native void addCostArc(int parent, int child);
 
+    /** The same, naming the parent and the child by identifiers. */
     public synchronized native void addCostArc(String parent, String child);
 
     /** Removes a cost arc; the child keeps the costs of the parent's first outcome. */
     public synchronized native void deleteCostArc(int parent, int child);
 
+    /** The same, naming the parent and the child by identifiers. */
     public synchronized native void deleteCostArc(String parent, String child);
 
     /** The node's cost parents, in the order of its cost table's dimensions. */
     public synchronized native int[] getCostParents(int node);
 
+    /** The same, naming the node by identifier. */
     public synchronized native int[] getCostParents(String node);
 
+    /** The identifiers of the same nodes, in the same order. */
     public synchronized native String[] getCostParentIds(int node);
 
+    /** The same, naming the node by identifier. */
     public synchronized native String[] getCostParentIds(String node);
 
+    /** The nodes whose costs depend on this node's outcome. */
     public synchronized native int[] getCostChildren(int node);
 
+    /** The same, naming the node by identifier. */
     public synchronized native int[] getCostChildren(String node);
 
+    /** The identifiers of the same nodes, in the same order. */
     public synchronized native String[] getCostChildIds(int node);
 
+    /** The same, naming the node by identifier. */
     public synchronized native String[] getCostChildIds(String node);
 
     /**
@@ -687,11 +736,13 @@ public class Network extends Wrapper {
      */
     public synchronized native double[] getNodeCost(int node);
 
+    /** The same, naming the node by identifier. */
     public synchronized native double[] getNodeCost(String node);
 
     /** Replaces the node's costs; the array has the length {@link #getNodeCost(int)} gives. */
     public synchronized native void setNodeCost(int node, double[] costs);
 
+    /** The same, naming the node by identifier. */
     public synchronized native void setNodeCost(String node, double[] costs);
 
     /** The native objects of the diagnostic and value-of-information objects made on this network. */

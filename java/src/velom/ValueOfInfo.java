@@ -58,16 +58,19 @@ public class ValueOfInfo extends Wrapper {
     /** Adds a node whose outcomes the decision would know; a node already added is refused. */
     public native void addNode(int node);
 
+    /** The same, naming the node by identifier. */
     public native void addNode(String node);
 
     /** Removes a node added before; the others keep their order. */
     public native void removeNode(int node);
 
+    /** The same, naming the node by identifier. */
     public native void removeNode(String node);
 
     /** The nodes added, in the order added. */
     public native int[] getAllNodes();
 
+    /** The identifiers of the same nodes, in the same order. */
     public native String[] getAllNodeIds();
 
     /**
@@ -76,6 +79,7 @@ public class ValueOfInfo extends Wrapper {
      */
     public native void setDecision(int node);
 
+    /** The same, naming the node by identifier. */
     public native void setDecision(String node);
 
     /** The decision's handle, {@link #NO_NODE} while none is set. */
@@ -87,11 +91,13 @@ public class ValueOfInfo extends Wrapper {
     /** Every decision node of the network. */
     public native int[] getAllDecisions();
 
+    /** The identifiers of the same nodes, in the same order. */
     public native String[] getAllDecisionIds();
 
     /** The nodes among which the point of view is chosen, in their order in the diagram. */
     public native int[] getAllActions();
 
+    /** The identifiers of the same nodes, in the same order. */
     public native String[] getAllActionIds();
 
     /**
@@ -100,6 +106,7 @@ public class ValueOfInfo extends Wrapper {
      */
     public native void setPointOfView(int node);
 
+    /** The same, naming the node by identifier. */
     public native void setPointOfView(String node);
 
     /** The point of view's handle, {@link #NO_NODE} while none is set. */
@@ -111,6 +118,7 @@ public class ValueOfInfo extends Wrapper {
     /** The nodes whose configurations index the values, as the last update found them. */
     public native int[] getIndexingNodes();
 
+    /** The identifiers of the same nodes, in the same order. */
     public native String[] getIndexingNodeIds();
 
     /** The values of the last update, the last indexing node varying fastest; empty before any. */
