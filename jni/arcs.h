@@ -11,3 +11,10 @@
 // then each logged message on its own line. Bad handles fail with
 // ValidateNodeHandle's message. Throws; call it inside an entry-point body.
 void AddArcInLayer(JNIEnv* env, jobject network, int parent, int child, int layer);
+
+// The exported function of an arc method in its (int parent, int child) form.
+using ArcEntryPoint = void (*)(JNIEnv*, jobject, jint, jint);
+
+// Calls the int form with the handles of the parent id, then the child id;
+// when either does not resolve, the Java exception is left pending instead.
+void CallWithArcHandles(ArcEntryPoint intForm, JNIEnv* env, jobject self, jstring parent, jstring child);

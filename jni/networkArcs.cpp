@@ -9,12 +9,6 @@
 #include "network/node.h"
 #include "velom_Network.h"
 
-namespace {
-
-using ArcEntryPoint = void (*)(JNIEnv*, jobject, jint, jint);
-
-// Calls the int form with the handles of the parent id, then the child id;
-// when either does not resolve, the Java exception is left pending instead.
 void CallWithArcHandles(ArcEntryPoint intForm, JNIEnv* env, jobject self, jstring parent, jstring child) {
     bool resolved = false;
     jint parentHandle = 0;
@@ -27,8 +21,6 @@ void CallWithArcHandles(ArcEntryPoint intForm, JNIEnv* env, jobject self, jstrin
     });
     if (resolved) intForm(env, self, parentHandle, childHandle);
 }
-
-}  // namespace
 
 void AddArcInLayer(JNIEnv* env, jobject network, int parent, int child, int layer) {
     ZUN_network& target = GetJavaNetwork(env, network);

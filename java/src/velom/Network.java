@@ -1255,4 +1255,281 @@ public class Network extends Wrapper {
      * array (null, or with a null element, title or path) leaves the old items.
      */
     public synchronized native void setOutcomeDocumentation(String node, String outcome, DocItemInfo[] items);
+
+    // ---- Diagnosis: node and outcome properties, observation costs, dependent objects ----
+
+    /** Diagnostic type of a node whose fault outcomes are diagnosed. */
+    public static final int DIAG_TARGET = 0;
+    /** Diagnostic type of a node that can be observed. */
+    public static final int DIAG_OBSERVATION = 1;
+    /** Diagnostic type of any other node; the type of a new node. */
+    public static final int DIAG_AUXILIARY = 2;
+
+    /** The diagnostic type: {@link #DIAG_TARGET}, {@link #DIAG_OBSERVATION} or {@link #DIAG_AUXILIARY}. */
+    public synchronized native int getNodeDiagType(int node);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native int getNodeDiagType(String node);
+
+    /** Stores the two low bits of the type; no other check. */
+    public synchronized native void setNodeDiagType(int node, int diagType);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native void setNodeDiagType(String node, int diagType);
+
+    /** The question put to the user about the node; empty when it has none. */
+    public synchronized native String getNodeQuestion(int node);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native String getNodeQuestion(String node);
+
+    /** Sets the question; the empty text removes it. */
+    public synchronized native void setNodeQuestion(int node, String question);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native void setNodeQuestion(String node, String question);
+
+    /** Whether the observation is ranked by a diagnosis. */
+    public synchronized native boolean isRanked(int node);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native boolean isRanked(String node);
+
+    /** Marks the observation as ranked, or not. */
+    public synchronized native void setRanked(int node, boolean ranked);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native void setRanked(String node, boolean ranked);
+
+    /** Whether the observation must be made before a diagnosis ranks the others. */
+    public synchronized native boolean isMandatory(int node);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native boolean isMandatory(String node);
+
+    /** Marks the observation as mandatory, or not. */
+    public synchronized native void setMandatory(int node, boolean mandatory);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native void setMandatory(String node, boolean mandatory);
+
+    /** The text saying how to fix the fault of the outcome; null when it has none. */
+    public synchronized native String getOutcomeFix(int node, int outcome);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native String getOutcomeFix(String node, int outcome);
+
+    /** The same, naming the outcome by identifier. */
+    public synchronized native String getOutcomeFix(int node, String outcome);
+
+    /** The same, naming the node and the outcome by identifiers. */
+    public synchronized native String getOutcomeFix(String node, String outcome);
+
+    /** Sets the fix text; the empty text removes it. */
+    public synchronized native void setOutcomeFix(int node, int outcome, String fix);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native void setOutcomeFix(String node, int outcome, String fix);
+
+    /** The same, naming the outcome by identifier. */
+    public synchronized native void setOutcomeFix(int node, String outcome, String fix);
+
+    /** The same, naming the node and the outcome by identifiers. */
+    public synchronized native void setOutcomeFix(String node, String outcome, String fix);
+
+    /** The outcome's description; null when it has none. */
+    public synchronized native String getOutcomeDescription(int node, int outcome);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native String getOutcomeDescription(String node, int outcome);
+
+    /** The same, naming the outcome by identifier. */
+    public synchronized native String getOutcomeDescription(int node, String outcome);
+
+    /** The same, naming the node and the outcome by identifiers. */
+    public synchronized native String getOutcomeDescription(String node, String outcome);
+
+    /** Sets the description; the empty text removes it. */
+    public synchronized native void setOutcomeDescription(int node, int outcome, String description);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native void setOutcomeDescription(String node, int outcome, String description);
+
+    /** The same, naming the outcome by identifier. */
+    public synchronized native void setOutcomeDescription(int node, String outcome, String description);
+
+    /** The same, naming the node and the outcome by identifiers. */
+    public synchronized native void setOutcomeDescription(String node, String outcome, String description);
+
+    /** The outcome's label; empty when it has none. */
+    public synchronized native String getOutcomeLabel(int node, int outcome);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native String getOutcomeLabel(String node, int outcome);
+
+    /** The same, naming the outcome by identifier. */
+    public synchronized native String getOutcomeLabel(int node, String outcome);
+
+    /** The same, naming the node and the outcome by identifiers. */
+    public synchronized native String getOutcomeLabel(String node, String outcome);
+
+    /**
+     * Sets the label; the empty text removes it. Labels are unique in the network: a label another
+     * outcome carries is not taken, silently, and the outcome keeps its label.
+     */
+    public synchronized native void setOutcomeLabel(int node, int outcome, String label);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native void setOutcomeLabel(String node, int outcome, String label);
+
+    /** The same, naming the outcome by identifier. */
+    public synchronized native void setOutcomeLabel(int node, String outcome, String label);
+
+    /** The same, naming the node and the outcome by identifiers. */
+    public synchronized native void setOutcomeLabel(String node, String outcome, String label);
+
+    /** Whether the outcome is a fault. */
+    public synchronized native boolean isFaultOutcome(int node, int outcome);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native boolean isFaultOutcome(String node, int outcome);
+
+    /** The same, naming the outcome by identifier. */
+    public synchronized native boolean isFaultOutcome(int node, String outcome);
+
+    /** The same, naming the node and the outcome by identifiers. */
+    public synchronized native boolean isFaultOutcome(String node, String outcome);
+
+    /** Marks the outcome as a fault, or not. */
+    public synchronized native void setFaultOutcome(int node, int outcome, boolean fault);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native void setFaultOutcome(String node, int outcome, boolean fault);
+
+    /** The same, naming the outcome by identifier. */
+    public synchronized native void setFaultOutcome(int node, String outcome, boolean fault);
+
+    /** The same, naming the node and the outcome by identifiers. */
+    public synchronized native void setFaultOutcome(String node, String outcome, boolean fault);
+
+    /** The outcome a diagnosis enters as the node's evidence at its start; negative when none. */
+    public synchronized native int getDefaultOutcome(int node);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native int getDefaultOutcome(String node);
+
+    /** The identifier of the default outcome; null when none. */
+    public synchronized native String getDefaultOutcomeId(int node);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native String getDefaultOutcomeId(String node);
+
+    /** Sets the default outcome; a negative index means none. */
+    public synchronized native void setDefaultOutcome(int node, int outcome);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native void setDefaultOutcome(String node, int outcome);
+
+    /** The same, naming the outcome by identifier. */
+    public synchronized native void setDefaultOutcome(int node, String outcome);
+
+    /** The same, naming the node and the outcome by identifiers. */
+    public synchronized native void setDefaultOutcome(String node, String outcome);
+
+    /**
+     * Adds a cost arc: the child's observation cost comes to depend on the parent's outcome. Both
+     * nodes need two outcomes or more; cost arcs may close cycles.
+     */
+    public synchronized native void addCostArc(int parent, int child);
+
+    /** The same, naming the parent and the child by identifiers. */
+    public synchronized native void addCostArc(String parent, String child);
+
+    /** Removes a cost arc; the child keeps the costs of the parent's first outcome. */
+    public synchronized native void deleteCostArc(int parent, int child);
+
+    /** The same, naming the parent and the child by identifiers. */
+    public synchronized native void deleteCostArc(String parent, String child);
+
+    /** The node's cost parents, in the order of its cost table's dimensions. */
+    public synchronized native int[] getCostParents(int node);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native int[] getCostParents(String node);
+
+    /** The identifiers of the same nodes, in the same order. */
+    public synchronized native String[] getCostParentIds(int node);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native String[] getCostParentIds(String node);
+
+    /** The nodes whose costs depend on this node's outcome. */
+    public synchronized native int[] getCostChildren(int node);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native int[] getCostChildren(String node);
+
+    /** The identifiers of the same nodes, in the same order. */
+    public synchronized native String[] getCostChildIds(int node);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native String[] getCostChildIds(String node);
+
+    /**
+     * The node's observation costs, one per configuration of its cost parents, the last cost
+     * parent varying fastest; one value, 0.0, for a node without costs.
+     */
+    public synchronized native double[] getNodeCost(int node);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native double[] getNodeCost(String node);
+
+    /** Replaces the node's costs; the array has the length {@link #getNodeCost(int)} gives. */
+    public synchronized native void setNodeCost(int node, double[] costs);
+
+    /** The same, naming the node by identifier. */
+    public synchronized native void setNodeCost(String node, double[] costs);
+
+    /** The native objects of the diagnostic and value-of-information objects made on this network. */
+    private final java.util.Set<Dependent> dependents = new java.util.HashSet<>();
+
+    /** The native object of one such object and how to free it. */
+    private static final class Dependent {
+        final long address;
+        final java.util.function.LongConsumer deleter;
+
+        Dependent(long address, java.util.function.LongConsumer deleter) {
+            this.address = address;
+            this.deleter = deleter;
+        }
+    }
+
+    /**
+     * Takes a native object that works on this network into its care: the returned action frees it,
+     * once, unless this network was closed first, which frees it before the network. The action
+     * holds this network, so the network is not collected while the object is alive.
+     */
+    synchronized Runnable adoptDependent(long address, java.util.function.LongConsumer deleter) {
+        Dependent dependent = new Dependent(address, deleter);
+        dependents.add(dependent);
+        return () -> {
+            synchronized (this) {
+                if (dependents.remove(dependent)) dependent.deleter.accept(dependent.address);
+            }
+        };
+    }
+
+    /**
+     * Frees the native network, once a call running on another thread has returned, and before it
+     * the native objects of the {@link DiagNetwork} and {@link ValueOfInfo} objects made on it, whose
+     * methods then throw "The Network has been closed". Later calls do nothing.
+     */
+    @Override
+    public void close() {
+        synchronized (this) {
+            for (Dependent dependent : dependents) dependent.deleter.accept(dependent.address);
+            dependents.clear();
+            super.close();
+        }
+    }
 }

@@ -29,6 +29,13 @@ class OverloadsTest {
     static final Map<String, Kind> SECOND_ARGUMENT = Map.of("deleteOutcome", Kind.OUTCOME, "setEvidence", Kind.OUTCOME,
         "setControlledValue", Kind.OUTCOME, "getNoisyParentStrengths", Kind.PARENT, "setNoisyParentStrengths",
         Kind.PARENT, "addArc", Kind.CHILD, "deleteArc", Kind.CHILD);
+    /** The same for the diagnostic outcome properties and the cost arcs. */
+    static final Map<String, Kind> DIAGNOSIS_SECOND_ARGUMENT = Map.ofEntries(Map.entry("addCostArc", Kind.CHILD),
+        Map.entry("deleteCostArc", Kind.CHILD), Map.entry("getOutcomeFix", Kind.OUTCOME),
+        Map.entry("setOutcomeFix", Kind.OUTCOME), Map.entry("getOutcomeDescription", Kind.OUTCOME),
+        Map.entry("setOutcomeDescription", Kind.OUTCOME), Map.entry("getOutcomeLabel", Kind.OUTCOME),
+        Map.entry("setOutcomeLabel", Kind.OUTCOME), Map.entry("isFaultOutcome", Kind.OUTCOME),
+        Map.entry("setFaultOutcome", Kind.OUTCOME), Map.entry("setDefaultOutcome", Kind.OUTCOME));
     /** Methods that never look at their node. */
     static final Set<String> UNCHECKED = Set.of("isNoisySynchronized", "isNoisyExpanded", "setNoisySynchronized");
     /** Methods that need an equation or a plate node, which the fixture does not have. */
@@ -62,8 +69,8 @@ class OverloadsTest {
 
     /**
      * A(0) -> B(2) -> C(4), A -> N(3) noisy-MAX, E(5); handle 1 was deleted. A carries point values, B evidence,
-     * C virtual evidence and the target mark, E three intervals and a controlled value. The submodels Group and
-     * Inner are in the main submodel, Group with a text box.
+     * C virtual evidence, the target mark and A as its cost parent, E three intervals and a controlled value. The
+     * submodels Group and Inner are in the main submodel, Group with a text box.
      */
     static Network fixture() {
         Network net = Fixtures.networkOf("A", "Gone", "B");
@@ -79,6 +86,7 @@ class OverloadsTest {
         net.setTarget(4, true);
         net.setIntervals(5, new double[] {0, 1, 2, 3}, false);
         net.setControlledValue(5, 0);
+        net.addCostArc(0, 4);
         net.updateBeliefs();
         AnnotationOverloads.addSubmodels(net);
         return net;
@@ -98,7 +106,8 @@ class OverloadsTest {
             if (other != null && overload.getName().equals(method.getName())
                 && overload.getParameterCount() == method.getParameterCount()
                 && overload.getParameterTypes()[position] == other) {
-                return position == 1 ? SECOND_ARGUMENT.getOrDefault(method.getName(), Kind.NODE) : Kind.NODE;
+                return position != 1 ? Kind.NODE : SECOND_ARGUMENT.getOrDefault(method.getName(),
+                    DIAGNOSIS_SECOND_ARGUMENT.getOrDefault(method.getName(), Kind.NODE));
             }
         }
         return null;
@@ -130,7 +139,7 @@ class OverloadsTest {
                 values[i] = table;
             } else if (type == double[].class) {
                 boolean bounds = method.getName().equals("setIntervals");
-                double[] array = new double[bounds ? outcomes + 1 : outcomes];
+                double[] array = new double[bounds ? outcomes + 1 : method.getName().equals("setNodeCost") ? 1 : outcomes];
                 for (int k = 0; k < array.length; k++) array[k] = bounds ? k : k % 2 == 0 ? 0.2 : 0.8;
                 values[i] = array;
             } else {
@@ -179,12 +188,25 @@ class OverloadsTest {
                 () -> net.getOutcomeIds(h), () -> net.getNodeDefinition(h), () -> net.getEvidence(h),
                 () -> net.isRealEvidence(h), () -> net.getVirtualEvidence(h), () -> net.isTarget(h),
                 () -> net.getControlledValue(h), () -> net.getPointValues(h), () -> net.getIntervals(h),
-                () -> net.getNoisyParentStrengths(h, 0), () -> net.isValueValid(h));
+                () -> net.getNoisyParentStrengths(h, 0), () -> net.isValueValid(h), () -> diagnosticState(net, h));
             for (Supplier<Object> read : reads) {
                 text.append(Arrays.deepToString(new Object[] {attempt(read, "refused")})).append(' ');
             }
         }
         return text.append(Annotations.annotations(net)).toString();
+    }
+
+    /** The diagnostic properties and costs of the node and of its first two outcomes. */
+    static Object[] diagnosticState(Network net, int h) {
+        List<Object> state = new ArrayList<>(List.of(net.getNodeDiagType(h), net.getNodeQuestion(h), net.isRanked(h),
+            net.isMandatory(h), net.getCostParents(h), net.getCostChildren(h), net.getNodeCost(h)));
+        for (int o = 0; o < 2; o++) {
+            int outcome = o;
+            state.add(attempt(() -> new Object[] {net.isFaultOutcome(h, outcome), net.getOutcomeLabel(h, outcome),
+                net.getOutcomeFix(h, outcome), net.getOutcomeDescription(h, outcome), net.getDefaultOutcome(h)},
+                "refused"));
+        }
+        return state.toArray();
     }
 
     /** Each String overload with each overload having int forms in place of some of its Strings. */
@@ -233,8 +255,9 @@ class OverloadsTest {
         // In Network.java: 68 overloads naming a node by id, 5 naming a node and an outcome or a parent by ids (with
         // three int forms each), 5 naming the outcome or parent alone by id, addArc, deleteArc and annealedMap; 35
         // naming a node or a submodel by id for drawing, grouping and annotating (setSubmodelDescrpition among them)
-        // and the two naming an outcome's documentation (five pairs each).
-        assertEquals(68 + 5 * 3 + 5 + 3 + 35 + 2 * 5, pairs.size());
+        // and the two naming an outcome's documentation (five pairs each); and for diagnosis 25 naming a node by id,
+        // 9 a node and an outcome, 9 the outcome alone, and the cost arcs.
+        assertEquals(68 + 5 * 3 + 5 + 3 + 35 + 2 * 5 + (25 + 9 * 3 + 9 + 2), pairs.size());
         Set<String> neverSucceeded = new TreeSet<>();
         for (Method[] pair : pairs) neverSucceeded.add(pair[0].getName());
         for (Method[] pair : pairs) {
@@ -278,6 +301,10 @@ class OverloadsTest {
             boolean byId = type == String.class || type == String[].class;
             if (!byId && method.getName().equals("annealedMap")) return "failure -2 VELOM error -2 in function AnnealedMAP";
             if (!byId && method.getName().equals("addSubmodel")) return "failure -2 VELOM error -2 in function CreateSubmodel";
+            // A negative default outcome means none and is not checked.
+            if (!byId && bad.kind() == Kind.OUTCOME && method.getName().equals("setDefaultOutcome") && bad.number() < 0) {
+                return null;
+            }
             return "failure 0 " + (byId ? bad.idMessage() : bad.numberMessage());
         }
         return null;

@@ -146,8 +146,8 @@ class ThreadsTest {
             }
         }
         // 128 of them for dynamic networks, equations, DeMorgan and MAU nodes;
-        // 88 draw, group and annotate the network.
-        assertEquals(195 + 128 + 88, count);
+        // 88 draw, group and annotate the network; 72 give its diagnostic and cost layers.
+        assertEquals(195 + 128 + 88 + 72, count);
         assertEquals(0, notWaiting.size(), "calls that did not wait, the first few: "
             + notWaiting.subList(0, Math.min(3, notWaiting.size())));
     }

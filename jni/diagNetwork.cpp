@@ -1,0 +1,438 @@
+// velom.DiagNetwork: troubleshooting over the network of its "net" field. Each
+// call holds the network's monitor, then the object's; the String forms map
+// the ids and call the int forms.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/stringArrays.h"
+#include "decision/diagNetwork.h"
+#include "jni/dependent.h"
+#include "jni/diagOrder.h"
+#include "jni/glue.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+#include "velom_DiagNetwork.h"
+
+namespace {
+
+constexpr const char* kClassName = "DiagNetwork";
+
+ZUN_diagNetwork& DiagnosisOf(JNIEnv* env, jobject self) {
+    return GetDependentNative<ZUN_diagNetwork>(env, self, kClassName);
+}
+
+// The fault at the index; else "Invalid fault index <i>; valid indices are 0..<count - 1>".
+const std::pair<int, int>& ValidateFaultIndex(const ZUN_diagNetwork& diagnosis, int index) {
+    const auto& faults = diagnosis.GetFaults();
+    const int count = static_cast<int>(faults.size());
+    if (index < 0 || index >= count)
+        throw std::invalid_argument("Invalid fault index " + std::to_string(index) + "; valid indices are 0.." +
+                                    std::to_string(count - 1));
+    return faults[static_cast<std::size_t>(index)];
+}
+
+bool IsPursued(const ZUN_diagNetwork& diagnosis, int index) {
+    const ZUN_intArray& pursued = diagnosis.GetPursuedFaults();
+    for (int i = 0; i < pursued.GetSize(); ++i)
+        if (pursued[i] == index) return true;
+    return false;
+}
+
+// The fault's probability when its node's belief is valid, else the value given.
+double FaultProbabilityOr(const ZUN_diagNetwork& diagnosis, int index, double invalid) {
+    double probability = 0.0;
+    return diagnosis.GetFaultProbability(index, probability) == 0 ? probability : invalid;
+}
+
+jobject NewFaultInfo(JNIEnv* env, jclass type, jmethodID constructor, const DiagFaultEntry& fault) {
+    const jobject info = env->NewObject(type, constructor, fault.index, fault.node, fault.outcome, fault.probability,
+                                        ToJavaBoolean(fault.pursued));
+    if (info == nullptr) throw java_exception_pending();
+    return info;
+}
+
+jclass FindJavaClass(JNIEnv* env, const char* name) {
+    const jclass type = env->FindClass(name);
+    if (type == nullptr) throw java_exception_pending();
+    return type;
+}
+
+jmethodID FindConstructor(JNIEnv* env, jclass type, const char* signature) {
+    const jmethodID constructor = env->GetMethodID(type, "<init>", signature);
+    if (constructor == nullptr) throw java_exception_pending();
+    return constructor;
+}
+
+// A block of the result buffer as a new double[count]; null for a negative offset.
+jdoubleArray ResultBlock(JNIEnv* env, const std::vector<double>& buffer, int offset, int count) {
+    if (offset < 0) return nullptr;
+    if (static_cast<std::size_t>(offset) + static_cast<std::size_t>(count) > buffer.size())
+        throw std::logic_error("Diagnosis result block beyond the result buffer");
+    return ToJavaDoubleArray(env, buffer.data() + offset, count);
+}
+
+jobjectArray NewObjectArray(JNIEnv* env, jsize count, jclass type) {
+    const jobjectArray array = env->NewObjectArray(count, type, nullptr);
+    if (array == nullptr) throw java_exception_pending();
+    return array;
+}
+
+jobjectArray ObservationArray(JNIEnv* env, const ZUN_diagNetwork& diagnosis,
+                              const std::vector<DiagObservationEntry>& observations) {
+    const LocalRef<jclass> type(env, FindJavaClass(env, "velom/ObservationInfo"));
+    const jmethodID constructor = FindConstructor(env, type.get(), "(IDDD[D[D[D)V");
+    const jobjectArray array = NewObjectArray(env, static_cast<jsize>(observations.size()), type.get());
+    const std::vector<double>& buffer = diagnosis.GetResultData();
+    const int pursued = diagnosis.GetPursuedFaults().GetSize();
+    for (std::size_t i = 0; i < observations.size(); ++i) {
+        const DiagObservationEntry& entry = observations[i];
+        const int outcomes = diagnosis.GetNetwork().GetNode(entry.node)->GetDefinition()->GetNumberOfOutcomes();
+        const bool empty = buffer.empty();
+        const LocalRef<jdoubleArray> probabilities(
+            env, empty ? nullptr : ResultBlock(env, buffer, entry.outcomeProbabilitiesOffset, outcomes));
+        const LocalRef<jdoubleArray> faults(
+            env, empty ? nullptr : ResultBlock(env, buffer, entry.faultProbabilitiesOffset, pursued * outcomes));
+        const LocalRef<jdoubleArray> changes(
+            env, empty ? nullptr : ResultBlock(env, buffer, entry.outcomeChangesOffset, outcomes));
+        const LocalRef<jobject> info(env, env->NewObject(type.get(), constructor, entry.node, entry.measure, entry.cost,
+                                                         entry.rankingValue, probabilities.get(), faults.get(),
+                                                         changes.get()));
+        if (info.get() == nullptr) throw java_exception_pending();
+        env->SetObjectArrayElement(array, static_cast<jsize>(i), info.get());
+    }
+    return array;
+}
+
+jobjectArray FaultArray(JNIEnv* env, const std::vector<DiagFaultEntry>& faults) {
+    const LocalRef<jclass> type(env, FindJavaClass(env, "velom/FaultInfo"));
+    const jmethodID constructor = FindConstructor(env, type.get(), "(IIIDZ)V");
+    const jobjectArray array = NewObjectArray(env, static_cast<jsize>(faults.size()), type.get());
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+        const LocalRef<jobject> info(env, NewFaultInfo(env, type.get(), constructor, faults[i]));
+        env->SetObjectArrayElement(array, static_cast<jsize>(i), info.get());
+    }
+    return array;
+}
+
+std::vector<DiagObservationEntry> ObservationEntries(const ZUN_diagNetwork& diagnosis) {
+    const ZUN_intArray& unperformed = diagnosis.GetUnperformed();
+    const auto& results = diagnosis.GetResults();
+    std::vector<DiagObservationEntry> entries;
+    for (int i = 0; i < unperformed.GetSize() && static_cast<std::size_t>(i) < results.size(); ++i) {
+        const ZUN_diagObservationRecord& result = results[static_cast<std::size_t>(i)];
+        entries.push_back({unperformed[i], result.gain < 0 ? result.strength : result.gain, result.cost,
+                           result.strength, result.outcomeProbIndex, result.faultProbIndex,
+                           result.outcomeGainIndex});
+    }
+    return entries;
+}
+
+std::vector<DiagFaultEntry> FaultEntries(const ZUN_diagNetwork& diagnosis) {
+    const auto& faults = diagnosis.GetFaults();
+    std::vector<DiagFaultEntry> entries;
+    entries.reserve(faults.size());
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+        const int index = static_cast<int>(i);
+        entries.push_back({index, faults[i].first, faults[i].second,
+                           FaultProbabilityOr(diagnosis, index, kUndefinedProbabilityMarker), false});
+    }
+    const ZUN_intArray& pursued = diagnosis.GetPursuedFaults();
+    for (int i = 0; i < pursued.GetSize(); ++i)
+        if (pursued[i] >= 0 && static_cast<std::size_t>(pursued[i]) < entries.size())
+            entries[static_cast<std::size_t>(pursued[i])].pursued = true;
+    return entries;
+}
+
+}  // namespace
+
+JNIEXPORT jlong JNICALL Java_velom_DiagNetwork_createNative(JNIEnv* env, jobject, jobject net) {
+    return RunEntryPoint(env, jlong{0}, [&] {
+        auto diagnosis = std::make_unique<ZUN_diagNetwork>(GetJavaNetwork(env, net));
+        // A network without faults gives a diagnosis that pursues nothing.
+        diagnosis->UpdateFaultBeliefs();
+        diagnosis->SetPursuedFault(diagnosis->FindMostLikelyFault());
+        return reinterpret_cast<jlong>(diagnosis.release());
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_DiagNetwork_deleteNative(JNIEnv*, jclass, jlong ptr) {
+    delete reinterpret_cast<ZUN_diagNetwork*>(ptr);
+}
+
+// ---- Algorithms ----
+
+JNIEXPORT jint JNICALL Java_velom_DiagNetwork_getSingleFaultAlgorithm(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, jint{0}, [&] {
+        const DependentMonitors monitors(env, self);
+        return DiagnosisOf(env, self).GetSingleFaultAlgorithm();
+    });
+}
+
+JNIEXPORT jint JNICALL Java_velom_DiagNetwork_getMultiFaultAlgorithm(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, jint{0}, [&] {
+        const DependentMonitors monitors(env, self);
+        return DiagnosisOf(env, self).GetMultiFaultAlgorithm();
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_DiagNetwork_setSingleFaultAlgorithm(JNIEnv* env, jobject self, jint algorithm) {
+    RunVoidEntryPoint(env, [&] {
+        const DependentMonitors monitors(env, self);
+        const int status = DiagnosisOf(env, self).SetSingleFaultAlgorithm(algorithm);
+        if (status != 0) ThrowVelomException(env, "SetSingleFaultAlgorithm", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_DiagNetwork_setMultiFaultAlgorithm(JNIEnv* env, jobject self, jint algorithm) {
+    RunVoidEntryPoint(env, [&] {
+        const DependentMonitors monitors(env, self);
+        const int status = DiagnosisOf(env, self).SetMultiFaultAlgorithm(algorithm);
+        if (status != 0) ThrowVelomException(env, "SetMultiFaultAlgorithm", status);
+    });
+}
+
+JNIEXPORT jboolean JNICALL Java_velom_DiagNetwork_getDSep(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, jboolean{JNI_FALSE}, [&] {
+        const DependentMonitors monitors(env, self);
+        return ToJavaBoolean(DiagnosisOf(env, self).GetDSep());
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_DiagNetwork_setDSep(JNIEnv* env, jobject self, jboolean dSep) {
+    RunVoidEntryPoint(env, [&] {
+        const DependentMonitors monitors(env, self);
+        DiagnosisOf(env, self).SetDSep(dSep != JNI_FALSE);
+    });
+}
+
+// ---- Faults ----
+
+JNIEXPORT void JNICALL Java_velom_DiagNetwork_setPursuedFault(JNIEnv* env, jobject self, jint faultIndex) {
+    RunVoidEntryPoint(env, [&] {
+        const DependentMonitors monitors(env, self);
+        ZUN_diagNetwork& diagnosis = DiagnosisOf(env, self);
+        ValidateFaultIndex(diagnosis, faultIndex);
+        const int status = diagnosis.SetPursuedFault(faultIndex);
+        if (status != 0) ThrowVelomException(env, "SetPursuedFault", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_DiagNetwork_setPursuedFaults(JNIEnv* env, jobject self, jintArray faultIndices) {
+    RunVoidEntryPoint(env, [&] {
+        if (faultIndices == nullptr) throw std::invalid_argument("Fault indices array cannot be null");
+        const DependentMonitors monitors(env, self);
+        ZUN_diagNetwork& diagnosis = DiagnosisOf(env, self);
+        const jsize count = env->GetArrayLength(faultIndices);
+        ZUN_intArray indices;
+        for (jsize i = 0; i < count; ++i) {
+            jint index = 0;
+            env->GetIntArrayRegion(faultIndices, i, 1, &index);
+            indices.Add(index);
+        }
+        const int status = diagnosis.SetPursuedFaults(indices);
+        if (status != 0) ThrowVelomException(env, "SetPursuedFaults", status);
+    });
+}
+
+JNIEXPORT jint JNICALL Java_velom_DiagNetwork_getPursuedFault(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, jint{0}, [&] {
+        const DependentMonitors monitors(env, self);
+        return DiagnosisOf(env, self).GetPursuedFault();
+    });
+}
+
+JNIEXPORT jintArray JNICALL Java_velom_DiagNetwork_getPursuedFaults(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, jintArray{nullptr}, [&] {
+        const DependentMonitors monitors(env, self);
+        return ToJavaIntArray(env, DiagnosisOf(env, self).GetPursuedFaults());
+    });
+}
+
+JNIEXPORT jint JNICALL Java_velom_DiagNetwork_findMostLikelyFault(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, jint{0}, [&] {
+        const DependentMonitors monitors(env, self);
+        return DiagnosisOf(env, self).FindMostLikelyFault();
+    });
+}
+
+JNIEXPORT jint JNICALL Java_velom_DiagNetwork_getFaultCount(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, jint{0}, [&] {
+        const DependentMonitors monitors(env, self);
+        return static_cast<jint>(DiagnosisOf(env, self).GetFaults().size());
+    });
+}
+
+JNIEXPORT jobject JNICALL Java_velom_DiagNetwork_getFault(JNIEnv* env, jobject self, jint faultIndex) {
+    return RunEntryPoint(env, jobject{nullptr}, [&] {
+        const DependentMonitors monitors(env, self);
+        const ZUN_diagNetwork& diagnosis = DiagnosisOf(env, self);
+        const auto& [node, outcome] = ValidateFaultIndex(diagnosis, faultIndex);
+        const DiagFaultEntry fault{faultIndex, node, outcome, FaultProbabilityOr(diagnosis, faultIndex, 0.0),
+                                   IsPursued(diagnosis, faultIndex)};
+        const LocalRef<jclass> type(env, FindJavaClass(env, "velom/FaultInfo"));
+        return NewFaultInfo(env, type.get(), FindConstructor(env, type.get(), "(IIIDZ)V"), fault);
+    });
+}
+
+JNIEXPORT jint JNICALL Java_velom_DiagNetwork_getFaultNode(JNIEnv* env, jobject self, jint faultIndex) {
+    return RunEntryPoint(env, jint{0}, [&] {
+        const DependentMonitors monitors(env, self);
+        return ValidateFaultIndex(DiagnosisOf(env, self), faultIndex).first;
+    });
+}
+
+JNIEXPORT jstring JNICALL Java_velom_DiagNetwork_getFaultNodeId(JNIEnv* env, jobject self, jint faultIndex) {
+    return RunEntryPoint(env, jstring{nullptr}, [&] {
+        const DependentMonitors monitors(env, self);
+        const int node = ValidateFaultIndex(DiagnosisOf(env, self), faultIndex).first;
+        return NewJavaString(env, ValidateNodeHandle(GetNativeNetwork(env, self), node).GetId());
+    });
+}
+
+JNIEXPORT jint JNICALL Java_velom_DiagNetwork_getFaultOutcome(JNIEnv* env, jobject self, jint faultIndex) {
+    return RunEntryPoint(env, jint{0}, [&] {
+        const DependentMonitors monitors(env, self);
+        return ValidateFaultIndex(DiagnosisOf(env, self), faultIndex).second;
+    });
+}
+
+JNIEXPORT jstring JNICALL Java_velom_DiagNetwork_getFaultOutcomeId(JNIEnv* env, jobject self, jint faultIndex) {
+    return RunEntryPoint(env, jstring{nullptr}, [&] {
+        const DependentMonitors monitors(env, self);
+        const auto& [node, outcome] = ValidateFaultIndex(DiagnosisOf(env, self), faultIndex);
+        const ZUN_node& record = ValidateOutcomeIndex(GetNativeNetwork(env, self), node, outcome);
+        const ZUN_idArray* ids = record.GetDefinition()->GetOutcomeIds();
+        return NewJavaString(env, ids == nullptr ? nullptr : ids->GetString(outcome));
+    });
+}
+
+JNIEXPORT jint JNICALL Java_velom_DiagNetwork_getFaultIndex__II(JNIEnv* env, jobject self, jint node, jint outcome) {
+    return RunEntryPoint(env, jint{0}, [&] {
+        const DependentMonitors monitors(env, self);
+        const int index = DiagnosisOf(env, self).FindFault(node, outcome);
+        if (index < 0) ThrowVelomException(env, "FindFault", index);
+        return index;
+    });
+}
+
+JNIEXPORT jint JNICALL Java_velom_DiagNetwork_getFaultIndex__ILjava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                 jint node, jstring outcome) {
+    return CallDependentWithOutcomeIndex(Java_velom_DiagNetwork_getFaultIndex__II, env, self, node, outcome);
+}
+
+JNIEXPORT jint JNICALL Java_velom_DiagNetwork_getFaultIndex__Ljava_lang_String_2I(JNIEnv* env, jobject self,
+                                                                                 jstring node, jint outcome) {
+    return CallDependentWithNodeHandle(Java_velom_DiagNetwork_getFaultIndex__II, env, self, node, outcome);
+}
+
+JNIEXPORT jint JNICALL Java_velom_DiagNetwork_getFaultIndex__Ljava_lang_String_2Ljava_lang_String_2(
+    JNIEnv* env, jobject self, jstring node, jstring outcome) {
+    return CallDependentWithNodeHandle(Java_velom_DiagNetwork_getFaultIndex__ILjava_lang_String_2, env, self, node,
+                                       outcome);
+}
+
+// ---- Session ----
+
+JNIEXPORT void JNICALL Java_velom_DiagNetwork_restart(JNIEnv* env, jobject self) {
+    RunVoidEntryPoint(env, [&] {
+        const DependentMonitors monitors(env, self);
+        DiagnosisOf(env, self).Restart();
+    });
+}
+
+JNIEXPORT jobject JNICALL Java_velom_DiagNetwork_update(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, jobject{nullptr}, [&] {
+        const DependentMonitors monitors(env, self);
+        ZUN_diagNetwork& diagnosis = DiagnosisOf(env, self);
+        diagnosis.UpdateFaultBeliefs();
+        const int status = diagnosis.UpdateTestStrengths();
+        if (status != 0) ThrowVelomException(env, "UpdateTestStrengths", status);
+        std::vector<DiagObservationEntry> observations = ObservationEntries(diagnosis);
+        std::vector<DiagFaultEntry> faults = FaultEntries(diagnosis);
+        SortDiagEntries(faults, observations);
+        const LocalRef<jobjectArray> observationArray(env, ObservationArray(env, diagnosis, observations));
+        const LocalRef<jobjectArray> faultArray(env, FaultArray(env, faults));
+        const LocalRef<jclass> type(env, FindJavaClass(env, "velom/DiagResults"));
+        const jmethodID constructor =
+            FindConstructor(env, type.get(), "([Lvelom/ObservationInfo;[Lvelom/FaultInfo;)V");
+        const jobject results = env->NewObject(type.get(), constructor, observationArray.get(), faultArray.get());
+        if (results == nullptr) throw java_exception_pending();
+        return results;
+    });
+}
+
+JNIEXPORT jint JNICALL Java_velom_DiagNetwork_getUnperformedTestCount(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, jint{0}, [&] {
+        const DependentMonitors monitors(env, self);
+        return DiagnosisOf(env, self).GetUnperformed().GetSize();
+    });
+}
+
+JNIEXPORT jintArray JNICALL Java_velom_DiagNetwork_getUnperformedObservations(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, jintArray{nullptr}, [&] {
+        const DependentMonitors monitors(env, self);
+        return ToJavaIntArray(env, DiagnosisOf(env, self).GetUnperformed());
+    });
+}
+
+JNIEXPORT jobjectArray JNICALL Java_velom_DiagNetwork_getUnperformedObservationIds(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, jobjectArray{nullptr}, [&] {
+        const DependentMonitors monitors(env, self);
+        const ZUN_diagNetwork& diagnosis = DiagnosisOf(env, self);
+        return NodeHandlesToJavaIds(env, GetNativeNetwork(env, self), diagnosis.GetUnperformed());
+    });
+}
+
+JNIEXPORT jboolean JNICALL Java_velom_DiagNetwork_mandatoriesInstantiated(JNIEnv* env, jobject self) {
+    return RunEntryPoint(env, jboolean{JNI_FALSE}, [&] {
+        const DependentMonitors monitors(env, self);
+        return ToJavaBoolean(DiagnosisOf(env, self).MandatoriesInstantiated() != 0);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_DiagNetwork_instantiateObservation__II(JNIEnv* env, jobject self, jint node,
+                                                                        jint outcome) {
+    RunVoidEntryPoint(env, [&] {
+        const DependentMonitors monitors(env, self);
+        ZUN_diagNetwork& diagnosis = DiagnosisOf(env, self);
+        ValidateOutcomeIndex(GetNativeNetwork(env, self), node, outcome);
+        const int status = diagnosis.InstantiateObservation(node, outcome);
+        if (status != 0) ThrowVelomException(env, "InstantiateObservation", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_DiagNetwork_instantiateObservation__ILjava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                          jint node,
+                                                                                          jstring outcome) {
+    CallDependentWithOutcomeIndex(Java_velom_DiagNetwork_instantiateObservation__II, env, self, node, outcome);
+}
+
+JNIEXPORT void JNICALL Java_velom_DiagNetwork_instantiateObservation__Ljava_lang_String_2I(JNIEnv* env, jobject self,
+                                                                                          jstring node,
+                                                                                          jint outcome) {
+    CallDependentWithNodeHandle(Java_velom_DiagNetwork_instantiateObservation__II, env, self, node, outcome);
+}
+
+JNIEXPORT void JNICALL Java_velom_DiagNetwork_instantiateObservation__Ljava_lang_String_2Ljava_lang_String_2(
+    JNIEnv* env, jobject self, jstring node, jstring outcome) {
+    CallDependentWithNodeHandle(Java_velom_DiagNetwork_instantiateObservation__ILjava_lang_String_2, env, self, node,
+                                outcome);
+}
+
+JNIEXPORT void JNICALL Java_velom_DiagNetwork_releaseObservation__I(JNIEnv* env, jobject self, jint node) {
+    RunVoidEntryPoint(env, [&] {
+        const DependentMonitors monitors(env, self);
+        ZUN_diagNetwork& diagnosis = DiagnosisOf(env, self);
+        ValidateNodeHandle(GetNativeNetwork(env, self), node);
+        const int status = diagnosis.ReleaseObservation(node);
+        if (status != 0) ThrowVelomException(env, "ReleaseObservation", status);
+    });
+}
+
+JNIEXPORT void JNICALL Java_velom_DiagNetwork_releaseObservation__Ljava_lang_String_2(JNIEnv* env, jobject self,
+                                                                                     jstring node) {
+    CallDependentWithNodeHandle(Java_velom_DiagNetwork_releaseObservation__I, env, self, node);
+}
