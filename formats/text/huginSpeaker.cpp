@@ -95,18 +95,17 @@ int ZUN_huginSpeaker::ReadFile(const char* fileName) {
         CloseLexer();
         return opened;
     }
-    if (IsKeyword("net") == 1) {
-        const int status = ReadNetBlock();
-        if (status != 0) {
-            CloseLexer();
-            return status;
-        }
-        ReadDeclarationsAndPotentials();
+    // A file must begin with the net block; one that does not holds no network.
+    const int status = ReadNetBlock();
+    if (status != 0) {
+        CloseLexer();
+        return status;
     }
+    ReadDeclarationsAndPotentials();
     TurnVerticalAxisOver();
     NormalizeTables();
     CloseLexer();
-    return 0;
+    return ReadStatus(0);
 }
 
 int ZUN_huginSpeaker::RecoverStatement() {
@@ -169,6 +168,7 @@ bool ZUN_huginSpeaker::SkipBlock(int depth) {
     for (;;) {
         const int status = FetchToken();
         if (status != 0) {
+            NoteEarlyEnd();
             ReportError(status, nullptr);
             return false;
         }

@@ -112,9 +112,9 @@ int ZUN_kiSpeaker::ReadFile(const char* fileName) {
         CloseLexer();
         return opened;
     }
-    int status = 0;
-    if (IsKeyword("diagnostic") == 1) {
-        ConsumeToken();
+    // A file that does not begin with the diagnostic network's head holds no network.
+    int status = ExpectToken(kIdentifier, "diagnostic");
+    if (status == 0) {
         status = ExpectToken(kIdentifier, "network");
         if (status == 0) status = ExpectToken(kString, nullptr);
         if (status == 0) {
@@ -128,6 +128,7 @@ int ZUN_kiSpeaker::ReadFile(const char* fileName) {
         if (status == 0) status = ReadSection("network", &ZUN_kiSpeaker::ReadDefinitionEntry, true);
     }
     RoundTablesAndTrimNames();
+    status = ReadStatus(status);
     CloseLexer();
     return status;
 }

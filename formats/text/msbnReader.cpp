@@ -35,16 +35,15 @@ int ZUN_microsoftSpeaker::ReadFile(const char* fileName) {
         CloseLexer();
         return opened;
     }
-    if (IsOneOf(kNetworkTypes) == 1) {
-        const int status = ReadHead();
-        if (status != 0) {
-            CloseLexer();
-            return status;
-        }
-        ReadObjects();
+    // A file that does not begin with a network head holds no network.
+    const int status = ReadHead();
+    if (status != 0) {
+        CloseLexer();
+        return status;
     }
+    ReadObjects();
     CloseLexer();
-    return 0;
+    return ReadStatus(0);
 }
 
 int ZUN_microsoftSpeaker::ReadHead() {

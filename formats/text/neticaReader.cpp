@@ -62,17 +62,16 @@ int ZUN_neticaSpeaker::ReadFile(const char* fileName) {
         CloseLexer();
         return opened;
     }
-    if (IsKeyword("bnet") == 1) {
-        const int status = ReadNetworkBlock();
-        if (status != 0) {
-            CloseLexer();
-            return status;
-        }
-        ExpectToken(kPunctuator, ";");
+    // A file that does not begin with the bnet block holds no network.
+    const int status = ReadNetworkBlock();
+    if (status != 0) {
+        CloseLexer();
+        return status;
     }
+    ExpectToken(kPunctuator, ";");
     record_.reset();
     CloseLexer();
-    return 0;
+    return ReadStatus(0);
 }
 
 int ZUN_neticaSpeaker::SkipKnownStatement() { return SkipStatement(); }

@@ -48,16 +48,15 @@ int ZUN_zunSpeaker::ReadFile(const char* fileName) {
         CloseLexer();
         return opened;
     }
-    if (IsKeyword("net") == 1) {
-        const int status = ReadNet();
-        if (status != 0) {
-            CloseLexer();
-            return status;
-        }
-        MatchToken(kPunctuator, ";");
+    // The file is one net statement; a file that does not begin with it holds no network.
+    const int status = ReadNet();
+    if (status != 0) {
+        CloseLexer();
+        return status;
     }
+    MatchToken(kPunctuator, ";");
     CloseLexer();
-    return 0;
+    return ReadStatus(0);
 }
 
 int ZUN_zunSpeaker::ReadBlockOpen(const char* keyword) {
