@@ -1,0 +1,168 @@
+// What is written reads back, and a read that ends early says so: UTF-8 ids through every
+// writable format, refused duplicate outcome ids, and cut or random files in every text format.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "formats/text/format_checks.h"
+
+using namespace formats_test;
+
+namespace {
+
+// A seeded random chance network whose node and outcome ids hold bytes of 0x80 and above.
+void BuildUnicodeNetwork(ZUN_network& network, int nodes, std::uint64_t seed) {
+    velom_test::RandomNetworkOptions options;
+    options.nodeCount = nodes;
+    options.maxStates = 4;
+    velom_test::BuildRandomNetwork(network, options, seed);
+    int index = 0;
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h), ++index) {
+        ZUN_node& node = *network.GetNode(h);
+        const std::string id = "n\xc3\xa9\xe4\xb8\xad" + std::to_string(index);
+        ASSERT_EQ(node.Header().SetId(id.c_str()), ZUN_OK);
+        node.Header().SetName(id.c_str());
+        ZUN_nodeDef& definition = *node.GetDefinition();
+        for (int k = 0; k < definition.GetNumberOfOutcomes(); ++k)
+            ASSERT_EQ(definition.RenameOutcome(k, ("gr\xc3\xbcn_" + std::to_string(k)).c_str()), ZUN_OK);
+    }
+}
+
+// Ids, states, parents and tables: what every format keeps of a chance network.
+Nodes Kept(ZUN_network& network) {
+    Nodes nodes = Snapshot(network);
+    for (auto& [id, shot] : nodes) shot.name.clear(), shot.type = 0, shot.x = 0, shot.y = 0;
+    return nodes;
+}
+
+}  // namespace
+
+TEST(ReadBack, UnicodeIdsComeBackFromEveryWritableFormat) {
+    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+        ZUN_network original;
+        BuildUnicodeNetwork(original, 5 + static_cast<int>(seed), seed);
+        const Nodes expected = Kept(original);
+        for (const char* extension : {".net", ".dne", ".dsc", ".zun", ".erg", ".xzun", ".bif"}) {
+            SCOPED_TRACE(std::string(extension) + " seed " + std::to_string(seed));
+            const TempFile file("", extension);
+            ASSERT_EQ(original.WriteFile(file.Path()), ZUN_OK) << original.Logger().GetLastErrorMessage();
+            ZUN_network back;
+            ASSERT_EQ(back.ReadFile(file.Path()), ZUN_OK) << file.Content();
+            EXPECT_EQ(Messages(back), Strings());
+            ExpectSameNetwork(expected, Kept(back), extension);
+        }
+    }
+}
+
+// An id the node already has is refused before anything changes; so the own XML and XMLBIF
+// files, whose readers refuse duplicate state ids, always read back whole.
+TEST(ReadBack, AnOutcomeIdTakenAlreadyIsRefused) {
+    ZUN_network network;
+    const int a = network.AddNode(ZUN_CPT, "A"), b = network.AddNode(ZUN_CPT, "B");
+    ASSERT_EQ(network.AddArc(a, b), ZUN_OK);
+    ZUN_nodeDef& definition = *network.GetNode(a)->GetDefinition();
+    ASSERT_EQ(definition.RenameOutcome(1, "State2"), ZUN_OK);
+    const std::vector<double> table = TableOf(network, "B");
+    EXPECT_EQ(definition.AddOutcome("State0"), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(definition.InsertOutcome(0, "State2"), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(StatesOf(network, "A"), (Strings{"State0", "State2"}));
+    EXPECT_EQ(TableOf(network, "B"), table);
+    // A new outcome's default id skips the ids already taken, with and without children.
+    ASSERT_EQ(definition.SetNumberOfOutcomes(4), ZUN_OK);
+    EXPECT_EQ(StatesOf(network, "A"), (Strings{"State0", "State2", "State3", "State4"}));
+    ZUN_nodeDef& child = *network.GetNode(b)->GetDefinition();
+    ASSERT_EQ(child.RenameOutcome(0, "State3"), ZUN_OK);
+    ASSERT_EQ(child.SetNumberOfOutcomes(4), ZUN_OK);
+    EXPECT_EQ(StatesOf(network, "B"), (Strings{"State3", "State1", "State2", "State4"}));
+    for (const char* extension : {".xzun", ".bif"}) {
+        const TempFile file("", extension);
+        ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
+        ZUN_network back;
+        EXPECT_EQ(back.ReadFile(file.Path()), ZUN_OK) << extension;
+        EXPECT_EQ(back.GetNumberOfNodes(), 2) << extension;
+    }
+}
+
+namespace {
+
+const char* const kKiChain = R"(diagnostic network "Chain"
+kb { NOTES: "a chain"; };
+nodes {
+  standard A { type: discrete [2] = 3D { standard a0 { NAME: "yes"; }; standard a1 { NAME: "no"; }; }; };
+  standard B { type: discrete [2] = 3D { standard b0 { NAME: "yes"; }; standard b1 { NAME: "no"; }; }; };
+  standard C { type: discrete [2] = 3D { standard c0 { NAME: "yes"; }; standard c1 { NAME: "no"; }; }; };
+  standard D { type: discrete [2] = 3D { standard d0 { NAME: "yes"; }; standard d1 { NAME: "no"; }; }; };
+};
+network {
+  standard A parent () { PROB: { (); 0.3, 0.7; }; };
+  standard B parent (A) { PROB: { (0); 0.9, 0.1; (1); 0.2, 0.8; }; };
+  standard C parent (B) { PROB: { (0); 0.6, 0.4; (1); 0.5, 0.5; }; };
+  standard D parent (C) { PROB: { (0); 0.1, 0.9; (1); 0.7, 0.3; }; };
+};
+)";
+
+struct EarlyEndCase {
+    std::string extension;
+    int cutStatus;     // a file cut inside a block
+    int randomStatus;  // random bytes: no network at all
+};
+
+std::string TextOfFormat(const std::string& extension) {
+    if (extension == ".dxp") return kKiChain;
+    ZUN_network network;
+    velom_test::RandomNetworkOptions options;
+    options.nodeCount = 12;
+    velom_test::BuildRandomNetwork(network, options, 37);
+    const TempFile file("", extension);
+    EXPECT_EQ(network.WriteFile(file.Path()), ZUN_OK);
+    return file.Content();
+}
+
+class EarlyEnd : public ::testing::TestWithParam<EarlyEndCase> {};
+
+// Cut at half and at nine tenths, and 3,000 seeded random bytes: the format's read status, a
+// message with the line, and (for the cuts) the nodes read before the end kept.
+TEST_P(EarlyEnd, FailsNamingTheLine) {
+    const EarlyEndCase& c = GetParam();
+    const std::string text = TextOfFormat(c.extension);
+    ZUN_network whole;
+    ASSERT_EQ(whole.ReadFile(TempFile(text, c.extension).Path()), ZUN_OK);
+    std::mt19937 generator(20261206u);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string noise(3000, ' ');
+    for (char& b : noise) b = static_cast<char>(byte(generator));
+    const struct {
+        std::string what, text;
+        int status;
+    } reads[] = {{"cut at 50%", text.substr(0, text.size() / 2), c.cutStatus},
+                 {"cut at 90%", text.substr(0, text.size() * 9 / 10), c.cutStatus},
+                 {"random bytes", noise, c.randomStatus}};
+    for (const auto& read : reads) {
+        SCOPED_TRACE(c.extension + " " + read.what);
+        ZUN_network network;
+        const int status = network.ReadFile(TempFile(read.text, c.extension).Path());
+        EXPECT_EQ(status, read.status) << network.Logger().GetLastErrorMessage();
+        EXPECT_TRUE(ExpectCleanLog(network, status, read.text, {read.status})) << "no message names a line";
+        if (read.status == c.cutStatus && read.what != "random bytes") {
+            EXPECT_GT(network.GetNumberOfNodes(), 0);
+            EXPECT_LE(network.GetNumberOfNodes(), whole.GetNumberOfNodes());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFormats, EarlyEnd,
+                         ::testing::Values(EarlyEndCase{".net", ZUN_SYNTAX_ERROR, ZUN_SYNTAX_ERROR},
+                                           EarlyEndCase{".dne", ZUN_SYNTAX_ERROR, ZUN_SYNTAX_ERROR},
+                                           EarlyEndCase{".dsc", ZUN_SYNTAX_ERROR, ZUN_OUT_OF_RANGE},
+                                           EarlyEndCase{".zun", ZUN_SYNTAX_ERROR, ZUN_SYNTAX_ERROR},
+                                           EarlyEndCase{".erg", ZUN_SYNTAX_ERROR, ZUN_SYNTAX_ERROR},
+                                           EarlyEndCase{".dxp", ZUN_SYNTAX_ERROR, ZUN_SYNTAX_ERROR}),
+                         [](const ::testing::TestParamInfo<EarlyEndCase>& info) {
+                             return info.param.extension.substr(1);
+                         });
+
+}  // namespace
