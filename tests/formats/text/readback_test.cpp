@@ -166,3 +166,76 @@ INSTANTIATE_TEST_SUITE_P(TextFormats, EarlyEnd,
                          });
 
 }  // namespace
+
+namespace {
+
+constexpr int kManyParents = 40;  // binary parents: a table of 2^41 entries
+
+std::string ParentList(const std::string& before, const std::string& separator, const std::string& after) {
+    std::string list;
+    for (int p = 0; p < kManyParents; ++p) list += (p == 0 ? before : separator) + "P" + std::to_string(p);
+    return list + after;
+}
+
+// The text after `anchor` with its first `from` replaced by `to`.
+std::string ReplacedAfter(std::string text, const std::string& anchor, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from, text.find(anchor));
+    EXPECT_NE(at, std::string::npos) << anchor << " " << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A file in the format of P0 .. P39 and A, all binary, where A lists all of P0 .. P39 as parents.
+std::string ManyParentsText(const std::string& extension) {
+    if (extension == ".dxp") {
+        std::string text = "diagnostic network \"Wide\"\nkb { NOTES: \"wide\"; };\nnodes {\n";
+        for (int p = 0; p <= kManyParents; ++p)
+            text += "  standard " + (p == kManyParents ? std::string("A") : "P" + std::to_string(p)) +
+                    " { type: discrete [2] = 3D { standard s0 { NAME: \"s0\"; }; standard s1 { NAME: \"s1\"; }; }; };\n";
+        return text + "};\nnetwork {\n  standard A parent " + ParentList("(", ", ", ")") +
+               " { };\n  standard P0 parent () { PROB: { (); 0.3, 0.7; }; };\n};\n";
+    }
+    ZUN_network network;
+    for (int p = 0; p < kManyParents; ++p) network.AddNode(ZUN_CPT, ("P" + std::to_string(p)).c_str());
+    network.AddNode(ZUN_CPT, "A");
+    const TempFile file("", extension);
+    EXPECT_EQ(network.WriteFile(file.Path()), ZUN_OK);
+    const std::string text = file.Content();
+    if (extension == ".net") return ReplacedAfter(text, "potential (A", "|)", ParentList("| ", " ", ")"));
+    if (extension == ".dne") return ReplacedAfter(text, "node A {", "parents = ();", ParentList("parents = (", ", ", ");"));
+    if (extension == ".dsc") return ReplacedAfter(text, "probability (A", ")", ParentList(" | ", ", ", ")"));
+    if (extension == ".zun") return ReplacedAfter(text, "ID = A;", "PARENTS = ();", ParentList("PARENTS = (", ", ", ");"));
+    if (extension == ".xzun")
+        return ReplacedAfter(text, "<cpt id=\"A\">", "<probabilities>",
+                             ParentList("<parents>", " ", "</parents><probabilities>"));
+    return ReplacedAfter(text, "<FOR>A</FOR>", "<TABLE>", ParentList("<GIVEN>", "</GIVEN><GIVEN>", "</GIVEN><TABLE>"));
+}
+
+}  // namespace
+
+// A listed parent set whose table would pass 2,147,483,647 entries is refused before any of its
+// arcs: A keeps its table of two entries and has no parent; the text formats read on past it.
+TEST(DeclaredSizes, ATableTooLargeIsRefusedBeforeAnyArc) {
+    for (const char* extension : {".net", ".dne", ".dsc", ".zun", ".dxp", ".xzun", ".bif"}) {
+        SCOPED_TRACE(extension);
+        const std::string text = ManyParentsText(extension);
+        const bool xml = extension[1] == 'x' || extension[1] == 'b';
+        ZUN_network network;
+        const int status = network.ReadFile(TempFile(text, extension).Path());
+        const Strings messages = Messages(network);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_NE(messages.front().find("exceed 2147483647 entries"), std::string::npos) << messages.front();
+        const int a = network.FindNode("A");
+        ASSERT_GE(a, 0);
+        EXPECT_EQ(network.GetNode(a)->GetParents().GetSize(), 0);
+        EXPECT_EQ(network.GetNode(a)->GetDefinition()->GetDefinition()->GetSize(), 2);
+        if (xml) {  // the XML readers stop at their first error, which names the line and column
+            EXPECT_EQ(status, ZUN_FILE_IO_FAILED);
+            EXPECT_EQ(messages.front().rfind(std::to_string(ZUN_FILE_IO_FAILED) + " Error at ", 0), 0u) << messages.front();
+        } else {
+            EXPECT_EQ(status, ZUN_OK);
+            EXPECT_EQ(messages.size(), 1u) << messages.back();
+            EXPECT_EQ(messages.front().rfind(std::to_string(ZUN_OUT_OF_MEMORY) + " (line ", 0), 0u) << messages.front();
+            EXPECT_EQ(network.GetNumberOfNodes(), kManyParents + 1);
+        }
+    }
+}
