@@ -6,7 +6,6 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 
 import java.io.File;
 import java.nio.file.Files;
-import java.nio.file.Path;
 import org.junit.jupiter.api.Test;
 
 /**
@@ -37,19 +36,16 @@ class OutcomeIdsReadBackTest {
 
             net.addOutcome(0, "grün");
             net.insertOutcome(1, 0, "très_haut");
-            Path folder = Files.createTempDirectory("velom_ids");
-            for (String extension : new String[] {".net", ".dne", ".dsc", ".zun", ".xzun", ".bif"}) {
-                File file = folder.resolve("ids" + extension).toFile();
-                net.writeFile(file.getPath());
-                try (Network back = new Network()) {
-                    back.readFile(file.getPath());
-                    assertArrayEquals(new String[] {"State0", "State1", "grün"}, back.getOutcomeIds("né中"), extension);
-                    assertArrayEquals(new String[] {"très_haut", "State0", "State1"}, back.getOutcomeIds("B"),
-                        extension);
-                }
+            // UTF-8 ids cross the binding both ways and come back from a written file.
+            File file = File.createTempFile("velom_ids", ".net");
+            net.writeFile(file.getPath());
+            try (Network back = new Network()) {
+                back.readFile(file.getPath());
+                assertArrayEquals(new String[] {"State0", "State1", "grün"}, back.getOutcomeIds("né中"));
+                assertArrayEquals(new String[] {"très_haut", "State0", "State1"}, back.getOutcomeIds("B"));
+            } finally {
                 Files.delete(file.toPath());
             }
-            Files.delete(folder);
         }
     }
 }

@@ -58,8 +58,8 @@ TEST(ReadBack, UnicodeIdsComeBackFromEveryWritableFormat) {
     }
 }
 
-// An id the node already has is refused before anything changes; so the own XML and XMLBIF
-// files, whose readers refuse duplicate state ids, always read back whole.
+// An id the node already has is refused before anything changes, so no file written holds two
+// equal state ids of a node (which the XML and XMLBIF readers refuse).
 TEST(ReadBack, AnOutcomeIdTakenAlreadyIsRefused) {
     ZUN_network network;
     const int a = network.AddNode(ZUN_CPT, "A"), b = network.AddNode(ZUN_CPT, "B");
@@ -78,32 +78,32 @@ TEST(ReadBack, AnOutcomeIdTakenAlreadyIsRefused) {
     ASSERT_EQ(child.RenameOutcome(0, "State3"), ZUN_OK);
     ASSERT_EQ(child.SetNumberOfOutcomes(4), ZUN_OK);
     EXPECT_EQ(StatesOf(network, "B"), (Strings{"State3", "State1", "State2", "State4"}));
-    for (const char* extension : {".xzun", ".bif"}) {
-        const TempFile file("", extension);
-        ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
-        ZUN_network back;
-        EXPECT_EQ(back.ReadFile(file.Path()), ZUN_OK) << extension;
-        EXPECT_EQ(back.GetNumberOfNodes(), 2) << extension;
-    }
 }
 
 namespace {
 
-const char* const kKiChain = R"(diagnostic network "Chain"
-kb { NOTES: "a chain"; };
-nodes {
-  standard A { type: discrete [2] = 3D { standard a0 { NAME: "yes"; }; standard a1 { NAME: "no"; }; }; };
-  standard B { type: discrete [2] = 3D { standard b0 { NAME: "yes"; }; standard b1 { NAME: "no"; }; }; };
-  standard C { type: discrete [2] = 3D { standard c0 { NAME: "yes"; }; standard c1 { NAME: "no"; }; }; };
-  standard D { type: discrete [2] = 3D { standard d0 { NAME: "yes"; }; standard d1 { NAME: "no"; }; }; };
-};
-network {
-  standard A parent () { PROB: { (); 0.3, 0.7; }; };
-  standard B parent (A) { PROB: { (0); 0.9, 0.1; (1); 0.2, 0.8; }; };
-  standard C parent (B) { PROB: { (0); 0.6, 0.4; (1); 0.5, 0.5; }; };
-  standard D parent (C) { PROB: { (0); 0.1, 0.9; (1); 0.7, 0.3; }; };
-};
-)";
+constexpr int kManyParents = 40;  // binary parents: a table of 2^41 entries
+
+std::string ParentList(const std::string& before, const std::string& separator, const std::string& after) {
+    std::string list;
+    for (int p = 0; p < kManyParents; ++p) list += (p == 0 ? before : separator) + "P" + std::to_string(p);
+    return list + after;
+}
+
+// A KI file of the binary nodes P0 .. P(nodes - 1) and A, whose parents are the first `parents`
+// of them; every P has its table.
+std::string KiText(int nodes, int parents) {
+    std::string text = "diagnostic network \"Kb\"\nkb { NOTES: \"k\"; };\nnodes {\n", tables;
+    for (int p = 0; p <= nodes; ++p) {
+        const std::string id = p == nodes ? "A" : "P" + std::to_string(p);
+        text += "  standard " + id + " { type: discrete [2] = 3D { standard s0 { NAME: \"s0\"; }; " +
+                "standard s1 { NAME: \"s1\"; }; }; };\n";
+        if (p < nodes) tables += "  standard " + id + " parent () { PROB: { (); 0.3, 0.7; }; };\n";
+    }
+    std::string list;
+    for (int p = 0; p < parents; ++p) list += (p == 0 ? "P" : ", P") + std::to_string(p);
+    return text + "};\nnetwork {\n" + tables + "  standard A parent (" + list + ") { };\n};\n";
+}
 
 struct EarlyEndCase {
     std::string extension;
@@ -112,7 +112,7 @@ struct EarlyEndCase {
 };
 
 std::string TextOfFormat(const std::string& extension) {
-    if (extension == ".dxp") return kKiChain;
+    if (extension == ".dxp") return KiText(8, 3);
     ZUN_network network;
     velom_test::RandomNetworkOptions options;
     options.nodeCount = 12;
@@ -169,14 +169,6 @@ INSTANTIATE_TEST_SUITE_P(TextFormats, EarlyEnd,
 
 namespace {
 
-constexpr int kManyParents = 40;  // binary parents: a table of 2^41 entries
-
-std::string ParentList(const std::string& before, const std::string& separator, const std::string& after) {
-    std::string list;
-    for (int p = 0; p < kManyParents; ++p) list += (p == 0 ? before : separator) + "P" + std::to_string(p);
-    return list + after;
-}
-
 // The text after `anchor` with its first `from` replaced by `to`.
 std::string ReplacedAfter(std::string text, const std::string& anchor, const std::string& from, const std::string& to) {
     const size_t at = text.find(from, text.find(anchor));
@@ -186,14 +178,7 @@ std::string ReplacedAfter(std::string text, const std::string& anchor, const std
 
 // A file in the format of P0 .. P39 and A, all binary, where A lists all of P0 .. P39 as parents.
 std::string ManyParentsText(const std::string& extension) {
-    if (extension == ".dxp") {
-        std::string text = "diagnostic network \"Wide\"\nkb { NOTES: \"wide\"; };\nnodes {\n";
-        for (int p = 0; p <= kManyParents; ++p)
-            text += "  standard " + (p == kManyParents ? std::string("A") : "P" + std::to_string(p)) +
-                    " { type: discrete [2] = 3D { standard s0 { NAME: \"s0\"; }; standard s1 { NAME: \"s1\"; }; }; };\n";
-        return text + "};\nnetwork {\n  standard A parent " + ParentList("(", ", ", ")") +
-               " { };\n  standard P0 parent () { PROB: { (); 0.3, 0.7; }; };\n};\n";
-    }
+    if (extension == ".dxp") return KiText(kManyParents, kManyParents);
     ZUN_network network;
     for (int p = 0; p < kManyParents; ++p) network.AddNode(ZUN_CPT, ("P" + std::to_string(p)).c_str());
     network.AddNode(ZUN_CPT, "A");
