@@ -110,8 +110,12 @@ int ZUN_discDef::InsertOutcome(int pos, const char* id) {
     const bool hadIntervals = HasIntervals();
     const bool hadPointValues = HasPointValues();
 
-    // A refused name is replaced by prefix + old count; uniqueness is not checked.
-    if (outcomeIds_.Insert(pos, id) != 0) outcomeIds_.InsertNumbered(GetDefaultOutcomePrefix(), oldCount, pos);
+    // A refused name is replaced by prefix + old count, or the next number whose id is free.
+    if (outcomeIds_.Insert(pos, id) != 0) {
+        char name[ZUN_idArray::kNumberedIdCapacity];
+        MakeFreeDefaultId(outcomeIds_, oldCount, name);
+        outcomeIds_.InsertNumbered(name, -1, pos);
+    }
 
     if (info_) {
         info_->records.insert(info_->records.begin() + pos, ZUN_outcomeInfo());

@@ -78,6 +78,8 @@ TEST(ReadBack, AnOutcomeIdTakenAlreadyIsRefused) {
     ASSERT_EQ(child.RenameOutcome(0, "State3"), ZUN_OK);
     ASSERT_EQ(child.SetNumberOfOutcomes(4), ZUN_OK);
     EXPECT_EQ(StatesOf(network, "B"), (Strings{"State3", "State1", "State2", "State4"}));
+    ASSERT_EQ(child.InsertOutcome(0, "9x"), ZUN_OK);  // a refused name takes the next free default id
+    EXPECT_EQ(StatesOf(network, "B"), (Strings{"State5", "State3", "State1", "State2", "State4"}));
 }
 
 namespace {
@@ -104,6 +106,20 @@ std::string KiText(int nodes, int parents) {
     for (int p = 0; p < parents; ++p) list += (p == 0 ? "P" : ", P") + std::to_string(p);
     return text + "};\nnetwork {\n" + tables + "  standard A parent (" + list + ") { };\n};\n";
 }
+
+}  // namespace
+
+// KI is read only: a file naming a node by UTF-8 bytes reads it as written.
+TEST(ReadBack, KiReadsUtf8Ids) {
+    std::string text = KiText(2, 2);
+    for (size_t at = text.find("P1"); at != std::string::npos; at = text.find("P1", at))
+        text.replace(at, 2, "n\xc3\xa9\xe4\xb8\xad");
+    ZUN_network network;
+    ASSERT_EQ(network.ReadFile(TempFile(text, ".dxp").Path()), ZUN_OK) << Messages(network).front();
+    EXPECT_EQ(Snapshot(network)["A"].parents, (Strings{"P0", "n\xc3\xa9\xe4\xb8\xad"}));
+}
+
+namespace {
 
 struct EarlyEndCase {
     std::string extension;
