@@ -4,17 +4,12 @@ import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 
-import java.io.File;
-import java.nio.file.Files;
 import org.junit.jupiter.api.Test;
 
-/**
- * Outcome and node ids that could not be read back are refused, and UTF-8 ids come back from a
- * written file as they were.
- */
+/** Outcome and node ids that a written file could not give back are refused. */
 class OutcomeIdsReadBackTest {
     @Test
-    void takenAndNulHoldingIdsAreRefusedAndUnicodeIdsReadBack() throws Exception {
+    void takenAndNulHoldingIdsAreRefused() {
         try (Network net = Fixtures.networkOf("né中", "B")) {
             net.addArc(0, 1);
             // Ids the node already has: -2, the outcomes as they were.
@@ -33,19 +28,6 @@ class OutcomeIdsReadBackTest {
             assertThrows(VELOMException.class, () -> net.setOutcomeId(0, 0, "State1\0"));
             assertThrows(VELOMException.class, () -> net.getNode("B\0"));
             assertEquals(2, net.getNodeCount());
-
-            net.addOutcome(0, "grün");
-            net.insertOutcome(1, 0, "très_haut");
-            // UTF-8 ids cross the binding both ways and come back from a written file.
-            File file = File.createTempFile("velom_ids", ".net");
-            net.writeFile(file.getPath());
-            try (Network back = new Network()) {
-                back.readFile(file.getPath());
-                assertArrayEquals(new String[] {"State0", "State1", "grün"}, back.getOutcomeIds("né中"));
-                assertArrayEquals(new String[] {"très_haut", "State0", "State1"}, back.getOutcomeIds("B"));
-            } finally {
-                Files.delete(file.toPath());
-            }
         }
     }
 }

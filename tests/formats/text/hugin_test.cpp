@@ -376,7 +376,8 @@ const struct {
     {"agrum_test3.net", 0, 19, 36, {}}, {"alarm.net", 0, 37, 46, {}}, {"alarm_samiam.net", 0, 37, 46, {}},
     // Carriage-return line ends.
     {"andes_binary.net", 0, 222, 338, {}},
-    {"asia.net", 0, 8, 8, {}}, {"asia_noheader.net", -127, 0, 0, {{"-127 ERROR: 'node' : 'net' expected", 1}}},  // no net block: no network
+    {"asia.net", 0, 8, 8, {}},
+    {"asia_noheader.net", -127, 0, 0, {{"-127 ERROR: 'node' : 'net' expected", 1}}},  // no net block: no network
     // Seven data lines are longer than the lexer's 32,000-byte line buffer.
     {"barley.net", 0, 48, 84, {}},
     {"bnc_classifier1.net", 0, 20, 21, {}}, {"cancer.net", 0, 5, 4, {}},    {"chest_clinic.net", 0, 8, 8, {}},

@@ -100,7 +100,8 @@ TEST(MsbnWriter, LayoutAndRefusals) {
 
 TEST(MsbnBadInput, TruncationsAndByteFlipsEndCleanly) {
     CheckDamagedRandomNetwork(".dsc", 3, 3, {ZUN_CPT, ZUN_LIST, ZUN_TABLE},
-                              {ZUN_OK, ZUN_OUT_OF_RANGE, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR, ZUN_LEXICAL_ERROR, ZUN_UNEXPECTED_EOF});
+                              {ZUN_OK, ZUN_OUT_OF_RANGE, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR, ZUN_LEXICAL_ERROR,
+                               ZUN_UNEXPECTED_EOF});
 }
 
 namespace {
