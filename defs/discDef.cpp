@@ -103,13 +103,19 @@ int ZUN_discDef::InsertOutcome(int pos, const char* id) {
     if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
     const int oldCount = GetNumberOfOutcomes();
     if (pos < 0 || pos > oldCount) return ZUN_OUT_OF_RANGE;
+    // An id the node already has would make two outcomes one name: refused, as a rename to it is.
+    if (id != nullptr && *id != '\0' && outcomeIds_.FindString(id) >= 0) return ZUN_OUT_OF_RANGE;
 
     ZUN_changeGuard guard(*GetNetwork(), true);
     const bool hadIntervals = HasIntervals();
     const bool hadPointValues = HasPointValues();
 
-    // A refused name is replaced by prefix + old count; uniqueness is not checked.
-    if (outcomeIds_.Insert(pos, id) != 0) outcomeIds_.InsertNumbered(GetDefaultOutcomePrefix(), oldCount, pos);
+    // A refused name is replaced by prefix + old count, or the next number whose id is free.
+    if (outcomeIds_.Insert(pos, id) != 0) {
+        char name[ZUN_idArray::kNumberedIdCapacity];
+        MakeFreeDefaultId(outcomeIds_, oldCount, name);
+        outcomeIds_.InsertNumbered(name, -1, pos);
+    }
 
     if (info_) {
         info_->records.insert(info_->records.begin() + pos, ZUN_outcomeInfo());
@@ -199,7 +205,7 @@ int ZUN_discDef::ResizeThroughEdits(int count) {
     }
     for (int i = oldCount; i < count; ++i) {
         char name[ZUN_idArray::kNumberedIdCapacity];
-        ZUN_idArray::MakeNumberedId(GetDefaultOutcomePrefix(), i, name);
+        MakeFreeDefaultId(outcomeIds_, i, name);
         const int status = AddOutcome(name);
         if (status != 0) return status;
     }
@@ -235,8 +241,19 @@ int ZUN_discDef::SetNumberOfOutcomes(int count) {
 
     ZUN_idArray ids(outcomeIds_);
     while (ids.GetSize() > count) ids.DeleteString(ids.GetSize() - 1);
-    for (int i = oldCount; i < count; ++i) ids.AddNumbered(GetDefaultOutcomePrefix(), i);
+    for (int i = oldCount; i < count; ++i) {
+        char name[ZUN_idArray::kNumberedIdCapacity];
+        MakeFreeDefaultId(ids, i, name);
+        ids.AddNumbered(name, -1);
+    }
     return InstallOutcomeIds(ids);
+}
+
+void ZUN_discDef::MakeFreeDefaultId(const ZUN_idArray& ids, int number, char* out) const {
+    for (int n = number;; ++n) {
+        ZUN_idArray::MakeNumberedId(GetDefaultOutcomePrefix(), n, out);
+        if (ids.FindString(out) < 0) return;
+    }
 }
 
 int ZUN_discDef::SetNumberOfOutcomes(const ZUN_idArray& ids) {

@@ -136,6 +136,10 @@ private:
     int InstallOutcomeIds(const ZUN_idArray& ids);
     // Step 2 of SetNumberOfOutcomes: resize through Add/Remove so children adapt.
     int ResizeThroughEdits(int count);
+    // The default id of outcome number (prefix and number), or of the next
+    // number whose default id no entry of ids holds yet, into out
+    // (ZUN_idArray::kNumberedIdCapacity chars).
+    void MakeFreeDefaultId(const ZUN_idArray& ids, int number, char* out) const;
     bool HasOutcomeDependants() const;
     // Calls tell(definition) for each child's definition, in child order,
     // stopping at the first non-zero status, which is returned.

@@ -123,6 +123,9 @@ public:
 
     const char* c_str() const { return bytes_.data(); }
     std::string str() const { return std::string(bytes_.data(), bytes_.size() - 1); }
+    // True when the Java text held a U+0000, which c_str() would end at: such
+    // a text is no identifier, and taken as one it would name another thing.
+    bool HoldsNul() const { return std::char_traits<char>::length(bytes_.data()) + 1 != bytes_.size(); }
 
 private:
     std::vector<char> bytes_;

@@ -47,7 +47,8 @@ int ZUN_ergoSpeaker::ReadFile(const char* fileName) {
         CloseLexer();
         return opened;
     }
-    const int status = ReadNetwork();
+    // A read that ran out of tokens where one was needed fails, whatever step came last.
+    const int status = ReadStatus(ReadNetwork());
     CloseLexer();
     return status;
 }

@@ -53,6 +53,7 @@ int ZUN_fileFormat::OpenLexer(int mode, const char* fileName) {
     tokenKind_ = ZUN_TOKEN_UNRECOGNISED;
     tokenText_ = nullptr;
     tokenLength_ = 0;
+    endedEarly_ = false;
     return lexer_->OpenFile(fileName);
 }
 
@@ -77,6 +78,7 @@ bool ZUN_fileFormat::SkipBracedGroup() {
         }
         ConsumeToken();
     }
+    NoteEarlyEnd();
     return false;
 }
 
@@ -151,6 +153,7 @@ int ZUN_fileFormat::ExpectToken(int kind, const char* text) {
     const bool namedKind = KindName(kind) != nullptr;
 
     if (FetchToken() != 0) {
+        NoteEarlyEnd();
         if (namedKind)
             std::snprintf(message_, sizeof message_, "ERROR: End of File : Expecting %.*s", kExpectedSize, expected);
         else
@@ -257,6 +260,7 @@ int ZUN_fileFormat::ReadReal(double& out) {
 // ---- Skipping ----
 
 int ZUN_fileFormat::LogFetchFailure(int status) {
+    NoteEarlyEnd();
     ReportError(status, nullptr);
     return status;
 }

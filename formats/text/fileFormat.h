@@ -145,6 +145,15 @@ protected:
     // braced group (a "}" met before any "{" closes it too); true when the
     // group closed, false when no further token could be had.
     bool SkipBracedGroup();
+    // True once the input ran out (or stopped at a character the lexer
+    // refuses) where the read still needed a token: a failed ExpectToken
+    // fetch, a statement or braced group skipped to the end. Each such point
+    // has logged a message with its line.
+    bool EndedEarly() const { return endedEarly_; }
+    void NoteEarlyEnd() { endedEarly_ = true; }
+    // The status a read ends with: status when it is a failure, else
+    // ZUN_SYNTAX_ERROR (-127) when the read ended early, else 0.
+    int ReadStatus(int status) const { return status != 0 ? status : endedEarly_ ? ZUN_SYNTAX_ERROR : 0; }
     // Gives the token before the current one back (the lexer's StepBack); -2
     // with no lexer or at the oldest token kept.
     int StepBackToken();
@@ -185,4 +194,5 @@ private:
     int tokenLength_ = 0;
     char message_[kMessageBufferSize] = {};
     unsigned char exactCase_ = 1;
+    bool endedEarly_ = false;
 };

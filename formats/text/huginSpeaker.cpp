@@ -8,7 +8,6 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "core/numbers.h"
 #include "core/status.h"
 #include "formats/text/outcomeIds.h"
+#include "formats/text/tableLimit.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -95,18 +95,17 @@ int ZUN_huginSpeaker::ReadFile(const char* fileName) {
         CloseLexer();
         return opened;
     }
-    if (IsKeyword("net") == 1) {
-        const int status = ReadNetBlock();
-        if (status != 0) {
-            CloseLexer();
-            return status;
-        }
-        ReadDeclarationsAndPotentials();
+    // A file must begin with the net block; one that does not holds no network.
+    const int status = ReadNetBlock();
+    if (status != 0) {
+        CloseLexer();
+        return status;
     }
+    ReadDeclarationsAndPotentials();
     TurnVerticalAxisOver();
     NormalizeTables();
     CloseLexer();
-    return 0;
+    return ReadStatus(0);
 }
 
 int ZUN_huginSpeaker::RecoverStatement() {
@@ -169,6 +168,7 @@ bool ZUN_huginSpeaker::SkipBlock(int depth) {
     for (;;) {
         const int status = FetchToken();
         if (status != 0) {
+            NoteEarlyEnd();
             ReportError(status, nullptr);
             return false;
         }
@@ -262,35 +262,6 @@ int ZUN_huginSpeaker::ReadNodeAttribute(ZUN_node& node) {
     return ExpectToken(ZUN_TOKEN_PUNCTUATOR, ";");
 }
 
-namespace {
-
-// The matrix indexes its entries with int: a table of more entries is refused
-// by the size guard of every shape change.
-constexpr std::int64_t kTableEntryLimit = std::numeric_limits<int>::max();
-
-// Whether the child's table stays within the size guard once every listed
-// parent is joined to it. Only the parents that would add a dimension count:
-// found, not the child, not yet a parent, listed for the first time, with
-// states. Arcs that fail for another reason (a cycle, the arc rule) may make
-// this an overestimate; such a list is refused rather than grown.
-bool TableFitsWithParents(ZUN_network& network, int child, const std::vector<std::string>& parents) {
-    const ZUN_node& node = *network.GetNode(child);
-    const ZUN_doubleMatrix* table = std::as_const(*node.GetDefinition()).GetTable();
-    if (table == nullptr) return true;  // a decision has no table to grow
-    std::unordered_set<int> counted(node.GetParents().begin(), node.GetParents().end());
-    counted.insert(child);
-    std::int64_t entries = table->GetSize();
-    for (const std::string& id : parents) {
-        const int parent = network.FindNode(id.c_str());
-        if (parent < 0 || !counted.insert(parent).second) continue;
-        const int states = network.GetNode(parent)->GetDefinition()->GetSize();
-        if (states < 1) continue;
-        if (!MulNoOverflow(entries, states) || entries > kTableEntryLimit) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 int ZUN_huginSpeaker::ReadPotential(int& depth) {
     depth = 0;
@@ -316,7 +287,9 @@ int ZUN_huginSpeaker::ReadPotential(int& depth) {
     // Joining the parents one by one would grow the table up to the guard
     // first: a table too large is refused before any arc, and the potential
     // is passed over.
-    if (!TableFitsWithParents(Network(), child, parents))
+    std::vector<int> parentHandles;
+    for (const std::string& parent : parents) parentHandles.push_back(Network().FindNode(parent.c_str()));
+    if (!TableFitsWithParents(Network(), child, parentHandles))
         return ReportErrorf(ZUN_OUT_OF_MEMORY,
                             "ERROR: Couldn't add the parents of node (\"%s\"): its table would exceed %lld entries",
                             childId.c_str(), static_cast<long long>(kTableEntryLimit));

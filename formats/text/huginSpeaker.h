@@ -5,9 +5,10 @@
 // the end of the line.
 //
 // Reading reports every problem with the line prefix and goes on with the
-// next statement, declaration or potential; it fails only when the file
-// cannot be opened or the net block is broken. A file whose first word is not
-// "net" reads as an empty network.
+// next statement, declaration or potential; it fails when the file cannot be
+// opened, when the net block is broken or missing (a file whose first word is
+// not "net" holds no network), and with -127 when the file ends inside a
+// declaration or potential, keeping what was read before.
 #pragma once
 
 #include <string>

@@ -15,6 +15,7 @@
 #include "defs/ciDef.h"
 #include "defs/discDef.h"
 #include "defs/noisyMax.h"
+#include "formats/text/tableLimit.h"
 #include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -112,9 +113,9 @@ int ZUN_kiSpeaker::ReadFile(const char* fileName) {
         CloseLexer();
         return opened;
     }
-    int status = 0;
-    if (IsKeyword("diagnostic") == 1) {
-        ConsumeToken();
+    // A file that does not begin with the diagnostic network's head holds no network.
+    int status = ExpectToken(kIdentifier, "diagnostic");
+    if (status == 0) {
         status = ExpectToken(kIdentifier, "network");
         if (status == 0) status = ExpectToken(kString, nullptr);
         if (status == 0) {
@@ -128,6 +129,7 @@ int ZUN_kiSpeaker::ReadFile(const char* fileName) {
         if (status == 0) status = ReadSection("network", &ZUN_kiSpeaker::ReadDefinitionEntry, true);
     }
     RoundTablesAndTrimNames();
+    status = ReadStatus(status);
     CloseLexer();
     return status;
 }
@@ -397,13 +399,24 @@ int ZUN_kiSpeaker::ReadDefinitionEntry() {
     status = ExpectToken(kIdentifier, "parent");
     if (status == 0) status = ExpectToken(kPunctuator, "(");
     if (status != 0) return status;
+    std::vector<std::string> parents;
     while (IsComma() != 1 && FetchToken() == 0 && !(GetTokenKind() == kPunctuator && IsCurrentToken(")"))) {
         std::string parent;
         status = ReadName(parent);
         if (status != 0) return status;
+        parents.push_back(parent);
+        if (IsComma() == 1) ConsumeToken();
+    }
+    // A table too large for the engine is refused before any of its arcs.
+    std::vector<int> handles;
+    for (const std::string& parent : parents) handles.push_back(network.FindNode(parent.c_str()));
+    if (!TableFitsWithParents(network, handle, handles))
+        return ReportErrorf(ZUN_OUT_OF_MEMORY,
+                            "ERROR: Couldn't add the parents of node [%s]: its table would exceed %lld entries",
+                            id.c_str(), static_cast<long long>(kTableEntryLimit));
+    for (const std::string& parent : parents) {
         const int arc = network.AddArc(network.FindNode(parent.c_str()), handle, ZUN_network::ARC_LAYER_NORMAL);
         if (arc != 0) ReportErrorf(arc, "ERROR: Couldn't add arc from node [%s] to node [%s]", parent.c_str(), id.c_str());
-        if (IsComma() == 1) ConsumeToken();
     }
     status = ExpectToken(kPunctuator, ")");
     if (status != 0) return status;

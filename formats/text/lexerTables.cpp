@@ -7,7 +7,7 @@ namespace {
 using Row = int[ZUN_lexer::kClassCount];
 
 // Mode 1 (text network format, KI, Netica); rows are states, columns classes.
-// Classes: 0 letter, 1 digit, 2 _, 3 /, 4 =, 5 *, 6 #, 7 ., 8 + -, 9 ",
+// Classes: 0 letter (bytes of 0x80 and above too), 1 digit, 2 _, 3 /, 4 =, 5 *, 6 #, 7 ., 8 + -, 9 ",
 // 10 other punctuation, 11 blank, 12 other, 13 %, 14 ",", 15 |, 16 E e.
 constexpr Row kTextModeTable[ZUN_lexer::kStateCount] = {
     /* 0 */ {1, 2, 8, 4, 5, 8, 8, 7, 9, 70, 8, 0, 90, 8, 8, 8, 1},
@@ -62,6 +62,8 @@ void Transpose(const Row* rows, ZUN_lexer::TransitionTable& table) {
 
 int ZUN_lexer::CharClass(unsigned char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return (c == 'E' || c == 'e') ? 16 : 0;
+    // Bytes of 0x80 and above are letters, as the identifier rule has them, so UTF-8 names are words.
+    if (c >= 0x80) return 0;
     if (c >= '0' && c <= '9') return 1;
     switch (c) {
         case '_': return 2;

@@ -2,12 +2,14 @@
 #include <strings.h>
 
 #include <string>
+#include <vector>
 
 #include "core/doubleMatrix.h"
 #include "core/logger.h"
 #include "core/status.h"
 #include "core/stringArrays.h"
 #include "formats/text/msbnSpeaker.h"
+#include "formats/text/tableLimit.h"
 #include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -35,16 +37,15 @@ int ZUN_microsoftSpeaker::ReadFile(const char* fileName) {
         CloseLexer();
         return opened;
     }
-    if (IsOneOf(kNetworkTypes) == 1) {
-        const int status = ReadHead();
-        if (status != 0) {
-            CloseLexer();
-            return status;
-        }
-        ReadObjects();
+    // A file that does not begin with a network head holds no network.
+    const int status = ReadHead();
+    if (status != 0) {
+        CloseLexer();
+        return status;
     }
+    ReadObjects();
     CloseLexer();
-    return 0;
+    return ReadStatus(0);
 }
 
 int ZUN_microsoftSpeaker::ReadHead() {
@@ -164,8 +165,16 @@ int ZUN_microsoftSpeaker::ReadTableBlock() {
     ZUN_node& node = *network.GetNode(handle);
     if (node.GetDefinition()->GetType() != type && node.ChangeType(type) != 0)
         return ReportError(ZUN_SYNTAX_ERROR, "ERROR: Unknown Node Type");
-    std::string parent;
-    while (IsIdentifier() == 1 && ReadIdentifier(parent) == 0) {
+    std::vector<std::string> parents;
+    for (std::string parent; IsIdentifier() == 1 && ReadIdentifier(parent) == 0;) parents.push_back(parent);
+    std::vector<int> handles;
+    for (const std::string& parent : parents) handles.push_back(network.FindNode(parent.c_str()));
+    // A table too large for the engine is refused before any of its arcs.
+    if (!TableFitsWithParents(network, handle, handles))
+        return ReportErrorf(ZUN_OUT_OF_MEMORY,
+                            "ERROR: Couldn't add the parents of node (\"%s\"): its table would exceed %lld entries",
+                            id.c_str(), static_cast<long long>(kTableEntryLimit));
+    for (const std::string& parent : parents) {
         const int arc = network.AddArc(network.FindNode(parent.c_str()), handle, ZUN_network::ARC_LAYER_NORMAL);
         if (arc != 0) ReportErrorf(arc, "ERROR: Couldn't add arc from parent node (\"%s\")", parent.c_str());
     }

@@ -1,8 +1,10 @@
 // Reading of the Netica format: the bnet block, its display settings and
 // parameter stand-ins, and the node blocks, each built at its closing brace.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/logger.h"
 #include "core/status.h"
@@ -11,6 +13,7 @@
 #include "defs/equation.h"
 #include "defs/truthTable.h"
 #include "formats/text/neticaSpeaker.h"
+#include "formats/text/tableLimit.h"
 #include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -62,17 +65,16 @@ int ZUN_neticaSpeaker::ReadFile(const char* fileName) {
         CloseLexer();
         return opened;
     }
-    if (IsKeyword("bnet") == 1) {
-        const int status = ReadNetworkBlock();
-        if (status != 0) {
-            CloseLexer();
-            return status;
-        }
-        ExpectToken(kPunctuator, ";");
+    // A file that does not begin with the bnet block holds no network.
+    const int status = ReadNetworkBlock();
+    if (status != 0) {
+        CloseLexer();
+        return status;
     }
+    ExpectToken(kPunctuator, ";");
     record_.reset();
     CloseLexer();
-    return 0;
+    return ReadStatus(0);
 }
 
 int ZUN_neticaSpeaker::SkipKnownStatement() { return SkipStatement(); }
@@ -389,6 +391,15 @@ void ZUN_neticaSpeaker::BuildNode() {
     const int handle = network.AddNode(type, record.id.c_str());
     if (handle < 0) {
         ReportErrorf(handle, "Can't create node [%s]", record.id.c_str());
+        return;
+    }
+    // The table that the parents and states would give is refused before any arc is made.
+    std::vector<int> parents;
+    for (int i = 0; i < record.parents.GetSize(); ++i) parents.push_back(network.FindNode(record.parents.GetString(i)));
+    const int ownStates = type == ZUN_TABLE ? 0 : std::max(record.states.GetSize(), 2);
+    if (!TableFitsWithParents(network, handle, parents, ownStates)) {
+        ReportErrorf(ZUN_OUT_OF_MEMORY, "Can't create arcs to [%s]: its table would exceed %lld entries",
+                     record.id.c_str(), static_cast<long long>(kTableEntryLimit));
         return;
     }
     for (int i = 0; i < record.parents.GetSize(); ++i) {

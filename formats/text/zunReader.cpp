@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/logger.h"
 #include "core/status.h"
 #include "core/stringArrays.h"
+#include "formats/text/tableLimit.h"
 #include "formats/text/zunSpeaker.h"
 #include "network/header.h"
 #include "network/network.h"
@@ -48,16 +50,15 @@ int ZUN_zunSpeaker::ReadFile(const char* fileName) {
         CloseLexer();
         return opened;
     }
-    if (IsKeyword("net") == 1) {
-        const int status = ReadNet();
-        if (status != 0) {
-            CloseLexer();
-            return status;
-        }
-        MatchToken(kPunctuator, ";");
+    // The file is one net statement; a file that does not begin with it holds no network.
+    const int status = ReadNet();
+    if (status != 0) {
+        CloseLexer();
+        return status;
     }
+    MatchToken(kPunctuator, ";");
     CloseLexer();
-    return 0;
+    return ReadStatus(0);
 }
 
 int ZUN_zunSpeaker::ReadBlockOpen(const char* keyword) {
@@ -365,6 +366,13 @@ int ZUN_zunSpeaker::ReadParentList(ZUN_node& node, int layer, const char* arcKin
     const int status = ReadIdList(parents);
     if (status != 0) return status;
     ZUN_network& network = Network();
+    std::vector<int> handles;
+    for (int i = 0; i < parents.GetSize(); ++i) handles.push_back(network.FindNode(parents.GetString(i)));
+    // Cost arcs leave the table as it is; other arcs are refused together when they would grow it too far.
+    if (layer == ZUN_network::ARC_LAYER_NORMAL && !TableFitsWithParents(network, node.GetHandle(), handles))
+        return ReportErrorf(ZUN_OUT_OF_MEMORY,
+                            "ERROR: Couldn't add the parents of node [%s]: its table would exceed %lld entries",
+                            node.GetId(), static_cast<long long>(kTableEntryLimit));
     for (int i = 0; i < parents.GetSize(); ++i) {
         const char* parent = parents.GetString(i);
         const int arc = network.AddArc(network.FindNode(parent), node.GetHandle(), layer);

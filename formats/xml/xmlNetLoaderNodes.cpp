@@ -19,6 +19,7 @@
 #include "defs/noisyAdder.h"
 #include "defs/noisyMax.h"
 #include "defs/truthTable.h"
+#include "formats/text/tableLimit.h"
 #include "formats/xml/xmlNetLoader.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -196,6 +197,13 @@ void XmlNetLoader::OnParentType(IXmlReader& reader) {
 
 bool XmlNetLoader::CompleteNode(IXmlReader& reader, bool hasStates) {
     if (network_.GetNode(node_) == nullptr) return false;
+    // The table the parents and states would give is refused before any arc is made.
+    if (!TableFitsWithParents(network_, node_, parents_, hasStates ? static_cast<int>(stateIds_.size()) : 0)) {
+        reader.ReportError(("Table of node '" + std::string(network_.GetNode(node_)->GetId()) + "' would exceed " +
+                            std::to_string(kTableEntryLimit) + " entries")
+                               .c_str());
+        return false;
+    }
     for (const int parent : parents_)
         if (network_.AddArc(parent, node_, ZUN_network::ARC_LAYER_NORMAL) != 0) {
             reader.ReportError("AddArc failed");

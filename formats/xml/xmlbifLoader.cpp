@@ -11,6 +11,7 @@
 #include "core/logger.h"
 #include "core/status.h"
 #include "core/stringArrays.h"
+#include "formats/text/tableLimit.h"
 #include "formats/xml/xmlNumbers.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
@@ -240,6 +241,7 @@ void XmlBifLoader::OnVariableEnd(IXmlReader& reader) {
 
 void XmlBifLoader::OnFor(IXmlReader& reader) {
     table_.clear();
+    givens_.clear();
     const auto found = names_.find(reader.GetText());
     if (found == names_.end()) return reader.ReportError(("Can't find node '" + reader.GetText() + "'").c_str());
     node_ = found->second;
@@ -249,14 +251,32 @@ void XmlBifLoader::OnGiven(IXmlReader& reader) {
     const auto found = names_.find(reader.GetText());
     if (found == names_.end())
         return reader.ReportError(("Can't find parent node '" + reader.GetText() + "'").c_str());
-    const int status = network_.AddArc(found->second, node_);
-    if (status != 0)
-        reader.ReportError(("Can't add arc from '" + reader.GetText() + "' to '" + CurrentName() +
-                            "', error code: " + std::to_string(status))
-                               .c_str());
+    givens_.emplace_back(found->second, reader.GetText());
 }
 
-void XmlBifLoader::OnTableStart(IXmlReader&) {
+bool XmlBifLoader::JoinGivenParents(IXmlReader& reader) {
+    std::vector<int> parents;
+    for (const auto& given : givens_) parents.push_back(given.first);
+    if (network_.GetNode(node_) != nullptr && !TableFitsWithParents(network_, node_, parents)) {
+        givens_.clear();
+        reader.ReportError(("Table of node '" + std::string(CurrentName()) + "' would exceed " +
+                            std::to_string(kTableEntryLimit) + " entries")
+                               .c_str());
+        return false;
+    }
+    for (const auto& [parent, name] : givens_) {
+        const int status = network_.AddArc(parent, node_);
+        if (status != 0)
+            reader.ReportError(("Can't add arc from '" + name + "' to '" + CurrentName() +
+                                "', error code: " + std::to_string(status))
+                                   .c_str());
+    }
+    givens_.clear();
+    return true;
+}
+
+void XmlBifLoader::OnTableStart(IXmlReader& reader) {
+    if (!JoinGivenParents(reader)) return;
     // The table of the node defined, sized by its parents by now.
     ZUN_node* node = network_.GetNode(node_);
     const ZUN_doubleMatrix* table = node == nullptr ? nullptr : node->GetDefinition()->GetTable();
@@ -272,6 +292,7 @@ void XmlBifLoader::OnTableItem(IXmlReader& reader) {
 }
 
 void XmlBifLoader::OnDefinitionEnd(IXmlReader& reader) {
+    if (!JoinGivenParents(reader)) return;
     ZUN_node* node = network_.GetNode(node_);
     if (node == nullptr) return;
     const int status = node->GetDefinition()->SetDefinition(table_);

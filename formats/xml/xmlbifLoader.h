@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "formats/xml/xmlReader.h"
@@ -34,6 +35,9 @@ private:
     void OnTableStart(IXmlReader& reader);
     void OnTableItem(IXmlReader& reader);
     void OnDefinitionEnd(IXmlReader& reader);
+    // Joins the definition's node to the GIVEN parents read so far, once its
+    // whole table is known to fit; false (reported) when it would not.
+    bool JoinGivenParents(IXmlReader& reader);
 
     // The outcome ids of the variable read, distinct (see OnVariableEnd).
     bool MakeOutcomeIds(IXmlReader& reader, class ZUN_idArray& ids) const;
@@ -44,6 +48,7 @@ private:
     int node_ = -1;
     std::vector<std::string> outcomes_;  // the OUTCOME texts of the variable read
     std::vector<double> table_;
+    std::vector<std::pair<int, std::string>> givens_;  // the GIVEN parents not yet joined: handle, name
     std::unordered_map<std::string, int> names_;
     bool networkNamed_ = false;
 

@@ -103,8 +103,8 @@ const struct {
     {ManyParentsOfA(40, 2), ZUN_OK, {"-42 (line 45) : " + kTableTooLarge}, 41, {0.5, 0.5}},
     {"net { }\ndecision D { }\npotential (D) { data = (1 1); }\n", ZUN_OK,
      {"-51 (line 3) : ERROR: Couldn't set the table of node (\"D\")"}, 1},
-    // A file whose first word is not "net" is an empty network; a broken net block fails the read.
-    {"node A { states = (\"a\" \"b\"); }\n", ZUN_OK, {}, 0},
+    // A file whose first word is not "net" holds no network; a broken net block fails the read.
+    {"node A { states = (\"a\" \"b\"); }\n", ZUN_SYNTAX_ERROR, {"-127 (line 1) : ERROR: 'node' : 'net' expected"}, 0},
     {"", ZUN_END_OF_FILE, {}, 0},
     {"net\n( }\n", ZUN_SYNTAX_ERROR, {"-127 (line 2) : ERROR: '(' : '{' expected"}, 0},
     // State names become identifiers, made unique by the smallest number suffix not yet taken.
@@ -376,7 +376,8 @@ const struct {
     {"agrum_test3.net", 0, 19, 36, {}}, {"alarm.net", 0, 37, 46, {}}, {"alarm_samiam.net", 0, 37, 46, {}},
     // Carriage-return line ends.
     {"andes_binary.net", 0, 222, 338, {}},
-    {"asia.net", 0, 8, 8, {}}, {"asia_noheader.net", 0, 0, 0, {}},  // the second has no net block: an empty network
+    {"asia.net", 0, 8, 8, {}},
+    {"asia_noheader.net", -127, 0, 0, {{"-127 ERROR: 'node' : 'net' expected", 1}}},  // no net block: no network
     // Seven data lines are longer than the lexer's 32,000-byte line buffer.
     {"barley.net", 0, 48, 84, {}},
     {"bnc_classifier1.net", 0, 20, 21, {}}, {"cancer.net", 0, 5, 4, {}},    {"chest_clinic.net", 0, 8, 8, {}},
@@ -619,14 +620,15 @@ TEST(HuginBadInput, ByteFlipsAndAHighByte) {
     ForEachDamage(text, 20240611u, 400, false,
                   [&](const std::string& damaged) { ExpectCleanRead(damaged, ".net", statuses, true, true); });
 
-    // A byte above 126 in an identifier ends the read where it stands.
+    // Bytes of 0x80 and above are identifier bytes: a UTF-8 node id reads like any other.
     std::string inIdentifier = text;
-    const TempFile file(inIdentifier.replace(inIdentifier.find("node smoke"), 10, "node sm\xc3\xb6ke"));
-    ZUN_network broken;
-    const int status = broken.ReadFile(file.Path());
-    EXPECT_EQ(status, ZUN_OK);
-    EXPECT_TRUE(ExpectCleanLog(broken, status, inIdentifier, statuses));
-    EXPECT_EQ(broken.Logger().GetErrorCode(0), ZUN_LEXICAL_ERROR);
-    EXPECT_EQ(broken.FindNode("tub"), 1);
-    EXPECT_LT(broken.FindNode("lung"), 0);
+    for (size_t at = inIdentifier.find("smoke"); at != std::string::npos; at = inIdentifier.find("smoke", at))
+        inIdentifier.replace(at, 5, "sm\xc3\xb6ke");
+    const TempFile file(inIdentifier);
+    ZUN_network read;
+    EXPECT_EQ(read.ReadFile(file.Path()), ZUN_OK);
+    EXPECT_EQ(Messages(read), Strings());
+    EXPECT_EQ(read.GetNumberOfNodes(), 8);
+    EXPECT_EQ(read.FindNode("sm\xc3\xb6ke"), 2);
+    EXPECT_EQ(ArcCount(read), 8);
 }

@@ -123,7 +123,7 @@ TEST(KiReader, EveryRuleGroupOfAFile) {
 TEST(KiReader, SectionsAndTheRefusedWriter) {
     const auto nodes = [](int count) { return [count](ZUN_network& n) { EXPECT_EQ(n.GetNumberOfNodes(), count); }; };
     CheckReads({
-        {"network { };\n", {}, nodes(0)},
+        {"network { };\n", {"-127 (line 1) : ERROR: 'network' : 'diagnostic' expected"}, nodes(0), ZUN_SYNTAX_ERROR},
         {"DIAGNOSTIC NETWORK \"n\"\nnodes { };\n", {"-127 (line 2) : ERROR: 'nodes' : 'kb' expected"}, nodes(0),
          ZUN_SYNTAX_ERROR},
         {"diagnostic network \"n\" kb { }; nodes { standard A { type: discrete [1] = 3D { }; }; };\n",

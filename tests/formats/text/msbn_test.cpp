@@ -59,8 +59,9 @@ TEST(MsbnReader, RefusalsAndTheirMessages) {
              EXPECT_EQ(n.GetNode(n.FindNode("D"))->GetDefinition()->GetType(), ZUN_LIST);
              EXPECT_EQ(n.GetNode(n.FindNode("D"))->GetParents().GetSize(), 1);
          }},
-        // Not a network type: nothing is read.
-        {"bayesian network \"N\"\nnode A { }\n", {}, [](ZUN_network& n) { EXPECT_EQ(n.GetNumberOfNodes(), 0); }},
+        // Not a network type: no network.
+        {"bayesian network \"N\"\nnode A { }\n", {"-2 (line 1) : This type of network is not (yet) supported"},
+         [](ZUN_network& n) { EXPECT_EQ(n.GetNumberOfNodes(), 0); }, ZUN_OUT_OF_RANGE},
         {"belief network N\n", {"-127 (line 1) : ERROR: 'N' : String expected"}, nullptr, ZUN_SYNTAX_ERROR},
     },
                ".dsc");
@@ -99,7 +100,8 @@ TEST(MsbnWriter, LayoutAndRefusals) {
 
 TEST(MsbnBadInput, TruncationsAndByteFlipsEndCleanly) {
     CheckDamagedRandomNetwork(".dsc", 3, 3, {ZUN_CPT, ZUN_LIST, ZUN_TABLE},
-                              {ZUN_OK, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR, ZUN_LEXICAL_ERROR, ZUN_UNEXPECTED_EOF});
+                              {ZUN_OK, ZUN_OUT_OF_RANGE, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR, ZUN_LEXICAL_ERROR,
+                               ZUN_UNEXPECTED_EOF});
 }
 
 namespace {

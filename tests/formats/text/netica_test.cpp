@@ -89,8 +89,9 @@ TEST(NeticaReader, RefusalsAndTheirMessages) {
          [](ZUN_network& n) { EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0.25, 0.75})); }},
         },
         ".dne", "bnet N {\n", "};\n");
-    // No "bnet": an empty network; a broken head fails the read.
-    CheckReads({{"// nothing\nnode A { };\n", {}, [](ZUN_network& n) { EXPECT_EQ(n.GetNumberOfNodes(), 0); }},
+    // No "bnet": no network; a broken head fails the read too.
+    CheckReads({{"// nothing\nnode A { };\n", {"-127 (line 2) : ERROR: 'node' : 'bnet' expected"},
+                 [](ZUN_network& n) { EXPECT_EQ(n.GetNumberOfNodes(), 0); }, ZUN_SYNTAX_ERROR},
                 {"bnet { };\n", {"-127 (line 1) : ERROR: '{' : Identifier expected"}, nullptr, ZUN_SYNTAX_ERROR}},
                ".dne");
 }

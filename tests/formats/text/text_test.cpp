@@ -85,8 +85,10 @@ const TextCase kTextCases[] = {
      {{STR, "a\tb\n\"q\\  \\x\bz\r"}, {STR, "abcd"}, {STR, ""}}, ZUN_NO_MORE_TOKENS},
     {ZUN_LEXER_MODE_TEXT, "\"ab\\", {}, ZUN_UNEXPECTED_EOF},
     {ZUN_LEXER_MODE_TEXT, "a===b", {{ID, "a"}}, ZUN_LEXICAL_ERROR},
-    // Bytes above 126 are text inside strings but never in identifiers.
-    {ZUN_LEXER_MODE_HUGIN, "\"y\xc3\xa9s\" a\xc3", {{STR, "y\xc3\xa9s"}}, ZUN_LEXICAL_ERROR},
+    // Bytes of 0x80 and above are letters of identifiers as well as text in strings; control bytes are refused.
+    {ZUN_LEXER_MODE_HUGIN, "\"y\xc3\xa9s\" a\xc3 \xe4\xb8\xad" "2 3\xc3\xa9", {{STR, "y\xc3\xa9s"}, {ID, "a\xc3"},
+     {ID, "\xe4\xb8\xad" "2"}, {INT, "3"}, {ID, "\xc3\xa9"}}, ZUN_NO_MORE_TOKENS},
+    {ZUN_LEXER_MODE_ERGO, "n\xc3\xa9\xe4\xb8\xad x\x01", {{ID, "n\xc3\xa9\xe4\xb8\xad"}}, ZUN_LEXICAL_ERROR},
     // Over-long tokens are cut; over-long texts are cut to the buffer.
     {ZUN_LEXER_MODE_TEXT, std::string(15000, 'w'), {{ID, std::string(10211, 'w')}},
      ZUN_NO_MORE_TOKENS},

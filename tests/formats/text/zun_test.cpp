@@ -194,7 +194,8 @@ TEST(ZunReader, RefusalsAndTheirMessages) {
          nullptr},
     },
         ".zun", "net N {\n", "};\n");
-    CheckReads({{"// only\n/* comments */\n", {}, [](ZUN_network& n) { EXPECT_EQ(n.GetNumberOfNodes(), 0); }},
+    CheckReads({{"// only\n/* comments */\n", {"-127 (line 2) : ERROR: End of File : Expecting 'net'"},
+                 [](ZUN_network& n) { EXPECT_EQ(n.GetNumberOfNodes(), 0); }, ZUN_SYNTAX_ERROR},
                 {"net { };\n", {"-127 (line 1) : ERROR: '{' : Identifier expected"}, nullptr, ZUN_SYNTAX_ERROR}},
                ".zun");
 }

@@ -179,7 +179,7 @@ TEST(XzunFiles, HuginFilesComeBackWithTheirPosteriors) {
         if (oracle.LargestFactorSize() > (velom_test::kUnderSanitizer ? 1e5 : 1e6)) continue;
         formats_test::ExpectBeliefs(read, hugin, oracle.Solve(), 1e-12);
     }
-    // The 25 files less asia_noheader.net, which reads as an empty network.
+    // The 25 files less asia_noheader.net, which holds no net block and so fails to read.
     EXPECT_EQ(compared, 24);
 }
 

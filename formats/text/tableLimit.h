@@ -1,0 +1,23 @@
+// The check every reader makes before it joins a node to the parents a file
+// lists: the table those parents would give the node must stay within the
+// engine's table size limit, so that a file declaring a table of billions of
+// entries is refused before anything is allocated rather than grown arc by arc.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+class ZUN_network;
+
+// The matrix indexes its entries with int: a table of more entries is refused
+// by the size guard of every shape change.
+constexpr std::int64_t kTableEntryLimit = std::numeric_limits<int>::max();
+
+// Whether the child's table stays within kTableEntryLimit once every listed
+// parent is joined to it and, when ownStates is positive, the child has that
+// many outcomes. Only the parents that would add a dimension count: found
+// (handles below 0 are not), not the child, not yet a parent, listed for the
+// first time, with states. Arcs that fail for another reason (a cycle, the arc
+// rule) may make this an overestimate; such a list is refused rather than grown.
+bool TableFitsWithParents(const ZUN_network& network, int child, const std::vector<int>& parents, int ownStates = 0);

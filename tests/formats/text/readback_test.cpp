@@ -1,0 +1,244 @@
+// What is written reads back, and a read that ends early says so: UTF-8 ids through every
+// writable format, refused duplicate outcome ids, and cut or random files in every text format.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "formats/text/format_checks.h"
+
+using namespace formats_test;
+
+namespace {
+
+// A seeded random chance network whose node and outcome ids hold bytes of 0x80 and above.
+void BuildUnicodeNetwork(ZUN_network& network, int nodes, std::uint64_t seed) {
+    velom_test::RandomNetworkOptions options;
+    options.nodeCount = nodes;
+    options.maxStates = 4;
+    velom_test::BuildRandomNetwork(network, options, seed);
+    int index = 0;
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h), ++index) {
+        ZUN_node& node = *network.GetNode(h);
+        const std::string id = "n\xc3\xa9\xe4\xb8\xad" + std::to_string(index);
+        ASSERT_EQ(node.Header().SetId(id.c_str()), ZUN_OK);
+        node.Header().SetName(id.c_str());
+        ZUN_nodeDef& definition = *node.GetDefinition();
+        for (int k = 0; k < definition.GetNumberOfOutcomes(); ++k)
+            ASSERT_EQ(definition.RenameOutcome(k, ("gr\xc3\xbcn_" + std::to_string(k)).c_str()), ZUN_OK);
+    }
+}
+
+// Ids, states, parents and tables: what every format keeps of a chance network.
+Nodes Kept(ZUN_network& network) {
+    Nodes nodes = Snapshot(network);
+    for (auto& [id, shot] : nodes) shot.name.clear(), shot.type = 0, shot.x = 0, shot.y = 0;
+    return nodes;
+}
+
+}  // namespace
+
+TEST(ReadBack, UnicodeIdsComeBackFromEveryWritableFormat) {
+    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+        ZUN_network original;
+        BuildUnicodeNetwork(original, 5 + static_cast<int>(seed), seed);
+        const Nodes expected = Kept(original);
+        for (const char* extension : {".net", ".dne", ".dsc", ".zun", ".erg", ".xzun", ".bif"}) {
+            SCOPED_TRACE(std::string(extension) + " seed " + std::to_string(seed));
+            const TempFile file("", extension);
+            ASSERT_EQ(original.WriteFile(file.Path()), ZUN_OK) << original.Logger().GetLastErrorMessage();
+            ZUN_network back;
+            ASSERT_EQ(back.ReadFile(file.Path()), ZUN_OK) << file.Content();
+            EXPECT_EQ(Messages(back), Strings());
+            ExpectSameNetwork(expected, Kept(back), extension);
+        }
+    }
+}
+
+// An id the node already has is refused before anything changes, so no file written holds two
+// equal state ids of a node (which the XML and XMLBIF readers refuse).
+TEST(ReadBack, AnOutcomeIdTakenAlreadyIsRefused) {
+    ZUN_network network;
+    const int a = network.AddNode(ZUN_CPT, "A"), b = network.AddNode(ZUN_CPT, "B");
+    ASSERT_EQ(network.AddArc(a, b), ZUN_OK);
+    ZUN_nodeDef& definition = *network.GetNode(a)->GetDefinition();
+    ASSERT_EQ(definition.RenameOutcome(1, "State2"), ZUN_OK);
+    const std::vector<double> table = TableOf(network, "B");
+    EXPECT_EQ(definition.AddOutcome("State0"), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(definition.InsertOutcome(0, "State2"), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(StatesOf(network, "A"), (Strings{"State0", "State2"}));
+    EXPECT_EQ(TableOf(network, "B"), table);
+    // A new outcome's default id skips the ids already taken, with and without children.
+    ASSERT_EQ(definition.SetNumberOfOutcomes(4), ZUN_OK);
+    EXPECT_EQ(StatesOf(network, "A"), (Strings{"State0", "State2", "State3", "State4"}));
+    ZUN_nodeDef& child = *network.GetNode(b)->GetDefinition();
+    ASSERT_EQ(child.RenameOutcome(0, "State3"), ZUN_OK);
+    ASSERT_EQ(child.SetNumberOfOutcomes(4), ZUN_OK);
+    EXPECT_EQ(StatesOf(network, "B"), (Strings{"State3", "State1", "State2", "State4"}));
+    ASSERT_EQ(child.InsertOutcome(0, "9x"), ZUN_OK);  // a refused name takes the next free default id
+    EXPECT_EQ(StatesOf(network, "B"), (Strings{"State5", "State3", "State1", "State2", "State4"}));
+}
+
+namespace {
+
+constexpr int kManyParents = 40;  // binary parents: a table of 2^41 entries
+
+std::string ParentList(const std::string& before, const std::string& separator, const std::string& after) {
+    std::string list;
+    for (int p = 0; p < kManyParents; ++p) list += (p == 0 ? before : separator) + "P" + std::to_string(p);
+    return list + after;
+}
+
+// A KI file of the binary nodes P0 .. P(nodes - 1) and A, whose parents are the first `parents`
+// of them; every P has its table.
+std::string KiText(int nodes, int parents) {
+    std::string text = "diagnostic network \"Kb\"\nkb { NOTES: \"k\"; };\nnodes {\n", tables;
+    for (int p = 0; p <= nodes; ++p) {
+        const std::string id = p == nodes ? "A" : "P" + std::to_string(p);
+        text += "  standard " + id + " { type: discrete [2] = 3D { standard s0 { NAME: \"s0\"; }; " +
+                "standard s1 { NAME: \"s1\"; }; }; };\n";
+        if (p < nodes) tables += "  standard " + id + " parent () { PROB: { (); 0.3, 0.7; }; };\n";
+    }
+    std::string list;
+    for (int p = 0; p < parents; ++p) list += (p == 0 ? "P" : ", P") + std::to_string(p);
+    return text + "};\nnetwork {\n" + tables + "  standard A parent (" + list + ") { };\n};\n";
+}
+
+}  // namespace
+
+// KI is read only: a file naming a node by UTF-8 bytes reads it as written.
+TEST(ReadBack, KiReadsUtf8Ids) {
+    std::string text = KiText(2, 2);
+    for (size_t at = text.find("P1"); at != std::string::npos; at = text.find("P1", at)) text.replace(at, 2, "n\xc3\xa9");
+    ZUN_network network;
+    ASSERT_EQ(network.ReadFile(TempFile(text, ".dxp").Path()), ZUN_OK);
+    EXPECT_EQ(Snapshot(network)["A"].parents, (Strings{"P0", "n\xc3\xa9"}));
+}
+
+namespace {
+
+struct EarlyEndCase {
+    std::string extension;
+    int cutStatus;     // a file cut inside a block
+    int randomStatus;  // random bytes: no network at all
+};
+
+std::string TextOfFormat(const std::string& extension) {
+    if (extension == ".dxp") return KiText(8, 3);
+    ZUN_network network;
+    velom_test::RandomNetworkOptions options;
+    options.nodeCount = 12;
+    velom_test::BuildRandomNetwork(network, options, 37);
+    const TempFile file("", extension);
+    EXPECT_EQ(network.WriteFile(file.Path()), ZUN_OK);
+    return file.Content();
+}
+
+class EarlyEnd : public ::testing::TestWithParam<EarlyEndCase> {};
+
+// Cut at half and at nine tenths, and 3,000 seeded random bytes: the format's read status, a
+// message with the line, and (for the cuts) the nodes read before the end kept.
+TEST_P(EarlyEnd, FailsNamingTheLine) {
+    const EarlyEndCase& c = GetParam();
+    const std::string text = TextOfFormat(c.extension);
+    ZUN_network whole;
+    ASSERT_EQ(whole.ReadFile(TempFile(text, c.extension).Path()), ZUN_OK);
+    std::mt19937 generator(20261206u);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string noise(3000, ' ');
+    for (char& b : noise) b = static_cast<char>(byte(generator));
+    const struct {
+        std::string what, text;
+        int status;
+    } reads[] = {{"cut at 50%", text.substr(0, text.size() / 2), c.cutStatus},
+                 {"cut at 90%", text.substr(0, text.size() * 9 / 10), c.cutStatus},
+                 {"random bytes", noise, c.randomStatus}};
+    for (const auto& read : reads) {
+        SCOPED_TRACE(c.extension + " " + read.what);
+        ZUN_network network;
+        const int status = network.ReadFile(TempFile(read.text, c.extension).Path());
+        EXPECT_EQ(status, read.status) << network.Logger().GetLastErrorMessage();
+        EXPECT_TRUE(ExpectCleanLog(network, status, read.text, {read.status})) << "no message names a line";
+        if (read.status == c.cutStatus && read.what != "random bytes") {
+            EXPECT_GT(network.GetNumberOfNodes(), 0);
+            EXPECT_LE(network.GetNumberOfNodes(), whole.GetNumberOfNodes());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFormats, EarlyEnd,
+                         ::testing::Values(EarlyEndCase{".net", ZUN_SYNTAX_ERROR, ZUN_SYNTAX_ERROR},
+                                           EarlyEndCase{".dne", ZUN_SYNTAX_ERROR, ZUN_SYNTAX_ERROR},
+                                           EarlyEndCase{".dsc", ZUN_SYNTAX_ERROR, ZUN_OUT_OF_RANGE},
+                                           EarlyEndCase{".zun", ZUN_SYNTAX_ERROR, ZUN_SYNTAX_ERROR},
+                                           EarlyEndCase{".erg", ZUN_SYNTAX_ERROR, ZUN_SYNTAX_ERROR},
+                                           EarlyEndCase{".dxp", ZUN_SYNTAX_ERROR, ZUN_SYNTAX_ERROR}),
+                         [](const ::testing::TestParamInfo<EarlyEndCase>& info) {
+                             return info.param.extension.substr(1);
+                         });
+
+}  // namespace
+
+namespace {
+
+// The text after `anchor` with its first `from` replaced by `to`.
+std::string ReplacedAfter(std::string text, const std::string& anchor, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from, text.find(anchor));
+    EXPECT_NE(at, std::string::npos) << anchor << " " << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A file in the format of P0 .. P39 and A, all binary, where A lists all of P0 .. P39 as parents.
+std::string ManyParentsText(const std::string& extension) {
+    if (extension == ".dxp") return KiText(kManyParents, kManyParents);
+    ZUN_network network;
+    for (int p = 0; p < kManyParents; ++p) network.AddNode(ZUN_CPT, ("P" + std::to_string(p)).c_str());
+    network.AddNode(ZUN_CPT, "A");
+    const TempFile file("", extension);
+    EXPECT_EQ(network.WriteFile(file.Path()), ZUN_OK);
+    const std::string text = file.Content();
+    if (extension == ".net") return ReplacedAfter(text, "potential (A", "|)", ParentList("| ", " ", ")"));
+    if (extension == ".dne")
+        return ReplacedAfter(text, "node A {", "parents = ();", ParentList("parents = (", ", ", ");"));
+    if (extension == ".dsc") return ReplacedAfter(text, "probability (A", ")", ParentList(" | ", ", ", ")"));
+    if (extension == ".zun")
+        return ReplacedAfter(text, "ID = A;", "PARENTS = ();", ParentList("PARENTS = (", ", ", ");"));
+    if (extension == ".xzun")
+        return ReplacedAfter(text, "<cpt id=\"A\">", "<probabilities>",
+                             ParentList("<parents>", " ", "</parents><probabilities>"));
+    return ReplacedAfter(text, "<FOR>A</FOR>", "<TABLE>", ParentList("<GIVEN>", "</GIVEN><GIVEN>", "</GIVEN><TABLE>"));
+}
+
+}  // namespace
+
+// A listed parent set whose table would pass 2,147,483,647 entries is refused before any of its
+// arcs: A keeps its table of two entries and has no parent; the text formats read on past it.
+TEST(DeclaredSizes, ATableTooLargeIsRefusedBeforeAnyArc) {
+    for (const char* extension : {".net", ".dne", ".dsc", ".zun", ".dxp", ".xzun", ".bif"}) {
+        SCOPED_TRACE(extension);
+        const std::string text = ManyParentsText(extension);
+        const bool xml = extension[1] == 'x' || extension[1] == 'b';
+        ZUN_network network;
+        const int status = network.ReadFile(TempFile(text, extension).Path());
+        const Strings messages = Messages(network);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_NE(messages.front().find("exceed 2147483647 entries"), std::string::npos) << messages.front();
+        const int a = network.FindNode("A");
+        ASSERT_GE(a, 0);
+        EXPECT_EQ(network.GetNode(a)->GetParents().GetSize(), 0);
+        EXPECT_EQ(network.GetNode(a)->GetDefinition()->GetDefinition()->GetSize(), 2);
+        if (xml) {  // the XML readers stop at their first error, which names the line and column
+            EXPECT_EQ(status, ZUN_FILE_IO_FAILED);
+            EXPECT_EQ(messages.front().rfind(std::to_string(ZUN_FILE_IO_FAILED) + " Error at ", 0), 0u)
+                << messages.front();
+        } else {
+            EXPECT_EQ(status, ZUN_OK);
+            EXPECT_EQ(messages.size(), 1u) << messages.back();
+            EXPECT_EQ(messages.front().rfind(std::to_string(ZUN_OUT_OF_MEMORY) + " (line ", 0), 0u) << messages.front();
+            EXPECT_EQ(network.GetNumberOfNodes(), kManyParents + 1);
+        }
+    }
+}
