@@ -1,5 +1,6 @@
-// Logic sampling (id 1) and likelihood weighting (ids 3 and 5): the exact
-// draw order against a separately written Python model, public networks
+// Logic sampling (id 1), likelihood weighting (ids 3 and 5) and the two
+// importance samplers (ids 4 and 6): the exact draw order against a
+// separately written Python model, public networks
 // under stated Hoeffding bounds, and the failure of a component without a
 // usable sample (the cross-algorithm suite holds their oracle comparisons).
 #include <gtest/gtest.h>
@@ -40,15 +41,22 @@ void BuildGolden(ZUN_network& net, const GoldenNetwork& golden) {
 }
 
 // The engine reproduces the Python model's beliefs bit for bit: the
-// evidence-first order, interleaved components, rejections and early ends.
+// evidence-first order, interleaved components, rejections and early ends;
+// the importance tables of id 4, learned and re-estimated every 100 samples;
+// the backward walks of id 6 and the weights of both, on extreme tables too.
 TEST(ForwardSampling, MatchesTheModelBitForBit) {
-    for (const GoldenNetwork* golden : {&sampling_golden::kTwoComponents, &sampling_golden::kLoopyComponent}) {
-        for (const int algorithm : {1, 3, 5}) {
+    for (const GoldenNetwork* golden :
+         {&sampling_golden::kTwoComponents, &sampling_golden::kLoopyComponent, &sampling_golden::kExtremeTables}) {
+        const std::pair<int, const std::vector<std::vector<double>>*> runs[] = {
+            {1, &golden->logicSampling},      {3, &golden->likelihoodWeighting}, {5, &golden->likelihoodWeighting},
+            {4, &golden->adaptiveImportance}, {6, &golden->evidenceImportance}};
+        for (const auto& [algorithm, results] : runs) {
+            if (results->empty()) continue;  // no sample of logic sampling would be accepted
             SCOPED_TRACE("algorithm " + std::to_string(algorithm) + ", seed " + std::to_string(golden->seed));
             ZUN_network net;
             ASSERT_NO_FATAL_FAILURE(BuildGolden(net, *golden));
             ASSERT_EQ(ZUN_OK, Update(net, algorithm));
-            const auto& expected = algorithm == 1 ? golden->logicSampling : golden->likelihoodWeighting;
+            const auto& expected = *results;
             const auto beliefs = sampling_test::ReadBeliefs(net);
             ASSERT_EQ(expected.size(), beliefs.size());
             for (const auto& [h, values] : beliefs) EXPECT_EQ(expected.at(static_cast<size_t>(h)), values) << h;
