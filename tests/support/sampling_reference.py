@@ -249,30 +249,37 @@ def normalise_columns(table, size):
             table[k] = 1.0 / size if total == 0.0 else table[k] * scale
 
 
-def sampled_components(net):
+def sampled_components(net, check=True):
     """The components of more than one node in parents-first order; the
     single-node ones keep their exact table."""
-    check_no_forcing(net)
+    if check:
+        check_no_forcing(net)
     beliefs, sampled = {}, []
     for members in components(net):
         if len(members) == 1:
             beliefs[members[0]] = list(net.nodes[members[0]][2])
             continue
         order = parents_first(net, members)
-        sampled.append({"order": order, "sums": {i: [0.0] * net.nodes[i][0] for i in order}, "total": 0.0})
+        sampled.append({"order": order, "sums": {i: [0.0] * net.nodes[i][0] for i in order}, "total": 0.0,
+                        "squares": 0.0})
     return beliefs, sampled
 
 
-def finish(net, beliefs, sampled):
+def finish(net, beliefs, sampled, sizes=None):
+    """The beliefs of every node; `sizes`, when given, receives each sampled
+    component's effective sample size (sum of weights squared over the sum
+    of squared weights)."""
     for comp in sampled:
+        if sizes is not None:
+            sizes.append(comp["total"] ** 2 / comp["squares"] if comp["squares"] else 0.0)
         assert comp["total"] != 0
         for i, sums in comp["sums"].items():
             beliefs[i] = [v / comp["total"] for v in sums]
     return [beliefs[i] for i in range(len(net.nodes))]
 
 
-def adaptive_importance(net, samples=None, generator=None):
-    beliefs, sampled = sampled_components(net)
+def adaptive_importance(net, samples=None, generator=None, check=True, sizes=None):
+    beliefs, sampled = sampled_components(net, check)
     importance = {i: list(net.nodes[i][2]) for comp in sampled for i in comp["order"]}
     learned = {i: [0.0] * len(net.nodes[i][2]) for comp in sampled for i in comp["order"]}
     g = generator or Generator(net.seed)
@@ -302,6 +309,7 @@ def adaptive_importance(net, samples=None, generator=None):
                 continue
             w = e * r
             comp["total"] += w
+            comp["squares"] += w * w
             for i in comp["order"]:
                 comp["sums"][i][states[i]] += w
                 learned[i][column_index(net, i, states) + states[i]] += w
@@ -311,7 +319,7 @@ def adaptive_importance(net, samples=None, generator=None):
                     normalise_columns(learned[i], size)
                     importance[i] = [a + b for a, b in zip(learned[i], table)]
                     normalise_columns(importance[i], size)
-    return finish(net, beliefs, sampled)
+    return finish(net, beliefs, sampled, sizes)
 
 
 def walk_weighted(net, j, states, marks, g, weight):
@@ -359,8 +367,8 @@ def walk_weighted(net, j, states, marks, g, weight):
         x = parents[0]
 
 
-def evidence_importance(net, samples=None, generator=None):
-    beliefs, sampled = sampled_components(net)
+def evidence_importance(net, samples=None, generator=None, check=True, sizes=None):
+    beliefs, sampled = sampled_components(net, check)
     g = generator or Generator(net.seed)
     states = [0] * len(net.nodes)
     marks = [0] * len(net.nodes)
@@ -389,9 +397,10 @@ def evidence_importance(net, samples=None, generator=None):
             if weight == 0.0:
                 continue
             comp["total"] += weight
+            comp["squares"] += weight * weight
             for i in comp["order"]:
                 comp["sums"][i][states[i]] += weight
-    return finish(net, beliefs, sampled)
+    return finish(net, beliefs, sampled, sizes)
 
 
 NO_LOGIC_SAMPLING = {"kExtremeTables"}
