@@ -1,27 +1,28 @@
-// The sampling algorithms on the bnlearn networks of networks/hugin-bnlearn/,
-// without evidence and with NAME.evid (from xmlbif-bnlearn/), for ids 1, 3,
-// 4, 6, 7 and 8, against clustering (id 0). Printed per case:
-//  - samples per second at 10^4 samples, and its ratio to the floor: drawing
-//    nodes x samples NextDouble values from ZUN_random, timed in the same run;
-//  - the largest and the mean |p - exact| over the unobserved states, each the
-//    median of 5 seeds, at 10^3 .. 10^6 samples (10^6 only where one run at
-//    10^5 took under 6 s, so 10^6 stays under a minute);
-//  - the log-log slope of the largest error against N (near -0.5; flatter
-//    than -0.35 means bias);
-//  - id 7's 25,000-sample learning phase, timed as a run with one final
-//    sample;
-//  - id 9's time and error.
-// Pathfinder's Hugin copy has tables left uniform by a line split: its
-// figures are printed but marked.
+// The sampling algorithms on the bnlearn networks with their evidence
+// (networks/xmlbif-bnlearn/NAME.xml and NAME.evid), against clustering (id 0):
+// ids 1 and 3 to 8 at 10^4, 10^5 and 10^6 samples, seed 1. Printed per case:
+// the time of the update, the largest and the mean |p - exact| over the
+// unobserved states of the nodes that got a valid belief, and how many
+// unobserved nodes were left without one (a component without a useful
+// sample). Id 7 always draws its 25,000 learning samples first.
+//
+//   sampling_bench [NAME...]     the table, for the named networks only
+//   sampling_bench --exact NAME  the exact posteriors of NAME with its
+//                                evidence, one "node<TAB>p0<TAB>p1..." line
+//                                per unobserved node, for comparing other
+//                                models of the samplers with the same yardstick
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "bench/bnlearn_evidence.h"
-#include "core/random.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -34,145 +35,128 @@ const std::string kNetworks = std::string(VELOM_SHARED_DATA_DIR) + "/networks/";
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
+// Every node's belief; empty for an observed node or one without a valid belief.
 std::vector<std::vector<double>> Beliefs(const ZUN_network& net) {
     std::vector<std::vector<double>> out;
     for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
         const ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
-        if (value.HasEvidenceOrPropagated()) {
-            out.emplace_back();
-            continue;
-        }
+        out.emplace_back();
+        if (value.HasEvidenceOrPropagated() || !value.IsValueValid()) continue;
         const ZUN_doubleMatrix& m = *value.GetMatrix();
-        out.emplace_back(m.GetItems(), m.GetItems() + m.GetSize());
+        out.back().assign(m.GetItems(), m.GetItems() + m.GetSize());
     }
     return out;
 }
 
 struct Errors {
     double largest = 0.0, mean = 0.0;
+    int invalid = 0;  // unobserved nodes left without a valid belief
 };
 
 Errors Compare(const std::vector<std::vector<double>>& exact, const std::vector<std::vector<double>>& got) {
     Errors e;
     int count = 0;
-    for (std::size_t i = 0; i < exact.size(); ++i)
-        for (std::size_t s = 0; s < exact[i].size() && s < got[i].size(); ++s) {
+    for (std::size_t i = 0; i < exact.size(); ++i) {
+        if (exact[i].empty()) continue;
+        if (got[i].size() != exact[i].size()) {
+            ++e.invalid;
+            continue;
+        }
+        for (std::size_t s = 0; s < exact[i].size(); ++s) {
             const double d = std::fabs(exact[i][s] - got[i][s]);
             e.largest = std::max(e.largest, d);
             e.mean += d;
             ++count;
         }
+    }
     if (count > 0) e.mean /= count;
     return e;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Seconds to draw n uniform numbers.
-double FloorSeconds(double n) {
-    ZUN_random random(12345);
-    double sink = 0.0;
-    const auto start = Clock::now();
-    for (double i = 0; i < n; ++i) sink += random.NextDouble();
-    const double seconds = Seconds(start);
-    if (sink < 0) std::printf("%g", sink);
-    return seconds;
-}
-
-void RunCase(const std::string& name, bool evidence) {
-    ZUN_network net;
-    if (net.ReadFile((kNetworks + "hugin-bnlearn/" + name + ".net").c_str()) != 0 || net.GetNumberOfNodes() == 0) {
-        std::printf("%-12s skipped: does not read cleanly\n", name.c_str());
-        return;
+// The network with its evidence, updated by clustering; false, with the
+// reason printed, when any step fails.
+bool ReadObserved(const std::string& name, ZUN_network& net) {
+    // The reader is chosen by extension, and XMLBIF's is .bif: read the
+    // public .xml file through a link of that name.
+    const std::string path = kNetworks + "xmlbif-bnlearn/" + name + ".xml";
+    const std::filesystem::path link =
+        std::filesystem::temp_directory_path() / ("velom_sampling_bench_" + std::to_string(getpid()) + ".bif");
+    std::error_code ignored;
+    std::filesystem::remove(link, ignored);
+    std::filesystem::create_symlink(path, link, ignored);
+    const int status = net.ReadFile(link.c_str());
+    std::filesystem::remove(link, ignored);
+    if (status != 0 || net.GetNumberOfNodes() == 0) {
+        std::printf("%-11s skipped: %s does not read cleanly\n", name.c_str(), path.c_str());
+        return false;
     }
     std::string reason;
-    if (evidence && !bench_support::SetBnlearnEvidence(kNetworks, name, net, reason)) {
-        std::printf("%-12s skipped: no usable %s.evid\n", name.c_str(), name.c_str());
-        return;
+    if (!bench_support::SetBnlearnEvidence(kNetworks, name, net, reason)) {
+        std::printf("%-11s skipped: %s\n", name.c_str(), reason.c_str());
+        return false;
     }
     net.SetDefaultBNAlgorithm(0);
-    auto start = Clock::now();
     if (net.UpdateBeliefs() != 0) {
-        std::printf("%-12s skipped: clustering failed\n", name.c_str());
-        return;
+        std::printf("%-11s skipped: clustering failed\n", name.c_str());
+        return false;
     }
-    const double exactSeconds = Seconds(start);
-    const auto exact = Beliefs(net);
-    const char* mark = name == "pathfinder" ? " (not comparable: uniform tables)" : "";
-    std::printf("%-12s %-8s nodes %d, clustering %.3f s%s\n", name.c_str(), evidence ? "evid" : "prior",
-                net.GetNumberOfNodes(), exactSeconds, mark);
-    const double floorPerDraw = FloorSeconds(1e7) / 1e7;
-    for (const int id : {1, 3, 4, 6, 7, 8}) {
-        net.SetDefaultBNAlgorithm(id);
-        std::vector<double> ns, largest, mean;
-        double samplesPerSecond = 0.0, lastRun = 0.0;
-        for (double n = 1e3; n <= 1e6; n *= 10) {
-            if (n == 1e6 && lastRun * 10 > 60.0) break;
-            std::vector<double> big, avg;
-            double seconds = 0.0;
-            bool failed = false;
-            for (int seed = 1; seed <= 5; ++seed) {
-                net.SetNumberOfSamples(static_cast<int>(n));
-                net.SetRandomSeed(seed);
-                start = Clock::now();
-                failed = failed || net.UpdateBeliefs() != 0;
-                seconds += Seconds(start);
-                const Errors e = Compare(exact, Beliefs(net));
-                big.push_back(e.largest);
-                avg.push_back(e.mean);
-            }
-            lastRun = seconds / 5;
-            if (n == 1e4) samplesPerSecond = n / lastRun;
-            ns.push_back(n);
-            largest.push_back(failed ? NAN : Median(big));
-            mean.push_back(failed ? NAN : Median(avg));
-        }
-        // Least-squares slope of log(largest error) over log(N).
-        double sx = 0, sy = 0, sxx = 0, sxy = 0;
-        for (std::size_t i = 0; i < ns.size(); ++i) {
-            const double x = std::log(ns[i]), y = std::log(largest[i]);
-            sx += x, sy += y, sxx += x * x, sxy += x * y;
-        }
-        const double k = static_cast<double>(ns.size());
-        const double slope = (k * sxy - sx * sy) / (k * sxx - sx * sx);
-        const double floorRatio = (1.0 / samplesPerSecond) / (floorPerDraw * net.GetNumberOfNodes());
-        std::printf("  id %d  %10.0f samples/s  %6.1f x floor  slope %5.2f |", id, samplesPerSecond, floorRatio, slope);
-        for (std::size_t i = 0; i < ns.size(); ++i)
-            std::printf("  1e%d: max %.4f mean %.5f", static_cast<int>(std::lround(std::log10(ns[i]))), largest[i],
-                        mean[i]);
+    return true;
+}
+
+void PrintExact(const std::string& name) {
+    ZUN_network net;
+    if (!ReadObserved(name, net)) return;
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+        const ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
+        if (value.HasEvidenceOrPropagated()) continue;
+        std::printf("%s", net.GetNode(h)->GetId());
+        const ZUN_doubleMatrix& m = *value.GetMatrix();
+        for (int s = 0; s < m.GetSize(); ++s) std::printf("\t%.17g", m[s]);
         std::printf("\n");
     }
-    // Id 7's learning phase: a run with a single final-phase sample.
-    net.SetDefaultBNAlgorithm(7);
-    net.SetNumberOfSamples(1);
-    start = Clock::now();
-    net.UpdateBeliefs();
-    std::printf("  id 7 learning phase (25,000 samples): %.3f s\n", Seconds(start));
-    net.SetDefaultBNAlgorithm(9);
-    start = Clock::now();
-    const int status = net.UpdateBeliefs();
-    const double seconds = Seconds(start);
-    const Errors e = Compare(exact, Beliefs(net));
-    std::printf("  id 9  status %d, %.4f s, max %.4f mean %.5f\n", status, seconds, e.largest, e.mean);
+}
+
+void RunCase(const std::string& name) {
+    ZUN_network net;
+    const auto read = Clock::now();
+    if (!ReadObserved(name, net)) return;
+    const double exactSeconds = Seconds(read);
+    const auto exact = Beliefs(net);
+    int observed = 0;
+    for (const auto& belief : exact) observed += belief.empty() ? 1 : 0;
+    std::printf("%-11s %d nodes, %d observed; read and clustering %.2f s\n", name.c_str(), net.GetNumberOfNodes(),
+                observed, exactSeconds);
+    std::printf("  %-3s %8s %8s %9s %7s\n", "id", "samples", "seconds", "max err", "mean err");
+    for (const int id : {1, 3, 4, 5, 6, 7, 8}) {
+        net.SetDefaultBNAlgorithm(id);
+        for (const int samples : {10000, 100000, 1000000}) {
+            net.SetNumberOfSamples(samples);
+            net.SetRandomSeed(1);
+            const auto start = Clock::now();
+            const int status = net.UpdateBeliefs();
+            const double seconds = Seconds(start);
+            const Errors e = Compare(exact, Beliefs(net));
+            std::printf("  %-3d %8d %8.3f %9.4f %8.5f", id, samples, seconds, e.largest, e.mean);
+            if (e.invalid > 0) std::printf("  %d nodes without a valid belief (status %d)", e.invalid, status);
+            std::printf("\n");
+        }
+    }
 }
 
 }  // namespace
 
-// Network names on the command line restrict the run (other arguments are
-// ignored, so scripts/bench may pass benchmark flags).
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--exact") == 0) {
+        PrintExact(argv[2]);
+        return 0;
+    }
+    // Other arguments that start with '-' are benchmark flags scripts/bench may pass.
     std::vector<std::string> chosen;
     for (int i = 1; i < argc; ++i)
         if (argv[i][0] != '-') chosen.push_back(argv[i]);
-    const char* names[] = {"asia",   "alarm",    "child",      "insurance", "hailfinder", "win95pts",
-                           "hepar2", "andes",    "water",      "pathfinder", "barley",    "mildew",
-                           "diabetes", "link",   "pigs",       "munin1",     "munin"};
-    for (const char* name : names) {
+    for (const char* name : {"alarm", "hailfinder", "win95pts", "pathfinder", "andes", "pigs", "munin"}) {
         if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), name) == chosen.end()) continue;
-        for (const bool evidence : {false, true}) RunCase(name, evidence);
+        RunCase(name);
     }
     return 0;
 }
