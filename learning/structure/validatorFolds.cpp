@@ -91,12 +91,13 @@ int ZUN_validator::KFold(const ZUN_em& em, int foldCount, int seed, ZUN_progress
         if (learned != ZUN_OK)
             return network_->Logger().LogError(learned, "EM failed during cross validation", nullptr);
         if (!ReportProgress(progress, f, k, "testing...")) return ZUN_CANCELLED;
-        for (int i = start; i < end; ++i) {
-            if (progress && !progress->Report(nullptr, -1.0)) return ZUN_CANCELLED;
-            const int record = order[static_cast<size_t>(i)];
-            recordFolds_[static_cast<size_t>(record)] = f;
-            TestRecord(copy, record);
-        }
+        const std::vector<int> tested(order.begin() + start, order.begin() + end);
+        const int status = TestRecords(copy, tested, [&](int i) {
+            if (progress && !progress->Report(nullptr, -1.0)) return false;
+            recordFolds_[static_cast<size_t>(tested[static_cast<size_t>(i)])] = f;
+            return true;
+        });
+        if (status != ZUN_OK) return status;
     }
     if (progress && !progress->Report(nullptr, 100.0)) return ZUN_CANCELLED;
     return ZUN_OK;
