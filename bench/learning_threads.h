@@ -1,6 +1,8 @@
 // The learning table of `scripts/bench learning`: wall-clock seconds at one
-// thread, at four and at all threads (OpenMP), and whether the results are
-// the same bits at every count, for
+// thread, at four and at all threads (OpenMP), the speed-ups, the processor
+// time at four threads over that at one (the work the threads add: on a busy
+// machine the speed-up falls short of threads / this ratio), and whether the
+// results are the same bits at every count, for
 //  - one EM iteration on alarm.net over 1,000, 10,000 and 100,000 records
 //    (the 10,000-record alarm sample, its first tenth, and ten copies of it),
 //    a quarter of the cells blanked by a seeded draw;
@@ -12,6 +14,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -88,6 +91,7 @@ private:
 // (the prediction side of cross validation) where it has one.
 struct Timing {
     double seconds = 0.0;
+    double processor = 0.0;  // processor seconds of all threads
     double part = -1.0;
     std::uint64_t digest = 0;
     bool ok = false;
@@ -109,6 +113,10 @@ inline void PrintRow(const std::string& name, const std::vector<int>& counts, co
         if (timings[0].ok && timings[k].ok && s > 0) std::printf(" %6.2fx", one / s);
         else std::printf(" %7s", "-");
     }
+    if (!withPart && timings[0].ok && timings[1].ok && timings[0].processor > 0)
+        std::printf(" %6.2f", timings[1].processor / timings[0].processor);
+    else
+        std::printf(" %6s", "");
     std::printf("  %s\n", withPart ? "" : (same ? "yes" : "NO"));
     (void)counts;
     std::fflush(stdout);
@@ -119,7 +127,9 @@ inline std::vector<Timing> AtEachCount(const std::vector<int>& counts, const std
     const int before = AllThreads();
     for (const int threads : counts) {
         SetThreads(threads);
+        const std::clock_t start = std::clock();
         timings.push_back(measure());
+        timings.back().processor = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     }
     SetThreads(before);
     return timings;
@@ -288,8 +298,8 @@ inline void PrintTable(const std::vector<std::string>& chosen) {
     const int all = AllThreads();
     const std::vector<int> counts = {1, 4, all};
     std::printf("Learning at 1, 4 and %d threads: wall-clock seconds, speed-ups over 1 thread, same bits\n", all);
-    std::printf("%-34s %9s %9s %9s %7s %7s  %s\n", "case", "1 thread", "4", std::to_string(all).c_str(), "x4",
-                ("x" + std::to_string(all)).c_str(), "same");
+    std::printf("%-34s %9s %9s %9s %7s %7s %6s  %s\n", "case", "1 thread", "4", std::to_string(all).c_str(), "x4",
+                ("x" + std::to_string(all)).c_str(), "work4", "same");
     if (wanted("em")) {
         for (const int records : {1000, 10000, 100000}) {
             EmCase em(records);

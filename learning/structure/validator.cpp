@@ -230,10 +230,9 @@ int ZUN_validator::TestRecords(ZUN_network& copy, const std::vector<int>& record
     // The records tested on the threads but never told keep no probabilities.
     if (status != ZUN_OK)
         for (int i = told; i < n; ++i) {
-            const size_t row = static_cast<size_t>(records[static_cast<size_t>(i)]) * static_cast<size_t>(outcomeTotal_);
-            std::fill(probabilities_.begin() + static_cast<std::ptrdiff_t>(row),
-                      probabilities_.begin() + static_cast<std::ptrdiff_t>(row + static_cast<size_t>(outcomeTotal_)),
-                      -1.0);
+            const auto row = probabilities_.begin() +
+                             static_cast<std::ptrdiff_t>(records[static_cast<size_t>(i)]) * outcomeTotal_;
+            std::fill(row, row + outcomeTotal_, -1.0);
         }
     return status;
 }
