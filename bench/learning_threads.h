@@ -3,16 +3,18 @@
 // time at four threads over that at one (the work the threads add: on a busy
 // machine the speed-up falls short of threads / this ratio), and whether the
 // results are the same bits at every count, for
-//  - one EM iteration on alarm.net over 1,000, 10,000 and 100,000 records
-//    (the 10,000-record alarm sample, its first tenth, and ten copies of it),
-//    a quarter of the cells blanked by a seeded draw;
-//  - ten-fold cross validation of naive Bayes and TAN on the alarm sample
-//    (class BP), the whole run and its prediction side (the time between
-//    each fold's "testing..." report and the next report of a fold or the
-//    end);
+//  - one EM iteration (the fastest of three, of two at 100,000 records) on
+//    alarm.net over 1,000, 10,000 and 100,000 records (the 10,000-record
+//    alarm sample, its first tenth, and ten copies of it), a quarter of the
+//    cells blanked by a seeded draw;
+//  - ten-fold cross validation (the fastest of three) of naive Bayes and TAN
+//    on the alarm sample (class BP), the whole run and its prediction side
+//    (the time between each fold's "testing..." report and the next report
+//    of a fold or the end);
 //  - Bayesian Search with its defaults (seed 1) on the alarm sample.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdint>
@@ -87,7 +89,8 @@ private:
     std::uint64_t hash_ = 14695981039346656037ull;
 };
 
-// One measured case: seconds and digest per thread count, and a second time
+// One measured case (the fastest of its repeats, the machine being shared):
+// seconds and digest per thread count, and a second time
 // (the prediction side of cross validation) where it has one.
 struct Timing {
     double seconds = 0.0;
@@ -175,13 +178,14 @@ inline Timing TimeEmIteration(EmCase& em, int iterations) {
     ZUN_emDiscreteRun run(options, em.data, net, em.matching, {}, nullptr);
     if (run.Prepare() != 0) return timing;
     Digest digest;
-    const Clock::time_point start = Clock::now();
+    timing.seconds = 1e300;
     for (int i = 0; i < iterations; ++i) {
+        const Clock::time_point start = Clock::now();
         bool done = false;
         if (run.Iterate(done, nullptr) != 0) return timing;
+        timing.seconds = std::min(timing.seconds, SecondsSince(start));
         digest.Add(run.GetScore());
     }
-    timing.seconds = SecondsSince(start) / iterations;
     digest.AddTables(run.WorkingCopy());
     timing.digest = digest.Get();
     timing.ok = true;
@@ -244,11 +248,14 @@ Timing TimeCrossValidation(ValidationCase& sample, const char* classId) {
     em.SetUniformizeParameters(true);
     ZUN_validator validator(data, net, matching);
     validator.AddClassNode(classNode);
-    PredictionClock clock;
-    const Clock::time_point start = Clock::now();
-    if (validator.KFold(em, 10, 1, &clock) != 0) return timing;
-    timing.seconds = SecondsSince(start);
-    timing.part = clock.seconds;
+    timing.seconds = timing.part = 1e300;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        PredictionClock clock;
+        const Clock::time_point start = Clock::now();
+        if (validator.KFold(em, 10, 1, &clock) != 0) return timing;
+        timing.seconds = std::min(timing.seconds, SecondsSince(start));
+        timing.part = std::min(timing.part, clock.seconds);
+    }
     Digest digest;
     std::vector<double> probabilities;
     for (int r = 0; r < validator.GetRecordCount(); ++r) {
@@ -307,7 +314,7 @@ inline void PrintTable(const std::vector<std::string>& chosen) {
                 std::printf("EM: alarm network or sample not found\n");
                 break;
             }
-            const int iterations = records >= 100000 ? 1 : 3;
+            const int iterations = records >= 100000 ? 2 : 3;
             PrintRow("EM iteration, " + std::to_string(records) + " records", counts,
                      AtEachCount(counts, [&] { return TimeEmIteration(em, iterations); }), false);
         }

@@ -20,7 +20,7 @@ class ZUN_network;
 // are cut never depends on the thread count; and chunks per thread in one
 // round, after which the calling thread tells what the round found.
 constexpr int kLearningRecordsPerChunk = 64;
-constexpr int kLearningChunksPerThread = 8;
+constexpr int kLearningChunksPerThread = 32;
 
 // The threads for pieces of work (records: chunks of them); perCopyBytes = 0 when the threads share
 // the data and need no copy.
