@@ -334,12 +334,14 @@ int ZUN_emDiscreteRun::ExpectationOnThreads(int records, int threads) {
     }
     const size_t round = static_cast<size_t>(threads * kLearningChunksPerThread);
     while (chunks_.size() < round) chunks_.push_back(std::make_unique<Chunk>());
-    return WorkRecordsInRounds(
+    const int status = WorkRecordsInRounds(
         records, threads,
         [this](int thread, int slot, int first, int end) {
             WorkChunk(*threadLanes_[static_cast<size_t>(thread)], *chunks_[static_cast<size_t>(slot)], first, end);
         },
         [this](int slot) { return TellChunk(*chunks_[static_cast<size_t>(slot)]); });
+    threadLanes_.clear();  // the copies are not kept past the pass
+    return status;
 }
 
 template <typename Blend>

@@ -113,9 +113,8 @@ private:
     ZUN_emCountSets countSets_;
     // Per handle of the working copy, the table it counts into.
     std::vector<ZUN_emCountPair> pairs_;
-    // The working copy's own lane, the threads' lanes and the chunks of one
-    // round of the threads.
-    // (The chunks outlive the lanes, whose logs they receive.)
+    // The chunks of one round of the threads (declared first: they receive
+    // the lanes' logs), the working copy's own lane and the threads' lanes.
     std::vector<std::unique_ptr<Chunk>> chunks_;
     std::unique_ptr<Lane> lane_;
     std::vector<std::unique_ptr<Lane>> threadLanes_;

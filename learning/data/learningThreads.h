@@ -22,8 +22,8 @@ class ZUN_network;
 constexpr int kLearningRecordsPerChunk = 64;
 constexpr int kLearningChunksPerThread = 32;
 
-// The threads for pieces of work (records: chunks of them); perCopyBytes = 0 when the threads share
-// the data and need no copy.
+// The threads for pieces of work (for records: their chunks); perCopyBytes
+// is 0 when the threads share the data and need no copy of the network.
 int LearningThreadCount(int pieces, std::size_t perCopyBytes);
 
 // The bytes a thread's working copy of the network is reckoned at.
