@@ -270,7 +270,7 @@ int ZUN_emDiscreteRun::ExpectationThreads(int records) {
     // without automatic slices a dynamic record starts from the slice count
     // the records before it left.
     if (withRate_ || (dynamic_ && !options_.autoSlices) || !UpdatesRepeatOnCopies(*copy_)) return 1;
-    const int chunks = (records + kLearningRecordsPerChunk - 1) / kLearningRecordsPerChunk;
+    const int chunks = (records + kEmRecordsPerChunk - 1) / kEmRecordsPerChunk;
     return LearningThreadCount(chunks, WorkingCopyBytes(*copy_));
 }
 
@@ -335,7 +335,7 @@ int ZUN_emDiscreteRun::ExpectationOnThreads(int records, int threads) {
     const size_t round = static_cast<size_t>(threads * kLearningChunksPerThread);
     while (chunks_.size() < round) chunks_.push_back(std::make_unique<Chunk>());
     const int status = WorkRecordsInRounds(
-        records, threads,
+        records, kEmRecordsPerChunk, threads,
         [this](int thread, int slot, int first, int end) {
             WorkChunk(*threadLanes_[static_cast<size_t>(thread)], *chunks_[static_cast<size_t>(slot)], first, end);
         },

@@ -17,9 +17,12 @@
 class ZUN_network;
 
 // Records per chunk of the threads' work: fixed, so that how the records
-// are cut never depends on the thread count; and chunks per thread in one
-// round, after which the calling thread tells what the round found.
-constexpr int kLearningRecordsPerChunk = 64;
+// are cut never depends on the thread count (EM's chunks are larger: each
+// record's counts are kept until told, and fewer, larger chunks cost less
+// to tell); and chunks per thread in one round, after which the calling
+// thread tells what the round found.
+constexpr int kLearningRecordsPerChunk = 16;
+constexpr int kEmRecordsPerChunk = 64;
 constexpr int kLearningChunksPerThread = 32;
 
 // The threads for pieces of work (for records: their chunks); perCopyBytes
@@ -39,13 +42,14 @@ bool UpdatesRepeatOnCopies(const ZUN_network& network);
 int LearningThreadIndex();
 
 // Works records 0 .. records - 1 on threads in rounds of threads x
-// kLearningChunksPerThread chunks: work(thread, slot, first, end) works the
-// records first .. end - 1 into the round's slot (any thread, any order),
-// then tell(slot) tells the slots in record order on the calling thread.
-// The first nonzero tell ends the work and is returned; 0 otherwise.
+// kLearningChunksPerThread chunks of perChunk records: work(thread, slot,
+// first, end) works the records first .. end - 1 into the round's slot (any
+// thread, any order), then tell(slot) tells the slots in record order on the
+// calling thread. The first nonzero tell ends the work and is returned; 0
+// otherwise.
 template <class Work, class Tell>
-int WorkRecordsInRounds(int records, int threads, const Work& work, const Tell& tell) {
-    const int chunks = (records + kLearningRecordsPerChunk - 1) / kLearningRecordsPerChunk;
+int WorkRecordsInRounds(int records, int perChunk, int threads, const Work& work, const Tell& tell) {
+    const int chunks = (records + perChunk - 1) / perChunk;
     const int round = threads * kLearningChunksPerThread;
     for (int start = 0; start < chunks; start += round) {
         const int end = std::min(chunks, start + round);
@@ -53,8 +57,8 @@ int WorkRecordsInRounds(int records, int threads, const Work& work, const Tell& 
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
 #endif
         for (int c = start; c < end; ++c) {
-            const int first = c * kLearningRecordsPerChunk;
-            work(LearningThreadIndex(), c - start, first, std::min(records, first + kLearningRecordsPerChunk));
+            const int first = c * perChunk;
+            work(LearningThreadIndex(), c - start, first, std::min(records, first + perChunk));
         }
         for (int c = start; c < end; ++c) {
             const int status = tell(c - start);

@@ -189,7 +189,7 @@ int ZUN_validator::TestRecords(ZUN_network& copy, const std::vector<int>& record
         own = std::make_unique<ZUN_network>(copy, ZUN_network::COPY_NO_LISTENER);
     int told = 0;
     const int status = WorkRecordsInRounds(
-        n, threads,
+        n, kLearningRecordsPerChunk, threads,
         [&](int thread, int at, int first, int end) {
             Slot& slot = *slots[static_cast<size_t>(at)];
             ZUN_network& own = *copies[static_cast<size_t>(thread)];
