@@ -1,6 +1,7 @@
 // First the learning table at 1, 4 and all threads (bench/learning_threads.h;
 // `learning_bench em|validation|search` prints only those rows and runs
-// nothing else), then structure learning on the 10,000-record alarm sample:
+// nothing else; Google Benchmark flags leave the table out), then structure
+// learning on the 10,000-record alarm sample:
 // each learner's
 // processor time as a multiple of the yardstick's (one counting pass: for
 // every record and variable, 1 added to that variable's count of the cell's
@@ -161,9 +162,12 @@ BENCHMARK(PcMakeNetwork)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     std::vector<std::string> chosen;
-    for (int i = 1; i < argc; ++i)
+    bool benchmarkFlags = false;
+    for (int i = 1; i < argc; ++i) {
         if (argv[i][0] != '-') chosen.push_back(argv[i]);
-    learning_threads::PrintTable(chosen);
+        if (std::string(argv[i]).rfind("--benchmark", 0) == 0) benchmarkFlags = true;
+    }
+    if (!benchmarkFlags) learning_threads::PrintTable(chosen);
     if (!chosen.empty()) return 0;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
