@@ -100,8 +100,7 @@ struct Timing {
     bool ok = false;
 };
 
-inline void PrintRow(const std::string& name, const std::vector<int>& counts, const std::vector<Timing>& timings,
-                     bool withPart) {
+inline void PrintRow(const std::string& name, const std::vector<Timing>& timings, bool withPart) {
     bool same = true;
     for (const Timing& t : timings) same = same && t.ok && t.digest == timings[0].digest;
     std::printf("%-34s", name.c_str());
@@ -121,7 +120,6 @@ inline void PrintRow(const std::string& name, const std::vector<int>& counts, co
     else
         std::printf(" %6s", "");
     std::printf("  %s\n", withPart ? "" : (same ? "yes" : "NO"));
-    (void)counts;
     std::fflush(stdout);
 }
 
@@ -315,7 +313,7 @@ inline void PrintTable(const std::vector<std::string>& chosen) {
                 break;
             }
             const int iterations = records >= 100000 ? 2 : 3;
-            PrintRow("EM iteration, " + std::to_string(records) + " records", counts,
+            PrintRow("EM iteration, " + std::to_string(records) + " records",
                      AtEachCount(counts, [&] { return TimeEmIteration(em, iterations); }), false);
         }
     }
@@ -328,15 +326,15 @@ inline void PrintTable(const std::vector<std::string>& chosen) {
         if (wanted("validation")) {
             const std::vector<Timing> nb =
                 AtEachCount(counts, [&] { return TimeCrossValidation<ZUN_naiveBayes>(sample, "BP"); });
-            PrintRow("10-fold naive Bayes, alarm10k", counts, nb, false);
-            PrintRow("  of which prediction", counts, nb, true);
+            PrintRow("10-fold naive Bayes, alarm10k", nb, false);
+            PrintRow("  of which prediction", nb, true);
             const std::vector<Timing> tan =
                 AtEachCount(counts, [&] { return TimeCrossValidation<ZUN_tan>(sample, "BP"); });
-            PrintRow("10-fold TAN, alarm10k", counts, tan, false);
-            PrintRow("  of which prediction", counts, tan, true);
+            PrintRow("10-fold TAN, alarm10k", tan, false);
+            PrintRow("  of which prediction", tan, true);
         }
         if (wanted("search"))
-            PrintRow("Bayesian Search defaults, alarm10k", counts,
+            PrintRow("Bayesian Search defaults, alarm10k",
                      AtEachCount(counts, [&] { return TimeBayesianSearch(sample); }), false);
     }
 }
