@@ -1,4 +1,8 @@
-// Structure learning on the 10,000-record alarm sample: each learner's
+// First the learning table at 1, 4 and all threads (bench/learning_threads.h;
+// `learning_bench em|validation|search` prints only those rows and runs
+// nothing else; Google Benchmark flags leave the table out), then structure
+// learning on the 10,000-record alarm sample:
+// each learner's
 // processor time as a multiple of the yardstick's (one counting pass: for
 // every record and variable, 1 added to that variable's count of the cell's
 // state), measured in the same run, and the structural Hamming distance of
@@ -11,6 +15,7 @@
 #include <vector>
 
 #include "bench/learning_support.h"
+#include "bench/learning_threads.h"
 #include "learning/data/dataset.h"
 #include "learning/structure/bayesianSearch.h"
 #include "learning/structure/naiveBayes.h"
@@ -155,4 +160,17 @@ BENCHMARK(PcMakeNetwork)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<std::string> chosen;
+    bool benchmarkFlags = false;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-') chosen.push_back(argv[i]);
+        if (std::string(argv[i]).rfind("--benchmark", 0) == 0) benchmarkFlags = true;
+    }
+    if (!benchmarkFlags) learning_threads::PrintTable(chosen);
+    if (!chosen.empty()) return 0;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -45,14 +45,14 @@ int ObservedRowStart(const ZUN_network& network, int h) {
 }  // namespace
 
 int EmCountPass(ZUN_network& network, const std::vector<ZUN_emCountPair>& pairs, const ZUN_emCountSets& sets,
-                bool relevance, ZUN_progress* progress, ZUN_logger& log) {
+                bool relevance, ZUN_progress* progress, ZUN_logger& log, const ZUN_emCountSink& sink) {
     std::vector<bool> done(static_cast<size_t>(std::max(network.GetLastNode() + 1, 0)), true);
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
         const int own = ObservedOutcome(network, h);
         const int row = own >= 0 ? ObservedRowStart(network, h) : -1;
         ZUN_doubleMatrix* counts = CountTable(pairs, sets, h);
         if (row >= 0 && counts != nullptr)
-            (*counts)[row + own] += 1.0;
+            sink.Add((*counts)[row + own], 1.0);
         else
             done[static_cast<size_t>(h)] = false;
     }
@@ -73,13 +73,13 @@ int EmCountPass(ZUN_network& network, const std::vector<ZUN_emCountPair>& pairs,
             if (counts != nullptr && row >= 0) {
                 record.CopyBeliefsToNode();
                 const ZUN_doubleMatrix& beliefs = *node->GetValue()->GetMatrix();
-                for (int k = 0; k < record.GetNumberOfOutcomes(); ++k) (*counts)[row + k] += beliefs[k];
+                for (int k = 0; k < record.GetNumberOfOutcomes(); ++k) sink.Add((*counts)[row + k], beliefs[k]);
                 done[static_cast<size_t>(node->GetHandle())] = true;
             }
         } else {
             ZUN_jtModel model(&component, nullptr);
             ZUN_joinTree tree(model);
-            if (!JoinTreeExpectedCounts(model, tree, 0, network, pairs, sets, done))
+            if (!JoinTreeExpectedCounts(model, tree, 0, network, pairs, sets, done, sink))
                 status = log.LogError(ZUN_OUT_OF_MEMORY, "EM: inference cannot be performed", nullptr);
         }
         list->ReleaseComponent(i);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "core/arrays.h"
@@ -22,7 +23,9 @@
 #include "learning/data/emCounts.h"
 #include "learning/data/emDynamic.h"
 #include "learning/data/estimateCpt.h"
+#include "learning/data/learningThreads.h"
 #include "learning/data/noisyMaxDecomposer.h"
+#include "learning/data/recordEvents.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -88,6 +91,37 @@ bool TakesShortRoad(const ZUN_dataset& data, const ZUN_network& network, const s
 }
 
 }  // namespace
+
+// A network the records run on and what a record pass keeps beside it: the
+// working copy itself, or a thread's own copy of it. The unrolled network,
+// its handle table and the count pairs are remade for every record of a
+// dynamic network.
+struct ZUN_emDiscreteRun::Lane {
+    ZUN_network* copy = nullptr;
+    std::unique_ptr<ZUN_network> own;
+    std::unique_ptr<ZUN_network> unrolled;
+    std::vector<int> unrollMap;
+    std::vector<ZUN_emCountPair> pairs;
+    ZUN_logger* log = nullptr;
+    ZUN_progress* progress = nullptr;
+    // A thread's stand-in for the caller's log.
+    ZUN_logger callerLog;
+};
+
+// What a thread's pass over consecutive records found, record by record:
+// the status, the log of the record's probability (when it got that far),
+// the ends of its count additions and of its events, and an exception that
+// ended the chunk.
+struct ZUN_emDiscreteRun::Chunk {
+    std::vector<int> statuses;
+    std::vector<char> scored;
+    std::vector<double> logProbabilities;
+    std::vector<std::size_t> countEnds;
+    std::vector<std::size_t> eventEnds;
+    ZUN_emCountLog counts;
+    ZUN_recordEvents events;
+    std::exception_ptr thrown;
+};
 
 ZUN_emDiscreteRun::ZUN_emDiscreteRun(const ZUN_em& options, const ZUN_dataset& data, ZUN_network& network,
                                      const std::vector<ZUN_dataMatch>& matching, const std::vector<int>& fixedNodes,
@@ -181,28 +215,43 @@ int ZUN_emDiscreteRun::Prepare(bool withRate) {
             AddTables(h, o, *table);
         }
     }
-    if (dynamic_) unrolled_ = std::make_unique<ZUN_network>();
+    lane_ = std::make_unique<Lane>();
+    lane_->copy = copy_.get();
+    lane_->pairs = pairs_;
+    lane_->log = &network_.Logger();
+    lane_->progress = progress_;
+    if (dynamic_) lane_->unrolled = std::make_unique<ZUN_network>();
+    threadLanes_.clear();
     return ZUN_OK;
 }
 
 int ZUN_emDiscreteRun::RecordPass(int r, bool withProbability) {
-    ZUN_network& copy = *copy_;
+    bool scored = false;
+    double logProbability = 0.0;
+    const int status = RecordPass(*lane_, r, withProbability, {}, scored, logProbability);
+    if (scored) score_ += logProbability;
+    return status;
+}
+
+int ZUN_emDiscreteRun::RecordPass(Lane& lane, int r, bool withProbability, const ZUN_emCountSink& sink,
+                                  bool& scored, double& logProbability) {
+    ZUN_network& copy = *lane.copy;
     if (dynamic_ && (withRate_ || options_.autoSlices)) copy.SetSliceCount(1);
     copy.ClearAllEvidence();
     int evidence = 0;
     for (const ZUN_dataMatch& m : matching_) {
         const int value = data_.GetIntValue(m.column, r);
         if (value < 0) continue;
-        evidence += EmSetEntryEvidence(copy, dynamic_, orders_, m, value, r, network_.Logger()) == ZUN_OK;
+        evidence += EmSetEntryEvidence(copy, dynamic_, orders_, m, value, r, *lane.log) == ZUN_OK;
     }
     ZUN_network* records = &copy;
     if (dynamic_) {
-        records = unrolled_.get();
+        records = lane.unrolled.get();
         records->DeleteAllNodes();
-        copy.UnrollNetwork(*records, unrollMap_);
-        EmUnrolledCountPairs(copy, *records, unrollMap_, orders_,
+        copy.UnrollNetwork(*records, lane.unrollMap);
+        EmUnrolledCountPairs(copy, *records, lane.unrollMap, orders_,
                              withRate_ ? ZUN_emOrderRule::LEARNING_RATE : ZUN_emOrderRule::LARGEST_NOT_ABOVE,
-                             pairs_);
+                             lane.pairs);
     }
     // A record without evidence has probability 1 exactly; rounding above 1
     // by a few units of the last place is no failure either.
@@ -211,8 +260,88 @@ int ZUN_emDiscreteRun::RecordPass(int r, bool withProbability) {
         (records->ProbEvidence(probability) != ZUN_OK || probability < 0.0 || probability > 1.0 + 1e-12))
         return ZUN_OUT_OF_MEMORY;
     probability = std::min(probability, 1.0);
-    score_ += std::log(probability);
-    return EmCountPass(*records, pairs_, countSets_, options_.relevance, progress_, network_.Logger());
+    scored = true;
+    logProbability = std::log(probability);
+    return EmCountPass(*records, lane.pairs, countSets_, options_.relevance, lane.progress, *lane.log, sink);
+}
+
+int ZUN_emDiscreteRun::ExpectationThreads(int records) {
+    // With a rate every record changes the tables the next one runs on;
+    // without automatic slices a dynamic record starts from the slice count
+    // the records before it left.
+    if (withRate_ || (dynamic_ && !options_.autoSlices) || !UpdatesRepeatOnCopies(*copy_)) return 1;
+    const int chunks = (records + kEmRecordsPerChunk - 1) / kEmRecordsPerChunk;
+    return LearningThreadCount(chunks, WorkingCopyBytes(*copy_));
+}
+
+void ZUN_emDiscreteRun::WorkChunk(Lane& lane, Chunk& chunk, int first, int end) {
+    chunk.statuses.clear();
+    chunk.scored.clear();
+    chunk.logProbabilities.clear();
+    chunk.countEnds.clear();
+    chunk.eventEnds.clear();
+    chunk.counts.clear();
+    chunk.events.Clear();
+    chunk.thrown = nullptr;
+    lane.copy->Logger().SetRedirect(chunk.events.Redirect(ZUN_recordEvents::COPY_LOG));
+    lane.callerLog.SetRedirect(chunk.events.Redirect(ZUN_recordEvents::CALLER_LOG));
+    lane.log = &lane.callerLog;
+    lane.progress = progress_ != nullptr ? chunk.events.Progress() : nullptr;
+    const ZUN_emCountSink sink{&chunk.counts};
+    for (int r = first; r < end; ++r) {
+        bool scored = false;
+        double logProbability = 0.0;
+        int status = ZUN_OK;
+        try {
+            status = RecordPass(lane, r, true, sink, scored, logProbability);
+        } catch (...) {
+            chunk.thrown = std::current_exception();
+        }
+        chunk.statuses.push_back(status);
+        chunk.scored.push_back(scored ? 1 : 0);
+        chunk.logProbabilities.push_back(logProbability);
+        chunk.countEnds.push_back(chunk.counts.size());
+        chunk.eventEnds.push_back(chunk.events.Mark());
+        // The calling thread stops at this record: the rest would never be told.
+        if (status != ZUN_OK || chunk.thrown) break;
+    }
+}
+
+int ZUN_emDiscreteRun::TellChunk(Chunk& chunk) {
+    std::size_t counted = 0;
+    std::size_t told = 0;
+    for (size_t i = 0; i < chunk.statuses.size(); ++i) {
+        for (; counted < chunk.countEnds[i]; ++counted) *chunk.counts[counted].first += chunk.counts[counted].second;
+        if (chunk.scored[i]) score_ += chunk.logProbabilities[i];
+        const bool going = chunk.events.Replay(told, chunk.eventEnds[i], network_.Logger(), copy_->Logger(), progress_);
+        told = chunk.eventEnds[i];
+        if (!going) return ZUN_CANCELLED;
+        if (chunk.thrown && i + 1 == chunk.statuses.size()) std::rethrow_exception(chunk.thrown);
+        if (chunk.statuses[i] != ZUN_OK) return chunk.statuses[i];
+    }
+    return ZUN_OK;
+}
+
+int ZUN_emDiscreteRun::ExpectationOnThreads(int records, int threads) {
+    // Each thread's copy of the working copy as this iteration's tables have it.
+    threadLanes_.resize(static_cast<size_t>(threads));
+    for (std::unique_ptr<Lane>& lane : threadLanes_) {
+        lane = std::make_unique<Lane>();
+        lane->own = std::make_unique<ZUN_network>(*copy_, ZUN_network::COPY_NO_LISTENER);
+        lane->copy = lane->own.get();
+        lane->pairs = pairs_;
+        if (dynamic_) lane->unrolled = std::make_unique<ZUN_network>();
+    }
+    const size_t round = static_cast<size_t>(threads * kLearningChunksPerThread);
+    while (chunks_.size() < round) chunks_.push_back(std::make_unique<Chunk>());
+    const int status = WorkRecordsInRounds(
+        records, kEmRecordsPerChunk, threads,
+        [this](int thread, int slot, int first, int end) {
+            WorkChunk(*threadLanes_[static_cast<size_t>(thread)], *chunks_[static_cast<size_t>(slot)], first, end);
+        },
+        [this](int slot) { return TellChunk(*chunks_[static_cast<size_t>(slot)]); });
+    threadLanes_.clear();  // the copies are not kept past the pass
+    return status;
 }
 
 template <typename Blend>
@@ -275,9 +404,15 @@ int ZUN_emDiscreteRun::Iterate(bool& done, double* score) {
         if (score != nullptr) *score = 0.0;
         done = true;
     }
-    for (int r = 0; r < records; ++r) {
-        const int status = RecordPass(r, true);
+    const int threads = records > 0 ? ExpectationThreads(records) : 1;
+    if (threads > 1) {
+        const int status = ExpectationOnThreads(records, threads);
         if (status != ZUN_OK) return status;
+    } else {
+        for (int r = 0; r < records; ++r) {
+            const int status = RecordPass(r, true);
+            if (status != ZUN_OK) return status;
+        }
     }
     if (records > 0) {
         const double s = score_;

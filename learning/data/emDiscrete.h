@@ -5,6 +5,16 @@
 // short road and the start parameters; the steps are public so that each
 // iteration's tables can be inspected. The options and the matching are
 // copied; the data set and the network must outlive the run.
+//
+// The expectation pass of an iteration works the records on several threads
+// (learning/data/learningThreads.h says how many) when that cannot change a
+// bit: each thread has its own copy of the working copy, records are cut
+// into chunks of a fixed size, and each record's counts, probability, log
+// entries and progress reports are kept and then told on the calling thread
+// in record order, so tables, scores, logs and reports are exactly those of
+// one thread. Learning with a rate, a dynamic network without automatic
+// slices (its slice count carries from record to record) and a network
+// whose updates are not repeatable on copies run on the calling thread.
 #pragma once
 
 #include <memory>
@@ -60,7 +70,19 @@ public:
     ZUN_network& WorkingCopy() { return *copy_; }
 
 private:
+    struct Lane;
+    struct Chunk;
     int RecordPass(int r, bool withProbability);
+    // One record's pass on lane: logProbability receives the log of the
+    // record's probability when the pass gets that far (scored set).
+    int RecordPass(Lane& lane, int r, bool withProbability, const ZUN_emCountSink& sink, bool& scored,
+                   double& logProbability);
+    // The threads the expectation pass over the records may use (1: the
+    // calling thread alone).
+    int ExpectationThreads(int records);
+    int ExpectationOnThreads(int records, int threads);
+    void WorkChunk(Lane& lane, Chunk& chunk, int first, int end);
+    int TellChunk(Chunk& chunk);
     int CheckStructure(bool withRate);
     void AddTables(int h, int order, const ZUN_doubleMatrix& table);
     // The new table of each learnable node from blend(current, start, counts).
@@ -82,8 +104,6 @@ private:
     // Whether the working copy has temporal nodes; each record then runs on
     // the copy unrolled into the inference network, with its handle table.
     bool dynamic_ = false;
-    std::unique_ptr<ZUN_network> unrolled_;
-    std::vector<int> unrollMap_;
     // Per working-copy handle, its temporal orders (plate nodes), ascending.
     std::vector<std::vector<int>> orders_;
     // Per working-copy handle, per temporal order (null for the orders the
@@ -91,8 +111,13 @@ private:
     std::vector<std::vector<std::unique_ptr<ZUN_doubleMatrix>>> start_;
     std::vector<std::vector<std::unique_ptr<ZUN_doubleMatrix>>> counts_;
     ZUN_emCountSets countSets_;
-    // Per handle of the network the records run on, the table it counts into.
+    // Per handle of the working copy, the table it counts into.
     std::vector<ZUN_emCountPair> pairs_;
+    // The chunks of one round of the threads (declared first: they receive
+    // the lanes' logs), the working copy's own lane and the threads' lanes.
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    std::unique_ptr<Lane> lane_;
+    std::vector<std::unique_ptr<Lane>> threadLanes_;
     double score_ = 0.0;
     double previous_ = 0.0;
     int iterations_ = 0;

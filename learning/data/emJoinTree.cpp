@@ -30,7 +30,8 @@ bool CliqueHolds(const ZUN_clique& clique, const std::vector<Member>& unobserved
 // Counts the family of node h into counts; false when its unobserved members
 // are not all in one clique of this tree (the flag then stays clear).
 bool AddFamily(const ZUN_jtModel& model, ZUN_joinTree& tree, ZUN_network& network, const std::vector<int>& componentOf,
-               int h, ZUN_doubleMatrix& counts, std::vector<Member>& unobserved, ZUN_potentialTable& scratch) {
+               int h, ZUN_doubleMatrix& counts, std::vector<Member>& unobserved, ZUN_potentialTable& scratch,
+               const ZUN_emCountSink& sink) {
     const ZUN_node& node = *network.GetNode(h);
     const ZUN_intArray& parents = node.GetParents();
     unobserved.clear();
@@ -85,7 +86,7 @@ bool AddFamily(const ZUN_jtModel& model, ZUN_joinTree& tree, ZUN_network& networ
         std::int64_t cell = base;
         double* out = counts.GetItems();
         for (size_t e = 0; e < marginal->GetSize(); ++e) {
-            out[cell] += entries[e] / sum;
+            sink.Add(out[cell], entries[e] / sum);
             for (size_t k = 0; k < unobserved.size(); ++k) {
                 cell += unobserved[k].stride;
                 if (++coordinates[k] < states[k]) break;
@@ -99,7 +100,7 @@ bool AddFamily(const ZUN_jtModel& model, ZUN_joinTree& tree, ZUN_network& networ
 
 template <typename TableOf>
 void AddMarginals(ZUN_jtModel& model, ZUN_joinTree& tree, ZUN_network& network, std::vector<bool>& done,
-                  TableOf tableOf) {
+                  TableOf tableOf, const ZUN_emCountSink& sink) {
     std::vector<int> componentOf(static_cast<size_t>(std::max(network.GetLastNode() + 1, 0)), -1);
     for (int i = 0; i < model.GetNumberOfNodes(); ++i) {
         const int h = model.GetNodeHandle(i);
@@ -110,21 +111,21 @@ void AddMarginals(ZUN_jtModel& model, ZUN_joinTree& tree, ZUN_network& network, 
     for (int h = 0; h < static_cast<int>(done.size()); ++h) {
         if (done[static_cast<size_t>(h)] || network.GetNode(h) == nullptr) continue;
         ZUN_doubleMatrix* counts = tableOf(h);
-        if (counts != nullptr && AddFamily(model, tree, network, componentOf, h, *counts, unobserved, scratch))
+        if (counts != nullptr && AddFamily(model, tree, network, componentOf, h, *counts, unobserved, scratch, sink))
             done[static_cast<size_t>(h)] = true;
     }
 }
 
 template <typename TableOf>
 bool ExpectedCounts(ZUN_jtModel& model, ZUN_joinTree& tree, std::uint64_t limit, ZUN_network& network,
-                    std::vector<bool>& done, TableOf tableOf) {
+                    std::vector<bool>& done, TableOf tableOf, const ZUN_emCountSink& sink = {}) {
     const bool built = tree.BuildCliques(limit);
     if (built) {
         tree.AssignNodesToCliques();
         tree.InitializePotentials();
         tree.CollectEvidence();
         tree.DistributeEvidence();
-        AddMarginals(model, tree, network, done, tableOf);
+        AddMarginals(model, tree, network, done, tableOf, sink);
     }
     tree.ReleaseCliques();
     return built;
@@ -149,8 +150,8 @@ auto FlatTables(const std::vector<ZUN_doubleMatrix*>& tables) {
 
 bool JoinTreeExpectedCounts(ZUN_jtModel& model, ZUN_joinTree& tree, std::uint64_t limit, ZUN_network& network,
                             const std::vector<ZUN_emCountPair>& pairs, const ZUN_emCountSets& sets,
-                            std::vector<bool>& done) {
-    return ExpectedCounts(model, tree, limit, network, done, PairTables(pairs, sets));
+                            std::vector<bool>& done, const ZUN_emCountSink& sink) {
+    return ExpectedCounts(model, tree, limit, network, done, PairTables(pairs, sets), sink);
 }
 
 bool JoinTreeExpectedCounts(ZUN_jtModel& model, ZUN_joinTree& tree, std::uint64_t limit,
@@ -162,10 +163,10 @@ bool JoinTreeExpectedCounts(ZUN_jtModel& model, ZUN_joinTree& tree, std::uint64_
 void AddFamilyMarginals(ZUN_jtModel& model, ZUN_joinTree& tree, ZUN_network& network,
                         const std::vector<ZUN_emCountPair>& pairs, const ZUN_emCountSets& sets,
                         std::vector<bool>& done) {
-    AddMarginals(model, tree, network, done, PairTables(pairs, sets));
+    AddMarginals(model, tree, network, done, PairTables(pairs, sets), {});
 }
 
 void AddFamilyMarginals(ZUN_jtModel& model, ZUN_joinTree& tree, const std::vector<ZUN_doubleMatrix*>& tables,
                         ZUN_network& network, std::vector<bool>& done) {
-    AddMarginals(model, tree, network, done, FlatTables(tables));
+    AddMarginals(model, tree, network, done, FlatTables(tables), {});
 }

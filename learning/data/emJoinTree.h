@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class ZUN_doubleMatrix;
@@ -25,13 +26,28 @@ struct ZUN_emCountPair {
 };
 using ZUN_emCountSets = std::vector<std::vector<ZUN_doubleMatrix*>>;
 
+// Where a count pass puts its additions: straight into the count cells, or,
+// with a log, into the log as (cell, value) pairs, to be added later in the
+// same order (a record counted on another thread then adds exactly what it
+// would have added here).
+using ZUN_emCountLog = std::vector<std::pair<double*, double>>;
+struct ZUN_emCountSink {
+    ZUN_emCountLog* log = nullptr;
+    void Add(double& cell, double value) const {
+        if (log != nullptr)
+            log->emplace_back(&cell, value);
+        else
+            cell += value;
+    }
+};
+
 // The tree, built over the model by the caller, is built into cliques within
 // limit (0: the builder's default), propagated and counted; false (nothing
 // counted) when the cliques cannot be built. The cliques are released in
 // every case. pairs has one entry per handle below done.size().
 bool JoinTreeExpectedCounts(ZUN_jtModel& model, ZUN_joinTree& tree, std::uint64_t limit, ZUN_network& network,
                             const std::vector<ZUN_emCountPair>& pairs, const ZUN_emCountSets& sets,
-                            std::vector<bool>& done);
+                            std::vector<bool>& done, const ZUN_emCountSink& sink = {});
 // The same with one count table per handle (null: not counted).
 bool JoinTreeExpectedCounts(ZUN_jtModel& model, ZUN_joinTree& tree, std::uint64_t limit,
                             const std::vector<ZUN_doubleMatrix*>& tables, ZUN_network& network,

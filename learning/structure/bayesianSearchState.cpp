@@ -1,11 +1,17 @@
 #include "learning/structure/bayesianSearchState.h"
 
+#include <algorithm>
+#include <exception>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 #include "core/status.h"
 #include "core/textRoutines.h"
 #include "learning/data/dataset.h"
+#include "learning/data/learningThreads.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -83,13 +89,14 @@ ZUN_bayesianSearchState::ZUN_bayesianSearchState(ZUN_network& network, const ZUN
                                                  const std::vector<std::uint8_t>& constraints,
                                                  const ZUN_bayesianSearchSettings& settings)
     : network_(&network),
+      data_(&data),
       settings_(settings),
       nodeCount_(network.GetNumberOfNodes()),
       constraints_(constraints),
       bestScore_(kLowest),
-      graph_(network.GetNumberOfNodes(), settings.maxParents),
       randomizer_(settings.randSeed, settings.maxParents),
-      tree_(data) {
+      tree_(data),
+      scores_(network.GetNumberOfNodes(), &outcomeCounts_, settings.priorSampleSize, settings.priorLinkProbability) {
     network.GetAllNodes(handles_);
     best_.assign(static_cast<size_t>(nodeCount_) * static_cast<size_t>(nodeCount_), 0);
     if (settings.sizeLimit != 0) tree_.sizeLimit = settings.sizeLimit;
@@ -98,18 +105,27 @@ ZUN_bayesianSearchState::ZUN_bayesianSearchState(ZUN_network& network, const ZUN
 
 ZUN_bayesianSearchState::~ZUN_bayesianSearchState() = default;
 
-std::unique_ptr<ZUN_bayesianSearchFamily> ZUN_bayesianSearchState::NewFamily(int node, std::set<int> parents) {
-    // A family's score depends on its node and parents alone: score each once per run.
-    key_.assign(1, node);
-    key_.insert(key_.end(), parents.begin(), parents.end());
-    auto family = std::make_unique<ZUN_bayesianSearchFamily>(node, nodeCount_, parents, &outcomeCounts_, &tree_,
-                                                             settings_.priorSampleSize, settings_.priorLinkProbability);
-    const auto found = scores_.find(key_);
-    if (found != scores_.end())
-        family->SetScore(found->second);
+void ZUN_bayesianSearchState::DrawStart(int k, const ZUN_structureMatrix& seed, ZUN_structureMatrix& start) {
+    start = seed;
+    if (k == 0 && seed.empty())
+        start.assign(static_cast<size_t>(nodeCount_) * static_cast<size_t>(nodeCount_), 0);
     else
-        scores_.emplace(key_, family->GetScore());
-    return family;
+        randomizer_.RandomStructure(settings_.linkProbability, nodeCount_, start);
+}
+
+ZUN_bayesianSearchState::Next ZUN_bayesianSearchState::Tell(int k, double score, const ZUN_structureMatrix& structure,
+                                                             const std::int64_t* applied, ZUN_progress* progress,
+                                                             std::time_t start) {
+    for (int t = 0; t < 3; ++t) applied_[t] += applied[t];
+    if (score > bestScore_) {
+        bestScore_ = score;
+        best_ = structure;
+        bestRestart_ = k;
+    }
+    if (progress && !progress->Report(nullptr, (k + 1) * 100.0 / (settings_.iterationCount + 1))) return Next::CANCEL;
+    if (settings_.maxSearchTime > 0 && std::difftime(settings_.clock(), start) > settings_.maxSearchTime)
+        return Next::STOP;
+    return Next::GO_ON;
 }
 
 int ZUN_bayesianSearchState::Run(ZUN_progress* progress, bool greedyThickThinning) {
@@ -119,32 +135,25 @@ int ZUN_bayesianSearchState::Run(ZUN_progress* progress, bool greedyThickThinnin
             static_cast<std::int16_t>(network_->GetNode(handles_[i])->GetDefinition()->GetNumberOfOutcomes());
     ZUN_structureMatrix seed;
     if (!constraints_.empty()) {
-        graph_.SetConstraints(constraints_);
-        seed.assign(graph_.GetConstraints().begin(), graph_.GetConstraints().end());
+        ZUN_bayesianSearchGraph graph(nodeCount_, settings_.maxParents);
+        graph.SetConstraints(constraints_);
+        seed.assign(graph.GetConstraints().begin(), graph.GetConstraints().end());
     }
     const std::time_t start = settings_.maxSearchTime > 0 ? settings_.clock() : 0;
-    for (int k = 0; k < settings_.iterationCount; ++k) {
-        ZUN_structureMatrix structure = seed;
-        if (k == 0 && seed.empty())
-            structure.assign(static_cast<size_t>(nodeCount_) * static_cast<size_t>(nodeCount_), 0);
-        else
-            randomizer_.RandomStructure(settings_.linkProbability, nodeCount_, structure);
-        SetStructure(structure);
-        if (!greedyThickThinning) {
-            HillClimb({});
-        } else {
-            HillClimb({ZUN_bayesianSearchGraph::REVERSE, ZUN_bayesianSearchGraph::DELETE});
-            ResetMoveCache();
-            HillClimb({ZUN_bayesianSearchGraph::ADD, ZUN_bayesianSearchGraph::REVERSE});
+    const int threads = LearningThreadCount(settings_.iterationCount, 0);
+    if (threads > 1) {
+        const int status = RunOnThreads(threads, seed, progress, greedyThickThinning, start);
+        if (status != ZUN_OK) return status;
+    } else {
+        ZUN_bayesianSearchClimb climb(nodeCount_, settings_.maxParents, constraints_, scores_, tree_);
+        ZUN_structureMatrix structure;
+        for (int k = 0; k < settings_.iterationCount; ++k) {
+            DrawStart(k, seed, structure);
+            climb.Run(structure, greedyThickThinning);
+            const Next next = Tell(k, climb.GetScore(), climb.GetStructure(), climb.GetAppliedMoves(), progress, start);
+            if (next == Next::CANCEL) return ZUN_CANCELLED;
+            if (next == Next::STOP) break;
         }
-        if (currentScore_ > bestScore_) {
-            bestScore_ = currentScore_;
-            best_ = current_;
-            bestRestart_ = k;
-        }
-        if (progress && !progress->Report(nullptr, (k + 1) * 100.0 / (settings_.iterationCount + 1)))
-            return ZUN_CANCELLED;
-        if (settings_.maxSearchTime > 0 && std::difftime(settings_.clock(), start) > settings_.maxSearchTime) break;
     }
     for (int i = 0; i < nodeCount_; ++i)
         for (int j = 0; j < nodeCount_; ++j)
@@ -152,126 +161,91 @@ int ZUN_bayesianSearchState::Run(ZUN_progress* progress, bool greedyThickThinnin
     return ZUN_OK;
 }
 
-void ZUN_bayesianSearchState::ResetMoveCache() {
-    cache_.clear();
-    cache_.resize(static_cast<size_t>(nodeCount_));
-    for (MoveCache& entry : cache_) entry.gain = kLowest;
-    legalPairs_.assign(static_cast<size_t>(nodeCount_) * static_cast<size_t>(nodeCount_), false);
-}
-
-void ZUN_bayesianSearchState::SetStructure(const ZUN_structureMatrix& start) {
-    families_.clear();
-    current_ = start;
-    ResetMoveCache();
-    graph_.SetStructure(current_);
-    for (int b = 0; b < nodeCount_; ++b) {
-        std::set<int> parents;
-        for (int i = 0; i < nodeCount_; ++i)
-            if (start[Cell(i, b)] != 0) parents.insert(i);
-        families_.push_back(NewFamily(b, std::move(parents)));
+int ZUN_bayesianSearchState::RunOnThreads(int threads, const ZUN_structureMatrix& seed, ZUN_progress* progress,
+                                          bool greedyThickThinning, std::time_t start) {
+    // A finished restart waiting to be told.
+    struct Result {
+        double score = 0.0;
+        ZUN_structureMatrix structure;
+        std::int64_t applied[3] = {0, 0, 0};
+        std::exception_ptr thrown;
+    };
+    const std::uint64_t limit = tree_.sizeLimit;
+    const std::uint64_t share = std::max<std::uint64_t>(limit / static_cast<std::uint64_t>(threads), 1);
+    tree_.sizeLimit = share;
+    std::vector<std::unique_ptr<ZUN_countsTree>> trees;
+    for (int t = 1; t < threads; ++t) {
+        trees.push_back(std::make_unique<ZUN_countsTree>(*data_));
+        trees.back()->sizeLimit = share;
     }
-}
-
-bool ZUN_bayesianSearchState::EvaluateMove(int a, int b) {
-    const int type = 2 * (current_[Cell(a, b)] > 0 ? 1 : 0) + (current_[Cell(b, a)] > 0 ? 1 : 0);
-    if (!graph_.IsMoveLegal(a, b, type)) return false;
-    std::unique_ptr<ZUN_bayesianSearchFamily> forB;
-    std::unique_ptr<ZUN_bayesianSearchFamily> forA;
-    std::set<int> parents = families_[static_cast<size_t>(b)]->GetParents();
-    switch (type) {
-        case ZUN_bayesianSearchGraph::ADD:
-            parents.insert(a);
-            break;
-        case ZUN_bayesianSearchGraph::REVERSE: {
-            parents.insert(a);
-            std::set<int> ofA = families_[static_cast<size_t>(a)]->GetParents();
-            ofA.erase(b);
-            forA = NewFamily(a, std::move(ofA));
-            break;
-        }
-        case ZUN_bayesianSearchGraph::DELETE:
-            parents.erase(a);
-            break;
-        default:
-            return false;
-    }
-    forB = NewFamily(b, std::move(parents));
-    double gain = forB->GetScore() - families_[static_cast<size_t>(b)]->GetScore();
-    if (forA) gain += forA->GetScore() - families_[static_cast<size_t>(a)]->GetScore();
-    MoveCache& entry = cache_[static_cast<size_t>(b)];
-    if (gain > entry.gain) {
-        entry.gain = gain;
-        entry.other = a;
-        entry.type = type;
-        entry.candidate = std::move(forB);
-        entry.otherCandidate = std::move(forA);
-    }
-    return true;
-}
-
-void ZUN_bayesianSearchState::HillClimb(const std::set<int>& excluded) {
-    if (families_.empty()) return;
-    currentScore_ = 0.0;
-    for (const auto& family : families_) currentScore_ += family->GetScore();
-    const bool unconstrained = constraints_.empty();
-    for (;;) {
-        double stepGain = kLowest;
-        int chosen = -1;
-        for (int b = 0; b < nodeCount_; ++b) {
-            MoveCache& entry = cache_[static_cast<size_t>(b)];
-            if (entry.valid && entry.other != -1 && legalPairs_[Cell(entry.other, b)] &&
-                graph_.IsMoveLegal(entry.other, b, entry.type)) {
-                for (int a = 0; a < nodeCount_; ++a) {
-                    if (a == b || legalPairs_[Cell(a, b)]) continue;
-                    const bool legal = EvaluateMove(a, b);
-                    legalPairs_[Cell(a, b)] = legal;
-                    if (legal) entry.valid = true;
-                }
-            } else {
-                entry.gain = kLowest;
-                bool any = false;
-                for (int a = 0; a < nodeCount_; ++a) {
-                    if (a == b) continue;
-                    const bool legal = EvaluateMove(a, b);
-                    legalPairs_[Cell(a, b)] = legal;
-                    any = any || legal;
-                }
-                if (any)
-                    entry.valid = true;
-                else if (!entry.valid)
-                    entry.valid = unconstrained;
+    std::mutex mutex;  // guards next, stopped and finished
+    int next = 0;
+    bool stopped = false;
+    std::map<int, Result> finished;
+    int told = 0;
+    Next outcome = Next::GO_ON;
+    std::exception_ptr failure;
+    // On the calling thread: the finished restarts that are next in order.
+    const auto tellReady = [&] {
+        for (;;) {
+            Result result;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                const auto found = finished.find(told);
+                if (outcome != Next::GO_ON || found == finished.end()) return;
+                result = std::move(found->second);
+                finished.erase(found);
             }
-            if (entry.gain > stepGain && excluded.count(entry.type) == 0) {
-                stepGain = entry.gain;
-                chosen = b;
+            if (result.thrown) std::rethrow_exception(result.thrown);
+            outcome = Tell(told, result.score, result.structure, result.applied, progress, start);
+            const std::lock_guard<std::mutex> lock(mutex);
+            ++told;
+            if (outcome != Next::GO_ON) stopped = true;
+        }
+    };
+#if defined(_OPENMP)
+#pragma omp parallel num_threads(threads)
+#endif
+    {
+        const int thread = LearningThreadIndex();
+        ZUN_countsTree& tree = thread == 0 ? tree_ : *trees[static_cast<size_t>(thread - 1)];
+        ZUN_bayesianSearchClimb climb(nodeCount_, settings_.maxParents, constraints_, scores_, tree);
+        ZUN_structureMatrix structure;
+        for (;;) {
+            int k = 0;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (stopped || next >= settings_.iterationCount) break;
+                k = next++;
+                DrawStart(k, seed, structure);
+            }
+            Result result;
+            try {
+                climb.Run(structure, greedyThickThinning);
+                result.score = climb.GetScore();
+                result.structure = climb.GetStructure();
+                std::copy(climb.GetAppliedMoves(), climb.GetAppliedMoves() + 3, result.applied);
+            } catch (...) {
+                result.thrown = std::current_exception();
+            }
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                finished.emplace(k, std::move(result));
+            }
+            if (thread == 0) {
+                try {
+                    tellReady();
+                } catch (...) {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    failure = std::current_exception();
+                    stopped = true;
+                    outcome = Next::STOP;
+                }
             }
         }
-        if (!(stepGain > 0.0)) return;
-        const double gain = stepGain;
-        ApplyMove(chosen);
-        currentScore_ += gain;
     }
-}
-
-void ZUN_bayesianSearchState::ApplyMove(int b) {
-    MoveCache& entry = cache_[static_cast<size_t>(b)];
-    const int a = entry.other;
-    const int type = entry.type;
-    ++applied_[type];
-    families_[static_cast<size_t>(b)] = std::move(entry.candidate);
-    entry.valid = false;
-    std::int16_t& ab = current_[Cell(a, b)];
-    ab = static_cast<std::int16_t>(ab ? 0 : 1);
-    for (const int p : families_[static_cast<size_t>(b)]->GetParents()) legalPairs_[Cell(b, p)] = false;
-    legalPairs_[Cell(b, a)] = false;
-    if (type == ZUN_bayesianSearchGraph::REVERSE) {
-        families_[static_cast<size_t>(a)] = std::move(entry.otherCandidate);
-        cache_[static_cast<size_t>(a)].valid = false;
-        std::int16_t& ba = current_[Cell(b, a)];
-        ba = static_cast<std::int16_t>(ba ? 0 : 1);
-        for (const int p : families_[static_cast<size_t>(a)]->GetParents()) legalPairs_[Cell(a, p)] = false;
-        legalPairs_[Cell(a, b)] = false;
-    }
-    entry.otherCandidate.reset();
-    graph_.SetStructure(current_);
+    tree_.sizeLimit = limit;
+    if (failure) std::rethrow_exception(failure);
+    tellReady();
+    return outcome == Next::CANCEL ? ZUN_CANCELLED : ZUN_OK;
 }

@@ -6,14 +6,12 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <memory>
-#include <set>
+#include <ctime>
 #include <vector>
 
 #include "core/arrays.h"
 #include "learning/data/dataMatch.h"
-#include "learning/structure/bayesianSearchFamily.h"
+#include "learning/structure/bayesianSearchClimb.h"
 #include "learning/structure/bayesianSearchGraph.h"
 #include "learning/structure/countsTree.h"
 #include "learning/structure/learningClock.h"
@@ -61,6 +59,15 @@ public:
 
     // 0 with the best structure's arcs added to the network, or -99 when the
     // progress callback cancels (no arcs added).
+    //
+    // The restarts climb on several threads (learning/data/learningThreads.h):
+    // every restart's start is drawn from the one random stream in restart
+    // order, and the climbs' results are told on the calling thread in
+    // restart order (best score, ties to the earlier restart, progress, time
+    // limit), so the result is that of the restarts one after the other.
+    // Each thread counts on its own counting tree; the trees share the size
+    // limit (each gets its thread's share), so memory stays what one thread
+    // would take.
     int Run(ZUN_progress* progress, bool greedyThickThinning);
 
     double GetBestScore() const { return bestScore_; }
@@ -68,49 +75,38 @@ public:
     const ZUN_structureMatrix& GetBestStructure() const { return best_; }
     // Moves applied over the run, by type (add, reverse, delete).
     const std::int64_t* GetAppliedMoves() const { return applied_; }
+    // The calling thread's counting tree.
     const ZUN_countsTree& GetCountsTree() const { return tree_; }
     // Families scored from counts over the run (each node and parent set once).
-    std::int64_t GetScoredFamilies() const { return static_cast<std::int64_t>(scores_.size()); }
+    std::int64_t GetScoredFamilies() { return scores_.GetScoredFamilies(); }
 
 private:
-    struct MoveCache {
-        std::unique_ptr<ZUN_bayesianSearchFamily> candidate;
-        std::unique_ptr<ZUN_bayesianSearchFamily> otherCandidate;
-        bool valid = false;
-        int other = -1;
-        double gain = 0.0;
-        int type = ZUN_bayesianSearchGraph::NONE;
-    };
+    // What telling a restart's result decides.
+    enum class Next { GO_ON, STOP, CANCEL };
 
-    void SetStructure(const ZUN_structureMatrix& start);
-    void ResetMoveCache();
-    void HillClimb(const std::set<int>& excluded);
-    bool EvaluateMove(int a, int b);
-    void ApplyMove(int b);
-    std::unique_ptr<ZUN_bayesianSearchFamily> NewFamily(int node, std::set<int> parents);
+    // The start of restart k, drawn from the random stream (restart order).
+    void DrawStart(int k, const ZUN_structureMatrix& seed, ZUN_structureMatrix& start);
+    // The result of restart k: best so far, progress and time limit.
+    Next Tell(int k, double score, const ZUN_structureMatrix& structure, const std::int64_t* applied,
+              ZUN_progress* progress, std::time_t start);
+    int RunOnThreads(int threads, const ZUN_structureMatrix& seed, ZUN_progress* progress, bool greedyThickThinning,
+                     std::time_t start);
     size_t Cell(int row, int column) const {
         return static_cast<size_t>(row) * static_cast<size_t>(nodeCount_) + static_cast<size_t>(column);
     }
 
     ZUN_network* network_;
+    const ZUN_dataset* data_;
     ZUN_bayesianSearchSettings settings_;
     int nodeCount_;
     std::vector<std::uint8_t> constraints_;
-    double currentScore_ = 0.0;
     double bestScore_;
     int bestRestart_ = -1;
     ZUN_intArray handles_;
-    ZUN_bayesianSearchGraph graph_;
     ZUN_bayesianSearchRandomizer randomizer_;
-    ZUN_structureMatrix current_;
     ZUN_structureMatrix best_;
-    std::vector<std::unique_ptr<ZUN_bayesianSearchFamily>> families_;
-    std::vector<MoveCache> cache_;
     std::vector<std::int16_t> outcomeCounts_;
-    std::vector<bool> legalPairs_;
     ZUN_countsTree tree_;
-    // Score of every family scored so far, keyed by node then parents.
-    std::map<std::vector<int>, double> scores_;
-    std::vector<int> key_;
+    ZUN_bayesianSearchScores scores_;
     std::int64_t applied_[3] = {0, 0, 0};
 };

@@ -2,13 +2,19 @@
 // tables, the test of stored probabilities and the log-likelihood of the data.
 #include "learning/structure/validator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <exception>
+#include <memory>
 #include <string>
 
 #include "core/doubleMatrix.h"
 #include "core/logger.h"
 #include "core/status.h"
 #include "learning/data/dataset.h"
+#include "learning/data/learningThreads.h"
+#include "learning/data/recordEvents.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -109,7 +115,7 @@ int ZUN_validator::EnterCell(ZUN_network& copy, const ZUN_dataMatch& entry, int 
     return LogRecordError(copy.Logger(), record, status, ("SetEvidence(" + value + ") on node " + id).c_str());
 }
 
-int ZUN_validator::TestRecord(ZUN_network& copy, int record) {
+int ZUN_validator::TestRecord(ZUN_network& copy, int record, std::vector<Tally>* tallies) {
     copy.ClearAllEvidence();
     copy.ClearAllTargets();
     for (const ZUN_dataMatch& entry : matching_) {
@@ -144,10 +150,97 @@ int ZUN_validator::TestRecord(ZUN_network& copy, int record) {
         const int predicted = ArgMax(row, n);
         const int actual = data_->GetIntValue(entry.column, record);
         // The matching is trusted to give outcome indices; a cell outside them is not counted.
-        if (predicted >= 0 && actual >= 0 && actual < n)
-            ++confusion_[static_cast<size_t>(c)][static_cast<size_t>(actual)][static_cast<size_t>(predicted)];
+        if (predicted >= 0 && actual >= 0 && actual < n) {
+            if (tallies)
+                tallies->push_back({c, actual, predicted});
+            else
+                ++confusion_[static_cast<size_t>(c)][static_cast<size_t>(actual)][static_cast<size_t>(predicted)];
+        }
     }
     return ZUN_OK;
+}
+
+int ZUN_validator::TestRecords(ZUN_network& copy, const std::vector<int>& records,
+                               const std::function<bool(int)>& before, const std::function<void(int)>& failed) {
+    const int n = static_cast<int>(records.size());
+    const int chunks = (n + kLearningRecordsPerChunk - 1) / kLearningRecordsPerChunk;
+    const int threads = UpdatesRepeatOnCopies(copy) ? LearningThreadCount(chunks, WorkingCopyBytes(copy)) : 1;
+    if (threads <= 1) {
+        for (int i = 0; i < n; ++i) {
+            if (!before(i)) return ZUN_CANCELLED;
+            const int status = TestRecord(copy, records[static_cast<size_t>(i)]);
+            if (status != ZUN_OK && failed) failed(status);
+        }
+        return ZUN_OK;
+    }
+    // What a thread found for a chunk of records: per record the end of its
+    // tallies and of its log entries; an exception that ended the chunk.
+    struct Slot {
+        int first = 0;
+        std::vector<Tally> tallies;
+        std::vector<size_t> tallyEnds;
+        std::vector<size_t> eventEnds;
+        std::vector<int> statuses;
+        ZUN_recordEvents events;
+        std::exception_ptr thrown;
+    };
+    std::vector<std::unique_ptr<Slot>> slots(static_cast<size_t>(threads * kLearningChunksPerThread));
+    for (std::unique_ptr<Slot>& slot : slots) slot = std::make_unique<Slot>();
+    std::vector<std::unique_ptr<ZUN_network>> copies(static_cast<size_t>(threads));
+    for (std::unique_ptr<ZUN_network>& own : copies)
+        own = std::make_unique<ZUN_network>(copy, ZUN_network::COPY_NO_LISTENER);
+    int told = 0;
+    const int status = WorkRecordsInRounds(
+        n, kLearningRecordsPerChunk, threads,
+        [&](int thread, int at, int first, int end) {
+            Slot& slot = *slots[static_cast<size_t>(at)];
+            ZUN_network& own = *copies[static_cast<size_t>(thread)];
+            slot.first = first;
+            slot.tallies.clear();
+            slot.tallyEnds.clear();
+            slot.eventEnds.clear();
+            slot.statuses.clear();
+            slot.events.Clear();
+            slot.thrown = nullptr;
+            own.Logger().SetRedirect(slot.events.Redirect(ZUN_recordEvents::COPY_LOG));
+            for (int i = first; i < end && !slot.thrown; ++i) {
+                int tested = ZUN_OK;
+                try {
+                    tested = TestRecord(own, records[static_cast<size_t>(i)], &slot.tallies);
+                } catch (...) {
+                    slot.thrown = std::current_exception();
+                }
+                slot.statuses.push_back(tested);
+                slot.tallyEnds.push_back(slot.tallies.size());
+                slot.eventEnds.push_back(slot.events.Mark());
+            }
+        },
+        [&](int at) {
+            const Slot& slot = *slots[static_cast<size_t>(at)];
+            size_t tally = 0;
+            size_t event = 0;
+            for (size_t k = 0; k < slot.tallyEnds.size(); ++k, ++told) {
+                if (!before(slot.first + static_cast<int>(k))) return ZUN_CANCELLED;
+                for (; tally < slot.tallyEnds[k]; ++tally) {
+                    const Tally& t = slot.tallies[tally];
+                    ++confusion_[static_cast<size_t>(t.classNode)][static_cast<size_t>(t.actual)]
+                                [static_cast<size_t>(t.predicted)];
+                }
+                slot.events.Replay(event, slot.eventEnds[k], network_->Logger(), copy.Logger(), nullptr);
+                event = slot.eventEnds[k];
+                if (slot.thrown && k + 1 == slot.tallyEnds.size()) std::rethrow_exception(slot.thrown);
+                if (slot.statuses[k] != ZUN_OK && failed) failed(slot.statuses[k]);
+            }
+            return ZUN_OK;
+        });
+    // The records tested on the threads but never told keep no probabilities.
+    if (status != ZUN_OK)
+        for (int i = told; i < n; ++i) {
+            const auto row = probabilities_.begin() +
+                             static_cast<std::ptrdiff_t>(records[static_cast<size_t>(i)]) * outcomeTotal_;
+            std::fill(row, row + outcomeTotal_, -1.0);
+        }
+    return status;
 }
 
 int ZUN_validator::Test(ZUN_progress* progress) {
@@ -156,10 +249,12 @@ int ZUN_validator::Test(ZUN_progress* progress) {
     ZUN_network copy(*network_, 0);
     copy.Logger().RedirectToLogger(&network_->Logger());
     copy.SetAutoUpdate(false);
-    for (int r = 0; r < recordCount_; ++r) {
-        if (progress && !progress->Report(nullptr, r * 100.0 * (1.0 / recordCount_))) return ZUN_CANCELLED;
-        TestRecord(copy, r);
-    }
+    std::vector<int> records(static_cast<size_t>(recordCount_));
+    for (int r = 0; r < recordCount_; ++r) records[static_cast<size_t>(r)] = r;
+    const int tested = TestRecords(copy, records, [&](int r) {
+        return !progress || progress->Report(nullptr, r * 100.0 * (1.0 / recordCount_));
+    });
+    if (tested != ZUN_OK) return tested;
     if (progress && !progress->Report(nullptr, 100.0)) return ZUN_CANCELLED;
     return ZUN_OK;
 }

@@ -16,6 +16,7 @@
 // carrying the predictions.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "learning/data/dataMatch.h"
@@ -119,8 +120,24 @@ public:
     int GetRecordCount() const { return recordCount_; }
 
 private:
+    // One count of a confusion matrix: class-node position, actual, predicted.
+    struct Tally {
+        int classNode;
+        int actual;
+        int predicted;
+    };
     int Prepare();
-    int TestRecord(ZUN_network& copy, int record);
+    // With tallies the confusion counts go there instead of into the matrices.
+    int TestRecord(ZUN_network& copy, int record, std::vector<Tally>* tallies = nullptr);
+    // TestRecord (copy, records[i]) for i = 0, 1, ..., each after before(i)
+    // (false: -99, the records from i on untested) and, when its test failed,
+    // followed by failed(status) with the failure's entry last in copy's log.
+    // Where it cannot change a bit, the records are tested on several
+    // threads, each on its own copy of copy, and their results and log
+    // entries are told in this order on the calling thread, so that
+    // everything is as if tested here one by one.
+    int TestRecords(ZUN_network& copy, const std::vector<int>& records, const std::function<bool(int)>& before,
+                    const std::function<void(int)>& failed = {});
     bool ReportProgress(ZUN_progress* progress, int fold, int foldCount, const char* step) const;
     // The cell as the node's evidence on the copy; 0 or the logged failure.
     int EnterCell(ZUN_network& copy, const ZUN_dataMatch& entry, int record) const;

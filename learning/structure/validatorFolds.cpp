@@ -130,13 +130,13 @@ int ZUN_validator::KFold(const ZUN_em& em, int foldCount, int seed, ZUN_progress
         if (learned != ZUN_OK)
             return network_->Logger().LogError(learned, "EM failed during cross validation", nullptr);
         if (!ReportProgress(progress, f, k, "testing...")) return ZUN_CANCELLED;
-        for (int i = start; i < end; ++i) {
-            if (progress && !progress->Report(nullptr, -1.0)) return ZUN_CANCELLED;
-            const int record = order[static_cast<size_t>(i)];
-            recordFolds_[static_cast<size_t>(record)] = f;
-            const int tested = TestRecord(copy, record);
-            if (tested != ZUN_OK) skipped.Note(tested, copy.Logger());
-        }
+        const std::vector<int> tested(order.begin() + start, order.begin() + end);
+        const int status = TestRecords(copy, tested, [&](int i) {
+            if (progress && !progress->Report(nullptr, -1.0)) return false;
+            recordFolds_[static_cast<size_t>(tested[static_cast<size_t>(i)])] = f;
+            return true;
+        }, [&](int status) { skipped.Note(status, copy.Logger()); });
+        if (status != ZUN_OK) return status;
     }
     // The records' own failures were logged on the fold copies, which are gone.
     skipped.Report(network_->Logger(), n);

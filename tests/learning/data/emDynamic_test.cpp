@@ -5,8 +5,13 @@
 // the refusals of both learning operations with their messages.
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <tuple>
+
+#if defined(_OPENMP)
+#include <omp.h>
+#endif
 
 #include "core/logger.h"
 #include "core/status.h"
@@ -258,6 +263,46 @@ TEST(EmDynamic, SliceCountFollowsEachRecord) {
         }
         EXPECT_EQ(slices, row.slices);
         EXPECT_EQ(net.GetSliceCount(), 2);  // the caller's network keeps its own
+    }
+}
+
+// Records worked on 4 threads (10 chunks of them) give the bits of one
+// thread: every table of every order and the score, with and without
+// automatic slices (without, the slice count carries from record to record
+// and the records stay on one thread).
+TEST(EmDynamic, SameBitsAtOneAndFourThreads) {
+    const DbnDescription model = ThreeNodeDbn(5);
+    std::mt19937_64 random(55);
+    ZUN_dataset data = RandomSlices(model, 640, 0.3, random);
+    for (const bool autoSlices : {true, false}) {
+        std::vector<std::vector<std::uint64_t>> bits;
+        for (const int threads : {1, 4}) {
+#if defined(_OPENMP)
+            const int before = omp_get_max_threads();
+            omp_set_num_threads(threads);
+#endif
+            ZUN_network net;
+            velom_test::BuildDbn(net, model);
+            ZUN_em em = NoRandomStart(1.0f, autoSlices);
+            double score = 0.0;
+            EXPECT_EQ(em.Learn(data, net, Matched(data, net), &score, nullptr), 0);
+#if defined(_OPENMP)
+            omp_set_num_threads(before);
+#endif
+            std::vector<double> values = {score};
+            for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
+                for (int order = 0; order <= 2; ++order) {
+                    ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
+                    const ZUN_doubleMatrix* table =
+                        order == 0 ? definition.GetDefinition() : ZUN_cpt::GetNodeCpt(definition, order);
+                    if (table != nullptr)
+                        values.insert(values.end(), table->GetItems(), table->GetItems() + table->GetSize());
+                }
+            std::vector<std::uint64_t>& b = bits.emplace_back(values.size());
+            std::memcpy(b.data(), values.data(), values.size() * sizeof(double));
+        }
+        EXPECT_GT(bits[0].size(), 20u);
+        EXPECT_EQ(bits[0], bits[1]) << (autoSlices ? "auto slices" : "fixed slices");
     }
 }
 
