@@ -4,6 +4,7 @@
 // against the enumerated procedure, the first decision's parents observed.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -45,4 +46,12 @@ TEST_P(PublicDiagram, PolicyEvaluationAndBestPolicy) {
 
 INSTANTIATE_TEST_SUITE_P(Xmlbif, PublicDiagram,
                          ::testing::Values("id_ClemenFigure04.12.xml", "id_IDBIFXMLIO_file.xml", "id_OilWildcatter.xml",
-                                           "id_Pinball.xml", "id_decAsia.xml", "id_testFromDavidAndescavage.xml"));
+                                           "id_Pinball.xml", "id_decAsia.xml", "id_testFromDavidAndescavage.xml"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             // "id_OilWildcatter.xml" becomes OilWildcatter; gtest names allow letters, digits and _.
+                             std::string name = std::string(info.param).substr(3);
+                             name = name.substr(0, name.size() - 4);
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });

@@ -587,9 +587,12 @@ const std::vector<Family>& Families() {
             {PublicEvidence::kNone, "Prior"}, {PublicEvidence::kRandom, "RandomObservations"},
             {PublicEvidence::kFile, "EvidenceFile"}};
         for (const std::string& name : kPublicNetworks)
-            for (const auto& [kind, label] : kinds)
+            for (const auto& [kind, label] : kinds) {
+                // The bnlearn copies hold no evidence file for child.
+                if (kind == PublicEvidence::kFile && name == "child") continue;
                 list.push_back(
                     {name + label, [&name, kind = kind](const Algorithm& a) { RunPublicNetwork(a, name, kind); }});
+            }
         return list;
     }();
     return families;

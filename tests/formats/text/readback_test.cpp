@@ -126,6 +126,8 @@ struct EarlyEndCase {
     int randomStatus;  // random bytes: no network at all
 };
 
+void PrintTo(const EarlyEndCase& c, std::ostream* out) { *out << c.extension; }
+
 std::string TextOfFormat(const std::string& extension) {
     if (extension == ".dxp") return KiText(8, 3);
     ZUN_network network;

@@ -466,6 +466,8 @@ struct RoundTripCase {
     int seeds = 40;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.extension << " x" << c.seeds; }
+
 // True when the network holds only chance kinds, so beliefs can be compared.
 bool HoldsOnlyChanceNodes(ZUN_network& network) {
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {

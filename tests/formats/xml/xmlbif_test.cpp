@@ -234,6 +234,8 @@ struct SameNetwork {
     std::string xml, hugin;
 };
 
+void PrintTo(const SameNetwork& pair, std::ostream* out) { *out << pair.xml; }
+
 std::vector<SameNetwork> SameNetworks() {
     std::vector<SameNetwork> pairs;
     for (const char* name : kBnlearn)

@@ -175,7 +175,12 @@ TEST_P(EmDynamicOracle, AgreesWithEnumerationOfEachUnrolledRecord) {
 
 INSTANTIATE_TEST_SUITE_P(SlicesAndPriors, EmDynamicOracle,
                          testing::Values(std::tuple(true, 1.0f, false), std::tuple(false, 0.0f, false),
-                                         std::tuple(true, 0.0f, false), std::tuple(true, 2.0f, true)));
+                                         std::tuple(true, 0.0f, false), std::tuple(true, 2.0f, true)),
+                         [](const testing::TestParamInfo<std::tuple<bool, float, bool>>& info) {
+                             return std::string(std::get<0>(info.param) ? "autoSlices" : "fixedSlices") +
+                                    "_size" + std::to_string(static_cast<int>(std::get<1>(info.param))) +
+                                    (std::get<2>(info.param) ? "_relevance" : "");
+                         });
 
 // Complete records: the learned tables are the normalised counts of every
 // slice's family in the table that slice uses, counted here by hand.
