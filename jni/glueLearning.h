@@ -1,0 +1,80 @@
+// Services of the exported functions of the velom.learning classes and of the
+// other natives that use more than one Java object: the native object behind
+// an owner that may have been closed, the monitors of the objects a call uses,
+// matchings given as DataMatch[], and new Java owners made from native code.
+//
+// Lock order. A native method that works on several Java objects holds the
+// monitor of each for the whole call, taken in one fixed order: the Network
+// first, then the DataSet, then the object the method is called on, then any
+// other object argument (background knowledge, an EM object, instance
+// counts). Every call that takes two of these monitors takes them in this
+// order, so no two calls can wait for each other. Wrapper.close() takes the
+// monitor of its object, so an object in use is never freed under a call, and
+// a call after close() finds ptrNative 0 and fails with "The <class> has been
+// closed".
+#pragma once
+
+#include <jni.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jni/glue.h"
+#include "learning/data/dataMatch.h"
+
+class ZUN_bkKnowledge;
+class ZUN_dataset;
+
+// Holds the monitor of a Java object for its scope.
+class JavaMonitor {
+public:
+    JavaMonitor(JNIEnv* env, jobject object);
+    ~JavaMonitor();
+    JavaMonitor(const JavaMonitor&) = delete;
+    JavaMonitor& operator=(const JavaMonitor&) = delete;
+
+private:
+    JNIEnv* env_;
+    jobject object_;
+};
+
+// The native object of an owner; "The <className> has been closed" when its
+// ptrNative is 0. Valid while the owner's monitor is held.
+template <typename Native>
+Native& GetOwnedNative(JNIEnv* env, jobject owner, const char* className) {
+    const jlong address = GetNativePtr(env, owner);
+    if (address == 0) throw std::invalid_argument(std::string("The ") + className + " has been closed");
+    return *reinterpret_cast<Native*>(address);
+}
+
+// The data set of a velom.learning.DataSet; "The DataSet has been closed".
+ZUN_dataset& GetJavaDataSet(JNIEnv* env, jobject data);
+
+// The body of a createNative: a new default native object, its address.
+template <typename Native>
+jlong CreateOwnedNative(JNIEnv* env) {
+    return RunEntryPoint(env, jlong{0}, [] { return reinterpret_cast<jlong>(std::make_unique<Native>().release()); });
+}
+
+// The body of a deleteNative: frees the object at the address; 0 does nothing.
+template <typename Native>
+void DeleteOwnedNative(jlong address) {
+    std::unique_ptr<Native> owned(reinterpret_cast<Native*>(address));
+}
+
+// The entries (node handle, slice, column) of a DataMatch[], in array order,
+// into matches (resized to the array's length); a null or empty array fails
+// with "No matching specified".
+void ReadDataMatchArray(JNIEnv* env, jobjectArray array, std::vector<ZUN_dataMatch>& matches);
+std::vector<ZUN_dataMatch> ReadDataMatchArray(JNIEnv* env, jobjectArray array);
+
+// A new object of the class made by its no-argument constructor; fails with
+// the pending Java exception when it cannot.
+jobject NewJavaObject(JNIEnv* env, const char* className);
+
+// A new velom.learning.BkKnowledge whose native record is a copy of knowledge.
+jobject NewJavaBkKnowledge(JNIEnv* env, const ZUN_bkKnowledge& knowledge);
+
+// Sets the double field "lastScore" of the object.
+void SetLastScore(JNIEnv* env, jobject object, double score);
