@@ -66,3 +66,8 @@ void SetLastScore(JNIEnv* env, jobject object, double score) {
     if (field == nullptr) throw java_exception_pending();
     env->SetDoubleField(object, field, score);
 }
+
+void CopyBkKnowledge(JNIEnv* env, jobject knowledge, ZUN_bkKnowledge& into) {
+    const JavaMonitor knowledgeLock(env, knowledge);
+    into = GetOwnedNative<ZUN_bkKnowledge>(env, knowledge, "BkKnowledge");
+}

@@ -78,3 +78,53 @@ jobject NewJavaBkKnowledge(JNIEnv* env, const ZUN_bkKnowledge& knowledge);
 
 // Sets the double field "lastScore" of the object.
 void SetLastScore(JNIEnv* env, jobject object, double score);
+
+// The bodies of an option's getter and setter: the field of the native
+// record of an owner of that class ("The <className> has been closed" once
+// closed). Values are stored unchecked.
+template <typename Record, typename Value>
+Value ReadOption(JNIEnv* env, jobject self, const char* className, Value Record::*field) {
+    return RunEntryPoint(env, Value{}, [&] { return GetOwnedNative<Record>(env, self, className).*field; });
+}
+
+template <typename Record, typename Value>
+void WriteOption(JNIEnv* env, jobject self, const char* className, Value Record::*field, Value value) {
+    RunVoidEntryPoint(env, [&] { GetOwnedNative<Record>(env, self, className).*field = value; });
+}
+
+// A String option's getter and setter (UTF-8; a null text is refused).
+template <typename Record>
+jstring ReadTextOption(JNIEnv* env, jobject self, const char* className, std::string Record::*field) {
+    return RunEntryPoint(env, jstring{nullptr}, [&] {
+        return NewJavaString(env, (GetOwnedNative<Record>(env, self, className).*field).c_str());
+    });
+}
+
+template <typename Record>
+void WriteTextOption(JNIEnv* env, jobject self, const char* className, std::string Record::*field, jstring value) {
+    RunVoidEntryPoint(env, [&] {
+        Record& record = GetOwnedNative<Record>(env, self, className);
+        record.*field = JavaStringToUtf8(env, value).str();
+    });
+}
+
+// The background knowledge embedded in a learner's option record: handed out
+// as a new BkKnowledge holding a copy, and replaced by a copy of another's.
+template <typename Record>
+jobject GetEmbeddedBkKnowledge(JNIEnv* env, jobject self, const char* className, ZUN_bkKnowledge Record::*field) {
+    return RunEntryPoint(env, jobject{nullptr}, [&] {
+        return NewJavaBkKnowledge(env, GetOwnedNative<Record>(env, self, className).*field);
+    });
+}
+
+// Not synchronized in Java: the learner's monitor is taken, then the knowledge's.
+void CopyBkKnowledge(JNIEnv* env, jobject knowledge, ZUN_bkKnowledge& into);
+
+template <typename Record>
+void SetEmbeddedBkKnowledge(JNIEnv* env, jobject self, const char* className, ZUN_bkKnowledge Record::*field,
+                            jobject knowledge) {
+    RunVoidEntryPoint(env, [&] {
+        const JavaMonitor selfLock(env, self);
+        CopyBkKnowledge(env, knowledge, GetOwnedNative<Record>(env, self, className).*field);
+    });
+}
