@@ -145,8 +145,9 @@ class ThreadsTest {
                 if (!waited) notWaiting.add(method.toString());
             }
         }
-        // 128 of them for dynamic networks, equations, DeMorgan and MAU nodes.
-        assertEquals(195 + 128, count);
+        // 128 of them for dynamic networks, equations, DeMorgan and MAU nodes, 11 for copies, distributed EM, the
+        // log, user-defined functions, relevance and confidence intervals.
+        assertEquals(195 + 128 + 11, count);
         assertEquals(0, notWaiting.size(), "calls that did not wait, the first few: "
             + notWaiting.subList(0, Math.min(3, notWaiting.size())));
     }
