@@ -152,9 +152,15 @@ public:
     // Replaces the network's nodes by one CPT node per variable, in variable
     // order, with the variable's id made a valid identifier (the original id
     // as the node's name) and its values as outcomes; the cells are recoded
-    // to outcome indices. An id that still cannot be a node id (taken by an
-    // earlier node) becomes one the network makes up, and the variable takes it.
+    // to outcome indices. A state text that does not start with a letter gets
+    // an 'x' in front ("0" -> "x0", "-1" -> "x_1"), a repeated id the first
+    // free suffix _2, _3, ...; the variable's state names become these ids.
+    // An id that still cannot be a node id (taken by an earlier node) becomes
+    // one the network makes up, and the variable takes it.
     void CreateNetworkNodes(ZUN_network& network);
+    // The number of outcomes CreateNetworkNodes gives the node of a discrete
+    // variable: its state names, or else its distinct non-missing values.
+    int CountNodeOutcomes(int variable) const;
     // A "case_name" column and one column per node with evidence in any saved
     // case, one record per case. 0; -3 without saved cases (nothing changed).
     int FromNetworkCases(const ZUN_network& network);
@@ -172,9 +178,13 @@ public:
     // ---- Data text files (datasetReader.cpp, datasetWriter.cpp) ----
     // 0, or -103 with the message in errorText when given; null options are the defaults.
     int ReadFile(const std::string& path, const ZUN_datasetReadOptions* options, std::string* errorText);
-    // 0, or -103 when the file cannot be opened.
+    // Writes into a new file that replaces the one at path once it is whole.
+    // 0; -103 (FILE I/O FAILED) with "Can't open data file: <path>" when it
+    // cannot be made, or with "Can't write data file: <path>" when a write,
+    // the flush or the close fails; the old file then stays as it was.
     int WriteFile(const std::string& path, const ZUN_datasetWriteOptions* options, std::string* errorText) const;
-    // Writes the visible records into the open file; 0.
+    // Writes the visible records into the open file; 0, or -103 (FILE I/O
+    // FAILED) at the first write that fails, after which nothing is written.
     int Write(std::FILE* file, const ZUN_datasetWriteOptions& options) const;
 
 private:

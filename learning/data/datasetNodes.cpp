@@ -1,9 +1,12 @@
 // Networks and data sets from each other: one CPT node per column for the
 // structure learners, and a data set from a network's saved cases.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/identifiers.h"
@@ -24,6 +27,27 @@ std::string UnusedNodeId(const ZUN_network& network, const ZUN_dataset& data) {
         network.GenerateNodeId(id, start);
         if (data.FindVariable(id) < 0) return id;
     }
+}
+
+// The outcome ids of a column's state texts. A text that starts with a letter
+// keeps its length, every other character that may not stand in an
+// identifier turned into '_'; any other text gets an 'x' put in front and
+// the same repair ("0" -> "x0", "-1" -> "x_1", "2.5" -> "x2_5"), so that
+// integer codes stay apart. An id an earlier state already has takes the
+// first free suffix of _2, _3, ...
+std::vector<std::string> StateIds(std::vector<std::string> texts) {
+    std::unordered_set<std::string> taken;
+    for (std::string& text : texts) {
+        if (!text.empty() && IsIdentifierChar(text[0], true))
+            MakeValidIdentifier(text);
+        else
+            RepairIdentifier(text, 'x');
+        if (taken.insert(text).second) continue;
+        int suffix = 2;
+        while (!taken.insert(text + "_" + std::to_string(suffix)).second) ++suffix;
+        text += "_" + std::to_string(suffix);
+    }
+    return texts;
 }
 
 }  // namespace
@@ -67,18 +91,26 @@ void ZUN_dataset::CreateNetworkNodes(ZUN_network& network) {
                 states.push_back(std::to_string(entry.first));
             }
         }
+        info.stateNames = StateIds(std::move(states));
         ZUN_idArray ids;
-        for (std::string& state : states) {
-            MakeValidIdentifier(state);
-            ids.Add(state.c_str());
-        }
-        info.stateNames = states;
+        for (const std::string& state : info.stateNames) ids.Add(state.c_str());
         node.GetDefinition()->SetNumberOfOutcomes(ids);
         for (const int s : stored) {
             int& cell = cells[static_cast<size_t>(s)];
             if (cell != info.missingInt) cell = map[cell];
         }
     }
+}
+
+int ZUN_dataset::CountNodeOutcomes(int variable) const {
+    const ZUN_datasetVariable& info = variables_[static_cast<size_t>(variable)];
+    if (!info.stateNames.empty()) return static_cast<int>(info.stateNames.size());
+    const std::vector<int>& cells = columns_[static_cast<size_t>(variable)].ints;
+    std::vector<int> values;
+    for (const int s : DistinctStoredRecords())
+        if (cells[static_cast<size_t>(s)] != info.missingInt) values.push_back(cells[static_cast<size_t>(s)]);
+    std::sort(values.begin(), values.end());
+    return static_cast<int>(std::unique(values.begin(), values.end()) - values.begin());
 }
 
 int ZUN_dataset::FromNetworkCases(const ZUN_network& network) {

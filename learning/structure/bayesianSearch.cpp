@@ -1,6 +1,7 @@
 #include "learning/structure/bayesianSearch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "core/logger.h"
@@ -53,6 +54,15 @@ int ZUN_bs::Learn(const ZUN_bayesianSearch& options, const ZUN_dataset& data, ZU
     if (!options.bkKnowledge.IndicesBelow(data.GetNumberOfVariables()))
         return net.Logger().LogError(ZUN_GENERAL_ERROR,
                                      "BS: background knowledge refers to a variable outside the data set", nullptr);
+    // The search keeps every node's outcome count in 16 bits.
+    for (int v = 0; v < data.GetNumberOfVariables(); ++v) {
+        const int states = data.CountNodeOutcomes(v);
+        if (states > INT16_MAX) {
+            const std::string text = "BS: too many states (" + std::to_string(states) + "; at most " +
+                                     std::to_string(INT16_MAX) + "); variable: " + data.GetVariableId(v);
+            return net.Logger().LogError(ZUN_OUT_OF_MEMORY, text.c_str(), nullptr);
+        }
+    }
     copy.CreateNetworkNodes(net);
     std::vector<ZUN_dataMatch> matching;
     std::string errorText;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "core/status.h"
 #include "learning/structure/countsTree.h"
 
 namespace {
@@ -45,7 +47,7 @@ ZUN_bayesianSearchFamily::ZUN_bayesianSearchFamily(int node, int nodeCount, std:
       q_(1),
       tree_(tree) {
     parents.clear();
-    for (const int p : parents_) q_ *= (*outcomeCounts_)[static_cast<size_t>(p)];
+    for (const int p : parents_) q_ = ZUN_countsTree::CellProduct(q_, (*outcomeCounts_)[static_cast<size_t>(p)]);
     cellPrior_ = sampleSize_ / (static_cast<double>(q_) * r_);
 }
 
@@ -72,6 +74,12 @@ void ZUN_bayesianSearchFamily::BuildQuery(std::vector<std::pair<int, int>>& quer
 }
 
 int ZUN_bayesianSearchFamily::GetCounts(std::vector<int>& counts) {
+    // The q r cells and the q totals, refused before they are made when they
+    // would pass the counting tree's limit.
+    if (ZUN_countsTree::CellProduct(q_, std::int64_t{r_} + 1) > ZUN_countsTree::TableLimit(tree_->sizeLimit)) {
+        counts.clear();
+        return ZUN_OUT_OF_MEMORY;
+    }
     std::vector<std::pair<int, int>> query;
     BuildQuery(query);
     size_t own = 0;
@@ -101,7 +109,10 @@ int ZUN_bayesianSearchFamily::GetCounts(std::vector<int>& counts) {
 
 double ZUN_bayesianSearchFamily::GetDataScore() {
     std::vector<int> counts;
-    const size_t cells = static_cast<size_t>(GetCounts(counts));
+    const int counted = GetCounts(counts);
+    // A family whose table is too large to count is never worth a move.
+    if (counted < 0) return -std::numeric_limits<double>::infinity();
+    const size_t cells = static_cast<size_t>(counted);
     const double configurationPrior = sampleSize_ / static_cast<double>(q_);
     return AscendingLogSums(counts.data(), cells, cellPrior_) -
            AscendingLogSums(counts.data() + cells, counts.size() - cells, configurationPrior);

@@ -24,7 +24,8 @@ public:
 
     int GetNode() const { return node_; }
     const std::set<int>& GetParents() const { return parents_; }
-    // Data score + c ln x + (V - 1 - c) ln (1 - x), computed once.
+    // Data score + c ln x + (V - 1 - c) ln (1 - x), computed once; minus
+    // infinity for a family whose table is too large to count.
     double GetScore();
     // Installs a score computed earlier for the same node and parent set.
     void SetScore(double score) {
@@ -35,7 +36,9 @@ public:
     // parent configurations of ln G(A + m) - ln G(A), a = ess / (q r), A = ess / q.
     double GetDataScore();
     // The q r cell counts sorted ascending, then the q configuration totals
-    // sorted ascending; returns q r.
+    // sorted ascending; returns q r. -42 (OUT OF MEMORY) with counts empty,
+    // before anything is counted, when the q (r + 1) counts would pass the
+    // counting tree's table limit (ZUN_countsTree::TableLimit).
     int GetCounts(std::vector<int>& counts);
     // One pair per parent and one for the node, ascending by variable, states 0.
     void BuildQuery(std::vector<std::pair<int, int>>& query) const;

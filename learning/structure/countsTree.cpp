@@ -1,6 +1,8 @@
 #include "learning/structure/countsTree.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <new>
 
 #include "learning/data/dataset.h"
@@ -8,11 +10,22 @@
 namespace {
 
 constexpr int kFirstBlock = 16384;
-constexpr std::int64_t kLimitUnit = 65536;
+constexpr std::int64_t kLimitUnit = ZUN_countsTree::kEntriesPerLimitUnit;
 
 }  // namespace
 
 ZUN_countsTree::ZUN_countsTree(const ZUN_dataset& data) : data_(&data) { Reset(); }
+
+std::int64_t ZUN_countsTree::TableLimit(std::uint64_t limit) {
+    const std::uint64_t units = limit != 0 ? limit : kDefaultSizeLimit;
+    const std::uint64_t most = static_cast<std::uint64_t>(INT_MAX) / static_cast<std::uint64_t>(kLimitUnit);
+    return units > most ? INT_MAX : static_cast<std::int64_t>(units) * kLimitUnit;
+}
+
+std::int64_t ZUN_countsTree::CellProduct(std::int64_t a, std::int64_t b) {
+    if (a == 0 || b == 0) return 0;
+    return a > INT64_MAX / b ? INT64_MAX : a * b;
+}
 
 int ZUN_countsTree::GetNumberOfRecords() const { return data_->GetNumberOfVisibleRecords(); }
 

@@ -39,9 +39,21 @@ public:
     // r(v): the number of state names, or the largest value + 1 without names.
     int GetNumberOfStates(int v) const { return stateCounts_[static_cast<size_t>(v)]; }
 
+    static constexpr std::uint64_t kDefaultSizeLimit = 2048;
+    static constexpr std::int64_t kEntriesPerLimitUnit = 65536;
+
     // The limit, in units of 65,536 table entries (2048 at construction); the
     // owner may overwrite it.
-    std::uint64_t sizeLimit = 2048;
+    std::uint64_t sizeLimit = kDefaultSizeLimit;
+
+    // The most cells one family's table of counts may have in a run whose
+    // tree has the given limit (0 standing for the default): the limit's
+    // entries, and never more than an int can count. The learners refuse a
+    // larger table before they make it.
+    static std::int64_t TableLimit(std::uint64_t limit);
+    // The product of two non-negative factors, INT64_MAX where it would
+    // overflow, for sizing tables before they are made.
+    static std::int64_t CellProduct(std::int64_t a, std::int64_t b);
 
     // Record scans made so far (growths of the tree and direct scans), and
     // resets forced by the limit or by allocation failures; for the tests and

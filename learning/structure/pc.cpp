@@ -1,6 +1,8 @@
 #include "learning/structure/pc.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/status.h"
 #include "learning/data/dataset.h"
@@ -109,6 +111,18 @@ int ZUN_pc::CheckData(const ZUN_dataset& data, std::string& message) const {
         message = fault;
         return ZUN_GENERAL_ERROR;
     }
+    // The counting tree and the tests keep a table of each variable's states.
+    const std::int64_t limit = ZUN_countsTree::TableLimit(sizeLimit);
+    for (int v = 0; v < n; ++v) {
+        int low = 0, high = -1;
+        std::int64_t states = static_cast<std::int64_t>(data.GetStateNames(v).size());
+        if (states == 0 && data.IsDiscrete(v) && data.GetValueRange(v, low, high) == ZUN_OK)
+            states = std::int64_t{high} + 1;
+        if (states <= limit) continue;
+        message = "PC: too many states (" + std::to_string(states) + "; at most " + std::to_string(limit) +
+                  "); variable: " + data.GetVariableId(v);
+        return ZUN_OUT_OF_MEMORY;
+    }
     if (!IndicesInside(bkKnowledge, n)) {
         message = "PC: background knowledge refers to a variable outside the data set";
         return ZUN_GENERAL_ERROR;
@@ -118,9 +132,10 @@ int ZUN_pc::CheckData(const ZUN_dataset& data, std::string& message) const {
 
 int ZUN_pc::Learn(const ZUN_dataset& data, ZUN_pattern& pattern, ZUN_progress* progress, std::string* errorText) const {
     std::string message;
-    if (CheckData(data, message) != ZUN_OK) {
+    const int checked = CheckData(data, message);
+    if (checked != ZUN_OK) {
         if (errorText) *errorText = message;
-        return ZUN_GENERAL_ERROR;
+        return checked;
     }
     if (!Continue(progress)) return ZUN_CANCELLED;
     const int n = data.GetNumberOfVariables();

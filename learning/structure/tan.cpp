@@ -1,10 +1,12 @@
 #include "learning/structure/tan.h"
 
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/logger.h"
 #include "core/random.h"
@@ -29,7 +31,27 @@ int ZUN_tan::CheckData(ZUN_network& net, const ZUN_dataset& data, int& classInde
         const std::string text = "TAN: class variable not found - " + classVariableId;
         return log.LogError(ZUN_ILLEGAL_IDENTIFIER, text.c_str(), nullptr);
     }
-    return CheckDiscreteLearningData(log, data, "TAN");
+    const int checked = CheckDiscreteLearningData(log, data, "TAN");
+    if (checked != ZUN_OK) return checked;
+    // Every pair of other variables is counted over all its cells with the
+    // class, and the one the tree keeps gets a table of that size.
+    const int v = data.GetNumberOfVariables();
+    std::vector<std::int64_t> states(static_cast<size_t>(v));
+    for (int i = 0; i < v; ++i) states[static_cast<size_t>(i)] = data.CountNodeOutcomes(i);
+    const std::int64_t limit = ZUN_countsTree::TableLimit(sizeLimit);
+    for (int i = 0; i < v; ++i)
+        for (int j = i + 1; j < v; ++j) {
+            if (i == classIndex || j == classIndex) continue;
+            const std::int64_t cells = ZUN_countsTree::CellProduct(
+                ZUN_countsTree::CellProduct(states[static_cast<size_t>(i)], states[static_cast<size_t>(j)]),
+                states[static_cast<size_t>(classIndex)]);
+            if (cells <= limit) continue;
+            const std::string text = "TAN: family table too large (" + std::to_string(cells) + " cells; at most " +
+                                     std::to_string(limit) + "); variables: " + data.GetVariableId(i) + ", " +
+                                     data.GetVariableId(j);
+            return log.LogError(ZUN_OUT_OF_MEMORY, text.c_str(), nullptr);
+        }
+    return ZUN_OK;
 }
 
 void ZUN_tan::ComputeMutualInformation(const ZUN_dataset& data, int classIndex,

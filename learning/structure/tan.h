@@ -33,7 +33,9 @@ public:
     // status. The caller's data set is not changed: the learner works on a
     // copy. net should be empty.
     int Learn(const ZUN_dataset& data, ZUN_network& net, ZUN_progress* progress, double* logLikelihood) const;
-    // 0 with the class column, or the code of the first failing check (logged).
+    // 0 with the class column, or the code of the first failing check (logged):
+    // -30 and -1 for the data, -42 (OUT OF MEMORY) for two variables whose
+    // table with the class would pass the counting tree's table limit.
     int CheckData(ZUN_network& net, const ZUN_dataset& data, int& classIndex) const;
     // One edge per ordered pair of distinct non-class variables: N times
     // their conditional mutual information given the class, in bits.

@@ -55,7 +55,10 @@ public:
     // first (0: from the clock); a negative seed keeps the stored order.
     // 0; -1 "Invalid fold count" unless k = N or 2 <= k <= N / 2; -3 without
     // class nodes; -99 cancelled; EM's status ("EM failed during cross
-    // validation").
+    // validation"). Records whose test fails are skipped; a run that skipped
+    // any logs one line on the network's log with their number and why
+    // ("Cross validation could not use 15 of 683 records: error -43 during
+    // UpdateBeliefs (15)"), with the code of the first failure.
     int KFold(const ZUN_em& em, int foldCount, int seed, ZUN_progress* progress);
     // The probabilities taken from the data set's float columns named
     // <class node id>_<outcome id> instead of inference. 0, -3 without class

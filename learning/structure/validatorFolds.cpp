@@ -37,6 +37,44 @@ private:
     std::vector<int> saved_;
 };
 
+// The records a cross validation could not test, with why: the failures'
+// texts without their record numbers ("error -43 during UpdateBeliefs"),
+// counted in the order they first appear.
+class SkippedRecords {
+public:
+    // A record whose test failed with code; log holds the failure's entry.
+    void Note(int code, const ZUN_logger& log) {
+        if (count_++ == 0) code_ = code;
+        std::string reason = log.GetLastErrorMessage();
+        const size_t cut = reason.find("; ");
+        if (cut != std::string::npos) reason.erase(0, cut + 2);
+        for (auto& [text, times] : reasons_)
+            if (text == reason) {
+                ++times;
+                return;
+            }
+        reasons_.emplace_back(std::move(reason), 1);
+    }
+
+    // One line on log, with the first failure's code, when any record was skipped.
+    void Report(ZUN_logger& log, int records) const {
+        if (count_ == 0) return;
+        std::string text = "Cross validation could not use " + std::to_string(count_) + " of " +
+                           std::to_string(records) + " records:";
+        for (size_t k = 0; k < reasons_.size() && k < kListedReasons; ++k)
+            text += (k > 0 ? "; " : " ") + reasons_[k].first + " (" + std::to_string(reasons_[k].second) + ")";
+        if (reasons_.size() > kListedReasons)
+            text += "; " + std::to_string(reasons_.size() - kListedReasons) + " other reasons";
+        log.LogError(code_, text.c_str(), nullptr);
+    }
+
+private:
+    static constexpr size_t kListedReasons = 5;
+    int count_ = 0;
+    int code_ = 0;
+    std::vector<std::pair<std::string, int>> reasons_;
+};
+
 }  // namespace
 
 bool ZUN_validator::ReportProgress(ZUN_progress* progress, int fold, int foldCount, const char* step) const {
@@ -75,6 +113,7 @@ int ZUN_validator::KFold(const ZUN_em& em, int foldCount, int seed, ZUN_progress
     std::vector<int> training;
     training.reserve(static_cast<size_t>(n));
     RecordIndexGuard guard(*data_);
+    SkippedRecords skipped;
     for (int f = 0; f < k; ++f) {
         if (!ReportProgress(progress, f, k, "training...")) return ZUN_CANCELLED;
         const int start = static_cast<int>(static_cast<std::int64_t>(f) * n / k);
@@ -95,9 +134,12 @@ int ZUN_validator::KFold(const ZUN_em& em, int foldCount, int seed, ZUN_progress
             if (progress && !progress->Report(nullptr, -1.0)) return ZUN_CANCELLED;
             const int record = order[static_cast<size_t>(i)];
             recordFolds_[static_cast<size_t>(record)] = f;
-            TestRecord(copy, record);
+            const int tested = TestRecord(copy, record);
+            if (tested != ZUN_OK) skipped.Note(tested, copy.Logger());
         }
     }
+    // The records' own failures were logged on the fold copies, which are gone.
+    skipped.Report(network_->Logger(), n);
     if (progress && !progress->Report(nullptr, 100.0)) return ZUN_CANCELLED;
     return ZUN_OK;
 }

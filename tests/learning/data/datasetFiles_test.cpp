@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <memory>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/status.h"
 #include "dataset_text.h"
 #include "learning/data/datasetFiles.h"
@@ -152,6 +157,38 @@ TEST(DatasetFiles, WriteQuotingAndFormats) {
         ASSERT_EQ(data.WriteFile(file.Path(), nullptr, nullptr), 0);
         EXPECT_EQ(file.Read(), expected);
     }
+}
+
+// Writes that fail part way: /dev/full refuses every byte; a file-size limit
+// (in a child process that ignores SIGXFSZ, so that the write sees EFBIG)
+// stops the new file at 4096 bytes. The old file keeps its bytes and no
+// temporary file is left beside it.
+TEST(DatasetFiles, FailedWritesReportAndLeaveTheOldFile) {
+    ZUN_dataset data;
+    data.AddIntVariable("a", -1);
+    data.SetNumberOfRecords(2000);
+    for (int r = 0; r < 2000; ++r) data.SetIntValue(0, r, 10000 + r);
+    std::string error;
+    EXPECT_EQ(data.WriteFile("/dev/full", nullptr, &error), ZUN_FILE_IO_FAILED);
+    EXPECT_EQ(error, "Can't write data file: /dev/full");
+    TempFile file("limited.csv", "a\n1\n");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        _exit(setrlimit(RLIMIT_FSIZE, &limit) == 0 && data.WriteFile(file.Path(), nullptr, &error) == ZUN_FILE_IO_FAILED &&
+                      error == "Can't write data file: " + file.Path()
+                  ? 0
+                  : 1);
+    }
+    int childStatus = 0;
+    ASSERT_EQ(waitpid(child, &childStatus, 0), child);
+    EXPECT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0) << childStatus;
+    EXPECT_EQ(file.Read(), "a\n1\n");
+    const std::filesystem::path target(file.Path());
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind("." + target.filename().string() + ".", 0), 0u) << entry.path();
 }
 
 // ---- The shared data files ----

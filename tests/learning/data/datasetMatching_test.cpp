@@ -96,9 +96,10 @@ TEST(DatasetMatching, NetworkNodesFromColumns) {
                                 {"text", {1, 0, 1, 1}, {"a b", "c"}},
                                 {"neg", {-1, 7, -3, 7}},
                                 {"x_y", {0, 1, 0, 1}},
-                                {"x y", {1, 0, 0, 1}}});
+                                {"x y", {1, 0, 0, 1}},
+                                {"codes", {0, 3, 4, 6}, {"0", "10", "-1", "2.5", "a b", "a_b", "x0"}}});
     data.CreateNetworkNodes(net);
-    ASSERT_EQ(net.GetNumberOfNodes(), 5);
+    ASSERT_EQ(net.GetNumberOfNodes(), 6);
     EXPECT_LT(net.FindNode("Old"), 0);
     struct Row {
         int handle;
@@ -108,11 +109,14 @@ TEST(DatasetMatching, NetworkNodesFromColumns) {
         std::vector<int> cells;
     };
     // Cells become outcome indices: values in ascending order, or as named.
-    const Row rows[] = {{0, "xx", "2x", {"x", "x"}, {0, 1, 1, -1}},
+    // A state text that does not start with a letter gets an 'x' in front,
+    // so that integer codes stay apart; a repeated id takes _2, _3, ...
+    const Row rows[] = {{0, "xx", "2x", {"x1", "x5"}, {0, 1, 1, -1}},
                         {1, "text", "text", {"a_b", "c"}, {1, 0, 1, 1}},
-                        {2, "neg", "neg", {"x3", "x"}, {-1, 1, 0, 1}},
-                        {3, "x_y", "x_y", {"x", "x"}, {0, 1, 0, 1}},
-                        {4, "Node4", "x y", {"x", "x"}, {1, 0, 0, 1}}};
+                        {2, "neg", "neg", {"x_3", "x7"}, {-1, 1, 0, 1}},
+                        {3, "x_y", "x_y", {"x0", "x1"}, {0, 1, 0, 1}},
+                        {4, "Node4", "x y", {"x0", "x1"}, {1, 0, 0, 1}},
+                        {5, "codes", "codes", {"x0", "x10", "x_1", "x2_5", "a_b", "a_b_2", "x0_2"}, {0, 3, 4, 6}}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
         const ZUN_node* node = net.GetNode(row.handle);
@@ -124,7 +128,9 @@ TEST(DatasetMatching, NetworkNodesFromColumns) {
         EXPECT_EQ(data.GetStateNames(row.handle), row.outcomes);
         EXPECT_EQ(data.IntColumn(row.handle), row.cells);
     }
-    EXPECT_EQ(Matched(data, net).size(), 5u);
+    // Matching the columns to the nodes made from them recodes nothing.
+    EXPECT_EQ(Matched(data, net).size(), 6u);
+    for (const Row& row : rows) EXPECT_EQ(data.IntColumn(row.handle), row.cells) << row.id;
 }
 
 TEST(DatasetMatching, DataSetFromSavedCases) {

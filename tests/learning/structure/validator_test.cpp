@@ -3,12 +3,16 @@
 // folds against direct training counts, the record index and the refusals.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "core/status.h"
 #include "learning/data/dataset_text.h"
 #include "learning/data/em.h"
+#include "learning/structure/naiveBayes.h"
 #include "learning/structure/validator.h"
 #include "structure_data.h"
+#include "support/sanitizer_scale.h"
+#include "support/shared_data.h"
 
 namespace {
 
@@ -347,6 +351,59 @@ TEST(Validator, LogLikelihoodSumsTheLogProbabilityOfEachRecordsEvidence) {
     velom_test::CountingProgress cancel(2);
     EXPECT_EQ(validator.LogLikelihood(logLikelihood, &cancel), ZUN_CANCELLED);
     EXPECT_EQ(cancel.values, (std::vector<double>{0.0, 100.0 * (1.0 / 3)}));
+}
+
+// Cross validation loses the fold copies and the failures logged on them:
+// one line on the network under test says how many records it could not use
+// and why; the confusion matrices count the others.
+TEST(Validator, CrossValidationLogsTheRecordsItCouldNotUse) {
+    // D is 1 for sure and keeps its table (a fixed node): records 1, 4 and 8 (D = 0) cannot be entered.
+    ZUN_network net;
+    const int c = AddCpt(net, "C", 2, {}, {0.5, 0.5});
+    AddCpt(net, "F", 2, {c}, {0.5, 0.5, 0.5, 0.5});
+    const int d = AddCpt(net, "D", 2, {}, {0.0, 1.0});
+    std::vector<std::vector<int>> records;
+    for (int r = 0; r < 10; ++r) records.push_back({r % 2, (r / 2) % 2, r == 1 || r == 4 || r == 8 ? 0 : 1});
+    ZUN_dataset data = velom_test::DiscreteDataset(records, {2, 2, 2});
+    ZUN_validator validator(data, net, {{c, 0, 0}, {1, 0, 1}, {d, 0, 2}}, {d});
+    ASSERT_EQ(validator.AddClassNode(c), 0);
+    ASSERT_EQ(validator.KFold(dataset_test::NoRandomStart(1.0f), 2, -1, nullptr), 0);
+    ASSERT_EQ(net.Logger().GetNumberOfErrors(), 1);
+    EXPECT_EQ(net.Logger().GetLastErrorCode(), ZUN_OUT_OF_RANGE);
+    EXPECT_STREQ(net.Logger().GetLastErrorMessage(),
+                 "Cross validation could not use 3 of 10 records: error -2 during SetEvidence(0) on node D (3)");
+    std::vector<std::vector<int>> matrix;
+    ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
+    EXPECT_EQ(matrix[0][0] + matrix[0][1] + matrix[1][0] + matrix[1][1], 7);
+}
+
+// Soybean has missing cells: with EM's defaults (but a fixed seed), 10 folds
+// of seed 1 meet impossible evidence in 15 of its 683 records.
+TEST(Validator, CrossValidationOnSoybeanLogsTheRecordsItCouldNotUse) {
+    VELOM_REQUIRE_SHARED_DATA();
+    VELOM_SKIP_UNDER_SANITIZER();
+    ZUN_dataset soybean;
+    ASSERT_EQ(soybean.ReadFile(velom_test::SharedDataPath("datasets/soybean.csv"), nullptr, nullptr), 0);
+    ZUN_naiveBayes nb;
+    nb.classVariableId = "class";
+    ZUN_network learned;
+    ASSERT_EQ(nb.Learn(soybean, learned, nullptr, nullptr), 0);
+    ZUN_network scratch;
+    soybean.CreateNetworkNodes(scratch);  // the state names the learner matched: its outcome ids
+    ZUN_validator folds(soybean, learned, dataset_test::Matched(soybean, learned));
+    ASSERT_EQ(folds.AddClassNode(learned.FindNode("class")), 0);
+    ZUN_em em;
+    em.seed = 11;
+    ASSERT_EQ(folds.KFold(em, 10, 1, nullptr), 0);
+    ASSERT_EQ(learned.Logger().GetNumberOfErrors(), 1);
+    EXPECT_EQ(learned.Logger().GetLastErrorCode(), ZUN_IMPOSSIBLE_EVIDENCE);
+    EXPECT_STREQ(learned.Logger().GetLastErrorMessage(),
+                 "Cross validation could not use 15 of 683 records: error -43 during UpdateBeliefs (15)");
+    std::vector<std::vector<int>> matrix;
+    ASSERT_EQ(folds.GetConfusionMatrix(learned.FindNode("class"), matrix), 0);
+    int counted = 0;
+    for (const auto& row : matrix) counted = std::accumulate(row.begin(), row.end(), counted);
+    EXPECT_EQ(counted, 668);
 }
 
 }  // namespace
