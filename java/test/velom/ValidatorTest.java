@@ -7,6 +7,8 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import static velom.Refusals.engine;
 import static velom.Refusals.row;
 
+import java.lang.reflect.InvocationTargetException;
+import java.lang.reflect.Method;
 import java.util.Arrays;
 import org.junit.jupiter.api.Test;
 import velom.learning.Curve;
@@ -197,6 +199,58 @@ class ValidatorTest {
             }
         } catch (Exception e) {
             throw new AssertionError(e);
+        }
+    }
+
+    /** What a call gave, as text: its result or its failure. */
+    static String outcome(Method method, Validator validator, Object[] arguments) throws IllegalAccessException {
+        try {
+            Object result = method.invoke(validator, arguments);
+            return "result " + (result instanceof int[][] m ? Arrays.deepToString(m) : String.valueOf(result));
+        } catch (InvocationTargetException e) {
+            VELOMException failure = (VELOMException) e.getCause();
+            return "failure " + failure.getErrorCode() + " " + failure.getMessage();
+        }
+    }
+
+    /** The arguments naming node and outcome as given, in the form each parameter takes; 2 for any other int. */
+    static Object[] arguments(Class<?>[] types, String node, String outcome) {
+        Object[] values = new Object[types.length];
+        for (int i = 0; i < types.length; i++) {
+            String id = i == 0 ? node : outcome;
+            values[i] = i >= 2 ? (Object) 2 : types[i] == String.class ? id : (Object) (id.equals("C") ? 0 : 1);
+        }
+        return values;
+    }
+
+    @Test
+    void everyIdOverloadGivesWhatItsHandleOverloadGives() throws Exception {
+        try (Network net = classifier(); DataSet data = records()) {
+            DataMatch[] matching = data.matchNetwork(net);
+            try (Validator validator = new Validator(net, data, matching)) {
+                validator.addClassNode("C");
+                validator.test();
+                int pairs = 0;
+                for (Method byId : Validator.class.getMethods()) {
+                    Class<?>[] types = byId.getParameterTypes();
+                    if (!Arrays.asList(types).contains(String.class)) continue;
+                    Method byNumber = Validator.class.getMethod(byId.getName(),
+                        Arrays.stream(types).map(t -> t == String.class ? int.class : t).toArray(Class<?>[]::new));
+                    pairs++;
+                    String expected = outcome(byNumber, validator, arguments(byNumber.getParameterTypes(), "C", "State1"));
+                    assertEquals(expected, outcome(byId, validator, arguments(types, "C", "State1")), byId.toString());
+                    if (types[0] == String.class) {
+                        assertEquals("failure 0 Invalid node identifier: 'Nobody'",
+                            outcome(byId, validator, arguments(types, "Nobody", "State1")), byId.toString());
+                    }
+                    if (types.length > 1 && types[1] == String.class) {
+                        assertEquals("failure 0 Invalid outcome identifier 'maybe' for node 'C'",
+                            outcome(byId, validator, arguments(types, "C", "maybe")), byId.toString());
+                    }
+                }
+                // addClassNode and getConfusionMatrix by id; three id forms of each of the four statistics.
+                assertEquals(2 + 4 * 3, pairs);
+            }
         }
     }
 }
