@@ -68,6 +68,24 @@ class DataSetTest {
     }
 
     @Test
+    void discretizeIntoEqualWidthIntervals() {
+        try (DataSet data = new DataSet()) {
+            data.addFloatVariable("x", Float.NaN);
+            for (int r = 0; r < 5; r++) {
+                data.addEmptyRecord();
+                data.setFloat(0, r, 2.5f * r);
+            }
+            Refusals.check(() -> contents(data),
+                engine("bad variable", () -> data.discretize(3, DataSet.DISCRETIZE_EQUAL_WIDTH, 2, null), -2, "Discretize",
+                    null));
+            // Two intervals of equal width between 0 and 10: one edge at 5, which belongs to the upper one.
+            assertArrayEquals(new double[] {5}, data.discretize(0, DataSet.DISCRETIZE_EQUAL_WIDTH, 2, ""), 1e-12);
+            assertTrue(data.isDiscrete(0));
+            assertEquals("x[]:0 0 1 1 1 ", contents(data));
+        }
+    }
+
+    @Test
     void refusals() {
         try (DataSet empty = new DataSet(); DataSet data = small(); DataSet noRecords = new DataSet();
             Network net = Fixtures.networkOf("Q")) {

@@ -4,14 +4,19 @@ import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotSame;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static velom.LearningData.CHAIN_STATES;
 import static velom.Refusals.engine;
 import static velom.Refusals.row;
 
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
 import java.util.Arrays;
 import java.util.List;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
 import velom.learning.BayesianSearch;
 import velom.learning.BkKnowledge;
 import velom.learning.DataMatch;
@@ -128,6 +133,34 @@ class LearnersTest {
                 row("id past the end", () -> bk.getVariableId(3), "Invalid variable index: 3"),
                 row("duplicate variable", () -> bk.addVariable("y"), "Duplicate variable id: y"),
                 row("null id", () -> bk.findVariable(null), "Unexpected null Java string."));
+        }
+    }
+
+    @Test
+    void backgroundKnowledgeFileRoundTrip(@TempDir Path folder) throws IOException {
+        Path file = folder.resolve("knowledge.xml");
+        try (BkKnowledge bk = new BkKnowledge(); BkKnowledge read = new BkKnowledge()) {
+            bk.addVariable("x");
+            bk.addVariable("y");
+            bk.setTier("y", 1);
+            bk.addForcedArc("x", "y");
+            bk.addForbiddenArc("y", "x");
+            bk.writeFile(file.toString());
+            // Each new variable 72 x 36, 10 units below the lowest edge of those placed.
+            String text = Files.readString(file);
+            assertTrue(text.contains("position=\"10 10 82 46\"") && text.contains("position=\"10 92 82 128\""), text);
+            read.readFile(file.toString());
+            assertArrayEquals(new Object[] {2, "x", "y", 0, 1}, new Object[] {read.getVariableCount(), read.getVariableId(0),
+                read.getVariableId(1), read.getTier(0), read.getTier(1)});
+            assertArrayEquals(new int[] {1}, read.getForcedChildren(0));
+            assertArrayEquals(new int[] {0}, read.getForbiddenChildren(1));
+            Path missing = folder.resolve("none.xml");
+            Refusals.check(() -> read.getVariableCount() + Arrays.toString(read.getForcedChildren(0)),
+                engine("unwritable", () -> read.writeFile(folder.resolve("no/such/folder.xml").toString()), -103,
+                    "WriteFile", null));
+            VELOMException refused = assertThrows(VELOMException.class, () -> read.readFile(missing.toString()));
+            assertEquals(-103, refused.getErrorCode());
+            assertTrue(refused.getMessage().startsWith("VELOM error -103 in function ReadFile. "), refused.getMessage());
         }
     }
 
