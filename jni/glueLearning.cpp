@@ -5,6 +5,7 @@
 #include "learning/structure/bkKnowledge.h"
 
 JavaMonitor::JavaMonitor(JNIEnv* env, jobject object) : env_(env), object_(object) {
+    if (object == nullptr) throw std::invalid_argument("Unexpected null object argument.");
     if (env->MonitorEnter(object) != JNI_OK) throw java_exception_pending();
 }
 

@@ -26,7 +26,8 @@
 class ZUN_bkKnowledge;
 class ZUN_dataset;
 
-// Holds the monitor of a Java object for its scope.
+// Holds the monitor of a Java object for its scope; a null object is refused
+// with "Unexpected null object argument.".
 class JavaMonitor {
 public:
     JavaMonitor(JNIEnv* env, jobject object);

@@ -46,7 +46,8 @@ JNIEXPORT void JNICALL Java_velom_Network_distributedHelperEM(JNIEnv* env, jobje
         std::vector<std::vector<ZUN_doubleMatrix*>> perNode(owned.size());
         jsize needed = 0;
         for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
-            const ZUN_doubleMatrix* table = network.GetNode(h)->GetDefinition()->GetDefinition();
+            ZUN_node& node = *network.GetNode(h);
+            const ZUN_doubleMatrix* table = node.HasDefinition() ? node.GetDefinition()->GetDefinition() : nullptr;
             if (table == nullptr) continue;
             auto& matrix = owned[static_cast<size_t>(h)];
             matrix = std::make_unique<ZUN_doubleMatrix>(*table);

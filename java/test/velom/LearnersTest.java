@@ -169,7 +169,8 @@ class LearnersTest {
         try (DataSet data = LearningData.of(NB_STATES, NB_RECORDS); NaiveBayes nb = new NaiveBayes()) {
             String before = DataSetTest.contents(data);
             Refusals.check(() -> DataSetTest.contents(data) + nb.getClassVariableId(),
-                engine("no class id", () -> nb.learn(data), -2, "Learn", null));
+                engine("no class id", () -> nb.learn(data), -2, "Learn", null),
+                row("null data set", () -> nb.learn(null), "Unexpected null object argument."));
             nb.setClassVariableId("Nobody");
             Refusals.check(() -> DataSetTest.contents(data), engine("absent class", () -> nb.learn(data), -2, "Learn", null));
             nb.setClassVariableId("V1");

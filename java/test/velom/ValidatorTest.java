@@ -153,6 +153,8 @@ class ValidatorTest {
             DataMatch[] matching = data.matchNetwork(net);
             VELOMException empty = assertThrows(VELOMException.class, () -> new Validator(net, data, new DataMatch[0]));
             assertEquals("No matching specified", empty.getMessage());
+            VELOMException noData = assertThrows(VELOMException.class, () -> new Validator(net, null, matching));
+            assertEquals("Unexpected null object argument.", noData.getMessage());
             try (Validator fresh = new Validator(net, data, matching); Validator validator = new Validator(net, data, matching)) {
                 Refusals.check(() -> "", engine("test without class nodes", fresh::test, -3, "Test", null));
                 validator.addClassNode(0);
