@@ -40,6 +40,11 @@ private:
     jobject object_;
 };
 
+// Throws the engine's failure as ThrowVelomException does; 0 returns.
+inline void ThrowOnStatus(JNIEnv* env, const char* operation, int status) {
+    if (status != 0) ThrowVelomException(env, operation, status);
+}
+
 // The native object of an owner; "The <className> has been closed" when its
 // ptrNative is 0. Valid while the owner's monitor is held.
 template <typename Native>

@@ -49,10 +49,6 @@ ZUN_dataset& CheckedCell(JNIEnv* env, jobject self, jint variable, jint record, 
     return data;
 }
 
-void ThrowOnStatus(JNIEnv* env, const char* operation, int status) {
-    if (status != 0) ThrowVelomException(env, operation, status);
-}
-
 }  // namespace
 
 JNIEXPORT jlong JNICALL Java_velom_learning_DataSet_createNative(JNIEnv* env, jobject) {

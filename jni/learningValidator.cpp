@@ -50,10 +50,6 @@ int Outcome(JNIEnv* env, ZUN_network& network, int handle, jstring id) {
     return OutcomeIdToIndex(env, network, handle, id);
 }
 
-void ThrowOnStatus(JNIEnv* env, const char* operation, int status) {
-    if (status != 0) ThrowVelomException(env, operation, status);
-}
-
 template <typename Node>
 void AddClassNode(JNIEnv* env, jobject self, Node node) {
     RunVoidEntryPoint(env, [&] {
