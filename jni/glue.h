@@ -31,6 +31,9 @@ class ZUN_network;
 class ZUN_node;
 class ZUN_stringArray;
 
+// The library's version text.
+inline constexpr const char* kLibraryVersion = "2.4.0";
+
 // An engine failure on its way to Java: "VELOM error <status> in function
 // <operation>", then ". " and the detail when there is one.
 class velom_exception : public std::runtime_error {

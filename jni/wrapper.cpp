@@ -2,12 +2,6 @@
 #include "jni/glue.h"
 #include "velom_Wrapper.h"
 
-namespace {
-
-constexpr const char* kLibraryVersion = "2.4.0";
-
-}  // namespace
-
 JNIEXPORT jstring JNICALL Java_velom_Wrapper_staticInitNative(JNIEnv* env, jclass wrapperClass) {
     return RunEntryPoint(env, jstring{nullptr}, [&]() -> jstring {
         const jfieldID field = env->GetFieldID(wrapperClass, "ptrNative", "J");

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <locale>
+#include <sstream>
 #include <string>
 
 #include "core/status.h"
@@ -76,9 +78,14 @@ private:
     void OnKnowledge(IXmlReader& reader) {
         std::string version;
         reader.GetAttribute("version", version);
-        char* end = nullptr;
-        const double value = std::strtod(version.c_str(), &end);
-        if (version.empty() || *end != '\0' || value != 1.0)
+        // Read with the "C" decimal point whatever the process's numeric locale,
+        // the whole text being one number.
+        std::istringstream text(version);
+        text.imbue(std::locale::classic());
+        double value = 0.0;
+        text >> value;
+        const bool whole = !text.fail() && text.peek() == std::char_traits<char>::eof();
+        if (!whole || value != 1.0)
             reader.ReportError(("Invalid version attribute '" + version + "', expected '1.0'").c_str());
     }
 

@@ -1532,4 +1532,55 @@ public class Network extends Wrapper {
             super.close();
         }
     }
+
+    // ---- Copies, distributed EM, the log, user-defined functions, relevance, confidence intervals ----
+
+    /** A new network holding a full copy of this one. */
+    public synchronized native Network cloneme();
+
+    /**
+     * Adds nothing to this network: writes the expected family counts of every node, for the
+     * evidence now set, into the array, one block per node in handle order, each laid out as the
+     * node's table. The array holds as many values as all the nodes' tables together.
+     */
+    public synchronized native void distributedHelperEM(double[] counts);
+
+    /** Appends later log entries to the file, one line each. */
+    public synchronized native void redirectLog(String path);
+
+    /** Writes later log entries to standard output (1) or standard error (2). */
+    public synchronized native void redirectLog(int fileDescriptor);
+
+    /** The native library's version text. */
+    public synchronized native String getLibraryBuild();
+
+    /** The definitions of the network's user-defined functions, as "name(parameters) = body". */
+    public synchronized native String[] getExtFunctions();
+
+    /** Replaces the user-defined functions by these definitions; on a refusal the old ones stay. */
+    public synchronized native void setExtFunctions(String[] definitions);
+
+    /** Whether relevance reasoning is on. */
+    public synchronized native boolean isRelevanceEnabled();
+
+    /** Switches relevance reasoning on or off; the other settings keep their values. */
+    public synchronized native void setRelevanceEnabled(boolean enabled);
+
+    /**
+     * Confidence intervals of the nodes' beliefs when the parameters are as uncertain as the counts
+     * say: element i holds the (lower, upper) bounds of each outcome of node i, flattened as lower,
+     * upper, lower, upper, ... The counts' monitor is taken after this network's.
+     *
+     * @param nodes the node handles
+     * @param counts the observations behind each table row
+     * @param confidence the share of sampled beliefs within the bounds, in [0, 1]
+     * @param sampleCount the number of sampled parameter sets
+     * @param seed the seed of the sampling; 0 takes one from the clock
+     */
+    public synchronized native double[][] calcConfidenceIntervals(int[] nodes, InstanceCounts counts,
+        double confidence, int sampleCount, int seed);
+
+    /** As {@link #calcConfidenceIntervals(int[], InstanceCounts, double, int, int)}, the nodes given by id. */
+    public synchronized native double[][] calcConfidenceIntervals(String[] nodes, InstanceCounts counts,
+        double confidence, int sampleCount, int seed);
 }

@@ -42,6 +42,10 @@ class OverloadsTest {
     static final Set<String> NEVER_SUCCEED = Set.of("getNodeTemporalMean", "getNodeTemporalStdDev",
         "isValueDiscretized", "getNodeSampleStats", "getNodeSampleHistogram");
     static final String[] NODES = {"A", "B", "N", "C", "E"};
+    /** Overloads whose String is no id (the path of a log file), and those NetworkMiscTest checks with counts. */
+    static final Set<String> NOT_ID_OVERLOADS = Set.of("redirectLog", "calcConfidenceIntervals");
+    /** A log file that cannot be opened, so that no call here leaves a file behind. */
+    static final String UNOPENABLE_LOG = "/nonexistent-folder/velom.log";
 
     /** One thing named both ways; a message for each way when naming it must fail, else null. */
     record Target(Kind kind, String node, String id, int number, String idMessage, String numberMessage) {}
@@ -99,6 +103,7 @@ class OverloadsTest {
 
     /** A parameter names something when an overload of the method takes it in the other form. */
     static Kind reference(Method method, int position) {
+        if (method.getName().equals("redirectLog")) return null;
         Kind annotation = AnnotationOverloads.kind(method, position);
         if (annotation != null) return annotation;
         Class<?> other = otherForm(method.getParameterTypes()[position]);
@@ -126,6 +131,8 @@ class OverloadsTest {
                 Target t = targets.get(kind);
                 values[i] = type == String.class ? t.id() : type == int.class ? (Object) t.number()
                     : type == String[].class ? new String[] {t.id()} : new int[] {t.number()};
+            } else if (method.getName().equals("redirectLog") && type == String.class) {
+                values[i] = UNOPENABLE_LOG;
             } else if (type == int.class) {
                 values[i] = method.getName().equals("setNodeType") ? 20 : method.getName().contains("Histogram") ? 2 : 0;
                 if (AnnotationOverloads.isGeometry(method)) values[i] = 10 * i + 3;
@@ -252,6 +259,7 @@ class OverloadsTest {
         List<Method[]> pairs = pairs();
         // The methods of dynamic networks, equations, DeMorgan and MAU nodes run on a fixture of their own.
         pairs.removeIf(pair -> DynamicOverloadsTest.COVERED.contains(pair[0].getName()));
+        pairs.removeIf(pair -> NOT_ID_OVERLOADS.contains(pair[0].getName()));
         // In Network.java: 68 overloads naming a node by id, 5 naming a node and an outcome or a parent by ids (with
         // three int forms each), 5 naming the outcome or parent alone by id, addArc, deleteArc and annealedMap; 35
         // naming a node or a submodel by id for drawing, grouping and annotating (setSubmodelDescrpition among them)

@@ -145,9 +145,10 @@ class ThreadsTest {
                 if (!waited) notWaiting.add(method.toString());
             }
         }
-        // 128 of them for dynamic networks, equations, DeMorgan and MAU nodes;
-        // 88 draw, group and annotate the network; 72 give its diagnostic and cost layers.
-        assertEquals(195 + 128 + 88 + 72, count);
+        // 128 of them for dynamic networks, equations, DeMorgan and MAU nodes; 88 draw, group and annotate the
+        // network; 72 give its diagnostic and cost layers; 11 make copies, distributed EM, the log, user-defined
+        // functions, relevance and confidence intervals.
+        assertEquals(195 + 128 + 88 + 72 + 11, count);
         assertEquals(0, notWaiting.size(), "calls that did not wait, the first few: "
             + notWaiting.subList(0, Math.min(3, notWaiting.size())));
     }

@@ -1,0 +1,163 @@
+package velom;
+
+import static org.junit.jupiter.api.Assertions.assertArrayEquals;
+import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertTrue;
+import static velom.Refusals.engine;
+import static velom.Refusals.row;
+
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.Arrays;
+import java.util.Locale;
+import java.util.regex.Pattern;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.io.TempDir;
+import velom.learning.DataMatch;
+import velom.learning.DataSet;
+
+/** Cells, variables, files and matching of a data set, and every check that refuses a bad argument. */
+class DataSetTest {
+    @TempDir Path folder;
+
+    /** A discrete "a" with states p, q and a continuous "f", three records. */
+    static DataSet small() {
+        DataSet data = new DataSet();
+        data.addIntVariable("a", -1);
+        data.addFloatVariable("f", Float.NaN);
+        data.setStateNames(0, new String[] {"p", "q"});
+        for (int r = 0; r < 3; r++) data.addEmptyRecord();
+        data.setInt(0, 0, 1);
+        data.setInt(0, 2, 0);
+        data.setFloat(1, 0, 0.5f);
+        data.setFloat(1, 1, -2.25f);
+        return data;
+    }
+
+    /** Every variable, state name and cell as text. */
+    static String contents(DataSet data) {
+        StringBuilder text = new StringBuilder();
+        for (int v = 0; v < data.getVariableCount(); v++) {
+            text.append(data.getVariableId(v)).append(Arrays.toString(data.getStateNames(v))).append(':');
+            for (int r = 0; r < data.getRecordCount(); r++) {
+                text.append(data.isMissing(v, r) ? "*" : data.isDiscrete(v) ? "" + data.getInt(v, r)
+                    : "" + data.getFloat(v, r)).append(' ');
+            }
+        }
+        return text.toString();
+    }
+
+    @Test
+    void cellsAndVariables() {
+        try (DataSet data = small()) {
+            assertEquals("a[p, q]:1 * 0 f[]:0.5 -2.25 * ", contents(data));
+            assertEquals(1, data.findVariable("f"));
+            assertEquals(-1, data.findVariable("g"));
+            assertEquals(-1, data.findVariable(""));
+            assertTrue(data.isDiscrete("a"));
+            assertFalse(data.isDiscrete(1));
+            data.setMissing(0, 0);
+            data.setFloat(1, 1, Float.POSITIVE_INFINITY);
+            // A NaN marker takes every non-finite value for missing.
+            assertTrue(data.isMissing(1, 1));
+            assertEquals("a[p, q]:* * 0 f[]:0.5 * * ", contents(data));
+            assertEquals("DataSet(2 variables, 3 records)", data.toString());
+        }
+    }
+
+    @Test
+    void discretizeIntoEqualWidthIntervals() {
+        try (DataSet data = new DataSet()) {
+            data.addFloatVariable("x", Float.NaN);
+            for (int r = 0; r < 5; r++) {
+                data.addEmptyRecord();
+                data.setFloat(0, r, 2.5f * r);
+            }
+            Refusals.check(() -> contents(data),
+                engine("bad variable", () -> data.discretize(3, DataSet.DISCRETIZE_EQUAL_WIDTH, 2, null), -2, "Discretize",
+                    null));
+            // Two intervals of equal width between 0 and 10: one edge at 5, which belongs to the upper one.
+            assertArrayEquals(new double[] {5}, data.discretize(0, DataSet.DISCRETIZE_EQUAL_WIDTH, 2, ""), 1e-12);
+            assertTrue(data.isDiscrete(0));
+            assertEquals("x[]:0 0 1 1 1 ", contents(data));
+        }
+    }
+
+    @Test
+    void refusals() {
+        try (DataSet empty = new DataSet(); DataSet data = small(); DataSet noRecords = new DataSet();
+            Network net = Fixtures.networkOf("Q")) {
+            noRecords.addIntVariable("n", -1);
+            Refusals.check(() -> contents(data) + contents(empty) + contents(noRecords),
+                row("no variables", () -> empty.isDiscrete(0), "DataSet object has no variables"),
+                row("negative variable", () -> data.isDiscrete(-1), "Negative variable index"),
+                row("variable past the end", () -> data.getStateNames(2), "Invalid variable index 2, valid range is 0..1"),
+                row("no records", () -> noRecords.getInt(0, 0), "DataSet object has no records"),
+                row("negative record", () -> data.isMissing(0, -1), "Negative record index"),
+                row("record past the end", () -> data.setMissing(1, 3), "Invalid record index 3, valid range is 0..2"),
+                row("int of a continuous variable", () -> data.getInt(1, 0), "Variable 'f' is continuous"),
+                row("int into a continuous variable", () -> data.setInt(1, 0, 4), "Variable 'f' is continuous"),
+                row("float of a discrete variable", () -> data.getFloat(0, 0), "Variable 'a' is discrete"),
+                row("float into a discrete variable", () -> data.setFloat(0, 0, 1f), "Variable 'a' is discrete"),
+                row("id of -1", () -> data.getVariableId(-1), "Invalid variable index: -1"),
+                row("id past the end", () -> data.getVariableId(2), "Invalid variable index: 2"),
+                row("kind of an absent id", () -> data.isDiscrete("zz"), "Variable does not exist in the dataset: 'zz'"),
+                row("null state name", () -> data.setStateNames(0, new String[] {"x", null, "y"}),
+                    "State name can't be null (index 1)"),
+                engine("duplicate id", () -> data.addIntVariable("a", 0), -32, "addIntVariable", null),
+                engine("state names of a continuous variable", () -> data.setStateNames(1, new String[] {"x"}), -4,
+                    "setStateNames", null),
+                engine("no column names a node", () -> data.matchNetwork(net), -2, "MatchNetwork", "No matches found"),
+                engine("missing file", () -> data.readFile(folder.resolve("none.csv").toString(), null, -1, true,
+                    Float.NaN), -103, "ReadFile", readFailure()),
+                row("closed", () -> {
+                    DataSet gone = small();
+                    gone.close();
+                    gone.getRecordCount();
+                }, "The DataSet has been closed"));
+        }
+    }
+
+    /** The reader's text for a file that cannot be opened, as the engine words it. */
+    String readFailure() {
+        return "Can't open data file: " + folder.resolve("none.csv");
+    }
+
+    @Test
+    void matchingPairsColumnsWithNodesAndRecodesStates() {
+        try (DataSet data = small(); Network net = Fixtures.networkOf("X", "a")) {
+            net.setOutcomeId(1, 0, "q");
+            net.setOutcomeId(1, 1, "p");
+            assertArrayEquals(new DataMatch[] {new DataMatch(0, 1, 0)}, data.matchNetwork(net));
+            // Cells follow the node's outcome order.
+            assertEquals(0, data.getInt(0, 0));
+            assertEquals(1, data.getInt(0, 2));
+            assertArrayEquals(new String[] {"q", "p"}, data.getStateNames(0));
+        }
+    }
+
+    /** Read and written with "." decimals, whatever the locale (the de_DE run sets a "," one). */
+    @Test
+    void fileRoundTripInAnyLocale() throws IOException {
+        if (Boolean.getBoolean(NumericLocaleTest.EXPECT_COMMA_LOCALE)) {
+            assertEquals("0,5", String.format(Locale.getDefault(), "%.1f", 0.5), "not a \",\" locale");
+        }
+        Path source = Files.writeString(folder.resolve("in.csv"), "x,s\n1.5,u\n?,v\n-0.125,u\n");
+        Path copy = folder.resolve("out.txt");
+        try (DataSet data = new DataSet()) {
+            data.readFile(source.toString(), "?", -7, true, -99f);
+            assertEquals(3, data.getRecordCount());
+            assertEquals(1.5f, data.getFloat(0, 0));
+            assertEquals(-99f, data.getFloat(0, 1));
+            assertEquals(-0.125f, data.getFloat(0, 2));
+            assertArrayEquals(new String[] {"u", "v"}, data.getStateNames(1));
+            assertArrayEquals(new int[] {0, 1, 0}, new int[] {data.getInt(1, 0), data.getInt(1, 1), data.getInt(1, 2)});
+            data.writeFile(copy.toString(), DataSet.DEFAULT_SEPARATOR, null, true);
+        }
+        String written = Files.readString(copy);
+        assertEquals("x\ts\n1.5\tu\n*\tv\n-0.125\tu\n", written);
+        assertFalse(Pattern.compile("\\d,\\d").matcher(written).find(), written);
+    }
+}
