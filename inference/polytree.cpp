@@ -7,7 +7,9 @@
 
 #include "core/logger.h"
 #include "core/status.h"
+#include "defs/equation.h"
 #include "inference/drivers.h"
+#include "inference/relevance.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -55,7 +57,8 @@ double ParentWeight(const ZUN_polytreeRecord& record, const std::vector<int>& co
 ZUN_polytree::ZUN_polytree(ZUN_network& network) : network_(network) {}
 
 int ZUN_polytree::Run() {
-    BuildRecords();
+    const int built = BuildRecords();
+    if (built != 0) return built;
     LinkRecords();
     for (const auto& record : records_) InitialiseRecord(*record);
     const int status = PropagateTrees();
@@ -63,24 +66,33 @@ int ZUN_polytree::Run() {
     return status;
 }
 
-void ZUN_polytree::BuildRecords() {
+// An equation node stands in with its discretised table, whose dimensions
+// are its parents other than the observed ones and the constant equations
+// (LinkRecords leaves those links out), and is observed in the interval of
+// its evidence value.
+int ZUN_polytree::BuildRecords() {
     const ZUN_intArray& order = network_.PartialOrdering();
     records_.reserve(static_cast<size_t>(order.GetSize()));
     for (int i = 0; i < order.GetSize(); ++i) {
         auto record = std::make_unique<ZUN_polytreeRecord>();
         record->node = network_.GetNode(order[i]);
-        record->table = record->node->GetDefinition()->GetDefinition();
+        ZUN_nodeDef* definition = record->node->GetDefinition();
+        const bool equation = definition->GetType() == ZUN_EQUATION;
+        record->table = equation ? static_cast<ZUN_equation*>(definition)->GetDiscretizedDefinition()
+                                 : definition->GetDefinition();
+        if (record->table == nullptr) return ZUN_UNSOLVABLE_EQUATION;
         record->outcomes = OutcomeCount(*record->table);
         ZUN_nodeVal& value = *record->node->GetValue();
         ZUN_doubleMatrix& beliefs = *value.GetMatrix();
         if (beliefs.GetNumberOfDimensions() != 1 || beliefs.GetSize() != record->outcomes)
             beliefs.SetSize(record->outcomes);
         if (value.HasEvidenceOrPropagated()) {
-            const int outcome = value.GetEvidence();
+            const int outcome = equation ? ReducedEvidenceState(*record->node, true) : value.GetEvidence();
             if (outcome >= 0 && outcome < record->outcomes) record->evidence = outcome;
         }
         records_.push_back(std::move(record));
     }
+    return 0;
 }
 
 void ZUN_polytree::LinkRecords() {
@@ -90,11 +102,13 @@ void ZUN_polytree::LinkRecords() {
     for (size_t i = 0; i < nodeRecords; ++i) {
         ZUN_polytreeRecord& record = *records_[i];
         for (int parent : record.node->GetParents()) {
+            if (!IsReducedParentLink(*network_.GetNode(parent), *record.node)) continue;
             ZUN_polytreeRecord* parentRecord = byHandle[static_cast<size_t>(parent)];
             record.parents.push_back(parentRecord);
             record.piFromParents.push_back({std::vector<double>(static_cast<size_t>(parentRecord->outcomes), 1.0)});
         }
         for (int child : record.node->GetChildren()) {
+            if (!IsReducedParentLink(*record.node, *network_.GetNode(child))) continue;
             record.children.push_back(byHandle[static_cast<size_t>(child)]);
             record.lambdaFromChildren.emplace_back(static_cast<size_t>(record.outcomes), 1.0);
         }

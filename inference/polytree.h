@@ -60,7 +60,7 @@ public:
     int Run();
 
 private:
-    void BuildRecords();
+    int BuildRecords();
     void LinkRecords();
     void AddVirtualEvidenceRecord(ZUN_polytreeRecord& owner);
     void InitialiseRecord(ZUN_polytreeRecord& record);
