@@ -240,6 +240,9 @@ public:
     void ReleaseComponent(int index);
     // Destroys the component at the index and closes the gap.
     void RemoveComponent(int index);
+    // Closes the gaps of every released component at once, the others kept in
+    // their order.
+    void RemoveReleased();
 
 private:
     ZUN_smallArray<ZUN_rnet*, 4> components_;
