@@ -70,7 +70,10 @@ public:
     // Replaces out by the unrolled static network (its log redirected to the
     // owner's) and map by n x S entries: entry s*n+i is the handle in out of
     // plate node i's copy in slice s, plate nodes in ascending handle order.
-    void UnrollNetwork(ZUN_network& out, std::vector<int>& map);
+    // 0, or -42 (logged, out and the network untouched, map empty) when the
+    // unrolled network would hold more nodes or more table entries than the
+    // default clique limit's total.
+    int UnrollNetwork(ZUN_network& out, std::vector<int>& map);
 
     // ---- Slices and orders (dbnImpl.cpp) ----
     // -4 for count < 1 (nothing changed); else evidence of slices >= count is dropped.
@@ -201,6 +204,8 @@ private:
     int ContemporaneousCount(int node, int excluded = -1) const;
     // (order, definition-network handle) of the node's definitions, ascending.
     std::vector<std::pair<int, int>> DefinitionsOf(int node) const;
+    // The size check of UnrollNetwork, made before anything is copied.
+    int CheckUnrolledSize();
     // The first parent index of the order's group in the node's definition of that order.
     int GroupStart(int node, int order) const;
     const ZUN_intArray& DefParents(int defHandle) const;

@@ -1,6 +1,7 @@
 // Unrolling a dynamic network into an ordinary one (one copy of every plate
 // node per slice) and updating it through that network.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,6 +12,7 @@
 #include "dbn/equationPatchers.h"
 #include "defs/equation.h"
 #include "defs/equationEvaluation.h"
+#include "inference/joinTree.h"
 #include "network/node.h"
 #include "network/submodels.h"
 #include "network/nodeDef.h"
@@ -75,14 +77,48 @@ private:
 
 }  // namespace
 
-void ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
+namespace {
+
+std::int64_t TableEntries(ZUN_nodeDef& definition) {
+    const ZUN_doubleMatrix* table = definition.GetDefinition();
+    return table != nullptr && table->GetSize() > 0 ? table->GetSize() : 1;
+}
+
+}  // namespace
+
+// Every copy of a plate node is counted with the largest of its tables; the
+// count stops once it is over the limit, so it cannot overflow.
+int ZUN_dbnImpl::CheckUnrolledSize() {
+    const std::int64_t limit = ZUN_DEFAULT_CLIQUE_LIMIT;
+    const std::int64_t slices = sliceCount_;
+    std::int64_t nodes = 0;
+    std::int64_t entries = 0;
+    for (int h = network_->GetFirstNode(); h >= 0 && nodes <= limit && entries <= limit;
+         h = network_->GetNextNode(h)) {
+        std::int64_t largest = TableEntries(*network_->GetNode(h)->GetDefinition());
+        const bool plate = network_->GetTemporalType(h) == ZUN_TEMPORAL_PLATE;
+        if (plate)
+            for (const auto& definition : DefinitionsOf(h))
+                largest = std::max(largest, TableEntries(*defNetwork_.GetNode(definition.second)->GetDefinition()));
+        const std::int64_t copies = plate ? slices : 1;
+        nodes += copies;
+        entries += copies * largest;
+    }
+    if (nodes <= limit && entries <= limit) return 0;
+    return network_->Logger().LogFormat(
+        ZUN_OUT_OF_MEMORY, "Can't unroll the network over %d slices: it would have more than %lld nodes or table entries",
+        sliceCount_, static_cast<long long>(limit));
+}
+
+int ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
     const int slices = sliceCount_;
     map.clear();
+    if (const int size = CheckUnrolledSize(); size != 0) return size;
     for (int h = network_->GetFirstNode(); h >= 0; h = network_->GetNextNode(h))
         if (network_->GetTemporalType(h) == ZUN_TEMPORAL_PLATE) map.push_back(h);
     const int n = static_cast<int>(map.size());
     map.resize(static_cast<size_t>(n) * static_cast<size_t>(slices), 0);
-    if (&out == network_) return;
+    if (&out == network_) return 0;
 
     out.CopyFrom(*network_, ZUN_network::COPY_NO_TEMPORAL | ZUN_network::COPY_NO_LISTENER);
     out.Logger().RedirectToLogger(&network_->Logger());
@@ -165,6 +201,7 @@ void ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
             }
         }
     }
+    return 0;
 }
 
 void ZUN_dbnImpl::UnrollSlice(ZUN_network& out, std::vector<int>& map, int slice, int n,
@@ -259,7 +296,7 @@ void ZUN_dbnImpl::ConnectTerminals(ZUN_network& out, const std::vector<int>& map
 int ZUN_dbnImpl::UpdateBeliefs() {
     ZUN_network unrolled;
     std::vector<int> map;
-    UnrollNetwork(unrolled, map);
+    if (const int unrolling = UnrollNetwork(unrolled, map); unrolling != 0) return unrolling;
     const int status = unrolled.UpdateBeliefs();
     if (status != 0) return status;
     CopyBack(unrolled, map, sliceCount_ > 0 ? static_cast<int>(map.size()) / sliceCount_ : 0);

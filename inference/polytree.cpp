@@ -7,7 +7,9 @@
 
 #include "core/logger.h"
 #include "core/status.h"
+#include "defs/equation.h"
 #include "inference/drivers.h"
+#include "inference/relevance.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -55,7 +57,8 @@ double ParentWeight(const ZUN_polytreeRecord& record, const std::vector<int>& co
 ZUN_polytree::ZUN_polytree(ZUN_network& network) : network_(network) {}
 
 int ZUN_polytree::Run() {
-    BuildRecords();
+    const int built = BuildRecords();
+    if (built != 0) return built;
     LinkRecords();
     for (const auto& record : records_) InitialiseRecord(*record);
     const int status = PropagateTrees();
@@ -63,24 +66,33 @@ int ZUN_polytree::Run() {
     return status;
 }
 
-void ZUN_polytree::BuildRecords() {
+// An equation node stands in with its discretised table, whose dimensions
+// are its parents other than the observed ones and the constant equations
+// (LinkRecords leaves those links out), and is observed in the interval of
+// its evidence value.
+int ZUN_polytree::BuildRecords() {
     const ZUN_intArray& order = network_.PartialOrdering();
     records_.reserve(static_cast<size_t>(order.GetSize()));
     for (int i = 0; i < order.GetSize(); ++i) {
         auto record = std::make_unique<ZUN_polytreeRecord>();
         record->node = network_.GetNode(order[i]);
-        record->table = record->node->GetDefinition()->GetDefinition();
+        ZUN_nodeDef* definition = record->node->GetDefinition();
+        const bool equation = definition->GetType() == ZUN_EQUATION;
+        record->table = equation ? static_cast<ZUN_equation*>(definition)->GetDiscretizedDefinition()
+                                 : definition->GetDefinition();
+        if (record->table == nullptr) return ZUN_UNSOLVABLE_EQUATION;
         record->outcomes = OutcomeCount(*record->table);
         ZUN_nodeVal& value = *record->node->GetValue();
         ZUN_doubleMatrix& beliefs = *value.GetMatrix();
         if (beliefs.GetNumberOfDimensions() != 1 || beliefs.GetSize() != record->outcomes)
             beliefs.SetSize(record->outcomes);
         if (value.HasEvidenceOrPropagated()) {
-            const int outcome = value.GetEvidence();
+            const int outcome = equation ? ReducedEvidenceState(*record->node, true) : value.GetEvidence();
             if (outcome >= 0 && outcome < record->outcomes) record->evidence = outcome;
         }
         records_.push_back(std::move(record));
     }
+    return 0;
 }
 
 void ZUN_polytree::LinkRecords() {
@@ -90,11 +102,13 @@ void ZUN_polytree::LinkRecords() {
     for (size_t i = 0; i < nodeRecords; ++i) {
         ZUN_polytreeRecord& record = *records_[i];
         for (int parent : record.node->GetParents()) {
+            if (!IsReducedParentLink(*network_.GetNode(parent), *record.node)) continue;
             ZUN_polytreeRecord* parentRecord = byHandle[static_cast<size_t>(parent)];
             record.parents.push_back(parentRecord);
             record.piFromParents.push_back({std::vector<double>(static_cast<size_t>(parentRecord->outcomes), 1.0)});
         }
         for (int child : record.node->GetChildren()) {
+            if (!IsReducedParentLink(*record.node, *network_.GetNode(child))) continue;
             record.children.push_back(byHandle[static_cast<size_t>(child)]);
             record.lambdaFromChildren.emplace_back(static_cast<size_t>(record.outcomes), 1.0);
         }
@@ -162,7 +176,7 @@ int ZUN_polytree::PropagateTrees() {
         int status = CollectAndDistribute();
         if (status == 0 && zeroNormaliser_) {
             ResetTree();
-            status = PropagateInOrder(*treeOrder_.front(), nullptr);
+            status = PropagateInOrder(*treeOrder_.front());
         }
         if (status != 0) return status;
     }
@@ -208,76 +222,188 @@ void ZUN_polytree::ResetTree() {
     }
 }
 
-// Propagates a record reached from a neighbour (null at the tree's root) in
-// the recursive message order: first every parent whose pi message has not
-// been sent yet is propagated; then an observed record sends its messages to
-// all its neighbours and updates its parents from below, while any other
-// record computes pi and its belief (with lambda as it stands), sends pi
-// messages to all its children and, when lambda is not trivial, lambda
-// messages to its parents other than the one it came from; last, the
-// children other than that neighbour are propagated. The status is that of
-// the last child propagated; of the updates from below, only the first
-// parent's is examined. A visited (observed, already propagated) record is
-// left as it is.
-int ZUN_polytree::PropagateInOrder(ZUN_polytreeRecord& record, const ZUN_polytreeRecord* from) {
-    if (record.visited) return 0;
-    for (size_t j = 0; j < record.parents.size();) {
-        if (record.piFromParents[j].sent) {
-            ++j;
-            continue;
-        }
-        if (PropagateInOrder(*record.parents[j], &record) != 0 || !record.piFromParents[j].sent) break;
-        j = 0;
+// The recursive message order, one step per record reached:
+//  - propagating a record reached from a neighbour (none at the root): first
+//    every parent whose pi message has not been sent yet is propagated; then
+//    an observed record sends its messages to all its neighbours and updates
+//    its parents from below, while any other record computes pi and its
+//    belief (with lambda as it stands), sends pi messages to all its
+//    children and, when lambda is not trivial, lambda messages to its parents
+//    other than the one it came from; last, the children other than that
+//    neighbour are propagated. The status is that of the last child
+//    propagated; of the updates from below, only the first parent's is
+//    examined. A visited (observed, already propagated) record is left as it
+//    is.
+//  - updating a record from below, coming from its child: lambda from the
+//    children's messages, the belief with pi as it stands, lambda messages to
+//    every parent, pi messages to the other children; then the parents are
+//    updated from below in turn (only the first parent's status is examined)
+//    and the other children propagated (the last one's status is returned).
+//    An observed record is left as it is.
+// A step that starts a nested one waits on the stack for its status, so deep
+// trees do not exhaust the call stack.
+int ZUN_polytree::PropagateInOrder(ZUN_polytreeRecord& root) {
+    inOrder_.clear();
+    inOrder_.push_back({false, &root, nullptr});
+    int returned = 0;
+    while (!inOrder_.empty()) {
+        const size_t depth = inOrder_.size();
+        InOrderFrame& frame = inOrder_.back();
+        int finished = 0;
+        const bool done = frame.fromBelow ? AdvanceFromBelow(frame, returned, finished)
+                                          : AdvancePropagation(frame, returned, finished);
+        if (!done) continue;
+        inOrder_.resize(depth - 1);
+        returned = finished;
     }
-    if (record.evidence >= 0) {
-        record.visited = true;
-        for (size_t j = record.parents.size(); j-- > 0;)
-            if (const int status = SendLambda(record, static_cast<int>(j)); status != 0) return status;
-        for (size_t c = record.children.size(); c-- > 0;)
-            if (const int status = SendPi(record, static_cast<int>(c)); status != 0) return status;
-        int status = 0;
-        for (size_t j = record.parents.size(); j-- > 0;) status = UpdateFromBelow(*record.parents[j], record);
-        if (status != 0) return status;
-    } else {
-        ComputePi(record);
-        ComputeBelief(record);
-        for (size_t c = record.children.size(); c-- > 0;)
-            if (const int status = SendPi(record, static_cast<int>(c)); status != 0) return status;
-        const bool trivial = std::all_of(record.lambda.begin(), record.lambda.end(),
-                                         [](double entry) { return std::fabs(entry - 1.0) <= 1e-10; });
-        for (size_t j = record.parents.size(); !trivial && j-- > 0;) {
-            if (record.parents[j] == from) continue;
-            if (const int status = SendLambda(record, static_cast<int>(j)); status != 0) return status;
-        }
-    }
-    int status = 0;
-    for (size_t c = record.children.size(); c-- > 0;)
-        if (record.children[c] != from) status = PropagateInOrder(*record.children[c], &record);
-    return status;
+    return returned;
 }
 
-// A record's update from below, coming from its child: lambda from the
-// children's messages, the belief with pi as it stands, lambda messages to
-// every parent, pi messages to the other children; then the parents are
-// updated from below in turn (only the first parent's status is examined)
-// and the other children propagated (the last one's status is returned). An
-// observed record is left as it is.
-int ZUN_polytree::UpdateFromBelow(ZUN_polytreeRecord& record, const ZUN_polytreeRecord& from) {
-    if (record.evidence >= 0) return 0;
-    ComputeLambda(record);
-    ComputeBelief(record);
-    for (size_t j = record.parents.size(); j-- > 0;)
-        if (const int status = SendLambda(record, static_cast<int>(j)); status != 0) return status;
-    for (size_t c = record.children.size(); c-- > 0;) {
-        if (record.children[c] == &from) continue;
-        if (const int status = SendPi(record, static_cast<int>(c)); status != 0) return status;
+bool ZUN_polytree::AdvancePropagation(InOrderFrame& frame, int returned, int& finished) {
+    ZUN_polytreeRecord& record = *frame.record;
+    const bool resumed = frame.awaiting;
+    frame.awaiting = false;
+    const auto start = [&](bool fromBelow, ZUN_polytreeRecord& next) {
+        frame.awaiting = true;
+        inOrder_.push_back({fromBelow, &next, &record});  // frame is not used after this
+        return false;
+    };
+    switch (frame.stage) {
+        case 0:
+            if (record.visited) {
+                finished = 0;
+                return true;
+            }
+            frame.stage = 1;
+            frame.index = 0;
+            [[fallthrough]];
+        case 1:
+            // Pulling from the parents.
+            if (resumed) {
+                if (returned != 0 || !record.piFromParents[frame.index].sent) frame.index = record.parents.size();
+                else frame.index = 0;
+            }
+            while (frame.index < record.parents.size() && record.piFromParents[frame.index].sent) ++frame.index;
+            if (frame.index < record.parents.size()) return start(false, *record.parents[frame.index]);
+            if (record.evidence < 0) {
+                ComputePi(record);
+                ComputeBelief(record);
+                for (size_t c = record.children.size(); c-- > 0;)
+                    if (const int status = SendPi(record, static_cast<int>(c)); status != 0) {
+                        finished = status;
+                        return true;
+                    }
+                const bool trivial = std::all_of(record.lambda.begin(), record.lambda.end(),
+                                                 [](double entry) { return std::fabs(entry - 1.0) <= 1e-10; });
+                for (size_t j = record.parents.size(); !trivial && j-- > 0;) {
+                    if (record.parents[j] == frame.from) continue;
+                    if (const int status = SendLambda(record, static_cast<int>(j)); status != 0) {
+                        finished = status;
+                        return true;
+                    }
+                }
+                frame.stage = 3;
+                frame.index = record.children.size();
+                frame.status = 0;
+                return false;
+            }
+            record.visited = true;
+            for (size_t j = record.parents.size(); j-- > 0;)
+                if (const int status = SendLambda(record, static_cast<int>(j)); status != 0) {
+                    finished = status;
+                    return true;
+                }
+            for (size_t c = record.children.size(); c-- > 0;)
+                if (const int status = SendPi(record, static_cast<int>(c)); status != 0) {
+                    finished = status;
+                    return true;
+                }
+            frame.stage = 2;
+            frame.index = record.parents.size();
+            frame.status = 0;
+            return false;
+        case 2:
+            // An observed record updates its parents from below, last first.
+            if (resumed) frame.status = returned;
+            if (frame.index > 0) {
+                --frame.index;
+                return start(true, *record.parents[frame.index]);
+            }
+            if (frame.status != 0) {
+                finished = frame.status;
+                return true;
+            }
+            frame.stage = 3;
+            frame.index = record.children.size();
+            frame.status = 0;
+            return false;
+        default:
+            // The children other than the neighbour it came from, last first.
+            if (resumed) frame.status = returned;
+            while (frame.index > 0) {
+                --frame.index;
+                if (record.children[frame.index] != frame.from) return start(false, *record.children[frame.index]);
+            }
+            finished = frame.status;
+            return true;
     }
-    int status = 0;
-    for (size_t j = record.parents.size(); j-- > 0;) status = UpdateFromBelow(*record.parents[j], record);
-    if (status != 0) return status;
-    for (size_t c = record.children.size(); c-- > 0;)
-        if (record.children[c] != &from) status = PropagateInOrder(*record.children[c], &record);
-    return status;
+}
+
+bool ZUN_polytree::AdvanceFromBelow(InOrderFrame& frame, int returned, int& finished) {
+    ZUN_polytreeRecord& record = *frame.record;
+    const bool resumed = frame.awaiting;
+    frame.awaiting = false;
+    const auto start = [&](bool fromBelow, ZUN_polytreeRecord& next) {
+        frame.awaiting = true;
+        inOrder_.push_back({fromBelow, &next, &record});  // frame is not used after this
+        return false;
+    };
+    switch (frame.stage) {
+        case 0:
+            if (record.evidence >= 0) {
+                finished = 0;
+                return true;
+            }
+            ComputeLambda(record);
+            ComputeBelief(record);
+            for (size_t j = record.parents.size(); j-- > 0;)
+                if (const int status = SendLambda(record, static_cast<int>(j)); status != 0) {
+                    finished = status;
+                    return true;
+                }
+            for (size_t c = record.children.size(); c-- > 0;) {
+                if (record.children[c] == frame.from) continue;
+                if (const int status = SendPi(record, static_cast<int>(c)); status != 0) {
+                    finished = status;
+                    return true;
+                }
+            }
+            frame.stage = 1;
+            frame.index = record.parents.size();
+            frame.status = 0;
+            [[fallthrough]];
+        case 1:
+            if (resumed) frame.status = returned;
+            if (frame.index > 0) {
+                --frame.index;
+                return start(true, *record.parents[frame.index]);
+            }
+            if (frame.status != 0) {
+                finished = frame.status;
+                return true;
+            }
+            frame.stage = 2;
+            frame.index = record.children.size();
+            return false;
+        default:
+            if (resumed) frame.status = returned;
+            while (frame.index > 0) {
+                --frame.index;
+                if (record.children[frame.index] != frame.from) return start(false, *record.children[frame.index]);
+            }
+            finished = frame.status;
+            return true;
+    }
 }
 
 // Depth-first walk over parent and child links from the tree's root; a

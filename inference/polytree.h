@@ -60,7 +60,7 @@ public:
     int Run();
 
 private:
-    void BuildRecords();
+    int BuildRecords();
     void LinkRecords();
     void AddVirtualEvidenceRecord(ZUN_polytreeRecord& owner);
     void InitialiseRecord(ZUN_polytreeRecord& record);
@@ -71,9 +71,27 @@ private:
     int SendToward(ZUN_polytreeRecord& record, const ZUN_polytreeRecord& neighbour);
     void UpdateRecord(ZUN_polytreeRecord& record);
 
+    // One step of the recursive message order under way: a record being
+    // propagated (reached from `from`, null at the root) or updated from
+    // below (coming from its child `from`), with where its loops stand.
+    struct InOrderFrame {
+        bool fromBelow;
+        ZUN_polytreeRecord* record;
+        const ZUN_polytreeRecord* from;
+        int stage = 0;
+        size_t index = 0;
+        int status = 0;
+        bool awaiting = false;  // a nested step was started and its status is due
+    };
+
     void ResetTree();
-    int PropagateInOrder(ZUN_polytreeRecord& record, const ZUN_polytreeRecord* from);
-    int UpdateFromBelow(ZUN_polytreeRecord& record, const ZUN_polytreeRecord& from);
+    // Runs the recursive message order from the tree's root on an explicit
+    // stack of steps; the status of the root's propagation.
+    int PropagateInOrder(ZUN_polytreeRecord& root);
+    // Advances the top step until it starts a nested one (pushed on
+    // inOrder_) or ends (true, with its status in finished).
+    bool AdvancePropagation(InOrderFrame& frame, int returned, int& finished);
+    bool AdvanceFromBelow(InOrderFrame& frame, int returned, int& finished);
 
     void ComputePi(ZUN_polytreeRecord& record);
     static void ComputeLambda(ZUN_polytreeRecord& record);
@@ -92,4 +110,5 @@ private:
     std::vector<const ZUN_polytreeRecord*> reachedFrom_;
     std::vector<std::pair<ZUN_polytreeRecord*, const ZUN_polytreeRecord*>> walkStack_;
     bool zeroNormaliser_ = false;  // some belief of the current tree summed to 0
+    std::vector<InOrderFrame> inOrder_;
 };

@@ -240,6 +240,9 @@ public:
     void ReleaseComponent(int index);
     // Destroys the component at the index and closes the gap.
     void RemoveComponent(int index);
+    // Closes the gaps of every released component at once, the others kept in
+    // their order.
+    void RemoveReleased();
 
 private:
     ZUN_smallArray<ZUN_rnet*, 4> components_;
@@ -281,3 +284,11 @@ std::unique_ptr<ZUN_rnetList> SplitIntoComponents(ZUN_rnet& reduced, const ZUN_n
 // has at most k parents): the records of at most k inputs that bring the node
 // down to k inputs.
 int NoisyMaxAuxiliaryCount(int parentCount, int limit);
+
+// Whether a reduced record of `child` lists `parent` as a parent: an
+// equation's discretised table has no dimension for an observed parent or a
+// constant equation parent.
+bool IsReducedParentLink(const ZUN_node& parent, const ZUN_node& child);
+// The node's observed state (for an equation node, the interval of its
+// evidence value), -1 when it counts as unobserved.
+int ReducedEvidenceState(const ZUN_node& node, bool includePropagated);

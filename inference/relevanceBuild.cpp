@@ -45,11 +45,6 @@ bool IsExcludedFromChildren(const ZUN_node& node) {
     return IsEquation(node) && static_cast<const ZUN_equation*>(node.GetDefinition())->IsConstant();
 }
 
-// Whether the record of `child` lists `parent` as a parent.
-bool IsLinked(const ZUN_node& parent, const ZUN_node& child) {
-    if (!IsEquation(child)) return true;
-    return !IsObservedOrPropagated(parent) && !IsExcludedFromChildren(parent);
-}
 
 // A controlled CAST or DeMorgan node stands alone with the table (q, 1 - q),
 // q its CAST baseline or DeMorgan prior belief; false for other nodes.
@@ -70,21 +65,6 @@ bool StoreControlledQualitativeTable(const ZUN_node& node, ZUN_rnetNode& record)
     table.GetItems()[1] = 1.0 - q;
     record.SetOwnedTable(std::move(table));
     return true;
-}
-
-// The node's observed state, -1 when it counts as unobserved.
-int ReadEvidence(const ZUN_node& node, bool includePropagated) {
-    const ZUN_nodeVal& value = *node.GetValue();
-    const bool observed =
-        value.HasFlags(ZUN_VALUE_EVIDENCE) || (includePropagated && value.HasFlags(ZUN_VALUE_PROPAGATED));
-    if (!observed) return -1;
-    if (IsEquation(node)) {
-        double x = 0.0;
-        value.GetEvidence(x);
-        return static_cast<const ZUN_equation*>(node.GetDefinition())->FindInterval(x);
-    }
-    const int state = value.GetEvidence();
-    return state >= 0 ? state : -1;
 }
 
 // The owned table of a virtual-evidence record: (states of the node, 2), the
@@ -112,6 +92,26 @@ int AuxiliaryCount(const ZUN_node& node, int limit) {
 
 }  // namespace
 
+bool IsReducedParentLink(const ZUN_node& parent, const ZUN_node& child) {
+    if (!IsEquation(child)) return true;
+    return !IsObservedOrPropagated(parent) && !IsExcludedFromChildren(parent);
+}
+
+int ReducedEvidenceState(const ZUN_node& node, bool includePropagated) {
+    const ZUN_nodeVal& value = *node.GetValue();
+    const bool observed =
+        value.HasFlags(ZUN_VALUE_EVIDENCE) || (includePropagated && value.HasFlags(ZUN_VALUE_PROPAGATED));
+    if (!observed) return -1;
+    if (IsEquation(node)) {
+        double x = 0.0;
+        value.GetEvidence(x);
+        return static_cast<const ZUN_equation*>(node.GetDefinition())->FindInterval(x);
+    }
+    const int state = value.GetEvidence();
+    return state >= 0 ? state : -1;
+}
+
+
 int ZUN_rnet::Build(ZUN_network& network, bool includePropagated, bool decomposeNoisyMax) {
     if (nodes_.GetSize() != 0 || storage_) return ZUN_OUT_OF_RANGE;
     const int limit = decomposeNoisyMax && network.IsNoisyDecompEnabled() ? network.GetNoisyDecompLimit() : 0;
@@ -135,7 +135,7 @@ int ZUN_rnet::Build(ZUN_network& network, bool includePropagated, bool decompose
         recordOf[h] = nodes_.GetSize();
         ZUN_rnetNode* record = storage_->NewRecord(&node, this);
         nodes_.Add(record);
-        record->StoreEvidence(ReadEvidence(node, includePropagated));
+        record->StoreEvidence(ReducedEvidenceState(node, includePropagated));
         // A decomposed node receives its table from the decomposition: its
         // full table is never asked for.
         if (auxiliary == 0 && !StoreControlledQualitativeTable(node, *record)) {
@@ -153,10 +153,10 @@ int ZUN_rnet::Build(ZUN_network& network, bool includePropagated, bool decompose
         // A decomposed node's parents feed its auxiliary records instead.
         if (!IsControlled(node) && AuxiliaryCount(node, limit) == 0)
             for (int parent : node.GetParents())
-                if (IsLinked(*network.GetNode(parent), node)) record->AddParent(nodes_[recordOf[parent]]);
+                if (IsReducedParentLink(*network.GetNode(parent), node)) record->AddParent(nodes_[recordOf[parent]]);
         for (int child : node.GetChildren()) {
             const ZUN_node& childNode = *network.GetNode(child);
-            if (!IsControlled(childNode) && AuxiliaryCount(childNode, limit) == 0 && IsLinked(node, childNode))
+            if (!IsControlled(childNode) && AuxiliaryCount(childNode, limit) == 0 && IsReducedParentLink(node, childNode))
                 record->AddChild(nodes_[recordOf[child]]);
         }
     }

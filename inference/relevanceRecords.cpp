@@ -236,3 +236,10 @@ void ZUN_rnetList::RemoveComponent(int index) {
     std::unique_ptr<ZUN_rnet> component(components_[index]);
     components_.RemoveAt(index);
 }
+
+void ZUN_rnetList::RemoveReleased() {
+    int kept = 0;
+    for (int i = 0; i < components_.GetSize(); ++i)
+        if (components_[i] != nullptr) components_[kept++] = components_[i];
+    components_.SetSize(kept);
+}

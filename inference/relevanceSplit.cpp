@@ -72,20 +72,18 @@ std::unique_ptr<ZUN_rnetList> SplitIntoComponents(ZUN_rnet& reduced, const ZUN_n
     for (ZUN_rnetNode* record : reduced.GetNodes()) list->GetComponent(record->GetMark() - 1)->Adopt(record);
 
     // A lone observed record is its own answer: one-hot beliefs, no component.
-    for (int i = 0; i < list->GetCount();) {
+    for (int i = 0; i < list->GetCount(); ++i) {
         const ZUN_rnet& component = *list->GetComponent(i);
         ZUN_rnetNode& record = *component[0];
-        if (component.GetNumberOfNodes() != 1 || !record.HasEvidence()) {
-            ++i;
-            continue;
-        }
+        if (component.GetNumberOfNodes() != 1 || !record.HasEvidence()) continue;
         ZUN_doubleMatrix* beliefs = record.ResizeNodeBeliefs(record.GetNumberOfOutcomes());
         if (beliefs != nullptr && record.GetEvidence() < beliefs->GetSize()) {
             (*beliefs)[record.GetEvidence()] = 1.0;
             record.MarkNodeValid();
         }
-        list->RemoveComponent(i);
+        list->ReleaseComponent(i);
     }
+    list->RemoveReleased();
     reduced.Clear();
     return list;
 }

@@ -46,15 +46,13 @@ bool ZUN_samplingRun::Setup(ZUN_samplingOrder order, bool counts) {
     list_ = SplitIntoRelevantComponents(network_, kSamplingSplitFlags);
     if (!list_) return false;
     // A component of one node holds that node's posterior already.
-    for (int i = 0; i < list_->GetCount();) {
+    for (int i = 0; i < list_->GetCount(); ++i) {
         ZUN_rnet& component = *list_->GetComponent(i);
-        if (component.GetNumberOfNodes() != 1) {
-            ++i;
-            continue;
-        }
+        if (component.GetNumberOfNodes() != 1) continue;
         component[0]->CopyBeliefsToNode();
-        list_->RemoveComponent(i);
+        list_->ReleaseComponent(i);
     }
+    list_->RemoveReleased();
     int longestFamily = kInitialCoordinateRoom;
     components_.reserve(static_cast<size_t>(list_->GetCount()));
     for (int i = 0; i < list_->GetCount(); ++i) {

@@ -69,6 +69,9 @@ void ZUN_network::InitMembers() {
     inUpdate_ = 0;
     batchDepth_ = 0;
     orderValid_ = 0;
+    idIndex_.Invalidate();
+    arcOrder_.Invalidate();
+    evidencePossible_ = true;
     ZUN_header& root = Header();
     root.SetId(kUnnamed);
     root.SetName(kUnnamed);
@@ -116,6 +119,9 @@ int ZUN_network::CopyFrom(const ZUN_network& other, int options) {
     inUpdate_ = 0;
     batchDepth_ = 0;
 
+    idIndex_.Invalidate();
+    arcOrder_.Invalidate();
+    evidencePossible_ = true;
     orderValid_ = other.orderValid_;
     if (orderValid_ != 0) cachedOrder_ = other.cachedOrder_;
     else cachedOrder_.Flush();

@@ -12,6 +12,7 @@
 
 #include "core/arrays.h"
 #include "core/tableBuffers.h"
+#include "network/graphIndexes.h"
 #include "network/gridLayoutParams.h"
 #include "network/header.h"
 #include "network/networkParams.h"
@@ -197,6 +198,8 @@ public:
     // handle that names no node); on 0 the definitions and the temporal
     // structure have been told.
     int OnNodeIdChanging(int h, const char* oldId, const char* newId);
+    // Called by the node header once the node has its new id.
+    void OnNodeIdChanged(int h, const char* oldId, const char* newId);
     bool HasTestGroupCost(int h) const;
     // DeleteNode for every used handle, highest first; 0.
     int RemoveAllNodes();
@@ -292,6 +295,10 @@ public:
     int OnPropagatedEvidenceSet(int h);
     int OnPropagatedEvidenceCleared(int h);
     int PropagateAfterDefinitionChange(int h, int kind);
+    // Called by the values whenever a node gets evidence or propagated
+    // evidence: the relevance walks go on looking for evidence until a walk
+    // finds none.
+    void NoteEvidence() { evidencePossible_ = true; }
 
     // ---- Belief updating (networkUpdate.cpp) ----
     // In-update flag, update body, listener, flag cleared; the status.
@@ -552,6 +559,10 @@ private:
     int batchDepth_ = 0;
     unsigned char orderValid_ = 0;
     ZUN_intArray cachedOrder_;
+    mutable ZUN_nodeIdIndex idIndex_;
+    ZUN_arcOrder arcOrder_;
+    // False only while no node has evidence or propagated evidence.
+    bool evidencePossible_ = true;
     ZUN_propertyList properties_;
     ZUN_documentation documentation_;
     ZUN_episParams episParams_;

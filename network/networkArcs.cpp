@@ -89,14 +89,7 @@ int ZUN_network::CheckArc(int parent, int child) {
     if (parentNode.GetParents().IndexOf(child) >= 0 || parentNode.GetChildren().IndexOf(child) >= 0)
         return ZUN_OUT_OF_RANGE;
 
-    if ((loadingFlags_ & LOADING_SKIP_CYCLE_TEST) == 0) {
-        parentNode.children_.Add(child);
-        childNode.parents_.Add(parent);
-        const bool acyclic = FindNoCycle();
-        parentNode.children_.SetSize(parentNode.children_.GetSize() - 1);
-        childNode.parents_.SetSize(childNode.parents_.GetSize() - 1);
-        if (!acyclic) return ZUN_CYCLE;
-    }
+    if ((loadingFlags_ & LOADING_SKIP_CYCLE_TEST) == 0 && !arcOrder_.Admits(nodes_, parent, child)) return ZUN_CYCLE;
 
     if (!IsArcAllowed(parentNode.GetDefinition()->GetType(), childNode.GetDefinition()->GetType()))
         return ZUN_WRONG_NODE_TYPE;
@@ -144,6 +137,7 @@ int ZUN_network::AddNormalArc(int parent, int child) {
     bool childAdded = false;
     bool parentAdded = false;
     try {
+        if (loadingFlags_ & LOADING_SKIP_CYCLE_TEST) arcOrder_.OnUncheckedArc(parent, child);
         parentNode.children_.Add(child);
         childAdded = true;
         childNode.parents_.Add(parent);

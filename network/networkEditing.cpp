@@ -24,6 +24,10 @@ const char* const kTestGroupCostProperty = "DIAG_TESTGROUPCOST";
 
 int ZUN_network::IsIdInUse(const char* id, int ignoreHandle) const {
     if (id == nullptr) return 0;
+    const int found = idIndex_.Find(nodes_, id);
+    if (found >= 0 && found != ignoreHandle) return 1;
+    // Only an id held twice can hide another node behind ignoreHandle.
+    if (found < 0 || !idIndex_.HasDuplicates(nodes_)) return submodels_->IdExists(id) ? 1 : 0;
     for (size_t h = 0; h < nodes_.size(); ++h) {
         const ZUN_node* node = nodes_[h].get();
         if (node == nullptr || static_cast<int>(h) == ignoreHandle) continue;
@@ -99,6 +103,8 @@ int ZUN_network::AddNode(int definitionType, const char* id) {
     if (!node->HasDefinition()) return ZUN_WRONG_NODE_TYPE;
     nodes_[static_cast<size_t>(handle)] = std::move(node);
     ++nodeCount_;
+    idIndex_.OnNodeAdded(handle, nodes_[static_cast<size_t>(handle)]->GetId());
+    arcOrder_.OnNodeAdded(handle);
     return handle;
 }
 
@@ -122,6 +128,7 @@ int ZUN_network::DeleteNode(int h) {
     for (int parent : costParents) RemoveArc(parent, h, ARC_LAYER_COST);
 
     if (node.IsTarget()) --targetCount_;
+    idIndex_.OnNodeRemoved(h, node.GetId());
     nodes_[static_cast<size_t>(h)].reset();
     --nodeCount_;
     cases_->OnNodeDeleted(h);
@@ -146,6 +153,11 @@ int ZUN_network::OnNodeIdChanging(int h, const char* oldId, const char* newId) {
     node.GetDefinition()->OnNodeIdChanged(oldId, newId, h);
     if (temporal_) temporal_->RenameInTemporalEquations(oldId, newId);
     return 0;
+}
+
+void ZUN_network::OnNodeIdChanged(int h, const char* oldId, const char* newId) {
+    idIndex_.OnNodeRemoved(h, oldId);
+    idIndex_.OnNodeAdded(h, newId);
 }
 
 bool ZUN_network::HasTestGroupCost(int h) const {

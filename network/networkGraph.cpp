@@ -1,7 +1,6 @@
 // Read-side services over the node vector: iteration in handle order, lookup
 // by id, targets, the cached topological order, reachability, the
 // singly-connected test, and the network-wide resets of evidence and beliefs.
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -53,13 +52,8 @@ int ZUN_network::GetEvidenceNodes(ZUN_intArray& out) const {
 }
 
 int ZUN_network::FindNode(const char* id) const {
-    if (id == nullptr) return ZUN_OUT_OF_RANGE;
-    for (size_t h = 0; h < nodes_.size(); ++h) {
-        const ZUN_node* node = nodes_[h].get();
-        if (node != nullptr && node->GetId() != nullptr && std::strcmp(node->GetId(), id) == 0)
-            return static_cast<int>(h);
-    }
-    return ZUN_OUT_OF_RANGE;
+    const int h = idIndex_.Find(nodes_, id);
+    return h >= 0 ? h : ZUN_OUT_OF_RANGE;
 }
 
 int ZUN_network::ForEachNodeId(ZUN_nodeIdVisitor& visitor) const {

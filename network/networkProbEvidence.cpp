@@ -74,7 +74,7 @@ int ZUN_network::ProbEvidence(double& probability, bool chainRule) {
                 ZUN_network unrolled;
                 std::vector<int> mapping;
                 // Its messages go to this network's log.
-                temporal_->UnrollNetwork(unrolled, mapping);
+                if (const int status = temporal_->UnrollNetwork(unrolled, mapping); status != 0) return status;
                 return unrolled.ProbEvidence(probability, chainRule);
             }
         }

@@ -3,6 +3,9 @@
 // propagation (evidence that forces a neighbour's outcome through a table of
 // zeros and ones becomes that neighbour's propagated evidence, contradictions
 // are reported) and invalidation of exactly the values a change can affect.
+#include <cstddef>
+#include <vector>
+
 #include "core/doubleMatrix.h"
 #include "core/logger.h"
 #include "core/status.h"
@@ -47,24 +50,56 @@ public:
 
     int Propagate(int h);
     int EvidenceSet(int h);
+    // What Propagate does while no node has evidence: h and its descendants
+    // lose their values.
+    void InvalidateDescendants(int h);
 
 private:
     ZUN_node& Node(int h) { return *network_.GetNode(h); }
+
+    // One pending visit of the invalidation walk: a node and the direction
+    // it is reached from.
+    struct Visit {
+        int node;
+        int direction;
+    };
+    // One node of the consistency walk under way: where its loops over the
+    // children's outcomes and over its parents stand.
+    struct ConsistencyFrame {
+        int node;
+        bool upward = false;
+        int child = 0;
+        int outcome = 0;
+        int position = 0;
+        ZUN_intArray coordinates;
+    };
 
     void CollectEvidenceNodes(ZUN_intArray& out) const;
     void MarkAncestorsOfEvidence();
     void MarkAncestors(int h);
     void InvalidateNode(ZUN_node& node);
+    // Runs the invalidation walk from the visits pushed on visits_ (the last
+    // pushed runs first), depth first as a recursion over the same lists.
+    void RunInvalidation();
+    void PushVisits(const ZUN_intArray& nodes, int direction);
     void Invalidate(int h, int direction);
     void InvalidateValidDecisions();
     int CheckConsistency(int h);
-    int Force(ZUN_node& source, ZUN_node& target, int outcome);
+    // Advances the frame's loops to the next node whose consistency is
+    // checked from it (returned through next), or to its end (next -1);
+    // a status other than 0 ends the whole walk.
+    int AdvanceConsistency(ConsistencyFrame& frame, int& next);
+    void EnterConsistency(int h);
+    // Forces target to outcome; next is target when its own check follows.
+    int Force(ZUN_node& source, ZUN_node& target, int outcome, int& next);
     // Coordinates over the node's table: each parent's evidence outcome or -1,
     // then ownOutcome.
     void FamilyCoordinates(const ZUN_node& node, int ownOutcome, ZUN_intArray& coordinates);
 
     ZUN_network& network_;
     bool utilityInvalidated_ = false;
+    std::vector<Visit> visits_;
+    std::vector<ConsistencyFrame> frames_;
 };
 
 void RelevanceWalk::CollectEvidenceNodes(ZUN_intArray& out) const {
@@ -73,11 +108,16 @@ void RelevanceWalk::CollectEvidenceNodes(ZUN_intArray& out) const {
 }
 
 void RelevanceWalk::MarkAncestors(int h) {
-    for (int parent : Node(h).GetParents()) {
-        ZUN_node& parentNode = Node(parent);
-        if (parentNode.HasMarks(kAncestor)) continue;
-        parentNode.AddMarks(kAncestor);
-        MarkAncestors(parent);
+    std::vector<int> pending{h};
+    while (!pending.empty()) {
+        const int current = pending.back();
+        pending.pop_back();
+        for (int parent : Node(current).GetParents()) {
+            ZUN_node& parentNode = Node(parent);
+            if (parentNode.HasMarks(kAncestor)) continue;
+            parentNode.AddMarks(kAncestor);
+            pending.push_back(parent);
+        }
     }
 }
 
@@ -104,6 +144,21 @@ void RelevanceWalk::InvalidateValidDecisions() {
     }
 }
 
+// Pushes one visit per listed node so that the first listed runs first.
+void RelevanceWalk::PushVisits(const ZUN_intArray& nodes, int direction) {
+    for (int k = nodes.GetSize() - 1; k >= 0; --k) visits_.push_back({nodes[k], direction});
+}
+
+void RelevanceWalk::RunInvalidation() {
+    while (!visits_.empty()) {
+        const Visit visit = visits_.back();
+        visits_.pop_back();
+        Invalidate(visit.node, visit.direction);
+    }
+}
+
+// One visit: its own effect at once, the visits it leads to pushed so that
+// they run, each with all it leads to, before any visit pushed earlier.
 void RelevanceWalk::Invalidate(int h, int direction) {
     ZUN_node& node = Node(h);
     const bool fromChild = direction == kFromChild;
@@ -116,21 +171,22 @@ void RelevanceWalk::Invalidate(int h, int direction) {
     if (evidence || node.HasMarks(kWithdrawn)) {
         if (!fromChild && !node.HasMarks(kVisited)) {
             node.AddMarks(kVisited);
-            for (int parent : node.GetParents()) Invalidate(parent, kFromChild);
+            PushVisits(node.GetParents(), kFromChild);
         }
         return;
     }
     if (!node.HasMarks(kVisited)) {
         node.AddMarks(kVisited | direction);
         InvalidateNode(node);
-        for (int child : node.GetChildren()) Invalidate(child, kFromParent);
-        if (fromChild || node.HasMarks(kAncestor))
-            for (int parent : node.GetParents()) Invalidate(parent, kFromChild);
+        // Children first, then (when reached from a child or an ancestor of
+        // evidence) the parents.
+        if (fromChild || node.HasMarks(kAncestor)) PushVisits(node.GetParents(), kFromChild);
+        PushVisits(node.GetChildren(), kFromParent);
         return;
     }
     if (fromChild && node.HasMarks(kFromParent)) {
         node.RemoveMarks(kFromParent);
-        for (int parent : node.GetParents()) Invalidate(parent, kFromChild);
+        PushVisits(node.GetParents(), kFromChild);
     }
 }
 
@@ -141,7 +197,7 @@ void RelevanceWalk::FamilyCoordinates(const ZUN_node& node, int ownOutcome, ZUN_
 }
 
 // target is forced to outcome by source's evidence.
-int RelevanceWalk::Force(ZUN_node& source, ZUN_node& target, int outcome) {
+int RelevanceWalk::Force(ZUN_node& source, ZUN_node& target, int outcome, int& next) {
     if (HasEvidence(target)) {
         if (EvidenceOutcome(target) == outcome) return 0;
         return network_.Logger().LogFormat(ZUN_CONFLICTING_EVIDENCE,
@@ -149,41 +205,73 @@ int RelevanceWalk::Force(ZUN_node& source, ZUN_node& target, int outcome) {
                                            target.GetId());
     }
     target.GetValue()->SetPropagatedEvidence(outcome);
-    if (!target.HasMarks(kVisited)) return CheckConsistency(target.GetHandle());
+    if (!target.HasMarks(kVisited)) next = target.GetHandle();
     return 0;
 }
 
+void RelevanceWalk::EnterConsistency(int h) {
+    Node(h).AddMarks(kVisited);
+    frames_.emplace_back();
+    frames_.back().node = h;
+}
+
+// Checks a node with evidence and, depth first, every node its evidence
+// forces in turn: a forced node is checked at once, before the loop that
+// forced it goes on.
 int RelevanceWalk::CheckConsistency(int h) {
-    ZUN_node& node = Node(h);
-    if (!HasEvidence(node)) return ZUN_OUT_OF_RANGE;
-    node.AddMarks(kVisited);
-    ZUN_intArray coordinates;
+    if (!HasEvidence(Node(h))) return ZUN_OUT_OF_RANGE;
+    frames_.clear();
+    EnterConsistency(h);
+    while (!frames_.empty()) {
+        int next = -1;
+        const int status = AdvanceConsistency(frames_.back(), next);
+        if (status != 0) {
+            frames_.clear();
+            return status;
+        }
+        if (next >= 0) EnterConsistency(next);
+        else frames_.pop_back();
+    }
+    return 0;
+}
+
+int RelevanceWalk::AdvanceConsistency(ConsistencyFrame& frame, int& next) {
+    ZUN_node& node = Node(frame.node);
+    ZUN_intArray& coordinates = frame.coordinates;
 
     // Downward: a child whose table column is a unit vector under the
     // evidence of its parents is forced to that outcome.
-    for (int child : node.GetChildren()) {
-        ZUN_node& childNode = Node(child);
+    const ZUN_intArray& children = node.GetChildren();
+    for (; !frame.upward && frame.child < children.GetSize(); ++frame.child, frame.outcome = 0) {
+        ZUN_node& childNode = Node(children[frame.child]);
         const int type = childNode.GetDefinition()->GetType();
         if (type == ZUN_EQUATION || type == ZUN_MAU || type == ZUN_TABLE || type == ZUN_LIST) continue;
         const ZUN_doubleMatrix* table = childNode.GetDefinition()->GetDefinition();
         if (table == nullptr) continue;
         const int outcomes = childNode.GetDefinition()->GetNumberOfOutcomes();
-        for (int o = 0; o < outcomes; ++o) {
+        while (frame.outcome < outcomes) {
+            const int o = frame.outcome++;
             FamilyCoordinates(childNode, o, coordinates);
             if (table->IsConstantOnSlice(coordinates, 1.0) != 1) continue;
-            const int status = Force(node, childNode, o);
-            if (status != 0) return status;
+            const int status = Force(node, childNode, o, next);
+            if (status != 0 || next >= 0) return status;
         }
     }
 
     // Upward: a parent left with a single possible outcome under the node's
     // evidence is forced to it.
-    if (IsDecision(node) || IsEquation(node)) return 0;
+    if (!frame.upward) {
+        frame.upward = true;
+        if (IsDecision(node) || IsEquation(node)) return 0;
+        if (node.GetDefinition()->GetDefinition() == nullptr) return 0;
+        FamilyCoordinates(node, EvidenceOutcome(node), coordinates);
+    } else if (IsDecision(node) || IsEquation(node) || node.GetDefinition()->GetDefinition() == nullptr) {
+        return 0;
+    }
     const ZUN_doubleMatrix* table = node.GetDefinition()->GetDefinition();
-    if (table == nullptr) return 0;
     const ZUN_intArray& parents = node.GetParents();
-    FamilyCoordinates(node, EvidenceOutcome(node), coordinates);
-    for (int position = 0; position < parents.GetSize(); ++position) {
+    while (frame.position < parents.GetSize()) {
+        const int position = frame.position++;
         ZUN_node& parentNode = Node(parents[position]);
         if (IsDecision(parentNode)) continue;
         const int kept = coordinates[position];
@@ -197,8 +285,8 @@ int RelevanceWalk::CheckConsistency(int h) {
         }
         coordinates[position] = kept;
         if (possible != 1) continue;
-        const int status = Force(node, parentNode, lastPossible);
-        if (status != 0) return status;
+        const int status = Force(node, parentNode, lastPossible, next);
+        if (status != 0 || next >= 0) return status;
     }
     return 0;
 }
@@ -218,12 +306,32 @@ int RelevanceWalk::Propagate(int h) {
     node.AddMarks(kVisited);
     if (!HasEvidence(node)) {
         InvalidateNode(node);
-        for (int child : node.GetChildren()) Invalidate(child, kFromParent);
+        PushVisits(node.GetChildren(), kFromParent);
+        RunInvalidation();
     }
-    if (!IsDecision(node) && (HasEvidence(node) || node.HasMarks(kAncestor | kWithdrawn)))
-        for (int parent : node.GetParents()) Invalidate(parent, kFromChild);
+    if (!IsDecision(node) && (HasEvidence(node) || node.HasMarks(kAncestor | kWithdrawn))) {
+        PushVisits(node.GetParents(), kFromChild);
+        RunInvalidation();
+    }
     InvalidateValidDecisions();
     return 0;
+}
+
+void RelevanceWalk::InvalidateDescendants(int h) {
+    std::vector<int> reached{h};
+    Node(h).AddMarks(kVisited);
+    for (std::size_t next = 0; next < reached.size(); ++next) {
+        ZUN_node& node = Node(reached[next]);
+        InvalidateNode(node);
+        for (int child : node.GetChildren()) {
+            ZUN_node& childNode = Node(child);
+            if (childNode.HasMarks(kVisited)) continue;
+            childNode.AddMarks(kVisited);
+            reached.push_back(child);
+        }
+    }
+    for (int n : reached) Node(n).RemoveMarks(kVisited);
+    InvalidateValidDecisions();
 }
 
 int RelevanceWalk::EvidenceSet(int h) {
@@ -246,8 +354,9 @@ int RelevanceWalk::EvidenceSet(int h) {
 
     MarkAncestorsOfEvidence();
     node.AddMarks(kVisited);
-    for (int child : node.GetChildren()) Invalidate(child, kFromParent);
-    for (int parent : node.GetParents()) Invalidate(parent, kFromChild);
+    PushVisits(node.GetParents(), kFromChild);
+    PushVisits(node.GetChildren(), kFromParent);
+    RunInvalidation();
 
     int result = 0;
     if (network_.GetOptions() & ZUN_network::OPTION_CONSISTENCY) {
@@ -263,7 +372,13 @@ int RelevanceWalk::EvidenceSet(int h) {
 int ZUN_network::PropagateEvidence(int h) {
     if (!IsRelevanceEnabled()) return 0;
     if (!IsValidNodeHandle(h)) return ZUN_OUT_OF_RANGE;
-    return RelevanceWalk(*this).Propagate(h);
+    if (!evidencePossible_ && !GetNode(h)->HasMarks(MARK_WITHDRAWN)) {
+        RelevanceWalk(*this).InvalidateDescendants(h);
+        return 0;
+    }
+    const int status = RelevanceWalk(*this).Propagate(h);
+    if (HasEvidence() == 0) evidencePossible_ = false;
+    return status;
 }
 
 int ZUN_network::OnEvidenceSet(int h) {

@@ -21,7 +21,8 @@ bool ZUN_network::HasTemporalNodes() const {
 
 int ZUN_network::UnrollNetwork(ZUN_network& out, std::vector<int>& mapping) {
     if (!temporal_) return ZUN_OUT_OF_RANGE;
-    temporal_->UnrollNetwork(out, mapping);
+    const int status = temporal_->UnrollNetwork(out, mapping);
+    if (status != 0) return status;
     // The unrolling's messages went to this log; the network handed over may
     // outlive this one, so it keeps its own log from now on.
     if (&out != this) out.Logger().RedirectToLogger(nullptr);

@@ -29,11 +29,6 @@ private:
 
 // The Bayesian algorithm over the discretised equation nodes.
 int UpdateDiscretizedEquations(ZUN_network& network) {
-    // Polytree propagation reads the definitions' own tables, which equation
-    // nodes do not have.
-    if (network.GetDefaultBNAlgorithm() == 2)
-        return network.Logger().LogError(ZUN_WRONG_NODE_TYPE,
-                                         "Polytree propagation cannot update networks with equation nodes", nullptr);
     // The reduction borrows each equation's discretised table: every equation
     // must be solvable for its node first (EnsureSolved logs why not).
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {

@@ -1,5 +1,6 @@
 #include "network/node.h"
 
+#include <string>
 #include <utility>
 
 #include "core/logger.h"
@@ -44,7 +45,10 @@ ZUN_nodeHeader::~ZUN_nodeHeader() = default;
 int ZUN_nodeHeader::SetId(const char* newId) {
     const int status = owner_->GetNetwork()->OnNodeIdChanging(owner_->GetHandle(), GetId(), newId);
     if (status != 0) return status;
+    const std::string oldId = GetId() != nullptr ? GetId() : "";
+    const bool hadId = GetId() != nullptr;
     SetIdUnchecked(newId);
+    owner_->GetNetwork()->OnNodeIdChanged(owner_->GetHandle(), hadId ? oldId.c_str() : nullptr, GetId());
     return 0;
 }
 

@@ -16,9 +16,16 @@ ZUN_nodeVal::ZUN_nodeVal(const ZUN_nodeVal& other, ZUN_network* target)
       handle_(other.handle_),
       flags_(other.flags_),
       indexingParents_(other.indexingParents_),
-      validityMark_(other.validityMark_) {}
+      validityMark_(other.validityMark_) {
+    if (network_ != nullptr && HasEvidenceOrPropagated()) network_->NoteEvidence();
+}
 
 ZUN_nodeVal::~ZUN_nodeVal() = default;
+
+void ZUN_nodeVal::SetFlags(int mask) {
+    flags_ |= mask;
+    if (network_ != nullptr && (mask & (ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED)) != 0) network_->NoteEvidence();
+}
 
 int ZUN_nodeVal::AddIndexingParent(int h) {
     const ZUN_node* node = network_->GetNode(h);

@@ -100,7 +100,8 @@ public:
 
     int GetFlags() const { return flags_; }
     bool HasFlags(int mask) const { return (flags_ & mask) != 0; }
-    void SetFlags(int mask) { flags_ |= mask; }
+    // Setting the evidence or propagated-evidence bit tells the network.
+    void SetFlags(int mask);
     void ClearFlags(int mask) { flags_ &= ~mask; }
     bool IsValueValid() const { return HasFlags(ZUN_VALUE_VALID); }
     // Evidence or propagated evidence.

@@ -89,6 +89,7 @@ bool XmlNetLoader::ReadAdderFunction(IXmlReader& reader) {
 
 void XmlNetLoader::ResetNodeData() {
     stateIds_.clear();
+    stateIdSet_.clear();
     stateLabels_.clear();
     parents_.clear();
     numbers_.clear();

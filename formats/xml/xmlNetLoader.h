@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -157,6 +158,7 @@ private:
     int virtualSlice_ = -1;
     int virtualNode_ = -1;
     std::vector<std::string> stateIds_, stateLabels_;
+    std::unordered_set<std::string> stateIdSet_;  // the non-empty ids of stateIds_
     std::vector<int> parents_;
     std::vector<double> numbers_, intervals_, pointValues_;
     std::string propertyName_;

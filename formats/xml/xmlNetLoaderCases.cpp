@@ -1,5 +1,7 @@
 // The XML network reader's elements that refer to nodes already read:
 // observation costs, the dynamic part and the saved cases.
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -47,6 +49,19 @@ void XmlNetLoader::OnCostNodeEnd(IXmlReader& reader) {
 }
 
 void XmlNetLoader::OnDynamicStart(IXmlReader& reader) {
+    // A count beyond the int range is refused as it is written, before it
+    // could wrap into some other count.
+    std::string written;
+    reader.GetAttribute("numslices", written);
+    errno = 0;
+    char* end = nullptr;
+    const long long count = std::strtoll(written.c_str(), &end, 10);
+    if (!written.empty() && *end == '\0' && (errno == ERANGE || count > INT_MAX || count < INT_MIN)) {
+        const std::string expected =
+            written[0] == '-' ? "non-negative integer expected" : "at most " + std::to_string(INT_MAX) + " expected";
+        reader.ReportError(("Invalid slice count: " + written + ", " + expected).c_str());
+        return;
+    }
     if (!reader.GetIntAttribute("numslices", sliceCount_, 0)) return;
     if (sliceCount_ < 0)
         reader.ReportError(

@@ -98,7 +98,7 @@ void XmlNetLoader::OnParent(IXmlReader& reader) {
 void XmlNetLoader::OnState(IXmlReader& reader) {
     std::string id, label;
     reader.GetAttribute("id", id);
-    if (!id.empty() && std::find(stateIds_.begin(), stateIds_.end(), id) != stateIds_.end())
+    if (!id.empty() && !stateIdSet_.insert(id).second)
         return ReportErrorWithDetail(reader, "Duplicate state identifier", id);
     stateIds_.push_back(id);
     const int index = static_cast<int>(stateIds_.size()) - 1;

@@ -157,13 +157,36 @@ TEST(EquationSampling, SingleValuesAndRefusals) {
     EXPECT_FALSE(ZUN_equationSampler(net).ComputeSingleValues());
     ASSERT_EQ(net.GetNode(d)->GetValue()->ClearVirtualEvidence(), ZUN_OK);
 
-    // Polytree propagation is refused with a message.
-    ASSERT_EQ(Val(net, b).SetEvidence(1.0), ZUN_OK);
-    net.SetDefaultBNAlgorithm(2);
-    EXPECT_EQ(net.UpdateBeliefs(), ZUN_WRONG_NODE_TYPE);
-    EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "Polytree propagation cannot update networks with equation nodes");
-    net.SetDefaultBNAlgorithm(0);
-    ASSERT_EQ(Val(net, b).ClearEvidence(), ZUN_OK);
+    // Where the sampler declines, polytree propagation runs on the discretised
+    // tables: x's belief is its prior times the likelihood of y's evidence
+    // interval, as clustering finds it too.
+    {
+        ZUN_network noisy;
+        noisy.SetRandomSeed(5);
+        const int x = AddEquation(noisy, "x", "x = Normal(0, 1)", -4, 4);
+        const int y = AddEquation(noisy, "y", "y = x + Normal(0, 1)", -8, 8);
+        ASSERT_EQ(Eq(noisy, x).SetUniformDiscIntervals(4), ZUN_OK);
+        ASSERT_EQ(Eq(noisy, y).SetUniformDiscIntervals(4), ZUN_OK);
+        ASSERT_EQ(Val(noisy, y).SetEvidence(1.0), ZUN_OK);
+        EXPECT_FALSE(ZUN_equationSampler(noisy).ComputeSingleValues());
+        for (int algorithm : {2, 0}) {
+            noisy.SetDefaultBNAlgorithm(algorithm);
+            ASSERT_EQ(noisy.UpdateBeliefs(), ZUN_OK) << algorithm << " " << noisy.Logger().GetLastErrorMessage();
+            const ZUN_doubleMatrix& prior = *Eq(noisy, x).GetDiscretizedDefinition();
+            const ZUN_doubleMatrix& likelihood = *Eq(noisy, y).GetDiscretizedDefinition();
+            ASSERT_EQ(prior.GetSize(), 4);
+            ASSERT_EQ(likelihood.GetSize(), 16);
+            const int observed = Eq(noisy, y).FindInterval(1.0);
+            std::vector<double> expected(4);
+            double sum = 0;
+            for (int i = 0; i < 4; ++i) sum += expected[static_cast<size_t>(i)] = prior[i] * likelihood[4 * i + observed];
+            const std::vector<double> beliefs = Beliefs(noisy, x);
+            ASSERT_EQ(beliefs.size(), 4u);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(beliefs[static_cast<size_t>(i)], expected[static_cast<size_t>(i)] / sum, 1e-12)
+                    << "algorithm " << algorithm << ", interval " << i;
+        }
+    }
 
     // The probability of evidence and influence diagrams refuse equation nodes.
     double probability = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "network/networkParams.h"
 #include "dbn/dbnImpl.h"
 #include "network/submodels.h"
+#include "support/sanitizer_scale.h"
 
 namespace {
 
@@ -169,6 +171,12 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         {Doc(kPlate + "<cases>\n<case name=\"c\">\n<virtevidence node=\"p\" slice=\"1\">1</virtevidence>\n"),
          "</virtevidence>", "Can't add case temporal virtual evidence for node: 'p'"},
         {Doc(kTwoNodes + "<dynamic numslices=\"-1\">\n</dynamic>\n"), "<dynamic", "Invalid slice count: -1, non-negative integer expected"},
+        {Doc(kTwoNodes + "<dynamic numslices=\"99999999999\">\n</dynamic>\n"), "<dynamic",
+         "Invalid slice count: 99999999999, at most 2147483647 expected"},
+        {Doc(kTwoNodes + "<dynamic numslices=\"2147483648\">\n</dynamic>\n"), "<dynamic",
+         "Invalid slice count: 2147483648, at most 2147483647 expected"},
+        {Doc(kTwoNodes + "<dynamic numslices=\"-4294967297\">\n</dynamic>\n"), "<dynamic",
+         "Invalid slice count: -4294967297, non-negative integer expected"},
         {Doc(kTwoNodes + "<dynamic numslices=\"2\">\n<cpt id=\"a\" order=\"1\">\n"), "<cpt id=\"a\" order",
          "Node is not part of temporal plate: 'a'"},
         {Doc(kTwoNodes + "<observationcost>\n<node id=\"q\">\n"), "<node id=\"q\"", "Invalid node identifier: 'q'"},
@@ -406,3 +414,28 @@ TEST(XzunFrontEnd, APlateWithoutTemporalStructure) {
 }
 
 }  // namespace
+
+// A node of a million states reads whole, its ids checked through an index;
+// a repeated id at the very end is still found.
+TEST(XzunReaderScale, AMillionStatesInOneNode) {
+    const int states = velom_test::kUnderSanitizer ? 100000 : 1000000;
+    std::string body = "<nodes>\n<cpt id=\"wide\">\n";
+    for (int s = 0; s < states; ++s) body += "<state id=\"s" + std::to_string(s) + "\" />\n";
+    std::string probabilities = "<probabilities>1";
+    for (int s = 1; s < states; ++s) probabilities += " 0";
+    const std::string tail = probabilities + "</probabilities>\n</cpt>\n</nodes>\n";
+
+    ZUN_network net;
+    ASSERT_EQ(ZUN_OK, net.ReadString(Doc(body + tail).c_str())) << net.Logger().GetLastErrorMessage();
+    const int h = net.FindNode("wide");
+    ASSERT_GE(h, 0);
+    const ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
+    ASSERT_EQ(states, definition.GetNumberOfOutcomes());
+    EXPECT_STREQ("s0", definition.GetOutcomeIds()->GetString(0));
+    EXPECT_STREQ(("s" + std::to_string(states - 1)).c_str(), definition.GetOutcomeIds()->GetString(states - 1));
+
+    ZUN_network repeated;
+    EXPECT_EQ(ZUN_FILE_IO_FAILED, repeated.ReadString(Doc(body + "<state id=\"s17\" />\n" + tail).c_str()));
+    EXPECT_NE(nullptr, std::strstr(repeated.Logger().GetLastErrorMessage(), "Duplicate state identifier: 's17'"))
+        << repeated.Logger().GetLastErrorMessage();
+}
