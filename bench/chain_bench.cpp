@@ -1,8 +1,8 @@
 // Building and reading long chains, whose cost per node should not grow with
 // the chain:
 //  - BM_BuildChain: AddNode and AddArc for a chain of two-state nodes;
-//  - BM_ReadChain/hugin, BM_ReadChain/xml: ReadFile of the same chain written
-//    by the engine as a Hugin file and as an own-XML file;
+//  - BM_ReadChain/hugin, BM_ReadChain/xml, BM_ReadChain/xmlbif: ReadFile of
+//    the same chain written by the engine as a Hugin, own-XML and XMLBIF file;
 //  - BM_ReadStates: ReadFile of an own-XML file with one node of that many
 //    states.
 // Each runs at 10,000 and 100,000 (nodes or states). Counter per_node_vs_10k:
@@ -119,6 +119,7 @@ void BM_ReadStates(benchmark::State& state) { RunRead(state, "xzun", WriteStates
 BENCHMARK(BM_BuildChain)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadChain, hugin, "net")->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadChain, xml, "xzun")->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReadChain, xmlbif, "bif")->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadStates)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

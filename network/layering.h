@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -23,15 +25,10 @@ public:
     const std::pair<int, int>& GetPlacement(int node) const { return placement_[static_cast<std::size_t>(node)]; }
 
 private:
-    // Index of the unordered pair {a, b}, a != b, in the triangular table.
-    std::size_t PairIndex(int a, int b) const;
-    // Clears the flags of the node's pairs, decreasing the incoming counts of
-    // the other ends.
-    void ReleaseArcsOf(int node);
-
     int nodeCount_;
-    std::vector<unsigned char> pairFlags_;
+    // The recorded pairs {a, b}, smaller end in the high half.
+    std::unordered_set<std::uint64_t> pairs_;
+    std::vector<std::vector<int>> outgoing_;
     std::vector<int> incoming_;
     std::vector<std::pair<int, int>> placement_;
-    std::vector<unsigned char> placed_;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "defs/cpt.h"
+#include "network/layering.h"
 #include "network_test_util.h"
 #include "support/joint_oracle.h"
 #include "support/random_networks.h"
@@ -318,6 +319,19 @@ TEST(Analysis, GridLayout) {
     params.swapAxes = 0, params.fixedSize = 1, params.spacing = 50, params.width = 100, params.height = 20;
     net.LayoutLearnedNodesInGrid(&params);
     ExpectShapes(net, {{3, {300 + 60, 20, 100, 20}}, {4, {60, 50, 100, 20}}});
+}
+
+TEST(Analysis, LayeringRanksLayersAndRefusesRepeatedPairsAndCycles) {
+    // 4 -> 2 -> 0 and 4 -> 1, 3 alone: layers {3, 4}, {1, 2}, {0}, each in node order.
+    ZUN_layering layers(5);
+    for (const auto& [a, b] : {std::pair{4, 2}, {2, 0}, {4, 1}}) EXPECT_TRUE(layers.AddArc(a, b));
+    for (const auto& [a, b] : {std::pair{2, 4}, {4, 2}, {1, 1}, {5, 0}, {-1, 0}}) EXPECT_FALSE(layers.AddArc(a, b));
+    ASSERT_TRUE(layers.Place());
+    const std::pair<int, int> expected[] = {{2, 0}, {1, 0}, {1, 1}, {0, 0}, {0, 1}};
+    for (int node = 0; node < 5; ++node) EXPECT_EQ(expected[node], layers.GetPlacement(node)) << node;
+    ZUN_layering cycle(3);
+    for (const auto& [a, b] : {std::pair{0, 1}, {1, 2}, {2, 0}}) EXPECT_TRUE(cycle.AddArc(a, b));
+    EXPECT_FALSE(cycle.Place());
 }
 
 TEST(Analysis, ProbEvidenceAgreesWithTheOracle) {
