@@ -54,18 +54,6 @@ jobject NewFaultInfo(JNIEnv* env, jclass type, jmethodID constructor, const Diag
     return info;
 }
 
-jclass FindJavaClass(JNIEnv* env, const char* name) {
-    const jclass type = env->FindClass(name);
-    if (type == nullptr) throw java_exception_pending();
-    return type;
-}
-
-jmethodID FindConstructor(JNIEnv* env, jclass type, const char* signature) {
-    const jmethodID constructor = env->GetMethodID(type, "<init>", signature);
-    if (constructor == nullptr) throw java_exception_pending();
-    return constructor;
-}
-
 // A block of the result buffer as a new double[count]; null for a negative offset.
 jdoubleArray ResultBlock(JNIEnv* env, const std::vector<double>& buffer, int offset, int count) {
     if (offset < 0) return nullptr;

@@ -114,15 +114,26 @@ ZUN_network& GetNativeNetwork(JNIEnv* env, jobject object) {
     return GetJavaNetwork(env, network.get());
 }
 
-jobject NewJavaNetwork(JNIEnv* env) {
-    const LocalRef<jclass> type(env, env->FindClass("velom/Network"));
-    if (type.get() == nullptr) throw java_exception_pending();
-    const jmethodID constructor = env->GetMethodID(type.get(), "<init>", "()V");
-    if (constructor == nullptr) throw java_exception_pending();
-    const jobject network = env->NewObject(type.get(), constructor);
-    if (network == nullptr) throw java_exception_pending();
-    return network;
+jclass FindJavaClass(JNIEnv* env, const char* name) {
+    const jclass type = env->FindClass(name);
+    if (type == nullptr) throw java_exception_pending();
+    return type;
 }
+
+jmethodID FindConstructor(JNIEnv* env, jclass type, const char* signature) {
+    const jmethodID constructor = env->GetMethodID(type, "<init>", signature);
+    if (constructor == nullptr) throw java_exception_pending();
+    return constructor;
+}
+
+jobject NewJavaObject(JNIEnv* env, const char* className) {
+    const LocalRef<jclass> type(env, FindJavaClass(env, className));
+    const jobject made = env->NewObject(type.get(), FindConstructor(env, type.get(), "()V"));
+    if (made == nullptr) throw java_exception_pending();
+    return made;
+}
+
+jobject NewJavaNetwork(JNIEnv* env) { return NewJavaObject(env, "velom/Network"); }
 
 NumericLocaleGuard::NumericLocaleGuard() {
     NumericLocaleUsers& users = LocaleUsers();

@@ -150,8 +150,16 @@ ZUN_network& GetJavaNetwork(JNIEnv* env, jobject network);
 // GetJavaNetwork does when that network has been closed. The caller holds the
 // network's monitor, as for GetJavaNetwork.
 ZUN_network& GetNativeNetwork(JNIEnv* env, jobject object);
-// A new velom.Network made by its no-argument constructor, which gives it an
-// empty native network; fails with the pending Java exception when it cannot.
+// A Java class by its JNI name ("velom/FaultInfo") and one of its
+// constructors by signature; each fails with the pending Java exception when
+// the lookup does.
+jclass FindJavaClass(JNIEnv* env, const char* name);
+jmethodID FindConstructor(JNIEnv* env, jclass type, const char* signature);
+// A new object of the Java class made by its no-argument constructor (which
+// gives an owner its native object); fails with the pending Java exception
+// when it cannot.
+jobject NewJavaObject(JNIEnv* env, const char* className);
+// A new velom.Network made that way, with an empty native network.
 jobject NewJavaNetwork(JNIEnv* env);
 
 // ---- Nodes and outcomes ----

@@ -44,16 +44,6 @@ std::vector<ZUN_dataMatch> ReadDataMatchArray(JNIEnv* env, jobjectArray array) {
     return matches;
 }
 
-jobject NewJavaObject(JNIEnv* env, const char* className) {
-    const LocalRef<jclass> type(env, env->FindClass(className));
-    if (type.get() == nullptr) throw java_exception_pending();
-    const jmethodID constructor = env->GetMethodID(type.get(), "<init>", "()V");
-    if (constructor == nullptr) throw java_exception_pending();
-    const jobject made = env->NewObject(type.get(), constructor);
-    if (made == nullptr) throw java_exception_pending();
-    return made;
-}
-
 jobject NewJavaBkKnowledge(JNIEnv* env, const ZUN_bkKnowledge& knowledge) {
     const jobject made = NewJavaObject(env, "velom/learning/BkKnowledge");
     // Nobody else holds the new object yet, so its record is written unlocked.

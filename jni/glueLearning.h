@@ -75,10 +75,6 @@ void DeleteOwnedNative(jlong address) {
 void ReadDataMatchArray(JNIEnv* env, jobjectArray array, std::vector<ZUN_dataMatch>& matches);
 std::vector<ZUN_dataMatch> ReadDataMatchArray(JNIEnv* env, jobjectArray array);
 
-// A new object of the class made by its no-argument constructor; fails with
-// the pending Java exception when it cannot.
-jobject NewJavaObject(JNIEnv* env, const char* className);
-
 // A new velom.learning.BkKnowledge whose native record is a copy of knowledge.
 jobject NewJavaBkKnowledge(JNIEnv* env, const ZUN_bkKnowledge& knowledge);
 

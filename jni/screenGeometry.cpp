@@ -17,18 +17,6 @@ int SwapRedAndBlue(int value) {
     return static_cast<int>(((bits >> 16) & kByte) | ((bits & kByte) << 16) | (bits & kGreen));
 }
 
-jclass FindJavaClass(JNIEnv* env, const char* name) {
-    const jclass type = env->FindClass(name);
-    if (type == nullptr) throw java_exception_pending();
-    return type;
-}
-
-jmethodID FindConstructor(JNIEnv* env, jclass type, const char* signature) {
-    const jmethodID constructor = env->GetMethodID(type, "<init>", signature);
-    if (constructor == nullptr) throw java_exception_pending();
-    return constructor;
-}
-
 jobject Checked(jobject made) {
     if (made == nullptr) throw java_exception_pending();
     return made;
