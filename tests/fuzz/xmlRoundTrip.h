@@ -8,7 +8,12 @@
 // keep outcome names as written (MSBN) may give outcome ids the XML format
 // cannot hold; such networks are not written. The XML format holds no
 // outcomes for the qualitative nodes (CAST, DeMorgan), which read back with
-// their fixed "True" and "False", so theirs are not compared.
+// their fixed "True" and "False", so theirs are not compared. It holds a
+// truth table as one resulting state per column (the first outcome at 1.0,
+// else the first), so a truth table's columns are compared as those states. The XML writer
+// passes bytes of 0x80 and above as they are, so a text read from another
+// format that is not UTF-8 (or holds U+FFFE or U+FFFF) gives a document that
+// no XML parser takes; such a document is not read back.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +25,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <utf8cpp/utf8.h>
 
 #include "core/doubleMatrix.h"
 #include "core/identifiers.h"
@@ -55,6 +62,18 @@ struct NodeShape {
 };
 using NetworkShape = std::map<std::string, NodeShape>;
 
+// A truth table's columns as the index of the first 1.0 in each, else 0.
+inline std::vector<double> ResultingStates(const NodeShape& node) {
+    const size_t outcomes = node.outcomes.size();
+    std::vector<double> states;
+    for (size_t column = 0; column + outcomes <= node.entries.size(); column += outcomes) {
+        size_t state = 0;
+        while (state < outcomes && node.entries[column + state] != 1.0) ++state;
+        states.push_back(state == outcomes ? 0.0 : static_cast<double>(state));
+    }
+    return states;
+}
+
 inline NetworkShape ShapeOf(const ZUN_network& network) {
     NetworkShape shape;
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
@@ -69,6 +88,7 @@ inline NetworkShape ShapeOf(const ZUN_network& network) {
         if (const ZUN_doubleMatrix* table = definition.GetTable()) {
             for (int d = 0; d < table->GetNumberOfDimensions(); ++d) entry.sizes.push_back(table->GetSizeOfDimension(d));
             entry.entries.assign(table->GetItems(), table->GetItems() + table->GetSize());
+            if (entry.type == ZUN_TRUTHTABLE && !entry.outcomes.empty()) entry.entries = ResultingStates(entry);
         }
         if (entry.type == ZUN_NOISY_MAX) {
             const auto& noisy = static_cast<const ZUN_noisyMAX&>(definition);
@@ -87,8 +107,10 @@ inline std::string Describe(const NodeShape& node) {
     for (const std::string& id : node.outcomes) text << " " << id;
     text << ", parents";
     for (const std::string& id : node.parents) text << " " << id;
-    text << ", table of " << node.entries.size() << " entries in " << node.sizes.size() << " dimensions, "
-         << node.strengths.size() << " strength orders";
+    text << ", table of " << node.entries.size() << " entries in " << node.sizes.size() << " dimensions:";
+    text.precision(17);
+    for (size_t i = 0; i < node.entries.size() && i < 24; ++i) text << " " << node.entries[i];
+    text << ", " << node.strengths.size() << " strength orders";
     return text.str();
 }
 
@@ -108,12 +130,20 @@ inline bool OutcomeIdsAreIdentifiers(const ZUN_network& network) {
     return true;
 }
 
+// Whether the text is UTF-8 holding only characters that XML allows (those
+// below 32 the writer replaces).
+inline bool IsXmlText(const std::string& text) {
+    return utf8::is_valid(text.begin(), text.end()) && text.find("\xEF\xBF\xBE") == std::string::npos &&
+           text.find("\xEF\xBF\xBF") == std::string::npos;
+}
+
 // Writes the network as an XML string, reads it back and aborts unless the
 // copy has the same nodes (see the top of the file).
 inline void CheckXmlRoundTrip(ZUN_network& network) {
     if (!OutcomeIdsAreIdentifiers(network)) return;
     std::string text;
     if (network.WriteString(text) != 0) Fail("the XML writer refused what was read", network);
+    if (!IsXmlText(text)) return;
     ZUN_network copy;
     if (copy.ReadString(text.c_str()) != 0) Fail("the XML reader refused what was written:\n" + text, copy);
     const NetworkShape before = ShapeOf(network), after = ShapeOf(copy);
