@@ -216,7 +216,10 @@ int ZUN_kiSpeaker::ReadNodeEntry() {
     std::string id;
     int status = ReadName(id);
     if (status != 0) return status;
-    const int handle = Network().AddNode(type, id.c_str());
+    // An id of the file follows the identifier rule: one that fails it gets a
+    // made-up id, and so does one beginning with '@', which AddNode would
+    // take unchecked as the engine's own.
+    const int handle = Network().AddNode(type, id[0] == '@' ? nullptr : id.c_str());
     if (handle < 0) return ReportErrorf(handle, "ERROR: Couldn't Create Node (\"%s\")", id.c_str());
     observable_ = mandatory_ = recommendable_ = -1;
     status = ReadBraced([this, handle] { return ReadNodeField(*Network().GetNode(handle)); });

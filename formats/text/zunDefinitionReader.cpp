@@ -2,6 +2,8 @@
 // blocks, and the OBSERVATION_COST block.
 #include <strings.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "defs/noisyMax.h"
 #include "defs/truthTable.h"
 #include "formats/text/zunSpeaker.h"
+
+#include <cstring>
 #include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -66,6 +70,9 @@ int ZUN_zunSpeaker::ReadDefinitionStatement(ZUN_node& node) {
             if (definition.GetType() != ZUN_TRUTHTABLE) return ReportError(ZUN_WRONG_NODE_TYPE, nullptr);
             return ReportError(static_cast<ZUN_truthTable&>(definition).SetResultingStates(list), nullptr);
         }
+        // A list that repeats an id is refused by name; the node keeps its own outcomes.
+        if (const int repeated = list.FindRepeatedString(); repeated >= 0)
+            return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Duplicate state identifier", list.GetString(repeated));
         return ReportError(definition.SetNumberOfOutcomes(IdsOf(list)), nullptr);
     }
     if (integers) {

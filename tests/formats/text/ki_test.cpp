@@ -129,6 +129,13 @@ TEST(KiReader, SectionsAndTheRefusedWriter) {
         {"diagnostic network \"n\" kb { }; nodes { standard A { type: discrete [1] = 3D { }; }; };\n",
          {"-19 (line 1) : Wrong number of outcomes", "-127 (line 1) : ERROR: End of File : Expecting 'network'"},
          nodes(1), ZUN_SYNTAX_ERROR},
+        // A quoted id that is no identifier gets a made-up one, also when it begins with '@'.
+        {"diagnostic network \"n\" kb { }; nodes { standard \"@b\" { }; standard \"c d\" { }; };\nnetwork { };\n", {},
+         [](ZUN_network& n) {
+             ASSERT_EQ(n.GetNumberOfNodes(), 2);
+             EXPECT_STREQ(n.GetNode(n.GetFirstNode())->GetId(), "Node0");
+             EXPECT_STREQ(n.GetNode(n.GetNextNode(n.GetFirstNode()))->GetId(), "Node1");
+         }},
         // A function without absent states keeps the strength orders; its outcomes still come out reversed.
         {"diagnostic network \"f\" kb { }; nodes { ci X { type: discrete [2] = 3D {\n"
          "standard a { NAME: \"a\"; }; standard b { NAME: \"b\"; }; }; }; };\n"
