@@ -72,8 +72,14 @@ std::string Content(const char* path) {
 }
 
 // The ids come back when no id holds a tab or starts with a double quote once
-// trimmed, and no two are equal once trimmed.
+// trimmed, and no two are equal once trimmed; the id of a single column is
+// the whole first line, so it must hold no separator the reader would guess
+// and be at most 128 characters long.
 bool IdsComeBack(const ZUN_dataset& data) {
+    if (data.GetNumberOfVariables() == 1) {
+        const std::string id = WithoutLeadingBlanks(data.GetVariableId(0));
+        if (id.size() > 128 || id.find_first_of(",; ") != std::string::npos) return false;
+    }
     std::set<std::string> seen;
     for (int v = 0; v < data.GetNumberOfVariables(); ++v) {
         const std::string id = WithoutLeadingBlanks(data.GetVariableId(v));
@@ -87,7 +93,16 @@ void CompareColumn(const ZUN_dataset& before, const ZUN_dataset& after, int v, c
     const ZUN_datasetReadOptions read;
     const int records = before.GetNumberOfRecords();
     if (!before.IsDiscrete(v)) {
-        if (after.IsDiscrete(v)) Fail(where + " is no longer continuous", written);
+        // Floats that all happen to be whole numbers are written as such and read back as integers.
+        if (after.IsDiscrete(v)) {
+            if (!after.GetStateNames(v).empty()) Fail(where + " became a text column", written);
+            for (int r = 0; r < records; ++r) {
+                const float expected = before.IsMissing(v, r) ? static_cast<float>(read.missingInt) : before.GetFloatValue(v, r);
+                if (static_cast<float>(after.GetIntValue(v, r)) != expected)
+                    Fail(where + " changed in record " + std::to_string(r + 1), written);
+            }
+            return;
+        }
         for (int r = 0; r < records; ++r) {
             const float a = before.GetFloatValue(v, r), b = after.GetFloatValue(v, r);
             const bool missingA = before.IsMissing(v, r), missingB = after.IsMissing(v, r);
