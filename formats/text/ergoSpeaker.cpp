@@ -4,8 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/doubleMatrix.h"

@@ -2,8 +2,6 @@
 // blocks, and the OBSERVATION_COST block.
 #include <strings.h>
 
-#include <cstring>
-
 #include <string>
 #include <vector>
 
@@ -17,8 +15,6 @@
 #include "defs/noisyMax.h"
 #include "defs/truthTable.h"
 #include "formats/text/zunSpeaker.h"
-
-#include <cstring>
 #include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
