@@ -82,7 +82,8 @@ bool IdsComeBack(const ZUN_dataset& data) {
     }
     std::set<std::string> seen;
     for (int v = 0; v < data.GetNumberOfVariables(); ++v) {
-        const std::string id = WithoutLeadingBlanks(data.GetVariableId(v));
+        std::string id = WithoutLeadingBlanks(data.GetVariableId(v));
+        if (v + 1 == data.GetNumberOfVariables() && !id.empty() && id.back() == '\r') id.pop_back();
         if (id.find('\t') != std::string::npos || id.empty() || id[0] == '"' || !seen.insert(id).second) return false;
     }
     return true;
@@ -156,7 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         after.GetNumberOfRecords() != before.GetNumberOfRecords())
         Fail("the copy has another shape", written);
     for (int v = 0; v < before.GetNumberOfVariables(); ++v) {
-        if (after.GetVariableId(v) != WithoutLeadingBlanks(before.GetVariableId(v)))
+        std::string id = WithoutLeadingBlanks(before.GetVariableId(v));
+        if (v + 1 == before.GetNumberOfVariables() && !id.empty() && id.back() == '\r') id.pop_back();  // a line end
+        if (after.GetVariableId(v) != id)
             Fail("the id of column " + std::to_string(v + 1) + " changed", written);
         CompareColumn(before, after, v, written);
     }
