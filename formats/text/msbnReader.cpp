@@ -144,6 +144,9 @@ int ZUN_microsoftSpeaker::ReadTypeStatement(ZUN_node& node) {
     if (ids.GetSize() != count)
         ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%d' : Size of list doesn't match number of outcomes. Using list size",
                      count);
+    // Outcomes are told apart by their names: a list that repeats one is refused.
+    if (const int repeated = ids.FindRepeatedString(); repeated >= 0)
+        return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Duplicate state identifier", ids.GetString(repeated));
     if (node.GetDefinition()->SetNumberOfOutcomes(ids) != 0)
         return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%d' : Couldn't set the number of outcomes", count);
     return 0;

@@ -6,9 +6,9 @@
 // noisy-MAX nodes. A difference, a refused write or a refused read-back
 // prints both sides and aborts, so libFuzzer keeps the input. Readers that
 // keep outcome names as written (MSBN) may give outcome ids the XML format
-// cannot hold; such networks are not written. The XML format holds no
-// outcomes for the qualitative nodes (CAST, DeMorgan), which read back with
-// their fixed "True" and "False", so theirs are not compared. It holds a
+// cannot hold, and the XML format holds no outcomes for the qualitative nodes
+// (CAST, DeMorgan), which read back with their fixed "True" and "False": such
+// networks are not written, and qualitative nodes' outcomes not compared. It holds a
 // truth table as one resulting state per column (the first outcome at 1.0,
 // else the first), so a truth table's columns are compared as those states. The XML writer
 // passes bytes of 0x80 and above as they are, so a text read from another
@@ -121,12 +121,20 @@ inline std::string Describe(const NodeShape& node) {
     std::abort();
 }
 
-// Whether every outcome id is an identifier, as the XML format's are.
-inline bool OutcomeIdsAreIdentifiers(const ZUN_network& network) {
-    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
-        if (const ZUN_idArray* ids = network.GetNode(h)->GetDefinition()->GetOutcomeIds())
-            for (int i = 0; i < ids->GetSize(); ++i)
-                if (!IsValidIdentifier(ids->GetString(i))) return false;
+// Whether the XML format can hold every outcome id: each an identifier, and
+// those of a qualitative node its fixed "True" and "False" (other readers make
+// such nodes with State0 and State1, which the front end's state entries name).
+inline bool OutcomeIdsFitTheFormat(const ZUN_network& network) {
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+        const ZUN_nodeDef& definition = *network.GetNode(h)->GetDefinition();
+        const ZUN_idArray* ids = definition.GetOutcomeIds();
+        if (ids == nullptr) continue;
+        for (int i = 0; i < ids->GetSize(); ++i)
+            if (!IsValidIdentifier(ids->GetString(i))) return false;
+        if ((definition.GetType() == ZUN_CAST || definition.GetType() == ZUN_DEMORGAN) &&
+            (ids->GetSize() != 2 || std::string(ids->GetString(0)) != "True" || std::string(ids->GetString(1)) != "False"))
+            return false;
+    }
     return true;
 }
 
@@ -140,7 +148,7 @@ inline bool IsXmlText(const std::string& text) {
 // Writes the network as an XML string, reads it back and aborts unless the
 // copy has the same nodes (see the top of the file).
 inline void CheckXmlRoundTrip(ZUN_network& network) {
-    if (!OutcomeIdsAreIdentifiers(network)) return;
+    if (!OutcomeIdsFitTheFormat(network)) return;
     std::string text;
     if (network.WriteString(text) != 0) Fail("the XML writer refused what was read", network);
     if (!IsXmlText(text)) return;

@@ -30,6 +30,10 @@ TEST(MsbnReader, RefusalsAndTheirMessages) {
              // The entry without coordinates starts at the first cell; "(1)" fills the second row.
              EXPECT_EQ(TableOf(n, "B"), (std::vector<double>{0.5, 0.5, 0.25, 0.75}));
          }},
+        // A state list that repeats a name is refused; the node keeps its outcomes.
+        {"trouble network \"R\"\nnode A { type : discrete [ 3 ] = { \"F\" \"G\" \"F\" }; }\n",
+         {"-2 (line 2) : ERROR: 'F' : Duplicate state identifier"},
+         [](ZUN_network& n) { EXPECT_EQ(StatesOf(n, "A"), (Strings{"State0", "State1"})); }},
         // A stray ";" is an unknown object, and the group after it is lost.
         {"diagnostic network \"D\"\nnode A { type : discrete [ 2 ] = { \"x\" \"y\" }; };\n"
          "node B { type : discrete [ 2 ] = { \"x\" \"y\" }; }\nnode C { }\n",
