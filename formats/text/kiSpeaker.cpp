@@ -15,6 +15,7 @@
 #include "defs/ciDef.h"
 #include "defs/discDef.h"
 #include "defs/noisyMax.h"
+#include "formats/text/tableFill.h"
 #include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -443,6 +444,7 @@ int ZUN_kiSpeaker::ReadProbabilities(ZUN_node& node) {
     ZUN_doubleMatrix* table = nullptr;
     node.GetDefinition()->GetDefinitionMatrix(table);
     const int k = node.GetDefinition()->GetNumberOfOutcomes();
+    const ZUN_doubleMatrix saved = table == nullptr ? ZUN_doubleMatrix() : *table;  // back if refused
     int next = 0;
     std::vector<double> row;
     while (AtBlockEnd() == 0) {
@@ -458,6 +460,8 @@ int ZUN_kiSpeaker::ReadProbabilities(ZUN_node& node) {
         }
         for (int s = 0; s < k && table != nullptr && next < table->GetSize(); ++s) (*table)[next++] = row[s];
     }
+    if (KeepTableIfValid(*node.GetDefinition(), saved) != 0)
+        ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: Couldn't set the table of node (\"%s\")", node.GetId());
     return ExpectToken(kPunctuator, "}");
 }
 

@@ -8,6 +8,7 @@
 #include "core/status.h"
 #include "core/stringArrays.h"
 #include "formats/text/msbnSpeaker.h"
+#include "formats/text/tableFill.h"
 #include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -178,6 +179,11 @@ int ZUN_microsoftSpeaker::ReadTableBlock() {
         MatchToken(kPunctuator, ";");
         return 0;
     }
+    // The entries go into the table as they come; a table they leave with
+    // entries its kind refuses gets back what it had.
+    ZUN_doubleMatrix* table = nullptr;
+    node.GetDefinition()->GetDefinitionMatrix(table);
+    const ZUN_doubleMatrix saved = table == nullptr ? ZUN_doubleMatrix() : *table;
     while (AtBlockEnd() == 0) {
         if (ReadTableEntry(node) != 0 && SkipStatement() != 0) break;
         if (MatchToken(kPunctuator, ";") != 0) {
@@ -185,6 +191,8 @@ int ZUN_microsoftSpeaker::ReadTableBlock() {
             ConsumeToken();
         }
     }
+    if (KeepTableIfValid(*node.GetDefinition(), saved) != 0)
+        ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: Couldn't set the table of node (\"%s\")", id.c_str());
     status = ExpectToken(kPunctuator, "}");
     if (status != 0) return status;
     MatchToken(kPunctuator, ";");

@@ -136,6 +136,13 @@ TEST(KiReader, SectionsAndTheRefusedWriter) {
              EXPECT_STREQ(n.GetNode(n.GetFirstNode())->GetId(), "Node0");
              EXPECT_STREQ(n.GetNode(n.GetNextNode(n.GetFirstNode()))->GetId(), "Node1");
          }},
+        // Entries that are no probabilities leave the table as it was.
+        {"diagnostic network \"n\" kb { }; nodes { standard A { type: discrete [2] = 3D {\n"
+         "standard a { NAME: \"a\"; }; standard b { NAME: \"b\"; }; }; }; };\n"
+         "network { standard A parent () { prob: { (); -0.25, 1.25; }; }; };\n",
+         {"-2 Entry 0 of the table of node [A] is not a probability (-0.25)",
+          "-2 (line 3) : ERROR: Couldn't set the table of node (\"A\")"},
+         [](ZUN_network& n) { EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0.5, 0.5})); }},
         // A function without absent states keeps the strength orders; its outcomes still come out reversed.
         {"diagnostic network \"f\" kb { }; nodes { ci X { type: discrete [2] = 3D {\n"
          "standard a { NAME: \"a\"; }; standard b { NAME: \"b\"; }; }; }; };\n"
