@@ -141,6 +141,12 @@ int ZUN_stringArray::FindString(const char* text) const {
     return it == index_.end() ? ZUN_OUT_OF_RANGE : it->second.first;
 }
 
+int ZUN_stringArray::FindRepeatedString() const {
+    for (int i = 0; i < GetSize(); ++i)
+        if (entries_[i] != nullptr && index_.find(std::string_view(entries_[i]))->second.first != i) return i;
+    return ZUN_OUT_OF_RANGE;
+}
+
 void ZUN_stringArray::Flush() { Release(); }
 
 int ZUN_stringArray::Reorder(const ZUN_intArray& order) {

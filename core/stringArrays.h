@@ -44,6 +44,8 @@ public:
     // Index of the first non-null entry equal to text (exact, case-sensitive);
     // -2 when text is null or nothing matches.
     int FindString(const char* text) const;
+    // Index of the first non-null entry equal to an earlier one; -2 when no text repeats.
+    int FindRepeatedString() const;
     // Releases every entry.
     void Flush();
     // Entry i becomes the old entry order[i]; -2 (unchanged) when the order's

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/doubleMatrix.h"
@@ -30,6 +33,19 @@ const char* const kSections[] = {"Probabilities", "Names", "Labels", "Centers"};
 
 double Clamped(double value) { return std::min(1.0, std::max(0.0, value)); }
 
+// a * b, saturating instead of overflowing.
+std::int64_t Product(std::int64_t a, std::int64_t b) {
+    return MulNoOverflow(a, b) ? a : std::numeric_limits<std::int64_t>::max();
+}
+
+// The parent configurations of a node: its CPT's rows.
+std::int64_t ParentConfigurations(ZUN_network& network, const ZUN_node& node) {
+    std::int64_t rows = 1;
+    for (int parent : node.GetParents())
+        rows = Product(rows, network.GetNode(parent)->GetDefinition()->GetNumberOfOutcomes());
+    return rows;
+}
+
 }  // namespace
 
 ZUN_ergoSpeaker::ZUN_ergoSpeaker(ZUN_network& network) : ZUN_fileFormat(network) {}
@@ -47,6 +63,12 @@ int ZUN_ergoSpeaker::ReadFile(const char* fileName) {
         CloseLexer();
         return opened;
     }
+    // A file whose length is unknown (not a regular file) is not limited.
+    std::error_code error;
+    const std::uintmax_t length = std::filesystem::file_size(fileName, error);
+    fileBytes_ = error || length > static_cast<std::uintmax_t>(std::numeric_limits<std::int64_t>::max())
+                     ? std::numeric_limits<std::int64_t>::max()
+                     : static_cast<std::int64_t>(length);
     // A read that ran out of tokens where one was needed fails, whatever step came last.
     const int status = ReadStatus(ReadNetwork());
     CloseLexer();
@@ -67,12 +89,18 @@ int ZUN_ergoSpeaker::ReadNetwork() {
         return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: (\"%d\") : Invalid number of nodes", count);
     }
     if (count == 0) return 0;
+    // Each node needs its outcome count and its parent count in the file, a
+    // digit each at the least.
+    if (!FitsFile(2 * static_cast<std::int64_t>(count)))
+        return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: (\"%d\") : Too many nodes for a file of %lld bytes", count,
+                            static_cast<long long>(fileBytes_));
     handles_.Flush();
     for (int i = 0; i < count; ++i) {
         const int handle = network.AddNode(ZUN_NOISY_MAX, nullptr);
         if (handle < 0) ReportErrorf(handle, "ERROR: Couldn't Create Node");
         handles_.Add(handle);
     }
+    std::int64_t outcomes = 0;  // declared so far
     for (int i = 0; i < count; ++i) {
         int states = 0;
         status = ReadCount(states);
@@ -81,6 +109,10 @@ int ZUN_ergoSpeaker::ReadNetwork() {
             ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%d' : Invalid number of states", states);
             states = 2;
         }
+        outcomes += states;
+        if (!FitsFile(outcomes))
+            return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%d' : Too many states for a file of %lld bytes", states,
+                                static_cast<long long>(fileBytes_));
         if (ZUN_node* node = NodeAt(i)) node->GetDefinition()->SetNumberOfOutcomes(states);
     }
     for (int i = 0; i < count; ++i) {
@@ -100,6 +132,12 @@ int ZUN_ergoSpeaker::ReadNetwork() {
             ZUN_node* parent = NodeAt(position - 1);
             ZUN_node* child = NodeAt(i);
             if (parent == nullptr || child == nullptr) continue;
+            // The noisy-MAX parameters grow by a row per outcome of the parent.
+            const ZUN_doubleMatrix& table = *std::as_const(*child->GetDefinition()).GetTable();
+            const std::int64_t rows = table.GetSizeOfDimension(0) + parent->GetDefinition()->GetNumberOfOutcomes();
+            if (!FitsFile(Product(table.GetSizeOfDimension(1), rows)))
+                return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Table too large for a file of %lld bytes",
+                                    child->GetId(), static_cast<long long>(fileBytes_));
             const int arc = network.AddArc(parent->GetHandle(), child->GetHandle(), ZUN_network::ARC_LAYER_NORMAL);
             if (arc != 0) ReportErrorf(arc, "ERROR: Couldn't Add Arc From Parent Node (\"%s\")", parent->GetId());
         }
@@ -145,10 +183,21 @@ int ZUN_ergoSpeaker::ReadProbabilities() {
         ZUN_node* node = NodeAt(i);
         if (count == 0) {
             if (node == nullptr) continue;
+            // The cumulative numbers are noisy-MAX parameters: a node that an
+            // earlier section made a CPT becomes noisy-MAX again to take them.
+            if (node->GetDefinition()->GetType() != ZUN_NOISY_MAX) {
+                status = node->ChangeType(ZUN_NOISY_MAX);
+                if (status != 0) return ReportErrorf(status, "ERROR:'%s' : Couldn't make a noisy-MAX node", node->GetId());
+            }
             status = ReadNoisyParameters(*node);
             if (status != 0) return status;
             continue;
         }
+        // The CPT of every parent configuration, checked before it is made.
+        if (node != nullptr && !FitsFile(Product(node->GetDefinition()->GetNumberOfOutcomes(),
+                                                 ParentConfigurations(Network(), *node))))
+            return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Table too large for a file of %lld bytes",
+                                node->GetId(), static_cast<long long>(fileBytes_));
         ZUN_doubleArray values;
         for (int k = 0; k < count; ++k) {
             double value = 0.0;

@@ -6,7 +6,17 @@
 //
 // Only networks of CPT and truth-table nodes are written. A table given with
 // the count 0 is read as the cumulative parameters of a noisy-MAX node.
+//
+// Declared sizes are checked against the file's length before anything of
+// that size is made, so that a short file cannot make the reader build
+// millions of nodes or outcomes: every node needs its two counts in the file
+// (two digits at the least), and the outcomes of all nodes, the parameters of
+// a noisy-MAX node and the CPT a table count asks for may not outnumber the
+// file's bytes (a file that describes them gives each a label or a number).
+// A size the file cannot back is refused with -2 and stops the read.
 #pragma once
+
+#include <cstdint>
 
 #include "core/arrays.h"
 #include "formats/text/fileFormat.h"
@@ -36,8 +46,11 @@ private:
     int ReadCenters();
     // The node of file position i, or null when it could not be created.
     ZUN_node* NodeAt(int i);
+    // Whether a declared amount is within the file's length.
+    bool FitsFile(std::int64_t amount) const { return amount <= fileBytes_; }
 
     int WriteNetwork();
 
     ZUN_intArray handles_;  // of the nodes created by the read, in file order
+    std::int64_t fileBytes_ = 0;  // the length of the file being read
 };

@@ -15,6 +15,7 @@
 #include "defs/ciDef.h"
 #include "defs/discDef.h"
 #include "defs/noisyMax.h"
+#include "formats/text/tableFill.h"
 #include "formats/text/tableLimit.h"
 #include "network/header.h"
 #include "network/network.h"
@@ -218,7 +219,10 @@ int ZUN_kiSpeaker::ReadNodeEntry() {
     std::string id;
     int status = ReadName(id);
     if (status != 0) return status;
-    const int handle = Network().AddNode(type, id.c_str());
+    // An id of the file follows the identifier rule: one that fails it gets a
+    // made-up id, and so does one beginning with '@', which AddNode would
+    // take unchecked as the engine's own.
+    const int handle = Network().AddNode(type, id[0] == '@' ? nullptr : id.c_str());
     if (handle < 0) return ReportErrorf(handle, "ERROR: Couldn't Create Node (\"%s\")", id.c_str());
     observable_ = mandatory_ = recommendable_ = -1;
     status = ReadBraced([this, handle] { return ReadNodeField(*Network().GetNode(handle)); });
@@ -453,6 +457,7 @@ int ZUN_kiSpeaker::ReadProbabilities(ZUN_node& node) {
     ZUN_doubleMatrix* table = nullptr;
     node.GetDefinition()->GetDefinitionMatrix(table);
     const int k = node.GetDefinition()->GetNumberOfOutcomes();
+    const ZUN_doubleMatrix saved = table == nullptr ? ZUN_doubleMatrix() : *table;  // back if refused
     int next = 0;
     std::vector<double> row;
     while (AtBlockEnd() == 0) {
@@ -468,6 +473,8 @@ int ZUN_kiSpeaker::ReadProbabilities(ZUN_node& node) {
         }
         for (int s = 0; s < k && table != nullptr && next < table->GetSize(); ++s) (*table)[next++] = row[s];
     }
+    if (KeepTableIfValid(*node.GetDefinition(), saved) != 0)
+        ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: Couldn't set the table of node (\"%s\")", node.GetId());
     return ExpectToken(kPunctuator, "}");
 }
 

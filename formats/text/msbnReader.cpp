@@ -9,6 +9,7 @@
 #include "core/status.h"
 #include "core/stringArrays.h"
 #include "formats/text/msbnSpeaker.h"
+#include "formats/text/tableFill.h"
 #include "formats/text/tableLimit.h"
 #include "network/header.h"
 #include "network/network.h"
@@ -145,6 +146,9 @@ int ZUN_microsoftSpeaker::ReadTypeStatement(ZUN_node& node) {
     if (ids.GetSize() != count)
         ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%d' : Size of list doesn't match number of outcomes. Using list size",
                      count);
+    // Outcomes are told apart by their names: a list that repeats one is refused.
+    if (const int repeated = ids.FindRepeatedString(); repeated >= 0)
+        return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Duplicate state identifier", ids.GetString(repeated));
     if (node.GetDefinition()->SetNumberOfOutcomes(ids) != 0)
         return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%d' : Couldn't set the number of outcomes", count);
     return 0;
@@ -184,6 +188,11 @@ int ZUN_microsoftSpeaker::ReadTableBlock() {
         MatchToken(kPunctuator, ";");
         return 0;
     }
+    // The entries go into the table as they come; a table they leave with
+    // entries its kind refuses gets back what it had.
+    ZUN_doubleMatrix* table = nullptr;
+    node.GetDefinition()->GetDefinitionMatrix(table);
+    const ZUN_doubleMatrix saved = table == nullptr ? ZUN_doubleMatrix() : *table;
     while (AtBlockEnd() == 0) {
         if (ReadTableEntry(node) != 0 && SkipStatement() != 0) break;
         if (MatchToken(kPunctuator, ";") != 0) {
@@ -191,6 +200,8 @@ int ZUN_microsoftSpeaker::ReadTableBlock() {
             ConsumeToken();
         }
     }
+    if (KeepTableIfValid(*node.GetDefinition(), saved) != 0)
+        ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: Couldn't set the table of node (\"%s\")", id.c_str());
     status = ExpectToken(kPunctuator, "}");
     if (status != 0) return status;
     MatchToken(kPunctuator, ";");

@@ -447,7 +447,12 @@ void ZUN_neticaSpeaker::SetOutcomesAndTable(ZUN_node& node, int type) {
     if (states > 0) {
         ZUN_idArray ids;
         for (int i = 0; i < states; ++i) ids.Add(record.states.GetString(i));
-        definition.SetNumberOfOutcomes(ids);  // a refused list leaves the default outcomes
+        // Outcomes are told apart by their ids: a list that repeats one is
+        // refused, and like any refused list it leaves the default outcomes.
+        if (const int repeated = ids.FindRepeatedString(); repeated >= 0)
+            ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Duplicate state identifier", ids.GetString(repeated));
+        else
+            definition.SetNumberOfOutcomes(ids);
         if (levels == states) {
             discrete.SetPointValues(record.levels);
         } else if (levels == states + 1) {

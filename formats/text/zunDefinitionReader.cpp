@@ -66,6 +66,9 @@ int ZUN_zunSpeaker::ReadDefinitionStatement(ZUN_node& node) {
             if (definition.GetType() != ZUN_TRUTHTABLE) return ReportError(ZUN_WRONG_NODE_TYPE, nullptr);
             return ReportError(static_cast<ZUN_truthTable&>(definition).SetResultingStates(list), nullptr);
         }
+        // A list that repeats an id is refused by name; the node keeps its own outcomes.
+        if (const int repeated = list.FindRepeatedString(); repeated >= 0)
+            return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Duplicate state identifier", list.GetString(repeated));
         return ReportError(definition.SetNumberOfOutcomes(IdsOf(list)), nullptr);
     }
     if (integers) {

@@ -14,6 +14,9 @@ XML_Parser AsParser(void* parser) { return static_cast<XML_Parser>(parser); }
 // The ASCII space characters; bytes of 0x80 and above never are.
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
+// The white space of XML: blank, tab, carriage return and line feed.
+bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // Closes the file of a read however it ends.
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -54,15 +57,38 @@ bool XmlReader::Parse(IXmlInputStream& input, XmlBinding* root, IXmlErrorHandler
 
     bool result = false;
     char buffer[kChunkSize];
+    skippedLines_ = skippedColumns_ = 0;
+    bool leading = true;   // still in the white space before the first markup
+    bool afterCr = false;  // the last byte passed over was a carriage return
     for (;;) {
         const int count = input.Read(buffer, kChunkSize);
         const bool final = count < kChunkSize;
-        if (XML_Parse(parser, buffer, count, final ? 1 : 0) == XML_STATUS_ERROR) {
+        // White space before the declaration is read as other tools read it,
+        // though expat refuses it: it is passed over, and the positions of
+        // messages count it (CR LF, CR and LF each end a line, as in expat).
+        int start = 0;
+        for (; leading && start < count && IsXmlBlank(buffer[start]); ++start) {
+            const char c = buffer[start];
+            if (c == '\n' && afterCr) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            if (c == '\r' || c == '\n') {
+                ++skippedLines_;
+                skippedColumns_ = 0;
+            } else {
+                ++skippedColumns_;
+            }
+        }
+        if (start < count) leading = false;
+        if (XML_Parse(parser, buffer + start, count - start, final ? 1 : 0) == XML_STATUS_ERROR) {
             // A stop asked by ReportError has been reported already.
-            if (!stopped_ && handler_ != nullptr)
-                handler_->Error(XML_ErrorString(XML_GetErrorCode(parser)),
-                                static_cast<int>(XML_GetCurrentLineNumber(parser)),
-                                static_cast<int>(XML_GetCurrentColumnNumber(parser)));
+            if (!stopped_ && handler_ != nullptr) {
+                int line = 0, column = 0;
+                GetPosition(line, column);
+                handler_->Error(XML_ErrorString(XML_GetErrorCode(parser)), line, column);
+            }
             break;
         }
         if (stopped_) break;
@@ -97,6 +123,9 @@ void XmlReader::GetPosition(int& line, int& column) {
     }
     line = static_cast<int>(XML_GetCurrentLineNumber(AsParser(parser_.get())));
     column = static_cast<int>(XML_GetCurrentColumnNumber(AsParser(parser_.get())));
+    // In the text's own terms, with the white space passed over before it.
+    if (line == 1) column += skippedColumns_;
+    line += skippedLines_;
 }
 
 void XmlReader::StartHandler(void* self, const char* name, const char** attributes) {

@@ -89,6 +89,10 @@ private:
     const char** attributes_ = nullptr;
     std::unique_ptr<void, ParserDeleter> parser_;
     bool stopped_ = false;
+    // The lines ended and the columns of the last line in the white space
+    // passed over before the document.
+    int skippedLines_ = 0;
+    int skippedColumns_ = 0;
     IXmlErrorHandler* handler_ = nullptr;
     std::string empty_;
 };

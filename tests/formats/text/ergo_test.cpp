@@ -42,6 +42,33 @@ TEST(ErgoReader, FilesOfTheGrammarAndTheirMessages) {
              EXPECT_EQ(noisy.GetParentOutcomeStrengths(0)[0], 1);
              ExpectNear(ParametersOf(n, n.GetNode(child)->GetId()), {0.1, 0.9, 0, 1, 0.9, 0.1});
          }},
+        // A second Probabilities section: a count of 0 makes a node that the first made a CPT noisy-MAX again,
+        // its parameters read as such; a count other than 0 makes the noisy parent a CPT.
+        {"2\n2 3\n0\n1 1\n/* Prob */\n2 0.3 0.7\n6 0.1 0.2 0.7 0.3 0.3 0.4\n/* Prob */\n2 0.5 0.5\n0 0.4 0.8 0.1 0.6\n",
+         {},
+         [](ZUN_network& n) {
+             const ZUN_node& child = *n.GetNode(n.GetNextNode(n.GetFirstNode()));
+             ASSERT_EQ(child.GetDefinition()->GetType(), ZUN_NOISY_MAX);
+             EXPECT_EQ(n.GetNode(n.GetFirstNode())->GetDefinition()->GetType(), ZUN_CPT);
+             // Leak 0.4 0.8 and the parent's first outcome 0.1 0.6 as rows; the last outcome's row stays fixed.
+             ExpectNear(ParametersOf(n, child.GetId()), {0.4, 0.5, 0.1, 0, 0, 1, 0.2, 0.4, 0.4});
+         }},
+        // Declared sizes that the file's length cannot back are refused before they are made.
+        {"200000\n\n2\n", {"-2 (line 1) : ERROR: (\"200000\") : Too many nodes for a file of 10 bytes"},
+         [](ZUN_network& n) { EXPECT_EQ(n.GetNumberOfNodes(), 0); }, ZUN_OUT_OF_RANGE},
+        {"2\n\n2 4000000\n\n0 0\n", {"-2 (line 3) : ERROR: '4000000' : Too many states for a file of 18 bytes"},
+         [](ZUN_network& n) {
+             ASSERT_EQ(n.GetNumberOfNodes(), 2);
+             EXPECT_EQ(n.GetNode(n.GetNextNode(n.GetFirstNode()))->GetDefinition()->GetNumberOfOutcomes(), 2);
+         },
+         ZUN_OUT_OF_RANGE},
+        {"2\n40 40\n0\n1 1\n" + std::string(100, ' '),
+         {"-2 (line 4) : ERROR: 'Node1' : Table too large for a file of 114 bytes"},
+         [](ZUN_network& n) { EXPECT_EQ(ArcCount(n), 0); }, ZUN_OUT_OF_RANGE},
+        {"3\n10 10 10\n2 2 3\n0\n0\n" + std::string(200, ' ') + "/* Probabilities */\n3 0.2 0.3 0.5\n",
+         {"-2 (line 7) : ERROR: 'Node0' : Table too large for a file of 255 bytes"},
+         [](ZUN_network& n) { EXPECT_EQ(n.GetNode(n.GetFirstNode())->GetDefinition()->GetType(), ZUN_NOISY_MAX); },
+         ZUN_OUT_OF_RANGE},
         // Faults of the structure, and names that clash.
         {"-1\n", {"-2 (line 1) : ERROR: (\"-1\") : Invalid number of nodes"}, nullptr, ZUN_OUT_OF_RANGE},
         {"2\n1 2\n1 3\n0\n",

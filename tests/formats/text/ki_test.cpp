@@ -129,6 +129,20 @@ TEST(KiReader, SectionsAndTheRefusedWriter) {
         {"diagnostic network \"n\" kb { }; nodes { standard A { type: discrete [1] = 3D { }; }; };\n",
          {"-19 (line 1) : Wrong number of outcomes", "-127 (line 1) : ERROR: End of File : Expecting 'network'"},
          nodes(1), ZUN_SYNTAX_ERROR},
+        // A quoted id that is no identifier gets a made-up one, also when it begins with '@'.
+        {"diagnostic network \"n\" kb { }; nodes { standard \"@b\" { }; standard \"c d\" { }; };\nnetwork { };\n", {},
+         [](ZUN_network& n) {
+             ASSERT_EQ(n.GetNumberOfNodes(), 2);
+             EXPECT_STREQ(n.GetNode(n.GetFirstNode())->GetId(), "Node0");
+             EXPECT_STREQ(n.GetNode(n.GetNextNode(n.GetFirstNode()))->GetId(), "Node1");
+         }},
+        // Entries that are no probabilities leave the table as it was.
+        {"diagnostic network \"n\" kb { }; nodes { standard A { type: discrete [2] = 3D {\n"
+         "standard a { NAME: \"a\"; }; standard b { NAME: \"b\"; }; }; }; };\n"
+         "network { standard A parent () { prob: { (); -0.25, 1.25; }; }; };\n",
+         {"-2 Entry 0 of the table of node [A] is not a probability (-0.25)",
+          "-2 (line 3) : ERROR: Couldn't set the table of node (\"A\")"},
+         [](ZUN_network& n) { EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0.5, 0.5})); }},
         // A function without absent states keeps the strength orders; its outcomes still come out reversed.
         {"diagnostic network \"f\" kb { }; nodes { ci X { type: discrete [2] = 3D {\n"
          "standard a { NAME: \"a\"; }; standard b { NAME: \"b\"; }; }; }; };\n"

@@ -30,6 +30,20 @@ TEST(MsbnReader, RefusalsAndTheirMessages) {
              // The entry without coordinates starts at the first cell; "(1)" fills the second row.
              EXPECT_EQ(TableOf(n, "B"), (std::vector<double>{0.5, 0.5, 0.25, 0.75}));
          }},
+        // A state list that repeats a name is refused; the node keeps its outcomes.
+        {"trouble network \"R\"\nnode A { type : discrete [ 3 ] = { \"F\" \"G\" \"F\" }; }\n",
+         {"-2 (line 2) : ERROR: 'F' : Duplicate state identifier"},
+         [](ZUN_network& n) { EXPECT_EQ(StatesOf(n, "A"), (Strings{"State0", "State1"})); }},
+        // Entries that are no probabilities leave the table as it was; a utility may be negative.
+        {"trouble network \"R\"\nnode A { type : discrete [ 2 ] = { \"x\" \"y\" }; }\n"
+         "probability ( A ) { 0.25, 0.75; }\nprobability ( A ) { -0.5, 1.5; }\n"
+         "node U { type : discrete [ 2 ] = { \"p\" \"q\" }; }\nutility ( U | A ) { (0) : -3; (1) : 4; }\n",
+         {"-2 Entry 0 of the table of node [A] is not a probability (-0.5)",
+          "-2 (line 4) : ERROR: Couldn't set the table of node (\"A\")"},
+         [](ZUN_network& n) {
+             EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0.25, 0.75}));
+             EXPECT_EQ(TableOf(n, "U"), (std::vector<double>{-3, 4}));
+         }},
         // A stray ";" is an unknown object, and the group after it is lost.
         {"diagnostic network \"D\"\nnode A { type : discrete [ 2 ] = { \"x\" \"y\" }; };\n"
          "node B { type : discrete [ 2 ] = { \"x\" \"y\" }; }\nnode C { }\n",

@@ -84,6 +84,10 @@ TEST(NeticaReader, RefusalsAndTheirMessages) {
              EXPECT_EQ(TableOf(n, "U"), (std::vector<double>{5, -1}));
              EXPECT_EQ(StatesOf(n, "D"), (Strings{"go", "stay"}));
          }},
+        // A state list that repeats a name is refused; the node keeps its default outcomes.
+        {"node A { states = (a, b, a); probs = (0.2, 0.3, 0.5); };\n",
+         {"-2 (line 2) : ERROR: 'a' : Duplicate state identifier", "-4 (line 2) : Can't set probabilities for node [A]"},
+         [](ZUN_network& n) { EXPECT_EQ(StatesOf(n, "A"), (Strings{"State0", "State1"})); }},
         // An unterminated statement is skipped to its ";", and the block goes on.
         {"node A { states = (a, b kind = NATURE; probs = (0.25, 0.75); };\n", {"-127 (line 2) : ERROR: 'kind' : ')' expected"},
          [](ZUN_network& n) { EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0.25, 0.75})); }},

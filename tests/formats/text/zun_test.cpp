@@ -189,6 +189,13 @@ TEST(ZunReader, RefusalsAndTheirMessages) {
              EXPECT_EQ(noisy.GetParentOutcomeStrengths(0)[1], 0);
              EXPECT_EQ(ParametersOf(n, "M"), direct(true));
          }},
+        // A state list that repeats an id is refused; the node keeps the states it had.
+        {"node R { DEFINITION = { NAMESTATES = (a, b, a); }; };\nnode T { TYPE = LIST; DEFINITION = { NAMECHOICES = (u, u); }; };\n",
+         {"-2 (line 2) : ERROR: 'a' : Duplicate state identifier", "-2 (line 3) : ERROR: 'u' : Duplicate state identifier"},
+         [](ZUN_network& n) {
+             EXPECT_EQ(StatesOf(n, "R"), (Strings{"State0", "State1"}));
+             EXPECT_EQ(StatesOf(n, "T"), (Strings{"State0", "State1"}));  // a decision made by a type change
+         }},
         {"OBSERVATION_COST = { node Q { COSTS = (1); }; };\nsubmodel S { PARENT = Nowhere; };\n",
          {"-2 (line 2) : ERROR: Couldn't Find Node (\"Q\")", "-2 (line 3) : ERROR: (\"Nowhere\") : Unknown Submodel"},
          nullptr},

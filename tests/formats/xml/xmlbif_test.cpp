@@ -103,11 +103,13 @@ std::string PublicFile(const std::string& name) { return velom_test::SharedDataP
 
 enum Outcome { kRead, kReadWithoutName, kDecision, kNoVariable, kBadDeclaration };
 
-// What a public file must give, by its text: a declaration not at the start
-// and a decision variable are refused, a file without VARIABLE fails on it,
-// and one whose NETWORK has no NAME of its own reads with a warning.
+// What a public file must give, by its text: a declaration after anything but
+// white space and a decision variable are refused, a file without VARIABLE
+// fails on it, and one whose NETWORK has no NAME of its own reads with a warning.
 Outcome OutcomeOfText(std::string text) {
-    if (text.rfind("<?xml", 0) != 0 && text.find("<?xml") != std::string::npos) return kBadDeclaration;
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos && text.compare(start, 5, "<?xml") != 0 && text.find("<?xml") != std::string::npos)
+        return kBadDeclaration;
     for (size_t at; (at = text.find("<!--")) != std::string::npos;) text.erase(at, text.find("-->", at) + 3 - at);
     if (text.find("TYPE=\"decision\"") != std::string::npos) return kDecision;
     if (text.find("<VARIABLE") == std::string::npos) return kNoVariable;
@@ -188,8 +190,29 @@ TEST(XmlbifPublicFiles, EachReadsAsItsContentSays) {
         ++counts[outcome];
         ExpectReadAsItsContentSays(file, outcome);
     }
-    EXPECT_EQ(counts, (std::map<Outcome, int>{{kRead, 20}, {kReadWithoutName, 14}, {kDecision, 7}, {kNoVariable, 1},
-                                              {kBadDeclaration, 1}}));
+    EXPECT_EQ(counts, (std::map<Outcome, int>{{kRead, 20}, {kReadWithoutName, 15}, {kDecision, 7}, {kNoVariable, 1}}));
+}
+
+// water_agrum.xml begins with blanks before its declaration, which expat alone refuses.
+TEST(XmlbifPublicFiles, BlanksBeforeTheDeclarationAreReadOver) {
+    VELOM_REQUIRE_SHARED_DATA();
+    const std::string text = Slurp(PublicFile("water_agrum.xml"));
+    const size_t declaration = text.find_first_not_of(' ');
+    ASSERT_GT(declaration, 0u);
+    ASSERT_EQ(text.compare(declaration, 5, "<?xml"), 0);
+    ZUN_network blanks, trimmed;
+    ASSERT_EQ(ReadAsBif(blanks, PublicFile("water_agrum.xml")), ZUN_OK);
+    const TempFile copy(text.substr(declaration), ".bif");
+    ASSERT_EQ(trimmed.ReadFile(copy.Path()), ZUN_OK);
+    // The 32 nodes of WATER, read as from the copy without the blanks; both warn of the missing NAME.
+    ASSERT_EQ(blanks.GetNumberOfNodes(), 32);
+    ASSERT_EQ(trimmed.GetNumberOfNodes(), 32);
+    for (int a = blanks.GetFirstNode(), b = trimmed.GetFirstNode(); a >= 0; a = blanks.GetNextNode(a), b = trimmed.GetNextNode(b)) {
+        EXPECT_STREQ(blanks.GetNode(a)->GetId(), trimmed.GetNode(b)->GetId());
+        EXPECT_EQ(Table(blanks, a), Table(trimmed, b));
+    }
+    EXPECT_EQ(Messages(blanks).size(), 1u);
+    EXPECT_EQ(Messages(trimmed).size(), 1u);
 }
 
 // The Hugin reader's outcome id: an 'x' before a first byte that is not a

@@ -1,0 +1,173 @@
+// What the network fuzz targets check after a read: whatever the reader
+// built, written to the XML network format and read back, is the same
+// network. Nodes are compared by id: type, outcome ids, parents in order,
+// the stored table (its shape, and every entry as far as the format's 16
+// significant digits keep it, NaNs equal) and the strength orders of
+// noisy-MAX nodes. A difference, a refused write or a refused read-back
+// prints both sides and aborts, so libFuzzer keeps the input. Readers that
+// keep outcome names as written (MSBN) may give outcome ids the XML format
+// cannot hold, and the XML format holds no outcomes for the qualitative nodes
+// (CAST, DeMorgan), which read back with their fixed "True" and "False": such
+// networks are not written, and qualitative nodes' outcomes not compared. It holds a
+// truth table as one resulting state per column (the first outcome at 1.0,
+// else the first), so a truth table's columns are compared as those states. The XML writer
+// passes bytes of 0x80 and above as they are, so a text read from another
+// format that is not UTF-8 (or holds U+FFFE or U+FFFF) gives a document that
+// no XML parser takes; such a document is not read back.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <utf8cpp/utf8.h>
+
+#include "core/doubleMatrix.h"
+#include "core/identifiers.h"
+#include "core/logger.h"
+#include "core/stringArrays.h"
+#include "defs/noisyMax.h"
+#include "network/header.h"
+#include "network/network.h"
+#include "network/node.h"
+#include "network/nodeDef.h"
+
+namespace velom_fuzz {
+
+struct NodeShape {
+    int type = 0;
+    std::vector<std::string> outcomes, parents;
+    std::vector<int> sizes;              // of the stored table's dimensions
+    std::vector<double> entries;  // the stored table's
+    std::vector<std::vector<int>> strengths;
+
+    bool operator==(const NodeShape& other) const {
+        return type == other.type && outcomes == other.outcomes && parents == other.parents &&
+               sizes == other.sizes && strengths == other.strengths && entries.size() == other.entries.size() &&
+               std::equal(entries.begin(), entries.end(), other.entries.begin(), SameNumber);
+    }
+
+    // Equal as "%.16g" writes and strtod reads them: within a relative 1e-15
+    // (half a unit of the 16th digit and the rounding of the read), NaNs equal.
+    static bool SameNumber(double a, double b) {
+        if (a != a || b != b) return a != a && b != b;
+        return a == b || std::fabs(a - b) <= 1e-15 * std::max(std::fabs(a), std::fabs(b));
+    }
+};
+using NetworkShape = std::map<std::string, NodeShape>;
+
+// A truth table's columns as the index of the first 1.0 in each, else 0.
+inline std::vector<double> ResultingStates(const NodeShape& node) {
+    const size_t outcomes = node.outcomes.size();
+    std::vector<double> states;
+    for (size_t column = 0; column + outcomes <= node.entries.size(); column += outcomes) {
+        size_t state = 0;
+        while (state < outcomes && node.entries[column + state] != 1.0) ++state;
+        states.push_back(state == outcomes ? 0.0 : static_cast<double>(state));
+    }
+    return states;
+}
+
+inline NetworkShape ShapeOf(const ZUN_network& network) {
+    NetworkShape shape;
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+        const ZUN_node& node = *network.GetNode(h);
+        const ZUN_nodeDef& definition = *node.GetDefinition();
+        NodeShape& entry = shape[node.GetId()];
+        entry.type = definition.GetType();
+        const bool qualitative = entry.type == ZUN_CAST || entry.type == ZUN_DEMORGAN;
+        if (const ZUN_idArray* ids = definition.GetOutcomeIds(); ids != nullptr && !qualitative)
+            for (int i = 0; i < ids->GetSize(); ++i) entry.outcomes.push_back(ids->GetString(i));
+        for (int parent : node.GetParents()) entry.parents.push_back(network.GetNode(parent)->GetId());
+        if (const ZUN_doubleMatrix* table = definition.GetTable()) {
+            for (int d = 0; d < table->GetNumberOfDimensions(); ++d) entry.sizes.push_back(table->GetSizeOfDimension(d));
+            entry.entries.assign(table->GetItems(), table->GetItems() + table->GetSize());
+            if (entry.type == ZUN_TRUTHTABLE && !entry.outcomes.empty()) entry.entries = ResultingStates(entry);
+        }
+        if (entry.type == ZUN_NOISY_MAX) {
+            const auto& noisy = static_cast<const ZUN_noisyMAX&>(definition);
+            for (int p = 0; p < node.GetParents().GetSize(); ++p) {
+                const ZUN_intArray& order = noisy.GetParentOutcomeStrengths(p);
+                entry.strengths.emplace_back(order.begin(), order.end());
+            }
+        }
+    }
+    return shape;
+}
+
+inline std::string Describe(const NodeShape& node) {
+    std::ostringstream text;
+    text << "type " << node.type << ", outcomes";
+    for (const std::string& id : node.outcomes) text << " " << id;
+    text << ", parents";
+    for (const std::string& id : node.parents) text << " " << id;
+    text << ", table of " << node.entries.size() << " entries in " << node.sizes.size() << " dimensions:";
+    text.precision(17);
+    for (size_t i = 0; i < node.entries.size() && i < 24; ++i) text << " " << node.entries[i];
+    text << ", " << node.strengths.size() << " strength orders";
+    return text.str();
+}
+
+[[noreturn]] inline void Fail(const std::string& what, const ZUN_network& network) {
+    std::fprintf(stderr, "XML round trip: %s\n", what.c_str());
+    for (int i = 0; i < network.Logger().GetNumberOfErrors(); ++i)
+        std::fprintf(stderr, "  log: %d %s\n", network.Logger().GetErrorCode(i), network.Logger().GetErrorMessage(i));
+    std::abort();
+}
+
+// Whether the XML format can hold every outcome id: each an identifier, and
+// those of a qualitative node its fixed "True" and "False" (other readers make
+// such nodes with State0 and State1, which the front end's state entries name).
+inline bool OutcomeIdsFitTheFormat(const ZUN_network& network) {
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+        const ZUN_nodeDef& definition = *network.GetNode(h)->GetDefinition();
+        const ZUN_idArray* ids = definition.GetOutcomeIds();
+        if (ids == nullptr) continue;
+        for (int i = 0; i < ids->GetSize(); ++i)
+            if (!IsValidIdentifier(ids->GetString(i))) return false;
+        if ((definition.GetType() == ZUN_CAST || definition.GetType() == ZUN_DEMORGAN) &&
+            (ids->GetSize() != 2 || std::string(ids->GetString(0)) != "True" || std::string(ids->GetString(1)) != "False"))
+            return false;
+    }
+    return true;
+}
+
+// Whether the text is UTF-8 holding only characters that XML allows (those
+// below 32 the writer replaces).
+inline bool IsXmlText(const std::string& text) {
+    return utf8::is_valid(text.begin(), text.end()) && text.find("\xEF\xBF\xBE") == std::string::npos &&
+           text.find("\xEF\xBF\xBF") == std::string::npos;
+}
+
+// Writes the network as an XML string, reads it back and aborts unless the
+// copy has the same nodes (see the top of the file).
+inline void CheckXmlRoundTrip(ZUN_network& network) {
+    if (!OutcomeIdsFitTheFormat(network)) return;
+    std::string text;
+    if (network.WriteString(text) != 0) Fail("the XML writer refused what was read", network);
+    if (!IsXmlText(text)) return;
+    ZUN_network copy;
+    if (copy.ReadString(text.c_str()) != 0) Fail("the XML reader refused what was written:\n" + text, copy);
+    const NetworkShape before = ShapeOf(network), after = ShapeOf(copy);
+    if (before == after) return;
+    std::string report = "the copy differs (" + std::to_string(before.size()) + " nodes, then " +
+                         std::to_string(after.size()) + ")\n";
+    for (const auto& [id, node] : before) {
+        const auto other = after.find(id);
+        if (other == after.end())
+            report += "  lost " + id + ": " + Describe(node) + "\n";
+        else if (!(other->second == node))
+            report += "  changed " + id + ": " + Describe(node) + "\n     now: " + Describe(other->second) + "\n";
+    }
+    for (const auto& [id, node] : after)
+        if (before.count(id) == 0) report += "  new " + id + ": " + Describe(node) + "\n";
+    Fail(report + text, network);
+}
+
+}  // namespace velom_fuzz
