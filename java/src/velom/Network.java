@@ -25,7 +25,11 @@ public class Network extends Wrapper {
 
     private static native void deleteNative(long address);
 
-    /** The network's id and node count, as "Network Unnamed (3 nodes)"; "Network (closed)" once closed. */
+    /**
+     * The network's id and node count.
+     *
+     * @return text such as "Network Unnamed (3 nodes)"; "Network (closed)" once closed
+     */
     @Override
     public synchronized String toString() {
         if (ptrNative == 0) return "Network (closed)";
