@@ -19,7 +19,7 @@ public class VELOMException extends RuntimeException {
         this(message, 0);
     }
 
-    /** The engine's status code, or 0 for an error found by the binding. */
+    /** The engine's status code (see {@link Status}), or 0 for an error found by the binding. */
     public int getErrorCode() {
         return errorCode;
     }

@@ -17,14 +17,14 @@ class OutcomeIdsReadBackTest {
                                                  () -> net.insertOutcome(0, 0, "State0"),
                                                  () -> net.addOutcome("B", "State0")}) {
                 VELOMException refused = assertThrows(VELOMException.class, call::run);
-                assertEquals(-2, refused.getErrorCode(), refused.getMessage());
+                assertEquals(Status.OUT_OF_RANGE.code(), refused.getErrorCode(), refused.getMessage());
             }
             assertArrayEquals(new String[] {"State0", "State1"}, net.getOutcomeIds(0));
             // A NUL would cut the id short: refused, never taken as "a".
             VELOMException nul = assertThrows(VELOMException.class, () -> net.addOutcome(0, "a\0b"));
             assertEquals("Identifier 'a\\0b' is invalid - it should start with a letter and contain only letters, "
                 + "digits and underscores", nul.getMessage());
-            assertThrows(VELOMException.class, () -> net.addNode(Fixtures.CPT, "né中\0x"));
+            assertThrows(VELOMException.class, () -> net.addNode(NodeType.CPT.code(), "né中\0x"));
             assertThrows(VELOMException.class, () -> net.setOutcomeId(0, 0, "State1\0"));
             assertThrows(VELOMException.class, () -> net.getNode("B\0"));
             assertEquals(2, net.getNodeCount());
