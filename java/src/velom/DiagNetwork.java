@@ -22,9 +22,9 @@ package velom;
  * {@code close()} throws "The DiagNetwork has been closed".
  */
 public class DiagNetwork extends Wrapper {
-    /** The single-fault algorithm of a new diagnostic network. */
+    /** The single-fault algorithm of a new diagnostic network, {@link DiagnosisAlgorithm#PROBABILITY_CHANGE}. */
     public static final int DEFAULT_SINGLE_FAULT_ALGORITHM = 2048;
-    /** The multi-fault algorithm of a new diagnostic network. */
+    /** The multi-fault algorithm of a new diagnostic network, {@link DiagnosisAlgorithm#LARGEST_CHANGE}. */
     public static final int DEFAULT_MULTI_FAULT_ALGORITHM = 257;
     /**
      * The probability {@link #update()} gives a fault whose node has no valid belief: 5 times
@@ -66,21 +66,21 @@ public class DiagNetwork extends Wrapper {
 
     // ---- Algorithms ----
 
-    /** The code of the algorithm that ranks observations for one pursued fault. */
+    /** The code of the algorithm that ranks observations for one pursued fault, a {@link DiagnosisAlgorithm} code. */
     public native int getSingleFaultAlgorithm();
 
-    /** The code of the algorithm that ranks observations for several pursued faults. */
+    /** The code of the algorithm that ranks observations for several pursued faults, a {@link DiagnosisAlgorithm} code. */
     public native int getMultiFaultAlgorithm();
 
     /**
-     * Chooses the single-fault algorithm: 512, 1024 or 2048; another code fails with the status -2
-     * and keeps the present one.
+     * Chooses the single-fault algorithm by its {@link DiagnosisAlgorithm} code: 512, 1024 or 2048;
+     * another code fails with the status -2 and keeps the present one.
      */
     public native void setSingleFaultAlgorithm(int algorithm);
 
     /**
-     * Chooses the multi-fault algorithm: 257 to 261, 65, 129, 12, 20, 36, 10, 18 or 34; another
-     * code fails with the status -2 and keeps the present one.
+     * Chooses the multi-fault algorithm by its {@link DiagnosisAlgorithm} code: 257 to 261, 65, 129,
+     * 12, 20, 36, 10, 18 or 34; another code fails with the status -2 and keeps the present one.
      */
     public native void setMultiFaultAlgorithm(int algorithm);
 

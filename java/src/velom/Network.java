@@ -107,16 +107,16 @@ public class Network extends Wrapper {
     /** Sets the noisy-MAX decomposition limit; see {@link #getNoisyDecompositionLimit()}. */
     public synchronized native void setNoisyDecompositionLimit(int limit);
 
-    /** Ids outside 0..12 are ignored. */
+    /** Chooses the belief-updating algorithm by its {@link BeliefAlgorithm} id; ids outside 0..12 are ignored. */
     public synchronized native void setBayesianAlgorithm(int algorithm);
 
-    /** The id of the belief-updating algorithm for Bayesian networks; 0 by default. */
+    /** The id of the belief-updating algorithm, a {@link BeliefAlgorithm} code; 0 by default. */
     public synchronized native int getBayesianAlgorithm();
 
-    /** Ids outside 0..1 are ignored. */
+    /** Chooses the influence-diagram algorithm by its {@link DecisionAlgorithm} id; ids outside 0..1 are ignored. */
     public synchronized native void setInfluenceDiagramAlgorithm(int algorithm);
 
-    /** The id of the algorithm for influence diagrams; 0 by default. */
+    /** The id of the influence-diagram algorithm, a {@link DecisionAlgorithm} code; 0 by default. */
     public synchronized native int getInfluenceDiagramAlgorithm();
 
     // ---- Identification ----
@@ -141,22 +141,22 @@ public class Network extends Wrapper {
 
     // ---- Nodes ----
 
-    /** Adds a node of the definition type; a null id lets the network choose one. */
+    /** Adds a node of the definition type (a {@link NodeType} code); a null id lets the network choose one. */
     public synchronized native int addNode(int nodeType, String id);
 
-    /** Adds a node of the definition type with an id the network chooses. */
+    /** Adds a node of the definition type (a {@link NodeType} code) with an id the network chooses. */
     public synchronized native int addNode(int nodeType);
 
-    /** The node's definition type code. */
+    /** The node's definition type, a {@link NodeType} code. */
     public synchronized native int getNodeType(int node);
 
-    /** As {@link #getNodeType(int)}, with the node given by its identifier. */
+    /** As {@link #getNodeType(int)}, the node given by id; a {@link NodeType} code. */
     public synchronized native int getNodeType(String node);
 
-    /** Changes the node's definition type, keeping what the new type can use. */
+    /** Changes the node's definition type (a {@link NodeType} code), keeping what the new type can use. */
     public synchronized native void setNodeType(int node, int nodeType);
 
-    /** As {@link #setNodeType(int, int)}, with the node given by its identifier. */
+    /** As {@link #setNodeType(int, int)}, the node given by id; the type is a {@link NodeType} code. */
     public synchronized native void setNodeType(String node, int nodeType);
 
     /** Deletes the node with its arcs; its handle becomes free. */
@@ -682,16 +682,19 @@ public class Network extends Wrapper {
     /** Sets the number of time slices; a count below 1 fails with the status -4 and keeps the old count. */
     public synchronized native void setSliceCount(int count);
 
-    /** The node's temporal type. */
+    /** The node's temporal type, a {@link TemporalType} code. */
     public synchronized native int getNodeTemporalType(int node);
 
-    /** As {@link #getNodeTemporalType(int)}, the node given by id. */
+    /** As {@link #getNodeTemporalType(int)}, the node given by id; a {@link TemporalType} code. */
     public synchronized native int getNodeTemporalType(String node);
 
-    /** Moves the node into or out of the plate; setting the type it has changes nothing. */
+    /**
+     * Moves the node into or out of the plate by a {@link TemporalType} code; setting the type it
+     * has changes nothing.
+     */
     public synchronized native void setNodeTemporalType(int node, int temporalType);
 
-    /** As {@link #setNodeTemporalType(int, int)}, the node given by id. */
+    /** As {@link #setNodeTemporalType(int, int)}, the node given by id; a {@link TemporalType} code. */
     public synchronized native void setNodeTemporalType(String node, int temporalType);
 
     /** Adds an arc from the parent's copy {@code order} slices back to the child; both must be plate nodes. */

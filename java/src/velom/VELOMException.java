@@ -33,7 +33,7 @@ public class VELOMException extends RuntimeException {
     /**
      * The engine's status code.
      *
-     * @return the status code, or 0 for an error found by the binding
+     * @return the status code (see {@link Status}), or 0 for an error found by the binding
      */
     public int getErrorCode() {
         return errorCode;

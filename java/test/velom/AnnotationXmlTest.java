@@ -82,7 +82,7 @@ class AnnotationXmlTest {
             for (int b = random.nextInt(3); b > 0; b--) net.addTextBox(handle, new TextBox(text(random), rectangle(random)));
         }
         for (int h = 0; h < 8; h++) {
-            net.addNode(Fixtures.CPT, "N" + h);
+            net.addNode(NodeType.CPT.code(), "N" + h);
             if (h == 7) break;
             net.addOutcome(h, "Third");
             net.setSubmodelOfNode(submodels.get(random.nextInt(submodels.size())), h);

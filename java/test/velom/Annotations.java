@@ -40,7 +40,7 @@ final class Annotations {
      */
     static Network fixture() {
         Network net = Fixtures.networkOf("A", "Gone", "B");
-        net.addNode(Fixtures.UTILITY, "U");
+        net.addNode(NodeType.TABLE.code(), "U");
         net.deleteNode(1);
         net.addArc(0, 3);
         net.addSubmodel(MAIN, "Group");

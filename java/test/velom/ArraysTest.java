@@ -52,7 +52,7 @@ class ArraysTest {
             // leak; by hand, P(N = 1 | B = o) = row[k][1] * leak[1] for the row k standing for o.
             double[] parameters = {0.7, 0.3, 0.4, 0.6, 0, 1, 0.1, 0.9};
             double[] cpt = {0.73, 0.27, 0.46, 0.54, 0.1, 0.9};
-            net.addNode(Fixtures.NOISY_MAX, "N");
+            net.addNode(NodeType.NOISY_MAX.code(), "N");
             net.addArc(1, 3);
             net.setNodeDefinition(3, parameters);
             assertArrayEquals(parameters, net.getNodeDefinition(3), 0);

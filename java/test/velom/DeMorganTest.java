@@ -2,7 +2,6 @@ package velom;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
-import static velom.DynamicFixtures.DEMORGAN;
 import static velom.DynamicFixtures.binding;
 import static velom.DynamicFixtures.engine;
 
@@ -22,7 +21,7 @@ class DeMorganTest {
     @Test
     void theTableFollowsPriorTypesAndWeights() {
         try (Network net = new Network()) {
-            for (String id : new String[] {"C", "B", "I", "D"}) net.addNode(DEMORGAN, id);
+            for (String id : new String[] {"C", "B", "I", "D"}) net.addNode(NodeType.DEMORGAN.code(), id);
             for (String parent : new String[] {"C", "B", "I"}) net.addArc(parent, "D");
             assertEquals(0.5, net.getDeMorganPriorBelief("D"), 0);
             // A new parent is a cause of weight 0.

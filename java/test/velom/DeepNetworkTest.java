@@ -14,7 +14,6 @@ import org.junit.jupiter.api.Test;
 class DeepNetworkTest {
     static final long STACK_BYTES = 256 * 1024;
     static final long JOIN_MILLIS = 600_000;
-    static final int POLYTREE = 2;
     static final double[] PRIOR = {0.6, 0.4};
     static final double[][] MOVE = {{0.9, 0.1}, {0.25, 0.75}};
 
@@ -80,7 +79,7 @@ class DeepNetworkTest {
         onSmallStack(() -> {
             try (Network net = new Network()) {
                 for (int i = 0; i < length; i++) {
-                    net.addNode(Fixtures.CPT, "x" + i);
+                    net.addNode(NodeType.CPT.code(), "x" + i);
                     if (i > 0) {
                         net.addArc(i - 1, i);
                         net.setNodeDefinition(i, TABLE);
@@ -89,7 +88,7 @@ class DeepNetworkTest {
                 net.setNodeDefinition(0, PRIOR);
                 net.setEvidence(length - 1, 1);
                 net.setEvidence(0, 0);
-                net.setBayesianAlgorithm(POLYTREE);
+                net.setBayesianAlgorithm(BeliefAlgorithm.POLYTREE.code());
                 net.updateBeliefs();
                 int[] observed = new int[length];
                 Arrays.fill(observed, -1);
@@ -115,7 +114,7 @@ class DeepNetworkTest {
                 net.readString(document);
                 // Evidence on the plate node is the first slice's: relevance reasoning walks all the copies after it.
                 net.setEvidence("X", "b");
-                net.setBayesianAlgorithm(POLYTREE);
+                net.setBayesianAlgorithm(BeliefAlgorithm.POLYTREE.code());
                 net.updateBeliefs();
                 double[] rows = net.getNodeValue("X");
                 assertEquals(2 * slices, rows.length);

@@ -240,10 +240,10 @@ class DiagNetworkTest {
         new Row("refused algorithm keeps the previous one", d -> {
             assertEquals(DiagNetwork.DEFAULT_SINGLE_FAULT_ALGORITHM, d.getSingleFaultAlgorithm());
             assertEquals(-2, assertThrows(VELOMException.class, () -> d.setSingleFaultAlgorithm(1000)).getErrorCode());
-            assertEquals(2048, d.getSingleFaultAlgorithm());
+            assertEquals(DiagnosisAlgorithm.PROBABILITY_CHANGE.code(), d.getSingleFaultAlgorithm());
             assertEquals(DiagNetwork.DEFAULT_MULTI_FAULT_ALGORITHM, d.getMultiFaultAlgorithm());
-            d.setMultiFaultAlgorithm(36);
-            assertEquals(36, d.getMultiFaultAlgorithm());
+            d.setMultiFaultAlgorithm(DiagnosisAlgorithm.JOINT_ALL.code());
+            assertEquals(DiagnosisAlgorithm.JOINT_ALL.code(), d.getMultiFaultAlgorithm());
             assertFalse(d.getDSep());
             d.setDSep(true);
             assertTrue(d.getDSep());

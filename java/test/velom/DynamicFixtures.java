@@ -14,8 +14,7 @@ import org.junit.jupiter.api.function.ThrowingConsumer;
  * of everything those methods can change, and the check that a refused call leaves it unchanged.
  */
 final class DynamicFixtures {
-    static final int DEMORGAN = 82;
-    static final int PLATE = Network.TEMPORAL_PLATE;
+    static final int PLATE = TemporalType.PLATE.code();
     static final int SLICES = 4;
 
     private DynamicFixtures() {}
@@ -29,15 +28,15 @@ final class DynamicFixtures {
      */
     static Network dynamic() {
         Network net = Fixtures.networkOf("X", "Gone", "O");
-        net.addNode(DEMORGAN, "A");
-        net.addNode(DEMORGAN, "D");
-        net.addNode(Fixtures.NOISY_MAX, "N");
-        net.addNode(Fixtures.EQUATION, "E");
-        net.addNode(Fixtures.EQUATION, "Y");
-        net.addNode(Fixtures.EQUATION, "Z");
-        net.addNode(Fixtures.DECISION, "Dec");
-        net.addNode(Fixtures.UTILITY, "U");
-        net.addNode(Fixtures.MAU, "M");
+        net.addNode(NodeType.DEMORGAN.code(), "A");
+        net.addNode(NodeType.DEMORGAN.code(), "D");
+        net.addNode(NodeType.NOISY_MAX.code(), "N");
+        net.addNode(NodeType.EQUATION.code(), "E");
+        net.addNode(NodeType.EQUATION.code(), "Y");
+        net.addNode(NodeType.EQUATION.code(), "Z");
+        net.addNode(NodeType.LIST.code(), "Dec");
+        net.addNode(NodeType.TABLE.code(), "U");
+        net.addNode(NodeType.MAU.code(), "M");
         net.deleteNode(1);
         for (String id : new String[] {"X", "O", "D", "N", "E"}) net.setNodeTemporalType(id, PLATE);
         net.setSliceCount(SLICES);

@@ -37,7 +37,7 @@ class DynamicOverloadsTest {
     /** Every method of the block by name and parameter count. */
     static final Map<String, Use> USES = Map.ofEntries(
         Map.entry("getNodeTemporalType/1", new Use("X", Slot.NODE)),
-        Map.entry("setNodeTemporalType/2", new Use("A", Slot.NODE, Network.TEMPORAL_PLATE)),
+        Map.entry("setNodeTemporalType/2", new Use("A", Slot.NODE, TemporalType.PLATE.code())),
         Map.entry("addTemporalArc/3", new Use("X", Slot.NODE, Slot.CHILD, 2)),
         Map.entry("deleteTemporalArc/3", new Use("X", Slot.NODE, Slot.CHILD, 1)),
         Map.entry("temporalArcExists/3", new Use("X", Slot.NODE, Slot.CHILD, 1)),

@@ -5,8 +5,6 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
-import static velom.Fixtures.CPT;
-import static velom.Fixtures.EQUATION;
 import static velom.DynamicFixtures.binding;
 import static velom.DynamicFixtures.engine;
 
@@ -22,7 +20,7 @@ class EquationTest {
         net.setNodeDefinition(0, new double[] {0.25, 0.75});
         net.setIntervals(1, new double[] {0, 2, 4}, false);
         net.addArc(0, 1);
-        net.setNodeType(1, EQUATION);
+        net.setNodeType(1, NodeType.EQUATION.code());
         net.setRandSeed(11);
         return net;
     }
@@ -30,7 +28,7 @@ class EquationTest {
     @Test
     void samplesFollowTheParentAndVirtualEvidenceDiscretises() {
         try (Network net = pointsIntoEquation()) {
-            assertEquals(EQUATION, net.getNodeType(1));
+            assertEquals(NodeType.EQUATION.code(), net.getNodeType(1));
             net.updateBeliefs();
             assertFalse(net.isValueDiscretized(1));
             double[] samples = net.getNodeValue(1);
@@ -63,12 +61,12 @@ class EquationTest {
     @Test
     void aRetypedRootIsAConstant() {
         try (Network net = Fixtures.networkOf("R")) {
-            net.setNodeType(0, EQUATION);
+            net.setNodeType(0, NodeType.EQUATION.code());
             net.updateBeliefs();
             assertArrayEquals(new double[] {0}, net.getNodeValue(0), 0);
-            int h = net.addNode(EQUATION, "E");
-            net.setNodeType(h, CPT);
-            assertEquals(CPT, net.getNodeType(h));
+            int h = net.addNode(NodeType.EQUATION.code(), "E");
+            net.setNodeType(h, NodeType.CPT.code());
+            assertEquals(NodeType.CPT.code(), net.getNodeType(h));
         }
     }
 
@@ -76,8 +74,8 @@ class EquationTest {
     @Test
     void aLinearChainFollowsContinuousEvidence() {
         try (Network net = new Network()) {
-            int x = net.addNode(EQUATION, "X");
-            int y = net.addNode(EQUATION, "Y");
+            int x = net.addNode(NodeType.EQUATION.code(), "X");
+            int y = net.addNode(NodeType.EQUATION.code(), "Y");
             net.setNodeEquation(x, "X=Normal(0,1)");
             net.setNodeEquation("Y", "Y=2*X+1");
             assertArrayEquals(new int[] {x}, net.getParents(y));

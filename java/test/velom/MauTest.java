@@ -3,11 +3,7 @@ package velom;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
-import static velom.Fixtures.CPT;
-import static velom.Fixtures.DECISION;
-import static velom.Fixtures.MAU;
 import static velom.Fixtures.TOLERANCE;
-import static velom.Fixtures.UTILITY;
 import static velom.DynamicFixtures.binding;
 import static velom.DynamicFixtures.engine;
 
@@ -18,10 +14,10 @@ class MauTest {
     @Test
     void mauNodesAreMadeRetypedAndCombined() {
         try (Network net = new Network()) {
-            int weather = net.addNode(CPT, "Weather");
-            int choice = net.addNode(DECISION, "Choice");
-            int comfort = net.addNode(UTILITY, "Comfort");
-            int cost = net.addNode(UTILITY, "Cost");
+            int weather = net.addNode(NodeType.CPT.code(), "Weather");
+            int choice = net.addNode(NodeType.LIST.code(), "Choice");
+            int comfort = net.addNode(NodeType.TABLE.code(), "Comfort");
+            int cost = net.addNode(NodeType.TABLE.code(), "Cost");
             net.setNodeDefinition(weather, new double[] {0.7, 0.3});
             net.addArc(weather, comfort);
             net.addArc(choice, comfort);
@@ -29,14 +25,14 @@ class MauTest {
             // Comfort by (weather, choice); cost by choice.
             net.setNodeDefinition(comfort, new double[] {20, 100, 70, 0});
             net.setNodeDefinition(cost, new double[] {-15, 0});
-            int total = net.addNode(MAU, "Total");
-            assertEquals(MAU, net.getNodeType(total));
+            int total = net.addNode(NodeType.MAU.code(), "Total");
+            assertEquals(NodeType.MAU.code(), net.getNodeType(total));
             net.addArc(comfort, total);
             net.addArc(cost, total);
             // A parentless CPT retyped to MAU, over the total with weight 2.
-            int scaled = net.addNode(CPT, "Scaled");
-            net.setNodeType(scaled, MAU);
-            assertEquals(MAU, net.getNodeType("Scaled"));
+            int scaled = net.addNode(NodeType.CPT.code(), "Scaled");
+            net.setNodeType(scaled, NodeType.MAU.code());
+            assertEquals(NodeType.MAU.code(), net.getNodeType("Scaled"));
             net.addArc(total, scaled);
             net.setNodeDefinition(scaled, new double[] {2});
             net.updateBeliefs();
@@ -56,11 +52,11 @@ class MauTest {
     @Test
     void expressionsAreSetReadBackAndSolved() {
         try (Network net = new Network()) {
-            int weather = net.addNode(CPT, "W");
-            int choice = net.addNode(DECISION, "Choice");
-            int u1 = net.addNode(UTILITY, "U1");
-            int u2 = net.addNode(UTILITY, "U2");
-            int total = net.addNode(MAU, "Total");
+            int weather = net.addNode(NodeType.CPT.code(), "W");
+            int choice = net.addNode(NodeType.LIST.code(), "Choice");
+            int u1 = net.addNode(NodeType.TABLE.code(), "U1");
+            int u2 = net.addNode(NodeType.TABLE.code(), "U2");
+            int total = net.addNode(NodeType.MAU.code(), "Total");
             net.setNodeDefinition(weather, new double[] {0.7, 0.3});
             net.addArc(weather, u1);
             net.addArc(choice, u1);

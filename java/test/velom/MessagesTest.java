@@ -30,9 +30,9 @@ class MessagesTest {
     static Network fixture() {
         Network net = Fixtures.networkOf("A", "B", "Q");
         net.addOutcome(1, "State2");
-        net.addNode(Fixtures.UTILITY, "U");
-        net.addNode(Fixtures.DECISION, "D");
-        net.addNode(Fixtures.NOISY_MAX, "N");
+        net.addNode(NodeType.TABLE.code(), "U");
+        net.addNode(NodeType.LIST.code(), "D");
+        net.addNode(NodeType.NOISY_MAX.code(), "N");
         for (int[] arc : new int[][] {{0, 1}, {0, 2}, {1, 2}, {0, 3}, {1, 3}, {2, 3}, {1, 5}}) net.addArc(arc[0], arc[1]);
         return net;
     }
@@ -80,9 +80,9 @@ class MessagesTest {
             closed(n -> n.addArc("A", "Q")), closed(n -> n.getNoisyParentStrengths("N", "B"))),
         new Row("Identifier '2abc" + INVALID_ID, 0, n -> n.setId("2abc")),
         new Row("Identifier '" + INVALID_ID, 0, n -> n.setId(""), n -> n.addOutcome(0, "")),
-        new Row("Identifier '1😀" + INVALID_ID, 0, n -> n.addNode(Fixtures.CPT, "1😀")),
+        new Row("Identifier '1😀" + INVALID_ID, 0, n -> n.addNode(NodeType.CPT.code(), "1😀")),
         new Row("Invalid node identifier: 'Größe'", 0, n -> n.getNodeName("Größe")),
-        engine(-2, "AddNode", n -> n.addNode(Fixtures.CPT, "A")),
+        engine(-2, "AddNode", n -> n.addNode(NodeType.CPT.code(), "A")),
         engine(-32, "SetId", n -> n.setNodeId(0, "Q")),
         engine(-51, "setNodeType", n -> n.setNodeType(0, 16), n -> n.setNodeType(1, 3)),
         engine(-11, "AddArc", n -> n.addArc(5, 0)),

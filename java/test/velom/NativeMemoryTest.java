@@ -44,7 +44,7 @@ class NativeMemoryTest {
             List<PhantomReference<Network>> batch = new ArrayList<>(BATCH);
             for (int i = 0; i < BATCH; i++) {
                 Network net = new Network();
-                for (int n = 0; n < NODES_PER_ABANDONED_NETWORK; n++) net.addNode(Fixtures.CPT, "N" + n);
+                for (int n = 0; n < NODES_PER_ABANDONED_NETWORK; n++) net.addNode(NodeType.CPT.code(), "N" + n);
                 batch.add(new PhantomReference<>(net, collected));
             }
             for (int pending = batch.size(); pending > 0;) {

@@ -22,8 +22,8 @@ class NetworkDiagnosisTest {
     static Network fixture() {
         Network net = Fixtures.networkOf("A", "B", "C");
         net.addOutcome(B, "State2");
-        net.addNode(Fixtures.UTILITY, "U");
-        net.addNode(Fixtures.EQUATION, "Q");
+        net.addNode(NodeType.TABLE.code(), "U");
+        net.addNode(NodeType.EQUATION.code(), "Q");
         return net;
     }
 

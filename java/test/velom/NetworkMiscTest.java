@@ -97,7 +97,7 @@ class NetworkMiscTest {
     void instanceCountsAndConfidenceIntervals() {
         try (Network net = pair(); Network withDecision = pair(); InstanceCounts counts = new InstanceCounts();
             DataSet data = new DataSet()) {
-            withDecision.addNode(Fixtures.DECISION, "D");
+            withDecision.addNode(NodeType.LIST.code(), "D");
             data.addIntVariable("A", -1);
             data.addIntVariable("B", -1);
             for (int r = 0; r < 40; r++) {

@@ -3,7 +3,6 @@ package velom;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
-import static velom.Fixtures.CPT;
 
 import java.util.Random;
 import java.util.function.Consumer;
@@ -62,7 +61,7 @@ class NetworkTest {
                 assertEquals(s.taken(), s.get().get());
             }
             for (String id : new String[] {"Ñandú", "温度", "x😀", "a_1"}) {
-                int h = net.addNode(CPT, id);
+                int h = net.addNode(NodeType.CPT.code(), id);
                 assertEquals(id, net.getNodeId(h));
                 assertEquals(h, net.getNode(id));
             }
@@ -83,7 +82,7 @@ class NetworkTest {
             assertEquals("Réseau_😀", net.getId());
             for (int i = 0; i < 200; ++i) {
                 String id = randomIdentifier(random, 1 + random.nextInt(12)) + "_" + i;
-                int h = net.addNode(CPT, null);
+                int h = net.addNode(NodeType.CPT.code(), null);
                 net.setNodeId(h, id);
                 assertEquals(id, net.getNodeId(h));
                 assertEquals(h, net.getNode(id));

@@ -24,7 +24,7 @@ class OutcomeIdsReadBackTest {
             VELOMException nul = assertThrows(VELOMException.class, () -> net.addOutcome(0, "a\0b"));
             assertEquals("Identifier 'a\\0b' is invalid - it should start with a letter and contain only letters, "
                 + "digits and underscores", nul.getMessage());
-            assertThrows(VELOMException.class, () -> net.addNode(Fixtures.CPT, "né中\0x"));
+            assertThrows(VELOMException.class, () -> net.addNode(NodeType.CPT.code(), "né中\0x"));
             assertThrows(VELOMException.class, () -> net.setOutcomeId(0, 0, "State1\0"));
             assertThrows(VELOMException.class, () -> net.getNode("B\0"));
             assertEquals(2, net.getNodeCount());

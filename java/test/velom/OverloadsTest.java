@@ -78,8 +78,8 @@ class OverloadsTest {
      */
     static Network fixture() {
         Network net = Fixtures.networkOf("A", "Gone", "B");
-        net.addNode(Fixtures.NOISY_MAX, "N");
-        for (String id : new String[] {"C", "E"}) net.addNode(Fixtures.CPT, id);
+        net.addNode(NodeType.NOISY_MAX.code(), "N");
+        for (String id : new String[] {"C", "E"}) net.addNode(NodeType.CPT.code(), id);
         net.deleteNode(1);
         net.addArc(0, 2);
         net.addArc(0, 3);

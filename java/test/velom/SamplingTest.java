@@ -12,7 +12,7 @@ class SamplingTest {
             net.setEvidence(2, 0);
             net.updateBeliefs();
             double[] exact = net.getNodeValue(0);
-            net.setBayesianAlgorithm(3);
+            net.setBayesianAlgorithm(BeliefAlgorithm.LIKELIHOOD_WEIGHTING.code());
             net.setRandSeed(7);
             net.setSampleCount(400000);
             net.updateBeliefs();

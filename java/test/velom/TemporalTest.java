@@ -83,8 +83,8 @@ class TemporalTest {
     /** Hidden X with temporal arcs to itself of orders 1 and 2, observed through O; slice 0 observed through O's value. */
     static Network hiddenMarkovModel() {
         Network net = new Network();
-        int x = net.addNode(Fixtures.CPT, "X");
-        int o = net.addNode(Fixtures.CPT, "O");
+        int x = net.addNode(NodeType.CPT.code(), "X");
+        int o = net.addNode(NodeType.CPT.code(), "O");
         net.addOutcome(o, "State2");
         net.setNodeTemporalType(x, PLATE);
         net.setNodeTemporalType("O", PLATE);
@@ -200,9 +200,9 @@ class TemporalTest {
             assertEquals(7, net.getSliceCount());
             int a = net.getNode("A");
             assertEquals(-2, net.getMaxNodeTemporalOrder(a));
-            net.setNodeTemporalType(a, Network.TEMPORAL_ANCHOR);
-            assertEquals(Network.TEMPORAL_ANCHOR, net.getNodeTemporalType("A"));
-            net.setNodeTemporalType("A", Network.TEMPORAL_ANCHOR);
+            net.setNodeTemporalType(a, TemporalType.ANCHOR.code());
+            assertEquals(TemporalType.ANCHOR.code(), net.getNodeTemporalType("A"));
+            net.setNodeTemporalType("A", TemporalType.ANCHOR.code());
             assertFalse(net.temporalArcExists(0, 2, 1));
             net.addTemporalArc("X", "O", 1);
             assertTrue(net.temporalArcExists("X", "O", 1));
@@ -227,7 +227,7 @@ class TemporalTest {
             new Row("getSliceCount", false, n -> n.getSliceCount()),
             new Row("getMaxTemporalOrder", false, n -> n.getMaxTemporalOrder()),
             new Row("getNodeTemporalType", false, n -> n.getNodeTemporalType(0)),
-            new Row("setNodeTemporalType to its type", false, n -> n.setNodeTemporalType(0, 0)),
+            new Row("setNodeTemporalType to its type", false, n -> n.setNodeTemporalType(0, TemporalType.NORMAL.code())),
             new Row("unroll", false, n -> n.unroll()),
             new Row("hasTemporalEvidence", false, n -> n.hasTemporalEvidence(0)),
             new Row("isTemporalEvidence", false, n -> n.isTemporalEvidence(0, 0)),
@@ -249,8 +249,8 @@ class TemporalTest {
         };
         for (Row row : rows) {
             try (Network net = Fixtures.networkOf("A", "B")) {
-                net.addNode(Fixtures.EQUATION, "E");
-                net.addNode(DynamicFixtures.DEMORGAN, "D");
+                net.addNode(NodeType.EQUATION.code(), "E");
+                net.addNode(NodeType.DEMORGAN.code(), "D");
                 try {
                     row.action().accept(net);
                 } catch (Throwable refused) {
@@ -267,7 +267,7 @@ class TemporalTest {
         DynamicFixtures.assertRefusals(
             engine(n -> n.setNodeTemporalType(3, 4), -4, "setNodeTemporalType"),
             // A plate node with temporal arcs stays in the plate, whatever the type asked for.
-            engine(n -> n.setNodeTemporalType("X", 0), -2, "setNodeTemporalType"),
+            engine(n -> n.setNodeTemporalType("X", TemporalType.NORMAL.code()), -2, "setNodeTemporalType"),
             engine(n -> n.setNodeTemporalType("X", 4), -2, "setNodeTemporalType"),
             engine(n -> n.addTemporalArc(0, 0, 1), -2, "AddTemporalArc"),
             // The log holds an earlier refusal, which the arc's refusal does not carry.

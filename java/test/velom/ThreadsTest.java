@@ -37,7 +37,7 @@ class ThreadsTest {
     static Network randomNetwork() {
         Random random = new Random(13);
         Network net = new Network();
-        for (int i = 0; i < NODES; i++) net.addNode(Fixtures.CPT, "X" + i);
+        for (int i = 0; i < NODES; i++) net.addNode(NodeType.CPT.code(), "X" + i);
         for (int i = 1; i < NODES; i++) {
             int first = Math.max(0, i - 5) + random.nextInt(Math.min(i, 5));
             net.addArc(first, i);

@@ -41,8 +41,8 @@ class ValueOfInfoTest {
         for (int i = 0; i < variables.getLength(); i++) {
             Element variable = (Element) variables.item(i);
             String type = variable.getAttribute("TYPE");
-            int h = net.addNode(type.equals("decision") ? Fixtures.DECISION : type.equals("utility") ? Fixtures.UTILITY
-                : Fixtures.CPT, texts(variable, "NAME").get(0));
+            int h = net.addNode(type.equals("decision") ? NodeType.LIST.code() : type.equals("utility") ? NodeType.TABLE.code()
+                : NodeType.CPT.code(), texts(variable, "NAME").get(0));
             if (type.equals("utility")) continue;
             List<String> outcomes = texts(variable, "OUTCOME");
             int[] previous = new int[outcomes.size()];
@@ -149,11 +149,11 @@ class ValueOfInfoTest {
      */
     static Network twoDecisions() {
         Network net = new Network();
-        net.addNode(Fixtures.DECISION, "Test");
-        net.addNode(Fixtures.CPT, "Fault");
-        net.addNode(Fixtures.CPT, "Report");
-        net.addNode(Fixtures.DECISION, "Act");
-        net.addNode(Fixtures.UTILITY, "Value");
+        net.addNode(NodeType.LIST.code(), "Test");
+        net.addNode(NodeType.CPT.code(), "Fault");
+        net.addNode(NodeType.CPT.code(), "Report");
+        net.addNode(NodeType.LIST.code(), "Act");
+        net.addNode(NodeType.TABLE.code(), "Value");
         for (String[] arc : new String[][] {{"Fault", "Report"}, {"Test", "Report"}, {"Report", "Act"},
             {"Fault", "Value"}, {"Test", "Value"}, {"Act", "Value"}}) {
             net.addArc(arc[0], arc[1]);
