@@ -89,13 +89,19 @@ public class Network extends Wrapper {
     /** Turns outlier rejection on or off; see {@link #isOutlierRejectionEnabled()}. */
     public synchronized native void setOutlierRejectionEnabled(boolean enabled);
 
-    /** Whether zero avoidance is on: tables computed from sample counts get no zero entries. On by default. */
+    /**
+     * Whether zero avoidance is on: tables computed from sample counts get no zero entries. On by
+     * default.
+     */
     public synchronized native boolean isZeroAvoidanceEnabled();
 
     /** Turns zero avoidance on or off; see {@link #isZeroAvoidanceEnabled()}. */
     public synchronized native void setZeroAvoidanceEnabled(boolean enabled);
 
-    /** Whether noisy-MAX nodes with more parents than {@link #getNoisyDecompositionLimit()} are decomposed for belief updating; off by default. */
+    /**
+     * Whether noisy-MAX nodes with more parents than {@link #getNoisyDecompositionLimit()} are
+     * decomposed for belief updating; off by default.
+     */
     public synchronized native boolean isNoisyDecompositionEnabled();
 
     /** Turns noisy-MAX decomposition on or off; see {@link #isNoisyDecompositionEnabled()}. */
