@@ -90,7 +90,7 @@ JNIEXPORT void JNICALL Java_velom_Network_redirectLog__I(JNIEnv* env, jobject se
 JNIEXPORT jstring JNICALL Java_velom_Network_getLibraryBuild(JNIEnv* env, jobject self) {
     return RunEntryPoint(env, jstring{nullptr}, [&] {
         GetJavaNetwork(env, self);
-        return NewJavaString(env, (std::string("VELOM ") + kLibraryVersion).c_str());
+        return NewJavaString(env, kLibraryVersion);
     });
 }
 

@@ -46,7 +46,11 @@ public enum BeliefAlgorithm implements CodedConstant {
         return code;
     }
 
-    /** The name of the engine's solver behind the id. */
+    /**
+     * {@inheritDoc}
+     *
+     * @return the name of the engine's solver behind the id
+     */
     @Override
     public String text() {
         return text;
@@ -55,6 +59,8 @@ public enum BeliefAlgorithm implements CodedConstant {
     /**
      * The algorithm with this id.
      *
+     * @param code the id
+     * @return the constant that has the id
      * @throws VELOMException when the id is outside 0..12
      */
     public static BeliefAlgorithm fromCode(int code) {

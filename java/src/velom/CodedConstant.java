@@ -6,15 +6,27 @@ package velom;
  * {@link NodeType#fromCode(int)} turns a returned int back into its constant.
  */
 public interface CodedConstant {
-    /** The int code the engine uses. */
+    /**
+     * The int code the engine uses.
+     *
+     * @return the code to pass to the engine's methods
+     */
     int code();
 
-    /** The text the engine gives for the code (see each class for its source). */
+    /**
+     * The text the engine gives for the code (see each class for its source).
+     *
+     * @return the text
+     */
     String text();
 
     /**
      * The constant of the enum with this code.
      *
+     * @param <E> the enum type
+     * @param type the enum class
+     * @param code the code
+     * @return the constant that has the code
      * @throws VELOMException when no constant of the enum has the code
      */
     static <E extends Enum<E> & CodedConstant> E fromCode(Class<E> type, int code) {

@@ -25,7 +25,11 @@ public enum DecisionAlgorithm implements CodedConstant {
         return code;
     }
 
-    /** The name of the engine's solver behind the id. */
+    /**
+     * {@inheritDoc}
+     *
+     * @return the name of the engine's solver behind the id
+     */
     @Override
     public String text() {
         return text;
@@ -34,6 +38,8 @@ public enum DecisionAlgorithm implements CodedConstant {
     /**
      * The algorithm with this id.
      *
+     * @param code the id
+     * @return the constant that has the id
      * @throws VELOMException when the id is neither 0 nor 1
      */
     public static DecisionAlgorithm fromCode(int code) {

@@ -53,13 +53,21 @@ public enum DiagnosisAlgorithm implements CodedConstant {
         return code;
     }
 
-    /** What the algorithm measures. */
+    /**
+     * {@inheritDoc}
+     *
+     * @return what the algorithm measures
+     */
     @Override
     public String text() {
         return text;
     }
 
-    /** Whether the algorithm ranks for one pursued fault rather than several. */
+    /**
+     * Whether the algorithm ranks for one pursued fault rather than several.
+     *
+     * @return true for the codes of {@link DiagNetwork#setSingleFaultAlgorithm(int)}
+     */
     public boolean isSingleFault() {
         return code >= RELATIVE_ENTROPY_REDUCTION.code;
     }
@@ -67,6 +75,8 @@ public enum DiagnosisAlgorithm implements CodedConstant {
     /**
      * The algorithm with this code.
      *
+     * @param code the code
+     * @return the constant that has the code
      * @throws VELOMException when no algorithm has the code
      */
     public static DiagnosisAlgorithm fromCode(int code) {

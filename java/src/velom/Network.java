@@ -25,6 +25,18 @@ public class Network extends Wrapper {
 
     private static native void deleteNative(long address);
 
+    /**
+     * The network's id and node count.
+     *
+     * @return text such as "Network Unnamed (3 nodes)"; "Network (closed)" once closed
+     */
+    @Override
+    public synchronized String toString() {
+        if (ptrNative == 0) return "Network (closed)";
+        int count = getNodeCount();
+        return "Network " + getId() + " (" + count + (count == 1 ? " node)" : " nodes)");
+    }
+
     // ---- Files and strings ----
 
     /** Replaces the network's content by the file; the format follows the file's extension. */
@@ -1702,7 +1714,7 @@ public class Network extends Wrapper {
     /** Writes later log entries to standard output (1) or standard error (2). */
     public synchronized native void redirectLog(int fileDescriptor);
 
-    /** The native library's version text. */
+    /** The native library's version, "2.4.0", the version in velom.jar's manifest too. */
     public synchronized native String getLibraryBuild();
 
     /** The definitions of the network's user-defined functions, as "name(parameters) = body". */

@@ -40,7 +40,11 @@ public enum NodeType implements CodedConstant {
         return code;
     }
 
-    /** The engine's name of the type, such as "CPT". */
+    /**
+     * {@inheritDoc}
+     *
+     * @return the engine's name of the type, such as "CPT"
+     */
     @Override
     public String text() {
         return text;
@@ -49,6 +53,8 @@ public enum NodeType implements CodedConstant {
     /**
      * The type with this code.
      *
+     * @param code the code
+     * @return the constant that has the code
      * @throws VELOMException when the code is no definition type
      */
     public static NodeType fromCode(int code) {

@@ -70,7 +70,11 @@ public enum Status implements CodedConstant {
         return code;
     }
 
-    /** The error log's fixed text of the code. */
+    /**
+     * {@inheritDoc}
+     *
+     * @return the error log's fixed text of the code
+     */
     @Override
     public String text() {
         return text;
@@ -79,6 +83,8 @@ public enum Status implements CodedConstant {
     /**
      * The status with this code.
      *
+     * @param code the code
+     * @return the constant that has the code
      * @throws VELOMException when the engine has no such status code
      */
     public static Status fromCode(int code) {

@@ -30,7 +30,11 @@ public enum TemporalType implements CodedConstant {
         return code;
     }
 
-    /** The value of the XML "dynamic" attribute for the type. */
+    /**
+     * {@inheritDoc}
+     *
+     * @return the value of the XML "dynamic" attribute for the type
+     */
     @Override
     public String text() {
         return text;
@@ -39,6 +43,8 @@ public enum TemporalType implements CodedConstant {
     /**
      * The type with this code.
      *
+     * @param code the code
+     * @return the constant that has the code
      * @throws VELOMException when the code is outside 0..3
      */
     public static TemporalType fromCode(int code) {

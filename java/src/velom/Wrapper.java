@@ -6,9 +6,10 @@ import java.util.function.LongConsumer;
 /**
  * Base of every Java object that owns a native engine object.
  *
- * <p>The native library is loaded once, when this class is initialised: from the absolute path
- * given by the system property {@value #LIBRARY_PATH_PROPERTY} when it is set, otherwise by
- * {@code System.loadLibrary("velom")} from {@code java.library.path}.
+ * <p>The native library is loaded once, when this class is initialised: from the path given by
+ * the system property {@value #LIBRARY_PATH_PROPERTY} when it is set (a relative path is taken
+ * from the working folder), otherwise by {@code System.loadLibrary("velom")} from
+ * {@code java.library.path}.
  *
  * <p>An owner frees its native object when it is closed; one that is never closed has it freed
  * after it becomes unreachable. A method called on a closed object throws {@link VELOMException}
@@ -21,7 +22,7 @@ import java.util.function.LongConsumer;
  * caller holds {@code synchronized (object)} around it.
  */
 public abstract class Wrapper implements AutoCloseable {
-    /** System property holding the absolute path of the native library. */
+    /** System property holding the path of the native library, absolute or from the working folder. */
     public static final String LIBRARY_PATH_PROPERTY = "velom.library.path";
 
     /** Version text of the loaded native library. */
@@ -34,7 +35,7 @@ public abstract class Wrapper implements AutoCloseable {
         if (path == null || path.isEmpty()) {
             System.loadLibrary("velom");
         } else {
-            System.load(path);
+            System.load(absoluteLibraryPath(path));
         }
         NATIVE_VERSION = staticInitNative();
     }
@@ -43,6 +44,11 @@ public abstract class Wrapper implements AutoCloseable {
     long ptrNative;
 
     private Cleaner.Cleanable release;
+
+    /** The library path made absolute against the working folder, as {@link System#load} needs it. */
+    static String absoluteLibraryPath(String path) {
+        return java.nio.file.Path.of(path).toAbsolutePath().toString();
+    }
 
     /** Looks up the field id of {@code ptrNative} and returns the library's version text. */
     private static native String staticInitNative();

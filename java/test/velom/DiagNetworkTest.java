@@ -229,7 +229,7 @@ class DiagNetworkTest {
             for (int[] refused : new int[][] {{}, {2}, {0, 2}}) {
                 VELOMException e = assertThrows(VELOMException.class, () -> d.setPursuedFaults(refused));
                 assertEquals("VELOM error -2 in function SetPursuedFaults", e.getMessage());
-                assertEquals(-2, e.getErrorCode());
+                assertEquals(Status.OUT_OF_RANGE.code(), e.getErrorCode());
                 assertArrayEquals(new int[] {0}, d.getPursuedFaults());
             }
             // Two pursued faults: no single one, answered rather than thrown.
@@ -239,7 +239,7 @@ class DiagNetworkTest {
         }),
         new Row("refused algorithm keeps the previous one", d -> {
             assertEquals(DiagNetwork.DEFAULT_SINGLE_FAULT_ALGORITHM, d.getSingleFaultAlgorithm());
-            assertEquals(-2, assertThrows(VELOMException.class, () -> d.setSingleFaultAlgorithm(1000)).getErrorCode());
+            assertEquals(Status.OUT_OF_RANGE.code(), assertThrows(VELOMException.class, () -> d.setSingleFaultAlgorithm(1000)).getErrorCode());
             assertEquals(DiagnosisAlgorithm.PROBABILITY_CHANGE.code(), d.getSingleFaultAlgorithm());
             assertEquals(DiagNetwork.DEFAULT_MULTI_FAULT_ALGORITHM, d.getMultiFaultAlgorithm());
             d.setMultiFaultAlgorithm(DiagnosisAlgorithm.JOINT_ALL.code());
@@ -282,7 +282,7 @@ class DiagNetworkTest {
         new Row("a state that is not a fault", d -> {
             VELOMException e = assertThrows(VELOMException.class, () -> d.getFaultIndex("Battery", "ok"));
             assertEquals("VELOM error -2 in function FindFault", e.getMessage());
-            assertEquals(-2, assertThrows(VELOMException.class, () -> d.getFaultIndex(LIGHTS, 0)).getErrorCode());
+            assertEquals(Status.OUT_OF_RANGE.code(), assertThrows(VELOMException.class, () -> d.getFaultIndex(LIGHTS, 0)).getErrorCode());
         }),
         new Row("getFault without a valid belief gives 0.0", d -> {
             d.instantiateObservation(LIGHTS, 1);

@@ -159,7 +159,7 @@ class LearnersTest {
                 engine("unwritable", () -> read.writeFile(folder.resolve("no/such/folder.xml").toString()), -103,
                     "WriteFile", null));
             VELOMException refused = assertThrows(VELOMException.class, () -> read.readFile(missing.toString()));
-            assertEquals(-103, refused.getErrorCode());
+            assertEquals(Status.FILE_IO_FAILED.code(), refused.getErrorCode());
             assertTrue(refused.getMessage().startsWith("VELOM error -103 in function ReadFile. "), refused.getMessage());
         }
     }

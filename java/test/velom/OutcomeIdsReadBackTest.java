@@ -17,7 +17,7 @@ class OutcomeIdsReadBackTest {
                                                  () -> net.insertOutcome(0, 0, "State0"),
                                                  () -> net.addOutcome("B", "State0")}) {
                 VELOMException refused = assertThrows(VELOMException.class, call::run);
-                assertEquals(-2, refused.getErrorCode(), refused.getMessage());
+                assertEquals(Status.OUT_OF_RANGE.code(), refused.getErrorCode(), refused.getMessage());
             }
             assertArrayEquals(new String[] {"State0", "State1"}, net.getOutcomeIds(0));
             // A NUL would cut the id short: refused, never taken as "a".
