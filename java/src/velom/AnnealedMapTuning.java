@@ -3,18 +3,31 @@ package velom;
 /**
  * Tuning of the annealed MAP search. The fields start at the network's defaults; kMAP and kRFC
  * have none and start at 0. The network refuses, and then ignores, a tuning outside
- * 0.5 <= speed <= 0.99, Tmin > 0, kReheat > 0, Tinit > Tmin, numCycle >= 1,
- * iReheatSteps >= 1 and iStopSteps >= iReheatSteps.
+ * {@code 0.5 <= speed <= 0.99}, {@code Tmin > 0}, {@code kReheat > 0}, {@code Tinit > Tmin},
+ * {@code numCycle >= 1}, {@code iReheatSteps >= 1} and {@code iStopSteps >= iReheatSteps}.
  */
 public class AnnealedMapTuning {
+    /** A tuning at the network's defaults. */
+    public AnnealedMapTuning() {
+    }
+
+    /** Factor by which the temperature falls at each step. */
     public double speed = 0.8;
+    /** Lowest temperature; checked and kept, but the search does not read it. */
     public double Tmin = 0.001;
+    /** Start temperature, and the temperature a reheat to 1 or more falls back to. */
     public double Tinit = 0.99;
+    /** Weight of the missing score, one minus the best, in the reheat temperature. */
     public double kReheat = 0.1;
+    /** Kept with the tuning; the search does not read it. */
     public int kMAP;
+    /** Kept with the tuning; the search does not read it. */
     public double kRFC;
+    /** Passes over the MAP nodes at each temperature. */
     public int numCycle = 1;
+    /** Steps without improvement after which the search reheats. */
     public int iReheatSteps = 10;
+    /** Steps without improvement after which the search stops. */
     public int iStopSteps = 20;
     /** Seed of the search's random generator. */
     public int randSeed;

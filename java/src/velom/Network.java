@@ -72,62 +72,86 @@ public class Network extends Wrapper {
      */
     public synchronized native AnnealedMapResults annealedMap(int[] mapNodes, AnnealedMapTuning tuning);
 
+    /** As {@link #annealedMap(int[], AnnealedMapTuning)}, with the MAP nodes given by their identifiers. */
     public synchronized native AnnealedMapResults annealedMap(String[] mapNodes, AnnealedMapTuning tuning);
 
     // ---- Settings ----
 
+    /** The seed of the network's random generator, used by the sampling algorithms; 0 by default. */
     public synchronized native int getRandSeed();
 
+    /** Sets the seed of the network's random generator; see {@link #getRandSeed()}. */
     public synchronized native void setRandSeed(int seed);
 
+    /** The number of samples the sampling algorithms draw; 10000 by default. */
     public synchronized native int getSampleCount();
 
     /** Counts below 1 are ignored. */
     public synchronized native void setSampleCount(int count);
 
+    /** The number of samples used when equation nodes are discretized; 10000 by default. */
     public synchronized native int getDiscretizationSampleCount();
 
     /** Counts below 1 are ignored. */
     public synchronized native void setDiscretizationSampleCount(int count);
 
+    /** Whether outlier rejection is on; off by default. */
     public synchronized native boolean isOutlierRejectionEnabled();
 
+    /** Turns outlier rejection on or off; see {@link #isOutlierRejectionEnabled()}. */
     public synchronized native void setOutlierRejectionEnabled(boolean enabled);
 
+    /**
+     * Whether zero avoidance is on: tables computed from sample counts get no zero entries. On by
+     * default.
+     */
     public synchronized native boolean isZeroAvoidanceEnabled();
 
+    /** Turns zero avoidance on or off; see {@link #isZeroAvoidanceEnabled()}. */
     public synchronized native void setZeroAvoidanceEnabled(boolean enabled);
 
+    /**
+     * Whether noisy-MAX nodes with more parents than {@link #getNoisyDecompositionLimit()} are
+     * decomposed for belief updating; off by default.
+     */
     public synchronized native boolean isNoisyDecompositionEnabled();
 
+    /** Turns noisy-MAX decomposition on or off; see {@link #isNoisyDecompositionEnabled()}. */
     public synchronized native void setNoisyDecompositionEnabled(boolean enabled);
 
+    /** The most inputs a decomposed noisy-MAX node keeps; 4 by default, below 2 no decomposition. */
     public synchronized native int getNoisyDecompositionLimit();
 
+    /** Sets the noisy-MAX decomposition limit; see {@link #getNoisyDecompositionLimit()}. */
     public synchronized native void setNoisyDecompositionLimit(int limit);
 
     /** Chooses the belief-updating algorithm by its {@link BeliefAlgorithm} id; ids outside 0..12 are ignored. */
     public synchronized native void setBayesianAlgorithm(int algorithm);
 
-    /** The id of the belief-updating algorithm, a {@link BeliefAlgorithm} code. */
+    /** The id of the belief-updating algorithm, a {@link BeliefAlgorithm} code; 0 by default. */
     public synchronized native int getBayesianAlgorithm();
 
     /** Chooses the influence-diagram algorithm by its {@link DecisionAlgorithm} id; ids outside 0..1 are ignored. */
     public synchronized native void setInfluenceDiagramAlgorithm(int algorithm);
 
-    /** The id of the influence-diagram algorithm, a {@link DecisionAlgorithm} code. */
+    /** The id of the influence-diagram algorithm, a {@link DecisionAlgorithm} code; 0 by default. */
     public synchronized native int getInfluenceDiagramAlgorithm();
 
     // ---- Identification ----
 
+    /** Sets the network's identifier; an invalid identifier fails. */
     public synchronized native void setId(String id);
 
+    /** The network's identifier. */
     public synchronized native String getId();
 
+    /** Sets the network's name, a free text. */
     public synchronized native void setName(String name);
 
+    /** The network's name. */
     public synchronized native String getName();
 
+    /** Sets the network's description, a free text. */
     public synchronized native void setDescription(String description);
 
     /** Null until a description is set. */
@@ -153,13 +177,16 @@ public class Network extends Wrapper {
     /** As {@link #setNodeType(int, int)}, the node given by id; the type is a {@link NodeType} code. */
     public synchronized native void setNodeType(String node, int nodeType);
 
+    /** Deletes the node with its arcs; its handle becomes free. */
     public synchronized native void deleteNode(int node);
 
+    /** As {@link #deleteNode(int)}, with the node given by its identifier. */
     public synchronized native void deleteNode(String node);
 
     /** The handle of the node with that id. */
     public synchronized native int getNode(String id);
 
+    /** The number of nodes. */
     public synchronized native int getNodeCount();
 
     /** The lowest node handle, or -1 when there is no node. */
@@ -168,31 +195,43 @@ public class Network extends Wrapper {
     /** The lowest node handle above the given one, or -1 when there is none. */
     public synchronized native int getNextNode(int node);
 
+    /** The node's identifier. */
     public synchronized native String getNodeId(int node);
 
+    /** Gives the node a new identifier; an invalid or taken identifier fails. */
     public synchronized native void setNodeId(int node, String id);
 
+    /** As {@link #setNodeId(int, String)}, with the node given by its identifier. */
     public synchronized native void setNodeId(String node, String id);
 
+    /** The node's name. */
     public synchronized native String getNodeName(int node);
 
+    /** As {@link #getNodeName(int)}, with the node given by its identifier. */
     public synchronized native String getNodeName(String node);
 
+    /** Sets the node's name, a free text. */
     public synchronized native void setNodeName(int node, String name);
 
+    /** As {@link #setNodeName(int, String)}, with the node given by its identifier. */
     public synchronized native void setNodeName(String node, String name);
 
     /** Removes the node, folding it into its children's definitions. */
     public synchronized native void marginalizeNode(int node);
 
+    /** As {@link #marginalizeNode(int)}, with the node given by its identifier. */
     public synchronized native void marginalizeNode(String node);
 
+    /** The node's description. */
     public synchronized native String getNodeDescription(int node);
 
+    /** As {@link #getNodeDescription(int)}, with the node given by its identifier. */
     public synchronized native String getNodeDescription(String node);
 
+    /** Sets the node's description, a free text. */
     public synchronized native void setNodeDescription(int node, String description);
 
+    /** As {@link #setNodeDescription(int, String)}, with the node given by its identifier. */
     public synchronized native void setNodeDescription(String node, String description);
 
     /** Every node handle in increasing order. */
@@ -203,29 +242,40 @@ public class Network extends Wrapper {
 
     // ---- Arcs, parents and children ----
 
+    /** Adds an arc from the parent to the child; an arc that would close a cycle fails. */
     public synchronized native void addArc(int parent, int child);
 
+    /** As {@link #addArc(int, int)}, with the parent and the child given by their identifiers. */
     public synchronized native void addArc(String parent, String child);
 
+    /** Deletes the arc from the parent to the child. */
     public synchronized native void deleteArc(int parent, int child);
 
+    /** As {@link #deleteArc(int, int)}, with the parent and the child given by their identifiers. */
     public synchronized native void deleteArc(String parent, String child);
 
     /** The parents in the order of the node's table dimensions. */
     public synchronized native int[] getParents(int node);
 
+    /** As {@link #getParents(int)}, with the node given by its identifier. */
     public synchronized native int[] getParents(String node);
 
+    /** The ids of {@link #getParents(int)}, in the same order. */
     public synchronized native String[] getParentIds(int node);
 
+    /** As {@link #getParentIds(int)}, with the node given by its identifier. */
     public synchronized native String[] getParentIds(String node);
 
+    /** The node's children. */
     public synchronized native int[] getChildren(int node);
 
+    /** As {@link #getChildren(int)}, with the node given by its identifier. */
     public synchronized native int[] getChildren(String node);
 
+    /** The ids of {@link #getChildren(int)}, in the same order. */
     public synchronized native String[] getChildIds(int node);
 
+    /** As {@link #getChildIds(int)}, with the node given by its identifier. */
     public synchronized native String[] getChildIds(String node);
 
     // ---- Outcomes ----
@@ -233,33 +283,43 @@ public class Network extends Wrapper {
     /** The node's outcome count; -51 for nodes without outcomes. */
     public synchronized native int getOutcomeCount(int node);
 
+    /** As {@link #getOutcomeCount(int)}, with the node given by its identifier. */
     public synchronized native int getOutcomeCount(String node);
 
     /** The id of the outcome; the empty string when the outcome has none. */
     public synchronized native String getOutcomeId(int node, int outcome);
 
+    /** As {@link #getOutcomeId(int, int)}, with the node given by its identifier. */
     public synchronized native String getOutcomeId(String node, int outcome);
 
     /** The outcome ids in outcome order. */
     public synchronized native String[] getOutcomeIds(int node);
 
+    /** As {@link #getOutcomeIds(int)}, with the node given by its identifier. */
     public synchronized native String[] getOutcomeIds(String node);
 
+    /** Adds an outcome with the id after the last one. */
     public synchronized native void addOutcome(int node, String id);
 
+    /** As {@link #addOutcome(int, String)}, with the node given by its identifier. */
     public synchronized native void addOutcome(String node, String id);
 
     /** Inserts an outcome before the one at the position; the position may be the count. */
     public synchronized native void insertOutcome(int node, int position, String id);
 
+    /** As {@link #insertOutcome(int, int, String)}, with the node given by its identifier. */
     public synchronized native void insertOutcome(String node, int position, String id);
 
+    /** Deletes the outcome. */
     public synchronized native void deleteOutcome(int node, int outcome);
 
+    /** As {@link #deleteOutcome(int, int)}, with the node given by its identifier. */
     public synchronized native void deleteOutcome(String node, int outcome);
 
+    /** As {@link #deleteOutcome(int, int)}, with the outcome given by its identifier. */
     public synchronized native void deleteOutcome(int node, String outcome);
 
+    /** As {@link #deleteOutcome(int, int)}, with the node and the outcome given by their identifiers. */
     public synchronized native void deleteOutcome(String node, String outcome);
 
     /**
@@ -269,42 +329,57 @@ public class Network extends Wrapper {
      */
     public synchronized native void setOutcomes(int node, String[] ids, int[] previous);
 
+    /** As {@link #setOutcomes(int, String[], int[])}, with the node given by its identifier. */
     public synchronized native void setOutcomes(String node, String[] ids, int[] previous);
 
+    /** Gives the outcome a new id. */
     public synchronized native void setOutcomeId(int node, int outcome, String id);
 
+    /** As {@link #setOutcomeId(int, int, String)}, with the node given by its identifier. */
     public synchronized native void setOutcomeId(String node, int outcome, String id);
 
     /** False when the outcomes carry empty ids. */
     public synchronized native boolean hasOutcomeIds(int node);
 
+    /** As {@link #hasOutcomeIds(int)}, with the node given by its identifier. */
     public synchronized native boolean hasOutcomeIds(String node);
 
     // ---- Point values and intervals ----
 
+    /** Whether the node's outcomes have point values. */
     public synchronized native boolean hasPointValues(int node);
 
+    /** As {@link #hasPointValues(int)}, with the node given by its identifier. */
     public synchronized native boolean hasPointValues(String node);
 
+    /** Removes the point values of the node's outcomes. */
     public synchronized native void removePointValues(int node);
 
+    /** As {@link #removePointValues(int)}, with the node given by its identifier. */
     public synchronized native void removePointValues(String node);
 
     /** One value per outcome. */
     public synchronized native void setPointValues(int node, double[] values);
 
+    /** As {@link #setPointValues(int, double[])}, with the node given by its identifier. */
     public synchronized native void setPointValues(String node, double[] values);
 
+    /** The point values of the node's outcomes, in outcome order. */
     public synchronized native double[] getPointValues(int node);
 
+    /** As {@link #getPointValues(int)}, with the node given by its identifier. */
     public synchronized native double[] getPointValues(String node);
 
+    /** Whether the node's outcomes are discretization intervals. */
     public synchronized native boolean hasIntervals(int node);
 
+    /** As {@link #hasIntervals(int)}, with the node given by its identifier. */
     public synchronized native boolean hasIntervals(String node);
 
+    /** Removes the node's discretization intervals. */
     public synchronized native void removeIntervals(int node);
 
+    /** As {@link #removeIntervals(int)}, with the node given by its identifier. */
     public synchronized native void removeIntervals(String node);
 
     /**
@@ -313,10 +388,13 @@ public class Network extends Wrapper {
      */
     public synchronized native void setIntervals(int node, double[] bounds, boolean clearIds);
 
+    /** As {@link #setIntervals(int, double[], boolean)}, with the node given by its identifier. */
     public synchronized native void setIntervals(String node, double[] bounds, boolean clearIds);
 
+    /** The bounds of the node's discretization intervals, lowest first. */
     public synchronized native double[] getIntervals(int node);
 
+    /** As {@link #getIntervals(int)}, with the node given by its identifier. */
     public synchronized native double[] getIntervals(String node);
 
     // ---- Targets ----
@@ -324,92 +402,125 @@ public class Network extends Wrapper {
     /** Marks or unmarks the node as a target; asking for the state it already has fails. */
     public synchronized native void setTarget(int node, boolean target);
 
+    /** As {@link #setTarget(int, boolean)}, with the node given by its identifier. */
     public synchronized native void setTarget(String node, boolean target);
 
+    /** Whether the node is a target of belief updating. */
     public synchronized native boolean isTarget(int node);
 
+    /** As {@link #isTarget(int)}, with the node given by its identifier. */
     public synchronized native boolean isTarget(String node);
 
+    /** Makes no node a target, so that every node is updated. */
     public synchronized native void clearAllTargets();
 
     // ---- Evidence ----
 
+    /** Observes the outcome of the node. */
     public synchronized native void setEvidence(int node, int outcome);
 
+    /** As {@link #setEvidence(int, int)}, with the node given by its identifier. */
     public synchronized native void setEvidence(String node, int outcome);
 
+    /** As {@link #setEvidence(int, int)}, with the outcome given by its identifier. */
     public synchronized native void setEvidence(int node, String outcome);
 
+    /** As {@link #setEvidence(int, int)}, with the node and the outcome given by their identifiers. */
     public synchronized native void setEvidence(String node, String outcome);
 
     /** Sets one likelihood per outcome as the node's evidence. */
     public synchronized native void setVirtualEvidence(int node, double[] likelihoods);
 
+    /** As {@link #setVirtualEvidence(int, double[])}, with the node given by its identifier. */
     public synchronized native void setVirtualEvidence(String node, double[] likelihoods);
 
+    /** The node's virtual evidence, one likelihood per outcome. */
     public synchronized native double[] getVirtualEvidence(int node);
 
+    /** As {@link #getVirtualEvidence(int)}, with the node given by its identifier. */
     public synchronized native double[] getVirtualEvidence(String node);
 
     /** The outcome of the node's evidence, set or propagated; fails when it has none. */
     public synchronized native int getEvidence(int node);
 
+    /** As {@link #getEvidence(int)}, with the node given by its identifier. */
     public synchronized native int getEvidence(String node);
 
+    /** The id of the node's observed outcome. */
     public synchronized native String getEvidenceId(int node);
 
+    /** As {@link #getEvidenceId(int)}, with the node given by its identifier. */
     public synchronized native String getEvidenceId(String node);
 
     /** True for evidence set by the caller or propagated from it. */
     public synchronized native boolean isEvidence(int node);
 
+    /** As {@link #isEvidence(int)}, with the node given by its identifier. */
     public synchronized native boolean isEvidence(String node);
 
     /** True only for evidence set by the caller. */
     public synchronized native boolean isRealEvidence(int node);
 
+    /** As {@link #isRealEvidence(int)}, with the node given by its identifier. */
     public synchronized native boolean isRealEvidence(String node);
 
+    /** Whether the node's evidence follows from other evidence through deterministic tables. */
     public synchronized native boolean isPropagatedEvidence(int node);
 
+    /** As {@link #isPropagatedEvidence(int)}, with the node given by its identifier. */
     public synchronized native boolean isPropagatedEvidence(String node);
 
+    /** Whether the node has virtual evidence. */
     public synchronized native boolean isVirtualEvidence(int node);
 
+    /** As {@link #isVirtualEvidence(int)}, with the node given by its identifier. */
     public synchronized native boolean isVirtualEvidence(String node);
 
+    /** Removes the node's evidence. */
     public synchronized native void clearEvidence(int node);
 
+    /** As {@link #clearEvidence(int)}, with the node given by its identifier. */
     public synchronized native void clearEvidence(String node);
 
+    /** Removes the evidence of every node. */
     public synchronized native void clearAllEvidence();
 
     // ---- Controlled values ----
 
+    /** Whether the node's value is controlled (set by an intervention). */
     public synchronized native boolean isControlled(int node);
 
+    /** As {@link #isControlled(int)}, with the node given by its identifier. */
     public synchronized native boolean isControlled(String node);
 
     /** Sets the node to the outcome by intervention. */
     public synchronized native void setControlledValue(int node, int outcome);
 
+    /** As {@link #setControlledValue(int, int)}, with the node given by its identifier. */
     public synchronized native void setControlledValue(String node, int outcome);
 
+    /** As {@link #setControlledValue(int, int)}, with the outcome given by its identifier. */
     public synchronized native void setControlledValue(int node, String outcome);
 
+    /** As {@link #setControlledValue(int, int)}, with the node and the outcome given by their identifiers. */
     public synchronized native void setControlledValue(String node, String outcome);
 
     /** The controlled outcome; fails with the status -2 when the node is not controlled. */
     public synchronized native int getControlledValue(int node);
 
+    /** As {@link #getControlledValue(int)}, with the node given by its identifier. */
     public synchronized native int getControlledValue(String node);
 
+    /** The id of the node's controlled outcome. */
     public synchronized native String getControlledValueId(int node);
 
+    /** As {@link #getControlledValueId(int)}, with the node given by its identifier. */
     public synchronized native String getControlledValueId(String node);
 
+    /** Removes the node's controlled value. */
     public synchronized native void clearControlledValue(int node);
 
+    /** As {@link #clearControlledValue(int)}, with the node given by its identifier. */
     public synchronized native void clearControlledValue(String node);
 
     // ---- Definitions ----
@@ -421,10 +532,13 @@ public class Network extends Wrapper {
      */
     public synchronized native void setNodeDefinition(int node, double[] definition);
 
+    /** As {@link #setNodeDefinition(int, double[])}, with the node given by its identifier. */
     public synchronized native void setNodeDefinition(String node, double[] definition);
 
+    /** The node's table, in the order {@link #setNodeDefinition(int, double[])} takes it. */
     public synchronized native double[] getNodeDefinition(int node);
 
+    /** As {@link #getNodeDefinition(int)}, with the node given by its identifier. */
     public synchronized native double[] getNodeDefinition(String node);
 
     // ---- Noisy-MAX ----
@@ -432,47 +546,61 @@ public class Network extends Wrapper {
     /** The order of the parent's outcomes by strength. */
     public synchronized native int[] getNoisyParentStrengths(int node, int parentIndex);
 
+    /** As {@link #getNoisyParentStrengths(int, int)}, with the node given by its identifier. */
     public synchronized native int[] getNoisyParentStrengths(String node, int parentIndex);
 
+    /** As {@link #getNoisyParentStrengths(int, int)}, with the parent given by its identifier. */
     public synchronized native int[] getNoisyParentStrengths(int node, String parent);
 
+    /** As {@link #getNoisyParentStrengths(int, int)}, with the node and the parent given by their identifiers. */
     public synchronized native int[] getNoisyParentStrengths(String node, String parent);
 
+    /** Sets the order of strengths of the parent's outcomes in the node's noisy-MAX definition. */
     public synchronized native void setNoisyParentStrengths(int node, int parentIndex, int[] strengths);
 
+    /** As {@link #setNoisyParentStrengths(int, int, int[])}, with the node given by its identifier. */
     public synchronized native void setNoisyParentStrengths(String node, int parentIndex, int[] strengths);
 
+    /** As {@link #setNoisyParentStrengths(int, int, int[])}, with the parent given by its identifier. */
     public synchronized native void setNoisyParentStrengths(int node, String parent, int[] strengths);
 
+    /** As {@link #setNoisyParentStrengths(int, int, int[])}, with the node and the parent given by their identifiers. */
     public synchronized native void setNoisyParentStrengths(String node, String parent, int[] strengths);
 
     /** True: the expanded table is brought up to date whenever it is read. */
     public synchronized native boolean isNoisySynchronized(int node);
 
+    /** As {@link #isNoisySynchronized(int)}, with the node given by its identifier. */
     public synchronized native boolean isNoisySynchronized(String node);
 
     /** True; the node is not looked at. */
     public synchronized native boolean isNoisyExpanded(int node);
 
+    /** As {@link #isNoisyExpanded(int)}, with the node given by its identifier. */
     public synchronized native boolean isNoisyExpanded(String node);
 
     /** Has no effect on an open network. */
     public synchronized native void setNoisySynchronized(int node, boolean synchronize);
 
+    /** As {@link #setNoisySynchronized(int, boolean)}, with the node given by its identifier. */
     public synchronized native void setNoisySynchronized(String node, boolean synchronize);
 
     /** The CPT computed from the noisy parameters. */
     public synchronized native double[] getNoisyExpandedDefinition(int node);
 
+    /** As {@link #getNoisyExpandedDefinition(int)}, with the node given by its identifier. */
     public synchronized native double[] getNoisyExpandedDefinition(String node);
 
     /** The noisy parameters in Henrion's form, shaped as the parameter table. */
     public synchronized native double[] getNoisyHenrionDefinition(int node);
 
+    /** As {@link #getNoisyHenrionDefinition(int)}, with the node given by its identifier. */
     public synchronized native double[] getNoisyHenrionDefinition(String node);
 
+    /** Sets the node's noisy-MAX parameters in the Henrion form. */
     public synchronized native void setNoisyHenrionDefinition(int node, double[] probabilities);
 
+    /** As {@link #setNoisyHenrionDefinition(int, double[])}, with the node given by its identifier. */
     public synchronized native void setNoisyHenrionDefinition(String node, double[] probabilities);
 
     // ---- Values ----
@@ -480,51 +608,67 @@ public class Network extends Wrapper {
     /** The entries of the node's value matrix; fails when the value is not valid. */
     public synchronized native double[] getNodeValue(int node);
 
+    /** As {@link #getNodeValue(int)}, with the node given by its identifier. */
     public synchronized native double[] getNodeValue(String node);
 
+    /** Whether the node's value (its beliefs or expected utilities) is up to date. */
     public synchronized native boolean isValueValid(int node);
 
+    /** As {@link #isValueValid(int)}, with the node given by its identifier. */
     public synchronized native boolean isValueValid(String node);
 
+    /** The mean of the node's value. */
     public synchronized native double getNodeMean(int node);
 
+    /** As {@link #getNodeMean(int)}, with the node given by its identifier. */
     public synchronized native double getNodeMean(String node);
 
+    /** The standard deviation of the node's value. */
     public synchronized native double getNodeStdDev(int node);
 
+    /** As {@link #getNodeStdDev(int)}, with the node given by its identifier. */
     public synchronized native double getNodeStdDev(String node);
 
     /** One mean per time slice of a plate node. */
     public synchronized native double[] getNodeTemporalMean(int node);
 
+    /** As {@link #getNodeTemporalMean(int)}, with the node given by its identifier. */
     public synchronized native double[] getNodeTemporalMean(String node);
 
+    /** The standard deviation of the node's value at each time step. */
     public synchronized native double[] getNodeTemporalStdDev(int node);
 
+    /** As {@link #getNodeTemporalStdDev(int)}, with the node given by its identifier. */
     public synchronized native double[] getNodeTemporalStdDev(String node);
 
     /** Whether an equation node's value is a distribution over its discretisation intervals. */
     public synchronized native boolean isValueDiscretized(int node);
 
+    /** As {@link #isValueDiscretized(int)}, with the node given by its identifier. */
     public synchronized native boolean isValueDiscretized(String node);
 
     /** Mean, standard deviation, minimum and maximum of an equation node's samples. */
     public synchronized native double[] getNodeSampleStats(int node);
 
+    /** As {@link #getNodeSampleStats(int)}, with the node given by its identifier. */
     public synchronized native double[] getNodeSampleStats(String node);
 
     /** Counts of an equation node's finite samples in binCount equal bins over [low, high]. */
     public synchronized native int[] getNodeSampleHistogram(int node, double low, double high, int binCount);
 
+    /** As {@link #getNodeSampleHistogram(int, double, double, int)}, with the node given by its identifier. */
     public synchronized native int[] getNodeSampleHistogram(String node, double low, double high, int binCount);
 
     /** The nodes that index the node's value, beyond its own outcomes. */
     public synchronized native int[] getValueIndexingParents(int node);
 
+    /** As {@link #getValueIndexingParents(int)}, with the node given by its identifier. */
     public synchronized native int[] getValueIndexingParents(String node);
 
+    /** The ids of {@link #getValueIndexingParents(int)}, in the same order. */
     public synchronized native String[] getValueIndexingParentIds(int node);
 
+    /** As {@link #getValueIndexingParentIds(int)}, with the node given by its identifier. */
     public synchronized native String[] getValueIndexingParentIds(String node);
 
     // ---- Dynamic networks, equations, DeMorgan and multi-attribute utility nodes ----

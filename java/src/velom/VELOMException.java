@@ -10,16 +10,31 @@ public class VELOMException extends RuntimeException {
 
     private final int errorCode;
 
+    /**
+     * A failure with the engine's status code.
+     *
+     * @param message what went wrong
+     * @param errorCode the engine's status code
+     */
     public VELOMException(String message, int errorCode) {
         super(message);
         this.errorCode = errorCode;
     }
 
+    /**
+     * A failure found by the binding, with the code 0.
+     *
+     * @param message what went wrong
+     */
     public VELOMException(String message) {
         this(message, 0);
     }
 
-    /** The engine's status code (see {@link Status}), or 0 for an error found by the binding. */
+    /**
+     * The engine's status code.
+     *
+     * @return the status code (see {@link Status}), or 0 for an error found by the binding
+     */
     public int getErrorCode() {
         return errorCode;
     }
