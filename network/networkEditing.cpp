@@ -45,7 +45,7 @@ void ZUN_network::GenerateNodeId(std::string& out, int start) const {
     }
 }
 
-// The id a new node gets: 0, or -2 for an id already in use.
+// The id a new node gets: 0, or ZUN_OUT_OF_RANGE for an id already in use.
 int ZUN_network::SettleNodeId(const char* id, std::string& settled) const {
     if (id == nullptr || (id[0] != '@' && !IsValidIdentifier(id))) {
         GenerateNodeId(settled, -1);
