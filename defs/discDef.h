@@ -108,7 +108,7 @@ public:
     const char* GetOutcomeLabel(int i) const;
     const char* GetOutcomeDescription(int i) const;
     const char* GetOutcomeFix(int i) const;
-    // -32 when another outcome of the network carries the label.
+    // ZUN_DUPLICATED_IDENTIFIER when another outcome of the network carries the label.
     int SetOutcomeLabel(int i, const char* text);
     int SetOutcomeDescription(int i, const char* text);
     int SetOutcomeFix(int i, const char* text);
