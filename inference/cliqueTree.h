@@ -141,7 +141,7 @@ public:
     ZUN_cliqueTree& operator=(const ZUN_cliqueTree&) = delete;
 
     // All the propagation steps; the number of nodes whose marginal summed to
-    // 0 (each logged with -43 and left invalid).
+    // 0 (each logged with ZUN_IMPOSSIBLE_EVIDENCE and left invalid).
     int Propagate();
     // Every observed variable is fixed at its state in every clique and separator table.
     void ReduceByEvidence();

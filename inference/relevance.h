@@ -83,7 +83,7 @@ public:
     // Size of the table's last dimension; 0 without a table.
     int GetNumberOfOutcomes() const;
     // Stores the state; a record with a node also writes the node's beliefs
-    // one-hot at the state and marks its value valid. -2 (nothing changed)
+    // one-hot at the state and marks its value valid. ZUN_OUT_OF_RANGE (nothing changed)
     // when the state is outside 0..outcomes-1.
     int SetEvidence(int state);
     // The node's beliefs become the first outcome-count entries of the table,
@@ -97,12 +97,12 @@ public:
     // Drops the parent's dimension from the table, keeping the slice at the
     // parent's evidence state: an owned table in place, a borrowed one by an
     // owned slice. The parent stays listed (the caller removes it). Matrix
-    // status; -2 when the parent is not listed, has no evidence or there is no table.
+    // status; ZUN_OUT_OF_RANGE when the parent is not listed, has no evidence or there is no table.
     int AbsorbParentEvidence(const ZUN_rnetNode& parent);
     // Drops the parent's dimension by a sum over its states, weighted by the
     // parent's own table when the parent has no parents and a table of one
     // dimension, unweighted otherwise. The parent stays listed. Matrix
-    // status; -2 when the parent is not listed or there is no table.
+    // status; ZUN_OUT_OF_RANGE when the parent is not listed or there is no table.
     int SumOutParent(const ZUN_rnetNode& parent);
 
     // ---- Editing, for the builder, the pruning steps and decompositions ----
@@ -191,7 +191,7 @@ public:
     // network, in handle order, then one virtual-evidence record per node
     // with virtual evidence. includePropagated: propagated evidence counts as
     // evidence. decomposeNoisyMax: noisy-MAX nodes with more inputs than the
-    // network's limit would be decomposed (see relevanceBuild.cpp). -2 when
+    // network's limit would be decomposed (see relevanceBuild.cpp). ZUN_OUT_OF_RANGE when
     // this reduced network is not empty, else 0.
     int Build(ZUN_network& network, bool includePropagated, bool decomposeNoisyMax);
 
