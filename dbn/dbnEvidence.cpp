@@ -15,8 +15,8 @@ constexpr int kFirstSlice = std::numeric_limits<int>::min();
 
 }  // namespace
 
-// Evidence is kept for plate nodes only: -2 for a handle that names no node,
-// -51 for a node outside the plate.
+// Evidence is kept for plate nodes only: ZUN_OUT_OF_RANGE for a handle that names no node,
+// ZUN_WRONG_NODE_TYPE for a node outside the plate.
 int ZUN_dbnImpl::CheckEvidenceNode(int node) const {
     if (!network_->IsValidNodeHandle(node)) return ZUN_OUT_OF_RANGE;
     return IsPlate(node) ? 0 : ZUN_WRONG_NODE_TYPE;
