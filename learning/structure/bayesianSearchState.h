@@ -57,7 +57,7 @@ public:
     ZUN_bayesianSearchState& operator=(const ZUN_bayesianSearchState&) = delete;
     ~ZUN_bayesianSearchState();
 
-    // 0 with the best structure's arcs added to the network, or -99 when the
+    // 0 with the best structure's arcs added to the network, or ZUN_CANCELLED when the
     // progress callback cancels (no arcs added).
     //
     // The restarts climb on several threads (learning/data/learningThreads.h):
