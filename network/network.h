@@ -12,6 +12,7 @@
 
 #include "core/arrays.h"
 #include "core/tableBuffers.h"
+#include "network/algorithmIds.h"
 #include "network/graphIndexes.h"
 #include "network/gridLayoutParams.h"
 #include "network/header.h"
@@ -544,8 +545,8 @@ private:
     std::vector<std::unique_ptr<ZUN_node>> nodes_;
     int nodeCount_ = 0;
     int targetCount_ = 0;
-    int bnAlgorithm_ = 0;
-    int idAlgorithm_ = 0;
+    int bnAlgorithm_ = ZUN_BN_CLUSTERING;
+    int idAlgorithm_ = ZUN_ID_POLICY_EVALUATION;
     int randomSeed_ = 0;
     int sampleCount_ = 10000;
     int discretizationSampleCount_ = 10000;
