@@ -188,7 +188,6 @@ public:
     }
     void UnlockDimension(int dimension) { locked_[dimension] = 0; }
     void UnlockAllDimensions();
-    bool IsLocked(int dimension) const { return locked_[dimension] != 0; }
 
     // Index 0 and every unlocked coordinate 0 (locked ones kept).
     void GoFirst();

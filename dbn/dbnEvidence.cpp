@@ -78,11 +78,6 @@ bool ZUN_dbnImpl::IsTemporalEvidence(int node, int slice) const {
     return temporalEvidence_.count({node, slice}) != 0;
 }
 
-bool ZUN_dbnImpl::IsTemporalStateEvidence(int node, int slice) const {
-    const auto it = temporalEvidence_.find({node, slice});
-    return it != temporalEvidence_.end() && it->second.kind == Record::STATE;
-}
-
 bool ZUN_dbnImpl::IsTemporalContEvidence(int node, int slice) const {
     const auto it = temporalEvidence_.find({node, slice});
     return it != temporalEvidence_.end() && it->second.kind == Record::VALUE;

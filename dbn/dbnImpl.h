@@ -137,7 +137,6 @@ public:
     int GetTemporalVirtualEvidence(int node, int slice, std::vector<double>& likelihoods) const;  // ZUN_OUT_OF_RANGE
     int GetTemporalVirtualEvidence(int node, int slice, ZUN_doubleArray& likelihoods) const;      // ZUN_OUT_OF_RANGE
     bool IsTemporalEvidence(int node, int slice) const;
-    bool IsTemporalStateEvidence(int node, int slice) const;
     bool IsTemporalContEvidence(int node, int slice) const;
     bool IsTemporalVirtualEvidence(int node, int slice) const;
     bool HasTemporalEvidence(int node) const;

@@ -121,7 +121,6 @@ public:
     ZUN_diagSession* GetEngine() const { return engine_.get(); }
     // The discretised copy and the diagnostic network over it; null for a
     // network without equation nodes.
-    ZUN_network* GetDiscretizedCopy() const { return copy_.get(); }
     ZUN_diagNetwork* GetInnerNetwork() const { return inner_.get(); }
 
 private:

@@ -99,7 +99,6 @@ public:
     int GetStdDev(const double* probabilities, int count, double& out) const;
 
     // ---- Per-outcome information ----
-    const ZUN_outcomeInfoBlock* GetOutcomeInfoBlock() const { return info_.get(); }
     int GetDefaultOutcome() const;
     int SetDefaultOutcome(int i);
     bool IsFaultOutcome(int i) const;

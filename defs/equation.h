@@ -132,7 +132,6 @@ public:
     // parent as a dimension (mode off); 0 or ZUN_UNSOLVABLE_EQUATION.
     int Discretize(bool evidenceMode);
     const ZUN_doubleMatrix* GetCachedDiscretization() const { return discretized_.get(); }
-    const ZUN_discSignature* GetCachedSignature() const { return signature_.get(); }
     // Positions in the longer list at which it differs from the shorter one.
     static std::vector<int> DiffIntervalPositions(const std::vector<ZUN_discInterval>& shorter,
                                                   const std::vector<ZUN_discInterval>& longer);

@@ -61,7 +61,6 @@ public:
     bool HasEvidence() const { return evidence_ >= 0; }
     int GetMark() const { return mark_; }
     void SetMark(int mark) { mark_ = mark; }
-    int GetTableKind() const { return tableKind_; }
     // Null when the record has no table.
     const ZUN_doubleMatrix* GetTable() const { return table_; }
     ZUN_rnet* GetOwner() const { return owner_; }
@@ -154,8 +153,6 @@ public:
     // std::length_error when the block is full.
     ZUN_rnetNode* NewRecord(ZUN_node* node, ZUN_rnet* owner);
     int GetCapacity() const { return capacity_; }
-    // Records handed out and not yet released.
-    int GetLiveCount() const { return live_; }
     const ZUN_rnetNode* Records() const { return records_.get(); }
 
 private:
@@ -238,8 +235,6 @@ public:
     void Append(std::unique_ptr<ZUN_rnet> component);
     // Destroys the component at the index (if any) and leaves the slot null.
     void ReleaseComponent(int index);
-    // Destroys the component at the index and closes the gap.
-    void RemoveComponent(int index);
     // Closes the gaps of every released component at once, the others kept in
     // their order.
     void RemoveReleased();

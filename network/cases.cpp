@@ -178,14 +178,8 @@ int ZUN_case::AddVirtualEvidence(int node, const std::vector<double>& likelihood
     return StoreSliceZero(node, VirtualEntry(0, likelihoods), false);
 }
 
-int ZUN_case::ReplaceEvidence(int node, int outcome) { return StoreSliceZero(node, OutcomeEntry(0, outcome), true); }
-
 int ZUN_case::ReplaceContEvidence(int node, double value) {
     return StoreSliceZero(node, ValueEntry(0, value), true);
-}
-
-int ZUN_case::ReplaceVirtualEvidence(int node, const std::vector<double>& likelihoods) {
-    return StoreSliceZero(node, VirtualEntry(0, likelihoods), true);
 }
 
 int ZUN_case::StoreSlice(int node, ZUN_caseEntry entry) {

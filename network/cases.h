@@ -87,9 +87,7 @@ public:
                             const LikelihoodList& likelihoods);
     // As the Add forms, except that an existing record gets its slice-0
     // entry overwritten (created when it has none).
-    int ReplaceEvidence(int node, int outcome);
     int ReplaceContEvidence(int node, double value);
-    int ReplaceVirtualEvidence(int node, const std::vector<double>& likelihoods);
     // Removes the node's record; 0 also when it had none.
     int RemoveEvidence(int node);
 

@@ -20,8 +20,6 @@ public:
     ZUN_changeGuard& operator=(const ZUN_changeGuard&) = delete;
 
     void SetNotify(bool notify) { notify_ = notify; }
-    // -1 when the guard does not take part in the batch, else the depth it found.
-    int GetTicket() const { return ticket_; }
 
 private:
     ZUN_network* network_;

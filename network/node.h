@@ -103,7 +103,6 @@ public:
     const char* GetName() const { return header_.GetName(); }
 
     // Scratch bits of the network's graph walks.
-    int GetMarks() const { return marks_; }
     bool HasMarks(int bits) const { return (marks_ & bits) != 0; }
     void AddMarks(int bits) { marks_ |= bits; }
     void RemoveMarks(int bits) { marks_ &= ~bits; }
@@ -128,7 +127,6 @@ public:
     int ChangeTypeByName(const char* name);
     // Used by the type change: delete the old object and take ownership of the new.
     void ReplaceDefinition(std::unique_ptr<ZUN_nodeDef> definition);
-    void ReplaceValue(std::unique_ptr<ZUN_nodeVal> value);
     // Replaces the whole flags word (diagnostic type, ranked, mandatory).
     void SetFlags(int flags) { flags_ = flags; }
 

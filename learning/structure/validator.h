@@ -116,7 +116,6 @@ public:
     // does not have); ZUN_NO_ITEM no records or no tested record.
     int SortByProbability(int classNode, int outcome, std::vector<int>& order, int& first) const;
 
-    int GetNumberOfClassNodes() const { return static_cast<int>(classNodes_.size()); }
     int GetRecordCount() const { return recordCount_; }
 
 private:
