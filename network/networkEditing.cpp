@@ -85,10 +85,6 @@ int ZUN_network::ChooseHandle(int definitionType, const char* id) {
 
 int ZUN_network::AddNode(int definitionType, const char* id) {
     if (!IsValidNodeType(definitionType)) return ZUN_WRONG_NODE_TYPE;
-    if (!IsDefinitionTypeAvailable(definitionType))
-        return log_->LogFormat(ZUN_WRONG_NODE_TYPE,
-                               "Nodes of type %s cannot be created: that definition type is not available yet",
-                               NodeTypeName(definitionType));
 
     std::string settledId;
     const int idStatus = SettleNodeId(id, settledId);

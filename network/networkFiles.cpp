@@ -90,8 +90,6 @@ int ZUN_network::ReadFile(const char* fileName, int formatId, void* extensionHan
     ZUN_fileFormat& speaker = *made;
     ReadScope scope(*this, std::move(made));
     if (extensionHandler != nullptr) speaker.SetExtension(extensionHandler);
-    // A format without a reader refuses with its speaker's own message.
-    if (!speakers.Reads(formatId)) return speaker.ReadFile(fileName);
     const int readable = CheckReadable(fileName, Logger());
     if (readable != 0) return readable;
     PrepareForLoad(speaker);

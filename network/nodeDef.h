@@ -58,9 +58,6 @@ bool IsArcAllowed(int parentType, int childType);
 int NodeTypeFromName(const char* name);
 // Type name of a valid code ("CPT", ...); null for any other code.
 const char* NodeTypeName(int code);
-// Whether the definition class of a valid code is built into this engine; the
-// factory refuses the others (logging why) although their codes stay valid.
-bool IsDefinitionTypeAvailable(int code);
 
 class ZUN_nodeDef {
 public:
@@ -169,7 +166,7 @@ public:
     bool IsOneOfTypes(const int* codes, int count) const;
 
     // The factory: the class of code in its initial state for (network, handle).
-    // Null for codes outside the ten and for classes not built yet (logged, ZUN_WRONG_NODE_TYPE).
+    // Null for codes outside the ten.
     static std::unique_ptr<ZUN_nodeDef> CreateDefinition(int code, ZUN_network* network, int handle, const char* id);
     // A definition of newCode built from the reusable parts of old; null when impossible.
     static std::unique_ptr<ZUN_nodeDef> ConvertDefinition(ZUN_nodeDef& old, int newCode);

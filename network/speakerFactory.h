@@ -51,13 +51,8 @@ public:
                                                   int& formatId) const;
     // A new speaker of XML text bound to network.
     std::unique_ptr<ZUN_stringSpeaker> CreateStringSpeaker(ZUN_network& network) const;
-    // True when the format id's speaker reads files; false for a format
-    // whose speaker only refuses (not available yet) and for ids outside
-    // 1 to ZUN_FORMAT_LAST.
-    bool Reads(int formatId) const;
 
 private:
     std::array<SpeakerMaker, ZUN_FORMAT_LAST + 1> makers_;  // by format id; entry 0 unused
-    std::array<bool, ZUN_FORMAT_LAST + 1> reads_{};         // by format id, as Reads answers
     StringSpeakerMaker stringMaker_;
 };

@@ -1,6 +1,6 @@
 // ZUN_em: parameter learning by expectation maximisation. The object is its
 // option record; Learn checks the request and hands it to the discrete
-// algorithm (emDiscrete.cpp) or to the continuous one (not available yet).
+// algorithm (emDiscrete.cpp) or to the continuous one (emContinuous.cpp).
 // Learning changes only the learnable nodes: every node but the fixed ones.
 // All messages go to the network's error log.
 #pragma once
