@@ -184,13 +184,13 @@ template <> int ZUN_intArray::Reorder(const ZUN_intArray& order);
 // True when each of 0..n-1 occurs among the first n values; n < 1 gives true.
 bool IsPermutation(const int* values, int n);
 
-// Entry i of the array becomes its old entry order[i]; -2 (array unchanged)
+// Entry i of the array becomes its old entry order[i]; ZUN_OUT_OF_RANGE (array unchanged)
 // when n differs from the array's count or order is not a permutation.
 int PermuteDoubleArray(ZUN_doubleArray& array, const int* order, int n);
 
-// Odometer step, last position fastest; -2 when already at the last coordinates.
+// Odometer step, last position fastest; ZUN_OUT_OF_RANGE when already at the last coordinates.
 int NextCoordinates(ZUN_intArray& coords, const ZUN_intArray& sizes);
-// The reverse step; -2 when every coordinate is 0.
+// The reverse step; ZUN_OUT_OF_RANGE when every coordinate is 0.
 int PreviousCoordinates(ZUN_intArray& coords, const ZUN_intArray& sizes);
 
 // a * b, throwing std::overflow_error("ZUN_smulThrowOnOverflow") on signed overflow.

@@ -5,8 +5,8 @@
 // dimension per parent, in parent order, and the node's own outcomes last; a
 // "run" is the set of elements that differ only in the last coordinate.
 //
-// Status codes: 0 success, -2 out of range or shape mismatch, -3 negative count
-// in a copy, -4 data source of the wrong size, -19 runs of different length.
+// Status codes: 0 success, ZUN_OUT_OF_RANGE out of range or shape mismatch, ZUN_NO_ITEM negative count
+// in a copy, ZUN_INVALID_VALUE data source of the wrong size, ZUN_WRONG_NUM_STATES runs of different length.
 // Nothing here logs; callers report. Every product of sizes and strides goes
 // through ZUN_smulThrowOnOverflow, so a table too large for int indexing throws
 // std::overflow_error before the matrix is touched. Shape-changing operations
@@ -31,12 +31,12 @@ public:
     ZUN_doubleMatrix& operator=(ZUN_doubleMatrix&&) noexcept = default;
 
     // ---- shape -------------------------------------------------------------
-    // -2 (unchanged) when count < 0 or a size < 1; count 0 empties the matrix.
+    // ZUN_OUT_OF_RANGE (unchanged) when count < 0 or a size < 1; count 0 empties the matrix.
     // The new elements are 0.0.
     int Setup(const int* sizes, int count);
     // Drops every dimension; memory is kept.
     void CleanUp();
-    // Makes the matrix one-dimensional with n elements (-2 when n < 1).
+    // Makes the matrix one-dimensional with n elements (ZUN_OUT_OF_RANGE when n < 1).
     int SetSize(int n);
     // Changes one dimension's size; the elements are reset to 0.0, not carried over.
     int ResizeDimension(int dimension, int newSize);
@@ -66,10 +66,10 @@ public:
     int CoordinatesToIndex(const int* coordinates) const;
     // One pointer per dimension, each at that dimension's current coordinate.
     int CoordinatesToIndex(const int* const* coordinatePointers) const;
-    // -2 when the index is outside 0..GetSize()-1.
+    // ZUN_OUT_OF_RANGE when the index is outside 0..GetSize()-1.
     int IndexToCoordinates(int index, ZUN_intArray& coordinates) const;
 
-    // ---- element-wise arithmetic (-2 on a shape mismatch) -------------------
+    // ---- element-wise arithmetic (ZUN_OUT_OF_RANGE on a shape mismatch) -------------------
     int Sum(const ZUN_doubleMatrix& a, const ZUN_doubleMatrix& b);
     int Difference(const ZUN_doubleMatrix& a, const ZUN_doubleMatrix& b);
     int Add(const ZUN_doubleMatrix& other);
@@ -97,14 +97,14 @@ public:
     int NormalizeRun(ZUN_intArray& coordinates);
     int NormalizeRunAt(int index);
     bool IsValidCoordinates(const ZUN_intArray& coordinates) const;
-    // 1 when the run sums exactly to 1.0, 0 otherwise, -2 for an invalid address.
+    // 1 when the run sums exactly to 1.0, 0 otherwise, ZUN_OUT_OF_RANGE for an invalid address.
     int IsRunNormalized(ZUN_intArray& coordinates) const;
     int IsRunNormalizedAt(int index) const;
     // The addressed element absorbs the run's deficit so that the run sums to 1.
     int CompleteRun(ZUN_intArray& coordinates);
     int CompleteRunAt(int index);
     // 1 when every element agreeing with the fixed coordinates (entries >= 0)
-    // equals value exactly, 0 otherwise, -2 for too few or out-of-range coordinates.
+    // equals value exactly, 0 otherwise, ZUN_OUT_OF_RANGE for too few or out-of-range coordinates.
     int IsConstantOnSlice(const ZUN_intArray& coordinates, double value) const;
     // The same with two fixed coordinates; a negative dimension or state fixes nothing.
     int IsConstantOnSlice(int dimensionA, int stateA, int dimensionB, int stateB, double value) const;
@@ -127,7 +127,7 @@ public:
     int ExtractSlice(int dimension, int state, ZUN_doubleMatrix& out) const;
     // out becomes this matrix with every dimension d where states[d] >= 0 reduced
     // to that state's slice, from the last dimension to the first; at the first
-    // out-of-range state it stops with -2, the later dimensions already removed.
+    // out-of-range state it stops with ZUN_OUT_OF_RANGE, the later dimensions already removed.
     int SelectStates(const ZUN_intArray& states, ZUN_doubleMatrix& out) const;
     // New dimension i is old dimension order[i].
     int ReorderDimensions(const ZUN_intArray& order);
@@ -153,10 +153,10 @@ public:
     // New state i holds old state order[i].
     int ReorderStates(int dimension, const ZUN_intArray& order);
     // The dimension grows by one state, put in at position with every element
-    // value (AddState, then InsertState); -2 for a position outside 0..size.
+    // value (AddState, then InsertState); ZUN_OUT_OF_RANGE for a position outside 0..size.
     int InsertNewState(int dimension, int position, double value);
     // State position taken out, the dimension shrinking by one (DeleteState,
-    // then RemoveState); -2, the matrix unchanged, when it has one state.
+    // then RemoveState); ZUN_OUT_OF_RANGE, the matrix unchanged, when it has one state.
     int EraseState(int dimension, int position);
 
 private:
@@ -188,18 +188,17 @@ public:
     }
     void UnlockDimension(int dimension) { locked_[dimension] = 0; }
     void UnlockAllDimensions();
-    bool IsLocked(int dimension) const { return locked_[dimension] != 0; }
 
     // Index 0 and every unlocked coordinate 0 (locked ones kept).
     void GoFirst();
     // Index count-1 and every unlocked coordinate at its last state.
     void GoLast(const ZUN_doubleMatrix& matrix);
-    // Decodes the index into all coordinates, locks ignored; -2 for a bad index.
+    // Decodes the index into all coordinates, locks ignored; ZUN_OUT_OF_RANGE for a bad index.
     int GoToIndex(const ZUN_doubleMatrix& matrix, int index);
     // Index of the current coordinates; a negative one resets the free
-    // coordinates and the index to 0 and gives -2.
+    // coordinates and the index to 0 and gives ZUN_OUT_OF_RANGE.
     int SetCoordinatesIndex(const ZUN_doubleMatrix& matrix);
-    // The next / previous configuration of the unlocked dimensions; -2 (and no
+    // The next / previous configuration of the unlocked dimensions; ZUN_OUT_OF_RANGE (and no
     // change) when there is none.
     int Next(const ZUN_doubleMatrix& matrix);
     int Previous(const ZUN_doubleMatrix& matrix);

@@ -9,8 +9,8 @@ class ZUN_random;
 
 // Index of the interval [bounds[i], bounds[i+1]) holding the value, i in
 // 0..count-2. A value equal to the last bound belongs to the last interval; a
-// zero-width interval is found only by a value equal to its bound. Returns -3
-// when count < 2, -2 when the value lies below the first or above the last
+// zero-width interval is found only by a value equal to its bound. Returns ZUN_NO_ITEM
+// when count < 2, ZUN_OUT_OF_RANGE when the value lies below the first or above the last
 // bound. NaN is neither below nor above any bound and lands in the last interval.
 int FindInterval(const double* bounds, int count, double value);
 

@@ -88,7 +88,7 @@ public:
     // log; a null target returns the log to storing.
     void RedirectToLogger(ZUN_logger* target);
     // Appends later entries to the file at path, one line each by format (null
-    // = "%d: %s\n"). -103 when the file cannot be opened, nothing changed then.
+    // = "%d: %s\n"). ZUN_FILE_IO_FAILED when the file cannot be opened, nothing changed then.
     // A null path returns the log to storing. 0 otherwise.
     int RedirectToFile(const char* path, const char* format);
     // Writes later entries to an open stream; the stream is closed with the
@@ -109,7 +109,7 @@ private:
     bool ownsRedirect_ = false;
 };
 
-// The process-wide log of old callers, made on first use (which logs -1
+// The process-wide log of old callers, made on first use (which logs ZUN_GENERAL_ERROR
 // "ZUN_errorH is obsolete, use ZUN_network::Logger instead") and destroyed at
 // exit. New code logs to its network's log instead.
 ZUN_logger* ZUN_errorH();

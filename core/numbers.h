@@ -24,7 +24,7 @@ constexpr int ZUN_INT_TEXT_CAPACITY = 12;
 
 // "0.0E-2" / "UNDEF.", "0.0E-3" / "ILLEGAL" and "0.0E-4" / "NA" (exactly, case
 // included) give the markers; any other text is converted by strtod, text
-// after the number being ignored. -2 when no character converts (the value is
+// after the number being ignored. ZUN_OUT_OF_RANGE when no character converts (the value is
 // then 0.0, and also for a null text); else 0.
 int ParseReal(const char* text, double* value);
 
@@ -33,9 +33,9 @@ int ParseReal(const char* text, double* value);
 int FormatReal(char* out, double value);
 
 // strtol base 10, the result stored in any case. 0 when the whole text was
-// consumed (an empty text counts, giving 0), -2 otherwise; leading white
+// consumed (an empty text counts, giving 0), ZUN_OUT_OF_RANGE otherwise; leading white
 // space is accepted, trailing characters are not. Values beyond the int range
-// are not detected. A null text gives -2 and 0.
+// are not detected. A null text gives ZUN_OUT_OF_RANGE and 0.
 int ParseInteger(const char* text, int* value);
 
 // "%d" into `out` (ZUN_INT_TEXT_CAPACITY chars); returns 0.

@@ -1,7 +1,7 @@
 // Arrays of owned NUL-terminated texts, and the identifier array that accepts
 // only valid identifiers (see core/identifiers.h) on its filling operations.
 //
-// Status codes: 0 success, -2 refused (index out of range, text not allowed,
+// Status codes: 0 success, ZUN_OUT_OF_RANGE refused (index out of range, text not allowed,
 // order not a permutation). A refused call leaves the array unchanged.
 //
 // Beside the entries the array keeps an index from each text to the first
@@ -29,26 +29,26 @@ public:
     // The entry, or null when i is out of range.
     const char* GetString(int i) const { return IsValidIndex(i) ? entries_[i] : nullptr; }
 
-    // Replaces entry i with a copy of text (null stays null); -2 for a bad index.
+    // Replaces entry i with a copy of text (null stays null); ZUN_OUT_OF_RANGE for a bad index.
     virtual int SetString(int i, const char* text);
     // Appends a copy of text (null appends a null entry); 0.
     virtual int Add(const char* text);
     // i == size hands the call to the virtual Add; 0 <= i < size inserts a
-    // copy before entry i; any other i is -2.
+    // copy before entry i; any other i is ZUN_OUT_OF_RANGE.
     virtual int Insert(int i, const char* text);
 
-    // Releases entry i and closes the gap; -2 for a bad index.
+    // Releases entry i and closes the gap; ZUN_OUT_OF_RANGE for a bad index.
     int DeleteString(int i);
-    // Deletes the first entry equal to text; -2 when text is null or absent.
+    // Deletes the first entry equal to text; ZUN_OUT_OF_RANGE when text is null or absent.
     int RemoveString(const char* text);
     // Index of the first non-null entry equal to text (exact, case-sensitive);
-    // -2 when text is null or nothing matches.
+    // ZUN_OUT_OF_RANGE when text is null or nothing matches.
     int FindString(const char* text) const;
     // Index of the first non-null entry equal to an earlier one; -2 when no text repeats.
     int FindRepeatedString() const;
     // Releases every entry.
     void Flush();
-    // Entry i becomes the old entry order[i]; -2 (unchanged) when the order's
+    // Entry i becomes the old entry order[i]; ZUN_OUT_OF_RANGE (unchanged) when the order's
     // count differs from the size or it is not a permutation. Moves pointers only.
     int Reorder(const ZUN_intArray& order);
 

@@ -54,7 +54,6 @@ public:
 
     std::size_t GetCapacity() const { return block_.GetCapacity(); }
     const double* GetItems() const { return block_.Items(); }
-    bool IsLeased() const { return leased_; }
     // Frees the buffer (not while leased: then at the lease's end).
     void Release();
 

@@ -12,9 +12,9 @@
 // null for null.
 char* DuplicateString(const char* text);
 
-// First index holding v among the first n values; -3 when none or n < 1.
+// First index holding v among the first n values; ZUN_NO_ITEM when none or n < 1.
 int IndexOfInt(const int* values, int n, int v);
-// First index holding v; -3 when none or the vector is empty.
+// First index holding v; ZUN_NO_ITEM when none or the vector is empty.
 int IndexOfIntVector(const std::vector<int>& values, int v);
 
 std::time_t TimeNow();

@@ -15,8 +15,8 @@ constexpr int kFirstSlice = std::numeric_limits<int>::min();
 
 }  // namespace
 
-// Evidence is kept for plate nodes only: -2 for a handle that names no node,
-// -51 for a node outside the plate.
+// Evidence is kept for plate nodes only: ZUN_OUT_OF_RANGE for a handle that names no node,
+// ZUN_WRONG_NODE_TYPE for a node outside the plate.
 int ZUN_dbnImpl::CheckEvidenceNode(int node) const {
     if (!network_->IsValidNodeHandle(node)) return ZUN_OUT_OF_RANGE;
     return IsPlate(node) ? 0 : ZUN_WRONG_NODE_TYPE;
@@ -76,11 +76,6 @@ int ZUN_dbnImpl::GetTemporalVirtualEvidence(int node, int slice, ZUN_doubleArray
 
 bool ZUN_dbnImpl::IsTemporalEvidence(int node, int slice) const {
     return temporalEvidence_.count({node, slice}) != 0;
-}
-
-bool ZUN_dbnImpl::IsTemporalStateEvidence(int node, int slice) const {
-    const auto it = temporalEvidence_.find({node, slice});
-    return it != temporalEvidence_.end() && it->second.kind == Record::STATE;
 }
 
 bool ZUN_dbnImpl::IsTemporalContEvidence(int node, int slice) const {

@@ -70,29 +70,29 @@ public:
     // Replaces out by the unrolled static network (its log redirected to the
     // owner's) and map by n x S entries: entry s*n+i is the handle in out of
     // plate node i's copy in slice s, plate nodes in ascending handle order.
-    // 0, or -42 (logged, out and the network untouched, map empty) when the
+    // 0, or ZUN_OUT_OF_MEMORY (logged, out and the network untouched, map empty) when the
     // unrolled network would hold more nodes or more table entries than the
     // default clique limit's total.
     int UnrollNetwork(ZUN_network& out, std::vector<int>& map);
 
     // ---- Slices and orders (dbnImpl.cpp) ----
-    // -4 for count < 1 (nothing changed); else evidence of slices >= count is dropped.
+    // ZUN_INVALID_VALUE for count < 1 (nothing changed); else evidence of slices >= count is dropped.
     int SetSliceCount(int count);
     int GetSliceCount() const { return sliceCount_; }
     // The highest order of any temporal definition or temporal equation, -1
     // when there is none.
     int GetMaxTemporalOrder() const;
-    // -2 for a bad or non-plate node; 0 without definitions; else its highest order.
+    // ZUN_OUT_OF_RANGE for a bad or non-plate node; 0 without definitions; else its highest order.
     int GetMaxNodeTemporalOrder(int node) const;
     void SetPlateLayout(const ZUN_plateLayout& layout) { layout_ = layout; }
     const ZUN_plateLayout& GetPlateLayout() const { return layout_; }
 
     // ---- Temporal types, arcs and definitions (dbnArcs.cpp, dbnQueries.cpp) ----
     // The structure's side of a type change (the network stores the type on 0):
-    // -2 for a plate node with temporal arcs or a type that breaks the arc
-    // rules, -4 for a type outside 0..3.
+    // ZUN_OUT_OF_RANGE for a plate node with temporal arcs or a type that breaks the arc
+    // rules, ZUN_INVALID_VALUE for a type outside 0..3.
     int SetNodeTemporalType(int node, int type);
-    // -2 for order < 1, bad handles, non-plate ends, or an arc that exists
+    // ZUN_OUT_OF_RANGE for order < 1, bad handles, non-plate ends, or an arc that exists
     // already (add) or is missing (remove).
     int AddTemporalArc(int parent, int child, int order);
     int RemoveTemporalArc(int parent, int child, int order);
@@ -105,14 +105,14 @@ public:
     // -1 when none.
     int FindTemporalParentPosition(int parent, int child, int order) const;
     // Ascending orders of the node's temporal definitions (equation nodes:
-    // of their temporal equations above order 0); -2 for a bad or non-plate node.
+    // of their temporal equations above order 0); ZUN_OUT_OF_RANGE for a bad or non-plate node.
     int GetTemporalOrders(int node, ZUN_intArray& orders) const;
-    // The parents of exactly that order; -2 for order < 1 or a bad or non-plate node.
+    // The parents of exactly that order; ZUN_OUT_OF_RANGE for order < 1 or a bad or non-plate node.
     int GetTemporalParents(int node, int order, ZUN_intArray& parents) const;
-    // (child, order) per temporal arc leaving the node; -2 for a bad or non-plate node.
+    // (child, order) per temporal arc leaving the node; ZUN_OUT_OF_RANGE for a bad or non-plate node.
     int GetTemporalChildren(int node, std::vector<std::pair<int, int>>& childrenWithOrders) const;
     // The parents of the node's copy in that slice as (parent, order) pairs
-    // and the handle of the definition that applies (-1: its own). -2 for
+    // and the handle of the definition that applies (-1: its own). ZUN_OUT_OF_RANGE for
     // slice < 1 or a bad or non-plate node; ALL_SLICES means every order.
     // Equation nodes answer only for ALL_SLICES: their ordinary parents other
     // than anchors with order 0, then the references of their equations.
@@ -127,29 +127,28 @@ public:
     int UniformizeTemporalDefinitions(int node);
 
     // ---- Evidence in the slices after the first (dbnEvidence.cpp) ----
-    // Setters: -2 for a bad handle, -51 for a node outside the plate; neither
+    // Setters: ZUN_OUT_OF_RANGE for a bad handle, ZUN_WRONG_NODE_TYPE for a node outside the plate; neither
     // the outcome nor the slice is checked against the node here.
     int SetTemporalEvidence(int node, int slice, int outcome);
     int SetTemporalContEvidence(int node, int slice, double value);
     int SetTemporalVirtualEvidence(int node, int slice, const std::vector<double>& likelihoods);
-    int GetTemporalEvidence(int node, int slice) const;                     // -2: none
-    int GetTemporalContEvidence(int node, int slice, double& value) const;  // -2: none
-    int GetTemporalVirtualEvidence(int node, int slice, std::vector<double>& likelihoods) const;  // -2
-    int GetTemporalVirtualEvidence(int node, int slice, ZUN_doubleArray& likelihoods) const;      // -2
+    int GetTemporalEvidence(int node, int slice) const;                     // ZUN_OUT_OF_RANGE: none
+    int GetTemporalContEvidence(int node, int slice, double& value) const;  // ZUN_OUT_OF_RANGE: none
+    int GetTemporalVirtualEvidence(int node, int slice, std::vector<double>& likelihoods) const;  // ZUN_OUT_OF_RANGE
+    int GetTemporalVirtualEvidence(int node, int slice, ZUN_doubleArray& likelihoods) const;      // ZUN_OUT_OF_RANGE
     bool IsTemporalEvidence(int node, int slice) const;
-    bool IsTemporalStateEvidence(int node, int slice) const;
     bool IsTemporalContEvidence(int node, int slice) const;
     bool IsTemporalVirtualEvidence(int node, int slice) const;
     bool HasTemporalEvidence(int node) const;
-    int ClearTemporalEvidence(int node, int slice);  // -2: nothing to clear
+    int ClearTemporalEvidence(int node, int slice);  // ZUN_OUT_OF_RANGE: nothing to clear
     void ClearNodeTemporalEvidence(int node);
     void ClearAllTemporalEvidence();
 
     // ---- Temporal equations of equation plate nodes (dbnEquations.cpp) ----
     // Checks the texts and installs them: one text becomes the node's own
     // equation; several become its temporal equations, the first (order 0)
-    // also its own equation. -51 when the node is not a plate node or there
-    // are no texts (errorIndex -1), -2 for a failing equation; the node's
+    // also its own equation. ZUN_WRONG_NODE_TYPE when the node is not a plate node or there
+    // are no texts (errorIndex -1), ZUN_OUT_OF_RANGE for a failing equation; the node's
     // equations are then left as they were.
     int SetTemporalEquations(ZUN_equation& definition, const std::vector<std::string>& equations,
                              int& errorIndex, int& errorPosition, std::string& errorText);
@@ -159,13 +158,13 @@ public:
                                    int& errorIndex, int& errorPosition, std::string& errorText,
                                    const char* nodeName = nullptr) const;
     bool HasTemporalEquations(const ZUN_equation& definition) const;
-    // The node's temporal equations with their orders, ascending; -3 when it has none.
+    // The node's temporal equations with their orders, ascending; ZUN_NO_ITEM when it has none.
     int GetTemporalEquations(const ZUN_equation& definition,
                              std::vector<std::pair<const ZUN_parsedEquation*, int>>& equations) const;
     // False when some temporal equation of the node draws random numbers.
     bool AreTemporalEquationsDeterministic(const ZUN_equation& definition) const;
     // Both sides of every temporal equation of the node against functions;
-    // -2 at the first failure, with its function index and message.
+    // ZUN_OUT_OF_RANGE at the first failure, with its function index and message.
     int CheckTemporalExtFunctions(const ZUN_equation& definition, const ZUN_extFunctionContainer& functions,
                                   int& errorIndex, std::string& errorText) const;
     void RebindTemporalExtFunctions(ZUN_equation& definition, const ZUN_extFunctionContainer& functions);

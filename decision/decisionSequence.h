@@ -16,6 +16,6 @@ void ZUN_CollectInformationalNodes(ZUN_network& network, ZUN_intArray& out);
 // From the first decision of informational on: when the current decision
 // neighbours none of the informational nodes up to and including the next
 // decision, the arc current -> next is added to the network, the pair is
-// appended to assumedOrder and "Temporal order assumed: ..." is logged (-2,
+// appended to assumedOrder and "Temporal order assumed: ..." is logged (ZUN_OUT_OF_RANGE,
 // not returned).
 void ZUN_AssumeTemporalOrder(ZUN_network& network, const ZUN_intArray& informational, ZUN_intArray& assumedOrder);

@@ -36,9 +36,9 @@ public:
     ~ZUN_diagNetwork();
 
     // ---- Algorithms and switches ----
-    // 512, 1024 or 2048, else -2 (unchanged).
+    // 512, 1024 or 2048, else ZUN_OUT_OF_RANGE (unchanged).
     int SetSingleFaultAlgorithm(int code);
-    // 257 to 261, 65, 129, 12, 20, 36, 10, 18 or 34, else -2 (unchanged).
+    // 257 to 261, 65, 129, 12, 20, 36, 10, 18 or 34, else ZUN_OUT_OF_RANGE (unchanged).
     int SetMultiFaultAlgorithm(int code);
     int GetSingleFaultAlgorithm() const { return singleFaultAlgorithm_; }
     int GetMultiFaultAlgorithm() const { return multiFaultAlgorithm_; }
@@ -56,7 +56,7 @@ public:
     int UpdateFaultBeliefs();
     // Ranks the unperformed observations: single-fault ranking with fewer
     // than two pursued faults or several on one node (code 512), multi-fault
-    // ranking otherwise. -2 when a mandatory observation lacks evidence or
+    // ranking otherwise. ZUN_OUT_OF_RANGE when a mandatory observation lacks evidence or
     // nothing is pursued.
     int UpdateTestStrengths();
     // 1 when every mandatory observation node has evidence, else 0.
@@ -64,18 +64,18 @@ public:
     void ClearResults() { results_.clear(); }
 
     // ---- Faults ----
-    // Index of the pair in the fault list, -2 when absent.
+    // Index of the pair in the fault list, ZUN_OUT_OF_RANGE when absent.
     int FindFault(int node, int outcome) const;
     int GetPursuedFault() const;
     int SetPursuedFault(int index);
     int AddPursuedFault(int index);
     int RemovePursuedFault(int index);
-    // -2 when empty or an index is out of range (nothing changes);
+    // ZUN_OUT_OF_RANGE when empty or an index is out of range (nothing changes);
     // duplicates are kept.
     int SetPursuedFaults(const ZUN_intArray& indices);
-    // The first fault of highest probability; -2 without faults.
+    // The first fault of highest probability; ZUN_OUT_OF_RANGE without faults.
     int FindMostLikelyFault() const;
-    // -2 bad index, -4 when the fault node's value is not valid. An
+    // ZUN_OUT_OF_RANGE bad index, ZUN_INVALID_VALUE when the fault node's value is not valid. An
     // equation fault's probability is the sum of its node's beliefs at the
     // intervals of the fault.
     int GetFaultProbability(int index, double& probability) const;
@@ -91,11 +91,11 @@ public:
     int FindFaultsInRange(std::vector<ZUN_diagFaultInRange>& out, double low, double high);
 
     // ---- Observations ----
-    // -51 for an equation node, -4 when the node has propagated evidence,
+    // ZUN_WRONG_NODE_TYPE for an equation node, ZUN_INVALID_VALUE when the node has propagated evidence,
     // the evidence status when nonzero; else the node leaves the unperformed
     // list and the results are emptied.
     int InstantiateObservation(int node, int outcome);
-    // The continuous form: -51 unless the node is an equation node, the
+    // The continuous form: ZUN_WRONG_NODE_TYPE unless the node is an equation node, the
     // evidence status when nonzero; else as the outcome form.
     int InstantiateObservation(int node, double value);
     // Clears the node's evidence (its status when nonzero); a ranked
@@ -121,7 +121,6 @@ public:
     ZUN_diagSession* GetEngine() const { return engine_.get(); }
     // The discretised copy and the diagnostic network over it; null for a
     // network without equation nodes.
-    ZUN_network* GetDiscretizedCopy() const { return copy_.get(); }
     ZUN_diagNetwork* GetInnerNetwork() const { return inner_.get(); }
 
 private:
@@ -139,8 +138,8 @@ private:
 
     // ---- Forwarding to the discretised copy (diagDiscretized.cpp) ----
     // Copies the network, inlines constant parents and turns every equation
-    // node into a CPT, in topological order. Null (logged with -51) when a
-    // node cannot be turned; the computations then refuse with -51.
+    // node into a CPT, in topological order. Null (logged with ZUN_WRONG_NODE_TYPE) when a
+    // node cannot be turned; the computations then refuse with ZUN_WRONG_NODE_TYPE.
     static std::unique_ptr<ZUN_network> MakeDiscretizedCopy(ZUN_network& network);
     // The inner pursued list from the own one.
     void MapPursuedFaults();

@@ -34,7 +34,7 @@ public:
     // without exactly one pursued fault. 0.
     int RankPursuedFault(int code);
     // Every pursued outcome (all on the first one's node) with code 512;
-    // -2 when nothing is pursued.
+    // ZUN_OUT_OF_RANGE when nothing is pursued.
     int RankSingleNodeFaults();
     int RankSingleFault(int faultNode, const ZUN_intArray& faultOutcomes, int code);
 

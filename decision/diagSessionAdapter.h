@@ -20,7 +20,7 @@ public:
     // that have a cost child) and their cost descendants, each in cost order.
     virtual void TestGroups(ZUN_intArray& roots, ZUN_intArray& members) = 0;
     virtual const ZUN_intArray& UnperformedObservations() = 0;
-    // The only pursued fault index, -2 unless exactly one.
+    // The only pursued fault index, ZUN_OUT_OF_RANGE unless exactly one.
     virtual int PursuedFault() = 0;
     virtual const ZUN_intArray& PursuedFaults() = 0;
     // (node, outcome) of the fault at the index.

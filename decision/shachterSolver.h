@@ -10,7 +10,7 @@
 // away first: each multiplies its attribute parents' tables by their weights.
 // A MAU node given by expressions, or whose weights change with its decision
 // parents' choices, has no single weight per attribute and is refused with
-// -51, the message naming it.
+// ZUN_WRONG_NODE_TYPE, the message naming it.
 #pragma once
 
 #include "core/arrays.h"
@@ -34,7 +34,7 @@ private:
     int CheckFirstDecision();
     void CollectDecisions();
     int RemoveMauNodes();
-    // 0, or -51 logged when MAU node h has no single weight per attribute.
+    // 0, or ZUN_WRONG_NODE_TYPE logged when MAU node h has no single weight per attribute.
     int CheckMauFoldable(int h) const;
     int MergeUtilities();
     int ConvertWorkingCopy();

@@ -113,7 +113,7 @@ int ZUN_valueOfInfo::Update() {
     // Policy values come from policy evaluation only (the best-policy
     // algorithm gives an indicator of a single decision), so the copy is
     // evaluated by it whatever the network's setting.
-    working.SetDefaultIDAlgorithm(0);
+    working.SetDefaultIDAlgorithm(ZUN_ID_POLICY_EVALUATION);
     working.SetOptions(working.GetOptions() & ~ZUN_network::OPTION_AUTO_UPDATE);
     const int dummy = working.AddNode(ZUN_LIST, nullptr);
     if (dummy < 0) return dummy;

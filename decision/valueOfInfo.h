@@ -22,24 +22,24 @@ public:
     ZUN_valueOfInfo(const ZUN_valueOfInfo&) = delete;
     ZUN_valueOfInfo& operator=(const ZUN_valueOfInfo&) = delete;
 
-    // -2 for null; else Clear, then the decisions and the decision order of
+    // ZUN_OUT_OF_RANGE for null; else Clear, then the decisions and the decision order of
     // the network are read. 0.
     int SetNetwork(ZUN_network* network);
     // Empties the node list and the results and forgets the network and the
     // decision; the point of view stays. 0.
     int Clear();
-    // -2 for a handle that is no node, or one already listed.
+    // ZUN_OUT_OF_RANGE for a handle that is no node, or one already listed.
     int AddNode(int h);
-    // -2 when not listed; the order of the rest is kept.
+    // ZUN_OUT_OF_RANGE when not listed; the order of the rest is kept.
     int RemoveNode(int h);
-    // -2 unless a decision of the network not before the point of view in
+    // ZUN_OUT_OF_RANGE unless a decision of the network not before the point of view in
     // the decision order; a point of view that is no node becomes h.
     int SetDecision(int h);
-    // -2 unless in the decision order and not after the decision; a
+    // ZUN_OUT_OF_RANGE unless in the decision order and not after the decision; a
     // decision that is no node becomes h.
     int SetPointOfView(int h);
-    // Computes the values and their indexing nodes; 0 or -2 (logged when
-    // there is a network to log to). The previous results stay on -2.
+    // Computes the values and their indexing nodes; 0 or ZUN_OUT_OF_RANGE (logged when
+    // there is a network to log to). The previous results stay on ZUN_OUT_OF_RANGE.
     int Update();
 
     ZUN_network* GetNetwork() const { return network_; }
@@ -55,7 +55,7 @@ public:
 
 private:
     bool IsLiveNode(int h) const;
-    // -2 (logged, naming the handle) unless the request still fits the network.
+    // ZUN_OUT_OF_RANGE (logged, naming the handle) unless the request still fits the network.
     int CheckRequest() const;
 
     ZUN_network* network_ = nullptr;

@@ -26,7 +26,7 @@ public:
     // A new parent gets weight 0.0 in both arrays, at its position.
     int AddParent(int parent) override;
     int RemoveParent(int parent) override;
-    // order[i] is the old position of the parent now at i; -2 unless it is a
+    // order[i] is the old position of the parent now at i; ZUN_OUT_OF_RANGE unless it is a
     // permutation of the parent count.
     int ReorderParents(const ZUN_intArray& order) override;
     // The lazy part, then the weights and the baseline (CAST targets).
@@ -34,15 +34,15 @@ public:
     double GetCellProbability(const ZUN_intArray& coordinates) const override;
 
     // ---- Parameters ----
-    // -4 outside [0, 1].
+    // ZUN_INVALID_VALUE outside [0, 1].
     int SetBaseline(double baseline);
     double GetBaseline() const { return baseline_; }
     // The positive (parent in its first outcome) or negative weight of parent
     // i; -1.0 for a bad position.
     double GetWeight(int parentIndex, bool positive) const;
-    // -2 for a bad position, -4 outside [-1, 1].
+    // ZUN_OUT_OF_RANGE for a bad position, ZUN_INVALID_VALUE outside [-1, 1].
     int SetWeight(int parentIndex, bool positive, double weight);
-    // -2 when the size differs from the parent count; no range check.
+    // ZUN_OUT_OF_RANGE when the size differs from the parent count; no range check.
     int SetPositiveWeights(const ZUN_doubleArray& weights);
     int SetNegativeWeights(const ZUN_doubleArray& weights);
     const ZUN_doubleArray& GetPositiveWeights() const { return positiveWeights_; }

@@ -70,19 +70,19 @@ public:
     virtual void ImposeFixedParameters() = 0;
 
     // ---- Parameters ----
-    // Copies the values (-4 when the dimension sizes differ); inside a change batch.
+    // Copies the values (ZUN_INVALID_VALUE when the dimension sizes differ); inside a change batch.
     int SetParameters(const ZUN_doubleMatrix& values);
-    // Copies a flat array of the same element count (-4 otherwise).
+    // Copies a flat array of the same element count (ZUN_INVALID_VALUE otherwise).
     int SetParameters(const ZUN_doubleArray& values);
     // The parameter matrix of the temporal definition of that order; null when none.
     const ZUN_doubleMatrix* GetTemporalCiWeights(int order) const;
-    // -2 without a temporal definition of that order.
+    // ZUN_OUT_OF_RANGE without a temporal definition of that order.
     int SetTemporalCiWeights(int order, const ZUN_doubleMatrix& values);
 
     // First row of parent i's block: the sum of the outcome counts of the
-    // parents before it; 0 for i < 1, -2 for i beyond the parent count.
+    // parents before it; 0 for i < 1, ZUN_OUT_OF_RANGE for i beyond the parent count.
     int GetParentOutcomeOffset(int parentIndex) const;
-    // Outcome count of the parent at that position (-2 for a bad position).
+    // Outcome count of the parent at that position (ZUN_OUT_OF_RANGE for a bad position).
     int GetParentOutcomeCount(int parentIndex) const;
     // Index of the leak row.
     int GetLeakRow() const { return parameters_.GetSizeOfDimension(0) - 1; }

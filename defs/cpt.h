@@ -44,7 +44,7 @@ public:
 
     // Tables of the plate node's temporal definitions.
     const ZUN_doubleMatrix* GetTemporalDefinition(int order) const;
-    // -51 without such a definition, -4 when the shape or count differs.
+    // ZUN_WRONG_NODE_TYPE without such a definition, ZUN_INVALID_VALUE when the shape or count differs.
     int SetTemporalDefinition(int order, const ZUN_doubleMatrix& values);
     int SetTemporalDefinition(int order, const ZUN_doubleArray& values);
     int SetTemporalDefinition(int order, const std::vector<double>& values);
@@ -52,7 +52,7 @@ public:
     // The up-to-date table of the node's temporal definition of that order
     // (order >= 1); null when the node has none for that order.
     static const ZUN_doubleMatrix* GetNodeCpt(const ZUN_nodeDef& definition, int order);
-    // -51 when the node has no temporal definition of that order, -4 when the
+    // ZUN_WRONG_NODE_TYPE when the node has no temporal definition of that order, ZUN_INVALID_VALUE when the
     // table's dimension sizes differ from the current ones; else it becomes
     // the definition's table; 0.
     static int SetNodeCpt(const ZUN_nodeDef& definition, int order, const ZUN_doubleMatrix& table);

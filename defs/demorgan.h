@@ -31,7 +31,7 @@ public:
     // A new parent is a cause of weight 0.0, at its position.
     int AddParent(int parent) override;
     int RemoveParent(int parent) override;
-    // order[i] is the old position of the parent now at i; -2 unless it is a
+    // order[i] is the old position of the parent now at i; ZUN_OUT_OF_RANGE unless it is a
     // permutation of the parent count.
     int ReorderParents(const ZUN_intArray& order) override;
     // The lazy part, then the types, weights and prior belief (DeMorgan targets).
@@ -39,18 +39,18 @@ public:
     double GetCellProbability(const ZUN_intArray& coordinates) const override;
 
     // ---- Parameters ----
-    // -4 outside [0, 1].
+    // ZUN_INVALID_VALUE outside [0, 1].
     int SetPriorBelief(double prior);
     double GetPriorBelief() const { return priorBelief_; }
-    // -2 for a bad position, -4 outside [0, 1].
+    // ZUN_OUT_OF_RANGE for a bad position, ZUN_INVALID_VALUE outside [0, 1].
     int SetParentWeight(int parentIndex, double weight);
     // -1.0 for a bad position.
     double GetParentWeight(int parentIndex) const;
-    // -2 for a bad position; any code is stored (unknown codes have no effect).
+    // ZUN_OUT_OF_RANGE for a bad position; any code is stored (unknown codes have no effect).
     int SetParentType(int parentIndex, int type);
     // -1 for a bad position.
     int GetParentType(int parentIndex) const;
-    // -2 when the size differs; no range check.
+    // ZUN_OUT_OF_RANGE when the size differs; no range check.
     int SetParentWeights(const ZUN_doubleArray& weights);
     int SetParentTypes(const ZUN_intArray& types);
     const ZUN_doubleArray& GetParentWeights() const { return weights_; }
@@ -60,8 +60,8 @@ public:
     // order is the temporal order, k indexes the node's temporal parents of
     // that order. Get forms: -1 (-1.0) without a definition or for a position
     // beyond the arrays, the negative position when the parent is not found.
-    // Set forms: -1 without a definition, the negative position, -2 for a
-    // position beyond the arrays, -4 for a weight outside [0, 1].
+    // Set forms: ZUN_GENERAL_ERROR without a definition, the negative position, ZUN_OUT_OF_RANGE for a
+    // position beyond the arrays, ZUN_INVALID_VALUE for a weight outside [0, 1].
     int GetTemporalParentType(int order, int k) const;
     int SetTemporalParentType(int order, int k, int type);
     double GetTemporalParentWeight(int order, int k) const;

@@ -99,7 +99,6 @@ public:
     int GetStdDev(const double* probabilities, int count, double& out) const;
 
     // ---- Per-outcome information ----
-    const ZUN_outcomeInfoBlock* GetOutcomeInfoBlock() const { return info_.get(); }
     int GetDefaultOutcome() const;
     int SetDefaultOutcome(int i);
     bool IsFaultOutcome(int i) const;
@@ -108,7 +107,7 @@ public:
     const char* GetOutcomeLabel(int i) const;
     const char* GetOutcomeDescription(int i) const;
     const char* GetOutcomeFix(int i) const;
-    // -32 when another outcome of the network carries the label.
+    // ZUN_DUPLICATED_IDENTIFIER when another outcome of the network carries the label.
     int SetOutcomeLabel(int i, const char* text);
     int SetOutcomeDescription(int i, const char* text);
     int SetOutcomeFix(int i, const char* text);

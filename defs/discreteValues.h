@@ -51,7 +51,7 @@ protected:
 
 private:
     int SetOutcomeEvidence(int outcome, bool fromValue, double value);
-    // Logs the conflict of a new finding with propagated evidence; -26.
+    // Logs the conflict of a new finding with propagated evidence; ZUN_CONFLICTING_EVIDENCE.
     int ReportConflict() const;
     template <typename Output>
     int FillTemporalMeanStdDev(Output& means, Output& deviations) const;
@@ -80,7 +80,7 @@ public:
     int GetEvidenceRecord(ZUN_evidenceRecord& record) const override;
 
     // An intervention: the node is set to the outcome without evidence
-    // reaching its ancestors. -2 when a descendant blocks it.
+    // reaching its ancestors. ZUN_OUT_OF_RANGE when a descendant blocks it.
     int ControlValue(int outcome);
     int ClearControlledValue();
     // True when every descendant has no evidence or is itself controlled.

@@ -74,12 +74,12 @@ public:
     // gets the distinct variable names in order of first appearance.
     bool BindEquation(const std::string& text, std::vector<std::string>& names, std::string& errorText,
                       int* errorPosition, bool* constant, const char* alternateId) const;
-    // 0; -2 (logged, nothing changed) when BindEquation refuses the text.
+    // 0; ZUN_OUT_OF_RANGE (logged, nothing changed) when BindEquation refuses the text.
     int SetEquation(const std::string& text, int* errorPosition, std::string* errorText);
     const ZUN_parsedEquation& GetEquation() const { return equation_; }
     // left=right without blanks.
     std::string GetEquationText() const;
-    // The right side solved for the node, or null (logged with -6).
+    // The right side solved for the node, or null (logged with ZUN_UNSOLVABLE_EQUATION).
     const ZUN_expression* EnsureSolved();
     int EvaluateConstant(double& value);
     int Evaluate(const std::vector<std::pair<std::string, double>>& parentValues, double& value);
@@ -98,7 +98,7 @@ public:
     // equation first); the outputs may be null. The structure's status.
     int SetTemporalEquation(const std::vector<std::string>& equations, int* errorIndex = nullptr,
                             int* errorPosition = nullptr, std::string* errorText = nullptr);
-    // -51 unless the node is a plate node. The own equation with order 0,
+    // ZUN_WRONG_NODE_TYPE unless the node is a plate node. The own equation with order 0,
     // then the temporal equations of the orders above 0.
     int GetTemporalExpressions(std::vector<std::pair<const ZUN_parsedEquation*, int>>& expressions) const;
     // The same list written as texts.
@@ -129,10 +129,9 @@ public:
     // cannot be solved.
     const ZUN_doubleMatrix* GetDiscretizedDefinition();
     // The table computed with evidence and constants (mode on) or with every
-    // parent as a dimension (mode off); 0 or -6.
+    // parent as a dimension (mode off); 0 or ZUN_UNSOLVABLE_EQUATION.
     int Discretize(bool evidenceMode);
     const ZUN_doubleMatrix* GetCachedDiscretization() const { return discretized_.get(); }
-    const ZUN_discSignature* GetCachedSignature() const { return signature_.get(); }
     // Positions in the longer list at which it differs from the shorter one.
     static std::vector<int> DiffIntervalPositions(const std::vector<ZUN_discInterval>& shorter,
                                                   const std::vector<ZUN_discInterval>& longer);

@@ -50,7 +50,7 @@ public:
     // Empties the matrix, samples and slice counts, reserves room for n samples.
     void ResizeSamples(int n);
     void AddSample(double x) { samples_.push_back(x); }
-    // Recomputes the statistics; valid only when the mean is finite, else -5.
+    // Recomputes the statistics; valid only when the mean is finite, else ZUN_NO_USEFUL_SAMPLES.
     int Validate();
     // mean = minimum = maximum = x, deviation 0, valid.
     void SetConstant(double x);
@@ -64,7 +64,7 @@ public:
     int GetMoment(double& out, double (*discrete)(int, const double*, const double*),
                   double (ZUN_equationEvaluation::*sampled)() const) const;
     void GetStats(double& mean, double& deviation, double& minimum, double& maximum) const;
-    // Evidence; else the mean of a valid, undiscretised value with deviation 0; -4 otherwise.
+    // Evidence; else the mean of a valid, undiscretised value with deviation 0; ZUN_INVALID_VALUE otherwise.
     int GetValue(double& value) const;
     // Counts of the finite samples in n bins over [low, high].
     int GetHistogram(int binCount, std::vector<int>& counts, double low, double high) const;

@@ -66,9 +66,9 @@ public:
     // chosen by the decision parents' states (the coordinate's, or the chosen
     // decision's evidence for a decision the value is not indexed by). A
     // weighted sum, or the row's expression over the parents' ids; the
-    // undefined-value marker when a parent's entry is the marker. 0; -2, the
+    // undefined-value marker when a parent's entry is the marker. 0; ZUN_OUT_OF_RANGE, the
     // value unchanged, when a parent is indexed by a node this value is not
     // indexed by (there is no state to read it at) or a shape does not fit;
-    // -51 when the node is not a MAU node.
+    // ZUN_WRONG_NODE_TYPE when the node is not a MAU node.
     int Combine();
 };

@@ -37,7 +37,7 @@ public:
     std::unique_ptr<ZUN_nodeVal> CreateValue(const ZUN_evidenceRecord& record) const override;
     int GetType() const override { return ZUN_MAU; }
     const char* GetTypeName() const override { return "MAU"; }
-    // -2 for a parent that is neither a decision nor an attribute.
+    // ZUN_OUT_OF_RANGE for a parent that is neither a decision nor an attribute.
     int AddParent(int parent) override;
     int RemoveParent(int parent) override;
     int OnNodeIdChanged(const char* oldId, const char* newId, int handle) override;
@@ -48,7 +48,7 @@ public:
     int OnParentOutcomesReordered(int parent, const ZUN_intArray& order) override;
     int ReorderParents(const ZUN_intArray& order) override;
     int OnParentIdChanged(int parent, const char* oldId, const char* newId) override;
-    // Random functions are not allowed: -2 at the first expression that fails.
+    // Random functions are not allowed: ZUN_OUT_OF_RANGE at the first expression that fails.
     int CheckExtFunctions(const ZUN_extFunctionContainer& functions, int& functionIndex,
                           std::string& message) override;
     int RebindExtFunctions(const ZUN_extFunctionContainer& functions) override;
@@ -56,14 +56,14 @@ public:
     const ZUN_doubleMatrix* GetTable() const override { return &weights_; }
     ZUN_doubleMatrix* GetTable() override { return &weights_; }
 
-    // Texts, one per cell of the decision combinations. 0; -2 wrong count or a
-    // parse error; -1 an expression that is random or names a node it may
+    // Texts, one per cell of the decision combinations. 0; ZUN_OUT_OF_RANGE wrong count or a
+    // parse error; ZUN_GENERAL_ERROR an expression that is random or names a node it may
     // not. An empty vector removes the expressions. The error text, when
     // given, receives the reason.
     int SetExpressions(const std::vector<std::string>& texts, std::string* error);
     // The same from a table (copied); null removes the expressions.
     int SetExpressions(const ZUN_mauExpressionTable* table, std::string* error);
-    // -51 without expressions; else one text per cell, in cell order.
+    // ZUN_WRONG_NODE_TYPE without expressions; else one text per cell, in cell order.
     int GetExpressions(std::vector<std::string>& texts) const;
     // Null without expressions.
     const ZUN_mauExpressionTable* GetExpressionTable() const { return expressions_.get(); }
@@ -80,7 +80,7 @@ public:
 
 private:
     void ShapeFromParents();
-    // Position of h among the parents of its class, -2 when it is none of them.
+    // Position of h among the parents of its class, ZUN_OUT_OF_RANGE when it is none of them.
     int ClassPosition(int h) const;
     // Removes the arcs from attribute parents that no expression names.
     void DisconnectUnnamedAttributes();

@@ -53,33 +53,33 @@ public:
 
     // ---- Model fields ----
     int GetDistinguishedState() const { return distinguishedState_; }
-    // -2 outside the outcome range; moves the 1.0 of every distinguished row.
+    // ZUN_OUT_OF_RANGE outside the outcome range; moves the 1.0 of every distinguished row.
     int SetDistinguishedState(int state);
-    // -2 for a bad parent position.
+    // ZUN_OUT_OF_RANGE for a bad parent position.
     int GetParentDistinguishedState(int parentIndex) const;
     const ZUN_intArray& GetParentDistinguishedStates() const { return parentStates_; }
-    // -2 for a bad parent position or state; the new distinguished row becomes
+    // ZUN_OUT_OF_RANGE for a bad parent position or state; the new distinguished row becomes
     // the unit row at D, the previous one keeps its values as a free row.
     int SetParentDistinguishedState(int parentIndex, int state);
     // One weight per parent, then the leak weight.
     const ZUN_doubleArray& GetWeights() const { return weights_; }
     // NaN for a bad index.
     double GetWeight(int index) const;
-    // index = parent count is the leak; -2 for a bad index or w <= 0.
+    // index = parent count is the leak; ZUN_OUT_OF_RANGE for a bad index or w <= 0.
     int SetWeight(int index, double weight);
     int GetFunction() const { return function_; }
     // Not range-checked.
     int SetFunction(int function);
 
-    // ---- The same fields of the temporal definition of an order (-51 when
+    // ---- The same fields of the temporal definition of an order (ZUN_WRONG_NODE_TYPE when
     // the node has none) ----
     int GetTemporalFunction(int order, int& function) const;
     int SetTemporalFunction(int order, int function);
-    // D, or -51.
+    // D, or ZUN_WRONG_NODE_TYPE.
     int GetTemporalDistinguishedState(int order) const;
     int SetTemporalDistinguishedState(int order, int state);
     int GetTemporalWeights(int order, ZUN_doubleArray& weights, ZUN_intArray& parentStates) const;
-    // -2 unless the arrays have the temporal definition's lengths, every
+    // ZUN_OUT_OF_RANGE unless the arrays have the temporal definition's lengths, every
     // weight is positive and every state non-negative.
     int SetTemporalWeights(int order, const ZUN_doubleArray& weights, const ZUN_intArray& parentStates);
 

@@ -46,13 +46,13 @@ public:
 
     // ---- Strength orders ----
     const ZUN_intArray& GetParentOutcomeStrengths(int parentIndex) const;
-    // -2 when the length differs from the parent's, -4 when not a permutation;
+    // ZUN_OUT_OF_RANGE when the length differs from the parent's, ZUN_INVALID_VALUE when not a permutation;
     // the rows stay where they are, row k now standing for order[k].
     int SetParentOutcomeStrengths(int parentIndex, const ZUN_intArray& order);
     // For rows given in the parent's own outcome order: the block's rows move
     // so that new row k is old row order[k], then the order is applied.
     int SetParentOutcomeStrengths(int parentIndex, const std::vector<int>& order);
-    // Stores the order without a change batch; -4 unless it is a permutation of
+    // Stores the order without a change batch; ZUN_INVALID_VALUE unless it is a permutation of
     // the parent's current length.
     int StoreParentOutcomeStrengths(int parentIndex, const ZUN_intArray& order);
     int GetTemporalParentOutcomeStrengths(int order, std::vector<ZUN_intArray>& strengths) const;
@@ -60,7 +60,7 @@ public:
 
     // ---- Henrion's form (the leak folded into every free parent row) ----
     void GetHenrionProbabilities(ZUN_doubleMatrix& out) const;
-    // -2 when the shape differs or a fixed row is not exactly (0, ..., 0, 1).
+    // ZUN_OUT_OF_RANGE when the shape differs or a fixed row is not exactly (0, ..., 0, 1).
     int SetHenrionProbabilities(const ZUN_doubleMatrix& probabilities);
     // Henrion's form without the fixed rows, in row order.
     int SetCompactParameters(const std::vector<double>& values);

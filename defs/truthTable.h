@@ -23,7 +23,7 @@ public:
     std::unique_ptr<ZUN_nodeDef> Clone(ZUN_network* target) const override;
     int GetType() const override { return ZUN_TRUTHTABLE; }
     const char* GetTypeName() const override { return "TRUTHTABLE"; }
-    // A truth table has no uniform form: -51.
+    // A truth table has no uniform form: ZUN_WRONG_NODE_TYPE.
     int MakeUniform() override;
     // A random resulting state per column; no propagation is requested.
     int Randomize(ZUN_random& generator) override;
@@ -35,13 +35,13 @@ public:
     int GetResultingStates(ZUN_intArray& out) const;
     // The same states as outcome ids, appended in column order. Returns 0.
     int GetResultingStateIds(ZUN_stringArray& out) const;
-    // One state per column: -4 for a wrong count, -2 for a state outside the
+    // One state per column: ZUN_INVALID_VALUE for a wrong count, ZUN_OUT_OF_RANGE for a state outside the
     // outcomes (nothing changes then).
     int SetResultingStates(const ZUN_intArray& states);
-    // The states given by outcome id; -2 for an id that is not an outcome.
+    // The states given by outcome id; ZUN_OUT_OF_RANGE for an id that is not an outcome.
     int SetResultingStates(const ZUN_stringArray& ids);
 
-    // The same on the plate node's temporal definition of that order; -51
+    // The same on the plate node's temporal definition of that order; ZUN_WRONG_NODE_TYPE
     // when there is none.
     int GetTemporalResultingStates(int order, ZUN_intArray& out) const;
     int SetTemporalResultingStates(int order, const ZUN_intArray& states);

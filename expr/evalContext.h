@@ -77,7 +77,6 @@ public:
     int AddExpression(ZUN_expression& node, std::unique_ptr<ZUN_expression> substitute);
     // EvaluateArgument of the substitute at `index` in this context.
     double EvaluateExpression(int index);
-    int GetExpressionCount() const { return static_cast<int>(boundExpressions_.size()); }
 
     // The item stored for the key in the cache in use, or null.
     ZUN_evalContextCacheItem* GetCacheItem(const ZUN_expression* key) const;

@@ -23,7 +23,7 @@ double MetalogSample(ZUN_random& generator, int k, const double* a, double lower
 
 // Fits k coefficients to the m quantile points (xs[i], ps[i]), exactly when
 // m = k and by least squares otherwise, and writes them to a[0..k-1]; 0.
-// With tolerance >= 0 the fit fails with -3 (a untouched) when the absolute
+// With tolerance >= 0 the fit fails with ZUN_NO_ITEM (a untouched) when the absolute
 // determinant of the matrix to invert is not above it (k < 1 leaves an empty
 // matrix, of determinant 1); a negative tolerance skips that test.
 int MetalogFit(int m, const double* xs, const double* ps, int k, double* a, double lower, double upper,

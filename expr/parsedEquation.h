@@ -25,8 +25,8 @@ public:
     ZUN_parsedEquation& operator=(const ZUN_parsedEquation& other);
     ~ZUN_parsedEquation();
 
-    // Replaces both sides by those of the text. 0; -2 for a parse error (with
-    // the parser's message and position); -3 when the text is not an
+    // Replaces both sides by those of the text. 0; ZUN_OUT_OF_RANGE for a parse error (with
+    // the parser's message and position); ZUN_NO_ITEM when the text is not an
     // equation ("Toplevel '=' sign missing in equation"). After a failure
     // both sides are null.
     int Parse(const std::string& text, int* errorPosition, std::string* message, ZUN_nodePositions* positions,
@@ -48,7 +48,7 @@ public:
     bool ContainsVariable(const std::string& name) const;
     // The left side's names, then the right side's names not listed yet.
     void CollectVariables(std::vector<std::string>& names) const;
-    // -3 (nothing changed) when some name occurs on neither side; otherwise
+    // ZUN_NO_ITEM (nothing changed) when some name occurs on neither side; otherwise
     // every occurrence becomes a constant of its value, and 0.
     int ReplaceVariablesByConstants(const std::vector<std::pair<std::string, double>>& values);
     // right - left = 0.
@@ -59,7 +59,7 @@ public:
     // Runs the patcher's Patch over both side pointers, then refreshes the flags.
     void ApplyPatcher(ZUN_equationPatcher& patcher);
 
-    // Rewrites the equation as name = expression. 0, or -2 when the name does
+    // Rewrites the equation as name = expression. 0, or ZUN_OUT_OF_RANGE when the name does
     // not occur exactly once or a step meets an operation without an inverse
     // (the sides then hold the partly rewritten equation).
     int SolveFor(const std::string& name);

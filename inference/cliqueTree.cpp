@@ -63,11 +63,6 @@ ZUN_cliqueTree::ZUN_cliqueTree(ZUN_rnet& component)
     InitializeTables();
 }
 
-int ZUN_cliqueTree::GetFamilyHome(int node) const {
-    const Clique* home = familyHome_[static_cast<std::size_t>(node)];
-    return home ? home->index : -1;
-}
-
 void ZUN_cliqueTree::ReadNodes() {
     if (nodeCount_ > ZUN_CLIQUE_TREE_MAX_NODES) throw std::length_error("clique tree: too many nodes");
     const std::size_t n = static_cast<std::size_t>(nodeCount_);

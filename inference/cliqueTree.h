@@ -141,7 +141,7 @@ public:
     ZUN_cliqueTree& operator=(const ZUN_cliqueTree&) = delete;
 
     // All the propagation steps; the number of nodes whose marginal summed to
-    // 0 (each logged with -43 and left invalid).
+    // 0 (each logged with ZUN_IMPOSSIBLE_EVIDENCE and left invalid).
     int Propagate();
     // Every observed variable is fixed at its state in every clique and separator table.
     void ReduceByEvidence();
@@ -152,15 +152,8 @@ public:
 
     int GetNumberOfCliques() const { return static_cast<int>(cliques_.size()); }
     const Clique& GetClique(int k) const { return *cliques_[static_cast<std::size_t>(k)]; }
-    int GetNumberOfSeparators() const { return static_cast<int>(separators_.size()); }
-    const Separator& GetSeparator(int k) const { return *separators_[static_cast<std::size_t>(k)]; }
     // The nodes in the order they were popped (the last node is never popped).
     const ZUN_intArray& GetEliminationOrder() const { return eliminationOrder_; }
-    // Index of the clique that received the node's table, -1 when none.
-    int GetFamilyHome(int node) const;
-    // Where the node's beliefs are read from: separator index + 1, the
-    // complement of a clique index, 0 when none (observed nodes).
-    int GetBeliefHolder(int node) const { return beliefHolder_[node]; }
 
 private:
     void ReadNodes();

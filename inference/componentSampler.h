@@ -113,7 +113,7 @@ public:
     void InitImportanceHeuristic(int position, bool uniform);
     // Learning step of one importance table at the current rate.
     void UpdateImportanceTable(int position);
-    // Samples with the importance tables and writes the beliefs: 0, or -5
+    // Samples with the importance tables and writes the beliefs: 0, or ZUN_NO_USEFUL_SAMPLES
     // at the first node without a positive-weight sample.
     int RunFinalPhase();
     void ApplyEpsilonCutoff(int position);
@@ -125,7 +125,7 @@ private:
     ZUN_samplerNode& Node(int position) { return *nodes_[static_cast<size_t>(position)]; }
     // Every learned table to 0; every distribution to 0 with 1 at the evidence.
     void ResetSums();
-    // One synchronous iteration of the messages; -26 when a belief of
+    // One synchronous iteration of the messages; ZUN_CONFLICTING_EVIDENCE when a belief of
     // propagation-only vanishes.
     int PropagateOnce(bool propagationOnly);
     void EndIteration();
@@ -137,6 +137,6 @@ private:
 
 // The common driver of ids 7, 8 and 9: every component of the network (split
 // with flags 3) gets a sampler and runs the engine; the first engine failure
-// stops the run with -5 and leaves that component and the later ones not valid.
+// stops the run with ZUN_NO_USEFUL_SAMPLES and leaves that component and the later ones not valid.
 using ZUN_samplerEngine = int (ZUN_sampler::*)();
 int RunSamplerOnSubmodels(ZUN_network& network, ZUN_samplerEngine engine);

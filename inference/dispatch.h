@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "network/algorithmIds.h"
+
 class ZUN_network;
 
 // A solver of a whole network: 0, or a negative status with its own message
@@ -37,12 +39,12 @@ private:
 
 class ZUN_solverTable {
 public:
-    static constexpr int kBayesianAlgorithmCount = 13;
-    static constexpr int kInfluenceDiagramAlgorithmCount = 2;
+    static constexpr int kBayesianAlgorithmCount = ZUN_BN_ALGORITHM_COUNT;
+    static constexpr int kInfluenceDiagramAlgorithmCount = ZUN_ID_ALGORITHM_COUNT;
 
-    // The engine's solvers: the belief-updating drivers for Bayesian ids 0 to
-    // 12 (ids 3 and 5 share likelihood weighting), policy evaluation (0) and
-    // best policy (1) for influence diagrams.
+    // The engine's solvers: a belief-updating driver for every Bayesian id
+    // (ZUN_BN_LIKELIHOOD_WEIGHTING and ZUN_BN_LIKELIHOOD_WEIGHTING_2 share
+    // one), policy evaluation and best policy for influence diagrams.
     ZUN_solverTable();
 
     // Null for an id outside the table.

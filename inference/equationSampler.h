@@ -20,9 +20,9 @@ public:
     // one a single value; false at once for virtual evidence and for a node
     // with evidence whose parent has no single value, true otherwise.
     bool ComputeSingleValues();
-    // The update: 0; -2 when the single-value pass refuses the network; -51
-    // for a discrete node with fewer than two outcomes; -6 for an equation
-    // that cannot be solved; -5 when some node got no valid sample.
+    // The update: 0; ZUN_OUT_OF_RANGE when the single-value pass refuses the network; ZUN_WRONG_NODE_TYPE
+    // for a discrete node with fewer than two outcomes; ZUN_UNSOLVABLE_EQUATION for an equation
+    // that cannot be solved; ZUN_NO_USEFUL_SAMPLES when some node got no valid sample.
     int Run(int option = 0);
 
     // The single value of node h, or null.

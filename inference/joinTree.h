@@ -71,7 +71,7 @@ public:
     // Resizes the node's beliefs to the state count and returns their data.
     double* GetBeliefBuffer(int i);
     void MarkBeliefsValid(int i);
-    // Logs -43 "All potential entries are zeros for node " with the node's id
+    // Logs ZUN_IMPOSSIBLE_EVIDENCE "All potential entries are zeros for node " with the node's id
     // (or "with handle " and its handle) and counts it.
     void ReportZeroPotential(int i);
     // Network of the first record that has a node, null when none.

@@ -55,7 +55,7 @@ public:
     explicit ZUN_polytree(ZUN_network& network);
 
     // Builds the records, propagates every tree and, on success, marks every
-    // node's value valid. 0, or -3 when a record is missing from a neighbour's
+    // node's value valid. 0, or ZUN_NO_ITEM when a record is missing from a neighbour's
     // link list.
     int Run();
 

@@ -61,7 +61,6 @@ public:
     bool HasEvidence() const { return evidence_ >= 0; }
     int GetMark() const { return mark_; }
     void SetMark(int mark) { mark_ = mark; }
-    int GetTableKind() const { return tableKind_; }
     // Null when the record has no table.
     const ZUN_doubleMatrix* GetTable() const { return table_; }
     ZUN_rnet* GetOwner() const { return owner_; }
@@ -83,7 +82,7 @@ public:
     // Size of the table's last dimension; 0 without a table.
     int GetNumberOfOutcomes() const;
     // Stores the state; a record with a node also writes the node's beliefs
-    // one-hot at the state and marks its value valid. -2 (nothing changed)
+    // one-hot at the state and marks its value valid. ZUN_OUT_OF_RANGE (nothing changed)
     // when the state is outside 0..outcomes-1.
     int SetEvidence(int state);
     // The node's beliefs become the first outcome-count entries of the table,
@@ -97,12 +96,12 @@ public:
     // Drops the parent's dimension from the table, keeping the slice at the
     // parent's evidence state: an owned table in place, a borrowed one by an
     // owned slice. The parent stays listed (the caller removes it). Matrix
-    // status; -2 when the parent is not listed, has no evidence or there is no table.
+    // status; ZUN_OUT_OF_RANGE when the parent is not listed, has no evidence or there is no table.
     int AbsorbParentEvidence(const ZUN_rnetNode& parent);
     // Drops the parent's dimension by a sum over its states, weighted by the
     // parent's own table when the parent has no parents and a table of one
     // dimension, unweighted otherwise. The parent stays listed. Matrix
-    // status; -2 when the parent is not listed or there is no table.
+    // status; ZUN_OUT_OF_RANGE when the parent is not listed or there is no table.
     int SumOutParent(const ZUN_rnetNode& parent);
 
     // ---- Editing, for the builder, the pruning steps and decompositions ----
@@ -154,8 +153,6 @@ public:
     // std::length_error when the block is full.
     ZUN_rnetNode* NewRecord(ZUN_node* node, ZUN_rnet* owner);
     int GetCapacity() const { return capacity_; }
-    // Records handed out and not yet released.
-    int GetLiveCount() const { return live_; }
     const ZUN_rnetNode* Records() const { return records_.get(); }
 
 private:
@@ -191,7 +188,7 @@ public:
     // network, in handle order, then one virtual-evidence record per node
     // with virtual evidence. includePropagated: propagated evidence counts as
     // evidence. decomposeNoisyMax: noisy-MAX nodes with more inputs than the
-    // network's limit would be decomposed (see relevanceBuild.cpp). -2 when
+    // network's limit would be decomposed (see relevanceBuild.cpp). ZUN_OUT_OF_RANGE when
     // this reduced network is not empty, else 0.
     int Build(ZUN_network& network, bool includePropagated, bool decomposeNoisyMax);
 
@@ -238,8 +235,6 @@ public:
     void Append(std::unique_ptr<ZUN_rnet> component);
     // Destroys the component at the index (if any) and leaves the slot null.
     void ReleaseComponent(int index);
-    // Destroys the component at the index and closes the gap.
-    void RemoveComponent(int index);
     // Closes the gaps of every released component at once, the others kept in
     // their order.
     void RemoveReleased();

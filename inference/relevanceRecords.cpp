@@ -231,12 +231,6 @@ void ZUN_rnetList::ReleaseComponent(int index) {
     components_[index] = nullptr;
 }
 
-void ZUN_rnetList::RemoveComponent(int index) {
-    if (index < 0 || index >= components_.GetSize()) return;
-    std::unique_ptr<ZUN_rnet> component(components_[index]);
-    components_.RemoveAt(index);
-}
-
 void ZUN_rnetList::RemoveReleased() {
     int kept = 0;
     for (int i = 0; i < components_.GetSize(); ++i)

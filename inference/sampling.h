@@ -79,7 +79,7 @@ public:
     ZUN_intArray& Coordinates() { return coordinates_; }
 
     // Beliefs of every component from its counts (id 1) or weights, the
-    // failing components logged; the status of the last component (0 or -5).
+    // failing components logged; the status of the last component (0 or ZUN_NO_USEFUL_SAMPLES).
     int WriteResults(bool counts);
 
 private:
@@ -102,11 +102,11 @@ inline int DrawFromColumn(const double* column, int outcomes, double u) {
     return outcomes - 1;
 }
 
-// Marks the values without evidence not valid and logs -42; -42.
+// Marks the values without evidence not valid and logs ZUN_OUT_OF_MEMORY; ZUN_OUT_OF_MEMORY.
 int FailSamplingOutOfMemory(ZUN_network& network);
 
 // Runs a sampling driver body: an allocation failure leaves every value
-// without evidence not valid and gives -42 with its message.
+// without evidence not valid and gives ZUN_OUT_OF_MEMORY with its message.
 template <class Body>
 int RunGuardedSampler(ZUN_network& network, Body&& body) {
     try {

@@ -18,7 +18,7 @@ constexpr int kMinimumOutcomeCount = 2;
 ZUN_discDef& GetDiscreteDefinition(JNIEnv* env, jobject network, int handle) {
     ZUN_node& node = ValidateNodeHandle(GetJavaNetwork(env, network), handle);
     ZUN_nodeDef& definition = *node.GetDefinition();
-    // Equation, utility and multi-attribute utility definitions answer -51.
+    // Equation, utility and multi-attribute utility definitions answer ZUN_WRONG_NODE_TYPE.
     if (definition.GetNumberOfOutcomes() >= kMinimumOutcomeCount) {
         if (auto* discrete = dynamic_cast<ZUN_discDef*>(&definition)) return *discrete;
     }

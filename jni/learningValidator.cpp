@@ -61,7 +61,7 @@ void AddClassNode(JNIEnv* env, jobject self, Node node) {
     });
 }
 
-// The engine itself answers -2 for a node that is no class node.
+// The engine itself answers ZUN_OUT_OF_RANGE for a node that is no class node.
 template <typename Node>
 jobjectArray ConfusionMatrix(JNIEnv* env, jobject self, Node node) {
     return RunEntryPoint(env, jobjectArray{nullptr}, [&] {

@@ -179,7 +179,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setOutcomeId__IILjava_lang_String_2(JN
                                                                               jint outcome, jstring id) {
     RunVoidEntryPoint(env, [&] {
         ZUN_node& record = ValidateOutcomeIndex(GetJavaNetwork(env, self), node, outcome);
-        // The definition judges the id: invalid and taken ids come back as -2.
+        // The definition judges the id: invalid and taken ids come back as ZUN_OUT_OF_RANGE.
         const JavaStringToUtf8 text(env, id);
         const int status =
             text.HoldsNul() ? ZUN_OUT_OF_RANGE : record.GetDefinition()->RenameOutcome(outcome, text.c_str());

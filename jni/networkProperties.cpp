@@ -100,7 +100,7 @@ void ReadUserPropertyArray(JNIEnv* env, jobjectArray array, ZUN_propertyList& ta
     ReadPairArray(env, array, kUserProperty, [&](const JavaStringToUtf8& name, const JavaStringToUtf8& value) {
         if (read.FindProperty(name.c_str()) >= 0)
             throw std::invalid_argument("Duplicate property name: " + name.str());
-        // SetProperty refuses a name that breaks the identifier rule with -2.
+        // SetProperty refuses a name that breaks the identifier rule with ZUN_OUT_OF_RANGE.
         const int status = read.SetProperty(name.c_str(), value.c_str());
         if (status != 0)
             throw std::runtime_error("Can't add property (" + name.str() + "," + value.str() +

@@ -75,7 +75,7 @@ JNIEXPORT jint JNICALL Java_velom_Network_addSubmodel__ILjava_lang_String_2(JNIE
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateIdentifier(env, id);
         const JavaStringToUtf8 text(env, id);
-        // The parent is left to the table, which refuses a bad one with -2.
+        // The parent is left to the table, which refuses a bad one with ZUN_OUT_OF_RANGE.
         const int handle = network.CreateSubmodel(parent, text.c_str());
         if (handle < 0) ThrowVelomException(env, "CreateSubmodel", handle);
         return handle;

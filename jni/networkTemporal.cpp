@@ -171,7 +171,7 @@ JNIEXPORT jint JNICALL Java_velom_Network_getMaxTemporalOrder(JNIEnv* env, jobje
     return RunEntryPoint(env, jint{0}, [&] { return jint{GetJavaNetwork(env, self).GetMaxTemporalOrder()}; });
 }
 
-// A node outside the plate gets the engine's -2 as its answer.
+// A node outside the plate gets the engine's ZUN_OUT_OF_RANGE as its answer.
 JNIEXPORT jint JNICALL Java_velom_Network_getMaxNodeTemporalOrder__I(JNIEnv* env, jobject self, jint node) {
     return RunEntryPoint(env, jint{0}, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);

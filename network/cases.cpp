@@ -178,14 +178,8 @@ int ZUN_case::AddVirtualEvidence(int node, const std::vector<double>& likelihood
     return StoreSliceZero(node, VirtualEntry(0, likelihoods), false);
 }
 
-int ZUN_case::ReplaceEvidence(int node, int outcome) { return StoreSliceZero(node, OutcomeEntry(0, outcome), true); }
-
 int ZUN_case::ReplaceContEvidence(int node, double value) {
     return StoreSliceZero(node, ValueEntry(0, value), true);
-}
-
-int ZUN_case::ReplaceVirtualEvidence(int node, const std::vector<double>& likelihoods) {
-    return StoreSliceZero(node, VirtualEntry(0, likelihoods), true);
 }
 
 int ZUN_case::StoreSlice(int node, ZUN_caseEntry entry) {
@@ -260,8 +254,8 @@ int ZUN_case::GetEvidenceNode(int i) const {
 
 namespace {
 
-// Record i's node and its slice-0 entry: -2 for a bad index, -3 when the
-// record has no slice-0 entry, -51 for one of another kind.
+// Record i's node and its slice-0 entry: ZUN_OUT_OF_RANGE for a bad index, ZUN_NO_ITEM when the
+// record has no slice-0 entry, ZUN_WRONG_NODE_TYPE for one of another kind.
 int SliceZeroEntry(const std::vector<ZUN_caseRecord>& records, int i, int kind, int& node,
                    const ZUN_caseEntry*& entry) {
     if (i < 0 || i >= static_cast<int>(records.size())) return ZUN_OUT_OF_RANGE;

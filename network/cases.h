@@ -51,7 +51,7 @@ public:
     ZUN_network* GetNetwork() const { return network_; }
 
     const std::string& GetName() const { return name_; }
-    // -30 for an empty name, -32 when another case of the network has it.
+    // ZUN_ILLEGAL_IDENTIFIER for an empty name, ZUN_DUPLICATED_IDENTIFIER when another case of the network has it.
     int SetName(const std::string& name);
     const std::string& GetDescription() const { return description_; }
     void SetDescription(const std::string& text) { description_ = text; }
@@ -63,19 +63,19 @@ public:
     std::int64_t GetModificationTime() const { return modified_; }
     void SetModificationTime(std::int64_t time) { modified_ = time; }
 
-    // ---- Evidence (node = a handle of an existing node, else -2) ----
-    // A new record with one entry at slice 0: -32 when the node has a record
-    // already; -2 for an outcome outside the node's outcomes.
+    // ---- Evidence (node = a handle of an existing node, else ZUN_OUT_OF_RANGE) ----
+    // A new record with one entry at slice 0: ZUN_DUPLICATED_IDENTIFIER when the node has a record
+    // already; ZUN_OUT_OF_RANGE for an outcome outside the node's outcomes.
     int AddEvidence(int node, int outcome);
-    // -51 unless the node is an equation or discrete with two or more
+    // ZUN_WRONG_NODE_TYPE unless the node is an equation or discrete with two or more
     // outcomes and intervals.
     int AddContEvidence(int node, double value);
-    // -51 unless the node is discrete with two or more outcomes and the
+    // ZUN_WRONG_NODE_TYPE unless the node is discrete with two or more outcomes and the
     // vector has one entry per outcome.
     int AddVirtualEvidence(int node, const std::vector<double>& likelihoods);
     // Entry of one slice of a plate node, created or replaced (the record is
-    // created when missing): -51 for a node outside the plate, -2 for a
-    // negative slice or a bad outcome, -51 as the plain forms.
+    // created when missing): ZUN_WRONG_NODE_TYPE for a node outside the plate, ZUN_OUT_OF_RANGE for a
+    // negative slice or a bad outcome, ZUN_WRONG_NODE_TYPE as the plain forms.
     int AddTemporalEvidence(int node, int slice, int outcome);
     int AddTemporalContEvidence(int node, int slice, double value);
     int AddTemporalVirtualEvidence(int node, int slice, const std::vector<double>& likelihoods);
@@ -87,35 +87,33 @@ public:
                             const LikelihoodList& likelihoods);
     // As the Add forms, except that an existing record gets its slice-0
     // entry overwritten (created when it has none).
-    int ReplaceEvidence(int node, int outcome);
     int ReplaceContEvidence(int node, double value);
-    int ReplaceVirtualEvidence(int node, const std::vector<double>& likelihoods);
     // Removes the node's record; 0 also when it had none.
     int RemoveEvidence(int node);
 
-    // Number of records, and the node of record i (-2 for a bad index).
+    // Number of records, and the node of record i (ZUN_OUT_OF_RANGE for a bad index).
     int GetEvidenceCount() const { return static_cast<int>(records_.size()); }
     int GetEvidenceNode(int i) const;
-    // Record i's node and slice-0 entry: -2 bad index, -3 no slice-0 entry,
-    // -51 for an entry of another kind.
+    // Record i's node and slice-0 entry: ZUN_OUT_OF_RANGE bad index, ZUN_NO_ITEM no slice-0 entry,
+    // ZUN_WRONG_NODE_TYPE for an entry of another kind.
     int GetEvidence(int i, int& node, int& outcome) const;
     int GetContEvidence(int i, int& node, double& value) const;
     int GetVirtualEvidence(int i, int& node, std::vector<double>& likelihoods) const;
     // Record i's entries sorted into the three lists (which are emptied first);
-    // -2 bad index, -51 when the record's node is not a plate node.
+    // ZUN_OUT_OF_RANGE bad index, ZUN_WRONG_NODE_TYPE when the record's node is not a plate node.
     int GetTemporalEvidence(int i, int& node, OutcomeList& outcomes, ValueList& values,
                             LikelihoodList& likelihoods) const;
     // Whether the node's record has an entry for the slice of kind outcome / value.
     bool IsTemporalEvidence(int node, int slice) const;
     bool IsTemporalContEvidence(int node, int slice) const;
-    // Index of the node's record, -4 when it has none.
+    // Index of the node's record, ZUN_INVALID_VALUE when it has none.
     int FindRecord(int node) const;
 
     // ---- Targets ----
-    // -2 bad node; 0 without change when listed already.
+    // ZUN_OUT_OF_RANGE bad node; 0 without change when listed already.
     int AddTarget(int node);
     bool IsTarget(int node) const { return FindTarget(node) >= 0; }
-    // Index in the target list, -4 when not listed.
+    // Index in the target list, ZUN_INVALID_VALUE when not listed.
     int FindTarget(int node) const;
     int GetTargetCount() const { return static_cast<int>(targets_.size()); }
     int GetTarget(int i) const { return targets_[i]; }
@@ -138,7 +136,7 @@ private:
     bool IsPlateNode(int node) const;
     // Outcome count of the node's definition, negative for classes without outcomes.
     int OutcomeCount(int node) const;
-    // The acceptance rules of the three kinds: 0, -2 (outcome) or -51.
+    // The acceptance rules of the three kinds: 0, ZUN_OUT_OF_RANGE (outcome) or ZUN_WRONG_NODE_TYPE.
     int CheckOutcome(int node, int outcome) const;
     int CheckValue(int node) const;
     int CheckLikelihoods(int node, const std::vector<double>& likelihoods) const;
@@ -181,7 +179,7 @@ public:
     // Index of the case named name (exact comparison), -1 when none.
     int FindCase(const std::string& name) const;
     ZUN_case* FindCaseByName(const std::string& name) const;
-    // -2 for a bad index.
+    // ZUN_OUT_OF_RANGE for a bad index.
     int DeleteCase(int i);
     void DeleteAllCases();
     int GetNumberOfCases() const { return static_cast<int>(cases_.size()); }

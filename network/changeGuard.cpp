@@ -13,7 +13,9 @@ ZUN_changeGuard::ZUN_changeGuard(ZUN_network& network, bool notify)
 ZUN_changeGuard::~ZUN_changeGuard() noexcept(false) {
     if (ticket_ < 0) return;
     --network_->batchDepth_;
-    if (network_->batchDepth_ == 0 && notify_) network_->UpdateBeliefs();
+    // The status reaches the update listener, and a failure its log entry
+    // (see the class comment); the editing operation keeps its own status.
+    if (network_->batchDepth_ == 0 && notify_) static_cast<void>(network_->UpdateBeliefs());
 }
 
 ZUN_flagGuard::ZUN_flagGuard(ZUN_network& network) : network_(&network), wasSet_(network.IsRelevanceEnabled()) {

@@ -8,7 +8,10 @@ class ZUN_network;
 // Takes part in the network's batch only when, at construction, no belief
 // update is running and automatic updating (option bit 3) is on. The release
 // that brings the batch depth back to 0 runs UpdateBeliefs when notify is set;
-// an exception thrown by that update leaves the destructor.
+// an exception thrown by that update leaves the destructor. The update's status
+// is not the editing operation's: UpdateBeliefs hands it to the network's update
+// listener, and a failing update has written its code and message to the
+// network's log, where the caller finds it.
 class ZUN_changeGuard {
 public:
     explicit ZUN_changeGuard(ZUN_network& network, bool notify = true);
@@ -17,8 +20,6 @@ public:
     ZUN_changeGuard& operator=(const ZUN_changeGuard&) = delete;
 
     void SetNotify(bool notify) { notify_ = notify; }
-    // -1 when the guard does not take part in the batch, else the depth it found.
-    int GetTicket() const { return ticket_; }
 
 private:
     ZUN_network* network_;

@@ -18,7 +18,7 @@ public:
     ZUN_header& operator=(const ZUN_header&) = delete;
     virtual ~ZUN_header();
 
-    // -30 unless id is a valid identifier; else replaces the id, 0.
+    // ZUN_ILLEGAL_IDENTIFIER unless id is a valid identifier; else replaces the id, 0.
     virtual int SetId(const char* id);
     // Replaces the id without any check.
     void SetIdUnchecked(const char* id);
@@ -39,14 +39,14 @@ private:
 class ZUN_propertyList {
 public:
     int GetNumberOfProperties() const { return names_.GetSize(); }
-    // Index of the entry named name, -2 when absent or name is null.
+    // Index of the entry named name, ZUN_OUT_OF_RANGE when absent or name is null.
     int FindProperty(const char* name) const;
-    // Removes an existing entry of that name, then appends the pair; -2 (nothing
+    // Removes an existing entry of that name, then appends the pair; ZUN_OUT_OF_RANGE (nothing
     // added) for a name that is not a valid identifier.
     int SetProperty(const char* name, const char* value);
-    // -2 for a bad index.
+    // ZUN_OUT_OF_RANGE for a bad index.
     int SetValue(int index, const char* value);
-    // -2 for a bad index.
+    // ZUN_OUT_OF_RANGE for a bad index.
     int DeleteProperty(int index);
     // The value read as a whole decimal int, else defaultValue (also when absent).
     int GetPropertyInt(const char* name, int defaultValue) const;
@@ -66,11 +66,11 @@ class ZUN_documentation {
 public:
     int GetCount() const { return titles_.GetSize(); }
     int Add(const char* title, const char* path);
-    // -2 for a bad index (index == count appends).
+    // ZUN_OUT_OF_RANGE for a bad index (index == count appends).
     int Insert(int index, const char* title, const char* path);
     int SetTitle(int index, const char* title);
     int SetPath(int index, const char* path);
-    // Index of the first equal title, -2 when absent.
+    // Index of the first equal title, ZUN_OUT_OF_RANGE when absent.
     int FindTitle(const char* title) const;
     int Delete(int index);
     void Flush();

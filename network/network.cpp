@@ -46,8 +46,8 @@ void ZUN_network::InitMembers() {
     if (nodes_.capacity() < kReservedNodeSlots) nodes_.reserve(kReservedNodeSlots);
     nodeCount_ = 0;
     targetCount_ = 0;
-    bnAlgorithm_ = 0;
-    idAlgorithm_ = 0;
+    bnAlgorithm_ = ZUN_BN_CLUSTERING;
+    idAlgorithm_ = ZUN_ID_POLICY_EVALUATION;
     randomSeed_ = 0;
     sampleCount_ = 10000;
     discretizationSampleCount_ = 10000;

@@ -12,6 +12,7 @@
 
 #include "core/arrays.h"
 #include "core/tableBuffers.h"
+#include "network/algorithmIds.h"
 #include "network/graphIndexes.h"
 #include "network/gridLayoutParams.h"
 #include "network/header.h"
@@ -153,10 +154,10 @@ public:
     int GetTargetCount() const { return targetCount_; }
 
     // ---- Node and arc editing (networkEditing.cpp, networkArcs.cpp) ----
-    // New handle, or -51 invalid type, -2 duplicate id, or the provider's status.
+    // New handle, or ZUN_WRONG_NODE_TYPE invalid type, ZUN_OUT_OF_RANGE duplicate id, or the provider's status.
     int AddNode(int definitionType, const char* id);
     int DeleteNode(int h);
-    // 0 allowed; -2 bad handles or existing arc; -11 cycle; -51 refused by the
+    // 0 allowed; ZUN_OUT_OF_RANGE bad handles or existing arc; ZUN_CYCLE cycle; ZUN_WRONG_NODE_TYPE refused by the
     // arc rule or the temporal types.
     int CheckArc(int parent, int child);
     int AddArc(int parent, int child, int layer = ARC_LAYER_NORMAL);
@@ -165,20 +166,20 @@ public:
     // The new tables come from belief updates with evidence on every parent
     // configuration; the user's evidence and targets are set aside meanwhile
     // and are as before afterwards.
-    // Turns a -> b into b -> a, keeping the joint distribution. 0; -2 bad
-    // handles or b not a child of a; -51 (logged) unless both are CPT nodes;
-    // -11 when the reversal would close a cycle; or the status of a step.
+    // Turns a -> b into b -> a, keeping the joint distribution. 0; ZUN_OUT_OF_RANGE bad
+    // handles or b not a child of a; ZUN_WRONG_NODE_TYPE (logged) unless both are CPT nodes;
+    // ZUN_CYCLE when the reversal would close a cycle; or the status of a step.
     int ReverseArc(int a, int b);
     // Removes node h after reversing its arcs to all its children (non-CPT
     // children become CPT nodes), keeping the joint distribution of the
-    // others. 0; -11 no reversal order; -99 stopped by the progress callback;
-    // the status of a table computation (network unchanged; -51 for a child
+    // others. 0; ZUN_CYCLE no reversal order; ZUN_CANCELLED stopped by the progress callback;
+    // the status of a table computation (network unchanged; ZUN_WRONG_NODE_TYPE for a child
     // without outcomes, such as a utility node) or of an edit.
     int MarginalizeNode(int h, ZUN_progress* progress = nullptr);
     // table becomes P(node | parents): one dimension per listed parent, the
     // node's outcomes last, one belief update per column. Targets and
     // evidence are cleared afterwards. total and done feed the progress
-    // percentage (done goes up by one per update). 0, -99, or the status of
+    // percentage (done goes up by one per update). 0, ZUN_CANCELLED, or the status of
     // SetEvidence (logged) or of the update.
     int CalcNewCpt(int node, const ZUN_intArray& parents, ZUN_doubleMatrix& table, ZUN_progress* progress,
                    std::int64_t total, std::int64_t& done);
@@ -194,7 +195,7 @@ public:
     void GenerateNodeId(std::string& out, int start = -1) const;
     // 1 when a node other than ignoreHandle, or any submodel, has the id.
     int IsIdInUse(const char* id, int ignoreHandle) const;
-    // Rename check called by the node header's SetId: 0, -30 or -32 (-2 for a
+    // Rename check called by the node header's SetId: 0, ZUN_ILLEGAL_IDENTIFIER or ZUN_DUPLICATED_IDENTIFIER (ZUN_OUT_OF_RANGE for a
     // handle that names no node); on 0 the definitions and the temporal
     // structure have been told.
     int OnNodeIdChanging(int h, const char* oldId, const char* newId);
@@ -303,11 +304,11 @@ public:
     // ---- Belief updating (networkUpdate.cpp) ----
     // In-update flag, update body, listener, flag cleared; the status.
     int UpdateBeliefs();
-    // The solver chosen by the influence-diagram algorithm id (-2 for none),
+    // The solver chosen by the influence-diagram algorithm id (ZUN_OUT_OF_RANGE for none),
     // after ResetValuesForDecision.
     int UpdateInfluenceDiagram();
     // Empties the matrix cache, then the solver chosen by the Bayesian
-    // algorithm id (-2 for none).
+    // algorithm id (ZUN_OUT_OF_RANGE for none).
     int UpdateBeliefsByAlgorithm();
     void ResetValuesForDecision();
     bool IsUpdating() const { return inUpdate_ != 0; }
@@ -331,19 +332,19 @@ public:
     int GetCostOrder(ZUN_intArray& out);
     int SortByCostOrder(ZUN_intArray& nodes);
     // out is replaced by the nodes reachable from h along cost arcs, in handle
-    // order. 0, or -2 bad handle.
+    // order. 0, or ZUN_OUT_OF_RANGE bad handle.
     int GetCostDescendants(int h, ZUN_intArray& out);
     // Arcs on the longest directed path; 0 without arcs (and without nodes).
     int GetMaxPathLength();
     // newOrder holds h's parents in their new order; the definition's table
-    // follows. 0, -2 bad handle or an order that is not a permutation of the
-    // parents, -42 out of memory, or the definition's status (the old order
+    // follows. 0, ZUN_OUT_OF_RANGE bad handle or an order that is not a permutation of the
+    // parents, ZUN_OUT_OF_MEMORY out of memory, or the definition's status (the old order
     // is kept then). The cached topological order stays valid.
     int ChangeOrderOfParents(int h, const ZUN_intArray& newOrder);
     // The probability of the current evidence: by the clustering computation
     // (falling back to the chain rule when it gives none), or by the chain
-    // rule over belief updates. 0; -51 when a node is an equation, utility,
-    // decision or MAU node; -42 without a result or out of memory. Targets
+    // rule over belief updates. 0; ZUN_WRONG_NODE_TYPE when a node is an equation, utility,
+    // decision or MAU node; ZUN_OUT_OF_MEMORY without a result or out of memory. Targets
     // and evidence are as before afterwards.
     int ProbEvidence(double& probability, bool chainRule = false);
     // Replaces the clustering computation ProbEvidence calls; null restores
@@ -356,11 +357,11 @@ public:
     int AnnealedMPE(std::vector<std::pair<int, int>>& assignment, double& firstScore, double& secondScore,
                     const ZUN_annealedMapTuning& tuning);
     // The same over the MAP nodes (the other nodes without evidence summed
-    // out); -2 for a MAP node that is not a node.
+    // out); ZUN_OUT_OF_RANGE for a MAP node that is not a node.
     int AnnealedMAP(const std::vector<int>& mapNodes, std::vector<std::pair<int, int>>& assignment,
                     double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning);
     // Draws a learned classifier: the connected nodes on rings around the class
-    // node, the unconnected ones in a grid below. 0, or -2 bad handle.
+    // node, the unconnected ones in a grid below. 0, or ZUN_OUT_OF_RANGE bad handle.
     int LayoutLearnedNodes(int classNode);
     // Draws the nodes in the cells of the topological layering of the arcs;
     // null params means the defaults.
@@ -396,7 +397,7 @@ public:
     // True when the node has a temporal definition or is the parent of one,
     // so that its outcome changes must reach temporal definitions too.
     bool TakesPartInTemporalArcs(int h) const;
-    // -2 without a temporal structure; else the unrolled network goes into
+    // ZUN_OUT_OF_RANGE without a temporal structure; else the unrolled network goes into
     // out (with a log of its own) and mapping gets n x S handles, entry
     // s*n+i the copy in slice s of the i-th plate node (ascending handles); 0.
     int UnrollNetwork(ZUN_network& out, std::vector<int>& mapping);
@@ -414,7 +415,7 @@ public:
     int GetTemporalParents(int h, int order, ZUN_intArray& parents);
     int GetTemporalChildren(int h, std::vector<std::pair<int, int>>& children);
     int FindTemporalParentPosition(int parent, int child, int order);
-    // -2 bad handle; 0 when the node has the type already (no structure is
+    // ZUN_OUT_OF_RANGE bad handle; 0 when the node has the type already (no structure is
     // created); else the structure's nonzero status, or the record takes the
     // type under a change guard and the cases are told; 0.
     int SetTemporalType(int h, int type);
@@ -432,7 +433,7 @@ public:
     // out is emptied, then holds one definition text per user-defined
     // function (with all false, only the deterministic ones).
     void GetExtFunctionList(std::vector<std::string>& out, bool all) const;
-    // Replaces the user-defined functions by the definitions. -4 when they do
+    // Replaces the user-defined functions by the definitions. ZUN_INVALID_VALUE when they do
     // not parse (outputs as the container fills them) or when a node's
     // definition refuses them (position 0, message ending " in node <id>");
     // the old functions stay then. On 0 every definition is rebound, the
@@ -448,9 +449,9 @@ public:
     // nodes of other classes keep their parameters), drawn from this
     // network's generator and updated on a private copy. The bounds are the
     // lo-th and hi-th smallest sampled beliefs, lo = trunc((1 - confidence) x
-    // sampleCount / 2), hi = sampleCount - 1 - lo. 0; -2 for a bad target
+    // sampleCount / 2), hi = sampleCount - 1 - lo. 0; ZUN_OUT_OF_RANGE for a bad target
     // handle, a sample count below 1, a confidence outside [0, 1] or counts
-    // that do not cover a sampled node's columns; -4 for a target listed
+    // that do not cover a sampled node's columns; ZUN_INVALID_VALUE for a target listed
     // twice; or the status of a failing update. On failure `intervals` is
     // untouched; this network never changes, save its generator's state.
     int CalcConfidenceIntervals(const std::vector<int>& targets, const ZUN_instanceCounts& counts, int sampleCount,
@@ -503,7 +504,7 @@ public:
     int ReadString(const char* text, void* extensionHandler, const ZUN_speakerFactory& speakers);
     int WriteString(std::string& out, void* extensionHandler, const ZUN_speakerFactory& speakers);
     // New speaker for the format id (0 = from the extension, written back);
-    // null with -2 "Unknown File Format" logged when there is none.
+    // null with ZUN_OUT_OF_RANGE "Unknown File Format" logged when there is none.
     std::unique_ptr<ZUN_fileFormat> CreateSpeaker(const char* fileName, int& formatId);
     // Empties the network for a read (log, update listener and node-handle
     // provider survive) and sets the loading flags for the speaker.
@@ -544,8 +545,8 @@ private:
     std::vector<std::unique_ptr<ZUN_node>> nodes_;
     int nodeCount_ = 0;
     int targetCount_ = 0;
-    int bnAlgorithm_ = 0;
-    int idAlgorithm_ = 0;
+    int bnAlgorithm_ = ZUN_BN_CLUSTERING;
+    int idAlgorithm_ = ZUN_ID_POLICY_EVALUATION;
     int randomSeed_ = 0;
     int sampleCount_ = 10000;
     int discretizationSampleCount_ = 10000;

@@ -45,7 +45,7 @@ void ZUN_network::GenerateNodeId(std::string& out, int start) const {
     }
 }
 
-// The id a new node gets: 0, or -2 for an id already in use.
+// The id a new node gets: 0, or ZUN_OUT_OF_RANGE for an id already in use.
 int ZUN_network::SettleNodeId(const char* id, std::string& settled) const {
     if (id == nullptr || (id[0] != '@' && !IsValidIdentifier(id))) {
         GenerateNodeId(settled, -1);
@@ -85,10 +85,6 @@ int ZUN_network::ChooseHandle(int definitionType, const char* id) {
 
 int ZUN_network::AddNode(int definitionType, const char* id) {
     if (!IsValidNodeType(definitionType)) return ZUN_WRONG_NODE_TYPE;
-    if (!IsDefinitionTypeAvailable(definitionType))
-        return log_->LogFormat(ZUN_WRONG_NODE_TYPE,
-                               "Nodes of type %s cannot be created: that definition type is not available yet",
-                               NodeTypeName(definitionType));
 
     std::string settledId;
     const int idStatus = SettleNodeId(id, settledId);

@@ -38,8 +38,8 @@ private:
     std::unique_ptr<ZUN_fileFormat> speaker_;
 };
 
-// Whether the file can be read at all: 0; -103 when it does not open (logged
-// "OPEN FILE FAILED: <name>", as the speaker would) or cannot be read; -102,
+// Whether the file can be read at all: 0; ZUN_FILE_IO_FAILED when it does not open (logged
+// "OPEN FILE FAILED: <name>", as the speaker would) or cannot be read; ZUN_END_OF_FILE,
 // with no message, when it is empty. A FIFO, a device or a socket is read
 // once only, so it is left for the speaker to open.
 int CheckReadable(const char* fileName, ZUN_logger& log) {
@@ -90,8 +90,6 @@ int ZUN_network::ReadFile(const char* fileName, int formatId, void* extensionHan
     ZUN_fileFormat& speaker = *made;
     ReadScope scope(*this, std::move(made));
     if (extensionHandler != nullptr) speaker.SetExtension(extensionHandler);
-    // A format without a reader refuses with its speaker's own message.
-    if (!speakers.Reads(formatId)) return speaker.ReadFile(fileName);
     const int readable = CheckReadable(fileName, Logger());
     if (readable != 0) return readable;
     PrepareForLoad(speaker);

@@ -50,11 +50,11 @@ int ZUN_network::SetNumberOfDiscretizationSamples(int n) {
 }
 
 void ZUN_network::SetDefaultBNAlgorithm(int id) {
-    if (static_cast<unsigned>(id) <= 12u) bnAlgorithm_ = id;
+    if (id >= 0 && id < ZUN_BN_ALGORITHM_COUNT) bnAlgorithm_ = id;
 }
 
 void ZUN_network::SetDefaultIDAlgorithm(int id) {
-    if (static_cast<unsigned>(id) <= 1u) idAlgorithm_ = id;
+    if (id >= 0 && id < ZUN_ID_ALGORITHM_COUNT) idAlgorithm_ = id;
 }
 
 void ZUN_network::EnableRelevance(bool on) {

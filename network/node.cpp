@@ -102,8 +102,6 @@ ZUN_node::~ZUN_node() {
 
 void ZUN_node::ReplaceDefinition(std::unique_ptr<ZUN_nodeDef> definition) { definition_ = std::move(definition); }
 
-void ZUN_node::ReplaceValue(std::unique_ptr<ZUN_nodeVal> value) { value_ = std::move(value); }
-
 int ZUN_node::SetSubmodel(int handle) {
     if (!network_->Submodels().IsValidHandle(handle)) return ZUN_OUT_OF_RANGE;
     submodel_ = handle;

@@ -39,7 +39,7 @@ public:
     ZUN_nodeHeader(const ZUN_nodeHeader& other, ZUN_node* owner, bool copyDocumentation);
     ~ZUN_nodeHeader() override;
 
-    // The network's rename check (-30, -32, ...) first; on 0 the id is replaced.
+    // The network's rename check (ZUN_ILLEGAL_IDENTIFIER, ZUN_DUPLICATED_IDENTIFIER, ...) first; on 0 the id is replaced.
     int SetId(const char* newId) override;
 
     ZUN_node* GetOwner() const { return owner_; }
@@ -103,14 +103,13 @@ public:
     const char* GetName() const { return header_.GetName(); }
 
     // Scratch bits of the network's graph walks.
-    int GetMarks() const { return marks_; }
     bool HasMarks(int bits) const { return (marks_ & bits) != 0; }
     void AddMarks(int bits) { marks_ |= bits; }
     void RemoveMarks(int bits) { marks_ &= ~bits; }
 
-    // -2 unless the submodel table accepts the handle.
+    // ZUN_OUT_OF_RANGE unless the submodel table accepts the handle.
     int SetSubmodel(int handle);
-    // -2 for a null id or a handle the table refuses; -30 (logged "Unknown
+    // ZUN_OUT_OF_RANGE for a null id or a handle the table refuses; ZUN_ILLEGAL_IDENTIFIER (logged "Unknown
     // submodel") for an id no submodel has.
     int SetSubmodelById(const char* id);
     int SetQuestion(const char* text);
@@ -122,13 +121,12 @@ public:
     void SetRanked(int on);
     void SetMandatory(int on);
 
-    // Replaces definition and value by those of another type; -51 for an
+    // Replaces definition and value by those of another type; ZUN_WRONG_NODE_TYPE for an
     // invalid type. Defined with the definition base (nodeDefTypeChange.cpp).
     int ChangeType(int newType);
     int ChangeTypeByName(const char* name);
     // Used by the type change: delete the old object and take ownership of the new.
     void ReplaceDefinition(std::unique_ptr<ZUN_nodeDef> definition);
-    void ReplaceValue(std::unique_ptr<ZUN_nodeVal> value);
     // Replaces the whole flags word (diagnostic type, ranked, mandatory).
     void SetFlags(int flags) { flags_ = flags; }
 

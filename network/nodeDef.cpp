@@ -20,7 +20,7 @@ const ZUN_intArray& EmptyHandleList() {
 }
 
 // The three forms of values a table is set from: whether they fit its shape
-// (the copy refuses the others with -4), their entries, and the copy.
+// (the copy refuses the others with ZUN_INVALID_VALUE), their entries, and the copy.
 bool FitsTable(const ZUN_doubleMatrix& table, const ZUN_doubleMatrix& values) { return table.CompatibleWith(values); }
 bool FitsTable(const ZUN_doubleMatrix& table, const ZUN_doubleArray& values) {
     return values.GetSize() == table.GetSize();
@@ -146,7 +146,7 @@ template <typename Values>
 int ZUN_nodeDef::SetDefinitionValues(const Values& values) {
     // Values that are no probabilities (or no utilities) are refused before
     // anything is touched: the table, and the state of a table computed from
-    // it, stay as they are. A wrong shape is left to the copy's own -4.
+    // it, stay as they are. A wrong shape is left to the copy's own ZUN_INVALID_VALUE.
     const ZUN_doubleMatrix* current = std::as_const(*this).GetTable();
     if (current != nullptr && FitsTable(*current, values)) {
         const int status = CheckTableValues(*this, ItemsOf(values), SizeOf(values));

@@ -54,13 +54,10 @@ constexpr int ZUN_CHANGE_EQUATION = 256;
 bool IsValidNodeType(int code);
 // Whether a node of type parentType may feed a node of type childType.
 bool IsArcAllowed(int parentType, int childType);
-// Code of a type name ("CPT" 18, ...); -2 for any other name, "EQUATION" included.
+// Code of a type name ("CPT" 18, ...); ZUN_OUT_OF_RANGE for any other name, "EQUATION" included.
 int NodeTypeFromName(const char* name);
 // Type name of a valid code ("CPT", ...); null for any other code.
 const char* NodeTypeName(int code);
-// Whether the definition class of a valid code is built into this engine; the
-// factory refuses the others (logging why) although their codes stay valid.
-bool IsDefinitionTypeAvailable(int code);
 
 class ZUN_nodeDef {
 public:
@@ -72,7 +69,7 @@ public:
     ZUN_nodeDef& operator=(const ZUN_nodeDef&) = delete;
 
     // ---- Virtual operations, in slot order (int status codes unless stated;
-    // -51 means the operation does not apply to the class). ----
+    // ZUN_WRONG_NODE_TYPE means the operation does not apply to the class). ----
     virtual ~ZUN_nodeDef();
 
     // Copy of this definition for the same handle in target.
@@ -106,7 +103,7 @@ public:
     virtual int AddOutcome(const char* id);
     virtual int InsertOutcome(int pos, const char* id);
     virtual int RemoveOutcome(int pos);
-    // Outcome count; -51 for classes without outcomes.
+    // Outcome count; ZUN_WRONG_NODE_TYPE for classes without outcomes.
     virtual int GetNumberOfOutcomes() const;
     virtual int RenameOutcome(int pos, const char* id);
     virtual int RenameOutcomes(const ZUN_stringArray& ids);
@@ -124,7 +121,7 @@ public:
     virtual int Randomize(ZUN_random& generator);
     // The table, brought up to date first by classes that compute it lazily.
     virtual const ZUN_doubleMatrix* GetDefinition();
-    // States the node contributes as a parent dimension; -51 in the base.
+    // States the node contributes as a parent dimension; ZUN_WRONG_NODE_TYPE in the base.
     virtual int GetSize() const;
     // Lends (or hands over owned) the reusable parts.
     virtual int GetParts(ZUN_nodeDefParts& parts) = 0;
@@ -138,12 +135,12 @@ public:
     int GetHandle() const { return handle_; }
 
     int CopyParametersTo(ZUN_nodeDef& target) const { return CopyParameters(target); }
-    // out = GetTable() const; -51 when null, else 0.
+    // out = GetTable() const; ZUN_WRONG_NODE_TYPE when null, else 0.
     int GetDefinition(const ZUN_doubleMatrix*& out) const;
-    // out = the writable table; -51 when null, else 0.
+    // out = the writable table; ZUN_WRONG_NODE_TYPE when null, else 0.
     int GetDefinitionMatrix(ZUN_doubleMatrix*& out);
     // Copy values into the writable table inside a change scope on the own
-    // network; -2 (logged, table unchanged) for NaN, infinite or negative
+    // network; ZUN_OUT_OF_RANGE (logged, table unchanged) for NaN, infinite or negative
     // probabilities and for NaN or infinite utilities. Sums are not checked.
     int SetDefinition(const ZUN_doubleMatrix& values);
     int SetDefinition(const ZUN_doubleArray& values);
@@ -152,7 +149,7 @@ public:
     // Definition / id of node h of the same network (no checks).
     ZUN_nodeDef* GetNodeDefinition(int h) const;
     const char* GetNodeId(int h) const;
-    // Index of h in the own node's parent list, -2 when absent.
+    // Index of h in the own node's parent list, ZUN_OUT_OF_RANGE when absent.
     int FindParentPosition(int h) const;
     const ZUN_intArray& GetParents() const;
     const ZUN_intArray& GetChildren() const;
@@ -169,13 +166,13 @@ public:
     bool IsOneOfTypes(const int* codes, int count) const;
 
     // The factory: the class of code in its initial state for (network, handle).
-    // Null for codes outside the ten and for classes not built yet (logged, -51).
+    // Null for codes outside the ten.
     static std::unique_ptr<ZUN_nodeDef> CreateDefinition(int code, ZUN_network* network, int handle, const char* id);
     // A definition of newCode built from the reusable parts of old; null when impossible.
     static std::unique_ptr<ZUN_nodeDef> ConvertDefinition(ZUN_nodeDef& old, int newCode);
 
 private:
-    // The values are checked (-2 for entries the table kind refuses), then copied.
+    // The values are checked (ZUN_OUT_OF_RANGE for entries the table kind refuses), then copied.
     template <typename Values>
     int SetDefinitionValues(const Values& values);
     template <typename Values>

@@ -14,20 +14,8 @@
 #include "network/network.h"
 #include "network/nodeDef.h"
 
-namespace {
-
-// Codes that are valid but whose definition class this engine does not have.
-void LogUnavailable(ZUN_network* network, int code) {
-    if (network == nullptr) return;
-    network->Logger().LogFormat(ZUN_WRONG_NODE_TYPE, "Definition type %d (%s) is not available in this version", code,
-                                NodeTypeName(code));
-}
-
-}  // namespace
-
 std::unique_ptr<ZUN_nodeDef> ZUN_nodeDef::CreateDefinition(int code, ZUN_network* network, int handle,
                                                            const char* id) {
-    if (!IsValidNodeType(code)) return nullptr;
     switch (code) {
         // A new equation node starts as <id>=0, so its first arc gives <id>=<parent>.
         case ZUN_EQUATION:
@@ -50,8 +38,7 @@ std::unique_ptr<ZUN_nodeDef> ZUN_nodeDef::CreateDefinition(int code, ZUN_network
             return std::make_unique<ZUN_noisyAdder>(network, handle);
         case ZUN_MAU:
             return std::make_unique<ZUN_mau>(network, handle);
-        default:
-            LogUnavailable(network, code);
+        default:  // not one of the ten codes
             return nullptr;
     }
 }
@@ -82,8 +69,7 @@ std::unique_ptr<ZUN_nodeDef> ZUN_nodeDef::ConvertDefinition(ZUN_nodeDef& old, in
             return std::make_unique<ZUN_noisyAdder>(parts);
         case ZUN_MAU:
             return std::make_unique<ZUN_mau>(parts);
-        default:
-            LogUnavailable(old.GetNetwork(), newCode);
+        default:  // unreachable: the code is one of the ten
             return nullptr;
     }
 }

@@ -13,13 +13,6 @@ int ZUN_node::ChangeType(int newType) {
     if (!IsValidNodeType(newType)) return ZUN_WRONG_NODE_TYPE;
     const int oldType = definition_->GetType();
     if (oldType == newType) return 0;
-    // Refused before any arc goes, so that an unavailable class costs nothing.
-    if (!IsDefinitionTypeAvailable(newType)) {
-        return network_->Logger().LogFormat(ZUN_WRONG_NODE_TYPE,
-                                            "Definition type %d (%s) is not available in this version", newType,
-                                            NodeTypeName(newType));
-    }
-
     ZUN_changeGuard guard(*network_, true);
 
     const ZUN_intArray parents = parents_;

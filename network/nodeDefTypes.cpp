@@ -39,24 +39,6 @@ bool IsValidNodeType(int code) {
     }
 }
 
-bool IsDefinitionTypeAvailable(int code) {
-    switch (code) {
-        case ZUN_EQUATION:
-        case ZUN_CPT:
-        case ZUN_CAST:
-        case ZUN_DEMORGAN:
-        case ZUN_LIST:
-        case ZUN_TRUTHTABLE:
-        case ZUN_TABLE:
-        case ZUN_NOISY_ADDER:
-        case ZUN_NOISY_MAX:
-        case ZUN_MAU:
-            return true;
-        default:
-            return false;
-    }
-}
-
 const char* NodeTypeName(int code) {
     if (code == ZUN_EQUATION) return "EQUATION";
     for (const TypeName& entry : kLookupNames) {

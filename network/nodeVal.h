@@ -56,7 +56,7 @@ public:
     ZUN_nodeVal(const ZUN_nodeVal&) = delete;
     ZUN_nodeVal& operator=(const ZUN_nodeVal&) = delete;
 
-    // ---- Virtual operations, in slot order (int status unless stated; -51 means
+    // ---- Virtual operations, in slot order (int status unless stated; ZUN_WRONG_NODE_TYPE means
     // the operation does not apply to the class). ----
     virtual ~ZUN_nodeVal();
 
@@ -67,14 +67,14 @@ public:
     virtual int ClearValue();
     virtual const ZUN_doubleMatrix* GetMatrix() const = 0;
     virtual ZUN_doubleMatrix* GetMatrix() = 0;
-    // Evidence outcome, -2 when none.
+    // Evidence outcome, ZUN_OUT_OF_RANGE when none.
     virtual int GetEvidence() const;
     virtual int GetEvidence(double& value) const;
     // Id of the evidence outcome, null when none.
     virtual const char* GetEvidenceId() const;
     virtual int SetEvidence(double value);
     virtual int SetEvidence(int outcome);
-    // -30 for an id that is not among the outcomes.
+    // ZUN_ILLEGAL_IDENTIFIER for an id that is not among the outcomes.
     virtual int SetEvidence(const char* id);
     virtual int ClearEvidence();
     virtual int ClearPropagatedEvidence();
@@ -144,7 +144,7 @@ public:
     int SetTemporalEvidence(int slice, const std::vector<double>& likelihoods);
     int ClearTemporalEvidence(int slice);
     int ClearAllTemporalEvidence();
-    // -51 unless the node is a plate node; else 0 when valid, -4 otherwise.
+    // ZUN_WRONG_NODE_TYPE unless the node is a plate node; else 0 when valid, ZUN_INVALID_VALUE otherwise.
     int CheckTemporalPlate() const;
 
 private:

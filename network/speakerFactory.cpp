@@ -31,30 +31,6 @@ constexpr ExtensionEntry kExtensions[] = {
     {"dxp", ZUN_FORMAT_KI},     {"xzun", ZUN_FORMAT_XZUN},  {"qzun", ZUN_FORMAT_XZUN},
 };
 
-// Names of the formats by id, for the messages of formats not available yet.
-constexpr const char* kFormatNames[ZUN_FORMAT_LAST + 1] = {
-    "", "Ergo", "Netica", "MSBN", "text network", "Hugin", "XMLBIF", "KI", "XML network",
-};
-
-// The speaker of a format whose reader and writer are not built yet: both
-// refuse with a logged message and change nothing.
-class UnavailableSpeaker : public ZUN_fileFormat {
-public:
-    UnavailableSpeaker(ZUN_network& network, const char* formatName)
-        : ZUN_fileFormat(network), formatName_(formatName) {}
-
-    int ReadFile(const char* fileName) override { return Refuse("Reading", fileName); }
-    int WriteFile(const char* fileName) override { return Refuse("Writing", fileName); }
-
-private:
-    int Refuse(const char* what, const char* fileName) const {
-        return Network().Logger().LogFormat(ZUN_WRONG_NODE_TYPE, "%s %s files is not available yet (file \"%s\")", what,
-                                            formatName_, fileName == nullptr ? "" : fileName);
-    }
-
-    const char* formatName_;
-};
-
 }  // namespace
 
 int FormatIdFromFileName(const char* fileName) {
@@ -67,13 +43,6 @@ int FormatIdFromFileName(const char* fileName) {
 }
 
 ZUN_speakerFactory::ZUN_speakerFactory() {
-    // Every format refuses (and does not read) until its speaker is set.
-    for (int id = 1; id <= ZUN_FORMAT_LAST; ++id) {
-        const char* name = kFormatNames[id];
-        makers_[static_cast<size_t>(id)] = [name](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
-            return std::make_unique<UnavailableSpeaker>(network, name);
-        };
-    }
     SetSpeaker(ZUN_FORMAT_HUGIN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
         return std::make_unique<ZUN_huginSpeaker>(network);
     });
@@ -111,7 +80,6 @@ const ZUN_speakerFactory& ZUN_speakerFactory::BuiltIn() {
 bool ZUN_speakerFactory::SetSpeaker(int formatId, SpeakerMaker maker) {
     if (formatId < 1 || formatId > ZUN_FORMAT_LAST || !maker) return false;
     makers_[static_cast<size_t>(formatId)] = std::move(maker);
-    reads_[static_cast<size_t>(formatId)] = true;
     return true;
 }
 
@@ -133,8 +101,4 @@ std::unique_ptr<ZUN_fileFormat> ZUN_speakerFactory::CreateSpeaker(ZUN_network& n
 
 std::unique_ptr<ZUN_stringSpeaker> ZUN_speakerFactory::CreateStringSpeaker(ZUN_network& network) const {
     return stringMaker_(network);
-}
-
-bool ZUN_speakerFactory::Reads(int formatId) const {
-    return formatId >= 1 && formatId <= ZUN_FORMAT_LAST && reads_[static_cast<size_t>(formatId)];
 }

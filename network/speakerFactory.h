@@ -25,7 +25,7 @@ constexpr int ZUN_FORMAT_XZUN = 8;     // "xzun" and "qzun", the XML network for
 constexpr int ZUN_FORMAT_LAST = ZUN_FORMAT_XZUN;
 
 // The format id of the text after the last '.' of fileName, compared ignoring
-// letter case; -2 when fileName is null, has no '.' or names no format.
+// letter case; ZUN_OUT_OF_RANGE when fileName is null, has no '.' or names no format.
 int FormatIdFromFileName(const char* fileName);
 
 class ZUN_speakerFactory {
@@ -45,19 +45,14 @@ public:
     bool SetStringSpeaker(StringSpeakerMaker maker);
 
     // A new speaker bound to network. A formatId of 0 is first replaced by the
-    // format of the file name's extension (-2 when there is none). Any id
-    // outside 1 to ZUN_FORMAT_LAST logs -2 "Unknown File Format" and gives null.
+    // format of the file name's extension (ZUN_OUT_OF_RANGE when there is none). Any id
+    // outside 1 to ZUN_FORMAT_LAST logs ZUN_OUT_OF_RANGE "Unknown File Format" and gives null.
     std::unique_ptr<ZUN_fileFormat> CreateSpeaker(ZUN_network& network, const char* fileName,
                                                   int& formatId) const;
     // A new speaker of XML text bound to network.
     std::unique_ptr<ZUN_stringSpeaker> CreateStringSpeaker(ZUN_network& network) const;
-    // True when the format id's speaker reads files; false for a format
-    // whose speaker only refuses (not available yet) and for ids outside
-    // 1 to ZUN_FORMAT_LAST.
-    bool Reads(int formatId) const;
 
 private:
     std::array<SpeakerMaker, ZUN_FORMAT_LAST + 1> makers_;  // by format id; entry 0 unused
-    std::array<bool, ZUN_FORMAT_LAST + 1> reads_{};         // by format id, as Reads answers
     StringSpeakerMaker stringMaker_;
 };

@@ -91,35 +91,35 @@ public:
     static int HandleOf(int slot) { return slot < 0 ? slot : (slot | ZUN_SUBMODEL_HANDLE_BIT); }
 
     // ---- Handle forms ----
-    // New submodel under parent: its handle, or -2 for a bad or free parent or
+    // New submodel under parent: its handle, or ZUN_OUT_OF_RANGE for a bad or free parent or
     // an id that a submodel already has. Without an id (null) it is named
     // "Sub" + its slot index (counted up past ids in use).
     int CreateSubmodel(int parent, const char* id);
-    // 0, or -2 for a bad or free handle or the root. Child submodels and the
+    // 0, or ZUN_OUT_OF_RANGE for a bad or free handle or the root. Child submodels and the
     // nodes of the deleted one move to its parent.
     int DeleteSubmodel(int handle);
-    // Moves a submodel under another parent: 0, or -2 for bad or free handles,
+    // Moves a submodel under another parent: 0, or ZUN_OUT_OF_RANGE for bad or free handles,
     // the root, the submodel itself or a submodel below it as new parent.
     int SetSubmodel(int handle, int newParent);
-    // Parent handle; ZUN_SUBMODEL_NO_PARENT for the root; -2 for a bad or free handle.
+    // Parent handle; ZUN_SUBMODEL_NO_PARENT for the root; ZUN_OUT_OF_RANGE for a bad or free handle.
     int GetParent(int handle) const;
     // Null for a bad or free handle.
     ZUN_submodel* GetSubmodel(int handle);
     const ZUN_submodel* GetSubmodel(int handle) const;
-    // First used slot / next used slot after handle; -2 at the end or for a
+    // First used slot / next used slot after handle; ZUN_OUT_OF_RANGE at the end or for a
     // bad or free handle.
     int GetFirstSubmodel() const;
     int GetNextSubmodel(int handle) const;
-    // Handle of the used submodel whose id equals id exactly; -2 for null or absent.
+    // Handle of the used submodel whose id equals id exactly; ZUN_OUT_OF_RANGE for null or absent.
     int FindSubmodel(const char* id) const;
     bool IdExists(const char* id) const;
     bool IsValidHandle(int handle) const;
     int GetSubmodelCount() const;
     // Appends the handles of the direct children, in slot order; the number
-    // appended, or -2 for a bad or free handle.
+    // appended, or ZUN_OUT_OF_RANGE for a bad or free handle.
     int GetIncludedSubmodels(int handle, ZUN_intArray& out) const;
     // Appends the handles of the nodes in the submodel, in node order; the
-    // number appended, or -2 for a bad or free handle.
+    // number appended, or ZUN_OUT_OF_RANGE for a bad or free handle.
     int GetIncludedNodes(int handle, ZUN_intArray& out) const;
     // out := the slot index of every used submodel, level by level from the
     // root, so that a submodel always comes after its parent.

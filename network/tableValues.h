@@ -13,7 +13,7 @@ enum class ZUN_valueRule {
     kLikelihood,   // a number; the caller checks the range [0, 1] itself
 };
 
-// 0 when each of the n values obeys the rule. Else -2, with a message in the
+// 0 when each of the n values obeys the rule. Else ZUN_OUT_OF_RANGE, with a message in the
 // network's log naming node handle and the first value refused.
 int CheckNodeValues(ZUN_network& network, int handle, const double* values, int n, ZUN_valueRule rule);
 

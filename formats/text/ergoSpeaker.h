@@ -29,12 +29,12 @@ public:
     ~ZUN_ergoSpeaker() override;
 
     int ReadFile(const char* fileName) override;
-    // -2 before the file is opened unless every node is a CPT or a truth table.
+    // ZUN_OUT_OF_RANGE before the file is opened unless every node is a CPT or a truth table.
     int WriteFile(const char* fileName) override;
 
 private:
     int ReadNetwork();
-    // An integer token into value; -127 (reported) for any other token.
+    // An integer token into value; ZUN_SYNTAX_ERROR (reported) for any other token.
     int ReadCount(int& value);
     int ReadSection();
     int ReadProbabilities();

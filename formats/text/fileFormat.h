@@ -94,16 +94,16 @@ public:
     // ---- Token tests and typed reads. ----
     // The current token matches kind (and text, case-insensitively; a kind-8
     // request with a text also accepts a token of another kind equal to the
-    // text's first token-length characters): consumed, 0. Otherwise -127
-    // without a message, a lexer status unchanged, -2 with no lexer.
+    // text's first token-length characters): consumed, 0. Otherwise ZUN_SYNTAX_ERROR
+    // without a message, a lexer status unchanged, ZUN_OUT_OF_RANGE with no lexer.
     int MatchToken(int kind, const char* text);
-    // The same test, every failure reported and returned as -127.
+    // The same test, every failure reported and returned as ZUN_SYNTAX_ERROR.
     int ExpectToken(int kind, const char* text);
     int ReadIdentifier(std::string& out);
     int ReadString(std::string& out);
     int ReadInt(int& out);
     int ReadReal(double& out);
-    // 1 / 0, -111 when no token can be had.
+    // 1 / 0, ZUN_NO_MORE_TOKENS when no token can be had.
     int IsIdentifier();
     int IsString();
     int IsInteger();
@@ -152,9 +152,9 @@ protected:
     bool EndedEarly() const { return endedEarly_; }
     void NoteEarlyEnd() { endedEarly_ = true; }
     // The status a read ends with: status when it is a failure, else
-    // ZUN_SYNTAX_ERROR (-127) when the read ended early, else 0.
+    // ZUN_SYNTAX_ERROR when the read ended early, else 0.
     int ReadStatus(int status) const { return status != 0 ? status : endedEarly_ ? ZUN_SYNTAX_ERROR : 0; }
-    // Gives the token before the current one back (the lexer's StepBack); -2
+    // Gives the token before the current one back (the lexer's StepBack); ZUN_OUT_OF_RANGE
     // with no lexer or at the oldest token kept.
     int StepBackToken();
     ZUN_textFile& Output() { return output_; }

@@ -25,7 +25,7 @@ public:
     // not yet committed is removed first.
     std::FILE* Create(const char* fileName);
     // Flushes, syncs and closes file (the stream Create gave), then renames
-    // the temporary file over the target. 0, or -103 when any of these fails;
+    // the temporary file over the target. 0, or ZUN_FILE_IO_FAILED when any of these fails;
     // the temporary file is then removed and the target stays as it was.
     int Commit(std::FILE* file);
     // Removes the temporary file, if any; the target stays as it was. The

@@ -7,7 +7,7 @@
 // Reading reports every problem with the line prefix and goes on with the
 // next statement, declaration or potential; it fails when the file cannot be
 // opened, when the net block is broken or missing (a file whose first word is
-// not "net" holds no network), and with -127 when the file ends inside a
+// not "net" holds no network), and with ZUN_SYNTAX_ERROR when the file ends inside a
 // declaration or potential, keeping what was read before.
 #pragma once
 
@@ -24,7 +24,7 @@ public:
     ~ZUN_huginSpeaker() override;
 
     int ReadFile(const char* fileName) override;
-    // -2 before opening the file when the network holds a MAU node; -2 at the
+    // ZUN_OUT_OF_RANGE before opening the file when the network holds a MAU node; ZUN_OUT_OF_RANGE at the
     // first node whose type has no Hugin form (the file keeps what was written).
     int WriteFile(const char* fileName) override;
 

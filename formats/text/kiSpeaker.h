@@ -19,7 +19,7 @@ public:
     ~ZUN_kiSpeaker() override;
 
     int ReadFile(const char* fileName) override;
-    // Logs "Writing to KI file format not supported." and returns -2.
+    // Logs "Writing to KI file format not supported." and returns ZUN_OUT_OF_RANGE.
     int WriteFile(const char* fileName) override;
     // keyword ":" and one token of the kind.
     int ReadKeywordValue(const char* keyword, int kind) override;

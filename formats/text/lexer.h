@@ -4,9 +4,9 @@
 // The last five tokens are kept in a ring so that a reader can step back.
 // A line ends at LF, CR LF or a lone CR alike, in every mode.
 //
-// Status codes: 0 success, -2 refused, -102 empty file, -103 file cannot be
-// opened, -111 no more tokens (no message), -126 unrecognised character and
-// -128 unterminated string or comment (both logged before they are returned).
+// Status codes: 0 success, ZUN_OUT_OF_RANGE refused, ZUN_END_OF_FILE empty file, ZUN_FILE_IO_FAILED file cannot be
+// opened, ZUN_NO_MORE_TOKENS no more tokens (no message), ZUN_LEXICAL_ERROR unrecognised character and
+// ZUN_UNEXPECTED_EOF unterminated string or comment (both logged before they are returned).
 #pragma once
 
 #include <array>
@@ -71,21 +71,21 @@ public:
 
     // SetMode(mode); errorLog (not owned, may be null) receives the lexer's
     // and its file's messages. With a mode outside 1-4 the lexer has no
-    // table and NextToken returns -2.
+    // table and NextToken returns ZUN_OUT_OF_RANGE.
     ZUN_lexer(int mode, ZUN_logger* errorLog);
     ZUN_lexer(const ZUN_lexer&) = delete;
     ZUN_lexer& operator=(const ZUN_lexer&) = delete;
     ~ZUN_lexer() = default;  // the input file closes itself
 
-    // Builds the transition table of mode 1-4; -2 for any other mode.
+    // Builds the transition table of mode 1-4; ZUN_OUT_OF_RANGE for any other mode.
     int SetMode(int mode);
     // Character class 0-16 of a byte.
     static int CharClass(unsigned char c);
-    // The transition table of a mode (class-major); -2 for a mode outside 1-4.
+    // The transition table of a mode (class-major); ZUN_OUT_OF_RANGE for a mode outside 1-4.
     static int BuildTable(int mode, TransitionTable& table);
 
     // Closes a file still open, opens fileName and reads its first line.
-    // -103 when it cannot be opened (logged), -102 when it is empty, else 0.
+    // ZUN_FILE_IO_FAILED when it cannot be opened (logged), ZUN_END_OF_FILE when it is empty, else 0.
     // The token ring is emptied.
     int OpenFile(const char* fileName);
     // Scans a copy of the text's first 31,999 characters instead of a file;
@@ -94,14 +94,14 @@ public:
     void SetText(const char* text);
 
     // The current token, scanned if none is held; looking again without
-    // Consume gives the same token. 0, -111 at the end of the input, -126
+    // Consume gives the same token. 0, ZUN_NO_MORE_TOKENS at the end of the input, ZUN_LEXICAL_ERROR
     // (the token then carries the unrecognised character, kind 90; it stays
-    // unconsumed, so every later call reports it again) or -128. On -111,
-    // -128 and -2 the token is left unchanged.
+    // unconsumed, so every later call reports it again) or ZUN_UNEXPECTED_EOF. On ZUN_NO_MORE_TOKENS,
+    // ZUN_UNEXPECTED_EOF and ZUN_OUT_OF_RANGE the token is left unchanged.
     int NextToken(ZUN_token& token);
     // Consumes the current token.
     void Consume();
-    // Moves back one token in the ring; -2 when at the oldest one.
+    // Moves back one token in the ring; ZUN_OUT_OF_RANGE when at the oldest one.
     int StepBack();
     // Appends the token to the ring as the current token, as if scanned.
     void PushToken(const ZUN_token& token);
@@ -134,7 +134,7 @@ private:
     bool SkipBlanks();
     // Scans one token into tokenText_; returns its kind, or a negative status.
     int Scan();
-    // From the opening quote at the scan position; 0 or -128.
+    // From the opening quote at the scan position; 0 or ZUN_UNEXPECTED_EOF.
     int ScanString();
     // Moves p to the start of the line after the one holding p; false at the
     // end of the input.
@@ -143,18 +143,18 @@ private:
     // all its pieces; false at the end of the input.
     bool SkipRestOfLine();
     // From the "*" ("#") of the opening pair to past the closing pair;
-    // 0, -111 at the end of an in-memory text, -128 at the end of a file.
+    // 0, ZUN_NO_MORE_TOKENS at the end of an in-memory text, ZUN_UNEXPECTED_EOF at the end of a file.
     // A pair of characters split across pieces of one line is still a pair.
     int SkipBlockComment();
     int SkipNestedComment();
     // At the end of the buffer inside a comment: reads the next line or piece
     // and sets p to its start; previous (the character before p) is kept only
-    // from one piece of a line to the next. 0; -111 at the end of an
-    // in-memory text (scan start left at p); -128 with unmatched logged.
+    // from one piece of a line to the next. 0; ZUN_NO_MORE_TOKENS at the end of an
+    // in-memory text (scan start left at p); ZUN_UNEXPECTED_EOF with unmatched logged.
     int NextCommentLine(int& p, char& previous, const char* unmatched);
-    // Logs "ERROR: Line %d : UNKNOWN CHARACTER" with -126 and returns -126.
+    // Logs "ERROR: Line %d : UNKNOWN CHARACTER" with ZUN_LEXICAL_ERROR and returns ZUN_LEXICAL_ERROR.
     int ReportUnrecognised() const;
-    // Logs message with -128, leaves the scan at the end of the buffer.
+    // Logs message with ZUN_UNEXPECTED_EOF, leaves the scan at the end of the buffer.
     int UnterminatedInput(const char* message);
     void AppendToToken(char c);
     // Appends the buffer's characters from..to-1, as many as the token text still holds.

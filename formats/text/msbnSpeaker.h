@@ -20,7 +20,7 @@ public:
     ~ZUN_microsoftSpeaker() override;
 
     int ReadFile(const char* fileName) override;
-    // -2, nothing written, for a network holding a multi-attribute utility
+    // ZUN_OUT_OF_RANGE, nothing written, for a network holding a multi-attribute utility
     // node or a node whose type the format cannot hold.
     int WriteFile(const char* fileName) override;
 

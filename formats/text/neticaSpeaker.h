@@ -44,7 +44,7 @@ public:
     ~ZUN_neticaSpeaker() override;
 
     int ReadFile(const char* fileName) override;
-    // -2, nothing written, when the network holds a multi-attribute utility node.
+    // ZUN_OUT_OF_RANGE, nothing written, when the network holds a multi-attribute utility node.
     int WriteFile(const char* fileName) override;
     // The keyword, " {" and a line end, then one level in.
     int WriteBlockOpen(const char* keyword) override;
@@ -53,7 +53,7 @@ public:
     int EndContinuation() override;
 
     // The engine's equation text of a Netica equation "lhs = expression":
-    // id "=(" the expression translated and written back ")". -2 with the
+    // id "=(" the expression translated and written back ")". ZUN_OUT_OF_RANGE with the
     // error text "Can't find the '=' sign in equation" when there is no "=",
     // or the parser's message when the expression does not parse.
     static int TranslateEquation(const std::string& id, const std::string& equation, std::string& out,

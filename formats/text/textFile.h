@@ -7,9 +7,9 @@
 // Finish puts it in place of the old file, and a write closed without Finish
 // (or that failed) leaves the old file as it was (ZUN_fileReplacement).
 //
-// Status codes: 0 success, -2 argument refused, -102 end of file, -103 no
+// Status codes: 0 success, ZUN_OUT_OF_RANGE argument refused, ZUN_END_OF_FILE end of file, ZUN_FILE_IO_FAILED no
 // file, open failure or read/write failure. A write failure is kept: every
-// later write of the same file gives -103 too.
+// later write of the same file gives ZUN_FILE_IO_FAILED too.
 #pragma once
 
 #include <cstdio>
@@ -43,21 +43,21 @@ public:
 
     // kReadMode opens for reading, kWriteMode for writing (into a new file
     // that Finish puts in place of fileName); a file still open is closed
-    // first, as Close does. Any other mode: -103, no message. An open failure
-    // logs "OPEN FILE FAILED: <name>" with -103 to errorLog (when given) and
-    // returns -103. On success status, line count and column are 0.
+    // first, as Close does. Any other mode: ZUN_FILE_IO_FAILED, no message. An open failure
+    // logs "OPEN FILE FAILED: <name>" with ZUN_FILE_IO_FAILED to errorLog (when given) and
+    // returns ZUN_FILE_IO_FAILED. On success status, line count and column are 0.
     int Open(const char* fileName, int mode, ZUN_logger* errorLog);
     // Ends a write: the output is flushed and closed, and replaces the named
-    // file. 0, or -103 when this or any earlier write failed; the named file
+    // file. 0, or ZUN_FILE_IO_FAILED when this or any earlier write failed; the named file
     // then stays as it was, and "WRITE FILE FAILED: <name>" is logged with
-    // -103 (once per file) to the log given to Open. Closed afterwards.
+    // ZUN_FILE_IO_FAILED (once per file) to the log given to Open. Closed afterwards.
     int Finish();
-    // Closes the file if open; the status becomes -103, which is returned. A
+    // Closes the file if open; the status becomes ZUN_FILE_IO_FAILED, which is returned. A
     // write not finished leaves the named file as it was.
     int Close();
 
     // One line by fgets into buffer (size bytes, newline kept). 0 and the
-    // line count rises by one; -102 at the end of the file; -103 with no
+    // line count rises by one; ZUN_END_OF_FILE at the end of the file; ZUN_FILE_IO_FAILED with no
     // file, a size below 2, or a read error.
     int ReadLine(char* buffer, int size);
     // One line as ReadLine reads it, except that a line ends at a line feed,
@@ -68,7 +68,7 @@ public:
 
     // The flowing writer: breaks a line that would pass the line width at
     // its last blank or tab, writing the line prefix and a newline there.
-    // A null text writes nothing and returns 0; -103 with no file.
+    // A null text writes nothing and returns 0; ZUN_FILE_IO_FAILED with no file.
     int Write(const char* text, int mode);
     // Writes the indentation blanks, then the text as Write does.
     int WriteIndented(const char* text, int mode);
@@ -76,13 +76,13 @@ public:
     // more text, mode kIndentedLines writes the indentation first.
     int WriteUnwrapped(const char* text, int mode);
 
-    // Level up by one; -2 when level x width is already above kMaxIndentation.
+    // Level up by one; ZUN_OUT_OF_RANGE when level x width is already above kMaxIndentation.
     int Indent();
-    // Level down by one; -2 at level 0.
+    // Level down by one; ZUN_OUT_OF_RANGE at level 0.
     int Unindent();
-    // -2 when negative or not below the line width.
+    // ZUN_OUT_OF_RANGE when negative or not below the line width.
     int SetIndentWidth(int width);
-    // -2 when negative or not above the indentation width; else the width,
+    // ZUN_OUT_OF_RANGE when negative or not above the indentation width; else the width,
     // cut to kMaxLineWidth.
     int SetLineWidth(int width);
     // Null clears the prefix; longer texts are cut to kMaxLinePrefixLength.
@@ -105,7 +105,7 @@ private:
     // Appends the indentation blanks to the pending line; the column grows.
     void AddIndentation();
     // Writes the pending line and empties it; sets the status. After a
-    // failure nothing more is written and the status stays -103.
+    // failure nothing more is written and the status stays ZUN_FILE_IO_FAILED.
     int Flush();
     // Logs "WRITE FILE FAILED: <name>" the first time a write fails.
     void ReportWriteFailure();

@@ -32,7 +32,7 @@ const char* const kSubmodelWords[] = {"PARENT", "HEADER", "SCREEN", "WINDOWPOSIT
 const char* const kNodeWords[] = {"TYPE",    "HEADER",  "SCREEN",     "TARGET",           "SUBMODEL",
                                   "USER_PROPERTIES", "DOCUMENTATION", "PARENTS", "DEFINITION", "EXTRA_DEFINITION",
                                   nullptr};
-// The type names a TYPE statement may give; any other name is refused with -51.
+// The type names a TYPE statement may give; any other name is refused with ZUN_WRONG_NODE_TYPE.
 const char* const kTypeNames[] = {"CPT",        "TRUTHTABLE", "LIST", "TABLE", "NOISY_MAX",
                                   "NOISY_ADDER", "MAU",        "CAST", "DEMORGAN", nullptr};
 

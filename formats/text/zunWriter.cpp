@@ -259,7 +259,7 @@ void ZUN_zunSpeaker::WriteDefinition(ZUN_node& node) {
         case ZUN_NOISY_MAX: {
             const auto& noisy = static_cast<const ZUN_noisyMAX&>(definition);
             WriteKeywordIdList("NAMESTATES", *states, 0);
-            // For every outcome of every parent its position in the strength order, -2 when missing.
+            // For every outcome of every parent its position in the strength order, ZUN_OUT_OF_RANGE when missing.
             ZUN_intArray positions;
             const ZUN_intArray& parents = node.GetParents();
             for (int p = 0; p < parents.GetSize(); ++p) {

@@ -1,5 +1,5 @@
-// Where the XML reader reports problems: errors (code -103) and warnings
-// about ignored elements and attributes (code -100), each with its line and
+// Where the XML reader reports problems: errors (code ZUN_FILE_IO_FAILED) and warnings
+// about ignored elements and attributes (code ZUN_FILE_READ_ERROR), each with its line and
 // column and, when set, the source name, logged to a network's error log.
 #pragma once
 
@@ -30,7 +30,7 @@ public:
     void WarnUnknownElement(const char* element, const char* parent, int line, int column) override;
     void WarnUnknownAttribute(const char* element, const char* attribute, int line, int column) override;
 
-    // Logs "Warning: " + message + the position, code -100; a loader's own
+    // Logs "Warning: " + message + the position, code ZUN_FILE_READ_ERROR; a loader's own
     // warnings about a document it reads on.
     void Warning(const char* message, int line, int column);
     // One summary warning when anything was ignored since Init.

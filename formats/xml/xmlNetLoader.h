@@ -4,7 +4,7 @@
 // properties and functions, then each node (created when its element opens,
 // completed with arcs, outcomes and parameters when it closes), observation
 // costs, the front-end extension, the dynamic part and the saved cases.
-// Every failure is reported with its position (code -103) and stops the read;
+// Every failure is reported with its position (code ZUN_FILE_IO_FAILED) and stops the read;
 // what was applied before it stays.
 #pragma once
 

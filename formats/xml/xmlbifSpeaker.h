@@ -11,9 +11,9 @@ public:
     explicit ZUN_xmlbifSpeaker(ZUN_network& network) : ZUN_fileFormat(network) {}
     ~ZUN_xmlbifSpeaker() override = default;
 
-    // 0, or -103 with the positioned messages in the network's log.
+    // 0, or ZUN_FILE_IO_FAILED with the positioned messages in the network's log.
     int ReadFile(const char* fileName) override;
-    // 0; -51 (logged, no file made) for a node other than CPT or truth
-    // table; -101 when the file cannot be opened.
+    // 0; ZUN_WRONG_NODE_TYPE (logged, no file made) for a node other than CPT or truth
+    // table; ZUN_FILE_WRITE_ERROR when the file cannot be opened.
     int WriteFile(const char* fileName) override;
 };

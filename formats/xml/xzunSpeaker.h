@@ -13,9 +13,9 @@ public:
     explicit ZUN_xzunSpeaker(ZUN_network& network) : ZUN_stringSpeaker(network) {}
     ~ZUN_xzunSpeaker() override = default;
 
-    // 0, or -103 with the positioned messages in the network's log.
+    // 0, or ZUN_FILE_IO_FAILED with the positioned messages in the network's log.
     int ReadFile(const char* fileName) override;
-    // 0, or -103 (nothing logged) when the file cannot be opened.
+    // 0, or ZUN_FILE_IO_FAILED (nothing logged) when the file cannot be opened.
     int WriteFile(const char* fileName) override;
     bool AllowsDuplicateIds() const override { return true; }
     bool SkipsCycleCheck() const override { return true; }

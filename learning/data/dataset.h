@@ -8,8 +8,8 @@
 // record i of every cell access and whole-column query is stored record
 // index[i]. GetNumberOfRecords always gives the stored count.
 //
-// Status codes: 0 success, -2 index out of range, -4 wrong kind for state
-// names or a cell copy, -32 duplicate variable id, -52 a cell read of the
+// Status codes: 0 success, ZUN_OUT_OF_RANGE index out of range, ZUN_INVALID_VALUE wrong kind for state
+// names or a cell copy, ZUN_DUPLICATED_IDENTIFIER duplicate variable id, ZUN_WRONG_CELL_KIND a cell read of the
 // wrong kind. Nothing is logged; the caller reports.
 #pragma once
 
@@ -45,7 +45,7 @@ public:
 
     // ---- Structure ----
     void Clear();
-    // -2 (nothing changed) for an index outside other's variables; else clears
+    // ZUN_OUT_OF_RANGE (nothing changed) for an index outside other's variables; else clears
     // and appends copies of the chosen variable records with empty columns.
     int CopyVariables(const ZUN_dataset& other, const std::vector<int>& variables);
     int GetNumberOfVariables() const { return static_cast<int>(variables_.size()); }
@@ -58,21 +58,21 @@ public:
     // First variable whose id equals the text byte for byte; -1 for the empty
     // text or no match.
     int FindVariable(const std::string& id) const;
-    // -32 for a non-empty id already held; else appends the variable and a
+    // ZUN_DUPLICATED_IDENTIFIER for a non-empty id already held; else appends the variable and a
     // column of stored-record-count cells holding the marker of its kind.
     int AddVariable(const std::string& id, bool discrete, int missingInt, float missingFloat);
     int AddIntVariable(const std::string& id, int missingInt);
     int AddFloatVariable(const std::string& id, float missingFloat);
-    // -2 bad index; 0 unchanged id; -32 an id held by another variable.
+    // ZUN_OUT_OF_RANGE bad index; 0 unchanged id; ZUN_DUPLICATED_IDENTIFIER an id held by another variable.
     int SetVariableId(int variable, const std::string& id);
     int RemoveVariable(int variable);
-    // -2 bad index, -4 continuous variable; cells are not touched.
+    // ZUN_OUT_OF_RANGE bad index, ZUN_INVALID_VALUE continuous variable; cells are not touched.
     int SetStateNames(int variable, const std::vector<std::string>& names);
 
     // ---- Records (each of these first deletes the record index) ----
     void AddEmptyRecord();
     void SetNumberOfRecords(int n);
-    // -2 for a negative record, no variables, or a record not below the stored count.
+    // ZUN_OUT_OF_RANGE for a negative record, no variables, or a record not below the stored count.
     int RemoveRecord(int storedRecord);
     int SetRecordIndex(const std::vector<int>& index);
     void ClearRecordIndex() { index_.reset(); }
@@ -83,9 +83,9 @@ public:
     int StoredRecord(int r) const { return index_ ? (*index_)[static_cast<size_t>(r)] : r; }
 
     // ---- Checked cell access (visible records) ----
-    // -52 for a continuous variable. No range checks, as the binding checks first.
+    // ZUN_WRONG_CELL_KIND for a continuous variable. No range checks, as the binding checks first.
     int GetInt(int variable, int record, int& out) const;
-    // -52 for a discrete variable.
+    // ZUN_WRONG_CELL_KIND for a discrete variable.
     int GetFloat(int variable, int record, float& out) const;
     // The continuous missing rule against the marker (see IsMissingFloatValue).
     bool IsMissingFloat(int variable, int record, float marker) const {
@@ -94,13 +94,13 @@ public:
     // A finite marker: the value equals it. A NaN or infinite marker: the
     // value is NaN or infinite.
     static bool IsMissingFloatValue(float value, float marker);
-    // Copies one cell of source into this data set; -2 bad indices, -4 from a
+    // Copies one cell of source into this data set; ZUN_OUT_OF_RANGE bad indices, ZUN_INVALID_VALUE from a
     // discrete into a continuous variable or from a present continuous cell
     // into a discrete variable; a missing source cell gives the destination's
     // marker.
     int CopyCell(const ZUN_dataset& source, int sourceVariable, int sourceRecord, int variable, int record);
-    // Smallest and largest non-missing visible value: -2 bad index, -52 wrong
-    // kind, -3 when the variable has no non-missing visible cell.
+    // Smallest and largest non-missing visible value: ZUN_OUT_OF_RANGE bad index, ZUN_WRONG_CELL_KIND wrong
+    // kind, ZUN_NO_ITEM when the variable has no non-missing visible cell.
     int GetValueRange(int variable, int& low, int& high) const;
     int GetValueRange(int variable, float& low, float& high) const;
 
@@ -136,12 +136,12 @@ public:
     // ---- Data sets and networks (datasetMatching.cpp, datasetNodes.cpp) ----
     // Pairs columns with nodes by id, plate-node columns "<id>_<slice>" with
     // their slices, and recodes matched text columns to outcome indices. 0;
-    // -2 "No matches found"; -51 or -4 (messages in errorText). Entries made
+    // ZUN_OUT_OF_RANGE "No matches found"; ZUN_WRONG_NODE_TYPE or ZUN_INVALID_VALUE (messages in errorText). Entries made
     // before a failure stay in matches.
     int MatchNetwork(const ZUN_network& network, std::vector<ZUN_dataMatch>& matches, std::string& errorText);
     // Recodes the column's cells to the positions of its state names among
     // the node's outcome ids and takes the outcome ids as state names. 0
-    // (also without state names); -51 for a node without outcomes; -4 for a
+    // (also without state names); ZUN_WRONG_NODE_TYPE for a node without outcomes; ZUN_INVALID_VALUE for a
     // state name that is no outcome (nothing changed). A cell that names no
     // state becomes missing.
     int MatchStates(int variable, const ZUN_network& network, int node, std::string& errorText);
@@ -162,7 +162,7 @@ public:
     // variable: its state names, or else its distinct non-missing values.
     int CountNodeOutcomes(int variable) const;
     // A "case_name" column and one column per node with evidence in any saved
-    // case, one record per case. 0; -3 without saved cases (nothing changed).
+    // case, one record per case. 0; ZUN_NO_ITEM without saved cases (nothing changed).
     int FromNetworkCases(const ZUN_network& network);
 
     // ---- Discretisation (datasetDiscretize.cpp) ----
@@ -170,20 +170,20 @@ public:
     // the interval index of each non-missing visible cell (methods of
     // ZUN_sampleDiscretizer), the edges appended to edges; with a non-empty
     // prefix the intervals get names made of it and their edges. 0 or the
-    // discretiser's status (-3, -19, -2, -30), the data set then unchanged;
-    // -2 for a bad variable index.
+    // discretiser's status (ZUN_NO_ITEM, ZUN_WRONG_NUM_STATES, ZUN_OUT_OF_RANGE, ZUN_ILLEGAL_IDENTIFIER), the data set then unchanged;
+    // ZUN_OUT_OF_RANGE for a bad variable index.
     int Discretize(int variable, int method, int intervals, const std::string& prefix, std::vector<double>& edges);
     int Discretize(int variable, int method, int intervals, const std::string& prefix);
 
     // ---- Data text files (datasetReader.cpp, datasetWriter.cpp) ----
-    // 0, or -103 with the message in errorText when given; null options are the defaults.
+    // 0, or ZUN_FILE_IO_FAILED with the message in errorText when given; null options are the defaults.
     int ReadFile(const std::string& path, const ZUN_datasetReadOptions* options, std::string* errorText);
     // Writes into a new file that replaces the one at path once it is whole.
-    // 0; -103 (FILE I/O FAILED) with "Can't open data file: <path>" when it
+    // 0; ZUN_FILE_IO_FAILED (FILE I/O FAILED) with "Can't open data file: <path>" when it
     // cannot be made, or with "Can't write data file: <path>" when a write,
     // the flush or the close fails; the old file then stays as it was.
     int WriteFile(const std::string& path, const ZUN_datasetWriteOptions* options, std::string* errorText) const;
-    // Writes the visible records into the open file; 0, or -103 (FILE I/O
+    // Writes the visible records into the open file; 0, or ZUN_FILE_IO_FAILED (FILE I/O
     // FAILED) at the first write that fails, after which nothing is written.
     int Write(std::FILE* file, const ZUN_datasetWriteOptions& options) const;
 

@@ -46,9 +46,6 @@ public:
         bool quoted = false;
         bool missing = false;
     };
-    const std::vector<Token>& GetTokens() const { return tokens_; }
-    char GetSeparator() const { return separator_; }
-    int GetLineNumber() const { return lineNumber_; }
 
 private:
     // The first-appearance state table of one text column.

@@ -1,6 +1,6 @@
 // ZUN_em: parameter learning by expectation maximisation. The object is its
 // option record; Learn checks the request and hands it to the discrete
-// algorithm (emDiscrete.cpp) or to the continuous one (not available yet).
+// algorithm (emDiscrete.cpp) or to the continuous one (emContinuous.cpp).
 // Learning changes only the learnable nodes: every node but the fixed ones.
 // All messages go to the network's error log.
 #pragma once
@@ -16,7 +16,7 @@ class ZUN_progress;
 
 class ZUN_em {
 public:
-    // -4 (nothing changed) while uniformize or randomize is set.
+    // ZUN_INVALID_VALUE (nothing changed) while uniformize or randomize is set.
     int SetEqSampleSize(float size);
     float GetEqSampleSize() const { return equivalentSampleSize_; }
     // Switching either on clears the other and sets the sample size to 1.0.
@@ -44,7 +44,7 @@ public:
     int Learn(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
               double* score, ZUN_progress* progress) const;
 
-    // 0, or -2 (logged) naming the index of the first fixed handle that names no node.
+    // 0, or ZUN_OUT_OF_RANGE (logged) naming the index of the first fixed handle that names no node.
     static int CheckFixedNodes(ZUN_network& network, const std::vector<int>& fixedNodes);
     // One flag per handle up to the last: set for every node, cleared for the fixed ones.
     static std::vector<bool> GetLearnableNodes(const ZUN_network& network, const std::vector<int>& fixedNodes);
@@ -53,7 +53,7 @@ public:
     int LearnDiscrete(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
                       const std::vector<int>& fixedNodes, double* score, ZUN_progress* progress) const;
 
-    // The continuous algorithm (checks done): -4 "EM: missing values not
+    // The continuous algorithm (checks done): ZUN_INVALID_VALUE "EM: missing values not
     // allowed for continuous case\n" for a missing cell anywhere; else each
     // learnable matched node gets its least-squares equation (emContinuous.h),
     // and the score 0.0.
@@ -68,7 +68,7 @@ public:
     // (a the learning rate, 0.5 < a <= 1) and is written into the network.
     // The score receives 0.0 after every record. Checks as Learn's, except
     // that there is no empty-matching check and unsupported node types end
-    // with the mix message (-4).
+    // with the mix message (ZUN_INVALID_VALUE).
     int LearnWithRate(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
                       const std::vector<int>& fixedNodes, double* score, ZUN_progress* progress) const;
     int LearnWithRate(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
@@ -79,7 +79,7 @@ public:
 
     // One expectation pass over the network's present evidence: each node's
     // expected family counts added into counts[h][0] (a table laid out like
-    // its CPT). relevance only chooses the -43 message. 0, -1, -42 or -43.
+    // its CPT). relevance only chooses the ZUN_IMPOSSIBLE_EVIDENCE message. 0, ZUN_GENERAL_ERROR, ZUN_OUT_OF_MEMORY or ZUN_IMPOSSIBLE_EVIDENCE.
     static int UpdateCounts(ZUN_network& network, bool relevance,
                             const std::vector<std::vector<ZUN_doubleMatrix*>>& counts);
 

@@ -42,16 +42,16 @@ public:
     // now) and zeroed count tables, one per node and temporal order. withRate
     // prepares the run of EM with a learning rate: the copy's automatic
     // updating is left as copied, dynamic networks are checked for plate
-    // nodes whose anchor parents do not match their order-1 parents (-19)
-    // and refuse noisy-MAX nodes with -1, every record starts from one slice
+    // nodes whose anchor parents do not match their order-1 parents (ZUN_WRONG_NUM_STATES)
+    // and refuse noisy-MAX nodes with ZUN_GENERAL_ERROR, every record starts from one slice
     // and a slice copy without parents counts into order 0. Otherwise a
     // learnable plate node with anchor parents and no temporal orders, or a
-    // noisy-MAX node in a dynamic network, is refused with -51. 0 or the
+    // noisy-MAX node in a dynamic network, is refused with ZUN_WRONG_NODE_TYPE. 0 or the
     // refusal (logged).
     int Prepare(bool withRate = false);
     // One iteration; done tells whether it converged. At convergence (or
     // without records) the score goes to score when given. 0, or the
-    // failure of a record (-42, -1, -43), or -99 from the progress callback.
+    // failure of a record (ZUN_OUT_OF_MEMORY, ZUN_GENERAL_ERROR, ZUN_IMPOSSIBLE_EVIDENCE), or ZUN_CANCELLED from the progress callback.
     int Iterate(bool& done, double* score);
     // The learned tables of the learnable nodes into the network. 0.
     int Finish();

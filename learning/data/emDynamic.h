@@ -15,12 +15,12 @@ class ZUN_logger;
 class ZUN_network;
 
 // The check of the iterated EM: the first learnable plate node with an
-// anchor parent but no temporal orders logs -51 and returns it; else 0.
+// anchor parent but no temporal orders logs ZUN_WRONG_NODE_TYPE and returns it; else 0.
 int EmCheckAnchoredPlates(ZUN_network& network, const std::vector<bool>& learnable, ZUN_logger& log);
 
 // The check of EM with a learning rate for node h: a plate node with anchor
 // parents must have as many temporal parents of order 1, position by
-// position with the same outcome counts; -19 (logged) when not, else 0.
+// position with the same outcome counts; ZUN_WRONG_NUM_STATES (logged) when not, else 0.
 int EmCheckPlateParents(ZUN_network& network, int h, ZUN_logger& log);
 
 // Sets the value (an outcome, not missing) of entry m of record r (counted

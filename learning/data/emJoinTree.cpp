@@ -159,14 +159,3 @@ bool JoinTreeExpectedCounts(ZUN_jtModel& model, ZUN_joinTree& tree, std::uint64_
                             std::vector<bool>& done) {
     return ExpectedCounts(model, tree, limit, network, done, FlatTables(tables));
 }
-
-void AddFamilyMarginals(ZUN_jtModel& model, ZUN_joinTree& tree, ZUN_network& network,
-                        const std::vector<ZUN_emCountPair>& pairs, const ZUN_emCountSets& sets,
-                        std::vector<bool>& done) {
-    AddMarginals(model, tree, network, done, PairTables(pairs, sets), {});
-}
-
-void AddFamilyMarginals(ZUN_jtModel& model, ZUN_joinTree& tree, const std::vector<ZUN_doubleMatrix*>& tables,
-                        ZUN_network& network, std::vector<bool>& done) {
-    AddMarginals(model, tree, network, done, FlatTables(tables), {});
-}

@@ -52,10 +52,3 @@ bool JoinTreeExpectedCounts(ZUN_jtModel& model, ZUN_joinTree& tree, std::uint64_
 bool JoinTreeExpectedCounts(ZUN_jtModel& model, ZUN_joinTree& tree, std::uint64_t limit,
                             const std::vector<ZUN_doubleMatrix*>& tables, ZUN_network& network,
                             std::vector<bool>& done);
-
-// The counting step alone, on a propagated tree.
-void AddFamilyMarginals(ZUN_jtModel& model, ZUN_joinTree& tree, ZUN_network& network,
-                        const std::vector<ZUN_emCountPair>& pairs, const ZUN_emCountSets& sets,
-                        std::vector<bool>& done);
-void AddFamilyMarginals(ZUN_jtModel& model, ZUN_joinTree& tree, const std::vector<ZUN_doubleMatrix*>& tables,
-                        ZUN_network& network, std::vector<bool>& done);

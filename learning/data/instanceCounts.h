@@ -19,20 +19,20 @@ class ZUN_network;
 class ZUN_instanceCounts {
 public:
     // One zero count per table row of every node, one (possibly empty)
-    // vector per handle up to the last. -51, and no vectors at all, when a
+    // vector per handle up to the last. ZUN_WRONG_NODE_TYPE, and no vectors at all, when a
     // node is neither a CPT nor a truth table.
     int Rebuild(const ZUN_network& network);
     // Rebuild, then one count per visible record in each node's row. A record
     // leaving a node open (an unmatched node, a missing cell, or a matching
     // with fewer entries than nodes) takes the open parents' most probable
     // states (first on ties) given the record's present cells, from a copy
-    // with relevance reasoning off. 0; -51 as Rebuild; or the status of a
+    // with relevance reasoning off. 0; ZUN_WRONG_NODE_TYPE as Rebuild; or the status of a
     // failing SetEvidence or UpdateBeliefs on the copy, the records before
     // it counted.
     int Calculate(const ZUN_network& network, const ZUN_dataset& data, const std::vector<ZUN_dataMatch>& matching);
     // Rebuild, then every count set to value.
     int SetUniform(const ZUN_network& network, int value);
-    // -2 for a handle without counts; else every count of the node set to value.
+    // ZUN_OUT_OF_RANGE for a handle without counts; else every count of the node set to value.
     int SetNodeCount(int node, int value);
 
     // The vector of node h (empty for a free handle); no range check.

@@ -54,7 +54,8 @@ std::size_t WorkingCopyBytes(ZUN_network& network) {
 bool UpdatesRepeatOnCopies(const ZUN_network& network) {
     if (network.GetUpdateListener() != nullptr) return false;
     // Clustering, polytree, clique tree and the two relevance decompositions.
-    const int exact[] = {0, 2, 10, 11, 12};
+    const int exact[] = {ZUN_BN_CLUSTERING, ZUN_BN_POLYTREE, ZUN_BN_CLIQUE_TREE, ZUN_BN_RELEVANCE_DECOMPOSITION,
+                         ZUN_BN_RELEVANCE_DECOMPOSITION_2};
     return std::find(std::begin(exact), std::end(exact), network.GetDefaultBNAlgorithm()) != std::end(exact);
 }
 

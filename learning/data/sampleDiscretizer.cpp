@@ -109,7 +109,7 @@ int ZUN_sampleDiscretizer::Discretize(int method, int intervals, std::vector<dou
         for (int k = 1; k < intervals; ++k)
             found.push_back(sorted[static_cast<size_t>(static_cast<long long>(k) * m / intervals)]);
     } else {
-        return ZUN_ILLEGAL_IDENTIFIER;  // -30: no such method
+        return ZUN_ILLEGAL_IDENTIFIER;  // no such method
     }
     if (indices != nullptr) {
         indices->resize(static_cast<size_t>(m));

@@ -29,10 +29,10 @@ public:
     }
 
     // 0 with the edges appended to edges and, when given, one interval index
-    // per sample in indices (resized to the sample count). -3 fewer than 2
-    // samples; -19 an interval count below 2; -2 samples that cannot be split
+    // per sample in indices (resized to the sample count). ZUN_NO_ITEM fewer than 2
+    // samples; ZUN_WRONG_NUM_STATES an interval count below 2; ZUN_OUT_OF_RANGE samples that cannot be split
     // (all equal for methods 1 and 2, fewer distinct values than intervals for
-    // method 0); -30 another method code. Nothing is written on a failure.
+    // method 0); ZUN_ILLEGAL_IDENTIFIER another method code. Nothing is written on a failure.
     int Discretize(int method, int intervals, std::vector<double>* edges, std::vector<int>* indices) const;
 
 private:
@@ -47,6 +47,6 @@ private:
 // values starts as one cluster (value sum and count); while there are more
 // than `intervals` clusters, the neighbouring pair whose means differ least
 // (the leftmost of equal pairs) merges. On 0, counts[p] is the size of the
-// cluster starting at position p and 0 elsewhere; -2 when there are fewer
+// cluster starting at position p and 0 elsewhere; ZUN_OUT_OF_RANGE when there are fewer
 // distinct values than intervals.
 int MergeAdjacentClusters(const std::vector<double>& sorted, std::vector<int>& counts, int intervals);

@@ -33,7 +33,7 @@ public:
     // The clock of the time limit; null means TimeNow.
     ZUN_learningClock clock = nullptr;
 
-    // 0, or -1 after logging the first failing check on the network's log.
+    // 0, or ZUN_GENERAL_ERROR after logging the first failing check on the network's log.
     int CheckData(ZUN_network& network, const ZUN_dataset& data) const;
     // The V x V arc codes [from][to] (0 free, 1 forced, 2 forbidden) from the
     // background knowledge, whose indices are data set columns; empty when it
@@ -43,8 +43,8 @@ public:
 
 class ZUN_bs {
 public:
-    // 0; -1 for a data, background-knowledge or matching error (logged);
-    // -99 cancelled; or the parameter estimation's status. The caller's data
+    // 0; ZUN_GENERAL_ERROR for a data, background-knowledge or matching error (logged);
+    // ZUN_CANCELLED cancelled; or the parameter estimation's status. The caller's data
     // set is not changed: the learner works on a copy.
     static int Learn(const ZUN_bayesianSearch& options, const ZUN_dataset& data, ZUN_network& net,
                      ZUN_progress* progress, double* score, int* bestRestart, double* logLikelihood);

@@ -36,7 +36,7 @@ public:
     // parent configurations of ln G(A + m) - ln G(A), a = ess / (q r), A = ess / q.
     double GetDataScore();
     // The q r cell counts sorted ascending, then the q configuration totals
-    // sorted ascending; returns q r. -42 (OUT OF MEMORY) with counts empty,
+    // sorted ascending; returns q r. ZUN_OUT_OF_MEMORY (OUT OF MEMORY) with counts empty,
     // before anything is counted, when the q (r + 1) counts would pass the
     // counting tree's table limit (ZUN_countsTree::TableLimit).
     int GetCounts(std::vector<int>& counts);

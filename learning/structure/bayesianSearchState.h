@@ -57,7 +57,7 @@ public:
     ZUN_bayesianSearchState& operator=(const ZUN_bayesianSearchState&) = delete;
     ~ZUN_bayesianSearchState();
 
-    // 0 with the best structure's arcs added to the network, or -99 when the
+    // 0 with the best structure's arcs added to the network, or ZUN_CANCELLED when the
     // progress callback cancels (no arcs added).
     //
     // The restarts climb on several threads (learning/data/learningThreads.h):
@@ -72,11 +72,9 @@ public:
 
     double GetBestScore() const { return bestScore_; }
     int GetBestRestart() const { return bestRestart_; }
-    const ZUN_structureMatrix& GetBestStructure() const { return best_; }
     // Moves applied over the run, by type (add, reverse, delete).
     const std::int64_t* GetAppliedMoves() const { return applied_; }
     // The calling thread's counting tree.
-    const ZUN_countsTree& GetCountsTree() const { return tree_; }
     // Families scored from counts over the run (each node and parent set once).
     std::int64_t GetScoredFamilies() { return scores_.GetScoredFamilies(); }
 

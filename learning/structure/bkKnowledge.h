@@ -55,20 +55,20 @@ public:
     // per data set variable. Otherwise the arcs whose two ends, and the tier
     // entries whose variable, name a data set variable are renumbered to data
     // set columns and the others are erased (an index outside `variables`
-    // counts as unmatched); -2 with a message, nothing changed, when no
+    // counts as unmatched); ZUN_OUT_OF_RANGE with a message, nothing changed, when no
     // variable record names a data set variable.
     int MatchData(const ZUN_dataset& data, std::string* errorText);
     // True when every index of the arc lists and tier entries lies in 0 .. count - 1.
     bool IndicesBelow(int count) const;
 
     // Loads the record from an XML file with root "knowledge" (the record
-    // cleared first): 0, or -103 with "Error at <line>, <column>: <message>"
+    // cleared first): 0, or ZUN_FILE_IO_FAILED with "Error at <line>, <column>: <message>"
     // in errorText when given; after a failure the record holds what was
     // read up to the error.
     int ReadFile(const std::string& fileName, std::string* errorText);
     // Saves the record, first completing it in place: variable records
     // "var0", ... when there are none, tier widths up to the largest tier + 1,
-    // default positions stacked within each tier. 0, or -103 when the file
+    // default positions stacked within each tier. 0, or ZUN_FILE_IO_FAILED when the file
     // cannot be written or the record has no file form (an index outside
     // the variables, a negative tier); the record is then unchanged.
     int WriteFile(const std::string& fileName);

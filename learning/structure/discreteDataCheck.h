@@ -6,6 +6,6 @@
 class ZUN_dataset;
 class ZUN_logger;
 
-// 0 when the data qualify; otherwise -1 (general error), logged as
+// 0 when the data qualify; otherwise ZUN_GENERAL_ERROR, logged as
 // "<learner>: <reason>", naming the variable when one is at fault.
 int CheckDiscreteLearningData(ZUN_logger& log, const ZUN_dataset& data, const char* learner);

@@ -13,11 +13,11 @@ class ZUN_naiveBayes {
 public:
     std::string classVariableId;
 
-    // 0; -1 for a failed data check or continuous data (no node is made);
-    // -2 for a class id the data set lacks or whose node id had to be
+    // 0; ZUN_GENERAL_ERROR for a failed data check or continuous data (no node is made);
+    // ZUN_OUT_OF_RANGE for a class id the data set lacks or whose node id had to be
     // repaired; or the matching's, the counting's or EM's status. The
     // caller's data set is not changed: the learner works on a copy.
     int Learn(const ZUN_dataset& data, ZUN_network& net, ZUN_progress* progress, double* logLikelihood) const;
-    // 0, or -1 after logging the first failing check.
+    // 0, or ZUN_GENERAL_ERROR after logging the first failing check.
     int CheckData(ZUN_network& net, const ZUN_dataset& data) const;
 };

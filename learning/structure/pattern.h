@@ -32,7 +32,7 @@ public:
     // out becomes a DAG over the same nodes (in and out may be one object):
     // the directed edges kept, the undirected ones oriented by Dor and Tarsi's
     // extension (by layers where it fails), bidirected pairs made one arc by
-    // rank. 0, or -11 when the directed edges alone hold a cycle.
+    // rank. 0, or ZUN_CYCLE when the directed edges alone hold a cycle.
     static int Orient(const ZUN_pattern& in, ZUN_pattern& out);
     // Orients the pattern in place when it is not a DAG, then adds one node
     // per variable (CPT nodes when any variable is discrete, equation nodes

@@ -37,13 +37,13 @@ public:
     // The clock of the time limit; null means TimeNow.
     ZUN_learningClock clock = nullptr;
 
-    // 0; -1 (or -42, see CheckData) when a data check fails (its message in
-    // errorText when given, the pattern untouched); -99 when the progress callback asks to stop.
+    // 0; ZUN_GENERAL_ERROR (or ZUN_OUT_OF_MEMORY, see CheckData) when a data check fails (its message in
+    // errorText when given, the pattern untouched); ZUN_CANCELLED when the progress callback asks to stop.
     // pattern becomes n x n over the data set's variables.
     int Learn(const ZUN_dataset& data, ZUN_pattern& pattern, ZUN_progress* progress, std::string* errorText) const;
 
     // The data checks of Learn in their order: 0, or -1 with the message;
-    // -42 (OUT OF MEMORY) for a discrete variable with more states than the
+    // ZUN_OUT_OF_MEMORY (OUT OF MEMORY) for a discrete variable with more states than the
     // counting tree's table limit allows.
     int CheckData(const ZUN_dataset& data, std::string& message) const;
 

@@ -17,7 +17,7 @@ class ZUN_pcRun {
 public:
     ZUN_pcRun(const ZUN_pc& options, ZUN_pattern& pattern, ZUN_pcTester& tester, ZUN_progress* progress);
 
-    // 0, or -99 when the progress callback asks to stop.
+    // 0, or ZUN_CANCELLED when the progress callback asks to stop.
     int SearchSkeleton();
     int Orient();
     // The separating set of x and y (both orders), for orienting a skeleton

@@ -28,13 +28,13 @@ public:
     // The clock of the time limit; null means TimeNow.
     ZUN_learningClock clock = nullptr;
 
-    // 0; -30 for a class id the data set lacks; -1 for a failed data check;
-    // -99 cancelled or out of time; or the matching's or the estimation's
+    // 0; ZUN_ILLEGAL_IDENTIFIER for a class id the data set lacks; ZUN_GENERAL_ERROR for a failed data check;
+    // ZUN_CANCELLED cancelled or out of time; or the matching's or the estimation's
     // status. The caller's data set is not changed: the learner works on a
     // copy. net should be empty.
     int Learn(const ZUN_dataset& data, ZUN_network& net, ZUN_progress* progress, double* logLikelihood) const;
     // 0 with the class column, or the code of the first failing check (logged):
-    // -30 and -1 for the data, -42 (OUT OF MEMORY) for two variables whose
+    // ZUN_ILLEGAL_IDENTIFIER and ZUN_GENERAL_ERROR for the data, ZUN_OUT_OF_MEMORY (OUT OF MEMORY) for two variables whose
     // table with the class would pass the counting tree's table limit.
     int CheckData(ZUN_network& net, const ZUN_dataset& data, int& classIndex) const;
     // One edge per ordered pair of distinct non-class variables: N times

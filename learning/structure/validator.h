@@ -40,12 +40,12 @@ public:
     ZUN_validator(ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
                   const std::vector<int>& fixedNodes);
 
-    // 0; -2 for a handle naming no node or a node without outcomes; -32 when
-    // it is a class node already; -30 when no matching entry has this node.
+    // 0; ZUN_OUT_OF_RANGE for a handle naming no node or a node without outcomes; ZUN_DUPLICATED_IDENTIFIER when
+    // it is a class node already; ZUN_ILLEGAL_IDENTIFIER when no matching entry has this node.
     int AddClassNode(int node);
 
-    // Every record tested with the network's present tables. 0 or -99
-    // (cancelled); -3 without class nodes. A record whose evidence, target
+    // Every record tested with the network's present tables. 0 or ZUN_CANCELLED
+    // (cancelled); ZUN_NO_ITEM without class nodes. A record whose evidence, target
     // or update fails is logged ("Can't instantiate data record #...", on
     // the network's log) and skipped.
     int Test(ZUN_progress* progress);
@@ -54,28 +54,28 @@ public:
     // k folds: each fold's records are tested on a copy whose tables EM
     // learned from the other folds' records. seed >= 0 shuffles the records
     // first (0: from the clock); a negative seed keeps the stored order.
-    // 0; -1 "Invalid fold count" unless k = N or 2 <= k <= N / 2; -3 without
-    // class nodes; -99 cancelled; EM's status ("EM failed during cross
+    // 0; ZUN_GENERAL_ERROR "Invalid fold count" unless k = N or 2 <= k <= N / 2; ZUN_NO_ITEM without
+    // class nodes; ZUN_CANCELLED cancelled; EM's status ("EM failed during cross
     // validation"). Records whose test fails are skipped; a run that skipped
     // any logs one line on the network's log with their number and why
     // ("Cross validation could not use 15 of 683 records: error -43 during
     // UpdateBeliefs (15)"), with the code of the first failure.
     int KFold(const ZUN_em& em, int foldCount, int seed, ZUN_progress* progress);
     // The probabilities taken from the data set's float columns named
-    // <class node id>_<outcome id> instead of inference. 0, -3 without class
-    // nodes, -2 for a missing column.
+    // <class node id>_<outcome id> instead of inference. 0, ZUN_NO_ITEM without class
+    // nodes, ZUN_OUT_OF_RANGE for a missing column.
     int TestStoredProbabilities();
     // The natural log-probability of the records' evidence, summed; evidence
-    // is not cleared between records. 0, -99, -42 when the probability of a
+    // is not cleared between records. 0, ZUN_CANCELLED, ZUN_OUT_OF_MEMORY when the probability of a
     // record's evidence cannot be computed, or a failed evidence's status.
     int LogLikelihood(double& out, ZUN_progress* progress);
 
     // ---- Results of the last run (validatorStatistics.cpp) ----
-    // Row = actual outcome, column = predicted. 0; -2 not a class node; -4
+    // Row = actual outcome, column = predicted. 0; ZUN_OUT_OF_RANGE not a class node; ZUN_INVALID_VALUE
     // no results for it (added after the last run).
     int GetConfusionMatrix(int classNode, std::vector<std::vector<int>>& out) const;
-    // matrix[o][o] over the sum of row o (NaN for an empty row). 0, -2, -4;
-    // -2 also for an outcome the node does not have.
+    // matrix[o][o] over the sum of row o (NaN for an empty row). 0, ZUN_OUT_OF_RANGE, ZUN_INVALID_VALUE;
+    // ZUN_OUT_OF_RANGE also for an outcome the node does not have.
     int GetAccuracy(int classNode, int outcome, double& out) const;
     // Points (false-positive rate, true-positive rate) of the rules "predict
     // outcome when p >= threshold", from (1, 1) to (0, 0), and the area
@@ -95,16 +95,16 @@ public:
     // and per class node one float column per outcome and a "predicted" column.
     void GetResultDataSet(ZUN_dataset& out) const;
     // The class node's probabilities in the record (-1.0 where not computed).
-    // 0; -2 not a class node or a record outside the results; -4 no results.
+    // 0; ZUN_OUT_OF_RANGE not a class node or a record outside the results; ZUN_INVALID_VALUE no results.
     int GetProbabilities(int classNode, int record, std::vector<double>& out) const;
     // The most probable outcome (ties to the lowest), -1 when not computed;
-    // -2 not a class node or a bad record, -4 no results.
+    // ZUN_OUT_OF_RANGE not a class node or a bad record, ZUN_INVALID_VALUE no results.
     int GetPredictedOutcome(int classNode, int record) const;
     // The class node whose predicted outcome is the most probable (the first
-    // wins ties): its handle or -2, its position in the class-node list or -1.
+    // wins ties): its handle or ZUN_OUT_OF_RANGE, its position in the class-node list or -1.
     int GetPredictedClassNode(int record) const;
     int GetPredictedClassIndex(int record) const;
-    // The fold that tested the record, -1 when none; -2 before any cross
+    // The fold that tested the record, -1 when none; ZUN_OUT_OF_RANGE before any cross
     // validation or for a record outside it.
     int GetRecordFold(int record) const;
     // Position in the class-node list, -1 when absent.
@@ -112,11 +112,10 @@ public:
 
     // All records ordered by ascending p(r, c, o) (a non-finite p counts as
     // -1.0), equal keys by record; first = the first position with p >= 0.
-    // 0; -30 not a class node; -2 no matching entry (or an outcome the node
-    // does not have); -3 no records or no tested record.
+    // 0; ZUN_ILLEGAL_IDENTIFIER not a class node; ZUN_OUT_OF_RANGE no matching entry (or an outcome the node
+    // does not have); ZUN_NO_ITEM no records or no tested record.
     int SortByProbability(int classNode, int outcome, std::vector<int>& order, int& first) const;
 
-    int GetNumberOfClassNodes() const { return static_cast<int>(classNodes_.size()); }
     int GetRecordCount() const { return recordCount_; }
 
 private:
@@ -130,7 +129,7 @@ private:
     // With tallies the confusion counts go there instead of into the matrices.
     int TestRecord(ZUN_network& copy, int record, std::vector<Tally>* tallies = nullptr);
     // TestRecord (copy, records[i]) for i = 0, 1, ..., each after before(i)
-    // (false: -99, the records from i on untested) and, when its test failed,
+    // (false: ZUN_CANCELLED, the records from i on untested) and, when its test failed,
     // followed by failed(status) with the failure's entry last in copy's log.
     // Where it cannot change a bit, the records are tested on several
     // threads, each on its own copy of copy, and their results and log
@@ -148,7 +147,7 @@ private:
     // The column of the first matching entry of the node, -1 when none.
     int ColumnOf(int node) const;
     bool IsCellMissing(int column, int record) const;
-    // Class-node position with results of the last run, or -2 / -4.
+    // Class-node position with results of the last run, or ZUN_OUT_OF_RANGE / ZUN_INVALID_VALUE.
     int ResultPosition(int classNode) const;
     int OutcomeCount(int c) const { return outcomeCounts_[static_cast<size_t>(c)]; }
     double Probability(int record, int c, int outcome) const {

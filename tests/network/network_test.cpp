@@ -359,6 +359,25 @@ TEST(UpdateEntry, InfluenceDiagramPathThrowingSolverAndAutoUpdate) {
     EXPECT_TRUE(listener.updating[0]);
 }
 
+// An automatic update that fails after an edit: the edit keeps its own 0, the
+// listener is told the update's status and the network's log holds its entry.
+TEST(UpdateEntry, FailedAutomaticUpdateIsLogged) {
+    ZUN_network net;
+    RecordingListener listener;
+    net.SetUpdateListener(&listener);
+    const int decision = net.AddNode(ZUN_LIST, "D");
+    ASSERT_GE(decision, 0);
+    ASSERT_GE(net.AddNode(ZUN_EQUATION, "E"), 0);
+    ASSERT_EQ(net.SetAutoUpdate(true), ZUN_OUT_OF_RANGE);
+    net.Logger().Flush();
+    EXPECT_EQ(net.SetTarget(decision, true), ZUN_OK);
+    ASSERT_EQ(listener.Calls(), 2);
+    EXPECT_EQ(listener.statuses[1], ZUN_OUT_OF_RANGE);
+    ASSERT_EQ(net.Logger().GetNumberOfErrors(), 1);
+    EXPECT_EQ(net.Logger().GetErrorCode(0), ZUN_OUT_OF_RANGE);
+    EXPECT_STREQ(net.Logger().GetErrorMessage(0), "Equation nodes cannot be used in influence diagrams.");
+}
+
 // The temporal forwarders: queries that must not make the structure, a type
 // change the arc rules refuse, and a slice count that invalidates values.
 TEST(Delegations, TemporalForwardersOfAStaticNetwork) {
