@@ -16,6 +16,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "allocationMeter.h"
@@ -598,8 +599,8 @@ const std::vector<Family>& Families() {
     return families;
 }
 
-void PrintTo(const Algorithm& algorithm, std::ostream* out) { *out << algorithm.name; }
-void PrintTo(const Family& family, std::ostream* out) { *out << family.name; }
+// The test's name already names the algorithm and the family; ctest shows this after it.
+void PrintTo(const std::tuple<Algorithm, Family>& param, std::ostream* out) { *out << "id " << std::get<0>(param).id; }
 
 class ExactUpdating : public ::testing::TestWithParam<std::tuple<Algorithm, Family>> {};
 
