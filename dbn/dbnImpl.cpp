@@ -3,6 +3,7 @@
 #include "dbn/dbnImpl.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "core/logger.h"
@@ -27,6 +28,10 @@ ZUN_dbnImpl::ZUN_dbnImpl(ZUN_network* network, const ZUN_dbnImpl& other)
       layout_(other.layout_) {}
 
 ZUN_dbnImpl::~ZUN_dbnImpl() = default;
+
+std::unique_ptr<ZUN_temporalStructure> ZUN_dbnImpl::Clone(ZUN_network* network) const {
+    return std::make_unique<ZUN_dbnImpl>(network, *this);
+}
 
 // ---- Small look-ups ----
 
@@ -115,7 +120,7 @@ ZUN_nodeDef* ZUN_dbnImpl::GetTemporalDefinition(int node, int order) const {
 
 ZUN_nodeDef* ZUN_dbnImpl::GetNodeTemporalDefinition(const ZUN_nodeDef* definition, int order) const {
     if (definition == nullptr) return nullptr;
-    const ZUN_dbnImpl* temporal = definition->GetNetwork()->FindTemporalStructure();
+    const ZUN_dbnImpl* temporal = ZUN_FindDbnImpl(*definition->GetNetwork());
     return temporal == nullptr ? nullptr : temporal->GetTemporalDefinition(definition->GetHandle(), order);
 }
 

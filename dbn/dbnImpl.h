@@ -15,6 +15,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -25,6 +26,7 @@
 #include "dbn/temporalEquationSet.h"
 #include "expr/parsedEquation.h"
 #include "network/network.h"
+#include "network/temporalStructure.h"
 
 class ZUN_nodeDef;
 class ZUN_random;
@@ -47,7 +49,7 @@ struct ZUN_plateLayout {
     int leftWidth = 120, rightWidth = 120;
 };
 
-class ZUN_dbnImpl {
+class ZUN_dbnImpl : public ZUN_temporalStructure {
 public:
     static constexpr int ALL_SLICES = 2147483647;
 
@@ -55,25 +57,26 @@ public:
     explicit ZUN_dbnImpl(ZUN_network* network);
     // A copy of other for a copied network.
     ZUN_dbnImpl(ZUN_network* network, const ZUN_dbnImpl& other);
-    ~ZUN_dbnImpl();
+    ~ZUN_dbnImpl() override;
     ZUN_dbnImpl(const ZUN_dbnImpl&) = delete;
     ZUN_dbnImpl& operator=(const ZUN_dbnImpl&) = delete;
 
-    ZUN_network* GetNetwork() const { return network_; }
+    std::unique_ptr<ZUN_temporalStructure> Clone(ZUN_network* network) const override;
+    ZUN_network* GetNetwork() const override { return network_; }
 
     // ---- Updating and unrolling (dbnUnroll.cpp) ----
     // Unrolls, updates the unrolled network through its ordinary entry and
     // copies each slice's results back: a plate node's value becomes an
     // S x (row length) matrix, row s for slice s. The unrolled update's
     // status; on failure the owner's values are left as they were.
-    int UpdateBeliefs();
+    int UpdateBeliefs() override;
     // Replaces out by the unrolled static network (its log redirected to the
     // owner's) and map by n x S entries: entry s*n+i is the handle in out of
     // plate node i's copy in slice s, plate nodes in ascending handle order.
     // 0, or ZUN_OUT_OF_MEMORY (logged, out and the network untouched, map empty) when the
     // unrolled network would hold more nodes or more table entries than the
     // default clique limit's total.
-    int UnrollNetwork(ZUN_network& out, std::vector<int>& map);
+    int UnrollNetwork(ZUN_network& out, std::vector<int>& map) override;
 
     // ---- Slices and orders (dbnImpl.cpp) ----
     // ZUN_INVALID_VALUE for count < 1 (nothing changed); else evidence of slices >= count is dropped.
@@ -103,10 +106,10 @@ public:
     // Index, among all parents of the child's definition of exactly that
     // order, of the first parent of that order's group standing for parent;
     // -1 when none.
-    int FindTemporalParentPosition(int parent, int child, int order) const;
+    int FindTemporalParentPosition(int parent, int child, int order) const override;
     // Ascending orders of the node's temporal definitions (equation nodes:
     // of their temporal equations above order 0); ZUN_OUT_OF_RANGE for a bad or non-plate node.
-    int GetTemporalOrders(int node, ZUN_intArray& orders) const;
+    int GetTemporalOrders(int node, ZUN_intArray& orders) const override;
     // The parents of exactly that order; ZUN_OUT_OF_RANGE for order < 1 or a bad or non-plate node.
     int GetTemporalParents(int node, int order, ZUN_intArray& parents) const;
     // (child, order) per temporal arc leaving the node; ZUN_OUT_OF_RANGE for a bad or non-plate node.
@@ -118,31 +121,32 @@ public:
     // than anchors with order 0, then the references of their equations.
     int GetUnrolledParents(int node, int slice, std::vector<std::pair<int, int>>& parents, int& definition) const;
     int GetUnrolledParents(int node, int slice, std::vector<std::pair<int, int>>& parents) const;
-    ZUN_nodeDef* GetNodeTemporalDefinition(const ZUN_nodeDef* definition, int order) const;
+    ZUN_nodeDef* GetNodeTemporalDefinition(const ZUN_nodeDef* definition, int order) const override;
     // The definition stored for exactly (node, order); null when absent.
-    ZUN_nodeDef* GetTemporalDefinition(int node, int order) const;
+    ZUN_nodeDef* GetTemporalDefinition(int node, int order) const override;
     // Randomize / MakeUniform on every temporal definition of the node in
     // ascending order, stopping at the first nonzero status.
-    int RandomizeTemporalDefinitions(int node, ZUN_random& generator);
-    int UniformizeTemporalDefinitions(int node);
+    int RandomizeTemporalDefinitions(int node, ZUN_random& generator) override;
+    int UniformizeTemporalDefinitions(int node) override;
 
     // ---- Evidence in the slices after the first (dbnEvidence.cpp) ----
     // Setters: ZUN_OUT_OF_RANGE for a bad handle, ZUN_WRONG_NODE_TYPE for a node outside the plate; neither
     // the outcome nor the slice is checked against the node here.
-    int SetTemporalEvidence(int node, int slice, int outcome);
-    int SetTemporalContEvidence(int node, int slice, double value);
-    int SetTemporalVirtualEvidence(int node, int slice, const std::vector<double>& likelihoods);
-    int GetTemporalEvidence(int node, int slice) const;                     // ZUN_OUT_OF_RANGE: none
-    int GetTemporalContEvidence(int node, int slice, double& value) const;  // ZUN_OUT_OF_RANGE: none
-    int GetTemporalVirtualEvidence(int node, int slice, std::vector<double>& likelihoods) const;  // ZUN_OUT_OF_RANGE
-    int GetTemporalVirtualEvidence(int node, int slice, ZUN_doubleArray& likelihoods) const;      // ZUN_OUT_OF_RANGE
-    bool IsTemporalEvidence(int node, int slice) const;
+    int SetTemporalEvidence(int node, int slice, int outcome) override;
+    int SetTemporalContEvidence(int node, int slice, double value) override;
+    int SetTemporalVirtualEvidence(int node, int slice, const std::vector<double>& likelihoods) override;
+    int GetTemporalEvidence(int node, int slice) const override;                     // ZUN_OUT_OF_RANGE: none
+    int GetTemporalContEvidence(int node, int slice, double& value) const override;  // ZUN_OUT_OF_RANGE: none
+    // ZUN_OUT_OF_RANGE: none.
+    int GetTemporalVirtualEvidence(int node, int slice, std::vector<double>& likelihoods) const override;
+    int GetTemporalVirtualEvidence(int node, int slice, ZUN_doubleArray& likelihoods) const;
+    bool IsTemporalEvidence(int node, int slice) const override;
     bool IsTemporalContEvidence(int node, int slice) const;
-    bool IsTemporalVirtualEvidence(int node, int slice) const;
-    bool HasTemporalEvidence(int node) const;
-    int ClearTemporalEvidence(int node, int slice);  // ZUN_OUT_OF_RANGE: nothing to clear
-    void ClearNodeTemporalEvidence(int node);
-    void ClearAllTemporalEvidence();
+    bool IsTemporalVirtualEvidence(int node, int slice) const override;
+    bool HasTemporalEvidence(int node) const override;
+    int ClearTemporalEvidence(int node, int slice) override;  // ZUN_OUT_OF_RANGE: nothing to clear
+    void ClearNodeTemporalEvidence(int node) override;
+    void ClearAllTemporalEvidence() override;
 
     // ---- Temporal equations of equation plate nodes (dbnEquations.cpp) ----
     // Checks the texts and installs them: one text becomes the node's own
@@ -151,7 +155,7 @@ public:
     // are no texts (errorIndex -1), ZUN_OUT_OF_RANGE for a failing equation; the node's
     // equations are then left as they were.
     int SetTemporalEquations(ZUN_equation& definition, const std::vector<std::string>& equations,
-                             int& errorIndex, int& errorPosition, std::string& errorText);
+                             int& errorIndex, int& errorPosition, std::string& errorText) override;
     // The check alone, installing nothing; nodeName (null: the node's id) is
     // the name the left sides must carry.
     bool ValidateTemporalEquations(const ZUN_equation& definition, const std::vector<std::string>& equations,
@@ -160,28 +164,28 @@ public:
     bool HasTemporalEquations(const ZUN_equation& definition) const;
     // The node's temporal equations with their orders, ascending; ZUN_NO_ITEM when it has none.
     int GetTemporalEquations(const ZUN_equation& definition,
-                             std::vector<std::pair<const ZUN_parsedEquation*, int>>& equations) const;
+                             std::vector<std::pair<const ZUN_parsedEquation*, int>>& equations) const override;
     // False when some temporal equation of the node draws random numbers.
     bool AreTemporalEquationsDeterministic(const ZUN_equation& definition) const;
     // Both sides of every temporal equation of the node against functions;
     // ZUN_OUT_OF_RANGE at the first failure, with its function index and message.
     int CheckTemporalExtFunctions(const ZUN_equation& definition, const ZUN_extFunctionContainer& functions,
-                                  int& errorIndex, std::string& errorText) const;
-    void RebindTemporalExtFunctions(ZUN_equation& definition, const ZUN_extFunctionContainer& functions);
+                                  int& errorIndex, std::string& errorText) const override;
+    void RebindTemporalExtFunctions(ZUN_equation& definition, const ZUN_extFunctionContainer& functions) override;
     // The node's record; null when it has none.
     const ZUN_temporalEquationSet* FindTemporalEquations(int node) const;
 
     // ---- Edit hooks, called by the network around its own edits (dbnHooks.cpp) ----
-    void OnNodeDeleted(int node);
-    void OnArcAdded(int parent, int child);
-    void OnArcRemovedFromDefinitions(int parent, int child);
-    void OnArcRemovedFromEquations(int parent, int child);
-    void RenameInTemporalEquations(const char* oldId, const char* newId);
-    void OnNodeTypeChanged(int node);
-    void OnOutcomeInserted(int node, int pos);
-    void OnOutcomeDeleted(int node, int pos);
-    void OnOutcomesReordered(int node, const ZUN_intArray& order);
-    void OnDiscretizationChanged(int node);
+    void OnNodeDeleted(int node) override;
+    void OnArcAdded(int parent, int child) override;
+    void OnArcRemovedFromDefinitions(int parent, int child) override;
+    void OnArcRemovedFromEquations(int parent, int child) override;
+    void RenameInTemporalEquations(const char* oldId, const char* newId) override;
+    void OnNodeTypeChanged(int node) override;
+    void OnOutcomeInserted(int node, int pos) override;
+    void OnOutcomeDeleted(int node, int pos) override;
+    void OnOutcomesReordered(int node, const ZUN_intArray& order) override;
+    void OnDiscretizationChanged(int node) override;
 
     // The private network holding the temporal definitions and proxies.
     const ZUN_network& DefinitionNetwork() const { return defNetwork_; }
@@ -259,3 +263,9 @@ private:
 // negative status of AddNode.
 int ZUN_AddNodeLike(ZUN_network& target, const ZUN_network& source, int sourceHandle, const char* id,
                     bool copyOutcomeIds);
+
+// The network's temporal structure as the class that implements it (every
+// structure a network holds is one); null when it has none.
+inline ZUN_dbnImpl* ZUN_FindDbnImpl(const ZUN_network& network) {
+    return static_cast<ZUN_dbnImpl*>(network.FindTemporalStructure());
+}

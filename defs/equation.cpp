@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "core/status.h"
-#include "dbn/dbnImpl.h"
 #include "defs/equationEvaluation.h"
 #include "expr/userFunctions.h"
 #include "expr/visitors.h"
@@ -16,6 +15,7 @@
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeVal.h"
+#include "network/temporalStructure.h"
 
 namespace {
 
@@ -187,8 +187,7 @@ int ZUN_equation::CheckExtFunctions(const ZUN_extFunctionContainer& functions, i
         if (side != nullptr && !CheckFunctionCompatibility(functions, *side, true, functionIndex, message))
             return ZUN_OUT_OF_RANGE;
     if (GetNetwork()->GetTemporalType(GetHandle()) == ZUN_TEMPORAL_PLATE)
-        return GetNetwork()->GetTemporalStructure().CheckTemporalExtFunctions(*this, functions, functionIndex,
-                                                                              message);
+        return GetNetwork()->TemporalStructure().CheckTemporalExtFunctions(*this, functions, functionIndex, message);
     return 0;
 }
 
@@ -196,7 +195,7 @@ int ZUN_equation::RebindExtFunctions(const ZUN_extFunctionContainer& functions) 
     equation_.PatchFunctionReferences(functions);
     DropSolved();
     if (GetNetwork()->GetTemporalType(GetHandle()) == ZUN_TEMPORAL_PLATE)
-        GetNetwork()->GetTemporalStructure().RebindTemporalExtFunctions(*this, functions);
+        GetNetwork()->TemporalStructure().RebindTemporalExtFunctions(*this, functions);
     return 0;
 }
 
@@ -217,7 +216,7 @@ int ZUN_equation::SetTemporalEquation(const std::vector<std::string>& equations,
     int index = -1, position = -1;
     std::string text;
     const int status =
-        GetNetwork()->GetTemporalStructure().SetTemporalEquations(*this, equations, index, position, text);
+        GetNetwork()->TemporalStructure().SetTemporalEquations(*this, equations, index, position, text);
     if (errorIndex != nullptr) *errorIndex = index;
     if (errorPosition != nullptr) *errorPosition = position;
     if (errorText != nullptr) *errorText = text;
@@ -229,7 +228,7 @@ int ZUN_equation::GetTemporalExpressions(std::vector<std::pair<const ZUN_parsedE
     if (GetNetwork()->GetTemporalType(GetHandle()) != ZUN_TEMPORAL_PLATE) return ZUN_WRONG_NODE_TYPE;
     expressions.emplace_back(&equation_, 0);
     // The order-0 temporal equation is the own equation itself.
-    const ZUN_dbnImpl* temporal = GetNetwork()->FindTemporalStructure();
+    const ZUN_temporalStructure* temporal = GetNetwork()->FindTemporalStructure();
     std::vector<std::pair<const ZUN_parsedEquation*, int>> stored;
     if (temporal != nullptr) temporal->GetTemporalEquations(*this, stored);
     for (const auto& entry : stored)

@@ -4,7 +4,6 @@
 #include "core/doubleMatrix.h"
 #include "core/logger.h"
 #include "core/random.h"
-#include "dbn/dbnImpl.h"
 #include "expr/userFunctions.h"
 #include "inference/dispatch.h"
 #include "network/cases.h"
@@ -12,6 +11,7 @@
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
 #include "network/submodels.h"
+#include "network/temporalStructure.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ int ZUN_network::CopyFrom(const ZUN_network& other, int options) {
     log_ = other.log_ ? std::make_unique<ZUN_logger>(*other.log_) : std::make_unique<ZUN_logger>();
 
     if ((options & COPY_NO_TEMPORAL) == 0 && other.temporal_)
-        temporal_ = std::make_unique<ZUN_dbnImpl>(this, *other.temporal_);
+        temporal_ = other.temporal_->Clone(this);
 
     updateListener_ = (options & COPY_NO_LISTENER) ? nullptr : other.updateListener_;
     handleProvider_ = other.handleProvider_;

@@ -26,6 +26,7 @@ class ZUN_submodelTable;
 class ZUN_caseManager;
 class ZUN_case;
 class ZUN_dbnImpl;
+class ZUN_temporalStructure;
 class ZUN_extFunctionContainer;
 class ZUN_random;
 class ZUN_logger;
@@ -205,6 +206,7 @@ public:
     // DeleteNode for every used handle, highest first; 0.
     int RemoveAllNodes();
     int DependsOnParent(int parent, int child, bool& depends, double tolerance);
+    // Temporal queries, the structure made on demand (bodies in dbn/networkTemporal.cpp).
     bool TemporalArcExists(int parent, int child, int order);
     int GetTemporalOrders(int node, ZUN_intArray& orders);
     // (parent, temporal order) pairs of the node's copy in the slice (>= 1);
@@ -301,7 +303,7 @@ public:
     // finds none.
     void NoteEvidence() { evidencePossible_ = true; }
 
-    // ---- Belief updating (networkUpdate.cpp) ----
+    // ---- Belief updating (inference/networkUpdate.cpp) ----
     // In-update flag, update body, listener, flag cleared; the status.
     int UpdateBeliefs();
     // The solver chosen by the influence-diagram algorithm id (ZUN_OUT_OF_RANGE for none),
@@ -317,7 +319,7 @@ public:
     ZUN_solverTable& Solvers() { return *solvers_; }
     const ZUN_solverTable& Solvers() const { return *solvers_; }
 
-    // ---- Analysis (networkAnalysis.cpp, networkProbEvidence.cpp,
+    // ---- Analysis (networkAnalysis.cpp, inference/networkProbEvidence.cpp,
     // networkAnnealed.cpp, networkLayout.cpp) ----
     // out is replaced by every node: before each decision (in topological
     // order) the parents it has not met yet, in topological order, then the
@@ -379,10 +381,12 @@ public:
     void OnOutcomeDeleted(int h, int pos);
     void OnOutcomesReordered(int h, const ZUN_intArray& order);
     void OnDiscretizationChanged(int h);
-    // The temporal structure, created on first use.
+    // The temporal structure, created on first use (bodies in dbn/networkTemporal.cpp):
+    // through the network's interface to it, and as the class that implements it.
+    ZUN_temporalStructure& TemporalStructure();
     ZUN_dbnImpl& GetTemporalStructure();
     // The temporal structure when one exists, else null.
-    ZUN_dbnImpl* FindTemporalStructure() const { return temporal_.get(); }
+    ZUN_temporalStructure* FindTemporalStructure() const { return temporal_.get(); }
     // The network's generator, made on first use from the seed.
     ZUN_random& GetRandomGenerator();
     bool HasRandomGenerator() const { return random_ != nullptr; }
@@ -390,7 +394,7 @@ public:
     // User-defined functions; null while the network has none.
     ZUN_extFunctionContainer* ExtFunctions() const { return extFunctions_.get(); }
 
-    // ---- Temporal structure (networkTemporal.cpp) ----
+    // ---- Temporal structure (dbn/networkTemporal.cpp) ----
     // Operations marked "on demand" create the structure when there is none.
     // True when some node's temporal type is not 0.
     bool HasTemporalNodes() const;
@@ -572,7 +576,7 @@ private:
     std::unique_ptr<ZUN_submodelTable> submodels_;
     std::unique_ptr<ZUN_random> random_;
     std::unique_ptr<ZUN_caseManager> cases_;
-    std::unique_ptr<ZUN_dbnImpl> temporal_;
+    std::unique_ptr<ZUN_temporalStructure> temporal_;
     std::unique_ptr<std::vector<std::unique_ptr<ZUN_matrixCacheEntry>>> matrixCache_;
     std::unique_ptr<ZUN_extFunctionContainer> extFunctions_;
     // Never null. Each network starts with the engine's solvers; CopyFrom

@@ -8,11 +8,11 @@
 
 #include "core/logger.h"
 #include "core/status.h"
-#include "dbn/dbnImpl.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
+#include "network/temporalStructure.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include "core/logger.h"
 #include "core/numbers.h"
 #include "core/status.h"
-#include "dbn/dbnImpl.h"
 #include "network/cases.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/submodels.h"
+#include "network/temporalStructure.h"
 
 namespace {
 
@@ -193,7 +193,7 @@ int ZUN_network::DependsOnParent(int parent, int child, bool& depends, double to
 
     // A plate child may depend on the parent through one of its temporal
     // definitions, asked in increasing temporal order.
-    ZUN_dbnImpl& temporal = GetTemporalStructure();
+    ZUN_temporalStructure& temporal = TemporalStructure();
     ZUN_intArray orders;
     if (temporal.GetTemporalOrders(child, orders) != 0) return status;
     for (int order : orders) {
@@ -205,20 +205,4 @@ int ZUN_network::DependsOnParent(int parent, int child, bool& depends, double to
         if (depends) break;
     }
     return status;
-}
-
-bool ZUN_network::TemporalArcExists(int parent, int child, int order) {
-    return GetTemporalStructure().TemporalArcExists(parent, child, order);
-}
-
-int ZUN_network::GetTemporalOrders(int node, ZUN_intArray& orders) {
-    return GetTemporalStructure().GetTemporalOrders(node, orders);
-}
-
-int ZUN_network::GetUnrolledParents(int node, int slice, std::vector<std::pair<int, int>>& parents) {
-    return GetTemporalStructure().GetUnrolledParents(node, slice, parents);
-}
-
-int ZUN_network::GetUnrolledParents(int node, std::vector<std::pair<int, int>>& parents) {
-    return GetTemporalStructure().GetUnrolledParents(node, 0x7fffffff, parents);
 }

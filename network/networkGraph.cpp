@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "core/status.h"
-#include "dbn/dbnImpl.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
+#include "network/temporalStructure.h"
 
 namespace {
 

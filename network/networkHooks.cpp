@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "core/random.h"
-#include "dbn/dbnImpl.h"
 #include "network/cases.h"
 #include "network/network.h"
 #include "network/node.h"
+#include "network/temporalStructure.h"
 
 void ZUN_network::OnNodeTypeChanged(int h, int oldType) {
     cases_->OnNodeTypeChanged(h, oldType);
@@ -33,11 +33,6 @@ void ZUN_network::OnOutcomesReordered(int h, const ZUN_intArray& order) {
 
 void ZUN_network::OnDiscretizationChanged(int h) {
     if (temporal_) temporal_->OnDiscretizationChanged(h);
-}
-
-ZUN_dbnImpl& ZUN_network::GetTemporalStructure() {
-    if (!temporal_) temporal_ = std::make_unique<ZUN_dbnImpl>(this);
-    return *temporal_;
 }
 
 ZUN_random& ZUN_network::GetRandomGenerator() {

@@ -4,13 +4,13 @@
 
 #include "core/random.h"
 #include "core/status.h"
-#include "dbn/dbnImpl.h"
 #include "expr/userFunctions.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
+#include "network/temporalStructure.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ public:
     int Apply(ZUN_nodeDef& definition, bool isPlate) override {
         const int status = definition.Randomize(*generator_);
         if (!isPlate) return status;
-        return definition.GetNetwork()->GetTemporalStructure().RandomizeTemporalDefinitions(definition.GetHandle(),
-                                                                                             *generator_);
+        return definition.GetNetwork()->TemporalStructure().RandomizeTemporalDefinitions(definition.GetHandle(),
+                                                                                          *generator_);
     }
 
 private:
@@ -41,7 +41,7 @@ public:
     int Apply(ZUN_nodeDef& definition, bool isPlate) override {
         const int status = definition.MakeUniform();
         if (!isPlate) return status;
-        return definition.GetNetwork()->GetTemporalStructure().UniformizeTemporalDefinitions(definition.GetHandle());
+        return definition.GetNetwork()->TemporalStructure().UniformizeTemporalDefinitions(definition.GetHandle());
     }
 };
 

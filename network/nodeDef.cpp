@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "core/status.h"
-#include "dbn/dbnImpl.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/tableValues.h"
+#include "network/temporalStructure.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ const ZUN_intArray& ZUN_nodeDef::GetChildren() const {
 }
 
 ZUN_nodeDef* ZUN_nodeDef::GetTemporalDefinition(int order) const {
-    const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    const ZUN_temporalStructure* temporal = network_->FindTemporalStructure();
     if (temporal == nullptr) return nullptr;
     const ZUN_node* node = network_->GetNode(handle_);
     if (node == nullptr || node->GetTemporalType() != ZUN_TEMPORAL_PLATE) return nullptr;

@@ -1,11 +1,11 @@
 // Per-slice evidence of plate nodes: slice 0 is the value's own evidence, the
 // later slices live in the network's temporal structure.
 #include "core/status.h"
-#include "dbn/dbnImpl.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeVal.h"
+#include "network/temporalStructure.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ int SetSliceEvidence(ZUN_nodeVal& value, bool plateNode, int slice, SetOwn setOw
         return status;
     }
     ZUN_network& network = *value.GetNetwork();
-    ZUN_dbnImpl* temporal = network.FindTemporalStructure();
+    ZUN_temporalStructure* temporal = network.FindTemporalStructure();
     if (temporal == nullptr) return ZUN_OUT_OF_RANGE;
     // Invalidated before the batch closes, so that an update it runs is not undone.
     ZUN_changeGuard guard(network, true);
@@ -34,7 +34,7 @@ int SetSliceEvidence(ZUN_nodeVal& value, bool plateNode, int slice, SetOwn setOw
 }  // namespace
 
 bool ZUN_nodeVal::HasTemporalEvidence() const {
-    const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    const ZUN_temporalStructure* temporal = network_->FindTemporalStructure();
     if (temporal == nullptr) return false;
     if (HasFlags(ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED | ZUN_VALUE_VIRTUAL)) return true;
     return temporal->HasTemporalEvidence(handle_);
@@ -42,13 +42,13 @@ bool ZUN_nodeVal::HasTemporalEvidence() const {
 
 bool ZUN_nodeVal::IsTemporalEvidence(int slice) const {
     if (slice == 0) return GetEvidence() >= 0;
-    const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    const ZUN_temporalStructure* temporal = network_->FindTemporalStructure();
     return temporal != nullptr && temporal->GetTemporalEvidence(handle_, slice) >= 0;
 }
 
 int ZUN_nodeVal::GetTemporalEvidence(int slice) const {
     if (slice == 0) return GetEvidence();
-    const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    const ZUN_temporalStructure* temporal = network_->FindTemporalStructure();
     if (temporal == nullptr) return ZUN_OUT_OF_RANGE;
     return temporal->GetTemporalEvidence(handle_, slice);
 }
@@ -56,26 +56,26 @@ int ZUN_nodeVal::GetTemporalEvidence(int slice) const {
 bool ZUN_nodeVal::IsTemporalContEvidence(int slice) const {
     double value = 0.0;
     if (slice == 0) return GetEvidence(value) == 0;
-    const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    const ZUN_temporalStructure* temporal = network_->FindTemporalStructure();
     return temporal != nullptr && temporal->GetTemporalContEvidence(handle_, slice, value) == 0;
 }
 
 int ZUN_nodeVal::GetTemporalEvidence(int slice, double& value) const {
     if (slice == 0) return GetEvidence(value);
-    const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    const ZUN_temporalStructure* temporal = network_->FindTemporalStructure();
     if (temporal == nullptr) return ZUN_OUT_OF_RANGE;
     return temporal->GetTemporalContEvidence(handle_, slice, value);
 }
 
 bool ZUN_nodeVal::IsTemporalVirtualEvidence(int slice) const {
     if (slice == 0 && HasFlags(ZUN_VALUE_VIRTUAL)) return true;
-    const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    const ZUN_temporalStructure* temporal = network_->FindTemporalStructure();
     return temporal != nullptr && temporal->IsTemporalVirtualEvidence(handle_, slice);
 }
 
 int ZUN_nodeVal::GetTemporalEvidence(int slice, std::vector<double>& likelihoods) const {
     if (slice == 0) return GetVirtualEvidence(likelihoods);
-    const ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    const ZUN_temporalStructure* temporal = network_->FindTemporalStructure();
     if (temporal == nullptr) return ZUN_OUT_OF_RANGE;
     return temporal->GetTemporalVirtualEvidence(handle_, slice, likelihoods);
 }
@@ -83,26 +83,28 @@ int ZUN_nodeVal::GetTemporalEvidence(int slice, std::vector<double>& likelihoods
 int ZUN_nodeVal::SetTemporalEvidence(int slice, int outcome) {
     return SetSliceEvidence(
         *this, IsPlateNode(), slice, [&] { return SetEvidence(outcome); },
-        [&](ZUN_dbnImpl& temporal) { return temporal.SetTemporalEvidence(handle_, slice, outcome); });
+        [&](ZUN_temporalStructure& temporal) { return temporal.SetTemporalEvidence(handle_, slice, outcome); });
 }
 
 int ZUN_nodeVal::SetTemporalEvidence(int slice, double value) {
     return SetSliceEvidence(
         *this, IsPlateNode(), slice, [&] { return SetEvidence(value); },
-        [&](ZUN_dbnImpl& temporal) { return temporal.SetTemporalContEvidence(handle_, slice, value); });
+        [&](ZUN_temporalStructure& temporal) { return temporal.SetTemporalContEvidence(handle_, slice, value); });
 }
 
 int ZUN_nodeVal::SetTemporalEvidence(int slice, const std::vector<double>& likelihoods) {
     return SetSliceEvidence(
         *this, IsPlateNode(), slice, [&] { return SetVirtualEvidence(likelihoods); },
-        [&](ZUN_dbnImpl& temporal) { return temporal.SetTemporalVirtualEvidence(handle_, slice, likelihoods); });
+        [&](ZUN_temporalStructure& temporal) {
+            return temporal.SetTemporalVirtualEvidence(handle_, slice, likelihoods);
+        });
 }
 
 int ZUN_nodeVal::ClearTemporalEvidence(int slice) {
     if (!IsPlateNode()) return ZUN_WRONG_NODE_TYPE;
     if (slice < 0) return ZUN_OUT_OF_RANGE;
     if (slice == 0) return ClearEvidence();
-    ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    ZUN_temporalStructure* temporal = network_->FindTemporalStructure();
     if (temporal == nullptr || !temporal->IsTemporalEvidence(handle_, slice)) return ZUN_INVALID_VALUE;
     temporal->ClearTemporalEvidence(handle_, slice);
     Invalidate();
@@ -111,7 +113,7 @@ int ZUN_nodeVal::ClearTemporalEvidence(int slice) {
 
 int ZUN_nodeVal::ClearAllTemporalEvidence() {
     if (!IsPlateNode()) return ZUN_WRONG_NODE_TYPE;
-    ZUN_dbnImpl* temporal = network_->FindTemporalStructure();
+    ZUN_temporalStructure* temporal = network_->FindTemporalStructure();
     const bool sliceZero = HasEvidenceOrPropagated();
     const bool laterSlices = temporal != nullptr && temporal->HasTemporalEvidence(handle_);
     if (!sliceZero && !laterSlices) return ZUN_INVALID_VALUE;

@@ -313,7 +313,7 @@ void XmlNarvoLoader::OnPlateStart(IXmlReader& reader) {
 // ignores the element.
 void XmlNarvoLoader::OnPlateEnd(IXmlReader& reader) {
     if (!HaveRectangle(reader)) return;
-    ZUN_dbnImpl* temporal = network_.FindTemporalStructure();
+    ZUN_dbnImpl* temporal = ZUN_FindDbnImpl(network_);
     if (temporal == nullptr) return;
     ZUN_plateLayout plate;
     NarvoRectangleFromCorners(integers_.data(), plate.x, plate.y, plate.width, plate.height);

@@ -1,6 +1,8 @@
-// The network's operations on its temporal structure: forwarders (most of
-// them creating the structure on first use) and the change of a node's
-// temporal type.
+// The network's operations on its temporal structure: its creation on first
+// use, forwarders (most of them creating the structure) and the change of a
+// node's temporal type.
+#include <memory>
+
 #include "core/logger.h"
 #include "core/status.h"
 #include "dbn/dbnImpl.h"
@@ -9,8 +11,16 @@
 #include "network/network.h"
 #include "network/node.h"
 
+ZUN_temporalStructure& ZUN_network::TemporalStructure() {
+    if (!temporal_) temporal_ = std::make_unique<ZUN_dbnImpl>(this);
+    return *temporal_;
+}
+
+ZUN_dbnImpl& ZUN_network::GetTemporalStructure() { return static_cast<ZUN_dbnImpl&>(TemporalStructure()); }
+
 bool ZUN_network::TakesPartInTemporalArcs(int h) const {
-    return temporal_ != nullptr && IsValidNodeHandle(h) && temporal_->TakesPartInTemporalArcs(h);
+    const ZUN_dbnImpl* temporal = ZUN_FindDbnImpl(*this);
+    return temporal != nullptr && IsValidNodeHandle(h) && temporal->TakesPartInTemporalArcs(h);
 }
 
 bool ZUN_network::HasTemporalNodes() const {
@@ -37,9 +47,15 @@ int ZUN_network::SetSliceCount(int count) {
     return 0;
 }
 
-int ZUN_network::GetSliceCount() const { return temporal_ ? temporal_->GetSliceCount() : 0; }
+int ZUN_network::GetSliceCount() const {
+    const ZUN_dbnImpl* temporal = ZUN_FindDbnImpl(*this);
+    return temporal ? temporal->GetSliceCount() : 0;
+}
 
-int ZUN_network::GetMaxTemporalOrder() const { return temporal_ ? temporal_->GetMaxTemporalOrder() : 0; }
+int ZUN_network::GetMaxTemporalOrder() const {
+    const ZUN_dbnImpl* temporal = ZUN_FindDbnImpl(*this);
+    return temporal ? temporal->GetMaxTemporalOrder() : 0;
+}
 
 int ZUN_network::GetMaxNodeTemporalOrder(int h) { return GetTemporalStructure().GetMaxNodeTemporalOrder(h); }
 
@@ -61,6 +77,22 @@ int ZUN_network::GetTemporalChildren(int h, std::vector<std::pair<int, int>>& ch
 
 int ZUN_network::FindTemporalParentPosition(int parent, int child, int order) {
     return GetTemporalStructure().FindTemporalParentPosition(parent, child, order);
+}
+
+bool ZUN_network::TemporalArcExists(int parent, int child, int order) {
+    return GetTemporalStructure().TemporalArcExists(parent, child, order);
+}
+
+int ZUN_network::GetTemporalOrders(int node, ZUN_intArray& orders) {
+    return GetTemporalStructure().GetTemporalOrders(node, orders);
+}
+
+int ZUN_network::GetUnrolledParents(int node, int slice, std::vector<std::pair<int, int>>& parents) {
+    return GetTemporalStructure().GetUnrolledParents(node, slice, parents);
+}
+
+int ZUN_network::GetUnrolledParents(int node, std::vector<std::pair<int, int>>& parents) {
+    return GetTemporalStructure().GetUnrolledParents(node, ZUN_dbnImpl::ALL_SLICES, parents);
 }
 
 int ZUN_network::SetTemporalType(int h, int type) {

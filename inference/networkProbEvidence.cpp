@@ -10,7 +10,6 @@
 #include "core/doubleMatrix.h"
 #include "core/logger.h"
 #include "core/status.h"
-#include "dbn/dbnImpl.h"
 #include "inference/drivers.h"
 #include "network/changeGuard.h"
 #include "network/evidenceSnapshot.h"
@@ -18,6 +17,7 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
+#include "network/temporalStructure.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include "core/doubleMatrix.h"
 #include "core/logger.h"
 #include "core/status.h"
-#include "dbn/dbnImpl.h"
 #include "defs/equation.h"
 #include "inference/dispatch.h"
 #include "inference/equationSampler.h"
@@ -12,6 +11,7 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
+#include "network/temporalStructure.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ int ZUN_network::UpdateBody() {
 
     switch (kind.Get()) {
         case ZUN_updateKind::DYNAMIC_NETWORK:
-            return GetTemporalStructure().UpdateBeliefs();
+            return TemporalStructure().UpdateBeliefs();
         case ZUN_updateKind::INFLUENCE_DIAGRAM_WITH_EQUATIONS:
             return log_->LogError(ZUN_OUT_OF_RANGE, "Equation nodes cannot be used in influence diagrams.", nullptr);
         case ZUN_updateKind::INFLUENCE_DIAGRAM:
