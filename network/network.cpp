@@ -6,11 +6,11 @@
 #include "core/random.h"
 #include "dbn/dbnImpl.h"
 #include "expr/userFunctions.h"
-#include "inference/dispatch.h"
 #include "network/cases.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
+#include "network/solverTable.h"
 #include "network/submodels.h"
 
 namespace {

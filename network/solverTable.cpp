@@ -1,8 +1,6 @@
-#include "inference/dispatch.h"
+#include "network/solverTable.h"
 
-#include "decision/cooperSolver.h"
-#include "decision/shachterSolver.h"
-#include "inference/drivers.h"
+#include "network/builtins.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
 
@@ -23,23 +21,8 @@ ZUN_updateKind::Kind ZUN_updateKind::Get() const {
     return hasEquations_ ? EQUATION_NETWORK : BAYESIAN_NETWORK;
 }
 
-ZUN_solverTable::ZUN_solverTable() : bayesian_{}, influenceDiagram_{} {
-    bayesian_[ZUN_BN_CLUSTERING] = UpdateBeliefsClustering;
-    bayesian_[ZUN_BN_LOGIC_SAMPLING] = UpdateBeliefsLogicSampling;
-    bayesian_[ZUN_BN_POLYTREE] = UpdateBeliefsPolytree;
-    bayesian_[ZUN_BN_LIKELIHOOD_WEIGHTING] = UpdateBeliefsLikelihoodWeighting;
-    bayesian_[ZUN_BN_ADAPTIVE_IMPORTANCE] = UpdateBeliefsAdaptiveImportance;
-    bayesian_[ZUN_BN_LIKELIHOOD_WEIGHTING_2] = UpdateBeliefsLikelihoodWeighting;
-    bayesian_[ZUN_BN_EVIDENCE_IMPORTANCE] = UpdateBeliefsEvidenceImportance;
-    bayesian_[ZUN_BN_LEARNED_IMPORTANCE] = UpdateBeliefsLearnedImportance;
-    bayesian_[ZUN_BN_PROPAGATED_IMPORTANCE] = UpdateBeliefsPropagatedImportance;
-    bayesian_[ZUN_BN_PROPAGATED_IMPORTANCE_2] = UpdateBeliefsPropagationOnly;
-    bayesian_[ZUN_BN_CLIQUE_TREE] = UpdateBeliefsCliqueTree;
-    bayesian_[ZUN_BN_RELEVANCE_DECOMPOSITION] = UpdateBeliefsRelevanceDecomposition;
-    bayesian_[ZUN_BN_RELEVANCE_DECOMPOSITION_2] = UpdateBeliefsRelevanceDecomposition2;
-    influenceDiagram_[ZUN_ID_POLICY_EVALUATION] = SolveByPolicyEvaluation;
-    influenceDiagram_[ZUN_ID_BEST_POLICY] = SolveByBestPolicy;
-}
+ZUN_solverTable::ZUN_solverTable()
+    : bayesian_(EngineBuiltins().bayesianSolvers), influenceDiagram_(EngineBuiltins().influenceDiagramSolvers) {}
 
 ZUN_networkSolver ZUN_solverTable::GetBayesianSolver(int id) const {
     if (id < 0 || id >= kBayesianAlgorithmCount) return nullptr;
@@ -61,14 +44,4 @@ bool ZUN_solverTable::SetInfluenceDiagramSolver(int id, ZUN_networkSolver solver
     if (id < 0 || id >= kInfluenceDiagramAlgorithmCount || solver == nullptr) return false;
     influenceDiagram_[static_cast<size_t>(id)] = solver;
     return true;
-}
-
-int SolveByPolicyEvaluation(ZUN_network& network) {
-    ZUN_CooperSolver solver;
-    return solver.Solve(network);
-}
-
-int SolveByBestPolicy(ZUN_network& network) {
-    ZUN_ShachterSolver solver;
-    return solver.Solve(network);
 }

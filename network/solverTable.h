@@ -1,8 +1,9 @@
 // The choice of solver for a belief update: what kind of network the update
 // faces, and the table of solvers by algorithm id that the network calls.
 //
-// Every network holds its own table, filled with the engine's solvers; a
-// caller may put another solver under an id (tests install recording ones).
+// Every network holds its own table, filled with the engine's built-in solvers
+// (network/builtins.h); a caller may put another solver under an id (tests
+// install recording ones).
 #pragma once
 
 #include <array>
@@ -42,9 +43,8 @@ public:
     static constexpr int kBayesianAlgorithmCount = ZUN_BN_ALGORITHM_COUNT;
     static constexpr int kInfluenceDiagramAlgorithmCount = ZUN_ID_ALGORITHM_COUNT;
 
-    // The engine's solvers: a belief-updating driver for every Bayesian id
-    // (ZUN_BN_LIKELIHOOD_WEIGHTING and ZUN_BN_LIKELIHOOD_WEIGHTING_2 share
-    // one), policy evaluation and best policy for influence diagrams.
+    // The engine's built-in solvers: a belief-updating driver for every
+    // Bayesian id, policy evaluation and best policy for influence diagrams.
     ZUN_solverTable();
 
     // Null for an id outside the table.
@@ -58,8 +58,3 @@ private:
     std::array<ZUN_networkSolver, kBayesianAlgorithmCount> bayesian_;
     std::array<ZUN_networkSolver, kInfluenceDiagramAlgorithmCount> influenceDiagram_;
 };
-
-// The engine's influence-diagram solvers as table entries: each builds its
-// solver on the stack, solves the network and destroys the solver.
-int SolveByPolicyEvaluation(ZUN_network& network);
-int SolveByBestPolicy(ZUN_network& network);
