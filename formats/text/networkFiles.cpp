@@ -53,8 +53,8 @@ int CheckReadable(const char* fileName, ZUN_logger& log) {
     return file.ReadLine(first, sizeof first);
 }
 
-// A new speaker of the table's for the format id, bound to network; null when
-// the table has none (logged by the table).
+// A new speaker, bound to network, made by the table's maker of the format id;
+// null when the table has none (the table logs why).
 std::unique_ptr<ZUN_fileFormat> MakeSpeaker(const ZUN_speakerFactory& speakers, ZUN_network& network,
                                             const char* fileName, int& formatId) {
     const ZUN_speakerFactory::SpeakerMaker* maker = speakers.FindSpeakerMaker(network, fileName, formatId);
