@@ -9,6 +9,7 @@
 
 #include "core/arrays.h"
 #include "defs/qualDef.h"
+#include "network/nodeDefVisitor.h"
 
 class ZUN_cast : public ZUN_qualDef {
 public:
@@ -23,6 +24,7 @@ public:
     std::unique_ptr<ZUN_nodeDef> Clone(ZUN_network* target) const override;
     int GetType() const override { return ZUN_CAST; }
     const char* GetTypeName() const override { return "CAST"; }
+    void Accept(ZUN_nodeDefVisitor& visitor) override { visitor.VisitCast(*this); }
     // A new parent gets weight 0.0 in both arrays, at its position.
     int AddParent(int parent) override;
     int RemoveParent(int parent) override;

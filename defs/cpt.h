@@ -9,6 +9,7 @@
 
 #include "core/doubleMatrix.h"
 #include "defs/discDef.h"
+#include "network/nodeDefVisitor.h"
 
 class ZUN_cpt : public ZUN_discDef {
 public:
@@ -22,6 +23,7 @@ public:
     std::unique_ptr<ZUN_nodeDef> Clone(ZUN_network* target) const override;
     int GetType() const override { return ZUN_CPT; }
     const char* GetTypeName() const override { return "CPT"; }
+    void Accept(ZUN_nodeDefVisitor& visitor) override { visitor.VisitCpt(*this); }
     int AddParent(int parent) override;
     int RemoveParent(int parent) override;
     int OnParentOutcomeAdded(int parent, int pos) override;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "defs/discDef.h"
+#include "network/nodeDefVisitor.h"
 
 class ZUN_decision : public ZUN_discDef {
 public:
@@ -23,6 +24,7 @@ public:
     std::unique_ptr<ZUN_nodeVal> CreateValue(const ZUN_evidenceRecord& record) const override;
     int GetType() const override { return ZUN_LIST; }
     const char* GetTypeName() const override { return "LIST"; }
+    void Accept(ZUN_nodeDefVisitor& visitor) override { visitor.VisitDecision(*this); }
     // Informational arcs: accepted, nothing to change.
     int AddParent(int parent) override;
     int RemoveParent(int parent) override;

@@ -8,6 +8,7 @@
 
 #include "core/arrays.h"
 #include "defs/qualDef.h"
+#include "network/nodeDefVisitor.h"
 
 // Parent type codes: which outcome makes the parent act, and how.
 constexpr int ZUN_DEMORGAN_INHIBITOR = 0;    // acts in its first outcome, inhibiting
@@ -28,6 +29,7 @@ public:
     std::unique_ptr<ZUN_nodeDef> Clone(ZUN_network* target) const override;
     int GetType() const override { return ZUN_DEMORGAN; }
     const char* GetTypeName() const override { return "DEMORGAN"; }
+    void Accept(ZUN_nodeDefVisitor& visitor) override { visitor.VisitDemorgan(*this); }
     // A new parent is a cause of weight 0.0, at its position.
     int AddParent(int parent) override;
     int RemoveParent(int parent) override;

@@ -72,7 +72,7 @@ public:
 
     // ---- Interval bounds and point values (one shared array: count + 1
     // entries are intervals, count entries point values) ----
-    bool HasIntervals() const;
+    bool HasIntervals() const override;
     bool HasPointValues() const;
     int SetIntervals(const ZUN_doubleArray& bounds, bool clearIds);
     int SetIntervals(const std::vector<double>& bounds, bool clearIds);

@@ -17,6 +17,7 @@
 #include "defs/outcomeInfo.h"
 #include "expr/parsedEquation.h"
 #include "network/nodeDef.h"
+#include "network/nodeDefVisitor.h"
 
 // One discretisation interval: its outcome name and its upper bound. Interval
 // i holds the values from the previous bound (the node's lower bound for the
@@ -53,6 +54,7 @@ public:
     std::unique_ptr<ZUN_nodeVal> CreateValue(const ZUN_evidenceRecord& record) const override;
     int GetType() const override { return ZUN_EQUATION; }
     const char* GetTypeName() const override { return "EQUATION"; }
+    void Accept(ZUN_nodeDefVisitor& visitor) override { visitor.VisitEquation(*this); }
     int AddParent(int parent) override;
     int RemoveParent(int parent) override;
     int OnNodeIdChanged(const char* oldId, const char* newId, int handle) override;

@@ -20,6 +20,7 @@
 #include "core/doubleMatrix.h"
 #include "defs/mauExpressionTable.h"
 #include "network/nodeDef.h"
+#include "network/nodeDefVisitor.h"
 
 class ZUN_mau : public ZUN_nodeDef {
 public:
@@ -37,6 +38,7 @@ public:
     std::unique_ptr<ZUN_nodeVal> CreateValue(const ZUN_evidenceRecord& record) const override;
     int GetType() const override { return ZUN_MAU; }
     const char* GetTypeName() const override { return "MAU"; }
+    void Accept(ZUN_nodeDefVisitor& visitor) override { visitor.VisitMau(*this); }
     // ZUN_OUT_OF_RANGE for a parent that is neither a decision nor an attribute.
     int AddParent(int parent) override;
     int RemoveParent(int parent) override;

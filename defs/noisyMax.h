@@ -15,6 +15,7 @@
 #include "core/arrays.h"
 #include "core/doubleMatrix.h"
 #include "defs/ciDef.h"
+#include "network/nodeDefVisitor.h"
 
 class ZUN_noisyMAX : public ZUN_ciDef {
 public:
@@ -30,6 +31,7 @@ public:
     std::unique_ptr<ZUN_nodeDef> Clone(ZUN_network* target) const override;
     int GetType() const override { return ZUN_NOISY_MAX; }
     const char* GetTypeName() const override { return "NOISY_MAX"; }
+    void Accept(ZUN_nodeDefVisitor& visitor) override { visitor.VisitNoisyMAX(*this); }
     int AddParent(int parent) override;
     int RemoveParent(int parent) override;
     int OnParentOutcomeAdded(int parent, int pos) override;

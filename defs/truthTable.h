@@ -9,6 +9,7 @@
 #include "core/arrays.h"
 #include "core/stringArrays.h"
 #include "defs/cpt.h"
+#include "network/nodeDefVisitor.h"
 
 class ZUN_truthTable : public ZUN_cpt {
 public:
@@ -23,6 +24,7 @@ public:
     std::unique_ptr<ZUN_nodeDef> Clone(ZUN_network* target) const override;
     int GetType() const override { return ZUN_TRUTHTABLE; }
     const char* GetTypeName() const override { return "TRUTHTABLE"; }
+    void Accept(ZUN_nodeDefVisitor& visitor) override { visitor.VisitTruthTable(*this); }
     // A truth table has no uniform form: ZUN_WRONG_NODE_TYPE.
     int MakeUniform() override;
     // A random resulting state per column; no propagation is requested.

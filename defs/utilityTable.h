@@ -8,6 +8,7 @@
 
 #include "core/doubleMatrix.h"
 #include "network/nodeDef.h"
+#include "network/nodeDefVisitor.h"
 
 class ZUN_utility : public ZUN_nodeDef {
 public:
@@ -24,6 +25,7 @@ public:
     std::unique_ptr<ZUN_nodeVal> CreateValue(const ZUN_evidenceRecord& record) const override;
     int GetType() const override { return ZUN_TABLE; }
     const char* GetTypeName() const override { return "TABLE"; }
+    void Accept(ZUN_nodeDefVisitor& visitor) override { visitor.VisitUtility(*this); }
     // A new parent repeats the utilities for each of its states (no renormalisation).
     int AddParent(int parent) override;
     // The utilities at the parent's state 0 survive.

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "core/status.h"
-#include "defs/discDef.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -58,10 +57,12 @@ ZUN_caseEntry VirtualEntry(int slice, const std::vector<double>& likelihoods) {
     return entry;
 }
 
+// A definition with outcomes is discrete: only discrete classes have outcome ids.
+bool IsDiscrete(const ZUN_nodeDef& definition) { return definition.GetOutcomeIds() != nullptr; }
+
 // A discrete definition with at least two outcomes and interval bounds.
 bool IsDiscreteWithIntervals(const ZUN_nodeDef& definition) {
-    const auto* discrete = dynamic_cast<const ZUN_discDef*>(&definition);
-    return discrete != nullptr && discrete->GetNumberOfOutcomes() >= 2 && discrete->HasIntervals();
+    return IsDiscrete(definition) && definition.GetNumberOfOutcomes() >= 2 && definition.HasIntervals();
 }
 
 }  // namespace
@@ -116,7 +117,7 @@ int ZUN_case::CheckValue(int node) const {
 
 int ZUN_case::CheckLikelihoods(int node, const std::vector<double>& likelihoods) const {
     const ZUN_nodeDef* definition = network_->GetNode(node)->GetDefinition();
-    if (dynamic_cast<const ZUN_discDef*>(definition) == nullptr) return ZUN_WRONG_NODE_TYPE;
+    if (definition == nullptr || !IsDiscrete(*definition)) return ZUN_WRONG_NODE_TYPE;
     const int count = definition->GetNumberOfOutcomes();
     if (count < 2 || static_cast<int>(likelihoods.size()) != count) return ZUN_WRONG_NODE_TYPE;
     return 0;

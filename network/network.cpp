@@ -5,11 +5,11 @@
 #include "core/logger.h"
 #include "core/random.h"
 #include "expr/userFunctions.h"
-#include "inference/dispatch.h"
 #include "network/cases.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
+#include "network/solverTable.h"
 #include "network/submodels.h"
 #include "network/temporalStructure.h"
 

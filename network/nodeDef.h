@@ -20,6 +20,7 @@ class ZUN_extFunctionContainer;
 struct ZUN_outcomeInfoBlock;
 struct ZUN_evidenceRecord;
 class ZUN_nodeDefParts;
+class ZUN_nodeDefVisitor;
 
 // Definition type codes are bit sets.
 constexpr int ZUN_TYPE_BIT_DECISION = 0x1;
@@ -129,6 +130,10 @@ public:
     virtual int CopyParameters(ZUN_nodeDef& target) const;
     virtual const ZUN_doubleMatrix* GetTable() const = 0;
     virtual ZUN_doubleMatrix* GetTable() = 0;
+    // Calls the visitor's operation of the own class; VisitDefinition in the base.
+    virtual void Accept(ZUN_nodeDefVisitor& visitor);
+    // Whether the outcomes carry interval bounds; false in the base.
+    virtual bool HasIntervals() const { return false; }
 
     // ---- Non-virtual operations. ----
     ZUN_network* GetNetwork() const { return network_; }

@@ -1,5 +1,4 @@
 // The parts record of a type change.
-#include "defs/outcomeInfo.h"
 #include "network/nodeDef.h"
 
 ZUN_nodeDefParts::ZUN_nodeDefParts(ZUN_network* network, int handle) : network_(network), handle_(handle) {}

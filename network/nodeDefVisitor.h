@@ -1,8 +1,10 @@
 // ZUN_nodeDefVisitor: one operation per definition class, chosen by Visit
-// from the definition's type code, so that code outside the definition
+// through the definition's own Accept, so that code outside the definition
 // classes (the XML network writer) does one thing per class without type
 // tests. Each operation forwards to the more general one by default: a truth
 // table to VisitCpt, everything else to VisitDefinition, which does nothing.
+// The defaults are defined with the definition classes (defs/), since each
+// forwards from a class to its base.
 #pragma once
 
 class ZUN_nodeDef;
@@ -31,8 +33,8 @@ public:
     virtual void VisitUtility(ZUN_utility& definition);
     virtual void VisitMau(ZUN_mau& definition);
 
-    // Calls the one operation of the definition's class; nothing for a type
-    // code outside the ten.
+    // Calls the one operation of the definition's class (its Accept);
+    // nothing for a type code outside the ten.
     void Visit(ZUN_nodeDef& definition);
 
 protected:

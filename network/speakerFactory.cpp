@@ -7,15 +7,7 @@
 
 #include "core/logger.h"
 #include "core/status.h"
-#include "formats/text/ergoSpeaker.h"
-#include "formats/text/huginSpeaker.h"
-#include "formats/text/kiSpeaker.h"
-#include "formats/text/msbnSpeaker.h"
-#include "formats/text/neticaSpeaker.h"
-#include "formats/text/stringSpeaker.h"
-#include "formats/text/zunSpeaker.h"
-#include "formats/xml/xmlbifSpeaker.h"
-#include "formats/xml/xzunSpeaker.h"
+#include "network/builtins.h"
 #include "network/network.h"
 
 namespace {
@@ -42,35 +34,8 @@ int FormatIdFromFileName(const char* fileName) {
     return ZUN_OUT_OF_RANGE;
 }
 
-ZUN_speakerFactory::ZUN_speakerFactory() {
-    SetSpeaker(ZUN_FORMAT_HUGIN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
-        return std::make_unique<ZUN_huginSpeaker>(network);
-    });
-    SetSpeaker(ZUN_FORMAT_ERGO, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
-        return std::make_unique<ZUN_ergoSpeaker>(network);
-    });
-    SetSpeaker(ZUN_FORMAT_NETICA, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
-        return std::make_unique<ZUN_neticaSpeaker>(network);
-    });
-    SetSpeaker(ZUN_FORMAT_MSBN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
-        return std::make_unique<ZUN_microsoftSpeaker>(network);
-    });
-    SetSpeaker(ZUN_FORMAT_KI, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
-        return std::make_unique<ZUN_kiSpeaker>(network);
-    });
-    SetSpeaker(ZUN_FORMAT_ZUN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
-        return std::make_unique<ZUN_zunSpeaker>(network);
-    });
-    SetSpeaker(ZUN_FORMAT_XMLBIF, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
-        return std::make_unique<ZUN_xmlbifSpeaker>(network);
-    });
-    SetSpeaker(ZUN_FORMAT_XZUN, [](ZUN_network& network) -> std::unique_ptr<ZUN_fileFormat> {
-        return std::make_unique<ZUN_xzunSpeaker>(network);
-    });
-    stringMaker_ = [](ZUN_network& network) -> std::unique_ptr<ZUN_stringSpeaker> {
-        return std::make_unique<ZUN_xzunSpeaker>(network);
-    };
-}
+ZUN_speakerFactory::ZUN_speakerFactory()
+    : makers_(EngineBuiltins().speakers), stringMaker_(EngineBuiltins().stringSpeaker) {}
 
 const ZUN_speakerFactory& ZUN_speakerFactory::BuiltIn() {
     static const ZUN_speakerFactory table;
@@ -89,16 +54,13 @@ bool ZUN_speakerFactory::SetStringSpeaker(StringSpeakerMaker maker) {
     return true;
 }
 
-std::unique_ptr<ZUN_fileFormat> ZUN_speakerFactory::CreateSpeaker(ZUN_network& network, const char* fileName,
-                                                                  int& formatId) const {
+const ZUN_speakerFactory::SpeakerMaker* ZUN_speakerFactory::FindSpeakerMaker(ZUN_network& network,
+                                                                           const char* fileName,
+                                                                           int& formatId) const {
     if (formatId == ZUN_FORMAT_FROM_EXTENSION) formatId = FormatIdFromFileName(fileName);
     if (formatId < 1 || formatId > ZUN_FORMAT_LAST) {
         network.Logger().LogError(ZUN_OUT_OF_RANGE, "Unknown File Format", nullptr);
         return nullptr;
     }
-    return makers_[static_cast<size_t>(formatId)](network);
-}
-
-std::unique_ptr<ZUN_stringSpeaker> ZUN_speakerFactory::CreateStringSpeaker(ZUN_network& network) const {
-    return stringMaker_(network);
+    return &makers_[static_cast<size_t>(formatId)];
 }

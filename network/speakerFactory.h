@@ -1,5 +1,5 @@
 // The choice of a format speaker for a network file: format ids, the format
-// named by a file name's extension, and the table that makes a speaker for
+// named by a file name's extension, and the table of the speaker maker of
 // each format id. A table can be given other speakers (tests install fakes);
 // the engine's own table is shared and never changed.
 #pragma once
@@ -33,7 +33,7 @@ public:
     using SpeakerMaker = std::function<std::unique_ptr<ZUN_fileFormat>(ZUN_network&)>;
     using StringSpeakerMaker = std::function<std::unique_ptr<ZUN_stringSpeaker>(ZUN_network&)>;
 
-    // The engine's own speaker for every format id.
+    // The engine's built-in speaker for every format id (network/builtins.h).
     ZUN_speakerFactory();
     // The engine's own table, made once and shared.
     static const ZUN_speakerFactory& BuiltIn();
@@ -44,13 +44,13 @@ public:
     // Makes reading and writing XML text use maker; false for an empty maker.
     bool SetStringSpeaker(StringSpeakerMaker maker);
 
-    // A new speaker bound to network. A formatId of 0 is first replaced by the
-    // format of the file name's extension (ZUN_OUT_OF_RANGE when there is none). Any id
-    // outside 1 to ZUN_FORMAT_LAST logs ZUN_OUT_OF_RANGE "Unknown File Format" and gives null.
-    std::unique_ptr<ZUN_fileFormat> CreateSpeaker(ZUN_network& network, const char* fileName,
-                                                  int& formatId) const;
-    // A new speaker of XML text bound to network.
-    std::unique_ptr<ZUN_stringSpeaker> CreateStringSpeaker(ZUN_network& network) const;
+    // The maker of the format id's speaker; the caller makes the speaker, bound
+    // to network. A formatId of 0 is first replaced by the format of the file
+    // name's extension (ZUN_OUT_OF_RANGE when there is none). Any id outside 1 to
+    // ZUN_FORMAT_LAST logs ZUN_OUT_OF_RANGE "Unknown File Format" to network's log and gives null.
+    const SpeakerMaker* FindSpeakerMaker(ZUN_network& network, const char* fileName, int& formatId) const;
+    // The maker of the speaker of XML text.
+    const StringSpeakerMaker& GetStringSpeakerMaker() const { return stringMaker_; }
 
 private:
     std::array<SpeakerMaker, ZUN_FORMAT_LAST + 1> makers_;  // by format id; entry 0 unused

@@ -53,10 +53,18 @@ int CheckReadable(const char* fileName, ZUN_logger& log) {
     return file.ReadLine(first, sizeof first);
 }
 
+// A new speaker, bound to network, made by the table's maker of the format id;
+// null when the table has none (the table logs why).
+std::unique_ptr<ZUN_fileFormat> MakeSpeaker(const ZUN_speakerFactory& speakers, ZUN_network& network,
+                                            const char* fileName, int& formatId) {
+    const ZUN_speakerFactory::SpeakerMaker* maker = speakers.FindSpeakerMaker(network, fileName, formatId);
+    return maker != nullptr ? (*maker)(network) : nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<ZUN_fileFormat> ZUN_network::CreateSpeaker(const char* fileName, int& formatId) {
-    return ZUN_speakerFactory::BuiltIn().CreateSpeaker(*this, fileName, formatId);
+    return MakeSpeaker(ZUN_speakerFactory::BuiltIn(), *this, fileName, formatId);
 }
 
 void ZUN_network::PrepareForLoad(ZUN_fileFormat& speaker) {
@@ -85,7 +93,7 @@ int ZUN_network::ReadFile(const char* fileName, int formatId, void* extensionHan
 
 int ZUN_network::ReadFile(const char* fileName, int formatId, void* extensionHandler,
                           const ZUN_speakerFactory& speakers) {
-    std::unique_ptr<ZUN_fileFormat> made = speakers.CreateSpeaker(*this, fileName, formatId);
+    std::unique_ptr<ZUN_fileFormat> made = MakeSpeaker(speakers, *this, fileName, formatId);
     if (!made) return ZUN_OUT_OF_RANGE;
     ZUN_fileFormat& speaker = *made;
     ReadScope scope(*this, std::move(made));
@@ -102,7 +110,7 @@ int ZUN_network::WriteFile(const char* fileName, int formatId, void* extensionHa
 
 int ZUN_network::WriteFile(const char* fileName, int formatId, void* extensionHandler,
                            const ZUN_speakerFactory& speakers) {
-    const std::unique_ptr<ZUN_fileFormat> speaker = speakers.CreateSpeaker(*this, fileName, formatId);
+    const std::unique_ptr<ZUN_fileFormat> speaker = MakeSpeaker(speakers, *this, fileName, formatId);
     if (!speaker) return ZUN_OUT_OF_RANGE;
     if (extensionHandler != nullptr) speaker->SetExtension(extensionHandler);
     return speaker->WriteFile(fileName);
@@ -113,7 +121,7 @@ int ZUN_network::ReadString(const char* text, void* extensionHandler) {
 }
 
 int ZUN_network::ReadString(const char* text, void* extensionHandler, const ZUN_speakerFactory& speakers) {
-    std::unique_ptr<ZUN_stringSpeaker> made = speakers.CreateStringSpeaker(*this);
+    std::unique_ptr<ZUN_stringSpeaker> made = speakers.GetStringSpeakerMaker()(*this);
     ZUN_stringSpeaker& speaker = *made;
     ReadScope scope(*this, std::move(made));
     // The XML speaker reads a null handler as "the default extension".
@@ -128,7 +136,7 @@ int ZUN_network::WriteString(std::string& out, void* extensionHandler) {
 
 int ZUN_network::WriteString(std::string& out, void* extensionHandler, const ZUN_speakerFactory& speakers) {
     out.clear();
-    const std::unique_ptr<ZUN_stringSpeaker> speaker = speakers.CreateStringSpeaker(*this);
+    const std::unique_ptr<ZUN_stringSpeaker> speaker = speakers.GetStringSpeakerMaker()(*this);
     speaker->SetExtension(extensionHandler);
     return speaker->WriteString(out);
 }

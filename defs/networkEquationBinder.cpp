@@ -1,5 +1,5 @@
 // The network's equation binder and the state-index substitute it installs.
-#include "inference/networkEquationBinder.h"
+#include "defs/networkEquationBinder.h"
 
 #include <cctype>
 #include <memory>
