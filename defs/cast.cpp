@@ -74,12 +74,6 @@ int ZUN_cast::SetBaseline(double baseline) {
     return 0;
 }
 
-double ZUN_cast::GetWeight(int parentIndex, bool positive) const {
-    const ZUN_doubleArray& weights = positive ? positiveWeights_ : negativeWeights_;
-    if (parentIndex < 0 || parentIndex >= weights.GetSize()) return -1.0;
-    return weights[parentIndex];
-}
-
 int ZUN_cast::SetWeight(int parentIndex, bool positive, double weight) {
     ZUN_doubleArray& weights = positive ? positiveWeights_ : negativeWeights_;
     if (parentIndex < 0 || parentIndex >= weights.GetSize()) return ZUN_OUT_OF_RANGE;

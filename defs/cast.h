@@ -39,10 +39,8 @@ public:
     // ZUN_INVALID_VALUE outside [0, 1].
     int SetBaseline(double baseline);
     double GetBaseline() const { return baseline_; }
-    // The positive (parent in its first outcome) or negative weight of parent
-    // i; -1.0 for a bad position.
-    double GetWeight(int parentIndex, bool positive) const;
-    // ZUN_OUT_OF_RANGE for a bad position, ZUN_INVALID_VALUE outside [-1, 1].
+    // Sets the positive (parent in its first outcome) or negative weight of
+    // parent i: ZUN_OUT_OF_RANGE for a bad position, ZUN_INVALID_VALUE outside [-1, 1].
     int SetWeight(int parentIndex, bool positive, double weight);
     // ZUN_OUT_OF_RANGE when the size differs from the parent count; no range check.
     int SetPositiveWeights(const ZUN_doubleArray& weights);

@@ -40,11 +40,6 @@ std::unique_ptr<ZUN_bayesianSearchFamily> ZUN_bayesianSearchScores::NewFamily(ZU
     return family;
 }
 
-std::int64_t ZUN_bayesianSearchScores::GetScoredFamilies() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return static_cast<std::int64_t>(scores_.size());
-}
-
 // ---- One climb ----
 
 ZUN_bayesianSearchClimb::ZUN_bayesianSearchClimb(int nodeCount, int maxParents,

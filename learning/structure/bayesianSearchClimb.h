@@ -29,8 +29,6 @@ public:
     // A family of node with parents (moved in), its score known: from the
     // table, or counted on tree and entered.
     std::unique_ptr<ZUN_bayesianSearchFamily> NewFamily(ZUN_countsTree& tree, int node, std::set<int> parents);
-    // Families scored from counts so far.
-    std::int64_t GetScoredFamilies();
 
 private:
     int nodeCount_;

@@ -74,9 +74,6 @@ public:
     int GetBestRestart() const { return bestRestart_; }
     // Moves applied over the run, by type (add, reverse, delete).
     const std::int64_t* GetAppliedMoves() const { return applied_; }
-    // The calling thread's counting tree.
-    // Families scored from counts over the run (each node and parent set once).
-    std::int64_t GetScoredFamilies() { return scores_.GetScoredFamilies(); }
 
 private:
     // What telling a restart's result decides.

@@ -96,8 +96,6 @@ int ZUN_pcTester::GetNumberOfRecords() const {
     return tree_ ? tree_->GetNumberOfRecords() : cache_->GetNumberOfRecords();
 }
 
-int ZUN_pcTester::GetNumberOfStates(int v) const { return tree_ ? tree_->GetNumberOfStates(v) : 0; }
-
 double ZUN_pcTester::Test(int x, int y, const std::vector<int>& z, double& strength, int& degreesOfFreedom) {
     if (tree_) return GSquare(x, y, z, strength, degreesOfFreedom);
     const double r = cache_->GetPartialCorrelation(x, y, z);

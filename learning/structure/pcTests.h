@@ -31,7 +31,6 @@ public:
     bool IsDiscrete() const { return tree_ != nullptr; }
     int GetNumberOfVariables() const { return variableCount_; }
     int GetNumberOfRecords() const;
-    int GetNumberOfStates(int v) const;
 
     // The p-value of x and y independent given z (ascending): -1 when no
     // test is possible. For discrete data strength receives the conditional
