@@ -1,7 +1,5 @@
 #include "formats/text/textFormats.h"
 
-#include <memory>
-
 #include "formats/text/ergoSpeaker.h"
 #include "formats/text/huginSpeaker.h"
 #include "formats/text/kiSpeaker.h"
@@ -9,15 +7,6 @@
 #include "formats/text/neticaSpeaker.h"
 #include "formats/text/zunSpeaker.h"
 #include "network/builtins.h"
-
-namespace {
-
-template <typename Speaker>
-std::unique_ptr<ZUN_fileFormat> MakeSpeaker(ZUN_network& network) {
-    return std::make_unique<Speaker>(network);
-}
-
-}  // namespace
 
 void RegisterTextFormats(ZUN_engineBuiltins& builtins) {
     builtins.speakers[ZUN_FORMAT_HUGIN] = MakeSpeaker<ZUN_huginSpeaker>;

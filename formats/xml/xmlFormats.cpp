@@ -2,16 +2,12 @@
 
 #include <memory>
 
+#include "formats/text/textFormats.h"
 #include "formats/xml/xmlbifSpeaker.h"
 #include "formats/xml/xzunSpeaker.h"
 #include "network/builtins.h"
 
 namespace {
-
-template <typename Speaker>
-std::unique_ptr<ZUN_fileFormat> MakeSpeaker(ZUN_network& network) {
-    return std::make_unique<Speaker>(network);
-}
 
 std::unique_ptr<ZUN_stringSpeaker> MakeStringSpeaker(ZUN_network& network) {
     return std::make_unique<ZUN_xzunSpeaker>(network);
