@@ -320,7 +320,7 @@ public:
     const ZUN_solverTable& Solvers() const { return *solvers_; }
 
     // ---- Analysis (networkAnalysis.cpp, inference/networkProbEvidence.cpp,
-    // networkAnnealed.cpp, networkLayout.cpp) ----
+    // inference/networkAnnealed.cpp, networkLayout.cpp) ----
     // out is replaced by every node: before each decision (in topological
     // order) the parents it has not met yet, in topological order, then the
     // decision; the remaining nodes last, in topological order. 0.
@@ -445,7 +445,7 @@ public:
     int SetExtFunctions(const std::vector<std::string>& definitions, int& functionIndex, int& position,
                         std::string& message);
 
-    // ---- Confidence intervals of beliefs (networkConfidence.cpp) ----
+    // ---- Confidence intervals of beliefs (learning/data/networkConfidence.cpp) ----
     // intervals[t][k] becomes the (lower, upper) bounds of outcome k of the
     // t-th target's belief over sampleCount networks whose CPT and truth-table
     // columns are Dirichlet draws around their tables, each as strong as the
@@ -494,7 +494,7 @@ public:
     ZUN_documentation& Documentation() { return documentation_; }
     const ZUN_documentation& Documentation() const { return documentation_; }
 
-    // ---- File and string I/O (bodies in networkFiles.cpp) ----
+    // ---- File and string I/O (bodies in formats/text/networkFiles.cpp) ----
     // formatId 0 chooses the format by the text after the file name's last '.';
     // a null extensionHandler means none is given (SetExtension is not called).
     int ReadFile(const char* fileName, int formatId = 0, void* extensionHandler = nullptr);
