@@ -42,17 +42,24 @@ public:
     };
 
     ScriptRunner(Model& model, Engine& engine, Compare compare)
-        : model_(model), engine_(engine), compare_(std::move(compare)) {}
+        : model_(&model), engine_(&engine), compare_(std::move(compare)) {}
+
+    // Points the runner at another model and engine (a new round of a seeded
+    // script); the tallies of Seen() carry over.
+    void Rebind(Model& model, Engine& engine) {
+        model_ = &model;
+        engine_ = &engine;
+    }
 
     // Runs one operation and compares the state; the result names the operation
     // and what went wrong. The returned status is kept in LastStatus().
     ::testing::AssertionResult Step(const Op& op, int expected = kAnyStatus) {
-        last_ = op.run(engine_);
+        last_ = op.run(*engine_);
         ++seen_[Key(op.name, last_)];
         if (expected != kAnyStatus && last_ != expected)
             return ::testing::AssertionFailure() << op.name << ": status " << last_ << ", expected " << expected;
-        if (last_ >= 0 && op.apply) op.apply(model_, last_);
-        ::testing::AssertionResult same = compare_(model_, engine_);
+        if (last_ >= 0 && op.apply) op.apply(*model_, last_);
+        ::testing::AssertionResult same = compare_(*model_, *engine_);
         if (!same)
             return ::testing::AssertionFailure() << op.name << " (status " << last_ << "): " << same.message();
         return same;
@@ -76,16 +83,16 @@ public:
         return it == seen_.end() ? 0 : it->second;
     }
 
-    Model& model() { return model_; }
-    Engine& engine() { return engine_; }
+    Model& model() { return *model_; }
+    Engine& engine() { return *engine_; }
 
 private:
     static std::string Key(const std::string& name, int status) {
         return name + " " + std::to_string(status < 0 ? status : 0);
     }
 
-    Model& model_;
-    Engine& engine_;
+    Model* model_;
+    Engine* engine_;
     Compare compare_;
     int last_ = 0;
     std::map<std::string, int> seen_;
