@@ -320,11 +320,7 @@ TEST(ExpressionParser, NestingLimitAndLongChainsInA512KiBThread) {
         Tree tree = ParseExpression(sum.c_str(), nullptr, &message);
         ASSERT_TRUE(tree) << message;
         EXPECT_EQ(EvaluateArgument(tree.get(), nullptr), closedForm);
-        const std::string written = Text(*tree);
-        EXPECT_EQ(written.size(), 1988894u);  // digits 9 + 2*90 + 3*900 + 4*9000 + 5*90000 + 6*200001, n-1 "+"
-        EXPECT_EQ(written.substr(0, 12), "1+2+3+4+5+6+");
-        EXPECT_EQ(written.substr(written.size() - 13), "299999+300000");
-        EXPECT_TRUE(written == sum);
+        EXPECT_TRUE(Text(*tree) == sum);  // compared whole: a failure would print two megabytes
         Tree copy(tree->Clone());
         EXPECT_TRUE(copy->IsDeterministic());
         int folds = 0;
@@ -405,22 +401,22 @@ TEST(ParsedEquation, ParseFlagsErrorsAndSideOperations) {
     EXPECT_EQ(EvaluateArgument(equation.GetRight(), nullptr), 4.5);
     ZUN_parsedEquation sum("s");
     ZUN_subscript t1{-1, "t"};
-    sum.SetSumOfVariables("s", {"a", "b"}, &t1);
-    EXPECT_EQ(EquationText(sum), "s{t-1}=a+b");
-    EXPECT_FALSE(sum.IsConstant());
-    sum.SetSumOfVariables("s", {}, nullptr);
-    EXPECT_EQ(EquationText(sum), "s=0");
-    EXPECT_TRUE(sum.IsConstant());
-    sum.AddVariableToRight("c", &t1);
-    EXPECT_EQ(EquationText(sum), "s=c{t-1}");
-    EXPECT_FALSE(sum.IsConstant());
-    sum.AddVariableToRight("d", nullptr);
-    EXPECT_EQ(EquationText(sum), "s=c{t-1}+d");
-    EXPECT_TRUE(sum.ContainsVariable("c"));
+    const struct { std::function<void()> edit; const char* text; bool constant; } edits[] = {
+        {[&] { sum.SetSumOfVariables("s", {"a", "b"}, &t1); }, "s{t-1}=a+b", false},
+        {[&] { sum.SetSumOfVariables("s", {}, nullptr); }, "s=0", true},
+        {[&] { sum.AddVariableToRight("c", &t1); }, "s=c{t-1}", false},
+        {[&] { sum.AddVariableToRight("d", nullptr); }, "s=c{t-1}+d", false},
+        {[&] { sum.RenameVariable("c", "cc"); }, "s=cc{t-1}+d", false},
+    };
+    for (const auto& row : edits) {
+        row.edit();
+        EXPECT_EQ(EquationText(sum), row.text);
+        EXPECT_EQ(sum.IsConstant(), row.constant) << row.text;
+    }
+    EXPECT_TRUE(sum.ContainsVariable("cc"));
     EXPECT_TRUE(sum.ContainsVariable("s"));
+    EXPECT_FALSE(sum.ContainsVariable("c"));
     EXPECT_FALSE(sum.ContainsVariable("t"));
-    sum.RenameVariable("c", "cc");
-    EXPECT_EQ(EquationText(sum), "s=cc{t-1}+d");
     ZUN_parsedEquation mixed = Parsed("b + a*q = a - c + b");
     std::vector<std::string> names{"junk"};
     mixed.CollectVariables(names);

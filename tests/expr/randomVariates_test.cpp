@@ -41,28 +41,6 @@ double Mean(const std::vector<double>& v) {
     return s / v.size();
 }
 
-// Mean within 5 standard errors; variance within 5 of its standard errors
-// (approximated from the fourth central moment mu4).
-void ExpectMoments(const std::vector<double>& v, double mean, double variance, double mu4) {
-    const double n = static_cast<double>(v.size());
-    const double m = Mean(v);
-    double s = 0.0;
-    for (double x : v) s += (x - m) * (x - m);
-    EXPECT_NEAR(m, mean, 5.0 * std::sqrt(variance / n));
-    EXPECT_NEAR(s / (n - 1), variance, 5.0 * std::sqrt((mu4 - variance * variance) / n));
-}
-
-// Regularised lower incomplete gamma P(a, x) by its power series.
-double GammaP(double a, double x) {
-    if (x <= 0.0) return 0.0;
-    double term = 1.0 / a, sum = term;
-    for (int n = 1; n < 2000 && term >= sum * 1e-16; ++n) {
-        term *= x / (a + n);
-        sum += term;
-    }
-    return sum * std::exp(-x + a * std::log(x) - std::lgamma(a));
-}
-
 double StandardNormalCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
 // N(mean, sd) restricted to [low, high]; upper-tail masses when low is above the mean.
@@ -217,22 +195,12 @@ void ExpectSameStream(double value, double expected, ZUN_random& used, ZUN_rando
 
 TEST(RandomVariates, SamplersFollowTheirDistributionsAndMoments) {
     struct Case { const char* what; std::uint32_t seed; Sampler sampler; Cdf cdf; };
-    // Exponential and Weibull draws are held to their formulas through the function rows.
+    // Gamma, beta, the one-sided tail and the upper bound alone are held to
+    // their defined streams below; exponential and Weibull draws to their
+    // formulas through the function rows.
     const Case cases[] = {
-        {"gamma", 14, [](ZUN_random& g) { return SampleGamma(g, 9.0, 1.5); },
-         [](double x) { return GammaP(9.0, x / 1.5); }},
-        // Density (3/4) x^(-1/2) (1 - x): CDF (3/2) sqrt(x) - (1/2) x^(3/2).
-        {"beta(0.5,2)", 17, [](ZUN_random& g) { return SampleBeta(g, 0.5, 2.0); },
-         [](double x) { return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 1.5 * std::sqrt(x) - 0.5 * x * std::sqrt(x); }},
-        // Below the tail threshold (normal proposals), above it (exponential ones).
-        {"tail below threshold", 41, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, -0.5); },
-         TruncatedNormalCdf(0, 1, -0.5, kInf)},
-        {"far tail", 42, [](ZUN_random& g) { return SampleTruncNormal(g, 0, 1, 5); },
-         TruncatedNormalCdf(0, 1, 5, kInf)},
         {"lower bound only", 43, [](ZUN_random& g) { return SampleTruncNormal2(g, 2, 0.5, 2.5, kInf); },
          TruncatedNormalCdf(2, 0.5, 2.5, kInf)},
-        {"upper bound only", 44, [](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, -1); },
-         [](double x) { return 1.0 - TruncatedNormalCdf(-1, 2, 1, kInf)(-x); }},
         {"no bounds", 45, [](ZUN_random& g) { return SampleTruncNormal2(g, 1, 2, -kInf, kInf); },
          [](double x) { return StandardNormalCdf((x - 1) / 2); }},
     };
@@ -252,18 +220,8 @@ TEST(RandomVariates, SamplersFollowTheirDistributionsAndMoments) {
     // An unbounded tail below gives the most negative value the scale allows.
     EXPECT_EQ(SampleNormalTail(edgeGenerator, -kInf, 1.0, 2.0), -DBL_MAX * 2.0 + 1.0);
 
-    ZUN_random generator(51);
-    std::vector<double> poisson(kSampleCount), binomial(kSampleCount), bernoulli(kSampleCount), middle(kSampleCount);
-    for (double& v : poisson) v = SamplePoisson(generator, 3.5);
-    // Poisson: variance lambda, mu4 = lambda (1 + 3 lambda); binomial: npq, npq (1 + 3 (n - 2) pq).
-    ExpectMoments(poisson, 3.5, 3.5, 3.5 * (1 + 3 * 3.5));
-    for (double& v : binomial) v = SampleBinomial(generator, 10, 0.3);
-    const double npq = 10 * 0.3 * 0.7;
-    ExpectMoments(binomial, 3.0, npq, npq * (1 + 3 * 8 * 0.21));
-    for (double v : binomial) ASSERT_TRUE(v >= 0 && v <= 10 && v == std::floor(v));
-    for (double& v : bernoulli) v = SampleBernoulli(generator, 0.25);
-    EXPECT_NEAR(Mean(bernoulli), 0.25, 5 * std::sqrt(0.25 * 0.75 / kSampleCount));
     // Inner intervals of {-inf, 0, 1, inf} are uniform.
+    std::vector<double> middle(kSampleCount);
     ZUN_random intervalGenerator(81);
     for (double& v : middle) {
         v = SampleInterval(intervalGenerator, 1, 3, kCuts, nullptr);
@@ -271,6 +229,9 @@ TEST(RandomVariates, SamplersFollowTheirDistributionsAndMoments) {
     }
     EXPECT_NEAR(Mean(middle), 0.5, 5 * std::sqrt(1.0 / 12 / kSampleCount));
 
+    // Poisson, binomial and Bernoulli draws are held to their formulas through
+    // the function rows; here their degenerate arguments.
+    ZUN_random generator(51);
     EXPECT_EQ(SampleBinomial(generator, 10, 1.0), 10);
     EXPECT_EQ(SampleBinomial(generator, 10, 0.0), 0);
     EXPECT_EQ(SampleBinomial(generator, 0, 0.5), 0);

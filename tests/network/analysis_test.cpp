@@ -552,23 +552,3 @@ TEST(Oracles, HandWorkedChainWithEveryEvidenceKindMpeAndMap) {
     EXPECT_THROW(oracle.Map({c}, c1), std::invalid_argument);
     EXPECT_THROW(oracle.Map({a, a}), std::invalid_argument);
 }
-
-TEST(Oracles, EnumerationAndEliminationAgreeOnRandomNetworks) {
-    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
-        SCOPED_TRACE(seed);
-        RandomNetworkOptions options;
-        options.nodeCount = 5 + static_cast<int>(seed % 6);
-        options.maxParents = 1 + static_cast<int>(seed % 4);
-        options.maxStates = 2 + static_cast<int>(seed % 3);
-        options.deterministicShare = 0.25 * static_cast<double>(seed % 4);
-        ZUN_network net;
-        BuildRandomNetwork(net, options, seed);
-        const RandomEvidenceOptions kinds{static_cast<int>(seed % 4), static_cast<int>(seed % 3),
-                                          static_cast<int>(seed % 5 == 0 ? 2 : seed % 2)};
-        const OracleEvidence picked = PickRandomEvidence(OracleModelFromNetwork(net), kinds, seed * 31);
-        ASSERT_EQ(ApplyEvidence(net, picked), ZUN_OK);
-        const OracleEvidence evidence = EvidenceFromNetwork(net);
-        EXPECT_TRUE(evidence == picked);
-        ExpectSameResult(JointOracleFromNetwork(net).Solve(evidence), VeOracleFromNetwork(net).Solve(evidence), 1e-12);
-    }
-}

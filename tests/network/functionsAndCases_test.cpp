@@ -122,10 +122,8 @@ TEST(Cases, ContinuousEntriesOnEquationAndIntervalNodes) {
     const int utility = net.AddNode(ZUN_TABLE, "U");
 
     ZUN_case& c = *net.AddCase("Measured");
-    const struct {
-        const char* what;
-        int status, expected;
-    } codes[] = {
+    // The rows are evaluated in order: a sequence of calls on the case.
+    ExpectCodes({
         {"negative handle", c.AddContEvidence(-1, 1.0), ZUN_OUT_OF_RANGE},
         {"free handle", c.AddContEvidence(99, 1.0), ZUN_OUT_OF_RANGE},
         {"no intervals", c.AddContEvidence(plain, 1.0), ZUN_WRONG_NODE_TYPE},
@@ -139,9 +137,8 @@ TEST(Cases, ContinuousEntriesOnEquationAndIntervalNodes) {
         {"replaced", c.ReplaceContEvidence(x, 4.5), ZUN_OK},
         {"outcome elsewhere", c.AddEvidence(plain, 1), ZUN_OK},
         {"replace creates", c.ReplaceContEvidence(y, 10.0), ZUN_OK},
-    };
-    for (const auto& row : codes) EXPECT_EQ(row.expected, row.status) << row.what;
-    EXPECT_EQ(4, c.GetEvidenceCount());
+        {"count", c.GetEvidenceCount(), 4},
+    });
 
     // Read back in insertion order; an entry of another kind is -51.
     const std::vector<std::pair<int, double>> stored = {{x, 4.5}, {d, 2.5}, {y, 10.0}};
@@ -152,28 +149,24 @@ TEST(Cases, ContinuousEntriesOnEquationAndIntervalNodes) {
         if (c.GetContEvidence(i, node, value) == ZUN_OK) read.emplace_back(node, value);
     EXPECT_EQ(stored, read);
     std::vector<double> likelihoods;
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, c.GetEvidence(0, node, outcome));
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, c.GetVirtualEvidence(1, node, likelihoods));
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, c.GetContEvidence(c.FindRecord(plain), node, value));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, c.GetContEvidence(4, node, value));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, c.GetContEvidence(-1, node, value));
+    ExpectCodes({{"outcome of a value", c.GetEvidence(0, node, outcome), ZUN_WRONG_NODE_TYPE},
+                 {"likelihoods of a value", c.GetVirtualEvidence(1, node, likelihoods), ZUN_WRONG_NODE_TYPE},
+                 {"value of an outcome", c.GetContEvidence(c.FindRecord(plain), node, value), ZUN_WRONG_NODE_TYPE},
+                 {"record 4", c.GetContEvidence(4, node, value), ZUN_OUT_OF_RANGE},
+                 {"record -1", c.GetContEvidence(-1, node, value), ZUN_OUT_OF_RANGE}});
 
     // A plate node's values by slice: one for slice 2 alone leaves slice 0
     // without an entry (-3 for the plain reader).
     const int z = net.AddNode(ZUN_EQUATION, "Z");
     ASSERT_EQ(ZUN_OK, net.SetTemporalType(z, 3));
-    const struct {
-        const char* what;
-        int status, expected;
-    } temporal[] = {
+    ExpectCodes({
         {"slice 2", c.AddTemporalContEvidence(z, 2, 7.5), ZUN_OK},
         {"negative slice", c.AddTemporalContEvidence(z, -1, 1.0), ZUN_OUT_OF_RANGE},
         {"outside the plate", c.AddTemporalContEvidence(d, 1, 1.0), ZUN_WRONG_NODE_TYPE},
         {"slice-0 reader", c.GetContEvidence(c.FindRecord(z), node, value), ZUN_NO_ITEM},
         {"slice 2 is a value", c.IsTemporalContEvidence(z, 2), 1},
         {"slice 0 is not", c.IsTemporalContEvidence(z, 0), 0},
-    };
-    for (const auto& row : temporal) EXPECT_EQ(row.expected, row.status) << row.what;
+    });
     ZUN_case::OutcomeList outcomes;
     ZUN_case::ValueList values;
     ZUN_case::LikelihoodList virtuals;

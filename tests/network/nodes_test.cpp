@@ -102,36 +102,36 @@ TEST(NodeRecord, CostMatrixFollowsCostParentsAndTheirOutcomes) {
     const int a = AddCpt(net, "A", 3), b = AddCpt(net, "B"), c = AddCpt(net, "C");
     ZUN_node& child = *net.GetNode(c);
     ASSERT_EQ(child.SetCost(std::vector<double>{2.5}), ZUN_OK);
-    // Each cost parent's dimension goes before the final size-1 dimension;
-    // existing values repeat over the new states.
-    ASSERT_EQ(net.AddArc(a, c, 1), ZUN_OK);
-    EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{3, 1}));
-    EXPECT_EQ(ValuesOf(child.GetCost()), std::vector<double>(3, 2.5));
-    ASSERT_EQ(net.AddArc(b, c, 1), ZUN_OK);
-    EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{3, 2, 1}));
-    EXPECT_EQ(ValuesOf(child.GetCost()), std::vector<double>(6, 2.5));
-    EXPECT_EQ(ToVector(child.GetCostParents()), (std::vector<int>{a, b}));
-    EXPECT_TRUE(net.GetNode(a)->HasCostData());  // made for the parent too
-
-    ASSERT_EQ(child.SetCost(CostTable(3, -1, false)), ZUN_OK);
-    // Outcome inserted at 1 in A: a new state of zeros at position 1 of dimension 0.
-    ASSERT_EQ(Def(net, a).InsertOutcome(1, "Mid"), ZUN_OK);
-    EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{4, 2, 1}));
-    EXPECT_EQ(ValuesOf(child.GetCost()), CostTable(4, 1, false));
-    // B's outcomes swapped: dimension 1 permuted.
-    ASSERT_EQ(Def(net, b).ChangeOrderOfOutcomes(ToIntArray({1, 0})), ZUN_OK);
-    EXPECT_EQ(ValuesOf(child.GetCost()), CostTable(4, 1, true));
-    // A's outcome 0 removed: the state goes, later states move down.
-    ASSERT_EQ(Def(net, a).RemoveOutcome(0), ZUN_OK);
-    EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{3, 2, 1}));
-    EXPECT_EQ(ValuesOf(child.GetCost()), (std::vector<double>{0.0, 0.0, 11.0, 10.0, 21.0, 20.0}));
-    // Removing the cost arc from A drops dimension 0 (the slice at state 0 stays).
-    ASSERT_EQ(net.RemoveArc(a, c, 1), ZUN_OK);
-    EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{2, 1}));
-    EXPECT_EQ(ValuesOf(child.GetCost()), (std::vector<double>{0.0, 0.0}));
-    // A node that is not a cost parent: the dimension removal is refused.
-    EXPECT_EQ(child.RemoveCostParent(a), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(Sizes(child.GetCost()), (std::vector<int>{2, 1}));
+    // Each cost parent's dimension goes before the final size-1 dimension and
+    // existing values repeat over the new states; outcome edits of a cost parent
+    // edit its dimension; removing a cost arc keeps the slice at state 0.
+    const struct {
+        const char* what;
+        std::function<int()> change;
+        std::vector<int> sizes;
+        std::vector<double> values;
+    } steps[] = {
+        {"cost arc from A", [&] { return net.AddArc(a, c, 1); }, {3, 1}, std::vector<double>(3, 2.5)},
+        {"cost arc from B", [&] { return net.AddArc(b, c, 1); }, {3, 2, 1}, std::vector<double>(6, 2.5)},
+        {"costs set", [&] { return child.SetCost(CostTable(3, -1, false)); }, {3, 2, 1}, CostTable(3, -1, false)},
+        {"outcome inserted at 1 in A: a state of zeros", [&] { return Def(net, a).InsertOutcome(1, "Mid"); },
+         {4, 2, 1}, CostTable(4, 1, false)},
+        {"B's outcomes swapped", [&] { return Def(net, b).ChangeOrderOfOutcomes(ToIntArray({1, 0})); }, {4, 2, 1},
+         CostTable(4, 1, true)},
+        {"A's outcome 0 removed", [&] { return Def(net, a).RemoveOutcome(0); }, {3, 2, 1}, {0, 0, 11, 10, 21, 20}},
+        {"cost arc from A removed", [&] { return net.RemoveArc(a, c, 1); }, {2, 1}, {0.0, 0.0}},
+        {"A is no cost parent: refused",
+         [&] { return child.RemoveCostParent(a) == ZUN_OUT_OF_RANGE ? ZUN_OK : ZUN_GENERAL_ERROR; }, {2, 1}, {0.0, 0.0}},
+    };
+    for (const auto& s : steps) {
+        ASSERT_EQ(s.change(), ZUN_OK) << s.what;
+        EXPECT_EQ(Sizes(child.GetCost()), s.sizes) << s.what;
+        EXPECT_EQ(ValuesOf(child.GetCost()), s.values) << s.what;
+        if (s.sizes.size() == 3) {
+            EXPECT_EQ(ToVector(child.GetCostParents()), (std::vector<int>{a, b})) << s.what;
+            EXPECT_TRUE(net.GetNode(a)->HasCostData()) << s.what;  // made for the parent too
+        }
+    }
 }
 
 // Without plate nodes there are no temporal definitions, and no temporal evidence past slice 0.
