@@ -129,6 +129,22 @@ TEST(ImportanceSampling, ErrorFallsOnTheirHardestSmallNetworks) {
     }
 }
 
+// Two components, A -> B and C -> D, one with the finding B = 1 impossible
+// (B's table (1, 0) under every state of A) and one with D = 1 possible: the
+// impossible pair has handles 0, 1 (first component) or 2, 3 (last). No
+// parent state is forced by the impossible finding. Returns A's handle.
+int BuildImpossibleComponent(ZUN_network& net, bool impossibleFirst) {
+    const int bad = impossibleFirst ? 0 : 2, good = 2 - bad;
+    jointree_test::BuildCptNetwork(net, impossibleFirst ? std::vector<int>{3, 2, 2, 2} : std::vector<int>{2, 2, 3, 2},
+                                   {{}, {0}, {}, {2}});
+    EXPECT_EQ(0, net.GetNode(bad + 1)->GetDefinition()->SetDefinition(std::vector<double>{1, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(0, net.GetNode(good + 1)->GetDefinition()->SetDefinition(std::vector<double>{0.3, 0.7, 0.8, 0.2}));
+    net.SetOptions(0);  // no consistency check to refuse the finding
+    EXPECT_EQ(0, net.GetNode(bad + 1)->GetValue()->SetEvidence(1));
+    EXPECT_EQ(0, net.GetNode(good + 1)->GetValue()->SetEvidence(1));
+    return bad;
+}
+
 // Evidence of probability 0 in one of two components, the failing one first
 // or last: one message is logged and the failing component's unobserved
 // nodes are not valid. Ids 1, 3, 4 and 6 finish the other component and
@@ -146,7 +162,7 @@ TEST(ForwardSampling, ComponentWithoutUsefulSamples) {
             SCOPED_TRACE(std::string(impossibleFirst ? "failing first" : "failing last") + ", algorithm " +
                          std::to_string(row.algorithm));
             ZUN_network net;
-            const int bad = sampling_test::BuildImpossibleComponent(net, impossibleFirst), good = 2 - bad;
+            const int bad = BuildImpossibleComponent(net, impossibleFirst), good = 2 - bad;
             ASSERT_EQ(0, net.SetNumberOfSamples(row.samples));
             net.SetRandomSeed(3);
             jointree_test::PoisonBeliefs(net);

@@ -173,27 +173,6 @@ inline std::map<int, std::vector<double>> ExpectSeedReproduces(ZUN_network& net,
     return first;
 }
 
-// Two components, A -> B and C -> D, one with the finding B = 1 impossible
-// (B's table (1, 0) under every state of A) and one with D = 1 possible: the
-// impossible pair has handles 0, 1 (first component) or 2, 3 (last). No
-// parent state is forced by the impossible finding. Returns A's handle.
-inline int BuildImpossibleComponent(ZUN_network& net, bool impossibleFirst) {
-    const int bad = impossibleFirst ? 0 : 2, good = impossibleFirst ? 2 : 0;
-    const std::vector<int> states = impossibleFirst ? std::vector<int>{3, 2, 2, 2} : std::vector<int>{2, 2, 3, 2};
-    for (std::size_t i = 0; i < states.size(); ++i) {
-        const int h = net.AddNode(ZUN_CPT, ("n" + std::to_string(i)).c_str());
-        EXPECT_EQ(0, net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(states[i]));
-    }
-    EXPECT_EQ(0, net.AddArc(0, 1));
-    EXPECT_EQ(0, net.AddArc(2, 3));
-    EXPECT_EQ(0, net.GetNode(bad + 1)->GetDefinition()->SetDefinition(std::vector<double>{1, 0, 1, 0, 1, 0}));
-    EXPECT_EQ(0, net.GetNode(good + 1)->GetDefinition()->SetDefinition(std::vector<double>{0.3, 0.7, 0.8, 0.2}));
-    net.SetOptions(0);  // no consistency check to refuse the finding
-    EXPECT_EQ(0, net.GetNode(bad + 1)->GetValue()->SetEvidence(1));
-    EXPECT_EQ(0, net.GetNode(good + 1)->GetValue()->SetEvidence(1));
-    return bad;
-}
-
 // The outcome id the Hugin reader gives a bnlearn state name (a first byte
 // that is not a letter gets an 'x' in front, any other byte that is not a
 // letter, digit or '_' becomes '_').
