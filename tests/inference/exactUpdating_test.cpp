@@ -89,6 +89,14 @@ void TargetParentsOfEvidence(ZUN_network& net) {
             for (int p : net.GetNode(h)->GetParents()) net.SetTarget(p, true);
 }
 
+// Updates with the algorithm over poisoned beliefs and an empty log; the status.
+int PoisonedUpdate(ZUN_network& net, int algorithm) {
+    net.SetDefaultBNAlgorithm(algorithm);
+    jointree_test::PoisonBeliefs(net);
+    net.Logger().Flush();
+    return net.UpdateBeliefs();
+}
+
 // An algorithm that needs a singly connected network refuses one with loops
 // with one logged message and leaves every belief poisoned. True when it
 // did so (or should have).
@@ -96,10 +104,7 @@ bool Refused(ZUN_network& net, const Algorithm& algorithm) {
     if (algorithm.loopRefusal == nullptr ||
         !exact_cases::HasUndirectedLoop(velom_test::OracleModelFromNetwork(net)))
         return false;
-    net.SetDefaultBNAlgorithm(algorithm.id);
-    jointree_test::PoisonBeliefs(net);
-    net.Logger().Flush();
-    EXPECT_EQ(ZUN_GENERAL_ERROR, net.UpdateBeliefs());
+    EXPECT_EQ(ZUN_GENERAL_ERROR, PoisonedUpdate(net, algorithm.id));
     EXPECT_EQ(std::multiset<std::string>{algorithm.loopRefusal}, jointree_test::LoggedErrors(net, ZUN_GENERAL_ERROR));
     for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
         const ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
@@ -117,10 +122,7 @@ bool Refused(ZUN_network& net, const Algorithm& algorithm) {
 void ExpectSolved(ZUN_network& net, const Algorithm& algorithm, const OracleResult& expected, double tolerance,
                   bool exact = false) {
     const std::vector<int> targets = jointree_test::Targets(net);
-    net.SetDefaultBNAlgorithm(algorithm.id);
-    jointree_test::PoisonBeliefs(net);
-    net.Logger().Flush();
-    EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
+    EXPECT_EQ(ZUN_OK, PoisonedUpdate(net, algorithm.id));
     EXPECT_EQ(0, net.Logger().GetNumberOfErrors())
         << (net.Logger().GetNumberOfErrors() ? net.Logger().GetLastErrorMessage() : "");
     jointree_test::ExpectPosteriors(net, expected,
@@ -280,10 +282,7 @@ void RunImpossibleEvidence(const Algorithm& algorithm) {
         ASSERT_NO_FATAL_FAILURE(jointree_test::BuildCptNetwork(net, c.states, c.parents, c.tables));
         net.SetOptions(net.GetOptions() & ~c.clearedOptions);
         ASSERT_EQ(0, velom_test::ApplyEvidence(net, OracleEvidence(c.observed)));
-        net.SetDefaultBNAlgorithm(algorithm.id);
-        jointree_test::PoisonBeliefs(net);
-        net.Logger().Flush();
-        EXPECT_EQ(algorithm.impossibleStatus, net.UpdateBeliefs());
+        EXPECT_EQ(algorithm.impossibleStatus, PoisonedUpdate(net, algorithm.id));
         std::multiset<std::string> messages;
         OracleResult uniform;
         for (const int h : c.zeroNodes) {
@@ -346,10 +345,7 @@ void RunImpossiblePolytrees(const Algorithm& algorithm) {
     const auto expectImpossible = [&algorithm](ZUN_network& net, const OracleResult* beliefs) {
         EXPECT_EQ(0.0,
                   velom_test::JointOracleFromNetwork(net).ProbabilityOfEvidence(velom_test::EvidenceFromNetwork(net)));
-        net.SetDefaultBNAlgorithm(algorithm.id);
-        jointree_test::PoisonBeliefs(net);
-        net.Logger().Flush();
-        const int status = net.UpdateBeliefs();
+        const int status = PoisonedUpdate(net, algorithm.id);
         if (algorithm.messageOrderBeliefs) {
             EXPECT_EQ(ZUN_OK, status);
         } else {
@@ -439,15 +435,12 @@ void RunCliqueLimit(const Algorithm& algorithm) {
         }
         // Without targets, then with one target (whose limit is lifted, but
         // no further than the default).
-        net.SetDefaultBNAlgorithm(algorithm.id);
         for (const int target : {-1, 0}) {
             SCOPED_TRACE("target " + std::to_string(target));
             if (target >= 0) net.SetTarget(target, true);
-            jointree_test::PoisonBeliefs(net);
-            net.Logger().Flush();
             {
                 const allocation_meter::Scope meter(kCap);
-                EXPECT_EQ(ZUN_OUT_OF_MEMORY, net.UpdateBeliefs());
+                EXPECT_EQ(ZUN_OUT_OF_MEMORY, PoisonedUpdate(net, algorithm.id));
                 if (allocation_meter::Available()) {
                     EXPECT_LE(meter.LargestRequest(), kCap);
                 }
@@ -612,10 +605,7 @@ void PrintTo(const Sampler& sampler, std::ostream* out) { *out << sampler.name; 
 
 // The beliefs of one update (targets, or every node), after the poisoning.
 std::map<int, std::vector<double>> SampledBeliefs(ZUN_network& net, const Sampler& sampler) {
-    net.SetDefaultBNAlgorithm(sampler.id);
-    jointree_test::PoisonBeliefs(net);
-    net.Logger().Flush();
-    EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
+    EXPECT_EQ(ZUN_OK, PoisonedUpdate(net, sampler.id));
     EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
     return sampling_test::ReadBeliefs(net);
 }
