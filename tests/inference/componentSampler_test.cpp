@@ -205,12 +205,9 @@ TEST(ImportanceSamplers, StartAndCutoffOfAnImportanceTable) {
             sampler.InitImportanceHeuristic(0, row.step == Step::kUniform);
         const ZUN_doubleMatrix& q = *sampler.GetNode(0).importance;
         ASSERT_EQ(static_cast<int>(row.expected.size()), q.GetSize());
-        for (int k = 0; k < q.GetSize(); ++k) {
+        for (int k = 0; k < q.GetSize(); ++k) {  // zeros exactly
             const double expected = row.expected[static_cast<size_t>(k)];
-            if (expected == 0.0)
-                EXPECT_EQ(0.0, q[k]) << k;
-            else
-                EXPECT_NEAR(expected, q[k], 1e-15) << k;
+            EXPECT_NEAR(expected, q[k], expected == 0.0 ? 0.0 : 1e-15) << k;
         }
         // The observed node is no ancestor: its table stays.
         sampler.InitImportanceHeuristic(1, false);
