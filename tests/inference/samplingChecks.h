@@ -39,8 +39,8 @@ inline double Hoeffding(double n, double rate) { return std::sqrt(std::log(2.0 /
 //    at rate / 2; each posterior is then a mean of n accepted samples, within
 //    Hoeffding(n, rate / (2M)).
 //  - likelihood weighting: numerator and denominator are means of weights
-//    in [0, wmax], each within t = wmax Hoeffding(N, rate / (2M + 2)), so the
-//    ratio is within 2t / (P(e) - t).
+//    in [0, 1], each within t = Hoeffding(N, rate / (2M + 2)), so the ratio
+//    is within 2t / (P(e) - t).
 // Infinity when P(e) is too small for N.
 inline double LogicSamplingBound(double n, double pe, int m) {
     const double mu = n * pe;
@@ -49,14 +49,14 @@ inline double LogicSamplingBound(double n, double pe, int m) {
     return Hoeffding(accepted, kFalseAlarmRate / (2.0 * m));
 }
 
-inline double WeightingBound(double n, double pe, int m, double wmax = 1.0) {
-    const double t = wmax * Hoeffding(n, kFalseAlarmRate / (2.0 * m + 2.0));
+inline double WeightingBound(double n, double pe, int m) {
+    const double t = Hoeffding(n, kFalseAlarmRate / (2.0 * m + 2.0));
     return pe > t ? 2.0 * t / (pe - t) : INFINITY;
 }
 
 // The bound of logic sampling (id 1) or likelihood weighting (ids 3, 5).
-inline double ForwardBound(int algorithm, double n, double pe, int m, double wmax = 1.0) {
-    return algorithm == 1 ? LogicSamplingBound(n, pe, m) : WeightingBound(n, pe, m, wmax);
+inline double ForwardBound(int algorithm, double n, double pe, int m) {
+    return algorithm == 1 ? LogicSamplingBound(n, pe, m) : WeightingBound(n, pe, m);
 }
 
 // N grown from 1e5 by the factor until the bound is at most the goal or N
