@@ -1,7 +1,8 @@
 // Replacement of the global operator new and delete that counts for
 // allocationMeter.h. Every block carries its size in a header in front of it,
 // since array deletes of trivial types do not pass the size back. The aligned
-// forms are counted too (the kept table buffers of the join trees use them).
+// forms are counted too (the kept table buffers of the join trees use them):
+// plain blocks are aligned blocks of the default alignment.
 #include "allocationMeter.h"
 
 #include <algorithm>
@@ -42,37 +43,14 @@ void RaiseTo(std::atomic<std::size_t>& counter, std::size_t value) {
 
 // Keeps the blocks as aligned as the default operator new does.
 constexpr std::size_t kHeader = alignof(std::max_align_t);
+constexpr std::align_val_t kPlain{kHeader};
 
-void* Allocate(std::size_t size) {
-    counters.requests.fetch_add(1, std::memory_order_relaxed);
-    RaiseTo(counters.largest, size);
-    const std::size_t cap = counters.cap.load(std::memory_order_relaxed);
-    if ((cap != 0 && size > cap) || size > static_cast<std::size_t>(-1) - kHeader) throw std::bad_alloc();
-    void* block = std::malloc(size + kHeader);
-    if (block == nullptr) throw std::bad_alloc();
-    *static_cast<std::size_t*>(block) = size;
-    RaiseTo(counters.peak, counters.live.fetch_add(size, std::memory_order_relaxed) + size);
-    return static_cast<char*>(block) + kHeader;
-}
+// Every block starts one alignment (at least kHeader) in front of the items,
+// the size of the request in the kHeader bytes just before them.
+std::size_t AlignmentOf(std::align_val_t alignment) { return std::max(static_cast<std::size_t>(alignment), kHeader); }
 
-void* AllocateOrNull(std::size_t size) noexcept {
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-void Release(void* pointer) noexcept {
-    if (pointer == nullptr) return;
-    char* block = static_cast<char*>(pointer) - kHeader;
-    counters.live.fetch_sub(*reinterpret_cast<std::size_t*>(block), std::memory_order_relaxed);
-    std::free(block);
-}
-
-// The aligned forms: the header takes a whole alignment in front of the block.
-void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-    const std::size_t align = std::max(static_cast<std::size_t>(alignment), kHeader);
+void* Allocate(std::size_t size, std::align_val_t alignment = kPlain) {
+    const std::size_t align = AlignmentOf(alignment);
     counters.requests.fetch_add(1, std::memory_order_relaxed);
     RaiseTo(counters.largest, size);
     const std::size_t cap = counters.cap.load(std::memory_order_relaxed);
@@ -86,20 +64,19 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
     return items;
 }
 
-void* AllocateAlignedOrNull(std::size_t size, std::align_val_t alignment) noexcept {
+void* AllocateOrNull(std::size_t size, std::align_val_t alignment = kPlain) noexcept {
     try {
-        return AllocateAligned(size, alignment);
+        return Allocate(size, alignment);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
 }
 
-void ReleaseAligned(void* pointer, std::align_val_t alignment) noexcept {
+void Release(void* pointer, std::align_val_t alignment = kPlain) noexcept {
     if (pointer == nullptr) return;
-    const std::size_t align = std::max(static_cast<std::size_t>(alignment), kHeader);
     char* items = static_cast<char*>(pointer);
     counters.live.fetch_sub(*reinterpret_cast<std::size_t*>(items - kHeader), std::memory_order_relaxed);
-    std::free(items - align);
+    std::free(items - AlignmentOf(alignment));
 }
 #endif
 
@@ -116,24 +93,20 @@ void operator delete(void* pointer, std::size_t) noexcept { Release(pointer); }
 void operator delete[](void* pointer, std::size_t) noexcept { Release(pointer); }
 void operator delete(void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
 void operator delete[](void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
-void* operator new(std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
+void* operator new(std::size_t size, std::align_val_t a) { return Allocate(size, a); }
+void* operator new[](std::size_t size, std::align_val_t a) { return Allocate(size, a); }
 void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return AllocateAlignedOrNull(size, a);
+    return AllocateOrNull(size, a);
 }
 void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return AllocateAlignedOrNull(size, a);
+    return AllocateOrNull(size, a);
 }
-void operator delete(void* pointer, std::align_val_t a) noexcept { ReleaseAligned(pointer, a); }
-void operator delete[](void* pointer, std::align_val_t a) noexcept { ReleaseAligned(pointer, a); }
-void operator delete(void* pointer, std::size_t, std::align_val_t a) noexcept { ReleaseAligned(pointer, a); }
-void operator delete[](void* pointer, std::size_t, std::align_val_t a) noexcept { ReleaseAligned(pointer, a); }
-void operator delete(void* pointer, std::align_val_t a, const std::nothrow_t&) noexcept {
-    ReleaseAligned(pointer, a);
-}
-void operator delete[](void* pointer, std::align_val_t a, const std::nothrow_t&) noexcept {
-    ReleaseAligned(pointer, a);
-}
+void operator delete(void* pointer, std::align_val_t a) noexcept { Release(pointer, a); }
+void operator delete[](void* pointer, std::align_val_t a) noexcept { Release(pointer, a); }
+void operator delete(void* pointer, std::size_t, std::align_val_t a) noexcept { Release(pointer, a); }
+void operator delete[](void* pointer, std::size_t, std::align_val_t a) noexcept { Release(pointer, a); }
+void operator delete(void* pointer, std::align_val_t a, const std::nothrow_t&) noexcept { Release(pointer, a); }
+void operator delete[](void* pointer, std::align_val_t a, const std::nothrow_t&) noexcept { Release(pointer, a); }
 #endif
 
 namespace allocation_meter {

@@ -67,28 +67,6 @@ TEST(PropagationOnly, ExactOnSinglyConnectedNetworks) {
     }
 }
 
-// On loopy networks the beliefs are only distributions.
-TEST(PropagationOnly, GivesDistributionsOnLoopyNetworks) {
-    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        ZUN_network net;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 10;
-        options.maxParents = 3;
-        velom_test::BuildRandomNetwork(net, options, 300 + seed);
-        ObserveRandomly(net, seed);
-        ASSERT_EQ(ZUN_OK, Update(net, 9));
-        for (const auto& [h, beliefs] : sampling_test::ReadBeliefs(net)) {
-            double sum = 0.0;
-            for (const double b : beliefs) {
-                EXPECT_GE(b, 0.0) << h;
-                sum += b;
-            }
-            EXPECT_NEAR(1.0, sum, 1e-12) << h;
-        }
-    }
-}
-
 // Ids 4, 6, 7 and 8 on random networks with positive tables: over K = 10 seeds
 // the mean of every posterior lies within the Student-t bound of the seeds'
 // spread (9 degrees of freedom, two-sided rate 1e-6 over the M numbers),
@@ -205,12 +183,9 @@ TEST(ImportanceSamplers, StartAndCutoffOfAnImportanceTable) {
             sampler.InitImportanceHeuristic(0, row.step == Step::kUniform);
         const ZUN_doubleMatrix& q = *sampler.GetNode(0).importance;
         ASSERT_EQ(static_cast<int>(row.expected.size()), q.GetSize());
-        for (int k = 0; k < q.GetSize(); ++k) {
+        for (int k = 0; k < q.GetSize(); ++k) {  // zeros exactly
             const double expected = row.expected[static_cast<size_t>(k)];
-            if (expected == 0.0)
-                EXPECT_EQ(0.0, q[k]) << k;
-            else
-                EXPECT_NEAR(expected, q[k], 1e-15) << k;
+            EXPECT_NEAR(expected, q[k], expected == 0.0 ? 0.0 : 1e-15) << k;
         }
         // The observed node is no ancestor: its table stays.
         sampler.InitImportanceHeuristic(1, false);

@@ -1,7 +1,8 @@
 // The table kernels, exact updating on all cores and kept table buffers:
-//  - every kernel agrees with a plain walk of the index arithmetic, and on
-//    large tables (cut into blocks fixed by the tables alone) a sum into a
-//    subset and a product of factors agree bit for bit at 1 and 4 threads;
+//  - every kernel agrees with a plain walk of the index arithmetic, on small
+//    tables and on a large one (cut into blocks fixed by the tables alone),
+//    and a sum into a subset and a product of factors agree bit for bit at 1
+//    and 4 threads;
 //  - every network of the cross-algorithm suite (its seeded builders, a
 //    large complete network and the public networks) gives the same bits of
 //    every posterior and of P(e) at 1 and at 4 threads, for every exact
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,11 +60,6 @@ std::uint64_t Bits(double x) {
 
 // ---- the kernels against the plain index arithmetic ----
 
-// A table over variables 0 .. 7 (first fastest) of 1,058,400 entries, past
-// the size from which operations are cut into blocks.
-const int kStates[] = {3, 2, 5, 4, 7, 3, 2, 210};
-constexpr int kVariables = 8;
-
 std::vector<double> RandomEntries(std::size_t size, std::uint64_t seed) {
     velom_test::OracleRandom random(seed);
     std::vector<double> entries(size);
@@ -94,112 +89,117 @@ std::vector<std::size_t> NaiveMap(const std::vector<int>& vars, const std::vecto
     return map;
 }
 
-TEST(StepTables, KernelsMatchCoordinateLoops) {
+// Runs body at 1 and at 4 threads; the two results.
+template <class Result, class Body>
+std::vector<Result> AtOneAndFourThreads(const Body& body) {
+    std::vector<Result> results;
+    for (const int threads : {1, 4}) AtThreads(threads, [&] { results.push_back(body()); });
+    return results;
+}
+
+// Every kernel on the table over vars (ascending, the first fastest) and the
+// subset against the plain walk of NaiveMap: the sums within 1e-12 of long
+// double sums, the products and copies exact; the raw sum and the product of
+// three factors give the same bits at 1 and at 4 threads.
+void ExpectKernelsMatch(const std::vector<int>& vars, const std::vector<int>& states,
+                        const std::vector<int>& subset, std::uint64_t seed) {
+    std::vector<int> subsetStates;
+    for (const int v : subset)
+        subsetStates.push_back(states[static_cast<std::size_t>(std::find(vars.begin(), vars.end(), v) - vars.begin())]);
+    ZUN_potentialTable large, small;
+    ResizePotentialTable(large, static_cast<int>(vars.size()), vars.data(), states.data());
+    ResizePotentialTable(small, static_cast<int>(subset.size()), subset.data(), subsetStates.data());
+    const std::vector<std::size_t> map = NaiveMap(vars, states, subset);
+    ASSERT_EQ(map.size(), large.GetSize());
+    ZUN_stepTable steps;
+    BuildSubsetStepTable(large, steps, vars.data(), static_cast<int>(vars.size()), subset.data(),
+                         static_cast<int>(subset.size()));
+    ASSERT_FALSE(steps.IsEmpty());
+    const std::vector<double> a = RandomEntries(large.GetSize(), seed);
+    const std::vector<double> b = RandomEntries(small.GetSize(), seed + 1);
+    const auto load = [](ZUN_potentialTable& t, const std::vector<double>& v) {
+        std::copy(v.begin(), v.end(), t.GetItems());
+    };
+    std::vector<long double> sums(b.size(), 0.0L), scaled(b.size(), 1.0L);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        sums[map[i]] += a[i];
+        scaled[map[i]] += a[i] / 3.0L;
+    }
+    const auto expectNear = [](const std::vector<long double>& plain, const double* items) {
+        for (std::size_t j = 0; j < plain.size(); ++j) {
+            const double expected = static_cast<double>(plain[j]);
+            ASSERT_NEAR(expected, items[j], 1e-12 * expected) << j;
+        }
+    };
+    load(large, a);
+    small.Fill(0.0);
+    AddIntoSubsetTable(large, small, steps);
+    expectNear(sums, small.GetItems());
+    small.Fill(1.0);
+    AddScaledIntoSubsetTable(large, small, steps, 3.0);
+    expectNear(scaled, small.GetItems());
+    const auto raw = AtOneAndFourThreads<std::vector<double>>([&] {
+        std::vector<double> sum(b.size(), 0.0);
+        AddIntoSubsetTable(a.data(), a.size(), sum.data(), steps);
+        return sum;
+    });
+    expectNear(sums, raw[0].data());
+    for (std::size_t j = 0; j < b.size(); ++j) ASSERT_EQ(Bits(raw[0][j]), Bits(raw[1][j])) << j;
+
+    load(small, b);
+    MultiplyThroughSteps(large, small, steps);
+    for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i] * b[map[i]], large.GetItems()[i]);
+    CopyThroughSteps(large, small, steps);
+    for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(b[map[i]], large.GetItems()[i]);
+    // The table's sum, a double sum over up to a million entries.
+    long double total = 0.0L;
+    for (std::size_t i = 0; i < a.size(); ++i) total += b[map[i]];
+    EXPECT_NEAR(static_cast<double>(total), SumPotentialTable(large), 1e-9 * static_cast<double>(total));
+    // The product of three factors over the subset: exact, since each entry
+    // is the same products in the same order.
+    const std::vector<double> second = RandomEntries(b.size(), seed + 2), third = RandomEntries(b.size(), seed + 3);
+    const double* factors[] = {b.data(), second.data(), third.data()};
+    const ZUN_stepTable* maps[] = {&steps, &steps, &steps};
+    const auto products = AtOneAndFourThreads<std::vector<double>>([&] {
+        std::vector<double> product(a.size(), -1.0);
+        MultiplyFamiliesThroughSteps(product.data(), product.size(), factors, maps, 3);
+        return product;
+    });
+    for (const std::vector<double>& product : products)
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const std::size_t j = map[i];
+            ASSERT_EQ(Bits(b[j] * second[j] * third[j]), Bits(product[i])) << "entry " << i;
+        }
+}
+
+TEST(TableKernels, MatchThePlainWalkAtOneAndFourThreads) {
+    // Random small shapes (variables of 1 to 4 states), every fiftieth
+    // subset empty and every fiftieth full.
     std::mt19937 random(7);
     for (int trial = 0; trial < 300; ++trial) {
-        std::vector<int> vars, states, subset, subsetStates;
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        std::vector<int> vars, states, subset;
         for (int v = 0; v < 9; ++v) {
             if (random() % 3 == 0) continue;
             vars.push_back(v);
             states.push_back(1 + static_cast<int>(random() % 4));
-            if (random() % 2 == 0 || trial % 50 == 1) {  // trial 1, 51, ...: the full subset
-                subset.push_back(v);
-                subsetStates.push_back(states.back());
-            }
+            if (random() % 2 == 0 || trial % 50 == 1) subset.push_back(v);
         }
-        if (trial % 50 == 0) subset.clear(), subsetStates.clear();  // the empty subset
-        ZUN_potentialTable large, small;
-        ResizePotentialTable(large, static_cast<int>(vars.size()), vars.data(), states.data());
-        ResizePotentialTable(small, static_cast<int>(subset.size()), subset.data(), subsetStates.data());
-        const std::vector<std::size_t> map = NaiveMap(vars, states, subset);
-        ASSERT_EQ(map.size(), large.GetSize());
-        ZUN_stepTable steps;
-        BuildSubsetStepTable(large, steps, vars.data(), static_cast<int>(vars.size()), subset.data(),
-                             static_cast<int>(subset.size()));
-        ASSERT_FALSE(steps.IsEmpty());
-
-        std::vector<double> a(large.GetSize()), b(small.GetSize());
-        for (double& x : a) x = 0.25 + static_cast<double>(random() % 1000) / 100.0;
-        for (double& x : b) x = 0.5 + static_cast<double>(random() % 1000) / 100.0;
-        const auto load = [](ZUN_potentialTable& t, const std::vector<double>& v) {
-            std::copy(v.begin(), v.end(), t.GetItems());
-        };
-
-        std::vector<double> sums(b.size(), 0.0), scaled(b.size(), 1.0);
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            sums[map[i]] += a[i];
-            scaled[map[i]] += a[i] * (1.0 / 3.0);
-        }
-        load(large, a);
-        small.Fill(0.0);
-        AddIntoSubsetTable(large, small, steps);
-        for (std::size_t j = 0; j < b.size(); ++j) ASSERT_NEAR(sums[j], small.GetItems()[j], 1e-12 * sums[j]);
-        small.Fill(1.0);
-        AddScaledIntoSubsetTable(large, small, steps, 3.0);
-        for (std::size_t j = 0; j < b.size(); ++j) ASSERT_NEAR(scaled[j], small.GetItems()[j], 1e-12 * scaled[j]);
-
-        load(small, b);
-        MultiplyThroughSteps(large, small, steps);
-        for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(a[i] * b[map[i]], large.GetItems()[i]);
-        CopyThroughSteps(large, small, steps);
-        for (std::size_t i = 0; i < a.size(); ++i) ASSERT_EQ(b[map[i]], large.GetItems()[i]);
-        double total = 0.0;
-        for (std::size_t i = 0; i < a.size(); ++i) total += b[map[i]];
-        EXPECT_NEAR(total, SumPotentialTable(large), 1e-12 * total);
+        if (trial % 50 == 0) subset.clear();
+        ASSERT_NO_FATAL_FAILURE(ExpectKernelsMatch(vars, states, subset, static_cast<std::uint64_t>(trial)));
     }
-}
-
-TEST(TableKernelThreads, BlocksAgreeWithThePlainWalkAndAcrossThreadCounts) {
-    std::vector<int> variables(kVariables);
-    std::iota(variables.begin(), variables.end(), 0);
-    const std::vector<int> states(kStates, kStates + kVariables);
-    ZUN_potentialTable larger;
-    ResizePotentialTable(larger, kVariables, variables.data(), kStates);
-    const std::size_t size = larger.GetSize();
-    ASSERT_GE(size, ZUN_kParallelTableEntries);
-    const std::vector<double> entries = RandomEntries(size, 7);
-    std::copy(entries.begin(), entries.end(), larger.GetItems());
-    // Subsets: none, the fastest, the slowest, both ends, scattered, all but
-    // the slowest, all but the fastest.
+    // A table over variables 0 .. 7 of 1,058,400 entries, past the size from
+    // which operations are cut into blocks, with the subsets: none, the
+    // fastest, the slowest, both ends, scattered, all but the slowest, all
+    // but the fastest.
+    const std::vector<int> variables = {0, 1, 2, 3, 4, 5, 6, 7}, states = {3, 2, 5, 4, 7, 3, 2, 210};
+    ASSERT_GE(PotentialTableEntries(8, states.data()), ZUN_kParallelTableEntries);
     const std::vector<std::vector<int>> subsets = {
         {}, {0}, {7}, {0, 7}, {1, 3, 6}, {0, 1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6, 7}, {2, 4, 7}};
     for (const std::vector<int>& subset : subsets) {
         SCOPED_TRACE("subset of " + std::to_string(subset.size()) + " variables, first " +
                      (subset.empty() ? std::string("-") : std::to_string(subset[0])));
-        ZUN_stepTable steps;
-        BuildSubsetStepTable(larger, steps, variables.data(), kVariables, subset.data(),
-                             static_cast<int>(subset.size()));
-        const std::vector<std::size_t> index = NaiveMap(variables, states, subset);
-        std::size_t subsetSize = 1;
-        for (const int v : subset) subsetSize *= static_cast<std::size_t>(kStates[v]);
-        // The sums, summed plainly in long double.
-        std::vector<long double> plain(subsetSize, 0.0L);
-        for (std::size_t i = 0; i < size; ++i) plain[index[i]] += entries[i];
-        std::vector<std::vector<double>> sums;
-        for (const int threads : {1, 4}) {
-            std::vector<double> sum(subsetSize, 0.0);
-            AtThreads(threads, [&] { AddIntoSubsetTable(larger.GetItems(), size, sum.data(), steps); });
-            sums.push_back(sum);
-        }
-        for (std::size_t k = 0; k < subsetSize; ++k) {
-            EXPECT_NEAR(static_cast<double>(plain[k]), sums[0][k], 1e-12 * static_cast<double>(plain[k])) << k;
-            EXPECT_EQ(Bits(sums[0][k]), Bits(sums[1][k])) << k;
-        }
-        // The product of three factors over this subset: exact, since each
-        // entry is the same products in the same order.
-        const std::vector<double> first = RandomEntries(subsetSize, 11);
-        const std::vector<double> second = RandomEntries(subsetSize, 12);
-        const std::vector<double> third = RandomEntries(subsetSize, 13);
-        const double* factors[] = {first.data(), second.data(), third.data()};
-        const ZUN_stepTable* maps[] = {&steps, &steps, &steps};
-        for (const int threads : {1, 4}) {
-            std::vector<double> product(size, -1.0);
-            AtThreads(threads, [&] { MultiplyFamiliesThroughSteps(product.data(), size, factors, maps, 3); });
-            for (std::size_t i = 0; i < size; ++i) {
-                const std::size_t j = index[i];
-                ASSERT_EQ(Bits(first[j] * second[j] * third[j]), Bits(product[i])) << "entry " << i << ", " << threads;
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectKernelsMatch(variables, states, subset, 11));
     }
 }
 

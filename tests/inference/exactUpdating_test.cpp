@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -90,6 +89,14 @@ void TargetParentsOfEvidence(ZUN_network& net) {
             for (int p : net.GetNode(h)->GetParents()) net.SetTarget(p, true);
 }
 
+// Updates with the algorithm over poisoned beliefs and an empty log; the status.
+int PoisonedUpdate(ZUN_network& net, int algorithm) {
+    net.SetDefaultBNAlgorithm(algorithm);
+    jointree_test::PoisonBeliefs(net);
+    net.Logger().Flush();
+    return net.UpdateBeliefs();
+}
+
 // An algorithm that needs a singly connected network refuses one with loops
 // with one logged message and leaves every belief poisoned. True when it
 // did so (or should have).
@@ -97,10 +104,7 @@ bool Refused(ZUN_network& net, const Algorithm& algorithm) {
     if (algorithm.loopRefusal == nullptr ||
         !exact_cases::HasUndirectedLoop(velom_test::OracleModelFromNetwork(net)))
         return false;
-    net.SetDefaultBNAlgorithm(algorithm.id);
-    jointree_test::PoisonBeliefs(net);
-    net.Logger().Flush();
-    EXPECT_EQ(ZUN_GENERAL_ERROR, net.UpdateBeliefs());
+    EXPECT_EQ(ZUN_GENERAL_ERROR, PoisonedUpdate(net, algorithm.id));
     EXPECT_EQ(std::multiset<std::string>{algorithm.loopRefusal}, jointree_test::LoggedErrors(net, ZUN_GENERAL_ERROR));
     for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
         const ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
@@ -118,10 +122,7 @@ bool Refused(ZUN_network& net, const Algorithm& algorithm) {
 void ExpectSolved(ZUN_network& net, const Algorithm& algorithm, const OracleResult& expected, double tolerance,
                   bool exact = false) {
     const std::vector<int> targets = jointree_test::Targets(net);
-    net.SetDefaultBNAlgorithm(algorithm.id);
-    jointree_test::PoisonBeliefs(net);
-    net.Logger().Flush();
-    EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
+    EXPECT_EQ(ZUN_OK, PoisonedUpdate(net, algorithm.id));
     EXPECT_EQ(0, net.Logger().GetNumberOfErrors())
         << (net.Logger().GetNumberOfErrors() ? net.Logger().GetLastErrorMessage() : "");
     jointree_test::ExpectPosteriors(net, expected,
@@ -222,13 +223,18 @@ const std::vector<HandCase>& HandCases() {
     return cases;
 }
 
+// The case's network with its evidence and targets (wrap the call in ASSERT_NO_FATAL_FAILURE).
+void BuildHandCase(ZUN_network& net, const HandCase& c) {
+    ASSERT_NO_FATAL_FAILURE(jointree_test::BuildCptNetwork(net, c.states, c.parents, c.tables));
+    ASSERT_EQ(0, velom_test::ApplyEvidence(net, OracleEvidence(c.observed, c.likelihoods)));
+    for (int t : c.targets) net.SetTarget(t, true);
+}
+
 void RunHandCases(const Algorithm& algorithm) {
     for (const HandCase& c : HandCases()) {
         SCOPED_TRACE(c.label);
         ZUN_network net;
-        ASSERT_NO_FATAL_FAILURE(jointree_test::BuildCptNetwork(net, c.states, c.parents, c.tables));
-        ASSERT_EQ(0, velom_test::ApplyEvidence(net, OracleEvidence(c.observed, c.likelihoods)));
-        for (int t : c.targets) net.SetTarget(t, true);
+        ASSERT_NO_FATAL_FAILURE(BuildHandCase(net, c));
         OracleResult expected;
         expected.posteriors = c.posteriors;
         ExpectSolved(net, algorithm, expected, c.tolerance, true);
@@ -252,52 +258,40 @@ OracleResult MessageOrderBeliefs(ZUN_network& net) {
 void RunImpossibleEvidence(const Algorithm& algorithm) {
     struct Case {
         const char* label;
-        void (*build)(ZUN_network&);
-        std::vector<int> zeroNodes;  // by handle, with their state counts below
         std::vector<int> states;
+        std::vector<std::vector<int>> parents;
+        std::vector<std::vector<double>> tables;
+        int clearedOptions;  // of the network's options, so that nothing refuses the findings
+        std::map<int, int> observed;
+        std::vector<int> zeroNodes;
     };
     const Case cases[] = {
         // A has 4 states; B = 1 needs A in {0, 1}, C = 1 needs A in {2, 3}:
         // each observation is possible alone but not both; D is A's child.
-        {"two observations at odds",
-         [](ZUN_network& net) {
-             jointree_test::BuildCptNetwork(net, {4, 2, 2, 3}, {{}, {0}, {0}, {0}});
-             const std::vector<double> tables[] = {{0.5, 0.5, 0.3, 0.7, 1, 0, 1, 0}, {1, 0, 1, 0, 0.4, 0.6, 0.2, 0.8}};
-             for (int h : {1, 2}) ASSERT_EQ(0, net.GetNode(h)->GetDefinition()->SetDefinition(tables[h - 1]));
-             net.SetOptions(net.GetOptions() & ~ZUN_network::OPTION_CONSISTENCY);
-             ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
-             ASSERT_EQ(0, net.GetNode(2)->GetValue()->SetEvidence(1));
-         },
-         {0, 3},
-         {4, 3}},
-        // B is always in its first state; B = 1 is observed.
-        {"one impossible observation",
-         [](ZUN_network& net) {
-             jointree_test::BuildCptNetwork(net, {3, 2}, {{}, {0}});
-             ASSERT_EQ(0, net.GetNode(1)->GetDefinition()->SetDefinition(std::vector<double>{1, 0, 1, 0, 1, 0}));
-             net.SetOptions(0);  // no consistency check or evidence propagation to refuse the finding
-             ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
-         },
-         {0},
-         {3}},
+        {"two observations at odds", {4, 2, 2, 3}, {{}, {0}, {0}, {0}},
+         {{0.25, 0.25, 0.25, 0.25}, {0.5, 0.5, 0.3, 0.7, 1, 0, 1, 0}, {1, 0, 1, 0, 0.4, 0.6, 0.2, 0.8}},
+         ZUN_network::OPTION_CONSISTENCY, {{1, 1}, {2, 1}}, {0, 3}},
+        // B is always in its first state; B = 1 is observed (no consistency
+        // check or evidence propagation).
+        {"one impossible observation", {3, 2}, {{}, {0}}, {{1.0 / 3, 1.0 / 3, 1.0 / 3}, {1, 0, 1, 0, 1, 0}}, ~0,
+         {{1, 1}}, {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ZUN_network net;
-        ASSERT_NO_FATAL_FAILURE(c.build(net));
-        net.SetDefaultBNAlgorithm(algorithm.id);
-        jointree_test::PoisonBeliefs(net);
-        net.Logger().Flush();
-        EXPECT_EQ(algorithm.impossibleStatus, net.UpdateBeliefs());
+        ASSERT_NO_FATAL_FAILURE(jointree_test::BuildCptNetwork(net, c.states, c.parents, c.tables));
+        net.SetOptions(net.GetOptions() & ~c.clearedOptions);
+        ASSERT_EQ(0, velom_test::ApplyEvidence(net, OracleEvidence(c.observed)));
+        EXPECT_EQ(algorithm.impossibleStatus, PoisonedUpdate(net, algorithm.id));
         std::multiset<std::string> messages;
         OracleResult uniform;
-        for (std::size_t i = 0; i < c.zeroNodes.size(); ++i) {
-            const int h = c.zeroNodes[i];
+        for (const int h : c.zeroNodes) {
             if (algorithm.logsZeroPotentials) {
                 messages.insert("All potential entries are zeros for node n" + std::to_string(h));
                 EXPECT_FALSE(net.GetNode(h)->GetValue()->IsValueValid()) << h;
             }
-            uniform.posteriors[h].assign(static_cast<std::size_t>(c.states[i]), 1.0 / c.states[i]);
+            const int states = c.states[static_cast<std::size_t>(h)];
+            uniform.posteriors[h].assign(static_cast<std::size_t>(states), 1.0 / states);
         }
         EXPECT_EQ(messages, jointree_test::LoggedErrors(net, ZUN_IMPOSSIBLE_EVIDENCE));
         if (!algorithm.logsZeroPotentials) jointree_test::ExpectPosteriors(net, uniform, {}, 0.0, false);
@@ -351,10 +345,7 @@ void RunImpossiblePolytrees(const Algorithm& algorithm) {
     const auto expectImpossible = [&algorithm](ZUN_network& net, const OracleResult* beliefs) {
         EXPECT_EQ(0.0,
                   velom_test::JointOracleFromNetwork(net).ProbabilityOfEvidence(velom_test::EvidenceFromNetwork(net)));
-        net.SetDefaultBNAlgorithm(algorithm.id);
-        jointree_test::PoisonBeliefs(net);
-        net.Logger().Flush();
-        const int status = net.UpdateBeliefs();
+        const int status = PoisonedUpdate(net, algorithm.id);
         if (algorithm.messageOrderBeliefs) {
             EXPECT_EQ(ZUN_OK, status);
         } else {
@@ -444,15 +435,12 @@ void RunCliqueLimit(const Algorithm& algorithm) {
         }
         // Without targets, then with one target (whose limit is lifted, but
         // no further than the default).
-        net.SetDefaultBNAlgorithm(algorithm.id);
         for (const int target : {-1, 0}) {
             SCOPED_TRACE("target " + std::to_string(target));
             if (target >= 0) net.SetTarget(target, true);
-            jointree_test::PoisonBeliefs(net);
-            net.Logger().Flush();
             {
                 const allocation_meter::Scope meter(kCap);
-                EXPECT_EQ(ZUN_OUT_OF_MEMORY, net.UpdateBeliefs());
+                EXPECT_EQ(ZUN_OUT_OF_MEMORY, PoisonedUpdate(net, algorithm.id));
                 if (allocation_meter::Available()) {
                     EXPECT_LE(meter.LargestRequest(), kCap);
                 }
@@ -479,44 +467,12 @@ constexpr std::uint64_t kEvidenceSeed = 20261205;
 // one elimination per node take seconds per case in a Debug build.
 const std::vector<std::string> kPublicNetworks = {"alarm", "insurance", "child", "hailfinder", "win95pts", "hepar2"};
 
-// Observes the node in the outcome of that id through the value's
-// SetEvidence(outcome id) and records it in evidence.
-void Observe(ZUN_network& net, int handle, const std::string& id, OracleEvidence& evidence) {
-    const int outcome = net.GetNode(handle)->GetDefinition()->GetOutcomeIds()->FindString(id.c_str());
-    ASSERT_GE(outcome, 0) << net.GetNode(handle)->GetId() << " has no outcome " << id;
-    ASSERT_EQ(0, net.GetNode(handle)->GetValue()->SetEvidence(id.c_str()))
-        << net.GetNode(handle)->GetId() << " = " << id;
-    evidence.states[handle] = outcome;
-}
-
-// The observations of NAME.evid beside the bnlearn copies (Hugin folder
-// first): one "node<TAB>state" a line, '#' starts a comment. Skips when
-// there is no such file.
-void ObserveEvidenceFile(ZUN_network& net, const std::string& name, OracleEvidence& evidence) {
-    std::string path;
-    for (const char* folder : {"hugin-bnlearn", "xmlbif-bnlearn"})
-        if (path.empty() &&
-            std::ifstream(velom_test::SharedDataPath(std::string("networks/") + folder + "/" + name + ".evid")))
-            path = velom_test::SharedDataPath(std::string("networks/") + folder + "/" + name + ".evid");
-    if (path.empty()) GTEST_SKIP() << "no " << name << ".evid beside the bnlearn copies";
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        const std::size_t tab = line.find('\t');
-        ASSERT_NE(std::string::npos, tab) << path << ": line without a tab: " << line;
-        const int handle = net.FindNode(line.substr(0, tab).c_str());
-        ASSERT_GE(handle, 0) << line;
-        ASSERT_NO_FATAL_FAILURE(Observe(net, handle, sampling_test::HuginOutcomeId(line.substr(tab + 1)), evidence));
-    }
-    ASSERT_FALSE(evidence.states.empty()) << path;
-}
-
 enum class PublicEvidence { kNone, kRandom, kFile };
 
 // Reads the network (networks/hugin/NAME.net, or the bnlearn copy for its
-// evidence file), observes it and compares every node's posterior and the
-// probability of the evidence with the elimination oracle.
+// evidence file NAME.evid, read through sampling_test::ObserveFile), observes
+// it and compares every node's posterior and the probability of the evidence
+// with the elimination oracle.
 void RunPublicNetwork(const Algorithm& algorithm, const std::string& name, PublicEvidence kind) {
     VELOM_REQUIRE_SHARED_DATA();
     ZUN_network net;
@@ -529,15 +485,14 @@ void RunPublicNetwork(const Algorithm& algorithm, const std::string& name, Publi
         // About a tenth of the nodes, in the states of one forward sample.
         velom_test::RandomEvidenceOptions kinds;
         kinds.observed = std::max(1, (net.GetNumberOfNodes() + 5) / 10);
-        const OracleEvidence drawn =
-            velom_test::PickRandomEvidence(velom_test::OracleModelFromNetwork(net), kinds, kEvidenceSeed);
-        ASSERT_EQ(kinds.observed, static_cast<int>(drawn.states.size()));
-        for (const auto& [h, state] : drawn.states)
-            ASSERT_NO_FATAL_FAILURE(
-                Observe(net, h, net.GetNode(h)->GetDefinition()->GetOutcomeIds()->GetString(state), evidence));
+        evidence = velom_test::PickRandomEvidence(velom_test::OracleModelFromNetwork(net), kinds, kEvidenceSeed);
+        ASSERT_EQ(kinds.observed, static_cast<int>(evidence.states.size()));
+        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
     } else if (kind == PublicEvidence::kFile) {
-        ASSERT_NO_FATAL_FAILURE(ObserveEvidenceFile(net, name, evidence));
-        if (::testing::Test::IsSkipped()) return;
+        const std::string file = velom_test::SharedDataPath("networks/xmlbif-bnlearn/" + name + ".evid");
+        if (!sampling_test::ObserveFile(net, file)) GTEST_SKIP() << "no " << file;
+        evidence = velom_test::EvidenceFromNetwork(net);
+        ASSERT_FALSE(evidence.states.empty()) << file;
     }
     ASSERT_EQ(evidence, velom_test::EvidenceFromNetwork(net));
     if (Refused(net, algorithm)) return;
@@ -650,10 +605,7 @@ void PrintTo(const Sampler& sampler, std::ostream* out) { *out << sampler.name; 
 
 // The beliefs of one update (targets, or every node), after the poisoning.
 std::map<int, std::vector<double>> SampledBeliefs(ZUN_network& net, const Sampler& sampler) {
-    net.SetDefaultBNAlgorithm(sampler.id);
-    jointree_test::PoisonBeliefs(net);
-    net.Logger().Flush();
-    EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
+    EXPECT_EQ(ZUN_OK, PoisonedUpdate(net, sampler.id));
     EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
     return sampling_test::ReadBeliefs(net);
 }
@@ -665,16 +617,14 @@ TEST_P(ApproximateUpdating, HandBuiltCasesWithinTheirBounds) {
     for (const HandCase& c : HandCases()) {
         SCOPED_TRACE(c.label);
         ZUN_network net;
-        ASSERT_NO_FATAL_FAILURE(jointree_test::BuildCptNetwork(net, c.states, c.parents, c.tables));
-        const OracleEvidence evidence(c.observed, c.likelihoods);
-        ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
-        for (int t : c.targets) net.SetTarget(t, true);
+        ASSERT_NO_FATAL_FAILURE(BuildHandCase(net, c));
         if (c.states.empty()) {
             net.SetDefaultBNAlgorithm(sampler.id);
             EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
             continue;
         }
-        const double pe = velom_test::JointOracleFromNetwork(net).ProbabilityOfEvidence(evidence);
+        const double pe =
+            velom_test::JointOracleFromNetwork(net).ProbabilityOfEvidence(OracleEvidence(c.observed, c.likelihoods));
         int m = 0;
         for (const auto& entry : c.posteriors)
             if (c.targets.empty() || std::count(c.targets.begin(), c.targets.end(), entry.first) > 0)

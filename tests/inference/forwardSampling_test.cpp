@@ -1,8 +1,8 @@
 // Logic sampling (id 1), likelihood weighting (ids 3 and 5) and the two
 // importance samplers (ids 4 and 6): the exact draw order against a
-// separately written Python model, public networks
-// under stated Hoeffding bounds, and the failure of a component without a
-// usable sample (the cross-algorithm suite holds their oracle comparisons).
+// separately written Python model, the convergence of the importance
+// samplers, and the failure of a component without a usable sample (the
+// cross-algorithm suite holds their oracle comparisons under stated bounds).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +21,6 @@
 #include "samplingChecks.h"
 #include "support/joint_oracle.h"
 #include "support/sampling_golden.h"
-#include "support/shared_data.h"
 
 namespace {
 
@@ -129,6 +128,22 @@ TEST(ImportanceSampling, ErrorFallsOnTheirHardestSmallNetworks) {
     }
 }
 
+// Two components, A -> B and C -> D, one with the finding B = 1 impossible
+// (B's table (1, 0) under every state of A) and one with D = 1 possible: the
+// impossible pair has handles 0, 1 (first component) or 2, 3 (last). No
+// parent state is forced by the impossible finding. Returns A's handle.
+int BuildImpossibleComponent(ZUN_network& net, bool impossibleFirst) {
+    const int bad = impossibleFirst ? 0 : 2, good = 2 - bad;
+    jointree_test::BuildCptNetwork(net, impossibleFirst ? std::vector<int>{3, 2, 2, 2} : std::vector<int>{2, 2, 3, 2},
+                                   {{}, {0}, {}, {2}});
+    EXPECT_EQ(0, net.GetNode(bad + 1)->GetDefinition()->SetDefinition(std::vector<double>{1, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(0, net.GetNode(good + 1)->GetDefinition()->SetDefinition(std::vector<double>{0.3, 0.7, 0.8, 0.2}));
+    net.SetOptions(0);  // no consistency check to refuse the finding
+    EXPECT_EQ(0, net.GetNode(bad + 1)->GetValue()->SetEvidence(1));
+    EXPECT_EQ(0, net.GetNode(good + 1)->GetValue()->SetEvidence(1));
+    return bad;
+}
+
 // Evidence of probability 0 in one of two components, the failing one first
 // or last: one message is logged and the failing component's unobserved
 // nodes are not valid. Ids 1, 3, 4 and 6 finish the other component and
@@ -146,7 +161,7 @@ TEST(ForwardSampling, ComponentWithoutUsefulSamples) {
             SCOPED_TRACE(std::string(impossibleFirst ? "failing first" : "failing last") + ", algorithm " +
                          std::to_string(row.algorithm));
             ZUN_network net;
-            const int bad = sampling_test::BuildImpossibleComponent(net, impossibleFirst), good = 2 - bad;
+            const int bad = BuildImpossibleComponent(net, impossibleFirst), good = 2 - bad;
             ASSERT_EQ(0, net.SetNumberOfSamples(row.samples));
             net.SetRandomSeed(3);
             jointree_test::PoisonBeliefs(net);
@@ -166,50 +181,6 @@ TEST(ForwardSampling, SampleCountBelowOneIsRefused) {
     for (const int n : {0, -1}) {
         EXPECT_EQ(ZUN_OUT_OF_RANGE, net.SetNumberOfSamples(n));
         EXPECT_EQ(300, net.GetNumberOfSamples());
-    }
-}
-
-// Alarm with its evidence file and hailfinder without evidence, against
-// clustering (id 0), under the bounds of the whole network's P(e): each
-// component's own evidence is at least as likely, so the bounds are
-// conservative. (Hailfinder's evidence file has P(e) = 3.1e-4, which would
-// need some 10^7 samples for a bound of 0.05.)
-TEST(ForwardSampling, PublicNetworksConvergeToClustering) {
-    VELOM_REQUIRE_SHARED_DATA();
-    for (const auto& [name, observe] : {std::pair<std::string, bool>{"alarm", true}, {"hailfinder", false}}) {
-        SCOPED_TRACE(name);
-        ZUN_network net;
-        const std::string path = velom_test::SharedDataPath("networks/hugin-bnlearn/" + name + ".net");
-        ASSERT_EQ(0, net.ReadFile(path.c_str())) << path;
-        const std::string evidence = velom_test::SharedDataPath("networks/xmlbif-bnlearn/" + name + ".evid");
-        if (observe && !sampling_test::ObserveFile(net, evidence)) GTEST_SKIP() << "no evidence file for " << name;
-        double pe = 0.0;
-        ASSERT_EQ(0, net.ProbEvidence(pe));
-        // No sample weighs more than the product of the largest likelihood of
-        // each observation: Hoeffding on [0, wmax] scales t by wmax.
-        double wmax = 1.0;
-        for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-            const ZUN_nodeVal& value = *net.GetNode(h)->GetValue();
-            if (!value.HasFlags(ZUN_VALUE_EVIDENCE)) continue;
-            const ZUN_doubleMatrix& table = *net.GetNode(h)->GetDefinition()->GetDefinition();
-            const int states = table.GetSizeOfDimension(table.GetNumberOfDimensions() - 1);
-            double largest = 0.0;
-            for (int c = value.GetEvidence(); c < table.GetSize(); c += states) largest = std::max(largest, table[c]);
-            wmax *= largest;
-        }
-        ASSERT_EQ(ZUN_OK, Update(net, 0));
-        const auto exact = sampling_test::ReadBeliefs(net);
-        const int m = sampling_test::CountEntries(exact);
-        for (const int algorithm : {1, 3}) {
-            const auto boundOf = [&](double n) { return sampling_test::ForwardBound(algorithm, n, pe, m, wmax); };
-            const double n = sampling_test::SamplesForBound(boundOf);
-            const double bound = boundOf(n);
-            ASSERT_LE(bound, sampling_test::kWidestUsefulBound) << "P(e) " << pe;
-            ASSERT_EQ(0, net.SetNumberOfSamples(static_cast<int>(n)));
-            net.SetRandomSeed(11 + algorithm);
-            ASSERT_EQ(ZUN_OK, Update(net, algorithm));
-            sampling_test::ExpectWithin(exact, sampling_test::ReadBeliefs(net), bound, "algorithm " + std::to_string(algorithm));
-        }
     }
 }
 

@@ -197,17 +197,6 @@ TEST(Triangulation, EliminationOrdersOfEveryHeuristic) {
             EXPECT_TRUE(JoinTreeIsValid(t.tree));
         }
     }
-    // Evidence on node 2 of the bipartite graph: 1, 3 and 4 now weigh 4 and
-    // lead rule 1 where 0 (16) led before. Tables {5,2,3}: 2*1*2, then 4 each.
-    ZUN_network net;
-    BuildBipartite(net);
-    ASSERT_EQ(0, net.GetNode(2)->GetValue()->SetEvidence(1));
-    Triangulated t(net, 1, 0);
-    ASSERT_TRUE(t.built);
-    EXPECT_EQ((Groups{{5}, {6}, {1}, {3}, {4, 0, 2}}), EliminationGroups(t.tree));
-    EXPECT_EQ(20, t.tree.GetTotalTableSize());
-    t.tree.AssignNodesToCliques();
-    EXPECT_TRUE(JoinTreeIsValid(t.tree));
 }
 
 TEST(Triangulation, FillInOverEveryNeighbourPairAndObservedWeightsOfOne) {
@@ -218,6 +207,8 @@ TEST(Triangulation, FillInOverEveryNeighbourPairAndObservedWeightsOfOne) {
     // only the pairs after the first neighbour would give 0 fill-in 0 first.
     // Observed cycle: 0-1-2-3 closed by child 4, all of 0..3 observed, so every
     // weight but 4's is 1; a weight of 1 is a clique of one cell, not a failure.
+    // Evidence on node 2 of the bipartite graph: 1, 3 and 4 now weigh 4 and
+    // lead rule 1 where 0 (16) led before. Tables {5,2,3}: 2*1*2, then 4 each.
     const struct {
         const char* what;
         std::vector<int> sizes;
@@ -231,6 +222,8 @@ TEST(Triangulation, FillInOverEveryNeighbourPairAndObservedWeightsOfOne) {
          {{6}, {1}, {2, 3}, {0, 4, 5}}, 2 * 5 * 5 + 20 + 40 + 50},
         {"observed cycle", {2, 2, 2, 2, 2}, {{}, {0}, {1}, {2}, {0, 3}}, {0, 1, 2, 3}, 1, {{4}, {0}, {1, 2, 3}},
          2 + 1 + 1},
+        {"observed bipartite", {2, 2, 5, 2, 2, 2, 2}, {{}, {0}, {1}, {0}, {0}, {2, 3}, {2, 4}}, {2}, 1,
+         {{5}, {6}, {1}, {3}, {4, 0, 2}}, 20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -127,11 +127,9 @@ TEST(NoisyMaxDecomposition, BeliefsEqualTheFullTables) {
             options.effectParentShare = 0.2;
             const std::vector<int> handles = velom_test::BuildNoisyMaxNetwork(net, options, 40 + seed);
             const OracleEvidence evidence = ApplyCase(net, handles, options.causes, kind);
-            velom_test::OracleResult expected;
-            if (seed <= 3)
-                expected = velom_test::JointOracleFromNetwork(net).Solve(evidence);
-            else
-                expected = velom_test::VeOracleFromNetwork(net).Solve(evidence);
+            const velom_test::OracleResult expected = seed <= 3
+                                                          ? velom_test::JointOracleFromNetwork(net).Solve(evidence)
+                                                          : velom_test::VeOracleFromNetwork(net).Solve(evidence);
             Decompose(net, false, 4);
             ASSERT_EQ(ZUN_OK, Update(net, 0));
             const auto whole = sampling_test::ReadBeliefs(net);

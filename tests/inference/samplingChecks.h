@@ -39,8 +39,8 @@ inline double Hoeffding(double n, double rate) { return std::sqrt(std::log(2.0 /
 //    at rate / 2; each posterior is then a mean of n accepted samples, within
 //    Hoeffding(n, rate / (2M)).
 //  - likelihood weighting: numerator and denominator are means of weights
-//    in [0, wmax], each within t = wmax Hoeffding(N, rate / (2M + 2)), so the
-//    ratio is within 2t / (P(e) - t).
+//    in [0, 1], each within t = Hoeffding(N, rate / (2M + 2)), so the ratio
+//    is within 2t / (P(e) - t).
 // Infinity when P(e) is too small for N.
 inline double LogicSamplingBound(double n, double pe, int m) {
     const double mu = n * pe;
@@ -49,14 +49,14 @@ inline double LogicSamplingBound(double n, double pe, int m) {
     return Hoeffding(accepted, kFalseAlarmRate / (2.0 * m));
 }
 
-inline double WeightingBound(double n, double pe, int m, double wmax = 1.0) {
-    const double t = wmax * Hoeffding(n, kFalseAlarmRate / (2.0 * m + 2.0));
+inline double WeightingBound(double n, double pe, int m) {
+    const double t = Hoeffding(n, kFalseAlarmRate / (2.0 * m + 2.0));
     return pe > t ? 2.0 * t / (pe - t) : INFINITY;
 }
 
 // The bound of logic sampling (id 1) or likelihood weighting (ids 3, 5).
-inline double ForwardBound(int algorithm, double n, double pe, int m, double wmax = 1.0) {
-    return algorithm == 1 ? LogicSamplingBound(n, pe, m) : WeightingBound(n, pe, m, wmax);
+inline double ForwardBound(int algorithm, double n, double pe, int m) {
+    return algorithm == 1 ? LogicSamplingBound(n, pe, m) : WeightingBound(n, pe, m);
 }
 
 // N grown from 1e5 by the factor until the bound is at most the goal or N
@@ -171,27 +171,6 @@ inline std::map<int, std::vector<double>> ExpectSeedReproduces(ZUN_network& net,
     EXPECT_EQ(ZUN_OK, Update(copy, algorithm));
     EXPECT_EQ(first, ReadBeliefs(copy)) << "copy";
     return first;
-}
-
-// Two components, A -> B and C -> D, one with the finding B = 1 impossible
-// (B's table (1, 0) under every state of A) and one with D = 1 possible: the
-// impossible pair has handles 0, 1 (first component) or 2, 3 (last). No
-// parent state is forced by the impossible finding. Returns A's handle.
-inline int BuildImpossibleComponent(ZUN_network& net, bool impossibleFirst) {
-    const int bad = impossibleFirst ? 0 : 2, good = impossibleFirst ? 2 : 0;
-    const std::vector<int> states = impossibleFirst ? std::vector<int>{3, 2, 2, 2} : std::vector<int>{2, 2, 3, 2};
-    for (std::size_t i = 0; i < states.size(); ++i) {
-        const int h = net.AddNode(ZUN_CPT, ("n" + std::to_string(i)).c_str());
-        EXPECT_EQ(0, net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(states[i]));
-    }
-    EXPECT_EQ(0, net.AddArc(0, 1));
-    EXPECT_EQ(0, net.AddArc(2, 3));
-    EXPECT_EQ(0, net.GetNode(bad + 1)->GetDefinition()->SetDefinition(std::vector<double>{1, 0, 1, 0, 1, 0}));
-    EXPECT_EQ(0, net.GetNode(good + 1)->GetDefinition()->SetDefinition(std::vector<double>{0.3, 0.7, 0.8, 0.2}));
-    net.SetOptions(0);  // no consistency check to refuse the finding
-    EXPECT_EQ(0, net.GetNode(bad + 1)->GetValue()->SetEvidence(1));
-    EXPECT_EQ(0, net.GetNode(good + 1)->GetValue()->SetEvidence(1));
-    return bad;
 }
 
 // The outcome id the Hugin reader gives a bnlearn state name (a first byte

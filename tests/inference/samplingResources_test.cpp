@@ -35,7 +35,9 @@ void BuildObserved(ZUN_network& net) {
 
 constexpr int kSamplingIds[] = {1, 3, 4, 5, 6, 7, 8};
 
-TEST(SamplingResources, RequestsDoNotGrowWithTheSampleCount) {
+// Per id: the requests of 200 and of 20,000 samples, then with 500 samples
+// a cap one byte below the largest request of a run.
+TEST(SamplingResources, RequestsDoNotGrowAndARefusedOneGivesOutOfMemory) {
     if (!allocation_meter::Available()) GTEST_SKIP() << "the allocation meter is compiled out under the sanitizers";
     ZUN_network net;
     BuildObserved(net);
@@ -52,17 +54,7 @@ TEST(SamplingResources, RequestsDoNotGrowWithTheSampleCount) {
         }
         EXPECT_GT(requests[0], 0u);
         EXPECT_EQ(requests[0], requests[1]);
-    }
-}
-
-TEST(SamplingResources, RefusedRequestGivesOutOfMemoryAndLeaksNothing) {
-    if (!allocation_meter::Available()) GTEST_SKIP() << "the allocation meter is compiled out under the sanitizers";
-    ZUN_network net;
-    BuildObserved(net);
-    ASSERT_EQ(ZUN_OK, net.SetNumberOfSamples(500));
-    for (const int id : kSamplingIds) {
-        SCOPED_TRACE("id " + std::to_string(id));
-        ASSERT_EQ(ZUN_OK, Update(net, id));  // any lasting cache is built before counting
+        ASSERT_EQ(ZUN_OK, net.SetNumberOfSamples(500));
         std::size_t largest = 0;
         {
             const allocation_meter::Scope meter(0);
