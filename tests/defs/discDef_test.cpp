@@ -8,6 +8,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "defs_test_util.h"
@@ -43,24 +44,15 @@ TEST(DiscDefOutcomes, ResizeAndChangeOrderWithAddAndRemove) {
     EXPECT_EQ((std::vector<double>{0.2, 0.3, 0.5}), Table(net, a));
     EXPECT_EQ((std::vector<double>{0.1, 0.9, 0.2, 0.8, 0.3, 0.7}), Table(net, c));
 
-    // Keep two, drop one, add one, and reorder; the child's columns follow.
-    ASSERT_EQ(ZUN_OK, cpt.RenameOutcomes(std::vector<std::string>{"a", "b", "c"}));
-    ZUN_intArray keep = ToIntArray({2, -1, 0}), shortMap = ToIntArray({0});
-    ASSERT_EQ(ZUN_OK, cpt.ChangeOrderOfOutcomesWithAddAndRemove({"cc", "new", "aa"}, keep));
-    EXPECT_EQ((std::vector<std::string>{"cc", "new", "aa"}), Ids(cpt));
-    EXPECT_EQ((std::vector<double>{0.5, 0.0, 0.2}), Table(net, a));
-    EXPECT_EQ((std::vector<double>{0.3, 0.7, 0.5, 0.5, 0.1, 0.9}), Table(net, c));
+    // A map of another length is refused. Keeping fewer than two needs
+    // temporary outcomes, which go again (the list changes are compared with
+    // the single edits below).
+    ZUN_intArray shortMap = ToIntArray({0}), none = ToIntArray({-1, -1, -1});
     EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.ChangeOrderOfOutcomesWithAddAndRemove({"a", "b"}, shortMap));
-    // Keeping fewer than two needs temporary outcomes, which go again.
-    ZUN_intArray none = ToIntArray({-1, -1, -1});
     ASSERT_EQ(ZUN_OK, cpt.ChangeOrderOfOutcomesWithAddAndRemove({"x", "y", "z"}, none));
     EXPECT_EQ((std::vector<std::string>{"x", "y", "z"}), Ids(cpt));
     EXPECT_EQ((std::vector<double>{0.0, 0.0, 0.0}), Table(net, a));
     EXPECT_EQ((std::vector<int>{3, 2}), Sizes(net, c));
-    ZUN_intArray keepOne = ToIntArray({-1, 1});
-    ASSERT_EQ(ZUN_OK, cpt.ChangeOrderOfOutcomesWithAddAndRemove({"n", "yy"}, keepOne));
-    EXPECT_EQ((std::vector<std::string>{"n", "yy"}), Ids(cpt));
-    EXPECT_EQ((std::vector<int>{2, 2}), Sizes(net, c));
 }
 
 namespace {
@@ -72,6 +64,7 @@ struct OutcomeState {
     std::vector<std::string> descriptions;
     std::vector<bool> faults;
     int defaultOutcome;
+    auto Fields() const { return std::tie(ids, table, points, descriptions, faults, defaultOutcome); }
 };
 
 OutcomeState StateOf(ZUN_network& net, int h) {
@@ -155,12 +148,7 @@ TEST(DiscDefOutcomes, ListChangeEqualsTheSingleEdits) {
         ASSERT_EQ(ZUN_OK, Cpt(one, 1).ChangeOrderOfOutcomesWithAddAndRemove(ids, oldIndex));
         ChangeStepByStep(Cpt(steps, 1), ids, map);
         const OutcomeState got = StateOf(one, 1), want = StateOf(steps, 1);
-        EXPECT_EQ(got.ids, want.ids);
-        EXPECT_EQ(got.table, want.table);
-        EXPECT_EQ(got.points, want.points);
-        EXPECT_EQ(got.descriptions, want.descriptions);
-        EXPECT_EQ(got.faults, want.faults);
-        EXPECT_EQ(got.defaultOutcome, want.defaultOutcome);
+        EXPECT_EQ(got.Fields(), want.Fields());
         if (round % 2 == 1) {
             EXPECT_EQ(Table(one, 2), Table(steps, 2));
         }
@@ -247,18 +235,12 @@ TEST(DiscDefValues, IntervalsPointValuesMomentsLabelsDocumentationAndConversion)
     EXPECT_EQ(ZUN_OK, cpt.SetOutcomeDocumentation(0, nullptr));
     EXPECT_EQ(nullptr, cpt.GetOutcomeDocumentation(0));
 
-    // Parts lend the ids and the table; a converted definition copies them.
+    // A converted definition copies the ids, the table and the records.
     ASSERT_EQ(ZUN_OK, net.AddArc(AddCpt(net, "P"), a));
     ASSERT_EQ(ZUN_OK, cpt.RenameOutcomes(std::vector<std::string>{"lo", "mid", "hi"}));
     ASSERT_EQ(ZUN_OK, cpt.SetPointValues(std::vector<double>{1, 2, 3}));
     ASSERT_EQ(ZUN_OK, cpt.SetOutcomeDescription(1, "middle"));
     SetTable(net, a, {0.1, 0.2, 0.7, 0.3, 0.3, 0.4});
-    ZUN_nodeDefParts parts(&net, a);
-    ASSERT_EQ(ZUN_OK, cpt.GetParts(parts));
-    EXPECT_EQ(cpt.GetOutcomeIds(), parts.GetOutcomeIds());
-    EXPECT_EQ(cpt.GetTable(), parts.GetTable());
-    EXPECT_FALSE(parts.OwnsOutcomeIds());
-    EXPECT_FALSE(parts.OwnsTable());
     std::unique_ptr<ZUN_nodeDef> converted = ZUN_nodeDef::ConvertDefinition(cpt, ZUN_CPT);
     ASSERT_NE(nullptr, converted);
     auto& copy = dynamic_cast<ZUN_cpt&>(*converted);

@@ -294,9 +294,7 @@ TEST(EquationDefinition, TypeChanges) {
     const ZUN_cpt& made = Cpt(net, q);
     EXPECT_STREQ(made.GetOutcomeId(2), "hi");
     EXPECT_EQ(made.GetDefaultOutcome(), 1);
-    EXPECT_TRUE(made.IsFaultOutcome(0));
-    EXPECT_FALSE(made.IsFaultOutcome(1));
-    EXPECT_TRUE(made.IsFaultOutcome(2));
+    for (int outcome : {0, 1, 2}) EXPECT_EQ(made.IsFaultOutcome(outcome), outcome != 1) << outcome;
     EXPECT_EQ(CptOf(net, q), (std::vector<double>{0, 1, 0}));  // q = 3 lies in [2, 4)
 
     // An equation without intervals becomes a CPT with State0, State1 and the default table.

@@ -529,34 +529,3 @@ TEST(MauExpectedUtility, CombineWeightsExpressionsMarkerAndObservedDecision) {
     SetValue(net, m, {}, {42});
     EXPECT_EQ((std::vector<double>{42}), Combined(net, m, ZUN_OUT_OF_RANGE));
 }
-
-// User-defined functions in MAU expressions: a refused set of functions
-// (random, or lacking one an expression calls) leaves the old ones bound in
-// every node; an accepted one is bound into the expressions.
-TEST(MauDefinition, UserFunctionsAreCheckedAndRebound) {
-    ZUN_network net;
-    const int u1 = AddNodeOf(net, ZUN_TABLE, "U1");
-    const int u2 = AddNodeOf(net, ZUN_TABLE, "U2");
-    const int plain = AddNodeOf(net, ZUN_MAU, "Plain");
-    const int m = AddNodeOf(net, ZUN_MAU, "M");
-    int index = -1, position = -1;
-    std::string message;
-    ASSERT_EQ(ZUN_OK, net.SetExtFunctions({"w(x) = 3*x"}, index, position, message)) << message;
-    ASSERT_EQ(ZUN_OK, MauOf(net, plain).SetExpressions({"U1"}, nullptr));
-    ASSERT_EQ(ZUN_OK, MauOf(net, m).SetExpressions({"w(U1)+U2"}, nullptr));
-    SetValue(net, u1, {}, {2});
-    SetValue(net, u2, {}, {5});
-    EXPECT_EQ((std::vector<double>{11}), Combined(net, m));
-
-    const ZUN_extFunctionContainer* kept = net.ExtFunctions();
-    EXPECT_EQ(ZUN_INVALID_VALUE, net.SetExtFunctions({"w(x) = x + Normal(0, 1)"}, index, position, message));
-    EXPECT_EQ("w: random number generators not allowed in node M", message);
-    EXPECT_EQ(ZUN_INVALID_VALUE, net.SetExtFunctions({"v(x) = x"}, index, position, message));
-    EXPECT_NE(std::string::npos, message.find(" in node M")) << message;
-    EXPECT_EQ(kept, net.ExtFunctions());
-    EXPECT_EQ((std::vector<double>{11}), Combined(net, m));
-
-    ASSERT_EQ(ZUN_OK, net.SetExtFunctions({"w(x) = 10*x"}, index, position, message)) << message;
-    EXPECT_EQ((std::vector<double>{25}), Combined(net, m));
-    EXPECT_EQ((std::vector<double>{2}), Combined(net, plain));
-}

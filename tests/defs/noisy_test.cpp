@@ -158,9 +158,8 @@ TEST(NoisyMax, CptsParameterFormsFreeRowsStrengthOrdersAndEnumeration) {
     // (every other parent at its distinguished outcome), leak included.
     const Rows h = RowsOf(henrion);
     auto column = [&](int xa, int xb) { return Column(f.Reference(), xa * 2 + xb, 3); };
-    ExpectNear(column(0, 1), h[0], 1e-15);
-    ExpectNear(column(1, 1), h[1], 1e-15);
-    ExpectNear(column(2, 0), h[3], 1e-15);
+    const int aloneAt[][3] = {{0, 1, 0}, {1, 1, 1}, {2, 0, 3}};  // A's state, B's state, Henrion row
+    for (const auto& alone : aloneAt) ExpectNear(column(alone[0], alone[1]), h[size_t(alone[2])], 1e-15);
     for (size_t fixedOrLeak : {2, 4, 5}) EXPECT_EQ(kTwoParentRows[fixedOrLeak], h[fixedOrLeak]);
 
     ASSERT_EQ(ZUN_OK, f.Def().SetHenrionProbabilities(MatrixOf(kHenrionRows)));
