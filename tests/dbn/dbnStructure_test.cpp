@@ -137,14 +137,9 @@ TEST(DbnStructure, TemporalArcsAndTheirDefinitions) {
     const int z = AddNode(net, "Z", ZUN_TEMPORAL_PLATE);
     const int y = AddNode(net, "Y", ZUN_TEMPORAL_PLATE, {c, an});
     const int n = AddNode(net, "N", ZUN_TEMPORAL_NORMAL);
-    const struct {
-        const char* what;
-        int code;
-    } refusals[] = {
-        {"a bad handle", net.AddTemporalArc(99, y, 1)},
-        {"remove a missing arc", net.RemoveTemporalArc(x, y, 2)},
-    };
-    for (const auto& r : refusals) EXPECT_EQ(ZUN_OUT_OF_RANGE, r.code) << r.what;
+    // Order 0, normal nodes and repeated arcs are refused in the edit sweep (DbnEdits).
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.AddTemporalArc(99, y, 1)) << "a bad handle";
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.RemoveTemporalArc(x, y, 2)) << "remove a missing arc";
     EXPECT_EQ(nullptr, net.GetTemporalStructure().GetTemporalDefinition(y, 1)) << "nothing made by a refusal";
 
     ASSERT_EQ(ZUN_OK, net.AddTemporalArc(x, y, 2));
