@@ -1,12 +1,10 @@
 // Helpers of the dynamic-network tests: small builders and readers, and the
-// engine's unrolling compared with the hand unroller's network of the same
-// description.
+// forward-backward recursion of a hidden chain.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,67 +72,19 @@ inline std::vector<std::string> ParentIds(const ZUN_network& net, int h) {
     return ids;
 }
 
-struct HandUnrolling {
-    mutable ZUN_network net;  // read through non-const getters
-    std::vector<std::string> map;  // ids of the unroll map's entries
-    explicit HandUnrolling(const DbnDescription& model) { velom_test::HandUnroll(model, net, map); }
-};
-
-// The engine's unrolled network against the hand-built one: ids, parent
-// order, tables bit for bit, targets, evidence, plate marks and the map.
-inline void ExpectSameUnrolling(ZUN_network& dbn, const DbnDescription& model, const HandUnrolling& hand,
-                                const std::string& label) {
-    ZUN_network& expected = hand.net;
-    ZUN_network actual;
-    std::vector<int> map{7};
-    ASSERT_EQ(ZUN_OK, dbn.UnrollNetwork(actual, map)) << label;
-    ASSERT_EQ(hand.map.size(), map.size()) << label;
-    for (std::size_t e = 0; e < map.size(); ++e)
-        EXPECT_STREQ(hand.map[e].c_str(), actual.GetNode(map[e])->GetId()) << label << " map entry " << e;
-    ASSERT_EQ(expected.GetNumberOfNodes(), actual.GetNumberOfNodes()) << label;
-    const int m = velom_test::MaxOrder(model);
-    const int plates = static_cast<int>(map.size()) / model.slices;
-    for (int h = expected.GetFirstNode(); h >= 0; h = expected.GetNextNode(h)) {
-        const std::string id = label + " " + expected.GetNode(h)->GetId();
-        const int a = actual.FindNode(expected.GetNode(h)->GetId());
-        ASSERT_GE(a, 0) << id;
-        EXPECT_EQ(ParentIds(expected, h), ParentIds(actual, a)) << id;
-        EXPECT_EQ(ValuesOf(*expected.GetNode(h)->GetDefinition()->GetDefinition()),
-                  ValuesOf(*actual.GetNode(a)->GetDefinition()->GetDefinition()))
-            << id;
-        EXPECT_EQ(expected.IsTarget(h), actual.IsTarget(a)) << id;
-        const ZUN_nodeVal& want = *expected.GetNode(h)->GetValue();
-        const ZUN_nodeVal& got = *actual.GetNode(a)->GetValue();
-        EXPECT_EQ(want.GetEvidence(), got.GetEvidence()) << id;
-        std::vector<double> wantL, gotL;
-        EXPECT_EQ(want.GetVirtualEvidence(wantL), got.GetVirtualEvidence(gotL)) << id;
-        EXPECT_EQ(wantL, gotL) << id;
-        // The mark of slice s >= m, when 1 <= m < S: owner handle and slice.
-        std::string mark;
-        for (std::size_t e = static_cast<std::size_t>(plates); e < map.size(); ++e) {
-            const int s = static_cast<int>(e) / plates;
-            if (map[e] == a && m >= 1 && m < model.slices && s >= m)
-                mark = std::to_string(map[e % static_cast<std::size_t>(plates)]) + " " + std::to_string(s);
-        }
-        EXPECT_EQ(mark, PlateMark(*actual.GetNode(a))) << id;
-    }
-}
-
 // A hidden two-state chain by the scaled forward and backward recursions:
 // the posterior of state 0 per slice, given the weight of each state's
-// evidence per slice; returns log P(e).
-inline double ForwardBackward(const double prior[2], const double move[2][2],
-                              const std::vector<std::array<double, 2>>& weight, std::vector<double>& posterior) {
+// evidence per slice.
+inline void ForwardBackward(const double prior[2], const double move[2][2],
+                            const std::vector<std::array<double, 2>>& weight, std::vector<double>& posterior) {
     const std::size_t slices = weight.size();
     std::vector<std::array<double, 2>> alpha(slices), beta(slices);
-    double logEvidence = 0.0;
     for (std::size_t s = 0; s < slices; ++s) {
         for (int x = 0; x < 2; ++x) {
             const double reach = s == 0 ? prior[x] : alpha[s - 1][0] * move[0][x] + alpha[s - 1][1] * move[1][x];
             alpha[s][x] = reach * weight[s][x];
         }
         const double norm = alpha[s][0] + alpha[s][1];
-        logEvidence += std::log(norm);
         for (double& a : alpha[s]) a /= norm;
     }
     beta[slices - 1] = {1.0, 1.0};
@@ -149,7 +99,6 @@ inline double ForwardBackward(const double prior[2], const double move[2][2],
     posterior.clear();
     for (std::size_t s = 0; s < slices; ++s)
         posterior.push_back(alpha[s][0] * beta[s][0] / (alpha[s][0] * beta[s][0] + alpha[s][1] * beta[s][1]));
-    return logEvidence;
 }
 
 }  // namespace dbn_test

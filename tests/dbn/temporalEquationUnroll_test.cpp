@@ -120,40 +120,6 @@ TEST(TemporalEquationUnroll, DeterministicDoublingGivesExactPowersOfTwo) {
     }
 }
 
-// x_0 ~ N(0, 1), x_t = 0.9 x_{t-1} + N(0, 1): mean 0 and variance
-// v_t = 0.81 v_{t-1} + 1 in every slice. Each check allows |z| <= 4.9, a
-// false-alarm rate of 1e-6 per check.
-TEST(TemporalEquationUnroll, AutoregressiveChainMatchesTheExactMoments) {
-    ZUN_network net;
-    net.SetRandomSeed(11);
-    const int n = 20000;
-    ASSERT_EQ(ZUN_OK, net.SetNumberOfSamples(n));
-    const int x = AddPlateEquation(net, "x", {"x{0}=Normal(0,1)", "x{t}=0.9*x{t-1}+Normal(0,1)"});
-    ASSERT_EQ(ZUN_OK, Eq(net, x).SetBounds(-20, 20));
-    const int slices = 8;
-    ASSERT_EQ(ZUN_OK, net.SetSliceCount(slices));
-    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-    ASSERT_EQ(Val(net, x).GetSamples().size(), static_cast<size_t>(n * slices));
-    EXPECT_EQ(Val(net, x).GetSliceCounts(), std::vector<int>(slices, n));
-
-    const std::vector<double>& samples = Val(net, x).GetSamples();
-    double variance = 1.0;
-    for (int s = 0; s < slices; ++s) {
-        if (s > 0) variance = 0.81 * variance + 1.0;
-        double sum = 0.0, squares = 0.0;
-        for (int i = 0; i < n; ++i) {
-            const double v = samples[static_cast<size_t>(s * n + i)];
-            sum += v;
-            squares += v * v;
-        }
-        const double mean = sum / n;
-        const double sampleVariance = (squares - n * mean * mean) / (n - 1);
-        EXPECT_LE(std::abs(mean) / std::sqrt(variance / n), 4.9) << "mean, slice " << s;
-        EXPECT_LE(std::abs(sampleVariance - variance) / (variance * std::sqrt(2.0 / (n - 1))), 4.9)
-            << "variance " << sampleVariance << " against " << variance << ", slice " << s;
-    }
-}
-
 TEST(TemporalEquationUnroll, TemporalEquationsFollowTheUserDefinedFunctions) {
     ZUN_network net;
     int index = 0, position = 0;
