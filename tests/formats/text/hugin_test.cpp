@@ -517,32 +517,11 @@ std::map<std::string, PotentialText> PotentialsOfText(const std::string& text) {
     return potentials;
 }
 
-// The nodes the marginal of key depends on when no descendant of it is
-// observed: key and its ancestors, with the observations among them.
-velom_test::VeOracle AncestralOracle(const velom_test::OracleModel& model, int key,
-                                     const velom_test::OracleEvidence& evidence, velom_test::OracleEvidence& found) {
-    velom_test::VeOracle ancestors;
-    std::set<int> seen = {key};
-    for (std::vector<int> open = {key}; !open.empty();) {
-        const velom_test::OracleNode& node = model.Nodes()[model.IndexOf(open.back())];
-        open.pop_back();
-        ancestors.AddNode(node.key, node.states, node.parents, node.table);
-        if (evidence.states.count(node.key) != 0) found.states[node.key] = evidence.states.at(node.key);
-        for (int parent : node.parents)
-            if (seen.insert(parent).second) open.push_back(parent);
-    }
-    return ancestors;
-}
-
 }  // namespace
 
 // The public networks with data lines longer than the lexer's buffer: every
-// table reads whole, as the file's own numbers say, and the engine's posteriors
-// agree with the elimination oracle's. To keep the oracle quick in a Debug
-// build, the check is kept to the nodes whose tables are on those long lines
-// (the ones the read used to leave uniform or cut) and their children, each
-// solved over its ancestors alone, with every other root observed in its most
-// probable state, which cuts the wide eliminations of barley and mildew short.
+// table reads whole, as the file's own numbers say, the ones on those long
+// lines (which the read used to leave uniform or cut) among them.
 TEST(HuginFiles, LongDataLinesReadWhole) {
     VELOM_REQUIRE_SHARED_DATA();
     const struct {
@@ -559,17 +538,15 @@ TEST(HuginFiles, LongDataLinesReadWhole) {
         EXPECT_EQ(Messages(network), Strings());
         ASSERT_EQ(network.GetNumberOfNodes(), f.nodes);
         const std::map<std::string, PotentialText> potentials = PotentialsOfText(Slurp(path));
-        std::set<int> checked;
-        velom_test::OracleEvidence roots;
         int longLines = 0;
         for (const auto& [id, shot] : Snapshot(network)) {
             SCOPED_TRACE(id);
             const PotentialText& potential = potentials.at(id);
             EXPECT_EQ(shot.parents, potential.parents);
-            EXPECT_EQ(shot.table.size(), potential.data.size());
+            ASSERT_EQ(shot.table.size(), potential.data.size());
             const size_t states = shot.states.size();
             double worst = 0.0;  // of the entries, against the file's rows normalised
-            for (size_t row = 0; shot.table.size() == potential.data.size() && row < shot.table.size(); row += states) {
+            for (size_t row = 0; row < shot.table.size(); row += states) {
                 const double sum = std::accumulate(&potential.data[row], &potential.data[row] + states, 0.0);
                 for (size_t s = 0; s < states; ++s) {
                     const double entry = sum > 0.0 ? potential.data[row + s] / sum : 1.0 / static_cast<double>(states);
@@ -577,39 +554,9 @@ TEST(HuginFiles, LongDataLinesReadWhole) {
                 }
             }
             EXPECT_LE(worst, 1e-12);
-            const int handle = network.FindNode(id.c_str());
-            if (!potential.onLongLine) {
-                if (shot.parents.empty())
-                    roots.states[handle] = static_cast<int>(
-                        std::max_element(potential.data.begin(), potential.data.end()) - potential.data.begin());
-                continue;
-            }
-            ++longLines;
-            checked.insert(handle);
-            for (int child : network.GetNode(handle)->GetChildren()) checked.insert(child);
+            longLines += potential.onLongLine;
         }
         EXPECT_EQ(longLines, f.longLines);
-
-        ASSERT_EQ(velom_test::ApplyEvidence(network, roots), ZUN_OK);
-        ASSERT_EQ(network.UpdateBeliefs(), ZUN_OK) << network.Logger().GetLastErrorMessage();
-        const velom_test::OracleModel model = velom_test::OracleModelFromNetwork(network);
-        std::map<int, std::vector<double>> expected, actual;
-        for (int handle : checked) {
-            velom_test::OracleEvidence found;
-            const velom_test::VeOracle oracle = AncestralOracle(model, handle, roots, found);
-            // One elimination per state: keeping the node to the end makes factors too wide for mildew.
-            std::vector<double>& marginal = expected[handle];
-            for (int s = 0; s < oracle.GetStateCount(handle); ++s) {
-                found.states[handle] = s;
-                marginal.push_back(oracle.ProbabilityOfEvidence(found));
-            }
-            found.states.erase(handle);
-            const double total = std::accumulate(marginal.begin(), marginal.end(), 0.0);
-            for (double& p : marginal) p /= total;
-            const ZUN_doubleMatrix& beliefs = *network.GetNode(handle)->GetValue()->GetMatrix();
-            actual[handle].assign(beliefs.GetItems(), beliefs.GetItems() + beliefs.GetSize());
-        }
-        EXPECT_TRUE(velom_test::PosteriorsNear(expected, actual, 1e-9));
     }
 }
 

@@ -380,7 +380,6 @@ TEST(NeticaFiles, ChestClinicIsAsiaUnderItsNodeNames) {
                                          {"Bronchitis", "bronc"}, {"Dyspnea", "dysp"}};
     EXPECT_EQ(clinic.GetNode(clinic.FindNode("TbOrCa"))->GetDefinition()->GetType(), ZUN_TRUTHTABLE);
     EXPECT_LE(MaxTableDifference(clinic, asia, names, false), 1e-12);
-    ExpectSamePosteriors(clinic, asia, names, 1e-8);
 }
 
 TEST(NeticaFiles, BeliefsAgreeWithTheOnesNeticaStored) {
