@@ -308,16 +308,14 @@ TEST(HuginWriter, AMauNodeRefusesTheWrite) {
     const int m = network.AddNode(ZUN_MAU, "M");
     ASSERT_GE(m, 0);
     ASSERT_EQ(network.AddArc(u, m), ZUN_OK);
-    const TempFile existing("old bytes");
-    const std::string missing = existing.Path() + std::string(".missing.net");
-    for (const std::string& path : {std::string(existing.Path()), missing}) {
-        EXPECT_EQ(network.WriteFile(path.c_str()), ZUN_OUT_OF_RANGE) << path;
-        EXPECT_EQ(Messages(network), Strings{"-2 ERROR: This Network cannot be saved in Hugin format"});
-        network.Logger().Flush();
-    }
-    EXPECT_EQ(existing.Content(), "old bytes");
+    const Strings refused = {"-2 ERROR: This Network cannot be saved in Hugin format"};
+    ExpectWriteRefused(network, ".net", refused);
+    network.Logger().Flush();
+    const std::string missing = TempFile().Path() + std::string(".missing.net");
+    EXPECT_EQ(network.WriteFile(missing.c_str()), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(Messages(network), refused);
     EXPECT_FALSE(std::filesystem::exists(missing));
-    EXPECT_EQ(TemporariesOf(existing.Path()), Strings{});
+    EXPECT_EQ(TemporariesOf(missing), Strings{});
 }
 
 namespace {
