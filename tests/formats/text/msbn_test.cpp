@@ -1,5 +1,5 @@
-// The MSBN reader and writer: refusals, layout, the public files (counts from the data README,
-// messages from a scan of their text) and the networks they share with the Hugin files.
+// The MSBN reader and writer: refusals, layout, the public files (counts from the data README)
+// and the networks they share with the Hugin files.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -122,31 +122,6 @@ namespace {
 
 std::string MsbnFile(const std::string& name) { return velom_test::SharedDataPath("networks/msbn/" + name); }
 
-// The messages the node declarations of a DSC text must give, scanned apart from the engine's lexer.
-Strings ScanDsc(const std::string& text) {
-    Strings messages;
-    const std::vector<ScanToken> tokens = ScanTokens(text);
-    const auto at = [&](size_t i) { return i < tokens.size() ? tokens[i].text : std::string(); };
-    const auto isPunctuation = [&](size_t k, const char* p) { return at(k) == p && !tokens[k].isString; };
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].isString || at(i) != "node") continue;
-        size_t k = i + 3;  // past "{"
-        for (int depth = 1; k < tokens.size() && depth > 0; ++k) {
-            depth += isPunctuation(k, "{") - isPunctuation(k, "}");
-            if (at(k) != "type" || at(k + 2) != "discrete") continue;
-            const std::string count = at(k + 4);
-            size_t names = 0, s = k + 8;  // past "] = {"
-            for (; s < tokens.size() && !isPunctuation(s, "}"); ++s) names += tokens[s].isString;
-            const std::string prefix = "-2 (line " + std::to_string(tokens[s].line) + ") : ERROR: '" + count;
-            if (names != std::stoul(count))
-                messages.push_back(prefix + "' : Size of list doesn't match number of outcomes. Using list size");
-            if (names < 2) messages.push_back(prefix + "' : Couldn't set the number of outcomes");
-        }
-        i = k - 1;
-    }
-    return messages;
-}
-
 // "| msbn/NAME.dsc | nodes / arcs |" rows of the data README.
 std::map<std::string, std::pair<int, int>> ReadmeCounts() {
     std::map<std::string, std::pair<int, int>> counts;
@@ -168,7 +143,8 @@ TEST(MsbnFiles, EveryFileReadsAsItsTextAndTheReadmeSay) {
         SCOPED_TRACE(name);
         ZUN_network network;
         EXPECT_EQ(network.ReadFile(MsbnFile(name).c_str()), ZUN_OK);
-        EXPECT_EQ(Messages(network), ScanDsc(Slurp(MsbnFile(name))));
+        // Every node of the files lists as many state names as it declares: the reads are quiet.
+        EXPECT_EQ(Messages(network), Strings());
         EXPECT_EQ(network.GetNumberOfNodes(), count.first);
         EXPECT_EQ(ArcCount(network), count.second);
     }
