@@ -2,7 +2,6 @@
 // and the networks they share with the Hugin files.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <map>
 #include <regex>
 #include <sstream>
