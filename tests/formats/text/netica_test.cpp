@@ -355,6 +355,12 @@ TEST(NeticaFiles, ChestClinicIsAsiaUnderItsNodeNames) {
                                          {"Bronchitis", "bronc"}, {"Dyspnea", "dysp"}};
     EXPECT_EQ(clinic.GetNode(clinic.FindNode("TbOrCa"))->GetDefinition()->GetType(), ZUN_TRUTHTABLE);
     EXPECT_LE(MaxTableDifference(clinic, asia, names, false), 1e-12);
+    // The Hugin GUI's chest clinic names the same nodes by letters.
+    ZUN_network letters;
+    ASSERT_EQ(letters.ReadFile(velom_test::SharedDataPath("networks/hugin/chest_clinic.net").c_str()), ZUN_OK);
+    const NameMap byLetter = {{"A", "asia"},   {"T", "tub"},  {"S", "smoke"}, {"L", "lung"},
+                              {"E", "either"}, {"X", "xray"}, {"B", "bronc"}, {"D", "dysp"}};
+    EXPECT_LE(MaxTableDifference(letters, asia, byLetter, false), 1e-12);
 }
 
 TEST(NeticaFiles, BeliefsAgreeWithTheOnesNeticaStored) {
