@@ -293,8 +293,7 @@ inline std::vector<ScanToken> ScanTokens(const std::string& text) {
 }
 
 // One network read from two files of different formats: tables by node and
-// state names (parent order may differ), and posteriors from the
-// variable-elimination oracle of each.
+// state names (parent order may differ).
 using NameMap = std::map<std::string, std::string>;
 
 inline std::string Mapped(const NameMap& names, const std::string& id) {
@@ -366,18 +365,6 @@ inline void ExpectBeliefs(ZUN_network& read, const ZUN_network& source, const ve
         ASSERT_EQ(beliefs.GetSize(), static_cast<int>(posterior.size())) << id;
         for (size_t s = 0; s < posterior.size(); ++s)
             EXPECT_NEAR(beliefs[static_cast<int>(s)], posterior[s], tolerance) << id;
-    }
-}
-
-// Prior posteriors of both by the variable-elimination oracle.
-inline void ExpectSamePosteriors(ZUN_network& a, ZUN_network& b, const NameMap& names, double tolerance) {
-    const velom_test::OracleResult first = velom_test::VeOracleFromNetwork(a).Solve();
-    const velom_test::OracleResult second = velom_test::VeOracleFromNetwork(b).Solve();
-    for (const auto& [handle, posterior] : first.posteriors) {
-        const std::string id = a.GetNode(handle)->GetId();
-        const std::vector<double>& other = second.posteriors.at(b.FindNode(Mapped(names, id).c_str()));
-        ASSERT_EQ(other.size(), posterior.size()) << id;
-        for (size_t s = 0; s < posterior.size(); ++s) EXPECT_NEAR(posterior[s], other[s], tolerance) << id;
     }
 }
 

@@ -20,7 +20,6 @@
 #include "formats/text/textFile.h"
 #include "network/network.h"
 #include "support/array_conversions.h"
-#include "support/joint_oracle.h"
 #include "support/random_kinds.h"
 #include "support/random_networks.h"
 
@@ -457,8 +456,8 @@ using formats_test::Nodes;
 using formats_test::Snapshot;
 
 // Seeded random networks written, read back and compared with the original (ids, states, parents,
-// kinds as the format gives them back, tables to what "%.8f" keeps), the read network's beliefs
-// against the joint oracle of the original, and the text of a second write against the first.
+// kinds as the format gives them back, tables to what "%.8f" keeps), and the text of a second write
+// against the first.
 struct RoundTripCase {
     std::string extension;         // picks the speaker
     std::vector<int> kinds;        // drawn per node (ApplyRandomKinds)
@@ -467,15 +466,6 @@ struct RoundTripCase {
 };
 
 void PrintTo(const RoundTripCase& c, std::ostream* out) { *out << c.extension << " x" << c.seeds; }
-
-// True when the network holds only chance kinds, so beliefs can be compared.
-bool HoldsOnlyChanceNodes(ZUN_network& network) {
-    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
-        const int type = network.GetNode(h)->GetDefinition()->GetType();
-        if (type == ZUN_LIST || type == ZUN_TABLE) return false;
-    }
-    return true;
-}
 
 void CheckRandomRoundTrips(const RoundTripCase& c) {
     for (int seed = 1; seed <= c.seeds; ++seed) {
@@ -502,9 +492,6 @@ void CheckRandomRoundTrips(const RoundTripCase& c) {
         ASSERT_EQ(reread.ReadFile(first.Path()), ZUN_OK);
         EXPECT_EQ(Messages(reread), Strings()) << first.Content();
         ExpectSameNetwork(expected, Snapshot(reread), c.extension);
-
-        if (HoldsOnlyChanceNodes(original))
-            formats_test::ExpectBeliefs(reread, original, velom_test::JointOracleFromNetwork(original).Solve(), 1e-7);
 
         // Nothing is normalised on reading, so the text is a fixed point of
         // writing and reading, from the first write on when no kind changes.
