@@ -139,17 +139,18 @@ Operation Copy(bool self, std::vector<int> args, int expected = kAnyStatus) {
 Operation SetFloat(int v, int r, double value) { return {kSetFloat, {v, r}, "", value}; }
 Operation Index(std::vector<int> index) { return {kSetIndex, {}, "", 0.0, false, std::move(index)}; }
 
-// The data set and its model side by side, with a second pair as the source
-// of CopyCell. An operation the data set refuses (status < 0) must leave it
-// as the model is; one it accepts is applied to the model, and the data set
-// must then show the model's state. A record removal drops the record index
-// either way.
+// Removes item k of the model; one the model lacks throws, and fails the test.
 template <class T>
 void EraseAt(std::vector<T>& items, int k) {
     if (k < 0 || k >= static_cast<int>(items.size())) throw std::out_of_range("no item " + std::to_string(k));
     items.erase(items.begin() + k);
 }
 
+// The data set and its model side by side, with a second pair as the source
+// of CopyCell. An operation the data set refuses (status < 0) must leave it
+// as the model is; one it accepts is applied to the model, and the data set
+// must then show the model's state. A record removal drops the record index
+// either way.
 class Runner {
 public:
     ZUN_dataset data, other;
