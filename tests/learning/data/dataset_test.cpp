@@ -110,34 +110,33 @@ enum Kind {
     kRefreshOther,  // the other data set becomes a copy of this one
 };
 
-// One operation: its integer arguments in call order, an id, a float value,
-// the kind of a new variable or whether CopyCell reads the data set itself,
-// a record index; the expected status of a hand-worked row.
+// One operation: its integer arguments in call order (the record index of
+// kSetIndex), an id, a float value, the kind of a new variable or whether
+// CopyCell reads the data set itself; the expected status of a hand-worked row.
 struct Operation {
     Kind kind;
     std::vector<int> args = {};
     std::string id = "";
     double value = 0.0;
     bool flag = false;
-    std::vector<int> index = {};
     int expected = kAnyStatus;
     int operator[](size_t k) const { return args[k]; }
 };
 
 Operation Plain(Kind kind, std::vector<int> args = {}, int expected = kAnyStatus) {
-    return {kind, std::move(args), "", 0.0, false, {}, expected};
+    return {kind, std::move(args), "", 0.0, false, expected};
 }
 Operation Add(const std::string& id, bool discrete, int missingInt, double missingFloat, int expected = kAnyStatus) {
-    return {kAddVariable, {missingInt}, id, missingFloat, discrete, {}, expected};
+    return {kAddVariable, {missingInt}, id, missingFloat, discrete, expected};
 }
 Operation Rename(int v, const std::string& id, int expected = kAnyStatus) {
-    return {kRename, {v}, id, 0.0, false, {}, expected};
+    return {kRename, {v}, id, 0.0, false, expected};
 }
 Operation Copy(bool self, std::vector<int> args, int expected = kAnyStatus) {
-    return {kCopyCell, std::move(args), "", 0.0, self, {}, expected};
+    return {kCopyCell, std::move(args), "", 0.0, self, expected};
 }
 Operation SetFloat(int v, int r, double value) { return {kSetFloat, {v, r}, "", value}; }
-Operation Index(std::vector<int> index) { return {kSetIndex, {}, "", 0.0, false, std::move(index)}; }
+Operation Index(std::vector<int> index) { return {kSetIndex, std::move(index)}; }
 
 // Removes item k of the model; one the model lacks throws, and fails the test.
 template <class T>
@@ -185,8 +184,8 @@ public:
                     for (ModelVariable& mv : next.variables) EraseAt(mv.cells, op[0]);
                 break;
             case kSetIndex:
-                status = data.SetRecordIndex(op.index);
-                next.index = op.index;
+                status = data.SetRecordIndex(op.args);
+                next.index = op.args;
                 break;
             case kClearIndex:
                 data.ClearRecordIndex();
