@@ -1,11 +1,17 @@
-// The data set model: a seeded random sequence of operations against a plain
-// model of optional cells, and the documented edge cases.
+// The data set model: a state-keeping runner that applies each operation to
+// the data set and to a plain model of optional cells, fed by seeded random
+// operations and by hand-worked rows with their statuses; the documented
+// edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/status.h"
@@ -16,6 +22,7 @@ namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
+constexpr int kAnyStatus = 1;  // a random operation: the status is not fixed beforehand
 
 // The reference: per variable its record and one optional value per stored
 // record (empty = missing); the record index as an optional list.
@@ -34,19 +41,15 @@ struct Model {
     int Variables() const { return static_cast<int>(variables.size()); }
     int Stored() const { return variables.empty() ? 0 : static_cast<int>(variables[0].cells.size()); }
     int Visible() const { return index ? static_cast<int>(index->size()) : Stored(); }
-    size_t StoredOf(int r) const { return static_cast<size_t>(index ? (*index)[static_cast<size_t>(r)] : r); }
-    std::optional<double>& Cell(int v, int r) { return variables[static_cast<size_t>(v)].cells[StoredOf(r)]; }
+    // Checked: an operation the data set accepts on a cell the model lacks throws, and fails the test.
+    size_t StoredOf(int r) const { return static_cast<size_t>(index ? index->at(static_cast<size_t>(r)) : r); }
+    std::optional<double>& Cell(int v, int r) { return variables.at(static_cast<size_t>(v)).cells.at(StoredOf(r)); }
     const std::optional<double>& Cell(int v, int r) const {
-        return variables[static_cast<size_t>(v)].cells[StoredOf(r)];
+        return variables.at(static_cast<size_t>(v)).cells.at(StoredOf(r));
     }
     void Resize(int n) {
         index.reset();
         for (ModelVariable& mv : variables) mv.cells.resize(static_cast<size_t>(n), std::nullopt);
-    }
-    int Find(const std::string& id) const {
-        for (int v = 0; v < Variables(); ++v)
-            if (!id.empty() && variables[static_cast<size_t>(v)].id == id) return v;
-        return -1;
     }
     // The missing rule written out: a discrete cell equal to its marker; a
     // float cell equal to a finite marker, or not finite under a NaN or
@@ -66,8 +69,11 @@ void ExpectSame(const ZUN_dataset& data, const Model& model, const std::string& 
     ASSERT_EQ(data.GetNumberOfRecords(), model.Stored());
     ASSERT_EQ(data.GetNumberOfVisibleRecords(), model.Visible());
     ASSERT_EQ(data.HasRecordIndex(), model.index.has_value());
+    std::set<std::string> ids;  // an id names one variable at most; "" names none
     for (int v = 0; v < model.Variables(); ++v) {
-        EXPECT_EQ(data.GetVariableId(v), model.variables[static_cast<size_t>(v)].id);
+        const std::string& id = model.variables[static_cast<size_t>(v)].id;
+        EXPECT_EQ(data.GetVariableId(v), id);
+        EXPECT_TRUE(id.empty() || ids.insert(id).second) << "id " << id << " twice";
         ASSERT_EQ(data.IsDiscrete(v), model.variables[static_cast<size_t>(v)].discrete);
         for (int r = 0; r < model.Visible(); ++r) {
             const std::optional<double>& cell = model.Cell(v, r);
@@ -88,112 +94,191 @@ void ExpectSame(const ZUN_dataset& data, const Model& model, const std::string& 
     }
 }
 
-TEST(DatasetModel, RandomOperationsAgreeWithPlainModel) {
-    const std::vector<std::string> ids = {"", "a", "b", "c", "d e", "", "x1"};
-    const std::vector<double> floatValues = {0.0, 1.5, -2.25, std::nan(""), kInf, 7.0};
-    for (int seed = 1; seed <= 40; ++seed) {
-        velom_test::OracleRandom random(static_cast<std::uint64_t>(seed));
-        ZUN_dataset data;
-        ZUN_dataset other;  // a second data set, source of CopyCell
-        Model model;
-        Model otherModel;
-        const auto anyId = [&] { return ids[static_cast<size_t>(random.Index(static_cast<int>(ids.size())))]; };
-        for (int step = 0; step < 300; ++step) {
-            const int op = random.Index(11);
-            const int nv = model.Variables();
-            const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(step) + " op " +
-                                     std::to_string(op);
-            if (op == 0) {  // add a variable
-                if (nv == 0 && model.index) {  // a caller keeps its index within the stored records
-                    data.ClearRecordIndex();
-                    model.index.reset();
-                }
-                ModelVariable mv{anyId(), random.Chance(0.5), random.Chance(0.5) ? -1 : 7,
-                                 random.Chance(0.5) ? kNaN : 0.0f, {}};
-                const int expected = model.Find(mv.id) >= 0 ? ZUN_DUPLICATED_IDENTIFIER : 0;
-                ASSERT_EQ(data.AddVariable(mv.id, mv.discrete, mv.missingInt, mv.missingFloat), expected) << what;
-                mv.cells.assign(static_cast<size_t>(model.Stored()), std::nullopt);
-                if (expected == 0) model.variables.push_back(mv);
-            } else if (op == 1) {  // remove a variable (sometimes a bad index)
-                const int v = random.Between(-1, nv);
-                const int expected = v >= 0 && v < nv ? 0 : ZUN_OUT_OF_RANGE;
-                ASSERT_EQ(data.RemoveVariable(v), expected) << what;
-                if (expected == 0) model.variables.erase(model.variables.begin() + v);
-            } else if (op == 2) {
+enum Kind {
+    kAddVariable,
+    kRemoveVariable,
+    kAddEmptyRecord,
+    kSetRecords,
+    kRemoveRecord,
+    kSetIndex,
+    kClearIndex,
+    kSetInt,
+    kSetFloat,
+    kSetMissing,
+    kCopyCell,
+    kRename,
+    kRefreshOther,  // the other data set becomes a copy of this one
+};
+
+// One operation: its integer arguments in call order (the record index of
+// kSetIndex), an id, a float value, the kind of a new variable or whether
+// CopyCell reads the data set itself; the expected status of a hand-worked row.
+struct Operation {
+    Kind kind;
+    std::vector<int> args = {};
+    std::string id = "";
+    double value = 0.0;
+    bool flag = false;
+    int expected = kAnyStatus;
+    int operator[](size_t k) const { return args[k]; }
+};
+
+Operation Plain(Kind kind, std::vector<int> args = {}, int expected = kAnyStatus) {
+    return {kind, std::move(args), "", 0.0, false, expected};
+}
+Operation Add(const std::string& id, bool discrete, int missingInt, double missingFloat, int expected = kAnyStatus) {
+    return {kAddVariable, {missingInt}, id, missingFloat, discrete, expected};
+}
+Operation Rename(int v, const std::string& id, int expected = kAnyStatus) {
+    return {kRename, {v}, id, 0.0, false, expected};
+}
+Operation Copy(bool self, std::vector<int> args, int expected = kAnyStatus) {
+    return {kCopyCell, std::move(args), "", 0.0, self, expected};
+}
+Operation SetFloat(int v, int r, double value) { return {kSetFloat, {v, r}, "", value}; }
+Operation Index(std::vector<int> index) { return {kSetIndex, std::move(index)}; }
+
+// Removes item k of the model; one the model lacks throws, and fails the test.
+template <class T>
+void EraseAt(std::vector<T>& items, int k) {
+    if (k < 0 || k >= static_cast<int>(items.size())) throw std::out_of_range("no item " + std::to_string(k));
+    items.erase(items.begin() + k);
+}
+
+// The data set and its model side by side, with a second pair as the source
+// of CopyCell. An operation the data set refuses (status < 0) must leave it
+// as the model is; one it accepts is applied to the model, and the data set
+// must then show the model's state. A record removal drops the record index
+// either way.
+class Runner {
+public:
+    ZUN_dataset data, other;
+    Model model, otherModel;
+
+    int Apply(const Operation& op) {
+        int status = 0;
+        Model next = model;
+        switch (op.kind) {
+            case kAddVariable:
+                status = data.AddVariable(op.id, op.flag, op[0], static_cast<float>(op.value));
+                next.variables.push_back({op.id, op.flag, op[0], static_cast<float>(op.value), {}});
+                next.variables.back().cells.assign(static_cast<size_t>(model.Stored()), std::nullopt);
+                break;
+            case kRemoveVariable:
+                status = data.RemoveVariable(op[0]);
+                if (status >= 0) EraseAt(next.variables, op[0]);
+                break;
+            case kAddEmptyRecord:
                 data.AddEmptyRecord();
-                model.Resize(model.Stored() + 1);
-            } else if (op == 3) {
-                const int n = random.Between(0, 12);
-                data.SetNumberOfRecords(n);
-                model.Resize(n);
-            } else if (op == 4) {
-                const int r = random.Between(-1, model.Stored());
-                const int expected = r >= 0 && nv > 0 && r < model.Stored() ? 0 : ZUN_OUT_OF_RANGE;
-                ASSERT_EQ(data.RemoveRecord(r), expected) << what;
-                for (ModelVariable& mv : model.variables)
-                    if (expected == 0) mv.cells.erase(mv.cells.begin() + r);
+                next.Resize(model.Stored() + 1);
+                break;
+            case kSetRecords:
+                data.SetNumberOfRecords(op[0]);
+                next.Resize(op[0]);
+                break;
+            case kRemoveRecord:
+                status = data.RemoveRecord(op[0]);
+                next.index.reset();
                 model.index.reset();
-            } else if (op == 5 && model.Stored() > 0) {  // a record index with repeats
-                std::vector<int> index(static_cast<size_t>(random.Between(0, 8)));
-                for (int& i : index) i = random.Index(model.Stored());
-                ASSERT_EQ(data.SetRecordIndex(index), 0);
-                model.index = index;
-            } else if (op == 6) {
+                if (status >= 0)
+                    for (ModelVariable& mv : next.variables) EraseAt(mv.cells, op[0]);
+                break;
+            case kSetIndex:
+                status = data.SetRecordIndex(op.args);
+                next.index = op.args;
+                break;
+            case kClearIndex:
                 data.ClearRecordIndex();
-                model.index.reset();
-            } else if ((op == 7 || op == 8) && nv > 0 && model.Visible() > 0) {  // write cells
-                const int v = random.Index(nv);
-                const int r = random.Index(model.Visible());
-                const ModelVariable& mv = model.variables[static_cast<size_t>(v)];
-                if (op == 8) {
-                    data.SetMissing(v, r);
-                    model.Cell(v, r).reset();
-                } else if (mv.discrete) {
-                    const int value = random.Between(-1, 8);  // may hit the marker
-                    data.SetIntValue(v, r, value);
-                    model.Cell(v, r) = Model::Written(mv, value);
-                } else {
-                    const double value = floatValues[static_cast<size_t>(random.Index(6))];
-                    data.SetFloatValue(v, r, static_cast<float>(value));
-                    model.Cell(v, r) = Model::Written(mv, value);
+                next.index.reset();
+                break;
+            case kSetInt:
+                data.SetIntValue(op[0], op[1], op[2]);
+                next.Cell(op[0], op[1]) = Model::Written(next.variables[static_cast<size_t>(op[0])], op[2]);
+                break;
+            case kSetFloat:
+                data.SetFloatValue(op[0], op[1], static_cast<float>(op.value));
+                next.Cell(op[0], op[1]) = Model::Written(next.variables[static_cast<size_t>(op[0])], op.value);
+                break;
+            case kSetMissing:
+                data.SetMissing(op[0], op[1]);
+                next.Cell(op[0], op[1]).reset();
+                break;
+            case kCopyCell:
+                status = data.CopyCell(op.flag ? data : other, op[0], op[1], op[2], op[3]);
+                if (status >= 0) {
+                    const std::optional<double> value = (op.flag ? model : otherModel).Cell(op[0], op[1]);
+                    next.Cell(op[2], op[3]) =
+                        value ? Model::Written(next.variables[static_cast<size_t>(op[2])], *value) : std::nullopt;
                 }
-            } else if (op == 9) {  // copy a cell from the other data set (or from itself)
-                const bool self = random.Chance(0.3);
-                Model& sourceModel = self ? model : otherModel;
-                const int sv = random.Between(-1, sourceModel.Variables());
-                const int sr = random.Between(-1, sourceModel.Visible());
-                const int v = random.Between(-1, nv);
-                const int r = random.Between(-1, model.Visible());
-                int expected = ZUN_OUT_OF_RANGE;
-                std::optional<double> value;
-                if (sv >= 0 && sv < sourceModel.Variables() && sr >= 0 && sr < sourceModel.Visible() && v >= 0 &&
-                    v < nv && r >= 0 && r < model.Visible()) {
-                    const ModelVariable& from = sourceModel.variables[static_cast<size_t>(sv)];
-                    const ModelVariable& to = model.variables[static_cast<size_t>(v)];
-                    value = sourceModel.Cell(sv, sr);
-                    // A discrete cell does not become a float, nor a present float a state.
-                    expected = !to.discrete ? (from.discrete ? ZUN_INVALID_VALUE : 0)
-                                            : (!from.discrete && value ? ZUN_INVALID_VALUE : 0);
-                    if (value && expected == 0) value = Model::Written(to, *value);
-                }
-                ASSERT_EQ(data.CopyCell(self ? data : other, sv, sr, v, r), expected) << what;
-                if (expected == 0) model.Cell(v, r) = value;
-            } else if (op == 10 && random.Chance(0.5) && nv > 0) {  // rename
-                const int v = random.Index(nv);
-                const std::string id = anyId();
-                const int holder = model.Find(id);
-                const bool taken = model.variables[static_cast<size_t>(v)].id != id && holder >= 0 && holder != v;
-                ASSERT_EQ(data.SetVariableId(v, id), taken ? ZUN_DUPLICATED_IDENTIFIER : 0) << what;
-                if (!taken) model.variables[static_cast<size_t>(v)].id = id;
-            } else if (op == 10) {  // refresh the other data set as a copy
+                break;
+            case kRename:
+                status = data.SetVariableId(op[0], op.id);
+                if (status >= 0) next.variables.at(static_cast<size_t>(op[0])).id = op.id;
+                break;
+            case kRefreshOther:
                 other = data;
                 otherModel = model;
-            }
-            ExpectSame(data, model, what);
+                break;
+        }
+        if (status >= 0) model = next;
+        return status;
+    }
+};
+
+// A random operation on the runner's present state: indices partly out of
+// range for the operations that check them, in range for the others.
+Operation RandomOperation(velom_test::OracleRandom& random, const Runner& runner) {
+    const std::vector<std::string> ids = {"", "a", "b", "c", "d e", "", "x1"};
+    const std::vector<double> floatValues = {0.0, 1.5, -2.25, std::nan(""), kInf, 7.0};
+    const std::string id = ids[static_cast<size_t>(random.Index(static_cast<int>(ids.size())))];
+    const Model& model = runner.model;
+    const int nv = model.Variables();
+    const int op = random.Index(11);
+    // A caller keeps its index within the stored records.
+    if (op == 0 && nv == 0 && model.index) return Plain(kClearIndex);
+    if (op == 0) return Add(id, random.Chance(0.5), random.Chance(0.5) ? -1 : 7, random.Chance(0.5) ? kNaN : 0.0);
+    if (op == 1) return Plain(kRemoveVariable, {random.Between(-1, nv)});
+    if (op == 2) return Plain(kAddEmptyRecord);
+    if (op == 3) return Plain(kSetRecords, {random.Between(0, 12)});
+    if (op == 4) return Plain(kRemoveRecord, {random.Between(-1, model.Stored())});
+    if (op == 5 && model.Stored() > 0) {  // a record index with repeats
+        std::vector<int> index(static_cast<size_t>(random.Between(0, 8)));
+        for (int& i : index) i = random.Index(model.Stored());
+        return Index(index);
+    }
+    if ((op == 7 || op == 8) && nv > 0 && model.Visible() > 0) {  // write cells
+        const int v = random.Index(nv);
+        const int r = random.Index(model.Visible());
+        if (op == 8) return Plain(kSetMissing, {v, r});
+        if (model.variables[static_cast<size_t>(v)].discrete) return Plain(kSetInt, {v, r, random.Between(-1, 8)});
+        return SetFloat(v, r, floatValues[static_cast<size_t>(random.Index(6))]);  // may hit the marker
+    }
+    if (op == 9) {  // copy a cell from the other data set (or from itself)
+        const bool self = random.Chance(0.3);
+        const Model& source = self ? model : runner.otherModel;
+        const int sv = random.Between(-1, source.Variables());
+        const int sr = random.Between(-1, source.Visible());
+        return Copy(self, {sv, sr, random.Between(-1, nv), random.Between(-1, model.Visible())});
+    }
+    if (op == 10 && random.Chance(0.5) && nv > 0) return Rename(random.Index(nv), id);
+    return Plain(op == 10 ? kRefreshOther : kClearIndex);
+}
+
+TEST(DatasetModel, RandomOperationsAgreeWithPlainModel) {
+    for (int seed = 1; seed <= 40; ++seed) {
+        velom_test::OracleRandom random(static_cast<std::uint64_t>(seed));
+        Runner runner;
+        for (int step = 0; step < 300; ++step) {
+            const Operation op = RandomOperation(random, runner);
+            const std::string what =
+                "seed " + std::to_string(seed) + " step " + std::to_string(step) + " kind " + std::to_string(op.kind);
+            EXPECT_LE(runner.Apply(op), 0) << what;
+            ExpectSame(runner.data, runner.model, what);
             if (HasFatalFailure()) return;
         }
         // A copy is independent of its source, and so is a subset.
-        ZUN_dataset copy(data);
+        const Model& model = runner.model;
+        ZUN_dataset copy(runner.data);
         ExpectSame(copy, model, "copy");
         std::vector<int> chosen;
         Model subsetModel{{}, model.index};
@@ -201,11 +286,54 @@ TEST(DatasetModel, RandomOperationsAgreeWithPlainModel) {
             chosen.push_back(v);
             subsetModel.variables.push_back(model.variables[static_cast<size_t>(v)]);
         }
-        ExpectSame(ZUN_dataset(data, chosen), subsetModel, "subset");
-        data.Clear();
+        ExpectSame(ZUN_dataset(runner.data, chosen), subsetModel, "subset");
+        runner.data.Clear();
         ExpectSame(copy, model, "copy after the source was cleared");
-        EXPECT_EQ(data.GetNumberOfVariables(), 0);
-        EXPECT_FALSE(data.HasRecordIndex());
+        EXPECT_EQ(runner.data.GetNumberOfVariables(), 0);
+        EXPECT_FALSE(runner.data.HasRecordIndex());
+    }
+}
+
+// The statuses that matter, worked by hand, through the same runner.
+TEST(DatasetModel, HandWorkedOperationsGiveTheirStatuses) {
+    const int kDuplicated = ZUN_DUPLICATED_IDENTIFIER;
+    const int kRange = ZUN_OUT_OF_RANGE;
+    const int kInvalid = ZUN_INVALID_VALUE;
+    const std::pair<const char*, std::vector<Operation>> scripts[] = {
+        // "" names no variable; renaming to its own id is no clash.
+        {"ids",
+         {Add("a", true, -1, 0.0, 0), Add("a", false, -1, kNaN, kDuplicated), Add("", false, -1, kNaN, 0),
+          Add("", true, 7, 0.0, 0), Rename(1, "a", kDuplicated), Rename(0, "a", 0), Rename(2, "b", 0),
+          Rename(0, "", 0), Rename(1, "", 0), Add("a", true, -1, 0.0, 0), Rename(4, "z", kRange),
+          Plain(kRemoveVariable, {-1}, kRange), Plain(kRemoveVariable, {4}, kRange),
+          Plain(kRemoveVariable, {2}, 0), Add("b", true, -1, 0.0, 0)}},
+        // A refused removal drops the record index all the same.
+        {"records",
+         {Plain(kRemoveRecord, {0}, kRange), Add("i", true, -1, 0.0, 0), Plain(kSetRecords, {3}),
+          Plain(kSetInt, {0, 2, 5}), Index({2, 2}), Plain(kRemoveRecord, {3}, kRange), Index({1}),
+          Plain(kRemoveRecord, {-1}, kRange), Plain(kRemoveRecord, {0}, 0), Plain(kAddEmptyRecord)}},
+        // i: a state (marker -1), f: a float (NaN), j: a state (marker 7),
+        // g: a float (marker 0). A state does not become a float, nor a
+        // present float a state; a missing float makes the state missing.
+        {"copied cells",
+         {Add("i", true, -1, 0.0, 0), Add("f", false, -1, kNaN, 0), Add("j", true, 7, 0.0, 0),
+          Add("g", false, -1, 0.0, 0), Plain(kSetRecords, {2}), Plain(kSetInt, {0, 0, 3}),
+          Plain(kSetInt, {0, 1, 7}), SetFloat(1, 0, 1.5), Plain(kRefreshOther),
+          Copy(true, {0, 0, 1, 0}, kInvalid), Copy(true, {0, 1, 1, 1}, kInvalid),
+          Copy(true, {1, 0, 0, 1}, kInvalid), Copy(true, {1, 1, 0, 1}, 0), Copy(false, {0, 0, 2, 0}, 0),
+          Copy(false, {0, 1, 2, 1}, 0), Copy(false, {1, 0, 3, 0}, 0), Copy(false, {1, 1, 3, 1}, 0),
+          Copy(true, {3, 1, 1, 0}, 0), Copy(false, {-1, 0, 0, 0}, kRange), Copy(false, {4, 0, 0, 0}, kRange),
+          Copy(false, {0, 2, 0, 0}, kRange), Copy(false, {0, 0, 4, 0}, kRange),
+          Copy(false, {0, 0, 0, -1}, kRange), Index({0}), Copy(true, {0, 0, 2, 1}, kRange),
+          Copy(false, {0, 1, 2, 0}, 0)}},
+    };
+    for (const auto& [name, operations] : scripts) {
+        Runner runner;
+        for (size_t k = 0; k < operations.size(); ++k) {
+            const std::string what = std::string(name) + " operation " + std::to_string(k);
+            EXPECT_EQ(runner.Apply(operations[k]), std::min(operations[k].expected, 0)) << what;
+            ExpectSame(runner.data, runner.model, what);
+        }
     }
 }
 

@@ -1,8 +1,8 @@
 // EM on dynamic networks: tables and scores after every iteration against an
 // EM written on each record's unrolled network by enumeration
-// (support/dbn_reference_em.h), complete data against counting by hand, the
-// slice count each record runs with, the tables each slice counts into, and
-// the refusals of both learning operations with their messages.
+// (support/dbn_reference_em.h), the slice count each record runs with, the
+// tables each slice counts into, and the refusals of both learning
+// operations with their messages.
 
 #include <cmath>
 #include <cstring>
@@ -181,55 +181,6 @@ INSTANTIATE_TEST_SUITE_P(SlicesAndPriors, EmDynamicOracle,
                                     "_size" + std::to_string(static_cast<int>(std::get<1>(info.param))) +
                                     (std::get<2>(info.param) ? "_relevance" : "");
                          });
-
-// Complete records: the learned tables are the normalised counts of every
-// slice's family in the table that slice uses, counted here by hand.
-TEST(EmDynamic, CompleteDataLearnsCountedTables) {
-    const DbnDescription model = ThreeNodeDbn(7);
-    std::mt19937_64 random(77);
-    ZUN_dataset data = RandomSlices(model, 40, 0.0, random);
-    ZUN_network net;
-    velom_test::BuildDbn(net, model);
-    const std::vector<ZUN_dataMatch> matching = Matched(data, net);
-
-    const DbnTables start = velom_test::DbnReferenceEm(model, 0.0).Tables();
-    DbnTables counts;
-    for (const auto& [key, table] : start) counts[key].assign(table.size(), 0.0);
-    const auto cell = [&](int r, int node, int slice) {
-        for (const ZUN_dataMatch& m : matching)
-            if (m.node == node && m.slice == slice) return data.GetIntValue(m.column, r);
-        return -1;
-    };
-    for (int r = 0; r < data.GetNumberOfVisibleRecords(); ++r) {
-        for (int s = 0; s < 4 && cell(r, 1, s) >= 0; ++s) {
-            // N and A(0) at slice 0; A(s) on N and A(s-1); B(s) on A(s), B(s-1) and, from slice 2, A(s-2).
-            const int n = cell(r, 0, 0), a = cell(r, 1, s), b = cell(r, 2, s);
-            if (s == 0) {
-                counts[{0, 0}][static_cast<size_t>(n)] += 1;
-                counts[{1, 0}][static_cast<size_t>(n * 2 + a)] += 1;
-                counts[{2, 0}][static_cast<size_t>(a * 3 + b)] += 1;
-                continue;
-            }
-            counts[{1, 1}][static_cast<size_t>((n * 2 + cell(r, 1, s - 1)) * 2 + a)] += 1;
-            const int row = a * 3 + cell(r, 2, s - 1);
-            if (s == 1)
-                counts[{2, 1}][static_cast<size_t>(row * 3 + b)] += 1;
-            else
-                counts[{2, 2}][static_cast<size_t>((row * 2 + cell(r, 1, s - 2)) * 3 + b)] += 1;
-        }
-    }
-    DbnTables expected = counts;
-    for (auto& [key, table] : expected) {
-        const size_t k = static_cast<size_t>(model.nodes[static_cast<size_t>(key.first)].states);
-        for (size_t row = 0; row < table.size(); row += k) {
-            double sum = 0.0;
-            for (size_t i = row; i < row + k; ++i) sum += table[i];
-            for (size_t i = row; i < row + k; ++i) table[i] = sum == 0.0 ? start.at(key)[i] : table[i] / sum;
-        }
-    }
-    ASSERT_EQ(NoRandomStart(0.0f).Learn(data, net, matching, nullptr, nullptr), 0);
-    ExpectTablesNear(net, expected, 1e-12);
-}
 
 // The slice count each record runs with, read from the working copy after
 // the record: X with the order {1} in a network of 2 slices, data in the

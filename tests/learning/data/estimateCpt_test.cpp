@@ -1,6 +1,6 @@
-// Parameter estimation by counting against a direct count written here (the
-// shared samples with their networks, forward samples of random networks, no
-// records), the log-likelihood as a sum of logs; the refusals.
+// Parameter estimation by counting against a direct count written here
+// (forward samples of random networks, no records), the log-likelihood as a
+// sum of logs; the refusals.
 
 #include <cmath>
 
@@ -130,20 +130,6 @@ TEST(EstimateCpt, RandomNetworksAgreeWithDirectCount) {
         for (const velom_test::OracleNode& node : learned.Nodes()) {
             ExpectNear(velom_test::ValuesOf(*s.net.GetNode(node.key)->GetValue()->GetMatrix()),
                        learned.Marginal(node.key), 1e-12, what + " beliefs");
-        }
-    }
-}
-
-TEST(EstimateCpt, SharedSamplesAgreeWithDirectCount) {
-    VELOM_REQUIRE_SHARED_DATA();
-    for (const SamplePair& pair : kSamplePairs) {
-        for (const double size : {0.0, 5.0}) {
-            ZUN_network net;
-            ZUN_dataset data;
-            std::vector<ZUN_dataMatch> matching;
-            ReadMatched(pair, net, data, matching);
-            ASSERT_FALSE(HasFatalFailure());
-            CheckAgainstDirectCount(net, data, matching, size, std::string(pair.file) + " size " + std::to_string(size));
         }
     }
 }

@@ -136,10 +136,21 @@ TEST(LearningThreads, EmLearnsTheSameBitsAndTellsTheSameLogAndReports) {
     }
 }
 
+// Test and KFold (5 folds of seed 3) on the blanked records, each cancelled
+// at the given report or (-1) not at all.
 TEST(LearningThreads, ValidationGivesTheSameProbabilitiesCountsFoldsAndLog) {
     const Sample sample(42);
     const int classNode = sample.matching[3].node;
-    const auto record = [&](ZUN_validator& validator, ZUN_network& net, Outcome& outcome) {
+    const auto run = [&](bool folds, int cancelAt) {
+        ZUN_network net(sample.net);
+        ZUN_dataset data(sample.blanked);
+        ZUN_validator validator(data, net, sample.matching);
+        EXPECT_EQ(validator.AddClassNode(classNode), 0);
+        ZUN_em em;
+        em.SetUniformizeParameters(true);
+        CountingProgress progress(cancelAt);
+        Outcome outcome;
+        outcome.status = folds ? validator.KFold(em, 5, 3, &progress) : validator.Test(&progress);
         for (int r = 0; r < validator.GetRecordCount(); ++r) {
             std::vector<double> p;
             validator.GetProbabilities(classNode, r, p);
@@ -151,39 +162,14 @@ TEST(LearningThreads, ValidationGivesTheSameProbabilitiesCountsFoldsAndLog) {
         for (const auto& row : matrix)
             for (const int count : row) outcome.Add(count);
         outcome.AddLog(net.Logger());
+        outcome.AddReports(progress);
+        return outcome;
     };
-    for (const int cancelAt : {-1, 400}) {
-        ExpectSameAtOneAndFourThreads(
-            [&] {
-                ZUN_network net(sample.net);
-                ZUN_dataset data(sample.blanked);
-                ZUN_validator validator(data, net, sample.matching);
-                EXPECT_EQ(validator.AddClassNode(classNode), 0);
-                CountingProgress progress(cancelAt);
-                Outcome outcome;
-                outcome.status = validator.Test(&progress);
-                record(validator, net, outcome);
-                outcome.AddReports(progress);
-                return outcome;
-            },
-            "Test, cancelled at report " + std::to_string(cancelAt));
-        ExpectSameAtOneAndFourThreads(
-            [&] {
-                ZUN_network net(sample.net);
-                ZUN_dataset data(sample.blanked);
-                ZUN_validator validator(data, net, sample.matching);
-                EXPECT_EQ(validator.AddClassNode(classNode), 0);
-                ZUN_em em;
-                em.SetUniformizeParameters(true);
-                CountingProgress progress(cancelAt < 0 ? -1 : 30000);
-                Outcome outcome;
-                outcome.status = validator.KFold(em, 5, 3, &progress);
-                record(validator, net, outcome);
-                outcome.AddReports(progress);
-                return outcome;
-            },
-            "KFold, cancelled at report " + std::to_string(cancelAt < 0 ? -1 : 30000));
-    }
+    for (const auto& [folds, cancelAt] : {std::pair(false, -1), std::pair(true, -1), std::pair(false, 400),
+                                          std::pair(true, 30000)})
+        ExpectSameAtOneAndFourThreads([&] { return run(folds, cancelAt); },
+                                      std::string(folds ? "KFold" : "Test") + ", cancelled at report " +
+                                          std::to_string(cancelAt));
 }
 
 TEST(LearningThreads, BayesianSearchKeepsTheRestartsOfOneThread) {

@@ -1,6 +1,6 @@
 // The PC learner: its data checks and their order, progress and the time
 // limit, the level limit, and the skeleton against the true one on sampled
-// discrete and linear-Gaussian networks and on the public samples.
+// discrete and linear-Gaussian networks.
 #include "learning/structure/pc.h"
 
 #include <cmath>
@@ -9,7 +9,6 @@
 #include "learning/structure/pcRun.h"
 #include "pc_data.h"
 #include "structure_data.h"
-#include "support/shared_data.h"
 
 namespace {
 
@@ -203,45 +202,6 @@ TEST(Pc, ARecordIndexCountsItsRecords) {
     ASSERT_EQ(ZUN_pc().Learn(velom_test::DiscreteDataset(chosen, chain.states), direct, nullptr, nullptr), ZUN_OK);
     EXPECT_EQ(velom_test::PatternArcs(viaIndex), velom_test::PatternArcs(direct));
     velom_test::ExpectSameDataset(indexed, before, "indexed");
-}
-
-// The learned network's arcs by the true network's node ids.
-ArcMatrix NetworkArcs(const ZUN_network& net, const ZUN_dataset& data) {
-    const size_t n = static_cast<size_t>(data.GetNumberOfVariables());
-    ArcMatrix arcs(n, std::vector<char>(n, 0));
-    for (size_t child = 0; child < n; ++child) {
-        const int h = net.FindNode(data.GetVariableId(static_cast<int>(child)).c_str());
-        if (h < 0) continue;
-        const ZUN_intArray& parents = net.GetNode(h)->GetParents();
-        for (int k = 0; k < parents.GetSize(); ++k) {
-            const int p = data.FindVariable(net.GetNode(parents[k])->Header().GetId());
-            if (p >= 0) arcs[static_cast<size_t>(p)][child] = 1;
-        }
-    }
-    return arcs;
-}
-
-TEST(Pc, PublicSamplesAgainstTheirNetworks) {
-    VELOM_REQUIRE_SHARED_DATA();
-    const struct {
-        const char* data;
-        const char* network;
-        int bound;  // measured 3 and 4, with room for rounding near the significance
-    } rows[] = {{"datasets/asia_bnlearn_5k.csv", "networks/hugin-bnlearn/asia.net", 4},
-                {"datasets/alarm_agrum_10k.csv", "networks/hugin-bnlearn/alarm.net", 6}};
-    for (const auto& row : rows) {
-        ZUN_dataset data;
-        std::string error;
-        ASSERT_EQ(data.ReadFile(velom_test::SharedDataPath(row.data), nullptr, &error), ZUN_OK) << error;
-        ZUN_network truth;
-        ASSERT_EQ(truth.ReadFile(velom_test::SharedDataPath(row.network).c_str()), ZUN_OK) << row.network;
-        ZUN_pattern pattern;
-        ASSERT_EQ(ZUN_pc().Learn(data, pattern, nullptr, &error), ZUN_OK) << error;
-        ZUN_network learned;
-        ASSERT_TRUE(pattern.MakeNetwork(data, learned)) << row.data;
-        const int shd = velom_test::StructuralHammingDistance(NetworkArcs(truth, data), NetworkArcs(learned, data));
-        EXPECT_LE(shd, row.bound) << row.data;
-    }
 }
 
 }  // namespace

@@ -46,15 +46,10 @@ struct StoredRun {
     }
 };
 
-std::vector<double> Xs(const std::vector<ZUN_curvePoint>& points) {
+// One coordinate of the points: Along(points, &ZUN_curvePoint::x) or ::y.
+std::vector<double> Along(const std::vector<ZUN_curvePoint>& points, double ZUN_curvePoint::*coordinate) {
     std::vector<double> out;
-    for (const ZUN_curvePoint& p : points) out.push_back(p.x);
-    return out;
-}
-
-std::vector<double> Ys(const std::vector<ZUN_curvePoint>& points) {
-    std::vector<double> out;
-    for (const ZUN_curvePoint& p : points) out.push_back(p.y);
+    for (const ZUN_curvePoint& p : points) out.push_back(p.*coordinate);
     return out;
 }
 
@@ -101,8 +96,8 @@ TEST(ValidatorStatistics, RocWorkedExamples) {
         // A perfect ranking: along y = 1 to (0, 1), then down x = 0.
         StoredRun run({1, 0, 1, 0}, {0.8f, 0.1f, 0.9f, 0.3f});
         ASSERT_EQ(run.validator.GetROC(run.stored.c, 1, points, thresholds, area), 0);
-        EXPECT_EQ(Xs(points), (std::vector<double>{1.0, 0.5, 0.0, 0.0, 0.0}));
-        EXPECT_EQ(Ys(points), (std::vector<double>{1.0, 1.0, 1.0, 0.5, 0.0}));
+        EXPECT_EQ(Along(points, &ZUN_curvePoint::x), (std::vector<double>{1.0, 0.5, 0.0, 0.0, 0.0}));
+        EXPECT_EQ(Along(points, &ZUN_curvePoint::y), (std::vector<double>{1.0, 1.0, 1.0, 0.5, 0.0}));
         EXPECT_EQ(thresholds, (std::vector<double>{0.1f, 0.3f, 0.8f, 0.9f, 1.0}));
         EXPECT_EQ(area, 1.0);
     }
@@ -110,13 +105,13 @@ TEST(ValidatorStatistics, RocWorkedExamples) {
         // Every tested record at one probability; the untested one still counts as a negative.
         StoredRun run({1, 0, 1, 0}, {0.4f, 0.4f, 0.4f, kUntested});
         ASSERT_EQ(run.validator.GetROC(run.stored.c, 1, points, thresholds, area), 0);
-        EXPECT_EQ(Xs(points), (std::vector<double>{1.0, 0.5, 0.0}));
-        EXPECT_EQ(Ys(points), (std::vector<double>{1.0, 1.0, 0.0}));
+        EXPECT_EQ(Along(points, &ZUN_curvePoint::x), (std::vector<double>{1.0, 0.5, 0.0}));
+        EXPECT_EQ(Along(points, &ZUN_curvePoint::y), (std::vector<double>{1.0, 1.0, 0.0}));
         EXPECT_EQ(thresholds, (std::vector<double>{0.0, 0.4f, 1.0}));
         EXPECT_EQ(area, 0.75);
         StoredRun tested({1, 0, 1}, {0.4f, 0.4f, 0.4f});
         ASSERT_EQ(tested.validator.GetROC(tested.stored.c, 1, points, thresholds, area), 0);
-        EXPECT_EQ(Xs(points), (std::vector<double>{1.0, 0.0}));
+        EXPECT_EQ(Along(points, &ZUN_curvePoint::x), (std::vector<double>{1.0, 0.0}));
         EXPECT_EQ(thresholds, (std::vector<double>{0.4f, 1.0}));
         EXPECT_EQ(area, 0.5);
     }
@@ -157,8 +152,8 @@ TEST(ValidatorStatistics, CalibrationBinsAndHosmerLemeshowAgainstDirectSums) {
             ys.insert(ys.end(), 2, o / n);
             expected += (e - o) * (e - o) / ((1.0 - e / n) * e);
         }
-        EXPECT_EQ(Xs(points), xs);
-        EXPECT_EQ(Ys(points), ys);
+        EXPECT_EQ(Along(points, &ZUN_curvePoint::x), xs);
+        EXPECT_EQ(Along(points, &ZUN_curvePoint::y), ys);
         EXPECT_NEAR(statistic, expected, 1e-12 * (1.0 + std::fabs(expected)));
         EXPECT_TRUE(std::isfinite(statistic));
     }
