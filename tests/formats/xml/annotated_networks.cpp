@@ -1,4 +1,5 @@
-#include "formats/xml/annotated_networks.h"
+// The annotated networks of the XML round trips and what a write and read must keep of them.
+#include "formats/xml/xml_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,29 @@ std::string Number(double value) {
     return out.str();
 }
 
+// A rectangle of even sizes (the front end's corner form keeps them exactly), colours and a border.
+void DrawScreen(Draw& draw, ZUN_visualAttributes& screen, int span, int width, int thinnest) {
+    screen.centerX = draw.Index(span) - 100;
+    screen.centerY = draw.Index(span);
+    screen.width = 2 * draw.Index(width);
+    screen.height = 2 * draw.Index(width / 2);
+    screen.color = draw.Index(0x1000000);
+    screen.fontColor = draw.Index(0x1000000);
+    screen.borderColor = draw.Index(0x1000000);
+    screen.borderThickness = thinnest + draw.Index(3);
+}
+
+std::vector<double> ScreenNumbers(const ZUN_visualAttributes& v) {
+    return {double(v.centerX), double(v.centerY),     double(v.width),       double(v.height),
+            double(v.color),   double(v.fontColor),   double(v.borderColor), double(v.borderThickness)};
+}
+
+// The text as it stands, or as the format gives it back.
+std::string Kept(bool written, std::string (*change)(const std::string&), const char* text) {
+    const std::string t = text == nullptr ? "" : text;
+    return written ? change(t) : t;
+}
+
 const int kKinds[] = {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX, ZUN_NOISY_ADDER, ZUN_CAST, ZUN_DEMORGAN, ZUN_LIST, ZUN_TABLE};
 
 }  // namespace
@@ -125,14 +149,7 @@ void BuildAnnotatedNetwork(ZUN_network& network, std::uint64_t seed) {
         ZUN_submodel& record = *network.Submodels().GetSubmodel(handle);
         record.Header().SetName(draw.Text().c_str());
         if (draw.Chance(50)) record.Header().SetComment(draw.Text().c_str());
-        record.ScreenAttributes().centerX = draw.Index(500) - 100;
-        record.ScreenAttributes().centerY = draw.Index(500);
-        record.ScreenAttributes().width = 2 * draw.Index(80);
-        record.ScreenAttributes().height = 2 * draw.Index(40);
-        record.ScreenAttributes().color = draw.Index(0x1000000);
-        record.ScreenAttributes().fontColor = draw.Index(0x1000000);
-        record.ScreenAttributes().borderColor = draw.Index(0x1000000);
-        record.ScreenAttributes().borderThickness = 1 + draw.Index(3);
+        DrawScreen(draw, record.ScreenAttributes(), 500, 80, 1);
         record.Window() = {draw.Index(300), draw.Index(300), 2 * draw.Index(200), 2 * draw.Index(200)};
         submodels.push_back(handle);
     }
@@ -249,14 +266,7 @@ void BuildAnnotatedNetwork(ZUN_network& network, std::uint64_t seed) {
             node.Header().Properties().SetProperty(("q" + std::to_string(p)).c_str(), draw.Text().c_str());
         if (draw.Chance(30)) node.Header().Documentation().Add(draw.Text().c_str(), "http://x/y?a=1&b=2");
         ZUN_visualAttributes& screen = node.Header().ScreenAttributes();
-        screen.centerX = draw.Index(600) - 100;
-        screen.centerY = draw.Index(600);
-        screen.width = 2 * draw.Index(60);
-        screen.height = 2 * draw.Index(30);
-        screen.color = draw.Index(0x1000000);
-        screen.fontColor = draw.Index(0x1000000);
-        screen.borderColor = draw.Index(0x1000000);
-        screen.borderThickness = 2 + draw.Index(3);
+        DrawScreen(draw, screen, 600, 60, 2);
         screen.barChartShown = draw.Chance(50) ? 1 : 0;
         if (draw.Chance(50)) {
             screen.barChartWidth = 10 + draw.Index(100);
@@ -280,18 +290,9 @@ void BuildAnnotatedNetwork(ZUN_network& network, std::uint64_t seed) {
 
 NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
     NetworkSnapshot out;
-    const auto escaped = [written](const char* text) {
-        const std::string t = text == nullptr ? "" : text;
-        return written ? EscapedText(t) : t;
-    };
-    const auto frontEnd = [written](const char* text) {
-        const std::string t = text == nullptr ? "" : text;
-        return written ? FrontEndText(t) : t;
-    };
-    const auto name = [written](const char* text) {
-        const std::string t = text == nullptr ? "" : text;
-        return written ? NameText(t) : t;
-    };
+    const auto escaped = [written](const char* text) { return Kept(written, EscapedText, text); };
+    const auto frontEnd = [written](const char* text) { return Kept(written, FrontEndText, text); };
+    const auto name = [written](const char* text) { return Kept(written, NameText, text); };
     const auto attribute = [written](const std::string& t) { return written ? AttributeText(t) : t; };
     auto& texts = out.texts;
     texts["network id"] = network.Header().GetId();
@@ -320,10 +321,7 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
         if (s != ZUN_ROOT_SUBMODEL) {
             texts[key + " name"] = name(record.Header().GetName());
             texts[key + " comment"] = frontEnd(record.Header().GetComment());
-            const ZUN_visualAttributes& v = record.ScreenAttributes();
-            out.numbers[key + " screen"] = {double(v.centerX), double(v.centerY), double(v.width), double(v.height),
-                                            double(v.color),   double(v.fontColor), double(v.borderColor),
-                                            double(v.borderThickness)};
+            out.numbers[key + " screen"] = ScreenNumbers(record.ScreenAttributes());
             const ZUN_screenRect& w = record.Window();
             out.numbers[key + " window"] = {double(w.centerX), double(w.centerY), double(w.width), double(w.height)};
         }
@@ -354,10 +352,8 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
         for (int i = 0; i < links.GetCount(); ++i)
             texts[key + " link " + std::to_string(i)] = attribute(links.GetTitle(i)) + " -> " + links.GetPath(i);
         const ZUN_visualAttributes& v = node.Header().ScreenAttributes();
-        out.numbers[key + " screen"] = {double(v.centerX),   double(v.centerY),         double(v.width),
-                                        double(v.height),    double(v.color),           double(v.fontColor),
-                                        double(v.borderColor), double(v.borderThickness), double(v.barChartShown),
-                                        double(v.barChartWidth), double(v.barChartHeight)};
+        out.numbers[key + " screen"] = ScreenNumbers(v);
+        out.numbers[key + " bar chart"] = {double(v.barChartShown), double(v.barChartWidth), double(v.barChartHeight)};
         std::vector<double> cost(node.GetCost().GetItems(), node.GetCost().GetItems() + node.GetCost().GetSize());
         out.numbers[key + " cost"] = cost;
         const int outcomes = definition.GetNumberOfOutcomes();

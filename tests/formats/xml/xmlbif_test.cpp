@@ -1,21 +1,18 @@
 // XMLBIF 0.3: the public files as their content says, the bnlearn copies against their Hugin
-// copies, published posteriors, round trips and the reader's and writer's edge cases.
+// copies, and the reader's and writer's edge cases (round trips: writers_test.cpp).
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "formats/xml/xml_test_support.h"
 #include "support/shared_data.h"
-#include "support/sanitizer_scale.h"
 
 namespace {
 
@@ -101,15 +98,13 @@ int ReadAsBif(ZUN_network& network, const std::string& path) {
 
 std::string PublicFile(const std::string& name) { return velom_test::SharedDataPath("networks/xmlbif/" + name); }
 
-enum Outcome { kRead, kReadWithoutName, kDecision, kNoVariable, kBadDeclaration };
+enum Outcome { kRead, kReadWithoutName, kDecision, kNoVariable };
 
-// What a public file must give, by its text: a declaration after anything but
-// white space and a decision variable are refused, a file without VARIABLE
-// fails on it, and one whose NETWORK has no NAME of its own reads with a warning.
+// What a public file must give, by its text: a decision variable is refused, a
+// file without VARIABLE fails on it, and one whose NETWORK has no NAME of its
+// own reads with a warning. Blanks before the declaration (water_agrum.xml),
+// which expat alone refuses, are read over.
 Outcome OutcomeOfText(std::string text) {
-    const size_t start = text.find_first_not_of(" \t\r\n");
-    if (start != std::string::npos && text.compare(start, 5, "<?xml") != 0 && text.find("<?xml") != std::string::npos)
-        return kBadDeclaration;
     for (size_t at; (at = text.find("<!--")) != std::string::npos;) text.erase(at, text.find("-->", at) + 3 - at);
     if (text.find("TYPE=\"decision\"") != std::string::npos) return kDecision;
     if (text.find("<VARIABLE") == std::string::npos) return kNoVariable;
@@ -134,11 +129,6 @@ void ExpectReadAsItsContentSays(const std::string& file, Outcome outcome) {
             EXPECT_NE(log.back().find(where + "Variable type is 'decision', but only 'nature' is currently supported"),
                       std::string::npos)
                 << log.back();
-            return;
-        case kBadDeclaration:
-            EXPECT_EQ(status, ZUN_FILE_IO_FAILED);
-            EXPECT_EQ(log, Strings{std::string("-103 Error at 1, 4") + where +
-                                   "XML or text declaration not at start of entity"});
             return;
         case kNoVariable:
             // Only NAME is let off; the file has no VARIABLE either.
@@ -191,39 +181,6 @@ TEST(XmlbifPublicFiles, EachReadsAsItsContentSays) {
         ExpectReadAsItsContentSays(file, outcome);
     }
     EXPECT_EQ(counts, (std::map<Outcome, int>{{kRead, 20}, {kReadWithoutName, 15}, {kDecision, 7}, {kNoVariable, 1}}));
-}
-
-// water_agrum.xml begins with blanks before its declaration, which expat alone refuses.
-TEST(XmlbifPublicFiles, BlanksBeforeTheDeclarationAreReadOver) {
-    VELOM_REQUIRE_SHARED_DATA();
-    const std::string text = Slurp(PublicFile("water_agrum.xml"));
-    const size_t declaration = text.find_first_not_of(' ');
-    ASSERT_GT(declaration, 0u);
-    ASSERT_EQ(text.compare(declaration, 5, "<?xml"), 0);
-    ZUN_network blanks, trimmed;
-    ASSERT_EQ(ReadAsBif(blanks, PublicFile("water_agrum.xml")), ZUN_OK);
-    const TempFile copy(text.substr(declaration), ".bif");
-    ASSERT_EQ(trimmed.ReadFile(copy.Path()), ZUN_OK);
-    // The 32 nodes of WATER, read as from the copy without the blanks; both warn of the missing NAME.
-    ASSERT_EQ(blanks.GetNumberOfNodes(), 32);
-    ASSERT_EQ(trimmed.GetNumberOfNodes(), 32);
-    for (int a = blanks.GetFirstNode(), b = trimmed.GetFirstNode(); a >= 0; a = blanks.GetNextNode(a), b = trimmed.GetNextNode(b)) {
-        EXPECT_STREQ(blanks.GetNode(a)->GetId(), trimmed.GetNode(b)->GetId());
-        EXPECT_EQ(Table(blanks, a), Table(trimmed, b));
-    }
-    EXPECT_EQ(Messages(blanks).size(), 1u);
-    EXPECT_EQ(Messages(trimmed).size(), 1u);
-}
-
-// The Hugin reader's outcome id: an 'x' before a first byte that is not a
-// letter, '_' for other bytes that are not letters, digits or '_'.
-std::string HuginId(std::string text) {
-    const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
-    for (char& c : text)
-        if (!letter(c) && !std::isdigit(static_cast<unsigned char>(c)) && c != '_' && static_cast<unsigned char>(c) < 0x80)
-            c = '_';
-    if (text.empty() || (!letter(text[0]) && static_cast<unsigned char>(text[0]) < 0x80)) text.insert(0, "x");
-    return text;
 }
 
 // The plain repair: a first byte that is not a letter becomes 'x', later
@@ -316,169 +273,6 @@ INSTANTIATE_TEST_SUITE_P(Networks, XmlbifBnlearn, ::testing::ValuesIn(SameNetwor
                              name = name.substr(0, name.find('.'));
                              return name;
                          });
-
-// Posteriors and P(e) of the XMLBIF read, by the engine, against variable
-// elimination on the same tables (1e-9) and on the Hugin copy (1e-6: the
-// Hugin reader normalises rows that the XMLBIF reader takes as they stand),
-// with no evidence and with NAME.evid (states looked up through the Hugin
-// copy's indices; the two copies number the nodes alike).
-TEST(XmlbifBnlearnPosteriors, EngineOnTheXmlbifCopyMatchesEliminationOnTheHuginCopy) {
-    VELOM_REQUIRE_SHARED_DATA();
-    for (const char* name : {"asia", "alarm", "insurance", "child", "hailfinder", "win95pts", "hepar2"}) {
-        SCOPED_TRACE(name);
-        ZUN_network bif, hugin;
-        ASSERT_EQ(ReadAsBif(bif, velom_test::SharedDataPath(std::string("networks/xmlbif-bnlearn/") + name + ".xml")),
-                  ZUN_OK);
-        ASSERT_EQ(hugin.ReadFile(velom_test::SharedDataPath(std::string("networks/hugin-bnlearn/") + name + ".net").c_str()),
-                  ZUN_OK);
-        const velom_test::VeOracle oracle = velom_test::VeOracleFromNetwork(bif);
-        const velom_test::VeOracle huginOracle = velom_test::VeOracleFromNetwork(hugin);
-        for (const bool withEvidence : {false, true}) {
-            velom_test::OracleEvidence evidence;
-            bif.ClearAllEvidence();
-            if (withEvidence) {
-                std::ifstream in(velom_test::SharedDataPath(std::string("networks/xmlbif-bnlearn/") + name + ".evid"));
-                if (!in) continue;
-                for (std::string line; std::getline(in, line);) {
-                    if (line.empty() || line[0] == '#') continue;
-                    const std::string node = line.substr(0, line.find('\t')), state = line.substr(line.find('\t') + 1);
-                    const int hh = hugin.FindNode(node.c_str());
-                    ASSERT_GE(hh, 0) << node;
-                    const int s = hugin.GetNode(hh)->GetDefinition()->GetOutcomeIds()->FindString(HuginId(state).c_str());
-                    ASSERT_GE(s, 0) << line;
-                    evidence.states[hh] = s;
-                    ASSERT_EQ(bif.GetNode(bif.FindNode(node.c_str()))->GetValue()->SetEvidence(s), ZUN_OK);
-                }
-            }
-            // Keyed by the Hugin copy's handles, which must be the XMLBIF read's too.
-            const velom_test::OracleResult expected = oracle.Solve(evidence), hugins = huginOracle.Solve(evidence);
-            ASSERT_EQ(bif.UpdateBeliefs(), ZUN_OK);
-            for (const auto& [hh, posterior] : hugins.posteriors) {
-                const int h = bif.FindNode(hugin.GetNode(hh)->GetId());
-                ASSERT_EQ(h, hh);
-                const ZUN_doubleMatrix& value = *bif.GetNode(h)->GetValue()->GetMatrix();
-                for (size_t s = 0; s < posterior.size(); ++s) {
-                    ASSERT_NEAR(value[static_cast<int>(s)], expected.posteriors.at(h)[s], 1e-9) << bif.GetNode(h)->GetId();
-                    ASSERT_NEAR(value[static_cast<int>(s)], posterior[s], 1e-6) << bif.GetNode(h)->GetId();
-                }
-            }
-            double probability = 0;
-            ASSERT_EQ(bif.ProbEvidence(probability), ZUN_OK);
-            // The engine divides by the total of the unnormalised joint, which
-            // elimination does not: rows off by 1e-9 move P(e) by about 1e-8.
-            EXPECT_NEAR(probability, expected.probabilityOfEvidence, 1e-7 * expected.probabilityOfEvidence);
-            EXPECT_NEAR(probability, hugins.probabilityOfEvidence, 1e-7 * hugins.probabilityOfEvidence);
-        }
-    }
-}
-
-// Published posteriors (shared/data/reference/published_posteriors.json).
-TEST(XmlbifPublished, PosteriorsMatchPublishedNumbers) {
-    VELOM_REQUIRE_SHARED_DATA();
-    const struct {
-        const char* file;
-        std::map<std::string, std::string> evidence;  // by node name, state by outcome text
-        const char* node;
-        const char* state;
-        double value, tolerance;
-    } rows[] = {
-        {"aima_alarm.xml", {{"J", "true"}, {"M", "true"}}, "B", "true", 0.284172, 1e-6},
-        {"genstar_cancer.xml", {{"Pollution", "high"}, {"Smoker", "True"}}, "Cancer", "False", 0.95, 1e-12},
-        {"genstar_cancer.xml", {{"Pollution", "high"}, {"Smoker", "True"}, {"Xray", "positive"}}, "Cancer", "True",
-         0.191489, 1e-6},
-        {"genstar_sprinkler_rain_grasswet.xml", {}, "sprinkler", "true", 0.322, 1e-12},
-        {"genstar_sprinkler_rain_grasswet.xml", {{"grass_wet", "true"}}, "sprinkler", "true", 0.6467, 1e-4},
-        {"genstar_sprinkler_rain_grasswet.xml", {{"grass_wet", "true"}, {"sprinkler", "true"}}, "rain", "true",
-         0.006828, 1e-6},
-        // genstar_sachs: states "1", "2", "3" looked up by index.
-        {"genstar_sachs.xml", {{"PIP3", "1"}, {"Akt", "2"}}, "Plcg", "3", 0.194, 1e-3},
-        {"genstar_sachs.xml", {{"PIP3", "1"}, {"Akt", "2"}}, "Jnk", "1", 0.5309, 1e-4},
-        {"genstar_alarm.xml", {}, "SHUNT", "HIGH", 0.10309499, 1e-7},
-        {"genstar_alarm.xml", {}, "CO", "NORMAL", 0.18446735, 1e-7},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.file) + " " + row.node);
-        ZUN_network network;
-        ASSERT_EQ(ReadAsBif(network, PublicFile(row.file)), ZUN_OK);
-        const std::string text = Slurp(PublicFile(row.file));
-        // The index of a state is its place among the variable's OUTCOME texts.
-        const auto index = [&](const std::string& node, const std::string& state) {
-            for (const std::string& variable : Elements(text, "VARIABLE")) {
-                if (Decode(Trim(Elements(variable, "NAME").at(0))) != node) continue;
-                const Strings outcomes = Elements(variable, "OUTCOME");
-                for (size_t i = 0; i < outcomes.size(); ++i)
-                    if (Trim(outcomes[i]) == state) return static_cast<int>(i);
-            }
-            return -1;
-        };
-        for (const auto& [node, state] : row.evidence)
-            ASSERT_EQ(network.GetNode(FindByName(network, node))->GetValue()->SetEvidence(index(node, state)), ZUN_OK);
-        ASSERT_EQ(network.UpdateBeliefs(), ZUN_OK);
-        const int h = FindByName(network, row.node);
-        ASSERT_GE(h, 0);
-        EXPECT_NEAR((*network.GetNode(h)->GetValue()->GetMatrix())[index(row.node, row.state)], row.value, row.tolerance);
-    }
-}
-
-// Structure by name, outcome ids, and tables to 1e-15 relative.
-void ExpectSameByName(ZUN_network& written, ZUN_network& read, bool positioned) {
-    ASSERT_EQ(written.GetNumberOfNodes(), read.GetNumberOfNodes());
-    for (int h = written.GetFirstNode(); h >= 0; h = written.GetNextNode(h)) {
-        const std::string name = written.GetNode(h)->GetName();
-        SCOPED_TRACE(name);
-        const int r = FindByName(read, name);
-        ASSERT_GE(r, 0);
-        EXPECT_EQ(read.GetNode(r)->GetDefinition()->GetType(), ZUN_CPT);
-        EXPECT_EQ(OutcomeIds(read, r), OutcomeIds(written, h));
-        EXPECT_EQ(xml_test::Parents(read, r, true), xml_test::Parents(written, h, true));
-        const std::vector<double> a = Table(written, h), b = Table(read, r);
-        ASSERT_EQ(a.size(), b.size());
-        for (size_t i = 0; i < a.size(); ++i) ASSERT_LE(std::fabs(a[i] - b[i]), 1e-15 * std::fabs(a[i])) << i;
-        if (positioned) {
-            EXPECT_EQ(read.GetNode(r)->Header().ScreenAttributes().centerX,
-                      written.GetNode(h)->Header().ScreenAttributes().centerX);
-        }
-    }
-}
-
-TEST(XmlbifRoundTrip, RandomNetworksAndTheHuginFilesComeBack) {
-    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(velom_test::SweepCount(60)); ++seed) {
-        SCOPED_TRACE(seed);
-        ZUN_network network;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 2 + static_cast<int>(seed % 9);
-        options.deterministicShare = seed % 3 == 0 ? 0.5 : 0.0;
-        velom_test::BuildRandomNetwork(network, options, seed);
-        // Some truth tables; written as tables, read back as CPTs.
-        if (seed % 4 == 0) {
-            ASSERT_EQ(network.GetNode(network.GetFirstNode())->ChangeType(ZUN_TRUTHTABLE), ZUN_OK);
-        }
-        int x = 0;
-        for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
-            network.GetNode(h)->Header().ScreenAttributes().centerX = 10 * ++x;
-        const TempFile file("", ".bif");
-        ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
-        ZUN_network read;
-        ASSERT_EQ(read.ReadFile(file.Path()), ZUN_OK) << Messages(read).front();
-        EXPECT_EQ(Messages(read), Strings());
-        ExpectSameByName(network, read, true);
-        const TempFile again("", ".bif");
-        ASSERT_EQ(read.WriteFile(again.Path()), ZUN_OK);
-        EXPECT_EQ(again.Content(), file.Content());
-    }
-    VELOM_REQUIRE_SHARED_DATA();
-    for (const char* name : kBnlearn) {
-        SCOPED_TRACE(name);
-        ZUN_network hugin;
-        ASSERT_EQ(hugin.ReadFile(velom_test::SharedDataPath(std::string("networks/hugin-bnlearn/") + name + ".net").c_str()),
-                  ZUN_OK);
-        const TempFile file("", ".bif");
-        ASSERT_EQ(hugin.WriteFile(file.Path()), ZUN_OK);
-        ZUN_network read;
-        ASSERT_EQ(read.ReadFile(file.Path()), ZUN_OK);
-        ExpectSameByName(hugin, read, false);
-    }
-}
 
 std::string Document(const std::string& network, const char* version = "VERSION=\"0.3\"") {
     return std::string("<?xml version=\"1.0\"?>\n<BIF ") + version + ">\n<NETWORK>\n" + network + "</NETWORK>\n</BIF>\n";

@@ -11,7 +11,6 @@
 #include "core/status.h"
 #include "defs/discDef.h"
 #include "formats/text/temp_file.h"
-#include "formats/xml/annotated_networks.h"
 #include "formats/xml/xml_test_support.h"
 #include "formats/xml/xmlWriterExtension.h"
 #include "network/cases.h"
@@ -68,6 +67,10 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<node id=\"a\">\n<name>a</name>\n";
     const std::string painted =
         frontEnd + "<interior color=\"123456\" />\n<outline color=\"000000\" />\n<font color=\"000000\" />\n";
+    // An open case of the two nodes, and of the plate; an open temporal structure of three slices.
+    const std::string cases = kTwoNodes + "<cases>\n<case name=\"c\">\n";
+    const std::string plateCases = kPlate + "<cases>\n<case name=\"c\">\n";
+    const std::string plate = kPlate + "<dynamic numslices=\"3\">\n";
     const struct {
         std::string document;
         const char* marker;  // where the message is reported
@@ -142,33 +145,32 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
          "SetIntervals failed"},
         {Doc(node("noisyadder") + "<dstates>0</dstates>\n<weights>1</weights>\n<parameters>1</parameters>\n</noisyadder>\n"),
          "</noisyadder>", "Size of CI parameters vector is invalid: 1, expected 2"},
-        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"a\" state=\"1\" slice=\"2\" />\n"), "<evidence",
+        {Doc(cases + "<evidence node=\"a\" state=\"1\" slice=\"2\" />\n"), "<evidence",
          "Cannot add case evidence for node: 'a'"},
-        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<virtevidence node=\"a\">1</virtevidence>\n"), "</virtevidence>",
+        {Doc(cases + "<virtevidence node=\"a\">1</virtevidence>\n"), "</virtevidence>",
          "Can't add case virtual evidence for node: 'a'"},
-        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"q\" state=\"1\" />\n"), "<evidence",
-         "Invalid node identifier: 'q'"},
+        {Doc(cases + "<evidence node=\"q\" state=\"1\" />\n"), "<evidence", "Invalid node identifier: 'q'"},
         {Doc("<nodes>\n<utility id=\"u\">\n<utilities>1</utilities>\n</utility>\n</nodes>\n<extensions>\n"
              "<narvo version=\"1.0\" name=\"\">\n<node id=\"u\">\n<name>u</name>\n<interior color=\"123456\" />\n"
              "<outline color=\"000000\" />\n<font color=\"000000\" />\n<position>1 2 3 4</position>\n<state id=\"q\">\n"),
          "<state id=\"q\"", "unexpected state info : 'q'"},
         // The temporal structure: orders, temporal parents and arcs, and temporal
         // elements of another kind than the plate node's definition.
-        {Doc(kPlate + "<dynamic numslices=\"3\">\n<cpt id=\"p\" order=\"0\">\n"), "<cpt id=\"p\" order",
+        {Doc(plate + "<cpt id=\"p\" order=\"0\">\n"), "<cpt id=\"p\" order",
          "Invalid temporal order: 0, positive value expected"},
-        {Doc(kPlate + "<dynamic numslices=\"3\">\n<cpt id=\"p\" order=\"1\">\n<parents></parents>\n"
-                      "<probabilities>0.5 0.5</probabilities>\n</cpt>\n"),
+        {Doc(plate + "<cpt id=\"p\" order=\"1\">\n<parents></parents>\n"
+                     "<probabilities>0.5 0.5</probabilities>\n</cpt>\n"),
          "</probabilities>\n|</cpt>\n</velom>", "No temporal parents specified"},
-        {Doc(kPlate + "<dynamic numslices=\"3\">\n<cpt id=\"p\" order=\"1\">\n<parents>a</parents>\n"
-                      "<probabilities>0.5 0.5 0.5 0.5</probabilities>\n</cpt>\n"),
+        {Doc(plate + "<cpt id=\"p\" order=\"1\">\n<parents>a</parents>\n"
+                     "<probabilities>0.5 0.5 0.5 0.5</probabilities>\n</cpt>\n"),
          "</probabilities>\n|</cpt>\n</velom>", "AddTemporalArc failed"},
-        {Doc(kPlate + "<dynamic numslices=\"3\">\n<noisymax id=\"p\" order=\"1\">\n<parents>p</parents>\n"
-                      "<parameters>1 0 0 1</parameters>\n</noisymax>\n"),
+        {Doc(plate + "<noisymax id=\"p\" order=\"1\">\n<parents>p</parents>\n"
+                     "<parameters>1 0 0 1</parameters>\n</noisymax>\n"),
          "</noisymax>", "Invalid temporal defintion type"},
-        {Doc(kPlate + "<dynamic numslices=\"3\">\n<deterministic id=\"p\" order=\"1\">\n<parents>p</parents>\n"
-                      "<resultingstates>y n</resultingstates>\n</deterministic>\n"),
+        {Doc(plate + "<deterministic id=\"p\" order=\"1\">\n<parents>p</parents>\n"
+                     "<resultingstates>y n</resultingstates>\n</deterministic>\n"),
          "</deterministic>", "Invalid temporal defintion type"},
-        {Doc(kPlate + "<cases>\n<case name=\"c\">\n<virtevidence node=\"p\" slice=\"1\">1</virtevidence>\n"),
+        {Doc(plateCases + "<virtevidence node=\"p\" slice=\"1\">1</virtevidence>\n"),
          "</virtevidence>", "Can't add case temporal virtual evidence for node: 'p'"},
         {Doc(kTwoNodes + "<dynamic numslices=\"-1\">\n</dynamic>\n"), "<dynamic", "Invalid slice count: -1, non-negative integer expected"},
         {Doc(kTwoNodes + "<dynamic numslices=\"99999999999\">\n</dynamic>\n"), "<dynamic",
@@ -181,13 +183,11 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
          "Node is not part of temporal plate: 'a'"},
         {Doc(kTwoNodes + "<observationcost>\n<node id=\"q\">\n"), "<node id=\"q\"", "Invalid node identifier: 'q'"},
         {Doc(kTwoNodes + "<observationcost>\n<node id=\"a\">\n<cost>1 2</cost>\n</node>\n"), "</node>", "SetCosts failed"},
-        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n</case>\n<case name=\"c\">\n"), "</case>\n|<case",
-         "Duplicate case name: 'c'"},
-        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"a\" state=\"q\" />\n"), "<evidence",
-         "Invalid outcome identifier: 'q'"},
-        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"a\" state=\"1x\" />\n"), "<evidence",
+        {Doc(cases + "</case>\n<case name=\"c\">\n"), "</case>\n|<case", "Duplicate case name: 'c'"},
+        {Doc(cases + "<evidence node=\"a\" state=\"q\" />\n"), "<evidence", "Invalid outcome identifier: 'q'"},
+        {Doc(cases + "<evidence node=\"a\" state=\"1x\" />\n"), "<evidence",
          "Invalid outcome index, expected an integer"},
-        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<target node=\"zz\" />\n"), "<target", "Can't add target node: 'zz'"},
+        {Doc(cases + "<target node=\"zz\" />\n"), "<target", "Can't add target node: 'zz'"},
         // The front-end element.
         {Doc(kTwoNodes + "<extensions>\n</extensions>\n"), "</extensions>",
          "Required element 'narvo' not present in element 'extensions'"},

@@ -11,7 +11,6 @@
 #include "core/status.h"
 #include "dbn/dbnImpl.h"
 #include "defs/discDef.h"
-#include "formats/xml/annotated_networks.h"
 #include "formats/xml/xml_test_support.h"
 #include "formats/xml/xmlWriterExtension.h"
 #include "network/cases.h"

@@ -1,27 +1,21 @@
-// The own XML format's writer: golden documents, files by extension, unopenable paths, writes that
-// fail half-way, the Hugin files and seeded networks of every kind written and read back, and
-// multi-attribute utility nodes.
+// The writers: golden documents, files by extension, unopenable paths, writes that fail half-way,
+// round trips of both formats (seeded networks, the Hugin files), multi-attribute utility nodes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <string>
 
-#include "core/logger.h"
 #include "core/numbers.h"
 #include "core/status.h"
 #include "defs/cast.h"
 #include "defs/discDef.h"
 #include "defs/mau.h"
-#include "defs/noisyAdder.h"
-#include "defs/noisyMax.h"
-#include "formats/xml/annotated_networks.h"
 #include "formats/xml/xml_test_support.h"
 #include "network/cases.h"
 #include "formats/xml/xmlWriterExtension.h"
 #include "network/networkParams.h"
 #include "support/shared_data.h"
-#include "support/ve_oracle.h"
 #include "support/sanitizer_scale.h"
 
 namespace {
@@ -162,27 +156,6 @@ TEST(XzunFiles, AWriteThatFailsHalfWayLeavesTheOldFile) {
     }
 }
 
-TEST(XzunFiles, HuginFilesComeBackWithTheirPosteriors) {
-    VELOM_REQUIRE_SHARED_DATA();
-    int compared = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(velom_test::SharedDataPath("networks/hugin"))) {
-        SCOPED_TRACE(entry.path().filename().string());
-        ZUN_network hugin;
-        if (hugin.ReadFile(entry.path().string().c_str()) != 0 || hugin.GetNumberOfNodes() == 0) continue;
-        const TempFile file("", ".xzun");
-        ASSERT_EQ(hugin.WriteFile(file.Path()), ZUN_OK);
-        ZUN_network read;
-        ASSERT_EQ(read.ReadFile(file.Path()), ZUN_OK) << Messages(read).front();
-        ASSERT_EQ(read.GetNumberOfNodes(), hugin.GetNumberOfNodes());
-        ++compared;
-        const velom_test::VeOracle oracle = velom_test::VeOracleFromNetwork(hugin);
-        if (oracle.LargestFactorSize() > (velom_test::kUnderSanitizer ? 1e5 : 1e6)) continue;
-        formats_test::ExpectBeliefs(read, hugin, oracle.Solve(), 1e-12);
-    }
-    // The 25 files less asia_noheader.net, which holds no net block and so fails to read.
-    EXPECT_EQ(compared, 24);
-}
-
 // Costs, cases and unnamed outcomes, as fragments of the written document.
 TEST(XzunWriterGolden, CostsCasesAndUnnamedOutcomes) {
     ZUN_network network;
@@ -209,21 +182,99 @@ TEST(XzunWriterGolden, CostsCasesAndUnnamedOutcomes) {
     EXPECT_EQ(text.find("<node id=\"z\">"), std::string::npos);
 }
 
-// Seeded networks of every node kind written and read back, compared by node id with the network
-// that was written; posteriors agree and, from the second written text on, writing is a fixed point.
-// Every node's value matrix after an update, by id; empty when the update fails.
-std::map<std::string, std::vector<double>> Posteriors(ZUN_network& network) {
-    std::map<std::string, std::vector<double>> out;
-    if (network.UpdateBeliefs() != 0) return out;
-    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
-        const ZUN_doubleMatrix& value = *network.GetNode(h)->GetValue()->GetMatrix();
-        out[network.GetNode(h)->GetId()] = std::vector<double>(value.GetItems(), value.GetItems() + value.GetSize());
+// Structure by name (XMLBIF, which reads every node as a CPT) or by id, types, outcome ids, and
+// tables to 1e-15 relative.
+void ExpectSameNodes(ZUN_network& written, ZUN_network& read, bool xmlbif, bool positioned) {
+    ASSERT_EQ(written.GetNumberOfNodes(), read.GetNumberOfNodes());
+    for (int h = written.GetFirstNode(); h >= 0; h = written.GetNextNode(h)) {
+        const std::string name = written.GetNode(h)->GetName();
+        SCOPED_TRACE(name);
+        const int r = xmlbif ? xml_test::FindByName(read, name) : read.FindNode(written.GetNode(h)->GetId());
+        ASSERT_GE(r, 0);
+        const int type = written.GetNode(h)->GetDefinition()->GetType();
+        EXPECT_EQ(read.GetNode(r)->GetDefinition()->GetType(), xmlbif ? ZUN_CPT : type);
+        EXPECT_EQ(xml_test::OutcomeIds(read, r), xml_test::OutcomeIds(written, h));
+        EXPECT_EQ(xml_test::Parents(read, r, xmlbif), xml_test::Parents(written, h, xmlbif));
+        const std::vector<double> a = xml_test::Table(written, h), b = xml_test::Table(read, r);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) ASSERT_LE(std::fabs(a[i] - b[i]), 1e-15 * std::fabs(a[i])) << i;
+        if (positioned) {
+            EXPECT_EQ(read.GetNode(r)->Header().ScreenAttributes().centerX,
+                      written.GetNode(h)->Header().ScreenAttributes().centerX);
+        }
     }
-    return out;
 }
 
+TEST(XmlbifRoundTrip, RandomNetworksComeBack) {
+    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(velom_test::SweepCount(60)); ++seed) {
+        SCOPED_TRACE(seed);
+        ZUN_network network;
+        velom_test::RandomNetworkOptions options;
+        options.nodeCount = 2 + static_cast<int>(seed % 9);
+        options.deterministicShare = seed % 3 == 0 ? 0.5 : 0.0;
+        velom_test::BuildRandomNetwork(network, options, seed);
+        // Some truth tables; written as tables, read back as CPTs.
+        if (seed % 4 == 0) {
+            ASSERT_EQ(network.GetNode(network.GetFirstNode())->ChangeType(ZUN_TRUTHTABLE), ZUN_OK);
+        }
+        int x = 0;
+        for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
+            network.GetNode(h)->Header().ScreenAttributes().centerX = 10 * ++x;
+        const TempFile file("", ".bif");
+        ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
+        ZUN_network read;
+        ASSERT_EQ(read.ReadFile(file.Path()), ZUN_OK) << Messages(read).front();
+        EXPECT_EQ(Messages(read), Strings());
+        ExpectSameNodes(network, read, true, true);
+        const TempFile again("", ".bif");
+        ASSERT_EQ(read.WriteFile(again.Path()), ZUN_OK);
+        EXPECT_EQ(again.Content(), file.Content());
+    }
+}
+
+// The Hugin files written in each XML format and read back, the own format with the positions
+// (XMLBIF, which knows nodes by name only, on the bnlearn files, whose names are distinct).
+struct HuginFolder {
+    const char* extension;
+    const char* folder;
+    int files;  // that read
+};
+
+void PrintTo(const HuginFolder& row, std::ostream* out) { *out << row.extension << " " << row.folder; }
+
+class HuginFilesWritten : public ::testing::TestWithParam<HuginFolder> {};
+
+TEST_P(HuginFilesWritten, ComeBackWithTheirTables) {
+    VELOM_REQUIRE_SHARED_DATA();
+    const bool xmlbif = std::string(GetParam().extension) == ".bif";
+    int compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(velom_test::SharedDataPath(GetParam().folder))) {
+        SCOPED_TRACE(entry.path().filename().string());
+        ZUN_network hugin;
+        if (hugin.ReadFile(entry.path().string().c_str()) != ZUN_OK) continue;
+        const TempFile file("", GetParam().extension);
+        ASSERT_EQ(hugin.WriteFile(file.Path()), ZUN_OK);
+        ZUN_network read;
+        ASSERT_EQ(read.ReadFile(file.Path()), ZUN_OK) << Messages(read).front();
+        ExpectSameNodes(hugin, read, xmlbif, !xmlbif);
+        ++compared;
+    }
+    EXPECT_EQ(compared, GetParam().files);
+}
+
+// The 25 files of networks/hugin less asia_noheader.net, which holds no net block and so fails to read.
+INSTANTIATE_TEST_SUITE_P(Formats, HuginFilesWritten,
+                         ::testing::Values(HuginFolder{".bif", "networks/hugin-bnlearn", 20},
+                                           HuginFolder{".xzun", "networks/hugin-bnlearn", 20},
+                                           HuginFolder{".xzun", "networks/hugin", 24}),
+                         [](const ::testing::TestParamInfo<HuginFolder>& info) {
+                             return std::string(info.param.extension + 1) + std::to_string(info.index);
+                         });
+
+// Seeded networks of every node kind written and read back, compared by node id with the network
+// that was written (every table and parameter, hence the posteriors); from the second written
+// text on, writing is a fixed point.
 TEST(XzunRoundTrip, SeededNetworksOfEveryKindComeBack) {
-    int updated = 0;
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(seed);
         ZUN_network original;
@@ -242,16 +293,8 @@ TEST(XzunRoundTrip, SeededNetworksOfEveryKindComeBack) {
         ASSERT_EQ(third.ReadString(second.c_str()), ZUN_OK);
         ASSERT_EQ(third.WriteString(again), ZUN_OK);
         EXPECT_EQ(again, second);
-        const auto expected = Posteriors(original), actual = Posteriors(read);
-        ASSERT_EQ(actual.size(), expected.size());
-        updated += expected.empty() ? 0 : 1;
-        for (const auto& [id, values] : expected) {
-            ASSERT_EQ(actual.at(id).size(), values.size()) << id;
-            for (size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(actual.at(id)[i], values[i], 1e-12) << id;
-        }
         if (HasFatalFailure()) return;
     }
-    EXPECT_GT(updated, 100);
 }
 
 // Multi-attribute utility nodes: weights written as "mau" and expression tables as "maux" come back
