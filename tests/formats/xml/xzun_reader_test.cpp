@@ -75,6 +75,7 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         std::string document;
         const char* marker;  // where the message is reported
         const char* message;
+        bool whole = true;  // false: the message begins so
     } rows[] = {
         {Doc("", "version=\"1.1\" id=\"N\""), "<velom",
          "Invalid version number '1.1', expected 1.0\nPlease download most recent version of VELOM/Narvo from:\n"
@@ -86,7 +87,8 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
          "<epis", "Invalid EPIS parameters"},
         {Doc("<properties>\n<property id=\"bad id\">x</property>\n</properties>\n"), "</property>",
          "Can't add network property: 'bad id'"},
-        {Doc("<functions>\n<function>f(x) = x +</function>\n</functions>\n"), "</functions>", nullptr},
+        {Doc("<functions>\n<function>f(x) = x +</function>\n</functions>\n"), "</functions>",
+         "Invalid function defintion: 'f(x) = x +': ", false},
         {Doc("<nodes>\n<cpt id=\"a\" diagtype=\"odd\">\n"), "<cpt", "Unknown diagnosis node type: 'odd'"},
         {Doc("<nodes>\n<cpt id=\"a\" dynamic=\"odd\">\n"), "<cpt", "Unknown dynamic node type: 'odd'"},
         {Doc("<nodes>\n<cpt id=\"a\" target=\"yes\">\n"), "<cpt",
@@ -94,6 +96,9 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         {Doc(kTwoNodes.substr(0, kTwoNodes.size() - 9) + "<cpt id=\"a\">\n"), "</cpt>\n|<cpt id=\"a\">\n</velom>",
          "Duplicated node identifier: 'a'"},
         {Doc("<nodes>\n<noisyadder id=\"a\" function=\"max\">\n"), "<noisyadder", "Invalid noisy adder function: 'max'"},
+        // Equation and MAU nodes are created: the read goes on to the unclosed element.
+        {Doc("<nodes>\n<equation id=\"e\">\n"), "</|velom", "mismatched tag"},
+        {Doc("<nodes>\n<mau id=\"m\">\n"), "</|velom", "mismatched tag"},
         {Doc(kNode + "<parents>z</parents>\n"), "z|</parents>", "Node parent not found: 'z'"},
         {Doc(kNode + "<state id=\"y\" />\n"), "<state id=\"n\" />\n|<state id=\"y\" />\n</velom>",
          "Duplicate state identifier: 'y'"},
@@ -217,36 +222,14 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         const std::string& last = log.back();
         const std::string prefix = "-103 Error at " + Position(row.document, row.marker) + ": ";
         EXPECT_EQ(last.rfind(prefix, 0), 0u) << prefix << " | " << last;
-        if (row.message != nullptr) { EXPECT_EQ(last.substr(std::min(last.size(), prefix.size())), row.message); }
+        if (row.message == nullptr) continue;
+        const std::string message = last.substr(std::min(last.size(), prefix.size()));
+        EXPECT_EQ(row.whole ? message : message.substr(0, std::strlen(row.message)), row.message);
     }
 }
 
-TEST(XzunReaderMessages, MessagesWithoutAFixedTextAndTheSeamsBeforeThem) {
-    const struct {
-        std::string document;
-        Strings tail;  // the last log entries, without their position prefix
-    } rows[] = {
-        {Doc("<functions>\n<function>f(x) = x +</function>\n</functions>\n"), {}},
-        // Equation and MAU nodes are created: the read goes on to the unclosed element.
-        {Doc("<nodes>\n<equation id=\"e\">\n"), {"mismatched tag"}},
-        {Doc("<nodes>\n<mau id=\"m\">\n"), {"mismatched tag"}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.document);
-        ZUN_network network;
-        EXPECT_EQ(network.ReadString(row.document.c_str()), ZUN_FILE_IO_FAILED);
-        Strings log;
-        for (const std::string& message : Messages(network)) {
-            const size_t colon = message.find(": ");
-            log.push_back(message.rfind("-103 Error at ", 0) == 0 ? message.substr(colon + 2) : message);
-        }
-        ASSERT_GE(log.size(), row.tail.size());
-        EXPECT_EQ(Strings(log.end() - static_cast<long>(row.tail.size()), log.end()), row.tail);
-        if (row.tail.empty()) {
-            EXPECT_NE(log.back().find("Invalid function defintion: 'f(x) = x +': "), std::string::npos) << log.back();
-        }
-    }
-    // Every "dynamic" text gives its temporal type, quietly.
+// Every "dynamic" text gives its temporal type, quietly.
+TEST(XzunReaderMessages, EachDynamicTextGivesItsTemporalType) {
     std::string nodes = "<nodes>\n";
     for (const char* dynamic : {"normal", "anchor", "terminal", "plate"})
         nodes += "<decision id=\"" + std::string(dynamic) + "\" dynamic=\"" + dynamic +
