@@ -31,6 +31,9 @@ class Draw {
 public:
     explicit Draw(std::uint64_t seed) : engine_(seed) {}
     int Index(int count) { return static_cast<int>(engine_() % static_cast<std::uint64_t>(count)); }
+    int Of(const std::vector<int>& handles) {
+        return handles[static_cast<size_t>(Index(static_cast<int>(handles.size())))];
+    }
     bool Chance(int percent) { return Index(100) < percent; }
     std::string Text() {
         std::string out = kFragments[Index(8)];
@@ -143,8 +146,7 @@ void BuildAnnotatedNetwork(ZUN_network& network, std::uint64_t seed) {
     // Submodels, each holding some of the nodes.
     std::vector<int> submodels = {ZUN_ROOT_SUBMODEL};
     for (int s = draw.Index(3); s > 0; --s) {
-        const int parent = submodels[static_cast<size_t>(draw.Index(static_cast<int>(submodels.size())))];
-        const int handle = network.Submodels().CreateSubmodel(parent, ("sub" + std::to_string(s)).c_str());
+        const int handle = network.Submodels().CreateSubmodel(draw.Of(submodels), ("sub" + std::to_string(s)).c_str());
         if (handle < 0) continue;
         ZUN_submodel& record = *network.Submodels().GetSubmodel(handle);
         record.Header().SetName(draw.Text().c_str());
@@ -160,9 +162,7 @@ void BuildAnnotatedNetwork(ZUN_network& network, std::uint64_t seed) {
         box.centerY = draw.Index(400);
         box.width = 2 * draw.Index(50);
         box.height = 2 * draw.Index(20);
-        network.Submodels().GetSubmodel(submodels[static_cast<size_t>(draw.Index(static_cast<int>(submodels.size())))])
-            ->ScreenComments()
-            .push_back(box);
+        network.Submodels().GetSubmodel(draw.Of(submodels))->ScreenComments().push_back(box);
     }
 
     const int count = 2 + draw.Index(7);
@@ -273,7 +273,7 @@ void BuildAnnotatedNetwork(ZUN_network& network, std::uint64_t seed) {
             screen.barChartHeight = 10 + draw.Index(100);
         }
         if (submodels.size() > 1 && draw.Chance(50))
-            node.SetSubmodel(submodels[static_cast<size_t>(draw.Index(static_cast<int>(submodels.size())))]);
+            node.SetSubmodel(draw.Of(submodels));
     }
     for (int c = draw.Index(3); c > 0 && !handles.empty(); --c) {
         ZUN_case* one = network.AddCase("case " + std::to_string(c) + (draw.Chance(50) ? "\t<x>" : ""));
@@ -298,11 +298,7 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
     texts["network id"] = network.Header().GetId();
     texts["network name"] = attribute(network.Header().GetName());
     texts["network comment"] = frontEnd(network.Header().GetComment());
-    texts["settings"] = std::to_string(network.GetNumberOfSamples()) + " " +
-                        std::to_string(network.GetNumberOfDiscretizationSamples()) + " " +
-                        std::to_string(network.GetRandomSeed()) + " " + std::to_string(network.IsZeroAvoidanceEnabled()) +
-                        std::to_string(network.IsOutlierRejectionEnabled()) +
-                        std::to_string(network.IsNoisyDecompEnabled()) + " " + std::to_string(network.GetNoisyDecompLimit());
+    texts["settings"] = Settings(network);
     const ZUN_episParams& epis = network.GetEpisParams();
     out.numbers["epis"] = {double(epis.proplen), double(epis.numstates1), double(epis.numstates2), double(epis.numstates3),
                            epis.eps1, epis.eps2, epis.eps3, epis.eps4};

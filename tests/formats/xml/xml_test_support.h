@@ -55,6 +55,15 @@ inline std::vector<double> Table(ZUN_network& network, int h) {
     return formats_test::Items(*network.GetNode(h)->GetDefinition()->GetDefinition());
 }
 
+// The sample counts, the random seed, zero avoidance, outlier rejection and noisy decomposition
+// as 0 or 1, and the decomposition limit.
+inline std::string Settings(const ZUN_network& network) {
+    return std::to_string(network.GetNumberOfSamples()) + " " +
+           std::to_string(network.GetNumberOfDiscretizationSamples()) + " " + std::to_string(network.GetRandomSeed()) +
+           " " + std::to_string(network.IsZeroAvoidanceEnabled()) + std::to_string(network.IsOutlierRejectionEnabled()) +
+           std::to_string(network.IsNoisyDecompEnabled()) + " " + std::to_string(network.GetNoisyDecompLimit());
+}
+
 // A damaged document reads whole, or fails with -103 and a last message
 // "-103 Error at L, C" followed by `after`.
 inline void ExpectCleanXmlRead(const ZUN_network& network, int status, const std::string& after) {

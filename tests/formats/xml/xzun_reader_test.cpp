@@ -251,13 +251,7 @@ TEST(XzunReaderDefaults, AbsentAttributesResetSettingsAndAFailureKeepsWhatWasApp
     network.EnableZeroAvoidance(false);
     ASSERT_EQ(network.ReadString(Doc("").c_str()), ZUN_OK);
     EXPECT_STREQ(network.Header().GetId(), "Net");
-    EXPECT_EQ(network.GetNumberOfSamples(), 1000);
-    EXPECT_EQ(network.GetNumberOfDiscretizationSamples(), 10000);
-    EXPECT_EQ(network.GetRandomSeed(), 0);
-    EXPECT_TRUE(network.IsZeroAvoidanceEnabled());
-    EXPECT_FALSE(network.IsOutlierRejectionEnabled());
-    EXPECT_FALSE(network.IsNoisyDecompEnabled());
-    EXPECT_EQ(network.GetNoisyDecompLimit(), 4);
+    EXPECT_EQ(xml_test::Settings(network), "1000 10000 0 100 4");
     EXPECT_EQ(network.GetNumberOfNodes(), 0);
     for (const char* version : {"0.9", "1.0", "1.0.7", "abc"})
         EXPECT_EQ(network.ReadString(Doc("", std::string("version=\"") + version + "\" id=\"N\"").c_str()), ZUN_OK) << version;
