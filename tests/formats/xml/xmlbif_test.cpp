@@ -64,16 +64,17 @@ struct BifDefinition {
 };
 
 struct BifText {
-    std::map<std::string, int> outcomeCounts;  // by variable name
+    std::map<std::string, Strings> outcomes;  // by variable name
     std::vector<BifDefinition> definitions;
 };
 
 BifText ReadIndependently(std::string text) {
     for (size_t at; (at = text.find("<!--")) != std::string::npos;) text.erase(at, text.find("-->", at) + 3 - at);
     BifText out;
-    for (const std::string& variable : Elements(text, "VARIABLE"))
-        out.outcomeCounts[Decode(Trim(Elements(variable, "NAME").at(0)))] =
-            static_cast<int>(Elements(variable, "OUTCOME").size());
+    for (const std::string& variable : Elements(text, "VARIABLE")) {
+        Strings& outcomes = out.outcomes[Decode(Trim(Elements(variable, "NAME").at(0)))];
+        for (const std::string& o : Elements(variable, "OUTCOME")) outcomes.push_back(Decode(Trim(o)));
+    }
     for (const std::string& definition : Elements(text, "DEFINITION")) {
         BifDefinition d;
         d.node = Decode(Trim(Elements(definition, "FOR").at(0)));
@@ -89,14 +90,6 @@ BifText ReadIndependently(std::string text) {
     }
     return out;
 }
-
-// Reads a file through a temporary copy named "*.bif".
-int ReadAsBif(ZUN_network& network, const std::string& path) {
-    const TempFile copy(Slurp(path), ".bif");
-    return network.ReadFile(copy.Path());
-}
-
-std::string PublicFile(const std::string& name) { return velom_test::SharedDataPath("networks/xmlbif/" + name); }
 
 enum Outcome { kRead, kReadWithoutName, kDecision, kNoVariable };
 
@@ -115,8 +108,31 @@ Outcome OutcomeOfText(std::string text) {
     return text.find("<NAME>") == std::string::npos ? kReadWithoutName : kRead;
 }
 
-void ExpectReadAsItsContentSays(const std::string& file, Outcome outcome) {
-    const std::string text = Slurp(PublicFile(file));
+// The plain repair: a first byte that is not a letter becomes 'x', later
+// bytes that are not letters, digits or '_' become '_'.
+std::string ReplacedId(std::string text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80 || std::isalpha(c)) continue;
+        if (i == 0) text[i] = 'x';
+        else if (!std::isdigit(c) && c != '_') text[i] = '_';
+    }
+    return text;
+}
+
+// The other repair, where the plain one would give a node equal ids: an 'x' before a first byte
+// that is not a letter, '_' for other bytes that are not letters, digits or '_'.
+std::string HuginId(std::string text) {
+    const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    for (char& c : text)
+        if (!letter(c) && !std::isdigit(static_cast<unsigned char>(c)) && c != '_' && static_cast<unsigned char>(c) < 0x80)
+            c = '_';
+    if (text.empty() || (!letter(text[0]) && static_cast<unsigned char>(text[0]) < 0x80)) text.insert(0, "x");
+    return text;
+}
+
+void ExpectReadAsItsContentSays(const std::string& path, Outcome outcome) {
+    const std::string text = Slurp(path);
     const TempFile copy(text, ".bif");
     ZUN_network network;
     const int status = network.ReadFile(copy.Path());
@@ -153,13 +169,20 @@ void ExpectReadAsItsContentSays(const std::string& file, Outcome outcome) {
 
     // Structure and tables against the independent reading of the text.
     const BifText expected = ReadIndependently(text);
-    EXPECT_EQ(network.GetNumberOfNodes(), static_cast<int>(expected.outcomeCounts.size()));
-    for (const auto& [name, count] : expected.outcomeCounts) {
+    EXPECT_EQ(network.GetNumberOfNodes(), static_cast<int>(expected.outcomes.size()));
+    for (const auto& [name, texts] : expected.outcomes) {
         const int h = FindByName(network, name);
         ASSERT_GE(h, 0) << name;
-        const Strings ids = OutcomeIds(network, h);
-        EXPECT_EQ(static_cast<int>(ids.size()), count) << name;
-        EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size()) << name;
+        // The plain repair where it gives the node distinct ids, else the other one; an id an
+        // earlier outcome has then gets the outcome's index appended.
+        Strings plain, other;
+        for (const std::string& text : texts) plain.push_back(ReplacedId(text));
+        for (const std::string& text : texts) other.push_back(HuginId(text));
+        Strings& ids = std::set<std::string>(plain.begin(), plain.end()).size() == plain.size() ? plain : other;
+        std::set<std::string> taken;
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (!taken.insert(ids[i]).second) taken.insert(ids[i] += std::to_string(i));
+        EXPECT_EQ(OutcomeIds(network, h), ids) << name;
     }
     for (const BifDefinition& d : expected.definitions) {
         const int h = FindByName(network, d.node);
@@ -169,110 +192,24 @@ void ExpectReadAsItsContentSays(const std::string& file, Outcome outcome) {
     }
 }
 
+// The public files of both folders (the bnlearn ones beside their Hugin copies, which the
+// writers' round trip reads).
 TEST(XmlbifPublicFiles, EachReadsAsItsContentSays) {
     VELOM_REQUIRE_SHARED_DATA();
     std::map<Outcome, int> counts;
-    for (const auto& entry : std::filesystem::directory_iterator(velom_test::SharedDataPath("networks/xmlbif"))) {
-        const std::string file = entry.path().filename().string();
-        SCOPED_TRACE(file);
-        const Outcome outcome = OutcomeOfText(Slurp(entry.path().string()));
-        EXPECT_EQ(outcome == kDecision, file.rfind("id_", 0) == 0);
-        ++counts[outcome];
-        ExpectReadAsItsContentSays(file, outcome);
-    }
-    EXPECT_EQ(counts, (std::map<Outcome, int>{{kRead, 20}, {kReadWithoutName, 15}, {kDecision, 7}, {kNoVariable, 1}}));
-}
-
-// The plain repair: a first byte that is not a letter becomes 'x', later
-// bytes that are not letters, digits or '_' become '_'.
-std::string ReplacedId(std::string text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80 || std::isalpha(c)) continue;
-        if (i == 0) text[i] = 'x';
-        else if (!std::isdigit(c) && c != '_') text[i] = '_';
-    }
-    return text;
-}
-
-// Each row (over the last dimension, the node's own outcomes) divided by its sum.
-std::vector<double> NormalisedRows(std::vector<double> table, size_t states) {
-    for (size_t row = 0; row + states <= table.size(); row += states) {
-        double sum = 0;
-        for (size_t s = 0; s < states; ++s) sum += table[row + s];
-        for (size_t s = 0; s < states; ++s) table[row + s] /= sum;
-    }
-    return table;
-}
-
-const char* const kBnlearn[] = {"alarm",  "andes",  "asia",  "barley", "child",      "diabetes", "hailfinder",
-                                "hepar2", "insurance", "link", "mildew", "munin",    "munin1",   "munin2",
-                                "munin3", "munin4", "pathfinder", "pigs", "water",   "win95pts"};
-
-// An XMLBIF file and the Hugin file of the same network, below networks/.
-struct SameNetwork {
-    std::string xml, hugin;
-};
-
-void PrintTo(const SameNetwork& pair, std::ostream* out) { *out << pair.xml; }
-
-std::vector<SameNetwork> SameNetworks() {
-    std::vector<SameNetwork> pairs;
-    for (const char* name : kBnlearn)
-        pairs.push_back({std::string("xmlbif-bnlearn/") + name + ".xml", std::string("hugin-bnlearn/") + name + ".net"});
-    pairs.push_back({"xmlbif/genstar_alarm.xml", "hugin/alarm.net"});
-    pairs.push_back({"xmlbif/genstar_barley.xml", "hugin/barley.net"});
-    return pairs;
-}
-
-class XmlbifBnlearn : public ::testing::TestWithParam<SameNetwork> {};
-
-TEST_P(XmlbifBnlearn, AgreesWithTheHuginCopy) {
-    VELOM_REQUIRE_SHARED_DATA();
-    const std::string xml = velom_test::SharedDataPath("networks/" + GetParam().xml);
-    ZUN_network bif, hugin;
-    ASSERT_EQ(ReadAsBif(bif, xml), ZUN_OK) << Messages(bif).front();
-    ASSERT_EQ(hugin.ReadFile(velom_test::SharedDataPath("networks/" + GetParam().hugin).c_str()), ZUN_OK);
-    ASSERT_EQ(bif.GetNumberOfNodes(), hugin.GetNumberOfNodes());
-    // The states as written in the file, by variable name.
-    std::map<std::string, Strings> states;
-    {
-        std::string text = Slurp(xml);
-        for (const std::string& variable : Elements(text, "VARIABLE")) {
-            Strings outcomes;
-            for (const std::string& o : Elements(variable, "OUTCOME")) outcomes.push_back(Decode(Trim(o)));
-            states[Decode(Trim(Elements(variable, "NAME").at(0)))] = outcomes;
+    for (const char* folder : {"networks/xmlbif", "networks/xmlbif-bnlearn"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(velom_test::SharedDataPath(folder))) {
+            const std::string file = entry.path().filename().string();
+            if (entry.path().extension() != ".xml") continue;
+            SCOPED_TRACE(file);
+            const Outcome outcome = OutcomeOfText(Slurp(entry.path().string()));
+            EXPECT_EQ(outcome == kDecision, file.rfind("id_", 0) == 0);
+            ++counts[outcome];
+            ExpectReadAsItsContentSays(entry.path().string(), outcome);
         }
     }
-    for (int hh = hugin.GetFirstNode(); hh >= 0; hh = hugin.GetNextNode(hh)) {
-        const char* id = hugin.GetNode(hh)->GetId();
-        SCOPED_TRACE(id);
-        const int h = bif.FindNode(id);
-        ASSERT_GE(h, 0);
-        const Strings ids = OutcomeIds(bif, h), huginIds = OutcomeIds(hugin, hh);
-        ASSERT_EQ(ids.size(), huginIds.size());
-        // Distinct ids: the plain repair where it gives the node distinct ids,
-        // else the Hugin reader's ids.
-        const Strings& texts = states.at(bif.GetNode(h)->GetName());
-        std::set<std::string> replaced;
-        for (const std::string& text : texts) replaced.insert(ReplacedId(text));
-        for (size_t s = 0; s < ids.size(); ++s)
-            EXPECT_EQ(ids[s], replaced.size() < texts.size() ? huginIds[s] : ReplacedId(texts[s])) << texts[s];
-        EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
-        ASSERT_EQ(xml_test::Parents(bif, h, false), xml_test::Parents(hugin, hh, false));
-        // The Hugin reader normalises rows; the XMLBIF reader takes them as written.
-        const std::vector<double> table = NormalisedRows(Table(bif, h), ids.size()), huginTable = Table(hugin, hh);
-        ASSERT_EQ(table.size(), huginTable.size());
-        for (size_t i = 0; i < table.size(); ++i) ASSERT_NEAR(table[i], huginTable[i], 1e-12) << i;
-    }
+    EXPECT_EQ(counts, (std::map<Outcome, int>{{kRead, 40}, {kReadWithoutName, 15}, {kDecision, 7}, {kNoVariable, 1}}));
 }
-
-INSTANTIATE_TEST_SUITE_P(Networks, XmlbifBnlearn, ::testing::ValuesIn(SameNetworks()),
-                         [](const ::testing::TestParamInfo<SameNetwork>& info) {
-                             std::string name = info.param.xml.substr(info.param.xml.find('/') + 1);
-                             name = name.substr(0, name.find('.'));
-                             return name;
-                         });
 
 std::string Document(const std::string& network, const char* version = "VERSION=\"0.3\"") {
     return std::string("<?xml version=\"1.0\"?>\n<BIF ") + version + ">\n<NETWORK>\n" + network + "</NETWORK>\n</BIF>\n";
