@@ -435,22 +435,12 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
 }
 
 void ExpectSameSnapshot(const NetworkSnapshot& expected, const NetworkSnapshot& actual, double absolute) {
-    for (const auto& [key, text] : expected.texts) {
-        const auto found = actual.texts.find(key);
-        if (found == actual.texts.end()) {
-            ADD_FAILURE() << "missing " << key;
-            continue;
-        }
-        EXPECT_EQ(found->second, text) << key;
-    }
-    for (const auto& [key, text] : actual.texts)
-        if (expected.texts.count(key) == 0) ADD_FAILURE() << "unexpected " << key << " = " << text;
+    EXPECT_EQ(actual.texts, expected.texts);
+    // The same keys, and each list equal to the tolerance.
+    ASSERT_EQ(actual.numbers.size(), expected.numbers.size());
     for (const auto& [key, values] : expected.numbers) {
         const auto found = actual.numbers.find(key);
-        if (found == actual.numbers.end()) {
-            ADD_FAILURE() << "missing " << key;
-            continue;
-        }
+        ASSERT_NE(found, actual.numbers.end()) << "missing " << key;
         ASSERT_EQ(found->second.size(), values.size()) << key;
         for (size_t i = 0; i < values.size(); ++i) {
             const double a = values[i], b = found->second[i];
@@ -458,8 +448,6 @@ void ExpectSameSnapshot(const NetworkSnapshot& expected, const NetworkSnapshot& 
             EXPECT_LE(std::fabs(a - b), 1e-15 * std::fabs(a) + absolute) << key << "[" << i << "] " << Number(a) << " vs " << Number(b);
         }
     }
-    for (const auto& [key, values] : actual.numbers)
-        if (expected.numbers.count(key) == 0) ADD_FAILURE() << "unexpected " << key;
 }
 
 }  // namespace xml_test

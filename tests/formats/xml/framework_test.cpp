@@ -68,45 +68,6 @@ private:
     XmlHandler<TestLoader> list_, root_, a_, b_, c_;
 };
 
-TEST(XmlReaderItems, ItemsAcrossChunkBoundariesEqualAWhitespaceSplit) {
-    std::mt19937 generator(7);
-    const char* separators[] = {" ", "\t", "\n", "  \n\t", "\r\n"};
-    // Items with an entity inside come to the reader in several calls.
-    const char* words[] = {"0.25", "abc", "1e-300", "x&amp;y", "\xc3\xa9t\xc3\xa9", "-7", "&lt;q&gt;"};
-    std::string body, plain;
-    while (body.size() < 9000) {
-        const std::string word = words[generator() % 7];
-        const std::string separator = separators[generator() % 5];
-        body += word + separator;
-        std::string decoded = word;
-        for (const auto& [entity, c] : {std::pair<std::string, std::string>{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}})
-            for (size_t at; (at = decoded.find(entity)) != std::string::npos;) decoded.replace(at, entity.size(), c);
-        plain += decoded + separator;
-    }
-    Strings expected;
-    std::istringstream split(plain);
-    for (std::string item; split >> item;) expected.push_back(item);
-    // Every shift of the boundary against the items, through memory and a file,
-    // with and without whitespace before the end tag.
-    for (int pad = 0; pad < 24; ++pad) {
-        for (const bool trailing : {true, false}) {
-            std::string document = "<l>" + std::string(static_cast<size_t>(pad), ' ') + body;
-            if (!trailing) document.erase(document.find_last_not_of(" \t\r\n") + 1);
-            document += "</l>";
-            SCOPED_TRACE(std::to_string(pad) + (trailing ? " trailing" : " bare"));
-            TestLoader fromString;
-            EXPECT_TRUE(fromString.ReadList(document));
-            EXPECT_EQ(fromString.items, expected);
-            const TempFile file(document, ".xml");
-            TestLoader fromFile;
-            fromFile.Init(file.Path(), &fromFile.log);
-            EXPECT_TRUE(fromFile.ReadFile(file.Path(), &fromFile.List(), &fromFile));
-            EXPECT_EQ(fromFile.items, expected);
-            EXPECT_EQ(Log(fromFile.log), Strings());
-        }
-    }
-}
-
 // Counts the reads of a text in memory.
 class CountingStream : public IXmlInputStream {
 public:

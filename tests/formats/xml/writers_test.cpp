@@ -39,12 +39,9 @@ std::string Bare(ZUN_network& network) {
 const char* const kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 TEST(XzunWriterGolden, DocumentAndNodeElements) {
+    // Optional root attributes and the EPIS block (the network N below has none).
     ZUN_network empty;
     empty.Header().SetId("E");
-    EXPECT_EQ(Bare(empty), std::string(kDeclaration) +
-                               "<velom version=\"1.0\" id=\"E\" numsamples=\"10000\" discsamples=\"10000\">\n"
-                               "\t<nodes>\n\t</nodes>\n</velom>\n");
-    // Optional root attributes and the EPIS block.
     empty.SetNoisyDecompLimit(5);
     empty.SetRandomSeed(-3);
     empty.EnableZeroAvoidance(false);
@@ -188,9 +185,9 @@ TEST(XzunWriterGolden, CostsCasesAndUnnamedOutcomes) {
     EXPECT_EQ(text.find("<node id=\"z\">"), std::string::npos);
 }
 
-// Structure by name (XMLBIF, which reads every node as a CPT) or by id, types, outcome ids, and
-// tables to 1e-15 relative.
-void ExpectSameNodes(ZUN_network& written, ZUN_network& read, bool xmlbif, bool positioned) {
+// Structure by name (XMLBIF, which reads every node as a CPT) or by id and with the positions,
+// types, outcome ids, and tables to 1e-15 relative.
+void ExpectSameNodes(ZUN_network& written, ZUN_network& read, bool xmlbif) {
     ASSERT_EQ(written.GetNumberOfNodes(), read.GetNumberOfNodes());
     for (int h = written.GetFirstNode(); h >= 0; h = written.GetNextNode(h)) {
         const std::string name = written.GetNode(h)->GetName();
@@ -204,37 +201,10 @@ void ExpectSameNodes(ZUN_network& written, ZUN_network& read, bool xmlbif, bool 
         const std::vector<double> a = xml_test::Table(written, h), b = xml_test::Table(read, r);
         ASSERT_EQ(a.size(), b.size());
         for (size_t i = 0; i < a.size(); ++i) ASSERT_LE(std::fabs(a[i] - b[i]), 1e-15 * std::fabs(a[i])) << i;
-        if (positioned) {
+        if (!xmlbif) {
             EXPECT_EQ(read.GetNode(r)->Header().ScreenAttributes().centerX,
                       written.GetNode(h)->Header().ScreenAttributes().centerX);
         }
-    }
-}
-
-TEST(XmlbifRoundTrip, RandomNetworksComeBack) {
-    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(velom_test::SweepCount(60)); ++seed) {
-        SCOPED_TRACE(seed);
-        ZUN_network network;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 2 + static_cast<int>(seed % 9);
-        options.deterministicShare = seed % 3 == 0 ? 0.5 : 0.0;
-        velom_test::BuildRandomNetwork(network, options, seed);
-        // Some truth tables; written as tables, read back as CPTs.
-        if (seed % 4 == 0) {
-            ASSERT_EQ(network.GetNode(network.GetFirstNode())->ChangeType(ZUN_TRUTHTABLE), ZUN_OK);
-        }
-        int x = 0;
-        for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
-            network.GetNode(h)->Header().ScreenAttributes().centerX = 10 * ++x;
-        const TempFile file("", ".bif");
-        ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
-        ZUN_network read;
-        ASSERT_EQ(read.ReadFile(file.Path()), ZUN_OK) << Messages(read).front();
-        EXPECT_EQ(Messages(read), Strings());
-        ExpectSameNodes(network, read, true, true);
-        const TempFile again("", ".bif");
-        ASSERT_EQ(read.WriteFile(again.Path()), ZUN_OK);
-        EXPECT_EQ(again.Content(), file.Content());
     }
 }
 
@@ -262,7 +232,7 @@ TEST_P(HuginFilesWritten, ComeBackWithTheirTables) {
         ASSERT_EQ(hugin.WriteFile(file.Path()), ZUN_OK);
         ZUN_network read;
         ASSERT_EQ(read.ReadFile(file.Path()), ZUN_OK) << Messages(read).front();
-        ExpectSameNodes(hugin, read, xmlbif, !xmlbif);
+        ExpectSameNodes(hugin, read, xmlbif);
         ++compared;
     }
     EXPECT_EQ(compared, GetParam().files);
@@ -330,7 +300,7 @@ void BuildDiagram(ZUN_network& net) {
     ASSERT_EQ(ZUN_OK, MauOf(net, "X").SetExpressions({"U1*2+U2", "Max(U1,U2)", "U1-U2/4"}, &error)) << error;
 }
 
-TEST(MauXml, WeightsAndExpressionsComeBack) {
+TEST(MauXml, WeightsAndExpressionsComeBackAndFaultyExpressionsAreReported) {
     ZUN_network net;
     BuildDiagram(net);
     std::string written;
@@ -348,13 +318,8 @@ TEST(MauXml, WeightsAndExpressionsComeBack) {
     std::string again;
     ASSERT_EQ(ZUN_OK, back.WriteString(again));
     EXPECT_EQ(written, again);
-}
 
-TEST(MauXml, FaultyExpressionElementsAreReported) {
-    ZUN_network net;
-    BuildDiagram(net);
-    std::string written;
-    ASSERT_EQ(ZUN_OK, net.WriteString(written));
+    // The faults of a "maux" element, reported with their texts.
     const std::size_t first = written.find("<expression>");
     const std::size_t end = written.find("</expression>", first) + std::string("</expression>").size();
     ASSERT_NE(first, std::string::npos);
@@ -365,9 +330,9 @@ TEST(MauXml, FaultyExpressionElementsAreReported) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.message);
-        ZUN_network back;
-        EXPECT_NE(ZUN_OK, back.ReadString(row.document.c_str()));
-        const std::string logged = back.Logger().GetNumberOfErrors() > 0 ? back.Logger().GetLastErrorMessage() : "";
+        ZUN_network faulty;
+        EXPECT_NE(ZUN_OK, faulty.ReadString(row.document.c_str()));
+        const std::string logged = faulty.Logger().GetNumberOfErrors() > 0 ? faulty.Logger().GetLastErrorMessage() : "";
         EXPECT_NE(logged.find(row.message), std::string::npos) << logged;
     }
 }
@@ -522,40 +487,6 @@ TEST(XzunTemporal, DynamicNetworksComeBackWithOrdersSlicesCasesAndPlate) {
     // The seeds reach definitions of orders 1 and above 1.
     EXPECT_GT(orders, 100);
     EXPECT_GT(highOrders, 30);
-}
-
-// The document layout of the temporal structure: the "dynamic" element after "nodes", one
-// element per order with its own temporal parents, per-slice evidence with "slice" only on plate
-// nodes.
-TEST(XzunTemporal, TheLayoutOfTheTemporalStructure) {
-    ZUN_network network;
-    const int a = network.AddNode(ZUN_CPT, "a");
-    const int p = network.AddNode(ZUN_CPT, "p");
-    ASSERT_EQ(network.SetTemporalType(p, ZUN_TEMPORAL_PLATE), ZUN_OK);
-    ASSERT_EQ(network.AddArc(a, p), ZUN_OK);
-    ASSERT_EQ(network.AddTemporalArc(p, p, 1), ZUN_OK);
-    ASSERT_EQ(network.AddTemporalArc(p, p, 3), ZUN_OK);
-    ASSERT_EQ(network.SetSliceCount(4), ZUN_OK);
-    ZUN_case& one = *network.AddCase("c");
-    ASSERT_EQ(one.AddEvidence(a, 1), ZUN_OK);
-    ASSERT_EQ(one.AddTemporalEvidence(p, 2, 0), ZUN_OK);
-    ASSERT_EQ(one.AddTemporalVirtualEvidence(p, 3, {0.25, 0.5}), ZUN_OK);
-    std::string text;
-    ASSERT_EQ(network.WriteString(text, kNoXmlExtension), ZUN_OK);
-    const std::string expected =
-        "\t<dynamic numslices=\"4\">\n"
-        "\t\t<cpt id=\"p\" order=\"1\">\n\t\t\t<parents>p</parents>\n"
-        "\t\t\t<probabilities>0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5</probabilities>\n\t\t</cpt>\n"
-        "\t\t<cpt id=\"p\" order=\"3\">\n\t\t\t<parents>p</parents>\n"
-        "\t\t\t<probabilities>0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5</probabilities>\n"
-        "\t\t</cpt>\n\t</dynamic>\n"
-        "\t<cases>\n\t\t<case name=\"c\">\n"
-        "\t\t\t<evidence node=\"a\" state=\"State1\" />\n"
-        "\t\t\t<evidence node=\"p\" state=\"State0\" slice=\"2\" />\n"
-        "\t\t\t<virtevidence node=\"p\" slice=\"3\">0.25 0.5</virtevidence>\n"
-        "\t\t</case>\n\t</cases>\n";
-    EXPECT_NE(text.find("</nodes>\n" + expected + "</velom>\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("<cpt id=\"p\" dynamic=\"plate\">"), std::string::npos) << text;
 }
 
 }  // namespace

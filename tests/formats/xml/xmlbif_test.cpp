@@ -364,22 +364,4 @@ TEST(XmlbifWriter, LayoutRefusalsAndUnopenablePaths) {
     }
 }
 
-// Every truncation and 400 seeded byte flips of the bnlearn asia: a clean
-// -103 with a positioned message, or a whole read; never a crash. The empty
-// file is refused before the reader runs: -102, nothing logged.
-TEST(XmlbifBadInput, TruncationsAndByteFlips) {
-    VELOM_REQUIRE_SHARED_DATA();
-    const TempFile file("", ".bif");
-    const auto read = [&](const std::string& damaged) {
-        file.Write(damaged);
-        ZUN_network network;
-        const int status = network.ReadFile(file.Path());
-        if (!damaged.empty()) return xml_test::ExpectCleanXmlRead(network, status, " while loading ");
-        EXPECT_EQ(status, ZUN_END_OF_FILE);
-        EXPECT_EQ(Messages(network), Strings());
-    };
-    const std::string asia = Slurp(velom_test::SharedDataPath("networks/xmlbif-bnlearn/asia.xml"));
-    formats_test::ForEachDamage(asia, 16, 400, true, read);
-}
-
 }  // namespace

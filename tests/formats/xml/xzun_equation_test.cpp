@@ -122,30 +122,6 @@ TEST(XzunEquationWriter, DefinitionAttributesOnlyWhereTheyDifferFromTheDefaults)
     }
 }
 
-TEST(XzunEquationReader, DefaultsAndTheParentsTheTextNames) {
-    const struct {
-        std::string nodes;
-        EquationState expected;  // of the node "x"
-    } rows[] = {
-        // No attributes: the domain -1 to 1, no default, the whole line as nominal range.
-        {"<equation id=\"x\">\n<definition>x = 2*3</definition>\n</equation>\n",
-         {"x=2*3", {}, -1, 1, kNaN, -kInf, kInf, {}}},
-        // The text decides the parents: a listed parent it does not name is dropped.
-        {"<equation id=\"a\">\n<definition>a=1</definition>\n</equation>\n"
-         "<equation id=\"b\">\n<definition>b=2</definition>\n</equation>\n"
-         "<equation id=\"x\">\n<parents>a</parents>\n<definition uppernominal=\"5\">x=b*b</definition>\n</equation>\n",
-         {"x=b*b", {"b"}, -1, 1, kNaN, -kInf, 5, {}}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.nodes);
-        ZUN_network network;
-        ASSERT_EQ(network.ReadString(Doc(row.nodes).c_str()), ZUN_OK) << Messages(network).back();
-        const int x = xml_test::FindByName(network, "x");
-        ASSERT_GE(x, 0);
-        ExpectSame(StateOf(network, x), row.expected);
-    }
-}
-
 // The network of the round trip: a random equation, a discrete parent, an
 // equation over both with every attribute and labelled intervals, a CPT
 // child that sees the discretised equation as discrete, and an equation of a

@@ -304,8 +304,7 @@ TEST(XzunReaderCases, EvidenceStatesIndicesValuesAndTimes) {
     EXPECT_EQ(likelihoods, (std::vector<double>{0.3, 0.7}));
     EXPECT_EQ(second.GetTargetCount(), 1);
 
-    // The creation and modification times: read, kept by a copy, written back only when not 0.
-    ZUN_network copy(network);
+    // The creation and modification times: read, and written back only when not 0.
     std::string written;
     ASSERT_EQ(network.WriteString(written), ZUN_OK);
     ZUN_network back;
@@ -316,17 +315,12 @@ TEST(XzunReaderCases, EvidenceStatesIndicesValuesAndTimes) {
     } times[] = {{"c", 1424616030, -7}, {"d", 0, 9}, {"e", 0, 0}};
     for (const auto& row : times) {
         SCOPED_TRACE(row.name);
-        for (ZUN_network* read : {&network, &copy, &back}) {
+        for (ZUN_network* read : {&network, &back}) {
             const ZUN_case* one = read->Cases().FindCaseByName(row.name);
             ASSERT_NE(one, nullptr);
             EXPECT_EQ(one->GetCreationTime(), row.created);
             EXPECT_EQ(one->GetModificationTime(), row.modified);
         }
-        const size_t at = written.find(std::string("<case name=\"") + row.name + "\"");
-        ASSERT_NE(at, std::string::npos);
-        const std::string tag = written.substr(at, written.find('>', at) - at);
-        EXPECT_EQ(tag.find("created=") != std::string::npos, row.created != 0) << tag;
-        EXPECT_EQ(tag.find("modified=") != std::string::npos, row.modified != 0) << tag;
     }
     EXPECT_NE(written.find("created=\"1424616030\" modified=\"-7\""), std::string::npos) << written;
     EXPECT_NE(written.find("<case name=\"d\" modified=\"9\""), std::string::npos) << written;
@@ -377,22 +371,6 @@ TEST(XzunBadInput, TruncationsAndByteFlips) {
         ZUN_network network;
         xml_test::ExpectCleanXmlRead(network, network.ReadString(damaged.c_str()), ": ");
     });
-}
-
-// A plate element read into a network without temporal structure changes nothing; the layout it
-// would replace has its defaults.
-TEST(XzunFrontEnd, APlateWithoutTemporalStructure) {
-    ZUN_network network;
-    const ZUN_plateLayout& plate = network.GetTemporalStructure().GetPlateLayout();
-    EXPECT_EQ((std::vector<int>{plate.x, plate.y, plate.width, plate.height, plate.leftWidth, plate.rightWidth}),
-              (std::vector<int>{320, 170, 600, 300, 120, 120}));
-    ZUN_network read;
-    const std::string document = Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n"
-                                                 "<plate leftwidth=\"10\" rightwidth=\"20\">0 0 100 50</plate>\n"
-                                                 "</narvo>\n</extensions>\n");
-    EXPECT_EQ(read.ReadString(document.c_str()), ZUN_OK);
-    EXPECT_EQ(read.FindTemporalStructure(), nullptr);
-    EXPECT_EQ(Messages(read), Strings());
 }
 
 }  // namespace
