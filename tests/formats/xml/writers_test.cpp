@@ -22,7 +22,6 @@
 #include "network/networkParams.h"
 #include "support/dbn_model.h"
 #include "support/shared_data.h"
-#include "support/sanitizer_scale.h"
 
 namespace {
 

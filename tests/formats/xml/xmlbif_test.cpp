@@ -1,5 +1,5 @@
-// XMLBIF 0.3: the public files as their content says, the bnlearn copies against their Hugin
-// copies, and the reader's and writer's edge cases (round trips: writers_test.cpp).
+// XMLBIF 0.3: the public files (bnlearn's too) as their content says, and the reader's and writer's
+// edge cases (round trips: writers_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cctype>

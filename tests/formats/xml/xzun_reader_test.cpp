@@ -2,9 +2,7 @@
 // what stays applied after a failure, cases, and the front end's lossy rectangles.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 
 #include "core/numbers.h"
@@ -14,9 +12,7 @@
 #include "formats/xml/xml_test_support.h"
 #include "formats/xml/xmlWriterExtension.h"
 #include "network/cases.h"
-#include "network/networkParams.h"
 #include "dbn/dbnImpl.h"
-#include "network/submodels.h"
 #include "support/sanitizer_scale.h"
 
 namespace {
