@@ -25,9 +25,8 @@
 
 namespace {
 
+using namespace xml_test;
 using formats_test::TempFile;
-using xml_test::Messages;
-using xml_test::Strings;
 
 std::string Bare(ZUN_network& network) {
     std::string text = "emptied first";

@@ -16,13 +16,9 @@
 
 namespace {
 
+using namespace xml_test;
 using formats_test::Slurp;
 using formats_test::TempFile;
-using xml_test::FindByName;
-using xml_test::Messages;
-using xml_test::OutcomeIds;
-using xml_test::Strings;
-using xml_test::Table;
 
 // An independent reading of an XMLBIF text: tags found by plain search.
 std::string Decode(std::string text) {
@@ -351,16 +347,20 @@ TEST(XmlbifWriter, LayoutRefusalsAndUnopenablePaths) {
               "</BIF>\n");
     EXPECT_EQ(Messages(network), Strings());
     EXPECT_EQ(network.WriteFile("/nonexistent/folder/x.bif"), ZUN_FILE_WRITE_ERROR);
-    for (const int type : {ZUN_LIST, ZUN_TABLE, ZUN_NOISY_MAX, ZUN_CAST, ZUN_DEMORGAN}) {
+    // Of the kinds beside the CPT, only the truth table is written (the refused kinds are listed
+    // after it, so no file is left).
+    for (const int type : {ZUN_TRUTHTABLE, ZUN_LIST, ZUN_TABLE, ZUN_NOISY_MAX, ZUN_CAST, ZUN_DEMORGAN}) {
         SCOPED_TRACE(type);
         ZUN_network other;
         ASSERT_GE(other.AddNode(ZUN_CPT, "a"), 0);
         ASSERT_GE(other.AddNode(type, "b"), 0);
         const std::string path = (std::filesystem::temp_directory_path() / "velom_xmlbif_refused.bif").string();
         std::remove(path.c_str());
-        EXPECT_EQ(other.WriteFile(path.c_str()), ZUN_WRONG_NODE_TYPE);
-        EXPECT_EQ(Messages(other), Strings{"-51 Only CPT and Truthtable nodes are supported in XMLBIF files."});
-        EXPECT_FALSE(std::filesystem::exists(path));
+        const bool written = type == ZUN_TRUTHTABLE;
+        EXPECT_EQ(other.WriteFile(path.c_str()), written ? ZUN_OK : ZUN_WRONG_NODE_TYPE);
+        const Strings refused = {"-51 Only CPT and Truthtable nodes are supported in XMLBIF files."};
+        EXPECT_EQ(Messages(other), written ? Strings() : refused);
+        EXPECT_EQ(std::filesystem::exists(path), written);
     }
 }
 

@@ -21,10 +21,7 @@
 
 namespace {
 
-using xml_test::Doc;
-using xml_test::Eq;
-using xml_test::Messages;
-using xml_test::Strings;
+using namespace xml_test;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
