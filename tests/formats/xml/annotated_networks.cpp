@@ -1,4 +1,5 @@
-#include "formats/xml/annotated_networks.h"
+// The annotated networks of the XML round trips and what a write and read must keep of them.
+#include "formats/xml/xml_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,9 @@ class Draw {
 public:
     explicit Draw(std::uint64_t seed) : engine_(seed) {}
     int Index(int count) { return static_cast<int>(engine_() % static_cast<std::uint64_t>(count)); }
+    int Of(const std::vector<int>& handles) {
+        return handles[static_cast<size_t>(Index(static_cast<int>(handles.size())))];
+    }
     bool Chance(int percent) { return Index(100) < percent; }
     std::string Text() {
         std::string out = kFragments[Index(8)];
@@ -88,6 +92,29 @@ std::string Number(double value) {
     return out.str();
 }
 
+// A rectangle of even sizes (the front end's corner form keeps them exactly), colours and a border.
+void DrawScreen(Draw& draw, ZUN_visualAttributes& screen, int span, int width, int thinnest) {
+    screen.centerX = draw.Index(span) - 100;
+    screen.centerY = draw.Index(span);
+    screen.width = 2 * draw.Index(width);
+    screen.height = 2 * draw.Index(width / 2);
+    screen.color = draw.Index(0x1000000);
+    screen.fontColor = draw.Index(0x1000000);
+    screen.borderColor = draw.Index(0x1000000);
+    screen.borderThickness = thinnest + draw.Index(3);
+}
+
+std::vector<double> ScreenNumbers(const ZUN_visualAttributes& v) {
+    return {double(v.centerX), double(v.centerY),     double(v.width),       double(v.height),
+            double(v.color),   double(v.fontColor),   double(v.borderColor), double(v.borderThickness)};
+}
+
+// The text as it stands, or as the format gives it back.
+std::string Kept(bool written, std::string (*change)(const std::string&), const char* text) {
+    const std::string t = text == nullptr ? "" : text;
+    return written ? change(t) : t;
+}
+
 const int kKinds[] = {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX, ZUN_NOISY_ADDER, ZUN_CAST, ZUN_DEMORGAN, ZUN_LIST, ZUN_TABLE};
 
 }  // namespace
@@ -119,20 +146,12 @@ void BuildAnnotatedNetwork(ZUN_network& network, std::uint64_t seed) {
     // Submodels, each holding some of the nodes.
     std::vector<int> submodels = {ZUN_ROOT_SUBMODEL};
     for (int s = draw.Index(3); s > 0; --s) {
-        const int parent = submodels[static_cast<size_t>(draw.Index(static_cast<int>(submodels.size())))];
-        const int handle = network.Submodels().CreateSubmodel(parent, ("sub" + std::to_string(s)).c_str());
+        const int handle = network.Submodels().CreateSubmodel(draw.Of(submodels), ("sub" + std::to_string(s)).c_str());
         if (handle < 0) continue;
         ZUN_submodel& record = *network.Submodels().GetSubmodel(handle);
         record.Header().SetName(draw.Text().c_str());
         if (draw.Chance(50)) record.Header().SetComment(draw.Text().c_str());
-        record.ScreenAttributes().centerX = draw.Index(500) - 100;
-        record.ScreenAttributes().centerY = draw.Index(500);
-        record.ScreenAttributes().width = 2 * draw.Index(80);
-        record.ScreenAttributes().height = 2 * draw.Index(40);
-        record.ScreenAttributes().color = draw.Index(0x1000000);
-        record.ScreenAttributes().fontColor = draw.Index(0x1000000);
-        record.ScreenAttributes().borderColor = draw.Index(0x1000000);
-        record.ScreenAttributes().borderThickness = 1 + draw.Index(3);
+        DrawScreen(draw, record.ScreenAttributes(), 500, 80, 1);
         record.Window() = {draw.Index(300), draw.Index(300), 2 * draw.Index(200), 2 * draw.Index(200)};
         submodels.push_back(handle);
     }
@@ -143,9 +162,7 @@ void BuildAnnotatedNetwork(ZUN_network& network, std::uint64_t seed) {
         box.centerY = draw.Index(400);
         box.width = 2 * draw.Index(50);
         box.height = 2 * draw.Index(20);
-        network.Submodels().GetSubmodel(submodels[static_cast<size_t>(draw.Index(static_cast<int>(submodels.size())))])
-            ->ScreenComments()
-            .push_back(box);
+        network.Submodels().GetSubmodel(draw.Of(submodels))->ScreenComments().push_back(box);
     }
 
     const int count = 2 + draw.Index(7);
@@ -249,21 +266,14 @@ void BuildAnnotatedNetwork(ZUN_network& network, std::uint64_t seed) {
             node.Header().Properties().SetProperty(("q" + std::to_string(p)).c_str(), draw.Text().c_str());
         if (draw.Chance(30)) node.Header().Documentation().Add(draw.Text().c_str(), "http://x/y?a=1&b=2");
         ZUN_visualAttributes& screen = node.Header().ScreenAttributes();
-        screen.centerX = draw.Index(600) - 100;
-        screen.centerY = draw.Index(600);
-        screen.width = 2 * draw.Index(60);
-        screen.height = 2 * draw.Index(30);
-        screen.color = draw.Index(0x1000000);
-        screen.fontColor = draw.Index(0x1000000);
-        screen.borderColor = draw.Index(0x1000000);
-        screen.borderThickness = 2 + draw.Index(3);
+        DrawScreen(draw, screen, 600, 60, 2);
         screen.barChartShown = draw.Chance(50) ? 1 : 0;
         if (draw.Chance(50)) {
             screen.barChartWidth = 10 + draw.Index(100);
             screen.barChartHeight = 10 + draw.Index(100);
         }
         if (submodels.size() > 1 && draw.Chance(50))
-            node.SetSubmodel(submodels[static_cast<size_t>(draw.Index(static_cast<int>(submodels.size())))]);
+            node.SetSubmodel(draw.Of(submodels));
     }
     for (int c = draw.Index(3); c > 0 && !handles.empty(); --c) {
         ZUN_case* one = network.AddCase("case " + std::to_string(c) + (draw.Chance(50) ? "\t<x>" : ""));
@@ -280,28 +290,15 @@ void BuildAnnotatedNetwork(ZUN_network& network, std::uint64_t seed) {
 
 NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
     NetworkSnapshot out;
-    const auto escaped = [written](const char* text) {
-        const std::string t = text == nullptr ? "" : text;
-        return written ? EscapedText(t) : t;
-    };
-    const auto frontEnd = [written](const char* text) {
-        const std::string t = text == nullptr ? "" : text;
-        return written ? FrontEndText(t) : t;
-    };
-    const auto name = [written](const char* text) {
-        const std::string t = text == nullptr ? "" : text;
-        return written ? NameText(t) : t;
-    };
+    const auto escaped = [written](const char* text) { return Kept(written, EscapedText, text); };
+    const auto frontEnd = [written](const char* text) { return Kept(written, FrontEndText, text); };
+    const auto name = [written](const char* text) { return Kept(written, NameText, text); };
     const auto attribute = [written](const std::string& t) { return written ? AttributeText(t) : t; };
     auto& texts = out.texts;
     texts["network id"] = network.Header().GetId();
     texts["network name"] = attribute(network.Header().GetName());
     texts["network comment"] = frontEnd(network.Header().GetComment());
-    texts["settings"] = std::to_string(network.GetNumberOfSamples()) + " " +
-                        std::to_string(network.GetNumberOfDiscretizationSamples()) + " " +
-                        std::to_string(network.GetRandomSeed()) + " " + std::to_string(network.IsZeroAvoidanceEnabled()) +
-                        std::to_string(network.IsOutlierRejectionEnabled()) +
-                        std::to_string(network.IsNoisyDecompEnabled()) + " " + std::to_string(network.GetNoisyDecompLimit());
+    texts["settings"] = Settings(network);
     const ZUN_episParams& epis = network.GetEpisParams();
     out.numbers["epis"] = {double(epis.proplen), double(epis.numstates1), double(epis.numstates2), double(epis.numstates3),
                            epis.eps1, epis.eps2, epis.eps3, epis.eps4};
@@ -320,10 +317,7 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
         if (s != ZUN_ROOT_SUBMODEL) {
             texts[key + " name"] = name(record.Header().GetName());
             texts[key + " comment"] = frontEnd(record.Header().GetComment());
-            const ZUN_visualAttributes& v = record.ScreenAttributes();
-            out.numbers[key + " screen"] = {double(v.centerX), double(v.centerY), double(v.width), double(v.height),
-                                            double(v.color),   double(v.fontColor), double(v.borderColor),
-                                            double(v.borderThickness)};
+            out.numbers[key + " screen"] = ScreenNumbers(record.ScreenAttributes());
             const ZUN_screenRect& w = record.Window();
             out.numbers[key + " window"] = {double(w.centerX), double(w.centerY), double(w.width), double(w.height)};
         }
@@ -354,10 +348,8 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
         for (int i = 0; i < links.GetCount(); ++i)
             texts[key + " link " + std::to_string(i)] = attribute(links.GetTitle(i)) + " -> " + links.GetPath(i);
         const ZUN_visualAttributes& v = node.Header().ScreenAttributes();
-        out.numbers[key + " screen"] = {double(v.centerX),   double(v.centerY),         double(v.width),
-                                        double(v.height),    double(v.color),           double(v.fontColor),
-                                        double(v.borderColor), double(v.borderThickness), double(v.barChartShown),
-                                        double(v.barChartWidth), double(v.barChartHeight)};
+        out.numbers[key + " screen"] = ScreenNumbers(v);
+        out.numbers[key + " bar chart"] = {double(v.barChartShown), double(v.barChartWidth), double(v.barChartHeight)};
         std::vector<double> cost(node.GetCost().GetItems(), node.GetCost().GetItems() + node.GetCost().GetSize());
         out.numbers[key + " cost"] = cost;
         const int outcomes = definition.GetNumberOfOutcomes();
@@ -443,22 +435,12 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
 }
 
 void ExpectSameSnapshot(const NetworkSnapshot& expected, const NetworkSnapshot& actual, double absolute) {
-    for (const auto& [key, text] : expected.texts) {
-        const auto found = actual.texts.find(key);
-        if (found == actual.texts.end()) {
-            ADD_FAILURE() << "missing " << key;
-            continue;
-        }
-        EXPECT_EQ(found->second, text) << key;
-    }
-    for (const auto& [key, text] : actual.texts)
-        if (expected.texts.count(key) == 0) ADD_FAILURE() << "unexpected " << key << " = " << text;
+    EXPECT_EQ(actual.texts, expected.texts);
+    // The same keys, and each list equal to the tolerance.
+    ASSERT_EQ(actual.numbers.size(), expected.numbers.size());
     for (const auto& [key, values] : expected.numbers) {
         const auto found = actual.numbers.find(key);
-        if (found == actual.numbers.end()) {
-            ADD_FAILURE() << "missing " << key;
-            continue;
-        }
+        ASSERT_NE(found, actual.numbers.end()) << "missing " << key;
         ASSERT_EQ(found->second.size(), values.size()) << key;
         for (size_t i = 0; i < values.size(); ++i) {
             const double a = values[i], b = found->second[i];
@@ -466,8 +448,6 @@ void ExpectSameSnapshot(const NetworkSnapshot& expected, const NetworkSnapshot& 
             EXPECT_LE(std::fabs(a - b), 1e-15 * std::fabs(a) + absolute) << key << "[" << i << "] " << Number(a) << " vs " << Number(b);
         }
     }
-    for (const auto& [key, values] : actual.numbers)
-        if (expected.numbers.count(key) == 0) ADD_FAILURE() << "unexpected " << key;
 }
 
 }  // namespace xml_test

@@ -1,9 +1,12 @@
-// Helpers of the XML format tests: documents, nodes by name, ids, parents and tables, a damaged read's check.
+// Helpers of the XML format tests: documents, nodes by name, ids, parents and tables, a damaged
+// read's check, and the annotated networks (annotated_networks.cpp).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,15 @@ inline std::vector<double> Table(ZUN_network& network, int h) {
     return formats_test::Items(*network.GetNode(h)->GetDefinition()->GetDefinition());
 }
 
+// The sample counts, the random seed, zero avoidance, outlier rejection and noisy decomposition
+// as 0 or 1, and the decomposition limit.
+inline std::string Settings(const ZUN_network& network) {
+    return std::to_string(network.GetNumberOfSamples()) + " " +
+           std::to_string(network.GetNumberOfDiscretizationSamples()) + " " + std::to_string(network.GetRandomSeed()) +
+           " " + std::to_string(network.IsZeroAvoidanceEnabled()) + std::to_string(network.IsOutlierRejectionEnabled()) +
+           std::to_string(network.IsNoisyDecompEnabled()) + " " + std::to_string(network.GetNoisyDecompLimit());
+}
+
 // A damaged document reads whole, or fails with -103 and a last message
 // "-103 Error at L, C" followed by `after`.
 inline void ExpectCleanXmlRead(const ZUN_network& network, int status, const std::string& after) {
@@ -62,5 +74,23 @@ inline void ExpectCleanXmlRead(const ZUN_network& network, int status, const std
     EXPECT_EQ(std::sscanf(last.c_str(), ("-103 Error at %d, %d" + after).c_str(), &line, &column), 2) << last;
     EXPECT_GE(line, 1) << last;
 }
+
+// Seeded networks of the eight node kinds carrying everything the XML network format keeps, with
+// texts holding tab, LF, CR LF, backslash, <&"' and UTF-8.
+void BuildAnnotatedNetwork(ZUN_network& network, std::uint64_t seed);
+
+// What a write and read must keep, by node id.
+struct NetworkSnapshot {
+    std::map<std::string, std::string> texts;            // everything but table numbers
+    std::map<std::string, std::vector<double>> numbers;  // tables and parameter lists
+};
+
+// written: take the snapshot of a network as it will read back (texts
+// changed as the format changes them); false: as it stands.
+NetworkSnapshot Snapshot(ZUN_network& network, bool written);
+
+// Equal texts; numbers equal to 1e-15 relative plus `absolute` (by default
+// 1e-15, for the tables definitions compute from their parameters).
+void ExpectSameSnapshot(const NetworkSnapshot& expected, const NetworkSnapshot& actual, double absolute = 1e-15);
 
 }  // namespace xml_test

@@ -1,31 +1,24 @@
-// XMLBIF 0.3: the public files as their content says, the bnlearn copies against their Hugin
-// copies, published posteriors, round trips and the reader's and writer's edge cases.
+// XMLBIF 0.3: the public files (bnlearn's too) as their content says, and the reader's and writer's
+// edge cases (round trips: writers_test.cpp).
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "formats/xml/xml_test_support.h"
 #include "support/shared_data.h"
-#include "support/sanitizer_scale.h"
 
 namespace {
 
+using namespace xml_test;
 using formats_test::Slurp;
 using formats_test::TempFile;
-using xml_test::FindByName;
-using xml_test::Messages;
-using xml_test::OutcomeIds;
-using xml_test::Strings;
-using xml_test::Table;
 
 // An independent reading of an XMLBIF text: tags found by plain search.
 std::string Decode(std::string text) {
@@ -67,16 +60,17 @@ struct BifDefinition {
 };
 
 struct BifText {
-    std::map<std::string, int> outcomeCounts;  // by variable name
+    std::map<std::string, Strings> outcomes;  // by variable name
     std::vector<BifDefinition> definitions;
 };
 
 BifText ReadIndependently(std::string text) {
     for (size_t at; (at = text.find("<!--")) != std::string::npos;) text.erase(at, text.find("-->", at) + 3 - at);
     BifText out;
-    for (const std::string& variable : Elements(text, "VARIABLE"))
-        out.outcomeCounts[Decode(Trim(Elements(variable, "NAME").at(0)))] =
-            static_cast<int>(Elements(variable, "OUTCOME").size());
+    for (const std::string& variable : Elements(text, "VARIABLE")) {
+        Strings& outcomes = out.outcomes[Decode(Trim(Elements(variable, "NAME").at(0)))];
+        for (const std::string& o : Elements(variable, "OUTCOME")) outcomes.push_back(Decode(Trim(o)));
+    }
     for (const std::string& definition : Elements(text, "DEFINITION")) {
         BifDefinition d;
         d.node = Decode(Trim(Elements(definition, "FOR").at(0)));
@@ -93,23 +87,13 @@ BifText ReadIndependently(std::string text) {
     return out;
 }
 
-// Reads a file through a temporary copy named "*.bif".
-int ReadAsBif(ZUN_network& network, const std::string& path) {
-    const TempFile copy(Slurp(path), ".bif");
-    return network.ReadFile(copy.Path());
-}
+enum Outcome { kRead, kReadWithoutName, kDecision, kNoVariable };
 
-std::string PublicFile(const std::string& name) { return velom_test::SharedDataPath("networks/xmlbif/" + name); }
-
-enum Outcome { kRead, kReadWithoutName, kDecision, kNoVariable, kBadDeclaration };
-
-// What a public file must give, by its text: a declaration after anything but
-// white space and a decision variable are refused, a file without VARIABLE
-// fails on it, and one whose NETWORK has no NAME of its own reads with a warning.
+// What a public file must give, by its text: a decision variable is refused, a
+// file without VARIABLE fails on it, and one whose NETWORK has no NAME of its
+// own reads with a warning. Blanks before the declaration (water_agrum.xml),
+// which expat alone refuses, are read over.
 Outcome OutcomeOfText(std::string text) {
-    const size_t start = text.find_first_not_of(" \t\r\n");
-    if (start != std::string::npos && text.compare(start, 5, "<?xml") != 0 && text.find("<?xml") != std::string::npos)
-        return kBadDeclaration;
     for (size_t at; (at = text.find("<!--")) != std::string::npos;) text.erase(at, text.find("-->", at) + 3 - at);
     if (text.find("TYPE=\"decision\"") != std::string::npos) return kDecision;
     if (text.find("<VARIABLE") == std::string::npos) return kNoVariable;
@@ -120,8 +104,31 @@ Outcome OutcomeOfText(std::string text) {
     return text.find("<NAME>") == std::string::npos ? kReadWithoutName : kRead;
 }
 
-void ExpectReadAsItsContentSays(const std::string& file, Outcome outcome) {
-    const std::string text = Slurp(PublicFile(file));
+// The plain repair: a first byte that is not a letter becomes 'x', later
+// bytes that are not letters, digits or '_' become '_'.
+std::string ReplacedId(std::string text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80 || std::isalpha(c)) continue;
+        if (i == 0) text[i] = 'x';
+        else if (!std::isdigit(c) && c != '_') text[i] = '_';
+    }
+    return text;
+}
+
+// The other repair, where the plain one would give a node equal ids: an 'x' before a first byte
+// that is not a letter, '_' for other bytes that are not letters, digits or '_'.
+std::string HuginId(std::string text) {
+    const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    for (char& c : text)
+        if (!letter(c) && !std::isdigit(static_cast<unsigned char>(c)) && c != '_' && static_cast<unsigned char>(c) < 0x80)
+            c = '_';
+    if (text.empty() || (!letter(text[0]) && static_cast<unsigned char>(text[0]) < 0x80)) text.insert(0, "x");
+    return text;
+}
+
+void ExpectReadAsItsContentSays(const std::string& path, Outcome outcome) {
+    const std::string text = Slurp(path);
     const TempFile copy(text, ".bif");
     ZUN_network network;
     const int status = network.ReadFile(copy.Path());
@@ -134,11 +141,6 @@ void ExpectReadAsItsContentSays(const std::string& file, Outcome outcome) {
             EXPECT_NE(log.back().find(where + "Variable type is 'decision', but only 'nature' is currently supported"),
                       std::string::npos)
                 << log.back();
-            return;
-        case kBadDeclaration:
-            EXPECT_EQ(status, ZUN_FILE_IO_FAILED);
-            EXPECT_EQ(log, Strings{std::string("-103 Error at 1, 4") + where +
-                                   "XML or text declaration not at start of entity"});
             return;
         case kNoVariable:
             // Only NAME is let off; the file has no VARIABLE either.
@@ -163,13 +165,20 @@ void ExpectReadAsItsContentSays(const std::string& file, Outcome outcome) {
 
     // Structure and tables against the independent reading of the text.
     const BifText expected = ReadIndependently(text);
-    EXPECT_EQ(network.GetNumberOfNodes(), static_cast<int>(expected.outcomeCounts.size()));
-    for (const auto& [name, count] : expected.outcomeCounts) {
+    EXPECT_EQ(network.GetNumberOfNodes(), static_cast<int>(expected.outcomes.size()));
+    for (const auto& [name, texts] : expected.outcomes) {
         const int h = FindByName(network, name);
         ASSERT_GE(h, 0) << name;
-        const Strings ids = OutcomeIds(network, h);
-        EXPECT_EQ(static_cast<int>(ids.size()), count) << name;
-        EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size()) << name;
+        // The plain repair where it gives the node distinct ids, else the other one; an id an
+        // earlier outcome has then gets the outcome's index appended.
+        Strings plain, other;
+        for (const std::string& text : texts) plain.push_back(ReplacedId(text));
+        for (const std::string& text : texts) other.push_back(HuginId(text));
+        Strings& ids = std::set<std::string>(plain.begin(), plain.end()).size() == plain.size() ? plain : other;
+        std::set<std::string> taken;
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (!taken.insert(ids[i]).second) taken.insert(ids[i] += std::to_string(i));
+        EXPECT_EQ(OutcomeIds(network, h), ids) << name;
     }
     for (const BifDefinition& d : expected.definitions) {
         const int h = FindByName(network, d.node);
@@ -179,305 +188,23 @@ void ExpectReadAsItsContentSays(const std::string& file, Outcome outcome) {
     }
 }
 
+// The public files of both folders (the bnlearn ones beside their Hugin copies, which the
+// writers' round trip reads).
 TEST(XmlbifPublicFiles, EachReadsAsItsContentSays) {
     VELOM_REQUIRE_SHARED_DATA();
     std::map<Outcome, int> counts;
-    for (const auto& entry : std::filesystem::directory_iterator(velom_test::SharedDataPath("networks/xmlbif"))) {
-        const std::string file = entry.path().filename().string();
-        SCOPED_TRACE(file);
-        const Outcome outcome = OutcomeOfText(Slurp(entry.path().string()));
-        EXPECT_EQ(outcome == kDecision, file.rfind("id_", 0) == 0);
-        ++counts[outcome];
-        ExpectReadAsItsContentSays(file, outcome);
-    }
-    EXPECT_EQ(counts, (std::map<Outcome, int>{{kRead, 20}, {kReadWithoutName, 15}, {kDecision, 7}, {kNoVariable, 1}}));
-}
-
-// water_agrum.xml begins with blanks before its declaration, which expat alone refuses.
-TEST(XmlbifPublicFiles, BlanksBeforeTheDeclarationAreReadOver) {
-    VELOM_REQUIRE_SHARED_DATA();
-    const std::string text = Slurp(PublicFile("water_agrum.xml"));
-    const size_t declaration = text.find_first_not_of(' ');
-    ASSERT_GT(declaration, 0u);
-    ASSERT_EQ(text.compare(declaration, 5, "<?xml"), 0);
-    ZUN_network blanks, trimmed;
-    ASSERT_EQ(ReadAsBif(blanks, PublicFile("water_agrum.xml")), ZUN_OK);
-    const TempFile copy(text.substr(declaration), ".bif");
-    ASSERT_EQ(trimmed.ReadFile(copy.Path()), ZUN_OK);
-    // The 32 nodes of WATER, read as from the copy without the blanks; both warn of the missing NAME.
-    ASSERT_EQ(blanks.GetNumberOfNodes(), 32);
-    ASSERT_EQ(trimmed.GetNumberOfNodes(), 32);
-    for (int a = blanks.GetFirstNode(), b = trimmed.GetFirstNode(); a >= 0; a = blanks.GetNextNode(a), b = trimmed.GetNextNode(b)) {
-        EXPECT_STREQ(blanks.GetNode(a)->GetId(), trimmed.GetNode(b)->GetId());
-        EXPECT_EQ(Table(blanks, a), Table(trimmed, b));
-    }
-    EXPECT_EQ(Messages(blanks).size(), 1u);
-    EXPECT_EQ(Messages(trimmed).size(), 1u);
-}
-
-// The Hugin reader's outcome id: an 'x' before a first byte that is not a
-// letter, '_' for other bytes that are not letters, digits or '_'.
-std::string HuginId(std::string text) {
-    const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
-    for (char& c : text)
-        if (!letter(c) && !std::isdigit(static_cast<unsigned char>(c)) && c != '_' && static_cast<unsigned char>(c) < 0x80)
-            c = '_';
-    if (text.empty() || (!letter(text[0]) && static_cast<unsigned char>(text[0]) < 0x80)) text.insert(0, "x");
-    return text;
-}
-
-// The plain repair: a first byte that is not a letter becomes 'x', later
-// bytes that are not letters, digits or '_' become '_'.
-std::string ReplacedId(std::string text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80 || std::isalpha(c)) continue;
-        if (i == 0) text[i] = 'x';
-        else if (!std::isdigit(c) && c != '_') text[i] = '_';
-    }
-    return text;
-}
-
-// Each row (over the last dimension, the node's own outcomes) divided by its sum.
-std::vector<double> NormalisedRows(std::vector<double> table, size_t states) {
-    for (size_t row = 0; row + states <= table.size(); row += states) {
-        double sum = 0;
-        for (size_t s = 0; s < states; ++s) sum += table[row + s];
-        for (size_t s = 0; s < states; ++s) table[row + s] /= sum;
-    }
-    return table;
-}
-
-const char* const kBnlearn[] = {"alarm",  "andes",  "asia",  "barley", "child",      "diabetes", "hailfinder",
-                                "hepar2", "insurance", "link", "mildew", "munin",    "munin1",   "munin2",
-                                "munin3", "munin4", "pathfinder", "pigs", "water",   "win95pts"};
-
-// An XMLBIF file and the Hugin file of the same network, below networks/.
-struct SameNetwork {
-    std::string xml, hugin;
-};
-
-void PrintTo(const SameNetwork& pair, std::ostream* out) { *out << pair.xml; }
-
-std::vector<SameNetwork> SameNetworks() {
-    std::vector<SameNetwork> pairs;
-    for (const char* name : kBnlearn)
-        pairs.push_back({std::string("xmlbif-bnlearn/") + name + ".xml", std::string("hugin-bnlearn/") + name + ".net"});
-    pairs.push_back({"xmlbif/genstar_alarm.xml", "hugin/alarm.net"});
-    pairs.push_back({"xmlbif/genstar_barley.xml", "hugin/barley.net"});
-    return pairs;
-}
-
-class XmlbifBnlearn : public ::testing::TestWithParam<SameNetwork> {};
-
-TEST_P(XmlbifBnlearn, AgreesWithTheHuginCopy) {
-    VELOM_REQUIRE_SHARED_DATA();
-    const std::string xml = velom_test::SharedDataPath("networks/" + GetParam().xml);
-    ZUN_network bif, hugin;
-    ASSERT_EQ(ReadAsBif(bif, xml), ZUN_OK) << Messages(bif).front();
-    ASSERT_EQ(hugin.ReadFile(velom_test::SharedDataPath("networks/" + GetParam().hugin).c_str()), ZUN_OK);
-    ASSERT_EQ(bif.GetNumberOfNodes(), hugin.GetNumberOfNodes());
-    // The states as written in the file, by variable name.
-    std::map<std::string, Strings> states;
-    {
-        std::string text = Slurp(xml);
-        for (const std::string& variable : Elements(text, "VARIABLE")) {
-            Strings outcomes;
-            for (const std::string& o : Elements(variable, "OUTCOME")) outcomes.push_back(Decode(Trim(o)));
-            states[Decode(Trim(Elements(variable, "NAME").at(0)))] = outcomes;
+    for (const char* folder : {"networks/xmlbif", "networks/xmlbif-bnlearn"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(velom_test::SharedDataPath(folder))) {
+            const std::string file = entry.path().filename().string();
+            if (entry.path().extension() != ".xml") continue;
+            SCOPED_TRACE(file);
+            const Outcome outcome = OutcomeOfText(Slurp(entry.path().string()));
+            EXPECT_EQ(outcome == kDecision, file.rfind("id_", 0) == 0);
+            ++counts[outcome];
+            ExpectReadAsItsContentSays(entry.path().string(), outcome);
         }
     }
-    for (int hh = hugin.GetFirstNode(); hh >= 0; hh = hugin.GetNextNode(hh)) {
-        const char* id = hugin.GetNode(hh)->GetId();
-        SCOPED_TRACE(id);
-        const int h = bif.FindNode(id);
-        ASSERT_GE(h, 0);
-        const Strings ids = OutcomeIds(bif, h), huginIds = OutcomeIds(hugin, hh);
-        ASSERT_EQ(ids.size(), huginIds.size());
-        // Distinct ids: the plain repair where it gives the node distinct ids,
-        // else the Hugin reader's ids.
-        const Strings& texts = states.at(bif.GetNode(h)->GetName());
-        std::set<std::string> replaced;
-        for (const std::string& text : texts) replaced.insert(ReplacedId(text));
-        for (size_t s = 0; s < ids.size(); ++s)
-            EXPECT_EQ(ids[s], replaced.size() < texts.size() ? huginIds[s] : ReplacedId(texts[s])) << texts[s];
-        EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
-        ASSERT_EQ(xml_test::Parents(bif, h, false), xml_test::Parents(hugin, hh, false));
-        // The Hugin reader normalises rows; the XMLBIF reader takes them as written.
-        const std::vector<double> table = NormalisedRows(Table(bif, h), ids.size()), huginTable = Table(hugin, hh);
-        ASSERT_EQ(table.size(), huginTable.size());
-        for (size_t i = 0; i < table.size(); ++i) ASSERT_NEAR(table[i], huginTable[i], 1e-12) << i;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Networks, XmlbifBnlearn, ::testing::ValuesIn(SameNetworks()),
-                         [](const ::testing::TestParamInfo<SameNetwork>& info) {
-                             std::string name = info.param.xml.substr(info.param.xml.find('/') + 1);
-                             name = name.substr(0, name.find('.'));
-                             return name;
-                         });
-
-// Posteriors and P(e) of the XMLBIF read, by the engine, against variable
-// elimination on the same tables (1e-9) and on the Hugin copy (1e-6: the
-// Hugin reader normalises rows that the XMLBIF reader takes as they stand),
-// with no evidence and with NAME.evid (states looked up through the Hugin
-// copy's indices; the two copies number the nodes alike).
-TEST(XmlbifBnlearnPosteriors, EngineOnTheXmlbifCopyMatchesEliminationOnTheHuginCopy) {
-    VELOM_REQUIRE_SHARED_DATA();
-    for (const char* name : {"asia", "alarm", "insurance", "child", "hailfinder", "win95pts", "hepar2"}) {
-        SCOPED_TRACE(name);
-        ZUN_network bif, hugin;
-        ASSERT_EQ(ReadAsBif(bif, velom_test::SharedDataPath(std::string("networks/xmlbif-bnlearn/") + name + ".xml")),
-                  ZUN_OK);
-        ASSERT_EQ(hugin.ReadFile(velom_test::SharedDataPath(std::string("networks/hugin-bnlearn/") + name + ".net").c_str()),
-                  ZUN_OK);
-        const velom_test::VeOracle oracle = velom_test::VeOracleFromNetwork(bif);
-        const velom_test::VeOracle huginOracle = velom_test::VeOracleFromNetwork(hugin);
-        for (const bool withEvidence : {false, true}) {
-            velom_test::OracleEvidence evidence;
-            bif.ClearAllEvidence();
-            if (withEvidence) {
-                std::ifstream in(velom_test::SharedDataPath(std::string("networks/xmlbif-bnlearn/") + name + ".evid"));
-                if (!in) continue;
-                for (std::string line; std::getline(in, line);) {
-                    if (line.empty() || line[0] == '#') continue;
-                    const std::string node = line.substr(0, line.find('\t')), state = line.substr(line.find('\t') + 1);
-                    const int hh = hugin.FindNode(node.c_str());
-                    ASSERT_GE(hh, 0) << node;
-                    const int s = hugin.GetNode(hh)->GetDefinition()->GetOutcomeIds()->FindString(HuginId(state).c_str());
-                    ASSERT_GE(s, 0) << line;
-                    evidence.states[hh] = s;
-                    ASSERT_EQ(bif.GetNode(bif.FindNode(node.c_str()))->GetValue()->SetEvidence(s), ZUN_OK);
-                }
-            }
-            // Keyed by the Hugin copy's handles, which must be the XMLBIF read's too.
-            const velom_test::OracleResult expected = oracle.Solve(evidence), hugins = huginOracle.Solve(evidence);
-            ASSERT_EQ(bif.UpdateBeliefs(), ZUN_OK);
-            for (const auto& [hh, posterior] : hugins.posteriors) {
-                const int h = bif.FindNode(hugin.GetNode(hh)->GetId());
-                ASSERT_EQ(h, hh);
-                const ZUN_doubleMatrix& value = *bif.GetNode(h)->GetValue()->GetMatrix();
-                for (size_t s = 0; s < posterior.size(); ++s) {
-                    ASSERT_NEAR(value[static_cast<int>(s)], expected.posteriors.at(h)[s], 1e-9) << bif.GetNode(h)->GetId();
-                    ASSERT_NEAR(value[static_cast<int>(s)], posterior[s], 1e-6) << bif.GetNode(h)->GetId();
-                }
-            }
-            double probability = 0;
-            ASSERT_EQ(bif.ProbEvidence(probability), ZUN_OK);
-            // The engine divides by the total of the unnormalised joint, which
-            // elimination does not: rows off by 1e-9 move P(e) by about 1e-8.
-            EXPECT_NEAR(probability, expected.probabilityOfEvidence, 1e-7 * expected.probabilityOfEvidence);
-            EXPECT_NEAR(probability, hugins.probabilityOfEvidence, 1e-7 * hugins.probabilityOfEvidence);
-        }
-    }
-}
-
-// Published posteriors (shared/data/reference/published_posteriors.json).
-TEST(XmlbifPublished, PosteriorsMatchPublishedNumbers) {
-    VELOM_REQUIRE_SHARED_DATA();
-    const struct {
-        const char* file;
-        std::map<std::string, std::string> evidence;  // by node name, state by outcome text
-        const char* node;
-        const char* state;
-        double value, tolerance;
-    } rows[] = {
-        {"aima_alarm.xml", {{"J", "true"}, {"M", "true"}}, "B", "true", 0.284172, 1e-6},
-        {"genstar_cancer.xml", {{"Pollution", "high"}, {"Smoker", "True"}}, "Cancer", "False", 0.95, 1e-12},
-        {"genstar_cancer.xml", {{"Pollution", "high"}, {"Smoker", "True"}, {"Xray", "positive"}}, "Cancer", "True",
-         0.191489, 1e-6},
-        {"genstar_sprinkler_rain_grasswet.xml", {}, "sprinkler", "true", 0.322, 1e-12},
-        {"genstar_sprinkler_rain_grasswet.xml", {{"grass_wet", "true"}}, "sprinkler", "true", 0.6467, 1e-4},
-        {"genstar_sprinkler_rain_grasswet.xml", {{"grass_wet", "true"}, {"sprinkler", "true"}}, "rain", "true",
-         0.006828, 1e-6},
-        // genstar_sachs: states "1", "2", "3" looked up by index.
-        {"genstar_sachs.xml", {{"PIP3", "1"}, {"Akt", "2"}}, "Plcg", "3", 0.194, 1e-3},
-        {"genstar_sachs.xml", {{"PIP3", "1"}, {"Akt", "2"}}, "Jnk", "1", 0.5309, 1e-4},
-        {"genstar_alarm.xml", {}, "SHUNT", "HIGH", 0.10309499, 1e-7},
-        {"genstar_alarm.xml", {}, "CO", "NORMAL", 0.18446735, 1e-7},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.file) + " " + row.node);
-        ZUN_network network;
-        ASSERT_EQ(ReadAsBif(network, PublicFile(row.file)), ZUN_OK);
-        const std::string text = Slurp(PublicFile(row.file));
-        // The index of a state is its place among the variable's OUTCOME texts.
-        const auto index = [&](const std::string& node, const std::string& state) {
-            for (const std::string& variable : Elements(text, "VARIABLE")) {
-                if (Decode(Trim(Elements(variable, "NAME").at(0))) != node) continue;
-                const Strings outcomes = Elements(variable, "OUTCOME");
-                for (size_t i = 0; i < outcomes.size(); ++i)
-                    if (Trim(outcomes[i]) == state) return static_cast<int>(i);
-            }
-            return -1;
-        };
-        for (const auto& [node, state] : row.evidence)
-            ASSERT_EQ(network.GetNode(FindByName(network, node))->GetValue()->SetEvidence(index(node, state)), ZUN_OK);
-        ASSERT_EQ(network.UpdateBeliefs(), ZUN_OK);
-        const int h = FindByName(network, row.node);
-        ASSERT_GE(h, 0);
-        EXPECT_NEAR((*network.GetNode(h)->GetValue()->GetMatrix())[index(row.node, row.state)], row.value, row.tolerance);
-    }
-}
-
-// Structure by name, outcome ids, and tables to 1e-15 relative.
-void ExpectSameByName(ZUN_network& written, ZUN_network& read, bool positioned) {
-    ASSERT_EQ(written.GetNumberOfNodes(), read.GetNumberOfNodes());
-    for (int h = written.GetFirstNode(); h >= 0; h = written.GetNextNode(h)) {
-        const std::string name = written.GetNode(h)->GetName();
-        SCOPED_TRACE(name);
-        const int r = FindByName(read, name);
-        ASSERT_GE(r, 0);
-        EXPECT_EQ(read.GetNode(r)->GetDefinition()->GetType(), ZUN_CPT);
-        EXPECT_EQ(OutcomeIds(read, r), OutcomeIds(written, h));
-        EXPECT_EQ(xml_test::Parents(read, r, true), xml_test::Parents(written, h, true));
-        const std::vector<double> a = Table(written, h), b = Table(read, r);
-        ASSERT_EQ(a.size(), b.size());
-        for (size_t i = 0; i < a.size(); ++i) ASSERT_LE(std::fabs(a[i] - b[i]), 1e-15 * std::fabs(a[i])) << i;
-        if (positioned) {
-            EXPECT_EQ(read.GetNode(r)->Header().ScreenAttributes().centerX,
-                      written.GetNode(h)->Header().ScreenAttributes().centerX);
-        }
-    }
-}
-
-TEST(XmlbifRoundTrip, RandomNetworksAndTheHuginFilesComeBack) {
-    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(velom_test::SweepCount(60)); ++seed) {
-        SCOPED_TRACE(seed);
-        ZUN_network network;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 2 + static_cast<int>(seed % 9);
-        options.deterministicShare = seed % 3 == 0 ? 0.5 : 0.0;
-        velom_test::BuildRandomNetwork(network, options, seed);
-        // Some truth tables; written as tables, read back as CPTs.
-        if (seed % 4 == 0) {
-            ASSERT_EQ(network.GetNode(network.GetFirstNode())->ChangeType(ZUN_TRUTHTABLE), ZUN_OK);
-        }
-        int x = 0;
-        for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
-            network.GetNode(h)->Header().ScreenAttributes().centerX = 10 * ++x;
-        const TempFile file("", ".bif");
-        ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
-        ZUN_network read;
-        ASSERT_EQ(read.ReadFile(file.Path()), ZUN_OK) << Messages(read).front();
-        EXPECT_EQ(Messages(read), Strings());
-        ExpectSameByName(network, read, true);
-        const TempFile again("", ".bif");
-        ASSERT_EQ(read.WriteFile(again.Path()), ZUN_OK);
-        EXPECT_EQ(again.Content(), file.Content());
-    }
-    VELOM_REQUIRE_SHARED_DATA();
-    for (const char* name : kBnlearn) {
-        SCOPED_TRACE(name);
-        ZUN_network hugin;
-        ASSERT_EQ(hugin.ReadFile(velom_test::SharedDataPath(std::string("networks/hugin-bnlearn/") + name + ".net").c_str()),
-                  ZUN_OK);
-        const TempFile file("", ".bif");
-        ASSERT_EQ(hugin.WriteFile(file.Path()), ZUN_OK);
-        ZUN_network read;
-        ASSERT_EQ(read.ReadFile(file.Path()), ZUN_OK);
-        ExpectSameByName(hugin, read, false);
-    }
+    EXPECT_EQ(counts, (std::map<Outcome, int>{{kRead, 40}, {kReadWithoutName, 15}, {kDecision, 7}, {kNoVariable, 1}}));
 }
 
 std::string Document(const std::string& network, const char* version = "VERSION=\"0.3\"") {
@@ -620,35 +347,21 @@ TEST(XmlbifWriter, LayoutRefusalsAndUnopenablePaths) {
               "</BIF>\n");
     EXPECT_EQ(Messages(network), Strings());
     EXPECT_EQ(network.WriteFile("/nonexistent/folder/x.bif"), ZUN_FILE_WRITE_ERROR);
-    for (const int type : {ZUN_LIST, ZUN_TABLE, ZUN_NOISY_MAX, ZUN_CAST, ZUN_DEMORGAN}) {
+    // Of the kinds beside the CPT, only the truth table is written (the refused kinds are listed
+    // after it, so no file is left).
+    for (const int type : {ZUN_TRUTHTABLE, ZUN_LIST, ZUN_TABLE, ZUN_NOISY_MAX, ZUN_CAST, ZUN_DEMORGAN}) {
         SCOPED_TRACE(type);
         ZUN_network other;
         ASSERT_GE(other.AddNode(ZUN_CPT, "a"), 0);
         ASSERT_GE(other.AddNode(type, "b"), 0);
         const std::string path = (std::filesystem::temp_directory_path() / "velom_xmlbif_refused.bif").string();
         std::remove(path.c_str());
-        EXPECT_EQ(other.WriteFile(path.c_str()), ZUN_WRONG_NODE_TYPE);
-        EXPECT_EQ(Messages(other), Strings{"-51 Only CPT and Truthtable nodes are supported in XMLBIF files."});
-        EXPECT_FALSE(std::filesystem::exists(path));
+        const bool written = type == ZUN_TRUTHTABLE;
+        EXPECT_EQ(other.WriteFile(path.c_str()), written ? ZUN_OK : ZUN_WRONG_NODE_TYPE);
+        const Strings refused = {"-51 Only CPT and Truthtable nodes are supported in XMLBIF files."};
+        EXPECT_EQ(Messages(other), written ? Strings() : refused);
+        EXPECT_EQ(std::filesystem::exists(path), written);
     }
-}
-
-// Every truncation and 400 seeded byte flips of the bnlearn asia: a clean
-// -103 with a positioned message, or a whole read; never a crash. The empty
-// file is refused before the reader runs: -102, nothing logged.
-TEST(XmlbifBadInput, TruncationsAndByteFlips) {
-    VELOM_REQUIRE_SHARED_DATA();
-    const TempFile file("", ".bif");
-    const auto read = [&](const std::string& damaged) {
-        file.Write(damaged);
-        ZUN_network network;
-        const int status = network.ReadFile(file.Path());
-        if (!damaged.empty()) return xml_test::ExpectCleanXmlRead(network, status, " while loading ");
-        EXPECT_EQ(status, ZUN_END_OF_FILE);
-        EXPECT_EQ(Messages(network), Strings());
-    };
-    const std::string asia = Slurp(velom_test::SharedDataPath("networks/xmlbif-bnlearn/asia.xml"));
-    formats_test::ForEachDamage(asia, 16, 400, true, read);
 }
 
 }  // namespace

@@ -2,22 +2,17 @@
 // what stays applied after a failure, cases, and the front end's lossy rectangles.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 
 #include "core/numbers.h"
 #include "core/status.h"
 #include "defs/discDef.h"
 #include "formats/text/temp_file.h"
-#include "formats/xml/annotated_networks.h"
 #include "formats/xml/xml_test_support.h"
 #include "formats/xml/xmlWriterExtension.h"
 #include "network/cases.h"
-#include "network/networkParams.h"
 #include "dbn/dbnImpl.h"
-#include "network/submodels.h"
 #include "support/sanitizer_scale.h"
 
 namespace {
@@ -68,10 +63,15 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<node id=\"a\">\n<name>a</name>\n";
     const std::string painted =
         frontEnd + "<interior color=\"123456\" />\n<outline color=\"000000\" />\n<font color=\"000000\" />\n";
+    // An open case of the two nodes, and of the plate; an open temporal structure of three slices.
+    const std::string cases = kTwoNodes + "<cases>\n<case name=\"c\">\n";
+    const std::string plateCases = kPlate + "<cases>\n<case name=\"c\">\n";
+    const std::string plate = kPlate + "<dynamic numslices=\"3\">\n";
     const struct {
         std::string document;
         const char* marker;  // where the message is reported
         const char* message;
+        bool whole = true;  // false: the message begins so
     } rows[] = {
         {Doc("", "version=\"1.1\" id=\"N\""), "<velom",
          "Invalid version number '1.1', expected 1.0\nPlease download most recent version of VELOM/Narvo from:\n"
@@ -83,7 +83,8 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
          "<epis", "Invalid EPIS parameters"},
         {Doc("<properties>\n<property id=\"bad id\">x</property>\n</properties>\n"), "</property>",
          "Can't add network property: 'bad id'"},
-        {Doc("<functions>\n<function>f(x) = x +</function>\n</functions>\n"), "</functions>", nullptr},
+        {Doc("<functions>\n<function>f(x) = x +</function>\n</functions>\n"), "</functions>",
+         "Invalid function defintion: 'f(x) = x +': ", false},
         {Doc("<nodes>\n<cpt id=\"a\" diagtype=\"odd\">\n"), "<cpt", "Unknown diagnosis node type: 'odd'"},
         {Doc("<nodes>\n<cpt id=\"a\" dynamic=\"odd\">\n"), "<cpt", "Unknown dynamic node type: 'odd'"},
         {Doc("<nodes>\n<cpt id=\"a\" target=\"yes\">\n"), "<cpt",
@@ -91,6 +92,9 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         {Doc(kTwoNodes.substr(0, kTwoNodes.size() - 9) + "<cpt id=\"a\">\n"), "</cpt>\n|<cpt id=\"a\">\n</velom>",
          "Duplicated node identifier: 'a'"},
         {Doc("<nodes>\n<noisyadder id=\"a\" function=\"max\">\n"), "<noisyadder", "Invalid noisy adder function: 'max'"},
+        // Equation and MAU nodes are created: the read goes on to the unclosed element.
+        {Doc("<nodes>\n<equation id=\"e\">\n"), "</|velom", "mismatched tag"},
+        {Doc("<nodes>\n<mau id=\"m\">\n"), "</|velom", "mismatched tag"},
         {Doc(kNode + "<parents>z</parents>\n"), "z|</parents>", "Node parent not found: 'z'"},
         {Doc(kNode + "<state id=\"y\" />\n"), "<state id=\"n\" />\n|<state id=\"y\" />\n</velom>",
          "Duplicate state identifier: 'y'"},
@@ -142,33 +146,32 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
          "SetIntervals failed"},
         {Doc(node("noisyadder") + "<dstates>0</dstates>\n<weights>1</weights>\n<parameters>1</parameters>\n</noisyadder>\n"),
          "</noisyadder>", "Size of CI parameters vector is invalid: 1, expected 2"},
-        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"a\" state=\"1\" slice=\"2\" />\n"), "<evidence",
+        {Doc(cases + "<evidence node=\"a\" state=\"1\" slice=\"2\" />\n"), "<evidence",
          "Cannot add case evidence for node: 'a'"},
-        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<virtevidence node=\"a\">1</virtevidence>\n"), "</virtevidence>",
+        {Doc(cases + "<virtevidence node=\"a\">1</virtevidence>\n"), "</virtevidence>",
          "Can't add case virtual evidence for node: 'a'"},
-        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"q\" state=\"1\" />\n"), "<evidence",
-         "Invalid node identifier: 'q'"},
+        {Doc(cases + "<evidence node=\"q\" state=\"1\" />\n"), "<evidence", "Invalid node identifier: 'q'"},
         {Doc("<nodes>\n<utility id=\"u\">\n<utilities>1</utilities>\n</utility>\n</nodes>\n<extensions>\n"
              "<narvo version=\"1.0\" name=\"\">\n<node id=\"u\">\n<name>u</name>\n<interior color=\"123456\" />\n"
              "<outline color=\"000000\" />\n<font color=\"000000\" />\n<position>1 2 3 4</position>\n<state id=\"q\">\n"),
          "<state id=\"q\"", "unexpected state info : 'q'"},
         // The temporal structure: orders, temporal parents and arcs, and temporal
         // elements of another kind than the plate node's definition.
-        {Doc(kPlate + "<dynamic numslices=\"3\">\n<cpt id=\"p\" order=\"0\">\n"), "<cpt id=\"p\" order",
+        {Doc(plate + "<cpt id=\"p\" order=\"0\">\n"), "<cpt id=\"p\" order",
          "Invalid temporal order: 0, positive value expected"},
-        {Doc(kPlate + "<dynamic numslices=\"3\">\n<cpt id=\"p\" order=\"1\">\n<parents></parents>\n"
-                      "<probabilities>0.5 0.5</probabilities>\n</cpt>\n"),
+        {Doc(plate + "<cpt id=\"p\" order=\"1\">\n<parents></parents>\n"
+                     "<probabilities>0.5 0.5</probabilities>\n</cpt>\n"),
          "</probabilities>\n|</cpt>\n</velom>", "No temporal parents specified"},
-        {Doc(kPlate + "<dynamic numslices=\"3\">\n<cpt id=\"p\" order=\"1\">\n<parents>a</parents>\n"
-                      "<probabilities>0.5 0.5 0.5 0.5</probabilities>\n</cpt>\n"),
+        {Doc(plate + "<cpt id=\"p\" order=\"1\">\n<parents>a</parents>\n"
+                     "<probabilities>0.5 0.5 0.5 0.5</probabilities>\n</cpt>\n"),
          "</probabilities>\n|</cpt>\n</velom>", "AddTemporalArc failed"},
-        {Doc(kPlate + "<dynamic numslices=\"3\">\n<noisymax id=\"p\" order=\"1\">\n<parents>p</parents>\n"
-                      "<parameters>1 0 0 1</parameters>\n</noisymax>\n"),
+        {Doc(plate + "<noisymax id=\"p\" order=\"1\">\n<parents>p</parents>\n"
+                     "<parameters>1 0 0 1</parameters>\n</noisymax>\n"),
          "</noisymax>", "Invalid temporal defintion type"},
-        {Doc(kPlate + "<dynamic numslices=\"3\">\n<deterministic id=\"p\" order=\"1\">\n<parents>p</parents>\n"
-                      "<resultingstates>y n</resultingstates>\n</deterministic>\n"),
+        {Doc(plate + "<deterministic id=\"p\" order=\"1\">\n<parents>p</parents>\n"
+                     "<resultingstates>y n</resultingstates>\n</deterministic>\n"),
          "</deterministic>", "Invalid temporal defintion type"},
-        {Doc(kPlate + "<cases>\n<case name=\"c\">\n<virtevidence node=\"p\" slice=\"1\">1</virtevidence>\n"),
+        {Doc(plateCases + "<virtevidence node=\"p\" slice=\"1\">1</virtevidence>\n"),
          "</virtevidence>", "Can't add case temporal virtual evidence for node: 'p'"},
         {Doc(kTwoNodes + "<dynamic numslices=\"-1\">\n</dynamic>\n"), "<dynamic", "Invalid slice count: -1, non-negative integer expected"},
         {Doc(kTwoNodes + "<dynamic numslices=\"99999999999\">\n</dynamic>\n"), "<dynamic",
@@ -181,13 +184,11 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
          "Node is not part of temporal plate: 'a'"},
         {Doc(kTwoNodes + "<observationcost>\n<node id=\"q\">\n"), "<node id=\"q\"", "Invalid node identifier: 'q'"},
         {Doc(kTwoNodes + "<observationcost>\n<node id=\"a\">\n<cost>1 2</cost>\n</node>\n"), "</node>", "SetCosts failed"},
-        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n</case>\n<case name=\"c\">\n"), "</case>\n|<case",
-         "Duplicate case name: 'c'"},
-        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"a\" state=\"q\" />\n"), "<evidence",
-         "Invalid outcome identifier: 'q'"},
-        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<evidence node=\"a\" state=\"1x\" />\n"), "<evidence",
+        {Doc(cases + "</case>\n<case name=\"c\">\n"), "</case>\n|<case", "Duplicate case name: 'c'"},
+        {Doc(cases + "<evidence node=\"a\" state=\"q\" />\n"), "<evidence", "Invalid outcome identifier: 'q'"},
+        {Doc(cases + "<evidence node=\"a\" state=\"1x\" />\n"), "<evidence",
          "Invalid outcome index, expected an integer"},
-        {Doc(kTwoNodes + "<cases>\n<case name=\"c\">\n<target node=\"zz\" />\n"), "<target", "Can't add target node: 'zz'"},
+        {Doc(cases + "<target node=\"zz\" />\n"), "<target", "Can't add target node: 'zz'"},
         // The front-end element.
         {Doc(kTwoNodes + "<extensions>\n</extensions>\n"), "</extensions>",
          "Required element 'narvo' not present in element 'extensions'"},
@@ -217,36 +218,14 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         const std::string& last = log.back();
         const std::string prefix = "-103 Error at " + Position(row.document, row.marker) + ": ";
         EXPECT_EQ(last.rfind(prefix, 0), 0u) << prefix << " | " << last;
-        if (row.message != nullptr) { EXPECT_EQ(last.substr(std::min(last.size(), prefix.size())), row.message); }
+        if (row.message == nullptr) continue;
+        const std::string message = last.substr(std::min(last.size(), prefix.size()));
+        EXPECT_EQ(row.whole ? message : message.substr(0, std::strlen(row.message)), row.message);
     }
 }
 
-TEST(XzunReaderMessages, MessagesWithoutAFixedTextAndTheSeamsBeforeThem) {
-    const struct {
-        std::string document;
-        Strings tail;  // the last log entries, without their position prefix
-    } rows[] = {
-        {Doc("<functions>\n<function>f(x) = x +</function>\n</functions>\n"), {}},
-        // Equation and MAU nodes are created: the read goes on to the unclosed element.
-        {Doc("<nodes>\n<equation id=\"e\">\n"), {"mismatched tag"}},
-        {Doc("<nodes>\n<mau id=\"m\">\n"), {"mismatched tag"}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.document);
-        ZUN_network network;
-        EXPECT_EQ(network.ReadString(row.document.c_str()), ZUN_FILE_IO_FAILED);
-        Strings log;
-        for (const std::string& message : Messages(network)) {
-            const size_t colon = message.find(": ");
-            log.push_back(message.rfind("-103 Error at ", 0) == 0 ? message.substr(colon + 2) : message);
-        }
-        ASSERT_GE(log.size(), row.tail.size());
-        EXPECT_EQ(Strings(log.end() - static_cast<long>(row.tail.size()), log.end()), row.tail);
-        if (row.tail.empty()) {
-            EXPECT_NE(log.back().find("Invalid function defintion: 'f(x) = x +': "), std::string::npos) << log.back();
-        }
-    }
-    // Every "dynamic" text gives its temporal type, quietly.
+// Every "dynamic" text gives its temporal type, quietly.
+TEST(XzunReaderMessages, EachDynamicTextGivesItsTemporalType) {
     std::string nodes = "<nodes>\n";
     for (const char* dynamic : {"normal", "anchor", "terminal", "plate"})
         nodes += "<decision id=\"" + std::string(dynamic) + "\" dynamic=\"" + dynamic +
@@ -268,13 +247,7 @@ TEST(XzunReaderDefaults, AbsentAttributesResetSettingsAndAFailureKeepsWhatWasApp
     network.EnableZeroAvoidance(false);
     ASSERT_EQ(network.ReadString(Doc("").c_str()), ZUN_OK);
     EXPECT_STREQ(network.Header().GetId(), "Net");
-    EXPECT_EQ(network.GetNumberOfSamples(), 1000);
-    EXPECT_EQ(network.GetNumberOfDiscretizationSamples(), 10000);
-    EXPECT_EQ(network.GetRandomSeed(), 0);
-    EXPECT_TRUE(network.IsZeroAvoidanceEnabled());
-    EXPECT_FALSE(network.IsOutlierRejectionEnabled());
-    EXPECT_FALSE(network.IsNoisyDecompEnabled());
-    EXPECT_EQ(network.GetNoisyDecompLimit(), 4);
+    EXPECT_EQ(xml_test::Settings(network), "1000 10000 0 100 4");
     EXPECT_EQ(network.GetNumberOfNodes(), 0);
     for (const char* version : {"0.9", "1.0", "1.0.7", "abc"})
         EXPECT_EQ(network.ReadString(Doc("", std::string("version=\"") + version + "\" id=\"N\"").c_str()), ZUN_OK) << version;
@@ -327,8 +300,7 @@ TEST(XzunReaderCases, EvidenceStatesIndicesValuesAndTimes) {
     EXPECT_EQ(likelihoods, (std::vector<double>{0.3, 0.7}));
     EXPECT_EQ(second.GetTargetCount(), 1);
 
-    // The creation and modification times: read, kept by a copy, written back only when not 0.
-    ZUN_network copy(network);
+    // The creation and modification times: read, and written back only when not 0.
     std::string written;
     ASSERT_EQ(network.WriteString(written), ZUN_OK);
     ZUN_network back;
@@ -339,17 +311,12 @@ TEST(XzunReaderCases, EvidenceStatesIndicesValuesAndTimes) {
     } times[] = {{"c", 1424616030, -7}, {"d", 0, 9}, {"e", 0, 0}};
     for (const auto& row : times) {
         SCOPED_TRACE(row.name);
-        for (ZUN_network* read : {&network, &copy, &back}) {
+        for (ZUN_network* read : {&network, &back}) {
             const ZUN_case* one = read->Cases().FindCaseByName(row.name);
             ASSERT_NE(one, nullptr);
             EXPECT_EQ(one->GetCreationTime(), row.created);
             EXPECT_EQ(one->GetModificationTime(), row.modified);
         }
-        const size_t at = written.find(std::string("<case name=\"") + row.name + "\"");
-        ASSERT_NE(at, std::string::npos);
-        const std::string tag = written.substr(at, written.find('>', at) - at);
-        EXPECT_EQ(tag.find("created=") != std::string::npos, row.created != 0) << tag;
-        EXPECT_EQ(tag.find("modified=") != std::string::npos, row.modified != 0) << tag;
     }
     EXPECT_NE(written.find("created=\"1424616030\" modified=\"-7\""), std::string::npos) << written;
     EXPECT_NE(written.find("<case name=\"d\" modified=\"9\""), std::string::npos) << written;
@@ -400,22 +367,6 @@ TEST(XzunBadInput, TruncationsAndByteFlips) {
         ZUN_network network;
         xml_test::ExpectCleanXmlRead(network, network.ReadString(damaged.c_str()), ": ");
     });
-}
-
-// A plate element read into a network without temporal structure changes nothing; the layout it
-// would replace has its defaults.
-TEST(XzunFrontEnd, APlateWithoutTemporalStructure) {
-    ZUN_network network;
-    const ZUN_plateLayout& plate = network.GetTemporalStructure().GetPlateLayout();
-    EXPECT_EQ((std::vector<int>{plate.x, plate.y, plate.width, plate.height, plate.leftWidth, plate.rightWidth}),
-              (std::vector<int>{320, 170, 600, 300, 120, 120}));
-    ZUN_network read;
-    const std::string document = Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n"
-                                                 "<plate leftwidth=\"10\" rightwidth=\"20\">0 0 100 50</plate>\n"
-                                                 "</narvo>\n</extensions>\n");
-    EXPECT_EQ(read.ReadString(document.c_str()), ZUN_OK);
-    EXPECT_EQ(read.FindTemporalStructure(), nullptr);
-    EXPECT_EQ(Messages(read), Strings());
 }
 
 }  // namespace

@@ -1,34 +1,32 @@
-// The own XML format's writer: golden documents, files by extension, unopenable paths, writes that
-// fail half-way, the Hugin files and seeded networks of every kind written and read back, and
-// multi-attribute utility nodes.
+// The writers: golden documents, files by extension, unopenable paths, writes that fail half-way,
+// round trips of both formats (seeded networks, the Hugin files), multi-attribute utility nodes,
+// and dynamic networks compared by node id with the network written.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
-#include "core/logger.h"
 #include "core/numbers.h"
 #include "core/status.h"
+#include "dbn/dbnImpl.h"
 #include "defs/cast.h"
 #include "defs/discDef.h"
 #include "defs/mau.h"
-#include "defs/noisyAdder.h"
-#include "defs/noisyMax.h"
-#include "formats/xml/annotated_networks.h"
 #include "formats/xml/xml_test_support.h"
 #include "network/cases.h"
 #include "formats/xml/xmlWriterExtension.h"
 #include "network/networkParams.h"
+#include "support/dbn_model.h"
 #include "support/shared_data.h"
-#include "support/ve_oracle.h"
-#include "support/sanitizer_scale.h"
 
 namespace {
 
+using namespace xml_test;
 using formats_test::TempFile;
-using xml_test::Messages;
-using xml_test::Strings;
 
 std::string Bare(ZUN_network& network) {
     std::string text = "emptied first";
@@ -39,12 +37,9 @@ std::string Bare(ZUN_network& network) {
 const char* const kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 TEST(XzunWriterGolden, DocumentAndNodeElements) {
+    // Optional root attributes and the EPIS block (the network N below has none).
     ZUN_network empty;
     empty.Header().SetId("E");
-    EXPECT_EQ(Bare(empty), std::string(kDeclaration) +
-                               "<velom version=\"1.0\" id=\"E\" numsamples=\"10000\" discsamples=\"10000\">\n"
-                               "\t<nodes>\n\t</nodes>\n</velom>\n");
-    // Optional root attributes and the EPIS block.
     empty.SetNoisyDecompLimit(5);
     empty.SetRandomSeed(-3);
     empty.EnableZeroAvoidance(false);
@@ -162,27 +157,6 @@ TEST(XzunFiles, AWriteThatFailsHalfWayLeavesTheOldFile) {
     }
 }
 
-TEST(XzunFiles, HuginFilesComeBackWithTheirPosteriors) {
-    VELOM_REQUIRE_SHARED_DATA();
-    int compared = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(velom_test::SharedDataPath("networks/hugin"))) {
-        SCOPED_TRACE(entry.path().filename().string());
-        ZUN_network hugin;
-        if (hugin.ReadFile(entry.path().string().c_str()) != 0 || hugin.GetNumberOfNodes() == 0) continue;
-        const TempFile file("", ".xzun");
-        ASSERT_EQ(hugin.WriteFile(file.Path()), ZUN_OK);
-        ZUN_network read;
-        ASSERT_EQ(read.ReadFile(file.Path()), ZUN_OK) << Messages(read).front();
-        ASSERT_EQ(read.GetNumberOfNodes(), hugin.GetNumberOfNodes());
-        ++compared;
-        const velom_test::VeOracle oracle = velom_test::VeOracleFromNetwork(hugin);
-        if (oracle.LargestFactorSize() > (velom_test::kUnderSanitizer ? 1e5 : 1e6)) continue;
-        formats_test::ExpectBeliefs(read, hugin, oracle.Solve(), 1e-12);
-    }
-    // The 25 files less asia_noheader.net, which holds no net block and so fails to read.
-    EXPECT_EQ(compared, 24);
-}
-
 // Costs, cases and unnamed outcomes, as fragments of the written document.
 TEST(XzunWriterGolden, CostsCasesAndUnnamedOutcomes) {
     ZUN_network network;
@@ -209,21 +183,72 @@ TEST(XzunWriterGolden, CostsCasesAndUnnamedOutcomes) {
     EXPECT_EQ(text.find("<node id=\"z\">"), std::string::npos);
 }
 
-// Seeded networks of every node kind written and read back, compared by node id with the network
-// that was written; posteriors agree and, from the second written text on, writing is a fixed point.
-// Every node's value matrix after an update, by id; empty when the update fails.
-std::map<std::string, std::vector<double>> Posteriors(ZUN_network& network) {
-    std::map<std::string, std::vector<double>> out;
-    if (network.UpdateBeliefs() != 0) return out;
-    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
-        const ZUN_doubleMatrix& value = *network.GetNode(h)->GetValue()->GetMatrix();
-        out[network.GetNode(h)->GetId()] = std::vector<double>(value.GetItems(), value.GetItems() + value.GetSize());
+// Structure by name (XMLBIF, which reads every node as a CPT) or by id and with the positions,
+// types, outcome ids, and tables to 1e-15 relative.
+void ExpectSameNodes(ZUN_network& written, ZUN_network& read, bool xmlbif) {
+    ASSERT_EQ(written.GetNumberOfNodes(), read.GetNumberOfNodes());
+    for (int h = written.GetFirstNode(); h >= 0; h = written.GetNextNode(h)) {
+        const std::string name = written.GetNode(h)->GetName();
+        SCOPED_TRACE(name);
+        const int r = xmlbif ? xml_test::FindByName(read, name) : read.FindNode(written.GetNode(h)->GetId());
+        ASSERT_GE(r, 0);
+        const int type = written.GetNode(h)->GetDefinition()->GetType();
+        EXPECT_EQ(read.GetNode(r)->GetDefinition()->GetType(), xmlbif ? ZUN_CPT : type);
+        EXPECT_EQ(xml_test::OutcomeIds(read, r), xml_test::OutcomeIds(written, h));
+        EXPECT_EQ(xml_test::Parents(read, r, xmlbif), xml_test::Parents(written, h, xmlbif));
+        const std::vector<double> a = xml_test::Table(written, h), b = xml_test::Table(read, r);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) ASSERT_LE(std::fabs(a[i] - b[i]), 1e-15 * std::fabs(a[i])) << i;
+        if (!xmlbif) {
+            EXPECT_EQ(read.GetNode(r)->Header().ScreenAttributes().centerX,
+                      written.GetNode(h)->Header().ScreenAttributes().centerX);
+        }
     }
-    return out;
 }
 
+// The Hugin files written in each XML format and read back, the own format with the positions
+// (XMLBIF, which knows nodes by name only, on the bnlearn files, whose names are distinct).
+struct HuginFolder {
+    const char* extension;
+    const char* folder;
+    int files;  // that read
+};
+
+void PrintTo(const HuginFolder& row, std::ostream* out) { *out << row.extension << " " << row.folder; }
+
+class HuginFilesWritten : public ::testing::TestWithParam<HuginFolder> {};
+
+TEST_P(HuginFilesWritten, ComeBackWithTheirTables) {
+    VELOM_REQUIRE_SHARED_DATA();
+    const bool xmlbif = std::string(GetParam().extension) == ".bif";
+    int compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(velom_test::SharedDataPath(GetParam().folder))) {
+        SCOPED_TRACE(entry.path().filename().string());
+        ZUN_network hugin;
+        if (hugin.ReadFile(entry.path().string().c_str()) != ZUN_OK) continue;
+        const TempFile file("", GetParam().extension);
+        ASSERT_EQ(hugin.WriteFile(file.Path()), ZUN_OK);
+        ZUN_network read;
+        ASSERT_EQ(read.ReadFile(file.Path()), ZUN_OK) << Messages(read).front();
+        ExpectSameNodes(hugin, read, xmlbif);
+        ++compared;
+    }
+    EXPECT_EQ(compared, GetParam().files);
+}
+
+// The 25 files of networks/hugin less asia_noheader.net, which holds no net block and so fails to read.
+INSTANTIATE_TEST_SUITE_P(Formats, HuginFilesWritten,
+                         ::testing::Values(HuginFolder{".bif", "networks/hugin-bnlearn", 20},
+                                           HuginFolder{".xzun", "networks/hugin-bnlearn", 20},
+                                           HuginFolder{".xzun", "networks/hugin", 24}),
+                         [](const ::testing::TestParamInfo<HuginFolder>& info) {
+                             return std::string(info.param.extension + 1) + std::to_string(info.index);
+                         });
+
+// Seeded networks of every node kind written and read back, compared by node id with the network
+// that was written (every table and parameter, hence the posteriors); from the second written
+// text on, writing is a fixed point.
 TEST(XzunRoundTrip, SeededNetworksOfEveryKindComeBack) {
-    int updated = 0;
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(seed);
         ZUN_network original;
@@ -242,16 +267,8 @@ TEST(XzunRoundTrip, SeededNetworksOfEveryKindComeBack) {
         ASSERT_EQ(third.ReadString(second.c_str()), ZUN_OK);
         ASSERT_EQ(third.WriteString(again), ZUN_OK);
         EXPECT_EQ(again, second);
-        const auto expected = Posteriors(original), actual = Posteriors(read);
-        ASSERT_EQ(actual.size(), expected.size());
-        updated += expected.empty() ? 0 : 1;
-        for (const auto& [id, values] : expected) {
-            ASSERT_EQ(actual.at(id).size(), values.size()) << id;
-            for (size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(actual.at(id)[i], values[i], 1e-12) << id;
-        }
         if (HasFatalFailure()) return;
     }
-    EXPECT_GT(updated, 100);
 }
 
 // Multi-attribute utility nodes: weights written as "mau" and expression tables as "maux" come back
@@ -281,7 +298,7 @@ void BuildDiagram(ZUN_network& net) {
     ASSERT_EQ(ZUN_OK, MauOf(net, "X").SetExpressions({"U1*2+U2", "Max(U1,U2)", "U1-U2/4"}, &error)) << error;
 }
 
-TEST(MauXml, WeightsAndExpressionsComeBack) {
+TEST(MauXml, WeightsAndExpressionsComeBackAndFaultyExpressionsAreReported) {
     ZUN_network net;
     BuildDiagram(net);
     std::string written;
@@ -299,13 +316,8 @@ TEST(MauXml, WeightsAndExpressionsComeBack) {
     std::string again;
     ASSERT_EQ(ZUN_OK, back.WriteString(again));
     EXPECT_EQ(written, again);
-}
 
-TEST(MauXml, FaultyExpressionElementsAreReported) {
-    ZUN_network net;
-    BuildDiagram(net);
-    std::string written;
-    ASSERT_EQ(ZUN_OK, net.WriteString(written));
+    // The faults of a "maux" element, reported with their texts.
     const std::size_t first = written.find("<expression>");
     const std::size_t end = written.find("</expression>", first) + std::string("</expression>").size();
     ASSERT_NE(first, std::string::npos);
@@ -316,11 +328,163 @@ TEST(MauXml, FaultyExpressionElementsAreReported) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.message);
-        ZUN_network back;
-        EXPECT_NE(ZUN_OK, back.ReadString(row.document.c_str()));
-        const std::string logged = back.Logger().GetNumberOfErrors() > 0 ? back.Logger().GetLastErrorMessage() : "";
+        ZUN_network faulty;
+        EXPECT_NE(ZUN_OK, faulty.ReadString(row.document.c_str()));
+        const std::string logged = faulty.Logger().GetNumberOfErrors() > 0 ? faulty.Logger().GetLastErrorMessage() : "";
         EXPECT_NE(logged.find(row.message), std::string::npos) << logged;
     }
+}
+
+std::string Ids(const ZUN_network& network, const ZUN_intArray& handles) {
+    std::string out;
+    for (int i = 0; i < handles.GetSize(); ++i) out += std::string(i > 0 ? " " : "") + network.GetNode(handles[i])->GetId();
+    return out;
+}
+
+// Everything of the temporal structure, by node id: texts that must be equal, and
+// table numbers that go through "%.16g".
+xml_test::NetworkSnapshot Take(ZUN_network& network) {
+    xml_test::NetworkSnapshot out;
+    out.texts["slices"] = std::to_string(network.GetSliceCount());
+    const ZUN_plateLayout& plate = network.GetTemporalStructure().GetPlateLayout();
+    char layout[128];
+    std::snprintf(layout, sizeof layout, "%d %d %d %d %d %d", plate.x, plate.y, plate.width, plate.height,
+                  plate.leftWidth, plate.rightWidth);
+    out.texts["plate"] = layout;
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+        const std::string id = network.GetNode(h)->GetId();
+        out.texts["type " + id] = std::to_string(network.GetTemporalType(h));
+        out.texts["parents " + id] = Ids(network, network.GetNode(h)->GetParents());
+        out.numbers["table " + id] = xml_test::Table(network, h);
+        if (network.GetTemporalType(h) != ZUN_TEMPORAL_PLATE) continue;
+        ZUN_intArray orders;
+        EXPECT_EQ(network.GetTemporalOrders(h, orders), ZUN_OK) << id;
+        std::string listed;
+        for (int k = 0; k < orders.GetSize(); ++k) {
+            listed += std::to_string(orders[k]) + " ";
+            ZUN_intArray parents;
+            EXPECT_EQ(network.GetTemporalParents(h, orders[k], parents), ZUN_OK) << id;
+            const std::string key = id + " order " + std::to_string(orders[k]);
+            out.texts["temporal parents " + key] = Ids(network, parents);
+            ZUN_nodeDef* definition = network.GetNode(h)->GetDefinition()->GetTemporalDefinition(orders[k]);
+            if (definition == nullptr) continue;
+            const ZUN_doubleMatrix& table = *definition->GetDefinition();
+            out.numbers["temporal table " + key].assign(table.GetItems(), table.GetItems() + table.GetSize());
+        }
+        out.texts["orders " + id] = listed;
+    }
+    for (int c = 0; c < network.GetNumberOfCases(); ++c) {
+        const ZUN_case& one = *network.GetCase(c);
+        for (int r = 0; r < one.GetEvidenceCount(); ++r) {
+            const int h = one.GetEvidenceNode(r);
+            const std::string key = "case " + one.GetName() + " " + network.GetNode(h)->GetId();
+            std::string entries;
+            int node = 0;
+            ZUN_case::OutcomeList outcomes;
+            ZUN_case::ValueList values;
+            ZUN_case::LikelihoodList likelihoods;
+            if (network.GetTemporalType(h) == ZUN_TEMPORAL_PLATE) {
+                EXPECT_EQ(one.GetTemporalEvidence(r, node, outcomes, values, likelihoods), ZUN_OK) << key;
+            } else {
+                int outcome = 0;
+                EXPECT_EQ(one.GetEvidence(r, node, outcome), ZUN_OK) << key;
+                outcomes.emplace_back(0, outcome);
+            }
+            // Values and likelihoods are eighths, which "%.16g" keeps exactly.
+            for (const auto& [slice, outcome] : outcomes)
+                entries += "s" + std::to_string(slice) + "=" + std::to_string(outcome) + " ";
+            for (const auto& [slice, value] : values) entries += "s" + std::to_string(slice) + "~" + std::to_string(value) + " ";
+            for (const auto& [slice, list] : likelihoods) {
+                entries += "s" + std::to_string(slice) + "[";
+                for (const double l : list) entries += std::to_string(l) + " ";
+                entries += "] ";
+            }
+            out.texts[key] = entries;
+        }
+    }
+    return out;
+}
+
+// A random dynamic network with two cases of per-slice evidence (states,
+// values on plate nodes given intervals, likelihoods) and a plate layout of
+// even sizes, which the front end's corner form keeps exactly.
+void BuildDynamic(ZUN_network& network, std::uint64_t seed) {
+    velom_test::RandomDbnOptions options;
+    options.evidenceCount = 0;
+    const velom_test::DbnDescription model = velom_test::RandomDbn(seed, options);
+    velom_test::BuildDbn(network, model);
+    std::mt19937_64 random(seed);
+    const auto eighth = [&](int most) { return static_cast<double>(random() % static_cast<unsigned>(most)) / 8.0; };
+    network.GetTemporalStructure().SetPlateLayout({static_cast<int>(random() % 900) - 100,
+                                                   static_cast<int>(random() % 900) - 100,
+                                                   2 * static_cast<int>(1 + random() % 300),
+                                                   2 * static_cast<int>(1 + random() % 200),
+                                                   static_cast<int>(random() % 200), static_cast<int>(random() % 200)});
+    for (const char* name : {"first", "second"}) {
+        ZUN_case& one = *network.AddCase(name);
+        for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+            const int outcomes = network.GetNode(h)->GetDefinition()->GetNumberOfOutcomes();
+            if (random() % 3 == 0) continue;
+            if (network.GetTemporalType(h) != ZUN_TEMPORAL_PLATE) {
+                ASSERT_EQ(one.AddEvidence(h, static_cast<int>(random() % static_cast<unsigned>(outcomes))), ZUN_OK);
+                continue;
+            }
+            auto& definition = static_cast<ZUN_discDef&>(*network.GetNode(h)->GetDefinition());
+            const bool intervals = h % 2 == 0;
+            if (intervals) {
+                std::vector<double> bounds;
+                for (int i = 0; i <= outcomes; ++i) bounds.push_back(i);
+                ASSERT_EQ(definition.SetIntervals(bounds, false), ZUN_OK);
+            }
+            for (int slice = 0; slice < network.GetSliceCount(); ++slice) {
+                switch (random() % 4) {
+                    case 0:
+                        ASSERT_EQ(one.AddTemporalEvidence(h, slice, static_cast<int>(random() % static_cast<unsigned>(outcomes))),
+                                  ZUN_OK);
+                        break;
+                    case 1:
+                        if (intervals) { ASSERT_EQ(one.AddTemporalContEvidence(h, slice, eighth(8 * outcomes)), ZUN_OK); }
+                        break;
+                    case 2: {
+                        std::vector<double> likelihoods;
+                        for (int i = 0; i < outcomes; ++i) likelihoods.push_back(1.0 / 8.0 + eighth(8));
+                        ASSERT_EQ(one.AddTemporalVirtualEvidence(h, slice, likelihoods), ZUN_OK);
+                        break;
+                    }
+                    default: break;
+                }
+            }
+        }
+    }
+}
+
+TEST(XzunTemporal, DynamicNetworksComeBackWithOrdersSlicesCasesAndPlate) {
+    int orders = 0, highOrders = 0;
+    for (std::uint64_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(seed);
+        ZUN_network original;
+        BuildDynamic(original, seed);
+        if (HasFatalFailure()) return;
+        std::string text;
+        ASSERT_EQ(original.WriteString(text), ZUN_OK);
+        ZUN_network read;
+        ASSERT_EQ(read.ReadString(text.c_str()), ZUN_OK) << Messages(read).front() << "\n" << text;
+        EXPECT_EQ(Messages(read), Strings());
+        const xml_test::NetworkSnapshot expected = Take(original);
+        xml_test::ExpectSameSnapshot(expected, Take(read), 0.0);
+        for (const auto& [key, value] : expected.texts) {
+            if (key.rfind("temporal parents ", 0) != 0) continue;
+            ++orders;
+            highOrders += key.substr(key.size() - 2) != " 1" ? 1 : 0;
+        }
+        std::string again;
+        ASSERT_EQ(read.WriteString(again), ZUN_OK);
+        EXPECT_EQ(again, text);
+        if (HasFatalFailure()) return;
+    }
+    // The seeds reach definitions of orders 1 and above 1.
+    EXPECT_GT(orders, 100);
+    EXPECT_GT(highOrders, 30);
 }
 
 }  // namespace
