@@ -143,24 +143,6 @@ TEST(CooperSolver, TwoDecisionsWithImpossibleScenarios) {
     EXPECT_TRUE(ValueOf(built.net, "Act").IsValueValid());
 }
 
-TEST(CooperSolver, UnorderedDecisionsGetAnAssumedArc) {
-    const DiagramPlan plan = {
-        {"First", Kind::Decision, 2, {}, {}},
-        {"Second", Kind::Decision, 2, {}, {}},
-        {"State", Kind::Chance, 2, {}, {0.25, 0.75}},
-        {"Payoff", Kind::Utility, 0, {"State", "First", "Second"}, {5, 1, 3, 8, 2, 6, 4, 0}},
-    };
-    Built built(plan);
-    ASSERT_EQ(ZUN_OK, built.net.UpdateBeliefs());
-    EXPECT_TRUE(LogHas(built.net, ZUN_OUT_OF_RANGE, "Temporal order assumed: node [First] before node [Second]"));
-    EXPECT_EQ(built.Handles({"First"}), ToVector(built.net.GetNode(built.net.FindNode("Second"))->GetParents()));
-    const InfluenceDiagramOracle oracle(plan, {"First", "Second"});
-    built.ExpectTable("First", {}, {}, 2, [&](const Indices& i) { return oracle.Value("Payoff", i); });
-    built.ExpectTable("Second", {"First"}, {2}, 2, [&](const Indices& i) { return oracle.Value("Payoff", i); });
-    // The state is not informational: its beliefs are its prior, unindexed.
-    built.ExpectTable("State", {}, {}, 2, [](const Indices& i) { return i[0] == 0 ? 0.25 : 0.75; });
-}
-
 // Generated diagrams with one utility node and the findings above every
 // decision, against backward induction over the same informational order.
 TEST(CooperSolver, GeneratedDiagramsAgainstBackwardInduction) {

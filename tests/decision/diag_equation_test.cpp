@@ -283,7 +283,7 @@ TEST(DiagEquations, EdgeCasesOfTheDiscretisedCopy) {
     const int o = AddEquation(net, "O", "O = T + Normal(0, 0.5)", ZUN_DIAG_OBSERVATION);
     ASSERT_EQ(0, EquationOf(net, o)->SetBounds(-7, 9));
     ASSERT_EQ(0, EquationOf(net, o)->SetUniformDiscIntervals(4));
-    const int d = AddObservation(net, "D", {t}, 2, {0.9, 0.1, 0.7, 0.3, 0.2, 0.8, 0.1, 0.9});
+    const int d = AddDiagNode(net, "D", {t}, 2, {0.9, 0.1, 0.7, 0.3, 0.2, 0.8, 0.1, 0.9});
     const int k = AddEquation(net, "K", "K = 3", ZUN_DIAG_OBSERVATION);
     EquationOf(net, k)->SetDefaultValue(1.0);
     for (int h : {o, k}) net.GetNode(h)->SetRanked(1);

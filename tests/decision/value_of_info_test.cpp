@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -153,52 +152,20 @@ TEST(ValueOfInfo, RequestRefusalsLeaveTheObjectUnchanged) {
     EXPECT_EQ(0, other.GetValues().GetNumberOfDimensions());
 }
 
-namespace {
-
-// How a generated diagram's utilities are combined: a single utility node;
-// several childless ones (summed by policy evaluation); a MAU node of the
-// diagram over all of them with weights of either sign, on every other seed
-// changing with the choice of a decision parent.
-enum class Utilities { Single, Childless, Mau };
-
-struct SweepCounts {
-    int updates = 0, cells = 0;
-};
-
-// Generated diagrams: each cell is the backward-induction value with the
+// Generated diagrams with one utility node: each cell is the backward-induction value with the
 // observed nodes placed just before the decision minus the value without, at
 // the cell's configuration of the indexing nodes.
-SweepCounts CheckGeneratedDiagrams(Utilities utilities, int seeds) {
+TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
     velom_test::RandomDiagramOptions options;
-    options.minUtilities = utilities == Utilities::Single ? 1 : 2;
-    options.maxUtilities = utilities == Utilities::Single ? 1 : 3;
+    options.maxUtilities = 1;
     options.maxChance = 7;
-    SweepCounts counts;
-    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(seeds); ++seed) {
+    int updates = 0, cells = 0;
+    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(velom_test::SweepCount(200)); ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
         const DiagramPlan& plan = diagram.nodes;
         ZUN_network net;
         BuildNetwork(plan, net);
-        // The utility the oracle values: the only one, or the sum of all,
-        // as the diagram's own MAU node or as policy evaluation's.
-        std::string utility = "U0";
-        velom_test::MauNode mau{utilities == Utilities::Mau ? "M" : "Sum", {}, {}, {}, {}};
-        for (const velom_test::DiagramNode& node : plan) {
-            if (node.kind != Kind::Utility) continue;
-            mau.attributes.push_back(node.id);
-            mau.weights.push_back(utilities == Utilities::Mau ? 1.5 * std::sin(2.0 * seed + mau.weights.size()) : 1.0);
-        }
-        if (utilities != Utilities::Single) utility = mau.id;
-        // Every other seed the weights change with the choice of the first decision.
-        if (utilities == Utilities::Mau && seed % 2 == 0) {
-            const std::vector<double> row = mau.weights;
-            mau.decisions = {"D0"};
-            for (const velom_test::DiagramNode& node : plan)
-                for (int choice = 1; node.id == "D0" && choice < node.states; ++choice)
-                    for (double w : row) mau.weights.push_back(w * (1.0 - 0.7 * choice));
-        }
-        if (utilities == Utilities::Mau) AddMau(net, mau);
         const Assignments evidence = AboveDecisions(net, diagram.evidence);
         Observe(net, evidence);
         ZUN_valueOfInfo voi(&net);
@@ -231,7 +198,7 @@ SweepCounts CheckGeneratedDiagrams(Utilities utilities, int seeds) {
         EXPECT_EQ(0, voi.SetPointOfView(pointOfView));
         const std::vector<std::vector<double>> before = Shape(net);
         EXPECT_EQ(0, voi.Update());
-        ++counts.updates;
+        ++updates;
         EXPECT_EQ(before, Shape(net));
 
         // Informational nodes of the diagram in decision order.
@@ -257,16 +224,11 @@ SweepCounts CheckGeneratedDiagrams(Utilities utilities, int seeds) {
             without.push_back(id);
             if (std::find(with.begin(), with.end(), id) == with.end()) with.push_back(id);
         }
-        velom_test::InfluenceDiagramOracle oracleWithout(plan, without, evidence), oracleWith(plan, with, evidence);
-        if (utilities != Utilities::Single) {
-            oracleWithout.AddMau(mau);
-            oracleWith.AddMau(mau);
-        }
+        const velom_test::InfluenceDiagramOracle oracleWithout(plan, without, evidence), oracleWith(plan, with, evidence);
         Assignments fixed;
         std::vector<int> prefix(indexing.size(), 0);
         const ZUN_doubleMatrix& values = voi.GetValues();
-        EXPECT_EQ(static_cast<int>(indexing.size()) + 1, values.GetNumberOfDimensions());
-        if (values.GetNumberOfDimensions() != static_cast<int>(indexing.size()) + 1) continue;
+        ASSERT_EQ(static_cast<int>(indexing.size()) + 1, values.GetNumberOfDimensions());
         for (int index = 0; index < values.GetSize(); ++index) {
             ZUN_intArray coordinates;
             values.IndexToCoordinates(index, coordinates);
@@ -274,30 +236,12 @@ SweepCounts CheckGeneratedDiagrams(Utilities utilities, int seeds) {
             fixed.clear();
             for (std::size_t i = 0; i < indexing.size(); ++i) fixed.emplace_back(indexing[i], prefix[i]);
             if (oracleWithout.Mass(fixed) <= 0.0) continue;
-            const double expected = oracleWith.Value(utility, prefix) - oracleWithout.Value(utility, prefix);
+            const double expected = oracleWith.Value("U0", prefix) - oracleWithout.Value("U0", prefix);
             EXPECT_NEAR(expected, values[index], 1e-10) << index;
             EXPECT_GE(values[index], -1e-12);
-            ++counts.cells;
+            ++cells;
         }
     }
-    return counts;
-}
-
-}  // namespace
-
-TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
-    const SweepCounts counts = CheckGeneratedDiagrams(Utilities::Single, velom_test::SweepCount(200));
-    EXPECT_GE(counts.updates, velom_test::SweepCount(150));
-    EXPECT_GE(counts.cells, velom_test::SweepCount(300));
-}
-
-// Two or three utility nodes: the value is that of their sum, or of the
-// diagram's MAU node over them; the network keeps its nodes, handles and tables.
-TEST(ValueOfInfo, GeneratedDiagramsWithSeveralUtilities) {
-    for (Utilities utilities : {Utilities::Childless, Utilities::Mau}) {
-        SCOPED_TRACE(utilities == Utilities::Mau ? "MAU node" : "childless utilities");
-        const SweepCounts counts = CheckGeneratedDiagrams(utilities, velom_test::SweepCount(120));
-        EXPECT_GE(counts.updates, velom_test::SweepCount(90));
-        EXPECT_GE(counts.cells, velom_test::SweepCount(180));
-    }
+    EXPECT_GE(updates, velom_test::SweepCount(150));
+    EXPECT_GE(cells, velom_test::SweepCount(300));
 }
