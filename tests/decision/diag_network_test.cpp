@@ -60,9 +60,8 @@ std::vector<ZUN_diagFaultInRange> ExpectedInRange(const std::vector<Fault>& faul
 void ExpectSameList(const std::vector<ZUN_diagFaultInRange>& expected, const std::vector<ZUN_diagFaultInRange>& actual) {
     ASSERT_EQ(expected.size(), actual.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(expected[i].index, actual[i].index) << i;
-        EXPECT_EQ(expected[i].node, actual[i].node) << i;
-        EXPECT_EQ(expected[i].outcome, actual[i].outcome) << i;
+        EXPECT_EQ((std::vector<int>{expected[i].index, expected[i].node, expected[i].outcome}),
+                  (std::vector<int>{actual[i].index, actual[i].node, actual[i].outcome})) << i;
         EXPECT_NEAR(expected[i].probability, actual[i].probability, 1e-10) << i;
     }
 }
@@ -85,6 +84,12 @@ RankingRequest Pursue(ZUN_diagNetwork& diagnosis, const ZUN_intArray& pursued, d
     for (int index : pursued) request.pursued.push_back(diagnosis.GetFaults()[static_cast<std::size_t>(index)]);
     return request;
 }
+
+class UpdateCounter : public ZUN_updateListener {
+public:
+    void OnUpdate(ZUN_network&, int) override { ++updates; }
+    int updates = 0;
+};
 
 }  // namespace
 
@@ -290,52 +295,40 @@ TEST(DiagNetwork, OperationsAndRefusals) {
     EXPECT_EQ(1, none.MandatoriesInstantiated());
 }
 
-namespace {
-
-// Fault (two outcomes, 1 the fault) -> Test (three outcomes, the last
-// impossible): a positive test raises the fault from 0.5 to 0.8.
-struct TwoNodeDiagnosis {
-    explicit TwoNodeDiagnosis(const std::vector<double>& prior = {0.5, 0.5})
-        : fault(AddDiagNode(net, "Fault", {}, 2, prior, {1})),
-          test(AddDiagNode(net, "Test", {fault}, 3, {0.2, 0.8, 0.0, 0.8, 0.2, 0.0})) {}
-    ZUN_network net;
-    int fault, test;
-};
-
-}  // namespace
-
+// Code 2048 (the default): the largest change is 0.3; alpha 1 and cost 0.5
+// give -0.2, a negative cost counts as 0. Code 512: the impossible outcome
+// adds exactly nothing; a certain fault leaves nothing to learn, so the score
+// is minus the weighted cost.
 TEST(DiagRanking, ScoresAndEdgeCases) {
-    // Code 2048: the largest change is 0.3; alpha 1 and cost 0.5 give -0.2,
-    // a negative cost counts as 0.
+    const double learnt = 1.0 + 0.8 * std::log2(0.8) + 0.2 * std::log2(0.2);
     const struct {
-        double cost, alpha, strength, cost_after;
-    } rows[] = {{0.5, 1.0, -0.2, 0.5}, {-1.0, 1.0, 0.3, 0.0}, {0.5, 0.0, 0.3, 0.5}, {0.0, 2.0, 0.3, 0.0}};
+        int code;
+        double fault, cost, alpha, strength, costAfter, gain;
+    } rows[] = {{2048, 0.5, 0.5, 1.0, -0.2, 0.5, -1.0}, {2048, 0.5, -1.0, 1.0, 0.3, 0.0, -1.0},
+                {2048, 0.5, 0.5, 0.0, 0.3, 0.5, -1.0},  {2048, 0.5, 0.0, 2.0, 0.3, 0.0, -1.0},
+                {512, 0.5, 0.0, 1.0, learnt, 0.0, learnt}, {512, 1.0, 0.5, 1.0, -0.5, 0.5, 0.0}};
     for (const auto& row : rows) {
-        TwoNodeDiagnosis built;
-        built.net.GetNode(built.test)->SetCost(std::vector<double>{row.cost});
-        ZUN_diagNetwork diagnosis(built.net);
+        SCOPED_TRACE(std::to_string(row.code) + " cost " + std::to_string(row.cost));
+        // Fault (1 the fault) -> Test (three outcomes, the last impossible): a
+        // positive test raises a fault of 0.5 to 0.8.
+        ZUN_network net;
+        const int fault = AddDiagNode(net, "Fault", {}, 2, {1.0 - row.fault, row.fault}, {1});
+        const int test = AddDiagNode(net, "Test", {fault}, 3, {0.2, 0.8, 0.0, 0.8, 0.2, 0.0});
+        net.GetNode(test)->SetCost(std::vector<double>{row.cost});
+        ZUN_diagNetwork diagnosis(net);
         ASSERT_EQ(0, diagnosis.SetAlphaValues(row.alpha, 10));
+        if (row.code != 2048) {
+            ASSERT_EQ(0, diagnosis.SetSingleFaultAlgorithm(row.code));
+        }
         ASSERT_EQ(0, diagnosis.SetPursuedFault(0));
         ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
         ASSERT_EQ(1u, diagnosis.GetResults().size());
         const ZUN_diagObservationRecord& record = diagnosis.GetResults()[0];
-        EXPECT_NEAR(row.strength, record.strength, 1e-12) << row.cost;
-        EXPECT_EQ(row.cost_after, record.cost);
-        EXPECT_EQ(-1.0, record.gain);
-        // The impossible outcome: probability 0, its change the last pursued one's.
+        EXPECT_NEAR(row.strength, record.strength, 1e-12);
+        EXPECT_EQ(row.costAfter, record.cost);
+        EXPECT_NEAR(row.gain, record.gain, 1e-12);
+        // The impossible outcome: probability 0.
         EXPECT_EQ(0.0, diagnosis.GetResultData()[2]);
-    }
-    // Code 512: the impossible outcome adds exactly nothing; a certain fault
-    // leaves nothing to learn, so the score is minus the weighted cost.
-    for (const auto& [prior, strength] : std::vector<std::pair<std::vector<double>, double>>{
-             {{0.5, 0.5}, 1.0 - (-(0.8 * std::log2(0.8) + 0.2 * std::log2(0.2)))}, {{0.0, 1.0}, -0.5}}) {
-        TwoNodeDiagnosis built(prior);
-        built.net.GetNode(built.test)->SetCost(std::vector<double>{prior[0] == 0.0 ? 0.5 : 0.0});
-        ZUN_diagNetwork diagnosis(built.net);
-        ASSERT_EQ(0, diagnosis.SetSingleFaultAlgorithm(512));
-        ASSERT_EQ(0, diagnosis.SetPursuedFault(0));
-        ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
-        EXPECT_NEAR(strength, diagnosis.GetResults()[0].strength, 1e-12) << prior[0];
     }
 }
 
@@ -373,16 +366,6 @@ TEST(DiagRanking, MultiFaultCodesAgainstTheJoint) {
     }
     EXPECT_GE(ranked, velom_test::SweepCount(500));
 }
-
-namespace {
-
-class UpdateCounter : public ZUN_updateListener {
-public:
-    void OnUpdate(ZUN_network&, int) override { ++updates; }
-    int updates = 0;
-};
-
-}  // namespace
 
 // The exact joint of m fault nodes costs 1 + sum over i < m of the products
 // of the outcome counts of the first i entering nodes per evaluation: 3 for
