@@ -188,8 +188,9 @@ TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
         int compared = 0;
         for (std::uint64_t seed = 1; seed <= (withMau ? 200u : 300u); ++seed) {
             SCOPED_TRACE("seed " + std::to_string(seed) + (withMau ? " with MAU nodes" : ""));
-            const velom_test::RandomDiagram diagram =
-                velom_test::MakeRandomDiagram(withMau ? SeveralUtilityOptions() : velom_test::RandomDiagramOptions{}, seed);
+            const velom_test::RandomDiagramOptions options =
+                withMau ? SeveralUtilityOptions() : velom_test::RandomDiagramOptions{};
+            const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
             const std::vector<velom_test::MauNode> maus =
                 withMau ? MauNodesFor(diagram.nodes, seed) : std::vector<velom_test::MauNode>{};
             SolvedDiagram solved(diagram, maus);
@@ -199,9 +200,9 @@ TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
             EXPECT_EQ(solved.indicator, ValuesAt(solved.net, first));
             // Outside the findings only the indicator is valid.
             for (int h = solved.net.GetFirstNode(); h >= 0; h = solved.net.GetNextNode(h)) {
-                const ZUN_nodeVal& value = *solved.net.GetNode(h)->GetValue();
-                if (value.HasEvidenceOrPropagated()) continue;
-                EXPECT_EQ(solved.net.GetNode(h)->GetId() == first, value.IsValueValid()) << solved.net.GetNode(h)->GetId();
+                const ZUN_node& node = *solved.net.GetNode(h);
+                if (node.GetValue()->HasEvidenceOrPropagated()) continue;
+                EXPECT_EQ(node.GetId() == first, node.GetValue()->IsValueValid()) << node.GetId();
             }
             if (seed % 10 != 0) continue;
             for (int bn : {11, 12}) {

@@ -118,16 +118,7 @@ TEST(DiagEquations, GeneratedHybridNetworksAgainstTheDiscretisedModel) {
         const double alpha = made.alpha + 0.5;
         ASSERT_EQ(0, diagnosis.SetAlphaValues(alpha, 10.0));
 
-        // Faults in handle order: fault outcomes of discrete targets, both
-        // sides of the equation target's nominal range.
-        std::vector<Fault> faults;
-        for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-            if (h == made.equationTarget) faults.insert(faults.end(), {{h, -1}, {h, 1}});
-            if (net.GetNode(h)->GetDiagType() != ZUN_DIAG_TARGET || EquationOf(net, h) != nullptr) continue;
-            const auto& definition = dynamic_cast<const ZUN_discDef&>(*net.GetNode(h)->GetDefinition());
-            for (int o = 0; o < definition.GetNumberOfOutcomes(); ++o)
-                if (definition.IsFaultOutcome(o)) faults.emplace_back(h, o);
-        }
+        const std::vector<Fault> faults = ExpectedFaults(net, made.equationTarget);
         ASSERT_EQ(faults, diagnosis.GetFaults());
 
         // Default values are evidence now; then one discrete observation and

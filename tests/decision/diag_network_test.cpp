@@ -32,17 +32,6 @@ namespace {
 
 using Fault = std::pair<int, int>;
 
-std::vector<Fault> ExpectedFaults(ZUN_network& net) {
-    std::vector<Fault> faults;
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-        if (net.GetNode(h)->GetDiagType() != ZUN_DIAG_TARGET) continue;
-        const auto& definition = dynamic_cast<const ZUN_discDef&>(*net.GetNode(h)->GetDefinition());
-        for (int o = 0; o < definition.GetNumberOfOutcomes(); ++o)
-            if (definition.IsFaultOutcome(o)) faults.emplace_back(h, o);
-    }
-    return faults;
-}
-
 // The faults in [low, high] (strict: in (low, high)) as the oracle gives them, sorted.
 std::vector<ZUN_diagFaultInRange> ExpectedInRange(const std::vector<Fault>& faults, const std::vector<double>& p,
                                                   double low, double high, bool strict) {

@@ -320,9 +320,11 @@ void ExpectRanking(const ExpectedRanking& expected, const ZUN_diagNetwork& diagn
     for (std::size_t i = 0; i < records.size(); ++i) {
         const ZUN_diagObservationRecord &want = expected.records[i], &got = records[i];
         EXPECT_EQ((std::vector<int>{want.node, want.outcomeProbIndex, want.faultProbIndex, want.outcomeGainIndex}),
-                  (std::vector<int>{got.node, got.outcomeProbIndex, got.faultProbIndex, got.outcomeGainIndex})) << i;
-        for (const auto& [w, g] : {std::pair{want.gain, got.gain}, {want.cost, got.cost}, {want.strength, got.strength}})
-            EXPECT_NEAR(w, g, 1e-10) << i;
+                  (std::vector<int>{got.node, got.outcomeProbIndex, got.faultProbIndex, got.outcomeGainIndex}))
+            << i;
+        EXPECT_NEAR(want.gain, got.gain, 1e-10) << i;
+        EXPECT_NEAR(want.cost, got.cost, 1e-10) << i;
+        EXPECT_NEAR(want.strength, got.strength, 1e-10) << i;
     }
     ASSERT_EQ(expected.data.size(), diagnosis.GetResultData().size());
     for (std::size_t i = 0; i < expected.data.size(); ++i)

@@ -184,6 +184,18 @@ int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, con
     return cells;
 }
 
+std::vector<std::pair<int, int>> ExpectedFaults(ZUN_network& net, int equationTarget) {
+    std::vector<std::pair<int, int>> faults;
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+        if (h == equationTarget) faults.insert(faults.end(), {{h, -1}, {h, 1}});
+        const auto* definition = dynamic_cast<const ZUN_discDef*>(net.GetNode(h)->GetDefinition());
+        if (net.GetNode(h)->GetDiagType() != ZUN_DIAG_TARGET || definition == nullptr) continue;
+        for (int o = 0; o < definition->GetNumberOfOutcomes(); ++o)
+            if (definition->IsFaultOutcome(o)) faults.emplace_back(h, o);
+    }
+    return faults;
+}
+
 int AddDiagNode(ZUN_network& net, const std::string& id, const std::vector<int>& parents, int states,
                 const std::vector<double>& table, const std::vector<int>& faults, bool ranked) {
     const int h = net.AddNode(ZUN_CPT, id.c_str());

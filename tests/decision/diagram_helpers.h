@@ -62,6 +62,10 @@ int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, con
 // weights when given. Its handle.
 int AddMau(ZUN_network& net, const velom_test::MauNode& plan);
 
+// The faults in handle order: the fault outcomes of discrete targets, and
+// both sides (-1, 1) of the nominal range of the equation target given.
+std::vector<std::pair<int, int>> ExpectedFaults(ZUN_network& net, int equationTarget = -1);
+
 // A diagnostic node on the parents, with the given table (the default one
 // when empty): a target when it has fault outcomes, else an observation.
 int AddDiagNode(ZUN_network& net, const std::string& id, const std::vector<int>& parents, int states,
