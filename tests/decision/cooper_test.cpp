@@ -174,25 +174,6 @@ TEST(CooperSolver, TwoDecisionsWithImpossibleScenarios) {
     EXPECT_TRUE(ValueOf(built.net, "Act").IsValueValid());
 }
 
-// Generated diagrams with one utility node and the findings above every
-// decision, against backward induction over the same informational order.
-TEST(CooperSolver, GeneratedDiagramsAgainstBackwardInduction) {
-    velom_test::RandomDiagramOptions options;
-    options.maxUtilities = 1;
-    int cells = 0;
-    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
-        ZUN_network net;
-        BuildNetwork(diagram.nodes, net);
-        const Assignments evidence = AboveDecisions(net, diagram.evidence);
-        Observe(net, evidence);
-        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-        cells += CheckAgainstBackwardInduction(diagram.nodes, net, evidence, "U0");
-    }
-    EXPECT_GE(cells, 1000);
-}
-
 // M over the umbrella choice and three utilities: weights by choice, then one
 // formula per choice that is not linear in the expected utilities.
 TEST(CooperMau, UserMauIsTheOverallUtility) {
@@ -253,15 +234,21 @@ TEST(CooperMau, MauOfMau) {
                         1e-10);
 }
 
-// Generated diagrams with two or three utility nodes: solved with a user MAU
-// node summing them by random weights, and without one (a temporary node sums
-// them, which is gone afterwards with every handle as before; the policies
-// indexed as the summing twin's).
+// Generated diagrams with the findings above every decision: each sixth with
+// two or three utility nodes, the others with one. Solved with a user MAU node
+// over the utilities (the summing twin, then random weights) and without one
+// (several are summed by a temporary node, which is gone afterwards with every
+// handle as before; the policies indexed as the summing twin's), against
+// backward induction over the informational order.
 TEST(CooperMau, GeneratedDiagramsWithSeveralUtilities) {
-    int cells = 0;
-    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(velom_test::SweepCount(60)); ++seed) {
+    velom_test::RandomDiagramOptions single;
+    single.maxUtilities = 1;
+    int cells[2] = {0, 0};
+    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(velom_test::SweepCount(360)); ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(SeveralUtilityOptions(), seed);
+        const bool several = seed % 6 == 0;
+        const velom_test::RandomDiagram diagram =
+            velom_test::MakeRandomDiagram(several ? SeveralUtilityOptions() : single, seed);
         const std::vector<std::string> utilities = IdsOf(diagram.nodes, Kind::Utility);
         MauNode sum{"Sum", {}, utilities, std::vector<double>(utilities.size(), 1.0), {}};
         MauNode scaled = sum;
@@ -271,14 +258,13 @@ TEST(CooperMau, GeneratedDiagramsWithSeveralUtilities) {
         const Assignments evidence = AboveDecisions(net, diagram.evidence);
         Observe(net, evidence);
 
-        // The summing user node (the twin), then one with random weights.
         std::vector<std::string> order;
         for (const MauNode* mau : {&sum, &scaled}) {
             ZUN_network user;
             BuildNetwork(diagram.nodes, user, evidence);
             AddMau(user, *mau);
             ASSERT_EQ(ZUN_OK, user.UpdateBeliefs());
-            cells += CheckAgainstBackwardInduction(diagram.nodes, user, evidence, "Sum", {*mau});
+            cells[several] += CheckAgainstBackwardInduction(diagram.nodes, user, evidence, "Sum", {*mau});
             if (mau == &sum) order = IndexingIds(user, "Sum");
         }
 
@@ -287,8 +273,10 @@ TEST(CooperMau, GeneratedDiagramsWithSeveralUtilities) {
         for (int solves = seed % 10 == 0 ? 2 : 1; solves > 0; --solves) {
             ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
             EXPECT_EQ(before, Handles(net));
-            cells += CheckAgainstBackwardInduction(diagram.nodes, net, evidence, "Sum", {sum}, order);
+            cells[several] += several ? CheckAgainstBackwardInduction(diagram.nodes, net, evidence, "Sum", {sum}, order)
+                                      : CheckAgainstBackwardInduction(diagram.nodes, net, evidence, "U0");
         }
     }
-    EXPECT_GE(cells, 300);
+    EXPECT_GE(cells[0], velom_test::SweepCount(1000));
+    EXPECT_GE(cells[1], velom_test::SweepCount(300));
 }
