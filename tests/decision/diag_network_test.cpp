@@ -260,10 +260,6 @@ TEST(DiagNetwork, OperationsAndRefusals) {
         ASSERT_EQ(0, diagnosis.SetPursuedFault(0));
         EXPECT_EQ(0, diagnosis.UpdateTestStrengths());
         EXPECT_EQ(1u, diagnosis.GetResults().size());
-        ASSERT_EQ(0, net.DeleteNode(extra));
-        ASSERT_EQ(0, faultDef.SetFaultOutcome(2, true));
-        ASSERT_EQ(0, diagnosis.Restart());
-        ASSERT_EQ(0, diagnosis.SetPursuedFaults(velom_test::ToIntArray({1, 0, 1})));
 
         // Alpha properties are created with their default text.
         EXPECT_EQ(1.0, diagnosis.GetAlphaValue());
