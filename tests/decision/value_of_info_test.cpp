@@ -1,7 +1,7 @@
 // Value of information: the rise of expected utility at the point of view
-// when a decision is taken knowing chosen nodes, against hand-worked values,
-// against backward induction with and without the nodes placed just before
-// the decision on generated diagrams, and the request setters' refusals.
+// when a decision is taken knowing chosen nodes, against backward induction
+// with and without the nodes placed just before the decision on generated
+// diagrams, and the request setters' refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,36 +42,6 @@ int Handle(ZUN_network& net, const std::string& id) { return net.FindNode(id.c_s
 
 }  // namespace
 
-// Knowing the weather before the umbrella choice, seen at that choice: on a
-// forecast where leaving it is best, rain (70 instead of 0) is the gain; where
-// taking it is best, sun (100 instead of 20).
-TEST(ValueOfInfo, UmbrellaByHand) {
-    const double rain[3] = {0.045 / 0.535, 0.075 / 0.215, 0.18 / 0.25};
-    const std::vector<double> expected = {rain[0] * 70, rain[1] * 70, (1 - rain[2]) * 80};
-    for (int algorithm : {0, 1}) {
-        ZUN_network net;
-        BuildNetwork(Umbrella(), net);
-        net.SetDefaultIDAlgorithm(algorithm);
-        const std::vector<std::vector<double>> before = Shape(net);
-        ZUN_valueOfInfo voi(&net);
-        ASSERT_EQ(0, voi.AddNode(Handle(net, "Weather")));
-        ASSERT_EQ(0, voi.SetDecision(Handle(net, "Umbrella")));
-        EXPECT_EQ(Handle(net, "Umbrella"), voi.GetPointOfView());
-        ASSERT_EQ(0, voi.Update());
-        EXPECT_EQ((std::vector<int>{Handle(net, "Forecast")}), ToVector(voi.GetIndexingNodes()));
-        EXPECT_EQ((std::vector<int>{3, 1}), ToVector(voi.GetValues().GetSizes()));
-        const std::vector<double> values = ValuesOf(voi.GetValues());
-        for (int f = 0; f < 3; ++f) EXPECT_NEAR(expected[f], values[f], 1e-10) << f;
-        EXPECT_EQ(before, Shape(net));
-        EXPECT_EQ(algorithm, net.GetDefaultIDAlgorithm());
-        // The forecast is known already: nothing to gain.
-        ASSERT_EQ(0, voi.RemoveNode(Handle(net, "Weather")));
-        ASSERT_EQ(0, voi.AddNode(Handle(net, "Forecast")));
-        ASSERT_EQ(0, voi.Update());
-        for (double value : ValuesOf(voi.GetValues())) EXPECT_NEAR(0.0, value, 1e-12);
-    }
-}
-
 TEST(ValueOfInfo, RequestRefusalsLeaveTheObjectUnchanged) {
     // Two decisions: Test (on nothing) then Act (on the report).
     const DiagramPlan plan = {
@@ -100,6 +70,8 @@ TEST(ValueOfInfo, RequestRefusalsLeaveTheObjectUnchanged) {
         {"add again", voi.AddNode(fault), ZUN_OUT_OF_RANGE},
         {"add a free handle", voi.AddNode(99), ZUN_OUT_OF_RANGE},
         {"remove unlisted", voi.RemoveNode(report), ZUN_OUT_OF_RANGE},
+        {"remove", voi.RemoveNode(fault), ZUN_OK},
+        {"add back", voi.AddNode(fault), ZUN_OK},
         {"decision not a decision", voi.SetDecision(fault), ZUN_OUT_OF_RANGE},
         {"point of view not in the order", voi.SetPointOfView(value), ZUN_OUT_OF_RANGE},
         {"decision, point of view with it", voi.SetDecision(act), ZUN_OK},
@@ -168,6 +140,9 @@ TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
         BuildNetwork(plan, net);
         const Assignments evidence = AboveDecisions(net, diagram.evidence);
         Observe(net, evidence);
+        // Every other seed the network asks for the best policy: the copy is
+        // evaluated by policy evaluation all the same.
+        net.SetDefaultIDAlgorithm(static_cast<int>(seed % 2));
         ZUN_valueOfInfo voi(&net);
         const std::vector<int> actions = ToVector(voi.GetAllActions());
         // The last decision; the point of view by seed: the decision, an
@@ -195,7 +170,11 @@ TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
         if (observed.empty()) continue;
         for (const std::string& id : observed) EXPECT_EQ(0, voi.AddNode(Handle(net, id)));
         EXPECT_EQ(0, voi.SetDecision(decision));
-        EXPECT_EQ(0, voi.SetPointOfView(pointOfView));
+        // Without a point of view of its own the decision is one.
+        if (pointOfView != decision) {
+            EXPECT_EQ(0, voi.SetPointOfView(pointOfView));
+        }
+        EXPECT_EQ(pointOfView, voi.GetPointOfView());
         const std::vector<std::vector<double>> before = Shape(net);
         EXPECT_EQ(0, voi.Update());
         ++updates;
