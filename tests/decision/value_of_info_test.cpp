@@ -203,7 +203,7 @@ TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
             without.push_back(id);
             if (std::find(with.begin(), with.end(), id) == with.end()) with.push_back(id);
         }
-        const velom_test::InfluenceDiagramOracle oracleWithout(plan, without, evidence), oracleWith(plan, with, evidence);
+        velom_test::InfluenceDiagramOracle oracleWithout(plan, without, evidence), oracleWith(plan, with, evidence);
         Assignments fixed;
         std::vector<int> prefix(indexing.size(), 0);
         const ZUN_doubleMatrix& values = voi.GetValues();
