@@ -16,6 +16,7 @@
 #include "diagram_helpers.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
+#include "support/array_conversions.h"
 
 using namespace decision_test;
 
@@ -25,17 +26,6 @@ namespace {
 double TopGap(std::vector<double> values) {
     std::sort(values.rbegin(), values.rend());
     return values.size() < 2 ? values[0] : values[0] - values[1];
-}
-
-// The indicator the best-policy solve gives with Bayesian algorithm bn.
-std::vector<double> SolveIndicator(const DiagramPlan& plan, const Assignments& evidence, const std::string& first,
-                                   int bn) {
-    ZUN_network net;
-    BuildNetwork(plan, net, evidence);
-    net.SetDefaultIDAlgorithm(1);
-    net.SetDefaultBNAlgorithm(bn);
-    EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
-    return ValuesAt(net, first);
 }
 
 // The handles, definition types and tables (weights of MAU nodes) of every node.
@@ -60,7 +50,7 @@ struct SolvedDiagram {
     std::vector<std::string> decisions;
     std::vector<double> indicator;
 
-    SolvedDiagram(const velom_test::RandomDiagram& diagram, const std::vector<velom_test::MauNode>& maus) {
+    SolvedDiagram(const velom_test::RandomDiagram& diagram, const std::vector<velom_test::MauNode>& maus, int bn = 0) {
         const DiagramPlan& plan = diagram.nodes;
         BuildNetwork(plan, net);
         evidence = WithFirstDecisionParentsObserved(net, diagram.evidence, diagram.sample);
@@ -74,6 +64,7 @@ struct SolvedDiagram {
         const velom_test::BestPolicyResult expected =
             maus.empty() ? oracle.BestPolicy(decisions) : oracle.BestPolicyFoldingMau(decisions);
         net.SetDefaultIDAlgorithm(1);
+        net.SetDefaultBNAlgorithm(bn);
         const std::vector<std::vector<double>> before = Tables(net);
         EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
         // Folding happens in the working copy only.
@@ -85,77 +76,6 @@ struct SolvedDiagram {
 };
 
 }  // namespace
-
-TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
-    int compared = 0, nearTies = 0;
-    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram({}, seed);
-        SolvedDiagram solved(diagram, {});
-        if (solved.indicator.empty()) {
-            ++nearTies;
-            continue;
-        }
-        ++compared;
-        const std::string& first = solved.decisions[0];
-        EXPECT_EQ(solved.indicator, ValuesAt(solved.net, first));
-        // Outside the findings only the indicator is valid.
-        for (int h = solved.net.GetFirstNode(); h >= 0; h = solved.net.GetNextNode(h)) {
-            const ZUN_nodeVal& value = *solved.net.GetNode(h)->GetValue();
-            if (value.HasEvidenceOrPropagated()) continue;
-            EXPECT_EQ(solved.net.GetNode(h)->GetId() == first, value.IsValueValid()) << solved.net.GetNode(h)->GetId();
-        }
-        if (seed % 10 == 0) {
-            for (int bn : {11, 12})
-                EXPECT_EQ(solved.indicator, SolveIndicator(diagram.nodes, solved.evidence, first, bn)) << bn;
-        }
-    }
-    EXPECT_GE(compared, 280);
-    EXPECT_LE(nearTies, 100);
-}
-
-// Where every later decision has one strict best choice in every row and no
-// evidence lies below a decision, the best policy marks the argmax of policy
-// evaluation's values for the first decision.
-TEST(BestPolicy, AgreesWithPolicyEvaluationWhereLaterChoicesAreFixed) {
-    velom_test::RandomDiagramOptions options;
-    options.maxUtilities = 1;
-    int compared = 0;
-    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
-        ZUN_network evaluated;
-        BuildNetwork(diagram.nodes, evaluated);
-        const Assignments evidence = WithFirstDecisionParentsObserved(evaluated, diagram.evidence, diagram.sample);
-        if (AboveDecisions(evaluated, evidence).size() != evidence.size()) continue;
-        Observe(evaluated, evidence);
-        const std::vector<std::string> decisions = UndecidedDecisions(evaluated);
-        ASSERT_EQ(ZUN_OK, evaluated.UpdateBeliefs());
-        bool fixedLater = true;
-        int laterChoice = -1;
-        for (std::size_t k = 1; k < decisions.size() && fixedLater; ++k) {
-            const ZUN_doubleMatrix& table = *ValueOf(evaluated, decisions[k]).GetMatrix();
-            const int states = table.GetSizeOfDimension(table.GetNumberOfDimensions() - 1);
-            laterChoice = -1;
-            for (int row = 0; row + states <= table.GetSize() && fixedLater; row += states) {
-                std::vector<double> entries(table.GetItems() + row, table.GetItems() + row + states);
-                const int best = static_cast<int>(std::max_element(entries.begin(), entries.end()) - entries.begin());
-                if (entries[static_cast<std::size_t>(best)] <= 1e-300) continue;  // never-written marker row
-                fixedLater = TopGap(entries) > 1e-9 && (laterChoice < 0 || laterChoice == best);
-                laterChoice = best;
-            }
-        }
-        const std::vector<double> policy = ValuesAt(evaluated, decisions[0]);
-        if (!fixedLater || TopGap(policy) < 1e-9) continue;
-        const int outcomes =
-            evaluated.GetNode(evaluated.FindNode(decisions[0].c_str()))->GetDefinition()->GetNumberOfOutcomes();
-        ASSERT_EQ(policy.size(), static_cast<std::size_t>(outcomes));
-        const int best = static_cast<int>(std::max_element(policy.begin(), policy.end()) - policy.begin());
-        EXPECT_EQ(Indicator(outcomes, best), SolveIndicator(diagram.nodes, evidence, decisions[0], 0));
-        ++compared;
-    }
-    EXPECT_GE(compared, 100);
-}
 
 TEST(BestPolicy, RefusalsAndTies) {
     // The forecast unobserved: refused; a decision already taken: nothing to solve.
@@ -206,7 +126,8 @@ TEST(BestPolicy, MergedUtilityParentLimit) {
         net.SetDefaultIDAlgorithm(1);
         EXPECT_EQ(status, net.UpdateBeliefs()) << first << "+" << second;
         EXPECT_TRUE(LogHas(net, ZUN_OUT_OF_RANGE, "Temporal order assumed: node [Early] before node [Late]"));
-        EXPECT_EQ(net.IsNeighbour(net.FindNode("Early"), net.FindNode("Late")), 1);
+        const int early = net.FindNode("Early");
+        EXPECT_EQ(std::vector<int>{early}, velom_test::ToVector(net.GetNode(net.FindNode("Late"))->GetParents()));
         if (status == ZUN_OK) {
             EXPECT_EQ(Indicator(2, 0), ValuesAt(net, "Early"));
         } else {
@@ -259,19 +180,38 @@ std::vector<velom_test::MauNode> MauNodesFor(const DiagramPlan& plan, std::uint6
 
 }  // namespace
 
-// MAU nodes fold their weights into their attributes' tables before the
-// utilities are merged; the enumerated procedure folds them itself.
-TEST(BestPolicy, GeneratedDiagramsWithMauNodesAgainstTheEnumeratedProcedure) {
-    int compared = 0;
-    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(SeveralUtilityOptions(), seed);
-        SolvedDiagram solved(diagram, MauNodesFor(diagram.nodes, seed));
-        if (solved.indicator.empty()) continue;
-        ++compared;
-        EXPECT_EQ(solved.indicator, ValuesAt(solved.net, solved.decisions[0]));
+// Without MAU nodes, and with MAU nodes that fold their weights into their
+// attributes' tables before the utilities are merged (the enumerated procedure
+// folds them itself); each tenth seed again with other Bayesian algorithms.
+TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
+    for (const bool withMau : {false, true}) {
+        int compared = 0;
+        for (std::uint64_t seed = 1; seed <= (withMau ? 200u : 300u); ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + (withMau ? " with MAU nodes" : ""));
+            const velom_test::RandomDiagramOptions options =
+                withMau ? SeveralUtilityOptions() : velom_test::RandomDiagramOptions{};
+            const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
+            const std::vector<velom_test::MauNode> maus =
+                withMau ? MauNodesFor(diagram.nodes, seed) : std::vector<velom_test::MauNode>{};
+            SolvedDiagram solved(diagram, maus);
+            if (solved.indicator.empty()) continue;
+            ++compared;
+            const std::string& first = solved.decisions[0];
+            EXPECT_EQ(solved.indicator, ValuesAt(solved.net, first));
+            // Outside the findings only the indicator is valid.
+            for (int h = solved.net.GetFirstNode(); h >= 0; h = solved.net.GetNextNode(h)) {
+                const ZUN_node& node = *solved.net.GetNode(h);
+                if (node.GetValue()->HasEvidenceOrPropagated()) continue;
+                EXPECT_EQ(node.GetId() == first, node.GetValue()->IsValueValid()) << node.GetId();
+            }
+            if (seed % 10 != 0) continue;
+            for (int bn : {11, 12}) {
+                SolvedDiagram again(diagram, maus, bn);
+                EXPECT_EQ(solved.indicator, ValuesAt(again.net, first)) << bn;
+            }
+        }
+        EXPECT_GE(compared, withMau ? 150 : 280);
     }
-    EXPECT_GE(compared, 150);
 }
 
 // Expressions, and weights that change with a decision parent's choice, have

@@ -104,6 +104,45 @@ void BuildDiscretisedModel(ZUN_network& net, const Tables& tables, ZUN_network& 
     }
 }
 
+// What diagnosis must leave as it was: nodes, arcs, definitions, evidence and targets.
+std::string Fingerprint(ZUN_network& net) {
+    std::ostringstream out;
+    out.precision(17);
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+        ZUN_node& node = *net.GetNode(h);
+        out << h << ' ' << node.GetId() << " type " << node.GetDefinition()->GetType() << " target " << net.IsTarget(h)
+            << " parents";
+        for (int p : node.GetParents()) out << ' ' << p;
+        if (ZUN_equation* equation = EquationOf(net, h)) {
+            std::vector<double> bounds;
+            equation->GetIntervalBounds(bounds);
+            double low = 0, high = 0, x = 0;
+            equation->GetNominalRange(low, high);
+            out << ' ' << equation->GetEquationText() << " nominal " << low << ' ' << high << " bounds";
+            for (double b : bounds) out << ' ' << b;
+            if (node.GetValue()->GetEvidence(x) == 0) out << " evidence " << x;
+        } else {
+            for (double v : Items(*node.GetDefinition()->GetDefinition())) out << ' ' << v;
+            out << " evidence " << node.GetValue()->GetEvidence();
+        }
+        out << " flags " << (node.GetValue()->GetFlags() & (ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED)) << '\n';
+    }
+    return out.str();
+}
+
+int AddEquation(ZUN_network& net, const char* id, const std::string& text, int diagType) {
+    const int h = net.AddNode(ZUN_EQUATION, id);
+    EXPECT_EQ(0, EquationOf(net, h)->SetEquation(text, nullptr, nullptr)) << text;
+    EXPECT_EQ(0, net.GetNode(h)->SetDiagType(diagType));
+    return h;
+}
+
+std::vector<ZUN_discInterval> Intervals(const std::vector<double>& bounds) {
+    std::vector<ZUN_discInterval> out;
+    for (double b : bounds) out.push_back({"s" + std::to_string(out.size()), b});
+    return out;
+}
+
 }  // namespace
 
 TEST(DiagEquations, GeneratedHybridNetworksAgainstTheDiscretisedModel) {
@@ -118,16 +157,7 @@ TEST(DiagEquations, GeneratedHybridNetworksAgainstTheDiscretisedModel) {
         const double alpha = made.alpha + 0.5;
         ASSERT_EQ(0, diagnosis.SetAlphaValues(alpha, 10.0));
 
-        // Faults in handle order: fault outcomes of discrete targets, both
-        // sides of the equation target's nominal range.
-        std::vector<Fault> faults;
-        for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-            if (h == made.equationTarget) faults.insert(faults.end(), {{h, -1}, {h, 1}});
-            if (net.GetNode(h)->GetDiagType() != ZUN_DIAG_TARGET || EquationOf(net, h) != nullptr) continue;
-            const auto& definition = dynamic_cast<const ZUN_discDef&>(*net.GetNode(h)->GetDefinition());
-            for (int o = 0; o < definition.GetNumberOfOutcomes(); ++o)
-                if (definition.IsFaultOutcome(o)) faults.emplace_back(h, o);
-        }
+        const std::vector<Fault> faults = ExpectedFaults(net, made.equationTarget);
         ASSERT_EQ(faults, diagnosis.GetFaults());
 
         // Default values are evidence now; then one discrete observation and
@@ -225,49 +255,6 @@ TEST(DiagEquations, GeneratedHybridNetworksAgainstTheDiscretisedModel) {
     EXPECT_GE(multiFault, 100);
 }
 
-namespace {
-
-// What diagnosis must leave as it was: nodes, arcs, definitions, evidence and targets.
-std::string Fingerprint(ZUN_network& net) {
-    std::ostringstream out;
-    out.precision(17);
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-        ZUN_node& node = *net.GetNode(h);
-        out << h << ' ' << node.GetId() << " type " << node.GetDefinition()->GetType() << " target " << net.IsTarget(h)
-            << " parents";
-        for (int p : node.GetParents()) out << ' ' << p;
-        if (ZUN_equation* equation = EquationOf(net, h)) {
-            std::vector<double> bounds;
-            equation->GetIntervalBounds(bounds);
-            double low = 0, high = 0, x = 0;
-            equation->GetNominalRange(low, high);
-            out << ' ' << equation->GetEquationText() << " nominal " << low << ' ' << high << " bounds";
-            for (double b : bounds) out << ' ' << b;
-            if (node.GetValue()->GetEvidence(x) == 0) out << " evidence " << x;
-        } else {
-            for (double v : Items(*node.GetDefinition()->GetDefinition())) out << ' ' << v;
-            out << " evidence " << node.GetValue()->GetEvidence();
-        }
-        out << " flags " << (node.GetValue()->GetFlags() & (ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED)) << '\n';
-    }
-    return out.str();
-}
-
-int AddEquation(ZUN_network& net, const char* id, const std::string& text, int diagType) {
-    const int h = net.AddNode(ZUN_EQUATION, id);
-    EXPECT_EQ(0, EquationOf(net, h)->SetEquation(text, nullptr, nullptr)) << text;
-    EXPECT_EQ(0, net.GetNode(h)->SetDiagType(diagType));
-    return h;
-}
-
-std::vector<ZUN_discInterval> Intervals(const std::vector<double>& bounds) {
-    std::vector<ZUN_discInterval> out;
-    for (double b : bounds) out.push_back({"s" + std::to_string(out.size()), b});
-    return out;
-}
-
-}  // namespace
-
 // T ~ N(0, 1) over [-4, 6) cut at 0, 2, 4 with nominal range [2, 4]; U ~ N(0, 1)
 // with nominal range [2, infinity); O = T + N(0, 0.5); D a discrete child of
 // T; K = 3 a constant observation with a default value.
@@ -283,7 +270,7 @@ TEST(DiagEquations, EdgeCasesOfTheDiscretisedCopy) {
     const int o = AddEquation(net, "O", "O = T + Normal(0, 0.5)", ZUN_DIAG_OBSERVATION);
     ASSERT_EQ(0, EquationOf(net, o)->SetBounds(-7, 9));
     ASSERT_EQ(0, EquationOf(net, o)->SetUniformDiscIntervals(4));
-    const int d = AddObservation(net, "D", {t}, 2, {0.9, 0.1, 0.7, 0.3, 0.2, 0.8, 0.1, 0.9});
+    const int d = AddDiagNode(net, "D", {t}, 2, {0.9, 0.1, 0.7, 0.3, 0.2, 0.8, 0.1, 0.9});
     const int k = AddEquation(net, "K", "K = 3", ZUN_DIAG_OBSERVATION);
     EquationOf(net, k)->SetDefaultValue(1.0);
     for (int h : {o, k}) net.GetNode(h)->SetRanked(1);

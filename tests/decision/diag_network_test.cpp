@@ -1,16 +1,20 @@
 // The diagnostic network: faults, pursued faults, observations performed and
-// released, fault probabilities against the joint oracle on generated
-// diagnostic networks (with the d-separation pruning against an independent
-// reachability), and the refusals of its operations.
+// released, fault probabilities (with the d-separation pruning against an
+// independent reachability) and every record field and result-data double of
+// the rankings against the joint oracle on generated diagnostic networks, for
+// each code, and the refusals and the cases a comparison cannot reach.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/logger.h"
 #include "core/status.h"
 #include "decision/diagNetwork.h"
+#include "decision/diagSession.h"
+#include "diag_ranking_oracle.h"
 #include "defs/discDef.h"
 #include "diagram_helpers.h"
 #include "network/node.h"
@@ -19,6 +23,7 @@
 #include "support/joint_oracle.h"
 #include "support/random_diagnosis.h"
 #include "support/random_networks.h"
+#include "support/sanitizer_scale.h"
 
 using namespace decision_test;
 using velom_test::ToVector;
@@ -26,17 +31,6 @@ using velom_test::ToVector;
 namespace {
 
 using Fault = std::pair<int, int>;
-
-std::vector<Fault> ExpectedFaults(ZUN_network& net) {
-    std::vector<Fault> faults;
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-        if (net.GetNode(h)->GetDiagType() != ZUN_DIAG_TARGET) continue;
-        const auto& definition = dynamic_cast<const ZUN_discDef&>(*net.GetNode(h)->GetDefinition());
-        for (int o = 0; o < definition.GetNumberOfOutcomes(); ++o)
-            if (definition.IsFaultOutcome(o)) faults.emplace_back(h, o);
-    }
-    return faults;
-}
 
 // The faults in [low, high] (strict: in (low, high)) as the oracle gives them, sorted.
 std::vector<ZUN_diagFaultInRange> ExpectedInRange(const std::vector<Fault>& faults, const std::vector<double>& p,
@@ -55,9 +49,8 @@ std::vector<ZUN_diagFaultInRange> ExpectedInRange(const std::vector<Fault>& faul
 void ExpectSameList(const std::vector<ZUN_diagFaultInRange>& expected, const std::vector<ZUN_diagFaultInRange>& actual) {
     ASSERT_EQ(expected.size(), actual.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(expected[i].index, actual[i].index) << i;
-        EXPECT_EQ(expected[i].node, actual[i].node) << i;
-        EXPECT_EQ(expected[i].outcome, actual[i].outcome) << i;
+        EXPECT_EQ((std::vector<int>{expected[i].index, expected[i].node, expected[i].outcome}),
+                  (std::vector<int>{actual[i].index, actual[i].node, actual[i].outcome})) << i;
         EXPECT_NEAR(expected[i].probability, actual[i].probability, 1e-10) << i;
     }
 }
@@ -71,10 +64,29 @@ velom_test::GraphModel GraphOf(ZUN_network& net) {
     return model;
 }
 
+// Pursues the faults at the given indices and returns the request that
+// names them to the oracle.
+RankingRequest Pursue(ZUN_diagNetwork& diagnosis, const ZUN_intArray& pursued, double alpha, bool dSep, int code) {
+    RankingRequest request{velom_test::ToVector(diagnosis.GetUnperformed()), {}, code, dSep, alpha};
+    diagnosis.SetDSep(dSep);
+    EXPECT_EQ(0, diagnosis.SetPursuedFaults(pursued));
+    for (int index : pursued) request.pursued.push_back(diagnosis.GetFaults()[static_cast<std::size_t>(index)]);
+    return request;
+}
+
+class UpdateCounter : public ZUN_updateListener {
+public:
+    void OnUpdate(ZUN_network&, int) override { ++updates; }
+    int updates = 0;
+};
+
 }  // namespace
 
+// Fault probabilities, then the ranking of one pursued fault under each
+// single-fault code, or of every fault of its node (always code 512), with and
+// without d-separation.
 TEST(DiagNetwork, GeneratedNetworksFaultProbabilitiesAgainstTheJoint) {
-    int compared = 0;
+    int compared = 0, ranked = 0, excluded[2] = {0, 0};
     for (std::uint64_t seed = 1; seed <= 150; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ZUN_network net;
@@ -140,16 +152,38 @@ TEST(DiagNetwork, GeneratedNetworksFaultProbabilitiesAgainstTheJoint) {
         ExpectSameList(ExpectedInRange(faults, p, 0.0, 1.0, true), found);
         ASSERT_EQ(0, diagnosis.FindFaultsInRange(found, 0.2, 0.7));
         ExpectSameList(ExpectedInRange(faults, p, 0.2, 0.7, false), found);
+
+        const int first = static_cast<int>(seed % faults.size());
+        ZUN_intArray pursued;
+        for (int i = 0; i < static_cast<int>(faults.size()); ++i)
+            if (i == first || (seed % 4 == 3 && faults[static_cast<std::size_t>(i)].first == faults[first].first))
+                pursued.Add(i);
+        RankingRequest request = Pursue(diagnosis, pursued, made.alpha, seed % 2 == 0, 512);
+        for (int code : pursued.GetSize() > 1 ? std::vector<int>{512} : std::vector<int>{512, 1024, 2048}) {
+            SCOPED_TRACE("code " + std::to_string(code));
+            // The multi-fault code is ignored on one node.
+            ASSERT_EQ(0, pursued.GetSize() > 1 ? diagnosis.SetMultiFaultAlgorithm(260)
+                                               : diagnosis.SetSingleFaultAlgorithm(code));
+            request.code = code;
+            ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
+            const ExpectedRanking expected = ExpectedSingleFaultRanking(net, request);
+            ExpectRanking(expected, diagnosis);
+            for (const ZUN_diagObservationRecord& record : expected.records)
+                ++(record.node >= 0 ? ranked : excluded[-record.node - 1]);
+        }
     }
     EXPECT_GE(compared, 500);
+    EXPECT_GE(ranked, 400);
+    EXPECT_GE(excluded[0], 50);  // cost not available
+    EXPECT_GE(excluded[1], 50);  // d-separated
 }
 
 TEST(DiagNetwork, OperationsAndRefusals) {
     // Fault -> Light (ranked observation), Fault -> Noise (mandatory, unranked).
     ZUN_network net;
-    const int fault = AddFaultNode(net, "Fault", 3, {0.5, 0.3, 0.2}, {1, 2});
-    const int light = AddObservation(net, "Light", {fault}, 2, {});
-    const int noise = AddObservation(net, "Noise", {fault}, 2, {}, false);
+    const int fault = AddDiagNode(net, "Fault", {}, 3, {0.5, 0.3, 0.2}, {1, 2});
+    const int light = AddDiagNode(net, "Light", {fault}, 2, {});
+    const int noise = AddDiagNode(net, "Noise", {fault}, 2, {}, {}, false);
     net.GetNode(noise)->SetMandatory(1);
     auto& faultDef = dynamic_cast<ZUN_discDef&>(*net.GetNode(fault)->GetDefinition());
     net.SetOptions(net.GetOptions() | ZUN_network::OPTION_AUTO_UPDATE);
@@ -226,10 +260,6 @@ TEST(DiagNetwork, OperationsAndRefusals) {
         ASSERT_EQ(0, diagnosis.SetPursuedFault(0));
         EXPECT_EQ(0, diagnosis.UpdateTestStrengths());
         EXPECT_EQ(1u, diagnosis.GetResults().size());
-        ASSERT_EQ(0, net.DeleteNode(extra));
-        ASSERT_EQ(0, faultDef.SetFaultOutcome(2, true));
-        ASSERT_EQ(0, diagnosis.Restart());
-        ASSERT_EQ(0, diagnosis.SetPursuedFaults(velom_test::ToIntArray({1, 0, 1})));
 
         // Alpha properties are created with their default text.
         EXPECT_EQ(1.0, diagnosis.GetAlphaValue());
@@ -248,4 +278,100 @@ TEST(DiagNetwork, OperationsAndRefusals) {
     EXPECT_EQ(ZUN_OUT_OF_RANGE, none.SetPursuedFault(none.FindMostLikelyFault()));
     EXPECT_EQ(ZUN_OUT_OF_RANGE, none.UpdateTestStrengths());
     EXPECT_EQ(1, none.MandatoriesInstantiated());
+}
+
+// Code 2048 (the default): the largest change is 0.3; alpha 1 and cost 0.5
+// give -0.2, a negative cost counts as 0. Code 512: the impossible outcome
+// adds exactly nothing; a certain fault leaves nothing to learn, so the score
+// is minus the weighted cost.
+TEST(DiagRanking, ScoresAndEdgeCases) {
+    const double learnt = 1.0 + 0.8 * std::log2(0.8) + 0.2 * std::log2(0.2);
+    const struct {
+        int code;
+        double fault, cost, alpha, strength, costAfter, gain;
+    } rows[] = {{2048, 0.5, 0.5, 1.0, -0.2, 0.5, -1.0}, {2048, 0.5, -1.0, 1.0, 0.3, 0.0, -1.0},
+                {2048, 0.5, 0.5, 0.0, 0.3, 0.5, -1.0},  {2048, 0.5, 0.0, 2.0, 0.3, 0.0, -1.0},
+                {512, 0.5, 0.0, 1.0, learnt, 0.0, learnt}, {512, 1.0, 0.5, 1.0, -0.5, 0.5, 0.0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.code) + " cost " + std::to_string(row.cost));
+        // Fault (1 the fault) -> Test (three outcomes, the last impossible): a
+        // positive test raises a fault of 0.5 to 0.8.
+        ZUN_network net;
+        const int fault = AddDiagNode(net, "Fault", {}, 2, {1.0 - row.fault, row.fault}, {1});
+        const int test = AddDiagNode(net, "Test", {fault}, 3, {0.2, 0.8, 0.0, 0.8, 0.2, 0.0});
+        net.GetNode(test)->SetCost(std::vector<double>{row.cost});
+        ZUN_diagNetwork diagnosis(net);
+        ASSERT_EQ(0, diagnosis.SetAlphaValues(row.alpha, 10));
+        if (row.code != 2048) {
+            ASSERT_EQ(0, diagnosis.SetSingleFaultAlgorithm(row.code));
+        }
+        ASSERT_EQ(0, diagnosis.SetPursuedFault(0));
+        ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
+        ASSERT_EQ(1u, diagnosis.GetResults().size());
+        const ZUN_diagObservationRecord& record = diagnosis.GetResults()[0];
+        EXPECT_NEAR(row.strength, record.strength, 1e-12);
+        EXPECT_EQ(row.costAfter, record.cost);
+        EXPECT_NEAR(row.gain, record.gain, 1e-12);
+        // The impossible outcome: probability 0.
+        EXPECT_EQ(0.0, diagnosis.GetResultData()[2]);
+    }
+}
+
+// Pursued faults on two or three nodes (a duplicate now and then) under
+// every multi-fault code.
+TEST(DiagRanking, MultiFaultCodesAgainstTheJoint) {
+    const int codes[] = {257, 258, 259, 260, 261, 65, 129, 12, 20, 36, 10, 18, 34};
+    int ranked = 0;
+    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(velom_test::SweepCount(80)); ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ZUN_network net;
+        const velom_test::RandomDiagnosis made = velom_test::BuildRandomDiagnosticNetwork(net, {}, seed);
+        if (made.targets.size() < 2) continue;
+        for (int code : codes) {
+            SCOPED_TRACE("code " + std::to_string(code));
+            ZUN_diagNetwork diagnosis(net);  // fresh: trial costs as in the model
+            const auto& faults = diagnosis.GetFaults();
+            // One fault of each target node, the first one again when seed % 5 == 0.
+            ZUN_intArray pursued;
+            for (int target : made.targets) {
+                for (int i = 0; i < static_cast<int>(faults.size()); ++i)
+                    if (faults[static_cast<std::size_t>(i)].first == target && pursued.GetSize() < 3) {
+                        pursued.Add(i);
+                        break;
+                    }
+            }
+            if (seed % 5 == 0) pursued.Add(pursued[0]);
+            const RankingRequest request =
+                Pursue(diagnosis, pursued, made.alpha, (seed + static_cast<std::uint64_t>(code)) % 3 == 0, code);
+            ASSERT_EQ(0, diagnosis.SetMultiFaultAlgorithm(code));
+            ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
+            ExpectRanking(ExpectedMultiFaultRanking(net, request), diagnosis);
+            ranked += static_cast<int>(diagnosis.GetResults().size());
+        }
+    }
+    EXPECT_GE(ranked, velom_test::SweepCount(500));
+}
+
+// The exact joint of m fault nodes costs 1 + sum over i < m of the products
+// of the outcome counts of the first i entering nodes per evaluation: 3 for
+// two binary nodes, 7 for three; a ranking evaluates it once without and
+// once per outcome of the (binary) candidate.
+TEST(DiagRanking, ExactJointUpdateCount) {
+    for (const auto& [faults, perEvaluation] : std::vector<std::pair<int, int>>{{2, 3}, {3, 7}}) {
+        ZUN_network net;
+        ZUN_intArray pursued;
+        const int test = AddDiagNode(net, "Test", {}, 2, {});
+        for (int i = 0; i < faults; ++i) {
+            EXPECT_EQ(0, net.AddArc(AddDiagNode(net, "F" + std::to_string(i), {}, 2, {}, {1}), test));
+            pursued.Add(i);
+        }
+        ZUN_diagNetwork diagnosis(net);
+        ASSERT_EQ(0, diagnosis.SetPursuedFaults(pursued));
+        ASSERT_EQ(0, diagnosis.SetMultiFaultAlgorithm(12));
+        UpdateCounter counter;
+        diagnosis.GetEngine()->TrialNetwork().SetUpdateListener(&counter);
+        ASSERT_EQ(0, diagnosis.UpdateTestStrengths());
+        EXPECT_EQ(perEvaluation * 3, counter.updates) << faults;
+        diagnosis.GetEngine()->TrialNetwork().SetUpdateListener(nullptr);
+    }
 }

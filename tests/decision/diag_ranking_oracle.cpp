@@ -147,11 +147,8 @@ double ConfigurationEntropy(const std::vector<std::pair<int, std::vector<int>>>&
             const auto& pursued = nodes[static_cast<std::size_t>(i)].second;
             count += std::find(pursued.begin(), pursued.end(), configuration[static_cast<std::size_t>(i)]) != pursued.end();
         }
-        const bool selected = (code & 8) != 0    ? count >= 1
-                              : (code & 16) != 0 ? count == 1
-                              : (code & 32) != 0 ? count == m
-                                                 : count >= 1;
-        if (selected) {
+        // Code 8 (and the default): any pursued fault; 16: exactly one; 32: all.
+        if ((code & 16) != 0 ? count == 1 : (code & 32) != 0 ? count == m : count >= 1) {
             const double p = probability(configuration);
             sum += p;
             if (p < 1.0) h += Entropy(p);
@@ -322,13 +319,12 @@ void ExpectRanking(const ExpectedRanking& expected, const ZUN_diagNetwork& diagn
     ASSERT_EQ(expected.records.size(), records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         const ZUN_diagObservationRecord &want = expected.records[i], &got = records[i];
-        EXPECT_EQ(want.node, got.node) << i;
+        EXPECT_EQ((std::vector<int>{want.node, want.outcomeProbIndex, want.faultProbIndex, want.outcomeGainIndex}),
+                  (std::vector<int>{got.node, got.outcomeProbIndex, got.faultProbIndex, got.outcomeGainIndex}))
+            << i;
         EXPECT_NEAR(want.gain, got.gain, 1e-10) << i;
         EXPECT_NEAR(want.cost, got.cost, 1e-10) << i;
         EXPECT_NEAR(want.strength, got.strength, 1e-10) << i;
-        EXPECT_EQ((std::vector<int>{want.outcomeProbIndex, want.faultProbIndex, want.outcomeGainIndex}),
-                  (std::vector<int>{got.outcomeProbIndex, got.faultProbIndex, got.outcomeGainIndex}))
-            << i;
     }
     ASSERT_EQ(expected.data.size(), diagnosis.GetResultData().size());
     for (std::size_t i = 0; i < expected.data.size(); ++i)

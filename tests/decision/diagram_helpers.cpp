@@ -184,33 +184,32 @@ int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, con
     return cells;
 }
 
-int AddFaultNode(ZUN_network& net, const std::string& id, int states, const std::vector<double>& prior,
-                 const std::vector<int>& faults) {
+std::vector<std::pair<int, int>> ExpectedFaults(ZUN_network& net, int equationTarget) {
+    std::vector<std::pair<int, int>> faults;
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+        if (h == equationTarget) faults.insert(faults.end(), {{h, -1}, {h, 1}});
+        const auto* definition = dynamic_cast<const ZUN_discDef*>(net.GetNode(h)->GetDefinition());
+        if (net.GetNode(h)->GetDiagType() != ZUN_DIAG_TARGET || definition == nullptr) continue;
+        for (int o = 0; o < definition->GetNumberOfOutcomes(); ++o)
+            if (definition->IsFaultOutcome(o)) faults.emplace_back(h, o);
+    }
+    return faults;
+}
+
+int AddDiagNode(ZUN_network& net, const std::string& id, const std::vector<int>& parents, int states,
+                const std::vector<double>& table, const std::vector<int>& faults, bool ranked) {
     const int h = net.AddNode(ZUN_CPT, id.c_str());
+    for (int parent : parents) EXPECT_EQ(0, net.AddArc(parent, h)) << id;
     auto& definition = dynamic_cast<ZUN_discDef&>(*net.GetNode(h)->GetDefinition());
     if (states != 2) {
         EXPECT_EQ(0, definition.SetNumberOfOutcomes(states)) << id;
     }
-    if (!prior.empty()) {
-        EXPECT_EQ(0, definition.SetDefinition(prior)) << id;
+    if (!table.empty()) {
+        EXPECT_EQ(0, definition.SetDefinition(table)) << id;
     }
     for (int o : faults) EXPECT_EQ(0, definition.SetFaultOutcome(o, true)) << id;
-    EXPECT_EQ(0, net.GetNode(h)->SetDiagType(ZUN_DIAG_TARGET)) << id;
-    return h;
-}
-
-int AddObservation(ZUN_network& net, const std::string& id, const std::vector<int>& parents, int states,
-                   const std::vector<double>& table, bool ranked) {
-    const int h = net.AddNode(ZUN_CPT, id.c_str());
-    for (int parent : parents) EXPECT_EQ(0, net.AddArc(parent, h)) << id;
-    if (states != 2) {
-        EXPECT_EQ(0, net.GetNode(h)->GetDefinition()->SetNumberOfOutcomes(states)) << id;
-    }
-    if (!table.empty()) {
-        EXPECT_EQ(0, net.GetNode(h)->GetDefinition()->SetDefinition(table)) << id;
-    }
-    EXPECT_EQ(0, net.GetNode(h)->SetDiagType(ZUN_DIAG_OBSERVATION)) << id;
-    net.GetNode(h)->SetRanked(ranked ? 1 : 0);
+    EXPECT_EQ(0, net.GetNode(h)->SetDiagType(faults.empty() ? ZUN_DIAG_OBSERVATION : ZUN_DIAG_TARGET)) << id;
+    if (faults.empty()) net.GetNode(h)->SetRanked(ranked ? 1 : 0);
     return h;
 }
 

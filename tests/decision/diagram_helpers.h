@@ -62,11 +62,13 @@ int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, con
 // weights when given. Its handle.
 int AddMau(ZUN_network& net, const velom_test::MauNode& plan);
 
-// A diagnostic target with the given prior (the default table when empty) and fault outcomes.
-int AddFaultNode(ZUN_network& net, const std::string& id, int states, const std::vector<double>& prior,
-                 const std::vector<int>& faults);
-// A diagnostic observation on the parents (the default table when empty).
-int AddObservation(ZUN_network& net, const std::string& id, const std::vector<int>& parents, int states,
-                   const std::vector<double>& table, bool ranked = true);
+// The faults in handle order: the fault outcomes of discrete targets, and
+// both sides (-1, 1) of the nominal range of the equation target given.
+std::vector<std::pair<int, int>> ExpectedFaults(ZUN_network& net, int equationTarget = -1);
+
+// A diagnostic node on the parents, with the given table (the default one
+// when empty): a target when it has fault outcomes, else an observation.
+int AddDiagNode(ZUN_network& net, const std::string& id, const std::vector<int>& parents, int states,
+                const std::vector<double>& table, const std::vector<int>& faults = {}, bool ranked = true);
 
 }  // namespace decision_test

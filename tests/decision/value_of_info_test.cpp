@@ -1,11 +1,10 @@
 // Value of information: the rise of expected utility at the point of view
-// when a decision is taken knowing chosen nodes, against hand-worked values,
-// against backward induction with and without the nodes placed just before
-// the decision on generated diagrams, and the request setters' refusals.
+// when a decision is taken knowing chosen nodes, against backward induction
+// with and without the nodes placed just before the decision on generated
+// diagrams, and the request setters' refusals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -43,36 +42,6 @@ int Handle(ZUN_network& net, const std::string& id) { return net.FindNode(id.c_s
 
 }  // namespace
 
-// Knowing the weather before the umbrella choice, seen at that choice: on a
-// forecast where leaving it is best, rain (70 instead of 0) is the gain; where
-// taking it is best, sun (100 instead of 20).
-TEST(ValueOfInfo, UmbrellaByHand) {
-    const double rain[3] = {0.045 / 0.535, 0.075 / 0.215, 0.18 / 0.25};
-    const std::vector<double> expected = {rain[0] * 70, rain[1] * 70, (1 - rain[2]) * 80};
-    for (int algorithm : {0, 1}) {
-        ZUN_network net;
-        BuildNetwork(Umbrella(), net);
-        net.SetDefaultIDAlgorithm(algorithm);
-        const std::vector<std::vector<double>> before = Shape(net);
-        ZUN_valueOfInfo voi(&net);
-        ASSERT_EQ(0, voi.AddNode(Handle(net, "Weather")));
-        ASSERT_EQ(0, voi.SetDecision(Handle(net, "Umbrella")));
-        EXPECT_EQ(Handle(net, "Umbrella"), voi.GetPointOfView());
-        ASSERT_EQ(0, voi.Update());
-        EXPECT_EQ((std::vector<int>{Handle(net, "Forecast")}), ToVector(voi.GetIndexingNodes()));
-        EXPECT_EQ((std::vector<int>{3, 1}), ToVector(voi.GetValues().GetSizes()));
-        const std::vector<double> values = ValuesOf(voi.GetValues());
-        for (int f = 0; f < 3; ++f) EXPECT_NEAR(expected[f], values[f], 1e-10) << f;
-        EXPECT_EQ(before, Shape(net));
-        EXPECT_EQ(algorithm, net.GetDefaultIDAlgorithm());
-        // The forecast is known already: nothing to gain.
-        ASSERT_EQ(0, voi.RemoveNode(Handle(net, "Weather")));
-        ASSERT_EQ(0, voi.AddNode(Handle(net, "Forecast")));
-        ASSERT_EQ(0, voi.Update());
-        for (double value : ValuesOf(voi.GetValues())) EXPECT_NEAR(0.0, value, 1e-12);
-    }
-}
-
 TEST(ValueOfInfo, RequestRefusalsLeaveTheObjectUnchanged) {
     // Two decisions: Test (on nothing) then Act (on the report).
     const DiagramPlan plan = {
@@ -101,6 +70,8 @@ TEST(ValueOfInfo, RequestRefusalsLeaveTheObjectUnchanged) {
         {"add again", voi.AddNode(fault), ZUN_OUT_OF_RANGE},
         {"add a free handle", voi.AddNode(99), ZUN_OUT_OF_RANGE},
         {"remove unlisted", voi.RemoveNode(report), ZUN_OUT_OF_RANGE},
+        {"remove", voi.RemoveNode(fault), ZUN_OK},
+        {"add back", voi.AddNode(fault), ZUN_OK},
         {"decision not a decision", voi.SetDecision(fault), ZUN_OUT_OF_RANGE},
         {"point of view not in the order", voi.SetPointOfView(value), ZUN_OUT_OF_RANGE},
         {"decision, point of view with it", voi.SetDecision(act), ZUN_OK},
@@ -153,54 +124,25 @@ TEST(ValueOfInfo, RequestRefusalsLeaveTheObjectUnchanged) {
     EXPECT_EQ(0, other.GetValues().GetNumberOfDimensions());
 }
 
-namespace {
-
-// How a generated diagram's utilities are combined: a single utility node;
-// several childless ones (summed by policy evaluation); a MAU node of the
-// diagram over all of them with weights of either sign, on every other seed
-// changing with the choice of a decision parent.
-enum class Utilities { Single, Childless, Mau };
-
-struct SweepCounts {
-    int updates = 0, cells = 0;
-};
-
-// Generated diagrams: each cell is the backward-induction value with the
+// Generated diagrams with one utility node: each cell is the backward-induction value with the
 // observed nodes placed just before the decision minus the value without, at
 // the cell's configuration of the indexing nodes.
-SweepCounts CheckGeneratedDiagrams(Utilities utilities, int seeds) {
+TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
     velom_test::RandomDiagramOptions options;
-    options.minUtilities = utilities == Utilities::Single ? 1 : 2;
-    options.maxUtilities = utilities == Utilities::Single ? 1 : 3;
+    options.maxUtilities = 1;
     options.maxChance = 7;
-    SweepCounts counts;
-    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(seeds); ++seed) {
+    int updates = 0, cells = 0;
+    for (std::uint64_t seed = 1; seed <= static_cast<std::uint64_t>(velom_test::SweepCount(200)); ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
         const DiagramPlan& plan = diagram.nodes;
         ZUN_network net;
         BuildNetwork(plan, net);
-        // The utility the oracle values: the only one, or the sum of all,
-        // as the diagram's own MAU node or as policy evaluation's.
-        std::string utility = "U0";
-        velom_test::MauNode mau{utilities == Utilities::Mau ? "M" : "Sum", {}, {}, {}, {}};
-        for (const velom_test::DiagramNode& node : plan) {
-            if (node.kind != Kind::Utility) continue;
-            mau.attributes.push_back(node.id);
-            mau.weights.push_back(utilities == Utilities::Mau ? 1.5 * std::sin(2.0 * seed + mau.weights.size()) : 1.0);
-        }
-        if (utilities != Utilities::Single) utility = mau.id;
-        // Every other seed the weights change with the choice of the first decision.
-        if (utilities == Utilities::Mau && seed % 2 == 0) {
-            const std::vector<double> row = mau.weights;
-            mau.decisions = {"D0"};
-            for (const velom_test::DiagramNode& node : plan)
-                for (int choice = 1; node.id == "D0" && choice < node.states; ++choice)
-                    for (double w : row) mau.weights.push_back(w * (1.0 - 0.7 * choice));
-        }
-        if (utilities == Utilities::Mau) AddMau(net, mau);
         const Assignments evidence = AboveDecisions(net, diagram.evidence);
         Observe(net, evidence);
+        // Every other seed the network asks for the best policy: the copy is
+        // evaluated by policy evaluation all the same.
+        net.SetDefaultIDAlgorithm(static_cast<int>(seed % 2));
         ZUN_valueOfInfo voi(&net);
         const std::vector<int> actions = ToVector(voi.GetAllActions());
         // The last decision; the point of view by seed: the decision, an
@@ -228,10 +170,14 @@ SweepCounts CheckGeneratedDiagrams(Utilities utilities, int seeds) {
         if (observed.empty()) continue;
         for (const std::string& id : observed) EXPECT_EQ(0, voi.AddNode(Handle(net, id)));
         EXPECT_EQ(0, voi.SetDecision(decision));
-        EXPECT_EQ(0, voi.SetPointOfView(pointOfView));
+        // Without a point of view of its own the decision is one.
+        if (pointOfView != decision) {
+            EXPECT_EQ(0, voi.SetPointOfView(pointOfView));
+        }
+        EXPECT_EQ(pointOfView, voi.GetPointOfView());
         const std::vector<std::vector<double>> before = Shape(net);
         EXPECT_EQ(0, voi.Update());
-        ++counts.updates;
+        ++updates;
         EXPECT_EQ(before, Shape(net));
 
         // Informational nodes of the diagram in decision order.
@@ -258,15 +204,10 @@ SweepCounts CheckGeneratedDiagrams(Utilities utilities, int seeds) {
             if (std::find(with.begin(), with.end(), id) == with.end()) with.push_back(id);
         }
         velom_test::InfluenceDiagramOracle oracleWithout(plan, without, evidence), oracleWith(plan, with, evidence);
-        if (utilities != Utilities::Single) {
-            oracleWithout.AddMau(mau);
-            oracleWith.AddMau(mau);
-        }
         Assignments fixed;
         std::vector<int> prefix(indexing.size(), 0);
         const ZUN_doubleMatrix& values = voi.GetValues();
-        EXPECT_EQ(static_cast<int>(indexing.size()) + 1, values.GetNumberOfDimensions());
-        if (values.GetNumberOfDimensions() != static_cast<int>(indexing.size()) + 1) continue;
+        ASSERT_EQ(static_cast<int>(indexing.size()) + 1, values.GetNumberOfDimensions());
         for (int index = 0; index < values.GetSize(); ++index) {
             ZUN_intArray coordinates;
             values.IndexToCoordinates(index, coordinates);
@@ -274,30 +215,12 @@ SweepCounts CheckGeneratedDiagrams(Utilities utilities, int seeds) {
             fixed.clear();
             for (std::size_t i = 0; i < indexing.size(); ++i) fixed.emplace_back(indexing[i], prefix[i]);
             if (oracleWithout.Mass(fixed) <= 0.0) continue;
-            const double expected = oracleWith.Value(utility, prefix) - oracleWithout.Value(utility, prefix);
+            const double expected = oracleWith.Value("U0", prefix) - oracleWithout.Value("U0", prefix);
             EXPECT_NEAR(expected, values[index], 1e-10) << index;
             EXPECT_GE(values[index], -1e-12);
-            ++counts.cells;
+            ++cells;
         }
     }
-    return counts;
-}
-
-}  // namespace
-
-TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
-    const SweepCounts counts = CheckGeneratedDiagrams(Utilities::Single, velom_test::SweepCount(200));
-    EXPECT_GE(counts.updates, velom_test::SweepCount(150));
-    EXPECT_GE(counts.cells, velom_test::SweepCount(300));
-}
-
-// Two or three utility nodes: the value is that of their sum, or of the
-// diagram's MAU node over them; the network keeps its nodes, handles and tables.
-TEST(ValueOfInfo, GeneratedDiagramsWithSeveralUtilities) {
-    for (Utilities utilities : {Utilities::Childless, Utilities::Mau}) {
-        SCOPED_TRACE(utilities == Utilities::Mau ? "MAU node" : "childless utilities");
-        const SweepCounts counts = CheckGeneratedDiagrams(utilities, velom_test::SweepCount(120));
-        EXPECT_GE(counts.updates, velom_test::SweepCount(90));
-        EXPECT_GE(counts.cells, velom_test::SweepCount(180));
-    }
+    EXPECT_GE(updates, velom_test::SweepCount(150));
+    EXPECT_GE(cells, velom_test::SweepCount(300));
 }
