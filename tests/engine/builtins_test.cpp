@@ -29,8 +29,9 @@ TEST(EngineBuiltins, EveryFormatTypeCodeAndAlgorithmHasItsEntry) {
         EXPECT_NE(makers.makeNew, nullptr) << code;
         EXPECT_NE(makers.makeFromParts, nullptr) << code;
     }
-    EXPECT_EQ(codes, (std::vector<int>{ZUN_EQUATION, ZUN_TABLE, ZUN_LIST, ZUN_CPT, ZUN_TRUTHTABLE, ZUN_CAST,
-                                       ZUN_DEMORGAN, ZUN_NOISY_MAX, ZUN_NOISY_ADDER, ZUN_MAU}));
+    // The type codes are fixed numbers: files and the Java classes hold them, and
+    // their bits say what a node is (1 decision, 2 chance, 8 utility, 16 outcomes).
+    EXPECT_EQ(codes, (std::vector<int>{4, 8, 17, 18, 20, 50, 82, 146, 274, 520}));
     EXPECT_EQ(builtins.FindDefinition(0x400), nullptr);
 
     for (int id = 0; id < ZUN_BN_ALGORITHM_COUNT; ++id)
