@@ -165,11 +165,15 @@ TEST(LearningThreads, ValidationGivesTheSameProbabilitiesCountsFoldsAndLog) {
         outcome.AddReports(progress);
         return outcome;
     };
-    for (const auto& [folds, cancelAt] : {std::pair(false, -1), std::pair(true, -1), std::pair(false, 400),
-                                          std::pair(true, 30000)})
+    for (const auto& [kFold, cancel] : {std::pair(false, -1), std::pair(true, -1), std::pair(false, 400),
+                                        std::pair(true, 30000)}) {
+        // A lambda may not capture a structured binding before C++20: copy them.
+        const bool folds = kFold;
+        const int cancelAt = cancel;
         ExpectSameAtOneAndFourThreads([&] { return run(folds, cancelAt); },
                                       std::string(folds ? "KFold" : "Test") + ", cancelled at report " +
                                           std::to_string(cancelAt));
+    }
 }
 
 TEST(LearningThreads, BayesianSearchKeepsTheRestartsOfOneThread) {
