@@ -118,12 +118,6 @@ ZUN_nodeDef* ZUN_dbnImpl::GetTemporalDefinition(int node, int order) const {
     return const_cast<ZUN_network&>(defNetwork_).GetNode(it->second)->GetDefinition();
 }
 
-ZUN_nodeDef* ZUN_dbnImpl::GetNodeTemporalDefinition(const ZUN_nodeDef* definition, int order) const {
-    if (definition == nullptr) return nullptr;
-    const ZUN_dbnImpl* temporal = ZUN_FindDbnImpl(*definition->GetNetwork());
-    return temporal == nullptr ? nullptr : temporal->GetTemporalDefinition(definition->GetHandle(), order);
-}
-
 int ZUN_dbnImpl::RandomizeTemporalDefinitions(int node, ZUN_random& generator) {
     for (const auto& [order, handle] : DefinitionsOf(node)) {
         const int status = defNetwork_.GetNode(handle)->GetDefinition()->Randomize(generator);

@@ -121,7 +121,6 @@ public:
     // than anchors with order 0, then the references of their equations.
     int GetUnrolledParents(int node, int slice, std::vector<std::pair<int, int>>& parents, int& definition) const;
     int GetUnrolledParents(int node, int slice, std::vector<std::pair<int, int>>& parents) const;
-    ZUN_nodeDef* GetNodeTemporalDefinition(const ZUN_nodeDef* definition, int order) const override;
     // The definition stored for exactly (node, order); null when absent.
     ZUN_nodeDef* GetTemporalDefinition(int node, int order) const override;
     // Randomize / MakeUniform on every temporal definition of the node in

@@ -57,8 +57,7 @@ ZUN_caseEntry VirtualEntry(int slice, const std::vector<double>& likelihoods) {
     return entry;
 }
 
-// A definition with outcomes is discrete: only discrete classes have outcome ids.
-bool IsDiscrete(const ZUN_nodeDef& definition) { return definition.GetOutcomeIds() != nullptr; }
+bool IsDiscrete(const ZUN_nodeDef& definition) { return (definition.GetType() & ZUN_TYPE_BIT_DISCRETE) != 0; }
 
 // A discrete definition with at least two outcomes and interval bounds.
 bool IsDiscreteWithIntervals(const ZUN_nodeDef& definition) {

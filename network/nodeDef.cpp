@@ -183,7 +183,7 @@ ZUN_nodeDef* ZUN_nodeDef::GetTemporalDefinition(int order) const {
     if (temporal == nullptr) return nullptr;
     const ZUN_node* node = network_->GetNode(handle_);
     if (node == nullptr || node->GetTemporalType() != ZUN_TEMPORAL_PLATE) return nullptr;
-    return temporal->GetNodeTemporalDefinition(this, order);
+    return temporal->GetTemporalDefinition(handle_, order);
 }
 
 int ZUN_nodeDef::GetTemporalDefinition(int order, ZUN_nodeDef*& out) const {

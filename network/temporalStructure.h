@@ -46,8 +46,6 @@ public:
     virtual int GetTemporalOrders(int node, ZUN_intArray& orders) const = 0;
     // The definition stored for exactly (node, order); null when absent.
     virtual ZUN_nodeDef* GetTemporalDefinition(int node, int order) const = 0;
-    // The definition of that order of the definition's node in the definition's network; null when absent.
-    virtual ZUN_nodeDef* GetNodeTemporalDefinition(const ZUN_nodeDef* definition, int order) const = 0;
     // Index of parent among the parents of the child's definition of that order; -1 when none.
     virtual int FindTemporalParentPosition(int parent, int child, int order) const = 0;
     // Randomize / MakeUniform on every temporal definition of the node in

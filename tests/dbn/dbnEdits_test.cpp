@@ -174,6 +174,7 @@ void ExpectInStep(ZUN_network& net, const Reference& ref, const std::string& lab
         for (int k : ToVector(orders)) {
             int handle = -1;
             const Pairs owners = Unrolled(net, y, k, &handle);
+            EXPECT_EQ(DefinitionParents(ref, y, k), owners) << label << " definition parents of " << y << " order " << k;
             const ZUN_nodeDef* definition = dbn.GetTemporalDefinition(y, k);
             ASSERT_NE(nullptr, definition) << label;
             ASSERT_EQ(handle, definition->GetHandle()) << label;

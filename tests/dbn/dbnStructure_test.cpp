@@ -65,7 +65,7 @@ TEST(DbnStructure, DefaultsSliceCountAndIndependentCopies) {
 // The refusals and acceptances of the type rules, each on a fresh network:
 //   Pa (plate) -> Pb (plate) -> T (terminal) -> T2 (terminal)
 //   N (normal) -> M (normal), X (normal) -> An (anchor) -> Pb, Pb -> Pb order 1, Pa -> Pb order 2.
-TEST(DbnStructure, TemporalTypeRefusals) {
+TEST(DbnStructure, TemporalTypeRules) {
     struct Row {
         const char* what;
         const char* node;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dbn_test_util.h"
-#include "support/random_networks.h"
+#include "support/joint_oracle.h"
 #include "support/ve_oracle.h"
 
 using namespace dbn_test;

@@ -69,7 +69,8 @@ TEST(ConfidenceIntervals, BoundsAreTheOrderStatistics) {
 // noisy-MAX child, whose writable table is not the table it computes.
 TEST(ConfidenceIntervals, KeptTablesGiveZeroWidth) {
     ZUN_network net;
-    const int a = AddCpt(net, "A", 2, {}, {0.2, 0.8}), b = AddCpt(net, "B", 2, {a}, {1.0, 0.0, 0.4, 0.6});
+    const int a = AddCpt(net, "A", 2, {}, {0.2, 0.8});
+    const int b = AddCpt(net, "B", 2, {a}, {1.0, 0.0, 0.4, 0.6});
     Intervals intervals;
     ASSERT_EQ(ZUN_OK, net.CalcConfidenceIntervals({b, a}, Counts(net, 0), 50, intervals, 0.9));
     const double b0 = 0.2 * 1.0 + 0.8 * 0.4;
@@ -102,7 +103,8 @@ TEST(ConfidenceIntervals, KeptTablesGiveZeroWidth) {
 // caller's tables, targets, evidence and values as they were.
 TEST(ConfidenceIntervals, RefusalsAndTheCallersNetwork) {
     ZUN_network net;
-    const int a = AddCpt(net, "A", 2, {}, {0.2, 0.8}), b = AddCpt(net, "B", 2, {a}, {0.9, 0.1, 0.4, 0.6});
+    const int a = AddCpt(net, "A", 2, {}, {0.2, 0.8});
+    const int b = AddCpt(net, "B", 2, {a}, {0.9, 0.1, 0.4, 0.6});
     const int gone = AddCpt(net, "Gone");
     const ZUN_instanceCounts counts = Counts(net, 30);
     ASSERT_EQ(ZUN_OK, net.DeleteNode(gone));
@@ -130,7 +132,8 @@ TEST(ConfidenceIntervals, RefusalsAndTheCallersNetwork) {
     }
 
     ASSERT_TRUE(AllOk({net.SetTarget(a, true), Value(net, a).SetEvidence(1), net.UpdateBeliefs()}));
-    const std::vector<double> tableB = Table(net, b), beliefsA = ValuesOf(*Value(net, a).GetMatrix());
+    const std::vector<double> tableB = Table(net, b);
+    const std::vector<double> beliefsA = ValuesOf(*Value(net, a).GetMatrix());
     const int validB = Value(net, b).IsValueValid();
     Intervals intervals;
     ASSERT_EQ(ZUN_OK, net.CalcConfidenceIntervals({b}, counts, 200, intervals, 0.9));

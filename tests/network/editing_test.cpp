@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -17,7 +17,6 @@
 #include "network_test_util.h"
 #include "support/graph_model.h"
 #include "support/random_networks.h"
-#include "support/script_runner.h"
 
 using namespace network_test;
 using namespace velom_test;
@@ -241,22 +240,18 @@ TEST(EditingRandom, SequencesMatchTheModel) {
     const int typePool[] = {ZUN_CPT, ZUN_CPT, ZUN_CPT, 16, ZUN_EQUATION, 0x400, -3};
     const int testTypes[] = {ZUN_CAST, ZUN_DEMORGAN, ZUN_TABLE, ZUN_LIST, ZUN_EQUATION, ZUN_MAU, ZUN_NOISY_MAX};
 
-    // The model applies each edit as it works out the status the network must
-    // give; the runner checks that status and the whole structure after every
-    // step, and counts the statuses met so that the test shows it reached every rule.
-    ZUN_network net;
-    velom_test::GraphModel model({ZUN_CPT});
-    ScriptRunner<velom_test::GraphModel, ZUN_network> runner(
-        model, net, [](const velom_test::GraphModel& m, const ZUN_network& n) { return m.Matches(n); });
-    using Call = std::function<int(ZUN_network&)>;
-    int generated = 0, notGenerated = 0;
+    // Statuses met over all sequences, so the test shows it reached every rule.
+    std::map<std::string, int> seen;
+    auto note = [&](const char* operation, int status) {
+        seen[std::string(operation) + " " + std::to_string(status < 0 ? status : 0)]++;
+    };
     for (unsigned seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
         auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-        net = ZUN_network();
+        ZUN_network net;
         ASSERT_GE(net.Submodels().CreateSubmodel(kRoot, "Group"), 0);
-        model = velom_test::GraphModel({ZUN_CPT});
+        velom_test::GraphModel model({ZUN_CPT});
         model.SetSubmodelIds({"Unnamed", "Group"});
         std::vector<bool> testDefinition;  // nodes whose definition was replaced by a test one
 
@@ -269,9 +264,6 @@ TEST(EditingRandom, SequencesMatchTheModel) {
                 const std::vector<int> used = model.UsedHandles();
                 return used[static_cast<size_t>(pick(static_cast<int>(used.size())))];
             };
-            const auto check = [&](const char* name, int expected, const Call& call) {
-                return runner.Step({name, call, nullptr}, expected);
-            };
             const int op = pick(100);
             if (op < 14 || model.NodeCount() < 3) {
                 const int type = typePool[pick(7)];
@@ -279,41 +271,44 @@ TEST(EditingRandom, SequencesMatchTheModel) {
                 // The model has no equation nodes (their own tests cover them).
                 if (type == ZUN_EQUATION) continue;
                 const int expected = model.AddNode(type, id, 2);
-                ASSERT_TRUE(check("AddNode", expected, [&](ZUN_network& n) { return n.AddNode(type, id); }))
-                    << type << " " << (id ? id : "<null>");
+                ASSERT_EQ(net.AddNode(type, id), expected) << "AddNode " << type << " " << (id ? id : "<null>");
+                note("AddNode", expected);
                 if (expected >= 0 && (id == nullptr || id[0] == '\0' || id[0] == '1' || id[0] == 'a'))
-                    ++(std::strncmp(net.GetNode(expected)->GetId(), "Node", 4) == 0 ? generated : notGenerated);
+                    note("generated", std::strncmp(net.GetNode(expected)->GetId(), "Node", 4) == 0 ? 0 : -1);
                 if (expected >= 0) {
                     testDefinition.resize(std::max(testDefinition.size(), static_cast<size_t>(expected) + 1));
                     testDefinition[static_cast<size_t>(expected)] = false;
                 }
             } else if (op < 20) {
                 const int p = handle();
-                ASSERT_TRUE(check("DeleteNode", model.DeleteNode(p), [&](ZUN_network& n) { return n.DeleteNode(p); }));
+                const int expected = model.DeleteNode(p);
+                ASSERT_EQ(net.DeleteNode(p), expected) << "DeleteNode " << p;
+                note("DeleteNode", expected);
             } else if (op < 82) {
                 const int p = handle(), c = handle();
-                SCOPED_TRACE(std::to_string(p) + " -> " + std::to_string(c));
                 if (op < 50) {
-                    ASSERT_TRUE(check("AddArc", model.AddArc(p, c, 0), [&](ZUN_network& n) { return n.AddArc(p, c); }));
+                    const int expected = model.AddArc(p, c, 0);
+                    ASSERT_EQ(net.AddArc(p, c), expected) << "AddArc " << p << " " << c;
+                    note("AddArc", expected);
                 } else if (op < 58) {
-                    ASSERT_TRUE(check("CheckArc", model.CheckArc(p, c), [&](ZUN_network& n) { return n.CheckArc(p, c); }));
+                    ASSERT_EQ(net.CheckArc(p, c), model.CheckArc(p, c)) << "CheckArc " << p << " " << c;
                 } else if (op < 70) {
-                    ASSERT_TRUE(
-                        check("RemoveArc", model.RemoveArc(p, c, 0), [&](ZUN_network& n) { return n.RemoveArc(p, c); }));
+                    ASSERT_EQ(net.RemoveArc(p, c), model.RemoveArc(p, c, 0)) << "RemoveArc " << p << " " << c;
                 } else if (op < 77) {
-                    ASSERT_TRUE(
-                        check("AddCostArc", model.AddArc(p, c, 1), [&](ZUN_network& n) { return n.AddArc(p, c, 1); }));
+                    const int expected = model.AddArc(p, c, 1);
+                    ASSERT_EQ(net.AddArc(p, c, 1), expected) << "AddCostArc " << p << " " << c;
+                    note("AddCostArc", expected);
                 } else {
-                    ASSERT_TRUE(check("RemoveCostArc", model.RemoveArc(p, c, 1),
-                                     [&](ZUN_network& n) { return n.RemoveArc(p, c, 1); }));
+                    ASSERT_EQ(net.RemoveArc(p, c, 1), model.RemoveArc(p, c, 1))
+                        << "RemoveCostArc " << p << " " << c;
                 }
             } else if (op < 90) {
                 const int h = usedHandle();
                 const char* id = idPool[1 + pick(10)];
                 if (id[0] == '@') id = "Delta";
-                ASSERT_TRUE(check("SetId", model.Rename(h, id),
-                                 [&](ZUN_network& n) { return n.GetNode(h)->Header().SetId(id); }))
-                    << h << " " << id;
+                const int expected = model.Rename(h, id);
+                ASSERT_EQ(net.GetNode(h)->Header().SetId(id), expected) << "SetId " << h << " " << id;
+                note("SetId", expected);
             } else if (op < 95) {
                 const int h = usedHandle();
                 if (testDefinition[static_cast<size_t>(h)]) continue;
@@ -321,34 +316,27 @@ TEST(EditingRandom, SequencesMatchTheModel) {
                 // The model knows no type changes between built classes; those
                 // with equations are checked by the definition tests.
                 if (type == ZUN_EQUATION) continue;
-                ASSERT_TRUE(check("ChangeType", model.ChangeType(h, type),
-                                 [&](ZUN_network& n) { return n.GetNode(h)->ChangeType(type); }))
-                    << type;
+                ASSERT_EQ(net.GetNode(h)->ChangeType(type), model.ChangeType(h, type)) << "ChangeType " << type;
             } else {
                 // Give a node a definition of another type so that the arc rule has work to do.
                 const int h = usedHandle();
                 const int type = testTypes[pick(7)];
                 const int outcomes = 1 + pick(3);
+                Install(net, h, type, outcomes);
                 model.SetType(h, type, outcomes);
                 testDefinition[static_cast<size_t>(h)] = true;
-                ASSERT_TRUE(check("Install", ZUN_OK, [&](ZUN_network& n) {
-                    Install(n, h, type, outcomes);
-                    return ZUN_OK;
-                }));
             }
+            ASSERT_TRUE(model.Matches(net));
         }
         EXPECT_TRUE(net.IsAcyclic());
         EXPECT_TRUE(model.Matches(ZUN_network(net, 0)));  // a copy has the same structure
         EXPECT_EQ(net.GetBatchDepth(), 0);
     }
-    const std::pair<const char*, int> reached[] = {
-        {"AddNode", 0},     {"AddNode", -2},    {"AddNode", -51},    {"DeleteNode", 0},    {"DeleteNode", -2},
-        {"AddArc", 0},      {"AddArc", -2},     {"AddArc", -11},     {"AddArc", -51},      {"AddCostArc", 0},
-        {"AddCostArc", -2}, {"AddCostArc", -19}, {"AddCostArc", -32}, {"SetId", 0},         {"SetId", -30},
-        {"SetId", -32}};
-    for (const auto& [name, status] : reached) EXPECT_GT(runner.Seen(name, status), 0) << name << " " << status;
-    EXPECT_GT(generated, 0);
-    EXPECT_EQ(notGenerated, 0);
+    for (const char* reached : {"AddNode 0", "AddNode -2", "AddNode -51", "generated 0", "DeleteNode 0", "DeleteNode -2",
+                                "AddArc 0", "AddArc -2", "AddArc -11", "AddArc -51", "AddCostArc 0", "AddCostArc -2",
+                                "AddCostArc -19", "AddCostArc -32", "SetId 0", "SetId -30", "SetId -32"})
+        EXPECT_GT(seen[reached], 0) << reached;
+    EXPECT_EQ(seen["generated -1"], 0);
 }
 
 TEST(NodeIteration, HolesTargetsAndLookup) {

@@ -110,6 +110,7 @@ TEST(NodeRecord, CostMatrixFollowsCostParentsAndTheirOutcomes) {
         std::function<int()> change;
         std::vector<int> sizes;
         std::vector<double> values;
+        int status = ZUN_OK;
     } steps[] = {
         {"cost arc from A", [&] { return net.AddArc(a, c, 1); }, {3, 1}, std::vector<double>(3, 2.5)},
         {"cost arc from B", [&] { return net.AddArc(b, c, 1); }, {3, 2, 1}, std::vector<double>(6, 2.5)},
@@ -120,11 +121,11 @@ TEST(NodeRecord, CostMatrixFollowsCostParentsAndTheirOutcomes) {
          CostTable(4, 1, true)},
         {"A's outcome 0 removed", [&] { return Def(net, a).RemoveOutcome(0); }, {3, 2, 1}, {0, 0, 11, 10, 21, 20}},
         {"cost arc from A removed", [&] { return net.RemoveArc(a, c, 1); }, {2, 1}, {0.0, 0.0}},
-        {"A is no cost parent: refused",
-         [&] { return child.RemoveCostParent(a) == ZUN_OUT_OF_RANGE ? ZUN_OK : ZUN_GENERAL_ERROR; }, {2, 1}, {0.0, 0.0}},
+        {"A is no cost parent: refused", [&] { return child.RemoveCostParent(a); }, {2, 1}, {0.0, 0.0},
+         ZUN_OUT_OF_RANGE},
     };
     for (const auto& s : steps) {
-        ASSERT_EQ(s.change(), ZUN_OK) << s.what;
+        ASSERT_EQ(s.change(), s.status) << s.what;
         EXPECT_EQ(Sizes(child.GetCost()), s.sizes) << s.what;
         EXPECT_EQ(ValuesOf(child.GetCost()), s.values) << s.what;
         if (s.sizes.size() == 3) {
