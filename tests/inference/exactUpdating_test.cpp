@@ -490,8 +490,7 @@ void RunPublicNetwork(const Algorithm& algorithm, const std::string& name, Publi
         ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
     } else if (kind == PublicEvidence::kFile) {
         const std::string file = velom_test::SharedDataPath("networks/xmlbif-bnlearn/" + name + ".evid");
-        if (!sampling_test::ObserveFile(net, file)) GTEST_SKIP() << "no " << file;
-        evidence = velom_test::EvidenceFromNetwork(net);
+        if (!sampling_test::ObserveFile(net, file, &evidence)) GTEST_SKIP() << "no " << file;
         ASSERT_FALSE(evidence.states.empty()) << file;
     }
     ASSERT_EQ(evidence, velom_test::EvidenceFromNetwork(net));

@@ -19,6 +19,7 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
+#include "support/joint_oracle.h"
 
 namespace sampling_test {
 
@@ -186,8 +187,9 @@ inline std::string HuginOutcomeId(std::string state) {
 
 // Observes every "node<TAB>state" line of the evidence file ('#' starts a
 // comment, states named as in the bnlearn files); false when there is no
-// such file or a node is missing.
-inline bool ObserveFile(ZUN_network& net, const std::string& path) {
+// such file or a node is missing. When read is given, it gets the file's
+// findings as state indices, found among the node's outcome ids.
+inline bool ObserveFile(ZUN_network& net, const std::string& path, velom_test::OracleEvidence* read = nullptr) {
     std::ifstream in(path);
     if (!in) return false;
     for (std::string line; std::getline(in, line);) {
@@ -197,7 +199,9 @@ inline bool ObserveFile(ZUN_network& net, const std::string& path) {
         const int h = net.FindNode(line.substr(0, tab).c_str());
         EXPECT_GE(h, 0) << line;
         if (h < 0) return false;
-        EXPECT_EQ(0, net.GetNode(h)->GetValue()->SetEvidence(HuginOutcomeId(line.substr(tab + 1)).c_str())) << line;
+        const std::string state = HuginOutcomeId(line.substr(tab + 1));
+        if (read != nullptr) read->states[h] = net.GetNode(h)->GetDefinition()->GetOutcomeIds()->FindString(state.c_str());
+        EXPECT_EQ(0, net.GetNode(h)->GetValue()->SetEvidence(state.c_str())) << line;
     }
     return true;
 }

@@ -118,20 +118,6 @@ std::vector<std::vector<double>> LinearGaussianSample(const ArcMatrix& dag, int 
     return records;
 }
 
-int StructuralHammingDistance(const ArcMatrix& truth, const ArcMatrix& learned) {
-    const size_t n = truth.size();
-    int distance = 0;
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n; ++j) {
-            const bool tij = truth[i][j], tji = truth[j][i], lij = learned[i][j], lji = learned[j][i];
-            if ((tij || tji) != (lij || lji))
-                ++distance;
-            else if ((tij || tji) && (tij != lij || tji != lji))
-                ++distance;
-        }
-    return distance;
-}
-
 std::vector<VStructure> VStructures(const ArcMatrix& dag) {
     const int n = static_cast<int>(dag.size());
     const auto arc = [&dag](int a, int b) { return dag[static_cast<size_t>(a)][static_cast<size_t>(b)] != 0; };

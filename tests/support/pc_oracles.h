@@ -27,10 +27,6 @@ OracleModel StrongBinaryModel(const ArcMatrix& dag, std::uint64_t seed);
 // random sign; records[r][v].
 std::vector<std::vector<double>> LinearGaussianSample(const ArcMatrix& dag, int count, std::uint64_t seed);
 
-// Edges present in one graph and not the other (either direction), plus
-// pairs joined in both but directed differently (undirected counting as
-// different from directed).
-int StructuralHammingDistance(const ArcMatrix& truth, const ArcMatrix& learned);
 // Every pair a -> c <- b with a and b not adjacent.
 struct VStructure {
     int a, b, c;

@@ -38,7 +38,6 @@
 #include "network/nodeVal.h"
 #include "support/random_kinds.h"
 #include "support/random_networks.h"
-#include "support/ve_oracle.h"
 
 namespace formats_test {
 
@@ -351,21 +350,6 @@ inline double MaxTableDifference(ZUN_network& a, ZUN_network& b, const NameMap& 
         }
     }
     return largest;
-}
-
-// After an update of `read`, its beliefs against posteriors keyed by the handles of `source`, by node id.
-inline void ExpectBeliefs(ZUN_network& read, const ZUN_network& source, const velom_test::OracleResult& expected,
-                          double tolerance) {
-    ASSERT_EQ(read.UpdateBeliefs(), ZUN_OK) << read.Logger().GetLastErrorMessage();
-    for (const auto& [handle, posterior] : expected.posteriors) {
-        const std::string id = source.GetNode(handle)->GetId();
-        const int other = read.FindNode(id.c_str());
-        ASSERT_GE(other, 0) << id;
-        const ZUN_doubleMatrix& beliefs = *read.GetNode(other)->GetValue()->GetMatrix();
-        ASSERT_EQ(beliefs.GetSize(), static_cast<int>(posterior.size())) << id;
-        for (size_t s = 0; s < posterior.size(); ++s)
-            EXPECT_NEAR(beliefs[static_cast<int>(s)], posterior[s], tolerance) << id;
-    }
 }
 
 }  // namespace formats_test

@@ -4,7 +4,6 @@
 // edge cases.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -22,7 +21,9 @@ namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
-constexpr int kAnyStatus = 1;  // a random operation: the status is not fixed beforehand
+// A row that pins no status: a call that returns none (0), or a random
+// operation (0, or a refusal that must change nothing).
+constexpr int kNotPinned = 1;
 
 // The reference: per variable its record and one optional value per stored
 // record (empty = missing); the record index as an optional list.
@@ -119,20 +120,20 @@ struct Operation {
     std::string id = "";
     double value = 0.0;
     bool flag = false;
-    int expected = kAnyStatus;
+    int expected = kNotPinned;
     int operator[](size_t k) const { return args[k]; }
 };
 
-Operation Plain(Kind kind, std::vector<int> args = {}, int expected = kAnyStatus) {
+Operation Plain(Kind kind, std::vector<int> args = {}, int expected = kNotPinned) {
     return {kind, std::move(args), "", 0.0, false, expected};
 }
-Operation Add(const std::string& id, bool discrete, int missingInt, double missingFloat, int expected = kAnyStatus) {
+Operation Add(const std::string& id, bool discrete, int missingInt, double missingFloat, int expected = kNotPinned) {
     return {kAddVariable, {missingInt}, id, missingFloat, discrete, expected};
 }
-Operation Rename(int v, const std::string& id, int expected = kAnyStatus) {
+Operation Rename(int v, const std::string& id, int expected = kNotPinned) {
     return {kRename, {v}, id, 0.0, false, expected};
 }
-Operation Copy(bool self, std::vector<int> args, int expected = kAnyStatus) {
+Operation Copy(bool self, std::vector<int> args, int expected = kNotPinned) {
     return {kCopyCell, std::move(args), "", 0.0, self, expected};
 }
 Operation SetFloat(int v, int r, double value) { return {kSetFloat, {v, r}, "", value}; }
@@ -331,7 +332,8 @@ TEST(DatasetModel, HandWorkedOperationsGiveTheirStatuses) {
         Runner runner;
         for (size_t k = 0; k < operations.size(); ++k) {
             const std::string what = std::string(name) + " operation " + std::to_string(k);
-            EXPECT_EQ(runner.Apply(operations[k]), std::min(operations[k].expected, 0)) << what;
+            const int expected = operations[k].expected;
+            EXPECT_EQ(runner.Apply(operations[k]), expected == kNotPinned ? 0 : expected) << what;
             ExpectSame(runner.data, runner.model, what);
         }
     }
