@@ -11,6 +11,7 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
+#include "network/solverTable.h"
 #include "network/temporalStructure.h"
 
 namespace {

@@ -1,25 +1,6 @@
 #include "network/solverTable.h"
 
 #include "network/builtins.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
-
-bool ZUN_updateKind::AddNode(int temporalType, int definitionType) {
-    if (temporalType == ZUN_TEMPORAL_PLATE) {
-        dynamic_ = true;
-        return false;
-    }
-    if (definitionType == ZUN_EQUATION) hasEquations_ = true;
-    if (definitionType == ZUN_TABLE || definitionType == ZUN_LIST || definitionType == ZUN_MAU)
-        hasDecisionNodes_ = true;
-    return true;
-}
-
-ZUN_updateKind::Kind ZUN_updateKind::Get() const {
-    if (dynamic_) return DYNAMIC_NETWORK;
-    if (hasDecisionNodes_) return hasEquations_ ? INFLUENCE_DIAGRAM_WITH_EQUATIONS : INFLUENCE_DIAGRAM;
-    return hasEquations_ ? EQUATION_NETWORK : BAYESIAN_NETWORK;
-}
 
 ZUN_solverTable::ZUN_solverTable()
     : bayesian_(EngineBuiltins().bayesianSolvers), influenceDiagram_(EngineBuiltins().influenceDiagramSolvers) {}

@@ -16,28 +16,6 @@ class ZUN_network;
 // logged.
 using ZUN_networkSolver = int (*)(ZUN_network&);
 
-// What kind of update a network needs, read from its nodes in handle order.
-class ZUN_updateKind {
-public:
-    enum Kind {
-        BAYESIAN_NETWORK,
-        EQUATION_NETWORK,
-        INFLUENCE_DIAGRAM,
-        INFLUENCE_DIAGRAM_WITH_EQUATIONS,
-        DYNAMIC_NETWORK,
-    };
-
-    // Takes the next node; false when the node ends the visit (a plate node
-    // hands the whole update to the temporal structure).
-    bool AddNode(int temporalType, int definitionType);
-    Kind Get() const;
-
-private:
-    bool dynamic_ = false;
-    bool hasEquations_ = false;
-    bool hasDecisionNodes_ = false;
-};
-
 class ZUN_solverTable {
 public:
     static constexpr int kBayesianAlgorithmCount = ZUN_BN_ALGORITHM_COUNT;

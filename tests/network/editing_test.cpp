@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "inference/dispatch.h"
+#include "network/solverTable.h"
 #include "network/cases.h"
 #include "network/submodels.h"
 #include "network_test_util.h"

@@ -18,7 +18,7 @@
 #include "defs/cpt.h"
 #include "expr/userFunctions.h"
 #include "formats/text/stringSpeaker.h"
-#include "inference/dispatch.h"
+#include "network/solverTable.h"
 #include "network/cases.h"
 #include "network/speakerFactory.h"
 #include "network/submodels.h"
