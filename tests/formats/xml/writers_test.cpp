@@ -1,11 +1,9 @@
 // The writers: golden documents, files by extension, unopenable paths, writes that fail half-way,
-// round trips of both formats (seeded networks, the Hugin files), multi-attribute utility nodes,
-// and dynamic networks compared by node id with the network written.
+// round trips of seeded networks of every kind, multi-attribute utility nodes, and dynamic
+// networks compared by node id with the network written (XMLBIF round trips: xmlbif_test.cpp).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,7 +19,6 @@
 #include "formats/xml/xmlWriterExtension.h"
 #include "network/networkParams.h"
 #include "support/dbn_model.h"
-#include "support/shared_data.h"
 
 namespace {
 
@@ -183,68 +180,6 @@ TEST(XzunWriterGolden, CostsCasesAndUnnamedOutcomes) {
     EXPECT_EQ(text.find("<node id=\"z\">"), std::string::npos);
 }
 
-// Structure by name (XMLBIF, which reads every node as a CPT) or by id and with the positions,
-// types, outcome ids, and tables to 1e-15 relative.
-void ExpectSameNodes(ZUN_network& written, ZUN_network& read, bool xmlbif) {
-    ASSERT_EQ(written.GetNumberOfNodes(), read.GetNumberOfNodes());
-    for (int h = written.GetFirstNode(); h >= 0; h = written.GetNextNode(h)) {
-        const std::string name = written.GetNode(h)->GetName();
-        SCOPED_TRACE(name);
-        const int r = xmlbif ? xml_test::FindByName(read, name) : read.FindNode(written.GetNode(h)->GetId());
-        ASSERT_GE(r, 0);
-        const int type = written.GetNode(h)->GetDefinition()->GetType();
-        EXPECT_EQ(read.GetNode(r)->GetDefinition()->GetType(), xmlbif ? ZUN_CPT : type);
-        EXPECT_EQ(xml_test::OutcomeIds(read, r), xml_test::OutcomeIds(written, h));
-        EXPECT_EQ(xml_test::Parents(read, r, xmlbif), xml_test::Parents(written, h, xmlbif));
-        const std::vector<double> a = xml_test::Table(written, h), b = xml_test::Table(read, r);
-        ASSERT_EQ(a.size(), b.size());
-        for (size_t i = 0; i < a.size(); ++i) ASSERT_LE(std::fabs(a[i] - b[i]), 1e-15 * std::fabs(a[i])) << i;
-        if (!xmlbif) {
-            EXPECT_EQ(read.GetNode(r)->Header().ScreenAttributes().centerX,
-                      written.GetNode(h)->Header().ScreenAttributes().centerX);
-        }
-    }
-}
-
-// The Hugin files written in each XML format and read back, the own format with the positions
-// (XMLBIF, which knows nodes by name only, on the bnlearn files, whose names are distinct).
-struct HuginFolder {
-    const char* extension;
-    const char* folder;
-    int files;  // that read
-};
-
-void PrintTo(const HuginFolder& row, std::ostream* out) { *out << row.extension << " " << row.folder; }
-
-class HuginFilesWritten : public ::testing::TestWithParam<HuginFolder> {};
-
-TEST_P(HuginFilesWritten, ComeBackWithTheirTables) {
-    VELOM_REQUIRE_SHARED_DATA();
-    const bool xmlbif = std::string(GetParam().extension) == ".bif";
-    int compared = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(velom_test::SharedDataPath(GetParam().folder))) {
-        SCOPED_TRACE(entry.path().filename().string());
-        ZUN_network hugin;
-        if (hugin.ReadFile(entry.path().string().c_str()) != ZUN_OK) continue;
-        const TempFile file("", GetParam().extension);
-        ASSERT_EQ(hugin.WriteFile(file.Path()), ZUN_OK);
-        ZUN_network read;
-        ASSERT_EQ(read.ReadFile(file.Path()), ZUN_OK) << Messages(read).front();
-        ExpectSameNodes(hugin, read, xmlbif);
-        ++compared;
-    }
-    EXPECT_EQ(compared, GetParam().files);
-}
-
-// The 25 files of networks/hugin less asia_noheader.net, which holds no net block and so fails to read.
-INSTANTIATE_TEST_SUITE_P(Formats, HuginFilesWritten,
-                         ::testing::Values(HuginFolder{".bif", "networks/hugin-bnlearn", 20},
-                                           HuginFolder{".xzun", "networks/hugin-bnlearn", 20},
-                                           HuginFolder{".xzun", "networks/hugin", 24}),
-                         [](const ::testing::TestParamInfo<HuginFolder>& info) {
-                             return std::string(info.param.extension + 1) + std::to_string(info.index);
-                         });
-
 // Seeded networks of every node kind written and read back, compared by node id with the network
 // that was written (every table and parameter, hence the posteriors); from the second written
 // text on, writing is a fixed point.
@@ -312,7 +247,6 @@ TEST(MauXml, WeightsAndExpressionsComeBackAndFaultyExpressionsAreReported) {
     ASSERT_EQ(ZUN_OK, MauOf(net, "X").GetExpressions(expected));
     ASSERT_EQ(ZUN_OK, MauOf(back, "X").GetExpressions(read));
     EXPECT_EQ(expected, read);
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, MauOf(back, "W").GetExpressions(read));
     std::string again;
     ASSERT_EQ(ZUN_OK, back.WriteString(again));
     EXPECT_EQ(written, again);

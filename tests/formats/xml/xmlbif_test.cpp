@@ -1,8 +1,9 @@
-// XMLBIF 0.3: the public files (bnlearn's too) as their content says, and the reader's and writer's
-// edge cases (round trips: writers_test.cpp).
+// XMLBIF 0.3: the public files (bnlearn's too) as their content says, read and after a write and
+// read back, and the reader's and writer's edge cases.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -127,6 +128,34 @@ std::string HuginId(std::string text) {
     return text;
 }
 
+// The nodes, outcome ids, parents and tables (to `relative`) that the independent reading gives.
+void ExpectContent(ZUN_network& network, const BifText& expected, double relative) {
+    EXPECT_EQ(network.GetNumberOfNodes(), static_cast<int>(expected.outcomes.size()));
+    for (const auto& [name, texts] : expected.outcomes) {
+        const int h = FindByName(network, name);
+        ASSERT_GE(h, 0) << name;
+        // The plain repair where it gives the node distinct ids, else the other one; an id an
+        // earlier outcome has then gets the outcome's index appended.
+        Strings plain, other;
+        for (const std::string& text : texts) plain.push_back(ReplacedId(text));
+        for (const std::string& text : texts) other.push_back(HuginId(text));
+        Strings& ids = std::set<std::string>(plain.begin(), plain.end()).size() == plain.size() ? plain : other;
+        std::set<std::string> taken;
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (!taken.insert(ids[i]).second) taken.insert(ids[i] += std::to_string(i));
+        EXPECT_EQ(OutcomeIds(network, h), ids) << name;
+    }
+    for (const BifDefinition& d : expected.definitions) {
+        const int h = FindByName(network, d.node);
+        ASSERT_GE(h, 0) << d.node;
+        EXPECT_EQ(xml_test::Parents(network, h, true), d.parents) << d.node;
+        const std::vector<double> table = Table(network, h);
+        ASSERT_EQ(table.size(), d.table.size()) << d.node;
+        for (size_t i = 0; i < table.size(); ++i)
+            EXPECT_LE(std::fabs(table[i] - d.table[i]), relative * std::fabs(d.table[i])) << d.node << " " << i;
+    }
+}
+
 void ExpectReadAsItsContentSays(const std::string& path, Outcome outcome) {
     const std::string text = Slurp(path);
     const TempFile copy(text, ".bif");
@@ -163,33 +192,19 @@ void ExpectReadAsItsContentSays(const std::string& path, Outcome outcome) {
     }
     for (const std::string& message : log) EXPECT_EQ(message.rfind("-100 ", 0), 0u) << message;
 
-    // Structure and tables against the independent reading of the text.
+    // Structure and tables against the independent reading of the text, then the same of the
+    // network written as XMLBIF and read back (its tables to 1e-15 relative).
     const BifText expected = ReadIndependently(text);
-    EXPECT_EQ(network.GetNumberOfNodes(), static_cast<int>(expected.outcomes.size()));
-    for (const auto& [name, texts] : expected.outcomes) {
-        const int h = FindByName(network, name);
-        ASSERT_GE(h, 0) << name;
-        // The plain repair where it gives the node distinct ids, else the other one; an id an
-        // earlier outcome has then gets the outcome's index appended.
-        Strings plain, other;
-        for (const std::string& text : texts) plain.push_back(ReplacedId(text));
-        for (const std::string& text : texts) other.push_back(HuginId(text));
-        Strings& ids = std::set<std::string>(plain.begin(), plain.end()).size() == plain.size() ? plain : other;
-        std::set<std::string> taken;
-        for (size_t i = 0; i < ids.size(); ++i)
-            if (!taken.insert(ids[i]).second) taken.insert(ids[i] += std::to_string(i));
-        EXPECT_EQ(OutcomeIds(network, h), ids) << name;
-    }
-    for (const BifDefinition& d : expected.definitions) {
-        const int h = FindByName(network, d.node);
-        ASSERT_GE(h, 0) << d.node;
-        EXPECT_EQ(xml_test::Parents(network, h, true), d.parents) << d.node;
-        EXPECT_EQ(Table(network, h), d.table) << d.node;
-    }
+    ExpectContent(network, expected, 0.0);
+    const TempFile written("", ".bif");
+    ASSERT_EQ(network.WriteFile(written.Path()), ZUN_OK);
+    ZUN_network back;
+    ASSERT_EQ(back.ReadFile(written.Path()), ZUN_OK) << Messages(back).front();
+    EXPECT_EQ(Messages(back), Strings());
+    ExpectContent(back, expected, 1e-15);
 }
 
-// The public files of both folders (the bnlearn ones beside their Hugin copies, which the
-// writers' round trip reads).
+// The public files of both folders.
 TEST(XmlbifPublicFiles, EachReadsAsItsContentSays) {
     VELOM_REQUIRE_SHARED_DATA();
     std::map<Outcome, int> counts;
