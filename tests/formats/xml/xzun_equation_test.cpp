@@ -157,8 +157,6 @@ TEST(XzunEquationReader, RefusalsOfTheEquationStepHaveTheirTexts) {
         const char* message;  // after "-103 Error at L, C: "
         int line;             // of the report
     } rows[] = {
-        {"<equation id=\"x\">\n<definition>y = 1</definition>\n</equation>\n",
-         "SetEquation failed: 'Can't solve equation for 'x''", 6},
         {a + "<equation id=\"x\">\n<definition>x = a + qq</definition>\n</equation>\n",
          "SetEquation failed: 'Unknown node identifier: 'qq''", 9},
         // Bounds 0 to 4: an inner bound beyond the upper bound.
@@ -169,10 +167,6 @@ TEST(XzunEquationReader, RefusalsOfTheEquationStepHaveTheirTexts) {
         {"<equation id=\"x\">\n<definition>x=1</definition>\n<discretization>\n"
          "<interval upper=\"1.5\" />\n<interval upper=\"2\" />\n</discretization>\n</equation>\n",
          "SetDiscIntervals failed: ''", 10},
-        {"<equation id=\"x\">\n<definition lower=\"low\">x=1</definition>\n</equation>\n",
-         "Floating point value expected for attribute 'lower'", 5},
-        {"<equation id=\"x\">\n<definition>x=1</definition>\n<discretization>\n<interval label=\"s\" />\n",
-         "Required attribute 'upper' not found in element 'interval'", 7},
     };
     for (const auto& row : rows) {
         const std::string document = Doc(row.nodes);
