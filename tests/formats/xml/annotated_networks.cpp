@@ -350,8 +350,7 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
         const ZUN_visualAttributes& v = node.Header().ScreenAttributes();
         out.numbers[key + " screen"] = ScreenNumbers(v);
         out.numbers[key + " bar chart"] = {double(v.barChartShown), double(v.barChartWidth), double(v.barChartHeight)};
-        std::vector<double> cost(node.GetCost().GetItems(), node.GetCost().GetItems() + node.GetCost().GetSize());
-        out.numbers[key + " cost"] = cost;
+        out.numbers[key + " cost"] = formats_test::Items(node.GetCost());
         const int outcomes = definition.GetNumberOfOutcomes();
         if (outcomes >= 2) {
             const auto& discrete = static_cast<const ZUN_discDef&>(definition);
@@ -378,13 +377,10 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
             out.numbers[key + (discrete.HasIntervals() ? " intervals" : " point values")] = values;
         }
         if (const ZUN_doubleMatrix* table = definition.GetDefinition())
-            out.numbers[key + " table"] = std::vector<double>(table->GetItems(), table->GetItems() + table->GetSize());
+            out.numbers[key + " table"] = formats_test::Items(*table);
         const int type = definition.GetType();
-        if (type == ZUN_NOISY_MAX || type == ZUN_NOISY_ADDER) {
-            const ZUN_doubleMatrix& parameters = *static_cast<const ZUN_nodeDef&>(definition).GetTable();
-            out.numbers[key + " parameters"] =
-                std::vector<double>(parameters.GetItems(), parameters.GetItems() + parameters.GetSize());
-        }
+        if (type == ZUN_NOISY_MAX || type == ZUN_NOISY_ADDER)
+            out.numbers[key + " parameters"] = formats_test::Items(*definition.GetTable());
         if (type == ZUN_NOISY_MAX) {
             std::string strengths;
             auto& noisy = static_cast<ZUN_noisyMAX&>(definition);

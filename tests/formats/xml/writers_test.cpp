@@ -301,9 +301,8 @@ xml_test::NetworkSnapshot Take(ZUN_network& network) {
             const std::string key = id + " order " + std::to_string(orders[k]);
             out.texts["temporal parents " + key] = Ids(network, parents);
             ZUN_nodeDef* definition = network.GetNode(h)->GetDefinition()->GetTemporalDefinition(orders[k]);
-            if (definition == nullptr) continue;
-            const ZUN_doubleMatrix& table = *definition->GetDefinition();
-            out.numbers["temporal table " + key].assign(table.GetItems(), table.GetItems() + table.GetSize());
+            if (definition != nullptr)
+                out.numbers["temporal table " + key] = formats_test::Items(*definition->GetDefinition());
         }
         out.texts["orders " + id] = listed;
     }
