@@ -269,75 +269,6 @@ TEST(MauXml, WeightsAndExpressionsComeBackAndFaultyExpressionsAreReported) {
     }
 }
 
-std::string Ids(const ZUN_network& network, const ZUN_intArray& handles) {
-    std::string out;
-    for (int i = 0; i < handles.GetSize(); ++i) out += std::string(i > 0 ? " " : "") + network.GetNode(handles[i])->GetId();
-    return out;
-}
-
-// Everything of the temporal structure, by node id: texts that must be equal, and
-// table numbers that go through "%.16g".
-xml_test::NetworkSnapshot Take(ZUN_network& network) {
-    xml_test::NetworkSnapshot out;
-    out.texts["slices"] = std::to_string(network.GetSliceCount());
-    const ZUN_plateLayout& plate = network.GetTemporalStructure().GetPlateLayout();
-    char layout[128];
-    std::snprintf(layout, sizeof layout, "%d %d %d %d %d %d", plate.x, plate.y, plate.width, plate.height,
-                  plate.leftWidth, plate.rightWidth);
-    out.texts["plate"] = layout;
-    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
-        const std::string id = network.GetNode(h)->GetId();
-        out.texts["type " + id] = std::to_string(network.GetTemporalType(h));
-        out.texts["parents " + id] = Ids(network, network.GetNode(h)->GetParents());
-        out.numbers["table " + id] = xml_test::Table(network, h);
-        if (network.GetTemporalType(h) != ZUN_TEMPORAL_PLATE) continue;
-        ZUN_intArray orders;
-        EXPECT_EQ(network.GetTemporalOrders(h, orders), ZUN_OK) << id;
-        std::string listed;
-        for (int k = 0; k < orders.GetSize(); ++k) {
-            listed += std::to_string(orders[k]) + " ";
-            ZUN_intArray parents;
-            EXPECT_EQ(network.GetTemporalParents(h, orders[k], parents), ZUN_OK) << id;
-            const std::string key = id + " order " + std::to_string(orders[k]);
-            out.texts["temporal parents " + key] = Ids(network, parents);
-            ZUN_nodeDef* definition = network.GetNode(h)->GetDefinition()->GetTemporalDefinition(orders[k]);
-            if (definition != nullptr)
-                out.numbers["temporal table " + key] = formats_test::Items(*definition->GetDefinition());
-        }
-        out.texts["orders " + id] = listed;
-    }
-    for (int c = 0; c < network.GetNumberOfCases(); ++c) {
-        const ZUN_case& one = *network.GetCase(c);
-        for (int r = 0; r < one.GetEvidenceCount(); ++r) {
-            const int h = one.GetEvidenceNode(r);
-            const std::string key = "case " + one.GetName() + " " + network.GetNode(h)->GetId();
-            std::string entries;
-            int node = 0;
-            ZUN_case::OutcomeList outcomes;
-            ZUN_case::ValueList values;
-            ZUN_case::LikelihoodList likelihoods;
-            if (network.GetTemporalType(h) == ZUN_TEMPORAL_PLATE) {
-                EXPECT_EQ(one.GetTemporalEvidence(r, node, outcomes, values, likelihoods), ZUN_OK) << key;
-            } else {
-                int outcome = 0;
-                EXPECT_EQ(one.GetEvidence(r, node, outcome), ZUN_OK) << key;
-                outcomes.emplace_back(0, outcome);
-            }
-            // Values and likelihoods are eighths, which "%.16g" keeps exactly.
-            for (const auto& [slice, outcome] : outcomes)
-                entries += "s" + std::to_string(slice) + "=" + std::to_string(outcome) + " ";
-            for (const auto& [slice, value] : values) entries += "s" + std::to_string(slice) + "~" + std::to_string(value) + " ";
-            for (const auto& [slice, list] : likelihoods) {
-                entries += "s" + std::to_string(slice) + "[";
-                for (const double l : list) entries += std::to_string(l) + " ";
-                entries += "] ";
-            }
-            out.texts[key] = entries;
-        }
-    }
-    return out;
-}
-
 // A random dynamic network with two cases of per-slice evidence (states,
 // values on plate nodes given intervals, likelihoods) and a plate layout of
 // even sizes, which the front end's corner form keeps exactly.
@@ -402,7 +333,7 @@ TEST(XzunTemporal, DynamicNetworksComeBackWithOrdersSlicesCasesAndPlate) {
         ZUN_network read;
         ASSERT_EQ(read.ReadString(text.c_str()), ZUN_OK) << Messages(read).front() << "\n" << text;
         EXPECT_EQ(Messages(read), Strings());
-        xml_test::ExpectSameSnapshot(Take(original), Take(read), 0.0);
+        xml_test::ExpectSameSnapshot(xml_test::Snapshot(original, true), xml_test::Snapshot(read, false), 0.0);
         std::string again;
         ASSERT_EQ(read.WriteString(again), ZUN_OK);
         EXPECT_EQ(again, text);
