@@ -13,6 +13,8 @@
 #include "defs/cast.h"
 #include "defs/demorgan.h"
 #include "defs/discDef.h"
+#include "defs/equation.h"
+#include "defs/mau.h"
 #include "defs/noisyAdder.h"
 #include "defs/noisyMax.h"
 #include "network/cases.h"
@@ -115,6 +117,25 @@ std::string Ids(const ZUN_network& network, const ZUN_intArray& handles) {
     std::string out;
     for (int i = 0; i < handles.GetSize(); ++i) out += std::string(network.GetNode(handles[i])->GetId()) + " ";
     return out;
+}
+
+// An equation node's equation, bounds, default value, nominal range, intervals and temporal
+// equations (numbers to 17 digits, which tell every double apart).
+std::string EquationText(const ZUN_network& network, int h, ZUN_equation& e) {
+    double value = std::nan(""), lower = 0, upper = 0;
+    if (e.HasDefaultValue()) e.GetDefaultValue(value);
+    e.GetNominalRange(lower, upper);
+    std::ostringstream out;
+    out.precision(17);
+    out << e.GetEquationText() << " | bounds " << e.GetLowerBound() << " " << e.GetUpperBound();
+    out << " | default " << value << " | nominal " << lower << " " << upper << " | intervals";
+    for (const ZUN_discInterval& interval : e.GetDiscIntervals()) out << " " << interval.id << " " << interval.bound;
+    std::vector<std::string> temporal;
+    if (network.GetTemporalType(h) == ZUN_TEMPORAL_PLATE) {
+        EXPECT_EQ(e.GetTemporalEquations(temporal), ZUN_OK);
+    }
+    for (const std::string& text : temporal) out << " | " << text;
+    return out.str();
 }
 
 // The text as it stands, or as the format gives it back.
@@ -401,8 +422,14 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
         if (const ZUN_doubleMatrix* table = definition.GetDefinition())
             out.numbers[key + " table"] = formats_test::Items(*table);
         const int type = definition.GetType();
-        if (type == ZUN_NOISY_MAX || type == ZUN_NOISY_ADDER)
+        if ((type == ZUN_NOISY_MAX || type == ZUN_NOISY_ADDER || type == ZUN_MAU) && definition.GetTable() != nullptr)
             out.numbers[key + " parameters"] = formats_test::Items(*definition.GetTable());
+        if (type == ZUN_EQUATION)
+            texts[key + " equation"] = EquationText(network, h, static_cast<ZUN_equation&>(definition));
+        std::vector<std::string> expressions;
+        if (type == ZUN_MAU && static_cast<ZUN_mau&>(definition).GetExpressions(expressions) == ZUN_OK) {
+            for (const std::string& text : expressions) texts[key + " expressions"] += text + "; ";
+        }
         if (type == ZUN_NOISY_MAX) {
             std::string strengths;
             auto& noisy = static_cast<ZUN_noisyMAX&>(definition);

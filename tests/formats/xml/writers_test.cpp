@@ -208,10 +208,6 @@ TEST(XzunRoundTrip, SeededNetworksOfEveryKindComeBack) {
 
 // Multi-attribute utility nodes: weights written as "mau" and expression tables as "maux" come back
 // equal, and the faults of a "maux" element are reported with their texts.
-ZUN_mau& MauOf(ZUN_network& net, const char* id) {
-    return dynamic_cast<ZUN_mau&>(*net.GetNode(net.FindNode(id))->GetDefinition());
-}
-
 // D (decision, 3 choices); U1 and U2 utilities of D; W combines them by
 // weights per choice of D; X by one expression per choice of D.
 void BuildDiagram(ZUN_network& net) {
@@ -230,7 +226,8 @@ void BuildDiagram(ZUN_network& net) {
     }
     ASSERT_EQ(ZUN_OK, net.GetNode(net.FindNode("W"))->GetDefinition()->SetDefinition({0.5, 0.5, -1, 2, 0.125, 0.875}));
     std::string error;
-    ASSERT_EQ(ZUN_OK, MauOf(net, "X").SetExpressions({"U1*2+U2", "Max(U1,U2)", "U1-U2/4"}, &error)) << error;
+    auto& expressions = dynamic_cast<ZUN_mau&>(*net.GetNode(net.FindNode("X"))->GetDefinition());
+    ASSERT_EQ(ZUN_OK, expressions.SetExpressions({"U1*2+U2", "Max(U1,U2)", "U1-U2/4"}, &error)) << error;
 }
 
 TEST(MauXml, WeightsAndExpressionsComeBackAndFaultyExpressionsAreReported) {
@@ -242,11 +239,7 @@ TEST(MauXml, WeightsAndExpressionsComeBackAndFaultyExpressionsAreReported) {
     EXPECT_NE(written.find("<maux id=\"X\">"), std::string::npos) << written;
     ZUN_network back;
     ASSERT_EQ(ZUN_OK, back.ReadString(written.c_str())) << back.Logger().GetLastErrorMessage();
-    EXPECT_EQ(formats_test::ParametersOf(net, "W"), formats_test::ParametersOf(back, "W"));
-    std::vector<std::string> expected, read;
-    ASSERT_EQ(ZUN_OK, MauOf(net, "X").GetExpressions(expected));
-    ASSERT_EQ(ZUN_OK, MauOf(back, "X").GetExpressions(read));
-    EXPECT_EQ(expected, read);
+    xml_test::ExpectSameSnapshot(xml_test::Snapshot(net, true), xml_test::Snapshot(back, false));
     std::string again;
     ASSERT_EQ(ZUN_OK, back.WriteString(again));
     EXPECT_EQ(written, again);

@@ -47,23 +47,6 @@ Strings ElementLines(const std::string& text, const std::string& open, const std
     return lines;
 }
 
-// What one equation node holds, as text: the equation, parents, bounds, default value, nominal
-// range and intervals (numbers to 17 digits, which tell every double apart).
-std::string StateOf(ZUN_network& network, int h) {
-    ZUN_equation& e = Eq(network, h);
-    double value = kNaN, lower = 0, upper = 0;
-    if (e.HasDefaultValue()) e.GetDefaultValue(value);
-    e.GetNominalRange(lower, upper);
-    std::ostringstream out;
-    out.precision(17);
-    out << e.GetEquationText() << " | parents";
-    for (const std::string& parent : xml_test::Parents(network, h, false)) out << " " << parent;
-    out << " | bounds " << e.GetLowerBound() << " " << e.GetUpperBound() << " | default " << value;
-    out << " | nominal " << lower << " " << upper << " | intervals";
-    for (const ZUN_discInterval& interval : e.GetDiscIntervals()) out << " " << interval.id << " " << interval.bound;
-    return out.str();
-}
-
 TEST(XzunEquationWriter, DefinitionAttributesOnlyWhereTheyDifferFromTheDefaults) {
     ZUN_network network;
     const int e = AddEquation(network, "e", "e = 0.5");
@@ -135,15 +118,7 @@ TEST(XzunEquationRoundTrip, EverythingAnEquationHoldsIsReadBack) {
     ASSERT_EQ(original.WriteString(first, kNoXmlExtension), ZUN_OK);
     ZUN_network copy;
     ASSERT_EQ(copy.ReadString(first.c_str()), ZUN_OK) << Messages(copy).back();
-    for (const char* id : {"a", "x", "y"}) {
-        const int h = copy.FindNode(id);
-        ASSERT_GE(h, 0) << id;
-        EXPECT_EQ(StateOf(copy, h), StateOf(original, original.FindNode(id)));
-    }
-    // The CPT child of the discretised equation: its table is sized by the intervals read before.
-    const int c = copy.FindNode("c");
-    EXPECT_EQ(xml_test::Parents(copy, c, false), Strings{"x"});
-    EXPECT_EQ(xml_test::Table(copy, c), xml_test::Table(original, original.FindNode("c")));
+    xml_test::ExpectSameSnapshot(xml_test::Snapshot(original, true), xml_test::Snapshot(copy, false));
     // Written again, the document is the same.
     std::string second;
     ASSERT_EQ(copy.WriteString(second, kNoXmlExtension), ZUN_OK);
@@ -256,15 +231,7 @@ TEST(XzunTemporalEquations, NetworksReadBackWithTheirEquationsAndSlices) {
 
     ZUN_network back;
     ASSERT_EQ(ZUN_OK, back.ReadString(text.c_str())) << (Messages(back).empty() ? "" : Messages(back).back());
-    for (const char* id : {"u", "x", "y"}) {
-        EXPECT_EQ(Temporal(back, id), Temporal(net, id)) << id;
-        EXPECT_EQ(xml_test::Parents(back, xml_test::FindByName(back, id), true),
-                  xml_test::Parents(net, xml_test::FindByName(net, id), true))
-            << id;
-    }
-    EXPECT_TRUE(back.TemporalArcExists(back.FindNode("x"), back.FindNode("y"), 1));
-    EXPECT_TRUE(back.TemporalArcExists(back.FindNode("y"), back.FindNode("y"), 2));
-    EXPECT_EQ(back.GetSliceCount(), 5);
+    xml_test::ExpectSameSnapshot(xml_test::Snapshot(net, true), xml_test::Snapshot(back, false));
 }
 
 }  // namespace
