@@ -115,7 +115,8 @@ std::vector<double> ScreenNumbers(const ZUN_visualAttributes& v) {
 // The ids of the nodes, each followed by a blank.
 std::string Ids(const ZUN_network& network, const ZUN_intArray& handles) {
     std::string out;
-    for (int i = 0; i < handles.GetSize(); ++i) out += std::string(network.GetNode(handles[i])->GetId()) + " ";
+    for (int i = 0; i < handles.GetSize(); ++i)
+        out += std::string(network.GetNode(handles[i])->GetId()) + " ";
     return out;
 }
 
@@ -129,7 +130,8 @@ std::string EquationText(const ZUN_network& network, int h, ZUN_equation& e) {
     out.precision(17);
     out << e.GetEquationText() << " | bounds " << e.GetLowerBound() << " " << e.GetUpperBound();
     out << " | default " << value << " | nominal " << lower << " " << upper << " | intervals";
-    for (const ZUN_discInterval& interval : e.GetDiscIntervals()) out << " " << interval.id << " " << interval.bound;
+    for (const ZUN_discInterval& interval : e.GetDiscIntervals())
+        out << " " << interval.id << " " << interval.bound;
     std::vector<std::string> temporal;
     if (network.GetTemporalType(h) == ZUN_TEMPORAL_PLATE) {
         EXPECT_EQ(e.GetTemporalEquations(temporal), ZUN_OK);
@@ -330,7 +332,7 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
     texts["settings"] = Settings(network);
     texts["slices"] = std::to_string(network.GetSliceCount());
     const ZUN_plateLayout& plate = network.GetTemporalStructure().GetPlateLayout();
-    out.numbers["plate"] = {double(plate.x),     double(plate.y),         double(plate.width),
+    out.numbers["plate"] = {double(plate.x),      double(plate.y),         double(plate.width),
                             double(plate.height), double(plate.leftWidth), double(plate.rightWidth)};
     const ZUN_episParams& epis = network.GetEpisParams();
     out.numbers["epis"] = {double(epis.proplen), double(epis.numstates1), double(epis.numstates2), double(epis.numstates3),
@@ -422,12 +424,15 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
         if (const ZUN_doubleMatrix* table = definition.GetDefinition())
             out.numbers[key + " table"] = formats_test::Items(*table);
         const int type = definition.GetType();
-        if ((type == ZUN_NOISY_MAX || type == ZUN_NOISY_ADDER || type == ZUN_MAU) && definition.GetTable() != nullptr)
+        const bool parameters = type == ZUN_NOISY_MAX || type == ZUN_NOISY_ADDER || type == ZUN_MAU;
+        if (parameters && definition.GetTable() != nullptr)
             out.numbers[key + " parameters"] = formats_test::Items(*definition.GetTable());
-        if (type == ZUN_EQUATION)
-            texts[key + " equation"] = EquationText(network, h, static_cast<ZUN_equation&>(definition));
+        if (type == ZUN_EQUATION) {
+            auto& equation = static_cast<ZUN_equation&>(definition);
+            texts[key + " equation"] = EquationText(network, h, equation);
+        }
         std::vector<std::string> expressions;
-        if (type == ZUN_MAU && static_cast<ZUN_mau&>(definition).GetExpressions(expressions) == ZUN_OK) {
+        if (type == ZUN_MAU && static_cast<ZUN_mau&>(definition).GetExpressions(expressions) == 0) {
             for (const std::string& text : expressions) texts[key + " expressions"] += text + "; ";
         }
         if (type == ZUN_NOISY_MAX) {
@@ -478,8 +483,10 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
             else if (one.GetEvidence(r, node, outcome) == ZUN_OK)
                 outcomes.emplace_back(0, outcome);
             evidence += std::string(network.GetNode(one.GetEvidenceNode(r))->GetId()) + ":";
-            for (const auto& [slice, state] : outcomes) evidence += " s" + std::to_string(slice) + "=" + std::to_string(state);
-            for (const auto& [slice, value] : values) evidence += " s" + std::to_string(slice) + "~" + Number(value);
+            for (const auto& [slice, state] : outcomes)
+                evidence += " s" + std::to_string(slice) + "=" + std::to_string(state);
+            for (const auto& [slice, value] : values)
+                evidence += " s" + std::to_string(slice) + "~" + Number(value);
             for (const auto& [slice, list] : likelihoods) {
                 evidence += " s" + std::to_string(slice) + "[";
                 for (const double l : list) evidence += Number(l) + " ";

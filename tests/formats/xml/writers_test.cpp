@@ -227,7 +227,8 @@ void BuildDiagram(ZUN_network& net) {
     ASSERT_EQ(ZUN_OK, net.GetNode(net.FindNode("W"))->GetDefinition()->SetDefinition({0.5, 0.5, -1, 2, 0.125, 0.875}));
     std::string error;
     auto& expressions = dynamic_cast<ZUN_mau&>(*net.GetNode(net.FindNode("X"))->GetDefinition());
-    ASSERT_EQ(ZUN_OK, expressions.SetExpressions({"U1*2+U2", "Max(U1,U2)", "U1-U2/4"}, &error)) << error;
+    const std::vector<std::string> texts = {"U1*2+U2", "Max(U1,U2)", "U1-U2/4"};
+    ASSERT_EQ(ZUN_OK, expressions.SetExpressions(texts, &error)) << error;
 }
 
 TEST(MauXml, WeightsAndExpressionsComeBackAndFaultyExpressionsAreReported) {
@@ -326,7 +327,8 @@ TEST(XzunTemporal, DynamicNetworksComeBackWithOrdersSlicesCasesAndPlate) {
         ZUN_network read;
         ASSERT_EQ(read.ReadString(text.c_str()), ZUN_OK) << Messages(read).front() << "\n" << text;
         EXPECT_EQ(Messages(read), Strings());
-        xml_test::ExpectSameSnapshot(xml_test::Snapshot(original, true), xml_test::Snapshot(read, false), 0.0);
+        const xml_test::NetworkSnapshot expected = xml_test::Snapshot(original, true);
+        xml_test::ExpectSameSnapshot(expected, xml_test::Snapshot(read, false), 0.0);
         std::string again;
         ASSERT_EQ(read.WriteString(again), ZUN_OK);
         EXPECT_EQ(again, text);

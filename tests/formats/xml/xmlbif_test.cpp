@@ -139,7 +139,8 @@ void ExpectContent(ZUN_network& network, const BifText& expected, double relativ
         Strings plain, other;
         for (const std::string& text : texts) plain.push_back(ReplacedId(text));
         for (const std::string& text : texts) other.push_back(HuginId(text));
-        Strings& ids = std::set<std::string>(plain.begin(), plain.end()).size() == plain.size() ? plain : other;
+        const bool distinct = std::set<std::string>(plain.begin(), plain.end()).size() == plain.size();
+        Strings& ids = distinct ? plain : other;
         std::set<std::string> taken;
         for (size_t i = 0; i < ids.size(); ++i)
             if (!taken.insert(ids[i]).second) taken.insert(ids[i] += std::to_string(i));
@@ -152,7 +153,8 @@ void ExpectContent(ZUN_network& network, const BifText& expected, double relativ
         const std::vector<double> table = Table(network, h);
         ASSERT_EQ(table.size(), d.table.size()) << d.node;
         for (size_t i = 0; i < table.size(); ++i)
-            EXPECT_LE(std::fabs(table[i] - d.table[i]), relative * std::fabs(d.table[i])) << d.node << " " << i;
+            EXPECT_LE(std::fabs(table[i] - d.table[i]), relative * std::fabs(d.table[i]))
+                << d.node << " " << i;
     }
 }
 

@@ -118,7 +118,8 @@ TEST(XzunEquationRoundTrip, EverythingAnEquationHoldsIsReadBack) {
     ASSERT_EQ(original.WriteString(first, kNoXmlExtension), ZUN_OK);
     ZUN_network copy;
     ASSERT_EQ(copy.ReadString(first.c_str()), ZUN_OK) << Messages(copy).back();
-    xml_test::ExpectSameSnapshot(xml_test::Snapshot(original, true), xml_test::Snapshot(copy, false));
+    const xml_test::NetworkSnapshot expected = xml_test::Snapshot(original, true);
+    xml_test::ExpectSameSnapshot(expected, xml_test::Snapshot(copy, false));
     // Written again, the document is the same.
     std::string second;
     ASSERT_EQ(copy.WriteString(second, kNoXmlExtension), ZUN_OK);
