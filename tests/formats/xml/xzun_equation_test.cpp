@@ -3,10 +3,10 @@
 // equation plate nodes (the "equation" element inside "dynamic").
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 #include <utility>
@@ -31,20 +31,6 @@ int AddEquation(ZUN_network& network, const char* id, const char* text) {
         EXPECT_EQ(Eq(network, h).SetEquation(text, nullptr, nullptr), ZUN_OK) << text;
     }
     return h;
-}
-
-// The lines of the element named open ... close, each without its indent.
-Strings ElementLines(const std::string& text, const std::string& open, const std::string& close) {
-    const size_t begin = text.find(open);
-    const size_t end = text.find(close, begin == std::string::npos ? 0 : begin);
-    if (begin == std::string::npos || end == std::string::npos) {
-        ADD_FAILURE() << open << " not in " << text;
-        return {};
-    }
-    std::istringstream in(text.substr(begin, end + close.size() - begin));
-    Strings lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find_first_not_of(" \t")));
-    return lines;
 }
 
 TEST(XzunEquationWriter, DefinitionAttributesOnlyWhereTheyDifferFromTheDefaults) {
@@ -80,9 +66,12 @@ TEST(XzunEquationWriter, DefinitionAttributesOnlyWhereTheyDifferFromTheDefaults)
     for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(i);
         rows[i].change();
-        std::string text;
+        // The element's lines, one after the other, without their indent.
+        std::string text, lines;
         ASSERT_EQ(network.WriteString(text, kNoXmlExtension), ZUN_OK);
-        EXPECT_EQ(ElementLines(text, "<equation id=\"e\"", "</equation>"), rows[i].lines);
+        text.erase(std::remove(text.begin(), text.end(), '\t'), text.end());
+        for (const std::string& line : rows[i].lines) lines += line + "\n";
+        EXPECT_NE(text.find(lines), std::string::npos) << text;
     }
 }
 
