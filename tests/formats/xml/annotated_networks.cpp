@@ -9,9 +9,12 @@
 
 #include "core/numbers.h"
 #include "core/random.h"
+#include "dbn/dbnImpl.h"
 #include "defs/cast.h"
 #include "defs/demorgan.h"
 #include "defs/discDef.h"
+#include "defs/equation.h"
+#include "defs/mau.h"
 #include "defs/noisyAdder.h"
 #include "defs/noisyMax.h"
 #include "network/cases.h"
@@ -107,6 +110,34 @@ void DrawScreen(Draw& draw, ZUN_visualAttributes& screen, int span, int width, i
 std::vector<double> ScreenNumbers(const ZUN_visualAttributes& v) {
     return {double(v.centerX), double(v.centerY),     double(v.width),       double(v.height),
             double(v.color),   double(v.fontColor),   double(v.borderColor), double(v.borderThickness)};
+}
+
+// The ids of the nodes, each followed by a blank.
+std::string Ids(const ZUN_network& network, const ZUN_intArray& handles) {
+    std::string out;
+    for (int i = 0; i < handles.GetSize(); ++i)
+        out += std::string(network.GetNode(handles[i])->GetId()) + " ";
+    return out;
+}
+
+// An equation node's equation, bounds, default value, nominal range, intervals and temporal
+// equations (numbers to 17 digits, which tell every double apart).
+std::string EquationText(const ZUN_network& network, int h, ZUN_equation& e) {
+    double value = std::nan(""), lower = 0, upper = 0;
+    if (e.HasDefaultValue()) e.GetDefaultValue(value);
+    e.GetNominalRange(lower, upper);
+    std::ostringstream out;
+    out.precision(17);
+    out << e.GetEquationText() << " | bounds " << e.GetLowerBound() << " " << e.GetUpperBound();
+    out << " | default " << value << " | nominal " << lower << " " << upper << " | intervals";
+    for (const ZUN_discInterval& interval : e.GetDiscIntervals())
+        out << " " << interval.id << " " << interval.bound;
+    std::vector<std::string> temporal;
+    if (network.GetTemporalType(h) == ZUN_TEMPORAL_PLATE) {
+        EXPECT_EQ(e.GetTemporalEquations(temporal), ZUN_OK);
+    }
+    for (const std::string& text : temporal) out << " | " << text;
+    return out.str();
 }
 
 // The text as it stands, or as the format gives it back.
@@ -299,6 +330,10 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
     texts["network name"] = attribute(network.Header().GetName());
     texts["network comment"] = frontEnd(network.Header().GetComment());
     texts["settings"] = Settings(network);
+    texts["slices"] = std::to_string(network.GetSliceCount());
+    const ZUN_plateLayout& plate = network.GetTemporalStructure().GetPlateLayout();
+    out.numbers["plate"] = {double(plate.x),      double(plate.y),         double(plate.width),
+                            double(plate.height), double(plate.leftWidth), double(plate.rightWidth)};
     const ZUN_episParams& epis = network.GetEpisParams();
     out.numbers["epis"] = {double(epis.proplen), double(epis.numstates1), double(epis.numstates2), double(epis.numstates3),
                            epis.eps1, epis.eps2, epis.eps3, epis.eps4};
@@ -331,9 +366,19 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
         ZUN_node& node = *network.GetNode(h);
         ZUN_nodeDef& definition = *node.GetDefinition();
         const std::string key = std::string("node ") + node.GetId();
-        std::string parents;
-        for (int p = 0; p < node.GetParents().GetSize(); ++p) parents += std::string(network.GetNode(node.GetParents()[p])->GetId()) + " ";
+        const std::string parents = Ids(network, node.GetParents());
         texts[key + " type, parents"] = std::to_string(definition.GetType()) + ": " + parents;
+        texts[key + " temporal type"] = std::to_string(network.GetTemporalType(h));
+        ZUN_intArray orders;
+        network.GetTemporalOrders(h, orders);
+        for (int k = 0; k < orders.GetSize(); ++k) {
+            const std::string order = key + " order " + std::to_string(orders[k]);
+            ZUN_intArray ofOrder;
+            EXPECT_EQ(network.GetTemporalParents(h, orders[k], ofOrder), ZUN_OK) << order;
+            texts[order + " parents"] = Ids(network, ofOrder);
+            if (ZUN_nodeDef* temporal = definition.GetTemporalDefinition(orders[k]))
+                out.numbers[order + " table"] = formats_test::Items(*temporal->GetDefinition());
+        }
         texts[key + " flags"] = std::to_string(network.IsTarget(h)) + " " + std::to_string(node.GetDiagType()) + " " +
                                 std::to_string(node.GetDiagType() == ZUN_DIAG_OBSERVATION ? node.IsRanked() : 0) +
                                 std::to_string(node.GetDiagType() == ZUN_DIAG_OBSERVATION ? node.IsMandatory() : 0);
@@ -350,8 +395,7 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
         const ZUN_visualAttributes& v = node.Header().ScreenAttributes();
         out.numbers[key + " screen"] = ScreenNumbers(v);
         out.numbers[key + " bar chart"] = {double(v.barChartShown), double(v.barChartWidth), double(v.barChartHeight)};
-        std::vector<double> cost(node.GetCost().GetItems(), node.GetCost().GetItems() + node.GetCost().GetSize());
-        out.numbers[key + " cost"] = cost;
+        out.numbers[key + " cost"] = formats_test::Items(node.GetCost());
         const int outcomes = definition.GetNumberOfOutcomes();
         if (outcomes >= 2) {
             const auto& discrete = static_cast<const ZUN_discDef&>(definition);
@@ -378,12 +422,18 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
             out.numbers[key + (discrete.HasIntervals() ? " intervals" : " point values")] = values;
         }
         if (const ZUN_doubleMatrix* table = definition.GetDefinition())
-            out.numbers[key + " table"] = std::vector<double>(table->GetItems(), table->GetItems() + table->GetSize());
+            out.numbers[key + " table"] = formats_test::Items(*table);
         const int type = definition.GetType();
-        if (type == ZUN_NOISY_MAX || type == ZUN_NOISY_ADDER) {
-            const ZUN_doubleMatrix& parameters = *static_cast<const ZUN_nodeDef&>(definition).GetTable();
-            out.numbers[key + " parameters"] =
-                std::vector<double>(parameters.GetItems(), parameters.GetItems() + parameters.GetSize());
+        const bool parameters = type == ZUN_NOISY_MAX || type == ZUN_NOISY_ADDER || type == ZUN_MAU;
+        if (parameters && definition.GetTable() != nullptr)
+            out.numbers[key + " parameters"] = formats_test::Items(*definition.GetTable());
+        if (type == ZUN_EQUATION) {
+            auto& equation = static_cast<ZUN_equation&>(definition);
+            texts[key + " equation"] = EquationText(network, h, equation);
+        }
+        std::vector<std::string> expressions;
+        if (type == ZUN_MAU && static_cast<ZUN_mau&>(definition).GetExpressions(expressions) == 0) {
+            for (const std::string& text : expressions) texts[key + " expressions"] += text + "; ";
         }
         if (type == ZUN_NOISY_MAX) {
             std::string strengths;
@@ -422,10 +472,27 @@ NetworkSnapshot Snapshot(ZUN_network& network, bool written) {
         const ZUN_case& one = *cases.GetCase(c);
         const std::string key = "case " + std::to_string(c);
         std::string evidence;
+        // States, values and likelihoods by slice (slice 0 for a node outside the plate).
         for (int r = 0; r < one.GetEvidenceCount(); ++r) {
             int node = 0, outcome = 0;
-            one.GetEvidence(r, node, outcome);
-            evidence += std::string(network.GetNode(node)->GetId()) + "=" + std::to_string(outcome) + " ";
+            ZUN_case::OutcomeList outcomes;
+            ZUN_case::ValueList values;
+            ZUN_case::LikelihoodList likelihoods;
+            if (network.GetTemporalType(one.GetEvidenceNode(r)) == ZUN_TEMPORAL_PLATE)
+                one.GetTemporalEvidence(r, node, outcomes, values, likelihoods);
+            else if (one.GetEvidence(r, node, outcome) == ZUN_OK)
+                outcomes.emplace_back(0, outcome);
+            evidence += std::string(network.GetNode(one.GetEvidenceNode(r))->GetId()) + ":";
+            for (const auto& [slice, state] : outcomes)
+                evidence += " s" + std::to_string(slice) + "=" + std::to_string(state);
+            for (const auto& [slice, value] : values)
+                evidence += " s" + std::to_string(slice) + "~" + Number(value);
+            for (const auto& [slice, list] : likelihoods) {
+                evidence += " s" + std::to_string(slice) + "[";
+                for (const double l : list) evidence += Number(l) + " ";
+                evidence += "]";
+            }
+            evidence += "; ";
         }
         for (int t = 0; t < one.GetTargetCount(); ++t) evidence += std::string("target ") + network.GetNode(one.GetTarget(t))->GetId() + " ";
         texts[key] = attribute(one.GetName()) + "|" + attribute(one.GetCategory()) + "|" + escaped(one.GetDescription().c_str()) +

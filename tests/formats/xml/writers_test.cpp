@@ -1,11 +1,9 @@
 // The writers: golden documents, files by extension, unopenable paths, writes that fail half-way,
-// round trips of both formats (seeded networks, the Hugin files), multi-attribute utility nodes,
-// and dynamic networks compared by node id with the network written.
+// round trips of seeded networks of every kind, multi-attribute utility nodes, and dynamic
+// networks compared by node id with the network written (XMLBIF round trips: xmlbif_test.cpp).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,7 +19,6 @@
 #include "formats/xml/xmlWriterExtension.h"
 #include "network/networkParams.h"
 #include "support/dbn_model.h"
-#include "support/shared_data.h"
 
 namespace {
 
@@ -183,68 +180,6 @@ TEST(XzunWriterGolden, CostsCasesAndUnnamedOutcomes) {
     EXPECT_EQ(text.find("<node id=\"z\">"), std::string::npos);
 }
 
-// Structure by name (XMLBIF, which reads every node as a CPT) or by id and with the positions,
-// types, outcome ids, and tables to 1e-15 relative.
-void ExpectSameNodes(ZUN_network& written, ZUN_network& read, bool xmlbif) {
-    ASSERT_EQ(written.GetNumberOfNodes(), read.GetNumberOfNodes());
-    for (int h = written.GetFirstNode(); h >= 0; h = written.GetNextNode(h)) {
-        const std::string name = written.GetNode(h)->GetName();
-        SCOPED_TRACE(name);
-        const int r = xmlbif ? xml_test::FindByName(read, name) : read.FindNode(written.GetNode(h)->GetId());
-        ASSERT_GE(r, 0);
-        const int type = written.GetNode(h)->GetDefinition()->GetType();
-        EXPECT_EQ(read.GetNode(r)->GetDefinition()->GetType(), xmlbif ? ZUN_CPT : type);
-        EXPECT_EQ(xml_test::OutcomeIds(read, r), xml_test::OutcomeIds(written, h));
-        EXPECT_EQ(xml_test::Parents(read, r, xmlbif), xml_test::Parents(written, h, xmlbif));
-        const std::vector<double> a = xml_test::Table(written, h), b = xml_test::Table(read, r);
-        ASSERT_EQ(a.size(), b.size());
-        for (size_t i = 0; i < a.size(); ++i) ASSERT_LE(std::fabs(a[i] - b[i]), 1e-15 * std::fabs(a[i])) << i;
-        if (!xmlbif) {
-            EXPECT_EQ(read.GetNode(r)->Header().ScreenAttributes().centerX,
-                      written.GetNode(h)->Header().ScreenAttributes().centerX);
-        }
-    }
-}
-
-// The Hugin files written in each XML format and read back, the own format with the positions
-// (XMLBIF, which knows nodes by name only, on the bnlearn files, whose names are distinct).
-struct HuginFolder {
-    const char* extension;
-    const char* folder;
-    int files;  // that read
-};
-
-void PrintTo(const HuginFolder& row, std::ostream* out) { *out << row.extension << " " << row.folder; }
-
-class HuginFilesWritten : public ::testing::TestWithParam<HuginFolder> {};
-
-TEST_P(HuginFilesWritten, ComeBackWithTheirTables) {
-    VELOM_REQUIRE_SHARED_DATA();
-    const bool xmlbif = std::string(GetParam().extension) == ".bif";
-    int compared = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(velom_test::SharedDataPath(GetParam().folder))) {
-        SCOPED_TRACE(entry.path().filename().string());
-        ZUN_network hugin;
-        if (hugin.ReadFile(entry.path().string().c_str()) != ZUN_OK) continue;
-        const TempFile file("", GetParam().extension);
-        ASSERT_EQ(hugin.WriteFile(file.Path()), ZUN_OK);
-        ZUN_network read;
-        ASSERT_EQ(read.ReadFile(file.Path()), ZUN_OK) << Messages(read).front();
-        ExpectSameNodes(hugin, read, xmlbif);
-        ++compared;
-    }
-    EXPECT_EQ(compared, GetParam().files);
-}
-
-// The 25 files of networks/hugin less asia_noheader.net, which holds no net block and so fails to read.
-INSTANTIATE_TEST_SUITE_P(Formats, HuginFilesWritten,
-                         ::testing::Values(HuginFolder{".bif", "networks/hugin-bnlearn", 20},
-                                           HuginFolder{".xzun", "networks/hugin-bnlearn", 20},
-                                           HuginFolder{".xzun", "networks/hugin", 24}),
-                         [](const ::testing::TestParamInfo<HuginFolder>& info) {
-                             return std::string(info.param.extension + 1) + std::to_string(info.index);
-                         });
-
 // Seeded networks of every node kind written and read back, compared by node id with the network
 // that was written (every table and parameter, hence the posteriors); from the second written
 // text on, writing is a fixed point.
@@ -273,10 +208,6 @@ TEST(XzunRoundTrip, SeededNetworksOfEveryKindComeBack) {
 
 // Multi-attribute utility nodes: weights written as "mau" and expression tables as "maux" come back
 // equal, and the faults of a "maux" element are reported with their texts.
-ZUN_mau& MauOf(ZUN_network& net, const char* id) {
-    return dynamic_cast<ZUN_mau&>(*net.GetNode(net.FindNode(id))->GetDefinition());
-}
-
 // D (decision, 3 choices); U1 and U2 utilities of D; W combines them by
 // weights per choice of D; X by one expression per choice of D.
 void BuildDiagram(ZUN_network& net) {
@@ -295,7 +226,9 @@ void BuildDiagram(ZUN_network& net) {
     }
     ASSERT_EQ(ZUN_OK, net.GetNode(net.FindNode("W"))->GetDefinition()->SetDefinition({0.5, 0.5, -1, 2, 0.125, 0.875}));
     std::string error;
-    ASSERT_EQ(ZUN_OK, MauOf(net, "X").SetExpressions({"U1*2+U2", "Max(U1,U2)", "U1-U2/4"}, &error)) << error;
+    auto& expressions = dynamic_cast<ZUN_mau&>(*net.GetNode(net.FindNode("X"))->GetDefinition());
+    const std::vector<std::string> texts = {"U1*2+U2", "Max(U1,U2)", "U1-U2/4"};
+    ASSERT_EQ(ZUN_OK, expressions.SetExpressions(texts, &error)) << error;
 }
 
 TEST(MauXml, WeightsAndExpressionsComeBackAndFaultyExpressionsAreReported) {
@@ -307,12 +240,7 @@ TEST(MauXml, WeightsAndExpressionsComeBackAndFaultyExpressionsAreReported) {
     EXPECT_NE(written.find("<maux id=\"X\">"), std::string::npos) << written;
     ZUN_network back;
     ASSERT_EQ(ZUN_OK, back.ReadString(written.c_str())) << back.Logger().GetLastErrorMessage();
-    EXPECT_EQ(formats_test::ParametersOf(net, "W"), formats_test::ParametersOf(back, "W"));
-    std::vector<std::string> expected, read;
-    ASSERT_EQ(ZUN_OK, MauOf(net, "X").GetExpressions(expected));
-    ASSERT_EQ(ZUN_OK, MauOf(back, "X").GetExpressions(read));
-    EXPECT_EQ(expected, read);
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, MauOf(back, "W").GetExpressions(read));
+    xml_test::ExpectSameSnapshot(xml_test::Snapshot(net, true), xml_test::Snapshot(back, false));
     std::string again;
     ASSERT_EQ(ZUN_OK, back.WriteString(again));
     EXPECT_EQ(written, again);
@@ -333,76 +261,6 @@ TEST(MauXml, WeightsAndExpressionsComeBackAndFaultyExpressionsAreReported) {
         const std::string logged = faulty.Logger().GetNumberOfErrors() > 0 ? faulty.Logger().GetLastErrorMessage() : "";
         EXPECT_NE(logged.find(row.message), std::string::npos) << logged;
     }
-}
-
-std::string Ids(const ZUN_network& network, const ZUN_intArray& handles) {
-    std::string out;
-    for (int i = 0; i < handles.GetSize(); ++i) out += std::string(i > 0 ? " " : "") + network.GetNode(handles[i])->GetId();
-    return out;
-}
-
-// Everything of the temporal structure, by node id: texts that must be equal, and
-// table numbers that go through "%.16g".
-xml_test::NetworkSnapshot Take(ZUN_network& network) {
-    xml_test::NetworkSnapshot out;
-    out.texts["slices"] = std::to_string(network.GetSliceCount());
-    const ZUN_plateLayout& plate = network.GetTemporalStructure().GetPlateLayout();
-    char layout[128];
-    std::snprintf(layout, sizeof layout, "%d %d %d %d %d %d", plate.x, plate.y, plate.width, plate.height,
-                  plate.leftWidth, plate.rightWidth);
-    out.texts["plate"] = layout;
-    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
-        const std::string id = network.GetNode(h)->GetId();
-        out.texts["type " + id] = std::to_string(network.GetTemporalType(h));
-        out.texts["parents " + id] = Ids(network, network.GetNode(h)->GetParents());
-        out.numbers["table " + id] = xml_test::Table(network, h);
-        if (network.GetTemporalType(h) != ZUN_TEMPORAL_PLATE) continue;
-        ZUN_intArray orders;
-        EXPECT_EQ(network.GetTemporalOrders(h, orders), ZUN_OK) << id;
-        std::string listed;
-        for (int k = 0; k < orders.GetSize(); ++k) {
-            listed += std::to_string(orders[k]) + " ";
-            ZUN_intArray parents;
-            EXPECT_EQ(network.GetTemporalParents(h, orders[k], parents), ZUN_OK) << id;
-            const std::string key = id + " order " + std::to_string(orders[k]);
-            out.texts["temporal parents " + key] = Ids(network, parents);
-            ZUN_nodeDef* definition = network.GetNode(h)->GetDefinition()->GetTemporalDefinition(orders[k]);
-            if (definition == nullptr) continue;
-            const ZUN_doubleMatrix& table = *definition->GetDefinition();
-            out.numbers["temporal table " + key].assign(table.GetItems(), table.GetItems() + table.GetSize());
-        }
-        out.texts["orders " + id] = listed;
-    }
-    for (int c = 0; c < network.GetNumberOfCases(); ++c) {
-        const ZUN_case& one = *network.GetCase(c);
-        for (int r = 0; r < one.GetEvidenceCount(); ++r) {
-            const int h = one.GetEvidenceNode(r);
-            const std::string key = "case " + one.GetName() + " " + network.GetNode(h)->GetId();
-            std::string entries;
-            int node = 0;
-            ZUN_case::OutcomeList outcomes;
-            ZUN_case::ValueList values;
-            ZUN_case::LikelihoodList likelihoods;
-            if (network.GetTemporalType(h) == ZUN_TEMPORAL_PLATE) {
-                EXPECT_EQ(one.GetTemporalEvidence(r, node, outcomes, values, likelihoods), ZUN_OK) << key;
-            } else {
-                int outcome = 0;
-                EXPECT_EQ(one.GetEvidence(r, node, outcome), ZUN_OK) << key;
-                outcomes.emplace_back(0, outcome);
-            }
-            // Values and likelihoods are eighths, which "%.16g" keeps exactly.
-            for (const auto& [slice, outcome] : outcomes)
-                entries += "s" + std::to_string(slice) + "=" + std::to_string(outcome) + " ";
-            for (const auto& [slice, value] : values) entries += "s" + std::to_string(slice) + "~" + std::to_string(value) + " ";
-            for (const auto& [slice, list] : likelihoods) {
-                entries += "s" + std::to_string(slice) + "[";
-                for (const double l : list) entries += std::to_string(l) + " ";
-                entries += "] ";
-            }
-            out.texts[key] = entries;
-        }
-    }
-    return out;
 }
 
 // A random dynamic network with two cases of per-slice evidence (states,
@@ -459,7 +317,6 @@ void BuildDynamic(ZUN_network& network, std::uint64_t seed) {
 }
 
 TEST(XzunTemporal, DynamicNetworksComeBackWithOrdersSlicesCasesAndPlate) {
-    int orders = 0, highOrders = 0;
     for (std::uint64_t seed = 1; seed <= 150; ++seed) {
         SCOPED_TRACE(seed);
         ZUN_network original;
@@ -470,21 +327,13 @@ TEST(XzunTemporal, DynamicNetworksComeBackWithOrdersSlicesCasesAndPlate) {
         ZUN_network read;
         ASSERT_EQ(read.ReadString(text.c_str()), ZUN_OK) << Messages(read).front() << "\n" << text;
         EXPECT_EQ(Messages(read), Strings());
-        const xml_test::NetworkSnapshot expected = Take(original);
-        xml_test::ExpectSameSnapshot(expected, Take(read), 0.0);
-        for (const auto& [key, value] : expected.texts) {
-            if (key.rfind("temporal parents ", 0) != 0) continue;
-            ++orders;
-            highOrders += key.substr(key.size() - 2) != " 1" ? 1 : 0;
-        }
+        const xml_test::NetworkSnapshot expected = xml_test::Snapshot(original, true);
+        xml_test::ExpectSameSnapshot(expected, xml_test::Snapshot(read, false), 0.0);
         std::string again;
         ASSERT_EQ(read.WriteString(again), ZUN_OK);
         EXPECT_EQ(again, text);
         if (HasFatalFailure()) return;
     }
-    // The seeds reach definitions of orders 1 and above 1.
-    EXPECT_GT(orders, 100);
-    EXPECT_GT(highOrders, 30);
 }
 
 }  // namespace

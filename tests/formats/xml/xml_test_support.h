@@ -79,7 +79,8 @@ inline void ExpectCleanXmlRead(const ZUN_network& network, int status, const std
 // texts holding tab, LF, CR LF, backslash, <&"' and UTF-8.
 void BuildAnnotatedNetwork(ZUN_network& network, std::uint64_t seed);
 
-// What a write and read must keep, by node id.
+// What a write and read must keep, by node id (the temporal structure and per-slice case
+// evidence of dynamic networks too).
 struct NetworkSnapshot {
     std::map<std::string, std::string> texts;            // everything but table numbers
     std::map<std::string, std::vector<double>> numbers;  // tables and parameter lists

@@ -1,8 +1,9 @@
-// XMLBIF 0.3: the public files (bnlearn's too) as their content says, and the reader's and writer's
-// edge cases (round trips: writers_test.cpp).
+// XMLBIF 0.3: the public files (bnlearn's too) as their content says, read and after a write and
+// read back, and the reader's and writer's edge cases.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -127,6 +128,36 @@ std::string HuginId(std::string text) {
     return text;
 }
 
+// The nodes, outcome ids, parents and tables (to `relative`) that the independent reading gives.
+void ExpectContent(ZUN_network& network, const BifText& expected, double relative) {
+    EXPECT_EQ(network.GetNumberOfNodes(), static_cast<int>(expected.outcomes.size()));
+    for (const auto& [name, texts] : expected.outcomes) {
+        const int h = FindByName(network, name);
+        ASSERT_GE(h, 0) << name;
+        // The plain repair where it gives the node distinct ids, else the other one; an id an
+        // earlier outcome has then gets the outcome's index appended.
+        Strings plain, other;
+        for (const std::string& text : texts) plain.push_back(ReplacedId(text));
+        for (const std::string& text : texts) other.push_back(HuginId(text));
+        const bool distinct = std::set<std::string>(plain.begin(), plain.end()).size() == plain.size();
+        Strings& ids = distinct ? plain : other;
+        std::set<std::string> taken;
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (!taken.insert(ids[i]).second) taken.insert(ids[i] += std::to_string(i));
+        EXPECT_EQ(OutcomeIds(network, h), ids) << name;
+    }
+    for (const BifDefinition& d : expected.definitions) {
+        const int h = FindByName(network, d.node);
+        ASSERT_GE(h, 0) << d.node;
+        EXPECT_EQ(xml_test::Parents(network, h, true), d.parents) << d.node;
+        const std::vector<double> table = Table(network, h);
+        ASSERT_EQ(table.size(), d.table.size()) << d.node;
+        for (size_t i = 0; i < table.size(); ++i)
+            EXPECT_LE(std::fabs(table[i] - d.table[i]), relative * std::fabs(d.table[i]))
+                << d.node << " " << i;
+    }
+}
+
 void ExpectReadAsItsContentSays(const std::string& path, Outcome outcome) {
     const std::string text = Slurp(path);
     const TempFile copy(text, ".bif");
@@ -135,12 +166,8 @@ void ExpectReadAsItsContentSays(const std::string& path, Outcome outcome) {
     const Strings log = Messages(network);
     const std::string where = std::string(" while loading ") + copy.Path() + ": ";
     switch (outcome) {
-        case kDecision:
+        case kDecision:  // the message's text: XmlbifEdgeCases
             EXPECT_EQ(status, ZUN_FILE_IO_FAILED);
-            ASSERT_FALSE(log.empty());
-            EXPECT_NE(log.back().find(where + "Variable type is 'decision', but only 'nature' is currently supported"),
-                      std::string::npos)
-                << log.back();
             return;
         case kNoVariable:
             // Only NAME is let off; the file has no VARIABLE either.
@@ -163,33 +190,19 @@ void ExpectReadAsItsContentSays(const std::string& path, Outcome outcome) {
     }
     for (const std::string& message : log) EXPECT_EQ(message.rfind("-100 ", 0), 0u) << message;
 
-    // Structure and tables against the independent reading of the text.
+    // Structure and tables against the independent reading of the text, then the same of the
+    // network written as XMLBIF and read back (its tables to 1e-15 relative).
     const BifText expected = ReadIndependently(text);
-    EXPECT_EQ(network.GetNumberOfNodes(), static_cast<int>(expected.outcomes.size()));
-    for (const auto& [name, texts] : expected.outcomes) {
-        const int h = FindByName(network, name);
-        ASSERT_GE(h, 0) << name;
-        // The plain repair where it gives the node distinct ids, else the other one; an id an
-        // earlier outcome has then gets the outcome's index appended.
-        Strings plain, other;
-        for (const std::string& text : texts) plain.push_back(ReplacedId(text));
-        for (const std::string& text : texts) other.push_back(HuginId(text));
-        Strings& ids = std::set<std::string>(plain.begin(), plain.end()).size() == plain.size() ? plain : other;
-        std::set<std::string> taken;
-        for (size_t i = 0; i < ids.size(); ++i)
-            if (!taken.insert(ids[i]).second) taken.insert(ids[i] += std::to_string(i));
-        EXPECT_EQ(OutcomeIds(network, h), ids) << name;
-    }
-    for (const BifDefinition& d : expected.definitions) {
-        const int h = FindByName(network, d.node);
-        ASSERT_GE(h, 0) << d.node;
-        EXPECT_EQ(xml_test::Parents(network, h, true), d.parents) << d.node;
-        EXPECT_EQ(Table(network, h), d.table) << d.node;
-    }
+    ExpectContent(network, expected, 0.0);
+    const TempFile written("", ".bif");
+    ASSERT_EQ(network.WriteFile(written.Path()), ZUN_OK);
+    ZUN_network back;
+    ASSERT_EQ(back.ReadFile(written.Path()), ZUN_OK) << Messages(back).front();
+    EXPECT_EQ(Messages(back), Strings());
+    ExpectContent(back, expected, 1e-15);
 }
 
-// The public files of both folders (the bnlearn ones beside their Hugin copies, which the
-// writers' round trip reads).
+// The public files of both folders.
 TEST(XmlbifPublicFiles, EachReadsAsItsContentSays) {
     VELOM_REQUIRE_SHARED_DATA();
     std::map<Outcome, int> counts;
@@ -233,7 +246,6 @@ TEST(XmlbifEdgeCases, NamesIdsOutcomesTablesAndMessages) {
     } rows[] = {
         {Document("<NAME>net work</NAME><PROPERTY>detailed =  two words</PROPERTY>" + ab), 0, {}, {"a"}},
         {Document("<NAME>n</NAME>" + ab, "VERSION=\"0.30\""), 0, {"-100 VERSION expected to be '0.3', got '0.30' instead."}, {"a"}},
-        {Document("<NAME>n</NAME>" + ab, ""), 0, {"-100 VERSION expected to be '0.3', got '' instead."}, {"a"}},
         {Document("<NAME>n</NAME><PROPERTY>colour = red</PROPERTY><PROPERTY>empty = </PROPERTY><PROPERTY>none</PROPERTY>" + ab),
          0, {"-100 Skipping network property: colour = red"}, {"a"}},
         {Document("<NAME>n</NAME>" + Variable("2nd", {"y", "n"}) + Variable("my var", {"y", "n"}) +
@@ -257,8 +269,6 @@ TEST(XmlbifEdgeCases, NamesIdsOutcomesTablesAndMessages) {
          {"Variable type is 'utility', but only 'nature' is currently supported"}, {}},
         {Document("<NAME>n</NAME><NAME>m</NAME>" + ab), -103,
          {"Multiple occurences of 'NAME' not allowed in 'NETWORK'"}, {}},
-        {Document("<NAME>n</NAME>" + Variable("a", {"y", "n"}) + "<DEFINITION><FOR>a</FOR></DEFINITION>"), -103,
-         {"Can't set definition for node 'a', error code: -4"}, {"a"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.document);

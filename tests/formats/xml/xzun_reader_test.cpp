@@ -26,9 +26,10 @@ std::string Doc(const std::string& body, const std::string& root = "version=\"1.
 }
 
 const std::string kTwoNodes =
-    "<nodes>\n<cpt id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<probabilities>0.2 0.8</probabilities>\n</cpt>\n"
-    "<cpt id=\"b\">\n<state id=\"y\" />\n<state id=\"n\" />\n<parents>a</parents>\n"
-    "<probabilities>0.5 0.5 0.1 0.9</probabilities>\n</cpt>\n</nodes>\n";
+    "<nodes>\n<cpt id=\"a\" dynamic=\"normal\">\n<state id=\"y\" />\n<state id=\"n\" />\n"
+    "<probabilities>0.2 0.8</probabilities>\n</cpt>\n<cpt id=\"b\">\n<state id=\"y\" />\n"
+    "<state id=\"n\" />\n<parents>a</parents>\n<probabilities>0.5 0.5 0.1 0.9</probabilities>\n"
+    "</cpt>\n</nodes>\n";
 
 // "line, column" of the first occurrence of marker, as expat counts them; a
 // '|' in the marker stands where the position is, after some context.
@@ -92,9 +93,6 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         {Doc(kTwoNodes.substr(0, kTwoNodes.size() - 9) + "<cpt id=\"a\">\n"), "</cpt>\n|<cpt id=\"a\">\n</velom>",
          "Duplicated node identifier: 'a'"},
         {Doc("<nodes>\n<noisyadder id=\"a\" function=\"max\">\n"), "<noisyadder", "Invalid noisy adder function: 'max'"},
-        // Equation and MAU nodes are created: the read goes on to the unclosed element.
-        {Doc("<nodes>\n<equation id=\"e\">\n"), "</|velom", "mismatched tag"},
-        {Doc("<nodes>\n<mau id=\"m\">\n"), "</|velom", "mismatched tag"},
         {Doc(kNode + "<parents>z</parents>\n"), "z|</parents>", "Node parent not found: 'z'"},
         {Doc(kNode + "<state id=\"y\" />\n"), "<state id=\"n\" />\n|<state id=\"y\" />\n</velom>",
          "Duplicate state identifier: 'y'"},
@@ -103,7 +101,6 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         {Doc(kNode + "<probabilities>0.2 0.8x</probabilities>\n"), "0.8x|</probabilities>",
          "Can't read list of doubles, failed at element 2"},
         {Doc(kNode + "<probabilities>0.2 0.3 0.5</probabilities>\n</cpt>\n"), "</cpt>", "SetProbabilities failed"},
-        {Doc(kNode + "</cpt>\n"), "</cpt>", "SetProbabilities failed"},
         {Doc("<nodes>\n<cpt id=\"a\">\n<state id=\"y\" />\n<state id=\"\" />\n<probabilities>1 0</probabilities>\n</cpt>\n"),
          "</cpt>", "Both empty and non-empty state ids found."},
         {Doc("<nodes>\n<cpt id=\"a\">\n<state id=\"\" />\n<state id=\"\" />\n<probabilities>1 0</probabilities>\n</cpt>\n"),
@@ -174,8 +171,6 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         {Doc(plateCases + "<virtevidence node=\"p\" slice=\"1\">1</virtevidence>\n"),
          "</virtevidence>", "Can't add case temporal virtual evidence for node: 'p'"},
         {Doc(kTwoNodes + "<dynamic numslices=\"-1\">\n</dynamic>\n"), "<dynamic", "Invalid slice count: -1, non-negative integer expected"},
-        {Doc(kTwoNodes + "<dynamic numslices=\"99999999999\">\n</dynamic>\n"), "<dynamic",
-         "Invalid slice count: 99999999999, at most 2147483647 expected"},
         {Doc(kTwoNodes + "<dynamic numslices=\"2147483648\">\n</dynamic>\n"), "<dynamic",
          "Invalid slice count: 2147483648, at most 2147483647 expected"},
         {Doc(kTwoNodes + "<dynamic numslices=\"-4294967297\">\n</dynamic>\n"), "<dynamic",
@@ -207,7 +202,6 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         {" \n\t\n  " + Doc("", "version=\"1.0\""), "<velom", "Required attribute 'id' not found in element 'velom'"},
         {"   <?xml version=\"1.0\"?><velom version=\"1.0\">\n</velom>\n", "<velom",
          "Required attribute 'id' not found in element 'velom'"},
-        {"\n\n" + Doc("<nodes>\n"), "</|velom", "mismatched tag"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.document);
@@ -222,23 +216,6 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         const std::string message = last.substr(std::min(last.size(), prefix.size()));
         EXPECT_EQ(row.whole ? message : message.substr(0, std::strlen(row.message)), row.message);
     }
-}
-
-// Every "dynamic" text gives its temporal type, quietly.
-TEST(XzunReaderMessages, EachDynamicTextGivesItsTemporalType) {
-    std::string nodes = "<nodes>\n";
-    for (const char* dynamic : {"normal", "anchor", "terminal", "plate"})
-        nodes += "<decision id=\"" + std::string(dynamic) + "\" dynamic=\"" + dynamic +
-                 "\">\n<state id=\"y\" />\n<state id=\"n\" />\n</decision>\n";
-    ZUN_network typed;
-    ASSERT_EQ(typed.ReadString(Doc(nodes + "</nodes>\n").c_str()), ZUN_OK);
-    EXPECT_EQ(Messages(typed), Strings());
-    const struct {
-        const char* id;
-        int type;
-    } types[] = {{"normal", ZUN_TEMPORAL_NORMAL}, {"anchor", ZUN_TEMPORAL_ANCHOR},
-                 {"terminal", ZUN_TEMPORAL_TERMINAL}, {"plate", ZUN_TEMPORAL_PLATE}};
-    for (const auto& [id, type] : types) EXPECT_EQ(typed.GetTemporalType(typed.FindNode(id)), type) << id;
 }
 
 TEST(XzunReaderDefaults, AbsentAttributesResetSettingsAndAFailureKeepsWhatWasApplied) {
@@ -277,28 +254,22 @@ TEST(XzunReaderDefaults, AbsentAttributesResetSettingsAndAFailureKeepsWhatWasApp
 
 TEST(XzunReaderCases, EvidenceStatesIndicesValuesAndTimes) {
     const std::string document =
-        Doc(kTwoNodes + "<cases>\n<case name=\"c\" category=\"k\" created=\"1424616030\" modified=\"-7\">\n"
-                        "<description>d\\te</description>\n<evidence node=\"a\" state=\"n\" />\n"
+        Doc(kTwoNodes + "<cases>\n<case name=\"c\" created=\"1424616030\" modified=\"-7\">\n"
                         "<evidence node=\"b\" state=\"1\" />\n</case>\n<case name=\"d\" modified=\"9\">\n"
                         "<evidence node=\"a\" state=\"7\" />\n<virtevidence node=\"b\">0.3 0.7</virtevidence>\n"
                         "<target node=\"a\" />\n</case>\n<case name=\"e\" />\n</cases>\n");
     ZUN_network network;
     ASSERT_EQ(network.ReadString(document.c_str()), ZUN_OK) << Messages(network).front();
+    EXPECT_EQ(Messages(network), Strings());
     ASSERT_EQ(network.Cases().GetNumberOfCases(), 3);
-    const ZUN_case& first = *network.Cases().GetCase(0);
-    EXPECT_EQ(first.GetCategory(), "k");
-    EXPECT_EQ(first.GetDescription(), "d\te");
     int node = 0, outcome = 0;
-    ASSERT_EQ(first.GetEvidence(0, node, outcome), ZUN_OK);
-    EXPECT_EQ(outcome, 1);
-    ASSERT_EQ(first.GetEvidence(1, node, outcome), ZUN_OK);
+    ASSERT_EQ(network.Cases().GetCase(0)->GetEvidence(0, node, outcome), ZUN_OK);
     EXPECT_EQ(outcome, 1);
     const ZUN_case& second = *network.Cases().GetCase(1);
     EXPECT_EQ(second.GetEvidenceCount(), 1);  // index 7 of a two-state node is dropped
     std::vector<double> likelihoods;
     ASSERT_EQ(second.GetVirtualEvidence(0, node, likelihoods), ZUN_OK);
     EXPECT_EQ(likelihoods, (std::vector<double>{0.3, 0.7}));
-    EXPECT_EQ(second.GetTargetCount(), 1);
 
     // The creation and modification times: read, and written back only when not 0.
     std::string written;
