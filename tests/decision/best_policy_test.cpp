@@ -61,8 +61,7 @@ struct SolvedDiagram {
             oracle.AddMau(mau);
         }
         decisions = UndecidedDecisions(net);
-        const velom_test::BestPolicyResult expected =
-            maus.empty() ? oracle.BestPolicy(decisions) : oracle.BestPolicyFoldingMau(decisions);
+        const velom_test::BestPolicyResult expected = oracle.BestPolicyFoldingMau(decisions);
         net.SetDefaultIDAlgorithm(1);
         net.SetDefaultBNAlgorithm(bn);
         const std::vector<std::vector<double>> before = Tables(net);
@@ -184,15 +183,23 @@ std::vector<velom_test::MauNode> MauNodesFor(const DiagramPlan& plan, std::uint6
 // attributes' tables before the utilities are merged (the enumerated procedure
 // folds them itself); each tenth seed again with other Bayesian algorithms.
 TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
-    for (const bool withMau : {false, true}) {
+    const struct {
+        const char* what;
+        bool mau;
+        velom_test::RandomDiagramOptions options;
+        std::uint64_t seeds;
+        int compared;
+    } sweeps[] = {
+        {"without MAU nodes", false, {}, 300, 280},
+        {"with MAU nodes", true, SeveralUtilityOptions(), 200, 150},
+    };
+    for (const auto& sweep : sweeps) {
         int compared = 0;
-        for (std::uint64_t seed = 1; seed <= (withMau ? 200u : 300u); ++seed) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + (withMau ? " with MAU nodes" : ""));
-            const velom_test::RandomDiagramOptions options =
-                withMau ? SeveralUtilityOptions() : velom_test::RandomDiagramOptions{};
-            const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
+        for (std::uint64_t seed = 1; seed <= sweep.seeds; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " " + sweep.what);
+            const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(sweep.options, seed);
             const std::vector<velom_test::MauNode> maus =
-                withMau ? MauNodesFor(diagram.nodes, seed) : std::vector<velom_test::MauNode>{};
+                sweep.mau ? MauNodesFor(diagram.nodes, seed) : std::vector<velom_test::MauNode>{};
             SolvedDiagram solved(diagram, maus);
             if (solved.indicator.empty()) continue;
             ++compared;
@@ -210,7 +217,7 @@ TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
                 EXPECT_EQ(solved.indicator, ValuesAt(again.net, first)) << bn;
             }
         }
-        EXPECT_GE(compared, withMau ? 150 : 280);
+        EXPECT_GE(compared, sweep.compared) << sweep.what;
     }
 }
 
