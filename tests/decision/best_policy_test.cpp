@@ -28,18 +28,6 @@ double TopGap(std::vector<double> values) {
     return values.size() < 2 ? values[0] : values[0] - values[1];
 }
 
-// The handles, definition types and tables (weights of MAU nodes) of every node.
-std::vector<std::vector<double>> Tables(ZUN_network& net) {
-    std::vector<std::vector<double>> tables;
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-        const ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
-        tables.push_back({static_cast<double>(h), static_cast<double>(definition.GetType())});
-        if (const ZUN_doubleMatrix* table = definition.GetTable())
-            for (int k = 0; k < table->GetSize(); ++k) tables.back().push_back((*table)[k]);
-    }
-    return tables;
-}
-
 // A generated diagram, the first decision's parents observed, with the MAU
 // nodes added, solved by the best policy; the expected indicator of the first
 // undecided decision is empty on a near tie of any decision, which may fall
@@ -64,10 +52,10 @@ struct SolvedDiagram {
         const velom_test::BestPolicyResult expected = oracle.BestPolicyFoldingMau(decisions);
         net.SetDefaultIDAlgorithm(1);
         net.SetDefaultBNAlgorithm(bn);
-        const std::vector<std::vector<double>> before = Tables(net);
+        const std::string before = Fingerprint(net, false);
         EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
         // Folding happens in the working copy only.
-        EXPECT_EQ(before, Tables(net));
+        EXPECT_EQ(before, Fingerprint(net, false));
         double gap = 1.0;
         for (const std::vector<double>& posterior : expected.posteriors) gap = std::min(gap, TopGap(posterior));
         if (gap >= 1e-9) indicator = Indicator(static_cast<int>(expected.posteriors[0].size()), expected.choices[0]);
@@ -249,10 +237,10 @@ TEST(BestPolicy, MauNodesWithoutOneWeightPerAttributeAreRefused) {
             ASSERT_EQ(ZUN_OK, mau.SetExpressions(row.expressions, nullptr));
         }
         net.SetDefaultIDAlgorithm(1);
-        const std::vector<std::vector<double>> before = Tables(net);
+        const std::string before = Fingerprint(net, false);
         EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.UpdateBeliefs());
         EXPECT_STREQ(row.message, net.Logger().GetLastErrorMessage());
         EXPECT_FALSE(ValueOf(net, "D").IsValueValid());
-        EXPECT_EQ(before, Tables(net));
+        EXPECT_EQ(before, Fingerprint(net, false));
     }
 }

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,32 +101,6 @@ void BuildDiscretisedModel(ZUN_network& net, const Tables& tables, ZUN_network& 
             ASSERT_EQ(0, copy.GetValue()->SetEvidence(value.GetEvidence()));
         }
     }
-}
-
-// What diagnosis must leave as it was: nodes, arcs, definitions, evidence and targets.
-std::string Fingerprint(ZUN_network& net) {
-    std::ostringstream out;
-    out.precision(17);
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-        ZUN_node& node = *net.GetNode(h);
-        out << h << ' ' << node.GetId() << " type " << node.GetDefinition()->GetType() << " target " << net.IsTarget(h)
-            << " parents";
-        for (int p : node.GetParents()) out << ' ' << p;
-        if (ZUN_equation* equation = EquationOf(net, h)) {
-            std::vector<double> bounds;
-            equation->GetIntervalBounds(bounds);
-            double low = 0, high = 0, x = 0;
-            equation->GetNominalRange(low, high);
-            out << ' ' << equation->GetEquationText() << " nominal " << low << ' ' << high << " bounds";
-            for (double b : bounds) out << ' ' << b;
-            if (node.GetValue()->GetEvidence(x) == 0) out << " evidence " << x;
-        } else {
-            for (double v : Items(*node.GetDefinition()->GetDefinition())) out << ' ' << v;
-            out << " evidence " << node.GetValue()->GetEvidence();
-        }
-        out << " flags " << (node.GetValue()->GetFlags() & (ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED)) << '\n';
-    }
-    return out.str();
 }
 
 int AddEquation(ZUN_network& net, const char* id, const std::string& text, int diagType) {

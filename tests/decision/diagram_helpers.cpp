@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "core/logger.h"
 #include "defs/discDef.h"
+#include "defs/equation.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "support/array_conversions.h"
@@ -96,6 +98,38 @@ bool LogHas(const ZUN_network& net, int code, const std::string& text) {
 }
 
 bool IsDecision(ZUN_network& net, int h) { return net.GetNode(h)->GetDefinition()->GetType() == ZUN_LIST; }
+
+std::string Fingerprint(ZUN_network& net, bool withParents) {
+    std::ostringstream out;
+    out.precision(17);
+    out << net.GetNumberOfNodes() << " nodes\n";
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+        ZUN_node& node = *net.GetNode(h);
+        ZUN_nodeDef& definition = *node.GetDefinition();
+        out << h << ' ' << node.GetId() << " type " << definition.GetType() << " target " << net.IsTarget(h);
+        if (withParents) {
+            out << " parents";
+            for (int p : node.GetParents()) out << ' ' << p;
+        }
+        out << " table";
+        if (const ZUN_doubleMatrix* table = definition.GetTable())
+            for (int k = 0; k < table->GetSize(); ++k) out << ' ' << (*table)[k];
+        const ZUN_nodeVal& value = *node.GetValue();
+        if (const auto* equation = dynamic_cast<const ZUN_equation*>(&definition)) {
+            std::vector<double> bounds;
+            equation->GetIntervalBounds(bounds);
+            double low = 0, high = 0, x = 0;
+            equation->GetNominalRange(low, high);
+            out << ' ' << equation->GetEquationText() << " nominal " << low << ' ' << high << " bounds";
+            for (double b : bounds) out << ' ' << b;
+            if (value.GetEvidence(x) == 0) out << " evidence " << x;
+        } else {
+            out << " evidence " << value.GetEvidence();
+        }
+        out << " flags " << (value.GetFlags() & (ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED)) << '\n';
+    }
+    return out.str();
+}
 
 std::vector<std::string> UndecidedDecisions(ZUN_network& net) {
     ZUN_intArray order;

@@ -37,6 +37,12 @@ double At(ZUN_network& net, const std::string& id, const std::vector<int>& coord
 std::vector<double> Indicator(int states, int choice);
 bool LogHas(const ZUN_network& net, int code, const std::string& text);
 bool IsDecision(ZUN_network& net, int h);
+// What an evaluation must leave as it found it: the node count, then every
+// node's handle, id, definition type, target flag, parents (unless left out:
+// solving may add arcs of assumed order between decisions), table (a MAU
+// node's weights; an equation's text, nominal range and interval bounds) and
+// evidence.
+std::string Fingerprint(ZUN_network& net, bool withParents = true);
 
 // Ids of the decisions without evidence, in the network's decision order.
 std::vector<std::string> UndecidedDecisions(ZUN_network& net);
