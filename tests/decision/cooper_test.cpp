@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/numbers.h"
 #include "core/status.h"
 #include "decision/cooperSolver.h"
 #include "defs/mau.h"
@@ -24,36 +23,6 @@ using velom_test::InfluenceDiagramOracle;
 using velom_test::MauNode;
 
 namespace {
-
-std::vector<std::string> IndexingIds(ZUN_network& net, const std::string& id) {
-    std::vector<std::string> ids;
-    for (int h : ValueOf(net, id).GetIndexingParents()) ids.emplace_back(net.GetNode(h)->GetId());
-    return ids;
-}
-
-// Every entry of the value of id (a chance node's belief, else an expected
-// utility) over the configurations of its indexing nodes, against the oracle;
-// an impossible configuration keeps the marker. The number of entries.
-int ExpectValues(ZUN_network& net, const InfluenceDiagramOracle& oracle, const std::string& id, bool chance) {
-    const std::vector<std::string> by = IndexingIds(net, id);
-    const std::vector<int> sizes = velom_test::ToVector(ValueOf(net, id).GetMatrix()->GetSizes());
-    EXPECT_EQ(by.size() + 1, sizes.size()) << id;
-    std::vector<int> index(sizes.size(), 0);
-    int cells = 0;
-    for (bool more = true; more; ++cells) {
-        Assignments fixed;
-        for (std::size_t i = 0; i < by.size(); ++i) fixed.emplace_back(by[i], index[i]);
-        double expected = ZUN_UNDEFINED_MARKER;
-        if (oracle.Mass(fixed) > 0.0) {
-            expected = chance ? oracle.Belief(id, fixed)[index.back()] : oracle.ExpectedUtility(id, fixed);
-        }
-        EXPECT_NEAR(expected, At(net, id, index), 1e-10) << id;
-        std::size_t k = index.size();
-        while (k-- > 0 && ++index[k] == sizes[k]) index[k] = 0;
-        more = k != static_cast<std::size_t>(-1);
-    }
-    return cells;
-}
 
 // Counts the solver's hooks: one update per complete scenario, one per
 // closed chance level.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "core/logger.h"
+#include "core/numbers.h"
 #include "defs/discDef.h"
 #include "defs/equation.h"
 #include "network/node.h"
@@ -167,53 +169,58 @@ Assignments AboveDecisions(ZUN_network& net, const Assignments& findings) {
     return above;
 }
 
+std::vector<std::string> IndexingIds(ZUN_network& net, const std::string& id) {
+    std::vector<std::string> ids;
+    for (int h : ValueOf(net, id).GetIndexingParents()) ids.emplace_back(net.GetNode(h)->GetId());
+    return ids;
+}
+
+int ExpectValues(ZUN_network& net, const std::string& id,
+                 const std::function<double(const Assignments&, const std::vector<int>&)>& expected) {
+    const std::vector<std::string> by = IndexingIds(net, id);
+    const std::vector<int> sizes = velom_test::ToVector(ValueOf(net, id).GetMatrix()->GetSizes());
+    EXPECT_EQ(by.size() + 1, sizes.size()) << id;
+    std::vector<int> index(sizes.size(), 0);
+    int cells = 0;
+    for (bool more = true; more;) {
+        Assignments fixed;
+        for (std::size_t i = 0; i < by.size(); ++i) fixed.emplace_back(by[i], index[i]);
+        const double value = expected(fixed, index);
+        if (!std::isnan(value)) {
+            EXPECT_NEAR(value, At(net, id, index), 1e-10) << id;
+            ++cells;
+        }
+        std::size_t k = index.size();
+        while (k-- > 0 && ++index[k] == sizes[k]) index[k] = 0;
+        more = k != static_cast<std::size_t>(-1);
+    }
+    return cells;
+}
+
+int ExpectValues(ZUN_network& net, const velom_test::InfluenceDiagramOracle& oracle, const std::string& id,
+                 bool chance) {
+    return ExpectValues(net, id, [&](const Assignments& fixed, const std::vector<int>& index) {
+        if (oracle.Mass(fixed) <= 0.0) return ZUN_UNDEFINED_MARKER;
+        return chance ? oracle.Belief(id, fixed)[index.back()] : oracle.ExpectedUtility(id, fixed);
+    });
+}
+
 int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence,
                                   const std::string& utility, const std::vector<velom_test::MauNode>& maus,
                                   std::vector<std::string> order) {
-    using Indices = std::vector<int>;
     const bool inNetwork = order.empty();
-    if (inNetwork) {
-        for (int h : ValueOf(net, utility).GetIndexingParents()) order.push_back(net.GetNode(h)->GetId());
-    }
+    if (inNetwork) order = IndexingIds(net, utility);
     velom_test::InfluenceDiagramOracle oracle(plan, order, evidence);
     for (const velom_test::MauNode& mau : maus) oracle.AddMau(mau);
-    const auto fixed = [&](const Indices& prefix) {
-        Assignments assignments;
-        for (std::size_t i = 0; i < prefix.size(); ++i) assignments.emplace_back(order[i], prefix[i]);
-        return assignments;
-    };
-    const auto node = [&](const std::string& id) {
-        return *std::find_if(plan.begin(), plan.end(), [&](const auto& n) { return n.id == id; });
-    };
-    int cells = 0;
-    // Every prefix of the order ending at a decision, and the whole order.
-    for (std::size_t length = 1; length <= order.size(); ++length) {
-        const std::string& last = order[length - 1];
-        const bool decision = node(last).kind == Kind::Decision;
-        const bool full = length == order.size();
-        if (!decision && !full) continue;
-        Indices prefix(length, 0);
-        for (bool more = true; more;) {
-            if (oracle.Mass(fixed(Indices(prefix.begin(), prefix.end() - 1))) > 0.0) {
-                if (decision) {
-                    EXPECT_NEAR(oracle.Value(utility, prefix), At(net, last, prefix), 1e-10) << last;
-                    ++cells;
-                }
-                if (full && inNetwork && oracle.Mass(fixed(prefix)) > 0.0) {
-                    Indices with = prefix;
-                    with.push_back(0);
-                    EXPECT_NEAR(oracle.ExpectedUtility(utility, fixed(prefix)), At(net, utility, with), 1e-10);
-                    ++cells;
-                }
-            }
-            std::size_t k = prefix.size();
-            while (k-- > 0 && ++prefix[k] == node(order[k]).states) prefix[k] = 0;
-            more = k != static_cast<std::size_t>(-1);
-        }
-    }
-    if (order.empty()) {
-        EXPECT_NEAR(oracle.ExpectedUtility(utility, {}), At(net, utility, {0}), 1e-10);
-        ++cells;
+    int cells = inNetwork ? ExpectValues(net, oracle, utility, false) : 0;
+    // Each decision indexed by the informational nodes before it.
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const auto node = std::find_if(plan.begin(), plan.end(), [&](const auto& n) { return n.id == order[k]; });
+        if (node->kind != Kind::Decision) continue;
+        EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + k), IndexingIds(net, order[k]));
+        cells += ExpectValues(net, order[k], [&](const Assignments& fixed, const std::vector<int>& index) {
+            return oracle.Mass(fixed) > 0.0 ? oracle.Value(utility, index) : std::nan("");
+        });
     }
     return cells;
 }

@@ -3,6 +3,7 @@
 // results read back, and small diagnostic networks built by hand.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,19 @@ Assignments WithFirstDecisionParentsObserved(ZUN_network& net, Assignments evide
 // The findings on nodes that descend from no decision (a finding below one
 // would weigh the decision's choices).
 Assignments AboveDecisions(ZUN_network& net, const Assignments& findings);
+
+// The ids of the node's indexing parents, in order.
+std::vector<std::string> IndexingIds(ZUN_network& net, const std::string& id);
+// Every entry of the value of id, over the configurations of its indexing
+// nodes and its own states, against expected(the indexing nodes'
+// assignments, the entry's coordinates); NaN skips the entry. The number of
+// entries compared.
+int ExpectValues(ZUN_network& net, const std::string& id,
+                 const std::function<double(const Assignments&, const std::vector<int>&)>& expected);
+// The same against the oracle: a chance node's belief, else an expected
+// utility; an impossible configuration keeps the marker.
+int ExpectValues(ZUN_network& net, const velom_test::InfluenceDiagramOracle& oracle, const std::string& id,
+                 bool chance);
 
 // After policy evaluation of net (built from plan, with the evidence): the
 // expected utilities of the utility node, indexed by its informational
