@@ -64,18 +64,48 @@ struct SolvedDiagram {
 
 }  // namespace
 
+// Refused, no value computed and the tables as they were: the forecast
+// unobserved; a decision already taken (nothing to solve); MAU nodes without
+// one weight per attribute (weights that change with a decision parent's
+// choice, expressions).
 TEST(BestPolicy, RefusalsAndTies) {
-    // The forecast unobserved: refused; a decision already taken: nothing to solve.
-    ZUN_network net;
-    BuildNetwork(Umbrella(), net);
-    net.SetDefaultIDAlgorithm(1);
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.UpdateBeliefs());
-    EXPECT_STREQ("Can't solve this network using best policy algorithm", net.Logger().GetLastErrorMessage());
-    ASSERT_EQ(0, ValueOf(net, "Forecast").SetEvidence(1));
-    ASSERT_EQ(0, ValueOf(net, "Umbrella").SetEvidence(0));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.UpdateBeliefs());
-    EXPECT_STREQ("Error when running Shachter's algorithm", net.Logger().GetLastErrorMessage());
-    EXPECT_FALSE(ValueOf(net, "Weather").IsValueValid());
+    const DiagramPlan plan = {{"D", Kind::Decision, 3, {}, {}},
+                              {"U1", Kind::Utility, 0, {"D"}, {10, 0, 4}},
+                              {"U2", Kind::Utility, 0, {"D"}, {0, 4, 1}}};
+    const struct {
+        DiagramPlan plan;
+        Assignments evidence;
+        velom_test::MauNode mau;
+        std::vector<std::string> expressions;
+        int status;
+        const char* message;
+    } refused[] = {
+        {Umbrella(), {}, {}, {}, ZUN_OUT_OF_RANGE, "Can't solve this network using best policy algorithm"},
+        {Umbrella(), {{"Forecast", 1}, {"Umbrella", 0}}, {}, {}, ZUN_OUT_OF_RANGE,
+         "Error when running Shachter's algorithm"},
+        {plan, {}, {"M", {"D"}, {"U1", "U2"}, {0.5, 2, 0.5, 2, 1, 2}, {}}, {}, ZUN_WRONG_NODE_TYPE,
+         "Cannot solve this network using SHACHTER's algorithm. MAU node [M] has weights that depend on its decision "
+         "parents"},
+        {plan, {}, {"M", {}, {"U1", "U2"}, {}, {}}, {"U1+2*U2"}, ZUN_WRONG_NODE_TYPE,
+         "Cannot solve this network using SHACHTER's algorithm. MAU node [M] is defined by expressions"},
+    };
+    for (const auto& row : refused) {
+        ZUN_network net;
+        BuildNetwork(row.plan, net, row.evidence);
+        if (!row.mau.id.empty()) {
+            const int m = AddMau(net, row.mau);
+            if (!row.expressions.empty()) {
+                auto& mau = dynamic_cast<ZUN_mau&>(*net.GetNode(m)->GetDefinition());
+                ASSERT_EQ(ZUN_OK, mau.SetExpressions(row.expressions, nullptr));
+            }
+        }
+        net.SetDefaultIDAlgorithm(1);
+        const std::string before = Fingerprint(net, false);
+        EXPECT_EQ(row.status, net.UpdateBeliefs()) << row.message;
+        EXPECT_STREQ(row.message, net.Logger().GetLastErrorMessage());
+        EXPECT_FALSE(ValueOf(net, row.plan[0].id).IsValueValid()) << row.message;
+        EXPECT_EQ(before, Fingerprint(net, false)) << row.message;
+    }
     // Equal maxima mark the later choice.
     for (const auto& [utilities, choice] :
          std::vector<std::pair<std::vector<double>, int>>{{{5, 7, 7}, 2}, {{7, 7, 5}, 1}, {{3, 3, 3}, 2}}) {
@@ -206,41 +236,5 @@ TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
             }
         }
         EXPECT_GE(compared, sweep.compared) << sweep.what;
-    }
-}
-
-// Expressions, and weights that change with a decision parent's choice, have
-// no single weight per attribute: refused, the tables as they were.
-TEST(BestPolicy, MauNodesWithoutOneWeightPerAttributeAreRefused) {
-    const DiagramPlan plan = {{"D", Kind::Decision, 3, {}, {}},
-                              {"U1", Kind::Utility, 0, {"D"}, {10, 0, 4}},
-                              {"U2", Kind::Utility, 0, {"D"}, {0, 4, 1}}};
-    const struct {
-        velom_test::MauNode mau;
-        std::vector<std::string> expressions;
-        const char* message;
-    } refused[] = {
-        {{"M", {"D"}, {"U1", "U2"}, {0.5, 2, 0.5, 2, 1, 2}, {}},
-         {},
-         "Cannot solve this network using SHACHTER's algorithm. MAU node [M] has weights that depend on its decision "
-         "parents"},
-        {{"M", {}, {"U1", "U2"}, {}, {}},
-         {"U1+2*U2"},
-         "Cannot solve this network using SHACHTER's algorithm. MAU node [M] is defined by expressions"},
-    };
-    for (const auto& row : refused) {
-        ZUN_network net;
-        BuildNetwork(plan, net);
-        const int m = AddMau(net, row.mau);
-        if (!row.expressions.empty()) {
-            auto& mau = dynamic_cast<ZUN_mau&>(*net.GetNode(m)->GetDefinition());
-            ASSERT_EQ(ZUN_OK, mau.SetExpressions(row.expressions, nullptr));
-        }
-        net.SetDefaultIDAlgorithm(1);
-        const std::string before = Fingerprint(net, false);
-        EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.UpdateBeliefs());
-        EXPECT_STREQ(row.message, net.Logger().GetLastErrorMessage());
-        EXPECT_FALSE(ValueOf(net, "D").IsValueValid());
-        EXPECT_EQ(before, Fingerprint(net, false));
     }
 }
