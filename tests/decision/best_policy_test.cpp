@@ -22,6 +22,40 @@ using namespace decision_test;
 
 namespace {
 
+std::vector<double> Indicator(int states, int choice) {
+    std::vector<double> indicator(static_cast<std::size_t>(states), 0.0);
+    indicator[static_cast<std::size_t>(choice)] = 1.0;
+    return indicator;
+}
+
+// Ids of the decisions without evidence, in the network's decision order.
+std::vector<std::string> UndecidedDecisions(ZUN_network& net) {
+    ZUN_intArray order;
+    net.GetDecisionOrder(order);
+    std::vector<std::string> ids;
+    for (int h : order)
+        if (IsDecision(net, h) && !net.GetNode(h)->GetValue()->HasEvidenceOrPropagated())
+            ids.push_back(net.GetNode(h)->GetId());
+    return ids;
+}
+
+// The evidence plus every parent of the first decision of the decision order
+// without a finding, at its state in sample (0 when it has none there).
+Assignments WithFirstDecisionParentsObserved(ZUN_network& net, Assignments evidence, const Assignments& sample) {
+    ZUN_intArray order;
+    net.GetDecisionOrder(order);
+    const auto first = std::find_if(order.begin(), order.end(), [&](int h) { return IsDecision(net, h); });
+    if (first == order.end()) return evidence;
+    for (int parent : net.GetNode(*first)->GetParents()) {
+        const std::string id = net.GetNode(parent)->GetId();
+        const auto has = [&](const auto& finding) { return finding.first == id; };
+        if (std::any_of(evidence.begin(), evidence.end(), has)) continue;
+        const auto sampled = std::find_if(sample.begin(), sample.end(), has);
+        evidence.emplace_back(id, sampled == sample.end() ? 0 : sampled->second);
+    }
+    return evidence;
+}
+
 // Gap between the two largest entries (the whole entry with one).
 double TopGap(std::vector<double> values) {
     std::sort(values.rbegin(), values.rend());

@@ -6,10 +6,13 @@
 // MAU node) against the oracle's expected utilities combined the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/numbers.h"
 #include "core/status.h"
 #include "decision/cooperSolver.h"
 #include "defs/mau.h"
@@ -23,6 +26,75 @@ using velom_test::InfluenceDiagramOracle;
 using velom_test::MauNode;
 
 namespace {
+
+std::vector<std::string> IndexingIds(ZUN_network& net, const std::string& id) {
+    std::vector<std::string> ids;
+    for (int h : ValueOf(net, id).GetIndexingParents()) ids.emplace_back(net.GetNode(h)->GetId());
+    return ids;
+}
+
+// Every entry of the value of id, over the configurations of its indexing
+// nodes and its own states, against expected(the indexing nodes'
+// assignments, the entry's coordinates); NaN skips the entry. The number of
+// entries compared.
+int ExpectValues(ZUN_network& net, const std::string& id,
+                 const std::function<double(const Assignments&, const std::vector<int>&)>& expected) {
+    const std::vector<std::string> by = IndexingIds(net, id);
+    const std::vector<int> sizes = velom_test::ToVector(ValueOf(net, id).GetMatrix()->GetSizes());
+    EXPECT_EQ(by.size() + 1, sizes.size()) << id;
+    std::vector<int> index(sizes.size(), 0);
+    int cells = 0;
+    for (bool more = true; more;) {
+        Assignments fixed;
+        for (std::size_t i = 0; i < by.size(); ++i) fixed.emplace_back(by[i], index[i]);
+        const double value = expected(fixed, index);
+        if (!std::isnan(value)) {
+            EXPECT_NEAR(value, At(net, id, index), 1e-10) << id;
+            ++cells;
+        }
+        std::size_t k = index.size();
+        while (k-- > 0 && ++index[k] == sizes[k]) index[k] = 0;
+        more = k != static_cast<std::size_t>(-1);
+    }
+    return cells;
+}
+
+// The same against the oracle: a chance node's belief, else an expected
+// utility; an impossible configuration keeps the marker.
+int ExpectValues(ZUN_network& net, const InfluenceDiagramOracle& oracle, const std::string& id,
+                 bool chance) {
+    return ExpectValues(net, id, [&](const Assignments& fixed, const std::vector<int>& index) {
+        if (oracle.Mass(fixed) <= 0.0) return ZUN_UNDEFINED_MARKER;
+        return chance ? oracle.Belief(id, fixed)[index.back()] : oracle.ExpectedUtility(id, fixed);
+    });
+}
+
+// After policy evaluation of net (built from plan, with the evidence): the
+// expected utilities of the utility node, indexed by its informational
+// nodes, and every decision's policy values over those before it, against
+// backward induction over that order. Returns the number of cells checked.
+// MAU nodes of the network, described in maus, are known to the oracle. With
+// an order given, utility is a MAU of maus the network lacks: only the policy
+// values are checked, over that order.
+int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence,
+                                  const std::string& utility, const std::vector<MauNode>& maus = {},
+                                  std::vector<std::string> order = {}) {
+    const bool inNetwork = order.empty();
+    if (inNetwork) order = IndexingIds(net, utility);
+    InfluenceDiagramOracle oracle(plan, order, evidence);
+    for (const MauNode& mau : maus) oracle.AddMau(mau);
+    int cells = inNetwork ? ExpectValues(net, oracle, utility, false) : 0;
+    // Each decision indexed by the informational nodes before it.
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const auto node = std::find_if(plan.begin(), plan.end(), [&](const auto& n) { return n.id == order[k]; });
+        if (node->kind != Kind::Decision) continue;
+        EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + k), IndexingIds(net, order[k]));
+        cells += ExpectValues(net, order[k], [&](const Assignments& fixed, const std::vector<int>& index) {
+            return oracle.Mass(fixed) > 0.0 ? oracle.Value(utility, index) : std::nan("");
+        });
+    }
+    return cells;
+}
 
 // Counts the solver's hooks: one update per complete scenario, one per
 // closed chance level.

@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <sstream>
 
 #include "core/logger.h"
-#include "core/numbers.h"
 #include "defs/discDef.h"
 #include "defs/equation.h"
 #include "network/node.h"
@@ -87,12 +85,6 @@ double At(ZUN_network& net, const std::string& id, const std::vector<int>& coord
     return ValueOf(net, id).GetMatrix()->Subscript(velom_test::ToIntArray(coordinates));
 }
 
-std::vector<double> Indicator(int states, int choice) {
-    std::vector<double> indicator(static_cast<std::size_t>(states), 0.0);
-    indicator[static_cast<std::size_t>(choice)] = 1.0;
-    return indicator;
-}
-
 bool LogHas(const ZUN_network& net, int code, const std::string& text) {
     for (int i = 0; i < net.Logger().GetNumberOfErrors(); ++i)
         if (net.Logger().GetErrorCode(i) == code && text == net.Logger().GetErrorMessage(i)) return true;
@@ -133,31 +125,6 @@ std::string Fingerprint(ZUN_network& net, bool withParents) {
     return out.str();
 }
 
-std::vector<std::string> UndecidedDecisions(ZUN_network& net) {
-    ZUN_intArray order;
-    net.GetDecisionOrder(order);
-    std::vector<std::string> ids;
-    for (int h : order)
-        if (IsDecision(net, h) && !net.GetNode(h)->GetValue()->HasEvidenceOrPropagated())
-            ids.push_back(net.GetNode(h)->GetId());
-    return ids;
-}
-
-Assignments WithFirstDecisionParentsObserved(ZUN_network& net, Assignments evidence, const Assignments& sample) {
-    ZUN_intArray order;
-    net.GetDecisionOrder(order);
-    const auto first = std::find_if(order.begin(), order.end(), [&](int h) { return IsDecision(net, h); });
-    if (first == order.end()) return evidence;
-    for (int parent : net.GetNode(*first)->GetParents()) {
-        const std::string id = net.GetNode(parent)->GetId();
-        const auto has = [&](const auto& finding) { return finding.first == id; };
-        if (std::any_of(evidence.begin(), evidence.end(), has)) continue;
-        const auto sampled = std::find_if(sample.begin(), sample.end(), has);
-        evidence.emplace_back(id, sampled == sample.end() ? 0 : sampled->second);
-    }
-    return evidence;
-}
-
 Assignments AboveDecisions(ZUN_network& net, const Assignments& findings) {
     Assignments above;
     for (const auto& finding : findings) {
@@ -167,62 +134,6 @@ Assignments AboveDecisions(ZUN_network& net, const Assignments& findings) {
             above.push_back(finding);
     }
     return above;
-}
-
-std::vector<std::string> IndexingIds(ZUN_network& net, const std::string& id) {
-    std::vector<std::string> ids;
-    for (int h : ValueOf(net, id).GetIndexingParents()) ids.emplace_back(net.GetNode(h)->GetId());
-    return ids;
-}
-
-int ExpectValues(ZUN_network& net, const std::string& id,
-                 const std::function<double(const Assignments&, const std::vector<int>&)>& expected) {
-    const std::vector<std::string> by = IndexingIds(net, id);
-    const std::vector<int> sizes = velom_test::ToVector(ValueOf(net, id).GetMatrix()->GetSizes());
-    EXPECT_EQ(by.size() + 1, sizes.size()) << id;
-    std::vector<int> index(sizes.size(), 0);
-    int cells = 0;
-    for (bool more = true; more;) {
-        Assignments fixed;
-        for (std::size_t i = 0; i < by.size(); ++i) fixed.emplace_back(by[i], index[i]);
-        const double value = expected(fixed, index);
-        if (!std::isnan(value)) {
-            EXPECT_NEAR(value, At(net, id, index), 1e-10) << id;
-            ++cells;
-        }
-        std::size_t k = index.size();
-        while (k-- > 0 && ++index[k] == sizes[k]) index[k] = 0;
-        more = k != static_cast<std::size_t>(-1);
-    }
-    return cells;
-}
-
-int ExpectValues(ZUN_network& net, const velom_test::InfluenceDiagramOracle& oracle, const std::string& id,
-                 bool chance) {
-    return ExpectValues(net, id, [&](const Assignments& fixed, const std::vector<int>& index) {
-        if (oracle.Mass(fixed) <= 0.0) return ZUN_UNDEFINED_MARKER;
-        return chance ? oracle.Belief(id, fixed)[index.back()] : oracle.ExpectedUtility(id, fixed);
-    });
-}
-
-int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence,
-                                  const std::string& utility, const std::vector<velom_test::MauNode>& maus,
-                                  std::vector<std::string> order) {
-    const bool inNetwork = order.empty();
-    if (inNetwork) order = IndexingIds(net, utility);
-    velom_test::InfluenceDiagramOracle oracle(plan, order, evidence);
-    for (const velom_test::MauNode& mau : maus) oracle.AddMau(mau);
-    int cells = inNetwork ? ExpectValues(net, oracle, utility, false) : 0;
-    // Each decision indexed by the informational nodes before it.
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        const auto node = std::find_if(plan.begin(), plan.end(), [&](const auto& n) { return n.id == order[k]; });
-        if (node->kind != Kind::Decision) continue;
-        EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + k), IndexingIds(net, order[k]));
-        cells += ExpectValues(net, order[k], [&](const Assignments& fixed, const std::vector<int>& index) {
-            return oracle.Mass(fixed) > 0.0 ? oracle.Value(utility, index) : std::nan("");
-        });
-    }
-    return cells;
 }
 
 std::vector<std::pair<int, int>> ExpectedFaults(ZUN_network& net, int equationTarget) {

@@ -3,7 +3,6 @@
 // results read back, and small diagnostic networks built by hand.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +34,6 @@ ZUN_nodeVal& ValueOf(ZUN_network& net, const std::string& id);
 // The node's value matrix in flat order, and one entry of it.
 std::vector<double> ValuesAt(ZUN_network& net, const std::string& id);
 double At(ZUN_network& net, const std::string& id, const std::vector<int>& coordinates);
-std::vector<double> Indicator(int states, int choice);
 bool LogHas(const ZUN_network& net, int code, const std::string& text);
 bool IsDecision(ZUN_network& net, int h);
 // What an evaluation must leave as it found it: the node count, then every
@@ -45,38 +43,9 @@ bool IsDecision(ZUN_network& net, int h);
 // evidence.
 std::string Fingerprint(ZUN_network& net, bool withParents = true);
 
-// Ids of the decisions without evidence, in the network's decision order.
-std::vector<std::string> UndecidedDecisions(ZUN_network& net);
-// The evidence plus every parent of the first decision of the decision order
-// without a finding, at its state in sample (0 when it has none there).
-Assignments WithFirstDecisionParentsObserved(ZUN_network& net, Assignments evidence, const Assignments& sample);
 // The findings on nodes that descend from no decision (a finding below one
 // would weigh the decision's choices).
 Assignments AboveDecisions(ZUN_network& net, const Assignments& findings);
-
-// The ids of the node's indexing parents, in order.
-std::vector<std::string> IndexingIds(ZUN_network& net, const std::string& id);
-// Every entry of the value of id, over the configurations of its indexing
-// nodes and its own states, against expected(the indexing nodes'
-// assignments, the entry's coordinates); NaN skips the entry. The number of
-// entries compared.
-int ExpectValues(ZUN_network& net, const std::string& id,
-                 const std::function<double(const Assignments&, const std::vector<int>&)>& expected);
-// The same against the oracle: a chance node's belief, else an expected
-// utility; an impossible configuration keeps the marker.
-int ExpectValues(ZUN_network& net, const velom_test::InfluenceDiagramOracle& oracle, const std::string& id,
-                 bool chance);
-
-// After policy evaluation of net (built from plan, with the evidence): the
-// expected utilities of the utility node, indexed by its informational
-// nodes, and every decision's policy values over those before it, against
-// backward induction over that order. Returns the number of cells checked.
-// MAU nodes of the network, described in maus, are known to the oracle. With
-// an order given, utility is a MAU of maus the network lacks: only the policy
-// values are checked, over that order.
-int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence,
-                                  const std::string& utility, const std::vector<velom_test::MauNode>& maus = {},
-                                  std::vector<std::string> order = {});
 
 // Adds the MAU node: arcs from its decisions, then its attributes, and its
 // weights when given. Its handle.
