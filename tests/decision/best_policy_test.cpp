@@ -22,22 +22,44 @@ using namespace decision_test;
 
 namespace {
 
+std::vector<double> Indicator(int states, int choice) {
+    std::vector<double> indicator(static_cast<std::size_t>(states), 0.0);
+    indicator[static_cast<std::size_t>(choice)] = 1.0;
+    return indicator;
+}
+
+// Ids of the decisions without evidence, in the network's decision order.
+std::vector<std::string> UndecidedDecisions(ZUN_network& net) {
+    ZUN_intArray order;
+    net.GetDecisionOrder(order);
+    std::vector<std::string> ids;
+    for (int h : order)
+        if (IsDecision(net, h) && !net.GetNode(h)->GetValue()->HasEvidenceOrPropagated())
+            ids.push_back(net.GetNode(h)->GetId());
+    return ids;
+}
+
+// The evidence plus every parent of the first decision of the decision order
+// without a finding, at its state in sample (0 when it has none there).
+Assignments WithFirstDecisionParentsObserved(ZUN_network& net, Assignments evidence, const Assignments& sample) {
+    ZUN_intArray order;
+    net.GetDecisionOrder(order);
+    const auto first = std::find_if(order.begin(), order.end(), [&](int h) { return IsDecision(net, h); });
+    if (first == order.end()) return evidence;
+    for (int parent : net.GetNode(*first)->GetParents()) {
+        const std::string id = net.GetNode(parent)->GetId();
+        const auto has = [&](const auto& finding) { return finding.first == id; };
+        if (std::any_of(evidence.begin(), evidence.end(), has)) continue;
+        const auto sampled = std::find_if(sample.begin(), sample.end(), has);
+        evidence.emplace_back(id, sampled == sample.end() ? 0 : sampled->second);
+    }
+    return evidence;
+}
+
 // Gap between the two largest entries (the whole entry with one).
 double TopGap(std::vector<double> values) {
     std::sort(values.rbegin(), values.rend());
     return values.size() < 2 ? values[0] : values[0] - values[1];
-}
-
-// The handles, definition types and tables (weights of MAU nodes) of every node.
-std::vector<std::vector<double>> Tables(ZUN_network& net) {
-    std::vector<std::vector<double>> tables;
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-        const ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
-        tables.push_back({static_cast<double>(h), static_cast<double>(definition.GetType())});
-        if (const ZUN_doubleMatrix* table = definition.GetTable())
-            for (int k = 0; k < table->GetSize(); ++k) tables.back().push_back((*table)[k]);
-    }
-    return tables;
 }
 
 // A generated diagram, the first decision's parents observed, with the MAU
@@ -61,14 +83,13 @@ struct SolvedDiagram {
             oracle.AddMau(mau);
         }
         decisions = UndecidedDecisions(net);
-        const velom_test::BestPolicyResult expected =
-            maus.empty() ? oracle.BestPolicy(decisions) : oracle.BestPolicyFoldingMau(decisions);
+        const velom_test::BestPolicyResult expected = oracle.BestPolicyFoldingMau(decisions);
         net.SetDefaultIDAlgorithm(1);
         net.SetDefaultBNAlgorithm(bn);
-        const std::vector<std::vector<double>> before = Tables(net);
+        const std::string before = Fingerprint(net, false);
         EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
         // Folding happens in the working copy only.
-        EXPECT_EQ(before, Tables(net));
+        EXPECT_EQ(before, Fingerprint(net, false));
         double gap = 1.0;
         for (const std::vector<double>& posterior : expected.posteriors) gap = std::min(gap, TopGap(posterior));
         if (gap >= 1e-9) indicator = Indicator(static_cast<int>(expected.posteriors[0].size()), expected.choices[0]);
@@ -77,18 +98,48 @@ struct SolvedDiagram {
 
 }  // namespace
 
+// Refused, no value computed and the tables as they were: the forecast
+// unobserved; a decision already taken (nothing to solve); MAU nodes without
+// one weight per attribute (weights that change with a decision parent's
+// choice, expressions).
 TEST(BestPolicy, RefusalsAndTies) {
-    // The forecast unobserved: refused; a decision already taken: nothing to solve.
-    ZUN_network net;
-    BuildNetwork(Umbrella(), net);
-    net.SetDefaultIDAlgorithm(1);
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.UpdateBeliefs());
-    EXPECT_STREQ("Can't solve this network using best policy algorithm", net.Logger().GetLastErrorMessage());
-    ASSERT_EQ(0, ValueOf(net, "Forecast").SetEvidence(1));
-    ASSERT_EQ(0, ValueOf(net, "Umbrella").SetEvidence(0));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.UpdateBeliefs());
-    EXPECT_STREQ("Error when running Shachter's algorithm", net.Logger().GetLastErrorMessage());
-    EXPECT_FALSE(ValueOf(net, "Weather").IsValueValid());
+    const DiagramPlan plan = {{"D", Kind::Decision, 3, {}, {}},
+                              {"U1", Kind::Utility, 0, {"D"}, {10, 0, 4}},
+                              {"U2", Kind::Utility, 0, {"D"}, {0, 4, 1}}};
+    const struct {
+        DiagramPlan plan;
+        Assignments evidence;
+        velom_test::MauNode mau;
+        std::vector<std::string> expressions;
+        int status;
+        const char* message;
+    } refused[] = {
+        {Umbrella(), {}, {}, {}, ZUN_OUT_OF_RANGE, "Can't solve this network using best policy algorithm"},
+        {Umbrella(), {{"Forecast", 1}, {"Umbrella", 0}}, {}, {}, ZUN_OUT_OF_RANGE,
+         "Error when running Shachter's algorithm"},
+        {plan, {}, {"M", {"D"}, {"U1", "U2"}, {0.5, 2, 0.5, 2, 1, 2}, {}}, {}, ZUN_WRONG_NODE_TYPE,
+         "Cannot solve this network using SHACHTER's algorithm. MAU node [M] has weights that depend on its decision "
+         "parents"},
+        {plan, {}, {"M", {}, {"U1", "U2"}, {}, {}}, {"U1+2*U2"}, ZUN_WRONG_NODE_TYPE,
+         "Cannot solve this network using SHACHTER's algorithm. MAU node [M] is defined by expressions"},
+    };
+    for (const auto& row : refused) {
+        ZUN_network net;
+        BuildNetwork(row.plan, net, row.evidence);
+        if (!row.mau.id.empty()) {
+            const int m = AddMau(net, row.mau);
+            if (!row.expressions.empty()) {
+                auto& mau = dynamic_cast<ZUN_mau&>(*net.GetNode(m)->GetDefinition());
+                ASSERT_EQ(ZUN_OK, mau.SetExpressions(row.expressions, nullptr));
+            }
+        }
+        net.SetDefaultIDAlgorithm(1);
+        const std::string before = Fingerprint(net, false);
+        EXPECT_EQ(row.status, net.UpdateBeliefs()) << row.message;
+        EXPECT_STREQ(row.message, net.Logger().GetLastErrorMessage());
+        EXPECT_FALSE(ValueOf(net, row.plan[0].id).IsValueValid()) << row.message;
+        EXPECT_EQ(before, Fingerprint(net, false)) << row.message;
+    }
     // Equal maxima mark the later choice.
     for (const auto& [utilities, choice] :
          std::vector<std::pair<std::vector<double>, int>>{{{5, 7, 7}, 2}, {{7, 7, 5}, 1}, {{3, 3, 3}, 2}}) {
@@ -184,15 +235,23 @@ std::vector<velom_test::MauNode> MauNodesFor(const DiagramPlan& plan, std::uint6
 // attributes' tables before the utilities are merged (the enumerated procedure
 // folds them itself); each tenth seed again with other Bayesian algorithms.
 TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
-    for (const bool withMau : {false, true}) {
+    const struct {
+        const char* what;
+        bool mau;
+        velom_test::RandomDiagramOptions options;
+        std::uint64_t seeds;
+        int compared;
+    } sweeps[] = {
+        {"without MAU nodes", false, {}, 300, 280},
+        {"with MAU nodes", true, SeveralUtilityOptions(), 200, 150},
+    };
+    for (const auto& sweep : sweeps) {
         int compared = 0;
-        for (std::uint64_t seed = 1; seed <= (withMau ? 200u : 300u); ++seed) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + (withMau ? " with MAU nodes" : ""));
-            const velom_test::RandomDiagramOptions options =
-                withMau ? SeveralUtilityOptions() : velom_test::RandomDiagramOptions{};
-            const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(options, seed);
+        for (std::uint64_t seed = 1; seed <= sweep.seeds; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " " + sweep.what);
+            const velom_test::RandomDiagram diagram = velom_test::MakeRandomDiagram(sweep.options, seed);
             const std::vector<velom_test::MauNode> maus =
-                withMau ? MauNodesFor(diagram.nodes, seed) : std::vector<velom_test::MauNode>{};
+                sweep.mau ? MauNodesFor(diagram.nodes, seed) : std::vector<velom_test::MauNode>{};
             SolvedDiagram solved(diagram, maus);
             if (solved.indicator.empty()) continue;
             ++compared;
@@ -210,42 +269,6 @@ TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
                 EXPECT_EQ(solved.indicator, ValuesAt(again.net, first)) << bn;
             }
         }
-        EXPECT_GE(compared, withMau ? 150 : 280);
-    }
-}
-
-// Expressions, and weights that change with a decision parent's choice, have
-// no single weight per attribute: refused, the tables as they were.
-TEST(BestPolicy, MauNodesWithoutOneWeightPerAttributeAreRefused) {
-    const DiagramPlan plan = {{"D", Kind::Decision, 3, {}, {}},
-                              {"U1", Kind::Utility, 0, {"D"}, {10, 0, 4}},
-                              {"U2", Kind::Utility, 0, {"D"}, {0, 4, 1}}};
-    const struct {
-        velom_test::MauNode mau;
-        std::vector<std::string> expressions;
-        const char* message;
-    } refused[] = {
-        {{"M", {"D"}, {"U1", "U2"}, {0.5, 2, 0.5, 2, 1, 2}, {}},
-         {},
-         "Cannot solve this network using SHACHTER's algorithm. MAU node [M] has weights that depend on its decision "
-         "parents"},
-        {{"M", {}, {"U1", "U2"}, {}, {}},
-         {"U1+2*U2"},
-         "Cannot solve this network using SHACHTER's algorithm. MAU node [M] is defined by expressions"},
-    };
-    for (const auto& row : refused) {
-        ZUN_network net;
-        BuildNetwork(plan, net);
-        const int m = AddMau(net, row.mau);
-        if (!row.expressions.empty()) {
-            auto& mau = dynamic_cast<ZUN_mau&>(*net.GetNode(m)->GetDefinition());
-            ASSERT_EQ(ZUN_OK, mau.SetExpressions(row.expressions, nullptr));
-        }
-        net.SetDefaultIDAlgorithm(1);
-        const std::vector<std::vector<double>> before = Tables(net);
-        EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.UpdateBeliefs());
-        EXPECT_STREQ(row.message, net.Logger().GetLastErrorMessage());
-        EXPECT_FALSE(ValueOf(net, "D").IsValueValid());
-        EXPECT_EQ(before, Tables(net));
+        EXPECT_GE(compared, sweep.compared) << sweep.what;
     }
 }

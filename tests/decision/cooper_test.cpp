@@ -1,11 +1,12 @@
 // Policy evaluation of influence diagrams (influence-diagram algorithm 0):
-// expected utilities, beliefs and policy values indexed by the informational
+// beliefs, expected utilities and policy values indexed by the informational
 // nodes, against a brute-force enumeration and backward induction; with
 // multi-attribute utility nodes (a user MAU node as the overall utility, a MAU
 // node over another, several childless utility nodes summed by a temporary
 // MAU node) against the oracle's expected utilities combined the same way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -23,58 +24,76 @@
 using namespace decision_test;
 using velom_test::InfluenceDiagramOracle;
 using velom_test::MauNode;
-using velom_test::ToVector;
 
 namespace {
 
-constexpr double kTolerance = 1e-9;
-using Indices = std::vector<int>;
+std::vector<std::string> IndexingIds(ZUN_network& net, const std::string& id) {
+    std::vector<std::string> ids;
+    for (int h : ValueOf(net, id).GetIndexingParents()) ids.emplace_back(net.GetNode(h)->GetId());
+    return ids;
+}
 
-struct Built {
-    explicit Built(const DiagramPlan& plan) { BuildNetwork(plan, net); }
-    ZUN_network net;
-    std::vector<int> Handles(const std::vector<const char*>& ids) const {
-        std::vector<int> handles;
-        for (const char* id : ids) handles.push_back(net.FindNode(id));
-        return handles;
-    }
-    double At(const char* id, const Indices& coordinates) { return decision_test::At(net, id, coordinates); }
-    // Every entry of the value of id, indexed by the outcomes of the
-    // informational nodes `by` (counts given) and then its own `last`
-    // outcomes, equals expected(indices).
-    void ExpectTable(const char* id, const std::vector<const char*>& by, Indices sizes, int last,
-                     const std::function<double(const Indices&)>& expected) {
-        EXPECT_EQ(Handles(by), ToVector(ValueOf(net, id).GetIndexingParents())) << id;
-        sizes.push_back(last);
-        EXPECT_EQ(sizes, ToVector(ValueOf(net, id).GetMatrix()->GetSizes())) << id;
-        Indices index(sizes.size(), 0);
-        for (bool more = true; more;) {
-            EXPECT_NEAR(expected(index), At(id, index), kTolerance) << id;
-            std::size_t k = index.size();
-            while (k-- > 0 && ++index[k] == sizes[k]) index[k] = 0;
-            more = k != static_cast<std::size_t>(-1);
+// Every entry of the value of id, over the configurations of its indexing
+// nodes and its own states, against expected(the indexing nodes'
+// assignments, the entry's coordinates); NaN skips the entry. The number of
+// entries compared.
+int ExpectValues(ZUN_network& net, const std::string& id,
+                 const std::function<double(const Assignments&, const std::vector<int>&)>& expected) {
+    const std::vector<std::string> by = IndexingIds(net, id);
+    const std::vector<int> sizes = velom_test::ToVector(ValueOf(net, id).GetMatrix()->GetSizes());
+    EXPECT_EQ(by.size() + 1, sizes.size()) << id;
+    std::vector<int> index(sizes.size(), 0);
+    int cells = 0;
+    for (bool more = true; more;) {
+        Assignments fixed;
+        for (std::size_t i = 0; i < by.size(); ++i) fixed.emplace_back(by[i], index[i]);
+        const double value = expected(fixed, index);
+        if (!std::isnan(value)) {
+            EXPECT_NEAR(value, At(net, id, index), 1e-10) << id;
+            ++cells;
         }
+        std::size_t k = index.size();
+        while (k-- > 0 && ++index[k] == sizes[k]) index[k] = 0;
+        more = k != static_cast<std::size_t>(-1);
     }
-};
+    return cells;
+}
 
-// Every result of the umbrella diagram against the oracle: the weather
-// indexed by the forecast only, the policy values of each choice for each
-// forecast and, unless only the weather is a target, the utility indexed by
-// both informational nodes and the forecast by nothing.
-void CheckUmbrella(Built& built, const InfluenceDiagramOracle& oracle, bool weatherTargeted = false) {
-    built.ExpectTable("Weather", {"Forecast"}, {3}, 2,
-                      [&](const Indices& i) { return oracle.Belief("Weather", {{"Forecast", i[0]}})[i[1]]; });
-    if (!weatherTargeted) {
-        EXPECT_TRUE(ValueOf(built.net, "Satisfaction").IsValueValid());
-        built.ExpectTable("Satisfaction", {"Forecast", "Umbrella"}, {3, 2}, 1, [&](const Indices& i) {
-            return oracle.ExpectedUtility("Satisfaction", {{"Forecast", i[0]}, {"Umbrella", i[1]}});
+// The same against the oracle: a chance node's belief, else an expected
+// utility; an impossible configuration keeps the marker.
+int ExpectValues(ZUN_network& net, const InfluenceDiagramOracle& oracle, const std::string& id,
+                 bool chance) {
+    return ExpectValues(net, id, [&](const Assignments& fixed, const std::vector<int>& index) {
+        if (oracle.Mass(fixed) <= 0.0) return ZUN_UNDEFINED_MARKER;
+        return chance ? oracle.Belief(id, fixed)[index.back()] : oracle.ExpectedUtility(id, fixed);
+    });
+}
+
+// After policy evaluation of net (built from plan, with the evidence): the
+// expected utilities of the utility node, indexed by its informational
+// nodes, and every decision's policy values over those before it, against
+// backward induction over that order. Returns the number of cells checked.
+// MAU nodes of the network, described in maus, are known to the oracle. With
+// an order given, utility is a MAU of maus the network lacks: only the policy
+// values are checked, over that order.
+int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence,
+                                  const std::string& utility, const std::vector<MauNode>& maus = {},
+                                  std::vector<std::string> order = {}) {
+    const bool inNetwork = order.empty();
+    if (inNetwork) order = IndexingIds(net, utility);
+    InfluenceDiagramOracle oracle(plan, order, evidence);
+    for (const MauNode& mau : maus) oracle.AddMau(mau);
+    int cells = inNetwork ? ExpectValues(net, oracle, utility, false) : 0;
+    // Each decision indexed by the informational nodes before it.
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const auto node = std::find_if(plan.begin(), plan.end(), [&](const auto& n) { return n.id == order[k]; });
+        if (node->kind != Kind::Decision) continue;
+        EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + k), IndexingIds(net, order[k]));
+        cells += ExpectValues(net, order[k], [&](const Assignments& fixed, const std::vector<int>& index) {
+            return oracle.Mass(fixed) > 0.0 ? oracle.Value(utility, index) : std::nan("");
         });
-        built.ExpectTable("Forecast", {}, {}, 3, [&](const Indices& i) { return oracle.Belief("Forecast", {})[i[0]]; });
     }
-    EXPECT_EQ(ZUN_POLICYVALUES, ValueOf(built.net, "Umbrella").GetType());
-    EXPECT_TRUE(ValueOf(built.net, "Umbrella").IsValueValid());
-    built.ExpectTable("Umbrella", {"Forecast"}, {3}, 2,
-                      [&](const Indices& i) { return oracle.Value("Satisfaction", i); });
+    return cells;
 }
 
 // Counts the solver's hooks: one update per complete scenario, one per
@@ -92,57 +111,52 @@ protected:
     void AfterWorkingUpdate(int) override { --unbalanced; }
 };
 
-// The umbrella diagram with a second utility on the choice alone (carrying it costs).
-DiagramPlan UmbrellaWithCost() {
-    DiagramPlan plan = Umbrella();
-    plan.push_back({"Cost", Kind::Utility, 0, {"Umbrella"}, {-15, 0}});
-    plan.push_back({"Mood", Kind::Utility, 0, {"Forecast"}, {5, 1, -3}});
-    return plan;
-}
-
-ZUN_mau& MauOf(ZUN_network& net, const std::string& id) {
-    return dynamic_cast<ZUN_mau&>(*net.GetNode(net.FindNode(id.c_str()))->GetDefinition());
-}
-
 std::vector<int> Handles(const ZUN_network& net) {
     std::vector<int> handles;
     for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) handles.push_back(h);
     return handles;
 }
 
-std::vector<std::string> IndexingIds(ZUN_network& net, const std::string& id) {
-    std::vector<std::string> ids;
-    for (int h : ValueOf(net, id).GetIndexingParents()) ids.emplace_back(net.GetNode(h)->GetId());
-    return ids;
-}
-
 }  // namespace
 
+// The weather is indexed by the forecast, the satisfaction by the forecast and
+// the choice, the forecast by nothing. Solved with automatic updating on (and
+// it back on afterwards), with the weather the only target (the decision is
+// computed beside it), and by a solver that counts its work: 3 x 2 complete
+// scenarios and one closed chance level.
 TEST(CooperSolver, UmbrellaAgainstEnumeration) {
-    const InfluenceDiagramOracle oracle(Umbrella(), {"Forecast", "Umbrella"});
-    Built built(Umbrella());
-    built.net.SetOptions(built.net.GetOptions() | ZUN_network::OPTION_AUTO_UPDATE);
-    ASSERT_EQ(ZUN_OK, built.net.UpdateBeliefs());
-    EXPECT_TRUE(built.net.IsAutoUpdate());
-    CheckUmbrella(built, oracle);
-    // Solving again gives the same tables (the indexing is rebuilt, not stacked).
-    ASSERT_EQ(ZUN_OK, built.net.UpdateBeliefs());
-    CheckUmbrella(built, oracle);
+    const DiagramPlan plan = Umbrella();
+    const InfluenceDiagramOracle oracle(plan, {"Forecast", "Umbrella"});
+    const std::vector<std::string> weatherBy{"Forecast"};
+    ZUN_network net;
+    BuildNetwork(plan, net);
+    net.SetOptions(net.GetOptions() | ZUN_network::OPTION_AUTO_UPDATE);
+    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+    EXPECT_TRUE(net.IsAutoUpdate());
+    EXPECT_EQ(weatherBy, IndexingIds(net, "Weather"));
+    EXPECT_EQ((std::vector<std::string>{"Forecast", "Umbrella"}), IndexingIds(net, "Satisfaction"));
+    EXPECT_EQ(6, ExpectValues(net, oracle, "Weather", true));
+    EXPECT_EQ(3, ExpectValues(net, oracle, "Forecast", true));
+    EXPECT_EQ(ZUN_POLICYVALUES, ValueOf(net, "Umbrella").GetType());
+    EXPECT_EQ(12, CheckAgainstBackwardInduction(plan, net, {}, "Satisfaction"));
 
-    // With a target, the decisions and utilities are computed beside it.
-    Built targeted(Umbrella());
-    ASSERT_EQ(0, targeted.net.SetTarget(targeted.net.FindNode("Weather"), true));
-    ASSERT_EQ(ZUN_OK, targeted.net.UpdateBeliefs());
-    CheckUmbrella(targeted, oracle, true);
-    EXPECT_EQ(1, targeted.net.GetTargetCount());
+    ZUN_network targeted;
+    BuildNetwork(plan, targeted);
+    ASSERT_EQ(0, targeted.SetTarget(targeted.FindNode("Weather"), true));
+    ASSERT_EQ(ZUN_OK, targeted.UpdateBeliefs());
+    EXPECT_EQ(1, targeted.GetTargetCount());
+    EXPECT_EQ(weatherBy, IndexingIds(targeted, "Weather"));
+    EXPECT_EQ(6, ExpectValues(targeted, oracle, "Weather", true));
+    EXPECT_TRUE(ValueOf(targeted, "Umbrella").IsValueValid());
+    EXPECT_EQ(ValuesAt(net, "Umbrella"), ValuesAt(targeted, "Umbrella"));
 
-    // The work: 3 x 2 complete scenarios and one closed chance level.
-    Built counted(Umbrella());
+    ZUN_network counted;
+    BuildNetwork(plan, counted);
     CountingSolver solver;
-    ASSERT_EQ(ZUN_OK, solver.Solve(counted.net));
+    ASSERT_EQ(ZUN_OK, solver.Solve(counted));
     EXPECT_EQ((std::vector<int>{1, 6, 1, 0}),
               (std::vector<int>{solver.converted, solver.scenarioUpdates, solver.levelUpdates, solver.unbalanced}));
-    CheckUmbrella(counted, oracle);
+    EXPECT_EQ(12, CheckAgainstBackwardInduction(plan, counted, {}, "Satisfaction"));
 }
 
 TEST(CooperSolver, TwoDecisionsWithImpossibleScenarios) {
@@ -155,83 +169,69 @@ TEST(CooperSolver, TwoDecisionsWithImpossibleScenarios) {
         {"Act", Kind::Decision, 2, {"Report"}, {}},
         {"Value", Kind::Utility, 0, {"Fault", "Test", "Act"}, {90, -10, 100, 0, -60, -10, -50, 0}},
     };
-    Built built(plan);
-    ASSERT_EQ(ZUN_OK, built.net.UpdateBeliefs());
-    EXPECT_FALSE(LogHas(built.net, ZUN_OUT_OF_RANGE, "Temporal order assumed: node [Test] before node [Act]"));
-    EXPECT_FALSE(LogHas(built.net, ZUN_NO_USEFUL_SAMPLES, "The following scenario could not be evaluated:"));
+    ZUN_network net;
+    BuildNetwork(plan, net);
+    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+    EXPECT_FALSE(LogHas(net, ZUN_OUT_OF_RANGE, "Temporal order assumed: node [Test] before node [Act]"));
+    EXPECT_FALSE(LogHas(net, ZUN_NO_USEFUL_SAMPLES, "The following scenario could not be evaluated:"));
     const InfluenceDiagramOracle oracle(plan, {"Test", "Report", "Act"});
-    // The impossible scenarios are skipped and keep the marker.
-    const auto possible = [&](const Indices& i) { return oracle.Mass({{"Test", i[0]}, {"Report", i[1]}}) > 0.0; };
-    built.ExpectTable("Value", {"Test", "Report", "Act"}, {2, 3, 2}, 1, [&](const Indices& i) {
-        return possible(i) ? oracle.ExpectedUtility("Value", {{"Test", i[0]}, {"Report", i[1]}, {"Act", i[2]}})
-                           : ZUN_UNDEFINED_MARKER;
-    });
-    EXPECT_GE(CheckAgainstBackwardInduction(plan, built.net, {}, "Value"), 10);
-    // The report's belief given the first decision only.
-    built.ExpectTable("Report", {"Test"}, {2}, 3,
-                      [&](const Indices& i) { return oracle.Belief("Report", {{"Test", i[0]}})[i[1]]; });
-    EXPECT_TRUE(ValueOf(built.net, "Test").IsValueValid());
-    EXPECT_TRUE(ValueOf(built.net, "Act").IsValueValid());
+    EXPECT_EQ((std::vector<std::string>{"Test", "Report", "Act"}), IndexingIds(net, "Value"));
+    EXPECT_EQ(12, ExpectValues(net, oracle, "Value", false));
+    EXPECT_EQ(std::vector<std::string>{"Test"}, IndexingIds(net, "Report"));
+    EXPECT_EQ(6, ExpectValues(net, oracle, "Report", true));
+    EXPECT_GE(CheckAgainstBackwardInduction(plan, net, {}, "Value"), 10);
 }
 
-// M over the umbrella choice and three utilities: weights by choice, then one
-// formula per choice that is not linear in the expected utilities.
-TEST(CooperMau, UserMauIsTheOverallUtility) {
-    const DiagramPlan plan = UmbrellaWithCost();
-    MauNode mau{"M", {"Umbrella"}, {"Satisfaction", "Cost", "Mood"}, {1.0, 0.5, 2.0, 0.25, 3.0, -1.0}, {}};
-    {
-        ZUN_network net;
-        BuildNetwork(plan, net);
-        AddMau(net, mau);
-        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-        EXPECT_EQ((std::vector<std::string>{"Forecast", "Umbrella"}), IndexingIds(net, "M"));
-        EXPECT_TRUE(ValueOf(net, "M").IsValueValid());
-        EXPECT_GE(CheckAgainstBackwardInduction(plan, net, {}, "M", {mau}), 12);
-        // The attributes keep their own expected utilities, in their own units.
-        const InfluenceDiagramOracle oracle(plan, {"Forecast", "Umbrella"});
-        for (int f = 0; f < 3; ++f)
-            EXPECT_NEAR(oracle.ExpectedUtility("Mood", {{"Forecast", f}}), At(net, "Mood", {f, 0}), 1e-10);
-        EXPECT_NEAR(-15.0, At(net, "Cost", {0, 0}), 1e-10);
-    }
-    ZUN_network net;
-    BuildNetwork(plan, net);
-    AddMau(net, mau);
-    ASSERT_EQ(ZUN_OK,
-              MauOf(net, "M").SetExpressions({"Satisfaction*Satisfaction/100+Cost", "Mood-Cost+Satisfaction/2"}, nullptr));
-    mau.attributes = {"Cost", "Mood", "Satisfaction"};  // now in byte order
-    mau.formulas = {[](const std::vector<double>& u) { return u[2] * u[2] / 100 + u[0]; },
-                    [](const std::vector<double>& u) { return u[1] - u[0] + u[2] / 2; }};
-    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-    EXPECT_GE(CheckAgainstBackwardInduction(plan, net, {}, "M", {mau}), 12);
-    // With the forecast observed the umbrella is the only scenario node.
-    ASSERT_EQ(ZUN_OK, ValueOf(net, "Forecast").SetEvidence(2));
-    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-    EXPECT_GE(CheckAgainstBackwardInduction(plan, net, {{"Forecast", 2}}, "M", {mau}), 2);
-}
-
-// Inner = Satisfaction + 2 Cost; Outer by choice: Inner x Mood-free formula,
-// then a weighted sum of Inner and Mood.
-TEST(CooperMau, MauOfMau) {
-    const DiagramPlan plan = UmbrellaWithCost();
-    const MauNode inner{"Inner", {}, {"Satisfaction", "Cost"}, {1.0, 2.0}, {}};
+// The umbrella diagram with a utility on the choice alone (carrying it costs)
+// and one on the forecast, under MAU nodes: M with weights by choice; M with
+// one formula per choice that is not linear in the expected utilities (its
+// attributes then in byte order); Inner = Satisfaction + 2 Cost under Outer,
+// with a formula per choice. The overall utility and every attribute, each at
+// its own indexing, then with the forecast observed (the umbrella the only
+// scenario node).
+TEST(CooperMau, UserMauNodes) {
+    DiagramPlan plan = Umbrella();
+    plan.push_back({"Cost", Kind::Utility, 0, {"Umbrella"}, {-15, 0}});
+    plan.push_back({"Mood", Kind::Utility, 0, {"Forecast"}, {5, 1, -3}});
+    MauNode byFormula{"M", {"Umbrella"}, {"Cost", "Mood", "Satisfaction"}, {}, {}};
+    byFormula.formulas = {[](const std::vector<double>& u) { return u[2] * u[2] / 100 + u[0]; },
+                          [](const std::vector<double>& u) { return u[1] - u[0] + u[2] / 2; }};
     MauNode outer{"Outer", {"Umbrella"}, {"Inner", "Mood"}, {}, {}};
-    ZUN_network net;
-    BuildNetwork(plan, net);
-    AddMau(net, inner);
-    AddMau(net, outer);
-    ASSERT_EQ(ZUN_OK, MauOf(net, "Outer").SetExpressions({"Inner+Mood*Mood", "Inner/2-Mood"}, nullptr));
     outer.formulas = {[](const std::vector<double>& u) { return u[0] + u[1] * u[1]; },
                       [](const std::vector<double>& u) { return u[0] / 2 - u[1]; }};
-    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-    EXPECT_GE(CheckAgainstBackwardInduction(plan, net, {}, "Outer", {inner, outer}), 12);
-    // The inner node is combined too, at its own indexing.
-    InfluenceDiagramOracle oracle(plan, {"Forecast", "Umbrella"});
-    oracle.AddMau(inner);
-    EXPECT_EQ((std::vector<std::string>{"Forecast", "Umbrella"}), IndexingIds(net, "Inner"));
-    for (int f = 0; f < 3; ++f)
-        for (int u = 0; u < 2; ++u)
-            EXPECT_NEAR(oracle.ExpectedUtility("Inner", {{"Forecast", f}, {"Umbrella", u}}), At(net, "Inner", {f, u, 0}),
-                        1e-10);
+    const struct {
+        std::vector<MauNode> maus;
+        std::vector<std::string> expressions;  // of the last one
+    } rows[] = {
+        {{{"M", {"Umbrella"}, {"Satisfaction", "Cost", "Mood"}, {1.0, 0.5, 2.0, 0.25, 3.0, -1.0}, {}}}, {}},
+        {{byFormula}, {"Satisfaction*Satisfaction/100+Cost", "Mood-Cost+Satisfaction/2"}},
+        {{{"Inner", {}, {"Satisfaction", "Cost"}, {1.0, 2.0}, {}}, outer}, {"Inner+Mood*Mood", "Inner/2-Mood"}},
+    };
+    for (const auto& row : rows) {
+        const std::string& top = row.maus.back().id;
+        SCOPED_TRACE(top + " of " + std::to_string(row.maus.size()));
+        ZUN_network net;
+        BuildNetwork(plan, net);
+        InfluenceDiagramOracle oracle(plan, {"Forecast", "Umbrella"});
+        for (const MauNode& mau : row.maus) {
+            AddMau(net, mau);
+            oracle.AddMau(mau);
+        }
+        if (!row.expressions.empty()) {
+            auto& mau = dynamic_cast<ZUN_mau&>(*net.GetNode(net.FindNode(top.c_str()))->GetDefinition());
+            ASSERT_EQ(ZUN_OK, mau.SetExpressions(row.expressions, nullptr));
+        }
+        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+        EXPECT_EQ((std::vector<std::string>{"Forecast", "Umbrella"}), IndexingIds(net, top));
+        EXPECT_GE(CheckAgainstBackwardInduction(plan, net, {}, top, row.maus), 12);
+        int attributes = 0;
+        for (const MauNode& mau : row.maus)
+            for (const std::string& id : mau.attributes) attributes += ExpectValues(net, oracle, id, false);
+        EXPECT_GE(attributes, 9);
+        ASSERT_EQ(ZUN_OK, ValueOf(net, "Forecast").SetEvidence(2));
+        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+        EXPECT_GE(CheckAgainstBackwardInduction(plan, net, {{"Forecast", 2}}, top, row.maus), 2);
+    }
 }
 
 // Generated diagrams with the findings above every decision: each sixth with

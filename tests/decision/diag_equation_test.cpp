@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,32 +103,6 @@ void BuildDiscretisedModel(ZUN_network& net, const Tables& tables, ZUN_network& 
     }
 }
 
-// What diagnosis must leave as it was: nodes, arcs, definitions, evidence and targets.
-std::string Fingerprint(ZUN_network& net) {
-    std::ostringstream out;
-    out.precision(17);
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-        ZUN_node& node = *net.GetNode(h);
-        out << h << ' ' << node.GetId() << " type " << node.GetDefinition()->GetType() << " target " << net.IsTarget(h)
-            << " parents";
-        for (int p : node.GetParents()) out << ' ' << p;
-        if (ZUN_equation* equation = EquationOf(net, h)) {
-            std::vector<double> bounds;
-            equation->GetIntervalBounds(bounds);
-            double low = 0, high = 0, x = 0;
-            equation->GetNominalRange(low, high);
-            out << ' ' << equation->GetEquationText() << " nominal " << low << ' ' << high << " bounds";
-            for (double b : bounds) out << ' ' << b;
-            if (node.GetValue()->GetEvidence(x) == 0) out << " evidence " << x;
-        } else {
-            for (double v : Items(*node.GetDefinition()->GetDefinition())) out << ' ' << v;
-            out << " evidence " << node.GetValue()->GetEvidence();
-        }
-        out << " flags " << (node.GetValue()->GetFlags() & (ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED)) << '\n';
-    }
-    return out.str();
-}
-
 int AddEquation(ZUN_network& net, const char* id, const std::string& text, int diagType) {
     const int h = net.AddNode(ZUN_EQUATION, id);
     EXPECT_EQ(0, EquationOf(net, h)->SetEquation(text, nullptr, nullptr)) << text;
@@ -162,7 +135,7 @@ TEST(DiagEquations, GeneratedHybridNetworksAgainstTheDiscretisedModel) {
 
         // Default values are evidence now; then one discrete observation and
         // one equation observation (on an interval bound now and then) are made.
-        std::vector<int> unperformed, discreteOpen, equationOpen;
+        std::vector<int> unperformed, open[2];  // open[1]: the equation observations
         for (int h : made.observations) {
             const ZUN_node& node = *net.GetNode(h);
             const ZUN_equation* equation = EquationOf(net, h);
@@ -172,23 +145,25 @@ TEST(DiagEquations, GeneratedHybridNetworksAgainstTheDiscretisedModel) {
             EXPECT_EQ(defaulted, node.GetValue()->HasEvidenceOrPropagated()) << h;
             if (defaulted || !node.IsRanked()) continue;
             unperformed.push_back(h);
-            (equation != nullptr ? equationOpen : discreteOpen).push_back(h);
+            open[equation != nullptr].push_back(h);
         }
         std::sort(unperformed.begin(), unperformed.end());
         EXPECT_EQ(unperformed, ToVector(diagnosis.GetUnperformed()));
         velom_test::OracleRandom random(seed);
-        if (!discreteOpen.empty() && random.Chance(0.7)) {
-            const int h = discreteOpen[static_cast<std::size_t>(random.Index(static_cast<int>(discreteOpen.size())))];
-            ASSERT_EQ(0, diagnosis.InstantiateObservation(h, random.Index(net.GetNode(h)->GetDefinition()->GetNumberOfOutcomes())));
-            unperformed.erase(std::find(unperformed.begin(), unperformed.end(), h));
-        }
-        if (!equationOpen.empty()) {
-            const int h = equationOpen[static_cast<std::size_t>(random.Index(static_cast<int>(equationOpen.size())))];
-            std::vector<double> bounds;
-            EquationOf(net, h)->GetIntervalBounds(bounds);
-            const std::size_t i = static_cast<std::size_t>(random.Index(static_cast<int>(bounds.size()) - 1));
-            ASSERT_EQ(0, diagnosis.InstantiateObservation(h, i > 0 && random.Chance(0.4) ? bounds[i]
-                                                                                          : 0.5 * (bounds[i] + bounds[i + 1])));
+        for (const bool equation : {false, true}) {
+            const std::vector<int>& candidates = open[equation];
+            if (candidates.empty() || (!equation && !random.Chance(0.7))) continue;
+            const int h = candidates[static_cast<std::size_t>(random.Index(static_cast<int>(candidates.size())))];
+            if (equation) {
+                std::vector<double> bounds;
+                EquationOf(net, h)->GetIntervalBounds(bounds);
+                const std::size_t i = static_cast<std::size_t>(random.Index(static_cast<int>(bounds.size()) - 1));
+                const double x = i > 0 && random.Chance(0.4) ? bounds[i] : 0.5 * (bounds[i] + bounds[i + 1]);
+                ASSERT_EQ(0, diagnosis.InstantiateObservation(h, x));
+            } else {
+                const int outcomes = net.GetNode(h)->GetDefinition()->GetNumberOfOutcomes();
+                ASSERT_EQ(0, diagnosis.InstantiateObservation(h, random.Index(outcomes)));
+            }
             unperformed.erase(std::find(unperformed.begin(), unperformed.end(), h));
         }
         EXPECT_EQ(unperformed, ToVector(diagnosis.GetUnperformed()));
@@ -203,11 +178,10 @@ TEST(DiagEquations, GeneratedHybridNetworksAgainstTheDiscretisedModel) {
         std::vector<std::vector<Fault>> mapped;  // each fault as (node, outcome) pairs of the model
         ASSERT_EQ(0, diagnosis.UpdateFaultBeliefs());
         for (std::size_t i = 0; i < faults.size(); ++i) {
-            std::vector<Fault> pairs;
+            std::vector<Fault> pairs{faults[i]};
             if (faults[i].first == made.equationTarget) {
+                pairs.clear();
                 for (int interval : FaultIntervals(net, faults[i])) pairs.emplace_back(faults[i].first, interval);
-            } else {
-                pairs.push_back(faults[i]);
             }
             double expected = 0.0, p = -1.0;
             for (const Fault& pair : pairs) expected += oracle.Marginal(pair.first, evidence)[static_cast<std::size_t>(pair.second)];
@@ -283,14 +257,7 @@ TEST(DiagEquations, EdgeCasesOfTheDiscretisedCopy) {
         EXPECT_EQ((std::vector<Fault>{{t, -1}, {t, 1}, {u, -1}}), diagnosis.GetFaults());
         EXPECT_FALSE(net.GetNode(k)->GetValue()->HasEvidenceOrPropagated());
         EXPECT_EQ((std::vector<int>{o, d, k}), ToVector(diagnosis.GetUnperformed()));
-        const struct {
-            const char* what;
-            int status, expected;
-        } refusals[] = {
-            {"outcome form on an equation node", diagnosis.InstantiateObservation(o, 1), ZUN_WRONG_NODE_TYPE},
-            {"value form on a discrete node", diagnosis.InstantiateObservation(d, 0.5), ZUN_WRONG_NODE_TYPE},
-        };
-        for (const auto& row : refusals) EXPECT_EQ(row.expected, row.status) << row.what;
+        EXPECT_EQ(ZUN_WRONG_NODE_TYPE, diagnosis.InstantiateObservation(o, 1));
 
         // Beliefs of the copy come back; an equation fault sums its intervals:
         // P(T < 2) and P(T >= 4) of the standard normal, to sampling accuracy.

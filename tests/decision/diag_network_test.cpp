@@ -32,26 +32,27 @@ namespace {
 
 using Fault = std::pair<int, int>;
 
-// The faults in [low, high] (strict: in (low, high)) as the oracle gives them, sorted.
-std::vector<ZUN_diagFaultInRange> ExpectedInRange(const std::vector<Fault>& faults, const std::vector<double>& p,
-                                                  double low, double high, bool strict) {
-    std::vector<ZUN_diagFaultInRange> out;
-    for (std::size_t i = 0; i < faults.size(); ++i)
-        if (strict ? p[i] > low && p[i] < high : p[i] >= low && p[i] <= high)
-            out.push_back({faults[i].first, faults[i].second, static_cast<int>(i), p[i]});
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-        return a.probability != b.probability ? a.probability > b.probability
-                                              : a.node != b.node ? a.node < b.node : a.outcome < b.outcome;
+// The faults FindFaultsInRange lists against the oracle's probabilities p:
+// those in [low, high] (strict: in (0, 1)), the most likely first, then by
+// node and outcome.
+void ExpectFaultsInRange(ZUN_diagNetwork& diagnosis, const std::vector<double>& p, double low, double high,
+                         bool strict) {
+    std::vector<ZUN_diagFaultInRange> found;
+    ASSERT_EQ(0, strict ? diagnosis.FindFaultsInRange(found, true) : diagnosis.FindFaultsInRange(found, low, high));
+    const std::vector<Fault>& faults = diagnosis.GetFaults();
+    std::vector<int> expected;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (strict ? p[i] > low && p[i] < high : p[i] >= low && p[i] <= high) expected.push_back(static_cast<int>(i));
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return p[a] != p[b] ? p[a] > p[b] : faults[a] < faults[b];
     });
-    return out;
-}
-
-void ExpectSameList(const std::vector<ZUN_diagFaultInRange>& expected, const std::vector<ZUN_diagFaultInRange>& actual) {
-    ASSERT_EQ(expected.size(), actual.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ((std::vector<int>{expected[i].index, expected[i].node, expected[i].outcome}),
-                  (std::vector<int>{actual[i].index, actual[i].node, actual[i].outcome})) << i;
-        EXPECT_NEAR(expected[i].probability, actual[i].probability, 1e-10) << i;
+    ASSERT_EQ(expected.size(), found.size());
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        const Fault& fault = faults[static_cast<std::size_t>(expected[k])];
+        EXPECT_EQ((std::vector<int>{expected[k], fault.first, fault.second}),
+                  (std::vector<int>{found[k].index, found[k].node, found[k].outcome}))
+            << k;
+        EXPECT_NEAR(p[static_cast<std::size_t>(expected[k])], found[k].probability, 1e-10) << k;
     }
 }
 
@@ -147,11 +148,8 @@ TEST(DiagNetwork, GeneratedNetworksFaultProbabilitiesAgainstTheJoint) {
         if (sorted.size() < 2 || sorted[0] - sorted[1] > 1e-12) {
             EXPECT_EQ(best, diagnosis.FindMostLikelyFault());
         }
-        std::vector<ZUN_diagFaultInRange> found;
-        ASSERT_EQ(0, diagnosis.FindFaultsInRange(found, true));
-        ExpectSameList(ExpectedInRange(faults, p, 0.0, 1.0, true), found);
-        ASSERT_EQ(0, diagnosis.FindFaultsInRange(found, 0.2, 0.7));
-        ExpectSameList(ExpectedInRange(faults, p, 0.2, 0.7, false), found);
+        ExpectFaultsInRange(diagnosis, p, 0.0, 1.0, true);
+        ExpectFaultsInRange(diagnosis, p, 0.2, 0.7, false);
 
         const int first = static_cast<int>(seed % faults.size());
         ZUN_intArray pursued;

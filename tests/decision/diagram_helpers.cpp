@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "core/logger.h"
 #include "defs/discDef.h"
+#include "defs/equation.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "support/array_conversions.h"
@@ -83,12 +85,6 @@ double At(ZUN_network& net, const std::string& id, const std::vector<int>& coord
     return ValueOf(net, id).GetMatrix()->Subscript(velom_test::ToIntArray(coordinates));
 }
 
-std::vector<double> Indicator(int states, int choice) {
-    std::vector<double> indicator(static_cast<std::size_t>(states), 0.0);
-    indicator[static_cast<std::size_t>(choice)] = 1.0;
-    return indicator;
-}
-
 bool LogHas(const ZUN_network& net, int code, const std::string& text) {
     for (int i = 0; i < net.Logger().GetNumberOfErrors(); ++i)
         if (net.Logger().GetErrorCode(i) == code && text == net.Logger().GetErrorMessage(i)) return true;
@@ -97,29 +93,36 @@ bool LogHas(const ZUN_network& net, int code, const std::string& text) {
 
 bool IsDecision(ZUN_network& net, int h) { return net.GetNode(h)->GetDefinition()->GetType() == ZUN_LIST; }
 
-std::vector<std::string> UndecidedDecisions(ZUN_network& net) {
-    ZUN_intArray order;
-    net.GetDecisionOrder(order);
-    std::vector<std::string> ids;
-    for (int h : order)
-        if (IsDecision(net, h) && !net.GetNode(h)->GetValue()->HasEvidenceOrPropagated())
-            ids.push_back(net.GetNode(h)->GetId());
-    return ids;
-}
-
-Assignments WithFirstDecisionParentsObserved(ZUN_network& net, Assignments evidence, const Assignments& sample) {
-    ZUN_intArray order;
-    net.GetDecisionOrder(order);
-    const auto first = std::find_if(order.begin(), order.end(), [&](int h) { return IsDecision(net, h); });
-    if (first == order.end()) return evidence;
-    for (int parent : net.GetNode(*first)->GetParents()) {
-        const std::string id = net.GetNode(parent)->GetId();
-        const auto has = [&](const auto& finding) { return finding.first == id; };
-        if (std::any_of(evidence.begin(), evidence.end(), has)) continue;
-        const auto sampled = std::find_if(sample.begin(), sample.end(), has);
-        evidence.emplace_back(id, sampled == sample.end() ? 0 : sampled->second);
+std::string Fingerprint(ZUN_network& net, bool withParents) {
+    std::ostringstream out;
+    out.precision(17);
+    out << net.GetNumberOfNodes() << " nodes\n";
+    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+        ZUN_node& node = *net.GetNode(h);
+        ZUN_nodeDef& definition = *node.GetDefinition();
+        out << h << ' ' << node.GetId() << " type " << definition.GetType() << " target " << net.IsTarget(h);
+        if (withParents) {
+            out << " parents";
+            for (int p : node.GetParents()) out << ' ' << p;
+        }
+        out << " table";
+        if (const ZUN_doubleMatrix* table = definition.GetTable())
+            for (int k = 0; k < table->GetSize(); ++k) out << ' ' << (*table)[k];
+        const ZUN_nodeVal& value = *node.GetValue();
+        if (const auto* equation = dynamic_cast<const ZUN_equation*>(&definition)) {
+            std::vector<double> bounds;
+            equation->GetIntervalBounds(bounds);
+            double low = 0, high = 0, x = 0;
+            equation->GetNominalRange(low, high);
+            out << ' ' << equation->GetEquationText() << " nominal " << low << ' ' << high << " bounds";
+            for (double b : bounds) out << ' ' << b;
+            if (value.GetEvidence(x) == 0) out << " evidence " << x;
+        } else {
+            out << " evidence " << value.GetEvidence();
+        }
+        out << " flags " << (value.GetFlags() & (ZUN_VALUE_EVIDENCE | ZUN_VALUE_PROPAGATED)) << '\n';
     }
-    return evidence;
+    return out.str();
 }
 
 Assignments AboveDecisions(ZUN_network& net, const Assignments& findings) {
@@ -131,57 +134,6 @@ Assignments AboveDecisions(ZUN_network& net, const Assignments& findings) {
             above.push_back(finding);
     }
     return above;
-}
-
-int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence,
-                                  const std::string& utility, const std::vector<velom_test::MauNode>& maus,
-                                  std::vector<std::string> order) {
-    using Indices = std::vector<int>;
-    const bool inNetwork = order.empty();
-    if (inNetwork) {
-        for (int h : ValueOf(net, utility).GetIndexingParents()) order.push_back(net.GetNode(h)->GetId());
-    }
-    velom_test::InfluenceDiagramOracle oracle(plan, order, evidence);
-    for (const velom_test::MauNode& mau : maus) oracle.AddMau(mau);
-    const auto fixed = [&](const Indices& prefix) {
-        Assignments assignments;
-        for (std::size_t i = 0; i < prefix.size(); ++i) assignments.emplace_back(order[i], prefix[i]);
-        return assignments;
-    };
-    const auto node = [&](const std::string& id) {
-        return *std::find_if(plan.begin(), plan.end(), [&](const auto& n) { return n.id == id; });
-    };
-    int cells = 0;
-    // Every prefix of the order ending at a decision, and the whole order.
-    for (std::size_t length = 1; length <= order.size(); ++length) {
-        const std::string& last = order[length - 1];
-        const bool decision = node(last).kind == Kind::Decision;
-        const bool full = length == order.size();
-        if (!decision && !full) continue;
-        Indices prefix(length, 0);
-        for (bool more = true; more;) {
-            if (oracle.Mass(fixed(Indices(prefix.begin(), prefix.end() - 1))) > 0.0) {
-                if (decision) {
-                    EXPECT_NEAR(oracle.Value(utility, prefix), At(net, last, prefix), 1e-10) << last;
-                    ++cells;
-                }
-                if (full && inNetwork && oracle.Mass(fixed(prefix)) > 0.0) {
-                    Indices with = prefix;
-                    with.push_back(0);
-                    EXPECT_NEAR(oracle.ExpectedUtility(utility, fixed(prefix)), At(net, utility, with), 1e-10);
-                    ++cells;
-                }
-            }
-            std::size_t k = prefix.size();
-            while (k-- > 0 && ++prefix[k] == node(order[k]).states) prefix[k] = 0;
-            more = k != static_cast<std::size_t>(-1);
-        }
-    }
-    if (order.empty()) {
-        EXPECT_NEAR(oracle.ExpectedUtility(utility, {}), At(net, utility, {0}), 1e-10);
-        ++cells;
-    }
-    return cells;
 }
 
 std::vector<std::pair<int, int>> ExpectedFaults(ZUN_network& net, int equationTarget) {

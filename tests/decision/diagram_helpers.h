@@ -34,29 +34,18 @@ ZUN_nodeVal& ValueOf(ZUN_network& net, const std::string& id);
 // The node's value matrix in flat order, and one entry of it.
 std::vector<double> ValuesAt(ZUN_network& net, const std::string& id);
 double At(ZUN_network& net, const std::string& id, const std::vector<int>& coordinates);
-std::vector<double> Indicator(int states, int choice);
 bool LogHas(const ZUN_network& net, int code, const std::string& text);
 bool IsDecision(ZUN_network& net, int h);
+// What an evaluation must leave as it found it: the node count, then every
+// node's handle, id, definition type, target flag, parents (unless left out:
+// solving may add arcs of assumed order between decisions), table (a MAU
+// node's weights; an equation's text, nominal range and interval bounds) and
+// evidence.
+std::string Fingerprint(ZUN_network& net, bool withParents = true);
 
-// Ids of the decisions without evidence, in the network's decision order.
-std::vector<std::string> UndecidedDecisions(ZUN_network& net);
-// The evidence plus every parent of the first decision of the decision order
-// without a finding, at its state in sample (0 when it has none there).
-Assignments WithFirstDecisionParentsObserved(ZUN_network& net, Assignments evidence, const Assignments& sample);
 // The findings on nodes that descend from no decision (a finding below one
 // would weigh the decision's choices).
 Assignments AboveDecisions(ZUN_network& net, const Assignments& findings);
-
-// After policy evaluation of net (built from plan, with the evidence): the
-// expected utilities of the utility node, indexed by its informational
-// nodes, and every decision's policy values over those before it, against
-// backward induction over that order. Returns the number of cells checked.
-// MAU nodes of the network, described in maus, are known to the oracle. With
-// an order given, utility is a MAU of maus the network lacks: only the policy
-// values are checked, over that order.
-int CheckAgainstBackwardInduction(const DiagramPlan& plan, ZUN_network& net, const Assignments& evidence,
-                                  const std::string& utility, const std::vector<velom_test::MauNode>& maus = {},
-                                  std::vector<std::string> order = {});
 
 // Adds the MAU node: arcs from its decisions, then its attributes, and its
 // weights when given. Its handle.

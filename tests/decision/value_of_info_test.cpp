@@ -23,21 +23,6 @@ using velom_test::ValuesOf;
 
 namespace {
 
-// Node count, then every handle with its definition type, parent list,
-// finding and table: what an evaluation must leave as it found it.
-std::vector<std::vector<double>> Shape(ZUN_network& net) {
-    std::vector<std::vector<double>> shape{{static_cast<double>(net.GetNumberOfNodes())}};
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
-        const ZUN_node& node = *net.GetNode(h);
-        shape.push_back({static_cast<double>(h), static_cast<double>(node.GetDefinition()->GetType())});
-        for (int parent : node.GetParents()) shape.back().push_back(parent);
-        shape.back().push_back(node.GetValue()->GetEvidence());
-        if (const ZUN_doubleMatrix* table = node.GetDefinition()->GetTable())
-            for (int k = 0; k < table->GetSize(); ++k) shape.back().push_back((*table)[k]);
-    }
-    return shape;
-}
-
 int Handle(ZUN_network& net, const std::string& id) { return net.FindNode(id.c_str()); }
 
 }  // namespace
@@ -175,10 +160,10 @@ TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
             EXPECT_EQ(0, voi.SetPointOfView(pointOfView));
         }
         EXPECT_EQ(pointOfView, voi.GetPointOfView());
-        const std::vector<std::vector<double>> before = Shape(net);
+        const std::string before = Fingerprint(net);
         EXPECT_EQ(0, voi.Update());
         ++updates;
-        EXPECT_EQ(before, Shape(net));
+        EXPECT_EQ(before, Fingerprint(net));
 
         // Informational nodes of the diagram in decision order.
         std::vector<std::string> informational;
