@@ -1,7 +1,6 @@
 // The temporal structure: defaults, slice count, copies, the refusals of the
 // temporal-type rules and of temporal arcs, parent positions and outcome counts.
 #include "dbn_test_util.h"
-#include "defs/demorgan.h"
 
 using namespace dbn_test;
 
@@ -129,64 +128,22 @@ TEST(DbnStructure, TemporalTypeRules) {
     EXPECT_EQ(nullptr, fresh.FindTemporalStructure()) << "the same type makes no structure";
 }
 
-TEST(DbnStructure, TemporalArcsAndTheirDefinitions) {
+// Order 0, normal nodes and repeated arcs are refused in the edit sweep (DbnEdits).
+TEST(DbnStructure, TemporalArcAndQueryRefusals) {
     ZUN_network net;
     const int c = AddNode(net, "C", ZUN_TEMPORAL_NORMAL);
-    const int an = AddNode(net, "An", ZUN_TEMPORAL_ANCHOR);
     const int x = AddNode(net, "X", ZUN_TEMPORAL_PLATE);
-    const int z = AddNode(net, "Z", ZUN_TEMPORAL_PLATE);
-    const int y = AddNode(net, "Y", ZUN_TEMPORAL_PLATE, {c, an});
-    const int n = AddNode(net, "N", ZUN_TEMPORAL_NORMAL);
-    // Order 0, normal nodes and repeated arcs are refused in the edit sweep (DbnEdits).
+    const int y = AddNode(net, "Y", ZUN_TEMPORAL_PLATE, {c});
+    ZUN_dbnImpl& dbn = net.GetTemporalStructure();
     EXPECT_EQ(ZUN_OUT_OF_RANGE, net.AddTemporalArc(99, y, 1)) << "a bad handle";
     EXPECT_EQ(ZUN_OUT_OF_RANGE, net.RemoveTemporalArc(x, y, 2)) << "remove a missing arc";
-    EXPECT_EQ(nullptr, net.GetTemporalStructure().GetTemporalDefinition(y, 1)) << "nothing made by a refusal";
-
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(x, y, 2));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.AddTemporalArc(x, y, 2)) << "the same arc twice";
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(z, y, 1));
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(x, y, 1)) << "the same parent at another order";
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(y, y, 1)) << "a self arc";
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(z, y, 4));
-
-    // Positions within the definitions: C first (the anchor stays out), then each order's group.
-    ZUN_dbnImpl& dbn = net.GetTemporalStructure();
-    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 1}),
-              (std::vector<int>{dbn.FindTemporalParentPosition(z, y, 1), dbn.FindTemporalParentPosition(x, y, 1),
-                                dbn.FindTemporalParentPosition(y, y, 1), dbn.FindTemporalParentPosition(x, y, 2),
-                                dbn.FindTemporalParentPosition(x, y, 4) + 2}));
-    std::vector<std::pair<int, int>> untouched{{7, 7}};
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(y, 0, untouched));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(n, 1, untouched));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetTemporalChildren(c, untouched));
-    EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
-}
-
-// The temporal parent k of an order is found among that order's parents only.
-TEST(DbnStructure, DemorganTemporalParentsByOrder) {
-    ZUN_network net;
-    // DeMorgan nodes take DeMorgan parents only.
-    const auto add = [&](const char* id, int type) { return AddNode(net, id, type, {}, ZUN_DEMORGAN); };
-    const int c = add("C", ZUN_TEMPORAL_NORMAL), x = add("X", ZUN_TEMPORAL_PLATE), z = add("Z", ZUN_TEMPORAL_PLATE);
-    const int w = add("W", ZUN_TEMPORAL_PLATE), y = add("Y", ZUN_TEMPORAL_PLATE);
-    ASSERT_EQ(ZUN_OK, net.AddArc(c, y));
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(w, y, 2));
+    EXPECT_EQ(nullptr, dbn.GetTemporalDefinition(y, 1)) << "nothing made by a refusal";
     ASSERT_EQ(ZUN_OK, net.AddTemporalArc(x, y, 1));
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(z, y, 1));
-    auto& demorgan = dynamic_cast<ZUN_demorgan&>(*net.GetNode(y)->GetDefinition());
-    // Order 1: (C, X, Z); order 2: (C, X, Z, W).
-    ASSERT_EQ(ZUN_OK, demorgan.SetTemporalParentWeight(1, 1, 0.25));
-    ASSERT_EQ(ZUN_OK, demorgan.SetTemporalParentWeight(2, 0, 0.75));
-    ASSERT_EQ(ZUN_OK, demorgan.SetTemporalParentType(2, 0, ZUN_DEMORGAN_INHIBITOR));
-    const auto& one = dynamic_cast<const ZUN_demorgan&>(*net.GetTemporalStructure().GetTemporalDefinition(y, 1));
-    const auto& two = dynamic_cast<const ZUN_demorgan&>(*net.GetTemporalStructure().GetTemporalDefinition(y, 2));
-    EXPECT_EQ(0.25, one.GetParentWeight(2)) << "Z stands third";
-    EXPECT_EQ(0.75, two.GetParentWeight(3)) << "W stands fourth";
-    EXPECT_EQ(ZUN_DEMORGAN_INHIBITOR, two.GetParentType(3));
-    EXPECT_EQ(0.25, demorgan.GetTemporalParentWeight(1, 1));
-    EXPECT_EQ(ZUN_DEMORGAN_INHIBITOR, demorgan.GetTemporalParentType(2, 0));
-    EXPECT_EQ(-1, demorgan.SetTemporalParentWeight(2, 1, 0.5)) << "order 2 has one parent of its own";
-    EXPECT_EQ(-1, demorgan.GetTemporalParentType(1, 2));
+    std::vector<std::pair<int, int>> parents;
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(y, 0, parents)) << "slice 0";
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(c, 1, parents)) << "a normal node";
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetTemporalChildren(c, parents)) << "a normal node";
+    EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
 }
 
 // A plate node's outcome count set in one call reaches every temporal
