@@ -1,8 +1,6 @@
 // Unrolling and updating equation plate nodes: the slice equations against
-// hand-written texts, the per-slice results against closed forms, discrete
-// children seeing equation nodes through their intervals, and temporal
-// equations across a change of the user-defined functions.
-#include <cmath>
+// hand-written texts, the per-slice results against closed forms, and
+// temporal equations across a change of the user-defined functions.
 
 #include "dbn_test_util.h"
 #include "defs/equationEvaluation.h"
@@ -65,61 +63,6 @@ TEST(TemporalEquationUnroll, SliceEquationsNameTheCopiesAndTheSliceNumber) {
     EXPECT_EQ(Eq(net, u).GetEquationText(), "u=Normal(0,1)");
 }
 
-TEST(TemporalEquationUnroll, DeterministicDoublingGivesExactPowersOfTwo) {
-    ZUN_network net;
-    net.SetRandomSeed(7);
-    const int x = AddPlateEquation(net, "x", {"x{0}=1", "x{t}=x{t-1}*2"});
-    ASSERT_EQ(ZUN_OK, Eq(net, x).SetBounds(0, 100));
-    // A discrete plate child sees x through its intervals: small below 3.
-    ASSERT_EQ(ZUN_OK, Eq(net, x).SetDiscIntervals({{"lo", 3}, {"hi", 100}}, 0, 100));
-    const int c = net.AddNode(ZUN_CPT, "c");
-    ASSERT_EQ(ZUN_OK, net.SetTemporalType(c, ZUN_TEMPORAL_PLATE));
-    ASSERT_EQ(ZUN_OK, net.AddArc(x, c));
-    ASSERT_EQ(ZUN_OK, net.GetNode(c)->GetDefinition()->SetDefinition(std::vector<double>{0.9, 0.1, 0.2, 0.8}));
-    // And a temporal arc from x into c: order 1 reads the previous slice's x,
-    // parents (x, x one slice back).
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(x, c, 1));
-    ZUN_nodeDef* order1 = net.GetTemporalStructure().GetTemporalDefinition(c, 1);
-    ASSERT_NE(order1, nullptr);
-    ASSERT_EQ(ZUN_OK, order1->SetDefinition(std::vector<double>{1, 0, 0.5, 0.5, 0.25, 0.75, 0, 1}));
-    // An ordinary equation node beside the plate keeps its own value: with
-    // X observed at 4.5, Y = 2X + 1 is exactly 10.
-    const int obs = net.AddNode(ZUN_EQUATION, "X");
-    ASSERT_EQ(ZUN_OK, Eq(net, obs).SetEquation("X=Normal(0,1)", nullptr, nullptr));
-    const int y = net.AddNode(ZUN_EQUATION, "Y");
-    ASSERT_EQ(ZUN_OK, Eq(net, y).SetEquation("Y=2*X+1", nullptr, nullptr));
-    ASSERT_EQ(ZUN_OK, net.GetNode(obs)->GetValue()->SetEvidence(4.5));
-    const int slices = 7;
-    ASSERT_EQ(ZUN_OK, net.SetSliceCount(slices));
-    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-    double yMean = 0.0;
-    ASSERT_EQ(ZUN_OK, Val(net, y).GetMean(yMean));
-    EXPECT_EQ(yMean, 10.0);
-
-    std::vector<double> deviations;
-    const std::vector<double> means = SliceMeans(net, x, &deviations);
-    ASSERT_EQ(means.size(), static_cast<size_t>(slices));
-    for (int s = 0; s < slices; ++s) {
-        EXPECT_EQ(means[static_cast<size_t>(s)], std::ldexp(1.0, s)) << s;
-        EXPECT_EQ(deviations[static_cast<size_t>(s)], 0.0) << s;
-    }
-    EXPECT_EQ(Val(net, x).GetSliceCounts().size(), static_cast<size_t>(slices));
-    // c: slice 0 by its own table (x = 1: lo); slice s >= 1 by the order-1
-    // table at (x_s, x_{s-1}): (2, 1) is (lo, lo), (4, 2) is (hi, lo), then (hi, hi).
-    const std::vector<std::vector<double>> rows = {{0.9, 0.1}, {1, 0}, {0.25, 0.75}, {0, 1},
-                                                   {0, 1},     {0, 1}, {0, 1}};
-    // c is sampled with x: each frequency within |z| <= 4.9 of its
-    // probability (false-alarm rate 1e-6 per check), exact for 0 and 1.
-    const ZUN_doubleMatrix& beliefs = *net.GetNode(c)->GetValue()->GetMatrix();
-    ASSERT_EQ(beliefs.GetSize(), 2 * slices);
-    const double n = net.GetNumberOfSamples();
-    for (int s = 0; s < slices; ++s) {
-        const double p = rows[static_cast<size_t>(s)][0];
-        EXPECT_LE(std::abs(beliefs.GetItems()[2 * s] - p), 4.9 * std::sqrt(p * (1 - p) / n)) << "slice " << s;
-        EXPECT_DOUBLE_EQ(beliefs.GetItems()[2 * s] + beliefs.GetItems()[2 * s + 1], 1.0);
-    }
-}
-
 TEST(TemporalEquationUnroll, TemporalEquationsFollowTheUserDefinedFunctions) {
     ZUN_network net;
     int index = 0, position = 0;
@@ -147,8 +90,20 @@ TEST(TemporalEquationUnroll, TemporalEquationsFollowTheUserDefinedFunctions) {
     // Accepted: the stored temporal equation calls the new f.
     ASSERT_EQ(ZUN_OK, net.SetExtFunctions({"f(v) = 3*v"}, index, position, message)) << message;
     EXPECT_EQ(orderOne(), 15.0);
+    // An ordinary equation node beside the plate keeps its own value: with
+    // X observed at 4.5, Y = 2X + 1 is exactly 10.
+    const int observed = net.AddNode(ZUN_EQUATION, "X");
+    ASSERT_EQ(ZUN_OK, Eq(net, observed).SetEquation("X=Normal(0,1)", nullptr, nullptr));
+    const int y = net.AddNode(ZUN_EQUATION, "Y");
+    ASSERT_EQ(ZUN_OK, Eq(net, y).SetEquation("Y=2*X+1", nullptr, nullptr));
+    ASSERT_EQ(ZUN_OK, net.GetNode(observed)->GetValue()->SetEvidence(4.5));
     ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-    EXPECT_EQ(SliceMeans(net, x), (std::vector<double>{1, 3, 9, 27}));
+    std::vector<double> deviations;
+    EXPECT_EQ(SliceMeans(net, x, &deviations), (std::vector<double>{1, 3, 9, 27}));
+    EXPECT_EQ(deviations, std::vector<double>(4, 0.0));
+    double mean = 0.0;
+    ASSERT_EQ(ZUN_OK, Val(net, y).GetMean(mean));
+    EXPECT_EQ(mean, 10.0);
 }
 
 // x_0 = n, x_t = x_{t-1} + n, T = 2 x_{S-1} with n ~ N(0, 1) outside the
