@@ -144,10 +144,14 @@ void ExpectInStep(ZUN_network& net, const Reference& ref, const std::string& lab
         EXPECT_EQ(ref.nodes[y].type, net.GetTemporalType(y)) << label << " type of " << y;
         ZUN_intArray orders;
         const int status = net.GetTemporalOrders(y, orders);
+        Pairs pairs;
         if (!ref.Plate(y)) {
             EXPECT_EQ(ZUN_OUT_OF_RANGE, status) << label;
+            EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(y, 1, pairs)) << label;
+            EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetTemporalChildren(y, pairs)) << label;
             continue;
         }
+        EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(y, 0, pairs)) << label << " slice 0";
         EXPECT_EQ(TemporalOrders(ref, y), ToVector(orders)) << label << " orders of " << y;
         definitions += orders.GetSize();
         for (int k = 1; k <= 3; ++k) {
@@ -240,16 +244,23 @@ TEST(DbnEdits, RandomEditSequencesKeepTheStructureInStep) {
                     a = pickAmong(plates);
                     b = pickAmong(plates);
                 }
+                // Now and then a parent handle that names no node.
+                if (random.Chance(0.05)) a = 99;
                 const bool fresh = order >= 1 && ref.Plate(a) && ref.Plate(b) && !ref.Has(a, b, order);
                 ASSERT_EQ(fresh ? 0 : ZUN_OUT_OF_RANGE, net.AddTemporalArc(a, b, order)) << label;
                 if (fresh) {
                     ref.arcs.push_back({a, b, order});
                     ++arcsAdded;
                 }
-            } else if (what == 4 && !ref.arcs.empty()) {
-                const DbnArc arc = ref.arcs[random.Index(static_cast<int>(ref.arcs.size()))];
-                ASSERT_EQ(ZUN_OK, net.RemoveTemporalArc(arc.parent, arc.child, arc.order)) << label;
-                ref.arcs.erase(std::find(ref.arcs.begin(), ref.arcs.end(), arc));
+            } else if (what == 4) {
+                // An arc of the reference, or now and then any triple, mostly a missing one.
+                DbnArc arc{a, b, random.Between(1, 3)};
+                if (!ref.arcs.empty() && random.Chance(0.8))
+                    arc = ref.arcs[random.Index(static_cast<int>(ref.arcs.size()))];
+                const bool present = ref.Has(arc.parent, arc.child, arc.order);
+                const int status = net.RemoveTemporalArc(arc.parent, arc.child, arc.order);
+                ASSERT_EQ(present ? 0 : ZUN_OUT_OF_RANGE, status) << label;
+                if (present) ref.arcs.erase(std::find(ref.arcs.begin(), ref.arcs.end(), arc));
             } else if (what == 5) {
                 // Ordinary arcs: the network's own rules decide.
                 if (net.AddArc(a, b) == 0) ref.nodes[b].parents.push_back(a);
@@ -263,13 +274,17 @@ TEST(DbnEdits, RandomEditSequencesKeepTheStructureInStep) {
             } else if (what == 7) {
                 ZUN_nodeDef& def = *net.GetNode(a)->GetDefinition();
                 const int count = def.GetNumberOfOutcomes();
+                // Now and then the count is set in one call: the last outcome goes or comes.
+                const bool whole = random.Chance(0.3);
                 if (count < 4 && random.Chance(0.5)) {
-                    const int pos = random.Between(0, count);
-                    ASSERT_EQ(ZUN_OK, def.InsertOutcome(pos, nullptr)) << label;
+                    const int pos = whole ? count : random.Between(0, count);
+                    const int status = whole ? def.SetNumberOfOutcomes(count + 1) : def.InsertOutcome(pos, nullptr);
+                    ASSERT_EQ(ZUN_OK, status) << label;
                     shadow.EditCopies(a, [pos](ZUN_node& copy) { copy.GetDefinition()->InsertOutcome(pos, nullptr); });
                 } else if (count > 2) {
-                    const int pos = random.Index(count);
-                    ASSERT_EQ(ZUN_OK, def.RemoveOutcome(pos)) << label;
+                    const int pos = whole ? count - 1 : random.Index(count);
+                    const int status = whole ? def.SetNumberOfOutcomes(count - 1) : def.RemoveOutcome(pos);
+                    ASSERT_EQ(ZUN_OK, status) << label;
                     shadow.EditCopies(a, [pos](ZUN_node& copy) { copy.GetDefinition()->RemoveOutcome(pos); });
                 }
             } else if (what == 8) {

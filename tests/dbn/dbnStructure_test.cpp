@@ -1,5 +1,5 @@
-// The temporal structure: defaults, slice count, copies, the refusals of the
-// temporal-type rules and of temporal arcs, parent positions and outcome counts.
+// The temporal structure: defaults, slice count, copies and the refusals of
+// the temporal-type rules.
 #include "dbn_test_util.h"
 
 using namespace dbn_test;
@@ -126,49 +126,4 @@ TEST(DbnStructure, TemporalTypeRules) {
     const int f = fresh.AddNode(ZUN_CPT, "F");
     EXPECT_EQ(ZUN_OK, fresh.SetTemporalType(f, ZUN_TEMPORAL_NORMAL));
     EXPECT_EQ(nullptr, fresh.FindTemporalStructure()) << "the same type makes no structure";
-}
-
-// Order 0, normal nodes and repeated arcs are refused in the edit sweep (DbnEdits).
-TEST(DbnStructure, TemporalArcAndQueryRefusals) {
-    ZUN_network net;
-    const int c = AddNode(net, "C", ZUN_TEMPORAL_NORMAL);
-    const int x = AddNode(net, "X", ZUN_TEMPORAL_PLATE);
-    const int y = AddNode(net, "Y", ZUN_TEMPORAL_PLATE, {c});
-    ZUN_dbnImpl& dbn = net.GetTemporalStructure();
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.AddTemporalArc(99, y, 1)) << "a bad handle";
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.RemoveTemporalArc(x, y, 2)) << "remove a missing arc";
-    EXPECT_EQ(nullptr, dbn.GetTemporalDefinition(y, 1)) << "nothing made by a refusal";
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(x, y, 1));
-    std::vector<std::pair<int, int>> parents;
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(y, 0, parents)) << "slice 0";
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(c, 1, parents)) << "a normal node";
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetTemporalChildren(c, parents)) << "a normal node";
-    EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
-}
-
-// A plate node's outcome count set in one call reaches every temporal
-// definition it takes part in, even when it has no ordinary child.
-TEST(TemporalOutcomeCount, SetCountReachesTemporalDefinitionsOfChildlessPlateNodes) {
-    // P: a self arc only. R -> Q of order 1 only; neither has an ordinary child.
-    ZUN_network net;
-    const int p = AddNode(net, "P", ZUN_TEMPORAL_PLATE), r = AddNode(net, "R", ZUN_TEMPORAL_PLATE),
-              q = AddNode(net, "Q", ZUN_TEMPORAL_PLATE);
-    ASSERT_EQ(ZUN_OK, net.SetSliceCount(3));
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(p, p, 1));
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(r, q, 1));
-    const struct { int node, count; } edits[] = {{p, 3}, {r, 4}, {q, 3}, {p, 2}};
-    for (const auto& edit : edits) {
-        ASSERT_EQ(ZUN_OK, net.GetNode(edit.node)->GetDefinition()->SetNumberOfOutcomes(edit.count));
-        // Row-major, own outcome last: (P at t-1) x P, and (Q) x (R at t-1) x Q.
-        const int pStates = net.GetNode(p)->GetDefinition()->GetNumberOfOutcomes();
-        const int rStates = net.GetNode(r)->GetDefinition()->GetNumberOfOutcomes();
-        const int qStates = net.GetNode(q)->GetDefinition()->GetNumberOfOutcomes();
-        ZUN_dbnImpl& dbn = net.GetTemporalStructure();
-        EXPECT_EQ(pStates, dbn.GetTemporalDefinition(p, 1)->GetNumberOfOutcomes());
-        EXPECT_EQ(pStates * pStates, dbn.GetTemporalDefinition(p, 1)->GetDefinition()->GetSize());
-        EXPECT_EQ(qStates, dbn.GetTemporalDefinition(q, 1)->GetNumberOfOutcomes());
-        EXPECT_EQ(rStates * qStates, dbn.GetTemporalDefinition(q, 1)->GetDefinition()->GetSize());
-        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-        EXPECT_EQ(3 * qStates, net.GetNode(q)->GetValue()->GetMatrix()->GetSize());
-    }
 }
