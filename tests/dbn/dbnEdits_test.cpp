@@ -149,10 +149,12 @@ void ExpectInStep(ZUN_network& net, const Reference& ref, const std::string& lab
             EXPECT_EQ(ZUN_OUT_OF_RANGE, status) << label;
             EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(y, 1, pairs)) << label;
             EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetTemporalChildren(y, pairs)) << label;
+            EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetMaxNodeTemporalOrder(y)) << label;
             continue;
         }
         EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(y, 0, pairs)) << label << " slice 0";
         EXPECT_EQ(TemporalOrders(ref, y), ToVector(orders)) << label << " orders of " << y;
+        EXPECT_EQ(orders.GetSize() == 0 ? 0 : orders[orders.GetSize() - 1], net.GetMaxNodeTemporalOrder(y)) << label;
         definitions += orders.GetSize();
         for (int k = 1; k <= 3; ++k) {
             EXPECT_EQ(ref.Parents(y, k), TemporalParents(net, y, k)) << label << " parents of " << y << " order " << k;

@@ -52,16 +52,10 @@ TEST(DbnStructure, DefaultsSliceCountAndIndependentCopies) {
     EXPECT_EQ(3, net.GetSliceCount());
     EXPECT_TRUE(net.TemporalArcExists(p, p, 1));
     EXPECT_EQ(nullptr, ZUN_network(net, ZUN_network::COPY_NO_TEMPORAL).FindTemporalStructure());
-
-    // A definition is looked up by its exact order.
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(p, p, 3));
-    for (int k : {1, 2, 3}) EXPECT_EQ(k != 2, dbn.GetTemporalDefinition(p, k) != nullptr) << k;
-    EXPECT_EQ(3, net.GetMaxTemporalOrder());
-    EXPECT_EQ(3, net.GetMaxNodeTemporalOrder(p));
     EXPECT_EQ(0, net.Logger().GetNumberOfErrors()) << "nothing is logged";
 }
 
-// The refusals and acceptances of the type rules, each on a fresh network:
+// The refusals and acceptances of the type rules, each on a fresh copy of:
 //   Pa (plate) -> Pb (plate) -> T (terminal) -> T2 (terminal)
 //   N (normal) -> M (normal), X (normal) -> An (anchor) -> Pb, Pb -> Pb order 1, Pa -> Pb order 2.
 TEST(DbnStructure, TemporalTypeRules) {
@@ -94,18 +88,19 @@ TEST(DbnStructure, TemporalTypeRules) {
         {"plate between a normal and a plate node", "An", ZUN_TEMPORAL_PLATE, ZUN_OK},
         {"plate between a plate and a terminal node", "T", ZUN_TEMPORAL_PLATE, ZUN_OK},
     };
+    ZUN_network base;
+    const int pa = AddNode(base, "Pa", ZUN_TEMPORAL_PLATE);
+    const int x = AddNode(base, "X", ZUN_TEMPORAL_NORMAL);
+    const int an = AddNode(base, "An", ZUN_TEMPORAL_ANCHOR, {x});
+    const int pb = AddNode(base, "Pb", ZUN_TEMPORAL_PLATE, {pa, an});
+    const int t = AddNode(base, "T", ZUN_TEMPORAL_TERMINAL, {pb});
+    AddNode(base, "T2", ZUN_TEMPORAL_TERMINAL, {t});
+    const int n = AddNode(base, "N", ZUN_TEMPORAL_NORMAL);
+    AddNode(base, "M", ZUN_TEMPORAL_NORMAL, {n});
+    ASSERT_EQ(ZUN_OK, base.AddTemporalArc(pb, pb, 1));
+    ASSERT_EQ(ZUN_OK, base.AddTemporalArc(pa, pb, 2));
     for (const Row& row : rows) {
-        ZUN_network net;
-        const int pa = AddNode(net, "Pa", ZUN_TEMPORAL_PLATE);
-        const int x = AddNode(net, "X", ZUN_TEMPORAL_NORMAL);
-        const int an = AddNode(net, "An", ZUN_TEMPORAL_ANCHOR, {x});
-        const int pb = AddNode(net, "Pb", ZUN_TEMPORAL_PLATE, {pa, an});
-        const int t = AddNode(net, "T", ZUN_TEMPORAL_TERMINAL, {pb});
-        AddNode(net, "T2", ZUN_TEMPORAL_TERMINAL, {t});
-        const int n = AddNode(net, "N", ZUN_TEMPORAL_NORMAL);
-        AddNode(net, "M", ZUN_TEMPORAL_NORMAL, {n});
-        ASSERT_EQ(ZUN_OK, net.AddTemporalArc(pb, pb, 1));
-        ASSERT_EQ(ZUN_OK, net.AddTemporalArc(pa, pb, 2));
+        ZUN_network net(base);
         const int h = net.FindNode(row.node);
         const int before = net.GetTemporalType(h);
         const int definitionNodes = net.GetTemporalStructure().DefinitionNetwork().GetNumberOfNodes();
