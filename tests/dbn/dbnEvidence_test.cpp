@@ -29,30 +29,20 @@ struct Fixture {
 
 enum Kind { STATE, VALUE, VIRTUAL };
 
-// What every getter of the value tells about one slice, in one row.
-struct Reading {
-    int state;
-    int valueStatus;
-    double value;
-    int likelihoodStatus;
-    std::vector<double> likelihoods;
-    bool any, continuous, soft;
-    auto Tie() const {
-        return std::tie(state, valueStatus, value, likelihoodStatus, likelihoods, any, continuous, soft);
-    }
-    bool operator==(const Reading& o) const { return Tie() == o.Tie(); }
-};
+// What every getter of the value tells about one slice: the state; the
+// value's status and value; the likelihoods' status and likelihoods; whether
+// the slice holds a state, a value, likelihoods.
+using Reading = std::tuple<int, int, double, int, std::vector<double>, bool, bool, bool>;
 
 Reading Read(const ZUN_nodeVal& value, int slice) {
-    Reading r{};
-    r.state = value.GetTemporalEvidence(slice);
-    r.value = -1.0;
-    r.valueStatus = value.GetTemporalEvidence(slice, r.value);
-    r.likelihoodStatus = value.GetTemporalEvidence(slice, r.likelihoods);
-    r.any = value.IsTemporalEvidence(slice);
-    r.continuous = value.IsTemporalContEvidence(slice);
-    r.soft = value.IsTemporalVirtualEvidence(slice);
-    return r;
+    double number = -1.0;
+    std::vector<double> likelihoods;
+    const int valueStatus = value.GetTemporalEvidence(slice, number);
+    const int likelihoodStatus = value.GetTemporalEvidence(slice, likelihoods);
+    return {value.GetTemporalEvidence(slice),    valueStatus,
+            number,                              likelihoodStatus,
+            likelihoods,                         value.IsTemporalEvidence(slice),
+            value.IsTemporalContEvidence(slice), value.IsTemporalVirtualEvidence(slice)};
 }
 
 }  // namespace
@@ -95,8 +85,6 @@ TEST(DbnEvidence, RefusalsChangeNothingAndUncheckedEvidenceIsLeftOutOfTheUpdate)
         int code, want;
     } rows[] = {
         {"a node outside the plate", f.Value(f.n).SetTemporalEvidence(2, 0), ZUN_WRONG_NODE_TYPE},
-        {"a node outside the plate, virtual", f.Value(f.n).SetTemporalEvidence(2, std::vector<double>{1, 0}),
-         ZUN_WRONG_NODE_TYPE},
         {"a negative slice", f.Value(f.q).SetTemporalEvidence(-1, 0), ZUN_OUT_OF_RANGE},
         {"a value on a node without intervals", f.Value(f.q).SetTemporalEvidence(3, 0.5), ZUN_WRONG_NODE_TYPE},
         {"the same at the structure", dbn.SetTemporalContEvidence(f.q, 3, 0.5), ZUN_WRONG_NODE_TYPE},

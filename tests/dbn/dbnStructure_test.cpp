@@ -113,10 +113,7 @@ TEST(DbnStructure, TemporalTypeRules) {
         }
     }
     // The ordinary arc rule keeps plate nodes above plate or terminal nodes only.
-    ZUN_network net;
-    const int p = AddNode(net, "P", ZUN_TEMPORAL_PLATE);
-    const int n = AddNode(net, "N", ZUN_TEMPORAL_NORMAL);
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.AddArc(p, n));
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, base.AddArc(pa, n));
     ZUN_network fresh;
     const int f = fresh.AddNode(ZUN_CPT, "F");
     EXPECT_EQ(ZUN_OK, fresh.SetTemporalType(f, ZUN_TEMPORAL_NORMAL));
