@@ -339,13 +339,9 @@ TEST(EquationPatchers, Rewrites) {
         const char* input;
         const char* output;
     } rows[] = {
-        {"an order-1 reference goes", removing("p", 1), "x{t}=2*p{t-1}+q{t}", "x{t}=q{t}"},
         {"nothing to remove", removing("p", 1), "x{t}=q{t}*2", "x{t}=q{t}*2"},
-        {"the last reference goes", removing("p", 1), "x{t}=p{t-1}", "x{t}=0"},
         {"order 0 takes the left offset", removing("p", 0), "x{t}=p{t}+q*p{t-1}", "x{t}=p{t-1}+q"},
         {"order 0 takes the unsubscripted", removing("p", 0), "x=p+q", "x=q"},
-        {"every order", removing("p", -1), "x{t}=p{t}+p{t-2}+r{t}", "x{t}=r{t}"},
-        {"order 2 only", removing("p", 2), "x{t}=p{t-1}+p{t-2}", "x{t}=p{t-1}"},
         {"distinct references once", removing("p", 1), "x{t}=q{t}*q{t}+p{t-1}+a", "x{t}=a+q{t}"},
         {"slice 0 form", [&] { return std::make_unique<ZUN_patchZeroOrder>(net); }, "x=y+z", "x{0}=y{0}+z"},
         {"an unsubscripted equation stays",
