@@ -152,6 +152,7 @@ void ExpectInStep(ZUN_network& net, const Reference& ref, const std::string& lab
             EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetMaxNodeTemporalOrder(y)) << label;
             continue;
         }
+        EXPECT_EQ(ZUN_OK, status) << label;
         EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(y, 0, pairs)) << label << " slice 0";
         EXPECT_EQ(TemporalOrders(ref, y), ToVector(orders)) << label << " orders of " << y;
         EXPECT_EQ(orders.GetSize() == 0 ? 0 : orders[orders.GetSize() - 1], net.GetMaxNodeTemporalOrder(y)) << label;
@@ -164,7 +165,7 @@ void ExpectInStep(ZUN_network& net, const Reference& ref, const std::string& lab
                 }
         }
         Pairs children;
-        net.GetTemporalChildren(y, children);
+        EXPECT_EQ(ZUN_OK, net.GetTemporalChildren(y, children)) << label;
         std::sort(children.begin(), children.end());
         EXPECT_EQ(ref.ChildrenWithOrders(y), children) << label << " children of " << y;
         // Each definition and each of its parents has the type of the node
@@ -278,7 +279,13 @@ TEST(DbnEdits, RandomEditSequencesKeepTheStructureInStep) {
                 const int count = def.GetNumberOfOutcomes();
                 // Now and then the count is set in one call: the last outcome goes or comes.
                 const bool whole = random.Chance(0.3);
-                if (count < 4 && random.Chance(0.5)) {
+                if (random.Chance(0.2)) {
+                    std::vector<int> reversed;
+                    for (int k = count; k-- > 0;) reversed.push_back(k);
+                    const ZUN_intArray order = velom_test::ToIntArray(reversed);
+                    ASSERT_EQ(ZUN_OK, def.ChangeOrderOfOutcomes(order)) << label;
+                    shadow.EditCopies(a, [&order](ZUN_node& copy) { copy.GetDefinition()->ChangeOrderOfOutcomes(order); });
+                } else if (count < 4 && random.Chance(0.5)) {
                     const int pos = whole ? count : random.Between(0, count);
                     const int status = whole ? def.SetNumberOfOutcomes(count + 1) : def.InsertOutcome(pos, nullptr);
                     ASSERT_EQ(ZUN_OK, status) << label;
