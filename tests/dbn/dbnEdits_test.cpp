@@ -155,7 +155,8 @@ void ExpectInStep(ZUN_network& net, const Reference& ref, const std::string& lab
         EXPECT_EQ(ZUN_OK, status) << label;
         EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(y, 0, pairs)) << label << " slice 0";
         EXPECT_EQ(TemporalOrders(ref, y), ToVector(orders)) << label << " orders of " << y;
-        EXPECT_EQ(orders.GetSize() == 0 ? 0 : orders[orders.GetSize() - 1], net.GetMaxNodeTemporalOrder(y)) << label;
+        const int highest = orders.GetSize() == 0 ? 0 : orders[orders.GetSize() - 1];
+        EXPECT_EQ(highest, net.GetMaxNodeTemporalOrder(y)) << label;
         definitions += orders.GetSize();
         for (int k = 1; k <= 3; ++k) {
             EXPECT_EQ(ref.Parents(y, k), TemporalParents(net, y, k)) << label << " parents of " << y << " order " << k;
@@ -284,7 +285,8 @@ TEST(DbnEdits, RandomEditSequencesKeepTheStructureInStep) {
                     for (int k = count; k-- > 0;) reversed.push_back(k);
                     const ZUN_intArray order = velom_test::ToIntArray(reversed);
                     ASSERT_EQ(ZUN_OK, def.ChangeOrderOfOutcomes(order)) << label;
-                    shadow.EditCopies(a, [&order](ZUN_node& copy) { copy.GetDefinition()->ChangeOrderOfOutcomes(order); });
+                    const auto reorder = [&order](ZUN_node& copy) { copy.GetDefinition()->ChangeOrderOfOutcomes(order); };
+                    shadow.EditCopies(a, reorder);
                 } else if (count < 4 && random.Chance(0.5)) {
                     const int pos = whole ? count : random.Between(0, count);
                     const int status = whole ? def.SetNumberOfOutcomes(count + 1) : def.InsertOutcome(pos, nullptr);
