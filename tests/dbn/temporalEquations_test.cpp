@@ -343,14 +343,26 @@ TEST(EquationPatchers, Rewrites) {
         const char* input;
         const char* output;
     } rows[] = {
+        {"an order-1 reference goes", removing("p", 1), "x{t}=2*p{t-1}+q{t}", "x{t}=q{t}"},
         {"nothing to remove", removing("p", 1), "x{t}=q{t}*2", "x{t}=q{t}*2"},
+        {"the last reference goes", removing("p", 1), "x{t}=p{t-1}", "x{t}=0"},
         {"order 0 takes the left offset", removing("p", 0), "x{t}=p{t}+q*p{t-1}", "x{t}=p{t-1}+q"},
         {"order 0 takes the unsubscripted", removing("p", 0), "x=p+q", "x=q"},
+        {"every order", removing("p", -1), "x{t}=p{t}+p{t-2}+r{t}", "x{t}=r{t}"},
+        {"order 2 only", removing("p", 2), "x{t}=p{t-1}+p{t-2}", "x{t}=p{t-1}"},
         {"distinct references once", removing("p", 1), "x{t}=q{t}*q{t}+p{t-1}+a", "x{t}=a+q{t}"},
         {"slice 0 form", [&] { return std::make_unique<ZUN_patchZeroOrder>(net); }, "x=y+z", "x{0}=y{0}+z"},
+        {"subscripts go", [] { return std::make_unique<ZUN_patchRemoveSubscript>(); }, "x{t}=x{t-1}+1", "x=x+1"},
+        {"a parent moved into the plate",
+         [] { return std::make_unique<ZUN_patchAfterParentMovedIntoPlate>("q"); }, "x{t+1}=q+x{t}",
+         "x{t+1}=q{t+1}+x{t}"},
         {"an unsubscripted equation stays",
          [] { return std::make_unique<ZUN_patchAfterParentMovedIntoPlate>("q"); }, "x=q", "x=q"},
+        {"a new plate parent", [] { return std::make_unique<ZUN_patchZeroOrderParent>("q"); }, "x{t}=x{t-1}+q",
+         "x{t}=x{t-1}+q{0}"},
         {"replaced", [&] { return std::make_unique<ZUN_patchReplaceEquation>(source); }, "x=1", "y=3*z"},
+        {"slice 0 keeps the plate ids", slice(0), "x{t}=y{t}", "x=y"},
+        {"slice 2", slice(2), "x{t}=y{t}+x{t-1}*u", "x_2=y_2+x_1*u"},
         {"a left offset", slice(3), "x{t+1}=x{t}+p{t-1}", "x_3=x_2+p_1"},
         {"a constant left side", slice(1), "x{1}=x{0}", "x_1=x"},
     };
