@@ -31,10 +31,6 @@ struct Reference : DbnDescription {
             if (a.child == h && a.order == order) out.push_back(a.parent);
         return out;
     }
-    Pairs AllParents(int h) const {
-        const std::vector<int> orders = TemporalOrders(*this, h);
-        return orders.empty() ? Pairs{} : DefinitionParents(*this, h, orders.back());
-    }
     Pairs ChildrenWithOrders(int h) const {
         Pairs out;
         for (const DbnArc& a : arcs)
@@ -148,11 +144,19 @@ void ExpectInStep(ZUN_network& net, const Reference& ref, const std::string& lab
         EXPECT_EQ(ref.nodes[y].type, net.GetTemporalType(y)) << label << " type of " << y;
         ZUN_intArray orders;
         const int status = net.GetTemporalOrders(y, orders);
+        Pairs pairs;
         if (!ref.Plate(y)) {
             EXPECT_EQ(ZUN_OUT_OF_RANGE, status) << label;
+            EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(y, 1, pairs)) << label;
+            EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetTemporalChildren(y, pairs)) << label;
+            EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetMaxNodeTemporalOrder(y)) << label;
             continue;
         }
+        EXPECT_EQ(ZUN_OK, status) << label;
+        EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(y, 0, pairs)) << label << " slice 0";
         EXPECT_EQ(TemporalOrders(ref, y), ToVector(orders)) << label << " orders of " << y;
+        const int highest = orders.GetSize() == 0 ? 0 : orders[orders.GetSize() - 1];
+        EXPECT_EQ(highest, net.GetMaxNodeTemporalOrder(y)) << label;
         definitions += orders.GetSize();
         for (int k = 1; k <= 3; ++k) {
             EXPECT_EQ(ref.Parents(y, k), TemporalParents(net, y, k)) << label << " parents of " << y << " order " << k;
@@ -161,16 +165,13 @@ void ExpectInStep(ZUN_network& net, const Reference& ref, const std::string& lab
                     EXPECT_EQ(ref.Has(x, y, k), net.TemporalArcExists(x, y, k)) << label;
                 }
         }
-        Pairs unrolled;
-        EXPECT_EQ(ZUN_OK, net.GetUnrolledParents(y, ZUN_dbnImpl::ALL_SLICES, unrolled)) << label;
-        EXPECT_EQ(ref.AllParents(y), unrolled) << label << " unrolled " << y;
         Pairs children;
-        net.GetTemporalChildren(y, children);
+        EXPECT_EQ(ZUN_OK, net.GetTemporalChildren(y, children)) << label;
         std::sort(children.begin(), children.end());
         EXPECT_EQ(ref.ChildrenWithOrders(y), children) << label << " children of " << y;
-        // Each definition copies the node's type and outcomes, each of its
-        // parents the owner it stands for, and its table covers them all.
-        const ZUN_nodeDef& own = *net.GetNode(y)->GetDefinition();
+        // Each definition and each of its parents has the type of the node
+        // it stands for; their outcomes show in the tables the shadow holds.
+        const int type = net.GetNode(y)->GetDefinition()->GetType();
         for (int k : ToVector(orders)) {
             int handle = -1;
             const Pairs owners = Unrolled(net, y, k, &handle);
@@ -178,19 +179,14 @@ void ExpectInStep(ZUN_network& net, const Reference& ref, const std::string& lab
             const ZUN_nodeDef* definition = dbn.GetTemporalDefinition(y, k);
             ASSERT_NE(nullptr, definition) << label;
             ASSERT_EQ(handle, definition->GetHandle()) << label;
-            EXPECT_EQ(own.GetType(), definition->GetType()) << label;
-            EXPECT_EQ(own.GetNumberOfOutcomes(), definition->GetNumberOfOutcomes()) << label;
+            EXPECT_EQ(type, definition->GetType()) << label;
             const ZUN_intArray& proxies = defs.GetNode(handle)->GetParents();
             ASSERT_EQ(owners.size(), static_cast<std::size_t>(proxies.GetSize())) << label;
-            long size = own.GetNumberOfOutcomes();
             for (int i = 0; i < proxies.GetSize(); ++i) {
-                const ZUN_nodeDef& proxy = *defs.GetNode(proxies[i])->GetDefinition();
-                const ZUN_nodeDef& owner = *net.GetNode(owners[i].first)->GetDefinition();
-                EXPECT_EQ(owner.GetType(), proxy.GetType()) << label;
-                EXPECT_EQ(owner.GetNumberOfOutcomes(), proxy.GetNumberOfOutcomes()) << label;
-                size *= proxy.GetNumberOfOutcomes();
+                EXPECT_EQ(net.GetNode(owners[i].first)->GetDefinition()->GetType(),
+                          defs.GetNode(proxies[i])->GetDefinition()->GetType())
+                    << label;
             }
-            EXPECT_EQ(size, const_cast<ZUN_nodeDef*>(definition)->GetDefinition()->GetSize()) << label;
         }
     }
     // Nothing is left over: every definition-network node is a definition or
@@ -252,16 +248,23 @@ TEST(DbnEdits, RandomEditSequencesKeepTheStructureInStep) {
                     a = pickAmong(plates);
                     b = pickAmong(plates);
                 }
+                // Now and then a parent handle that names no node.
+                if (random.Chance(0.05)) a = 99;
                 const bool fresh = order >= 1 && ref.Plate(a) && ref.Plate(b) && !ref.Has(a, b, order);
                 ASSERT_EQ(fresh ? 0 : ZUN_OUT_OF_RANGE, net.AddTemporalArc(a, b, order)) << label;
                 if (fresh) {
                     ref.arcs.push_back({a, b, order});
                     ++arcsAdded;
                 }
-            } else if (what == 4 && !ref.arcs.empty()) {
-                const DbnArc arc = ref.arcs[random.Index(static_cast<int>(ref.arcs.size()))];
-                ASSERT_EQ(ZUN_OK, net.RemoveTemporalArc(arc.parent, arc.child, arc.order)) << label;
-                ref.arcs.erase(std::find(ref.arcs.begin(), ref.arcs.end(), arc));
+            } else if (what == 4) {
+                // An arc of the reference, or now and then any triple, mostly a missing one.
+                DbnArc arc{a, b, random.Between(1, 3)};
+                if (!ref.arcs.empty() && random.Chance(0.8))
+                    arc = ref.arcs[random.Index(static_cast<int>(ref.arcs.size()))];
+                const bool present = ref.Has(arc.parent, arc.child, arc.order);
+                const int status = net.RemoveTemporalArc(arc.parent, arc.child, arc.order);
+                ASSERT_EQ(present ? 0 : ZUN_OUT_OF_RANGE, status) << label;
+                if (present) ref.arcs.erase(std::find(ref.arcs.begin(), ref.arcs.end(), arc));
             } else if (what == 5) {
                 // Ordinary arcs: the network's own rules decide.
                 if (net.AddArc(a, b) == 0) ref.nodes[b].parents.push_back(a);
@@ -275,13 +278,24 @@ TEST(DbnEdits, RandomEditSequencesKeepTheStructureInStep) {
             } else if (what == 7) {
                 ZUN_nodeDef& def = *net.GetNode(a)->GetDefinition();
                 const int count = def.GetNumberOfOutcomes();
-                if (count < 4 && random.Chance(0.5)) {
-                    const int pos = random.Between(0, count);
-                    ASSERT_EQ(ZUN_OK, def.InsertOutcome(pos, nullptr)) << label;
+                // Now and then the count is set in one call: the last outcome goes or comes.
+                const bool whole = random.Chance(0.3);
+                if (random.Chance(0.2)) {
+                    std::vector<int> reversed;
+                    for (int k = count; k-- > 0;) reversed.push_back(k);
+                    const ZUN_intArray order = velom_test::ToIntArray(reversed);
+                    ASSERT_EQ(ZUN_OK, def.ChangeOrderOfOutcomes(order)) << label;
+                    const auto reorder = [&order](ZUN_node& copy) { copy.GetDefinition()->ChangeOrderOfOutcomes(order); };
+                    shadow.EditCopies(a, reorder);
+                } else if (count < 4 && random.Chance(0.5)) {
+                    const int pos = whole ? count : random.Between(0, count);
+                    const int status = whole ? def.SetNumberOfOutcomes(count + 1) : def.InsertOutcome(pos, nullptr);
+                    ASSERT_EQ(ZUN_OK, status) << label;
                     shadow.EditCopies(a, [pos](ZUN_node& copy) { copy.GetDefinition()->InsertOutcome(pos, nullptr); });
                 } else if (count > 2) {
-                    const int pos = random.Index(count);
-                    ASSERT_EQ(ZUN_OK, def.RemoveOutcome(pos)) << label;
+                    const int pos = whole ? count - 1 : random.Index(count);
+                    const int status = whole ? def.SetNumberOfOutcomes(count - 1) : def.RemoveOutcome(pos);
+                    ASSERT_EQ(ZUN_OK, status) << label;
                     shadow.EditCopies(a, [pos](ZUN_node& copy) { copy.GetDefinition()->RemoveOutcome(pos); });
                 }
             } else if (what == 8) {

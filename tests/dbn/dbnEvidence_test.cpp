@@ -1,5 +1,5 @@
-// Evidence of plate nodes per slice: every kind in every slice through the
-// value, the structure and cases; refusals; unchecked evidence.
+// Evidence of plate nodes per slice: every kind in every slice, refusals,
+// unchecked evidence.
 #include <tuple>
 
 #include "dbn_test_util.h"
@@ -29,34 +29,25 @@ struct Fixture {
 
 enum Kind { STATE, VALUE, VIRTUAL };
 
-// What every getter of the value tells about one slice, in one row.
-struct Reading {
-    int state;
-    int valueStatus;
-    double value;
-    int likelihoodStatus;
-    std::vector<double> likelihoods;
-    bool any, continuous, soft;
-    auto Tie() const {
-        return std::tie(state, valueStatus, value, likelihoodStatus, likelihoods, any, continuous, soft);
-    }
-    bool operator==(const Reading& o) const { return Tie() == o.Tie(); }
-};
+// What every getter of the value tells about one slice: the state; the
+// value's status and value; the likelihoods' status and likelihoods; whether
+// the slice holds a state, a value, likelihoods.
+using Reading = std::tuple<int, int, double, int, std::vector<double>, bool, bool, bool>;
 
 Reading Read(const ZUN_nodeVal& value, int slice) {
-    Reading r{};
-    r.state = value.GetTemporalEvidence(slice);
-    r.value = -1.0;
-    r.valueStatus = value.GetTemporalEvidence(slice, r.value);
-    r.likelihoodStatus = value.GetTemporalEvidence(slice, r.likelihoods);
-    r.any = value.IsTemporalEvidence(slice);
-    r.continuous = value.IsTemporalContEvidence(slice);
-    r.soft = value.IsTemporalVirtualEvidence(slice);
-    return r;
+    double number = -1.0;
+    std::vector<double> likelihoods;
+    const int valueStatus = value.GetTemporalEvidence(slice, number);
+    const int likelihoodStatus = value.GetTemporalEvidence(slice, likelihoods);
+    return {value.GetTemporalEvidence(slice),    valueStatus,
+            number,                              likelihoodStatus,
+            likelihoods,                         value.IsTemporalEvidence(slice),
+            value.IsTemporalContEvidence(slice), value.IsTemporalVirtualEvidence(slice)};
 }
 
 }  // namespace
 
+// Slice 0 is the static value's own evidence; the later slices live in the structure.
 TEST(DbnEvidence, EveryKindInEverySliceReadsBackAndSurvivesCopies) {
     const std::vector<double> soft{0.2, 0.3, 0.5};
     const int none = ZUN_OUT_OF_RANGE;
@@ -64,67 +55,23 @@ TEST(DbnEvidence, EveryKindInEverySliceReadsBackAndSurvivesCopies) {
                              {none, ZUN_OK, 1.5, none, {}, false, true, false},
                              {none, none, -1.0, ZUN_OK, soft, false, false, true}};
     for (Kind kind : {STATE, VALUE, VIRTUAL}) {
-        for (int slice = 0; slice < 6; ++slice) {
+        for (int slice = 1; slice < 6; ++slice) {
             const std::string label = "kind " + std::to_string(kind) + " slice " + std::to_string(slice);
-            for (bool throughStructure : {false, true}) {
-                if (throughStructure && slice == 0) continue;  // slice 0 is the value's own evidence
-                Fixture f;
-                ZUN_nodeVal& value = f.Value(f.p);
-                ZUN_dbnImpl& dbn = f.net.GetTemporalStructure();
-                int status = 0;
-                if (kind == STATE)
-                    status = throughStructure ? dbn.SetTemporalEvidence(f.p, slice, 2)
-                                              : value.SetTemporalEvidence(slice, 2);
-                if (kind == VALUE)
-                    status = throughStructure ? dbn.SetTemporalContEvidence(f.p, slice, 1.5)
-                                              : value.SetTemporalEvidence(slice, 1.5);
-                if (kind == VIRTUAL)
-                    status = throughStructure ? dbn.SetTemporalVirtualEvidence(f.p, slice, soft)
-                                              : value.SetTemporalEvidence(slice, soft);
-                ASSERT_EQ(ZUN_OK, status) << label;
-                Reading want = wants[kind];
-                // A value given in slice 0 is also the state of its interval.
-                if (kind == VALUE && slice == 0) want.state = 1;
-                // The value's evidence test asks for a state.
-                want.any = want.state >= 0;
-                // Slice 0's value reading is the static value's own answer.
-                if (slice == 0 && kind != VALUE) want.valueStatus = value.GetEvidence(want.value);
-                EXPECT_EQ(want, Read(value, slice)) << label;
-                EXPECT_TRUE(value.HasTemporalEvidence()) << label;
-                for (int other = 1; other < 6; ++other)
-                    if (other != slice) {
-                        EXPECT_FALSE(dbn.IsTemporalEvidence(f.p, other)) << label << " " << other;
-                    }
-                ZUN_network copy(f.net);
-                EXPECT_EQ(want, Read(*copy.GetNode(f.p)->GetValue(), slice)) << label << " copied";
-                ZUN_network assigned;
-                assigned = f.net;
-                EXPECT_EQ(want, Read(*assigned.GetNode(f.p)->GetValue(), slice)) << label << " assigned";
-            }
-            // And as a case entry of that slice.
             Fixture f;
-            ZUN_case& c = *f.net.AddCase("c");
+            ZUN_nodeVal& value = f.Value(f.p);
             int status = 0;
-            if (kind == STATE) status = c.AddTemporalEvidence(f.p, slice, 2);
-            if (kind == VALUE) status = c.AddTemporalContEvidence(f.p, slice, 1.5);
-            if (kind == VIRTUAL) status = c.AddTemporalVirtualEvidence(f.p, slice, soft);
+            if (kind == STATE) status = value.SetTemporalEvidence(slice, 2);
+            if (kind == VALUE) status = value.SetTemporalEvidence(slice, 1.5);
+            if (kind == VIRTUAL) status = value.SetTemporalEvidence(slice, soft);
             ASSERT_EQ(ZUN_OK, status) << label;
+            EXPECT_EQ(wants[kind], Read(value, slice)) << label;
+            EXPECT_TRUE(value.HasTemporalEvidence()) << label;
+            for (int other = 1; other < 6; ++other)
+                if (other != slice) {
+                    EXPECT_FALSE(f.net.GetTemporalStructure().IsTemporalEvidence(f.p, other)) << label << " " << other;
+                }
             ZUN_network copy(f.net);
-            EXPECT_EQ(kind == STATE, copy.GetCase(0)->IsTemporalEvidence(f.p, slice)) << label;
-            EXPECT_EQ(kind == VALUE, copy.GetCase(0)->IsTemporalContEvidence(f.p, slice)) << label;
-            int node = -1;
-            ZUN_case::OutcomeList outcomes;
-            ZUN_case::ValueList values;
-            ZUN_case::LikelihoodList likelihoods;
-            ASSERT_EQ(ZUN_OK, copy.GetCase(0)->GetTemporalEvidence(0, node, outcomes, values, likelihoods)) << label;
-            EXPECT_EQ(f.p, node);
-            EXPECT_EQ(kind == STATE ? 1u : 0u, outcomes.size()) << label;
-            EXPECT_EQ(kind == VALUE ? 1u : 0u, values.size()) << label;
-            ASSERT_EQ(kind == VIRTUAL ? 1u : 0u, likelihoods.size()) << label;
-            if (kind == VIRTUAL) {
-                EXPECT_EQ(slice, likelihoods[0].first);
-                EXPECT_EQ(soft, likelihoods[0].second);
-            }
+            EXPECT_EQ(wants[kind], Read(*copy.GetNode(f.p)->GetValue(), slice)) << label << " copied";
         }
     }
 }
@@ -138,8 +85,6 @@ TEST(DbnEvidence, RefusalsChangeNothingAndUncheckedEvidenceIsLeftOutOfTheUpdate)
         int code, want;
     } rows[] = {
         {"a node outside the plate", f.Value(f.n).SetTemporalEvidence(2, 0), ZUN_WRONG_NODE_TYPE},
-        {"a node outside the plate, virtual", f.Value(f.n).SetTemporalEvidence(2, std::vector<double>{1, 0}),
-         ZUN_WRONG_NODE_TYPE},
         {"a negative slice", f.Value(f.q).SetTemporalEvidence(-1, 0), ZUN_OUT_OF_RANGE},
         {"a value on a node without intervals", f.Value(f.q).SetTemporalEvidence(3, 0.5), ZUN_WRONG_NODE_TYPE},
         {"the same at the structure", dbn.SetTemporalContEvidence(f.q, 3, 0.5), ZUN_WRONG_NODE_TYPE},

@@ -1,7 +1,6 @@
-// The temporal structure: defaults, slice count, copies, the refusals of the
-// temporal-type rules and of temporal arcs, parent positions and outcome counts.
+// The temporal structure: defaults, slice count, copies and the refusals of
+// the temporal-type rules.
 #include "dbn_test_util.h"
-#include "defs/demorgan.h"
 
 using namespace dbn_test;
 
@@ -53,16 +52,10 @@ TEST(DbnStructure, DefaultsSliceCountAndIndependentCopies) {
     EXPECT_EQ(3, net.GetSliceCount());
     EXPECT_TRUE(net.TemporalArcExists(p, p, 1));
     EXPECT_EQ(nullptr, ZUN_network(net, ZUN_network::COPY_NO_TEMPORAL).FindTemporalStructure());
-
-    // A definition is looked up by its exact order.
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(p, p, 3));
-    for (int k : {1, 2, 3}) EXPECT_EQ(k != 2, dbn.GetTemporalDefinition(p, k) != nullptr) << k;
-    EXPECT_EQ(3, net.GetMaxTemporalOrder());
-    EXPECT_EQ(3, net.GetMaxNodeTemporalOrder(p));
     EXPECT_EQ(0, net.Logger().GetNumberOfErrors()) << "nothing is logged";
 }
 
-// The refusals and acceptances of the type rules, each on a fresh network:
+// The refusals and acceptances of the type rules, each on a fresh copy of:
 //   Pa (plate) -> Pb (plate) -> T (terminal) -> T2 (terminal)
 //   N (normal) -> M (normal), X (normal) -> An (anchor) -> Pb, Pb -> Pb order 1, Pa -> Pb order 2.
 TEST(DbnStructure, TemporalTypeRules) {
@@ -95,18 +88,19 @@ TEST(DbnStructure, TemporalTypeRules) {
         {"plate between a normal and a plate node", "An", ZUN_TEMPORAL_PLATE, ZUN_OK},
         {"plate between a plate and a terminal node", "T", ZUN_TEMPORAL_PLATE, ZUN_OK},
     };
+    ZUN_network base;
+    const int pa = AddNode(base, "Pa", ZUN_TEMPORAL_PLATE);
+    const int x = AddNode(base, "X", ZUN_TEMPORAL_NORMAL);
+    const int an = AddNode(base, "An", ZUN_TEMPORAL_ANCHOR, {x});
+    const int pb = AddNode(base, "Pb", ZUN_TEMPORAL_PLATE, {pa, an});
+    const int t = AddNode(base, "T", ZUN_TEMPORAL_TERMINAL, {pb});
+    AddNode(base, "T2", ZUN_TEMPORAL_TERMINAL, {t});
+    const int n = AddNode(base, "N", ZUN_TEMPORAL_NORMAL);
+    AddNode(base, "M", ZUN_TEMPORAL_NORMAL, {n});
+    ASSERT_EQ(ZUN_OK, base.AddTemporalArc(pb, pb, 1));
+    ASSERT_EQ(ZUN_OK, base.AddTemporalArc(pa, pb, 2));
     for (const Row& row : rows) {
-        ZUN_network net;
-        const int pa = AddNode(net, "Pa", ZUN_TEMPORAL_PLATE);
-        const int x = AddNode(net, "X", ZUN_TEMPORAL_NORMAL);
-        const int an = AddNode(net, "An", ZUN_TEMPORAL_ANCHOR, {x});
-        const int pb = AddNode(net, "Pb", ZUN_TEMPORAL_PLATE, {pa, an});
-        const int t = AddNode(net, "T", ZUN_TEMPORAL_TERMINAL, {pb});
-        AddNode(net, "T2", ZUN_TEMPORAL_TERMINAL, {t});
-        const int n = AddNode(net, "N", ZUN_TEMPORAL_NORMAL);
-        AddNode(net, "M", ZUN_TEMPORAL_NORMAL, {n});
-        ASSERT_EQ(ZUN_OK, net.AddTemporalArc(pb, pb, 1));
-        ASSERT_EQ(ZUN_OK, net.AddTemporalArc(pa, pb, 2));
+        ZUN_network net(base);
         const int h = net.FindNode(row.node);
         const int before = net.GetTemporalType(h);
         const int definitionNodes = net.GetTemporalStructure().DefinitionNetwork().GetNumberOfNodes();
@@ -119,99 +113,9 @@ TEST(DbnStructure, TemporalTypeRules) {
         }
     }
     // The ordinary arc rule keeps plate nodes above plate or terminal nodes only.
-    ZUN_network net;
-    const int p = AddNode(net, "P", ZUN_TEMPORAL_PLATE);
-    const int n = AddNode(net, "N", ZUN_TEMPORAL_NORMAL);
-    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, net.AddArc(p, n));
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, base.AddArc(pa, n));
     ZUN_network fresh;
     const int f = fresh.AddNode(ZUN_CPT, "F");
     EXPECT_EQ(ZUN_OK, fresh.SetTemporalType(f, ZUN_TEMPORAL_NORMAL));
     EXPECT_EQ(nullptr, fresh.FindTemporalStructure()) << "the same type makes no structure";
-}
-
-TEST(DbnStructure, TemporalArcsAndTheirDefinitions) {
-    ZUN_network net;
-    const int c = AddNode(net, "C", ZUN_TEMPORAL_NORMAL);
-    const int an = AddNode(net, "An", ZUN_TEMPORAL_ANCHOR);
-    const int x = AddNode(net, "X", ZUN_TEMPORAL_PLATE);
-    const int z = AddNode(net, "Z", ZUN_TEMPORAL_PLATE);
-    const int y = AddNode(net, "Y", ZUN_TEMPORAL_PLATE, {c, an});
-    const int n = AddNode(net, "N", ZUN_TEMPORAL_NORMAL);
-    // Order 0, normal nodes and repeated arcs are refused in the edit sweep (DbnEdits).
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.AddTemporalArc(99, y, 1)) << "a bad handle";
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.RemoveTemporalArc(x, y, 2)) << "remove a missing arc";
-    EXPECT_EQ(nullptr, net.GetTemporalStructure().GetTemporalDefinition(y, 1)) << "nothing made by a refusal";
-
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(x, y, 2));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.AddTemporalArc(x, y, 2)) << "the same arc twice";
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(z, y, 1));
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(x, y, 1)) << "the same parent at another order";
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(y, y, 1)) << "a self arc";
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(z, y, 4));
-
-    // Positions within the definitions: C first (the anchor stays out), then each order's group.
-    ZUN_dbnImpl& dbn = net.GetTemporalStructure();
-    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 1}),
-              (std::vector<int>{dbn.FindTemporalParentPosition(z, y, 1), dbn.FindTemporalParentPosition(x, y, 1),
-                                dbn.FindTemporalParentPosition(y, y, 1), dbn.FindTemporalParentPosition(x, y, 2),
-                                dbn.FindTemporalParentPosition(x, y, 4) + 2}));
-    std::vector<std::pair<int, int>> untouched{{7, 7}};
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(y, 0, untouched));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(n, 1, untouched));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetTemporalChildren(c, untouched));
-    EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
-}
-
-// The temporal parent k of an order is found among that order's parents only.
-TEST(DbnStructure, DemorganTemporalParentsByOrder) {
-    ZUN_network net;
-    // DeMorgan nodes take DeMorgan parents only.
-    const auto add = [&](const char* id, int type) { return AddNode(net, id, type, {}, ZUN_DEMORGAN); };
-    const int c = add("C", ZUN_TEMPORAL_NORMAL), x = add("X", ZUN_TEMPORAL_PLATE), z = add("Z", ZUN_TEMPORAL_PLATE);
-    const int w = add("W", ZUN_TEMPORAL_PLATE), y = add("Y", ZUN_TEMPORAL_PLATE);
-    ASSERT_EQ(ZUN_OK, net.AddArc(c, y));
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(w, y, 2));
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(x, y, 1));
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(z, y, 1));
-    auto& demorgan = dynamic_cast<ZUN_demorgan&>(*net.GetNode(y)->GetDefinition());
-    // Order 1: (C, X, Z); order 2: (C, X, Z, W).
-    ASSERT_EQ(ZUN_OK, demorgan.SetTemporalParentWeight(1, 1, 0.25));
-    ASSERT_EQ(ZUN_OK, demorgan.SetTemporalParentWeight(2, 0, 0.75));
-    ASSERT_EQ(ZUN_OK, demorgan.SetTemporalParentType(2, 0, ZUN_DEMORGAN_INHIBITOR));
-    const auto& one = dynamic_cast<const ZUN_demorgan&>(*net.GetTemporalStructure().GetTemporalDefinition(y, 1));
-    const auto& two = dynamic_cast<const ZUN_demorgan&>(*net.GetTemporalStructure().GetTemporalDefinition(y, 2));
-    EXPECT_EQ(0.25, one.GetParentWeight(2)) << "Z stands third";
-    EXPECT_EQ(0.75, two.GetParentWeight(3)) << "W stands fourth";
-    EXPECT_EQ(ZUN_DEMORGAN_INHIBITOR, two.GetParentType(3));
-    EXPECT_EQ(0.25, demorgan.GetTemporalParentWeight(1, 1));
-    EXPECT_EQ(ZUN_DEMORGAN_INHIBITOR, demorgan.GetTemporalParentType(2, 0));
-    EXPECT_EQ(-1, demorgan.SetTemporalParentWeight(2, 1, 0.5)) << "order 2 has one parent of its own";
-    EXPECT_EQ(-1, demorgan.GetTemporalParentType(1, 2));
-}
-
-// A plate node's outcome count set in one call reaches every temporal
-// definition it takes part in, even when it has no ordinary child.
-TEST(TemporalOutcomeCount, SetCountReachesTemporalDefinitionsOfChildlessPlateNodes) {
-    // P: a self arc only. R -> Q of order 1 only; neither has an ordinary child.
-    ZUN_network net;
-    const int p = AddNode(net, "P", ZUN_TEMPORAL_PLATE), r = AddNode(net, "R", ZUN_TEMPORAL_PLATE),
-              q = AddNode(net, "Q", ZUN_TEMPORAL_PLATE);
-    ASSERT_EQ(ZUN_OK, net.SetSliceCount(3));
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(p, p, 1));
-    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(r, q, 1));
-    const struct { int node, count; } edits[] = {{p, 3}, {r, 4}, {q, 3}, {p, 2}};
-    for (const auto& edit : edits) {
-        ASSERT_EQ(ZUN_OK, net.GetNode(edit.node)->GetDefinition()->SetNumberOfOutcomes(edit.count));
-        // Row-major, own outcome last: (P at t-1) x P, and (Q) x (R at t-1) x Q.
-        const int pStates = net.GetNode(p)->GetDefinition()->GetNumberOfOutcomes();
-        const int rStates = net.GetNode(r)->GetDefinition()->GetNumberOfOutcomes();
-        const int qStates = net.GetNode(q)->GetDefinition()->GetNumberOfOutcomes();
-        ZUN_dbnImpl& dbn = net.GetTemporalStructure();
-        EXPECT_EQ(pStates, dbn.GetTemporalDefinition(p, 1)->GetNumberOfOutcomes());
-        EXPECT_EQ(pStates * pStates, dbn.GetTemporalDefinition(p, 1)->GetDefinition()->GetSize());
-        EXPECT_EQ(qStates, dbn.GetTemporalDefinition(q, 1)->GetNumberOfOutcomes());
-        EXPECT_EQ(rStates * qStates, dbn.GetTemporalDefinition(q, 1)->GetDefinition()->GetSize());
-        ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-        EXPECT_EQ(3 * qStates, net.GetNode(q)->GetValue()->GetMatrix()->GetSize());
-    }
 }

@@ -47,13 +47,13 @@ inline Pairs Unrolled(ZUN_network& net, int node, int slice, int* definition = n
 
 inline std::vector<int> Orders(ZUN_network& net, int node) {
     ZUN_intArray orders;
-    net.GetTemporalOrders(node, orders);
+    EXPECT_EQ(ZUN_OK, net.GetTemporalOrders(node, orders));
     return ToVector(orders);
 }
 
 inline std::vector<int> TemporalParents(ZUN_network& net, int node, int order) {
     ZUN_intArray parents;
-    net.GetTemporalParents(node, order, parents);
+    EXPECT_EQ(ZUN_OK, net.GetTemporalParents(node, order, parents));
     return ToVector(parents);
 }
 
