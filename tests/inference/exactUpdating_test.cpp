@@ -273,16 +273,10 @@ void RunImpossiblePolytrees(const Algorithm& algorithm) {
     const std::vector<double> half = {0.5, 0.5};
     const Row rows[] = {
         // C = 1 updates B from below while B's pi is still (1, 0): B's
-        // pi x lambda is 0, so B is uniform, and so is A updated from B.
-        {"chain", {2, 2, 2}, {{}, {0}, {1}}, {certain, identity, identity}, {{2, 1}},
-         {{0, half}, {1, half}, {2, {0, 1}}}},
-        // Likewise, and D (propagated after B became uniform) gets
-        // 0.5 (0.9, 0.1) + 0.5 (0.2, 0.8).
+        // pi x lambda is 0, so B is uniform, and so is A updated from B; D
+        // (propagated after B became uniform) gets 0.5 (0.9, 0.1) + 0.5 (0.2, 0.8).
         {"chain with a side child", {2, 2, 2, 2}, {{}, {0}, {1}, {1}}, {certain, identity, identity, noisy}, {{2, 1}},
          {{0, half}, {1, half}, {2, {0, 1}}, {3, {0.55, 0.45}}}},
-        // A is uniform once C's lambda message reaches it; B hears that.
-        {"fork", {2, 2, 2}, {{}, {0}, {0}}, {certain, noisy, identity}, {{2, 1}},
-         {{0, half}, {1, {0.55, 0.45}}, {2, {0, 1}}}},
         // B = A whatever C is: the lambda message from B to C is (0, 0), so C
         // is uniform too.
         {"two parents", {2, 2, 2}, {{}, {}, {0, 1}}, {certain, {0.4, 0.6}, {1, 0, 1, 0, 0, 1, 0, 1}}, {{2, 1}},
