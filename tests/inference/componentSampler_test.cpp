@@ -118,7 +118,13 @@ TEST(Samplers, SeedReproducesRuns) {
     net.SetRandomSeed(99);
     for (const int algorithm : {1, 3, 4, 6, 7, 8, 9}) {
         SCOPED_TRACE(algorithm);
-        const auto first = sampling_test::ExpectSeedReproduces(net, algorithm);
+        ASSERT_EQ(ZUN_OK, Update(net, algorithm));
+        const auto first = sampling_test::ReadBeliefs(net);
+        ASSERT_EQ(ZUN_OK, Update(net, algorithm));
+        EXPECT_EQ(first, sampling_test::ReadBeliefs(net)) << "second run";
+        ZUN_network copy(net);
+        ASSERT_EQ(ZUN_OK, Update(copy, algorithm));
+        EXPECT_EQ(first, sampling_test::ReadBeliefs(copy)) << "copy";
         if (algorithm == 3) {
             ASSERT_EQ(ZUN_OK, Update(net, 5));
             EXPECT_EQ(first, sampling_test::ReadBeliefs(net)) << "id 5";

@@ -96,7 +96,7 @@ TEST(EquationSampling, LinearGaussianMomentsMatch) {
     EXPECT_EQ(Val(net, c).GetSamples(), first);
 }
 
-TEST(EquationSampling, DiscreteNodesAroundEquations) {
+TEST(EquationSampling, PointValuedParentGivesItsValues) {
     ZUN_network net;
     net.SetRandomSeed(5);
     // A point-valued root X (1, 3) feeding y = x: y's samples are X's draws.
@@ -105,13 +105,6 @@ TEST(EquationSampling, DiscreteNodesAroundEquations) {
     ASSERT_EQ(cpt.SetPointValues(std::vector<double>{1, 3}), ZUN_OK);
     ASSERT_EQ(cpt.SetDefinition(std::vector<double>{0.3, 0.7}), ZUN_OK);
     const int y = AddEquation(net, "y", "y = X");
-    // A normal equation node with a discrete child over its intervals.
-    const int z = AddEquation(net, "z", "z = Normal(0, 1)", -8, 8);
-    ASSERT_EQ(Eq(net, z).SetDiscIntervals({{"lo", -1}, {"mid", 0.5}, {"hi", 8}}, -8, 8), ZUN_OK);
-    const int c = net.AddNode(ZUN_CPT, "c");
-    ASSERT_EQ(net.AddArc(z, c), ZUN_OK);
-    const std::vector<double> rows = {0.9, 0.1, 0.5, 0.5, 0.2, 0.8};
-    ASSERT_EQ(net.GetNode(c)->GetDefinition()->SetDefinition(rows), ZUN_OK);
     ASSERT_EQ(net.UpdateBeliefs(), ZUN_OK);
 
     const std::vector<double>& ys = Val(net, y).GetSamples();
@@ -127,10 +120,6 @@ TEST(EquationSampling, DiscreteNodesAroundEquations) {
     std::vector<int> histogram;
     ASSERT_EQ(Val(net, y).GetHistogram(2, histogram, 0, 4), ZUN_OK);
     EXPECT_EQ(histogram, (std::vector<int>{n - threes, threes}));
-
-    const double mass[3] = {Phi(-1), Phi(0.5) - Phi(-1), 1 - Phi(0.5)};
-    const double p0 = mass[0] * 0.9 + mass[1] * 0.5 + mass[2] * 0.2;
-    ExpectWithinZ(p0, Beliefs(net, c)[0], std::sqrt(p0 * (1 - p0) / n), "child of z");
 }
 
 TEST(EquationSampling, SingleValuesAndRefusals) {

@@ -119,17 +119,4 @@ inline void ExpectMeanWithinStudentBound(const std::map<int, std::vector<double>
         }
 }
 
-// The same non-zero seed gives the same bits on a second run and on a copy;
-// returns the beliefs.
-inline std::map<int, std::vector<double>> ExpectSeedReproduces(ZUN_network& net, int algorithm) {
-    EXPECT_EQ(ZUN_OK, Update(net, algorithm));
-    const auto first = ReadBeliefs(net);
-    EXPECT_EQ(ZUN_OK, Update(net, algorithm));
-    EXPECT_EQ(first, ReadBeliefs(net)) << "second run";
-    ZUN_network copy(net);
-    EXPECT_EQ(ZUN_OK, Update(copy, algorithm));
-    EXPECT_EQ(first, ReadBeliefs(copy)) << "copy";
-    return first;
-}
-
 }  // namespace sampling_test
