@@ -64,14 +64,6 @@ void* Allocate(std::size_t size, std::align_val_t alignment = kPlain) {
     return items;
 }
 
-void* AllocateOrNull(std::size_t size, std::align_val_t alignment = kPlain) noexcept {
-    try {
-        return Allocate(size, alignment);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
 void Release(void* pointer, std::align_val_t alignment = kPlain) noexcept {
     if (pointer == nullptr) return;
     char* items = static_cast<char*>(pointer);
@@ -83,30 +75,14 @@ void Release(void* pointer, std::align_val_t alignment = kPlain) noexcept {
 }  // namespace
 
 #if VELOM_ALLOCATION_METER
+// The array and nothrow forms the standard library provides call these,
+// so replacing them meters every form.
 void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return AllocateOrNull(size); }
 void operator delete(void* pointer) noexcept { Release(pointer); }
-void operator delete[](void* pointer) noexcept { Release(pointer); }
 void operator delete(void* pointer, std::size_t) noexcept { Release(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { Release(pointer); }
-void operator delete(void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
-void operator delete[](void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
 void* operator new(std::size_t size, std::align_val_t a) { return Allocate(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return Allocate(size, a); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return AllocateOrNull(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return AllocateOrNull(size, a);
-}
 void operator delete(void* pointer, std::align_val_t a) noexcept { Release(pointer, a); }
-void operator delete[](void* pointer, std::align_val_t a) noexcept { Release(pointer, a); }
 void operator delete(void* pointer, std::size_t, std::align_val_t a) noexcept { Release(pointer, a); }
-void operator delete[](void* pointer, std::size_t, std::align_val_t a) noexcept { Release(pointer, a); }
-void operator delete(void* pointer, std::align_val_t a, const std::nothrow_t&) noexcept { Release(pointer, a); }
-void operator delete[](void* pointer, std::align_val_t a, const std::nothrow_t&) noexcept { Release(pointer, a); }
 #endif
 
 namespace allocation_meter {

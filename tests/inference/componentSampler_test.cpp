@@ -1,5 +1,5 @@
 // The per-component samplers: loopy propagation (id 9) against clustering on
-// singly connected networks, the importance samplers against the enumeration
+// singly connected networks, the other samplers against the enumeration
 // oracle under a Student-t bound over seeds, reproducibility of every
 // sampler, and the starts and cutoff of importance tables.
 #include <gtest/gtest.h>
@@ -67,13 +67,14 @@ TEST(PropagationOnly, ExactOnSinglyConnectedNetworks) {
     }
 }
 
-// Ids 4, 6, 7 and 8 on random networks with positive tables: over K = 10 seeds
-// the mean of every posterior lies within the Student-t bound of the seeds'
-// spread (9 degrees of freedom, two-sided rate 1e-6 over the M numbers),
-// and that bound is at most 0.05.
-TEST(ImportanceSamplers, ConvergeToTheOracle) {
+// Logic sampling, likelihood weighting and the importance samplers (ids 1,
+// 3, 5, 4, 6, 7 and 8) on random networks with positive tables: over K = 10
+// seeds the mean of every posterior lies within the Student-t bound of the
+// seeds' spread (9 degrees of freedom, two-sided rate 1e-6 over the M
+// numbers), and that bound is at most 0.05.
+TEST(Samplers, ConvergeToTheOracle) {
     constexpr int kSeeds = 10;
-    for (const int algorithm : {4, 6, 7, 8}) {
+    for (const int algorithm : {1, 3, 5, 4, 6, 7, 8}) {
         for (std::uint64_t seed = 1; seed <= 8; ++seed) {
             SCOPED_TRACE("algorithm " + std::to_string(algorithm) + ", seed " + std::to_string(seed));
             ZUN_network net;
@@ -117,7 +118,13 @@ TEST(Samplers, SeedReproducesRuns) {
     net.SetRandomSeed(99);
     for (const int algorithm : {1, 3, 4, 6, 7, 8, 9}) {
         SCOPED_TRACE(algorithm);
-        const auto first = sampling_test::ExpectSeedReproduces(net, algorithm);
+        ASSERT_EQ(ZUN_OK, Update(net, algorithm));
+        const auto first = sampling_test::ReadBeliefs(net);
+        ASSERT_EQ(ZUN_OK, Update(net, algorithm));
+        EXPECT_EQ(first, sampling_test::ReadBeliefs(net)) << "second run";
+        ZUN_network copy(net);
+        ASSERT_EQ(ZUN_OK, Update(copy, algorithm));
+        EXPECT_EQ(first, sampling_test::ReadBeliefs(copy)) << "copy";
         if (algorithm == 3) {
             ASSERT_EQ(ZUN_OK, Update(net, 5));
             EXPECT_EQ(first, sampling_test::ReadBeliefs(net)) << "id 5";

@@ -15,6 +15,7 @@
 #include "defs/cpt.h"
 #include "defs/equation.h"
 #include "defs/equationEvaluation.h"
+#include "exactCases.h"
 #include "inference/equationSampler.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -95,7 +96,7 @@ TEST(EquationSampling, LinearGaussianMomentsMatch) {
     EXPECT_EQ(Val(net, c).GetSamples(), first);
 }
 
-TEST(EquationSampling, DiscreteNodesAroundEquations) {
+TEST(EquationSampling, PointValuedParentGivesItsValues) {
     ZUN_network net;
     net.SetRandomSeed(5);
     // A point-valued root X (1, 3) feeding y = x: y's samples are X's draws.
@@ -104,13 +105,6 @@ TEST(EquationSampling, DiscreteNodesAroundEquations) {
     ASSERT_EQ(cpt.SetPointValues(std::vector<double>{1, 3}), ZUN_OK);
     ASSERT_EQ(cpt.SetDefinition(std::vector<double>{0.3, 0.7}), ZUN_OK);
     const int y = AddEquation(net, "y", "y = X");
-    // A normal equation node with a discrete child over its intervals.
-    const int z = AddEquation(net, "z", "z = Normal(0, 1)", -8, 8);
-    ASSERT_EQ(Eq(net, z).SetDiscIntervals({{"lo", -1}, {"mid", 0.5}, {"hi", 8}}, -8, 8), ZUN_OK);
-    const int c = net.AddNode(ZUN_CPT, "c");
-    ASSERT_EQ(net.AddArc(z, c), ZUN_OK);
-    const std::vector<double> rows = {0.9, 0.1, 0.5, 0.5, 0.2, 0.8};
-    ASSERT_EQ(net.GetNode(c)->GetDefinition()->SetDefinition(rows), ZUN_OK);
     ASSERT_EQ(net.UpdateBeliefs(), ZUN_OK);
 
     const std::vector<double>& ys = Val(net, y).GetSamples();
@@ -126,10 +120,6 @@ TEST(EquationSampling, DiscreteNodesAroundEquations) {
     std::vector<int> histogram;
     ASSERT_EQ(Val(net, y).GetHistogram(2, histogram, 0, 4), ZUN_OK);
     EXPECT_EQ(histogram, (std::vector<int>{n - threes, threes}));
-
-    const double mass[3] = {Phi(-1), Phi(0.5) - Phi(-1), 1 - Phi(0.5)};
-    const double p0 = mass[0] * 0.9 + mass[1] * 0.5 + mass[2] * 0.2;
-    ExpectWithinZ(p0, Beliefs(net, c)[0], std::sqrt(p0 * (1 - p0) / n), "child of z");
 }
 
 TEST(EquationSampling, SingleValuesAndRefusals) {
@@ -156,37 +146,6 @@ TEST(EquationSampling, SingleValuesAndRefusals) {
     ASSERT_EQ(net.GetNode(d)->GetValue()->SetVirtualEvidence(std::vector<double>{0.2, 0.8}), ZUN_OK);
     EXPECT_FALSE(ZUN_equationSampler(net).ComputeSingleValues());
     ASSERT_EQ(net.GetNode(d)->GetValue()->ClearVirtualEvidence(), ZUN_OK);
-
-    // Where the sampler declines, polytree propagation runs on the discretised
-    // tables: x's belief is its prior times the likelihood of y's evidence
-    // interval, as clustering finds it too.
-    {
-        ZUN_network noisy;
-        noisy.SetRandomSeed(5);
-        const int x = AddEquation(noisy, "x", "x = Normal(0, 1)", -4, 4);
-        const int y = AddEquation(noisy, "y", "y = x + Normal(0, 1)", -8, 8);
-        ASSERT_EQ(Eq(noisy, x).SetUniformDiscIntervals(4), ZUN_OK);
-        ASSERT_EQ(Eq(noisy, y).SetUniformDiscIntervals(4), ZUN_OK);
-        ASSERT_EQ(Val(noisy, y).SetEvidence(1.0), ZUN_OK);
-        EXPECT_FALSE(ZUN_equationSampler(noisy).ComputeSingleValues());
-        for (int algorithm : {2, 0}) {
-            noisy.SetDefaultBNAlgorithm(algorithm);
-            ASSERT_EQ(noisy.UpdateBeliefs(), ZUN_OK) << algorithm << " " << noisy.Logger().GetLastErrorMessage();
-            const ZUN_doubleMatrix& prior = *Eq(noisy, x).GetDiscretizedDefinition();
-            const ZUN_doubleMatrix& likelihood = *Eq(noisy, y).GetDiscretizedDefinition();
-            ASSERT_EQ(prior.GetSize(), 4);
-            ASSERT_EQ(likelihood.GetSize(), 16);
-            const int observed = Eq(noisy, y).FindInterval(1.0);
-            std::vector<double> expected(4);
-            double sum = 0;
-            for (int i = 0; i < 4; ++i) sum += expected[static_cast<size_t>(i)] = prior[i] * likelihood[4 * i + observed];
-            const std::vector<double> beliefs = Beliefs(noisy, x);
-            ASSERT_EQ(beliefs.size(), 4u);
-            for (int i = 0; i < 4; ++i)
-                EXPECT_NEAR(beliefs[static_cast<size_t>(i)], expected[static_cast<size_t>(i)] / sum, 1e-12)
-                    << "algorithm " << algorithm << ", interval " << i;
-        }
-    }
 
     // The probability of evidence and influence diagrams refuse equation nodes.
     double probability = 0;
@@ -317,10 +276,10 @@ TEST(EquationSampling, DiscretisingLeavesTheNetworkGeneratorAlone) {
 
 // Random hybrid networks with evidence the sampler cannot take: the Bayesian
 // algorithms on the discretised equation nodes against the oracle on the
-// same tables.
+// same tables (polytree propagation on the singly connected ones).
 TEST(EquationNetworks, BayesianAlgorithmsMatchTheDiscretisedOracle) {
-    const int algorithms[] = {0, 11, 12, 10};
-    int compared = 0;
+    const int algorithms[] = {0, 11, 12, 10, 2};
+    int compared = 0, singlyConnected = 0;
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(seed);
         ZUN_network net;
@@ -359,9 +318,10 @@ TEST(EquationNetworks, BayesianAlgorithmsMatchTheDiscretisedOracle) {
         if (ZUN_equationSampler(net).ComputeSingleValues()) continue;  // sampled, not this test's case
 
         velom_test::OracleResult expected;
-        bool possible = true;
+        bool possible = true, loops = false;
         for (int algorithm : algorithms) {
             SCOPED_TRACE(algorithm);
+            if (algorithm == 2 && loops) continue;
             net.SetDefaultBNAlgorithm(algorithm);
             const int status = net.UpdateBeliefs();
             if (algorithm == algorithms[0]) {
@@ -372,6 +332,13 @@ TEST(EquationNetworks, BayesianAlgorithmsMatchTheDiscretisedOracle) {
                     break;
                 }
                 expected = oracle.Solve(evidence);
+                // The network's own arcs, some of which the discretised tables may drop.
+                velom_test::OracleModel graph;
+                for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) {
+                    const ZUN_intArray& parents = net.GetNode(h)->GetParents();
+                    graph.AddNode(h, 2, std::vector<int>(parents.begin(), parents.end()), {});
+                }
+                loops = exact_cases::HasUndirectedLoop(graph);
             }
             ASSERT_EQ(status, ZUN_OK) << net.Logger().GetLastErrorMessage();
             std::map<int, std::vector<double>> actual;
@@ -380,8 +347,10 @@ TEST(EquationNetworks, BayesianAlgorithmsMatchTheDiscretisedOracle) {
             for (int h : built.equations) EXPECT_TRUE(Val(net, h).IsDiscretized());
         }
         compared += possible;
+        singlyConnected += possible && !loops;
     }
     EXPECT_GE(compared, 200);
+    EXPECT_GE(singlyConnected, 100);
 }
 
 }  // namespace

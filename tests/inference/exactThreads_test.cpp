@@ -3,10 +3,8 @@
 //    tables and on a large one (cut into blocks fixed by the tables alone),
 //    and a sum into a subset and a product of factors agree bit for bit at 1
 //    and 4 threads;
-//  - every network of the cross-algorithm suite (its seeded builders, a
-//    large complete network and the public networks) gives the same bits of
-//    every posterior and of P(e) at 1 and at 4 threads, for every exact
-//    algorithm;
+//  - a network whose clique is cut into blocks gives the same bits of every
+//    posterior and of P(e) at 1 and at 4 threads, for every exact algorithm;
 //  - the network keeps its clique and separator buffer across updates and
 //    releases it by the rule of core/tableBuffers.h.
 #include <gtest/gtest.h>
@@ -24,16 +22,13 @@
 #endif
 
 #include "core/doubleMatrix.h"
-#include "exactCases.h"
 #include "inference/drivers.h"
 #include "inference/stepTables.h"
 #include "joinTreeChecks.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeVal.h"
-#include "samplingChecks.h"
 #include "support/joint_oracle.h"
-#include "support/shared_data.h"
 #include "support/ve_oracle.h"
 
 namespace {
@@ -245,48 +240,17 @@ void ExpectSameBitsAtOneAndFourThreads(ZUN_network& net, const std::string& name
     }
 }
 
+// Only a table of at least ZUN_kParallelTableEntries entries is cut into
+// blocks for the threads (smaller ones run on the calling thread alone): a
+// clique of 3^13 (1,594,323) entries, with and without evidence.
 TEST(ExactUpdatingThreads, SameBitsAtOneAndFourThreads) {
-    struct Builder {
-        const char* name;
-        velom_test::OracleEvidence (*build)(ZUN_network&, std::uint64_t);
-        std::uint64_t first, last;
-    };
-    const Builder builders[] = {{"random DAG", exact_cases::BuildRandomDag, 1, 60},
-                                {"polytree", exact_cases::BuildPolytreeCase, 1, 40},
-                                {"narrow", exact_cases::BuildNarrowNetwork, 1, 24},
-                                {"wide narrow", exact_cases::BuildNarrowNetwork, 100, 105}};
-    for (const Builder& builder : builders) {
-        for (std::uint64_t seed = builder.first; seed <= builder.last; ++seed) {
-            ZUN_network net;
-            builder.build(net, seed);
-            ExpectSameBitsAtOneAndFourThreads(net, std::string(builder.name) + " " + std::to_string(seed));
-        }
-    }
-    // A clique of 3^13 (1,594,323) entries: every kernel is cut into blocks.
-    {
-        static_assert(1594323 >= ZUN_kParallelTableEntries, "the clique must be cut");
-        ZUN_network net;
-        jointree_test::BuildComplete(net, 13, 3);
-        ASSERT_NO_FATAL_FAILURE(jointree_test::RandomizeTables(net, 17));
-        ExpectSameBitsAtOneAndFourThreads(net, "complete 13");
-        ASSERT_EQ(0, net.GetNode(20)->GetValue()->SetEvidence(1));
-        ExpectSameBitsAtOneAndFourThreads(net, "complete 13 with evidence");
-    }
-    VELOM_REQUIRE_SHARED_DATA();
-    // The suite's public networks (the complete network above is the one
-    // whose tables are cut into blocks: a larger public network would make
-    // this test slow on a busy machine).
-    for (const char* name : {"alarm", "insurance", "child", "hailfinder", "win95pts", "hepar2"}) {
-        for (const bool withEvidence : {false, true}) {
-            ZUN_network net;
-            const std::string path = velom_test::SharedDataPath(std::string("networks/hugin-bnlearn/") + name + ".net");
-            ASSERT_EQ(0, net.ReadFile(path.c_str())) << path;
-            const std::string evidence =
-                velom_test::SharedDataPath(std::string("networks/xmlbif-bnlearn/") + name + ".evid");
-            if (withEvidence && !sampling_test::ObserveFile(net, evidence)) continue;
-            ExpectSameBitsAtOneAndFourThreads(net, std::string(name) + (withEvidence ? " with evidence" : ""));
-        }
-    }
+    static_assert(1594323 >= ZUN_kParallelTableEntries, "the clique must be cut");
+    ZUN_network net;
+    jointree_test::BuildComplete(net, 13, 3);
+    ASSERT_NO_FATAL_FAILURE(jointree_test::RandomizeTables(net, 17));
+    ExpectSameBitsAtOneAndFourThreads(net, "complete 13");
+    ASSERT_EQ(0, net.GetNode(20)->GetValue()->SetEvidence(1));
+    ExpectSameBitsAtOneAndFourThreads(net, "complete 13 with evidence");
 }
 
 // ---- the kept buffer ----

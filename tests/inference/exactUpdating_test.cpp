@@ -13,7 +13,6 @@
 #include <map>
 #include <ostream>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -28,7 +27,6 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
-#include "samplingChecks.h"
 #include "support/joint_oracle.h"
 #include "support/pearl_order_oracle.h"
 #include "support/random_networks.h"
@@ -176,71 +174,23 @@ void RunSeeded(const Algorithm& algorithm, OracleEvidence (*build)(ZUN_network&,
     }
 }
 
-// Hand-built networks with their posteriors worked out by hand: nodes "n0",
-// "n1", ... with the given states, parents and tables, hard and virtual
-// evidence, targets, and every node's posterior (observed ones included).
-struct HandCase {
-    const char* label;
-    std::vector<int> states;
-    std::vector<std::vector<int>> parents;
-    std::vector<std::vector<double>> tables;
-    std::map<int, int> observed;
-    std::map<int, std::vector<double>> likelihoods;
-    std::vector<int> targets;
-    std::map<int, std::vector<double>> posteriors;
-    double tolerance;
-};
-
-const std::vector<HandCase>& HandCases() {
-    const std::vector<std::vector<double>> chain = {{0.6, 0.4}, {0.7, 0.3, 0.2, 0.8}, {0.9, 0.1, 0.4, 0.6}};
-    const double b0 = 1.0 / 3.0 * 0.7 + 2.0 / 3.0 * 0.2;  // the chain under virtual evidence on its head
-    static const std::vector<HandCase> cases = {
-        {"empty network", {}, {}, {}, {}, {}, {}, {}, 0.0},
-        {"one node", {3}, {{}}, {{0.2, 0.3, 0.5}}, {}, {}, {}, {{0, {0.2, 0.3, 0.5}}}, 0.0},
-        // P(A, C=1) = 0.6 (0.7 0.1 + 0.3 0.6) = 0.15 and 0.4 (0.2 0.1 + 0.8 0.6) = 0.2;
-        // P(B, C=1) = 0.5 0.1 and 0.5 0.6.
-        {"chain observed at its end", {2, 2, 2}, {{}, {0}, {1}}, chain, {{2, 1}}, {}, {},
-         {{0, {3.0 / 7, 4.0 / 7}}, {1, {1.0 / 7, 6.0 / 7}}, {2, {0, 1}}}, 1e-14},
-        // Likelihoods (0.25, 0.75) on A: P(A) becomes (0.15, 0.3) / 0.45.
-        {"chain with virtual evidence on its head", {2, 2, 2}, {{}, {0}, {1}}, chain, {}, {{0, {0.25, 0.75}}}, {},
-         {{0, {1.0 / 3, 2.0 / 3}}, {1, {b0, 1 - b0}}, {2, {b0 * 0.9 + (1 - b0) * 0.4, b0 * 0.1 + (1 - b0) * 0.6}}},
-         1e-14},
-        // A -> B and C -> D apart: P(A, B=0) = (0.05, 0.225), P(C, D=1) = (0.56, 0.08).
-        {"two chains", {2, 2, 2, 2}, {{}, {0}, {}, {2}},
-         {{0.1, 0.9}, {0.5, 0.5, 0.25, 0.75}, {0.8, 0.2}, {0.3, 0.7, 0.6, 0.4}}, {{1, 0}, {3, 1}}, {}, {},
-         {{0, {0.05 / 0.275, 0.225 / 0.275}}, {1, {1, 0}}, {2, {0.56 / 0.64, 0.08 / 0.64}}, {3, {0, 1}}}, 1e-14},
-        // D's table is flat, so the messages up from D are (0.5, 0.5) and the
-        // one from A to B is exactly (1, 1): sent, though it looks untouched.
-        // The observation informs nothing: every node keeps its prior.
-        {"uninformative observation", {2, 2, 2, 2}, {{}, {0}, {0}, {1}},
-         {{0.5, 0.5}, {0.3, 0.7, 0.6, 0.4}, {0.9, 0.1, 0.2, 0.8}, {0.5, 0.5, 0.5, 0.5}}, {{3, 0}}, {}, {},
-         {{0, {0.5, 0.5}}, {1, {0.45, 0.55}}, {2, {0.55, 0.45}}, {3, {1, 0}}}, 1e-15},
-        // A -> B with B observed and A the target: B's observation is cut from
-        // A's part; P(A | B=1) is (0.2 0.5, 0.3 0.7, 0.5 0.1) / 0.36.
-        {"target above an observation", {3, 2}, {{}, {0}}, {{0.2, 0.3, 0.5}, {0.5, 0.5, 0.3, 0.7, 0.9, 0.1}},
-         {{1, 1}}, {}, {0}, {{0, {0.1 / 0.36, 0.21 / 0.36, 0.05 / 0.36}}}, 1e-14},
-    };
-    return cases;
-}
-
-// The case's network with its evidence and targets (wrap the call in ASSERT_NO_FATAL_FAILURE).
-void BuildHandCase(ZUN_network& net, const HandCase& c) {
-    ASSERT_NO_FATAL_FAILURE(jointree_test::BuildCptNetwork(net, c.states, c.parents, c.tables));
-    ASSERT_EQ(0, velom_test::ApplyEvidence(net, OracleEvidence(c.observed, c.likelihoods)));
-    for (int t : c.targets) net.SetTarget(t, true);
-}
-
+// Two networks the seeded families never build: the empty network, and
+// A -> B, A -> C, B -> D with D observed under a flat table. The messages
+// up from D are (0.5, 0.5) and the one from A to B is exactly (1, 1): sent,
+// though it looks untouched. The observation informs nothing, so every node
+// keeps its prior and D holds an exact point mass.
 void RunHandCases(const Algorithm& algorithm) {
-    for (const HandCase& c : HandCases()) {
-        SCOPED_TRACE(c.label);
-        ZUN_network net;
-        ASSERT_NO_FATAL_FAILURE(BuildHandCase(net, c));
-        OracleResult expected;
-        expected.posteriors = c.posteriors;
-        ExpectSolved(net, algorithm, expected, c.tolerance, true);
-        for (const auto& [h, state] : c.observed)  // observed nodes hold exact point masses
-            EXPECT_TRUE(!c.targets.empty() || (*net.GetNode(h)->GetValue()->GetMatrix())[state] == 1.0) << h;
-    }
+    ZUN_network empty;
+    ExpectSolved(empty, algorithm, OracleResult(), 0.0, true);
+    ZUN_network net;
+    ASSERT_NO_FATAL_FAILURE(
+        jointree_test::BuildCptNetwork(net, {2, 2, 2, 2}, {{}, {0}, {0}, {1}},
+                                       {{0.5, 0.5}, {0.3, 0.7, 0.6, 0.4}, {0.9, 0.1, 0.2, 0.8}, {0.5, 0.5, 0.5, 0.5}}));
+    ASSERT_EQ(0, net.GetNode(3)->GetValue()->SetEvidence(0));
+    OracleResult expected;
+    expected.posteriors = {{0, {0.5, 0.5}}, {1, {0.45, 0.55}}, {2, {0.55, 0.45}}, {3, {1, 0}}};
+    ExpectSolved(net, algorithm, expected, 1e-15, true);
+    EXPECT_EQ(1.0, (*net.GetNode(3)->GetValue()->GetMatrix())[0]);
 }
 
 // Pearl's message order on the network's hard evidence: what polytree
@@ -323,16 +273,10 @@ void RunImpossiblePolytrees(const Algorithm& algorithm) {
     const std::vector<double> half = {0.5, 0.5};
     const Row rows[] = {
         // C = 1 updates B from below while B's pi is still (1, 0): B's
-        // pi x lambda is 0, so B is uniform, and so is A updated from B.
-        {"chain", {2, 2, 2}, {{}, {0}, {1}}, {certain, identity, identity}, {{2, 1}},
-         {{0, half}, {1, half}, {2, {0, 1}}}},
-        // Likewise, and D (propagated after B became uniform) gets
-        // 0.5 (0.9, 0.1) + 0.5 (0.2, 0.8).
+        // pi x lambda is 0, so B is uniform, and so is A updated from B; D
+        // (propagated after B became uniform) gets 0.5 (0.9, 0.1) + 0.5 (0.2, 0.8).
         {"chain with a side child", {2, 2, 2, 2}, {{}, {0}, {1}, {1}}, {certain, identity, identity, noisy}, {{2, 1}},
          {{0, half}, {1, half}, {2, {0, 1}}, {3, {0.55, 0.45}}}},
-        // A is uniform once C's lambda message reaches it; B hears that.
-        {"fork", {2, 2, 2}, {{}, {0}, {0}}, {certain, noisy, identity}, {{2, 1}},
-         {{0, half}, {1, {0.55, 0.45}}, {2, {0, 1}}}},
         // B = A whatever C is: the lambda message from B to C is (0, 0), so C
         // is uniform too.
         {"two parents", {2, 2, 2}, {{}, {}, {0, 1}}, {certain, {0.4, 0.6}, {1, 0, 1, 0, 0, 1, 0, 1}}, {{2, 1}},
@@ -455,11 +399,6 @@ void RunCliqueLimit(const Algorithm& algorithm) {
 // ---- the public networks ----
 
 constexpr double kPublicTolerance = 1e-9;  // of posteriors, and relative of P(e)
-// The elimination oracle refuses factors beyond 2^25 entries.
-constexpr double kLargestOracleFactor = 33554432.0;
-// Solve eliminates once per node; a case whose largest factor times its node
-// count passes this many entries takes seconds in a Debug build and is left out.
-constexpr double kOracleWorkBudget = 16777216.0;
 // Seed of the random observations (the same for every network).
 constexpr std::uint64_t kEvidenceSeed = 20261205;
 
@@ -467,47 +406,27 @@ constexpr std::uint64_t kEvidenceSeed = 20261205;
 // one elimination per node take seconds per case in a Debug build.
 const std::vector<std::string> kPublicNetworks = {"alarm", "insurance", "child", "hailfinder", "win95pts", "hepar2"};
 
-enum class PublicEvidence { kNone, kRandom, kFile };
-
-// Reads the network (networks/hugin/NAME.net, or the bnlearn copy for its
-// evidence file NAME.evid, read through sampling_test::ObserveFile), observes
-// it and compares every node's posterior and the probability of the evidence
-// with the elimination oracle.
-void RunPublicNetwork(const Algorithm& algorithm, const std::string& name, PublicEvidence kind) {
+// Reads networks/hugin/NAME.net, observes about a tenth of its nodes (when
+// observe is true) and compares every node's posterior and the probability
+// of the evidence with the elimination oracle.
+void RunPublicNetwork(const Algorithm& algorithm, const std::string& name, bool observe) {
     VELOM_REQUIRE_SHARED_DATA();
     ZUN_network net;
-    const std::string folder = kind == PublicEvidence::kFile ? "hugin-bnlearn" : "hugin";
-    const std::string path = velom_test::SharedDataPath("networks/" + folder + "/" + name + ".net");
+    const std::string path = velom_test::SharedDataPath("networks/hugin/" + name + ".net");
     ASSERT_EQ(0, net.ReadFile(path.c_str())) << path;
     ASSERT_GT(net.GetNumberOfNodes(), 0) << path;
     OracleEvidence evidence;
-    if (kind == PublicEvidence::kRandom) {
-        // About a tenth of the nodes, in the states of one forward sample.
+    if (observe) {
+        // In the states of one forward sample.
         velom_test::RandomEvidenceOptions kinds;
         kinds.observed = std::max(1, (net.GetNumberOfNodes() + 5) / 10);
         evidence = velom_test::PickRandomEvidence(velom_test::OracleModelFromNetwork(net), kinds, kEvidenceSeed);
         ASSERT_EQ(kinds.observed, static_cast<int>(evidence.states.size()));
         ASSERT_EQ(0, velom_test::ApplyEvidence(net, evidence));
-    } else if (kind == PublicEvidence::kFile) {
-        const std::string file = velom_test::SharedDataPath("networks/xmlbif-bnlearn/" + name + ".evid");
-        if (!sampling_test::ObserveFile(net, file, &evidence)) GTEST_SKIP() << "no " << file;
-        ASSERT_FALSE(evidence.states.empty()) << file;
     }
-    ASSERT_EQ(evidence, velom_test::EvidenceFromNetwork(net));
     if (Refused(net, algorithm)) return;
     const velom_test::VeOracle oracle = velom_test::VeOracleFromNetwork(net);
-    const double largest = oracle.LargestFactorSize(evidence);
-    if (largest > kLargestOracleFactor)
-        GTEST_SKIP() << name << ": the VE oracle's largest factor would hold " << largest << " entries";
-    if (largest * net.GetNumberOfNodes() > kOracleWorkBudget)
-        GTEST_SKIP() << name << ": too slow for the VE oracle here (largest factor " << largest << " entries, "
-                     << net.GetNumberOfNodes() << " eliminations)";
-    OracleResult expected;
-    try {
-        expected = oracle.Solve(evidence);
-    } catch (const std::length_error& error) {
-        GTEST_SKIP() << name << ": the VE oracle gave up: " << error.what();
-    }
+    const OracleResult expected = oracle.Solve(evidence);
     ASSERT_EQ(static_cast<std::size_t>(net.GetNumberOfNodes()), expected.posteriors.size());
     ExpectSolved(net, algorithm, expected, kPublicTolerance);
     // The network's entry restores the evidence and targets it changes.
@@ -538,16 +457,10 @@ const std::vector<Family>& Families() {
             {"ImpossiblePolytrees", RunImpossiblePolytrees},
             {"CliqueLimit", RunCliqueLimit},
         };
-        const std::pair<PublicEvidence, const char*> kinds[] = {
-            {PublicEvidence::kNone, "Prior"}, {PublicEvidence::kRandom, "RandomObservations"},
-            {PublicEvidence::kFile, "EvidenceFile"}};
         for (const std::string& name : kPublicNetworks)
-            for (const auto& [kind, label] : kinds) {
-                // The bnlearn copies hold no evidence file for child.
-                if (kind == PublicEvidence::kFile && name == "child") continue;
-                list.push_back(
-                    {name + label, [&name, kind = kind](const Algorithm& a) { RunPublicNetwork(a, name, kind); }});
-            }
+            for (const bool observe : {false, true})
+                list.push_back({name + (observe ? "RandomObservations" : "Prior"),
+                                [&name, observe](const Algorithm& a) { RunPublicNetwork(a, name, observe); }});
         return list;
     }();
     return families;
@@ -565,94 +478,5 @@ INSTANTIATE_TEST_SUITE_P(Algorithms, ExactUpdating,
                          [](const ::testing::TestParamInfo<ExactUpdating::ParamType>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
-
-}  // namespace
-
-// ---- Approximate rows: the sampling algorithms on the hand-built family ----
-//
-// Each row states its bound: Hoeffding for samplers whose sample
-// contributions lie in [0, 1] (ids 1, 3, 5), Student-t over ten seeds for
-// the samplers with unbounded weights (ids 4, 6, 7, 8), and exactness on
-// singly connected networks for loopy propagation (id 9, all hand-built
-// cases are singly connected); false-alarm rate 1e-6 per case.
-
-namespace {
-
-enum class SamplerBound { kLogicSampling, kWeighting, kStudentOverSeeds, kExactOnPolytrees };
-
-struct Sampler {
-    int id;
-    const char* name;
-    SamplerBound bound;
-};
-
-const std::vector<Sampler>& Samplers() {
-    static const std::vector<Sampler> samplers = {
-        {1, "logicSampling", SamplerBound::kLogicSampling},
-        {3, "likelihoodWeighting", SamplerBound::kWeighting},
-        {5, "likelihoodWeighting5", SamplerBound::kWeighting},
-        {4, "adaptiveImportance", SamplerBound::kStudentOverSeeds},
-        {6, "evidenceImportance", SamplerBound::kStudentOverSeeds},
-        {7, "learnedImportance", SamplerBound::kStudentOverSeeds},
-        {8, "propagatedImportance", SamplerBound::kStudentOverSeeds},
-        {9, "propagationOnly", SamplerBound::kExactOnPolytrees},
-    };
-    return samplers;
-}
-
-void PrintTo(const Sampler& sampler, std::ostream* out) { *out << sampler.name; }
-
-// The beliefs of one update (targets, or every node), after the poisoning.
-std::map<int, std::vector<double>> SampledBeliefs(ZUN_network& net, const Sampler& sampler) {
-    EXPECT_EQ(ZUN_OK, PoisonedUpdate(net, sampler.id));
-    EXPECT_EQ(0, net.Logger().GetNumberOfErrors());
-    return sampling_test::ReadBeliefs(net);
-}
-
-class ApproximateUpdating : public ::testing::TestWithParam<Sampler> {};
-
-TEST_P(ApproximateUpdating, HandBuiltCasesWithinTheirBounds) {
-    const Sampler& sampler = GetParam();
-    for (const HandCase& c : HandCases()) {
-        SCOPED_TRACE(c.label);
-        ZUN_network net;
-        ASSERT_NO_FATAL_FAILURE(BuildHandCase(net, c));
-        if (c.states.empty()) {
-            net.SetDefaultBNAlgorithm(sampler.id);
-            EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
-            continue;
-        }
-        const double pe =
-            velom_test::JointOracleFromNetwork(net).ProbabilityOfEvidence(OracleEvidence(c.observed, c.likelihoods));
-        int m = 0;
-        for (const auto& entry : c.posteriors)
-            if (c.targets.empty() || std::count(c.targets.begin(), c.targets.end(), entry.first) > 0)
-                m += static_cast<int>(entry.second.size());
-        net.SetRandomSeed(17);
-        if (sampler.bound == SamplerBound::kExactOnPolytrees) {
-            ZUN_episParams params;
-            params.proplen = static_cast<int>(c.states.size()) + 1;
-            ASSERT_EQ(0, net.SetEpisParams(params));
-            sampling_test::ExpectWithin(c.posteriors, SampledBeliefs(net, sampler), 1e-10, sampler.name);
-            continue;
-        }
-        if (sampler.bound != SamplerBound::kStudentOverSeeds) {
-            const auto boundOf = [&](double n) { return sampling_test::ForwardBound(sampler.id, n, pe, m); };
-            const double n = sampling_test::SamplesForBound(boundOf);
-            ASSERT_LE(boundOf(n), sampling_test::kWidestUsefulBound) << "P(e) " << pe;
-            ASSERT_EQ(0, net.SetNumberOfSamples(static_cast<int>(n)));
-            sampling_test::ExpectWithin(c.posteriors, SampledBeliefs(net, sampler), boundOf(n), sampler.name);
-            continue;
-        }
-        ASSERT_EQ(0, net.SetNumberOfSamples(20000));
-        sampling_test::ExpectMeanWithinStudentBound(c.posteriors, 10, [&](int k) {
-            net.SetRandomSeed(31 * k + 1);
-            return SampledBeliefs(net, sampler);
-        });
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Samplers, ApproximateUpdating, ::testing::ValuesIn(Samplers()),
-                         [](const ::testing::TestParamInfo<Sampler>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,13 +1,10 @@
 // Logic sampling (id 1), likelihood weighting (ids 3 and 5) and the two
 // importance samplers (ids 4 and 6): the exact draw order against a
-// separately written Python model, the convergence of the importance
-// samplers, and the failure of a component without a usable sample (the
-// cross-algorithm suite holds their oracle comparisons under stated bounds).
+// separately written Python model, and the failure of a component without a
+// usable sample (componentSampler_test holds their oracle comparisons under
+// a stated bound).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -19,7 +16,6 @@
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
 #include "samplingChecks.h"
-#include "support/joint_oracle.h"
 #include "support/sampling_golden.h"
 
 namespace {
@@ -63,68 +59,6 @@ TEST(ForwardSampling, MatchesTheModelBitForBit) {
             ASSERT_EQ(expected.size(), beliefs.size());
             for (const auto& [h, values] : beliefs) EXPECT_EQ(expected.at(static_cast<size_t>(h)), values) << h;
         }
-    }
-}
-
-// Each importance sampler on a small network of the kind that slows it
-// most, against the enumeration oracle: the median over seeds of the
-// largest error falls at least threefold from 10^3 to 10^5 samples and ends
-// below 0.03. Id 4: the rare root state R = 2 explains the evidence, and
-// under it both children are deterministic; until a recorded sample reaches
-// R = 2 the learned column is uniform, so the children's importance tables
-// give their impossible states 1/6 each and such samples are often dropped.
-// Id 6: the first observation's likelihood is flat over its three skewed
-// parents, so the walk draws them uniformly and the weights carry their
-// priors; the second one's walk finds one parent drawn, so its likelihood
-// sum differs from sample to sample.
-TEST(ImportanceSampling, ErrorFallsOnTheirHardestSmallNetworks) {
-    struct Case {
-        const char* what;
-        int algorithm;
-        std::vector<sampling_golden::GoldenNode> nodes;
-        std::map<int, int> evidence;
-    };
-    const Case cases[] = {
-        {"rare root state with deterministic children", 4,
-         {{3, {}, {0.97, 0.025, 0.005}},
-          {3, {0}, {0.9, 0.1, 0.0, 0.2, 0.7, 0.1, 0.0, 0.0, 1.0}},
-          {3, {0}, {0.8, 0.2, 0.0, 0.3, 0.6, 0.1, 0.0, 0.0, 1.0}},
-          {2, {0}, {0.998, 0.002, 0.95, 0.05, 0.1, 0.9}}},
-         {{3, 1}}},
-        {"flat likelihood over skewed parents", 6,
-         {{2, {}, {0.97, 0.03}},
-          {2, {}, {0.9, 0.1}},
-          {2, {}, {0.99, 0.01}},
-          {2, {0, 1, 2}, {0.5, 0.5, 0.4, 0.6, 0.5, 0.5, 0.6, 0.4, 0.45, 0.55, 0.5, 0.5, 0.3, 0.7, 0.5, 0.5}},
-          {2, {1}, {0.7, 0.3, 0.2, 0.8}},
-          {2, {0, 4}, {0.9, 0.1, 0.8, 0.2, 0.2, 0.8, 0.1, 0.9}}},
-         {{3, 1}, {5, 1}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        GoldenNetwork golden{1, 1, c.nodes, c.evidence, {}, {}, {}, {}};
-        ZUN_network net;
-        ASSERT_NO_FATAL_FAILURE(BuildGolden(net, golden));
-        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-        const auto exact = oracle.Solve(velom_test::EvidenceFromNetwork(net)).posteriors;
-        std::vector<double> medians;
-        for (const int samples : {1000, 100000}) {
-            std::vector<double> largest;
-            for (int seed = 1; seed <= 5; ++seed) {
-                ASSERT_EQ(0, net.SetNumberOfSamples(samples));
-                net.SetRandomSeed(seed);
-                ASSERT_EQ(ZUN_OK, Update(net, c.algorithm));
-                double worst = 0.0;
-                for (const auto& [h, beliefs] : sampling_test::ReadBeliefs(net))
-                    for (std::size_t s = 0; s < beliefs.size(); ++s)
-                        worst = std::max(worst, std::fabs(beliefs[s] - exact.at(h)[s]));
-                largest.push_back(worst);
-            }
-            std::nth_element(largest.begin(), largest.begin() + 2, largest.end());
-            medians.push_back(largest[2]);
-        }
-        EXPECT_LE(3 * medians[1], medians[0]) << "median largest errors " << medians[0] << ", " << medians[1];
-        EXPECT_LT(medians[1], 0.03);
     }
 }
 

@@ -1,13 +1,11 @@
-// Helpers of the sampling tests: the statistical bounds of the convergence
-// checks (Hoeffding for contributions in [0, 1], Student-t over seeds for
-// unbounded weights) and the comparison of sampled beliefs under them.
+// Helpers of the sampling tests: the Student-t bound over seeds of the
+// convergence checks and the comparison of sampled beliefs under it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -28,46 +26,6 @@ namespace sampling_test {
 constexpr double kFalseAlarmRate = 1e-6;
 // A bound wider than this tests nothing.
 constexpr double kWidestUsefulBound = 0.05;
-
-// Hoeffding: the mean of n values in [0, 1] lies within t of its expectation
-// with probability at least 1 - rate; t = sqrt(ln(2 / rate) / (2 n)).
-inline double Hoeffding(double n, double rate) { return std::sqrt(std::log(2.0 / rate) / (2.0 * n)); }
-
-// Bound on every one of M posteriors after N samples, each check at rate
-// kFalseAlarmRate in all.
-//  - logic sampling: by the multiplicative Chernoff bound the accepted count
-//    is at least n = mu (1 - sqrt(2 ln(2 / rate) / mu)), mu = N P(e), except
-//    at rate / 2; each posterior is then a mean of n accepted samples, within
-//    Hoeffding(n, rate / (2M)).
-//  - likelihood weighting: numerator and denominator are means of weights
-//    in [0, 1], each within t = Hoeffding(N, rate / (2M + 2)), so the ratio
-//    is within 2t / (P(e) - t).
-// Infinity when P(e) is too small for N.
-inline double LogicSamplingBound(double n, double pe, int m) {
-    const double mu = n * pe;
-    const double accepted = mu * (1.0 - std::sqrt(2.0 * std::log(2.0 / kFalseAlarmRate) / mu));
-    if (!(accepted > 1.0)) return INFINITY;
-    return Hoeffding(accepted, kFalseAlarmRate / (2.0 * m));
-}
-
-inline double WeightingBound(double n, double pe, int m) {
-    const double t = Hoeffding(n, kFalseAlarmRate / (2.0 * m + 2.0));
-    return pe > t ? 2.0 * t / (pe - t) : INFINITY;
-}
-
-// The bound of logic sampling (id 1) or likelihood weighting (ids 3, 5).
-inline double ForwardBound(int algorithm, double n, double pe, int m) {
-    return algorithm == 1 ? LogicSamplingBound(n, pe, m) : WeightingBound(n, pe, m);
-}
-
-// N grown from 1e5 by the factor until the bound is at most the goal or N
-// reaches the cap.
-inline double SamplesForBound(const std::function<double(double)>& boundOf, double goal = 0.03,
-                              double factor = 2.0, double cap = 2e6) {
-    double n = 1e5;
-    while (boundOf(n) > goal && n < cap) n *= factor;
-    return n;
-}
 
 inline int Update(ZUN_network& net, int algorithm) {
     net.SetDefaultBNAlgorithm(algorithm);
@@ -159,51 +117,6 @@ inline void ExpectMeanWithinStudentBound(const std::map<int, std::vector<double>
             EXPECT_LE(bound, kWidestUsefulBound) << "node " << h << " state " << s;
             EXPECT_NEAR(exact.at(h)[s], mean, bound) << "node " << h << " state " << s;
         }
-}
-
-// The same non-zero seed gives the same bits on a second run and on a copy;
-// returns the beliefs.
-inline std::map<int, std::vector<double>> ExpectSeedReproduces(ZUN_network& net, int algorithm) {
-    EXPECT_EQ(ZUN_OK, Update(net, algorithm));
-    const auto first = ReadBeliefs(net);
-    EXPECT_EQ(ZUN_OK, Update(net, algorithm));
-    EXPECT_EQ(first, ReadBeliefs(net)) << "second run";
-    ZUN_network copy(net);
-    EXPECT_EQ(ZUN_OK, Update(copy, algorithm));
-    EXPECT_EQ(first, ReadBeliefs(copy)) << "copy";
-    return first;
-}
-
-// The outcome id the Hugin reader gives a bnlearn state name (a first byte
-// that is not a letter gets an 'x' in front, any other byte that is not a
-// letter, digit or '_' becomes '_').
-inline std::string HuginOutcomeId(std::string state) {
-    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    for (char& c : state)
-        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_' && static_cast<unsigned char>(c) < 0x80) c = '_';
-    if (state.empty() || (static_cast<unsigned char>(state[0]) < 0x80 && !letter(state[0]))) state.insert(0, "x");
-    return state;
-}
-
-// Observes every "node<TAB>state" line of the evidence file ('#' starts a
-// comment, states named as in the bnlearn files); false when there is no
-// such file or a node is missing. When read is given, it gets the file's
-// findings as state indices, found among the node's outcome ids.
-inline bool ObserveFile(ZUN_network& net, const std::string& path, velom_test::OracleEvidence* read = nullptr) {
-    std::ifstream in(path);
-    if (!in) return false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        const std::size_t tab = line.find('\t');
-        const int h = net.FindNode(line.substr(0, tab).c_str());
-        EXPECT_GE(h, 0) << line;
-        if (h < 0) return false;
-        const std::string state = HuginOutcomeId(line.substr(tab + 1));
-        if (read != nullptr) read->states[h] = net.GetNode(h)->GetDefinition()->GetOutcomeIds()->FindString(state.c_str());
-        EXPECT_EQ(0, net.GetNode(h)->GetValue()->SetEvidence(state.c_str())) << line;
-    }
-    return true;
 }
 
 }  // namespace sampling_test
