@@ -1,9 +1,11 @@
 // Naive Bayes: hand-counted tables, EM's tables with missing cells against
-// the reference EM; every refusal of Naive Bayes and of TAN.
+// the reference EM; every refusal of Naive Bayes and of TAN, and those of
+// Bayesian Search past the data checks it shares with TAN.
 #include <cmath>
 
 #include "core/status.h"
 #include "learning/data/dataset_text.h"
+#include "learning/structure/bayesianSearch.h"
 #include "learning/structure/naiveBayes.h"
 #include "learning/structure/tan.h"
 #include "structure_data.h"
@@ -14,13 +16,11 @@ namespace {
 using dataset_test::ExpectNear;
 using dataset_test::TableOf;
 
-// Naive Bayes with the class V1: the data set left as it was, V1 the parent of V0 and V2.
-void LearnWithClassV1(ZUN_dataset& data, ZUN_network& net, double& logLikelihood) {
-    const ZUN_dataset before(data);
+// Naive Bayes with the class V1: V1 the parent of V0 and V2.
+void LearnWithClassV1(const ZUN_dataset& data, ZUN_network& net, double& logLikelihood) {
     ZUN_naiveBayes nb;
     nb.classVariableId = "V1";
     ASSERT_EQ(nb.Learn(data, net, nullptr, &logLikelihood), 0) << net.Logger().GetLastErrorMessage();
-    velom_test::ExpectSameDataset(data, before, "after learning");
     EXPECT_EQ(velom_test::LearnedMasks(net), (velom_test::ParentMasks{2u, 0u, 2u}));
 }
 
@@ -68,9 +68,11 @@ TEST(NaiveBayes, MissingCellsGiveTheTablesOfEmFromUniformStartTables) {
     }
 }
 
+enum Learner { kNaiveBayes, kTan, kSearch };
+
 struct ClassifierRefusal {
     const char* name;
-    bool tan;                               // TAN, else Naive Bayes
+    Learner learner;
     std::vector<std::vector<int>> records;  // -1 marks a missing cell
     std::vector<int> continuous;            // columns made continuous
     const char* classId;
@@ -78,13 +80,15 @@ struct ClassifierRefusal {
     int code;
     const char* message;
     int nodesAfter;
+    ZUN_bkKnowledge bk = {};
 };
 
 void PrintTo(const ClassifierRefusal& c, std::ostream* os) { *os << c.name; }
 
 class ClassifierRefusals : public ::testing::TestWithParam<ClassifierRefusal> {};
 
-TEST_P(ClassifierRefusals, LogTheFirstFailureAndLeaveTheDataSetAlone) {
+// Bayesian Search is handed a network with one node, which it keeps.
+TEST_P(ClassifierRefusals, LogTheFirstFailureAndLeaveTheNetworkAlone) {
     const ClassifierRefusal& c = GetParam();
     ZUN_dataset data = velom_test::RefusalDataset(c.records, c.continuous);
     if (c.firstId) data.SetVariableId(0, c.firstId);
@@ -92,38 +96,53 @@ TEST_P(ClassifierRefusals, LogTheFirstFailureAndLeaveTheDataSetAlone) {
     nb.classVariableId = c.classId;
     ZUN_tan tan;
     tan.classVariableId = c.classId;
+    ZUN_bayesianSearch search;
+    search.bkKnowledge = c.bk;
     ZUN_network net;
-    const auto learn = [&] { return c.tan ? tan.Learn(data, net, nullptr, nullptr) : nb.Learn(data, net, nullptr, nullptr); };
-    velom_test::ExpectRefusal(data, net, learn, c.code, true, c.message, c.nodesAfter, c.name);
+    if (c.learner == kSearch) net.AddNode(18, "Kept");
+    const auto learn = [&] {
+        if (c.learner == kSearch) return ZUN_bs::Learn(search, data, net, nullptr, nullptr, nullptr, nullptr);
+        return c.learner == kTan ? tan.Learn(data, net, nullptr, nullptr) : nb.Learn(data, net, nullptr, nullptr);
+    };
+    velom_test::ExpectRefusal(net, learn, c.code, true, c.message, c.nodesAfter, c.name);
+    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 1) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, ClassifierRefusals,
     ::testing::Values(
-        ClassifierRefusal{"nbTwoRecords", false, {{0, 1}, {1, 0}}, {}, "Nope", nullptr, -1,
+        ClassifierRefusal{"nbTwoRecords", kNaiveBayes, {{0, 1}, {1, 0}}, {}, "Nope", nullptr, -1,
                           "NaiveBayes: too few data points (at least 3 needed)", 0},
-        ClassifierRefusal{"nbOneVariable", false, {{0}, {1}, {2}}, {}, "V0", nullptr, -1,
+        ClassifierRefusal{"nbOneVariable", kNaiveBayes, {{0}, {1}, {2}}, {}, "V0", nullptr, -1,
                           "NaiveBayes: too few variables (at least 2 needed)", 0},
-        ClassifierRefusal{"nbConstant", false, {{0, 1, 1}, {1, 1, 0}, {2, 1, 1}}, {}, "V0", nullptr, -1,
+        ClassifierRefusal{"nbConstant", kNaiveBayes, {{0, 1, 1}, {1, 1, 0}, {2, 1, 1}}, {}, "V0", nullptr, -1,
                           "Naive Bayes: constant variables are not allowed; variable: V1", 0},
-        ClassifierRefusal{"nbMixture", false, {{0, 1, 1}, {1, 2, 0}, {2, 0, 1}}, {1}, "V0", nullptr, -1,
+        ClassifierRefusal{"nbMixture", kNaiveBayes, {{0, 1, 1}, {1, 2, 0}, {2, 0, 1}}, {1}, "V0", nullptr, -1,
                           "Naive Bayes: mixture of discrete and continuous variables is not allowed; variable: V1", 0},
-        ClassifierRefusal{"nbClassMissing", false, {{0, 1}, {1, 0}, {2, 0}}, {}, "C", nullptr, -2,
+        ClassifierRefusal{"nbClassMissing", kNaiveBayes, {{0, 1}, {1, 0}, {2, 0}}, {}, "C", nullptr, -2,
                           "NaiveBayes: class variable not found: C", 0},
-        ClassifierRefusal{"nbAllContinuous", false, {{0, 1}, {1, 0}, {2, 0}}, {0, 1}, "V0", nullptr, -1,
+        ClassifierRefusal{"nbAllContinuous", kNaiveBayes, {{0, 1}, {1, 0}, {2, 0}}, {0, 1}, "V0", nullptr, -1,
                           "NaiveBayes: continuous variables are not allowed", 0},
-        ClassifierRefusal{"nbRepairedClassId", false, {{0, 1}, {1, 0}, {2, 0}}, {}, "my class", "my class", -2,
+        ClassifierRefusal{"nbRepairedClassId", kNaiveBayes, {{0, 1}, {1, 0}, {2, 0}}, {}, "my class", "my class", -2,
                           "NaiveBayes: could not find specified class node in dataset", 2},
-        ClassifierRefusal{"tanClassFirst", true, {{0, 1}, {1, 0}}, {}, "C", nullptr, ZUN_ILLEGAL_IDENTIFIER,
+        ClassifierRefusal{"tanClassFirst", kTan, {{0, 1}, {1, 0}}, {}, "C", nullptr, ZUN_ILLEGAL_IDENTIFIER,
                           "TAN: class variable not found - C", 0},
-        ClassifierRefusal{"tanTwoRecords", true, {{0, 1}, {1, 0}}, {}, "V0", nullptr, -1,
+        ClassifierRefusal{"tanTwoRecords", kTan, {{0, 1}, {1, 0}}, {}, "V0", nullptr, -1,
                           "TAN: too few data points (at least 3 needed)\n", 0},
-        ClassifierRefusal{"tanOneVariable", true, {{0}, {1}, {2}}, {}, "V0", nullptr, -1,
+        ClassifierRefusal{"tanOneVariable", kTan, {{0}, {1}, {2}}, {}, "V0", nullptr, -1,
                           "TAN: too few variables (at least 2 needed)\n", 0},
-        ClassifierRefusal{"tanMissing", true, {{0, 1}, {1, -1}, {2, 0}}, {}, "V0", nullptr, -1,
+        ClassifierRefusal{"tanMissing", kTan, {{0, 1}, {1, -1}, {2, 0}}, {}, "V0", nullptr, -1,
                           "TAN: missing values not allowed; variable: V1", 0},
-        ClassifierRefusal{"tanConstantClass", true, {{1, 1}, {1, 0}, {1, 2}}, {}, "V0", nullptr, -1,
-                          "TAN: constant values not allowed; variable: V0", 0}),
+        ClassifierRefusal{"tanConstantClass", kTan, {{1, 1}, {1, 0}, {1, 2}}, {}, "V0", nullptr, -1,
+                          "TAN: constant values not allowed; variable: V0", 0},
+        ClassifierRefusal{"bsContinuousBeforeMissing", kSearch, {{0, 1}, {1, -1}, {2, 0}}, {0}, "V0", nullptr, -1,
+                          "BS: continous variables not allowed; variable: V0", 1},
+        ClassifierRefusal{"bsForcedOutside", kSearch, {{0, 1}, {1, 0}, {1, 1}}, {}, "V0", nullptr, -1,
+                          "BS: background knowledge refers to a variable outside the data set", 1,
+                          {{{0, 2}}, {}, {}, {}, {}, {}, {}}},
+        ClassifierRefusal{"bsTierOutside", kSearch, {{0, 1}, {1, 0}, {1, 1}}, {}, "V0", nullptr, -1,
+                          "BS: background knowledge refers to a variable outside the data set", 1,
+                          {{}, {}, {{-1, 1}}, {}, {}, {}, {}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

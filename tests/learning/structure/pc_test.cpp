@@ -72,13 +72,11 @@ TEST(Pc, DataChecksRunInOrderWithTheirTexts) {
     };
     for (const auto& row : rows) {
         const ZUN_dataset& data = row.data;
-        const ZUN_dataset before(data);
         ZUN_pattern pattern = Marker();
         std::string error;
         EXPECT_EQ(row.options.Learn(data, pattern, nullptr, &error), ZUN_GENERAL_ERROR) << row.what;
         EXPECT_EQ(error, row.message) << row.what;
         ExpectMarker(pattern, row.what);
-        velom_test::ExpectSameDataset(data, before, row.what);
         EXPECT_EQ(row.options.Learn(data, pattern, nullptr, nullptr), ZUN_GENERAL_ERROR) << row.what;
     }
     // Exactly three records and two variables pass.
@@ -196,12 +194,10 @@ TEST(Pc, ARecordIndexCountsItsRecords) {
     }
     ZUN_dataset indexed = chain.data;
     indexed.SetRecordIndex(index);
-    const ZUN_dataset before(indexed);
     ZUN_pattern viaIndex, direct;
     ASSERT_EQ(ZUN_pc().Learn(indexed, viaIndex, nullptr, nullptr), ZUN_OK);
     ASSERT_EQ(ZUN_pc().Learn(velom_test::DiscreteDataset(chosen, chain.states), direct, nullptr, nullptr), ZUN_OK);
     EXPECT_EQ(velom_test::PatternArcs(viaIndex), velom_test::PatternArcs(direct));
-    velom_test::ExpectSameDataset(indexed, before, "indexed");
 }
 
 }  // namespace

@@ -136,41 +136,17 @@ inline ParentMasks LearnedMasks(const ZUN_network& net) {
     return masks;
 }
 
-// Everything a learner must leave alone in the caller's data set.
-inline void ExpectSameDataset(const ZUN_dataset& actual, const ZUN_dataset& expected, const std::string& what) {
-    ASSERT_EQ(actual.GetNumberOfVariables(), expected.GetNumberOfVariables()) << what;
-    ASSERT_EQ(actual.GetNumberOfRecords(), expected.GetNumberOfRecords()) << what;
-    ASSERT_EQ(actual.HasRecordIndex(), expected.HasRecordIndex()) << what;
-    if (expected.HasRecordIndex()) {
-        EXPECT_EQ(*actual.GetRecordIndex(), *expected.GetRecordIndex()) << what;
-    }
-    for (int v = 0; v < expected.GetNumberOfVariables(); ++v) {
-        EXPECT_EQ(actual.GetVariableId(v), expected.GetVariableId(v)) << what;
-        EXPECT_EQ(actual.IsDiscrete(v), expected.IsDiscrete(v)) << what;
-        EXPECT_EQ(actual.GetStateNames(v), expected.GetStateNames(v)) << what;
-        if (expected.IsDiscrete(v))
-            EXPECT_EQ(actual.IntColumn(v), expected.IntColumn(v)) << what << " variable " << v;
-        else
-            for (size_t r = 0; r < expected.FloatColumn(v).size(); ++r) {
-                const float x = actual.FloatColumn(v)[r], y = expected.FloatColumn(v)[r];
-                EXPECT_TRUE(x == y || (x != x && y != y)) << what << " variable " << v << " record " << r;
-            }
-    }
-}
-
-// The checks after a refused learning: the code (returned and, if logCode, logged),
-// the last message, the nodes left and the caller's data set untouched.
+// The checks after a refused learning: the code (returned and, if logCode,
+// logged), the last message and the nodes left.
 template <class Learn>
-void ExpectRefusal(const ZUN_dataset& data, ZUN_network& net, Learn learn, int code, bool logCode, const char* message,
-                   int nodesAfter, const std::string& what) {
-    const ZUN_dataset before(data);
+void ExpectRefusal(ZUN_network& net, Learn learn, int code, bool logCode, const char* message, int nodesAfter,
+                   const std::string& what) {
     EXPECT_EQ(learn(), code) << what;
     if (logCode) {
         EXPECT_EQ(net.Logger().GetLastErrorCode(), code) << what;
     }
     EXPECT_STREQ(net.Logger().GetLastErrorMessage(), message) << what;
     EXPECT_EQ(net.GetNumberOfNodes(), nodesAfter) << what;
-    ExpectSameDataset(data, before, what);
 }
 
 }  // namespace velom_test

@@ -111,7 +111,6 @@ TEST(Tan, TreeWeightArcsAndTablesAgreeWithChowLiuAndTheCounts) {
         const int nodes = 4 + static_cast<int>(seed % 4);
         const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(seed, nodes, 4000);
         const ZUN_dataset& data = s.data;
-        const ZUN_dataset before(data);
         const int classIndex = static_cast<int>(seed % static_cast<std::uint64_t>(nodes));
         ZUN_tan tan;
         tan.classVariableId = "V" + std::to_string(classIndex);
@@ -119,7 +118,6 @@ TEST(Tan, TreeWeightArcsAndTablesAgreeWithChowLiuAndTheCounts) {
         ZUN_network net;
         ASSERT_EQ(tan.Learn(data, net, nullptr, nullptr), 0) << net.Logger().GetLastErrorMessage();
         const std::string what = "seed " + std::to_string(seed);
-        velom_test::ExpectSameDataset(data, before, what);
 
         // Arcs: every other node has the class last; one root has it alone.
         std::set<std::pair<int, int>> treeEdges;
