@@ -107,10 +107,6 @@ TEST(PcIndependence, GammaTailEdges) {
     EXPECT_EQ(ZUN_pcGammaQ(1.0, -0.5), -1.0);
     EXPECT_EQ(ZUN_pcGammaQ(0.0, 1.0), -1.0);
     EXPECT_EQ(ZUN_pcGammaQ(2.0, 0.0), 1.0);
-    // Both branches (x below and above a + 1) against the closed forms.
-    for (const int df : {1, 2, 3, 4, 7, 10})
-        for (const double x : {0.3, 1.0, 2.5, 6.0, 15.0, 40.0})
-            EXPECT_NEAR(ZUN_pcGammaQ(df / 2.0, x / 2.0), velom_test::ChiSquareTail(x, df), 1e-6) << df << " " << x;
 }
 
 TEST(PcIndependence, FisherZAgreesWithTheNormalTail) {

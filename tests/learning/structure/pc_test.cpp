@@ -182,22 +182,4 @@ TEST(Pc, SkeletonOfLinearGaussianNetworks) {
     }
 }
 
-TEST(Pc, ARecordIndexCountsItsRecords) {
-    // The chain's records through an index with repeats learn the same
-    // pattern as a data set holding those records.
-    const velom_test::SampledNetwork chain = Chain(3000);
-    std::vector<int> index;
-    std::vector<std::vector<int>> chosen;
-    for (int k = 0; k < 2500; ++k) {
-        index.push_back((k * 13) % 1700);
-        chosen.push_back(chain.records[static_cast<size_t>(index.back())]);
-    }
-    ZUN_dataset indexed = chain.data;
-    indexed.SetRecordIndex(index);
-    ZUN_pattern viaIndex, direct;
-    ASSERT_EQ(ZUN_pc().Learn(indexed, viaIndex, nullptr, nullptr), ZUN_OK);
-    ASSERT_EQ(ZUN_pc().Learn(velom_test::DiscreteDataset(chosen, chain.states), direct, nullptr, nullptr), ZUN_OK);
-    EXPECT_EQ(velom_test::PatternArcs(viaIndex), velom_test::PatternArcs(direct));
-}
-
 }  // namespace

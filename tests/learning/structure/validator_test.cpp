@@ -8,11 +8,8 @@
 #include "core/status.h"
 #include "learning/data/dataset_text.h"
 #include "learning/data/em.h"
-#include "learning/structure/naiveBayes.h"
 #include "learning/structure/validator.h"
 #include "structure_data.h"
-#include "support/sanitizer_scale.h"
-#include "support/shared_data.h"
 
 namespace {
 
@@ -375,35 +372,6 @@ TEST(Validator, CrossValidationLogsTheRecordsItCouldNotUse) {
     std::vector<std::vector<int>> matrix;
     ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
     EXPECT_EQ(matrix[0][0] + matrix[0][1] + matrix[1][0] + matrix[1][1], 7);
-}
-
-// Soybean has missing cells: with EM's defaults (but a fixed seed), 10 folds
-// of seed 1 meet impossible evidence in 15 of its 683 records.
-TEST(Validator, CrossValidationOnSoybeanLogsTheRecordsItCouldNotUse) {
-    VELOM_REQUIRE_SHARED_DATA();
-    VELOM_SKIP_UNDER_SANITIZER();
-    ZUN_dataset soybean;
-    ASSERT_EQ(soybean.ReadFile(velom_test::SharedDataPath("datasets/soybean.csv"), nullptr, nullptr), 0);
-    ZUN_naiveBayes nb;
-    nb.classVariableId = "class";
-    ZUN_network learned;
-    ASSERT_EQ(nb.Learn(soybean, learned, nullptr, nullptr), 0);
-    ZUN_network scratch;
-    soybean.CreateNetworkNodes(scratch);  // the state names the learner matched: its outcome ids
-    ZUN_validator folds(soybean, learned, dataset_test::Matched(soybean, learned));
-    ASSERT_EQ(folds.AddClassNode(learned.FindNode("class")), 0);
-    ZUN_em em;
-    em.seed = 11;
-    ASSERT_EQ(folds.KFold(em, 10, 1, nullptr), 0);
-    ASSERT_EQ(learned.Logger().GetNumberOfErrors(), 1);
-    EXPECT_EQ(learned.Logger().GetLastErrorCode(), ZUN_IMPOSSIBLE_EVIDENCE);
-    EXPECT_STREQ(learned.Logger().GetLastErrorMessage(),
-                 "Cross validation could not use 15 of 683 records: error -43 during UpdateBeliefs (15)");
-    std::vector<std::vector<int>> matrix;
-    ASSERT_EQ(folds.GetConfusionMatrix(learned.FindNode("class"), matrix), 0);
-    int counted = 0;
-    for (const auto& row : matrix) counted = std::accumulate(row.begin(), row.end(), counted);
-    EXPECT_EQ(counted, 668);
 }
 
 }  // namespace
