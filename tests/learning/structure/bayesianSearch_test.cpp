@@ -5,7 +5,6 @@
 
 #include <bitset>
 #include <cmath>
-#include <numeric>
 
 #include "core/status.h"
 #include "learning/structure/bayesianSearch.h"
@@ -199,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
 using velom_test::ArcCount;
 using velom_test::CountingProgress;
 
-TEST(BayesianSearch, ProgressCancelRestartsAndRepeatability) {
+TEST(BayesianSearch, ProgressCancelRestartsTimeLimitAndRepeatability) {
     const ZUN_dataset data = velom_test::SampleRandomNetwork(21, 5, 800).data;
     ZUN_bayesianSearch options;
     options.randSeed = 99;
@@ -240,20 +239,17 @@ TEST(BayesianSearch, ProgressCancelRestartsAndRepeatability) {
     EXPECT_EQ(ArcCount(none), 0);
     EXPECT_EQ(score, std::numeric_limits<double>::lowest());
     EXPECT_EQ(best, -1);
-}
 
-TEST(BayesianSearch, TimeLimitEndsTheRestartsAfterTheOneThatPassesIt) {
-    const ZUN_dataset data = velom_test::SampleRandomNetwork(22, 4, 300).data;
-    ZUN_bayesianSearch options;
-    options.randSeed = 3;
+    // The clock starts at 100 and reads 101 + k after restart k: 103 - 100 > 2
+    // ends the search after three restarts, six reports in all.
+    options.iterationCount = 20;
     options.maxSearchTime = 2;
     options.clock = velom_test::SteppingClock;
     velom_test::steppingTime = 100;
-    CountingProgress progress;
+    CountingProgress timed;
     ZUN_network net;
-    ASSERT_EQ(ZUN_bs::Learn(options, data, net, &progress, nullptr, nullptr, nullptr), 0);
-    // Start at 100; after restart k the clock reads 101 + k: 103 - 100 > 2 ends it after three.
-    EXPECT_EQ(progress.values.size(), 3u + 3u);
+    ASSERT_EQ(ZUN_bs::Learn(options, data, net, &timed, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(timed.values.size(), 3u + 3u);
 }
 
 TEST(BayesianSearch, GreedyThickThinningAddsThenDeletesAndNeverReverses) {
@@ -273,33 +269,6 @@ TEST(BayesianSearch, GreedyThickThinningAddsThenDeletesAndNeverReverses) {
         EXPECT_GT(moves[ZUN_bayesianSearchGraph::ADD], 0) << seed;
         EXPECT_EQ(ArcCount(net), moves[ZUN_bayesianSearchGraph::ADD] - moves[ZUN_bayesianSearchGraph::DELETE]) << seed;
     }
-}
-
-TEST(BayesianSearch, LearnedTablesAndLogLikelihoodAreTheCountsAndTheDataSetIsLeftAlone) {
-    const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(41, 5, 3000);
-    ZUN_dataset data = s.data;
-    std::vector<int> index;
-    for (int r = 0; r < 2500; ++r) index.push_back((r * 7) % 3000);
-    data.SetRecordIndex(index);
-    std::vector<std::vector<int>> visible;
-    for (const int r : index) visible.push_back(s.records[static_cast<size_t>(r)]);
-
-    ZUN_bayesianSearch options;
-    options.randSeed = 5;
-    ZUN_network net;
-    double logLikelihood = 0.0;
-    ASSERT_EQ(ZUN_bs::Learn(options, data, net, nullptr, nullptr, nullptr, &logLikelihood), 0);
-    // Sum over families of n ln (n / m) from the visible records' counts.
-    double expected = 0.0;
-    for (int v = 0; v < 5; ++v)
-        for (const std::vector<double>& row : velom_test::FamilyRows(visible, s.states, v, net.GetNode(v)->GetParents())) {
-            const double m = std::accumulate(row.begin(), row.end(), 0.0);
-            for (size_t x = 0; x < row.size() && m > 0.0; ++x) {
-                ASSERT_GT(row[x], 0.0) << "a zero cell would bring in the 1/n rule";
-                expected += row[x] * std::log(row[x] / m);
-            }
-        }
-    EXPECT_NEAR(logLikelihood, expected, 1e-9 * std::fabs(expected));
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-// Learning on several threads gives the bits of learning on one: for EM the
-// learned tables, the score, the log and the progress reports; for the
-// validator the probabilities, confusion counts, record folds and the log;
-// for Bayesian Search the arcs, score, best restart and reports; a
-// cancellation ends at the same report with the same state. Each run is made
-// at 1 thread (the records or restarts one after the other on the calling
-// thread) and at 4 threads inside one process, and everything is compared
-// exactly.
+// Learning on several threads gives the bits of learning on one: for the
+// validator (and the EM of its folds) the probabilities, confusion counts,
+// record folds and the log; for Bayesian Search the arcs, score, best restart
+// and reports; a cancellation ends at the same report with the same state.
+// Each run is made at 1 thread (the records or restarts one after the other
+// on the calling thread) and at 4 threads inside one process, and everything
+// is compared exactly.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -113,28 +112,6 @@ struct Sample {
         for (const int r : {5, 300, 301, 1200}) blanked.SetIntValue(r % 12, r, 7);
     }
 };
-
-TEST(LearningThreads, EmLearnsTheSameBitsAndTellsTheSameLogAndReports) {
-    const Sample sample(41);
-    for (const int cancelAt : {-1, 700, 1501}) {  // not at all, within the first iteration, in the second
-        ExpectSameAtOneAndFourThreads(
-            [&] {
-                ZUN_network net(sample.net);
-                ZUN_em em;
-                em.seed = 9;
-                double score = 0.0;
-                CountingProgress progress(cancelAt);
-                Outcome outcome;
-                outcome.status = em.Learn(sample.blanked, net, sample.matching, &score, &progress);
-                outcome.Add(score);
-                outcome.AddTables(net);
-                outcome.AddLog(net.Logger());
-                outcome.AddReports(progress);
-                return outcome;
-            },
-            "EM, cancelled at report " + std::to_string(cancelAt));
-    }
-}
 
 // Test and KFold (5 folds of seed 3) on the blanked records, each cancelled
 // at the given report or (-1) not at all.

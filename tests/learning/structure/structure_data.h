@@ -1,6 +1,6 @@
 // Shared set-up of the structure-learning suites: data sets of discrete
 // columns "V0", "V1", ... with state names "s0", "s1", ..., sampled networks,
-// family counts, progress and clock stand-ins.
+// progress and clock stand-ins.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -81,23 +81,6 @@ inline SampledNetwork SampleRandomNetwork(std::uint64_t seed, int nodes, int rec
     for (const OracleNode& node : oracle.Nodes()) sampled.states.push_back(node.states);
     sampled.data = DiscreteDataset(sampled.records, sampled.states);
     return sampled;
-}
-
-// The counts of a family: one row per configuration of the parents (in the
-// given order, the first varying slowest), the node's states along a row.
-inline std::vector<std::vector<double>> FamilyRows(const std::vector<std::vector<int>>& records,
-                                                   const std::vector<int>& states, int node, const ZUN_intArray& parents) {
-    const auto state = [&states](int v) { return static_cast<size_t>(states[static_cast<size_t>(v)]); };
-    size_t rows = 1;
-    for (int k = 0; k < parents.GetSize(); ++k) rows *= state(parents[k]);
-    std::vector<std::vector<double>> counts(rows, std::vector<double>(state(node), 0.0));
-    for (const std::vector<int>& record : records) {
-        size_t row = 0;
-        for (int k = 0; k < parents.GetSize(); ++k)
-            row = row * state(parents[k]) + static_cast<size_t>(record[static_cast<size_t>(parents[k])]);
-        counts[row][static_cast<size_t>(record[static_cast<size_t>(node)])] += 1.0;
-    }
-    return counts;
 }
 
 inline int ArcCount(const ZUN_network& net) {
