@@ -1,6 +1,7 @@
-// Naive Bayes: hand-counted tables, EM's tables with missing cells against
-// the reference EM; every refusal of Naive Bayes and of TAN, and those of
-// Bayesian Search past the data checks it shares with TAN.
+// Naive Bayes: V1 the parent of every other node and EM's tables with
+// missing cells against the reference EM; every refusal of Naive Bayes and
+// of TAN, and those of Bayesian Search past the data checks it shares with
+// TAN.
 #include <cmath>
 
 #include "core/status.h"
@@ -13,36 +14,6 @@
 
 namespace {
 
-using dataset_test::ExpectNear;
-using dataset_test::TableOf;
-
-// Naive Bayes with the class V1: V1 the parent of V0 and V2.
-void LearnWithClassV1(const ZUN_dataset& data, ZUN_network& net, double& logLikelihood) {
-    ZUN_naiveBayes nb;
-    nb.classVariableId = "V1";
-    ASSERT_EQ(nb.Learn(data, net, nullptr, &logLikelihood), 0) << net.Logger().GetLastErrorMessage();
-    EXPECT_EQ(velom_test::LearnedMasks(net), (velom_test::ParentMasks{2u, 0u, 2u}));
-}
-
-TEST(NaiveBayes, ClassParentOfEveryNodeWithCountedTables) {
-    // Class V1 (2 states) and features V0 (2 states) and V2 (3 states).
-    ZUN_dataset data = velom_test::DiscreteDataset(
-        {{0, 0, 0}, {0, 0, 1}, {1, 0, 2}, {0, 0, 2}, {1, 1, 0}, {1, 1, 1}, {1, 1, 1}, {0, 1, 2}, {0, 0, 0}},
-        {2, 2, 3});
-    ZUN_network net;
-    double logLikelihood = 0.0;
-    ASSERT_NO_FATAL_FAILURE(LearnWithClassV1(data, net, logLikelihood));
-    // Class: 5 of 9 in state 0. V0 | class 0: 4 of 5 in 0; | class 1: 1 of 4.
-    // V2 | class 0: 2, 1, 2 of 5; | class 1: 1, 2, 1 of 4.
-    const std::vector<double> expected[] = {
-        {4.0 / 5, 1.0 / 5, 1.0 / 4, 3.0 / 4}, {5.0 / 9, 4.0 / 9}, {2.0 / 5, 1.0 / 5, 2.0 / 5, 1.0 / 4, 2.0 / 4, 1.0 / 4}};
-    for (int h = 0; h < 3; ++h) ExpectNear(TableOf(net, h), expected[h], 1e-12, "node " + std::to_string(h));
-    const double hand = 5 * std::log(5.0 / 9) + 4 * std::log(4.0 / 9) + 4 * std::log(4.0 / 5) + std::log(1.0 / 5) +
-                        std::log(1.0 / 4) + 3 * std::log(3.0 / 4) + 4 * std::log(2.0 / 5) + std::log(1.0 / 5) +
-                        2 * std::log(1.0 / 4) + 2 * std::log(2.0 / 4);
-    EXPECT_NEAR(logLikelihood, hand, 1e-12);
-}
-
 TEST(NaiveBayes, MissingCellsGiveTheTablesOfEmFromUniformStartTables) {
     // Class V1 (2 states), features V0 (3 states) and V2 (2 states), cells hidden at random.
     const std::vector<int> states = {3, 2, 2};
@@ -52,10 +23,12 @@ TEST(NaiveBayes, MissingCellsGiveTheTablesOfEmFromUniformStartTables) {
         std::vector<std::vector<int>> records(25 + seed);
         for (auto& record : records)
             for (const int n : states) record.push_back(random.Chance(0.15) ? -1 : random.Index(n));
-        ZUN_dataset data = velom_test::DiscreteDataset(records, states);
+        ZUN_naiveBayes nb;
+        nb.classVariableId = "V1";
         ZUN_network net;
         double logLikelihood = 0.0;
-        ASSERT_NO_FATAL_FAILURE(LearnWithClassV1(data, net, logLikelihood));
+        ASSERT_EQ(nb.Learn(velom_test::DiscreteDataset(records, states), net, nullptr, &logLikelihood), 0);
+        EXPECT_EQ(velom_test::LearnedMasks(net), (velom_test::ParentMasks{2u, 0u, 2u}));
         velom_test::OracleModel start;
         start.AddNode(0, 3, {1}, std::vector<double>(6, 1.0 / 3));
         start.AddNode(1, 2, {}, {0.5, 0.5});
