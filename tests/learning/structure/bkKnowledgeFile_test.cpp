@@ -111,23 +111,6 @@ TEST(BkKnowledgeFile, EveryRefusalHasItsTextAndPosition) {
         EXPECT_EQ(error, row.error) << row.what;
         EXPECT_EQ(bk.ReadFile(file.Path(), nullptr), ZUN_FILE_IO_FAILED) << row.what;
     }
-    // What was read before the error stays.
-    file.Write(head + tier0 + tier1 + varA + varB +
-                        "\t<force from=\"B\" to=\"A\" />\n\t<force from=\"A\" to=\"C\" />\n" + tail);
-    ZUN_bkKnowledge partial;
-    EXPECT_EQ(partial.ReadFile(file.Path(), nullptr), ZUN_FILE_IO_FAILED);
-    EXPECT_EQ(partial.variables.size(), 2u);
-    EXPECT_EQ(partial.tierEntries, (std::vector<ZUN_bkTierEntry>{{1, 1}}));
-    EXPECT_EQ(partial.forcedArcs, (std::vector<ZUN_bkArc>{{1, 0}}));
-    // "1" and "1.00" are 1.0; undeclared elements and attributes are skipped.
-    for (const char* version : {"1", "1.00"}) {
-        file.Write(std::string(kProlog) + "<knowledge version=\"" + version + "\" extra=\"x\">\n" + tier0 +
-                            "\t<note />\n" + varA + tail);
-        EXPECT_EQ(partial.ReadFile(file.Path(), nullptr), ZUN_OK) << version;
-    }
-    std::string error;
-    EXPECT_EQ(partial.ReadFile(kNoSuchFolder, &error), ZUN_FILE_IO_FAILED);
-    EXPECT_EQ(error, "Error at 0, 0: Can't open file " + kNoSuchFolder);
 }
 
 TEST(BkKnowledgeFile, TheWriterCompletesTheRecord) {

@@ -37,24 +37,20 @@ TEST(Pattern, OrientingThePatternOfARandomDagKeepsItsEquivalenceClass) {
     velom_test::OracleRandom random(314);
     for (int trial = 0; trial < 200; ++trial) {
         const int n = random.Between(2, 8);
-        // A random DAG: arcs from lower to higher positions of a random order.
-        const std::vector<int> order = velom_test::Shuffled(random, n);
-        ZUN_pattern dag;
-        dag.SetSize(n);
-        for (int i = 0; i < n; ++i)
-            for (int j = i + 1; j < n; ++j)
-                if (random.Chance(0.4)) dag.SetEdge(order[static_cast<size_t>(i)], order[static_cast<size_t>(j)], 2);
-        ASSERT_TRUE(dag.IsDAG());
+        const velom_test::ArcMatrix arcs = velom_test::RandomDag(n, n - 1, static_cast<std::uint64_t>(trial) + 1);
         // Its pattern: the skeleton, the v-structures directed, the rest undirected.
-        const auto v = VStructures(dag);
-        ZUN_pattern pattern;
+        ZUN_pattern dag, pattern;
+        dag.SetSize(n);
         pattern.SetSize(n);
         for (int a = 0; a < n; ++a)
             for (int b = 0; b < n; ++b)
-                if (dag.GetEdge(a, b) == 2) {
+                if (arcs[static_cast<size_t>(a)][static_cast<size_t>(b)]) {
+                    dag.SetEdge(a, b, 2);
                     pattern.SetEdge(a, b, 1);
                     pattern.SetEdge(b, a, 1);
                 }
+        ASSERT_TRUE(dag.IsDAG());
+        const auto v = VStructures(dag);
         for (const auto& [a, c, b] : v) {
             pattern.SetEdge(a, c, 2);
             pattern.SetEdge(c, a, 0);

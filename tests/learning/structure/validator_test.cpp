@@ -52,22 +52,12 @@ int ArgMaxLow(const std::vector<double>& p) {
 TEST(Validator, TestAgreesWithJointOraclePerRecordAndCountsTheArgmax) {
     for (std::uint64_t seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        ZUN_network net;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 4 + static_cast<int>(seed % 3);
-        velom_test::BuildRandomNetwork(net, options, seed);
-        const JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-        const ZUN_network before(net);
-        std::vector<std::vector<int>> records = velom_test::ForwardSample(oracle, 40, seed * 31);
-        velom_test::OracleRandom random(seed);
-        for (auto& record : records)
-            for (int& cell : record)
-                if (random.Chance(0.2)) cell = -1;
-        std::vector<int> states;
-        for (const auto& node : oracle.Nodes()) states.push_back(node.states);
-        ZUN_dataset data = velom_test::DiscreteDataset(records, states);
+        dataset_test::SampledNetwork sample(4 + static_cast<int>(seed % 3), seed, 40, seed * 31, 0.2);
+        const JointOracle& oracle = sample.oracle;
+        ZUN_network& net = sample.net;
+        const std::vector<std::vector<int>> records = dataset_test::Records(sample.data);
         const std::vector<int> classes = {oracle.Nodes()[0].key, oracle.Nodes()[2].key};
-        ZUN_validator validator(data, net, MatchInOrder(oracle));
+        ZUN_validator validator(sample.data, net, sample.matching);
         for (const int c : classes) ASSERT_EQ(validator.AddClassNode(c), 0);
         ASSERT_EQ(validator.Test(nullptr), 0);
 
@@ -179,7 +169,8 @@ TEST(Validator, FoldsPartitionTheRecordsAndTheirTablesAreTheTrainingCounts) {
         int folds;
         int seed;
     };
-    for (const FoldRun run : {FoldRun{4, -1}, FoldRun{4, 7}, FoldRun{5, 123}, FoldRun{n, -1}}) {
+    std::map<int, std::vector<int>> foldsOfSeed;
+    for (const FoldRun run : {FoldRun{4, -1}, FoldRun{4, 7}, FoldRun{4, 8}, FoldRun{5, 123}, FoldRun{n, -1}}) {
         SCOPED_TRACE("k " + std::to_string(run.folds) + " seed " + std::to_string(run.seed));
         ZUN_validator validator(data, truth, MatchInOrder(generator));
         ASSERT_EQ(validator.AddClassNode(c), 0);
@@ -200,6 +191,7 @@ TEST(Validator, FoldsPartitionTheRecordsAndTheirTablesAreTheTrainingCounts) {
         }
         for (int f = 0; f < run.folds; ++f)
             EXPECT_EQ(sizes[static_cast<size_t>(f)], (f + 1) * n / run.folds - f * n / run.folds) << "fold " << f;
+        for (int r = 0; r < n; ++r) foldsOfSeed[run.seed].push_back(validator.GetRecordFold(r));
         std::vector<std::vector<int>> expected(3, std::vector<int>(3, 0));
         for (int r = 0; r < n; ++r) {
             std::vector<bool> training(static_cast<size_t>(n));
@@ -217,17 +209,8 @@ TEST(Validator, FoldsPartitionTheRecordsAndTheirTablesAreTheTrainingCounts) {
         ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
         EXPECT_EQ(matrix, expected);
     }
-    // A positive seed repeats its folds; another seed gives others.
-    const auto folds = [&](int seed) {
-        ZUN_validator validator(data, truth, MatchInOrder(generator));
-        EXPECT_EQ(validator.AddClassNode(c), 0);
-        EXPECT_EQ(validator.KFold(em, 4, seed, nullptr), 0);
-        std::vector<int> out;
-        for (int r = 0; r < n; ++r) out.push_back(validator.GetRecordFold(r));
-        return out;
-    };
-    EXPECT_EQ(folds(7), folds(7));
-    EXPECT_NE(folds(7), folds(8));
+    // Another seed gives other folds (the same seed the same: see the thread runs).
+    EXPECT_NE(foldsOfSeed[7], foldsOfSeed[8]);
 }
 
 TEST(Validator, FoldCountsProgressAndTheRecordIndexAfterEveryEnding) {
