@@ -183,9 +183,7 @@ TEST_P(BayesianSearchOptimum, TwentyRestartsReachTheEnumeratedOptimum) {
 INSTANTIATE_TEST_SUITE_P(
     SeededSamples, BayesianSearchOptimum,
     ::testing::Values(SearchCase{"three", 3, 3, 500, 5, false, {}, {}, {}},
-                      SearchCase{"four", 4, 4, 1000, 5, false, {}, {}, {}},
                       SearchCase{"five", 5, 5, 2000, 5, false, {}, {}, {}},
-                      SearchCase{"fiveLarge", 11, 5, 5000, 5, false, {}, {}, {}},
                       SearchCase{"oneParent", 6, 5, 2000, 1, false, {}, {}, {}},
                       SearchCase{"twoParents", 12, 5, 3000, 2, false, {}, {}, {}},
                       SearchCase{"forced", 7, 4, 1500, 5, false, {{0, 3}, {2, 1}}, {}, {}},

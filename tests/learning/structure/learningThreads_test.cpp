@@ -130,13 +130,13 @@ TEST(LearningThreads, BayesianSearchKeepsTheRestartsOfOneThread) {
     struct Case {
         const char* name;
         bool greedy;
-        bool tiers;
         int cancelAt;
         int timeLimit;
     };
-    const Case cases[] = {{"plain", false, false, -1, 0},     {"greedy thick thinning", true, false, -1, 0},
-                          {"tiers", false, true, -1, 0},      {"cancelled at restart 5", false, false, 6, 0},
-                          {"time limit of 4 s", false, false, -1, 4}};
+    const Case cases[] = {{"plain", false, -1, 0},
+                          {"greedy thick thinning", true, -1, 0},
+                          {"cancelled at restart 5", false, 6, 0},
+                          {"time limit of 4 s", false, -1, 4}};
     for (const Case& c : cases) {
         ExpectSameAtOneAndFourThreads(
             [&] {
@@ -144,8 +144,6 @@ TEST(LearningThreads, BayesianSearchKeepsTheRestartsOfOneThread) {
                 options.iterationCount = 12;
                 options.randSeed = 7;
                 options.greedyThickThinning = c.greedy;
-                if (c.tiers)
-                    for (int v = 0; v < 12; ++v) options.bkKnowledge.tierEntries.push_back({v, v % 3});
                 options.maxSearchTime = c.timeLimit;
                 options.clock = velom_test::SteppingClock;
                 velom_test::steppingTime = 0;

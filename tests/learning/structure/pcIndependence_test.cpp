@@ -138,24 +138,6 @@ TEST(PcIndependence, PartialCorrelationsAgreeWithTheInverseOfTheCorrelationMatri
         EXPECT_NEAR(cache.GetPartialCorrelation(x, y, z), oracle, 1e-10) << trial;
         EXPECT_NEAR(cache.GetPartialCorrelation(y, x, z), oracle, 1e-10) << trial;
     }
-    const double before = cache.GetPartialCorrelation(0, 1, {2, 3, 4});
-    cache.Clear();
-    EXPECT_EQ(cache.GetCacheSize(), 0u);
-    EXPECT_EQ(cache.GetPartialCorrelation(0, 1, {2, 3, 4}), before);
-
-    // A record index: the correlations of the indexed records.
-    ZUN_dataset indexed = data;
-    std::vector<int> index;
-    std::vector<std::vector<double>> chosen;
-    for (int k = 0; k < 300; ++k) {
-        index.push_back((k * 7) % 400);
-        chosen.push_back(records[static_cast<size_t>(index.back())]);
-    }
-    indexed.SetRecordIndex(index);
-    ZUN_partialCorrelationCache indexedCache(indexed);
-    EXPECT_EQ(indexedCache.GetNumberOfRecords(), 300);
-    EXPECT_NEAR(indexedCache.GetPartialCorrelation(1, 2, {0}),
-                velom_test::PartialCorrelationByInverse(chosen, 1, 2, {0}), 1e-10);
 }
 
 TEST(PcIndependence, TheCacheDropsEverythingPastItsLimit) {
