@@ -11,19 +11,8 @@
 
 namespace {
 
-ZUN_pattern MakePattern(int n, const std::vector<std::tuple<int, int, int>>& cells) {
-    ZUN_pattern p;
-    p.SetSize(n);
-    for (const auto& [from, to, code] : cells) p.SetEdge(from, to, code);
-    return p;
-}
-
-std::vector<std::vector<int>> Cells(const ZUN_pattern& p) {
-    std::vector<std::vector<int>> rows(static_cast<size_t>(p.GetSize()));
-    for (int i = 0; i < p.GetSize(); ++i)
-        for (int j = 0; j < p.GetSize(); ++j) rows[static_cast<size_t>(i)].push_back(p.GetEdge(i, j));
-    return rows;
-}
+using velom_test::Cells;
+using velom_test::MakePattern;
 
 // The v-structures (a, c, b) of a fully directed pattern.
 std::vector<std::tuple<int, int, int>> VStructures(const ZUN_pattern& p) {

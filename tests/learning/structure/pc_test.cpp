@@ -15,18 +15,10 @@ namespace {
 using velom_test::ArcMatrix;
 
 // A 2 x 2 pattern that no run would leave: a refused run must keep it.
-ZUN_pattern Marker() {
-    ZUN_pattern pattern;
-    pattern.SetSize(2);
-    pattern.SetEdge(0, 1, 2);
-    pattern.SetEdge(1, 0, 2);
-    return pattern;
-}
+ZUN_pattern Marker() { return velom_test::MakePattern(2, {{0, 1, 2}, {1, 0, 2}}); }
 
 void ExpectMarker(const ZUN_pattern& pattern, const std::string& what) {
-    ASSERT_EQ(pattern.GetSize(), 2) << what;
-    EXPECT_EQ(pattern.GetEdge(0, 1), 2) << what;
-    EXPECT_EQ(pattern.GetEdge(1, 0), 2) << what;
+    EXPECT_EQ(velom_test::Cells(pattern), velom_test::Cells(Marker())) << what;
 }
 
 TEST(Pc, DataChecksRunInOrderWithTheirTexts) {

@@ -44,6 +44,18 @@ OracleEvidence RecordEvidence(const JointOracle& oracle, const std::vector<int>&
     return evidence;
 }
 
+// What the validator holds for class node c (and record r), read without failure.
+std::vector<std::vector<int>> Confusion(const ZUN_validator& validator, int c) {
+    std::vector<std::vector<int>> matrix;
+    EXPECT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
+    return matrix;
+}
+std::vector<double> Probabilities(const ZUN_validator& validator, int c, int r) {
+    std::vector<double> p;
+    EXPECT_EQ(validator.GetProbabilities(c, r, p), 0);
+    return p;
+}
+
 // The most probable outcome, the lowest of a tie.
 int ArgMaxLow(const std::vector<double>& p) {
     return static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
@@ -67,8 +79,7 @@ TEST(Validator, TestAgreesWithJointOraclePerRecordAndCountsTheArgmax) {
             const int n = oracle.GetStateCount(c);
             std::vector<std::vector<int>> expected(static_cast<size_t>(n), std::vector<int>(static_cast<size_t>(n), 0));
             for (size_t r = 0; r < records.size(); ++r) {
-                std::vector<double> probabilities;
-                ASSERT_EQ(validator.GetProbabilities(c, static_cast<int>(r), probabilities), 0);
+                const std::vector<double> probabilities = Probabilities(validator, c, static_cast<int>(r));
                 const int actual = records[r][column];
                 if (actual < 0) {
                     EXPECT_EQ(probabilities, std::vector<double>(static_cast<size_t>(n), -1.0)) << "record " << r;
@@ -81,9 +92,7 @@ TEST(Validator, TestAgreesWithJointOraclePerRecordAndCountsTheArgmax) {
                         << "record " << r;
                 ++expected[static_cast<size_t>(actual)][static_cast<size_t>(ArgMaxLow(marginal))];
             }
-            std::vector<std::vector<int>> matrix;
-            ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
-            EXPECT_EQ(matrix, expected) << "class node " << c;
+            EXPECT_EQ(Confusion(validator, c), expected) << "class node " << c;
         }
         // The network under test keeps its tables and gains no evidence or target.
         EXPECT_EQ(net.HasEvidence(), 0);
@@ -103,15 +112,10 @@ TEST(Validator, TiesGoToTheLowestOutcomeAndFailingRecordsAreLoggedAndSkipped) {
     ZUN_validator validator(data, net, {{c, 0, 0}, {d, 0, 2}, {1, 0, 1}});
     ASSERT_EQ(validator.AddClassNode(c), 0);
     ASSERT_EQ(validator.Test(nullptr), 0);
-    std::vector<std::vector<int>> matrix;
-    ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
     // Records 0 and 3 are tested, both predicted 0; records 1 and 2 fail.
-    EXPECT_EQ(matrix, (std::vector<std::vector<int>>{{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}}));
-    std::vector<double> p;
-    for (const int r : {1, 2}) {
-        ASSERT_EQ(validator.GetProbabilities(c, r, p), 0);
-        EXPECT_EQ(p, std::vector<double>(4, -1.0)) << r;
-    }
+    EXPECT_EQ(Confusion(validator, c),
+              (std::vector<std::vector<int>>{{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}}));
+    for (const int r : {1, 2}) EXPECT_EQ(Probabilities(validator, c, r), std::vector<double>(4, -1.0)) << r;
     const ZUN_logger& log = net.Logger();
     // Both land in the log of the network under test, the copy's log being redirected there.
     const struct {
@@ -200,14 +204,11 @@ TEST(Validator, FoldsPartitionTheRecordsAndTheirTablesAreTheTrainingCounts) {
             const std::vector<int>& record = records[static_cast<size_t>(r)];
             const std::vector<double> marginal =
                 counted.Marginal(0, OracleEvidence(std::map<int, int>{{1, record[1]}, {2, record[2]}}));
-            std::vector<double> p;
-            ASSERT_EQ(validator.GetProbabilities(c, r, p), 0);
+            const std::vector<double> p = Probabilities(validator, c, r);
             for (int o = 0; o < 3; ++o) EXPECT_NEAR(p[static_cast<size_t>(o)], marginal[static_cast<size_t>(o)], 1e-10) << r;
             ++expected[static_cast<size_t>(records[static_cast<size_t>(r)][0])][static_cast<size_t>(ArgMaxLow(marginal))];
         }
-        std::vector<std::vector<int>> matrix;
-        ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
-        EXPECT_EQ(matrix, expected);
+        EXPECT_EQ(Confusion(validator, c), expected);
     }
     // Another seed gives other folds (the same seed the same: see the thread runs).
     EXPECT_NE(foldsOfSeed[7], foldsOfSeed[8]);
@@ -274,14 +275,12 @@ TEST(Validator, FoldCountsProgressAndTheRecordIndexAfterEveryEnding) {
     }
     // Through the caller's record index, record r is stored record 9 - r.
     ASSERT_EQ(validator.LeaveOneOut(em, nullptr), 0);
-    std::vector<double> p;
-    ASSERT_EQ(validator.GetProbabilities(c, 0, p), 0);
+    const std::vector<double> p = Probabilities(validator, c, 0);
     data.ClearRecordIndex();
     ZUN_validator plain(data, net, matching);
     ASSERT_EQ(plain.AddClassNode(c), 0);
     ASSERT_EQ(plain.LeaveOneOut(em, nullptr), 0);
-    std::vector<double> q;
-    ASSERT_EQ(plain.GetProbabilities(c, 9, q), 0);
+    const std::vector<double> q = Probabilities(plain, c, 9);
     ASSERT_EQ(p.size(), q.size());
     for (size_t o = 0; o < p.size(); ++o) EXPECT_NEAR(p[o], q[o], 1e-12);
 }
@@ -352,8 +351,7 @@ TEST(Validator, CrossValidationLogsTheRecordsItCouldNotUse) {
     EXPECT_EQ(net.Logger().GetLastErrorCode(), ZUN_OUT_OF_RANGE);
     EXPECT_STREQ(net.Logger().GetLastErrorMessage(),
                  "Cross validation could not use 3 of 10 records: error -2 during SetEvidence(0) on node D (3)");
-    std::vector<std::vector<int>> matrix;
-    ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
+    const std::vector<std::vector<int>> matrix = Confusion(validator, c);
     EXPECT_EQ(matrix[0][0] + matrix[0][1] + matrix[1][0] + matrix[1][1], 7);
 }
 
