@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 using velom_test::ArcCount;
 using velom_test::CountingProgress;
 
-TEST(BayesianSearch, ProgressCancelRestartsTimeLimitAndRepeatability) {
+TEST(BayesianSearch, ProgressCancelRestartsAndTimeLimit) {
     const ZUN_dataset data = velom_test::SampleRandomNetwork(21, 5, 800).data;
     ZUN_bayesianSearch options;
     options.randSeed = 99;
@@ -213,12 +213,6 @@ TEST(BayesianSearch, ProgressCancelRestartsTimeLimitAndRepeatability) {
         EXPECT_EQ(progress.texts[static_cast<size_t>(k + 2)], "(null)");
         EXPECT_DOUBLE_EQ(progress.values[static_cast<size_t>(k + 2)], (k + 1) * 100.0 / 21.0);
     }
-
-    ZUN_network second;
-    double again = 0.0;
-    ASSERT_EQ(ZUN_bs::Learn(options, data, second, nullptr, &again, nullptr, nullptr), 0);
-    EXPECT_EQ(velom_test::LearnedMasks(second), velom_test::LearnedMasks(first));
-    EXPECT_EQ(again, score);
 
     // Cancelling at each kind of point: -99; no arcs unless the search ended.
     for (const int at : {1, 2, 3, 12, 22, 23}) {

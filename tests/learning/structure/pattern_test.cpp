@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "core/status.h"
+#include "learning/data/dataset_text.h"
 #include "learning/structure/pattern.h"
 #include "network/nodeDef.h"
 #include "pc_data.h"
@@ -129,17 +130,18 @@ TEST(Pattern, NeighboursPrintAndNetworks) {
         const char* id;
         const char* name;
         std::vector<std::string> outcomes;
-    } nodes[] = {{"x1st", "1st", {"s0", "s1"}}, {"V1", "V1", {"lo_w", "high"}}, {"V2", "V2", {}}, {"I", "I", {"x0", "x1", "x2", "x3", "x4"}}};
+    } nodes[] = {{"x1st", "1st", {"s0", "s1"}},
+                 {"V1", "V1", {"lo_w", "high"}},
+                 {"V2", "V2", {}},
+                 {"I", "I", {"x0", "x1", "x2", "x3", "x4"}}};
     for (int h = 0; h < 4; ++h) {
         const ZUN_node& node = *net.GetNode(h);
         EXPECT_STREQ(node.GetId(), nodes[h].id);
         EXPECT_STREQ(node.GetName(), nodes[h].name);
         EXPECT_EQ(node.GetDefinition()->GetType(), ZUN_CPT);
-        if (nodes[h].outcomes.empty()) continue;
-        const ZUN_idArray& ids = *node.GetDefinition()->GetOutcomeIds();
-        std::vector<std::string> outcomes;
-        for (int k = 0; k < ids.GetSize(); ++k) outcomes.push_back(ids.GetString(k));
-        EXPECT_EQ(outcomes, nodes[h].outcomes) << h;
+        if (!nodes[h].outcomes.empty()) {
+            EXPECT_EQ(dataset_test::Outcomes(net, h), nodes[h].outcomes) << h;
+        }
     }
     EXPECT_EQ(velom_test::LearnedMasks(net), (velom_test::ParentMasks{2u, 0u, 8u, 0u}));
     ZUN_pattern back;

@@ -76,12 +76,7 @@ double DirectCmi(const velom_test::SampledNetwork& s, int i, int j, int c) {
 // the undirected edges {low, high} and the total weight.
 std::pair<std::set<std::pair<int, int>>, double> PrimTree(const velom_test::SampledNetwork& s, int classIndex) {
     const int n = static_cast<int>(s.states.size());
-    std::set<int> in;
-    for (int v = 0; v < n; ++v)
-        if (v != classIndex) {
-            in.insert(v);
-            break;
-        }
+    std::set<int> in = {classIndex == 0 ? 1 : 0};
     std::set<std::pair<int, int>> edges;
     double total = 0.0;
     while (static_cast<int>(in.size()) < n - 1) {
