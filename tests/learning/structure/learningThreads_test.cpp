@@ -22,12 +22,12 @@
 #include "core/logger.h"
 #include "learning/data/dataMatch.h"
 #include "learning/data/dataset.h"
+#include "learning/data/dataset_text.h"
 #include "learning/data/em.h"
 #include "learning/structure/bayesianSearch.h"
 #include "learning/structure/validator.h"
 #include "network/network.h"
 #include "network/node.h"
-#include "learning/data/dataset_text.h"
 #include "network/nodeDef.h"
 #include "structure_data.h"
 

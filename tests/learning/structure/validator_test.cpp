@@ -3,7 +3,6 @@
 // folds against direct training counts, the record index and the refusals.
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "core/status.h"
 #include "learning/data/dataset_text.h"
