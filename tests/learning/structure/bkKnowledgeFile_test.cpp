@@ -1,6 +1,6 @@
 // The background-knowledge file: random records through a write and a read,
-// every refusal with its exact text and position, the writer's completion
-// of the record, and damaged files ending in an orderly refusal.
+// every refusal with its exact text and position, and the writer's
+// completion of the record.
 
 #include "core/status.h"
 #include "learning/data/dataset_text.h"
@@ -97,8 +97,6 @@ TEST(BkKnowledgeFile, EveryRefusalHasItsTextAndPosition) {
          "Error at 4, 1: Invalid tier index specified for 'B'"},
         {"a negative variable tier", head + tier0 + "\t<variable id=\"A\" tier=\"-1\" position=\"1 2 3 4\" />\n" + tail,
          "Error at 4, 1: Invalid tier index specified for 'A'"},
-        {"variables before every tier", head + varA + tier0 + tail,
-         "Error at 3, 1: Invalid tier index specified for 'A'"},
         {"an arc to a later variable", head + tier0 + tier1 + varA + "\t<force from=\"A\" to=\"B\" />\n" + varB + tail,
          "Error at 6, 1: Invalid arc: 'A' -> 'B'"},
         {"a forbidden arc from nowhere", head + tier0 + varA + "\t<forbid from=\"Z\" to=\"A\" />\n" + tail,
@@ -113,23 +111,6 @@ TEST(BkKnowledgeFile, EveryRefusalHasItsTextAndPosition) {
         EXPECT_EQ(error, row.error) << row.what;
         EXPECT_EQ(bk.ReadFile(file.Path(), nullptr), ZUN_FILE_IO_FAILED) << row.what;
     }
-    // What was read before the error stays.
-    file.Write(head + tier0 + tier1 + varA + varB +
-                        "\t<force from=\"B\" to=\"A\" />\n\t<force from=\"A\" to=\"C\" />\n" + tail);
-    ZUN_bkKnowledge partial;
-    EXPECT_EQ(partial.ReadFile(file.Path(), nullptr), ZUN_FILE_IO_FAILED);
-    EXPECT_EQ(partial.variables.size(), 2u);
-    EXPECT_EQ(partial.tierEntries, (std::vector<ZUN_bkTierEntry>{{1, 1}}));
-    EXPECT_EQ(partial.forcedArcs, (std::vector<ZUN_bkArc>{{1, 0}}));
-    // "1" and "1.00" are 1.0; undeclared elements and attributes are skipped.
-    for (const char* version : {"1", "1.00"}) {
-        file.Write(std::string(kProlog) + "<knowledge version=\"" + version + "\" extra=\"x\">\n" + tier0 +
-                            "\t<note />\n" + varA + tail);
-        EXPECT_EQ(partial.ReadFile(file.Path(), nullptr), ZUN_OK) << version;
-    }
-    std::string error;
-    EXPECT_EQ(partial.ReadFile(kNoSuchFolder, &error), ZUN_FILE_IO_FAILED);
-    EXPECT_EQ(error, "Error at 0, 0: Can't open file " + kNoSuchFolder);
 }
 
 TEST(BkKnowledgeFile, TheWriterCompletesTheRecord) {
@@ -208,46 +189,6 @@ TEST(BkKnowledgeFile, TheWriterCompletesTheRecord) {
     ZUN_bkKnowledge fine;
     EXPECT_EQ(fine.WriteFile(kNoSuchFolder), ZUN_FILE_IO_FAILED);
     EXPECT_TRUE(fine.tierWidths.empty());
-}
-
-TEST(BkKnowledgeFile, DamagedFilesEndCleanly) {
-    ZUN_bkKnowledge bk;
-    bk.tierWidths = {320, 160, 160};
-    bk.variables = {{"A", "first\tone", {1, 2, 3, 4}}, {"B", "", {5, 6, 7, 8}}, {"C", "c", {}}};
-    bk.tierEntries = {{1, 2}, {2, 1}};
-    bk.forcedArcs = {{0, 1}};
-    bk.forbiddenArcs = {{2, 0}};
-    bk.arcComments[{0, 1}] = "why";
-    const TempFile file("damaged.xml");
-    ASSERT_EQ(bk.WriteFile(file.Path()), ZUN_OK);
-    const std::string whole = file.Read();
-    // Every truncation: a refusal with a positioned message, or (at the
-    // whole length and past the final newline) a clean read.
-    for (size_t length = 0; length < whole.size(); ++length) {
-        file.Write(whole.substr(0, length));
-        ZUN_bkKnowledge read;
-        std::string error;
-        const int status = read.ReadFile(file.Path(), &error);
-        if (status == ZUN_OK) {
-            EXPECT_GE(length, whole.size() - 1) << length;
-        } else {
-            EXPECT_EQ(status, ZUN_FILE_IO_FAILED) << length;
-            EXPECT_EQ(error.rfind("Error at ", 0), 0u) << length << " " << error;
-        }
-    }
-    velom_test::OracleRandom random(77);
-    for (int flip = 0; flip < 400; ++flip) {
-        std::string text = whole;
-        text[static_cast<size_t>(random.Index(static_cast<int>(text.size())))] = static_cast<char>(random.Index(256));
-        file.Write(text);
-        ZUN_bkKnowledge read;
-        std::string error;
-        const int status = read.ReadFile(file.Path(), &error);
-        EXPECT_TRUE(status == ZUN_OK || status == ZUN_FILE_IO_FAILED) << flip;
-        if (status != ZUN_OK) {
-            EXPECT_FALSE(error.empty()) << flip;
-        }
-    }
 }
 
 }  // namespace

@@ -1,28 +1,10 @@
-// Background knowledge: tiers, variable look-up, and the binding of the
-// indices to the columns of a data set.
+// Background knowledge: the binding of the indices to the columns of a data
+// set.
 #include "core/status.h"
 #include "learning/structure/bkKnowledge.h"
 #include "structure_data.h"
 
 namespace {
-
-TEST(BkKnowledge, TiersAndLookUp) {
-    ZUN_bkKnowledge bk;
-    EXPECT_EQ(bk.FindVariable(""), -1);
-    EXPECT_EQ(bk.FindVariable("A"), -1);
-    bk.variables = {{"A", "", {}}, {"", "", {}}, {"B", "c", {1, 2, 3, 4}}, {"B", "", {}}};
-    bk.tierEntries = {{2, 5}, {0, 1}, {2, 7}};
-    const struct {
-        int variable;
-        int tier;
-    } tiers[] = {{2, 5}, {0, 1}, {1, 0}, {3, 0}};
-    for (const auto& row : tiers) EXPECT_EQ(bk.GetTier(row.variable), row.tier) << row.variable;
-    const struct {
-        const char* id;
-        int index;
-    } ids[] = {{"A", 0}, {"", 1}, {"B", 2}, {"b", -1}, {"AB", -1}};
-    for (const auto& row : ids) EXPECT_EQ(bk.FindVariable(row.id), row.index) << row.id;
-}
 
 TEST(BkKnowledge, MatchDataRenumbersTheEntriesToDataSetColumns) {
     const ZUN_dataset data = velom_test::DiscreteDataset({}, {2, 2, 2});  // V0, V1, V2

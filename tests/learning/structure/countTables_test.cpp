@@ -1,7 +1,7 @@
 // Tables of counts too large to make: Bayesian Search, TAN and PC refuse them
-// with -42 and their own message before anything is made, the network, the
-// pattern and the data set left as they were; a Bayesian Search family past
-// the counting tree's limit is never counted.
+// with -42 and their own message before anything is made, the network and
+// the pattern left as they were; a Bayesian Search family past the counting
+// tree's limit is never counted.
 
 #include <cmath>
 #include <functional>
@@ -34,8 +34,9 @@ TEST(CountTables, LearnersRefuseTablesPastTheirLimitsAndTouchNothing) {
     ZUN_network net;
     net.AddNode(18, "Kept");
     const ZUN_bayesianSearch options;
-    velom_test::ExpectRefusal(many, net, [&] { return ZUN_bs::Learn(options, many, net, nullptr, nullptr, nullptr, nullptr); },
-                              ZUN_OUT_OF_MEMORY, true, "BS: too many states (100000; at most 32767); variable: V0", 1, "BS");
+    const auto search = [&] { return ZUN_bs::Learn(options, many, net, nullptr, nullptr, nullptr, nullptr); };
+    velom_test::ExpectRefusal(net, search, ZUN_OUT_OF_MEMORY, true,
+                              "BS: too many states (100000; at most 32767); variable: V0", 1, "BS");
 
     // TAN counts each pair with the class (V2) over all 200 x 200 x 2 cells,
     // past a limit of one unit (65,536).
@@ -44,7 +45,7 @@ TEST(CountTables, LearnersRefuseTablesPastTheirLimitsAndTouchNothing) {
     tan.classVariableId = "V2";
     tan.sizeLimit = 1;
     ZUN_network empty;
-    velom_test::ExpectRefusal(pairs, empty, [&] { return tan.Learn(pairs, empty, nullptr, nullptr); }, ZUN_OUT_OF_MEMORY,
+    velom_test::ExpectRefusal(empty, [&] { return tan.Learn(pairs, empty, nullptr, nullptr); }, ZUN_OUT_OF_MEMORY,
                               true, "TAN: family table too large (80000 cells; at most 65536); variables: V0, V1", 0,
                               "TAN");
 

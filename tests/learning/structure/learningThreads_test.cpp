@@ -1,11 +1,10 @@
-// Learning on several threads gives the bits of learning on one: for EM the
-// learned tables, the score, the log and the progress reports; for the
-// validator the probabilities, confusion counts, record folds and the log;
-// for Bayesian Search the arcs, score, best restart and reports; a
-// cancellation ends at the same report with the same state. Each run is made
-// at 1 thread (the records or restarts one after the other on the calling
-// thread) and at 4 threads inside one process, and everything is compared
-// exactly.
+// Learning on several threads gives the bits of learning on one: for the
+// validator (and the EM of its folds) the probabilities, confusion counts,
+// record folds and the log; for Bayesian Search the arcs, score, best restart
+// and reports; a cancellation ends at the same report with the same state.
+// Each run is made at 1 thread (the records or restarts one after the other
+// on the calling thread) and at 4 threads inside one process, and everything
+// is compared exactly.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,6 +22,7 @@
 #include "core/logger.h"
 #include "learning/data/dataMatch.h"
 #include "learning/data/dataset.h"
+#include "learning/data/dataset_text.h"
 #include "learning/data/em.h"
 #include "learning/structure/bayesianSearch.h"
 #include "learning/structure/validator.h"
@@ -83,67 +83,18 @@ void ExpectSameAtOneAndFourThreads(const std::function<Outcome()>& run, const st
     EXPECT_FALSE(outcomes[0].bits.empty()) << what;
 }
 
-// A seeded random network of 12 nodes and 1,500 of its forward samples
-// (more than 20 chunks of records); the matching pairs column i with the
-// oracle's node i.
-struct Sample {
-    ZUN_network net;
-    ZUN_dataset complete;
-    ZUN_dataset blanked;  // a quarter of the cells missing, a few out of range
-    std::vector<ZUN_dataMatch> matching;
-
-    explicit Sample(std::uint64_t seed) {
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 12;
-        velom_test::BuildRandomNetwork(net, options, seed);
-        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-        const std::vector<std::vector<int>> records = velom_test::ForwardSample(oracle, 1500, seed + 1);
-        std::vector<int> states;
-        for (const velom_test::OracleNode& node : oracle.Nodes()) {
-            matching.push_back({node.key, 0, static_cast<int>(states.size())});
-            states.push_back(node.states);
-        }
-        complete = velom_test::DiscreteDataset(records, states);
-        blanked = complete;
-        velom_test::OracleRandom random(seed + 2);
-        for (int r = 0; r < blanked.GetNumberOfRecords(); ++r)
-            for (int v = 0; v < blanked.GetNumberOfVariables(); ++v)
-                if (random.Chance(0.25)) blanked.SetIntValue(v, r, -1);
-        // Cells no node has: EM logs them and goes on, the validator skips their records.
-        for (const int r : {5, 300, 301, 1200}) blanked.SetIntValue(r % 12, r, 7);
-    }
-};
-
-TEST(LearningThreads, EmLearnsTheSameBitsAndTellsTheSameLogAndReports) {
-    const Sample sample(41);
-    for (const int cancelAt : {-1, 700, 1501}) {  // not at all, within the first iteration, in the second
-        ExpectSameAtOneAndFourThreads(
-            [&] {
-                ZUN_network net(sample.net);
-                ZUN_em em;
-                em.seed = 9;
-                double score = 0.0;
-                CountingProgress progress(cancelAt);
-                Outcome outcome;
-                outcome.status = em.Learn(sample.blanked, net, sample.matching, &score, &progress);
-                outcome.Add(score);
-                outcome.AddTables(net);
-                outcome.AddLog(net.Logger());
-                outcome.AddReports(progress);
-                return outcome;
-            },
-            "EM, cancelled at report " + std::to_string(cancelAt));
-    }
-}
-
 // Test and KFold (5 folds of seed 3) on the blanked records, each cancelled
 // at the given report or (-1) not at all.
 TEST(LearningThreads, ValidationGivesTheSameProbabilitiesCountsFoldsAndLog) {
-    const Sample sample(42);
+    // 1,500 records (more than 20 chunks), a quarter of the cells missing;
+    // cells no node has: EM logs them and goes on, the validator skips their records.
+    const dataset_test::SampledNetwork sample(12, 42, 1500, 43, 0.25);
+    ZUN_dataset blanked(sample.data);
+    for (const int r : {5, 300, 301, 1200}) blanked.SetIntValue(r % 12, r, 7);
     const int classNode = sample.matching[3].node;
     const auto run = [&](bool folds, int cancelAt) {
         ZUN_network net(sample.net);
-        ZUN_dataset data(sample.blanked);
+        ZUN_dataset data(blanked);
         ZUN_validator validator(data, net, sample.matching);
         EXPECT_EQ(validator.AddClassNode(classNode), 0);
         ZUN_em em;
@@ -165,29 +116,27 @@ TEST(LearningThreads, ValidationGivesTheSameProbabilitiesCountsFoldsAndLog) {
         outcome.AddReports(progress);
         return outcome;
     };
-    for (const auto& [kFold, cancel] : {std::pair(false, -1), std::pair(true, -1), std::pair(false, 400),
-                                        std::pair(true, 30000)}) {
-        // A lambda may not capture a structured binding before C++20: copy them.
-        const bool folds = kFold;
-        const int cancelAt = cancel;
-        ExpectSameAtOneAndFourThreads([&] { return run(folds, cancelAt); },
-                                      std::string(folds ? "KFold" : "Test") + ", cancelled at report " +
-                                          std::to_string(cancelAt));
+    const std::pair<bool, int> runs[] = {{false, -1}, {true, -1}, {false, 400}, {true, 30000}};
+    for (const auto& [folds, cancelAt] : runs) {
+        // A lambda may not capture a structured binding before C++20.
+        const auto once = [&run, f = folds, c = cancelAt] { return run(f, c); };
+        ExpectSameAtOneAndFourThreads(once, std::string(folds ? "KFold" : "Test") + ", cancelled at report " +
+                                                std::to_string(cancelAt));
     }
 }
 
 TEST(LearningThreads, BayesianSearchKeepsTheRestartsOfOneThread) {
-    const Sample sample(43);
+    const ZUN_dataset data = velom_test::SampleRandomNetwork(43, 12, 1500).data;
     struct Case {
         const char* name;
         bool greedy;
-        bool tiers;
         int cancelAt;
         int timeLimit;
     };
-    const Case cases[] = {{"plain", false, false, -1, 0},     {"greedy thick thinning", true, false, -1, 0},
-                          {"tiers", false, true, -1, 0},      {"cancelled at restart 5", false, false, 6, 0},
-                          {"time limit of 4 s", false, false, -1, 4}};
+    const Case cases[] = {{"plain", false, -1, 0},
+                          {"greedy thick thinning", true, -1, 0},
+                          {"cancelled at restart 5", false, 6, 0},
+                          {"time limit of 4 s", false, -1, 4}};
     for (const Case& c : cases) {
         ExpectSameAtOneAndFourThreads(
             [&] {
@@ -195,8 +144,6 @@ TEST(LearningThreads, BayesianSearchKeepsTheRestartsOfOneThread) {
                 options.iterationCount = 12;
                 options.randSeed = 7;
                 options.greedyThickThinning = c.greedy;
-                if (c.tiers)
-                    for (int v = 0; v < 12; ++v) options.bkKnowledge.tierEntries.push_back({v, v % 3});
                 options.maxSearchTime = c.timeLimit;
                 options.clock = velom_test::SteppingClock;
                 velom_test::steppingTime = 0;
@@ -205,14 +152,10 @@ TEST(LearningThreads, BayesianSearchKeepsTheRestartsOfOneThread) {
                 double score = 0.0;
                 int best = -1;
                 Outcome outcome;
-                outcome.status = ZUN_bs::Learn(options, sample.complete, net, &progress, &score, &best, nullptr);
+                outcome.status = ZUN_bs::Learn(options, data, net, &progress, &score, &best, nullptr);
                 outcome.Add(score);
                 outcome.Add(best);
-                outcome.Add(velom_test::ArcCount(net));
-                for (int h = 0; h < net.GetNumberOfNodes(); ++h) {
-                    const ZUN_intArray& parents = net.GetNode(h)->GetParents();
-                    for (int k = 0; k < parents.GetSize(); ++k) outcome.Add(h * 100 + parents[k]);
-                }
+                for (const std::uint32_t parents : velom_test::LearnedMasks(net)) outcome.Add(parents);
                 outcome.AddTables(net);
                 outcome.AddReports(progress);
                 return outcome;

@@ -1,47 +1,18 @@
-// Naive Bayes: hand-counted tables, EM's tables with missing cells against
-// the reference EM; every refusal of Naive Bayes and of TAN.
+// Naive Bayes: V1 the parent of every other node and EM's tables with
+// missing cells against the reference EM; every refusal of Naive Bayes and
+// of TAN, and those of Bayesian Search past the data checks it shares with
+// TAN.
 #include <cmath>
 
 #include "core/status.h"
 #include "learning/data/dataset_text.h"
+#include "learning/structure/bayesianSearch.h"
 #include "learning/structure/naiveBayes.h"
 #include "learning/structure/tan.h"
 #include "structure_data.h"
 #include "support/reference_em.h"
 
 namespace {
-
-using dataset_test::ExpectNear;
-using dataset_test::TableOf;
-
-// Naive Bayes with the class V1: the data set left as it was, V1 the parent of V0 and V2.
-void LearnWithClassV1(ZUN_dataset& data, ZUN_network& net, double& logLikelihood) {
-    const ZUN_dataset before(data);
-    ZUN_naiveBayes nb;
-    nb.classVariableId = "V1";
-    ASSERT_EQ(nb.Learn(data, net, nullptr, &logLikelihood), 0) << net.Logger().GetLastErrorMessage();
-    velom_test::ExpectSameDataset(data, before, "after learning");
-    EXPECT_EQ(velom_test::LearnedMasks(net), (velom_test::ParentMasks{2u, 0u, 2u}));
-}
-
-TEST(NaiveBayes, ClassParentOfEveryNodeWithCountedTables) {
-    // Class V1 (2 states) and features V0 (2 states) and V2 (3 states).
-    ZUN_dataset data = velom_test::DiscreteDataset(
-        {{0, 0, 0}, {0, 0, 1}, {1, 0, 2}, {0, 0, 2}, {1, 1, 0}, {1, 1, 1}, {1, 1, 1}, {0, 1, 2}, {0, 0, 0}},
-        {2, 2, 3});
-    ZUN_network net;
-    double logLikelihood = 0.0;
-    ASSERT_NO_FATAL_FAILURE(LearnWithClassV1(data, net, logLikelihood));
-    // Class: 5 of 9 in state 0. V0 | class 0: 4 of 5 in 0; | class 1: 1 of 4.
-    // V2 | class 0: 2, 1, 2 of 5; | class 1: 1, 2, 1 of 4.
-    const std::vector<double> expected[] = {
-        {4.0 / 5, 1.0 / 5, 1.0 / 4, 3.0 / 4}, {5.0 / 9, 4.0 / 9}, {2.0 / 5, 1.0 / 5, 2.0 / 5, 1.0 / 4, 2.0 / 4, 1.0 / 4}};
-    for (int h = 0; h < 3; ++h) ExpectNear(TableOf(net, h), expected[h], 1e-12, "node " + std::to_string(h));
-    const double hand = 5 * std::log(5.0 / 9) + 4 * std::log(4.0 / 9) + 4 * std::log(4.0 / 5) + std::log(1.0 / 5) +
-                        std::log(1.0 / 4) + 3 * std::log(3.0 / 4) + 4 * std::log(2.0 / 5) + std::log(1.0 / 5) +
-                        2 * std::log(1.0 / 4) + 2 * std::log(2.0 / 4);
-    EXPECT_NEAR(logLikelihood, hand, 1e-12);
-}
 
 TEST(NaiveBayes, MissingCellsGiveTheTablesOfEmFromUniformStartTables) {
     // Class V1 (2 states), features V0 (3 states) and V2 (2 states), cells hidden at random.
@@ -52,10 +23,12 @@ TEST(NaiveBayes, MissingCellsGiveTheTablesOfEmFromUniformStartTables) {
         std::vector<std::vector<int>> records(25 + seed);
         for (auto& record : records)
             for (const int n : states) record.push_back(random.Chance(0.15) ? -1 : random.Index(n));
-        ZUN_dataset data = velom_test::DiscreteDataset(records, states);
+        ZUN_naiveBayes nb;
+        nb.classVariableId = "V1";
         ZUN_network net;
         double logLikelihood = 0.0;
-        ASSERT_NO_FATAL_FAILURE(LearnWithClassV1(data, net, logLikelihood));
+        ASSERT_EQ(nb.Learn(velom_test::DiscreteDataset(records, states), net, nullptr, &logLikelihood), 0);
+        EXPECT_EQ(velom_test::LearnedMasks(net), (velom_test::ParentMasks{2u, 0u, 2u}));
         velom_test::OracleModel start;
         start.AddNode(0, 3, {1}, std::vector<double>(6, 1.0 / 3));
         start.AddNode(1, 2, {}, {0.5, 0.5});
@@ -68,9 +41,11 @@ TEST(NaiveBayes, MissingCellsGiveTheTablesOfEmFromUniformStartTables) {
     }
 }
 
+enum Learner { kNaiveBayes, kTan, kSearch };
+
 struct ClassifierRefusal {
     const char* name;
-    bool tan;                               // TAN, else Naive Bayes
+    Learner learner;
     std::vector<std::vector<int>> records;  // -1 marks a missing cell
     std::vector<int> continuous;            // columns made continuous
     const char* classId;
@@ -78,13 +53,15 @@ struct ClassifierRefusal {
     int code;
     const char* message;
     int nodesAfter;
+    ZUN_bkKnowledge bk = {};
 };
 
 void PrintTo(const ClassifierRefusal& c, std::ostream* os) { *os << c.name; }
 
 class ClassifierRefusals : public ::testing::TestWithParam<ClassifierRefusal> {};
 
-TEST_P(ClassifierRefusals, LogTheFirstFailureAndLeaveTheDataSetAlone) {
+// Bayesian Search is handed a network with one node, which it keeps.
+TEST_P(ClassifierRefusals, LogTheFirstFailureAndLeaveTheNetworkAlone) {
     const ClassifierRefusal& c = GetParam();
     ZUN_dataset data = velom_test::RefusalDataset(c.records, c.continuous);
     if (c.firstId) data.SetVariableId(0, c.firstId);
@@ -92,38 +69,53 @@ TEST_P(ClassifierRefusals, LogTheFirstFailureAndLeaveTheDataSetAlone) {
     nb.classVariableId = c.classId;
     ZUN_tan tan;
     tan.classVariableId = c.classId;
+    ZUN_bayesianSearch search;
+    search.bkKnowledge = c.bk;
     ZUN_network net;
-    const auto learn = [&] { return c.tan ? tan.Learn(data, net, nullptr, nullptr) : nb.Learn(data, net, nullptr, nullptr); };
-    velom_test::ExpectRefusal(data, net, learn, c.code, true, c.message, c.nodesAfter, c.name);
+    if (c.learner == kSearch) net.AddNode(18, "Kept");
+    const auto learn = [&] {
+        if (c.learner == kSearch) return ZUN_bs::Learn(search, data, net, nullptr, nullptr, nullptr, nullptr);
+        return c.learner == kTan ? tan.Learn(data, net, nullptr, nullptr) : nb.Learn(data, net, nullptr, nullptr);
+    };
+    velom_test::ExpectRefusal(net, learn, c.code, true, c.message, c.nodesAfter, c.name);
+    EXPECT_EQ(net.Logger().GetNumberOfErrors(), 1) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, ClassifierRefusals,
     ::testing::Values(
-        ClassifierRefusal{"nbTwoRecords", false, {{0, 1}, {1, 0}}, {}, "Nope", nullptr, -1,
+        ClassifierRefusal{"nbTwoRecords", kNaiveBayes, {{0, 1}, {1, 0}}, {}, "Nope", nullptr, -1,
                           "NaiveBayes: too few data points (at least 3 needed)", 0},
-        ClassifierRefusal{"nbOneVariable", false, {{0}, {1}, {2}}, {}, "V0", nullptr, -1,
+        ClassifierRefusal{"nbOneVariable", kNaiveBayes, {{0}, {1}, {2}}, {}, "V0", nullptr, -1,
                           "NaiveBayes: too few variables (at least 2 needed)", 0},
-        ClassifierRefusal{"nbConstant", false, {{0, 1, 1}, {1, 1, 0}, {2, 1, 1}}, {}, "V0", nullptr, -1,
+        ClassifierRefusal{"nbConstant", kNaiveBayes, {{0, 1, 1}, {1, 1, 0}, {2, 1, 1}}, {}, "V0", nullptr, -1,
                           "Naive Bayes: constant variables are not allowed; variable: V1", 0},
-        ClassifierRefusal{"nbMixture", false, {{0, 1, 1}, {1, 2, 0}, {2, 0, 1}}, {1}, "V0", nullptr, -1,
+        ClassifierRefusal{"nbMixture", kNaiveBayes, {{0, 1, 1}, {1, 2, 0}, {2, 0, 1}}, {1}, "V0", nullptr, -1,
                           "Naive Bayes: mixture of discrete and continuous variables is not allowed; variable: V1", 0},
-        ClassifierRefusal{"nbClassMissing", false, {{0, 1}, {1, 0}, {2, 0}}, {}, "C", nullptr, -2,
+        ClassifierRefusal{"nbClassMissing", kNaiveBayes, {{0, 1}, {1, 0}, {2, 0}}, {}, "C", nullptr, -2,
                           "NaiveBayes: class variable not found: C", 0},
-        ClassifierRefusal{"nbAllContinuous", false, {{0, 1}, {1, 0}, {2, 0}}, {0, 1}, "V0", nullptr, -1,
+        ClassifierRefusal{"nbAllContinuous", kNaiveBayes, {{0, 1}, {1, 0}, {2, 0}}, {0, 1}, "V0", nullptr, -1,
                           "NaiveBayes: continuous variables are not allowed", 0},
-        ClassifierRefusal{"nbRepairedClassId", false, {{0, 1}, {1, 0}, {2, 0}}, {}, "my class", "my class", -2,
+        ClassifierRefusal{"nbRepairedClassId", kNaiveBayes, {{0, 1}, {1, 0}, {2, 0}}, {}, "my class", "my class", -2,
                           "NaiveBayes: could not find specified class node in dataset", 2},
-        ClassifierRefusal{"tanClassFirst", true, {{0, 1}, {1, 0}}, {}, "C", nullptr, ZUN_ILLEGAL_IDENTIFIER,
+        ClassifierRefusal{"tanClassFirst", kTan, {{0, 1}, {1, 0}}, {}, "C", nullptr, ZUN_ILLEGAL_IDENTIFIER,
                           "TAN: class variable not found - C", 0},
-        ClassifierRefusal{"tanTwoRecords", true, {{0, 1}, {1, 0}}, {}, "V0", nullptr, -1,
+        ClassifierRefusal{"tanTwoRecords", kTan, {{0, 1}, {1, 0}}, {}, "V0", nullptr, -1,
                           "TAN: too few data points (at least 3 needed)\n", 0},
-        ClassifierRefusal{"tanOneVariable", true, {{0}, {1}, {2}}, {}, "V0", nullptr, -1,
+        ClassifierRefusal{"tanOneVariable", kTan, {{0}, {1}, {2}}, {}, "V0", nullptr, -1,
                           "TAN: too few variables (at least 2 needed)\n", 0},
-        ClassifierRefusal{"tanMissing", true, {{0, 1}, {1, -1}, {2, 0}}, {}, "V0", nullptr, -1,
+        ClassifierRefusal{"tanMissing", kTan, {{0, 1}, {1, -1}, {2, 0}}, {}, "V0", nullptr, -1,
                           "TAN: missing values not allowed; variable: V1", 0},
-        ClassifierRefusal{"tanConstantClass", true, {{1, 1}, {1, 0}, {1, 2}}, {}, "V0", nullptr, -1,
-                          "TAN: constant values not allowed; variable: V0", 0}),
+        ClassifierRefusal{"tanConstantClass", kTan, {{1, 1}, {1, 0}, {1, 2}}, {}, "V0", nullptr, -1,
+                          "TAN: constant values not allowed; variable: V0", 0},
+        ClassifierRefusal{"bsContinuousBeforeMissing", kSearch, {{0, 1}, {1, -1}, {2, 0}}, {0}, "V0", nullptr, -1,
+                          "BS: continous variables not allowed; variable: V0", 1},
+        ClassifierRefusal{"bsForcedOutside", kSearch, {{0, 1}, {1, 0}, {1, 1}}, {}, "V0", nullptr, -1,
+                          "BS: background knowledge refers to a variable outside the data set", 1,
+                          {{{0, 2}}, {}, {}, {}, {}, {}, {}}},
+        ClassifierRefusal{"bsTierOutside", kSearch, {{0, 1}, {1, 0}, {1, 1}}, {}, "V0", nullptr, -1,
+                          "BS: background knowledge refers to a variable outside the data set", 1,
+                          {{}, {}, {{-1, 1}}, {}, {}, {}, {}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "core/status.h"
+#include "learning/data/dataset_text.h"
 #include "learning/structure/pattern.h"
 #include "network/nodeDef.h"
 #include "pc_data.h"
@@ -11,19 +12,8 @@
 
 namespace {
 
-ZUN_pattern MakePattern(int n, const std::vector<std::tuple<int, int, int>>& cells) {
-    ZUN_pattern p;
-    p.SetSize(n);
-    for (const auto& [from, to, code] : cells) p.SetEdge(from, to, code);
-    return p;
-}
-
-std::vector<std::vector<int>> Cells(const ZUN_pattern& p) {
-    std::vector<std::vector<int>> rows(static_cast<size_t>(p.GetSize()));
-    for (int i = 0; i < p.GetSize(); ++i)
-        for (int j = 0; j < p.GetSize(); ++j) rows[static_cast<size_t>(i)].push_back(p.GetEdge(i, j));
-    return rows;
-}
+using velom_test::Cells;
+using velom_test::MakePattern;
 
 // The v-structures (a, c, b) of a fully directed pattern.
 std::vector<std::tuple<int, int, int>> VStructures(const ZUN_pattern& p) {
@@ -37,24 +27,20 @@ TEST(Pattern, OrientingThePatternOfARandomDagKeepsItsEquivalenceClass) {
     velom_test::OracleRandom random(314);
     for (int trial = 0; trial < 200; ++trial) {
         const int n = random.Between(2, 8);
-        // A random DAG: arcs from lower to higher positions of a random order.
-        const std::vector<int> order = velom_test::Shuffled(random, n);
-        ZUN_pattern dag;
-        dag.SetSize(n);
-        for (int i = 0; i < n; ++i)
-            for (int j = i + 1; j < n; ++j)
-                if (random.Chance(0.4)) dag.SetEdge(order[static_cast<size_t>(i)], order[static_cast<size_t>(j)], 2);
-        ASSERT_TRUE(dag.IsDAG());
+        const velom_test::ArcMatrix arcs = velom_test::RandomDag(n, n - 1, static_cast<std::uint64_t>(trial) + 1);
         // Its pattern: the skeleton, the v-structures directed, the rest undirected.
-        const auto v = VStructures(dag);
-        ZUN_pattern pattern;
+        ZUN_pattern dag, pattern;
+        dag.SetSize(n);
         pattern.SetSize(n);
         for (int a = 0; a < n; ++a)
             for (int b = 0; b < n; ++b)
-                if (dag.GetEdge(a, b) == 2) {
+                if (arcs[static_cast<size_t>(a)][static_cast<size_t>(b)]) {
+                    dag.SetEdge(a, b, 2);
                     pattern.SetEdge(a, b, 1);
                     pattern.SetEdge(b, a, 1);
                 }
+        ASSERT_TRUE(dag.IsDAG());
+        const auto v = VStructures(dag);
         for (const auto& [a, c, b] : v) {
             pattern.SetEdge(a, c, 2);
             pattern.SetEdge(c, a, 0);
@@ -144,17 +130,18 @@ TEST(Pattern, NeighboursPrintAndNetworks) {
         const char* id;
         const char* name;
         std::vector<std::string> outcomes;
-    } nodes[] = {{"x1st", "1st", {"s0", "s1"}}, {"V1", "V1", {"lo_w", "high"}}, {"V2", "V2", {}}, {"I", "I", {"x0", "x1", "x2", "x3", "x4"}}};
+    } nodes[] = {{"x1st", "1st", {"s0", "s1"}},
+                 {"V1", "V1", {"lo_w", "high"}},
+                 {"V2", "V2", {}},
+                 {"I", "I", {"x0", "x1", "x2", "x3", "x4"}}};
     for (int h = 0; h < 4; ++h) {
         const ZUN_node& node = *net.GetNode(h);
         EXPECT_STREQ(node.GetId(), nodes[h].id);
         EXPECT_STREQ(node.GetName(), nodes[h].name);
         EXPECT_EQ(node.GetDefinition()->GetType(), ZUN_CPT);
-        if (nodes[h].outcomes.empty()) continue;
-        const ZUN_idArray& ids = *node.GetDefinition()->GetOutcomeIds();
-        std::vector<std::string> outcomes;
-        for (int k = 0; k < ids.GetSize(); ++k) outcomes.push_back(ids.GetString(k));
-        EXPECT_EQ(outcomes, nodes[h].outcomes) << h;
+        if (!nodes[h].outcomes.empty()) {
+            EXPECT_EQ(dataset_test::Outcomes(net, h), nodes[h].outcomes) << h;
+        }
     }
     EXPECT_EQ(velom_test::LearnedMasks(net), (velom_test::ParentMasks{2u, 0u, 8u, 0u}));
     ZUN_pattern back;

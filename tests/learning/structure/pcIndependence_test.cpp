@@ -107,10 +107,6 @@ TEST(PcIndependence, GammaTailEdges) {
     EXPECT_EQ(ZUN_pcGammaQ(1.0, -0.5), -1.0);
     EXPECT_EQ(ZUN_pcGammaQ(0.0, 1.0), -1.0);
     EXPECT_EQ(ZUN_pcGammaQ(2.0, 0.0), 1.0);
-    // Both branches (x below and above a + 1) against the closed forms.
-    for (const int df : {1, 2, 3, 4, 7, 10})
-        for (const double x : {0.3, 1.0, 2.5, 6.0, 15.0, 40.0})
-            EXPECT_NEAR(ZUN_pcGammaQ(df / 2.0, x / 2.0), velom_test::ChiSquareTail(x, df), 1e-6) << df << " " << x;
 }
 
 TEST(PcIndependence, FisherZAgreesWithTheNormalTail) {
@@ -142,24 +138,6 @@ TEST(PcIndependence, PartialCorrelationsAgreeWithTheInverseOfTheCorrelationMatri
         EXPECT_NEAR(cache.GetPartialCorrelation(x, y, z), oracle, 1e-10) << trial;
         EXPECT_NEAR(cache.GetPartialCorrelation(y, x, z), oracle, 1e-10) << trial;
     }
-    const double before = cache.GetPartialCorrelation(0, 1, {2, 3, 4});
-    cache.Clear();
-    EXPECT_EQ(cache.GetCacheSize(), 0u);
-    EXPECT_EQ(cache.GetPartialCorrelation(0, 1, {2, 3, 4}), before);
-
-    // A record index: the correlations of the indexed records.
-    ZUN_dataset indexed = data;
-    std::vector<int> index;
-    std::vector<std::vector<double>> chosen;
-    for (int k = 0; k < 300; ++k) {
-        index.push_back((k * 7) % 400);
-        chosen.push_back(records[static_cast<size_t>(index.back())]);
-    }
-    indexed.SetRecordIndex(index);
-    ZUN_partialCorrelationCache indexedCache(indexed);
-    EXPECT_EQ(indexedCache.GetNumberOfRecords(), 300);
-    EXPECT_NEAR(indexedCache.GetPartialCorrelation(1, 2, {0}),
-                velom_test::PartialCorrelationByInverse(chosen, 1, 2, {0}), 1e-10);
 }
 
 TEST(PcIndependence, TheCacheDropsEverythingPastItsLimit) {

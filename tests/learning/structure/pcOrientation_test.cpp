@@ -7,6 +7,7 @@
 #include "learning/structure/pc.h"
 #include "learning/structure/pcRun.h"
 #include "learning/structure/pcTests.h"
+#include "pc_data.h"
 #include "structure_data.h"
 
 namespace {
@@ -36,12 +37,7 @@ std::vector<std::vector<int>> Orient(const Skeleton& skeleton, const ZUN_pc& opt
     ZUN_pcRun run(options, pattern, tester, nullptr);
     for (const auto& [pair, set] : skeleton.separated) run.SetSeparatingSet(pair.first, pair.second, set);
     status = run.Orient();
-    std::vector<std::vector<int>> cells(static_cast<size_t>(skeleton.n),
-                                        std::vector<int>(static_cast<size_t>(skeleton.n)));
-    for (int a = 0; a < skeleton.n; ++a)
-        for (int b = 0; b < skeleton.n; ++b)
-            cells[static_cast<size_t>(a)][static_cast<size_t>(b)] = pattern.GetEdge(a, b);
-    return cells;
+    return velom_test::Cells(pattern);
 }
 
 ZUN_pc WithKnowledge(std::vector<ZUN_bkArc> forced, std::vector<ZUN_bkArc> forbidden,

@@ -1,9 +1,10 @@
-// Shared set-up of the PC suites: continuous data sets, the learned pattern
-// as arcs and its skeleton, and true networks read from the public files.
+// Shared set-up of the PC suites: continuous data sets, patterns made from
+// and read as cells, the learned pattern as arcs and its skeleton.
 #pragma once
 
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "learning/data/dataset.h"
@@ -30,6 +31,22 @@ inline std::vector<std::vector<double>> AsFloats(std::vector<std::vector<double>
     for (auto& record : records)
         for (double& value : record) value = static_cast<double>(static_cast<float>(value));
     return records;
+}
+
+// A pattern of n nodes with the given cells (from, to, code).
+inline ZUN_pattern MakePattern(int n, const std::vector<std::tuple<int, int, int>>& cells) {
+    ZUN_pattern p;
+    p.SetSize(n);
+    for (const auto& [from, to, code] : cells) p.SetEdge(from, to, code);
+    return p;
+}
+
+// The n x n cells of a pattern.
+inline std::vector<std::vector<int>> Cells(const ZUN_pattern& p) {
+    std::vector<std::vector<int>> rows(static_cast<size_t>(p.GetSize()));
+    for (int i = 0; i < p.GetSize(); ++i)
+        for (int j = 0; j < p.GetSize(); ++j) rows[static_cast<size_t>(i)].push_back(p.GetEdge(i, j));
+    return rows;
 }
 
 // cells (a, b) = 2 as arcs a -> b; an undirected pair as arcs both ways.

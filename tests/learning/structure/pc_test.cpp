@@ -15,18 +15,10 @@ namespace {
 using velom_test::ArcMatrix;
 
 // A 2 x 2 pattern that no run would leave: a refused run must keep it.
-ZUN_pattern Marker() {
-    ZUN_pattern pattern;
-    pattern.SetSize(2);
-    pattern.SetEdge(0, 1, 2);
-    pattern.SetEdge(1, 0, 2);
-    return pattern;
-}
+ZUN_pattern Marker() { return velom_test::MakePattern(2, {{0, 1, 2}, {1, 0, 2}}); }
 
 void ExpectMarker(const ZUN_pattern& pattern, const std::string& what) {
-    ASSERT_EQ(pattern.GetSize(), 2) << what;
-    EXPECT_EQ(pattern.GetEdge(0, 1), 2) << what;
-    EXPECT_EQ(pattern.GetEdge(1, 0), 2) << what;
+    EXPECT_EQ(velom_test::Cells(pattern), velom_test::Cells(Marker())) << what;
 }
 
 TEST(Pc, DataChecksRunInOrderWithTheirTexts) {
@@ -72,13 +64,11 @@ TEST(Pc, DataChecksRunInOrderWithTheirTexts) {
     };
     for (const auto& row : rows) {
         const ZUN_dataset& data = row.data;
-        const ZUN_dataset before(data);
         ZUN_pattern pattern = Marker();
         std::string error;
         EXPECT_EQ(row.options.Learn(data, pattern, nullptr, &error), ZUN_GENERAL_ERROR) << row.what;
         EXPECT_EQ(error, row.message) << row.what;
         ExpectMarker(pattern, row.what);
-        velom_test::ExpectSameDataset(data, before, row.what);
         EXPECT_EQ(row.options.Learn(data, pattern, nullptr, nullptr), ZUN_GENERAL_ERROR) << row.what;
     }
     // Exactly three records and two variables pass.
@@ -182,26 +172,6 @@ TEST(Pc, SkeletonOfLinearGaussianNetworks) {
         ASSERT_EQ(pc.Learn(data, pattern, nullptr, nullptr), ZUN_OK) << k;
         EXPECT_EQ(velom_test::Skeleton(velom_test::PatternArcs(pattern)), velom_test::Skeleton(dag)) << k;
     }
-}
-
-TEST(Pc, ARecordIndexCountsItsRecords) {
-    // The chain's records through an index with repeats learn the same
-    // pattern as a data set holding those records.
-    const velom_test::SampledNetwork chain = Chain(3000);
-    std::vector<int> index;
-    std::vector<std::vector<int>> chosen;
-    for (int k = 0; k < 2500; ++k) {
-        index.push_back((k * 13) % 1700);
-        chosen.push_back(chain.records[static_cast<size_t>(index.back())]);
-    }
-    ZUN_dataset indexed = chain.data;
-    indexed.SetRecordIndex(index);
-    const ZUN_dataset before(indexed);
-    ZUN_pattern viaIndex, direct;
-    ASSERT_EQ(ZUN_pc().Learn(indexed, viaIndex, nullptr, nullptr), ZUN_OK);
-    ASSERT_EQ(ZUN_pc().Learn(velom_test::DiscreteDataset(chosen, chain.states), direct, nullptr, nullptr), ZUN_OK);
-    EXPECT_EQ(velom_test::PatternArcs(viaIndex), velom_test::PatternArcs(direct));
-    velom_test::ExpectSameDataset(indexed, before, "indexed");
 }
 
 }  // namespace

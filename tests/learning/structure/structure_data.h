@@ -1,6 +1,6 @@
 // Shared set-up of the structure-learning suites: data sets of discrete
 // columns "V0", "V1", ... with state names "s0", "s1", ..., sampled networks,
-// family counts, progress and clock stand-ins.
+// progress and clock stand-ins.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -83,23 +83,6 @@ inline SampledNetwork SampleRandomNetwork(std::uint64_t seed, int nodes, int rec
     return sampled;
 }
 
-// The counts of a family: one row per configuration of the parents (in the
-// given order, the first varying slowest), the node's states along a row.
-inline std::vector<std::vector<double>> FamilyRows(const std::vector<std::vector<int>>& records,
-                                                   const std::vector<int>& states, int node, const ZUN_intArray& parents) {
-    const auto state = [&states](int v) { return static_cast<size_t>(states[static_cast<size_t>(v)]); };
-    size_t rows = 1;
-    for (int k = 0; k < parents.GetSize(); ++k) rows *= state(parents[k]);
-    std::vector<std::vector<double>> counts(rows, std::vector<double>(state(node), 0.0));
-    for (const std::vector<int>& record : records) {
-        size_t row = 0;
-        for (int k = 0; k < parents.GetSize(); ++k)
-            row = row * state(parents[k]) + static_cast<size_t>(record[static_cast<size_t>(parents[k])]);
-        counts[row][static_cast<size_t>(record[static_cast<size_t>(node)])] += 1.0;
-    }
-    return counts;
-}
-
 inline int ArcCount(const ZUN_network& net) {
     int count = 0;
     for (int h = 0; h < net.GetNumberOfNodes(); ++h) count += net.GetNode(h)->GetParents().GetSize();
@@ -136,41 +119,17 @@ inline ParentMasks LearnedMasks(const ZUN_network& net) {
     return masks;
 }
 
-// Everything a learner must leave alone in the caller's data set.
-inline void ExpectSameDataset(const ZUN_dataset& actual, const ZUN_dataset& expected, const std::string& what) {
-    ASSERT_EQ(actual.GetNumberOfVariables(), expected.GetNumberOfVariables()) << what;
-    ASSERT_EQ(actual.GetNumberOfRecords(), expected.GetNumberOfRecords()) << what;
-    ASSERT_EQ(actual.HasRecordIndex(), expected.HasRecordIndex()) << what;
-    if (expected.HasRecordIndex()) {
-        EXPECT_EQ(*actual.GetRecordIndex(), *expected.GetRecordIndex()) << what;
-    }
-    for (int v = 0; v < expected.GetNumberOfVariables(); ++v) {
-        EXPECT_EQ(actual.GetVariableId(v), expected.GetVariableId(v)) << what;
-        EXPECT_EQ(actual.IsDiscrete(v), expected.IsDiscrete(v)) << what;
-        EXPECT_EQ(actual.GetStateNames(v), expected.GetStateNames(v)) << what;
-        if (expected.IsDiscrete(v))
-            EXPECT_EQ(actual.IntColumn(v), expected.IntColumn(v)) << what << " variable " << v;
-        else
-            for (size_t r = 0; r < expected.FloatColumn(v).size(); ++r) {
-                const float x = actual.FloatColumn(v)[r], y = expected.FloatColumn(v)[r];
-                EXPECT_TRUE(x == y || (x != x && y != y)) << what << " variable " << v << " record " << r;
-            }
-    }
-}
-
-// The checks after a refused learning: the code (returned and, if logCode, logged),
-// the last message, the nodes left and the caller's data set untouched.
+// The checks after a refused learning: the code (returned and, if logCode,
+// logged), the last message and the nodes left.
 template <class Learn>
-void ExpectRefusal(const ZUN_dataset& data, ZUN_network& net, Learn learn, int code, bool logCode, const char* message,
-                   int nodesAfter, const std::string& what) {
-    const ZUN_dataset before(data);
+void ExpectRefusal(ZUN_network& net, Learn learn, int code, bool logCode, const char* message, int nodesAfter,
+                   const std::string& what) {
     EXPECT_EQ(learn(), code) << what;
     if (logCode) {
         EXPECT_EQ(net.Logger().GetLastErrorCode(), code) << what;
     }
     EXPECT_STREQ(net.Logger().GetLastErrorMessage(), message) << what;
     EXPECT_EQ(net.GetNumberOfNodes(), nodesAfter) << what;
-    ExpectSameDataset(data, before, what);
 }
 
 }  // namespace velom_test

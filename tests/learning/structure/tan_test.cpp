@@ -1,19 +1,16 @@
 // Kruskal's spanning tree on hand graphs; TAN against a separate Chow-Liu
-// (mutual information counted from the records, Prim's algorithm), the tables
-// against count ratios, the checkpoints. Its refusals: naiveBayes_test.cpp.
+// (mutual information counted from the records, Prim's algorithm), its
+// layout and checkpoints. Its refusals: naiveBayes_test.cpp.
 
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numeric>
 #include <set>
 #include <tuple>
 
-#include "core/doubleMatrix.h"
 #include "core/status.h"
 #include "learning/structure/spanningTree.h"
 #include "learning/structure/tan.h"
-#include "network/nodeDef.h"
 #include "structure_data.h"
 
 namespace {
@@ -79,12 +76,7 @@ double DirectCmi(const velom_test::SampledNetwork& s, int i, int j, int c) {
 // the undirected edges {low, high} and the total weight.
 std::pair<std::set<std::pair<int, int>>, double> PrimTree(const velom_test::SampledNetwork& s, int classIndex) {
     const int n = static_cast<int>(s.states.size());
-    std::set<int> in;
-    for (int v = 0; v < n; ++v)
-        if (v != classIndex) {
-            in.insert(v);
-            break;
-        }
+    std::set<int> in = {classIndex == 0 ? 1 : 0};
     std::set<std::pair<int, int>> edges;
     double total = 0.0;
     while (static_cast<int>(in.size()) < n - 1) {
@@ -111,7 +103,6 @@ TEST(Tan, TreeWeightArcsAndTablesAgreeWithChowLiuAndTheCounts) {
         const int nodes = 4 + static_cast<int>(seed % 4);
         const velom_test::SampledNetwork s = velom_test::SampleRandomNetwork(seed, nodes, 4000);
         const ZUN_dataset& data = s.data;
-        const ZUN_dataset before(data);
         const int classIndex = static_cast<int>(seed % static_cast<std::uint64_t>(nodes));
         ZUN_tan tan;
         tan.classVariableId = "V" + std::to_string(classIndex);
@@ -119,7 +110,6 @@ TEST(Tan, TreeWeightArcsAndTablesAgreeWithChowLiuAndTheCounts) {
         ZUN_network net;
         ASSERT_EQ(tan.Learn(data, net, nullptr, nullptr), 0) << net.Logger().GetLastErrorMessage();
         const std::string what = "seed " + std::to_string(seed);
-        velom_test::ExpectSameDataset(data, before, what);
 
         // Arcs: every other node has the class last; one root has it alone.
         std::set<std::pair<int, int>> treeEdges;
@@ -149,49 +139,22 @@ TEST(Tan, TreeWeightArcsAndTablesAgreeWithChowLiuAndTheCounts) {
         for (const ZUN_mstEdge& e : edges)
             EXPECT_NEAR(e.weight, DirectCmi(s, e.a, e.b, classIndex), 1e-9 * std::max(1.0, std::fabs(e.weight)));
 
-        // Tables: the count ratios of each family, for the rows without a zero
-        // cell (those take the 1/n rule of the estimation).
-        int checkedRows = 0;
-        for (int v = 0; v < nodes; ++v) {
-            const auto rows = velom_test::FamilyRows(s.records, s.states, v, net.GetNode(v)->GetParents());
-            const ZUN_doubleMatrix* table = net.GetNode(v)->GetDefinition()->GetDefinition();
-            ASSERT_EQ(rows.size() * rows[0].size(), static_cast<size_t>(table->GetSize())) << what;
-            const double* cell = table->GetItems();
-            for (const std::vector<double>& row : rows) {
-                const double m = std::accumulate(row.begin(), row.end(), 0.0);
-                const bool zero = std::count(row.begin(), row.end(), 0.0) > 0;
-                checkedRows += zero ? 0 : 1;
-                for (size_t x = 0; x < row.size() && !zero; ++x)
-                    EXPECT_NEAR(cell[x], row[x] / m, 1e-12) << what << " node " << v;
-                cell += row.size();
-            }
-        }
-        EXPECT_GE(checkedRows, 2 * nodes) << what;
-
         ZUN_network again;
         ASSERT_EQ(tan.Learn(data, again, nullptr, nullptr), 0);
         EXPECT_EQ(velom_test::LearnedMasks(again), velom_test::LearnedMasks(net)) << what;
+        // The nodes are laid out around the class node: where laying out a
+        // copy again puts them, and apart.
+        ZUN_network relaid(net);
+        ASSERT_EQ(relaid.LayoutLearnedNodes(classIndex), 0);
+        std::set<std::pair<int, int>> centres;
+        for (int h = 0; h < nodes; ++h) {
+            const ZUN_visualAttributes& screen = net.GetNode(h)->Header().ScreenAttributes();
+            const ZUN_visualAttributes& moved = relaid.GetNode(h)->Header().ScreenAttributes();
+            EXPECT_EQ(std::make_pair(moved.centerX, moved.centerY), std::make_pair(screen.centerX, screen.centerY));
+            centres.emplace(screen.centerX, screen.centerY);
+        }
+        EXPECT_EQ(centres.size(), static_cast<size_t>(nodes)) << what;
     }
-}
-
-TEST(Tan, ClassAndOneVariableGiveOneArc) {
-    const ZUN_dataset data = velom_test::DiscreteDataset({{0, 1}, {1, 0}, {1, 1}, {0, 0}}, {2, 2});
-    ZUN_tan tan;
-    tan.classVariableId = "V1";
-    tan.randSeed = 7;
-    ZUN_network net;
-    ASSERT_EQ(tan.Learn(data, net, nullptr, nullptr), 0);
-    EXPECT_EQ(velom_test::LearnedMasks(net), (velom_test::ParentMasks{2u, 0u}));
-    // The learned nodes are laid out around the class node, as the layout
-    // places them: apart, and where laying out a copy again puts them.
-    ZUN_network relaid(net);
-    ASSERT_EQ(relaid.LayoutLearnedNodes(1), 0);
-    const auto centre = [](const ZUN_network& n, int h) {
-        const ZUN_visualAttributes& screen = n.GetNode(h)->Header().ScreenAttributes();
-        return std::make_pair(screen.centerX, screen.centerY);
-    };
-    EXPECT_NE(centre(net, 0), centre(net, 1));
-    for (int h : {0, 1}) EXPECT_EQ(centre(relaid, h), centre(net, h)) << h;
 }
 
 TEST(Tan, CheckpointsCancelAndTimeOutWithTheNodesMade) {

@@ -36,6 +36,12 @@ struct Stored {
     }
 };
 
+struct Roc {
+    std::vector<ZUN_curvePoint> points;
+    std::vector<double> thresholds;
+    double area = -1.0;
+};
+
 struct StoredRun {
     Stored stored;
     ZUN_validator validator;
@@ -43,6 +49,12 @@ struct StoredRun {
         : stored(classes, p1), validator(stored.data, stored.net, {{0, 0, 0}}) {
         EXPECT_EQ(validator.AddClassNode(stored.c), 0);
         EXPECT_EQ(validator.TestStoredProbabilities(), 0);
+    }
+    // The curve of outcome 1, or (status) what GetROC returned.
+    Roc CurveOfOne(int status = 0) {
+        Roc roc;
+        EXPECT_EQ(validator.GetROC(stored.c, 1, roc.points, roc.thresholds, roc.area), status);
+        return roc;
     }
 };
 
@@ -73,47 +85,38 @@ TEST(ValidatorStatistics, RocAreaIsTheMannWhitneyAucWithTiesCountingHalf) {
                     wins += si > sj ? 1.0 : si == sj ? 0.5 : 0.0;
                 }
         if (pairs == 0.0) continue;
-        StoredRun run(classes, p1);
-        std::vector<ZUN_curvePoint> points;
-        std::vector<double> thresholds;
-        double area = -1.0;
-        ASSERT_EQ(run.validator.GetROC(run.stored.c, 1, points, thresholds, area), 0);
-        EXPECT_NEAR(area, wins / pairs, 1e-12);
-        ASSERT_EQ(points.size(), thresholds.size());
+        const Roc roc = StoredRun(classes, p1).CurveOfOne();
+        EXPECT_NEAR(roc.area, wins / pairs, 1e-12);
+        ASSERT_EQ(roc.points.size(), roc.thresholds.size());
         // Untested positives alone leave the first point below (1, 1): only x is made 1.
-        EXPECT_EQ(points.front().x, 1.0);
-        EXPECT_EQ(points.back().x, 0.0);
-        EXPECT_EQ(points.back().y, 0.0);
-        EXPECT_EQ(thresholds.back(), 1.0);
+        EXPECT_EQ(roc.points.front().x, 1.0);
+        EXPECT_EQ(roc.points.back().x, 0.0);
+        EXPECT_EQ(roc.points.back().y, 0.0);
+        EXPECT_EQ(roc.thresholds.back(), 1.0);
     }
 }
 
 TEST(ValidatorStatistics, RocWorkedExamples) {
-    std::vector<ZUN_curvePoint> points;
-    std::vector<double> thresholds;
-    double area = 0.0;
-    {
-        // A perfect ranking: along y = 1 to (0, 1), then down x = 0.
-        StoredRun run({1, 0, 1, 0}, {0.8f, 0.1f, 0.9f, 0.3f});
-        ASSERT_EQ(run.validator.GetROC(run.stored.c, 1, points, thresholds, area), 0);
-        EXPECT_EQ(Along(points, &ZUN_curvePoint::x), (std::vector<double>{1.0, 0.5, 0.0, 0.0, 0.0}));
-        EXPECT_EQ(Along(points, &ZUN_curvePoint::y), (std::vector<double>{1.0, 1.0, 1.0, 0.5, 0.0}));
-        EXPECT_EQ(thresholds, (std::vector<double>{0.1f, 0.3f, 0.8f, 0.9f, 1.0}));
-        EXPECT_EQ(area, 1.0);
-    }
-    {
-        // Every tested record at one probability; the untested one still counts as a negative.
-        StoredRun run({1, 0, 1, 0}, {0.4f, 0.4f, 0.4f, kUntested});
-        ASSERT_EQ(run.validator.GetROC(run.stored.c, 1, points, thresholds, area), 0);
-        EXPECT_EQ(Along(points, &ZUN_curvePoint::x), (std::vector<double>{1.0, 0.5, 0.0}));
-        EXPECT_EQ(Along(points, &ZUN_curvePoint::y), (std::vector<double>{1.0, 1.0, 0.0}));
-        EXPECT_EQ(thresholds, (std::vector<double>{0.0, 0.4f, 1.0}));
-        EXPECT_EQ(area, 0.75);
-        StoredRun tested({1, 0, 1}, {0.4f, 0.4f, 0.4f});
-        ASSERT_EQ(tested.validator.GetROC(tested.stored.c, 1, points, thresholds, area), 0);
-        EXPECT_EQ(Along(points, &ZUN_curvePoint::x), (std::vector<double>{1.0, 0.0}));
-        EXPECT_EQ(thresholds, (std::vector<double>{0.4f, 1.0}));
-        EXPECT_EQ(area, 0.5);
+    const struct {
+        const char* what;
+        std::vector<int> classes;
+        std::vector<float> p1;
+        std::vector<double> x, y, thresholds;
+        double area;
+    } rows[] = {
+        {"a perfect ranking: along y = 1 to (0, 1), then down x = 0", {1, 0, 1, 0}, {0.8f, 0.1f, 0.9f, 0.3f},
+         {1.0, 0.5, 0.0, 0.0, 0.0}, {1.0, 1.0, 1.0, 0.5, 0.0}, {0.1f, 0.3f, 0.8f, 0.9f, 1.0}, 1.0},
+        {"one probability; the untested record still counts as a negative", {1, 0, 1, 0},
+         {0.4f, 0.4f, 0.4f, kUntested}, {1.0, 0.5, 0.0}, {1.0, 1.0, 0.0}, {0.0, 0.4f, 1.0}, 0.75},
+        {"one probability, every record tested", {1, 0, 1}, {0.4f, 0.4f, 0.4f}, {1.0, 0.0}, {1.0, 0.0},
+         {0.4f, 1.0}, 0.5},
+    };
+    for (const auto& row : rows) {
+        const Roc roc = StoredRun(row.classes, row.p1).CurveOfOne();
+        EXPECT_EQ(Along(roc.points, &ZUN_curvePoint::x), row.x) << row.what;
+        EXPECT_EQ(Along(roc.points, &ZUN_curvePoint::y), row.y) << row.what;
+        EXPECT_EQ(roc.thresholds, row.thresholds) << row.what;
+        EXPECT_EQ(roc.area, row.area) << row.what;
     }
 }
 
@@ -218,10 +221,9 @@ TEST(ValidatorStatistics, AccuracyConfusionAndSortStatuses) {
     EXPECT_EQ(run.validator.SortByProbability(run.stored.c + 1, 1, order, first), ZUN_ILLEGAL_IDENTIFIER);
     EXPECT_EQ(run.validator.SortByProbability(run.stored.c, 2, order, first), ZUN_OUT_OF_RANGE);
     StoredRun untested({1, 0}, {kUntested, kUntested});
+    untested.CurveOfOne(ZUN_NO_ITEM);
     std::vector<ZUN_curvePoint> points;
-    std::vector<double> thresholds;
     double value = 0.0;
-    EXPECT_EQ(untested.validator.GetROC(untested.stored.c, 1, points, thresholds, value), ZUN_NO_ITEM);
     EXPECT_EQ(untested.validator.GetCalibrationCurveB(untested.stored.c, 1, 2, points, value), ZUN_NO_ITEM);
     EXPECT_EQ(untested.validator.GetCalibrationCurveMA(untested.stored.c, 1, 2, points), ZUN_NO_ITEM);
 

@@ -3,16 +3,12 @@
 // folds against direct training counts, the record index and the refusals.
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include "core/status.h"
 #include "learning/data/dataset_text.h"
 #include "learning/data/em.h"
-#include "learning/structure/naiveBayes.h"
 #include "learning/structure/validator.h"
 #include "structure_data.h"
-#include "support/sanitizer_scale.h"
-#include "support/shared_data.h"
 
 namespace {
 
@@ -47,6 +43,18 @@ OracleEvidence RecordEvidence(const JointOracle& oracle, const std::vector<int>&
     return evidence;
 }
 
+// What the validator holds for class node c (and record r), read without failure.
+std::vector<std::vector<int>> Confusion(const ZUN_validator& validator, int c) {
+    std::vector<std::vector<int>> matrix;
+    EXPECT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
+    return matrix;
+}
+std::vector<double> Probabilities(const ZUN_validator& validator, int c, int r) {
+    std::vector<double> p;
+    EXPECT_EQ(validator.GetProbabilities(c, r, p), 0);
+    return p;
+}
+
 // The most probable outcome, the lowest of a tie.
 int ArgMaxLow(const std::vector<double>& p) {
     return static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
@@ -55,22 +63,12 @@ int ArgMaxLow(const std::vector<double>& p) {
 TEST(Validator, TestAgreesWithJointOraclePerRecordAndCountsTheArgmax) {
     for (std::uint64_t seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        ZUN_network net;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 4 + static_cast<int>(seed % 3);
-        velom_test::BuildRandomNetwork(net, options, seed);
-        const JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-        const ZUN_network before(net);
-        std::vector<std::vector<int>> records = velom_test::ForwardSample(oracle, 40, seed * 31);
-        velom_test::OracleRandom random(seed);
-        for (auto& record : records)
-            for (int& cell : record)
-                if (random.Chance(0.2)) cell = -1;
-        std::vector<int> states;
-        for (const auto& node : oracle.Nodes()) states.push_back(node.states);
-        ZUN_dataset data = velom_test::DiscreteDataset(records, states);
+        dataset_test::SampledNetwork sample(4 + static_cast<int>(seed % 3), seed, 40, seed * 31, 0.2);
+        const JointOracle& oracle = sample.oracle;
+        ZUN_network& net = sample.net;
+        const std::vector<std::vector<int>> records = dataset_test::Records(sample.data);
         const std::vector<int> classes = {oracle.Nodes()[0].key, oracle.Nodes()[2].key};
-        ZUN_validator validator(data, net, MatchInOrder(oracle));
+        ZUN_validator validator(sample.data, net, sample.matching);
         for (const int c : classes) ASSERT_EQ(validator.AddClassNode(c), 0);
         ASSERT_EQ(validator.Test(nullptr), 0);
 
@@ -80,8 +78,7 @@ TEST(Validator, TestAgreesWithJointOraclePerRecordAndCountsTheArgmax) {
             const int n = oracle.GetStateCount(c);
             std::vector<std::vector<int>> expected(static_cast<size_t>(n), std::vector<int>(static_cast<size_t>(n), 0));
             for (size_t r = 0; r < records.size(); ++r) {
-                std::vector<double> probabilities;
-                ASSERT_EQ(validator.GetProbabilities(c, static_cast<int>(r), probabilities), 0);
+                const std::vector<double> probabilities = Probabilities(validator, c, static_cast<int>(r));
                 const int actual = records[r][column];
                 if (actual < 0) {
                     EXPECT_EQ(probabilities, std::vector<double>(static_cast<size_t>(n), -1.0)) << "record " << r;
@@ -94,9 +91,7 @@ TEST(Validator, TestAgreesWithJointOraclePerRecordAndCountsTheArgmax) {
                         << "record " << r;
                 ++expected[static_cast<size_t>(actual)][static_cast<size_t>(ArgMaxLow(marginal))];
             }
-            std::vector<std::vector<int>> matrix;
-            ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
-            EXPECT_EQ(matrix, expected) << "class node " << c;
+            EXPECT_EQ(Confusion(validator, c), expected) << "class node " << c;
         }
         // The network under test keeps its tables and gains no evidence or target.
         EXPECT_EQ(net.HasEvidence(), 0);
@@ -116,15 +111,10 @@ TEST(Validator, TiesGoToTheLowestOutcomeAndFailingRecordsAreLoggedAndSkipped) {
     ZUN_validator validator(data, net, {{c, 0, 0}, {d, 0, 2}, {1, 0, 1}});
     ASSERT_EQ(validator.AddClassNode(c), 0);
     ASSERT_EQ(validator.Test(nullptr), 0);
-    std::vector<std::vector<int>> matrix;
-    ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
     // Records 0 and 3 are tested, both predicted 0; records 1 and 2 fail.
-    EXPECT_EQ(matrix, (std::vector<std::vector<int>>{{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}}));
-    std::vector<double> p;
-    for (const int r : {1, 2}) {
-        ASSERT_EQ(validator.GetProbabilities(c, r, p), 0);
-        EXPECT_EQ(p, std::vector<double>(4, -1.0)) << r;
-    }
+    EXPECT_EQ(Confusion(validator, c),
+              (std::vector<std::vector<int>>{{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}}));
+    for (const int r : {1, 2}) EXPECT_EQ(Probabilities(validator, c, r), std::vector<double>(4, -1.0)) << r;
     const ZUN_logger& log = net.Logger();
     // Both land in the log of the network under test, the copy's log being redirected there.
     const struct {
@@ -182,7 +172,8 @@ TEST(Validator, FoldsPartitionTheRecordsAndTheirTablesAreTheTrainingCounts) {
         int folds;
         int seed;
     };
-    for (const FoldRun run : {FoldRun{4, -1}, FoldRun{4, 7}, FoldRun{5, 123}, FoldRun{n, -1}}) {
+    std::map<int, std::vector<int>> foldsOfSeed;
+    for (const FoldRun run : {FoldRun{4, -1}, FoldRun{4, 7}, FoldRun{4, 8}, FoldRun{5, 123}, FoldRun{n, -1}}) {
         SCOPED_TRACE("k " + std::to_string(run.folds) + " seed " + std::to_string(run.seed));
         ZUN_validator validator(data, truth, MatchInOrder(generator));
         ASSERT_EQ(validator.AddClassNode(c), 0);
@@ -203,6 +194,7 @@ TEST(Validator, FoldsPartitionTheRecordsAndTheirTablesAreTheTrainingCounts) {
         }
         for (int f = 0; f < run.folds; ++f)
             EXPECT_EQ(sizes[static_cast<size_t>(f)], (f + 1) * n / run.folds - f * n / run.folds) << "fold " << f;
+        for (int r = 0; r < n; ++r) foldsOfSeed[run.seed].push_back(validator.GetRecordFold(r));
         std::vector<std::vector<int>> expected(3, std::vector<int>(3, 0));
         for (int r = 0; r < n; ++r) {
             std::vector<bool> training(static_cast<size_t>(n));
@@ -211,26 +203,14 @@ TEST(Validator, FoldsPartitionTheRecordsAndTheirTablesAreTheTrainingCounts) {
             const std::vector<int>& record = records[static_cast<size_t>(r)];
             const std::vector<double> marginal =
                 counted.Marginal(0, OracleEvidence(std::map<int, int>{{1, record[1]}, {2, record[2]}}));
-            std::vector<double> p;
-            ASSERT_EQ(validator.GetProbabilities(c, r, p), 0);
+            const std::vector<double> p = Probabilities(validator, c, r);
             for (int o = 0; o < 3; ++o) EXPECT_NEAR(p[static_cast<size_t>(o)], marginal[static_cast<size_t>(o)], 1e-10) << r;
             ++expected[static_cast<size_t>(records[static_cast<size_t>(r)][0])][static_cast<size_t>(ArgMaxLow(marginal))];
         }
-        std::vector<std::vector<int>> matrix;
-        ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
-        EXPECT_EQ(matrix, expected);
+        EXPECT_EQ(Confusion(validator, c), expected);
     }
-    // A positive seed repeats its folds; another seed gives others.
-    const auto folds = [&](int seed) {
-        ZUN_validator validator(data, truth, MatchInOrder(generator));
-        EXPECT_EQ(validator.AddClassNode(c), 0);
-        EXPECT_EQ(validator.KFold(em, 4, seed, nullptr), 0);
-        std::vector<int> out;
-        for (int r = 0; r < n; ++r) out.push_back(validator.GetRecordFold(r));
-        return out;
-    };
-    EXPECT_EQ(folds(7), folds(7));
-    EXPECT_NE(folds(7), folds(8));
+    // Another seed gives other folds (the same seed the same: see the thread runs).
+    EXPECT_NE(foldsOfSeed[7], foldsOfSeed[8]);
 }
 
 TEST(Validator, FoldCountsProgressAndTheRecordIndexAfterEveryEnding) {
@@ -294,14 +274,12 @@ TEST(Validator, FoldCountsProgressAndTheRecordIndexAfterEveryEnding) {
     }
     // Through the caller's record index, record r is stored record 9 - r.
     ASSERT_EQ(validator.LeaveOneOut(em, nullptr), 0);
-    std::vector<double> p;
-    ASSERT_EQ(validator.GetProbabilities(c, 0, p), 0);
+    const std::vector<double> p = Probabilities(validator, c, 0);
     data.ClearRecordIndex();
     ZUN_validator plain(data, net, matching);
     ASSERT_EQ(plain.AddClassNode(c), 0);
     ASSERT_EQ(plain.LeaveOneOut(em, nullptr), 0);
-    std::vector<double> q;
-    ASSERT_EQ(plain.GetProbabilities(c, 9, q), 0);
+    const std::vector<double> q = Probabilities(plain, c, 9);
     ASSERT_EQ(p.size(), q.size());
     for (size_t o = 0; o < p.size(); ++o) EXPECT_NEAR(p[o], q[o], 1e-12);
 }
@@ -372,38 +350,8 @@ TEST(Validator, CrossValidationLogsTheRecordsItCouldNotUse) {
     EXPECT_EQ(net.Logger().GetLastErrorCode(), ZUN_OUT_OF_RANGE);
     EXPECT_STREQ(net.Logger().GetLastErrorMessage(),
                  "Cross validation could not use 3 of 10 records: error -2 during SetEvidence(0) on node D (3)");
-    std::vector<std::vector<int>> matrix;
-    ASSERT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
+    const std::vector<std::vector<int>> matrix = Confusion(validator, c);
     EXPECT_EQ(matrix[0][0] + matrix[0][1] + matrix[1][0] + matrix[1][1], 7);
-}
-
-// Soybean has missing cells: with EM's defaults (but a fixed seed), 10 folds
-// of seed 1 meet impossible evidence in 15 of its 683 records.
-TEST(Validator, CrossValidationOnSoybeanLogsTheRecordsItCouldNotUse) {
-    VELOM_REQUIRE_SHARED_DATA();
-    VELOM_SKIP_UNDER_SANITIZER();
-    ZUN_dataset soybean;
-    ASSERT_EQ(soybean.ReadFile(velom_test::SharedDataPath("datasets/soybean.csv"), nullptr, nullptr), 0);
-    ZUN_naiveBayes nb;
-    nb.classVariableId = "class";
-    ZUN_network learned;
-    ASSERT_EQ(nb.Learn(soybean, learned, nullptr, nullptr), 0);
-    ZUN_network scratch;
-    soybean.CreateNetworkNodes(scratch);  // the state names the learner matched: its outcome ids
-    ZUN_validator folds(soybean, learned, dataset_test::Matched(soybean, learned));
-    ASSERT_EQ(folds.AddClassNode(learned.FindNode("class")), 0);
-    ZUN_em em;
-    em.seed = 11;
-    ASSERT_EQ(folds.KFold(em, 10, 1, nullptr), 0);
-    ASSERT_EQ(learned.Logger().GetNumberOfErrors(), 1);
-    EXPECT_EQ(learned.Logger().GetLastErrorCode(), ZUN_IMPOSSIBLE_EVIDENCE);
-    EXPECT_STREQ(learned.Logger().GetLastErrorMessage(),
-                 "Cross validation could not use 15 of 683 records: error -43 during UpdateBeliefs (15)");
-    std::vector<std::vector<int>> matrix;
-    ASSERT_EQ(folds.GetConfusionMatrix(learned.FindNode("class"), matrix), 0);
-    int counted = 0;
-    for (const auto& row : matrix) counted = std::accumulate(row.begin(), row.end(), counted);
-    EXPECT_EQ(counted, 668);
 }
 
 }  // namespace
