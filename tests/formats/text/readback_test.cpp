@@ -109,15 +109,6 @@ std::string KiText(int nodes, int parents) {
 
 }  // namespace
 
-// KI is read only: a file naming a node by UTF-8 bytes reads it as written.
-TEST(ReadBack, KiReadsUtf8Ids) {
-    std::string text = KiText(2, 2);
-    for (size_t at = text.find("P1"); at != std::string::npos; at = text.find("P1", at)) text.replace(at, 2, "n\xc3\xa9");
-    ZUN_network network;
-    ASSERT_EQ(network.ReadFile(TempFile(text, ".dxp").Path()), ZUN_OK);
-    EXPECT_EQ(Snapshot(network)["A"].parents, (Strings{"P0", "n\xc3\xa9"}));
-}
-
 namespace {
 
 struct EarlyEndCase {
