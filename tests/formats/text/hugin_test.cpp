@@ -349,43 +349,35 @@ Strings ExpectedNetMessages(const std::string& text) {
     return expected;
 }
 
-const struct {
-    const char* file;
-    int status, nodes, arcs;
-    // Messages other than the net block's, without their line prefix, and how often each comes.
-    std::map<std::string, int> messages;
-} kFiles[] = {
-    {"agrum_bn_with_xp.net", 0, 20, 52,
-     {{"-127 ERROR: 'number' : String expected", 20}, {"-127 ERROR: '(' : String expected", 20},
-      {"-127 ERROR: 'experience' : Unknown potential statement", 20}}},
-    {"agrum_test1.net", 0, 4, 4, {}},
-    {"agrum_test2.net", 0, 19, 18,
-     {{"-127 ERROR: 'number' : String expected", 1}, {"-127 ERROR: '(' : String expected", 1},
-      {"-127 ERROR: 'experience' : Unknown potential statement", 19}}},
-    {"agrum_test3.net", 0, 19, 36, {}}, {"alarm.net", 0, 37, 46, {}}, {"alarm_samiam.net", 0, 37, 46, {}},
-    // Carriage-return line ends.
-    {"andes_binary.net", 0, 222, 338, {}},
-    {"asia.net", 0, 8, 8, {}},
-    {"asia_noheader.net", -127, 0, 0, {{"-127 ERROR: 'node' : 'net' expected", 1}}},  // no net block: no network
-    // Seven data lines are longer than the lexer's 32,000-byte line buffer.
-    {"barley.net", 0, 48, 84, {}},
-    {"bnc_classifier1.net", 0, 20, 21, {}}, {"cancer.net", 0, 5, 4, {}},    {"chest_clinic.net", 0, 8, 8, {}},
-    {"chest_clinic_short.net", 0, 8, 8, {}}, {"child.net", 0, 20, 25, {}},  {"earthquake.net", 0, 5, 4, {}},
-    {"golf.net", 0, 8, 9, {}},               {"hailfinder.net", 0, 56, 66, {}}, {"hepar2.net", 0, 70, 123, {}},
-    {"insurance.net", 0, 27, 52, {}},        {"sachs.net", 0, 11, 17, {}},  {"survey.net", 0, 6, 6, {}},
-    {"water.net", 0, 32, 66, {}},            {"win95pts.net", 0, 76, 112, {}}, {"win95pts_binary.net", 0, 76, 112, {}},
+// The files that read with messages other than the net block's (without their line prefix, each
+// with how often it comes) or fail; every other file reads quietly. A file without the net block
+// holds no network.
+const std::map<std::string, std::pair<int, std::map<std::string, int>>> kUnquiet = {
+    {"agrum_bn_with_xp.net",
+     {0,
+      {{"-127 ERROR: 'number' : String expected", 20}, {"-127 ERROR: '(' : String expected", 20},
+       {"-127 ERROR: 'experience' : Unknown potential statement", 20}}}},
+    {"agrum_test2.net",
+     {0,
+      {{"-127 ERROR: 'number' : String expected", 1}, {"-127 ERROR: '(' : String expected", 1},
+       {"-127 ERROR: 'experience' : Unknown potential statement", 19}}}},
+    {"asia_noheader.net", {-127, {{"-127 ERROR: 'node' : 'net' expected", 1}}}},
 };
 
 }  // namespace
 
 TEST(HuginFiles, EveryFileReadsAsItsContentSaysAndRoundTrips) {
     VELOM_REQUIRE_SHARED_DATA();
-    for (const auto& c : kFiles) {
-        SCOPED_TRACE(c.file);
+    const auto counts = ReadmeCounts("hugin");
+    EXPECT_EQ(counts.size(), 25u);
+    for (const auto& [file, count] : counts) {
+        SCOPED_TRACE(file);
+        const auto unquiet = kUnquiet.find(file);
+        const int status = unquiet == kUnquiet.end() ? 0 : unquiet->second.first;
         ZUN_network original;
-        EXPECT_EQ(original.ReadFile(HuginFile(c.file).c_str()), c.status);
-        EXPECT_EQ(original.GetNumberOfNodes(), c.nodes);
-        EXPECT_EQ(ArcCount(original), c.arcs);
+        EXPECT_EQ(original.ReadFile(HuginFile(file).c_str()), status);
+        EXPECT_EQ(original.GetNumberOfNodes(), status == 0 ? count.first : 0);
+        EXPECT_EQ(ArcCount(original), status == 0 ? count.second : 0);
         Strings netMessages;
         std::map<std::string, int> others;
         for (const std::string& message : Messages(original)) {
@@ -397,11 +389,12 @@ TEST(HuginFiles, EveryFileReadsAsItsContentSaysAndRoundTrips) {
                                                  : message.substr(0, at) + message.substr(message.find(" : ", at) + 3)];
             }
         }
-        EXPECT_EQ(netMessages, c.status == 0 ? ExpectedNetMessages(Slurp(HuginFile(c.file))) : Strings());
-        EXPECT_EQ(others, c.messages);
-        const std::string text = Slurp(HuginFile(c.file));
-        if (text.find('\r') != std::string::npos) ExpectReadsAsLineFeedCopy(original, text, ".net", c.status);
-        if (c.status != 0 || c.nodes == 0) continue;
+        const std::string text = Slurp(HuginFile(file));
+        EXPECT_EQ(netMessages, status == 0 ? ExpectedNetMessages(text) : Strings());
+        const std::map<std::string, int> none;
+        EXPECT_EQ(others, unquiet == kUnquiet.end() ? none : unquiet->second.second);
+        if (text.find('\r') != std::string::npos) ExpectReadsAsLineFeedCopy(original, text, ".net", status);
+        if (status != 0) continue;
 
         const TempFile first;
         ASSERT_EQ(original.WriteFile(first.Path()), ZUN_OK);
@@ -412,7 +405,7 @@ TEST(HuginFiles, EveryFileReadsAsItsContentSaysAndRoundTrips) {
         ZUN_network reread;
         ASSERT_EQ(reread.ReadFile(first.Path()), ZUN_OK);
         EXPECT_EQ(Messages(reread), Strings());
-        ExpectSameNetwork(Snapshot(original), Snapshot(reread), c.file);
+        ExpectSameNetwork(Snapshot(original), Snapshot(reread), file);
         EXPECT_EQ(reread.Submodels().NodeDefaults().width, original.Submodels().NodeDefaults().width);
         EXPECT_EQ(reread.Submodels().NodeDefaults().height, original.Submodels().NodeDefaults().height);
         // Re-normalising rows read back in "%.8f" may move a last digit once;

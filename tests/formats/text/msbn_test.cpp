@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,22 +119,11 @@ namespace {
 
 std::string MsbnFile(const std::string& name) { return velom_test::SharedDataPath("networks/msbn/" + name); }
 
-// "| msbn/NAME.dsc | nodes / arcs |" rows of the data README.
-std::map<std::string, std::pair<int, int>> ReadmeCounts() {
-    std::map<std::string, std::pair<int, int>> counts;
-    std::istringstream readme(Slurp(velom_test::SharedDataPath("README.md")));
-    const std::regex row(R"(^\| msbn/([\w.]+\.dsc) \| (\d+) / (\d+) \|)");
-    std::smatch m;
-    for (std::string line; std::getline(readme, line);)
-        if (std::regex_search(line, m, row)) counts[m[1]] = {std::stoi(m[2]), std::stoi(m[3])};
-    return counts;
-}
-
 }  // namespace
 
 TEST(MsbnFiles, EveryFileReadsAsItsTextAndTheReadmeSay) {
     VELOM_REQUIRE_SHARED_DATA();
-    const auto counts = ReadmeCounts();
+    const auto counts = ReadmeCounts("msbn");
     EXPECT_EQ(counts.size(), 37u);
     for (const auto& [name, count] : counts) {
         SCOPED_TRACE(name);
