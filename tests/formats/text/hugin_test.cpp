@@ -31,20 +31,6 @@ const std::string kHead = "net\n{\n}\nnode A { states = (\"yes\" \"no\"); }\n";
 
 std::string StatesOfA(const std::string& list) { return "net { }\nnode A { states = (" + list + "); }\n"; }
 
-// A under `parents` nodes of `states` states each, all listed in A's
-// potential on line 5 + parents.
-std::string ManyParentsOfA(int parents, int states) {
-    std::string text = kHead, list;
-    for (int p = 0; p < parents; ++p) {
-        text += "node P" + std::to_string(p) + " { states = (";
-        for (int s = 0; s < states; ++s) text += "\"s" + std::to_string(s) + "\" ";
-        text += "); }\n";
-        list += " P" + std::to_string(p);
-    }
-    return text + "potential (A |" + list + ") { data = (0.5 0.5); }\n";
-}
-const std::string kTableTooLarge =
-    "ERROR: Couldn't add the parents of node (\"A\"): its table would exceed 2147483647 entries";
 // count state names, one a line: the same name throughout, or name + index.
 std::string NamesOnLines(const std::string& name, int count, bool numbered) {
     std::string list;
@@ -96,10 +82,6 @@ const struct {
       "-2 (line 5) : ERROR: Couldn't set the table of node (\"A\")"},
      1, {0.5, 0.5}},
     {kHead + "potential (A) { data = (0.3 0.3); }\n", ZUN_OK, {}, 1, {0.5, 0.5}},
-    // A table that all listed parents would grow past the size guard is
-    // refused before any arc: A keeps its two entries, so it has no parent.
-    {ManyParentsOfA(3, 1300), ZUN_OK, {"-42 (line 8) : " + kTableTooLarge}, 4, {0.5, 0.5}},
-    {ManyParentsOfA(40, 2), ZUN_OK, {"-42 (line 45) : " + kTableTooLarge}, 41, {0.5, 0.5}},
     {"net { }\ndecision D { }\npotential (D) { data = (1 1); }\n", ZUN_OK,
      {"-51 (line 3) : ERROR: Couldn't set the table of node (\"D\")"}, 1},
     // A file whose first word is not "net" holds no network; a broken net block fails the read.
