@@ -401,80 +401,43 @@ TEST(HuginFiles, EveryFileReadsAsItsContentSaysAndRoundTrips) {
     }
 }
 
-namespace {
-
-// What the text of a Hugin file says of one potential, read without the lexer.
-struct PotentialText {
-    Strings parents;
-    std::vector<double> data;  // every number between "data =" and ";", in order
-    bool onLongLine = false;   // some line of it is longer than the lexer's 31,998-character reads
-};
-
-std::map<std::string, PotentialText> PotentialsOfText(const std::string& text) {
-    std::map<std::string, PotentialText> potentials;
-    for (size_t at = text.find("potential"); at != std::string::npos; at = text.find("potential", at + 1)) {
-        const size_t open = text.find('(', at), close = text.find(')', at);
-        const size_t equals = text.find('=', text.find("data", close)), end = text.find(';', equals);
-        std::istringstream head(text.substr(open + 1, close - open - 1));
-        std::string child, word;
-        head >> child;
-        PotentialText& potential = potentials[child];
-        while (head >> word)
-            if (word != "|") potential.parents.push_back(word);
-        std::string numbers = text.substr(equals + 1, end - equals - 1);
-        std::replace_if(numbers.begin(), numbers.end(), [](char c) { return c == '(' || c == ')'; }, ' ');
-        std::istringstream values(numbers);
-        while (values >> word) potential.data.push_back(std::stod(word));
-        const size_t lineStart = text.rfind('\n', at) + 1;  // npos + 1 is 0
-        for (size_t line = lineStart, next; line < end; line = next + 1) {
-            next = std::min(text.find('\n', line), text.size());
-            potential.onLongLine = potential.onLongLine || next - line > 31998;
-        }
-    }
-    return potentials;
-}
-
-}  // namespace
-
-// Every table reads whole, as the file's own numbers say, in the public networks with data lines
-// longer than the lexer's buffer (whose tables on those lines the read used to leave uniform or
-// cut) and in the small ones with published posteriors.
-TEST(HuginFiles, LongDataLinesReadWhole) {
+// The Hugin files read as the same networks from other formats' copies, by node and state names (the
+// Hugin reader normalises its rows, the others keep them as written). The bnlearn copies hold data
+// lines longer than the lexer's buffer, up to 1.2 MB in mildew, whose tables the read used to leave
+// uniform or cut.
+TEST(HuginFiles, SameNetworksAsOtherFormatsCopies) {
     VELOM_REQUIRE_SHARED_DATA();
     const struct {
-        const char* file;
-        int nodes, longLines;
-    } files[] = {{"hugin-bnlearn/barley.net", 48, 7},     {"hugin-bnlearn/mildew.net", 35, 4},
-                 {"hugin-bnlearn/diabetes.net", 413, 25}, {"hugin-bnlearn/pathfinder.net", 109, 2},
-                 {"hugin/barley.net", 48, 7},             {"hugin/asia.net", 8, 0},
-                 {"hugin/cancer.net", 5, 0}};
-    for (const auto& f : files) {
-        SCOPED_TRACE(f.file);
-        const std::string path = velom_test::SharedDataPath(std::string("networks/") + f.file);
-        ZUN_network network;
-        ASSERT_EQ(network.ReadFile(path.c_str()), ZUN_OK);
-        EXPECT_EQ(Messages(network), Strings());
-        ASSERT_EQ(network.GetNumberOfNodes(), f.nodes);
-        const std::map<std::string, PotentialText> potentials = PotentialsOfText(Slurp(path));
-        int longLines = 0;
-        for (const auto& [id, shot] : Snapshot(network)) {
-            SCOPED_TRACE(id);
-            const PotentialText& potential = potentials.at(id);
-            EXPECT_EQ(shot.parents, potential.parents);
-            ASSERT_EQ(shot.table.size(), potential.data.size());
-            const size_t states = shot.states.size();
-            double worst = 0.0;  // of the entries, against the file's rows normalised
-            for (size_t row = 0; row < shot.table.size(); row += states) {
-                const double sum = std::accumulate(&potential.data[row], &potential.data[row] + states, 0.0);
-                for (size_t s = 0; s < states; ++s) {
-                    const double entry = sum > 0.0 ? potential.data[row + s] / sum : 1.0 / static_cast<double>(states);
-                    worst = std::max(worst, std::abs(shot.table[row + s] - entry));
-                }
-            }
-            EXPECT_LE(worst, 1e-12);
-            longLines += potential.onLongLine;
+        const char* hugin;
+        const char* other;
+        double differs = 0.0;  // the largest table difference of copies that differ
+    } pairs[] = {
+        {"hugin/alarm.net", "msbn/alarm.dsc"},           {"hugin/alarm_samiam.net", "msbn/alarm.dsc"},
+        {"hugin/asia.net", "msbn/asia.dsc"},             {"hugin/cancer.net", "msbn/cancer.dsc"},
+        {"hugin/child.net", "msbn/child.dsc"},           {"hugin/earthquake.net", "msbn/earthquake.dsc"},
+        {"hugin/hailfinder.net", "msbn/hailfinder.dsc"}, {"hugin/hepar2.net", "msbn/hepar2.dsc"},
+        {"hugin/insurance.net", "msbn/insurance.dsc"},   {"hugin/sachs.net", "msbn/sachs.dsc"},
+        {"hugin/survey.net", "msbn/survey.dsc"},         {"hugin-bnlearn/pathfinder.net", "msbn/pathfinder.dsc"},
+        {"hugin-bnlearn/barley.net", "xmlbif-bnlearn/barley.xml"},
+        {"hugin-bnlearn/mildew.net", "xmlbif-bnlearn/mildew.xml"},
+        {"hugin-bnlearn/diabetes.net", "xmlbif-bnlearn/diabetes.xml"},
+        {"hugin/water.net", "msbn/water.dsc", 3e-3},  // a slightly different copy (CausalIQ's)
+        // Another copy with the same nodes, states and parents (pesticid: 0.9998, 0.0002 against 0.0001, 0.9999).
+        {"hugin/barley.net", "msbn/barley.dsc", 1.0},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.hugin);
+        ZUN_network hugin, other;
+        ASSERT_EQ(hugin.ReadFile(velom_test::SharedDataPath(std::string("networks/") + p.hugin).c_str()), ZUN_OK);
+        EXPECT_EQ(Messages(hugin), Strings());
+        const std::string path = velom_test::SharedDataPath(std::string("networks/") + p.other);
+        const bool xmlbif = path.rfind(".xml") != std::string::npos;
+        ASSERT_EQ(other.ReadFile(path.c_str(), xmlbif ? ZUN_FORMAT_XMLBIF : ZUN_FORMAT_FROM_EXTENSION), ZUN_OK);
+        const double difference = MaxTableDifference(hugin, other, {}, true);
+        EXPECT_LE(difference, p.differs + 1e-12);
+        if (p.differs > 0) {
+            EXPECT_GT(difference, 1e-8);
         }
-        EXPECT_EQ(longLines, f.longLines);
     }
 }
 
