@@ -121,18 +121,14 @@ TEST(IdArray, NumberedIdsAndRepairs) {
         EXPECT_EQ(out, c.id);
     }
     // MakeIdsValid repairs each text (a null one like an empty one, to "x") and turns allow-empty off.
-    ZUN_idArray source, target, withNullEntry;
+    ZUN_idArray source, target;
     source.Fill(0);
-    for (const char* text : {"ok", "1abc", "a-b", "", "a_b", "ok"}) source.ZUN_stringArray::Add(text);
+    for (const char* text : {"ok", "1abc", "a-b", "", "a_b", "ok", static_cast<const char*>(nullptr)})
+        source.ZUN_stringArray::Add(text);
     target.Fill(1);
     MakeIdsValid(source, target);
-    EXPECT_EQ(Contents(target), (Texts{"ok", "x1abc", "a_b", "x", "a_b", "ok"}));
+    EXPECT_EQ(Contents(target), (Texts{"ok", "x1abc", "a_b", "x", "a_b", "ok", "x"}));
     EXPECT_FALSE(target.AllowsEmpty());
-    withNullEntry.Fill(0);
-    withNullEntry.Add("n1");
-    withNullEntry.Add(nullptr);
-    MakeIdsValid(withNullEntry, target);
-    EXPECT_EQ(Contents(target), (Texts{"n1", "x"}));
 }
 
 // The identifier array's answers, computed the slow way from plain entries.

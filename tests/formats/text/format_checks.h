@@ -21,6 +21,7 @@
 #include <initializer_list>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,6 +39,7 @@
 #include "network/nodeVal.h"
 #include "support/random_kinds.h"
 #include "support/random_networks.h"
+#include "support/shared_data.h"
 
 namespace formats_test {
 
@@ -186,6 +188,17 @@ inline void CheckDamagedRandomNetwork(const std::string& extension, int nodes, s
     const TempFile file("", extension);
     ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
     CheckDamagedTexts(file.Content(), extension, statuses, writes);
+}
+
+// The "| FOLDER/NAME | nodes / arcs |" rows of the data README, by file name.
+inline std::map<std::string, std::pair<int, int>> ReadmeCounts(const std::string& folder) {
+    std::map<std::string, std::pair<int, int>> counts;
+    std::istringstream readme(Slurp(velom_test::SharedDataPath("README.md")));
+    const std::regex row("^\\| " + folder + "/([\\w.]+) \\| (\\d+) / (\\d+) \\|");
+    std::smatch m;
+    for (std::string line; std::getline(readme, line);)
+        if (std::regex_search(line, m, row)) counts[m[1]] = {std::stoi(m[2]), std::stoi(m[3])};
+    return counts;
 }
 
 inline int ArcCount(const ZUN_network& network) {

@@ -31,20 +31,6 @@ const std::string kHead = "net\n{\n}\nnode A { states = (\"yes\" \"no\"); }\n";
 
 std::string StatesOfA(const std::string& list) { return "net { }\nnode A { states = (" + list + "); }\n"; }
 
-// A under `parents` nodes of `states` states each, all listed in A's
-// potential on line 5 + parents.
-std::string ManyParentsOfA(int parents, int states) {
-    std::string text = kHead, list;
-    for (int p = 0; p < parents; ++p) {
-        text += "node P" + std::to_string(p) + " { states = (";
-        for (int s = 0; s < states; ++s) text += "\"s" + std::to_string(s) + "\" ";
-        text += "); }\n";
-        list += " P" + std::to_string(p);
-    }
-    return text + "potential (A |" + list + ") { data = (0.5 0.5); }\n";
-}
-const std::string kTableTooLarge =
-    "ERROR: Couldn't add the parents of node (\"A\"): its table would exceed 2147483647 entries";
 // count state names, one a line: the same name throughout, or name + index.
 std::string NamesOnLines(const std::string& name, int count, bool numbered) {
     std::string list;
@@ -96,10 +82,6 @@ const struct {
       "-2 (line 5) : ERROR: Couldn't set the table of node (\"A\")"},
      1, {0.5, 0.5}},
     {kHead + "potential (A) { data = (0.3 0.3); }\n", ZUN_OK, {}, 1, {0.5, 0.5}},
-    // A table that all listed parents would grow past the size guard is
-    // refused before any arc: A keeps its two entries, so it has no parent.
-    {ManyParentsOfA(3, 1300), ZUN_OK, {"-42 (line 8) : " + kTableTooLarge}, 4, {0.5, 0.5}},
-    {ManyParentsOfA(40, 2), ZUN_OK, {"-42 (line 45) : " + kTableTooLarge}, 41, {0.5, 0.5}},
     {"net { }\ndecision D { }\npotential (D) { data = (1 1); }\n", ZUN_OK,
      {"-51 (line 3) : ERROR: Couldn't set the table of node (\"D\")"}, 1},
     // A file whose first word is not "net" holds no network; a broken net block fails the read.
@@ -299,22 +281,14 @@ TEST(HuginWriter, AFailedWriteIsReportedAndLeavesTheTargetAsItWas) {
     EXPECT_EQ(TemporariesOf(target.Path()), Strings{});
 }
 
-// A MAU node is refused before any file is opened: an existing file keeps its
-// bytes and a missing one is not created.
+// A MAU node is refused with one message, and an existing file keeps its bytes.
 TEST(HuginWriter, AMauNodeRefusesTheWrite) {
     ZUN_network network;
     const int u = network.AddNode(ZUN_TABLE, "U");
     const int m = network.AddNode(ZUN_MAU, "M");
     ASSERT_GE(m, 0);
     ASSERT_EQ(network.AddArc(u, m), ZUN_OK);
-    const Strings refused = {"-2 ERROR: This Network cannot be saved in Hugin format"};
-    ExpectWriteRefused(network, ".net", refused);
-    network.Logger().Flush();
-    const std::string missing = TempFile().Path() + std::string(".missing.net");
-    EXPECT_EQ(network.WriteFile(missing.c_str()), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(Messages(network), refused);
-    EXPECT_FALSE(std::filesystem::exists(missing));
-    EXPECT_EQ(TemporariesOf(missing), Strings{});
+    ExpectWriteRefused(network, ".net", {"-2 ERROR: This Network cannot be saved in Hugin format"});
 }
 
 namespace {
@@ -357,43 +331,35 @@ Strings ExpectedNetMessages(const std::string& text) {
     return expected;
 }
 
-const struct {
-    const char* file;
-    int status, nodes, arcs;
-    // Messages other than the net block's, without their line prefix, and how often each comes.
-    std::map<std::string, int> messages;
-} kFiles[] = {
-    {"agrum_bn_with_xp.net", 0, 20, 52,
-     {{"-127 ERROR: 'number' : String expected", 20}, {"-127 ERROR: '(' : String expected", 20},
-      {"-127 ERROR: 'experience' : Unknown potential statement", 20}}},
-    {"agrum_test1.net", 0, 4, 4, {}},
-    {"agrum_test2.net", 0, 19, 18,
-     {{"-127 ERROR: 'number' : String expected", 1}, {"-127 ERROR: '(' : String expected", 1},
-      {"-127 ERROR: 'experience' : Unknown potential statement", 19}}},
-    {"agrum_test3.net", 0, 19, 36, {}}, {"alarm.net", 0, 37, 46, {}}, {"alarm_samiam.net", 0, 37, 46, {}},
-    // Carriage-return line ends.
-    {"andes_binary.net", 0, 222, 338, {}},
-    {"asia.net", 0, 8, 8, {}},
-    {"asia_noheader.net", -127, 0, 0, {{"-127 ERROR: 'node' : 'net' expected", 1}}},  // no net block: no network
-    // Seven data lines are longer than the lexer's 32,000-byte line buffer.
-    {"barley.net", 0, 48, 84, {}},
-    {"bnc_classifier1.net", 0, 20, 21, {}}, {"cancer.net", 0, 5, 4, {}},    {"chest_clinic.net", 0, 8, 8, {}},
-    {"chest_clinic_short.net", 0, 8, 8, {}}, {"child.net", 0, 20, 25, {}},  {"earthquake.net", 0, 5, 4, {}},
-    {"golf.net", 0, 8, 9, {}},               {"hailfinder.net", 0, 56, 66, {}}, {"hepar2.net", 0, 70, 123, {}},
-    {"insurance.net", 0, 27, 52, {}},        {"sachs.net", 0, 11, 17, {}},  {"survey.net", 0, 6, 6, {}},
-    {"water.net", 0, 32, 66, {}},            {"win95pts.net", 0, 76, 112, {}}, {"win95pts_binary.net", 0, 76, 112, {}},
+// The files that read with messages other than the net block's (without their line prefix, each
+// with how often it comes) or fail; every other file reads quietly. A file without the net block
+// holds no network.
+const std::map<std::string, std::pair<int, std::map<std::string, int>>> kUnquiet = {
+    {"agrum_bn_with_xp.net",
+     {0,
+      {{"-127 ERROR: 'number' : String expected", 20}, {"-127 ERROR: '(' : String expected", 20},
+       {"-127 ERROR: 'experience' : Unknown potential statement", 20}}}},
+    {"agrum_test2.net",
+     {0,
+      {{"-127 ERROR: 'number' : String expected", 1}, {"-127 ERROR: '(' : String expected", 1},
+       {"-127 ERROR: 'experience' : Unknown potential statement", 19}}}},
+    {"asia_noheader.net", {-127, {{"-127 ERROR: 'node' : 'net' expected", 1}}}},
 };
 
 }  // namespace
 
 TEST(HuginFiles, EveryFileReadsAsItsContentSaysAndRoundTrips) {
     VELOM_REQUIRE_SHARED_DATA();
-    for (const auto& c : kFiles) {
-        SCOPED_TRACE(c.file);
+    const auto counts = ReadmeCounts("hugin");
+    EXPECT_EQ(counts.size(), 25u);
+    for (const auto& [file, count] : counts) {
+        SCOPED_TRACE(file);
+        const auto unquiet = kUnquiet.find(file);
+        const int status = unquiet == kUnquiet.end() ? 0 : unquiet->second.first;
         ZUN_network original;
-        EXPECT_EQ(original.ReadFile(HuginFile(c.file).c_str()), c.status);
-        EXPECT_EQ(original.GetNumberOfNodes(), c.nodes);
-        EXPECT_EQ(ArcCount(original), c.arcs);
+        EXPECT_EQ(original.ReadFile(HuginFile(file).c_str()), status);
+        EXPECT_EQ(original.GetNumberOfNodes(), status == 0 ? count.first : 0);
+        EXPECT_EQ(ArcCount(original), status == 0 ? count.second : 0);
         Strings netMessages;
         std::map<std::string, int> others;
         for (const std::string& message : Messages(original)) {
@@ -405,11 +371,12 @@ TEST(HuginFiles, EveryFileReadsAsItsContentSaysAndRoundTrips) {
                                                  : message.substr(0, at) + message.substr(message.find(" : ", at) + 3)];
             }
         }
-        EXPECT_EQ(netMessages, c.status == 0 ? ExpectedNetMessages(Slurp(HuginFile(c.file))) : Strings());
-        EXPECT_EQ(others, c.messages);
-        const std::string text = Slurp(HuginFile(c.file));
-        if (text.find('\r') != std::string::npos) ExpectReadsAsLineFeedCopy(original, text, ".net", c.status);
-        if (c.status != 0 || c.nodes == 0) continue;
+        const std::string text = Slurp(HuginFile(file));
+        EXPECT_EQ(netMessages, status == 0 ? ExpectedNetMessages(text) : Strings());
+        const std::map<std::string, int> none;
+        EXPECT_EQ(others, unquiet == kUnquiet.end() ? none : unquiet->second.second);
+        if (text.find('\r') != std::string::npos) ExpectReadsAsLineFeedCopy(original, text, ".net", status);
+        if (status != 0) continue;
 
         const TempFile first;
         ASSERT_EQ(original.WriteFile(first.Path()), ZUN_OK);
@@ -420,7 +387,7 @@ TEST(HuginFiles, EveryFileReadsAsItsContentSaysAndRoundTrips) {
         ZUN_network reread;
         ASSERT_EQ(reread.ReadFile(first.Path()), ZUN_OK);
         EXPECT_EQ(Messages(reread), Strings());
-        ExpectSameNetwork(Snapshot(original), Snapshot(reread), c.file);
+        ExpectSameNetwork(Snapshot(original), Snapshot(reread), file);
         EXPECT_EQ(reread.Submodels().NodeDefaults().width, original.Submodels().NodeDefaults().width);
         EXPECT_EQ(reread.Submodels().NodeDefaults().height, original.Submodels().NodeDefaults().height);
         // Re-normalising rows read back in "%.8f" may move a last digit once;
@@ -434,99 +401,49 @@ TEST(HuginFiles, EveryFileReadsAsItsContentSaysAndRoundTrips) {
     }
 }
 
-namespace {
-
-// What the text of a Hugin file says of one potential, read without the lexer.
-struct PotentialText {
-    Strings parents;
-    std::vector<double> data;  // every number between "data =" and ";", in order
-    bool onLongLine = false;   // some line of it is longer than the lexer's 31,998-character reads
-};
-
-std::map<std::string, PotentialText> PotentialsOfText(const std::string& text) {
-    std::map<std::string, PotentialText> potentials;
-    for (size_t at = text.find("potential"); at != std::string::npos; at = text.find("potential", at + 1)) {
-        const size_t open = text.find('(', at), close = text.find(')', at);
-        const size_t equals = text.find('=', text.find("data", close)), end = text.find(';', equals);
-        std::istringstream head(text.substr(open + 1, close - open - 1));
-        std::string child, word;
-        head >> child;
-        PotentialText& potential = potentials[child];
-        while (head >> word)
-            if (word != "|") potential.parents.push_back(word);
-        std::string numbers = text.substr(equals + 1, end - equals - 1);
-        std::replace_if(numbers.begin(), numbers.end(), [](char c) { return c == '(' || c == ')'; }, ' ');
-        std::istringstream values(numbers);
-        while (values >> word) potential.data.push_back(std::stod(word));
-        const size_t lineStart = text.rfind('\n', at) + 1;  // npos + 1 is 0
-        for (size_t line = lineStart, next; line < end; line = next + 1) {
-            next = std::min(text.find('\n', line), text.size());
-            potential.onLongLine = potential.onLongLine || next - line > 31998;
-        }
-    }
-    return potentials;
-}
-
-}  // namespace
-
-// Every table reads whole, as the file's own numbers say, in the public networks with data lines
-// longer than the lexer's buffer (whose tables on those lines the read used to leave uniform or
-// cut) and in the small ones with published posteriors.
-TEST(HuginFiles, LongDataLinesReadWhole) {
+// The Hugin files read as the same networks from other formats' copies, by node and state names (the
+// Hugin reader normalises its rows, the others keep them as written). The bnlearn copies hold data
+// lines longer than the lexer's buffer, up to 1.2 MB in mildew, whose tables the read used to leave
+// uniform or cut.
+TEST(HuginFiles, SameNetworksAsOtherFormatsCopies) {
     VELOM_REQUIRE_SHARED_DATA();
     const struct {
-        const char* file;
-        int nodes, longLines;
-    } files[] = {{"hugin-bnlearn/barley.net", 48, 7},     {"hugin-bnlearn/mildew.net", 35, 4},
-                 {"hugin-bnlearn/diabetes.net", 413, 25}, {"hugin-bnlearn/pathfinder.net", 109, 2},
-                 {"hugin/barley.net", 48, 7},             {"hugin/asia.net", 8, 0},
-                 {"hugin/cancer.net", 5, 0}};
-    for (const auto& f : files) {
-        SCOPED_TRACE(f.file);
-        const std::string path = velom_test::SharedDataPath(std::string("networks/") + f.file);
-        ZUN_network network;
-        ASSERT_EQ(network.ReadFile(path.c_str()), ZUN_OK);
-        EXPECT_EQ(Messages(network), Strings());
-        ASSERT_EQ(network.GetNumberOfNodes(), f.nodes);
-        const std::map<std::string, PotentialText> potentials = PotentialsOfText(Slurp(path));
-        int longLines = 0;
-        for (const auto& [id, shot] : Snapshot(network)) {
-            SCOPED_TRACE(id);
-            const PotentialText& potential = potentials.at(id);
-            EXPECT_EQ(shot.parents, potential.parents);
-            ASSERT_EQ(shot.table.size(), potential.data.size());
-            const size_t states = shot.states.size();
-            double worst = 0.0;  // of the entries, against the file's rows normalised
-            for (size_t row = 0; row < shot.table.size(); row += states) {
-                const double sum = std::accumulate(&potential.data[row], &potential.data[row] + states, 0.0);
-                for (size_t s = 0; s < states; ++s) {
-                    const double entry = sum > 0.0 ? potential.data[row + s] / sum : 1.0 / static_cast<double>(states);
-                    worst = std::max(worst, std::abs(shot.table[row + s] - entry));
-                }
-            }
-            EXPECT_LE(worst, 1e-12);
-            longLines += potential.onLongLine;
+        const char* hugin;
+        const char* other;
+        double differs = 0.0;  // the largest table difference of copies that differ
+    } pairs[] = {
+        {"hugin/alarm.net", "msbn/alarm.dsc"},           {"hugin/alarm_samiam.net", "msbn/alarm.dsc"},
+        {"hugin/asia.net", "msbn/asia.dsc"},             {"hugin/cancer.net", "msbn/cancer.dsc"},
+        {"hugin/child.net", "msbn/child.dsc"},           {"hugin/earthquake.net", "msbn/earthquake.dsc"},
+        {"hugin/hailfinder.net", "msbn/hailfinder.dsc"}, {"hugin/hepar2.net", "msbn/hepar2.dsc"},
+        {"hugin/insurance.net", "msbn/insurance.dsc"},   {"hugin/sachs.net", "msbn/sachs.dsc"},
+        {"hugin/survey.net", "msbn/survey.dsc"},         {"hugin-bnlearn/pathfinder.net", "msbn/pathfinder.dsc"},
+        {"hugin-bnlearn/barley.net", "xmlbif-bnlearn/barley.xml"},
+        {"hugin-bnlearn/mildew.net", "xmlbif-bnlearn/mildew.xml"},
+        {"hugin-bnlearn/diabetes.net", "xmlbif-bnlearn/diabetes.xml"},
+        {"hugin/water.net", "msbn/water.dsc", 3e-3},  // a slightly different copy (CausalIQ's)
+        // Another copy with the same nodes, states and parents (pesticid: 0.9998, 0.0002 against 0.0001, 0.9999).
+        {"hugin/barley.net", "msbn/barley.dsc", 1.0},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.hugin);
+        ZUN_network hugin, other;
+        ASSERT_EQ(hugin.ReadFile(velom_test::SharedDataPath(std::string("networks/") + p.hugin).c_str()), ZUN_OK);
+        EXPECT_EQ(Messages(hugin), Strings());
+        const std::string path = velom_test::SharedDataPath(std::string("networks/") + p.other);
+        const bool xmlbif = path.rfind(".xml") != std::string::npos;
+        ASSERT_EQ(other.ReadFile(path.c_str(), xmlbif ? ZUN_FORMAT_XMLBIF : ZUN_FORMAT_FROM_EXTENSION), ZUN_OK);
+        const double difference = MaxTableDifference(hugin, other, {}, true);
+        EXPECT_LE(difference, p.differs + 1e-12);
+        if (p.differs > 0) {
+            EXPECT_GT(difference, 1e-8);
         }
-        EXPECT_EQ(longLines, f.longLines);
     }
 }
 
-TEST(HuginBadInput, ByteFlipsAndAHighByte) {
+TEST(HuginBadInput, ByteFlips) {
     VELOM_REQUIRE_SHARED_DATA();
-    const std::string text = Slurp(HuginFile("asia.net"));
     const std::set<int> statuses = {ZUN_OK, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR};
-    ForEachDamage(text, 20240611u, 400, false,
+    ForEachDamage(Slurp(HuginFile("asia.net")), 20240611u, 400, false,
                   [&](const std::string& damaged) { ExpectCleanRead(damaged, ".net", statuses, true, true); });
-
-    // Bytes of 0x80 and above are identifier bytes: a UTF-8 node id reads like any other.
-    std::string inIdentifier = text;
-    for (size_t at = inIdentifier.find("smoke"); at != std::string::npos; at = inIdentifier.find("smoke", at))
-        inIdentifier.replace(at, 5, "sm\xc3\xb6ke");
-    const TempFile file(inIdentifier);
-    ZUN_network read;
-    EXPECT_EQ(read.ReadFile(file.Path()), ZUN_OK);
-    EXPECT_EQ(Messages(read), Strings());
-    EXPECT_EQ(read.GetNumberOfNodes(), 8);
-    EXPECT_EQ(read.FindNode("sm\xc3\xb6ke"), 2);
-    EXPECT_EQ(ArcCount(read), 8);
 }

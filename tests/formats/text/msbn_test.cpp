@@ -1,10 +1,8 @@
-// The MSBN reader and writer: refusals, layout, the public files (counts from the data README)
-// and the networks they share with the Hugin files.
+// The MSBN reader and writer: refusals, layout, the public files (counts from the data README);
+// their tables are checked against the Hugin copies in hugin_test.cpp.
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,22 +119,11 @@ namespace {
 
 std::string MsbnFile(const std::string& name) { return velom_test::SharedDataPath("networks/msbn/" + name); }
 
-// "| msbn/NAME.dsc | nodes / arcs |" rows of the data README.
-std::map<std::string, std::pair<int, int>> ReadmeCounts() {
-    std::map<std::string, std::pair<int, int>> counts;
-    std::istringstream readme(Slurp(velom_test::SharedDataPath("README.md")));
-    const std::regex row(R"(^\| msbn/([\w.]+\.dsc) \| (\d+) / (\d+) \|)");
-    std::smatch m;
-    for (std::string line; std::getline(readme, line);)
-        if (std::regex_search(line, m, row)) counts[m[1]] = {std::stoi(m[2]), std::stoi(m[3])};
-    return counts;
-}
-
 }  // namespace
 
 TEST(MsbnFiles, EveryFileReadsAsItsTextAndTheReadmeSay) {
     VELOM_REQUIRE_SHARED_DATA();
-    const auto counts = ReadmeCounts();
+    const auto counts = ReadmeCounts("msbn");
     EXPECT_EQ(counts.size(), 37u);
     for (const auto& [name, count] : counts) {
         SCOPED_TRACE(name);
@@ -146,36 +133,5 @@ TEST(MsbnFiles, EveryFileReadsAsItsTextAndTheReadmeSay) {
         EXPECT_EQ(Messages(network), Strings());
         EXPECT_EQ(network.GetNumberOfNodes(), count.first);
         EXPECT_EQ(ArcCount(network), count.second);
-    }
-}
-
-TEST(MsbnFiles, SameNetworksAsTheHuginFiles) {
-    VELOM_REQUIRE_SHARED_DATA();
-    const struct {
-        const char* hugin;
-        const char* dsc;
-        double differs = 0.0;  // the largest table difference of copies that differ
-    } pairs[] = {
-        {"hugin/alarm.net", "alarm.dsc"},           {"hugin/alarm_samiam.net", "alarm.dsc"},
-        {"hugin/asia.net", "asia.dsc"},             {"hugin/cancer.net", "cancer.dsc"},
-        {"hugin/child.net", "child.dsc"},           {"hugin/earthquake.net", "earthquake.dsc"},
-        {"hugin/hailfinder.net", "hailfinder.dsc"}, {"hugin/hepar2.net", "hepar2.dsc"},
-        {"hugin/insurance.net", "insurance.dsc"},   {"hugin/sachs.net", "sachs.dsc"},
-        {"hugin/survey.net", "survey.dsc"},         {"hugin-bnlearn/pathfinder.net", "pathfinder.dsc"},
-        {"hugin/water.net", "water.dsc", 3e-3},  // a slightly different copy (CausalIQ's)
-        // Another copy with the same nodes, states and parents (pesticid: 0.9998, 0.0002 against 0.0001, 0.9999).
-        {"hugin/barley.net", "barley.dsc", 1.0},
-    };
-    for (const auto& p : pairs) {
-        SCOPED_TRACE(p.hugin);
-        ZUN_network hugin, dsc;
-        ASSERT_EQ(hugin.ReadFile(velom_test::SharedDataPath(std::string("networks/") + p.hugin).c_str()), ZUN_OK);
-        ASSERT_EQ(dsc.ReadFile(MsbnFile(p.dsc).c_str()), ZUN_OK);
-        // The Hugin reader normalises its rows; the MSBN reader keeps them as written.
-        const double difference = MaxTableDifference(hugin, dsc, {}, true);
-        EXPECT_LE(difference, p.differs + 1e-12);
-        if (p.differs > 0) {
-            EXPECT_GT(difference, 1e-8);
-        }
     }
 }

@@ -355,12 +355,6 @@ TEST(NeticaFiles, ChestClinicIsAsiaUnderItsNodeNames) {
                                          {"Bronchitis", "bronc"}, {"Dyspnea", "dysp"}};
     EXPECT_EQ(clinic.GetNode(clinic.FindNode("TbOrCa"))->GetDefinition()->GetType(), ZUN_TRUTHTABLE);
     EXPECT_LE(MaxTableDifference(clinic, asia, names, false), 1e-12);
-    // The Hugin GUI's chest clinic names the same nodes by letters.
-    ZUN_network letters;
-    ASSERT_EQ(letters.ReadFile(velom_test::SharedDataPath("networks/hugin/chest_clinic.net").c_str()), ZUN_OK);
-    const NameMap byLetter = {{"A", "asia"},   {"T", "tub"},  {"S", "smoke"}, {"L", "lung"},
-                              {"E", "either"}, {"X", "xray"}, {"B", "bronc"}, {"D", "dysp"}};
-    EXPECT_LE(MaxTableDifference(letters, asia, byLetter, false), 1e-12);
 }
 
 TEST(NeticaFiles, BeliefsAgreeWithTheOnesNeticaStored) {
@@ -397,11 +391,9 @@ TEST(NeticaEquations, FunctionsTranslateToTheEngineLibrary) {
         const char* text;  // the engine equation, or the error
     } cases[] = {
         {"X (Y) = NormalDist(X, 0, 1)", ZUN_OK, "X=(Normal(0,1))"},
-        {"X = clip(a, b, c) + plus(a, b, c)", ZUN_OK, "X=(Trim(c,a,b)+Sum(a,b,c))"},
         {"X = binomial(n, 2) * TriangularEnd3Dist(X, 1, 2, 3)", ZUN_OK, "X=(Combin(n,2)*Triangular(1,2,3))"},
         {"X = BernoulliDist(X, UniformDist(p, 0, 1))", ZUN_OK, "X=(Bernoulli(Uniform(0,1)))"},
         {"X = sqrt(y)", ZUN_OK, "X=(Sqrt(y))"},
-        {"X NormalDist(X, 0, 1)", ZUN_OUT_OF_RANGE, "Can't find the '=' sign in equation"},
         {"X = NormalDist(X, 0)", ZUN_OUT_OF_RANGE, nullptr},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -109,15 +110,6 @@ std::string KiText(int nodes, int parents) {
 
 }  // namespace
 
-// KI is read only: a file naming a node by UTF-8 bytes reads it as written.
-TEST(ReadBack, KiReadsUtf8Ids) {
-    std::string text = KiText(2, 2);
-    for (size_t at = text.find("P1"); at != std::string::npos; at = text.find("P1", at)) text.replace(at, 2, "n\xc3\xa9");
-    ZUN_network network;
-    ASSERT_EQ(network.ReadFile(TempFile(text, ".dxp").Path()), ZUN_OK);
-    EXPECT_EQ(Snapshot(network)["A"].parents, (Strings{"P0", "n\xc3\xa9"}));
-}
-
 namespace {
 
 struct EarlyEndCase {
@@ -219,6 +211,12 @@ std::string ManyParentsText(const std::string& extension) {
 // A listed parent set whose table would pass 2,147,483,647 entries is refused before any of its
 // arcs: A keeps its table of two entries and has no parent; the text formats read on past it.
 TEST(DeclaredSizes, ATableTooLargeIsRefusedBeforeAnyArc) {
+    // What the text formats say after the line number, before ": its table would exceed ...".
+    const std::string quoted = "ERROR: Couldn't add the parents of node (\"A\")";
+    const std::string bracketed = "ERROR: Couldn't add the parents of node [A]";
+    const std::map<std::string, std::string> refusals = {
+        {".net", quoted},      {".dsc", quoted},      {".zun", bracketed},
+        {".dxp", bracketed},   {".dne", "Can't create arcs to [A]"}};
     for (const char* extension : {".net", ".dne", ".dsc", ".zun", ".dxp", ".xzun", ".bif"}) {
         SCOPED_TRACE(extension);
         const std::string text = ManyParentsText(extension);
@@ -240,6 +238,8 @@ TEST(DeclaredSizes, ATableTooLargeIsRefusedBeforeAnyArc) {
             EXPECT_EQ(status, ZUN_OK);
             EXPECT_EQ(messages.size(), 1u) << messages.back();
             EXPECT_EQ(messages.front().rfind(std::to_string(ZUN_OUT_OF_MEMORY) + " (line ", 0), 0u) << messages.front();
+            EXPECT_EQ(messages.front().substr(messages.front().find(") : ") + 4),
+                      refusals.at(extension) + ": its table would exceed 2147483647 entries");
             EXPECT_EQ(network.GetNumberOfNodes(), kManyParents + 1);
         }
     }

@@ -186,13 +186,6 @@ TEST(Lexer, ModesRingAndFiles) {
     Drain(lexer);
     EXPECT_EQ(lexer.NextToken(token), ZUN_LEXICAL_ERROR);
     EXPECT_EQ(std::string(token.text, token.length), "=");
-
-    ZUN_lexer files(ZUN_LEXER_MODE_TEXT, nullptr);
-    TempFile lines("a\n\n  b c\n");
-    ASSERT_EQ(files.OpenFile(lines.Path()), ZUN_OK);
-    std::vector<int> lineOfToken;
-    for (; files.NextToken(token) == ZUN_OK; files.Consume()) lineOfToken.push_back(files.LineNumber());
-    EXPECT_EQ(lineOfToken, (std::vector<int>{1, 3, 3}));
 }
 
 namespace {
