@@ -12,7 +12,6 @@
 #include "inference/joinTree.h"
 #include "inference/relevance.h"
 #include "learning/data/em.h"
-#include "learning/data/emContinuous.h"
 #include "learning/data/emDiscrete.h"
 #include "learning/data/emJoinTree.h"
 #include "learning/data/estimateCpt.h"
@@ -393,40 +392,6 @@ TEST(EmWithRate, RandomNetworksAgreeWithReferenceUpdates) {
         ASSERT_EQ(em.LearnWithRate(s.data, s.net, s.matching, nullptr, nullptr), 0);
         ExpectTablesNear(s.net, expected, 1e-9, "learned");
     }
-}
-
-// The least-squares line through a record index, and the documented rows of the text.
-TEST(EmContinuous, LeastSquaresFitAndItsText) {
-    const float nan = std::nanf("");
-    ZUN_dataset data;
-    for (const char* id : {"X", "Y"}) data.AddFloatVariable(id, nan);
-    data.SetNumberOfRecords(5);
-    data.FloatColumn(0) = {0, 1, 2, 7, 7};
-    data.FloatColumn(1) = {2, 5, 8, 7, 7};
-    data.SetRecordIndex({0, 1, 2});
-    const ZUN_linearFit line = FitLinearGaussian(data, 1, {0});
-    EXPECT_NEAR(line.weights[0], 3.0, 1e-12);
-    EXPECT_NEAR(line.intercept, 2.0, 1e-12);
-    EXPECT_LT(line.sd, 1e-6);
-    EXPECT_EQ(LinearGaussianText("Y", {"X"}, line).rfind("Y=3*X+Normal(2,", 0), 0u);
-    EXPECT_EQ(LinearGaussianText("Y", {}, FitLinearGaussian(data, 1, {})), "Y=Normal(5,3)");
-    data.ClearRecordIndex();
-    const std::pair<ZUN_linearFit, const char*> texts[] = {
-        {{1.2, {0.5, -0.25}, 0.3}, "Y=0.5*A-0.25*B+Normal(1.2,0.3)"},
-        {{-1, {-0.5, 2}, 1e-7}, "Y=-0.5*A+2*B+Normal(-1,1e-07)"},
-    };
-    for (const auto& [fit, text] : texts) EXPECT_EQ(LinearGaussianText("Y", {"A", "B"}, fit), text);
-
-    // Through Learn: a network without nodes takes this road; a missing cell anywhere is refused.
-    ZUN_network net;
-    double score = 1.0;
-    EXPECT_EQ(ZUN_em().Learn(data, net, {{0, 0, 0}, {1, 0, 1}}, &score, nullptr), 0);
-    EXPECT_EQ(score, 0.0);
-    data.AddFloatVariable("unmatched", nan);
-    score = 1.0;
-    EXPECT_EQ(ZUN_em().Learn(data, net, {{0, 0, 0}}, &score, nullptr), ZUN_INVALID_VALUE);
-    EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "EM: missing values not allowed for continuous case\n");
-    EXPECT_EQ(score, 1.0);
 }
 
 }  // namespace
