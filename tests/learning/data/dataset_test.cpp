@@ -43,6 +43,19 @@ struct Step {
     std::string state;
 };
 
+// A call that returns no status, as the call of a step (status 0).
+std::function<int(ZUN_dataset&)> NoStatus(std::function<void(ZUN_dataset&)> call) {
+    return [call](ZUN_dataset& d) {
+        call(d);
+        return 0;
+    };
+}
+
+// Sets the record index, as the call of a step.
+std::function<int(ZUN_dataset&)> Index(std::vector<int> index) {
+    return [index](ZUN_dataset& d) { return d.SetRecordIndex(index); };
+}
+
 // Runs the steps on a new data set, which it returns.
 ZUN_dataset RunSteps(const std::vector<Step>& steps) {
     ZUN_dataset data;
@@ -64,16 +77,11 @@ TEST(DatasetModel, VariablesRecordsAndTheIndex) {
         {"an id names one variable", [](ZUN_dataset& d) { return d.AddFloatVariable("i", kNaN); }, kDuplicated,
          "i:i #0"},
         {"an empty id never clashes", [](ZUN_dataset& d) { return d.AddFloatVariable("", kNaN); }, 0, "i:i :f #0"},
-        {"nor does a second one", [](ZUN_dataset& d) { return d.AddVariable("", true, 7, 0.0f); }, 0,
-         "i:i :f :i #0"},
-        {"new records hold the markers",
-         [](ZUN_dataset& d) {
-             d.SetNumberOfRecords(2);
-             return 0;
-         },
-         0, "i:i :f :i / ? ? ? / ? ? ? #2"},
-        {"a new variable's cells are missing", [](ZUN_dataset& d) { return d.AddVariable("g", false, -1, 0.0f); },
-         0, "i:i :f :i g:f" + none + " #2"},
+        {"nor does a second one", [](ZUN_dataset& d) { return d.AddVariable("", true, 7, 0.0f); }, 0, "i:i :f :i #0"},
+        {"new records hold the markers", NoStatus([](ZUN_dataset& d) { d.SetNumberOfRecords(2); }), 0,
+         "i:i :f :i / ? ? ? / ? ? ? #2"},
+        {"a new variable's cells are missing", [](ZUN_dataset& d) { return d.AddVariable("g", false, -1, 0.0f); }, 0,
+         "i:i :f :i g:f" + none + " #2"},
         {"renaming to a taken id", [](ZUN_dataset& d) { return d.SetVariableId(1, "i"); }, kDuplicated,
          "i:i :f :i g:f" + none + " #2"},
         {"renaming to an empty id", [](ZUN_dataset& d) { return d.SetVariableId(0, ""); }, 0,
@@ -90,71 +98,43 @@ TEST(DatasetModel, VariablesRecordsAndTheIndex) {
         {"removing one", [](ZUN_dataset& d) { return d.RemoveVariable(1); }, 0, "i:i :i g:f / ? ? ? / ? ? ? #2"},
         {"", [](ZUN_dataset& d) { return d.SetVariableId(1, "j"); }, 0, "i:i j:i g:f / ? ? ? / ? ? ? #2"},
         {"", [](ZUN_dataset& d) { return d.AddFloatVariable("f", kNaN); }, 0, "i:i j:i g:f f:f" + none + " #2"},
-        {"",
-         [](ZUN_dataset& d) {
-             d.SetNumberOfRecords(3);
-             d.SetIntValue(0, 0, 3);
-             d.SetIntValue(0, 1, 7);
-             return 0;
-         },
-         0, "i:i j:i g:f f:f / 3 ? ? ? / 7 ? ? ? / ? ? ? ? #3"},
-        {"a state is missing only as the marker",
-         [](ZUN_dataset& d) {
-             d.SetIntValue(1, 0, -1);
-             d.SetIntValue(1, 1, 2);
-             return 0;
-         },
+        {"", NoStatus([](ZUN_dataset& d) { d.SetNumberOfRecords(3); }), 0,
+         "i:i j:i g:f f:f / ? ? ? ? / ? ? ? ? / ? ? ? ? #3"},
+        {"a state", NoStatus([](ZUN_dataset& d) { d.SetIntValue(0, 0, 3); }), 0,
+         "i:i j:i g:f f:f / 3 ? ? ? / ? ? ? ? / ? ? ? ? #3"},
+        {"", NoStatus([](ZUN_dataset& d) { d.SetIntValue(0, 1, 7); }), 0,
+         "i:i j:i g:f f:f / 3 ? ? ? / 7 ? ? ? / ? ? ? ? #3"},
+        {"a state is missing only as the marker", NoStatus([](ZUN_dataset& d) {
+             d.IntColumn(1) = {-1, 2, 7};
+         }),
          0, "i:i j:i g:f f:f / 3 -1 ? ? / 7 2 ? ? / ? ? ? ? #3"},
-        {"a NaN is present under a finite marker",
-         [](ZUN_dataset& d) {
-             d.SetFloatValue(2, 0, 1.5f);
-             d.SetFloatValue(2, 1, kNaN);
-             d.SetFloatValue(3, 1, -2.25f);
-             return 0;
-         },
-         0, "i:i j:i g:f f:f / 3 -1 1.5 ? / 7 2 nan -2.25 / ? ? ? ? #3"},
-        {"missing cells take the markers",
-         [](ZUN_dataset& d) {
-             d.SetMissing(1, 1);
-             d.SetMissing(2, 1);
-             return 0;
-         },
-         0, full},
-        {"a record index with repeats", [](ZUN_dataset& d) { return d.SetRecordIndex({2, 0, 0}); }, 0,
+        {"a NaN is present under a finite marker", NoStatus([](ZUN_dataset& d) {
+             d.FloatColumn(2) = {1.5f, kNaN, 0.0f};
+         }),
+         0, "i:i j:i g:f f:f / 3 -1 1.5 ? / 7 2 nan ? / ? ? ? ? #3"},
+        {"a float", NoStatus([](ZUN_dataset& d) { d.SetFloatValue(3, 1, -2.25f); }), 0,
+         "i:i j:i g:f f:f / 3 -1 1.5 ? / 7 2 nan -2.25 / ? ? ? ? #3"},
+        {"a missing state takes the marker", NoStatus([](ZUN_dataset& d) { d.SetMissing(1, 1); }), 0,
+         "i:i j:i g:f f:f / 3 -1 1.5 ? / 7 ? nan -2.25 / ? ? ? ? #3"},
+        {"so does a missing float", NoStatus([](ZUN_dataset& d) { d.SetMissing(2, 1); }), 0, full},
+        {"a record index with repeats", Index({2, 0, 0}), 0,
          "i:i j:i g:f f:f / ? ? ? ? / 3 -1 1.5 ? / 3 -1 1.5 ? #3 index 2 0 0"},
-        {"cells are written through it",
-         [](ZUN_dataset& d) {
-             d.SetIntValue(0, 0, 5);
-             return 0;
-         },
-         0, "i:i j:i g:f f:f / 5 ? ? ? / 3 -1 1.5 ? / 3 -1 1.5 ? #3 index 2 0 0"},
+        {"cells are written through it", NoStatus([](ZUN_dataset& d) { d.SetIntValue(0, 0, 5); }), 0,
+         "i:i j:i g:f f:f / 5 ? ? ? / 3 -1 1.5 ? / 3 -1 1.5 ? #3 index 2 0 0"},
         {"a refused removal drops the index", [](ZUN_dataset& d) { return d.RemoveRecord(3); }, kRange,
          "i:i j:i g:f f:f / 3 -1 1.5 ? / 7 ? ? -2.25 / 5 ? ? ? #3"},
         {"removing before the records", [](ZUN_dataset& d) { return d.RemoveRecord(-1); }, kRange,
          "i:i j:i g:f f:f / 3 -1 1.5 ? / 7 ? ? -2.25 / 5 ? ? ? #3"},
-        {"", [](ZUN_dataset& d) { return d.SetRecordIndex({2}); }, 0, "i:i j:i g:f f:f / 5 ? ? ? #3 index 2"},
+        {"", Index({2}), 0, "i:i j:i g:f f:f / 5 ? ? ? #3 index 2"},
         {"a removal takes a stored record", [](ZUN_dataset& d) { return d.RemoveRecord(0); }, 0,
          "i:i j:i g:f f:f / 7 ? ? -2.25 / 5 ? ? ? #2"},
-        {"", [](ZUN_dataset& d) { return d.SetRecordIndex({1}); }, 0, "i:i j:i g:f f:f / 5 ? ? ? #2 index 1"},
-        {"an empty record drops the index",
-         [](ZUN_dataset& d) {
-             d.AddEmptyRecord();
-             return 0;
-         },
-         0, "i:i j:i g:f f:f / 7 ? ? -2.25 / 5 ? ? ? / ? ? ? ? #3"},
-        {"", [](ZUN_dataset& d) { return d.SetRecordIndex({1}); }, 0, "i:i j:i g:f f:f / 5 ? ? ? #3 index 1"},
-        {"so does a record count",
-         [](ZUN_dataset& d) {
-             d.SetNumberOfRecords(1);
-             return 0;
-         },
-         0, "i:i j:i g:f f:f / 7 ? ? -2.25 #1"},
-        {"a count below 0",
-         [](ZUN_dataset& d) {
-             d.SetNumberOfRecords(-1);
-             return 0;
-         },
-         0, "i:i j:i g:f f:f #0"},
+        {"", Index({1}), 0, "i:i j:i g:f f:f / 5 ? ? ? #2 index 1"},
+        {"an empty record drops the index", NoStatus([](ZUN_dataset& d) { d.AddEmptyRecord(); }), 0,
+         "i:i j:i g:f f:f / 7 ? ? -2.25 / 5 ? ? ? / ? ? ? ? #3"},
+        {"", Index({1}), 0, "i:i j:i g:f f:f / 5 ? ? ? #3 index 1"},
+        {"so does a record count", NoStatus([](ZUN_dataset& d) { d.SetNumberOfRecords(1); }), 0,
+         "i:i j:i g:f f:f / 7 ? ? -2.25 #1"},
+        {"a count below 0", NoStatus([](ZUN_dataset& d) { d.SetNumberOfRecords(-1); }), 0, "i:i j:i g:f f:f #0"},
         {"no record to remove", [](ZUN_dataset& d) { return d.RemoveRecord(0); }, kRange, "i:i j:i g:f f:f #0"},
     };
     RunSteps(steps);
@@ -204,15 +184,11 @@ TEST(DatasetModel, CopiedCellsCopiesAndSubsets) {
         {"variable 3", copy(0, 1, 3, 0), kRange, empty},
         {"record -1", copy(0, 1, 0, -1), kRange, empty},
         {"record 2", copy(0, 1, 0, 2), kRange, empty},
-        {"",
-         [](ZUN_dataset& d) {
-             d.SetIntValue(0, 1, 6);
-             return d.SetRecordIndex({1, 0});
-         },
-         0, "i:i j:i g:f / 6 ? ? / ? ? ? #2 index 1 0"},
+        {"", NoStatus([](ZUN_dataset& d) { d.SetIntValue(0, 1, 6); }), 0, "i:i j:i g:f / ? ? ? / 6 ? ? #2"},
+        {"", Index({1, 0}), 0, "i:i j:i g:f / 6 ? ? / ? ? ? #2 index 1 0"},
         {"from itself, between visible records", [](ZUN_dataset& d) { return d.CopyCell(d, 0, 0, 0, 1); }, 0,
          "i:i j:i g:f / 6 ? ? / 6 ? ? #2 index 1 0"},
-        {"", [](ZUN_dataset& d) { return d.SetRecordIndex({0}); }, 0, "i:i j:i g:f / 6 ? ? #2 index 0"},
+        {"", Index({0}), 0, "i:i j:i g:f / 6 ? ? #2 index 0"},
         {"beyond the visible records", [](ZUN_dataset& d) { return d.CopyCell(d, 0, 0, 0, 1); }, kRange,
          "i:i j:i g:f / 6 ? ? #2 index 0"},
     };

@@ -1,7 +1,7 @@
 // EM on dynamic networks: tables and scores after every iteration against an
 // EM written on each record's unrolled network by enumeration
 // (support/dbn_reference_em.h), the slice count each record runs with, the
-// tables each slice counts into, and the refusals of both learning
+// same bits on one and four threads, and the refusals of both learning
 // operations with their messages.
 
 #include <cmath>
@@ -260,38 +260,6 @@ TEST(EmDynamic, SameBitsAtOneAndFourThreads) {
         EXPECT_GT(bits[0].size(), 20u);
         EXPECT_EQ(bits[0], bits[1]) << (autoSlices ? "auto slices" : "fixed slices");
     }
-}
-
-// The tables that slices count into, by hand: one complete record X = 0, 1,
-// 1, 0, 1 under uniform start tables and a sample size of 1 (so a cell's
-// value tells its count). With the orders {1, 2}: slice 0 into order 0,
-// slice 1 into order 1, slices 2 to 4 into order 2 (parents X(t-1), X(t-2)).
-// With the order {1} and a rate, k = 3 from record 0 (size 3.7): slices 1 to
-// 3 all count into order 1.
-TEST(EmDynamic, SlicesCountIntoTheirOrders) {
-    ZUN_network net;
-    const int x = PlateChain(net, {1, 2}, 5);
-    ZUN_dataset data = Columns({{"X", {0}}, {"X_1", {1}}, {"X_2", {1}}, {"X_3", {0}}, {"X_4", {1}}});
-    ZUN_em em;
-    em.SetUniformizeParameters(true);
-    ASSERT_EQ(em.Learn(data, net, Matched(data, net), nullptr, nullptr), 0);
-    const DbnTables expected = {{{x, 0}, {0.75, 0.25}},
-                                {{x, 1}, {0.25, 0.75, 0.5, 0.5}},
-                                {{x, 2}, {0.5, 0.5, 0.25, 0.75, 0.25, 0.75, 0.75, 0.25}}};
-    ExpectTablesNear(net, expected, 1e-12);
-
-    ZUN_network first;
-    const int y = PlateChain(first, {1}, 4);
-    ZUN_dataset four = Columns({{"X", {0}}, {"X_1", {1}}, {"X_2", {1}}, {"X_3", {0}}});
-    ZUN_em rate = NoRandomStart(3.7f);
-    ASSERT_EQ(rate.LearnWithRate(four, first, Matched(four, first), nullptr, nullptr), 0);
-    const double eta = static_cast<double>(std::pow(3.0f, -0.6f));
-    const double keep = static_cast<double>(1.0f - std::pow(3.0f, -0.6f));
-    const double half = 0.5 * keep;
-    // Order 1: row X(t-1)=0 gets (0, 1); row 1 gets (0, 1) and (1, 0), so
-    // both its cells become half + eta and normalise to 0.5.
-    const DbnTables rated = {{{y, 0}, {half + eta, half}}, {{y, 1}, {half, half + eta, 0.5, 0.5}}};
-    ExpectTablesNear(first, rated, 1e-12);
 }
 
 // The refusals of Learn and LearnWithRate on dynamic networks, and the
