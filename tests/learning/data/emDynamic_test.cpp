@@ -1,7 +1,7 @@
 // EM on dynamic networks: tables and scores after every iteration against an
 // EM written on each record's unrolled network by enumeration
-// (support/dbn_reference_em.h), the slice count each record runs with, the
-// same bits on one and four threads, and the refusals of both learning
+// (support/dbn_reference_em.h) with the slice count each record runs with,
+// the same bits on one and four threads, and the refusals of both learning
 // operations with their messages.
 
 #include <cmath>
@@ -29,15 +29,6 @@ using namespace dataset_test;
 using velom_test::DbnDescription;
 using velom_test::DbnRecord;
 using velom_test::DbnTables;
-
-// X, a plate node of 2 states with the given temporal orders, in a network of the given slice count.
-int PlateChain(ZUN_network& net, const std::vector<int>& orders, int slices) {
-    const int x = AddNode(net, "X", 2);
-    EXPECT_EQ(net.SetTemporalType(x, ZUN_TEMPORAL_PLATE), 0);
-    for (const int order : orders) EXPECT_EQ(net.AddTemporalArc(x, x, order), 0);
-    EXPECT_EQ(net.SetSliceCount(slices), 0);
-    return x;
-}
 
 std::vector<double> RandomRows(size_t rows, int states, std::mt19937_64& random) {
     std::uniform_real_distribution<double> uniform(0.05, 1.0);
@@ -68,7 +59,8 @@ DbnDescription ThreeNodeDbn(std::uint64_t seed) {
 }
 
 // Columns N, A, B, A_1, A_2, A_3, B_1, B_2, B_3 of random states; record r
-// has data in its first 1 to 4 slices, each cell hidden with the given chance.
+// has data in its first 1 to 4 slices, each cell hidden with the given
+// chance; record 0 has none.
 ZUN_dataset RandomSlices(const DbnDescription& model, int records, double hidden, std::mt19937_64& random) {
     std::vector<ColumnDescription> columns = {{"N", {}}, {"A", {}}, {"B", {}}};
     for (const char* id : {"A", "B"})
@@ -80,11 +72,22 @@ ZUN_dataset RandomSlices(const DbnDescription& model, int records, double hidden
             const int node = c < 3 ? static_cast<int>(c) : 1 + static_cast<int>(c - 3) / 3;
             const int slice = c < 3 ? 0 : 1 + static_cast<int>(c - 3) % 3;
             const int states = model.nodes[static_cast<size_t>(node)].states;
-            const bool present = slice <= reach && !hide(random);
+            const bool present = r > 0 && slice <= reach && !hide(random);
             columns[c].cells.push_back(present ? static_cast<int>(random() % static_cast<unsigned>(states)) : -1);
         }
     }
     return Columns(columns);
+}
+
+// The columns of RandomSlices matched to their nodes and slices by hand, so
+// that a network of fewer slices takes them all.
+std::vector<ZUN_dataMatch> SliceMatching() {
+    std::vector<ZUN_dataMatch> matching = {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}};
+    for (int t = 1; t < 4; ++t) {
+        matching.push_back({1, t, 2 + t});
+        matching.push_back({2, t, 5 + t});
+    }
+    return matching;
 }
 
 // The records as the reference reads them; autoSlices: from one slice up to
@@ -123,20 +126,23 @@ void ExpectTablesNear(ZUN_network& net, const DbnTables& expected, double tolera
 // Parameters: auto slices, equivalent sample size, relevance reasoning.
 // Relevance runs with a prior only: without one, some rows' expected weight
 // falls towards 0 (1e-20 and below), and the reduced components round it to
-// 0 exactly a few iterations before the full enumeration does.
+// 0 exactly a few iterations before the full enumeration does. The first
+// seed's network has 3 slices, one fewer than the data, so that without auto
+// slices the records run with 3 until one raises the count to 4, which stays
+// for the records after it, those of the next passes too.
 class EmDynamicOracle : public testing::TestWithParam<std::tuple<bool, float, bool>> {};
 
 TEST_P(EmDynamicOracle, AgreesWithEnumerationOfEachUnrolledRecord) {
     const auto [autoSlices, size, relevance] = GetParam();
     for (std::uint64_t seed = 1; seed <= 3; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const DbnDescription model = ThreeNodeDbn(seed);
+        DbnDescription model = ThreeNodeDbn(seed);
+        model.slices = seed == 1 ? 3 : 4;
         ZUN_network net;
         velom_test::BuildDbn(net, model);
         std::mt19937_64 random(seed * 101);
         ZUN_dataset data = RandomSlices(model, 12, 0.3, random);
-        const std::vector<ZUN_dataMatch> matching = Matched(data, net);
-        ASSERT_EQ(matching.size(), 9u);
+        const std::vector<ZUN_dataMatch> matching = SliceMatching();
         const std::vector<DbnRecord> records = ReferenceRecords(data, matching, autoSlices, model.slices);
 
         velom_test::DbnReferenceEm reference(model, size);
@@ -144,16 +150,19 @@ TEST_P(EmDynamicOracle, AgreesWithEnumerationOfEachUnrolledRecord) {
         em.relevance = relevance;
         ZUN_emDiscreteRun run(em, data, net, matching, {}, nullptr);
         ASSERT_EQ(run.Prepare(), 0);
+        // Without auto slices the next pass starts from the count the last record left.
+        const std::vector<DbnRecord> later = ReferenceRecords(data, matching, autoSlices, records.back().slices);
         bool done = false;
         for (int iteration = 1; !done && iteration < 200; ++iteration) {
             SCOPED_TRACE("iteration " + std::to_string(iteration));
-            const bool expectedDone = reference.Iterate(records);
+            const bool expectedDone = reference.Iterate(iteration == 1 ? records : later);
             ASSERT_EQ(run.Iterate(done, nullptr), 0);
             EXPECT_EQ(done, expectedDone);
             EXPECT_NEAR(run.GetScore(), reference.Score(), 1e-9 * std::fabs(reference.Score()));
             ExpectTablesNear(run.WorkingCopy(), reference.Tables(), 1e-9);
         }
         EXPECT_TRUE(done);
+        EXPECT_EQ(net.GetSliceCount(), model.slices);  // the caller's network keeps its own
 
         // The whole run writes the same tables, all orders, into the network.
         ZUN_network learned;
@@ -181,46 +190,6 @@ INSTANTIATE_TEST_SUITE_P(SlicesAndPriors, EmDynamicOracle,
                                     "_size" + std::to_string(static_cast<int>(std::get<1>(info.param))) +
                                     (std::get<2>(info.param) ? "_relevance" : "");
                          });
-
-// The slice count each record runs with, read from the working copy after
-// the record: X with the order {1} in a network of 2 slices, data in the
-// slices 0..4 of each record.
-TEST(EmDynamic, SliceCountFollowsEachRecord) {
-    const std::vector<std::vector<int>> cells = {
-        {0, -1, -1, -1, 1}, {1, 0, -1, -1, -1}, {-1, -1, -1, -1, -1}, {1, -1, -1, -1, -1}};
-    struct Row {
-        const char* name;
-        bool autoSlices, withRate;
-        std::vector<int> slices;
-    };
-    const Row rows[] = {{"auto slices", true, false, {5, 2, 1, 1}},
-                        {"fixed slices, raised only", false, false, {5, 5, 5, 5}},
-                        {"with a rate, auto slices off", false, true, {5, 2, 1, 1}}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        ZUN_network net;
-        const int x = PlateChain(net, {1}, 2);
-        std::vector<ColumnDescription> columns(5);
-        std::vector<ZUN_dataMatch> matching;
-        for (int t = 0; t < 5; ++t) {
-            columns[static_cast<size_t>(t)].id = "X_" + std::to_string(t);
-            for (const std::vector<int>& record : cells)
-                columns[static_cast<size_t>(t)].cells.push_back(record[static_cast<size_t>(t)]);
-            matching.push_back({x, t, t});
-        }
-        const ZUN_dataset data = Columns(columns);
-        const ZUN_em em = NoRandomStart(0.0f, row.autoSlices);
-        ZUN_emDiscreteRun run(em, data, net, matching, {}, nullptr);
-        ASSERT_EQ(run.Prepare(row.withRate), 0);
-        std::vector<int> slices;
-        for (int r = 0; r < 4; ++r) {
-            ASSERT_EQ(run.CountRecord(r), 0);
-            slices.push_back(run.WorkingCopy().GetSliceCount());
-        }
-        EXPECT_EQ(slices, row.slices);
-        EXPECT_EQ(net.GetSliceCount(), 2);  // the caller's network keeps its own
-    }
-}
 
 // Records worked on 4 threads (10 chunks of them) give the bits of one
 // thread: every table of every order and the score, with and without

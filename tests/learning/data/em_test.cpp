@@ -45,8 +45,10 @@ TEST(Em, RandomNetworksAgreeWithReferenceEmAfterEveryIteration) {
                          0.1 + 0.1 * static_cast<double>(seed % 4));
         const float size = static_cast<float>(seed % 3);  // 0, 1 or 2 pseudo-records
         const ZUN_em em = NoRandomStart(size);
-        velom_test::ReferenceEm reference(s.oracle, Records(s.data), size);
-        ZUN_emDiscreteRun run(em, s.data, s.net, s.matching, {}, nullptr);
+        // Every third seed learns with its first node fixed.
+        const std::vector<int> fixed = seed % 3 == 0 ? std::vector<int>{s.handles[0]} : std::vector<int>{};
+        velom_test::ReferenceEm reference(s.oracle, Records(s.data), size, std::set<int>(fixed.begin(), fixed.end()));
+        ZUN_emDiscreteRun run(em, s.data, s.net, s.matching, fixed, nullptr);
         ASSERT_EQ(run.Prepare(), 0);
         double previous = -INFINITY;
         for (bool done = false; !done;) {
@@ -67,7 +69,7 @@ TEST(Em, RandomNetworksAgreeWithReferenceEmAfterEveryIteration) {
         // Learn on a copy follows the same road and writes the last tables back.
         ZUN_network learned(s.net);
         double score = 0.0;
-        ASSERT_EQ(em.Learn(s.data, learned, s.matching, &score, nullptr), 0);
+        ASSERT_EQ(em.Learn(s.data, learned, s.matching, fixed, &score, nullptr), 0);
         EXPECT_EQ(score, run.GetScore());
         ExpectTablesNear(learned, reference.Tables(), 1e-9, "learned");
     }
@@ -119,8 +121,7 @@ TEST(Em, CountPassAndItsLimits) {
     EXPECT_NEAR(counts.GetItems()[0] + counts.GetItems()[1] + counts.GetItems()[2] + counts.GetItems()[3], 1.0, 1e-15);
 }
 
-// Complete data: the short road is EstimateCptParameters; a fixed node forces
-// the iterations, which stop at the third pass with plain normalised counts.
+// Complete data: the short road is EstimateCptParameters.
 TEST(Em, CompleteDataRoads) {
     SampledNetwork s(6, 77, 200, 78, 0.0);
     for (const float size : {0.0f, 3.0f}) {
@@ -130,29 +131,6 @@ TEST(Em, CompleteDataRoads) {
         ASSERT_EQ(NoRandomStart(size).Learn(s.data, learned, s.matching, &learnedScore, nullptr), 0);
         for (const int h : s.handles) EXPECT_EQ(TableOf(learned, h), TableOf(counted, h));
         EXPECT_EQ(learnedScore, countedScore);
-    }
-    ZUN_network learned(s.net);
-    ZUN_emDiscreteRun run(NoRandomStart(0.0f), s.data, learned, s.matching, {s.handles[2]}, nullptr);
-    ASSERT_EQ(run.Prepare(), 0);
-    velom_test::ReferenceEm reference(s.oracle, Records(s.data), 0.0, {s.handles[2]});
-    std::map<int, std::vector<double>> counts;
-    reference.ExpectedCounts(counts);  // whole counts: the records are complete
-    for (bool done = false; !done;) {
-        ASSERT_EQ(run.Iterate(done, nullptr), 0);
-        ASSERT_LE(run.GetIterations(), 3);
-    }
-    EXPECT_EQ(run.GetIterations(), 3);
-    for (const int h : s.handles) {
-        std::vector<double> expected = counts[h];
-        const std::vector<double> start = TableOf(s.net, h);
-        const size_t n = static_cast<size_t>(s.oracle.GetStateCount(h));
-        for (size_t row = 0; row < expected.size(); row += n) {
-            double sum = 0.0;
-            for (size_t k = 0; k < n; ++k) sum += expected[row + k];
-            for (size_t k = 0; k < n; ++k)
-                expected[row + k] = h == s.handles[2] || sum == 0.0 ? start[row + k] : expected[row + k] / sum;
-        }
-        ExpectNear(TableOf(run.WorkingCopy(), h), expected, 1e-15, "fixed");
     }
 }
 
