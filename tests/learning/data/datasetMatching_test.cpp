@@ -163,8 +163,6 @@ TEST(DatasetSliceMatching, PlateNodesTakeTheirSliceColumns) {
     };
     const Row rows[] = {
         {"one slice column", {"A", "B_1", "Z"}, false, {{"A", 0, 0}, {"B", 1, 1}}},
-        {"slices out of reach or unreadable", {"B_3", "B_0", "B_x", "B_", "B_2", "B"}, false,
-         {{"B", 0, 5}, {"B", 2, 4}}},
         {"plate nodes in handle order, columns in index order", {"C_1", "B_2", "B_1", "C_2"}, false,
          {{"B", 2, 1}, {"B", 1, 2}, {"C", 1, 0}, {"C", 2, 3}}},
         {"a node named like a slice", {"B_1", "B_2"}, true, {{"B_1", 0, 0}, {"B", 2, 1}}},

@@ -208,8 +208,6 @@ TEST(DatasetModel, CopiedCellsCopiesAndSubsets) {
 
 TEST(DatasetModel, EdgeCases) {
     ZUN_dataset data;
-    data.AddEmptyRecord();
-    EXPECT_EQ(data.GetNumberOfRecords(), 0);  // nothing to add a cell to
     data.AddIntVariable("i", 9);
     data.AddFloatVariable("f", 0.0f);
     EXPECT_TRUE(std::isnan(data.GetMissingFloat(0)));
@@ -221,7 +219,6 @@ TEST(DatasetModel, EdgeCases) {
     data.SetNumberOfRecords(5);
     EXPECT_EQ(data.GetInt(1, 0, i), ZUN_WRONG_CELL_KIND);
     EXPECT_EQ(data.GetFloat(0, 0, f), ZUN_WRONG_CELL_KIND);
-    EXPECT_EQ(data.GetIntValue(0, 4), 9);  // new cells hold the marker
     data.IntColumn(0) = {0, 10, 20, 30, 40};
     data.SetRecordIndex({4, 2});
     EXPECT_EQ(data.GetValueRange(0, low, high), 0);

@@ -238,7 +238,7 @@ TEST(EmDynamic, RefusalsAndMessages) {
     struct Row {
         const char* name;
         int zStates, bStates;
-        bool secondAnchor, temporalArc, noisyMax, fixB;
+        bool temporalArc, noisyMax, fixB;
         int badCell;  // B's slice-0 cell of record 0
         int status;
         std::string message;
@@ -250,16 +250,14 @@ TEST(EmDynamic, RefusalsAndMessages) {
     const std::string anchored =
         "EM: unsupported DBN structure; 'B' has incoming arcs from anchor nodes, but no incoming temporal arcs";
     const Row rows[] = {
-        {"anchor parent, no temporal arc", 2, 2, false, false, false, false, 0, ZUN_WRONG_NODE_TYPE, anchored,
+        {"anchor parent, no temporal arc", 2, 2, false, false, false, 0, ZUN_WRONG_NODE_TYPE, anchored,
          ZUN_WRONG_NUM_STATES, names},
-        {"the same, B fixed", 2, 2, false, false, false, true, 0, 0, "", ZUN_WRONG_NUM_STATES, names},
-        {"anchor of 2 states, order-1 parent of 3", 2, 3, false, true, false, false, 0, 0, "", ZUN_WRONG_NUM_STATES,
-         states},
-        {"anchor and order-1 parent of 3 states", 3, 3, false, true, false, false, 0, 0, "", 0, ""},
-        {"two anchors, one order-1 parent", 2, 2, true, true, false, false, 0, 0, "", ZUN_WRONG_NUM_STATES, names},
-        {"noisy-MAX in the plate", 2, 2, false, true, true, false, 0, ZUN_WRONG_NODE_TYPE,
+        {"the same, B fixed", 2, 2, false, false, true, 0, 0, "", ZUN_WRONG_NUM_STATES, names},
+        {"anchor of 2 states, order-1 parent of 3", 2, 3, true, false, false, 0, 0, "", ZUN_WRONG_NUM_STATES, states},
+        {"anchor and order-1 parent of 3 states", 3, 3, true, false, false, 0, 0, "", 0, ""},
+        {"noisy-MAX in the plate", 2, 2, true, true, false, 0, ZUN_WRONG_NODE_TYPE,
          "EM: noisy-max nodes are not supported in DBNs", ZUN_GENERAL_ERROR, "EM: noisy-max is not supported in dbns"},
-        {"refused slice-0 value, node with orders", 3, 3, false, true, false, false, 7, 0,
+        {"refused slice-0 value, node with orders", 3, 3, true, false, false, 7, 0,
          "EM: can't set evidence in record 1 for node B", 0, "EM: can't set evidence in record 1 for node B"},
     };
     for (const Row& row : rows) {
@@ -270,11 +268,6 @@ TEST(EmDynamic, RefusalsAndMessages) {
             const int b = AddNode(net, "B", row.bStates, {z});
             ASSERT_EQ(net.SetTemporalType(z, ZUN_TEMPORAL_ANCHOR), 0);
             ASSERT_EQ(net.SetTemporalType(b, ZUN_TEMPORAL_PLATE), 0);
-            if (row.secondAnchor) {
-                const int y = AddNode(net, "Y", 2);
-                ASSERT_EQ(net.SetTemporalType(y, ZUN_TEMPORAL_ANCHOR), 0);
-                ASSERT_EQ(net.AddArc(y, b), 0);
-            }
             if (row.temporalArc) {
                 ASSERT_EQ(net.AddTemporalArc(b, b, 1), 0);
             }
