@@ -48,10 +48,12 @@ struct EquationNetwork {
 // e = (1, -1, -1, 1), which is orthogonal to the constant, A and B: the fit
 // gives those weights, and the residual sd is sqrt(4 / 3) = 1.1547 (the
 // residual sum of squares over n - 1). The roots A and B get their means and
-// sds; D, fixed, keeps its equation.
+// sds; D, fixed, keeps its equation. A fifth record, off every line, is
+// hidden by the record index.
 TEST(EmContinuous, LearnSetsTheFittedEquations) {
     EquationNetwork e({"A", "B", "C", "D"}, {{"A", "C"}, {"B", "C"}},
-                      {{0, 0, 4, 4}, {0, 2, 0, 2}, {3, -0.5f, 7, 7.5f}, {1, 2, 3, 4}});
+                      {{0, 0, 4, 4, 9}, {0, 2, 0, 2, 9}, {3, -0.5f, 7, 7.5f, -9}, {1, 2, 3, 4, 9}});
+    e.data.SetRecordIndex({0, 1, 2, 3});
     const std::string before = EquationText(e.network, "D");
     double score = 1.0;
     ASSERT_EQ(ZUN_em().Learn(e.data, e.network, e.matching, {e.network.FindNode("D")}, &score, nullptr), ZUN_OK)
@@ -64,29 +66,17 @@ TEST(EmContinuous, LearnSetsTheFittedEquations) {
     EXPECT_EQ(EquationText(e.network, "D"), before);
 }
 
-// The least-squares line through a record index, and the documented rows of the text.
-TEST(EmContinuous, LeastSquaresFitAndItsText) {
+// A negative first weight keeps its sign, a positive later one takes a "+";
+// numbers print with %g. Through Learn: a network without nodes takes this
+// road; a missing cell anywhere is refused.
+TEST(EmContinuous, FitTextAndRefusal) {
+    EXPECT_EQ(LinearGaussianText("Y", {"A", "B"}, {-1, {-0.5, 2}, 1e-7}), "Y=-0.5*A+2*B+Normal(-1,1e-07)");
     const float nan = std::nanf("");
     ZUN_dataset data;
     for (const char* id : {"X", "Y"}) data.AddFloatVariable(id, nan);
-    data.SetNumberOfRecords(5);
-    data.FloatColumn(0) = {0, 1, 2, 7, 7};
-    data.FloatColumn(1) = {2, 5, 8, 7, 7};
-    data.SetRecordIndex({0, 1, 2});
-    const ZUN_linearFit line = FitLinearGaussian(data, 1, {0});
-    EXPECT_NEAR(line.weights[0], 3.0, 1e-12);
-    EXPECT_NEAR(line.intercept, 2.0, 1e-12);
-    EXPECT_LT(line.sd, 1e-6);
-    EXPECT_EQ(LinearGaussianText("Y", {"X"}, line).rfind("Y=3*X+Normal(2,", 0), 0u);
-    EXPECT_EQ(LinearGaussianText("Y", {}, FitLinearGaussian(data, 1, {})), "Y=Normal(5,3)");
-    data.ClearRecordIndex();
-    const std::pair<ZUN_linearFit, const char*> texts[] = {
-        {{1.2, {0.5, -0.25}, 0.3}, "Y=0.5*A-0.25*B+Normal(1.2,0.3)"},
-        {{-1, {-0.5, 2}, 1e-7}, "Y=-0.5*A+2*B+Normal(-1,1e-07)"},
-    };
-    for (const auto& [fit, text] : texts) EXPECT_EQ(LinearGaussianText("Y", {"A", "B"}, fit), text);
-
-    // Through Learn: a network without nodes takes this road; a missing cell anywhere is refused.
+    data.SetNumberOfRecords(3);
+    data.FloatColumn(0) = {0, 1, 2};
+    data.FloatColumn(1) = {2, 5, 8};
     ZUN_network net;
     double score = 1.0;
     EXPECT_EQ(ZUN_em().Learn(data, net, {{0, 0, 0}, {1, 0, 1}}, &score, nullptr), 0);
