@@ -123,6 +123,11 @@ TEST(NoisyMaxDecomposition, FormsAndRefusals) {
     ZUN_noisyMaxDecomposer::Decompose(net, y);
     EXPECT_EQ(net.GetNumberOfNodes(), 7);
     EXPECT_EQ(net.GetNode(y)->GetParents().GetSize(), 3);
+    const int leakChild = net.FindNode("LEAK_CHILD_Y");
+    ASSERT_GE(leakChild, 0);
+    EXPECT_EQ(TableOf(net, net.FindNode("LEAK_PARENT_Y")), (std::vector<double>{1.0, 0.0}));
+    EXPECT_EQ(TableOf(net, leakChild)[2], 0.0);
+    EXPECT_EQ(TableOf(net, leakChild)[3], 1.0);
     EXPECT_EQ(ZUN_noisyMaxDecomposer::Recompose(net, y), 1);
 
     // A ladder chain it did not build: 0, nothing changed.
