@@ -194,6 +194,7 @@ TEST(DatasetModel, CopiedCellsCopiesAndSubsets) {
     };
     ZUN_dataset data = RunSteps(steps);
     // A copy and a subset are independent of their source.
+    data.SetFloatValue(2, 0, 1.5f);
     const ZUN_dataset copied(data);
     const ZUN_dataset subset(data, {2, 0});
     ZUN_dataset assigned;
@@ -201,9 +202,9 @@ TEST(DatasetModel, CopiedCellsCopiesAndSubsets) {
     assigned = data;
     data.Clear();
     EXPECT_EQ(State(data), " #0");
-    EXPECT_EQ(State(copied), "i:i j:i g:f / 6 ? ? #2 index 0");
+    EXPECT_EQ(State(copied), "i:i j:i g:f / 6 ? 1.5 #2 index 0");
     EXPECT_EQ(State(assigned), State(copied));
-    EXPECT_EQ(State(subset), "g:f i:i / ? 6 #2 index 0");
+    EXPECT_EQ(State(subset), "g:f i:i / 1.5 6 #2 index 0");
 }
 
 TEST(DatasetModel, EdgeCases) {
