@@ -47,12 +47,12 @@ struct EquationNetwork {
 // C = 1.5 A - 0.75 B + 2 + e with A = (0, 0, 4, 4), B = (0, 2, 0, 2) and
 // e = (1, -1, -1, 1), which is orthogonal to the constant, A and B: the fit
 // gives those weights, and the residual sd is sqrt(4 / 3) = 1.1547 (the
-// residual sum of squares over n - 1). The roots A and B get their means and
-// sds; D, fixed, keeps its equation. A fifth record, off every line, is
-// hidden by the record index.
+// residual sum of squares over n - 1). E = 0.5 A + 1 + e in the same way.
+// The roots A and B get their means and sds; D, fixed, keeps its equation. A
+// fifth record, off every line, is hidden by the record index.
 TEST(EmContinuous, LearnSetsTheFittedEquations) {
-    EquationNetwork e({"A", "B", "C", "D"}, {{"A", "C"}, {"B", "C"}},
-                      {{0, 0, 4, 4, 9}, {0, 2, 0, 2, 9}, {3, -0.5f, 7, 7.5f, -9}, {1, 2, 3, 4, 9}});
+    EquationNetwork e({"A", "B", "C", "D", "E"}, {{"A", "C"}, {"B", "C"}, {"A", "E"}},
+                      {{0, 0, 4, 4, 9}, {0, 2, 0, 2, 9}, {3, -0.5f, 7, 7.5f, -9}, {1, 2, 3, 4, 9}, {2, 0, 2, 4, 9}});
     e.data.SetRecordIndex({0, 1, 2, 3});
     const std::string before = EquationText(e.network, "D");
     double score = 1.0;
@@ -61,6 +61,7 @@ TEST(EmContinuous, LearnSetsTheFittedEquations) {
     EXPECT_EQ(score, 0.0);
     EXPECT_EQ(EquationText(e.network, "C"), "C=1.5*A-0.75*B+Normal(2,1.1547)");
     EXPECT_EQ(e.network.GetNode(e.network.FindNode("C"))->GetParents().GetSize(), 2);
+    EXPECT_EQ(EquationText(e.network, "E"), "E=0.5*A+Normal(1,1.1547)");
     EXPECT_EQ(EquationText(e.network, "A"), "A=Normal(2,2.3094)");
     EXPECT_EQ(EquationText(e.network, "B"), "B=Normal(1,1.1547)");
     EXPECT_EQ(EquationText(e.network, "D"), before);
