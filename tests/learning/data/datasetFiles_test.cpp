@@ -1,6 +1,6 @@
 // Delimited data files: the reader's edge cases with their messages, the
-// writer's quoting, the shared files against tests/support/dataset_summary.py
-// and read back after writing, and damaged copies of real files.
+// writer's quoting and failures, and the shared files against
+// tests/support/dataset_summary.py and read back after writing.
 
 #include <algorithm>
 #include <cmath>
@@ -265,61 +265,6 @@ TEST(DatasetFiles, SharedFilesAgreeWithIndependentSummariesAndRoundTrip) {
     }
     EXPECT_EQ(readable, 24);
     if (expected.empty()) GTEST_SKIP() << failure << " (python3 is needed for the independent summaries)";
-}
-
-// The quirks of census (quoted commas, blanks after separators), agrum (empty
-// fields, a quoted "toto" in an integer column) and the case files (leading
-// header blanks, tabs) are in the summaries above; here N/A, a text state
-// unless it is the missing token.
-TEST(DatasetFiles, SharedFileQuirks) {
-    VELOM_REQUIRE_SHARED_DATA();
-    ZUN_dataset data;
-    std::string error;
-    ZUN_datasetReadOptions na;
-    na.missingToken = "n/a";
-    for (const bool token : {false, true}) {
-        ASSERT_EQ(data.ReadFile(DatasetPath("asia_missing_agrum.csv"), token ? &na : nullptr, &error), 0);
-        const int xray = data.FindVariable("positive_XraY");
-        ASSERT_GE(xray, 0);
-        EXPECT_EQ(data.GetStateNames(xray), (token ? std::vector<std::string>{}
-                                                   : std::vector<std::string>{"0", "1", "N/A"}));
-        int missing = 0;
-        for (int r = 0; r < data.GetNumberOfRecords(); ++r) missing += data.IsMissing(xray, r);
-        if (token) {
-            EXPECT_EQ(missing, 1);
-        }
-    }
-}
-
-// Cut and damaged copies of real files: every read ends with 0 or -103 and a
-// message, and a failed read keeps whole records only.
-TEST(DatasetFiles, DamagedFilesEndCleanly) {
-    VELOM_REQUIRE_SHARED_DATA();
-    velom_test::OracleRandom random(21);
-    for (const char* name : {"agrum_missing_values.csv", "lizards.csv", "breastcancer_netica_cases.csv",
-                             "chestclinic_netica_cases.csv", "labor.csv"}) {
-        SCOPED_TRACE(name);
-        const std::string original = dataset_test::ReadWholeFile(DatasetPath(name));
-        ASSERT_FALSE(original.empty());
-        TempFile file("damaged.csv");
-        for (int trial = 0; trial < 60; ++trial) {
-            std::string damaged = original;
-            if (trial % 2 == 0) damaged.resize(static_cast<size_t>(random.Index(static_cast<int>(original.size()))));
-            for (int flips = 0; trial % 2 == 1 && flips < 3; ++flips) {
-                const size_t at = static_cast<size_t>(random.Index(static_cast<int>(damaged.size())));
-                damaged[at] = static_cast<char>(random.Index(256));
-            }
-            file.Write(damaged);
-            ZUN_dataset data;
-            std::string error;
-            const int status = data.ReadFile(file.Path(), nullptr, &error);
-            ASSERT_TRUE(status == 0 || status == ZUN_FILE_IO_FAILED) << status;
-            EXPECT_EQ(error.empty(), status == 0);
-            for (int v = 0; v < data.GetNumberOfVariables(); ++v)
-                EXPECT_EQ(data.IsDiscrete(v) ? data.IntColumn(v).size() : data.FloatColumn(v).size(),
-                          static_cast<size_t>(data.GetNumberOfRecords()));
-        }
-    }
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
-// Matching data sets to networks, whole-column checks, nodes from columns and
-// data sets from saved cases; the shared survey, asia and alarm samples
-// against their networks.
+// Matching data sets to networks (plate nodes to their slice columns too),
+// whole-column checks, nodes from columns and data sets from saved cases.
 
-#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <limits>
@@ -19,10 +17,10 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(DatasetMatching, MatchesByIdAndRecodesStates) {
     ZUN_network net;
-    const int a = AddNode(net, "A", {"low", "high"});
+    const int a = AddNode(net, "A", {"low", "mid", "high"});
     const int b1 = AddNode(net, "B_1", {"s0", "s1"});
     AddNode(net, "D", {"d0", "d1"});
-    ZUN_dataset data = Columns({{"A", {0, 1, -1, 0}, {"high", "low"}},
+    ZUN_dataset data = Columns({{"A", {0, 1, -1, 2}, {"high", "low", "mid"}},
                                 {"Z", {0, 0, 0, 0}},
                                 {"B_1", {1, 0, 1, 9}}});
     std::vector<ZUN_dataMatch> matches;
@@ -32,8 +30,8 @@ TEST(DatasetMatching, MatchesByIdAndRecodesStates) {
     ASSERT_EQ(matches.size(), 2u);
     EXPECT_EQ((std::vector<int>{matches[0].node, matches[0].slice, matches[0].column}), (std::vector<int>{a, 0, 0}));
     EXPECT_EQ((std::vector<int>{matches[1].node, matches[1].slice, matches[1].column}), (std::vector<int>{b1, 0, 2}));
-    // high/low recoded to the node's order low/high; integer cells stand as they are.
-    EXPECT_EQ(Describe(data), "A:t[low|high] Z:i B_1:i / high 0 1 / low 0 0 / ? 0 1 / high 0 9");
+    // high/low/mid recoded to the node's order low/mid/high; integer cells stand as they are.
+    EXPECT_EQ(Describe(data), "A:t[low|mid|high] Z:i B_1:i / high 0 1 / low 0 0 / ? 0 1 / mid 0 9");
 
     // A state that is no outcome: -4, the column unchanged; columns recoded before it stay.
     ZUN_dataset bad = Columns({{"D", {0, 1}, {"d1", "d0"}}, {"A", {0, 1}, {"medium", "low"}}});
@@ -60,12 +58,12 @@ TEST(DatasetMatching, MatchesByIdAndRecodesStates) {
     indexed.SetRecordIndex({1, 1, 0});
     ASSERT_EQ(indexed.MatchNetwork(net, matches, error), 0);
     indexed.ClearRecordIndex();
-    EXPECT_EQ(indexed.IntColumn(0), (std::vector<int>{1, 0, 1}));  // stored record 2 was not visible
+    EXPECT_EQ(indexed.IntColumn(0), (std::vector<int>{2, 0, 1}));  // stored record 2 was not visible
 }
 
 TEST(DatasetMatching, SliceColumnsOfPlateNodes) {
     // The slice rule of the plate pass on its own: B in a network of 3
-    // slices (datasetSliceMatching_test.cpp matches real plate nodes).
+    // slices (the tests below match real plate nodes).
     const std::pair<const char*, int> rows[] = {{"B_1", 1},  {"B_2", 2}, {"B_3", 0}, {"B_0", 0}, {"B_x", 0},
                                                 {"B_", 0},   {"B", 0},   {"B_1x", 0}, {"C_1", 0}, {"BB_1", 0},
                                                 {"B_-1", 0}, {"B__1", 0}, {"B_01", 1}};
@@ -152,46 +150,58 @@ TEST(DatasetMatching, DataSetFromSavedCases) {
     EXPECT_EQ(data.GetMissingInt(1), -1);
 }
 
-// ---- The shared samples against their networks ----
+using Entry = std::tuple<std::string, int, int>;  // node id, slice, column
 
-TEST(DatasetMatching, SharedSamplesRecodedToNetworkOutcomes) {
-    VELOM_REQUIRE_SHARED_DATA();
-    for (const SamplePair& pair : {kSamplePairs[0], kSamplePairs[1]}) {
-        SCOPED_TRACE(pair.file);
+// Nodes A (outside the plate), B and C (plate nodes, in this handle order),
+// D (outside), optionally a node named B_1; 3 slices.
+TEST(DatasetSliceMatching, PlateNodesTakeTheirSliceColumns) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> columns;
+        bool nodeB1;
+        std::vector<Entry> entries;
+    };
+    const Row rows[] = {
+        {"one slice column", {"A", "B_1", "Z"}, false, {{"A", 0, 0}, {"B", 1, 1}}},
+        {"plate nodes in handle order, columns in index order", {"C_1", "B_2", "B_1", "C_2"}, false,
+         {{"B", 2, 1}, {"B", 1, 2}, {"C", 1, 0}, {"C", 2, 3}}},
+        {"a node named like a slice", {"B_1", "B_2"}, true, {{"B_1", 0, 0}, {"B", 2, 1}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         ZUN_network net;
-        ZUN_dataset data, read;  // read: its cells name the file's texts through its own states
-        std::vector<ZUN_dataMatch> matches;
-        ReadMatched(pair, net, data, matches, &read);
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_EQ(static_cast<int>(matches.size()), net.GetNumberOfNodes());
-        for (const ZUN_dataMatch& m : matches) {
-            const std::vector<std::string> outcomes = Outcomes(net, m.node);
-            EXPECT_EQ(data.GetStateNames(m.column), outcomes);
-            int wrong = 0;
-            for (int r = 0; r < data.GetNumberOfRecords(); ++r)
-                wrong += outcomes[static_cast<size_t>(data.GetIntValue(m.column, r))] !=
-                         read.GetStateNames(m.column)[static_cast<size_t>(read.GetIntValue(m.column, r))];
-            EXPECT_EQ(wrong, 0) << data.GetVariableId(m.column);
-        }
+        AddNode(net, "A", 2);
+        const int b = AddNode(net, "B", 2);
+        const int c = AddNode(net, "C", 2);
+        AddNode(net, "D", 2);
+        if (row.nodeB1) AddNode(net, "B_1", 2);
+        ASSERT_EQ(net.SetTemporalType(b, ZUN_TEMPORAL_PLATE), 0);
+        ASSERT_EQ(net.SetTemporalType(c, ZUN_TEMPORAL_PLATE), 0);
+        ASSERT_EQ(net.SetSliceCount(3), 0);
+        std::vector<ColumnDescription> columns;
+        for (const std::string& id : row.columns) columns.push_back({id, {0, 1}});
+        ZUN_dataset data = Columns(columns);
+        std::vector<Entry> got;
+        for (const ZUN_dataMatch& m : Matched(data, net))
+            got.emplace_back(net.GetNode(m.node)->GetId(), m.slice, m.column);
+        EXPECT_EQ(got, row.entries);
     }
 }
 
-TEST(DatasetMatching, AlarmIntegersAreOutcomeIndices) {
-    VELOM_REQUIRE_SHARED_DATA();
+// A slice column's state names are recoded to the plate node's outcomes; a
+// continuous column is never read as a slice.
+TEST(DatasetSliceMatching, SliceColumnsAreRecodedLikeTheirNode) {
     ZUN_network net;
-    ZUN_dataset data;
-    std::vector<ZUN_dataMatch> matches;
-    ReadMatched(kSamplePairs[2], net, data, matches);
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(matches.size(), 37u);
-    for (const ZUN_dataMatch& m : matches) EXPECT_TRUE(data.GetStateNames(m.column).empty());
-    // The file's index 0 of HYPOVOLEMIA is the network's first outcome TRUE (prior 0.2).
-    const int column = data.FindVariable("HYPOVOLEMIA");
-    ASSERT_GE(column, 0);
-    EXPECT_EQ(Outcomes(net, net.FindNode("HYPOVOLEMIA")), (std::vector<std::string>{"TRUE", "FALSE"}));
-    const int zeros = static_cast<int>(std::count(data.IntColumn(column).begin(), data.IntColumn(column).end(), 0));
-    EXPECT_EQ(zeros, 1962);
-    EXPECT_NEAR(zeros / 10000.0, 0.2, 0.01);
+    const int b = AddNode(net, "B", {"low", "high"});
+    ASSERT_EQ(net.SetTemporalType(b, ZUN_TEMPORAL_PLATE), 0);
+    ASSERT_EQ(net.SetSliceCount(3), 0);
+    ZUN_dataset data = Columns({{"B_2", {0, 1, -1}, {"high", "low"}}});
+    data.AddFloatVariable("B_1", NAN);
+    const std::vector<ZUN_dataMatch> matches = Matched(data, net);
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ((std::vector<int>{matches[0].node, matches[0].slice, matches[0].column}), (std::vector<int>{b, 2, 0}));
+    EXPECT_EQ(data.IntColumn(0), (std::vector<int>{1, 0, -1}));
+    EXPECT_EQ(data.GetStateNames(0), (std::vector<std::string>{"low", "high"}));
 }
 
 }  // namespace

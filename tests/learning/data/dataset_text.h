@@ -1,7 +1,6 @@
 // Helpers of the data set suites: temporary files, small networks and data
-// sets, the shared samples with their networks, a readable description of a
-// data set, and the cell summary that tests/support/dataset_summary.py
-// computes independently.
+// sets, a readable description of a data set, and the cell summary that
+// tests/support/dataset_summary.py computes independently.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -265,15 +264,6 @@ inline std::vector<std::vector<int>> Records(const ZUN_dataset& data) {
     return records;
 }
 
-// The shared samples with the networks that generated them.
-struct SamplePair {
-    const char* file;
-    const char* network;
-};
-inline const SamplePair kSamplePairs[] = {{"datasets/survey_bnlearn_500.csv", "networks/hugin/survey.net"},
-                                          {"datasets/asia_bnlearn_5k.csv", "networks/hugin-bnlearn/asia.net"},
-                                          {"datasets/alarm_agrum_10k.csv", "networks/hugin/alarm.net"}};
-
 // EM from the network's own tables (no random start) with the given sample size.
 inline ZUN_em NoRandomStart(float size, bool autoSlices = true) {
     ZUN_em em;
@@ -289,16 +279,6 @@ inline std::vector<ZUN_dataMatch> Matched(ZUN_dataset& data, const ZUN_network& 
     std::string error;
     EXPECT_EQ(data.MatchNetwork(net, matching, error), 0) << error;
     return matching;
-}
-
-// Reads a shared sample and its network and matches them; before, when
-// given, receives the data set as read.
-inline void ReadMatched(const SamplePair& pair, ZUN_network& net, ZUN_dataset& data,
-                        std::vector<ZUN_dataMatch>& matches, ZUN_dataset* before = nullptr) {
-    ASSERT_EQ(net.ReadFile(velom_test::SharedDataPath(pair.network).c_str()), 0);
-    ASSERT_EQ(data.ReadFile(velom_test::SharedDataPath(pair.file), nullptr, nullptr), 0);
-    if (before != nullptr) *before = data;
-    matches = Matched(data, net);
 }
 
 }  // namespace dataset_test

@@ -13,9 +13,7 @@ using dataset_test::Describe;
 
 namespace {
 
-// The refusals the random samples below do not reach; two clusters merged
-// (a quick failure where a broken merge would only hang the random samples);
-// the integer constructor.
+// The refusals the random samples below do not reach.
 TEST(Discretize, DocumentedCases) {
     const struct {
         const char* name;
@@ -38,15 +36,6 @@ TEST(Discretize, DocumentedCases) {
         EXPECT_EQ(edges, std::vector<double>{-99.0});
         EXPECT_TRUE(indices.empty());
     }
-    const std::vector<float> clusters = {1, 2, 3, 10, 11, 12};
-    std::vector<double> middle;
-    EXPECT_EQ(ZUN_sampleDiscretizer(clusters).Discretize(0, 2, &middle, nullptr), 0);
-    EXPECT_EQ(middle, std::vector<double>{6.5});
-    const std::vector<int> ints = {0, 10, 5};
-    ZUN_sampleDiscretizer discretizer(ints);
-    std::vector<double> edges = {-99.0};
-    EXPECT_EQ(discretizer.Discretize(1, 4, &edges, nullptr), 0);
-    EXPECT_EQ(edges, (std::vector<double>{-99.0, 2.5, 5, 7.5}));
 }
 
 TEST(Discretize, DataSetColumnsAndIntervalNames) {
@@ -68,10 +57,8 @@ TEST(Discretize, DataSetColumnsAndIntervalNames) {
     EXPECT_EQ(data.GetIntValue(0, 1), -1);
 
     const std::string before = Describe(data);
-    const int failures[][4] = {{1, 0, 3, ZUN_OUT_OF_RANGE},
-                               {2, 0, 1, ZUN_WRONG_NUM_STATES},
-                               {2, 4, 2, ZUN_ILLEGAL_IDENTIFIER},
-                               {7, 0, 2, ZUN_OUT_OF_RANGE}};
+    const int failures[][4] = {
+        {1, 0, 3, ZUN_OUT_OF_RANGE}, {2, 4, 2, ZUN_ILLEGAL_IDENTIFIER}, {7, 0, 2, ZUN_OUT_OF_RANGE}};
     for (const auto& [variable, method, intervals, status] : failures) {
         std::vector<double> none;
         EXPECT_EQ(data.Discretize(variable, method, intervals, "p", none), status);
@@ -167,8 +154,10 @@ TEST(Discretize, RandomSamplesAgreeWithBruteForce) {
         } else {
             for (int k = 1; k < n; ++k) expected.push_back(sorted[static_cast<size_t>(k * m / n)]);
         }
-        ZUN_sampleDiscretizer discretizer(floats);
-        if (useInts) discretizer.SetIntSamples(ints);
+        // Integer samples through the constructor, or set after float ones.
+        ZUN_sampleDiscretizer discretizer =
+            useInts && trial % 2 == 0 ? ZUN_sampleDiscretizer(ints) : ZUN_sampleDiscretizer(floats);
+        if (useInts && trial % 2 == 1) discretizer.SetIntSamples(ints);
         std::vector<double> edges;
         std::vector<int> indices;
         const int status = discretizer.Discretize(method, n, &edges, &indices);

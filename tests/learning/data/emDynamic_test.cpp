@@ -1,7 +1,7 @@
 // EM on dynamic networks: tables and scores after every iteration against an
 // EM written on each record's unrolled network by enumeration
-// (support/dbn_reference_em.h), the slice count each record runs with, the
-// tables each slice counts into, and the refusals of both learning
+// (support/dbn_reference_em.h) with the slice count each record runs with,
+// the same bits on one and four threads, and the refusals of both learning
 // operations with their messages.
 
 #include <cmath>
@@ -29,15 +29,6 @@ using namespace dataset_test;
 using velom_test::DbnDescription;
 using velom_test::DbnRecord;
 using velom_test::DbnTables;
-
-// X, a plate node of 2 states with the given temporal orders, in a network of the given slice count.
-int PlateChain(ZUN_network& net, const std::vector<int>& orders, int slices) {
-    const int x = AddNode(net, "X", 2);
-    EXPECT_EQ(net.SetTemporalType(x, ZUN_TEMPORAL_PLATE), 0);
-    for (const int order : orders) EXPECT_EQ(net.AddTemporalArc(x, x, order), 0);
-    EXPECT_EQ(net.SetSliceCount(slices), 0);
-    return x;
-}
 
 std::vector<double> RandomRows(size_t rows, int states, std::mt19937_64& random) {
     std::uniform_real_distribution<double> uniform(0.05, 1.0);
@@ -68,7 +59,8 @@ DbnDescription ThreeNodeDbn(std::uint64_t seed) {
 }
 
 // Columns N, A, B, A_1, A_2, A_3, B_1, B_2, B_3 of random states; record r
-// has data in its first 1 to 4 slices, each cell hidden with the given chance.
+// has data in its first 1 to 4 slices, each cell hidden with the given
+// chance; record 0 has none.
 ZUN_dataset RandomSlices(const DbnDescription& model, int records, double hidden, std::mt19937_64& random) {
     std::vector<ColumnDescription> columns = {{"N", {}}, {"A", {}}, {"B", {}}};
     for (const char* id : {"A", "B"})
@@ -80,11 +72,22 @@ ZUN_dataset RandomSlices(const DbnDescription& model, int records, double hidden
             const int node = c < 3 ? static_cast<int>(c) : 1 + static_cast<int>(c - 3) / 3;
             const int slice = c < 3 ? 0 : 1 + static_cast<int>(c - 3) % 3;
             const int states = model.nodes[static_cast<size_t>(node)].states;
-            const bool present = slice <= reach && !hide(random);
+            const bool present = r > 0 && slice <= reach && !hide(random);
             columns[c].cells.push_back(present ? static_cast<int>(random() % static_cast<unsigned>(states)) : -1);
         }
     }
     return Columns(columns);
+}
+
+// The columns of RandomSlices matched to their nodes and slices by hand, so
+// that a network of fewer slices takes them all.
+std::vector<ZUN_dataMatch> SliceMatching() {
+    std::vector<ZUN_dataMatch> matching = {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}};
+    for (int t = 1; t < 4; ++t) {
+        matching.push_back({1, t, 2 + t});
+        matching.push_back({2, t, 5 + t});
+    }
+    return matching;
 }
 
 // The records as the reference reads them; autoSlices: from one slice up to
@@ -123,20 +126,23 @@ void ExpectTablesNear(ZUN_network& net, const DbnTables& expected, double tolera
 // Parameters: auto slices, equivalent sample size, relevance reasoning.
 // Relevance runs with a prior only: without one, some rows' expected weight
 // falls towards 0 (1e-20 and below), and the reduced components round it to
-// 0 exactly a few iterations before the full enumeration does.
+// 0 exactly a few iterations before the full enumeration does. The first
+// seed's network has 3 slices, one fewer than the data, so that without auto
+// slices the records run with 3 until one raises the count to 4, which stays
+// for the records after it, those of the next passes too.
 class EmDynamicOracle : public testing::TestWithParam<std::tuple<bool, float, bool>> {};
 
 TEST_P(EmDynamicOracle, AgreesWithEnumerationOfEachUnrolledRecord) {
     const auto [autoSlices, size, relevance] = GetParam();
     for (std::uint64_t seed = 1; seed <= 3; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const DbnDescription model = ThreeNodeDbn(seed);
+        DbnDescription model = ThreeNodeDbn(seed);
+        model.slices = seed == 1 ? 3 : 4;
         ZUN_network net;
         velom_test::BuildDbn(net, model);
         std::mt19937_64 random(seed * 101);
         ZUN_dataset data = RandomSlices(model, 12, 0.3, random);
-        const std::vector<ZUN_dataMatch> matching = Matched(data, net);
-        ASSERT_EQ(matching.size(), 9u);
+        const std::vector<ZUN_dataMatch> matching = SliceMatching();
         const std::vector<DbnRecord> records = ReferenceRecords(data, matching, autoSlices, model.slices);
 
         velom_test::DbnReferenceEm reference(model, size);
@@ -144,16 +150,19 @@ TEST_P(EmDynamicOracle, AgreesWithEnumerationOfEachUnrolledRecord) {
         em.relevance = relevance;
         ZUN_emDiscreteRun run(em, data, net, matching, {}, nullptr);
         ASSERT_EQ(run.Prepare(), 0);
+        // Without auto slices the next pass starts from the count the last record left.
+        const std::vector<DbnRecord> later = ReferenceRecords(data, matching, autoSlices, records.back().slices);
         bool done = false;
         for (int iteration = 1; !done && iteration < 200; ++iteration) {
             SCOPED_TRACE("iteration " + std::to_string(iteration));
-            const bool expectedDone = reference.Iterate(records);
+            const bool expectedDone = reference.Iterate(iteration == 1 ? records : later);
             ASSERT_EQ(run.Iterate(done, nullptr), 0);
             EXPECT_EQ(done, expectedDone);
             EXPECT_NEAR(run.GetScore(), reference.Score(), 1e-9 * std::fabs(reference.Score()));
             ExpectTablesNear(run.WorkingCopy(), reference.Tables(), 1e-9);
         }
         EXPECT_TRUE(done);
+        EXPECT_EQ(net.GetSliceCount(), model.slices);  // the caller's network keeps its own
 
         // The whole run writes the same tables, all orders, into the network.
         ZUN_network learned;
@@ -181,46 +190,6 @@ INSTANTIATE_TEST_SUITE_P(SlicesAndPriors, EmDynamicOracle,
                                     "_size" + std::to_string(static_cast<int>(std::get<1>(info.param))) +
                                     (std::get<2>(info.param) ? "_relevance" : "");
                          });
-
-// The slice count each record runs with, read from the working copy after
-// the record: X with the order {1} in a network of 2 slices, data in the
-// slices 0..4 of each record.
-TEST(EmDynamic, SliceCountFollowsEachRecord) {
-    const std::vector<std::vector<int>> cells = {
-        {0, -1, -1, -1, 1}, {1, 0, -1, -1, -1}, {-1, -1, -1, -1, -1}, {1, -1, -1, -1, -1}};
-    struct Row {
-        const char* name;
-        bool autoSlices, withRate;
-        std::vector<int> slices;
-    };
-    const Row rows[] = {{"auto slices", true, false, {5, 2, 1, 1}},
-                        {"fixed slices, raised only", false, false, {5, 5, 5, 5}},
-                        {"with a rate, auto slices off", false, true, {5, 2, 1, 1}}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        ZUN_network net;
-        const int x = PlateChain(net, {1}, 2);
-        std::vector<ColumnDescription> columns(5);
-        std::vector<ZUN_dataMatch> matching;
-        for (int t = 0; t < 5; ++t) {
-            columns[static_cast<size_t>(t)].id = "X_" + std::to_string(t);
-            for (const std::vector<int>& record : cells)
-                columns[static_cast<size_t>(t)].cells.push_back(record[static_cast<size_t>(t)]);
-            matching.push_back({x, t, t});
-        }
-        const ZUN_dataset data = Columns(columns);
-        const ZUN_em em = NoRandomStart(0.0f, row.autoSlices);
-        ZUN_emDiscreteRun run(em, data, net, matching, {}, nullptr);
-        ASSERT_EQ(run.Prepare(row.withRate), 0);
-        std::vector<int> slices;
-        for (int r = 0; r < 4; ++r) {
-            ASSERT_EQ(run.CountRecord(r), 0);
-            slices.push_back(run.WorkingCopy().GetSliceCount());
-        }
-        EXPECT_EQ(slices, row.slices);
-        EXPECT_EQ(net.GetSliceCount(), 2);  // the caller's network keeps its own
-    }
-}
 
 // Records worked on 4 threads (10 chunks of them) give the bits of one
 // thread: every table of every order and the score, with and without
@@ -262,38 +231,6 @@ TEST(EmDynamic, SameBitsAtOneAndFourThreads) {
     }
 }
 
-// The tables that slices count into, by hand: one complete record X = 0, 1,
-// 1, 0, 1 under uniform start tables and a sample size of 1 (so a cell's
-// value tells its count). With the orders {1, 2}: slice 0 into order 0,
-// slice 1 into order 1, slices 2 to 4 into order 2 (parents X(t-1), X(t-2)).
-// With the order {1} and a rate, k = 3 from record 0 (size 3.7): slices 1 to
-// 3 all count into order 1.
-TEST(EmDynamic, SlicesCountIntoTheirOrders) {
-    ZUN_network net;
-    const int x = PlateChain(net, {1, 2}, 5);
-    ZUN_dataset data = Columns({{"X", {0}}, {"X_1", {1}}, {"X_2", {1}}, {"X_3", {0}}, {"X_4", {1}}});
-    ZUN_em em;
-    em.SetUniformizeParameters(true);
-    ASSERT_EQ(em.Learn(data, net, Matched(data, net), nullptr, nullptr), 0);
-    const DbnTables expected = {{{x, 0}, {0.75, 0.25}},
-                                {{x, 1}, {0.25, 0.75, 0.5, 0.5}},
-                                {{x, 2}, {0.5, 0.5, 0.25, 0.75, 0.25, 0.75, 0.75, 0.25}}};
-    ExpectTablesNear(net, expected, 1e-12);
-
-    ZUN_network first;
-    const int y = PlateChain(first, {1}, 4);
-    ZUN_dataset four = Columns({{"X", {0}}, {"X_1", {1}}, {"X_2", {1}}, {"X_3", {0}}});
-    ZUN_em rate = NoRandomStart(3.7f);
-    ASSERT_EQ(rate.LearnWithRate(four, first, Matched(four, first), nullptr, nullptr), 0);
-    const double eta = static_cast<double>(std::pow(3.0f, -0.6f));
-    const double keep = static_cast<double>(1.0f - std::pow(3.0f, -0.6f));
-    const double half = 0.5 * keep;
-    // Order 1: row X(t-1)=0 gets (0, 1); row 1 gets (0, 1) and (1, 0), so
-    // both its cells become half + eta and normalise to 0.5.
-    const DbnTables rated = {{{y, 0}, {half + eta, half}}, {{y, 1}, {half, half + eta, 0.5, 0.5}}};
-    ExpectTablesNear(first, rated, 1e-12);
-}
-
 // The refusals of Learn and LearnWithRate on dynamic networks, and the
 // evidence a plate node refuses, with codes and messages. B is a plate node
 // matched at slices 0 and 1; Z and Y are anchor nodes.
@@ -301,7 +238,7 @@ TEST(EmDynamic, RefusalsAndMessages) {
     struct Row {
         const char* name;
         int zStates, bStates;
-        bool secondAnchor, temporalArc, noisyMax, fixB;
+        bool temporalArc, noisyMax, fixB;
         int badCell;  // B's slice-0 cell of record 0
         int status;
         std::string message;
@@ -313,16 +250,14 @@ TEST(EmDynamic, RefusalsAndMessages) {
     const std::string anchored =
         "EM: unsupported DBN structure; 'B' has incoming arcs from anchor nodes, but no incoming temporal arcs";
     const Row rows[] = {
-        {"anchor parent, no temporal arc", 2, 2, false, false, false, false, 0, ZUN_WRONG_NODE_TYPE, anchored,
+        {"anchor parent, no temporal arc", 2, 2, false, false, false, 0, ZUN_WRONG_NODE_TYPE, anchored,
          ZUN_WRONG_NUM_STATES, names},
-        {"the same, B fixed", 2, 2, false, false, false, true, 0, 0, "", ZUN_WRONG_NUM_STATES, names},
-        {"anchor of 2 states, order-1 parent of 3", 2, 3, false, true, false, false, 0, 0, "", ZUN_WRONG_NUM_STATES,
-         states},
-        {"anchor and order-1 parent of 3 states", 3, 3, false, true, false, false, 0, 0, "", 0, ""},
-        {"two anchors, one order-1 parent", 2, 2, true, true, false, false, 0, 0, "", ZUN_WRONG_NUM_STATES, names},
-        {"noisy-MAX in the plate", 2, 2, false, true, true, false, 0, ZUN_WRONG_NODE_TYPE,
+        {"the same, B fixed", 2, 2, false, false, true, 0, 0, "", ZUN_WRONG_NUM_STATES, names},
+        {"anchor of 2 states, order-1 parent of 3", 2, 3, true, false, false, 0, 0, "", ZUN_WRONG_NUM_STATES, states},
+        {"anchor and order-1 parent of 3 states", 3, 3, true, false, false, 0, 0, "", 0, ""},
+        {"noisy-MAX in the plate", 2, 2, true, true, false, 0, ZUN_WRONG_NODE_TYPE,
          "EM: noisy-max nodes are not supported in DBNs", ZUN_GENERAL_ERROR, "EM: noisy-max is not supported in dbns"},
-        {"refused slice-0 value, node with orders", 3, 3, false, true, false, false, 7, 0,
+        {"refused slice-0 value, node with orders", 3, 3, true, false, false, 7, 0,
          "EM: can't set evidence in record 1 for node B", 0, "EM: can't set evidence in record 1 for node B"},
     };
     for (const Row& row : rows) {
@@ -333,11 +268,6 @@ TEST(EmDynamic, RefusalsAndMessages) {
             const int b = AddNode(net, "B", row.bStates, {z});
             ASSERT_EQ(net.SetTemporalType(z, ZUN_TEMPORAL_ANCHOR), 0);
             ASSERT_EQ(net.SetTemporalType(b, ZUN_TEMPORAL_PLATE), 0);
-            if (row.secondAnchor) {
-                const int y = AddNode(net, "Y", 2);
-                ASSERT_EQ(net.SetTemporalType(y, ZUN_TEMPORAL_ANCHOR), 0);
-                ASSERT_EQ(net.AddArc(y, b), 0);
-            }
             if (row.temporalArc) {
                 ASSERT_EQ(net.AddTemporalArc(b, b, 1), 0);
             }

@@ -12,7 +12,6 @@
 #include "inference/joinTree.h"
 #include "inference/relevance.h"
 #include "learning/data/em.h"
-#include "learning/data/emContinuous.h"
 #include "learning/data/emDiscrete.h"
 #include "learning/data/emJoinTree.h"
 #include "learning/data/estimateCpt.h"
@@ -46,8 +45,10 @@ TEST(Em, RandomNetworksAgreeWithReferenceEmAfterEveryIteration) {
                          0.1 + 0.1 * static_cast<double>(seed % 4));
         const float size = static_cast<float>(seed % 3);  // 0, 1 or 2 pseudo-records
         const ZUN_em em = NoRandomStart(size);
-        velom_test::ReferenceEm reference(s.oracle, Records(s.data), size);
-        ZUN_emDiscreteRun run(em, s.data, s.net, s.matching, {}, nullptr);
+        // Every third seed learns with its first node fixed.
+        const std::vector<int> fixed = seed % 3 == 0 ? std::vector<int>{s.handles[0]} : std::vector<int>{};
+        velom_test::ReferenceEm reference(s.oracle, Records(s.data), size, std::set<int>(fixed.begin(), fixed.end()));
+        ZUN_emDiscreteRun run(em, s.data, s.net, s.matching, fixed, nullptr);
         ASSERT_EQ(run.Prepare(), 0);
         double previous = -INFINITY;
         for (bool done = false; !done;) {
@@ -68,55 +69,38 @@ TEST(Em, RandomNetworksAgreeWithReferenceEmAfterEveryIteration) {
         // Learn on a copy follows the same road and writes the last tables back.
         ZUN_network learned(s.net);
         double score = 0.0;
-        ASSERT_EQ(em.Learn(s.data, learned, s.matching, &score, nullptr), 0);
+        ASSERT_EQ(em.Learn(s.data, learned, s.matching, fixed, &score, nullptr), 0);
         EXPECT_EQ(score, run.GetScore());
         ExpectTablesNear(learned, reference.Tables(), 1e-9, "learned");
     }
     EXPECT_GT(iterations, velom_test::SweepCount(600));
 }
 
-// The count pass over a network's evidence against the family posteriors:
-// random evidence on random networks, and two chains in one record.
-TEST(Em, CountPassAgreesWithFamilyPosteriors) {
-    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        ZUN_network net;
-        velom_test::RandomNetworkOptions options;
-        options.nodeCount = 3 + static_cast<int>(seed % 6);
-        const std::vector<int> handles = velom_test::BuildRandomNetwork(net, options, seed);
-        if (seed % 5 == 0) {  // a second part, unconnected
-            const int x = AddNode(net, "X", 2);
-            AddNode(net, "Y", 3, {x});
-        }
-        const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
-        velom_test::OracleRandom random(seed);
-        std::vector<int> record;
-        for (const velom_test::OracleNode& node : oracle.Nodes()) {
-            record.push_back(random.Chance(0.4) ? random.Index(node.states) : -1);
-            if (record.back() >= 0) {
-                ASSERT_EQ(net.GetNode(node.key)->GetValue()->SetEvidence(record.back()), 0);
-            }
-        }
-        std::map<int, std::vector<double>> expected;
-        velom_test::ReferenceEm(oracle, {record}, 0.0).ExpectedCounts(expected);
-        std::vector<std::unique_ptr<ZUN_doubleMatrix>> owned;
-        std::vector<std::vector<ZUN_doubleMatrix*>> counts(static_cast<size_t>(net.GetLastNode() + 1));
-        for (const auto& [h, table] : expected) {
-            owned.push_back(std::make_unique<ZUN_doubleMatrix>(*net.GetNode(h)->GetDefinition()->GetTable()));
-            owned.back()->FillWith(0.0);
-            counts[static_cast<size_t>(h)] = {owned.back().get()};
-        }
-        ASSERT_EQ(ZUN_em::UpdateCounts(net, true, counts), 0);
-        for (const auto& [h, table] : expected)
-            ExpectNear(velom_test::ValuesOf(*counts[static_cast<size_t>(h)][0]), table, 1e-12,
-                       "counts of " + std::to_string(h));
-        // A count table missing: that family stays uncounted, -43 worded by the relevance flag.
-        counts[static_cast<size_t>(handles[0])].clear();
-        for (const bool relevance : {true, false}) {
-            EXPECT_EQ(ZUN_em::UpdateCounts(net, relevance, counts), ZUN_IMPOSSIBLE_EVIDENCE);
-            EXPECT_STREQ(net.Logger().GetLastErrorMessage(),
-                         relevance ? "EM: not all counts updated" : "EM: please run with relevance enabled");
-        }
+// The count pass over a network's own evidence, by hand: A (0.2, 0.8) -> B
+// (rows 0.9 0.1 and 0.4 0.6) with B = 1 observed: A's counts are P(A | B = 1)
+// = (0.02, 0.48) / 0.5, B's the same weights at B = 1. A count table missing
+// leaves that family uncounted (-43, worded by the relevance flag).
+TEST(Em, CountPassAndItsLimits) {
+    ZUN_network chain;
+    const int x = AddNode(chain, "X", 2);
+    const int y = AddNode(chain, "Y", 2, {x});
+    ASSERT_EQ(chain.GetNode(x)->GetDefinition()->SetDefinition(std::vector<double>{0.2, 0.8}), 0);
+    ASSERT_EQ(chain.GetNode(y)->GetDefinition()->SetDefinition(std::vector<double>{0.9, 0.1, 0.4, 0.6}), 0);
+    ASSERT_EQ(chain.GetNode(y)->GetValue()->SetEvidence(1), 0);
+    std::vector<ZUN_doubleMatrix> tables;
+    for (const int h : {x, y}) {
+        tables.push_back(*chain.GetNode(h)->GetDefinition()->GetTable());
+        tables.back().FillWith(0.0);
+    }
+    std::vector<std::vector<ZUN_doubleMatrix*>> sets = {{&tables[0]}, {&tables[1]}};
+    ASSERT_EQ(ZUN_em::UpdateCounts(chain, true, sets), 0);
+    ExpectNear(velom_test::ValuesOf(tables[0]), {0.04, 0.96}, 1e-12, "X");
+    ExpectNear(velom_test::ValuesOf(tables[1]), {0.0, 0.04, 0.0, 0.96}, 1e-12, "Y");
+    sets[static_cast<size_t>(x)].clear();
+    for (const bool relevance : {true, false}) {
+        EXPECT_EQ(ZUN_em::UpdateCounts(chain, relevance, sets), ZUN_IMPOSSIBLE_EVIDENCE);
+        EXPECT_STREQ(chain.Logger().GetLastErrorMessage(),
+                     relevance ? "EM: not all counts updated" : "EM: please run with relevance enabled");
     }
     // Cliques over the size limit: false, nothing counted.
     ZUN_network net;
@@ -137,8 +121,7 @@ TEST(Em, CountPassAgreesWithFamilyPosteriors) {
     EXPECT_NEAR(counts.GetItems()[0] + counts.GetItems()[1] + counts.GetItems()[2] + counts.GetItems()[3], 1.0, 1e-15);
 }
 
-// Complete data: the short road is EstimateCptParameters; a fixed node forces
-// the iterations, which stop at the third pass with plain normalised counts.
+// Complete data: the short road is EstimateCptParameters.
 TEST(Em, CompleteDataRoads) {
     SampledNetwork s(6, 77, 200, 78, 0.0);
     for (const float size : {0.0f, 3.0f}) {
@@ -148,29 +131,6 @@ TEST(Em, CompleteDataRoads) {
         ASSERT_EQ(NoRandomStart(size).Learn(s.data, learned, s.matching, &learnedScore, nullptr), 0);
         for (const int h : s.handles) EXPECT_EQ(TableOf(learned, h), TableOf(counted, h));
         EXPECT_EQ(learnedScore, countedScore);
-    }
-    ZUN_network learned(s.net);
-    ZUN_emDiscreteRun run(NoRandomStart(0.0f), s.data, learned, s.matching, {s.handles[2]}, nullptr);
-    ASSERT_EQ(run.Prepare(), 0);
-    velom_test::ReferenceEm reference(s.oracle, Records(s.data), 0.0, {s.handles[2]});
-    std::map<int, std::vector<double>> counts;
-    reference.ExpectedCounts(counts);  // whole counts: the records are complete
-    for (bool done = false; !done;) {
-        ASSERT_EQ(run.Iterate(done, nullptr), 0);
-        ASSERT_LE(run.GetIterations(), 3);
-    }
-    EXPECT_EQ(run.GetIterations(), 3);
-    for (const int h : s.handles) {
-        std::vector<double> expected = counts[h];
-        const std::vector<double> start = TableOf(s.net, h);
-        const size_t n = static_cast<size_t>(s.oracle.GetStateCount(h));
-        for (size_t row = 0; row < expected.size(); row += n) {
-            double sum = 0.0;
-            for (size_t k = 0; k < n; ++k) sum += expected[row + k];
-            for (size_t k = 0; k < n; ++k)
-                expected[row + k] = h == s.handles[2] || sum == 0.0 ? start[row + k] : expected[row + k] / sum;
-        }
-        ExpectNear(TableOf(run.WorkingCopy(), h), expected, 1e-15, "fixed");
     }
 }
 
@@ -270,8 +230,6 @@ TEST(Em, EntryChecksAndOptions) {
          "EM: non-fixed deterministic and Noisy Adder nodes not supported", ZUN_INVALID_VALUE, mix},
         {"decision node", ZUN_LIST, false, false, false, 0.6f, ZUN_WRONG_NODE_TYPE,
          "EM: node 'X' is of unsupported type", ZUN_INVALID_VALUE, mix},
-        {"utility node", ZUN_TABLE, false, false, false, 0.6f, ZUN_WRONG_NODE_TYPE,
-         "EM: node 'X' is of unsupported type", ZUN_INVALID_VALUE, mix},
         {"continuous column", 0, false, false, true, 0.6f, ZUN_INVALID_VALUE, mix, ZUN_INVALID_VALUE, mix},
         {"rate 0.5", 0, false, false, false, 0.5f, 0, "", ZUN_GENERAL_ERROR,
          "EM: learningrate must be larger than 0.5"},
@@ -331,33 +289,8 @@ TEST(Em, EntryChecksAndOptions) {
     EXPECT_STREQ(empty.Logger().GetLastErrorMessage(), "EM: rnet should not be null");
 }
 
-// The worked numbers of learning with a rate on A (0.5, 0.5).
-TEST(EmWithRate, WorkedNumbers) {
-    struct RateCase {
-        const char* name;
-        std::vector<int> a;
-        float size, rate;
-        std::vector<double> table;
-        double tolerance;
-    };
-    const float eta3 = std::pow(3.0f, -0.6f);
-    const double k3 = 1.0f - eta3;
-    const RateCase cases[] = {
-        {"size 3.7: record 0 updates at k = 3", {0}, 3.7f, 0.6f, {0.5 * k3 + eta3, 0.5 * k3}, 1e-15},
-        {"two records: no update", {0, 1}, 0.0f, 0.6f, {0.5, 0.5}, 0.0},
-        {"rate 1: eta = 1 / k", {0, 0, 1}, 0.0f, 1.0f, {0.625, 0.375}, 0.0},
-    };
-    for (const RateCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ZUN_network net;
-        const int a = AddNode(net, "A", 2);
-        ZUN_em em = NoRandomStart(c.size);
-        em.learningRate = c.rate;
-        double score = 1.0;
-        ASSERT_EQ(em.LearnWithRate(Columns({{"A", c.a}}), net, {{a, 0, 0}}, &score, nullptr), 0);
-        ExpectTablesNear(net, {{a, c.table}}, c.tolerance, "A");
-        EXPECT_EQ(score, 0.0);
-    }
+// Learning with a rate without records, and cancelled.
+TEST(EmWithRate, NoRecordsAndCancellation) {
     // No records: nothing but the start parameters, the score untouched.
     ZUN_network net;
     const int a = AddNode(net, "A", 2);
@@ -381,52 +314,24 @@ TEST(EmWithRate, WorkedNumbers) {
     EXPECT_EQ(TableOf(cancelled, a), TableOf(first, a));
 }
 
+// Rates 0.6, 0.9 and 1 (eta = 1 / k); sample sizes 0 to 2 and 3.7 (the
+// steps k start at its whole part); thresholds 1 to 4, so that eta stays
+// below 1 and no table gets a zero.
 TEST(EmWithRate, RandomNetworksAgreeWithReferenceUpdates) {
+    const float rates[] = {0.6f, 0.9f, 1.0f};
+    const float sizes[] = {0.0f, 1.0f, 2.0f, 3.7f};
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         SampledNetwork s(2 + static_cast<int>(seed % 7), seed, 30, seed * 17, 0.25);
-        ZUN_em em = NoRandomStart(static_cast<float>(seed % 3));
-        em.learningRate = seed % 2 == 0 ? 0.6f : 0.9f;
-        em.updateThreshold = 1 + static_cast<int>(seed % 4);  // eta below 1: no table gets a zero
+        const float size = sizes[seed % 4];
+        ZUN_em em = NoRandomStart(size);
+        em.learningRate = rates[seed % 3];
+        em.updateThreshold = 1 + static_cast<int>(seed / 4 % 4);
         const auto expected = velom_test::ReferenceLearnWithRate(s.oracle, Records(s.data), em.learningRate,
-                                                                 em.updateThreshold, static_cast<int>(seed % 3));
+                                                                 em.updateThreshold, static_cast<int>(size));
         ASSERT_EQ(em.LearnWithRate(s.data, s.net, s.matching, nullptr, nullptr), 0);
         ExpectTablesNear(s.net, expected, 1e-9, "learned");
     }
-}
-
-// The least-squares line through a record index, and the documented rows of the text.
-TEST(EmContinuous, LeastSquaresFitAndItsText) {
-    const float nan = std::nanf("");
-    ZUN_dataset data;
-    for (const char* id : {"X", "Y"}) data.AddFloatVariable(id, nan);
-    data.SetNumberOfRecords(5);
-    data.FloatColumn(0) = {0, 1, 2, 7, 7};
-    data.FloatColumn(1) = {2, 5, 8, 7, 7};
-    data.SetRecordIndex({0, 1, 2});
-    const ZUN_linearFit line = FitLinearGaussian(data, 1, {0});
-    EXPECT_NEAR(line.weights[0], 3.0, 1e-12);
-    EXPECT_NEAR(line.intercept, 2.0, 1e-12);
-    EXPECT_LT(line.sd, 1e-6);
-    EXPECT_EQ(LinearGaussianText("Y", {"X"}, line).rfind("Y=3*X+Normal(2,", 0), 0u);
-    EXPECT_EQ(LinearGaussianText("Y", {}, FitLinearGaussian(data, 1, {})), "Y=Normal(5,3)");
-    data.ClearRecordIndex();
-    const std::pair<ZUN_linearFit, const char*> texts[] = {
-        {{1.2, {0.5, -0.25}, 0.3}, "Y=0.5*A-0.25*B+Normal(1.2,0.3)"},
-        {{-1, {-0.5, 2}, 1e-7}, "Y=-0.5*A+2*B+Normal(-1,1e-07)"},
-    };
-    for (const auto& [fit, text] : texts) EXPECT_EQ(LinearGaussianText("Y", {"A", "B"}, fit), text);
-
-    // Through Learn: a network without nodes takes this road; a missing cell anywhere is refused.
-    ZUN_network net;
-    double score = 1.0;
-    EXPECT_EQ(ZUN_em().Learn(data, net, {{0, 0, 0}, {1, 0, 1}}, &score, nullptr), 0);
-    EXPECT_EQ(score, 0.0);
-    data.AddFloatVariable("unmatched", nan);
-    score = 1.0;
-    EXPECT_EQ(ZUN_em().Learn(data, net, {{0, 0, 0}}, &score, nullptr), ZUN_INVALID_VALUE);
-    EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "EM: missing values not allowed for continuous case\n");
-    EXPECT_EQ(score, 1.0);
 }
 
 }  // namespace

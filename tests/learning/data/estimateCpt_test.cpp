@@ -2,6 +2,7 @@
 // (forward samples of random networks, no records), the log-likelihood as a
 // sum of logs; the refusals.
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/status.h"
@@ -53,19 +54,6 @@ void CheckAgainstDirectCount(ZUN_network& net, const ZUN_dataset& data, const st
     EXPECT_NEAR(logLikelihood, expectedLogLikelihood, 1e-9 * (1.0 + std::fabs(expectedLogLikelihood))) << what;
 }
 
-// Without records: the uniform rows of the 1/n rule at size 0, the prior
-// (not uniform here) at any other size; the matching out of node order.
-TEST(EstimateCpt, NoRecordsAgreeWithDirectCount) {
-    for (const double size : {0.0, 2.5}) {
-        ZUN_network net;
-        const int a = AddNode(net, "A", 2);
-        const int b = AddNode(net, "B", 3, {a});
-        ASSERT_EQ(net.GetNode(a)->GetDefinition()->SetDefinition(std::vector<double>{0.3, 0.7}), 0);
-        CheckAgainstDirectCount(net, Columns({{"a", {}}, {"b", {}}}), {{b, 0, 1}, {a, 0, 0}}, size,
-                                "size " + std::to_string(size));
-    }
-}
-
 TEST(EstimateCpt, RefusalsChangeNothing) {
     ZUN_network net;
     const int a = AddNode(net, "A", 2);
@@ -111,9 +99,11 @@ TEST(EstimateCpt, RefusalsChangeNothing) {
 
 TEST(EstimateCpt, RandomNetworksAgreeWithDirectCount) {
     for (std::uint64_t seed = 1; seed <= 30; ++seed) {
-        const int count = static_cast<int>(20 + 37 * seed);
+        // Every fifth without records: the 1/n rule at size 0, the prior at any other.
+        const int count = seed % 5 == 0 ? 0 : static_cast<int>(20 + 37 * seed);
         SampledNetwork s(3 + static_cast<int>(seed % 6), seed, count, seed * 7919, 0.0);
         const std::string what = "seed " + std::to_string(seed);
+        if (seed % 4 == 1) std::reverse(s.matching.begin(), s.matching.end());  // out of node order
         if (seed % 3 == 0) {
             // A record index of repeated and skipped records.
             std::vector<int> index;
