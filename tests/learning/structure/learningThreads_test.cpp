@@ -1,7 +1,8 @@
-// Learning on several threads gives the bits of learning on one: for the
-// validator (and the EM of its folds) the probabilities, confusion counts,
-// record folds and the log; for Bayesian Search the arcs, score, best restart
-// and reports; a cancellation ends at the same report with the same state.
+// Learning on several threads gives the bits of learning on one: for EM the
+// learned tables, the score, the log and the progress reports; for the
+// validator the probabilities, confusion counts, record folds and the log;
+// for Bayesian Search the arcs, score, best restart and reports; a
+// cancellation ends at the same report with the same state.
 // Each run is made at 1 thread (the records or restarts one after the other
 // on the calling thread) and at 4 threads inside one process, and everything
 // is compared exactly.
@@ -83,14 +84,46 @@ void ExpectSameAtOneAndFourThreads(const std::function<Outcome()>& run, const st
     EXPECT_FALSE(outcomes[0].bits.empty()) << what;
 }
 
+// 1,500 records of a seeded 12-node network (more than 20 chunks), a quarter
+// of the cells missing and a few cells no node has: EM logs them and goes
+// on, the validator skips their records.
+struct BlankedSample {
+    dataset_test::SampledNetwork sample;
+    ZUN_dataset blanked;
+
+    explicit BlankedSample(std::uint64_t seed) : sample(12, seed, 1500, seed + 1, 0.25), blanked(sample.data) {
+        for (const int r : {5, 300, 301, 1200}) blanked.SetIntValue(r % 12, r, 7);
+    }
+};
+
+TEST(LearningThreads, EmLearnsTheSameBitsAndTellsTheSameLogAndReports) {
+    const BlankedSample sample(41);
+    for (const int cancelAt : {-1, 700, 1501}) {  // not at all, within the first iteration, in the second
+        ExpectSameAtOneAndFourThreads(
+            [&] {
+                ZUN_network net(sample.sample.net);
+                ZUN_em em;
+                em.seed = 9;
+                double score = 0.0;
+                CountingProgress progress(cancelAt);
+                Outcome outcome;
+                outcome.status = em.Learn(sample.blanked, net, sample.sample.matching, &score, &progress);
+                outcome.Add(score);
+                outcome.AddTables(net);
+                outcome.AddLog(net.Logger());
+                outcome.AddReports(progress);
+                return outcome;
+            },
+            "EM, cancelled at report " + std::to_string(cancelAt));
+    }
+}
+
 // Test and KFold (5 folds of seed 3) on the blanked records, each cancelled
 // at the given report or (-1) not at all.
 TEST(LearningThreads, ValidationGivesTheSameProbabilitiesCountsFoldsAndLog) {
-    // 1,500 records (more than 20 chunks), a quarter of the cells missing;
-    // cells no node has: EM logs them and goes on, the validator skips their records.
-    const dataset_test::SampledNetwork sample(12, 42, 1500, 43, 0.25);
-    ZUN_dataset blanked(sample.data);
-    for (const int r : {5, 300, 301, 1200}) blanked.SetIntValue(r % 12, r, 7);
+    const BlankedSample blankedSample(42);
+    const dataset_test::SampledNetwork& sample = blankedSample.sample;
+    const ZUN_dataset& blanked = blankedSample.blanked;
     const int classNode = sample.matching[3].node;
     const auto run = [&](bool folds, int cancelAt) {
         ZUN_network net(sample.net);
@@ -130,13 +163,15 @@ TEST(LearningThreads, BayesianSearchKeepsTheRestartsOfOneThread) {
     struct Case {
         const char* name;
         bool greedy;
+        bool tiers;
         int cancelAt;
         int timeLimit;
     };
-    const Case cases[] = {{"plain", false, -1, 0},
-                          {"greedy thick thinning", true, -1, 0},
-                          {"cancelled at restart 5", false, 6, 0},
-                          {"time limit of 4 s", false, -1, 4}};
+    const Case cases[] = {{"plain", false, false, -1, 0},
+                          {"greedy thick thinning", true, false, -1, 0},
+                          {"tiers", false, true, -1, 0},
+                          {"cancelled at restart 5", false, false, 6, 0},
+                          {"time limit of 4 s", false, false, -1, 4}};
     for (const Case& c : cases) {
         ExpectSameAtOneAndFourThreads(
             [&] {
@@ -144,6 +179,8 @@ TEST(LearningThreads, BayesianSearchKeepsTheRestartsOfOneThread) {
                 options.iterationCount = 12;
                 options.randSeed = 7;
                 options.greedyThickThinning = c.greedy;
+                if (c.tiers)
+                    for (int v = 0; v < 12; ++v) options.bkKnowledge.tierEntries.push_back({v, v % 3});
                 options.maxSearchTime = c.timeLimit;
                 options.clock = velom_test::SteppingClock;
                 velom_test::steppingTime = 0;
