@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "defs/cpt.h"
-#include "network/layering.h"
 #include "network_test_util.h"
 #include "support/joint_oracle.h"
 #include "support/random_networks.h"
@@ -229,6 +228,11 @@ TEST(Analysis, LongestPathAndLayering) {
     // 0 -> 2 <- 1, 2 -> 3, 0 -> 3, 4 alone.
     ASSERT_TRUE(ZUN_network::TopologicalOrderFromArcs(5, {{0, 2}, {1, 2}, {2, 3}, {0, 3}}, placement));
     EXPECT_EQ(placement, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 0}, {2, 0}, {0, 2}}));
+    // A repeated pair, in either direction, a loop and a node out of range are refused.
+    for (const auto& bad : {std::pair{0, 2}, {2, 0}, {1, 1}, {5, 0}, {-1, 0}}) {
+        const std::vector<std::pair<int, int>> arcs = {{0, 2}, bad};
+        EXPECT_FALSE(ZUN_network::TopologicalOrderFromArcs(5, arcs, placement)) << bad.first << " " << bad.second;
+    }
 
     for (std::uint64_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
@@ -311,19 +315,6 @@ TEST(Analysis, GridLayout) {
     params.swapAxes = 0, params.fixedSize = 1, params.spacing = 50, params.width = 100, params.height = 20;
     net.LayoutLearnedNodesInGrid(&params);
     ExpectShapes(net, {{3, {300 + 60, 20, 100, 20}}, {4, {60, 50, 100, 20}}});
-}
-
-TEST(Analysis, LayeringRanksLayersAndRefusesRepeatedPairsAndCycles) {
-    // 4 -> 2 -> 0 and 4 -> 1, 3 alone: layers {3, 4}, {1, 2}, {0}, each in node order.
-    ZUN_layering layers(5);
-    for (const auto& [a, b] : {std::pair{4, 2}, {2, 0}, {4, 1}}) EXPECT_TRUE(layers.AddArc(a, b));
-    for (const auto& [a, b] : {std::pair{2, 4}, {4, 2}, {1, 1}, {5, 0}, {-1, 0}}) EXPECT_FALSE(layers.AddArc(a, b));
-    ASSERT_TRUE(layers.Place());
-    const std::pair<int, int> expected[] = {{2, 0}, {1, 0}, {1, 1}, {0, 0}, {0, 1}};
-    for (int node = 0; node < 5; ++node) EXPECT_EQ(expected[node], layers.GetPlacement(node)) << node;
-    ZUN_layering cycle(3);
-    for (const auto& [a, b] : {std::pair{0, 1}, {1, 2}, {2, 0}}) EXPECT_TRUE(cycle.AddArc(a, b));
-    EXPECT_FALSE(cycle.Place());
 }
 
 TEST(Analysis, ProbEvidenceAgreesWithTheOracle) {

@@ -426,10 +426,15 @@ TEST(Delegations, SetExtFunctionsEmptiesTheCacheAndKeepsTheOldOnesWhenUnparsed) 
     EXPECT_EQ(list, expected);
 }
 
-TEST(FileChoice, StringsGoThroughTheXmlSpeakerWithTheHandlerUnchanged) {
+// Strings go through the string speaker with the handler unchanged; a file
+// read is checked before the network is emptied.
+TEST(FileChoice, StringsAndFilesReachTheirSpeakers) {
     Seen seen;
-    ZUN_speakerFactory table;
+    ZUN_speakerFactory table, files;  // the file table has no string speaker
     table.SetStringSpeaker([&seen](ZUN_network& net) -> std::unique_ptr<ZUN_stringSpeaker> {
+        return std::make_unique<FakeSpeaker>(net, seen);
+    });
+    files.SetSpeaker(ZUN_FORMAT_ZUN, [&seen](ZUN_network& net) -> std::unique_ptr<ZUN_fileFormat> {
         return std::make_unique<FakeSpeaker>(net, seen);
     });
     ZUN_network net;
@@ -444,29 +449,22 @@ TEST(FileChoice, StringsGoThroughTheXmlSpeakerWithTheHandlerUnchanged) {
     EXPECT_EQ(seen.handlers, (std::vector<void*>{none, nullptr}));  // null is handed over as well
     ExpectCodes({{"flags seen", seen.loadingFlags, 7}, {"nodes seen", seen.nodeCount, 0},
                  {"flags after", net.GetLoadingFlags(), 0}, {"nodes after", net.GetNumberOfNodes(), 0}});
-}
 
-TEST(FileChoice, AReadIsCheckedBeforeTheNetworkIsEmptied) {
-    Seen seen;
-    ZUN_speakerFactory table;
-    table.SetSpeaker(ZUN_FORMAT_ZUN, [&seen](ZUN_network& net) -> std::unique_ptr<ZUN_fileFormat> {
-        return std::make_unique<FakeSpeaker>(net, seen);
-    });
     const std::string file = (std::filesystem::temp_directory_path() / "velom_network_read_check.zun").string();
-    ZUN_network net;
     AddCpt(net, "Old");
+    seen = Seen();
     // A missing file and an empty one: the speaker is never asked, the node stays.
     std::ofstream{file};
     const std::pair<const char*, int> refused[] = {{"/nonexistent/folder/x.zun", ZUN_FILE_IO_FAILED},
                                                    {file.c_str(), ZUN_END_OF_FILE}};
     for (const auto& [path, status] : refused) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(net.ReadFile(path, 0, nullptr, table), status);
+        EXPECT_EQ(net.ReadFile(path, 0, nullptr, files), status);
         ExpectCodes({{"calls", static_cast<int>(seen.calls.size()), 0}, {"nodes", net.GetNumberOfNodes(), 1},
                      {"flags", net.GetLoadingFlags(), 0}});
     }
     std::ofstream{file} << "x";
-    EXPECT_EQ(net.ReadFile(file.c_str(), 0, nullptr, table), ZUN_OK);
+    EXPECT_EQ(net.ReadFile(file.c_str(), 0, nullptr, files), ZUN_OK);
     EXPECT_EQ(seen.calls, std::vector<std::string>{"ReadFile"});
     ExpectCodes({{"flags seen", seen.loadingFlags, 7}, {"nodes seen", seen.nodeCount, 0}});
     std::remove(file.c_str());
