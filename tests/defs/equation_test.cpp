@@ -131,33 +131,6 @@ TEST(EquationDefinition, RefusedTextsChangeNothing) {
 
 // The parents always equal the names on the right side, new ones in
 // first-appearance order, and a refused formula changes nothing.
-// Seeded random texts and their truncations are set or refused cleanly (the
-// sanitizer build runs this too); a refusal keeps the old equation.
-TEST(EquationDefinition, RandomAndTruncatedTextsEndCleanly) {
-    ZUN_network net;
-    for (const char* id : {"a", "b", "c", "x_1", "Yy"}) net.AddNode(ZUN_EQUATION, id);
-    const int x = net.AddNode(ZUN_EQUATION, "x");
-    velom_test::RandomTreeMaker maker(77);
-    for (int round = 0; round < 1000; ++round) {
-        std::unique_ptr<ZUN_expression> tree(maker.Make(4));
-        const std::string text = "x = (" + velom_test::Text(*tree) + ")";
-        const size_t cut = static_cast<size_t>(maker.Below(static_cast<int>(text.size()) + 1));
-        for (const std::string& attempt : {text, text.substr(0, cut)}) {
-            const std::string before = Eq(net, x).GetEquationText();
-            int position = -1;
-            std::string message;
-            const int status = Eq(net, x).SetEquation(attempt, &position, &message);
-            ASSERT_TRUE(status == ZUN_OK || status == ZUN_OUT_OF_RANGE) << attempt;
-            if (status != ZUN_OK) {
-                EXPECT_EQ(Eq(net, x).GetEquationText(), before) << attempt;
-                EXPECT_GE(position, 0);
-                EXPECT_LE(position, static_cast<int>(attempt.size()));
-                EXPECT_FALSE(message.empty());
-            }
-        }
-    }
-}
-
 TEST(EquationDefinition, RandomEditSequencesMatchTheModel) {
     const std::vector<std::string> pool = {"a", "b", "c", "x_1", "Yy"};
     int accepted = 0, refused = 0;

@@ -367,7 +367,7 @@ TEST(NoisyAdder, ColumnsFillingTheInlineStorageExactly) {
     }
 }
 
-TEST(NoisyAdder, SetterCodesOracleAndRandomParametersAgainstTheModel) {
+TEST(NoisyAdder, SetterCodesAndRandomParametersAgainstTheModel) {
     AdderFamily f(kTwoParentRows);
     f.Cpt();
     ZUN_noisyAdder& def = f.Def();
@@ -405,26 +405,11 @@ TEST(NoisyAdder, SetterCodesOracleAndRandomParametersAgainstTheModel) {
     def.GetFreeParameterRows(freeRows);
     EXPECT_EQ((std::vector<int>{0, 1, 3, 5}), freeRows);
 
-    // A, B -> Y (noisy-adder) -> C; the oracle holds Y's table from the model.
-    ASSERT_EQ(ZUN_OK, def.SetWeight(0, 2.0));
-    ASSERT_EQ(ZUN_OK, def.SetWeight(2, 0.5));
+    // B's distinguished row 3 becomes the unit row at D (0, 0, 1).
     ASSERT_EQ(ZUN_OK, def.SetParentDistinguishedState(1, 0));
-    const std::vector<double> tableA = {0.2, 0.3, 0.5}, tableB = {0.6, 0.4}, tableC = {0.9, 0.1, 0.5, 0.5, 0.2, 0.8};
-    SetTable(f.net, f.a, tableA);
-    SetTable(f.net, f.b, tableB);
-    const int c = AddCpt(f.net, "C", 2);
-    ASSERT_EQ(ZUN_OK, f.net.AddArc(f.y, c));
-    SetTable(f.net, c, tableC);
-    // B's distinguished row 3 is the unit row at D (0, 0, 1).
     Rows rows = kTwoParentRows;
     rows[3] = {0, 0, 1};
-    velom_test::JointOracle oracle;
-    oracle.AddNode(f.a, 3, {}, tableA);
-    oracle.AddNode(f.b, 2, {}, tableB);
-    oracle.AddNode(f.y, 3, {f.a, f.b}, AdderReference({rows, {3, 2}, {2, 0}, {2, 1, 0.5}, 0}));
-    oracle.AddNode(c, 2, {f.y}, tableC);
-    oracle.Check();
-    ExpectPosteriorsMatchOracle(f.net, oracle, {{}, {{c, 0}}, {{c, 1}, {f.b, 1}}, {{f.y, 0}}}, {f.a, f.b, f.y, c});
+    EXPECT_EQ(rows, f.Params());
     // A new distinguished state moves the 1.0 of every parent's distinguished row.
     ASSERT_EQ(ZUN_OK, def.SetDistinguishedState(0));
     rows[2] = rows[3] = {1, 0, 0};

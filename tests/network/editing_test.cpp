@@ -85,11 +85,10 @@ bool SinglyConnected(const std::vector<std::vector<int>>& parents, const std::ve
 
 }  // namespace
 
-TEST(ArcEditing, RefusalsAndExceptionsLeaveBothListsAsBeforeAndTheCostLayer) {
+TEST(ArcEditing, RefusalsAndExceptionsLeaveBothListsAsBeforeAndTheTestGroupCost) {
     ZUN_network net;
-    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C"), single = AddCpt(net, "S");
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C");
     TestDefinition& child = Install(net, c, ZUN_CPT, 2);
-    Install(net, single, ZUN_CPT, 1);
     ASSERT_EQ(net.AddArc(b, c), ZUN_OK);
     // A refusal and a standard exception are logged and returned; other exceptions pass.
     const struct {
@@ -113,23 +112,12 @@ TEST(ArcEditing, RefusalsAndExceptionsLeaveBothListsAsBeforeAndTheCostLayer) {
         EXPECT_EQ(Children(net, a), std::vector<int>{});
     }
 
-    // Bad handles, -19 and -32 also come up in the random edit sequences; the
-    // cost layer knows nothing of cycles or ordinary arcs.
-    ExpectCodes({{"one-outcome child", net.AddArc(a, single, 1), ZUN_WRONG_NUM_STATES},
-                 {"one-outcome parent", net.AddArc(single, a, 1), ZUN_WRONG_NUM_STATES},
-                 {"a -> b", net.AddArc(a, b, 1), ZUN_OK},
-                 {"twice", net.AddArc(a, b, 1), ZUN_DUPLICATED_IDENTIFIER},
-                 {"b -> a", net.AddArc(b, a, 1), ZUN_OK},
-                 {"ordinary a -> b", net.AddArc(a, b), ZUN_OK},
-                 {"remove missing", net.RemoveArc(c, b, 1), ZUN_OUT_OF_RANGE},
-                 {"rename", net.GetNode(c)->Header().SetId("C2"), ZUN_OK}, {"told", child.renamed == "C C2 2", 1}});
-    EXPECT_EQ(ToVector(net.GetNode(b)->GetCostParents()), std::vector<int>{a});
-    EXPECT_EQ(ToVector(net.GetNode(a)->GetCostChildren()), std::vector<int>{b});
-    EXPECT_EQ(Parents(net, b), std::vector<int>{a});
+    // The cost-layer rules are compared with the model in the random edit sequences.
+    ExpectCodes({{"rename", net.GetNode(c)->Header().SetId("C2"), ZUN_OK}, {"told", child.renamed == "C C2 2", 1}});
 
     // The test-group property goes with the last cost arc when it is "True"
     // in any letter case; another value stays.
-    ASSERT_EQ(net.AddArc(a, c, 1), ZUN_OK);
+    ASSERT_TRUE(AllOk({net.AddArc(a, b, 1), net.AddArc(a, c, 1)}));
     ZUN_propertyList& props = net.GetNode(a)->Header().Properties();
     props.SetProperty("DIAG_TESTGROUPCOST", "true");
     EXPECT_TRUE(net.HasTestGroupCost(a));

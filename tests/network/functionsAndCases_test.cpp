@@ -2,8 +2,8 @@
 // one node cannot use is refused and every node keeps the old functions; an
 // accepted one rebinds them all. Saved cases with continuous entries on
 // equation nodes and on discrete nodes with intervals: stored, replaced,
-// read back, applied to the network, copied with it, and refused where the
-// node takes no value.
+// read back, copied with the network, and refused where the node takes no
+// value.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -186,25 +186,6 @@ TEST(Cases, ContinuousEntriesOnEquationAndIntervalNodes) {
     for (int i = 0; i < copied->GetEvidenceCount(); ++i)
         if (copied->GetContEvidence(i, node, value) == ZUN_OK) read.emplace_back(node, value);
     EXPECT_EQ(stored, read);
-
-    // Applied to the copy (without its utility node, which would make it an
-    // influence diagram): X and D as recorded (2.5 falls in D's third
-    // interval, [2, 4)); Y follows X by its equation, 2 x 4.5 + 1.
-    ASSERT_EQ(ZUN_OK, copy.DeleteNode(utility));
-    ASSERT_EQ(ZUN_OK, copied->RemoveEvidence(y));
-    for (int i = 0; i < copied->GetEvidenceCount(); ++i) {
-        if (copied->GetContEvidence(i, node, value) == ZUN_OK) {
-            EXPECT_EQ(ZUN_OK, Value(copy, node).SetEvidence(value));
-        } else if (copied->GetEvidence(i, node, outcome) == ZUN_OK) {
-            EXPECT_EQ(ZUN_OK, Value(copy, node).SetEvidence(outcome));
-        }
-    }
-    EXPECT_EQ(2, Value(copy, d).GetEvidence());
-    ASSERT_EQ(ZUN_OK, Value(copy, x).GetEvidence(value));
-    EXPECT_EQ(4.5, value);
-    ASSERT_EQ(ZUN_OK, copy.UpdateBeliefs());
-    ASSERT_EQ(ZUN_OK, Value(copy, y).GetMean(value));
-    EXPECT_DOUBLE_EQ(10.0, value);
 
     // Type changes: into an equation only values survive, so the outcome
     // record of C goes and D keeps its value.

@@ -15,7 +15,6 @@
 
 #include "core/random.h"
 #include "dbn/dbnImpl.h"
-#include "defs/cpt.h"
 #include "expr/userFunctions.h"
 #include "formats/text/stringSpeaker.h"
 #include "network/solverTable.h"
@@ -129,23 +128,6 @@ template <int... Tags>
 std::vector<ZUN_networkSolver> Recorders(std::integer_sequence<int, Tags...>) {
     return {Recorder<Tags>...};
 }
-
-// A CPT that refuses any set of user functions holding "bad" and counts rebinds.
-class PickyCpt : public ZUN_cpt {
-public:
-    PickyCpt(ZUN_network* network, int handle, int* rebinds) : ZUN_cpt(network, handle), rebinds_(rebinds) {}
-    int CheckExtFunctions(const ZUN_extFunctionContainer& functions, int& functionIndex,
-                          std::string& message) override {
-        functionIndex = functions.IndexOf("bad");
-        if (functionIndex < 0) return ZUN_OK;
-        message = "function bad is not deterministic";
-        return ZUN_INVALID_VALUE;
-    }
-    int RebindExtFunctions(const ZUN_extFunctionContainer&) override { return ++*rebinds_, ZUN_OK; }
-
-private:
-    int* rebinds_;
-};
 
 struct Seen {
     std::vector<std::string> calls;
@@ -401,11 +383,10 @@ TEST(Delegations, TemporalForwardersOfAStaticNetwork) {
                  {"evidence kept valid", Value(net, b).IsValueValid(), 1}});
 }
 
-TEST(Delegations, SetExtFunctionsRollsBackOnRefusal) {
+// Refusals by the nodes themselves are checked with equation and MAU nodes.
+TEST(Delegations, SetExtFunctionsEmptiesTheCacheAndKeepsTheOldOnesWhenUnparsed) {
     ZUN_network net;
-    const int a = AddCpt(net, "A"), picky = AddCpt(net, "Picky");
-    int rebinds = 0;
-    net.GetNode(picky)->ReplaceDefinition(std::make_unique<PickyCpt>(&net, picky, &rebinds));
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B");
     int index = -1, position = -1;
     std::string message;
     std::vector<std::string> list{"stale"};
@@ -413,14 +394,13 @@ TEST(Delegations, SetExtFunctionsRollsBackOnRefusal) {
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(net.ExtFunctions(), nullptr);
 
-    // Accepted: rebound, cache emptied, values without evidence invalidated.
+    // Accepted: cache emptied, values without evidence invalidated.
     net.EnableMatrixCache(true);
     net.AddCachedMatrix({a});
     ASSERT_EQ(Value(net, a).SetEvidence(1), ZUN_OK);
-    for (int h : {a, picky}) Value(net, h).SetFlags(ZUN_VALUE_VALID);
+    for (int h : {a, b}) Value(net, h).SetFlags(ZUN_VALUE_VALID);
     const std::vector<std::string> good{"f(x) = 2*x", "r(x) = x + Normal(0, 1)"};
     ASSERT_EQ(net.SetExtFunctions(good, index, position, message), ZUN_OK) << message;
-    EXPECT_EQ(rebinds, 1);
     ZUN_extFunctionContainer reference;
     ASSERT_TRUE(reference.SetDefinitions(good, index, position, message));
     std::vector<std::string> expected;
@@ -433,30 +413,28 @@ TEST(Delegations, SetExtFunctionsRollsBackOnRefusal) {
     net.GetCachedMatrices(a, cached);
     EXPECT_TRUE(cached.empty());
     EXPECT_TRUE(Value(net, a).IsValueValid());
-    EXPECT_FALSE(Value(net, picky).IsValueValid());
+    EXPECT_FALSE(Value(net, b).IsValueValid());
 
-    // Refused by the node: the old functions stay, the message names the node.
+    // Not parsed: the container's own error outputs, the old functions kept.
     const ZUN_extFunctionContainer* kept = net.ExtFunctions();
-    EXPECT_EQ(net.SetExtFunctions({"g(y) = y", "bad(z) = z"}, index, position, message), ZUN_INVALID_VALUE);
-    EXPECT_EQ(std::make_pair(index, position), std::make_pair(1, 0));
-    EXPECT_EQ(message, "function bad is not deterministic in node Picky");
-    EXPECT_EQ(net.ExtFunctions(), kept);
-    net.GetExtFunctionList(list, true);
-    EXPECT_EQ(list, expected);
-    EXPECT_EQ(rebinds, 1);
-
-    // Not parsed: the container's own error outputs.
     message.clear();
     EXPECT_EQ(net.SetExtFunctions({"p(x) = x", "q(y) = y + z"}, index, position, message), ZUN_INVALID_VALUE);
     EXPECT_EQ(std::make_pair(index, position), std::make_pair(1, 11));
     EXPECT_EQ(message, "z: not a function parameter");
     EXPECT_EQ(net.ExtFunctions(), kept);
+    net.GetExtFunctionList(list, true);
+    EXPECT_EQ(list, expected);
 }
 
-TEST(FileChoice, StringsGoThroughTheXmlSpeakerWithTheHandlerUnchanged) {
+// Strings go through the string speaker with the handler unchanged; a file
+// read is checked before the network is emptied.
+TEST(FileChoice, StringsAndFilesReachTheirSpeakers) {
     Seen seen;
-    ZUN_speakerFactory table;
+    ZUN_speakerFactory table, files;  // the file table has no string speaker
     table.SetStringSpeaker([&seen](ZUN_network& net) -> std::unique_ptr<ZUN_stringSpeaker> {
+        return std::make_unique<FakeSpeaker>(net, seen);
+    });
+    files.SetSpeaker(ZUN_FORMAT_ZUN, [&seen](ZUN_network& net) -> std::unique_ptr<ZUN_fileFormat> {
         return std::make_unique<FakeSpeaker>(net, seen);
     });
     ZUN_network net;
@@ -471,29 +449,22 @@ TEST(FileChoice, StringsGoThroughTheXmlSpeakerWithTheHandlerUnchanged) {
     EXPECT_EQ(seen.handlers, (std::vector<void*>{none, nullptr}));  // null is handed over as well
     ExpectCodes({{"flags seen", seen.loadingFlags, 7}, {"nodes seen", seen.nodeCount, 0},
                  {"flags after", net.GetLoadingFlags(), 0}, {"nodes after", net.GetNumberOfNodes(), 0}});
-}
 
-TEST(FileChoice, AReadIsCheckedBeforeTheNetworkIsEmptied) {
-    Seen seen;
-    ZUN_speakerFactory table;
-    table.SetSpeaker(ZUN_FORMAT_ZUN, [&seen](ZUN_network& net) -> std::unique_ptr<ZUN_fileFormat> {
-        return std::make_unique<FakeSpeaker>(net, seen);
-    });
     const std::string file = (std::filesystem::temp_directory_path() / "velom_network_read_check.zun").string();
-    ZUN_network net;
     AddCpt(net, "Old");
+    seen = Seen();
     // A missing file and an empty one: the speaker is never asked, the node stays.
     std::ofstream{file};
     const std::pair<const char*, int> refused[] = {{"/nonexistent/folder/x.zun", ZUN_FILE_IO_FAILED},
                                                    {file.c_str(), ZUN_END_OF_FILE}};
     for (const auto& [path, status] : refused) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(net.ReadFile(path, 0, nullptr, table), status);
+        EXPECT_EQ(net.ReadFile(path, 0, nullptr, files), status);
         ExpectCodes({{"calls", static_cast<int>(seen.calls.size()), 0}, {"nodes", net.GetNumberOfNodes(), 1},
                      {"flags", net.GetLoadingFlags(), 0}});
     }
     std::ofstream{file} << "x";
-    EXPECT_EQ(net.ReadFile(file.c_str(), 0, nullptr, table), ZUN_OK);
+    EXPECT_EQ(net.ReadFile(file.c_str(), 0, nullptr, files), ZUN_OK);
     EXPECT_EQ(seen.calls, std::vector<std::string>{"ReadFile"});
     ExpectCodes({{"flags seen", seen.loadingFlags, 7}, {"nodes seen", seen.nodeCount, 0}});
     std::remove(file.c_str());

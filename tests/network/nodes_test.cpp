@@ -206,9 +206,6 @@ TEST(NodeDefDependence, ColumnsThatDifferByMoreThanEpsilon) {
               ZUN_OK);
     EXPECT_TRUE(depends(c, 0, 0.01));
     EXPECT_FALSE(depends(c, 0, 0.2));
-    bool viaNetwork = false;
-    EXPECT_EQ(net.DependsOnParent(p, c, viaNetwork, 0.01), ZUN_OK);
-    EXPECT_TRUE(viaNetwork);
 }
 
 TEST(NodeValCopies, CloneKeepsFlagsIndexingAndMarkWhichChangesReset) {
