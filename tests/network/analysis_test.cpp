@@ -147,6 +147,14 @@ struct Chain {
     const int c = AddCpt(net, "C", 2, {b}, {0.6, 0.4, 0.3, 0.7});
 };
 
+void ExpectAssignment(const OracleAssignment& found, const std::map<int, int>& states, double p, double runnerUp) {
+    EXPECT_EQ(found.states, states);
+    EXPECT_NEAR(found.probability, p, 1e-15);
+    if (runnerUp >= 0) {
+        EXPECT_NEAR(found.runnerUpProbability, runnerUp, 1e-15);
+    }
+}
+
 void ExpectSameResult(const OracleResult& expected, const OracleResult& actual, double tolerance) {
     EXPECT_NEAR(actual.probabilityOfEvidence / expected.probabilityOfEvidence, 1.0, tolerance);
     EXPECT_TRUE(PosteriorsNear(expected.posteriors, actual.posteriors, tolerance));
@@ -470,7 +478,7 @@ TEST(Marginalization, ChildrenOfOtherTypes) {
     EXPECT_TRUE(before == StateOf(id));
 }
 
-TEST(Oracles, HandWorkedChainWithEveryEvidenceKind) {
+TEST(Oracles, HandWorkedChainWithEveryEvidenceKindMpeAndMap) {
     Chain chain;
     const int a = chain.a, b = chain.b, c = chain.c;
     const struct {
@@ -503,4 +511,35 @@ TEST(Oracles, HandWorkedChainWithEveryEvidenceKind) {
         ExpectSameResult(row.expected, VeOracleFromNetwork(fresh.net).Solve(read), 1e-14);
         EXPECT_NEAR(VeOracleFromNetwork(fresh.net).ProbabilityOfEvidence(read), row.expected.probabilityOfEvidence, 1e-15);
     }
+    // Given C, A and B tie on fill-in (none) and weight (2 x 2), so A, the
+    // earlier, goes first; its bucket P(A) P(B | A) spans 4 entries.
+    const VeOracle ve = VeOracleFromNetwork(chain.net);
+    EXPECT_EQ(ve.EliminationOrder({{{c, 1}}}), (std::vector<int>{a, b}));
+    EXPECT_EQ(ve.LargestFactorSize({{{c, 1}}}), 4.0);
+
+    const JointOracle oracle = JointOracleFromNetwork(chain.net);
+    const OracleEvidence c1{{{c, 1}}, {}, {}};
+    // The joint's largest entry is A1 B1 C1 = 0.252, then A0 B1 C1 = 0.21 ...
+    ExpectAssignment(oracle.Mpe(), {{a, 1}, {b, 1}, {c, 1}}, 0.252, 0.21);
+    // ... but A alone is more likely 0 (0.6): MAP and MPE disagree on A.
+    ExpectAssignment(oracle.Map({a}), {{a, 0}}, 0.6, 0.4);
+    // (A, B), C summed out: A0 B0 0.3, A0 B1 0.3, A1 B0 0.04, A1 B1 0.36.
+    ExpectAssignment(oracle.Map({b, a}), {{a, 1}, {b, 1}}, 0.36, 0.3);
+    // Given C = 1 the observed node is not searched; A: 0.33 against 0.268.
+    ExpectAssignment(oracle.Mpe(c1), {{a, 1}, {b, 1}}, 0.252, -1);
+    ExpectAssignment(oracle.Map({a}, c1), {{a, 0}}, 0.33, -1);
+    // B controlled to 1, likelihoods [0.2, 0.8] on A (searched like any free node):
+    // A0 C0 0.6*0.2*0.3 = 0.036, A0 C1 0.084, A1 C0 0.4*0.8*0.3 = 0.096, A1 C1 0.224.
+    ExpectAssignment(oracle.Mpe(OracleEvidence{{}, {{a, {0.2, 0.8}}}, {{b, 1}}}), {{a, 1}, {c, 1}}, 0.224, 0.096);
+
+    // A tie goes to the first assignment, and shows as runner-up == winner.
+    JointOracle flat;
+    flat.AddNode(5, 3, {}, {0.25, 0.5, 0.25});
+    flat.AddNode(6, 2, {}, {0.5, 0.5});
+    const OracleAssignment tie = flat.Map({6});
+    EXPECT_EQ(tie.states.at(6), 0);
+    EXPECT_EQ(tie.probability, tie.runnerUpProbability);
+    EXPECT_EQ(flat.Mpe().states, (std::map<int, int>{{5, 1}, {6, 0}}));
+    EXPECT_THROW(oracle.Map({c}, c1), std::invalid_argument);
+    EXPECT_THROW(oracle.Map({a, a}), std::invalid_argument);
 }
