@@ -1,6 +1,7 @@
 // The temporal structure: defaults, slice count, copies and the refusals of
-// the temporal-type rules.
+// the temporal-type rules; DeMorgan parents of every temporal order.
 #include "dbn_test_util.h"
+#include "defs/demorgan.h"
 
 using namespace dbn_test;
 
@@ -118,4 +119,30 @@ TEST(DbnStructure, TemporalTypeRules) {
     const int f = fresh.AddNode(ZUN_CPT, "F");
     EXPECT_EQ(ZUN_OK, fresh.SetTemporalType(f, ZUN_TEMPORAL_NORMAL));
     EXPECT_EQ(nullptr, fresh.FindTemporalStructure()) << "the same type makes no structure";
+}
+
+TEST(DbnStructure, DemorganTemporalParentsByOrder) {
+    ZUN_network net;
+    // DeMorgan nodes take DeMorgan parents only.
+    const auto add = [&](const char* id, int type) { return AddNode(net, id, type, {}, ZUN_DEMORGAN); };
+    const int c = add("C", ZUN_TEMPORAL_NORMAL), x = add("X", ZUN_TEMPORAL_PLATE), z = add("Z", ZUN_TEMPORAL_PLATE);
+    const int w = add("W", ZUN_TEMPORAL_PLATE), y = add("Y", ZUN_TEMPORAL_PLATE);
+    ASSERT_EQ(ZUN_OK, net.AddArc(c, y));
+    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(w, y, 2));
+    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(x, y, 1));
+    ASSERT_EQ(ZUN_OK, net.AddTemporalArc(z, y, 1));
+    auto& demorgan = dynamic_cast<ZUN_demorgan&>(*net.GetNode(y)->GetDefinition());
+    // Order 1: (C, X, Z); order 2: (C, X, Z, W).
+    ASSERT_EQ(ZUN_OK, demorgan.SetTemporalParentWeight(1, 1, 0.25));
+    ASSERT_EQ(ZUN_OK, demorgan.SetTemporalParentWeight(2, 0, 0.75));
+    ASSERT_EQ(ZUN_OK, demorgan.SetTemporalParentType(2, 0, ZUN_DEMORGAN_INHIBITOR));
+    const auto& one = dynamic_cast<const ZUN_demorgan&>(*net.GetTemporalStructure().GetTemporalDefinition(y, 1));
+    const auto& two = dynamic_cast<const ZUN_demorgan&>(*net.GetTemporalStructure().GetTemporalDefinition(y, 2));
+    EXPECT_EQ(0.25, one.GetParentWeight(2)) << "Z stands third";
+    EXPECT_EQ(0.75, two.GetParentWeight(3)) << "W stands fourth";
+    EXPECT_EQ(ZUN_DEMORGAN_INHIBITOR, two.GetParentType(3));
+    EXPECT_EQ(0.25, demorgan.GetTemporalParentWeight(1, 1));
+    EXPECT_EQ(ZUN_DEMORGAN_INHIBITOR, demorgan.GetTemporalParentType(2, 0));
+    EXPECT_EQ(-1, demorgan.SetTemporalParentWeight(2, 1, 0.5)) << "order 2 has one parent of its own";
+    EXPECT_EQ(-1, demorgan.GetTemporalParentType(1, 2));
 }

@@ -4,11 +4,13 @@
 // ids, the unrolled network's log, copy-back of partial and failed updates,
 // bulk parameter changes.
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
 #include "core/random.h"
 #include "dbn_test_util.h"
+#include "defs/discDef.h"
 #include "support/sanitizer_scale.h"
 #include "support/small_stack.h"
 
@@ -38,13 +40,15 @@ DbnDescription HiddenChain(int slices, std::vector<std::array<double, 2>>& weigh
     return model;
 }
 
-// The chain over 5 slices.
+// The chain over 5 slices, X with point values 0 and 10.
 struct Chain {
     ZUN_network net;
     int x = 0, n = 1;
     Chain() {
         std::vector<std::array<double, 2>> weight;
         velom_test::BuildDbn(net, HiddenChain(5, weight));
+        EXPECT_EQ(ZUN_OK, dynamic_cast<ZUN_discDef*>(net.GetNode(x)->GetDefinition())
+                              ->SetPointValues(std::vector<double>{0, 10}));
     }
     ZUN_nodeVal& Value(int h) { return *net.GetNode(h)->GetValue(); }
 };
@@ -137,6 +141,16 @@ TEST(DbnUpdate, PartialFailedAndFullUpdatesAndBulkParameters) {
     ASSERT_TRUE(c.Value(c.x).IsValueValid());
     const std::vector<double> before = ValuesOf(*c.Value(c.x).GetMatrix());
     ASSERT_EQ(10u, before.size());
+    // Without evidence every slice's weights are 1.
+    std::vector<double> p0;
+    ForwardBackward(kPrior, kMove, std::vector<std::array<double, 2>>(5, {1.0, 1.0}), p0);
+    std::vector<double> means, deviations;
+    ASSERT_EQ(ZUN_OK, c.Value(c.x).GetTemporalMeanStdDev(means, deviations));
+    ASSERT_EQ(5u, means.size());
+    for (int s = 0; s < 5; ++s) {
+        EXPECT_NEAR(10 * (1 - p0[s]), means[s], 1e-12) << s;
+        EXPECT_NEAR(10 * std::sqrt(p0[s] * (1 - p0[s])), deviations[s], 1e-12) << s;
+    }
     // A failing update changes no value: polytree propagation refuses the
     // unrolled network, which has loops once Y follows X and itself; the
     // refusal is written to the owner's log.
