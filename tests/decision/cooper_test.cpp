@@ -19,6 +19,7 @@
 #include "diagram_helpers.h"
 #include "network/node.h"
 #include "support/array_conversions.h"
+#include "support/matrix_reference.h"
 #include "support/sanitizer_scale.h"
 
 using namespace decision_test;
@@ -42,9 +43,8 @@ int ExpectValues(ZUN_network& net, const std::string& id,
     const std::vector<std::string> by = IndexingIds(net, id);
     const std::vector<int> sizes = velom_test::ToVector(ValueOf(net, id).GetMatrix()->GetSizes());
     EXPECT_EQ(by.size() + 1, sizes.size()) << id;
-    std::vector<int> index(sizes.size(), 0);
     int cells = 0;
-    for (bool more = true; more;) {
+    matrix_reference::ForEachCoords(sizes, [&](const std::vector<int>& index) {
         Assignments fixed;
         for (std::size_t i = 0; i < by.size(); ++i) fixed.emplace_back(by[i], index[i]);
         const double value = expected(fixed, index);
@@ -52,10 +52,7 @@ int ExpectValues(ZUN_network& net, const std::string& id,
             EXPECT_NEAR(value, At(net, id, index), 1e-10) << id;
             ++cells;
         }
-        std::size_t k = index.size();
-        while (k-- > 0 && ++index[k] == sizes[k]) index[k] = 0;
-        more = k != static_cast<std::size_t>(-1);
-    }
+    });
     return cells;
 }
 
@@ -110,12 +107,6 @@ protected:
     }
     void AfterWorkingUpdate(int) override { --unbalanced; }
 };
-
-std::vector<int> Handles(const ZUN_network& net) {
-    std::vector<int> handles;
-    for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h)) handles.push_back(h);
-    return handles;
-}
 
 }  // namespace
 
@@ -269,10 +260,10 @@ TEST(CooperMau, GeneratedDiagramsWithSeveralUtilities) {
         }
 
         // Without one; solved a second time each tenth seed, finding the same.
-        const std::vector<int> before = Handles(net);
+        const std::string before = Fingerprint(net, false);
         for (int solves = seed % 10 == 0 ? 2 : 1; solves > 0; --solves) {
             ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-            EXPECT_EQ(before, Handles(net));
+            EXPECT_EQ(before, Fingerprint(net, false));
             cells[several] += several ? CheckAgainstBackwardInduction(diagram.nodes, net, evidence, "Sum", {sum}, order)
                                       : CheckAgainstBackwardInduction(diagram.nodes, net, evidence, "U0");
         }

@@ -26,6 +26,7 @@
 
 using namespace decision_test;
 using velom_test::ToVector;
+using velom_test::ValuesOf;
 
 namespace {
 
@@ -37,13 +38,11 @@ ZUN_equation* EquationOf(ZUN_network& net, int h) {
     return definition->GetType() == ZUN_EQUATION ? static_cast<ZUN_equation*>(definition) : nullptr;
 }
 
-std::vector<double> Items(const ZUN_doubleMatrix& m) { return {m.GetItems(), m.GetItems() + m.GetSize()}; }
-
 // Each equation node's discretised table over all its parents.
 Tables EquationTables(ZUN_network& net) {
     Tables tables;
     for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
-        if (ZUN_equation* equation = EquationOf(net, h)) tables[h] = Items(*equation->GetDiscretizedDefinition());
+        if (ZUN_equation* equation = EquationOf(net, h)) tables[h] = ValuesOf(*equation->GetDiscretizedDefinition());
     return tables;
 }
 
@@ -76,20 +75,16 @@ void BuildDiscretisedModel(ZUN_network& net, const Tables& tables, ZUN_network& 
     for (int h = 0; h <= net.GetLastNode(); ++h) {
         ZUN_node& node = *net.GetNode(h);
         ZUN_node& copy = *model.GetNode(h);
-        for (int parent : node.GetParents()) {
-            ASSERT_EQ(0, model.AddArc(parent, h));
-        }
-        for (int parent : node.GetCostParents()) {
-            ASSERT_EQ(0, model.AddArc(parent, h, ZUN_network::ARC_LAYER_COST));
-        }
+        for (int parent : node.GetParents()) ASSERT_EQ(0, model.AddArc(parent, h));
+        for (int parent : node.GetCostParents()) ASSERT_EQ(0, model.AddArc(parent, h, ZUN_network::ARC_LAYER_COST));
         const auto table = tables.find(h);
         ASSERT_EQ(0, copy.GetDefinition()->SetDefinition(table != tables.end() ? table->second
-                                                                                 : Items(*node.GetDefinition()->GetDefinition())));
+                                                                                 : ValuesOf(*node.GetDefinition()->GetDefinition())));
         ASSERT_EQ(0, copy.SetDiagType(node.GetDiagType()));
         copy.SetRanked(node.IsRanked());
         copy.SetMandatory(node.IsMandatory());
         if (node.GetDiagType() == ZUN_DIAG_OBSERVATION) {
-            ASSERT_EQ(0, copy.SetCost(Items(node.GetCost())));
+            ASSERT_EQ(0, copy.SetCost(ValuesOf(node.GetCost())));
         }
         const ZUN_nodeVal& value = *node.GetValue();
         if (!value.HasEvidenceOrPropagated()) continue;
