@@ -56,12 +56,6 @@ Assignments WithFirstDecisionParentsObserved(ZUN_network& net, Assignments evide
     return evidence;
 }
 
-// Gap between the two largest entries (the whole entry with one).
-double TopGap(std::vector<double> values) {
-    std::sort(values.rbegin(), values.rend());
-    return values.size() < 2 ? values[0] : values[0] - values[1];
-}
-
 // A generated diagram, the first decision's parents observed, with the MAU
 // nodes added, solved by the best policy; the expected indicator of the first
 // undecided decision is empty on a near tie of any decision, which may fall

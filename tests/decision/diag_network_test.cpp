@@ -142,11 +142,8 @@ TEST(DiagNetwork, GeneratedNetworksFaultProbabilitiesAgainstTheJoint) {
         }
         diagnosis.SetDSep(false);
         ASSERT_EQ(0, diagnosis.UpdateFaultBeliefs());
-        const int best = static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
-        std::vector<double> sorted = p;
-        std::sort(sorted.rbegin(), sorted.rend());
-        if (sorted.size() < 2 || sorted[0] - sorted[1] > 1e-12) {
-            EXPECT_EQ(best, diagnosis.FindMostLikelyFault());
+        if (TopGap(p) > 1e-12) {
+            EXPECT_EQ(std::max_element(p.begin(), p.end()) - p.begin(), diagnosis.FindMostLikelyFault());
         }
         ExpectFaultsInRange(diagnosis, p, 0.0, 1.0, true);
         ExpectFaultsInRange(diagnosis, p, 0.2, 0.7, false);

@@ -93,6 +93,11 @@ bool LogHas(const ZUN_network& net, int code, const std::string& text) {
 
 bool IsDecision(ZUN_network& net, int h) { return net.GetNode(h)->GetDefinition()->GetType() == ZUN_LIST; }
 
+double TopGap(std::vector<double> values) {
+    std::sort(values.rbegin(), values.rend());
+    return values.size() < 2 ? values[0] : values[0] - values[1];
+}
+
 std::string Fingerprint(ZUN_network& net, bool withParents) {
     std::ostringstream out;
     out.precision(17);

@@ -36,6 +36,8 @@ std::vector<double> ValuesAt(ZUN_network& net, const std::string& id);
 double At(ZUN_network& net, const std::string& id, const std::vector<int>& coordinates);
 bool LogHas(const ZUN_network& net, int code, const std::string& text);
 bool IsDecision(ZUN_network& net, int h);
+// Gap between the two largest entries (the whole entry with one).
+double TopGap(std::vector<double> values);
 // What an evaluation must leave as it found it: the node count, then every
 // node's handle, id, definition type, target flag, parents (unless left out:
 // solving may add arcs of assumed order between decisions), table (a MAU

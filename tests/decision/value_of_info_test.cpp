@@ -63,11 +63,10 @@ TEST(ValueOfInfo, RequestRefusalsLeaveTheObjectUnchanged) {
         {"point of view earlier", voi.SetPointOfView(test), ZUN_OK},
         {"decision before the point of view", (voi.SetPointOfView(report), voi.SetDecision(test)), ZUN_OUT_OF_RANGE},
         {"point of view after the decision", (voi.SetDecision(act), voi.SetPointOfView(act)), ZUN_OK},
+        {"point of view a free handle", voi.SetPointOfView(99), ZUN_OUT_OF_RANGE},
     };
     for (const auto& row : rows) EXPECT_EQ(row.expected, row.status) << row.what;
     EXPECT_EQ(act, voi.GetDecision());
-    EXPECT_EQ(act, voi.GetPointOfView());
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, voi.SetPointOfView(99));
     EXPECT_EQ(act, voi.GetPointOfView());
     EXPECT_EQ((std::vector<int>{fault}), ToVector(voi.GetNodes()));
     ASSERT_EQ(0, voi.Update());
@@ -83,30 +82,23 @@ TEST(ValueOfInfo, RequestRefusalsLeaveTheObjectUnchanged) {
     for (double r : ValuesOf(follows.GetValues())) EXPECT_EQ(0.0, r);
 
     // Without a utility node (the only one deleted): refused, results kept.
-    ZUN_network bare;
-    BuildNetwork(plan, bare);
-    ZUN_valueOfInfo other(&bare);
-    ASSERT_EQ(0, other.AddNode(Handle(bare, "Fault")));
-    ASSERT_EQ(0, other.SetDecision(Handle(bare, "Act")));
-    ASSERT_EQ(0, other.Update());
-    const std::vector<double> kept = ValuesOf(other.GetValues());
-    ASSERT_EQ(0, bare.DeleteNode(Handle(bare, "Value")));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, other.Update());
+    const std::vector<double> kept = ValuesOf(voi.GetValues());
+    ASSERT_EQ(0, net.DeleteNode(value));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, voi.Update());
     EXPECT_EQ("Value of information can't be computed without utility nodes",
-              std::string(bare.Logger().GetLastErrorMessage()));
-    EXPECT_EQ(kept, ValuesOf(other.GetValues()));
+              std::string(net.Logger().GetLastErrorMessage()));
+    EXPECT_EQ(kept, ValuesOf(voi.GetValues()));
     // A listed node deleted: refused, naming the handle.
-    const int gone = Handle(bare, "Fault");
-    ASSERT_EQ(0, bare.DeleteNode(gone));
-    EXPECT_EQ(ZUN_OUT_OF_RANGE, other.Update());
-    EXPECT_EQ("Value of information: node handle " + std::to_string(gone) + " is not in the network",
-              std::string(bare.Logger().GetLastErrorMessage()));
+    ASSERT_EQ(0, net.DeleteNode(fault));
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, voi.Update());
+    EXPECT_EQ("Value of information: node handle " + std::to_string(fault) + " is not in the network",
+              std::string(net.Logger().GetLastErrorMessage()));
     // Clear forgets the network and the decision, not the point of view.
-    other.Clear();
-    EXPECT_EQ(nullptr, other.GetNetwork());
-    EXPECT_EQ(-1, other.GetDecision());
-    EXPECT_EQ(Handle(bare, "Act"), other.GetPointOfView());
-    EXPECT_EQ(0, other.GetValues().GetNumberOfDimensions());
+    voi.Clear();
+    EXPECT_EQ(nullptr, voi.GetNetwork());
+    EXPECT_EQ(-1, voi.GetDecision());
+    EXPECT_EQ(act, voi.GetPointOfView());
+    EXPECT_EQ(0, voi.GetValues().GetNumberOfDimensions());
 }
 
 // Generated diagrams with one utility node: each cell is the backward-induction value with the
@@ -189,15 +181,13 @@ TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
             if (std::find(with.begin(), with.end(), id) == with.end()) with.push_back(id);
         }
         velom_test::InfluenceDiagramOracle oracleWithout(plan, without, evidence), oracleWith(plan, with, evidence);
-        Assignments fixed;
-        std::vector<int> prefix(indexing.size(), 0);
         const ZUN_doubleMatrix& values = voi.GetValues();
         ASSERT_EQ(static_cast<int>(indexing.size()) + 1, values.GetNumberOfDimensions());
         for (int index = 0; index < values.GetSize(); ++index) {
             ZUN_intArray coordinates;
             values.IndexToCoordinates(index, coordinates);
-            prefix.assign(coordinates.Items(), coordinates.Items() + indexing.size());
-            fixed.clear();
+            const std::vector<int> prefix(coordinates.Items(), coordinates.Items() + indexing.size());
+            Assignments fixed;
             for (std::size_t i = 0; i < indexing.size(); ++i) fixed.emplace_back(indexing[i], prefix[i]);
             if (oracleWithout.Mass(fixed) <= 0.0) continue;
             const double expected = oracleWith.Value("U0", prefix) - oracleWithout.Value("U0", prefix);
