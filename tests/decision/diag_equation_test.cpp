@@ -301,8 +301,7 @@ TEST(DiagEquations, EdgeCasesOfTheDiscretisedCopy) {
         EXPECT_EQ((std::vector<int>{0, -1, -1, -1}),
                   (std::vector<int>{absent.node, absent.outcomeProbIndex, absent.faultProbIndex, absent.outcomeGainIndex}));
         const ZUN_diagObservationRecord& copied = diagnosis.GetResults()[1];
-        EXPECT_EQ(k, copied.node);
-        EXPECT_EQ(0, copied.outcomeProbIndex);
+        EXPECT_EQ((std::vector<int>{k, 0}), (std::vector<int>{copied.node, copied.outcomeProbIndex}));
         EXPECT_EQ(diagnosis.GetInnerNetwork()->GetResultData(), diagnosis.GetResultData());
 
         // A pursued fault standing for no interval leaves nothing to rank.

@@ -142,7 +142,7 @@ TEST(DiagNetwork, GeneratedNetworksFaultProbabilitiesAgainstTheJoint) {
         }
         diagnosis.SetDSep(false);
         ASSERT_EQ(0, diagnosis.UpdateFaultBeliefs());
-        if (TopGap(p) > 1e-12) {
+        if (p.size() < 2 || TopGap(p) > 1e-12) {
             EXPECT_EQ(std::max_element(p.begin(), p.end()) - p.begin(), diagnosis.FindMostLikelyFault());
         }
         ExpectFaultsInRange(diagnosis, p, 0.0, 1.0, true);

@@ -127,10 +127,9 @@ TEST(ValueOfInfo, GeneratedDiagramsAgainstBackwardInduction) {
         const int decision = voi.GetAllDecisions()[voi.GetAllDecisions().GetSize() - 1];
         const auto decisionAt = std::find(actions.begin(), actions.end(), decision) - actions.begin();
         std::vector<int> earlierChance, earlierDecisions;
-        for (long i = 0; i < decisionAt; ++i) {
+        for (long i = 0; i < decisionAt; ++i)
             if (!net.GetNode(actions[i])->GetValue()->HasEvidenceOrPropagated())
                 (IsDecision(net, actions[i]) ? earlierDecisions : earlierChance).push_back(actions[i]);
-        }
         const std::vector<int>* pick = seed % 3 == 1 ? &earlierChance : seed % 3 == 2 ? &earlierDecisions : nullptr;
         const int pointOfView = pick != nullptr && !pick->empty() ? pick->back() : decision;
         // One to three chance nodes that are neither descendants of the
