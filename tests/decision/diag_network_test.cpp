@@ -328,13 +328,12 @@ TEST(DiagRanking, MultiFaultCodesAgainstTheJoint) {
             const auto& faults = diagnosis.GetFaults();
             // One fault of each target node, the first one again when seed % 5 == 0.
             ZUN_intArray pursued;
-            for (int target : made.targets) {
+            for (int target : made.targets)
                 for (int i = 0; i < static_cast<int>(faults.size()); ++i)
                     if (faults[static_cast<std::size_t>(i)].first == target && pursued.GetSize() < 3) {
                         pursued.Add(i);
                         break;
                     }
-            }
             if (seed % 5 == 0) pursued.Add(pursued[0]);
             const RankingRequest request =
                 Pursue(diagnosis, pursued, made.alpha, (seed + static_cast<std::uint64_t>(code)) % 3 == 0, code);
