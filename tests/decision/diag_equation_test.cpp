@@ -78,8 +78,8 @@ void BuildDiscretisedModel(ZUN_network& net, const Tables& tables, ZUN_network& 
         for (int parent : node.GetParents()) ASSERT_EQ(0, model.AddArc(parent, h));
         for (int parent : node.GetCostParents()) ASSERT_EQ(0, model.AddArc(parent, h, ZUN_network::ARC_LAYER_COST));
         const auto table = tables.find(h);
-        ASSERT_EQ(0, copy.GetDefinition()->SetDefinition(table != tables.end() ? table->second
-                                                                                 : ValuesOf(*node.GetDefinition()->GetDefinition())));
+        ASSERT_EQ(0, copy.GetDefinition()->SetDefinition(
+                         table != tables.end() ? table->second : ValuesOf(*node.GetDefinition()->GetDefinition())));
         ASSERT_EQ(0, copy.SetDiagType(node.GetDiagType()));
         copy.SetRanked(node.IsRanked());
         copy.SetMandatory(node.IsMandatory());
