@@ -13,6 +13,7 @@
 #include "network/node.h"
 #include "support/array_conversions.h"
 #include "support/joint_oracle.h"
+#include "support/matrix_reference.h"
 
 namespace decision_test {
 
@@ -139,9 +140,8 @@ double ConfigurationEntropy(const std::vector<std::pair<int, std::vector<int>>>&
                             const std::vector<int>& states, int code,
                             const std::function<double(const std::vector<int>&)>& probability) {
     const int m = static_cast<int>(nodes.size());
-    std::vector<int> configuration(nodes.size(), 0);
     double h = 0.0, sum = 0.0;
-    while (true) {
+    matrix_reference::ForEachCoords(states, [&](const std::vector<int>& configuration) {
         int count = 0;
         for (int i = 0; i < m; ++i) {
             const auto& pursued = nodes[static_cast<std::size_t>(i)].second;
@@ -153,11 +153,7 @@ double ConfigurationEntropy(const std::vector<std::pair<int, std::vector<int>>>&
             sum += p;
             if (p < 1.0) h += Entropy(p);
         }
-        int i = m - 1;
-        while (i >= 0 && ++configuration[static_cast<std::size_t>(i)] == states[static_cast<std::size_t>(i)])
-            configuration[static_cast<std::size_t>(i--)] = 0;
-        if (i < 0) break;
-    }
+    });
     return h + (1.0 - sum < 1.0 ? Entropy(1.0 - sum) : 0.0);
 }
 
