@@ -19,7 +19,6 @@
 #include "diagram_helpers.h"
 #include "network/node.h"
 #include "support/array_conversions.h"
-#include "support/graph_model.h"
 #include "support/joint_oracle.h"
 #include "support/random_diagnosis.h"
 #include "support/random_networks.h"
@@ -54,15 +53,6 @@ void ExpectFaultsInRange(ZUN_diagNetwork& diagnosis, const std::vector<double>& 
             << k;
         EXPECT_NEAR(p[static_cast<std::size_t>(expected[k])], found[k].probability, 1e-10) << k;
     }
-}
-
-velom_test::GraphModel GraphOf(ZUN_network& net) {
-    velom_test::GraphModel model({ZUN_CPT});
-    for (int h = 0; h <= net.GetLastNode(); ++h)
-        model.AddNode(ZUN_CPT, net.GetNode(h)->GetId(), net.GetNode(h)->GetDefinition()->GetNumberOfOutcomes());
-    for (int h = 0; h <= net.GetLastNode(); ++h)
-        for (int parent : net.GetNode(h)->GetParents()) model.AddArc(parent, h, 0);
-    return model;
 }
 
 // Pursues the faults at the given indices and returns the request that
@@ -124,13 +114,14 @@ TEST(DiagNetwork, GeneratedNetworksFaultProbabilitiesAgainstTheJoint) {
             diagnosis.SetDSep(dSep);
             ASSERT_EQ(0, diagnosis.UpdateFaultBeliefs());
             // With d-separation, only faults with an observation made below them.
-            const velom_test::GraphModel graph = GraphOf(net);
             bool anyObserved = false;
             for (int h : made.observations) anyObserved |= net.GetNode(h)->GetValue()->HasEvidenceOrPropagated();
             for (std::size_t i = 0; i < faults.size(); ++i) {
                 bool reached = !dSep || !anyObserved;
+                const std::vector<int> below = Descendants(net, faults[i].first);
                 for (int h : made.observations)
-                    reached |= net.GetNode(h)->GetValue()->HasEvidenceOrPropagated() && graph.Reaches(faults[i].first, h);
+                    reached |= net.GetNode(h)->GetValue()->HasEvidenceOrPropagated() &&
+                               std::find(below.begin(), below.end(), h) != below.end();
                 double probability = -1.0;
                 const int status = diagnosis.GetFaultProbability(static_cast<int>(i), probability);
                 EXPECT_EQ(reached ? 0 : ZUN_INVALID_VALUE, status) << i << " dsep " << dSep;

@@ -109,10 +109,9 @@ void AppendData(ExpectedRanking& expected, ZUN_diagObservationRecord& record, co
 ExpectedRanking Rank(ZUN_network& model, const RankingRequest& request,
                      const std::function<double(int, ZUN_diagObservationRecord&, ExpectedRanking&, double&)>& score) {
     const OracleEvidence evidence = velom_test::EvidenceFromNetwork(model);
-    const auto children = [&](int h) { return velom_test::ToVector(model.GetNode(h)->GetChildren()); };
     std::vector<int> below;
     for (const auto& fault : request.pursued)
-        for (int h : Reachable(fault.first, children)) below.push_back(h);
+        for (int h : Descendants(model, fault.first)) below.push_back(h);
     ExpectedRanking expected;
     for (int c : request.candidates) {
         bool available = true;
@@ -158,6 +157,10 @@ double ConfigurationEntropy(const std::vector<std::pair<int, std::vector<int>>>&
 }
 
 }  // namespace
+
+std::vector<int> Descendants(ZUN_network& model, int h) {
+    return Reachable(h, [&](int at) { return velom_test::ToVector(model.GetNode(at)->GetChildren()); });
+}
 
 ExpectedRanking ExpectedSingleFaultRanking(ZUN_network& model, const RankingRequest& request) {
     const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(model);

@@ -27,6 +27,10 @@ struct RankingRequest {
     double alpha = 1.0;
 };
 
+// The nodes a path of ordinary arcs leads to from h, walked along the
+// model's child lists.
+std::vector<int> Descendants(ZUN_network& model, int h);
+
 // Single-fault codes 512, 1024 and 2048 (every pursued fault on one node).
 ExpectedRanking ExpectedSingleFaultRanking(ZUN_network& model, const RankingRequest& request);
 
