@@ -38,7 +38,6 @@ struct Model {
         for (const auto& [id, type] : nodes) h[id] = AddNode(net, id, type, {}, ZUN_EQUATION);
     }
     ZUN_equation& Eq(const std::string& id) { return dbn_test::Eq(net, h.at(id)); }
-    std::string Text(const std::string& id) { return Eq(id).GetEquationText(); }
 };
 
 // Refusals carry their message; a list is accepted exactly when the message is
@@ -151,7 +150,7 @@ TEST(TemporalEquationCheck, InstallingSetsTheOwnEquationAndParentsAndRefusalsCha
         if (row.status == ZUN_OK) {
             EXPECT_EQ(message, "");
         }
-        EXPECT_EQ(m.Text("x"), row.own);
+        EXPECT_EQ(m.Eq("x").GetEquationText(), row.own);
         EXPECT_EQ(ParentIds(m.net, m.h.at("x")), row.parents);
         EXPECT_EQ(Equations(m.net, m.h.at("x")), row.list);
         EXPECT_EQ(dbn.AreTemporalEquationsDeterministic(m.Eq("x")), row.deterministic);
@@ -166,7 +165,7 @@ TEST(TemporalEquationCheck, InstallingSetsTheOwnEquationAndParentsAndRefusalsCha
     EXPECT_TRUE(dbn.ValidateTemporalEquations(m.Eq("x"), {"z{0}=1", "z{t}=z{t-1}"}, index, position, message, "z"));
     EXPECT_FALSE(dbn.ValidateTemporalEquations(m.Eq("x"), {"z{0}=1", "z{t}=z{t-1}"}, index, position, message));
     EXPECT_EQ(message, "Invalid variable on the LHS, expected 'x'");
-    EXPECT_EQ(m.Text("x"), "x=n+1");
+    EXPECT_EQ(m.Eq("x").GetEquationText(), "x=n+1");
 }
 
 struct Step {
@@ -378,9 +377,8 @@ ZUN_equationEvaluation& Val(ZUN_network& net, int h) {
 // An equation plate node with its temporal equations (one text: its own equation).
 int AddPlateEquation(ZUN_network& net, const char* id, const std::vector<std::string>& texts) {
     const int h = AddNode(net, id, ZUN_TEMPORAL_PLATE, {}, ZUN_EQUATION);
-    int index = 0, position = 0;
     std::string message;
-    EXPECT_EQ(ZUN_OK, Eq(net, h).SetTemporalEquation(texts, &index, &position, &message)) << id << ": " << message;
+    EXPECT_EQ(ZUN_OK, Eq(net, h).SetTemporalEquation(texts, nullptr, nullptr, &message)) << id << ": " << message;
     return h;
 }
 
