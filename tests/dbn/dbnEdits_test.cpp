@@ -146,10 +146,10 @@ void ExpectInStep(ZUN_network& net, const Reference& ref, const std::string& lab
         const int status = net.GetTemporalOrders(y, orders);
         Pairs pairs;
         if (!ref.Plate(y)) {
-            EXPECT_EQ(ZUN_OUT_OF_RANGE, status) << label;
-            EXPECT_EQ(ZUN_OUT_OF_RANGE, dbn.GetUnrolledParents(y, 1, pairs)) << label;
-            EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetTemporalChildren(y, pairs)) << label;
-            EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetMaxNodeTemporalOrder(y)) << label;
+            // Orders, unrolled parents, temporal children, highest order: none outside the plate.
+            for (int answer : {status, dbn.GetUnrolledParents(y, 1, pairs), net.GetTemporalChildren(y, pairs),
+                               net.GetMaxNodeTemporalOrder(y)})
+                EXPECT_EQ(ZUN_OUT_OF_RANGE, answer) << label << " node " << y;
             continue;
         }
         EXPECT_EQ(ZUN_OK, status) << label;

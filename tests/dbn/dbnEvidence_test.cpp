@@ -59,10 +59,9 @@ TEST(DbnEvidence, EveryKindInEverySliceReadsBackAndSurvivesCopies) {
             const std::string label = "kind " + std::to_string(kind) + " slice " + std::to_string(slice);
             Fixture f;
             ZUN_nodeVal& value = f.Value(f.p);
-            int status = 0;
-            if (kind == STATE) status = value.SetTemporalEvidence(slice, 2);
-            if (kind == VALUE) status = value.SetTemporalEvidence(slice, 1.5);
-            if (kind == VIRTUAL) status = value.SetTemporalEvidence(slice, soft);
+            const int status = kind == STATE   ? value.SetTemporalEvidence(slice, 2)
+                               : kind == VALUE ? value.SetTemporalEvidence(slice, 1.5)
+                                               : value.SetTemporalEvidence(slice, soft);
             ASSERT_EQ(ZUN_OK, status) << label;
             EXPECT_EQ(wants[kind], Read(value, slice)) << label;
             EXPECT_TRUE(value.HasTemporalEvidence()) << label;

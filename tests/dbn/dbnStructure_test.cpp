@@ -13,7 +13,8 @@ TEST(DbnStructure, DefaultsSliceCountAndIndependentCopies) {
     EXPECT_EQ(0, net.GetSliceCount());
     EXPECT_EQ(0, net.GetMaxTemporalOrder());
     EXPECT_EQ(ZUN_OUT_OF_RANGE, net.UnrollNetwork(out, map)) << "no structure to unroll";
-    EXPECT_EQ(nullptr, net.FindTemporalStructure());
+    EXPECT_EQ(ZUN_OK, net.SetTemporalType(a, ZUN_TEMPORAL_NORMAL));
+    EXPECT_EQ(nullptr, net.FindTemporalStructure()) << "the same type makes no structure";
     EXPECT_EQ(ZUN_OUT_OF_RANGE, net.GetMaxNodeTemporalOrder(a)) << "a normal node";
     ASSERT_NE(nullptr, net.FindTemporalStructure()) << "made on demand";
     EXPECT_EQ(10, net.GetSliceCount());
@@ -115,10 +116,6 @@ TEST(DbnStructure, TemporalTypeRules) {
     }
     // The ordinary arc rule keeps plate nodes above plate or terminal nodes only.
     EXPECT_EQ(ZUN_WRONG_NODE_TYPE, base.AddArc(pa, n));
-    ZUN_network fresh;
-    const int f = fresh.AddNode(ZUN_CPT, "F");
-    EXPECT_EQ(ZUN_OK, fresh.SetTemporalType(f, ZUN_TEMPORAL_NORMAL));
-    EXPECT_EQ(nullptr, fresh.FindTemporalStructure()) << "the same type makes no structure";
 }
 
 TEST(DbnStructure, DemorganTemporalParentsByOrder) {

@@ -40,7 +40,9 @@ void ExpectSameAsHandUnrolled(const DbnDescription& model, const std::string& la
             if (map[e] == a && m >= 1 && m < model.slices && s >= m)
                 mark = std::to_string(map[e % static_cast<std::size_t>(plates)]) + " " + std::to_string(s);
         }
-        EXPECT_EQ(mark, PlateMark(*actual.GetNode(a))) << id;
+        const ZUN_propertyList& properties = actual.GetNode(a)->Header().Properties();
+        const int at = properties.FindProperty("ZUN_PLATE_NODE");
+        EXPECT_EQ(mark, at < 0 ? "" : properties.GetPropertyValue(at)) << id;
     }
 
     const auto evidence = velom_test::EvidenceFromNetwork(expected);

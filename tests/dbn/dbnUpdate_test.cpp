@@ -71,9 +71,8 @@ TEST(DbnLongChain, FiftyThousandSlicesOnASmallStack) {
 }
 
 TEST(DbnLongChain, UnrollingBeyondTheCliqueLimitIsRefusedBeforeAnyCopy) {
-    std::vector<std::array<double, 2>> weight;
-    ZUN_network net;
-    velom_test::BuildDbn(net, HiddenChain(3, weight));
+    Chain chain;
+    ZUN_network& net = chain.net;
     ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
     const std::vector<double> before = ValuesOf(*net.GetNode(0)->GetValue()->GetMatrix());
     const char* const message =
@@ -98,7 +97,7 @@ TEST(DbnLongChain, UnrollingBeyondTheCliqueLimitIsRefusedBeforeAnyCopy) {
         EXPECT_EQ(2, net.GetNumberOfNodes());
         EXPECT_EQ(before, ValuesOf(*net.GetNode(0)->GetValue()->GetMatrix()));
     }
-    ASSERT_EQ(ZUN_OK, net.SetSliceCount(3));
+    ASSERT_EQ(ZUN_OK, net.SetSliceCount(5));
     ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
 }
 
@@ -180,9 +179,8 @@ TEST(DbnUpdate, PartialFailedAndFullUpdatesAndBulkParameters) {
             EXPECT_NEAR(1.0, random[row] + random[row + 1], 1e-12) << order;
     }
     ASSERT_EQ(ZUN_OK, c.net.UniformizeParameters());
-    for (int order : {1, 2}) {
+    for (int order : {1, 2})
         EXPECT_EQ(std::vector<double>(4u << order, 0.5), ValuesOf(*own.GetTemporalDefinitionMatrix(order))) << order;
-    }
     const ZUN_nodeDef& x = *c.net.GetNode(c.x)->GetDefinition();
     EXPECT_EQ(std::vector<double>(4, 0.5), ValuesOf(*x.GetTemporalDefinitionMatrix(1)));
 }

@@ -57,11 +57,6 @@ inline std::vector<int> TemporalParents(ZUN_network& net, int node, int order) {
     return ToVector(parents);
 }
 
-inline std::string PlateMark(const ZUN_node& node) {
-    const int i = node.Header().Properties().FindProperty("ZUN_PLATE_NODE");
-    return i < 0 ? "" : node.Header().Properties().GetPropertyValue(i);
-}
-
 inline ZUN_equation& Eq(ZUN_network& net, int h) {
     return static_cast<ZUN_equation&>(*net.GetNode(h)->GetDefinition());
 }

@@ -18,6 +18,13 @@ using namespace dbn_test;
 
 namespace {
 
+// The node's own equation, then its temporal equations of orders 1, 2, ...
+std::vector<std::string> Equations(ZUN_network& net, int h) {
+    std::vector<std::string> texts;
+    EXPECT_EQ(ZUN_OK, Eq(net, h).GetTemporalEquations(texts));
+    return texts;
+}
+
 // x, u: equation plate nodes; a: anchor; n: normal; e: terminal; y: an
 // equation node outside the plate.
 struct Model {
@@ -31,7 +38,6 @@ struct Model {
         for (const auto& [id, type] : nodes) h[id] = AddNode(net, id, type, {}, ZUN_EQUATION);
     }
     ZUN_equation& Eq(const std::string& id) { return dbn_test::Eq(net, h.at(id)); }
-    std::string Text(const std::string& id) { return Eq(id).GetEquationText(); }
 };
 
 // Refusals carry their message; a list is accepted exactly when the message is
@@ -144,11 +150,9 @@ TEST(TemporalEquationCheck, InstallingSetsTheOwnEquationAndParentsAndRefusalsCha
         if (row.status == ZUN_OK) {
             EXPECT_EQ(message, "");
         }
-        EXPECT_EQ(m.Text("x"), row.own);
+        EXPECT_EQ(m.Eq("x").GetEquationText(), row.own);
         EXPECT_EQ(ParentIds(m.net, m.h.at("x")), row.parents);
-        Strings list;
-        ASSERT_EQ(ZUN_OK, m.Eq("x").GetTemporalEquations(list));
-        EXPECT_EQ(list, row.list);
+        EXPECT_EQ(Equations(m.net, m.h.at("x")), row.list);
         EXPECT_EQ(dbn.AreTemporalEquationsDeterministic(m.Eq("x")), row.deterministic);
         EXPECT_EQ(dbn.HasTemporalEquations(m.Eq("x")), row.kept);
         EXPECT_EQ(m.net.GetMaxTemporalOrder(), row.kept ? 1 : -1);
@@ -161,7 +165,7 @@ TEST(TemporalEquationCheck, InstallingSetsTheOwnEquationAndParentsAndRefusalsCha
     EXPECT_TRUE(dbn.ValidateTemporalEquations(m.Eq("x"), {"z{0}=1", "z{t}=z{t-1}"}, index, position, message, "z"));
     EXPECT_FALSE(dbn.ValidateTemporalEquations(m.Eq("x"), {"z{0}=1", "z{t}=z{t-1}"}, index, position, message));
     EXPECT_EQ(message, "Invalid variable on the LHS, expected 'x'");
-    EXPECT_EQ(m.Text("x"), "x=n+1");
+    EXPECT_EQ(m.Eq("x").GetEquationText(), "x=n+1");
 }
 
 struct Step {
@@ -175,11 +179,10 @@ struct Step {
 
 TEST(TemporalEquationEdits, ArcsHooksAndRenamesRewriteTheEquations) {
     ZUN_network net;
-    const int y = net.AddNode(ZUN_EQUATION, "y");
-    const int x = net.AddNode(ZUN_EQUATION, "x");
-    const int z = net.AddNode(ZUN_EQUATION, "z");
+    const int y = AddNode(net, "y", ZUN_TEMPORAL_PLATE, {}, ZUN_EQUATION);
+    const int x = AddNode(net, "x", ZUN_TEMPORAL_PLATE, {}, ZUN_EQUATION);
+    const int z = AddNode(net, "z", ZUN_TEMPORAL_PLATE, {}, ZUN_EQUATION);
     const int q = net.AddNode(ZUN_EQUATION, "q");
-    for (int h : {y, x, z}) ASSERT_EQ(ZUN_OK, net.SetTemporalType(h, ZUN_TEMPORAL_PLATE));
     ASSERT_EQ(ZUN_OK, Eq(net, x).SetEquation("x=y+1", nullptr, nullptr));
     ZUN_dbnImpl& dbn = net.GetTemporalStructure();
 
@@ -222,9 +225,7 @@ TEST(TemporalEquationEdits, ArcsHooksAndRenamesRewriteTheEquations) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         ASSERT_EQ(ZUN_OK, step.edit(net));
-        std::vector<std::string> texts;
-        ASSERT_EQ(ZUN_OK, Eq(net, x).GetTemporalEquations(texts));
-        EXPECT_EQ(texts, step.texts);
+        EXPECT_EQ(Equations(net, x), step.texts);
         EXPECT_EQ(Orders(net, x), step.orders);
         EXPECT_EQ(Unrolled(net, x, ZUN_dbnImpl::ALL_SLICES), step.unrolledParents);
         for (const auto& [parent, order] : step.unrolledParents) {
@@ -237,10 +238,9 @@ TEST(TemporalEquationEdits, ArcsHooksAndRenamesRewriteTheEquations) {
 
 TEST(TemporalEquationEdits, QueriesRefusalsCopiesAndParentsMovedIntoThePlate) {
     ZUN_network net;
-    const int p = net.AddNode(ZUN_EQUATION, "p");
-    const int c = net.AddNode(ZUN_EQUATION, "c");
+    const int p = AddNode(net, "p", ZUN_TEMPORAL_PLATE, {}, ZUN_EQUATION);
+    const int c = AddNode(net, "c", ZUN_TEMPORAL_PLATE, {}, ZUN_EQUATION);
     const int n = net.AddNode(ZUN_EQUATION, "n");
-    for (int h : {p, c}) ASSERT_EQ(ZUN_OK, net.SetTemporalType(h, ZUN_TEMPORAL_PLATE));
     ASSERT_EQ(ZUN_OK, net.AddTemporalArc(p, c, 2));
     ASSERT_EQ(ZUN_OK, net.AddTemporalArc(c, c, 1));
     // A repeated arc, a missing arc, and type changes of nodes in temporal
@@ -264,19 +264,16 @@ TEST(TemporalEquationEdits, QueriesRefusalsCopiesAndParentsMovedIntoThePlate) {
     // its references take the left sides' subscripts.
     ASSERT_EQ(ZUN_OK, Eq(net, c).SetTemporalEquation({"c{0}=n", "c{t}=c{t-1}+p{t-2}+2*n"}));
     ASSERT_EQ(ZUN_OK, net.SetTemporalType(n, ZUN_TEMPORAL_PLATE));
-    std::vector<std::string> texts;
-    ASSERT_EQ(ZUN_OK, Eq(net, c).GetTemporalEquations(texts));
-    EXPECT_EQ(texts, (std::vector<std::string>{"c{0}=n", "c{t}=c{t-1}+p{t-2}+2*n{t}"}));
+    const std::vector<std::string> moved = {"c{0}=n", "c{t}=c{t-1}+p{t-2}+2*n{t}"};
+    EXPECT_EQ(Equations(net, c), moved);
     // A copy keeps its own equations; removing a reference rebuilds the right
     // side as the sum of the others.
     ZUN_network copy;
     ASSERT_EQ(ZUN_OK, copy.CopyFrom(net, 0));
     ASSERT_EQ(ZUN_OK, net.RemoveTemporalArc(p, c, 2));
-    ASSERT_EQ(ZUN_OK, Eq(net, c).GetTemporalEquations(texts));
-    EXPECT_EQ(texts.back(), "c{t}=c{t-1}+n{t}");
+    EXPECT_EQ(Equations(net, c), (std::vector<std::string>{"c{0}=n", "c{t}=c{t-1}+n{t}"}));
     EXPECT_TRUE(copy.TemporalArcExists(p, c, 2));
-    ASSERT_EQ(ZUN_OK, Eq(copy, c).GetTemporalEquations(texts));
-    EXPECT_EQ(texts.back(), "c{t}=c{t-1}+p{t-2}+2*n{t}");
+    EXPECT_EQ(Equations(copy, c), moved);
 }
 
 // Temporal arcs from an equation node into a discrete one go through the
@@ -284,9 +281,8 @@ TEST(TemporalEquationEdits, QueriesRefusalsCopiesAndParentsMovedIntoThePlate) {
 // arcs in the form its new type uses.
 TEST(TemporalEquationEdits, DiscreteChildrenAndTypeChangesKeepTheTemporalArcs) {
     ZUN_network net;
-    const int e = net.AddNode(ZUN_EQUATION, "e");
-    const int c = net.AddNode(ZUN_CPT, "c");
-    for (int h : {e, c}) ASSERT_EQ(ZUN_OK, net.SetTemporalType(h, ZUN_TEMPORAL_PLATE));
+    const int e = AddNode(net, "e", ZUN_TEMPORAL_PLATE, {}, ZUN_EQUATION);
+    const int c = AddNode(net, "c", ZUN_TEMPORAL_PLATE);
     ASSERT_EQ(ZUN_OK, Eq(net, e).SetBounds(0, 4));
     ASSERT_EQ(ZUN_OK, net.AddTemporalArc(e, c, 1));  // e gets two intervals
     const auto order1Size = [&]() {
@@ -299,9 +295,7 @@ TEST(TemporalEquationEdits, DiscreteChildrenAndTypeChangesKeepTheTemporalArcs) {
     ASSERT_EQ(ZUN_OK, net.GetNode(c)->ChangeType(ZUN_EQUATION));
     EXPECT_EQ(order1Size(), -1);
     EXPECT_TRUE(net.TemporalArcExists(e, c, 1));
-    std::vector<std::string> texts;
-    ASSERT_EQ(ZUN_OK, Eq(net, c).GetTemporalEquations(texts));
-    EXPECT_EQ(texts, (std::vector<std::string>{"c{0}=0", "c{t+1}=e{t}"}));
+    EXPECT_EQ(Equations(net, c), (std::vector<std::string>{"c{0}=0", "c{t+1}=e{t}"}));
     EXPECT_EQ(net.GetTemporalStructure().DefinitionNetwork().GetNumberOfNodes(), 0);
     ASSERT_EQ(ZUN_OK, net.GetNode(c)->ChangeType(ZUN_CPT));
     EXPECT_TRUE(net.TemporalArcExists(e, c, 1));
@@ -383,23 +377,14 @@ ZUN_equationEvaluation& Val(ZUN_network& net, int h) {
 // An equation plate node with its temporal equations (one text: its own equation).
 int AddPlateEquation(ZUN_network& net, const char* id, const std::vector<std::string>& texts) {
     const int h = AddNode(net, id, ZUN_TEMPORAL_PLATE, {}, ZUN_EQUATION);
-    int index = 0, position = 0;
     std::string message;
-    EXPECT_EQ(ZUN_OK, Eq(net, h).SetTemporalEquation(texts, &index, &position, &message)) << id << ": " << message;
+    EXPECT_EQ(ZUN_OK, Eq(net, h).SetTemporalEquation(texts, nullptr, nullptr, &message)) << id << ": " << message;
     return h;
-}
-
-std::vector<double> SliceMeans(ZUN_network& net, int h, std::vector<double>* deviations = nullptr) {
-    std::vector<double> means, spread;
-    EXPECT_EQ(ZUN_OK, Val(net, h).GetTemporalMeanStdDev(means, spread));
-    if (deviations != nullptr) *deviations = spread;
-    return means;
 }
 
 TEST(TemporalEquationUnroll, SliceEquationsNameTheCopiesAndTheSliceNumber) {
     ZUN_network net;
-    const int a = net.AddNode(ZUN_EQUATION, "a");
-    ASSERT_EQ(ZUN_OK, net.SetTemporalType(a, ZUN_TEMPORAL_ANCHOR));
+    AddNode(net, "a", ZUN_TEMPORAL_ANCHOR, {}, ZUN_EQUATION);
     const int u = AddPlateEquation(net, "u", {"u=Normal(0,1)"});
     const int x = AddPlateEquation(net, "x", {"x{0}=a+1", "x{t}=0.5*x{t-1}+u{t}+t"});
     // Only an order-2 equation: slice 1 uses w's own equation.
@@ -465,8 +450,9 @@ TEST(TemporalEquationUnroll, TemporalEquationsFollowTheUserDefinedFunctions) {
     ASSERT_EQ(ZUN_OK, Eq(net, y).SetEquation("Y=2*X+1", nullptr, nullptr));
     ASSERT_EQ(ZUN_OK, net.GetNode(observed)->GetValue()->SetEvidence(4.5));
     ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
-    std::vector<double> deviations;
-    EXPECT_EQ(SliceMeans(net, x, &deviations), (std::vector<double>{1, 3, 9, 27}));
+    std::vector<double> means, deviations;
+    ASSERT_EQ(ZUN_OK, Val(net, x).GetTemporalMeanStdDev(means, deviations));
+    EXPECT_EQ(means, (std::vector<double>{1, 3, 9, 27}));
     EXPECT_EQ(deviations, std::vector<double>(4, 0.0));
     double mean = 0.0;
     ASSERT_EQ(ZUN_OK, Val(net, y).GetMean(mean));
@@ -482,8 +468,7 @@ TEST(TemporalEquationUnroll, SamplesOfAllSlicesComeBackInSliceOrderWithTheirDraw
     const int n = net.AddNode(ZUN_EQUATION, "n");
     ASSERT_EQ(ZUN_OK, Eq(net, n).SetEquation("n=Normal(0,1)", nullptr, nullptr));
     const int x = AddPlateEquation(net, "x", {"x{0}=n", "x{t}=x{t-1}+n"});
-    const int terminal = net.AddNode(ZUN_EQUATION, "T");
-    ASSERT_EQ(ZUN_OK, net.SetTemporalType(terminal, ZUN_TEMPORAL_TERMINAL));
+    const int terminal = AddNode(net, "T", ZUN_TEMPORAL_TERMINAL, {}, ZUN_EQUATION);
     ASSERT_EQ(ZUN_OK, Eq(net, terminal).SetEquation("T=2*x", nullptr, nullptr));
     for (int h : {n, x, terminal}) ASSERT_EQ(ZUN_OK, Eq(net, h).SetBounds(-1000, 1000));
     const int slices = 5;
@@ -527,7 +512,9 @@ TEST(TemporalEquationUnroll, DiscretisedSlicesComeBackAsRowsOverTheIntervals) {
     ASSERT_EQ(rows.GetSize(), slices * 4);
     EXPECT_TRUE(Val(net, x).GetSamples().empty());
     EXPECT_EQ(std::vector<double>(rows.GetItems() + 8, rows.GetItems() + 12), (std::vector<double>{0, 0, 1, 0}));
-    EXPECT_DOUBLE_EQ(SliceMeans(net, x)[2], 0.5);  // the middle of [0, 1)
+    std::vector<double> means, deviations;
+    ASSERT_EQ(ZUN_OK, Val(net, x).GetTemporalMeanStdDev(means, deviations));
+    EXPECT_DOUBLE_EQ(means[2], 0.5);  // the middle of [0, 1)
     // The other rows are the beliefs of the copies in the unrolled network
     // updated on its own (the same seed gives the same tables).
     ZUN_network unrolled;
