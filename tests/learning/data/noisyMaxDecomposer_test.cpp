@@ -98,8 +98,7 @@ TEST(NoisyMaxDecomposition, BothFormsGiveTheDefinitionsCptAndRecomposeRestoresIt
         EXPECT_EQ(ZUN_noisyMaxDecomposer::Recompose(net, y), 1);
         EXPECT_EQ(net.GetNumberOfNodes(), nodes);
         ASSERT_EQ(net.GetNode(y)->GetDefinition()->GetType(), ZUN_NOISY_MAX);
-        EXPECT_EQ(net.GetNode(y)->GetParents().GetSize(), k);
-        for (int i = 0; i < k; ++i) EXPECT_EQ(net.GetNode(y)->GetParents()[i], parents[static_cast<size_t>(i)]);
+        EXPECT_EQ(ToVector(net.GetNode(y)->GetParents()), parents);
         EXPECT_EQ(net.GetNode(y)->Header().Properties().FindProperty("ZUN_NOLEARN"), -2);
         ExpectNear(TableOf(net, y), cpt, 1e-12, "recomposed");
         if (kind == 2) continue;  // other orders come back relabelled: same CPT, other rows
