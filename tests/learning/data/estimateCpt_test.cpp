@@ -58,7 +58,7 @@ TEST(EstimateCpt, RefusalsChangeNothing) {
     ZUN_network net;
     const int a = AddNode(net, "A", 2);
     const int b = AddNode(net, "B", 3, {a});
-    ZUN_dataset data = Columns({{"a", {0, 1}}, {"b", {0, 2}}});
+    ZUN_dataset data = Columns({{"a", {0, 1}}, {"b", {0, 2}}, {"b missing", {-1, 2}}});
     data.AddFloatVariable("f", 0.0f);
     const std::vector<double> before = TableOf(net, b);
     const std::pair<const char*, std::vector<ZUN_dataMatch>> refusals[] = {
@@ -66,12 +66,10 @@ TEST(EstimateCpt, RefusalsChangeNothing) {
         {"one entry too many", {{a, 0, 0}, {b, 0, 1}, {b, 0, 1}}},
         {"a node twice", {{a, 0, 0}, {a, 0, 1}}},
         {"not a node", {{a, 0, 0}, {9, 0, 1}}},
-        {"a continuous column", {{a, 0, 0}, {b, 0, 2}}},
+        {"a continuous column", {{a, 0, 0}, {b, 0, 3}}},
         {"a value beyond the outcomes", {{a, 0, 1}, {b, 0, 0}}},
-        {"a missing cell", {{a, 0, 0}, {b, 0, 3}}},
+        {"a missing cell", {{a, 0, 0}, {b, 0, 2}}},
     };
-    data.AddIntVariable("b missing", -1);
-    data.IntColumn(3) = {-1, 2};
     for (const auto& [name, matching] : refusals) {
         double logLikelihood = 3.0;
         EXPECT_EQ(EstimateCptParameters(net, data, matching, &logLikelihood, 0.0), ZUN_OUT_OF_RANGE) << name;
