@@ -202,8 +202,6 @@ std::vector<std::string> SharedFiles() {
     return names;
 }
 
-std::string DatasetPath(const std::string& name) { return velom_test::SharedDataPath("datasets/" + name); }
-
 // The script's block of each file, without its "file" and "end" lines.
 std::map<std::string, std::string> ScriptSummaries(std::string& failure) {
     std::map<std::string, std::string> blocks;
@@ -246,7 +244,7 @@ TEST(DatasetFiles, SharedFilesAgreeWithIndependentSummariesAndRoundTrip) {
         SCOPED_TRACE(name);
         ZUN_dataset data;
         std::string error;
-        const int status = data.ReadFile(DatasetPath(name), nullptr, &error);
+        const int status = data.ReadFile(velom_test::SharedDataPath("datasets/" + name), nullptr, &error);
         readable += status == 0;
         if (!expected.empty()) {
             ASSERT_EQ(expected.count(name), 1u);

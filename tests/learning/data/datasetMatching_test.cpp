@@ -15,10 +15,19 @@ using namespace dataset_test;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+using Entry = std::tuple<std::string, int, int>;  // node id, slice, column
+
+// The matching as (node id, slice, column) entries.
+std::vector<Entry> Entries(const ZUN_network& net, const std::vector<ZUN_dataMatch>& matching) {
+    std::vector<Entry> entries;
+    for (const ZUN_dataMatch& m : matching) entries.emplace_back(net.GetNode(m.node)->GetId(), m.slice, m.column);
+    return entries;
+}
+
 TEST(DatasetMatching, MatchesByIdAndRecodesStates) {
     ZUN_network net;
-    const int a = AddNode(net, "A", {"low", "mid", "high"});
-    const int b1 = AddNode(net, "B_1", {"s0", "s1"});
+    AddNode(net, "A", {"low", "mid", "high"});
+    AddNode(net, "B_1", {"s0", "s1"});
     AddNode(net, "D", {"d0", "d1"});
     ZUN_dataset data = Columns({{"A", {0, 1, -1, 2}, {"high", "low", "mid"}},
                                 {"Z", {0, 0, 0, 0}},
@@ -27,9 +36,7 @@ TEST(DatasetMatching, MatchesByIdAndRecodesStates) {
     std::string error = "untouched";
     ASSERT_EQ(data.MatchNetwork(net, matches, error), 0);
     EXPECT_EQ(error, "untouched");
-    ASSERT_EQ(matches.size(), 2u);
-    EXPECT_EQ((std::vector<int>{matches[0].node, matches[0].slice, matches[0].column}), (std::vector<int>{a, 0, 0}));
-    EXPECT_EQ((std::vector<int>{matches[1].node, matches[1].slice, matches[1].column}), (std::vector<int>{b1, 0, 2}));
+    EXPECT_EQ(Entries(net, matches), (std::vector<Entry>{{"A", 0, 0}, {"B_1", 0, 2}}));
     // high/low/mid recoded to the node's order low/mid/high; integer cells stand as they are.
     EXPECT_EQ(Describe(data), "A:t[low|mid|high] Z:i B_1:i / high 0 1 / low 0 0 / ? 0 1 / mid 0 9");
 
@@ -150,8 +157,6 @@ TEST(DatasetMatching, DataSetFromSavedCases) {
     EXPECT_EQ(data.GetMissingInt(1), -1);
 }
 
-using Entry = std::tuple<std::string, int, int>;  // node id, slice, column
-
 // Nodes A (outside the plate), B and C (plate nodes, in this handle order),
 // D (outside), optionally a node named B_1; 3 slices.
 TEST(DatasetSliceMatching, PlateNodesTakeTheirSliceColumns) {
@@ -181,10 +186,7 @@ TEST(DatasetSliceMatching, PlateNodesTakeTheirSliceColumns) {
         std::vector<ColumnDescription> columns;
         for (const std::string& id : row.columns) columns.push_back({id, {0, 1}});
         ZUN_dataset data = Columns(columns);
-        std::vector<Entry> got;
-        for (const ZUN_dataMatch& m : Matched(data, net))
-            got.emplace_back(net.GetNode(m.node)->GetId(), m.slice, m.column);
-        EXPECT_EQ(got, row.entries);
+        EXPECT_EQ(Entries(net, Matched(data, net)), row.entries);
     }
 }
 
@@ -197,9 +199,7 @@ TEST(DatasetSliceMatching, SliceColumnsAreRecodedLikeTheirNode) {
     ASSERT_EQ(net.SetSliceCount(3), 0);
     ZUN_dataset data = Columns({{"B_2", {0, 1, -1}, {"high", "low"}}});
     data.AddFloatVariable("B_1", NAN);
-    const std::vector<ZUN_dataMatch> matches = Matched(data, net);
-    ASSERT_EQ(matches.size(), 1u);
-    EXPECT_EQ((std::vector<int>{matches[0].node, matches[0].slice, matches[0].column}), (std::vector<int>{b, 2, 0}));
+    EXPECT_EQ(Entries(net, Matched(data, net)), (std::vector<Entry>{{"B", 2, 0}}));
     EXPECT_EQ(data.IntColumn(0), (std::vector<int>{1, 0, -1}));
     EXPECT_EQ(data.GetStateNames(0), (std::vector<std::string>{"low", "high"}));
 }

@@ -56,9 +56,8 @@ std::function<int(ZUN_dataset&)> Index(std::vector<int> index) {
     return [index](ZUN_dataset& d) { return d.SetRecordIndex(index); };
 }
 
-// Runs the steps on a new data set, which it returns.
-ZUN_dataset RunSteps(const std::vector<Step>& steps) {
-    ZUN_dataset data;
+// Runs the steps on the data set (a new one by default), which it returns.
+ZUN_dataset RunSteps(const std::vector<Step>& steps, ZUN_dataset data = ZUN_dataset()) {
     for (size_t k = 0; k < steps.size(); ++k) {
         SCOPED_TRACE("step " + std::to_string(k) + ": " + steps[k].name);
         EXPECT_EQ(steps[k].call(data), steps[k].status);
@@ -104,13 +103,9 @@ TEST(DatasetModel, VariablesRecordsAndTheIndex) {
          "i:i j:i g:f f:f / 3 ? ? ? / ? ? ? ? / ? ? ? ? #3"},
         {"", NoStatus([](ZUN_dataset& d) { d.SetIntValue(0, 1, 7); }), 0,
          "i:i j:i g:f f:f / 3 ? ? ? / 7 ? ? ? / ? ? ? ? #3"},
-        {"a state is missing only as the marker", NoStatus([](ZUN_dataset& d) {
-             d.IntColumn(1) = {-1, 2, 7};
-         }),
-         0, "i:i j:i g:f f:f / 3 -1 ? ? / 7 2 ? ? / ? ? ? ? #3"},
-        {"a NaN is present under a finite marker", NoStatus([](ZUN_dataset& d) {
-             d.FloatColumn(2) = {1.5f, kNaN, 0.0f};
-         }),
+        {"a state is missing only as the marker", NoStatus([](ZUN_dataset& d) { d.IntColumn(1) = {-1, 2, 7}; }), 0,
+         "i:i j:i g:f f:f / 3 -1 ? ? / 7 2 ? ? / ? ? ? ? #3"},
+        {"a NaN is a value under marker 0", NoStatus([](ZUN_dataset& d) { d.FloatColumn(2) = {1.5f, kNaN, 0.0f}; }),
          0, "i:i j:i g:f f:f / 3 -1 1.5 ? / 7 2 nan ? / ? ? ? ? #3"},
         {"a float", NoStatus([](ZUN_dataset& d) { d.SetFloatValue(3, 1, -2.25f); }), 0,
          "i:i j:i g:f f:f / 3 -1 1.5 ? / 7 2 nan -2.25 / ? ? ? ? #3"},
@@ -156,18 +151,15 @@ TEST(DatasetModel, CopiedCellsCopiesAndSubsets) {
     const auto copy = [&source](int sv, int sr, int v, int r) {
         return [&source, sv, sr, v, r](ZUN_dataset& d) { return d.CopyCell(source, sv, sr, v, r); };
     };
+    // The target: i (marker -1), j (marker 7) holding 1s, g (marker 0).
+    ZUN_dataset target;
+    target.AddIntVariable("i", -1);
+    target.AddVariable("j", true, 7, 0.0f);
+    target.AddFloatVariable("g", 0.0f);
+    target.SetNumberOfRecords(2);
+    target.IntColumn(1) = {1, 1};
     const std::string empty = "i:i j:i g:f / ? ? ? / ? ? ? #2";
     const std::vector<Step> steps = {
-        {"i (marker -1), j (marker 7) holding 1s, g (marker 0)",
-         [](ZUN_dataset& d) {
-             d.AddIntVariable("i", -1);
-             d.AddVariable("j", true, 7, 0.0f);
-             d.AddFloatVariable("g", 0.0f);
-             d.SetNumberOfRecords(2);
-             d.IntColumn(1) = {1, 1};
-             return 0;
-         },
-         0, "i:i j:i g:f / ? 1 ? / ? 1 ? #2"},
         {"a state", copy(0, 1, 0, 0), 0, "i:i j:i g:f / 4 1 ? / ? 1 ? #2"},
         {"a state equal to the target's marker", copy(0, 2, 1, 0), 0, "i:i j:i g:f / 4 ? ? / ? 1 ? #2"},
         {"a missing state", copy(0, 0, 1, 1), 0, "i:i j:i g:f / 4 ? ? / ? ? ? #2"},
@@ -192,7 +184,7 @@ TEST(DatasetModel, CopiedCellsCopiesAndSubsets) {
         {"beyond the visible records", [](ZUN_dataset& d) { return d.CopyCell(d, 0, 0, 0, 1); }, kRange,
          "i:i j:i g:f / 6 ? ? #2 index 0"},
     };
-    ZUN_dataset data = RunSteps(steps);
+    ZUN_dataset data = RunSteps(steps, target);
     // A copy and a subset are independent of their source.
     data.SetFloatValue(2, 0, 1.5f);
     const ZUN_dataset copied(data);

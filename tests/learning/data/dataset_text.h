@@ -30,13 +30,6 @@
 
 namespace dataset_test {
 
-inline std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A file in the test temporary folder, unique to this process, removed at the end.
 class TempFile {
 public:
@@ -49,7 +42,12 @@ public:
     TempFile& operator=(const TempFile&) = delete;
     const std::string& Path() const { return path_; }
     void Write(const std::string& content) const { std::ofstream(path_, std::ios::binary) << content; }
-    std::string Read() const { return ReadWholeFile(path_); }
+    std::string Read() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 
 private:
     std::string path_;

@@ -72,17 +72,12 @@ TEST(EmContinuous, LearnSetsTheFittedEquations) {
 // road; a missing cell anywhere is refused.
 TEST(EmContinuous, FitTextAndRefusal) {
     EXPECT_EQ(LinearGaussianText("Y", {"A", "B"}, {-1, {-0.5, 2}, 1e-7}), "Y=-0.5*A+2*B+Normal(-1,1e-07)");
-    const float nan = std::nanf("");
-    ZUN_dataset data;
-    for (const char* id : {"X", "Y"}) data.AddFloatVariable(id, nan);
-    data.SetNumberOfRecords(3);
-    data.FloatColumn(0) = {0, 1, 2};
-    data.FloatColumn(1) = {2, 5, 8};
+    ZUN_dataset data = EquationNetwork({"X", "Y"}, {}, {{0, 1, 2}, {2, 5, 8}}).data;
     ZUN_network net;
     double score = 1.0;
     EXPECT_EQ(ZUN_em().Learn(data, net, {{0, 0, 0}, {1, 0, 1}}, &score, nullptr), 0);
     EXPECT_EQ(score, 0.0);
-    data.AddFloatVariable("unmatched", nan);
+    data.AddFloatVariable("unmatched", std::nanf(""));
     score = 1.0;
     EXPECT_EQ(ZUN_em().Learn(data, net, {{0, 0, 0}}, &score, nullptr), ZUN_INVALID_VALUE);
     EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "EM: missing values not allowed for continuous case\n");

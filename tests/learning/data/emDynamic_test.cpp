@@ -112,13 +112,17 @@ std::vector<DbnRecord> ReferenceRecords(const ZUN_dataset& data, const std::vect
     return records;
 }
 
+// Node h's table of the given temporal order (0 for its own), null when it has none.
+const ZUN_doubleMatrix* TableAt(ZUN_network& net, int h, int order) {
+    ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
+    return order == 0 ? definition.GetDefinition() : ZUN_cpt::GetNodeCpt(definition, order);
+}
+
 // The network's tables by (node, order), its own and its temporal ones, against the expected ones.
 void ExpectTablesNear(ZUN_network& net, const DbnTables& expected, double tolerance) {
     for (const auto& [key, table] : expected) {
         SCOPED_TRACE("node " + std::to_string(key.first) + " order " + std::to_string(key.second));
-        ZUN_nodeDef& definition = *net.GetNode(key.first)->GetDefinition();
-        const ZUN_doubleMatrix* actual =
-            key.second == 0 ? definition.GetDefinition() : ZUN_cpt::GetNodeCpt(definition, key.second);
+        const ZUN_doubleMatrix* actual = TableAt(net, key.first, key.second);
         ExpectNear(actual != nullptr ? velom_test::ValuesOf(*actual) : std::vector<double>{}, table, tolerance, "");
     }
 }
@@ -216,13 +220,9 @@ TEST(EmDynamic, SameBitsAtOneAndFourThreads) {
 #endif
             std::vector<double> values = {score};
             for (int h = net.GetFirstNode(); h >= 0; h = net.GetNextNode(h))
-                for (int order = 0; order <= 2; ++order) {
-                    ZUN_nodeDef& definition = *net.GetNode(h)->GetDefinition();
-                    const ZUN_doubleMatrix* table =
-                        order == 0 ? definition.GetDefinition() : ZUN_cpt::GetNodeCpt(definition, order);
-                    if (table != nullptr)
+                for (int order = 0; order <= 2; ++order)
+                    if (const ZUN_doubleMatrix* table = TableAt(net, h, order))
                         values.insert(values.end(), table->GetItems(), table->GetItems() + table->GetSize());
-                }
             std::vector<std::uint64_t>& b = bits.emplace_back(values.size());
             std::memcpy(b.data(), values.data(), values.size() * sizeof(double));
         }

@@ -134,21 +134,20 @@ TEST(Em, CompleteDataRoads) {
     }
 }
 
-// A, B -> C with the cells given; B fixed so that every case iterates.
+// A and B with the cells given, B fixed so that every case iterates: A keeps (0.5, 0.5).
 struct SmallCase {
     const char* name;
     std::vector<int> a, b;
     const char* noLearn;  // ZUN_NOLEARN of A, null for none
-    std::vector<double> tableA;
     double score;
 };
 
 TEST(Em, DocumentedCases) {
     const double nan = std::nan("");
     const SmallCase cases[] = {
-        {"ZUN_NOLEARN ALL", {0, 0, 1, 0}, {0, 0, 0, 0}, "ALL", {0.5, 0.5}, nan},
-        {"no records", {}, {}, nullptr, {0.5, 0.5}, 0.0},
-        {"all cells missing", {-1, -1}, {-1, -1}, nullptr, {0.5, 0.5}, 0.0},
+        {"ZUN_NOLEARN ALL", {0, 0, 1, 0}, {0, 0, 0, 0}, "ALL", nan},
+        {"no records", {}, {}, nullptr, 0.0},
+        {"all cells missing", {-1, -1}, {-1, -1}, nullptr, 0.0},
     };
     for (const SmallCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +163,7 @@ TEST(Em, DocumentedCases) {
         ASSERT_EQ(run.Prepare(), 0);
         for (bool done = false; !done;) {
             ASSERT_EQ(run.Iterate(done, &score), 0);
-            ExpectTablesNear(run.WorkingCopy(), {{a, c.tableA}}, 1e-15, "A");
+            ExpectTablesNear(run.WorkingCopy(), {{a, {0.5, 0.5}}}, 1e-15, "A");
         }
         if (!std::isnan(c.score)) {
             EXPECT_EQ(score, c.score);

@@ -58,30 +58,23 @@ TEST(EstimateCpt, RefusalsChangeNothing) {
     ZUN_network net;
     const int a = AddNode(net, "A", 2);
     const int b = AddNode(net, "B", 3, {a});
-    ZUN_dataset data = Columns({{"a", {0, 1}}, {"b", {0, 2}}});
+    ZUN_dataset data = Columns({{"a", {0, 1}}, {"b", {0, 2}}, {"b missing", {-1, 2}}});
     data.AddFloatVariable("f", 0.0f);
     const std::vector<double> before = TableOf(net, b);
-    struct Refusal {
-        const char* name;
-        std::vector<ZUN_dataMatch> matching;
-    };
-    const Refusal refusals[] = {
+    const std::pair<const char*, std::vector<ZUN_dataMatch>> refusals[] = {
         {"one entry short", {{a, 0, 0}}},
         {"one entry too many", {{a, 0, 0}, {b, 0, 1}, {b, 0, 1}}},
         {"a node twice", {{a, 0, 0}, {a, 0, 1}}},
         {"not a node", {{a, 0, 0}, {9, 0, 1}}},
-        {"a continuous column", {{a, 0, 0}, {b, 0, 2}}},
+        {"a continuous column", {{a, 0, 0}, {b, 0, 3}}},
         {"a value beyond the outcomes", {{a, 0, 1}, {b, 0, 0}}},
-        {"a missing cell", {{a, 0, 0}, {b, 0, 3}}},
+        {"a missing cell", {{a, 0, 0}, {b, 0, 2}}},
     };
-    data.AddIntVariable("b missing", -1);
-    data.IntColumn(3) = {-1, 2};
-    for (const Refusal& refusal : refusals) {
+    for (const auto& [name, matching] : refusals) {
         double logLikelihood = 3.0;
-        EXPECT_EQ(EstimateCptParameters(net, data, refusal.matching, &logLikelihood, 0.0), ZUN_OUT_OF_RANGE)
-            << refusal.name;
-        EXPECT_EQ(TableOf(net, b), before) << refusal.name;
-        EXPECT_EQ(logLikelihood, 3.0) << refusal.name;
+        EXPECT_EQ(EstimateCptParameters(net, data, matching, &logLikelihood, 0.0), ZUN_OUT_OF_RANGE) << name;
+        EXPECT_EQ(TableOf(net, b), before) << name;
+        EXPECT_EQ(logLikelihood, 3.0) << name;
     }
 
     // A noisy-MAX or truth-table node anywhere: -51, no table touched.

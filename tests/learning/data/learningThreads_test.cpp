@@ -51,13 +51,11 @@ TEST(LearningThreads, CopiesAreReckonedFromTheTablesAndRepeatOnlyExactUpdates) {
     ASSERT_EQ(net.GetNode(b)->GetDefinition()->SetNumberOfOutcomes(5), 0);
     // A: 2 entries, B: 2 x 5; four times their 8 bytes, and 1 MiB.
     EXPECT_EQ(WorkingCopyBytes(net), 4u * 8u * 12u + (1u << 20));
-    for (const int algorithm : {0, 2, 10, 11, 12}) {
+    // The sampling algorithms 1 and 3 to 9 draw a random stream from update to update.
+    const bool exact[] = {true, false, true, false, false, false, false, false, false, false, true, true, true};
+    for (int algorithm = 0; algorithm <= 12; ++algorithm) {
         net.SetDefaultBNAlgorithm(algorithm);
-        EXPECT_TRUE(UpdatesRepeatOnCopies(net)) << algorithm;
-    }
-    for (const int algorithm : {1, 3, 4, 5, 6, 7, 8, 9}) {  // sampling: a random stream from update to update
-        net.SetDefaultBNAlgorithm(algorithm);
-        EXPECT_FALSE(UpdatesRepeatOnCopies(net)) << algorithm;
+        EXPECT_EQ(UpdatesRepeatOnCopies(net), exact[algorithm]) << algorithm;
     }
     net.SetDefaultBNAlgorithm(0);
     struct Listener : ZUN_updateListener {

@@ -11,6 +11,7 @@
 #include "defs/noisyMax.h"
 #include "learning/data/em.h"
 #include "learning/data/noisyMaxDecomposer.h"
+#include "support/matrix_reference.h"
 #include "support/sanitizer_scale.h"
 
 namespace {
@@ -53,22 +54,15 @@ int BuildNoisyMax(ZUN_network& net, velom_test::OracleRandom& random, int kind, 
 // P(Y | parents) for every parent configuration, parents in parent order, Y last.
 std::vector<double> ConditionalOfY(ZUN_network& net, int y, const std::vector<int>& parents) {
     const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
+    std::vector<int> sizes;
+    for (const int p : parents) sizes.push_back(oracle.GetStateCount(p));
     std::vector<double> table;
-    std::vector<int> states(parents.size(), 0);
-    for (bool more = true; more;) {
+    matrix_reference::ForEachCoords(sizes, [&](const matrix_reference::Coords& states) {
         velom_test::OracleEvidence evidence;
         for (size_t i = 0; i < parents.size(); ++i) evidence.states[parents[i]] = states[i];
         const std::vector<double> row = oracle.Marginal(y, evidence);
         table.insert(table.end(), row.begin(), row.end());
-        more = false;
-        for (size_t i = parents.size(); i-- > 0;) {
-            if (++states[i] < oracle.GetStateCount(parents[i])) {
-                more = true;
-                break;
-            }
-            states[i] = 0;
-        }
-    }
+    });
     return table;
 }
 
@@ -98,8 +92,7 @@ TEST(NoisyMaxDecomposition, BothFormsGiveTheDefinitionsCptAndRecomposeRestoresIt
         EXPECT_EQ(ZUN_noisyMaxDecomposer::Recompose(net, y), 1);
         EXPECT_EQ(net.GetNumberOfNodes(), nodes);
         ASSERT_EQ(net.GetNode(y)->GetDefinition()->GetType(), ZUN_NOISY_MAX);
-        EXPECT_EQ(net.GetNode(y)->GetParents().GetSize(), k);
-        for (int i = 0; i < k; ++i) EXPECT_EQ(net.GetNode(y)->GetParents()[i], parents[static_cast<size_t>(i)]);
+        EXPECT_EQ(ToVector(net.GetNode(y)->GetParents()), parents);
         EXPECT_EQ(net.GetNode(y)->Header().Properties().FindProperty("ZUN_NOLEARN"), -2);
         ExpectNear(TableOf(net, y), cpt, 1e-12, "recomposed");
         if (kind == 2) continue;  // other orders come back relabelled: same CPT, other rows
