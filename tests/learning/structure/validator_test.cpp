@@ -6,7 +6,6 @@
 
 #include "core/status.h"
 #include "learning/data/dataset_text.h"
-#include "learning/data/em.h"
 #include "learning/structure/validator.h"
 #include "structure_data.h"
 
@@ -22,14 +21,6 @@ int AddCpt(ZUN_network& net, const char* id, int states, const std::vector<int>&
         EXPECT_EQ(net.GetNode(h)->GetDefinition()->SetDefinition(table), 0);
     }
     return h;
-}
-
-// One column per node of the oracle (node i is column i), -1 marking a missing cell.
-std::vector<ZUN_dataMatch> MatchInOrder(const JointOracle& oracle) {
-    std::vector<ZUN_dataMatch> matching;
-    for (size_t i = 0; i < oracle.Nodes().size(); ++i)
-        matching.push_back({oracle.Nodes()[i].key, 0, static_cast<int>(i)});
-    return matching;
 }
 
 // The oracle's evidence of a record: every present cell but those of the class nodes.
@@ -175,7 +166,7 @@ TEST(Validator, FoldsPartitionTheRecordsAndTheirTablesAreTheTrainingCounts) {
     std::map<int, std::vector<int>> foldsOfSeed;
     for (const FoldRun run : {FoldRun{4, -1}, FoldRun{4, 7}, FoldRun{4, 8}, FoldRun{5, 123}, FoldRun{n, -1}}) {
         SCOPED_TRACE("k " + std::to_string(run.folds) + " seed " + std::to_string(run.seed));
-        ZUN_validator validator(data, truth, MatchInOrder(generator));
+        ZUN_validator validator(data, truth, dataset_test::Matched(data, truth));
         ASSERT_EQ(validator.AddClassNode(c), 0);
         const int status = run.folds == n ? validator.LeaveOneOut(em, nullptr)
                                           : validator.KFold(em, run.folds, run.seed, nullptr);
