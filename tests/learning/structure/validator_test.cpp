@@ -159,33 +159,30 @@ TEST(Validator, FoldsPartitionTheRecordsAndTheirTablesAreTheTrainingCounts) {
     const std::vector<std::vector<int>> records = velom_test::ForwardSample(generator, n, 5);
     ZUN_dataset data = velom_test::DiscreteDataset(records, states);
     const ZUN_em em = dataset_test::NoRandomStart(0.0f);
-    struct FoldRun {
-        int folds;
-        int seed;
-    };
     std::map<int, std::vector<int>> foldsOfSeed;
-    for (const FoldRun run : {FoldRun{4, -1}, FoldRun{4, 7}, FoldRun{4, 8}, FoldRun{5, 123}, FoldRun{n, -1}}) {
-        SCOPED_TRACE("k " + std::to_string(run.folds) + " seed " + std::to_string(run.seed));
+    const std::pair<int, int> runs[] = {{4, -1}, {4, 7}, {4, 8}, {5, 123}, {n, -1}};  // folds, seed
+    for (const auto& [folds, seed] : runs) {
+        SCOPED_TRACE("k " + std::to_string(folds) + " seed " + std::to_string(seed));
         ZUN_validator validator(data, truth, dataset_test::Matched(data, truth));
         ASSERT_EQ(validator.AddClassNode(c), 0);
-        const int status = run.folds == n ? validator.LeaveOneOut(em, nullptr)
-                                          : validator.KFold(em, run.folds, run.seed, nullptr);
+        const int status = folds == n ? validator.LeaveOneOut(em, nullptr)
+                                      : validator.KFold(em, folds, seed, nullptr);
         ASSERT_EQ(status, 0);
         EXPECT_FALSE(data.HasRecordIndex());
-        std::vector<int> sizes(static_cast<size_t>(run.folds), 0);
+        std::vector<int> sizes(static_cast<size_t>(folds), 0);
         for (int r = 0; r < n; ++r) {
             const int f = validator.GetRecordFold(r);
             ASSERT_GE(f, 0);
-            ASSERT_LT(f, run.folds);
+            ASSERT_LT(f, folds);
             ++sizes[static_cast<size_t>(f)];
-            if (run.seed < 0) {
-                EXPECT_GE(r, f * n / run.folds);
-                EXPECT_LT(r, (f + 1) * n / run.folds);
+            if (seed < 0) {
+                EXPECT_GE(r, f * n / folds);
+                EXPECT_LT(r, (f + 1) * n / folds);
             }
         }
-        for (int f = 0; f < run.folds; ++f)
-            EXPECT_EQ(sizes[static_cast<size_t>(f)], (f + 1) * n / run.folds - f * n / run.folds) << "fold " << f;
-        for (int r = 0; r < n; ++r) foldsOfSeed[run.seed].push_back(validator.GetRecordFold(r));
+        for (int f = 0; f < folds; ++f)
+            EXPECT_EQ(sizes[static_cast<size_t>(f)], (f + 1) * n / folds - f * n / folds) << "fold " << f;
+        for (int r = 0; r < n; ++r) foldsOfSeed[seed].push_back(validator.GetRecordFold(r));
         std::vector<std::vector<int>> expected(3, std::vector<int>(3, 0));
         for (int r = 0; r < n; ++r) {
             std::vector<bool> training(static_cast<size_t>(n));
