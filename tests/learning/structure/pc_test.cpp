@@ -136,42 +136,35 @@ TEST(Pc, LevelLimitFollowsTheDoublePrecisionFormula) {
     EXPECT_NE(pattern.GetEdge(0, 2) + pattern.GetEdge(2, 0), 0);
 }
 
-TEST(Pc, SkeletonAndVStructuresOfStrongDiscreteNetworks) {
+TEST(Pc, SkeletonsOfStrongDiscreteAndLinearGaussianNetworks) {
+    // At 0.05 one non-adjacent pair in twenty keeps its edge by chance, so
+    // whole Gaussian skeletons are compared at 0.01.
+    ZUN_pc gaussian;
+    gaussian.significance = 0.01;
     int exact = 0;
     for (int k = 0; k < 10; ++k) {
         const int n = 5 + k % 4;
-        const ArcMatrix dag = velom_test::RandomDag(n, 2, 900 + static_cast<std::uint64_t>(k));
+        const std::uint64_t seed = static_cast<std::uint64_t>(k);
+        const ArcMatrix dag = velom_test::RandomDag(n, 2, 900 + seed);
         const auto records =
-            velom_test::ForwardSample(velom_test::StrongBinaryModel(dag, 950 + static_cast<std::uint64_t>(k)), 20000,
-                                      970 + static_cast<std::uint64_t>(k));
+            velom_test::ForwardSample(velom_test::StrongBinaryModel(dag, 950 + seed), 20000, 970 + seed);
         const ZUN_dataset data = velom_test::DiscreteDataset(records, std::vector<int>(static_cast<size_t>(n), 2));
         ZUN_pattern pattern;
         ASSERT_EQ(ZUN_pc().Learn(data, pattern, nullptr, nullptr), ZUN_OK);
-        const ArcMatrix arcs = velom_test::PatternArcs(pattern);
-        if (velom_test::Skeleton(arcs) != velom_test::Skeleton(dag)) continue;
-        bool vStructures = true;
+        bool vStructures = velom_test::Skeleton(velom_test::PatternArcs(pattern)) == velom_test::Skeleton(dag);
         for (const auto& v : velom_test::VStructures(dag))
             vStructures = vStructures && pattern.GetEdge(v.a, v.c) == 2 && pattern.GetEdge(v.c, v.a) == 0 &&
                           pattern.GetEdge(v.b, v.c) == 2 && pattern.GetEdge(v.c, v.b) == 0;
         exact += vStructures ? 1 : 0;
+
+        const ArcMatrix linear = velom_test::RandomDag(n, 2, 300 + seed);
+        const ZUN_dataset samples =
+            velom_test::ContinuousDataset(velom_test::LinearGaussianSample(linear, 5000, 330 + seed));
+        ZUN_pattern learned;
+        ASSERT_EQ(gaussian.Learn(samples, learned, nullptr, nullptr), ZUN_OK) << k;
+        EXPECT_EQ(velom_test::Skeleton(velom_test::PatternArcs(learned)), velom_test::Skeleton(linear)) << k;
     }
     EXPECT_GE(exact, 9);
-}
-
-TEST(Pc, SkeletonOfLinearGaussianNetworks) {
-    // At 0.05 one non-adjacent pair in twenty keeps its edge by chance, so
-    // whole skeletons are compared at 0.01.
-    ZUN_pc pc;
-    pc.significance = 0.01;
-    for (int k = 0; k < 10; ++k) {
-        const int n = 5 + k % 4;
-        const ArcMatrix dag = velom_test::RandomDag(n, 2, 300 + static_cast<std::uint64_t>(k));
-        const ZUN_dataset data = velom_test::ContinuousDataset(
-            velom_test::LinearGaussianSample(dag, 5000, 330 + static_cast<std::uint64_t>(k)));
-        ZUN_pattern pattern;
-        ASSERT_EQ(pc.Learn(data, pattern, nullptr, nullptr), ZUN_OK) << k;
-        EXPECT_EQ(velom_test::Skeleton(velom_test::PatternArcs(pattern)), velom_test::Skeleton(dag)) << k;
-    }
 }
 
 }  // namespace
