@@ -136,11 +136,10 @@ TEST(LearningThreads, ValidationGivesTheSameProbabilitiesCountsFoldsAndLog) {
         return outcome;
     };
     const std::pair<bool, int> runs[] = {{false, -1}, {true, -1}, {false, 400}, {true, 30000}};
-    for (const auto& [folds, cancelAt] : runs) {
-        // A lambda may not capture a structured binding before C++20.
-        const auto once = [&run, f = folds, c = cancelAt] { return run(f, c); };
-        ExpectSameAtOneAndFourThreads(once, std::string(folds ? "KFold" : "Test") + ", cancelled at report " +
-                                                std::to_string(cancelAt));
+    for (const std::pair<bool, int>& r : runs) {
+        ExpectSameAtOneAndFourThreads([&] { return run(r.first, r.second); },
+                                      std::string(r.first ? "KFold" : "Test") + ", cancelled at report " +
+                                          std::to_string(r.second));
     }
 }
 

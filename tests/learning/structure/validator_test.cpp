@@ -108,16 +108,13 @@ TEST(Validator, TiesGoToTheLowestOutcomeAndFailingRecordsAreLoggedAndSkipped) {
     for (const int r : {1, 2}) EXPECT_EQ(Probabilities(validator, c, r), std::vector<double>(4, -1.0)) << r;
     const ZUN_logger& log = net.Logger();
     // Both land in the log of the network under test, the copy's log being redirected there.
-    const struct {
-        int code;
-        const char* message;
-    } expected[] = {{ZUN_OUT_OF_RANGE, "Can't instantiate data record #2; error -2 during SetEvidence(5) on node F"},
-                    {ZUN_OUT_OF_RANGE, "Outcome [s0] of node [D] is impossible"},
-                    {ZUN_OUT_OF_RANGE, "Can't instantiate data record #3; error -2 during SetEvidence(0) on node D"}};
+    const char* const expected[] = {"Can't instantiate data record #2; error -2 during SetEvidence(5) on node F",
+                                    "Outcome [s0] of node [D] is impossible",
+                                    "Can't instantiate data record #3; error -2 during SetEvidence(0) on node D"};
     ASSERT_EQ(log.GetNumberOfErrors(), 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(log.GetErrorCode(i), expected[i].code) << i;
-        EXPECT_STREQ(log.GetErrorMessage(i), expected[i].message) << i;
+        EXPECT_EQ(log.GetErrorCode(i), ZUN_OUT_OF_RANGE) << i;
+        EXPECT_STREQ(log.GetErrorMessage(i), expected[i]) << i;
     }
     EXPECT_EQ(net.HasEvidence(), 0);
 }
@@ -292,13 +289,13 @@ TEST(Validator, AddClassNodeAndTheResultQueriesRefuseWithTheirCodes) {
     double accuracy = 0.0;
     EXPECT_EQ(validator.GetConfusionMatrix(c, matrix), ZUN_INVALID_VALUE);  // no run yet
     ASSERT_EQ(validator.Test(nullptr), 0);
-    ASSERT_EQ(validator.AddClassNode(f), 0);  // after the run: no results for it
-    EXPECT_EQ(validator.GetConfusionMatrix(f, matrix), ZUN_INVALID_VALUE);
-    EXPECT_EQ(validator.GetAccuracy(f, 0, accuracy), ZUN_INVALID_VALUE);
-    EXPECT_EQ(validator.GetConfusionMatrix(g, matrix), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(validator.GetAccuracy(g, 0, accuracy), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(validator.GetPredictedOutcome(g, 0), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(validator.GetPredictedOutcome(f, 0), ZUN_INVALID_VALUE);
+    ASSERT_EQ(validator.AddClassNode(f), 0);
+    // A class node added after the run, and a node that is none.
+    for (const auto& [node, code] : {std::make_pair(f, ZUN_INVALID_VALUE), std::make_pair(g, ZUN_OUT_OF_RANGE)}) {
+        EXPECT_EQ(validator.GetConfusionMatrix(node, matrix), code) << node;
+        EXPECT_EQ(validator.GetAccuracy(node, 0, accuracy), code) << node;
+        EXPECT_EQ(validator.GetPredictedOutcome(node, 0), code) << node;
+    }
     EXPECT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
     EXPECT_EQ(validator.GetPredictedClassNode(3), ZUN_OUT_OF_RANGE);  // past the records
 }
