@@ -29,7 +29,6 @@ TEST(Pc, DataChecksRunInOrderWithTheirTexts) {
     const auto discrete = [](std::vector<std::vector<int>> records, int marker = -1) {
         ZUN_dataset data = velom_test::DiscreteDataset(records, std::vector<int>(records[0].size(), 0));
         for (int v = 0; v < data.GetNumberOfVariables(); ++v) {
-            data.SetStateNames(v, {});
             std::vector<int> cells = data.IntColumn(v);
             data.ReplaceWithIntColumn(v, marker, cells);
         }

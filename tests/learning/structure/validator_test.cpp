@@ -63,8 +63,7 @@ TEST(Validator, TestAgreesWithJointOraclePerRecordAndCountsTheArgmax) {
         for (const int c : classes) ASSERT_EQ(validator.AddClassNode(c), 0);
         ASSERT_EQ(validator.Test(nullptr), 0);
 
-        for (size_t k = 0; k < classes.size(); ++k) {
-            const int c = classes[k];
+        for (const int c : classes) {
             const size_t column = oracle.IndexOf(c);
             const int n = oracle.GetStateCount(c);
             std::vector<std::vector<int>> expected(static_cast<size_t>(n), std::vector<int>(static_cast<size_t>(n), 0));
@@ -77,9 +76,7 @@ TEST(Validator, TestAgreesWithJointOraclePerRecordAndCountsTheArgmax) {
                     continue;
                 }
                 const std::vector<double> marginal = oracle.Marginal(c, RecordEvidence(oracle, records[r], classes));
-                for (int o = 0; o < n; ++o)
-                    EXPECT_NEAR(probabilities[static_cast<size_t>(o)], marginal[static_cast<size_t>(o)], 1e-10)
-                        << "record " << r;
+                dataset_test::ExpectNear(probabilities, marginal, 1e-10, "record " + std::to_string(r));
                 ++expected[static_cast<size_t>(actual)][static_cast<size_t>(ArgMaxLow(marginal))];
             }
             EXPECT_EQ(Confusion(validator, c), expected) << "class node " << c;
@@ -189,7 +186,7 @@ TEST(Validator, FoldsPartitionTheRecordsAndTheirTablesAreTheTrainingCounts) {
             const std::vector<double> marginal =
                 counted.Marginal(0, OracleEvidence(std::map<int, int>{{1, record[1]}, {2, record[2]}}));
             const std::vector<double> p = Probabilities(validator, c, r);
-            for (int o = 0; o < 3; ++o) EXPECT_NEAR(p[static_cast<size_t>(o)], marginal[static_cast<size_t>(o)], 1e-10) << r;
+            dataset_test::ExpectNear(p, marginal, 1e-10, "record " + std::to_string(r));
             ++expected[static_cast<size_t>(records[static_cast<size_t>(r)][0])][static_cast<size_t>(ArgMaxLow(marginal))];
         }
         EXPECT_EQ(Confusion(validator, c), expected);
@@ -265,8 +262,7 @@ TEST(Validator, FoldCountsProgressAndTheRecordIndexAfterEveryEnding) {
     ASSERT_EQ(plain.AddClassNode(c), 0);
     ASSERT_EQ(plain.LeaveOneOut(em, nullptr), 0);
     const std::vector<double> q = Probabilities(plain, c, 9);
-    ASSERT_EQ(p.size(), q.size());
-    for (size_t o = 0; o < p.size(); ++o) EXPECT_NEAR(p[o], q[o], 1e-12);
+    dataset_test::ExpectNear(p, q, 1e-12, "record 0 through the index");
 }
 
 TEST(Validator, AddClassNodeAndTheResultQueriesRefuseWithTheirCodes) {
