@@ -18,26 +18,24 @@ using velom_test::ParentMasks;
 int PopCount(std::uint32_t mask) { return static_cast<int>(std::bitset<32>(mask).count()); }
 
 // The oracle's score of a DAG from the family scores, each computed once.
-class OracleScores {
-public:
+struct OracleScores {
+    std::vector<std::vector<double>> table;  // [node][parent mask]
+
     OracleScores(const velom_test::SampledNetwork& s, double ess, double x) {
         const int n = static_cast<int>(s.states.size());
         for (int v = 0; v < n; ++v) {
-            table_.emplace_back(size_t{1} << n, 0.0);
+            table.emplace_back(size_t{1} << n, 0.0);
             for (std::uint32_t mask = 0; mask < (1u << n); ++mask)
                 if (!(mask & (1u << v)))
-                    table_.back()[mask] = velom_test::BdeuFamilyScore(s.records, s.states, v, mask, ess) +
-                                          velom_test::ArcPrior(PopCount(mask), n, x);
+                    table.back()[mask] = velom_test::BdeuFamilyScore(s.records, s.states, v, mask, ess) +
+                                         velom_test::ArcPrior(PopCount(mask), n, x);
         }
     }
     double operator()(const ParentMasks& dag) const {
         double score = 0.0;
-        for (size_t v = 0; v < dag.size(); ++v) score += table_[v][dag[v]];
+        for (size_t v = 0; v < dag.size(); ++v) score += table[v][dag[v]];
         return score;
     }
-
-private:
-    std::vector<std::vector<double>> table_;  // [node][parent mask]
 };
 
 // A forced arc may only be added and a forbidden one only deleted; a free arc

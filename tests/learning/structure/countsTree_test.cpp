@@ -116,17 +116,12 @@ TEST(CountsTree, StoredCountsAreReusedAndTheHighestVariableKeysThePath) {
 
 TEST(CountsTree, AQueryTooLargeForTheLimitEndsWithTheRightCount) {
     velom_test::OracleRandom random(5);
-    std::vector<std::vector<int>> cells;
-    for (int r = 0; r < 4000; ++r) {
-        std::vector<int> record;
-        for (int v = 0; v < 10; ++v) record.push_back(random.Index(4));
-        cells.push_back(record);
-    }
-    ZUN_dataset data = velom_test::DiscreteDataset(cells, std::vector<int>(10, 4));
+    RandomData made = MakeData(random, 10, 4000, false, 0.0, 4);
+    ZUN_dataset& data = made.data;
     ZUN_countsTree tree(data);
     tree.sizeLimit = 0;
     Query all;
-    for (int v = 0; v < 10; ++v) all.emplace_back(v, cells[3][static_cast<size_t>(v)]);
+    for (int v = 0; v < 10; ++v) all.emplace_back(v, data.GetIntValue(v, 3));
     EXPECT_EQ(tree.GetCount(all), ScanCount(data, all));
     // The growth met the limit on the full tree and again on the empty one.
     EXPECT_EQ(tree.GetResetCount(), 2);

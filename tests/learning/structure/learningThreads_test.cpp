@@ -6,30 +6,16 @@
 // Each run is made at 1 thread (the records or restarts one after the other
 // on the calling thread) and at 4 threads inside one process, and everything
 // is compared exactly.
-#include <gtest/gtest.h>
-
-#include <cstdint>
 #include <cstring>
 #include <functional>
-#include <string>
-#include <utility>
-#include <vector>
 
 #if defined(_OPENMP)
 #include <omp.h>
 #endif
 
-#include "core/doubleMatrix.h"
-#include "core/logger.h"
-#include "learning/data/dataMatch.h"
-#include "learning/data/dataset.h"
 #include "learning/data/dataset_text.h"
-#include "learning/data/em.h"
 #include "learning/structure/bayesianSearch.h"
 #include "learning/structure/validator.h"
-#include "network/network.h"
-#include "network/node.h"
-#include "network/nodeDef.h"
 #include "structure_data.h"
 
 namespace {
@@ -150,11 +136,10 @@ TEST(LearningThreads, ValidationGivesTheSameProbabilitiesCountsFoldsAndLog) {
         return outcome;
     };
     const std::pair<bool, int> runs[] = {{false, -1}, {true, -1}, {false, 400}, {true, 30000}};
-    for (const auto& [folds, cancelAt] : runs) {
-        // A lambda may not capture a structured binding before C++20.
-        const auto once = [&run, f = folds, c = cancelAt] { return run(f, c); };
-        ExpectSameAtOneAndFourThreads(once, std::string(folds ? "KFold" : "Test") + ", cancelled at report " +
-                                                std::to_string(cancelAt));
+    for (const std::pair<bool, int>& r : runs) {
+        ExpectSameAtOneAndFourThreads([&] { return run(r.first, r.second); },
+                                      std::string(r.first ? "KFold" : "Test") + ", cancelled at report " +
+                                          std::to_string(r.second));
     }
 }
 

@@ -59,7 +59,7 @@ TEST(PcIndependence, GSquarePValuesAgreeWithASeparateChiSquareTail) {
     }
 }
 
-TEST(PcIndependence, ZeroMarginsReduceTheDegreesOfFreedom) {
+TEST(PcIndependence, ZeroMarginsReduceTheDegreesOfFreedomAndTooFewRecordsGiveMinusOne) {
     // x in 0..2, y in 0..1, z in 0..1; x = 2 never occurs with z = 0.
     std::vector<std::vector<int>> records;
     for (int k = 0; k < 120; ++k) {
@@ -85,31 +85,26 @@ TEST(PcIndependence, ZeroMarginsReduceTheDegreesOfFreedom) {
     TestOn(records, {3, 2, 2}, 0, 1, {}, strength, df);
     EXPECT_EQ(df, 1);
     EXPECT_NEAR(strength, 0.0, 1e-12);
-}
 
-TEST(PcIndependence, TooFewRecordsForTheTableGiveMinusOne) {
+    // Too few records for the table: -1, nothing counted.
     for (const int n : {19, 20, 21}) {
-        std::vector<std::vector<int>> records;
+        records.clear();
         for (int k = 0; k < n; ++k) records.push_back({k % 2, (k / 2) % 2});
-        double strength = 7.0;
-        int df = 0;
-        const double p = TestOn(records, {2, 2}, 0, 1, {}, strength, df);
+        strength = 7.0;
+        const double q = TestOn(records, {2, 2}, 0, 1, {}, strength, df);
         if (n <= 20) {
-            EXPECT_EQ(p, -1.0) << n;
-            EXPECT_EQ(strength, 7.0) << n;  // nothing counted
+            EXPECT_EQ(q, -1.0) << n;
+            EXPECT_EQ(strength, 7.0) << n;
         } else {
-            EXPECT_GE(p, 0.0) << n;
+            EXPECT_GE(q, 0.0) << n;
         }
     }
 }
 
-TEST(PcIndependence, GammaTailEdges) {
+TEST(PcIndependence, GammaTailEdgesAndFisherZAgainstTheNormalTail) {
     EXPECT_EQ(ZUN_pcGammaQ(1.0, -0.5), -1.0);
     EXPECT_EQ(ZUN_pcGammaQ(0.0, 1.0), -1.0);
     EXPECT_EQ(ZUN_pcGammaQ(2.0, 0.0), 1.0);
-}
-
-TEST(PcIndependence, FisherZAgreesWithTheNormalTail) {
     const int records = 103;  // sqrt(N - |Z| - 3) = 10 with |Z| = 0
     for (const double z : {0.0, 0.5, 1.96, 3.0, 5.9, 6.0}) {
         const double r = std::tanh(z / 10.0);

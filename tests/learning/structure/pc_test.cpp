@@ -1,12 +1,15 @@
 // The PC learner: its data checks and their order, progress and the time
-// limit, the level limit, and the skeleton against the true one on sampled
-// discrete and linear-Gaussian networks.
+// limit, the level limit, the skeleton against the true one on sampled
+// discrete and linear-Gaussian networks, and the orientation of hand
+// skeletons.
 #include "learning/structure/pc.h"
 
 #include <cmath>
 
 #include "core/status.h"
+#include "learning/structure/countsTree.h"
 #include "learning/structure/pcRun.h"
+#include "learning/structure/pcTests.h"
 #include "pc_data.h"
 #include "structure_data.h"
 
@@ -26,7 +29,6 @@ TEST(Pc, DataChecksRunInOrderWithTheirTexts) {
     const auto discrete = [](std::vector<std::vector<int>> records, int marker = -1) {
         ZUN_dataset data = velom_test::DiscreteDataset(records, std::vector<int>(records[0].size(), 0));
         for (int v = 0; v < data.GetNumberOfVariables(); ++v) {
-            data.SetStateNames(v, {});
             std::vector<int> cells = data.IntColumn(v);
             data.ReplaceWithIntColumn(v, marker, cells);
         }
@@ -136,41 +138,118 @@ TEST(Pc, LevelLimitFollowsTheDoublePrecisionFormula) {
     EXPECT_NE(pattern.GetEdge(0, 2) + pattern.GetEdge(2, 0), 0);
 }
 
-TEST(Pc, SkeletonAndVStructuresOfStrongDiscreteNetworks) {
+TEST(Pc, SkeletonsOfStrongDiscreteAndLinearGaussianNetworks) {
+    // At 0.05 one non-adjacent pair in twenty keeps its edge by chance, so
+    // whole Gaussian skeletons are compared at 0.01.
+    ZUN_pc gaussian;
+    gaussian.significance = 0.01;
     int exact = 0;
     for (int k = 0; k < 10; ++k) {
         const int n = 5 + k % 4;
-        const ArcMatrix dag = velom_test::RandomDag(n, 2, 900 + static_cast<std::uint64_t>(k));
+        const std::uint64_t seed = static_cast<std::uint64_t>(k);
+        const ArcMatrix dag = velom_test::RandomDag(n, 2, 900 + seed);
         const auto records =
-            velom_test::ForwardSample(velom_test::StrongBinaryModel(dag, 950 + static_cast<std::uint64_t>(k)), 20000,
-                                      970 + static_cast<std::uint64_t>(k));
+            velom_test::ForwardSample(velom_test::StrongBinaryModel(dag, 950 + seed), 20000, 970 + seed);
         const ZUN_dataset data = velom_test::DiscreteDataset(records, std::vector<int>(static_cast<size_t>(n), 2));
         ZUN_pattern pattern;
         ASSERT_EQ(ZUN_pc().Learn(data, pattern, nullptr, nullptr), ZUN_OK);
-        const ArcMatrix arcs = velom_test::PatternArcs(pattern);
-        if (velom_test::Skeleton(arcs) != velom_test::Skeleton(dag)) continue;
-        bool vStructures = true;
+        bool vStructures = velom_test::Skeleton(velom_test::PatternArcs(pattern)) == velom_test::Skeleton(dag);
         for (const auto& v : velom_test::VStructures(dag))
             vStructures = vStructures && pattern.GetEdge(v.a, v.c) == 2 && pattern.GetEdge(v.c, v.a) == 0 &&
                           pattern.GetEdge(v.b, v.c) == 2 && pattern.GetEdge(v.c, v.b) == 0;
         exact += vStructures ? 1 : 0;
+
+        const ArcMatrix linear = velom_test::RandomDag(n, 2, 300 + seed);
+        const ZUN_dataset samples =
+            velom_test::ContinuousDataset(velom_test::LinearGaussianSample(linear, 5000, 330 + seed));
+        ZUN_pattern learned;
+        ASSERT_EQ(gaussian.Learn(samples, learned, nullptr, nullptr), ZUN_OK) << k;
+        EXPECT_EQ(velom_test::Skeleton(velom_test::PatternArcs(learned)), velom_test::Skeleton(linear)) << k;
     }
     EXPECT_GE(exact, 9);
 }
 
-TEST(Pc, SkeletonOfLinearGaussianNetworks) {
-    // At 0.05 one non-adjacent pair in twenty keeps its edge by chance, so
-    // whole skeletons are compared at 0.01.
+// PC's orientation of hand skeletons: background knowledge, tiers,
+// v-structures from the separating sets, cycle breaking, propagation.
+
+struct Skeleton {
+    int n;
+    std::vector<std::pair<int, int>> undirected;
+    std::vector<std::pair<int, int>> directed;
+    // Separating sets of non-adjacent pairs (empty when not listed).
+    std::vector<std::pair<std::pair<int, int>, std::vector<int>>> separated;
+};
+
+// The pattern after orientation, as its n x n cells.
+std::vector<std::vector<int>> Orient(const Skeleton& skeleton, const ZUN_pc& options, int& status) {
+    ZUN_pattern pattern;
+    pattern.SetSize(skeleton.n);
+    for (const auto& [a, b] : skeleton.undirected) {
+        pattern.SetEdge(a, b, 1);
+        pattern.SetEdge(b, a, 1);
+    }
+    for (const auto& [a, b] : skeleton.directed) pattern.SetEdge(a, b, 2);
+    // The tester is not consulted by the orientation.
+    const ZUN_dataset data = velom_test::DiscreteDataset({std::vector<int>(static_cast<size_t>(skeleton.n), 0)},
+                                                         std::vector<int>(static_cast<size_t>(skeleton.n), 2));
+    ZUN_countsTree tree(data);
+    ZUN_pcTester tester(&tree, nullptr);
+    ZUN_pcRun run(options, pattern, tester, nullptr);
+    for (const auto& [pair, set] : skeleton.separated) run.SetSeparatingSet(pair.first, pair.second, set);
+    status = run.Orient();
+    return velom_test::Cells(pattern);
+}
+
+ZUN_pc WithKnowledge(std::vector<ZUN_bkArc> forced, std::vector<ZUN_bkArc> forbidden,
+                     std::vector<ZUN_bkTierEntry> tiers) {
     ZUN_pc pc;
-    pc.significance = 0.01;
-    for (int k = 0; k < 10; ++k) {
-        const int n = 5 + k % 4;
-        const ArcMatrix dag = velom_test::RandomDag(n, 2, 300 + static_cast<std::uint64_t>(k));
-        const ZUN_dataset data = velom_test::ContinuousDataset(
-            velom_test::LinearGaussianSample(dag, 5000, 330 + static_cast<std::uint64_t>(k)));
-        ZUN_pattern pattern;
-        ASSERT_EQ(pc.Learn(data, pattern, nullptr, nullptr), ZUN_OK) << k;
-        EXPECT_EQ(velom_test::Skeleton(velom_test::PatternArcs(pattern)), velom_test::Skeleton(dag)) << k;
+    pc.bkKnowledge.forcedArcs = std::move(forced);
+    pc.bkKnowledge.forbiddenArcs = std::move(forbidden);
+    pc.bkKnowledge.tierEntries = std::move(tiers);
+    return pc;
+}
+
+using Cells = std::vector<std::vector<int>>;
+
+TEST(PcOrientation, EveryStepOnHandSkeletons) {
+    const struct {
+        const char* what;
+        Skeleton skeleton;
+        ZUN_pc options;
+        Cells expected;
+    } rows[] = {
+        {"a v-structure from an empty separating set", {3, {{0, 2}, {1, 2}}, {}, {}}, {},
+         {{0, 0, 2}, {0, 0, 2}, {0, 0, 0}}},
+        {"no v-structure when the middle node separates", {3, {{0, 2}, {1, 2}}, {}, {{{0, 1}, {2}}}}, {},
+         {{0, 0, 1}, {0, 0, 1}, {1, 1, 0}}},
+        {"a forced arc between separated variables", {2, {}, {}, {}}, WithKnowledge({{1, 0}}, {}, {}),
+         {{0, 0}, {2, 0}}},
+        {"a forbidden direction orients the other", {2, {{0, 1}}, {}, {}}, WithKnowledge({}, {{0, 1}}, {}),
+         {{0, 0}, {2, 0}}},
+        {"both directions forbidden: unjoined, and a v-structure at the common neighbour",
+         {3, {{0, 1}, {0, 2}, {1, 2}}, {}, {}}, WithKnowledge({}, {{0, 1}, {1, 0}}, {}),
+         {{0, 0, 2}, {0, 0, 2}, {0, 0, 0}}},
+        {"tiers orient an undirected edge, the last entry counting",
+         {3, {{0, 1}, {1, 2}}, {}, {{{0, 2}, {1}}}}, WithKnowledge({}, {}, {{1, 2}, {1, 0}, {2, 1}}),
+         {{0, 1, 0}, {1, 0, 2}, {0, 0, 0}}},
+        {"a forced arc against the tiers is deleted, not reversed",
+         {2, {}, {}, {}}, WithKnowledge({{0, 1}}, {}, {{0, 1}}), {{0, 0}, {0, 0}}},
+        {"a v-structure arc into an earlier tier gives way to the tiers' arc",
+         {3, {{0, 2}, {1, 2}}, {}, {}}, WithKnowledge({}, {}, {{0, 1}}), {{0, 0, 0}, {0, 0, 2}, {2, 0, 0}}},
+        {"a directed cycle: its first pair made undirected, then rule B", {3, {}, {{0, 1}, {1, 2}, {2, 0}}, {}}, {},
+         {{0, 0, 0}, {2, 0, 2}, {2, 0, 0}}},
+        {"rule A: an arc into a node with an unjoined neighbour", {3, {{1, 2}}, {{0, 1}}, {{{0, 2}, {1}}}}, {},
+         {{0, 2, 0}, {0, 0, 2}, {0, 0, 0}}},
+        {"rule B: an undirected edge along a directed path", {3, {{0, 2}}, {{0, 1}, {1, 2}}, {}}, {},
+         {{0, 2, 2}, {0, 0, 2}, {0, 0, 0}}},
+        {"conflicting v-structures leave a bidirected pair",
+         {4, {{0, 1}, {1, 2}, {2, 3}}, {}, {{{0, 2}, {}}, {{1, 3}, {}}}}, {},
+         {{0, 2, 0, 0}, {0, 0, 2, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}}},
+    };
+    for (const auto& row : rows) {
+        int status = 1;
+        EXPECT_EQ(Orient(row.skeleton, row.options, status), row.expected) << row.what;
+        EXPECT_EQ(status, ZUN_OK) << row.what;
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <set>
 #include <tuple>
 
@@ -12,6 +11,7 @@
 #include "learning/structure/spanningTree.h"
 #include "learning/structure/tan.h"
 #include "structure_data.h"
+#include "support/pc_oracles.h"
 
 namespace {
 
@@ -53,23 +53,9 @@ TEST(SpanningTree, KruskalOnHandGraphs) {
 // ---- The Chow-Liu oracle ----
 
 // N times the conditional mutual information of i and j given the class, in
-// bits, counted straight from the records.
+// bits: the G2 statistic of the records over 2 ln 2.
 double DirectCmi(const velom_test::SampledNetwork& s, int i, int j, int c) {
-    std::map<std::tuple<int, int, int>, double> nijc;
-    std::map<std::pair<int, int>, double> nic, njc;
-    std::map<int, double> nc;
-    for (const auto& r : s.records) {
-        nijc[{r[static_cast<size_t>(i)], r[static_cast<size_t>(j)], r[static_cast<size_t>(c)]}] += 1;
-        nic[{r[static_cast<size_t>(i)], r[static_cast<size_t>(c)]}] += 1;
-        njc[{r[static_cast<size_t>(j)], r[static_cast<size_t>(c)]}] += 1;
-        nc[r[static_cast<size_t>(c)]] += 1;
-    }
-    double sum = 0.0;
-    for (const auto& [key, n] : nijc) {
-        const auto [xi, xj, k] = key;
-        sum += n * std::log2(n * nc[k] / (nic[{xi, k}] * njc[{xj, k}]));
-    }
-    return sum;
+    return velom_test::GSquareStatistic(s.records, i, j, {c}) / (2.0 * std::log(2.0));
 }
 
 // Prim's algorithm for the maximum-weight tree over the non-class variables:

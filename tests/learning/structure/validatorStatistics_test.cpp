@@ -65,7 +65,7 @@ std::vector<double> Along(const std::vector<ZUN_curvePoint>& points, double ZUN_
     return out;
 }
 
-TEST(ValidatorStatistics, RocAreaIsTheMannWhitneyAucWithTiesCountingHalf) {
+TEST(ValidatorStatistics, RocAreaIsTheMannWhitneyAucWithTiesCountingHalfAndWorkedCurves) {
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         velom_test::OracleRandom random(seed);
@@ -94,9 +94,8 @@ TEST(ValidatorStatistics, RocAreaIsTheMannWhitneyAucWithTiesCountingHalf) {
         EXPECT_EQ(roc.points.back().y, 0.0);
         EXPECT_EQ(roc.thresholds.back(), 1.0);
     }
-}
 
-TEST(ValidatorStatistics, RocWorkedExamples) {
+    // Worked curves.
     const struct {
         const char* what;
         std::vector<int> classes;

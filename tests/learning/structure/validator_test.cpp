@@ -6,7 +6,6 @@
 
 #include "core/status.h"
 #include "learning/data/dataset_text.h"
-#include "learning/data/em.h"
 #include "learning/structure/validator.h"
 #include "structure_data.h"
 
@@ -22,14 +21,6 @@ int AddCpt(ZUN_network& net, const char* id, int states, const std::vector<int>&
         EXPECT_EQ(net.GetNode(h)->GetDefinition()->SetDefinition(table), 0);
     }
     return h;
-}
-
-// One column per node of the oracle (node i is column i), -1 marking a missing cell.
-std::vector<ZUN_dataMatch> MatchInOrder(const JointOracle& oracle) {
-    std::vector<ZUN_dataMatch> matching;
-    for (size_t i = 0; i < oracle.Nodes().size(); ++i)
-        matching.push_back({oracle.Nodes()[i].key, 0, static_cast<int>(i)});
-    return matching;
 }
 
 // The oracle's evidence of a record: every present cell but those of the class nodes.
@@ -72,8 +63,7 @@ TEST(Validator, TestAgreesWithJointOraclePerRecordAndCountsTheArgmax) {
         for (const int c : classes) ASSERT_EQ(validator.AddClassNode(c), 0);
         ASSERT_EQ(validator.Test(nullptr), 0);
 
-        for (size_t k = 0; k < classes.size(); ++k) {
-            const int c = classes[k];
+        for (const int c : classes) {
             const size_t column = oracle.IndexOf(c);
             const int n = oracle.GetStateCount(c);
             std::vector<std::vector<int>> expected(static_cast<size_t>(n), std::vector<int>(static_cast<size_t>(n), 0));
@@ -86,9 +76,7 @@ TEST(Validator, TestAgreesWithJointOraclePerRecordAndCountsTheArgmax) {
                     continue;
                 }
                 const std::vector<double> marginal = oracle.Marginal(c, RecordEvidence(oracle, records[r], classes));
-                for (int o = 0; o < n; ++o)
-                    EXPECT_NEAR(probabilities[static_cast<size_t>(o)], marginal[static_cast<size_t>(o)], 1e-10)
-                        << "record " << r;
+                dataset_test::ExpectNear(probabilities, marginal, 1e-10, "record " + std::to_string(r));
                 ++expected[static_cast<size_t>(actual)][static_cast<size_t>(ArgMaxLow(marginal))];
             }
             EXPECT_EQ(Confusion(validator, c), expected) << "class node " << c;
@@ -117,16 +105,13 @@ TEST(Validator, TiesGoToTheLowestOutcomeAndFailingRecordsAreLoggedAndSkipped) {
     for (const int r : {1, 2}) EXPECT_EQ(Probabilities(validator, c, r), std::vector<double>(4, -1.0)) << r;
     const ZUN_logger& log = net.Logger();
     // Both land in the log of the network under test, the copy's log being redirected there.
-    const struct {
-        int code;
-        const char* message;
-    } expected[] = {{ZUN_OUT_OF_RANGE, "Can't instantiate data record #2; error -2 during SetEvidence(5) on node F"},
-                    {ZUN_OUT_OF_RANGE, "Outcome [s0] of node [D] is impossible"},
-                    {ZUN_OUT_OF_RANGE, "Can't instantiate data record #3; error -2 during SetEvidence(0) on node D"}};
+    const char* const expected[] = {"Can't instantiate data record #2; error -2 during SetEvidence(5) on node F",
+                                    "Outcome [s0] of node [D] is impossible",
+                                    "Can't instantiate data record #3; error -2 during SetEvidence(0) on node D"};
     ASSERT_EQ(log.GetNumberOfErrors(), 3);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(log.GetErrorCode(i), expected[i].code) << i;
-        EXPECT_STREQ(log.GetErrorMessage(i), expected[i].message) << i;
+        EXPECT_EQ(log.GetErrorCode(i), ZUN_OUT_OF_RANGE) << i;
+        EXPECT_STREQ(log.GetErrorMessage(i), expected[i]) << i;
     }
     EXPECT_EQ(net.HasEvidence(), 0);
 }
@@ -168,33 +153,30 @@ TEST(Validator, FoldsPartitionTheRecordsAndTheirTablesAreTheTrainingCounts) {
     const std::vector<std::vector<int>> records = velom_test::ForwardSample(generator, n, 5);
     ZUN_dataset data = velom_test::DiscreteDataset(records, states);
     const ZUN_em em = dataset_test::NoRandomStart(0.0f);
-    struct FoldRun {
-        int folds;
-        int seed;
-    };
     std::map<int, std::vector<int>> foldsOfSeed;
-    for (const FoldRun run : {FoldRun{4, -1}, FoldRun{4, 7}, FoldRun{4, 8}, FoldRun{5, 123}, FoldRun{n, -1}}) {
-        SCOPED_TRACE("k " + std::to_string(run.folds) + " seed " + std::to_string(run.seed));
-        ZUN_validator validator(data, truth, MatchInOrder(generator));
+    const std::pair<int, int> runs[] = {{4, -1}, {4, 7}, {4, 8}, {5, 123}, {n, -1}};  // folds, seed
+    for (const auto& [folds, seed] : runs) {
+        SCOPED_TRACE("k " + std::to_string(folds) + " seed " + std::to_string(seed));
+        ZUN_validator validator(data, truth, dataset_test::Matched(data, truth));
         ASSERT_EQ(validator.AddClassNode(c), 0);
-        const int status = run.folds == n ? validator.LeaveOneOut(em, nullptr)
-                                          : validator.KFold(em, run.folds, run.seed, nullptr);
+        const int status = folds == n ? validator.LeaveOneOut(em, nullptr)
+                                      : validator.KFold(em, folds, seed, nullptr);
         ASSERT_EQ(status, 0);
         EXPECT_FALSE(data.HasRecordIndex());
-        std::vector<int> sizes(static_cast<size_t>(run.folds), 0);
+        std::vector<int> sizes(static_cast<size_t>(folds), 0);
         for (int r = 0; r < n; ++r) {
             const int f = validator.GetRecordFold(r);
             ASSERT_GE(f, 0);
-            ASSERT_LT(f, run.folds);
+            ASSERT_LT(f, folds);
             ++sizes[static_cast<size_t>(f)];
-            if (run.seed < 0) {
-                EXPECT_GE(r, f * n / run.folds);
-                EXPECT_LT(r, (f + 1) * n / run.folds);
+            if (seed < 0) {
+                EXPECT_GE(r, f * n / folds);
+                EXPECT_LT(r, (f + 1) * n / folds);
             }
         }
-        for (int f = 0; f < run.folds; ++f)
-            EXPECT_EQ(sizes[static_cast<size_t>(f)], (f + 1) * n / run.folds - f * n / run.folds) << "fold " << f;
-        for (int r = 0; r < n; ++r) foldsOfSeed[run.seed].push_back(validator.GetRecordFold(r));
+        for (int f = 0; f < folds; ++f)
+            EXPECT_EQ(sizes[static_cast<size_t>(f)], (f + 1) * n / folds - f * n / folds) << "fold " << f;
+        for (int r = 0; r < n; ++r) foldsOfSeed[seed].push_back(validator.GetRecordFold(r));
         std::vector<std::vector<int>> expected(3, std::vector<int>(3, 0));
         for (int r = 0; r < n; ++r) {
             std::vector<bool> training(static_cast<size_t>(n));
@@ -204,7 +186,7 @@ TEST(Validator, FoldsPartitionTheRecordsAndTheirTablesAreTheTrainingCounts) {
             const std::vector<double> marginal =
                 counted.Marginal(0, OracleEvidence(std::map<int, int>{{1, record[1]}, {2, record[2]}}));
             const std::vector<double> p = Probabilities(validator, c, r);
-            for (int o = 0; o < 3; ++o) EXPECT_NEAR(p[static_cast<size_t>(o)], marginal[static_cast<size_t>(o)], 1e-10) << r;
+            dataset_test::ExpectNear(p, marginal, 1e-10, "record " + std::to_string(r));
             ++expected[static_cast<size_t>(records[static_cast<size_t>(r)][0])][static_cast<size_t>(ArgMaxLow(marginal))];
         }
         EXPECT_EQ(Confusion(validator, c), expected);
@@ -280,8 +262,7 @@ TEST(Validator, FoldCountsProgressAndTheRecordIndexAfterEveryEnding) {
     ASSERT_EQ(plain.AddClassNode(c), 0);
     ASSERT_EQ(plain.LeaveOneOut(em, nullptr), 0);
     const std::vector<double> q = Probabilities(plain, c, 9);
-    ASSERT_EQ(p.size(), q.size());
-    for (size_t o = 0; o < p.size(); ++o) EXPECT_NEAR(p[o], q[o], 1e-12);
+    dataset_test::ExpectNear(p, q, 1e-12, "record 0 through the index");
 }
 
 TEST(Validator, AddClassNodeAndTheResultQueriesRefuseWithTheirCodes) {
@@ -304,13 +285,13 @@ TEST(Validator, AddClassNodeAndTheResultQueriesRefuseWithTheirCodes) {
     double accuracy = 0.0;
     EXPECT_EQ(validator.GetConfusionMatrix(c, matrix), ZUN_INVALID_VALUE);  // no run yet
     ASSERT_EQ(validator.Test(nullptr), 0);
-    ASSERT_EQ(validator.AddClassNode(f), 0);  // after the run: no results for it
-    EXPECT_EQ(validator.GetConfusionMatrix(f, matrix), ZUN_INVALID_VALUE);
-    EXPECT_EQ(validator.GetAccuracy(f, 0, accuracy), ZUN_INVALID_VALUE);
-    EXPECT_EQ(validator.GetConfusionMatrix(g, matrix), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(validator.GetAccuracy(g, 0, accuracy), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(validator.GetPredictedOutcome(g, 0), ZUN_OUT_OF_RANGE);
-    EXPECT_EQ(validator.GetPredictedOutcome(f, 0), ZUN_INVALID_VALUE);
+    ASSERT_EQ(validator.AddClassNode(f), 0);
+    // A class node added after the run, and a node that is none.
+    for (const auto& [node, code] : {std::make_pair(f, ZUN_INVALID_VALUE), std::make_pair(g, ZUN_OUT_OF_RANGE)}) {
+        EXPECT_EQ(validator.GetConfusionMatrix(node, matrix), code) << node;
+        EXPECT_EQ(validator.GetAccuracy(node, 0, accuracy), code) << node;
+        EXPECT_EQ(validator.GetPredictedOutcome(node, 0), code) << node;
+    }
     EXPECT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
     EXPECT_EQ(validator.GetPredictedClassNode(3), ZUN_OUT_OF_RANGE);  // past the records
 }
