@@ -29,9 +29,17 @@ TEST(EngineBuiltins, EveryFormatTypeCodeAndAlgorithmHasItsEntry) {
         EXPECT_NE(makers.makeNew, nullptr) << code;
         EXPECT_NE(makers.makeFromParts, nullptr) << code;
     }
-    // The type codes are fixed numbers: files and the Java classes hold them, and
-    // their bits say what a node is (1 decision, 2 chance, 8 utility, 16 outcomes).
-    EXPECT_EQ(codes, (std::vector<int>{4, 8, 17, 18, 20, 50, 82, 146, 274, 520}));
+    // The type codes are fixed numbers: files and the Java classes hold them.
+    const std::pair<int, int> fixedCodes[] = {{ZUN_EQUATION, 4},   {ZUN_TABLE, 8},        {ZUN_LIST, 17},
+                                              {ZUN_CPT, 18},       {ZUN_TRUTHTABLE, 20},  {ZUN_CAST, 50},
+                                              {ZUN_DEMORGAN, 82},  {ZUN_NOISY_MAX, 146},  {ZUN_NOISY_ADDER, 274},
+                                              {ZUN_MAU, 520}};
+    std::vector<int> expectedCodes;
+    for (const auto& [constant, code] : fixedCodes) {
+        EXPECT_EQ(constant, code);
+        expectedCodes.push_back(code);
+    }
+    EXPECT_EQ(codes, expectedCodes);
     EXPECT_EQ(builtins.FindDefinition(0x400), nullptr);
 
     for (int id = 0; id < ZUN_BN_ALGORITHM_COUNT; ++id)

@@ -80,7 +80,7 @@ TEST(Samplers, ConvergeToTheOracle) {
             ZUN_network net;
             velom_test::RandomNetworkOptions options;
             options.nodeCount = 1 + static_cast<int>(seed * 3 % 10);
-            const std::vector<int> handles = velom_test::BuildRandomNetwork(net, options, 500 + seed);
+            velom_test::BuildRandomNetwork(net, options, 500 + seed);
             jointree_test::RandomizeTables(net, seed);
             const velom_test::JointOracle oracle = velom_test::JointOracleFromNetwork(net);
             const OracleEvidence evidence = ObserveRandomly(net, seed);

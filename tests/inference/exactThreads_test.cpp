@@ -233,10 +233,8 @@ Outcome UpdateOnce(ZUN_network& net, int algorithm, bool withProbability = true)
 
 void ExpectSameBitsAtOneAndFourThreads(ZUN_network& net, const std::string& name) {
     for (const int algorithm : {0, 10, 11, 12}) {
-        Outcome one, four;
-        AtThreads(1, [&] { one = UpdateOnce(net, algorithm); });
-        AtThreads(4, [&] { four = UpdateOnce(net, algorithm); });
-        EXPECT_TRUE(one == four) << name << ", algorithm " << algorithm;
+        const auto runs = AtOneAndFourThreads<Outcome>([&] { return UpdateOnce(net, algorithm); });
+        EXPECT_TRUE(runs[0] == runs[1]) << name << ", algorithm " << algorithm;
     }
 }
 

@@ -17,7 +17,6 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "network/nodeVal.h"
-#include "support/joint_oracle.h"
 
 namespace sampling_test {
 

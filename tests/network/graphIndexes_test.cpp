@@ -47,7 +47,7 @@ TEST(GraphIndexes, CycleChecksFollowRandomEdits) {
 
     int cycles = 0, added = 0;
     for (int step = 0; step < 6000 && !HasFailure(); ++step) {
-        const int kind = static_cast<int>(random() % 20);
+        const int kind = static_cast<int>(random() % 18);
         const int a = static_cast<int>(random() % slots), b = static_cast<int>(random() % slots);
         if (kind < 14) {
             if (!live[a] || !live[b] || a == b) continue;

@@ -25,7 +25,7 @@ void InfluenceDiagramOracle::ForEachAssignment(Visit visit) const {
 
 InfluenceDiagramOracle::InfluenceDiagramOracle(const std::vector<DiagramNode>& nodes, std::vector<std::string> order,
                                                const Assignments& evidence)
-    : nodes_(nodes), evidence_(evidence), order_(std::move(order)), low_(DBL_MAX), high_(-DBL_MAX) {
+    : nodes_(nodes), evidence_(evidence), order_(std::move(order)) {
     ForEachAssignment([&](const std::vector<int>& assignment) {
         Row row{assignment, 1.0, 0.0};
         for (std::size_t i = 0; i < nodes_.size(); ++i) {
@@ -33,8 +33,6 @@ InfluenceDiagramOracle::InfluenceDiagramOracle(const std::vector<DiagramNode>& n
             if (nodes_[i].kind == DiagramKind::Decision) row.weight /= nodes_[i].states;
             if (nodes_[i].kind == DiagramKind::Utility) row.utility += Entry(i, assignment);
         }
-        low_ = std::min(low_, row.utility);
-        high_ = std::max(high_, row.utility);
         bool agrees = true;
         for (const auto& [id, outcome] : evidence) agrees &= assignment[Index(id)] == outcome;
         if (agrees) rows_.push_back(row);
@@ -166,11 +164,6 @@ BestPolicyResult InfluenceDiagramOracle::BestPolicyOver(const std::vector<std::s
         fixed.emplace_back(decisions[k], result.choices[k]);
     }
     return result;
-}
-
-BestPolicyResult InfluenceDiagramOracle::BestPolicy(const std::vector<std::string>& decisions) const {
-    return BestPolicyOver(decisions,
-                          [&](const Row& row) { return high_ > low_ ? (row.utility - low_) / (high_ - low_) : 1.0; });
 }
 
 double InfluenceDiagramOracle::MauFactor(const std::string& id) const {

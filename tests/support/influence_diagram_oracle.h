@@ -55,16 +55,15 @@ public:
     // For a MAU node every decision parent must be among the fixed
     // assignments or the evidence.
     double ExpectedUtility(const std::string& utility, const Assignments& fixed) const;
-    // Makes the MAU node known to ExpectedUtility and Value (it takes no part
-    // in BestPolicy).
+    // Makes the MAU node known to ExpectedUtility, Value and
+    // BestPolicyFoldingMau.
     void AddMau(MauNode mau);
     // The value of having assigned the first prefix.size() informational
     // nodes, later chance nodes averaged, later decisions maximised.
     double Value(const std::string& utility, const std::vector<int>& prefix) const;
-    // decisions: the undecided decisions in the order the solver takes them.
-    BestPolicyResult BestPolicy(const std::vector<std::string>& decisions) const;
-    // The same with the MAU nodes given to AddMau folded into the utilities:
-    // a utility's table counts times the product, over the MAU nodes that
+    // The best policy of the undecided decisions, in the order the solver
+    // takes them, with the MAU nodes given to AddMau folded into the
+    // utilities (none: the plain utility sum): a utility's table counts times the product, over the MAU nodes that
     // list it, of its weight there (first row) times that MAU node's own
     // factor, found the same way (1 for a MAU node nothing lists).
     BestPolicyResult BestPolicyFoldingMau(const std::vector<std::string>& decisions) const;
@@ -98,7 +97,6 @@ private:
     Assignments evidence_;
     std::vector<std::string> order_;
     std::vector<Row> rows_;  // those that agree with the evidence
-    double low_, high_;      // the utility sum's range over every row
 };
 
 }  // namespace velom_test

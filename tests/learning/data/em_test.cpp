@@ -76,9 +76,9 @@ TEST(Em, RandomNetworksAgreeWithReferenceEmAfterEveryIteration) {
     EXPECT_GT(iterations, velom_test::SweepCount(600));
 }
 
-// The count pass over a network's own evidence, by hand: A (0.2, 0.8) -> B
-// (rows 0.9 0.1 and 0.4 0.6) with B = 1 observed: A's counts are P(A | B = 1)
-// = (0.02, 0.48) / 0.5, B's the same weights at B = 1. A count table missing
+// The count pass over a network's own evidence, by hand: X (0.2, 0.8) -> Y
+// (rows 0.9 0.1 and 0.4 0.6) with Y = 1 observed: X's counts are P(X | Y = 1)
+// = (0.02, 0.48) / 0.5, Y's the same weights at Y = 1. A count table missing
 // leaves that family uncounted (-43, worded by the relevance flag).
 TEST(Em, CountPassAndItsLimits) {
     ZUN_network chain;

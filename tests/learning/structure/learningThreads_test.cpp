@@ -73,11 +73,10 @@ void ExpectSameAtOneAndFourThreads(const std::function<Outcome()>& run, const st
 // 1,500 records of a seeded 12-node network (more than 20 chunks), a quarter
 // of the cells missing and a few cells no node has: EM logs them and goes
 // on, the validator skips their records.
-struct BlankedSample {
-    dataset_test::SampledNetwork sample;
+struct BlankedSample : dataset_test::SampledNetwork {
     ZUN_dataset blanked;
 
-    explicit BlankedSample(std::uint64_t seed) : sample(12, seed, 1500, seed + 1, 0.25), blanked(sample.data) {
+    explicit BlankedSample(std::uint64_t seed) : SampledNetwork(12, seed, 1500, seed + 1, 0.25), blanked(data) {
         for (const int r : {5, 300, 301, 1200}) blanked.SetIntValue(r % 12, r, 7);
     }
 };
@@ -87,13 +86,13 @@ TEST(LearningThreads, EmLearnsTheSameBitsAndTellsTheSameLogAndReports) {
     for (const int cancelAt : {-1, 700, 1501}) {  // not at all, within the first iteration, in the second
         ExpectSameAtOneAndFourThreads(
             [&] {
-                ZUN_network net(sample.sample.net);
+                ZUN_network net(sample.net);
                 ZUN_em em;
                 em.seed = 9;
                 double score = 0.0;
                 CountingProgress progress(cancelAt);
                 Outcome outcome;
-                outcome.status = em.Learn(sample.blanked, net, sample.sample.matching, &score, &progress);
+                outcome.status = em.Learn(sample.blanked, net, sample.matching, &score, &progress);
                 outcome.Add(score);
                 outcome.AddTables(net);
                 outcome.AddLog(net.Logger());
@@ -107,13 +106,11 @@ TEST(LearningThreads, EmLearnsTheSameBitsAndTellsTheSameLogAndReports) {
 // Test and KFold (5 folds of seed 3) on the blanked records, each cancelled
 // at the given report or (-1) not at all.
 TEST(LearningThreads, ValidationGivesTheSameProbabilitiesCountsFoldsAndLog) {
-    const BlankedSample blankedSample(42);
-    const dataset_test::SampledNetwork& sample = blankedSample.sample;
-    const ZUN_dataset& blanked = blankedSample.blanked;
+    const BlankedSample sample(42);
     const int classNode = sample.matching[3].node;
     const auto run = [&](bool folds, int cancelAt) {
         ZUN_network net(sample.net);
-        ZUN_dataset data(blanked);
+        ZUN_dataset data(sample.blanked);
         ZUN_validator validator(data, net, sample.matching);
         EXPECT_EQ(validator.AddClassNode(classNode), 0);
         ZUN_em em;

@@ -84,7 +84,7 @@ TEST_P(ClassifierRefusals, LogTheFirstFailureAndLeaveTheNetworkAlone) {
         if (c.learner == kSearch) return ZUN_bs::Learn(search, data, net, nullptr, nullptr, nullptr, nullptr);
         return c.learner == kTan ? tan.Learn(data, net, nullptr, nullptr) : nb.Learn(data, net, nullptr, nullptr);
     };
-    velom_test::ExpectRefusal(net, learn, c.code, true, c.message, c.nodesAfter, c.name);
+    velom_test::ExpectRefusal(net, learn, c.code, c.message, c.nodesAfter, c.name);
     EXPECT_EQ(net.Logger().GetNumberOfErrors(), 1) << c.name;
 }
 
@@ -180,7 +180,7 @@ TEST(CountTables, LearnersRefuseTablesPastTheirLimitsAndTouchNothing) {
     net.AddNode(18, "Kept");
     const ZUN_bayesianSearch options;
     const auto search = [&] { return ZUN_bs::Learn(options, many, net, nullptr, nullptr, nullptr, nullptr); };
-    velom_test::ExpectRefusal(net, search, ZUN_OUT_OF_MEMORY, true,
+    velom_test::ExpectRefusal(net, search, ZUN_OUT_OF_MEMORY,
                               "BS: too many states (100000; at most 32767); variable: V0", 1, "BS");
 
     // TAN counts each pair with the class (V2) over all 200 x 200 x 2 cells,
@@ -191,8 +191,7 @@ TEST(CountTables, LearnersRefuseTablesPastTheirLimitsAndTouchNothing) {
     tan.sizeLimit = 1;
     ZUN_network empty;
     velom_test::ExpectRefusal(empty, [&] { return tan.Learn(pairs, empty, nullptr, nullptr); }, ZUN_OUT_OF_MEMORY,
-                              true, "TAN: family table too large (80000 cells; at most 65536); variables: V0, V1", 0,
-                              "TAN");
+                              "TAN: family table too large (80000 cells; at most 65536); variables: V0, V1", 0, "TAN");
 
     // PC takes integer cells as state indices: 2,000,000,000 asks for that many states.
     const ZUN_dataset wide = IntColumns(2, 3, [](int v, int r) { return v == 0 && r == 2 ? 2000000000 : r % 2; });

@@ -209,14 +209,14 @@ ZUN_pc WithKnowledge(std::vector<ZUN_bkArc> forced, std::vector<ZUN_bkArc> forbi
     return pc;
 }
 
-using Cells = std::vector<std::vector<int>>;
+using CellRows = std::vector<std::vector<int>>;
 
 TEST(PcOrientation, EveryStepOnHandSkeletons) {
     const struct {
         const char* what;
         Skeleton skeleton;
         ZUN_pc options;
-        Cells expected;
+        CellRows expected;
     } rows[] = {
         {"a v-structure from an empty separating set", {3, {{0, 2}, {1, 2}}, {}, {}}, {},
          {{0, 0, 2}, {0, 0, 2}, {0, 0, 0}}},

@@ -119,15 +119,13 @@ inline ParentMasks LearnedMasks(const ZUN_network& net) {
     return masks;
 }
 
-// The checks after a refused learning: the code (returned and, if logCode,
-// logged), the last message and the nodes left.
+// The checks after a refused learning: the code (returned and logged), the
+// last message and the nodes left.
 template <class Learn>
-void ExpectRefusal(ZUN_network& net, Learn learn, int code, bool logCode, const char* message, int nodesAfter,
+void ExpectRefusal(ZUN_network& net, Learn learn, int code, const char* message, int nodesAfter,
                    const std::string& what) {
     EXPECT_EQ(learn(), code) << what;
-    if (logCode) {
-        EXPECT_EQ(net.Logger().GetLastErrorCode(), code) << what;
-    }
+    EXPECT_EQ(net.Logger().GetLastErrorCode(), code) << what;
     EXPECT_STREQ(net.Logger().GetLastErrorMessage(), message) << what;
     EXPECT_EQ(net.GetNumberOfNodes(), nodesAfter) << what;
 }
