@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "core/status.h"
 #include "decision/decisionSequence.h"
+#include "decision/mauFold.h"
 #include "decision/utilityChance.h"
 #include "defs/mau.h"
 #include "network/node.h"
@@ -103,19 +104,18 @@ void ZUN_ShachterSolver::CollectDecisions() {
         if (IsDecision(network, h) && !HasEvidence(network, h) && decisions_.IndexOf(h) < 0) decisions_.Add(h);
 }
 
-// Step 7: children before parents, every multi-attribute utility node folds
-// its weight for each attribute parent into that parent's table (a MAU
-// parent's table is its weights, so nested weights multiply) and leaves the
-// copy. A weight is one number per attribute: weights that change with the
-// choices of decision parents, or expressions, have no such number and are
-// refused before anything is folded.
+// Step 7: when every multi-attribute utility node scales each attribute by
+// one number, children before parents, each folds its weight for every
+// attribute parent into that parent's table (a MAU parent's table is its
+// weights, so nested weights multiply) and leaves the copy. Otherwise the MAU
+// nodes stay, and the merge folds each one that tops a utility chain as its
+// value at every configuration of the nodes it depends on.
 int ZUN_ShachterSolver::RemoveMauNodes() {
     const ZUN_intArray order = working_.PartialOrdering();
-    for (int i = order.GetSize() - 1; i >= 0; --i) {
-        const int h = order[i];
+    for (int h : order) {
         if (DefinitionType(working_, h) != ZUN_MAU) continue;
-        const int status = CheckMauFoldable(h);
-        if (status != 0) return status;
+        if (!ZUN_HasOneWeightPerAttribute(static_cast<const ZUN_mau&>(*working_.GetNode(h)->GetDefinition())))
+            return 0;
     }
     for (int i = order.GetSize() - 1; i >= 0; --i) {
         const int h = order[i];
@@ -135,43 +135,28 @@ int ZUN_ShachterSolver::RemoveMauNodes() {
     return 0;
 }
 
-int ZUN_ShachterSolver::CheckMauFoldable(int h) const {
-    const auto& mau = static_cast<const ZUN_mau&>(*working_.GetNode(h)->GetDefinition());
-    const char* id = working_.GetNode(h)->GetId();
-    if (mau.GetExpressionTable() != nullptr) {
-        return network_->Logger().LogFormat(
-            ZUN_WRONG_NODE_TYPE,
-            "Cannot solve this network using SHACHTER's algorithm. MAU node [%s] is defined by expressions", id);
-    }
-    const ZUN_doubleMatrix& weights = *mau.GetTable();
-    ZUN_intArray attributes;
-    mau.GetAttributeParents(attributes);
-    const int count = attributes.GetSize();
-    // Rows of the weights: one per combination of the decision parents' choices.
-    for (int row = count; count > 0 && row + count <= weights.GetSize(); row += count) {
-        for (int a = 0; a < count; ++a) {
-            if (weights[row + a] == weights[a]) continue;
-            return network_->Logger().LogFormat(ZUN_WRONG_NODE_TYPE,
-                                                "Cannot solve this network using SHACHTER's algorithm. MAU node [%s] "
-                                                "has weights that depend on its decision parents",
-                                                id);
-        }
-    }
-    return 0;
-}
-
-// Step 8: one utility node holding the sum of every utility function.
+// Step 8: one utility node holding the sum of every utility function: the
+// table of each utility node under no MAU node, and the value of each MAU
+// node under none.
 int ZUN_ShachterSolver::MergeUtilities() {
-    ZUN_intArray utilities;
-    for (int h : working_.PartialOrdering())
-        if ((DefinitionType(working_, h) & ZUN_TYPE_BIT_UTILITY) != 0) utilities.Add(h);
+    ZUN_intArray utilities, summed;
+    for (int h : working_.PartialOrdering()) {
+        if ((DefinitionType(working_, h) & ZUN_TYPE_BIT_UTILITY) == 0) continue;
+        utilities.Add(h);
+        if (working_.GetNode(h)->GetChildren().GetSize() == 0) summed.Add(h);
+    }
     mergedUtility_ = working_.AddNode(ZUN_TABLE, nullptr);
     if (mergedUtility_ < 0) return ZUN_OUT_OF_RANGE;
 
     ZUN_intArray parents;
-    for (int u : utilities)
+    for (int u : summed) {
+        if (DefinitionType(working_, u) == ZUN_MAU) {
+            ZUN_AppendMauScope(working_, u, parents);
+            continue;
+        }
         for (int p : working_.GetNode(u)->GetParents())
             if (parents.IndexOf(p) < 0) parents.Add(p);
+    }
     if (parents.GetSize() > kMaxMergedParents) {
         return network_->Logger().LogError(ZUN_OUT_OF_RANGE,
                                            "Cannot solve this network using SHACHTER's algorithm. Error while "
@@ -183,11 +168,16 @@ int ZUN_ShachterSolver::MergeUtilities() {
     ZUN_node& merged = *working_.GetNode(mergedUtility_);
     ZUN_doubleMatrix* mergedTable = merged.GetDefinition()->GetTable();
     const ZUN_intArray& mergedParents = merged.GetParents();
-    for (int u : utilities) {
+    for (int u : summed) {
         const ZUN_node& node = *working_.GetNode(u);
-        AddUtilityInto(*node.GetDefinition()->GetTable(), node.GetParents(), *mergedTable, mergedParents);
+        if (node.GetDefinition()->GetType() == ZUN_MAU) {
+            ZUN_AddMauInto(working_, u, *mergedTable, mergedParents);
+        } else {
+            AddUtilityInto(*node.GetDefinition()->GetTable(), node.GetParents(), *mergedTable, mergedParents);
+        }
     }
-    for (int u : utilities) working_.DeleteNode(u);
+    // Children first, so that no MAU node rewrites itself for a parent about to go too.
+    for (int i = utilities.GetSize() - 1; i >= 0; --i) working_.DeleteNode(utilities[i]);
     return 0;
 }
 

@@ -7,10 +7,11 @@
 // 0/1 indicator of the best choice of its first undecided decision.
 //
 // Built on the stack for one solve. Multi-attribute utility nodes are folded
-// away first: each multiplies its attribute parents' tables by their weights.
-// A MAU node given by expressions, or whose weights change with its decision
-// parents' choices, has no single weight per attribute and is refused with
-// ZUN_WRONG_NODE_TYPE, the message naming it.
+// away first. When each scales its attributes by one weight apiece, it
+// multiplies its attribute parents' tables by their weights; otherwise (an
+// expression, or weights that change with its decision parents' choices)
+// every MAU node under no other adds its value at every configuration of
+// the nodes it depends on to the merged utility.
 #pragma once
 
 #include "core/arrays.h"
@@ -34,8 +35,6 @@ private:
     int CheckFirstDecision();
     void CollectDecisions();
     int RemoveMauNodes();
-    // 0, or ZUN_WRONG_NODE_TYPE logged when MAU node h has no single weight per attribute.
-    int CheckMauFoldable(int h) const;
     int MergeUtilities();
     int ConvertWorkingCopy();
     int FindBestPolicy();

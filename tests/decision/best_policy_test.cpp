@@ -1,11 +1,13 @@
 // The best policy of influence diagrams (influence-diagram algorithm 1): the
 // 0/1 indicator of the first undecided decision, against the enumerated
 // procedure on generated diagrams, with and without MAU nodes (whose weights
-// are folded into the utilities), and the cases a comparison cannot reach.
+// are folded into the utilities), against policy evaluation with MAU nodes of
+// every form, by hand, and the cases a comparison cannot reach.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 #include "support/array_conversions.h"
+#include "support/random_networks.h"
 
 using namespace decision_test;
 
@@ -93,40 +96,20 @@ struct SolvedDiagram {
 }  // namespace
 
 // Refused, no value computed and the tables as they were: the forecast
-// unobserved; a decision already taken (nothing to solve); MAU nodes without
-// one weight per attribute (weights that change with a decision parent's
-// choice, expressions).
+// unobserved; a decision already taken (nothing to solve).
 TEST(BestPolicy, RefusalsAndTies) {
-    const DiagramPlan plan = {{"D", Kind::Decision, 3, {}, {}},
-                              {"U1", Kind::Utility, 0, {"D"}, {10, 0, 4}},
-                              {"U2", Kind::Utility, 0, {"D"}, {0, 4, 1}}};
     const struct {
         DiagramPlan plan;
         Assignments evidence;
-        velom_test::MauNode mau;
-        std::vector<std::string> expressions;
         int status;
         const char* message;
     } refused[] = {
-        {Umbrella(), {}, {}, {}, ZUN_OUT_OF_RANGE, "Can't solve this network using best policy algorithm"},
-        {Umbrella(), {{"Forecast", 1}, {"Umbrella", 0}}, {}, {}, ZUN_OUT_OF_RANGE,
-         "Error when running Shachter's algorithm"},
-        {plan, {}, {"M", {"D"}, {"U1", "U2"}, {0.5, 2, 0.5, 2, 1, 2}, {}}, {}, ZUN_WRONG_NODE_TYPE,
-         "Cannot solve this network using SHACHTER's algorithm. MAU node [M] has weights that depend on its decision "
-         "parents"},
-        {plan, {}, {"M", {}, {"U1", "U2"}, {}, {}}, {"U1+2*U2"}, ZUN_WRONG_NODE_TYPE,
-         "Cannot solve this network using SHACHTER's algorithm. MAU node [M] is defined by expressions"},
+        {Umbrella(), {}, ZUN_OUT_OF_RANGE, "Can't solve this network using best policy algorithm"},
+        {Umbrella(), {{"Forecast", 1}, {"Umbrella", 0}}, ZUN_OUT_OF_RANGE, "Error when running Shachter's algorithm"},
     };
     for (const auto& row : refused) {
         ZUN_network net;
         BuildNetwork(row.plan, net, row.evidence);
-        if (!row.mau.id.empty()) {
-            const int m = AddMau(net, row.mau);
-            if (!row.expressions.empty()) {
-                auto& mau = dynamic_cast<ZUN_mau&>(*net.GetNode(m)->GetDefinition());
-                ASSERT_EQ(ZUN_OK, mau.SetExpressions(row.expressions, nullptr));
-            }
-        }
         net.SetDefaultIDAlgorithm(1);
         const std::string before = Fingerprint(net, false);
         EXPECT_EQ(row.status, net.UpdateBeliefs()) << row.message;
@@ -265,4 +248,266 @@ TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
         }
         EXPECT_GE(compared, sweep.compared) << sweep.what;
     }
+}
+
+namespace {
+
+// A MAU node by weights, or by one expression text per combination of its
+// decisions' choices when texts are given.
+struct MauForm {
+    velom_test::MauNode node;
+    std::vector<std::string> texts;
+};
+
+void AddMauForms(ZUN_network& net, const std::vector<MauForm>& forms) {
+    for (const MauForm& form : forms) {
+        const int m = AddMau(net, form.node);
+        if (form.texts.empty()) continue;
+        std::string error;
+        auto& mau = dynamic_cast<ZUN_mau&>(*net.GetNode(m)->GetDefinition());
+        EXPECT_EQ(ZUN_OK, mau.SetExpressions(form.texts, &error)) << error;
+    }
+}
+
+// The diagram with its MAU nodes and evidence solved by the influence-diagram
+// algorithm; the first decision's value.
+std::vector<double> FirstDecisionValue(const DiagramPlan& plan, const std::vector<MauForm>& forms,
+                                       const Assignments& evidence, int algorithm, const std::string& decision) {
+    ZUN_network net;
+    BuildNetwork(plan, net);
+    AddMauForms(net, forms);
+    Observe(net, evidence);
+    net.SetDefaultIDAlgorithm(algorithm);
+    EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
+    return ValuesAt(net, decision);
+}
+
+// The last of the largest entries.
+int LastArgmax(const std::vector<double>& values) {
+    int choice = 0;
+    for (std::size_t o = 1; o < values.size(); ++o)
+        if (values[o] >= values[static_cast<std::size_t>(choice)]) choice = static_cast<int>(o);
+    return choice;
+}
+
+}  // namespace
+
+// MAU nodes of every form, worked by hand: C is 0 with 0.3, 1 with 0.7; given
+// D = 0, 1 the expected U1 is 3 + 1.4 = 4.4 and 0 + 4.2 = 4.2; U2's is 7.
+// Policy evaluation combines the expected utilities; the best policy
+// combines the utilities at each state of C, which differs for Min: E[Min]
+// is 0.3 * 0 + 0.7 * 2 = 1.4 and 0.3 * 0 + 0.7 * 6 = 4.2, against Min(4.4, 7)
+// and Min(4.2, 7). Each row's choice differs from the one that the first
+// weight row, or the plain sum of the attributes, would give.
+TEST(BestPolicy, EveryMauFormByHand) {
+    const DiagramPlan rain = {{"C", Kind::Chance, 2, {}, {0.3, 0.7}},
+                              {"D", Kind::Decision, 2, {}, {}},
+                              {"U1", Kind::Utility, 0, {"D", "C"}, {10, 2, 0, 6}},
+                              {"U2", Kind::Utility, 0, {"C"}, {0, 10}}};
+    const DiagramPlan threeWay = {{"D", Kind::Decision, 3, {}, {}},
+                                  {"U1", Kind::Utility, 0, {"D"}, {10, 0, 4}},
+                                  {"U2", Kind::Utility, 0, {"D"}, {0, 4, 1}}};
+    const struct {
+        const char* what;
+        DiagramPlan plan;
+        std::vector<MauForm> maus;
+        int choice;
+        std::vector<double> policyValues;
+    } rows[] = {
+        // 4.4 + 0.5 * 7 = 7.9; 4.2 + 7 = 11.2.
+        {"weights by choice", rain, {{{"M", {"D"}, {"U1", "U2"}, {1, 0.5, 1, 1}, {}}, {}}}, 1, {7.9, 11.2}},
+        // M is 0.5 * 7 or 2 * 7, and U1 adds its own: 3.5 + 4.4, 14 + 4.2.
+        {"weights by a choice no attribute sees", rain, {{{"M", {"D"}, {"U2"}, {0.5, 2}, {}}, {}}}, 1, {7.9, 18.2}},
+        // D reaches the utility through M alone: 2 * 7, 0.5 * 7.
+        {"weights by a choice only the MAU node sees",
+         {rain[0], rain[1], rain[3]},
+         {{{"M", {"D"}, {"U2"}, {2, 0.5}, {}}, {}}},
+         0,
+         {14, 3.5}},
+        // 4.4 - 3.5 = 0.9; 2 * 4.2 = 8.4.
+        {"an expression per choice",
+         rain,
+         {{{"M", {"D"}, {"U1", "U2"}, {}, {}}, {"U1-0.5*U2", "2*U1"}}},
+         1,
+         {0.9, 8.4}},
+        {"Min of the utilities", rain, {{{"M", {}, {"U1", "U2"}, {}, {}}, {"Min(U1,U2)"}}}, 1, {4.4, 4.2}},
+        // Inner is U1 for D = 0 and U2 for D = 1: 7 - 4.4, 7 - 7.
+        {"an expression over weights by choice",
+         rain,
+         {{{"Inner", {"D"}, {"U1", "U2"}, {1, 0, 0, 1}, {}}, {}},
+          {{"Outer", {}, {"Inner", "U2"}, {}, {}}, {"U2-Inner"}}},
+         0,
+         {2.6, 0}},
+        // 0.5 * 10 + 0, 2 * 4, 1 * 4 + 2 * 1.
+        {"weights by one of three choices",
+         threeWay,
+         {{{"M", {"D"}, {"U1", "U2"}, {0.5, 2, 0.5, 2, 1, 2}, {}}, {}}},
+         1,
+         {5, 8, 6}},
+        {"one expression", threeWay, {{{"M", {}, {"U1", "U2"}, {}, {}}, {"2*U2-U1"}}}, 1, {-10, 8, -2}},
+    };
+    for (const auto& row : rows) {
+        const std::vector<double> best = FirstDecisionValue(row.plan, row.maus, {}, 1, "D");
+        EXPECT_EQ(Indicator(static_cast<int>(row.policyValues.size()), row.choice), best) << row.what;
+        const std::vector<double> values = FirstDecisionValue(row.plan, row.maus, {}, 0, "D");
+        ASSERT_EQ(row.policyValues.size(), values.size()) << row.what;
+        for (std::size_t d = 0; d < values.size(); ++d) EXPECT_NEAR(row.policyValues[d], values[d], 1e-9) << row.what;
+    }
+}
+
+namespace {
+
+// A seeded diagram whose first decision D1 (three choices, after the
+// observed C0) the best policy and policy evaluation rank alike: C2 is an
+// outcome of D1; with two decisions, D2 (after D1, seeing C3) enters only
+// U2, where one of its choices is better in every state, and U2 counts with
+// a positive weight in every MAU node, so both algorithms take that choice.
+// Shared: the utilities have C1 as a common parent; else none in common.
+// Tied: D1's choices 1 and 2 are copies of each other in every table.
+struct MauSweepDiagram {
+    DiagramPlan plan;
+    Assignments evidence;
+    bool twoDecisions, shared, tied;
+};
+
+MauSweepDiagram MakeMauSweepDiagram(std::uint64_t seed) {
+    velom_test::OracleRandom random(seed);
+    MauSweepDiagram diagram{{}, {}, seed % 2 == 0, seed % 3 != 0, seed % 5 == 0};
+    const auto probabilities = [&](int rows) {
+        std::vector<double> table;
+        for (int r = 0; r < rows; ++r) {
+            const double p = 0.05 + 0.9 * random.Uniform();
+            table.insert(table.end(), {p, 1 - p});
+        }
+        return table;
+    };
+    const auto utilities = [&](int rows) {
+        std::vector<double> table;
+        for (int r = 0; r < rows; ++r) table.push_back(random.Between(0, 9));
+        return table;
+    };
+    std::vector<double> c2 = probabilities(3), u0 = utilities(3 * 2);
+    if (diagram.tied) {
+        std::copy(c2.begin() + 2, c2.begin() + 4, c2.begin() + 4);
+        std::copy(u0.begin() + 2, u0.begin() + 4, u0.begin() + 4);
+    }
+    const std::vector<std::string> common = diagram.shared ? std::vector<std::string>{"C1"} : std::vector<std::string>{};
+    const auto with = [&](std::vector<std::string> parents) {
+        parents.insert(parents.end(), common.begin(), common.end());
+        return parents;
+    };
+    DiagramPlan& plan = diagram.plan;
+    plan.push_back({"C0", Kind::Chance, 2, {}, probabilities(1)});
+    plan.push_back({"D1", Kind::Decision, 3, seed % 7 == 0 ? std::vector<std::string>{} : std::vector<std::string>{"C0"}, {}});
+    plan.push_back({"C1", Kind::Chance, 2, {"C0"}, probabilities(2)});
+    plan.push_back({"C2", Kind::Chance, 2, {"D1"}, c2});
+    plan.push_back({"C3", Kind::Chance, 2, diagram.shared ? std::vector<std::string>{"C1"} : std::vector<std::string>{},
+                    probabilities(diagram.shared ? 2 : 1)});
+    plan.push_back({"U0", Kind::Utility, 0, {"D1", "C1"}, u0});
+    plan.push_back({"U1", Kind::Utility, 0, with({"C2"}), utilities(diagram.shared ? 4 : 2)});
+    std::vector<double> u2 = utilities(diagram.shared ? 4 : 2);
+    if (diagram.twoDecisions) {
+        plan.push_back({"D2", Kind::Decision, 2, {"D1", "C3"}, {}});
+        const std::size_t better = static_cast<std::size_t>(random.Index(2)), width = u2.size();
+        std::vector<double> both(2 * width);
+        for (std::size_t k = 0; k < width; ++k) {
+            both[better * width + k] = u2[k] + 1 + random.Between(0, 3);
+            both[(1 - better) * width + k] = u2[k];
+        }
+        u2 = both;
+    }
+    plan.push_back({"U2", Kind::Utility, 0, with(diagram.twoDecisions ? std::vector<std::string>{"D2", "C3"}
+                                                                     : std::vector<std::string>{"C3"}),
+                    u2});
+    diagram.evidence = {{"C0", random.Index(2)}};
+    return diagram;
+}
+
+// An affine formula: the attributes times their coefficients, plus a constant.
+std::string Affine(const std::vector<std::string>& ids, const std::vector<double>& coefficients, double constant) {
+    std::ostringstream text;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        text << (coefficients[i] < 0 ? "-" : i > 0 ? "+" : "") << ids[i] << '*' << std::fabs(coefficients[i]);
+    text << (constant < 0 ? "-" : "+") << std::fabs(constant);
+    return text.str();
+}
+
+// MAU nodes over U0, U1, U2 by form: weights by D1's choice; an affine
+// expression per choice; one affine expression; an expression over weights
+// by choice; a weight over an expression per choice over U1 and U2 (which
+// D1 is no parent of), U0 left childless.
+// Coefficients are quarters, U2's positive; with ties D1's choice 2 repeats
+// choice 1.
+std::vector<MauForm> MauFormsFor(int form, bool tied, velom_test::OracleRandom& random) {
+    const auto coefficient = [&](bool positive) {
+        const int quarters = positive ? random.Between(1, 10) : random.Between(-6, 10);
+        return 0.25 * (quarters == 0 ? 1 : quarters);
+    };
+    // Per choice of D1 (one row without it), the coefficients of the
+    // attributes, positive where marked.
+    const auto rows = [&](int count, const std::vector<bool>& positive) {
+        std::vector<std::vector<double>> all;
+        for (int r = 0; r < count; ++r) {
+            std::vector<double> row;
+            for (bool p : positive) row.push_back(coefficient(p));
+            all.push_back(tied && r == 2 ? all[1] : row);
+        }
+        return all;
+    };
+    const auto weights = [](const std::vector<std::vector<double>>& all) {
+        std::vector<double> flat;
+        for (const auto& row : all) flat.insert(flat.end(), row.begin(), row.end());
+        return flat;
+    };
+    const auto texts = [&](const std::vector<std::string>& ids, const std::vector<std::vector<double>>& all) {
+        std::vector<std::string> out;
+        for (const auto& row : all) out.push_back(Affine(ids, row, 0.5 * random.Between(-8, 8)));
+        if (tied && out.size() == 3) out[2] = out[1];
+        return out;
+    };
+    const std::vector<std::string> all = {"U0", "U1", "U2"};
+    switch (form) {
+        case 0:
+            return {{{"M", {"D1"}, all, weights(rows(3, {false, false, true})), {}}, {}}};
+        case 1:
+            return {{{"M", {"D1"}, all, {}, {}}, texts(all, rows(3, {false, false, true}))}};
+        case 2:
+            return {{{"M", {}, all, {}, {}}, texts(all, rows(1, {false, false, true}))}};
+        case 3:
+            return {{{"Inner", {"D1"}, {"U0", "U1"}, weights(rows(3, {false, false})), {}}, {}},
+                    {{"Outer", {}, {"Inner", "U2"}, {}, {}}, texts({"Inner", "U2"}, rows(1, {false, true}))}};
+        default:
+            return {{{"Inner", {"D1"}, {"U1", "U2"}, {}, {}}, texts({"U1", "U2"}, rows(3, {false, true}))},
+                    {{"Outer", {}, {"Inner"}, {coefficient(true)}, {}}, {}}};
+    }
+}
+
+}  // namespace
+
+// Seeded diagrams with MAU nodes of every form: the best policy's choice of
+// the first decision is the last of the largest policy values that policy
+// evaluation gives it. Near ties that are not exact are left out.
+TEST(BestPolicy, EveryMauFormAgainstPolicyEvaluation) {
+    constexpr int kForms = 5;
+    int compared = 0, exactTies = 0, twoDecisions = 0;
+    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+        const MauSweepDiagram diagram = MakeMauSweepDiagram(seed);
+        velom_test::OracleRandom random(seed * 7919);
+        for (int form = 0; form < kForms; ++form) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " form " + std::to_string(form));
+            const std::vector<MauForm> maus = MauFormsFor(form, diagram.tied, random);
+            const std::vector<double> values = FirstDecisionValue(diagram.plan, maus, diagram.evidence, 0, "D1");
+            ASSERT_EQ(3u, values.size());
+            const double gap = TopGap(values);
+            if (gap > 0 && gap < 1e-9) continue;
+            const int choice = LastArgmax(values);
+            EXPECT_EQ(Indicator(3, choice), FirstDecisionValue(diagram.plan, maus, diagram.evidence, 1, "D1"));
+            ++compared;
+            exactTies += gap == 0 ? 1 : 0;
+            twoDecisions += diagram.twoDecisions ? 1 : 0;
+        }
+    }
+    EXPECT_GE(compared, 280);
+    EXPECT_GE(exactTies, 10);
+    EXPECT_GE(twoDecisions, 140);
 }
