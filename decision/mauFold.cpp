@@ -80,7 +80,8 @@ private:
             mau->GetDecisionParents(decisions);
             mau->GetAttributeParents(attributes);
             const ZUN_mauExpressionTable* expressions = mau->GetExpressionTable();
-            const ZUN_intArray& rowStrides = expressions != nullptr ? expressions->GetStrides() : term.table->GetStrides();
+            const ZUN_intArray& rowStrides =
+                expressions != nullptr ? expressions->GetStrides() : term.table->GetStrides();
             for (int k = 0; k < decisions.GetSize() && k < rowStrides.GetSize(); ++k)
                 Place(term, decisions[k], rowStrides[k]);
             const int dimensions = term.table->GetNumberOfDimensions();
@@ -110,13 +111,16 @@ private:
     double Evaluate(std::size_t t, const ZUN_intArray& coordinates) {
         Term& term = terms_[t];
         int index = 0;
-        for (int k = 0; k < coordinates.GetSize(); ++k) index += coordinates[k] * term.strideOf[static_cast<std::size_t>(k)];
+        for (int k = 0; k < coordinates.GetSize(); ++k)
+            index += coordinates[k] * term.strideOf[static_cast<std::size_t>(k)];
         if (!term.mau) return (*term.table)[index];
-        for (std::size_t i = 0; i < term.attributes.size(); ++i) term.values[i] = Evaluate(term.attributes[i], coordinates);
+        for (std::size_t i = 0; i < term.attributes.size(); ++i)
+            term.values[i] = Evaluate(term.attributes[i], coordinates);
         if (!term.cells.empty()) {
             ZUN_expression* cell = term.cells[static_cast<std::size_t>(index)].get();
             if (cell == nullptr) return 0.0;
-            for (std::size_t i = 0; i < term.values.size(); ++i) SetVariableValue(*cell, term.attributeIds[i], term.values[i]);
+            for (std::size_t i = 0; i < term.values.size(); ++i)
+                SetVariableValue(*cell, term.attributeIds[i], term.values[i]);
             return EvaluateArgument(cell, nullptr);
         }
         if (term.attributeStride == 0) return 0.0;

@@ -128,10 +128,16 @@ TEST(BestPolicy, RefusalsAndTies) {
     }
 }
 // Two utility nodes over 10 + 10 roots are merged; one more parent, or 12 +
-// 12, is refused, and the arc of assumed order added before stays.
+// 12, is refused, and the arc of assumed order added before stays. The same
+// holds when both are under a MAU node whose weights change with Early's
+// choice (the doubled weight meets UB's zeros).
 TEST(BestPolicy, MergedUtilityParentLimit) {
-    for (const auto& [first, second, status] : std::vector<std::tuple<int, int, int>>{
-             {10, 10, ZUN_OK}, {10, 11, ZUN_OUT_OF_RANGE}, {12, 12, ZUN_OUT_OF_RANGE}}) {
+    for (const auto& [first, second, status, underMau] :
+         std::vector<std::tuple<int, int, int, bool>>{{10, 10, ZUN_OK, false},
+                                                      {10, 11, ZUN_OUT_OF_RANGE, false},
+                                                      {12, 12, ZUN_OUT_OF_RANGE, false},
+                                                      {10, 10, ZUN_OK, true},
+                                                      {10, 11, ZUN_OUT_OF_RANGE, true}}) {
         DiagramPlan plan;
         std::vector<std::string> roots;
         for (int i = 0; i < first + second; ++i) {
@@ -151,8 +157,9 @@ TEST(BestPolicy, MergedUtilityParentLimit) {
         plan.push_back({"UB", Kind::Utility, 0, b, ub});
         ZUN_network net;
         BuildNetwork(plan, net);
+        if (underMau) AddMau(net, {"M", {"Early"}, {"UA", "UB"}, {1, 1, 1, 2}, {}});
         net.SetDefaultIDAlgorithm(1);
-        EXPECT_EQ(status, net.UpdateBeliefs()) << first << "+" << second;
+        EXPECT_EQ(status, net.UpdateBeliefs()) << first << "+" << second << (underMau ? " under M" : "");
         EXPECT_TRUE(LogHas(net, ZUN_OUT_OF_RANGE, "Temporal order assumed: node [Early] before node [Late]"));
         const int early = net.FindNode("Early");
         EXPECT_EQ(std::vector<int>{early}, velom_test::ToVector(net.GetNode(net.FindNode("Late"))->GetParents()));
@@ -259,23 +266,20 @@ struct MauForm {
     std::vector<std::string> texts;
 };
 
-void AddMauForms(ZUN_network& net, const std::vector<MauForm>& forms) {
-    for (const MauForm& form : forms) {
-        const int m = AddMau(net, form.node);
-        if (form.texts.empty()) continue;
-        std::string error;
-        auto& mau = dynamic_cast<ZUN_mau&>(*net.GetNode(m)->GetDefinition());
-        EXPECT_EQ(ZUN_OK, mau.SetExpressions(form.texts, &error)) << error;
-    }
-}
-
 // The diagram with its MAU nodes and evidence solved by the influence-diagram
 // algorithm; the first decision's value.
 std::vector<double> FirstDecisionValue(const DiagramPlan& plan, const std::vector<MauForm>& forms,
                                        const Assignments& evidence, int algorithm, const std::string& decision) {
     ZUN_network net;
     BuildNetwork(plan, net);
-    AddMauForms(net, forms);
+    for (const MauForm& form : forms) {
+        const int m = AddMau(net, form.node);
+        std::string error;
+        auto& mau = dynamic_cast<ZUN_mau&>(*net.GetNode(m)->GetDefinition());
+        if (!form.texts.empty()) {
+            EXPECT_EQ(ZUN_OK, mau.SetExpressions(form.texts, &error)) << error;
+        }
+    }
     Observe(net, evidence);
     net.SetDefaultIDAlgorithm(algorithm);
     EXPECT_EQ(ZUN_OK, net.UpdateBeliefs());
@@ -297,8 +301,9 @@ int LastArgmax(const std::vector<double>& values) {
 // Policy evaluation combines the expected utilities; the best policy
 // combines the utilities at each state of C, which differs for Min: E[Min]
 // is 0.3 * 0 + 0.7 * 2 = 1.4 and 0.3 * 0 + 0.7 * 6 = 4.2, against Min(4.4, 7)
-// and Min(4.2, 7). Each row's choice differs from the one that the first
-// weight row, or the plain sum of the attributes, would give.
+// and Min(4.2, 7). Each row's choice differs from the plain sum's of the
+// attributes, and with weights by choice from the one the first weight row
+// would give.
 TEST(BestPolicy, EveryMauFormByHand) {
     const DiagramPlan rain = {{"C", Kind::Chance, 2, {}, {0.3, 0.7}},
                               {"D", Kind::Decision, 2, {}, {}},
@@ -338,12 +343,12 @@ TEST(BestPolicy, EveryMauFormByHand) {
           {{"Outer", {}, {"Inner", "U2"}, {}, {}}, {"U2-Inner"}}},
          0,
          {2.6, 0}},
-        // 0.5 * 10 + 0, 2 * 4, 1 * 4 + 2 * 1.
+        // 0.5 * 10 + 0, 2 * 4, 1 * 4 + 5 * 1.
         {"weights by one of three choices",
          threeWay,
-         {{{"M", {"D"}, {"U1", "U2"}, {0.5, 2, 0.5, 2, 1, 2}, {}}, {}}},
-         1,
-         {5, 8, 6}},
+         {{{"M", {"D"}, {"U1", "U2"}, {0.5, 2, 0.5, 2, 1, 5}, {}}, {}}},
+         2,
+         {5, 8, 9}},
         {"one expression", threeWay, {{{"M", {}, {"U1", "U2"}, {}, {}}, {"2*U2-U1"}}}, 1, {-10, 8, -2}},
     };
     for (const auto& row : rows) {
@@ -391,14 +396,16 @@ MauSweepDiagram MakeMauSweepDiagram(std::uint64_t seed) {
         std::copy(c2.begin() + 2, c2.begin() + 4, c2.begin() + 4);
         std::copy(u0.begin() + 2, u0.begin() + 4, u0.begin() + 4);
     }
-    const std::vector<std::string> common = diagram.shared ? std::vector<std::string>{"C1"} : std::vector<std::string>{};
+    const std::vector<std::string> common =
+        diagram.shared ? std::vector<std::string>{"C1"} : std::vector<std::string>{};
     const auto with = [&](std::vector<std::string> parents) {
         parents.insert(parents.end(), common.begin(), common.end());
         return parents;
     };
     DiagramPlan& plan = diagram.plan;
     plan.push_back({"C0", Kind::Chance, 2, {}, probabilities(1)});
-    plan.push_back({"D1", Kind::Decision, 3, seed % 7 == 0 ? std::vector<std::string>{} : std::vector<std::string>{"C0"}, {}});
+    plan.push_back(
+        {"D1", Kind::Decision, 3, seed % 7 == 0 ? std::vector<std::string>{} : std::vector<std::string>{"C0"}, {}});
     plan.push_back({"C1", Kind::Chance, 2, {"C0"}, probabilities(2)});
     plan.push_back({"C2", Kind::Chance, 2, {"D1"}, c2});
     plan.push_back({"C3", Kind::Chance, 2, diagram.shared ? std::vector<std::string>{"C1"} : std::vector<std::string>{},
@@ -416,8 +423,8 @@ MauSweepDiagram MakeMauSweepDiagram(std::uint64_t seed) {
         }
         u2 = both;
     }
-    plan.push_back({"U2", Kind::Utility, 0, with(diagram.twoDecisions ? std::vector<std::string>{"D2", "C3"}
-                                                                     : std::vector<std::string>{"C3"}),
+    plan.push_back({"U2", Kind::Utility, 0,
+                    with(diagram.twoDecisions ? std::vector<std::string>{"D2", "C3"} : std::vector<std::string>{"C3"}),
                     u2});
     diagram.evidence = {{"C0", random.Index(2)}};
     return diagram;
