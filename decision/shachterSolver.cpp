@@ -57,7 +57,7 @@ int ZUN_ShachterSolver::Solve(ZUN_network& network) {
     CollectDecisions();
     working_ = network;
 
-    int status = RemoveMauNodes();
+    int status = FoldMauWeights();
     if (status == 0) status = MergeUtilities();
     if (status != 0) return status;
     working_.SetOptions(working_.GetOptions() & ~ZUN_network::OPTION_AUTO_UPDATE);
@@ -110,7 +110,7 @@ void ZUN_ShachterSolver::CollectDecisions() {
 // weights, so nested weights multiply) and leaves the copy. Otherwise the MAU
 // nodes stay, and the merge folds each one that tops a utility chain as its
 // value at every configuration of the nodes it depends on.
-int ZUN_ShachterSolver::RemoveMauNodes() {
+int ZUN_ShachterSolver::FoldMauWeights() {
     const ZUN_intArray order = working_.PartialOrdering();
     for (int h : order) {
         if (DefinitionType(working_, h) != ZUN_MAU) continue;

@@ -34,7 +34,7 @@ private:
     // The steps of Solve, in order.
     int CheckFirstDecision();
     void CollectDecisions();
-    int RemoveMauNodes();
+    int FoldMauWeights();
     int MergeUtilities();
     int ConvertWorkingCopy();
     int FindBestPolicy();
