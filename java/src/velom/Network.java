@@ -13,8 +13,8 @@ package velom;
  * "VELOM error ", the code, " in function " and the name of the engine operation; the methods that
  * say so add ". " and every message the engine logged during the call, each on a line of its own.
  * The methods below give the status codes by number. Errors that the binding finds itself carry the
- * code 0 and a message only; they are the same for every method and are raised before the network
- * is changed:
+ * code 0 and a message only, and are raised before the network is changed; these are common to all
+ * methods:
  * <ul>
  *   <li>any call on a closed network: "The Network has been closed";
  *   <li>a node handle that is no node of this network (negative, past the last handle, or of a
@@ -1242,10 +1242,10 @@ public class Network extends Wrapper {
      *
      * @param node the node's handle
      * @param outcome the observed outcome's index
-     * @throws VELOMException under "SetEvidence": -26 "ERROR: conficting evidence between nodes
-     *     [X] and [Y]" is logged when evidence propagated through deterministic tables gives the node
-     *     another outcome; code 0 when the handle names no node or the index no outcome (every
-     *     index, for nodes without outcomes)
+     * @throws VELOMException under "SetEvidence": -26 when evidence propagated through deterministic
+     *     tables already gives the node another outcome (the network's log, not the exception, names
+     *     the two nodes); code 0 when the handle names no node or the index no outcome (every index,
+     *     for nodes without outcomes)
      */
     public synchronized native void setEvidence(int node, int outcome);
 
