@@ -1626,7 +1626,7 @@ public class Network extends Wrapper {
      *
      * @param node the node's handle
      * @return the table's entries, last dimension fastest; for noisy-MAX and noisy-adder nodes their
-     *     noisy parameters (see {@link #getNoisyExpandedDefinition(int)} for the CPT)
+     *     noisy parameters (the CPT of a noisy-MAX node is {@link #getNoisyExpandedDefinition(int)})
      * @throws VELOMException code 0 with "Cannot get node definition '" + type name + "' of node '" +
      *     id + "' as an array of doubles" for decision, equation, CAST and DeMorgan nodes, or when the
      *     handle names no node
