@@ -6,6 +6,36 @@ package velom;
  * <p>Nodes are given by their int handle or by their String identifier. Every failure is reported
  * as {@link VELOMException}; engine failures carry the engine's status code.
  *
+ * <p><b>Failures.</b> An engine failure carries the engine's status code
+ * ({@link VELOMException#getErrorCode()}, negative; {@link Status} names each one, for example -2
+ * {@link Status#OUT_OF_RANGE}, -3 {@link Status#NO_ITEM}, -4 {@link Status#INVALID_VALUE}, -51
+ * {@link Status#WRONG_NODE_TYPE}, -103 {@link Status#FILE_IO_FAILED}) and the message
+ * "VELOM error ", the code, " in function " and the name of the engine operation; the methods that
+ * say so add ". " and every message the engine logged during the call, each on a line of its own.
+ * The methods below give the status codes by number. Errors that the binding finds itself carry the
+ * code 0 and a message only, and are raised before the network is changed; these are common to all
+ * methods:
+ * <ul>
+ *   <li>any call on a closed network: "The Network has been closed";
+ *   <li>a node handle that is no node of this network (negative, past the last handle, or of a
+ *       deleted node): "Invalid node handle: " and the handle;
+ *   <li>a node identifier that no node has: "Invalid node identifier: '" + id + "'", or
+ *       "Invalid node identifier: null";
+ *   <li>an outcome index outside 0 to the outcome count less one: "Invalid outcome index 3 for node
+ *       'X', valid indices are 0..2"; an outcome identifier the node does not have: "Invalid outcome
+ *       identifier 'a' for node 'X'" (or "Invalid outcome identifier: null");
+ *   <li>a null String where a text is expected: "Unexpected null Java string."; a null array: a
+ *       message such as "Point values array cannot be null"; an array of the wrong length: a message
+ *       that gives the expected and the given length;
+ *   <li>a new identifier for the network, a node or an outcome that does not start with a letter
+ *       or holds characters other than letters, digits and underscores: "Identifier '" + id + "' is
+ *       invalid - it should start with a letter and contain only letters, digits and underscores".
+ * </ul>
+ * A method's {@code @throws} clause names the causes that are its own; "code 0 when the handle
+ * names no node" and the like refer to the list above. A form that takes a node (or an outcome) by
+ * its identifier resolves it first and then behaves as the form that takes the handle (or the
+ * index).
+ *
  * <p><b>Threads.</b> Separate networks may be used on separate threads at the same time; each
  * gives the results a single thread would get. Calls on one network run one at a time: every
  * method is {@code synchronized}, so it holds this object's monitor while it runs, a call made
@@ -16,7 +46,13 @@ package velom;
  * {@code synchronized (network)} around the sequence. The engine itself takes no locks.
  */
 public class Network extends Wrapper {
-    /** An empty network with the default settings. */
+    /**
+     * An empty network with the default settings: id and name "Unnamed", no description,
+     * belief-updating and influence-diagram algorithm 0, random seed 0, 10000 samples and
+     * discretization samples.
+     *
+     * @throws VELOMException when the native network cannot be made (memory exhausted)
+     */
     public Network() {
         attachNative(createNative(), Network::deleteNative);
     }
@@ -39,488 +75,1506 @@ public class Network extends Wrapper {
 
     // ---- Files and strings ----
 
-    /** Replaces the network's content by the file; the format follows the file's extension. */
+    /**
+     * Replaces the network's content by the file; the format follows the file's extension, without
+     * regard to case: "xzun" and "qzun" the own XML format, "zun" the own text format, "net" Hugin,
+     * "dne" Netica, "erg" Ergo, "dxp" KI, "dsc" MSBN, "bif" XMLBIF. The network is emptied before
+     * the file is read (its error log and update listener stay). A read that cannot start (unknown
+     * extension, a file that does not open or is empty) leaves the network as it was; a file that
+     * fails while it is read leaves what was read before the error.
+     *
+     * @param path the file's path; the text after its last '.' names the format
+     * @throws VELOMException with the messages logged during the call: -2 "Unknown File Format" for
+     *     an extension that names no format, or none; -103 "OPEN FILE FAILED: " and the name when the
+     *     file does not open; -102 when it is empty; -103 for a malformed XML or XMLBIF document;
+     *     -127 when a text format meets something out of place (the message names the line); -2
+     *     or -42 for content the reader refuses (such as a table past the size limit); code 0 for
+     *     a null path
+     */
     public synchronized native void readFile(String path);
 
-    /** Replaces the network's content by a network in the XML format. */
+    /**
+     * Replaces the network's content by a network in the XML format, as {@link #readFile(String)}
+     * reads an "xzun" file.
+     *
+     * @param text the XML document
+     * @throws VELOMException -103 with the parser's messages (position and cause) when the text is
+     *     no valid network document; code 0 for a null text
+     */
     public synchronized native void readString(String text);
 
-    /** Writes the network to the file in the format of the file's extension. */
+    /**
+     * Writes the network to the file in the format of the file's extension (see
+     * {@link #readFile(String)}). The network is written to a temporary file in the target's folder
+     * that replaces the target only once it is complete, so a failed write leaves the old file as it
+     * was.
+     *
+     * @param path the file's path; the text after its last '.' names the format
+     * @throws VELOMException with the messages logged during the call: -2 "Unknown File Format" for
+     *     an extension that names no format, and -2 for "dxp" (KI files are read only); for a node
+     *     type the format cannot hold -51 in XMLBIF (chance nodes only), -2 "ERROR: This Network
+     *     cannot be saved in Ergo format" in Ergo (chance nodes with tables only) and -2 at a CAST or
+     *     DeMorgan node in Hugin; -103 when the file cannot be opened or written ("OPEN FILE FAILED: "
+     *     or "WRITE FILE FAILED: " and the name in the text formats), -101 in XMLBIF; code 0 for a
+     *     null path
+     */
     public synchronized native void writeFile(String path);
 
-    /** The network in the XML format. */
+    /**
+     * The network in the XML format, with the front end's layout, names and comments in its
+     * extension element.
+     *
+     * @return the XML document
+     * @throws VELOMException -103 with the logged messages when the network cannot be written
+     */
     public synchronized native String writeString();
 
-    /** The network as XML text without the front-end layout: names, comments and layout are not written. */
+    /**
+     * The network as XML text without the front-end layout: names, comments and layout are not written.
+     *
+     * @return the XML document of {@link #writeString()} without its extension element
+     * @throws VELOMException as {@link #writeString()} (the operation name is "WriteString" too)
+     */
     public synchronized native String writeMinString();
 
     // ---- Inference ----
 
-    /** Computes the beliefs of the nodes with the chosen algorithm. */
+    /**
+     * Computes the beliefs of the nodes with the chosen algorithm. A network with decision, utility
+     * or multi-attribute utility nodes is an influence diagram and is solved by the
+     * {@link #setInfluenceDiagramAlgorithm(int) influence-diagram algorithm}; any other by the
+     * {@link #setBayesianAlgorithm(int) belief-updating algorithm}; a dynamic network is unrolled
+     * over its slices and updated so. What the nodes' values then hold is told at
+     * {@link #getNodeValue(int)}.
+     *
+     * <p>Algorithm 1 (best policy) needs the first decision observable: the first decision of the
+     * decision order (decisions in topological order, each after its parents) must either have
+     * evidence itself or have evidence, set or propagated, on every one of its parents.
+     *
+     * @throws VELOMException with the messages logged during the call: -2 "Equation nodes cannot be
+     *     used in influence diagrams."; with algorithm 1, -2 "Can't solve this network using best
+     *     policy algorithm" when the first decision has a parent without evidence, -2 when the
+     *     utility nodes have more than 20 parents together, -2 "Error when running Shachter's
+     *     algorithm" when every decision has evidence, -51 for a multi-attribute utility node defined
+     *     by expressions or whose weights change with its decision parents; -43 when the evidence has
+     *     probability 0, -26 when it contradicts a deterministic relation; -42 when the join tree, or
+     *     the unrolled dynamic network, would be too large ("OUT OF MEMORY"); -5 when a sampling
+     *     algorithm draws no usable sample; -51 for algorithm 2 (polytree) on a network with equation
+     *     nodes; -6 when an equation cannot be solved for its node
+     */
     public synchronized native void updateBeliefs();
 
-    /** The probability of the current evidence; every failure carries the status -42. */
+    /**
+     * The probability of the current evidence; every failure carries the status -42.
+     *
+     * @return the probability of the evidence set on the nodes
+     * @throws VELOMException -42 (whatever the engine's own status) when it cannot be computed, for
+     *     example for a network with equation nodes
+     */
     public synchronized native double probEvidence();
 
-    /** The most probable outcomes of every node without evidence, found by annealing. */
+    /**
+     * The most probable outcomes of every node without evidence, found by annealing. The search uses
+     * the network's annealing tuning and is seeded from {@link #getRandSeed()}.
+     *
+     * @return the nodes without evidence, in handle order, with their outcomes and the search's two
+     *     scores
+     * @throws VELOMException -42 when memory runs out during the search
+     */
     public synchronized native MpeResults mostProbableExplanation();
 
     /**
      * The most probable outcomes of the MAP nodes, the other nodes without evidence summed out.
-     * A null tuning keeps the network's own tuning and seed 0; a tuning the network refuses is
-     * dropped silently.
+     * A null tuning keeps the network's own tuning; a tuning the network refuses (for example a
+     * speed outside 0.5 to 0.99) is dropped silently, and one it accepts stays the network's tuning.
+     * The search is seeded from {@link #getRandSeed()}: the tuning's {@code randSeed} is not used.
+     *
+     * @param mapNodes the handles of the MAP nodes
+     * @param tuning the annealing parameters, or null
+     * @return one outcome per MAP node, in the order given, and the search's two scores
+     * @throws VELOMException -2 when a handle is no node of this network; -42 when memory runs out;
+     *     code 0 for a null array
      */
     public synchronized native AnnealedMapResults annealedMap(int[] mapNodes, AnnealedMapTuning tuning);
 
-    /** As {@link #annealedMap(int[], AnnealedMapTuning)}, with the MAP nodes given by their identifiers. */
+    /**
+     * As {@link #annealedMap(int[], AnnealedMapTuning)}, with the MAP nodes given by their identifiers.
+     *
+     * @param mapNodes the identifiers of the MAP nodes
+     * @param tuning the annealing parameters, or null
+     * @return as {@link #annealedMap(int[], AnnealedMapTuning)}
+     * @throws VELOMException as {@link #annealedMap(int[], AnnealedMapTuning)}; code 0 when no node
+     *     has one of the identifiers, before the tuning is looked at
+     */
     public synchronized native AnnealedMapResults annealedMap(String[] mapNodes, AnnealedMapTuning tuning);
 
     // ---- Settings ----
 
-    /** The seed of the network's random generator, used by the sampling algorithms; 0 by default. */
+    /**
+     * The seed of the network's random generator, used by the sampling algorithms; 0 by default.
+     *
+     * @return the seed
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native int getRandSeed();
 
-    /** Sets the seed of the network's random generator; see {@link #getRandSeed()}. */
+    /**
+     * Sets the seed of the network's random generator; see {@link #getRandSeed()}.
+     *
+     * @param seed any value; only the stored seed changes
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native void setRandSeed(int seed);
 
-    /** The number of samples the sampling algorithms draw; 10000 by default. */
+    /**
+     * The number of samples the sampling algorithms draw; 10000 by default.
+     *
+     * @return the sample count
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native int getSampleCount();
 
-    /** Counts below 1 are ignored. */
+    /**
+     * Sets the number of samples the sampling algorithms draw. Counts below 1 are ignored.
+     *
+     * @param count the new count; a count below 1 leaves the count as it was, without an error
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native void setSampleCount(int count);
 
-    /** The number of samples used when equation nodes are discretized; 10000 by default. */
+    /**
+     * The number of samples used when equation nodes are discretized; 10000 by default.
+     *
+     * @return the discretization sample count
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native int getDiscretizationSampleCount();
 
-    /** Counts below 1 are ignored. */
+    /**
+     * Sets the number of samples used when equation nodes are discretized. Counts below 1 are ignored.
+     *
+     * @param count the new count; a count below 1 leaves the count as it was, without an error
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native void setDiscretizationSampleCount(int count);
 
-    /** Whether outlier rejection is on; off by default. */
+    /**
+     * Whether outlier rejection is on; off by default.
+     *
+     * @return true when it is on
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native boolean isOutlierRejectionEnabled();
 
-    /** Turns outlier rejection on or off; see {@link #isOutlierRejectionEnabled()}. */
+    /**
+     * Turns outlier rejection on or off; see {@link #isOutlierRejectionEnabled()}.
+     *
+     * @param enabled true to turn it on
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native void setOutlierRejectionEnabled(boolean enabled);
 
     /**
      * Whether zero avoidance is on: tables computed from sample counts get no zero entries. On by
      * default.
+     *
+     * @return true when it is on
+     * @throws VELOMException when the network has been closed
      */
     public synchronized native boolean isZeroAvoidanceEnabled();
 
-    /** Turns zero avoidance on or off; see {@link #isZeroAvoidanceEnabled()}. */
+    /**
+     * Turns zero avoidance on or off; see {@link #isZeroAvoidanceEnabled()}.
+     *
+     * @param enabled true to turn it on
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native void setZeroAvoidanceEnabled(boolean enabled);
 
     /**
      * Whether noisy-MAX nodes with more parents than {@link #getNoisyDecompositionLimit()} are
      * decomposed for belief updating; off by default.
+     *
+     * @return true when decomposition is on
+     * @throws VELOMException when the network has been closed
      */
     public synchronized native boolean isNoisyDecompositionEnabled();
 
-    /** Turns noisy-MAX decomposition on or off; see {@link #isNoisyDecompositionEnabled()}. */
+    /**
+     * Turns noisy-MAX decomposition on or off; see {@link #isNoisyDecompositionEnabled()}.
+     *
+     * @param enabled true to turn it on
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native void setNoisyDecompositionEnabled(boolean enabled);
 
-    /** The most inputs a decomposed noisy-MAX node keeps; 4 by default, below 2 no decomposition. */
+    /**
+     * The most inputs a decomposed noisy-MAX node keeps; 4 by default, below 2 no decomposition.
+     *
+     * @return the limit
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native int getNoisyDecompositionLimit();
 
-    /** Sets the noisy-MAX decomposition limit; see {@link #getNoisyDecompositionLimit()}. */
+    /**
+     * Sets the noisy-MAX decomposition limit; see {@link #getNoisyDecompositionLimit()}.
+     *
+     * @param limit the new limit; any value is stored, without a check
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native void setNoisyDecompositionLimit(int limit);
 
-    /** Chooses the belief-updating algorithm by its {@link BeliefAlgorithm} id; ids outside 0..12 are ignored. */
+    /**
+     * Chooses the belief-updating algorithm by its {@link BeliefAlgorithm} id; ids outside 0..12 are
+     * ignored. The algorithm updates Bayesian networks; influence diagrams are solved by the
+     * {@link #setInfluenceDiagramAlgorithm(int) influence-diagram algorithm}, which runs this one on
+     * its working copies.
+     *
+     * @param algorithm a {@link BeliefAlgorithm} code; another id leaves the choice as it was,
+     *     without an error
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native void setBayesianAlgorithm(int algorithm);
 
-    /** The id of the belief-updating algorithm, a {@link BeliefAlgorithm} code; 0 by default. */
+    /**
+     * The id of the belief-updating algorithm, a {@link BeliefAlgorithm} code; 0 by default.
+     *
+     * @return the algorithm's id
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native int getBayesianAlgorithm();
 
-    /** Chooses the influence-diagram algorithm by its {@link DecisionAlgorithm} id; ids outside 0..1 are ignored. */
+    /**
+     * Chooses the influence-diagram algorithm by its {@link DecisionAlgorithm} id; ids outside 0..1
+     * are ignored.
+     *
+     * <p>Algorithm 0 (policy evaluation) gives every node a value: beliefs of chance nodes, expected
+     * utilities of utility and multi-attribute utility nodes, and the expected utility of every
+     * choice of every decision, each indexed by the decisions and observations it depends on (see
+     * {@link #getNodeValue(int)}).
+     *
+     * <p>Algorithm 1 (best policy) leaves much less: only the first decision still to be taken (the
+     * first decision without evidence, in decision order) gets a value, a 0/1 indicator over its
+     * choices with 1.0 at the best one and no indexing parents; it holds no expected utilities, and
+     * every other node's value, decisions, utilities and chance nodes alike, is left not valid. It
+     * also needs that decision observable: {@link #updateBeliefs()} fails with -2 "Can't solve this
+     * network using best policy algorithm" unless every parent of the first decision in decision
+     * order has evidence (or that decision has evidence itself).
+     *
+     * @param algorithm a {@link DecisionAlgorithm} code; another id leaves the choice as it was,
+     *     without an error
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native void setInfluenceDiagramAlgorithm(int algorithm);
 
-    /** The id of the influence-diagram algorithm, a {@link DecisionAlgorithm} code; 0 by default. */
+    /**
+     * The id of the influence-diagram algorithm, a {@link DecisionAlgorithm} code; 0 by default.
+     *
+     * @return the algorithm's id
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native int getInfluenceDiagramAlgorithm();
 
     // ---- Identification ----
 
-    /** Sets the network's identifier; an invalid identifier fails. */
+    /**
+     * Sets the network's identifier; an invalid identifier fails.
+     *
+     * @param id the new identifier: a letter first, then letters, digits and underscores
+     * @throws VELOMException code 0 for an identifier that breaks the rule, or null; the engine's
+     *     code under "SetId" when its header refuses the id
+     */
     public synchronized native void setId(String id);
 
-    /** The network's identifier. */
+    /**
+     * The network's identifier.
+     *
+     * @return the identifier; "Unnamed" for a new network
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native String getId();
 
-    /** Sets the network's name, a free text. */
+    /**
+     * Sets the network's name, a free text.
+     *
+     * @param name the new name
+     * @throws VELOMException code 0 for a null name
+     */
     public synchronized native void setName(String name);
 
-    /** The network's name. */
+    /**
+     * The network's name.
+     *
+     * @return the name; "Unnamed" for a new network
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native String getName();
 
-    /** Sets the network's description, a free text. */
+    /**
+     * Sets the network's description, a free text.
+     *
+     * @param description the new description
+     * @throws VELOMException code 0 for a null description
+     */
     public synchronized native void setDescription(String description);
 
-    /** Null until a description is set. */
+    /**
+     * The network's description. Null until a description is set.
+     *
+     * @return the description, or null when none was set
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native String getDescription();
 
     // ---- Nodes ----
 
-    /** Adds a node of the definition type (a {@link NodeType} code); a null id lets the network choose one. */
+    /**
+     * Adds a node of the definition type (a {@link NodeType} code); a null id lets the network choose one.
+     *
+     * <p>The new node has no parents and takes the lowest free handle. What it starts with, by type:
+     * a CPT (18) the outcomes "State0" and "State1" and the uniform table {0.5, 0.5}; a truth table
+     * (20) "State0" and "State1" with the table {1, 0}; a noisy-MAX (146) or noisy-adder (274) node
+     * "State0" and "State1" with the leak column {0.5, 0.5}; a decision (17) the choices "Choice0" and
+     * "Choice1"; a CAST (50) or DeMorgan (82) node the fixed outcomes "True" and "False"; a utility
+     * node (8) no outcomes and the single utility 1.0; a multi-attribute utility node (520) no
+     * outcomes and no weights; an equation node (4) no outcomes. Its name is its id, its description
+     * null.
+     *
+     * @param nodeType the definition type, a {@link NodeType} code
+     * @param id the new node's identifier, or null for an identifier of the network's making such as
+     *     "Node2"
+     * @return the new node's handle
+     * @throws VELOMException -51 under "AddNode" for a code that is no definition type; -2 for an id
+     *     that a node or submodel already has; code 0 for an id that breaks the identifier rule
+     */
     public synchronized native int addNode(int nodeType, String id);
 
-    /** Adds a node of the definition type (a {@link NodeType} code) with an id the network chooses. */
+    /**
+     * Adds a node of the definition type (a {@link NodeType} code) with an id the network chooses;
+     * as {@link #addNode(int, String)} with a null id.
+     *
+     * @param nodeType the definition type, a {@link NodeType} code
+     * @return the new node's handle
+     * @throws VELOMException -51 under "AddNode" for a code that is no definition type
+     */
     public synchronized native int addNode(int nodeType);
 
-    /** The node's definition type, a {@link NodeType} code. */
+    /**
+     * The node's definition type, a {@link NodeType} code.
+     *
+     * @param node the node's handle
+     * @return the definition type code
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native int getNodeType(int node);
 
-    /** As {@link #getNodeType(int)}, the node given by id; a {@link NodeType} code. */
+    /**
+     * As {@link #getNodeType(int)}, the node given by id; a {@link NodeType} code.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeType(int)}
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native int getNodeType(String node);
 
-    /** Changes the node's definition type (a {@link NodeType} code), keeping what the new type can use. */
+    /**
+     * Changes the node's definition type (a {@link NodeType} code), keeping what the new type can use.
+     * Arcs that the new type may not have (see {@link #addArc(int, int)}) are deleted first, and stay
+     * deleted if the change then fails; the node's evidence is carried over. The present type
+     * changes nothing.
+     *
+     * @param node the node's handle
+     * @param nodeType the new definition type, a {@link NodeType} code
+     * @throws VELOMException -51 under "setNodeType" for a code that is no definition type; -2 when
+     *     the definition cannot be converted to the new type; code 0 when the handle names no node
+     */
     public synchronized native void setNodeType(int node, int nodeType);
 
-    /** As {@link #setNodeType(int, int)}, the node given by id; the type is a {@link NodeType} code. */
+    /**
+     * As {@link #setNodeType(int, int)}, the node given by id; the type is a {@link NodeType} code.
+     *
+     * @param node the node's identifier
+     * @param nodeType the new definition type, a {@link NodeType} code
+     * @throws VELOMException as {@link #setNodeType(int, int)}; code 0 when no node has this identifier
+     */
     public synchronized native void setNodeType(String node, int nodeType);
 
-    /** Deletes the node with its arcs; its handle becomes free. */
+    /**
+     * Deletes the node with its arcs; its handle becomes free and is the next one
+     * {@link #addNode(int, String)} takes when it is the lowest free handle.
+     *
+     * @param node the node's handle
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native void deleteNode(int node);
 
-    /** As {@link #deleteNode(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #deleteNode(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native void deleteNode(String node);
 
-    /** The handle of the node with that id. */
+    /**
+     * The handle of the node with that id.
+     *
+     * @param id the node's identifier, compared exactly
+     * @return the node's handle
+     * @throws VELOMException code 0 when no node has this identifier, or for null
+     */
     public synchronized native int getNode(String id);
 
-    /** The number of nodes. */
+    /**
+     * The number of nodes.
+     *
+     * @return the node count
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native int getNodeCount();
 
-    /** The lowest node handle, or -1 when there is no node. */
+    /**
+     * The lowest node handle, or -1 when there is no node.
+     *
+     * @return the lowest handle in use, or -1
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native int getFirstNode();
 
-    /** The lowest node handle above the given one, or -1 when there is none. */
+    /**
+     * The lowest node handle above the given one, or -1 when there is none.
+     *
+     * @param node any handle; it need not be a node's
+     * @return the next handle in use above it, or -1
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native int getNextNode(int node);
 
-    /** The node's identifier. */
+    /**
+     * The node's identifier.
+     *
+     * @param node the node's handle
+     * @return the identifier
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native String getNodeId(int node);
 
-    /** Gives the node a new identifier; an invalid or taken identifier fails. */
+    /**
+     * Gives the node a new identifier; an invalid or taken identifier fails.
+     *
+     * @param node the node's handle
+     * @param id the new identifier; the node's own id succeeds and changes nothing
+     * @throws VELOMException -32 under "SetId" when another node or a submodel has the id; code 0
+     *     for an id that breaks the identifier rule, or when the handle names no node
+     */
     public synchronized native void setNodeId(int node, String id);
 
-    /** As {@link #setNodeId(int, String)}, with the node given by its identifier. */
+    /**
+     * As {@link #setNodeId(int, String)}, with the node given by its identifier.
+     *
+     * @param node the node's present identifier
+     * @param id the new identifier
+     * @throws VELOMException as {@link #setNodeId(int, String)}; code 0 when no node has this identifier
+     */
     public synchronized native void setNodeId(String node, String id);
 
-    /** The node's name. */
+    /**
+     * The node's name.
+     *
+     * @param node the node's handle
+     * @return the name; a new node's name is its id
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native String getNodeName(int node);
 
-    /** As {@link #getNodeName(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getNodeName(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeName(int)}
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native String getNodeName(String node);
 
-    /** Sets the node's name, a free text. */
+    /**
+     * Sets the node's name, a free text.
+     *
+     * @param node the node's handle
+     * @param name the new name
+     * @throws VELOMException code 0 when the handle names no node, or for a null name
+     */
     public synchronized native void setNodeName(int node, String name);
 
-    /** As {@link #setNodeName(int, String)}, with the node given by its identifier. */
+    /**
+     * As {@link #setNodeName(int, String)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param name the new name
+     * @throws VELOMException as {@link #setNodeName(int, String)}; code 0 when no node has this identifier
+     */
     public synchronized native void setNodeName(String node, String name);
 
-    /** Removes the node, folding it into its children's definitions. */
+    /**
+     * Removes the node, folding it into its children's definitions: the children take the node's
+     * parents and tables from which it is summed out, and become CPTs. The network's error log is not
+     * emptied first, so a failure also carries messages that earlier calls left in it, and what was
+     * changed before a failure stays changed.
+     *
+     * @param node the node's handle
+     * @throws VELOMException with the logged messages, under "MarginalizeNode": -11 when no order of
+     *     the node's children lets its arcs be reversed without a cycle; the status of computing the
+     *     children's new tables (-42 when they would be too large), or of the arc or type edits with
+     *     "Network was modified, but modifications are not complete."; code 0 when the handle names no
+     *     node
+     */
     public synchronized native void marginalizeNode(int node);
 
-    /** As {@link #marginalizeNode(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #marginalizeNode(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @throws VELOMException as {@link #marginalizeNode(int)}; code 0 when no node has this identifier
+     */
     public synchronized native void marginalizeNode(String node);
 
-    /** The node's description. */
+    /**
+     * The node's description.
+     *
+     * @param node the node's handle
+     * @return the description, or null when none was set
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native String getNodeDescription(int node);
 
-    /** As {@link #getNodeDescription(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getNodeDescription(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeDescription(int)}
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native String getNodeDescription(String node);
 
-    /** Sets the node's description, a free text. */
+    /**
+     * Sets the node's description, a free text.
+     *
+     * @param node the node's handle
+     * @param description the new description
+     * @throws VELOMException code 0 when the handle names no node, or for a null description
+     */
     public synchronized native void setNodeDescription(int node, String description);
 
-    /** As {@link #setNodeDescription(int, String)}, with the node given by its identifier. */
+    /**
+     * As {@link #setNodeDescription(int, String)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param description the new description
+     * @throws VELOMException as {@link #setNodeDescription(int, String)}; code 0 when no node has this
+     *     identifier
+     */
     public synchronized native void setNodeDescription(String node, String description);
 
-    /** Every node handle in increasing order. */
+    /**
+     * Every node handle in increasing order.
+     *
+     * @return the handles in use, lowest first
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native int[] getAllNodes();
 
-    /** The ids of {@link #getAllNodes()}, in the same order. */
+    /**
+     * The ids of {@link #getAllNodes()}, in the same order.
+     *
+     * @return the nodes' identifiers
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native String[] getAllNodeIds();
 
     // ---- Arcs, parents and children ----
 
-    /** Adds an arc from the parent to the child; an arc that would close a cycle fails. */
+    /**
+     * Adds an arc from the parent to the child; an arc that would close a cycle fails. The parent
+     * becomes the child's last parent, so its dimension comes last among the parents in the child's
+     * table. The arc rule: a CAST or DeMorgan child takes only parents of its own type; a
+     * multi-attribute utility child only utility, decision and multi-attribute utility parents;
+     * utility, multi-attribute utility, CAST and DeMorgan nodes have no other children; an equation
+     * node has no decision or utility child, and a decision no equation child. In a dynamic network
+     * a plate node's children are plate or terminal nodes, a terminal node's children terminal nodes.
+     *
+     * @param parent the parent's handle
+     * @param child the child's handle
+     * @throws VELOMException under "AddArc": -2 when the arc or its reverse exists or parent and
+     *     child are one node; -11 when it would close a cycle; -51 when the arc rule forbids it; the
+     *     child definition's code with the logged "Arc rejected by child node" when the child refuses
+     *     the parent (-42 when its table would grow too large); code 0 when a handle names no node
+     */
     public synchronized native void addArc(int parent, int child);
 
-    /** As {@link #addArc(int, int)}, with the parent and the child given by their identifiers. */
+    /**
+     * As {@link #addArc(int, int)}, with the parent and the child given by their identifiers.
+     *
+     * @param parent the parent's identifier
+     * @param child the child's identifier
+     * @throws VELOMException as {@link #addArc(int, int)}; code 0 when no node has one of the identifiers
+     */
     public synchronized native void addArc(String parent, String child);
 
-    /** Deletes the arc from the parent to the child. */
+    /**
+     * Deletes the arc from the parent to the child; the child's table loses the parent's dimension.
+     *
+     * @param parent the parent's handle
+     * @param child the child's handle
+     * @throws VELOMException -2 under "RemoveArc" when there is no such arc; code 0 when a handle
+     *     names no node
+     */
     public synchronized native void deleteArc(int parent, int child);
 
-    /** As {@link #deleteArc(int, int)}, with the parent and the child given by their identifiers. */
+    /**
+     * As {@link #deleteArc(int, int)}, with the parent and the child given by their identifiers.
+     *
+     * @param parent the parent's identifier
+     * @param child the child's identifier
+     * @throws VELOMException as {@link #deleteArc(int, int)}; code 0 when no node has one of the
+     *     identifiers
+     */
     public synchronized native void deleteArc(String parent, String child);
 
-    /** The parents in the order of the node's table dimensions. */
+    /**
+     * The parents in the order of the node's table dimensions.
+     *
+     * @param node the node's handle
+     * @return the parents' handles, in the order the arcs were added; empty for a node without parents
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native int[] getParents(int node);
 
-    /** As {@link #getParents(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getParents(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getParents(int)}
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native int[] getParents(String node);
 
-    /** The ids of {@link #getParents(int)}, in the same order. */
+    /**
+     * The ids of {@link #getParents(int)}, in the same order.
+     *
+     * @param node the node's handle
+     * @return the parents' identifiers
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native String[] getParentIds(int node);
 
-    /** As {@link #getParentIds(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getParentIds(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getParentIds(int)}
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native String[] getParentIds(String node);
 
-    /** The node's children. */
+    /**
+     * The node's children.
+     *
+     * @param node the node's handle
+     * @return the children's handles, in the order the arcs were added
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native int[] getChildren(int node);
 
-    /** As {@link #getChildren(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getChildren(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getChildren(int)}
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native int[] getChildren(String node);
 
-    /** The ids of {@link #getChildren(int)}, in the same order. */
+    /**
+     * The ids of {@link #getChildren(int)}, in the same order.
+     *
+     * @param node the node's handle
+     * @return the children's identifiers
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native String[] getChildIds(int node);
 
-    /** As {@link #getChildIds(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getChildIds(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getChildIds(int)}
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native String[] getChildIds(String node);
 
     // ---- Outcomes ----
 
-    /** The node's outcome count; -51 for nodes without outcomes. */
+    /**
+     * The node's outcome count; -51 for nodes without outcomes.
+     *
+     * @param node the node's handle
+     * @return the number of outcomes; -51, returned rather than thrown, for equation, utility and
+     *     multi-attribute utility nodes
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native int getOutcomeCount(int node);
 
-    /** As {@link #getOutcomeCount(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getOutcomeCount(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getOutcomeCount(int)}
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native int getOutcomeCount(String node);
 
-    /** The id of the outcome; the empty string when the outcome has none. */
+    /**
+     * The id of the outcome; the empty string when the outcome has none.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's index, from 0
+     * @return the outcome's identifier, or ""
+     * @throws VELOMException code 0 when the handle names no node or the index no outcome (every
+     *     index, for nodes without outcomes)
+     */
     public synchronized native String getOutcomeId(int node, int outcome);
 
-    /** As {@link #getOutcomeId(int, int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getOutcomeId(int, int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's index, from 0
+     * @return as {@link #getOutcomeId(int, int)}
+     * @throws VELOMException as {@link #getOutcomeId(int, int)}; code 0 when no node has this identifier
+     */
     public synchronized native String getOutcomeId(String node, int outcome);
 
-    /** The outcome ids in outcome order. */
+    /**
+     * The outcome ids in outcome order.
+     *
+     * @param node the node's handle
+     * @return one identifier per outcome ("" for an outcome without one)
+     * @throws VELOMException code 0 with "NULL array returned from GetOutcomeIds" for equation,
+     *     utility and multi-attribute utility nodes, or when the handle names no node
+     */
     public synchronized native String[] getOutcomeIds(int node);
 
-    /** As {@link #getOutcomeIds(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getOutcomeIds(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getOutcomeIds(int)}
+     * @throws VELOMException as {@link #getOutcomeIds(int)}; code 0 when no node has this identifier
+     */
     public synchronized native String[] getOutcomeIds(String node);
 
-    /** Adds an outcome with the id after the last one. */
+    /**
+     * Adds an outcome with the id after the last one.
+     *
+     * @param node the node's handle
+     * @param id the new outcome's identifier
+     * @throws VELOMException under "AddOutcome": -2 when another outcome of the node has the id;
+     *     -51 for nodes whose outcomes are fixed (CAST, DeMorgan) or that have none; code 0 for an
+     *     id that breaks the identifier rule (checked before the node), or when the handle names no
+     *     node
+     */
     public synchronized native void addOutcome(int node, String id);
 
-    /** As {@link #addOutcome(int, String)}, with the node given by its identifier. */
+    /**
+     * As {@link #addOutcome(int, String)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param id the new outcome's identifier
+     * @throws VELOMException as {@link #addOutcome(int, String)}; code 0 when no node has this identifier
+     */
     public synchronized native void addOutcome(String node, String id);
 
-    /** Inserts an outcome before the one at the position; the position may be the count. */
+    /**
+     * Inserts an outcome before the one at the position; the position may be the count.
+     *
+     * @param node the node's handle
+     * @param position the index the new outcome gets, from 0 to the outcome count
+     * @param id the new outcome's identifier
+     * @throws VELOMException under "InsertOutcome": -2 for a position below 0 or above the count, or
+     *     an id another outcome has; -51 as {@link #addOutcome(int, String)}; code 0 for an id that
+     *     breaks the identifier rule, or when the handle names no node
+     */
     public synchronized native void insertOutcome(int node, int position, String id);
 
-    /** As {@link #insertOutcome(int, int, String)}, with the node given by its identifier. */
+    /**
+     * As {@link #insertOutcome(int, int, String)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param position the index the new outcome gets
+     * @param id the new outcome's identifier
+     * @throws VELOMException as {@link #insertOutcome(int, int, String)}; code 0 when no node has this
+     *     identifier
+     */
     public synchronized native void insertOutcome(String node, int position, String id);
 
-    /** Deletes the outcome. */
+    /**
+     * Deletes the outcome.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's index
+     * @throws VELOMException under "RemoveOutcome": -2 when the node has only two outcomes; -51 for
+     *     CAST and DeMorgan nodes; code 0 when the handle names no node or the index no outcome
+     */
     public synchronized native void deleteOutcome(int node, int outcome);
 
-    /** As {@link #deleteOutcome(int, int)}, with the node given by its identifier. */
+    /**
+     * As {@link #deleteOutcome(int, int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's index
+     * @throws VELOMException as {@link #deleteOutcome(int, int)}; code 0 when no node has this identifier
+     */
     public synchronized native void deleteOutcome(String node, int outcome);
 
-    /** As {@link #deleteOutcome(int, int)}, with the outcome given by its identifier. */
+    /**
+     * As {@link #deleteOutcome(int, int)}, with the outcome given by its identifier.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's identifier
+     * @throws VELOMException as {@link #deleteOutcome(int, int)}; code 0 when the node has no outcome
+     *     with this identifier
+     */
     public synchronized native void deleteOutcome(int node, String outcome);
 
-    /** As {@link #deleteOutcome(int, int)}, with the node and the outcome given by their identifiers. */
+    /**
+     * As {@link #deleteOutcome(int, int)}, with the node and the outcome given by their identifiers.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's identifier
+     * @throws VELOMException as {@link #deleteOutcome(int, int)}; code 0 when no node has this
+     *     identifier or the node no outcome with that one
+     */
     public synchronized native void deleteOutcome(String node, String outcome);
 
     /**
      * Replaces the outcomes: outcome k gets {@code ids[k]} and continues the present outcome
      * {@code previous[k]}, or is new when that entry is negative; present outcomes no entry
      * names are removed.
+     *
+     * @param node the node's handle
+     * @param ids the new outcome identifiers, in outcome order
+     * @param previous for each new outcome, the index of the present outcome it continues, or a
+     *     negative number for a new one; entries past the length of {@code ids} are not read
+     * @throws VELOMException under "ChangeOrderOfOutcomesWithAddAndRemove": -2 when an id is no valid
+     *     identifier (such ids are dropped, so the lists no longer match in length); -51 for CAST and
+     *     DeMorgan nodes and nodes without outcomes; code 0 for a null array or element, a
+     *     {@code previous} shorter than {@code ids}, or when the handle names no node
      */
     public synchronized native void setOutcomes(int node, String[] ids, int[] previous);
 
-    /** As {@link #setOutcomes(int, String[], int[])}, with the node given by its identifier. */
+    /**
+     * As {@link #setOutcomes(int, String[], int[])}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param ids the new outcome identifiers
+     * @param previous the present outcome each new one continues, or a negative number
+     * @throws VELOMException as {@link #setOutcomes(int, String[], int[])}; code 0 when no node has
+     *     this identifier
+     */
     public synchronized native void setOutcomes(String node, String[] ids, int[] previous);
 
-    /** Gives the outcome a new id. */
+    /**
+     * Gives the outcome a new id.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's index
+     * @param id the new identifier
+     * @throws VELOMException under "RenameOutcome": -2 for an id that breaks the identifier rule or
+     *     that another outcome of the node has; -51 for CAST and DeMorgan nodes; code 0 when the
+     *     handle names no node or the index no outcome, or for a null id
+     */
     public synchronized native void setOutcomeId(int node, int outcome, String id);
 
-    /** As {@link #setOutcomeId(int, int, String)}, with the node given by its identifier. */
+    /**
+     * As {@link #setOutcomeId(int, int, String)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's index
+     * @param id the new identifier
+     * @throws VELOMException as {@link #setOutcomeId(int, int, String)}; code 0 when no node has this
+     *     identifier
+     */
     public synchronized native void setOutcomeId(String node, int outcome, String id);
 
-    /** False when the outcomes carry empty ids. */
+    /**
+     * False when the outcomes carry empty ids.
+     *
+     * @param node the node's handle
+     * @return false when the first outcome has the empty identifier (as after
+     *     {@link #setIntervals(int, double[], boolean)} with {@code clearIds} true), else true
+     * @throws VELOMException code 0 with "Node X has invalid definition type: " and the type name for
+     *     equation, utility and multi-attribute utility nodes, or when the handle names no node
+     */
     public synchronized native boolean hasOutcomeIds(int node);
 
-    /** As {@link #hasOutcomeIds(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #hasOutcomeIds(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #hasOutcomeIds(int)}
+     * @throws VELOMException as {@link #hasOutcomeIds(int)}; code 0 when no node has this identifier
+     */
     public synchronized native boolean hasOutcomeIds(String node);
 
     // ---- Point values and intervals ----
+    //
+    // A discrete node holds either one point value per outcome or the bounds of its discretization
+    // intervals, never both. Equation, utility and multi-attribute utility nodes have neither: the
+    // methods of this section refuse them with code 0 and "Node X has invalid definition type: "
+    // followed by the type name (such as "TABLE").
 
-    /** Whether the node's outcomes have point values. */
+    /**
+     * Whether the node's outcomes have point values.
+     *
+     * @param node the node's handle
+     * @return true when it has one point value per outcome
+     * @throws VELOMException code 0 for nodes without outcomes (see above), or when the handle names
+     *     no node
+     */
     public synchronized native boolean hasPointValues(int node);
 
-    /** As {@link #hasPointValues(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #hasPointValues(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #hasPointValues(int)}
+     * @throws VELOMException as {@link #hasPointValues(int)}; code 0 when no node has this identifier
+     */
     public synchronized native boolean hasPointValues(String node);
 
-    /** Removes the point values of the node's outcomes. */
+    /**
+     * Removes the point values of the node's outcomes.
+     *
+     * @param node the node's handle
+     * @throws VELOMException -3 under "RemovePointValues" when it has none; code 0 as
+     *     {@link #hasPointValues(int)}
+     */
     public synchronized native void removePointValues(int node);
 
-    /** As {@link #removePointValues(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #removePointValues(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @throws VELOMException as {@link #removePointValues(int)}; code 0 when no node has this identifier
+     */
     public synchronized native void removePointValues(String node);
 
-    /** One value per outcome. */
+    /**
+     * One value per outcome; they replace the node's intervals, if it has any.
+     *
+     * @param node the node's handle
+     * @param values the point values, in outcome order
+     * @throws VELOMException -2 under "SetPointValues" unless there is exactly one value per
+     *     outcome; code 0 for a null array, or as {@link #hasPointValues(int)}
+     */
     public synchronized native void setPointValues(int node, double[] values);
 
-    /** As {@link #setPointValues(int, double[])}, with the node given by its identifier. */
+    /**
+     * As {@link #setPointValues(int, double[])}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param values the point values, in outcome order
+     * @throws VELOMException as {@link #setPointValues(int, double[])}; code 0 when no node has this
+     *     identifier
+     */
     public synchronized native void setPointValues(String node, double[] values);
 
-    /** The point values of the node's outcomes, in outcome order. */
+    /**
+     * The point values of the node's outcomes, in outcome order.
+     *
+     * @param node the node's handle
+     * @return one value per outcome
+     * @throws VELOMException -3 under "GetPointValues" when it has none; code 0 as
+     *     {@link #hasPointValues(int)}
+     */
     public synchronized native double[] getPointValues(int node);
 
-    /** As {@link #getPointValues(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getPointValues(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getPointValues(int)}
+     * @throws VELOMException as {@link #getPointValues(int)}; code 0 when no node has this identifier
+     */
     public synchronized native double[] getPointValues(String node);
 
-    /** Whether the node's outcomes are discretization intervals. */
+    /**
+     * Whether the node's outcomes are discretization intervals.
+     *
+     * @param node the node's handle
+     * @return true when it has interval bounds
+     * @throws VELOMException code 0 as {@link #hasPointValues(int)}
+     */
     public synchronized native boolean hasIntervals(int node);
 
-    /** As {@link #hasIntervals(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #hasIntervals(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #hasIntervals(int)}
+     * @throws VELOMException as {@link #hasIntervals(int)}; code 0 when no node has this identifier
+     */
     public synchronized native boolean hasIntervals(String node);
 
-    /** Removes the node's discretization intervals. */
+    /**
+     * Removes the node's discretization intervals.
+     *
+     * @param node the node's handle
+     * @throws VELOMException -3 under "RemoveIntervals" when it has none; code 0 as
+     *     {@link #hasPointValues(int)}
+     */
     public synchronized native void removeIntervals(int node);
 
-    /** As {@link #removeIntervals(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #removeIntervals(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @throws VELOMException as {@link #removeIntervals(int)}; code 0 when no node has this identifier
+     */
     public synchronized native void removeIntervals(String node);
 
     /**
      * Bounds of consecutive intervals, one more than the outcomes (the outcome count follows the
-     * bounds); {@code clearIds} empties the outcome ids.
+     * bounds); {@code clearIds} empties the outcome ids. When the count of bounds is not the outcome
+     * count plus one, the node first gets that many outcomes less one (new ones with default ids,
+     * surplus ones removed from the end), and keeps them even if the bounds are then refused.
+     *
+     * @param node the node's handle
+     * @param bounds at least 3 bounds, lowest first, none below the one before it and no three equal
+     *     in a row
+     * @param clearIds true to give every outcome the empty identifier
+     * @throws VELOMException under "SetIntervals": -2 for fewer than 3 bounds; -4 for decreasing
+     *     bounds or three equal ones in a row; the status of the outcome-count change when it fails;
+     *     code 0 for a null array, or as {@link #hasPointValues(int)}
      */
     public synchronized native void setIntervals(int node, double[] bounds, boolean clearIds);
 
-    /** As {@link #setIntervals(int, double[], boolean)}, with the node given by its identifier. */
+    /**
+     * As {@link #setIntervals(int, double[], boolean)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param bounds the interval bounds, lowest first
+     * @param clearIds true to give every outcome the empty identifier
+     * @throws VELOMException as {@link #setIntervals(int, double[], boolean)}; code 0 when no node has
+     *     this identifier
+     */
     public synchronized native void setIntervals(String node, double[] bounds, boolean clearIds);
 
-    /** The bounds of the node's discretization intervals, lowest first. */
+    /**
+     * The bounds of the node's discretization intervals, lowest first.
+     *
+     * @param node the node's handle
+     * @return the outcome count plus one bounds
+     * @throws VELOMException -3 under "GetIntervals" when it has none; code 0 as
+     *     {@link #hasPointValues(int)}
+     */
     public synchronized native double[] getIntervals(int node);
 
-    /** As {@link #getIntervals(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getIntervals(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getIntervals(int)}
+     * @throws VELOMException as {@link #getIntervals(int)}; code 0 when no node has this identifier
+     */
     public synchronized native double[] getIntervals(String node);
 
     // ---- Targets ----
 
-    /** Marks or unmarks the node as a target; asking for the state it already has fails. */
+    /**
+     * Marks or unmarks the node as a target; asking for the state it already has fails.
+     *
+     * @param node the node's handle
+     * @param target true to make it a target, false to make it none
+     * @throws VELOMException code 0 with "Cannot change target status for node '" + id + "'" when the
+     *     node already has the state asked for, or when the handle names no node
+     */
     public synchronized native void setTarget(int node, boolean target);
 
-    /** As {@link #setTarget(int, boolean)}, with the node given by its identifier. */
+    /**
+     * As {@link #setTarget(int, boolean)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param target true to make it a target, false to make it none
+     * @throws VELOMException as {@link #setTarget(int, boolean)}; code 0 when no node has this identifier
+     */
     public synchronized native void setTarget(String node, boolean target);
 
-    /** Whether the node is a target of belief updating. */
+    /**
+     * Whether the node is a target of belief updating.
+     *
+     * @param node the node's handle
+     * @return true when it is a target
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native boolean isTarget(int node);
 
-    /** As {@link #isTarget(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #isTarget(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #isTarget(int)}
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native boolean isTarget(String node);
 
-    /** Makes no node a target, so that every node is updated. */
+    /**
+     * Makes no node a target, so that every node is updated.
+     *
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native void clearAllTargets();
 
     // ---- Evidence ----
 
-    /** Observes the outcome of the node. */
+    /**
+     * Observes the outcome of the node. Evidence already on the node is replaced, and virtual
+     * evidence is removed.
+     *
+     * @param node the node's handle
+     * @param outcome the observed outcome's index
+     * @throws VELOMException under "SetEvidence": -26 when evidence propagated through deterministic
+     *     tables already gives the node another outcome (the network's log, not the exception, names
+     *     the two nodes); code 0 when the handle names no node or the index no outcome (every index,
+     *     for nodes without outcomes)
+     */
     public synchronized native void setEvidence(int node, int outcome);
 
-    /** As {@link #setEvidence(int, int)}, with the node given by its identifier. */
+    /**
+     * As {@link #setEvidence(int, int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param outcome the observed outcome's index
+     * @throws VELOMException as {@link #setEvidence(int, int)}; code 0 when no node has this identifier
+     */
     public synchronized native void setEvidence(String node, int outcome);
 
-    /** As {@link #setEvidence(int, int)}, with the outcome given by its identifier. */
+    /**
+     * As {@link #setEvidence(int, int)}, with the outcome given by its identifier.
+     *
+     * @param node the node's handle
+     * @param outcome the observed outcome's identifier
+     * @throws VELOMException as {@link #setEvidence(int, int)}; code 0 when the node has no outcome
+     *     with this identifier
+     */
     public synchronized native void setEvidence(int node, String outcome);
 
-    /** As {@link #setEvidence(int, int)}, with the node and the outcome given by their identifiers. */
+    /**
+     * As {@link #setEvidence(int, int)}, with the node and the outcome given by their identifiers.
+     *
+     * @param node the node's identifier
+     * @param outcome the observed outcome's identifier
+     * @throws VELOMException as {@link #setEvidence(int, int)}; code 0 when no node has this
+     *     identifier or the node no outcome with that one
+     */
     public synchronized native void setEvidence(String node, String outcome);
 
-    /** Sets one likelihood per outcome as the node's evidence. */
+    /**
+     * Sets one likelihood per outcome as the node's evidence, in place of any evidence it had.
+     * Likelihoods that do not sum to 1 are stored divided by their sum.
+     *
+     * @param node the node's handle
+     * @param likelihoods one likelihood in [0, 1] per outcome, not all 0
+     * @throws VELOMException under "SetVirtualEvidence": -2 unless there is one likelihood per
+     *     outcome; -4 for a likelihood below 0 or above 1; -2 with a logged message naming the node
+     *     and the entry for NaN; -3 when all are 0; -51 for nodes other than chance nodes (decision,
+     *     utility, equation); code 0 with "Virtual evidence array cannot be null" for a null array
+     *     (before the node is looked at), or when the handle names no node
+     */
     public synchronized native void setVirtualEvidence(int node, double[] likelihoods);
 
-    /** As {@link #setVirtualEvidence(int, double[])}, with the node given by its identifier. */
+    /**
+     * As {@link #setVirtualEvidence(int, double[])}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param likelihoods one likelihood per outcome
+     * @throws VELOMException as {@link #setVirtualEvidence(int, double[])}; code 0 when no node has
+     *     this identifier
+     */
     public synchronized native void setVirtualEvidence(String node, double[] likelihoods);
 
-    /** The node's virtual evidence, one likelihood per outcome. */
+    /**
+     * The node's virtual evidence, one likelihood per outcome.
+     *
+     * @param node the node's handle
+     * @return the likelihoods as stored, summing to 1
+     * @throws VELOMException -2 under "GetVirtualEvidence" when the node has no virtual evidence;
+     *     -51 for nodes other than chance nodes; code 0 when the handle names no node
+     */
     public synchronized native double[] getVirtualEvidence(int node);
 
-    /** As {@link #getVirtualEvidence(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getVirtualEvidence(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getVirtualEvidence(int)}
+     * @throws VELOMException as {@link #getVirtualEvidence(int)}; code 0 when no node has this identifier
+     */
     public synchronized native double[] getVirtualEvidence(String node);
 
-    /** The outcome of the node's evidence, set or propagated; fails when it has none. */
+    /**
+     * The outcome of the node's evidence, set or propagated; fails when it has none.
+     *
+     * @param node the node's handle
+     * @return the observed outcome's index
+     * @throws VELOMException code 0 with "Node '" + id + "' has no evidence set" when it has none
+     *     (virtual evidence does not count), or when the handle names no node
+     */
     public synchronized native int getEvidence(int node);
 
-    /** As {@link #getEvidence(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getEvidence(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getEvidence(int)}
+     * @throws VELOMException as {@link #getEvidence(int)}; code 0 when no node has this identifier
+     */
     public synchronized native int getEvidence(String node);
 
-    /** The id of the node's observed outcome. */
+    /**
+     * The id of the node's observed outcome, set or propagated.
+     *
+     * @param node the node's handle
+     * @return the identifier of {@link #getEvidence(int)}'s outcome
+     * @throws VELOMException as {@link #getEvidence(int)}
+     */
     public synchronized native String getEvidenceId(int node);
 
-    /** As {@link #getEvidenceId(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getEvidenceId(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getEvidenceId(int)}
+     * @throws VELOMException as {@link #getEvidence(int)}; code 0 when no node has this identifier
+     */
     public synchronized native String getEvidenceId(String node);
 
-    /** True for evidence set by the caller or propagated from it. */
+    /**
+     * True for evidence set by the caller or propagated from it.
+     *
+     * @param node the node's handle
+     * @return true when the node has evidence, set or propagated (virtual evidence does not count)
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native boolean isEvidence(int node);
 
-    /** As {@link #isEvidence(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #isEvidence(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #isEvidence(int)}
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native boolean isEvidence(String node);
 
-    /** True only for evidence set by the caller. */
+    /**
+     * True only for evidence set by the caller.
+     *
+     * @param node the node's handle
+     * @return true when the caller observed the node (a controlled value included)
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native boolean isRealEvidence(int node);
 
-    /** As {@link #isRealEvidence(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #isRealEvidence(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #isRealEvidence(int)}
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native boolean isRealEvidence(String node);
 
-    /** Whether the node's evidence follows from other evidence through deterministic tables. */
+    /**
+     * Whether the node's evidence follows from other evidence through deterministic tables.
+     *
+     * @param node the node's handle
+     * @return true for propagated evidence
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native boolean isPropagatedEvidence(int node);
 
-    /** As {@link #isPropagatedEvidence(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #isPropagatedEvidence(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #isPropagatedEvidence(int)}
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native boolean isPropagatedEvidence(String node);
 
-    /** Whether the node has virtual evidence. */
+    /**
+     * Whether the node has virtual evidence.
+     *
+     * @param node the node's handle
+     * @return true when it has likelihoods set by {@link #setVirtualEvidence(int, double[])}
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native boolean isVirtualEvidence(int node);
 
-    /** As {@link #isVirtualEvidence(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #isVirtualEvidence(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #isVirtualEvidence(int)}
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native boolean isVirtualEvidence(String node);
 
-    /** Removes the node's evidence. */
+    /**
+     * Removes the node's evidence, or its virtual evidence; a controlled value ends with it.
+     *
+     * @param node the node's handle
+     * @throws VELOMException -2 under "ClearEvidence" when the node has neither evidence set by the
+     *     caller nor virtual evidence; -51 for utility and multi-attribute utility nodes; code 0 when
+     *     the handle names no node
+     */
     public synchronized native void clearEvidence(int node);
 
-    /** As {@link #clearEvidence(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #clearEvidence(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @throws VELOMException as {@link #clearEvidence(int)}; code 0 when no node has this identifier
+     */
     public synchronized native void clearEvidence(String node);
 
-    /** Removes the evidence of every node. */
+    /**
+     * Removes the evidence of every node.
+     *
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native void clearAllEvidence();
 
     // ---- Controlled values ----
+    //
+    // Only chance nodes, whose value is a belief vector, take controlled values: the methods of this
+    // section refuse other nodes with code 0 and "Node X has invalid value type id: " followed by
+    // the value type (4 expected utility, 6 policy values of a decision, 7 multi-attribute utility,
+    // 8 equation) and ", belief vector expected".
 
-    /** Whether the node's value is controlled (set by an intervention). */
+    /**
+     * Whether the node's value is controlled (set by an intervention).
+     *
+     * @param node the node's handle
+     * @return true when it holds a controlled value
+     * @throws VELOMException code 0 for nodes other than chance nodes (see above), or when the handle
+     *     names no node
+     */
     public synchronized native boolean isControlled(int node);
 
-    /** As {@link #isControlled(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #isControlled(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #isControlled(int)}
+     * @throws VELOMException as {@link #isControlled(int)}; code 0 when no node has this identifier
+     */
     public synchronized native boolean isControlled(String node);
 
-    /** Sets the node to the outcome by intervention. */
+    /**
+     * Sets the node to the outcome by intervention: it is observed at that outcome, and every other
+     * node's value without evidence is invalidated.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's index
+     * @throws VELOMException under "ControlValue": -2 when a descendant of the node has evidence that
+     *     is not itself a controlled value; -26 as {@link #setEvidence(int, int)}; code 0 for nodes
+     *     other than chance nodes, or when the handle names no node or the index no outcome
+     */
     public synchronized native void setControlledValue(int node, int outcome);
 
-    /** As {@link #setControlledValue(int, int)}, with the node given by its identifier. */
+    /**
+     * As {@link #setControlledValue(int, int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's index
+     * @throws VELOMException as {@link #setControlledValue(int, int)}; code 0 when no node has this
+     *     identifier
+     */
     public synchronized native void setControlledValue(String node, int outcome);
 
-    /** As {@link #setControlledValue(int, int)}, with the outcome given by its identifier. */
+    /**
+     * As {@link #setControlledValue(int, int)}, with the outcome given by its identifier.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's identifier
+     * @throws VELOMException as {@link #setControlledValue(int, int)}; code 0 when the node has no
+     *     outcome with this identifier
+     */
     public synchronized native void setControlledValue(int node, String outcome);
 
-    /** As {@link #setControlledValue(int, int)}, with the node and the outcome given by their identifiers. */
+    /**
+     * As {@link #setControlledValue(int, int)}, with the node and the outcome given by their identifiers.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's identifier
+     * @throws VELOMException as {@link #setControlledValue(int, int)}; code 0 when no node has this
+     *     identifier or the node no outcome with that one
+     */
     public synchronized native void setControlledValue(String node, String outcome);
 
-    /** The controlled outcome; fails with the status -2 when the node is not controlled. */
+    /**
+     * The controlled outcome; fails with the status -2 when the node is not controlled.
+     *
+     * @param node the node's handle
+     * @return the controlled outcome's index
+     * @throws VELOMException -2 under "GetControlledValue" when the node holds no controlled value;
+     *     code 0 for nodes other than chance nodes, or when the handle names no node
+     */
     public synchronized native int getControlledValue(int node);
 
-    /** As {@link #getControlledValue(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getControlledValue(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getControlledValue(int)}
+     * @throws VELOMException as {@link #getControlledValue(int)}; code 0 when no node has this identifier
+     */
     public synchronized native int getControlledValue(String node);
 
-    /** The id of the node's controlled outcome. */
+    /**
+     * The id of the node's controlled outcome.
+     *
+     * @param node the node's handle
+     * @return the identifier of {@link #getControlledValue(int)}'s outcome
+     * @throws VELOMException as {@link #getControlledValue(int)}
+     */
     public synchronized native String getControlledValueId(int node);
 
-    /** As {@link #getControlledValueId(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getControlledValueId(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getControlledValueId(int)}
+     * @throws VELOMException as {@link #getControlledValue(int)}; code 0 when no node has this identifier
+     */
     public synchronized native String getControlledValueId(String node);
 
-    /** Removes the node's controlled value. */
+    /**
+     * Removes the node's controlled value; a node without one stays as it is, without an error.
+     *
+     * @param node the node's handle
+     * @throws VELOMException code 0 for nodes other than chance nodes, or when the handle names no node
+     */
     public synchronized native void clearControlledValue(int node);
 
-    /** As {@link #clearControlledValue(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #clearControlledValue(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @throws VELOMException as {@link #clearControlledValue(int)}; code 0 when no node has this
+     *     identifier
+     */
     public synchronized native void clearControlledValue(String node);
 
     // ---- Definitions ----
@@ -529,146 +1583,542 @@ public class Network extends Wrapper {
      * Replaces the node's table, element by element with the last dimension fastest: a CPT's
      * parents in parent order then the node's outcomes; the noisy parameters of noisy-MAX and
      * noisy-adder nodes, fixed columns included.
+     *
+     * <p>The layout by type: a CPT (18) or truth table (20) has one dimension per parent in
+     * {@link #getParents(int)} order, then the node's outcomes last, so each run of outcome-count
+     * values is one distribution; for parents A (2 outcomes) and B (3 outcomes) of a node Q (2
+     * outcomes), element ((a * 3) + b) * 2 + q is P(Q = q | A = a, B = b). A utility table (8) is laid
+     * out the same way with a last dimension of size 1: one utility per combination of the parents'
+     * outcomes, the last parent fastest. A multi-attribute utility node (520) takes its weights. A
+     * noisy-MAX (146) or noisy-adder (274) node takes its noisy parameters as columns of
+     * outcome-count values: one column per outcome of the first parent (in the order of
+     * {@link #getNoisyParentStrengths(int, int)}), then of the second and so on, then the leak column;
+     * the columns the model fixes are included. Decision, equation, CAST and DeMorgan nodes have no
+     * table.
+     *
+     * <p>The values are stored as given: nothing checks that a distribution's entries sum to 1, and
+     * none is normalised. With automatic updating on, the beliefs are updated afterwards.
+     *
+     * @param node the node's handle
+     * @param definition the table's entries, as many as {@link #getNodeDefinition(int)} returns
+     * @throws VELOMException -2 under "SetDefinitionValues", with a logged message naming the node and
+     *     the entry, for an entry that is NaN, infinite or negative (in utility and multi-attribute
+     *     utility tables: NaN or infinite), the table staying as it was; code 0 with "Cannot get node
+     *     definition 'LIST' of node 'D' as an array of doubles" (or "EQUATION", "CAST", "DEMORGAN")
+     *     for a node without a table, "Invalid definition array size for node ..." for an array of
+     *     another length, "Node definition array cannot be null" for null, or when the handle names no
+     *     node
      */
     public synchronized native void setNodeDefinition(int node, double[] definition);
 
-    /** As {@link #setNodeDefinition(int, double[])}, with the node given by its identifier. */
+    /**
+     * As {@link #setNodeDefinition(int, double[])}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param definition the table's entries
+     * @throws VELOMException as {@link #setNodeDefinition(int, double[])}; code 0 when no node has
+     *     this identifier
+     */
     public synchronized native void setNodeDefinition(String node, double[] definition);
 
-    /** The node's table, in the order {@link #setNodeDefinition(int, double[])} takes it. */
+    /**
+     * The node's table, in the order {@link #setNodeDefinition(int, double[])} takes it.
+     *
+     * @param node the node's handle
+     * @return the table's entries, last dimension fastest; for noisy-MAX and noisy-adder nodes their
+     *     noisy parameters (the CPT of a noisy-MAX node is {@link #getNoisyExpandedDefinition(int)})
+     * @throws VELOMException code 0 with "Cannot get node definition '" + type name + "' of node '" +
+     *     id + "' as an array of doubles" for decision, equation, CAST and DeMorgan nodes, or when the
+     *     handle names no node
+     */
     public synchronized native double[] getNodeDefinition(int node);
 
-    /** As {@link #getNodeDefinition(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getNodeDefinition(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeDefinition(int)}
+     * @throws VELOMException as {@link #getNodeDefinition(int)}; code 0 when no node has this identifier
+     */
     public synchronized native double[] getNodeDefinition(String node);
 
     // ---- Noisy-MAX ----
+    //
+    // The methods of this section that look at the node accept only noisy-MAX nodes (146): other
+    // nodes, noisy-adder nodes (274) too, fail with code 0 and "Node 'X' must be of type NoisyMax". A parent given by index must be a position in the node's parent list ("Invalid parent
+    // index 2 for node X"); one given by id must be a parent of the node ("Node 'X' is not a child of
+    // node 'Z'").
 
-    /** The order of the parent's outcomes by strength. */
+    /**
+     * The order of the parent's outcomes by strength.
+     *
+     * @param node the node's handle
+     * @param parentIndex the parent's position in {@link #getParents(int)}
+     * @return one entry per outcome of the parent: entry k is the parent outcome whose parameter
+     *     column is the parent's k-th; the last of these columns is the fixed one. A new parent's
+     *     order is 0, 1, 2, ...
+     * @throws VELOMException code 0 for a node that is no noisy-MAX node or a parent index out of
+     *     range (see above), or when the handle names no node
+     */
     public synchronized native int[] getNoisyParentStrengths(int node, int parentIndex);
 
-    /** As {@link #getNoisyParentStrengths(int, int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getNoisyParentStrengths(int, int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param parentIndex the parent's position in the node's parent list
+     * @return as {@link #getNoisyParentStrengths(int, int)}
+     * @throws VELOMException as {@link #getNoisyParentStrengths(int, int)}; code 0 when no node has
+     *     this identifier
+     */
     public synchronized native int[] getNoisyParentStrengths(String node, int parentIndex);
 
-    /** As {@link #getNoisyParentStrengths(int, int)}, with the parent given by its identifier. */
+    /**
+     * As {@link #getNoisyParentStrengths(int, int)}, with the parent given by its identifier.
+     *
+     * @param node the node's handle
+     * @param parent the parent's identifier
+     * @return as {@link #getNoisyParentStrengths(int, int)}
+     * @throws VELOMException as {@link #getNoisyParentStrengths(int, int)}; code 0 when the parent id
+     *     is no node's or no parent's of the node
+     */
     public synchronized native int[] getNoisyParentStrengths(int node, String parent);
 
-    /** As {@link #getNoisyParentStrengths(int, int)}, with the node and the parent given by their identifiers. */
+    /**
+     * As {@link #getNoisyParentStrengths(int, int)}, with the node and the parent given by their identifiers.
+     *
+     * @param node the node's identifier
+     * @param parent the parent's identifier
+     * @return as {@link #getNoisyParentStrengths(int, int)}
+     * @throws VELOMException as {@link #getNoisyParentStrengths(int, String)}; code 0 when no node has
+     *     the node's identifier
+     */
     public synchronized native int[] getNoisyParentStrengths(String node, String parent);
 
-    /** Sets the order of strengths of the parent's outcomes in the node's noisy-MAX definition. */
+    /**
+     * Sets the order of strengths of the parent's outcomes in the node's noisy-MAX definition; the
+     * CPT is computed again when it is next read.
+     *
+     * @param node the node's handle
+     * @param parentIndex the parent's position in {@link #getParents(int)}
+     * @param strengths a permutation of the parent's outcome indices, as
+     *     {@link #getNoisyParentStrengths(int, int)} returns it
+     * @throws VELOMException -4 under "SetParentOutcomeStrengths" when the array is no permutation of
+     *     0 to the parent's outcome count less one; code 0 for an array whose length is not the
+     *     parent's outcome count, a null array, a node that is no noisy-MAX node or a parent index
+     *     out of range, or when the handle names no node
+     */
     public synchronized native void setNoisyParentStrengths(int node, int parentIndex, int[] strengths);
 
-    /** As {@link #setNoisyParentStrengths(int, int, int[])}, with the node given by its identifier. */
+    /**
+     * As {@link #setNoisyParentStrengths(int, int, int[])}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param parentIndex the parent's position in the node's parent list
+     * @param strengths a permutation of the parent's outcome indices
+     * @throws VELOMException as {@link #setNoisyParentStrengths(int, int, int[])}; code 0 when no node
+     *     has this identifier
+     */
     public synchronized native void setNoisyParentStrengths(String node, int parentIndex, int[] strengths);
 
-    /** As {@link #setNoisyParentStrengths(int, int, int[])}, with the parent given by its identifier. */
+    /**
+     * As {@link #setNoisyParentStrengths(int, int, int[])}, with the parent given by its identifier.
+     *
+     * @param node the node's handle
+     * @param parent the parent's identifier
+     * @param strengths a permutation of the parent's outcome indices
+     * @throws VELOMException as {@link #setNoisyParentStrengths(int, int, int[])}; code 0 when the
+     *     parent id is no node's or no parent's of the node
+     */
     public synchronized native void setNoisyParentStrengths(int node, String parent, int[] strengths);
 
-    /** As {@link #setNoisyParentStrengths(int, int, int[])}, with the node and the parent given by their identifiers. */
+    /**
+     * As {@link #setNoisyParentStrengths(int, int, int[])}, with the node and the parent given by their identifiers.
+     *
+     * @param node the node's identifier
+     * @param parent the parent's identifier
+     * @param strengths a permutation of the parent's outcome indices
+     * @throws VELOMException as {@link #setNoisyParentStrengths(int, String, int[])}; code 0 when no
+     *     node has the node's identifier
+     */
     public synchronized native void setNoisyParentStrengths(String node, String parent, int[] strengths);
 
-    /** True: the expanded table is brought up to date whenever it is read. */
+    /**
+     * True: the expanded table is brought up to date whenever it is read. The node is not looked at.
+     *
+     * @param node any handle
+     * @return true
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native boolean isNoisySynchronized(int node);
 
-    /** As {@link #isNoisySynchronized(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #isNoisySynchronized(int)}, with the node given by its identifier.
+     *
+     * @param node any identifier
+     * @return true
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native boolean isNoisySynchronized(String node);
 
-    /** True; the node is not looked at. */
+    /**
+     * True; the node is not looked at.
+     *
+     * @param node any handle
+     * @return true
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native boolean isNoisyExpanded(int node);
 
-    /** As {@link #isNoisyExpanded(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #isNoisyExpanded(int)}, with the node given by its identifier.
+     *
+     * @param node any identifier
+     * @return true
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native boolean isNoisyExpanded(String node);
 
-    /** Has no effect on an open network. */
+    /**
+     * Has no effect on an open network.
+     *
+     * @param node any handle
+     * @param synchronize not used
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native void setNoisySynchronized(int node, boolean synchronize);
 
-    /** As {@link #setNoisySynchronized(int, boolean)}, with the node given by its identifier. */
+    /**
+     * As {@link #setNoisySynchronized(int, boolean)}, with the node given by its identifier.
+     *
+     * @param node any identifier
+     * @param synchronize not used
+     * @throws VELOMException when the network has been closed
+     */
     public synchronized native void setNoisySynchronized(String node, boolean synchronize);
 
-    /** The CPT computed from the noisy parameters. */
+    /**
+     * The CPT computed from the noisy parameters.
+     *
+     * @param node the node's handle
+     * @return the CPT, laid out as {@link #setNodeDefinition(int, double[])} lays out a CPT: parents
+     *     in parent order, the node's outcomes last
+     * @throws VELOMException code 0 for a node that is no noisy-MAX node, or when the handle names no
+     *     node
+     */
     public synchronized native double[] getNoisyExpandedDefinition(int node);
 
-    /** As {@link #getNoisyExpandedDefinition(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getNoisyExpandedDefinition(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNoisyExpandedDefinition(int)}
+     * @throws VELOMException as {@link #getNoisyExpandedDefinition(int)}; code 0 when no node has this
+     *     identifier
+     */
     public synchronized native double[] getNoisyExpandedDefinition(String node);
 
-    /** The noisy parameters in Henrion's form, shaped as the parameter table. */
+    /**
+     * The noisy parameters in Henrion's form, shaped as the parameter table.
+     *
+     * @param node the node's handle
+     * @return one column of outcome-count values per parameter column of
+     *     {@link #getNodeDefinition(int)}, in the same order
+     * @throws VELOMException code 0 for a node that is no noisy-MAX node, or when the handle names no
+     *     node
+     */
     public synchronized native double[] getNoisyHenrionDefinition(int node);
 
-    /** As {@link #getNoisyHenrionDefinition(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getNoisyHenrionDefinition(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNoisyHenrionDefinition(int)}
+     * @throws VELOMException as {@link #getNoisyHenrionDefinition(int)}; code 0 when no node has this
+     *     identifier
+     */
     public synchronized native double[] getNoisyHenrionDefinition(String node);
 
-    /** Sets the node's noisy-MAX parameters in the Henrion form. */
+    /**
+     * Sets the node's noisy-MAX parameters in the Henrion form.
+     *
+     * @param node the node's handle
+     * @param probabilities the parameters in Henrion's form, shaped as
+     *     {@link #getNoisyHenrionDefinition(int)} returns them
+     * @throws VELOMException -2 under "SetHenrionProbabilities", with the logged messages, when a
+     *     fixed column is not 0, ..., 0, 1 or an entry is NaN, infinite or negative; code 0 for an
+     *     array of another length than the parameter table, a null array, a node that is no noisy-MAX
+     *     node, or when the handle names no node
+     */
     public synchronized native void setNoisyHenrionDefinition(int node, double[] probabilities);
 
-    /** As {@link #setNoisyHenrionDefinition(int, double[])}, with the node given by its identifier. */
+    /**
+     * As {@link #setNoisyHenrionDefinition(int, double[])}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @param probabilities the parameters in Henrion's form
+     * @throws VELOMException as {@link #setNoisyHenrionDefinition(int, double[])}; code 0 when no node
+     *     has this identifier
+     */
     public synchronized native void setNoisyHenrionDefinition(String node, double[] probabilities);
 
     // ---- Values ----
 
-    /** The entries of the node's value matrix; fails when the value is not valid. */
+    /**
+     * The entries of the node's value matrix; fails when the value is not valid.
+     *
+     * <p>The matrix has one dimension per value-indexing parent, in the order of
+     * {@link #getValueIndexingParents(int)}, then a last dimension for the node itself, and is
+     * returned with that last dimension fastest. In a Bayesian network no value has indexing
+     * parents, and a chance node's value is its posterior beliefs, one per outcome (1.0 at the
+     * observed outcome for a node with evidence). What the value holds otherwise:
+     * <ul>
+     *   <li>Influence diagram, {@link #setInfluenceDiagramAlgorithm(int) algorithm 0} (policy
+     *       evaluation). The indexing parents are the decisions and observed chance nodes the value
+     *       depends on, in decision order (decisions in topological order, each after its parents),
+     *       not in the order of the node's parents. A chance node gives its beliefs for each
+     *       combination of their outcomes. A utility node gives its expected utility, in the units of
+     *       its table, one entry per combination (its own dimension has size 1); a multi-attribute
+     *       utility node likewise the weighted combination of its parents' expected utilities. A
+     *       decision node gives its policy values: for each combination of the earlier decisions and
+     *       observations that index it, the expected utility of each of its choices, later decisions
+     *       taken at their best, the choices varying fastest. For a decision D with the one indexing
+     *       parent C (2 outcomes) and 3 choices, element c * 3 + d is the expected utility of choice
+     *       d when C is c. Without any utility node the decisions' values are not valid.
+     *   <li>Influence diagram, algorithm 1 (best policy). Only the first decision without evidence
+     *       gets a value: a 0/1 indicator over its choices, 1.0 at the best one given the evidence
+     *       (the later one of equal choices), without indexing parents. No expected utilities are
+     *       computed, and the value of every other node is left not valid, so this method fails for
+     *       it.
+     *   <li>Plate node of a dynamic network: one row per time slice, slice 0 first, each row the
+     *       node's value in that slice (its beliefs, for a chance node), so element t * outcomeCount
+     *       + k is the belief of outcome k in slice t.
+     *   <li>Equation node: when its value is discretized, one probability per discretization
+     *       interval; otherwise, when all its samples are equal, a single element holding that
+     *       value; otherwise every sample, in the order they were drawn.
+     * </ul>
+     *
+     * @param node the node's handle
+     * @return the value's entries, last dimension fastest
+     * @throws VELOMException code 0 with "Value not valid - node '" + id + "'" when the value is not
+     *     valid (no update since the last change, or one that left this node no value), or when the
+     *     handle names no node
+     */
     public synchronized native double[] getNodeValue(int node);
 
-    /** As {@link #getNodeValue(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getNodeValue(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeValue(int)}
+     * @throws VELOMException as {@link #getNodeValue(int)}; code 0 when no node has this identifier
+     */
     public synchronized native double[] getNodeValue(String node);
 
-    /** Whether the node's value (its beliefs or expected utilities) is up to date. */
+    /**
+     * Whether the node's value (its beliefs or expected utilities) is up to date.
+     *
+     * @param node the node's handle
+     * @return true when {@link #getNodeValue(int)} would return the value
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native boolean isValueValid(int node);
 
-    /** As {@link #isValueValid(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #isValueValid(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #isValueValid(int)}
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native boolean isValueValid(String node);
 
-    /** The mean of the node's value. */
+    /**
+     * The mean of the node's value: over the point values or intervals of a discrete node's outcomes,
+     * or of an equation node's samples (of its discretized distribution, when it was discretized).
+     *
+     * @param node the node's handle
+     * @return the mean
+     * @throws VELOMException under "GetMean": -4 when the value is not valid; -51 for utility and
+     *     multi-attribute utility nodes; -3 when a discrete node has neither point values nor
+     *     intervals; -2 when the value holds more than one distribution (indexing parents, or the
+     *     slices of a plate node: see {@link #getNodeTemporalMean(int)}); code 0 when the handle
+     *     names no node
+     */
     public synchronized native double getNodeMean(int node);
 
-    /** As {@link #getNodeMean(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getNodeMean(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeMean(int)}
+     * @throws VELOMException as {@link #getNodeMean(int)}; code 0 when no node has this identifier
+     */
     public synchronized native double getNodeMean(String node);
 
-    /** The standard deviation of the node's value. */
+    /**
+     * The standard deviation of the node's value, taken as {@link #getNodeMean(int)} takes the mean.
+     *
+     * @param node the node's handle
+     * @return the standard deviation
+     * @throws VELOMException as {@link #getNodeMean(int)}, under "GetStdDev"
+     */
     public synchronized native double getNodeStdDev(int node);
 
-    /** As {@link #getNodeStdDev(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getNodeStdDev(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeStdDev(int)}
+     * @throws VELOMException as {@link #getNodeStdDev(int)}; code 0 when no node has this identifier
+     */
     public synchronized native double getNodeStdDev(String node);
 
-    /** One mean per time slice of a plate node. */
+    /**
+     * One mean per time slice of a plate node.
+     *
+     * @param node the handle of a plate node
+     * @return the means of the node's value in slices 0, 1, ..., in order
+     * @throws VELOMException under "GetTemporalMeanStdDev": -51 unless the node is a plate node (and
+     *     for utility and multi-attribute utility nodes); -4 when the value is not valid; -3 when the
+     *     node has neither intervals nor point values; code 0 when the handle names no node
+     */
     public synchronized native double[] getNodeTemporalMean(int node);
 
-    /** As {@link #getNodeTemporalMean(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getNodeTemporalMean(int)}, with the node given by its identifier.
+     *
+     * @param node the plate node's identifier
+     * @return as {@link #getNodeTemporalMean(int)}
+     * @throws VELOMException as {@link #getNodeTemporalMean(int)}; code 0 when no node has this
+     *     identifier
+     */
     public synchronized native double[] getNodeTemporalMean(String node);
 
-    /** The standard deviation of the node's value at each time step. */
+    /**
+     * The standard deviation of the node's value at each time step.
+     *
+     * @param node the handle of a plate node
+     * @return the standard deviations in slices 0, 1, ..., in order
+     * @throws VELOMException as {@link #getNodeTemporalMean(int)}
+     */
     public synchronized native double[] getNodeTemporalStdDev(int node);
 
-    /** As {@link #getNodeTemporalStdDev(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getNodeTemporalStdDev(int)}, with the node given by its identifier.
+     *
+     * @param node the plate node's identifier
+     * @return as {@link #getNodeTemporalStdDev(int)}
+     * @throws VELOMException as {@link #getNodeTemporalMean(int)}; code 0 when no node has this
+     *     identifier
+     */
     public synchronized native double[] getNodeTemporalStdDev(String node);
 
-    /** Whether an equation node's value is a distribution over its discretisation intervals. */
+    /**
+     * Whether an equation node's value is a distribution over its discretisation intervals. The
+     * valid flag is not looked at.
+     *
+     * @param node the equation node's handle
+     * @return true when the value is discretized
+     * @throws VELOMException code 0 with "Node 'X' must be of type Equation" for other nodes, or when
+     *     the handle names no node
+     */
     public synchronized native boolean isValueDiscretized(int node);
 
-    /** As {@link #isValueDiscretized(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #isValueDiscretized(int)}, with the node given by its identifier.
+     *
+     * @param node the equation node's identifier
+     * @return as {@link #isValueDiscretized(int)}
+     * @throws VELOMException as {@link #isValueDiscretized(int)}; code 0 when no node has this identifier
+     */
     public synchronized native boolean isValueDiscretized(String node);
 
-    /** Mean, standard deviation, minimum and maximum of an equation node's samples. */
+    /**
+     * Mean, standard deviation, minimum and maximum of an equation node's samples.
+     *
+     * @param node the equation node's handle
+     * @return four numbers: mean, standard deviation, minimum, maximum
+     * @throws VELOMException code 0 with "Value of node X is not valid" when the value is not valid,
+     *     "Node X was discretized and has no samples" when it is discretized, "Node 'X' must be of
+     *     type Equation" for other nodes, or when the handle names no node
+     */
     public synchronized native double[] getNodeSampleStats(int node);
 
-    /** As {@link #getNodeSampleStats(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getNodeSampleStats(int)}, with the node given by its identifier.
+     *
+     * @param node the equation node's identifier
+     * @return as {@link #getNodeSampleStats(int)}
+     * @throws VELOMException as {@link #getNodeSampleStats(int)}; code 0 when no node has this identifier
+     */
     public synchronized native double[] getNodeSampleStats(String node);
 
-    /** Counts of an equation node's finite samples in binCount equal bins over [low, high]. */
+    /**
+     * Counts of an equation node's finite samples in binCount equal bins over [low, high]; samples
+     * below {@code low} count in the first bin, those above {@code high} in the last.
+     *
+     * @param node the equation node's handle
+     * @param low the lower end of the first bin
+     * @param high the upper end of the last bin, above {@code low}
+     * @param binCount the number of bins, at least 2
+     * @return {@code binCount} counts, lowest bin first
+     * @throws VELOMException under "GetHistogram": -4 when the value is not valid or is discretized;
+     *     -2 when {@code low >= high}; -3 when {@code binCount < 2}; code 0 with "Node 'X' must be
+     *     of type Equation" for other nodes, or when the handle names no node
+     */
     public synchronized native int[] getNodeSampleHistogram(int node, double low, double high, int binCount);
 
-    /** As {@link #getNodeSampleHistogram(int, double, double, int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getNodeSampleHistogram(int, double, double, int)}, with the node given by its identifier.
+     *
+     * @param node the equation node's identifier
+     * @param low the lower end of the first bin
+     * @param high the upper end of the last bin
+     * @param binCount the number of bins
+     * @return as {@link #getNodeSampleHistogram(int, double, double, int)}
+     * @throws VELOMException as {@link #getNodeSampleHistogram(int, double, double, int)}; code 0 when
+     *     no node has this identifier
+     */
     public synchronized native int[] getNodeSampleHistogram(String node, double low, double high, int binCount);
 
-    /** The nodes that index the node's value, beyond its own outcomes. */
+    /**
+     * The nodes that index the node's value, beyond its own outcomes: the dimensions of
+     * {@link #getNodeValue(int)} before the node's own, in the same order. They are set when an
+     * influence diagram is solved by policy evaluation, and are read whether the value is valid or
+     * not.
+     *
+     * @param node the node's handle
+     * @return the indexing nodes' handles; empty when the value has none
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native int[] getValueIndexingParents(int node);
 
-    /** As {@link #getValueIndexingParents(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getValueIndexingParents(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getValueIndexingParents(int)}
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native int[] getValueIndexingParents(String node);
 
-    /** The ids of {@link #getValueIndexingParents(int)}, in the same order. */
+    /**
+     * The ids of {@link #getValueIndexingParents(int)}, in the same order.
+     *
+     * @param node the node's handle
+     * @return the indexing nodes' identifiers
+     * @throws VELOMException code 0 when the handle names no node
+     */
     public synchronized native String[] getValueIndexingParentIds(int node);
 
-    /** As {@link #getValueIndexingParentIds(int)}, with the node given by its identifier. */
+    /**
+     * As {@link #getValueIndexingParentIds(int)}, with the node given by its identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getValueIndexingParentIds(int)}
+     * @throws VELOMException code 0 when no node has this identifier
+     */
     public synchronized native String[] getValueIndexingParentIds(String node);
 
     // ---- Dynamic networks, equations, DeMorgan and multi-attribute utility nodes ----
