@@ -1187,8 +1187,9 @@ public class Network extends Wrapper {
      * @throws VELOMException for a handle that names no node; "Invalid outcome index " + i + " for
      *     node '" + id + "', valid indices are 0.." + (count - 1), checked before the slice; the
      *     slice errors of {@link #isTemporalEvidence(int, int)}; status -51 ("SetTemporalEvidence")
-     *     for a node that is not a plate node, and in slices of 1 or more for an equation node;
-     *     in slice 0 the statuses of {@link #setEvidence(int, int)}
+     *     for a node that is not a plate node; in slice 0 the statuses of
+     *     {@link #setEvidence(int, int)}. An equation node has no outcome indices, so the outcome
+     *     check refuses it.
      */
     public synchronized native void setTemporalEvidence(int node, int slice, int outcome);
 
@@ -1227,8 +1228,9 @@ public class Network extends Wrapper {
 
     /**
      * Sets one likelihood per outcome as the node's evidence in the slice. In slices of 1 or more
-     * the array is stored as given; its length and values are judged only when the network is
-     * unrolled for an update.
+     * the array is stored as given, unchecked; an array the slice's copy refuses when the network
+     * is unrolled for an update (wrong length, a likelihood outside [0, 1]) is left out of the
+     * update without a failure.
      *
      * @param node the node's handle
      * @param slice the slice, 0 to {@link #getSliceCount()} - 1
@@ -1337,7 +1339,8 @@ public class Network extends Wrapper {
      * @param definition the table's entries
      * @throws VELOMException "Temporal definition array cannot be null", before the node is looked
      *     at; the failures of {@link #getNodeTemporalDefinition(int, int)}; "Invalid definition
-     *     array size for node '" + id + "': expected " + count + " and got " + length; for order
+     *     array size for node '" + id + "': expected " + count + " and got " + length; status -2
+     *     ("SetTemporalDefinition") for a NaN, infinite or negative entry; for order
      *     0 (after the size check against the node's own table) status -4 ("GetTemporalCiWeights")
      *     for a noisy-MAX node and -2 ("SetTemporalDefinition") otherwise; any other refusal of
      *     the store under "SetTemporalCiWeights" or "SetTemporalDefinition"
@@ -1464,9 +1467,9 @@ public class Network extends Wrapper {
     /**
      * Replaces the equations of an equation plate node: the first gives the initial conditions,
      * the others the temporal equations; nothing is installed when any is refused.
-     * Each is written in the node's id with a subscript, for example {@code x[0]=1} followed by
-     * {@code x[t]=x[t-1]*0.9+u[t]}; an equation's order is the largest number of slices it reaches
-     * back, and orders must grow along the list. A list of one equation (without subscripts)
+     * Each is written in the node's id with a subscript in braces, for example {@code x{0}=1}
+     * followed by {@code x{t}=x{t-1}*0.9+u{t}}; an equation's order is the largest number of slices
+     * it reaches back, and orders must grow along the list. A list of one equation (without subscripts)
      * replaces the node's own equation and drops its temporal equations.
      *
      * @param node the node's handle
