@@ -2125,6 +2125,10 @@ public class Network extends Wrapper {
     //
     // Temporal types: 0 normal, 1 anchor, 2 terminal, 3 plate. Slices run from 0 to the slice
     // count - 1; slice 0 is a node's ordinary evidence. Temporal orders are 1 or more.
+    //
+    // Engine refusals below carry the status as the exception's code and read "VELOM error " +
+    // status + " in function " + the operation named at each method. The binding's own refusals
+    // (a bad handle or identifier, a null argument, a slice out of range) carry the code 0.
 
     /** The temporal type of a node outside the plate, present once in the unrolled network. */
     public static final int TEMPORAL_NORMAL = 0;
@@ -2144,411 +2148,1527 @@ public class Network extends Wrapper {
     /** DeMorgan parent type: promotes when in any other outcome. */
     public static final int DEMORGAN_BARRIER = 3;
 
-    /** The number of time slices; 0 while the network has no temporal structure (none is made). */
+    /**
+     * The number of time slices; 0 while the network has no temporal structure (none is made).
+     * The structure is made by the first call that sets the slice count, changes a temporal type,
+     * or adds, removes or asks about temporal arcs, parents, children or orders; it starts with 10
+     * slices.
+     *
+     * <p>After {@link #updateBeliefs()} a plate node's {@link #getNodeValue(int)} holds one row per
+     * slice, slice 0 first: for a chance node, entry {@code s * n + k} (n outcomes) is the
+     * probability of outcome k in slice s; for a discretised equation node the rows run over its
+     * intervals; an equation node without discretisation holds the samples of slice 0, then of
+     * slice 1 and so on. {@link #getNodeTemporalMean(int)} and {@link #getNodeTemporalStdDev(int)}
+     * give one number per slice where the outcomes have numbers. A plate node's value is not
+     * valid when the value of any of its slices is not.
+     *
+     * @return the slice count, 0 without temporal structure
+     * @throws VELOMException only when the network is closed
+     */
     public synchronized native int getSliceCount();
 
-    /** Sets the number of time slices; a count below 1 fails with the status -4 and keeps the old count. */
+    /**
+     * Sets the number of time slices; evidence in slices at or above the new count is dropped
+     * and the values of nodes without evidence are marked not valid. Makes the temporal
+     * structure when there is none.
+     *
+     * @param count the new slice count, 1 or more
+     * @throws VELOMException status -4 ("SetSliceCount") for a count below 1; the old count stays
+     */
     public synchronized native void setSliceCount(int count);
 
-    /** The node's temporal type, a {@link TemporalType} code. */
+    /**
+     * The node's temporal type, a {@link TemporalType} code. A new node is normal (0).
+     *
+     * @param node the node's handle
+     * @return 0 normal, 1 anchor, 2 terminal or 3 plate
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native int getNodeTemporalType(int node);
 
-    /** As {@link #getNodeTemporalType(int)}, the node given by id; a {@link TemporalType} code. */
+    /**
+     * As {@link #getNodeTemporalType(int)}, the node given by id; a {@link TemporalType} code.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeTemporalType(int)}
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native int getNodeTemporalType(String node);
 
     /**
      * Moves the node into or out of the plate by a {@link TemporalType} code; setting the type it
-     * has changes nothing.
+     * has changes nothing. The rules follow the arcs: a plate node's parents may be normal, anchor
+     * or plate nodes and its children plate or terminal nodes; a normal or anchor node has no
+     * terminal or plate parent; a terminal node's children are all terminal. So a whole chain is
+     * moved into the plate from its last child up: each child first, then its parents. Leaving
+     * the plate drops the node's evidence in slices 1 and above; an anchor becomes a parent of
+     * slice 0 only.
+     *
+     * @param node the node's handle
+     * @param temporalType 0 normal, 1 anchor, 2 terminal or 3 plate
+     * @throws VELOMException for a handle that names no node; status -2 ("setNodeTemporalType")
+     *     when the node is a plate node that takes part in temporal arcs (has incoming temporal
+     *     arcs or temporal equations, or is a temporal parent: delete those arcs first), and when
+     *     the new type breaks the rules above: to plate (3) with a terminal parent or a normal or
+     *     anchor child (a parent moved into the plate before its child); to normal (0) or anchor
+     *     (1) with a plate or terminal parent (a child moved out before its parents); to terminal
+     *     (2) with a plate, normal or anchor child; status -4 for a code outside 0 to 3
      */
     public synchronized native void setNodeTemporalType(int node, int temporalType);
 
-    /** As {@link #setNodeTemporalType(int, int)}, the node given by id; a {@link TemporalType} code. */
+    /**
+     * As {@link #setNodeTemporalType(int, int)}, the node given by id; a {@link TemporalType} code.
+     *
+     * @param node the node's identifier
+     * @param temporalType 0 normal, 1 anchor, 2 terminal or 3 plate
+     * @throws VELOMException as {@link #setNodeTemporalType(int, int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native void setNodeTemporalType(String node, int temporalType);
 
-    /** Adds an arc from the parent's copy {@code order} slices back to the child; both must be plate nodes. */
+    /**
+     * Adds an arc from the parent's copy {@code order} slices back to the child; both must be plate
+     * nodes. The child gets a temporal definition of that order (copied from its next lower order,
+     * or from its own table) with the parent's outcomes as a new dimension; an equation parent of a
+     * non-equation child is discretised first. A parent may be its own temporal parent. Empties the
+     * error log first; the failure's text carries what the call logged.
+     *
+     * @param parent the parent's handle
+     * @param child the child's handle
+     * @param order how many slices back the parent's copy lies, 1 or more
+     * @throws VELOMException for a handle that names no node; status -2 ("AddTemporalArc") for an
+     *     order below 1, a parent or child that is not a plate node, or an arc of that order that
+     *     exists already
+     */
     public synchronized native void addTemporalArc(int parent, int child, int order);
 
-    /** As {@link #addTemporalArc(int, int, int)}, the nodes given by id. */
+    /**
+     * As {@link #addTemporalArc(int, int, int)}, the nodes given by id.
+     *
+     * @param parent the parent's identifier
+     * @param child the child's identifier
+     * @param order how many slices back the parent's copy lies, 1 or more
+     * @throws VELOMException as {@link #addTemporalArc(int, int, int)}; also when no node has an
+     *     identifier, before the log is emptied
+     */
     public synchronized native void addTemporalArc(String parent, String child, int order);
 
-    /** Removes the temporal arc of that order. */
+    /**
+     * Removes the temporal arc of that order. A temporal definition left without temporal
+     * parents is deleted.
+     *
+     * @param parent the parent's handle
+     * @param child the child's handle
+     * @param order the arc's order
+     * @throws VELOMException for a handle that names no node; status -2 ("RemoveTemporalArc") for
+     *     an order below 1, nodes that are not both plate nodes, or no such arc
+     */
     public synchronized native void deleteTemporalArc(int parent, int child, int order);
 
-    /** As {@link #deleteTemporalArc(int, int, int)}, the nodes given by id. */
+    /**
+     * As {@link #deleteTemporalArc(int, int, int)}, the nodes given by id.
+     *
+     * @param parent the parent's identifier
+     * @param child the child's identifier
+     * @param order the arc's order
+     * @throws VELOMException as {@link #deleteTemporalArc(int, int, int)}; also when no node has
+     *     an identifier
+     */
     public synchronized native void deleteTemporalArc(String parent, String child, int order);
 
-    /** Whether the temporal arc of that order exists; false for nodes outside the plate or orders below 1. */
+    /**
+     * Whether the temporal arc of that order exists; false for nodes outside the plate or orders below 1.
+     *
+     * @param parent the parent's handle
+     * @param child the child's handle
+     * @param order the arc's order
+     * @return true when the child has the parent as a temporal parent of exactly that order
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native boolean temporalArcExists(int parent, int child, int order);
 
-    /** As {@link #temporalArcExists(int, int, int)}, the nodes given by id. */
+    /**
+     * As {@link #temporalArcExists(int, int, int)}, the nodes given by id.
+     *
+     * @param parent the parent's identifier
+     * @param child the child's identifier
+     * @param order the arc's order
+     * @return as {@link #temporalArcExists(int, int, int)}
+     * @throws VELOMException when no node has an identifier
+     */
     public synchronized native boolean temporalArcExists(String parent, String child, int order);
 
-    /** The highest order of any temporal arc; 0 without temporal structure (none is made). */
+    /**
+     * The highest order of any temporal arc; 0 without temporal structure (none is made), -1 with a
+     * temporal structure but no temporal arcs or equations.
+     *
+     * @return the highest temporal order
+     * @throws VELOMException only when the network is closed
+     */
     public synchronized native int getMaxTemporalOrder();
 
-    /** The highest order of the node's incoming temporal arcs, 0 without any, -2 outside the plate. */
+    /**
+     * The highest order of the node's incoming temporal arcs, 0 without any, -2 outside the plate.
+     * Temporal equations are not counted.
+     *
+     * @param node the node's handle
+     * @return the highest order, 0 or -2
+     * @throws VELOMException for a handle that names no node (a node outside the plate gives -2,
+     *     not a failure)
+     */
     public synchronized native int getMaxNodeTemporalOrder(int node);
 
-    /** As {@link #getMaxNodeTemporalOrder(int)}, the node given by id. */
+    /**
+     * As {@link #getMaxNodeTemporalOrder(int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getMaxNodeTemporalOrder(int)}
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native int getMaxNodeTemporalOrder(String node);
 
-    /** The orders for which the plate node has temporal definitions or equations, ascending. */
+    /**
+     * The orders for which the plate node has temporal definitions or equations, ascending.
+     *
+     * @param node the node's handle
+     * @return the orders, empty without incoming temporal arcs
+     * @throws VELOMException for a handle that names no node; status -2 ("GetTemporalOrders") for
+     *     a node that is not a plate node
+     */
     public synchronized native int[] getTemporalOrders(int node);
 
-    /** As {@link #getTemporalOrders(int)}, the node given by id. */
+    /**
+     * As {@link #getTemporalOrders(int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getTemporalOrders(int)}
+     * @throws VELOMException as {@link #getTemporalOrders(int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native int[] getTemporalOrders(String node);
 
-    /** The children of the plate node's outgoing temporal arcs, each with the arc's order. */
+    /**
+     * The children of the plate node's outgoing temporal arcs, each with the arc's order.
+     *
+     * @param node the node's handle
+     * @return one entry per outgoing temporal arc; empty when there is none
+     * @throws VELOMException for a handle that names no node; status -2 ("GetTemporalChildren")
+     *     for a node that is not a plate node
+     */
     public synchronized native TemporalInfo[] getTemporalChildren(int node);
 
-    /** As {@link #getTemporalChildren(int)}, the node given by id. */
+    /**
+     * As {@link #getTemporalChildren(int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getTemporalChildren(int)}
+     * @throws VELOMException as {@link #getTemporalChildren(int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native TemporalInfo[] getTemporalChildren(String node);
 
-    /** The plate node's temporal parents of exactly that order. */
+    /**
+     * The plate node's temporal parents of exactly that order, in the order their arcs were added;
+     * each entry carries the order asked for. These positions are the parent indices of the
+     * temporal DeMorgan methods.
+     *
+     * @param node the node's handle
+     * @param order the temporal order, 1 or more
+     * @return the parents, empty when the node has none of that order
+     * @throws VELOMException for a handle that names no node; status -2 ("GetTemporalParents") for
+     *     an order below 1 or a node that is not a plate node
+     */
     public synchronized native TemporalInfo[] getTemporalParents(int node, int order);
 
-    /** As {@link #getTemporalParents(int, int)}, the node given by id. */
+    /**
+     * As {@link #getTemporalParents(int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param order the temporal order, 1 or more
+     * @return as {@link #getTemporalParents(int, int)}
+     * @throws VELOMException as {@link #getTemporalParents(int, int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native TemporalInfo[] getTemporalParents(String node, int order);
 
-    /** The parents of the plate node's copy in the unrolled network, temporal orders up to {@code order} counted. */
+    /**
+     * The parents of the plate node's copy in the unrolled network, temporal orders up to {@code order} counted.
+     * That is the copy in slice {@code order}: its normal and plate parents with order 0 (anchor
+     * parents are left out), then the temporal parents of the orders from 1 up to {@code order},
+     * each with its order. For an equation node the list is empty unless every order is asked for
+     * ({@link #getUnrolledParents(int)}).
+     *
+     * @param node the node's handle
+     * @param order the highest temporal order taken into account, 1 or more
+     * @return the parents with their orders; empty when no temporal definition of an order up to
+     *     {@code order} exists
+     * @throws VELOMException for a handle that names no node; status -2 ("GetUnrolledParents") for
+     *     an order below 1 or a node that is not a plate node
+     */
     public synchronized native TemporalInfo[] getUnrolledParents(int node, int order);
 
-    /** As {@link #getUnrolledParents(int, int)}, the node given by id. */
+    /**
+     * As {@link #getUnrolledParents(int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param order the highest temporal order taken into account, 1 or more
+     * @return as {@link #getUnrolledParents(int, int)}
+     * @throws VELOMException as {@link #getUnrolledParents(int, int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native TemporalInfo[] getUnrolledParents(String node, int order);
 
-    /** The parents of the plate node's copy in the unrolled network, every temporal order counted. */
+    /**
+     * The parents of the plate node's copy in the unrolled network, every temporal order counted.
+     *
+     * @param node the node's handle
+     * @return as {@link #getUnrolledParents(int, int)} with no bound on the order; for an equation
+     *     node with temporal equations, its non-anchor parents with order 0 and then the temporal
+     *     parents of its equations
+     * @throws VELOMException for a handle that names no node; status -2 ("GetUnrolledParents") for
+     *     a node that is not a plate node
+     */
     public synchronized native TemporalInfo[] getUnrolledParents(int node);
 
-    /** As {@link #getUnrolledParents(int)}, the node given by id. */
+    /**
+     * As {@link #getUnrolledParents(int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getUnrolledParents(int)}
+     * @throws VELOMException as {@link #getUnrolledParents(int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native TemporalInfo[] getUnrolledParents(String node);
 
     /**
      * A new static network with a copy of every plate node per time slice (the copy for slice s
      * is named with the node's id, "_" and s), with this network's evidence; fails with the
-     * status -2 when this network has never had a temporal structure.
+     * status -2 when this network has never had a temporal structure. Slice 0 is this network's
+     * nodes themselves, under their own handles; a copy whose id is taken gets a default id.
+     * Terminal nodes depend on the copies of the last slice. The caller closes the new network.
+     *
+     * @return the new network with the slice-major map of the copies' handles
+     * @throws VELOMException status -2 ("UnrollNetwork") when the network has never had a temporal
+     *     structure
      */
     public synchronized native UnrollResults unroll();
 
-    /** Whether the node has evidence in any slice; false while the network has no temporal structure. */
+    /**
+     * Whether the node has evidence in any slice; false while the network has no temporal structure.
+     * With a structure, evidence of any kind in slice 0 counts, so a node outside the plate
+     * with ordinary evidence answers true.
+     *
+     * @param node the node's handle
+     * @return true when the node has evidence in some slice
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native boolean hasTemporalEvidence(int node);
 
-    /** As {@link #hasTemporalEvidence(int)}, the node given by id. */
+    /**
+     * As {@link #hasTemporalEvidence(int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @return as {@link #hasTemporalEvidence(int)}
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native boolean hasTemporalEvidence(String node);
 
-    /** Whether the node's evidence in the slice is an outcome. */
+    /**
+     * Whether the node's evidence in the slice is an outcome.
+     *
+     * @param node the node's handle
+     * @param slice the slice, 0 to {@link #getSliceCount()} - 1
+     * @return true when an outcome is observed in the slice
+     * @throws VELOMException for a handle that names no node; "Slice cannot be negative"; "Slice
+     *     index must be less than slice count, which is set to " + count (every slice while the
+     *     network has no temporal structure)
+     */
     public synchronized native boolean isTemporalEvidence(int node, int slice);
 
-    /** As {@link #isTemporalEvidence(int, int)}, the node given by id. */
+    /**
+     * As {@link #isTemporalEvidence(int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param slice the slice
+     * @return as {@link #isTemporalEvidence(int, int)}
+     * @throws VELOMException as {@link #isTemporalEvidence(int, int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native boolean isTemporalEvidence(String node, int slice);
 
-    /** Whether the node's evidence in the slice is one likelihood per outcome. */
+    /**
+     * Whether the node's evidence in the slice is one likelihood per outcome.
+     *
+     * @param node the node's handle
+     * @param slice the slice, 0 to {@link #getSliceCount()} - 1
+     * @return true when the slice holds virtual evidence
+     * @throws VELOMException as {@link #isTemporalEvidence(int, int)}
+     */
     public synchronized native boolean isTemporalVirtualEvidence(int node, int slice);
 
-    /** As {@link #isTemporalVirtualEvidence(int, int)}, the node given by id. */
+    /**
+     * As {@link #isTemporalVirtualEvidence(int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param slice the slice
+     * @return as {@link #isTemporalVirtualEvidence(int, int)}
+     * @throws VELOMException as {@link #isTemporalEvidence(int, int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native boolean isTemporalVirtualEvidence(String node, int slice);
 
-    /** Whether the node's evidence in the slice is a continuous value. */
+    /**
+     * Whether the node's evidence in the slice is a continuous value.
+     *
+     * @param node the node's handle
+     * @param slice the slice, 0 to {@link #getSliceCount()} - 1
+     * @return true when a continuous value is observed in the slice
+     * @throws VELOMException as {@link #isTemporalEvidence(int, int)}
+     */
     public synchronized native boolean isTemporalContEvidence(int node, int slice);
 
-    /** As {@link #isTemporalContEvidence(int, int)}, the node given by id. */
+    /**
+     * As {@link #isTemporalContEvidence(int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param slice the slice
+     * @return as {@link #isTemporalContEvidence(int, int)}
+     * @throws VELOMException as {@link #isTemporalEvidence(int, int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native boolean isTemporalContEvidence(String node, int slice);
 
-    /** The outcome observed in the slice; slice 0 answers as {@link #getEvidence(int)}. */
+    /**
+     * The outcome observed in the slice; slice 0 answers as {@link #getEvidence(int)}.
+     *
+     * @param node the node's handle
+     * @param slice the slice, 0 to {@link #getSliceCount()} - 1
+     * @return the outcome's index
+     * @throws VELOMException as {@link #isTemporalEvidence(int, int)} for the node and slice;
+     *     status -2 ("GetTemporalEvidence") when no outcome is observed in the slice
+     */
     public synchronized native int getTemporalEvidence(int node, int slice);
 
-    /** As {@link #getTemporalEvidence(int, int)}, the node given by id. */
+    /**
+     * As {@link #getTemporalEvidence(int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param slice the slice
+     * @return as {@link #getTemporalEvidence(int, int)}
+     * @throws VELOMException as {@link #getTemporalEvidence(int, int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native int getTemporalEvidence(String node, int slice);
 
-    /** The id of the outcome observed in the slice. */
+    /**
+     * The id of the outcome observed in the slice.
+     *
+     * @param node the node's handle
+     * @param slice the slice, 0 to {@link #getSliceCount()} - 1
+     * @return the outcome's identifier
+     * @throws VELOMException as {@link #getTemporalEvidence(int, int)}
+     */
     public synchronized native String getTemporalEvidenceId(int node, int slice);
 
-    /** As {@link #getTemporalEvidenceId(int, int)}, the node given by id. */
+    /**
+     * As {@link #getTemporalEvidenceId(int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param slice the slice
+     * @return as {@link #getTemporalEvidenceId(int, int)}
+     * @throws VELOMException as {@link #getTemporalEvidence(int, int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native String getTemporalEvidenceId(String node, int slice);
 
-    /** The likelihoods set as the node's evidence in the slice. */
+    /**
+     * The likelihoods set as the node's evidence in the slice.
+     *
+     * @param node the node's handle
+     * @param slice the slice, 0 to {@link #getSliceCount()} - 1
+     * @return the likelihoods as they were set
+     * @throws VELOMException as {@link #isTemporalEvidence(int, int)} for the node and slice;
+     *     status -2 ("GetTemporalEvidence") when the slice holds no virtual evidence
+     */
     public synchronized native double[] getTemporalVirtualEvidence(int node, int slice);
 
-    /** As {@link #getTemporalVirtualEvidence(int, int)}, the node given by id. */
+    /**
+     * As {@link #getTemporalVirtualEvidence(int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param slice the slice
+     * @return as {@link #getTemporalVirtualEvidence(int, int)}
+     * @throws VELOMException as {@link #getTemporalVirtualEvidence(int, int)}; also when no node
+     *     has this identifier
+     */
     public synchronized native double[] getTemporalVirtualEvidence(String node, int slice);
 
-    /** The continuous value observed in the slice. */
+    /**
+     * The continuous value observed in the slice.
+     *
+     * @param node the node's handle
+     * @param slice the slice, 0 to {@link #getSliceCount()} - 1
+     * @return the value
+     * @throws VELOMException as {@link #isTemporalEvidence(int, int)} for the node and slice;
+     *     status -2 ("GetTemporalEvidence") when no continuous value is observed in a slice of 1
+     *     or more; in slice 0, -51 for a discrete node without evidence given as a value and -2
+     *     for an equation node without evidence
+     */
     public synchronized native double getTemporalContEvidence(int node, int slice);
 
-    /** As {@link #getTemporalContEvidence(int, int)}, the node given by id. */
+    /**
+     * As {@link #getTemporalContEvidence(int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param slice the slice
+     * @return as {@link #getTemporalContEvidence(int, int)}
+     * @throws VELOMException as {@link #getTemporalContEvidence(int, int)}; also when no node has
+     *     this identifier
+     */
     public synchronized native double getTemporalContEvidence(String node, int slice);
 
-    /** Observes the outcome in the slice; slice 0 sets the plate node's ordinary evidence. */
+    /**
+     * Observes the outcome in the slice; slice 0 sets the plate node's ordinary evidence. The
+     * node's value is marked not valid. Evidence of another kind in the slice is replaced.
+     *
+     * @param node the node's handle
+     * @param slice the slice, 0 to {@link #getSliceCount()} - 1
+     * @param outcome the outcome's index
+     * @throws VELOMException for a handle that names no node; "Invalid outcome index " + i + " for
+     *     node '" + id + "', valid indices are 0.." + (count - 1), checked before the slice; the
+     *     slice errors of {@link #isTemporalEvidence(int, int)}; status -51 ("SetTemporalEvidence")
+     *     for a node that is not a plate node; in slice 0 the statuses of
+     *     {@link #setEvidence(int, int)}. An equation node has no outcome indices, so the outcome
+     *     check refuses it.
+     */
     public synchronized native void setTemporalEvidence(int node, int slice, int outcome);
 
-    /** As {@link #setTemporalEvidence(int, int, int)}, the node given by id. */
+    /**
+     * As {@link #setTemporalEvidence(int, int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param slice the slice
+     * @param outcome the outcome's index
+     * @throws VELOMException as {@link #setTemporalEvidence(int, int, int)}; also when no node has
+     *     this identifier
+     */
     public synchronized native void setTemporalEvidence(String node, int slice, int outcome);
 
-    /** As {@link #setTemporalEvidence(int, int, int)}, the outcome given by id. */
+    /**
+     * As {@link #setTemporalEvidence(int, int, int)}, the outcome given by id.
+     *
+     * @param node the node's handle
+     * @param slice the slice
+     * @param outcome the outcome's identifier
+     * @throws VELOMException as {@link #setTemporalEvidence(int, int, int)}; also "Invalid outcome
+     *     identifier '" + id + "' for node '" + node id + "'" when the node has no such outcome
+     */
     public synchronized native void setTemporalEvidence(int node, int slice, String outcome);
 
-    /** As {@link #setTemporalEvidence(int, int, int)}, node and outcome given by id. */
+    /**
+     * As {@link #setTemporalEvidence(int, int, int)}, node and outcome given by id.
+     *
+     * @param node the node's identifier
+     * @param slice the slice
+     * @param outcome the outcome's identifier
+     * @throws VELOMException as {@link #setTemporalEvidence(int, int, String)}; also when no node
+     *     has this identifier
+     */
     public synchronized native void setTemporalEvidence(String node, int slice, String outcome);
 
-    /** Sets one likelihood per outcome as the node's evidence in the slice. */
+    /**
+     * Sets one likelihood per outcome as the node's evidence in the slice. In slices of 1 or more
+     * the array is stored as given, unchecked; an array the slice's copy refuses when the network
+     * is unrolled for an update (wrong length, a likelihood outside [0, 1]) is left out of the
+     * update without a failure.
+     *
+     * @param node the node's handle
+     * @param slice the slice, 0 to {@link #getSliceCount()} - 1
+     * @param evidence one likelihood per outcome
+     * @throws VELOMException "Virtual evidence array cannot be null", before the node is looked at;
+     *     the node and slice errors of {@link #isTemporalEvidence(int, int)}; status -51
+     *     ("SetTemporalEvidence") for a node that is not a plate node, and in slices of 1 or more
+     *     for an equation node; in slice 0 -2 for a length other than the outcome count and -4
+     *     for a likelihood outside [0, 1]
+     */
     public synchronized native void setTemporalVirtualEvidence(int node, int slice, double[] evidence);
 
-    /** As {@link #setTemporalVirtualEvidence(int, int, double[])}, the node given by id. */
+    /**
+     * As {@link #setTemporalVirtualEvidence(int, int, double[])}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param slice the slice
+     * @param evidence one likelihood per outcome
+     * @throws VELOMException as {@link #setTemporalVirtualEvidence(int, int, double[])}; also when
+     *     no node has this identifier (checked before the array)
+     */
     public synchronized native void setTemporalVirtualEvidence(String node, int slice, double[] evidence);
 
-    /** Observes a continuous value in the slice. */
+    /**
+     * Observes a continuous value in the slice.
+     *
+     * @param node the node's handle
+     * @param slice the slice, 0 to {@link #getSliceCount()} - 1
+     * @param value the observed value
+     * @throws VELOMException the node and slice errors of {@link #isTemporalEvidence(int, int)};
+     *     status -51 ("SetTemporalEvidence") for a node that is not a plate node, and in slices of
+     *     1 or more for a discrete node without interval bounds; in slice 0 the statuses of
+     *     {@link #setContEvidence(int, double)}
+     */
     public synchronized native void setTemporalContEvidence(int node, int slice, double value);
 
-    /** As {@link #setTemporalContEvidence(int, int, double)}, the node given by id. */
+    /**
+     * As {@link #setTemporalContEvidence(int, int, double)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param slice the slice
+     * @param value the observed value
+     * @throws VELOMException as {@link #setTemporalContEvidence(int, int, double)}; also when no
+     *     node has this identifier
+     */
     public synchronized native void setTemporalContEvidence(String node, int slice, double value);
 
-    /** Removes the node's evidence in the slice; fails with the status -4 when a later slice has none. */
+    /**
+     * Removes the node's evidence in the slice; fails with the status -4 when a later slice has none.
+     * That is a slice of 1 or more holding no evidence; slice 0 clears the ordinary evidence.
+     *
+     * @param node the node's handle
+     * @param slice the slice, 0 to {@link #getSliceCount()} - 1
+     * @throws VELOMException the node and slice errors of {@link #isTemporalEvidence(int, int)};
+     *     status -51 ("ClearTemporalEvidence") for a node that is not a plate node; -4 when a slice
+     *     of 1 or more holds no evidence; -2 when slice 0 holds none
+     */
     public synchronized native void clearTemporalEvidence(int node, int slice);
 
-    /** As {@link #clearTemporalEvidence(int, int)}, the node given by id. */
+    /**
+     * As {@link #clearTemporalEvidence(int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param slice the slice
+     * @throws VELOMException as {@link #clearTemporalEvidence(int, int)}; also when no node has
+     *     this identifier
+     */
     public synchronized native void clearTemporalEvidence(String node, int slice);
 
     /**
      * The plate node's table for the temporal order, in the order of {@link #getNodeDefinition(int)}:
      * the parents (ordinary ones, then the temporal parents of orders 1 to {@code order}) and then
      * the node's outcomes, the last dimension fastest. Order 0 gives the node's own table.
+     * The ordinary parents are the normal and plate ones (anchors count for slice 0 only). For a
+     * noisy-MAX node it is the table of its parameters, the constrained columns included.
+     *
+     * @param node the node's handle
+     * @param order the temporal order, or 0 for the node's own table
+     * @return the table's entries
+     * @throws VELOMException for a handle that names no node; "Only plate nodes have temporal
+     *     definitions" for a node outside the plate; "Cannot get the temporal definition of type
+     *     '" + type + "' of node '" + id + "' as an array of doubles for order " + order when the
+     *     node has no temporal definition of that order or its definition has no table of numbers
+     *     (an equation node)
      */
     public synchronized native double[] getNodeTemporalDefinition(int node, int order);
 
-    /** As {@link #getNodeTemporalDefinition(int, int)}, the node given by id. */
+    /**
+     * As {@link #getNodeTemporalDefinition(int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param order the temporal order, or 0 for the node's own table
+     * @return as {@link #getNodeTemporalDefinition(int, int)}
+     * @throws VELOMException as {@link #getNodeTemporalDefinition(int, int)}; also when no node has
+     *     this identifier
+     */
     public synchronized native double[] getNodeTemporalDefinition(String node, int order);
 
-    /** Replaces the plate node's table for the temporal order (1 or more). */
+    /**
+     * Replaces the plate node's table for the temporal order (1 or more).
+     * The layout is that of {@link #getNodeTemporalDefinition(int, int)}; the entries are stored
+     * as given, with no check that columns sum to 1. The node's value is marked not valid.
+     *
+     * @param node the node's handle
+     * @param order the temporal order, 1 or more
+     * @param definition the table's entries
+     * @throws VELOMException "Temporal definition array cannot be null", before the node is looked
+     *     at; the failures of {@link #getNodeTemporalDefinition(int, int)}; "Invalid definition
+     *     array size for node '" + id + "': expected " + count + " and got " + length; status -2
+     *     ("SetTemporalDefinition") for a NaN, infinite or negative entry; for order
+     *     0 (after the size check against the node's own table) status -4 ("GetTemporalCiWeights")
+     *     for a noisy-MAX node and -2 ("SetTemporalDefinition") otherwise; any other refusal of
+     *     the store under "SetTemporalCiWeights" or "SetTemporalDefinition"
+     */
     public synchronized native void setNodeTemporalDefinition(int node, int order, double[] definition);
 
-    /** As {@link #setNodeTemporalDefinition(int, int, double[])}, the node given by id. */
+    /**
+     * As {@link #setNodeTemporalDefinition(int, int, double[])}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param order the temporal order, 1 or more
+     * @param definition the table's entries
+     * @throws VELOMException as {@link #setNodeTemporalDefinition(int, int, double[])}; also when
+     *     no node has this identifier (checked before the array)
+     */
     public synchronized native void setNodeTemporalDefinition(String node, int order, double[] definition);
 
-    /** One strength order per temporal parent of the order of a noisy-MAX plate node; none without them. */
+    /**
+     * One strength order per temporal parent of the order of a noisy-MAX plate node; none without them.
+     * The rows are those of every parent of the node's temporal definition of that order, in the
+     * order of its table ({@link #getNodeTemporalDefinition(int, int)}): the ordinary parents
+     * first, then the temporal parents of orders 1 to {@code order}. Each row is a permutation of
+     * that parent's outcome indices, as {@link #getNoisyParentStrengths(int, int)} gives it.
+     *
+     * @param node the node's handle
+     * @param order the temporal order
+     * @return one row per parent of the order's temporal definition; empty for an order without
+     *     one
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     NoisyMax" for any other definition type
+     */
     public synchronized native int[][] getNoisyTemporalParentStrengths(int node, int order);
 
-    /** As {@link #getNoisyTemporalParentStrengths(int, int)}, the node given by id. */
+    /**
+     * As {@link #getNoisyTemporalParentStrengths(int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param order the temporal order
+     * @return as {@link #getNoisyTemporalParentStrengths(int, int)}
+     * @throws VELOMException as {@link #getNoisyTemporalParentStrengths(int, int)}; also when no
+     *     node has this identifier
+     */
     public synchronized native int[][] getNoisyTemporalParentStrengths(String node, int order);
 
-    /** Replaces the strength orders of the temporal parents of the order, one row per parent. */
+    /**
+     * Replaces the strength orders of the temporal parents of the order, one row per parent.
+     * The rows are laid out as {@link #getNoisyTemporalParentStrengths(int, int)} returns them: one
+     * per parent of the order's temporal definition, ordinary parents included, each a
+     * permutation of that parent's outcome indices.
+     *
+     * @param node the node's handle
+     * @param order the temporal order
+     * @param strengths one row per parent of the order's temporal definition
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     NoisyMax" for any other definition type; "Parent strengths array cannot be null"; "Parent
+     *     strengths row is null at index " + i; status -51 ("SetTemporalParentOutcomeStrengths")
+     *     when the node has no temporal definition of that order; -4 when the row count differs
+     *     from the number of parents of that definition, a row's length from that parent's
+     *     outcome count, or a row is not a permutation
+     */
     public synchronized native void setNoisyTemporalParentStrengths(int node, int order, int[][] strengths);
 
-    /** As {@link #setNoisyTemporalParentStrengths(int, int, int[][])}, the node given by id. */
+    /**
+     * As {@link #setNoisyTemporalParentStrengths(int, int, int[][])}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param order the temporal order
+     * @param strengths one row per parent of the order's temporal definition
+     * @throws VELOMException as {@link #setNoisyTemporalParentStrengths(int, int, int[][])}; also
+     *     when no node has this identifier
+     */
     public synchronized native void setNoisyTemporalParentStrengths(String node, int order, int[][] strengths);
 
-    /** Replaces the equation node's equation; its parents follow the variables it names. */
+    /**
+     * Replaces the equation node's equation; its parents follow the variables it names.
+     * The text is the node's id, "=" and an expression over other nodes' ids, such as
+     * {@code "y = 2*x + Normal(0, 1)"}; numbers use '.' as decimal point whatever the locale.
+     * Arcs from nodes the equation no longer names are removed and arcs from newly named nodes
+     * added.
+     *
+     * @param node the node's handle
+     * @param equation the equation text
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     Equation" for any other definition type; "Unexpected null Java string." for a null text;
+     *     status -2 ("SetEquation") with the text "Invalid equation, error at position " + position
+     *     + ": " + message for a syntax error, a left side other than the node's own id (or a right
+     *     side that names the node: "Can't solve equation for '" + id + "'"), an id that names no
+     *     node, a descendant of the node (an arc from it would close a cycle), or an invalid text
+     *     literal
+     */
     public synchronized native void setNodeEquation(int node, String equation);
 
-    /** As {@link #setNodeEquation(int, String)}, the node given by id. */
+    /**
+     * As {@link #setNodeEquation(int, String)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param equation the equation text
+     * @throws VELOMException as {@link #setNodeEquation(int, String)}; also when no node has this
+     *     identifier
+     */
     public synchronized native void setNodeEquation(String node, String equation);
 
-    /** The equation node's equation as text, left side, "=", right side. */
+    /**
+     * The equation node's equation as text, left side, "=", right side.
+     * The text reads back with {@link #setNodeEquation(int, String)}.
+     *
+     * @param node the node's handle
+     * @return the equation text
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     Equation" for any other definition type
+     */
     public synchronized native String getNodeEquation(int node);
 
-    /** As {@link #getNodeEquation(int)}, the node given by id. */
+    /**
+     * As {@link #getNodeEquation(int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeEquation(int)}
+     * @throws VELOMException as {@link #getNodeEquation(int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native String getNodeEquation(String node);
 
     /**
      * Replaces the equations of an equation plate node: the first gives the initial conditions,
      * the others the temporal equations; nothing is installed when any is refused.
+     * Each is written in the node's id with a subscript in braces, for example {@code x{0}=1}
+     * followed by {@code x{t}=x{t-1}*0.9+u{t}}; an equation's order is the largest number of slices
+     * it reaches back, and orders must grow along the list. A list of one equation (without subscripts)
+     * replaces the node's own equation and drops its temporal equations.
+     *
+     * @param node the node's handle
+     * @param equations the initial-conditions equation, then the temporal equations
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     Equation" for any other definition type; "Only equation plate nodes have temporal
+     *     equations" for a node outside the plate; "Equations array cannot be null"; "Unexpected
+     *     null Java string." for a null element; status -51 ("SetTemporalEquations") with the
+     *     text "No equations" for an empty array; status -2 with the text "Invalid equation at
+     *     index " + index + ", error at position " + position + ": " + message for an equation
+     *     that does not parse or breaks the subscript rules (such as "First equation must specify
+     *     initial conditions", "Duplicate equation of order " + k, a reference to an anchor node
+     *     after the first equation, a reference to a terminal node)
      */
     public synchronized native void setNodeTemporalEquations(int node, String[] equations);
 
-    /** As {@link #setNodeTemporalEquations(int, String[])}, the node given by id. */
+    /**
+     * As {@link #setNodeTemporalEquations(int, String[])}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param equations the initial-conditions equation, then the temporal equations
+     * @throws VELOMException as {@link #setNodeTemporalEquations(int, String[])}; also when no node
+     *     has this identifier
+     */
     public synchronized native void setNodeTemporalEquations(String node, String[] equations);
 
-    /** The equation plate node's own equation followed by its temporal equations. */
+    /**
+     * The equation plate node's own equation followed by its temporal equations.
+     *
+     * @param node the node's handle
+     * @return the equation texts, in order of their temporal orders; one element when the node has
+     *     no temporal equations
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     Equation" for any other definition type; "Only equation plate nodes have temporal
+     *     equations" for a node outside the plate
+     */
     public synchronized native String[] getNodeTemporalEquations(int node);
 
-    /** As {@link #getNodeTemporalEquations(int)}, the node given by id. */
+    /**
+     * As {@link #getNodeTemporalEquations(int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeTemporalEquations(int)}
+     * @throws VELOMException as {@link #getNodeTemporalEquations(int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native String[] getNodeTemporalEquations(String node);
 
-    /** The value of an equation that names the node alone. */
+    /**
+     * The value of an equation that names the node alone.
+     *
+     * @param node the node's handle
+     * @return the value of the right side
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     Equation" for any other definition type; status -51 ("EvaluateConstant") when the
+     *     equation names other nodes ({@link #isNodeEquationConstant(int)} is false); -6 when it
+     *     cannot be solved
+     */
     public synchronized native double getNodeEquationConstant(int node);
 
-    /** As {@link #getNodeEquationConstant(int)}, the node given by id. */
+    /**
+     * As {@link #getNodeEquationConstant(int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeEquationConstant(int)}
+     * @throws VELOMException as {@link #getNodeEquationConstant(int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native double getNodeEquationConstant(String node);
 
-    /** Whether the equation names the node alone, so that its right side is a constant. */
+    /**
+     * Whether the equation names the node alone, so that its right side is a constant.
+     *
+     * @param node the node's handle
+     * @return true when the equation names no other node
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     Equation" for any other definition type
+     */
     public synchronized native boolean isNodeEquationConstant(int node);
 
-    /** As {@link #isNodeEquationConstant(int)}, the node given by id. */
+    /**
+     * As {@link #isNodeEquationConstant(int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @return as {@link #isNodeEquationConstant(int)}
+     * @throws VELOMException as {@link #isNodeEquationConstant(int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native boolean isNodeEquationConstant(String node);
 
-    /** Whether the equation draws no random numbers. */
+    /**
+     * Whether the equation draws no random numbers.
+     *
+     * @param node the node's handle
+     * @return true when neither side calls a random distribution
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     Equation" for any other definition type
+     */
     public synchronized native boolean isNodeEquationDeterministic(int node);
 
-    /** As {@link #isNodeEquationDeterministic(int)}, the node given by id. */
+    /**
+     * As {@link #isNodeEquationDeterministic(int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @return as {@link #isNodeEquationDeterministic(int)}
+     * @throws VELOMException as {@link #isNodeEquationDeterministic(int)}; also when no node has
+     *     this identifier
+     */
     public synchronized native boolean isNodeEquationDeterministic(String node);
 
-    /** Sets the node's domain; a lower bound above the upper fails with the status -2 and changes nothing. */
+    /**
+     * Sets the node's domain; a lower bound above the upper fails with the status -2 and changes nothing.
+     * With a discretisation the last interval's boundary becomes the new upper bound.
+     *
+     * @param node the node's handle
+     * @param lower the lower bound
+     * @param upper the upper bound, not below {@code lower}
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     Equation" for any other definition type; status -2 ("SetBounds") when {@code lower} is
+     *     above {@code upper}
+     */
     public synchronized native void setNodeEquationBounds(int node, double lower, double upper);
 
-    /** As {@link #setNodeEquationBounds(int, double, double)}, the node given by id. */
+    /**
+     * As {@link #setNodeEquationBounds(int, double, double)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param lower the lower bound
+     * @param upper the upper bound, not below {@code lower}
+     * @throws VELOMException as {@link #setNodeEquationBounds(int, double, double)}; also when no
+     *     node has this identifier
+     */
     public synchronized native void setNodeEquationBounds(String node, double lower, double upper);
 
-    /** The node's domain: lower and upper bound. */
+    /**
+     * The node's domain: lower and upper bound.
+     *
+     * @param node the node's handle
+     * @return {lower, upper}; {-1.0, 1.0} for a new equation node
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     Equation" for any other definition type
+     */
     public synchronized native double[] getNodeEquationBounds(int node);
 
-    /** As {@link #getNodeEquationBounds(int)}, the node given by id. */
+    /**
+     * As {@link #getNodeEquationBounds(int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeEquationBounds(int)}
+     * @throws VELOMException as {@link #getNodeEquationBounds(int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native double[] getNodeEquationBounds(String node);
 
-    /** The node's discretisation intervals, in increasing order. */
+    /**
+     * The node's discretisation intervals, in increasing order.
+     * Interval i runs from the previous boundary (the lower bound for the first) to its own
+     * boundary; the last boundary is the upper bound.
+     *
+     * @param node the node's handle
+     * @return the intervals; empty without discretisation
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     Equation" for any other definition type
+     */
     public synchronized native DiscretizationInterval[] getNodeEquationDiscretization(int node);
 
-    /** As {@link #getNodeEquationDiscretization(int)}, the node given by id. */
+    /**
+     * As {@link #getNodeEquationDiscretization(int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeEquationDiscretization(int)}
+     * @throws VELOMException as {@link #getNodeEquationDiscretization(int)}; also when no node has
+     *     this identifier
+     */
     public synchronized native DiscretizationInterval[] getNodeEquationDiscretization(String node);
 
-    /** Replaces the node's discretisation intervals; null or none removes the discretisation. */
+    /**
+     * Replaces the node's discretisation intervals; null or none removes the discretisation.
+     * The bounds stay; the last interval's boundary is replaced by the upper bound. A null id
+     * is stored as empty. Discrete children's tables follow a change in the interval count.
+     *
+     * @param node the node's handle
+     * @param intervals the intervals, boundaries strictly increasing, or null
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     Equation" for any other definition type; "Discretization interval is null at index " + i;
+     *     status -2 ("SetDiscIntervals") for exactly one interval, and for null or none when the
+     *     node has no discretisation; -51 for null or none when a child has a definition with
+     *     outcomes; -4 when the lower bound is not below the first boundary, a boundary before the
+     *     last is not below the upper bound, or the boundaries do not increase strictly; -32 for
+     *     two intervals with the same id
+     */
     public synchronized native void setNodeEquationDiscretization(int node, DiscretizationInterval[] intervals);
 
-    /** As {@link #setNodeEquationDiscretization(int, DiscretizationInterval[])}, the node given by id. */
+    /**
+     * As {@link #setNodeEquationDiscretization(int, DiscretizationInterval[])}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param intervals the intervals, boundaries strictly increasing, or null
+     * @throws VELOMException as {@link #setNodeEquationDiscretization(int, DiscretizationInterval[])};
+     *     also when no node has this identifier
+     */
     public synchronized native void setNodeEquationDiscretization(String node, DiscretizationInterval[] intervals);
 
-    /** Discretises the node's domain into {@code count} intervals of equal width. */
+    /**
+     * Discretises the node's domain into {@code count} intervals of equal width.
+     *
+     * @param node the node's handle
+     * @param count the number of intervals, 2 or more
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     Equation" for any other definition type; status -2 ("SetUniformDiscIntervals") when a
+     *     bound is not finite; -19 for a count below 2
+     */
     public synchronized native void setNodeEquationUniformDiscretization(int node, int count);
 
-    /** As {@link #setNodeEquationUniformDiscretization(int, int)}, the node given by id. */
+    /**
+     * As {@link #setNodeEquationUniformDiscretization(int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param count the number of intervals, 2 or more
+     * @throws VELOMException as {@link #setNodeEquationUniformDiscretization(int, int)}; also when
+     *     no node has this identifier
+     */
     public synchronized native void setNodeEquationUniformDiscretization(String node, int count);
 
-    /** Observes a continuous value; a discrete node takes the outcome of the interval holding it. */
+    /**
+     * Observes a continuous value; a discrete node takes the outcome of the interval holding it.
+     * An equation node keeps the value as its evidence.
+     *
+     * @param node the node's handle
+     * @param value the observed value
+     * @throws VELOMException for a handle that names no node; status ("SetEvidence") -3 for a
+     *     discrete node without interval bounds, -2 for a value outside its intervals, -51 for a
+     *     utility or MAU node, and the refusals of evidence on the outcome
+     */
     public synchronized native void setContEvidence(int node, double value);
 
-    /** As {@link #setContEvidence(int, double)}, the node given by id. */
+    /**
+     * As {@link #setContEvidence(int, double)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param value the observed value
+     * @throws VELOMException as {@link #setContEvidence(int, double)}; also when no node has this
+     *     identifier
+     */
     public synchronized native void setContEvidence(String node, double value);
 
-    /** The continuous value observed for the node. */
+    /**
+     * The continuous value observed for the node.
+     *
+     * @param node the node's handle
+     * @return the observed value
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' has no evidence
+     *     set"; status -51 ("GetEvidence") for a discrete node whose evidence was given as an
+     *     outcome
+     */
     public synchronized native double getContEvidence(int node);
 
-    /** As {@link #getContEvidence(int)}, the node given by id. */
+    /**
+     * As {@link #getContEvidence(int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getContEvidence(int)}
+     * @throws VELOMException as {@link #getContEvidence(int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native double getContEvidence(String node);
 
-    /** Sets the DeMorgan node's probability of True before any parent acts; outside [0, 1] fails with -4. */
+    /**
+     * Sets the DeMorgan node's probability of True before any parent acts; outside [0, 1] fails with -4.
+     *
+     * @param node the node's handle
+     * @param belief the prior belief, in [0, 1]
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     DeMorgan" for any other definition type; status -4 ("SetPriorBelief") for a belief
+     *     outside [0, 1], the old one kept
+     */
     public synchronized native void setDeMorganPriorBelief(int node, double belief);
 
-    /** As {@link #setDeMorganPriorBelief(int, double)}, the node given by id. */
+    /**
+     * As {@link #setDeMorganPriorBelief(int, double)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param belief the prior belief, in [0, 1]
+     * @throws VELOMException as {@link #setDeMorganPriorBelief(int, double)}; also when no node has
+     *     this identifier
+     */
     public synchronized native void setDeMorganPriorBelief(String node, double belief);
 
-    /** The DeMorgan node's prior belief; 0.5 on a new node. */
+    /**
+     * The DeMorgan node's prior belief; 0.5 on a new node.
+     *
+     * @param node the node's handle
+     * @return the prior belief
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     DeMorgan" for any other definition type
+     */
     public synchronized native double getDeMorganPriorBelief(int node);
 
-    /** As {@link #getDeMorganPriorBelief(int)}, the node given by id. */
+    /**
+     * As {@link #getDeMorganPriorBelief(int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getDeMorganPriorBelief(int)}
+     * @throws VELOMException as {@link #getDeMorganPriorBelief(int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native double getDeMorganPriorBelief(String node);
 
-    /** Sets the type of the parent at that position (DEMORGAN_INHIBITOR ... DEMORGAN_BARRIER). */
+    /**
+     * Sets the type of the parent at that position (DEMORGAN_INHIBITOR ... DEMORGAN_BARRIER).
+     * The code is stored without a range check.
+     *
+     * @param node the node's handle
+     * @param parentIndex the parent's position in the node's parent list
+     * @param parentType 0 inhibitor, 1 requirement, 2 cause or 3 barrier
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     DeMorgan" for any other definition type; status -2 ("SetParentType") for a position
+     *     outside the parent list
+     */
     public synchronized native void setDeMorganParentType(int node, int parentIndex, int parentType);
 
-    /** As {@link #setDeMorganParentType(int, int, int)}, the node given by id. */
+    /**
+     * As {@link #setDeMorganParentType(int, int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param parentIndex the parent's position in the node's parent list
+     * @param parentType 0 inhibitor, 1 requirement, 2 cause or 3 barrier
+     * @throws VELOMException as {@link #setDeMorganParentType(int, int, int)}; also when no node
+     *     has this identifier
+     */
     public synchronized native void setDeMorganParentType(String node, int parentIndex, int parentType);
 
-    /** As {@link #setDeMorganParentType(int, int, int)}, the parent given by id. */
+    /**
+     * As {@link #setDeMorganParentType(int, int, int)}, the parent given by id.
+     *
+     * @param node the node's handle
+     * @param parent the parent's identifier
+     * @param parentType 0 inhibitor, 1 requirement, 2 cause or 3 barrier
+     * @throws VELOMException as {@link #setDeMorganParentType(int, int, int)}; also "Node '" + id +
+     *     "' is not a child of node '" + parent + "'", checked before the definition type
+     */
     public synchronized native void setDeMorganParentType(int node, String parent, int parentType);
 
-    /** As {@link #setDeMorganParentType(int, int, int)}, node and parent given by id. */
+    /**
+     * As {@link #setDeMorganParentType(int, int, int)}, node and parent given by id.
+     *
+     * @param node the node's identifier
+     * @param parent the parent's identifier
+     * @param parentType 0 inhibitor, 1 requirement, 2 cause or 3 barrier
+     * @throws VELOMException as {@link #setDeMorganParentType(int, String, int)}; also when no node
+     *     has this identifier
+     */
     public synchronized native void setDeMorganParentType(String node, String parent, int parentType);
 
-    /** The type of the parent at that position. */
+    /**
+     * The type of the parent at that position.
+     *
+     * @param node the node's handle
+     * @param parentIndex the parent's position in the node's parent list
+     * @return the type code, 0 inhibitor to 3 barrier, as stored
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     DeMorgan" for any other definition type; status -1 ("GetParentType") for a position
+     *     outside the parent list
+     */
     public synchronized native int getDeMorganParentType(int node, int parentIndex);
 
-    /** As {@link #getDeMorganParentType(int, int)}, the node given by id. */
+    /**
+     * As {@link #getDeMorganParentType(int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param parentIndex the parent's position in the node's parent list
+     * @return as {@link #getDeMorganParentType(int, int)}
+     * @throws VELOMException as {@link #getDeMorganParentType(int, int)}; also when no node has
+     *     this identifier
+     */
     public synchronized native int getDeMorganParentType(String node, int parentIndex);
 
-    /** As {@link #getDeMorganParentType(int, int)}, the parent given by id. */
+    /**
+     * As {@link #getDeMorganParentType(int, int)}, the parent given by id.
+     *
+     * @param node the node's handle
+     * @param parent the parent's identifier
+     * @return as {@link #getDeMorganParentType(int, int)}
+     * @throws VELOMException as {@link #getDeMorganParentType(int, int)}; also "Node '" + id + "' is
+     *     not a child of node '" + parent + "'", checked before the definition type
+     */
     public synchronized native int getDeMorganParentType(int node, String parent);
 
-    /** As {@link #getDeMorganParentType(int, int)}, node and parent given by id. */
+    /**
+     * As {@link #getDeMorganParentType(int, int)}, node and parent given by id.
+     *
+     * @param node the node's identifier
+     * @param parent the parent's identifier
+     * @return as {@link #getDeMorganParentType(int, int)}
+     * @throws VELOMException as {@link #getDeMorganParentType(int, String)}; also when no node has
+     *     this identifier
+     */
     public synchronized native int getDeMorganParentType(String node, String parent);
 
-    /** Sets the weight, in [0, 1], of the parent at that position. */
+    /**
+     * Sets the weight, in [0, 1], of the parent at that position.
+     *
+     * @param node the node's handle
+     * @param parentIndex the parent's position in the node's parent list
+     * @param weight the weight, in [0, 1]
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     DeMorgan" for any other definition type; status -2 ("SetParentWeight") for a position
+     *     outside the parent list; -4 for a weight outside [0, 1], the old one kept
+     */
     public synchronized native void setDeMorganParentWeight(int node, int parentIndex, double weight);
 
-    /** As {@link #setDeMorganParentWeight(int, int, double)}, the node given by id. */
+    /**
+     * As {@link #setDeMorganParentWeight(int, int, double)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param parentIndex the parent's position in the node's parent list
+     * @param weight the weight, in [0, 1]
+     * @throws VELOMException as {@link #setDeMorganParentWeight(int, int, double)}; also when no
+     *     node has this identifier
+     */
     public synchronized native void setDeMorganParentWeight(String node, int parentIndex, double weight);
 
-    /** As {@link #setDeMorganParentWeight(int, int, double)}, the parent given by id. */
+    /**
+     * As {@link #setDeMorganParentWeight(int, int, double)}, the parent given by id.
+     *
+     * @param node the node's handle
+     * @param parent the parent's identifier
+     * @param weight the weight, in [0, 1]
+     * @throws VELOMException as {@link #setDeMorganParentWeight(int, int, double)}; also "Node '" +
+     *     id + "' is not a child of node '" + parent + "'", checked before the definition type
+     */
     public synchronized native void setDeMorganParentWeight(int node, String parent, double weight);
 
-    /** As {@link #setDeMorganParentWeight(int, int, double)}, node and parent given by id. */
+    /**
+     * As {@link #setDeMorganParentWeight(int, int, double)}, node and parent given by id.
+     *
+     * @param node the node's identifier
+     * @param parent the parent's identifier
+     * @param weight the weight, in [0, 1]
+     * @throws VELOMException as {@link #setDeMorganParentWeight(int, String, double)}; also when no
+     *     node has this identifier
+     */
     public synchronized native void setDeMorganParentWeight(String node, String parent, double weight);
 
-    /** The weight of the parent at that position. */
+    /**
+     * The weight of the parent at that position.
+     *
+     * @param node the node's handle
+     * @param parentIndex the parent's position in the node's parent list
+     * @return the weight
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     DeMorgan" for any other definition type; status -1 ("GetParentWeight") for a position
+     *     outside the parent list
+     */
     public synchronized native double getDeMorganParentWeight(int node, int parentIndex);
 
-    /** As {@link #getDeMorganParentWeight(int, int)}, the node given by id. */
+    /**
+     * As {@link #getDeMorganParentWeight(int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param parentIndex the parent's position in the node's parent list
+     * @return as {@link #getDeMorganParentWeight(int, int)}
+     * @throws VELOMException as {@link #getDeMorganParentWeight(int, int)}; also when no node has
+     *     this identifier
+     */
     public synchronized native double getDeMorganParentWeight(String node, int parentIndex);
 
-    /** As {@link #getDeMorganParentWeight(int, int)}, the parent given by id. */
+    /**
+     * As {@link #getDeMorganParentWeight(int, int)}, the parent given by id.
+     *
+     * @param node the node's handle
+     * @param parent the parent's identifier
+     * @return as {@link #getDeMorganParentWeight(int, int)}
+     * @throws VELOMException as {@link #getDeMorganParentWeight(int, int)}; also "Node '" + id + "'
+     *     is not a child of node '" + parent + "'", checked before the definition type
+     */
     public synchronized native double getDeMorganParentWeight(int node, String parent);
 
-    /** As {@link #getDeMorganParentWeight(int, int)}, node and parent given by id. */
+    /**
+     * As {@link #getDeMorganParentWeight(int, int)}, node and parent given by id.
+     *
+     * @param node the node's identifier
+     * @param parent the parent's identifier
+     * @return as {@link #getDeMorganParentWeight(int, int)}
+     * @throws VELOMException as {@link #getDeMorganParentWeight(int, String)}; also when no node has
+     *     this identifier
+     */
     public synchronized native double getDeMorganParentWeight(String node, String parent);
 
-    /** The type of a temporal parent of the order, given by its position in {@link #getTemporalParents(int, int)}. */
+    /**
+     * The type of a temporal parent of the order, given by its position in {@link #getTemporalParents(int, int)}.
+     *
+     * @param node the DeMorgan plate node's handle
+     * @param order the temporal order
+     * @param parentIndex the parent's position among the node's temporal parents of the order
+     * @return the type code, 0 inhibitor to 3 barrier, as stored
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     DeMorgan" for any other definition type; status -1 ("GetTemporalParentType") when the
+     *     node has no temporal definition of that order or no temporal parent at that position
+     */
     public synchronized native int getDeMorganTemporalParentType(int node, int order, int parentIndex);
 
-    /** As {@link #getDeMorganTemporalParentType(int, int, int)}, the node given by id. */
+    /**
+     * As {@link #getDeMorganTemporalParentType(int, int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param order the temporal order
+     * @param parentIndex the parent's position among the node's temporal parents of the order
+     * @return as {@link #getDeMorganTemporalParentType(int, int, int)}
+     * @throws VELOMException as {@link #getDeMorganTemporalParentType(int, int, int)}; also when no
+     *     node has this identifier
+     */
     public synchronized native int getDeMorganTemporalParentType(String node, int order, int parentIndex);
 
-    /** As {@link #getDeMorganTemporalParentType(int, int, int)}, the parent given by id. */
+    /**
+     * As {@link #getDeMorganTemporalParentType(int, int, int)}, the parent given by id.
+     *
+     * @param node the node's handle
+     * @param order the temporal order
+     * @param parent the temporal parent's identifier
+     * @return as {@link #getDeMorganTemporalParentType(int, int, int)}
+     * @throws VELOMException as {@link #getDeMorganTemporalParentType(int, int, int)}; also "Node '"
+     *     + id + "' is not a temporal child of node '" + parent + "' with order " + order when the
+     *     parent has no temporal arc of that order into the node (always for an order below 1),
+     *     checked before the definition type
+     */
     public synchronized native int getDeMorganTemporalParentType(int node, int order, String parent);
 
-    /** As {@link #getDeMorganTemporalParentType(int, int, int)}, node and parent given by id. */
+    /**
+     * As {@link #getDeMorganTemporalParentType(int, int, int)}, node and parent given by id.
+     *
+     * @param node the node's identifier
+     * @param order the temporal order
+     * @param parent the temporal parent's identifier
+     * @return as {@link #getDeMorganTemporalParentType(int, int, int)}
+     * @throws VELOMException as {@link #getDeMorganTemporalParentType(int, int, String)}; also when
+     *     no node has this identifier
+     */
     public synchronized native int getDeMorganTemporalParentType(String node, int order, String parent);
 
-    /** Sets the type of a temporal parent of the order. */
+    /**
+     * Sets the type of a temporal parent of the order.
+     * The code is stored without a range check.
+     *
+     * @param node the DeMorgan plate node's handle
+     * @param order the temporal order
+     * @param parentIndex the parent's position among the node's temporal parents of the order
+     * @param parentType 0 inhibitor, 1 requirement, 2 cause or 3 barrier
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     DeMorgan" for any other definition type; status -1 ("SetTemporalParentType") when the
+     *     node has no temporal definition of that order or no temporal parent at that position
+     */
     public synchronized native void setDeMorganTemporalParentType(int node, int order, int parentIndex, int parentType);
 
-    /** As {@link #setDeMorganTemporalParentType(int, int, int, int)}, the node given by id. */
+    /**
+     * As {@link #setDeMorganTemporalParentType(int, int, int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param order the temporal order
+     * @param parentIndex the parent's position among the node's temporal parents of the order
+     * @param parentType 0 inhibitor, 1 requirement, 2 cause or 3 barrier
+     * @throws VELOMException as {@link #setDeMorganTemporalParentType(int, int, int, int)}; also
+     *     when no node has this identifier
+     */
     public synchronized native void setDeMorganTemporalParentType(String node, int order, int parentIndex,
         int parentType);
 
-    /** As {@link #setDeMorganTemporalParentType(int, int, int, int)}, the parent given by id. */
+    /**
+     * As {@link #setDeMorganTemporalParentType(int, int, int, int)}, the parent given by id.
+     *
+     * @param node the node's handle
+     * @param order the temporal order
+     * @param parent the temporal parent's identifier
+     * @param parentType 0 inhibitor, 1 requirement, 2 cause or 3 barrier
+     * @throws VELOMException as {@link #setDeMorganTemporalParentType(int, int, int, int)}; also
+     *     "Node '" + id + "' is not a temporal child of node '" + parent + "' with order " + order,
+     *     checked before the definition type
+     */
     public synchronized native void setDeMorganTemporalParentType(int node, int order, String parent, int parentType);
 
-    /** As {@link #setDeMorganTemporalParentType(int, int, int, int)}, node and parent given by id. */
+    /**
+     * As {@link #setDeMorganTemporalParentType(int, int, int, int)}, node and parent given by id.
+     *
+     * @param node the node's identifier
+     * @param order the temporal order
+     * @param parent the temporal parent's identifier
+     * @param parentType 0 inhibitor, 1 requirement, 2 cause or 3 barrier
+     * @throws VELOMException as {@link #setDeMorganTemporalParentType(int, int, String, int)}; also
+     *     when no node has this identifier
+     */
     public synchronized native void setDeMorganTemporalParentType(String node, int order, String parent,
         int parentType);
 
-    /** The weight of a temporal parent of the order. */
+    /**
+     * The weight of a temporal parent of the order.
+     *
+     * @param node the DeMorgan plate node's handle
+     * @param order the temporal order
+     * @param parentIndex the parent's position among the node's temporal parents of the order
+     * @return the weight
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     DeMorgan" for any other definition type; status -1 ("GetTemporalParentWeight") when the
+     *     node has no temporal definition of that order or no temporal parent at that position
+     */
     public synchronized native double getDeMorganTemporalParentWeight(int node, int order, int parentIndex);
 
-    /** As {@link #getDeMorganTemporalParentWeight(int, int, int)}, the node given by id. */
+    /**
+     * As {@link #getDeMorganTemporalParentWeight(int, int, int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param order the temporal order
+     * @param parentIndex the parent's position among the node's temporal parents of the order
+     * @return as {@link #getDeMorganTemporalParentWeight(int, int, int)}
+     * @throws VELOMException as {@link #getDeMorganTemporalParentWeight(int, int, int)}; also when
+     *     no node has this identifier
+     */
     public synchronized native double getDeMorganTemporalParentWeight(String node, int order, int parentIndex);
 
-    /** As {@link #getDeMorganTemporalParentWeight(int, int, int)}, the parent given by id. */
+    /**
+     * As {@link #getDeMorganTemporalParentWeight(int, int, int)}, the parent given by id.
+     *
+     * @param node the node's handle
+     * @param order the temporal order
+     * @param parent the temporal parent's identifier
+     * @return as {@link #getDeMorganTemporalParentWeight(int, int, int)}
+     * @throws VELOMException as {@link #getDeMorganTemporalParentWeight(int, int, int)}; also "Node
+     *     '" + id + "' is not a temporal child of node '" + parent + "' with order " + order,
+     *     checked before the definition type
+     */
     public synchronized native double getDeMorganTemporalParentWeight(int node, int order, String parent);
 
-    /** As {@link #getDeMorganTemporalParentWeight(int, int, int)}, node and parent given by id. */
+    /**
+     * As {@link #getDeMorganTemporalParentWeight(int, int, int)}, node and parent given by id.
+     *
+     * @param node the node's identifier
+     * @param order the temporal order
+     * @param parent the temporal parent's identifier
+     * @return as {@link #getDeMorganTemporalParentWeight(int, int, int)}
+     * @throws VELOMException as {@link #getDeMorganTemporalParentWeight(int, int, String)}; also
+     *     when no node has this identifier
+     */
     public synchronized native double getDeMorganTemporalParentWeight(String node, int order, String parent);
 
-    /** Sets the weight, in [0, 1], of a temporal parent of the order. */
+    /**
+     * Sets the weight, in [0, 1], of a temporal parent of the order.
+     *
+     * @param node the DeMorgan plate node's handle
+     * @param order the temporal order
+     * @param parentIndex the parent's position among the node's temporal parents of the order
+     * @param weight the weight, in [0, 1]
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     DeMorgan" for any other definition type; status -1 ("SetTemporalParentWeight") when the
+     *     node has no temporal definition of that order or no temporal parent at that position;
+     *     -4 for a weight outside [0, 1], the old one kept
+     */
     public synchronized native void setDeMorganTemporalParentWeight(int node, int order, int parentIndex,
         double weight);
 
-    /** As {@link #setDeMorganTemporalParentWeight(int, int, int, double)}, the node given by id. */
+    /**
+     * As {@link #setDeMorganTemporalParentWeight(int, int, int, double)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param order the temporal order
+     * @param parentIndex the parent's position among the node's temporal parents of the order
+     * @param weight the weight, in [0, 1]
+     * @throws VELOMException as {@link #setDeMorganTemporalParentWeight(int, int, int, double)};
+     *     also when no node has this identifier
+     */
     public synchronized native void setDeMorganTemporalParentWeight(String node, int order, int parentIndex,
         double weight);
 
-    /** As {@link #setDeMorganTemporalParentWeight(int, int, int, double)}, the parent given by id. */
+    /**
+     * As {@link #setDeMorganTemporalParentWeight(int, int, int, double)}, the parent given by id.
+     *
+     * @param node the node's handle
+     * @param order the temporal order
+     * @param parent the temporal parent's identifier
+     * @param weight the weight, in [0, 1]
+     * @throws VELOMException as {@link #setDeMorganTemporalParentWeight(int, int, int, double)};
+     *     also "Node '" + id + "' is not a temporal child of node '" + parent + "' with order " +
+     *     order, checked before the definition type
+     */
     public synchronized native void setDeMorganTemporalParentWeight(int node, int order, String parent,
         double weight);
 
-    /** As {@link #setDeMorganTemporalParentWeight(int, int, int, double)}, node and parent given by id. */
+    /**
+     * As {@link #setDeMorganTemporalParentWeight(int, int, int, double)}, node and parent given by id.
+     *
+     * @param node the node's identifier
+     * @param order the temporal order
+     * @param parent the temporal parent's identifier
+     * @param weight the weight, in [0, 1]
+     * @throws VELOMException as {@link #setDeMorganTemporalParentWeight(int, int, String, double)};
+     *     also when no node has this identifier
+     */
     public synchronized native void setDeMorganTemporalParentWeight(String node, int order, String parent,
         double weight);
 
-    /** The MAU node's expressions, one per combination of its decision parents' choices; none without them. */
+    /**
+     * The MAU node's expressions, one per combination of its decision parents' choices; none without them.
+     * The combinations run over the decision parents in parent order, the last one's choice
+     * changing fastest; a node without decision parents has one expression. A new MAU node has
+     * none.
+     *
+     * @param node the node's handle
+     * @return the expression texts; empty when the node has no expressions
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     MAU" for any other definition type
+     */
     public synchronized native String[] getMauExpressions(int node);
 
-    /** As {@link #getMauExpressions(int)}, the node given by id. */
+    /**
+     * As {@link #getMauExpressions(int)}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getMauExpressions(int)}
+     * @throws VELOMException as {@link #getMauExpressions(int)}; also when no node has this
+     *     identifier
+     */
     public synchronized native String[] getMauExpressions(String node);
 
     /**
      * Replaces the MAU node's expressions, one per combination of its decision parents' choices,
      * over its parents' ids; null or none removes them. The node's arcs follow the ids used.
+     * The combinations are laid out as {@link #getMauExpressions(int)} returns them. The
+     * expressions may name utility and MAU nodes that are not descendants of the node, and may
+     * not draw random numbers; arcs from the non-decision parents that no expression names any
+     * more are removed, the decision parents' arcs stay.
+     *
+     * @param node the node's handle
+     * @param expressions one expression per decision combination, or null
+     * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
+     *     MAU" for any other definition type; "Unexpected null Java string." for a null element;
+     *     status -2 ("SetExpressions") with the text "Wrong vector size" when the count differs
+     *     from the number of decision combinations, or "Can't parse expression at index " + i +
+     *     ", error at position " + position + ": " + message; status -1 with "Invalid expression
+     *     at index " + i + ": " + reason for an expression that draws random numbers or names a
+     *     node it may not
      */
     public synchronized native void setMauExpressions(int node, String[] expressions);
 
-    /** As {@link #setMauExpressions(int, String[])}, the node given by id. */
+    /**
+     * As {@link #setMauExpressions(int, String[])}, the node given by id.
+     *
+     * @param node the node's identifier
+     * @param expressions one expression per decision combination, or null
+     * @throws VELOMException as {@link #setMauExpressions(int, String[])}; also when no node has
+     *     this identifier
+     */
     public synchronized native void setMauExpressions(String node, String[] expressions);
 
     // ---- Node appearance, submodels, text boxes, user properties and documentation ----
@@ -2557,315 +3677,881 @@ public class Network extends Wrapper {
     // size; the network keeps them as centre and size, half sizes truncated toward zero, so a
     // rectangle set is read back unchanged. Submodel handles have bit 15 set: the main submodel,
     // which always exists and whose id, name and description are the network's, is 32768.
+    // A bad submodel handle fails with "Invalid submodel handle: " + handle, an id no submodel
+    // has with "Invalid submodel id: '" + id + "'", both with the code 0.
 
-    /** Places the node's rectangle: corner (x, y), any size, negative sizes included. */
+    /**
+     * Places the node's rectangle: corner (x, y), any size, negative sizes included.
+     *
+     * @param node the node's handle
+     * @param x the left edge
+     * @param y the top edge
+     * @param width the width, stored as given
+     * @param height the height, stored as given
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native void setNodePosition(int node, int x, int y, int width, int height);
 
-    /** Places the node's rectangle: corner (x, y), any size, negative sizes included. */
+    /**
+     * Places the node's rectangle: corner (x, y), any size, negative sizes included.
+     *
+     * @param node the node's identifier
+     * @param x the left edge
+     * @param y the top edge
+     * @param width the width, stored as given
+     * @param height the height, stored as given
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native void setNodePosition(String node, int x, int y, int width, int height);
 
-    /** The node's rectangle; a new node's is (-38, -18, 76, 36). */
+    /**
+     * The node's rectangle; a new node's is (-38, -18, 76, 36).
+     *
+     * @param node the node's handle
+     * @return a new rectangle: corner, width and height
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native java.awt.Rectangle getNodePosition(int node);
 
-    /** The node's rectangle; a new node's is (-38, -18, 76, 36). */
+    /**
+     * The node's rectangle; a new node's is (-38, -18, 76, 36).
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodePosition(int)}
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native java.awt.Rectangle getNodePosition(String node);
 
-    /** Whether the node is drawn with its bar chart; false for a new node. */
+    /**
+     * Whether the node is drawn with its bar chart; false for a new node.
+     *
+     * @param node the node's handle
+     * @return true when the bar chart is on
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native boolean isNodeChartEnabled(int node);
 
-    /** Whether the node is drawn with its bar chart; false for a new node. */
+    /**
+     * Whether the node is drawn with its bar chart; false for a new node.
+     *
+     * @param node the node's identifier
+     * @return as {@link #isNodeChartEnabled(int)}
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native boolean isNodeChartEnabled(String node);
 
-    /** Switches the node's bar chart on or off. */
+    /**
+     * Switches the node's bar chart on or off.
+     *
+     * @param node the node's handle
+     * @param enabled true to draw the bar chart
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native void setNodeChartEnabled(int node, boolean enabled);
 
-    /** Switches the node's bar chart on or off. */
+    /**
+     * Switches the node's bar chart on or off.
+     *
+     * @param node the node's identifier
+     * @param enabled true to draw the bar chart
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native void setNodeChartEnabled(String node, boolean enabled);
 
-    /** Sets the size of the node's bar chart; any values are kept. */
+    /**
+     * Sets the size of the node's bar chart; any values are kept.
+     *
+     * @param node the node's handle
+     * @param width the chart's width
+     * @param height the chart's height
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native void setNodeChartSize(int node, int width, int height);
 
-    /** Sets the size of the node's bar chart; any values are kept. */
+    /**
+     * Sets the size of the node's bar chart; any values are kept.
+     *
+     * @param node the node's identifier
+     * @param width the chart's width
+     * @param height the chart's height
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native void setNodeChartSize(String node, int width, int height);
 
-    /** The size of the node's bar chart; both -2147483647 (unset) for a new node. */
+    /**
+     * The size of the node's bar chart; both -2147483647 (unset) for a new node.
+     *
+     * @param node the node's handle
+     * @return a new dimension: width and height
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native java.awt.Dimension getNodeChartSize(int node);
 
-    /** The size of the node's bar chart; both -2147483647 (unset) for a new node. */
+    /**
+     * The size of the node's bar chart; both -2147483647 (unset) for a new node.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeChartSize(int)}
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native java.awt.Dimension getNodeChartSize(String node);
 
-    /** Sets the node's background colour; its alpha is dropped. A null colour is refused. */
+    /**
+     * Sets the node's background colour; its alpha is dropped. A null colour is refused.
+     *
+     * @param node the node's handle
+     * @param color the colour
+     * @throws VELOMException for a handle that names no node; "Color cannot be null"
+     */
     public synchronized native void setNodeBgColor(int node, java.awt.Color color);
 
-    /** Sets the node's background colour; its alpha is dropped. A null colour is refused. */
+    /**
+     * Sets the node's background colour; its alpha is dropped. A null colour is refused.
+     *
+     * @param node the node's identifier
+     * @param color the colour
+     * @throws VELOMException as {@link #setNodeBgColor(int, java.awt.Color)}; also when no node has
+     *     this identifier
+     */
     public synchronized native void setNodeBgColor(String node, java.awt.Color color);
 
-    /** The node's background colour, opaque; red 229, green 246, blue 247 for a new node. */
+    /**
+     * The node's background colour, opaque; red 229, green 246, blue 247 for a new node.
+     *
+     * @param node the node's handle
+     * @return a new opaque colour
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native java.awt.Color getNodeBgColor(int node);
 
-    /** The node's background colour, opaque; red 229, green 246, blue 247 for a new node. */
+    /**
+     * The node's background colour, opaque; red 229, green 246, blue 247 for a new node.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeBgColor(int)}
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native java.awt.Color getNodeBgColor(String node);
 
-    /** Sets the colour of the node's text; its alpha is dropped. A null colour is refused. */
+    /**
+     * Sets the colour of the node's text; its alpha is dropped. A null colour is refused.
+     *
+     * @param node the node's handle
+     * @param color the colour
+     * @throws VELOMException for a handle that names no node; "Color cannot be null"
+     */
     public synchronized native void setNodeTextColor(int node, java.awt.Color color);
 
-    /** Sets the colour of the node's text; its alpha is dropped. A null colour is refused. */
+    /**
+     * Sets the colour of the node's text; its alpha is dropped. A null colour is refused.
+     *
+     * @param node the node's identifier
+     * @param color the colour
+     * @throws VELOMException as {@link #setNodeTextColor(int, java.awt.Color)}; also when no node
+     *     has this identifier
+     */
     public synchronized native void setNodeTextColor(String node, java.awt.Color color);
 
-    /** The colour of the node's text, opaque; black for a new node. */
+    /**
+     * The colour of the node's text, opaque; black for a new node.
+     *
+     * @param node the node's handle
+     * @return a new opaque colour
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native java.awt.Color getNodeTextColor(int node);
 
-    /** The colour of the node's text, opaque; black for a new node. */
+    /**
+     * The colour of the node's text, opaque; black for a new node.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeTextColor(int)}
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native java.awt.Color getNodeTextColor(String node);
 
-    /** Sets the colour of the node's border; its alpha is dropped. A null colour is refused. */
+    /**
+     * Sets the colour of the node's border; its alpha is dropped. A null colour is refused.
+     *
+     * @param node the node's handle
+     * @param color the colour
+     * @throws VELOMException for a handle that names no node; "Color cannot be null"
+     */
     public synchronized native void setNodeBorderColor(int node, java.awt.Color color);
 
-    /** Sets the colour of the node's border; its alpha is dropped. A null colour is refused. */
+    /**
+     * Sets the colour of the node's border; its alpha is dropped. A null colour is refused.
+     *
+     * @param node the node's identifier
+     * @param color the colour
+     * @throws VELOMException as {@link #setNodeBorderColor(int, java.awt.Color)}; also when no node
+     *     has this identifier
+     */
     public synchronized native void setNodeBorderColor(String node, java.awt.Color color);
 
-    /** The colour of the node's border, opaque; blue 187 for a new node. */
+    /**
+     * The colour of the node's border, opaque; blue 187 for a new node.
+     *
+     * @param node the node's handle
+     * @return a new opaque colour
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native java.awt.Color getNodeBorderColor(int node);
 
-    /** The colour of the node's border, opaque; blue 187 for a new node. */
+    /**
+     * The colour of the node's border, opaque; blue 187 for a new node.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeBorderColor(int)}
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native java.awt.Color getNodeBorderColor(String node);
 
-    /** Sets the width of the node's border; any value is kept. */
+    /**
+     * Sets the width of the node's border; any value is kept.
+     *
+     * @param node the node's handle
+     * @param width the border width
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native void setNodeBorderWidth(int node, int width);
 
-    /** Sets the width of the node's border; any value is kept. */
+    /**
+     * Sets the width of the node's border; any value is kept.
+     *
+     * @param node the node's identifier
+     * @param width the border width
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native void setNodeBorderWidth(String node, int width);
 
-    /** The width of the node's border; 1 for a new node. */
+    /**
+     * The width of the node's border; 1 for a new node.
+     *
+     * @param node the node's handle
+     * @return the border width
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native int getNodeBorderWidth(int node);
 
-    /** The width of the node's border; 1 for a new node. */
+    /**
+     * The width of the node's border; 1 for a new node.
+     *
+     * @param node the node's identifier
+     * @return the border width
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native int getNodeBorderWidth(String node);
 
-    /** The handle of the first submodel with this id; an id no submodel has is refused. */
+    /**
+     * The handle of the first submodel with this id; an id no submodel has is refused.
+     *
+     * @param id the submodel's identifier
+     * @return the lowest handle of a submodel with this id
+     * @throws VELOMException "Invalid submodel id: '" + id + "'" when no submodel has it;
+     *     "Unexpected null Java string." for a null id
+     */
     public synchronized native int getSubmodel(String id);
 
-    /** The handle of the main submodel, 32768. */
+    /**
+     * The handle of the main submodel, 32768.
+     *
+     * @return 32768
+     * @throws VELOMException only when the network is closed
+     */
     public synchronized native int getMainSubmodel();
 
-    /** The id of the main submodel, which is the network's id. */
+    /**
+     * The id of the main submodel, which is the network's id.
+     *
+     * @return the network's identifier
+     * @throws VELOMException only when the network is closed
+     */
     public synchronized native String getMainSubmodelId();
 
-    /** The first submodel's handle: the main submodel's, 32768. */
+    /**
+     * The first submodel's handle: the main submodel's, 32768.
+     *
+     * @return 32768
+     * @throws VELOMException only when the network is closed
+     */
     public synchronized native int getFirstSubmodel();
 
     /**
      * The handle of the submodel after this one, or -1 after the last one and for a handle that
      * names no submodel. All submodels are walked by {@code for (int h = getFirstSubmodel(); h >= 0;
      * h = getNextSubmodel(h))}.
+     *
+     * @param submodel a submodel's handle
+     * @return the next used handle in handle order, or -1
+     * @throws VELOMException only when the network is closed
      */
     public synchronized native int getNextSubmodel(int submodel);
 
-    /** The number of submodels, the main submodel included. */
+    /**
+     * The number of submodels, the main submodel included.
+     *
+     * @return 1 or more
+     * @throws VELOMException only when the network is closed
+     */
     public synchronized native int getSubmodelCount();
 
     /**
      * Adds an empty submodel with this id, and as name, under the parent; returns its handle, the
      * lowest handle free. An id another submodel has, or a bad parent, is refused with status -2.
+     *
+     * @param parent the parent submodel's handle, 32768 for the top level
+     * @param id the new submodel's identifier
+     * @return the new submodel's handle
+     * @throws VELOMException "Identifier '" + id + "' is invalid - it should start with a letter and
+     *     contain only letters, digits and underscores"; status -2 ("CreateSubmodel") for an id
+     *     another submodel has or a parent handle that names no submodel
      */
     public synchronized native int addSubmodel(int parent, String id);
 
     /**
      * Adds an empty submodel with this id, and as name, under the parent; returns its handle, the
      * lowest handle free. An id another submodel has is refused with status -2.
+     *
+     * @param parent the parent submodel's identifier
+     * @param id the new submodel's identifier
+     * @return the new submodel's handle
+     * @throws VELOMException as {@link #addSubmodel(int, String)}; also when no submodel has the
+     *     parent's identifier
      */
     public synchronized native int addSubmodel(String parent, String id);
 
     /**
      * Deletes the submodel; its submodels and nodes move to its parent and its handle is free for
      * reuse. The main submodel is refused with status -2.
+     *
+     * @param submodel the submodel's handle
+     * @throws VELOMException for a handle that names no submodel; status -2 ("DeleteSubmodel") for
+     *     the main submodel
      */
     public synchronized native void deleteSubmodel(int submodel);
 
     /**
      * Deletes the submodel; its submodels and nodes move to its parent and its handle is free for
      * reuse. The main submodel is refused with status -2.
+     *
+     * @param submodel the submodel's identifier
+     * @throws VELOMException as {@link #deleteSubmodel(int)}; also when no submodel has this
+     *     identifier
      */
     public synchronized native void deleteSubmodel(String submodel);
 
-    /** Renames the submodel; the id must be an identifier, but another submodel may have it. */
+    /**
+     * Renames the submodel; the id must be an identifier, but another submodel may have it.
+     *
+     * @param submodel the submodel's handle
+     * @param id the new identifier
+     * @throws VELOMException for a handle that names no submodel; "Identifier '" + id + "' is
+     *     invalid - it should start with a letter and contain only letters, digits and underscores"
+     */
     public synchronized native void setSubmodelId(int submodel, String id);
 
-    /** The submodel's id. */
+    /**
+     * The submodel's id.
+     *
+     * @param submodel the submodel's handle
+     * @return the identifier
+     * @throws VELOMException for a handle that names no submodel
+     */
     public synchronized native String getSubmodelId(int submodel);
 
-    /** Sets the submodel's name, any text. */
+    /**
+     * Sets the submodel's name, any text.
+     *
+     * @param submodel the submodel's handle
+     * @param name the name, empty allowed
+     * @throws VELOMException for a handle that names no submodel; "Unexpected null Java string."
+     *     for a null name
+     */
     public synchronized native void setSubmodelName(int submodel, String name);
 
-    /** Sets the submodel's name, any text. */
+    /**
+     * Sets the submodel's name, any text.
+     *
+     * @param submodel the submodel's identifier
+     * @param name the name, empty allowed
+     * @throws VELOMException as {@link #setSubmodelName(int, String)}; also when no submodel has
+     *     this identifier
+     */
     public synchronized native void setSubmodelName(String submodel, String name);
 
-    /** The submodel's name; a new submodel's is its id. */
+    /**
+     * The submodel's name; a new submodel's is its id.
+     *
+     * @param submodel the submodel's handle
+     * @return the name, or null when it has none
+     * @throws VELOMException for a handle that names no submodel
+     */
     public synchronized native String getSubmodelName(int submodel);
 
-    /** The submodel's name; a new submodel's is its id. */
+    /**
+     * The submodel's name; a new submodel's is its id.
+     *
+     * @param submodel the submodel's identifier
+     * @return as {@link #getSubmodelName(int)}
+     * @throws VELOMException when no submodel has this identifier
+     */
     public synchronized native String getSubmodelName(String submodel);
 
-    /** Sets the submodel's description. */
+    /**
+     * Sets the submodel's description.
+     *
+     * @param submodel the submodel's handle
+     * @param description the description
+     * @throws VELOMException for a handle that names no submodel; "Unexpected null Java string."
+     *     for a null description
+     */
     public synchronized native void setSubmodelDescription(int submodel, String description);
 
-    /** Sets the description of the submodel of this id; the String form of setSubmodelDescription. */
+    /**
+     * Sets the description of the submodel of this id; the String form of setSubmodelDescription.
+     *
+     * @param submodel the submodel's identifier
+     * @param description the description
+     * @throws VELOMException as {@link #setSubmodelDescription(int, String)}; also when no
+     *     submodel has this identifier
+     */
     public synchronized native void setSubmodelDescrpition(String submodel, String description);
 
-    /** The submodel's description; null until one is set. */
+    /**
+     * The submodel's description; null until one is set.
+     *
+     * @param submodel the submodel's handle
+     * @return the description, or null
+     * @throws VELOMException for a handle that names no submodel
+     */
     public synchronized native String getSubmodelDescription(int submodel);
 
-    /** The submodel's description; null until one is set. */
+    /**
+     * The submodel's description; null until one is set.
+     *
+     * @param submodel the submodel's identifier
+     * @return as {@link #getSubmodelDescription(int)}
+     * @throws VELOMException when no submodel has this identifier
+     */
     public synchronized native String getSubmodelDescription(String submodel);
 
     /**
      * Moves the node into the submodel. The handle is kept as given: a slot number without bit 15
      * names the same submodel and is read back as given.
+     *
+     * @param submodel the submodel's handle
+     * @param node the node's handle
+     * @throws VELOMException for a handle that names no node (checked first) or no submodel
      */
     public synchronized native void setSubmodelOfNode(int submodel, int node);
 
-    /** Moves the node into the submodel. */
+    /**
+     * Moves the node into the submodel.
+     *
+     * @param submodel the submodel's identifier
+     * @param node the node's identifier
+     * @throws VELOMException when no submodel has the submodel's identifier (checked first) or no
+     *     node has the node's
+     */
     public synchronized native void setSubmodelOfNode(String submodel, String node);
 
     /**
      * Moves the submodel, with everything in it, under the new parent. Moving the main submodel, or
      * a submodel under itself or under one of its own submodels, is refused with status -2.
+     *
+     * @param newParent the new parent's handle
+     * @param submodel the handle of the submodel to move
+     * @throws VELOMException for a handle that names no submodel (the one to move is checked
+     *     first); status -2 ("SetSubmodel") for the main submodel, a submodel moved under itself
+     *     or under one of its own submodels
      */
     public synchronized native void setSubmodelOfSubmodel(int newParent, int submodel);
 
     /**
      * Moves the submodel, with everything in it, under the new parent. Moving the main submodel, or
      * a submodel under itself or under one of its own submodels, is refused with status -2.
+     *
+     * @param newParent the new parent's identifier
+     * @param submodel the identifier of the submodel to move
+     * @throws VELOMException as {@link #setSubmodelOfSubmodel(int, int)}; also when no submodel has
+     *     an identifier
      */
     public synchronized native void setSubmodelOfSubmodel(String newParent, String submodel);
 
-    /** The handle of the node's submodel, as it was set; 32768 for a new node. */
+    /**
+     * The handle of the node's submodel, as it was set; 32768 for a new node.
+     *
+     * @param node the node's handle
+     * @return the submodel handle as stored
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native int getSubmodelOfNode(int node);
 
-    /** The handle of the node's submodel, as it was set; 32768 for a new node. */
+    /**
+     * The handle of the node's submodel, as it was set; 32768 for a new node.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getSubmodelOfNode(int)}
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native int getSubmodelOfNode(String node);
 
-    /** The handle of the submodel's parent; -8888 for the main submodel. */
+    /**
+     * The handle of the submodel's parent; -8888 for the main submodel.
+     *
+     * @param submodel the submodel's handle
+     * @return the parent's handle, or -8888
+     * @throws VELOMException for a handle that names no submodel
+     */
     public synchronized native int getSubmodelOfSubmodel(int submodel);
 
-    /** The handle of the submodel's parent; -8888 for the main submodel. */
+    /**
+     * The handle of the submodel's parent; -8888 for the main submodel.
+     *
+     * @param submodel the submodel's identifier
+     * @return as {@link #getSubmodelOfSubmodel(int)}
+     * @throws VELOMException when no submodel has this identifier
+     */
     public synchronized native int getSubmodelOfSubmodel(String submodel);
 
-    /** The submodel's rectangle; a new submodel's is (-38, -18, 76, 36). */
+    /**
+     * The submodel's rectangle; a new submodel's is (-38, -18, 76, 36).
+     *
+     * @param submodel the submodel's handle
+     * @return a new rectangle: corner, width and height
+     * @throws VELOMException for a handle that names no submodel
+     */
     public synchronized native java.awt.Rectangle getSubmodelPosition(int submodel);
 
-    /** The submodel's rectangle; a new submodel's is (-38, -18, 76, 36). */
+    /**
+     * The submodel's rectangle; a new submodel's is (-38, -18, 76, 36).
+     *
+     * @param submodel the submodel's identifier
+     * @return as {@link #getSubmodelPosition(int)}
+     * @throws VELOMException when no submodel has this identifier
+     */
     public synchronized native java.awt.Rectangle getSubmodelPosition(String submodel);
 
-    /** Places the submodel's rectangle: corner (x, y), any size. */
+    /**
+     * Places the submodel's rectangle: corner (x, y), any size.
+     *
+     * @param submodel the submodel's handle
+     * @param x the left edge
+     * @param y the top edge
+     * @param width the width, stored as given
+     * @param height the height, stored as given
+     * @throws VELOMException for a handle that names no submodel
+     */
     public synchronized native void setSubmodelPosition(int submodel, int x, int y, int width, int height);
 
-    /** Places the submodel's rectangle: corner (x, y), any size. */
+    /**
+     * Places the submodel's rectangle: corner (x, y), any size.
+     *
+     * @param submodel the submodel's identifier
+     * @param x the left edge
+     * @param y the top edge
+     * @param width the width, stored as given
+     * @param height the height, stored as given
+     * @throws VELOMException when no submodel has this identifier
+     */
     public synchronized native void setSubmodelPosition(String submodel, int x, int y, int width, int height);
 
-    /** The number of text boxes of the submodel. */
+    /**
+     * The number of text boxes of the submodel.
+     *
+     * @param submodel the submodel's handle
+     * @return the count, 0 without text boxes
+     * @throws VELOMException for a handle that names no submodel
+     */
     public synchronized native int getTextBoxCount(int submodel);
 
-    /** The number of text boxes of the submodel. */
+    /**
+     * The number of text boxes of the submodel.
+     *
+     * @param submodel the submodel's identifier
+     * @return as {@link #getTextBoxCount(int)}
+     * @throws VELOMException when no submodel has this identifier
+     */
     public synchronized native int getTextBoxCount(String submodel);
 
-    /** The submodel's text box at this index, from 0 in the order they were added. */
+    /**
+     * The submodel's text box at this index, from 0 in the order they were added.
+     *
+     * @param submodel the submodel's handle
+     * @param index the text box's index, 0 to {@link #getTextBoxCount(int)} - 1
+     * @return a new text box with its text and rectangle
+     * @throws VELOMException for a handle that names no submodel; "Negative textbox index";
+     *     "Invalid textbox index: " + index for an index not below the count
+     */
     public synchronized native TextBox getTextBox(int submodel, int index);
 
-    /** The submodel's text box at this index, from 0 in the order they were added. */
+    /**
+     * The submodel's text box at this index, from 0 in the order they were added.
+     *
+     * @param submodel the submodel's identifier
+     * @param index the text box's index
+     * @return as {@link #getTextBox(int, int)}
+     * @throws VELOMException as {@link #getTextBox(int, int)}; also when no submodel has this
+     *     identifier
+     */
     public synchronized native TextBox getTextBox(String submodel, int index);
 
-    /** Replaces text and rectangle of the submodel's text box at this index. */
+    /**
+     * Replaces text and rectangle of the submodel's text box at this index.
+     *
+     * @param submodel the submodel's handle
+     * @param index the text box's index, 0 to {@link #getTextBoxCount(int)} - 1
+     * @param box the new text and rectangle
+     * @throws VELOMException the index errors of {@link #getTextBox(int, int)}; "TextBox cannot be
+     *     null"; "Unexpected null Java string." for a null text; "TextBox position cannot be
+     *     null"; the box is unchanged after any of them
+     */
     public synchronized native void setTextBox(int submodel, int index, TextBox box);
 
-    /** Replaces text and rectangle of the submodel's text box at this index. */
+    /**
+     * Replaces text and rectangle of the submodel's text box at this index.
+     *
+     * @param submodel the submodel's identifier
+     * @param index the text box's index
+     * @param box the new text and rectangle
+     * @throws VELOMException as {@link #setTextBox(int, int, TextBox)}; also when no submodel has
+     *     this identifier
+     */
     public synchronized native void setTextBox(String submodel, int index, TextBox box);
 
-    /** Adds a text box after the submodel's others; a null box, text or position is refused. */
+    /**
+     * Adds a text box after the submodel's others; a null box, text or position is refused.
+     *
+     * @param submodel the submodel's handle
+     * @param box the text and rectangle
+     * @throws VELOMException for a handle that names no submodel; "TextBox cannot be null";
+     *     "Unexpected null Java string." for a null text; "TextBox position cannot be null"
+     */
     public synchronized native void addTextBox(int submodel, TextBox box);
 
-    /** Adds a text box after the submodel's others; a null box, text or position is refused. */
+    /**
+     * Adds a text box after the submodel's others; a null box, text or position is refused.
+     *
+     * @param submodel the submodel's identifier
+     * @param box the text and rectangle
+     * @throws VELOMException as {@link #addTextBox(int, TextBox)}; also when no submodel has this
+     *     identifier
+     */
     public synchronized native void addTextBox(String submodel, TextBox box);
 
-    /** Deletes the submodel's text box at this index; those after it move down by one. */
+    /**
+     * Deletes the submodel's text box at this index; those after it move down by one.
+     *
+     * @param submodel the submodel's handle
+     * @param index the text box's index, 0 to {@link #getTextBoxCount(int)} - 1
+     * @throws VELOMException the index errors of {@link #getTextBox(int, int)}
+     */
     public synchronized native void deleteTextBox(int submodel, int index);
 
-    /** Deletes the submodel's text box at this index; those after it move down by one. */
+    /**
+     * Deletes the submodel's text box at this index; those after it move down by one.
+     *
+     * @param submodel the submodel's identifier
+     * @param index the text box's index
+     * @throws VELOMException as {@link #deleteTextBox(int, int)}; also when no submodel has this
+     *     identifier
+     */
     public synchronized native void deleteTextBox(String submodel, int index);
 
-    /** The network's user properties, in the order they were set. */
+    /**
+     * The network's user properties, in the order they were set.
+     *
+     * @return a new array of name and value pairs; empty without properties
+     * @throws VELOMException only when the network is closed
+     */
     public synchronized native UserProperty[] getUserProperties();
 
     /**
      * Replaces the network's user properties by these, in this order; null or an empty array
      * removes them all. A refused array (a null element, name or value, a name twice or a name that
      * is no identifier) leaves the old properties.
+     *
+     * @param properties the new properties, or null
+     * @throws VELOMException "Properties array element name can't be null (index " + i + ")" for a
+     *     null element; "Unexpected null Java string." for a null name or value; "Duplicate
+     *     property name: " + name; "Can't add property (" + name + "," + value + "), error code:
+     *     -2" for a name that is no identifier (empty, starting with a digit, holding a blank)
      */
     public synchronized native void setUserProperties(UserProperty[] properties);
 
-    /** The node's user properties, in the order they were set. */
+    /**
+     * The node's user properties, in the order they were set.
+     *
+     * @param node the node's handle
+     * @return a new array of name and value pairs; empty without properties
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native UserProperty[] getNodeUserProperties(int node);
 
-    /** The node's user properties, in the order they were set. */
+    /**
+     * The node's user properties, in the order they were set.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeUserProperties(int)}
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native UserProperty[] getNodeUserProperties(String node);
 
-    /** Replaces the node's user properties as {@link #setUserProperties} does the network's. */
+    /**
+     * Replaces the node's user properties as {@link #setUserProperties} does the network's.
+     *
+     * @param node the node's handle
+     * @param properties the new properties, or null
+     * @throws VELOMException for a handle that names no node; the refusals of
+     *     {@link #setUserProperties(UserProperty[])}
+     */
     public synchronized native void setNodeUserProperties(int node, UserProperty[] properties);
 
-    /** Replaces the node's user properties as {@link #setUserProperties} does the network's. */
+    /**
+     * Replaces the node's user properties as {@link #setUserProperties} does the network's.
+     *
+     * @param node the node's identifier
+     * @param properties the new properties, or null
+     * @throws VELOMException as {@link #setNodeUserProperties(int, UserProperty[])}; also when no
+     *     node has this identifier
+     */
     public synchronized native void setNodeUserProperties(String node, UserProperty[] properties);
 
-    /** The node's documentation items, in order. */
+    /**
+     * The node's documentation items, in order.
+     *
+     * @param node the node's handle
+     * @return a new array of title and path pairs; empty without items
+     * @throws VELOMException for a handle that names no node
+     */
     public synchronized native DocItemInfo[] getNodeDocumentation(int node);
 
-    /** The node's documentation items, in order. */
+    /**
+     * The node's documentation items, in order.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeDocumentation(int)}
+     * @throws VELOMException when no node has this identifier
+     */
     public synchronized native DocItemInfo[] getNodeDocumentation(String node);
 
     /**
      * Replaces the node's documentation items by these, in order. A null array is refused; a null
      * element, title or path at index i is refused after the items before i were stored.
+     *
+     * @param node the node's handle
+     * @param items the new items; an empty array removes them all
+     * @throws VELOMException for a handle that names no node; "Documentation array cannot be null";
+     *     "Documentation array element name can't be null (index " + i + ")" for a null element;
+     *     "Unexpected null Java string." for a null title or path
      */
     public synchronized native void setNodeDocumentation(int node, DocItemInfo[] items);
 
     /**
      * Replaces the node's documentation items by these, in order. A null array is refused; a null
      * element, title or path at index i is refused after the items before i were stored.
+     *
+     * @param node the node's identifier
+     * @param items the new items; an empty array removes them all
+     * @throws VELOMException as {@link #setNodeDocumentation(int, DocItemInfo[])}; also when no
+     *     node has this identifier
      */
     public synchronized native void setNodeDocumentation(String node, DocItemInfo[] items);
 
-    /** The documentation items of the outcome of a discrete node; empty when it has none. */
+    /**
+     * The documentation items of the outcome of a discrete node; empty when it has none.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's index
+     * @return a new array of title and path pairs
+     * @throws VELOMException for a handle that names no node; "Node " + id + " has invalid
+     *     definition type: " + type for a node without outcomes (equation, utility, MAU); "Invalid
+     *     outcome index " + i + " for node '" + id + "', valid indices are 0.." + (count - 1)
+     */
     public synchronized native DocItemInfo[] getOutcomeDocumentation(int node, int outcome);
 
-    /** The documentation items of the outcome of a discrete node; empty when it has none. */
+    /**
+     * The documentation items of the outcome of a discrete node; empty when it has none.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's index
+     * @return as {@link #getOutcomeDocumentation(int, int)}
+     * @throws VELOMException as {@link #getOutcomeDocumentation(int, int)}; also when no node has
+     *     this identifier
+     */
     public synchronized native DocItemInfo[] getOutcomeDocumentation(String node, int outcome);
 
-    /** The documentation items of the outcome of a discrete node; empty when it has none. */
+    /**
+     * The documentation items of the outcome of a discrete node; empty when it has none.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's identifier
+     * @return as {@link #getOutcomeDocumentation(int, int)}
+     * @throws VELOMException as {@link #getOutcomeDocumentation(int, int)}; also "Invalid outcome
+     *     identifier '" + id + "' for node '" + node id + "'" when the node has no such outcome
+     */
     public synchronized native DocItemInfo[] getOutcomeDocumentation(int node, String outcome);
 
-    /** The documentation items of the outcome of a discrete node; empty when it has none. */
+    /**
+     * The documentation items of the outcome of a discrete node; empty when it has none.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's identifier
+     * @return as {@link #getOutcomeDocumentation(int, int)}
+     * @throws VELOMException as {@link #getOutcomeDocumentation(int, String)}; also when no node
+     *     has this identifier
+     */
     public synchronized native DocItemInfo[] getOutcomeDocumentation(String node, String outcome);
 
     /**
      * Replaces the outcome's documentation items by these; an empty array removes them. A refused
      * array (null, or with a null element, title or path) leaves the old items.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's index
+     * @param items the new items
+     * @throws VELOMException the node and outcome errors of
+     *     {@link #getOutcomeDocumentation(int, int)}; "Documentation array cannot be null";
+     *     "Documentation array element name can't be null (index " + i + ")" for a null element;
+     *     "Unexpected null Java string." for a null title or path
      */
     public synchronized native void setOutcomeDocumentation(int node, int outcome, DocItemInfo[] items);
 
     /**
      * Replaces the outcome's documentation items by these; an empty array removes them. A refused
      * array (null, or with a null element, title or path) leaves the old items.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's index
+     * @param items the new items
+     * @throws VELOMException as {@link #setOutcomeDocumentation(int, int, DocItemInfo[])}; also
+     *     when no node has this identifier
      */
     public synchronized native void setOutcomeDocumentation(String node, int outcome, DocItemInfo[] items);
 
     /**
      * Replaces the outcome's documentation items by these; an empty array removes them. A refused
      * array (null, or with a null element, title or path) leaves the old items.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's identifier
+     * @param items the new items
+     * @throws VELOMException as {@link #setOutcomeDocumentation(int, int, DocItemInfo[])}; also
+     *     "Invalid outcome identifier '" + id + "' for node '" + node id + "'" when the node has no
+     *     such outcome
      */
     public synchronized native void setOutcomeDocumentation(int node, String outcome, DocItemInfo[] items);
 
     /**
      * Replaces the outcome's documentation items by these; an empty array removes them. A refused
      * array (null, or with a null element, title or path) leaves the old items.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's identifier
+     * @param items the new items
+     * @throws VELOMException as {@link #setOutcomeDocumentation(int, String, DocItemInfo[])}; also
+     *     when no node has this identifier
      */
     public synchronized native void setOutcomeDocumentation(String node, String outcome, DocItemInfo[] items);
 
