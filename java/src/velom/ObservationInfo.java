@@ -40,7 +40,7 @@ public final class ObservationInfo {
      * An observation as the diagnostic network ranks it; the arrays are kept, not copied.
      *
      * @param node the handle of the observation node
-     * @param entropy the measure before cost
+     * @param entropy the measure before cost (under the algorithm 2048 the ranking value)
      * @param cost the observation's cost
      * @param infoValue the ranking value
      * @param outcomeProbabilities the probability of each outcome, or null

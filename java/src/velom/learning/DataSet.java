@@ -268,7 +268,8 @@ public class DataSet extends Wrapper {
      * @param writeNames whether a first line of variable ids is written
      * @throws VELOMException "Unexpected null Java string." (code 0) for a null path; -103
      *     ({@link velom.Status#FILE_IO_FAILED}) "... in function WriteFile. Can't open data file: " +
-     *     path when the file cannot be opened for writing
+     *     path when the file cannot be opened for writing, or "... Can't write data file: " + path
+     *     when writing, flushing or closing it fails, the old file then kept as it was
      */
     public synchronized native void writeFile(String file, char separator, String missingToken, boolean writeNames);
 
