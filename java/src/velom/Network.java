@@ -2339,7 +2339,8 @@ public class Network extends Wrapper {
     /**
      * The definitions of the network's user-defined functions, as "name(parameters) = body".
      *
-     * @return one definition per function; empty when the network has none
+     * @return one definition per function, in the order they were set, as the expression writer
+     *     prints them (without blanks: "g(x)=x*2"); empty when the network has none
      */
     public synchronized native String[] getExtFunctions();
 
