@@ -3,16 +3,27 @@ package velom;
 import java.util.Arrays;
 
 /**
- * What {@link DiagNetwork#update()} returns: the unperformed observations, best first, and every
- * fault, most probable first. A plain value, equal to another when both arrays are.
+ * What {@link DiagNetwork#update()} returns: the unperformed observations in ranking order, and
+ * every fault, most probable first. A plain value, equal to another when both arrays are.
  */
 public final class DiagResults {
-    /** The ranked observations: ordinary ranking values by decreasing absolute value first. */
+    /**
+     * The ranked observations: ordinary ranking values ({@link ObservationInfo#infoValue}) by
+     * decreasing absolute value first, then the markers {@link DiagNetwork#UNDEFINED_PROBABILITY}
+     * and {@link DiagNetwork#NOT_AVAILABLE}, then NaN. With observation costs the first may be a
+     * test whose cost outweighs what it tells (a large negative value): see the ranking order in
+     * {@link DiagNetwork}.
+     */
     public final ObservationInfo[] observations;
     /** The faults by decreasing probability, pursued faults first among equals. */
     public final FaultInfo[] faults;
 
-    /** The two lists; the arrays are kept, not copied. */
+    /**
+     * The two lists; the arrays are kept, not copied.
+     *
+     * @param observations the ranked observations
+     * @param faults the faults
+     */
     public DiagResults(ObservationInfo[] observations, FaultInfo[] faults) {
         this.observations = observations;
         this.faults = faults;

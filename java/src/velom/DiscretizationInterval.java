@@ -11,7 +11,12 @@ public class DiscretizationInterval {
     /** The interval's upper boundary. */
     public final double boundary;
 
-    /** An interval with this identifier ending at this boundary. */
+    /**
+     * An interval with this identifier ending at this boundary.
+     *
+     * @param id the outcome identifier; null or empty lets the node choose one
+     * @param boundary the upper boundary
+     */
     public DiscretizationInterval(String id, double boundary) {
         this.id = id;
         this.boundary = boundary;

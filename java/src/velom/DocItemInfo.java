@@ -12,7 +12,12 @@ public class DocItemInfo {
     /** Path or address of the document. */
     public final String path;
 
-    /** The item of this title and path. */
+    /**
+     * The item of this title and path.
+     *
+     * @param title the item's title
+     * @param path path or address of the document
+     */
     public DocItemInfo(String title, String path) {
         this.title = title;
         this.path = path;

@@ -26,7 +26,15 @@ public final class FaultInfo {
     /** Whether the fault is among the pursued faults. */
     public final boolean isPursued;
 
-    /** A fault as the diagnostic network reports it. */
+    /**
+     * A fault as the diagnostic network reports it.
+     *
+     * @param index the fault's position in the fault list
+     * @param node the handle of the fault's node
+     * @param outcome the fault's outcome index (-1 or 1 for an equation node)
+     * @param probability the fault's probability
+     * @param isPursued whether the fault is pursued
+     */
     public FaultInfo(int index, int node, int outcome, double probability, boolean isPursued) {
         this.index = index;
         this.node = node;

@@ -21,12 +21,30 @@ public class InstanceCounts extends Wrapper {
 
     private static native void deleteNative(long address);
 
-    /** Makes one count per table row of every node of the network, each set to the value. */
+    /**
+     * Makes one count per table row of every node of the network, each set to the value.
+     *
+     * @param net the network whose nodes' tables the counts follow
+     * @param value the count of every row
+     * @throws VELOMException "Unexpected null object argument." (code 0) for a null network; "The
+     *     Network has been closed" (code 0) for a closed one; the engine's status "... in function
+     *     SetUniform" when it refuses
+     */
     public native void setUniform(Network net, int value);
 
     /**
      * Counts the records of the data set in each table row of every node of the network; parent
      * states a record leaves open are taken as their most probable ones given the record.
+     *
+     * @param net the network whose nodes' tables the counts follow
+     * @param data the records to count
+     * @param matching which data column is which node, as {@link DataSet#matchNetwork(Network)}
+     *     gives it
+     * @throws VELOMException "Unexpected null object argument." (code 0) for a null network or
+     *     data set, code 0 for a closed one or a null matching; the engine's status "... in
+     *     function Calculate" when the counting fails: -2 ({@link Status#OUT_OF_RANGE}) for a
+     *     matching that names a column or node the data set or network does not have, or the
+     *     status of the evidence or belief update that fills in the open parent states
      */
     public native void calculate(Network net, DataSet data, DataMatch[] matching);
 

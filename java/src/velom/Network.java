@@ -4556,6 +4556,13 @@ public class Network extends Wrapper {
     public synchronized native void setOutcomeDocumentation(String node, String outcome, DocItemInfo[] items);
 
     // ---- Diagnosis: node and outcome properties, observation costs, dependent objects ----
+    //
+    // The properties of this section are read and written without an engine status: the getters
+    // and setters fail only by the binding's own checks, which carry the code 0 (a handle or
+    // identifier that names no node or outcome, a null text, a node without a discrete
+    // definition). The outcome-level methods need a node whose definition is discrete with two
+    // outcomes or more (a chance, decision, noisy or DeMorgan node; not an equation or utility
+    // node): any other fails with "Node <id> has invalid definition type: <type>".
 
     /** Diagnostic type of a node whose fault outcomes are diagnosed. */
     public static final int DIAG_TARGET = 0;
@@ -4564,229 +4571,815 @@ public class Network extends Wrapper {
     /** Diagnostic type of any other node; the type of a new node. */
     public static final int DIAG_AUXILIARY = 2;
 
-    /** The diagnostic type: {@link #DIAG_TARGET}, {@link #DIAG_OBSERVATION} or {@link #DIAG_AUXILIARY}. */
+    /**
+     * The diagnostic type: {@link #DIAG_TARGET}, {@link #DIAG_OBSERVATION} or {@link #DIAG_AUXILIARY}.
+     *
+     * @param node the node's handle
+     * @return 0, 1 or 2 (3 only after {@code setNodeDiagType} was given an int whose two low bits
+     *     are 3); a new node is {@link #DIAG_AUXILIARY}
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no node
+     */
     public synchronized native int getNodeDiagType(int node);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeDiagType(int)}
+     * @throws VELOMException "Invalid node identifier: '" + node + "'" (code 0) when no node has
+     *     this identifier
+     */
     public synchronized native int getNodeDiagType(String node);
 
-    /** Stores the two low bits of the type; no other check. */
+    /**
+     * Stores the two low bits of the type; no other check, so 4 stores {@link #DIAG_TARGET} and 6
+     * stores {@link #DIAG_AUXILIARY}.
+     *
+     * @param node the node's handle
+     * @param diagType {@link #DIAG_TARGET}, {@link #DIAG_OBSERVATION} or {@link #DIAG_AUXILIARY}
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no node
+     */
     public synchronized native void setNodeDiagType(int node, int diagType);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @param diagType as {@link #setNodeDiagType(int, int)}
+     * @throws VELOMException as {@link #setNodeDiagType(int, int)}; "Invalid node identifier: '" +
+     *     node + "'" (code 0) when no node has this identifier
+     */
     public synchronized native void setNodeDiagType(String node, int diagType);
 
-    /** The question put to the user about the node; empty when it has none. */
+    /**
+     * The question put to the user about the node; empty when it has none.
+     *
+     * @param node the node's handle
+     * @return the question; "" (not null) when the node has none
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no node
+     */
     public synchronized native String getNodeQuestion(int node);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeQuestion(int)}
+     * @throws VELOMException "Invalid node identifier: '" + node + "'" (code 0) when no node has
+     *     this identifier
+     */
     public synchronized native String getNodeQuestion(String node);
 
-    /** Sets the question; the empty text removes it. */
+    /**
+     * Sets the question; the empty text removes it.
+     *
+     * @param node the node's handle
+     * @param question the question; "" removes it
+     * @throws VELOMException "Unexpected null Java string." (code 0) when the question is null;
+     *     "Invalid node handle: " + node (code 0) when the handle names no node
+     */
     public synchronized native void setNodeQuestion(int node, String question);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @param question as {@link #setNodeQuestion(int, String)}
+     * @throws VELOMException as {@link #setNodeQuestion(int, String)}; "Invalid node identifier: '"
+     *     + node + "'" (code 0) when no node has this identifier
+     */
     public synchronized native void setNodeQuestion(String node, String question);
 
-    /** Whether the observation is ranked by a diagnosis. */
+    /**
+     * Whether the observation is ranked by a diagnosis: only ranked nodes of the type
+     * {@link #DIAG_OBSERVATION} become the unperformed observations of a {@link DiagNetwork}.
+     *
+     * @param node the node's handle
+     * @return true when ranked; false for a new node
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no node
+     */
     public synchronized native boolean isRanked(int node);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #isRanked(int)}
+     * @throws VELOMException "Invalid node identifier: '" + node + "'" (code 0) when no node has
+     *     this identifier
+     */
     public synchronized native boolean isRanked(String node);
 
-    /** Marks the observation as ranked, or not. */
+    /**
+     * Marks the observation as ranked, or not.
+     *
+     * @param node the node's handle
+     * @param ranked true to rank it
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no node
+     */
     public synchronized native void setRanked(int node, boolean ranked);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @param ranked as {@link #setRanked(int, boolean)}
+     * @throws VELOMException "Invalid node identifier: '" + node + "'" (code 0) when no node has
+     *     this identifier
+     */
     public synchronized native void setRanked(String node, boolean ranked);
 
-    /** Whether the observation must be made before a diagnosis ranks the others. */
+    /**
+     * Whether the observation must be made before a diagnosis ranks the others: while a mandatory
+     * observation has no evidence, {@link DiagNetwork#update()} fails with the status -2.
+     *
+     * @param node the node's handle
+     * @return true when mandatory; false for a new node
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no node
+     */
     public synchronized native boolean isMandatory(int node);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #isMandatory(int)}
+     * @throws VELOMException "Invalid node identifier: '" + node + "'" (code 0) when no node has
+     *     this identifier
+     */
     public synchronized native boolean isMandatory(String node);
 
-    /** Marks the observation as mandatory, or not. */
+    /**
+     * Marks the observation as mandatory, or not.
+     *
+     * @param node the node's handle
+     * @param mandatory true to make it mandatory
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no node
+     */
     public synchronized native void setMandatory(int node, boolean mandatory);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @param mandatory as {@link #setMandatory(int, boolean)}
+     * @throws VELOMException "Invalid node identifier: '" + node + "'" (code 0) when no node has
+     *     this identifier
+     */
     public synchronized native void setMandatory(String node, boolean mandatory);
 
-    /** The text saying how to fix the fault of the outcome; null when it has none. */
+    /**
+     * The text saying how to fix the fault of the outcome; null when it has none.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's index
+     * @return the fix text; null when there is none
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no
+     *     node; "Node " + id + " has invalid definition type: " + type (code 0) when the node's
+     *     definition is not discrete with two outcomes or more; "Invalid outcome index " +
+     *     outcome + " for node '" + id + "', valid indices are 0.." + (count - 1) (code 0) when
+     *     the index is out of range
+     */
     public synchronized native String getOutcomeFix(int node, int outcome);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's index
+     * @return as {@link #getOutcomeFix(int, int)}
+     * @throws VELOMException as {@link #getOutcomeFix(int, int)}; "Invalid node identifier: '" +
+     *     node + "'" (code 0) when no node has this identifier
+     */
     public synchronized native String getOutcomeFix(String node, int outcome);
 
-    /** The same, naming the outcome by identifier. */
+    /**
+     * The same, naming the outcome by identifier.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's identifier
+     * @return as {@link #getOutcomeFix(int, int)}
+     * @throws VELOMException as {@link #getOutcomeFix(int, int)}; "Invalid outcome identifier '"
+     *     + outcome + "' for node '" + id + "'" (code 0) when the node has no such outcome
+     */
     public synchronized native String getOutcomeFix(int node, String outcome);
 
-    /** The same, naming the node and the outcome by identifiers. */
+    /**
+     * The same, naming the node and the outcome by identifiers.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's identifier
+     * @return as {@link #getOutcomeFix(int, int)}
+     * @throws VELOMException as {@link #getOutcomeFix(int, int)}; "Invalid node identifier: '" +
+     *     node + "'" (code 0) when no node has this identifier; "Invalid outcome identifier '" +
+     *     outcome + "' for node '" + id + "'" (code 0) when the node has no such outcome
+     */
     public synchronized native String getOutcomeFix(String node, String outcome);
 
-    /** Sets the fix text; the empty text removes it. */
+    /**
+     * Sets the fix text; the empty text removes it.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's index
+     * @param fix the fix text; "" removes it
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no
+     *     node; "Node " + id + " has invalid definition type: " + type (code 0) when the node's
+     *     definition is not discrete with two outcomes or more; "Invalid outcome index " +
+     *     outcome + " for node '" + id + "', valid indices are 0.." + (count - 1) (code 0) when
+     *     the index is out of range; "Unexpected null Java string." (code 0) when the text is
+     *     null
+     */
     public synchronized native void setOutcomeFix(int node, int outcome, String fix);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's index
+     * @param fix as {@link #setOutcomeFix(int, int, String)}
+     * @throws VELOMException as {@link #setOutcomeFix(int, int, String)}; "Invalid node
+     *     identifier: '" + node + "'" (code 0) when no node has this identifier
+     */
     public synchronized native void setOutcomeFix(String node, int outcome, String fix);
 
-    /** The same, naming the outcome by identifier. */
+    /**
+     * The same, naming the outcome by identifier.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's identifier
+     * @param fix as {@link #setOutcomeFix(int, int, String)}
+     * @throws VELOMException as {@link #setOutcomeFix(int, int, String)}; "Invalid outcome
+     *     identifier '" + outcome + "' for node '" + id + "'" (code 0) when the node has no such
+     *     outcome
+     */
     public synchronized native void setOutcomeFix(int node, String outcome, String fix);
 
-    /** The same, naming the node and the outcome by identifiers. */
+    /**
+     * The same, naming the node and the outcome by identifiers.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's identifier
+     * @param fix as {@link #setOutcomeFix(int, int, String)}
+     * @throws VELOMException as {@link #setOutcomeFix(int, int, String)}; "Invalid node
+     *     identifier: '" + node + "'" (code 0) when no node has this identifier; "Invalid outcome
+     *     identifier '" + outcome + "' for node '" + id + "'" (code 0) when the node has no such
+     *     outcome
+     */
     public synchronized native void setOutcomeFix(String node, String outcome, String fix);
 
-    /** The outcome's description; null when it has none. */
+    /**
+     * The outcome's description; null when it has none.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's index
+     * @return the description; null when there is none
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no
+     *     node; "Node " + id + " has invalid definition type: " + type (code 0) when the node's
+     *     definition is not discrete with two outcomes or more; "Invalid outcome index " +
+     *     outcome + " for node '" + id + "', valid indices are 0.." + (count - 1) (code 0) when
+     *     the index is out of range
+     */
     public synchronized native String getOutcomeDescription(int node, int outcome);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's index
+     * @return as {@link #getOutcomeDescription(int, int)}
+     * @throws VELOMException as {@link #getOutcomeDescription(int, int)}; "Invalid node
+     *     identifier: '" + node + "'" (code 0) when no node has this identifier
+     */
     public synchronized native String getOutcomeDescription(String node, int outcome);
 
-    /** The same, naming the outcome by identifier. */
+    /**
+     * The same, naming the outcome by identifier.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's identifier
+     * @return as {@link #getOutcomeDescription(int, int)}
+     * @throws VELOMException as {@link #getOutcomeDescription(int, int)}; "Invalid outcome
+     *     identifier '" + outcome + "' for node '" + id + "'" (code 0) when the node has no such
+     *     outcome
+     */
     public synchronized native String getOutcomeDescription(int node, String outcome);
 
-    /** The same, naming the node and the outcome by identifiers. */
+    /**
+     * The same, naming the node and the outcome by identifiers.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's identifier
+     * @return as {@link #getOutcomeDescription(int, int)}
+     * @throws VELOMException as {@link #getOutcomeDescription(int, int)}; "Invalid node
+     *     identifier: '" + node + "'" (code 0) when no node has this identifier; "Invalid outcome
+     *     identifier '" + outcome + "' for node '" + id + "'" (code 0) when the node has no such
+     *     outcome
+     */
     public synchronized native String getOutcomeDescription(String node, String outcome);
 
-    /** Sets the description; the empty text removes it. */
+    /**
+     * Sets the description; the empty text removes it.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's index
+     * @param description the description; "" removes it
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no
+     *     node; "Node " + id + " has invalid definition type: " + type (code 0) when the node's
+     *     definition is not discrete with two outcomes or more; "Invalid outcome index " +
+     *     outcome + " for node '" + id + "', valid indices are 0.." + (count - 1) (code 0) when
+     *     the index is out of range; "Unexpected null Java string." (code 0) when the text is
+     *     null
+     */
     public synchronized native void setOutcomeDescription(int node, int outcome, String description);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's index
+     * @param description as {@link #setOutcomeDescription(int, int, String)}
+     * @throws VELOMException as {@link #setOutcomeDescription(int, int, String)}; "Invalid node
+     *     identifier: '" + node + "'" (code 0) when no node has this identifier
+     */
     public synchronized native void setOutcomeDescription(String node, int outcome, String description);
 
-    /** The same, naming the outcome by identifier. */
+    /**
+     * The same, naming the outcome by identifier.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's identifier
+     * @param description as {@link #setOutcomeDescription(int, int, String)}
+     * @throws VELOMException as {@link #setOutcomeDescription(int, int, String)}; "Invalid
+     *     outcome identifier '" + outcome + "' for node '" + id + "'" (code 0) when the node has
+     *     no such outcome
+     */
     public synchronized native void setOutcomeDescription(int node, String outcome, String description);
 
-    /** The same, naming the node and the outcome by identifiers. */
+    /**
+     * The same, naming the node and the outcome by identifiers.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's identifier
+     * @param description as {@link #setOutcomeDescription(int, int, String)}
+     * @throws VELOMException as {@link #setOutcomeDescription(int, int, String)}; "Invalid node
+     *     identifier: '" + node + "'" (code 0) when no node has this identifier; "Invalid outcome
+     *     identifier '" + outcome + "' for node '" + id + "'" (code 0) when the node has no such
+     *     outcome
+     */
     public synchronized native void setOutcomeDescription(String node, String outcome, String description);
 
-    /** The outcome's label; empty when it has none. */
+    /**
+     * The outcome's label; empty when it has none.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's index
+     * @return the label; "" (not null) when there is none
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no
+     *     node; "Node " + id + " has invalid definition type: " + type (code 0) when the node's
+     *     definition is not discrete with two outcomes or more; "Invalid outcome index " +
+     *     outcome + " for node '" + id + "', valid indices are 0.." + (count - 1) (code 0) when
+     *     the index is out of range
+     */
     public synchronized native String getOutcomeLabel(int node, int outcome);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's index
+     * @return as {@link #getOutcomeLabel(int, int)}
+     * @throws VELOMException as {@link #getOutcomeLabel(int, int)}; "Invalid node identifier: '"
+     *     + node + "'" (code 0) when no node has this identifier
+     */
     public synchronized native String getOutcomeLabel(String node, int outcome);
 
-    /** The same, naming the outcome by identifier. */
+    /**
+     * The same, naming the outcome by identifier.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's identifier
+     * @return as {@link #getOutcomeLabel(int, int)}
+     * @throws VELOMException as {@link #getOutcomeLabel(int, int)}; "Invalid outcome identifier
+     *     '" + outcome + "' for node '" + id + "'" (code 0) when the node has no such outcome
+     */
     public synchronized native String getOutcomeLabel(int node, String outcome);
 
-    /** The same, naming the node and the outcome by identifiers. */
+    /**
+     * The same, naming the node and the outcome by identifiers.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's identifier
+     * @return as {@link #getOutcomeLabel(int, int)}
+     * @throws VELOMException as {@link #getOutcomeLabel(int, int)}; "Invalid node identifier: '"
+     *     + node + "'" (code 0) when no node has this identifier; "Invalid outcome identifier '"
+     *     + outcome + "' for node '" + id + "'" (code 0) when the node has no such outcome
+     */
     public synchronized native String getOutcomeLabel(String node, String outcome);
 
     /**
      * Sets the label; the empty text removes it. Labels are unique in the network: a label another
      * outcome carries is not taken, silently, and the outcome keeps its label.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's index
+     * @param label the label; "" removes it
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no
+     *     node; "Node " + id + " has invalid definition type: " + type (code 0) when the node's
+     *     definition is not discrete with two outcomes or more; "Invalid outcome index " +
+     *     outcome + " for node '" + id + "', valid indices are 0.." + (count - 1) (code 0) when
+     *     the index is out of range; "Unexpected null Java string." (code 0) when the label is
+     *     null; no exception for a label another outcome carries
      */
     public synchronized native void setOutcomeLabel(int node, int outcome, String label);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's index
+     * @param label as {@link #setOutcomeLabel(int, int, String)}
+     * @throws VELOMException as {@link #setOutcomeLabel(int, int, String)}; "Invalid node
+     *     identifier: '" + node + "'" (code 0) when no node has this identifier
+     */
     public synchronized native void setOutcomeLabel(String node, int outcome, String label);
 
-    /** The same, naming the outcome by identifier. */
+    /**
+     * The same, naming the outcome by identifier.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's identifier
+     * @param label as {@link #setOutcomeLabel(int, int, String)}
+     * @throws VELOMException as {@link #setOutcomeLabel(int, int, String)}; "Invalid outcome
+     *     identifier '" + outcome + "' for node '" + id + "'" (code 0) when the node has no such
+     *     outcome
+     */
     public synchronized native void setOutcomeLabel(int node, String outcome, String label);
 
-    /** The same, naming the node and the outcome by identifiers. */
+    /**
+     * The same, naming the node and the outcome by identifiers.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's identifier
+     * @param label as {@link #setOutcomeLabel(int, int, String)}
+     * @throws VELOMException as {@link #setOutcomeLabel(int, int, String)}; "Invalid node
+     *     identifier: '" + node + "'" (code 0) when no node has this identifier; "Invalid outcome
+     *     identifier '" + outcome + "' for node '" + id + "'" (code 0) when the node has no such
+     *     outcome
+     */
     public synchronized native void setOutcomeLabel(String node, String outcome, String label);
 
-    /** Whether the outcome is a fault. */
+    /**
+     * Whether the outcome is a fault. The faults of a {@link DiagNetwork} are the fault outcomes
+     * of the nodes of the type {@link #DIAG_TARGET}.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's index
+     * @return true when it is a fault; false for a new outcome
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no
+     *     node; "Node " + id + " has invalid definition type: " + type (code 0) when the node's
+     *     definition is not discrete with two outcomes or more; "Invalid outcome index " +
+     *     outcome + " for node '" + id + "', valid indices are 0.." + (count - 1) (code 0) when
+     *     the index is out of range
+     */
     public synchronized native boolean isFaultOutcome(int node, int outcome);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's index
+     * @return as {@link #isFaultOutcome(int, int)}
+     * @throws VELOMException as {@link #isFaultOutcome(int, int)}; "Invalid node identifier: '" +
+     *     node + "'" (code 0) when no node has this identifier
+     */
     public synchronized native boolean isFaultOutcome(String node, int outcome);
 
-    /** The same, naming the outcome by identifier. */
+    /**
+     * The same, naming the outcome by identifier.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's identifier
+     * @return as {@link #isFaultOutcome(int, int)}
+     * @throws VELOMException as {@link #isFaultOutcome(int, int)}; "Invalid outcome identifier '"
+     *     + outcome + "' for node '" + id + "'" (code 0) when the node has no such outcome
+     */
     public synchronized native boolean isFaultOutcome(int node, String outcome);
 
-    /** The same, naming the node and the outcome by identifiers. */
+    /**
+     * The same, naming the node and the outcome by identifiers.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's identifier
+     * @return as {@link #isFaultOutcome(int, int)}
+     * @throws VELOMException as {@link #isFaultOutcome(int, int)}; "Invalid node identifier: '" +
+     *     node + "'" (code 0) when no node has this identifier; "Invalid outcome identifier '" +
+     *     outcome + "' for node '" + id + "'" (code 0) when the node has no such outcome
+     */
     public synchronized native boolean isFaultOutcome(String node, String outcome);
 
-    /** Marks the outcome as a fault, or not. */
+    /**
+     * Marks the outcome as a fault, or not.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's index
+     * @param fault true to make it a fault
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no
+     *     node; "Node " + id + " has invalid definition type: " + type (code 0) when the node's
+     *     definition is not discrete with two outcomes or more; "Invalid outcome index " +
+     *     outcome + " for node '" + id + "', valid indices are 0.." + (count - 1) (code 0) when
+     *     the index is out of range
+     */
     public synchronized native void setFaultOutcome(int node, int outcome, boolean fault);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's index
+     * @param fault as {@link #setFaultOutcome(int, int, boolean)}
+     * @throws VELOMException as {@link #setFaultOutcome(int, int, boolean)}; "Invalid node
+     *     identifier: '" + node + "'" (code 0) when no node has this identifier
+     */
     public synchronized native void setFaultOutcome(String node, int outcome, boolean fault);
 
-    /** The same, naming the outcome by identifier. */
+    /**
+     * The same, naming the outcome by identifier.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's identifier
+     * @param fault as {@link #setFaultOutcome(int, int, boolean)}
+     * @throws VELOMException as {@link #setFaultOutcome(int, int, boolean)}; "Invalid outcome
+     *     identifier '" + outcome + "' for node '" + id + "'" (code 0) when the node has no such
+     *     outcome
+     */
     public synchronized native void setFaultOutcome(int node, String outcome, boolean fault);
 
-    /** The same, naming the node and the outcome by identifiers. */
+    /**
+     * The same, naming the node and the outcome by identifiers.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's identifier
+     * @param fault as {@link #setFaultOutcome(int, int, boolean)}
+     * @throws VELOMException as {@link #setFaultOutcome(int, int, boolean)}; "Invalid node
+     *     identifier: '" + node + "'" (code 0) when no node has this identifier; "Invalid outcome
+     *     identifier '" + outcome + "' for node '" + id + "'" (code 0) when the node has no such
+     *     outcome
+     */
     public synchronized native void setFaultOutcome(String node, String outcome, boolean fault);
 
-    /** The outcome a diagnosis enters as the node's evidence at its start; negative when none. */
+
+    /**
+     * The outcome a diagnosis enters as the node's evidence at its start; negative when none.
+     *
+     * @param node the node's handle
+     * @return the outcome's index; -1 when none was set, or the negative value last set when the
+     *     node's outcomes already carried diagnostic information
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no
+     *     node; "Node " + id + " has invalid definition type: " + type (code 0) when the node's
+     *     definition is not discrete with two outcomes or more
+     */
     public synchronized native int getDefaultOutcome(int node);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getDefaultOutcome(int)}
+     * @throws VELOMException as {@link #getDefaultOutcome(int)}; "Invalid node identifier: '" +
+     *     node + "'" (code 0) when no node has this identifier
+     */
     public synchronized native int getDefaultOutcome(String node);
 
-    /** The identifier of the default outcome; null when none. */
+    /**
+     * The identifier of the default outcome; null when none.
+     *
+     * @param node the node's handle
+     * @return the outcome's identifier; null when {@link #getDefaultOutcome(int)} is negative
+     * @throws VELOMException as {@link #getDefaultOutcome(int)}
+     */
     public synchronized native String getDefaultOutcomeId(int node);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getDefaultOutcomeId(int)}
+     * @throws VELOMException as {@link #getDefaultOutcome(int)}; "Invalid node identifier: '" +
+     *     node + "'" (code 0) when no node has this identifier
+     */
     public synchronized native String getDefaultOutcomeId(String node);
 
-    /** Sets the default outcome; a negative index means none. */
+    /**
+     * Sets the default outcome; a negative index means none.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's index; any negative value removes the default, unchecked
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no
+     *     node; "Node " + id + " has invalid definition type: " + type (code 0) when the node's
+     *     definition is not discrete with two outcomes or more; "Invalid outcome index " +
+     *     outcome + " for node '" + id + "', valid indices are 0.." + (count - 1) (code 0) when
+     *     the index is not below the outcome count
+     */
     public synchronized native void setDefaultOutcome(int node, int outcome);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @param outcome as {@link #setDefaultOutcome(int, int)}
+     * @throws VELOMException as {@link #setDefaultOutcome(int, int)}; "Invalid node identifier: '"
+     *     + node + "'" (code 0) when no node has this identifier
+     */
     public synchronized native void setDefaultOutcome(String node, int outcome);
 
-    /** The same, naming the outcome by identifier. */
+    /**
+     * The same, naming the outcome by identifier.
+     *
+     * @param node the node's handle
+     * @param outcome the outcome's identifier
+     * @throws VELOMException as {@link #setDefaultOutcome(int, int)}; "Invalid outcome identifier
+     *     '" + outcome + "' for node '" + id + "'" (code 0) when the node has no such outcome
+     */
     public synchronized native void setDefaultOutcome(int node, String outcome);
 
-    /** The same, naming the node and the outcome by identifiers. */
+    /**
+     * The same, naming the node and the outcome by identifiers.
+     *
+     * @param node the node's identifier
+     * @param outcome the outcome's identifier
+     * @throws VELOMException as {@link #setDefaultOutcome(int, int)}; "Invalid node identifier: '"
+     *     + node + "'" (code 0) when no node has this identifier; "Invalid outcome identifier '" +
+     *     outcome + "' for node '" + id + "'" (code 0) when the node has no such outcome
+     */
     public synchronized native void setDefaultOutcome(String node, String outcome);
 
     /**
      * Adds a cost arc: the child's observation cost comes to depend on the parent's outcome. Both
-     * nodes need two outcomes or more; cost arcs may close cycles.
+     * nodes need two outcomes or more; cost arcs may close cycles. The child's cost table gains
+     * the parent's dimension, each present cost repeated for every outcome of the parent.
+     *
+     * @param parent the cost parent's handle
+     * @param child the handle of the node whose cost comes to depend on the parent
+     * @throws VELOMException "Invalid node handle: " + handle (code 0) when either handle names
+     *     no node; "VELOM error -2 in function AddArc" when parent and child are the same node;
+     *     -19 ({@link Status#WRONG_NUM_STATES}) when either node has fewer than two outcomes (an
+     *     equation or utility node among them); -32 ({@link Status#DUPLICATED_IDENTIFIER}) when
+     *     the cost arc exists already. No message is logged for these, so the text says no more.
      */
     public synchronized native void addCostArc(int parent, int child);
 
-    /** The same, naming the parent and the child by identifiers. */
+    /**
+     * The same, naming the parent and the child by identifiers.
+     *
+     * @param parent the cost parent's identifier
+     * @param child the child's identifier
+     * @throws VELOMException as {@link #addCostArc(int, int)}; "Invalid node identifier: '" + id +
+     *     "'" (code 0) when no node has one of the identifiers
+     */
     public synchronized native void addCostArc(String parent, String child);
 
-    /** Removes a cost arc; the child keeps the costs of the parent's first outcome. */
+    /**
+     * Removes a cost arc; the child keeps the costs of the parent's first outcome. When the parent
+     * is left without cost children, its user property "DIAG_TESTGROUPCOST" is removed if its
+     * value is "True" (in any case).
+     *
+     * @param parent the cost parent's handle
+     * @param child the child's handle
+     * @throws VELOMException "Invalid node handle: " + handle (code 0) when either handle names
+     *     no node; "VELOM error -2 in function RemoveArc" when there is no such cost arc
+     */
     public synchronized native void deleteCostArc(int parent, int child);
 
-    /** The same, naming the parent and the child by identifiers. */
+    /**
+     * The same, naming the parent and the child by identifiers.
+     *
+     * @param parent the cost parent's identifier
+     * @param child the child's identifier
+     * @throws VELOMException as {@link #deleteCostArc(int, int)}; "Invalid node identifier: '" +
+     *     id + "'" (code 0) when no node has one of the identifiers
+     */
     public synchronized native void deleteCostArc(String parent, String child);
 
-    /** The node's cost parents, in the order of its cost table's dimensions. */
+    /**
+     * The node's cost parents, in the order of its cost table's dimensions.
+     *
+     * @param node the node's handle
+     * @return the cost parents' handles, in the order their cost arcs were added; empty for a
+     *     node without cost parents
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no node
+     */
     public synchronized native int[] getCostParents(int node);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getCostParents(int)}
+     * @throws VELOMException "Invalid node identifier: '" + node + "'" (code 0) when no node has
+     *     this identifier
+     */
     public synchronized native int[] getCostParents(String node);
 
-    /** The identifiers of the same nodes, in the same order. */
+    /**
+     * The identifiers of the node's cost parents.
+     *
+     * @param node the node's handle
+     * @return the identifiers of the nodes {@link #getCostParents(int)} gives, in the same order
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no node
+     */
     public synchronized native String[] getCostParentIds(int node);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getCostParentIds(int)}
+     * @throws VELOMException "Invalid node identifier: '" + node + "'" (code 0) when no node has
+     *     this identifier
+     */
     public synchronized native String[] getCostParentIds(String node);
 
-    /** The nodes whose costs depend on this node's outcome. */
+    /**
+     * The nodes whose costs depend on this node's outcome.
+     *
+     * @param node the node's handle
+     * @return the cost children's handles, in the order their cost arcs were added; empty for a
+     *     node without cost children
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no node
+     */
     public synchronized native int[] getCostChildren(int node);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getCostChildren(int)}
+     * @throws VELOMException "Invalid node identifier: '" + node + "'" (code 0) when no node has
+     *     this identifier
+     */
     public synchronized native int[] getCostChildren(String node);
 
-    /** The identifiers of the same nodes, in the same order. */
+    /**
+     * The identifiers of the node's cost children.
+     *
+     * @param node the node's handle
+     * @return the identifiers of the nodes {@link #getCostChildren(int)} gives, in the same order
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no node
+     */
     public synchronized native String[] getCostChildIds(int node);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getCostChildIds(int)}
+     * @throws VELOMException "Invalid node identifier: '" + node + "'" (code 0) when no node has
+     *     this identifier
+     */
     public synchronized native String[] getCostChildIds(String node);
 
     /**
      * The node's observation costs, one per configuration of its cost parents, the last cost
      * parent varying fastest; one value, 0.0, for a node without costs.
+     *
+     * @param node the node's handle
+     * @return the costs: as many as the product of the cost parents' outcome counts (1 without
+     *     cost parents), in the order of {@link #getCostParents(int)} with the last varying fastest
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no node
      */
     public synchronized native double[] getNodeCost(int node);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @return as {@link #getNodeCost(int)}
+     * @throws VELOMException "Invalid node identifier: '" + node + "'" (code 0) when no node has
+     *     this identifier
+     */
     public synchronized native double[] getNodeCost(String node);
 
-    /** Replaces the node's costs; the array has the length {@link #getNodeCost(int)} gives. */
+    /**
+     * Replaces the node's costs; the array has the length {@link #getNodeCost(int)} gives. These
+     * are the costs a {@link DiagNetwork} weighs against what an observation tells.
+     *
+     * @param node the node's handle
+     * @param costs the new costs, laid out as {@link #getNodeCost(int)} returns them
+     * @throws VELOMException "Invalid node handle: " + node (code 0) when the handle names no
+     *     node; "Cost array cannot be null" (code 0) for a null array; "Invalid cost array size for
+     *     node '" + id + "': expected " + c + " and got " + n (code 0) when the length differs,
+     *     the costs then unchanged
+     */
     public synchronized native void setNodeCost(int node, double[] costs);
 
-    /** The same, naming the node by identifier. */
+    /**
+     * The same, naming the node by identifier.
+     *
+     * @param node the node's identifier
+     * @param costs as {@link #setNodeCost(int, double[])}
+     * @throws VELOMException as {@link #setNodeCost(int, double[])}; "Invalid node identifier: '" +
+     *     node + "'" (code 0) when no node has this identifier
+     */
     public synchronized native void setNodeCost(String node, double[] costs);
 
     /** The native objects of the diagnostic and value-of-information objects made on this network. */
@@ -4834,52 +5427,120 @@ public class Network extends Wrapper {
 
     // ---- Copies, distributed EM, the log, user-defined functions, relevance, confidence intervals ----
 
-    /** A new network holding a full copy of this one. */
+    /**
+     * A new network holding a full copy of this one.
+     *
+     * @return the copy, a new {@code Network} to be closed by the caller; this network is unchanged
+     */
     public synchronized native Network cloneme();
 
     /**
      * Adds nothing to this network: writes the expected family counts of every node, for the
      * evidence now set, into the array, one block per node in handle order, each laid out as the
      * node's table. The array holds as many values as all the nodes' tables together.
+     *
+     * @param counts the array the counts are written into: at least the sum of the element counts
+     *     of all the nodes' tables
+     * @throws VELOMException "missing counts array" (code 0) for a null array; "Counts array too
+     *     short: " + n + " values needed" (code 0) when it is shorter than that sum
      */
     public synchronized native void distributedHelperEM(double[] counts);
 
-    /** Appends later log entries to the file, one line each. */
+    /**
+     * Appends later log entries to the file, one line each.
+     *
+     * @param path the file, opened for appending; the lines are the code, ": " and the message
+     * @throws VELOMException "Unexpected null Java string." (code 0) for a null path; "VELOM error
+     *     -103 in function RedirectToFile" when the file cannot be opened for appending (such as
+     *     in a folder that does not exist)
+     */
     public synchronized native void redirectLog(String path);
 
-    /** Writes later log entries to standard output (1) or standard error (2). */
+    /**
+     * Writes later log entries to standard output (1) or standard error (2).
+     *
+     * @param fileDescriptor 1 for standard output, 2 for standard error
+     * @throws VELOMException -2 ({@link Status#OUT_OF_RANGE}) "... in function RedirectToFile.
+     *     Invalid file descriptor, only 1 (stdout) or 2 (stderr) are valid" for any other value
+     */
     public synchronized native void redirectLog(int fileDescriptor);
 
-    /** The native library's version, "2.4.0", the version in velom.jar's manifest too. */
+    /**
+     * The native library's version, "2.4.0", the version in velom.jar's manifest too.
+     *
+     * @return the version text
+     */
     public synchronized native String getLibraryBuild();
 
-    /** The definitions of the network's user-defined functions, as "name(parameters) = body". */
+    /**
+     * The definitions of the network's user-defined functions, as "name(parameters) = body".
+     *
+     * @return one definition per function, in the order they were set, as the expression writer
+     *     prints them (without blanks: "g(x)=x*2"); empty when the network has none
+     */
     public synchronized native String[] getExtFunctions();
 
-    /** Replaces the user-defined functions by these definitions; on a refusal the old ones stay. */
+    /**
+     * Replaces the user-defined functions by these definitions; on a refusal the old ones stay.
+     *
+     * @param definitions the definitions, each "name(parameters) = body" in the expression
+     *     language; an empty array removes every function
+     * @throws VELOMException "Function definition array cannot be null" (code 0) for a null array;
+     *     "Unexpected null Java string." (code 0) for a null element; the engine's status with
+     *     "... in function SetExtFunctions. Error in function #" + i + " at position " + p + ": "
+     *     + message when definition i (from 0) does not parse or cannot be defined
+     */
     public synchronized native void setExtFunctions(String[] definitions);
 
-    /** Whether relevance reasoning is on. */
+    /**
+     * Whether relevance reasoning is on.
+     *
+     * @return true when it is on
+     */
     public synchronized native boolean isRelevanceEnabled();
 
-    /** Switches relevance reasoning on or off; the other settings keep their values. */
+    /**
+     * Switches relevance reasoning on or off; the other settings keep their values.
+     *
+     * @param enabled true to switch it on
+     */
     public synchronized native void setRelevanceEnabled(boolean enabled);
 
     /**
      * Confidence intervals of the nodes' beliefs when the parameters are as uncertain as the counts
      * say: element i holds the (lower, upper) bounds of each outcome of node i, flattened as lower,
-     * upper, lower, upper, ... The counts' monitor is taken after this network's.
+     * upper, lower, upper, ... The counts' monitor is taken after this network's. The network's
+     * random generator is re-seeded with {@code seed} and left in the state the sampling leaves.
      *
      * @param nodes the node handles
      * @param counts the observations behind each table row
      * @param confidence the share of sampled beliefs within the bounds, in [0, 1]
-     * @param sampleCount the number of sampled parameter sets
-     * @param seed the seed of the sampling; 0 takes one from the clock
+     * @param sampleCount the number of sampled parameter sets, 1 or more
+     * @param seed the seed of the sampling; 0 takes one from the clock, so the bounds differ from
+     *     run to run, while a non-zero seed gives the same bounds again
+     * @return one array per node, in the order of {@code nodes}, of 2 * (outcome count) values
+     * @throws VELOMException "No nodes specified for confidence intervals calculation." (code 0)
+     *     for a null or empty array; "InstanceCounts cannot be null" (code 0); "... in function
+     *     CalcConfidenceIntervals" with -2 ({@link Status#OUT_OF_RANGE}) for a sample count below 1,
+     *     a confidence outside [0, 1], a handle that names no node, or counts that do not cover a
+     *     node's table, and -4 ({@link Status#INVALID_VALUE}) for a node listed twice
      */
     public synchronized native double[][] calcConfidenceIntervals(int[] nodes, InstanceCounts counts,
         double confidence, int sampleCount, int seed);
 
-    /** As {@link #calcConfidenceIntervals(int[], InstanceCounts, double, int, int)}, the nodes given by id. */
+    /**
+     * As {@link #calcConfidenceIntervals(int[], InstanceCounts, double, int, int)}, the nodes given by id.
+     *
+     * @param nodes the node identifiers
+     * @param counts as {@link #calcConfidenceIntervals(int[], InstanceCounts, double, int, int)}
+     * @param confidence as {@link #calcConfidenceIntervals(int[], InstanceCounts, double, int, int)}
+     * @param sampleCount as {@link #calcConfidenceIntervals(int[], InstanceCounts, double, int, int)}
+     * @param seed as {@link #calcConfidenceIntervals(int[], InstanceCounts, double, int, int)}
+     * @return as {@link #calcConfidenceIntervals(int[], InstanceCounts, double, int, int)}
+     * @throws VELOMException as {@link #calcConfidenceIntervals(int[], InstanceCounts, double, int,
+     *     int)}; "Invalid node identifier: '" + id + "'" (code 0) when no node has one of the
+     *     identifiers
+     */
     public synchronized native double[][] calcConfidenceIntervals(String[] nodes, InstanceCounts counts,
         double confidence, int sampleCount, int seed);
 }

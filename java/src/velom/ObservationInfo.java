@@ -19,7 +19,12 @@ public final class ObservationInfo {
     public final double entropy;
     /** The observation's cost, from its cost table and the evidence of its cost parents. */
     public final double cost;
-    /** The ranking value: the measure net of the weighted cost. */
+    /**
+     * The ranking value: the measure net of the weighted cost, {@code measure - alpha * cost} when
+     * the cost is above 0 (alpha is the network's user property "DIAG_alphaValue", 1 by default),
+     * the measure itself otherwise. Negative when the weighted cost outweighs the measure; the
+     * results are ordered by its absolute value, so read its sign.
+     */
     public final double infoValue;
     /** The probability of each outcome of the observation node; null when not computed. */
     public final double[] outcomeProbabilities;
@@ -31,7 +36,17 @@ public final class ObservationInfo {
     /** Per outcome, the change observing it makes to the measure; null when not computed. */
     public final double[] outcomeChanges;
 
-    /** An observation as the diagnostic network ranks it; the arrays are kept, not copied. */
+    /**
+     * An observation as the diagnostic network ranks it; the arrays are kept, not copied.
+     *
+     * @param node the handle of the observation node
+     * @param entropy the measure before cost (under the algorithm 2048 the ranking value)
+     * @param cost the observation's cost
+     * @param infoValue the ranking value
+     * @param outcomeProbabilities the probability of each outcome, or null
+     * @param faultProbabilities per outcome the pursued faults' probabilities, or null
+     * @param outcomeChanges per outcome the change of the measure, or null
+     */
     public ObservationInfo(int node, double entropy, double cost, double infoValue, double[] outcomeProbabilities,
         double[] faultProbabilities, double[] outcomeChanges) {
         this.node = node;

@@ -5,6 +5,13 @@ package velom;
  * the one the engine's error log gives the code when no message of its own comes with it; the
  * codes from {@link #UNSOLVABLE_EQUATION} on always come with their own message and have the
  * log's text for any other code, "UNKNOWN ERROR CODE".
+ *
+ * <p>{@link #fromCode(int)} names the code of any {@link VELOMException}, never throwing: inside a
+ * {@code catch (VELOMException e)}, {@code Status.fromCode(e.getErrorCode())} gives the engine's
+ * status, {@link #BINDING_ERROR} for a failure the binding found itself (code 0: a bad node handle
+ * or identifier, a null argument, a wrong array length, a closed object), and
+ * {@link #UNNAMED_CODE} for an engine code this table does not name; the exception keeps the
+ * code itself.
  */
 public enum Status implements CodedConstant {
     /** The operation failed as a whole. */
@@ -52,7 +59,18 @@ public enum Status implements CodedConstant {
     /** An all-zero potential: the evidence has probability 0. */
     IMPOSSIBLE_EVIDENCE(-43, Status.UNKNOWN_TEXT),
     /** Stopped through a progress callback. */
-    CANCELLED(-99, Status.UNKNOWN_TEXT);
+    CANCELLED(-99, Status.UNKNOWN_TEXT),
+    /**
+     * Not an engine status: the code 0 of a failure that the binding found itself before or
+     * instead of calling the engine; the exception's message says what it was.
+     */
+    BINDING_ERROR(0, Status.UNKNOWN_TEXT),
+    /**
+     * Any engine code that no other constant names; {@link #fromCode(int)} gives it for every such
+     * code, so the code itself is only in {@link VELOMException#getErrorCode()}. Its own
+     * {@link #code()} is {@link Integer#MIN_VALUE}, which no status has.
+     */
+    UNNAMED_CODE(Integer.MIN_VALUE, Status.UNKNOWN_TEXT);
 
     /** The log's text for a code without a fixed text of its own. */
     public static final String UNKNOWN_TEXT = "UNKNOWN ERROR CODE";
@@ -81,13 +99,16 @@ public enum Status implements CodedConstant {
     }
 
     /**
-     * The status with this code.
+     * The status with this code; never throws.
      *
-     * @param code the code
-     * @return the constant that has the code
-     * @throws VELOMException when the engine has no such status code
+     * @param code a status code, such as {@link VELOMException#getErrorCode()} returns
+     * @return the constant that has the code; {@link #BINDING_ERROR} for 0; {@link #UNNAMED_CODE}
+     *     for any other code that no constant has
      */
     public static Status fromCode(int code) {
-        return CodedConstant.fromCode(Status.class, code);
+        for (Status status : values()) {
+            if (status.code == code) return status;
+        }
+        return UNNAMED_CODE;
     }
 }

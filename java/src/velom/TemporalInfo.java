@@ -13,7 +13,13 @@ public class TemporalInfo {
     /** The temporal order: the linked node lies this many time slices back. */
     public final int order;
 
-    /** A node given by handle and identifier, with the order of its arc. */
+    /**
+     * A node given by handle and identifier, with the order of its arc.
+     *
+     * @param handle the node's handle in the network that was asked
+     * @param id the node's identifier
+     * @param order the temporal order of the arc, 0 for an arc within one slice
+     */
     public TemporalInfo(int handle, String id, int order) {
         this.handle = handle;
         this.id = id;

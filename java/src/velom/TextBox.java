@@ -14,7 +14,12 @@ public class TextBox {
     /** Corner and size of the label. */
     public final Rectangle position;
 
-    /** A label with this text drawn in this rectangle; the rectangle is kept, not copied. */
+    /**
+     * A label with this text drawn in this rectangle; the rectangle is kept, not copied.
+     *
+     * @param text the label text
+     * @param position corner and size of the label
+     */
     public TextBox(String text, Rectangle position) {
         this.text = text;
         this.position = position;

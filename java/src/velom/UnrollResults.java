@@ -17,7 +17,12 @@ public class UnrollResults implements AutoCloseable {
      */
     public final int[] mapping;
 
-    /** The unrolled network and its slice-major map of plate-node copies. */
+    /**
+     * The unrolled network and its slice-major map of plate-node copies.
+     *
+     * @param unrolled the unrolled network, owned by these results
+     * @param mapping the handles of the plate-node copies, as {@link #mapping} describes
+     */
     public UnrollResults(Network unrolled, int[] mapping) {
         this.unrolled = unrolled;
         this.mapping = mapping;

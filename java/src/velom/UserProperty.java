@@ -12,7 +12,12 @@ public class UserProperty {
     /** The property's value. */
     public final String value;
 
-    /** The property of this name and value. */
+    /**
+     * The property of this name and value.
+     *
+     * @param name the property's name, an identifier
+     * @param value the property's value
+     */
     public UserProperty(String name, String value) {
         this.name = name;
         this.value = value;

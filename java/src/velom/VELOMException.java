@@ -4,10 +4,17 @@ package velom;
  * Failure of a call into the native library. Engine failures carry the engine's status code;
  * argument errors found by the binding itself (a bad node handle or identifier, a null string,
  * a closed object) carry only their message and the code 0.
+ *
+ * <p>An engine failure's message is "VELOM error " + status + " in function " + the operation's
+ * name, and for some operations ". " and a text of the engine, or the messages the engine logged,
+ * one per line. {@link Status#fromCode(int) Status.fromCode(e.getErrorCode())} names the code of
+ * any failure, {@link Status#BINDING_ERROR} for the binding's own.
  */
 public class VELOMException extends RuntimeException {
+    /** Version of the serialized form. */
     private static final long serialVersionUID = 1L;
 
+    /** The engine's status code, 0 for a failure the binding found itself. */
     private final int errorCode;
 
     /**

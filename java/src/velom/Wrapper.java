@@ -56,6 +56,10 @@ public abstract class Wrapper implements AutoCloseable {
     /**
      * Takes ownership of a native object: {@code deleter} frees it once, at {@link #close()} or
      * after this object became unreachable, whichever comes first.
+     *
+     * @param address the native object's address
+     * @param deleter frees the object at that address; it must not refer to this object
+     * @throws IllegalStateException when a native object is attached already
      */
     protected final synchronized void attachNative(long address, LongConsumer deleter) {
         if (release != null) {

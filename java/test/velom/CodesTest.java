@@ -93,7 +93,8 @@ class CodesTest {
         Status.WRONG_NODE_TYPE, new Failure((n, f) -> n.setNodeType(0, 16), null),
         Status.FILE_IO_FAILED, new Failure((n, f) -> n.readFile(f.resolveSibling("missing.zun").toString()), null),
         Status.SYNTAX_ERROR, new Failure((n, f) -> n.readFile(f.toString()), Status.WRONG_NODE_TYPE.text()),
-        Status.NO_MORE_TOKENS, new Failure((n, f) -> n.readFile(f.toString()), Status.NO_MORE_TOKENS.text()));
+        Status.NO_MORE_TOKENS, new Failure((n, f) -> n.readFile(f.toString()), Status.NO_MORE_TOKENS.text()),
+        Status.BINDING_ERROR, new Failure((n, f) -> n.getNodeType(99), null));
 
     /**
      * A status the engine can be made to report from here: its code in the exception, and the
@@ -209,7 +210,9 @@ class CodesTest {
         new Row(Status.CYCLE, -11, "UNKNOWN ERROR CODE", CodesTest::reportsStatus),
         new Row(Status.CONFLICTING_EVIDENCE, -26, "UNKNOWN ERROR CODE", CodesTest::reportsStatus),
         new Row(Status.IMPOSSIBLE_EVIDENCE, -43, "UNKNOWN ERROR CODE", CodesTest::reportsStatus),
-        new Row(Status.CANCELLED, -99, "UNKNOWN ERROR CODE", CodesTest::reportsStatus));
+        new Row(Status.CANCELLED, -99, "UNKNOWN ERROR CODE", CodesTest::reportsStatus),
+        new Row(Status.BINDING_ERROR, 0, "UNKNOWN ERROR CODE", CodesTest::reportsStatus),
+        new Row(Status.UNNAMED_CODE, Integer.MIN_VALUE, "UNKNOWN ERROR CODE", CodesTest::reportsStatus));
 
     @Test
     void everyConstantHasItsCodeAndTextInTheEngine() {
@@ -239,7 +242,6 @@ class CodesTest {
     void codesWithoutConstantAreRefused() {
         assertEquals("No NodeType has the code 5",
             assertThrows(VELOMException.class, () -> NodeType.fromCode(5)).getMessage());
-        assertEquals("No Status has the code 0", assertThrows(VELOMException.class, () -> Status.fromCode(0)).getMessage());
         assertThrows(VELOMException.class, () -> BeliefAlgorithm.fromCode(13));
         assertThrows(VELOMException.class, () -> DiagnosisAlgorithm.fromCode(11));
     }

@@ -11,7 +11,13 @@ public final class DataMatch {
     /** Time slice of the node the column holds. */
     public final int slice;
 
-    /** The pairing of the column with the node at the slice. */
+    /**
+     * The pairing of the column with the node at the slice.
+     *
+     * @param column the data set column's index
+     * @param node the node's handle
+     * @param slice the time slice, 0 for a node that is not a plate node
+     */
     public DataMatch(int column, int node, int slice) {
         this.column = column;
         this.node = node;

@@ -15,7 +15,9 @@ import velom.Wrapper;
 public class EM extends Wrapper {
     private double lastScore;
 
-    /** Options: random start parameters, equivalent sample size 0, seed 0, relevance off, slices from the data. */
+    /**
+     * Options: random start parameters, equivalent sample size 0, seed 0, relevance off, slices from the data.
+     */
     public EM() {
         attachNative(createNative(), EM::deleteNative);
     }
@@ -24,40 +26,100 @@ public class EM extends Wrapper {
 
     private static native void deleteNative(long address);
 
-    /** Sets the equivalent sample size of the start tables; without effect while randomize or uniformize is on. */
+    /**
+     * Sets the equivalent sample size of the start tables; without effect while randomize or uniformize is on.
+     *
+     * @param size the equivalent sample size; ignored, without an exception, while {@link #getRandomizeParameters()} or {@link #getUniformizeParameters()} is true
+     * @throws VELOMException only after {@link #close()}
+     */
     public synchronized native void setEqSampleSize(int size);
 
-    /** The equivalent sample size of the start tables, truncated. */
+    /**
+     * The equivalent sample size of the start tables, truncated.
+     *
+     * @return the size truncated toward zero; 0 at first
+     * @throws VELOMException only after {@link #close()}
+     */
     public synchronized native int getEqSampleSize();
 
-    /** Whether learning starts from random tables; on switches uniformize off and makes the sample size 1. */
+    /**
+     * Whether learning starts from random tables; on switches uniformize off and makes the sample size 1.
+     *
+     * @param on true to start from random tables; false leaves the sample size as it is
+     * @throws VELOMException only after {@link #close()}
+     */
     public synchronized native void setRandomizeParameters(boolean on);
 
-    /** Whether learning starts from random tables. */
+    /**
+     * Whether learning starts from random tables.
+     *
+     * @return true at first
+     * @throws VELOMException only after {@link #close()}
+     */
     public synchronized native boolean getRandomizeParameters();
 
-    /** Whether learning starts from uniform tables; on switches randomize off and makes the sample size 1. */
+    /**
+     * Whether learning starts from uniform tables; on switches randomize off and makes the sample size 1.
+     *
+     * @param on true to start from uniform tables; false leaves the sample size as it is
+     * @throws VELOMException only after {@link #close()}
+     */
     public synchronized native void setUniformizeParameters(boolean on);
 
-    /** Whether learning starts from uniform tables. */
+    /**
+     * Whether learning starts from uniform tables.
+     *
+     * @return false at first
+     * @throws VELOMException only after {@link #close()}
+     */
     public synchronized native boolean getUniformizeParameters();
 
-    /** Sets the seed of the random start tables; 0 takes one from the clock. */
+    /**
+     * Sets the seed of the random start tables; 0 takes one from the clock.
+     *
+     * @param seed the seed: 0 gives other start tables each run, any other value the same ones
+     * @throws VELOMException only after {@link #close()}
+     */
     public synchronized native void setSeed(int seed);
 
-    /** The seed of the random start tables. */
+    /**
+     * The seed of the random start tables.
+     *
+     * @return the seed; 0 at first
+     * @throws VELOMException only after {@link #close()}
+     */
     public synchronized native int getSeed();
 
-    /** Sets whether the inference of each expectation step uses relevance reasoning. */
+    /**
+     * Sets whether the inference of each expectation step uses relevance reasoning.
+     *
+     * @param on true to use relevance reasoning
+     * @throws VELOMException only after {@link #close()}
+     */
     public synchronized native void setRelevance(boolean on);
 
-    /** Whether the inference of each expectation step uses relevance reasoning. */
+    /**
+     * Whether the inference of each expectation step uses relevance reasoning.
+     *
+     * @return false at first
+     * @throws VELOMException only after {@link #close()}
+     */
     public synchronized native boolean getRelevance();
 
-    /** Sets whether a dynamic network takes its slice count from each record. */
+    /**
+     * Sets whether a dynamic network takes its slice count from each record.
+     *
+     * @param on true to take the slice count from each record
+     * @throws VELOMException only after {@link #close()}
+     */
     public synchronized native void setAutoSlices(boolean on);
 
-    /** Whether a dynamic network takes its slice count from each record. */
+    /**
+     * Whether a dynamic network takes its slice count from each record.
+     *
+     * @return true at first
+     * @throws VELOMException only after {@link #close()}
+     */
     public synchronized native boolean getAutoSlices();
 
     /**
@@ -67,13 +129,47 @@ public class EM extends Wrapper {
      * @param net the network whose tables are learned in place
      * @param matching the columns paired with nodes, as {@link DataSet#matchNetwork} gives them
      * @param fixedNodes ids of the nodes whose tables are kept; null for none
+     * @throws VELOMException "Unexpected null object argument." (code 0) for a null data set or
+     *     network, code 0 for a closed one; "No matching specified" (code 0) for a null or empty
+     *     matching; "VELOM error " + status + " in function Learn", the message saying no more (the
+     *     engine's texts, each beginning "EM: ", go to the network's log): -2
+     *     ({@link velom.Status#OUT_OF_RANGE}) for a fixed-node handle that names no node, or, as
+     *     the status of setting evidence ("EM: can't set evidence in record " + r + " for node " +
+     *     id), for a cell that is no outcome index of its node (see "Integer columns" in
+     *     {@link DataSet}); -51 ({@link velom.Status#WRONG_NODE_TYPE}) for a node whose type EM
+     *     cannot learn (a deterministic or noisy-adder node that is not fixed); -4
+     *     ({@link velom.Status#INVALID_VALUE}) for a mix of discrete and continuous items it does not
+     *     support; otherwise the status of the step that failed; "Invalid node identifier: '" + id + "'" (code 0)
+     *     for a fixed-node id that names no node, before anything is learned
      */
     public native void learn(DataSet data, Network net, DataMatch[] matching, String[] fixedNodes);
 
-    /** As {@link #learn(DataSet, Network, DataMatch[], String[])}, the fixed nodes given by handle. */
+    /**
+     * As {@link #learn(DataSet, Network, DataMatch[], String[])}, the fixed nodes given by handle.
+     *
+     * @param data the records
+     * @param net the network whose tables are learned in place
+     * @param matching the columns paired with nodes, as {@link DataSet#matchNetwork} gives them
+     * @param fixedNodes handles of the nodes whose tables are kept; null for none
+     * @throws VELOMException "Unexpected null object argument." (code 0) for a null data set or
+     *     network, code 0 for a closed one; "No matching specified" (code 0) for a null or empty
+     *     matching; "VELOM error " + status + " in function Learn", the message saying no more (the
+     *     engine's texts, each beginning "EM: ", go to the network's log): -2
+     *     ({@link velom.Status#OUT_OF_RANGE}) for a fixed-node handle that names no node, or, as
+     *     the status of setting evidence ("EM: can't set evidence in record " + r + " for node " +
+     *     id), for a cell that is no outcome index of its node (see "Integer columns" in
+     *     {@link DataSet}); -51 ({@link velom.Status#WRONG_NODE_TYPE}) for a node whose type EM
+     *     cannot learn (a deterministic or noisy-adder node that is not fixed); -4
+     *     ({@link velom.Status#INVALID_VALUE}) for a mix of discrete and continuous items it does not
+     *     support; otherwise the status of the step that failed
+     */
     public native void learn(DataSet data, Network net, DataMatch[] matching, int[] fixedNodes);
 
-    /** The score (log-likelihood of the data) of the last successful {@link #learn}; 0 before any. */
+    /**
+     * The score (log-likelihood of the data) of the last successful {@link #learn}; 0 before any.
+     *
+     * @return the score, a natural logarithm; a failed run leaves it as it was
+     */
     public synchronized double getLastScore() {
         return lastScore;
     }

@@ -22,13 +22,34 @@ public class NaiveBayes extends Wrapper {
 
     private static native void deleteNative(long address);
 
-    /** Sets the identifier of the class variable; it is looked up when a run starts. */
+    /**
+     * Sets the identifier of the class variable; it is looked up when a run starts.
+     *
+     * @param id the class variable's identifier in the data sets to learn from
+     * @throws VELOMException "Unexpected null Java string." (code 0) for a null id
+     */
     public synchronized native void setClassVariableId(String id);
 
-    /** The identifier of the class variable; empty when none was set. */
+    /**
+     * The identifier of the class variable; empty when none was set.
+     *
+     * @return the identifier; "" at first
+     * @throws VELOMException only after {@link #close()}
+     */
     public synchronized native String getClassVariableId();
 
-    /** Learns a new network from the data set, which is not changed. */
+    /**
+     * Learns a new network from the data set, which is not changed. The nodes are made as
+     * {@link BayesianSearch#learn(DataSet)} makes them.
+     *
+     * @param data the learning data: discrete variables, none of them with one value only
+     * @return the learned network, a new {@link Network} for the caller to close
+     * @throws VELOMException "Unexpected null object argument." (code 0) for a null data set;
+     *     "VELOM error " + status + " in function Learn", the message saying no more: -2
+     *     ({@link velom.Status#OUT_OF_RANGE}) when no variable has the class variable's identifier
+     *     (an empty one included); -1 ({@link velom.Status#GENERAL_ERROR}) for fewer than 3
+     *     records or 2 variables, a variable with one value only, or continuous variables
+     */
     public native Network learn(DataSet data);
 
     @Override

@@ -30,27 +30,74 @@ public class Pattern extends Wrapper {
 
     private static native void deleteNative(long address);
 
-    /** Number of nodes. */
+    /**
+     * Number of nodes.
+     *
+     * @return n of the n x n matrix; 0 for a new pattern
+     * @throws VELOMException only after {@link #close()}
+     */
     public synchronized native int getSize();
 
-    /** Makes the pattern n x n; kept cells keep their codes, new ones hold {@link #NONE}. */
+    /**
+     * Makes the pattern n x n; kept cells keep their codes, new ones hold {@link #NONE}.
+     *
+     * @param size n, 0 or more
+     * @throws VELOMException "Invalid pattern size: " + size (code 0) for a negative size
+     */
     public synchronized native void setSize(int size);
 
-    /** The code of cell (from, to). */
+    /**
+     * The code of cell (from, to).
+     *
+     * @param from the edge's start node, 0 .. n - 1
+     * @param to the edge's end node, 0 .. n - 1
+     * @return {@link #NONE}, {@link #UNDIRECTED} or {@link #DIRECTED}
+     * @throws VELOMException "Invalid edge index: " + index (code 0) for the first index out of
+     *     range
+     */
     public synchronized native int getEdge(int from, int to);
 
-    /** Sets the code of cell (from, to). */
+    /**
+     * Sets the code of cell (from, to); the cell (to, from) is not touched, so an undirected edge
+     * needs both cells set.
+     *
+     * @param from the edge's start node, 0 .. n - 1
+     * @param to the edge's end node, 0 .. n - 1
+     * @param code {@link #NONE}, {@link #UNDIRECTED} or {@link #DIRECTED}
+     * @throws VELOMException (code 0) "Invalid edge index: " + index for the first index out of
+     *     range; "Invalid edge type: " + code for any other code
+     */
     public synchronized native void setEdge(int from, int to, int code);
 
-    /** Whether two distinct nodes reach each other along directed edges. */
+    /**
+     * Whether two distinct nodes reach each other along directed edges.
+     *
+     * @return true when there is a directed cycle; false for an empty pattern
+     * @throws VELOMException only after {@link #close()}
+     */
     public synchronized native boolean hasCycle();
 
-    /** Whether every edge is directed and there is no cycle. */
+    /**
+     * Whether every edge is directed and there is no cycle.
+     *
+     * @return true when the pattern is a directed acyclic graph; true for an empty pattern
+     * @throws VELOMException only after {@link #close()}
+     */
     public synchronized native boolean isDAG();
 
     /**
      * A new network with one node per variable of the data set and one arc per edge, undirected
-     * edges oriented first (which changes this pattern).
+     * edges oriented first (which changes this pattern). Node i is variable i, with the variable's
+     * id made a valid identifier; a discrete variable's node has its state names as outcomes, and
+     * an integer column's node the outcomes x0 .. x<i>max</i> (see "Integer columns" in
+     * {@link DataSet}).
+     *
+     * @param data the data set whose first {@link #getSize()} variables the nodes stand for
+     * @return a new {@link Network}, for the caller to close
+     * @throws VELOMException "Unexpected null object argument." (code 0) for a null data set; -1
+     *     ({@link velom.Status#GENERAL_ERROR}) "... in function MakeNetwork" when the data set has
+     *     fewer variables than the pattern has nodes or the edges cannot be oriented into an
+     *     acyclic network
      */
     public native Network makeNetwork(DataSet data);
 
