@@ -173,6 +173,29 @@ TEST(CooperSolver, TwoDecisionsWithImpossibleScenarios) {
     EXPECT_GE(CheckAgainstBackwardInduction(plan, net, {}, "Value"), 10);
 }
 
+// A decision with evidence is no longer chosen: its value is the chosen
+// outcome with certainty, indexed by nothing, and the utility follows that
+// choice, indexed by e (e is still informational for d).
+TEST(CooperSolver, ADecisionWithEvidenceHoldsItsChoice) {
+    const DiagramPlan plan = {
+        {"c", Kind::Chance, 2, {}, {0.6, 0.4}},
+        {"e", Kind::Chance, 2, {"c"}, {0.8, 0.2, 0.3, 0.7}},
+        {"d", Kind::Decision, 2, {"e"}, {}},
+        {"u", Kind::Utility, 0, {"c", "d"}, {10, 0, 2, 8}},
+    };
+    ZUN_network net;
+    BuildNetwork(plan, net, {{"d", 1}});
+    ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
+    EXPECT_EQ((std::vector<double>{0.0, 1.0}), ValuesAt(net, "d"));
+    EXPECT_TRUE(IndexingIds(net, "d").empty());
+    // u given d = 1 is 8 P(c = 1 | e): P(c = 1 | e = 0) = 0.12 / 0.6, P(c = 1 | e = 1) = 0.28 / 0.4.
+    EXPECT_EQ(std::vector<std::string>{"e"}, IndexingIds(net, "u"));
+    const std::vector<double> u = ValuesAt(net, "u");
+    ASSERT_EQ(2u, u.size());
+    EXPECT_NEAR(8 * 0.12 / 0.6, u[0], 1e-12);
+    EXPECT_NEAR(8 * 0.28 / 0.4, u[1], 1e-12);
+}
+
 // The umbrella diagram with a utility on the choice alone (carrying it costs)
 // and one on the forecast, under MAU nodes: M with weights by choice; M with
 // one formula per choice that is not linear in the expected utilities (its

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "defs_test_util.h"
+#include "network/cases.h"
 #include "support/matrix_reference.h"
 
 using namespace defs_test;
@@ -173,6 +174,28 @@ TEST(DiscDefOutcomes, ListChangeEqualsTheSingleEdits) {
     ASSERT_EQ(2u * count, table.size());
     EXPECT_EQ((std::vector<double>{0.75, 0.0, 0.25}), (std::vector<double>{table[0], table[1], table[count - 1]}));
     EXPECT_EQ((std::vector<double>{0.4, 0.0, 0.6}), (std::vector<double>{table[count], table[count + 1], table.back()}));
+}
+
+// A map naming one old outcome twice is refused with the table and ids kept;
+// an outcome added behind the kept ones gives a saved case's likelihoods a 0.
+TEST(DiscDefOutcomes, ListChangeRefusalAndSavedLikelihoods) {
+    ZUN_network net;
+    const int x = AddCpt(net, "X");
+    SetTable(net, x, {0.3, 0.7});
+    ZUN_intArray twice = ToIntArray({0, 0});
+    EXPECT_EQ(ZUN_OUT_OF_RANGE, Cpt(net, x).ChangeOrderOfOutcomesWithAddAndRemove({"a", "b"}, twice));
+    EXPECT_EQ((std::vector<double>{0.3, 0.7}), Table(net, x));
+    EXPECT_EQ((std::vector<std::string>{"State0", "State1"}), Ids(Cpt(net, x)));
+
+    ZUN_case& saved = *net.AddCase("Saved");
+    ASSERT_EQ(ZUN_OK, saved.AddVirtualEvidence(x, {0.2, 0.8}));
+    ZUN_intArray grown = ToIntArray({0, 1, -1});
+    ASSERT_EQ(ZUN_OK, Cpt(net, x).ChangeOrderOfOutcomesWithAddAndRemove({"a", "b", "c"}, grown));
+    int node = -1;
+    std::vector<double> likelihoods;
+    ASSERT_EQ(ZUN_OK, saved.GetVirtualEvidence(0, node, likelihoods));
+    EXPECT_EQ((std::vector<double>{0.2, 0.8, 0.0}), likelihoods);
+    EXPECT_EQ((std::vector<double>{0.3, 0.7, 0.0}), Table(net, x));
 }
 
 TEST(DiscDefValues, IntervalsPointValuesMomentsLabelsDocumentationAndConversion) {

@@ -199,3 +199,26 @@ TEST(Cases, ContinuousEntriesOnEquationAndIntervalNodes) {
     EXPECT_EQ(ZUN_INVALID_VALUE, c.FindRecord(x));
     EXPECT_EQ(2, c.GetEvidenceCount());
 }
+
+// A reorder of a node's outcomes carries the saved entries along: the outcome
+// moves to its new place and the likelihoods are permuted with the outcomes
+// (new position k holds old outcome order[k]).
+TEST(Cases, EntriesFollowAReorderOfTheOutcomes) {
+    ZUN_network net;
+    const int pair = AddCpt(net, "Pair"), three = AddCpt(net, "Three", 3), chosen = AddCpt(net, "Chosen", 3);
+    ZUN_case& c = *net.AddCase("Saved");
+    ASSERT_TRUE(AllOk({c.AddVirtualEvidence(pair, {0.2, 0.8}), c.AddVirtualEvidence(three, {0.1, 0.3, 0.6}),
+                       c.AddEvidence(chosen, 0)}));
+    ASSERT_EQ(ZUN_OK, Def(net, pair).ChangeOrderOfOutcomes(ToIntArray({1, 0})));
+    for (const int h : {three, chosen}) ASSERT_EQ(ZUN_OK, Def(net, h).ChangeOrderOfOutcomes(ToIntArray({2, 0, 1})));
+    const std::vector<std::vector<double>> expected = {{0.8, 0.2}, {0.6, 0.1, 0.3}};
+    for (int i = 0; i < 2; ++i) {
+        int node = -1;
+        std::vector<double> likelihoods;
+        ASSERT_EQ(ZUN_OK, c.GetVirtualEvidence(c.FindRecord(i == 0 ? pair : three), node, likelihoods));
+        EXPECT_EQ(expected[static_cast<size_t>(i)], likelihoods);
+    }
+    int node = -1, outcome = -1;
+    ASSERT_EQ(ZUN_OK, c.GetEvidence(c.FindRecord(chosen), node, outcome));
+    EXPECT_EQ(1, outcome);
+}

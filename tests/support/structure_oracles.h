@@ -27,4 +27,16 @@ double ArcPrior(int parentCount, int nodeCount, double x);
 // its two directions. 1, 1, 3, 25, 543, 29281 of them for n = 0 .. 5.
 std::vector<ParentMasks> EnumerateDags(int n);
 
+// Edge codes of a pattern, cells[x][y]: 0 none, 1 undirected (both cells),
+// 2 directed x -> y (both cells 2: bidirected).
+using PatternCells = std::vector<std::vector<int>>;
+
+// The pattern turned into a DAG: a DAG stays; else the clean directed and
+// undirected pairs are kept, refused (false) when the directed ones form a
+// cycle, extended by Dor and Tarsi's sink elimination, with what that leaves
+// undirected oriented by the layers (lower layer first, within a layer the
+// lower node first), and each bidirected pair left without an edge becomes
+// one arc from the node of lower rank in the layers.
+bool OrientPatternCells(const PatternCells& in, PatternCells& out);
+
 }  // namespace velom_test

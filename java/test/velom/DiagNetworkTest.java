@@ -337,6 +337,8 @@ class DiagNetworkTest {
         new Refusal("VELOM error -2 in function SetSingleFaultAlgorithm", -2, d -> d.setSingleFaultAlgorithm(0)),
         new Refusal("VELOM error -2 in function SetMultiFaultAlgorithm", -2, d -> d.setMultiFaultAlgorithm(256)),
         new Refusal("VELOM error -2 in function SetPursuedFaults", -2, d -> d.setPursuedFaults(new int[] {-1})),
+        new Refusal("VELOM error -2 in function ReleaseObservation", -2, d -> d.releaseObservation("Lights"),
+            d -> d.releaseObservation(LIGHTS)),
         new Refusal("VELOM error -2 in function FindFault", -2, d -> d.getFaultIndex(99, 0),
             d -> d.getFaultIndex(BATTERY, 5)),
         new Refusal("Invalid outcome index 2 for node 'Lights', valid indices are 0..1", 0,

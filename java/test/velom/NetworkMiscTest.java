@@ -9,10 +9,12 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import static velom.Refusals.engine;
 import static velom.Refusals.row;
 
+import java.io.File;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Arrays;
+import java.util.List;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 import velom.learning.DataMatch;
@@ -91,6 +93,41 @@ class NetworkMiscTest {
             }
             assertTrue(net.getLibraryBuild().contains(Wrapper.NATIVE_VERSION), net.getLibraryBuild());
         }
+    }
+
+    /** In a child JVM: the log goes to descriptor args[0], a read fails, the exit status is minus its code. */
+    public static void main(String[] args) {
+        int status = 0;
+        try (Network net = new Network()) {
+            net.redirectLog(Integer.parseInt(args[0]));
+            net.readString("not a network");
+        } catch (VELOMException e) {
+            status = -e.getErrorCode();
+        }
+        System.exit(status);
+    }
+
+    /** After redirectLog(1) the failing read's entry is on standard output, after redirectLog(2) on standard error. */
+    @Test
+    void logRedirectedToStandardOutputAndError() throws Exception {
+        String classPath = String.join(File.pathSeparator, codeSource(Network.class), codeSource(NetworkMiscTest.class),
+            codeSource(Test.class));
+        String java = Path.of(System.getProperty("java.home"), "bin", "java").toString();
+        String library = Path.of(System.getProperty(Wrapper.LIBRARY_PATH_PROPERTY)).toAbsolutePath().toString();
+        for (int descriptor : new int[] {1, 2}) {
+            Path[] streams = {folder.resolve("out" + descriptor), folder.resolve("err" + descriptor)};
+            Process child = new ProcessBuilder(List.of(java, "-cp", classPath, "-D" + Wrapper.LIBRARY_PATH_PROPERTY + "=" + library,
+                NetworkMiscTest.class.getName(), Integer.toString(descriptor)))
+                .redirectOutput(streams[0].toFile()).redirectError(streams[1].toFile()).start();
+            String entry = -child.waitFor() + ": ";
+            String chosen = Files.readString(streams[descriptor - 1]), other = Files.readString(streams[2 - descriptor]);
+            assertTrue(entry.startsWith("-") && chosen.startsWith(entry), descriptor + ": " + chosen + " / " + other);
+            assertFalse(other.contains(entry), descriptor + ": " + other);
+        }
+    }
+
+    private static String codeSource(Class<?> type) throws Exception {
+        return Path.of(type.getProtectionDomain().getCodeSource().getLocation().toURI()).toString();
     }
 
     @Test

@@ -3,6 +3,7 @@ package velom;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNull;
+import static velom.Refusals.engine;
 
 import java.util.Random;
 import java.util.function.Consumer;
@@ -92,6 +93,18 @@ class NetworkTest {
             assertEquals(204, ids.length);
             for (int h = 0; h < ids.length; ++h) assertEquals(net.getNodeId(h), ids[h]);
             assertEquals("x😀", ids[2]);
+        }
+    }
+
+    /** The probability of the evidence: by hand on A -> B with B = b0, 0.125 x 0.3 + 0.875 x 0.6; with a utility node, refused as -42. */
+    @Test
+    void probabilityOfTheEvidence() {
+        try (Network net = NetworkMiscTest.pair()) {
+            net.setEvidence("B", 0);
+            assertEquals(0.5625, net.probEvidence(), 1e-12);
+            int utility = net.addNode(NodeType.TABLE.code(), "U");
+            net.addArc(0, utility);
+            Refusals.check(() -> "", engine("utility node", net::probEvidence, -42, "ProbEvidence", null));
         }
     }
 }

@@ -151,6 +151,9 @@ class ValidatorTest {
     void refusals() {
         try (Network net = classifier(); DataSet data = records(); EM em = countingEm()) {
             DataMatch[] matching = data.matchNetwork(net);
+            IllegalArgumentException uneven =
+                assertThrows(IllegalArgumentException.class, () -> new Curve(new double[] {0, 1}, new double[] {0.5}, 0));
+            assertEquals("x and y have different lengths: 2 and 1", uneven.getMessage());
             VELOMException empty = assertThrows(VELOMException.class, () -> new Validator(net, data, new DataMatch[0]));
             assertEquals("No matching specified", empty.getMessage());
             VELOMException noData = assertThrows(VELOMException.class, () -> new Validator(net, null, matching));

@@ -132,9 +132,11 @@ TEST(ZunReader, RefusalsAndTheirMessages) {
              EXPECT_STREQ(n.Header().GetId(), "Good");
              EXPECT_STREQ(n.Header().GetName(), "n");
          }},
-        {"SCREENCOMMENT = { (1, 2, 3), \"x\" };\nSCREEN = { POSITION = { DEPTH = 3; }; GLOW = 1; };\n",
+        {"SCREENCOMMENT = { (1, 2, 3), \"x\" };\nSCREEN = { POSITION = { DEPTH = 3; }; GLOW = 1; };\n"
+         "SCREEN = { SHOWINARCS = MAYBE; };\n",
          {"-2 (line 2) : ERROR: Wrong Number Of Screen Coordinates", "-127 (line 3) : ERROR: 'DEPTH' : Unknown Rectangle Statement",
-          "-127 (line 3) : ERROR: 'GLOW' : Unknown Screen Information Statement"},
+          "-127 (line 3) : ERROR: 'GLOW' : Unknown Screen Information Statement",
+          "-127 (line 4) : ERROR: (\"MAYBE\") : int Expected"},
          nullptr},
         // TYPE = EQUATION is refused and the node stays a CPT with what else it says.
         {"node A {\n TYPE = EQUATION;\n HEADER = { NAME = \"Ay\"; };\n DEFINITION = { namestates = (p, q); DRAW = 1; };\n"

@@ -198,6 +198,36 @@ TEST(Em, DocumentedCases) {
     for (const int h : {a, b, c}) EXPECT_EQ(TableOf(cancelled, h), TableOf(randomized, h));
 }
 
+// Uniformized start: EM sets out from uniform tables with a sample size of 1
+// (the reference EM from such tables), not from the network's own tables,
+// which lead elsewhere on the same records.
+TEST(Em, UniformizedStartSetsOutFromUniformTables) {
+    ZUN_network net;
+    const int x = AddNode(net, "X", 2);
+    const int y = AddNode(net, "Y", 2, {x});
+    ASSERT_EQ(net.GetNode(x)->GetDefinition()->SetDefinition(std::vector<double>{0.9, 0.1}), 0);
+    ASSERT_EQ(net.GetNode(y)->GetDefinition()->SetDefinition(std::vector<double>{0.7, 0.3, 0.2, 0.8}), 0);
+    ZUN_dataset data = Columns({{"X", {0, 0, 1, -1, -1, 0}}, {"Y", {0, 1, 1, 0, 1, -1}}});
+    const std::vector<ZUN_dataMatch> matching = Matched(data, net);
+    const auto referenceFrom = [&](ZUN_network& start) {
+        velom_test::ReferenceEm reference(velom_test::OracleModelFromNetwork(start), Records(data), 1.0);
+        for (int pass = 0; pass < 1000 && !reference.Iterate(); ++pass) {
+        }
+        return reference.Tables();
+    };
+    ZUN_network uniform(net);
+    ASSERT_EQ(uniform.GetNode(x)->GetDefinition()->SetDefinition(std::vector<double>{0.5, 0.5}), 0);
+    ASSERT_EQ(uniform.GetNode(y)->GetDefinition()->SetDefinition(std::vector<double>{0.5, 0.5, 0.5, 0.5}), 0);
+    const auto fromUniform = referenceFrom(uniform), fromOwn = referenceFrom(net);
+    ASSERT_GT(std::fabs(fromUniform.at(x)[0] - fromOwn.at(x)[0]), 0.01);
+
+    ZUN_em em;
+    em.SetUniformizeParameters(true);
+    ZUN_network learned(net);
+    ASSERT_EQ(em.Learn(data, learned, matching, nullptr, nullptr), 0);
+    ExpectTablesNear(learned, fromUniform, 1e-9, "uniformized");
+}
+
 TEST(Em, EntryChecksAndOptions) {
     ZUN_em em;
     EXPECT_EQ(em.SetEqSampleSize(10.0f), ZUN_INVALID_VALUE);

@@ -242,6 +242,22 @@ TEST(BayesianSearch, ProgressCancelRestartsAndTimeLimit) {
     EXPECT_EQ(timed.values.size(), 3u + 3u);
 }
 
+// A forced chain 2 -> 1 -> 0 stays whole whatever the restarts draw, even
+// from random starts that take every arc they can (link probability 1.0).
+TEST(BayesianSearch, AForcedChainKeepsBothArcs) {
+    const ZUN_dataset data = velom_test::SampleRandomNetwork(4, 3, 500).data;
+    for (const int seed : {1, 2, 11}) {
+        ZUN_bayesianSearch options;
+        options.randSeed = seed;
+        options.linkProbability = 1.0;
+        options.bkKnowledge.forcedArcs = {{2, 1}, {1, 0}};
+        ZUN_network net;
+        ASSERT_EQ(ZUN_bs::Learn(options, data, net, nullptr, nullptr, nullptr, nullptr), 0) << seed;
+        const ParentMasks learned = velom_test::LearnedMasks(net);
+        EXPECT_TRUE((learned[1] & 4u) && (learned[0] & 2u)) << "seed " << seed << " masks " << learned[0] << " " << learned[1] << " " << learned[2];
+    }
+}
+
 TEST(BayesianSearch, GreedyThickThinningAddsThenDeletesAndNeverReverses) {
     for (std::uint64_t seed = 30; seed < 36; ++seed) {
         ZUN_dataset data = velom_test::SampleRandomNetwork(seed, 6, 1500, 3).data;

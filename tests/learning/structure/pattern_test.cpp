@@ -9,6 +9,7 @@
 #include "network/nodeDef.h"
 #include "pc_data.h"
 #include "structure_data.h"
+#include "support/structure_oracles.h"
 
 namespace {
 
@@ -94,6 +95,59 @@ TEST(Pattern, HandCasesOfTheOrientation) {
     const ZUN_pattern empty;
     EXPECT_TRUE(empty.IsDAG());
     EXPECT_FALSE(empty.HasCycle());
+}
+
+// The network a pattern makes has the arcs of the orientation written from
+// the rule in tests/support: the hand case 0 - 1, 0 <-> 2, 1 -> 2 (a
+// bidirected pair placed by the layers) and random 5-node patterns of every
+// kind of pair, cyclic ones refused with the pattern unchanged.
+TEST(Pattern, MakeNetworkOrientsAsTheLayersSay) {
+    const ZUN_dataset data = velom_test::DiscreteDataset({{0, 1, 0, 1, 0}, {1, 0, 1, 0, 1}}, {2, 2, 2, 2, 2});
+    const auto masksOf = [](const velom_test::PatternCells& cells) {
+        velom_test::ParentMasks masks(cells.size(), 0);
+        for (size_t i = 0; i < cells.size(); ++i)
+            for (size_t j = i + 1; j < cells.size(); ++j) {
+                if (cells[i][j] == 2) {
+                    masks[j] |= 1u << i;
+                } else if (cells[j][i] == 2) {
+                    masks[i] |= 1u << j;
+                }
+            }
+        return masks;
+    };
+    ZUN_pattern hand = MakePattern(3, {{0, 1, 1}, {1, 0, 1}, {0, 2, 2}, {2, 0, 2}, {1, 2, 2}});
+    ZUN_network handNet;
+    ASSERT_TRUE(hand.MakeNetwork(data, handNet));
+    EXPECT_EQ(velom_test::LearnedMasks(handNet), (velom_test::ParentMasks{2u, 0u, 3u}));
+
+    // Pair kinds (cell i j, cell j i): none, undirected, either arc, bidirected, mixed.
+    const int kinds[][2] = {{0, 0}, {1, 1}, {2, 0}, {0, 2}, {2, 2}, {1, 2}};
+    velom_test::OracleRandom random(122);
+    int refused = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        ZUN_pattern pattern;
+        pattern.SetSize(5);
+        for (int i = 0; i < 5; ++i)
+            for (int j = i + 1; j < 5; ++j) {
+                const int* kind = kinds[random.Index(6)];
+                pattern.SetEdge(i, j, kind[0]);
+                pattern.SetEdge(j, i, kind[1]);
+            }
+        const velom_test::PatternCells before = Cells(pattern);
+        velom_test::PatternCells expected;
+        const bool oriented = velom_test::OrientPatternCells(before, expected);
+        ZUN_network net;
+        ASSERT_EQ(pattern.MakeNetwork(data, net), oriented) << trial;
+        if (!oriented) {
+            ++refused;
+            EXPECT_EQ(Cells(pattern), before) << trial;
+            continue;
+        }
+        EXPECT_EQ(Cells(pattern), expected) << trial;
+        EXPECT_EQ(velom_test::LearnedMasks(net), masksOf(expected)) << trial;
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, 300);
 }
 
 TEST(Pattern, NeighboursPrintAndNetworks) {
