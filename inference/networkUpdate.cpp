@@ -100,6 +100,10 @@ void ZUN_network::ResetValuesForDecision() {
             matrix.CleanUp();
             matrix.SetSize(outcomes);
             matrix.FillWith(0.0);
+            // A node with evidence keeps showing it: a decision observed after an
+            // earlier solve indexed its policy table would otherwise read all zeros.
+            const int observed = value.GetEvidence();
+            if (observed >= 0 && observed < outcomes) matrix[observed] = 1.0;
         }
         value.Invalidate();
     }

@@ -187,6 +187,16 @@ TEST(CooperSolver, ADecisionWithEvidenceHoldsItsChoice) {
     BuildNetwork(plan, net, {{"d", 1}});
     ASSERT_EQ(ZUN_OK, net.UpdateBeliefs());
     EXPECT_EQ((std::vector<double>{0.0, 1.0}), ValuesAt(net, "d"));
+    // The same choice made after a solve that indexed d's policy by e.
+    ZUN_network solvedFirst;
+    BuildNetwork(plan, solvedFirst, {});
+    ASSERT_EQ(ZUN_OK, solvedFirst.UpdateBeliefs());
+    ASSERT_EQ(std::vector<std::string>{"e"}, IndexingIds(solvedFirst, "d"));
+    const int d = solvedFirst.FindNode("d");
+    ASSERT_EQ(ZUN_OK, solvedFirst.GetNode(d)->GetValue()->SetEvidence(1));
+    ASSERT_EQ(ZUN_OK, solvedFirst.UpdateBeliefs());
+    EXPECT_EQ((std::vector<double>{0.0, 1.0}), ValuesAt(solvedFirst, "d"));
+    EXPECT_EQ(ValuesAt(net, "u"), ValuesAt(solvedFirst, "u"));
     EXPECT_TRUE(IndexingIds(net, "d").empty());
     // u given d = 1 is 8 P(c = 1 | e): P(c = 1 | e = 0) = 0.12 / 0.6, P(c = 1 | e = 1) = 0.28 / 0.4.
     EXPECT_EQ(std::vector<std::string>{"e"}, IndexingIds(net, "u"));
