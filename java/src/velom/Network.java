@@ -153,10 +153,12 @@ public class Network extends Wrapper {
      *
      * @throws VELOMException with the messages logged during the call: -2 "Equation nodes cannot be
      *     used in influence diagrams."; with algorithm 1, -2 "Can't solve this network using best
-     *     policy algorithm" when the first decision has a parent without evidence, -2 when the
-     *     utility nodes have more than 20 parents together, -2 "Error when running Shachter's
-     *     algorithm" when every decision has evidence, -51 for a multi-attribute utility node defined
-     *     by expressions or whose weights change with its decision parents; -43 when the evidence has
+     *     policy algorithm" when the first decision has a parent without evidence, -2 "Cannot solve
+     *     this network using SHACHTER's algorithm. Error while merging utility nodes (too many
+     *     parents)" when the utility nodes have more than 20 parents together (a multi-attribute
+     *     utility node counting the parents of its attributes and its own decision parents), -2
+     *     "Error when running Shachter's
+     *     algorithm" when every decision has evidence; -43 when the evidence has
      *     probability 0, -26 when it contradicts a deterministic relation; -42 when the join tree, or
      *     the unrolled dynamic network, would be too large ("OUT OF MEMORY"); -5 when a sampling
      *     algorithm draws no usable sample; -51 for algorithm 2 (polytree) on a network with equation
