@@ -315,8 +315,9 @@ TEST(Identifiers, RuleOverEveryByteAndRepairs) {
         EXPECT_EQ(IsIdentifierChar(b, true), lead) << b;
         EXPECT_EQ(IsIdentifierChar(b, false), later) << b;
         const char single[] = {static_cast<char>(b), '\0'}, second[] = {'a', static_cast<char>(b), '\0'};
-        EXPECT_EQ(IsValidIdentifier(single), lead) << b;
-        EXPECT_EQ(IsValidIdentifier(second), later) << b;
+        // A lone byte of 0x80 and above is no UTF-8 character.
+        EXPECT_EQ(IsValidIdentifier(single), lead && b < 0x80) << b;
+        EXPECT_EQ(IsValidIdentifier(second), later && b < 0x80) << b;
     }
     EXPECT_TRUE(IsIdentifierChar('\xc3', true));  // a plain (possibly signed) char holding a high byte
 
