@@ -122,14 +122,15 @@ inline std::string Describe(const NodeShape& node) {
     std::abort();
 }
 
-// Aborts unless every node id and outcome id is a valid identifier.
+// Aborts unless every node id and outcome id is a valid identifier (an
+// outcome of intervals given without state names has an empty id).
 inline void CheckIds(const ZUN_network& network) {
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
         const ZUN_node& node = *network.GetNode(h);
         if (!IsValidIdentifier(node.GetId())) Fail(std::string("node id read as ") + node.GetId(), network);
         if (const ZUN_idArray* ids = node.GetDefinition()->GetOutcomeIds())
             for (int i = 0; i < ids->GetSize(); ++i)
-                if (!IsValidIdentifier(ids->GetString(i)))
+                if (ids->GetString(i) != nullptr && *ids->GetString(i) != '\0' && !IsValidIdentifier(ids->GetString(i)))
                     Fail(std::string("outcome id read as ") + ids->GetString(i), network);
     }
 }
