@@ -2,6 +2,8 @@
 // list with its notifications (own hook, network hooks, then the children).
 #include "defs/discDef.h"
 
+#include <string>
+
 #include "core/identifiers.h"
 #include "core/status.h"
 #include "defs/discreteValues.h"
@@ -179,14 +181,26 @@ int ZUN_discDef::RenameOutcome(int pos, const char* id) {
     return outcomeIds_.SetString(pos, id) == 0 ? ZUN_OK : ZUN_OUT_OF_RANGE;
 }
 
-// Each name is made into an identifier (MakeNumberedId without a number); a
-// list whose identifiers repeat one is refused (ZUN_OUT_OF_RANGE), the outcomes
-// unchanged, since outcomes are told apart by their ids.
+namespace {
+
+// A name made an identifier as MakeNumberedId makes it without a number ('x'
+// for an empty name, else repaired in place), but never cut, so a long id
+// renames as it would one by one.
+void AddRenamed(ZUN_idArray& ids, const char* name) {
+    std::string id = name == nullptr || *name == '\0' ? "x" : name;
+    MakeValidIdentifier(id);
+    ids.Add(id.c_str());
+}
+
+}  // namespace
+
+// A list whose identifiers repeat one is refused (ZUN_OUT_OF_RANGE), the
+// outcomes unchanged, since outcomes are told apart by their ids.
 int ZUN_discDef::RenameOutcomes(const ZUN_stringArray& ids) {
     if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
     if (ids.GetSize() != GetNumberOfOutcomes()) return ZUN_OUT_OF_RANGE;
     ZUN_idArray renamed;
-    for (int i = 0; i < ids.GetSize(); ++i) renamed.AddNumbered(ids.GetString(i), -1);
+    for (int i = 0; i < ids.GetSize(); ++i) AddRenamed(renamed, ids.GetString(i));
     if (renamed.FindRepeatedString() >= 0) return ZUN_OUT_OF_RANGE;
     outcomeIds_ = renamed;
     return 0;
@@ -195,7 +209,7 @@ int ZUN_discDef::RenameOutcomes(const ZUN_stringArray& ids) {
 int ZUN_discDef::RenameOutcomes(const std::vector<std::string>& ids) {
     if (static_cast<int>(ids.size()) != GetNumberOfOutcomes()) return ZUN_OUT_OF_RANGE;
     ZUN_idArray renamed;
-    for (const std::string& id : ids) renamed.AddNumbered(id.c_str(), -1);
+    for (const std::string& id : ids) AddRenamed(renamed, id.c_str());
     if (renamed.FindRepeatedString() >= 0) return ZUN_OUT_OF_RANGE;
     outcomeIds_ = renamed;
     return 0;

@@ -127,10 +127,20 @@ void MakeIdsHostile(ZUN_network& network, std::uint64_t seed) {
         node.Header().ScreenAttributes().centerY = 30 * index + 15;
         ZUN_nodeDef& definition = *node.GetDefinition();
         if (definition.GetType() == ZUN_TABLE) continue;
+        // Now and then names that are no identifiers, which the renaming repairs in place.
+        const bool repairable = random.Chance(0.3);
         std::vector<std::string> outcomes;
-        for (int k = 0; k < definition.GetNumberOfOutcomes(); ++k)
-            outcomes.push_back(HostileId(random, "_" + std::to_string(k)));
+        Strings repaired;
+        for (int k = 0; k < definition.GetNumberOfOutcomes(); ++k) {
+            outcomes.push_back(repairable ? std::to_string(k) + "-" + HostileId(random, " d.") : HostileId(random, ""));
+            outcomes.back() += "_" + std::to_string(k);
+            repaired.push_back(outcomes.back());
+            repaired.back()[0] = 'x';
+            for (char& c : repaired.back())
+                if (c == '-' || c == ' ' || c == '.') c = '_';
+        }
         ASSERT_EQ(definition.RenameOutcomes(outcomes), ZUN_OK);
+        EXPECT_EQ(StatesOf(network, id.c_str()), repairable ? repaired : Strings(outcomes.begin(), outcomes.end()));
     }
 }
 
@@ -194,6 +204,7 @@ struct RepairCase {
     std::string text;
     std::map<std::string, Strings> states;  // by node id, as the reader must make them
     Strings notes;                          // the log after the line prefix
+    int arcs;                               // found by the repaired references
 };
 
 // Files whose node ids hold bytes that are not UTF-8 and whose state names are no identifiers.
@@ -208,7 +219,8 @@ const std::vector<RepairCase>& RepairCases() {
          {{"d_1", {"x0_3_days", "x4_10_days", "x0_3_days1", "\xc3\xa9t\xc3\xa9"}}, {"B", {"w_", "w___"}}},
          {"'d\xff" "1' : Identifier not UTF-8, read as 'd_1'", "'0-3_days' : State read as 'x0_3_days'",
           "'4-10 days' : State read as 'x4_10_days'", "'x0_3_days' : State read as 'x0_3_days1'",
-          "'w\xe9' : State read as 'w_'", "'w\xef\xbf\xbe' : State read as 'w___'"}},
+          "'w\xe9' : State read as 'w_'", "'w\xef\xbf\xbe' : State read as 'w___'"},
+         1},
         {".net",
          "net\n{\n}\nnode h\xc3\n{\n    states = (\"a\xff\" \"a\xfe\" \"ok\");\n    position = (5 5);\n}\n"
          "node k\n{\n    states = (\"s\" \"t\");\n    position = (9 9);\n}\n"
@@ -216,22 +228,33 @@ const std::vector<RepairCase>& RepairCases() {
          "    data = ((0.5 0.5) (0.1 0.9) (1 0));\n}\n",
          {{"h_", {"a_", "a_1", "ok"}}, {"k", {"s", "t"}}},
          {"'h\xc3' : Identifier not UTF-8, read as 'h_'", "'a\xff' : State not UTF-8, read as 'a_'",
-          "'a\xfe' : State not UTF-8, read as 'a_1'"}},
+          "'a\xfe' : State not UTF-8, read as 'a_1'"},
+         1},
         {".zun",
          "net n\xfe\n{\n HEADER = { ID = n\xfe; NAME = \"N\"; };\n node z\xe2\x82\n  {\n   TYPE = CPT;\n"
          "   HEADER = { ID = z\xe2\x82; NAME = \"Z\"; };\n   PARENTS = ();\n"
          "   DEFINITION = { NAMESTATES = (s\xc0, t); PROBABILITIES = (0.25, 0.75); };\n  };\n};\n",
          {{"z__", {"s_", "t"}}},
          {"'n\xfe' : Identifier not UTF-8, read as 'n_'", "'z\xe2\x82' : Identifier not UTF-8, read as 'z__'",
-          "'s\xc0' : Identifier not UTF-8, read as 's_'"}},
+          "'s\xc0' : Identifier not UTF-8, read as 's_'"},
+         0},
+        {".dxp",
+         "diagnostic network \"Kb\"\nkb { NOTES: \"k\"; };\nnodes {\n"
+         "  standard \"k\xff\" { type: discrete [2] = 3D { standard s0 { NAME: \"s0\"; }; standard s1 { NAME: \"s1\"; }; }; };\n"
+         "  standard m { type: discrete [2] = 3D { standard u { NAME: \"u\"; }; standard v { NAME: \"v\"; }; }; };\n"
+         "};\nnetwork {\n  standard \"k\xff\" parent () { PROB: { (); 0.3, 0.7; }; };\n"
+         "  standard m parent (\"k\xff\") { PROB: { (0); 0.5, 0.5; (1); 0.75, 0.25; }; };\n};\n",
+         {{"k_", {"s0", "s1"}}, {"m", {"u", "v"}}},
+         {"'k\xff' : Identifier not UTF-8, read as 'k_'"},
+         1},
     };
     return cases;
 }
 
 }  // namespace
 
-// The readers' repairs by the rule, each noted once with both texts; the repaired network then
-// reads back from every format that holds it.
+// The readers' repairs by the rule, each noted once with both texts; the repaired network (of a
+// KI file too, which is read only) then reads back from every format that holds it.
 TEST(IdsReadBack, RepairedIdsAreNotedAndComeBackFromEveryFormat) {
     for (const RepairCase& c : RepairCases()) {
         SCOPED_TRACE(c.extension);
@@ -245,6 +268,7 @@ TEST(IdsReadBack, RepairedIdsAreNotedAndComeBackFromEveryFormat) {
         }
         EXPECT_EQ(notes, c.notes);
         ASSERT_EQ(network.GetNumberOfNodes(), static_cast<int>(c.states.size()));
+        EXPECT_EQ(ArcCount(network), c.arcs);
         for (const auto& [id, states] : c.states) {
             ASSERT_GE(network.FindNode(id.c_str()), 0) << id;
             EXPECT_EQ(StatesOf(network, id.c_str()), states);
