@@ -16,18 +16,6 @@ bool IsNonCharacterAt(const char* p, const char* end) {
            (static_cast<unsigned char>(p[2]) == 0xBE || static_cast<unsigned char>(p[2]) == 0xBF);
 }
 
-// Whether the high bytes of [begin, end) are whole UTF-8 characters that
-// every file format can carry. Only texts holding a high byte are decoded.
-bool IsCarriableUtf8(const char* begin, const char* end) {
-    const char* p = begin;
-    while (p != end && !IsHighByte(static_cast<unsigned char>(*p))) ++p;
-    if (p == end) return true;
-    if (!utf8::is_valid(p, end)) return false;
-    for (; p != end; ++p)
-        if (IsNonCharacterAt(p, end)) return false;
-    return true;
-}
-
 // Each byte that is not part of a carriable UTF-8 character becomes '_'.
 bool RepairUtf8SameLength(char* begin, char* end) {
     if (IsCarriableUtf8(begin, end)) return false;
@@ -55,6 +43,17 @@ void RepairSameLength(char* begin, char* end) {
 }
 
 }  // namespace
+
+// Only texts holding a high byte are decoded.
+bool IsCarriableUtf8(const char* begin, const char* end) {
+    const char* p = begin;
+    while (p != end && !IsHighByte(static_cast<unsigned char>(*p))) ++p;
+    if (p == end) return true;
+    if (!utf8::is_valid(p, end)) return false;
+    for (; p != end; ++p)
+        if (IsNonCharacterAt(p, end)) return false;
+    return true;
+}
 
 bool IsIdentifierChar(int byte, bool first) {
     const auto b = static_cast<unsigned char>(byte);

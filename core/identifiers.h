@@ -13,6 +13,10 @@
 
 bool IsValidIdentifier(const char* text);
 
+// Whether the bytes of 0x80 and above in [begin, end) form UTF-8 characters
+// other than U+FFFE and U+FFFF.
+bool IsCarriableUtf8(const char* begin, const char* end);
+
 // Turns each byte that is not part of a UTF-8 character, and each byte of a
 // U+FFFE or U+FFFF, into '_'; the length never changes. True when anything
 // changed.

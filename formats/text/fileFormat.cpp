@@ -98,13 +98,10 @@ int ZUN_fileFormat::FetchToken() {
 }
 
 void ZUN_fileFormat::RepairIdentifierToken() {
-    const char* end = tokenText_ + tokenLength_;
-    const char* p = tokenText_;
-    while (p != end && static_cast<unsigned char>(*p) < 0x80) ++p;
-    if (p == end) return;
-    std::string written(tokenText_, static_cast<size_t>(tokenLength_));
+    if (IsCarriableUtf8(tokenText_, tokenText_ + tokenLength_)) return;
+    const std::string written(tokenText_, static_cast<size_t>(tokenLength_));
     repairedToken_ = written;
-    if (!ReplaceNonUtf8Bytes(repairedToken_)) return;
+    ReplaceNonUtf8Bytes(repairedToken_);
     tokenText_ = repairedToken_.c_str();
     NoteRepairedId("Identifier not UTF-8, read as", written, tokenText_);
 }
