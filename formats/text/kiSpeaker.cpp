@@ -184,7 +184,8 @@ int ZUN_kiSpeaker::ReadName(std::string& out) {
         // declaration and the references to it still agree.
         const int status = ReadString(out);
         const std::string written = out;
-        if (status == 0 && ReplaceNonUtf8Bytes(out)) NoteRepairedId("Identifier not UTF-8, read as", written, out.c_str());
+        if (status == 0 && ReplaceNonUtf8Bytes(out))
+            NoteRepairedId("Identifier not UTF-8, read as", written, out.c_str());
         return status;
     }
     const int status = ExpectToken(kIdentifier, nullptr);
