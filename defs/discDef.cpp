@@ -2,6 +2,8 @@
 // list with its notifications (own hook, network hooks, then the children).
 #include "defs/discDef.h"
 
+#include <string>
+
 #include "core/identifiers.h"
 #include "core/status.h"
 #include "defs/discreteValues.h"
@@ -179,18 +181,37 @@ int ZUN_discDef::RenameOutcome(int pos, const char* id) {
     return outcomeIds_.SetString(pos, id) == 0 ? ZUN_OK : ZUN_OUT_OF_RANGE;
 }
 
+namespace {
+
+// A name made an identifier as MakeNumberedId makes it without a number ('x'
+// for an empty name, else repaired in place), but never cut, so a long id
+// renames as it would one by one.
+void AddRenamed(ZUN_idArray& ids, const char* name) {
+    std::string id = name == nullptr || *name == '\0' ? "x" : name;
+    MakeValidIdentifier(id);
+    ids.Add(id.c_str());
+}
+
+}  // namespace
+
+// A list whose identifiers repeat one is refused (ZUN_OUT_OF_RANGE), the
+// outcomes unchanged, since outcomes are told apart by their ids.
 int ZUN_discDef::RenameOutcomes(const ZUN_stringArray& ids) {
     if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
     if (ids.GetSize() != GetNumberOfOutcomes()) return ZUN_OUT_OF_RANGE;
-    outcomeIds_.Flush();
-    for (int i = 0; i < ids.GetSize(); ++i) outcomeIds_.AddNumbered(ids.GetString(i), -1);
+    ZUN_idArray renamed;
+    for (int i = 0; i < ids.GetSize(); ++i) AddRenamed(renamed, ids.GetString(i));
+    if (renamed.FindRepeatedString() >= 0) return ZUN_OUT_OF_RANGE;
+    outcomeIds_ = renamed;
     return 0;
 }
 
 int ZUN_discDef::RenameOutcomes(const std::vector<std::string>& ids) {
     if (static_cast<int>(ids.size()) != GetNumberOfOutcomes()) return ZUN_OUT_OF_RANGE;
-    outcomeIds_.Flush();
-    for (const std::string& id : ids) outcomeIds_.AddNumbered(id.c_str(), -1);
+    ZUN_idArray renamed;
+    for (const std::string& id : ids) AddRenamed(renamed, id.c_str());
+    if (renamed.FindRepeatedString() >= 0) return ZUN_OUT_OF_RANGE;
+    outcomeIds_ = renamed;
     return 0;
 }
 
@@ -259,6 +280,7 @@ void ZUN_discDef::MakeFreeDefaultId(const ZUN_idArray& ids, int number, char* ou
 int ZUN_discDef::SetNumberOfOutcomes(const ZUN_idArray& ids) {
     if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
     if (ids.GetSize() < 2) return ZUN_WRONG_NUM_STATES;
+    if (ids.FindRepeatedString() >= 0) return ZUN_OUT_OF_RANGE;  // outcomes are told apart by their ids
     if (HasOutcomeDependants() && ids.GetSize() != GetNumberOfOutcomes()) {
         const int status = ResizeThroughEdits(ids.GetSize());
         if (status != 0) return status;

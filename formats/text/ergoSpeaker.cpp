@@ -356,6 +356,14 @@ int ZUN_ergoSpeaker::WriteNetwork() {
     std::vector<int> position(static_cast<size_t>(network.GetLastNode() + 1), 0);
     for (int i = 0; i < order.GetSize(); ++i) position[static_cast<size_t>(order[i])] = i + 1;
     const auto write = [&](const std::string& text) { out.Write(text.c_str(), kMode); };
+    // An id is one word to the reader: one too long for the line starts a line
+    // of its own and is written whole, never split where the line is full.
+    const auto writeId = [&](const char* id) {
+        const std::string word = std::string(id) + "\t";
+        if (out.Column() + static_cast<int>(word.size()) <= out.LineWidth()) return write(word);
+        if (out.Column() > 0) write("\n");
+        out.WriteUnwrapped(word.c_str(), kMode);
+    };
 
     write(std::to_string(order.GetSize()) + "\n\n");
     out.SetLineWidth(kWideLine);
@@ -383,14 +391,13 @@ int ZUN_ergoSpeaker::WriteNetwork() {
     write("\n\n/*\tNames\t*/\n");
     for (int h : order) {
         const char* id = network.GetNode(h)->GetId();
-        write(std::string(id == nullptr || *id == '\0' ? "_Unnamed_Node_" : id) + "\t");
+        writeId(id == nullptr || *id == '\0' ? "_Unnamed_Node_" : id);
     }
     write("\n\n\n/*\tLabels\t*/\n");
     for (int i = 0; i < order.GetSize(); ++i) {
         const ZUN_idArray& ids = *network.GetNode(order[i])->GetDefinition()->GetOutcomeIds();
-        std::string line;
-        for (int k = 0; k < ids.GetSize(); ++k) line += std::string(ids.GetString(k)) + "\t";
-        write(line + (i + 1 < order.GetSize() ? "\n" : "\n\n"));
+        for (int k = 0; k < ids.GetSize(); ++k) writeId(ids.GetString(k));
+        write(i + 1 < order.GetSize() ? "\n" : "\n\n");
     }
     write("\n/*\tCenters\t*/\n");
     for (int h : order) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/identifiers.h"
 #include "core/logger.h"
 #include "core/numbers.h"
 #include "core/status.h"
@@ -91,8 +92,28 @@ int ZUN_fileFormat::FetchToken() {
         tokenKind_ = token.kind;
         tokenText_ = token.text;
         tokenLength_ = token.length;
+        if (status == 0 && tokenKind_ == ZUN_TOKEN_IDENTIFIER) RepairIdentifierToken();
     }
     return status;
+}
+
+void ZUN_fileFormat::RepairIdentifierToken() {
+    if (IsCarriableUtf8(tokenText_, tokenText_ + tokenLength_)) return;
+    const std::string written(tokenText_, static_cast<size_t>(tokenLength_));
+    repairedToken_ = written;
+    ReplaceNonUtf8Bytes(repairedToken_);
+    tokenText_ = repairedToken_.c_str();
+    NoteRepairedId("Identifier not UTF-8, read as", written, tokenText_);
+}
+
+void ZUN_fileFormat::NoteRepairedId(const char* what, const std::string& written, const char* id) {
+    if (!notedIds_.insert(written).second) return;
+    ReportErrorf(ZUN_ILLEGAL_IDENTIFIER, "'%s' : %s '%s'", written.c_str(), what, id);
+}
+
+void ZUN_fileFormat::NoteNonUtf8Id(const char* what, const char* written, const char* id) {
+    std::string text = written;
+    if (ReplaceNonUtf8Bytes(text)) NoteRepairedId(what, written, id);
 }
 
 void ZUN_fileFormat::ConsumeToken() {

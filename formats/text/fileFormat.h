@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/arrays.h"
@@ -158,6 +159,12 @@ protected:
     // with no lexer or at the oldest token kept.
     int StepBackToken();
     ZUN_textFile& Output() { return output_; }
+    // Logs, once per read and text, the text written in the file that was not
+    // a valid identifier, what it was (as "'written' : what 'id'") and the id
+    // the reader made of it.
+    void NoteRepairedId(const char* what, const std::string& written, const char* id);
+    // The same for a written text that was not UTF-8 only.
+    void NoteNonUtf8Id(const char* what, const char* written, const char* id);
     // 0 when no node holds a multi-attribute utility definition, which the
     // format cannot hold; otherwise ZUN_OUT_OF_RANGE, logged as
     // "ERROR: This Network cannot be saved in <formatName> format".
@@ -185,6 +192,10 @@ private:
     void ComposeExpected(int kind, const char* text, char* out, int size) const;
     int ReportMessage();
     int LogFetchFailure(int status);
+    // An identifier token holding bytes that are not UTF-8 is handed out with
+    // each such byte turned into '_', so that declarations and references of
+    // the id agree.
+    void RepairIdentifierToken();
 
     ZUN_textFile output_;
     ZUN_network* network_;
@@ -195,4 +206,6 @@ private:
     char message_[kMessageBufferSize] = {};
     unsigned char exactCase_ = 1;
     bool endedEarly_ = false;
+    std::string repairedToken_;
+    std::set<std::string> notedIds_;
 };

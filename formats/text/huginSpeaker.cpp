@@ -251,7 +251,9 @@ int ZUN_huginSpeaker::ReadNodeAttribute(ZUN_node& node) {
         status = ReadIdList(names);
         if (status != 0) return status;
         ZUN_idArray ids;
-        MakeIdsValidAndUnique(names, ids);
+        MakeIdsValidAndUnique(names, ids, [this](const char* written, const char* id) {
+            NoteNonUtf8Id("State not UTF-8, read as", written, id);
+        });
         status = node.GetDefinition()->SetNumberOfOutcomes(ids);
         if (status != 0) ReportErrorf(status, "ERROR: Couldn't set the states of node (\"%s\")", node.GetId());
     } else {

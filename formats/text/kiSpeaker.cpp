@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/doubleMatrix.h"
+#include "core/identifiers.h"
 #include "core/logger.h"
 #include "core/status.h"
 #include "core/stringArrays.h"
@@ -178,7 +179,15 @@ int ZUN_kiSpeaker::ReadSection(const char* keyword, StatementReader entry, bool 
 }
 
 int ZUN_kiSpeaker::ReadName(std::string& out) {
-    if (IsString() == 1) return ReadString(out);
+    if (IsString() == 1) {
+        // A quoted name is repaired as identifier tokens are, so that its
+        // declaration and the references to it still agree.
+        const int status = ReadString(out);
+        const std::string written = out;
+        if (status == 0 && ReplaceNonUtf8Bytes(out))
+            NoteRepairedId("Identifier not UTF-8, read as", written, out.c_str());
+        return status;
+    }
     const int status = ExpectToken(kIdentifier, nullptr);
     if (status == 0) out = GetTokenText();
     return status;

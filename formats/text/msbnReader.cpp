@@ -9,6 +9,7 @@
 #include "core/status.h"
 #include "core/stringArrays.h"
 #include "formats/text/msbnSpeaker.h"
+#include "formats/text/outcomeIds.h"
 #include "formats/text/tableFill.h"
 #include "formats/text/tableLimit.h"
 #include "network/header.h"
@@ -136,19 +137,23 @@ int ZUN_microsoftSpeaker::ReadTypeStatement(ZUN_node& node) {
     if (status == 0) status = ExpectToken(kPunctuator, "=");
     if (status == 0) status = ExpectToken(kPunctuator, "{");
     if (status != 0) return status;
-    // The names are kept as written, also where they are not identifiers
-    // ("0-3_days"): the plain array's Add does not check them.
-    ZUN_idArray ids;
+    ZUN_stringArray names;
     std::string name;
-    while (IsString() == 1 && ReadString(name) == 0) ids.ZUN_stringArray::Add(name.c_str());
+    while (IsString() == 1 && ReadString(name) == 0) names.Add(name.c_str());
     status = ExpectToken(kPunctuator, "}");
     if (status != 0) return status;
-    if (ids.GetSize() != count)
+    if (names.GetSize() != count)
         ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%d' : Size of list doesn't match number of outcomes. Using list size",
                      count);
     // Outcomes are told apart by their names: a list that repeats one is refused.
-    if (const int repeated = ids.FindRepeatedString(); repeated >= 0)
-        return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Duplicate state identifier", ids.GetString(repeated));
+    if (const int repeated = names.FindRepeatedString(); repeated >= 0)
+        return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Duplicate state identifier", names.GetString(repeated));
+    // A name that is no identifier ("0-3_days") becomes a valid one, distinct
+    // from the others, so that every format can hold the outcome.
+    ZUN_idArray ids;
+    MakeIdsValidAndUnique(names, ids, [this](const char* written, const char* id) {
+        NoteRepairedId("State read as", written, id);
+    });
     if (node.GetDefinition()->SetNumberOfOutcomes(ids) != 0)
         return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%d' : Couldn't set the number of outcomes", count);
     return 0;

@@ -35,6 +35,11 @@ public:
     // name " : " value ";" and a line end.
     int WriteKeywordValue(const char* name, const char* value, int quoted, int escape) override;
     int WriteBlockOpen(const char* keyword) override;
+    // A quoted text broken over lines ends each line with a backslash, which
+    // the reader drops together with the next line's indentation, so a long
+    // name reads back as written.
+    int BeginContinuation() override;
+    int EndContinuation() override;
 
 private:
     // ---- Reading ----

@@ -50,6 +50,10 @@ int ZUN_microsoftSpeaker::WriteFile(const char* fileName) {
     return WriteOutputFile(fileName, kIndentWidth, [this] { return WriteNetwork(); });
 }
 
+int ZUN_microsoftSpeaker::BeginContinuation() { return SetBackslashContinuation(true); }
+
+int ZUN_microsoftSpeaker::EndContinuation() { return SetBackslashContinuation(false); }
+
 int ZUN_microsoftSpeaker::WriteNetwork() {
     ZUN_network& network = Network();
     ZUN_textFile& out = Output();
@@ -87,11 +91,13 @@ int ZUN_microsoftSpeaker::WriteNodeDeclaration(ZUN_node& node) {
         out.WriteIndented("{\n", kMode);
         out.Indent();
         const ZUN_idArray& ids = *definition.GetOutcomeIds();
+        // The quotes are written unwrapped too: a line break before the closing
+        // quote of a long id would put the next line's indentation into the id.
         for (int i = 0; i < ids.GetSize(); ++i) {
-            if (i > 0) out.Write(",\n", kMode);
+            if (i > 0) out.WriteUnwrapped(",\n", kMode);
             out.WriteIndented("\"", kMode);
             out.WriteUnwrapped(ids.GetString(i), kMode);
-            out.Write("\"", kMode);
+            out.WriteUnwrapped("\"", kMode);
         }
         out.Write("\n", kMode);
         out.Unindent();
@@ -185,7 +191,7 @@ int ZUN_microsoftSpeaker::WriteKeywordValue(const char* name, const char* value,
     out.Write(" : ", kMode);
     if (quoted) out.Write("\"", kMode);
     WriteEscapedString(value, escape);
-    if (quoted) out.Write("\"", kMode);
+    if (quoted) out.WriteUnwrapped("\"", kMode);  // a break before it would put the indentation into the text
     out.Write(";\n", kMode);
     return 0;
 }

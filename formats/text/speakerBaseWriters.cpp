@@ -143,7 +143,7 @@ int ZUN_fileFormat::WriteKeywordValue(const char* name, const char* value, int q
     if (quoted) {
         output_.Write("\"", kMode);
         WriteEscapedString(value, escape);
-        output_.Write("\"", kMode);
+        output_.WriteUnwrapped("\"", kMode);  // a break before it would put the indentation into the text
     } else if (escape) {
         WriteEscapedString(value, 1);
     } else {
@@ -179,7 +179,7 @@ int ZUN_fileFormat::WriteKeywordString(const char* name, const char* value) {
     output_.Write(" = ", kMode);
     output_.Write("\"", kMode);
     WriteEscapedString(value, 1);
-    output_.Write("\"", kMode);
+    output_.WriteUnwrapped("\"", kMode);  // a break before it would put the indentation into the text
     output_.Write(";\n", kMode);
     return 0;
 }

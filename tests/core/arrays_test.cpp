@@ -315,8 +315,9 @@ TEST(Identifiers, RuleOverEveryByteAndRepairs) {
         EXPECT_EQ(IsIdentifierChar(b, true), lead) << b;
         EXPECT_EQ(IsIdentifierChar(b, false), later) << b;
         const char single[] = {static_cast<char>(b), '\0'}, second[] = {'a', static_cast<char>(b), '\0'};
-        EXPECT_EQ(IsValidIdentifier(single), lead) << b;
-        EXPECT_EQ(IsValidIdentifier(second), later) << b;
+        // A lone byte of 0x80 and above is no UTF-8 character.
+        EXPECT_EQ(IsValidIdentifier(single), lead && b < 0x80) << b;
+        EXPECT_EQ(IsValidIdentifier(second), later && b < 0x80) << b;
     }
     EXPECT_TRUE(IsIdentifierChar('\xc3', true));  // a plain (possibly signed) char holding a high byte
 
@@ -327,7 +328,14 @@ TEST(Identifiers, RuleOverEveryByteAndRepairs) {
         {"9a-b", true, "xa_b", 'x', "x9a_b"},
         {"\xc3\xa9-\xc3\xa9 1", true, "\xc3\xa9_\xc3\xa9_1", 'x', "\xc3\xa9_\xc3\xa9_1"},
         {"ok_1", true, "ok_1", 'x', "ok_1"}, {"", false, "", 'q', "q"}, {"_a", true, "xa", 'x', "x_a"},
-        {"-", true, "x", 'n', "n_"}, {"a b c", true, "a_b_c", 'x', "a_b_c"}};
+        {"-", true, "x", 'n', "n_"}, {"a b c", true, "a_b_c", 'x', "a_b_c"},
+        // Each byte outside a UTF-8 character (cut, stray, overlong, surrogate) or of U+FFFE and
+        // U+FFFF becomes '_' first; U+FFFD and astral characters stay.
+        {"\xff", true, "x", 'x', "x_"}, {"a\xc3", true, "a_", 'x', "a_"},
+        {"\xc3\xa9\xe2\x82", true, "\xc3\xa9__", 'x', "\xc3\xa9__"}, {"b\xef\xbf\xbe", true, "b___", 'x', "b___"},
+        {"c\xed\xa0\x80", true, "c___", 'x', "c___"}, {"\xc0\xaf", true, "x_", 'x', "x__"},
+        {"\xf0\x9f\x98\x80\xff-\xef\xbf\xbd", true, "\xf0\x9f\x98\x80__\xef\xbf\xbd", 'x',
+         "\xf0\x9f\x98\x80__\xef\xbf\xbd"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.in);
         std::string text = row.in, led = row.in;
@@ -341,6 +349,16 @@ TEST(Identifiers, RuleOverEveryByteAndRepairs) {
         EXPECT_EQ(led, row.led);
     }
     EXPECT_FALSE(MakeValidIdentifierInPlace(nullptr));
+    const struct { const char* in; bool valid; bool changed; const char* utf8; } utf8Rows[] = {
+        {"\xf0\x9f\x98\x80", true, false, "\xf0\x9f\x98\x80"}, {"a\xef\xbf\xbd", true, false, "a\xef\xbf\xbd"},
+        {"a\xef\xbf\xbf", false, true, "a___"}, {"a\x80" "b", false, true, "a_b"}, {"a b", false, false, "a b"},
+        {"\xe4\xb8", false, true, "__"}, {"", false, false, ""}};
+    for (const auto& row : utf8Rows) {
+        std::string text = row.in;
+        EXPECT_EQ(IsValidIdentifier(row.in), row.valid) << row.in;
+        EXPECT_EQ(ReplaceNonUtf8Bytes(text), row.changed) << row.in;
+        EXPECT_EQ(text, row.utf8);
+    }
     const struct { const char* in; int number; bool changed; const char* out; } numbered[] = {
         {"low 1", 3, true, "o__3__low_1"}, {"2.5", -1, true, "2_5"}, {"2.5", 0, true, "o__0__2_5"},
         {"\xc3\xa9-1", -1, true, "___1"}, {"", 2, true, "o__2__"}, {"", -1, true, ""}, {"_a", -1, true, "_a"},

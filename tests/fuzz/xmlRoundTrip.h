@@ -4,16 +4,17 @@
 // the stored table (its shape, and every entry as far as the format's 16
 // significant digits keep it, NaNs equal) and the strength orders of
 // noisy-MAX nodes. A difference, a refused write or a refused read-back
-// prints both sides and aborts, so libFuzzer keeps the input. Readers that
-// keep outcome names as written (MSBN) may give outcome ids the XML format
-// cannot hold, and the XML format holds no outcomes for the qualitative nodes
-// (CAST, DeMorgan), which read back with their fixed "True" and "False": such
-// networks are not written, and qualitative nodes' outcomes not compared. It holds a
-// truth table as one resulting state per column (the first outcome at 1.0,
-// else the first), so a truth table's columns are compared as those states. The XML writer
-// passes bytes of 0x80 and above as they are, so a text read from another
-// format that is not UTF-8 (or holds U+FFFE or U+FFFF) gives a document that
-// no XML parser takes; such a document is not read back.
+// prints both sides and aborts, so libFuzzer keeps the input, and so does an
+// id that is not a valid identifier (readers repair every id they read, bytes
+// that are not UTF-8 included). The XML format holds no outcomes for the
+// qualitative nodes (CAST, DeMorgan), which read back with their fixed "True"
+// and "False": such networks are not written, and qualitative nodes' outcomes
+// not compared. It holds a truth table as one resulting state per column (the
+// first outcome at 1.0, else the first), so a truth table's columns are
+// compared as those states. The XML writer passes bytes of 0x80 and above as
+// they are, so a name, comment or other free text read from another format
+// that is not UTF-8 (or holds U+FFFE or U+FFFF) gives a document that no XML
+// parser takes; such a document is not read back.
 #pragma once
 
 #include <algorithm>
@@ -121,16 +122,27 @@ inline std::string Describe(const NodeShape& node) {
     std::abort();
 }
 
-// Whether the XML format can hold every outcome id: each an identifier, and
-// those of a qualitative node its fixed "True" and "False" (other readers make
-// such nodes with State0 and State1, which the front end's state entries name).
+// Aborts unless every node id and outcome id is a valid identifier (an
+// outcome of intervals given without state names has an empty id).
+inline void CheckIds(const ZUN_network& network) {
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+        const ZUN_node& node = *network.GetNode(h);
+        if (!IsValidIdentifier(node.GetId())) Fail(std::string("node id read as ") + node.GetId(), network);
+        if (const ZUN_idArray* ids = node.GetDefinition()->GetOutcomeIds())
+            for (int i = 0; i < ids->GetSize(); ++i)
+                if (ids->GetString(i) != nullptr && *ids->GetString(i) != '\0' && !IsValidIdentifier(ids->GetString(i)))
+                    Fail(std::string("outcome id read as ") + ids->GetString(i), network);
+    }
+}
+
+// Whether the XML format can hold every outcome id: those of a qualitative
+// node must be its fixed "True" and "False" (other readers make such nodes
+// with State0 and State1, which the front end's state entries name).
 inline bool OutcomeIdsFitTheFormat(const ZUN_network& network) {
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
         const ZUN_nodeDef& definition = *network.GetNode(h)->GetDefinition();
         const ZUN_idArray* ids = definition.GetOutcomeIds();
         if (ids == nullptr) continue;
-        for (int i = 0; i < ids->GetSize(); ++i)
-            if (!IsValidIdentifier(ids->GetString(i))) return false;
         if ((definition.GetType() == ZUN_CAST || definition.GetType() == ZUN_DEMORGAN) &&
             (ids->GetSize() != 2 || std::string(ids->GetString(0)) != "True" || std::string(ids->GetString(1)) != "False"))
             return false;
@@ -148,6 +160,7 @@ inline bool IsXmlText(const std::string& text) {
 // Writes the network as an XML string, reads it back and aborts unless the
 // copy has the same nodes (see the top of the file).
 inline void CheckXmlRoundTrip(ZUN_network& network) {
+    CheckIds(network);
     if (!OutcomeIdsFitTheFormat(network)) return;
     std::string text;
     if (network.WriteString(text) != 0) Fail("the XML writer refused what was read", network);

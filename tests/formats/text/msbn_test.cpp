@@ -17,11 +17,12 @@ TEST(MsbnReader, RefusalsAndTheirMessages) {
         {"trouble network \"T\"\nnode A { type : discrete [ 3 ] = { \"x\" \"y\" }; name : \"Ay\"; position : (4 5); }\n"
          "node B { type : discrete [ 2 ] = { \"0-3_days\", \"b\" }; }\n"
          "probability ( B | A ) { (1) : 0.25, 0.75; 0.5, 0.5; }\n",
-         {"-2 (line 2) : ERROR: '3' : Size of list doesn't match number of outcomes. Using list size"},
+         {"-2 (line 2) : ERROR: '3' : Size of list doesn't match number of outcomes. Using list size",
+          "-30 (line 3) : '0-3_days' : State read as 'x0_3_days'"},
          [](ZUN_network& n) {
              EXPECT_STREQ(n.Header().GetName(), "T");
              EXPECT_EQ(StatesOf(n, "A"), (Strings{"x", "y"}));
-             EXPECT_EQ(StatesOf(n, "B"), (Strings{"0-3_days", "b"}));  // kept as written
+             EXPECT_EQ(StatesOf(n, "B"), (Strings{"x0_3_days", "b"}));  // made an identifier, and noted
              EXPECT_STREQ(n.GetNode(n.FindNode("A"))->GetName(), "Ay");
              EXPECT_EQ(n.GetNode(n.FindNode("A"))->Header().ScreenAttributes().centerY, 5);
              // The entry without coordinates starts at the first cell; "(1)" fills the second row.
@@ -119,6 +120,14 @@ namespace {
 
 std::string MsbnFile(const std::string& name) { return velom_test::SharedDataPath("networks/msbn/" + name); }
 
+// An ASCII name made an identifier: 'x' before a first character that is no letter, '_' for every
+// character that is no letter, digit or '_'.
+std::string IdByTheRule(const std::string& name) {
+    std::string id = std::isalpha(static_cast<unsigned char>(name[0])) ? "" : "x";
+    for (const char c : name) id += std::isalnum(static_cast<unsigned char>(c)) || c == '_' ? c : '_';
+    return id;
+}
+
 }  // namespace
 
 TEST(MsbnFiles, EveryFileReadsAsItsTextAndTheReadmeSay) {
@@ -129,8 +138,17 @@ TEST(MsbnFiles, EveryFileReadsAsItsTextAndTheReadmeSay) {
         SCOPED_TRACE(name);
         ZUN_network network;
         EXPECT_EQ(network.ReadFile(MsbnFile(name).c_str()), ZUN_OK);
-        // Every node of the files lists as many state names as it declares: the reads are quiet.
-        EXPECT_EQ(Messages(network), Strings());
+        // Every node of the files lists as many state names as it declares: the reads are quiet
+        // but for the notes of state names that are no identifiers, each made one by the rule.
+        for (const std::string& message : Messages(network)) {
+            std::smatch note;
+            ASSERT_TRUE(std::regex_match(message, note, std::regex("-30 \\(line \\d+\\) : '(.*)' : State read as '(.*)'")))
+                << message;
+            EXPECT_EQ(note[2].str(), IdByTheRule(note[1].str())) << message;
+        }
+        for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
+            for (const std::string& state : StatesOf(network, network.GetNode(h)->GetId()))
+                EXPECT_EQ(state, IdByTheRule(state));
         EXPECT_EQ(network.GetNumberOfNodes(), count.first);
         EXPECT_EQ(ArcCount(network), count.second);
     }

@@ -1,0 +1,289 @@
+// Ids that read back in every format: seeded networks whose node and outcome ids are long or
+// non-ASCII, after the setters refused the ids no format could carry (bytes that are not UTF-8,
+// U+FFFE, repeated outcome ids), and networks read from files with state names and ids that had to
+// be repaired, are written in every format that holds their node kinds, read back and compared.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/text/format_checks.h"
+#include "support/random_kinds.h"
+#include "support/random_networks.h"
+
+using namespace formats_test;
+
+namespace {
+
+// What each writable format cannot hold, once for all cases below: the kinds it has no form for
+// (a network holding one is not written to it) and the kinds it gives back as others.
+struct FormatLimits {
+    const char* extension;
+    bool decisionsAndUtilities;
+    bool noisyMax;
+    std::map<int, int> typeAfter;
+};
+
+const FormatLimits kFormats[] = {
+    {".xzun", true, true, {}},
+    {".zun", true, true, {}},
+    {".net", true, true, {{ZUN_TRUTHTABLE, ZUN_CPT}, {ZUN_NOISY_MAX, ZUN_CPT}}},
+    {".dsc", true, true, {{ZUN_TRUTHTABLE, ZUN_CPT}, {ZUN_NOISY_MAX, ZUN_CPT}}},
+    {".dne", true, true, {{ZUN_NOISY_MAX, ZUN_CPT}}},
+    {".erg", false, false, {{ZUN_TRUTHTABLE, ZUN_CPT}}},
+    {".bif", false, false, {{ZUN_TRUTHTABLE, ZUN_CPT}}},  // XMLBIF names variables by their names
+};
+
+bool Holds(const FormatLimits& format, const Nodes& nodes) {
+    for (const auto& [id, shot] : nodes) {
+        if ((shot.type == ZUN_LIST || shot.type == ZUN_TABLE) && !format.decisionsAndUtilities) return false;
+        if (shot.type == ZUN_NOISY_MAX && !format.noisyMax) return false;
+    }
+    return true;
+}
+
+// Writes the network in every format that holds its kinds, reads each file back and compares it
+// with the network: ids, names, kinds as the format gives them back, states, parents, tables to
+// what eight decimals keep, positions. The read-back logs nothing. Returns how many formats took it.
+int ExpectReadBackInEveryFormat(ZUN_network& network, const std::string& what) {
+    const Nodes built = Snapshot(network);
+    int formats = 0;
+    for (const FormatLimits& format : kFormats) {
+        if (!Holds(format, built)) continue;
+        SCOPED_TRACE(what + " in " + format.extension);
+        Nodes expected = built;
+        for (auto& [id, shot] : expected)
+            if (const auto after = format.typeAfter.find(shot.type); after != format.typeAfter.end())
+                shot.type = after->second;
+        const TempFile file("", format.extension);
+        EXPECT_EQ(network.WriteFile(file.Path()), ZUN_OK) << network.Logger().GetLastErrorMessage();
+        ZUN_network back;
+        EXPECT_EQ(back.ReadFile(file.Path()), ZUN_OK) << file.Content();
+        EXPECT_EQ(Messages(back), Strings());
+        ExpectSameNetwork(expected, Snapshot(back), format.extension);
+        ++formats;
+    }
+    return formats;
+}
+
+// Seeded ids: ASCII, accented, CJK and astral characters, and now and then a long one.
+std::string HostileId(velom_test::OracleRandom& random, const std::string& tail) {
+    static const char* const pieces[] = {"a", "Z_", "\xc3\xa9", "\xc3\x9f", "\xe4\xb8\xad", "\xe2\x82\xac",
+                                         "\xf0\x9f\x98\x80", "\xd0\x96", "_9", "\xef\xbf\xbd"};
+    std::string id = random.Chance(0.5) ? "\xce\xbb" : "q";
+    const int length = random.Chance(0.15) ? random.Between(200, 1500) : random.Between(1, 6);
+    for (int i = 0; i < length; ++i) id += pieces[random.Index(10)];
+    return id + tail;
+}
+
+// Ids no format could carry, each refused by the setters with the node left as it was.
+void ExpectRefusedIds(ZUN_network& network, int handle) {
+    ZUN_node& node = *network.GetNode(handle);
+    ZUN_nodeDef& definition = *node.GetDefinition();
+    if (definition.GetType() == ZUN_TABLE) return;  // a utility has no outcomes
+    const std::string id = node.GetId();
+    const Strings states = StatesOf(network, id.c_str());
+    const std::string taken = states[0];
+    const char* const notUtf8[] = {"a\xff", "\xc3", "b\xc3(", "c\xed\xa0\x80", "d\xef\xbf\xbe", "e\xef\xbf\xbf",
+                                   "\xc0\xaf"};
+    for (const char* bad : notUtf8) {
+        EXPECT_EQ(node.Header().SetId(bad), ZUN_ILLEGAL_IDENTIFIER) << bad;
+        EXPECT_EQ(definition.RenameOutcome(0, bad), ZUN_OUT_OF_RANGE) << bad;
+    }
+    ZUN_stringArray twice;
+    std::vector<std::string> twiceVector;
+    ZUN_idArray twiceIds;
+    for (size_t k = 0; k < states.size(); ++k) {
+        const std::string state = k + 1 == states.size() ? taken : states[k];
+        twice.Add(state.c_str());
+        twiceVector.push_back(state);
+        twiceIds.Add(state.c_str());
+    }
+    EXPECT_EQ(definition.RenameOutcomes(twice), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(definition.RenameOutcomes(twiceVector), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(definition.SetNumberOfOutcomes(twiceIds), ZUN_OUT_OF_RANGE);
+    // Two names that differ only where neither is an identifier repair to one id: refused too.
+    twiceVector.front() = "0-3 days", twiceVector.back() = "0-3_days";
+    EXPECT_EQ(definition.RenameOutcomes(twiceVector), ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(node.GetId(), id);
+    EXPECT_EQ(StatesOf(network, id.c_str()), states);
+}
+
+// A node with hostile ids everywhere, its name its id (XMLBIF writes names, not ids) and a
+// position of its own (XMLBIF lays out nodes that share one).
+void MakeIdsHostile(ZUN_network& network, std::uint64_t seed) {
+    velom_test::OracleRandom random(seed);
+    int index = 0;
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h), ++index) {
+        ExpectRefusedIds(network, h);
+        ZUN_node& node = *network.GetNode(h);
+        const std::string id = HostileId(random, std::to_string(index));
+        ASSERT_EQ(node.Header().SetId(id.c_str()), ZUN_OK) << id;
+        node.Header().SetName(id.c_str());
+        node.Header().ScreenAttributes().centerX = 40 * index;
+        node.Header().ScreenAttributes().centerY = 30 * index + 15;
+        ZUN_nodeDef& definition = *node.GetDefinition();
+        if (definition.GetType() == ZUN_TABLE) continue;
+        // Now and then names that are no identifiers, which the renaming repairs in place.
+        const bool repairable = random.Chance(0.3);
+        std::vector<std::string> outcomes;
+        Strings repaired;
+        for (int k = 0; k < definition.GetNumberOfOutcomes(); ++k) {
+            outcomes.push_back(repairable ? std::to_string(k) + "-" + HostileId(random, " d.") : HostileId(random, ""));
+            outcomes.back() += "_" + std::to_string(k);
+            repaired.push_back(outcomes.back());
+            repaired.back()[0] = 'x';
+            for (char& c : repaired.back())
+                if (c == '-' || c == ' ' || c == '.') c = '_';
+        }
+        ASSERT_EQ(definition.RenameOutcomes(outcomes), ZUN_OK);
+        EXPECT_EQ(StatesOf(network, id.c_str()), repairable ? repaired : Strings(outcomes.begin(), outcomes.end()));
+    }
+}
+
+}  // namespace
+
+TEST(IdsReadBack, HostileIdsComeBackFromEveryFormatThatHoldsTheirKinds) {
+    const std::vector<int> kindSets[] = {{ZUN_CPT, ZUN_TRUTHTABLE},
+                                         {ZUN_CPT, ZUN_TRUTHTABLE, ZUN_NOISY_MAX, ZUN_LIST, ZUN_TABLE}};
+    int written = 0;
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        for (const std::vector<int>& kinds : kindSets) {
+            ZUN_network network;
+            velom_test::RandomNetworkOptions options;
+            options.nodeCount = 3 + static_cast<int>(seed % 5);
+            options.maxStates = 2 + static_cast<int>(seed % 3);
+            velom_test::BuildRandomNetwork(network, options, seed);
+            velom_test::ApplyRandomKinds(network, kinds, seed * 104729u);
+            MakeIdsHostile(network, seed);
+            if (HasFailure()) return;
+            written += ExpectReadBackInEveryFormat(network, "seed " + std::to_string(seed) + " kinds " +
+                                                                std::to_string(kinds.size()));
+        }
+    }
+    EXPECT_GE(written, 12 * (7 + 5));
+}
+
+namespace {
+
+// A name made an identifier by the readers' rule, written apart from the engine: each byte that is
+// not part of a UTF-8 character other than U+FFFE and U+FFFF becomes '_'; then an 'x' before a first
+// character that is no letter, and '_' for every other ASCII character that is no letter or digit.
+std::string IdByTheRule(const std::string& name) {
+    std::string text;
+    for (size_t i = 0; i < name.size();) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        const size_t length = b < 0x80                ? 1
+                              : b >= 0xC2 && b < 0xE0 ? 2
+                              : b >= 0xE0 && b < 0xF0 ? 3
+                              : b >= 0xF0 && b < 0xF5 ? 4
+                                                      : 0;
+        bool whole = length > 0 && i + length <= name.size();
+        for (size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(name[i + k]) & 0xC0) == 0x80;
+        // The sequences this file uses are all shortest forms outside the surrogates.
+        if (whole && name.compare(i, length, "\xef\xbf\xbe") != 0 && name.compare(i, length, "\xef\xbf\xbf") != 0) {
+            text += name.substr(i, length);
+            i += length;
+        } else {
+            text += '_';
+            i += 1;
+        }
+    }
+    const auto first = static_cast<unsigned char>(text[0]);
+    std::string id = std::isalpha(first) || first >= 0x80 ? "" : "x";
+    for (const char c : text)
+        id += static_cast<unsigned char>(c) >= 0x80 || std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return id;
+}
+
+struct RepairCase {
+    const char* extension;
+    std::string text;
+    std::map<std::string, Strings> states;  // by node id, as the reader must make them
+    Strings notes;                          // the log after the line prefix
+    int arcs;                               // found by the repaired references
+};
+
+// Files whose node ids hold bytes that are not UTF-8 and whose state names are no identifiers.
+const std::vector<RepairCase>& RepairCases() {
+    static const std::vector<RepairCase> cases = {
+        {".dsc",
+         "belief network \"R\"\nnode d\xff" "1 { type : discrete [ 4 ] = { \"0-3_days\", \"4-10 days\", \"x0_3_days\", "
+         "\"\xc3\xa9t\xc3\xa9\" }; position : (10, 20); }\n"
+         "node B { type : discrete [ 2 ] = { \"w\xe9\", \"w\xef\xbf\xbe\" }; position : (50, 60); }\n"
+         "probability ( d\xff" "1 ) { 0.1, 0.2, 0.3, 0.4; }\nprobability ( B | d\xff" "1 ) { (0) : 0.5, 0.5; "
+         "(1) : 0.25, 0.75; (2) : 1, 0; (3) : 0.125, 0.875; }\n",
+         {{"d_1", {"x0_3_days", "x4_10_days", "x0_3_days1", "\xc3\xa9t\xc3\xa9"}}, {"B", {"w_", "w___"}}},
+         {"'d\xff" "1' : Identifier not UTF-8, read as 'd_1'", "'0-3_days' : State read as 'x0_3_days'",
+          "'4-10 days' : State read as 'x4_10_days'", "'x0_3_days' : State read as 'x0_3_days1'",
+          "'w\xe9' : State read as 'w_'", "'w\xef\xbf\xbe' : State read as 'w___'"},
+         1},
+        {".net",
+         "net\n{\n}\nnode h\xc3\n{\n    states = (\"a\xff\" \"a\xfe\" \"ok\");\n    position = (5 5);\n}\n"
+         "node k\n{\n    states = (\"s\" \"t\");\n    position = (9 9);\n}\n"
+         "potential (h\xc3 |)\n{\n    data = (0.2 0.3 0.5);\n}\npotential (k | h\xc3)\n{\n"
+         "    data = ((0.5 0.5) (0.1 0.9) (1 0));\n}\n",
+         {{"h_", {"a_", "a_1", "ok"}}, {"k", {"s", "t"}}},
+         {"'h\xc3' : Identifier not UTF-8, read as 'h_'", "'a\xff' : State not UTF-8, read as 'a_'",
+          "'a\xfe' : State not UTF-8, read as 'a_1'"},
+         1},
+        {".zun",
+         "net n\xfe\n{\n HEADER = { ID = n\xfe; NAME = \"N\"; };\n node z\xe2\x82\n  {\n   TYPE = CPT;\n"
+         "   HEADER = { ID = z\xe2\x82; NAME = \"Z\"; };\n   PARENTS = ();\n"
+         "   DEFINITION = { NAMESTATES = (s\xc0, t); PROBABILITIES = (0.25, 0.75); };\n  };\n};\n",
+         {{"z__", {"s_", "t"}}},
+         {"'n\xfe' : Identifier not UTF-8, read as 'n_'", "'z\xe2\x82' : Identifier not UTF-8, read as 'z__'",
+          "'s\xc0' : Identifier not UTF-8, read as 's_'"},
+         0},
+        {".dxp",
+         "diagnostic network \"Kb\"\nkb { NOTES: \"k\"; };\nnodes {\n"
+         "  standard \"k\xff\" { type: discrete [2] = 3D { standard s0 { NAME: \"s0\"; }; standard s1 { NAME: \"s1\"; }; }; };\n"
+         "  standard m { type: discrete [2] = 3D { standard u { NAME: \"u\"; }; standard v { NAME: \"v\"; }; }; };\n"
+         "};\nnetwork {\n  standard \"k\xff\" parent () { PROB: { (); 0.3, 0.7; }; };\n"
+         "  standard m parent (\"k\xff\") { PROB: { (0); 0.5, 0.5; (1); 0.75, 0.25; }; };\n};\n",
+         {{"k_", {"s0", "s1"}}, {"m", {"u", "v"}}},
+         {"'k\xff' : Identifier not UTF-8, read as 'k_'"},
+         1},
+    };
+    return cases;
+}
+
+}  // namespace
+
+// The readers' repairs by the rule, each noted once with both texts; the repaired network (of a
+// KI file too, which is read only) then reads back from every format that holds it.
+TEST(IdsReadBack, RepairedIdsAreNotedAndComeBackFromEveryFormat) {
+    for (const RepairCase& c : RepairCases()) {
+        SCOPED_TRACE(c.extension);
+        ZUN_network network;
+        ASSERT_EQ(network.ReadFile(TempFile(c.text, c.extension).Path()), ZUN_OK);
+        Strings notes;
+        for (const std::string& message : Messages(network)) {
+            const size_t prefix = message.find(") : ");
+            ASSERT_EQ(message.rfind(std::to_string(ZUN_ILLEGAL_IDENTIFIER) + " (line ", 0), 0u) << message;
+            notes.push_back(message.substr(prefix + 4));
+        }
+        EXPECT_EQ(notes, c.notes);
+        ASSERT_EQ(network.GetNumberOfNodes(), static_cast<int>(c.states.size()));
+        EXPECT_EQ(ArcCount(network), c.arcs);
+        for (const auto& [id, states] : c.states) {
+            ASSERT_GE(network.FindNode(id.c_str()), 0) << id;
+            EXPECT_EQ(StatesOf(network, id.c_str()), states);
+            // The rule apart from the engine gives the same ids, up to the numbers that keep them distinct.
+            for (const std::string& state : states) EXPECT_EQ(state.rfind(IdByTheRule(state), 0), 0u) << state;
+        }
+        for (const std::string& note : c.notes) {
+            const size_t written = note.find("' : "), id = note.rfind(" '");
+            const std::string from = note.substr(1, written - 1), to = note.substr(id + 2, note.size() - id - 3);
+            EXPECT_EQ(to.rfind(IdByTheRule(from), 0), 0u) << note;
+        }
+        for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+            network.GetNode(h)->Header().SetName(network.GetNode(h)->GetId());
+            network.GetNode(h)->Header().ScreenAttributes().centerX = 10 + 30 * h;
+        }
+        EXPECT_EQ(ExpectReadBackInEveryFormat(network, std::string("read from ") + c.extension), 7);
+    }
+}
