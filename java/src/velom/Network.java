@@ -161,8 +161,7 @@ public class Network extends Wrapper {
      *     algorithm" when every decision has evidence; -43 when the evidence has
      *     probability 0, -26 when it contradicts a deterministic relation; -42 when the join tree, or
      *     the unrolled dynamic network, would be too large ("OUT OF MEMORY"); -5 when a sampling
-     *     algorithm draws no usable sample; -51 for algorithm 2 (polytree) on a network with equation
-     *     nodes; -6 when an equation cannot be solved for its node
+     *     algorithm draws no usable sample; -6 when an equation cannot be solved for its node
      */
     public synchronized native void updateBeliefs();
 
