@@ -184,6 +184,8 @@ int ZUN_microsoftSpeaker::ReadTableBlock() {
     }
     status = ExpectToken(kPunctuator, ")");
     if (status != 0) return status;
+    // A block cut off after its parent list is refused; a declaration goes on with ";" or the next object.
+    if (FetchToken() != 0) return ExpectToken(kPunctuator, "{");
     if (MatchToken(kPunctuator, "{") != 0) {  // a declaration without table
         MatchToken(kPunctuator, ";");
         return 0;
