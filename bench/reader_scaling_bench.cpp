@@ -121,7 +121,7 @@ void BM_BkWrite(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DataHeader)->RangeMultiplier(2)->Range(10000, 80000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_XmlAttribute)->RangeMultiplier(2)->Range(512, 4096)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_XmlAttribute)->RangeMultiplier(2)->Range(1024, 16384)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_XmlNesting)->RangeMultiplier(2)->Range(50000, 400000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BkWrite)->RangeMultiplier(2)->Range(2500, 20000)->Unit(benchmark::kMillisecond)->Complexity();
 
