@@ -100,7 +100,8 @@ void BM_XmlNesting(benchmark::State& state) {
     const std::string text = NestedDocument(static_cast<int>(state.range(0)));
     long above = 0;
     for (auto _ : state) above = ChildPeakKilobytes(&text) - ChildPeakKilobytes(nullptr);
-    state.counters["peak_bytes_per_input_byte"] = static_cast<double>(above) * 1024.0 / static_cast<double>(text.size());
+    state.counters["peak_bytes_per_input_byte"] =
+        static_cast<double>(above) * 1024.0 / static_cast<double>(text.size());
     state.SetComplexityN(state.range(0));
 }
 

@@ -323,8 +323,9 @@ int ZUN_kiSpeaker::ReadTypeField(ZUN_node& node) {
         return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%d' : Too many states for a file of %lld bytes", count,
                             static_cast<long long>(fileBytes_));
     if (!OutcomesFit(Network(), node.GetHandle(), count))
-        return ReportErrorf(ZUN_OUT_OF_MEMORY, "ERROR: '%d' : Too many states for node [%s]: its table would exceed %lld entries",
-                            count, node.GetId(), static_cast<long long>(kTableEntryLimit));
+        return ReportErrorf(ZUN_OUT_OF_MEMORY,
+                            "ERROR: '%d' : Too many states for node [%s]: its table would exceed %lld entries", count,
+                            node.GetId(), static_cast<long long>(kTableEntryLimit));
     const int set = node.GetDefinition()->SetNumberOfOutcomes(count);
     if (set != 0) ReportError(set, "Wrong number of outcomes");
     status = ExpectToken(kPunctuator, "{");
