@@ -101,11 +101,11 @@ int ZUN_huginSpeaker::ReadFile(const char* fileName) {
         CloseLexer();
         return status;
     }
-    ReadDeclarationsAndPotentials();
+    const int read = ReadDeclarationsAndPotentials();
     TurnVerticalAxisOver();
     NormalizeTables();
     CloseLexer();
-    return ReadStatus(0);
+    return ReadStatus(read);
 }
 
 int ZUN_huginSpeaker::RecoverStatement() {
@@ -153,15 +153,17 @@ int ZUN_huginSpeaker::ReadNetStatement() {
     return ReportErrorf(ZUN_SYNTAX_ERROR, "ERROR: '%s' : Unknown Net Statement", GetTokenText());
 }
 
-void ZUN_huginSpeaker::ReadDeclarationsAndPotentials() {
+int ZUN_huginSpeaker::ReadDeclarationsAndPotentials() {
     while (IsOneOf(kDeclarationWords) == 1) {
         int depth = 0;
-        if (ReadNodeDeclaration(depth) != 0 && !SkipBlock(depth)) return;
+        if (ReadNodeDeclaration(depth) != 0 && !SkipBlock(depth)) return 0;
     }
     while (IsKeyword("potential") == 1) {
         int depth = 0;
-        if (ReadPotential(depth) != 0 && !SkipBlock(depth)) return;
+        if (ReadPotential(depth) != 0 && !SkipBlock(depth)) return 0;
     }
+    if (FetchToken() == ZUN_NO_MORE_TOKENS) return 0;
+    return ExpectToken(ZUN_TOKEN_IDENTIFIER, "potential");
 }
 
 bool ZUN_huginSpeaker::SkipBlock(int depth) {

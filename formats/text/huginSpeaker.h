@@ -47,8 +47,10 @@ private:
     int ReadNetBlock();
     int ReadNetStatement();
     // Reads the declarations and potentials after the net block; stops when
-    // the tokens run out while a failed block is passed over.
-    void ReadDeclarationsAndPotentials();
+    // the tokens run out while a failed block is passed over. ZUN_SYNTAX_ERROR (logged) when
+    // a token follows the potentials: a word cut short by the file's end
+    // ("po" of a potential), any other word, or a character the lexer refuses.
+    int ReadDeclarationsAndPotentials();
     // depth tells how many braces the failed declaration had opened.
     int ReadNodeDeclaration(int& depth);
     int ReadNodeAttribute(ZUN_node& node);

@@ -115,6 +115,7 @@ int ZUN_kiSpeaker::ReadFile(const char* fileName) {
         CloseLexer();
         return opened;
     }
+    fileBytes_ = InputLength(fileName);
     // A file that does not begin with the diagnostic network's head holds no network.
     int status = ExpectToken(kIdentifier, "diagnostic");
     if (status == 0) {
@@ -325,6 +326,15 @@ int ZUN_kiSpeaker::ReadTypeField(ZUN_node& node) {
     if (status == 0) status = ExpectToken(kInteger, nullptr);     // the "3" of "3D"
     if (status == 0) status = ExpectToken(kIdentifier, nullptr);  // its "D"
     if (status != 0) return status;
+    // The count is declared ahead of the state entries: one larger than the
+    // file, or than the table may hold, is refused before any state is made.
+    if (count > fileBytes_)
+        return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%d' : Too many states for a file of %lld bytes", count,
+                            static_cast<long long>(fileBytes_));
+    if (!OutcomesFit(Network(), node.GetHandle(), count))
+        return ReportErrorf(ZUN_OUT_OF_MEMORY,
+                            "ERROR: '%d' : Too many states for node [%s]: its table would exceed %lld entries", count,
+                            node.GetId(), static_cast<long long>(kTableEntryLimit));
     const int set = node.GetDefinition()->SetNumberOfOutcomes(count);
     if (set != 0) ReportError(set, "Wrong number of outcomes");
     status = ExpectToken(kPunctuator, "{");

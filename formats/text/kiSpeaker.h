@@ -6,6 +6,8 @@
 // and its value. Writing is refused.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -57,6 +59,7 @@ private:
     int ReadBraced(Statement&& statement);
     void RoundTablesAndTrimNames();
 
+    std::int64_t fileBytes_ = 0;  // the length of the file being read (InputLength)
     int observable_ = -1;
     int mandatory_ = -1;
     int recommendable_ = -1;

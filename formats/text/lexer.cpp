@@ -198,8 +198,15 @@ int ZUN_lexer::ReportUnrecognised() const {
     return ZUN_LEXICAL_ERROR;
 }
 
+int ZUN_lexer::RefuseNulByte() {
+    unrecognised_.assign(1, '\0');
+    unrecognisedHeld_ = true;
+    return ReportUnrecognised();
+}
+
 int ZUN_lexer::UnterminatedInput(const char* message) {
     scanStart_ = scanPosition_ = static_cast<int>(std::strlen(buffer_.data()));
+    if (AtNulByte()) return RefuseNulByte();
     if (errorLog_ != nullptr) errorLog_->LogError(ZUN_UNEXPECTED_EOF, message, nullptr);
     return ZUN_UNEXPECTED_EOF;
 }
@@ -370,7 +377,8 @@ int ZUN_lexer::NextToken(ZUN_token& token) {
     }
     // An unrecognised character is never consumed, so every later fetch stops at it again. It is
     // reported again rather than scanned again: its token may have begun in a piece no longer held.
-    const int kind = unrecognisedHeld_ ? ReportUnrecognised() : Scan();
+    int kind = unrecognisedHeld_ ? ReportUnrecognised() : Scan();
+    if (kind == ZUN_NO_MORE_TOKENS && AtNulByte()) kind = RefuseNulByte();
     if (kind < 0) {
         // Nothing is consumed by a failed scan: a later one starts where this did.
         scanPosition_ = scanStart_;

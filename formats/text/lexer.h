@@ -154,6 +154,12 @@ private:
     int NextCommentLine(int& p, char& previous, const char* unmatched);
     // Logs "ERROR: Line %d : UNKNOWN CHARACTER" with ZUN_LEXICAL_ERROR and returns ZUN_LEXICAL_ERROR.
     int ReportUnrecognised() const;
+    // The file's last line read ended at a NUL byte, which no text holds: the
+    // input stops there rather than running on (over a stream of them, for
+    // ever), and reaching that point is an unrecognised character.
+    bool AtNulByte() const { return ReadsFile() && inputFile_.ReadNulByte(); }
+    // Holds the NUL byte as the unrecognised character and reports it.
+    int RefuseNulByte();
     // Logs message with ZUN_UNEXPECTED_EOF, leaves the scan at the end of the buffer.
     int UnterminatedInput(const char* message);
     void AppendToToken(char c);

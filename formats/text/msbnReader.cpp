@@ -63,7 +63,8 @@ int ZUN_microsoftSpeaker::ReadHead() {
 }
 
 void ZUN_microsoftSpeaker::ReadObjects() {
-    while (FetchToken() == 0 && !(GetTokenKind() == kPunctuator && IsCurrentToken("}"))) {
+    int fetched = 0;
+    while ((fetched = FetchToken()) == 0 && !(GetTokenKind() == kPunctuator && IsCurrentToken("}"))) {
         int status = 0;
         if (GetTokenKind() == kIdentifier && IsCurrentToken("node"))
             status = ReadNodeDeclaration();
@@ -73,6 +74,9 @@ void ZUN_microsoftSpeaker::ReadObjects() {
             status = ReportErrorf(ZUN_SYNTAX_ERROR, "ERROR: '%s' : Unknown Object", GetTokenText());
         if (status != 0) SkipGroup();
     }
+    // A character the lexer refuses, or an unterminated string or comment, has been logged with
+    // its line and ends the objects early.
+    if (fetched != 0 && fetched != ZUN_NO_MORE_TOKENS) NoteEarlyEnd();
 }
 
 void ZUN_microsoftSpeaker::SkipGroup() { SkipBracedGroup(); }
@@ -189,6 +193,8 @@ int ZUN_microsoftSpeaker::ReadTableBlock() {
     }
     status = ExpectToken(kPunctuator, ")");
     if (status != 0) return status;
+    // A block cut off after its parent list is refused; a declaration goes on with ";" or the next object.
+    if (FetchToken() != 0) return ExpectToken(kPunctuator, "{");
     if (MatchToken(kPunctuator, "{") != 0) {  // a declaration without table
         MatchToken(kPunctuator, ";");
         return 0;

@@ -396,7 +396,9 @@ void ZUN_neticaSpeaker::BuildNode() {
     // The table that the parents and states would give is refused before any arc is made.
     std::vector<int> parents;
     for (int i = 0; i < record.parents.GetSize(); ++i) parents.push_back(network.FindNode(record.parents.GetString(i)));
-    const int ownStates = type == ZUN_TABLE ? 0 : std::max(record.states.GetSize(), 2);
+    // The outcomes the node will take: its states, else one per interval of its levels.
+    const int listed = record.states.GetSize() > 0 ? record.states.GetSize() : record.levels.GetSize() - 1;
+    const int ownStates = type == ZUN_TABLE ? 0 : std::max(listed, 2);
     if (!TableFitsWithParents(network, handle, parents, ownStates)) {
         ReportErrorf(ZUN_OUT_OF_MEMORY, "Can't create arcs to [%s]: its table would exceed %lld entries",
                      record.id.c_str(), static_cast<long long>(kTableEntryLimit));

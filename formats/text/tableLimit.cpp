@@ -1,5 +1,7 @@
 #include "formats/text/tableLimit.h"
 
+#include <filesystem>
+#include <system_error>
 #include <unordered_set>
 #include <utility>
 
@@ -27,4 +29,17 @@ bool TableFitsWithParents(const ZUN_network& network, int child, const std::vect
         if (!MulNoOverflow(entries, states) || entries > kTableEntryLimit) return false;
     }
     return true;
+}
+
+bool OutcomesFit(const ZUN_network& network, int node, std::int64_t outcomes) {
+    if (outcomes > kTableEntryLimit) return false;
+    return TableFitsWithParents(network, node, {}, static_cast<int>(outcomes));
+}
+
+std::int64_t InputLength(const char* fileName) {
+    std::error_code error;
+    const std::uintmax_t length = fileName == nullptr ? 0 : std::filesystem::file_size(fileName, error);
+    if (fileName == nullptr || error || length > static_cast<std::uintmax_t>(std::numeric_limits<std::int64_t>::max()))
+        return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(length);
 }

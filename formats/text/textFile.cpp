@@ -29,6 +29,7 @@ int ZUN_textFile::Open(const char* fileName, int mode, ZUN_logger* errorLog) {
     }
     status_ = 0;
     lineCount_ = 0;
+    readNul_ = false;
     column_ = 0;
     pending_.clear();
     return 0;
@@ -72,10 +73,18 @@ int ZUN_textFile::ReadLine(char* buffer, int size) {
 int ZUN_textFile::ReadTextLine(char* buffer, int size) {
     if (!file_ || buffer == nullptr || size < 2) return status_ = ZUN_FILE_IO_FAILED;
     std::FILE* const file = file_.get();
+    if (readNul_) {
+        buffer[0] = '\0';
+        return status_ = ZUN_END_OF_FILE;
+    }
     int length = 0;
     while (length < size - 1) {
         int c = getc_unlocked(file);
         if (c == EOF) break;
+        if (c == '\0') {
+            readNul_ = true;
+            break;
+        }
         if (c == '\r') {  // CR LF and a lone CR end the line as LF does
             const int next = getc_unlocked(file);
             if (next != '\n' && next != EOF) ungetc(next, file);
@@ -85,7 +94,7 @@ int ZUN_textFile::ReadTextLine(char* buffer, int size) {
         if (c == '\n') break;
     }
     buffer[length] = '\0';
-    if (length == 0) return status_ = std::ferror(file) ? ZUN_FILE_IO_FAILED : ZUN_END_OF_FILE;
+    if (length == 0 && !readNul_) return status_ = std::ferror(file) ? ZUN_FILE_IO_FAILED : ZUN_END_OF_FILE;
     ++lineCount_;
     return status_ = 0;
 }

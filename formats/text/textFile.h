@@ -63,8 +63,11 @@ public:
     // One line as ReadLine reads it, except that a line ends at a line feed,
     // a carriage return followed by a line feed, or a lone carriage return;
     // whichever ended it is stored as a single line feed. A line longer than
-    // the buffer is read in pieces, as fgets does.
+    // the buffer is read in pieces, as fgets does. A NUL byte, which no text
+    // holds, ends the line before it and nothing after it is read:
+    // ReadNulByte() then tells it, and every later call gives ZUN_END_OF_FILE.
     int ReadTextLine(char* buffer, int size);
+    bool ReadNulByte() const { return readNul_; }
 
     // The flowing writer: breaks a line that would pass the line width at
     // its last blank or tab, writing the line prefix and a newline there.
@@ -117,6 +120,7 @@ private:
     bool writeFailed_ = false;
     int status_ = ZUN_FILE_IO_FAILED;
     int lineCount_ = 0;
+    bool readNul_ = false;  // ReadTextLine stopped at a NUL byte
     int lineWidth_ = kDefaultLineWidth;
     int column_ = 0;
     int indentLevel_ = 0;

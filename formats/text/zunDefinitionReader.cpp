@@ -14,6 +14,7 @@
 #include "defs/discDef.h"
 #include "defs/noisyMax.h"
 #include "defs/truthTable.h"
+#include "formats/text/tableLimit.h"
 #include "formats/text/zunSpeaker.h"
 #include "network/header.h"
 #include "network/network.h"
@@ -69,6 +70,10 @@ int ZUN_zunSpeaker::ReadDefinitionStatement(ZUN_node& node) {
         // A list that repeats an id is refused by name; the node keeps its own outcomes.
         if (const int repeated = list.FindRepeatedString(); repeated >= 0)
             return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Duplicate state identifier", list.GetString(repeated));
+        if (!OutcomesFit(Network(), node.GetHandle(), list.GetSize()))
+            return ReportErrorf(ZUN_OUT_OF_MEMORY,
+                                "ERROR: Couldn't set the states of node [%s]: its table would exceed %lld entries",
+                                node.GetId(), static_cast<long long>(kTableEntryLimit));
         return ReportError(definition.SetNumberOfOutcomes(IdsOf(list)), nullptr);
     }
     if (integers) {

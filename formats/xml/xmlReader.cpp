@@ -2,10 +2,13 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -56,13 +59,16 @@ bool XmlReader::Parse(IXmlInputStream& input, XmlBinding* root, IXmlErrorHandler
     XML_SetCharacterDataHandler(parser, &XmlReader::TextHandler);
 
     bool result = false;
-    char buffer[kChunkSize];
+    std::vector<char> storage(kChunkSize);
+    int chunk = kChunkSize;
     skippedLines_ = skippedColumns_ = 0;
     bool leading = true;   // still in the white space before the first markup
     bool afterCr = false;  // the last byte passed over was a carriage return
     for (;;) {
-        const int count = input.Read(buffer, kChunkSize);
-        const bool final = count < kChunkSize;
+        if (storage.size() < static_cast<size_t>(chunk)) storage.resize(static_cast<size_t>(chunk));
+        char* const buffer = storage.data();
+        const int count = input.Read(buffer, chunk);
+        const bool final = count < chunk;
         // White space before the declaration is read as other tools read it,
         // though expat refuses it: it is passed over, and the positions of
         // messages count it (CR LF, CR and LF each end a line, as in expat).
@@ -82,6 +88,7 @@ bool XmlReader::Parse(IXmlInputStream& input, XmlBinding* root, IXmlErrorHandler
             }
         }
         if (start < count) leading = false;
+        sawEvent_ = false;
         if (XML_Parse(parser, buffer + start, count - start, final ? 1 : 0) == XML_STATUS_ERROR) {
             // A stop asked by ReportError has been reported already.
             if (!stopped_ && handler_ != nullptr) {
@@ -96,6 +103,7 @@ bool XmlReader::Parse(IXmlInputStream& input, XmlBinding* root, IXmlErrorHandler
             result = true;
             break;
         }
+        chunk = sawEvent_ || leading ? kChunkSize : std::min(2 * chunk, kLargestChunk);
     }
     stack_.clear();
     attributes_ = nullptr;
@@ -129,13 +137,21 @@ void XmlReader::GetPosition(int& line, int& column) {
 }
 
 void XmlReader::StartHandler(void* self, const char* name, const char** attributes) {
-    static_cast<XmlReader*>(self)->OnElementStart(name, attributes);
+    XmlReader& reader = *static_cast<XmlReader*>(self);
+    reader.sawEvent_ = true;
+    reader.OnElementStart(name, attributes);
 }
 
-void XmlReader::EndHandler(void* self, const char*) { static_cast<XmlReader*>(self)->OnElementEnd(); }
+void XmlReader::EndHandler(void* self, const char*) {
+    XmlReader& reader = *static_cast<XmlReader*>(self);
+    reader.sawEvent_ = true;
+    reader.OnElementEnd();
+}
 
 void XmlReader::TextHandler(void* self, const char* bytes, int length) {
-    static_cast<XmlReader*>(self)->OnCharacters(bytes, length);
+    XmlReader& reader = *static_cast<XmlReader*>(self);
+    reader.sawEvent_ = true;
+    reader.OnCharacters(bytes, length);
 }
 
 void XmlReader::Push(XmlBinding* binding, unsigned mode) {
@@ -148,6 +164,10 @@ void XmlReader::Push(XmlBinding* binding, unsigned mode) {
 void XmlReader::OnElementStart(const char* name, const char** attributes) {
     XmlBinding* binding = nullptr;
     unsigned mode = 0;
+    if (stack_.size() >= static_cast<size_t>(kMaxDepth)) {
+        Fail(std::string("Element '") + name + "' nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        return;
+    }
     if (stack_.empty()) {
         if (root_ == nullptr || root_->Name() != name) {
             Fail(std::string("Unknown root element '") + name + "', expected '" + (root_ ? root_->Name() : "") +

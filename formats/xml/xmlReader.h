@@ -40,8 +40,17 @@ public:
 
 class XmlReader : public IXmlReader {
 public:
-    // Bytes handed to the parser per call.
+    // Bytes handed to the parser per call. A call that brings no event (the
+    // parser is inside one long tag, attribute or comment, which expat scans
+    // again from its start on every call) doubles the next chunk, up to
+    // kLargestChunk, so that a token of any length costs time linear in it;
+    // the next event brings the chunk back to kChunkSize.
     static constexpr int kChunkSize = 4096;
+    static constexpr int kLargestChunk = 1 << 30;
+    // Elements open at once beyond which the document is refused (each open
+    // element costs the parser and the reader a few hundred bytes, so a
+    // document of nothing but nested tags would cost 36 times its length).
+    static constexpr int kMaxDepth = 10000;
 
     XmlReader();
     XmlReader(const XmlReader&) = delete;
@@ -89,6 +98,7 @@ private:
     const char** attributes_ = nullptr;
     std::unique_ptr<void, ParserDeleter> parser_;
     bool stopped_ = false;
+    bool sawEvent_ = false;  // an element or text event came in the current chunk
     // The lines ended and the columns of the last line in the white space
     // passed over before the document.
     int skippedLines_ = 0;

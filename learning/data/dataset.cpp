@@ -87,6 +87,11 @@ ZUN_dataset::Column ZUN_dataset::MissingColumn(const ZUN_datasetVariable& variab
 
 int ZUN_dataset::AddVariable(const std::string& id, bool discrete, int missingInt, float missingFloat) {
     if (FindVariable(id) >= 0) return ZUN_DUPLICATED_IDENTIFIER;
+    AppendVariable(id, discrete, missingInt, missingFloat);
+    return ZUN_OK;
+}
+
+void ZUN_dataset::AppendVariable(const std::string& id, bool discrete, int missingInt, float missingFloat) {
     ZUN_datasetVariable variable;
     variable.discrete = discrete;
     variable.id = id;
@@ -95,7 +100,6 @@ int ZUN_dataset::AddVariable(const std::string& id, bool discrete, int missingIn
     Column column = MissingColumn(variable, static_cast<size_t>(GetNumberOfRecords()));
     variables_.push_back(std::move(variable));
     columns_.push_back(std::move(column));
-    return ZUN_OK;
 }
 
 int ZUN_dataset::AddIntVariable(const std::string& id, int missingInt) {

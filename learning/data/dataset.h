@@ -61,6 +61,10 @@ public:
     // ZUN_DUPLICATED_IDENTIFIER for a non-empty id already held; else appends the variable and a
     // column of stored-record-count cells holding the marker of its kind.
     int AddVariable(const std::string& id, bool discrete, int missingInt, float missingFloat);
+    // AddVariable without the search for a holder of the id, for a caller that
+    // has made sure no other variable has it (the file reader keeps a hash
+    // index of the header's names, so a wide header is read in linear time).
+    void AppendVariable(const std::string& id, bool discrete, int missingInt, float missingFloat);
     int AddIntVariable(const std::string& id, int missingInt);
     int AddFloatVariable(const std::string& id, float missingFloat);
     // ZUN_OUT_OF_RANGE bad index; 0 unchanged id; ZUN_DUPLICATED_IDENTIFIER an id held by another variable.

@@ -7,6 +7,8 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "core/status.h"
@@ -79,22 +81,23 @@ bool ZUN_datasetReader::Fail(std::string message) {
 
 bool ZUN_datasetReader::ReadLine() {
     ++lineNumber_;
-    line_.resize(kStartLength);
+    line_.resize(kStartLength);  // the storage is kept from line to line
     size_t length = 0;
-    for (;;) {
-        if (length + kMinFree > line_.size()) line_.resize(line_.size() * 2 + kMinFree);
-        char* rest = line_.data() + length;
-        if (std::fgets(rest, static_cast<int>(line_.size() - length), file_) == nullptr) break;
-        length += std::strlen(rest);
-        if (length > 0 && line_[length - 1] == '\n') {
-            line_[--length] = 0;
-            if (length > 0 && line_[length - 1] == '\r') line_[--length] = 0;
-            lineLength_ = length;
-            return true;
+    int c = 0;
+    // Byte by byte, so that a NUL byte is seen where it stands: a text file
+    // holds none, and a stream of them (a link to /dev/zero) would otherwise
+    // be one endless line.
+    while ((c = getc_unlocked(file_)) != EOF && c != '\n') {
+        if (c == 0) {
+            char message[96];
+            std::snprintf(message, sizeof message, "Line %d: NUL character in the data file", lineNumber_);
+            return Fail(message);
         }
+        if (length + 1 >= line_.size()) line_.resize(line_.size() * 2 + kMinFree);
+        line_[length++] = static_cast<char>(c);
     }
-    if (length == 0) return false;
-    if (line_[length - 1] == '\r') line_[--length] = 0;
+    if (c == EOF && length == 0) return false;
+    if (length > 0 && line_[length - 1] == '\r') --length;
     line_[length] = 0;
     lineLength_ = length;
     return true;
@@ -176,7 +179,7 @@ bool ZUN_datasetReader::SplitLine() {
 }
 
 bool ZUN_datasetReader::ReadHeader() {
-    if (!ReadLine()) return Fail("Can't read first line of file");
+    if (!ReadLine()) return error_.empty() ? Fail("Can't read first line of file") : false;
     const size_t length = std::strlen(line_.data());
     for (const char candidate : {'\t', ',', ';', ' '}) {
         if (std::memchr(line_.data(), candidate, length) != nullptr) {
@@ -191,15 +194,19 @@ bool ZUN_datasetReader::ReadHeader() {
     if (!SplitLine()) return false;
     if (tokens_.empty()) return Fail("Can't recognize column names/values in the first line");
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    // The names met so far, by hash, so that a header of many columns is
+    // checked for repeats in time linear in its length.
+    std::unordered_set<std::string_view> names;
+    if (options_.columnNames) names.reserve(tokens_.size());
     for (size_t k = 0; k < tokens_.size(); ++k) {
         const int number = static_cast<int>(k) + 1;
         if (options_.columnNames) {
             const char* name = tokens_[k].text;
             if (name[0] == 0) return Fail(FormatWith("Column name %d is empty", number));
-            if (data_.AddVariable(name, true, options_.missingInt, nan) != ZUN_OK)
-                return Fail(std::string("Duplicated column name: ") + name);
-        } else if (data_.AddVariable("", true, options_.missingInt, nan) != ZUN_OK) {
-            return Fail(FormatWith("Can't add column %d", number));
+            if (!names.insert(name).second) return Fail(std::string("Duplicated column name: ") + name);
+            data_.AppendVariable(name, true, options_.missingInt, nan);
+        } else {
+            data_.AppendVariable("", true, options_.missingInt, nan);
         }
     }
     if (!options_.columnNames) {
@@ -306,6 +313,7 @@ bool ZUN_datasetReader::Read() {
             StoreCell(i, record, token.text);
         }
     }
+    if (!error_.empty()) return false;  // a line refused by ReadLine
     for (int i = 0; i < columns; ++i)
         if (states_[static_cast<size_t>(i)].IsText()) SortStates(i);
     return true;

@@ -8,6 +8,8 @@
 #include <locale>
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/status.h"
 #include "formats/xml/xmlReader.h"
@@ -100,10 +102,16 @@ private:
         bk_.tierWidths[static_cast<size_t>(index)] = width;
     }
 
+    // The record of an id read so far; -1 for none. By hash, as a file may name many variables.
+    int Find(const std::string& id) const {
+        const auto found = index_.find(id);
+        return found == index_.end() ? -1 : found->second;
+    }
+
     void OnVariable(IXmlReader& reader) {
         std::string id, position;
         reader.GetAttribute("id", id);
-        if (bk_.FindVariable(id) >= 0) return reader.ReportError(("Duplicated variable id: '" + id + "'").c_str());
+        if (Find(id) >= 0) return reader.ReportError(("Duplicated variable id: '" + id + "'").c_str());
         reader.GetAttribute("position", position);
         std::vector<int> box;
         if (!ParsePosition(position, box))
@@ -113,6 +121,7 @@ private:
         if (tier < 0 || static_cast<size_t>(tier) >= bk_.tierWidths.size())
             return reader.ReportError(("Invalid tier index specified for '" + id + "'").c_str());
         if (tier > 0) bk_.tierEntries.push_back({static_cast<int>(bk_.variables.size()), tier});
+        index_.emplace(id, static_cast<int>(bk_.variables.size()));
         bk_.variables.push_back({id, "", box});
     }
 
@@ -120,7 +129,7 @@ private:
         std::string from, to;
         reader.GetAttribute("from", from);
         reader.GetAttribute("to", to);
-        const int a = bk_.FindVariable(from), b = bk_.FindVariable(to);
+        const int a = Find(from), b = Find(to);
         if (a < 0 || b < 0) return reader.ReportError(("Invalid arc: '" + from + "' -> '" + to + "'").c_str());
         arcs.push_back({a, b});
     }
@@ -142,6 +151,7 @@ private:
     ZUN_bkKnowledge& bk_;
     XmlHandler<Loader> knowledge_, tier_, variable_, force_, forbid_;
     XmlHandler<Loader> variableComment_, forceComment_, forbidComment_;
+    std::unordered_map<std::string, int> index_;
     std::string error_;
     bool failed_ = false;
 };
@@ -158,10 +168,13 @@ bool HasFileForm(const ZUN_bkKnowledge& bk) {
     return true;
 }
 
-const ZUN_bkTierEntry* FirstEntry(const ZUN_bkKnowledge& bk, int variable) {
-    for (const ZUN_bkTierEntry& entry : bk.tierEntries)
-        if (entry.variable == variable) return &entry;
-    return nullptr;
+// The tier of each variable record: that of its first entry, 0 without one;
+// -1 for a record that has no entry at all.
+std::vector<int> FirstEntryTiers(const ZUN_bkKnowledge& bk) {
+    std::vector<int> tiers(bk.variables.size(), -1);
+    for (auto entry = bk.tierEntries.rbegin(); entry != bk.tierEntries.rend(); ++entry)
+        tiers[static_cast<size_t>(entry->variable)] = entry->tier;
+    return tiers;
 }
 
 void Complete(ZUN_bkKnowledge& bk) {
@@ -179,15 +192,22 @@ void Complete(ZUN_bkKnowledge& bk) {
         bk.tierWidths.resize(static_cast<size_t>(topTier) + 2, 160);
         if (old == 0) bk.tierWidths[0] = 320;
     }
+    // The lowest bottom in each tier, kept as records are placed, so that each
+    // record without a position goes below every positioned record of its tier
+    // (those placed before it included) in one pass.
+    const std::vector<int> tiers = FirstEntryTiers(bk);
+    std::unordered_map<int, int> bottoms;
+    for (size_t i = 0; i < bk.variables.size(); ++i) {
+        const std::vector<int>& box = bk.variables[i].position;
+        if (box.size() != 4) continue;
+        int& bottom = bottoms[std::max(tiers[i], 0)];
+        bottom = std::max(bottom, box[3]);
+    }
     for (size_t i = 0; i < bk.variables.size(); ++i) {
         if (bk.variables[i].position.size() == 4) continue;
-        const int tier = bk.GetTier(static_cast<int>(i));
-        int bottom = 0;
-        for (size_t k = 0; k < bk.variables.size(); ++k) {
-            const std::vector<int>& box = bk.variables[k].position;
-            if (k != i && box.size() == 4 && bk.GetTier(static_cast<int>(k)) == tier) bottom = std::max(bottom, box[3]);
-        }
+        int& bottom = bottoms[std::max(tiers[i], 0)];
         bk.variables[i].position = {10, bottom + 10, 82, bottom + 46};
+        bottom += 46;
     }
 }
 
@@ -220,6 +240,7 @@ int ZUN_bkKnowledge::WriteFile(const std::string& fileName) {
     XmlWriterFileOutput output;
     if (!output.Open(fileName.c_str())) return ZUN_FILE_IO_FAILED;
     Complete(*this);
+    const std::vector<int> tiers = FirstEntryTiers(*this);
     XmlWriter writer;
     writer.SetOutput(&output);
     writer.StartDocument(true);
@@ -234,8 +255,7 @@ int ZUN_bkKnowledge::WriteFile(const std::string& fileName) {
         for (size_t i = 0; i < variables.size(); ++i) {
             const ZUN_bkVariable& variable = variables[i];
             writer.AddAttribute("id", variable.id.c_str());
-            if (const ZUN_bkTierEntry* entry = FirstEntry(*this, static_cast<int>(i)))
-                writer.AddIntAttribute("tier", entry->tier);
+            if (tiers[i] >= 0) writer.AddIntAttribute("tier", tiers[i]);
             const std::vector<int>& box = variable.position;
             const std::string position = std::to_string(box[0]) + " " + std::to_string(box[1]) + " " +
                                          std::to_string(box[2]) + " " + std::to_string(box[3]);

@@ -244,3 +244,128 @@ TEST(DeclaredSizes, ATableTooLargeIsRefusedBeforeAnyArc) {
         }
     }
 }
+
+namespace {
+
+// The own text format: P0, P1, P2 of 130 states each, then A under all three listing `states`
+// states; its table would have 130^3 x states entries.
+std::string ThreeWideParentsText(int states) {
+    const auto list = [](int count) {
+        std::string items;
+        for (int s = 0; s < count; ++s) items += (s == 0 ? "s" : ", s") + std::to_string(s);
+        return items;
+    };
+    std::string text = "net N\n{\n";
+    for (const char* id : {"P0", "P1", "P2", "A"}) {
+        const bool child = id[0] == 'A';
+        text += std::string(" node ") + id + "\n {\n  TYPE = CPT;\n  HEADER = { ID = " + id + "; NAME = \"" + id +
+                "\"; };\n  PARENTS = (" + (child ? "P0, P1, P2" : "") + ");\n  DEFINITION = { NAMESTATES = (" +
+                list(child ? states : 130) + "); };\n };\n";
+    }
+    return text + "};\n";
+}
+
+}  // namespace
+
+// A state count read after the parents, or declared ahead of its states, is refused before any
+// outcome is made when the table would pass 2,147,483,647 entries or the count the file's bytes;
+// the node keeps its two default outcomes and the read goes on.
+TEST(DeclaredSizes, StateCountsPastTheTableOrTheFileAreRefused) {
+    const std::string ki = "diagnostic network \"n\" kb { }; nodes { standard A { type: discrete [2000000000] = 3D "
+                           "{ }; }; };\nnetwork { };\n";
+    const struct {
+        std::string extension, text, message;
+        int tableSize;
+    } rows[] = {
+        {".dxp", ki,
+         "-2 (line 1) : ERROR: '2000000000' : Too many states for a file of " + std::to_string(ki.size()) + " bytes", 2},
+        // 130^3 x 1000 entries would pass the limit; 130^3 x 2 = 4,394,000 are what A has.
+        {".zun", ThreeWideParentsText(1000),
+         "-42 (line 29) : ERROR: Couldn't set the states of node [A]: its table would exceed 2147483647 entries",
+         4394000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.extension);
+        ZUN_network network;
+        EXPECT_EQ(network.ReadFile(TempFile(row.text, row.extension).Path()), ZUN_OK);
+        EXPECT_EQ(Messages(network), Strings{row.message});
+        EXPECT_EQ(StatesOf(network, "A").size(), 2u);
+        EXPECT_EQ(network.GetNode(network.FindNode("A"))->GetDefinition()->GetDefinition()->GetSize(), row.tableSize);
+    }
+}
+
+// A file cut right after a complete block, inside the next keyword (Hugin) or after a table
+// block's parent list (MSBN), fails with the line where it ends and keeps the nodes read.
+TEST(EarlyEnd, CutsAfterACompleteBlockFail) {
+    const struct {
+        std::string extension, text, message;
+        int nodes;
+    } rows[] = {
+        {".net", "net\n{\n}\nnode A\n{\n states = (\"a\" \"b\");\n}\npo", "(line 8) : ERROR: 'po' : 'potential' expected", 1},
+        {".net", "net\n{\n}\nnode A\n{\n states = (\"a\" \"b\");\n}\npotential (A) { data = (0.5 0.5); }\nn",
+         "(line 9) : ERROR: 'n' : 'potential' expected", 1},
+        {".dsc", "belief network \"n\"\nnode A { type : discrete[2] = { \"a\", \"b\" }; }\n"
+                 "node B { type : discrete[2] = { \"a\", \"b\" }; }\nprobability (A | B)",
+         "(line 4) : ERROR: End of File : Expecting '{'", 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        ZUN_network network;
+        EXPECT_EQ(network.ReadFile(TempFile(row.text, row.extension).Path()), ZUN_SYNTAX_ERROR);
+        EXPECT_EQ(Messages(network), Strings{"-127 " + row.message});
+        EXPECT_EQ(network.GetNumberOfNodes(), row.nodes);
+    }
+    // Every cut of alarm.net inside the first word after a block's closing brace.
+    const std::string path = velom_test::SharedDataPath("networks/hugin/alarm.net");
+    if (!velom_test::HaveSharedData()) GTEST_SKIP() << "shared data not found: " << path;
+    const std::string alarm = Slurp(path);
+    int cuts = 0;
+    for (size_t end = 1; end < alarm.size(); ++end) {
+        size_t word = end;
+        while (word > 0 && std::isalpha(static_cast<unsigned char>(alarm[word - 1]))) --word;
+        if (word == end || word < 2 || alarm.compare(word - 2, 2, "}\n") != 0) continue;
+        ++cuts;
+        ZUN_network network;
+        EXPECT_EQ(network.ReadFile(TempFile(alarm.substr(0, end), ".net").Path()), ZUN_SYNTAX_ERROR) << end;
+        const Strings messages = Messages(network);
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+            return m.rfind("-127 (line ", 0) == 0;
+        })) << end;
+    }
+    EXPECT_GT(cuts, 100);
+}
+
+// A NUL byte, which no text holds, is an unrecognised character on its line in every text format:
+// the read fails there, also on an endless stream of them (a link to /dev/zero), read by a child
+// process so that a read that never stops fails by its alarm.
+TEST(EarlyEnd, ANulByteIsRefusedOnItsLine) {
+    const std::string zeros = testing::TempDir() + "velom_" + std::to_string(getpid()) + "_zeros";
+    for (const char* extension : {".net", ".dne", ".dsc", ".zun", ".erg", ".dxp"}) {
+        SCOPED_TRACE(extension);
+        std::string text = TextOfFormat(extension);
+        const size_t third = text.find('\n', text.find('\n') + 1) + 1;
+        text.insert(third, 1, '\0');
+        ZUN_network network;
+        EXPECT_NE(network.ReadFile(TempFile(text, extension).Path()), ZUN_OK);
+        const Strings messages = Messages(network);
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.front(), "-126 ERROR: Line 3 : UNKNOWN CHARACTER");
+
+        const std::string link = zeros + extension;
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink("/dev/zero", link);
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(20);
+            ZUN_network endless;
+            const int status = endless.ReadFile(link.c_str());
+            const bool refused = status != ZUN_OK && endless.Logger().GetNumberOfErrors() > 0 &&
+                                 std::string(endless.Logger().GetErrorMessage(0)) == "ERROR: Line 1 : UNKNOWN CHARACTER";
+            _exit(refused ? 0 : 1);
+        }
+        int childStatus = 0;
+        ASSERT_EQ(waitpid(child, &childStatus, 0), child);
+        std::filesystem::remove(link);
+        EXPECT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0) << childStatus;
+    }
+}

@@ -2,7 +2,9 @@
 // checked by parsing the written text back with expat, and number texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <cstring>
 #include <random>
 #include <string>
@@ -54,13 +56,20 @@ public:
         return ReadString(text.c_str(), &root_, this);
     }
     XmlBinding& List() { return list_; }
+    XmlBinding& Root() { return root_; }
 
     void Item(IXmlReader& reader) { items.push_back(reader.GetText()); }
-    void Start(IXmlReader&) { events.push_back("start"); }
+    void Start(IXmlReader& reader) {
+        events.push_back("start");
+        std::string value;
+        reader.GetAttribute("x", value);
+        if (!value.empty()) x = value;
+    }
     void End(IXmlReader& reader) { events.push_back("end " + reader.GetText()); }
 
     ZUN_logger log;
     Strings items, events;
+    std::string x;  // the last attribute x met
 
 private:
     XmlHandler<TestLoader> list_, root_, a_, b_, c_;
@@ -94,6 +103,48 @@ TEST(XmlReaderItems, TextsOfWholeChunksEndWithAnEmptyFinalRead) {
         expected.push_back(length % 4096);
         EXPECT_EQ(input.sizes, expected) << length;
         EXPECT_EQ(loader.items, Strings{item});
+    }
+}
+
+// A tag of one long attribute brings no event until it ends: each such read asks for twice the
+// bytes of the last, so the parser, which scans a token again from its start on every call, is
+// called a logarithmic number of times; the next event brings the reads back to 4096 bytes.
+TEST(XmlReaderItems, ALongTokenIsReadInGrowingChunks) {
+    const std::string value(100000, 'v'), text(100000, 'w');
+    const std::string document = "<r><a id='1' x='" + value + "'/><b>" + text + "</b></r>";
+    ASSERT_EQ(document.size(), 200030u);
+    TestLoader loader;
+    loader.Init(nullptr, &loader.log);
+    CountingStream input(document);
+    EXPECT_TRUE(loader.Parse(input, &loader.Root(), &loader));
+    EXPECT_TRUE(loader.x == value) << loader.x.size();
+    ASSERT_GE(loader.events.size(), 2u);
+    EXPECT_TRUE(loader.events[loader.events.size() - 2] == "end " + text);  // b's, before r's
+    // The first read brings the start of r; the next five find no event until the sixth, whose
+    // 65,536 bytes end the tag at byte 100,019 and reach byte 131,072; then 4096 bytes a read.
+    std::vector<int> expected = {4096, 4096, 8192, 16384, 32768, 65536};
+    expected.insert(expected.end(), 16, 4096);
+    expected.push_back(200030 - 131072 - 16 * 4096);
+    EXPECT_EQ(input.sizes, expected);
+}
+
+// Nesting is refused beyond 10,000 open elements, in an ignored subtree too, at the start tag
+// that would pass it.
+TEST(XmlReaderGrammar, NestingDeeperThanTheLimitIsRefused) {
+    for (const int depth : {9999, 10000}) {
+        SCOPED_TRACE(depth);
+        std::string document = "<r><a id='1'/>";
+        for (int k = 0; k < depth; ++k) document += "<z>";
+        for (int k = 0; k < depth; ++k) document += "</z>";
+        document += "</r>";
+        TestLoader loader(0);
+        const bool read = loader.ReadGrammar(document);
+        EXPECT_EQ(read, depth < 10000);
+        // r and 9,999 z are open when the next z starts, at column 14 + 3 x 9,999.
+        const Strings log = Log(loader.log);
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), read ? "-100 Warning: Ignored unknown element 'z' at 1, 14"
+                                   : "-103 Error at 1, 30011: Element 'z' nested deeper than 10000 levels");
     }
 }
 

@@ -33,6 +33,19 @@ struct ReadCase {
 
 const std::string k128(128, 'q');
 
+// A header of 50,000 names c0 .. c49999 that names c17 again at its end, and
+// what the read keeps of it: every column before the repeat.
+const std::string kWideHeader = [] {
+    std::string names;
+    for (int c = 0; c < 50000; ++c) names += "c" + std::to_string(c) + ",";
+    return names + "c17\n";
+}();
+const std::string kWideColumns = [] {
+    std::string described;
+    for (int c = 0; c < 50000; ++c) described += (c == 0 ? "c" : " c") + std::to_string(c) + ":i";
+    return described;
+}();
+
 const ReadCase kReadCases[] = {
     {"semicolon before space", "a;b c\n1;2\n", "", "a:i b c:i / 1 2"},
     {"tab before comma", "a,b\tc\n1\t2\n", "", "a,b:i c:i / 1 2"},
@@ -79,6 +92,10 @@ const ReadCase kReadCases[] = {
     {"failure keeps first-appearance indices", "a,b\nz,1\ny,2\n3\n", "Line 4: expected 2 columns of data but found 1",
      "a:i b:i / 0 1 / 1 2"},
     {"space separator", "a b\n1 x\n", "", "a:i b:t[x] / 1 x"},
+    {"a repeat at the end of a wide header", kWideHeader, "Duplicated column name: c17", kWideColumns},
+    {"a NUL byte ends the read at its line", std::string("a,b\n1,2\n3,\0" "4\n5,6\n", 14),
+     "Line 3: NUL character in the data file", "a:i b:i / 1 2"},
+    {"a NUL byte in the header", std::string("a\0b\n1\n", 6), "Line 1: NUL character in the data file", ""},
 };
 
 TEST(DatasetFiles, ReadEdgeCases) {
@@ -121,6 +138,24 @@ TEST(DatasetFiles, ReadMarkersAndUnopenableFiles) {
     EXPECT_EQ(data.GetNumberOfRecords(), 3);
     EXPECT_EQ(data.WriteFile(path, nullptr, &error), ZUN_FILE_IO_FAILED);
     EXPECT_EQ(error, "Can't open data file: " + path);
+
+    // An endless stream of NUL bytes is refused at its first byte; a child
+    // process reads it, so that a read that never stops fails by its alarm.
+    const std::string zeros = testing::TempDir() + "velom_" + std::to_string(getpid()) + "_zeros.csv";
+    std::filesystem::remove(zeros);
+    std::filesystem::create_symlink("/dev/zero", zeros);
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(20);
+        ZUN_dataset endless;
+        std::string message;
+        const int status = endless.ReadFile(zeros, nullptr, &message);
+        _exit(status == ZUN_FILE_IO_FAILED && message == "Line 1: NUL character in the data file" ? 0 : 1);
+    }
+    int childStatus = 0;
+    ASSERT_EQ(waitpid(child, &childStatus, 0), child);
+    std::filesystem::remove(zeros);
+    EXPECT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0) << childStatus;
 }
 
 TEST(DatasetFiles, WriteQuotingAndFormats) {

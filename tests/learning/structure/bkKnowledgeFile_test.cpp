@@ -114,6 +114,25 @@ TEST(BkKnowledgeFile, EveryRefusalHasItsTextAndPosition) {
     }
 }
 
+// Records without a position go below every positioned record of their tier, those placed
+// before them included, a record's tier being its first entry's; worked by hand.
+TEST(BkKnowledgeFile, UnplacedRecordsStackBelowTheirTier) {
+    const TempFile file("stack.xml");
+    ZUN_bkKnowledge bk;
+    bk.tierWidths = {100, 100};
+    bk.variables = {{"v0", "", {}}, {"v1", "", {}}, {"v2", "", {}}, {"v3", "", {0, 50, 70, 100}},
+                    {"v4", "", {0, 0, 70, -20}}};
+    bk.tierEntries = {{0, 1}, {2, 1}, {3, 1}, {2, 0}};
+    ASSERT_EQ(bk.WriteFile(file.Path()), ZUN_OK);
+    // Tier 1 starts below v3 (100), tier 0 at 0 (v4's bottom -20 counts as nothing lower).
+    const std::vector<std::vector<int>> positions = {
+        {10, 110, 82, 146}, {10, 10, 82, 46}, {10, 156, 82, 192}, {0, 50, 70, 100}, {0, 0, 70, -20}};
+    for (size_t i = 0; i < positions.size(); ++i) EXPECT_EQ(bk.variables[i].position, positions[i]) << i;
+    const std::string text = file.Read();
+    EXPECT_NE(text.find("<variable id=\"v2\" tier=\"1\" position=\"10 156 82 192\" />"), std::string::npos);
+    EXPECT_NE(text.find("<variable id=\"v1\" position=\"10 10 82 46\" />"), std::string::npos);
+}
+
 TEST(BkKnowledgeFile, TheWriterCompletesTheRecord) {
     const TempFile file("complete.xml");
     const std::string& path = file.Path();
