@@ -75,6 +75,37 @@ bool ReplaceNonUtf8Bytes(std::string& text) {
     return !text.empty() && RepairUtf8SameLength(&text[0], &text[0] + text.size());
 }
 
+bool ReadNonUtf8BytesAsLatin1(std::string& text) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    if (IsCarriableUtf8(begin, end)) return false;
+    std::string read;
+    read.reserve(text.size() + text.size() / 4);
+    const auto latin1 = [&read](char byte) {
+        const auto b = static_cast<unsigned char>(byte);
+        read.push_back(static_cast<char>(0xC0 | (b >> 6)));
+        read.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    };
+    for (const char* p = begin; p != end;) {
+        const char* const bad = utf8::find_invalid(p, end);
+        for (const char* q = p; q != bad; ++q) {
+            if (IsNonCharacterAt(q, bad)) {
+                latin1(q[0]);
+                latin1(q[1]);
+                latin1(q[2]);
+                q += 2;
+            } else {
+                read.push_back(*q);
+            }
+        }
+        if (bad == end) break;
+        latin1(*bad);
+        p = bad + 1;
+    }
+    text.swap(read);
+    return true;
+}
+
 bool MakeValidIdentifierInPlace(char* text) {
     if (text == nullptr || *text == '\0') return false;
     char* end = text;

@@ -22,6 +22,13 @@ bool IsCarriableUtf8(const char* begin, const char* end);
 // changed.
 bool ReplaceNonUtf8Bytes(std::string& text);
 
+// Turns each byte that is not part of a UTF-8 character, and each byte of a
+// U+FFFE or U+FFFF, into the character of that number (the byte read as
+// Latin-1, two bytes in UTF-8), so that free text from a file in a one-byte
+// encoding keeps its letters and becomes text every format can carry. True
+// when anything changed.
+bool ReadNonUtf8BytesAsLatin1(std::string& text);
+
 // True for a byte of 0x80 and above and for an ASCII letter; when `first` is
 // false also for '_' and ASCII digits. Only the low 8 bits of `byte` are
 // looked at, so plain (signed) char values may be passed directly.

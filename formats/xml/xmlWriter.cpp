@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <string>
+
+#include "core/identifiers.h"
 
 namespace {
 
@@ -213,6 +216,20 @@ void XmlWriter::WriteComment(const char* text) {
 //   backslash "\"        "\\"
 //   other <32 "."        "."
 void XmlWriter::Escape(const char* text, bool escapeControl) {
+    // Bytes that are not UTF-8 (a name read from a file in a one-byte encoding)
+    // are written as the Latin-1 characters they would be, so that the
+    // document stays well formed and reads back.
+    const char* const end = text + std::strlen(text);
+    if (!IsCarriableUtf8(text, end)) {
+        std::string carriable(text, end);
+        ReadNonUtf8BytesAsLatin1(carriable);
+        EscapeUtf8(carriable.c_str(), escapeControl);
+        return;
+    }
+    EscapeUtf8(text, escapeControl);
+}
+
+void XmlWriter::EscapeUtf8(const char* text, bool escapeControl) {
     const char* run = text;  // start of bytes that pass unchanged
     const auto flush = [&](const char* at) {
         if (at > run) output_->WriteBytes(run, static_cast<size_t>(at - run));

@@ -111,8 +111,10 @@ public:
     // The texts blank-separated, unescaped.
     void WriteStringListElement(const char* name, const char* const* texts, int count);
     void WriteComment(const char* text);
-    // Writes text escaped (see the table in xmlWriter.cpp).
+    // Writes text escaped (see the table in xmlWriter.cpp), bytes that are not
+    // UTF-8 as the Latin-1 characters of the same numbers.
     void Escape(const char* text, bool escapeControl);
+    void EscapeUtf8(const char* text, bool escapeControl);
 
     // The shortest text printf's "%.16g" gives, locale-independent; the
     // length written into buffer (kNumberBufferSize bytes), NUL-terminated.

@@ -359,6 +359,16 @@ TEST(Identifiers, RuleOverEveryByteAndRepairs) {
         EXPECT_EQ(ReplaceNonUtf8Bytes(text), row.changed) << row.in;
         EXPECT_EQ(text, row.utf8);
     }
+    // Free text: each byte outside a carriable character becomes the Latin-1 character of its number.
+    const struct { const char* in; bool changed; const char* latin1; } textRows[] = {
+        {"Gr\xf6\xdf" "e", true, "Gr\xc3\xb6\xc3\x9f" "e"}, {"\xc3\xa9t\xc3\xa9", false, "\xc3\xa9t\xc3\xa9"},
+        {"a\xc3", true, "a\xc3\x83"}, {"b\xef\xbf\xbe", true, "b\xc3\xaf\xc2\xbf\xc2\xbe"},
+        {"\xf0\x9f\x98\x80\x80", true, "\xf0\x9f\x98\x80\xc2\x80"}, {"", false, ""}};
+    for (const auto& row : textRows) {
+        std::string text = row.in;
+        EXPECT_EQ(ReadNonUtf8BytesAsLatin1(text), row.changed) << row.in;
+        EXPECT_EQ(text, row.latin1);
+    }
     const struct { const char* in; int number; bool changed; const char* out; } numbered[] = {
         {"low 1", 3, true, "o__3__low_1"}, {"2.5", -1, true, "2_5"}, {"2.5", 0, true, "o__0__2_5"},
         {"\xc3\xa9-1", -1, true, "___1"}, {"", 2, true, "o__2__"}, {"", -1, true, ""}, {"_a", -1, true, "_a"},

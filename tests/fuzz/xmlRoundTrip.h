@@ -11,10 +11,10 @@
 // and "False": such networks are not written, and qualitative nodes' outcomes
 // not compared. It holds a truth table as one resulting state per column (the
 // first outcome at 1.0, else the first), so a truth table's columns are
-// compared as those states. The XML writer passes bytes of 0x80 and above as
-// they are, so a name, comment or other free text read from another format
-// that is not UTF-8 (or holds U+FFFE or U+FFFF) gives a document that no XML
-// parser takes; such a document is not read back.
+// compared as those states. A name, comment or other free text read from
+// another format that is not UTF-8 (or holds U+FFFE or U+FFFF) is written with
+// those bytes as Latin-1 characters, so every document written must be UTF-8
+// that XML allows.
 #pragma once
 
 #include <algorithm>
@@ -164,7 +164,7 @@ inline void CheckXmlRoundTrip(ZUN_network& network) {
     if (!OutcomeIdsFitTheFormat(network)) return;
     std::string text;
     if (network.WriteString(text) != 0) Fail("the XML writer refused what was read", network);
-    if (!IsXmlText(text)) return;
+    if (!IsXmlText(text)) Fail("the XML writer wrote text that no XML parser takes:\n" + text, network);
     ZUN_network copy;
     if (copy.ReadString(text.c_str()) != 0) Fail("the XML reader refused what was written:\n" + text, copy);
     const NetworkShape before = ShapeOf(network), after = ShapeOf(copy);

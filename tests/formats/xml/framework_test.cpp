@@ -291,16 +291,26 @@ std::string Predicted(const std::string& source, bool control) {
 TEST(XmlWriterEscaping, RandomTextsParseBackAsTheTablePredicts) {
     std::mt19937 generator(20261206);
     for (int round = 0; round < 600; ++round) {
-        // ASCII bytes 1..127 and UTF-8 sequences of every length.
-        std::string source;
+        // ASCII bytes 1..127, UTF-8 sequences of every length and stray continuation bytes
+        // (0x80..0xBF, never UTF-8 where they stand), which read back as the Latin-1 characters
+        // U+0080..U+00BF: `read` is the source as the reader then sees it.
+        std::string source, read;
         const int length = static_cast<int>(generator() % 40);
         for (int i = 0; i < length; ++i) {
             const unsigned kind = generator() % 8;
-            if (kind < 6) {
+            if (kind < 5) {
                 source += static_cast<char>(1 + generator() % 127);
-            } else {
+                read += source.back();
+            } else if (kind < 7) {
                 const char* utf8[] = {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xd0\x96"};
-                source += utf8[generator() % 4];
+                const char* piece = utf8[generator() % 4];
+                source += piece;
+                read += piece;
+            } else {
+                const char stray = static_cast<char>(0x80 + generator() % 64);
+                source += stray;
+                read += '\xc2';
+                read += stray;
             }
         }
         for (const bool control : {false, true}) {
@@ -314,11 +324,11 @@ TEST(XmlWriterEscaping, RandomTextsParseBackAsTheTablePredicts) {
             writer.WriteElement("t", source.c_str(), control);
             RootLoader loader("t", "a", 's');
             ASSERT_TRUE(loader.Read(document)) << document << Log(loader.log)[0];
-            EXPECT_EQ(loader.attribute, Predicted(source, false));
-            EXPECT_EQ(loader.text, Predicted(source, control));
+            EXPECT_EQ(loader.attribute, Predicted(read, false));
+            EXPECT_EQ(loader.text, Predicted(read, control));
             if (control) {
                 std::string back;
-                for (const char c : source)
+                for (const char c : read)
                     if (c != '\r') back += static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' ? '.' : c;
                 EXPECT_EQ(loader.unescaped, back);
             }
