@@ -79,7 +79,13 @@ public class BayesianSearch extends Wrapper {
 
     /** The score of the network the last successful {@link #learn} returned; 0 before any. */
     public synchronized double getLastScore() {
+        requireOpen();
         return lastScore;
+    }
+
+    // Any native getter fails with "The BayesianSearch has been closed" once the object is closed.
+    private void requireOpen() {
+        getMaxParents();
     }
 
     @Override

@@ -75,7 +75,13 @@ public class EM extends Wrapper {
 
     /** The score (log-likelihood of the data) of the last successful {@link #learn}; 0 before any. */
     public synchronized double getLastScore() {
+        requireOpen();
         return lastScore;
+    }
+
+    // Any native getter fails with "The EM has been closed" once the object is closed.
+    private void requireOpen() {
+        getSeed();
     }
 
     @Override
