@@ -41,8 +41,10 @@ import velom.learning.Validator;
  * survives. The suite also runs under -Xcheck:jni, which reports any misuse of the JNI on the way.
  */
 class IntArgumentsTest {
-    /** Nodes, outcomes of V2, columns and records of the fixture, the edges of each range. */
-    static final int[] COUNTS = {2, 3, 4, 6};
+    /** Outcomes of V0 and V2, columns and records of the data set, slices and nodes, the edges of each range. */
+    static final int[] COUNTS = {2, 3, 4, 6, 15};
+    /** The other int arguments take each node's handle in turn, reaching the code of every kind of node. */
+    static final int BASELINES = 15;
     static final int[] EXTREMES = {Integer.MIN_VALUE, -1, Integer.MAX_VALUE};
 
     /** The objects one call works on, made afresh for every method so that no call sees another's changes. */
@@ -63,6 +65,19 @@ class IntArgumentsTest {
             int group = net.addSubmodel(net.getMainSubmodel(), "Group");
             net.addTextBox(group, new TextBox("note", new Rectangle(0, 0, 10, 10)));
             net.setEvidence(0, 1);
+            // One node of every other kind, handles 3 to 14 (a DeMorgan and a CAST node each with a parent of
+            // its own kind), and a plate node in a network of three slices.
+            NodeType[] kinds = {NodeType.NOISY_MAX, NodeType.DEMORGAN, NodeType.NOISY_ADDER, NodeType.TRUTHTABLE,
+                NodeType.DEMORGAN, NodeType.CPT, NodeType.EQUATION, NodeType.LIST, NodeType.TABLE, NodeType.MAU,
+                NodeType.CAST, NodeType.CAST};
+            int[] parents = {0, -1, 0, 1, 4, 0, -1, -1, 10, 11, -1, 13};
+            for (int k = 0; k < kinds.length; k++) {
+                int node = net.addNode(kinds[k].code(), kinds[k].text().charAt(0) + "n" + k);
+                if (parents[k] >= 0) net.addArc(parents[k], node);
+            }
+            net.setNodeEquation(9, "En6=Normal(0,1)");
+            net.setNodeTemporalType(8, Network.TEMPORAL_PLATE);
+            net.setSliceCount(3);
             DataMatch[] matching = data.matchNetwork(net);
             Validator validator = new Validator(net, data, matching);
             validator.addClassNode(2);
@@ -84,8 +99,8 @@ class IntArgumentsTest {
         }
 
         /**
-         * A valid argument of the type; the ints are the baseline, 0 (the handle of V0, its first outcome, the
-         * first column) or 1 (V1, the second outcome, the second column).
+         * A valid argument of the type; the ints are the baseline: a node handle, and for 0 and 1 also the first
+         * or second outcome, column or slice.
          */
         Object argument(Class<?> type, int baseline) {
             if (objects.containsKey(type)) return objects.get(type);
@@ -198,7 +213,9 @@ class IntArgumentsTest {
                 Class<?>[] parameters = method.getParameterTypes();
                 for (int position = 0; position < parameters.length; position++) {
                     if (parameters[position] != int.class) continue;
-                    for (int baseline = 0; baseline < 2; baseline++) calls += drive(method, position, baseline, values, unexpected);
+                    for (int baseline = 0; baseline < BASELINES; baseline++) {
+                        calls += drive(method, position, baseline, values, unexpected);
+                    }
                 }
             }
         }
@@ -207,6 +224,6 @@ class IntArgumentsTest {
         assertEquals("[BayesianSearch, BeliefAlgorithm, BkKnowledge, CodedConstant, DataSet, DecisionAlgorithm, "
             + "DiagNetwork, DiagnosisAlgorithm, EM, GreedyThickThinning, InstanceCounts, Network, NodeType, PC, Pattern, "
             + "Status, TAN, TemporalType, Validator, ValueOfInfo]", classesSeen.toString());
-        assertTrue(calls > 2 * 3000, calls + " calls");
+        assertTrue(calls > BASELINES * 3000, calls + " calls");
     }
 }
