@@ -138,6 +138,11 @@ private:
 // operation first.
 void RequireMemoryFor(JNIEnv* env, const char* operation, double bytes);
 
+// Throws JavaStringToUtf8's refusal when the Java string holds U+0000; a null
+// string passes. For readers that store element by element and must check
+// every string before the first is stored.
+void RefuseNulInJavaString(JNIEnv* env, jstring text);
+
 // ---- Native objects ----
 
 // Stores the field id of Wrapper.ptrNative; called once, by staticInitNative.

@@ -137,6 +137,22 @@ std::string RunningJavaMethod(JNIEnv* env) {
 
 }  // namespace
 
+namespace {
+
+bool HoldsNul(const jchar* chars, jsize length) {
+    return std::find(chars, chars + length, jchar{0}) != chars + length;
+}
+
+// Engine texts end at their first NUL, so such a text would reach the engine
+// cut short and name or store something else: it is refused before any
+// engine object is touched.
+[[noreturn]] void ThrowNulRefusal(JNIEnv* env) {
+    throw std::invalid_argument("A string argument of " + RunningJavaMethod(env) +
+                                " holds the character U+0000, which no native text can hold");
+}
+
+}  // namespace
+
 JavaStringToUtf8::JavaStringToUtf8(JNIEnv* env, jstring text) {
     if (text == nullptr) throw std::invalid_argument("Unexpected null Java string.");
     const jsize length = env->GetStringLength(text);
@@ -152,16 +168,21 @@ JavaStringToUtf8::JavaStringToUtf8(JNIEnv* env, jstring text) {
             const jchar* chars;
             ~Release() { env->ReleaseStringChars(text, chars); }
         } release{env, text, chars};
-        holdsNul = std::find(chars, chars + length, jchar{0}) != chars + length;
+        holdsNul = HoldsNul(chars, length);
         if (!holdsNul) utf8::utf16to8(chars, chars + length, std::back_inserter(bytes_));
     }
-    // Engine texts end at their first NUL, so such a text would reach the
-    // engine cut short and name or store something else: it is refused before
-    // any engine object is touched.
-    if (holdsNul)
-        throw std::invalid_argument("A string argument of " + RunningJavaMethod(env) +
-                                    " holds the character U+0000, which no native text can hold");
+    if (holdsNul) ThrowNulRefusal(env);
     bytes_.push_back('\0');
+}
+
+void RefuseNulInJavaString(JNIEnv* env, jstring text) {
+    if (text == nullptr) return;
+    const jsize length = env->GetStringLength(text);
+    const jchar* chars = env->GetStringChars(text, nullptr);
+    if (chars == nullptr) throw java_exception_pending();
+    const bool holdsNul = HoldsNul(chars, length);
+    env->ReleaseStringChars(text, chars);
+    if (holdsNul) ThrowNulRefusal(env);
 }
 
 jintArray ToJavaIntArray(JNIEnv* env, const ZUN_intArray& values) {

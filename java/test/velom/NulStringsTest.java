@@ -27,7 +27,8 @@ class NulStringsTest {
             data.setStateNames(0, new String[] {"x", "y"});
             bk.addVariable("V");
             tan.setClassVariableId("V");
-            Refusals.check(() -> net.writeString() + data.getVariableId(0) + Arrays.toString(data.getStateNames(0))
+            net.setNodeDocumentation(0, new DocItemInfo[] {new DocItemInfo("kept", "kept.txt")});
+            Refusals.check(() -> net.writeString() + Arrays.toString(net.getNodeDocumentation(0)) + data.getVariableId(0) + Arrays.toString(data.getStateNames(0))
                     + bk.getVariableCount() + tan.getClassVariableId() + nb.getClassVariableId(),
                 // Texts stored as they are, identifiers, lookups by id and whole documents.
                 row("node name", () -> net.setNodeName(0, NUL), refusal("Network.setNodeName")),
@@ -43,6 +44,8 @@ class NulStringsTest {
                     refusal("Network.setOutcomes")),
                 row("user property", () -> net.setNodeUserProperties(0, new UserProperty[] {new UserProperty("p", NUL)}),
                     refusal("Network.setNodeUserProperties")),
+                row("second document item", () -> net.setNodeDocumentation(0, new DocItemInfo[] {
+                    new DocItemInfo("a", "b"), new DocItemInfo("c", "d\0")}), refusal("Network.setNodeDocumentation")),
                 row("submodel name", () -> net.setSubmodelName(group, NUL), refusal("Network.setSubmodelName")),
                 row("submodel id given", () -> net.setSubmodelName("Group\0", "x"), refusal("Network.setSubmodelName")),
                 row("document", () -> net.readString("<\0>"), refusal("Network.readString")),
