@@ -22,15 +22,16 @@ constexpr int kWorkingCopyOptions = 0xffff;
 }  // namespace
 
 int ZUN_network::AnnealedMPE(std::vector<std::pair<int, int>>& assignment, double& firstScore,
-                             double& secondScore, const ZUN_annealedMapTuning& tuning) {
+                             double& secondScore, const ZUN_annealedMapTuning& tuning, int seed) {
     std::vector<int> searchNodes;
     for (size_t h = 0; h < nodes_.size(); ++h)
         if (nodes_[h] && !nodes_[h]->GetValue()->HasEvidenceOrPropagated()) searchNodes.push_back(static_cast<int>(h));
-    return AnnealedSearch(searchNodes, assignment, firstScore, secondScore, tuning);
+    return AnnealedSearch(searchNodes, assignment, firstScore, secondScore, tuning, seed);
 }
 
 int ZUN_network::AnnealedMAP(const std::vector<int>& mapNodes, std::vector<std::pair<int, int>>& assignment,
-                             double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning) {
+                             double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning,
+                             int seed) {
     for (const int h : mapNodes)
         if (!IsValidNodeHandle(h))
             return log_->LogFormat(ZUN_OUT_OF_RANGE, "MAP node %d is not a node of the network", h);
@@ -38,11 +39,12 @@ int ZUN_network::AnnealedMAP(const std::vector<int>& mapNodes, std::vector<std::
     std::vector<int> searchNodes(mapNodes);
     std::sort(searchNodes.begin(), searchNodes.end());
     searchNodes.erase(std::unique(searchNodes.begin(), searchNodes.end()), searchNodes.end());
-    return AnnealedSearch(searchNodes, assignment, firstScore, secondScore, tuning);
+    return AnnealedSearch(searchNodes, assignment, firstScore, secondScore, tuning, seed);
 }
 
 int ZUN_network::AnnealedSearch(const std::vector<int>& searchNodes, std::vector<std::pair<int, int>>& assignment,
-                                double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning) {
+                                double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning,
+                                int seed) {
     try {
         std::vector<std::pair<int, int>> evidence;
         for (size_t h = 0; h < nodes_.size(); ++h) {
@@ -53,7 +55,8 @@ int ZUN_network::AnnealedSearch(const std::vector<int>& searchNodes, std::vector
 
         ZUN_network working(*this, kWorkingCopyOptions);
         working.Logger().RedirectToLogger(log_.get());
-        ZUN_annealedMapSolver solver(static_cast<std::uint32_t>(randomSeed_));
+        // The caller's seed, not the network's: 0 gives a stream from the clock.
+        ZUN_annealedMapSolver solver(static_cast<std::uint32_t>(seed));
         std::vector<int> outcomes;
         double first = 0.0;
         double second = 0.0;

@@ -2,11 +2,14 @@
 // and the numeric-locale scope.
 #include "jni/glue.h"
 
+#include <unistd.h>
+
 #include <clocale>
 #include <mutex>
 #include <string>
 
 #include "core/logger.h"
+#include "core/status.h"
 #include "network/network.h"
 
 namespace {
@@ -91,6 +94,15 @@ void ThrowJavaVelomException(JNIEnv* env, const velom_exception& error) {
 
 // Errors found by the binding itself carry the code 0.
 void ThrowJavaStdException(JNIEnv* env, const std::exception& error) { ThrowNewVelomException(env, error.what(), 0); }
+
+void RequireMemoryFor(JNIEnv* env, const char* operation, double bytes) {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    // Without an answer from the system nothing is refused here.
+    if (pages <= 0 || pageSize <= 0) return;
+    if (bytes > static_cast<double>(pages) * static_cast<double>(pageSize))
+        ThrowVelomException(env, operation, ZUN_OUT_OF_MEMORY);
+}
 
 void SetNativePointerField(jfieldID field) { nativePointerField = field; }
 

@@ -117,7 +117,8 @@ jstring NewJavaStringLenient(JNIEnv* env, const char* text);
 
 // The UTF-8 form of a Java string, NUL-terminated, for the length of a scope.
 // A null string fails with "Unexpected null Java string.", an unpaired
-// surrogate with utfcpp's "Invalid UTF-16".
+// surrogate with utfcpp's "Invalid UTF-16", a string holding U+0000 with a
+// message naming the Java method called.
 class JavaStringToUtf8 {
 public:
     JavaStringToUtf8(JNIEnv* env, jstring text);
@@ -126,13 +127,21 @@ public:
 
     const char* c_str() const { return bytes_.data(); }
     std::string str() const { return std::string(bytes_.data(), bytes_.size() - 1); }
-    // True when the Java text held a U+0000, which c_str() would end at: such
-    // a text is no identifier, and taken as one it would name another thing.
-    bool HoldsNul() const { return std::char_traits<char>::length(bytes_.data()) + 1 != bytes_.size(); }
 
 private:
     std::vector<char> bytes_;
 };
+
+// Returns when a table of about bytes can be held; a table larger than the
+// machine's physical memory could only end with the process killed when its
+// pages are touched, so it throws ZUN_OUT_OF_MEMORY (-42) in function
+// operation first.
+void RequireMemoryFor(JNIEnv* env, const char* operation, double bytes);
+
+// Throws JavaStringToUtf8's refusal when the Java string holds U+0000; a null
+// string passes. For readers that store element by element and must check
+// every string before the first is stored.
+void RefuseNulInJavaString(JNIEnv* env, jstring text);
 
 // ---- Native objects ----
 

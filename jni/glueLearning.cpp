@@ -2,6 +2,7 @@
 #include "jni/glueLearning.h"
 
 #include "learning/data/dataset.h"
+#include "learning/data/matchingCheck.h"
 #include "learning/structure/bkKnowledge.h"
 
 JavaMonitor::JavaMonitor(JNIEnv* env, jobject object) : env_(env), object_(object) {
@@ -42,6 +43,13 @@ std::vector<ZUN_dataMatch> ReadDataMatchArray(JNIEnv* env, jobjectArray array) {
     std::vector<ZUN_dataMatch> matches;
     ReadDataMatchArray(env, array, matches);
     return matches;
+}
+
+void CheckJavaMatching(JNIEnv* env, const char* operation, const ZUN_dataset& data, const ZUN_network& network,
+                       const std::vector<ZUN_dataMatch>& matches) {
+    std::string message;
+    const int status = CheckDataMatching(data, network, matches, message);
+    if (status != 0) ThrowVelomExceptionWithText(env, operation, status, message);
 }
 
 jobject NewJavaBkKnowledge(JNIEnv* env, const ZUN_bkKnowledge& knowledge) {

@@ -25,6 +25,7 @@
 
 class ZUN_bkKnowledge;
 class ZUN_dataset;
+class ZUN_network;
 
 // Holds the monitor of a Java object for its scope; a null object is refused
 // with "Unexpected null object argument.".
@@ -74,6 +75,12 @@ void DeleteOwnedNative(jlong address) {
 // with "No matching specified".
 void ReadDataMatchArray(JNIEnv* env, jobjectArray array, std::vector<ZUN_dataMatch>& matches);
 std::vector<ZUN_dataMatch> ReadDataMatchArray(JNIEnv* env, jobjectArray array);
+// Returns when every entry names a column of the data set, a node of the
+// network and a slice of that node; otherwise throws ZUN_OUT_OF_RANGE (-2) in
+// function operation with the text of the first bad entry, before any
+// learner has read a cell.
+void CheckJavaMatching(JNIEnv* env, const char* operation, const ZUN_dataset& data, const ZUN_network& network,
+                       const std::vector<ZUN_dataMatch>& matches);
 
 // A new velom.learning.BkKnowledge whose native record is a copy of knowledge.
 jobject NewJavaBkKnowledge(JNIEnv* env, const ZUN_bkKnowledge& knowledge);

@@ -14,13 +14,6 @@ namespace {
 
 std::string TextOf(const char* text) { return text == nullptr ? std::string() : std::string(text); }
 
-// The converted text for a message, a NUL shown as "\0" so that the message is not cut there.
-std::string Shown(const JavaStringToUtf8& text) {
-    std::string shown;
-    for (const char c : text.str()) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-    return shown;
-}
-
 }  // namespace
 
 ZUN_node& ValidateNodeHandle(ZUN_network& network, int handle) {
@@ -32,8 +25,8 @@ ZUN_node& ValidateNodeHandle(ZUN_network& network, int handle) {
 int NodeIdToHandle(JNIEnv* env, ZUN_network& network, jstring id) {
     if (id == nullptr) throw std::invalid_argument("Invalid node identifier: null");
     const JavaStringToUtf8 text(env, id);
-    const int handle = text.HoldsNul() ? -1 : network.FindNode(text.c_str());
-    if (handle < 0) throw std::invalid_argument("Invalid node identifier: '" + Shown(text) + "'");
+    const int handle = network.FindNode(text.c_str());
+    if (handle < 0) throw std::invalid_argument("Invalid node identifier: '" + text.str() + "'");
     return handle;
 }
 
@@ -52,9 +45,6 @@ int OutcomeIdToIndex(JNIEnv* env, ZUN_network& network, int handle, jstring id) 
     if (id == nullptr) throw std::invalid_argument("Invalid outcome identifier: null");
     const ZUN_node& node = ValidateNodeHandle(network, handle);
     const JavaStringToUtf8 text(env, id);
-    if (text.HoldsNul())
-        throw std::invalid_argument("Invalid outcome identifier '" + Shown(text) + "' for node '" + NodeIdText(node) +
-                                    "'");
     return FindOutcomeIndex(node, text.c_str());
 }
 
@@ -77,8 +67,8 @@ void ValidateSliceIndex(const ZUN_node& node, int slice) {
 
 void ValidateIdentifier(JNIEnv* env, jstring id) {
     const JavaStringToUtf8 text(env, id);
-    if (text.HoldsNul() || !IsValidIdentifier(text.c_str()))
-        throw std::invalid_argument("Identifier '" + Shown(text) +
+    if (!IsValidIdentifier(text.c_str()))
+        throw std::invalid_argument("Identifier '" + text.str() +
                                     "' is invalid - it should start with a letter and contain only letters, "
                                     "digits and underscores");
 }

@@ -2,8 +2,10 @@
 // strings are UTF-16, converted by utfcpp.
 #include <utf8cpp/utf8.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "core/stringArrays.h"
 #include "jni/glue.h"
@@ -71,21 +73,116 @@ jstring NewJavaStringLenient(JNIEnv* env, const char* text) {
     }
 }
 
+namespace {
+
+// A failed lookup or call leaves its exception pending: it is cleared, so that
+// the caller's refusal is the exception that reaches Java.
+bool Failed(JNIEnv* env) {
+    if (!env->ExceptionCheck()) return false;
+    env->ExceptionClear();
+    return true;
+}
+
+// The text of a Java string of plain ASCII (a class or method name); empty for null.
+std::string AsciiText(JNIEnv* env, jstring text) {
+    if (text == nullptr) return std::string();
+    const char* chars = env->GetStringUTFChars(text, nullptr);
+    if (chars == nullptr) {
+        Failed(env);
+        return std::string();
+    }
+    std::string result(chars);
+    env->ReleaseStringUTFChars(text, chars);
+    return result;
+}
+
+// The result of a no-argument method returning an object; null when it fails.
+jobject CallObject(JNIEnv* env, jobject object, const char* method, const char* signature) {
+    if (object == nullptr) return nullptr;
+    const LocalRef<jclass> type(env, env->GetObjectClass(object));
+    const jmethodID id = env->GetMethodID(type.get(), method, signature);
+    if (id == nullptr) {
+        Failed(env);
+        return nullptr;
+    }
+    const jobject result = env->CallObjectMethod(object, id);
+    return Failed(env) ? nullptr : result;
+}
+
+// "Class.method" of the Java native method running now: the top frame of a
+// stack trace taken here, with the package left out; a neutral name when a
+// lookup fails (it should not).
+std::string RunningJavaMethod(JNIEnv* env) {
+    const std::string unknown = "a native method";
+    const LocalRef<jclass> throwable(env, env->FindClass("java/lang/Throwable"));
+    const jmethodID constructor =
+        throwable.get() == nullptr ? nullptr : env->GetMethodID(throwable.get(), "<init>", "()V");
+    if (Failed(env) || constructor == nullptr) return unknown;
+    const LocalRef<jobject> trace(env, env->NewObject(throwable.get(), constructor));
+    if (Failed(env)) return unknown;
+    const jobject stack = CallObject(env, trace.get(), "getStackTrace", "()[Ljava/lang/StackTraceElement;");
+    const LocalRef<jobjectArray> frames(env, static_cast<jobjectArray>(stack));
+    if (frames.get() == nullptr || env->GetArrayLength(frames.get()) == 0) return unknown;
+    const LocalRef<jobject> top(env, env->GetObjectArrayElement(frames.get(), 0));
+    if (Failed(env)) return unknown;
+    const LocalRef<jstring> className(
+        env, static_cast<jstring>(CallObject(env, top.get(), "getClassName", "()Ljava/lang/String;")));
+    const LocalRef<jstring> methodName(
+        env, static_cast<jstring>(CallObject(env, top.get(), "getMethodName", "()Ljava/lang/String;")));
+    std::string shortClass = AsciiText(env, className.get());
+    shortClass.erase(0, shortClass.find_last_of('.') + 1);
+    const std::string method = AsciiText(env, methodName.get());
+    return shortClass.empty() || method.empty() ? unknown : shortClass + "." + method;
+}
+
+}  // namespace
+
+namespace {
+
+bool HoldsNul(const jchar* chars, jsize length) {
+    return std::find(chars, chars + length, jchar{0}) != chars + length;
+}
+
+// Engine texts end at their first NUL, so such a text would reach the engine
+// cut short and name or store something else: it is refused before any
+// engine object is touched.
+[[noreturn]] void ThrowNulRefusal(JNIEnv* env) {
+    throw std::invalid_argument("A string argument of " + RunningJavaMethod(env) +
+                                " holds the character U+0000, which no native text can hold");
+}
+
+}  // namespace
+
 JavaStringToUtf8::JavaStringToUtf8(JNIEnv* env, jstring text) {
     if (text == nullptr) throw std::invalid_argument("Unexpected null Java string.");
     const jsize length = env->GetStringLength(text);
     bytes_.reserve(static_cast<std::size_t>(length) + 1);
+    bool holdsNul = false;
+    {
+        const jchar* chars = env->GetStringChars(text, nullptr);
+        if (chars == nullptr) throw java_exception_pending();
+        // Released on every way out, the failing conversion included.
+        struct Release {
+            JNIEnv* env;
+            jstring text;
+            const jchar* chars;
+            ~Release() { env->ReleaseStringChars(text, chars); }
+        } release{env, text, chars};
+        holdsNul = HoldsNul(chars, length);
+        if (!holdsNul) utf8::utf16to8(chars, chars + length, std::back_inserter(bytes_));
+    }
+    if (holdsNul) ThrowNulRefusal(env);
+    bytes_.push_back('\0');
+}
+
+void RefuseNulInJavaString(JNIEnv* env, jstring text) {
+    if (text == nullptr) return;
+    const jsize length = env->GetStringLength(text);
     const jchar* chars = env->GetStringChars(text, nullptr);
     if (chars == nullptr) throw java_exception_pending();
-    // Released on every way out, the failing conversion included.
-    struct Release {
-        JNIEnv* env;
-        jstring text;
-        const jchar* chars;
-        ~Release() { env->ReleaseStringChars(text, chars); }
-    } release{env, text, chars};
-    utf8::utf16to8(chars, chars + length, std::back_inserter(bytes_));
-    bytes_.push_back('\0');
+    const bool holdsNul = HoldsNul(chars, length);
+    env->ReleaseStringChars(text, chars);
+    if (holdsNul) ThrowNulRefusal(env);
 }
 
 jintArray ToJavaIntArray(JNIEnv* env, const ZUN_intArray& values) {

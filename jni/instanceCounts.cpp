@@ -45,6 +45,7 @@ JNIEXPORT void JNICALL Java_velom_InstanceCounts_calculate(JNIEnv* env, jobject 
         const ZUN_dataset& dataset = GetJavaDataSet(env, data);
         ZUN_instanceCounts& counts = GetOwnedNative<ZUN_instanceCounts>(env, self, kInstanceCounts);
         const std::vector<ZUN_dataMatch> matches = ReadDataMatchArray(env, matching);
+        CheckJavaMatching(env, "Calculate", dataset, network, matches);
         const int status = counts.Calculate(network, dataset, matches);
         if (status != 0) ThrowVelomException(env, "Calculate", status);
     });

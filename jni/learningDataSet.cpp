@@ -267,6 +267,9 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_learning_DataSet_discretize(JNIEnv* en
     return RunEntryPoint(env, jdoubleArray{nullptr}, [&] {
         ZUN_dataset& data = DataSetOf(env, self);
         const std::string text = prefix == nullptr ? std::string() : JavaStringToUtf8(env, prefix).str();
+        // An edge per interval but the last, and a state name per interval made of the prefix and two edges.
+        const double bytesPerInterval = 2 * sizeof(double) + sizeof(std::string) + text.size() + 48;
+        RequireMemoryFor(env, "Discretize", static_cast<double>(intervals) * bytesPerInterval);
         std::vector<double> edges;
         ThrowOnStatus(env, "Discretize", data.Discretize(variable, method, intervals, text, edges));
         return ToJavaDoubleArray(env, edges.data(), static_cast<jsize>(edges.size()));

@@ -2,6 +2,7 @@
 // run on a data set giving a pattern of undirected and directed edges, and the
 // pattern's edges, tests and conversion into a network.
 #include <string>
+#include <vector>
 
 #include "jni/glueLearning.h"
 #include "learning/data/dataset.h"
@@ -99,6 +100,9 @@ JNIEXPORT void JNICALL Java_velom_learning_Pattern_setSize(JNIEnv* env, jobject 
     RunVoidEntryPoint(env, [&] {
         ZUN_pattern& pattern = PatternOf(env, self);
         if (size < 0) throw std::invalid_argument("Invalid pattern size: " + std::to_string(size));
+        // One row of size edge marks per variable.
+        const double n = size;
+        RequireMemoryFor(env, "SetSize", n * n * sizeof(int) + n * sizeof(std::vector<int>));
         pattern.SetSize(size);
     });
 }

@@ -179,6 +179,7 @@ JNIEXPORT jlong JNICALL Java_velom_learning_Validator_createNative(JNIEnv* env, 
         ZUN_network& network = GetJavaNetwork(env, net.get());
         ZUN_dataset& dataset = GetJavaDataSet(env, data.get());
         const std::vector<ZUN_dataMatch> matches = ReadDataMatchArray(env, matching.get());
+        CheckJavaMatching(env, "Validator", dataset, network, matches);
         return reinterpret_cast<jlong>(std::make_unique<ZUN_validator>(dataset, network, matches).release());
     });
 }

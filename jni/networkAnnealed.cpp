@@ -37,12 +37,17 @@ ZUN_annealedMapTuning ReadTuning(JNIEnv* env, jobject tuning) {
     record.numCycle = env->GetIntField(tuning, FieldOf(env, type.get(), "numCycle", "I"));
     record.iReheatSteps = env->GetIntField(tuning, FieldOf(env, type.get(), "iReheatSteps", "I"));
     record.iStopSteps = env->GetIntField(tuning, FieldOf(env, type.get(), "iStopSteps", "I"));
-    // randSeed is read with the others, but the engine's entries take no seed:
-    // they seed the search from the network's own random seed, so the value
-    // goes nowhere.
-    env->GetIntField(tuning, FieldOf(env, type.get(), "randSeed", "I"));
     return record;
 }
+
+// The seed a velom.AnnealedMapTuning hands to the search.
+int ReadSeed(JNIEnv* env, jobject tuning) {
+    const LocalRef<jclass> type(env, env->GetObjectClass(tuning));
+    return env->GetIntField(tuning, FieldOf(env, type.get(), "randSeed", "I"));
+}
+
+// Seed 0 asks the search for a stream drawn from the clock.
+constexpr int kClockSeed = 0;
 
 // The engine reports (handle, outcome) pairs in handle order, each node once;
 // the caller gets one outcome per given node, in the given order (a node
@@ -81,7 +86,8 @@ JNIEXPORT jobject JNICALL Java_velom_Network_mostProbableExplanation(JNIEnv* env
         std::vector<std::pair<int, int>> assignment;
         double firstScore = 0.0;
         double secondScore = 0.0;
-        const int status = network.AnnealedMPE(assignment, firstScore, secondScore, network.GetAnnealedMapTuning());
+        const int status =
+            network.AnnealedMPE(assignment, firstScore, secondScore, network.GetAnnealedMapTuning(), kClockSeed);
         if (status != 0) ThrowVelomException(env, "AnnealedMPE", status);
 
         const int count = static_cast<int>(assignment.size());
@@ -105,15 +111,20 @@ JNIEXPORT jobject JNICALL Java_velom_Network_annealedMap___3ILvelom_AnnealedMapT
         ZUN_network& network = GetJavaNetwork(env, self);
         // A null array is refused before the tuning is touched.
         const ZUN_intArray handles = FromJavaIntArray(env, mapNodes, kMapNodesName);
-        // A tuning the network refuses leaves its tuning as it was, silently.
-        if (tuning != nullptr) network.SetAnnealedMapTuning(ReadTuning(env, tuning));
+        // A tuning the network refuses leaves its tuning as it was, silently;
+        // its seed is used all the same. Without a tuning the seed is 0.
+        int seed = kClockSeed;
+        if (tuning != nullptr) {
+            network.SetAnnealedMapTuning(ReadTuning(env, tuning));
+            seed = ReadSeed(env, tuning);
+        }
 
         const std::vector<int> searchNodes(handles.Items(), handles.Items() + handles.GetSize());
         std::vector<std::pair<int, int>> assignment;
         double firstScore = 0.0;
         double secondScore = 0.0;
         const int status =
-            network.AnnealedMAP(searchNodes, assignment, firstScore, secondScore, network.GetAnnealedMapTuning());
+            network.AnnealedMAP(searchNodes, assignment, firstScore, secondScore, network.GetAnnealedMapTuning(), seed);
         if (status != 0) ThrowVelomException(env, "AnnealedMAP", status);
 
         const LocalRef<jintArray> outcomes(env, ToJavaIntArray(env, OutcomesInGivenOrder(handles, assignment)));

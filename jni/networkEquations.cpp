@@ -260,7 +260,10 @@ Java_velom_Network_setNodeEquationDiscretization__Ljava_lang_String_2_3Lvelom_Di
 JNIEXPORT void JNICALL Java_velom_Network_setNodeEquationUniformDiscretization__II(JNIEnv* env, jobject self,
                                                                                   jint node, jint count) {
     RunVoidEntryPoint(env, [&] {
-        ThrowOnFailure(env, "SetUniformDiscIntervals", EquationOf(env, self, node).SetUniformDiscIntervals(count));
+        ZUN_equation& equation = EquationOf(env, self, node);
+        // Each interval keeps its bound and its generated id.
+        RequireMemoryFor(env, "SetUniformDiscIntervals", static_cast<double>(count) * (sizeof(double) + 64));
+        ThrowOnFailure(env, "SetUniformDiscIntervals", equation.SetUniformDiscIntervals(count));
     });
 }
 

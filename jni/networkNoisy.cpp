@@ -27,6 +27,12 @@ const ZUN_node& NodeOf(const ZUN_noisyMAX& definition) {
 
 // The synchronisation methods below neither look at the node nor change
 // anything, but like every call they fail once the network has been closed.
+// A node given by id must at least be given: null is refused as every other
+// method refuses it, though the id is not looked up.
+void RequireNodeId(jstring node) {
+    if (node == nullptr) throw std::invalid_argument("Invalid node identifier: null");
+}
+
 jboolean TrueWhileOpen(JNIEnv* env, jobject self) {
     return RunEntryPoint(env, jboolean{JNI_FALSE}, [&] {
         static_cast<void>(GetJavaNetwork(env, self));
@@ -34,8 +40,23 @@ jboolean TrueWhileOpen(JNIEnv* env, jobject self) {
     });
 }
 
+jboolean TrueWhileOpen(JNIEnv* env, jobject self, jstring node) {
+    return RunEntryPoint(env, jboolean{JNI_FALSE}, [&] {
+        static_cast<void>(GetJavaNetwork(env, self));
+        RequireNodeId(node);
+        return jboolean{JNI_TRUE};
+    });
+}
+
 void NothingWhileOpen(JNIEnv* env, jobject self) {
     RunVoidEntryPoint(env, [&] { static_cast<void>(GetJavaNetwork(env, self)); });
+}
+
+void NothingWhileOpen(JNIEnv* env, jobject self, jstring node) {
+    RunVoidEntryPoint(env, [&] {
+        static_cast<void>(GetJavaNetwork(env, self));
+        RequireNodeId(node);
+    });
 }
 
 }  // namespace
@@ -117,8 +138,8 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisySynchronized__I(JNIEnv* env
 }
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisySynchronized__Ljava_lang_String_2(JNIEnv* env, jobject self,
-                                                                                      jstring) {
-    return TrueWhileOpen(env, self);
+                                                                                      jstring node) {
+    return TrueWhileOpen(env, self, node);
 }
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisyExpanded__I(JNIEnv* env, jobject self, jint) {
@@ -126,8 +147,8 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisyExpanded__I(JNIEnv* env, jo
 }
 
 JNIEXPORT jboolean JNICALL Java_velom_Network_isNoisyExpanded__Ljava_lang_String_2(JNIEnv* env, jobject self,
-                                                                                  jstring) {
-    return TrueWhileOpen(env, self);
+                                                                                  jstring node) {
+    return TrueWhileOpen(env, self, node);
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setNoisySynchronized__IZ(JNIEnv* env, jobject self, jint, jboolean) {
@@ -135,8 +156,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setNoisySynchronized__IZ(JNIEnv* env, 
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setNoisySynchronized__Ljava_lang_String_2Z(JNIEnv* env, jobject self,
-                                                                                    jstring, jboolean) {
-    NothingWhileOpen(env, self);
+                                                                                    jstring node, jboolean) {
+    NothingWhileOpen(env, self, node);
 }
 
 // ---- The expanded CPT and Henrion's form ----

@@ -33,8 +33,7 @@ std::vector<std::string> AcceptedOutcomeIds(JNIEnv* env, jobjectArray ids) {
     for (jsize i = 0; i < count; ++i) {
         const LocalRef<jstring> element(env, static_cast<jstring>(env->GetObjectArrayElement(ids, i)));
         const JavaStringToUtf8 text(env, element.get());
-        // Like any other invalid id, one holding a NUL is dropped.
-        if (!text.HoldsNul()) accepted.Add(text.c_str());
+        accepted.Add(text.c_str());
     }
     std::vector<std::string> texts;
     texts.reserve(static_cast<std::size_t>(accepted.GetSize()));
@@ -181,8 +180,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setOutcomeId__IILjava_lang_String_2(JN
         ZUN_node& record = ValidateOutcomeIndex(GetJavaNetwork(env, self), node, outcome);
         // The definition judges the id: invalid and taken ids come back as ZUN_OUT_OF_RANGE.
         const JavaStringToUtf8 text(env, id);
-        const int status =
-            text.HoldsNul() ? ZUN_OUT_OF_RANGE : record.GetDefinition()->RenameOutcome(outcome, text.c_str());
+        const int status = record.GetDefinition()->RenameOutcome(outcome, text.c_str());
         if (status != 0) ThrowVelomException(env, "RenameOutcome", status);
     });
 }

@@ -110,8 +110,21 @@ void ReadUserPropertyArray(JNIEnv* env, jobjectArray array, ZUN_propertyList& ta
 }
 
 // The target is emptied first and filled item by item: a refusal at element
-// i leaves it holding the items before i.
+// i leaves it holding the items before i. A text holding U+0000 anywhere is
+// refused before the target is touched.
 void ReadDocItemInfoArray(JNIEnv* env, jobjectArray array, ZUN_documentation& target) {
+    const jsize count = array == nullptr ? 0 : env->GetArrayLength(array);
+    for (jsize i = 0; i < count; ++i) {
+        const LocalRef<jobject> element(env, env->GetObjectArrayElement(array, i));
+        if (element.get() == nullptr) continue;
+        const LocalRef<jclass> type(env, env->GetObjectClass(element.get()));
+        for (const char* field : {kDocItemInfo.first, kDocItemInfo.second}) {
+            const jfieldID id = env->GetFieldID(type.get(), field, kStringSignature);
+            if (id == nullptr) throw java_exception_pending();
+            const LocalRef<jstring> text(env, static_cast<jstring>(env->GetObjectField(element.get(), id)));
+            RefuseNulInJavaString(env, text.get());
+        }
+    }
     target.Flush();
     ReadPairArray(env, array, kDocItemInfo, [&](const JavaStringToUtf8& title, const JavaStringToUtf8& path) {
         target.Add(title.c_str(), path.c_str());

@@ -355,13 +355,14 @@ public:
     // The most probable assignment of every node without evidence, by annealing
     // on a working copy: on 0 assignment holds one (handle, outcome) pair per
     // searched node in handle order and the two scores the search reports.
-    // The search's status otherwise.
+    // The search's status otherwise. A non-zero seed repeats the search's
+    // random stream; seed 0 draws one from the clock.
     int AnnealedMPE(std::vector<std::pair<int, int>>& assignment, double& firstScore, double& secondScore,
-                    const ZUN_annealedMapTuning& tuning);
+                    const ZUN_annealedMapTuning& tuning, int seed);
     // The same over the MAP nodes (the other nodes without evidence summed
     // out); ZUN_OUT_OF_RANGE for a MAP node that is not a node.
     int AnnealedMAP(const std::vector<int>& mapNodes, std::vector<std::pair<int, int>>& assignment,
-                    double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning);
+                    double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning, int seed);
     // Draws a learned classifier: the connected nodes on rings around the class
     // node, the unconnected ones in a grid below. 0, or ZUN_OUT_OF_RANGE bad handle.
     int LayoutLearnedNodes(int classNode);
@@ -544,7 +545,7 @@ private:
     // values excepted, relevance off.
     void ClearFindings();
     int AnnealedSearch(const std::vector<int>& searchNodes, std::vector<std::pair<int, int>>& assignment,
-                       double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning);
+                       double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning, int seed);
 
     std::vector<std::unique_ptr<ZUN_node>> nodes_;
     int nodeCount_ = 0;

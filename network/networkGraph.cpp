@@ -27,7 +27,9 @@ int ZUN_network::GetFirstNode() const {
 }
 
 int ZUN_network::GetNextNode(int h) const {
-    if (h < 0) return ZUN_OUT_OF_RANGE;
+    // A handle at or past the last slot has no successor; testing that first
+    // keeps h + 1 from overflowing at INT_MAX.
+    if (h < 0 || h >= GetNodeSlotCount()) return ZUN_OUT_OF_RANGE;
     for (int next = h + 1; next < GetNodeSlotCount(); ++next)
         if (nodes_[static_cast<size_t>(next)]) return next;
     return ZUN_OUT_OF_RANGE;

@@ -7,6 +7,7 @@
 #include "core/status.h"
 #include "learning/data/dataset.h"
 #include "learning/data/em.h"
+#include "learning/data/matchingCheck.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -58,16 +59,21 @@ NetworkKinds ClassifyNetwork(ZUN_network& network, const std::vector<int>& fixed
     return kinds;
 }
 
-// Whether every matched column (of those inside the data set) is discrete,
-// and whether every one is continuous.
+// 0 when the matching fits the data set and the network; else its failure,
+// logged with the learner's prefix.
+int CheckMatching(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching) {
+    std::string message;
+    const int status = CheckDataMatching(data, network, matching, message);
+    if (status == ZUN_OK) return ZUN_OK;
+    return network.Logger().LogError(status, ("EM: " + message).c_str(), nullptr);
+}
+
+// Whether every matched column is discrete, and whether every one is continuous.
 void ClassifyColumns(const ZUN_dataset& data, const std::vector<ZUN_dataMatch>& matching, bool& allDiscrete,
                      bool& allContinuous) {
     allDiscrete = true;
     allContinuous = true;
-    for (const ZUN_dataMatch& m : matching) {
-        if (m.column < 0 || m.column >= data.GetNumberOfVariables()) continue;
-        (data.IsDiscrete(m.column) ? allContinuous : allDiscrete) = false;
-    }
+    for (const ZUN_dataMatch& m : matching) (data.IsDiscrete(m.column) ? allContinuous : allDiscrete) = false;
 }
 
 }  // namespace
@@ -118,6 +124,8 @@ int ZUN_em::Learn(const ZUN_dataset& data, ZUN_network& network, const std::vect
                   const std::vector<int>& fixedNodes, double* score, ZUN_progress* progress) const {
     if (matching.empty())
         return network.Logger().LogError(ZUN_NO_ITEM, "EM: no matching between node and data were specified", nullptr);
+    const int matchingStatus = CheckMatching(data, network, matching);
+    if (matchingStatus != ZUN_OK) return matchingStatus;
     const int fixedStatus = CheckFixedNodes(network, fixedNodes);
     if (fixedStatus != ZUN_OK) return fixedStatus;
 
@@ -148,6 +156,8 @@ int ZUN_em::LearnWithRate(const ZUN_dataset& data, ZUN_network& network, const s
 
 int ZUN_em::LearnWithRate(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
                           const std::vector<int>& fixedNodes, double* score, ZUN_progress* progress) const {
+    const int matchingStatus = CheckMatching(data, network, matching);
+    if (matchingStatus != ZUN_OK) return matchingStatus;
     const int fixedStatus = CheckFixedNodes(network, fixedNodes);
     if (fixedStatus != ZUN_OK) return fixedStatus;
     const NetworkKinds kinds = ClassifyNetwork(network, fixedNodes);

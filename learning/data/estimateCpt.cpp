@@ -1,11 +1,13 @@
 #include "learning/data/estimateCpt.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/doubleMatrix.h"
 #include "core/status.h"
 #include "learning/data/dataset.h"
+#include "learning/data/matchingCheck.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -42,6 +44,8 @@ bool IsUsableMatching(const ZUN_network& network, const ZUN_dataset& data,
 
 int EstimateCptParameters(ZUN_network& network, const ZUN_dataset& data, const std::vector<ZUN_dataMatch>& matching,
                           double* logLikelihood, double equivalentSampleSize) {
+    std::string refusal;
+    if (CheckDataMatching(data, network, matching, refusal) != ZUN_OK) return ZUN_OUT_OF_RANGE;
     if (static_cast<int>(matching.size()) != network.GetNumberOfNodes()) return ZUN_OUT_OF_RANGE;
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
         if (network.GetNode(h)->GetDefinition()->GetType() != ZUN_CPT) return ZUN_WRONG_NODE_TYPE;

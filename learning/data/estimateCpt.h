@@ -16,7 +16,8 @@ class ZUN_network;
 // any other size s makes each row s times the current row plus the counts,
 // normalised. Tables are written in place without change notifications.
 //
-// 0; ZUN_OUT_OF_RANGE when the matching does not hold one entry per node (its count, a
+// 0; ZUN_OUT_OF_RANGE first for an entry outside the data set or the network
+// (CheckDataMatching), then when the matching does not hold one entry per node (its count, a
 // node given twice or not a node, a column that is not a discrete variable)
 // or a matched cell is not an outcome index of its node; ZUN_WRONG_NODE_TYPE when a node is
 // not a CPT. Nothing is written on a failure. With logLikelihood given it

@@ -1,10 +1,12 @@
 #include "learning/data/instanceCounts.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/doubleMatrix.h"
 #include "core/status.h"
 #include "learning/data/dataset.h"
+#include "learning/data/matchingCheck.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -42,6 +44,9 @@ int ZUN_instanceCounts::Rebuild(const ZUN_network& network) {
 
 int ZUN_instanceCounts::Calculate(const ZUN_network& network, const ZUN_dataset& data,
                                   const std::vector<ZUN_dataMatch>& matching) {
+    std::string refusal;
+    const int fits = CheckDataMatching(data, network, matching, refusal);
+    if (fits != ZUN_OK) return fits;
     const int status = Rebuild(network);
     if (status != ZUN_OK) return status;
     std::vector<int> columnOf(counts_.size(), -1);

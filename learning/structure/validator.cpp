@@ -14,6 +14,7 @@
 #include "core/status.h"
 #include "learning/data/dataset.h"
 #include "learning/data/learningThreads.h"
+#include "learning/data/matchingCheck.h"
 #include "learning/data/recordEvents.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -66,6 +67,10 @@ int ZUN_validator::ArgMax(const double* values, int n) {
 }
 
 int ZUN_validator::Prepare() {
+    // No cell is read through a matching that points outside the data set or the network.
+    std::string refusal;
+    const int fits = CheckDataMatching(*data_, *network_, matching_, refusal);
+    if (fits != ZUN_OK) return network_->Logger().LogError(fits, refusal.c_str(), nullptr);
     if (classNodes_.empty()) return network_->Logger().LogError(ZUN_NO_ITEM, "No class nodes specified", nullptr);
     // A class node deleted, or made one without outcomes, since it was added.
     for (const int node : classNodes_) {

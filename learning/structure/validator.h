@@ -45,7 +45,9 @@ public:
     int AddClassNode(int node);
 
     // Every record tested with the network's present tables. 0 or ZUN_CANCELLED
-    // (cancelled); ZUN_NO_ITEM without class nodes. A record whose evidence, target
+    // (cancelled); ZUN_OUT_OF_RANGE (logged, before anything else) for a matching
+    // entry outside the data set or the network (CheckDataMatching);
+    // ZUN_NO_ITEM without class nodes. A record whose evidence, target
     // or update fails is logged ("Can't instantiate data record #...", on
     // the network's log) and skipped.
     int Test(ZUN_progress* progress);

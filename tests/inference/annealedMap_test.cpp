@@ -64,11 +64,11 @@ TEST(AnnealedMapTest, MatchesOracleOnRandomNetworks) {
             const double pe = oracle.ProbabilityOfEvidence(evidence);
             if (expected.runnerUpProbability > 0.999 * expected.probability) continue;
             ++compared;
-            net.SetRandomSeed(static_cast<int>(seed) + (map ? 0 : 3));
+            const int searchSeed = static_cast<int>(seed) + (map ? 0 : 3);
             Pairs assignment;
             double first = -1.0, second = -1.0;
-            ASSERT_EQ(ZUN_OK, map ? net.AnnealedMAP(mapNodes, assignment, first, second, ThoroughTuning())
-                                  : net.AnnealedMPE(assignment, first, second, ThoroughTuning()));
+            ASSERT_EQ(ZUN_OK, map ? net.AnnealedMAP(mapNodes, assignment, first, second, ThoroughTuning(), searchSeed)
+                                  : net.AnnealedMPE(assignment, first, second, ThoroughTuning(), searchSeed));
             // Observed nodes are not searched, the pairs come sorted, and the caller's evidence stays.
             EXPECT_EQ(expected.states, (std::map<int, int>(assignment.begin(), assignment.end())));
             EXPECT_TRUE(std::is_sorted(assignment.begin(), assignment.end()));

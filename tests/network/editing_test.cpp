@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -338,6 +339,8 @@ TEST(NodeIteration, HolesTargetsAndLookup) {
     EXPECT_EQ(ToVector(all), (std::vector<int>{7, 0, 2}));
     ExpectCodes({{"first", net.GetFirstNode(), 0}, {"after 0", net.GetNextNode(0), 2}, {"after hole", net.GetNextNode(1), 2},
                  {"after last", net.GetNextNode(2), ZUN_OUT_OF_RANGE}, {"after -1", net.GetNextNode(-1), ZUN_OUT_OF_RANGE},
+                 {"after INT_MAX", net.GetNextNode(std::numeric_limits<int>::max()), ZUN_OUT_OF_RANGE},
+                 {"after 3", net.GetNextNode(3), ZUN_OUT_OF_RANGE},
                  {"last", net.GetLastNode(), 2}, {"find C", net.FindNode("C"), 2},
                  {"case-sensitive", net.FindNode("c"), ZUN_OUT_OF_RANGE}, {"deleted", net.FindNode("B"), ZUN_OUT_OF_RANGE},
                  {"target", net.SetTarget(2, true), ZUN_OK}, {"twice", net.SetTarget(2, true), ZUN_INVALID_VALUE},

@@ -22,8 +22,8 @@ class OutcomeIdsReadBackTest {
             assertArrayEquals(new String[] {"State0", "State1"}, net.getOutcomeIds(0));
             // A NUL would cut the id short: refused, never taken as "a".
             VELOMException nul = assertThrows(VELOMException.class, () -> net.addOutcome(0, "a\0b"));
-            assertEquals("Identifier 'a\\0b' is invalid - it should start with a letter and contain only letters, "
-                + "digits and underscores", nul.getMessage());
+            assertEquals("A string argument of Network.addOutcome holds the character U+0000, which no native text "
+                + "can hold", nul.getMessage());
             assertThrows(VELOMException.class, () -> net.addNode(NodeType.CPT.code(), "né中\0x"));
             assertThrows(VELOMException.class, () -> net.setOutcomeId(0, 0, "State1\0"));
             assertThrows(VELOMException.class, () -> net.getNode("B\0"));

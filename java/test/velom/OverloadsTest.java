@@ -302,7 +302,11 @@ class OverloadsTest {
 
     /** The failure naming the bad target gives in the form the method takes it, or null when it is not looked at. */
     static String expectedFailure(Method method, Target bad) {
-        if (UNCHECKED.contains(method.getName())) return null;
+        if (UNCHECKED.contains(method.getName())) {
+            // The node is not looked at, but a null id is refused as everywhere else.
+            boolean byId = method.getParameterTypes()[0] == String.class;
+            return byId && bad.kind() == Kind.NODE && bad.id() == null ? "failure 0 " + bad.idMessage() : null;
+        }
         for (int i = 0; i < method.getParameterCount(); i++) {
             if (reference(method, i) != bad.kind()) continue;
             Class<?> type = method.getParameterTypes()[i];

@@ -68,19 +68,23 @@ TEST(EmContinuous, LearnSetsTheFittedEquations) {
 }
 
 // A negative first weight keeps its sign, a positive later one takes a "+";
-// numbers print with %g. Through Learn: a network without nodes takes this
-// road; a missing cell anywhere is refused.
+// numbers print with %g. Through Learn: a missing cell anywhere is refused,
+// and a network without nodes refuses every matching entry.
 TEST(EmContinuous, FitTextAndRefusal) {
     EXPECT_EQ(LinearGaussianText("Y", {"A", "B"}, {-1, {-0.5, 2}, 1e-7}), "Y=-0.5*A+2*B+Normal(-1,1e-07)");
-    ZUN_dataset data = EquationNetwork({"X", "Y"}, {}, {{0, 1, 2}, {2, 5, 8}}).data;
-    ZUN_network net;
+    EquationNetwork e({"X", "Y"}, {}, {{0, 1, 2}, {2, 5, 8}});
+    ZUN_network empty;
     double score = 1.0;
-    EXPECT_EQ(ZUN_em().Learn(data, net, {{0, 0, 0}, {1, 0, 1}}, &score, nullptr), 0);
+    EXPECT_EQ(ZUN_em().Learn(e.data, empty, e.matching, &score, nullptr), ZUN_OUT_OF_RANGE);
+    EXPECT_STREQ(empty.Logger().GetLastErrorMessage(), "EM: Matching entry 0: node 0 is not a node of the network");
+    EXPECT_EQ(score, 1.0);
+    EXPECT_EQ(ZUN_em().Learn(e.data, e.network, e.matching, &score, nullptr), 0);
     EXPECT_EQ(score, 0.0);
-    data.AddFloatVariable("unmatched", std::nanf(""));
+    EXPECT_EQ(EquationText(e.network, "Y"), "Y=Normal(5,3)");
+    e.data.AddFloatVariable("unmatched", std::nanf(""));
     score = 1.0;
-    EXPECT_EQ(ZUN_em().Learn(data, net, {{0, 0, 0}}, &score, nullptr), ZUN_INVALID_VALUE);
-    EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "EM: missing values not allowed for continuous case\n");
+    EXPECT_EQ(ZUN_em().Learn(e.data, e.network, {e.matching[0]}, &score, nullptr), ZUN_INVALID_VALUE);
+    EXPECT_STREQ(e.network.Logger().GetLastErrorMessage(), "EM: missing values not allowed for continuous case\n");
     EXPECT_EQ(score, 1.0);
 }
 

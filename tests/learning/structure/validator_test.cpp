@@ -3,9 +3,12 @@
 // folds against direct training counts, the record index and the refusals.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "core/logger.h"
 #include "core/status.h"
 #include "learning/data/dataset_text.h"
+#include "learning/data/em.h"
 #include "learning/structure/validator.h"
 #include "structure_data.h"
 
@@ -294,6 +297,21 @@ TEST(Validator, AddClassNodeAndTheResultQueriesRefuseWithTheirCodes) {
     }
     EXPECT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
     EXPECT_EQ(validator.GetPredictedClassNode(3), ZUN_OUT_OF_RANGE);  // past the records
+
+    // A matching entry past the data set's columns is refused, and logged, before a record is read.
+    ZUN_validator outside(data, net, {{c, 0, 0}, {f, 0, 2}});
+    ASSERT_EQ(outside.AddClassNode(c), 0);
+    ZUN_em em;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const int errors = net.Logger().GetNumberOfErrors();
+        EXPECT_EQ(run == 0 ? outside.Test(nullptr) : run == 1 ? outside.LeaveOneOut(em, nullptr)
+                                                              : outside.KFold(em, 3, 1, nullptr),
+                  ZUN_OUT_OF_RANGE);
+        EXPECT_EQ(net.Logger().GetNumberOfErrors(), errors + 1);
+        EXPECT_STREQ(net.Logger().GetLastErrorMessage(),
+                     "Matching entry 1: column 2 is not a column of the data set, which has 2 columns");
+    }
 }
 
 TEST(Validator, LogLikelihoodSumsTheLogProbabilityOfEachRecordsEvidence) {

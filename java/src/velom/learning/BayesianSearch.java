@@ -183,7 +183,13 @@ public class BayesianSearch extends Wrapper {
      * @return the score, a natural logarithm, higher being better; a failed run leaves it as it was
      */
     public synchronized double getLastScore() {
+        requireOpen();
         return lastScore;
+    }
+
+    // Any native getter fails with "The BayesianSearch has been closed" once the object is closed.
+    private void requireOpen() {
+        getMaxParents();
     }
 
     @Override

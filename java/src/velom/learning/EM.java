@@ -171,7 +171,13 @@ public class EM extends Wrapper {
      * @return the score, a natural logarithm; a failed run leaves it as it was
      */
     public synchronized double getLastScore() {
+        requireOpen();
         return lastScore;
+    }
+
+    // Any native getter fails with "The EM has been closed" once the object is closed.
+    private void requireOpen() {
+        getSeed();
     }
 
     @Override

@@ -1,0 +1,83 @@
+// The matching check every learner runs first: entries outside the data set
+// or the network are refused before any cell is read.
+
+#include <string>
+#include <vector>
+
+#include "core/logger.h"
+#include "core/status.h"
+#include "dataset_text.h"
+#include "learning/data/em.h"
+#include "learning/data/instanceCounts.h"
+#include "learning/data/matchingCheck.h"
+
+namespace {
+
+using namespace dataset_test;
+
+// A (handle 0) and the plate node B (handle 1) in a network of 3 slices, a
+// deleted node at handle 2; columns A and B_1 of two records.
+struct MatchingFixture {
+    ZUN_network net;
+    ZUN_dataset data = Columns({{"A", {0, 1}}, {"B_1", {1, 0}}});
+    MatchingFixture() {
+        AddNode(net, "A", 2);
+        const int b = AddNode(net, "B", 2, {0});
+        AddNode(net, "Gone", 2);
+        EXPECT_EQ(net.DeleteNode(2), 0);
+        EXPECT_EQ(net.SetTemporalType(b, ZUN_TEMPORAL_PLATE), 0);
+        EXPECT_EQ(net.SetSliceCount(3), 0);
+    }
+};
+
+TEST(MatchingCheck, EntriesOutsideTheDataOrTheNetworkAreRefusedByEveryLearner) {
+    const std::string columns = " is not a column of the data set, which has 2 columns";
+    const std::string slices = " of node 'B' is out of range: the network has 3 slices and the data set 2 columns";
+    const struct {
+        ZUN_dataMatch second;  // entry 1; entry 0 is (A, slice 0, column 0)
+        int status;
+        std::string message;
+    } rows[] = {
+        {{1, 1, 1}, 0, ""},
+        {{1, 2, 1}, 0, ""},  // the last slice
+        {{1, 3, 1}, 0, ""},  // beyond the network, but within the data set's four columns
+        {{1, 0, 2}, ZUN_OUT_OF_RANGE, "Matching entry 1: column 2" + columns},
+        {{1, 0, -1}, ZUN_OUT_OF_RANGE, "Matching entry 1: column -1" + columns},
+        {{1, 0, 999}, ZUN_OUT_OF_RANGE, "Matching entry 1: column 999" + columns},
+        {{2, 0, 1}, ZUN_OUT_OF_RANGE, "Matching entry 1: node 2 is not a node of the network"},
+        {{999, 0, 1}, ZUN_OUT_OF_RANGE, "Matching entry 1: node 999 is not a node of the network"},
+        {{-1, 0, 1}, ZUN_OUT_OF_RANGE, "Matching entry 1: node -1 is not a node of the network"},
+        {{1, 3, 1}, ZUN_OUT_OF_RANGE, "Matching entry 1: slice 3" + slices},
+        {{1, 999, 1}, ZUN_OUT_OF_RANGE, "Matching entry 1: slice 999" + slices},
+        {{1, -1, 1}, ZUN_OUT_OF_RANGE, "Matching entry 1: slice -1" + slices},
+        {{0, 1, 1}, ZUN_OUT_OF_RANGE, "Matching entry 1: slice 1 given for node 'A', which is not a plate node"},
+    };
+    for (const auto& row : rows) {
+        const bool wide = row.status == 0 && row.second.slice == 3;
+        SCOPED_TRACE(row.message.empty() ? "slice " + std::to_string(row.second.slice) : row.message);
+        const std::vector<ZUN_dataMatch> matching = {{0, 0, 0}, row.second};
+        MatchingFixture f;
+        if (wide) f.data = Columns({{"A", {0, 1}}, {"B_1", {1, 0}}, {"C", {0, 0}}, {"D", {1, 1}}});
+        std::string message = "untouched";
+        EXPECT_EQ(CheckDataMatching(f.data, f.net, matching, message), row.status);
+        EXPECT_EQ(message, row.status == 0 ? "untouched" : row.message);
+        if (row.status == 0) continue;
+        // EM in both forms logs the same text with its prefix, and leaves the tables alone.
+        const std::vector<double> before = TableOf(f.net, 1);
+        for (const bool rate : {false, true}) {
+            double score = 5.0;
+            ZUN_em em;
+            EXPECT_EQ(rate ? em.LearnWithRate(f.data, f.net, matching, &score, nullptr)
+                           : em.Learn(f.data, f.net, matching, &score, nullptr),
+                      ZUN_OUT_OF_RANGE);
+            EXPECT_EQ(f.net.Logger().GetLastErrorMessage(), "EM: " + row.message);
+            EXPECT_EQ(score, 5.0);
+        }
+        EXPECT_EQ(f.net.Logger().GetNumberOfErrors(), 2);
+        EXPECT_EQ(TableOf(f.net, 1), before);
+        ZUN_instanceCounts counts;
+        EXPECT_EQ(counts.Calculate(f.net, f.data, matching), ZUN_OUT_OF_RANGE);
+    }
+}
+
+}  // namespace
