@@ -24,10 +24,13 @@ ZUN_diagNetwork& DiagnosisOf(JNIEnv* env, jobject self) {
     return GetDependentNative<ZUN_diagNetwork>(env, self, kClassName);
 }
 
-// The fault at the index; else "Invalid fault index <i>; valid indices are 0..<count - 1>".
+// The fault at the index; else "Invalid fault index <i>; valid indices are 0..<count - 1>",
+// or "...; the network has no faults".
 const std::pair<int, int>& ValidateFaultIndex(const ZUN_diagNetwork& diagnosis, int index) {
     const auto& faults = diagnosis.GetFaults();
     const int count = static_cast<int>(faults.size());
+    if (count == 0)
+        throw std::invalid_argument("Invalid fault index " + std::to_string(index) + "; the network has no faults");
     if (index < 0 || index >= count)
         throw std::invalid_argument("Invalid fault index " + std::to_string(index) + "; valid indices are 0.." +
                                     std::to_string(count - 1));

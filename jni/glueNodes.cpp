@@ -35,6 +35,9 @@ std::string NodeIdText(const ZUN_node& node) { return TextOf(node.GetId()); }
 ZUN_node& ValidateOutcomeIndex(ZUN_network& network, int handle, int outcome) {
     ZUN_node& node = ValidateNodeHandle(network, handle);
     const int count = node.GetDefinition()->GetNumberOfOutcomes();
+    if (count < 0)
+        throw std::invalid_argument("Invalid outcome index " + std::to_string(outcome) + " for node '" +
+                                    NodeIdText(node) + "', which has no outcomes");
     if (outcome < 0 || outcome >= count)
         throw std::invalid_argument("Invalid outcome index " + std::to_string(outcome) + " for node '" +
                                     NodeIdText(node) + "', valid indices are 0.." + std::to_string(count - 1));

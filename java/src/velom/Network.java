@@ -176,7 +176,10 @@ public class Network extends Wrapper {
 
     /**
      * The most probable outcomes of every node without evidence, found by annealing. The search uses
-     * the network's annealing tuning and is seeded from {@link #getRandSeed()}.
+     * the network's annealing tuning and seed 0, a seed taken from the clock: two calls can give
+     * different assignments, and the network's own {@link #getRandSeed() seed} plays no part. For a
+     * repeatable search, call {@link #annealedMap(int[], AnnealedMapTuning)} with every node without
+     * evidence and a tuning whose {@code randSeed} is not 0.
      *
      * @return the nodes without evidence, in handle order, with their outcomes and the search's two
      *     scores
@@ -188,7 +191,10 @@ public class Network extends Wrapper {
      * The most probable outcomes of the MAP nodes, the other nodes without evidence summed out.
      * A null tuning keeps the network's own tuning; a tuning the network refuses (for example a
      * speed outside 0.5 to 0.99) is dropped silently, and one it accepts stays the network's tuning.
-     * The search is seeded from {@link #getRandSeed()}: the tuning's {@code randSeed} is not used.
+     * The search is seeded from the tuning's {@code randSeed}, or from 0 when the tuning is null: seed 0
+     * takes a seed from the clock, so that search is not reproducible, while any other seed gives the
+     * same assignment every time on the same network and evidence. The network's own
+     * {@link #getRandSeed() seed} plays no part.
      *
      * @param mapNodes the handles of the MAP nodes
      * @param tuning the annealing parameters, or null

@@ -218,7 +218,7 @@ class DiagNetworkTest {
                 assertEquals(0, none.getFaultCount());
                 assertEquals(DiagNetwork.NO_FAULT, none.findMostLikelyFault());
                 assertEquals(DiagNetwork.NO_FAULT, none.getPursuedFault());
-                assertEquals("Invalid fault index 0; valid indices are 0..-1",
+                assertEquals("Invalid fault index 0; the network has no faults",
                     assertThrows(VELOMException.class, () -> none.getFault(0)).getMessage());
                 VELOMException e = assertThrows(VELOMException.class, none::update);
                 assertEquals("VELOM error -2 in function UpdateTestStrengths", e.getMessage());

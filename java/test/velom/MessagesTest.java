@@ -169,7 +169,7 @@ class MessagesTest {
             n -> n.setNodeDefinition(4, new double[] {0.5, 0.5})),
         new Row("Node U has invalid definition type: TABLE", 0, n -> n.hasIntervals(3), n -> n.hasOutcomeIds(3),
             n -> n.setPointValues(3, new double[] {1, 2})),
-        new Row("Invalid outcome index 0 for node 'U', valid indices are 0..-52", 0, n -> n.deleteOutcome(3, 0)),
+        new Row("Invalid outcome index 0 for node 'U', which has no outcomes", 0, n -> n.deleteOutcome(3, 0)),
         new Row("NULL array returned from GetOutcomeIds", 0, n -> n.getOutcomeIds(3)),
         engine(-51, "AddOutcome", n -> n.addOutcome(3, "High")),
         // Noisy-MAX: a parent given by id is resolved before the node's type is checked.
