@@ -42,8 +42,11 @@ public class InstanceCounts extends Wrapper {
      *     gives it
      * @throws VELOMException "Unexpected null object argument." (code 0) for a null network or
      *     data set, code 0 for a closed one or a null matching; the engine's status "... in
-     *     function Calculate" when the counting fails: -2 ({@link Status#OUT_OF_RANGE}) for a
-     *     matching that names a column or node the data set or network does not have, or the
+     *     function Calculate" when the counting fails: -2 ({@link Status#OUT_OF_RANGE}), before
+     *     anything is counted, for a matching entry whose column is not a column of the data set,
+     *     whose node is not a node of the network, or whose slice is neither 0 nor, for a plate
+     *     node, a slice the network or the data set has (the message ends with the entry, as
+     *     "Matching entry 1: column 8 is not a column of the data set, which has 8 columns"), or the
      *     status of the evidence or belief update that fills in the open parent states
      */
     public native void calculate(Network net, DataSet data, DataMatch[] matching);

@@ -181,6 +181,7 @@ public class BayesianSearch extends Wrapper {
      * The score of the network the last successful {@link #learn} returned; 0 before any.
      *
      * @return the score, a natural logarithm, higher being better; a failed run leaves it as it was
+     * @throws VELOMException "The BayesianSearch has been closed" (code 0) after {@link #close()}
      */
     public synchronized double getLastScore() {
         requireOpen();

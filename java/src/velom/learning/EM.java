@@ -132,7 +132,13 @@ public class EM extends Wrapper {
      * @throws VELOMException "Unexpected null object argument." (code 0) for a null data set or
      *     network, code 0 for a closed one; "No matching specified" (code 0) for a null or empty
      *     matching; "VELOM error " + status + " in function Learn", the message saying no more (the
-     *     engine's texts, each beginning "EM: ", go to the network's log): -2
+     *     engine's texts, each beginning "EM: ", go to the network's log) but for a refused matching:
+     *     -2 ({@link velom.Status#OUT_OF_RANGE}), before anything is read, for a matching entry whose column
+     *     is not a column of the data set, whose node is not a node of the network, or whose slice is neither
+     *     0 nor, for a plate node, a slice the network or the data set has; the message then ends with the
+     *     entry, for example "Matching entry 1: column 8 is not a column of the data set, which has 8
+     *     columns";
+     *     -2
      *     ({@link velom.Status#OUT_OF_RANGE}) for a fixed-node handle that names no node, or, as
      *     the status of setting evidence ("EM: can't set evidence in record " + r + " for node " +
      *     id), for a cell that is no outcome index of its node (see "Integer columns" in
@@ -154,7 +160,13 @@ public class EM extends Wrapper {
      * @throws VELOMException "Unexpected null object argument." (code 0) for a null data set or
      *     network, code 0 for a closed one; "No matching specified" (code 0) for a null or empty
      *     matching; "VELOM error " + status + " in function Learn", the message saying no more (the
-     *     engine's texts, each beginning "EM: ", go to the network's log): -2
+     *     engine's texts, each beginning "EM: ", go to the network's log) but for a refused matching:
+     *     -2 ({@link velom.Status#OUT_OF_RANGE}), before anything is read, for a matching entry whose column
+     *     is not a column of the data set, whose node is not a node of the network, or whose slice is neither
+     *     0 nor, for a plate node, a slice the network or the data set has; the message then ends with the
+     *     entry, for example "Matching entry 1: column 8 is not a column of the data set, which has 8
+     *     columns";
+     *     -2
      *     ({@link velom.Status#OUT_OF_RANGE}) for a fixed-node handle that names no node, or, as
      *     the status of setting evidence ("EM: can't set evidence in record " + r + " for node " +
      *     id), for a cell that is no outcome index of its node (see "Integer columns" in
@@ -169,6 +181,7 @@ public class EM extends Wrapper {
      * The score (log-likelihood of the data) of the last successful {@link #learn}; 0 before any.
      *
      * @return the score, a natural logarithm; a failed run leaves it as it was
+     * @throws VELOMException "The EM has been closed" (code 0) after {@link #close()}
      */
     public synchronized double getLastScore() {
         requireOpen();

@@ -34,7 +34,13 @@ public class Validator extends Wrapper {
      * @param matching the columns paired with the network's nodes, as {@link DataSet#matchNetwork} gives them
      * @throws velom.VELOMException "Unexpected null object argument." (code 0) for a null network or
      *     data set, "The Network has been closed" or "The DataSet has been closed" (code 0) for a
-     *     closed one; "No matching specified" (code 0) for a null or empty matching
+     *     closed one; "No matching specified" (code 0) for a null or empty matching; "VELOM error -2
+     *     in function Validator" and the entry's text for a refused matching:
+     *     -2 ({@link velom.Status#OUT_OF_RANGE}), before anything is read, for a matching entry whose column
+     *     is not a column of the data set, whose node is not a node of the network, or whose slice is neither
+     *     0 nor, for a plate node, a slice the network or the data set has; the message then ends with the
+     *     entry, for example "Matching entry 1: column 8 is not a column of the data set, which has 8
+     *     columns"
      */
     public Validator(Network net, DataSet data, DataMatch[] matching) {
         this.net = net;
