@@ -1,18 +1,23 @@
 // Triangulation of a component's moral graph by node elimination, producing
 // the cliques of its join tree.
 //
-// The graph is an n x n matrix of 16-bit entries (0: not adjacent, else 1 +
-// the position of the other node in this node's neighbour list) over compact
-// 16-bit neighbour lists, so edge tests, insertions and removals (swap with
-// the last entry) take constant time. Each node caches its weight, the
-// product of its own and its neighbours' state counts (observed nodes count
-// 1), updated multiplicatively as edges come and go; 0 means "not known"
-// (also after an overflow) and makes it recomputed when asked for.
+// Each node keeps its current neighbours in a list; a hash table of the
+// directed edges holds 1 + the position of the other end in this node's list
+// (ZUN_edgePositions), so edge tests, insertions and removals (swap with the
+// last entry) take constant time and the graph's memory grows with its edges.
+// Each node caches its weight, the product of its own and its neighbours'
+// state counts (observed nodes count 1), updated multiplicatively as edges
+// come and go; 0 means "not known" (also after an overflow) and makes it
+// recomputed when asked for. The simplicial scans visit only the nodes that
+// may have become simplicial since they were last found not to be, in index
+// order, through a bitset of such candidates.
 #include <cstdint>
 #include <vector>
 
 #include "core/arrays.h"
+#include "inference/edgePositions.h"
 #include "inference/joinTree.h"
+#include "inference/nodeSet.h"
 
 class ZUN_triangulator {
 public:
@@ -23,11 +28,8 @@ public:
 private:
     static constexpr std::int64_t kOverflow = -1;
 
-    std::uint16_t& Adjacency(int a, int b) {
-        return adjacency_[static_cast<std::size_t>(a) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(b)];
-    }
-    std::int16_t* Neighbours(int v) { return neighbours_.data() + static_cast<std::size_t>(v) * rowLength_; }
-    bool Adjacent(int a, int b) { return Adjacency(a, b) != 0; }
+    const std::vector<int>& Neighbours(int v) const { return neighbours_[static_cast<std::size_t>(v)]; }
+    bool Adjacent(int a, int b) const { return positions_.Get(a, b) != 0; }
 
     void BuildMoralGraph();
     void AddEdge(int a, int b);
@@ -36,8 +38,8 @@ private:
     void Detach(int v);
     // The cached weight, recomputed when unknown; kOverflow when it does not fit.
     std::int64_t Weight(int v);
-    bool IsSimplicial(int v);
-    std::int64_t FillIn(int v);
+    bool IsSimplicial(int v) const;
+    std::int64_t FillIn(int v) const;
     void MakeNeighboursComplete(int v);
     // Step 4.3: the clique of v (and of the neighbours whose neighbourhood
     // lies inside it); false when a 31st member would join.
@@ -51,18 +53,17 @@ private:
 
     ZUN_joinTree& tree_;
     const int n_;
-    const std::size_t rowLength_;
     const std::int64_t limit_;
     const int rule_;
     const bool ascending_;
-    std::vector<std::uint16_t> adjacency_;
-    std::vector<std::int16_t> neighbours_;
+    ZUN_edgePositions positions_;
+    std::vector<std::vector<int>> neighbours_;
     std::vector<std::int64_t> weight_;
-    std::vector<int> neighbourCount_;
     std::vector<int> states_;
     std::vector<unsigned char> eliminated_;
-    // 1 when the node was found not simplicial and nothing near it changed since.
-    std::vector<unsigned char> notSimplicial_;
+    // The nodes not eliminated and not found not simplicial since something
+    // near them last changed: the ones a simplicial scan has to test.
+    ZUN_nodeSet candidates_;
     std::vector<int> former_;
     int eliminatedCount_ = 0;
     std::int64_t total_ = 0;
@@ -71,25 +72,21 @@ private:
 ZUN_triangulator::ZUN_triangulator(ZUN_joinTree& tree, std::int64_t limit, int heuristic)
     : tree_(tree),
       n_(tree.GetNodeCount()),
-      rowLength_(n_ > 1 ? static_cast<std::size_t>(n_ - 1) : 1),
       limit_(limit),
       rule_(heuristic < 0 ? -heuristic : heuristic),
       ascending_(heuristic > 0),
-      adjacency_(static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_), 0),
-      neighbours_(static_cast<std::size_t>(n_) * rowLength_, 0),
+      neighbours_(static_cast<std::size_t>(n_)),
       weight_(static_cast<std::size_t>(n_), 0),
-      neighbourCount_(static_cast<std::size_t>(n_), 0),
       states_(static_cast<std::size_t>(n_), 0),
-      eliminated_(static_cast<std::size_t>(n_), 0),
-      notSimplicial_(static_cast<std::size_t>(n_), 0) {
-    former_.reserve(rowLength_);
+      eliminated_(static_cast<std::size_t>(n_), 0) {
+    candidates_.Fill(n_);
 }
 
 void ZUN_triangulator::AddHalfEdge(int from, int to) {
     const std::size_t f = static_cast<std::size_t>(from);
-    const int position = neighbourCount_[f]++;
-    Neighbours(from)[position] = static_cast<std::int16_t>(to);
-    Adjacency(from, to) = static_cast<std::uint16_t>(position + 1);
+    std::vector<int>& list = neighbours_[f];
+    list.push_back(to);
+    positions_.Set(from, to, static_cast<int>(list.size()));
     std::int64_t& weight = weight_[f];
     if (weight != 0 && !MulNoOverflow(weight, states_[static_cast<std::size_t>(to)])) weight = 0;
 }
@@ -102,18 +99,22 @@ void ZUN_triangulator::AddEdge(int a, int b) {
 }
 
 void ZUN_triangulator::Touch(int v) {
-    notSimplicial_[static_cast<std::size_t>(v)] = 0;
-    const std::int16_t* list = Neighbours(v);
-    for (int k = 0, count = neighbourCount_[static_cast<std::size_t>(v)]; k < count; ++k)
-        notSimplicial_[static_cast<std::size_t>(list[k])] = 0;
+    candidates_.Insert(v);
+    for (const int u : Neighbours(v)) candidates_.Insert(u);
 }
 
 void ZUN_triangulator::BuildMoralGraph() {
+    std::size_t moralEdges = 0;
     for (int v = 0; v < n_; ++v) {
         const int states = tree_.GetEffectiveStates(v);
         states_[static_cast<std::size_t>(v)] = states;
         weight_[static_cast<std::size_t>(v)] = states;
+        int count = 0;
+        tree_.GetFamily(v, count);
+        const std::size_t parents = static_cast<std::size_t>(count);
+        if (parents > 0) moralEdges += parents + parents * (parents - 1) / 2;
     }
+    positions_.Reset(2 * moralEdges);
     for (int v = 0; v < n_; ++v) {
         int count = 0;
         const int* family = tree_.GetFamily(v, count);
@@ -130,60 +131,60 @@ std::int64_t ZUN_triangulator::Weight(int v) {
     std::int64_t& cached = weight_[static_cast<std::size_t>(v)];
     if (cached != 0) return cached;
     std::int64_t weight = states_[static_cast<std::size_t>(v)];
-    const std::int16_t* list = Neighbours(v);
-    for (int k = 0, count = neighbourCount_[static_cast<std::size_t>(v)]; k < count; ++k) {
-        if (!MulNoOverflow(weight, states_[static_cast<std::size_t>(list[k])])) return kOverflow;
+    for (const int u : Neighbours(v)) {
+        if (!MulNoOverflow(weight, states_[static_cast<std::size_t>(u)])) return kOverflow;
     }
     cached = weight;
     return weight;
 }
 
-bool ZUN_triangulator::IsSimplicial(int v) {
-    const std::int16_t* list = Neighbours(v);
-    const int count = neighbourCount_[static_cast<std::size_t>(v)];
-    for (int a = 0; a < count; ++a)
-        for (int b = a + 1; b < count; ++b)
+bool ZUN_triangulator::IsSimplicial(int v) const {
+    const std::vector<int>& list = Neighbours(v);
+    const std::size_t count = list.size();
+    for (std::size_t a = 0; a < count; ++a)
+        for (std::size_t b = a + 1; b < count; ++b)
             if (!Adjacent(list[a], list[b])) return false;
     return true;
 }
 
-std::int64_t ZUN_triangulator::FillIn(int v) {
-    const std::int16_t* list = Neighbours(v);
-    const int count = neighbourCount_[static_cast<std::size_t>(v)];
+std::int64_t ZUN_triangulator::FillIn(int v) const {
+    const std::vector<int>& list = Neighbours(v);
+    const std::size_t count = list.size();
     std::int64_t missing = 0;
-    for (int a = 0; a < count; ++a)
-        for (int b = a + 1; b < count; ++b)
+    for (std::size_t a = 0; a < count; ++a)
+        for (std::size_t b = a + 1; b < count; ++b)
             if (!Adjacent(list[a], list[b])) ++missing;
     return missing;
 }
 
 void ZUN_triangulator::MakeNeighboursComplete(int v) {
-    const std::int16_t* list = Neighbours(v);
-    const int count = neighbourCount_[static_cast<std::size_t>(v)];
+    // Only the neighbours' own lists grow, so v's list stays where it is.
+    const std::vector<int>& list = Neighbours(v);
+    const int count = static_cast<int>(list.size());
     for (int a = count - 1; a >= 0; --a)
-        for (int b = a - 1; b >= 0; --b) AddEdge(list[a], list[b]);
+        for (int b = a - 1; b >= 0; --b)
+            AddEdge(list[static_cast<std::size_t>(a)], list[static_cast<std::size_t>(b)]);
 }
 
 void ZUN_triangulator::Detach(int v) {
     const std::size_t vi = static_cast<std::size_t>(v);
     const int states = states_[vi];
-    const std::int16_t* list = Neighbours(v);
-    for (int k = 0, count = neighbourCount_[vi]; k < count; ++k) {
-        const int u = list[k];
+    for (const int u : neighbours_[vi]) {
         const std::size_t ui = static_cast<std::size_t>(u);
-        std::int16_t* row = Neighbours(u);
-        const int position = Adjacency(u, v) - 1;
-        const int last = --neighbourCount_[ui];
-        const int moved = row[last];
-        row[position] = static_cast<std::int16_t>(moved);
-        Adjacency(u, moved) = static_cast<std::uint16_t>(position + 1);
-        Adjacency(u, v) = 0;
-        Adjacency(v, u) = 0;
+        std::vector<int>& row = neighbours_[ui];
+        const std::size_t position = static_cast<std::size_t>(positions_.Get(u, v) - 1);
+        const int moved = row.back();
+        row[position] = moved;
+        row.pop_back();
+        positions_.Set(u, moved, static_cast<int>(position + 1));
+        positions_.Erase(u, v);
+        positions_.Erase(v, u);
         if (weight_[ui] != 0) weight_[ui] /= states;
-        notSimplicial_[ui] = 0;  // its neighbourhood shrank
+        candidates_.Insert(u);  // its neighbourhood shrank
     }
-    neighbourCount_[vi] = 0;
+    neighbours_[vi].clear();
     eliminated_[vi] = 1;
+    candidates_.Erase(v);
     ++eliminatedCount_;
 }
 
@@ -193,27 +194,23 @@ bool ZUN_triangulator::Eliminate(int v, std::int64_t weight) {
     ZUN_clique& clique = tree_.TakeClique();
     clique.members[0] = v;
     clique.memberCount = 1;
-    clique.membersMap[v] = 1;
     clique.eliminatedNode = v;
     clique.tableSize = weight;
 
-    const std::int16_t* list = Neighbours(v);
-    former_.assign(list, list + neighbourCount_[static_cast<std::size_t>(v)]);
+    former_.assign(Neighbours(v).begin(), Neighbours(v).end());
     Detach(v);
     int notMerged = static_cast<int>(former_.size());
     for (int k = notMerged - 1; k >= 0; --k) {
         const int u = former_[static_cast<std::size_t>(k)];
         if (clique.memberCount == ZUN_MAX_CLIQUE_MEMBERS) return false;
         clique.members[clique.memberCount++] = u;
-        clique.membersMap[u] = 1;
-        if (neighbourCount_[static_cast<std::size_t>(u)] == notMerged - 1) {
+        if (static_cast<int>(Neighbours(u).size()) == notMerged - 1) {
             // Every neighbour of u is in the clique: u goes with it.
             order.Add(u);
             Detach(u);
             --notMerged;
         } else {
             clique.separator[clique.separatorCount++] = u;
-            clique.separatorMap[u] = 1;
         }
     }
     tree_.AppendClique(clique);
@@ -225,11 +222,11 @@ bool ZUN_triangulator::SimplicialPasses() {
     bool changed = true;
     while (changed && eliminatedCount_ < n_) {
         changed = false;
-        for (int v = 0; v < n_; ++v) {
-            const std::size_t vi = static_cast<std::size_t>(v);
-            if (eliminated_[vi] || notSimplicial_[vi]) continue;
+        // Index order; a node that becomes a candidate behind the scan waits
+        // for the next pass, one ahead of it is met in this one.
+        for (int v = candidates_.Next(0); v >= 0; v = candidates_.Next(v + 1)) {
             if (!IsSimplicial(v)) {
-                notSimplicial_[vi] = 1;
+                candidates_.Erase(v);
                 continue;
             }
             const std::int64_t weight = Weight(v);
@@ -296,12 +293,6 @@ std::int64_t CliqueLimitTotal(std::uint64_t limit) {
 
 bool ZUN_joinTree::BuildCliques(std::uint64_t limit) {
     const std::int64_t total = CliqueLimitTotal(limit);
-    if (model_.GetNumberOfNodes() > ZUN_MAX_JOIN_TREE_NODES) {
-        ReleaseCliques();
-        cliques_.Flush();
-        root_ = nullptr;
-        return false;
-    }
     PrepareNodes();
     int heuristic = model_.GetTriangulationHeuristic();
     if (heuristic == 0) heuristic = 1;

@@ -1,0 +1,31 @@
+// The two-level bitset of node indices.
+#include "inference/nodeSet.h"
+
+void ZUN_nodeSet::Fill(int n) {
+    n_ = n < 0 ? 0 : n;
+    const std::size_t words = (static_cast<std::size_t>(n_) + 63) >> 6;
+    bits_.assign(words, ~std::uint64_t{0});
+    if (n_ & 63) bits_.back() = (std::uint64_t{1} << (n_ & 63)) - 1;
+    summary_.assign((words + 63) >> 6, 0);
+    for (std::size_t w = 0; w < words; ++w)
+        if (bits_[w] != 0) summary_[w >> 6] |= std::uint64_t{1} << (w & 63);
+}
+
+int ZUN_nodeSet::Next(int v) const {
+    if (v < 0) v = 0;
+    if (v >= n_) return -1;
+    std::size_t word = static_cast<std::size_t>(v) >> 6;
+    const std::uint64_t here = bits_[word] & (~std::uint64_t{0} << (v & 63));
+    if (here != 0) return static_cast<int>((word << 6) + static_cast<std::size_t>(__builtin_ctzll(here)));
+    // The next non-empty word after this one, through the summary.
+    ++word;
+    std::size_t group = word >> 6;
+    if (group >= summary_.size()) return -1;
+    std::uint64_t pending = (word & 63) != 0 ? summary_[group] & (~std::uint64_t{0} << (word & 63)) : summary_[group];
+    while (pending == 0) {
+        if (++group >= summary_.size()) return -1;
+        pending = summary_[group];
+    }
+    word = (group << 6) + static_cast<std::size_t>(__builtin_ctzll(pending));
+    return static_cast<int>((word << 6) + static_cast<std::size_t>(__builtin_ctzll(bits_[word])));
+}
