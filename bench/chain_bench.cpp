@@ -9,12 +9,17 @@
 // the time per node (or state) of the run over the time per node of the same
 // work at 10,000, both measured in the same run (the best of three for the
 // 10,000 case); linear work gives about 1.
+// Clustering on long networks:
 //  - BM_ClusterChain: UpdateBeliefs by clustering on a chain of two-state
-//    nodes with random tables and a finding at its end;
+//    nodes with random tables and a finding at its end, at 10,000 and
+//    100,000 nodes;
 //  - BM_ClusterDynamic: the same on a dynamic network of two plate nodes
 //    (X -> Y in a slice, X -> X and Y -> Y from slice to slice) over 50,000
-//    slices, 100,000 nodes once unrolled.
-// Both run each update in a child process of its own and report, besides the
+//    slices, 100,000 nodes once unrolled: the whole dynamic update
+//    (unrolling, clustering, copy-back);
+//  - BM_ClusterUnrolled: clustering alone on that network unrolled
+//    beforehand (an ordinary network of 100,000 nodes).
+// These run each update in a child process of its own and report, besides the
 // time, the growth of the child's peak resident memory over the update:
 // us_per_node and bytes_per_node, and time_vs_10k and memory_vs_10k, the two
 // per node over those of the 10,000-node chain (the best of three), measured
@@ -25,14 +30,15 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <random>
-
+#include "core/logger.h"
 #include "core/status.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -167,20 +173,20 @@ void BuildTwoNodeDynamic(ZUN_network& net, int slices) {
     std::mt19937 random(2031u);
     const int x = net.AddNode(ZUN_CPT, "X");
     const int y = net.AddNode(ZUN_CPT, "Y");
+    for (int h : {x, y}) net.SetTemporalType(h, ZUN_TEMPORAL_PLATE);
     net.AddArc(x, y);
-    for (int h : {x, y}) {
-        net.SetTemporalType(h, ZUN_TEMPORAL_PLATE);
-        RandomizeDefinition(net, h, random);
-    }
+    for (int h : {x, y}) RandomizeDefinition(net, h, random);
     net.AddTemporalArc(x, x, 1);
     net.AddTemporalArc(y, y, 1);
+    net.SetSliceCount(slices);
     for (int h : {x, y}) {
         ZUN_nodeDef* definition = net.GetNode(h)->GetDefinition();
-        const ZUN_doubleMatrix& table = *definition->GetTemporalDefinition(1)->GetDefinition();
+        ZUN_nodeDef* temporal = definition->GetTemporalDefinition(1);
+        if (temporal == nullptr) continue;
+        const ZUN_doubleMatrix& table = *temporal->GetDefinition();
         const int states = table.GetSizeOfDimension(table.GetNumberOfDimensions() - 1);
         definition->SetTemporalDefinition(1, RandomRows(static_cast<std::size_t>(table.GetSize()), states, random));
     }
-    net.SetSliceCount(slices);
 }
 
 long PeakResidentBytes() {
@@ -208,6 +214,7 @@ UpdateCost CostInChild(const std::function<void(ZUN_network&)>& build) {
             measured.status = net.UpdateBeliefs();
             measured.seconds = std::chrono::duration<double>(Clock::now() - start).count();
             measured.peakGrowthBytes = static_cast<double>(PeakResidentBytes() - before);
+            if (measured.status != 0) std::fprintf(stderr, "clustering update: %s\n", net.Logger().GetLastErrorMessage());
         }
         const ssize_t written = write(channel[1], &measured, sizeof measured);
         _exit(written == static_cast<ssize_t>(sizeof measured) ? 0 : 1);
@@ -245,7 +252,8 @@ void RunClustering(benchmark::State& state, int nodeCount, const std::function<v
         total += last.seconds;
     }
     if (last.status != 0 || base.status != 0) {
-        state.SkipWithError("the clustering update failed");
+        const std::string message = "the clustering update failed with status " + std::to_string(last.status);
+        state.SkipWithError(message.c_str());
         return;
     }
     const double perNode = total / static_cast<double>(state.iterations()) / nodeCount;
@@ -266,10 +274,21 @@ void BM_ClusterDynamic(benchmark::State& state) {
     RunClustering(state, 2 * slices, [slices](ZUN_network& net) { BuildTwoNodeDynamic(net, slices); });
 }
 
+void BM_ClusterUnrolled(benchmark::State& state) {
+    const int slices = static_cast<int>(state.range(0));
+    RunClustering(state, 2 * slices, [slices](ZUN_network& net) {
+        ZUN_network dynamic;
+        BuildTwoNodeDynamic(dynamic, slices);
+        std::vector<int> map;
+        dynamic.UnrollNetwork(net, map);
+    });
+}
+
 }  // namespace
 
 BENCHMARK(BM_ClusterChain)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClusterDynamic)->Arg(50000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClusterUnrolled)->Arg(50000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildChain)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadChain, hugin, "net")->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadChain, xml, "xzun")->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,4 +1,4 @@
-// Open-addressing table of the triangulation's directed edges.
+// Open-addressing table of the triangulation's edges.
 #include "inference/edgePositions.h"
 
 void ZUN_edgePositions::Reset(std::size_t edges) {
@@ -9,54 +9,68 @@ void ZUN_edgePositions::Reset(std::size_t edges) {
         capacity *= 2;
         ++bits;
     }
-    entries_.assign(capacity, Entry{kEmpty, 0});
+    keys_.assign(capacity, kEmpty);
+    positions_.assign(2 * capacity, 0);
     mask_ = capacity - 1;
     shift_ = 64 - bits;
     count_ = 0;
 }
 
 void ZUN_edgePositions::Set(int from, int to, int positionPlusOne) {
-    if (entries_.empty() || 2 * (count_ + 1) > entries_.size()) Grow();
+    if (keys_.empty() || 2 * (count_ + 1) > keys_.size()) Grow();
     const std::uint64_t key = Key(from, to);
     std::size_t slot = Home(key);
-    while (entries_[slot].key != key && entries_[slot].key != kEmpty) slot = (slot + 1) & mask_;
-    if (entries_[slot].key == kEmpty) {
-        entries_[slot].key = key;
+    while (keys_[slot] != key && keys_[slot] != kEmpty) slot = (slot + 1) & mask_;
+    if (keys_[slot] == kEmpty) {
+        keys_[slot] = key;
+        positions_[2 * slot] = positions_[2 * slot + 1] = 0;
         ++count_;
     }
-    entries_[slot].value = positionPlusOne;
+    positions_[2 * slot + (from < to ? 0 : 1)] = positionPlusOne;
 }
 
-void ZUN_edgePositions::Erase(int from, int to) {
-    if (entries_.empty()) return;
-    const std::uint64_t key = Key(from, to);
-    std::size_t hole = Home(key);
-    while (entries_[hole].key != key) {
-        if (entries_[hole].key == kEmpty) return;
-        hole = (hole + 1) & mask_;
-    }
+void ZUN_edgePositions::Add(int a, int b, int positionOfBPlusOne, int positionOfAPlusOne) {
+    if (keys_.empty() || 2 * (count_ + 1) > keys_.size()) Grow();
+    const std::uint64_t key = Key(a, b);
+    std::size_t slot = Home(key);
+    while (keys_[slot] != kEmpty) slot = (slot + 1) & mask_;
+    keys_[slot] = key;
+    positions_[2 * slot + (a < b ? 0 : 1)] = positionOfBPlusOne;
+    positions_[2 * slot + (a < b ? 1 : 0)] = positionOfAPlusOne;
+    ++count_;
+}
+
+void ZUN_edgePositions::Erase(int a, int b) {
+    std::size_t hole = Find(Key(a, b));
+    if (hole == kNone) return;
     // Shift back every following entry whose home does not lie between the
     // hole and itself (cyclically), so that no probe sequence is broken.
-    for (std::size_t next = (hole + 1) & mask_; entries_[next].key != kEmpty; next = (next + 1) & mask_) {
-        const std::size_t home = Home(entries_[next].key);
+    for (std::size_t next = (hole + 1) & mask_; keys_[next] != kEmpty; next = (next + 1) & mask_) {
+        const std::size_t home = Home(keys_[next]);
         const bool staysBehind = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
         if (staysBehind) continue;
-        entries_[hole] = entries_[next];
+        keys_[hole] = keys_[next];
+        positions_[2 * hole] = positions_[2 * next];
+        positions_[2 * hole + 1] = positions_[2 * next + 1];
         hole = next;
     }
-    entries_[hole].key = kEmpty;
+    keys_[hole] = kEmpty;
     --count_;
 }
 
 void ZUN_edgePositions::Grow() {
-    std::vector<Entry> old;
-    old.swap(entries_);
-    Reset(old.empty() ? 8 : old.size());
-    for (const Entry& entry : old) {
-        if (entry.key == kEmpty) continue;
-        std::size_t slot = Home(entry.key);
-        while (entries_[slot].key != kEmpty) slot = (slot + 1) & mask_;
-        entries_[slot] = entry;
+    std::vector<std::uint64_t> oldKeys;
+    std::vector<int> oldPositions;
+    oldKeys.swap(keys_);
+    oldPositions.swap(positions_);
+    Reset(oldKeys.empty() ? 8 : oldKeys.size());
+    for (std::size_t k = 0; k < oldKeys.size(); ++k) {
+        if (oldKeys[k] == kEmpty) continue;
+        std::size_t slot = Home(oldKeys[k]);
+        while (keys_[slot] != kEmpty) slot = (slot + 1) & mask_;
+        keys_[slot] = oldKeys[k];
+        positions_[2 * slot] = oldPositions[2 * k];
+        positions_[2 * slot + 1] = oldPositions[2 * k + 1];
         ++count_;
     }
 }

@@ -1,16 +1,22 @@
 // Triangulation of a component's moral graph by node elimination, producing
 // the cliques of its join tree.
 //
-// Each node keeps its current neighbours in a list; a hash table of the
-// directed edges holds 1 + the position of the other end in this node's list
-// (ZUN_edgePositions), so edge tests, insertions and removals (swap with the
-// last entry) take constant time and the graph's memory grows with its edges.
+// Each node keeps its current neighbours in a list (slots of one shared
+// buffer, a list that outgrows its slot moving to a slot twice its size at the
+// end); a hash table of the directed edges holds 1 + the position of the other
+// end in this node's list (ZUN_edgePositions), so edge tests, insertions and
+// removals (swap with the last entry) take constant time and the graph's
+// memory grows with its edges. The fill-in of a node is counted per
+// neighbour, by scanning that neighbour's list for marked nodes when it is
+// short or by edge tests otherwise.
 // Each node caches its weight, the product of its own and its neighbours'
 // state counts (observed nodes count 1), updated multiplicatively as edges
 // come and go; 0 means "not known" (also after an overflow) and makes it
 // recomputed when asked for. The simplicial scans visit only the nodes that
 // may have become simplicial since they were last found not to be, in index
 // order, through a bitset of such candidates.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,8 +34,23 @@ public:
 private:
     static constexpr std::int64_t kOverflow = -1;
 
-    const std::vector<int>& Neighbours(int v) const { return neighbours_[static_cast<std::size_t>(v)]; }
-    bool Adjacent(int a, int b) const { return positions_.Get(a, b) != 0; }
+    struct List {
+        std::size_t start = 0;
+        int count = 0;
+        int capacity = 0;
+    };
+    const int* Neighbours(int v) const { return slots_.data() + lists_[static_cast<std::size_t>(v)].start; }
+    int Degree(int v) const { return lists_[static_cast<std::size_t>(v)].count; }
+    bool Adjacent(int a, int b) const { return positions_.Contains(a, b); }
+    // Gives every list a slot of room for its moral-graph degree at most.
+    void PlaceLists();
+    void Append(int v, int u);
+    // Of v's neighbours other than a, how many are adjacent to a; the
+    // neighbours must be marked with the current stamp. Stops early once the
+    // count cannot reach `wanted`.
+    int AdjacentAmong(int v, int a, int wanted);
+    // Marks v's neighbours with a new stamp.
+    void MarkNeighbours(int v);
 
     void BuildMoralGraph();
     void AddEdge(int a, int b);
@@ -39,7 +60,7 @@ private:
     // The cached weight, recomputed when unknown; kOverflow when it does not fit.
     std::int64_t Weight(int v);
     bool IsSimplicial(int v) const;
-    std::int64_t FillIn(int v) const;
+    std::int64_t FillIn(int v);
     void MakeNeighboursComplete(int v);
     // Step 4.3: the clique of v (and of the neighbours whose neighbourhood
     // lies inside it); false when a 31st member would join.
@@ -57,7 +78,10 @@ private:
     const int rule_;
     const bool ascending_;
     ZUN_edgePositions positions_;
-    std::vector<std::vector<int>> neighbours_;
+    std::vector<List> lists_;
+    std::vector<int> slots_;
+    std::vector<unsigned> mark_;
+    unsigned stamp_ = 0;
     std::vector<std::int64_t> weight_;
     std::vector<int> states_;
     std::vector<unsigned char> eliminated_;
@@ -65,6 +89,7 @@ private:
     // near them last changed: the ones a simplicial scan has to test.
     ZUN_nodeSet candidates_;
     std::vector<int> former_;
+    bool buildingMoralGraph_ = false;
     int eliminatedCount_ = 0;
     std::int64_t total_ = 0;
 };
@@ -75,7 +100,8 @@ ZUN_triangulator::ZUN_triangulator(ZUN_joinTree& tree, std::int64_t limit, int h
       limit_(limit),
       rule_(heuristic < 0 ? -heuristic : heuristic),
       ascending_(heuristic > 0),
-      neighbours_(static_cast<std::size_t>(n_)),
+      lists_(static_cast<std::size_t>(n_)),
+      mark_(static_cast<std::size_t>(n_), 0),
       weight_(static_cast<std::size_t>(n_), 0),
       states_(static_cast<std::size_t>(n_), 0),
       eliminated_(static_cast<std::size_t>(n_), 0) {
@@ -84,9 +110,7 @@ ZUN_triangulator::ZUN_triangulator(ZUN_joinTree& tree, std::int64_t limit, int h
 
 void ZUN_triangulator::AddHalfEdge(int from, int to) {
     const std::size_t f = static_cast<std::size_t>(from);
-    std::vector<int>& list = neighbours_[f];
-    list.push_back(to);
-    positions_.Set(from, to, static_cast<int>(list.size()));
+    Append(from, to);
     std::int64_t& weight = weight_[f];
     if (weight != 0 && !MulNoOverflow(weight, states_[static_cast<std::size_t>(to)])) weight = 0;
 }
@@ -95,12 +119,80 @@ void ZUN_triangulator::AddEdge(int a, int b) {
     if (a == b || Adjacent(a, b)) return;
     AddHalfEdge(a, b);
     AddHalfEdge(b, a);
-    Touch(a);  // a, b and their common neighbours see a new edge
+    positions_.Add(a, b, Degree(a), Degree(b));
+    // a, b and their common neighbours see a new edge; while the moral graph
+    // is built every node is a candidate anyway.
+    if (!buildingMoralGraph_) Touch(a);
 }
 
 void ZUN_triangulator::Touch(int v) {
     candidates_.Insert(v);
-    for (const int u : Neighbours(v)) candidates_.Insert(u);
+    const int* list = Neighbours(v);
+    for (int k = 0, count = Degree(v); k < count; ++k) candidates_.Insert(list[k]);
+}
+
+void ZUN_triangulator::PlaceLists() {
+    for (int v = 0; v < n_; ++v) {
+        int count = 0;
+        const int* family = tree_.GetFamily(v, count);
+        for (int a = 0; a < count; ++a) {
+            if (family[a] < 0) continue;
+            ++lists_[static_cast<std::size_t>(v)].capacity;
+            lists_[static_cast<std::size_t>(family[a])].capacity += count;  // v and the other parents
+        }
+    }
+    std::size_t total = 0;
+    for (List& list : lists_) {
+        list.start = total;
+        total += static_cast<std::size_t>(list.capacity);
+    }
+    slots_.reserve(2 * total);
+    slots_.resize(total);
+}
+
+void ZUN_triangulator::Append(int v, int u) {
+    List& list = lists_[static_cast<std::size_t>(v)];
+    if (list.count == list.capacity) {
+        const std::size_t moved = slots_.size();
+        const int capacity = 2 * list.capacity + 2;
+        slots_.resize(moved + static_cast<std::size_t>(capacity));
+        std::copy(slots_.begin() + static_cast<std::ptrdiff_t>(list.start),
+                  slots_.begin() + static_cast<std::ptrdiff_t>(list.start) + list.count,
+                  slots_.begin() + static_cast<std::ptrdiff_t>(moved));
+        list.start = moved;
+        list.capacity = capacity;
+    }
+    slots_[list.start + static_cast<std::size_t>(list.count++)] = u;
+}
+
+void ZUN_triangulator::MarkNeighbours(int v) {
+    if (++stamp_ == 0) {
+        std::fill(mark_.begin(), mark_.end(), 0u);
+        stamp_ = 1;
+    }
+    const int* list = Neighbours(v);
+    for (int k = 0, count = Degree(v); k < count; ++k) mark_[static_cast<std::size_t>(list[k])] = stamp_;
+}
+
+int ZUN_triangulator::AdjacentAmong(int v, int a, int wanted) {
+    const int count = Degree(v);
+    const int degree = Degree(a);
+    int found = 0;
+    if (degree <= 2 * count) {
+        // a's own list is short: count the marked nodes in it.
+        const int* list = Neighbours(a);
+        for (int k = 0; k < degree; ++k) {
+            if (mark_[static_cast<std::size_t>(list[k])] == stamp_) ++found;
+            if (found + (degree - 1 - k) < wanted) return found;
+        }
+        return found;
+    }
+    const int* list = Neighbours(v);
+    for (int k = 0; k < count; ++k) {
+        if (list[k] != a && Adjacent(a, list[k])) ++found;
+        if (found + (count - 1 - k) < wanted) return found;
+    }
+    return found;
 }
 
 void ZUN_triangulator::BuildMoralGraph() {
@@ -114,7 +206,9 @@ void ZUN_triangulator::BuildMoralGraph() {
         const std::size_t parents = static_cast<std::size_t>(count);
         if (parents > 0) moralEdges += parents + parents * (parents - 1) / 2;
     }
-    positions_.Reset(2 * moralEdges);
+    positions_.Reset(moralEdges);
+    PlaceLists();
+    buildingMoralGraph_ = true;
     for (int v = 0; v < n_; ++v) {
         int count = 0;
         const int* family = tree_.GetFamily(v, count);
@@ -125,64 +219,69 @@ void ZUN_triangulator::BuildMoralGraph() {
                 if (family[b] >= 0) AddEdge(family[a], family[b]);
         }
     }
+    buildingMoralGraph_ = false;
 }
 
 std::int64_t ZUN_triangulator::Weight(int v) {
     std::int64_t& cached = weight_[static_cast<std::size_t>(v)];
     if (cached != 0) return cached;
     std::int64_t weight = states_[static_cast<std::size_t>(v)];
-    for (const int u : Neighbours(v)) {
-        if (!MulNoOverflow(weight, states_[static_cast<std::size_t>(u)])) return kOverflow;
+    const int* list = Neighbours(v);
+    for (int k = 0, count = Degree(v); k < count; ++k) {
+        if (!MulNoOverflow(weight, states_[static_cast<std::size_t>(list[k])])) return kOverflow;
     }
     cached = weight;
     return weight;
 }
 
 bool ZUN_triangulator::IsSimplicial(int v) const {
-    const std::vector<int>& list = Neighbours(v);
-    const std::size_t count = list.size();
-    for (std::size_t a = 0; a < count; ++a)
-        for (std::size_t b = a + 1; b < count; ++b)
+    // Pair by pair, so that a missing edge is usually met at once.
+    const int* list = Neighbours(v);
+    const int count = Degree(v);
+    for (int a = 0; a < count; ++a)
+        for (int b = a + 1; b < count; ++b)
             if (!Adjacent(list[a], list[b])) return false;
     return true;
 }
 
-std::int64_t ZUN_triangulator::FillIn(int v) const {
-    const std::vector<int>& list = Neighbours(v);
-    const std::size_t count = list.size();
-    std::int64_t missing = 0;
-    for (std::size_t a = 0; a < count; ++a)
-        for (std::size_t b = a + 1; b < count; ++b)
-            if (!Adjacent(list[a], list[b])) ++missing;
-    return missing;
+std::int64_t ZUN_triangulator::FillIn(int v) {
+    const int count = Degree(v);
+    if (count < 2) return 0;
+    MarkNeighbours(v);
+    const int* list = Neighbours(v);
+    std::int64_t adjacentEnds = 0;  // every adjacent pair counted from both ends
+    for (int k = 0; k < count; ++k) adjacentEnds += AdjacentAmong(v, list[k], 0);
+    return static_cast<std::int64_t>(count) * (count - 1) / 2 - adjacentEnds / 2;
 }
 
 void ZUN_triangulator::MakeNeighboursComplete(int v) {
-    // Only the neighbours' own lists grow, so v's list stays where it is.
-    const std::vector<int>& list = Neighbours(v);
-    const int count = static_cast<int>(list.size());
+    // The lists may move while edges are added: work on a copy.
+    const int* list = Neighbours(v);
+    former_.assign(list, list + Degree(v));
+    const int count = static_cast<int>(former_.size());
     for (int a = count - 1; a >= 0; --a)
         for (int b = a - 1; b >= 0; --b)
-            AddEdge(list[static_cast<std::size_t>(a)], list[static_cast<std::size_t>(b)]);
+            AddEdge(former_[static_cast<std::size_t>(a)], former_[static_cast<std::size_t>(b)]);
 }
 
 void ZUN_triangulator::Detach(int v) {
     const std::size_t vi = static_cast<std::size_t>(v);
     const int states = states_[vi];
-    for (const int u : neighbours_[vi]) {
+    const int* list = Neighbours(v);
+    for (int k = 0, count = Degree(v); k < count; ++k) {
+        const int u = list[k];
         const std::size_t ui = static_cast<std::size_t>(u);
-        std::vector<int>& row = neighbours_[ui];
-        const std::size_t position = static_cast<std::size_t>(positions_.Get(u, v) - 1);
-        const int moved = row.back();
-        row[position] = moved;
-        row.pop_back();
-        positions_.Set(u, moved, static_cast<int>(position + 1));
+        List& row = lists_[ui];
+        int* items = slots_.data() + row.start;
+        const int position = positions_.Get(u, v) - 1;
+        const int moved = items[--row.count];
+        items[position] = moved;
+        positions_.Set(u, moved, position + 1);
         positions_.Erase(u, v);
-        positions_.Erase(v, u);
         if (weight_[ui] != 0) weight_[ui] /= states;
         candidates_.Insert(u);  // its neighbourhood shrank
     }
-    neighbours_[vi].clear();
+    lists_[vi].count = 0;
     eliminated_[vi] = 1;
     candidates_.Erase(v);
     ++eliminatedCount_;
@@ -197,14 +296,14 @@ bool ZUN_triangulator::Eliminate(int v, std::int64_t weight) {
     clique.eliminatedNode = v;
     clique.tableSize = weight;
 
-    former_.assign(Neighbours(v).begin(), Neighbours(v).end());
+    former_.assign(Neighbours(v), Neighbours(v) + Degree(v));
     Detach(v);
     int notMerged = static_cast<int>(former_.size());
     for (int k = notMerged - 1; k >= 0; --k) {
         const int u = former_[static_cast<std::size_t>(k)];
         if (clique.memberCount == ZUN_MAX_CLIQUE_MEMBERS) return false;
         clique.members[clique.memberCount++] = u;
-        if (static_cast<int>(Neighbours(u).size()) == notMerged - 1) {
+        if (Degree(u) == notMerged - 1) {
             // Every neighbour of u is in the clique: u goes with it.
             order.Add(u);
             Detach(u);
