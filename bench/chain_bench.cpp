@@ -14,11 +14,11 @@
 //    nodes with random tables and a finding at its end, at 10,000 and
 //    100,000 nodes;
 //  - BM_ClusterDynamic: the same on a dynamic network of two plate nodes
-//    (X -> Y in a slice, X -> X and Y -> Y from slice to slice) over 50,000
-//    slices, 100,000 nodes once unrolled: the whole dynamic update
-//    (unrolling, clustering, copy-back);
+//    (X -> Y in a slice, X -> X and Y -> Y from slice to slice) over 5,000
+//    and 50,000 slices, 10,000 and 100,000 nodes once unrolled: the whole
+//    dynamic update (unrolling, clustering, copy-back);
 //  - BM_ClusterUnrolled: clustering alone on that network unrolled
-//    beforehand (an ordinary network of 100,000 nodes).
+//    beforehand (an ordinary network of as many nodes).
 // These run each update in a child process of its own and report, besides the
 // time, the growth of the child's peak resident memory over the update:
 // us_per_node and bytes_per_node, and time_vs_10k and memory_vs_10k, the two
@@ -287,8 +287,8 @@ void BM_ClusterUnrolled(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ClusterChain)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClusterDynamic)->Arg(50000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClusterUnrolled)->Arg(50000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClusterDynamic)->Arg(5000)->Arg(50000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClusterUnrolled)->Arg(5000)->Arg(50000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildChain)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadChain, hugin, "net")->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadChain, xml, "xzun")->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);

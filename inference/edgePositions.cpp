@@ -9,68 +9,73 @@ void ZUN_edgePositions::Reset(std::size_t edges) {
         capacity *= 2;
         ++bits;
     }
-    keys_.assign(capacity, kEmpty);
-    positions_.assign(2 * capacity, 0);
+    entries_.assign(capacity, Entry{kEmpty, {0, 0}});
     mask_ = capacity - 1;
     shift_ = 64 - bits;
     count_ = 0;
 }
 
 void ZUN_edgePositions::Set(int from, int to, int positionPlusOne) {
-    if (keys_.empty() || 2 * (count_ + 1) > keys_.size()) Grow();
+    if (entries_.empty() || 2 * (count_ + 1) > entries_.size()) Grow();
     const std::uint64_t key = Key(from, to);
     std::size_t slot = Home(key);
-    while (keys_[slot] != key && keys_[slot] != kEmpty) slot = (slot + 1) & mask_;
-    if (keys_[slot] == kEmpty) {
-        keys_[slot] = key;
-        positions_[2 * slot] = positions_[2 * slot + 1] = 0;
+    while (entries_[slot].key != key && entries_[slot].key != kEmpty) slot = (slot + 1) & mask_;
+    Entry& entry = entries_[slot];
+    if (entry.key == kEmpty) {
+        entry = Entry{key, {0, 0}};
         ++count_;
     }
-    positions_[2 * slot + (from < to ? 0 : 1)] = positionPlusOne;
+    entry.positions[from < to ? 0 : 1] = positionPlusOne;
 }
 
-void ZUN_edgePositions::Add(int a, int b, int positionOfBPlusOne, int positionOfAPlusOne) {
-    if (keys_.empty() || 2 * (count_ + 1) > keys_.size()) Grow();
+bool ZUN_edgePositions::AddIfAbsent(int a, int b, int positionOfBPlusOne, int positionOfAPlusOne) {
+    if (entries_.empty() || 2 * (count_ + 1) > entries_.size()) Grow();
     const std::uint64_t key = Key(a, b);
     std::size_t slot = Home(key);
-    while (keys_[slot] != kEmpty) slot = (slot + 1) & mask_;
-    keys_[slot] = key;
-    positions_[2 * slot + (a < b ? 0 : 1)] = positionOfBPlusOne;
-    positions_[2 * slot + (a < b ? 1 : 0)] = positionOfAPlusOne;
+    for (; entries_[slot].key != kEmpty; slot = (slot + 1) & mask_)
+        if (entries_[slot].key == key) return false;
+    entries_[slot] = a < b ? Entry{key, {positionOfBPlusOne, positionOfAPlusOne}}
+                           : Entry{key, {positionOfAPlusOne, positionOfBPlusOne}};
     ++count_;
+    return true;
+}
+
+int ZUN_edgePositions::Take(int from, int to) {
+    const std::size_t slot = Find(Key(from, to));
+    if (slot == kNone) return 0;
+    const int position = entries_[slot].positions[from < to ? 0 : 1];
+    EraseSlot(slot);
+    return position;
 }
 
 void ZUN_edgePositions::Erase(int a, int b) {
-    std::size_t hole = Find(Key(a, b));
-    if (hole == kNone) return;
+    const std::size_t slot = Find(Key(a, b));
+    if (slot != kNone) EraseSlot(slot);
+}
+
+void ZUN_edgePositions::EraseSlot(std::size_t hole) {
     // Shift back every following entry whose home does not lie between the
     // hole and itself (cyclically), so that no probe sequence is broken.
-    for (std::size_t next = (hole + 1) & mask_; keys_[next] != kEmpty; next = (next + 1) & mask_) {
-        const std::size_t home = Home(keys_[next]);
+    for (std::size_t next = (hole + 1) & mask_; entries_[next].key != kEmpty; next = (next + 1) & mask_) {
+        const std::size_t home = Home(entries_[next].key);
         const bool staysBehind = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
         if (staysBehind) continue;
-        keys_[hole] = keys_[next];
-        positions_[2 * hole] = positions_[2 * next];
-        positions_[2 * hole + 1] = positions_[2 * next + 1];
+        entries_[hole] = entries_[next];
         hole = next;
     }
-    keys_[hole] = kEmpty;
+    entries_[hole].key = kEmpty;
     --count_;
 }
 
 void ZUN_edgePositions::Grow() {
-    std::vector<std::uint64_t> oldKeys;
-    std::vector<int> oldPositions;
-    oldKeys.swap(keys_);
-    oldPositions.swap(positions_);
-    Reset(oldKeys.empty() ? 8 : oldKeys.size());
-    for (std::size_t k = 0; k < oldKeys.size(); ++k) {
-        if (oldKeys[k] == kEmpty) continue;
-        std::size_t slot = Home(oldKeys[k]);
-        while (keys_[slot] != kEmpty) slot = (slot + 1) & mask_;
-        keys_[slot] = oldKeys[k];
-        positions_[2 * slot] = oldPositions[2 * k];
-        positions_[2 * slot + 1] = oldPositions[2 * k + 1];
+    std::vector<Entry> old;
+    old.swap(entries_);
+    Reset(old.empty() ? 8 : old.size());
+    for (const Entry& entry : old) {
+        if (entry.key == kEmpty) continue;
+        std::size_t slot = Home(entry.key);
+        while (entries_[slot].key != kEmpty) slot = (slot + 1) & mask_;
+        entries_[slot] = entry;
         ++count_;
     }
 }

@@ -155,21 +155,24 @@ bool Holds(const ZUN_clique& clique, int node) {
 
 void ZUN_joinTree::IndexCliquesByNode() {
     const std::size_t n = static_cast<std::size_t>(nodeCount_);
+    // Counts, then the end of every node's range, then (filled from the back,
+    // last clique first, so that each range comes out ascending) its start.
     nodeCliqueStart_.assign(n + 1, 0);
     const int m = cliques_.GetSize();
     for (int k = 0; k < m; ++k) {
         const ZUN_clique& clique = *cliques_[k];
-        for (int e = 0; e < clique.memberCount; ++e) ++nodeCliqueStart_[static_cast<std::size_t>(clique.members[e]) + 1];
+        for (int e = 0; e < clique.memberCount; ++e) ++nodeCliqueStart_[static_cast<std::size_t>(clique.members[e])];
     }
-    for (std::size_t i = 0; i < n; ++i) nodeCliqueStart_[i + 1] += nodeCliqueStart_[i];
+    for (std::size_t i = 1; i < n; ++i) nodeCliqueStart_[i] += nodeCliqueStart_[i - 1];
+    if (n > 0) nodeCliqueStart_[n] = nodeCliqueStart_[n - 1];
     nodeCliques_.assign(static_cast<std::size_t>(nodeCliqueStart_[n]), 0);
-    std::vector<int> filled(nodeCliqueStart_.begin(), nodeCliqueStart_.end() - 1);
     // The clique list is in creation order until the family assignment sorts it.
-    for (int k = 0; k < m; ++k) {
+    for (int k = m - 1; k >= 0; --k) {
         const ZUN_clique& clique = *cliques_[k];
-        for (int e = 0; e < clique.memberCount; ++e)
-            nodeCliques_[static_cast<std::size_t>(filled[static_cast<std::size_t>(clique.members[e])]++)] =
-                CreationIndex(clique);
+        for (int e = 0; e < clique.memberCount; ++e) {
+            int& next = nodeCliqueStart_[static_cast<std::size_t>(clique.members[e])];
+            nodeCliques_[static_cast<std::size_t>(--next)] = CreationIndex(clique);
+        }
     }
 }
 

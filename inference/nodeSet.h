@@ -14,15 +14,15 @@ public:
     void Fill(int n);
     void Insert(int v) {
         const std::size_t word = static_cast<std::size_t>(v) >> 6;
-        bits_[word] |= Bit(v);
-        summary_[word >> 6] |= Bit(static_cast<int>(word));
+        words_[word] |= Bit(v);
+        words_[summary_ + (word >> 6)] |= Bit(static_cast<int>(word));
     }
     void Erase(int v) {
         const std::size_t word = static_cast<std::size_t>(v) >> 6;
-        bits_[word] &= ~Bit(v);
-        if (bits_[word] == 0) summary_[word >> 6] &= ~Bit(static_cast<int>(word));
+        words_[word] &= ~Bit(v);
+        if (words_[word] == 0) words_[summary_ + (word >> 6)] &= ~Bit(static_cast<int>(word));
     }
-    bool Contains(int v) const { return (bits_[static_cast<std::size_t>(v) >> 6] & Bit(v)) != 0; }
+    bool Contains(int v) const { return (words_[static_cast<std::size_t>(v) >> 6] & Bit(v)) != 0; }
     // The smallest member at or after v, -1 when none.
     int Next(int v) const;
 
@@ -30,6 +30,8 @@ private:
     static std::uint64_t Bit(int v) { return std::uint64_t{1} << (v & 63); }
 
     int n_ = 0;
-    std::vector<std::uint64_t> bits_;
-    std::vector<std::uint64_t> summary_;
+    // A bit per node, then from index summary_ on a bit per word of those:
+    // set when the word is not 0.
+    std::vector<std::uint64_t> words_;
+    std::size_t summary_ = 0;
 };

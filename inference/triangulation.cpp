@@ -34,13 +34,20 @@ public:
 private:
     static constexpr std::int64_t kOverflow = -1;
 
-    struct List {
+    // One record per node: its neighbour list (a slot of slots_), its cached
+    // weight, its state count (1 when observed), its mark for the fill-in
+    // counts and whether it is eliminated.
+    struct Node {
         std::size_t start = 0;
         int count = 0;
         int capacity = 0;
+        std::int64_t weight = 0;
+        int states = 0;
+        unsigned mark = 0;
+        bool eliminated = false;
     };
-    const int* Neighbours(int v) const { return slots_.data() + lists_[static_cast<std::size_t>(v)].start; }
-    int Degree(int v) const { return lists_[static_cast<std::size_t>(v)].count; }
+    const int* Neighbours(int v) const { return slots_.data() + nodes_[static_cast<std::size_t>(v)].start; }
+    int Degree(int v) const { return nodes_[static_cast<std::size_t>(v)].count; }
     bool Adjacent(int a, int b) const { return positions_.Contains(a, b); }
     // Gives every list a slot of room for its moral-graph degree at most.
     void PlaceLists();
@@ -78,13 +85,9 @@ private:
     const int rule_;
     const bool ascending_;
     ZUN_edgePositions positions_;
-    std::vector<List> lists_;
+    std::vector<Node> nodes_;
     std::vector<int> slots_;
-    std::vector<unsigned> mark_;
     unsigned stamp_ = 0;
-    std::vector<std::int64_t> weight_;
-    std::vector<int> states_;
-    std::vector<unsigned char> eliminated_;
     // The nodes not eliminated and not found not simplicial since something
     // near them last changed: the ones a simplicial scan has to test.
     ZUN_nodeSet candidates_;
@@ -100,26 +103,21 @@ ZUN_triangulator::ZUN_triangulator(ZUN_joinTree& tree, std::int64_t limit, int h
       limit_(limit),
       rule_(heuristic < 0 ? -heuristic : heuristic),
       ascending_(heuristic > 0),
-      lists_(static_cast<std::size_t>(n_)),
-      mark_(static_cast<std::size_t>(n_), 0),
-      weight_(static_cast<std::size_t>(n_), 0),
-      states_(static_cast<std::size_t>(n_), 0),
-      eliminated_(static_cast<std::size_t>(n_), 0) {
+      nodes_(static_cast<std::size_t>(n_)) {
     candidates_.Fill(n_);
 }
 
 void ZUN_triangulator::AddHalfEdge(int from, int to) {
     const std::size_t f = static_cast<std::size_t>(from);
     Append(from, to);
-    std::int64_t& weight = weight_[f];
-    if (weight != 0 && !MulNoOverflow(weight, states_[static_cast<std::size_t>(to)])) weight = 0;
+    std::int64_t& weight = nodes_[f].weight;
+    if (weight != 0 && !MulNoOverflow(weight, nodes_[static_cast<std::size_t>(to)].states)) weight = 0;
 }
 
 void ZUN_triangulator::AddEdge(int a, int b) {
-    if (a == b || Adjacent(a, b)) return;
+    if (a == b || !positions_.AddIfAbsent(a, b, Degree(a) + 1, Degree(b) + 1)) return;
     AddHalfEdge(a, b);
     AddHalfEdge(b, a);
-    positions_.Add(a, b, Degree(a), Degree(b));
     // a, b and their common neighbours see a new edge; while the moral graph
     // is built every node is a candidate anyway.
     if (!buildingMoralGraph_) Touch(a);
@@ -137,12 +135,12 @@ void ZUN_triangulator::PlaceLists() {
         const int* family = tree_.GetFamily(v, count);
         for (int a = 0; a < count; ++a) {
             if (family[a] < 0) continue;
-            ++lists_[static_cast<std::size_t>(v)].capacity;
-            lists_[static_cast<std::size_t>(family[a])].capacity += count;  // v and the other parents
+            ++nodes_[static_cast<std::size_t>(v)].capacity;
+            nodes_[static_cast<std::size_t>(family[a])].capacity += count;  // v and the other parents
         }
     }
     std::size_t total = 0;
-    for (List& list : lists_) {
+    for (Node& list : nodes_) {
         list.start = total;
         total += static_cast<std::size_t>(list.capacity);
     }
@@ -151,7 +149,7 @@ void ZUN_triangulator::PlaceLists() {
 }
 
 void ZUN_triangulator::Append(int v, int u) {
-    List& list = lists_[static_cast<std::size_t>(v)];
+    Node& list = nodes_[static_cast<std::size_t>(v)];
     if (list.count == list.capacity) {
         const std::size_t moved = slots_.size();
         const int capacity = 2 * list.capacity + 2;
@@ -167,11 +165,11 @@ void ZUN_triangulator::Append(int v, int u) {
 
 void ZUN_triangulator::MarkNeighbours(int v) {
     if (++stamp_ == 0) {
-        std::fill(mark_.begin(), mark_.end(), 0u);
+        for (Node& node : nodes_) node.mark = 0;
         stamp_ = 1;
     }
     const int* list = Neighbours(v);
-    for (int k = 0, count = Degree(v); k < count; ++k) mark_[static_cast<std::size_t>(list[k])] = stamp_;
+    for (int k = 0, count = Degree(v); k < count; ++k) nodes_[static_cast<std::size_t>(list[k])].mark = stamp_;
 }
 
 int ZUN_triangulator::AdjacentAmong(int v, int a, int wanted) {
@@ -182,7 +180,7 @@ int ZUN_triangulator::AdjacentAmong(int v, int a, int wanted) {
         // a's own list is short: count the marked nodes in it.
         const int* list = Neighbours(a);
         for (int k = 0; k < degree; ++k) {
-            if (mark_[static_cast<std::size_t>(list[k])] == stamp_) ++found;
+            if (nodes_[static_cast<std::size_t>(list[k])].mark == stamp_) ++found;
             if (found + (degree - 1 - k) < wanted) return found;
         }
         return found;
@@ -199,8 +197,8 @@ void ZUN_triangulator::BuildMoralGraph() {
     std::size_t moralEdges = 0;
     for (int v = 0; v < n_; ++v) {
         const int states = tree_.GetEffectiveStates(v);
-        states_[static_cast<std::size_t>(v)] = states;
-        weight_[static_cast<std::size_t>(v)] = states;
+        nodes_[static_cast<std::size_t>(v)].states = states;
+        nodes_[static_cast<std::size_t>(v)].weight = states;
         int count = 0;
         tree_.GetFamily(v, count);
         const std::size_t parents = static_cast<std::size_t>(count);
@@ -223,12 +221,12 @@ void ZUN_triangulator::BuildMoralGraph() {
 }
 
 std::int64_t ZUN_triangulator::Weight(int v) {
-    std::int64_t& cached = weight_[static_cast<std::size_t>(v)];
+    std::int64_t& cached = nodes_[static_cast<std::size_t>(v)].weight;
     if (cached != 0) return cached;
-    std::int64_t weight = states_[static_cast<std::size_t>(v)];
+    std::int64_t weight = nodes_[static_cast<std::size_t>(v)].states;
     const int* list = Neighbours(v);
     for (int k = 0, count = Degree(v); k < count; ++k) {
-        if (!MulNoOverflow(weight, states_[static_cast<std::size_t>(list[k])])) return kOverflow;
+        if (!MulNoOverflow(weight, nodes_[static_cast<std::size_t>(list[k])].states)) return kOverflow;
     }
     cached = weight;
     return weight;
@@ -266,23 +264,22 @@ void ZUN_triangulator::MakeNeighboursComplete(int v) {
 
 void ZUN_triangulator::Detach(int v) {
     const std::size_t vi = static_cast<std::size_t>(v);
-    const int states = states_[vi];
+    const int states = nodes_[vi].states;
     const int* list = Neighbours(v);
     for (int k = 0, count = Degree(v); k < count; ++k) {
         const int u = list[k];
         const std::size_t ui = static_cast<std::size_t>(u);
-        List& row = lists_[ui];
+        Node& row = nodes_[ui];
         int* items = slots_.data() + row.start;
-        const int position = positions_.Get(u, v) - 1;
+        const int position = positions_.Take(u, v) - 1;
         const int moved = items[--row.count];
         items[position] = moved;
-        positions_.Set(u, moved, position + 1);
-        positions_.Erase(u, v);
-        if (weight_[ui] != 0) weight_[ui] /= states;
+        if (moved != v) positions_.Set(u, moved, position + 1);
+        if (nodes_[ui].weight != 0) nodes_[ui].weight /= states;
         candidates_.Insert(u);  // its neighbourhood shrank
     }
-    lists_[vi].count = 0;
-    eliminated_[vi] = 1;
+    nodes_[vi].count = 0;
+    nodes_[vi].eliminated = true;
     candidates_.Erase(v);
     ++eliminatedCount_;
 }
@@ -345,7 +342,7 @@ int ZUN_triangulator::Pick() {
     std::int64_t bestFill = 0;
     for (int k = 0; k < n_; ++k) {
         const int v = ascending_ ? k : n_ - 1 - k;
-        if (eliminated_[static_cast<std::size_t>(v)]) continue;
+        if (nodes_[static_cast<std::size_t>(v)].eliminated) continue;
         const std::int64_t weight = Weight(v);
         if (weight == kOverflow) continue;
         const std::int64_t fill = rule_ == 1 ? 0 : FillIn(v);
