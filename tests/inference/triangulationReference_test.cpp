@@ -5,9 +5,12 @@
 // cliques with their separators, sizes and parents, the sorted clique order
 // and the family assignment must all come out the same, for every heuristic
 // and scan direction, with evidence, and under limits that stop the build.
+// A chain longer than 16-bit node indices reach is clustered whole and agrees
+// with the forward-backward recursion.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -283,6 +286,44 @@ TEST(TriangulationReference, SeededRandomNetworksBuildTheSameTreeAsThePlainRefer
     // Both outcomes are met often enough to matter.
     EXPECT_GT(built, 60);
     EXPECT_GT(stopped, 10);
+}
+
+TEST(TriangulationReference, ChainBeyondSixteenBitIndicesIsClusteredWhole) {
+    // One component of 40,000 two-state nodes (the last observed); with the
+    // fallback to relevance decomposition switched off a refused join tree
+    // would give -42.
+    const int n = 40000;
+    const double prior[2] = {0.6, 0.4};
+    const double move[2][2] = {{0.9, 0.1}, {0.2, 0.8}};
+    ZUN_network net;
+    for (int i = 0; i < n; ++i) {
+        const int h = net.AddNode(ZUN_CPT, ("c" + std::to_string(i)).c_str());
+        ASSERT_EQ(i, h);
+        if (i > 0) {
+            ASSERT_EQ(0, net.AddArc(i - 1, i));
+        }
+        const std::vector<double> table = i == 0 ? std::vector<double>{prior[0], prior[1]}
+                                                 : std::vector<double>{move[0][0], move[0][1], move[1][0], move[1][1]};
+        ASSERT_EQ(0, net.GetNode(h)->GetDefinition()->SetDefinition(table));
+    }
+    ASSERT_EQ(0, net.GetNode(n - 1)->GetValue()->SetEvidence(1));
+    net.Properties().SetProperty("ZUN_REL_DECOMP_DISABLE_FALLBACK", "1");
+    ASSERT_EQ(0, net.UpdateBeliefs());
+    // Forward: P(x_i); backward: P(x_last = 1 | x_i).
+    std::vector<std::array<double, 2>> forward(n), backward(n);
+    forward[0] = {prior[0], prior[1]};
+    for (int i = 1; i < n; ++i)
+        for (int s = 0; s < 2; ++s)
+            forward[i][s] = forward[i - 1][0] * move[0][s] + forward[i - 1][1] * move[1][s];
+    backward[n - 1] = {0.0, 1.0};
+    for (int i = n - 2; i >= 0; --i)
+        for (int s = 0; s < 2; ++s) backward[i][s] = move[s][0] * backward[i + 1][0] + move[s][1] * backward[i + 1][1];
+    for (int i = 0; i < n - 1; i += 997) {
+        const double joint0 = forward[i][0] * backward[i][0], joint1 = forward[i][1] * backward[i][1];
+        const ZUN_nodeVal& value = *net.GetNode(i)->GetValue();
+        ASSERT_TRUE(value.IsValueValid()) << i;
+        EXPECT_NEAR(joint0 / (joint0 + joint1), (*value.GetMatrix())[0], 1e-9) << i;
+    }
 }
 
 }  // namespace
