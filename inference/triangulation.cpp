@@ -1,10 +1,10 @@
 // Triangulation of a component's moral graph by node elimination, producing
 // the cliques of its join tree.
 //
-// Each node keeps its current neighbours in a list (slots of one shared
-// buffer, a list that outgrows its slot moving to a slot twice its size at the
-// end); a hash table of the directed edges holds 1 + the position of the other
-// end in this node's list (ZUN_edgePositions), so edge tests, insertions and
+// Each node keeps its current neighbours in a list (a slot of one shared
+// buffer; a list that outgrows its slot moves to a slot twice its size at the
+// end); a hash table of the edges holds, for each end, 1 + the position of the
+// other end in its list (ZUN_edgePositions), so edge tests, insertions and
 // removals (swap with the last entry) take constant time and the graph's
 // memory grows with its edges. The fill-in of a node is counted per
 // neighbour, by scanning that neighbour's list for marked nodes when it is
