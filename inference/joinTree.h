@@ -37,8 +37,6 @@ constexpr std::int64_t ZUN_DEFAULT_CLIQUE_LIMIT = 0x10000000;
 // The all-ones limit (no limit) and the total it stands for.
 constexpr std::uint64_t ZUN_UNLIMITED_CLIQUES = ~static_cast<std::uint64_t>(0);
 constexpr std::int64_t ZUN_UNLIMITED_CLIQUE_TOTAL = 0x0FFFFFFFFFFFFFFF;
-// Most nodes of a component the triangulation handles (16-bit indices).
-constexpr int ZUN_MAX_JOIN_TREE_NODES = 32767;
 
 // The total of clique table sizes a limit admits: 0 stands for
 // ZUN_DEFAULT_CLIQUE_LIMIT, all ones for ZUN_UNLIMITED_CLIQUE_TOTAL, any other
@@ -86,13 +84,9 @@ private:
     mutable std::vector<int> indexByBuild_;
 };
 
-// One clique. The maps and the lists are filled by the triangulation; the
-// tables and step tables by the propagation.
+// One clique. The lists are filled by the triangulation; the tables and step
+// tables by the propagation.
 struct ZUN_clique {
-    // Byte per component node, 1 for members / separator members; valid from
-    // the triangulation until AssignNodesToCliques, null afterwards.
-    unsigned char* membersMap = nullptr;
-    unsigned char* separatorMap = nullptr;
     // Members, ascending once the tree is built; once the potentials are
     // made, only the unobserved ones.
     int memberCount = 0;
@@ -126,8 +120,8 @@ struct ZUN_clique {
 
 class ZUN_joinTree {
 public:
-    // The clique pool (storage for one clique per node and their maps) is
-    // allocated by BuildCliques, so that running out of memory there is
+    // The clique pool (storage for one clique per node) is allocated by
+    // BuildCliques, so that running out of memory there is
     // caught by Run like every other allocation of the run.
     explicit ZUN_joinTree(ZUN_jtModel& model);
     ~ZUN_joinTree();
@@ -139,12 +133,11 @@ public:
     // clique table sizes (0: 268,435,456; all ones: no limit; other values
     // compared as signed). False when it is exceeded, a clique would get a
     // 31st member, the heuristic has no rule and the simplicial passes do not
-    // finish, no node can be picked, or the component has more than
-    // ZUN_MAX_JOIN_TREE_NODES nodes.
+    // finish, or no node can be picked.
     bool BuildCliques(std::uint64_t limit);
     // The root is the last clique created; the clique list is sorted by
     // (table size, member count) and every node's family is assigned to the
-    // first clique holding it. The clique maps are freed.
+    // first clique holding it. The per-node clique lists are freed.
     void AssignNodesToCliques();
     // Frees every clique's tables and child list, last clique first.
     void ReleaseCliques();
@@ -203,12 +196,15 @@ private:
 
     // Reads the node states, evidence and families; sets up the pool.
     void PrepareNodes();
-    // The next clique of the pool with zeroed maps.
+    // The next clique of the pool, empty.
     ZUN_clique& TakeClique();
     void AppendClique(ZUN_clique& clique) { cliques_.Add(&clique); }
-    // Step 5 of the construction: parents, children and sorted lists.
+    // Sorted lists, then every clique's parent and children.
     void LinkCliques();
-    void SortCliqueLists(ZUN_clique& clique) const;
+    // For every node, the cliques holding it (creation indices, ascending).
+    void IndexCliquesByNode();
+    // Creation index of a clique of the pool.
+    int CreationIndex(const ZUN_clique& clique) const { return static_cast<int>(&clique - pool_.data()); }
     // Cliques in collect order (children before parents, every child after
     // its earlier siblings' subtrees) or in distribute order (parents first).
     void ComputePassOrders();
@@ -230,9 +226,13 @@ private:
     ZUN_smallArray<ZUN_clique*, 32> cliques_;
     ZUN_clique* root_ = nullptr;
 
-    // The pool: storage for nodeCount_ cliques and their 2 * n * n map bytes.
+    // The pool: storage for nodeCount_ cliques, in creation order.
     std::vector<ZUN_clique> pool_;
-    std::vector<unsigned char> poolMaps_;
+    // From linking to the family assignment: the creation indices of the
+    // cliques holding node i are nodeCliques_[nodeCliqueStart_[i] …
+    // nodeCliqueStart_[i + 1] - 1], ascending.
+    std::vector<int> nodeCliqueStart_;
+    std::vector<int> nodeCliques_;
 
     std::vector<int> states_;
     std::vector<int> evidence_;

@@ -92,8 +92,6 @@ int ZUN_jtModel::GetTriangulationHeuristic() const {
     return network ? network->Properties().GetPropertyInt("ZUN_TRIANG_HEUR", 0) : 0;
 }
 
-// ---- ZUN_clique ----
-
 // ---- ZUN_joinTree: pool, linking, assignment ----
 
 ZUN_joinTree::ZUN_joinTree(ZUN_jtModel& model) : model_(model), nodeCount_(model.GetNumberOfNodes()) {}
@@ -136,86 +134,126 @@ void ZUN_joinTree::PrepareNodes() {
 
     pool_.clear();
     pool_.reserve(n);
-    if (poolMaps_.size() != 2 * n * n) {
-        poolMaps_.clear();
-        poolMaps_.shrink_to_fit();
-        poolMaps_.assign(2 * n * n, 0);
-    }
+    nodeCliqueStart_.clear();
+    nodeCliques_.clear();
 }
 
 ZUN_clique& ZUN_joinTree::TakeClique() {
-    const std::size_t n = static_cast<std::size_t>(nodeCount_);
-    const std::size_t used = pool_.size();
     pool_.emplace_back();  // never reallocates: reserved for n cliques
     ZUN_clique& clique = pool_.back();
     clique.nodeCount = nodeCount_;
-    clique.membersMap = poolMaps_.data() + 2 * n * used;
-    clique.separatorMap = clique.membersMap + n;
-    std::fill(clique.membersMap, clique.membersMap + 2 * n, 0);
     return clique;
 }
 
-void ZUN_joinTree::SortCliqueLists(ZUN_clique& clique) const {
-    const auto sortList = [&](int* list, int count, const unsigned char* map) {
-        if (count == 0) return;
-        if (nodeCount_ / count < 9) {
-            int k = 0;
-            for (int node = 0; node < nodeCount_ && k < count; ++node)
-                if (map[node]) list[k++] = node;
-        } else {
-            std::sort(list, list + count);
+namespace {
+
+bool Holds(const ZUN_clique& clique, int node) {
+    return std::find(clique.members, clique.members + clique.memberCount, node) != clique.members + clique.memberCount;
+}
+
+}  // namespace
+
+void ZUN_joinTree::IndexCliquesByNode() {
+    const std::size_t n = static_cast<std::size_t>(nodeCount_);
+    // Counts, then the end of every node's range, then (filled from the back,
+    // last clique first, so that each range comes out ascending) its start.
+    nodeCliqueStart_.assign(n + 1, 0);
+    const int m = cliques_.GetSize();
+    for (int k = 0; k < m; ++k) {
+        const ZUN_clique& clique = *cliques_[k];
+        for (int e = 0; e < clique.memberCount; ++e) ++nodeCliqueStart_[static_cast<std::size_t>(clique.members[e])];
+    }
+    for (std::size_t i = 1; i < n; ++i) nodeCliqueStart_[i] += nodeCliqueStart_[i - 1];
+    if (n > 0) nodeCliqueStart_[n] = nodeCliqueStart_[n - 1];
+    nodeCliques_.assign(static_cast<std::size_t>(nodeCliqueStart_[n]), 0);
+    // The clique list is in creation order until the family assignment sorts it.
+    for (int k = m - 1; k >= 0; --k) {
+        const ZUN_clique& clique = *cliques_[k];
+        for (int e = 0; e < clique.memberCount; ++e) {
+            int& next = nodeCliqueStart_[static_cast<std::size_t>(clique.members[e])];
+            nodeCliques_[static_cast<std::size_t>(--next)] = CreationIndex(clique);
         }
-    };
-    sortList(clique.members, clique.memberCount, clique.membersMap);
-    sortList(clique.separator, clique.separatorCount, clique.separatorMap);
+    }
 }
 
 void ZUN_joinTree::LinkCliques() {
     const int m = cliques_.GetSize();
     for (int i = 0; i < m; ++i) {
         ZUN_clique& clique = *cliques_[i];
-        for (int j = i + 1; j < m; ++j) {
-            const unsigned char* map = cliques_[j]->membersMap;
-            bool holds = true;
-            for (int s = 0; s < clique.separatorCount && holds; ++s) holds = map[clique.separator[s]] != 0;
-            if (holds) {
-                clique.parent = cliques_[j];
-                cliques_[j]->children.Add(&clique);
-                break;
+        std::sort(clique.members, clique.members + clique.memberCount);
+        std::sort(clique.separator, clique.separator + clique.separatorCount);
+    }
+    IndexCliquesByNode();
+    // The parent of a clique is the first later one holding its whole
+    // separator; such a clique holds in particular the separator member that
+    // is in the fewest cliques, so only that member's cliques are tried. An
+    // empty separator is held by the next clique.
+    for (int i = 0; i < m; ++i) {
+        ZUN_clique& clique = *cliques_[i];
+        ZUN_clique* parent = nullptr;
+        if (clique.separatorCount == 0) {
+            if (i + 1 < m) parent = cliques_[i + 1];
+        } else {
+            const auto listOf = [this](int node, const int*& begin, const int*& end) {
+                begin = nodeCliques_.data() + nodeCliqueStart_[static_cast<std::size_t>(node)];
+                end = nodeCliques_.data() + nodeCliqueStart_[static_cast<std::size_t>(node) + 1];
+            };
+            const int* begin = nullptr;
+            const int* end = nullptr;
+            listOf(clique.separator[0], begin, end);
+            for (int s = 1; s < clique.separatorCount; ++s) {
+                const int* otherBegin = nullptr;
+                const int* otherEnd = nullptr;
+                listOf(clique.separator[s], otherBegin, otherEnd);
+                if (otherEnd - otherBegin < end - begin) begin = otherBegin, end = otherEnd;
+            }
+            const int self = CreationIndex(clique);
+            for (const int* j = std::upper_bound(begin, end, self); j != end && parent == nullptr; ++j) {
+                ZUN_clique& candidate = pool_[static_cast<std::size_t>(*j)];
+                bool holds = true;
+                for (int s = 0; s < clique.separatorCount && holds; ++s) holds = Holds(candidate, clique.separator[s]);
+                if (holds) parent = &candidate;
             }
         }
+        if (parent != nullptr) {
+            clique.parent = parent;
+            parent->children.Add(&clique);
+        }
     }
-    for (int i = 0; i < m; ++i) SortCliqueLists(*cliques_[i]);
 }
 
 void ZUN_joinTree::AssignNodesToCliques() {
     const int m = cliques_.GetSize();
     if (m == 0) return;
+    if (nodeCliqueStart_.size() != static_cast<std::size_t>(nodeCount_) + 1) IndexCliquesByNode();
     root_ = cliques_[m - 1];
     std::stable_sort(cliques_.begin(), cliques_.end(), [](const ZUN_clique* a, const ZUN_clique* b) {
         if (a->tableSize != b->tableSize) return a->tableSize < b->tableSize;
         return a->memberCount < b->memberCount;
     });
+    std::vector<int> sortedPosition(pool_.size(), m);
+    for (int k = 0; k < m; ++k) sortedPosition[static_cast<std::size_t>(CreationIndex(*cliques_[k]))] = k;
+    // Each node goes to the first clique of the sorted list holding it and its
+    // family: the earliest, in that order, of the cliques that hold it.
     for (int i = 0; i < nodeCount_; ++i) {
         int familyCount = 0;
         const int* family = GetFamily(i, familyCount);
-        for (int k = 0; k < m; ++k) {
-            ZUN_clique& clique = *cliques_[k];
-            const unsigned char* map = clique.membersMap;
-            bool holds = map[i] != 0;
-            for (int f = 0; f < familyCount && holds; ++f) holds = family[f] < 0 || map[family[f]] != 0;
-            if (holds) {
-                clique.assigned.Add(i);
-                break;
-            }
+        int best = m;
+        for (int e = nodeCliqueStart_[static_cast<std::size_t>(i)]; e < nodeCliqueStart_[static_cast<std::size_t>(i) + 1];
+             ++e) {
+            const int position = sortedPosition[static_cast<std::size_t>(nodeCliques_[static_cast<std::size_t>(e)])];
+            if (position >= best) continue;
+            const ZUN_clique& clique = *cliques_[position];
+            bool holds = true;
+            for (int f = 0; f < familyCount && holds; ++f) holds = family[f] < 0 || Holds(clique, family[f]);
+            if (holds) best = position;
         }
+        if (best < m) cliques_[best]->assigned.Add(i);
     }
-    for (int k = 0; k < m; ++k) {
-        cliques_[k]->membersMap = nullptr;
-        cliques_[k]->separatorMap = nullptr;
-    }
-    poolMaps_.clear();
-    poolMaps_.shrink_to_fit();
+    nodeCliqueStart_.clear();
+    nodeCliqueStart_.shrink_to_fit();
+    nodeCliques_.clear();
+    nodeCliques_.shrink_to_fit();
     ComputePassOrders();
 }
 
