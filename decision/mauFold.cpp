@@ -110,9 +110,11 @@ private:
 
     double Evaluate(std::size_t t, const ZUN_intArray& coordinates) {
         Term& term = terms_[t];
+        // The merged table's coordinates are its parents' and, last, its own
+        // single outcome, which no term is indexed by.
         int index = 0;
-        for (int k = 0; k < coordinates.GetSize(); ++k)
-            index += coordinates[k] * term.strideOf[static_cast<std::size_t>(k)];
+        for (std::size_t k = 0; k < term.strideOf.size(); ++k)
+            index += coordinates[static_cast<int>(k)] * term.strideOf[k];
         if (!term.mau) return (*term.table)[index];
         for (std::size_t i = 0; i < term.attributes.size(); ++i)
             term.values[i] = Evaluate(term.attributes[i], coordinates);

@@ -477,6 +477,11 @@ int ZUN_kiSpeaker::ReadProbabilities(ZUN_node& node) {
     node.GetDefinition()->GetDefinitionMatrix(table);
     const int k = node.GetDefinition()->GetNumberOfOutcomes();
     const ZUN_doubleMatrix saved = table == nullptr ? ZUN_doubleMatrix() : *table;  // back if refused
+    // The entries filled so far, checked on every way out, a syntax error's included.
+    const auto keepIfValid = [&]() {
+        if (KeepTableIfValid(*node.GetDefinition(), saved) != 0)
+            ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: Couldn't set the table of node (\"%s\")", node.GetId());
+    };
     int next = 0;
     std::vector<double> row;
     while (AtBlockEnd() == 0) {
@@ -484,7 +489,10 @@ int ZUN_kiSpeaker::ReadProbabilities(ZUN_node& node) {
         status = ReadIntList(configuration);
         if (status == 0) status = ExpectToken(kPunctuator, ";");
         if (status == 0) status = ReadNumberRow(row);
-        if (status != 0) return status;
+        if (status != 0) {
+            keepIfValid();
+            return status;
+        }
         // A row of another length is dropped: the rows after it move up one configuration.
         if (static_cast<int>(row.size()) != k) {
             ReportError(ZUN_OUT_OF_RANGE, "ERROR: Wrong number of Probabilities");
@@ -492,8 +500,7 @@ int ZUN_kiSpeaker::ReadProbabilities(ZUN_node& node) {
         }
         for (int s = 0; s < k && table != nullptr && next < table->GetSize(); ++s) (*table)[next++] = row[s];
     }
-    if (KeepTableIfValid(*node.GetDefinition(), saved) != 0)
-        ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: Couldn't set the table of node (\"%s\")", node.GetId());
+    keepIfValid();
     return ExpectToken(kPunctuator, "}");
 }
 

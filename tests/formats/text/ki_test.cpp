@@ -143,6 +143,13 @@ TEST(KiReader, SectionsAndTheRefusedWriter) {
          {"-2 Entry 0 of the table of node [A] is not a probability (-0.25)",
           "-2 (line 3) : ERROR: Couldn't set the table of node (\"A\")"},
          [](ZUN_network& n) { EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0.5, 0.5})); }},
+        // So do they when the table breaks off after them.
+        {"diagnostic network \"n\" kb { }; nodes { standard A { type: discrete [2] = 3D {\n"
+         "standard a { NAME: \"a\"; }; standard b { NAME: \"b\"; }; }; }; };\n"
+         "network { standard A parent () { prob: { (); -0.25, 1.25; (0) x; }; }; };\n",
+         {"-127 (line 3) : ERROR: 'x' : ';' expected", "-2 Entry 0 of the table of node [A] is not a probability (-0.25)",
+          "-2 (line 3) : ERROR: Couldn't set the table of node (\"A\")"},
+         [](ZUN_network& n) { EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0.5, 0.5})); }},
         // A function without absent states keeps the strength orders; its outcomes still come out reversed.
         {"diagnostic network \"f\" kb { }; nodes { ci X { type: discrete [2] = 3D {\n"
          "standard a { NAME: \"a\"; }; standard b { NAME: \"b\"; }; }; }; };\n"
