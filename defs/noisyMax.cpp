@@ -555,6 +555,11 @@ void ZUN_noisyMAX::FitToCpt(const ZUN_doubleMatrix& target, double initialStep, 
         }
         if (step <= tolerance) break;
     }
+    // Rescaling a row can take an entry below zero, by rounding or, from a CPT
+    // whose columns do not sum to 1 (tables are stored as given), by far; no
+    // probability may be negative.
+    for (int i = 0; i < parameters.GetSize(); ++i)
+        if (parameters[i] < 0.0) parameters[i] = 0.0;
     Parameters().CopyValues(parameters);
     InvalidateCpt();
 }

@@ -67,7 +67,9 @@ void XmlNetLoader::CreateNode(IXmlReader& reader, int type) {
     const auto known = nodeIds_.find(id);
     if (known != nodeIds_.end() && known->second >= 0)
         return ReportErrorWithDetail(reader, "Duplicated node identifier", id);
-    const int handle = network_.AddNode(type, id.c_str());
+    // An id that breaks the identifier rule gets a made-up one from AddNode;
+    // so does one beginning with '@', which AddNode would keep as written.
+    const int handle = network_.AddNode(type, !id.empty() && id[0] == '@' ? nullptr : id.c_str());
     if (handle < 0) return ReportErrorWithDetail(reader, "VELOM failed to create node", id);
     if (temporal != ZUN_TEMPORAL_NORMAL && network_.SetTemporalType(handle, temporal) != 0)
         return reader.ReportError(

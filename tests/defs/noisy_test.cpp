@@ -313,6 +313,20 @@ TEST(NoisyMax, ParameterChecksTypeChangesAndCopies) {
     ExpectNear(Flatten(kTwoParentRows), Flatten(parameters), 5e-3);
     EXPECT_EQ(ZUN_OK, fitted.CheckParameters(MatrixOf(parameters), message, column, row)) << message;
 
+    // Tables are stored without a column-sum check, so a fit may start from entries above 1: no
+    // fitted parameter may then come out below zero.
+    ZUN_random unnormalised(7);
+    const TwoParentFamily<ZUN_cpt> plain(ZUN_CPT);
+    for (int round = 0; round < 40; ++round) {
+        ZUN_network net(plain.net);
+        std::vector<double> entries(target.size());
+        for (double& e : entries) e = unnormalised.NextInt(4) == 0 ? 0.0 : 3.0 * unnormalised.NextDouble();
+        SetTable(net, plain.y, entries);
+        ASSERT_EQ(ZUN_OK, net.GetNode(plain.y)->ChangeType(ZUN_NOISY_MAX));
+        const auto& fit = DefinitionOf<ZUN_noisyMAX>(net, plain.y);
+        for (double v : ValuesOf(*static_cast<const ZUN_noisyMAX&>(fit).GetTable())) ASSERT_GE(v, 0.0) << round;
+    }
+
     MaxFamily f(kTwoParentRows);
     ASSERT_EQ(ZUN_OK, f.Def().SetParentOutcomeStrengths(0, ToIntArray({1, 2, 0})));
     const std::vector<double> cpt = f.Cpt();
