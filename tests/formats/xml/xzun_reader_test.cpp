@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/identifiers.h"
 #include "core/numbers.h"
 #include "core/status.h"
 #include "defs/discDef.h"
@@ -250,6 +251,17 @@ TEST(XzunReaderDefaults, AbsentAttributesResetSettingsAndAFailureKeepsWhatWasApp
     EXPECT_EQ(partial.GetNode(b)->GetParents().GetSize(), 1);
     EXPECT_EQ(xml_test::Table(partial, b).size(), 6u);
     EXPECT_EQ(xml_test::Table(partial, partial.FindNode("a")), (std::vector<double>{0.2, 0.8}));
+
+    // Ids that break the identifier rule get made-up ones, '@' in front included.
+    ZUN_network madeUp;
+    const std::string states = "<state id=\"y\" />\n<state id=\"n\" />\n<probabilities>0.2 0.8</probabilities>\n";
+    ASSERT_EQ(madeUp.ReadString(
+                  Doc("<nodes>\n<cpt id=\"@a\">\n" + states + "</cpt>\n<cpt id=\"1b\">\n" + states + "</cpt>\n</nodes>\n")
+                      .c_str()),
+              ZUN_OK) << Messages(madeUp)[0];
+    ASSERT_EQ(madeUp.GetNumberOfNodes(), 2);
+    for (int h = madeUp.GetFirstNode(); h >= 0; h = madeUp.GetNextNode(h))
+        EXPECT_TRUE(IsValidIdentifier(madeUp.GetNode(h)->GetId())) << madeUp.GetNode(h)->GetId();
 }
 
 TEST(XzunReaderCases, EvidenceStatesIndicesValuesAndTimes) {
