@@ -22,8 +22,12 @@ package velom;
  *   <li>a node identifier that no node has: "Invalid node identifier: '" + id + "'", or
  *       "Invalid node identifier: null";
  *   <li>an outcome index outside 0 to the outcome count less one: "Invalid outcome index 3 for node
- *       'X', valid indices are 0..2"; an outcome identifier the node does not have: "Invalid outcome
- *       identifier 'a' for node 'X'" (or "Invalid outcome identifier: null");
+ *       'X', valid indices are 0..2" ("... for node 'U', which has no outcomes" for a node without
+ *       outcomes); an outcome identifier the node does not have: "Invalid outcome identifier 'a' for
+ *       node 'X'" (or "Invalid outcome identifier: null");
+ *   <li>a String argument holding the character U+0000, which no native text can hold: "A string
+ *       argument of Network.setNodeName holds the character U+0000, which no native text can hold"
+ *       (with the method called);
  *   <li>a null String where a text is expected: "Unexpected null Java string."; a null array: a
  *       message such as "Point values array cannot be null"; an array of the wrong length: a message
  *       that gives the expected and the given length;
