@@ -152,10 +152,14 @@ int ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
     if (slices >= 2) {
         IdsInUse ids(out);
         // The handles of out by id, kept up to date as copies are made, for
-        // the slice equations' names.
+        // the slice equations' names; without equation plate nodes nothing
+        // reads them.
+        const bool equationSlices =
+            std::any_of(map.begin(), map.begin() + n, [this](int plate) { return IsEquation(plate); });
         std::unordered_map<std::string, int> handles;
-        for (int h = out.GetFirstNode(); h >= 0; h = out.GetNextNode(h))
-            if (out.GetNode(h)->GetId() != nullptr) handles.emplace(out.GetNode(h)->GetId(), h);
+        if (equationSlices)
+            for (int h = out.GetFirstNode(); h >= 0; h = out.GetNextNode(h))
+                if (out.GetNode(h)->GetId() != nullptr) handles.emplace(out.GetNode(h)->GetId(), h);
         for (int s = 1; s < slices; ++s) {
             for (int i = 0; i < n; ++i) {
                 const int plate = map[static_cast<size_t>(i)];
@@ -165,7 +169,7 @@ int ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
                 map[static_cast<size_t>(s * n + i)] = copy;
                 if (copy < 0) continue;
                 if (out.IsTarget(plate) > 0) out.SetTarget(copy, true);
-                handles[out.GetNode(copy)->GetId()] = copy;
+                if (equationSlices) handles[out.GetNode(copy)->GetId()] = copy;
             }
             UnrollSlice(out, map, s, n, handles);
         }

@@ -3,6 +3,7 @@
 #include "defs/discDef.h"
 
 #include <string>
+#include <utility>
 
 #include "core/identifiers.h"
 #include "core/status.h"
@@ -11,8 +12,8 @@
 #include "network/network.h"
 #include "network/node.h"
 
-ZUN_discDef::ZUN_discDef(ZUN_network* network, int handle, const ZUN_idArray& outcomeIds)
-    : ZUN_nodeDef(network, handle), outcomeIds_(outcomeIds) {}
+ZUN_discDef::ZUN_discDef(ZUN_network* network, int handle, ZUN_idArray outcomeIds)
+    : ZUN_nodeDef(network, handle), outcomeIds_(std::move(outcomeIds)) {}
 
 ZUN_discDef::ZUN_discDef(const ZUN_nodeDefParts& parts) : ZUN_nodeDef(parts) {
     if (parts.GetOutcomeIds() != nullptr) {
