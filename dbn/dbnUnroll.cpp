@@ -75,6 +75,13 @@ private:
     std::unordered_set<std::string> ids_;
 };
 
+// The mark of a slice copy: "ZUN_PLATE_NODE", the plate node's handle, a
+// blank and the slice.
+void MarkSliceCopy(ZUN_node& copy, int plate, int slice) {
+    const std::string text = std::to_string(plate) + " " + std::to_string(slice);
+    copy.Header().Properties().SetProperty("ZUN_PLATE_NODE", text.c_str());
+}
+
 }  // namespace
 
 namespace {
@@ -149,13 +156,21 @@ int ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
         static_cast<ZUN_equation*>(definition)->ApplyPatcher(plain);
     }
 
+    const bool equationSlices =
+        std::any_of(map.begin(), map.begin() + n, [this](int plate) { return IsEquation(plate); });
+    // The copies of the slices from the highest temporal order on are marked
+    // with their plate node. Only equations read the marks, when they are
+    // discretised, which setting the slice equations and the evidence may
+    // do: with equation plate nodes the marks are set once the network is
+    // complete; without, each copy is marked as it is made, while it is at
+    // hand.
+    const int order = GetMaxTemporalOrder();
+    const int firstMarked = order >= 1 && order < slices ? order : slices;
     if (slices >= 2) {
         IdsInUse ids(out);
         // The handles of out by id, kept up to date as copies are made, for
         // the slice equations' names; without equation plate nodes nothing
         // reads them.
-        const bool equationSlices =
-            std::any_of(map.begin(), map.begin() + n, [this](int plate) { return IsEquation(plate); });
         std::unordered_map<std::string, int> handles;
         if (equationSlices)
             for (int h = out.GetFirstNode(); h >= 0; h = out.GetNextNode(h))
@@ -170,6 +185,7 @@ int ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
                 if (copy < 0) continue;
                 if (out.IsTarget(plate) > 0) out.SetTarget(copy, true);
                 if (equationSlices) handles[out.GetNode(copy)->GetId()] = copy;
+                else if (s >= firstMarked) MarkSliceCopy(*out.GetNode(copy), plate, s);
             }
             UnrollSlice(out, map, s, n, handles);
         }
@@ -194,14 +210,11 @@ int ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
         else value.SetVirtualEvidence(record.data);
     }
 
-    const int m = GetMaxTemporalOrder();
-    if (m >= 1 && m < slices) {
-        for (int s = m; s < slices; ++s) {
+    if (equationSlices) {
+        for (int s = firstMarked; s < slices; ++s) {
             for (int i = 0; i < n; ++i) {
                 ZUN_node* copy = out.GetNode(map[static_cast<size_t>(s * n + i)]);
-                if (copy == nullptr) continue;
-                const std::string text = std::to_string(map[static_cast<size_t>(i)]) + " " + std::to_string(s);
-                copy->Header().Properties().SetProperty("ZUN_PLATE_NODE", text.c_str());
+                if (copy != nullptr) MarkSliceCopy(*copy, map[static_cast<size_t>(i)], s);
             }
         }
     }
