@@ -346,6 +346,8 @@ void CopyEquationValue(const ZUN_equationEvaluation& from, ZUN_equationEvaluatio
 // every copy is valid and all rows have the same length.
 void ZUN_dbnImpl::CopyBack(ZUN_network& unrolled, const std::vector<int>& map, int n) {
     const int slices = sliceCount_;
+    std::vector<const ZUN_doubleMatrix*> beliefs;
+    beliefs.reserve(static_cast<size_t>(slices));
     for (int h = network_->GetFirstNode(); h >= 0; h = network_->GetNextNode(h)) {
         ZUN_nodeVal& to = *network_->GetNode(h)->GetValue();
         const int i = PlatePosition(map, n, h);
@@ -368,26 +370,25 @@ void ZUN_dbnImpl::CopyBack(ZUN_network& unrolled, const std::vector<int>& map, i
             CopyBackEquation(unrolled, map, n, i, h);
             continue;
         }
-        int rowLength = -1;
-        bool valid = true;
-        for (int s = 0; s < slices && valid; ++s) {
+        // The copies are visited once: their matrices are gathered as they
+        // are checked, then copied.
+        beliefs.clear();
+        for (int s = 0; s < slices; ++s) {
             const ZUN_node* copy = unrolled.GetNode(map[static_cast<size_t>(s * n + i)]);
-            valid = copy != nullptr && copy->GetValue()->IsValueValid();
-            if (!valid) break;
-            const int length = copy->GetValue()->GetMatrix()->GetSize();
-            if (rowLength < 0) rowLength = length;
-            valid = length == rowLength;
+            if (copy == nullptr || !copy->GetValue()->IsValueValid()) break;
+            const ZUN_doubleMatrix* belief = copy->GetValue()->GetMatrix();
+            if (!beliefs.empty() && belief->GetSize() != beliefs.front()->GetSize()) break;
+            beliefs.push_back(belief);
         }
-        if (!valid) {
+        if (static_cast<int>(beliefs.size()) != slices) {
             to.ClearFlags(ZUN_VALUE_VALID);
             continue;
         }
+        const int rowLength = beliefs.front()->GetSize();
         const int sizes[2] = {slices, rowLength};
         ZUN_doubleMatrix rows;
         rows.Setup(sizes, 2);
-        for (int s = 0; s < slices; ++s)
-            rows.CopyRange(*unrolled.GetNode(map[static_cast<size_t>(s * n + i)])->GetValue()->GetMatrix(), 0,
-                           s * rowLength, rowLength);
+        for (int s = 0; s < slices; ++s) rows.CopyRange(*beliefs[static_cast<size_t>(s)], 0, s * rowLength, rowLength);
         *to.GetMatrix() = std::move(rows);
         to.SetFlags(ZUN_VALUE_VALID);
     }
