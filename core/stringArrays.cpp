@@ -18,6 +18,11 @@ std::unique_ptr<char[]> CopyOf(const char* text) { return std::unique_ptr<char[]
 
 bool IsEmptyText(const char* text) { return text == nullptr || *text == '\0'; }
 
+// Both null, or both texts and equal.
+bool SameText(const char* a, const char* b) {
+    return a == nullptr || b == nullptr ? a == b : std::strcmp(a, b) == 0;
+}
+
 }  // namespace
 
 // ---- ZUN_stringArray ----
@@ -33,12 +38,34 @@ ZUN_stringArray::ZUN_stringArray(const ZUN_stringArray& other) : ZUN_stringArray
     IndexWhenLong();
 }
 
+// Short arrays are assigned in place, keeping every entry that already holds
+// the source's text, so that assigning an equal or nearly equal list (new
+// outcome ids over the default ones) allocates little.
 ZUN_stringArray& ZUN_stringArray::operator=(const ZUN_stringArray& other) {
-    if (this != &other) {
+    if (this == &other) return *this;
+    if (GetSize() > kScanLimit || other.GetSize() > kScanLimit) {
         ZUN_stringArray copy(other);
         // The keys view heap buffers, which stay where they are in the swap.
         entries_.swap(copy.entries_);
         index_.swap(copy.index_);
+        return *this;
+    }
+    index_.reset();
+    while (GetSize() > other.GetSize()) {
+        delete[] entries_.back();
+        entries_.pop_back();
+    }
+    for (int i = 0; i < other.GetSize(); ++i) {
+        const char* text = other.entries_[i];
+        if (i == GetSize()) {
+            std::unique_ptr<char[]> copy = CopyOf(text);
+            entries_.push_back(copy.get());
+            copy.release();
+        } else if (!SameText(entries_[i], text)) {
+            char* copy = DuplicateString(text);
+            delete[] entries_[i];
+            entries_[i] = copy;
+        }
     }
     return *this;
 }
