@@ -1,5 +1,6 @@
 #include "core/numbers.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -169,7 +170,8 @@ int FormatInteger(int value, char* out) {
     return 0;
 }
 
-void FormatInt(int value, char* out) { std::snprintf(out, ZUN_INT_TEXT_CAPACITY, "%d", value); }
+// to_chars writes what "%d" writes, without the format parsing.
+void FormatInt(int value, char* out) { *std::to_chars(out, out + ZUN_INT_TEXT_CAPACITY - 1, value).ptr = '\0'; }
 
 void AppendInt(std::string& text, int value) {
     char buffer[ZUN_INT_TEXT_CAPACITY];

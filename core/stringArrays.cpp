@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/identifiers.h"
 #include "core/numbers.h"
@@ -17,22 +18,68 @@ std::unique_ptr<char[]> CopyOf(const char* text) { return std::unique_ptr<char[]
 
 bool IsEmptyText(const char* text) { return text == nullptr || *text == '\0'; }
 
+// Both null, or both texts and equal.
+bool SameText(const char* a, const char* b) {
+    return a == nullptr || b == nullptr ? a == b : std::strcmp(a, b) == 0;
+}
+
 }  // namespace
 
 // ---- ZUN_stringArray ----
 
+// The index, when one is needed, is built once all the entries are in.
 ZUN_stringArray::ZUN_stringArray(const ZUN_stringArray& other) : ZUN_stringArray() {
     entries_.reserve(other.entries_.size());
-    index_.reserve(other.index_.size());
-    for (const char* entry : other.entries_) AppendCopy(entry);
+    for (const char* entry : other.entries_) {
+        std::unique_ptr<char[]> copy = CopyOf(entry);
+        entries_.push_back(copy.get());
+        copy.release();
+    }
+    IndexWhenLong();
 }
 
+// Short arrays are assigned in place, keeping every entry that already holds
+// the source's text, so that assigning an equal or nearly equal list (new
+// outcome ids over the default ones) allocates little.
 ZUN_stringArray& ZUN_stringArray::operator=(const ZUN_stringArray& other) {
-    if (this != &other) {
+    if (this == &other) return *this;
+    if (GetSize() > kScanLimit || other.GetSize() > kScanLimit) {
         ZUN_stringArray copy(other);
         // The keys view heap buffers, which stay where they are in the swap.
         entries_.swap(copy.entries_);
         index_.swap(copy.index_);
+        return *this;
+    }
+    index_.reset();
+    while (GetSize() > other.GetSize()) {
+        delete[] entries_.back();
+        entries_.pop_back();
+    }
+    for (int i = 0; i < other.GetSize(); ++i) {
+        const char* text = other.entries_[i];
+        if (i == GetSize()) {
+            std::unique_ptr<char[]> copy = CopyOf(text);
+            entries_.push_back(copy.get());
+            copy.release();
+        } else if (!SameText(entries_[i], text)) {
+            char* copy = DuplicateString(text);
+            delete[] entries_[i];
+            entries_[i] = copy;
+        }
+    }
+    return *this;
+}
+
+ZUN_stringArray::ZUN_stringArray(ZUN_stringArray&& other) noexcept
+    : entries_(std::move(other.entries_)), index_(std::move(other.index_)) {
+    other.entries_.clear();
+}
+
+ZUN_stringArray& ZUN_stringArray::operator=(ZUN_stringArray&& other) noexcept {
+    if (this != &other) {
+        Release();
+        entries_.swap(other.entries_);
+        index_.swap(other.index_);
     }
     return *this;
 }
@@ -44,18 +91,23 @@ void ZUN_stringArray::AppendCopy(const char* text) {
     entries_.push_back(copy.get());
     copy.release();
     IndexEntry(GetSize() - 1);
+    IndexWhenLong();
 }
 
 void ZUN_stringArray::Release() {
-    index_.clear();
+    index_.reset();
     for (char* entry : entries_) delete[] entry;
     entries_.clear();
 }
 
+void ZUN_stringArray::IndexWhenLong() {
+    if (!index_ && GetSize() > kScanLimit) RebuildIndex();
+}
+
 void ZUN_stringArray::IndexEntry(int i) {
     const char* text = entries_[i];
-    if (text == nullptr) return;
-    const auto [it, added] = index_.try_emplace(std::string_view(text), Holders{i, 1});
+    if (!index_ || text == nullptr) return;
+    const auto [it, added] = index_->try_emplace(std::string_view(text), Holders{i, 1});
     if (added) return;
     ++it->second.count;
     if (i < it->second.first) MoveFirstHolder(it, i);
@@ -63,10 +115,10 @@ void ZUN_stringArray::IndexEntry(int i) {
 
 void ZUN_stringArray::UnindexEntry(int i) {
     const char* text = entries_[i];
-    if (text == nullptr) return;
-    const auto it = index_.find(std::string_view(text));
+    if (!index_ || text == nullptr) return;
+    const auto it = index_->find(std::string_view(text));
     if (--it->second.count == 0) {
-        index_.erase(it);
+        index_->erase(it);
         return;
     }
     if (it->second.first != i) return;
@@ -76,21 +128,23 @@ void ZUN_stringArray::UnindexEntry(int i) {
     MoveFirstHolder(it, next);
 }
 
-void ZUN_stringArray::MoveFirstHolder(std::unordered_map<std::string_view, Holders>::iterator it, int i) {
-    auto node = index_.extract(it);
+void ZUN_stringArray::MoveFirstHolder(Index::iterator it, int i) {
+    auto node = index_->extract(it);
     node.key() = std::string_view(entries_[i]);
     node.mapped().first = i;
-    index_.insert(std::move(node));
+    index_->insert(std::move(node));
 }
 
 void ZUN_stringArray::ShiftFirstHolders(int from, int delta) {
-    for (auto& entry : index_) {
+    if (!index_) return;
+    for (auto& entry : *index_) {
         if (entry.second.first >= from) entry.second.first += delta;
     }
 }
 
 void ZUN_stringArray::RebuildIndex() {
-    index_.clear();
+    index_ = std::make_unique<Index>();
+    index_->reserve(entries_.size());
     for (int i = 0; i < GetSize(); ++i) IndexEntry(i);
 }
 
@@ -117,6 +171,7 @@ int ZUN_stringArray::Insert(int i, const char* text) {
     copy.release();
     ShiftFirstHolders(i, 1);
     IndexEntry(i);
+    IndexWhenLong();
     return 0;
 }
 
@@ -137,13 +192,20 @@ int ZUN_stringArray::RemoveString(const char* text) {
 
 int ZUN_stringArray::FindString(const char* text) const {
     if (text == nullptr) return ZUN_OUT_OF_RANGE;
-    const auto it = index_.find(std::string_view(text));
-    return it == index_.end() ? ZUN_OUT_OF_RANGE : it->second.first;
+    if (!index_) {
+        for (int i = 0; i < GetSize(); ++i)
+            if (entries_[i] != nullptr && std::strcmp(entries_[i], text) == 0) return i;
+        return ZUN_OUT_OF_RANGE;
+    }
+    const auto it = index_->find(std::string_view(text));
+    return it == index_->end() ? ZUN_OUT_OF_RANGE : it->second.first;
 }
 
 int ZUN_stringArray::FindRepeatedString() const {
-    for (int i = 0; i < GetSize(); ++i)
-        if (entries_[i] != nullptr && index_.find(std::string_view(entries_[i]))->second.first != i) return i;
+    for (int i = 0; i < GetSize(); ++i) {
+        // Repeated when an earlier entry holds the text first.
+        if (entries_[i] != nullptr && FindString(entries_[i]) != i) return i;
+    }
     return ZUN_OUT_OF_RANGE;
 }
 
@@ -154,7 +216,7 @@ int ZUN_stringArray::Reorder(const ZUN_intArray& order) {
     std::vector<char*> reordered(entries_.size());
     for (int i = 0; i < GetSize(); ++i) reordered[i] = entries_[order[i]];
     entries_.swap(reordered);
-    RebuildIndex();
+    if (index_) RebuildIndex();
     return 0;
 }
 
@@ -163,6 +225,14 @@ int ZUN_stringArray::Reorder(const ZUN_intArray& order) {
 ZUN_idArray& ZUN_idArray::operator=(const ZUN_idArray& other) {
     if (this != &other) {
         ZUN_stringArray::operator=(other);
+        allowEmpty_ = other.allowEmpty_;
+    }
+    return *this;
+}
+
+ZUN_idArray& ZUN_idArray::operator=(ZUN_idArray&& other) noexcept {
+    if (this != &other) {
+        ZUN_stringArray::operator=(std::move(other));
         allowEmpty_ = other.allowEmpty_;
     }
     return *this;

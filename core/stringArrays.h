@@ -4,12 +4,16 @@
 // Status codes: 0 success, ZUN_OUT_OF_RANGE refused (index out of range, text not allowed,
 // order not a permutation). A refused call leaves the array unchanged.
 //
-// Beside the entries the array keeps an index from each text to the first
-// entry holding it and the number of entries holding it, so that FindString
-// and the identifier array's duplicate test take constant time however long
-// the array grows. Every operation that changes the entries keeps it exact.
+// Once the array has grown past kScanLimit entries it keeps, beside the
+// entries, an index from each text to the first entry holding it and the
+// number of entries holding it, so that FindString and the identifier array's
+// duplicate test take constant time however long the array grows; every
+// operation that changes the entries keeps it exact from then on. Shorter
+// arrays (outcome ids, property lists) are searched entry by entry, which
+// spares them the index's allocations.
 #pragma once
 
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +25,9 @@ public:
     ZUN_stringArray() = default;
     ZUN_stringArray(const ZUN_stringArray& other);
     ZUN_stringArray& operator=(const ZUN_stringArray& other);
+    // The texts and the index change owner; other is left empty.
+    ZUN_stringArray(ZUN_stringArray&& other) noexcept;
+    ZUN_stringArray& operator=(ZUN_stringArray&& other) noexcept;
     // Not virtual: the arrays are values, never deleted through a base pointer.
     ~ZUN_stringArray();
 
@@ -52,28 +59,36 @@ public:
     // count differs from the size or it is not a permutation. Moves pointers only.
     int Reorder(const ZUN_intArray& order);
 
+    // Arrays of at most this many entries are searched without an index.
+    static constexpr int kScanLimit = 8;
+
 private:
     // First entry holding a text, and how many entries hold it.
     struct Holders {
         int first;
         int count;
     };
+    using Index = std::unordered_map<std::string_view, Holders>;
 
     void AppendCopy(const char* text);
     void Release();
-    // Index upkeep: entry i has just been stored / is about to be released.
+    // Builds the index when the array has just grown past kScanLimit.
+    void IndexWhenLong();
+    // Index upkeep (nothing while there is no index): entry i has just been
+    // stored / is about to be released.
     void IndexEntry(int i);
     void UnindexEntry(int i);
     // Makes entry i the first holder of its text; the key views its buffer.
-    void MoveFirstHolder(std::unordered_map<std::string_view, Holders>::iterator it, int i);
+    void MoveFirstHolder(Index::iterator it, int i);
     // Adds delta to every first-holder index at or above `from`.
     void ShiftFirstHolders(int from, int delta);
     void RebuildIndex();
 
     std::vector<char*> entries_;  // each null or a new[] copy owned here
-    // Text -> holders, for the non-null entries. A key views the buffer of the
-    // text's first holder, so it lives exactly as long as that entry.
-    std::unordered_map<std::string_view, Holders> index_;
+    // Text -> holders, for the non-null entries; null while the array is
+    // searched entry by entry. A key views the buffer of the text's first
+    // holder, so it lives exactly as long as that entry.
+    std::unique_ptr<Index> index_;
 };
 
 // Final: the base destructor is not virtual, so nothing may derive from it.
@@ -85,6 +100,8 @@ public:
     ZUN_idArray() = default;
     ZUN_idArray(const ZUN_idArray& other) = default;
     ZUN_idArray& operator=(const ZUN_idArray& other);
+    ZUN_idArray(ZUN_idArray&& other) noexcept = default;
+    ZUN_idArray& operator=(ZUN_idArray&& other) noexcept;
 
     // A non-empty text must be a valid identifier held by no other entry; an
     // empty or null text needs allow-empty. Then as the plain array.

@@ -160,8 +160,9 @@ int ZUN_AddNodeLike(ZUN_network& target, const ZUN_network& source, int sourceHa
     }
     to.SetNumberOfOutcomes(*from.GetOutcomeIds());
     const auto* fromDiscrete = dynamic_cast<const ZUN_discDef*>(&from);
+    if (fromDiscrete == nullptr || (!fromDiscrete->HasIntervals() && !fromDiscrete->HasPointValues())) return handle;
     auto* toDiscrete = dynamic_cast<ZUN_discDef*>(&to);
-    if (fromDiscrete == nullptr || toDiscrete == nullptr) return handle;
+    if (toDiscrete == nullptr) return handle;
     ZUN_doubleArray values;
     if (fromDiscrete->HasIntervals()) {
         fromDiscrete->GetIntervals(values);

@@ -83,7 +83,11 @@ int ZUN_dbnImpl::GetUnrolledParents(int node, int slice, std::vector<std::pair<i
         return 0;
     }
     int appended = 0;
-    for (const auto& [order, handle] : DefinitionsOf(node)) {
+    // The node's definitions by ascending order, read in place: unrolling asks
+    // this for every copy.
+    for (auto it = temporalDefs_.lower_bound({node, 0}); it != temporalDefs_.end() && it->first.first == node; ++it) {
+        const int order = it->first.second;
+        const int handle = it->second;
         if (order > slice) break;
         const ZUN_intArray& all = DefParents(handle);
         if (definition < 0) {

@@ -75,6 +75,13 @@ private:
     std::unordered_set<std::string> ids_;
 };
 
+// The mark of a slice copy: "ZUN_PLATE_NODE", the plate node's handle, a
+// blank and the slice.
+void MarkSliceCopy(ZUN_node& copy, int plate, int slice) {
+    const std::string text = std::to_string(plate) + " " + std::to_string(slice);
+    copy.Header().Properties().SetProperty("ZUN_PLATE_NODE", text.c_str());
+}
+
 }  // namespace
 
 namespace {
@@ -149,13 +156,25 @@ int ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
         static_cast<ZUN_equation*>(definition)->ApplyPatcher(plain);
     }
 
+    const bool equationSlices =
+        std::any_of(map.begin(), map.begin() + n, [this](int plate) { return IsEquation(plate); });
+    // The copies of the slices from the highest temporal order on are marked
+    // with their plate node. Only equations read the marks, when they are
+    // discretised, which setting the slice equations and the evidence may
+    // do: with equation plate nodes the marks are set once the network is
+    // complete; without, each copy is marked as it is made, while it is at
+    // hand.
+    const int order = GetMaxTemporalOrder();
+    const int firstMarked = order >= 1 && order < slices ? order : slices;
     if (slices >= 2) {
         IdsInUse ids(out);
         // The handles of out by id, kept up to date as copies are made, for
-        // the slice equations' names.
+        // the slice equations' names; without equation plate nodes nothing
+        // reads them.
         std::unordered_map<std::string, int> handles;
-        for (int h = out.GetFirstNode(); h >= 0; h = out.GetNextNode(h))
-            if (out.GetNode(h)->GetId() != nullptr) handles.emplace(out.GetNode(h)->GetId(), h);
+        if (equationSlices)
+            for (int h = out.GetFirstNode(); h >= 0; h = out.GetNextNode(h))
+                if (out.GetNode(h)->GetId() != nullptr) handles.emplace(out.GetNode(h)->GetId(), h);
         for (int s = 1; s < slices; ++s) {
             for (int i = 0; i < n; ++i) {
                 const int plate = map[static_cast<size_t>(i)];
@@ -165,7 +184,8 @@ int ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
                 map[static_cast<size_t>(s * n + i)] = copy;
                 if (copy < 0) continue;
                 if (out.IsTarget(plate) > 0) out.SetTarget(copy, true);
-                handles[out.GetNode(copy)->GetId()] = copy;
+                if (equationSlices) handles[out.GetNode(copy)->GetId()] = copy;
+                else if (s >= firstMarked) MarkSliceCopy(*out.GetNode(copy), plate, s);
             }
             UnrollSlice(out, map, s, n, handles);
         }
@@ -190,14 +210,11 @@ int ZUN_dbnImpl::UnrollNetwork(ZUN_network& out, std::vector<int>& map) {
         else value.SetVirtualEvidence(record.data);
     }
 
-    const int m = GetMaxTemporalOrder();
-    if (m >= 1 && m < slices) {
-        for (int s = m; s < slices; ++s) {
+    if (equationSlices) {
+        for (int s = firstMarked; s < slices; ++s) {
             for (int i = 0; i < n; ++i) {
                 ZUN_node* copy = out.GetNode(map[static_cast<size_t>(s * n + i)]);
-                if (copy == nullptr) continue;
-                const std::string text = std::to_string(map[static_cast<size_t>(i)]) + " " + std::to_string(s);
-                copy->Header().Properties().SetProperty("ZUN_PLATE_NODE", text.c_str());
+                if (copy != nullptr) MarkSliceCopy(*copy, map[static_cast<size_t>(i)], s);
             }
         }
     }
@@ -329,6 +346,8 @@ void CopyEquationValue(const ZUN_equationEvaluation& from, ZUN_equationEvaluatio
 // every copy is valid and all rows have the same length.
 void ZUN_dbnImpl::CopyBack(ZUN_network& unrolled, const std::vector<int>& map, int n) {
     const int slices = sliceCount_;
+    std::vector<const ZUN_doubleMatrix*> beliefs;
+    beliefs.reserve(static_cast<size_t>(slices));
     for (int h = network_->GetFirstNode(); h >= 0; h = network_->GetNextNode(h)) {
         ZUN_nodeVal& to = *network_->GetNode(h)->GetValue();
         const int i = PlatePosition(map, n, h);
@@ -351,26 +370,25 @@ void ZUN_dbnImpl::CopyBack(ZUN_network& unrolled, const std::vector<int>& map, i
             CopyBackEquation(unrolled, map, n, i, h);
             continue;
         }
-        int rowLength = -1;
-        bool valid = true;
-        for (int s = 0; s < slices && valid; ++s) {
+        // The copies are visited once: their matrices are gathered as they
+        // are checked, then copied.
+        beliefs.clear();
+        for (int s = 0; s < slices; ++s) {
             const ZUN_node* copy = unrolled.GetNode(map[static_cast<size_t>(s * n + i)]);
-            valid = copy != nullptr && copy->GetValue()->IsValueValid();
-            if (!valid) break;
-            const int length = copy->GetValue()->GetMatrix()->GetSize();
-            if (rowLength < 0) rowLength = length;
-            valid = length == rowLength;
+            if (copy == nullptr || !copy->GetValue()->IsValueValid()) break;
+            const ZUN_doubleMatrix* belief = copy->GetValue()->GetMatrix();
+            if (!beliefs.empty() && belief->GetSize() != beliefs.front()->GetSize()) break;
+            beliefs.push_back(belief);
         }
-        if (!valid) {
+        if (static_cast<int>(beliefs.size()) != slices) {
             to.ClearFlags(ZUN_VALUE_VALID);
             continue;
         }
+        const int rowLength = beliefs.front()->GetSize();
         const int sizes[2] = {slices, rowLength};
         ZUN_doubleMatrix rows;
         rows.Setup(sizes, 2);
-        for (int s = 0; s < slices; ++s)
-            rows.CopyRange(*unrolled.GetNode(map[static_cast<size_t>(s * n + i)])->GetValue()->GetMatrix(), 0,
-                           s * rowLength, rowLength);
+        for (int s = 0; s < slices; ++s) rows.CopyRange(*beliefs[static_cast<size_t>(s)], 0, s * rowLength, rowLength);
         *to.GetMatrix() = std::move(rows);
         to.SetFlags(ZUN_VALUE_VALID);
     }

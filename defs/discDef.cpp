@@ -2,7 +2,9 @@
 // list with its notifications (own hook, network hooks, then the children).
 #include "defs/discDef.h"
 
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/identifiers.h"
 #include "core/status.h"
@@ -11,8 +13,8 @@
 #include "network/network.h"
 #include "network/node.h"
 
-ZUN_discDef::ZUN_discDef(ZUN_network* network, int handle, const ZUN_idArray& outcomeIds)
-    : ZUN_nodeDef(network, handle), outcomeIds_(outcomeIds) {}
+ZUN_discDef::ZUN_discDef(ZUN_network* network, int handle, ZUN_idArray outcomeIds)
+    : ZUN_nodeDef(network, handle), outcomeIds_(std::move(outcomeIds)) {}
 
 ZUN_discDef::ZUN_discDef(const ZUN_nodeDefParts& parts) : ZUN_nodeDef(parts) {
     if (parts.GetOutcomeIds() != nullptr) {
@@ -32,11 +34,22 @@ ZUN_discDef::ZUN_discDef(const ZUN_discDef& other, ZUN_network* target)
 
 ZUN_discDef::~ZUN_discDef() = default;
 
-ZUN_idArray ZUN_discDef::MakeDefaultIds(const char* prefix) {
+namespace {
+
+ZUN_idArray NumberedIds(const char* prefix) {
     ZUN_idArray ids;
     ids.AddNumbered(prefix, 0);
     ids.AddNumbered(prefix, 1);
     return ids;
+}
+
+}  // namespace
+
+// Nearly every new definition starts with the "State" ids, so those are made
+// once and copied.
+ZUN_idArray ZUN_discDef::MakeDefaultIds(const char* prefix) {
+    static const ZUN_idArray stateIds = NumberedIds("State");
+    return prefix != nullptr && std::strcmp(prefix, "State") == 0 ? stateIds : NumberedIds(prefix);
 }
 
 bool ZUN_discDef::IsNodeOfNetwork() const {

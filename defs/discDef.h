@@ -16,7 +16,7 @@
 
 class ZUN_discDef : public ZUN_nodeDef {
 public:
-    ZUN_discDef(ZUN_network* network, int handle, const ZUN_idArray& outcomeIds);
+    ZUN_discDef(ZUN_network* network, int handle, ZUN_idArray outcomeIds);
     // From a type change: the record's ids (State0, State1 when it has none),
     // copies of its value array and info block when present.
     explicit ZUN_discDef(const ZUN_nodeDefParts& parts);

@@ -37,10 +37,21 @@ ZUN_nodeHeader::ZUN_nodeHeader(ZUN_node* owner, const char* id) : ZUN_header(id)
 
 ZUN_nodeHeader::ZUN_nodeHeader(const ZUN_nodeHeader& other, ZUN_node* owner, bool copyDocumentation)
     : ZUN_header(other), owner_(owner), screen_(other.screen_), properties_(other.properties_) {
-    if (copyDocumentation) documentation_ = other.documentation_;
+    if (copyDocumentation && other.documentation_)
+        documentation_ = std::make_unique<ZUN_documentation>(*other.documentation_);
 }
 
 ZUN_nodeHeader::~ZUN_nodeHeader() = default;
+
+ZUN_documentation& ZUN_nodeHeader::Documentation() {
+    if (!documentation_) documentation_ = std::make_unique<ZUN_documentation>();
+    return *documentation_;
+}
+
+const ZUN_documentation& ZUN_nodeHeader::Documentation() const {
+    static const ZUN_documentation none;
+    return documentation_ ? *documentation_ : none;
+}
 
 int ZUN_nodeHeader::SetId(const char* newId) {
     const int status = owner_->GetNetwork()->OnNodeIdChanging(owner_->GetHandle(), GetId(), newId);

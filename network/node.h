@@ -47,14 +47,16 @@ public:
     const ZUN_visualAttributes& ScreenAttributes() const { return screen_; }
     ZUN_propertyList& Properties() { return properties_; }
     const ZUN_propertyList& Properties() const { return properties_; }
-    ZUN_documentation& Documentation() { return documentation_; }
-    const ZUN_documentation& Documentation() const { return documentation_; }
+    // Few nodes have documentation: it is made on first use, and a node
+    // without it reads as an empty one.
+    ZUN_documentation& Documentation();
+    const ZUN_documentation& Documentation() const;
 
 private:
     ZUN_node* owner_;
     ZUN_visualAttributes screen_;
     ZUN_propertyList properties_;
-    ZUN_documentation documentation_;
+    std::unique_ptr<ZUN_documentation> documentation_;
 };
 
 // Observation-cost data: both cost lists and the cost matrix, whose

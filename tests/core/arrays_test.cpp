@@ -148,6 +148,12 @@ struct NaiveIdArray {
         const int holder = Find(text);
         return i < 0 || holder < 0 || holder == i;
     }
+    // The first entry whose text an earlier entry holds.
+    int Repeated() const {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i] && Find(entries[i]->c_str()) != static_cast<int>(i)) return static_cast<int>(i);
+        return R;
+    }
     bool InRange(int i) const { return i >= 0 && i < static_cast<int>(entries.size()); }
     static std::optional<std::string> Copy(const char* t) { return t ? std::optional<std::string>(t) : std::nullopt; }
     int Set(int i, const char* t) {
@@ -286,6 +292,7 @@ TEST(IdArray, RandomScriptAgreesWithANaiveModel) {
         ASSERT_EQ(got, want);
         ASSERT_EQ(Contents(array), Contents(model));
         ASSERT_EQ(array.AllowsEmpty(), model.allowEmpty);
+        ASSERT_EQ(array.FindRepeatedString(), model.Repeated());
         for (const char* probe : pool) {
             ASSERT_EQ(array.FindString(probe), model.Find(probe)) << (probe ? probe : "null");
             for (int at = -1; at <= array.GetSize(); ++at)
@@ -302,6 +309,45 @@ TEST(IdArray, RandomScriptAgreesWithANaiveModel) {
     EXPECT_EQ(many.SetString(7, "t8"), R);
     EXPECT_EQ(many.FindString("t99999"), count - 1);
     EXPECT_EQ(many.FindString("s5"), R);
+}
+
+// Every list assigned over every other, short ones (searched entry by entry)
+// and long ones (indexed) alike: the target holds the source's texts, finds
+// and repeats as a naive search says, and owns its texts.
+TEST(StringArray, AssignmentOverEveryShape) {
+    using Entries = std::vector<const char*>;
+    const Entries twelve = {"s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9", "s3", nullptr};
+    const std::vector<Entries> shapes = {
+        {}, {"a"}, {"a", "b"}, {"b", "a"}, {"a", nullptr, "a"}, {nullptr},
+        {"s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8"}, twelve,
+    };
+    auto fill = [](const Entries& entries) {
+        ZUN_stringArray array;
+        for (const char* text : entries) array.Add(text);
+        return array;
+    };
+    for (const Entries& before : shapes) {
+        for (const Entries& after : shapes) {
+            ZUN_stringArray target = fill(before);
+            ZUN_stringArray source = fill(after);
+            target = source;
+            source.Flush();
+            NaiveIdArray model;
+            for (const char* text : after) model.Insert(static_cast<int>(model.entries.size()), text);
+            SCOPED_TRACE(std::to_string(before.size()) + " <- " + std::to_string(after.size()));
+            ASSERT_EQ(Contents(target), Contents(model));
+            EXPECT_EQ(target.FindRepeatedString(), model.Repeated());
+            for (const char* probe : {"a", "b", "s3", "s8", "s9", "x"})
+                EXPECT_EQ(target.FindString(probe), model.Find(probe)) << probe;
+            // Edits after the assignment keep the look-ups right.
+            target.Add("a");
+            model.Insert(static_cast<int>(model.entries.size()), "a");
+            EXPECT_EQ(target.FindString("a"), model.Find("a"));
+            EXPECT_EQ(target.DeleteString(0), model.Delete(0));
+            EXPECT_EQ(target.FindString("a"), model.Find("a"));
+            EXPECT_EQ(target.FindString("s3"), model.Find("s3"));
+        }
+    }
 }
 
 TEST(Identifiers, RuleOverEveryByteAndRepairs) {
