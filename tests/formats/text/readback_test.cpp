@@ -316,9 +316,8 @@ TEST(EarlyEnd, CutsAfterACompleteBlockFail) {
         EXPECT_EQ(network.GetNumberOfNodes(), row.nodes);
     }
     // Every cut of alarm.net inside the first word after a block's closing brace.
-    const std::string path = velom_test::SharedDataPath("networks/hugin/alarm.net");
-    if (!velom_test::HaveSharedData()) GTEST_SKIP() << "shared data not found: " << path;
-    const std::string alarm = Slurp(path);
+    VELOM_REQUIRE_SHARED_DATA();
+    const std::string alarm = Slurp(velom_test::SharedDataPath("networks/hugin/alarm.net"));
     int cuts = 0;
     for (size_t end = 1; end < alarm.size(); ++end) {
         size_t word = end;
