@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/text/format_checks.h"
+#include "support/endless_stream.h"
 
 using namespace formats_test;
 
@@ -350,21 +351,10 @@ TEST(EarlyEnd, ANulByteIsRefusedOnItsLine) {
         ASSERT_FALSE(messages.empty());
         EXPECT_EQ(messages.front(), "-126 ERROR: Line 3 : UNKNOWN CHARACTER");
 
-        const std::string link = zeros + extension;
-        std::filesystem::remove(link);
-        std::filesystem::create_symlink("/dev/zero", link);
-        const pid_t child = fork();
-        if (child == 0) {
-            alarm(20);
+        EXPECT_TRUE(velom_test::EndlessStreamIsRefused(zeros + extension, [](const std::string& link) {
             ZUN_network endless;
-            const int status = endless.ReadFile(link.c_str());
-            const bool refused = status != ZUN_OK && endless.Logger().GetNumberOfErrors() > 0 &&
-                                 std::string(endless.Logger().GetErrorMessage(0)) == "ERROR: Line 1 : UNKNOWN CHARACTER";
-            _exit(refused ? 0 : 1);
-        }
-        int childStatus = 0;
-        ASSERT_EQ(waitpid(child, &childStatus, 0), child);
-        std::filesystem::remove(link);
-        EXPECT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0) << childStatus;
+            return endless.ReadFile(link.c_str()) != ZUN_OK && endless.Logger().GetNumberOfErrors() > 0 &&
+                   std::string(endless.Logger().GetErrorMessage(0)) == "ERROR: Line 1 : UNKNOWN CHARACTER";
+        }));
     }
 }

@@ -15,6 +15,7 @@
 #include "core/status.h"
 #include "dataset_text.h"
 #include "learning/data/datasetFiles.h"
+#include "support/endless_stream.h"
 
 using dataset_test::Describe;
 using dataset_test::Summary;
@@ -142,20 +143,12 @@ TEST(DatasetFiles, ReadMarkersAndUnopenableFiles) {
     // An endless stream of NUL bytes is refused at its first byte; a child
     // process reads it, so that a read that never stops fails by its alarm.
     const std::string zeros = testing::TempDir() + "velom_" + std::to_string(getpid()) + "_zeros.csv";
-    std::filesystem::remove(zeros);
-    std::filesystem::create_symlink("/dev/zero", zeros);
-    const pid_t child = fork();
-    if (child == 0) {
-        alarm(20);
+    EXPECT_TRUE(velom_test::EndlessStreamIsRefused(zeros, [](const std::string& link) {
         ZUN_dataset endless;
         std::string message;
-        const int status = endless.ReadFile(zeros, nullptr, &message);
-        _exit(status == ZUN_FILE_IO_FAILED && message == "Line 1: NUL character in the data file" ? 0 : 1);
-    }
-    int childStatus = 0;
-    ASSERT_EQ(waitpid(child, &childStatus, 0), child);
-    std::filesystem::remove(zeros);
-    EXPECT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0) << childStatus;
+        return endless.ReadFile(link, nullptr, &message) == ZUN_FILE_IO_FAILED &&
+               message == "Line 1: NUL character in the data file";
+    }));
 }
 
 TEST(DatasetFiles, WriteQuotingAndFormats) {
