@@ -481,6 +481,29 @@ double ZUN_noisyMAX::FitError(const ZUN_doubleMatrix& parameters, const ZUN_doub
     return error;
 }
 
+namespace {
+
+// Leaves a row that is a distribution (entries in [0, 1], summing to 1 within
+// rounding) as it is; otherwise negative entries become 0 and the row is
+// scaled to sum 1, or made uniform when its sum is 0.
+void MakeDistribution(double* row, int n) {
+    double sum = 0.0;
+    bool inRange = true;
+    for (int k = 0; k < n; ++k) {
+        inRange = inRange && row[k] >= 0.0 && row[k] <= 1.0;
+        sum += row[k];
+    }
+    if (inRange && std::fabs(sum - 1.0) <= 1e-9) return;
+    sum = 0.0;
+    for (int k = 0; k < n; ++k) {
+        if (!(row[k] > 0.0)) row[k] = 0.0;
+        sum += row[k];
+    }
+    for (int k = 0; k < n; ++k) row[k] = sum > 0.0 ? row[k] / sum : 1.0 / n;
+}
+
+}  // namespace
+
 void ZUN_noisyMAX::FitToCpt(const ZUN_doubleMatrix& target, double initialStep, double tolerance) {
     const int n = Parameters().GetSizeOfDimension(1);
     const int parents = static_cast<int>(strengths_.size());
@@ -506,6 +529,11 @@ void ZUN_noisyMAX::FitToCpt(const ZUN_doubleMatrix& target, double initialStep, 
     std::copy(target.GetItems() + target.GetSize() - n, target.GetItems() + target.GetSize(), p + leakRow * n);
     std::vector<int> freeRows;
     GetFreeParameterRows(freeRows);
+    // Tables are stored as given, so a column may be no distribution: its row
+    // starts from the column made one (negative entries as 0, the rest scaled
+    // to sum 1; uniform when nothing is left). Moves from a row outside [0, 1]
+    // would rescale its other entries without bound.
+    for (int r : freeRows) MakeDistribution(p + r * n, n);
 
     ZUN_doubleMatrix work;
     ZUN_doubleMatrix cpt;

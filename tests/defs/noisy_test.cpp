@@ -313,8 +313,8 @@ TEST(NoisyMax, ParameterChecksTypeChangesAndCopies) {
     ExpectNear(Flatten(kTwoParentRows), Flatten(parameters), 5e-3);
     EXPECT_EQ(ZUN_OK, fitted.CheckParameters(MatrixOf(parameters), message, column, row)) << message;
 
-    // Tables are stored without a column-sum check, so a fit may start from entries above 1: no
-    // fitted parameter may then come out below zero.
+    // Tables are stored without a column-sum check, so a fit may be given columns that are no
+    // distributions: the fitted parameters must still be.
     ZUN_random unnormalised(7);
     const TwoParentFamily<ZUN_cpt> plain(ZUN_CPT);
     for (int round = 0; round < 40; ++round) {
@@ -324,7 +324,15 @@ TEST(NoisyMax, ParameterChecksTypeChangesAndCopies) {
         SetTable(net, plain.y, entries);
         ASSERT_EQ(ZUN_OK, net.GetNode(plain.y)->ChangeType(ZUN_NOISY_MAX));
         const auto& fit = DefinitionOf<ZUN_noisyMAX>(net, plain.y);
-        for (double v : ValuesOf(*static_cast<const ZUN_noisyMAX&>(fit).GetTable())) ASSERT_GE(v, 0.0) << round;
+        // Each row a distribution: the fit starts from the columns made distributions.
+        for (const std::vector<double>& row : RowsOf(*static_cast<const ZUN_noisyMAX&>(fit).GetTable())) {
+            double sum = 0.0;
+            for (double v : row) {
+                ASSERT_GE(v, 0.0) << round;
+                sum += v;
+            }
+            ASSERT_NEAR(1.0, sum, 1e-9) << round;
+        }
     }
 
     MaxFamily f(kTwoParentRows);
