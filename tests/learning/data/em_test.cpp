@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "core/logger.h"
 #include "core/random.h"
@@ -76,16 +77,22 @@ TEST(Em, RandomNetworksAgreeWithReferenceEmAfterEveryIteration) {
     EXPECT_GT(iterations, velom_test::SweepCount(600));
 }
 
+// Two-state X -> Y with the given tables; the handles of X and Y.
+std::pair<int, int> XToY(ZUN_network& net, const std::vector<double>& xTable, const std::vector<double>& yTable) {
+    const int x = AddNode(net, "X", 2);
+    const int y = AddNode(net, "Y", 2, {x});
+    EXPECT_EQ(net.GetNode(x)->GetDefinition()->SetDefinition(xTable), 0);
+    EXPECT_EQ(net.GetNode(y)->GetDefinition()->SetDefinition(yTable), 0);
+    return {x, y};
+}
+
 // The count pass over a network's own evidence, by hand: X (0.2, 0.8) -> Y
 // (rows 0.9 0.1 and 0.4 0.6) with Y = 1 observed: X's counts are P(X | Y = 1)
 // = (0.02, 0.48) / 0.5, Y's the same weights at Y = 1. A count table missing
 // leaves that family uncounted (-43, worded by the relevance flag).
 TEST(Em, CountPassAndItsLimits) {
     ZUN_network chain;
-    const int x = AddNode(chain, "X", 2);
-    const int y = AddNode(chain, "Y", 2, {x});
-    ASSERT_EQ(chain.GetNode(x)->GetDefinition()->SetDefinition(std::vector<double>{0.2, 0.8}), 0);
-    ASSERT_EQ(chain.GetNode(y)->GetDefinition()->SetDefinition(std::vector<double>{0.9, 0.1, 0.4, 0.6}), 0);
+    const auto [x, y] = XToY(chain, {0.2, 0.8}, {0.9, 0.1, 0.4, 0.6});
     ASSERT_EQ(chain.GetNode(y)->GetValue()->SetEvidence(1), 0);
     std::vector<ZUN_doubleMatrix> tables;
     for (const int h : {x, y}) {
@@ -203,10 +210,7 @@ TEST(Em, DocumentedCases) {
 // which lead elsewhere on the same records.
 TEST(Em, UniformizedStartSetsOutFromUniformTables) {
     ZUN_network net;
-    const int x = AddNode(net, "X", 2);
-    const int y = AddNode(net, "Y", 2, {x});
-    ASSERT_EQ(net.GetNode(x)->GetDefinition()->SetDefinition(std::vector<double>{0.9, 0.1}), 0);
-    ASSERT_EQ(net.GetNode(y)->GetDefinition()->SetDefinition(std::vector<double>{0.7, 0.3, 0.2, 0.8}), 0);
+    const auto [x, y] = XToY(net, {0.9, 0.1}, {0.7, 0.3, 0.2, 0.8});
     ZUN_dataset data = Columns({{"X", {0, 0, 1, -1, -1, 0}}, {"Y", {0, 1, 1, 0, 1, -1}}});
     const std::vector<ZUN_dataMatch> matching = Matched(data, net);
     const auto referenceFrom = [&](ZUN_network& start) {
