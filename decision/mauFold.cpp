@@ -7,8 +7,7 @@
 #include "core/doubleMatrix.h"
 #include "core/status.h"
 #include "defs/mau.h"
-#include "expr/expression.h"
-#include "expr/visitors.h"
+#include "defs/mauRowValue.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -27,23 +26,19 @@ void AddOnce(ZUN_intArray& list, int h) {
 // One utility or MAU node below the folded node, read at the merged table's
 // configurations.
 struct Term {
-    // A utility node's table, or a MAU node's weights.
+    // A utility node's table.
     const ZUN_doubleMatrix* table = nullptr;
     // Per merged dimension, how far one step moves the index into the
     // table (a utility node) or into the rows of decision choices (a MAU
-    // node: weight rows, or expression cells).
+    // node).
     std::vector<int> strideOf;
-    bool mau = false;
+    // A MAU node's rows; null for a utility node.
+    std::unique_ptr<ZUN_mauRowValue> mau;
     // A MAU node's attribute parents: their terms and ids, and their values
     // at the configuration being evaluated.
     std::vector<std::size_t> attributes;
     std::vector<std::string> attributeIds;
     std::vector<double> values;
-    // Step between attributes within a weight row; 0 without attributes.
-    int attributeStride = 0;
-    // Private copies of the expression cells, which evaluation binds; empty
-    // for a weighted sum.
-    std::vector<std::unique_ptr<ZUN_expression>> cells;
 };
 
 // The value of a MAU node at the configurations of a merged table, over the
@@ -69,30 +64,19 @@ private:
         Term term;
         term.strideOf.assign(static_cast<std::size_t>(mergedParents_.GetSize()), 0);
         const ZUN_node& node = *network_.GetNode(h);
-        term.table = node.GetDefinition()->GetTable();
         const ZUN_mau* mau = MauAt(network_, h);
         if (mau == nullptr) {
+            term.table = node.GetDefinition()->GetTable();
             const ZUN_intArray& parents = node.GetParents();
             for (int i = 0; i < parents.GetSize(); ++i) Place(term, parents[i], term.table->GetStrides()[i]);
         } else {
-            term.mau = true;
             ZUN_intArray decisions, attributes;
             mau->GetDecisionParents(decisions);
             mau->GetAttributeParents(attributes);
-            const ZUN_mauExpressionTable* expressions = mau->GetExpressionTable();
-            const ZUN_intArray& rowStrides =
-                expressions != nullptr ? expressions->GetStrides() : term.table->GetStrides();
+            term.mau = std::make_unique<ZUN_mauRowValue>(*mau, decisions.GetSize());
+            const ZUN_intArray& rowStrides = term.mau->RowStrides();
             for (int k = 0; k < decisions.GetSize() && k < rowStrides.GetSize(); ++k)
                 Place(term, decisions[k], rowStrides[k]);
-            const int dimensions = term.table->GetNumberOfDimensions();
-            if (attributes.GetSize() > 0 && dimensions > decisions.GetSize())
-                term.attributeStride = term.table->GetStrides()[dimensions - 1];
-            if (expressions != nullptr) {
-                for (int i = 0; i < expressions->GetCellCount(); ++i) {
-                    const ZUN_expression* cell = expressions->GetCell(i);
-                    term.cells.emplace_back(cell != nullptr ? cell->Clone() : nullptr);
-                }
-            }
             for (int a : attributes) {
                 term.attributes.push_back(AddTerm(a));
                 term.attributeIds.emplace_back(network_.GetNode(a)->GetId());
@@ -118,18 +102,7 @@ private:
         if (!term.mau) return (*term.table)[index];
         for (std::size_t i = 0; i < term.attributes.size(); ++i)
             term.values[i] = Evaluate(term.attributes[i], coordinates);
-        if (!term.cells.empty()) {
-            ZUN_expression* cell = term.cells[static_cast<std::size_t>(index)].get();
-            if (cell == nullptr) return 0.0;
-            for (std::size_t i = 0; i < term.values.size(); ++i)
-                SetVariableValue(*cell, term.attributeIds[i], term.values[i]);
-            return EvaluateArgument(cell, nullptr);
-        }
-        if (term.attributeStride == 0) return 0.0;
-        double result = 0.0;
-        for (std::size_t i = 0; i < term.values.size(); ++i)
-            result += (*term.table)[index + static_cast<int>(i) * term.attributeStride] * term.values[i];
-        return result;
+        return term.mau->At(index, term.attributeIds, term.values);
     }
 
     const ZUN_network& network_;

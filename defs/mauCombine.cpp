@@ -1,14 +1,13 @@
 // The expected utilities of a multi-attribute utility node, combined from its
 // attribute parents' expected utilities at every coordinate of its value.
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/numbers.h"
 #include "core/status.h"
 #include "defs/expectedUtility.h"
 #include "defs/mau.h"
-#include "expr/expression.h"
-#include "expr/visitors.h"
+#include "defs/mauRowValue.h"
 #include "network/network.h"
 #include "network/node.h"
 
@@ -62,16 +61,10 @@ int ZUN_mauExpectedUtility::Combine() {
         sources.push_back(std::move(source));
     }
 
-    const ZUN_doubleMatrix& weights = *definition.GetTable();
-    const ZUN_mauExpressionTable* expressions = definition.GetExpressionTable();
-    std::vector<std::unique_ptr<ZUN_expression>> cells;
-    if (expressions != nullptr) {
-        for (int i = 0; i < expressions->GetCellCount(); ++i) {
-            const ZUN_expression* cell = expressions->GetCell(i);
-            cells.emplace_back(cell != nullptr ? cell->Clone() : nullptr);
-        }
-    }
-    const ZUN_intArray& rowStrides = expressions != nullptr ? expressions->GetStrides() : weights.GetStrides();
+    ZUN_mauRowValue rowValue(definition, decisions.GetSize());
+    const ZUN_intArray& rowStrides = rowValue.RowStrides();
+    std::vector<std::string> ids;
+    for (const AttributeSource& source : sources) ids.push_back(source.id);
 
     std::vector<double> utilities(sources.size());
     ZUN_matrixCursor cursor(matrix);
@@ -92,20 +85,7 @@ int ZUN_mauExpectedUtility::Combine() {
             const int d = decisions[k];
             row += (d >= 0 ? coordinates[d] : fixedStates[k]) * rowStrides[k];
         }
-        double result = 0.0;
-        if (undefined) {
-            result = ZUN_UNDEFINED_MARKER;
-        } else if (expressions != nullptr) {
-            ZUN_expression* cell = cells[static_cast<size_t>(row)].get();
-            if (cell != nullptr) {
-                for (size_t i = 0; i < sources.size(); ++i) SetVariableValue(*cell, sources[i].id, utilities[i]);
-                result = EvaluateArgument(cell, nullptr);
-            }
-        } else if (weights.GetNumberOfDimensions() > decisions.GetSize()) {
-            const int stride = weights.GetStrides()[weights.GetNumberOfDimensions() - 1];
-            for (size_t i = 0; i < sources.size(); ++i) result += weights[row + static_cast<int>(i) * stride] * utilities[i];
-        }
-        matrix[cursor.GetIndex()] = result;
+        matrix[cursor.GetIndex()] = undefined ? ZUN_UNDEFINED_MARKER : rowValue.At(row, ids, utilities);
     } while (cursor.Next(matrix) == 0);
     return 0;
 }

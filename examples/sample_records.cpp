@@ -10,6 +10,7 @@
 // examples/asia.csv was made by
 //   build/examples/sample_records examples/asia.net 500 2024 examples/asia.csv
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,11 +36,13 @@ int Fail(const std::string& message) {
 
 // The index of the first entry of the node's table column under the drawn
 // outcomes of its parents: the table lists the parents' dimensions first and
-// the node's own outcomes last.
-int ColumnStart(const ZUN_doubleMatrix& table, const ZUN_intArray& parents, const std::vector<int>& drawn) {
-    int index = 0;
-    for (int p = 0; p < parents.GetSize(); ++p) index += drawn[static_cast<size_t>(parents[p])] * table.GetStrides()[p];
-    return index;
+// the node's own outcomes last, which start at 0.
+int ColumnStart(const ZUN_doubleMatrix& table, const ZUN_intArray& parents, const std::vector<int>& drawn,
+                ZUN_intArray& coordinates) {
+    coordinates.SetSize(parents.GetSize() + 1);
+    for (int p = 0; p < parents.GetSize(); ++p) coordinates[p] = drawn[static_cast<size_t>(parents[p])];
+    coordinates[parents.GetSize()] = 0;
+    return table.CoordinatesToIndex(coordinates);
 }
 
 }  // namespace
@@ -78,13 +81,14 @@ int main(int argc, char** argv) {
 
     ZUN_random generator(static_cast<std::uint32_t>(seed));
     std::vector<int> drawn(column.size(), -1);
+    ZUN_intArray coordinates;
     for (int record = 0; record < count; ++record) {
         for (int i = 0; i < order.GetSize(); ++i) {
             const int h = order[i];
             ZUN_node* node = network.GetNode(h);
             const ZUN_doubleMatrix& table = *node->GetDefinition()->GetDefinition();
             const int outcomes = table.GetSizeOfDimension(table.GetNumberOfDimensions() - 1);
-            const double* columnEntries = table.GetItems() + ColumnStart(table, node->GetParents(), drawn);
+            const double* columnEntries = table.GetItems() + ColumnStart(table, node->GetParents(), drawn, coordinates);
             drawn[static_cast<size_t>(h)] = DrawFromColumn(columnEntries, outcomes, generator.NextDouble());
             data.SetIntValue(column[static_cast<size_t>(h)], record, drawn[static_cast<size_t>(h)]);
         }

@@ -48,11 +48,6 @@ int ZUN_edgePositions::Take(int from, int to) {
     return position;
 }
 
-void ZUN_edgePositions::Erase(int a, int b) {
-    const std::size_t slot = Find(Key(a, b));
-    if (slot != kNone) EraseSlot(slot);
-}
-
 void ZUN_edgePositions::EraseSlot(std::size_t hole) {
     // Shift back every following entry whose home does not lie between the
     // hole and itself (cyclically), so that no probe sequence is broken.

@@ -15,11 +15,6 @@ public:
     // Empties the table and makes room for `edges` edges.
     void Reset(std::size_t edges);
     bool Contains(int a, int b) const { return Find(Key(a, b)) != kNone; }
-    // 1 + the position of `to` in from's list; 0 when not adjacent.
-    int Get(int from, int to) const {
-        const std::size_t slot = Find(Key(from, to));
-        return slot == kNone ? 0 : entries_[slot].positions[from < to ? 0 : 1];
-    }
     // Sets 1 + the position of `to` in from's list (positionPlusOne > 0),
     // adding the edge when it is new (its other end's position then 0 until set).
     void Set(int from, int to, int positionPlusOne);
@@ -29,9 +24,6 @@ public:
     // Removes the edge {from, to}, which must be there, and returns 1 + the
     // position of `to` in from's list.
     int Take(int from, int to);
-    // Removes the edge when present.
-    void Erase(int a, int b);
-    std::size_t GetCount() const { return count_; }
 
 private:
     static constexpr std::uint64_t kEmpty = ~static_cast<std::uint64_t>(0);

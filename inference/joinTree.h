@@ -95,7 +95,6 @@ struct ZUN_clique {
     // towards the parent (same ordering rules as the members).
     int separatorCount = 0;
     int separator[ZUN_MAX_CLIQUE_MEMBERS] = {};
-    int nodeCount = 0;
     int eliminatedNode = -1;
     // Product of the members' state counts when made (observed ones count 1).
     std::int64_t tableSize = 0;

@@ -141,7 +141,6 @@ void ZUN_joinTree::PrepareNodes() {
 ZUN_clique& ZUN_joinTree::TakeClique() {
     pool_.emplace_back();  // never reallocates: reserved for n cliques
     ZUN_clique& clique = pool_.back();
-    clique.nodeCount = nodeCount_;
     return clique;
 }
 

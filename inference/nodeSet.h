@@ -22,7 +22,6 @@ public:
         words_[word] &= ~Bit(v);
         if (words_[word] == 0) words_[summary_ + (word >> 6)] &= ~Bit(static_cast<int>(word));
     }
-    bool Contains(int v) const { return (words_[static_cast<std::size_t>(v) >> 6] & Bit(v)) != 0; }
     // The smallest member at or after v, -1 when none.
     int Next(int v) const;
 

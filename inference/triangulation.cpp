@@ -53,9 +53,8 @@ private:
     void PlaceLists();
     void Append(int v, int u);
     // Of v's neighbours other than a, how many are adjacent to a; the
-    // neighbours must be marked with the current stamp. Stops early once the
-    // count cannot reach `wanted`.
-    int AdjacentAmong(int v, int a, int wanted);
+    // neighbours must be marked with the current stamp.
+    int AdjacentAmong(int v, int a);
     // Marks v's neighbours with a new stamp.
     void MarkNeighbours(int v);
 
@@ -172,7 +171,7 @@ void ZUN_triangulator::MarkNeighbours(int v) {
     for (int k = 0, count = Degree(v); k < count; ++k) nodes_[static_cast<std::size_t>(list[k])].mark = stamp_;
 }
 
-int ZUN_triangulator::AdjacentAmong(int v, int a, int wanted) {
+int ZUN_triangulator::AdjacentAmong(int v, int a) {
     const int count = Degree(v);
     const int degree = Degree(a);
     int found = 0;
@@ -181,14 +180,12 @@ int ZUN_triangulator::AdjacentAmong(int v, int a, int wanted) {
         const int* list = Neighbours(a);
         for (int k = 0; k < degree; ++k) {
             if (nodes_[static_cast<std::size_t>(list[k])].mark == stamp_) ++found;
-            if (found + (degree - 1 - k) < wanted) return found;
         }
         return found;
     }
     const int* list = Neighbours(v);
     for (int k = 0; k < count; ++k) {
         if (list[k] != a && Adjacent(a, list[k])) ++found;
-        if (found + (count - 1 - k) < wanted) return found;
     }
     return found;
 }
@@ -248,7 +245,7 @@ std::int64_t ZUN_triangulator::FillIn(int v) {
     MarkNeighbours(v);
     const int* list = Neighbours(v);
     std::int64_t adjacentEnds = 0;  // every adjacent pair counted from both ends
-    for (int k = 0; k < count; ++k) adjacentEnds += AdjacentAmong(v, list[k], 0);
+    for (int k = 0; k < count; ++k) adjacentEnds += AdjacentAmong(v, list[k]);
     return static_cast<std::int64_t>(count) * (count - 1) / 2 - adjacentEnds / 2;
 }
 

@@ -114,7 +114,6 @@ public:
     // Writes text escaped (see the table in xmlWriter.cpp), bytes that are not
     // UTF-8 as the Latin-1 characters of the same numbers.
     void Escape(const char* text, bool escapeControl);
-    void EscapeUtf8(const char* text, bool escapeControl);
 
     // The shortest text printf's "%.16g" gives, locale-independent; the
     // length written into buffer (kNumberBufferSize bytes), NUL-terminated.
@@ -127,6 +126,8 @@ protected:
     void DropQueuedAttributes() { attributes_.clear(); }
 
 private:
+    // Escape for a text already known to be UTF-8.
+    void EscapeUtf8(const char* text, bool escapeControl);
     enum class TagMode { kEmpty, kOpen, kInline };
     void WriteTag(const char* name, TagMode mode);
     void WriteIndent();

@@ -22,9 +22,9 @@ public:
     // vector per handle up to the last. ZUN_WRONG_NODE_TYPE, and no vectors at all, when a
     // node is neither a CPT nor a truth table.
     int Rebuild(const ZUN_network& network);
-    // First ZUN_OUT_OF_RANGE, nothing changed, for a matching entry outside
-    // the data set or the network (CheckDataMatching).
-    // Rebuild, then one count per visible record in each node's row. A record
+    // ZUN_OUT_OF_RANGE, nothing changed, for a matching entry outside the
+    // data set or the network (CheckDataMatching); else Rebuild, then one
+    // count per visible record in each node's row. A record
     // leaving a node open (an unmatched node, a missing cell, or a matching
     // with fewer entries than nodes) takes the open parents' most probable
     // states (first on ties) given the record's present cells, from a copy
