@@ -21,16 +21,17 @@ struct Family {
     std::vector<const int*> coordinates;
 };
 
-// Every entry names a distinct node and a discrete column, and every matched
-// visible cell is an outcome index of its node.
+// Of a matching whose entries name columns and nodes that exist
+// (CheckDataMatching): every entry names a distinct node and a discrete
+// column, and every matched visible cell is an outcome index of its node.
 bool IsUsableMatching(const ZUN_network& network, const ZUN_dataset& data,
                       const std::vector<ZUN_dataMatch>& matching) {
     std::vector<char> seen(static_cast<size_t>(network.GetNodeSlotCount()), 0);
     const int records = data.GetNumberOfVisibleRecords();
     for (const ZUN_dataMatch& m : matching) {
-        if (!network.IsValidNodeHandle(m.node) || seen[static_cast<size_t>(m.node)]) return false;
+        if (seen[static_cast<size_t>(m.node)]) return false;
         seen[static_cast<size_t>(m.node)] = 1;
-        if (m.column < 0 || m.column >= data.GetNumberOfVariables() || !data.IsDiscrete(m.column)) return false;
+        if (!data.IsDiscrete(m.column)) return false;
         const int outcomes = network.GetNode(m.node)->GetDefinition()->GetNumberOfOutcomes();
         for (int r = 0; r < records; ++r) {
             const int value = data.GetIntValue(m.column, r);

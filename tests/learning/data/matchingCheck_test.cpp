@@ -16,11 +16,14 @@ namespace {
 using namespace dataset_test;
 
 // A (handle 0) and the plate node B (handle 1) in a network of 3 slices, a
-// deleted node at handle 2; columns A and B_1 of two records.
+// deleted node at handle 2; columns A and B_1 of two records, or those and
+// two more.
 struct MatchingFixture {
     ZUN_network net;
-    ZUN_dataset data = Columns({{"A", {0, 1}}, {"B_1", {1, 0}}});
-    MatchingFixture() {
+    ZUN_dataset data;
+    explicit MatchingFixture(bool fourColumns)
+        : data(fourColumns ? Columns({{"A", {0, 1}}, {"B_1", {1, 0}}, {"C", {0, 0}}, {"D", {1, 1}}})
+                           : Columns({{"A", {0, 1}}, {"B_1", {1, 0}}})) {
         AddNode(net, "A", 2);
         const int b = AddNode(net, "B", 2, {0});
         AddNode(net, "Gone", 2);
@@ -30,34 +33,33 @@ struct MatchingFixture {
     }
 };
 
-TEST(MatchingCheck, EntriesOutsideTheDataOrTheNetworkAreRefusedByEveryLearner) {
+TEST(MatchingCheck, EntriesOutsideTheDataOrTheNetworkAreRefusedByEmAndInstanceCounts) {
     const std::string columns = " is not a column of the data set, which has 2 columns";
     const std::string slices = " of node 'B' is out of range: the network has 3 slices and the data set 2 columns";
     const struct {
         ZUN_dataMatch second;  // entry 1; entry 0 is (A, slice 0, column 0)
+        bool fourColumns;
         int status;
         std::string message;
     } rows[] = {
-        {{1, 1, 1}, 0, ""},
-        {{1, 2, 1}, 0, ""},  // the last slice
-        {{1, 3, 1}, 0, ""},  // beyond the network, but within the data set's four columns
-        {{1, 0, 2}, ZUN_OUT_OF_RANGE, "Matching entry 1: column 2" + columns},
-        {{1, 0, -1}, ZUN_OUT_OF_RANGE, "Matching entry 1: column -1" + columns},
-        {{1, 0, 999}, ZUN_OUT_OF_RANGE, "Matching entry 1: column 999" + columns},
-        {{2, 0, 1}, ZUN_OUT_OF_RANGE, "Matching entry 1: node 2 is not a node of the network"},
-        {{999, 0, 1}, ZUN_OUT_OF_RANGE, "Matching entry 1: node 999 is not a node of the network"},
-        {{-1, 0, 1}, ZUN_OUT_OF_RANGE, "Matching entry 1: node -1 is not a node of the network"},
-        {{1, 3, 1}, ZUN_OUT_OF_RANGE, "Matching entry 1: slice 3" + slices},
-        {{1, 999, 1}, ZUN_OUT_OF_RANGE, "Matching entry 1: slice 999" + slices},
-        {{1, -1, 1}, ZUN_OUT_OF_RANGE, "Matching entry 1: slice -1" + slices},
-        {{0, 1, 1}, ZUN_OUT_OF_RANGE, "Matching entry 1: slice 1 given for node 'A', which is not a plate node"},
+        {{1, 1, 1}, false, 0, ""},
+        {{1, 2, 1}, false, 0, ""},  // the last slice
+        {{1, 3, 1}, true, 0, ""},  // beyond the network, but within the data set's four columns
+        {{1, 0, 2}, false, ZUN_OUT_OF_RANGE, "Matching entry 1: column 2" + columns},
+        {{1, 0, -1}, false, ZUN_OUT_OF_RANGE, "Matching entry 1: column -1" + columns},
+        {{1, 0, 999}, false, ZUN_OUT_OF_RANGE, "Matching entry 1: column 999" + columns},
+        {{2, 0, 1}, false, ZUN_OUT_OF_RANGE, "Matching entry 1: node 2 is not a node of the network"},
+        {{999, 0, 1}, false, ZUN_OUT_OF_RANGE, "Matching entry 1: node 999 is not a node of the network"},
+        {{-1, 0, 1}, false, ZUN_OUT_OF_RANGE, "Matching entry 1: node -1 is not a node of the network"},
+        {{1, 3, 1}, false, ZUN_OUT_OF_RANGE, "Matching entry 1: slice 3" + slices},
+        {{1, 999, 1}, false, ZUN_OUT_OF_RANGE, "Matching entry 1: slice 999" + slices},
+        {{1, -1, 1}, false, ZUN_OUT_OF_RANGE, "Matching entry 1: slice -1" + slices},
+        {{0, 1, 1}, false, ZUN_OUT_OF_RANGE, "Matching entry 1: slice 1 given for node 'A', which is not a plate node"},
     };
     for (const auto& row : rows) {
-        const bool wide = row.status == 0 && row.second.slice == 3;
         SCOPED_TRACE(row.message.empty() ? "slice " + std::to_string(row.second.slice) : row.message);
         const std::vector<ZUN_dataMatch> matching = {{0, 0, 0}, row.second};
-        MatchingFixture f;
-        if (wide) f.data = Columns({{"A", {0, 1}}, {"B_1", {1, 0}}, {"C", {0, 0}}, {"D", {1, 1}}});
+        MatchingFixture f(row.fourColumns);
         std::string message = "untouched";
         EXPECT_EQ(CheckDataMatching(f.data, f.net, matching, message), row.status);
         EXPECT_EQ(message, row.status == 0 ? "untouched" : row.message);
