@@ -1764,11 +1764,11 @@ public class Network extends Wrapper {
     public synchronized native boolean isNoisySynchronized(int node);
 
     /**
-     * As {@link #isNoisySynchronized(int)}, with the node given by its identifier.
+     * As {@link #isNoisySynchronized(int)}, with the node given by its identifier, which is not looked up.
      *
-     * @param node any identifier
+     * @param node any identifier other than null
      * @return true
-     * @throws VELOMException when the network has been closed
+     * @throws VELOMException when the network has been closed, or "Invalid node identifier: null"
      */
     public synchronized native boolean isNoisySynchronized(String node);
 
@@ -1782,11 +1782,11 @@ public class Network extends Wrapper {
     public synchronized native boolean isNoisyExpanded(int node);
 
     /**
-     * As {@link #isNoisyExpanded(int)}, with the node given by its identifier.
+     * As {@link #isNoisyExpanded(int)}, with the node given by its identifier, which is not looked up.
      *
-     * @param node any identifier
+     * @param node any identifier other than null
      * @return true
-     * @throws VELOMException when the network has been closed
+     * @throws VELOMException when the network has been closed, or "Invalid node identifier: null"
      */
     public synchronized native boolean isNoisyExpanded(String node);
 
@@ -1800,11 +1800,12 @@ public class Network extends Wrapper {
     public synchronized native void setNoisySynchronized(int node, boolean synchronize);
 
     /**
-     * As {@link #setNoisySynchronized(int, boolean)}, with the node given by its identifier.
+     * As {@link #setNoisySynchronized(int, boolean)}, with the node given by its identifier, which is not
+     * looked up.
      *
-     * @param node any identifier
+     * @param node any identifier other than null
      * @param synchronize not used
-     * @throws VELOMException when the network has been closed
+     * @throws VELOMException when the network has been closed, or "Invalid node identifier: null"
      */
     public synchronized native void setNoisySynchronized(String node, boolean synchronize);
 

@@ -9,6 +9,12 @@ import velom.Wrapper;
  * set whose columns are matched to its nodes. The same options govern the re-learning in each fold
  * of a {@link Validator}'s cross validation.
  *
+ * <p>On complete data (every node a table node matched to a column, no cell missing, no fixed node, no
+ * dynamic part) the tables are estimated by counting, in one pass. With equivalent sample size 0, which
+ * is what counting uses whenever random or uniform start tables are on, a table row that has a zero count
+ * gets 1/n added to each of its n cells before it is normalised: four "yes" records out of four give 0.9
+ * for "yes", not 1.0. Rows without a zero count are the plain frequencies.
+ *
  * <p>A run holds the monitors of the network, the data set and this object, in that order. A call
  * after {@link #close()} throws {@link VELOMException} "The EM has been closed".
  */
