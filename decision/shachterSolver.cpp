@@ -45,6 +45,23 @@ void AddUtilityInto(const ZUN_doubleMatrix& utility, const ZUN_intArray& utility
     } while (cursor.Next(merged) == 0);
 }
 
+// True when scaling each attribute's table by its weight folds every MAU
+// node right: each scales its attributes by one weight apiece, and no
+// utility or MAU node counts under two of them (its children are MAU nodes):
+// one that did would be scaled by both weights, rather than counted once
+// under each.
+bool FoldsByScalingTables(const ZUN_network& network, const ZUN_intArray& order) {
+    for (int h : order) {
+        const ZUN_node& node = *network.GetNode(h);
+        const ZUN_nodeDef& definition = *node.GetDefinition();
+        if ((definition.GetType() & ZUN_TYPE_BIT_UTILITY) == 0) continue;
+        if (node.GetChildren().GetSize() > 1) return false;
+        if (definition.GetType() == ZUN_MAU && !ZUN_HasOneWeightPerAttribute(static_cast<const ZUN_mau&>(definition)))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int ZUN_ShachterSolver::Solve(ZUN_network& network) {
@@ -105,18 +122,15 @@ void ZUN_ShachterSolver::CollectDecisions() {
 }
 
 // Step 7: when every multi-attribute utility node scales each attribute by
-// one number, children before parents, each folds its weight for every
-// attribute parent into that parent's table (a MAU parent's table is its
-// weights, so nested weights multiply) and leaves the copy. Otherwise the MAU
-// nodes stay, and the merge folds each one that tops a utility chain as its
-// value at every configuration of the nodes it depends on.
+// one number and no utility or MAU node is an attribute of two, children
+// before parents, each folds its weight for every attribute parent into that
+// parent's table (a MAU parent's table is its weights, so nested weights
+// multiply) and leaves the copy. Otherwise the MAU nodes stay, and the merge
+// folds each one that tops a utility chain as its value at every
+// configuration of the nodes it depends on.
 int ZUN_ShachterSolver::FoldMauWeights() {
     const ZUN_intArray order = working_.PartialOrdering();
-    for (int h : order) {
-        if (DefinitionType(working_, h) != ZUN_MAU) continue;
-        if (!ZUN_HasOneWeightPerAttribute(static_cast<const ZUN_mau&>(*working_.GetNode(h)->GetDefinition())))
-            return 0;
-    }
+    if (!FoldsByScalingTables(working_, order)) return 0;
     for (int i = order.GetSize() - 1; i >= 0; --i) {
         const int h = order[i];
         if (DefinitionType(working_, h) != ZUN_MAU) continue;

@@ -7,11 +7,12 @@
 // 0/1 indicator of the best choice of its first undecided decision.
 //
 // Built on the stack for one solve. Multi-attribute utility nodes are folded
-// away first. When each scales its attributes by one weight apiece, it
-// multiplies its attribute parents' tables by their weights; otherwise (an
-// expression, or weights that change with its decision parents' choices)
-// every MAU node under no other adds its value at every configuration of
-// the nodes it depends on to the merged utility.
+// away first. When each scales its attributes by one weight apiece and no
+// utility or MAU node is an attribute of two, each multiplies its attribute
+// parents' tables by their weights; otherwise (an expression, weights that
+// change with its decision parents' choices, or a node that counts under two
+// MAU nodes) every MAU node under no other adds its value at every
+// configuration of the nodes it depends on to the merged utility.
 #pragma once
 
 #include "core/arrays.h"

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "core/doubleMatrix.h"
+#include "core/status.h"
 #include "network/network.h"
 #include "network/networkParams.h"
 #include "network/node.h"
@@ -23,6 +24,8 @@ constexpr double kSmallestDraw = 1e-11;
 constexpr double kLargestDraw = 0.99999999999;
 // The specific heat is taken in units where the Boltzmann constant is 1.
 constexpr double kBoltzmannConstant = 1.0;
+// The search cannot tell how far it has come: its reports carry no percentage.
+constexpr double kNoPercentage = -1.0;
 
 // Updates the network with h as its only target. The status of the update is
 // not used: the beliefs read afterwards are whatever it left.
@@ -187,9 +190,17 @@ double ZUN_annealedMapSolver::SpecificHeat(double temperature) const {
     return variance / (temperature * temperature);
 }
 
+void ZUN_annealedMapSolver::ReleaseWorkingData() {
+    states_.SetSize(0);
+    bestStates_.SetSize(0);
+    std::vector<std::vector<double>>().swap(beliefs_);
+    std::vector<double>().swap(scoreHistory_);
+}
+
 int ZUN_annealedMapSolver::Solve(ZUN_network& network, const std::vector<int>& searchNodes,
                                  const std::vector<std::pair<int, int>>& evidence, const ZUN_annealedMapTuning& tuning,
-                                 std::vector<int>& bestOutcomes, double& firstScore, double& secondScore) {
+                                 std::vector<int>& bestOutcomes, double& firstScore, double& secondScore,
+                                 ZUN_progress* progress) {
     random_.Seed(seed_);
     bestHeat_ = 0.0;
     bestHeatTemperature_ = tuning.Tinit;
@@ -211,8 +222,15 @@ int ZUN_annealedMapSolver::Solve(ZUN_network& network, const std::vector<int>& s
         scoreHistory_.clear();
         improved_ = false;
         const double exponent = 1.0 / temperature - 1.0;
-        for (int cycle = 0; cycle < tuning.numCycle; ++cycle)
-            for (int i = 0; i < count; ++i) Visit(network, searchNodes, i, exponent);
+        for (int cycle = 0; cycle < tuning.numCycle; ++cycle) {
+            for (int i = 0; i < count; ++i) {
+                if (progress != nullptr && !progress->Report(nullptr, kNoPercentage)) {
+                    ReleaseWorkingData();
+                    return ZUN_CANCELLED;
+                }
+                Visit(network, searchNodes, i, exponent);
+            }
+        }
 
         if (improved_) {
             reheatCounter = 0;

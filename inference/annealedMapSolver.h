@@ -18,6 +18,7 @@
 #include "core/random.h"
 
 class ZUN_network;
+class ZUN_progress;
 struct ZUN_annealedMapTuning;
 
 class ZUN_annealedMapSolver {
@@ -34,11 +35,15 @@ public:
     // search node, in the order of searchNodes, firstScore the probability of
     // that assignment given the evidence and secondScore the probability of
     // the evidence. The statuses of the belief updates made on the way are
-    // not used; the search always ends with 0. Every call restarts the
-    // generator from the seed.
+    // not used. A non-null progress is asked (no text, no percentage) before
+    // every node visit of the annealing loop; when it answers false the search
+    // stops at once with ZUN_CANCELLED, leaving bestOutcomes and firstScore as
+    // they were and secondScore already set. 0 otherwise. Every call restarts
+    // the generator from the seed.
     int Solve(ZUN_network& network, const std::vector<int>& searchNodes,
               const std::vector<std::pair<int, int>>& evidence, const ZUN_annealedMapTuning& tuning,
-              std::vector<int>& bestOutcomes, double& firstScore, double& secondScore);
+              std::vector<int>& bestOutcomes, double& firstScore, double& secondScore,
+              ZUN_progress* progress = nullptr);
 
 private:
     // Puts the evidence on the network and returns its probability.
@@ -52,6 +57,8 @@ private:
     void Visit(ZUN_network& network, const std::vector<int>& searchNodes, int i, double exponent);
     // The specific heat of the scores of the last temperature step at T.
     double SpecificHeat(double temperature) const;
+    // Frees the per-search working storage of a search that stops early.
+    void ReleaseWorkingData();
 
     std::uint32_t seed_;
     ZUN_random random_;

@@ -22,16 +22,17 @@ constexpr int kWorkingCopyOptions = 0xffff;
 }  // namespace
 
 int ZUN_network::AnnealedMPE(std::vector<std::pair<int, int>>& assignment, double& firstScore,
-                             double& secondScore, const ZUN_annealedMapTuning& tuning, int seed) {
+                             double& secondScore, const ZUN_annealedMapTuning& tuning, int seed,
+                             ZUN_progress* progress) {
     std::vector<int> searchNodes;
     for (size_t h = 0; h < nodes_.size(); ++h)
         if (nodes_[h] && !nodes_[h]->GetValue()->HasEvidenceOrPropagated()) searchNodes.push_back(static_cast<int>(h));
-    return AnnealedSearch(searchNodes, assignment, firstScore, secondScore, tuning, seed);
+    return AnnealedSearch(searchNodes, assignment, firstScore, secondScore, tuning, seed, progress);
 }
 
 int ZUN_network::AnnealedMAP(const std::vector<int>& mapNodes, std::vector<std::pair<int, int>>& assignment,
                              double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning,
-                             int seed) {
+                             int seed, ZUN_progress* progress) {
     for (const int h : mapNodes)
         if (!IsValidNodeHandle(h))
             return log_->LogFormat(ZUN_OUT_OF_RANGE, "MAP node %d is not a node of the network", h);
@@ -39,12 +40,12 @@ int ZUN_network::AnnealedMAP(const std::vector<int>& mapNodes, std::vector<std::
     std::vector<int> searchNodes(mapNodes);
     std::sort(searchNodes.begin(), searchNodes.end());
     searchNodes.erase(std::unique(searchNodes.begin(), searchNodes.end()), searchNodes.end());
-    return AnnealedSearch(searchNodes, assignment, firstScore, secondScore, tuning, seed);
+    return AnnealedSearch(searchNodes, assignment, firstScore, secondScore, tuning, seed, progress);
 }
 
 int ZUN_network::AnnealedSearch(const std::vector<int>& searchNodes, std::vector<std::pair<int, int>>& assignment,
                                 double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning,
-                                int seed) {
+                                int seed, ZUN_progress* progress) {
     try {
         std::vector<std::pair<int, int>> evidence;
         for (size_t h = 0; h < nodes_.size(); ++h) {
@@ -60,7 +61,9 @@ int ZUN_network::AnnealedSearch(const std::vector<int>& searchNodes, std::vector
         std::vector<int> outcomes;
         double first = 0.0;
         double second = 0.0;
-        const int status = solver.Solve(working, searchNodes, evidence, tuning, outcomes, first, second);
+        const int status = solver.Solve(working, searchNodes, evidence, tuning, outcomes, first, second, progress);
+        // A cancelled search has found the probability of the evidence but no assignment.
+        if (status == ZUN_CANCELLED) secondScore = second;
         if (status != 0) return status;
 
         assignment.clear();

@@ -356,13 +356,17 @@ public:
     // on a working copy: on 0 assignment holds one (handle, outcome) pair per
     // searched node in handle order and the two scores the search reports.
     // The search's status otherwise. A non-zero seed repeats the search's
-    // random stream; seed 0 draws one from the clock.
+    // random stream; seed 0 draws one from the clock. A non-null progress is
+    // asked before every node visit of the search; its false gives
+    // ZUN_CANCELLED with assignment and firstScore untouched and secondScore
+    // the probability of the evidence.
     int AnnealedMPE(std::vector<std::pair<int, int>>& assignment, double& firstScore, double& secondScore,
-                    const ZUN_annealedMapTuning& tuning, int seed);
+                    const ZUN_annealedMapTuning& tuning, int seed, ZUN_progress* progress = nullptr);
     // The same over the MAP nodes (the other nodes without evidence summed
     // out); ZUN_OUT_OF_RANGE for a MAP node that is not a node.
     int AnnealedMAP(const std::vector<int>& mapNodes, std::vector<std::pair<int, int>>& assignment,
-                    double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning, int seed);
+                    double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning, int seed,
+                    ZUN_progress* progress = nullptr);
     // Draws a learned classifier: the connected nodes on rings around the class
     // node, the unconnected ones in a grid below. 0, or ZUN_OUT_OF_RANGE bad handle.
     int LayoutLearnedNodes(int classNode);
@@ -545,7 +549,8 @@ private:
     // values excepted, relevance off.
     void ClearFindings();
     int AnnealedSearch(const std::vector<int>& searchNodes, std::vector<std::pair<int, int>>& assignment,
-                       double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning, int seed);
+                       double& firstScore, double& secondScore, const ZUN_annealedMapTuning& tuning, int seed,
+                       ZUN_progress* progress);
 
     std::vector<std::unique_ptr<ZUN_node>> nodes_;
     int nodeCount_ = 0;

@@ -215,9 +215,10 @@ std::vector<velom_test::MauNode> MauNodesFor(const DiagramPlan& plan, std::uint6
 
 }  // namespace
 
-// Without MAU nodes, and with MAU nodes that fold their weights into their
-// attributes' tables before the utilities are merged (the enumerated procedure
-// folds them itself); each tenth seed again with other Bayesian algorithms.
+// Without MAU nodes, and with MAU nodes folded into the merged utility (the
+// enumerated procedure sums, at each assignment, the values of the nodes
+// that no MAU node lists); each tenth seed again with other Bayesian
+// algorithms.
 TEST(BestPolicy, GeneratedDiagramsAgainstTheEnumeratedProcedure) {
     const struct {
         const char* what;
@@ -301,9 +302,13 @@ int LastArgmax(const std::vector<double>& values) {
 // Policy evaluation combines the expected utilities; the best policy
 // combines the utilities at each state of C, which differs for Min: E[Min]
 // is 0.3 * 0 + 0.7 * 2 = 1.4 and 0.3 * 0 + 0.7 * 6 = 4.2, against Min(4.4, 7)
-// and Min(4.2, 7). Each row's choice differs from the plain sum's of the
-// attributes, and with weights by choice from the one the first weight row
-// would give.
+// and Min(4.2, 7). Each of those rows' choice differs from the plain sum's
+// of the attributes, and with weights by choice from the one the first
+// weight row would give.
+// The last four rows: a node under two MAU nodes counts once under each: U1 an attribute of M1 =
+// 0.5 * U1 + U2 and of M2 = 0.5 * U1 gives 0 + 6 + 0, 5 + 0 + 5; U1 under M1 =
+// U1 + U2 and under M2 = M1 + U1 gives 0 + 6 + 0, 4 + 0 + 4. A childless MAU
+// node over a utility that is 0 everywhere changes neither.
 TEST(BestPolicy, EveryMauFormByHand) {
     const DiagramPlan rain = {{"C", Kind::Chance, 2, {}, {0.3, 0.7}},
                               {"D", Kind::Decision, 2, {}, {}},
@@ -312,6 +317,21 @@ TEST(BestPolicy, EveryMauFormByHand) {
     const DiagramPlan threeWay = {{"D", Kind::Decision, 3, {}, {}},
                                   {"U1", Kind::Utility, 0, {"D"}, {10, 0, 4}},
                                   {"U2", Kind::Utility, 0, {"D"}, {0, 4, 1}}};
+    const DiagramPlan shared = {{"D", Kind::Decision, 2, {}, {}},
+                                {"U1", Kind::Utility, 0, {"D"}, {0, 10}},
+                                {"U2", Kind::Utility, 0, {"D"}, {6, 0}}};
+    DiagramPlan diamond = shared;
+    diamond[1].table = {0, 4};
+    const velom_test::DiagramNode zero = {"U0", Kind::Utility, 0, {"D"}, {0, 0}};
+    const MauForm worthNothing = {{"Zero", {}, {"U0"}, {}, {}}, {"2*U0"}};
+    const std::vector<MauForm> sharedMaus = {{{"M1", {}, {"U1", "U2"}, {0.5, 1}, {}}, {}},
+                                             {{"M2", {}, {"U1"}, {0.5}, {}}, {}}},
+                               diamondMaus = {{{"M1", {}, {"U1", "U2"}, {1, 1}, {}}, {}},
+                                              {{"M2", {}, {"M1", "U1"}, {1, 1}, {}}, {}}};
+    const auto plus = [](auto list, const auto& item) {
+        list.push_back(item);
+        return list;
+    };
     const struct {
         const char* what;
         DiagramPlan plan;
@@ -350,6 +370,18 @@ TEST(BestPolicy, EveryMauFormByHand) {
          2,
          {5, 8, 9}},
         {"one expression", threeWay, {{{"M", {}, {"U1", "U2"}, {}, {}}, {"2*U2-U1"}}}, 1, {-10, 8, -2}},
+        {"an attribute of two MAU nodes", shared, sharedMaus, 1, {6, 10}},
+        {"an attribute of two MAU nodes and a node worth nothing",
+         plus(shared, zero),
+         plus(sharedMaus, worthNothing),
+         1,
+         {6, 10}},
+        {"a diamond of MAU nodes", diamond, diamondMaus, 1, {6, 8}},
+        {"a diamond of MAU nodes and a node worth nothing",
+         plus(diamond, zero),
+         plus(diamondMaus, worthNothing),
+         1,
+         {6, 8}},
     };
     for (const auto& row : rows) {
         const std::vector<double> best = FirstDecisionValue(row.plan, row.maus, {}, 1, "D");
@@ -442,7 +474,11 @@ std::string Affine(const std::vector<std::string>& ids, const std::vector<double
 // MAU nodes over U0, U1, U2 by form: weights by D1's choice; an affine
 // expression per choice; one affine expression; an expression over weights
 // by choice; a weight over an expression per choice over U1 and U2 (which
-// D1 is no parent of), U0 left childless.
+// D1 is no parent of), U0 left childless. Then nodes under two MAU nodes,
+// both of one kind (plain weights, weights by D1's choice, an affine
+// expression per choice): U1 and U2 attributes of M1 (over all) and of M2;
+// U1 and U2 under Inner and again, beside it, under Outer, U0 left
+// childless.
 // Coefficients are quarters, U2's positive; with ties D1's choice 2 repeats
 // choice 1.
 std::vector<MauForm> MauFormsFor(int form, bool tied, velom_test::OracleRandom& random) {
@@ -472,6 +508,12 @@ std::vector<MauForm> MauFormsFor(int form, bool tied, velom_test::OracleRandom& 
         if (tied && out.size() == 3) out[2] = out[1];
         return out;
     };
+    const auto ofKind = [&](int kind, const std::string& id, const std::vector<std::string>& ids,
+                            const std::vector<bool>& positive) -> MauForm {
+        if (kind == 0) return {{id, {}, ids, weights(rows(1, positive)), {}}, {}};
+        if (kind == 1) return {{id, {"D1"}, ids, weights(rows(3, positive)), {}}, {}};
+        return {{id, {"D1"}, ids, {}, {}}, texts(ids, rows(3, positive))};
+    };
     const std::vector<std::string> all = {"U0", "U1", "U2"};
     switch (form) {
         case 0:
@@ -483,9 +525,17 @@ std::vector<MauForm> MauFormsFor(int form, bool tied, velom_test::OracleRandom& 
         case 3:
             return {{{"Inner", {"D1"}, {"U0", "U1"}, weights(rows(3, {false, false})), {}}, {}},
                     {{"Outer", {}, {"Inner", "U2"}, {}, {}}, texts({"Inner", "U2"}, rows(1, {false, true}))}};
-        default:
+        case 4:
             return {{{"Inner", {"D1"}, {"U1", "U2"}, {}, {}}, texts({"U1", "U2"}, rows(3, {false, true}))},
                     {{"Outer", {}, {"Inner"}, {coefficient(true)}, {}}, {}}};
+        case 5:
+        case 6:
+        case 7:
+            return {ofKind(form - 5, "M1", all, {false, false, true}),
+                    ofKind(form - 5, "M2", {"U1", "U2"}, {false, true})};
+        default:
+            return {ofKind(form - 8, "Inner", {"U1", "U2"}, {false, true}),
+                    ofKind(form - 8, "Outer", {"Inner", "U1", "U2"}, {true, false, true})};
     }
 }
 
@@ -495,7 +545,7 @@ std::vector<MauForm> MauFormsFor(int form, bool tied, velom_test::OracleRandom& 
 // the first decision is the last of the largest policy values that policy
 // evaluation gives it. Near ties that are not exact are left out.
 TEST(BestPolicy, EveryMauFormAgainstPolicyEvaluation) {
-    constexpr int kForms = 5;
+    constexpr int kForms = 11;
     int compared = 0, exactTies = 0, twoDecisions = 0;
     for (std::uint64_t seed = 1; seed <= 60; ++seed) {
         const MauSweepDiagram diagram = MakeMauSweepDiagram(seed);
@@ -514,7 +564,7 @@ TEST(BestPolicy, EveryMauFormAgainstPolicyEvaluation) {
             twoDecisions += diagram.twoDecisions ? 1 : 0;
         }
     }
-    EXPECT_GE(compared, 280);
-    EXPECT_GE(exactTies, 10);
-    EXPECT_GE(twoDecisions, 140);
+    EXPECT_GE(compared, 56 * kForms);
+    EXPECT_GE(exactTies, 2 * kForms);
+    EXPECT_GE(twoDecisions, 28 * kForms);
 }

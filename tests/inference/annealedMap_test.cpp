@@ -1,6 +1,6 @@
 // The annealed MAP and MPE search against the enumeration oracle on small
 // random networks, its determinism under a seed, and how the tuning block
-// steers the number of node visits.
+// steers the number of node visits and the progress callback stops them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +36,25 @@ class UpdateCounter : public ZUN_updateListener {
 public:
     void OnUpdate(ZUN_network&, int) override { ++count; }
     int count = 0;
+};
+
+// Counts the reports and what they carry; answers false at report refuseAt
+// (never when refuseAt is 0).
+class RefusingProgress : public ZUN_progress {
+public:
+    explicit RefusingProgress(int refuseAt) : refuseAt_(refuseAt) {}
+    bool Report(const char* text, double percentage) override {
+        ++calls;
+        if (text != nullptr) ++withText;
+        if (percentage != -1.0) ++withPercentage;
+        return calls != refuseAt_;
+    }
+    int calls = 0;
+    int withText = 0;
+    int withPercentage = 0;
+
+private:
+    int refuseAt_;
 };
 
 // MPE on 6- and 7-node networks with 1 to 3 observations (seeds 1 .. 40), and
@@ -165,6 +184,75 @@ TEST(AnnealedMapTest, TuningSetsTheNumberOfVisits) {
     EXPECT_EQ(21 - 2, updatesFor(1, 10, 20) - base);   // the defaults' 21 steps
     // Set-up (entropy pass, greedy start, probability of evidence) plus the visits.
     EXPECT_GE(base, 2 + 2);
+}
+
+// The progress callback is asked before every node visit: one that refuses at
+// its k-th report stops the search there with ZUN_CANCELLED, leaving the
+// assignment and the first score as they were and the second score the
+// probability of the evidence; one that never refuses changes nothing.
+TEST(AnnealedMapTest, ProgressCallbackCancelsBeforeANodeVisit) {
+    // B <- A -> C with P(A) = (0.6, 0.4), P(B | A) = (0.5, 0.5 | 0.9, 0.1),
+    // P(C | A) = (0.8, 0.2 | 0.3, 0.7), B observed in b1:
+    // P(b1) = 0.6 x 0.5 + 0.4 x 0.1 = 0.34. The MPE over A, C is (a0, c0) at
+    // 0.24 / 0.34 (against 0.06, 0.028 and 0.012 over 0.34); the MAP of C is
+    // c0 at (0.24 + 0.012) / 0.34. The greedy start is that optimum in both, so
+    // no step improves and the loop runs iStopSteps + 1 temperature steps.
+    ZUN_network net;
+    ASSERT_NO_FATAL_FAILURE(jointree_test::BuildCptNetwork(
+        net, {2, 2, 2}, {{}, {0}, {0}}, {{0.6, 0.4}, {0.5, 0.5, 0.9, 0.1}, {0.8, 0.2, 0.3, 0.7}}));
+    ASSERT_EQ(0, net.GetNode(1)->GetValue()->SetEvidence(1));
+    const double pe = 0.34;
+    ZUN_annealedMapTuning tuning;
+    tuning.numCycle = 2;
+    tuning.iReheatSteps = 2;
+    tuning.iStopSteps = 3;
+    constexpr int kSteps = 3 + 1;
+    constexpr int kSeed = 11;
+
+    struct Row {
+        bool map;
+        int refuseAt;  // 0: never
+    };
+    // MPE visits 2 nodes x 2 cycles x 4 steps = 16 times, MAP 1 x 2 x 4 = 8.
+    for (const Row row : {Row{false, 1}, Row{false, 2}, Row{false, 9}, Row{false, 16}, Row{false, 0},
+                          Row{true, 1}, Row{true, 5}, Row{true, 8}, Row{true, 0}}) {
+        SCOPED_TRACE(::testing::Message() << (row.map ? "MAP" : "MPE") << " refusing at " << row.refuseAt);
+        const std::vector<int> mapNodes{2};
+        const int visits = (row.map ? 1 : 2) * tuning.numCycle * kSteps;
+        const Pairs expected = row.map ? Pairs{{2, 0}} : Pairs{{0, 0}, {2, 0}};
+        const double expectedScore = (row.map ? 0.252 : 0.24) / pe;
+        auto search = [&](Pairs& assignment, double& first, double& second, ZUN_progress* progress) {
+            return row.map ? net.AnnealedMAP(mapNodes, assignment, first, second, tuning, kSeed, progress)
+                           : net.AnnealedMPE(assignment, first, second, tuning, kSeed, progress);
+        };
+
+        RefusingProgress progress(row.refuseAt);
+        const Pairs untouched{{7, 7}};
+        Pairs assignment = untouched;
+        double first = -5.0, second = -5.0;
+        const int status = search(assignment, first, second, &progress);
+        EXPECT_EQ(0, progress.withText);
+        EXPECT_EQ(0, progress.withPercentage);
+        EXPECT_NEAR(pe, second, 1e-12);
+        EXPECT_EQ(OracleEvidence(std::map<int, int>{{1, 1}}), velom_test::EvidenceFromNetwork(net));
+        if (row.refuseAt != 0) {
+            EXPECT_EQ(ZUN_CANCELLED, status);
+            EXPECT_EQ(row.refuseAt, progress.calls);
+            EXPECT_EQ(untouched, assignment);
+            EXPECT_EQ(-5.0, first);
+            continue;
+        }
+        ASSERT_EQ(ZUN_OK, status);
+        EXPECT_EQ(visits, progress.calls);
+        EXPECT_EQ(expected, assignment);
+        EXPECT_NEAR(expectedScore, first, 1e-12);
+        Pairs plainAssignment;
+        double plainFirst = 0.0, plainSecond = 0.0;
+        ASSERT_EQ(ZUN_OK, search(plainAssignment, plainFirst, plainSecond, nullptr));
+        EXPECT_EQ(plainAssignment, assignment);
+        EXPECT_EQ(plainFirst, first);
+        EXPECT_EQ(plainSecond, second);
+    }
 }
 
 }  // namespace

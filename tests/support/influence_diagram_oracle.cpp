@@ -101,15 +101,24 @@ double InfluenceDiagramOracle::MauExpectedUtility(const MauNode& mau, const Assi
         }
         row = row * static_cast<std::size_t>(nodes_[Index(decision)].states) + static_cast<std::size_t>(choice);
     }
-    if (!mau.formulas.empty()) return mau.formulas[row](utilities);
+    return Combine(mau, row, utilities);
+}
+
+double InfluenceDiagramOracle::Combine(const MauNode& mau, std::size_t row, const std::vector<double>& values) {
+    if (!mau.formulas.empty()) return mau.formulas[row](values);
     double sum = 0.0;
-    for (std::size_t i = 0; i < utilities.size(); ++i) sum += mau.weights[row * utilities.size() + i] * utilities[i];
+    for (std::size_t i = 0; i < values.size(); ++i) sum += mau.weights[row * values.size() + i] * values[i];
     return sum;
 }
 
-double InfluenceDiagramOracle::ExpectedUtility(const std::string& utility, const Assignments& fixed) const {
+const MauNode* InfluenceDiagramOracle::FindMau(const std::string& id) const {
     for (const MauNode& mau : maus_)
-        if (mau.id == utility) return MauExpectedUtility(mau, fixed);
+        if (mau.id == id) return &mau;
+    return nullptr;
+}
+
+double InfluenceDiagramOracle::ExpectedUtility(const std::string& utility, const Assignments& fixed) const {
+    if (const MauNode* mau = FindMau(utility)) return MauExpectedUtility(*mau, fixed);
     const std::size_t node = Index(utility);
     const double mass = Mass(fixed);
     return mass > 0.0 ? Sum(fixed, [&](const Row& row) { return Entry(node, row.assignment); }) / mass : 0.0;
@@ -166,31 +175,43 @@ BestPolicyResult InfluenceDiagramOracle::BestPolicyOver(const std::vector<std::s
     return result;
 }
 
-double InfluenceDiagramOracle::MauFactor(const std::string& id) const {
-    double factor = 1.0;
+double InfluenceDiagramOracle::UtilityAt(const std::string& id, const std::vector<int>& assignment) const {
+    const MauNode* mau = FindMau(id);
+    if (mau == nullptr) return Entry(Index(id), assignment);
+    std::vector<double> values;
+    for (const std::string& attribute : mau->attributes) values.push_back(UtilityAt(attribute, assignment));
+    std::size_t row = 0;
+    for (const std::string& decision : mau->decisions) {
+        const std::size_t d = Index(decision);
+        row = row * static_cast<std::size_t>(nodes_[d].states) + static_cast<std::size_t>(assignment[d]);
+    }
+    return Combine(*mau, row, values);
+}
+
+double InfluenceDiagramOracle::TotalUtilityAt(const std::vector<int>& assignment) const {
+    const auto listed = [&](const std::string& id) {
+        return std::any_of(maus_.begin(), maus_.end(), [&](const MauNode& mau) {
+            return std::find(mau.attributes.begin(), mau.attributes.end(), id) != mau.attributes.end();
+        });
+    };
+    double total = 0.0;
+    for (const DiagramNode& node : nodes_)
+        if (node.kind == DiagramKind::Utility && !listed(node.id)) total += UtilityAt(node.id, assignment);
     for (const MauNode& mau : maus_)
-        for (std::size_t a = 0; a < mau.attributes.size(); ++a)
-            if (mau.attributes[a] == id) factor *= mau.weights[a] * MauFactor(mau.id);
-    return factor;
+        if (!listed(mau.id)) total += UtilityAt(mau.id, assignment);
+    return total;
 }
 
 BestPolicyResult InfluenceDiagramOracle::BestPolicyFoldingMau(const std::vector<std::string>& decisions) const {
-    std::vector<std::pair<std::size_t, double>> scaled;  // utility node, factor
-    for (std::size_t i = 0; i < nodes_.size(); ++i)
-        if (nodes_[i].kind == DiagramKind::Utility) scaled.emplace_back(i, MauFactor(nodes_[i].id));
-    const auto folded = [&](const std::vector<int>& assignment) {
-        double sum = 0.0;
-        for (const auto& [node, factor] : scaled) sum += factor * Entry(node, assignment);
-        return sum;
-    };
     // The range over every assignment of the chance and decision nodes.
     double low = DBL_MAX, high = -DBL_MAX;
     ForEachAssignment([&](const std::vector<int>& assignment) {
-        low = std::min(low, folded(assignment));
-        high = std::max(high, folded(assignment));
+        const double total = TotalUtilityAt(assignment);
+        low = std::min(low, total);
+        high = std::max(high, total);
     });
     return BestPolicyOver(decisions, [&](const Row& row) {
-        return high > low ? (folded(row.assignment) - low) / (high - low) : 1.0;
+        return high > low ? (TotalUtilityAt(row.assignment) - low) / (high - low) : 1.0;
     });
 }
 

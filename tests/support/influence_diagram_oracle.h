@@ -23,8 +23,9 @@ using Assignments = std::vector<std::pair<std::string, int>>;
 // A multi-attribute utility node over utility nodes of the diagram or MAU
 // nodes added before it. Its expected utility given some assignments is
 // combined from its attributes' expected utilities given the same
-// assignments: the weighted sum with the weight row of its decisions'
-// choices, or that row's formula applied to them.
+// assignments, and its value at one assignment of every chance and decision
+// node from its attributes' values there: the weighted sum with the weight
+// row of its decisions' choices, or that row's formula applied to them.
 struct MauNode {
     std::string id;
     std::vector<std::string> decisions;   // decision parents, in parent order
@@ -62,10 +63,10 @@ public:
     // nodes, later chance nodes averaged, later decisions maximised.
     double Value(const std::string& utility, const std::vector<int>& prefix) const;
     // The best policy of the undecided decisions, in the order the solver
-    // takes them, with the MAU nodes given to AddMau folded into the
-    // utilities (none: the plain utility sum): a utility's table counts times the product, over the MAU nodes that
-    // list it, of its weight there (first row) times that MAU node's own
-    // factor, found the same way (1 for a MAU node nothing lists).
+    // takes them, over the total utility of each assignment: the sum of the
+    // values there of the utility and MAU nodes that no MAU node given to
+    // AddMau lists (none: the plain utility sum). A node listed by two MAU
+    // nodes, or reached through two paths, counts once on each.
     BestPolicyResult BestPolicyFoldingMau(const std::vector<std::string>& decisions) const;
 
 private:
@@ -87,7 +88,13 @@ private:
     Assignments Fixed(const std::vector<int>& prefix) const;
 
     double MauExpectedUtility(const MauNode& mau, const Assignments& fixed) const;
-    double MauFactor(const std::string& id) const;
+    // The row's formula, or its weights, applied to the attributes' values.
+    static double Combine(const MauNode& mau, std::size_t row, const std::vector<double>& values);
+    const MauNode* FindMau(const std::string& id) const;
+    // The value of the utility or MAU node at an assignment of the chance
+    // and decision nodes.
+    double UtilityAt(const std::string& id, const std::vector<int>& assignment) const;
+    double TotalUtilityAt(const std::vector<int>& assignment) const;
     // satisfied(row): the row's normalised utility.
     template <typename Satisfied>
     BestPolicyResult BestPolicyOver(const std::vector<std::string>& decisions, Satisfied satisfied) const;
