@@ -75,6 +75,10 @@ bool ReplaceNonUtf8Bytes(std::string& text) {
     return !text.empty() && RepairUtf8SameLength(&text[0], &text[0] + text.size());
 }
 
+std::string RepairedTextNote(const std::string& written, const char* what, const std::string& read) {
+    return "'" + written + "' : " + what + " '" + read + "'";
+}
+
 bool ReadNonUtf8BytesAsLatin1(std::string& text) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();

@@ -22,6 +22,10 @@ bool IsCarriableUtf8(const char* begin, const char* end);
 // changed.
 bool ReplaceNonUtf8Bytes(std::string& text);
 
+// The note a reader gives of a text it read as another: "'written' : what
+// 'read'", such as "'a\xff' : State not UTF-8, read as 'a_'".
+std::string RepairedTextNote(const std::string& written, const char* what, const std::string& read);
+
 // Turns each byte that is not part of a UTF-8 character, and each byte of a
 // U+FFFE or U+FFFF, into the character of that number (the byte read as
 // Latin-1, two bytes in UTF-8), so that free text from a file in a one-byte

@@ -191,7 +191,9 @@ JNIEXPORT void JNICALL Java_velom_learning_DataSet_setStateNames(JNIEnv* env, jo
                 throw std::invalid_argument("State name can't be null (index " + std::to_string(i) + ")");
             texts[i] = JavaStringToUtf8(env, name.get()).str();
         }
-        ThrowOnStatus(env, "setStateNames", data.SetStateNames(variable, texts));
+        std::string errorText;
+        const int status = data.SetStateNames(variable, texts, &errorText);
+        if (status != 0) ThrowVelomExceptionWithText(env, "setStateNames", status, errorText);
     });
 }
 

@@ -108,7 +108,7 @@ void ZUN_fileFormat::RepairIdentifierToken() {
 
 void ZUN_fileFormat::NoteRepairedId(const char* what, const std::string& written, const char* id) {
     if (!notedIds_.insert(written).second) return;
-    ReportErrorf(ZUN_ILLEGAL_IDENTIFIER, "'%s' : %s '%s'", written.c_str(), what, id);
+    ReportError(ZUN_ILLEGAL_IDENTIFIER, RepairedTextNote(written, what, id).c_str());
 }
 
 void ZUN_fileFormat::NoteNonUtf8Id(const char* what, const char* written, const char* id) {

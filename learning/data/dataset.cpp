@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "core/status.h"
@@ -127,10 +129,27 @@ int ZUN_dataset::RemoveVariable(int variable) {
     return ZUN_OK;
 }
 
-int ZUN_dataset::SetStateNames(int variable, const std::vector<std::string>& names) {
+int ZUN_dataset::SetStateNames(int variable, const std::vector<std::string>& names, std::string* errorText) {
     if (!IsValidVariable(variable)) return ZUN_OUT_OF_RANGE;
     ZUN_datasetVariable& record = variables_[static_cast<size_t>(variable)];
     if (!record.discrete) return ZUN_INVALID_VALUE;
+    // A cell stands for its state's name in a written file: an empty name
+    // would read back as missing, and two equal names as one state.
+    std::unordered_map<std::string_view, size_t> firstIndex;
+    firstIndex.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string refusal;
+        if (names[i].empty()) {
+            refusal = "State name can't be empty (index " + std::to_string(i) + ")";
+        } else if (const auto [first, fresh] = firstIndex.try_emplace(names[i], i); !fresh) {
+            refusal = "Duplicated state name: " + names[i] + " (indices " + std::to_string(first->second) + " and " +
+                      std::to_string(i) + ")";
+        } else {
+            continue;
+        }
+        if (errorText != nullptr) *errorText = std::move(refusal);
+        return ZUN_OUT_OF_RANGE;
+    }
     record.stateNames = names;
     return ZUN_OK;
 }

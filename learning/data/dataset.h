@@ -8,9 +8,9 @@
 // record i of every cell access and whole-column query is stored record
 // index[i]. GetNumberOfRecords always gives the stored count.
 //
-// Status codes: 0 success, ZUN_OUT_OF_RANGE index out of range, ZUN_INVALID_VALUE wrong kind for state
-// names or a cell copy, ZUN_DUPLICATED_IDENTIFIER duplicate variable id, ZUN_WRONG_CELL_KIND a cell read of the
-// wrong kind. Nothing is logged; the caller reports.
+// Status codes: 0 success, ZUN_OUT_OF_RANGE index out of range or an empty or repeated state name,
+// ZUN_INVALID_VALUE wrong kind for state names or a cell copy, ZUN_DUPLICATED_IDENTIFIER duplicate variable
+// id, ZUN_WRONG_CELL_KIND a cell read of the wrong kind. Nothing is logged; the caller reports.
 #pragma once
 
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class ZUN_logger;
 class ZUN_network;
 struct ZUN_dataMatch;
 struct ZUN_datasetReadOptions;
@@ -70,8 +71,10 @@ public:
     // ZUN_OUT_OF_RANGE bad index; 0 unchanged id; ZUN_DUPLICATED_IDENTIFIER an id held by another variable.
     int SetVariableId(int variable, const std::string& id);
     int RemoveVariable(int variable);
-    // ZUN_OUT_OF_RANGE bad index, ZUN_INVALID_VALUE continuous variable; cells are not touched.
-    int SetStateNames(int variable, const std::vector<std::string>& names);
+    // ZUN_OUT_OF_RANGE bad index, ZUN_INVALID_VALUE continuous variable; ZUN_OUT_OF_RANGE for an empty or
+    // repeated name, with the message in errorText when given ("State name can't be empty (index 2)",
+    // "Duplicated state name: a (indices 0 and 1)"). A refusal keeps the old names; cells are not touched.
+    int SetStateNames(int variable, const std::vector<std::string>& names, std::string* errorText = nullptr);
 
     // ---- Records (each of these first deletes the record index) ----
     void AddEmptyRecord();
@@ -181,7 +184,10 @@ public:
 
     // ---- Data text files (datasetReader.cpp, datasetWriter.cpp) ----
     // 0, or ZUN_FILE_IO_FAILED with the message in errorText when given; null options are the defaults.
-    int ReadFile(const std::string& path, const ZUN_datasetReadOptions* options, std::string* errorText);
+    // A state name that is not UTF-8 is read with each offending byte as '_', and noted on notes when
+    // given (ZUN_ILLEGAL_IDENTIFIER, "Line 3: 'a\xff' : State not UTF-8, read as 'a_'").
+    int ReadFile(const std::string& path, const ZUN_datasetReadOptions* options, std::string* errorText,
+                 ZUN_logger* notes = nullptr);
     // Writes into a new file that replaces the one at path once it is whole.
     // 0; ZUN_FILE_IO_FAILED (FILE I/O FAILED) with "Can't open data file: <path>" when it
     // cannot be made, or with "Can't write data file: <path>" when a write,

@@ -1,6 +1,7 @@
 #include "learning/data/datasetReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/identifiers.h"
+#include "core/logger.h"
 #include "core/status.h"
 #include "core/textRoutines.h"
 #include "learning/data/dataset.h"
@@ -63,6 +66,26 @@ bool ParseNumber(const char* text, double& out) {
 // Whole, within the 32-bit signed range, not NaN and not infinite.
 bool IsInt32(double x) { return x >= -2147483648.0 && x <= 2147483647.0 && x == std::trunc(x); }
 
+// Whether x, read from the text, is a number written finitely whose float is
+// infinite: one at least as far from 0 as the halfway point past the largest
+// float (smaller ones round to it), or one beyond the double range, which
+// strtod reads as an infinity. A written infinity ("inf", "-Infinity") is
+// none.
+bool IsBeyondFloatRange(const char* text, double x) {
+    if (!std::isinf(static_cast<float>(x))) return false;
+    if (std::isfinite(x)) return true;
+    const char* p = text;
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    if (*p == '+' || *p == '-') ++p;
+    return *p != 'i' && *p != 'I';
+}
+
+// The three bytes of a UTF-8 byte-order mark.
+bool StartsWithByteOrderMark(const char* line, size_t length) {
+    return length >= 3 && static_cast<unsigned char>(line[0]) == 0xEF && static_cast<unsigned char>(line[1]) == 0xBB &&
+           static_cast<unsigned char>(line[2]) == 0xBF;
+}
+
 std::string FormatWith(const char* format, int number) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, number);
@@ -71,8 +94,9 @@ std::string FormatWith(const char* format, int number) {
 
 }  // namespace
 
-ZUN_datasetReader::ZUN_datasetReader(ZUN_dataset& data, std::FILE* file, const ZUN_datasetReadOptions& options)
-    : data_(data), file_(file), options_(options) {}
+ZUN_datasetReader::ZUN_datasetReader(ZUN_dataset& data, std::FILE* file, const ZUN_datasetReadOptions& options,
+                                     ZUN_logger* notes)
+    : data_(data), file_(file), options_(options), notes_(notes) {}
 
 bool ZUN_datasetReader::Fail(std::string message) {
     error_ = std::move(message);
@@ -98,6 +122,12 @@ bool ZUN_datasetReader::ReadLine() {
     }
     if (c == EOF && length == 0) return false;
     if (length > 0 && line_[length - 1] == '\r') --length;
+    // A byte-order mark, which some editors put before the text, is no part
+    // of the first column's name or value.
+    if (lineNumber_ == 1 && StartsWithByteOrderMark(line_.data(), length)) {
+        length -= 3;
+        std::memmove(line_.data(), line_.data() + 3, length);
+    }
     line_[length] = 0;
     lineLength_ = length;
     return true;
@@ -221,8 +251,27 @@ int ZUN_datasetReader::FindOrAddState(int column, std::string_view text) {
     StateTable& table = states_[static_cast<size_t>(column)];
     const auto found = table.index.find(text);
     if (found != table.index.end()) return found->second;
+    if (IsCarriableUtf8(text.data(), text.data() + text.size())) return AddState(table, std::string(text));
+    // Each byte that is not UTF-8 becomes '_', as the network readers read
+    // ids, so that the name can be written in any format and reach Java. The
+    // text as written becomes a key of its own for the state it is read as,
+    // so that it is repaired and noted once.
+    std::string name(text);
+    ReplaceNonUtf8Bytes(name);
+    const auto same = table.index.find(name);
+    const int index = same != table.index.end() ? same->second : AddState(table, name);
+    table.repaired.emplace_back(text);
+    table.index.emplace(std::string_view(table.repaired.back()), index);
+    if (notes_ != nullptr) {
+        const std::string note = RepairedTextNote(table.repaired.back(), "State not UTF-8, read as", name);
+        notes_->LogError(ZUN_ILLEGAL_IDENTIFIER, note.c_str(), ("Line " + std::to_string(lineNumber_) + ": ").c_str());
+    }
+    return index;
+}
+
+int ZUN_datasetReader::AddState(StateTable& table, std::string text) {
     const int index = static_cast<int>(table.texts.size());
-    table.texts.emplace_back(text);
+    table.texts.push_back(std::move(text));
     table.index.emplace(std::string_view(table.texts.back()), index);
     return index;
 }
@@ -279,24 +328,28 @@ void ZUN_datasetReader::SortStates(int column) {
     data_.SetStateNames(column, names);
     table.index.clear();
     table.texts.clear();
+    table.repaired.clear();
 }
 
-void ZUN_datasetReader::StoreCell(int column, int record, const char* text) {
+bool ZUN_datasetReader::StoreCell(int column, int record, const char* text) {
     if (states_[static_cast<size_t>(column)].IsText()) {
         data_.SetIntValue(column, record, FindOrAddState(column, text));
-        return;
+        return true;
     }
     double x = 0.0;
     if (!ParseNumber(text, x)) {
         MakeColumnDiscrete(column, record, text);
+    } else if (data_.IsDiscrete(column) && IsInt32(x)) {
+        data_.SetIntValue(column, record, static_cast<int>(x));
+    } else if (IsBeyondFloatRange(text, x)) {
+        return Fail("Line " + std::to_string(lineNumber_) + ": number '" + text + "' in column " +
+                    std::to_string(column + 1) + " is outside the float range");
     } else if (data_.IsDiscrete(column)) {
-        if (IsInt32(x))
-            data_.SetIntValue(column, record, static_cast<int>(x));
-        else
-            MakeColumnFloat(column, record, x);
+        MakeColumnFloat(column, record, x);
     } else {
         data_.SetFloatValue(column, record, static_cast<float>(x));
     }
+    return true;
 }
 
 bool ZUN_datasetReader::Read() {
@@ -310,7 +363,10 @@ bool ZUN_datasetReader::Read() {
         for (int i = 0; i < columns; ++i) {
             const Token& token = tokens_[static_cast<size_t>(i)];
             if (token.missing || token.text[0] == 0) continue;
-            StoreCell(i, record, token.text);
+            if (StoreCell(i, record, token.text)) continue;
+            // The records before the refused line stay, as after any failure.
+            data_.RemoveRecord(record);
+            return false;
         }
     }
     if (!error_.empty()) return false;  // a line refused by ReadLine
@@ -319,7 +375,8 @@ bool ZUN_datasetReader::Read() {
     return true;
 }
 
-int ZUN_dataset::ReadFile(const std::string& path, const ZUN_datasetReadOptions* options, std::string* errorText) {
+int ZUN_dataset::ReadFile(const std::string& path, const ZUN_datasetReadOptions* options, std::string* errorText,
+                          ZUN_logger* notes) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path.c_str(), "rt"), &std::fclose);
     if (!file) {
         if (errorText != nullptr) *errorText = "Can't open data file: " + path;
@@ -327,7 +384,7 @@ int ZUN_dataset::ReadFile(const std::string& path, const ZUN_datasetReadOptions*
     }
     const ZUN_datasetReadOptions defaults;
     Clear();
-    ZUN_datasetReader reader(*this, file.get(), options != nullptr ? *options : defaults);
+    ZUN_datasetReader reader(*this, file.get(), options != nullptr ? *options : defaults, notes);
     if (reader.Read()) return ZUN_OK;
     if (errorText != nullptr) *errorText = reader.GetError();
     return ZUN_FILE_IO_FAILED;

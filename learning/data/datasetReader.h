@@ -5,6 +5,13 @@
 // reader's error text. Each column starts as an integer column and changes
 // kind only towards continuous (a number that is not a 32-bit whole number)
 // or text (a token that is not a number); a text column stays text.
+//
+// So that what is read is what a write gives back: a UTF-8 byte-order mark
+// before the first line is passed over; a number written finitely whose float
+// would be infinite is refused ("Line 3: number '1e400' in column 2 is
+// outside the float range"); a state name whose bytes are not UTF-8 has each
+// such byte turned into '_', noted once per column and text with -30 "Line
+// 3: 'a\xff' : State not UTF-8, read as 'a_'" on the notes log, when given.
 #pragma once
 
 #include <cstdio>
@@ -17,10 +24,12 @@
 #include "learning/data/datasetFiles.h"
 
 class ZUN_dataset;
+class ZUN_logger;
 
 class ZUN_datasetReader {
 public:
-    ZUN_datasetReader(ZUN_dataset& data, std::FILE* file, const ZUN_datasetReadOptions& options);
+    // notes, when not null, receives the notes of repaired state names.
+    ZUN_datasetReader(ZUN_dataset& data, std::FILE* file, const ZUN_datasetReadOptions& options, ZUN_logger* notes);
     ZUN_datasetReader(const ZUN_datasetReader&) = delete;
     ZUN_datasetReader& operator=(const ZUN_datasetReader&) = delete;
 
@@ -51,14 +60,19 @@ private:
     // The first-appearance state table of one text column.
     struct StateTable {
         std::deque<std::string> texts;  // stable storage for the keys below
+        // Texts as written that are not UTF-8, keys of the states they were read as.
+        std::deque<std::string> repaired;
         std::unordered_map<std::string_view, int> index;
         bool IsText() const { return !texts.empty(); }
     };
 
     bool Fail(std::string message);
-    // Stores token t of the current record in column i.
-    void StoreCell(int column, int record, const char* text);
+    // Stores the token in the column's cell of the record; false for a
+    // number beyond the float range.
+    bool StoreCell(int column, int record, const char* text);
+    // The state of the text, which is first made UTF-8 (and noted) when it is not.
     int FindOrAddState(int column, std::string_view text);
+    int AddState(StateTable& table, std::string text);
     void MakeColumnFloat(int column, int record, double value);
     void MakeColumnDiscrete(int column, int record, std::string_view text);
     void SortStates(int column);
@@ -66,6 +80,7 @@ private:
     ZUN_dataset& data_;
     std::FILE* file_;
     const ZUN_datasetReadOptions& options_;
+    ZUN_logger* notes_;
     std::string error_;
     int lineNumber_ = 0;
     char separator_ = 0;

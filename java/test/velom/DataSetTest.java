@@ -109,6 +109,11 @@ class DataSetTest {
                 engine("duplicate id", () -> data.addIntVariable("a", 0), -32, "addIntVariable", null),
                 engine("state names of a continuous variable", () -> data.setStateNames(1, new String[] {"x"}), -4,
                     "setStateNames", null),
+                // A written file would merge repeated names into one state, and read an empty one back as missing.
+                engine("repeated state names", () -> data.setStateNames(0, new String[] {"x", "y", "x"}), -2,
+                    "setStateNames", "Duplicated state name: x (indices 0 and 2)"),
+                engine("empty state names", () -> data.setStateNames(0, new String[] {"", ""}), -2, "setStateNames",
+                    "State name can't be empty (index 0)"),
                 engine("no column names a node", () -> data.matchNetwork(net), -2, "MatchNetwork", "No matches found"),
                 engine("missing file", () -> data.readFile(folder.resolve("none.csv").toString(), null, -1, true,
                     Float.NaN), -103, "ReadFile", readFailure()),

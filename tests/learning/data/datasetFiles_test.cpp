@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/logger.h"
 #include "core/status.h"
 #include "dataset_text.h"
 #include "learning/data/datasetFiles.h"
@@ -113,6 +115,85 @@ TEST(DatasetFiles, ReadEdgeCases) {
         EXPECT_EQ(error, *c.message == 0 ? "untouched" : c.message);
         EXPECT_EQ(Describe(data), c.expected);
     }
+}
+
+// What a read accepts is what a write gives back: a byte-order mark is no
+// part of the first name, a number no float holds is refused on its line
+// (the records before it stay), and a state name that is not UTF-8 is read
+// with each bad byte as '_', noted once per column and text.
+TEST(DatasetFiles, ReadTextsAndNumbersThatWriteBack) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const auto range = [](int line, const char* number) {
+        return "Line " + std::to_string(line) + ": number '" + number + "' in column 1 is outside the float range";
+    };
+    const auto note = [](int line, const char* written, const char* read) {
+        return "Line " + std::to_string(line) + ": '" + written + "' : State not UTF-8, read as '" + read + "'";
+    };
+    const struct {
+        const char* name;
+        std::string content;
+        std::string message;  // of a -103 failure, "" on success
+        std::string expected;  // Describe() after the read
+        std::vector<std::string> notes;
+        bool columnNames = true;
+    } rows[] = {
+        {"a byte-order mark before the names", bom + "a,b\n1,2\n", "", "a:i b:i / 1 2", {}},
+        {"a byte-order mark before the first record", bom + "x,1\ny,2\n", "", ":t[x|y] :i / x 1 / y 2", {}, false},
+        {"a byte-order mark alone", bom + "\n1\n", "The header line is empty", "", {}},
+        {"a later one is a character", "a\n" + bom + "x\n", "", "a:t[" + bom + "x] / " + bom + "x", {}},
+        {"the largest float and what rounds to it", "a\n3.4028235e38\n-3.4028235e38\n3.4028235677973362e38\n", "",
+         "a:f / 3.40282e+38 / -3.40282e+38 / 3.40282e+38", {}},
+        {"past the float range", "a\n1.5\n3.5e38\n2\n", range(3, "3.5e38"), "a:f / 1.5", {}},
+        {"the halfway point rounds away", "a\n1.5\n3.4028235677973366e38\n", range(3, "3.4028235677973366e38"),
+         "a:f / 1.5", {}},
+        {"past the double range, in an integer column", "a\n7\n-1e400\n", range(3, "-1e400"), "a:i / 7", {}},
+        {"quoted, with blanks", "a\n\" 1e39\"\n", range(2, " 1e39"), "a:i", {}},
+        {"a written infinity is still a missing float", "a\n1.5\n-Infinity\n", "", "a:f / 1.5 / ?", {}},
+        {"a text column keeps the text", "a\nx\n1e400\n", "", "a:t[1e400|x] / x / 1e400", {}},
+        {"a state not UTF-8", "a\nx\xff\nok\nx\xff\n", "", "a:t[ok|x_] / x_ / ok / x_", {note(2, "x\xff", "x_")}},
+        {"repaired states are the one they read as", "a\nx\xfe\nx_\nx\xff\n", "", "a:t[x_] / x_ / x_ / x_",
+         {note(2, "x\xfe", "x_"), note(4, "x\xff", "x_")}},
+        {"a column turning text", "a,b\n1,\xc3\n2,z\n", "", "a:i b:t[_|z] / 1 _ / 2 z", {note(2, "\xc3", "_")}},
+        {"each column notes its own", "a,b\nq\xe9,q\xe9\n", "", "a:t[q_] b:t[q_] / q_ q_",
+         {note(2, "q\xe9", "q_"), note(2, "q\xe9", "q_")}},
+        {"a character XML cannot hold", "a\nz\xef\xbf\xbe\n", "", "a:t[z___] / z___", {note(2, "z\xef\xbf\xbe", "z___")}},
+        {"UTF-8 stays", "a\n\xc3\xa9t\xc3\xa9\n", "", "a:t[\xc3\xa9t\xc3\xa9] / \xc3\xa9t\xc3\xa9", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFile file("texts.csv", row.content);
+        ZUN_datasetReadOptions options;
+        options.columnNames = row.columnNames;
+        ZUN_dataset data;
+        ZUN_logger notes;
+        std::string error = "untouched";
+        EXPECT_EQ(data.ReadFile(file.Path(), &options, &error, &notes), row.message.empty() ? 0 : ZUN_FILE_IO_FAILED);
+        EXPECT_EQ(error, row.message.empty() ? "untouched" : row.message);
+        EXPECT_EQ(Describe(data), row.expected);
+        std::vector<std::string> logged;
+        for (int i = 0; i < notes.GetNumberOfErrors(); ++i) {
+            EXPECT_EQ(notes.GetErrorCode(i), ZUN_ILLEGAL_IDENTIFIER);
+            logged.emplace_back(notes.GetErrorMessage(i));
+        }
+        EXPECT_EQ(logged, row.notes);
+        if (!row.message.empty()) continue;
+        // Written and read again, the data set is the same, and nothing more is noted.
+        ZUN_datasetWriteOptions writeOptions;
+        writeOptions.writeIds = row.columnNames;
+        TempFile written("written.csv");
+        ASSERT_EQ(data.WriteFile(written.Path(), &writeOptions, nullptr), 0);
+        ZUN_dataset back;
+        ZUN_logger again;
+        ASSERT_EQ(back.ReadFile(written.Path(), &options, nullptr, &again), 0);
+        EXPECT_EQ(Describe(back), row.expected);
+        EXPECT_EQ(again.GetNumberOfErrors(), 0);
+    }
+    // The largest float is kept exactly, and so is what rounds to it.
+    TempFile file("largest.csv", "a\n3.4028235e38\n3.4028235677973362e38\n-3.4028235e38\n");
+    ZUN_dataset data;
+    ASSERT_EQ(data.ReadFile(file.Path(), nullptr, nullptr), 0);
+    const float largest = std::numeric_limits<float>::max();
+    EXPECT_EQ(data.FloatColumn(0), (std::vector<float>{largest, largest, -largest}));
 }
 
 TEST(DatasetFiles, ReadMarkersAndUnopenableFiles) {

@@ -243,4 +243,31 @@ TEST(DatasetModel, EdgeCases) {
     EXPECT_EQ(copy.GetNumberOfRecords(), 0);
 }
 
+// A written file names each cell by its state: an empty name would read back
+// as missing and two equal names as one state, so both are refused and the
+// old names stay.
+TEST(DatasetModel, StateNamesAreNonEmptyAndDistinct) {
+    const struct {
+        std::vector<std::string> names;
+        int status;
+        const char* message;
+    } rows[] = {
+        {{"a", "a"}, kRange, "Duplicated state name: a (indices 0 and 1)"},
+        {{"a", "b", "c", "b"}, kRange, "Duplicated state name: b (indices 1 and 3)"},
+        {{"", ""}, kRange, "State name can't be empty (index 0)"},
+        {{"a", "b", ""}, kRange, "State name can't be empty (index 2)"},
+        {{"a", "A", "a "}, 0, ""},  // compared byte for byte
+        {{}, 0, ""},                // no names: the cells are plain integers
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.names.size() == 0 ? "none" : row.names.front() + "...");
+        ZUN_dataset data = dataset_test::Columns({{"v", {0, 1}, {"p", "q"}}});
+        std::string message = "untouched";
+        EXPECT_EQ(data.SetStateNames(0, row.names, &message), row.status);
+        EXPECT_EQ(message, row.status == 0 ? "untouched" : row.message);
+        const std::vector<std::string> old = {"p", "q"};
+        EXPECT_EQ(data.GetStateNames(0), row.status == 0 ? row.names : old);
+    }
+}
+
 }  // namespace

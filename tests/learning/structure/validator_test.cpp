@@ -298,19 +298,29 @@ TEST(Validator, AddClassNodeAndTheResultQueriesRefuseWithTheirCodes) {
     EXPECT_EQ(validator.GetConfusionMatrix(c, matrix), 0);
     EXPECT_EQ(validator.GetPredictedClassNode(3), ZUN_OUT_OF_RANGE);  // past the records
 
-    // A matching entry past the data set's columns is refused, and logged, before a record is read.
-    ZUN_validator outside(data, net, {{c, 0, 0}, {f, 0, 2}});
-    ASSERT_EQ(outside.AddClassNode(c), 0);
+    // A matching entry past the data set's columns, or a node matched twice, is refused, and logged, before a
+    // record is read.
+    const struct {
+        std::vector<ZUN_dataMatch> matching;
+        const char* message;
+    } refused[] = {
+        {{{c, 0, 0}, {f, 0, 2}}, "Matching entry 1: column 2 is not a column of the data set, which has 2 columns"},
+        {{{c, 0, 0}, {f, 0, 1}, {c, 0, 1}}, "Matching entry 2: node 'C' is already matched by entry 0"},
+        {{{f, 0, 1}, {c, 0, 0}, {f, 0, 1}}, "Matching entry 2: node 'F' is already matched by entry 0"},
+    };
     ZUN_em em;
-    for (int run = 0; run < 3; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
-        const int errors = net.Logger().GetNumberOfErrors();
-        EXPECT_EQ(run == 0 ? outside.Test(nullptr) : run == 1 ? outside.LeaveOneOut(em, nullptr)
-                                                              : outside.KFold(em, 3, 1, nullptr),
-                  ZUN_OUT_OF_RANGE);
-        EXPECT_EQ(net.Logger().GetNumberOfErrors(), errors + 1);
-        EXPECT_STREQ(net.Logger().GetLastErrorMessage(),
-                     "Matching entry 1: column 2 is not a column of the data set, which has 2 columns");
+    for (const auto& row : refused) {
+        ZUN_validator outside(data, net, row.matching);
+        ASSERT_EQ(outside.AddClassNode(c), 0);
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(std::string(row.message) + ", run " + std::to_string(run));
+            const int errors = net.Logger().GetNumberOfErrors();
+            EXPECT_EQ(run == 0 ? outside.Test(nullptr) : run == 1 ? outside.LeaveOneOut(em, nullptr)
+                                                                  : outside.KFold(em, 3, 1, nullptr),
+                      ZUN_OUT_OF_RANGE);
+            EXPECT_EQ(net.Logger().GetNumberOfErrors(), errors + 1);
+            EXPECT_STREQ(net.Logger().GetLastErrorMessage(), row.message);
+        }
     }
 }
 

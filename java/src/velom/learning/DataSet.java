@@ -221,7 +221,9 @@ public class DataSet extends Wrapper {
      * @throws VELOMException a variable-index error (code 0); "State names array cannot be null"
      *     (code 0); "State name can't be null (index " + i + ")" (code 0), the old names then kept;
      *     -4 ({@link velom.Status#INVALID_VALUE}) "... in function setStateNames" for a continuous
-     *     variable
+     *     variable; -2 ({@link velom.Status#OUT_OF_RANGE}) "... in function setStateNames. State name
+     *     can't be empty (index " + i + ")" for an empty name, or ". Duplicated state name: " + name +
+     *     " (indices " + i + " and " + j + ")" for a name given twice, the old names then kept
      */
     public synchronized native void setStateNames(int variable, String[] names);
 
@@ -237,7 +239,8 @@ public class DataSet extends Wrapper {
      * Each column's kind follows from its content: whole numbers make a discrete variable without
      * state names (see "Integer columns" in the class comment), other numbers a continuous one, and
      * any other text a discrete variable whose state names are its distinct texts. An empty field
-     * is missing.
+     * is missing. A UTF-8 byte-order mark before the first line is passed over, and each byte of a
+     * state name that is not part of a UTF-8 character is read as '_'.
      *
      * @param file the file's path
      * @param missingToken the text of a missing cell, compared without regard to case; null for
@@ -253,8 +256,9 @@ public class DataSet extends Wrapper {
      *     failure: "Can't open data file: " + path, or the reader's text ("First line has more
      *     than 128 characters and no separators were found", "Trailing separator found in the
      *     header line", "Column name " + n + " is empty", "Duplicated column name: " + id, "Line "
-     *     + n + ": expected " + c + " columns of data but found " + f, "Unexpected character in the
-     *     quoted string", ...); the records read before the failing line stay
+     *     + n + ": expected " + c + " columns of data but found " + f, "Line " + n + ": number '" + t
+     *     + "' in column " + c + " is outside the float range", "Unexpected character in the quoted
+     *     string", ...); the records read before the failing line stay
      */
     public synchronized native void readFile(String file, String missingToken, int missingInt, boolean columnNames,
         float missingFloat);
