@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -20,6 +21,7 @@
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeVal.h"
+#include "support/array_conversions.h"
 #include "support/joint_oracle.h"
 #include "support/random_hybrid.h"
 #include "support/random_networks.h"
@@ -351,6 +353,34 @@ TEST(EquationNetworks, BayesianAlgorithmsMatchTheDiscretisedOracle) {
     }
     EXPECT_GE(compared, 200);
     EXPECT_GE(singlyConnected, 100);
+}
+
+// A discrete parent p with the intervals (-inf, 0) and [0, +inf) feeding
+// y = p cut at 0: the discretisation draws p inside each interval, so every
+// draw of the lower one is negative and every draw of the upper one is not;
+// y's columns are one-hot and evidence on either side of 0 leaves p only the
+// interval on that side.
+TEST(EquationNetworks, DrawsInHalfOpenIntervalsStayOnTheirSide) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        double evidence;
+        std::vector<double> posterior;
+    } rows[] = {{0.5, {0, 1}}, {-0.5, {1, 0}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.evidence);
+        ZUN_network net;
+        net.SetRandomSeed(7);
+        const int p = net.AddNode(ZUN_CPT, "p");
+        auto& cpt = dynamic_cast<ZUN_cpt&>(*net.GetNode(p)->GetDefinition());
+        ASSERT_EQ(cpt.SetIntervals(std::vector<double>{-infinity, 0, infinity}, false), ZUN_OK);
+        ASSERT_EQ(cpt.SetDefinition(std::vector<double>{0.3, 0.7}), ZUN_OK);
+        const int y = AddEquation(net, "y", "y = p", -10, 10);
+        ASSERT_EQ(Eq(net, y).SetDiscIntervals({{"neg", 0}, {"pos", 10}}, -10, 10), ZUN_OK);
+        ASSERT_EQ(Val(net, y).SetEvidence(row.evidence), ZUN_OK);
+        ASSERT_EQ(net.UpdateBeliefs(), ZUN_OK) << net.Logger().GetLastErrorMessage();
+        EXPECT_EQ(velom_test::ValuesOf(*Eq(net, y).GetDiscretizedDefinition()), (std::vector<double>{1, 0, 0, 1}));
+        EXPECT_EQ(Beliefs(net, p), row.posterior);
+    }
 }
 
 }  // namespace

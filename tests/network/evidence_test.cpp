@@ -347,6 +347,31 @@ TEST(EvidencePropagation, RelevanceOffChangesNothing) {
     EXPECT_FALSE(Value(n, b).HasEvidenceOrPropagated());
 }
 
+// The chain A -> B -> C and a lone X, updated; an arc added into or removed
+// from B: B and every descendant lose their values, the parents keep theirs,
+// with and without evidence on a lone node Z elsewhere.
+TEST(EvidencePropagation, AnArcChangeInvalidatesTheChildAndItsDescendants) {
+    for (const bool evidenceElsewhere : {false, true})
+        for (const bool adding : {true, false}) {
+            SCOPED_TRACE(std::string(adding ? "AddArc(X, B)" : "RemoveArc(A, B)") +
+                         (evidenceElsewhere ? " with evidence on Z" : ""));
+            ZUN_network net;
+            const int a = AddCpt(net, "A", 2, {}, {0.3, 0.7});
+            const int b = AddCpt(net, "B", 2, {a}, {0.9, 0.1, 0.2, 0.8});
+            const int c = AddCpt(net, "C", 2, {b}, {0.6, 0.4, 0.1, 0.9});
+            const int x = AddCpt(net, "X", 2, {}, {0.5, 0.5});
+            const int z = AddCpt(net, "Z", 2, {}, {0.5, 0.5});
+            if (evidenceElsewhere) {
+                ASSERT_EQ(Value(net, z).SetEvidence(1), ZUN_OK);
+            }
+            ASSERT_EQ(net.UpdateBeliefs(), ZUN_OK);
+            for (int h : {a, b, c, x, z}) ASSERT_TRUE(Value(net, h).IsValueValid()) << h;
+            ASSERT_EQ(adding ? net.AddArc(x, b) : net.RemoveArc(a, b), ZUN_OK);
+            for (int h : {b, c}) EXPECT_FALSE(Value(net, h).IsValueValid()) << net.GetNode(h)->GetId();
+            for (int h : {a, x, z}) EXPECT_TRUE(Value(net, h).IsValueValid()) << net.GetNode(h)->GetId();
+        }
+}
+
 TEST(EvidencePropagation, InvalidationCoversEveryChangedPosterior) {
     OracleRandom random(2024);
     int checkedChanges = 0, keptValid = 0;

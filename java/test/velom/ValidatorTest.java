@@ -41,13 +41,18 @@ class ValidatorTest {
     }
 
     static DataSet records() {
+        return records(RECORDS);
+    }
+
+    /** A data set of the columns C and F holding the given (C, F) records. */
+    static DataSet records(int[][] rows) {
         DataSet data = new DataSet();
         data.addIntVariable("C", -1);
         data.addIntVariable("F", -1);
-        for (int r = 0; r < RECORDS.length; r++) {
+        for (int r = 0; r < rows.length; r++) {
             data.addEmptyRecord();
-            data.setInt(0, r, RECORDS[r][0]);
-            data.setInt(1, r, RECORDS[r][1]);
+            data.setInt(0, r, rows[r][0]);
+            data.setInt(1, r, rows[r][1]);
         }
         return data;
     }
@@ -143,6 +148,39 @@ class ValidatorTest {
                 assertResults(validator, foldPosteriors(alone));
                 // The network under test is never changed.
                 assertArrayEquals(LIKELIHOOD, net.getNodeDefinition("F"), 0);
+            }
+        }
+    }
+
+    /**
+     * One record: its class is the only class seen, so one of the ROC rates is 0 / 0 (NaN) at the
+     * record's threshold and so is the area; the moving average has the one group of the record's
+     * probability, holding its class.
+     */
+    @Test
+    void aSingleRecordStillGivesItsCurves() {
+        double nan = Double.NaN;
+        Object[][] rows = {
+            // C = 0: one positive, no negative; (1, 1) goes first since the rate x is not 1.
+            {new int[] {0, 0}, new double[] {1, nan, 0}, new double[] {1, 1, 0}, 1.0},
+            // C = 1: one negative, no positive; the first point has x = 1 already.
+            {new int[] {1, 1}, new double[] {1, 0}, new double[] {nan, 0}, 0.0},
+        };
+        for (Object[] row : rows) {
+            int[] record = (int[]) row[0];
+            String what = Arrays.toString(record);
+            try (Network net = classifier(); DataSet data = records(new int[][] {record});
+                Validator validator = new Validator(net, data, data.matchNetwork(net))) {
+                validator.addClassNode("C");
+                validator.test();
+                double p0 = posterior(PRIOR, LIKELIHOOD, record[1]);
+                Curve roc = validator.getROC(0, 0);
+                assertArrayEquals((double[]) row[1], roc.getX(), 0, what + " " + roc);
+                assertArrayEquals((double[]) row[2], roc.getY(), 0, what + " " + roc);
+                assertEquals(nan, roc.getValue(), what);
+                Curve ma = validator.getCalibrationCurveMA("C", 0, 1);
+                assertArrayEquals(new double[] {p0}, ma.getX(), 1e-12, what + " " + ma);
+                assertArrayEquals(new double[] {(double) row[3]}, ma.getY(), 0, what + " " + ma);
             }
         }
     }

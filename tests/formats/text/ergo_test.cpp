@@ -79,6 +79,15 @@ TEST(ErgoReader, FilesOfTheGrammarAndTheirMessages) {
           "-2 (line 4) : ERROR: [a] Duplicated Identifier"},
          [](ZUN_network& n) { EXPECT_GE(n.FindNode("a"), 0); }},
         {"2\n2 x\n", {"-127 (line 2) : ERROR: 'x' : Integer expected"}, nullptr, ZUN_SYNTAX_ERROR},
+        // A name that is no identifier is a word all the same: its id is repaired ('*' leads: x, then '_').
+        {"2\n2 2\n0\n0\n/* Names */ a *%\n", {},
+         [](ZUN_network& n) {
+             ASSERT_EQ(n.GetNumberOfNodes(), 2);
+             EXPECT_STREQ(n.GetNode(n.GetFirstNode())->GetId(), "a");
+             const ZUN_node& repaired = *n.GetNode(n.GetNextNode(n.GetFirstNode()));
+             EXPECT_STREQ(repaired.GetId(), "x_");
+             EXPECT_STREQ(repaired.GetName(), "*%");
+         }},
     },
                ".erg");
 }

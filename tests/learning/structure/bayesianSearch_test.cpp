@@ -243,18 +243,32 @@ TEST(BayesianSearch, ProgressCancelRestartsAndTimeLimit) {
 }
 
 // A forced chain 2 -> 1 -> 0 stays whole whatever the restarts draw, even
-// from random starts that take every arc they can (link probability 1.0).
+// from random starts that take every arc they can (link probability 1.0): a
+// start arc that would close a cycle through the chain (0 -> 2, or 0 -> 3 ->
+// 2 on four nodes) is never drawn, so no restart begins from a cyclic graph.
+// Three restarts on four nodes: too few for another restart to outscore a
+// broken one and hide the lost arc.
 TEST(BayesianSearch, AForcedChainKeepsBothArcs) {
-    const ZUN_dataset data = velom_test::SampleRandomNetwork(4, 3, 500).data;
-    for (const int seed : {1, 2, 11}) {
-        ZUN_bayesianSearch options;
-        options.randSeed = seed;
-        options.linkProbability = 1.0;
-        options.bkKnowledge.forcedArcs = {{2, 1}, {1, 0}};
-        ZUN_network net;
-        ASSERT_EQ(ZUN_bs::Learn(options, data, net, nullptr, nullptr, nullptr, nullptr), 0) << seed;
-        const ParentMasks learned = velom_test::LearnedMasks(net);
-        EXPECT_TRUE((learned[1] & 4u) && (learned[0] & 2u)) << "seed " << seed << " masks " << learned[0] << " " << learned[1] << " " << learned[2];
+    const struct {
+        int nodes, records, iterations;
+        std::uint64_t dataSeed;
+        std::vector<int> seeds;
+    } rows[] = {{3, 500, 20, 4, {1, 2, 11}}, {4, 200, 3, 11, {1, 11, 14, 15, 17}}};
+    for (const auto& row : rows) {
+        const ZUN_dataset data = velom_test::SampleRandomNetwork(row.dataSeed, row.nodes, row.records).data;
+        for (const int seed : row.seeds) {
+            ZUN_bayesianSearch options;
+            options.randSeed = seed;
+            options.iterationCount = row.iterations;
+            options.linkProbability = 1.0;
+            options.bkKnowledge.forcedArcs = {{2, 1}, {1, 0}};
+            ZUN_network net;
+            ASSERT_EQ(ZUN_bs::Learn(options, data, net, nullptr, nullptr, nullptr, nullptr), 0) << seed;
+            const ParentMasks learned = velom_test::LearnedMasks(net);
+            EXPECT_TRUE((learned[1] & 4u) && (learned[0] & 2u))
+                << row.nodes << " nodes, seed " << seed << " masks " << learned[0] << " " << learned[1] << " "
+                << learned[2];
+        }
     }
 }
 
