@@ -1,13 +1,25 @@
 #include "decision/utilityChance.h"
 
+#include <cmath>
 #include <vector>
 
+#include "core/logger.h"
+#include "core/status.h"
 #include "defs/utilityTable.h"
+#include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
 
 int ZUN_ConvertUtilityToChance(ZUN_node& node) {
     auto& utility = static_cast<ZUN_utility&>(*node.GetDefinition());
+    // Utilities are mapped onto [0, 1] through their range; a range past the
+    // double range would make every normalised utility NaN.
+    const double low = utility.GetMinUtility(), high = utility.GetMaxUtility();
+    if (!std::isfinite(high - low))
+        return node.GetNetwork()->Logger().LogFormat(
+            ZUN_OUT_OF_RANGE,
+            "The utilities of node [%s] are too large to normalise: the range from %g to %g overflows", node.GetId(),
+            low, high);
     utility.NormalizeUtilities();
     const ZUN_doubleMatrix normalised = *utility.GetTable();
     const int status = node.ChangeType(ZUN_CPT);

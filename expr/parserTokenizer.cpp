@@ -5,7 +5,9 @@
 #include <locale.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/identifiers.h"
 #include "expr/parser.h"
@@ -100,7 +102,10 @@ void ZUN_expressionParser::ScanTextLiteral() {
     token_ = kTextLiteral;
 }
 
-// After the first digit or '.'.
+// After the first digit or '.'. A literal past the double range is refused
+// once read whole: as an infinity it could not be written back as a number.
+// One that underflows keeps the zero or denormal strtod gives, which write
+// back as they are.
 void ZUN_expressionParser::ScanNumber() {
     const char* first = text_ + index_ - 1;
     double value = 0.0;
@@ -110,7 +115,12 @@ void ZUN_expressionParser::ScanNumber() {
         token_ = kEnd;
         return;
     }
-    number_ = value;
     index_ = static_cast<int>(end - text_);
+    if (std::isinf(value)) {
+        Error("Numeric literal out of range: " + std::string(first, end));
+        token_ = kEnd;
+        return;
+    }
+    number_ = value;
     token_ = kNumber;
 }

@@ -333,7 +333,26 @@ int ZUN_huginSpeaker::ReadPotentialStatement(ZUN_node& child) {
     // reading goes on.
     const int set = child.GetDefinition()->SetDefinition(values);
     if (set != 0) ReportErrorf(set, "ERROR: Couldn't set the table of node (\"%s\")", child.GetId());
+    else ReportOverflowingRow(child, values);
     return 0;
+}
+
+// The rows of a CPT are normalised once the file is read; a row of finite
+// entries whose sum is past the double range would come out as zeros. The
+// first such row is named here, where the potential's line is known.
+void ZUN_huginSpeaker::ReportOverflowingRow(const ZUN_node& child, const ZUN_doubleArray& values) {
+    const ZUN_nodeDef& definition = *child.GetDefinition();
+    const int length = definition.GetNumberOfOutcomes();
+    if (definition.GetType() != ZUN_CPT || length <= 0) return;
+    for (int start = 0, row = 0; start + length <= values.GetSize(); start += length, ++row) {
+        double sum = 0.0;
+        for (int i = start; i < start + length; ++i) sum += values[i];
+        if (std::isfinite(sum)) continue;
+        ReportErrorf(ZUN_OUT_OF_RANGE,
+                     "ERROR: The sum of row %d of the table of node (\"%s\") overflows: the row cannot be normalised",
+                     row, child.GetId());
+        return;
+    }
 }
 
 int ZUN_huginSpeaker::ReadPotentialData(ZUN_doubleArray& values) {

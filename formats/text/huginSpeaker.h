@@ -56,6 +56,8 @@ private:
     int ReadNodeAttribute(ZUN_node& node);
     int ReadPotential(int& depth);
     int ReadPotentialStatement(ZUN_node& child);
+    // Logs the first row of a CPT just set whose entries sum past the double range.
+    void ReportOverflowingRow(const ZUN_node& child, const ZUN_doubleArray& values);
     int ReadPotentialData(ZUN_doubleArray& values);
     // Passes over tokens up to and including the "}" that brings depth to 0;
     // false (logged) when the tokens run out.

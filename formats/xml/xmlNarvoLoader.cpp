@@ -1,10 +1,9 @@
 #include "formats/xml/xmlNarvoLoader.h"
 
-#include <cstdlib>
-
 #include "dbn/dbnImpl.h"
 #include "defs/discDef.h"
 #include "formats/xml/xmlNarvoFormat.h"
+#include "formats/xml/xmlNumbers.h"
 #include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -273,14 +272,10 @@ void XmlNarvoLoader::OnFont(IXmlReader& reader) {
 void XmlNarvoLoader::OnRectangleStart(IXmlReader&) { integers_.clear(); }
 
 void XmlNarvoLoader::OnRectangleItem(IXmlReader& reader) {
-    const std::string& item = reader.GetText();
-    char* end = nullptr;
-    const long value = std::strtol(item.c_str(), &end, 10);
-    if (end == item.c_str() || *end != '\0')
-        return reader.ReportError(
-            ("Can't read list of integers, failed at element " + std::to_string(integers_.size() + 1)).c_str());
+    int value = 0;
+    if (!ReadIntListItem(reader, integers_.size(), value)) return;
     if (integers_.size() == 4) return reader.ReportError("Exactly 4 integers expected");
-    integers_.push_back(static_cast<int>(value));
+    integers_.push_back(value);
 }
 
 bool XmlNarvoLoader::HaveRectangle(IXmlReader& reader) {

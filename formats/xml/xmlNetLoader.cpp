@@ -2,7 +2,6 @@
 // network-level elements, list items, and the entry ReadXmlNetwork.
 #include "formats/xml/xmlNetLoader.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "core/logger.h"
@@ -62,15 +61,8 @@ void XmlNetLoader::ReadDoubleItem(IXmlReader& reader, std::vector<double>& list)
 }
 
 void XmlNetLoader::ReadIntItem(IXmlReader& reader, std::vector<int>& list) {
-    const std::string& item = reader.GetText();
-    char* end = nullptr;
-    const long value = std::strtol(item.c_str(), &end, 10);
-    if (end == item.c_str() || *end != '\0') {
-        reader.ReportError(
-            ("Can't read list of integers, failed at element " + std::to_string(list.size() + 1)).c_str());
-        return;
-    }
-    list.push_back(static_cast<int>(value));
+    int value = 0;
+    if (ReadIntListItem(reader, list.size(), value)) list.push_back(value);
 }
 
 bool XmlNetLoader::ReadAdderFunction(IXmlReader& reader) {

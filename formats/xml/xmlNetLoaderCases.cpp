@@ -1,8 +1,6 @@
 // The XML network reader's elements that refer to nodes already read:
 // observation costs, the dynamic part and the saved cases.
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "dbn/dbnImpl.h"
 #include "defs/equation.h"
 #include "formats/xml/xmlNetLoader.h"
+#include "formats/xml/xmlNumbers.h"
 #include "network/cases.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -49,16 +48,15 @@ void XmlNetLoader::OnCostNodeEnd(IXmlReader& reader) {
 }
 
 void XmlNetLoader::OnDynamicStart(IXmlReader& reader) {
-    // A count beyond the int range is refused as it is written, before it
-    // could wrap into some other count.
+    // A count beyond the int range is refused as it is written, with the
+    // slice count's own message rather than the attribute's.
     std::string written;
     reader.GetAttribute("numslices", written);
-    errno = 0;
-    char* end = nullptr;
-    const long long count = std::strtoll(written.c_str(), &end, 10);
-    if (!written.empty() && *end == '\0' && (errno == ERANGE || count > INT_MAX || count < INT_MIN)) {
-        const std::string expected =
-            written[0] == '-' ? "non-negative integer expected" : "at most " + std::to_string(INT_MAX) + " expected";
+    int count = 0;
+    if (ReadDecimalInt(written.c_str(), count) == IntReading::kOutOfRange) {
+        const size_t sign = written.find_first_not_of(" \t\n\v\f\r");
+        const std::string expected = written[sign] == '-' ? "non-negative integer expected"
+                                                          : "at most " + std::to_string(INT_MAX) + " expected";
         reader.ReportError(("Invalid slice count: " + written + ", " + expected).c_str());
         return;
     }
@@ -207,9 +205,10 @@ void XmlNetLoader::OnCaseEvidence(IXmlReader& reader) {
             index = ids == nullptr ? -1 : ids->FindString(state.c_str());
             if (index < 0) return ReportErrorWithDetail(reader, "Invalid outcome identifier", state);
         } else {
-            char* end = nullptr;
-            index = static_cast<int>(std::strtol(state.c_str(), &end, 10));
-            if (*end != '\0') return reader.ReportError("Invalid outcome index, expected an integer");
+            const IntReading reading = ReadDecimalInt(state.c_str(), index);
+            if (reading == IntReading::kOutOfRange)
+                return reader.ReportError(("Invalid outcome index: " + OutOfIntRange(state)).c_str());
+            if (reading != IntReading::kWhole) return reader.ReportError("Invalid outcome index, expected an integer");
             if (index < 0 || index >= definition.GetNumberOfOutcomes()) return;  // dropped silently
         }
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/xml/xmlNumbers.h"
+
 namespace {
 
 XML_Parser AsParser(void* parser) { return static_cast<XML_Parser>(parser); }
@@ -351,9 +353,18 @@ bool XmlReader::GetIntAttribute(const char* name, int& out, int defaultValue) {
         out = defaultValue;
         return true;
     }
-    char* end = nullptr;
-    out = static_cast<int>(std::strtol(value, &end, 10));
-    if (out != 0 || *end == '\0') return true;
+    // A number followed by other text is taken when it is not 0; a number
+    // past the int range is refused rather than wrapped into another.
+    switch (ReadDecimalInt(value, out)) {
+        case IntReading::kWhole: return true;
+        case IntReading::kPrefix:
+            if (out != 0) return true;
+            break;
+        case IntReading::kOutOfRange:
+            Fail(std::string("Invalid value of attribute '") + name + "': " + OutOfIntRange(value));
+            return false;
+        case IntReading::kNone: break;
+    }
     Fail(std::string("Integer value expected for attribute '") + name + "'");
     return false;
 }

@@ -51,6 +51,7 @@ private:
     std::vector<std::pair<int, std::string>> givens_;  // the GIVEN parents not yet joined: handle, name
     std::unordered_map<std::string, int> names_;
     bool networkNamed_ = false;
+    std::string networkId_;  // made from the network's NAME, given at the end of NETWORK
 
     Binding bif_, networkElement_, networkName_, networkProperty_, variable_, variableName_, outcome_,
         variableProperty_, definition_, for_, given_, tableElement_;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -139,6 +140,9 @@ TEST(ExpressionParser, TextsAndRandomTreesReadAndWriteBackCanonically) {
         {"x{-2147483648}", nullptr}, {"sqrt(x)", "Sqrt(x)"}, {"MAX(1,x,-y)", "Max(1,x,-y)"},
         {"pi()", "Pi()"}, {"If(a>0,b,-c)", nullptr}, {"Max(-a,-(a+b),a ? 1 : 2,a=b)", nullptr},
         {"\xC3\xA9t\xC3\xA9_2+1", nullptr},
+        // Literals near both ends of the double range; one that underflows reads as the zero strtod gives.
+        {"1e308", "1e+308"}, {"-1.5e308", "-1.5e+308"}, {"4.9406564584124654e-324", "4.94066e-324"},
+        {"1e-400", "0"},
     };
     std::string difference;
     for (const Case& row : cases) {
@@ -148,6 +152,12 @@ TEST(ExpressionParser, TextsAndRandomTreesReadAndWriteBackCanonically) {
         ASSERT_TRUE(parsed);
         EXPECT_EQ(Text(*parsed), written);
         EXPECT_TRUE(SameTree(Parse(written).get(), parsed.get(), &difference)) << difference;
+    }
+    // The largest double itself, as a literal and as a hexadecimal literal, is still a number.
+    for (const char* text : {"1.7976931348623157e308", "0x1.fffffffffffffp1023"}) {
+        Tree parsed = Parse(text);
+        ASSERT_TRUE(parsed) << text;
+        EXPECT_EQ(parsed->Evaluate(nullptr), std::numeric_limits<double>::max()) << text;
     }
     // Random trees over every node kind: the written text parses to the same tree and writes back the same.
     velom_test::RandomTreeMaker maker(987654u);
@@ -193,6 +203,12 @@ TEST(ExpressionParser, ErrorMessagesAndPositions) {
         {"1e", "Invalid expression", 2}, {"1e+", "Invalid expression", 2}, {"1e-x", "Invalid expression", 2},
         {"0x", "Invalid expression", 2}, {"0xg", "Invalid expression", 3}, {"0x1p", "Invalid expression", 4},
         {"5..", "Invalid numeric literal", 3}, {"1.5.5", "Invalid expression", 5},
+        // Literals past the double range, reported once read whole.
+        {"1e400", "Numeric literal out of range: 1e400", 5}, {"a+1e400", "Numeric literal out of range: 1e400", 7},
+        {"-1.8e308*x", "Numeric literal out of range: 1.8e308", 8},
+        {"0x1p1024", "Numeric literal out of range: 0x1p1024", 8},
+        {"Max(1, 99e99999)", "Numeric literal out of range: 99e99999", 15},
+        {"x{1e400}", "Numeric literal out of range: 1e400", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

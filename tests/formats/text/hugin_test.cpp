@@ -139,6 +139,41 @@ TEST(HuginReader, RefusalsMessagesAndStateIds) {
     EXPECT_EQ(network.GetNumberOfNodes(), 0);
 }
 
+// A row of finite entries whose sum is past the double range would normalise to zeros, which belief
+// updating refuses as an all-zero potential: the read names the row, its node and the overflow.
+TEST(HuginReader, RowsWhoseSumOverflowsAreNamed) {
+    const std::string kB = "node B { states = (\"yes\" \"no\"); }\n";
+    const struct {
+        std::string text;
+        Strings messages;
+    } rows[] = {
+        {kHead + "potential (A) { data = (1e308 1e308); }\n",
+         {"-2 (line 5) : ERROR: The sum of row 0 of the table of node (\"A\") overflows: the row cannot be normalised"}},
+        {kHead + kB + "potential (B | A) { data = ((0.5 0.5) (1.5e308 0.5e308)); }\n",
+         {"-2 (line 6) : ERROR: The sum of row 1 of the table of node (\"B\") overflows: the row cannot be normalised"}},
+        // Just within the range: normalised as any other row.
+        {kHead + "potential (A) { data = (1e308 7e307); }\n", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        ZUN_network network;
+        ASSERT_EQ(network.ReadFile(TempFile(row.text).Path()), ZUN_OK);
+        EXPECT_EQ(Messages(network), row.messages);
+    }
+    ZUN_network network;
+    ASSERT_EQ(network.ReadFile(TempFile(kHead + "potential (A) { data = (1e308 7e307); }\n").Path()), ZUN_OK);
+    const std::vector<double> table = Snapshot(network)["A"].table;
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_NEAR(table[0], 1.0 / 1.7, 1e-15);
+    EXPECT_NEAR(table[1], 0.7 / 1.7, 1e-15);
+    // With the whole weight on the overflowing row, the update refuses the potential as before.
+    ASSERT_EQ(network.ReadFile(TempFile(kHead + kB + "potential (A) { data = (1e308 1e308); }\n"
+                                        "potential (B | A) { data = ((1e308 1e308) (1e308 1e308)); }\n").Path()),
+              ZUN_OK);
+    EXPECT_EQ(Messages(network).size(), 2u);
+    EXPECT_EQ(network.UpdateBeliefs(), ZUN_IMPOSSIBLE_EVIDENCE);
+}
+
 TEST(HuginReader, DecisionAndUtilityNodesRoundTrip) {
     const std::string text =
         "net { }\ndecision D { states = (\"go\" \"stay\"); }\nutility U { label = \"Gain\"; }\nutility V { }\n"

@@ -314,6 +314,89 @@ TEST(XmlbifEdgeCases, NamesIdsOutcomesTablesAndMessages) {
     EXPECT_EQ(network.GetNode(0)->Header().ScreenAttributes().centerY, 3);
 }
 
+// Written as XMLBIF and read back: the same names, outcome count, parents (by name) and tables (the
+// writer's 16 digits, to 1e-15 relative), and the messages of the read.
+void ExpectBifRoundTrip(ZUN_network& original, ZUN_network& back) {
+    const TempFile written("", ".bif");
+    ASSERT_EQ(original.WriteFile(written.Path()), ZUN_OK);
+    ASSERT_EQ(back.ReadFile(written.Path()), ZUN_OK) << Messages(back).back();
+    EXPECT_EQ(Messages(back), Strings());
+    EXPECT_STREQ(back.Header().GetName(), original.Header().GetName());
+    ASSERT_EQ(back.GetNumberOfNodes(), original.GetNumberOfNodes());
+    for (int h = original.GetFirstNode(); h >= 0; h = original.GetNextNode(h)) {
+        const std::string name = original.GetNode(h)->GetName();
+        SCOPED_TRACE(name);
+        const int copy = FindByName(back, name);
+        ASSERT_GE(copy, 0);
+        EXPECT_EQ(back.GetNode(copy)->GetDefinition()->GetNumberOfOutcomes(),
+                  original.GetNode(h)->GetDefinition()->GetNumberOfOutcomes());
+        EXPECT_EQ(xml_test::Parents(back, copy, true), xml_test::Parents(original, h, true));
+        const std::vector<double> expected = Table(original, h), table = Table(back, copy);
+        ASSERT_EQ(table.size(), expected.size());
+        for (size_t i = 0; i < table.size(); ++i)
+            EXPECT_LE(std::fabs(table[i] - expected[i]), 1e-15 * std::fabs(expected[i])) << i;
+    }
+}
+
+// A network whose name gives the id of one of its nodes: the node keeps that id, and the network
+// gets it too once the nodes are read. A node named as an emptied network (whose id the network
+// holds while it is read) gets a made-up id instead.
+TEST(XmlbifRoundTrip, NetworksNamedAsOneOfTheirNodes) {
+    const struct {
+        const char* network;
+        Strings nodes;     // ids and names; each node a child of the one before
+        Strings ids;       // read back, in handle order
+        const char* id;    // of the network read back
+    } rows[] = {
+        {"asia", {"asia", "tub"}, {"asia", "tub"}, "asia"},
+        {"tub", {"asia", "tub", "either"}, {"asia", "tub", "either"}, "tub"},
+        {"my net", {"my_net", "b"}, {"my_net", "b"}, "my_net"},
+        {"N", {"a", "Unnamed"}, {"a", "Node1"}, "N"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.network);
+        ZUN_network original;
+        ASSERT_EQ(original.Header().SetId("Written"), ZUN_OK);  // not written: XMLBIF keeps the name only
+        original.Header().SetName(row.network);
+        for (size_t i = 0; i < row.nodes.size(); ++i) {
+            const int h = original.AddNode(ZUN_CPT, row.nodes[i].c_str());
+            ASSERT_GE(h, 0);
+            if (i > 0) {
+                ASSERT_EQ(original.AddArc(h - 1, h), ZUN_OK);
+            }
+            std::vector<double> table;
+            for (size_t column = 0; column < (i > 0 ? 2u : 1u); ++column) {
+                const double p = 0.1 * static_cast<double>(i + 1) + 0.3 * static_cast<double>(column);
+                table.insert(table.end(), {p, 1.0 - p});
+            }
+            ASSERT_EQ(original.GetNode(h)->GetDefinition()->SetDefinition(table), ZUN_OK);
+        }
+        ZUN_network back;
+        ExpectBifRoundTrip(original, back);
+        if (HasFatalFailure()) return;
+        Strings ids;
+        for (int h = back.GetFirstNode(); h >= 0; h = back.GetNextNode(h)) ids.push_back(back.GetNode(h)->GetId());
+        EXPECT_EQ(ids, row.ids);
+        EXPECT_STREQ(back.Header().GetId(), row.id);
+    }
+}
+
+// The shared asia network of the MSBN format, named asia like its first node.
+TEST(XmlbifRoundTrip, MsbnAsiaReadsBack) {
+    VELOM_REQUIRE_SHARED_DATA();
+    ZUN_network asia;
+    ASSERT_EQ(asia.ReadFile(velom_test::SharedDataPath("networks/msbn/asia.dsc").c_str()), ZUN_OK);
+    ASSERT_STREQ(asia.Header().GetName(), "asia");
+    ASSERT_GE(asia.FindNode("asia"), 0);
+    ZUN_network back;
+    ExpectBifRoundTrip(asia, back);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(back.GetNumberOfNodes(), 8);
+    const int node = FindByName(back, "asia");
+    ASSERT_GE(node, 0);
+    EXPECT_STREQ(back.GetNode(node)->GetId(), "asia");
+}
+
 TEST(XmlbifWriter, LayoutRefusalsAndUnopenablePaths) {
     ZUN_network network;
     ASSERT_GE(network.AddNode(ZUN_CPT, "a"), 0);

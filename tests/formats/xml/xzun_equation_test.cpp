@@ -115,6 +115,42 @@ TEST(XzunEquationRoundTrip, EverythingAnEquationHoldsIsReadBack) {
     EXPECT_EQ(second, first);
 }
 
+// A literal past the double range is refused where the equation is set, with its position, so no
+// equation holds an infinity that would be written as the name "inf"; literals near both ends of
+// the range are kept and read back.
+TEST(XzunEquationRoundTrip, LiteralsPastTheDoubleRangeAreRefusedAndThoseWithinReadBack) {
+    ZUN_network network;
+    AddEquation(network, "a", "a = 2");
+    const int b = AddEquation(network, "b", "b = a*1e308 + 1e-400 - 1e-310");
+    const struct {
+        const char* text;
+        int position;
+        const char* message;
+    } refused[] = {
+        {"b=a+1e400", 9, "Numeric literal out of range: 1e400"},
+        {"b = -1.8e308*a", 12, "Numeric literal out of range: 1.8e308"},
+        {"b = Max(a, 0x1p1024)", 19, "Numeric literal out of range: 0x1p1024"},
+    };
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.text);
+        int position = -1;
+        std::string message;
+        network.Logger().Flush();
+        EXPECT_EQ(Eq(network, b).SetEquation(row.text, &position, &message), ZUN_OUT_OF_RANGE);
+        EXPECT_EQ(position, row.position);
+        EXPECT_EQ(message, row.message);
+        EXPECT_EQ(Messages(network), Strings{std::string("-2 ") + row.message});
+        EXPECT_EQ(Eq(network, b).GetEquationText(), "b=a*1e+308+0-1e-310");
+    }
+    std::string written;
+    ASSERT_EQ(network.WriteString(written, kNoXmlExtension), ZUN_OK);
+    ZUN_network copy;
+    ASSERT_EQ(copy.ReadString(written.c_str()), ZUN_OK) << Messages(copy).back();
+    const int copied = copy.FindNode("b");
+    ASSERT_GE(copied, 0);
+    EXPECT_EQ(Eq(copy, copied).GetEquationText(), "b=a*1e+308+0-1e-310");
+}
+
 TEST(XzunEquationReader, RefusalsOfTheEquationStepHaveTheirTexts) {
     const std::string a = "<equation id=\"a\">\n<definition>a=1</definition>\n</equation>\n";
     const struct {
@@ -124,6 +160,8 @@ TEST(XzunEquationReader, RefusalsOfTheEquationStepHaveTheirTexts) {
     } rows[] = {
         {a + "<equation id=\"x\">\n<definition>x = a + qq</definition>\n</equation>\n",
          "SetEquation failed: 'Unknown node identifier: 'qq''", 9},
+        {a + "<equation id=\"x\">\n<definition>x = a + 1e400</definition>\n</equation>\n",
+         "Expression parse error at position 13: Numeric literal out of range: 1e400", 8},
         // Bounds 0 to 4: an inner bound beyond the upper bound.
         {"<equation id=\"x\">\n<definition lower=\"0\" upper=\"4\">x=1</definition>\n<discretization>\n"
          "<interval upper=\"5\" />\n<interval upper=\"6\" />\n</discretization>\n</equation>\n",

@@ -219,6 +219,105 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
     }
 }
 
+// Every integer attribute and list item of the format, past the int range, is refused with its
+// position instead of wrapping into another int; the ends of the range themselves are read.
+TEST(XzunReaderIntegers, PastTheIntRangeRefusedAndTheEndsRead) {
+    const auto attribute = [](const std::string& name, const std::string& text) {
+        return "Invalid value of attribute '" + name + "': " + text +
+               ", an integer from -2147483648 to 2147483647 expected";
+    };
+    const auto item = [](int place, const std::string& text) {
+        return "Can't read list of integers, failed at element " + std::to_string(place) + ": " + text +
+               ", an integer from -2147483648 to 2147483647 expected";
+    };
+    const auto node = [](const std::string& kind) {
+        return "<nodes>\n<" + kind + " id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n";
+    };
+    const std::string narvo = kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n";
+    const std::string frontEnd = narvo + "<node id=\"a\">\n<name>a</name>\n<interior color=\"123456\" />\n";
+    const std::string painted = frontEnd + "<outline color=\"000000\" />\n<font color=\"000000\" />\n";
+    const std::string cases = kTwoNodes + "<cases>\n<case name=\"c\">\n";
+    const auto epis = [](const std::string& proplen, const std::string& numstates3) {
+        return "<algparams>\n<epis proplen=\"" + proplen + "\" numstates1=\"8\" numstates2=\"8\" numstates3=\"" +
+               numstates3 + "\" eps1=\"0.006\" eps2=\"0.0001\" eps3=\"5e-05\" eps4=\"5e-05\" />\n";
+    };
+    const struct {
+        std::string document;
+        const char* marker;  // where the refusal is reported
+        std::string message;
+    } rows[] = {
+        {Doc("", "version=\"1.0\" id=\"N\" numsamples=\"2147483648\""), "<velom", attribute("numsamples", "2147483648")},
+        {Doc("", "version=\"1.0\" id=\"N\" discsamples=\"-2147483649\""), "<velom",
+         attribute("discsamples", "-2147483649")},
+        {Doc("", "version=\"1.0\" id=\"N\" randseed=\"99999999999\""), "<velom", attribute("randseed", "99999999999")},
+        // Digits past the range followed by other text are refused too.
+        {Doc("", "version=\"1.0\" id=\"N\" noisydecomplimit=\"4294967300x\""), "<velom",
+         attribute("noisydecomplimit", "4294967300x")},
+        {Doc(epis("2147483648", "20")), "<epis", attribute("proplen", "2147483648")},
+        {Doc(epis("5", "-99999999999999999999")), "<epis", attribute("numstates3", "-99999999999999999999")},
+        {Doc(kPlate + "<dynamic numslices=\"3\">\n<cpt id=\"p\" order=\"99999999999\">\n"), "<cpt id=\"p\" order",
+         attribute("order", "99999999999")},
+        {Doc(kTwoNodes + "<cases>\n<case name=\"c\" modified=\"2147483648\">\n"), "<case name", attribute("modified", "2147483648")},
+        {Doc(kTwoNodes + "<cases>\n<case name=\"c\" created=\"-2147483649\">\n"), "<case name", attribute("created", "-2147483649")},
+        {Doc(cases + "<evidence node=\"a\" state=\"y\" slice=\"2147483648\" />\n"), "<evidence",
+         attribute("slice", "2147483648")},
+        {Doc(cases + "<virtevidence node=\"a\" slice=\"-2147483649\">1 0</virtevidence>\n"), "<virtevidence",
+         attribute("slice", "-2147483649")},
+        {Doc(cases + "<evidence node=\"a\" state=\"99999999999\" />\n"), "<evidence",
+         "Invalid outcome index: 99999999999, an integer from -2147483648 to 2147483647 expected"},
+        {Doc(node("noisymax") + "<strengths>1 99999999999</strengths>\n"), "1 99999999999|</strengths>",
+         item(2, "99999999999")},
+        {Doc(node("noisyadder") + "<dstates>-2147483649</dstates>\n"), "-2147483649|</dstates>", item(1, "-2147483649")},
+        {Doc(frontEnd + "<outline color=\"000000\" width=\"2147483648\" />\n"), "<outline", attribute("width", "2147483648")},
+        {Doc(painted + "<position>1 2 3 -2147483649</position>\n"), "-2147483649|</position>", item(4, "-2147483649")},
+        {Doc(painted + "<position>1 2 3 4</position>\n<barchart active=\"true\" width=\"99999999999\" />\n"), "<barchart",
+         attribute("width", "99999999999")},
+        {Doc(painted + "<position>1 2 3 4</position>\n<barchart active=\"true\" height=\"-99999999999\" />\n"), "<barchart",
+         attribute("height", "-99999999999")},
+        {Doc(narvo + "<plate leftwidth=\"2147483648\" rightwidth=\"1\">1 2 3 4</plate>\n"), "<plate",
+         attribute("leftwidth", "2147483648")},
+        {Doc(narvo + "<plate leftwidth=\"1\" rightwidth=\"-2147483649\">1 2 3 4</plate>\n"), "<plate",
+         attribute("rightwidth", "-2147483649")},
+        {Doc(narvo + "<plate leftwidth=\"1\" rightwidth=\"1\">4294967296 2 3 4</plate>\n"), "rightwidth=\"1\">|4294967296",
+         item(1, "4294967296")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.document);
+        ZUN_network network;
+        EXPECT_EQ(network.ReadString(row.document.c_str()), ZUN_FILE_IO_FAILED);
+        const Strings log = Messages(network);
+        EXPECT_EQ(log.empty() ? "" : log.back(),
+                  "-103 Error at " + Position(row.document, row.marker) + ": " + row.message);
+    }
+
+    // The ends of the range, where the field takes them.
+    const std::string ends =
+        Doc(kTwoNodes + "<cases>\n<case name=\"c\" created=\"-2147483648\" modified=\"2147483647\">\n"
+                        "<evidence node=\"a\" state=\"2147483647\" />\n</case>\n</cases>\n<extensions>\n"
+                        "<narvo version=\"1.0\" name=\"\">\n<node id=\"a\">\n<name>a</name>\n"
+                        "<interior color=\"123456\" />\n<outline color=\"000000\" width=\"2147483647\" />\n"
+                        "<font color=\"000000\" />\n<position>-2147483648 2147483647 -2147483648 2147483647</position>\n"
+                        "<barchart active=\"true\" width=\"2147483647\" height=\"-2147483648\" />\n"
+                        "</node>\n</narvo>\n</extensions>\n",
+            "version=\"1.0\" id=\"N\" numsamples=\"2147483647\" discsamples=\"2147483647\" randseed=\"-2147483648\" "
+            "noisydecomplimit=\"2147483647\"");
+    ZUN_network network;
+    ASSERT_EQ(network.ReadString(ends.c_str()), ZUN_OK) << Messages(network).back();
+    EXPECT_EQ(xml_test::Settings(network), "2147483647 2147483647 -2147483648 100 2147483647");
+    const ZUN_case& one = *network.Cases().GetCase(0);
+    EXPECT_EQ(one.GetCreationTime(), -2147483648LL);
+    EXPECT_EQ(one.GetModificationTime(), 2147483647LL);
+    EXPECT_EQ(one.GetEvidenceCount(), 0);  // an index not below the outcome count is dropped
+    const ZUN_visualAttributes& screen = network.GetNode(network.FindNode("a"))->Header().ScreenAttributes();
+    EXPECT_EQ(screen.centerX, -2147483647 - 1);
+    EXPECT_EQ(screen.centerY, 2147483647);
+    EXPECT_EQ(screen.width, 0);
+    EXPECT_EQ(screen.height, 0);
+    EXPECT_EQ(screen.borderThickness, 2147483647);
+    EXPECT_EQ(screen.barChartWidth, 2147483647);
+    EXPECT_EQ(screen.barChartHeight, -2147483647 - 1);
+}
+
 TEST(XzunReaderDefaults, AbsentAttributesResetSettingsAndAFailureKeepsWhatWasApplied) {
     ZUN_network network;
     network.SetRandomSeed(5);
