@@ -210,7 +210,10 @@ int ZUN_ShachterSolver::ConvertWorkingCopy() {
             // Targets restrict the update; the decisions must be among them.
             if (targeted && !working_.IsTarget(h)) working_.SetTarget(h, true);
         } else if (type == ZUN_TABLE) {
-            if (!node.GetValue()->HasEvidenceOrPropagated()) status = ZUN_ConvertUtilityToChance(node);
+            // The merged node, the only utility node left: its refusal goes to
+            // the user's log, as the utilities summed over the diagram.
+            if (!node.GetValue()->HasEvidenceOrPropagated())
+                status = ZUN_ConvertUtilityToChance(node, network_->Logger(), "all utility nodes summed");
         } else {
             status = node.ChangeType(ZUN_CPT);
         }

@@ -11,15 +11,18 @@
 #include "network/nodeDef.h"
 
 int ZUN_ConvertUtilityToChance(ZUN_node& node) {
+    return ZUN_ConvertUtilityToChance(node, node.GetNetwork()->Logger(), std::string("node [") + node.GetId() + "]");
+}
+
+int ZUN_ConvertUtilityToChance(ZUN_node& node, ZUN_logger& log, const std::string& subject) {
     auto& utility = static_cast<ZUN_utility&>(*node.GetDefinition());
     // Utilities are mapped onto [0, 1] through their range; a range past the
     // double range would make every normalised utility NaN.
     const double low = utility.GetMinUtility(), high = utility.GetMaxUtility();
     if (!std::isfinite(high - low))
-        return node.GetNetwork()->Logger().LogFormat(
-            ZUN_OUT_OF_RANGE,
-            "The utilities of node [%s] are too large to normalise: the range from %g to %g overflows", node.GetId(),
-            low, high);
+        return log.LogFormat(ZUN_OUT_OF_RANGE,
+                             "The utilities of %s are too large to normalise: the range from %g to %g overflows",
+                             subject.c_str(), low, high);
     utility.NormalizeUtilities();
     const ZUN_doubleMatrix normalised = *utility.GetTable();
     const int status = node.ChangeType(ZUN_CPT);

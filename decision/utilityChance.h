@@ -5,7 +5,15 @@
 // normalised utility.
 #pragma once
 
+#include <string>
+
+class ZUN_logger;
 class ZUN_node;
 
-// 0, or the status of the type change or of the new table.
+// 0, or the status of the type change or of the new table; utilities whose
+// range is past the double range are refused with ZUN_OUT_OF_RANGE (-2) and a
+// message naming the subject ("node [U]") in log.
+int ZUN_ConvertUtilityToChance(ZUN_node& node, ZUN_logger& log, const std::string& subject);
+
+// As above, the refusal naming the node in its own network's log.
 int ZUN_ConvertUtilityToChance(ZUN_node& node);

@@ -1,6 +1,6 @@
 // The utility node of a solver's working copy made a chance node: utilities whose range is past
-// the double range are refused by both influence-diagram algorithms (policy evaluation with a
-// message naming the node), and a range just within it is solved.
+// the double range are refused by both influence-diagram algorithms with a message naming the
+// node (best policy: the utilities summed), and a range just within it is solved.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -32,13 +32,31 @@ TEST(UtilityToChance, UtilitiesTooLargeToNormaliseAreNamed) {
             BuildNetwork({{"D", Kind::Decision, states, {}, {}}, {"U", Kind::Utility, 0, {"D"}, row.utilities}}, net);
             net.SetDefaultIDAlgorithm(algorithm);
             EXPECT_EQ(net.UpdateBeliefs(), ZUN_OUT_OF_RANGE) << algorithm;
-            // The best-policy solver's working copy keeps its own log.
             if (algorithm == 0) {
                 EXPECT_TRUE(LogHas(net, ZUN_OUT_OF_RANGE, row.message));
                 EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "Error when running Cooper's algorithm");
+            } else {
+                // Best policy normalises the sum of all utility nodes, here U alone.
+                std::string summed = row.message;
+                summed.replace(summed.find("node [U]"), 8, "all utility nodes summed");
+                EXPECT_TRUE(LogHas(net, ZUN_OUT_OF_RANGE, summed.c_str())) << summed;
             }
             EXPECT_FALSE(ValueOf(net, "D").IsValueValid()) << algorithm;
         }
+    }
+    // Two utility nodes each within the range whose sum is not: best policy names the sum (the
+    // merged table starts at the new utility node's default entries, 1, and the tables are added on).
+    {
+        ZUN_network net;
+        BuildNetwork({{"D", Kind::Decision, 2, {}, {}},
+                      {"U1", Kind::Utility, 0, {"D"}, {1e308, 0.0}},
+                      {"U2", Kind::Utility, 0, {"D"}, {1e308, 0.0}}},
+                     net);
+        net.SetDefaultIDAlgorithm(1);
+        EXPECT_EQ(net.UpdateBeliefs(), ZUN_OUT_OF_RANGE);
+        EXPECT_TRUE(LogHas(net, ZUN_OUT_OF_RANGE,
+                           "The utilities of all utility nodes summed are too large to normalise: the range from 1 "
+                           "to inf overflows"));
     }
     // A range of 1.7e308 is within the double range: the expected utility of each choice is its
     // utility (to the rounding of the mapping onto [0, 1] and back), and the best choice is the first.
