@@ -172,16 +172,16 @@ JNIEXPORT jint JNICALL Java_velom_DiagNetwork_getMultiFaultAlgorithm(JNIEnv* env
 JNIEXPORT void JNICALL Java_velom_DiagNetwork_setSingleFaultAlgorithm(JNIEnv* env, jobject self, jint algorithm) {
     RunVoidEntryPoint(env, [&] {
         const DependentMonitors monitors(env, self);
-        const int status = DiagnosisOf(env, self).SetSingleFaultAlgorithm(algorithm);
-        if (status != 0) ThrowVelomException(env, "SetSingleFaultAlgorithm", status);
+        const CallLog log(GetNativeNetwork(env, self));
+        log.Check("SetSingleFaultAlgorithm", DiagnosisOf(env, self).SetSingleFaultAlgorithm(algorithm));
     });
 }
 
 JNIEXPORT void JNICALL Java_velom_DiagNetwork_setMultiFaultAlgorithm(JNIEnv* env, jobject self, jint algorithm) {
     RunVoidEntryPoint(env, [&] {
         const DependentMonitors monitors(env, self);
-        const int status = DiagnosisOf(env, self).SetMultiFaultAlgorithm(algorithm);
-        if (status != 0) ThrowVelomException(env, "SetMultiFaultAlgorithm", status);
+        const CallLog log(GetNativeNetwork(env, self));
+        log.Check("SetMultiFaultAlgorithm", DiagnosisOf(env, self).SetMultiFaultAlgorithm(algorithm));
     });
 }
 
@@ -206,8 +206,8 @@ JNIEXPORT void JNICALL Java_velom_DiagNetwork_setPursuedFault(JNIEnv* env, jobje
         const DependentMonitors monitors(env, self);
         ZUN_diagNetwork& diagnosis = DiagnosisOf(env, self);
         ValidateFaultIndex(diagnosis, faultIndex);
-        const int status = diagnosis.SetPursuedFault(faultIndex);
-        if (status != 0) ThrowVelomException(env, "SetPursuedFault", status);
+        const CallLog log(GetNativeNetwork(env, self));
+        log.Check("SetPursuedFault", diagnosis.SetPursuedFault(faultIndex));
     });
 }
 
@@ -223,8 +223,8 @@ JNIEXPORT void JNICALL Java_velom_DiagNetwork_setPursuedFaults(JNIEnv* env, jobj
             env->GetIntArrayRegion(faultIndices, i, 1, &index);
             indices.Add(index);
         }
-        const int status = diagnosis.SetPursuedFaults(indices);
-        if (status != 0) ThrowVelomException(env, "SetPursuedFaults", status);
+        const CallLog log(GetNativeNetwork(env, self));
+        log.Check("SetPursuedFaults", diagnosis.SetPursuedFaults(indices));
     });
 }
 
@@ -303,8 +303,9 @@ JNIEXPORT jstring JNICALL Java_velom_DiagNetwork_getFaultOutcomeId(JNIEnv* env, 
 JNIEXPORT jint JNICALL Java_velom_DiagNetwork_getFaultIndex__II(JNIEnv* env, jobject self, jint node, jint outcome) {
     return RunEntryPoint(env, jint{0}, [&] {
         const DependentMonitors monitors(env, self);
+        const CallLog log(GetNativeNetwork(env, self));
         const int index = DiagnosisOf(env, self).FindFault(node, outcome);
-        if (index < 0) ThrowVelomException(env, "FindFault", index);
+        if (index < 0) log.Fail("FindFault", index);
         return index;
     });
 }
@@ -338,9 +339,9 @@ JNIEXPORT jobject JNICALL Java_velom_DiagNetwork_update(JNIEnv* env, jobject sel
     return RunEntryPoint(env, jobject{nullptr}, [&] {
         const DependentMonitors monitors(env, self);
         ZUN_diagNetwork& diagnosis = DiagnosisOf(env, self);
+        const CallLog log(GetNativeNetwork(env, self));
         diagnosis.UpdateFaultBeliefs();
-        const int status = diagnosis.UpdateTestStrengths();
-        if (status != 0) ThrowVelomException(env, "UpdateTestStrengths", status);
+        log.Check("UpdateTestStrengths", diagnosis.UpdateTestStrengths());
         std::vector<DiagObservationEntry> observations = ObservationEntries(diagnosis);
         std::vector<DiagFaultEntry> faults = FaultEntries(diagnosis);
         SortDiagEntries(faults, observations);
@@ -390,8 +391,8 @@ JNIEXPORT void JNICALL Java_velom_DiagNetwork_instantiateObservation__II(JNIEnv*
         const DependentMonitors monitors(env, self);
         ZUN_diagNetwork& diagnosis = DiagnosisOf(env, self);
         ValidateOutcomeIndex(GetNativeNetwork(env, self), node, outcome);
-        const int status = diagnosis.InstantiateObservation(node, outcome);
-        if (status != 0) ThrowVelomException(env, "InstantiateObservation", status);
+        const CallLog log(GetNativeNetwork(env, self));
+        log.Check("InstantiateObservation", diagnosis.InstantiateObservation(node, outcome));
     });
 }
 
@@ -418,8 +419,8 @@ JNIEXPORT void JNICALL Java_velom_DiagNetwork_releaseObservation__I(JNIEnv* env,
         const DependentMonitors monitors(env, self);
         ZUN_diagNetwork& diagnosis = DiagnosisOf(env, self);
         ValidateNodeHandle(GetNativeNetwork(env, self), node);
-        const int status = diagnosis.ReleaseObservation(node);
-        if (status != 0) ThrowVelomException(env, "ReleaseObservation", status);
+        const CallLog log(GetNativeNetwork(env, self));
+        log.Check("ReleaseObservation", diagnosis.ReleaseObservation(node));
     });
 }
 

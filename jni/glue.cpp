@@ -78,15 +78,24 @@ void ThrowVelomExceptionWithText(JNIEnv*, const char* operation, int status, con
     throw velom_exception(operation, status, detail.c_str());
 }
 
-void ThrowVelomExceptionWithLog(JNIEnv*, const char* operation, int status, const ZUN_logger& log) {
+void ThrowVelomExceptionWithLog(JNIEnv*, const char* operation, int status, const ZUN_logger& log, int firstEntry) {
     std::string detail;
     const int count = log.GetNumberOfErrors();
-    for (int i = 0; i < count; ++i) {
+    for (int i = firstEntry <= count ? firstEntry : 0; i < count; ++i) {
         detail += '\n';
         detail += log.GetErrorMessage(i);
     }
     throw velom_exception(operation, status, detail.c_str());
 }
+
+CallLog::CallLog(const ZUN_network& network) : network_(network), mark_(network.Logger().GetNumberOfErrors()) {}
+
+void CallLog::Fail(const char* operation, int status) const {
+    // The network is read again: a call that rebuilt it has given it a new log.
+    ThrowVelomExceptionWithLog(nullptr, operation, status, network_.Logger(), mark_);
+}
+
+void EmptyLog(ZUN_network& network) { network.Logger().Flush(); }
 
 void ThrowJavaVelomException(JNIEnv* env, const velom_exception& error) {
     ThrowNewVelomException(env, error.what(), static_cast<jint>(error.status));

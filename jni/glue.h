@@ -45,11 +45,55 @@ public:
 };
 
 // Each throws a velom_exception of the operation name and status; the detail
-// is the given text, or every message of the log, each after a newline.
+// is the given text, or messages of the log.
 [[noreturn]] void ThrowVelomException(JNIEnv* env, const char* operation, int status);
 [[noreturn]] void ThrowVelomExceptionWithText(JNIEnv* env, const char* operation, int status,
                                               const std::string& detail);
-[[noreturn]] void ThrowVelomExceptionWithLog(JNIEnv* env, const char* operation, int status, const ZUN_logger& log);
+// The log's messages from entry firstEntry on, each after a newline; every message when
+// firstEntry is past the log's end (the log has been emptied or replaced since).
+[[noreturn]] void ThrowVelomExceptionWithLog(JNIEnv* env, const char* operation, int status, const ZUN_logger& log,
+                                             int firstEntry = 0);
+
+// What the network's log receives during one engine call, for the exception
+// that reports the call's failure: made just before the call, it marks the
+// log's end and removes nothing. A failure carries every message logged since,
+// so the Java caller reads the reason the engine gave. A log found shorter
+// than the mark (emptied, or made anew when the call rebuilt the network) is
+// reported whole. Every entry point that calls the engine on a network reports
+// its failures through one of these; marginalizeNode alone reports the whole log.
+class CallLog {
+public:
+    explicit CallLog(const ZUN_network& network);
+
+    // Returns on status 0; otherwise fails as Fail does.
+    void Check(const char* operation, int status) const {
+        if (status != 0) Fail(operation, status);
+    }
+    // Throws the velom_exception of the operation and status, the messages
+    // logged since the mark as its detail.
+    [[noreturn]] void Fail(const char* operation, int status) const;
+
+private:
+    const ZUN_network& network_;
+    int mark_;
+};
+
+// Runs call() (an engine status) and reports its failure as CallLog does.
+template <typename Call>
+void CallWithLog(const ZUN_network& network, const char* operation, Call&& call) {
+    const CallLog log(network);
+    log.Check(operation, std::forward<Call>(call)());
+}
+
+// EmptyLog empties the network's log; CallWithEmptiedLog empties it before
+// CallWithLog, for the operations after which the log holds their own
+// messages only.
+void EmptyLog(ZUN_network& network);
+template <typename Call>
+void CallWithEmptiedLog(ZUN_network& network, const char* operation, Call&& call) {
+    EmptyLog(network);
+    CallWithLog(network, operation, std::forward<Call>(call));
+}
 
 // Raise velom.VELOMException in Java: with message and status, or with the
 // message alone (code 0). Nothing is raised over an exception already pending.

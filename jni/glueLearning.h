@@ -41,7 +41,8 @@ private:
     jobject object_;
 };
 
-// Throws the engine's failure as ThrowVelomException does; 0 returns.
+// Throws the engine's failure as ThrowVelomException does; 0 returns. For the
+// data set's own operations, which have no network log to report.
 inline void ThrowOnStatus(JNIEnv* env, const char* operation, int status) {
     if (status != 0) ThrowVelomException(env, operation, status);
 }

@@ -30,8 +30,7 @@ JNIEXPORT void JNICALL Java_velom_InstanceCounts_setUniform(JNIEnv* env, jobject
         const JavaMonitor selfLock(env, self);
         const ZUN_network& network = GetJavaNetwork(env, net);
         ZUN_instanceCounts& counts = GetOwnedNative<ZUN_instanceCounts>(env, self, kInstanceCounts);
-        const int status = counts.SetUniform(network, value);
-        if (status != 0) ThrowVelomException(env, "SetUniform", status);
+        CallWithLog(network, "SetUniform", [&] { return counts.SetUniform(network, value); });
     });
 }
 
@@ -46,7 +45,6 @@ JNIEXPORT void JNICALL Java_velom_InstanceCounts_calculate(JNIEnv* env, jobject 
         ZUN_instanceCounts& counts = GetOwnedNative<ZUN_instanceCounts>(env, self, kInstanceCounts);
         const std::vector<ZUN_dataMatch> matches = ReadDataMatchArray(env, matching);
         CheckJavaMatching(env, "Calculate", dataset, network, matches);
-        const int status = counts.Calculate(network, dataset, matches);
-        if (status != 0) ThrowVelomException(env, "Calculate", status);
+        CallWithLog(network, "Calculate", [&] { return counts.Calculate(network, dataset, matches); });
     });
 }

@@ -31,8 +31,7 @@ void LearnEmAndStoreScore(JNIEnv* env, jobject self, jobject data, jobject net, 
         const std::vector<ZUN_dataMatch> matches = ReadDataMatchArray(env, matching);
         CheckJavaMatching(env, "Learn", dataset, network, matches);
         double score = 0.0;
-        const int status = em.Learn(dataset, network, matches, fixed, &score, nullptr);
-        if (status != 0) ThrowVelomException(env, "Learn", status);
+        CallWithLog(network, "Learn", [&] { return em.Learn(dataset, network, matches, fixed, &score, nullptr); });
         SetLastScore(env, self, score);
     });
 }

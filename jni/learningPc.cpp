@@ -68,7 +68,7 @@ JNIEXPORT void JNICALL Java_velom_learning_PC_setBkKnowledge(JNIEnv* env, jobjec
     SetEmbeddedBkKnowledge(env, self, kPc, &ZUN_pc::bkKnowledge, knowledge);
 }
 
-// The learner's own refusal texts are not asked for: Java sees the status.
+// PC logs nothing: its refusal comes back as a text, which the exception carries.
 JNIEXPORT jobject JNICALL Java_velom_learning_PC_learn(JNIEnv* env, jobject self, jobject data) {
     return RunEntryPoint(env, jobject{nullptr}, [&] {
         const JavaMonitor dataLock(env, data);
@@ -76,8 +76,9 @@ JNIEXPORT jobject JNICALL Java_velom_learning_PC_learn(JNIEnv* env, jobject self
         const ZUN_dataset& dataset = GetJavaDataSet(env, data);
         const ZUN_pc& options = GetOwnedNative<ZUN_pc>(env, self, kPc);
         const jobject pattern = NewJavaObject(env, "velom/learning/Pattern");
-        const int status = options.Learn(dataset, PatternOf(env, pattern), nullptr, nullptr);
-        if (status != 0) ThrowVelomException(env, "Learn", status);
+        std::string refusal;
+        const int status = options.Learn(dataset, PatternOf(env, pattern), nullptr, &refusal);
+        if (status != 0) ThrowVelomExceptionWithText(env, "Learn", status, refusal);
         return pattern;
     });
 }
@@ -144,9 +145,10 @@ JNIEXPORT jobject JNICALL Java_velom_learning_Pattern_makeNetwork(JNIEnv* env, j
         const ZUN_dataset& dataset = GetJavaDataSet(env, data);
         ZUN_pattern& pattern = PatternOf(env, self);
         const jobject net = NewJavaNetwork(env);
+        ZUN_network& network = GetJavaNetwork(env, net);
+        const CallLog log(network);
         constexpr int kMakeNetworkFailed = -1;
-        if (!pattern.MakeNetwork(dataset, GetJavaNetwork(env, net)))
-            ThrowVelomException(env, "MakeNetwork", kMakeNetworkFailed);
+        if (!pattern.MakeNetwork(dataset, network)) log.Fail("MakeNetwork", kMakeNetworkFailed);
         return net;
     });
 }

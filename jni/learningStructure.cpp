@@ -23,7 +23,8 @@ constexpr const char* kNaiveBayes = "NaiveBayes";
 constexpr const char* kTan = "TAN";
 
 // Runs learn(options, data set, network) on a new Java Network under the
-// monitors of the data set and the learner; a nonzero status fails as "Learn".
+// monitors of the data set and the learner; a nonzero status fails as "Learn",
+// with the reasons the learner logged on the new network.
 template <typename Record, typename Learn>
 jobject LearnNetwork(JNIEnv* env, jobject self, jobject data, const char* className, Learn&& learn) {
     return RunEntryPoint(env, jobject{nullptr}, [&] {
@@ -33,8 +34,8 @@ jobject LearnNetwork(JNIEnv* env, jobject self, jobject data, const char* classN
         Record& options = GetOwnedNative<Record>(env, self, className);
         const jobject net = NewJavaNetwork(env);
         // The new network is not reachable from any other thread yet.
-        const int status = learn(options, dataset, GetJavaNetwork(env, net));
-        if (status != 0) ThrowVelomException(env, "Learn", status);
+        ZUN_network& network = GetJavaNetwork(env, net);
+        CallWithLog(network, "Learn", [&] { return learn(options, dataset, network); });
         return net;
     });
 }

@@ -56,7 +56,7 @@ void AddClassNode(JNIEnv* env, jobject self, Node node) {
         WithValidator(env, self, [&](ZUN_validator& validator, ZUN_network& network) {
             const int handle = Handle(env, network, node);
             ValidateNodeHandle(network, handle);
-            ThrowOnStatus(env, "AddClassNode", validator.AddClassNode(handle));
+            CallWithLog(network, "AddClassNode", [&] { return validator.AddClassNode(handle); });
         });
     });
 }
@@ -67,7 +67,8 @@ jobjectArray ConfusionMatrix(JNIEnv* env, jobject self, Node node) {
     return RunEntryPoint(env, jobjectArray{nullptr}, [&] {
         return WithValidator(env, self, [&](ZUN_validator& validator, ZUN_network& network) {
             std::vector<std::vector<int>> matrix;
-            ThrowOnStatus(env, "GetConfusionMatrix", validator.GetConfusionMatrix(Handle(env, network, node), matrix));
+            const int handle = Handle(env, network, node);
+            CallWithLog(network, "GetConfusionMatrix", [&] { return validator.GetConfusionMatrix(handle, matrix); });
             const LocalRef<jclass> rowType(env, env->FindClass("[I"));
             if (rowType.get() == nullptr) throw java_exception_pending();
             const jsize n = static_cast<jsize>(matrix.size());
@@ -84,7 +85,7 @@ jobjectArray ConfusionMatrix(JNIEnv* env, jobject self, Node node) {
     });
 }
 
-// Runs body(validator, handle, outcome) once the outcome of the node is valid.
+// Runs body(validator, network, handle, outcome) once the outcome of the node is valid.
 template <typename Result, typename Node, typename OutcomeRef, typename Body>
 Result WithClassOutcome(JNIEnv* env, jobject self, Node node, OutcomeRef outcome, Body&& body) {
     return RunEntryPoint(env, Result{}, [&] {
@@ -92,7 +93,7 @@ Result WithClassOutcome(JNIEnv* env, jobject self, Node node, OutcomeRef outcome
             const int handle = Handle(env, network, node);
             const int index = Outcome(env, network, handle, outcome);
             ValidateOutcomeIndex(network, handle, index);
-            return body(validator, handle, index);
+            return body(validator, network, handle, index);
         });
     });
 }
@@ -116,51 +117,58 @@ jobject MakeJavaCurve(JNIEnv* env, const std::vector<ZUN_curvePoint>& points, do
 
 template <typename Node, typename OutcomeRef>
 jdouble Accuracy(JNIEnv* env, jobject self, Node node, OutcomeRef outcome) {
-    return WithClassOutcome<jdouble>(env, self, node, outcome, [&](ZUN_validator& validator, int handle, int index) {
-        double accuracy = 0.0;
-        ThrowOnStatus(env, "GetAccuracy", validator.GetAccuracy(handle, index, accuracy));
-        return accuracy;
-    });
+    return WithClassOutcome<jdouble>(
+        env, self, node, outcome, [&](ZUN_validator& validator, ZUN_network& network, int handle, int index) {
+            double accuracy = 0.0;
+            CallWithLog(network, "GetAccuracy", [&] { return validator.GetAccuracy(handle, index, accuracy); });
+            return accuracy;
+        });
 }
 
 template <typename Node, typename OutcomeRef>
 jobject Roc(JNIEnv* env, jobject self, Node node, OutcomeRef outcome) {
-    return WithClassOutcome<jobject>(env, self, node, outcome, [&](ZUN_validator& validator, int handle, int index) {
-        std::vector<ZUN_curvePoint> points;
-        std::vector<double> thresholds;
-        double area = 0.0;
-        ThrowOnStatus(env, "GetROC", validator.GetROC(handle, index, points, thresholds, area));
-        return MakeJavaCurve(env, points, area);
-    });
+    return WithClassOutcome<jobject>(
+        env, self, node, outcome, [&](ZUN_validator& validator, ZUN_network& network, int handle, int index) {
+            std::vector<ZUN_curvePoint> points;
+            std::vector<double> thresholds;
+            double area = 0.0;
+            CallWithLog(network, "GetROC", [&] { return validator.GetROC(handle, index, points, thresholds, area); });
+            return MakeJavaCurve(env, points, area);
+        });
 }
 
 template <typename Node, typename OutcomeRef>
 jobject CalibrationCurveB(JNIEnv* env, jobject self, Node node, OutcomeRef outcome, jint bins) {
-    return WithClassOutcome<jobject>(env, self, node, outcome, [&](ZUN_validator& validator, int handle, int index) {
-        std::vector<ZUN_curvePoint> points;
-        double statistic = 0.0;
-        ThrowOnStatus(env, "GetCalibrationCurveB",
-                      validator.GetCalibrationCurveB(handle, index, bins, points, statistic));
-        return MakeJavaCurve(env, points, statistic);
-    });
+    return WithClassOutcome<jobject>(
+        env, self, node, outcome, [&](ZUN_validator& validator, ZUN_network& network, int handle, int index) {
+            std::vector<ZUN_curvePoint> points;
+            double statistic = 0.0;
+            CallWithLog(network, "GetCalibrationCurveB",
+                        [&] { return validator.GetCalibrationCurveB(handle, index, bins, points, statistic); });
+            return MakeJavaCurve(env, points, statistic);
+        });
 }
 
 template <typename Node, typename OutcomeRef>
 jobject CalibrationCurveMA(JNIEnv* env, jobject self, Node node, OutcomeRef outcome, jint window) {
-    return WithClassOutcome<jobject>(env, self, node, outcome, [&](ZUN_validator& validator, int handle, int index) {
-        std::vector<ZUN_curvePoint> points;
-        ThrowOnStatus(env, "GetCalibrationCurveMA", validator.GetCalibrationCurveMA(handle, index, window, points));
-        return MakeJavaCurve(env, points, 0.0);
-    });
+    return WithClassOutcome<jobject>(
+        env, self, node, outcome, [&](ZUN_validator& validator, ZUN_network& network, int handle, int index) {
+            std::vector<ZUN_curvePoint> points;
+            CallWithLog(network, "GetCalibrationCurveMA",
+                        [&] { return validator.GetCalibrationCurveMA(handle, index, window, points); });
+            return MakeJavaCurve(env, points, 0.0);
+        });
 }
 
-// Cross validation re-learns with the EM object's options, under its monitor too.
+// Cross validation re-learns with the EM object's options, under its monitor
+// too; run gives the status, reported under the operation name.
 template <typename Run>
-void CrossValidate(JNIEnv* env, jobject self, jobject em, Run&& run) {
+void CrossValidate(JNIEnv* env, jobject self, jobject em, const char* operation, Run&& run) {
     RunVoidEntryPoint(env, [&] {
-        WithValidator(env, self, [&](ZUN_validator& validator, ZUN_network&) {
+        WithValidator(env, self, [&](ZUN_validator& validator, ZUN_network& network) {
             const JavaMonitor emLock(env, em);
-            run(validator, GetOwnedNative<ZUN_em>(env, em, "EM"));
+            const ZUN_em& options = GetOwnedNative<ZUN_em>(env, em, "EM");
+            CallWithLog(network, operation, [&] { return run(validator, options); });
         });
     });
 }
@@ -199,22 +207,22 @@ JNIEXPORT void JNICALL Java_velom_learning_Validator_addClassNode__Ljava_lang_St
 
 JNIEXPORT void JNICALL Java_velom_learning_Validator_test(JNIEnv* env, jobject self) {
     RunVoidEntryPoint(env, [&] {
-        WithValidator(env, self, [&](ZUN_validator& validator, ZUN_network&) {
-            ThrowOnStatus(env, "Test", validator.Test(nullptr));
+        WithValidator(env, self, [&](ZUN_validator& validator, ZUN_network& network) {
+            CallWithLog(network, "Test", [&] { return validator.Test(nullptr); });
         });
     });
 }
 
 JNIEXPORT void JNICALL Java_velom_learning_Validator_leaveOneOut(JNIEnv* env, jobject self, jobject em) {
-    CrossValidate(env, self, em, [&](ZUN_validator& validator, const ZUN_em& options) {
-        ThrowOnStatus(env, "LeaveOneOut", validator.LeaveOneOut(options, nullptr));
+    CrossValidate(env, self, em, "LeaveOneOut", [&](ZUN_validator& validator, const ZUN_em& options) {
+        return validator.LeaveOneOut(options, nullptr);
     });
 }
 
 JNIEXPORT void JNICALL Java_velom_learning_Validator_kFold(JNIEnv* env, jobject self, jobject em, jint folds,
                                                           jint seed) {
-    CrossValidate(env, self, em, [&](ZUN_validator& validator, const ZUN_em& options) {
-        ThrowOnStatus(env, "KFold", validator.KFold(options, folds, seed, nullptr));
+    CrossValidate(env, self, em, "KFold", [&](ZUN_validator& validator, const ZUN_em& options) {
+        return validator.KFold(options, folds, seed, nullptr);
     });
 }
 

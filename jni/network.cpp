@@ -5,23 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "core/logger.h"
 #include "core/status.h"
 #include "formats/xml/xmlWriterExtension.h"
 #include "jni/glue.h"
 #include "velom_Network.h"
-
-namespace {
-
-// Empties the log first, so that a failure reports only this call's messages.
-template <typename Call>
-void CallWithLog(JNIEnv* env, ZUN_network& network, const char* operation, Call&& call) {
-    network.Logger().Flush();
-    const int status = call();
-    if (status != 0) ThrowVelomExceptionWithLog(env, operation, status, network.Logger());
-}
-
-}  // namespace
 
 // ---- Lifecycle ----
 
@@ -43,7 +30,7 @@ JNIEXPORT void JNICALL Java_velom_Network_deleteNative(JNIEnv* env, jclass, jlon
 JNIEXPORT void JNICALL Java_velom_Network_readFile(JNIEnv* env, jobject self, jstring path) {
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
-        CallWithLog(env, network, "ReadFile", [&] {
+        CallWithEmptiedLog(network, "ReadFile", [&] {
             const JavaStringToUtf8 fileName(env, path);
             const NumericLocaleGuard locale;
             return network.ReadFile(fileName.c_str(), 0, nullptr);
@@ -54,7 +41,7 @@ JNIEXPORT void JNICALL Java_velom_Network_readFile(JNIEnv* env, jobject self, js
 JNIEXPORT void JNICALL Java_velom_Network_readString(JNIEnv* env, jobject self, jstring text) {
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
-        CallWithLog(env, network, "ReadString", [&] {
+        CallWithEmptiedLog(network, "ReadString", [&] {
             const JavaStringToUtf8 xml(env, text);
             const NumericLocaleGuard locale;
             return network.ReadString(xml.c_str(), nullptr);
@@ -65,7 +52,7 @@ JNIEXPORT void JNICALL Java_velom_Network_readString(JNIEnv* env, jobject self, 
 JNIEXPORT void JNICALL Java_velom_Network_writeFile(JNIEnv* env, jobject self, jstring path) {
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
-        CallWithLog(env, network, "WriteFile", [&] {
+        CallWithEmptiedLog(network, "WriteFile", [&] {
             const JavaStringToUtf8 fileName(env, path);
             const NumericLocaleGuard locale;
             return network.WriteFile(fileName.c_str(), 0, nullptr);
@@ -80,11 +67,11 @@ namespace {
 jstring WriteNetworkString(JNIEnv* env, jobject self, void* extension) {
     return RunEntryPoint(env, jstring{nullptr}, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
-        network.Logger().Flush();
-        const NumericLocaleGuard locale;
         std::string text;
-        const int status = network.WriteString(text, extension);
-        if (status != 0) ThrowVelomExceptionWithLog(env, "WriteString", status, network.Logger());
+        CallWithEmptiedLog(network, "WriteString", [&] {
+            const NumericLocaleGuard locale;
+            return network.WriteString(text, extension);
+        });
         return NewJavaString(env, text.c_str());
     });
 }
@@ -105,16 +92,17 @@ JNIEXPORT jstring JNICALL Java_velom_Network_writeMinString(JNIEnv* env, jobject
 JNIEXPORT void JNICALL Java_velom_Network_updateBeliefs(JNIEnv* env, jobject self) {
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
-        CallWithLog(env, network, "UpdateBeliefs", [&] { return network.UpdateBeliefs(); });
+        CallWithEmptiedLog(network, "UpdateBeliefs", [&] { return network.UpdateBeliefs(); });
     });
 }
 
 JNIEXPORT jdouble JNICALL Java_velom_Network_probEvidence(JNIEnv* env, jobject self) {
     return RunEntryPoint(env, jdouble{0.0}, [&] {
+        ZUN_network& network = GetJavaNetwork(env, self);
+        const CallLog log(network);
         double probability = 0.0;
         // Reported as "OUT OF MEMORY" whatever the engine's status was.
-        if (GetJavaNetwork(env, self).ProbEvidence(probability, false) != 0)
-            ThrowVelomException(env, "ProbEvidence", ZUN_OUT_OF_MEMORY);
+        if (network.ProbEvidence(probability, false) != 0) log.Fail("ProbEvidence", ZUN_OUT_OF_MEMORY);
         return probability;
     });
 }
@@ -204,8 +192,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setId(JNIEnv* env, jobject self, jstri
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateIdentifier(env, id);
         const JavaStringToUtf8 text(env, id);
-        const int status = network.Header().SetId(text.c_str());
-        if (status != 0) ThrowVelomException(env, "SetId", status);
+        CallWithLog(network, "SetId", [&] { return network.Header().SetId(text.c_str()); });
     });
 }
 
@@ -218,8 +205,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setName(JNIEnv* env, jobject self, jst
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
         const JavaStringToUtf8 text(env, name);
-        const int status = network.Header().SetName(text.c_str());
-        if (status != 0) ThrowVelomException(env, "SetName", status);
+        CallWithLog(network, "SetName", [&] { return network.Header().SetName(text.c_str()); });
     });
 }
 
@@ -232,8 +218,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setDescription(JNIEnv* env, jobject se
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
         const JavaStringToUtf8 text(env, description);
-        const int status = network.Header().SetComment(text.c_str());
-        if (status != 0) ThrowVelomException(env, "SetComment", status);
+        CallWithLog(network, "SetComment", [&] { return network.Header().SetComment(text.c_str()); });
     });
 }
 

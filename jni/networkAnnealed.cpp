@@ -86,9 +86,9 @@ JNIEXPORT jobject JNICALL Java_velom_Network_mostProbableExplanation(JNIEnv* env
         std::vector<std::pair<int, int>> assignment;
         double firstScore = 0.0;
         double secondScore = 0.0;
-        const int status =
-            network.AnnealedMPE(assignment, firstScore, secondScore, network.GetAnnealedMapTuning(), kClockSeed);
-        if (status != 0) ThrowVelomException(env, "AnnealedMPE", status);
+        CallWithLog(network, "AnnealedMPE", [&] {
+            return network.AnnealedMPE(assignment, firstScore, secondScore, network.GetAnnealedMapTuning(), kClockSeed);
+        });
 
         const int count = static_cast<int>(assignment.size());
         ZUN_intArray handles(count);
@@ -123,9 +123,10 @@ JNIEXPORT jobject JNICALL Java_velom_Network_annealedMap___3ILvelom_AnnealedMapT
         std::vector<std::pair<int, int>> assignment;
         double firstScore = 0.0;
         double secondScore = 0.0;
-        const int status =
-            network.AnnealedMAP(searchNodes, assignment, firstScore, secondScore, network.GetAnnealedMapTuning(), seed);
-        if (status != 0) ThrowVelomException(env, "AnnealedMAP", status);
+        CallWithLog(network, "AnnealedMAP", [&] {
+            return network.AnnealedMAP(searchNodes, assignment, firstScore, secondScore, network.GetAnnealedMapTuning(),
+                                       seed);
+        });
 
         const LocalRef<jintArray> outcomes(env, ToJavaIntArray(env, OutcomesInGivenOrder(handles, assignment)));
         return NewResults(env, "velom/AnnealedMapResults", "(DD[I)V", firstScore, secondScore, outcomes.get());

@@ -3,7 +3,6 @@
 #include "jni/arcs.h"
 
 #include "core/arrays.h"
-#include "core/logger.h"
 #include "jni/glue.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -24,12 +23,10 @@ void CallWithArcHandles(ArcEntryPoint intForm, JNIEnv* env, jobject self, jstrin
 
 void AddArcInLayer(JNIEnv* env, jobject network, int parent, int child, int layer) {
     ZUN_network& target = GetJavaNetwork(env, network);
-    ZUN_logger& log = target.Logger();
-    log.Flush();
+    EmptyLog(target);
     ValidateNodeHandle(target, parent);
     ValidateNodeHandle(target, child);
-    const int status = target.AddArc(parent, child, layer);
-    if (status != 0) ThrowVelomExceptionWithLog(env, "AddArc", status, log);
+    CallWithLog(target, "AddArc", [&] { return target.AddArc(parent, child, layer); });
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_addArc__II(JNIEnv* env, jobject self, jint parent, jint child) {
@@ -47,8 +44,8 @@ JNIEXPORT void JNICALL Java_velom_Network_deleteArc__II(JNIEnv* env, jobject sel
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateNodeHandle(network, parent);
         ValidateNodeHandle(network, child);
-        const int status = network.RemoveArc(parent, child, ZUN_network::ARC_LAYER_NORMAL);
-        if (status != 0) ThrowVelomException(env, "RemoveArc", status);
+        CallWithLog(network, "RemoveArc",
+                    [&] { return network.RemoveArc(parent, child, ZUN_network::ARC_LAYER_NORMAL); });
     });
 }
 

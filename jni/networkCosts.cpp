@@ -36,8 +36,8 @@ JNIEXPORT void JNICALL Java_velom_Network_deleteCostArc__II(JNIEnv* env, jobject
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateNodeHandle(network, parent);
         ValidateNodeHandle(network, child);
-        const int status = network.RemoveArc(parent, child, ZUN_network::ARC_LAYER_COST);
-        if (status != 0) ThrowVelomException(env, "RemoveArc", status);
+        CallWithLog(network, "RemoveArc",
+                    [&] { return network.RemoveArc(parent, child, ZUN_network::ARC_LAYER_COST); });
     });
 }
 

@@ -49,19 +49,15 @@ Result CallWithTemporalParentIndex(Result (*indexForm)(JNIEnv*, jobject, jint, j
 }
 
 // A type read fails with its negative answer as the status.
-jint CheckedType(JNIEnv* env, const char* operation, int type) {
-    if (type < 0) ThrowVelomException(env, operation, type);
+jint CheckedType(const CallLog& log, const char* operation, int type) {
+    if (type < 0) log.Fail(operation, type);
     return type;
 }
 
 // A weight read answers -1.0 for a position it does not know.
-jdouble CheckedWeight(JNIEnv* env, const char* operation, double weight) {
-    if (weight < 0.0) ThrowVelomException(env, operation, -1);
+jdouble CheckedWeight(const CallLog& log, const char* operation, double weight) {
+    if (weight < 0.0) log.Fail(operation, -1);
     return weight;
-}
-
-void ThrowOnFailure(JNIEnv* env, const char* operation, int status) {
-    if (status != 0) ThrowVelomException(env, operation, status);
 }
 
 }  // namespace
@@ -73,7 +69,8 @@ void ThrowOnFailure(JNIEnv* env, const char* operation, int status) {
 JNIEXPORT void JNICALL Java_velom_Network_setDeMorganPriorBelief__ID(JNIEnv* env, jobject self, jint node,
                                                                     jdouble belief) {
     RunVoidEntryPoint(env, [&] {
-        ThrowOnFailure(env, "SetPriorBelief", GetDeMorganDefinition(env, self, node).SetPriorBelief(belief));
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("SetPriorBelief", GetDeMorganDefinition(env, self, node).SetPriorBelief(belief));
     });
 }
 
@@ -97,7 +94,8 @@ JNIEXPORT jdouble JNICALL Java_velom_Network_getDeMorganPriorBelief__Ljava_lang_
 JNIEXPORT void JNICALL Java_velom_Network_setDeMorganParentType__III(JNIEnv* env, jobject self, jint node,
                                                                     jint parentIndex, jint type) {
     RunVoidEntryPoint(env, [&] {
-        ThrowOnFailure(env, "SetParentType", GetDeMorganDefinition(env, self, node).SetParentType(parentIndex, type));
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("SetParentType", GetDeMorganDefinition(env, self, node).SetParentType(parentIndex, type));
     });
 }
 
@@ -121,7 +119,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setDeMorganParentType__Ljava_lang_Stri
 JNIEXPORT jint JNICALL Java_velom_Network_getDeMorganParentType__II(JNIEnv* env, jobject self, jint node,
                                                                    jint parentIndex) {
     return RunEntryPoint(env, jint{0}, [&] {
-        return CheckedType(env, "GetParentType", GetDeMorganDefinition(env, self, node).GetParentType(parentIndex));
+        const CallLog log(GetJavaNetwork(env, self));
+        return CheckedType(log, "GetParentType", GetDeMorganDefinition(env, self, node).GetParentType(parentIndex));
     });
 }
 
@@ -147,8 +146,9 @@ JNIEXPORT jint JNICALL Java_velom_Network_getDeMorganParentType__Ljava_lang_Stri
 JNIEXPORT void JNICALL Java_velom_Network_setDeMorganParentWeight__IID(JNIEnv* env, jobject self, jint node,
                                                                       jint parentIndex, jdouble weight) {
     RunVoidEntryPoint(env, [&] {
+        const CallLog log(GetJavaNetwork(env, self));
         const int status = GetDeMorganDefinition(env, self, node).SetParentWeight(parentIndex, weight);
-        if (status < 0) ThrowVelomException(env, "SetParentWeight", status);
+        if (status < 0) log.Fail("SetParentWeight", status);
     });
 }
 
@@ -174,7 +174,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setDeMorganParentWeight__Ljava_lang_St
 JNIEXPORT jdouble JNICALL Java_velom_Network_getDeMorganParentWeight__II(JNIEnv* env, jobject self, jint node,
                                                                         jint parentIndex) {
     return RunEntryPoint(env, jdouble{0.0}, [&] {
-        return CheckedWeight(env, "GetParentWeight",
+        const CallLog log(GetJavaNetwork(env, self));
+        return CheckedWeight(log, "GetParentWeight",
                              GetDeMorganDefinition(env, self, node).GetParentWeight(parentIndex));
     });
 }
@@ -203,7 +204,8 @@ JNIEXPORT jdouble JNICALL Java_velom_Network_getDeMorganParentWeight__Ljava_lang
 JNIEXPORT jint JNICALL Java_velom_Network_getDeMorganTemporalParentType__III(JNIEnv* env, jobject self, jint node,
                                                                             jint order, jint parentIndex) {
     return RunEntryPoint(env, jint{0}, [&] {
-        return CheckedType(env, "GetTemporalParentType",
+        const CallLog log(GetJavaNetwork(env, self));
+        return CheckedType(log, "GetTemporalParentType",
                            GetDeMorganDefinition(env, self, node).GetTemporalParentType(order, parentIndex));
     });
 }
@@ -230,8 +232,9 @@ JNIEXPORT void JNICALL Java_velom_Network_setDeMorganTemporalParentType__IIII(JN
                                                                              jint order, jint parentIndex,
                                                                              jint type) {
     RunVoidEntryPoint(env, [&] {
-        ThrowOnFailure(env, "SetTemporalParentType",
-                       GetDeMorganDefinition(env, self, node).SetTemporalParentType(order, parentIndex, type));
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("SetTemporalParentType",
+                  GetDeMorganDefinition(env, self, node).SetTemporalParentType(order, parentIndex, type));
     });
 }
 
@@ -259,7 +262,8 @@ JNIEXPORT jdouble JNICALL Java_velom_Network_getDeMorganTemporalParentWeight__II
                                                                                  jint node, jint order,
                                                                                  jint parentIndex) {
     return RunEntryPoint(env, jdouble{0.0}, [&] {
-        return CheckedWeight(env, "GetTemporalParentWeight",
+        const CallLog log(GetJavaNetwork(env, self));
+        return CheckedWeight(log, "GetTemporalParentWeight",
                              GetDeMorganDefinition(env, self, node).GetTemporalParentWeight(order, parentIndex));
     });
 }
@@ -289,8 +293,9 @@ JNIEXPORT void JNICALL Java_velom_Network_setDeMorganTemporalParentWeight__IIID(
                                                                                jint node, jint order,
                                                                                jint parentIndex, jdouble weight) {
     RunVoidEntryPoint(env, [&] {
-        ThrowOnFailure(env, "SetTemporalParentWeight",
-                       GetDeMorganDefinition(env, self, node).SetTemporalParentWeight(order, parentIndex, weight));
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("SetTemporalParentWeight",
+                  GetDeMorganDefinition(env, self, node).SetTemporalParentWeight(order, parentIndex, weight));
     });
 }
 

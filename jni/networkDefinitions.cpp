@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/doubleMatrix.h"
-#include "core/logger.h"
 #include "jni/definitionChecks.h"
 #include "jni/glue.h"
 #include "network/network.h"
@@ -43,10 +42,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeDefinition__I_3D(JNIEnv* env, j
         // automatic updating on, the definition's change scope updates beliefs.
         const std::vector<double> values = FromJavaDoubleArray(env, definition, "Node definition");
         // A refused entry is logged: the log is emptied first and carried by the exception.
-        ZUN_logger& log = record.GetDefinition()->GetNetwork()->Logger();
-        log.Flush();
-        const int status = record.GetDefinition()->SetDefinition(values);
-        if (status != 0) ThrowVelomExceptionWithLog(env, "SetDefinitionValues", status, log);
+        CallWithEmptiedLog(*record.GetDefinition()->GetNetwork(), "SetDefinitionValues",
+                           [&] { return record.GetDefinition()->SetDefinition(values); });
     });
 }
 

@@ -32,9 +32,6 @@ ZUN_equation& PlateEquationOf(JNIEnv* env, jobject self, jint node) {
     return definition;
 }
 
-void ThrowOnFailure(JNIEnv* env, const char* operation, int status) {
-    if (status != 0) ThrowVelomException(env, operation, status);
-}
 
 // The intervals of a Java DiscretizationInterval[]; a null element is
 // refused, a null id taken as empty.
@@ -130,7 +127,8 @@ JNIEXPORT jobjectArray JNICALL Java_velom_Network_getNodeTemporalEquations__I(JN
                                                                              jint node) {
     return RunEntryPoint(env, jobjectArray{nullptr}, [&] {
         std::vector<std::string> texts;
-        ThrowOnFailure(env, "GetTemporalEquations", PlateEquationOf(env, self, node).GetTemporalEquations(texts));
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("GetTemporalEquations", PlateEquationOf(env, self, node).GetTemporalEquations(texts));
         return ToJavaStringArray(env, texts);
     });
 }
@@ -146,7 +144,8 @@ JNIEXPORT jobjectArray JNICALL Java_velom_Network_getNodeTemporalEquations__Ljav
 JNIEXPORT jdouble JNICALL Java_velom_Network_getNodeEquationConstant__I(JNIEnv* env, jobject self, jint node) {
     return RunEntryPoint(env, jdouble{0.0}, [&] {
         double value = 0.0;
-        ThrowOnFailure(env, "EvaluateConstant", EquationOf(env, self, node).EvaluateConstant(value));
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("EvaluateConstant", EquationOf(env, self, node).EvaluateConstant(value));
         return jdouble{value};
     });
 }
@@ -186,8 +185,10 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_isNodeEquationDeterministic__Ljava
 // old bounds; the refusal is reported rather than dropped.
 JNIEXPORT void JNICALL Java_velom_Network_setNodeEquationBounds__IDD(JNIEnv* env, jobject self, jint node,
                                                                     jdouble lower, jdouble upper) {
-    RunVoidEntryPoint(env,
-                      [&] { ThrowOnFailure(env, "SetBounds", EquationOf(env, self, node).SetBounds(lower, upper)); });
+    RunVoidEntryPoint(env, [&] {
+        ZUN_equation& equation = EquationOf(env, self, node);
+        CallWithLog(GetJavaNetwork(env, self), "SetBounds", [&] { return equation.SetBounds(lower, upper); });
+    });
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setNodeEquationBounds__Ljava_lang_String_2DD(JNIEnv* env, jobject self,
@@ -245,8 +246,9 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeEquationDiscretization__I_3Lvel
         ZUN_equation& definition = EquationOf(env, self, node);
         const std::vector<ZUN_discInterval> list =
             intervals == nullptr ? std::vector<ZUN_discInterval>() : FromJavaIntervals(env, intervals);
-        ThrowOnFailure(env, "SetDiscIntervals",
-                       definition.SetDiscIntervals(list, definition.GetLowerBound(), definition.GetUpperBound()));
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("SetDiscIntervals",
+                  definition.SetDiscIntervals(list, definition.GetLowerBound(), definition.GetUpperBound()));
     });
 }
 
@@ -263,7 +265,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeEquationUniformDiscretization__
         ZUN_equation& equation = EquationOf(env, self, node);
         // Each interval keeps its bound and its generated id.
         RequireMemoryFor(env, "SetUniformDiscIntervals", static_cast<double>(count) * (sizeof(double) + 64));
-        ThrowOnFailure(env, "SetUniformDiscIntervals", equation.SetUniformDiscIntervals(count));
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("SetUniformDiscIntervals", equation.SetUniformDiscIntervals(count));
     });
 }
 
@@ -281,8 +284,9 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeEquationUniformDiscretization__
 JNIEXPORT void JNICALL Java_velom_Network_setContEvidence__ID(JNIEnv* env, jobject self, jint node,
                                                              jdouble value) {
     RunVoidEntryPoint(env, [&] {
-        ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
-        ThrowOnFailure(env, "SetEvidence", record.GetValue()->SetEvidence(double{value}));
+        ZUN_network& network = GetJavaNetwork(env, self);
+        ZUN_node& record = ValidateNodeHandle(network, node);
+        CallWithLog(network, "SetEvidence", [&] { return record.GetValue()->SetEvidence(double{value}); });
     });
 }
 
@@ -293,11 +297,13 @@ JNIEXPORT void JNICALL Java_velom_Network_setContEvidence__Ljava_lang_String_2D(
 
 JNIEXPORT jdouble JNICALL Java_velom_Network_getContEvidence__I(JNIEnv* env, jobject self, jint node) {
     return RunEntryPoint(env, jdouble{0.0}, [&] {
-        const ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        ZUN_network& network = GetJavaNetwork(env, self);
+        const ZUN_node& record = ValidateNodeHandle(network, node);
         ValidateHasEvidence(record);
         double value = 0.0;
+        const CallLog log(network);
         const int status = record.GetValue()->GetEvidence(value);
-        if (status < 0) ThrowVelomException(env, "GetEvidence", status);
+        if (status < 0) log.Fail("GetEvidence", status);
         return jdouble{value};
     });
 }

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/logger.h"
 #include "core/status.h"
 #include "defs/discreteValues.h"
 #include "jni/glue.h"
@@ -76,9 +75,9 @@ JNIEXPORT void JNICALL Java_velom_Network_clearAllTargets(JNIEnv* env, jobject s
 
 JNIEXPORT void JNICALL Java_velom_Network_setEvidence__II(JNIEnv* env, jobject self, jint node, jint outcome) {
     RunVoidEntryPoint(env, [&] {
-        ZUN_node& record = ValidateOutcomeIndex(GetJavaNetwork(env, self), node, outcome);
-        const int status = ValueOf(record).SetEvidence(static_cast<int>(outcome));
-        if (status != 0) ThrowVelomException(env, "SetEvidence", status);
+        ZUN_network& network = GetJavaNetwork(env, self);
+        ZUN_node& record = ValidateOutcomeIndex(network, node, outcome);
+        CallWithLog(network, "SetEvidence", [&] { return ValueOf(record).SetEvidence(static_cast<int>(outcome)); });
     });
 }
 
@@ -107,9 +106,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setVirtualEvidence__I_3D(JNIEnv* env, 
         ZUN_node& record = ValidateNodeHandle(network, node);
         // A likelihood that is not a number is logged: the log is emptied first
         // and carried by the exception.
-        network.Logger().Flush();
-        const int status = ValueOf(record).SetVirtualEvidence(values);
-        if (status != 0) ThrowVelomExceptionWithLog(env, "SetVirtualEvidence", status, network.Logger());
+        CallWithEmptiedLog(network, "SetVirtualEvidence", [&] { return ValueOf(record).SetVirtualEvidence(values); });
     });
 }
 
@@ -126,10 +123,12 @@ JNIEXPORT void JNICALL Java_velom_Network_setVirtualEvidence__Ljava_lang_String_
 
 JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getVirtualEvidence__I(JNIEnv* env, jobject self, jint node) {
     return RunEntryPoint(env, jdoubleArray{nullptr}, [&] {
-        const ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        ZUN_network& network = GetJavaNetwork(env, self);
+        const ZUN_node& record = ValidateNodeHandle(network, node);
         std::vector<double> values;
+        const CallLog log(network);
         const int status = record.GetValue()->GetVirtualEvidence(values);
-        if (status < 0) ThrowVelomException(env, "GetVirtualEvidence", status);
+        if (status < 0) log.Fail("GetVirtualEvidence", status);
         return ToJavaDoubleArray(env, values.data(), static_cast<jsize>(values.size()));
     });
 }
@@ -141,10 +140,12 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getVirtualEvidence__Ljava_lang
 
 JNIEXPORT jint JNICALL Java_velom_Network_getEvidence__I(JNIEnv* env, jobject self, jint node) {
     return RunEntryPoint(env, jint{0}, [&] {
-        const ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        ZUN_network& network = GetJavaNetwork(env, self);
+        const ZUN_node& record = ValidateNodeHandle(network, node);
         ValidateHasEvidence(record);
+        const CallLog log(network);
         const int outcome = record.GetValue()->GetEvidence();
-        if (outcome < 0) ThrowVelomException(env, "GetEvidence", outcome);
+        if (outcome < 0) log.Fail("GetEvidence", outcome);
         return outcome;
     });
 }
@@ -217,9 +218,9 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_isVirtualEvidence__Ljava_lang_Stri
 
 JNIEXPORT void JNICALL Java_velom_Network_clearEvidence__I(JNIEnv* env, jobject self, jint node) {
     RunVoidEntryPoint(env, [&] {
-        ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
-        const int status = ValueOf(record).ClearEvidence();
-        if (status != 0) ThrowVelomException(env, "ClearEvidence", status);
+        ZUN_network& network = GetJavaNetwork(env, self);
+        ZUN_node& record = ValidateNodeHandle(network, node);
+        CallWithLog(network, "ClearEvidence", [&] { return ValueOf(record).ClearEvidence(); });
     });
 }
 
@@ -246,9 +247,10 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_isControlled__Ljava_lang_String_2(
 
 JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__II(JNIEnv* env, jobject self, jint node, jint outcome) {
     RunVoidEntryPoint(env, [&] {
-        ValidateOutcomeIndex(GetJavaNetwork(env, self), node, outcome);
-        const int status = GetBeliefVectorValue(env, self, node).ControlValue(outcome);
-        if (status != 0) ThrowVelomException(env, "ControlValue", status);
+        ZUN_network& network = GetJavaNetwork(env, self);
+        ValidateOutcomeIndex(network, node, outcome);
+        ZUN_beliefVector& value = GetBeliefVectorValue(env, self, node);
+        CallWithLog(network, "ControlValue", [&] { return value.ControlValue(outcome); });
     });
 }
 
@@ -272,9 +274,10 @@ JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__Ljava_lang_String_
 JNIEXPORT jint JNICALL Java_velom_Network_getControlledValue__I(JNIEnv* env, jobject self, jint node) {
     return RunEntryPoint(env, jint{0}, [&] {
         const ZUN_beliefVector& value = GetBeliefVectorValue(env, self, node);
-        if (!IsControlledValue(value)) ThrowVelomException(env, "GetControlledValue", ZUN_OUT_OF_RANGE);
+        const CallLog log(GetJavaNetwork(env, self));
+        if (!IsControlledValue(value)) log.Fail("GetControlledValue", ZUN_OUT_OF_RANGE);
         const int outcome = value.GetEvidence();
-        if (outcome < 0) ThrowVelomException(env, "GetControlledValue", outcome);
+        if (outcome < 0) log.Fail("GetControlledValue", outcome);
         return outcome;
     });
 }
@@ -297,8 +300,8 @@ JNIEXPORT jstring JNICALL Java_velom_Network_getControlledValueId__Ljava_lang_St
 
 JNIEXPORT void JNICALL Java_velom_Network_clearControlledValue__I(JNIEnv* env, jobject self, jint node) {
     RunVoidEntryPoint(env, [&] {
-        const int status = GetBeliefVectorValue(env, self, node).ClearControlledValue();
-        if (status != 0) ThrowVelomException(env, "ClearControlledValue", status);
+        ZUN_beliefVector& value = GetBeliefVectorValue(env, self, node);
+        CallWithLog(GetJavaNetwork(env, self), "ClearControlledValue", [&] { return value.ClearControlledValue(); });
     });
 }
 

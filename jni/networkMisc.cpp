@@ -149,8 +149,9 @@ JNIEXPORT jobjectArray JNICALL Java_velom_Network_calcConfidenceIntervals___3ILv
         const JavaMonitor countsLock(env, counts);
         const ZUN_instanceCounts& instances = GetOwnedNative<ZUN_instanceCounts>(env, counts, "InstanceCounts");
         std::vector<std::vector<std::pair<double, double>>> intervals;
-        const int status = network.CalcConfidenceIntervals(handles, instances, sampleCount, intervals, confidence);
-        if (status != 0) ThrowVelomException(env, "CalcConfidenceIntervals", status);
+        CallWithLog(network, "CalcConfidenceIntervals", [&] {
+            return network.CalcConfidenceIntervals(handles, instances, sampleCount, intervals, confidence);
+        });
         const LocalRef<jclass> rowType(env, env->FindClass("[D"));
         if (rowType.get() == nullptr) throw java_exception_pending();
         const jobjectArray result = env->NewObjectArray(n, rowType.get(), nullptr);

@@ -18,6 +18,7 @@ JNIEXPORT jint JNICALL Java_velom_Network_addNode__ILjava_lang_String_2(JNIEnv* 
                                                                         jstring id) {
     return RunEntryPoint(env, jint{0}, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
+        const CallLog log(network);
         int handle = 0;
         if (id == nullptr) {
             handle = network.AddNode(type, nullptr);
@@ -28,7 +29,7 @@ JNIEXPORT jint JNICALL Java_velom_Network_addNode__ILjava_lang_String_2(JNIEnv* 
             const JavaStringToUtf8 text(env, id);
             handle = network.AddNode(type, text.c_str());
         }
-        if (handle < 0) ThrowVelomException(env, "AddNode", handle);
+        if (handle < 0) log.Fail("AddNode", handle);
         return handle;
     });
 }
@@ -49,8 +50,9 @@ JNIEXPORT jint JNICALL Java_velom_Network_getNodeType__Ljava_lang_String_2(JNIEn
 
 JNIEXPORT void JNICALL Java_velom_Network_setNodeType__II(JNIEnv* env, jobject self, jint node, jint type) {
     RunVoidEntryPoint(env, [&] {
-        const int status = ValidateNodeHandle(GetJavaNetwork(env, self), node).ChangeType(type);
-        if (status != 0) ThrowVelomException(env, "setNodeType", status);
+        ZUN_network& network = GetJavaNetwork(env, self);
+        ZUN_node& record = ValidateNodeHandle(network, node);
+        CallWithLog(network, "setNodeType", [&] { return record.ChangeType(type); });
     });
 }
 
@@ -118,11 +120,11 @@ JNIEXPORT jstring JNICALL Java_velom_Network_getNodeId(JNIEnv* env, jobject self
 JNIEXPORT void JNICALL Java_velom_Network_setNodeId__ILjava_lang_String_2(JNIEnv* env, jobject self, jint node,
                                                                           jstring id) {
     RunVoidEntryPoint(env, [&] {
-        ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        ZUN_network& network = GetJavaNetwork(env, self);
+        ZUN_node& record = ValidateNodeHandle(network, node);
         ValidateIdentifier(env, id);
         const JavaStringToUtf8 text(env, id);
-        const int status = record.Header().SetId(text.c_str());
-        if (status != 0) ThrowVelomException(env, "SetId", status);
+        CallWithLog(network, "SetId", [&] { return record.Header().SetId(text.c_str()); });
     });
 }
 

@@ -9,7 +9,6 @@
 
 #include "core/arrays.h"
 #include "core/doubleMatrix.h"
-#include "core/logger.h"
 #include "core/status.h"
 #include "defs/noisyMax.h"
 #include "jni/definitionChecks.h"
@@ -106,8 +105,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setNoisyParentStrengths__II_3I(JNIEnv*
                                         " and got " + std::to_string(order.GetSize()));
         // An order that is not a permutation of the parent's outcomes is refused
         // by the definition; that refusal is reported rather than dropped.
-        const int status = definition.SetParentOutcomeStrengths(parentIndex, order);
-        if (status != 0) ThrowVelomException(env, "SetParentOutcomeStrengths", status);
+        CallWithLog(*definition.GetNetwork(), "SetParentOutcomeStrengths",
+                    [&] { return definition.SetParentOutcomeStrengths(parentIndex, order); });
     });
 }
 
@@ -166,9 +165,10 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getNoisyExpandedDefinition__I(
                                                                                jint node) {
     return RunEntryPoint(env, jdoubleArray{nullptr}, [&] {
         ZUN_noisyMAX& definition = GetNoisyMaxDefinition(env, self, node);
+        const CallLog log(*definition.GetNetwork());
         // Computes the CPT from the noisy parameters when it is out of date.
         const ZUN_doubleMatrix* table = definition.GetDefinition();
-        if (table == nullptr) ThrowVelomException(env, "GetCurrentTable", ZUN_WRONG_NODE_TYPE);
+        if (table == nullptr) log.Fail("GetCurrentTable", ZUN_WRONG_NODE_TYPE);
         return ToJavaDoubleArray(env, table->GetItems(), table->GetSize());
     });
 }
@@ -201,8 +201,9 @@ JNIEXPORT void JNICALL Java_velom_Network_setNoisyHenrionDefinition__I_3D(JNIEnv
         if (probabilities == nullptr) throw std::invalid_argument("Henrion probabilities array cannot be null");
         ZUN_noisyMAX& definition = GetNoisyMaxDefinition(env, self, node);
         const ZUN_doubleMatrix* parameters = nullptr;
+        const CallLog log(*definition.GetNetwork());
         if (static_cast<const ZUN_nodeDef&>(definition).GetDefinition(parameters) != 0)
-            ThrowVelomException(env, "GetDefinition", ZUN_WRONG_NODE_TYPE);
+            log.Fail("GetDefinition", ZUN_WRONG_NODE_TYPE);
         // A copy of the parameter table gives the shape Henrion's form must have.
         ZUN_doubleMatrix henrion(*parameters);
         const jsize length = env->GetArrayLength(probabilities);
@@ -212,10 +213,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setNoisyHenrionDefinition__I_3D(JNIEnv
                                         std::to_string(henrion.GetSize()) + " and got " + std::to_string(length));
         env->GetDoubleArrayRegion(probabilities, 0, length, henrion.GetItems());
         // A refused entry is logged: the log is emptied first and carried by the exception.
-        ZUN_logger& log = definition.GetNetwork()->Logger();
-        log.Flush();
-        const int status = definition.SetHenrionProbabilities(henrion);
-        if (status != 0) ThrowVelomExceptionWithLog(env, "SetHenrionProbabilities", status, log);
+        CallWithEmptiedLog(*definition.GetNetwork(), "SetHenrionProbabilities",
+                           [&] { return definition.SetHenrionProbabilities(henrion); });
     });
 }
 

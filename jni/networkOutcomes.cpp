@@ -98,8 +98,8 @@ JNIEXPORT void JNICALL Java_velom_Network_addOutcome__ILjava_lang_String_2(JNIEn
         ValidateIdentifier(env, id);
         ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
         const JavaStringToUtf8 text(env, id);
-        const int status = record.GetDefinition()->AddOutcome(text.c_str());
-        if (status != 0) ThrowVelomException(env, "AddOutcome", status);
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("AddOutcome", record.GetDefinition()->AddOutcome(text.c_str()));
     });
 }
 
@@ -115,8 +115,8 @@ JNIEXPORT void JNICALL Java_velom_Network_insertOutcome__IILjava_lang_String_2(J
         ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
         const JavaStringToUtf8 text(env, id);
         // The definition checks the position against its outcome count.
-        const int status = record.GetDefinition()->InsertOutcome(position, text.c_str());
-        if (status != 0) ThrowVelomException(env, "InsertOutcome", status);
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("InsertOutcome", record.GetDefinition()->InsertOutcome(position, text.c_str()));
     });
 }
 
@@ -128,8 +128,8 @@ JNIEXPORT void JNICALL Java_velom_Network_insertOutcome__Ljava_lang_String_2ILja
 JNIEXPORT void JNICALL Java_velom_Network_deleteOutcome__II(JNIEnv* env, jobject self, jint node, jint outcome) {
     RunVoidEntryPoint(env, [&] {
         ZUN_node& record = ValidateOutcomeIndex(GetJavaNetwork(env, self), node, outcome);
-        const int status = record.GetDefinition()->RemoveOutcome(outcome);
-        if (status != 0) ThrowVelomException(env, "RemoveOutcome", status);
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("RemoveOutcome", record.GetDefinition()->RemoveOutcome(outcome));
     });
 }
 
@@ -164,8 +164,9 @@ JNIEXPORT void JNICALL Java_velom_Network_setOutcomes__I_3Ljava_lang_String_2_3I
         // One entry of previous for each id given; surplus entries are not read.
         oldIndex.SetSize(count);
         const std::vector<std::string> accepted = AcceptedOutcomeIds(env, ids);
-        const int status = record.GetDefinition()->ChangeOrderOfOutcomesWithAddAndRemove(accepted, oldIndex);
-        if (status != 0) ThrowVelomException(env, "ChangeOrderOfOutcomesWithAddAndRemove", status);
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("ChangeOrderOfOutcomesWithAddAndRemove",
+                  record.GetDefinition()->ChangeOrderOfOutcomesWithAddAndRemove(accepted, oldIndex));
     });
 }
 
@@ -180,8 +181,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setOutcomeId__IILjava_lang_String_2(JN
         ZUN_node& record = ValidateOutcomeIndex(GetJavaNetwork(env, self), node, outcome);
         // The definition judges the id: invalid and taken ids come back as ZUN_OUT_OF_RANGE.
         const JavaStringToUtf8 text(env, id);
-        const int status = record.GetDefinition()->RenameOutcome(outcome, text.c_str());
-        if (status != 0) ThrowVelomException(env, "RenameOutcome", status);
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("RenameOutcome", record.GetDefinition()->RenameOutcome(outcome, text.c_str()));
     });
 }
 

@@ -23,8 +23,8 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_hasPointValues__Ljava_lang_String_
 
 JNIEXPORT void JNICALL Java_velom_Network_removePointValues__I(JNIEnv* env, jobject self, jint node) {
     RunVoidEntryPoint(env, [&] {
-        const int status = GetDiscreteDefinition(env, self, node).RemovePointValues();
-        if (status != 0) ThrowVelomException(env, "RemovePointValues", status);
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("RemovePointValues", GetDiscreteDefinition(env, self, node).RemovePointValues());
     });
 }
 
@@ -38,8 +38,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setPointValues__I_3D(JNIEnv* env, jobj
     RunVoidEntryPoint(env, [&] {
         ZUN_discDef& definition = GetDiscreteDefinition(env, self, node);
         const std::vector<double> points = FromJavaDoubleArray(env, values, "Point values");
-        const int status = definition.SetPointValues(points);
-        if (status != 0) ThrowVelomException(env, "SetPointValues", status);
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("SetPointValues", definition.SetPointValues(points));
     });
 }
 
@@ -51,8 +51,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setPointValues__Ljava_lang_String_2_3D
 JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getPointValues__I(JNIEnv* env, jobject self, jint node) {
     return RunEntryPoint(env, jdoubleArray{nullptr}, [&] {
         ZUN_doubleArray points;
-        const int status = GetDiscreteDefinition(env, self, node).GetPointValues(points);
-        if (status != 0) ThrowVelomException(env, "GetPointValues", status);
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("GetPointValues", GetDiscreteDefinition(env, self, node).GetPointValues(points));
         return ToJavaDoubleArray(env, points);
     });
 }
@@ -76,8 +76,8 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_hasIntervals__Ljava_lang_String_2(
 
 JNIEXPORT void JNICALL Java_velom_Network_removeIntervals__I(JNIEnv* env, jobject self, jint node) {
     RunVoidEntryPoint(env, [&] {
-        const int status = GetDiscreteDefinition(env, self, node).RemoveIntervals();
-        if (status != 0) ThrowVelomException(env, "RemoveIntervals", status);
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("RemoveIntervals", GetDiscreteDefinition(env, self, node).RemoveIntervals());
     });
 }
 
@@ -93,8 +93,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setIntervals__I_3DZ(JNIEnv* env, jobje
         // The bounds go over as they are: the definition judges their count and
         // order, and fits the number of outcomes to them first.
         const std::vector<double> values = FromJavaDoubleArray(env, bounds, "Interval bounds");
-        const int status = definition.SetIntervals(values, clearIds != JNI_FALSE);
-        if (status != 0) ThrowVelomException(env, "SetIntervals", status);
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("SetIntervals", definition.SetIntervals(values, clearIds != JNI_FALSE));
     });
 }
 
@@ -107,8 +107,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setIntervals__Ljava_lang_String_2_3DZ(
 JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getIntervals__I(JNIEnv* env, jobject self, jint node) {
     return RunEntryPoint(env, jdoubleArray{nullptr}, [&] {
         ZUN_doubleArray values;
-        const int status = GetDiscreteDefinition(env, self, node).GetIntervals(values);
-        if (status != 0) ThrowVelomException(env, "GetIntervals", status);
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("GetIntervals", GetDiscreteDefinition(env, self, node).GetIntervals(values));
         return ToJavaDoubleArray(env, values);
     });
 }

@@ -18,19 +18,17 @@ namespace {
 constexpr jint kNoSubmodel = -1;
 
 // The node is checked before the submodel; the handle is stored as given.
-void MoveNode(JNIEnv* env, ZUN_network& network, int submodel, int node) {
+void MoveNode(ZUN_network& network, int submodel, int node) {
     ZUN_node& record = ValidateNodeHandle(network, node);
     ValidateSubmodelHandle(network, submodel);
-    const int status = record.SetSubmodel(submodel);
-    if (status != 0) ThrowVelomException(env, "SetSubmodel", status);
+    CallWithLog(network, "SetSubmodel", [&] { return record.SetSubmodel(submodel); });
 }
 
 // The submodel to move is checked before its new parent.
-void MoveSubmodel(JNIEnv* env, ZUN_network& network, int newParent, int submodel) {
+void MoveSubmodel(ZUN_network& network, int newParent, int submodel) {
     ValidateSubmodelHandle(network, submodel);
     ValidateSubmodelHandle(network, newParent);
-    const int status = network.SetSubmodelParent(submodel, newParent);
-    if (status != 0) ThrowVelomException(env, "SetSubmodel", status);
+    CallWithLog(network, "SetSubmodel", [&] { return network.SetSubmodelParent(submodel, newParent); });
 }
 
 ZUN_header& HeaderOf(JNIEnv* env, jobject self, jint submodel) {
@@ -76,8 +74,9 @@ JNIEXPORT jint JNICALL Java_velom_Network_addSubmodel__ILjava_lang_String_2(JNIE
         ValidateIdentifier(env, id);
         const JavaStringToUtf8 text(env, id);
         // The parent is left to the table, which refuses a bad one with ZUN_OUT_OF_RANGE.
+        const CallLog log(network);
         const int handle = network.CreateSubmodel(parent, text.c_str());
-        if (handle < 0) ThrowVelomException(env, "CreateSubmodel", handle);
+        if (handle < 0) log.Fail("CreateSubmodel", handle);
         return handle;
     });
 }
@@ -93,8 +92,8 @@ JNIEXPORT void JNICALL Java_velom_Network_deleteSubmodel__I(JNIEnv* env, jobject
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateSubmodelHandle(network, submodel);
-        const int status = network.DeleteSubmodel(submodel);
-        if (status != 0) ThrowVelomException(env, "DeleteSubmodel", status);
+        const CallLog log(network);
+        log.Check("DeleteSubmodel", network.DeleteSubmodel(submodel));
     });
 }
 
@@ -109,8 +108,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setSubmodelId(JNIEnv* env, jobject sel
         ValidateIdentifier(env, id);
         const JavaStringToUtf8 text(env, id);
         // Only the identifier rule is enforced: another submodel may have the id.
-        const int status = header.SetId(text.c_str());
-        if (status != 0) ThrowVelomException(env, "SetId", status);
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("SetId", header.SetId(text.c_str()));
     });
 }
 
@@ -124,8 +123,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setSubmodelName__ILjava_lang_String_2(
     RunVoidEntryPoint(env, [&] {
         ZUN_header& header = HeaderOf(env, self, submodel);
         const JavaStringToUtf8 text(env, name);
-        const int status = header.SetName(text.c_str());
-        if (status != 0) ThrowVelomException(env, "SetName", status);
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("SetName", header.SetName(text.c_str()));
     });
 }
 
@@ -151,8 +150,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setSubmodelDescription(JNIEnv* env, jo
     RunVoidEntryPoint(env, [&] {
         ZUN_header& header = HeaderOf(env, self, submodel);
         const JavaStringToUtf8 text(env, description);
-        const int status = header.SetComment(text.c_str());
-        if (status != 0) ThrowVelomException(env, "SetComment", status);
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("SetComment", header.SetComment(text.c_str()));
     });
 }
 
@@ -173,7 +172,7 @@ JNIEXPORT jstring JNICALL Java_velom_Network_getSubmodelDescription__Ljava_lang_
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setSubmodelOfNode__II(JNIEnv* env, jobject self, jint submodel, jint node) {
-    RunVoidEntryPoint(env, [&] { MoveNode(env, GetJavaNetwork(env, self), submodel, node); });
+    RunVoidEntryPoint(env, [&] { MoveNode(GetJavaNetwork(env, self), submodel, node); });
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setSubmodelOfNode__Ljava_lang_String_2Ljava_lang_String_2(JNIEnv* env,
@@ -183,13 +182,13 @@ JNIEXPORT void JNICALL Java_velom_Network_setSubmodelOfNode__Ljava_lang_String_2
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
         const int submodelHandle = SubmodelIdToHandle(env, network, submodel);
-        MoveNode(env, network, submodelHandle, NodeIdToHandle(env, network, node));
+        MoveNode(network, submodelHandle, NodeIdToHandle(env, network, node));
     });
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setSubmodelOfSubmodel__II(JNIEnv* env, jobject self, jint newParent,
                                                                     jint submodel) {
-    RunVoidEntryPoint(env, [&] { MoveSubmodel(env, GetJavaNetwork(env, self), newParent, submodel); });
+    RunVoidEntryPoint(env, [&] { MoveSubmodel(GetJavaNetwork(env, self), newParent, submodel); });
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_setSubmodelOfSubmodel__Ljava_lang_String_2Ljava_lang_String_2(
@@ -197,7 +196,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setSubmodelOfSubmodel__Ljava_lang_Stri
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
         const int parentHandle = SubmodelIdToHandle(env, network, newParent);
-        MoveSubmodel(env, network, parentHandle, SubmodelIdToHandle(env, network, submodel));
+        MoveSubmodel(network, parentHandle, SubmodelIdToHandle(env, network, submodel));
     });
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/arrays.h"
-#include "core/logger.h"
 #include "jni/glue.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -63,8 +62,8 @@ jobjectArray UnrolledParents(JNIEnv* env, jobject self, jint node, int order) {
     ZUN_network& network = GetJavaNetwork(env, self);
     ValidateNodeHandle(network, node);
     OrderedNodes parents;
-    const int status = network.GetUnrolledParents(node, order, parents);
-    if (status != 0) ThrowVelomException(env, "GetUnrolledParents", status);
+    const CallLog log(network);
+    log.Check("GetUnrolledParents", network.GetUnrolledParents(node, order, parents));
     return ToJavaTemporalInfoArray(env, network, parents);
 }
 
@@ -80,8 +79,8 @@ JNIEXPORT jint JNICALL Java_velom_Network_getSliceCount(JNIEnv* env, jobject sel
 // refusal is reported rather than dropped, so that the caller learns of it.
 JNIEXPORT void JNICALL Java_velom_Network_setSliceCount(JNIEnv* env, jobject self, jint count) {
     RunVoidEntryPoint(env, [&] {
-        const int status = GetJavaNetwork(env, self).SetSliceCount(count);
-        if (status != 0) ThrowVelomException(env, "SetSliceCount", status);
+        ZUN_network& network = GetJavaNetwork(env, self);
+        CallWithLog(network, "SetSliceCount", [&] { return network.SetSliceCount(count); });
     });
 }
 
@@ -102,8 +101,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeTemporalType__II(JNIEnv* env, j
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateNodeHandle(network, node);
-        const int status = network.SetTemporalType(node, type);
-        if (status != 0) ThrowVelomException(env, "setNodeTemporalType", status);
+        const CallLog log(network);
+        log.Check("setNodeTemporalType", network.SetTemporalType(node, type));
     });
 }
 
@@ -120,12 +119,10 @@ JNIEXPORT void JNICALL Java_velom_Network_addTemporalArc__III(JNIEnv* env, jobje
         ZUN_network& network = GetJavaNetwork(env, self);
         // Emptied before the handles are checked, so that a failure reports
         // only what this call logged.
-        ZUN_logger& log = network.Logger();
-        log.Flush();
+        EmptyLog(network);
         ValidateNodeHandle(network, parent);
         ValidateNodeHandle(network, child);
-        const int status = network.AddTemporalArc(parent, child, order);
-        if (status != 0) ThrowVelomExceptionWithLog(env, "AddTemporalArc", status, log);
+        CallWithLog(network, "AddTemporalArc", [&] { return network.AddTemporalArc(parent, child, order); });
     });
 }
 
@@ -140,8 +137,8 @@ JNIEXPORT void JNICALL Java_velom_Network_deleteTemporalArc__III(JNIEnv* env, jo
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateNodeHandle(network, parent);
         ValidateNodeHandle(network, child);
-        const int status = network.RemoveTemporalArc(parent, child, order);
-        if (status != 0) ThrowVelomException(env, "RemoveTemporalArc", status);
+        const CallLog log(network);
+        log.Check("RemoveTemporalArc", network.RemoveTemporalArc(parent, child, order));
     });
 }
 
@@ -190,8 +187,8 @@ JNIEXPORT jintArray JNICALL Java_velom_Network_getTemporalOrders__I(JNIEnv* env,
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateNodeHandle(network, node);
         ZUN_intArray orders;
-        const int status = network.GetTemporalOrders(node, orders);
-        if (status != 0) ThrowVelomException(env, "GetTemporalOrders", status);
+        const CallLog log(network);
+        log.Check("GetTemporalOrders", network.GetTemporalOrders(node, orders));
         return ToJavaIntArray(env, orders);
     });
 }
@@ -208,8 +205,8 @@ JNIEXPORT jobjectArray JNICALL Java_velom_Network_getTemporalChildren__I(JNIEnv*
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateNodeHandle(network, node);
         OrderedNodes children;
-        const int status = network.GetTemporalChildren(node, children);
-        if (status != 0) ThrowVelomException(env, "GetTemporalChildren", status);
+        const CallLog log(network);
+        log.Check("GetTemporalChildren", network.GetTemporalChildren(node, children));
         return ToJavaTemporalInfoArray(env, network, children);
     });
 }
@@ -227,8 +224,8 @@ JNIEXPORT jobjectArray JNICALL Java_velom_Network_getTemporalParents__II(JNIEnv*
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateNodeHandle(network, node);
         ZUN_intArray parents;
-        const int status = network.GetTemporalParents(node, order, parents);
-        if (status != 0) ThrowVelomException(env, "GetTemporalParents", status);
+        const CallLog log(network);
+        log.Check("GetTemporalParents", network.GetTemporalParents(node, order, parents));
         OrderedNodes withOrders;
         withOrders.reserve(static_cast<std::size_t>(parents.GetSize()));
         for (int parent : parents) withOrders.emplace_back(parent, order);
@@ -273,8 +270,8 @@ JNIEXPORT jobject JNICALL Java_velom_Network_unroll(JNIEnv* env, jobject self) {
         const LocalRef<jobject> unrolled(env, NewJavaNetwork(env));
         std::vector<int> mapping;
         // On failure the new Java network is dropped, and freed by its cleaner.
-        const int status = network.UnrollNetwork(GetJavaNetwork(env, unrolled.get()), mapping);
-        if (status != 0) ThrowVelomException(env, "UnrollNetwork", status);
+        const CallLog log(network);
+        log.Check("UnrollNetwork", network.UnrollNetwork(GetJavaNetwork(env, unrolled.get()), mapping));
         const jsize count = static_cast<jsize>(mapping.size());
         const LocalRef<jintArray> handles(env, env->NewIntArray(count));
         if (handles.get() == nullptr) throw java_exception_pending();

@@ -44,13 +44,13 @@ const ZUN_doubleMatrix& GetTemporalDefinitionDoubles(const ZUN_node& node, int o
 
 // A noisy-MAX node's temporal parameters are stored as a whole matrix of the
 // shape the temporal definition has.
-void SetTemporalNoisyWeights(JNIEnv* env, ZUN_noisyMAX& definition, int order, const std::vector<double>& values) {
+void SetTemporalNoisyWeights(ZUN_noisyMAX& definition, int order, const std::vector<double>& values) {
+    const CallLog log(*definition.GetNetwork());
     const ZUN_doubleMatrix* current = definition.GetTemporalCiWeights(order);
-    if (current == nullptr) ThrowVelomException(env, "GetTemporalCiWeights", ZUN_INVALID_VALUE);
+    if (current == nullptr) log.Fail("GetTemporalCiWeights", ZUN_INVALID_VALUE);
     ZUN_doubleMatrix weights(*current);
     std::copy(values.begin(), values.end(), weights.GetItems());
-    const int status = definition.SetTemporalCiWeights(order, weights);
-    if (status != 0) ThrowVelomException(env, "SetTemporalCiWeights", status);
+    log.Check("SetTemporalCiWeights", definition.SetTemporalCiWeights(order, weights));
 }
 
 }  // namespace
@@ -84,10 +84,10 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeTemporalDefinition__II_3D(JNIEn
         const std::vector<double> table = FromJavaDoubleArray(env, values, "Temporal definition");
         ZUN_nodeDef& definition = *record.GetDefinition();
         if (definition.GetType() == ZUN_NOISY_MAX) {
-            SetTemporalNoisyWeights(env, static_cast<ZUN_noisyMAX&>(definition), order, table);
+            SetTemporalNoisyWeights(static_cast<ZUN_noisyMAX&>(definition), order, table);
         } else {
-            const int status = definition.SetTemporalDefinition(order, table);
-            if (status != 0) ThrowVelomException(env, "SetTemporalDefinition", status);
+            const CallLog log(GetJavaNetwork(env, self));
+            log.Check("SetTemporalDefinition", definition.SetTemporalDefinition(order, table));
         }
         if (record.GetValue() != nullptr) record.GetValue()->Invalidate();
     });
@@ -140,8 +140,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setNoisyTemporalParentStrengths__II_3_
                 throw std::invalid_argument("Parent strengths row is null at index " + std::to_string(i));
             rows[static_cast<std::size_t>(i)] = FromJavaIntArray(env, row.get(), "Parent strengths row");
         }
-        const int status = definition.SetTemporalParentOutcomeStrengths(order, rows);
-        if (status != 0) ThrowVelomException(env, "SetTemporalParentOutcomeStrengths", status);
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("SetTemporalParentOutcomeStrengths", definition.SetTemporalParentOutcomeStrengths(order, rows));
     });
 }
 

@@ -20,10 +20,6 @@ ZUN_nodeVal& SliceValue(JNIEnv* env, jobject self, jint node, jint slice) {
     return *record.GetValue();
 }
 
-void ThrowOnFailure(JNIEnv* env, const char* operation, int status) {
-    if (status != 0) ThrowVelomException(env, operation, status);
-}
-
 // Calls the (node, slice, outcome index) form with the index of the outcome
 // id; when it does not resolve, the Java exception is left pending.
 void CallWithSliceOutcomeIndex(JNIEnv* env, jobject self, jint node, jint slice, jstring outcome) {
@@ -93,8 +89,9 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_isTemporalContEvidence__Ljava_lang
 JNIEXPORT jint JNICALL Java_velom_Network_getTemporalEvidence__II(JNIEnv* env, jobject self, jint node,
                                                                  jint slice) {
     return RunEntryPoint(env, jint{0}, [&] {
+        const CallLog log(GetJavaNetwork(env, self));
         const int outcome = SliceValue(env, self, node, slice).GetTemporalEvidence(slice);
-        if (outcome < 0) ThrowVelomException(env, "GetTemporalEvidence", outcome);
+        if (outcome < 0) log.Fail("GetTemporalEvidence", outcome);
         return jint{outcome};
     });
 }
@@ -120,8 +117,9 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getTemporalVirtualEvidence__II
                                                                                 jint node, jint slice) {
     return RunEntryPoint(env, jdoubleArray{nullptr}, [&] {
         std::vector<double> likelihoods;
+        const CallLog log(GetJavaNetwork(env, self));
         const int status = SliceValue(env, self, node, slice).GetTemporalEvidence(slice, likelihoods);
-        if (status < 0) ThrowVelomException(env, "GetTemporalEvidence", status);
+        if (status < 0) log.Fail("GetTemporalEvidence", status);
         return ToJavaDoubleArray(env, likelihoods.data(), static_cast<jsize>(likelihoods.size()));
     });
 }
@@ -137,8 +135,9 @@ JNIEXPORT jdouble JNICALL Java_velom_Network_getTemporalContEvidence__II(JNIEnv*
                                                                         jint slice) {
     return RunEntryPoint(env, jdouble{0.0}, [&] {
         double value = 0.0;
+        const CallLog log(GetJavaNetwork(env, self));
         const int status = SliceValue(env, self, node, slice).GetTemporalEvidence(slice, value);
-        if (status < 0) ThrowVelomException(env, "GetTemporalEvidence", status);
+        if (status < 0) log.Fail("GetTemporalEvidence", status);
         return jdouble{value};
     });
 }
@@ -158,7 +157,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setTemporalEvidence__III(JNIEnv* env, 
         // The outcome is checked with the node, before the slice.
         ZUN_node& record = ValidateOutcomeIndex(GetJavaNetwork(env, self), node, outcome);
         ValidateSliceIndex(record, slice);
-        ThrowOnFailure(env, "SetTemporalEvidence", record.GetValue()->SetTemporalEvidence(slice, int{outcome}));
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("SetTemporalEvidence", record.GetValue()->SetTemporalEvidence(slice, int{outcome}));
     });
 }
 
@@ -186,8 +186,9 @@ JNIEXPORT void JNICALL Java_velom_Network_setTemporalVirtualEvidence__II_3D(JNIE
         // A null array is refused before the node is looked at; the engine
         // judges whether the length fits the node.
         const std::vector<double> likelihoods = FromJavaDoubleArray(env, evidence, "Virtual evidence");
-        ThrowOnFailure(env, "SetTemporalEvidence",
-                       SliceValue(env, self, node, slice).SetTemporalEvidence(slice, likelihoods));
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("SetTemporalEvidence",
+                  SliceValue(env, self, node, slice).SetTemporalEvidence(slice, likelihoods));
     });
 }
 
@@ -199,8 +200,9 @@ JNIEXPORT void JNICALL Java_velom_Network_setTemporalVirtualEvidence__Ljava_lang
 JNIEXPORT void JNICALL Java_velom_Network_setTemporalContEvidence__IID(JNIEnv* env, jobject self, jint node,
                                                                       jint slice, jdouble value) {
     RunVoidEntryPoint(env, [&] {
-        ThrowOnFailure(env, "SetTemporalEvidence",
-                       SliceValue(env, self, node, slice).SetTemporalEvidence(slice, double{value}));
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("SetTemporalEvidence",
+                  SliceValue(env, self, node, slice).SetTemporalEvidence(slice, double{value}));
     });
 }
 
@@ -213,7 +215,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setTemporalContEvidence__Ljava_lang_St
 JNIEXPORT void JNICALL Java_velom_Network_clearTemporalEvidence__II(JNIEnv* env, jobject self, jint node,
                                                                    jint slice) {
     RunVoidEntryPoint(env, [&] {
-        ThrowOnFailure(env, "ClearTemporalEvidence", SliceValue(env, self, node, slice).ClearTemporalEvidence(slice));
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("ClearTemporalEvidence", SliceValue(env, self, node, slice).ClearTemporalEvidence(slice));
     });
 }
 

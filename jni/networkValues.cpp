@@ -56,10 +56,10 @@ const ZUN_equationEvaluation& EquationValueOf(const ZUN_node& node) {
 // failing status is thrown under the operation name.
 double ReadValueStatistic(JNIEnv* env, jobject self, int handle, int (ZUN_nodeVal::*read)(double&) const,
                           const char* operation) {
-    const ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), handle);
+    ZUN_network& network = GetJavaNetwork(env, self);
+    const ZUN_node& record = ValidateNodeHandle(network, handle);
     double result = 0.0;
-    const int status = (record.GetValue()->*read)(result);
-    if (status != 0) ThrowVelomException(env, operation, status);
+    CallWithLog(network, operation, [&] { return (record.GetValue()->*read)(result); });
     return result;
 }
 
@@ -70,10 +70,11 @@ struct TemporalMeanStdDev {
 };
 
 TemporalMeanStdDev ReadTemporalMeanStdDev(JNIEnv* env, jobject self, int handle) {
-    const ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), handle);
+    ZUN_network& network = GetJavaNetwork(env, self);
+    const ZUN_node& record = ValidateNodeHandle(network, handle);
     TemporalMeanStdDev result;
-    const int status = record.GetValue()->GetTemporalMeanStdDev(result.means, result.deviations);
-    if (status != 0) ThrowVelomException(env, "GetTemporalMeanStdDev", status);
+    CallWithLog(network, "GetTemporalMeanStdDev",
+                [&] { return record.GetValue()->GetTemporalMeanStdDev(result.means, result.deviations); });
     return result;
 }
 
@@ -83,14 +84,16 @@ TemporalMeanStdDev ReadTemporalMeanStdDev(JNIEnv* env, jobject self, int handle)
 
 JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getNodeValue__I(JNIEnv* env, jobject self, jint node) {
     return RunEntryPoint(env, jdoubleArray{nullptr}, [&] {
-        const ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+        ZUN_network& network = GetJavaNetwork(env, self);
+        const ZUN_node& record = ValidateNodeHandle(network, node);
         const ZUN_nodeVal& value = *record.GetValue();
         if (!value.HasFlags(ZUN_VALUE_VALID))
             throw std::runtime_error("Value not valid - node '" + NodeIdText(record) + "'");
         if (value.GetType() == ZUN_EQUATIONEVALUATION)
             return EquationValueToJava(env, static_cast<const ZUN_equationEvaluation&>(value));
+        const CallLog log(network);
         const ZUN_doubleMatrix* matrix = value.GetMatrix();
-        if (matrix == nullptr) ThrowVelomException(env, "GetValue", ZUN_WRONG_NODE_TYPE);
+        if (matrix == nullptr) log.Fail("GetValue", ZUN_WRONG_NODE_TYPE);
         return ToJavaDoubleArray(env, matrix->GetItems(), matrix->GetSize());
     });
 }
@@ -200,8 +203,8 @@ JNIEXPORT jintArray JNICALL Java_velom_Network_getNodeSampleHistogram__IDDI(JNIE
     return RunEntryPoint(env, jintArray{nullptr}, [&] {
         const ZUN_equationEvaluation& value = EquationValueOf(GetEquationNode(env, self, node));
         std::vector<int> counts;
-        const int status = value.GetHistogram(binCount, counts, low, high);
-        if (status != 0) ThrowVelomException(env, "GetHistogram", status);
+        const CallLog log(GetJavaNetwork(env, self));
+        log.Check("GetHistogram", value.GetHistogram(binCount, counts, low, high));
         const jintArray result = env->NewIntArray(binCount);
         if (result == nullptr) throw java_exception_pending();
         const jsize filled = std::min(binCount, static_cast<jint>(counts.size()));

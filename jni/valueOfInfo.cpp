@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/doubleMatrix.h"
+#include "core/status.h"
 #include "decision/valueOfInfo.h"
 #include "jni/dependent.h"
 #include "jni/glue.h"
@@ -71,8 +72,12 @@ JNIEXPORT void JNICALL Java_velom_ValueOfInfo_deleteNative(JNIEnv*, jclass, jlon
 JNIEXPORT void JNICALL Java_velom_ValueOfInfo_update(JNIEnv* env, jobject self) {
     RunVoidEntryPoint(env, [&] {
         const DependentMonitors monitors(env, self);
-        const int status = RequestOf(env, self).Update();
-        if (status != 0) ThrowVelomException(env, "Update", status);
+        ZUN_valueOfInfo& request = RequestOf(env, self);
+        // The engine would name the missing decision by its handle, -1.
+        if (request.GetDecision() < 0)
+            ThrowVelomExceptionWithText(env, "Update", ZUN_OUT_OF_RANGE,
+                                        "No decision is set; choose one with setDecision");
+        CallWithLog(GetNativeNetwork(env, self), "Update", [&] { return request.Update(); });
     });
 }
 

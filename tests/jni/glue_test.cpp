@@ -1,5 +1,5 @@
-// The glue's checks of handles, outcomes and slices, and its numeric-locale
-// scope, which need no Java machine.
+// The glue's checks of handles, outcomes and slices, the messages its
+// failures carry, and its numeric-locale scope, which need no Java machine.
 #include "jni/glue.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,10 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include "core/logger.h"
+#include "core/status.h"
 #include "core/stringArrays.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -25,6 +28,16 @@ std::string Refusal(const std::function<void()>& call) {
         call();
     } catch (const std::invalid_argument& e) {
         return e.what();
+    }
+    return "(nothing thrown)";
+}
+
+// The message and status of the velom_exception the call throws.
+std::string EngineRefusal(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const velom_exception& e) {
+        return std::to_string(e.status) + " " + e.what();
     }
     return "(nothing thrown)";
 }
@@ -55,6 +68,39 @@ TEST(Resolution, HandlesOutcomesAndSlices) {
     EXPECT_EQ(&x, &ValidateOutcomeIndex(network, 0, 2));
     const ZUN_idArray& ids = *x.GetDefinition()->GetOutcomeIds();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(i, FindOutcomeIndex(x, ids.GetString(i)));
+}
+
+// A failure carries what the log received during the call, and the log keeps
+// every message; a log emptied or made anew meanwhile is reported whole.
+TEST(CallLog, CarriesTheMessagesOfTheCallOnly) {
+    ZUN_network network;
+    network.Logger().LogError(ZUN_GENERAL_ERROR, "earlier", nullptr);
+    const auto failing = [&](int status, std::vector<const char*> messages) {
+        return [&network, status, messages] {
+            CallWithLog(network, "Op", [&] {
+                for (const char* message : messages) network.Logger().LogError(status, message, nullptr);
+                return status;
+            });
+        };
+    };
+    EXPECT_EQ("-2 VELOM error -2 in function Op. \nfirst\nsecond",
+              EngineRefusal(failing(ZUN_OUT_OF_RANGE, {"first", "second"})));
+    EXPECT_EQ(3, network.Logger().GetNumberOfErrors());
+    EXPECT_EQ("-4 VELOM error -4 in function Op", EngineRefusal(failing(ZUN_INVALID_VALUE, {})));
+    EXPECT_EQ("(nothing thrown)", EngineRefusal(failing(0, {})));
+    // Emptied first, only what the call logs is left.
+    EXPECT_EQ("-3 VELOM error -3 in function Op. \nthird", EngineRefusal([&] {
+        CallWithEmptiedLog(network, "Op", [&] { return network.Logger().LogError(ZUN_NO_ITEM, "third", nullptr); });
+    }));
+    EXPECT_EQ(1, network.Logger().GetNumberOfErrors());
+    // A call that rebuilds the network leaves a new, shorter log.
+    network.Logger().LogError(ZUN_GENERAL_ERROR, "fourth", nullptr);
+    EXPECT_EQ("-1 VELOM error -1 in function Rebuild. \nnew", EngineRefusal([&] {
+        const CallLog log(network);
+        network.DeleteAllNodes();
+        network.Logger().LogError(ZUN_GENERAL_ERROR, "new", nullptr);
+        log.Fail("Rebuild", ZUN_GENERAL_ERROR);
+    }));
 }
 
 // Calls on two networks on two threads may overlap without nesting: A starts,

@@ -9,7 +9,8 @@ package velom;
  * as evidence and pursues the most likely fault. Faults are given by their index in the fault
  * list, {@code 0 .. getFaultCount() - 1}; nodes by handle or identifier, outcomes by index or
  * identifier. Every failure is a {@link VELOMException}; engine refusals carry the engine's status
- * code, with the message "VELOM error " + status + " in function " + the operation's name.
+ * code, with the message "VELOM error " + status + " in function " + the operation's name, then
+ * ". " and the messages the engine logged during the call, each after a newline, when it logged any.
  *
  * <p><b>Binding errors.</b> Besides the causes each method names, every method fails with the code
  * 0 after this object or its network was closed (below), and a method that takes a node or an
@@ -340,8 +341,9 @@ public class DiagNetwork extends Wrapper {
      *     order among equals; a fault whose node has no valid belief carries
      *     {@link #UNDEFINED_PROBABILITY}
      * @throws VELOMException -2 ({@link Status#OUT_OF_RANGE}) "... in function UpdateTestStrengths"
-     *     when no fault is pursued (always so on a network without faults) or a mandatory
-     *     observation ({@link Network#setMandatory(int, boolean)}) has no evidence
+     *     when no fault is pursued (always so on a network without faults; logged as "No fault is
+     *     pursued") or a mandatory observation ({@link Network#setMandatory(int, boolean)}) has no
+     *     evidence ("Mandatory observations must be instantiated before ranking")
      */
     public native DiagResults update();
 

@@ -10,8 +10,9 @@ package velom;
  * ({@link VELOMException#getErrorCode()}, negative; {@link Status} names each one, for example -2
  * {@link Status#OUT_OF_RANGE}, -3 {@link Status#NO_ITEM}, -4 {@link Status#INVALID_VALUE}, -51
  * {@link Status#WRONG_NODE_TYPE}, -103 {@link Status#FILE_IO_FAILED}) and the message
- * "VELOM error ", the code, " in function " and the name of the engine operation; the methods that
- * say so add ". " and every message the engine logged during the call, each on a line of its own.
+ * "VELOM error ", the code, " in function " and the name of the engine operation, then ". " and
+ * every message the engine logged during the call, each on a line of its own, when it logged any
+ * (the methods that say so empty the log first, {@link #marginalizeNode(int)} reports it whole).
  * The methods below give the status codes by number. Errors that the binding finds itself carry the
  * code 0 and a message only, and are raised before the network is changed; these are common to all
  * methods:

@@ -6,9 +6,11 @@ package velom;
  * a closed object) carry only their message and the code 0.
  *
  * <p>An engine failure's message is "VELOM error " + status + " in function " + the operation's
- * name, and for some operations ". " and a text of the engine, or the messages the engine logged,
- * one per line. {@link Status#fromCode(int) Status.fromCode(e.getErrorCode())} names the code of
- * any failure, {@link Status#BINDING_ERROR} for the binding's own.
+ * name; then, when there is a reason, ". " and either a text the engine or the binding gave or the
+ * messages the engine logged during the call, each after a newline. A message an earlier call left
+ * in a network's log is not repeated, except by {@link Network#marginalizeNode(int)}.
+ * {@link Status#fromCode(int) Status.fromCode(e.getErrorCode())} names the code of any failure,
+ * {@link Status#BINDING_ERROR} for the binding's own.
  */
 public class VELOMException extends RuntimeException {
     /** Version of the serialized form. */

@@ -13,7 +13,7 @@ package velom;
  *
  * <p><b>Failures.</b> Refused edits carry the code 0 and their text only ("Cannot add node " + id +
  * " to ValueOfInfo object" and the like); {@link #update()} carries the engine's status, "VELOM
- * error " + status + " in function Update". A method that takes a node fails with the code 0 when
+ * error " + status + " in function Update" and the reason. A method that takes a node fails with the code 0 when
  * it names none ("Invalid node handle: " + handle, "Invalid node identifier: '" + id + "'"), and
  * every method fails with the code 0 after this object or its network was closed (below).
  *
@@ -70,12 +70,13 @@ public class ValueOfInfo extends Wrapper {
      * The network is evaluated on a copy by policy evaluation ({@link DecisionAlgorithm#POLICY_EVALUATION}),
      * whatever the network's influence-diagram algorithm; the network itself is not changed.
      *
-     * @throws VELOMException "VELOM error " + status + " in function Update", the message saying
-     *     no more (the cause goes to the network's log only): -2 ({@link Status#OUT_OF_RANGE}) when
-     *     no decision is set, when an added node, the decision or the point of view is no longer
-     *     in the network or not in the decision order, or for a network without utility nodes
-     *     (logged as "Value of information can't be computed without utility nodes"); otherwise
-     *     the status of the influence-diagram evaluation it runs
+     * @throws VELOMException "VELOM error " + status + " in function Update" and the reason after
+     *     ". ": -2 ({@link Status#OUT_OF_RANGE}) when no decision is set ("No decision is set;
+     *     choose one with setDecision"); -2 when an added node, the decision or the point of view
+     *     is no longer in the network or not in the decision order, or for a network without
+     *     utility nodes, the messages the engine logged during the call following, each after a
+     *     newline (for example "Value of information can't be computed without utility nodes");
+     *     otherwise the status of the influence-diagram evaluation it runs
      */
     public native void update();
 

@@ -7,9 +7,11 @@ import java.util.function.LongConsumer;
  * Base of every Java object that owns a native engine object.
  *
  * <p>The native library is loaded once, when this class is initialised: from the path given by
- * the system property {@value #LIBRARY_PATH_PROPERTY} when it is set (a relative path is taken
- * from the working folder), otherwise by {@code System.loadLibrary("velom")} from
- * {@code java.library.path}.
+ * the system property {@value #LIBRARY_PATH_PROPERTY} when it is set and not empty (a relative
+ * path is taken from the working folder), otherwise by {@code System.loadLibrary("velom")} from
+ * {@code java.library.path}. When the library cannot be loaded, the first use of a class of this
+ * package throws {@link UnsatisfiedLinkError} whose message names the property and the path
+ * tried, the JVM's own error as its cause.
  *
  * <p>An owner frees its native object when it is closed; one that is never closed has it freed
  * after it becomes unreachable. A method called on a closed object throws {@link VELOMException}
@@ -31,12 +33,7 @@ public abstract class Wrapper implements AutoCloseable {
     private static final Cleaner CLEANER = Cleaner.create();
 
     static {
-        String path = System.getProperty(LIBRARY_PATH_PROPERTY);
-        if (path == null || path.isEmpty()) {
-            System.loadLibrary("velom");
-        } else {
-            System.load(absoluteLibraryPath(path));
-        }
+        loadLibrary(System.getProperty(LIBRARY_PATH_PROPERTY));
         NATIVE_VERSION = staticInitNative();
     }
 
@@ -44,6 +41,30 @@ public abstract class Wrapper implements AutoCloseable {
     long ptrNative;
 
     private Cleaner.Cleanable release;
+
+    /**
+     * Loads the library from the path, or from {@code java.library.path} when the path is null or
+     * empty; a failure is rethrown with the property and the path tried in its message.
+     */
+    private static void loadLibrary(String path) {
+        boolean named = path != null && !path.isEmpty();
+        String tried = named ? absoluteLibraryPath(path) : null;
+        try {
+            if (named) {
+                System.load(tried);
+            } else {
+                System.loadLibrary("velom");
+            }
+        } catch (UnsatisfiedLinkError e) {
+            String where = named ? "from " + tried + ", the file the system property " + LIBRARY_PATH_PROPERTY
+                + " names" : "as velom from java.library.path, the system property " + LIBRARY_PATH_PROPERTY
+                + " naming no file";
+            UnsatisfiedLinkError failure = new UnsatisfiedLinkError("Can't load the VELOM library " + where + ": "
+                + e.getMessage());
+            failure.initCause(e);
+            throw failure;
+        }
+    }
 
     /** The library path made absolute against the working folder, as {@link System#load} needs it. */
     static String absoluteLibraryPath(String path) {

@@ -221,7 +221,7 @@ class DiagNetworkTest {
                 assertEquals("Invalid fault index 0; the network has no faults",
                     assertThrows(VELOMException.class, () -> none.getFault(0)).getMessage());
                 VELOMException e = assertThrows(VELOMException.class, none::update);
-                assertEquals("VELOM error -2 in function UpdateTestStrengths", e.getMessage());
+                assertEquals("VELOM error -2 in function UpdateTestStrengths. \nNo fault is pursued", e.getMessage());
             }
         }),
         new Row("refused pursued sets keep the previous one", d -> {
@@ -253,7 +253,8 @@ class DiagNetworkTest {
                 net.setMandatory(GAUGE, true);
                 try (DiagNetwork mandatory = new DiagNetwork(net)) {
                     assertFalse(mandatory.mandatoriesInstantiated());
-                    assertEquals("VELOM error -2 in function UpdateTestStrengths",
+                    assertEquals("VELOM error -2 in function UpdateTestStrengths. \nMandatory observations must be "
+                        + "instantiated before ranking",
                         assertThrows(VELOMException.class, mandatory::update).getMessage());
                     mandatory.instantiateObservation(GAUGE, 0);
                     assertTrue(mandatory.mandatoriesInstantiated());

@@ -169,10 +169,11 @@ class LearnersTest {
         try (DataSet data = LearningData.of(NB_STATES, NB_RECORDS); NaiveBayes nb = new NaiveBayes()) {
             String before = DataSetTest.contents(data);
             Refusals.check(() -> DataSetTest.contents(data) + nb.getClassVariableId(),
-                engine("no class id", () -> nb.learn(data), -2, "Learn", null),
+                engine("no class id", () -> nb.learn(data), -2, "Learn", "\nNaiveBayes: class variable not found: "),
                 row("null data set", () -> nb.learn(null), "Unexpected null object argument."));
             nb.setClassVariableId("Nobody");
-            Refusals.check(() -> DataSetTest.contents(data), engine("absent class", () -> nb.learn(data), -2, "Learn", null));
+            Refusals.check(() -> DataSetTest.contents(data), engine("absent class", () -> nb.learn(data), -2, "Learn",
+                "\nNaiveBayes: class variable not found: Nobody"));
             nb.setClassVariableId("V1");
             try (Network net = nb.learn(data)) {
                 assertEquals("V1->V0 V1->V2", arcs(net));
@@ -193,7 +194,8 @@ class LearnersTest {
         try (DataSet data = LearningData.of(CHAIN_STATES, records); TAN tan = new TAN()) {
             tan.setRandSeed(3);
             tan.setClassVariableId("V9");
-            Refusals.check(() -> DataSetTest.contents(data), engine("absent class", () -> tan.learn(data), -30, "Learn", null));
+            Refusals.check(() -> DataSetTest.contents(data), engine("absent class", () -> tan.learn(data), -30, "Learn",
+                "\nTAN: class variable not found - V9"));
             tan.setClassVariableId("V0");
             try (Network first = tan.learn(data); Network second = tan.learn(data)) {
                 assertNotSame(first, second);
@@ -214,7 +216,8 @@ class LearnersTest {
             bs.setRandSeed(11);
             bs.setIterationCount(5);
             Refusals.check(() -> bs.getLastScore() + DataSetTest.contents(tiny),
-                engine("too few records", () -> bs.learn(tiny), -1, "Learn", null));
+                engine("too few records", () -> bs.learn(tiny), -1, "Learn",
+                    "\nBS: too few data points (at least 3 needed)\n"));
             double plainScore;
             try (Network net = bs.learn(data)) {
                 plainScore = bs.getLastScore();
@@ -278,7 +281,8 @@ class LearnersTest {
                     row("null matching", () -> em.learn(data, net, null, (String[]) null), "No matching specified"),
                     row("absent fixed id", () -> em.learn(data, net, matching, new String[] {"Nobody"}),
                         "Invalid node identifier: 'Nobody'"),
-                    engine("bad fixed handle", () -> em.learn(data, net, matching, new int[] {0, 9}), -2, "Learn", null));
+                    engine("bad fixed handle", () -> em.learn(data, net, matching, new int[] {0, 9}), -2, "Learn",
+                        "\nEM: Invalid fixed node handle at index 1"));
                 em.learn(data, net, matching, new String[] {"V0"});
                 assertArrayEquals(fixedTable, net.getNodeDefinition("V0"), 0);
                 assertArrayEquals(new double[] {5.0 / 9, 4.0 / 9}, net.getNodeDefinition("V1"), 1e-9);

@@ -154,7 +154,7 @@ class NetworkMiscTest {
                     "Invalid node identifier: 'Nobody'"));
             counts.setUniform(net, 5);
             Refusals.check(() -> "", engine("node twice", () -> net.calcConfidenceIntervals(new int[] {1, 1}, counts,
-                0.9, 10, 1), -4, "CalcConfidenceIntervals", null));
+                0.9, 10, 1), -4, "CalcConfidenceIntervals", "\nTarget node [B] listed twice"));
             counts.calculate(net, data, matching);
             net.updateBeliefs();
             double[][] beliefs = {net.getNodeValue("A"), net.getNodeValue("B")};

@@ -104,7 +104,8 @@ class NetworkTest {
             assertEquals(0.5625, net.probEvidence(), 1e-12);
             int utility = net.addNode(NodeType.TABLE.code(), "U");
             net.addArc(0, utility);
-            Refusals.check(() -> "", engine("utility node", net::probEvidence, -42, "ProbEvidence", null));
+            Refusals.check(() -> "", engine("utility node", net::probEvidence, -42, "ProbEvidence",
+                "\nThe probability of evidence cannot be computed with node 'U' of type TABLE"));
         }
     }
 }

@@ -311,7 +311,10 @@ class OverloadsTest {
             if (reference(method, i) != bad.kind()) continue;
             Class<?> type = method.getParameterTypes()[i];
             boolean byId = type == String.class || type == String[].class;
-            if (!byId && method.getName().equals("annealedMap")) return "failure -2 VELOM error -2 in function AnnealedMAP";
+            if (!byId && method.getName().equals("annealedMap")) {
+                return "failure -2 VELOM error -2 in function AnnealedMAP. \nMAP node " + bad.number()
+                    + " is not a node of the network";
+            }
             if (!byId && method.getName().equals("addSubmodel")) return "failure -2 VELOM error -2 in function CreateSubmodel";
             // A negative default outcome means none and is not checked.
             if (!byId && bad.kind() == Kind.OUTCOME && method.getName().equals("setDefaultOutcome") && bad.number() < 0) {

@@ -59,7 +59,8 @@ class PcTest {
             DataSet one = LearningData.of(new int[] {2}, new int[][] {{0}, {1}, {1}})) {
             assertArrayEquals(new Object[] {8, 0, 0.05}, new Object[] {pc.getMaxAdjacency(), pc.getMaxSearchTime(),
                 pc.getSignificance()});
-            Refusals.check(() -> DataSetTest.contents(one), engine("one variable", () -> pc.learn(one), -1, "Learn", null));
+            Refusals.check(() -> DataSetTest.contents(one), engine("one variable", () -> pc.learn(one), -1, "Learn",
+                "PC: too few variables"));
             try (Pattern pattern = pc.learn(data)) {
                 // V0 - V1 and V2 - V3, undirected: nothing orients them.
                 assertEquals("0100 1000 0001 0010", edges(pattern));

@@ -197,7 +197,8 @@ class ValidatorTest {
             VELOMException noData = assertThrows(VELOMException.class, () -> new Validator(net, null, matching));
             assertEquals("Unexpected null object argument.", noData.getMessage());
             try (Validator fresh = new Validator(net, data, matching); Validator validator = new Validator(net, data, matching)) {
-                Refusals.check(() -> "", engine("test without class nodes", fresh::test, -3, "Test", null));
+                Refusals.check(() -> "", engine("test without class nodes", fresh::test, -3, "Test",
+                    "\nNo class nodes specified"));
                 validator.addClassNode(0);
                 validator.test();
                 Refusals.check(() -> Arrays.deepToString(validator.getConfusionMatrix(0)),
@@ -212,7 +213,8 @@ class ValidatorTest {
                     row("null outcome", () -> validator.getCalibrationCurveB(0, (String) null, 3),
                         "Invalid outcome identifier: null"),
                     row("bad node of a curve", () -> validator.getCalibrationCurveMA(7, 0, 1), "Invalid node handle: 7"),
-                    engine("7 folds of 12 records", () -> validator.kFold(em, 7, 1), -1, "KFold", null));
+                    engine("7 folds of 12 records", () -> validator.kFold(em, 7, 1), -1, "KFold",
+                        "\nInvalid fold count"));
                 validator.addClassNode("F");
                 Refusals.check(() -> "", engine("results of a class node added after the run",
                     () -> validator.getAccuracy("F", 0), -4, "GetAccuracy", null));

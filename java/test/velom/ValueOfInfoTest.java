@@ -252,7 +252,8 @@ class ValueOfInfoTest {
             v.setDecision("Test");
         }),
         new Refusal("Cannot set point of view on ValueOfInfo object to node Value", 0, v -> v.setPointOfView(4)),
-        new Refusal("VELOM error -2 in function Update", -2, v -> {
+        new Refusal("VELOM error -2 in function Update. \nValue of information can't be computed without utility "
+            + "nodes", -2, v -> {
             v.addNode("Fault");
             v.setDecision("Act");
             v.getNetwork().deleteNode("Value");

@@ -137,8 +137,8 @@ public class EM extends Wrapper {
      * @param fixedNodes ids of the nodes whose tables are kept; null for none
      * @throws VELOMException "Unexpected null object argument." (code 0) for a null data set or
      *     network, code 0 for a closed one; "No matching specified" (code 0) for a null or empty
-     *     matching; "VELOM error " + status + " in function Learn", the message saying no more (the
-     *     engine's texts, each beginning "EM: ", go to the network's log) but for a refused matching:
+     *     matching; "VELOM error " + status + " in function Learn", then ". " and the messages the
+     *     engine logged during the call, each after a newline and beginning "EM: ", or for a refused matching:
      *     -2 ({@link velom.Status#OUT_OF_RANGE}), before anything is read, for a matching entry whose column
      *     is not a column of the data set, whose node is not a node of the network, or whose slice is neither
      *     0 nor, for a plate node, a slice the network or the data set has; the message then ends with the
@@ -165,8 +165,8 @@ public class EM extends Wrapper {
      * @param fixedNodes handles of the nodes whose tables are kept; null for none
      * @throws VELOMException "Unexpected null object argument." (code 0) for a null data set or
      *     network, code 0 for a closed one; "No matching specified" (code 0) for a null or empty
-     *     matching; "VELOM error " + status + " in function Learn", the message saying no more (the
-     *     engine's texts, each beginning "EM: ", go to the network's log) but for a refused matching:
+     *     matching; "VELOM error " + status + " in function Learn", then ". " and the messages the
+     *     engine logged during the call, each after a newline and beginning "EM: ", or for a refused matching:
      *     -2 ({@link velom.Status#OUT_OF_RANGE}), before anything is read, for a matching entry whose column
      *     is not a column of the data set, whose node is not a node of the network, or whose slice is neither
      *     0 nor, for a plate node, a slice the network or the data set has; the message then ends with the

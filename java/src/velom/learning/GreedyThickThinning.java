@@ -65,8 +65,8 @@ public class GreedyThickThinning extends Wrapper {
      * @param data the learning data: discrete, without missing values
      * @return the learned network, a new {@link Network} for the caller to close
      * @throws VELOMException "Unexpected null object argument." (code 0) for a null data set;
-     *     "VELOM error " + status + " in function Learn", the message saying no more (the
-     *     learner's text stays in the dropped network's log): -1 ({@link velom.Status#GENERAL_ERROR})
+     *     "VELOM error " + status + " in function Learn" and the learner's reason after ". " and a
+     *     newline (for example "BS: missing values not allowed; variable: b"): -1 ({@link velom.Status#GENERAL_ERROR})
      *     for fewer than 3 records or 2 variables, a variable with missing values, a continuous
      *     variable, a variable with one value only, or background knowledge that names a variable
      *     outside the data set; -42 ({@link velom.Status#OUT_OF_MEMORY}) for a variable with more than

@@ -45,7 +45,8 @@ public class NaiveBayes extends Wrapper {
      * @param data the learning data: discrete variables, none of them with one value only
      * @return the learned network, a new {@link Network} for the caller to close
      * @throws VELOMException "Unexpected null object argument." (code 0) for a null data set;
-     *     "VELOM error " + status + " in function Learn", the message saying no more: -2
+     *     "VELOM error " + status + " in function Learn" and the learner's reason after ". " and a
+     *     newline (for example "NaiveBayes: class variable not found: x"): -2
      *     ({@link velom.Status#OUT_OF_RANGE}) when no variable has the class variable's identifier
      *     (an empty one included); -1 ({@link velom.Status#GENERAL_ERROR}) for fewer than 3
      *     records or 2 variables, a variable with one value only, or continuous variables

@@ -93,7 +93,8 @@ public class PC extends Wrapper {
      * @param data the learning data: all discrete or all continuous, without missing values
      * @return a new {@link Pattern}, for the caller to close
      * @throws VELOMException "Unexpected null object argument." (code 0) for a null data set;
-     *     "VELOM error " + status + " in function Learn", the message saying no more: -1
+     *     "VELOM error " + status + " in function Learn. " and the learner's reason (for example
+     *     "PC: missing values not allowed"): -1
      *     ({@link velom.Status#GENERAL_ERROR}) for fewer than 3 records or 2 variables, a mix of
      *     discrete and continuous variables, a variable with one value only, missing values, or
      *     background knowledge that names a variable outside the data set; -42

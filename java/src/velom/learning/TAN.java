@@ -77,7 +77,8 @@ public class TAN extends Wrapper {
      * @param data the learning data: discrete, without missing values
      * @return the learned network, a new {@link Network} for the caller to close
      * @throws VELOMException "Unexpected null object argument." (code 0) for a null data set;
-     *     "VELOM error " + status + " in function Learn", the message saying no more: -30
+     *     "VELOM error " + status + " in function Learn" and the learner's reason after ". " and a
+     *     newline (for example "TAN: missing values not allowed; variable: b"): -30
      *     ({@link velom.Status#ILLEGAL_IDENTIFIER}) when no variable has the class variable's
      *     identifier; -1 ({@link velom.Status#GENERAL_ERROR}) for fewer than 3 records or 2
      *     variables, missing values, a continuous variable or a variable with one value only; -42

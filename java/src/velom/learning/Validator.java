@@ -15,7 +15,9 @@ import velom.Wrapper;
  * been closed" or "The DataSet has been closed" once either has been closed.
  *
  * <p><b>Failures.</b> Engine refusals read "VELOM error " + status + " in function " + the
- * operation's name, and say no more. A node or outcome that the network does not have is refused
+ * operation's name, then ". " and the messages the engine logged on the network during the call,
+ * each after a newline (for example "Invalid fold count"), when it logged any. A node or outcome
+ * that the network does not have is refused
  * first with the code 0 ("Invalid node handle: ", "Invalid node identifier: ", "Invalid outcome
  * index ", "Invalid outcome identifier "). The statistics of a class node fail while it has no
  * results of a run (no run yet, or added after the last one).

@@ -1,0 +1,89 @@
+package velom;
+
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static velom.Refusals.engine;
+
+import org.junit.jupiter.api.Test;
+import velom.learning.BayesianSearch;
+import velom.learning.DataSet;
+import velom.learning.EM;
+import velom.learning.NaiveBayes;
+import velom.learning.PC;
+import velom.learning.TAN;
+import velom.learning.Validator;
+
+/**
+ * The reason of an engine refusal reaches the exception for every class, not the status alone:
+ * the messages the engine logged during the call (each after a newline), the text a learner
+ * returned, or, where the engine gives none, the binding's own. A message an earlier call left in
+ * the network's log is not repeated.
+ */
+class EngineReasonsTest {
+    /**
+     * Eight records of the integer-coded columns a, c and one more, b: continuous (cells 0.5 r)
+     * or, with continuous false, integer-coded with its fourth cell missing.
+     */
+    static DataSet records(boolean continuous) {
+        DataSet data = new DataSet();
+        data.addIntVariable("a", -1);
+        if (continuous) {
+            data.addFloatVariable("b", Float.NaN);
+        } else {
+            data.addIntVariable("b", -1);
+        }
+        data.addIntVariable("c", -1);
+        for (int r = 0; r < 8; r++) {
+            data.addEmptyRecord();
+            data.setInt(0, r, r % 2);
+            if (continuous) {
+                data.setFloat(1, r, r * 0.5f);
+            } else if (r != 3) {
+                data.setInt(1, r, r / 2 % 2);
+            }
+            data.setInt(2, r, r / 4 % 2);
+        }
+        return data;
+    }
+
+    /** The network with "Unknown File Format" left in its log by a failed write. */
+    static Network withEarlierFailure(Network net) {
+        assertThrows(VELOMException.class, () -> net.writeFile("out"));
+        return net;
+    }
+
+    @Test
+    void everyRefusalCarriesItsReason() {
+        try (DataSet mixed = records(true); DataSet missing = records(false); NaiveBayes nb = new NaiveBayes();
+            TAN tan = new TAN(); PC pc = new PC(); BayesianSearch bs = new BayesianSearch(); EM em = new EM();
+            Network diagram = withEarlierFailure(ValueOfInfoTest.twoDecisions());
+            ValueOfInfo voi = new ValueOfInfo(diagram);
+            Network bare = withEarlierFailure(Fixtures.networkOf("A", "B"));
+            DiagNetwork diagnosis = new DiagNetwork(bare);
+            Network classifier = withEarlierFailure(ValidatorTest.classifier()); DataSet data = ValidatorTest.records();
+            Validator validator = new Validator(classifier, data, data.matchNetwork(classifier))) {
+            nb.setClassVariableId("a");
+            tan.setClassVariableId("a");
+            validator.addClassNode("C");
+            Refusals.check(() -> DataSetTest.contents(mixed) + DataSetTest.contents(missing),
+                engine("naive Bayes, continuous column", () -> nb.learn(mixed), -1, "Learn",
+                    "\nNaive Bayes: mixture of discrete and continuous variables is not allowed; variable: b"),
+                engine("TAN, continuous column", () -> tan.learn(mixed), -1, "Learn",
+                    "\nTAN: continous variables not allowed; variable: b"),
+                engine("TAN, missing value", () -> tan.learn(missing), -1, "Learn",
+                    "\nTAN: missing values not allowed; variable: b"),
+                engine("Bayesian Search, missing value", () -> bs.learn(missing), -1, "Learn",
+                    "\nBS: missing values not allowed; variable: b"),
+                // PC returns its reason as a text rather than logging it.
+                engine("PC, continuous column", () -> pc.learn(mixed), -1, "Learn",
+                    "PC: a mix of continuous and discrete variables is not allowed"),
+                engine("PC, missing value", () -> pc.learn(missing), -1, "Learn", "PC: missing values not allowed"),
+                // The engine would name the unset decision by its handle -1: the binding says what is missing.
+                engine("value of information without a decision", voi::update, -2, "Update",
+                    "No decision is set; choose one with setDecision"),
+                engine("diagnosis without faults", diagnosis::update, -2, "UpdateTestStrengths",
+                    "\nNo fault is pursued"),
+                engine("ten folds of twelve integer-coded records", () -> validator.kFold(em, 10, 1), -1, "KFold",
+                    "\nInvalid fold count"));
+        }
+    }
+}
