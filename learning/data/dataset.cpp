@@ -7,11 +7,15 @@
 #include <unordered_map>
 #include <utility>
 
+#include "core/identifiers.h"
 #include "core/status.h"
 
 namespace {
 
 float NaNFloat() { return std::numeric_limits<float>::quiet_NaN(); }
+
+// An id every file format and the Java side can carry, as node ids must be.
+bool IsCarriableId(const std::string& id) { return IsCarriableUtf8(id.data(), id.data() + id.size()); }
 
 }  // namespace
 
@@ -88,6 +92,7 @@ ZUN_dataset::Column ZUN_dataset::MissingColumn(const ZUN_datasetVariable& variab
 }
 
 int ZUN_dataset::AddVariable(const std::string& id, bool discrete, int missingInt, float missingFloat) {
+    if (!IsCarriableId(id)) return ZUN_ILLEGAL_IDENTIFIER;
     if (FindVariable(id) >= 0) return ZUN_DUPLICATED_IDENTIFIER;
     AppendVariable(id, discrete, missingInt, missingFloat);
     return ZUN_OK;
@@ -116,6 +121,7 @@ int ZUN_dataset::SetVariableId(int variable, const std::string& id) {
     if (!IsValidVariable(variable)) return ZUN_OUT_OF_RANGE;
     ZUN_datasetVariable& record = variables_[static_cast<size_t>(variable)];
     if (record.id == id) return ZUN_OK;
+    if (!IsCarriableId(id)) return ZUN_ILLEGAL_IDENTIFIER;
     const int holder = FindVariable(id);
     if (holder >= 0 && holder != variable) return ZUN_DUPLICATED_IDENTIFIER;
     record.id = id;

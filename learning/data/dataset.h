@@ -10,7 +10,8 @@
 //
 // Status codes: 0 success, ZUN_OUT_OF_RANGE index out of range or an empty or repeated state name,
 // ZUN_INVALID_VALUE wrong kind for state names or a cell copy, ZUN_DUPLICATED_IDENTIFIER duplicate variable
-// id, ZUN_WRONG_CELL_KIND a cell read of the wrong kind. Nothing is logged; the caller reports.
+// id, ZUN_ILLEGAL_IDENTIFIER a variable id that is not UTF-8, ZUN_WRONG_CELL_KIND a cell read of the wrong
+// kind. Nothing is logged; the caller reports.
 #pragma once
 
 #include <cstdio>
@@ -59,16 +60,18 @@ public:
     // First variable whose id equals the text byte for byte; -1 for the empty
     // text or no match.
     int FindVariable(const std::string& id) const;
-    // ZUN_DUPLICATED_IDENTIFIER for a non-empty id already held; else appends the variable and a
-    // column of stored-record-count cells holding the marker of its kind.
+    // ZUN_ILLEGAL_IDENTIFIER for an id that is not UTF-8 (or holds U+FFFE or U+FFFF), which no file
+    // format and no Java string could carry; ZUN_DUPLICATED_IDENTIFIER for a non-empty id already held;
+    // else appends the variable and a column of stored-record-count cells holding the marker of its kind.
     int AddVariable(const std::string& id, bool discrete, int missingInt, float missingFloat);
-    // AddVariable without the search for a holder of the id, for a caller that
-    // has made sure no other variable has it (the file reader keeps a hash
+    // AddVariable without its checks, for a caller that has made sure the id
+    // is UTF-8 and no other variable has it (the file reader keeps a hash
     // index of the header's names, so a wide header is read in linear time).
     void AppendVariable(const std::string& id, bool discrete, int missingInt, float missingFloat);
     int AddIntVariable(const std::string& id, int missingInt);
     int AddFloatVariable(const std::string& id, float missingFloat);
-    // ZUN_OUT_OF_RANGE bad index; 0 unchanged id; ZUN_DUPLICATED_IDENTIFIER an id held by another variable.
+    // ZUN_OUT_OF_RANGE bad index; 0 unchanged id; ZUN_ILLEGAL_IDENTIFIER an id not UTF-8, as AddVariable;
+    // ZUN_DUPLICATED_IDENTIFIER an id held by another variable.
     int SetVariableId(int variable, const std::string& id);
     int RemoveVariable(int variable);
     // ZUN_OUT_OF_RANGE bad index, ZUN_INVALID_VALUE continuous variable; ZUN_OUT_OF_RANGE for an empty or
@@ -142,7 +145,10 @@ public:
 
     // ---- Data sets and networks (datasetMatching.cpp, datasetNodes.cpp) ----
     // Pairs columns with nodes by id, plate-node columns "<id>_<slice>" with
-    // their slices, and recodes matched text columns to outcome indices. 0;
+    // their slices, and recodes matched text columns to outcome indices. A
+    // slice takes the first column that names it (B_1 before a later B_01,
+    // which stays unmatched and unchanged), so that the matching passes
+    // CheckDataMatching. 0;
     // ZUN_OUT_OF_RANGE "No matches found"; ZUN_WRONG_NODE_TYPE or ZUN_INVALID_VALUE (messages in errorText). Entries made
     // before a failure stay in matches.
     int MatchNetwork(const ZUN_network& network, std::vector<ZUN_dataMatch>& matches, std::string& errorText);
@@ -184,8 +190,9 @@ public:
 
     // ---- Data text files (datasetReader.cpp, datasetWriter.cpp) ----
     // 0, or ZUN_FILE_IO_FAILED with the message in errorText when given; null options are the defaults.
-    // A state name that is not UTF-8 is read with each offending byte as '_', and noted on notes when
-    // given (ZUN_ILLEGAL_IDENTIFIER, "Line 3: 'a\xff' : State not UTF-8, read as 'a_'").
+    // A column or state name that is not UTF-8 is read with each offending byte as '_', and noted on
+    // notes when given (ZUN_ILLEGAL_IDENTIFIER, "Line 3: 'a\xff' : State not UTF-8, read as 'a_'",
+    // "Line 1: 'b\xff' : Column name not UTF-8, read as 'b_'").
     int ReadFile(const std::string& path, const ZUN_datasetReadOptions* options, std::string* errorText,
                  ZUN_logger* notes = nullptr);
     // Writes into a new file that replaces the one at path once it is whole.

@@ -1,5 +1,6 @@
 // Matching a data set's columns to a network's nodes, and the whole-column
 // checks the learners apply before they start.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -102,6 +103,10 @@ int ZUN_dataset::MatchNetwork(const ZUN_network& network, std::vector<ZUN_dataMa
         }
     }
     std::vector<char> used;
+    // The slices of the current plate node that have a column: two ids such
+    // as B_1 and B_01 read as the same slice, and a node takes one column per
+    // slice (the learners refuse more), the first in column order.
+    std::vector<char> sliceTaken;
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
         if (network.GetTemporalType(h) != kPlateNode) continue;
         if (used.empty()) {
@@ -110,10 +115,12 @@ int ZUN_dataset::MatchNetwork(const ZUN_network& network, std::vector<ZUN_dataMa
         }
         const char* plate = network.GetNode(h)->GetId();
         const int slices = network.GetSliceCount();
+        sliceTaken.assign(static_cast<size_t>(std::max(slices, 1)), 0);
         for (int i = 0; i < variables; ++i) {
             if (used[static_cast<size_t>(i)] || !IsDiscrete(i)) continue;
             const int t = SliceOfColumn(GetVariableId(i), plate, slices);
-            if (t == 0) continue;
+            if (t == 0 || sliceTaken[static_cast<size_t>(t)]) continue;
+            sliceTaken[static_cast<size_t>(t)] = 1;
             used[static_cast<size_t>(i)] = 1;
             matches.push_back(ZUN_dataMatch{h, t, i});
             const int status = MatchStates(i, network, h, errorText);

@@ -227,14 +227,16 @@ bool ZUN_datasetReader::ReadHeader() {
     // The names met so far, by hash, so that a header of many columns is
     // checked for repeats in time linear in its length.
     std::unordered_set<std::string_view> names;
+    // Stable storage of the names read otherwise than written.
+    std::deque<std::string> repaired;
     if (options_.columnNames) names.reserve(tokens_.size());
     for (size_t k = 0; k < tokens_.size(); ++k) {
         const int number = static_cast<int>(k) + 1;
         if (options_.columnNames) {
-            const char* name = tokens_[k].text;
-            if (name[0] == 0) return Fail(FormatWith("Column name %d is empty", number));
-            if (!names.insert(name).second) return Fail(std::string("Duplicated column name: ") + name);
-            data_.AppendVariable(name, true, options_.missingInt, nan);
+            const std::string_view name = ColumnName(tokens_[k].text, repaired);
+            if (name.empty()) return Fail(FormatWith("Column name %d is empty", number));
+            if (!names.insert(name).second) return Fail("Duplicated column name: " + std::string(name));
+            data_.AppendVariable(std::string(name), true, options_.missingInt, nan);
         } else {
             data_.AppendVariable("", true, options_.missingInt, nan);
         }
@@ -245,6 +247,23 @@ bool ZUN_datasetReader::ReadHeader() {
         lineNumber_ = 0;
     }
     return true;
+}
+
+std::string_view ZUN_datasetReader::ColumnName(const char* text, std::deque<std::string>& repaired) {
+    const std::string_view written(text);
+    if (IsCarriableUtf8(written.data(), written.data() + written.size())) return written;
+    // Repaired as a state name is, so that the id reaches Java and a network
+    // learned from the data; two columns that become one name are refused
+    // as any two equal names are.
+    std::string& name = repaired.emplace_back(written);
+    ReplaceNonUtf8Bytes(name);
+    Note(RepairedTextNote(std::string(written), "Column name not UTF-8, read as", name));
+    return name;
+}
+
+void ZUN_datasetReader::Note(const std::string& note) const {
+    if (notes_ == nullptr) return;
+    notes_->LogError(ZUN_ILLEGAL_IDENTIFIER, note.c_str(), ("Line " + std::to_string(lineNumber_) + ": ").c_str());
 }
 
 int ZUN_datasetReader::FindOrAddState(int column, std::string_view text) {
@@ -262,10 +281,7 @@ int ZUN_datasetReader::FindOrAddState(int column, std::string_view text) {
     const int index = same != table.index.end() ? same->second : AddState(table, name);
     table.repaired.emplace_back(text);
     table.index.emplace(std::string_view(table.repaired.back()), index);
-    if (notes_ != nullptr) {
-        const std::string note = RepairedTextNote(table.repaired.back(), "State not UTF-8, read as", name);
-        notes_->LogError(ZUN_ILLEGAL_IDENTIFIER, note.c_str(), ("Line " + std::to_string(lineNumber_) + ": ").c_str());
-    }
+    Note(RepairedTextNote(table.repaired.back(), "State not UTF-8, read as", name));
     return index;
 }
 

@@ -11,7 +11,9 @@
 // would be infinite is refused ("Line 3: number '1e400' in column 2 is
 // outside the float range"); a state name whose bytes are not UTF-8 has each
 // such byte turned into '_', noted once per column and text with -30 "Line
-// 3: 'a\xff' : State not UTF-8, read as 'a_'" on the notes log, when given.
+// 3: 'a\xff' : State not UTF-8, read as 'a_'" on the notes log, when given;
+// so has a column name, noted with -30 "Line 1: 'b\xff' : Column name not
+// UTF-8, read as 'b_'" (two names that become one are a duplicated name).
 #pragma once
 
 #include <cstdio>
@@ -28,7 +30,7 @@ class ZUN_logger;
 
 class ZUN_datasetReader {
 public:
-    // notes, when not null, receives the notes of repaired state names.
+    // notes, when not null, receives the notes of repaired column and state names.
     ZUN_datasetReader(ZUN_dataset& data, std::FILE* file, const ZUN_datasetReadOptions& options, ZUN_logger* notes);
     ZUN_datasetReader(const ZUN_datasetReader&) = delete;
     ZUN_datasetReader& operator=(const ZUN_datasetReader&) = delete;
@@ -70,6 +72,11 @@ private:
     // Stores the token in the column's cell of the record; false for a
     // number beyond the float range.
     bool StoreCell(int column, int record, const char* text);
+    // The column name the header's text is read as: the text itself, or when
+    // it is not UTF-8 a repaired copy kept in repaired (and noted).
+    std::string_view ColumnName(const char* text, std::deque<std::string>& repaired);
+    // Logs the note of a repaired text on the current line, when there is a notes log.
+    void Note(const std::string& note) const;
     // The state of the text, which is first made UTF-8 (and noted) when it is not.
     int FindOrAddState(int column, std::string_view text);
     int AddState(StateTable& table, std::string text);

@@ -107,6 +107,9 @@ class DataSetTest {
                 row("null state name", () -> data.setStateNames(0, new String[] {"x", null, "y"}),
                     "State name can't be null (index 1)"),
                 engine("duplicate id", () -> data.addIntVariable("a", 0), -32, "addIntVariable", null),
+                // No file format could carry U+FFFF, as no node id may hold it.
+                engine("id holding U+FFFF", () -> data.addFloatVariable("b\uffff", 0f), -30, "addFloatVariable",
+                    null),
                 engine("state names of a continuous variable", () -> data.setStateNames(1, new String[] {"x"}), -4,
                     "setStateNames", null),
                 // A written file would merge repeated names into one state, and read an empty one back as missing.
@@ -140,6 +143,17 @@ class DataSetTest {
             assertEquals(0, data.getInt(0, 0));
             assertEquals(1, data.getInt(0, 2));
             assertArrayEquals(new String[] {"q", "p"}, data.getStateNames(0));
+        }
+    }
+
+    /** Bytes of a column or state name that are not UTF-8 are read as '_', so the names reach Java. */
+    @Test
+    void namesNotUtf8AreReadRepaired() throws IOException {
+        byte[] bytes = {'x', (byte) 0xff, ',', 's', '\n', '1', ',', 'u', (byte) 0xe9, '\n'};
+        Path source = Files.write(folder.resolve("bytes.csv"), bytes);
+        try (DataSet data = new DataSet()) {
+            data.readFile(source.toString(), null, -1, true, Float.NaN);
+            assertEquals("x_[]:1 s[u_]:0 ", contents(data));
         }
     }
 

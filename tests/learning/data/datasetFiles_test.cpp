@@ -120,7 +120,8 @@ TEST(DatasetFiles, ReadEdgeCases) {
 // What a read accepts is what a write gives back: a byte-order mark is no
 // part of the first name, a number no float holds is refused on its line
 // (the records before it stay), and a state name that is not UTF-8 is read
-// with each bad byte as '_', noted once per column and text.
+// with each bad byte as '_', noted once per column and text; so is a column
+// name, and two names read as one are refused as equal names are.
 TEST(DatasetFiles, ReadTextsAndNumbersThatWriteBack) {
     const std::string bom = "\xEF\xBB\xBF";
     const auto range = [](int line, const char* number) {
@@ -128,6 +129,9 @@ TEST(DatasetFiles, ReadTextsAndNumbersThatWriteBack) {
     };
     const auto note = [](int line, const char* written, const char* read) {
         return "Line " + std::to_string(line) + ": '" + written + "' : State not UTF-8, read as '" + read + "'";
+    };
+    const auto nameNote = [](const char* written, const char* read) {
+        return std::string("Line 1: '") + written + "' : Column name not UTF-8, read as '" + read + "'";
     };
     const struct {
         const char* name;
@@ -158,6 +162,14 @@ TEST(DatasetFiles, ReadTextsAndNumbersThatWriteBack) {
          {note(2, "q\xe9", "q_"), note(2, "q\xe9", "q_")}},
         {"a character XML cannot hold", "a\nz\xef\xbf\xbe\n", "", "a:t[z___] / z___", {note(2, "z\xef\xbf\xbe", "z___")}},
         {"UTF-8 stays", "a\n\xc3\xa9t\xc3\xa9\n", "", "a:t[\xc3\xa9t\xc3\xa9] / \xc3\xa9t\xc3\xa9", {}},
+        {"a column name not UTF-8", "a\xff,b\n1,2\n", "", "a_:i b:i / 1 2", {nameNote("a\xff", "a_")}},
+        {"a column's name and state", bom + "q\xe9\xef\xbf\xbf\nq\xe9\n", "", "q____:t[q_] / q_",
+         {nameNote("q\xe9\xef\xbf\xbf", "q____"), note(2, "q\xe9", "q_")}},
+        {"two names read as one", "a\xff,a\xfe\n1,2\n", "Duplicated column name: a_", "a_:i",
+         {nameNote("a\xff", "a_"), nameNote("a\xfe", "a_")}},
+        {"a name read as one written", "a_,a\xff\n1,2\n", "Duplicated column name: a_", "a_:i",
+         {nameNote("a\xff", "a_")}},
+        {"a first line of data is no name", "a\xff\nb\n", "", ":t[a_|b] / a_ / b", {note(1, "a\xff", "a_")}, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

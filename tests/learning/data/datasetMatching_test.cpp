@@ -7,6 +7,7 @@
 
 #include "core/status.h"
 #include "dataset_text.h"
+#include "learning/data/matchingCheck.h"
 #include "network/cases.h"
 
 namespace {
@@ -171,6 +172,9 @@ TEST(DatasetSliceMatching, PlateNodesTakeTheirSliceColumns) {
         {"plate nodes in handle order, columns in index order", {"C_1", "B_2", "B_1", "C_2"}, false,
          {{"B", 2, 1}, {"B", 1, 2}, {"C", 1, 0}, {"C", 2, 3}}},
         {"a node named like a slice", {"B_1", "B_2"}, true, {{"B_1", 0, 0}, {"B", 2, 1}}},
+        // A slice takes one column, the first that reads as it; the others stay unmatched.
+        {"two columns for one slice", {"B_01", "B_2", "B_1", "C_1", "B_+2", "C_01"}, false,
+         {{"B", 1, 0}, {"B", 2, 1}, {"C", 1, 3}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -186,22 +190,28 @@ TEST(DatasetSliceMatching, PlateNodesTakeTheirSliceColumns) {
         std::vector<ColumnDescription> columns;
         for (const std::string& id : row.columns) columns.push_back({id, {0, 1}});
         ZUN_dataset data = Columns(columns);
-        EXPECT_EQ(Entries(net, Matched(data, net)), row.entries);
+        const std::vector<ZUN_dataMatch> matching = Matched(data, net);
+        EXPECT_EQ(Entries(net, matching), row.entries);
+        std::string message;
+        EXPECT_EQ(CheckDataMatching(data, net, matching, message), 0) << message;
     }
 }
 
 // A slice column's state names are recoded to the plate node's outcomes; a
-// continuous column is never read as a slice.
+// continuous column is never read as a slice, and a second column for a
+// slice is left as it is, though its states are no outcomes of the node.
 TEST(DatasetSliceMatching, SliceColumnsAreRecodedLikeTheirNode) {
     ZUN_network net;
     const int b = AddNode(net, "B", {"low", "high"});
     ASSERT_EQ(net.SetTemporalType(b, ZUN_TEMPORAL_PLATE), 0);
     ASSERT_EQ(net.SetSliceCount(3), 0);
-    ZUN_dataset data = Columns({{"B_2", {0, 1, -1}, {"high", "low"}}});
+    ZUN_dataset data = Columns({{"B_2", {0, 1, -1}, {"high", "low"}}, {"B_02", {1, 0, 0}, {"mid", "top"}}});
     data.AddFloatVariable("B_1", NAN);
     EXPECT_EQ(Entries(net, Matched(data, net)), (std::vector<Entry>{{"B", 2, 0}}));
     EXPECT_EQ(data.IntColumn(0), (std::vector<int>{1, 0, -1}));
     EXPECT_EQ(data.GetStateNames(0), (std::vector<std::string>{"low", "high"}));
+    EXPECT_EQ(data.IntColumn(1), (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(data.GetStateNames(1), (std::vector<std::string>{"mid", "top"}));
 }
 
 }  // namespace

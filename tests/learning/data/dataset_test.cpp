@@ -22,6 +22,7 @@ const float kInf = std::numeric_limits<float>::infinity();
 const int kDuplicated = ZUN_DUPLICATED_IDENTIFIER;
 const int kRange = ZUN_OUT_OF_RANGE;
 const int kInvalid = ZUN_INVALID_VALUE;
+const int kIllegal = ZUN_ILLEGAL_IDENTIFIER;
 
 // Describe() (ids, kinds, the visible records with ? for a missing cell),
 // the stored record count and the record index, if any.
@@ -89,6 +90,13 @@ TEST(DatasetModel, VariablesRecordsAndTheIndex) {
          ":i :f :i g:f" + none + " #2"},
         {"renaming", [](ZUN_dataset& d) { return d.SetVariableId(0, "i"); }, 0, "i:i :f :i g:f" + none + " #2"},
         {"renaming beyond the variables", [](ZUN_dataset& d) { return d.SetVariableId(4, "z"); }, kRange,
+         "i:i :f :i g:f" + none + " #2"},
+        // No file format nor Java could carry an id that is not UTF-8 or holds U+FFFF.
+        {"renaming to an id not UTF-8", [](ZUN_dataset& d) { return d.SetVariableId(1, "j\xff"); }, kIllegal,
+         "i:i :f :i g:f" + none + " #2"},
+        {"adding one", [](ZUN_dataset& d) { return d.AddIntVariable("\xc3", -1); }, kIllegal,
+         "i:i :f :i g:f" + none + " #2"},
+        {"or one holding U+FFFF", [](ZUN_dataset& d) { return d.AddFloatVariable("h\xef\xbf\xbf", kNaN); }, kIllegal,
          "i:i :f :i g:f" + none + " #2"},
         {"removing before the variables", [](ZUN_dataset& d) { return d.RemoveVariable(-1); }, kRange,
          "i:i :f :i g:f" + none + " #2"},

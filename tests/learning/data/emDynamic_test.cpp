@@ -19,6 +19,7 @@
 #include "defs/cpt.h"
 #include "learning/data/em.h"
 #include "learning/data/emDiscrete.h"
+#include "learning/data/matchingCheck.h"
 #include "network/nodeVal.h"
 #include "support/dbn_model.h"
 #include "support/dbn_reference_em.h"
@@ -229,6 +230,39 @@ TEST(EmDynamic, SameBitsAtOneAndFourThreads) {
         EXPECT_GT(bits[0].size(), 20u);
         EXPECT_EQ(bits[0], bits[1]) << (autoSlices ? "auto slices" : "fixed slices");
     }
+}
+
+// Columns B_1 and B_01 both read as slice 1 of B: the matching takes B_1,
+// the first, and passes the check EM runs, which refuses a slice matched
+// twice; EM then learns what it learns from the data without B_01.
+TEST(EmDynamic, LearnsFromTheFirstColumnOfASlice) {
+    const auto plate = [](ZUN_network& net) {
+        const int b = AddNode(net, "B", 2);
+        ASSERT_EQ(net.SetTemporalType(b, ZUN_TEMPORAL_PLATE), 0);
+        ASSERT_EQ(net.AddTemporalArc(b, b, 1), 0);
+        ASSERT_EQ(net.SetSliceCount(2), 0);
+    };
+    ZUN_network net;
+    plate(net);
+    ZUN_dataset data = Columns({{"B", {0, 1, 1, 0, 1}}, {"B_1", {1, 0, 1, 1, -1}}, {"B_01", {0, 0, 0, 1, 1}}});
+    const std::vector<ZUN_dataMatch> matching = Matched(data, net);
+    std::vector<std::tuple<int, int, int>> entries;
+    for (const ZUN_dataMatch& m : matching) entries.emplace_back(m.node, m.slice, m.column);
+    EXPECT_EQ(entries, (std::vector<std::tuple<int, int, int>>{{0, 0, 0}, {0, 1, 1}}));
+    std::string message;
+    EXPECT_EQ(CheckDataMatching(data, net, matching, message), 0) << message;
+    double score = 0.0;
+    ASSERT_EQ(NoRandomStart(1.0f).Learn(data, net, matching, &score, nullptr), 0);
+
+    ZUN_network alone;
+    plate(alone);
+    const ZUN_dataset withoutSecond = Columns({{"B", {0, 1, 1, 0, 1}}, {"B_1", {1, 0, 1, 1, -1}}});
+    double aloneScore = 0.0;
+    ASSERT_EQ(NoRandomStart(1.0f).Learn(withoutSecond, alone, {{0, 0, 0}, {0, 1, 1}}, &aloneScore, nullptr), 0);
+    EXPECT_EQ(score, aloneScore);
+    for (const int order : {0, 1})
+        EXPECT_EQ(velom_test::ValuesOf(*TableAt(net, 0, order)), velom_test::ValuesOf(*TableAt(alone, 0, order)))
+            << "order " << order;
 }
 
 // The refusals of Learn and LearnWithRate on dynamic networks, and the

@@ -188,7 +188,8 @@ public class DataSet extends Wrapper {
      * @param missingValue the int that marks a missing cell
      * @throws VELOMException "Unexpected null Java string." (code 0) for a null id; -32
      *     ({@link velom.Status#DUPLICATED_IDENTIFIER}) "... in function addIntVariable" when a
-     *     variable has the same non-empty id
+     *     variable has the same non-empty id; -30 ({@link velom.Status#ILLEGAL_IDENTIFIER}) "... in
+     *     function addIntVariable" for an id holding U+FFFE or U+FFFF, which no data or network file carries
      */
     public synchronized native void addIntVariable(String id, int missingValue);
 
@@ -199,7 +200,8 @@ public class DataSet extends Wrapper {
      * @param missingValue the float that marks a missing cell (NaN marks every non-finite cell)
      * @throws VELOMException "Unexpected null Java string." (code 0) for a null id; -32
      *     ({@link velom.Status#DUPLICATED_IDENTIFIER}) "... in function addFloatVariable" when a
-     *     variable has the same non-empty id
+     *     variable has the same non-empty id; -30 ({@link velom.Status#ILLEGAL_IDENTIFIER}) "... in
+     *     function addFloatVariable" for an id holding U+FFFE or U+FFFF, which no data or network file carries
      */
     public synchronized native void addFloatVariable(String id, float missingValue);
 
@@ -240,7 +242,7 @@ public class DataSet extends Wrapper {
      * state names (see "Integer columns" in the class comment), other numbers a continuous one, and
      * any other text a discrete variable whose state names are its distinct texts. An empty field
      * is missing. A UTF-8 byte-order mark before the first line is passed over, and each byte of a
-     * state name that is not part of a UTF-8 character is read as '_'.
+     * column or state name that is not part of a UTF-8 character is read as '_'.
      *
      * @param file the file's path
      * @param missingToken the text of a missing cell, compared without regard to case; null for
