@@ -113,6 +113,8 @@ public:
     // Handle of the used submodel whose id equals id exactly; ZUN_OUT_OF_RANGE for null or absent.
     int FindSubmodel(const char* id) const;
     bool IdExists(const char* id) const;
+    // An id no submodel has: "Sub" + slot, the number counted up past ids in use.
+    std::string MakeId(int slot) const;
     bool IsValidHandle(int handle) const;
     int GetSubmodelCount() const;
     // Appends the handles of the direct children, in slot order; the number
@@ -152,7 +154,6 @@ private:
     bool LiesBelow(int slot, int ancestor) const;
     // First free slot, growing the array by kGrowthStep when none is left.
     int TakeFreeSlot();
-    std::string MakeId(int slot) const;
 
     ZUN_network* network_;
     std::vector<Slot> slots_;

@@ -19,6 +19,7 @@
 #include "core/status.h"
 #include "core/stringArrays.h"
 #include "formats/text/lexer.h"
+#include "formats/text/networkIdOnRead.h"
 #include "formats/text/textFile.h"
 
 class ZUN_network;
@@ -128,6 +129,10 @@ public:
     int ReportErrorf(int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     ZUN_network& Network() const { return *network_; }
+    // The network's id while the speaker reads: set aside and given by the
+    // network's reads, kept by the readers from the file.
+    ZUN_networkIdOnRead& NetworkIdOnRead() { return networkId_; }
+    const ZUN_networkIdOnRead& NetworkIdOnRead() const { return networkId_; }
     const char* GetMessage() const { return message_; }
     // The current token as last fetched.
     int GetTokenKind() const { return tokenKind_; }
@@ -199,6 +204,7 @@ private:
 
     ZUN_textFile output_;
     ZUN_network* network_;
+    ZUN_networkIdOnRead networkId_;
     std::unique_ptr<ZUN_lexer> lexer_;
     int tokenKind_ = ZUN_TOKEN_UNRECOGNISED;
     const char* tokenText_ = nullptr;

@@ -122,10 +122,8 @@ int ZUN_kiSpeaker::ReadFile(const char* fileName) {
         status = ExpectToken(kIdentifier, "network");
         if (status == 0) status = ExpectToken(kString, nullptr);
         if (status == 0) {
-            ZUN_header& header = Network().Header();
-            header.SetName(GetTokenText());
-            // The placeholder starts with "_", which the identifier check refuses: it is set unchecked.
-            if (header.SetId(GetTokenText()) != 0) header.SetIdUnchecked("_Unnamed_Network_");
+            Network().Header().SetName(GetTokenText());
+            NetworkIdOnRead().KeepOrUnnamed(GetTokenText());
         }
         if (status == 0) status = ReadSection("kb", &ZUN_kiSpeaker::ReadKbStatement, false);
         if (status == 0) status = ReadSection("nodes", &ZUN_kiSpeaker::ReadNodeEntry, false);

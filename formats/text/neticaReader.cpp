@@ -109,8 +109,7 @@ int ZUN_neticaSpeaker::ReadNetworkBlock() {
     status = ExpectToken(kIdentifier, nullptr);
     if (status != 0) return status;
     const std::string id(GetTokenText(), static_cast<size_t>(GetTokenLength()));
-    // The placeholder starts with "_", which the identifier check refuses: it is set unchecked.
-    if (Network().Header().SetId(id.c_str()) != 0) Network().Header().SetIdUnchecked("_Unnamed_Network_");
+    NetworkIdOnRead().KeepOrUnnamed(id.c_str());
     status = ExpectToken(kPunctuator, "{");
     if (status != 0) return status;
     return ReadStatements([this] { return ReadNetworkStatement(); });

@@ -1,7 +1,8 @@
 // Reading and writing whole networks: the speaker is chosen by format id or by
 // the file name's extension, the network is emptied before a read (its log,
-// update listener and node-handle provider survive), and the loading flags
-// relax the editing checks while the speaker reads. A read that cannot start
+// update listener and node-handle provider survive), the loading flags relax
+// the editing checks while the speaker reads, and the network has no id until
+// the speaker is done (its nodes may take any id). A read that cannot start
 // (no reader for the format, a file that does not open or is empty) leaves
 // the network as it was.
 #include <sys/stat.h>
@@ -21,7 +22,8 @@
 namespace {
 
 // Owns the speaker of one read. However the read ends, returned or thrown, the
-// speaker is destroyed and the network's loading flags go back to 0.
+// network takes its id (see ZUN_networkIdOnRead), the speaker is destroyed and
+// the network's loading flags go back to 0.
 class ReadScope {
 public:
     ReadScope(ZUN_network& network, std::unique_ptr<ZUN_fileFormat> speaker)
@@ -29,6 +31,7 @@ public:
     ReadScope(const ReadScope&) = delete;
     ReadScope& operator=(const ReadScope&) = delete;
     ~ReadScope() {
+        speaker_->NetworkIdOnRead().Give();
         speaker_.reset();
         network_.SetLoadingFlags(0);
     }
@@ -80,6 +83,7 @@ void ZUN_network::PrepareForLoad(ZUN_fileFormat& speaker) {
     log_ = std::move(keptLog);
     updateListener_ = keptListener;
     handleProvider_ = keptProvider;
+    speaker.NetworkIdOnRead().SetAside(*this);
 
     int flags = LOADING;
     if (speaker.AllowsDuplicateIds()) flags |= LOADING_DUPLICATE_IDS;

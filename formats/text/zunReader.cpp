@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/identifiers.h"
 #include "core/logger.h"
 #include "core/status.h"
 #include "core/stringArrays.h"
@@ -52,6 +53,7 @@ int ZUN_zunSpeaker::ReadFile(const char* fileName) {
     }
     // The file is one net statement; a file that does not begin with it holds no network.
     const int status = ReadNet();
+    GiveSubmodelIds();
     if (status != 0) {
         CloseLexer();
         return status;
@@ -100,8 +102,7 @@ int ZUN_zunSpeaker::ReadNet() {
     if (status != 0) return status;
     status = ExpectToken(kIdentifier, nullptr);
     if (status != 0) return status;
-    // The placeholder starts with "_", which the identifier check refuses: it is set unchecked.
-    if (Network().Header().SetId(GetTokenText()) != 0) Network().Header().SetIdUnchecked("_Unnamed_Network_");
+    NetworkIdOnRead().KeepOrUnnamed(GetTokenText());
     status = ExpectToken(kPunctuator, "{");
     if (status != 0) return status;
     return ReadStatements([this] { return ReadNetStatement(); });
@@ -118,7 +119,10 @@ int ZUN_zunSpeaker::ReadNetStatement() {
             return ReportError(network.SetNumberOfSamples(value), nullptr);
         }
         if (IsCurrentToken("HEADER"))
-            return ReadBlock("HEADER", [&] { return ReadHeaderStatement(network.Header(), false); });
+            return ReadBlock("HEADER", [&] {
+                return ReadHeaderStatement(network.Header(), false,
+                                           [this](const char* id) { return NetworkIdOnRead().Keep(id); });
+            });
         if (IsCurrentToken("CREATION"))
             return ReportErrorf(ZUN_SYNTAX_ERROR, "ERROR: '%s' : Unknown Net Field", GetTokenText());
         if (IsCurrentToken("SCREEN"))
@@ -143,14 +147,15 @@ int ZUN_zunSpeaker::ReadNetStatement() {
     return ReportErrorf(ZUN_SYNTAX_ERROR, "ERROR: '%s' : Unknown Net Statement", GetTokenText());
 }
 
-int ZUN_zunSpeaker::ReadHeaderStatement(ZUN_header& header, bool isNode) {
+int ZUN_zunSpeaker::ReadHeaderStatement(ZUN_header& header, bool isNode,
+                                        const std::function<int(const char*)>& setId) {
     std::string word;
     if (!CurrentWord(word))
         return ReportErrorf(ZUN_SYNTAX_ERROR, "ERROR: '%s' : Unknown Header Statement", GetTokenText());
     if (IsNamed(word, "ID")) {
         const int status = ReadKeywordValue("ID", kIdentifier);
         if (status != 0) return status;
-        const int set = header.SetId(GetTokenText());
+        const int set = setId(GetTokenText());
         if (set != 0 && !isNode) return ReportError(set, "Invalid ID");
         return set;
     }
@@ -255,8 +260,15 @@ int ZUN_zunSpeaker::ReadSubmodel() {
     int status = ExpectToken(kIdentifier, nullptr);
     if (status != 0) return status;
     const std::string id = GetTokenText();
-    const int handle = Network().Submodels().CreateSubmodel(ZUN_SUBMODEL_HANDLE_BIT, id.c_str());
+    // The stand-in id breaks the identifier rule, so no node takes it, and is
+    // as distinct as the ids of the file. A submodel of the network's id or of
+    // an id read before is refused, as the table refuses it.
+    const int handle = FindSubmodelRead(id.c_str()) >= 0
+                           ? ZUN_OUT_OF_RANGE
+                           : Network().Submodels().CreateSubmodel(ZUN_SUBMODEL_HANDLE_BIT, ("_" + id).c_str());
     if (handle < 0) return ReportErrorf(handle, "ERROR: Couldn't Create Submodel (\"%s\")", id.c_str());
+    Network().Submodels().GetSubmodel(handle)->Header().SetName(id.c_str());
+    submodelIds_.emplace_back(handle, id);
     status = ExpectToken(kPunctuator, "{");
     if (status != 0) return status;
     return ReadStatements([this, handle] { return ReadSubmodelStatement(handle); });
@@ -270,13 +282,20 @@ int ZUN_zunSpeaker::ReadSubmodelStatement(int handle) {
     if (IsCurrentToken("PARENT")) {
         int status = ReadKeywordValue("PARENT", kIdentifier);
         if (status != 0) return status;
-        const int parent = table.FindSubmodel(GetTokenText());
+        const int parent = FindSubmodelRead(GetTokenText());
         status = parent < 0 ? parent : table.SetSubmodel(handle, parent);
         if (status != 0) return ReportErrorf(status, "ERROR: (\"%s\") : Unknown Submodel", GetTokenText());
         return 0;
     }
     if (IsCurrentToken("HEADER"))
-        return ReadBlock("HEADER", [&] { return ReadHeaderStatement(submodel.Header(), false); });
+        return ReadBlock("HEADER", [&] {
+            return ReadHeaderStatement(submodel.Header(), false, [this, handle](const char* id) {
+                if (!IsValidIdentifier(id)) return static_cast<int>(ZUN_ILLEGAL_IDENTIFIER);
+                for (auto& [read, readId] : submodelIds_)
+                    if (read == handle) readId = id;
+                return 0;
+            });
+        });
     if (IsCurrentToken("SCREEN"))
         return ReadBlock("SCREEN", [&] { return ReadScreenStatement(submodel.ScreenAttributes()); });
     if (IsCurrentToken("WINDOWPOSITION"))
@@ -288,6 +307,19 @@ int ZUN_zunSpeaker::ReadSubmodelStatement(int handle) {
         return status;
     }
     return ReadScreenComment(submodel);
+}
+
+int ZUN_zunSpeaker::FindSubmodelRead(const char* id) const {
+    if (NetworkIdOnRead().Keeps(id)) return ZUN_SUBMODEL_HANDLE_BIT;
+    for (const auto& [handle, readId] : submodelIds_)
+        if (readId == id) return handle;
+    return ZUN_OUT_OF_RANGE;
+}
+
+void ZUN_zunSpeaker::GiveSubmodelIds() {
+    ZUN_submodelTable& table = Network().Submodels();
+    for (const auto& [handle, id] : submodelIds_) table.GetSubmodel(handle)->Header().SetIdUnchecked(id.c_str());
+    submodelIds_.clear();
 }
 
 // ---- Nodes ----
@@ -312,7 +344,10 @@ int ZUN_zunSpeaker::ReadNodeStatement(ZUN_node& node) {
     outcomeDocumentation_ = 0;
     if (IsCurrentToken("TYPE")) return ReadType(node);
     if (IsCurrentToken("HEADER"))
-        return ReadBlock("HEADER", [&] { return ReadHeaderStatement(node.Header(), true); });
+        return ReadBlock("HEADER", [&] {
+            return ReadHeaderStatement(node.Header(), true,
+                                       [&node](const char* id) { return node.Header().SetId(id); });
+        });
     if (IsCurrentToken("SCREEN"))
         return ReadBlock("SCREEN", [&] { return ReadScreenStatement(node.Header().ScreenAttributes()); });
     if (IsCurrentToken("TARGET")) {
@@ -324,7 +359,8 @@ int ZUN_zunSpeaker::ReadNodeStatement(ZUN_node& node) {
     if (IsCurrentToken("SUBMODEL")) {
         const int status = ReadKeywordValue("SUBMODEL", kIdentifier);
         if (status != 0) return status;
-        const int moved = node.SetSubmodelById(GetTokenText());
+        const int submodel = FindSubmodelRead(GetTokenText());
+        const int moved = submodel >= 0 ? node.SetSubmodel(submodel) : node.SetSubmodelById(GetTokenText());
         return moved == 0 ? 0 : ReportError(moved, "Invalid submodel");
     }
     if (IsCurrentToken("USER_PROPERTIES"))

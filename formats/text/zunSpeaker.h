@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "formats/text/fileFormat.h"
 
@@ -52,7 +54,9 @@ private:
     bool CurrentWord(std::string& word);
     int ReadNet();
     int ReadNetStatement();
-    int ReadHeaderStatement(ZUN_header& header, bool isNode);
+    // A HEADER statement of header; its ID goes to setId (0 or a status), a
+    // failure reported as "Invalid ID" unless the header is a node's.
+    int ReadHeaderStatement(ZUN_header& header, bool isNode, const std::function<int(const char*)>& setId);
     int ReadScreenStatement(ZUN_visualAttributes& screen);
     int ReadRectangleStatement(ZUN_screenRect& rectangle);
     int ReadRectangleStatement(int& centerX, int& centerY, int& width, int& height);
@@ -61,6 +65,11 @@ private:
     int ReadDocumentationStatement(ZUN_documentation& documentation);
     int ReadSubmodel();
     int ReadSubmodelStatement(int handle);
+    // The root for the network's id, else the submodel read whose id in the
+    // file is id: its handle; ZUN_OUT_OF_RANGE for neither.
+    int FindSubmodelRead(const char* id) const;
+    // Every submodel read takes its id from the file, once the nodes exist.
+    void GiveSubmodelIds();
     int ReadNode();
     int ReadNodeStatement(ZUN_node& node);
     int ReadType(ZUN_node& node);
@@ -95,6 +104,10 @@ private:
     void OpenObject(const char* word, const char* id);
     void CloseObject();
 
+    // Each submodel read: its handle and its id in the file. Until the nodes
+    // exist it has a stand-in id (see ReadSubmodel), as a node may not take
+    // the id of a submodel.
+    std::vector<std::pair<int, std::string>> submodelIds_;
     int outcomeDocumentation_ = 0;  // outcome of the next DOCUMENTATION block in EXTRA_DEFINITION
     unsigned char noisyOr_ = 0;
     unsigned char noisyAnd_ = 0;

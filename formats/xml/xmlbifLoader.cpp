@@ -109,17 +109,12 @@ void XmlBifLoader::OnBifEnd(IXmlReader&) {
 }
 
 void XmlBifLoader::OnNetworkEnd(IXmlReader& reader) {
-    if (!networkId_.empty()) network_.Header().SetId(networkId_.c_str());
     if (networkNamed_) return;
     int line = 0, column = 0;
     reader.GetPosition(line, column);
     Warning("Required element 'NAME' not present in element 'NETWORK'", line, column);
 }
 
-// The id made from the name is given to the network only once its variables
-// are nodes (OnNetworkEnd): a node may not take the id of the network, so a
-// variable named as the network (a network asia with a node asia) could not
-// be made otherwise.
 void XmlBifLoader::OnNetworkName(IXmlReader& reader) {
     networkNamed_ = true;
     const std::string& text = reader.GetText();
@@ -161,8 +156,7 @@ void XmlBifLoader::OnVariableName(IXmlReader& reader) {
     } else {
         id = name;
         MakeValidIdentifier(id);
-        // Taken by a node, or by the network, whose id until OnNetworkEnd is
-        // the one an emptied network has.
+        // Taken by a node (the network has no id while it is read).
         if (network_.IsIdInUse(id.c_str(), -1)) network_.GenerateNodeId(id, network_.GetNumberOfNodes());
     }
     const int handle = network_.AddNode(ZUN_CPT, id.c_str());

@@ -18,6 +18,9 @@ public:
 
     // True when the whole document was read.
     bool Load(const char* fileName);
+    // The id made from the network's NAME, empty without one; the network
+    // takes it once the read is over (see ZUN_networkIdOnRead).
+    const std::string& NetworkId() const { return networkId_; }
 
 private:
     void OnBifStart(IXmlReader& reader);
@@ -51,7 +54,7 @@ private:
     std::vector<std::pair<int, std::string>> givens_;  // the GIVEN parents not yet joined: handle, name
     std::unordered_map<std::string, int> names_;
     bool networkNamed_ = false;
-    std::string networkId_;  // made from the network's NAME, given at the end of NETWORK
+    std::string networkId_;
 
     Binding bif_, networkElement_, networkName_, networkProperty_, variable_, variableName_, outcome_,
         variableProperty_, definition_, for_, given_, tableElement_;

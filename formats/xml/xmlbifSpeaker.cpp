@@ -52,7 +52,9 @@ void WriteDocument(XmlWriter& writer, ZUN_network& network) {
 
 int ZUN_xmlbifSpeaker::ReadFile(const char* fileName) {
     XmlBifLoader loader(Network());
-    return loader.Load(fileName) ? ZUN_OK : ZUN_FILE_IO_FAILED;
+    const bool loaded = loader.Load(fileName);
+    NetworkIdOnRead().Keep(loader.NetworkId().c_str());
+    return loaded ? ZUN_OK : ZUN_FILE_IO_FAILED;
 }
 
 int ZUN_xmlbifSpeaker::WriteFile(const char* fileName) {

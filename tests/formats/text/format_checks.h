@@ -133,8 +133,8 @@ inline bool ExpectCleanLog(const ZUN_network& network, int status, const std::st
 }
 
 // One read of a damaged text: its log, and what was read writing and reading back with the same
-// nodes; unless strict, an empty network is not written, and the read-back may report instead that
-// a damaged file gave the network an identifier one of its nodes also has.
+// nodes (a damaged file may give the network the id of one of its nodes, which reads back too);
+// unless strict, an empty network is not written.
 inline void ExpectCleanRead(const std::string& text, const std::string& extension, const std::set<int>& statuses,
                             bool writes = true, bool strict = false) {
     const TempFile file(text, extension), written("", extension);
@@ -144,11 +144,7 @@ inline void ExpectCleanRead(const std::string& text, const std::string& extensio
     ASSERT_EQ(network.WriteFile(written.Path()), ZUN_OK) << network.Logger().GetLastErrorMessage();
     ZUN_network again;
     EXPECT_EQ(again.ReadFile(written.Path()), ZUN_OK);
-    if (strict || again.Logger().GetNumberOfErrors() == 0) {
-        EXPECT_EQ(again.GetNumberOfNodes(), network.GetNumberOfNodes());
-    } else {
-        EXPECT_NE(std::string(again.Logger().GetErrorMessage(0)).find("Couldn't Create Node"), std::string::npos);
-    }
+    EXPECT_EQ(again.GetNumberOfNodes(), network.GetNumberOfNodes()) << testing::PrintToString(Messages(again));
 }
 
 // Every truncation of the text when asked, then `flips` seeded damages of one to three bytes each.

@@ -6,11 +6,13 @@
 
 #include <cctype>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "formats/text/format_checks.h"
+#include "network/submodels.h"
 #include "support/random_kinds.h"
 #include "support/random_networks.h"
 
@@ -18,23 +20,31 @@ using namespace formats_test;
 
 namespace {
 
+// What a format keeps of the network's id: the id itself, an id made from the network's name, or
+// nothing (the network read back has the id of an emptied network).
+enum class NetworkIdKept { kId, kFromName, kNothing };
+
 // What each writable format cannot hold, once for all cases below: the kinds it has no form for
-// (a network holding one is not written to it) and the kinds it gives back as others.
+// (a network holding one is not written to it), the kinds it gives back as others, the network's
+// id and the submodels.
 struct FormatLimits {
     const char* extension;
     bool decisionsAndUtilities;
     bool noisyMax;
     std::map<int, int> typeAfter;
+    NetworkIdKept networkId;
+    bool submodels;
 };
 
 const FormatLimits kFormats[] = {
-    {".xzun", true, true, {}},
-    {".zun", true, true, {}},
-    {".net", true, true, {{ZUN_TRUTHTABLE, ZUN_CPT}, {ZUN_NOISY_MAX, ZUN_CPT}}},
-    {".dsc", true, true, {{ZUN_TRUTHTABLE, ZUN_CPT}, {ZUN_NOISY_MAX, ZUN_CPT}}},
-    {".dne", true, true, {{ZUN_NOISY_MAX, ZUN_CPT}}},
-    {".erg", false, false, {{ZUN_TRUTHTABLE, ZUN_CPT}}},
-    {".bif", false, false, {{ZUN_TRUTHTABLE, ZUN_CPT}}},  // XMLBIF names variables by their names
+    {".xzun", true, true, {}, NetworkIdKept::kId, true},
+    {".zun", true, true, {}, NetworkIdKept::kId, true},
+    {".net", true, true, {{ZUN_TRUTHTABLE, ZUN_CPT}, {ZUN_NOISY_MAX, ZUN_CPT}}, NetworkIdKept::kNothing, false},
+    {".dsc", true, true, {{ZUN_TRUTHTABLE, ZUN_CPT}, {ZUN_NOISY_MAX, ZUN_CPT}}, NetworkIdKept::kNothing, false},
+    {".dne", true, true, {{ZUN_NOISY_MAX, ZUN_CPT}}, NetworkIdKept::kId, false},
+    {".erg", false, false, {{ZUN_TRUTHTABLE, ZUN_CPT}}, NetworkIdKept::kNothing, false},
+    // XMLBIF names variables and the network by their names
+    {".bif", false, false, {{ZUN_TRUTHTABLE, ZUN_CPT}}, NetworkIdKept::kFromName, false},
 };
 
 bool Holds(const FormatLimits& format, const Nodes& nodes) {
@@ -45,10 +55,14 @@ bool Holds(const FormatLimits& format, const Nodes& nodes) {
     return true;
 }
 
+// What a test checks of a network read back beyond its nodes.
+using ReadBackCheck = std::function<void(const FormatLimits&, ZUN_network& back)>;
+
 // Writes the network in every format that holds its kinds, reads each file back and compares it
 // with the network: ids, names, kinds as the format gives them back, states, parents, tables to
-// what eight decimals keep, positions. The read-back logs nothing. Returns how many formats took it.
-int ExpectReadBackInEveryFormat(ZUN_network& network, const std::string& what) {
+// what eight decimals keep, positions, and what `check` checks. The read-back logs nothing.
+// Returns how many formats took it.
+int ExpectReadBackInEveryFormat(ZUN_network& network, const std::string& what, const ReadBackCheck& check = {}) {
     const Nodes built = Snapshot(network);
     int formats = 0;
     for (const FormatLimits& format : kFormats) {
@@ -64,6 +78,7 @@ int ExpectReadBackInEveryFormat(ZUN_network& network, const std::string& what) {
         EXPECT_EQ(back.ReadFile(file.Path()), ZUN_OK) << file.Content();
         EXPECT_EQ(Messages(back), Strings());
         ExpectSameNetwork(expected, Snapshot(back), format.extension);
+        if (check) check(format, back);
         ++formats;
     }
     return formats;
@@ -285,5 +300,211 @@ TEST(IdsReadBack, RepairedIdsAreNotedAndComeBackFromEveryFormat) {
             network.GetNode(h)->Header().ScreenAttributes().centerX = 10 + 30 * h;
         }
         EXPECT_EQ(ExpectReadBackInEveryFormat(network, std::string("read from ") + c.extension), 7);
+    }
+}
+
+namespace {
+
+// A network named as one of its nodes, and submodels named as nodes.
+struct NamedAsNodeCase {
+    std::string id;    // of the network
+    std::string name;  // of the network
+    Strings nodes;     // ids and names; each node a child of the one before
+    std::vector<std::pair<std::string, std::string>> submodels;  // id and parent id ("" the root)
+    std::map<std::string, std::string> placed;                  // node id, submodel id
+};
+
+// The submodels below the root: id and parent id ("" the root).
+std::map<std::string, std::string> SubmodelTree(const ZUN_network& network) {
+    const ZUN_submodelTable& table = network.Submodels();
+    std::map<std::string, std::string> tree;
+    for (int s = table.GetNextSubmodel(ZUN_ROOT_SUBMODEL); s >= 0; s = table.GetNextSubmodel(s)) {
+        const int parent = table.GetParent(s);
+        tree[table.GetSubmodel(s)->Header().GetId()] =
+            parent == ZUN_ROOT_SUBMODEL ? "" : table.GetSubmodel(parent)->Header().GetId();
+    }
+    return tree;
+}
+
+// The nodes outside the root submodel: node id, submodel id.
+std::map<std::string, std::string> Placements(const ZUN_network& network) {
+    std::map<std::string, std::string> placed;
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+        const ZUN_node& node = *network.GetNode(h);
+        if (node.GetSubmodel() != ZUN_ROOT_SUBMODEL)
+            placed[node.GetId()] = network.Submodels().GetSubmodel(node.GetSubmodel())->Header().GetId();
+    }
+    return placed;
+}
+
+// The case's nodes, each at a position of its own with a table of its own; then the network's id
+// and name, and the submodels, which may take ids that nodes have (a node may not take the id of
+// any submodel, the root's included, so the network's id can only be given once the nodes exist).
+void BuildNamedAsNodes(ZUN_network& network, const NamedAsNodeCase& c) {
+    ASSERT_EQ(network.Header().SetId("Building"), ZUN_OK);  // so that a node may take an emptied network's id
+    for (size_t i = 0; i < c.nodes.size(); ++i) {
+        const int h = network.AddNode(ZUN_CPT, c.nodes[i].c_str());
+        ASSERT_GE(h, 0) << c.nodes[i];
+        if (i > 0) {
+            ASSERT_EQ(network.AddArc(h - 1, h), ZUN_OK);
+        }
+        std::vector<double> table;
+        for (size_t column = 0; column < (i > 0 ? 2u : 1u); ++column) {
+            const double p = 0.1 * static_cast<double>(i + 1) + 0.3 * static_cast<double>(column);
+            table.insert(table.end(), {p, 1.0 - p});
+        }
+        ASSERT_EQ(network.GetNode(h)->GetDefinition()->SetDefinition(table), ZUN_OK);
+        network.GetNode(h)->Header().ScreenAttributes().centerX = 50 + 60 * static_cast<int>(i);
+        network.GetNode(h)->Header().ScreenAttributes().centerY = 40 + 30 * static_cast<int>(i);
+    }
+    ASSERT_EQ(network.Header().SetId(c.id.c_str()), ZUN_OK);
+    ASSERT_EQ(network.Header().SetName(c.name.c_str()), ZUN_OK);
+    ZUN_submodelTable& table = network.Submodels();
+    for (const auto& [id, parent] : c.submodels)
+        ASSERT_GE(table.CreateSubmodel(parent.empty() ? ZUN_ROOT_SUBMODEL : table.FindSubmodel(parent.c_str()),
+                                       id.c_str()),
+                  0)
+            << id;
+    for (const auto& [node, submodel] : c.placed)
+        ASSERT_EQ(network.GetNode(network.FindNode(node.c_str()))->SetSubmodelById(submodel.c_str()), ZUN_OK);
+    const std::map<std::string, std::string> tree(c.submodels.begin(), c.submodels.end());
+    ASSERT_EQ(SubmodelTree(network), tree);
+    ASSERT_EQ(Placements(network), c.placed);
+}
+
+// The id the network read back has: its own, the one made from its name, or an emptied network's.
+std::string NetworkIdReadBack(const FormatLimits& format, const ZUN_network& written) {
+    switch (format.networkId) {
+        case NetworkIdKept::kId: return written.Header().GetId();
+        case NetworkIdKept::kFromName: return IdByTheRule(written.Header().GetName());
+        case NetworkIdKept::kNothing: break;
+    }
+    return ZUN_network().Header().GetId();
+}
+
+}  // namespace
+
+// Networks whose id is one of their nodes' ids (the emptied network's id too), and submodels whose
+// ids are nodes' ids: every format gives back the nodes, the network's id as far as it keeps it,
+// and the submodels with their nodes where it holds them.
+TEST(IdsReadBack, NetworksAndSubmodelsNamedAsTheirNodesComeBackFromEveryFormat) {
+    const std::string emptied = ZUN_network().Header().GetId();  // of a network read from a file
+    const NamedAsNodeCase cases[] = {
+        {"asia", "asia", {"asia", "tub"}, {}, {}},
+        {"tub", "tub", {"asia", "tub", "either"}, {}, {}},
+        {"either", "Chest clinic", {"asia", "tub", "either"}, {}, {}},
+        {"N", "N", {"a", emptied}, {}, {}},
+        {emptied, emptied, {emptied, "b"}, {}, {}},
+        {"c", "c", {"a", "b", "c"}, {{"b", ""}, {"a", "b"}}, {{"c", "b"}, {"a", "a"}}},
+        {"net", "net", {"Sub1", "Sub2"}, {{"Sub2", ""}, {"Sub1", ""}}, {{"Sub1", "Sub1"}}},
+    };
+    for (const NamedAsNodeCase& c : cases) {
+        ZUN_network network;
+        ASSERT_NO_FATAL_FAILURE(BuildNamedAsNodes(network, c)) << c.id;
+        const ReadBackCheck idsAndSubmodels = [&](const FormatLimits& format, ZUN_network& back) {
+            EXPECT_EQ(back.Header().GetId(), NetworkIdReadBack(format, network));
+            if (!format.submodels) return;
+            EXPECT_EQ(SubmodelTree(back), SubmodelTree(network));
+            EXPECT_EQ(Placements(back), c.placed);
+        };
+        EXPECT_EQ(ExpectReadBackInEveryFormat(network, "network " + c.id, idsAndSubmodels), 7);
+    }
+}
+
+// The shared asia network of the MSBN format, named asia like its first node, from every format;
+// then with the id asia too.
+TEST(IdsReadBack, SharedAsiaNamedAsItsFirstNodeComesBackFromEveryFormat) {
+    VELOM_REQUIRE_SHARED_DATA();
+    ZUN_network asia;
+    ASSERT_EQ(asia.ReadFile(velom_test::SharedDataPath("networks/msbn/asia.dsc").c_str()), ZUN_OK);
+    ASSERT_STREQ(asia.Header().GetName(), "asia");
+    ASSERT_EQ(asia.GetNumberOfNodes(), 8);
+    ASSERT_GE(asia.FindNode("asia"), 0);
+    // The file places no node: each gets a place of its own, which XMLBIF keeps.
+    for (int h = asia.GetFirstNode(); h >= 0; h = asia.GetNextNode(h))
+        asia.GetNode(h)->Header().ScreenAttributes().centerX = 10 + 30 * h;
+    const ReadBackCheck sameId = [&](const FormatLimits& format, ZUN_network& back) {
+        EXPECT_EQ(back.Header().GetId(), NetworkIdReadBack(format, asia));
+        const std::string extension = format.extension;
+        const bool namesNetwork = extension != ".net" && extension != ".erg";
+        EXPECT_STREQ(back.Header().GetName(), namesNetwork ? "asia" : ZUN_network().Header().GetName());
+    };
+    EXPECT_EQ(ExpectReadBackInEveryFormat(asia, "asia as read", sameId), 7);
+    ASSERT_EQ(asia.Header().SetId("asia"), ZUN_OK);
+    EXPECT_EQ(ExpectReadBackInEveryFormat(asia, "asia with the id asia", sameId), 7);
+}
+
+namespace {
+
+// A file and what is read from it.
+struct NamingFileCase {
+    const char* extension;
+    std::string text;
+    std::string networkId;
+    Strings nodes;                                 // ids, in handle order
+    std::map<std::string, std::string> submodels;  // id and parent id ("" the root)
+    std::map<std::string, std::string> placed;     // node id, submodel id
+    Strings messages;
+};
+
+// A node statement of the own text format, in the submodel unless that is empty.
+std::string ZunNode(const std::string& id, const std::string& submodel) {
+    return " node " + id + "\n {\n  TYPE = CPT;\n" + (submodel.empty() ? "" : "  SUBMODEL = " + submodel + ";\n") +
+           "  PARENTS = ();\n  DEFINITION = { NAMESTATES = (s, t); PROBABILITIES = (0.25, 0.75); };\n };\n";
+}
+
+}  // namespace
+
+// Files that give the network the id of a node (a KI file, which is only read, too) or of a
+// submodel: the node keeps its id; the network takes its id unless a submodel has it, when it keeps
+// an emptied network's id, else a made-up one. A submodel of the network's id is refused, and the
+// id names the root.
+TEST(IdsReadBack, FilesNamingTheNetworkAsANodeOrASubmodel) {
+    const std::string emptied = ZUN_network().Header().GetId();
+    const NamingFileCase cases[] = {
+        {".dxp",
+         "diagnostic network \"k\"\nkb { NOTES: \"n\"; };\nnodes {\n"
+         "  standard k { type: discrete [2] = 3D { standard s0 { NAME: \"s0\"; }; "
+         "standard s1 { NAME: \"s1\"; }; }; };\n"
+         "  standard m { type: discrete [2] = 3D { standard u { NAME: \"u\"; }; standard v { NAME: \"v\"; }; }; };\n"
+         "};\nnetwork {\n  standard k parent () { PROB: { (); 0.3, 0.7; }; };\n"
+         "  standard m parent (k) { PROB: { (0); 0.5, 0.5; (1); 0.75, 0.25; }; };\n};\n",
+         "k", {"k", "m"}, {}, {}, {}},
+        {".zun", "net N\n{\n submodel S\n {\n };\n HEADER = { ID = S; };\n" + ZunNode("S", "") + "};\n", emptied,
+         {"S"}, {{"S", ""}}, {}, {}},
+        {".zun",
+         "net N\n{\n submodel " + emptied + "\n {\n };\n submodel S\n {\n  PARENT = " + emptied +
+             ";\n };\n HEADER = { ID = S; };\n" + ZunNode(emptied, emptied) + "};\n",
+         "Sub0", {emptied}, {{emptied, ""}, {"S", emptied}}, {{emptied, emptied}}, {}},
+        {".zun", "net S\n{\n submodel S\n {\n };\n" + ZunNode("a", "S") + "};\n", "S", {"a"}, {}, {},
+         {"-2 (line 3) : ERROR: Couldn't Create Submodel (\"S\")"}},
+    };
+    for (const NamingFileCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        ZUN_network network;
+        EXPECT_EQ(network.ReadFile(TempFile(c.text, c.extension).Path()), ZUN_OK);
+        EXPECT_EQ(Messages(network), c.messages);
+        EXPECT_EQ(network.Header().GetId(), c.networkId);
+        Strings nodes;
+        for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
+            nodes.push_back(network.GetNode(h)->GetId());
+        EXPECT_EQ(nodes, c.nodes);
+        EXPECT_EQ(SubmodelTree(network), c.submodels);
+        EXPECT_EQ(Placements(network), c.placed);
+        // A submodel without a HEADER is named by its id.
+        const ZUN_submodelTable& table = network.Submodels();
+        for (int s = table.GetNextSubmodel(ZUN_ROOT_SUBMODEL); s >= 0; s = table.GetNextSubmodel(s))
+            EXPECT_STREQ(table.GetSubmodel(s)->Header().GetName(), table.GetSubmodel(s)->Header().GetId());
+        if (std::string(c.extension) != ".dxp") continue;
+        EXPECT_EQ(ArcCount(network), 1);
+        for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+            network.GetNode(h)->Header().SetName(network.GetNode(h)->GetId());
+            network.GetNode(h)->Header().ScreenAttributes().centerX = 10 + 30 * h;
+        }
+        network.Header().SetName(c.networkId.c_str());
+        const ReadBackCheck networkId = [&](const FormatLimits& format, ZUN_network& back) {
+            EXPECT_EQ(back.Header().GetId(), NetworkIdReadBack(format, network));
+        };
+        EXPECT_EQ(ExpectReadBackInEveryFormat(network, "read from .dxp", networkId), 7);
     }
 }

@@ -339,8 +339,8 @@ void ExpectBifRoundTrip(ZUN_network& original, ZUN_network& back) {
 }
 
 // A network whose name gives the id of one of its nodes: the node keeps that id, and the network
-// gets it too once the nodes are read. A node named as an emptied network (whose id the network
-// holds while it is read) gets a made-up id instead.
+// gets it too once the nodes are read. A node named as an emptied network keeps its id as well, as
+// the network has no id while it is read.
 TEST(XmlbifRoundTrip, NetworksNamedAsOneOfTheirNodes) {
     const struct {
         const char* network;
@@ -351,7 +351,7 @@ TEST(XmlbifRoundTrip, NetworksNamedAsOneOfTheirNodes) {
         {"asia", {"asia", "tub"}, {"asia", "tub"}, "asia"},
         {"tub", {"asia", "tub", "either"}, {"asia", "tub", "either"}, "tub"},
         {"my net", {"my_net", "b"}, {"my_net", "b"}, "my_net"},
-        {"N", {"a", "Unnamed"}, {"a", "Node1"}, "N"},
+        {"N", {"a", "Unnamed"}, {"a", "Unnamed"}, "N"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.network);
