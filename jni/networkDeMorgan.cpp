@@ -69,8 +69,8 @@ std::string TemporalParentText(JNIEnv* env, jobject self, jint node, jint order,
 }
 
 std::string UnitWeightText(JNIEnv* env, jobject self, jint node, const std::string& what, double value) {
-    return what + " " + NumberText(value) + " of node " + QuotedNode(GetJavaNetwork(env, self), node) +
-           " is not within 0..1";
+    return what + " of node " + QuotedNode(GetJavaNetwork(env, self), node) + " (" + NumberText(value) +
+           ") is not within 0..1";
 }
 
 // A type read fails with its negative answer as the status, and reason() as its text.
