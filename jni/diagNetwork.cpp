@@ -325,7 +325,8 @@ JNIEXPORT jint JNICALL Java_velom_DiagNetwork_getFaultIndex__II(JNIEnv* env, job
                 const ZUN_nodeDef& definition = *record->GetDefinition();
                 const ZUN_idArray* ids = definition.GetOutcomeIds();
                 const bool named = ids != nullptr && outcome >= 0 && outcome < definition.GetNumberOfOutcomes();
-                const std::string what = named ? "'" + std::string(ids->GetString(outcome)) + "'" : std::to_string(outcome);
+                const std::string what =
+                    named ? "'" + std::string(ids->GetString(outcome)) + "'" : std::to_string(outcome);
                 return "Outcome " + what + " of node " + QuotedId(*record) + " is not a fault";
             });
         }

@@ -82,7 +82,8 @@ public:
     // The same, with reason(status) as the detail when nothing was logged.
     template <typename Reason>
     [[noreturn]] void Fail(const char* operation, int status, Reason&& reason) const {
-        if (LoggedNothing()) ThrowVelomExceptionWithText(nullptr, operation, status, std::forward<Reason>(reason)(status));
+        if (LoggedNothing())
+            ThrowVelomExceptionWithText(nullptr, operation, status, std::forward<Reason>(reason)(status));
         Fail(operation, status);
     }
 

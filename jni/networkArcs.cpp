@@ -44,8 +44,9 @@ std::string AddArcRefusal(const ZUN_network& network, int parent, int child, int
             const int parentType = from.GetDefinition()->GetType();
             const int childType = to.GetDefinition()->GetType();
             if (!IsArcAllowed(parentType, childType))
-                return std::string("A node of type ") + NodeTypeName(parentType) + " cannot be a parent of a node of type " +
-                       NodeTypeName(childType) + ": the " + arc + " is not allowed";
+                return std::string("A node of type ") + NodeTypeName(parentType) +
+                       " cannot be a parent of a node of type " + NodeTypeName(childType) + ": the " + arc +
+                       " is not allowed";
             if (from.GetTemporalType() == ZUN_TEMPORAL_PLATE)
                 return "The " + arc + " is not allowed: the child of a plate node must be in the plate or terminal";
             return "The " + arc + " is not allowed: the child of a terminal node must be terminal";

@@ -211,7 +211,8 @@ JNIEXPORT jdouble JNICALL Java_velom_Network_getDeMorganParentWeight__II(JNIEnv*
                                                                         jint parentIndex) {
     return RunEntryPoint(env, jdouble{0.0}, [&] {
         const CallLog log(GetJavaNetwork(env, self));
-        return CheckedWeight(log, "GetParentWeight", GetDeMorganDefinition(env, self, node).GetParentWeight(parentIndex),
+        return CheckedWeight(log, "GetParentWeight",
+                             GetDeMorganDefinition(env, self, node).GetParentWeight(parentIndex),
                              [&] { return ParentIndexText(env, self, node, parentIndex); });
     });
 }

@@ -186,7 +186,8 @@ JNIEXPORT jdouble JNICALL Java_velom_Network_getNodeEquationConstant__I(JNIEnv* 
         double value = 0.0;
         const CallLog log(GetJavaNetwork(env, self));
         log.Check("EvaluateConstant", EquationOf(env, self, node).EvaluateConstant(value), [&](int status) {
-            if (status == ZUN_WRONG_NODE_TYPE) return "The equation of " + NodeText(env, self, node) + " is not constant";
+            if (status == ZUN_WRONG_NODE_TYPE)
+                return "The equation of " + NodeText(env, self, node) + " is not constant";
             if (status == ZUN_UNSOLVABLE_EQUATION)
                 return "The equation of " + NodeText(env, self, node) + " cannot be solved for the node";
             return std::string();

@@ -94,7 +94,8 @@ JNIEXPORT jint JNICALL Java_velom_Network_addSubmodel__ILjava_lang_String_2(JNIE
         const int handle = network.CreateSubmodel(parent, text.c_str());
         if (handle < 0) {
             log.Fail("CreateSubmodel", handle, [&](int) {
-                if (!network.Submodels().IsValidHandle(parent)) return "Invalid submodel handle: " + std::to_string(parent);
+                if (!network.Submodels().IsValidHandle(parent))
+                    return "Invalid submodel handle: " + std::to_string(parent);
                 return "Submodel identifier '" + text.str() + "' is already in use";
             });
         }
