@@ -109,6 +109,8 @@ class EngineReasonsTest {
                     "Node identifier 'B' is already in use"),
                 engine("an arc that is not there", () -> bare.deleteArc("B", "A"), -2, "RemoveArc",
                     "There is no arc from 'B' to 'A'"),
+                engine("an XML file in a folder that is not there", () -> bare.writeFile("/nonexistent/velom/net.xzun"),
+                    -103, "WriteFile", "Cannot write the file: /nonexistent/velom/net.xzun"),
                 engine("a network without plate nodes", bare::unroll, -2, "UnrollNetwork",
                     "The network has no temporal structure to unroll"),
                 engine("a state that is no fault", () -> diagnosis.getFaultIndex("A", "State1"), -2, "FindFault",
