@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "core/stringArrays.h"
 #include "decision/diagNetwork.h"
 #include "jni/dependent.h"
 #include "jni/diagOrder.h"
 #include "jni/glue.h"
+#include "jni/refusalTexts.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -26,14 +28,18 @@ ZUN_diagNetwork& DiagnosisOf(JNIEnv* env, jobject self) {
 
 // The fault at the index; else "Invalid fault index <i>; valid indices are 0..<count - 1>",
 // or "...; the network has no faults".
+// "Invalid fault index <i>; valid indices are 0..<count - 1>", or "; the network has no faults".
+std::string InvalidFaultIndexText(const ZUN_diagNetwork& diagnosis, int index) {
+    const int count = static_cast<int>(diagnosis.GetFaults().size());
+    const std::string text = "Invalid fault index " + std::to_string(index);
+    if (count == 0) return text + "; the network has no faults";
+    return text + "; valid indices are 0.." + std::to_string(count - 1);
+}
+
 const std::pair<int, int>& ValidateFaultIndex(const ZUN_diagNetwork& diagnosis, int index) {
     const auto& faults = diagnosis.GetFaults();
     const int count = static_cast<int>(faults.size());
-    if (count == 0)
-        throw std::invalid_argument("Invalid fault index " + std::to_string(index) + "; the network has no faults");
-    if (index < 0 || index >= count)
-        throw std::invalid_argument("Invalid fault index " + std::to_string(index) + "; valid indices are 0.." +
-                                    std::to_string(count - 1));
+    if (index < 0 || index >= count) throw std::invalid_argument(InvalidFaultIndexText(diagnosis, index));
     return faults[static_cast<std::size_t>(index)];
 }
 
@@ -173,7 +179,8 @@ JNIEXPORT void JNICALL Java_velom_DiagNetwork_setSingleFaultAlgorithm(JNIEnv* en
     RunVoidEntryPoint(env, [&] {
         const DependentMonitors monitors(env, self);
         const CallLog log(GetNativeNetwork(env, self));
-        log.Check("SetSingleFaultAlgorithm", DiagnosisOf(env, self).SetSingleFaultAlgorithm(algorithm));
+        log.Check("SetSingleFaultAlgorithm", DiagnosisOf(env, self).SetSingleFaultAlgorithm(algorithm),
+                  [algorithm](int) { return "Invalid single-fault algorithm " + std::to_string(algorithm); });
     });
 }
 
@@ -181,7 +188,8 @@ JNIEXPORT void JNICALL Java_velom_DiagNetwork_setMultiFaultAlgorithm(JNIEnv* env
     RunVoidEntryPoint(env, [&] {
         const DependentMonitors monitors(env, self);
         const CallLog log(GetNativeNetwork(env, self));
-        log.Check("SetMultiFaultAlgorithm", DiagnosisOf(env, self).SetMultiFaultAlgorithm(algorithm));
+        log.Check("SetMultiFaultAlgorithm", DiagnosisOf(env, self).SetMultiFaultAlgorithm(algorithm),
+                  [algorithm](int) { return "Invalid multi-fault algorithm " + std::to_string(algorithm); });
     });
 }
 
@@ -224,7 +232,12 @@ JNIEXPORT void JNICALL Java_velom_DiagNetwork_setPursuedFaults(JNIEnv* env, jobj
             indices.Add(index);
         }
         const CallLog log(GetNativeNetwork(env, self));
-        log.Check("SetPursuedFaults", diagnosis.SetPursuedFaults(indices));
+        log.Check("SetPursuedFaults", diagnosis.SetPursuedFaults(indices), [&](int) {
+            const int faults = static_cast<int>(diagnosis.GetFaults().size());
+            for (const int index : indices)
+                if (index < 0 || index >= faults) return InvalidFaultIndexText(diagnosis, index);
+            return std::string("No fault index is given");
+        });
     });
 }
 
@@ -305,7 +318,18 @@ JNIEXPORT jint JNICALL Java_velom_DiagNetwork_getFaultIndex__II(JNIEnv* env, job
         const DependentMonitors monitors(env, self);
         const CallLog log(GetNativeNetwork(env, self));
         const int index = DiagnosisOf(env, self).FindFault(node, outcome);
-        if (index < 0) log.Fail("FindFault", index);
+        if (index < 0) {
+            log.Fail("FindFault", index, [&](int) {
+                const ZUN_node* record = GetNativeNetwork(env, self).GetNode(node);
+                if (record == nullptr) return "Invalid node handle: " + std::to_string(node);
+                const ZUN_nodeDef& definition = *record->GetDefinition();
+                const ZUN_idArray* ids = definition.GetOutcomeIds();
+                const bool named = ids != nullptr && outcome >= 0 && outcome < definition.GetNumberOfOutcomes();
+                const std::string what =
+                    named ? "'" + std::string(ids->GetString(outcome)) + "'" : std::to_string(outcome);
+                return "Outcome " + what + " of node " + QuotedId(*record) + " is not a fault";
+            });
+        }
         return index;
     });
 }
@@ -392,7 +416,13 @@ JNIEXPORT void JNICALL Java_velom_DiagNetwork_instantiateObservation__II(JNIEnv*
         ZUN_diagNetwork& diagnosis = DiagnosisOf(env, self);
         ValidateOutcomeIndex(GetNativeNetwork(env, self), node, outcome);
         const CallLog log(GetNativeNetwork(env, self));
-        log.Check("InstantiateObservation", diagnosis.InstantiateObservation(node, outcome));
+        log.Check("InstantiateObservation", diagnosis.InstantiateObservation(node, outcome), [&](int status) {
+            const ZUN_node& record = *GetNativeNetwork(env, self).GetNode(node);
+            if (status == ZUN_INVALID_VALUE)
+                return "Node " + QuotedId(record) + " holds evidence propagated from other nodes";
+            return status == ZUN_WRONG_NODE_TYPE ? NodeWithTypeText(record) + " takes no outcome as its observation"
+                                                 : std::string();
+        });
     });
 }
 
@@ -420,7 +450,11 @@ JNIEXPORT void JNICALL Java_velom_DiagNetwork_releaseObservation__I(JNIEnv* env,
         ZUN_diagNetwork& diagnosis = DiagnosisOf(env, self);
         ValidateNodeHandle(GetNativeNetwork(env, self), node);
         const CallLog log(GetNativeNetwork(env, self));
-        log.Check("ReleaseObservation", diagnosis.ReleaseObservation(node));
+        log.Check("ReleaseObservation", diagnosis.ReleaseObservation(node), [&](int status) {
+            const ZUN_node& record = *GetNativeNetwork(env, self).GetNode(node);
+            if (status == ZUN_OUT_OF_RANGE) return "Node " + QuotedId(record) + " has no observation to release";
+            return status == ZUN_WRONG_NODE_TYPE ? NodeWithTypeText(record) + " takes no observation" : std::string();
+        });
     });
 }
 

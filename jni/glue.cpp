@@ -95,6 +95,12 @@ void CallLog::Fail(const char* operation, int status) const {
     ThrowVelomExceptionWithLog(nullptr, operation, status, network_.Logger(), mark_);
 }
 
+bool CallLog::LoggedNothing() const {
+    const int count = network_.Logger().GetNumberOfErrors();
+    // A log shorter than the mark has been emptied or made anew: what it holds was logged since.
+    return count == mark_ || (count < mark_ && count == 0);
+}
+
 void EmptyLog(ZUN_network& network) { network.Logger().Flush(); }
 
 void ThrowJavaVelomException(JNIEnv* env, const velom_exception& error) {

@@ -69,11 +69,29 @@ public:
     void Check(const char* operation, int status) const {
         if (status != 0) Fail(operation, status);
     }
+    // The same, except that a failure the engine logged nothing for carries
+    // reason(status) as its detail: the binding's text of what was wrong,
+    // found from the arguments and the state the refused call left as it was.
+    template <typename Reason>
+    void Check(const char* operation, int status, Reason&& reason) const {
+        if (status != 0) Fail(operation, status, std::forward<Reason>(reason));
+    }
     // Throws the velom_exception of the operation and status, the messages
     // logged since the mark as its detail.
     [[noreturn]] void Fail(const char* operation, int status) const;
+    // The same, with reason(status) as the detail when nothing was logged.
+    template <typename Reason>
+    [[noreturn]] void Fail(const char* operation, int status, Reason&& reason) const {
+        if (LoggedNothing())
+            ThrowVelomExceptionWithText(nullptr, operation, status, std::forward<Reason>(reason)(status));
+        Fail(operation, status);
+    }
 
 private:
+    // True when the log holds no message past the mark (a redirected log
+    // keeps none).
+    bool LoggedNothing() const;
+
     const ZUN_network& network_;
     int mark_;
 };
@@ -84,6 +102,13 @@ void CallWithLog(const ZUN_network& network, const char* operation, Call&& call)
     const CallLog log(network);
     log.Check(operation, std::forward<Call>(call)());
 }
+// The same, with reason(status) as the detail of a failure the engine logged
+// nothing for.
+template <typename Call, typename Reason>
+void CallWithLog(const ZUN_network& network, const char* operation, Call&& call, Reason&& reason) {
+    const CallLog log(network);
+    log.Check(operation, std::forward<Call>(call)(), std::forward<Reason>(reason));
+}
 
 // EmptyLog empties the network's log; CallWithEmptiedLog empties it before
 // CallWithLog, for the operations after which the log holds their own
@@ -93,6 +118,11 @@ template <typename Call>
 void CallWithEmptiedLog(ZUN_network& network, const char* operation, Call&& call) {
     EmptyLog(network);
     CallWithLog(network, operation, std::forward<Call>(call));
+}
+template <typename Call, typename Reason>
+void CallWithEmptiedLog(ZUN_network& network, const char* operation, Call&& call, Reason&& reason) {
+    EmptyLog(network);
+    CallWithLog(network, operation, std::forward<Call>(call), std::forward<Reason>(reason));
 }
 
 // Raise velom.VELOMException in Java: with message and status, or with the
@@ -237,9 +267,11 @@ void ValidateSliceIndex(const ZUN_node& node, int slice);
 // Returns when the node's value holds evidence, set or propagated; else
 // "Node '<id>' has no evidence set".
 void ValidateHasEvidence(const ZUN_node& node);
-// Returns when the text obeys the identifier rule; else "Identifier '<id>' is
-// invalid - it should start with a letter and contain only letters, digits and underscores".
+// Returns when the text obeys the identifier rule; else fails with
+// InvalidIdentifierText: "Identifier '<id>' is invalid - it should start with
+// a letter and contain only letters, digits and underscores".
 void ValidateIdentifier(JNIEnv* env, jstring id);
+std::string InvalidIdentifierText(const std::string& id);
 
 // Calls the int form of an exported function with the handle of the node id
 // in place of the id. When the id does not resolve, the Java exception is left

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jni/glue.h"
@@ -41,10 +42,12 @@ private:
     jobject object_;
 };
 
-// Throws the engine's failure as ThrowVelomException does; 0 returns. For the
-// data set's own operations, which have no network log to report.
-inline void ThrowOnStatus(JNIEnv* env, const char* operation, int status) {
-    if (status != 0) ThrowVelomException(env, operation, status);
+// Throws the engine's failure with reason(status), the binding's text of its
+// cause, as the detail; 0 returns. For the data set's own operations, which
+// have no log to report.
+template <typename Reason>
+void ThrowOnStatus(JNIEnv* env, const char* operation, int status, Reason&& reason) {
+    if (status != 0) ThrowVelomExceptionWithText(env, operation, status, std::forward<Reason>(reason)(status));
 }
 
 // The native object of an owner; "The <className> has been closed" when its

@@ -68,12 +68,14 @@ void ValidateSliceIndex(const ZUN_node& node, int slice) {
                                     std::to_string(count));
 }
 
+std::string InvalidIdentifierText(const std::string& id) {
+    return "Identifier '" + id + "' is invalid - it should start with a letter and contain only letters, digits and "
+           "underscores";
+}
+
 void ValidateIdentifier(JNIEnv* env, jstring id) {
     const JavaStringToUtf8 text(env, id);
-    if (!IsValidIdentifier(text.c_str()))
-        throw std::invalid_argument("Identifier '" + text.str() +
-                                    "' is invalid - it should start with a letter and contain only letters, "
-                                    "digits and underscores");
+    if (!IsValidIdentifier(text.c_str())) throw std::invalid_argument(InvalidIdentifierText(text.str()));
 }
 
 void ValidateHasEvidence(const ZUN_node& node) {

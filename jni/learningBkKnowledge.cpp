@@ -101,12 +101,13 @@ JNIEXPORT void JNICALL Java_velom_learning_BkKnowledge_readFile(JNIEnv* env, job
     });
 }
 
-// The writer reports no text of its own; the detail stays empty.
+// The writer reports no text of its own: the detail names the file.
 JNIEXPORT void JNICALL Java_velom_learning_BkKnowledge_writeFile(JNIEnv* env, jobject self, jstring file) {
     RunVoidEntryPoint(env, [&] {
         ZUN_bkKnowledge& knowledge = KnowledgeOf(env, self);
-        const int status = knowledge.WriteFile(JavaStringToUtf8(env, file).str());
-        if (status != 0) ThrowVelomExceptionWithText(env, "WriteFile", status, std::string());
+        const std::string path = JavaStringToUtf8(env, file).str();
+        const int status = knowledge.WriteFile(path);
+        if (status != 0) ThrowVelomExceptionWithText(env, "WriteFile", status, "Cannot write the file: " + path);
     });
 }
 

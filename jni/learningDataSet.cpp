@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "jni/glueLearning.h"
+#include "jni/refusalTexts.h"
 #include "learning/data/dataset.h"
 #include "learning/data/datasetFiles.h"
 #include "velom_learning_DataSet.h"
@@ -47,6 +49,14 @@ ZUN_dataset& CheckedCell(JNIEnv* env, jobject self, jint variable, jint record, 
     ValidateDataSetRecordIndex(data, variable, record);
     CheckDataSetVariableKind(data, variable, wantDiscrete);
     return data;
+}
+
+// Why a new variable's id was refused: ZUN_ILLEGAL_IDENTIFIER (-30) or
+// ZUN_DUPLICATED_IDENTIFIER (-32).
+std::string VariableIdRefusalText(int status, const std::string& id) {
+    if (status == ZUN_ILLEGAL_IDENTIFIER)
+        return "Variable identifier '" + id + "' holds U+FFFE or U+FFFF, which no data or network file can carry";
+    return "Variable identifier '" + id + "' is already in use";
 }
 
 }  // namespace
@@ -156,7 +166,9 @@ JNIEXPORT void JNICALL Java_velom_learning_DataSet_addIntVariable(JNIEnv* env, j
                                                                  jint missing) {
     RunVoidEntryPoint(env, [&] {
         ZUN_dataset& data = DataSetOf(env, self);
-        ThrowOnStatus(env, "addIntVariable", data.AddIntVariable(JavaStringToUtf8(env, id).str(), missing));
+        const std::string text = JavaStringToUtf8(env, id).str();
+        ThrowOnStatus(env, "addIntVariable", data.AddIntVariable(text, missing),
+                      [&](int status) { return VariableIdRefusalText(status, text); });
     });
 }
 
@@ -164,7 +176,9 @@ JNIEXPORT void JNICALL Java_velom_learning_DataSet_addFloatVariable(JNIEnv* env,
                                                                    jfloat missing) {
     RunVoidEntryPoint(env, [&] {
         ZUN_dataset& data = DataSetOf(env, self);
-        ThrowOnStatus(env, "addFloatVariable", data.AddFloatVariable(JavaStringToUtf8(env, id).str(), missing));
+        const std::string text = JavaStringToUtf8(env, id).str();
+        ThrowOnStatus(env, "addFloatVariable", data.AddFloatVariable(text, missing),
+                      [&](int status) { return VariableIdRefusalText(status, text); });
     });
 }
 
@@ -273,7 +287,24 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_learning_DataSet_discretize(JNIEnv* en
         const double bytesPerInterval = 2 * sizeof(double) + sizeof(std::string) + text.size() + 48;
         RequireMemoryFor(env, "Discretize", static_cast<double>(intervals) * bytesPerInterval);
         std::vector<double> edges;
-        ThrowOnStatus(env, "Discretize", data.Discretize(variable, method, intervals, text, edges));
+        ThrowOnStatus(env, "Discretize", data.Discretize(variable, method, intervals, text, edges), [&](int status) {
+            if (variable < 0 || variable >= data.GetNumberOfVariables())
+                return InvalidIndexText("variable index", variable, data.GetNumberOfVariables(), "the data set");
+            const std::string name = "variable '" + data.GetVariableId(variable) + "'";
+            switch (status) {
+                case ZUN_NO_ITEM:
+                    return "The " + name + " has fewer than two values that are not missing";
+                case ZUN_WRONG_NUM_STATES:
+                    return "A discretization needs two intervals or more, and " + std::to_string(intervals) +
+                           " are asked";
+                case ZUN_ILLEGAL_IDENTIFIER:
+                    return "Invalid discretization method " + std::to_string(method);
+                case ZUN_OUT_OF_RANGE:
+                    return "The values of " + name + " are all the same: they cannot be split into intervals";
+                default:
+                    return std::string();
+            }
+        });
         return ToJavaDoubleArray(env, edges.data(), static_cast<jsize>(edges.size()));
     });
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jni/glueLearning.h"
+#include "jni/refusalTexts.h"
 #include "learning/data/dataset.h"
 #include "learning/structure/pattern.h"
 #include "learning/structure/pc.h"
@@ -148,7 +149,18 @@ JNIEXPORT jobject JNICALL Java_velom_learning_Pattern_makeNetwork(JNIEnv* env, j
         ZUN_network& network = GetJavaNetwork(env, net);
         const CallLog log(network);
         constexpr int kMakeNetworkFailed = -1;
-        if (!pattern.MakeNetwork(dataset, network)) log.Fail("MakeNetwork", kMakeNetworkFailed);
+        // The pattern is left as it was by a failure before its edges are oriented.
+        const int size = pattern.GetSize();
+        const bool cyclic = pattern.HasCycle();
+        if (!pattern.MakeNetwork(dataset, network)) {
+            log.Fail("MakeNetwork", kMakeNetworkFailed, [&](int) {
+                if (dataset.GetNumberOfVariables() < size)
+                    return "The pattern has " + std::to_string(size) + " variables, and the data set only " +
+                           std::to_string(dataset.GetNumberOfVariables());
+                if (cyclic) return std::string("The pattern holds a directed cycle");
+                return std::string("The pattern cannot be oriented into a directed acyclic graph");
+            });
+        }
         return net;
     });
 }

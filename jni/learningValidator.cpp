@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "jni/glueLearning.h"
+#include "jni/refusalTexts.h"
 #include "learning/data/dataset.h"
 #include "learning/data/em.h"
 #include "learning/structure/validator.h"
@@ -50,13 +52,33 @@ int Outcome(JNIEnv* env, ZUN_network& network, int handle, jstring id) {
     return OutcomeIdToIndex(env, network, handle, id);
 }
 
+// Why the validator has no results for the node, having logged nothing: it
+// is no class node, or the validation has not run since it became one.
+std::string NoResultsText(const ZUN_validator& validator, const ZUN_network& network, int handle) {
+    if (validator.FindClassNode(handle) < 0) return "Node " + QuotedNode(network, handle) + " is not a class node";
+    return "There are no results for class node " + QuotedNode(network, handle) +
+           ": run a validation after adding it";
+}
+
 template <typename Node>
 void AddClassNode(JNIEnv* env, jobject self, Node node) {
     RunVoidEntryPoint(env, [&] {
         WithValidator(env, self, [&](ZUN_validator& validator, ZUN_network& network) {
             const int handle = Handle(env, network, node);
             ValidateNodeHandle(network, handle);
-            CallWithLog(network, "AddClassNode", [&] { return validator.AddClassNode(handle); });
+            CallWithLog(network, "AddClassNode", [&] { return validator.AddClassNode(handle); }, [&](int status) {
+                const std::string name = "Node " + QuotedNode(network, handle);
+                switch (status) {
+                    case ZUN_OUT_OF_RANGE:
+                        return name + " has no outcomes and cannot be a class node";
+                    case ZUN_DUPLICATED_IDENTIFIER:
+                        return name + " is a class node already";
+                    case ZUN_ILLEGAL_IDENTIFIER:
+                        return name + " is matched to no column of the data";
+                    default:
+                        return std::string();
+                }
+            });
         });
     });
 }
@@ -68,7 +90,8 @@ jobjectArray ConfusionMatrix(JNIEnv* env, jobject self, Node node) {
         return WithValidator(env, self, [&](ZUN_validator& validator, ZUN_network& network) {
             std::vector<std::vector<int>> matrix;
             const int handle = Handle(env, network, node);
-            CallWithLog(network, "GetConfusionMatrix", [&] { return validator.GetConfusionMatrix(handle, matrix); });
+            CallWithLog(network, "GetConfusionMatrix", [&] { return validator.GetConfusionMatrix(handle, matrix); },
+                        [&](int) { return NoResultsText(validator, network, handle); });
             const LocalRef<jclass> rowType(env, env->FindClass("[I"));
             if (rowType.get() == nullptr) throw java_exception_pending();
             const jsize n = static_cast<jsize>(matrix.size());
@@ -120,7 +143,8 @@ jdouble Accuracy(JNIEnv* env, jobject self, Node node, OutcomeRef outcome) {
     return WithClassOutcome<jdouble>(
         env, self, node, outcome, [&](ZUN_validator& validator, ZUN_network& network, int handle, int index) {
             double accuracy = 0.0;
-            CallWithLog(network, "GetAccuracy", [&] { return validator.GetAccuracy(handle, index, accuracy); });
+            CallWithLog(network, "GetAccuracy", [&] { return validator.GetAccuracy(handle, index, accuracy); },
+                        [&](int) { return NoResultsText(validator, network, handle); });
             return accuracy;
         });
 }
@@ -132,7 +156,8 @@ jobject Roc(JNIEnv* env, jobject self, Node node, OutcomeRef outcome) {
             std::vector<ZUN_curvePoint> points;
             std::vector<double> thresholds;
             double area = 0.0;
-            CallWithLog(network, "GetROC", [&] { return validator.GetROC(handle, index, points, thresholds, area); });
+            CallWithLog(network, "GetROC", [&] { return validator.GetROC(handle, index, points, thresholds, area); },
+                        [&](int) { return NoResultsText(validator, network, handle); });
             return MakeJavaCurve(env, points, area);
         });
 }
@@ -143,8 +168,10 @@ jobject CalibrationCurveB(JNIEnv* env, jobject self, Node node, OutcomeRef outco
         env, self, node, outcome, [&](ZUN_validator& validator, ZUN_network& network, int handle, int index) {
             std::vector<ZUN_curvePoint> points;
             double statistic = 0.0;
-            CallWithLog(network, "GetCalibrationCurveB",
-                        [&] { return validator.GetCalibrationCurveB(handle, index, bins, points, statistic); });
+            CallWithLog(
+                network, "GetCalibrationCurveB",
+                [&] { return validator.GetCalibrationCurveB(handle, index, bins, points, statistic); },
+                [&](int) { return NoResultsText(validator, network, handle); });
             return MakeJavaCurve(env, points, statistic);
         });
 }
@@ -154,8 +181,10 @@ jobject CalibrationCurveMA(JNIEnv* env, jobject self, Node node, OutcomeRef outc
     return WithClassOutcome<jobject>(
         env, self, node, outcome, [&](ZUN_validator& validator, ZUN_network& network, int handle, int index) {
             std::vector<ZUN_curvePoint> points;
-            CallWithLog(network, "GetCalibrationCurveMA",
-                        [&] { return validator.GetCalibrationCurveMA(handle, index, window, points); });
+            CallWithLog(
+                network, "GetCalibrationCurveMA",
+                [&] { return validator.GetCalibrationCurveMA(handle, index, window, points); },
+                [&](int) { return NoResultsText(validator, network, handle); });
             return MakeJavaCurve(env, points, 0.0);
         });
 }

@@ -52,11 +52,15 @@ JNIEXPORT void JNICALL Java_velom_Network_readString(JNIEnv* env, jobject self, 
 JNIEXPORT void JNICALL Java_velom_Network_writeFile(JNIEnv* env, jobject self, jstring path) {
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
-        CallWithEmptiedLog(network, "WriteFile", [&] {
-            const JavaStringToUtf8 fileName(env, path);
-            const NumericLocaleGuard locale;
-            return network.WriteFile(fileName.c_str(), 0, nullptr);
-        });
+        const JavaStringToUtf8 fileName(env, path);
+        CallWithEmptiedLog(
+            network, "WriteFile",
+            [&] {
+                const NumericLocaleGuard locale;
+                return network.WriteFile(fileName.c_str(), 0, nullptr);
+            },
+            // The XML writers log nothing when the file cannot be written.
+            [&](int) { return "Cannot write the file: " + fileName.str(); });
     });
 }
 

@@ -32,13 +32,7 @@ JNIEXPORT void JNICALL Java_velom_Network_addCostArc__Ljava_lang_String_2Ljava_l
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_deleteCostArc__II(JNIEnv* env, jobject self, jint parent, jint child) {
-    RunVoidEntryPoint(env, [&] {
-        ZUN_network& network = GetJavaNetwork(env, self);
-        ValidateNodeHandle(network, parent);
-        ValidateNodeHandle(network, child);
-        CallWithLog(network, "RemoveArc",
-                    [&] { return network.RemoveArc(parent, child, ZUN_network::ARC_LAYER_COST); });
-    });
+    RunVoidEntryPoint(env, [&] { DeleteArcInLayer(env, self, parent, child, ZUN_network::ARC_LAYER_COST); });
 }
 
 JNIEXPORT void JNICALL Java_velom_Network_deleteCostArc__Ljava_lang_String_2Ljava_lang_String_2(JNIEnv* env,

@@ -9,11 +9,14 @@
 #include <string>
 
 #include "core/arrays.h"
+#include "core/status.h"
 #include "defs/demorgan.h"
 #include "jni/definitionChecks.h"
 #include "jni/glue.h"
+#include "jni/refusalTexts.h"
 #include "network/network.h"
 #include "network/node.h"
+#include "network/nodeDef.h"
 #include "velom_Network.h"
 
 namespace {
@@ -48,15 +51,39 @@ Result CallWithTemporalParentIndex(Result (*indexForm)(JNIEnv*, jobject, jint, j
     return indexForm(env, self, node, order, index, args...);
 }
 
-// A type read fails with its negative answer as the status.
-jint CheckedType(const CallLog& log, const char* operation, int type) {
-    if (type < 0) log.Fail(operation, type);
+// The texts of the parameters the definition refuses, the engine logging nothing.
+std::string ParentIndexText(JNIEnv* env, jobject self, jint node, jint parentIndex) {
+    ZUN_network& network = GetJavaNetwork(env, self);
+    const ZUN_node& record = ValidateNodeHandle(network, node);
+    return InvalidIndexText("parent index", parentIndex, record.GetParents().GetSize(), "node " + QuotedId(record));
+}
+
+std::string TemporalParentText(JNIEnv* env, jobject self, jint node, jint order, jint parentIndex) {
+    ZUN_network& network = GetJavaNetwork(env, self);
+    const ZUN_node& record = ValidateNodeHandle(network, node);
+    if (record.GetDefinition()->GetTemporalDefinition(order) == nullptr) return NoTemporalDefinitionText(record, order);
+    ZUN_intArray parents;
+    network.GetTemporalParents(node, order, parents);
+    return InvalidIndexText("temporal parent index", parentIndex, parents.GetSize(),
+                            "node " + QuotedId(record) + " and order " + std::to_string(order));
+}
+
+std::string UnitWeightText(JNIEnv* env, jobject self, jint node, const std::string& what, double value) {
+    return what + " of node " + QuotedNode(GetJavaNetwork(env, self), node) + " (" + NumberText(value) +
+           ") is not within 0..1";
+}
+
+// A type read fails with its negative answer as the status, and reason() as its text.
+template <typename Reason>
+jint CheckedType(const CallLog& log, const char* operation, int type, Reason&& reason) {
+    if (type < 0) log.Fail(operation, type, [&](int) { return reason(); });
     return type;
 }
 
 // A weight read answers -1.0 for a position it does not know.
-jdouble CheckedWeight(const CallLog& log, const char* operation, double weight) {
-    if (weight < 0.0) log.Fail(operation, -1);
+template <typename Reason>
+jdouble CheckedWeight(const CallLog& log, const char* operation, double weight, Reason&& reason) {
+    if (weight < 0.0) log.Fail(operation, -1, [&](int) { return reason(); });
     return weight;
 }
 
@@ -70,7 +97,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setDeMorganPriorBelief__ID(JNIEnv* env
                                                                     jdouble belief) {
     RunVoidEntryPoint(env, [&] {
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("SetPriorBelief", GetDeMorganDefinition(env, self, node).SetPriorBelief(belief));
+        log.Check("SetPriorBelief", GetDeMorganDefinition(env, self, node).SetPriorBelief(belief),
+                  [&](int) { return UnitWeightText(env, self, node, "Prior belief", belief); });
     });
 }
 
@@ -95,7 +123,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setDeMorganParentType__III(JNIEnv* env
                                                                     jint parentIndex, jint type) {
     RunVoidEntryPoint(env, [&] {
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("SetParentType", GetDeMorganDefinition(env, self, node).SetParentType(parentIndex, type));
+        log.Check("SetParentType", GetDeMorganDefinition(env, self, node).SetParentType(parentIndex, type),
+                  [&](int) { return ParentIndexText(env, self, node, parentIndex); });
     });
 }
 
@@ -120,7 +149,8 @@ JNIEXPORT jint JNICALL Java_velom_Network_getDeMorganParentType__II(JNIEnv* env,
                                                                    jint parentIndex) {
     return RunEntryPoint(env, jint{0}, [&] {
         const CallLog log(GetJavaNetwork(env, self));
-        return CheckedType(log, "GetParentType", GetDeMorganDefinition(env, self, node).GetParentType(parentIndex));
+        return CheckedType(log, "GetParentType", GetDeMorganDefinition(env, self, node).GetParentType(parentIndex),
+                           [&] { return ParentIndexText(env, self, node, parentIndex); });
     });
 }
 
@@ -148,7 +178,13 @@ JNIEXPORT void JNICALL Java_velom_Network_setDeMorganParentWeight__IID(JNIEnv* e
     RunVoidEntryPoint(env, [&] {
         const CallLog log(GetJavaNetwork(env, self));
         const int status = GetDeMorganDefinition(env, self, node).SetParentWeight(parentIndex, weight);
-        if (status < 0) log.Fail("SetParentWeight", status);
+        if (status < 0) {
+            log.Fail("SetParentWeight", status, [&](int refused) {
+                if (refused == ZUN_INVALID_VALUE)
+                    return UnitWeightText(env, self, node, "Weight of parent " + std::to_string(parentIndex), weight);
+                return ParentIndexText(env, self, node, parentIndex);
+            });
+        }
     });
 }
 
@@ -176,7 +212,8 @@ JNIEXPORT jdouble JNICALL Java_velom_Network_getDeMorganParentWeight__II(JNIEnv*
     return RunEntryPoint(env, jdouble{0.0}, [&] {
         const CallLog log(GetJavaNetwork(env, self));
         return CheckedWeight(log, "GetParentWeight",
-                             GetDeMorganDefinition(env, self, node).GetParentWeight(parentIndex));
+                             GetDeMorganDefinition(env, self, node).GetParentWeight(parentIndex),
+                             [&] { return ParentIndexText(env, self, node, parentIndex); });
     });
 }
 
@@ -206,7 +243,8 @@ JNIEXPORT jint JNICALL Java_velom_Network_getDeMorganTemporalParentType__III(JNI
     return RunEntryPoint(env, jint{0}, [&] {
         const CallLog log(GetJavaNetwork(env, self));
         return CheckedType(log, "GetTemporalParentType",
-                           GetDeMorganDefinition(env, self, node).GetTemporalParentType(order, parentIndex));
+                           GetDeMorganDefinition(env, self, node).GetTemporalParentType(order, parentIndex),
+                           [&] { return TemporalParentText(env, self, node, order, parentIndex); });
     });
 }
 
@@ -234,7 +272,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setDeMorganTemporalParentType__IIII(JN
     RunVoidEntryPoint(env, [&] {
         const CallLog log(GetJavaNetwork(env, self));
         log.Check("SetTemporalParentType",
-                  GetDeMorganDefinition(env, self, node).SetTemporalParentType(order, parentIndex, type));
+                  GetDeMorganDefinition(env, self, node).SetTemporalParentType(order, parentIndex, type),
+                  [&](int) { return TemporalParentText(env, self, node, order, parentIndex); });
     });
 }
 
@@ -264,7 +303,8 @@ JNIEXPORT jdouble JNICALL Java_velom_Network_getDeMorganTemporalParentWeight__II
     return RunEntryPoint(env, jdouble{0.0}, [&] {
         const CallLog log(GetJavaNetwork(env, self));
         return CheckedWeight(log, "GetTemporalParentWeight",
-                             GetDeMorganDefinition(env, self, node).GetTemporalParentWeight(order, parentIndex));
+                             GetDeMorganDefinition(env, self, node).GetTemporalParentWeight(order, parentIndex),
+                             [&] { return TemporalParentText(env, self, node, order, parentIndex); });
     });
 }
 
@@ -295,7 +335,15 @@ JNIEXPORT void JNICALL Java_velom_Network_setDeMorganTemporalParentWeight__IIID(
     RunVoidEntryPoint(env, [&] {
         const CallLog log(GetJavaNetwork(env, self));
         log.Check("SetTemporalParentWeight",
-                  GetDeMorganDefinition(env, self, node).SetTemporalParentWeight(order, parentIndex, weight));
+                  GetDeMorganDefinition(env, self, node).SetTemporalParentWeight(order, parentIndex, weight),
+                  [&](int status) {
+                      if (status == ZUN_INVALID_VALUE)
+                          return UnitWeightText(env, self, node,
+                                                "Weight of temporal parent " + std::to_string(parentIndex) +
+                                                    " of order " + std::to_string(order),
+                                                weight);
+                      return TemporalParentText(env, self, node, order, parentIndex);
+                  });
     });
 }
 

@@ -3,15 +3,20 @@
 // or deterministic; the bounds of the node's domain and its discretisation
 // intervals; and continuous evidence, which any node's value may take. The
 // String forms map the node id and call the int forms.
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/identifiers.h"
+#include "core/status.h"
 #include "defs/equation.h"
 #include "jni/definitionChecks.h"
 #include "jni/glue.h"
+#include "jni/refusalTexts.h"
 #include "network/network.h"
 #include "network/node.h"
+#include "network/nodeDef.h"
 #include "network/nodeVal.h"
 #include "velom_Network.h"
 
@@ -53,6 +58,41 @@ std::vector<ZUN_discInterval> FromJavaIntervals(JNIEnv* env, jobjectArray interv
         entry.bound = env->GetDoubleField(interval.get(), boundaryField);
     }
     return result;
+}
+
+std::string NodeText(JNIEnv* env, jobject self, jint node) {
+    return "node " + QuotedNode(GetJavaNetwork(env, self), node);
+}
+
+std::string TooFewIntervalsText(std::size_t count) {
+    return "A discretization needs two intervals or more, and " + std::to_string(count) + " are given";
+}
+
+// Why the equation refused the intervals within the bounds: too few, an id
+// given twice, or bounds that do not rise strictly from lower to upper.
+std::string RefusedIntervalsText(const std::string& node, const std::vector<ZUN_discInterval>& intervals,
+                                 double lower, double upper, int status) {
+    const std::size_t n = intervals.size();
+    if (status == ZUN_OUT_OF_RANGE) return TooFewIntervalsText(n);
+    if (status == ZUN_DUPLICATED_IDENTIFIER) {
+        std::set<std::string> made;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string id = intervals[i].id;
+            MakeIdentifierFromString(id, static_cast<int>(i));
+            if (!made.insert(id).second) return "Interval identifier '" + id + "' of " + node + " is given twice";
+        }
+        return std::string();
+    }
+    if (status != ZUN_INVALID_VALUE || n < 2) return std::string();
+    const auto ends = [&](std::size_t i) {
+        return "Interval " + std::to_string(i) + " of " + node + " ends at " + NumberText(intervals[i].bound);
+    };
+    if (!(lower < intervals[0].bound)) return ends(0) + ", not above the lower bound " + NumberText(lower);
+    for (std::size_t i = 1; i <= n - 2; ++i)
+        if (!(intervals[i].bound > intervals[i - 1].bound))
+            return ends(i) + ", not above the end of interval " + std::to_string(i - 1) + " (" +
+                   NumberText(intervals[i - 1].bound) + ")";
+    return ends(n - 2) + ", not below the upper bound " + NumberText(upper);
 }
 
 }  // namespace
@@ -145,7 +185,13 @@ JNIEXPORT jdouble JNICALL Java_velom_Network_getNodeEquationConstant__I(JNIEnv* 
     return RunEntryPoint(env, jdouble{0.0}, [&] {
         double value = 0.0;
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("EvaluateConstant", EquationOf(env, self, node).EvaluateConstant(value));
+        log.Check("EvaluateConstant", EquationOf(env, self, node).EvaluateConstant(value), [&](int status) {
+            if (status == ZUN_WRONG_NODE_TYPE)
+                return "The equation of " + NodeText(env, self, node) + " is not constant";
+            if (status == ZUN_UNSOLVABLE_EQUATION)
+                return "The equation of " + NodeText(env, self, node) + " cannot be solved for the node";
+            return std::string();
+        });
         return jdouble{value};
     });
 }
@@ -187,7 +233,11 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeEquationBounds__IDD(JNIEnv* env
                                                                     jdouble lower, jdouble upper) {
     RunVoidEntryPoint(env, [&] {
         ZUN_equation& equation = EquationOf(env, self, node);
-        CallWithLog(GetJavaNetwork(env, self), "SetBounds", [&] { return equation.SetBounds(lower, upper); });
+        CallWithLog(GetJavaNetwork(env, self), "SetBounds", [&] { return equation.SetBounds(lower, upper); },
+                    [&](int) {
+                        return "The lower bound " + NumberText(lower) + " of " + NodeText(env, self, node) +
+                               " is above its upper bound " + NumberText(upper);
+                    });
     });
 }
 
@@ -247,8 +297,18 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeEquationDiscretization__I_3Lvel
         const std::vector<ZUN_discInterval> list =
             intervals == nullptr ? std::vector<ZUN_discInterval>() : FromJavaIntervals(env, intervals);
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("SetDiscIntervals",
-                  definition.SetDiscIntervals(list, definition.GetLowerBound(), definition.GetUpperBound()));
+        const double lower = definition.GetLowerBound();
+        const double upper = definition.GetUpperBound();
+        log.Check("SetDiscIntervals", definition.SetDiscIntervals(list, lower, upper), [&](int status) {
+            const std::string name = NodeText(env, self, node);
+            if (!list.empty()) return RefusedIntervalsText(name, list, lower, upper, status);
+            // An empty list removes the discretization, which discrete children need.
+            if (status == ZUN_OUT_OF_RANGE)
+                return "Node " + QuotedNode(GetJavaNetwork(env, self), node) + " has no discretization to remove";
+            if (status == ZUN_WRONG_NODE_TYPE)
+                return "The discretization of " + name + " cannot be removed while it has discrete children";
+            return std::string();
+        });
     });
 }
 
@@ -266,7 +326,14 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeEquationUniformDiscretization__
         // Each interval keeps its bound and its generated id.
         RequireMemoryFor(env, "SetUniformDiscIntervals", static_cast<double>(count) * (sizeof(double) + 64));
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("SetUniformDiscIntervals", equation.SetUniformDiscIntervals(count));
+        log.Check("SetUniformDiscIntervals", equation.SetUniformDiscIntervals(count), [&](int status) {
+            if (status == ZUN_WRONG_NUM_STATES)
+                return "A discretization needs two intervals or more, and " + std::to_string(count) + " are asked";
+            if (status == ZUN_OUT_OF_RANGE)
+                return "A uniform discretization needs finite bounds, and " + NodeText(env, self, node) + " has " +
+                       NumberText(equation.GetLowerBound()) + ".." + NumberText(equation.GetUpperBound());
+            return std::string();
+        });
     });
 }
 
@@ -286,7 +353,21 @@ JNIEXPORT void JNICALL Java_velom_Network_setContEvidence__ID(JNIEnv* env, jobje
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
         ZUN_node& record = ValidateNodeHandle(network, node);
-        CallWithLog(network, "SetEvidence", [&] { return record.GetValue()->SetEvidence(double{value}); });
+        CallWithLog(network, "SetEvidence", [&] { return record.GetValue()->SetEvidence(double{value}); },
+                    [&](int status) {
+                        switch (status) {
+                            case ZUN_NO_ITEM:
+                                return "Node " + QuotedId(record) + " has no intervals to place the value " +
+                                       NumberText(value) + " in";
+                            case ZUN_OUT_OF_RANGE:
+                                return "The value " + NumberText(value) + " is outside the intervals of node " +
+                                       QuotedId(record);
+                            case ZUN_WRONG_NODE_TYPE:
+                                return NodeWithTypeText(record) + " takes no number as evidence";
+                            default:
+                                return std::string();
+                        }
+                    });
     });
 }
 
@@ -303,7 +384,11 @@ JNIEXPORT jdouble JNICALL Java_velom_Network_getContEvidence__I(JNIEnv* env, job
         double value = 0.0;
         const CallLog log(network);
         const int status = record.GetValue()->GetEvidence(value);
-        if (status < 0) log.Fail("GetEvidence", status);
+        if (status < 0) {
+            log.Fail("GetEvidence", status, [&](int) {
+                return "The evidence of node " + QuotedId(record) + " is an outcome, not a number";
+            });
+        }
         return jdouble{value};
     });
 }

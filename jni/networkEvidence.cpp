@@ -7,8 +7,10 @@
 #include "core/status.h"
 #include "defs/discreteValues.h"
 #include "jni/glue.h"
+#include "jni/refusalTexts.h"
 #include "network/network.h"
 #include "network/node.h"
+#include "network/nodeDef.h"
 #include "network/nodeVal.h"
 #include "velom_Network.h"
 
@@ -36,6 +38,47 @@ ZUN_beliefVector& GetBeliefVectorValue(JNIEnv* env, jobject network, int handle)
 bool IsControlledValue(const ZUN_nodeVal& value) { return value.HasFlags(ZUN_VALUE_CONTROLLED) && HasEvidence(value); }
 
 bool HasPendingException(JNIEnv* env) { return env->ExceptionCheck() == JNI_TRUE; }
+
+// The binding's text for a node whose value takes no evidence of this kind.
+std::string NoEvidenceText(const ZUN_node& node, int status) {
+    return status == ZUN_WRONG_NODE_TYPE ? NodeWithTypeText(node) + " takes no evidence" : std::string();
+}
+
+// Why the likelihoods were refused for the node.
+std::string RefusedLikelihoodsText(const ZUN_node& node, const std::vector<double>& likelihoods, int status) {
+    const int count = node.GetDefinition()->GetNumberOfOutcomes();
+    switch (status) {
+        case ZUN_OUT_OF_RANGE:
+            return "Node " + QuotedId(node) + " has " + std::to_string(count) + " outcomes, and " +
+                   std::to_string(likelihoods.size()) + " likelihoods are given";
+        case ZUN_INVALID_VALUE:
+            for (std::size_t i = 0; i < likelihoods.size(); ++i)
+                if (likelihoods[i] < 0.0 || likelihoods[i] > 1.0)
+                    return "Likelihood " + std::to_string(i) + " of node " + QuotedId(node) + " (" +
+                           NumberText(likelihoods[i]) + ") is not within 0..1";
+            return std::string();
+        case ZUN_NO_ITEM:
+            return "The likelihoods of node " + QuotedId(node) + " are all zero";
+        default:
+            return NoEvidenceText(node, status);
+    }
+}
+
+// Why the node's outcome cannot be controlled: a descendant holds evidence
+// that is not itself a controlled value.
+std::string UncontrollableText(ZUN_network& network, const ZUN_node& node, int status) {
+    if (status != ZUN_OUT_OF_RANGE) return std::string();
+    ZUN_intArray descendants;
+    if (network.GetDescendants(node.GetHandle(), descendants) == 0) {
+        for (const int h : descendants) {
+            const ZUN_nodeVal& value = *network.GetNode(h)->GetValue();
+            if (value.HasEvidenceOrPropagated() && !value.HasFlags(ZUN_VALUE_CONTROLLED))
+                return "Node " + QuotedId(node) + " cannot be controlled while its descendant " +
+                       QuotedNode(network, h) + " holds evidence";
+        }
+    }
+    return std::string();
+}
 
 }  // namespace
 
@@ -77,7 +120,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setEvidence__II(JNIEnv* env, jobject s
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
         ZUN_node& record = ValidateOutcomeIndex(network, node, outcome);
-        CallWithLog(network, "SetEvidence", [&] { return ValueOf(record).SetEvidence(static_cast<int>(outcome)); });
+        CallWithLog(network, "SetEvidence", [&] { return ValueOf(record).SetEvidence(static_cast<int>(outcome)); },
+                    [&](int status) { return NoEvidenceText(record, status); });
     });
 }
 
@@ -106,7 +150,9 @@ JNIEXPORT void JNICALL Java_velom_Network_setVirtualEvidence__I_3D(JNIEnv* env, 
         ZUN_node& record = ValidateNodeHandle(network, node);
         // A likelihood that is not a number is logged: the log is emptied first
         // and carried by the exception.
-        CallWithEmptiedLog(network, "SetVirtualEvidence", [&] { return ValueOf(record).SetVirtualEvidence(values); });
+        CallWithEmptiedLog(
+            network, "SetVirtualEvidence", [&] { return ValueOf(record).SetVirtualEvidence(values); },
+            [&](int status) { return RefusedLikelihoodsText(record, values, status); });
     });
 }
 
@@ -128,7 +174,12 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getVirtualEvidence__I(JNIEnv* 
         std::vector<double> values;
         const CallLog log(network);
         const int status = record.GetValue()->GetVirtualEvidence(values);
-        if (status < 0) log.Fail("GetVirtualEvidence", status);
+        if (status < 0) {
+            log.Fail("GetVirtualEvidence", status, [&](int refused) {
+                if (refused == ZUN_OUT_OF_RANGE) return "Node " + QuotedId(record) + " has no virtual evidence";
+                return NoEvidenceText(record, refused);
+            });
+        }
         return ToJavaDoubleArray(env, values.data(), static_cast<jsize>(values.size()));
     });
 }
@@ -220,7 +271,10 @@ JNIEXPORT void JNICALL Java_velom_Network_clearEvidence__I(JNIEnv* env, jobject 
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
         ZUN_node& record = ValidateNodeHandle(network, node);
-        CallWithLog(network, "ClearEvidence", [&] { return ValueOf(record).ClearEvidence(); });
+        CallWithLog(network, "ClearEvidence", [&] { return ValueOf(record).ClearEvidence(); }, [&](int status) {
+            if (status == ZUN_OUT_OF_RANGE) return "Node " + QuotedId(record) + " has no evidence to clear";
+            return NoEvidenceText(record, status);
+        });
     });
 }
 
@@ -250,7 +304,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__II(JNIEnv* env, jo
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateOutcomeIndex(network, node, outcome);
         ZUN_beliefVector& value = GetBeliefVectorValue(env, self, node);
-        CallWithLog(network, "ControlValue", [&] { return value.ControlValue(outcome); });
+        CallWithLog(network, "ControlValue", [&] { return value.ControlValue(outcome); },
+                    [&](int status) { return UncontrollableText(network, *network.GetNode(node), status); });
     });
 }
 
@@ -275,7 +330,11 @@ JNIEXPORT jint JNICALL Java_velom_Network_getControlledValue__I(JNIEnv* env, job
     return RunEntryPoint(env, jint{0}, [&] {
         const ZUN_beliefVector& value = GetBeliefVectorValue(env, self, node);
         const CallLog log(GetJavaNetwork(env, self));
-        if (!IsControlledValue(value)) log.Fail("GetControlledValue", ZUN_OUT_OF_RANGE);
+        if (!IsControlledValue(value)) {
+            log.Fail("GetControlledValue", ZUN_OUT_OF_RANGE, [&](int) {
+                return "Node " + QuotedNode(GetJavaNetwork(env, self), node) + " has no controlled value";
+            });
+        }
         const int outcome = value.GetEvidence();
         if (outcome < 0) log.Fail("GetControlledValue", outcome);
         return outcome;

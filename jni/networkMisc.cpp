@@ -73,7 +73,8 @@ JNIEXPORT void JNICALL Java_velom_Network_redirectLog__Ljava_lang_String_2(JNIEn
         ZUN_network& network = GetJavaNetwork(env, self);
         const JavaStringToUtf8 file(env, path);
         if (network.Logger().RedirectToFile(file.c_str(), nullptr) != 0)
-            ThrowVelomException(env, "RedirectToFile", kRedirectFailed);
+            ThrowVelomExceptionWithText(env, "RedirectToFile", kRedirectFailed,
+                                        "Cannot open the log file for writing: " + file.str());
     });
 }
 

@@ -1,8 +1,12 @@
 // velom.Network: adding, retyping, deleting, marginalising, finding, walking,
 // naming and describing nodes. The String form of a method maps the id to the
 // handle and calls the int form.
+#include <string>
+
 #include "core/arrays.h"
+#include "core/status.h"
 #include "jni/glue.h"
+#include "jni/refusalTexts.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -19,17 +23,20 @@ JNIEXPORT jint JNICALL Java_velom_Network_addNode__ILjava_lang_String_2(JNIEnv* 
     return RunEntryPoint(env, jint{0}, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
         const CallLog log(network);
-        int handle = 0;
-        if (id == nullptr) {
-            handle = network.AddNode(type, nullptr);
-        } else {
+        std::string given;
+        if (id != nullptr) {
             // Every id breaking the identifier rule is refused here, also those
             // the network would accept unchecked or replace by one of its own.
             ValidateIdentifier(env, id);
-            const JavaStringToUtf8 text(env, id);
-            handle = network.AddNode(type, text.c_str());
+            given = JavaStringToUtf8(env, id).str();
         }
-        if (handle < 0) log.Fail("AddNode", handle);
+        const int handle = network.AddNode(type, id == nullptr ? nullptr : given.c_str());
+        if (handle < 0) {
+            log.Fail("AddNode", handle, [&](int status) {
+                if (status == ZUN_WRONG_NODE_TYPE) return InvalidNodeTypeText(type);
+                return status == ZUN_OUT_OF_RANGE && id != nullptr ? NodeIdInUseText(network, given) : std::string();
+            });
+        }
         return handle;
     });
 }
@@ -52,7 +59,9 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeType__II(JNIEnv* env, jobject s
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
         ZUN_node& record = ValidateNodeHandle(network, node);
-        CallWithLog(network, "setNodeType", [&] { return record.ChangeType(type); });
+        CallWithLog(network, "setNodeType", [&] { return record.ChangeType(type); }, [type](int status) {
+            return status == ZUN_WRONG_NODE_TYPE ? InvalidNodeTypeText(type) : std::string();
+        });
     });
 }
 
@@ -124,7 +133,9 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeId__ILjava_lang_String_2(JNIEnv
         ZUN_node& record = ValidateNodeHandle(network, node);
         ValidateIdentifier(env, id);
         const JavaStringToUtf8 text(env, id);
-        CallWithLog(network, "SetId", [&] { return record.Header().SetId(text.c_str()); });
+        CallWithLog(network, "SetId", [&] { return record.Header().SetId(text.c_str()); }, [&](int status) {
+            return status == ZUN_DUPLICATED_IDENTIFIER ? NodeIdInUseText(network, text.str()) : std::string();
+        });
     });
 }
 

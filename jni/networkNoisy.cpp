@@ -13,6 +13,7 @@
 #include "defs/noisyMax.h"
 #include "jni/definitionChecks.h"
 #include "jni/glue.h"
+#include "jni/refusalTexts.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -105,8 +106,15 @@ JNIEXPORT void JNICALL Java_velom_Network_setNoisyParentStrengths__II_3I(JNIEnv*
                                         " and got " + std::to_string(order.GetSize()));
         // An order that is not a permutation of the parent's outcomes is refused
         // by the definition; that refusal is reported rather than dropped.
-        CallWithLog(*definition.GetNetwork(), "SetParentOutcomeStrengths",
-                    [&] { return definition.SetParentOutcomeStrengths(parentIndex, order); });
+        CallWithLog(
+            *definition.GetNetwork(), "SetParentOutcomeStrengths",
+            [&] { return definition.SetParentOutcomeStrengths(parentIndex, order); }, [&](int) {
+                const ZUN_network& network = *definition.GetNetwork();
+                const int parent = NodeOf(definition).GetParents()[parentIndex];
+                return StrengthOrderText("The strengths of parent " + std::to_string(parentIndex) + " of node " +
+                                             QuotedId(NodeOf(definition)),
+                                         count, "node " + QuotedNode(network, parent));
+            });
     });
 }
 
@@ -213,8 +221,13 @@ JNIEXPORT void JNICALL Java_velom_Network_setNoisyHenrionDefinition__I_3D(JNIEnv
                                         std::to_string(henrion.GetSize()) + " and got " + std::to_string(length));
         env->GetDoubleArrayRegion(probabilities, 0, length, henrion.GetItems());
         // A refused entry is logged: the log is emptied first and carried by the exception.
-        CallWithEmptiedLog(*definition.GetNetwork(), "SetHenrionProbabilities",
-                           [&] { return definition.SetHenrionProbabilities(henrion); });
+        CallWithEmptiedLog(
+            *definition.GetNetwork(), "SetHenrionProbabilities",
+            [&] { return definition.SetHenrionProbabilities(henrion); }, [&](int status) {
+                if (status != ZUN_OUT_OF_RANGE) return std::string();
+                return "Each column of the Henrion probabilities of node " + QuotedId(NodeOf(definition)) +
+                       " for the strongest outcome of a parent must be 1 in its last entry and 0 elsewhere";
+            });
     });
 }
 

@@ -3,14 +3,17 @@
 // node id to the handle (and the outcome id to the index) and call the int forms.
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/arrays.h"
+#include "core/identifiers.h"
 #include "core/status.h"
 #include "core/stringArrays.h"
 #include "defs/discDef.h"
 #include "jni/discreteDefinition.h"
 #include "jni/glue.h"
+#include "jni/refusalTexts.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -39,6 +42,38 @@ std::vector<std::string> AcceptedOutcomeIds(JNIEnv* env, jobjectArray ids) {
     texts.reserve(static_cast<std::size_t>(accepted.GetSize()));
     for (int i = 0; i < accepted.GetSize(); ++i) texts.emplace_back(accepted.GetString(i));
     return texts;
+}
+
+// Why the node's definition refused an edit of its outcomes with the status,
+// having logged nothing: its outcome list cannot be edited at all, or the
+// edit's own reason for ZUN_OUT_OF_RANGE.
+template <typename OutOfRange>
+std::string OutcomeEditRefusal(const ZUN_node& node, int status, OutOfRange&& outOfRange) {
+    const ZUN_nodeDef& definition = *node.GetDefinition();
+    if (status == ZUN_WRONG_NODE_TYPE) {
+        const std::string kind = std::string(" of type ") + NodeTypeName(definition.GetType());
+        if (definition.GetNumberOfOutcomes() <= 0) return "Node " + QuotedId(node) + kind + " has no outcomes";
+        return "The outcomes of node " + QuotedId(node) + kind + " are fixed";
+    }
+    return status == ZUN_OUT_OF_RANGE ? std::forward<OutOfRange>(outOfRange)() : std::string();
+}
+
+// An id refused for an outcome of the node: not an identifier, or held by another outcome.
+std::string RefusedOutcomeIdText(const ZUN_node& node, const std::string& id) {
+    if (!IsValidIdentifier(id.c_str())) return InvalidIdentifierText(id);
+    return "Outcome identifier '" + id + "' is already in use in node " + QuotedId(node);
+}
+
+// Why a new outcome list was refused: an id that is no identifier, one given
+// twice, or fewer than two outcomes.
+std::string RefusedOutcomeListText(const std::vector<std::string>& ids) {
+    for (const std::string& id : ids)
+        if (!IsValidIdentifier(id.c_str())) return InvalidIdentifierText(id);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (ids[i] == ids[j]) return "Outcome identifier '" + ids[i] + "' is given twice";
+    if (ids.size() < 2) return "A node needs two outcomes or more, and " + std::to_string(ids.size()) + " are given";
+    return std::string();
 }
 
 }  // namespace
@@ -99,7 +134,9 @@ JNIEXPORT void JNICALL Java_velom_Network_addOutcome__ILjava_lang_String_2(JNIEn
         ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
         const JavaStringToUtf8 text(env, id);
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("AddOutcome", record.GetDefinition()->AddOutcome(text.c_str()));
+        log.Check("AddOutcome", record.GetDefinition()->AddOutcome(text.c_str()), [&](int status) {
+            return OutcomeEditRefusal(record, status, [&] { return RefusedOutcomeIdText(record, text.str()); });
+        });
     });
 }
 
@@ -116,7 +153,15 @@ JNIEXPORT void JNICALL Java_velom_Network_insertOutcome__IILjava_lang_String_2(J
         const JavaStringToUtf8 text(env, id);
         // The definition checks the position against its outcome count.
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("InsertOutcome", record.GetDefinition()->InsertOutcome(position, text.c_str()));
+        log.Check("InsertOutcome", record.GetDefinition()->InsertOutcome(position, text.c_str()), [&](int status) {
+            return OutcomeEditRefusal(record, status, [&] {
+                const int count = record.GetDefinition()->GetNumberOfOutcomes();
+                if (position < 0 || position > count)
+                    return "Invalid outcome position " + std::to_string(position) + " for node " + QuotedId(record) +
+                           ", valid positions are 0.." + std::to_string(count);
+                return RefusedOutcomeIdText(record, text.str());
+            });
+        });
     });
 }
 
@@ -129,7 +174,11 @@ JNIEXPORT void JNICALL Java_velom_Network_deleteOutcome__II(JNIEnv* env, jobject
     RunVoidEntryPoint(env, [&] {
         ZUN_node& record = ValidateOutcomeIndex(GetJavaNetwork(env, self), node, outcome);
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("RemoveOutcome", record.GetDefinition()->RemoveOutcome(outcome));
+        log.Check("RemoveOutcome", record.GetDefinition()->RemoveOutcome(outcome), [&](int status) {
+            return OutcomeEditRefusal(record, status, [&] {
+                return "Node " + QuotedId(record) + " has two outcomes, the fewest a node can have";
+            });
+        });
     });
 }
 
@@ -166,7 +215,13 @@ JNIEXPORT void JNICALL Java_velom_Network_setOutcomes__I_3Ljava_lang_String_2_3I
         const std::vector<std::string> accepted = AcceptedOutcomeIds(env, ids);
         const CallLog log(GetJavaNetwork(env, self));
         log.Check("ChangeOrderOfOutcomesWithAddAndRemove",
-                  record.GetDefinition()->ChangeOrderOfOutcomesWithAddAndRemove(accepted, oldIndex));
+                  record.GetDefinition()->ChangeOrderOfOutcomesWithAddAndRemove(accepted, oldIndex), [&](int status) {
+                      return OutcomeEditRefusal(record, status, [&] {
+                          std::vector<std::string> given;
+                          FromJavaStringArray(env, ids, given);
+                          return RefusedOutcomeListText(given);
+                      });
+                  });
     });
 }
 
@@ -182,7 +237,9 @@ JNIEXPORT void JNICALL Java_velom_Network_setOutcomeId__IILjava_lang_String_2(JN
         // The definition judges the id: invalid and taken ids come back as ZUN_OUT_OF_RANGE.
         const JavaStringToUtf8 text(env, id);
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("RenameOutcome", record.GetDefinition()->RenameOutcome(outcome, text.c_str()));
+        log.Check("RenameOutcome", record.GetDefinition()->RenameOutcome(outcome, text.c_str()), [&](int status) {
+            return OutcomeEditRefusal(record, status, [&] { return RefusedOutcomeIdText(record, text.str()); });
+        });
     });
 }
 

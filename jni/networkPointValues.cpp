@@ -1,13 +1,43 @@
 // velom.Network: the numbers attached to a discrete node's outcomes, either
 // one point value per outcome or the bounds of consecutive intervals. The
 // String forms map the node id to the handle and call the int forms.
+#include <string>
 #include <vector>
 
 #include "core/arrays.h"
+#include "core/status.h"
 #include "defs/discDef.h"
 #include "jni/discreteDefinition.h"
 #include "jni/glue.h"
+#include "jni/refusalTexts.h"
+#include "network/network.h"
 #include "velom_Network.h"
+
+namespace {
+
+// "Node '<id>' has no <what>", for the reads and removals of numbers it does not have.
+std::string NoNumbersText(JNIEnv* env, jobject self, jint node, const char* what) {
+    return "Node " + QuotedNode(GetJavaNetwork(env, self), node) + " has no " + what;
+}
+
+// Why the bounds were refused: too few, or not in order.
+std::string RefusedBoundsText(const std::vector<double>& bounds, int status) {
+    if (status == ZUN_OUT_OF_RANGE && bounds.size() < 3)
+        return "Intervals need 3 bounds or more (two outcomes), and " + std::to_string(bounds.size()) +
+               " are given";
+    if (status != ZUN_INVALID_VALUE) return std::string();
+    for (std::size_t i = 1; i < bounds.size(); ++i) {
+        if (bounds[i] < bounds[i - 1])
+            return "Interval bound " + std::to_string(i) + " (" + NumberText(bounds[i]) + ") is below bound " +
+                   std::to_string(i - 1) + " (" + NumberText(bounds[i - 1]) + ")";
+        if (i >= 2 && bounds[i] == bounds[i - 1] && bounds[i - 1] == bounds[i - 2])
+            return "Interval bounds " + std::to_string(i - 2) + " to " + std::to_string(i) + " are all " +
+                   NumberText(bounds[i]) + ": two intervals in a row have no width";
+    }
+    return std::string();
+}
+
+}  // namespace
 
 // ---- Point values ----
 
@@ -24,7 +54,8 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_hasPointValues__Ljava_lang_String_
 JNIEXPORT void JNICALL Java_velom_Network_removePointValues__I(JNIEnv* env, jobject self, jint node) {
     RunVoidEntryPoint(env, [&] {
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("RemovePointValues", GetDiscreteDefinition(env, self, node).RemovePointValues());
+        log.Check("RemovePointValues", GetDiscreteDefinition(env, self, node).RemovePointValues(),
+                  [&](int) { return NoNumbersText(env, self, node, "point values"); });
     });
 }
 
@@ -39,7 +70,11 @@ JNIEXPORT void JNICALL Java_velom_Network_setPointValues__I_3D(JNIEnv* env, jobj
         ZUN_discDef& definition = GetDiscreteDefinition(env, self, node);
         const std::vector<double> points = FromJavaDoubleArray(env, values, "Point values");
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("SetPointValues", definition.SetPointValues(points));
+        log.Check("SetPointValues", definition.SetPointValues(points), [&](int) {
+            return "Node " + QuotedNode(GetJavaNetwork(env, self), node) + " has " +
+                   std::to_string(definition.GetNumberOfOutcomes()) + " outcomes, and " +
+                   std::to_string(points.size()) + " point values are given";
+        });
     });
 }
 
@@ -52,7 +87,8 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getPointValues__I(JNIEnv* env,
     return RunEntryPoint(env, jdoubleArray{nullptr}, [&] {
         ZUN_doubleArray points;
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("GetPointValues", GetDiscreteDefinition(env, self, node).GetPointValues(points));
+        log.Check("GetPointValues", GetDiscreteDefinition(env, self, node).GetPointValues(points),
+                  [&](int) { return NoNumbersText(env, self, node, "point values"); });
         return ToJavaDoubleArray(env, points);
     });
 }
@@ -77,7 +113,8 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_hasIntervals__Ljava_lang_String_2(
 JNIEXPORT void JNICALL Java_velom_Network_removeIntervals__I(JNIEnv* env, jobject self, jint node) {
     RunVoidEntryPoint(env, [&] {
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("RemoveIntervals", GetDiscreteDefinition(env, self, node).RemoveIntervals());
+        log.Check("RemoveIntervals", GetDiscreteDefinition(env, self, node).RemoveIntervals(),
+                  [&](int) { return NoNumbersText(env, self, node, "intervals"); });
     });
 }
 
@@ -94,7 +131,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setIntervals__I_3DZ(JNIEnv* env, jobje
         // order, and fits the number of outcomes to them first.
         const std::vector<double> values = FromJavaDoubleArray(env, bounds, "Interval bounds");
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("SetIntervals", definition.SetIntervals(values, clearIds != JNI_FALSE));
+        log.Check("SetIntervals", definition.SetIntervals(values, clearIds != JNI_FALSE),
+                  [&](int status) { return RefusedBoundsText(values, status); });
     });
 }
 
@@ -108,7 +146,8 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getIntervals__I(JNIEnv* env, j
     return RunEntryPoint(env, jdoubleArray{nullptr}, [&] {
         ZUN_doubleArray values;
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("GetIntervals", GetDiscreteDefinition(env, self, node).GetIntervals(values));
+        log.Check("GetIntervals", GetDiscreteDefinition(env, self, node).GetIntervals(values),
+                  [&](int) { return NoNumbersText(env, self, node, "intervals"); });
         return ToJavaDoubleArray(env, values);
     });
 }

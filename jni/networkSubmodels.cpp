@@ -3,6 +3,9 @@
 // ids, names, descriptions and rectangles, and moving nodes and submodels
 // between them. No method empties the error log. The String form of a method
 // maps the submodel id (and the node id) to handles and runs the int form.
+#include <string>
+
+#include "core/status.h"
 #include "jni/glue.h"
 #include "jni/screenGeometry.h"
 #include "jni/submodelHandles.h"
@@ -24,11 +27,24 @@ void MoveNode(ZUN_network& network, int submodel, int node) {
     CallWithLog(network, "SetSubmodel", [&] { return record.SetSubmodel(submodel); });
 }
 
-// The submodel to move is checked before its new parent.
+// The submodel's id quoted, for the binding's texts.
+std::string QuotedSubmodel(ZUN_network& network, int submodel) {
+    const char* id = ValidateSubmodelHandle(network, submodel).Header().GetId();
+    return "'" + std::string(id == nullptr ? "" : id) + "'";
+}
+
+// The submodel to move is checked before its new parent. The main submodel,
+// a submodel itself and those inside it cannot take it.
 void MoveSubmodel(ZUN_network& network, int newParent, int submodel) {
     ValidateSubmodelHandle(network, submodel);
     ValidateSubmodelHandle(network, newParent);
-    CallWithLog(network, "SetSubmodel", [&] { return network.SetSubmodelParent(submodel, newParent); });
+    CallWithLog(network, "SetSubmodel", [&] { return network.SetSubmodelParent(submodel, newParent); }, [&](int) {
+        if (submodel == GetMainSubmodelHandle(network)) return std::string("The main submodel cannot be moved");
+        const std::string moved = QuotedSubmodel(network, submodel);
+        if (newParent == submodel) return "Submodel " + moved + " cannot be moved into itself";
+        return "Submodel " + moved + " cannot be moved into " + QuotedSubmodel(network, newParent) +
+               ", which lies inside it";
+    });
 }
 
 ZUN_header& HeaderOf(JNIEnv* env, jobject self, jint submodel) {
@@ -76,7 +92,13 @@ JNIEXPORT jint JNICALL Java_velom_Network_addSubmodel__ILjava_lang_String_2(JNIE
         // The parent is left to the table, which refuses a bad one with ZUN_OUT_OF_RANGE.
         const CallLog log(network);
         const int handle = network.CreateSubmodel(parent, text.c_str());
-        if (handle < 0) log.Fail("CreateSubmodel", handle);
+        if (handle < 0) {
+            log.Fail("CreateSubmodel", handle, [&](int) {
+                if (!network.Submodels().IsValidHandle(parent))
+                    return "Invalid submodel handle: " + std::to_string(parent);
+                return "Submodel identifier '" + text.str() + "' is already in use";
+            });
+        }
         return handle;
     });
 }
@@ -93,7 +115,8 @@ JNIEXPORT void JNICALL Java_velom_Network_deleteSubmodel__I(JNIEnv* env, jobject
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateSubmodelHandle(network, submodel);
         const CallLog log(network);
-        log.Check("DeleteSubmodel", network.DeleteSubmodel(submodel));
+        log.Check("DeleteSubmodel", network.DeleteSubmodel(submodel),
+                  [](int) { return std::string("The main submodel cannot be deleted"); });
     });
 }
 

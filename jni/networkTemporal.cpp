@@ -3,11 +3,14 @@
 // queries on temporal parents, children and orders, and unrolling into a new
 // static network. The String forms map the ids to handles, in the order of the
 // Java arguments, and call the int forms.
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/arrays.h"
+#include "core/status.h"
 #include "jni/glue.h"
+#include "jni/refusalTexts.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "velom_Network.h"
@@ -16,6 +19,89 @@ namespace {
 
 // Every order: the bound the engine takes for "all temporal orders".
 constexpr int kAllOrders = 2147483647;
+
+const char* TemporalTypeName(int type) {
+    switch (type) {
+        case ZUN_TEMPORAL_NORMAL:
+            return "a normal node";
+        case ZUN_TEMPORAL_ANCHOR:
+            return "an anchor node";
+        case ZUN_TEMPORAL_TERMINAL:
+            return "a terminal node";
+        default:
+            return "in the plate";
+    }
+}
+
+std::string NotInPlateText(const ZUN_network& network, int node) {
+    return "Node " + QuotedNode(network, node) + " is not in the plate";
+}
+
+// Why a temporal query on the node was refused: the node outside the plate,
+// or an order (a slice for the unrolled parents) below 1.
+std::string TemporalQueryText(const ZUN_network& network, int node, int order, const char* what) {
+    if (network.GetTemporalType(node) != ZUN_TEMPORAL_PLATE) return NotInPlateText(network, node);
+    return std::string("Invalid ") + what + " " + std::to_string(order) + ": it must be 1 or more";
+}
+
+// Why the temporal arc was refused, for an arc to add or one to delete.
+std::string TemporalArcText(ZUN_network& network, int parent, int child, int order, bool adding) {
+    if (order < 1) return "Invalid temporal order " + std::to_string(order) + ": it must be 1 or more";
+    for (const int node : {parent, child})
+        if (network.GetTemporalType(node) != ZUN_TEMPORAL_PLATE)
+            return NotInPlateText(network, node) + ": temporal arcs join plate nodes";
+    const std::string arc = "temporal arc from " + QuotedNode(network, parent) + " to " + QuotedNode(network, child) +
+                            " of order " + std::to_string(order);
+    return adding ? "The " + arc + " is there already" : "There is no " + arc;
+}
+
+// Why the node cannot take the temporal type: an invalid type, temporal arcs
+// that keep it in the plate, or a parent or child whose type the arc between
+// them does not allow.
+std::string TemporalTypeText(ZUN_network& network, int node, int type, int status) {
+    if (status == ZUN_INVALID_VALUE) return "Invalid temporal type " + std::to_string(type);
+    const ZUN_node& record = *network.GetNode(node);
+    const std::string name = "Node " + QuotedId(record);
+    if (record.GetTemporalType() == ZUN_TEMPORAL_PLATE) {
+        ZUN_intArray orders;
+        std::vector<std::pair<int, int>> children;
+        network.GetTemporalOrders(node, orders);
+        network.GetTemporalChildren(node, children);
+        if (orders.GetSize() > 0 || !children.empty()) return name + " has temporal arcs, so it stays in the plate";
+    }
+    const auto refusedBy = [&](const char* relation, int other) {
+        return name + " cannot be " + TemporalTypeName(type) + ": its " + relation + " " +
+               QuotedNode(network, other) + " is " + TemporalTypeName(network.GetTemporalType(other));
+    };
+    const auto parentIs = [&](auto test) {
+        for (const int parent : record.GetParents())
+            if (test(network.GetTemporalType(parent))) return parent;
+        return -1;
+    };
+    const auto childIs = [&](auto test) {
+        for (const int child : record.GetChildren())
+            if (test(network.GetTemporalType(child))) return child;
+        return -1;
+    };
+    int parent = -1;
+    int child = -1;
+    switch (type) {
+        case ZUN_TEMPORAL_NORMAL:
+        case ZUN_TEMPORAL_ANCHOR:
+            parent = parentIs([](int t) { return t == ZUN_TEMPORAL_TERMINAL || t == ZUN_TEMPORAL_PLATE; });
+            break;
+        case ZUN_TEMPORAL_TERMINAL:
+            child = childIs([](int t) { return t != ZUN_TEMPORAL_TERMINAL; });
+            break;
+        default:
+            parent = parentIs([](int t) { return t == ZUN_TEMPORAL_TERMINAL; });
+            if (parent < 0)
+                child = childIs([](int t) { return t == ZUN_TEMPORAL_NORMAL || t == ZUN_TEMPORAL_ANCHOR; });
+            break;
+    }
+    if (parent >= 0) return refusedBy("parent", parent);
+    return child >= 0 ? refusedBy("child", child) : std::string();
+}
 
 // Calls the int form with the handles of the parent id, then the child id,
 // and the order; when either id does not resolve, the Java exception is left
@@ -63,7 +149,8 @@ jobjectArray UnrolledParents(JNIEnv* env, jobject self, jint node, int order) {
     ValidateNodeHandle(network, node);
     OrderedNodes parents;
     const CallLog log(network);
-    log.Check("GetUnrolledParents", network.GetUnrolledParents(node, order, parents));
+    log.Check("GetUnrolledParents", network.GetUnrolledParents(node, order, parents),
+              [&](int) { return TemporalQueryText(network, node, order, "slice"); });
     return ToJavaTemporalInfoArray(env, network, parents);
 }
 
@@ -80,7 +167,9 @@ JNIEXPORT jint JNICALL Java_velom_Network_getSliceCount(JNIEnv* env, jobject sel
 JNIEXPORT void JNICALL Java_velom_Network_setSliceCount(JNIEnv* env, jobject self, jint count) {
     RunVoidEntryPoint(env, [&] {
         ZUN_network& network = GetJavaNetwork(env, self);
-        CallWithLog(network, "SetSliceCount", [&] { return network.SetSliceCount(count); });
+        CallWithLog(network, "SetSliceCount", [&] { return network.SetSliceCount(count); }, [count](int) {
+            return "Invalid slice count " + std::to_string(count) + ": it must be 1 or more";
+        });
     });
 }
 
@@ -102,7 +191,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeTemporalType__II(JNIEnv* env, j
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateNodeHandle(network, node);
         const CallLog log(network);
-        log.Check("setNodeTemporalType", network.SetTemporalType(node, type));
+        log.Check("setNodeTemporalType", network.SetTemporalType(node, type),
+                  [&](int status) { return TemporalTypeText(network, node, type, status); });
     });
 }
 
@@ -122,7 +212,8 @@ JNIEXPORT void JNICALL Java_velom_Network_addTemporalArc__III(JNIEnv* env, jobje
         EmptyLog(network);
         ValidateNodeHandle(network, parent);
         ValidateNodeHandle(network, child);
-        CallWithLog(network, "AddTemporalArc", [&] { return network.AddTemporalArc(parent, child, order); });
+        CallWithLog(network, "AddTemporalArc", [&] { return network.AddTemporalArc(parent, child, order); },
+                    [&](int) { return TemporalArcText(network, parent, child, order, true); });
     });
 }
 
@@ -138,7 +229,8 @@ JNIEXPORT void JNICALL Java_velom_Network_deleteTemporalArc__III(JNIEnv* env, jo
         ValidateNodeHandle(network, parent);
         ValidateNodeHandle(network, child);
         const CallLog log(network);
-        log.Check("RemoveTemporalArc", network.RemoveTemporalArc(parent, child, order));
+        log.Check("RemoveTemporalArc", network.RemoveTemporalArc(parent, child, order),
+                  [&](int) { return TemporalArcText(network, parent, child, order, false); });
     });
 }
 
@@ -188,7 +280,8 @@ JNIEXPORT jintArray JNICALL Java_velom_Network_getTemporalOrders__I(JNIEnv* env,
         ValidateNodeHandle(network, node);
         ZUN_intArray orders;
         const CallLog log(network);
-        log.Check("GetTemporalOrders", network.GetTemporalOrders(node, orders));
+        log.Check("GetTemporalOrders", network.GetTemporalOrders(node, orders),
+                  [&](int) { return NotInPlateText(network, node); });
         return ToJavaIntArray(env, orders);
     });
 }
@@ -206,7 +299,8 @@ JNIEXPORT jobjectArray JNICALL Java_velom_Network_getTemporalChildren__I(JNIEnv*
         ValidateNodeHandle(network, node);
         OrderedNodes children;
         const CallLog log(network);
-        log.Check("GetTemporalChildren", network.GetTemporalChildren(node, children));
+        log.Check("GetTemporalChildren", network.GetTemporalChildren(node, children),
+                  [&](int) { return NotInPlateText(network, node); });
         return ToJavaTemporalInfoArray(env, network, children);
     });
 }
@@ -225,7 +319,8 @@ JNIEXPORT jobjectArray JNICALL Java_velom_Network_getTemporalParents__II(JNIEnv*
         ValidateNodeHandle(network, node);
         ZUN_intArray parents;
         const CallLog log(network);
-        log.Check("GetTemporalParents", network.GetTemporalParents(node, order, parents));
+        log.Check("GetTemporalParents", network.GetTemporalParents(node, order, parents),
+                  [&](int) { return TemporalQueryText(network, node, order, "temporal order"); });
         OrderedNodes withOrders;
         withOrders.reserve(static_cast<std::size_t>(parents.GetSize()));
         for (int parent : parents) withOrders.emplace_back(parent, order);
@@ -271,7 +366,11 @@ JNIEXPORT jobject JNICALL Java_velom_Network_unroll(JNIEnv* env, jobject self) {
         std::vector<int> mapping;
         // On failure the new Java network is dropped, and freed by its cleaner.
         const CallLog log(network);
-        log.Check("UnrollNetwork", network.UnrollNetwork(GetJavaNetwork(env, unrolled.get()), mapping));
+        log.Check("UnrollNetwork", network.UnrollNetwork(GetJavaNetwork(env, unrolled.get()), mapping),
+                  [](int status) {
+                      return status == ZUN_OUT_OF_RANGE ? std::string("The network has no temporal structure to unroll")
+                                                        : std::string();
+                  });
         const jsize count = static_cast<jsize>(mapping.size());
         const LocalRef<jintArray> handles(env, env->NewIntArray(count));
         if (handles.get() == nullptr) throw java_exception_pending();

@@ -14,6 +14,7 @@
 #include "defs/noisyMax.h"
 #include "jni/definitionChecks.h"
 #include "jni/glue.h"
+#include "jni/refusalTexts.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -44,13 +45,42 @@ const ZUN_doubleMatrix& GetTemporalDefinitionDoubles(const ZUN_node& node, int o
 
 // A noisy-MAX node's temporal parameters are stored as a whole matrix of the
 // shape the temporal definition has.
-void SetTemporalNoisyWeights(ZUN_noisyMAX& definition, int order, const std::vector<double>& values) {
+void SetTemporalNoisyWeights(const ZUN_node& node, ZUN_noisyMAX& definition, int order,
+                             const std::vector<double>& values) {
     const CallLog log(*definition.GetNetwork());
+    const auto noTemporalDefinition = [&](int) { return NoTemporalDefinitionText(node, order); };
     const ZUN_doubleMatrix* current = definition.GetTemporalCiWeights(order);
-    if (current == nullptr) log.Fail("GetTemporalCiWeights", ZUN_INVALID_VALUE);
+    if (current == nullptr) log.Fail("GetTemporalCiWeights", ZUN_INVALID_VALUE, noTemporalDefinition);
     ZUN_doubleMatrix weights(*current);
     std::copy(values.begin(), values.end(), weights.GetItems());
-    log.Check("SetTemporalCiWeights", definition.SetTemporalCiWeights(order, weights));
+    log.Check("SetTemporalCiWeights", definition.SetTemporalCiWeights(order, weights), [&](int status) {
+        return status == ZUN_OUT_OF_RANGE ? noTemporalDefinition(status) : std::string();
+    });
+}
+
+// Why the strength rows were refused for the order: no temporal definition,
+// a row count other than the temporal parents', or a row that does not order
+// its parent's outcomes.
+std::string RefusedTemporalStrengthsText(ZUN_network& network, const ZUN_node& node,
+                                         const ZUN_noisyMAX& definition, int order,
+                                         const std::vector<ZUN_intArray>& rows) {
+    if (definition.GetTemporalDefinition(order) == nullptr) return NoTemporalDefinitionText(node, order);
+    std::vector<ZUN_intArray> current;
+    definition.GetTemporalParentOutcomeStrengths(order, current);
+    const std::string parents = " temporal parents of order " + std::to_string(order);
+    if (rows.size() != current.size())
+        return "Node " + QuotedId(node) + " has " + std::to_string(current.size()) + parents + ", and " +
+               std::to_string(rows.size()) + " strength rows are given";
+    ZUN_intArray temporalParents;
+    network.GetTemporalParents(node.GetHandle(), order, temporalParents);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].GetSize() == current[i].GetSize() && rows[i].IsPermutation()) continue;
+        const int parent = static_cast<int>(i) < temporalParents.GetSize() ? temporalParents[static_cast<int>(i)] : -1;
+        return StrengthOrderText("Strength row " + std::to_string(i) + " of node " + QuotedId(node) + " for order " +
+                                     std::to_string(order),
+                                 current[i].GetSize(), "its temporal parent " + QuotedNode(network, parent));
+    }
+    return std::string();
 }
 
 }  // namespace
@@ -84,10 +114,13 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeTemporalDefinition__II_3D(JNIEn
         const std::vector<double> table = FromJavaDoubleArray(env, values, "Temporal definition");
         ZUN_nodeDef& definition = *record.GetDefinition();
         if (definition.GetType() == ZUN_NOISY_MAX) {
-            SetTemporalNoisyWeights(static_cast<ZUN_noisyMAX&>(definition), order, table);
+            SetTemporalNoisyWeights(record, static_cast<ZUN_noisyMAX&>(definition), order, table);
         } else {
             const CallLog log(GetJavaNetwork(env, self));
-            log.Check("SetTemporalDefinition", definition.SetTemporalDefinition(order, table));
+            log.Check("SetTemporalDefinition", definition.SetTemporalDefinition(order, table), [&](int) {
+                return definition.GetTemporalDefinition(order) == nullptr ? NoTemporalDefinitionText(record, order)
+                                                                          : std::string();
+            });
         }
         if (record.GetValue() != nullptr) record.GetValue()->Invalidate();
     });
@@ -141,7 +174,11 @@ JNIEXPORT void JNICALL Java_velom_Network_setNoisyTemporalParentStrengths__II_3_
             rows[static_cast<std::size_t>(i)] = FromJavaIntArray(env, row.get(), "Parent strengths row");
         }
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("SetTemporalParentOutcomeStrengths", definition.SetTemporalParentOutcomeStrengths(order, rows));
+        log.Check("SetTemporalParentOutcomeStrengths", definition.SetTemporalParentOutcomeStrengths(order, rows),
+                  [&](int) {
+                      ZUN_network& network = GetJavaNetwork(env, self);
+                      return RefusedTemporalStrengthsText(network, *network.GetNode(node), definition, order, rows);
+                  });
     });
 }
 

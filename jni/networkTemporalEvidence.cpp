@@ -3,11 +3,15 @@
 // ordinary evidence, held by its value; later slices are held by the
 // network's temporal structure. The String forms map the node id (and the
 // outcome id) and call the int forms.
+#include <string>
 #include <vector>
 
+#include "core/status.h"
 #include "jni/glue.h"
+#include "jni/refusalTexts.h"
 #include "network/network.h"
 #include "network/node.h"
+#include "network/nodeDef.h"
 #include "network/nodeVal.h"
 #include "velom_Network.h"
 
@@ -18,6 +22,22 @@ ZUN_nodeVal& SliceValue(JNIEnv* env, jobject self, jint node, jint slice) {
     ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
     ValidateSliceIndex(record, slice);
     return *record.GetValue();
+}
+
+// "Node '<id>' has no <kind> in slice <slice>", for reads and clears of evidence the slice does not hold.
+std::string NoSliceEvidenceText(JNIEnv* env, jobject self, jint node, jint slice, const char* kind) {
+    return "Node " + QuotedNode(GetJavaNetwork(env, self), node) + " has no " + kind + " in slice " +
+           std::to_string(slice);
+}
+
+// Why the slice refused the evidence: the node is outside the plate, or its
+// kind takes no evidence of this sort (what, e.g. "an outcome").
+std::string RefusedSliceEvidenceText(JNIEnv* env, jobject self, jint node, int status, const char* what) {
+    const ZUN_node& record = ValidateNodeHandle(GetJavaNetwork(env, self), node);
+    if (status != ZUN_WRONG_NODE_TYPE) return std::string();
+    if (record.GetTemporalType() != ZUN_TEMPORAL_PLATE)
+        return "Node " + QuotedId(record) + " is not in the plate: only plate nodes take evidence in time slices";
+    return NodeWithTypeText(record) + " takes no " + what + " as evidence";
 }
 
 // Calls the (node, slice, outcome index) form with the index of the outcome
@@ -91,7 +111,9 @@ JNIEXPORT jint JNICALL Java_velom_Network_getTemporalEvidence__II(JNIEnv* env, j
     return RunEntryPoint(env, jint{0}, [&] {
         const CallLog log(GetJavaNetwork(env, self));
         const int outcome = SliceValue(env, self, node, slice).GetTemporalEvidence(slice);
-        if (outcome < 0) log.Fail("GetTemporalEvidence", outcome);
+        if (outcome < 0)
+            log.Fail("GetTemporalEvidence", outcome,
+                     [&](int) { return NoSliceEvidenceText(env, self, node, slice, "outcome evidence"); });
         return jint{outcome};
     });
 }
@@ -119,7 +141,9 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getTemporalVirtualEvidence__II
         std::vector<double> likelihoods;
         const CallLog log(GetJavaNetwork(env, self));
         const int status = SliceValue(env, self, node, slice).GetTemporalEvidence(slice, likelihoods);
-        if (status < 0) log.Fail("GetTemporalEvidence", status);
+        if (status < 0)
+            log.Fail("GetTemporalEvidence", status,
+                     [&](int) { return NoSliceEvidenceText(env, self, node, slice, "virtual evidence"); });
         return ToJavaDoubleArray(env, likelihoods.data(), static_cast<jsize>(likelihoods.size()));
     });
 }
@@ -137,7 +161,9 @@ JNIEXPORT jdouble JNICALL Java_velom_Network_getTemporalContEvidence__II(JNIEnv*
         double value = 0.0;
         const CallLog log(GetJavaNetwork(env, self));
         const int status = SliceValue(env, self, node, slice).GetTemporalEvidence(slice, value);
-        if (status < 0) log.Fail("GetTemporalEvidence", status);
+        if (status < 0)
+            log.Fail("GetTemporalEvidence", status,
+                     [&](int) { return NoSliceEvidenceText(env, self, node, slice, "numeric evidence"); });
         return jdouble{value};
     });
 }
@@ -158,7 +184,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setTemporalEvidence__III(JNIEnv* env, 
         ZUN_node& record = ValidateOutcomeIndex(GetJavaNetwork(env, self), node, outcome);
         ValidateSliceIndex(record, slice);
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("SetTemporalEvidence", record.GetValue()->SetTemporalEvidence(slice, int{outcome}));
+        log.Check("SetTemporalEvidence", record.GetValue()->SetTemporalEvidence(slice, int{outcome}),
+                  [&](int status) { return RefusedSliceEvidenceText(env, self, node, status, "outcome"); });
     });
 }
 
@@ -187,8 +214,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setTemporalVirtualEvidence__II_3D(JNIE
         // judges whether the length fits the node.
         const std::vector<double> likelihoods = FromJavaDoubleArray(env, evidence, "Virtual evidence");
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("SetTemporalEvidence",
-                  SliceValue(env, self, node, slice).SetTemporalEvidence(slice, likelihoods));
+        log.Check("SetTemporalEvidence", SliceValue(env, self, node, slice).SetTemporalEvidence(slice, likelihoods),
+                  [&](int status) { return RefusedSliceEvidenceText(env, self, node, status, "likelihoods"); });
     });
 }
 
@@ -201,8 +228,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setTemporalContEvidence__IID(JNIEnv* e
                                                                       jint slice, jdouble value) {
     RunVoidEntryPoint(env, [&] {
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("SetTemporalEvidence",
-                  SliceValue(env, self, node, slice).SetTemporalEvidence(slice, double{value}));
+        log.Check("SetTemporalEvidence", SliceValue(env, self, node, slice).SetTemporalEvidence(slice, double{value}),
+                  [&](int status) { return RefusedSliceEvidenceText(env, self, node, status, "number"); });
     });
 }
 
@@ -216,7 +243,12 @@ JNIEXPORT void JNICALL Java_velom_Network_clearTemporalEvidence__II(JNIEnv* env,
                                                                    jint slice) {
     RunVoidEntryPoint(env, [&] {
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("ClearTemporalEvidence", SliceValue(env, self, node, slice).ClearTemporalEvidence(slice));
+        log.Check("ClearTemporalEvidence", SliceValue(env, self, node, slice).ClearTemporalEvidence(slice),
+                  [&](int status) {
+                      if (status == ZUN_WRONG_NODE_TYPE)
+                          return RefusedSliceEvidenceText(env, self, node, status, "evidence in later slices");
+                      return NoSliceEvidenceText(env, self, node, slice, "evidence");
+                  });
     });
 }
 

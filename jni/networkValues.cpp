@@ -15,6 +15,7 @@
 #include "defs/equationEvaluation.h"
 #include "jni/definitionChecks.h"
 #include "jni/glue.h"
+#include "jni/refusalTexts.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -52,6 +53,25 @@ const ZUN_equationEvaluation& EquationValueOf(const ZUN_node& node) {
     return static_cast<const ZUN_equationEvaluation&>(*node.GetValue());
 }
 
+// Why the node's value gives no mean or standard deviation, the engine having
+// logged nothing.
+std::string NoStatisticsText(const ZUN_node& node, int status) {
+    switch (status) {
+        case ZUN_INVALID_VALUE:
+            return "The value of node " + QuotedId(node) + " is not valid: update the beliefs first";
+        case ZUN_NO_ITEM:
+            return "Node " + QuotedId(node) + " has neither intervals nor point values to give a mean";
+        case ZUN_WRONG_NODE_TYPE:
+            if (node.GetTemporalType() != ZUN_TEMPORAL_PLATE && node.GetDefinition()->GetNumberOfOutcomes() > 0)
+                return "Node " + QuotedId(node) + " is not in the plate: it has no results per time slice";
+            return NodeWithTypeText(node) + " has no mean or standard deviation";
+        case ZUN_OUT_OF_RANGE:
+            return "The value of node " + QuotedId(node) + " holds no results per time slice: update the beliefs first";
+        default:
+            return std::string();
+    }
+}
+
 // One number of the node's value (its mean or its standard deviation); a
 // failing status is thrown under the operation name.
 double ReadValueStatistic(JNIEnv* env, jobject self, int handle, int (ZUN_nodeVal::*read)(double&) const,
@@ -59,7 +79,11 @@ double ReadValueStatistic(JNIEnv* env, jobject self, int handle, int (ZUN_nodeVa
     ZUN_network& network = GetJavaNetwork(env, self);
     const ZUN_node& record = ValidateNodeHandle(network, handle);
     double result = 0.0;
-    CallWithLog(network, operation, [&] { return (record.GetValue()->*read)(result); });
+    CallWithLog(network, operation, [&] { return (record.GetValue()->*read)(result); }, [&](int status) {
+        // Only a node of the plate has results per slice; a mean asks none of that.
+        return status == ZUN_WRONG_NODE_TYPE ? NodeWithTypeText(record) + " has no mean or standard deviation"
+                                             : NoStatisticsText(record, status);
+    });
     return result;
 }
 
@@ -74,7 +98,8 @@ TemporalMeanStdDev ReadTemporalMeanStdDev(JNIEnv* env, jobject self, int handle)
     const ZUN_node& record = ValidateNodeHandle(network, handle);
     TemporalMeanStdDev result;
     CallWithLog(network, "GetTemporalMeanStdDev",
-                [&] { return record.GetValue()->GetTemporalMeanStdDev(result.means, result.deviations); });
+                [&] { return record.GetValue()->GetTemporalMeanStdDev(result.means, result.deviations); },
+                [&](int status) { return NoStatisticsText(record, status); });
     return result;
 }
 
@@ -204,7 +229,20 @@ JNIEXPORT jintArray JNICALL Java_velom_Network_getNodeSampleHistogram__IDDI(JNIE
         const ZUN_equationEvaluation& value = EquationValueOf(GetEquationNode(env, self, node));
         std::vector<int> counts;
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("GetHistogram", value.GetHistogram(binCount, counts, low, high));
+        log.Check("GetHistogram", value.GetHistogram(binCount, counts, low, high), [&](int status) {
+            const std::string name = "node " + QuotedNode(GetJavaNetwork(env, self), node);
+            switch (status) {
+                case ZUN_INVALID_VALUE:
+                    return "The value of " + name + " holds no samples: it is not valid or is discretized";
+                case ZUN_OUT_OF_RANGE:
+                    return "Invalid histogram range " + NumberText(low) + ".." + NumberText(high) +
+                           ": the low end must be below the high end";
+                case ZUN_NO_ITEM:
+                    return "A histogram needs two bins or more, and " + std::to_string(binCount) + " are asked";
+                default:
+                    return std::string();
+            }
+        });
         const jintArray result = env->NewIntArray(binCount);
         if (result == nullptr) throw java_exception_pending();
         const jsize filled = std::min(binCount, static_cast<jint>(counts.size()));

@@ -75,6 +75,13 @@ private:
     std::vector<std::pair<std::string, int>> reasons_;
 };
 
+// Logs on target the entries source holds from entry first on, in order: the
+// messages a fold's copy of the network received, which go with the copy.
+void CopyEntries(const ZUN_logger& source, int first, ZUN_logger& target) {
+    for (int i = first; i < source.GetNumberOfErrors(); ++i)
+        target.LogError(source.GetErrorCode(i), source.GetErrorMessage(i), nullptr);
+}
+
 }  // namespace
 
 bool ZUN_validator::ReportProgress(ZUN_progress* progress, int fold, int foldCount, const char* step) const {
@@ -124,11 +131,16 @@ int ZUN_validator::KFold(const ZUN_em& em, int foldCount, int seed, ZUN_progress
         data_->SetRecordIndex(training);
         ZUN_network copy(*network_, 0);
         copy.SetAutoUpdate(false);
+        // The copy starts with the network's entries; EM's own come after them.
+        const int copiedEntries = copy.Logger().GetNumberOfErrors();
         const int learned = em.Learn(*data_, copy, matching_, fixedNodes_, nullptr, progress);
         guard.Restore();
         if (learned == ZUN_CANCELLED) return ZUN_CANCELLED;
-        if (learned != ZUN_OK)
+        if (learned != ZUN_OK) {
+            // Why EM failed is on the copy's log: the network's log gets it first.
+            CopyEntries(copy.Logger(), copiedEntries, network_->Logger());
             return network_->Logger().LogError(learned, "EM failed during cross validation", nullptr);
+        }
         if (!ReportProgress(progress, f, k, "testing...")) return ZUN_CANCELLED;
         const std::vector<int> tested(order.begin() + start, order.begin() + end);
         const int status = TestRecords(copy, tested, [&](int i) {

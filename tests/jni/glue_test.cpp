@@ -103,6 +103,36 @@ TEST(CallLog, CarriesTheMessagesOfTheCallOnly) {
     }));
 }
 
+// The binding's reason stands in for the log only where the engine logged
+// nothing during the call, and is asked for the status of the failure.
+TEST(CallLog, TheBindingsReasonWhereTheCallLoggedNothing) {
+    ZUN_network network;
+    network.Logger().LogError(ZUN_GENERAL_ERROR, "earlier", nullptr);
+    std::vector<int> asked;
+    const auto reason = [&asked](int status) {
+        asked.push_back(status);
+        return status == ZUN_NO_ITEM ? std::string() : "reason " + std::to_string(status);
+    };
+    const auto failing = [&](int status, const char* message) {
+        return [&, status, message] {
+            CallWithLog(
+                network, "Op",
+                [&] { return message == nullptr ? status : network.Logger().LogError(status, message, nullptr); },
+                reason);
+        };
+    };
+    EXPECT_EQ("-2 VELOM error -2 in function Op. reason -2", EngineRefusal(failing(ZUN_OUT_OF_RANGE, nullptr)));
+    EXPECT_EQ("-4 VELOM error -4 in function Op. \nlogged", EngineRefusal(failing(ZUN_INVALID_VALUE, "logged")));
+    // An empty reason leaves the bare status; success asks for none.
+    EXPECT_EQ("-3 VELOM error -3 in function Op", EngineRefusal(failing(ZUN_NO_ITEM, nullptr)));
+    EXPECT_EQ("(nothing thrown)", EngineRefusal(failing(0, nullptr)));
+    EXPECT_EQ((std::vector<int>{ZUN_OUT_OF_RANGE, ZUN_NO_ITEM}), asked);
+    // A log emptied by the call and holding nothing more: nothing was logged.
+    EXPECT_EQ("-1 VELOM error -1 in function Op. reason -1", EngineRefusal([&] {
+        CallWithEmptiedLog(network, "Op", [] { return ZUN_GENERAL_ERROR; }, reason);
+    }));
+}
+
 // Calls on two networks on two threads may overlap without nesting: A starts,
 // B starts, A ends, B ends. Numbers stay in "C" while either runs, and the
 // locale in force before both is back afterwards.

@@ -10,7 +10,9 @@ package velom;
  * list, {@code 0 .. getFaultCount() - 1}; nodes by handle or identifier, outcomes by index or
  * identifier. Every failure is a {@link VELOMException}; engine refusals carry the engine's status
  * code, with the message "VELOM error " + status + " in function " + the operation's name, then
- * ". " and the messages the engine logged during the call, each after a newline, when it logged any.
+ * ". " and the messages the engine logged during the call, each after a newline, when it logged any,
+ * or else the binding's text of what was wrong ("Invalid single-fault algorithm 0", "Outcome 'ok'
+ * of node 'Battery' is not a fault").
  *
  * <p><b>Binding errors.</b> Besides the causes each method names, every method fails with the code
  * 0 after this object or its network was closed (below), and a method that takes a node or an
@@ -279,8 +281,9 @@ public class DiagNetwork extends Wrapper {
      * @param node the node's handle
      * @param outcome the outcome's index
      * @return the fault's index in the fault list
-     * @throws VELOMException -2 ({@link Status#OUT_OF_RANGE}) "... in function FindFault" when the
-     *     pair is no fault, a bad handle or outcome index included (they are not checked first)
+     * @throws VELOMException -2 ({@link Status#OUT_OF_RANGE}) "... in function FindFault. Outcome 'ok'
+     *     of node 'Battery' is not a fault" when the pair is no fault, a bad handle or outcome index
+     *     included (they are not checked first; ". Invalid node handle: " + node for a bad handle)
      */
     public native int getFaultIndex(int node, int outcome);
 

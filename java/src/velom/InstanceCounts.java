@@ -27,8 +27,9 @@ public class InstanceCounts extends Wrapper {
      * @param net the network whose nodes' tables the counts follow
      * @param value the count of every row
      * @throws VELOMException "Unexpected null object argument." (code 0) for a null network; "The
-     *     Network has been closed" (code 0) for a closed one; the engine's status "... in function
-     *     SetUniform" when it refuses
+     *     Network has been closed" (code 0) for a closed one; -51 "... in function SetUniform. Node
+     *     'D' of type LIST has no table to count instances for" when a node is neither a CPT nor a
+     *     truth table
      */
     public native void setUniform(Network net, int value);
 

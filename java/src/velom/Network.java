@@ -13,6 +13,10 @@ package velom;
  * "VELOM error ", the code, " in function " and the name of the engine operation, then ". " and
  * every message the engine logged during the call, each on a line of its own, when it logged any
  * (the methods that say so empty the log first, {@link #marginalizeNode(int)} reports it whole).
+ * Where the engine logs nothing for a refusal, ". " is followed by the binding's text of what was
+ * wrong, with the values concerned, for example "VELOM error -2 in function AddNode. Node
+ * identifier 'A' is already in use" or "VELOM error -2 in function RemoveArc. There is no arc from
+ * 'B' to 'A'"; the status is the engine's all the same.
  * The methods below give the status codes by number. Errors that the binding finds itself carry the
  * code 0 and a message only, and are raised before the network is changed; these are common to all
  * methods:
@@ -456,8 +460,9 @@ public class Network extends Wrapper {
      * @param id the new node's identifier, or null for an identifier of the network's making such as
      *     "Node2"
      * @return the new node's handle
-     * @throws VELOMException -51 under "AddNode" for a code that is no definition type; -2 for an id
-     *     that a node or submodel already has; code 0 for an id that breaks the identifier rule
+     * @throws VELOMException -51 under "AddNode" for a code that is no definition type ("Invalid node
+     *     type 3"); -2 for an id that a node or submodel already has ("Node identifier 'A' is already
+     *     in use"); code 0 for an id that breaks the identifier rule
      */
     public synchronized native int addNode(int nodeType, String id);
 
@@ -736,8 +741,8 @@ public class Network extends Wrapper {
      *
      * @param parent the parent's handle
      * @param child the child's handle
-     * @throws VELOMException -2 under "RemoveArc" when there is no such arc; code 0 when a handle
-     *     names no node
+     * @throws VELOMException -2 under "RemoveArc" when there is no such arc ("There is no arc from
+     *     'A' to 'B'"); code 0 when a handle names no node
      */
     public synchronized native void deleteArc(int parent, int child);
 
@@ -5464,8 +5469,8 @@ public class Network extends Wrapper {
      *
      * @param path the file, opened for appending; the lines are the code, ": " and the message
      * @throws VELOMException "Unexpected null Java string." (code 0) for a null path; "VELOM error
-     *     -103 in function RedirectToFile" when the file cannot be opened for appending (such as
-     *     in a folder that does not exist)
+     *     -103 in function RedirectToFile. Cannot open the log file for writing: " + path when the
+     *     file cannot be opened for appending (such as in a folder that does not exist)
      */
     public synchronized native void redirectLog(String path);
 

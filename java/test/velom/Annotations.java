@@ -82,9 +82,9 @@ final class Annotations {
     /** A refused call: the message and code it fails with, on a fresh fixture each. */
     record Refusal(String message, int code, Call... calls) {}
 
-    /** The refusal "VELOM error CODE in function OPERATION" of a status the engine gave. */
-    static Refusal engine(int code, String operation, Call... calls) {
-        return new Refusal("VELOM error " + code + " in function " + operation, code, calls);
+    /** The refusal "VELOM error CODE in function OPERATION. REASON" of a status the engine gave. */
+    static Refusal engine(int code, String operation, String reason, Call... calls) {
+        return new Refusal("VELOM error " + code + " in function " + operation + ". " + reason, code, calls);
     }
 
     /** Each call fails with its row's message and code and leaves every annotation as it was. */

@@ -77,7 +77,11 @@ class DataSetTest {
             }
             Refusals.check(() -> contents(data),
                 engine("bad variable", () -> data.discretize(3, DataSet.DISCRETIZE_EQUAL_WIDTH, 2, null), -2, "Discretize",
-                    null));
+                    "Invalid variable index 3 for the data set, valid indices are 0..0"),
+                engine("one interval", () -> data.discretize(0, DataSet.DISCRETIZE_EQUAL_WIDTH, 1, null), -19,
+                    "Discretize", "A discretization needs two intervals or more, and 1 are asked"),
+                engine("bad method", () -> data.discretize(0, 7, 2, null), -30, "Discretize",
+                    "Invalid discretization method 7"));
             // Two intervals of equal width between 0 and 10: one edge at 5, which belongs to the upper one.
             assertArrayEquals(new double[] {5}, data.discretize(0, DataSet.DISCRETIZE_EQUAL_WIDTH, 2, ""), 1e-12);
             assertTrue(data.isDiscrete(0));
@@ -106,10 +110,13 @@ class DataSetTest {
                 row("kind of an absent id", () -> data.isDiscrete("zz"), "Variable does not exist in the dataset: 'zz'"),
                 row("null state name", () -> data.setStateNames(0, new String[] {"x", null, "y"}),
                     "State name can't be null (index 1)"),
-                engine("duplicate id", () -> data.addIntVariable("a", 0), -32, "addIntVariable", null),
+                engine("duplicate id", () -> data.addIntVariable("a", 0), -32, "addIntVariable",
+                    "Variable identifier 'a' is already in use"),
+                engine("duplicate continuous id", () -> data.addFloatVariable("a", 0), -32, "addFloatVariable",
+                    "Variable identifier 'a' is already in use"),
                 // No file format could carry U+FFFF, as no node id may hold it.
                 engine("id holding U+FFFF", () -> data.addFloatVariable("b\uffff", 0f), -30, "addFloatVariable",
-                    null),
+                    "Variable identifier 'b\uffff' holds U+FFFE or U+FFFF, which no data or network file can carry"),
                 engine("state names of a continuous variable", () -> data.setStateNames(1, new String[] {"x"}), -4,
                     "setStateNames", null),
                 // A written file would merge repeated names into one state, and read an empty one back as missing.

@@ -65,12 +65,18 @@ class DeMorganTest {
         DynamicFixtures.assertRefusals(
             binding(n -> n.getDeMorganPriorBelief(0), "Node 'X' must be of type DeMorgan"),
             binding(n -> n.setDeMorganTemporalParentWeight("X", 1, 0, 0.5), "Node 'X' must be of type DeMorgan"),
-            engine(n -> n.setDeMorganPriorBelief("D", 1.5), -4, "SetPriorBelief"),
-            engine(n -> n.setDeMorganParentWeight(4, 0, 1.5), -4, "SetParentWeight"),
-            engine(n -> n.setDeMorganParentWeight(4, 1, 0.5), -2, "SetParentWeight"),
-            engine(n -> n.setDeMorganParentType(4, 1, 0), -2, "SetParentType"),
-            engine(n -> n.getDeMorganParentType("D", 1), -1, "GetParentType"),
-            engine(n -> n.getDeMorganParentWeight(4, 1), -1, "GetParentWeight"),
+            engine(n -> n.setDeMorganPriorBelief("D", 1.5), -4, "SetPriorBelief",
+                "Prior belief of node 'D' (1.5) is not within 0..1"),
+            engine(n -> n.setDeMorganParentWeight(4, 0, 1.5), -4, "SetParentWeight",
+                "Weight of parent 0 of node 'D' (1.5) is not within 0..1"),
+            engine(n -> n.setDeMorganParentWeight(4, 1, 0.5), -2, "SetParentWeight",
+                "Invalid parent index 1 for node 'D', valid indices are 0..0"),
+            engine(n -> n.setDeMorganParentType(4, 1, 0), -2, "SetParentType",
+                "Invalid parent index 1 for node 'D', valid indices are 0..0"),
+            engine(n -> n.getDeMorganParentType("D", 1), -1, "GetParentType",
+                "Invalid parent index 1 for node 'D', valid indices are 0..0"),
+            engine(n -> n.getDeMorganParentWeight(4, 1), -1, "GetParentWeight",
+                "Invalid parent index 1 for node 'D', valid indices are 0..0"),
             binding(n -> n.setDeMorganParentType("D", "O", 1), "Node 'D' is not a child of node 'O'"),
             // The parent is looked for before the node's type is checked.
             binding(n -> n.getDeMorganParentType("O", "A"), "Node 'O' is not a child of node 'A'"),
@@ -78,9 +84,13 @@ class DeMorganTest {
                 "Node 'D' is not a temporal child of node 'A' with order 1"),
             binding(n -> n.getDeMorganTemporalParentWeight(4, 0, "D"),
                 "Node 'D' is not a temporal child of node 'D' with order 0"),
-            engine(n -> n.getDeMorganTemporalParentType(4, 2, 0), -1, "GetTemporalParentType"),
-            engine(n -> n.setDeMorganTemporalParentType(4, 1, 3, 0), -1, "SetTemporalParentType"),
-            engine(n -> n.getDeMorganTemporalParentWeight("D", 1, 1), -1, "GetTemporalParentWeight"),
-            engine(n -> n.setDeMorganTemporalParentWeight(4, 1, 0, -0.5), -4, "SetTemporalParentWeight"));
+            engine(n -> n.getDeMorganTemporalParentType(4, 2, 0), -1, "GetTemporalParentType",
+                "Node 'D' has no temporal definition of order 2"),
+            engine(n -> n.setDeMorganTemporalParentType(4, 1, 3, 0), -1, "SetTemporalParentType",
+                "Invalid temporal parent index 3 for node 'D' and order 1, valid indices are 0..0"),
+            engine(n -> n.getDeMorganTemporalParentWeight("D", 1, 1), -1, "GetTemporalParentWeight",
+                "Invalid temporal parent index 1 for node 'D' and order 1, valid indices are 0..0"),
+            engine(n -> n.setDeMorganTemporalParentWeight(4, 1, 0, -0.5), -4, "SetTemporalParentWeight",
+                "Weight of temporal parent 0 of order 1 of node 'D' (-0.5) is not within 0..1"));
     }
 }

@@ -226,9 +226,13 @@ class DiagNetworkTest {
         }),
         new Row("refused pursued sets keep the previous one", d -> {
             d.setPursuedFault(0);
-            for (int[] refused : new int[][] {{}, {2}, {0, 2}}) {
+            String[] reasons = {"No fault index is given", "Invalid fault index 2; valid indices are 0..1",
+                "Invalid fault index 2; valid indices are 0..1"};
+            int[][] refusedSets = {{}, {2}, {0, 2}};
+            for (int i = 0; i < refusedSets.length; i++) {
+                int[] refused = refusedSets[i];
                 VELOMException e = assertThrows(VELOMException.class, () -> d.setPursuedFaults(refused));
-                assertEquals("VELOM error -2 in function SetPursuedFaults", e.getMessage());
+                assertEquals("VELOM error -2 in function SetPursuedFaults. " + reasons[i], e.getMessage());
                 assertEquals(Status.OUT_OF_RANGE.code(), e.getErrorCode());
                 assertArrayEquals(new int[] {0}, d.getPursuedFaults());
             }
@@ -282,7 +286,8 @@ class DiagNetworkTest {
         }),
         new Row("a state that is not a fault", d -> {
             VELOMException e = assertThrows(VELOMException.class, () -> d.getFaultIndex("Battery", "ok"));
-            assertEquals("VELOM error -2 in function FindFault", e.getMessage());
+            assertEquals("VELOM error -2 in function FindFault. Outcome 'ok' of node 'Battery' is not a fault",
+                e.getMessage());
             assertEquals(Status.OUT_OF_RANGE.code(), assertThrows(VELOMException.class, () -> d.getFaultIndex(LIGHTS, 0)).getErrorCode());
         }),
         new Row("getFault without a valid belief gives 0.0", d -> {
@@ -335,12 +340,16 @@ class DiagNetworkTest {
         new Refusal("Invalid fault index -1; valid indices are 0..1", 0, d -> d.getFault(-1), d -> d.setPursuedFault(-1)),
         new Refusal("Fault indices array cannot be null", 0, d -> d.setPursuedFaults(null),
             closedNetwork(d -> d.setPursuedFaults(null))),
-        new Refusal("VELOM error -2 in function SetSingleFaultAlgorithm", -2, d -> d.setSingleFaultAlgorithm(0)),
-        new Refusal("VELOM error -2 in function SetMultiFaultAlgorithm", -2, d -> d.setMultiFaultAlgorithm(256)),
-        new Refusal("VELOM error -2 in function SetPursuedFaults", -2, d -> d.setPursuedFaults(new int[] {-1})),
-        new Refusal("VELOM error -2 in function ReleaseObservation", -2, d -> d.releaseObservation("Lights"),
-            d -> d.releaseObservation(LIGHTS)),
-        new Refusal("VELOM error -2 in function FindFault", -2, d -> d.getFaultIndex(99, 0),
+        new Refusal("VELOM error -2 in function SetSingleFaultAlgorithm. Invalid single-fault algorithm 0", -2,
+            d -> d.setSingleFaultAlgorithm(0)),
+        new Refusal("VELOM error -2 in function SetMultiFaultAlgorithm. Invalid multi-fault algorithm 256", -2,
+            d -> d.setMultiFaultAlgorithm(256)),
+        new Refusal("VELOM error -2 in function SetPursuedFaults. Invalid fault index -1; valid indices are 0..1", -2,
+            d -> d.setPursuedFaults(new int[] {-1})),
+        new Refusal("VELOM error -2 in function ReleaseObservation. Node 'Lights' has no observation to release", -2,
+            d -> d.releaseObservation("Lights"), d -> d.releaseObservation(LIGHTS)),
+        new Refusal("VELOM error -2 in function FindFault. Invalid node handle: 99", -2, d -> d.getFaultIndex(99, 0)),
+        new Refusal("VELOM error -2 in function FindFault. Outcome 5 of node 'Battery' is not a fault", -2,
             d -> d.getFaultIndex(BATTERY, 5)),
         new Refusal("Invalid outcome index 2 for node 'Lights', valid indices are 0..1", 0,
             d -> d.instantiateObservation(LIGHTS, 2), d -> d.instantiateObservation("Lights", 2)),

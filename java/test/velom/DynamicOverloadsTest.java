@@ -139,6 +139,12 @@ class DynamicOverloadsTest {
         "setDeMorganTemporalParentWeight", "-1 VELOM error -1 in function SetTemporalParentWeight",
         "getDeMorganTemporalParentWeight", "-1 VELOM error -1 in function GetTemporalParentWeight");
 
+    /** The reason the definition's refusal of a bad position carries: D has one parent of each kind. */
+    static String positionReason(Slot slot, int position) {
+        return slot == Slot.PARENT ? "Invalid parent index " + position + " for node 'D', valid indices are 0..0"
+            : "Invalid temporal parent index " + position + " for node 'D' and order 1, valid indices are 0..0";
+    }
+
     static Object[] arguments(Method method, Map<Slot, Target> targets) {
         Object[] template = use(method).arguments();
         Class<?>[] types = method.getParameterTypes();
@@ -184,7 +190,8 @@ class DynamicOverloadsTest {
             if (template[i] != slot) continue;
             boolean byId = method.getParameterTypes()[i] == String.class;
             String failure = byId ? bad.idFailure() : bad.numberFailure();
-            return "failure " + (failure.equals("engine") ? BAD_POSITION.get(method.getName()) : "0 " + failure);
+            return "failure " + (failure.equals("engine") ? BAD_POSITION.get(method.getName()) + ". "
+                + positionReason(slot, bad.number()) : "0 " + failure);
         }
         throw new IllegalArgumentException(method + " has no " + slot);
     }

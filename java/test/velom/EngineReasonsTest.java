@@ -9,6 +9,7 @@ import velom.learning.DataSet;
 import velom.learning.EM;
 import velom.learning.NaiveBayes;
 import velom.learning.PC;
+import velom.learning.Pattern;
 import velom.learning.TAN;
 import velom.learning.Validator;
 
@@ -16,7 +17,8 @@ import velom.learning.Validator;
  * The reason of an engine refusal reaches the exception for every class, not the status alone:
  * the messages the engine logged during the call (each after a newline), the text a learner
  * returned, or, where the engine gives none, the binding's own. A message an earlier call left in
- * the network's log is not repeated.
+ * the network's log is not repeated. A cross validation whose EM fails in a fold carries EM's own
+ * message, which the engine logged on the fold's copy of the network.
  */
 class EngineReasonsTest {
     /**
@@ -51,6 +53,20 @@ class EngineReasonsTest {
         return net;
     }
 
+    /** C -> F of {@link ValidatorTest#classifier()} with F a noisy adder, which EM cannot learn. */
+    static Network withNoisyAdder() {
+        Network net = ValidatorTest.classifier();
+        net.setNodeType("F", NodeType.NOISY_ADDER.code());
+        return withEarlierFailure(net);
+    }
+
+    /** The equation node E, bounded to 0..1 and never updated: it holds no samples. */
+    static Network withEquation(Network net) {
+        net.addNode(NodeType.EQUATION.code(), "E");
+        net.setNodeEquationBounds("E", 0, 1);
+        return net;
+    }
+
     @Test
     void everyRefusalCarriesItsReason() {
         try (DataSet mixed = records(true); DataSet missing = records(false); NaiveBayes nb = new NaiveBayes();
@@ -60,7 +76,11 @@ class EngineReasonsTest {
             Network bare = withEarlierFailure(Fixtures.networkOf("A", "B"));
             DiagNetwork diagnosis = new DiagNetwork(bare);
             Network classifier = withEarlierFailure(ValidatorTest.classifier()); DataSet data = ValidatorTest.records();
-            Validator validator = new Validator(classifier, data, data.matchNetwork(classifier))) {
+            Validator validator = new Validator(classifier, data, data.matchNetwork(classifier));
+            Network adder = withNoisyAdder(); Validator folds = new Validator(adder, data, data.matchNetwork(adder));
+            Pattern wide = new Pattern(); Network equation = withEquation(withEarlierFailure(Fixtures.networkOf("A")))) {
+            folds.addClassNode("C");
+            wide.setSize(4);
             nb.setClassVariableId("a");
             tan.setClassVariableId("a");
             validator.addClassNode("C");
@@ -83,7 +103,37 @@ class EngineReasonsTest {
                 engine("diagnosis without faults", diagnosis::update, -2, "UpdateTestStrengths",
                     "\nNo fault is pursued"),
                 engine("ten folds of twelve integer-coded records", () -> validator.kFold(em, 10, 1), -1, "KFold",
-                    "\nInvalid fold count"));
+                    "\nInvalid fold count"),
+                // Refusals the engine logs nothing for: the binding names the cause and the values.
+                engine("a node id in use", () -> bare.addNode(NodeType.CPT.code(), "B"), -2, "AddNode",
+                    "Node identifier 'B' is already in use"),
+                engine("an arc that is not there", () -> bare.deleteArc("B", "A"), -2, "RemoveArc",
+                    "There is no arc from 'B' to 'A'"),
+                engine("an XML file in a folder that is not there", () -> bare.writeFile("/nonexistent/velom/net.xzun"),
+                    -103, "WriteFile", "Cannot write the file: /nonexistent/velom/net.xzun"),
+                engine("a network without plate nodes", bare::unroll, -2, "UnrollNetwork",
+                    "The network has no temporal structure to unroll"),
+                engine("a state that is no fault", () -> diagnosis.getFaultIndex("A", "State1"), -2, "FindFault",
+                    "Outcome 'State1' of node 'A' is not a fault"),
+                engine("a curve of a node that is no class node", () -> validator.getROC("F", 0), -30, "GetROC",
+                    "Node 'F' is not a class node"),
+                engine("a histogram of a node without samples", () -> equation.getNodeSampleHistogram("E", 0, 1, 4), -4,
+                    "GetHistogram", "The value of node 'E' holds no samples: it is not valid or is discretized"),
+                engine("a value outside the intervals", () -> {
+                    equation.setIntervals("A", new double[] {0, 1, 2}, false);
+                    equation.setContEvidence("A", 5);
+                }, -2, "SetEvidence", "The value 5 is outside the intervals of node 'A'"),
+                engine("a column of one value", () -> {
+                    try (DataSet same = ValidatorTest.records(new int[][] {{1, 0}, {1, 1}, {1, 0}})) {
+                        same.discretize(0, DataSet.DISCRETIZE_EQUAL_WIDTH, 2, null);
+                    }
+                }, -2, "Discretize", "The values of variable 'C' are all the same: they cannot be split into intervals"),
+                engine("a pattern wider than the data", () -> wide.makeNetwork(data), -1, "MakeNetwork",
+                    "The pattern has 4 variables, and the data set only 2"),
+                // EM's message went to the fold's copy of the network: the user's network now has it too.
+                engine("EM failing in every fold", () -> folds.kFold(em, 3, 1), -51, "KFold",
+                    "\nEM: non-fixed deterministic and Noisy Adder nodes not supported"
+                        + "\nEM failed during cross validation"));
         }
     }
 }

@@ -143,20 +143,29 @@ class EquationTest {
             engine(n -> n.setNodeTemporalEquations("E", new String[] {"E{t}=E{t-1}", "E{t}=E{t-1}+1"}), -2,
                 "SetTemporalEquations", initialConditions),
             engine(n -> n.setNodeTemporalEquations("E", new String[0]), -51, "SetTemporalEquations", "No equations"),
-            engine(n -> n.getNodeEquationConstant("Z"), -51, "EvaluateConstant"),
-            engine(n -> n.setNodeEquationBounds(7, 2, 1), -2, "SetBounds"),
-            engine(n -> n.setNodeEquationUniformDiscretization("Y", 1), -19, "SetUniformDiscIntervals"),
-            engine(n -> n.setNodeEquationDiscretization(7, null), -2, "SetDiscIntervals"),
-            engine(n -> n.setNodeEquationDiscretization(7, intervals(0.5)), -2, "SetDiscIntervals"),
-            engine(n -> n.setNodeEquationDiscretization(7, intervals(0.5, 0.25, 1)), -4, "SetDiscIntervals"),
+            engine(n -> n.getNodeEquationConstant("Z"), -51, "EvaluateConstant",
+                "The equation of node 'Z' is not constant"),
+            engine(n -> n.setNodeEquationBounds(7, 2, 1), -2, "SetBounds",
+                "The lower bound 2 of node 'Y' is above its upper bound 1"),
+            engine(n -> n.setNodeEquationUniformDiscretization("Y", 1), -19, "SetUniformDiscIntervals",
+                "A discretization needs two intervals or more, and 1 are asked"),
+            engine(n -> n.setNodeEquationDiscretization(7, null), -2, "SetDiscIntervals",
+                "Node 'Y' has no discretization to remove"),
+            engine(n -> n.setNodeEquationDiscretization(7, intervals(0.5)), -2, "SetDiscIntervals",
+                "A discretization needs two intervals or more, and 1 are given"),
+            engine(n -> n.setNodeEquationDiscretization(7, intervals(0.5, 0.25, 1)), -4, "SetDiscIntervals",
+                "Interval 1 of node 'Y' ends at 0.25, not above the end of interval 0 (0.5)"),
             engine(n -> n.setNodeEquationDiscretization(7, new DiscretizationInterval[] {
-                new DiscretizationInterval("a", 0), new DiscretizationInterval("a", 1)}), -32, "SetDiscIntervals"),
+                new DiscretizationInterval("a", 0), new DiscretizationInterval("a", 1)}), -32, "SetDiscIntervals",
+                "Interval identifier 'a' of node 'Y' is given twice"),
             binding(n -> n.setNodeEquationDiscretization(7, new DiscretizationInterval[] {
                 new DiscretizationInterval("a", 0), null}), "Discretization interval is null at index 1"),
             binding(n -> n.getContEvidence("Y"), "Node 'Y' has no evidence set"),
             // O's evidence is an outcome, without a number.
-            engine(n -> n.getContEvidence("O"), -51, "GetEvidence"),
-            engine(n -> n.setContEvidence("M", 1), -51, "SetEvidence"),
+            engine(n -> n.getContEvidence("O"), -51, "GetEvidence",
+                "The evidence of node 'O' is an outcome, not a number"),
+            engine(n -> n.setContEvidence("M", 1), -51, "SetEvidence",
+                "Node 'M' of type MAU takes no number as evidence"),
             binding(n -> n.setContEvidence(1, 1), "Invalid node handle: 1"));
     }
 

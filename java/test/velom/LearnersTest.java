@@ -157,7 +157,7 @@ class LearnersTest {
             Path missing = folder.resolve("none.xml");
             Refusals.check(() -> read.getVariableCount() + Arrays.toString(read.getForcedChildren(0)),
                 engine("unwritable", () -> read.writeFile(folder.resolve("no/such/folder.xml").toString()), -103,
-                    "WriteFile", null));
+                    "WriteFile", "Cannot write the file: " + folder.resolve("no/such/folder.xml")));
             VELOMException refused = assertThrows(VELOMException.class, () -> read.readFile(missing.toString()));
             assertEquals(Status.FILE_IO_FAILED.code(), refused.getErrorCode());
             assertTrue(refused.getMessage().startsWith("VELOM error -103 in function ReadFile. "), refused.getMessage());

@@ -152,13 +152,17 @@ class NetworkDiagnosisTest {
     record Refusal(String message, int code, Case... calls) {}
 
     static final Refusal[] REFUSALS = {
-        new Refusal("VELOM error -32 in function AddArc", -32, n -> {
+        new Refusal("VELOM error -32 in function AddArc. The cost arc from 'A' to 'B' is there already", -32, n -> {
             n.addCostArc(A, B);
             n.addCostArc("A", "B");
         }),
-        new Refusal("VELOM error -2 in function AddArc", -2, n -> n.addCostArc(A, A)),
-        new Refusal("VELOM error -19 in function AddArc", -19, n -> n.addCostArc(A, U), n -> n.addCostArc(Q, A)),
-        new Refusal("VELOM error -2 in function RemoveArc", -2, n -> n.deleteCostArc(A, B), n -> {
+        new Refusal("VELOM error -2 in function AddArc. A node cannot be its own parent: 'A'", -2, n -> n.addCostArc(A, A)),
+        new Refusal("VELOM error -19 in function AddArc. The cost arc from 'A' to 'U' needs two outcomes or more at both "
+            + "ends, and node 'U' has fewer", -19, n -> n.addCostArc(A, U)),
+        new Refusal("VELOM error -19 in function AddArc. The cost arc from 'Q' to 'A' needs two outcomes or more at both "
+            + "ends, and node 'Q' has fewer", -19, n -> n.addCostArc(Q, A)),
+        new Refusal("VELOM error -2 in function RemoveArc. There is no cost arc from 'A' to 'B'", -2,
+            n -> n.deleteCostArc(A, B), n -> {
             n.addCostArc(A, B);
             n.deleteCostArc(A, B);
             n.deleteCostArc("A", "B");

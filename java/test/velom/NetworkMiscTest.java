@@ -62,7 +62,7 @@ class NetworkMiscTest {
                 engine("descriptor 3", () -> net.redirectLog(3), -2, "RedirectToFile", invalid),
                 engine("descriptor 0", () -> net.redirectLog(0), -2, "RedirectToFile", invalid),
                 engine("folder that does not exist", () -> net.redirectLog(OverloadsTest.UNOPENABLE_LOG), -103,
-                    "RedirectToFile", null),
+                    "RedirectToFile", "Cannot open the log file for writing: " + OverloadsTest.UNOPENABLE_LOG),
                 row("null path", () -> net.redirectLog((String) null), "Unexpected null Java string."));
             Files.writeString(log, "before\n");
             net.redirectLog(log.toString());
@@ -145,7 +145,8 @@ class NetworkMiscTest {
             DataMatch[] matching = data.matchNetwork(net);
             Refusals.check(() -> "",
                 row("no matching", () -> counts.calculate(net, data, new DataMatch[0]), "No matching specified"),
-                engine("decision node", () -> counts.setUniform(withDecision, 5), -51, "SetUniform", null),
+                engine("decision node", () -> counts.setUniform(withDecision, 5), -51, "SetUniform",
+                    "Node 'D' of type LIST has no table to count instances for"),
                 row("no nodes", () -> net.calcConfidenceIntervals(new int[0], counts, 0.9, 10, 1),
                     "No nodes specified for confidence intervals calculation."),
                 row("no node ids", () -> net.calcConfidenceIntervals((String[]) null, counts, 0.9, 10, 1),

@@ -315,7 +315,9 @@ class OverloadsTest {
                 return "failure -2 VELOM error -2 in function AnnealedMAP. \nMAP node " + bad.number()
                     + " is not a node of the network";
             }
-            if (!byId && method.getName().equals("addSubmodel")) return "failure -2 VELOM error -2 in function CreateSubmodel";
+            if (!byId && method.getName().equals("addSubmodel")) {
+                return "failure -2 VELOM error -2 in function CreateSubmodel. " + bad.numberMessage();
+            }
             // A negative default outcome means none and is not checked.
             if (!byId && bad.kind() == Kind.OUTCOME && method.getName().equals("setDefaultOutcome") && bad.number() < 0) {
                 return null;

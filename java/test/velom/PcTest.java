@@ -93,7 +93,8 @@ class PcTest {
                 cycle.setEdge(2, 0, Pattern.DIRECTED);
                 cycle.setEdge(1, 0, Pattern.NONE);
                 Refusals.check(() -> edges(cycle),
-                    engine("directed cycle", () -> cycle.makeNetwork(data), -1, "MakeNetwork", null));
+                    engine("directed cycle", () -> cycle.makeNetwork(data), -1, "MakeNetwork",
+                        "The pattern holds a directed cycle"));
             }
         }
     }

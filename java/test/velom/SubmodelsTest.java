@@ -102,12 +102,17 @@ class SubmodelsTest {
             new Refusal("Identifier '9lives" + INVALID_ID, 0, n -> n.addSubmodel(MAIN, "9lives"),
                 n -> n.addSubmodel(FREED, "9lives"), n -> n.setSubmodelId(GROUP, "9lives")),
             new Refusal("Identifier '" + INVALID_ID, 0, n -> n.addSubmodel("Group", "")),
-            engine(-2, "CreateSubmodel", n -> n.addSubmodel(MAIN, "Inner"), n -> n.addSubmodel(FREED, "Fresh"),
-                n -> n.addSubmodel(-1, "Fresh")),
-            engine(-2, "DeleteSubmodel", n -> n.deleteSubmodel(MAIN), n -> n.deleteSubmodel(n.getMainSubmodelId())),
+            engine(-2, "CreateSubmodel", "Submodel identifier 'Inner' is already in use", n -> n.addSubmodel(MAIN, "Inner")),
+            engine(-2, "CreateSubmodel", "Invalid submodel handle: " + FREED, n -> n.addSubmodel(FREED, "Fresh")),
+            engine(-2, "CreateSubmodel", "Invalid submodel handle: -1", n -> n.addSubmodel(-1, "Fresh")),
+            engine(-2, "DeleteSubmodel", "The main submodel cannot be deleted", n -> n.deleteSubmodel(MAIN),
+                n -> n.deleteSubmodel(n.getMainSubmodelId())),
             // Moving the main submodel, a submodel under itself or under one of its own.
-            engine(-2, "SetSubmodel", n -> n.setSubmodelOfSubmodel(INNER, GROUP), n -> n.setSubmodelOfSubmodel(GROUP, GROUP),
-                n -> n.setSubmodelOfSubmodel(GROUP, MAIN), n -> n.setSubmodelOfSubmodel("Inner", "Group")));
+            engine(-2, "SetSubmodel", "Submodel 'Group' cannot be moved into 'Inner', which lies inside it",
+                n -> n.setSubmodelOfSubmodel(INNER, GROUP), n -> n.setSubmodelOfSubmodel("Inner", "Group")),
+            engine(-2, "SetSubmodel", "Submodel 'Group' cannot be moved into itself",
+                n -> n.setSubmodelOfSubmodel(GROUP, GROUP)),
+            engine(-2, "SetSubmodel", "The main submodel cannot be moved", n -> n.setSubmodelOfSubmodel(GROUP, MAIN)));
     }
 
     /** The table as a plain model: parent slot and id of each used slot, and each node's handle as it was given. */
@@ -130,7 +135,8 @@ class SubmodelsTest {
         String add(int parent, String id) {
             if (!used(parent) || ids.containsValue(id)) {
                 met.add(used(parent) ? "duplicate id" : "bad parent");
-                return "-2 VELOM error -2 in function CreateSubmodel";
+                return "-2 VELOM error -2 in function CreateSubmodel. "
+                    + (used(parent) ? "Submodel identifier '" + id + "' is already in use" : "Invalid submodel handle: " + parent);
             }
             int slot = 1;
             while (parents.containsKey(slot)) slot++;
@@ -145,7 +151,7 @@ class SubmodelsTest {
             int slot = handle & ~MAIN;
             if (slot == 0) {
                 met.add("main deleted");
-                return "-2 VELOM error -2 in function DeleteSubmodel";
+                return "-2 VELOM error -2 in function DeleteSubmodel. The main submodel cannot be deleted";
             }
             int parent = parents.remove(slot);
             ids.remove(slot);
@@ -166,7 +172,10 @@ class SubmodelsTest {
             while (above > 0 && above != slot) above = parents.get(above);
             if (slot == 0 || above == slot) {
                 met.add(slot == 0 ? "main moved" : slot == (newParent & ~MAIN) ? "moved under itself" : "cycle");
-                return "-2 VELOM error -2 in function SetSubmodel";
+                String moved = "Submodel '" + ids.get(slot) + "' cannot be moved into ";
+                return "-2 VELOM error -2 in function SetSubmodel. " + (slot == 0 ? "The main submodel cannot be moved"
+                    : slot == (newParent & ~MAIN) ? moved + "itself" : moved + "'" + ids.get(newParent & ~MAIN)
+                        + "', which lies inside it");
             }
             parents.put(slot, newParent & ~MAIN);
             return null;

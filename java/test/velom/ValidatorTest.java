@@ -204,8 +204,10 @@ class ValidatorTest {
                 Refusals.check(() -> Arrays.deepToString(validator.getConfusionMatrix(0)),
                     row("bad handle", () -> validator.addClassNode(5), "Invalid node handle: 5"),
                     row("absent id", () -> validator.addClassNode("Nobody"), "Invalid node identifier: 'Nobody'"),
-                    engine("class node twice", () -> validator.addClassNode("C"), -32, "AddClassNode", null),
-                    engine("not a class node", () -> validator.getConfusionMatrix("F"), -2, "GetConfusionMatrix", null),
+                    engine("class node twice", () -> validator.addClassNode("C"), -32, "AddClassNode",
+                        "Node 'C' is a class node already"),
+                    engine("not a class node", () -> validator.getConfusionMatrix("F"), -2, "GetConfusionMatrix",
+                        "Node 'F' is not a class node"),
                     row("outcome past the end", () -> validator.getAccuracy(0, 2),
                         "Invalid outcome index 2 for node 'C', valid indices are 0..1"),
                     row("absent outcome", () -> validator.getROC("C", "maybe"),
@@ -217,7 +219,8 @@ class ValidatorTest {
                         "\nInvalid fold count"));
                 validator.addClassNode("F");
                 Refusals.check(() -> "", engine("results of a class node added after the run",
-                    () -> validator.getAccuracy("F", 0), -4, "GetAccuracy", null));
+                    () -> validator.getAccuracy("F", 0), -4, "GetAccuracy",
+                    "There are no results for class node 'F': run a validation after adding it"));
             }
         }
     }

@@ -10,6 +10,7 @@
 #include "learning/data/dataset_text.h"
 #include "learning/data/em.h"
 #include "learning/structure/validator.h"
+#include "network/nodeDef.h"
 #include "structure_data.h"
 
 namespace {
@@ -343,6 +344,45 @@ TEST(Validator, LogLikelihoodSumsTheLogProbabilityOfEachRecordsEvidence) {
 // Cross validation loses the fold copies and the failures logged on them:
 // one line on the network under test says how many records it could not use
 // and why; the confusion matrices count the others.
+TEST(Validator, EmFailingInAFoldLeavesItsReasonOnTheNetworksLog) {
+    // EM refuses every fold: a fixed node that is not there, or a noisy-adder node it cannot learn.
+    ZUN_network net;
+    const int c = AddCpt(net, "C", 2, {}, {0.5, 0.5});
+    const int f = AddCpt(net, "F", 2, {c}, {0.5, 0.5, 0.5, 0.5});
+    ZUN_dataset data = velom_test::DiscreteDataset(
+        {{0, 0}, {1, 1}, {0, 1}, {1, 0}, {0, 0}, {1, -1}, {1, 1}, {0, 0}, {0, 1}, {1, 1}}, {2, 2});
+    const std::vector<ZUN_dataMatch> matching = {{c, 0, 0}, {f, 0, 1}};
+    ZUN_network adder(net, 0);
+    ASSERT_EQ(adder.GetNode(f)->ChangeType(ZUN_NOISY_ADDER), 0);
+    const ZUN_em em;
+    struct Case {
+        ZUN_network& network;
+        std::vector<int> fixed;
+    };
+    for (const Case& run : {Case{net, {7}}, Case{adder, {}}}) {
+        // What EM logs for those records, learning on a network of its own.
+        ZUN_network alone(run.network, 0);
+        const int refused = em.Learn(data, alone, matching, run.fixed, nullptr, nullptr);
+        ASSERT_NE(refused, 0);
+        ASSERT_EQ(alone.Logger().GetNumberOfErrors(), 1);
+
+        ZUN_validator validator(data, run.network, matching, run.fixed);
+        ASSERT_EQ(validator.AddClassNode(c), 0);
+        for (const int folds : {2, 5}) {
+            run.network.Logger().Flush();
+            run.network.Logger().LogError(ZUN_GENERAL_ERROR, "earlier", nullptr);
+            EXPECT_EQ(validator.KFold(em, folds, 1, nullptr), refused) << folds;
+            // The earlier entry once, then EM's reason and the validator's.
+            const ZUN_logger& log = run.network.Logger();
+            ASSERT_EQ(log.GetNumberOfErrors(), 3) << folds;
+            EXPECT_STREQ(log.GetErrorMessage(0), "earlier");
+            EXPECT_EQ(log.GetErrorCode(1), alone.Logger().GetErrorCode(0));
+            EXPECT_STREQ(log.GetErrorMessage(1), alone.Logger().GetErrorMessage(0));
+            EXPECT_STREQ(log.GetErrorMessage(2), "EM failed during cross validation");
+        }
+    }
+}
+
 TEST(Validator, CrossValidationLogsTheRecordsItCouldNotUse) {
     // D is 1 for sure and keeps its table (a fixed node): records 1, 4 and 8 (D = 0) cannot be entered.
     ZUN_network net;

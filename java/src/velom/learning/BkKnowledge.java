@@ -43,8 +43,9 @@ public class BkKnowledge extends Wrapper {
      *
      * @param file the path to write
      * @throws VELOMException "Unexpected null Java string." (code 0) for a null path; -103
-     *     ({@link velom.Status#FILE_IO_FAILED}) "... in function WriteFile" when the file cannot be
-     *     opened for writing or the record cannot be put in the file's form
+     *     ({@link velom.Status#FILE_IO_FAILED}) "... in function WriteFile. Cannot write the file: " +
+     *     file when the file cannot be opened for writing or the record cannot be put in the file's
+     *     form
      */
     public synchronized native void writeFile(String file);
 

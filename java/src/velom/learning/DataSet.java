@@ -187,9 +187,10 @@ public class DataSet extends Wrapper {
      * @param id the variable's identifier; an empty id may repeat
      * @param missingValue the int that marks a missing cell
      * @throws VELOMException "Unexpected null Java string." (code 0) for a null id; -32
-     *     ({@link velom.Status#DUPLICATED_IDENTIFIER}) "... in function addIntVariable" when a
-     *     variable has the same non-empty id; -30 ({@link velom.Status#ILLEGAL_IDENTIFIER}) "... in
-     *     function addIntVariable" for an id holding U+FFFE or U+FFFF, which no data or network file carries
+     *     ({@link velom.Status#DUPLICATED_IDENTIFIER}) "... in function addIntVariable. Variable
+     *     identifier 'a' is already in use" when a variable has the same non-empty id; -30
+     *     ({@link velom.Status#ILLEGAL_IDENTIFIER}) for an id holding U+FFFE or U+FFFF, which no data or
+     *     network file carries
      */
     public synchronized native void addIntVariable(String id, int missingValue);
 
@@ -199,9 +200,10 @@ public class DataSet extends Wrapper {
      * @param id the variable's identifier; an empty id may repeat
      * @param missingValue the float that marks a missing cell (NaN marks every non-finite cell)
      * @throws VELOMException "Unexpected null Java string." (code 0) for a null id; -32
-     *     ({@link velom.Status#DUPLICATED_IDENTIFIER}) "... in function addFloatVariable" when a
-     *     variable has the same non-empty id; -30 ({@link velom.Status#ILLEGAL_IDENTIFIER}) "... in
-     *     function addFloatVariable" for an id holding U+FFFE or U+FFFF, which no data or network file carries
+     *     ({@link velom.Status#DUPLICATED_IDENTIFIER}) "... in function addFloatVariable. Variable
+     *     identifier 'a' is already in use" when a variable has the same non-empty id; -30
+     *     ({@link velom.Status#ILLEGAL_IDENTIFIER}) for an id holding U+FFFE or U+FFFF, which no data or
+     *     network file carries
      */
     public synchronized native void addFloatVariable(String id, float missingValue);
 
@@ -312,7 +314,9 @@ public class DataSet extends Wrapper {
      *     (prefix "x", edges 2.5 and 7: x1_below_2_5, x2_2_5_7, x3_7_up); otherwise the variable has
      *     no state names afterwards
      * @return the interval edges, intervals - 1 of them, ascending
-     * @throws VELOMException a variable-index error (code 0); "... in function Discretize" with -3
+     * @throws VELOMException a variable-index error (code 0); "... in function Discretize. " and the
+     *     binding's text of the cause (such as "The values of variable 'x' are all the same: they
+     *     cannot be split into intervals") with -3
      *     ({@link velom.Status#NO_ITEM}) for fewer than 2 values that are not missing, -19
      *     ({@link velom.Status#WRONG_NUM_STATES}) for fewer than 2 intervals, -2
      *     ({@link velom.Status#OUT_OF_RANGE}) when the values cannot be split (all equal, or fewer

@@ -95,9 +95,10 @@ public class Pattern extends Wrapper {
      * @param data the data set whose first {@link #getSize()} variables the nodes stand for
      * @return a new {@link Network}, for the caller to close
      * @throws VELOMException "Unexpected null object argument." (code 0) for a null data set; -1
-     *     ({@link velom.Status#GENERAL_ERROR}) "... in function MakeNetwork" when the data set has
-     *     fewer variables than the pattern has nodes or the edges cannot be oriented into an
-     *     acyclic network
+     *     ({@link velom.Status#GENERAL_ERROR}) "... in function MakeNetwork. " and the cause when the
+     *     data set has fewer variables than the pattern has nodes ("The pattern has 4 variables, and
+     *     the data set only 2") or the edges cannot be oriented into an acyclic network ("The pattern
+     *     holds a directed cycle")
      */
     public native Network makeNetwork(DataSet data);
 

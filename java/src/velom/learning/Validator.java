@@ -119,7 +119,8 @@ public class Validator extends Wrapper {
      *     closed one; "... in function KFold" with -1 ({@link velom.Status#GENERAL_ERROR}) for a fold
      *     count other than the record count outside 2 .. records / 2, -3
      *     ({@link velom.Status#NO_ITEM}) without class nodes, or the status of the learning or
-     *     testing step that failed
+     *     testing step that failed; when EM fails in a fold the message carries what EM logged on the
+     *     fold's copy of the network, then "EM failed during cross validation"
      */
     public native void kFold(EM em, int foldCount, int seed);
 
