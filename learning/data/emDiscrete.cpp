@@ -487,9 +487,20 @@ void ZUN_em::SetStartParameters(ZUN_network& network, const std::vector<int>& fi
 int ZUN_em::LearnDiscrete(const ZUN_dataset& data, ZUN_network& network, const std::vector<ZUN_dataMatch>& matching,
                           const std::vector<int>& fixedNodes, double* score, ZUN_progress* progress) const {
     ZUN_changeGuard guard(network);
-    if (TakesShortRoad(data, network, matching, fixedNodes))
-        return EstimateCptParameters(network, data, matching, score,
-                                     uniformize_ || randomize_ ? 0.0 : equivalentSampleSize_);
+    if (TakesShortRoad(data, network, matching, fixedNodes)) {
+        const int status = EstimateCptParameters(network, data, matching, score,
+                                                 uniformize_ || randomize_ ? 0.0 : equivalentSampleSize_);
+        // Counting refuses a cell that is no outcome of its node, which the
+        // record passes would have refused as evidence: it is named as they name it.
+        const ZUN_cellOutsideOutcomes cell =
+            status == ZUN_OUT_OF_RANGE ? FindCellOutsideOutcomes(network, data, matching) : ZUN_cellOutsideOutcomes{};
+        if (cell.entry >= 0)
+            network.Logger().LogError(
+                status,
+                EmEntryEvidenceRefusal(network, matching[static_cast<size_t>(cell.entry)], cell.record, false).c_str(),
+                nullptr);
+        return status;
+    }
     SetStartParameters(network, fixedNodes);
     ZUN_emDiscreteRun run(*this, data, network, matching, fixedNodes, progress);
     int status = run.Prepare();

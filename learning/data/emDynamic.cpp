@@ -72,11 +72,16 @@ int EmSetEntryEvidence(ZUN_network& network, bool dynamic, const std::vector<std
         status = node->GetValue()->SetEvidence(value);
     }
     if (status == ZUN_OK) return ZUN_OK;
+    log.LogError(status, EmEntryEvidenceRefusal(network, m, r, atSlice).c_str(), nullptr);
+    return status;
+}
+
+std::string EmEntryEvidenceRefusal(const ZUN_network& network, const ZUN_dataMatch& m, int r, bool atSlice) {
+    const ZUN_node* node = network.GetNode(m.node);
     std::string text = "EM: can't set evidence in record " + std::to_string(r + 1) + " for node " +
                        (node != nullptr ? node->GetId() : std::to_string(m.node));
     if (atSlice) text += " at slice " + std::to_string(m.slice);
-    log.LogError(status, text.c_str(), nullptr);
-    return status;
+    return text;
 }
 
 void EmUnrolledCountPairs(const ZUN_network& network, const ZUN_network& unrolled, const std::vector<int>& map,

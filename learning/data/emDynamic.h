@@ -33,6 +33,10 @@ int EmCheckPlateParents(ZUN_network& network, int h, ZUN_logger& log);
 int EmSetEntryEvidence(ZUN_network& network, bool dynamic, const std::vector<std::vector<int>>& orders,
                        const ZUN_dataMatch& m, int value, int r, ZUN_logger& log);
 
+// The text of that refusal: "EM: can't set evidence in record 5 for node A"
+// (record r + 1), with " at slice 2" for evidence at a slice.
+std::string EmEntryEvidenceRefusal(const ZUN_network& network, const ZUN_dataMatch& m, int r, bool atSlice);
+
 // How the copies of plate nodes in slices after the first choose their
 // temporal order: the largest order of the node not above the slice (0 when
 // there is none); with the learning-rate rule, also 0 for a copy without

@@ -27,21 +27,30 @@ struct Family {
 bool IsUsableMatching(const ZUN_network& network, const ZUN_dataset& data,
                       const std::vector<ZUN_dataMatch>& matching) {
     std::vector<char> seen(static_cast<size_t>(network.GetNodeSlotCount()), 0);
-    const int records = data.GetNumberOfVisibleRecords();
     for (const ZUN_dataMatch& m : matching) {
         if (seen[static_cast<size_t>(m.node)]) return false;
         seen[static_cast<size_t>(m.node)] = 1;
         if (!data.IsDiscrete(m.column)) return false;
-        const int outcomes = network.GetNode(m.node)->GetDefinition()->GetNumberOfOutcomes();
-        for (int r = 0; r < records; ++r) {
-            const int value = data.GetIntValue(m.column, r);
-            if (value < 0 || value >= outcomes) return false;
-        }
     }
-    return true;
+    return FindCellOutsideOutcomes(network, data, matching).entry < 0;
 }
 
 }  // namespace
+
+ZUN_cellOutsideOutcomes FindCellOutsideOutcomes(const ZUN_network& network, const ZUN_dataset& data,
+                                                const std::vector<ZUN_dataMatch>& matching) {
+    const int records = data.GetNumberOfVisibleRecords();
+    for (size_t e = 0; e < matching.size(); ++e) {
+        const ZUN_dataMatch& m = matching[e];
+        if (!data.IsDiscrete(m.column)) continue;
+        const int outcomes = network.GetNode(m.node)->GetDefinition()->GetNumberOfOutcomes();
+        for (int r = 0; r < records; ++r) {
+            const int value = data.GetIntValue(m.column, r);
+            if (value < 0 || value >= outcomes) return {static_cast<int>(e), r};
+        }
+    }
+    return {};
+}
 
 int EstimateCptParameters(ZUN_network& network, const ZUN_dataset& data, const std::vector<ZUN_dataMatch>& matching,
                           double* logLikelihood, double equivalentSampleSize) {

@@ -24,3 +24,14 @@ class ZUN_network;
 // receives the natural log-likelihood of the records under the new tables.
 int EstimateCptParameters(ZUN_network& network, const ZUN_dataset& data, const std::vector<ZUN_dataMatch>& matching,
                           double* logLikelihood, double equivalentSampleSize);
+
+// A matched cell of a discrete column that is no outcome index of its node:
+// the first in entry order, then record order (visible records).
+struct ZUN_cellOutsideOutcomes {
+    int entry = -1;  // -1: every such cell is an outcome index
+    int record = -1;
+};
+// Of a matching whose entries name columns and nodes that exist; continuous
+// columns are passed over.
+ZUN_cellOutsideOutcomes FindCellOutsideOutcomes(const ZUN_network& network, const ZUN_dataset& data,
+                                                const std::vector<ZUN_dataMatch>& matching);

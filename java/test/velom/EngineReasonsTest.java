@@ -5,6 +5,7 @@ import static velom.Refusals.engine;
 
 import org.junit.jupiter.api.Test;
 import velom.learning.BayesianSearch;
+import velom.learning.DataMatch;
 import velom.learning.DataSet;
 import velom.learning.EM;
 import velom.learning.NaiveBayes;
@@ -67,6 +68,9 @@ class EngineReasonsTest {
         return net;
     }
 
+    /** Column i matched to node i. */
+    static final DataMatch[] identity = {new DataMatch(0, 0, 0), new DataMatch(1, 1, 0)};
+
     @Test
     void everyRefusalCarriesItsReason() {
         try (DataSet mixed = records(true); DataSet missing = records(false); NaiveBayes nb = new NaiveBayes();
@@ -78,7 +82,11 @@ class EngineReasonsTest {
             Network classifier = withEarlierFailure(ValidatorTest.classifier()); DataSet data = ValidatorTest.records();
             Validator validator = new Validator(classifier, data, data.matchNetwork(classifier));
             Network adder = withNoisyAdder(); Validator folds = new Validator(adder, data, data.matchNetwork(adder));
-            Pattern wide = new Pattern(); Network equation = withEquation(withEarlierFailure(Fixtures.networkOf("A")))) {
+            Pattern wide = new Pattern(); Network equation = withEquation(withEarlierFailure(Fixtures.networkOf("A")));
+            Network counted = withEarlierFailure(ValidatorTest.classifier());
+            DataSet beyond = ValidatorTest.records(new int[][] {{2, 0}, {2, 1}, {2, 0}, {2, 1}});
+            Validator beyondFolds = new Validator(counted, beyond, identity)) {
+            beyondFolds.addClassNode("C");
             folds.addClassNode("C");
             wide.setSize(4);
             nb.setClassVariableId("a");
@@ -133,7 +141,13 @@ class EngineReasonsTest {
                 // EM's message went to the fold's copy of the network: the user's network now has it too.
                 engine("EM failing in every fold", () -> folds.kFold(em, 3, 1), -51, "KFold",
                     "\nEM: non-fixed deterministic and Noisy Adder nodes not supported"
-                        + "\nEM failed during cross validation"));
+                        + "\nEM failed during cross validation"),
+                // Counting complete records refuses a class coded 2 for a node of two outcomes, naming the
+                // first record, in EM itself and in each fold's training records.
+                engine("EM counting a cell past the outcomes", () -> em.learn(beyond, counted, identity, (int[]) null),
+                    -2, "Learn", "\nEM: can't set evidence in record 1 for node C"),
+                engine("folds counting a cell past the outcomes", () -> beyondFolds.kFold(em, 2, 1), -2, "KFold",
+                    "\nEM: can't set evidence in record 1 for node C\nEM failed during cross validation"));
         }
     }
 }

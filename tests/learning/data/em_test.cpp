@@ -316,6 +316,15 @@ TEST(Em, EntryChecksAndOptions) {
     EXPECT_STREQ(net.Logger().GetLastErrorMessage(), "EM: can't set evidence in record 2 for node A");
     EXPECT_EQ(code, net.GetNode(a)->GetValue()->SetEvidence(7));
     EXPECT_LT(code, 0);
+    // On complete data, counting refuses such a value and names it as the record passes do.
+    ZUN_network counted;
+    const int c = AddNode(counted, "C", 2);
+    const std::vector<double> start = TableOf(counted, c);
+    EXPECT_EQ(ZUN_em().Learn(Columns({{"C", {0, 1, 7, 9}}}), counted, {{c, 0, 0}}, {}, nullptr, nullptr),
+              ZUN_OUT_OF_RANGE);
+    EXPECT_EQ(counted.Logger().GetNumberOfErrors(), 1);
+    EXPECT_STREQ(counted.Logger().GetLastErrorMessage(), "EM: can't set evidence in record 3 for node C");
+    EXPECT_EQ(TableOf(counted, c), start);
     // No components without nodes.
     ZUN_network empty;
     EXPECT_EQ(ZUN_em::UpdateCounts(empty, true, {}), ZUN_GENERAL_ERROR);
