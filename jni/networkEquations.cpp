@@ -65,7 +65,7 @@ std::string NodeText(JNIEnv* env, jobject self, jint node) {
 }
 
 std::string TooFewIntervalsText(std::size_t count) {
-    return "A discretization needs two intervals or more, and " + std::to_string(count) + " are given";
+    return "A discretization needs two intervals or more, and " + GivenCountText(count);
 }
 
 // Why the equation refused the intervals within the bounds: too few, an id

@@ -50,7 +50,7 @@ std::string RefusedLikelihoodsText(const ZUN_node& node, const std::vector<doubl
     switch (status) {
         case ZUN_OUT_OF_RANGE:
             return "Node " + QuotedId(node) + " has " + std::to_string(count) + " outcomes, and " +
-                   std::to_string(likelihoods.size()) + " likelihoods are given";
+                   GivenCountText(likelihoods.size(), "likelihood", "likelihoods");
         case ZUN_INVALID_VALUE:
             for (std::size_t i = 0; i < likelihoods.size(); ++i)
                 if (likelihoods[i] < 0.0 || likelihoods[i] > 1.0)

@@ -72,7 +72,7 @@ std::string RefusedOutcomeListText(const std::vector<std::string>& ids) {
     for (std::size_t i = 0; i < ids.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
             if (ids[i] == ids[j]) return "Outcome identifier '" + ids[i] + "' is given twice";
-    if (ids.size() < 2) return "A node needs two outcomes or more, and " + std::to_string(ids.size()) + " are given";
+    if (ids.size() < 2) return "A node needs two outcomes or more, and " + GivenCountText(ids.size());
     return std::string();
 }
 

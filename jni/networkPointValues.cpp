@@ -23,8 +23,7 @@ std::string NoNumbersText(JNIEnv* env, jobject self, jint node, const char* what
 // Why the bounds were refused: too few, or not in order.
 std::string RefusedBoundsText(const std::vector<double>& bounds, int status) {
     if (status == ZUN_OUT_OF_RANGE && bounds.size() < 3)
-        return "Intervals need 3 bounds or more (two outcomes), and " + std::to_string(bounds.size()) +
-               " are given";
+        return "Intervals need 3 bounds or more (two outcomes), and " + GivenCountText(bounds.size());
     if (status != ZUN_INVALID_VALUE) return std::string();
     for (std::size_t i = 1; i < bounds.size(); ++i) {
         if (bounds[i] < bounds[i - 1])
@@ -73,7 +72,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setPointValues__I_3D(JNIEnv* env, jobj
         log.Check("SetPointValues", definition.SetPointValues(points), [&](int) {
             return "Node " + QuotedNode(GetJavaNetwork(env, self), node) + " has " +
                    std::to_string(definition.GetNumberOfOutcomes()) + " outcomes, and " +
-                   std::to_string(points.size()) + " point values are given";
+                   GivenCountText(points.size(), "point value", "point values");
         });
     });
 }

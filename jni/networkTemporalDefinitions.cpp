@@ -67,10 +67,11 @@ std::string RefusedTemporalStrengthsText(ZUN_network& network, const ZUN_node& n
     if (definition.GetTemporalDefinition(order) == nullptr) return NoTemporalDefinitionText(node, order);
     std::vector<ZUN_intArray> current;
     definition.GetTemporalParentOutcomeStrengths(order, current);
-    const std::string parents = " temporal parents of order " + std::to_string(order);
+    const std::string parents = (current.size() == 1 ? " temporal parent of order " : " temporal parents of order ") +
+                                std::to_string(order);
     if (rows.size() != current.size())
         return "Node " + QuotedId(node) + " has " + std::to_string(current.size()) + parents + ", and " +
-               std::to_string(rows.size()) + " strength rows are given";
+               GivenCountText(rows.size(), "strength row", "strength rows");
     ZUN_intArray temporalParents;
     network.GetTemporalParents(node.GetHandle(), order, temporalParents);
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -14,6 +14,11 @@ std::string QuotedNode(const ZUN_network& network, int handle) {
     return node == nullptr ? std::to_string(handle) : QuotedId(*node);
 }
 
+std::string GivenCountText(std::size_t count, const std::string& singular, const std::string& plural) {
+    const std::string& noun = count == 1 ? singular : plural;
+    return std::to_string(count) + (noun.empty() ? "" : " " + noun) + (count == 1 ? " is given" : " are given");
+}
+
 std::string InvalidNodeTypeText(int type) { return "Invalid node type " + std::to_string(type); }
 
 std::string NodeIdInUseText(const ZUN_network& network, const std::string& id) {

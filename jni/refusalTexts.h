@@ -2,6 +2,7 @@
 // nothing for, shared by the entry points of several files.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class ZUN_network;
@@ -15,6 +16,9 @@ std::string QuotedNode(const ZUN_network& network, int handle);
 std::string InvalidNodeTypeText(int type);
 // "Node identifier '<id>' is already in use", naming a submodel holding it.
 std::string NodeIdInUseText(const ZUN_network& network, const std::string& id);
+// "1 is given", "3 are given", or with the noun: "1 likelihood is given",
+// "3 likelihoods are given".
+std::string GivenCountText(std::size_t count, const std::string& singular = "", const std::string& plural = "");
 // The "%g" text of the number, as the engine's messages write numbers.
 std::string NumberText(double value);
 // "Node '<id>' of type <type>", naming the node with its definition type.

@@ -152,7 +152,7 @@ class EquationTest {
             engine(n -> n.setNodeEquationDiscretization(7, null), -2, "SetDiscIntervals",
                 "Node 'Y' has no discretization to remove"),
             engine(n -> n.setNodeEquationDiscretization(7, intervals(0.5)), -2, "SetDiscIntervals",
-                "A discretization needs two intervals or more, and 1 are given"),
+                "A discretization needs two intervals or more, and 1 is given"),
             engine(n -> n.setNodeEquationDiscretization(7, intervals(0.5, 0.25, 1)), -4, "SetDiscIntervals",
                 "Interval 1 of node 'Y' ends at 0.25, not above the end of interval 0 (0.5)"),
             engine(n -> n.setNodeEquationDiscretization(7, new DiscretizationInterval[] {

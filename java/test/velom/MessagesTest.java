@@ -144,7 +144,7 @@ class MessagesTest {
         engine(-3, "GetIntervals", "Node 'A' has no intervals", n -> n.getIntervals(0)),
         engine(-3, "RemovePointValues", "Node 'A' has no point values", n -> n.removePointValues(0)),
         engine(-3, "RemoveIntervals", "Node 'A' has no intervals", n -> n.removeIntervals(0)),
-        engine(-2, "SetPointValues", "Node 'A' has 2 outcomes, and 1 point values are given",
+        engine(-2, "SetPointValues", "Node 'A' has 2 outcomes, and 1 point value is given",
             n -> n.setPointValues(0, new double[] {1})),
         engine(-2, "SetPointValues", "Node 'A' has 2 outcomes, and 3 point values are given",
             n -> n.setPointValues(0, new double[] {1, 2, 3})),

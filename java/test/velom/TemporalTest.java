@@ -342,7 +342,7 @@ class TemporalTest {
                 "Strength row 0 of node 'N' for order 1 must list each of the 2 outcomes of its temporal parent 'X' once"),
             engine(n -> n.setNoisyTemporalParentStrengths("N", 1, new int[][] {{1, 0}, {1, 0}}), -4,
                 "SetTemporalParentOutcomeStrengths",
-                "Node 'N' has 1 temporal parents of order 1, and 2 strength rows are given"),
+                "Node 'N' has 1 temporal parent of order 1, and 2 strength rows are given"),
             engine(n -> n.setNoisyTemporalParentStrengths("N", 2, new int[][] {{1, 0}}), -51,
                 "SetTemporalParentOutcomeStrengths",
                 "Node 'N' has no temporal definition of order 2"),
