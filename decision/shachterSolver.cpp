@@ -46,7 +46,7 @@ void AddUtilityInto(const ZUN_doubleMatrix& utility, const ZUN_intArray& utility
 }
 
 // True when scaling each attribute's table by its weight folds every MAU
-// node right: each scales its attributes by one weight apiece, and no
+// node right: each scales its attributes by one weight each, and no
 // utility or MAU node counts under two of them (its children are MAU nodes):
 // one that did would be scaled by both weights, rather than counted once
 // under each.

@@ -7,7 +7,7 @@
 // 0/1 indicator of the best choice of its first undecided decision.
 //
 // Built on the stack for one solve. Multi-attribute utility nodes are folded
-// away first. When each scales its attributes by one weight apiece and no
+// away first. When each scales its attributes by one weight each and no
 // utility or MAU node is an attribute of two, each multiplies its attribute
 // parents' tables by their weights; otherwise (an expression, weights that
 // change with its decision parents' choices, or a node that counts under two

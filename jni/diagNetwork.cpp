@@ -26,8 +26,6 @@ ZUN_diagNetwork& DiagnosisOf(JNIEnv* env, jobject self) {
     return GetDependentNative<ZUN_diagNetwork>(env, self, kClassName);
 }
 
-// The fault at the index; else "Invalid fault index <i>; valid indices are 0..<count - 1>",
-// or "...; the network has no faults".
 // "Invalid fault index <i>; valid indices are 0..<count - 1>", or "; the network has no faults".
 std::string InvalidFaultIndexText(const ZUN_diagNetwork& diagnosis, int index) {
     const int count = static_cast<int>(diagnosis.GetFaults().size());
@@ -36,6 +34,7 @@ std::string InvalidFaultIndexText(const ZUN_diagNetwork& diagnosis, int index) {
     return text + "; valid indices are 0.." + std::to_string(count - 1);
 }
 
+// The fault at the index; else the text above.
 const std::pair<int, int>& ValidateFaultIndex(const ZUN_diagNetwork& diagnosis, int index) {
     const auto& faults = diagnosis.GetFaults();
     const int count = static_cast<int>(faults.size());

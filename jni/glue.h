@@ -59,7 +59,8 @@ public:
 // log's end and removes nothing. A failure carries every message logged since,
 // so the Java caller reads the reason the engine gave. A log found shorter
 // than the mark (emptied, or made anew when the call rebuilt the network) is
-// reported whole. Every entry point that calls the engine on a network reports
+// reported whole; the calls that rebuild a network work on a new one or
+// empty its log first, so the mark is 0 for them. Every entry point that calls the engine on a network reports
 // its failures through one of these; marginalizeNode alone reports the whole log.
 class CallLog {
 public:
