@@ -179,6 +179,12 @@ void AppendInt(std::string& text, int value) {
     text += buffer;
 }
 
+std::string DoubleText(double value) {
+    std::string text;
+    AppendDouble(text, value);
+    return text;
+}
+
 void AppendDouble(std::string& text, double value) {
     char buffer[32];  // "%g" needs at most 13 characters ("-1.23457e-308")
     {

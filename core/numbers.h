@@ -47,6 +47,8 @@ void FormatInt(int value, char* out);
 void AppendInt(std::string& text, int value);
 // Appends the "%g" text of the value (six significant digits).
 void AppendDouble(std::string& text, double value);
+// The "%g" text of the value, as the engine's messages write numbers.
+std::string DoubleText(double value);
 
 // A quiet NaN, the engine's "no value" for doubles.
 double NaNValue();

@@ -4,6 +4,11 @@
 
 #include "core/status.h"
 
+std::string GivenCountText(std::size_t count, const std::string& singular, const std::string& plural) {
+    const std::string& noun = count == 1 ? singular : plural;
+    return std::to_string(count) + (noun.empty() ? "" : " " + noun) + (count == 1 ? " is given" : " are given");
+}
+
 char* DuplicateString(const char* text) {
     if (text == nullptr) return nullptr;
     const std::size_t length = std::strlen(text);

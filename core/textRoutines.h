@@ -3,10 +3,16 @@
 #pragma once
 
 #include <cstdio>
+#include <cstddef>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "core/arrays.h"  // IsPermutation (const int*, int) lives beside the arrays
+
+// "1 is given", "3 are given", or with the noun: "1 likelihood is given",
+// "3 likelihoods are given": the count of what a refused call was given.
+std::string GivenCountText(std::size_t count, const std::string& singular = "", const std::string& plural = "");
 
 // A new[] copy of the text, owned by the caller (release with delete[]);
 // null for null.

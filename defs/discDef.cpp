@@ -265,9 +265,15 @@ bool ZUN_discDef::HasOutcomeDependants() const {
     return GetChildren().GetSize() > 0 || GetNetwork()->TakesPartInTemporalArcs(GetHandle());
 }
 
-int ZUN_discDef::SetNumberOfOutcomes(int count) {
+int ZUN_discDef::CheckNumberOfOutcomes(int count) const {
     if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
     if (count < 2) return ZUN_WRONG_NUM_STATES;
+    return 0;
+}
+
+int ZUN_discDef::SetNumberOfOutcomes(int count) {
+    const int check = CheckNumberOfOutcomes(count);
+    if (check != 0) return check;
     const int oldCount = GetNumberOfOutcomes();
     if (count == oldCount) return 0;
     // With dependants the list changes through the public edits so that every one adapts.
@@ -291,8 +297,8 @@ void ZUN_discDef::MakeFreeDefaultId(const ZUN_idArray& ids, int number, char* ou
 }
 
 int ZUN_discDef::SetNumberOfOutcomes(const ZUN_idArray& ids) {
-    if (IsOutcomeSetFixed()) return ZUN_WRONG_NODE_TYPE;
-    if (ids.GetSize() < 2) return ZUN_WRONG_NUM_STATES;
+    const int check = CheckNumberOfOutcomes(ids.GetSize());
+    if (check != 0) return check;
     if (ids.FindRepeatedString() >= 0) return ZUN_OUT_OF_RANGE;  // outcomes are told apart by their ids
     if (HasOutcomeDependants() && ids.GetSize() != GetNumberOfOutcomes()) {
         const int status = ResizeThroughEdits(ids.GetSize());

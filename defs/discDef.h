@@ -37,6 +37,9 @@ public:
     int RenameOutcomes(const ZUN_stringArray& ids) override;
     int RenameOutcomes(const std::vector<std::string>& ids) override;
     const ZUN_idArray* GetOutcomeIds() const override { return &outcomeIds_; }
+    // Whether SetNumberOfOutcomes may make the count outcomes: 0;
+    // ZUN_WRONG_NODE_TYPE for a fixed outcome set; ZUN_WRONG_NUM_STATES below 2.
+    int CheckNumberOfOutcomes(int count) const;
     int SetNumberOfOutcomes(int count) override;
     int SetNumberOfOutcomes(const ZUN_idArray& ids) override;
     int ChangeOrderOfOutcomes(const ZUN_intArray& order) override;
@@ -74,6 +77,13 @@ public:
     // entries are intervals, count entries point values) ----
     bool HasIntervals() const override;
     bool HasPointValues() const;
+    // Whether SetIntervals takes the count bounds: 0; ZUN_OUT_OF_RANGE fewer
+    // than 3; the refusal of the resize to count - 1 outcomes (ZUN_WRONG_NODE_TYPE
+    // for a fixed outcome set) when that is another count; ZUN_INVALID_VALUE a
+    // bound below the one before it, or three equal bounds in a row. A refusal
+    // writes its reason to why when given (none for the resize); nothing is logged.
+    int CheckIntervals(const double* bounds, int count, std::string* why = nullptr) const;
+    // Checked whole first: a refusal leaves the outcomes and the numbers as they were.
     int SetIntervals(const ZUN_doubleArray& bounds, bool clearIds);
     int SetIntervals(const std::vector<double>& bounds, bool clearIds);
     int SetIntervals(const double* bounds, int count, bool clearIds);

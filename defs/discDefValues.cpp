@@ -1,10 +1,14 @@
 // Interval bounds and point values of the discrete definitions, and the mean
 // and deviation of a distribution over the outcomes.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <string>
 
 #include "core/intervals.h"
 #include "core/numbers.h"
 #include "core/status.h"
+#include "core/textRoutines.h"
 #include "defs/discDef.h"
 
 bool ZUN_discDef::HasIntervals() const { return values_ && values_->GetSize() == GetNumberOfOutcomes() + 1; }
@@ -19,16 +23,39 @@ int ZUN_discDef::SetIntervals(const std::vector<double>& bounds, bool clearIds) 
     return SetIntervals(bounds.data(), static_cast<int>(bounds.size()), clearIds);
 }
 
+int ZUN_discDef::CheckIntervals(const double* bounds, int count, std::string* why) const {
+    const auto refuse = [why](int status, std::string text) {
+        if (why != nullptr) *why = std::move(text);
+        return status;
+    };
+    if (count < 3)
+        return refuse(ZUN_OUT_OF_RANGE, "Intervals need 3 bounds or more (two outcomes), and " +
+                                            GivenCountText(static_cast<std::size_t>(std::max(count, 0))));
+    // The resize to count - 1 outcomes comes first, and is refused first.
+    if (count - 1 != GetNumberOfOutcomes()) {
+        const int status = CheckNumberOfOutcomes(count - 1);
+        if (status != 0) return status;
+    }
+    const auto bound = [bounds](int i) { return std::to_string(i) + " (" + DoubleText(bounds[i]) + ")"; };
+    for (int i = 1; i < count; ++i) {
+        if (bounds[i] < bounds[i - 1])
+            return refuse(ZUN_INVALID_VALUE, "Interval bound " + bound(i) + " is below bound " + bound(i - 1));
+        // Two zero-width intervals in a row.
+        if (i >= 2 && bounds[i] == bounds[i - 1] && bounds[i - 1] == bounds[i - 2])
+            return refuse(ZUN_INVALID_VALUE, "Interval bounds " + std::to_string(i - 2) + " to " + std::to_string(i) +
+                                                 " are all " + DoubleText(bounds[i]) +
+                                                 ": two intervals in a row have no width");
+    }
+    return 0;
+}
+
 int ZUN_discDef::SetIntervals(const double* bounds, int count, bool clearIds) {
-    if (count < 3) return ZUN_OUT_OF_RANGE;
+    // Judged whole before the outcome count changes, so that a refusal leaves the node as it was.
+    const int check = CheckIntervals(bounds, count);
+    if (check != 0) return check;
     if (count - 1 != GetNumberOfOutcomes()) {
         const int status = SetNumberOfOutcomes(count - 1);
         if (status != 0) return status;
-    }
-    for (int i = 1; i < count; ++i) {
-        if (bounds[i] < bounds[i - 1]) return ZUN_INVALID_VALUE;
-        // Two zero-width intervals in a row.
-        if (i >= 2 && bounds[i] == bounds[i - 1] && bounds[i - 1] == bounds[i - 2]) return ZUN_INVALID_VALUE;
     }
     auto copy = std::make_unique<ZUN_doubleArray>();
     copy->Assign(bounds, count);

@@ -117,6 +117,13 @@ public:
     bool HasDefaultValue() const;
 
     // ---- Discretisation (equationDiscretize.cpp) ----
+    // Whether SetDiscIntervals takes the (non-empty) intervals within the
+    // bounds: 0; ZUN_OUT_OF_RANGE fewer than two; ZUN_DUPLICATED_IDENTIFIER two
+    // ids the same once made identifiers; ZUN_INVALID_VALUE bounds that do not
+    // rise strictly from lower through every interval but the last to upper.
+    // A refusal writes its reason to why when given; nothing is logged.
+    int CheckDiscIntervals(const std::vector<ZUN_discInterval>& intervals, double lower, double upper,
+                           std::string* why = nullptr) const;
     int SetDiscIntervals(const std::vector<ZUN_discInterval>& intervals, double lower, double upper);
     int SetUniformDiscIntervals(int count);
     int ClearDiscIntervals();

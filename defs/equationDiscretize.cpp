@@ -15,6 +15,7 @@
 #include "core/numbers.h"
 #include "core/random.h"
 #include "core/status.h"
+#include "core/textRoutines.h"
 #include "defs/discDef.h"
 #include "defs/equation.h"
 #include "defs/networkEquationBinder.h"
@@ -28,12 +29,6 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 bool IsFiniteBound(double x) { return x >= -DBL_MAX && x <= DBL_MAX; }
-
-std::string FormatNumber(double x) {
-    std::string text;
-    AppendDouble(text, x);
-    return text;
-}
 
 // Signature kinds: the parent was fixed at evidence, at a constant, or drawn
 // inside its evidence outcome's interval.
@@ -84,6 +79,39 @@ std::vector<int> ZUN_equation::DiffIntervalPositions(const std::vector<ZUN_discI
     return positions;
 }
 
+int ZUN_equation::CheckDiscIntervals(const std::vector<ZUN_discInterval>& intervals, double lower, double upper,
+                                     std::string* why) const {
+    const auto refuse = [why](int status, std::string text) {
+        if (why != nullptr) *why = std::move(text);
+        return status;
+    };
+    const size_t n = intervals.size();
+    if (n < 2)
+        return refuse(ZUN_OUT_OF_RANGE, "A discretization needs two intervals or more, and " + GivenCountText(n));
+    const auto node = [this] { return "node '" + OwnId() + "'"; };
+    std::set<std::string> made;
+    for (size_t i = 0; i < n; ++i) {
+        std::string id = intervals[i].id;
+        MakeIdentifierFromString(id, static_cast<int>(i));
+        if (!made.insert(id).second)
+            return refuse(ZUN_DUPLICATED_IDENTIFIER,
+                          "Interval identifier '" + id + "' of " + node() + " is given twice");
+    }
+    const auto ends = [&](size_t i) {
+        return "Interval " + std::to_string(i) + " of " + node() + " ends at " + DoubleText(intervals[i].bound);
+    };
+    if (!(lower < intervals[0].bound))
+        return refuse(ZUN_INVALID_VALUE, ends(0) + ", not above the lower bound " + DoubleText(lower));
+    for (size_t i = 1; i <= n - 2; ++i)
+        if (!(intervals[i].bound > intervals[i - 1].bound))
+            return refuse(ZUN_INVALID_VALUE, ends(i) + ", not above the end of interval " + std::to_string(i - 1) +
+                                                 " (" + DoubleText(intervals[i - 1].bound) + ")");
+    // The last interval ends at the upper bound whatever its own bound says.
+    if (!(intervals[n - 2].bound < upper))
+        return refuse(ZUN_INVALID_VALUE, ends(n - 2) + ", not below the upper bound " + DoubleText(upper));
+    return 0;
+}
+
 int ZUN_equation::SetDiscIntervals(const std::vector<ZUN_discInterval>& intervals, double lower, double upper) {
     if (intervals.empty()) {
         const int status = ClearDiscIntervals();
@@ -93,20 +121,10 @@ int ZUN_equation::SetDiscIntervals(const std::vector<ZUN_discInterval>& interval
         }
         return status;
     }
-    const int n = static_cast<int>(intervals.size());
-    if (n < 2) return ZUN_OUT_OF_RANGE;
-    std::set<std::string> made;
-    for (int i = 0; i < n; ++i) {
-        std::string id = intervals[static_cast<size_t>(i)].id;
-        MakeIdentifierFromString(id, i);
-        if (!made.insert(id).second) return ZUN_DUPLICATED_IDENTIFIER;
-    }
-    if (!(lower < intervals[0].bound) || !(intervals[static_cast<size_t>(n - 2)].bound < upper))
-        return ZUN_INVALID_VALUE;
-    for (int i = 1; i <= n - 2; ++i)
-        if (!(intervals[static_cast<size_t>(i)].bound > intervals[static_cast<size_t>(i - 1)].bound))
-            return ZUN_INVALID_VALUE;
+    const int check = CheckDiscIntervals(intervals, lower, upper);
+    if (check != 0) return check;
 
+    const int n = static_cast<int>(intervals.size());
     const std::vector<ZUN_discInterval> old = std::move(intervals_);
     lower_ = lower;
     upper_ = upper;
@@ -355,11 +373,11 @@ int ZUN_equation::Discretize(bool evidenceMode) {
     if (underflow > 0 || overflow > 0 || empty > 0) {
         std::string report = "Discretization problem in node " + OwnId() + ":";
         if (underflow > 0)
-            report += "\n  Underflow samples: " + std::to_string(underflow) + ", min=" + FormatNumber(minimum) +
-                      " loBound=" + FormatNumber(lower_);
+            report += "\n  Underflow samples: " + std::to_string(underflow) + ", min=" + DoubleText(minimum) +
+                      " loBound=" + DoubleText(lower_);
         if (overflow > 0)
-            report += "\n  Overflow samples: " + std::to_string(overflow) + ", max=" + FormatNumber(maximum) +
-                      " hiBound=" + FormatNumber(upper_);
+            report += "\n  Overflow samples: " + std::to_string(overflow) + ", max=" + DoubleText(maximum) +
+                      " hiBound=" + DoubleText(upper_);
         if (underflow > 0 || overflow > 0)
             report += "\n  Total valid samples: " + std::to_string(valid) + " of " +
                       std::to_string(static_cast<long long>(samples) * configurations);

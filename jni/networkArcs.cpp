@@ -18,44 +18,6 @@ std::string ArcText(const ZUN_network& network, int parent, int child, int layer
            QuotedNode(network, parent) + " to " + QuotedNode(network, child);
 }
 
-// Why the network refused the arc with the status, the engine having logged
-// nothing: the handles are valid and the network is as it was before the call.
-std::string AddArcRefusal(const ZUN_network& network, int parent, int child, int layer, int status) {
-    const ZUN_node& from = *network.GetNode(parent);
-    const ZUN_node& to = *network.GetNode(child);
-    const std::string arc = ArcText(network, parent, child, layer);
-    if (parent == child) return "A node cannot be its own parent: " + QuotedId(from);
-    if (layer == ZUN_network::ARC_LAYER_COST) {
-        if (status == ZUN_WRONG_NUM_STATES) {
-            const ZUN_node& few = from.GetDefinition()->GetNumberOfOutcomes() < 2 ? from : to;
-            return "The " + arc + " needs two outcomes or more at both ends, and node " + QuotedId(few) +
-                   " has fewer";
-        }
-        return status == ZUN_DUPLICATED_IDENTIFIER ? "The " + arc + " is there already" : std::string();
-    }
-    switch (status) {
-        case ZUN_OUT_OF_RANGE:
-            if (from.GetChildren().IndexOf(child) >= 0) return "The " + arc + " is there already";
-            return "The " + arc + " would close a cycle: there is an arc from " + QuotedId(to) + " to " +
-                   QuotedId(from);
-        case ZUN_CYCLE:
-            return "The " + arc + " would close a cycle";
-        case ZUN_WRONG_NODE_TYPE: {
-            const int parentType = from.GetDefinition()->GetType();
-            const int childType = to.GetDefinition()->GetType();
-            if (!IsArcAllowed(parentType, childType))
-                return std::string("A node of type ") + NodeTypeName(parentType) +
-                       " cannot be a parent of a node of type " + NodeTypeName(childType) + ": the " + arc +
-                       " is not allowed";
-            if (from.GetTemporalType() == ZUN_TEMPORAL_PLATE)
-                return "The " + arc + " is not allowed: the child of a plate node must be in the plate or terminal";
-            return "The " + arc + " is not allowed: the child of a terminal node must be terminal";
-        }
-        default:
-            return std::string();
-    }
-}
-
 }  // namespace
 
 void CallWithArcHandles(ArcEntryPoint intForm, JNIEnv* env, jobject self, jstring parent, jstring child) {
@@ -77,7 +39,15 @@ void AddArcInLayer(JNIEnv* env, jobject network, int parent, int child, int laye
     ValidateNodeHandle(target, parent);
     ValidateNodeHandle(target, child);
     CallWithLog(target, "AddArc", [&] { return target.AddArc(parent, child, layer); },
-                [&](int status) { return AddArcRefusal(target, parent, child, layer, status); });
+                [&](int) {
+                    // The check that refused the arc says why.
+                    std::string why;
+                    if (layer == ZUN_network::ARC_LAYER_COST)
+                        target.CheckCostArc(parent, child, &why);
+                    else
+                        target.CheckArc(parent, child, &why);
+                    return why;
+                });
 }
 
 void DeleteArcInLayer(JNIEnv* env, jobject network, int parent, int child, int layer) {

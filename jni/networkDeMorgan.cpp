@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/arrays.h"
+#include "core/numbers.h"
 #include "core/status.h"
 #include "defs/demorgan.h"
 #include "jni/definitionChecks.h"
@@ -69,7 +70,7 @@ std::string TemporalParentText(JNIEnv* env, jobject self, jint node, jint order,
 }
 
 std::string UnitWeightText(JNIEnv* env, jobject self, jint node, const std::string& what, double value) {
-    return what + " of node " + QuotedNode(GetJavaNetwork(env, self), node) + " (" + NumberText(value) +
+    return what + " of node " + QuotedNode(GetJavaNetwork(env, self), node) + " (" + DoubleText(value) +
            ") is not within 0..1";
 }
 

@@ -3,12 +3,11 @@
 // or deterministic; the bounds of the node's domain and its discretisation
 // intervals; and continuous evidence, which any node's value may take. The
 // String forms map the node id and call the int forms.
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/identifiers.h"
+#include "core/numbers.h"
 #include "core/status.h"
 #include "defs/equation.h"
 #include "jni/definitionChecks.h"
@@ -62,37 +61,6 @@ std::vector<ZUN_discInterval> FromJavaIntervals(JNIEnv* env, jobjectArray interv
 
 std::string NodeText(JNIEnv* env, jobject self, jint node) {
     return "node " + QuotedNode(GetJavaNetwork(env, self), node);
-}
-
-std::string TooFewIntervalsText(std::size_t count) {
-    return "A discretization needs two intervals or more, and " + GivenCountText(count);
-}
-
-// Why the equation refused the intervals within the bounds: too few, an id
-// given twice, or bounds that do not rise strictly from lower to upper.
-std::string RefusedIntervalsText(const std::string& node, const std::vector<ZUN_discInterval>& intervals,
-                                 double lower, double upper, int status) {
-    const std::size_t n = intervals.size();
-    if (status == ZUN_OUT_OF_RANGE) return TooFewIntervalsText(n);
-    if (status == ZUN_DUPLICATED_IDENTIFIER) {
-        std::set<std::string> made;
-        for (std::size_t i = 0; i < n; ++i) {
-            std::string id = intervals[i].id;
-            MakeIdentifierFromString(id, static_cast<int>(i));
-            if (!made.insert(id).second) return "Interval identifier '" + id + "' of " + node + " is given twice";
-        }
-        return std::string();
-    }
-    if (status != ZUN_INVALID_VALUE || n < 2) return std::string();
-    const auto ends = [&](std::size_t i) {
-        return "Interval " + std::to_string(i) + " of " + node + " ends at " + NumberText(intervals[i].bound);
-    };
-    if (!(lower < intervals[0].bound)) return ends(0) + ", not above the lower bound " + NumberText(lower);
-    for (std::size_t i = 1; i <= n - 2; ++i)
-        if (!(intervals[i].bound > intervals[i - 1].bound))
-            return ends(i) + ", not above the end of interval " + std::to_string(i - 1) + " (" +
-                   NumberText(intervals[i - 1].bound) + ")";
-    return ends(n - 2) + ", not below the upper bound " + NumberText(upper);
 }
 
 }  // namespace
@@ -235,8 +203,8 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeEquationBounds__IDD(JNIEnv* env
         ZUN_equation& equation = EquationOf(env, self, node);
         CallWithLog(GetJavaNetwork(env, self), "SetBounds", [&] { return equation.SetBounds(lower, upper); },
                     [&](int) {
-                        return "The lower bound " + NumberText(lower) + " of " + NodeText(env, self, node) +
-                               " is above its upper bound " + NumberText(upper);
+                        return "The lower bound " + DoubleText(lower) + " of " + NodeText(env, self, node) +
+                               " is above its upper bound " + DoubleText(upper);
                     });
     });
 }
@@ -300,13 +268,18 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeEquationDiscretization__I_3Lvel
         const double lower = definition.GetLowerBound();
         const double upper = definition.GetUpperBound();
         log.Check("SetDiscIntervals", definition.SetDiscIntervals(list, lower, upper), [&](int status) {
-            const std::string name = NodeText(env, self, node);
-            if (!list.empty()) return RefusedIntervalsText(name, list, lower, upper, status);
+            if (!list.empty()) {
+                // The check that refused the intervals says why.
+                std::string why;
+                definition.CheckDiscIntervals(list, lower, upper, &why);
+                return why;
+            }
             // An empty list removes the discretization, which discrete children need.
             if (status == ZUN_OUT_OF_RANGE)
                 return "Node " + QuotedNode(GetJavaNetwork(env, self), node) + " has no discretization to remove";
             if (status == ZUN_WRONG_NODE_TYPE)
-                return "The discretization of " + name + " cannot be removed while it has discrete children";
+                return "The discretization of " + NodeText(env, self, node) +
+                       " cannot be removed while it has discrete children";
             return std::string();
         });
     });
@@ -331,7 +304,7 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeEquationUniformDiscretization__
                 return "A discretization needs two intervals or more, and " + std::to_string(count) + " are asked";
             if (status == ZUN_OUT_OF_RANGE)
                 return "A uniform discretization needs finite bounds, and " + NodeText(env, self, node) + " has " +
-                       NumberText(equation.GetLowerBound()) + ".." + NumberText(equation.GetUpperBound());
+                       DoubleText(equation.GetLowerBound()) + ".." + DoubleText(equation.GetUpperBound());
             return std::string();
         });
     });
@@ -358,9 +331,9 @@ JNIEXPORT void JNICALL Java_velom_Network_setContEvidence__ID(JNIEnv* env, jobje
                         switch (status) {
                             case ZUN_NO_ITEM:
                                 return "Node " + QuotedId(record) + " has no intervals to place the value " +
-                                       NumberText(value) + " in";
+                                       DoubleText(value) + " in";
                             case ZUN_OUT_OF_RANGE:
-                                return "The value " + NumberText(value) + " is outside the intervals of node " +
+                                return "The value " + DoubleText(value) + " is outside the intervals of node " +
                                        QuotedId(record);
                             case ZUN_WRONG_NODE_TYPE:
                                 return NodeWithTypeText(record) + " takes no number as evidence";

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbers.h"
 #include "core/status.h"
 #include "defs/discreteValues.h"
 #include "jni/glue.h"
@@ -55,7 +56,7 @@ std::string RefusedLikelihoodsText(const ZUN_node& node, const std::vector<doubl
             for (std::size_t i = 0; i < likelihoods.size(); ++i)
                 if (likelihoods[i] < 0.0 || likelihoods[i] > 1.0)
                     return "Likelihood " + std::to_string(i) + " of node " + QuotedId(node) + " (" +
-                           NumberText(likelihoods[i]) + ") is not within 0..1";
+                           DoubleText(likelihoods[i]) + ") is not within 0..1";
             return std::string();
         case ZUN_NO_ITEM:
             return "The likelihoods of node " + QuotedId(node) + " are all zero";

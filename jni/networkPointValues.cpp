@@ -20,22 +20,6 @@ std::string NoNumbersText(JNIEnv* env, jobject self, jint node, const char* what
     return "Node " + QuotedNode(GetJavaNetwork(env, self), node) + " has no " + what;
 }
 
-// Why the bounds were refused: too few, or not in order.
-std::string RefusedBoundsText(const std::vector<double>& bounds, int status) {
-    if (status == ZUN_OUT_OF_RANGE && bounds.size() < 3)
-        return "Intervals need 3 bounds or more (two outcomes), and " + GivenCountText(bounds.size());
-    if (status != ZUN_INVALID_VALUE) return std::string();
-    for (std::size_t i = 1; i < bounds.size(); ++i) {
-        if (bounds[i] < bounds[i - 1])
-            return "Interval bound " + std::to_string(i) + " (" + NumberText(bounds[i]) + ") is below bound " +
-                   std::to_string(i - 1) + " (" + NumberText(bounds[i - 1]) + ")";
-        if (i >= 2 && bounds[i] == bounds[i - 1] && bounds[i - 1] == bounds[i - 2])
-            return "Interval bounds " + std::to_string(i - 2) + " to " + std::to_string(i) + " are all " +
-                   NumberText(bounds[i]) + ": two intervals in a row have no width";
-    }
-    return std::string();
-}
-
 }  // namespace
 
 // ---- Point values ----
@@ -127,11 +111,15 @@ JNIEXPORT void JNICALL Java_velom_Network_setIntervals__I_3DZ(JNIEnv* env, jobje
     RunVoidEntryPoint(env, [&] {
         ZUN_discDef& definition = GetDiscreteDefinition(env, self, node);
         // The bounds go over as they are: the definition judges their count and
-        // order, and fits the number of outcomes to them first.
+        // order before it fits the number of outcomes to them.
         const std::vector<double> values = FromJavaDoubleArray(env, bounds, "Interval bounds");
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("SetIntervals", definition.SetIntervals(values, clearIds != JNI_FALSE),
-                  [&](int status) { return RefusedBoundsText(values, status); });
+        log.Check("SetIntervals", definition.SetIntervals(values, clearIds != JNI_FALSE), [&](int) {
+            // The check that refused the bounds says why.
+            std::string why;
+            definition.CheckIntervals(values.data(), static_cast<int>(values.size()), &why);
+            return why;
+        });
     });
 }
 

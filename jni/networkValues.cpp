@@ -11,6 +11,7 @@
 
 #include "core/arrays.h"
 #include "core/doubleMatrix.h"
+#include "core/numbers.h"
 #include "core/status.h"
 #include "defs/equationEvaluation.h"
 #include "jni/definitionChecks.h"
@@ -235,7 +236,7 @@ JNIEXPORT jintArray JNICALL Java_velom_Network_getNodeSampleHistogram__IDDI(JNIE
                 case ZUN_INVALID_VALUE:
                     return "The value of " + name + " holds no samples: it is not valid or is discretized";
                 case ZUN_OUT_OF_RANGE:
-                    return "Invalid histogram range " + NumberText(low) + ".." + NumberText(high) +
+                    return "Invalid histogram range " + DoubleText(low) + ".." + DoubleText(high) +
                            ": the low end must be below the high end";
                 case ZUN_NO_ITEM:
                     return "A histogram needs two bins or more, and " + std::to_string(binCount) + " are asked";

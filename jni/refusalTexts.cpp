@@ -1,7 +1,6 @@
 // Shared texts of the binding for engine refusals that log nothing.
 #include "jni/refusalTexts.h"
 
-#include "core/numbers.h"
 #include "jni/glue.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -14,22 +13,11 @@ std::string QuotedNode(const ZUN_network& network, int handle) {
     return node == nullptr ? std::to_string(handle) : QuotedId(*node);
 }
 
-std::string GivenCountText(std::size_t count, const std::string& singular, const std::string& plural) {
-    const std::string& noun = count == 1 ? singular : plural;
-    return std::to_string(count) + (noun.empty() ? "" : " " + noun) + (count == 1 ? " is given" : " are given");
-}
-
 std::string InvalidNodeTypeText(int type) { return "Invalid node type " + std::to_string(type); }
 
 std::string NodeIdInUseText(const ZUN_network& network, const std::string& id) {
     const std::string text = "Node identifier '" + id + "' is already in use";
     return network.FindNode(id.c_str()) >= 0 ? text : text + " by a submodel";
-}
-
-std::string NumberText(double value) {
-    std::string text;
-    AppendDouble(text, value);
-    return text;
 }
 
 std::string NodeWithTypeText(const ZUN_node& node) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "core/textRoutines.h"  // GivenCountText
+
 class ZUN_network;
 class ZUN_node;
 
@@ -16,11 +18,6 @@ std::string QuotedNode(const ZUN_network& network, int handle);
 std::string InvalidNodeTypeText(int type);
 // "Node identifier '<id>' is already in use", naming a submodel holding it.
 std::string NodeIdInUseText(const ZUN_network& network, const std::string& id);
-// "1 is given", "3 are given", or with the noun: "1 likelihood is given",
-// "3 likelihoods are given".
-std::string GivenCountText(std::size_t count, const std::string& singular = "", const std::string& plural = "");
-// The "%g" text of the number, as the engine's messages write numbers.
-std::string NumberText(double value);
 // "Node '<id>' of type <type>", naming the node with its definition type.
 std::string NodeWithTypeText(const ZUN_node& node);
 // "Invalid <what> <index> for <owner>, valid indices are 0..<count - 1>", or

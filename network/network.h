@@ -159,8 +159,13 @@ public:
     int AddNode(int definitionType, const char* id);
     int DeleteNode(int h);
     // 0 allowed; ZUN_OUT_OF_RANGE bad handles or existing arc; ZUN_CYCLE cycle; ZUN_WRONG_NODE_TYPE refused by the
-    // arc rule or the temporal types.
-    int CheckArc(int parent, int child);
+    // arc rule or the temporal types. A refusal of valid handles writes its reason to why when given; nothing is
+    // logged.
+    int CheckArc(int parent, int child, std::string* why = nullptr);
+    // Whether AddArc takes the cost arc: 0; ZUN_OUT_OF_RANGE bad handles or a node as its own parent;
+    // ZUN_WRONG_NUM_STATES an end with fewer than two outcomes; ZUN_DUPLICATED_IDENTIFIER the cost arc is there.
+    // A refusal of valid handles writes its reason to why when given; nothing is logged.
+    int CheckCostArc(int parent, int child, std::string* why = nullptr) const;
     int AddArc(int parent, int child, int layer = ARC_LAYER_NORMAL);
     int RemoveArc(int parent, int child, int layer = ARC_LAYER_NORMAL);
     // ---- Arc reversal and marginalisation (networkArcReversal.cpp) ----

@@ -198,6 +198,59 @@ TEST(DiscDefOutcomes, ListChangeRefusalAndSavedLikelihoods) {
     EXPECT_EQ((std::vector<double>{0.3, 0.7, 0.0}), Table(net, x));
 }
 
+// A refused SetIntervals leaves the node as it was, also when its count would
+// have resized the outcomes: their count and ids, the bounds, and the child's
+// table. A fixed outcome set refuses the resize before the bounds are judged.
+TEST(DiscDefValues, RefusedIntervalsLeaveTheNodeAsItWas) {
+    const std::vector<std::string> ids{"lo", "mid", "hi"};
+    const std::vector<double> kept{0, 1, 2, 3};
+    const std::vector<double> childTable{0.1, 0.9, 0.2, 0.8, 0.3, 0.7};
+    const struct {
+        std::vector<double> bounds;
+        int status;
+        std::string why;  // the check's reason
+    } rows[] = {
+        {{0, 5}, ZUN_OUT_OF_RANGE, "Intervals need 3 bounds or more (two outcomes), and 2 are given"},
+        // Two outcomes, then four, then the same three.
+        {{0, 2, 1}, ZUN_INVALID_VALUE, "Interval bound 2 (1) is below bound 1 (2)"},
+        {{0, 1, 2, 3, 2.5}, ZUN_INVALID_VALUE, "Interval bound 4 (2.5) is below bound 3 (3)"},
+        {{0, 1, 1, 1, 4}, ZUN_INVALID_VALUE, "Interval bounds 1 to 3 are all 1: two intervals in a row have no width"},
+        {{0, 2, 1, 3}, ZUN_INVALID_VALUE, "Interval bound 2 (1) is below bound 1 (2)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.bounds));
+        ZUN_network net;
+        const int a = AddCpt(net, "A", 3), c = AddCpt(net, "C");
+        ZUN_cpt& cpt = Cpt(net, a);
+        ASSERT_EQ(ZUN_OK, cpt.RenameOutcomes(ids));
+        ASSERT_EQ(ZUN_OK, cpt.SetIntervals(kept, false));
+        ASSERT_EQ(ZUN_OK, net.AddArc(a, c));
+        SetTable(net, c, childTable);
+
+        std::string why;
+        EXPECT_EQ(row.status, cpt.CheckIntervals(row.bounds.data(), static_cast<int>(row.bounds.size()), &why));
+        EXPECT_EQ(row.why, why);
+        EXPECT_EQ(row.status, cpt.SetIntervals(row.bounds, true));
+        EXPECT_EQ(ids, Ids(cpt));
+        std::vector<double> bounds;
+        ASSERT_EQ(ZUN_OK, cpt.GetIntervals(bounds));
+        EXPECT_EQ(kept, bounds);
+        EXPECT_EQ((std::vector<int>{3, 2}), Sizes(net, c));
+        EXPECT_EQ(childTable, Table(net, c));
+    }
+
+    ZUN_network net;
+    ZUN_discDef& fixed = DefinitionOf<ZUN_discDef>(net, AddNodeOf(net, ZUN_DEMORGAN, "D"));
+    const std::vector<std::string> fixedIds = Ids(fixed);
+    const std::vector<double> misordered{0, 2, 1, 3};
+    std::string why;
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, fixed.CheckIntervals(misordered.data(), 4, &why));
+    EXPECT_EQ("", why);  // the resize's refusal has no reason of the bounds
+    EXPECT_EQ(ZUN_WRONG_NODE_TYPE, fixed.SetIntervals(misordered, false));
+    EXPECT_EQ(fixedIds, Ids(fixed));
+    EXPECT_FALSE(fixed.HasIntervals());
+}
+
 TEST(DiscDefValues, IntervalsPointValuesMomentsLabelsDocumentationAndConversion) {
     ZUN_network net;
     const int a = AddCpt(net, "A", 3);
@@ -205,7 +258,7 @@ TEST(DiscDefValues, IntervalsPointValuesMomentsLabelsDocumentationAndConversion)
     ZUN_cpt& b = Cpt(net, AddCpt(net, "B"));
     EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.SetIntervals(std::vector<double>{0, 1}, false));
     EXPECT_EQ(ZUN_INVALID_VALUE, cpt.SetIntervals(std::vector<double>{0, 2, 1}, false));
-    EXPECT_EQ(2, cpt.GetNumberOfOutcomes());  // the count changed before the check failed
+    EXPECT_EQ(3, cpt.GetNumberOfOutcomes());  // the refusal leaves the count as it was
     ASSERT_EQ(ZUN_OK, cpt.SetIntervals(std::vector<double>{0, 1, 1, 2}, false));  // one zero-width interval
     EXPECT_EQ(1, cpt.FindInterval(1.0));
     EXPECT_EQ(ZUN_OUT_OF_RANGE, cpt.FindInterval(2.5));

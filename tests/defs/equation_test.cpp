@@ -424,17 +424,24 @@ TEST(EquationIntervals, BoundsRulesAndCodes) {
         std::vector<std::string> ids;
         double lower, upper;
         int status;
+        std::string why;  // the check's reason for a refusal
     };
     const Row rows[] = {
-        {{5}, {"a"}, 0, 10, ZUN_OUT_OF_RANGE},
-        {{3, 6, 10}, {"x", "y", "x"}, 0, 10, ZUN_DUPLICATED_IDENTIFIER},
-        {{3, 3, 10}, {}, 0, 10, ZUN_INVALID_VALUE},
-        {{0, 6, 10}, {}, 0, 10, ZUN_INVALID_VALUE},
-        {{3, 10, 10}, {}, 0, 10, ZUN_INVALID_VALUE},
-        {{3, 6, 99}, {"a b", "a_b", ""}, 0, 10, ZUN_OK},  // made ids differ; last bound becomes upper
+        {{5}, {"a"}, 0, 10, ZUN_OUT_OF_RANGE, "A discretization needs two intervals or more, and 1 is given"},
+        {{3, 6, 10}, {"x", "y", "x"}, 0, 10, ZUN_DUPLICATED_IDENTIFIER,
+         "Interval identifier 'x' of node 'x' is given twice"},
+        {{3, 3, 10}, {}, 0, 10, ZUN_INVALID_VALUE,
+         "Interval 1 of node 'x' ends at 3, not above the end of interval 0 (3)"},
+        {{0, 6, 10}, {}, 0, 10, ZUN_INVALID_VALUE, "Interval 0 of node 'x' ends at 0, not above the lower bound 0"},
+        {{3, 10, 10}, {}, 0, 10, ZUN_INVALID_VALUE,
+         "Interval 1 of node 'x' ends at 10, not below the upper bound 10"},
+        {{3, 6, 99}, {"a b", "a_b", ""}, 0, 10, ZUN_OK, ""},  // made ids differ; last bound becomes upper
     };
     for (const Row& row : rows) {
         const std::vector<double> before = InnerBounds(e);
+        std::string why;
+        EXPECT_EQ(e.CheckDiscIntervals(Intervals(row.bounds, row.ids), row.lower, row.upper, &why), row.status);
+        EXPECT_EQ(why, row.why);
         EXPECT_EQ(e.SetDiscIntervals(Intervals(row.bounds, row.ids), row.lower, row.upper), row.status);
         if (row.status != ZUN_OK) {
             EXPECT_EQ(InnerBounds(e), before);

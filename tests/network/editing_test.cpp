@@ -136,6 +136,44 @@ TEST(ArcEditing, RefusalsAndExceptionsLeaveBothListsAsBeforeAndTheTestGroupCost)
     EXPECT_FALSE(net.HasTestGroupCost(99));
 }
 
+// The arc checks give the status AddArc refuses with and, asked for, the
+// reason; they log nothing.
+TEST(ArcEditing, ChecksSayWhyTheyRefuse) {
+    ZUN_network net;
+    const int a = AddCpt(net, "A"), b = AddCpt(net, "B"), c = AddCpt(net, "C"), d = AddCpt(net, "D"),
+              u = AddCpt(net, "U");
+    Install(net, d, ZUN_DEMORGAN, 2);
+    Install(net, u, ZUN_TABLE, 1);
+    ASSERT_TRUE(AllOk({net.AddArc(a, b), net.AddArc(b, c), net.AddArc(a, b, 1)}));
+    const int logged = net.Logger().GetNumberOfErrors();
+    const struct {
+        int parent, child, layer, status;
+        const char* why;
+    } rows[] = {
+        {a, a, 0, ZUN_OUT_OF_RANGE, "A node cannot be its own parent: 'A'"},
+        {a, b, 0, ZUN_OUT_OF_RANGE, "The arc from 'A' to 'B' is there already"},
+        {b, a, 0, ZUN_OUT_OF_RANGE, "The arc from 'B' to 'A' would close a cycle: there is an arc from 'A' to 'B'"},
+        {c, a, 0, ZUN_CYCLE, "The arc from 'C' to 'A' would close a cycle"},
+        {a, d, 0, ZUN_WRONG_NODE_TYPE,
+         "A node of type CPT cannot be a parent of a node of type DEMORGAN: the arc from 'A' to 'D' is not allowed"},
+        {a, c, 0, ZUN_OK, ""},
+        {b, b, 1, ZUN_OUT_OF_RANGE, "A node cannot be its own parent: 'B'"},
+        {a, b, 1, ZUN_DUPLICATED_IDENTIFIER, "The cost arc from 'A' to 'B' is there already"},
+        {a, u, 1, ZUN_WRONG_NUM_STATES,
+         "The cost arc from 'A' to 'U' needs two outcomes or more at both ends, and node 'U' has fewer"},
+        {b, a, 1, ZUN_OK, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.why);
+        std::string why;
+        EXPECT_EQ(row.layer == 1 ? net.CheckCostArc(row.parent, row.child, &why)
+                                 : net.CheckArc(row.parent, row.child, &why),
+                  row.status);
+        EXPECT_EQ(why, row.why);
+    }
+    EXPECT_EQ(net.Logger().GetNumberOfErrors(), logged);
+}
+
 TEST(NodeEditing, IdsGeneratedRepairedAndRefused) {
     // Repaired invalid ids, '@' ids and duplicates of node and submodel ids
     // also come up in the random edit sequences below.
