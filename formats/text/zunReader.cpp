@@ -359,8 +359,12 @@ int ZUN_zunSpeaker::ReadNodeStatement(ZUN_node& node) {
     if (IsCurrentToken("SUBMODEL")) {
         const int status = ReadKeywordValue("SUBMODEL", kIdentifier);
         if (status != 0) return status;
+        // By the file's ids alone: the stand-in id a submodel holds while the
+        // file is read names nothing in the file.
         const int submodel = FindSubmodelRead(GetTokenText());
-        const int moved = submodel >= 0 ? node.SetSubmodel(submodel) : node.SetSubmodelById(GetTokenText());
+        const int moved = submodel >= 0
+                              ? node.SetSubmodel(submodel)
+                              : Network().Logger().LogError(ZUN_ILLEGAL_IDENTIFIER, "Unknown submodel", nullptr);
         return moved == 0 ? 0 : ReportError(moved, "Invalid submodel");
     }
     if (IsCurrentToken("USER_PROPERTIES"))

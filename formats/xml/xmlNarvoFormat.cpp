@@ -1,5 +1,6 @@
 #include "formats/xml/xmlNarvoFormat.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,10 +34,32 @@ std::string NarvoRectangleText(int centerX, int centerY, int width, int height) 
            std::to_string(top + height);
 }
 
+namespace {
+
+// |to - from|, which is an int unless the two lie more than INT_MAX apart.
+long long Span(int from, int to) {
+    const long long difference = static_cast<long long>(to) - from;
+    return difference < 0 ? -difference : difference;
+}
+
+}  // namespace
+
+std::string NarvoRectangleSizeRefusal(const int corners[4]) {
+    const struct {
+        const char* name;
+        long long size;
+    } sizes[] = {{"width", Span(corners[0], corners[2])}, {"height", Span(corners[1], corners[3])}};
+    for (const auto& size : sizes)
+        if (size.size > INT_MAX)
+            return std::string("Invalid rectangle ") + size.name + ": " + std::to_string(size.size) + ", at most " +
+                   std::to_string(INT_MAX) + " expected";
+    return {};
+}
+
 void NarvoRectangleFromCorners(const int corners[4], int& centerX, int& centerY, int& width, int& height) {
-    const long a = corners[0], b = corners[1], c = corners[2], d = corners[3];
+    const long long a = corners[0], b = corners[1], c = corners[2], d = corners[3];
     centerX = static_cast<int>((a + c) / 2);
     centerY = static_cast<int>((b + d) / 2);
-    width = static_cast<int>(c > a ? c - a : a - c);
-    height = static_cast<int>(d > b ? d - b : b - d);
+    width = static_cast<int>(Span(corners[0], corners[2]));
+    height = static_cast<int>(Span(corners[1], corners[3]));
 }

@@ -11,5 +11,10 @@ std::string NarvoColorText(int color);
 bool ParseNarvoColor(const char* text, int& color);
 // "left top right bottom" of a rectangle held as centre and size.
 std::string NarvoRectangleText(int centerX, int centerY, int width, int height);
-// Centre and size from left, top, right, bottom (halving toward zero).
+// The reason a rectangle of left, top, right, bottom is refused: a width
+// |right - left| or a height |bottom - top| past the int range, which would
+// wrap into another size; empty when both are ints.
+std::string NarvoRectangleSizeRefusal(const int corners[4]);
+// Centre and size from left, top, right, bottom (halving toward zero), for
+// corners that NarvoRectangleSizeRefusal does not refuse.
 void NarvoRectangleFromCorners(const int corners[4], int& centerX, int& centerY, int& width, int& height);

@@ -279,8 +279,13 @@ void XmlNarvoLoader::OnRectangleItem(IXmlReader& reader) {
 }
 
 bool XmlNarvoLoader::HaveRectangle(IXmlReader& reader) {
-    if (integers_.size() == 4) return true;
-    reader.ReportError("Error while reading object position");
+    if (integers_.size() != 4) {
+        reader.ReportError("Error while reading object position");
+        return false;
+    }
+    const std::string refusal = NarvoRectangleSizeRefusal(integers_.data());
+    if (refusal.empty()) return true;
+    reader.ReportError(refusal.c_str());
     return false;
 }
 

@@ -120,6 +120,7 @@ private:
     void OnStateLink(IXmlReader& reader);
     void OnNodeLink(IXmlReader& reader);
     void OnQuestion(IXmlReader& reader);
+    // Whether four integers were read whose width and height are ints; reported when not.
     bool HaveRectangle(IXmlReader& reader);
     class ZUN_discDef* OpenStateDefinition();
 

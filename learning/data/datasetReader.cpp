@@ -324,7 +324,7 @@ void ZUN_datasetReader::MakeColumnDiscrete(int column, int record, std::string_v
     data_.ReplaceWithIntColumn(column, -1, std::move(cells));
 }
 
-void ZUN_datasetReader::SortStates(int column) {
+bool ZUN_datasetReader::SortStates(int column) {
     StateTable& table = states_[static_cast<size_t>(column)];
     const size_t n = table.texts.size();
     std::vector<int> order(n);
@@ -341,54 +341,78 @@ void ZUN_datasetReader::SortStates(int column) {
     }
     for (int& cell : data_.IntColumn(column))
         if (cell >= 0) cell = rank[static_cast<size_t>(cell)];
-    data_.SetStateNames(column, names);
     table.index.clear();
     table.texts.clear();
     table.repaired.clear();
+    // The names are distinct and none is empty (an empty token is a missing
+    // cell), so the data set takes them; were one refused, the refusal is
+    // the read's, after any earlier one.
+    std::string refusal;
+    if (data_.SetStateNames(column, names, &refusal) == ZUN_OK) return true;
+    if (error_.empty()) error_ = "Column " + std::to_string(column + 1) + ": " + refusal;
+    return false;
 }
 
-bool ZUN_datasetReader::StoreCell(int column, int record, const char* text) {
-    if (states_[static_cast<size_t>(column)].IsText()) {
-        data_.SetIntValue(column, record, FindOrAddState(column, text));
-        return true;
-    }
-    double x = 0.0;
-    if (!ParseNumber(text, x)) {
-        MakeColumnDiscrete(column, record, text);
-    } else if (data_.IsDiscrete(column) && IsInt32(x)) {
-        data_.SetIntValue(column, record, static_cast<int>(x));
-    } else if (IsBeyondFloatRange(text, x)) {
-        return Fail("Line " + std::to_string(lineNumber_) + ": number '" + text + "' in column " +
-                    std::to_string(column + 1) + " is outside the float range");
-    } else if (data_.IsDiscrete(column)) {
-        MakeColumnFloat(column, record, x);
-    } else {
-        data_.SetFloatValue(column, record, static_cast<float>(x));
+bool ZUN_datasetReader::NameTextColumns() {
+    bool named = true;
+    for (size_t i = 0; i < states_.size(); ++i)
+        if (states_[i].IsText() && !SortStates(static_cast<int>(i))) named = false;
+    return named;
+}
+
+bool ZUN_datasetReader::ParseNumbers() {
+    for (size_t i = 0; i < tokens_.size(); ++i) {
+        Token& token = tokens_[i];
+        token.isNumber = false;
+        if (token.missing || token.text[0] == 0 || states_[i].IsText()) continue;
+        if (!ParseNumber(token.text, token.number)) continue;
+        if (IsBeyondFloatRange(token.text, token.number))
+            return Fail("Line " + std::to_string(lineNumber_) + ": number '" + token.text + "' in column " +
+                        std::to_string(i + 1) + " is outside the float range");
+        token.isNumber = true;
     }
     return true;
 }
 
-bool ZUN_datasetReader::Read() {
-    if (!ReadHeader()) return false;
+void ZUN_datasetReader::StoreCell(int column, int record, const Token& token) {
+    if (states_[static_cast<size_t>(column)].IsText()) {
+        data_.SetIntValue(column, record, FindOrAddState(column, token.text));
+    } else if (!token.isNumber) {
+        MakeColumnDiscrete(column, record, token.text);
+    } else if (data_.IsDiscrete(column) && IsInt32(token.number)) {
+        data_.SetIntValue(column, record, static_cast<int>(token.number));
+    } else if (data_.IsDiscrete(column)) {
+        MakeColumnFloat(column, record, token.number);
+    } else {
+        data_.SetFloatValue(column, record, static_cast<float>(token.number));
+    }
+}
+
+bool ZUN_datasetReader::ReadRecords() {
     const int columns = data_.GetNumberOfVariables();
-    states_.assign(static_cast<size_t>(columns), StateTable());
     while (ReadLine()) {
-        if (!SplitLine()) return false;
+        // The whole line is checked before any of its cells is stored, so a
+        // refused line leaves no trace: no record, no state, no column
+        // turned continuous or text.
+        if (!SplitLine() || !ParseNumbers()) return false;
         data_.AddEmptyRecord();
         const int record = data_.GetNumberOfRecords() - 1;
         for (int i = 0; i < columns; ++i) {
             const Token& token = tokens_[static_cast<size_t>(i)];
-            if (token.missing || token.text[0] == 0) continue;
-            if (StoreCell(i, record, token.text)) continue;
-            // The records before the refused line stay, as after any failure.
-            data_.RemoveRecord(record);
-            return false;
+            if (!token.missing && token.text[0] != 0) StoreCell(i, record, token);
         }
     }
-    if (!error_.empty()) return false;  // a line refused by ReadLine
-    for (int i = 0; i < columns; ++i)
-        if (states_[static_cast<size_t>(i)].IsText()) SortStates(i);
-    return true;
+    return error_.empty();  // false for a line refused by ReadLine
+}
+
+bool ZUN_datasetReader::Read() {
+    if (!ReadHeader()) return false;
+    states_.assign(static_cast<size_t>(data_.GetNumberOfVariables()), StateTable());
+    const bool complete = ReadRecords();
+    // Also after a refused line, so that the records before it stay and read
+    // as they would from the file cut before that line.
+    const bool named = NameTextColumns();
+    return complete && named;
 }
 
 int ZUN_dataset::ReadFile(const std::string& path, const ZUN_datasetReadOptions* options, std::string* errorText,

@@ -56,6 +56,10 @@ public:
         const char* text = nullptr;
         bool quoted = false;
         bool missing = false;
+        // Set by ParseNumbers: whether the text, in a column not yet text, is
+        // a number, and the number.
+        bool isNumber = false;
+        double number = 0.0;
     };
 
 private:
@@ -69,9 +73,14 @@ private:
     };
 
     bool Fail(std::string message);
-    // Stores the token in the column's cell of the record; false for a
-    // number beyond the float range.
-    bool StoreCell(int column, int record, const char* text);
+    // The data lines after the header, each stored as a record; false at
+    // the first refused line, the records before it kept.
+    bool ReadRecords();
+    // Reads the numbers of the current line's tokens; false for a number
+    // beyond the float range, before anything of the line is stored.
+    bool ParseNumbers();
+    // Stores the token, read by ParseNumbers, in the column's cell of the record.
+    void StoreCell(int column, int record, const Token& token);
     // The column name the header's text is read as: the text itself, or when
     // it is not UTF-8 a repaired copy kept in repaired (and noted).
     std::string_view ColumnName(const char* text, std::deque<std::string>& repaired);
@@ -82,7 +91,10 @@ private:
     int AddState(StateTable& table, std::string text);
     void MakeColumnFloat(int column, int record, double value);
     void MakeColumnDiscrete(int column, int record, std::string_view text);
-    void SortStates(int column);
+    // Sorts the column's states by their bytes and gives the data set their names.
+    bool SortStates(int column);
+    // SortStates on every text column, however the read ends.
+    bool NameTextColumns();
 
     ZUN_dataset& data_;
     std::FILE* file_;

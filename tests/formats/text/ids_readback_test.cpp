@@ -478,6 +478,12 @@ TEST(IdsReadBack, FilesNamingTheNetworkAsANodeOrASubmodel) {
          "Sub0", {emptied}, {{emptied, ""}, {"S", emptied}}, {{emptied, emptied}}, {}},
         {".zun", "net S\n{\n submodel S\n {\n };\n" + ZunNode("a", "S") + "};\n", "S", {"a"}, {}, {},
          {"-2 (line 3) : ERROR: Couldn't Create Submodel (\"S\")"}},
+        // A submodel is named by the ids of the file alone: the stand-in id it holds while the file
+        // is read is no identifier, and an id no submodel of the file has is refused.
+        {".zun", "net N\n{\n submodel S\n {\n };\n" + ZunNode("a", "_S") + ZunNode("b", "Q") + "};\n", "N",
+         {"a", "b"}, {{"S", ""}}, {},
+         {"-127 (line 9) : ERROR: '_' : Identifier expected", "-30 Unknown submodel",
+          "-30 (line 16) : Invalid submodel"}},
     };
     for (const NamingFileCase& c : cases) {
         SCOPED_TRACE(c.text);

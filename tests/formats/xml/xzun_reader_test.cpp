@@ -280,6 +280,11 @@ TEST(XzunReaderIntegers, PastTheIntRangeRefusedAndTheEndsRead) {
          attribute("rightwidth", "-2147483649")},
         {Doc(narvo + "<plate leftwidth=\"1\" rightwidth=\"1\">4294967296 2 3 4</plate>\n"), "rightwidth=\"1\">|4294967296",
          item(1, "4294967296")},
+        // Corners more than the int range apart give a size that would wrap into another.
+        {Doc(painted + "<position>-2147483648 0 2147483647 0</position>\n"), "</position>",
+         "Invalid rectangle width: 4294967295, at most 2147483647 expected"},
+        {Doc(narvo + "<plate leftwidth=\"1\" rightwidth=\"1\">5 2147483647 5 -1</plate>\n"), "</plate>",
+         "Invalid rectangle height: 2147483648, at most 2147483647 expected"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.document);
@@ -316,6 +321,22 @@ TEST(XzunReaderIntegers, PastTheIntRangeRefusedAndTheEndsRead) {
     EXPECT_EQ(screen.borderThickness, 2147483647);
     EXPECT_EQ(screen.barChartWidth, 2147483647);
     EXPECT_EQ(screen.barChartHeight, -2147483647 - 1);
+
+    // The widest sizes are written as corners INT_MAX apart, which read back: centre (0, -2^30)
+    // and size INT_MAX x INT_MAX - 1 give the corners -1073741823 -2147483647 1073741824 -1.
+    ZUN_visualAttributes& widest = network.GetNode(network.FindNode("a"))->Header().ScreenAttributes();
+    widest.centerX = 0;
+    widest.centerY = -1073741824;
+    widest.width = 2147483647;
+    widest.height = 2147483646;
+    std::string written;
+    ASSERT_EQ(network.WriteString(written), ZUN_OK);
+    EXPECT_NE(written.find("<position>-1073741823 -2147483647 1073741824 -1</position>"), std::string::npos);
+    ZUN_network back;
+    ASSERT_EQ(back.ReadString(written.c_str()), ZUN_OK) << Messages(back).back();
+    const ZUN_visualAttributes& read = back.GetNode(back.FindNode("a"))->Header().ScreenAttributes();
+    EXPECT_EQ(std::vector<int>({read.centerX, read.centerY, read.width, read.height}),
+              std::vector<int>({0, -1073741824, 2147483647, 2147483646}));
 }
 
 TEST(XzunReaderDefaults, AbsentAttributesResetSettingsAndAFailureKeepsWhatWasApplied) {

@@ -3,6 +3,7 @@
 // tests/support/dataset_summary.py and read back after writing.
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -92,14 +93,32 @@ const ReadCase kReadCases[] = {
     {"without names the first line is data", "1,2\n3,4\n", "", ":i :i / 1 2 / 3 4", false},
     {"without names line numbers are the file's", "1,2\n3\n", "Line 2: expected 2 columns of data but found 1",
      ":i :i / 1 2", false},
-    {"failure keeps first-appearance indices", "a,b\nz,1\ny,2\n3\n", "Line 4: expected 2 columns of data but found 1",
-     "a:i b:i / 0 1 / 1 2"},
+    {"failure keeps the states read", "a,b\nz,1\ny,2\n3\n", "Line 4: expected 2 columns of data but found 1",
+     "a:t[y|z] b:i / z 1 / y 2"},
+    {"a refused quote keeps the states read", "a,b\nz,1\ny,\"2\n", "Unexpected endline in the quoted string",
+     "a:t[z] b:i / z 1"},
+    {"a NUL byte keeps the states read", std::string("a\nz\ny\0\n", 8), "Line 3: NUL character in the data file",
+     "a:t[z] / z"},
     {"space separator", "a b\n1 x\n", "", "a:i b:t[x] / 1 x"},
     {"a repeat at the end of a wide header", kWideHeader, "Duplicated column name: c17", kWideColumns},
     {"a NUL byte ends the read at its line", std::string("a,b\n1,2\n3,\0" "4\n5,6\n", 14),
      "Line 3: NUL character in the data file", "a:i b:i / 1 2"},
     {"a NUL byte in the header", std::string("a\0b\n1\n", 6), "Line 1: NUL character in the data file", ""},
 };
+
+// A read refused at "Line n: ..." keeps what the file cut before line n
+// gives, read on its own.
+void ExpectAsCutBeforeTheRefusedLine(const std::string& content, const std::string& message,
+                                     const ZUN_datasetReadOptions& options, const ZUN_dataset& data) {
+    int line = 0;
+    if (std::sscanf(message.c_str(), "Line %d:", &line) != 1) return;
+    size_t end = 0;
+    for (int n = 1; n < line; ++n) end = content.find('\n', end) + 1;
+    TempFile cut("cut.csv", content.substr(0, end));
+    ZUN_dataset expected;
+    expected.ReadFile(cut.Path(), &options, nullptr);
+    EXPECT_EQ(Describe(data), Describe(expected)) << "against the first " << line - 1 << " lines";
+}
 
 TEST(DatasetFiles, ReadEdgeCases) {
     for (const ReadCase& c : kReadCases) {
@@ -114,6 +133,7 @@ TEST(DatasetFiles, ReadEdgeCases) {
         EXPECT_EQ(data.ReadFile(file.Path(), &options, &error), *c.message == 0 ? 0 : ZUN_FILE_IO_FAILED);
         EXPECT_EQ(error, *c.message == 0 ? "untouched" : c.message);
         EXPECT_EQ(Describe(data), c.expected);
+        ExpectAsCutBeforeTheRefusedLine(c.content, c.message, options, data);
     }
 }
 
@@ -124,8 +144,9 @@ TEST(DatasetFiles, ReadEdgeCases) {
 // name, and two names read as one are refused as equal names are.
 TEST(DatasetFiles, ReadTextsAndNumbersThatWriteBack) {
     const std::string bom = "\xEF\xBB\xBF";
-    const auto range = [](int line, const char* number) {
-        return "Line " + std::to_string(line) + ": number '" + number + "' in column 1 is outside the float range";
+    const auto range = [](int line, const char* number, int column = 1) {
+        return "Line " + std::to_string(line) + ": number '" + number + "' in column " + std::to_string(column) +
+               " is outside the float range";
     };
     const auto note = [](int line, const char* written, const char* read) {
         return "Line " + std::to_string(line) + ": '" + written + "' : State not UTF-8, read as '" + read + "'";
@@ -152,6 +173,11 @@ TEST(DatasetFiles, ReadTextsAndNumbersThatWriteBack) {
          "a:f / 1.5", {}},
         {"past the double range, in an integer column", "a\n7\n-1e400\n", range(3, "-1e400"), "a:i / 7", {}},
         {"quoted, with blanks", "a\n\" 1e39\"\n", range(2, " 1e39"), "a:i", {}},
+        {"text states before a refused number stay", "a,b\nx,1\ny,1e400\n", range(3, "1e400", 2), "a:t[x] b:i / x 1",
+         {}},
+        {"a refused line turns no column continuous or text", "a,b,c,d\n1,x,2,1\nz,w,2.5,-1e39\n",
+         range(3, "-1e39", 4), "a:i b:t[x] c:i d:i / 1 x 2 1", {}},
+        {"a refused line notes nothing", "a,b\nx,1\ny\xff,1e39\n", range(3, "1e39", 2), "a:t[x] b:i / x 1", {}},
         {"a written infinity is still a missing float", "a\n1.5\n-Infinity\n", "", "a:f / 1.5 / ?", {}},
         {"a text column keeps the text", "a\nx\n1e400\n", "", "a:t[1e400|x] / x / 1e400", {}},
         {"a state not UTF-8", "a\nx\xff\nok\nx\xff\n", "", "a:t[ok|x_] / x_ / ok / x_", {note(2, "x\xff", "x_")}},
@@ -188,6 +214,7 @@ TEST(DatasetFiles, ReadTextsAndNumbersThatWriteBack) {
             logged.emplace_back(notes.GetErrorMessage(i));
         }
         EXPECT_EQ(logged, row.notes);
+        ExpectAsCutBeforeTheRefusedLine(row.content, row.message, options, data);
         if (!row.message.empty()) continue;
         // Written and read again, the data set is the same, and nothing more is noted.
         ZUN_datasetWriteOptions writeOptions;
