@@ -75,6 +75,23 @@ int SampleRow(const std::vector<double>& table, std::size_t offset, int count, O
 
 }  // namespace
 
+std::vector<int> AddBinaryChain(ZUN_network& network, const std::vector<std::string>& ids) {
+    std::vector<int> handles;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const int h = network.AddNode(ZUN_CPT, ids[i].c_str());
+        Require(h, "AddNode(" + ids[i] + ")");
+        if (i > 0) Require(network.AddArc(handles.back(), h), "AddArc");
+        std::vector<double> table;
+        for (std::size_t column = 0; column < (i > 0 ? 2u : 1u); ++column) {
+            const double p = 0.1 * static_cast<double>(i + 1) + 0.3 * static_cast<double>(column);
+            table.insert(table.end(), {p, 1.0 - p});
+        }
+        Require(network.GetNode(h)->GetDefinition()->SetDefinition(table), "SetDefinition");
+        handles.push_back(h);
+    }
+    return handles;
+}
+
 std::vector<int> BuildRandomNetwork(ZUN_network& network, const RandomNetworkOptions& options, std::uint64_t seed) {
     if (options.nodeCount < 0 || options.maxParents < 0 || options.minStates < 2 ||
         options.maxStates < options.minStates || options.deterministicShare < 0.0 ||

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "support/joint_oracle.h"
@@ -61,6 +62,12 @@ struct RandomNetworkOptions {
 // std::runtime_error naming the engine call and its status when one fails,
 // std::invalid_argument for options out of range.
 std::vector<int> BuildRandomNetwork(ZUN_network& network, const RandomNetworkOptions& options, std::uint64_t seed);
+
+// Adds a chain of two-outcome CPT nodes with the given ids, each the child of
+// the one before, node i's column c being (p, 1 - p) with p = 0.1 (i + 1) +
+// 0.3 c, so every table is its own. Returns the handles; throws as
+// BuildRandomNetwork does.
+std::vector<int> AddBinaryChain(ZUN_network& network, const std::vector<std::string>& ids);
 
 struct RandomEvidenceOptions {
     // How many nodes get each kind of evidence (fewer when the network does

@@ -342,20 +342,10 @@ std::map<std::string, std::string> Placements(const ZUN_network& network) {
 // any submodel, the root's included, so the network's id can only be given once the nodes exist).
 void BuildNamedAsNodes(ZUN_network& network, const NamedAsNodeCase& c) {
     ASSERT_EQ(network.Header().SetId("Building"), ZUN_OK);  // so that a node may take an emptied network's id
-    for (size_t i = 0; i < c.nodes.size(); ++i) {
-        const int h = network.AddNode(ZUN_CPT, c.nodes[i].c_str());
-        ASSERT_GE(h, 0) << c.nodes[i];
-        if (i > 0) {
-            ASSERT_EQ(network.AddArc(h - 1, h), ZUN_OK);
-        }
-        std::vector<double> table;
-        for (size_t column = 0; column < (i > 0 ? 2u : 1u); ++column) {
-            const double p = 0.1 * static_cast<double>(i + 1) + 0.3 * static_cast<double>(column);
-            table.insert(table.end(), {p, 1.0 - p});
-        }
-        ASSERT_EQ(network.GetNode(h)->GetDefinition()->SetDefinition(table), ZUN_OK);
-        network.GetNode(h)->Header().ScreenAttributes().centerX = 50 + 60 * static_cast<int>(i);
-        network.GetNode(h)->Header().ScreenAttributes().centerY = 40 + 30 * static_cast<int>(i);
+    const std::vector<int> handles = velom_test::AddBinaryChain(network, c.nodes);
+    for (size_t i = 0; i < handles.size(); ++i) {
+        network.GetNode(handles[i])->Header().ScreenAttributes().centerX = 50 + 60 * static_cast<int>(i);
+        network.GetNode(handles[i])->Header().ScreenAttributes().centerY = 40 + 30 * static_cast<int>(i);
     }
     ASSERT_EQ(network.Header().SetId(c.id.c_str()), ZUN_OK);
     ASSERT_EQ(network.Header().SetName(c.name.c_str()), ZUN_OK);

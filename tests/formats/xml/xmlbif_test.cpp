@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/xml/xml_test_support.h"
+#include "support/random_networks.h"
 #include "support/shared_data.h"
 
 namespace {
@@ -358,19 +359,7 @@ TEST(XmlbifRoundTrip, NetworksNamedAsOneOfTheirNodes) {
         ZUN_network original;
         ASSERT_EQ(original.Header().SetId("Written"), ZUN_OK);  // not written: XMLBIF keeps the name only
         original.Header().SetName(row.network);
-        for (size_t i = 0; i < row.nodes.size(); ++i) {
-            const int h = original.AddNode(ZUN_CPT, row.nodes[i].c_str());
-            ASSERT_GE(h, 0);
-            if (i > 0) {
-                ASSERT_EQ(original.AddArc(h - 1, h), ZUN_OK);
-            }
-            std::vector<double> table;
-            for (size_t column = 0; column < (i > 0 ? 2u : 1u); ++column) {
-                const double p = 0.1 * static_cast<double>(i + 1) + 0.3 * static_cast<double>(column);
-                table.insert(table.end(), {p, 1.0 - p});
-            }
-            ASSERT_EQ(original.GetNode(h)->GetDefinition()->SetDefinition(table), ZUN_OK);
-        }
+        velom_test::AddBinaryChain(original, row.nodes);
         ZUN_network back;
         ExpectBifRoundTrip(original, back);
         if (HasFatalFailure()) return;
