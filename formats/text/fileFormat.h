@@ -178,6 +178,14 @@ protected:
     // write and finishes the file; a write stopped part way closes the output,
     // which leaves the file as it was. The open's or write's status.
     int WriteOutputFile(const char* fileName, int indentWidth, const std::function<int()>& write);
+    // The text for a format that writes it between double quotes without
+    // escaping, changed so that it reads back whole: there a double quote
+    // would end the text, a backslash begin an escape and a line end drop the
+    // rest of its line, so each double quote becomes an apostrophe, each
+    // backslash a slash and each carriage return or newline a blank. A text so changed is noted
+    // on the network's log with ZUN_ILLEGAL_IDENTIFIER (-30) as
+    // "'text' : <what> written as '<written>'"; the network keeps the text.
+    std::string UnescapedQuotedText(const char* text, const std::string& what);
     // The block opening of the formats that write "keyword = {": nothing
     // for a null keyword; else the keyword at the indentation, " = " and a
     // line end, one level in, "{" and a line end, one more level in. 0.

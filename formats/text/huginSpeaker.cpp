@@ -329,21 +329,25 @@ int ZUN_huginSpeaker::ReadPotentialStatement(ZUN_node& child) {
     if (status != 0) return status;
     status = ExpectToken(ZUN_TOKEN_PUNCTUATOR, ";");
     if (status != 0) return status;
-    // The statement is complete: a table of the wrong size is reported and
-    // reading goes on.
-    const int set = child.GetDefinition()->SetDefinition(values);
+    // The statement is complete: a table refused is reported, the node keeps
+    // the table it had, and reading goes on.
+    const int set =
+        RefuseOverflowingRow(child, values) ? ZUN_OUT_OF_RANGE : child.GetDefinition()->SetDefinition(values);
     if (set != 0) ReportErrorf(set, "ERROR: Couldn't set the table of node (\"%s\")", child.GetId());
-    else ReportOverflowingRow(child, values);
     return 0;
 }
 
 // The rows of a CPT are normalised once the file is read; a row of finite
-// entries whose sum is past the double range would come out as zeros. The
-// first such row is named here, where the potential's line is known.
-void ZUN_huginSpeaker::ReportOverflowingRow(const ZUN_node& child, const ZUN_doubleArray& values) {
+// entries whose sum is past the double range would come out as zeros, which
+// belief updating refuses as an all-zero potential. The first such row is
+// named here, where the potential's line is known. A table of the wrong size
+// is left to SetDefinition, which names that fault.
+bool ZUN_huginSpeaker::RefuseOverflowingRow(const ZUN_node& child, const ZUN_doubleArray& values) {
     const ZUN_nodeDef& definition = *child.GetDefinition();
     const int length = definition.GetNumberOfOutcomes();
-    if (definition.GetType() != ZUN_CPT || length <= 0) return;
+    const ZUN_doubleMatrix* table = definition.GetTable();  // a CPT's table is its definition
+    if (definition.GetType() != ZUN_CPT || length <= 0 || table == nullptr || table->GetSize() != values.GetSize())
+        return false;
     for (int start = 0, row = 0; start + length <= values.GetSize(); start += length, ++row) {
         double sum = 0.0;
         for (int i = start; i < start + length; ++i) sum += values[i];
@@ -351,8 +355,9 @@ void ZUN_huginSpeaker::ReportOverflowingRow(const ZUN_node& child, const ZUN_dou
         ReportErrorf(ZUN_OUT_OF_RANGE,
                      "ERROR: The sum of row %d of the table of node (\"%s\") overflows: the row cannot be normalised",
                      row, child.GetId());
-        return;
+        return true;
     }
+    return false;
 }
 
 int ZUN_huginSpeaker::ReadPotentialData(ZUN_doubleArray& values) {
@@ -470,7 +475,10 @@ int ZUN_huginSpeaker::WriteNodeDeclaration(ZUN_node& node, long long top) {
     out.WriteUnwrapped(NodeIdOrPlaceholder(node), kMode);
     out.Write("\n{\n", kMode);
     out.Indent();
-    WriteKeywordValue("label", node.GetName(), 1, 0);
+    // Labels and attribute values are written unescaped, so a text the format cannot carry is written repaired.
+    const std::string id = NodeIdOrPlaceholder(node);
+    if (node.GetName() != nullptr)
+        WriteKeywordValue("label", UnescapedQuotedText(node.GetName(), "Name of node '" + id + "'").c_str(), 1, 0);
     const ZUN_visualAttributes& screen = node.Header().ScreenAttributes();
     ZUN_intArray position;
     position.Add(screen.centerX);
@@ -479,8 +487,13 @@ int ZUN_huginSpeaker::WriteNodeDeclaration(ZUN_node& node, long long top) {
     if (type != ZUN_TABLE && definition.GetOutcomeIds() != nullptr)
         WriteKeywordIdList("states", *definition.GetOutcomeIds(), 0);
     const ZUN_propertyList& properties = node.Header().Properties();
-    for (int i = 0; i < properties.GetNumberOfProperties(); ++i)
-        WriteKeywordValue(properties.GetPropertyName(i), properties.GetPropertyValue(i), 1, 0);
+    for (int i = 0; i < properties.GetNumberOfProperties(); ++i) {
+        const char* name = properties.GetPropertyName(i);
+        const char* value = properties.GetPropertyValue(i);
+        if (name == nullptr || value == nullptr) continue;
+        const std::string what = "Property '" + std::string(name) + "' of node '" + id + "'";
+        WriteKeywordValue(name, UnescapedQuotedText(value, what).c_str(), 1, 0);
+    }
     out.Unindent();
     out.WriteIndented("}", kMode);
     // A write failure is kept by the file, so the last write's status tells of any.

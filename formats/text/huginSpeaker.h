@@ -26,6 +26,8 @@ public:
     int ReadFile(const char* fileName) override;
     // ZUN_OUT_OF_RANGE before opening the file when the network holds a MAU node; ZUN_OUT_OF_RANGE at the
     // first node whose type has no Hugin form (the file keeps what was written).
+    // Labels and attribute values are written unescaped: one holding a double
+    // quote, a backslash or a line end is written repaired, and noted.
     int WriteFile(const char* fileName) override;
 
     // "(" quoted strings one after another without separators ")".
@@ -56,8 +58,9 @@ private:
     int ReadNodeAttribute(ZUN_node& node);
     int ReadPotential(int& depth);
     int ReadPotentialStatement(ZUN_node& child);
-    // Logs the first row of a CPT just set whose entries sum past the double range.
-    void ReportOverflowingRow(const ZUN_node& child, const ZUN_doubleArray& values);
+    // True, the first such row logged, when values would give a CPT a row
+    // whose entries sum past the double range.
+    bool RefuseOverflowingRow(const ZUN_node& child, const ZUN_doubleArray& values);
     int ReadPotentialData(ZUN_doubleArray& values);
     // Passes over tokens up to and including the "}" that brings depth to 0;
     // false (logged) when the tokens run out.

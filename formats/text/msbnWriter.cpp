@@ -57,9 +57,10 @@ int ZUN_microsoftSpeaker::EndContinuation() { return SetBackslashContinuation(fa
 int ZUN_microsoftSpeaker::WriteNetwork() {
     ZUN_network& network = Network();
     ZUN_textFile& out = Output();
+    // The name is escaped as node names are, so a quote, a backslash or a line end in it reads back.
     out.Write("belief network \"", kMode);
-    out.WriteUnwrapped(IdOr(network.Header().GetName(), "_Unnamed_Network_"), kMode);
-    out.Write("\"\n", kMode);
+    WriteEscapedString(IdOr(network.Header().GetName(), "_Unnamed_Network_"), 1);
+    out.WriteUnwrapped("\"\n", kMode);  // a break before it would put the indentation into the name
     const ZUN_intArray order = network.PartialOrdering();
     for (int h : order) {
         out.Write("\n", kMode);

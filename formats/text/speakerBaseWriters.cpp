@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/identifiers.h"
 #include "core/numbers.h"
+#include "core/status.h"
 #include "formats/text/fileFormat.h"
 
 namespace {
@@ -41,6 +43,20 @@ void ZUN_fileFormat::EscapeText(const char* text, char* out) {
         }
     }
     *out = '\0';
+}
+
+std::string ZUN_fileFormat::UnescapedQuotedText(const char* text, const std::string& what) {
+    if (text == nullptr) return std::string();
+    std::string written = text;
+    bool changed = false;
+    for (char& c : written) {
+        const char carried = c == '"' ? '\'' : c == '\\' ? '/' : c == '\n' || c == '\r' ? ' ' : c;
+        changed = changed || carried != c;
+        c = carried;
+    }
+    if (changed)
+        ReportError(ZUN_ILLEGAL_IDENTIFIER, RepairedTextNote(text, (what + " written as").c_str(), written).c_str());
+    return written;
 }
 
 int ZUN_fileFormat::SetLineWidth(int width) { return output_.SetLineWidth(width); }

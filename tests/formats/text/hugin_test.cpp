@@ -140,38 +140,42 @@ TEST(HuginReader, RefusalsMessagesAndStateIds) {
 }
 
 // A row of finite entries whose sum is past the double range would normalise to zeros, which belief
-// updating refuses as an all-zero potential: the read names the row, its node and the overflow.
-TEST(HuginReader, RowsWhoseSumOverflowsAreNamed) {
+// updating refuses as an all-zero potential: the read names the row, its node and the overflow, and
+// the node keeps the table it had.
+TEST(HuginReader, RowsWhoseSumOverflowsAreNamedAndTheTableKept) {
     const std::string kB = "node B { states = (\"yes\" \"no\"); }\n";
+    const auto refused = [](int line, int row, const char* node) {
+        const std::string at = "-2 (line " + std::to_string(line) + ") : ERROR: ";
+        return Strings{at + "The sum of row " + std::to_string(row) + " of the table of node (\"" + node +
+                           "\") overflows: the row cannot be normalised",
+                       at + "Couldn't set the table of node (\"" + node + "\")"};
+    };
     const struct {
         std::string text;
         Strings messages;
+        std::vector<double> tableOfA;
+        std::vector<double> tableOfB = {};  // checked when given
     } rows[] = {
-        {kHead + "potential (A) { data = (1e308 1e308); }\n",
-         {"-2 (line 5) : ERROR: The sum of row 0 of the table of node (\"A\") overflows: the row cannot be normalised"}},
-        {kHead + kB + "potential (B | A) { data = ((0.5 0.5) (1.5e308 0.5e308)); }\n",
-         {"-2 (line 6) : ERROR: The sum of row 1 of the table of node (\"B\") overflows: the row cannot be normalised"}},
+        {kHead + "potential (A) { data = (1.7e308 1.7e308); }\n", refused(5, 0, "A"), {0.5, 0.5}},
+        // The table read before is the one kept.
+        {kHead + "potential (A) { data = (0.2 0.8); }\npotential (A) { data = (1e308 1e308); }\n", refused(6, 0, "A"),
+         {0.2, 0.8}},
+        {kHead + kB + "potential (A) { data = (1 3); }\npotential (B | A) { data = ((0.5 0.5) (1.5e308 0.5e308)); }\n",
+         refused(7, 1, "B"), {0.25, 0.75}, {0.5, 0.5, 0.5, 0.5}},
         // Just within the range: normalised as any other row.
-        {kHead + "potential (A) { data = (1e308 7e307); }\n", {}},
+        {kHead + "potential (A) { data = (1e308 7e307); }\n", {}, {1.0 / 1.7, 0.7 / 1.7}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         ZUN_network network;
         ASSERT_EQ(network.ReadFile(TempFile(row.text).Path()), ZUN_OK);
         EXPECT_EQ(Messages(network), row.messages);
+        ExpectNear(TableOf(network, "A"), row.tableOfA, 1e-15);
+        if (!row.tableOfB.empty()) ExpectNear(TableOf(network, "B"), row.tableOfB, 1e-15);
+        // The kept tables update: A's belief is its own table.
+        ASSERT_EQ(network.UpdateBeliefs(), ZUN_OK);
+        ExpectNear(Items(*network.GetNode(network.FindNode("A"))->GetValue()->GetMatrix()), row.tableOfA, 1e-12);
     }
-    ZUN_network network;
-    ASSERT_EQ(network.ReadFile(TempFile(kHead + "potential (A) { data = (1e308 7e307); }\n").Path()), ZUN_OK);
-    const std::vector<double> table = Snapshot(network)["A"].table;
-    ASSERT_EQ(table.size(), 2u);
-    EXPECT_NEAR(table[0], 1.0 / 1.7, 1e-15);
-    EXPECT_NEAR(table[1], 0.7 / 1.7, 1e-15);
-    // With the whole weight on the overflowing row, the update refuses the potential as before.
-    ASSERT_EQ(network.ReadFile(TempFile(kHead + kB + "potential (A) { data = (1e308 1e308); }\n"
-                                        "potential (B | A) { data = ((1e308 1e308) (1e308 1e308)); }\n").Path()),
-              ZUN_OK);
-    EXPECT_EQ(Messages(network).size(), 2u);
-    EXPECT_EQ(network.UpdateBeliefs(), ZUN_IMPOSSIBLE_EVIDENCE);
 }
 
 TEST(HuginReader, DecisionAndUtilityNodesRoundTrip) {

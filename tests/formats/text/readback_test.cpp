@@ -358,3 +358,67 @@ TEST(EarlyEnd, ANulByteIsRefusedOnItsLine) {
         }));
     }
 }
+
+namespace {
+
+// A chance network whose every quoted text holds what a quoted text cannot hold unescaped: a
+// double quote, a backslash (one ends B's name), line ends; the network's name is longer than a line.
+const char* const kNetworkName = "my \"net\", whose name runs past the width of one line of the file, \\ ends";
+
+void BuildQuotedTextNetwork(ZUN_network& network) {
+    network.Header().SetName(kNetworkName);
+    const int a = network.AddNode(ZUN_CPT, "A"), b = network.AddNode(ZUN_CPT, "B");
+    ASSERT_EQ(network.AddArc(a, b), ZUN_OK);
+    network.GetNode(a)->Header().SetName("say \"hi\" twice");
+    network.GetNode(b)->Header().SetName("back\\slash\nend\\");
+    ASSERT_EQ(network.GetNode(a)->Header().Properties().SetProperty("P", "a \"b\"\r\nc"), ZUN_OK);
+    ASSERT_EQ(network.GetNode(a)->GetDefinition()->SetDefinition(std::vector<double>{0.25, 0.75}), ZUN_OK);
+    ASSERT_EQ(network.GetNode(b)->GetDefinition()->SetDefinition(std::vector<double>{0.1, 0.9, 0.6, 0.4}), ZUN_OK);
+}
+
+const struct QuotedTextCase {
+    const char* extension;
+    const char* networkName;  // read back; null when the format writes none
+    const char* nameOfA;
+    const char* nameOfB;
+    const char* propertyOfA;  // null when the format writes no properties
+    Strings notes;            // of the write
+} kQuotedTexts[] = {
+    // Hugin writes them unescaped: each quote becomes an apostrophe, each backslash a slash, each
+    // line end a blank, noted once per text.
+    {".net", nullptr, "say 'hi' twice", "back/slash end/", "a 'b'  c",
+     {"-30 'say \"hi\" twice' : Name of node 'A' written as 'say 'hi' twice'",
+      "-30 'a \"b\"\r\nc' : Property 'P' of node 'A' written as 'a 'b'  c'",
+      "-30 'back\\slash\nend\\' : Name of node 'B' written as 'back/slash end/'"}},
+    // MSBN escapes the network name as it escapes node names, so both come back as they were.
+    {".dsc", kNetworkName, "say \"hi\" twice", "back\\slash\nend\\", nullptr, {}},
+};
+
+}  // namespace
+
+TEST(ReadBack, QuotedTextsComeBackOrAreWrittenRepairedAndNoted) {
+    for (const QuotedTextCase& c : kQuotedTexts) {
+        SCOPED_TRACE(c.extension);
+        ZUN_network original;
+        BuildQuotedTextNetwork(original);
+        Nodes expected = Snapshot(original);
+        expected["A"].name = c.nameOfA;
+        expected["B"].name = c.nameOfB;
+        const TempFile file("", c.extension);
+        ASSERT_EQ(original.WriteFile(file.Path()), ZUN_OK);
+        EXPECT_EQ(Messages(original), c.notes);
+        // The network itself keeps its texts; only the file holds the repaired ones.
+        EXPECT_STREQ(original.GetNode(original.FindNode("A"))->GetName(), "say \"hi\" twice");
+
+        ZUN_network back;
+        ASSERT_EQ(back.ReadFile(file.Path()), ZUN_OK) << file.Content();
+        EXPECT_EQ(Messages(back), Strings()) << file.Content();
+        ExpectSameNetwork(expected, Snapshot(back), c.extension);
+        if (c.networkName != nullptr) {
+            EXPECT_STREQ(back.Header().GetName(), c.networkName);
+        }
+        if (c.propertyOfA != nullptr) {
+            EXPECT_STREQ(back.GetNode(back.FindNode("A"))->Header().Properties().GetPropertyValue(0), c.propertyOfA);
+        }
+    }
+}
