@@ -58,8 +58,11 @@ ZUN_loggerFileRedirect::ZUN_loggerFileRedirect(std::FILE* file, const char* form
     : file_(file, ownsFile ? CloseStream : KeepStream),
       format_(format != nullptr ? format : kDefaultLineFormat) {}
 
+// Flushed at once, so that the file holds each entry while the log is still
+// open (a caller reads the file to learn what a call refused).
 void ZUN_loggerFileRedirect::Log(int code, const char* text) {
     std::fprintf(file_.get(), format_.c_str(), code, text);
+    std::fflush(file_.get());
 }
 
 // The clone shares the stream, so an owned one is closed once, by the last holder.

@@ -39,10 +39,11 @@ private:
     ZUN_logger* target_;
 };
 
-// Writes one line per entry with fprintf (stream, format, code, text), without
-// flushing. The format defaults to "%d: %s\n" and is copied. An owned stream
-// is closed when the last redirect sharing it (clones included) is destroyed;
-// a borrowed one is never closed here.
+// Writes one line per entry with fprintf (stream, format, code, text) and
+// flushes the stream, so each entry is in the file once it is logged. The
+// format defaults to "%d: %s\n" and is copied. An owned stream is closed when
+// the last redirect sharing it (clones included) is destroyed; a borrowed one
+// is never closed here.
 class ZUN_loggerFileRedirect : public ZUN_loggerRedirect {
 public:
     ZUN_loggerFileRedirect(std::FILE* file, const char* format, bool ownsFile);

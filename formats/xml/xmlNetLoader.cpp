@@ -6,6 +6,7 @@
 
 #include "core/logger.h"
 #include "defs/noisyAdder.h"
+#include "formats/text/networkIdOnRead.h"
 #include "formats/xml/xmlNarvoLoader.h"
 #include "formats/xml/xmlNumbers.h"
 #include "formats/xml/xmlWriterExtension.h"
@@ -35,7 +36,8 @@ void XmlNetLoader::NodeBinding::OnEnd(IXmlReader& reader) {
     if (loader_->CompleteNode(reader, hasStates_)) Binding::OnEnd(reader);
 }
 
-XmlNetLoader::XmlNetLoader(ZUN_network& network, const char* source) : network_(network), source_(source) {
+XmlNetLoader::XmlNetLoader(ZUN_network& network, ZUN_networkIdOnRead& networkId, const char* source)
+    : network_(network), networkId_(networkId), source_(source) {
     Init(source, &network.Logger());
 }
 
@@ -281,7 +283,9 @@ bool XmlNetLoader::Read(const char* fileName, const char* text) {
 void XmlNetLoader::OnRootStart(IXmlReader& reader) {
     std::string text;
     reader.GetAttribute("id", text);
-    network_.Header().SetId(text.c_str());
+    // Kept, not given: a node or a submodel may have the network's id. An id
+    // that breaks the identifier rule is not kept, as the header would refuse it.
+    networkId_.Keep(text.c_str());
     reader.GetAttribute("version", text);
     if (!CheckXmlVersion(reader, text, "1.0")) return;
     int number = 0;
@@ -343,8 +347,9 @@ void XmlNetLoader::OnFunctions(IXmlReader& reader) {
     reader.ReportError(text.c_str());
 }
 
-bool ReadXmlNetwork(const char* fileName, const char* text, ZUN_network& network, void* extension) {
-    XmlNetLoader loader(network, fileName);
+bool ReadXmlNetwork(const char* fileName, const char* text, ZUN_network& network, ZUN_networkIdOnRead& networkId,
+                    void* extension) {
+    XmlNetLoader loader(network, networkId, fileName);
     std::unique_ptr<IXmlNarvoLoader> frontEnd;
     XmlBinding* binding = nullptr;
     if (extension == nullptr) {

@@ -19,6 +19,7 @@
 #include "formats/xml/xmlReader.h"
 
 class ZUN_network;
+class ZUN_networkIdOnRead;
 class ZUN_nodeDef;
 class ZUN_case;
 
@@ -54,7 +55,9 @@ public:
         bool hasStates_;
     };
 
-    XmlNetLoader(ZUN_network& network, const char* source);
+    // networkId keeps the id the document gives the network, which the
+    // network takes once the read is over (see ZUN_networkIdOnRead).
+    XmlNetLoader(ZUN_network& network, ZUN_networkIdOnRead& networkId, const char* source);
     ~XmlNetLoader();
 
     // The grammar with the extension binding (null: none) under "extensions".
@@ -150,6 +153,7 @@ private:
     int FindNodeOrFail(IXmlReader& reader, const std::string& id, const char* message);
 
     ZUN_network& network_;
+    ZUN_networkIdOnRead& networkId_;
     const char* source_;
     int node_ = -1;
     int temporalOrder_ = 0;
@@ -192,11 +196,13 @@ private:
     Binding* dynamic_ = nullptr;
 };
 
-// Reads the document named by fileName, or when it is null the text, into
-// network. extension: null the default front-end reader, kNoXmlExtension
-// none, else the caller's XmlBinding for the extension element.
 // The version test of a root element: false (reported) when the document's
 // version, read as a number, is greater than the supported one.
 bool CheckXmlVersion(IXmlReader& reader, const std::string& version, const char* supported);
 
-bool ReadXmlNetwork(const char* fileName, const char* text, ZUN_network& network, void* extension);
+// Reads the document named by fileName, or when it is null the text, into
+// network; the id the document gives the network goes to networkId.
+// extension: null the default front-end reader, kNoXmlExtension none, else
+// the caller's XmlBinding for the extension element.
+bool ReadXmlNetwork(const char* fileName, const char* text, ZUN_network& network, ZUN_networkIdOnRead& networkId,
+                    void* extension);

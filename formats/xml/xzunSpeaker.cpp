@@ -5,11 +5,13 @@
 #include "formats/xml/xmlNetworkSaver.h"
 
 int ZUN_xzunSpeaker::ReadFile(const char* fileName) {
-    return ReadXmlNetwork(fileName, nullptr, Network(), extension_) ? ZUN_OK : ZUN_FILE_IO_FAILED;
+    return ReadXmlNetwork(fileName, nullptr, Network(), NetworkIdOnRead(), extension_) ? ZUN_OK : ZUN_FILE_IO_FAILED;
 }
 
 int ZUN_xzunSpeaker::ReadString(const char* text) {
-    return ReadXmlNetwork(nullptr, text == nullptr ? "" : text, Network(), extension_) ? ZUN_OK : ZUN_FILE_IO_FAILED;
+    return ReadXmlNetwork(nullptr, text == nullptr ? "" : text, Network(), NetworkIdOnRead(), extension_)
+               ? ZUN_OK
+               : ZUN_FILE_IO_FAILED;
 }
 
 int ZUN_xzunSpeaker::WriteFile(const char* fileName) {

@@ -109,7 +109,10 @@ TEST(Logger, FileAndStreamRedirects) {
         log.LogError(ZUN_GENERAL_ERROR, nullptr, nullptr);  // still storing
         ASSERT_EQ(log.RedirectToFile(path.c_str(), nullptr), ZUN_OK);
         EXPECT_EQ(log.LogError(ZUN_OUT_OF_RANGE, nullptr, nullptr), ZUN_OUT_OF_RANGE);
+        // Each entry is in the file once it is logged, read by another stream while the log is open.
+        EXPECT_EQ(ReadAll(path), "earlier line\n-2: OUT OF RANGE\n");
         EXPECT_EQ(log.LogError(ZUN_NO_ITEM, nullptr, "Node A: "), ZUN_NO_ITEM);
+        EXPECT_EQ(ReadAll(path), "earlier line\n-2: OUT OF RANGE\n-3: Node A: NO ITEM\n");
         EXPECT_EQ(log.LogError(ZUN_OK, "nothing", nullptr), ZUN_OK);
         EXPECT_EQ(log.RedirectToFile(missing.c_str(), "%d %s\n"), ZUN_FILE_IO_FAILED);  // first file and format kept
         EXPECT_EQ(log.LogFormat(ZUN_SYNTAX_ERROR, "line %d", 7), ZUN_SYNTAX_ERROR);
@@ -124,6 +127,7 @@ TEST(Logger, FileAndStreamRedirects) {
         ZUN_logger log;
         ASSERT_EQ(log.RedirectToFile(customFile.path.c_str(), "[%d] %s;\n"), ZUN_OK);
         log.LogError(ZUN_OUT_OF_MEMORY, nullptr, nullptr);
+        EXPECT_EQ(ReadAll(customFile.path), "[-42] OUT OF MEMORY;\n");
         EXPECT_EQ(log.RedirectToFile(nullptr, nullptr), ZUN_OK);
         log.LogError(ZUN_WRONG_NODE_TYPE, nullptr, nullptr);
         EXPECT_EQ(StoredEntries(log), (Entries{{ZUN_WRONG_NODE_TYPE, "WRONG NODE TYPE"}}));
@@ -137,6 +141,7 @@ TEST(Logger, FileAndStreamRedirects) {
         ZUN_logger log;
         log.RedirectToStream(borrowed, nullptr, false);
         log.LogError(ZUN_FILE_WRITE_ERROR, nullptr, nullptr);
+        EXPECT_EQ(ReadAll(borrowedFile.path), "-101: FILE WRITE ERROR\n");
         log.RedirectToStream(nullptr, nullptr, false);
         log.LogError(ZUN_END_OF_FILE, nullptr, nullptr);
         EXPECT_EQ(log.GetNumberOfErrors(), 1);

@@ -89,16 +89,38 @@ public class Network extends Wrapper {
      * regard to case: "xzun" and "qzun" the own XML format, "zun" the own text format, "net" Hugin,
      * "dne" Netica, "erg" Ergo, "dxp" KI, "dsc" MSBN, "bif" XMLBIF. The network is emptied before
      * the file is read (its error log and update listener stay). A read that cannot start (unknown
-     * extension, a file that does not open or is empty) leaves the network as it was; a file that
-     * fails while it is read leaves what was read before the error.
+     * extension, a file that does not open or is empty) leaves the network as it was.
+     *
+     * <p>What a file holds that the reader cannot take depends on the format family:
+     * <ul>
+     *   <li>The text formats "zun", "net", "dne", "dxp" and "dsc" log what they refuse, with its
+     *       line, pass over it and read on: a statement out of place ("'foo' : Unknown Net
+     *       Statement"), a value a node refuses, an arc from a node the file does not declare or a
+     *       table past the size limit (-42) is left out, and the call returns normally. They fail
+     *       only when the file does not begin as the format does (-127, such as "'x' : 'net'
+     *       expected"; in MSBN -2 "This type of network is not (yet) supported" for a network
+     *       type it does not know) or ends before the network is complete (-127 "End of File",
+     *       keeping what was read).
+     *   <li>Ergo ("erg"), whose counts and lists follow one another in a fixed order, stops at the
+     *       first number it cannot read (-127) or whose place its layout cannot take, such as a
+     *       parent position past the node count (-2), keeping what was read before; entries it
+     *       cannot apply (a table of the wrong size, a repeated name) are logged and passed over.
+     *   <li>The XML formats ("xzun", "qzun", "bif") stop at the first fault with -103 "Error at
+     *       line, column while loading", the file's name and the cause, keeping what was read
+     *       before; an unknown element or attribute is passed over with a logged warning (-100).
+     * </ul>
+     * A read that returns normally throws nothing, so what it passed over is only in the network's
+     * log. To see it, redirect the log before reading: to a file with {@link #redirectLog(String)}
+     * (each message is in the file as soon as it is logged, so the file can be read while the
+     * network is open), or to standard output or error with {@link #redirectLog(int)}. A
+     * redirected log keeps nothing, so a failure's text then carries no logged messages.
      *
      * @param path the file's path; the text after its last '.' names the format
-     * @throws VELOMException with the messages logged during the call: -2 "Unknown File Format" for
-     *     an extension that names no format, or none; -103 "OPEN FILE FAILED: " and the name when the
-     *     file does not open; -102 when it is empty; -103 for a malformed XML or XMLBIF document;
-     *     -127 when a text format meets something out of place (the message names the line); -2
-     *     or -42 for content the reader refuses (such as a table past the size limit); code 0 for
-     *     a null path
+     * @throws VELOMException with the messages logged during the call (none while the log is
+     *     redirected): -2 "Unknown File Format", with the extensions that are known, for an
+     *     extension that names no format, or none; -103 "OPEN FILE FAILED: " and the name when the
+     *     file does not open; -102, with a message saying so, when the file is empty; for a file
+     *     read in part, the codes of its format family above; code 0 for a null path
      */
     public synchronized native void readFile(String path);
 
@@ -5465,7 +5487,9 @@ public class Network extends Wrapper {
     public synchronized native void distributedHelperEM(double[] counts);
 
     /**
-     * Appends later log entries to the file, one line each.
+     * Appends later log entries to the file, one line each, each written out as soon as it is
+     * logged, so the file can be read while the network is open. The log keeps no entry while it
+     * is redirected.
      *
      * @param path the file, opened for appending; the lines are the code, ": " and the message
      * @throws VELOMException "Unexpected null Java string." (code 0) for a null path; "VELOM error

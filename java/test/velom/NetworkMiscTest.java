@@ -95,6 +95,26 @@ class NetworkMiscTest {
         }
     }
 
+    /**
+     * A Hugin file whose first table holds a word is read with that table passed over; the read
+     * succeeds, and the file the log is redirected to names what was refused while the network is
+     * still open.
+     */
+    @Test
+    void redirectedLogHoldsWhatAReadRefusedBeforeTheNetworkCloses() throws IOException {
+        Path hugin = folder.resolve("refused.net"), log = folder.resolve("read.log");
+        Files.writeString(hugin, "net\n{\n}\nnode a\n{\n  states = (\"y\" \"n\");\n}\n"
+            + "node b\n{\n  states = (\"y\" \"n\");\n}\npotential (a)\n{\n  data = (0.2 x);\n}\n"
+            + "potential (b | a)\n{\n  data = ((0.5 0.5) (0.1 0.9));\n}\n");
+        try (Network net = new Network()) {
+            net.redirectLog(log.toString());
+            net.readFile(hugin.toString());
+            assertArrayEquals(new String[] {"a", "b"}, net.getAllNodeIds());
+            assertArrayEquals(new double[] {0.5, 0.5, 0.1, 0.9}, net.getNodeDefinition("b"), 0);
+            assertEquals("-127: (line 14) : ERROR: 'x' : Unexpected\n", Files.readString(log));
+        }
+    }
+
     /** In a child JVM: the log goes to descriptor args[0], a read fails, the exit status is minus its code. */
     public static void main(String[] args) {
         int status = 0;

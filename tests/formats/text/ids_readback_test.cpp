@@ -401,6 +401,41 @@ TEST(IdsReadBack, NetworksAndSubmodelsNamedAsTheirNodesComeBackFromEveryFormat) 
     }
 }
 
+// Networks whose id a submodel has, written in the own XML format as a file and as a text: every
+// node and submodel comes back, and the network takes an emptied network's id, or a made-up one
+// when a submodel has that too, for a network and a submodel of one id cannot both be named.
+TEST(IdsReadBack, NetworkNamedAsItsSubmodelComesBackFromXmlFileAndText) {
+    const std::string emptied = ZUN_network().Header().GetId();
+    const struct {
+        NamedAsNodeCase network;
+        std::string idReadBack;
+    } cases[] = {
+        {{"S", "S", {"a", "b", "c"}, {{"S", ""}, {"T", "S"}}, {{"b", "S"}, {"c", "T"}}}, emptied},
+        {{"S", "S", {"a", "b"}, {{emptied, ""}, {"S", emptied}}, {{"a", "S"}, {"b", emptied}}}, "Sub0"},
+    };
+    for (const auto& [c, idReadBack] : cases) {
+        ZUN_network network;
+        ASSERT_NO_FATAL_FAILURE(BuildNamedAsNodes(network, NamedAsNodeCase{"Building", c.name, c.nodes, c.submodels,
+                                                                           c.placed}));
+        ASSERT_EQ(network.Header().SetId(c.id.c_str()), ZUN_OK);  // a submodel cannot be made with the network's id
+        const TempFile file("", ".xzun");
+        ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
+        std::string text;
+        ASSERT_EQ(network.WriteString(text), ZUN_OK);
+        for (const bool fromFile : {true, false}) {
+            SCOPED_TRACE(fromFile ? file.Content() : text);
+            ZUN_network back;
+            EXPECT_EQ(fromFile ? back.ReadFile(file.Path()) : back.ReadString(text.c_str()), ZUN_OK);
+            EXPECT_EQ(Messages(back), Strings());
+            ExpectSameNetwork(Snapshot(network), Snapshot(back), fromFile ? "file" : "text");
+            EXPECT_EQ(SubmodelTree(back), SubmodelTree(network));
+            EXPECT_EQ(Placements(back), c.placed);
+            EXPECT_EQ(back.Header().GetId(), idReadBack);
+            EXPECT_STREQ(back.Header().GetName(), c.name.c_str());
+        }
+    }
+}
+
 // The shared asia network of the MSBN format, named asia like its first node, from every format;
 // then with the id asia too.
 TEST(IdsReadBack, SharedAsiaNamedAsItsFirstNodeComesBackFromEveryFormat) {

@@ -197,8 +197,8 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         {Doc(painted + "<position>1 2 3</position>\n"), "</position>", "Error while reading object position"},
         {Doc(painted + "<position>1 2 3 4 5</position>\n"), "1 2 3 4 5|</position>", "Exactly 4 integers expected"},
         {Doc(painted + "<position>1 2 3 4</position>\n<state id=\"q\">\n"), "<state id=\"q\"", "Invalid state id: 'q'"},
-        {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<submodel id=\"Net\">\n"), "<submodel",
-         "Can't create submodel 'Net'"},
+        {Doc(kTwoNodes + "<extensions>\n<narvo version=\"1.0\" name=\"\">\n<submodel id=\"S\">\n<submodel id=\"S\">\n"),
+         "<submodel id=\"S\">\n|<submodel", "Can't create submodel 'S'"},
         // White space before the declaration is passed over; positions still count it.
         {" \n\t\n  " + Doc("", "version=\"1.0\""), "<velom", "Required attribute 'id' not found in element 'velom'"},
         {"   <?xml version=\"1.0\"?><velom version=\"1.0\">\n</velom>\n", "<velom",
