@@ -79,7 +79,8 @@ public:
     bool HasPointValues() const;
     // Whether SetIntervals takes the count bounds: 0; ZUN_OUT_OF_RANGE fewer
     // than 3; the refusal of the resize to count - 1 outcomes (ZUN_WRONG_NODE_TYPE
-    // for a fixed outcome set) when that is another count; ZUN_INVALID_VALUE a
+    // for a fixed outcome set) when that is another count; ZUN_OUT_OF_RANGE a NaN
+    // bound ("Interval bound 1 of node 'A' is NaN"); ZUN_INVALID_VALUE a
     // bound below the one before it, or three equal bounds in a row. A refusal
     // writes its reason to why when given (none for the resize); nothing is logged.
     int CheckIntervals(const double* bounds, int count, std::string* why = nullptr) const;

@@ -10,6 +10,8 @@
 #include "core/status.h"
 #include "core/textRoutines.h"
 #include "defs/discDef.h"
+#include "network/network.h"
+#include "network/node.h"
 
 bool ZUN_discDef::HasIntervals() const { return values_ && values_->GetSize() == GetNumberOfOutcomes() + 1; }
 
@@ -35,6 +37,13 @@ int ZUN_discDef::CheckIntervals(const double* bounds, int count, std::string* wh
     if (count - 1 != GetNumberOfOutcomes()) {
         const int status = CheckNumberOfOutcomes(count - 1);
         if (status != 0) return status;
+    }
+    // NaN is below, above and equal to nothing, so the order checks below would let it pass.
+    for (int i = 0; i < count; ++i) {
+        if (!std::isnan(bounds[i])) continue;
+        const ZUN_node* node = GetNetwork() != nullptr ? GetNetwork()->GetNode(GetHandle()) : nullptr;
+        const std::string of = node != nullptr ? std::string(" of node '") + node->GetId() + "'" : std::string();
+        return refuse(ZUN_OUT_OF_RANGE, "Interval bound " + std::to_string(i) + of + " is NaN");
     }
     const auto bound = [bounds](int i) { return std::to_string(i) + " (" + DoubleText(bounds[i]) + ")"; };
     for (int i = 1; i < count; ++i) {

@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/numbers.h"
 #include "core/status.h"
 #include "defs/equationEvaluation.h"
 #include "expr/userFunctions.h"
@@ -261,9 +262,24 @@ int ZUN_equation::GetSize() const {
     return static_cast<int>(intervals_.size());
 }
 
+int ZUN_equation::CheckBounds(double lower, double upper, std::string* why) const {
+    const char* refused = std::isnan(lower) ? "lower" : std::isnan(upper) ? "upper" : nullptr;
+    std::string text;
+    if (refused != nullptr)
+        text = std::string("The ") + refused + " bound of node '" + OwnId() + "' is NaN";
+    else if (lower > upper)
+        text = "The lower bound " + DoubleText(lower) + " of node '" + OwnId() + "' is above its upper bound " +
+               DoubleText(upper);
+    else
+        return 0;
+    if (why != nullptr) *why = std::move(text);
+    return ZUN_OUT_OF_RANGE;
+}
+
 int ZUN_equation::SetBounds(double lower, double upper) {
     if (lower == lower_ && upper == upper_) return 0;
-    if (lower > upper) return ZUN_OUT_OF_RANGE;
+    const int check = CheckBounds(lower, upper);
+    if (check != 0) return check;
     lower_ = lower;
     upper_ = upper;
     if (!intervals_.empty()) {

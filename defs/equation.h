@@ -107,6 +107,11 @@ public:
     int GetTemporalEquations(std::vector<std::string>& equations) const;
 
     // ---- Bounds, default value, nominal range ----
+    // Whether SetBounds takes the bounds: 0; ZUN_OUT_OF_RANGE a NaN bound ("The upper bound of node 'E' is
+    // NaN") or a lower bound above the upper one ("The lower bound 2 of node 'E' is above its upper bound 1"),
+    // the reason written to why when given; nothing is logged.
+    int CheckBounds(double lower, double upper, std::string* why = nullptr) const;
+    // 0 unchanged for the current bounds; else CheckBounds' refusal, the bounds then as they were.
     int SetBounds(double lower, double upper);
     double GetLowerBound() const { return lower_; }
     double GetUpperBound() const { return upper_; }

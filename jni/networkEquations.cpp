@@ -195,16 +195,18 @@ JNIEXPORT jboolean JNICALL Java_velom_Network_isNodeEquationDeterministic__Ljava
 
 // ---- Bounds and discretisation ----
 
-// A lower bound above the upper one is refused by the engine, which keeps the
-// old bounds; the refusal is reported rather than dropped.
+// A NaN bound, or a lower bound above the upper one, is refused by the engine,
+// which keeps the old bounds; the refusal is reported rather than dropped.
 JNIEXPORT void JNICALL Java_velom_Network_setNodeEquationBounds__IDD(JNIEnv* env, jobject self, jint node,
                                                                     jdouble lower, jdouble upper) {
     RunVoidEntryPoint(env, [&] {
         ZUN_equation& equation = EquationOf(env, self, node);
         CallWithLog(GetJavaNetwork(env, self), "SetBounds", [&] { return equation.SetBounds(lower, upper); },
                     [&](int) {
-                        return "The lower bound " + DoubleText(lower) + " of " + NodeText(env, self, node) +
-                               " is above its upper bound " + DoubleText(upper);
+                        // The check that refused the bounds says why.
+                        std::string why;
+                        equation.CheckBounds(lower, upper, &why);
+                        return why;
                     });
     });
 }

@@ -160,6 +160,14 @@ int ZUN_dataset::SetStateNames(int variable, const std::vector<std::string>& nam
     return ZUN_OK;
 }
 
+int ZUN_dataset::AssignStateNames(int variable, std::vector<std::string> names) {
+    if (!IsValidVariable(variable)) return ZUN_OUT_OF_RANGE;
+    ZUN_datasetVariable& record = variables_[static_cast<size_t>(variable)];
+    if (!record.discrete) return ZUN_INVALID_VALUE;
+    record.stateNames = std::move(names);
+    return ZUN_OK;
+}
+
 void ZUN_dataset::AddEmptyRecord() {
     index_.reset();
     for (size_t v = 0; v < variables_.size(); ++v) {

@@ -78,6 +78,10 @@ public:
     // repeated name, with the message in errorText when given ("State name can't be empty (index 2)",
     // "Duplicated state name: a (indices 0 and 1)"). A refusal keeps the old names; cells are not touched.
     int SetStateNames(int variable, const std::vector<std::string>& names, std::string* errorText = nullptr);
+    // The engine's own naming of a column's states after a node's outcome ids or the names of saved cases,
+    // taken as they are (an outcome id may be empty): SetStateNames without its check of the names.
+    // ZUN_OUT_OF_RANGE bad index, ZUN_INVALID_VALUE continuous variable; cells are not touched.
+    int AssignStateNames(int variable, std::vector<std::string> names);
 
     // ---- Records (each of these first deletes the record index) ----
     void AddEmptyRecord();

@@ -130,7 +130,7 @@ int ZUN_dataset::FromNetworkCases(const ZUN_network& network) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     Clear();
     AddVariable("case_name", true, -1, nan);
-    SetStateNames(0, names);
+    AssignStateNames(0, std::move(names));
     // The column of each observed node, -1 for a node whose id is taken.
     std::vector<int> column(observed.size(), -1);
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
@@ -144,7 +144,7 @@ int ZUN_dataset::FromNetworkCases(const ZUN_network& network) {
         const ZUN_idArray* ids = definition.GetOutcomeIds();
         std::vector<std::string> states;
         for (int k = 0; k < ids->GetSize(); ++k) states.emplace_back(ids->GetString(k));
-        SetStateNames(v, states);
+        AssignStateNames(v, std::move(states));
     }
     for (int c = 0; c < caseCount; ++c) {
         const ZUN_case& record = *cases.GetCase(c);

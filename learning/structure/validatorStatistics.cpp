@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/status.h"
@@ -249,7 +250,7 @@ void ZUN_validator::GetResultDataSet(ZUN_dataset& out) const {
         classColumn = out.FindVariable(name);
         std::vector<std::string> names;
         for (int c = 0; c < results; ++c) names.push_back(network_->GetNode(classNodes_[static_cast<size_t>(c)])->GetId());
-        out.SetStateNames(classColumn, names);
+        out.AssignStateNames(classColumn, std::move(names));
     }
     // columns[c]: the class node's outcome columns, then its "predicted" column.
     std::vector<std::vector<int>> columns(static_cast<size_t>(results));
@@ -267,7 +268,7 @@ void ZUN_validator::GetResultDataSet(ZUN_dataset& out) const {
         const std::string name = FreeColumnName(out, std::string(node->GetId()) + "_predicted");
         out.AddIntVariable(name, -1);
         const int predicted = out.FindVariable(name);
-        out.SetStateNames(predicted, names);
+        out.AssignStateNames(predicted, std::move(names));
         columns[static_cast<size_t>(c)].push_back(predicted);
     }
     const int records = std::min(recordCount_, out.GetNumberOfVisibleRecords());

@@ -202,6 +202,7 @@ TEST(DiscDefOutcomes, ListChangeRefusalAndSavedLikelihoods) {
 // have resized the outcomes: their count and ids, the bounds, and the child's
 // table. A fixed outcome set refuses the resize before the bounds are judged.
 TEST(DiscDefValues, RefusedIntervalsLeaveTheNodeAsItWas) {
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
     const std::vector<std::string> ids{"lo", "mid", "hi"};
     const std::vector<double> kept{0, 1, 2, 3};
     const std::vector<double> childTable{0.1, 0.9, 0.2, 0.8, 0.3, 0.7};
@@ -216,6 +217,12 @@ TEST(DiscDefValues, RefusedIntervalsLeaveTheNodeAsItWas) {
         {{0, 1, 2, 3, 2.5}, ZUN_INVALID_VALUE, "Interval bound 4 (2.5) is below bound 3 (3)"},
         {{0, 1, 1, 1, 4}, ZUN_INVALID_VALUE, "Interval bounds 1 to 3 are all 1: two intervals in a row have no width"},
         {{0, 2, 1, 3}, ZUN_INVALID_VALUE, "Interval bound 2 (1) is below bound 1 (2)"},
+        // A NaN bound, first, in the middle, last or everywhere, with the same count or another.
+        {{kNaN, 1, 2, 3}, ZUN_OUT_OF_RANGE, "Interval bound 0 of node 'A' is NaN"},
+        {{0, 1, kNaN, 3}, ZUN_OUT_OF_RANGE, "Interval bound 2 of node 'A' is NaN"},
+        {{0, 1, 2, kNaN}, ZUN_OUT_OF_RANGE, "Interval bound 3 of node 'A' is NaN"},
+        {{kNaN, kNaN, kNaN}, ZUN_OUT_OF_RANGE, "Interval bound 0 of node 'A' is NaN"},
+        {{0, 1, 2, 3, kNaN}, ZUN_OUT_OF_RANGE, "Interval bound 4 of node 'A' is NaN"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.bounds));

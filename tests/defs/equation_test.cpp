@@ -418,6 +418,27 @@ TEST(EquationIntervals, BoundsRulesAndCodes) {
     EXPECT_EQ(e.SetBounds(0, 10), ZUN_OK);  // equal bounds: no-op
     ASSERT_EQ(e.SetBounds(0, 12), ZUN_OK);
     EXPECT_EQ(InnerBounds(e), (std::vector<double>{2.5, 5, 7.5, 12}));
+    // A refused bound leaves both bounds and the last interval as they were.
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double lower, upper;
+        std::string why;
+    } refusedBounds[] = {
+        {kNaN, 12, "The lower bound of node 'x' is NaN"},
+        {0, kNaN, "The upper bound of node 'x' is NaN"},
+        {kNaN, kNaN, "The lower bound of node 'x' is NaN"},
+        {2, 1, "The lower bound 2 of node 'x' is above its upper bound 1"},
+    };
+    for (const auto& row : refusedBounds) {
+        SCOPED_TRACE(row.why);
+        std::string why;
+        EXPECT_EQ(e.CheckBounds(row.lower, row.upper, &why), ZUN_OUT_OF_RANGE);
+        EXPECT_EQ(why, row.why);
+        EXPECT_EQ(e.SetBounds(row.lower, row.upper), ZUN_OUT_OF_RANGE);
+        EXPECT_EQ(e.GetLowerBound(), 0.0);
+        EXPECT_EQ(e.GetUpperBound(), 12.0);
+        EXPECT_EQ(InnerBounds(e), (std::vector<double>{2.5, 5, 7.5, 12}));
+    }
 
     struct Row {
         std::vector<double> bounds;
@@ -435,6 +456,10 @@ TEST(EquationIntervals, BoundsRulesAndCodes) {
         {{0, 6, 10}, {}, 0, 10, ZUN_INVALID_VALUE, "Interval 0 of node 'x' ends at 0, not above the lower bound 0"},
         {{3, 10, 10}, {}, 0, 10, ZUN_INVALID_VALUE,
          "Interval 1 of node 'x' ends at 10, not below the upper bound 10"},
+        // A NaN end, or a NaN lower or upper bound, fits no order.
+        {{kNaN, 6, 10}, {}, 0, 10, ZUN_INVALID_VALUE,
+         "Interval 0 of node 'x' ends at nan, not above the lower bound 0"},
+        {{3, 6, 10}, {}, 0, kNaN, ZUN_INVALID_VALUE, "Interval 1 of node 'x' ends at 6, not below the upper bound nan"},
         {{3, 6, 99}, {"a b", "a_b", ""}, 0, 10, ZUN_OK, ""},  // made ids differ; last bound becomes upper
     };
     for (const Row& row : rows) {

@@ -1184,16 +1184,18 @@ public class Network extends Wrapper {
     /**
      * Bounds of consecutive intervals, one more than the outcomes (the outcome count follows the
      * bounds); {@code clearIds} empties the outcome ids. When the count of bounds is not the outcome
-     * count plus one, the node first gets that many outcomes less one (new ones with default ids,
-     * surplus ones removed from the end), and keeps them even if the bounds are then refused.
+     * count plus one, the node gets that many outcomes less one (new ones with default ids, surplus
+     * ones removed from the end). The bounds are judged whole first: a refused call leaves the node
+     * exactly as it was, its outcome count, ids and bounds and its children's tables included.
      *
      * @param node the node's handle
-     * @param bounds at least 3 bounds, lowest first, none below the one before it and no three equal
-     *     in a row
+     * @param bounds at least 3 bounds, lowest first, none NaN, none below the one before it and no
+     *     three equal in a row
      * @param clearIds true to give every outcome the empty identifier
-     * @throws VELOMException under "SetIntervals": -2 for fewer than 3 bounds; -4 for decreasing
-     *     bounds or three equal ones in a row; the status of the outcome-count change when it fails;
-     *     code 0 for a null array, or as {@link #hasPointValues(int)}
+     * @throws VELOMException under "SetIntervals", followed by the reason: -2 for fewer than 3
+     *     bounds, or for a NaN bound ("Interval bound 1 of node 'A' is NaN", the first NaN named); -4
+     *     for decreasing bounds or three equal ones in a row; the status of the outcome-count change
+     *     when it is refused; code 0 for a null array, or as {@link #hasPointValues(int)}
      */
     public synchronized native void setIntervals(int node, double[] bounds, boolean clearIds);
 
@@ -3071,15 +3073,16 @@ public class Network extends Wrapper {
     public synchronized native boolean isNodeEquationDeterministic(String node);
 
     /**
-     * Sets the node's domain; a lower bound above the upper fails with the status -2 and changes nothing.
-     * With a discretisation the last interval's boundary becomes the new upper bound.
+     * Sets the node's domain; a NaN bound, or a lower bound above the upper, fails with the status -2
+     * and changes nothing. With a discretisation the last interval's boundary becomes the new upper
+     * bound.
      *
      * @param node the node's handle
-     * @param lower the lower bound
-     * @param upper the upper bound, not below {@code lower}
+     * @param lower the lower bound, not NaN
+     * @param upper the upper bound, not NaN and not below {@code lower}
      * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
-     *     Equation" for any other definition type; status -2 ("SetBounds") when {@code lower} is
-     *     above {@code upper}
+     *     Equation" for any other definition type; status -2 ("SetBounds") for a NaN bound ("The upper
+     *     bound of node 'E' is NaN") or when {@code lower} is above {@code upper}
      */
     public synchronized native void setNodeEquationBounds(int node, double lower, double upper);
 

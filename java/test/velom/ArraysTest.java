@@ -144,6 +144,13 @@ class ArraysTest {
             net.setIntervals(2, new double[] {0, 1, 1, 5}, false);
             assertArrayEquals(new double[] {0, 1, 1, 5}, net.getIntervals(2), 0);
             assertArrayEquals(new String[] {"State0", "State1", "State2"}, net.getOutcomeIds(2));
+            // NaN bounds are refused, also with another count, and the node stays as it was.
+            for (double[] refused : new double[][] {{0, 1, Double.NaN}, {Double.NaN, 1, 2, 3, 4}}) {
+                assertEquals(-2, assertThrows(VELOMException.class, () -> net.setIntervals(2, refused, true))
+                    .getErrorCode());
+                assertArrayEquals(new double[] {0, 1, 1, 5}, net.getIntervals(2), 0);
+                assertArrayEquals(new String[] {"State0", "State1", "State2"}, net.getOutcomeIds(2));
+            }
             net.setIntervals(2, new double[] {0, 1, 2}, true);
             assertArrayEquals(new boolean[] {false, true, false}, valueFlags(net, 2));
             assertEquals("", net.getOutcomeId(2, 0));

@@ -147,6 +147,8 @@ class EquationTest {
                 "The equation of node 'Z' is not constant"),
             engine(n -> n.setNodeEquationBounds(7, 2, 1), -2, "SetBounds",
                 "The lower bound 2 of node 'Y' is above its upper bound 1"),
+            engine(n -> n.setNodeEquationBounds(7, 0, Double.NaN), -2, "SetBounds",
+                "The upper bound of node 'Y' is NaN"),
             engine(n -> n.setNodeEquationUniformDiscretization("Y", 1), -19, "SetUniformDiscIntervals",
                 "A discretization needs two intervals or more, and 1 are asked"),
             engine(n -> n.setNodeEquationDiscretization(7, null), -2, "SetDiscIntervals",

@@ -155,6 +155,8 @@ class MessagesTest {
             n -> n.setIntervals(0, new double[] {0, 2, 1}, false)),
         engine(-4, "SetIntervals", "Interval bounds 0 to 2 are all 1: two intervals in a row have no width",
             n -> n.setIntervals(0, new double[] {1, 1, 1}, false)),
+        engine(-2, "SetIntervals", "Interval bound 1 of node 'A' is NaN",
+            n -> n.setIntervals(0, new double[] {0, Double.NaN, 2, 3}, false)),
         new Row("Interval bounds array cannot be null", 0, n -> n.setIntervals(0, null, true)),
         new Row("Node 'A' has no evidence set", 0, n -> n.getEvidence(0), n -> n.getEvidenceId(0)),
         engine(-2, "ClearEvidence", "Node 'A' has no evidence to clear", n -> n.clearEvidence(0)),

@@ -153,6 +153,27 @@ class ValidatorTest {
     }
 
     /**
+     * A class node whose outcomes are known by their intervals alone: its "predicted" column's states
+     * are its outcome ids, empty as they are, and its probability columns are named after them.
+     */
+    @Test
+    void resultDataSetNamesThePredictedStatesByEmptyOutcomeIds() {
+        try (Network net = classifier(); DataSet data = records()) {
+            net.setIntervals("C", new double[] {0, 1, 2}, true);
+            try (Validator validator = new Validator(net, data, data.matchNetwork(net))) {
+                validator.addClassNode("C");
+                validator.test();
+                try (DataSet result = validator.getResultDataSet()) {
+                    String[] ids = new String[result.getVariableCount()];
+                    Arrays.setAll(ids, result::getVariableId);
+                    assertArrayEquals(new String[] {"C", "F", "C_", "C__1", "C_predicted"}, ids);
+                    assertArrayEquals(new String[] {"", ""}, result.getStateNames(4));
+                }
+            }
+        }
+    }
+
+    /**
      * One record: its class is the only class seen, so one of the ROC rates is 0 / 0 (NaN) at the
      * record's threshold and so is the area; the moving average has the one group of the record's
      * probability, holding its class.

@@ -156,6 +156,17 @@ TEST(DatasetMatching, DataSetFromSavedCases) {
     ASSERT_EQ(data.FromNetworkCases(net), 0);
     EXPECT_EQ(Describe(data), "case_name:t[c1|c2|c3] X:t[x0|x1|x2] Y:t[y0|y1] / c1 x2 ? / c2 ? ? / c3 x0 ?");
     EXPECT_EQ(data.GetMissingInt(1), -1);
+
+    // A node whose outcomes are known by their intervals alone names its column's states by its empty ids.
+    const int z = AddNode(net, "Z", 3);
+    ClearOutcomeIds(net, z);
+    ASSERT_EQ(net.AddCase("c4")->AddEvidence(z, 2), 0);
+    ASSERT_EQ(data.FromNetworkCases(net), 0);
+    ASSERT_EQ(data.GetNumberOfVariables(), 4);
+    EXPECT_EQ(data.GetVariableId(3), "Z");
+    EXPECT_EQ(data.GetStateNames(3), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(data.IntColumn(3), (std::vector<int>{-1, -1, -1, 2}));
+    EXPECT_EQ(data.GetStateNames(0), (std::vector<std::string>{"c1", "c2", "c3", "c4"}));
 }
 
 // Nodes A (outside the plate), B and C (plate nodes, in this handle order),

@@ -16,6 +16,7 @@
 
 #include "core/doubleMatrix.h"
 #include "core/stringArrays.h"
+#include "defs/discDef.h"
 #include "learning/data/dataMatch.h"
 #include "learning/data/dataset.h"
 #include "learning/data/em.h"
@@ -157,6 +158,14 @@ inline int AddNode(ZUN_network& net, const char* id, int n, const std::vector<in
     std::vector<std::string> outcomes;
     for (int k = 0; k < n; ++k) outcomes.push_back("s" + std::to_string(k));
     return AddNode(net, id, outcomes, parents);
+}
+
+// Node h's outcomes known by their intervals alone: bounds 0, 1, ..., n and every outcome id empty.
+inline void ClearOutcomeIds(ZUN_network& net, int h) {
+    ZUN_discDef& definition = dynamic_cast<ZUN_discDef&>(*net.GetNode(h)->GetDefinition());
+    std::vector<double> bounds(static_cast<size_t>(definition.GetNumberOfOutcomes()) + 1);
+    for (size_t k = 0; k < bounds.size(); ++k) bounds[k] = static_cast<double>(k);
+    ASSERT_EQ(definition.SetIntervals(bounds, true), 0);
 }
 
 inline std::vector<std::string> Outcomes(const ZUN_network& net, int h) {

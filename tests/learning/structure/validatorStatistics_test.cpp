@@ -280,4 +280,27 @@ TEST(ValidatorStatistics, ResultDataSetCarriesThePredictions) {
     EXPECT_EQ(out.FindVariable("class_1"), -1);
 }
 
+// A class node whose outcomes are known by their intervals alone: its
+// "predicted" column's states are its outcome ids, empty as they are, and its
+// probability columns are named after them.
+TEST(ValidatorStatistics, ResultDataSetNamesThePredictedStatesByEmptyOutcomeIds) {
+    ZUN_network net;
+    const int c = dataset_test::AddNode(net, "C", 3);
+    dataset_test::ClearOutcomeIds(net, c);
+    ASSERT_EQ(net.GetNode(c)->GetDefinition()->SetDefinition(std::vector<double>{0.25, 0.5, 0.25}), 0);
+    ZUN_dataset data = dataset_test::Columns({{"C", {0, 1, 2}}});
+    ZUN_validator validator(data, net, {{c, 0, 0}});
+    ASSERT_EQ(validator.AddClassNode(c), 0);
+    ASSERT_EQ(validator.Test(nullptr), 0);
+    ZUN_dataset out;
+    validator.GetResultDataSet(out);
+    ASSERT_EQ(out.GetNumberOfVariables(), 5);
+    const std::vector<std::string> ids = {"C", "C_", "C__1", "C__2", "C_predicted"};
+    for (int v = 0; v < 5; ++v) EXPECT_EQ(out.GetVariableId(v), ids[static_cast<size_t>(v)]);
+    EXPECT_EQ(out.GetStateNames(4), (std::vector<std::string>{"", "", ""}));
+    // Without evidence every record is predicted the prior's most probable outcome.
+    EXPECT_EQ(out.IntColumn(4), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(out.FloatColumn(2), (std::vector<float>{0.5f, 0.5f, 0.5f}));
+}
+
 }  // namespace

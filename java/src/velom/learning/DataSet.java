@@ -33,7 +33,9 @@ import velom.Wrapper;
  * outcomes x0 .. x<i>max</i>, one for every value from 0 to the largest (at least x0 and x1).
  * {@link #matchNetwork(Network)} takes such a column's numbers as outcome indices as they stand, so
  * the codes must run 0, 1, 2, ... for {@link EM} or the {@link Validator} to read them as the
- * learned outcomes: a value outside the node's outcomes makes them fail with -2. Columns of text
+ * learned outcomes: a value outside the node's outcomes makes {@link EM} fail with -2 on complete
+ * data and is taken as missing otherwise (see {@link EM#learn(DataSet, velom.Network, DataMatch[],
+ * String[]) learn}); a {@link Validator} test logs and skips its record. Columns of text
  * get state names, their distinct texts in byte-wise ascending order (so "10" before "9", "High"
  * before "low").
  */

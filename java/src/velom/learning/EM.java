@@ -145,10 +145,17 @@ public class EM extends Wrapper {
      *     entry, for example "Matching entry 1: column 8 is not a column of the data set, which has 8
      *     columns";
      *     -2
-     *     ({@link velom.Status#OUT_OF_RANGE}) for a fixed-node handle that names no node, or, as
-     *     the status of setting evidence ("EM: can't set evidence in record " + r + " for node " +
-     *     id), for a cell that is no outcome index of its node (see "Integer columns" in
-     *     {@link DataSet}); -51 ({@link velom.Status#WRONG_NODE_TYPE}) for a node whose type EM
+     *     ({@link velom.Status#OUT_OF_RANGE}) for a fixed-node handle that names no node, or, on
+     *     complete data, for a cell that is no outcome index of its node (see "Integer columns" in
+     *     {@link DataSet}), the message then ending with "EM: can't set evidence in record " + r +
+     *     " for node " + id, r counted from 1 and nothing learned. Complete data means here that the
+     *     tables are counted in one pass: a network without temporal nodes, every node of type
+     *     {@link velom.NodeType#CPT}, no fixed nodes, as many matching entries as the network has nodes,
+     *     and no missing cell in any column of the data set, matched or not.
+     *     On any other data such a cell is taken as missing: the node gets no evidence from it in that
+     *     record, the same line is logged on the network's log with the code of the refused evidence
+     *     (usually -2), and learning goes on (see {@link velom.Network#redirectLog(String)} to read
+     *     it); -51 ({@link velom.Status#WRONG_NODE_TYPE}) for a node whose type EM
      *     cannot learn (a deterministic or noisy-adder node that is not fixed); -4
      *     ({@link velom.Status#INVALID_VALUE}) for a mix of discrete and continuous items it does not
      *     support; otherwise the status of the step that failed; "Invalid node identifier: '" + id + "'" (code 0)
@@ -173,10 +180,17 @@ public class EM extends Wrapper {
      *     entry, for example "Matching entry 1: column 8 is not a column of the data set, which has 8
      *     columns";
      *     -2
-     *     ({@link velom.Status#OUT_OF_RANGE}) for a fixed-node handle that names no node, or, as
-     *     the status of setting evidence ("EM: can't set evidence in record " + r + " for node " +
-     *     id), for a cell that is no outcome index of its node (see "Integer columns" in
-     *     {@link DataSet}); -51 ({@link velom.Status#WRONG_NODE_TYPE}) for a node whose type EM
+     *     ({@link velom.Status#OUT_OF_RANGE}) for a fixed-node handle that names no node, or, on
+     *     complete data, for a cell that is no outcome index of its node (see "Integer columns" in
+     *     {@link DataSet}), the message then ending with "EM: can't set evidence in record " + r +
+     *     " for node " + id, r counted from 1 and nothing learned. Complete data means here that the
+     *     tables are counted in one pass: a network without temporal nodes, every node of type
+     *     {@link velom.NodeType#CPT}, no fixed nodes, as many matching entries as the network has nodes,
+     *     and no missing cell in any column of the data set, matched or not.
+     *     On any other data such a cell is taken as missing: the node gets no evidence from it in that
+     *     record, the same line is logged on the network's log with the code of the refused evidence
+     *     (usually -2), and learning goes on (see {@link velom.Network#redirectLog(String)} to read
+     *     it); -51 ({@link velom.Status#WRONG_NODE_TYPE}) for a node whose type EM
      *     cannot learn (a deterministic or noisy-adder node that is not fixed); -4
      *     ({@link velom.Status#INVALID_VALUE}) for a mix of discrete and continuous items it does not
      *     support; otherwise the status of the step that failed
