@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -19,6 +20,13 @@ constexpr const char* kExceptionClass = "velom/VELOMException";
 // Field id of Wrapper.ptrNative, set once by Wrapper.staticInitNative before
 // any other native method runs and only read afterwards.
 jfieldID nativePointerField = nullptr;
+
+// The value rounded to a whole number, in full digits ("4000024000000"), for byte counts past the range of long.
+std::string WholeNumberText(double value) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+}
 
 std::string BuildMessage(const char* operation, int status, const char* detail) {
     std::string message = "VELOM error " + std::to_string(status) + " in function ";
@@ -110,13 +118,16 @@ void ThrowJavaVelomException(JNIEnv* env, const velom_exception& error) {
 // Errors found by the binding itself carry the code 0.
 void ThrowJavaStdException(JNIEnv* env, const std::exception& error) { ThrowNewVelomException(env, error.what(), 0); }
 
-void RequireMemoryFor(JNIEnv* env, const char* operation, double bytes) {
+void RequireMemoryFor(JNIEnv* env, const char* operation, double bytes, const std::string& request) {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
     // Without an answer from the system nothing is refused here.
     if (pages <= 0 || pageSize <= 0) return;
-    if (bytes > static_cast<double>(pages) * static_cast<double>(pageSize))
-        ThrowVelomException(env, operation, ZUN_OUT_OF_MEMORY);
+    const double memory = static_cast<double>(pages) * static_cast<double>(pageSize);
+    if (bytes > memory)
+        ThrowVelomExceptionWithText(env, operation, ZUN_OUT_OF_MEMORY,
+                                    request + " would need " + WholeNumberText(bytes) + " bytes, more than the " +
+                                        WholeNumberText(memory) + " bytes of physical memory");
 }
 
 void SetNativePointerField(jfieldID field) { nativePointerField = field; }

@@ -210,8 +210,10 @@ private:
 // Returns when a table of about bytes can be held; a table larger than the
 // machine's physical memory could only end with the process killed when its
 // pages are touched, so it throws ZUN_OUT_OF_MEMORY (-42) in function
-// operation first.
-void RequireMemoryFor(JNIEnv* env, const char* operation, double bytes);
+// operation first, its reason "<request> would need <bytes> bytes, more than
+// the <memory> bytes of physical memory". The request says what was asked,
+// such as "A pattern of 1000000 variables".
+void RequireMemoryFor(JNIEnv* env, const char* operation, double bytes, const std::string& request);
 
 // Throws JavaStringToUtf8's refusal when the Java string holds U+0000; a null
 // string passes. For readers that store element by element and must check

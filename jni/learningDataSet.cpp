@@ -285,7 +285,8 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_learning_DataSet_discretize(JNIEnv* en
         const std::string text = prefix == nullptr ? std::string() : JavaStringToUtf8(env, prefix).str();
         // An edge per interval but the last, and a state name per interval made of the prefix and two edges.
         const double bytesPerInterval = 2 * sizeof(double) + sizeof(std::string) + text.size() + 48;
-        RequireMemoryFor(env, "Discretize", static_cast<double>(intervals) * bytesPerInterval);
+        RequireMemoryFor(env, "Discretize", static_cast<double>(intervals) * bytesPerInterval,
+                         "A discretization into " + std::to_string(intervals) + " intervals");
         std::vector<double> edges;
         ThrowOnStatus(env, "Discretize", data.Discretize(variable, method, intervals, text, edges), [&](int status) {
             if (variable < 0 || variable >= data.GetNumberOfVariables())

@@ -104,7 +104,8 @@ JNIEXPORT void JNICALL Java_velom_learning_Pattern_setSize(JNIEnv* env, jobject 
         if (size < 0) throw std::invalid_argument("Invalid pattern size: " + std::to_string(size));
         // One row of size edge marks per variable.
         const double n = size;
-        RequireMemoryFor(env, "SetSize", n * n * sizeof(int) + n * sizeof(std::vector<int>));
+        RequireMemoryFor(env, "SetSize", n * n * sizeof(int) + n * sizeof(std::vector<int>),
+                         "A pattern of " + std::to_string(size) + " variables");
         pattern.SetSize(size);
     });
 }

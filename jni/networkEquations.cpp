@@ -299,7 +299,9 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeEquationUniformDiscretization__
     RunVoidEntryPoint(env, [&] {
         ZUN_equation& equation = EquationOf(env, self, node);
         // Each interval keeps its bound and its generated id.
-        RequireMemoryFor(env, "SetUniformDiscIntervals", static_cast<double>(count) * (sizeof(double) + 64));
+        RequireMemoryFor(env, "SetUniformDiscIntervals", static_cast<double>(count) * (sizeof(double) + 64),
+                         "A discretization of " + NodeText(env, self, node) + " into " + std::to_string(count) +
+                             " intervals");
         const CallLog log(GetJavaNetwork(env, self));
         log.Check("SetUniformDiscIntervals", equation.SetUniformDiscIntervals(count), [&](int status) {
             if (status == ZUN_WRONG_NUM_STATES)

@@ -3173,7 +3173,10 @@ public class Network extends Wrapper {
      * @param count the number of intervals, 2 or more
      * @throws VELOMException for a handle that names no node; "Node '" + id + "' must be of type
      *     Equation" for any other definition type; status -2 ("SetUniformDiscIntervals") when a
-     *     bound is not finite; -19 for a count below 2
+     *     bound is not finite; -19 for a count below 2; -42 for a count whose intervals the machine's
+     *     physical memory cannot hold ("A discretization of node '" + id + "' into " + count + "
+     *     intervals would need N bytes, more than the M bytes of physical memory"), the node then
+     *     unchanged
      */
     public synchronized native void setNodeEquationUniformDiscretization(int node, int count);
 

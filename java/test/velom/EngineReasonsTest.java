@@ -1,9 +1,17 @@
 package velom;
 
+import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 import static velom.Refusals.engine;
 
+import java.io.IOException;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.function.Supplier;
+import java.util.regex.Matcher;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.api.function.Executable;
 import velom.learning.BayesianSearch;
 import velom.learning.DataMatch;
 import velom.learning.DataSet;
@@ -148,6 +156,61 @@ class EngineReasonsTest {
                     -2, "Learn", "\nEM: can't set evidence in record 1 for node C"),
                 engine("folds counting a cell past the outcomes", () -> beyondFolds.kFold(em, 2, 1), -2, "KFold",
                     "\nEM: can't set evidence in record 1 for node C\nEM failed during cross validation"));
+        }
+    }
+
+    /** The machine's physical memory in bytes: MemTotal of /proc/meminfo, given in KiB. */
+    static long physicalMemory() throws IOException {
+        for (String line : Files.readAllLines(Path.of("/proc/meminfo"))) {
+            if (line.startsWith("MemTotal:")) {
+                return 1024 * Long.parseLong(line.replaceAll("[^0-9]", ""));
+            }
+        }
+        throw new AssertionError("/proc/meminfo gives no MemTotal");
+    }
+
+    /**
+     * A count whose table could not fit in the machine's memory is refused with -42 and a reason naming the count,
+     * the bytes it would need and the bytes of physical memory, the object left as it was. The need of a pattern
+     * of 10^6 variables is exact: 10^12 int cells and 10^6 rows of three pointers, 4,000,024,000,000 bytes; a
+     * discretization into 2^31 - 1 intervals needs at least one double per interval.
+     */
+    @Test
+    void countsPastMemoryNameWhatTheyWouldNeed() throws IOException {
+        long memory = physicalMemory();
+        String limit = " bytes, more than the " + memory + " bytes of physical memory";
+        try (Pattern pattern = new Pattern(); DataSet data = ValidatorTest.records();
+            Network net = withEquation(withEarlierFailure(Fixtures.networkOf("A")))) {
+            pattern.setSize(3);
+            net.setNodeEquationUniformDiscretization("E", 4);
+            record Row(String operation, Executable call, Supplier<String> state, String request) {}
+            Row[] rows = {
+                new Row("SetSize", () -> pattern.setSize(1_000_000), () -> "size " + pattern.getSize(),
+                    "A pattern of 1000000 variables"),
+                new Row("Discretize", () -> data.discretize(0, DataSet.DISCRETIZE_EQUAL_WIDTH, Integer.MAX_VALUE, "c"),
+                    () -> DataSetTest.contents(data), "A discretization into 2147483647 intervals"),
+                new Row("SetUniformDiscIntervals",
+                    () -> net.setNodeEquationUniformDiscretization("E", Integer.MAX_VALUE),
+                    () -> java.util.Arrays.toString(net.getNodeEquationDiscretization("E")),
+                    "A discretization of node 'E' into 2147483647 intervals")};
+            for (Row row : rows) {
+                String before = row.state().get();
+                VELOMException e = assertThrows(VELOMException.class, row.call(), row.operation());
+                assertEquals(-42, e.getErrorCode(), row.operation());
+                Matcher message = java.util.regex.Pattern.compile(
+                    java.util.regex.Pattern.quote("VELOM error -42 in function " + row.operation() + ". "
+                        + row.request() + " would need ") + "([0-9]+)" + java.util.regex.Pattern.quote(limit))
+                    .matcher(e.getMessage());
+                assertTrue(message.matches(), row.operation() + ": " + e.getMessage());
+                long need = Long.parseLong(message.group(1));
+                assertTrue(need > memory, row.operation() + " needs " + need);
+                if (row.operation().equals("SetSize")) {
+                    assertEquals(4_000_024_000_000L, need);
+                } else {
+                    assertTrue(need >= 8L * Integer.MAX_VALUE, row.operation() + " needs " + need);
+                }
+                assertEquals(before, row.state().get(), row.operation() + " changed the state");
+            }
         }
     }
 }

@@ -323,8 +323,10 @@ public class DataSet extends Wrapper {
      *     ({@link velom.Status#WRONG_NUM_STATES}) for fewer than 2 intervals, -2
      *     ({@link velom.Status#OUT_OF_RANGE}) when the values cannot be split (all equal, or fewer
      *     distinct values than intervals for the cluster method), -30
-     *     ({@link velom.Status#ILLEGAL_IDENTIFIER}) for an unknown method; the data set then
-     *     unchanged
+     *     ({@link velom.Status#ILLEGAL_IDENTIFIER}) for an unknown method, -42
+     *     ({@link velom.Status#OUT_OF_MEMORY}) for more intervals than the machine's physical memory
+     *     can hold, with "A discretization into " + intervals + " intervals would need N bytes, more
+     *     than the M bytes of physical memory"; the data set then unchanged
      */
     public synchronized native double[] discretize(int variable, int method, int intervals, String prefix);
 

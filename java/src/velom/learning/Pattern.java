@@ -42,7 +42,10 @@ public class Pattern extends Wrapper {
      * Makes the pattern n x n; kept cells keep their codes, new ones hold {@link #NONE}.
      *
      * @param size n, 0 or more
-     * @throws VELOMException "Invalid pattern size: " + size (code 0) for a negative size
+     * @throws VELOMException "Invalid pattern size: " + size (code 0) for a negative size; -42
+     *     ({@link velom.Status#OUT_OF_MEMORY}) "... in function SetSize. A pattern of " + size + "
+     *     variables would need N bytes, more than the M bytes of physical memory" for a size whose
+     *     matrix the machine's physical memory cannot hold, the pattern then unchanged
      */
     public synchronized native void setSize(int size);
 
