@@ -1,19 +1,61 @@
 // Reading delimited data files: MB/s of ZUN_dataset::ReadFile on two shared
-// files, beside the yardstick of a plain pass that reads the same file's lines
-// with fgets and splits them at the separator without converting anything.
+// files and on a made file of integer cells, beside the yardstick of a plain
+// pass that reads the same file's lines with fgets and splits them at the
+// separator without converting anything.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "learning/data/dataset.h"
 
 namespace {
 
-std::string DatasetPath(const char* name) { return std::string(VELOM_SHARED_DATA_DIR) + "/datasets/" + name; }
+// The made file: a header of ten names, then 1,000,000 lines of ten
+// single-digit integers drawn by a fixed generator; written once into the
+// temporary folder and removed when the program ends.
+class IntegerFile {
+public:
+    IntegerFile()
+        : path_((std::filesystem::temp_directory_path() /
+                 ("velom_dataset_bench_" + std::to_string(getpid()) + "_ints.csv"))
+                    .string()) {
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path_.c_str(), "w"), &std::fclose);
+        if (!file) return;
+        std::fputs("c0,c1,c2,c3,c4,c5,c6,c7,c8,c9\n", file.get());
+        std::uint64_t state = 56;
+        char line[32];
+        for (int r = 0; r < 1000000; ++r) {
+            for (int c = 0; c < 10; ++c) {
+                state = state * 6364136223846793005ull + 1442695040888963407ull;
+                line[2 * c] = static_cast<char>('0' + (state >> 33) % 10);
+                line[2 * c + 1] = c < 9 ? ',' : '\n';
+            }
+            std::fwrite(line, 1, 20, file.get());
+        }
+    }
+    ~IntegerFile() { std::remove(path_.c_str()); }
+    IntegerFile(const IntegerFile&) = delete;
+    IntegerFile& operator=(const IntegerFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string DatasetPath(const char* name) {
+    if (std::strcmp(name, "integers") == 0) {
+        static const IntegerFile made;
+        return made.Path();
+    }
+    return std::string(VELOM_SHARED_DATA_DIR) + "/datasets/" + name;
+}
 
 long FileSize(const std::string& path) {
     struct stat info;
@@ -64,6 +106,8 @@ BENCHMARK_CAPTURE(FgetsSplit, census, "census_adult_discretised.csv")->Unit(benc
 BENCHMARK_CAPTURE(ReadDataset, census, "census_adult_discretised.csv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FgetsSplit, alarm10k, "alarm_agrum_10k.csv")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadDataset, alarm10k, "alarm_agrum_10k.csv")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FgetsSplit, integers1m, "integers")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadDataset, integers1m, "integers")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

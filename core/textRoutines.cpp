@@ -4,6 +4,24 @@
 
 #include "core/status.h"
 
+bool HoldsLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+
+std::string ShownWithEscapes(const std::string& text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\t')
+            shown += "\\t";
+        else if (c == '\r')
+            shown += "\\r";
+        else if (c == '\n')
+            shown += "\\n";
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 std::string GivenCountText(std::size_t count, const std::string& singular, const std::string& plural) {
     const std::string& noun = count == 1 ? singular : plural;
     return std::to_string(count) + (noun.empty() ? "" : " " + noun) + (count == 1 ? " is given" : " are given");

@@ -14,6 +14,28 @@
 // "3 likelihoods are given": the count of what a refused call was given.
 std::string GivenCountText(std::size_t count, const std::string& singular = "", const std::string& plural = "");
 
+// Whether the NUL-terminated text equals b when the ASCII letters A-Z are
+// taken as a-z (the data files' missing-token rule); inline, as the data file
+// reader compares every field with it.
+inline bool EqualsIgnoringAsciiCase(const char* a, const std::string& b) {
+    std::size_t i = 0;
+    for (; a[i] != 0 && i < b.size(); ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[i]);
+        const int lx = x >= 'A' && x <= 'Z' ? x + 32 : x;
+        const int ly = y >= 'A' && y <= 'Z' ? y + 32 : y;
+        if (lx != ly) return false;
+    }
+    return a[i] == 0 && i == b.size();
+}
+
+// Whether the text holds a line feed or a carriage return, either of which
+// ends a line of a data file.
+bool HoldsLineBreak(const std::string& text);
+// The text as a message shows it: its tabs, carriage returns and line feeds
+// written \t, \r and \n.
+std::string ShownWithEscapes(const std::string& text);
+
 // A new[] copy of the text, owned by the caller (release with delete[]);
 // null for null.
 char* DuplicateString(const char* text);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/status.h"
+#include "core/textRoutines.h"
 #include "jni/glueLearning.h"
 #include "jni/refusalTexts.h"
 #include "learning/data/dataset.h"
@@ -51,11 +52,14 @@ ZUN_dataset& CheckedCell(JNIEnv* env, jobject self, jint variable, jint record, 
     return data;
 }
 
-// Why a new variable's id was refused: ZUN_ILLEGAL_IDENTIFIER (-30) or
+// Why a new variable's id was refused: ZUN_ILLEGAL_IDENTIFIER (-30), ZUN_OUT_OF_RANGE (-2) or
 // ZUN_DUPLICATED_IDENTIFIER (-32).
 std::string VariableIdRefusalText(int status, const std::string& id) {
     if (status == ZUN_ILLEGAL_IDENTIFIER)
         return "Variable identifier '" + id + "' holds U+FFFE or U+FFFF, which no data or network file can carry";
+    if (status == ZUN_OUT_OF_RANGE)
+        return "Variable identifier '" + ShownWithEscapes(id) +
+               "' holds a line break, which a data file's line of column names cannot carry";
     return "Variable identifier '" + id + "' is already in use";
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/identifiers.h"
 #include "core/status.h"
+#include "core/textRoutines.h"
 
 namespace {
 
@@ -16,6 +17,13 @@ float NaNFloat() { return std::numeric_limits<float>::quiet_NaN(); }
 
 // An id every file format and the Java side can carry, as node ids must be.
 bool IsCarriableId(const std::string& id) { return IsCarriableUtf8(id.data(), id.data() + id.size()); }
+
+// The status of an id that no data file or Java string could carry, else 0.
+int IdRefusal(const std::string& id) {
+    if (!IsCarriableId(id)) return ZUN_ILLEGAL_IDENTIFIER;
+    if (HoldsLineBreak(id)) return ZUN_OUT_OF_RANGE;
+    return ZUN_OK;
+}
 
 }  // namespace
 
@@ -92,7 +100,7 @@ ZUN_dataset::Column ZUN_dataset::MissingColumn(const ZUN_datasetVariable& variab
 }
 
 int ZUN_dataset::AddVariable(const std::string& id, bool discrete, int missingInt, float missingFloat) {
-    if (!IsCarriableId(id)) return ZUN_ILLEGAL_IDENTIFIER;
+    if (const int refusal = IdRefusal(id); refusal != ZUN_OK) return refusal;
     if (FindVariable(id) >= 0) return ZUN_DUPLICATED_IDENTIFIER;
     AppendVariable(id, discrete, missingInt, missingFloat);
     return ZUN_OK;
@@ -121,7 +129,7 @@ int ZUN_dataset::SetVariableId(int variable, const std::string& id) {
     if (!IsValidVariable(variable)) return ZUN_OUT_OF_RANGE;
     ZUN_datasetVariable& record = variables_[static_cast<size_t>(variable)];
     if (record.id == id) return ZUN_OK;
-    if (!IsCarriableId(id)) return ZUN_ILLEGAL_IDENTIFIER;
+    if (const int refusal = IdRefusal(id); refusal != ZUN_OK) return refusal;
     const int holder = FindVariable(id);
     if (holder >= 0 && holder != variable) return ZUN_DUPLICATED_IDENTIFIER;
     record.id = id;
@@ -140,13 +148,17 @@ int ZUN_dataset::SetStateNames(int variable, const std::vector<std::string>& nam
     ZUN_datasetVariable& record = variables_[static_cast<size_t>(variable)];
     if (!record.discrete) return ZUN_INVALID_VALUE;
     // A cell stands for its state's name in a written file: an empty name
-    // would read back as missing, and two equal names as one state.
+    // would read back as missing, two equal names as one state, and a line
+    // break would end the record's line.
     std::unordered_map<std::string_view, size_t> firstIndex;
     firstIndex.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         std::string refusal;
         if (names[i].empty()) {
             refusal = "State name can't be empty (index " + std::to_string(i) + ")";
+        } else if (HoldsLineBreak(names[i])) {
+            refusal = "State name can't hold a line break: '" + ShownWithEscapes(names[i]) + "' (index " +
+                      std::to_string(i) + ")";
         } else if (const auto [first, fresh] = firstIndex.try_emplace(names[i], i); !fresh) {
             refusal = "Duplicated state name: " + names[i] + " (indices " + std::to_string(first->second) + " and " +
                       std::to_string(i) + ")";
@@ -305,4 +317,12 @@ void ZUN_dataset::ReplaceWithIntColumn(int variable, int missingInt, std::vector
     Column& column = columns_[static_cast<size_t>(variable)];
     column.floats = std::vector<float>();
     column.ints = std::move(cells);
+}
+
+void ZUN_dataset::RestoreColumn(int variable, ZUN_datasetVariable record, std::vector<int> ints,
+                                std::vector<float> floats) {
+    Column& column = columns_[static_cast<size_t>(variable)];
+    column.ints = record.discrete ? std::move(ints) : std::vector<int>();
+    column.floats = record.discrete ? std::vector<float>() : std::move(floats);
+    variables_[static_cast<size_t>(variable)] = std::move(record);
 }

@@ -8,10 +8,10 @@
 // record i of every cell access and whole-column query is stored record
 // index[i]. GetNumberOfRecords always gives the stored count.
 //
-// Status codes: 0 success, ZUN_OUT_OF_RANGE index out of range or an empty or repeated state name,
-// ZUN_INVALID_VALUE wrong kind for state names or a cell copy, ZUN_DUPLICATED_IDENTIFIER duplicate variable
-// id, ZUN_ILLEGAL_IDENTIFIER a variable id that is not UTF-8, ZUN_WRONG_CELL_KIND a cell read of the wrong
-// kind. Nothing is logged; the caller reports.
+// Status codes: 0 success, ZUN_OUT_OF_RANGE index out of range, an empty or repeated state name, or a
+// name or id holding a line break, ZUN_INVALID_VALUE wrong kind for state names or a cell copy,
+// ZUN_DUPLICATED_IDENTIFIER duplicate variable id, ZUN_ILLEGAL_IDENTIFIER a variable id that is not
+// UTF-8, ZUN_WRONG_CELL_KIND a cell read of the wrong kind. Nothing is logged; the caller reports.
 #pragma once
 
 #include <cstdio>
@@ -61,8 +61,10 @@ public:
     // text or no match.
     int FindVariable(const std::string& id) const;
     // ZUN_ILLEGAL_IDENTIFIER for an id that is not UTF-8 (or holds U+FFFE or U+FFFF), which no file
-    // format and no Java string could carry; ZUN_DUPLICATED_IDENTIFIER for a non-empty id already held;
-    // else appends the variable and a column of stored-record-count cells holding the marker of its kind.
+    // format and no Java string could carry; ZUN_OUT_OF_RANGE for an id holding a line break ('\n' or
+    // '\r'), which a data file's line of column names cannot carry; ZUN_DUPLICATED_IDENTIFIER for a
+    // non-empty id already held; else appends the variable and a column of stored-record-count cells
+    // holding the marker of its kind.
     int AddVariable(const std::string& id, bool discrete, int missingInt, float missingFloat);
     // AddVariable without its checks, for a caller that has made sure the id
     // is UTF-8 and no other variable has it (the file reader keeps a hash
@@ -70,13 +72,16 @@ public:
     void AppendVariable(const std::string& id, bool discrete, int missingInt, float missingFloat);
     int AddIntVariable(const std::string& id, int missingInt);
     int AddFloatVariable(const std::string& id, float missingFloat);
-    // ZUN_OUT_OF_RANGE bad index; 0 unchanged id; ZUN_ILLEGAL_IDENTIFIER an id not UTF-8, as AddVariable;
-    // ZUN_DUPLICATED_IDENTIFIER an id held by another variable.
+    // ZUN_OUT_OF_RANGE bad index; 0 unchanged id; ZUN_ILLEGAL_IDENTIFIER an id not UTF-8 and
+    // ZUN_OUT_OF_RANGE one holding a line break, as AddVariable; ZUN_DUPLICATED_IDENTIFIER an id held
+    // by another variable.
     int SetVariableId(int variable, const std::string& id);
     int RemoveVariable(int variable);
     // ZUN_OUT_OF_RANGE bad index, ZUN_INVALID_VALUE continuous variable; ZUN_OUT_OF_RANGE for an empty or
-    // repeated name, with the message in errorText when given ("State name can't be empty (index 2)",
-    // "Duplicated state name: a (indices 0 and 1)"). A refusal keeps the old names; cells are not touched.
+    // repeated name or one holding a line break, which a data file's record line cannot carry, with the
+    // message in errorText when given ("State name can't be empty (index 2)", "Duplicated state name: a
+    // (indices 0 and 1)", "State name can't hold a line break: 'a\nb' (index 1)"). A refusal keeps the
+    // old names; cells are not touched.
     int SetStateNames(int variable, const std::vector<std::string>& names, std::string* errorText = nullptr);
     // The engine's own naming of a column's states after a node's outcome ids or the names of saved cases,
     // taken as they are (an outcome id may be empty): SetStateNames without its check of the names.
@@ -146,6 +151,9 @@ public:
     // The variable becomes discrete with the marker; its column becomes the
     // given int cells (one per stored record).
     void ReplaceWithIntColumn(int variable, int missingInt, std::vector<int> cells);
+    // The variable record and its cells become the given ones (those of
+    // the record's kind are used): the file reader's undo of a change of kind.
+    void RestoreColumn(int variable, ZUN_datasetVariable record, std::vector<int> ints, std::vector<float> floats);
 
     // ---- Data sets and networks (datasetMatching.cpp, datasetNodes.cpp) ----
     // Pairs columns with nodes by id, plate-node columns "<id>_<slice>" with
@@ -202,11 +210,23 @@ public:
     // Writes into a new file that replaces the one at path once it is whole.
     // 0; ZUN_FILE_IO_FAILED (FILE I/O FAILED) with "Can't open data file: <path>" when it
     // cannot be made, or with "Can't write data file: <path>" when a write,
-    // the flush or the close fails; the old file then stays as it was.
+    // the flush or the close fails; ZUN_OUT_OF_RANGE with Write's refusal. The old file
+    // then stays as it was.
     int WriteFile(const std::string& path, const ZUN_datasetWriteOptions* options, std::string* errorText) const;
-    // Writes the visible records into the open file; 0, or ZUN_FILE_IO_FAILED (FILE I/O
-    // FAILED) at the first write that fails, after which nothing is written.
-    int Write(std::FILE* file, const ZUN_datasetWriteOptions& options) const;
+    // Writes the visible records into the open file so that ReadFile gives back
+    // every id and every state name a cell holds: a name is put between double
+    // quotes (each one doubled) when it starts with a space, holds a double
+    // quote, the separator or the character the reader will split at, or, in a
+    // cell, equals the missing token without regard to case. ZUN_OUT_OF_RANGE (OUT OF RANGE),
+    // nothing written and the reason in errorText, for what no file carries: an
+    // empty id while ids are written ("Column 2 has an empty id, ..."), an empty
+    // state name or one holding a line break that a cell holds ("Column 2 ('x'):
+    // state 0 has an empty name, ..."), or a first line from which the reader
+    // would take another separator (a name in it holding a tab while ',' is the
+    // separator, or a separator other than tab, ',', ';' and ' ' with several
+    // columns) or none in a line longer than 128 characters. 0, or
+    // ZUN_FILE_IO_FAILED (FILE I/O FAILED) at the first write that fails, after which nothing is written.
+    int Write(std::FILE* file, const ZUN_datasetWriteOptions& options, std::string* errorText = nullptr) const;
 
 private:
     // One column: the vector of the variable's kind is used, the other stays empty.

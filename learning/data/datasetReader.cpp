@@ -24,43 +24,37 @@ constexpr size_t kStartLength = 128;
 constexpr size_t kMinFree = 100;
 constexpr size_t kMaxUnseparatedHeader = 128;
 
-bool EqualsIgnoringCase(const char* a, const std::string& b) {
-    size_t i = 0;
-    for (; a[i] != 0 && i < b.size(); ++i) {
-        const unsigned char x = static_cast<unsigned char>(a[i]);
-        const unsigned char y = static_cast<unsigned char>(b[i]);
-        const int lx = x >= 'A' && x <= 'Z' ? x + 32 : x;
-        const int ly = y >= 'A' && y <= 'Z' ? y + 32 : y;
-        if (lx != ly) return false;
-    }
-    return a[i] == 0 && i == b.size();
-}
+// What a token reads as: no number, a short run of decimal digits (the
+// common case, converted directly, which gives the value strtod gives), or
+// another number strtod reads.
+enum class NumberKind { kNone, kShortInt, kReal };
 
-// strtod, accepted when a number was read and nothing but spaces follows it.
-// Short runs of decimal digits (the common case) are converted directly,
-// which gives the same value.
-bool ParseNumber(const char* text, double& out) {
+// strtod, accepted when a number was read and nothing but spaces follows it,
+// into real; a short run of digits with an optional sign is also read into
+// shortInt (-0 is the integer 0, as its truncation is, and the float -0).
+NumberKind ParseNumber(const char* text, int& shortInt, double& real) {
     const char* p = text;
     const bool negative = *p == '-';
     if (negative || *p == '+') ++p;
     int digits = 0;
-    long value = 0;
-    while (p[digits] >= '0' && p[digits] <= '9' && digits < 10) value = value * 10 + (p[digits++] - '0');
-    if (digits > 0 && digits < 10 && (p[digits] == 0 || p[digits] == ' ')) {
+    int value = 0;
+    while (p[digits] >= '0' && p[digits] <= '9' && digits < 9) value = value * 10 + (p[digits++] - '0');
+    if (digits > 0 && (p[digits] == 0 || p[digits] == ' ')) {
         const char* rest = p + digits;
         while (*rest == ' ') ++rest;
         if (*rest == 0) {
-            out = negative ? -static_cast<double>(value) : static_cast<double>(value);
-            return true;
+            shortInt = negative ? -value : value;
+            real = negative ? -static_cast<double>(value) : static_cast<double>(value);
+            return NumberKind::kShortInt;
         }
     }
     char* end = nullptr;
     const double x = std::strtod(text, &end);
-    if (end == text) return false;
+    if (end == text) return NumberKind::kNone;
     while (*end == ' ') ++end;
-    if (*end != 0) return false;
-    out = x;
-    return true;
+    if (*end != 0) return NumberKind::kNone;
+    real = x;
+    return NumberKind::kReal;
 }
 
 // Whole, within the 32-bit signed range, not NaN and not infinite.
@@ -103,6 +97,11 @@ bool ZUN_datasetReader::Fail(std::string message) {
     return false;
 }
 
+bool ZUN_datasetReader::FailInQuotes(const char* message, size_t column) {
+    return Fail(std::string(message) + ", line " + std::to_string(lineNumber_) + ", column " +
+                std::to_string(column + 1));
+}
+
 bool ZUN_datasetReader::ReadLine() {
     ++lineNumber_;
     line_.resize(kStartLength);  // the storage is kept from line to line
@@ -111,7 +110,7 @@ bool ZUN_datasetReader::ReadLine() {
     // Byte by byte, so that a NUL byte is seen where it stands: a text file
     // holds none, and a stream of them (a link to /dev/zero) would otherwise
     // be one endless line.
-    while ((c = getc_unlocked(file_)) != EOF && c != '\n') {
+    while ((c = getc_unlocked(file_)) != EOF && c != '\n' && c != '\r') {
         if (c == 0) {
             char message[96];
             std::snprintf(message, sizeof message, "Line %d: NUL character in the data file", lineNumber_);
@@ -121,7 +120,12 @@ bool ZUN_datasetReader::ReadLine() {
         line_[length++] = static_cast<char>(c);
     }
     if (c == EOF && length == 0) return false;
-    if (length > 0 && line_[length - 1] == '\r') --length;
+    // A lone carriage return ends a line, as in files of old Mac programs;
+    // one followed by a line feed ends it with the line feed.
+    if (c == '\r') {
+        const int next = getc_unlocked(file_);
+        if (next != '\n' && next != EOF) ungetc(next, file_);
+    }
     // A byte-order mark, which some editors put before the text, is no part
     // of the first column's name or value.
     if (lineNumber_ == 1 && StartsWithByteOrderMark(line_.data(), length)) {
@@ -149,7 +153,7 @@ bool ZUN_datasetReader::SplitLine() {
             char* read = p + 1;
             text = write;
             for (;;) {
-                if (*read == 0) return Fail("Unexpected endline in the quoted string");
+                if (*read == 0) return FailInQuotes("Unexpected endline in the quoted string", found);
                 if (*read == '"') {
                     if (read[1] == '"') {
                         *write++ = '"';
@@ -162,7 +166,7 @@ bool ZUN_datasetReader::SplitLine() {
             }
             const char next = read[1];
             if (next != 0 && (separator == 0 || next != separator))
-                return Fail("Unexpected character in the quoted string");
+                return FailInQuotes("Unexpected character in the quoted string", found);
             *write = 0;
             quoted = true;
             more = next != 0;
@@ -204,7 +208,7 @@ bool ZUN_datasetReader::SplitLine() {
         return Fail(message);
     }
     for (Token& token : tokens_)
-        if (!token.quoted && EqualsIgnoringCase(token.text, options_.missingToken)) token.missing = true;
+        if (!token.quoted && EqualsIgnoringAsciiCase(token.text, options_.missingToken)) token.missing = true;
     return true;
 }
 
@@ -261,8 +265,15 @@ std::string_view ZUN_datasetReader::ColumnName(const char* text, std::deque<std:
     return name;
 }
 
-void ZUN_datasetReader::Note(const std::string& note) const {
+void ZUN_datasetReader::Note(const std::string& note) {
     if (notes_ == nullptr) return;
+    if (readingRecords_)
+        changes_.notes.push_back(note);
+    else
+        LogNote(note);
+}
+
+void ZUN_datasetReader::LogNote(const std::string& note) const {
     notes_->LogError(ZUN_ILLEGAL_IDENTIFIER, note.c_str(), ("Line " + std::to_string(lineNumber_) + ": ").c_str());
 }
 
@@ -270,7 +281,7 @@ int ZUN_datasetReader::FindOrAddState(int column, std::string_view text) {
     StateTable& table = states_[static_cast<size_t>(column)];
     const auto found = table.index.find(text);
     if (found != table.index.end()) return found->second;
-    if (IsCarriableUtf8(text.data(), text.data() + text.size())) return AddState(table, std::string(text));
+    if (IsCarriableUtf8(text.data(), text.data() + text.size())) return AddState(column, std::string(text));
     // Each byte that is not UTF-8 becomes '_', as the network readers read
     // ids, so that the name can be written in any format and reach Java. The
     // text as written becomes a key of its own for the state it is read as,
@@ -278,22 +289,29 @@ int ZUN_datasetReader::FindOrAddState(int column, std::string_view text) {
     std::string name(text);
     ReplaceNonUtf8Bytes(name);
     const auto same = table.index.find(name);
-    const int index = same != table.index.end() ? same->second : AddState(table, name);
+    const int index = same != table.index.end() ? same->second : AddState(column, name);
     table.repaired.emplace_back(text);
     table.index.emplace(std::string_view(table.repaired.back()), index);
+    changes_.keys.push_back({column, true});
     Note(RepairedTextNote(table.repaired.back(), "State not UTF-8, read as", name));
     return index;
 }
 
-int ZUN_datasetReader::AddState(StateTable& table, std::string text) {
+int ZUN_datasetReader::AddState(int column, std::string text) {
+    StateTable& table = states_[static_cast<size_t>(column)];
     const int index = static_cast<int>(table.texts.size());
     table.texts.push_back(std::move(text));
     table.index.emplace(std::string_view(table.texts.back()), index);
+    changes_.keys.push_back({column, false});
     return index;
 }
 
+// The integer column's cells are kept in the line's changes, so that a
+// refused line can give them back.
 void ZUN_datasetReader::MakeColumnFloat(int column, int record, double value) {
-    const std::vector<int>& ints = data_.IntColumn(column);
+    KindChange& change = changes_.kinds.emplace_back(
+        KindChange{column, data_.GetVariable(column), std::move(data_.IntColumn(column)), {}});
+    const std::vector<int>& ints = change.ints;
     std::vector<float> cells(ints.size());
     for (size_t r = 0; r < ints.size(); ++r)
         cells[r] = ints[r] == options_.missingInt ? options_.missingFloat : static_cast<float>(ints[r]);
@@ -304,23 +322,25 @@ void ZUN_datasetReader::MakeColumnFloat(int column, int record, double value) {
 void ZUN_datasetReader::MakeColumnDiscrete(int column, int record, std::string_view text) {
     const size_t n = static_cast<size_t>(data_.GetNumberOfRecords());
     std::vector<int> cells(n, -1);
+    KindChange change{column, data_.GetVariable(column), {}, {}};
     char buffer[64];
     if (data_.IsDiscrete(column)) {
-        const std::vector<int>& ints = data_.IntColumn(column);
+        change.ints = std::move(data_.IntColumn(column));
         for (size_t r = 0; r < static_cast<size_t>(record); ++r) {
-            if (ints[r] == options_.missingInt) continue;
-            std::snprintf(buffer, sizeof buffer, "%d", ints[r]);
+            if (change.ints[r] == options_.missingInt) continue;
+            std::snprintf(buffer, sizeof buffer, "%d", change.ints[r]);
             cells[r] = FindOrAddState(column, buffer);
         }
     } else {
-        const std::vector<float>& floats = data_.FloatColumn(column);
+        change.floats = std::move(data_.FloatColumn(column));
         for (size_t r = 0; r < static_cast<size_t>(record); ++r) {
-            if (ZUN_dataset::IsMissingFloatValue(floats[r], options_.missingFloat)) continue;
-            std::snprintf(buffer, sizeof buffer, "%.16g", static_cast<double>(floats[r]));
+            if (ZUN_dataset::IsMissingFloatValue(change.floats[r], options_.missingFloat)) continue;
+            std::snprintf(buffer, sizeof buffer, "%.16g", static_cast<double>(change.floats[r]));
             cells[r] = FindOrAddState(column, buffer);
         }
     }
     cells[static_cast<size_t>(record)] = FindOrAddState(column, text);
+    changes_.kinds.push_back(std::move(change));
     data_.ReplaceWithIntColumn(column, -1, std::move(cells));
 }
 
@@ -360,47 +380,77 @@ bool ZUN_datasetReader::NameTextColumns() {
     return named;
 }
 
-bool ZUN_datasetReader::ParseNumbers() {
-    for (size_t i = 0; i < tokens_.size(); ++i) {
-        Token& token = tokens_[i];
-        token.isNumber = false;
-        if (token.missing || token.text[0] == 0 || states_[i].IsText()) continue;
-        if (!ParseNumber(token.text, token.number)) continue;
-        if (IsBeyondFloatRange(token.text, token.number))
-            return Fail("Line " + std::to_string(lineNumber_) + ": number '" + token.text + "' in column " +
-                        std::to_string(i + 1) + " is outside the float range");
-        token.isNumber = true;
+bool ZUN_datasetReader::StoreCell(int column, int record, const Token& token) {
+    if (states_[static_cast<size_t>(column)].IsText()) {
+        data_.SetIntValue(column, record, FindOrAddState(column, token.text));
+        return true;
     }
+    int shortInt = 0;
+    double x = 0.0;
+    switch (ParseNumber(token.text, shortInt, x)) {
+        case NumberKind::kNone:
+            MakeColumnDiscrete(column, record, token.text);
+            return true;
+        case NumberKind::kShortInt:
+            if (data_.IsDiscrete(column))
+                data_.SetIntValue(column, record, shortInt);
+            else
+                data_.SetFloatValue(column, record, static_cast<float>(x));
+            return true;
+        case NumberKind::kReal:
+            break;
+    }
+    if (IsBeyondFloatRange(token.text, x))
+        return Fail("Line " + std::to_string(lineNumber_) + ": number '" + token.text + "' in column " +
+                    std::to_string(column + 1) + " is outside the float range");
+    if (!data_.IsDiscrete(column))
+        data_.SetFloatValue(column, record, static_cast<float>(x));
+    else if (IsInt32(x))
+        data_.SetIntValue(column, record, static_cast<int>(x));
+    else
+        MakeColumnFloat(column, record, x);
     return true;
 }
 
-void ZUN_datasetReader::StoreCell(int column, int record, const Token& token) {
-    if (states_[static_cast<size_t>(column)].IsText()) {
-        data_.SetIntValue(column, record, FindOrAddState(column, token.text));
-    } else if (!token.isNumber) {
-        MakeColumnDiscrete(column, record, token.text);
-    } else if (data_.IsDiscrete(column) && IsInt32(token.number)) {
-        data_.SetIntValue(column, record, static_cast<int>(token.number));
-    } else if (data_.IsDiscrete(column)) {
-        MakeColumnFloat(column, record, token.number);
-    } else {
-        data_.SetFloatValue(column, record, static_cast<float>(token.number));
+void ZUN_datasetReader::KeepLine() {
+    for (const std::string& note : changes_.notes) LogNote(note);
+    changes_.keys.clear();
+    changes_.kinds.clear();
+    changes_.notes.clear();
+}
+
+void ZUN_datasetReader::TakeBackLine() {
+    // In the reverse of the order the line made them: the keys a kind change
+    // added come after it, and a restored column still holds the record.
+    for (auto key = changes_.keys.rbegin(); key != changes_.keys.rend(); ++key) {
+        StateTable& table = states_[static_cast<size_t>(key->column)];
+        std::deque<std::string>& texts = key->repaired ? table.repaired : table.texts;
+        table.index.erase(std::string_view(texts.back()));
+        texts.pop_back();
     }
+    for (auto change = changes_.kinds.rbegin(); change != changes_.kinds.rend(); ++change)
+        data_.RestoreColumn(change->column, std::move(change->variable), std::move(change->ints),
+                            std::move(change->floats));
+    data_.SetNumberOfRecords(data_.GetNumberOfRecords() - 1);
+    changes_ = LineChanges();
 }
 
 bool ZUN_datasetReader::ReadRecords() {
     const int columns = data_.GetNumberOfVariables();
+    readingRecords_ = true;
     while (ReadLine()) {
-        // The whole line is checked before any of its cells is stored, so a
-        // refused line leaves no trace: no record, no state, no column
-        // turned continuous or text.
-        if (!SplitLine() || !ParseNumbers()) return false;
+        if (!SplitLine()) return false;
         data_.AddEmptyRecord();
         const int record = data_.GetNumberOfRecords() - 1;
         for (int i = 0; i < columns; ++i) {
             const Token& token = tokens_[static_cast<size_t>(i)];
-            if (!token.missing && token.text[0] != 0) StoreCell(i, record, token);
+            if (token.missing || token.text[0] == 0) continue;
+            if (!StoreCell(i, record, token)) {
+                TakeBackLine();
+                return false;
+            }
         }
+        if (!changes_.Empty()) KeepLine();
     }
     return error_.empty();  // false for a line refused by ReadLine
 }

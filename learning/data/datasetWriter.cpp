@@ -1,12 +1,21 @@
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/status.h"
+#include "core/textRoutines.h"
 #include "formats/text/fileReplacement.h"
 #include "learning/data/dataset.h"
 #include "learning/data/datasetFiles.h"
 
 namespace {
+
+// The characters the reader tries as the separator of a file, in its order of
+// preference: the first of them that occurs anywhere in the first line
+// separates every line.
+constexpr char kGuessedSeparators[] = {'\t', ',', ';', ' '};
+// The longest first line the reader takes as one column without any of them.
+constexpr size_t kMaxUnseparatedLine = 128;
 
 // The output of one write: every call is checked, and after the first failure
 // nothing more is written.
@@ -21,78 +30,249 @@ public:
     void Put(char c) {
         if (!failed_) failed_ = std::fputc(c, file_) == EOF;
     }
-    // The value printed with a printf format that takes one double.
-    void PutFormatted(const char* format, double value) {
-        if (!failed_) failed_ = std::fprintf(file_, format, value) < 0;
-    }
-    void PutInt(int value) { Put(std::to_string(value).c_str()); }
 
 private:
     std::FILE* file_;
     bool failed_ = false;
 };
 
-// A state name as a field: between double quotes, each one doubled, when it
-// holds a double quote; between double quotes when it holds the separator;
-// else as it is.
-void PutStateName(CheckedOutput& out, const std::string& name, char separator) {
-    const bool quotes = name.find('"') != std::string::npos;
-    if (!quotes && (separator == 0 || name.find(separator) == std::string::npos)) {
-        out.Put(name.c_str());
+// The value printed with a printf format that takes one double, however long.
+void AppendFormatted(std::string& line, const char* format, double value) {
+    char buffer[64];
+    const int n = std::snprintf(buffer, sizeof buffer, format, value);
+    if (n < 0) return;
+    if (static_cast<size_t>(n) < sizeof buffer) {
+        line.append(buffer, static_cast<size_t>(n));
         return;
     }
-    std::string quoted;
-    quoted.reserve(name.size() + 8);
-    quoted += '"';
-    for (const char c : name) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    quoted += '"';
-    out.Put(quoted.c_str());
+    std::vector<char> longer(static_cast<size_t>(n) + 1);
+    std::snprintf(longer.data(), longer.size(), format, value);
+    line.append(longer.data(), static_cast<size_t>(n));
 }
+
+std::string SeparatorName(char c) {
+    if (c == '\t') return "a tab";
+    if (c == ' ') return "a space";
+    return std::string("'") + c + "'";
+}
+
+// "Column 2 ('x')", or "Column 2" for an empty id.
+std::string ColumnLabel(const ZUN_dataset& data, int variable) {
+    const std::string& id = data.GetVariableId(variable);
+    return "Column " + std::to_string(variable + 1) + (id.empty() ? "" : " ('" + ShownWithEscapes(id) + "')");
+}
+
+// How the fields of a file are written so that the reader gives them back.
+struct FieldRules {
+    char separator;        // written between the fields of a line
+    char split;            // the character the reader will split lines at (0: none)
+    const std::string* missing;  // the missing token
+
+    // Between double quotes (each one doubled) goes a name that starts with
+    // a space (which the reader drops), holds a double quote, the separator
+    // or the character the reader splits at, or, in a cell, equals the
+    // missing token without regard to case.
+    bool NeedsQuotes(const std::string& name, bool cell) const {
+        if (!name.empty() && name[0] == ' ') return true;
+        if (name.find('"') != std::string::npos || name.find(separator) != std::string::npos) return true;
+        if (split != 0 && name.find(split) != std::string::npos) return true;
+        return cell && EqualsIgnoringAsciiCase(name.c_str(), *missing);
+    }
+    void Append(std::string& line, const std::string& name, bool cell) const {
+        if (!NeedsQuotes(name, cell)) {
+            line += name;
+            return;
+        }
+        line += '"';
+        for (const char c : name) {
+            if (c == '"') line += '"';
+            line += c;
+        }
+        line += '"';
+    }
+};
+
+// Why the data set cannot be written so that it reads back, or "" when it
+// can; split is then the character the reader will split the file's lines at.
+class WriteCheck {
+public:
+    WriteCheck(const ZUN_dataset& data, const ZUN_datasetWriteOptions& options) : data_(data), options_(options) {}
+
+    std::string Refusal(char& split) const {
+        std::string refusal = IdRefusal();
+        if (refusal.empty()) refusal = StateRefusal();
+        if (refusal.empty()) refusal = FirstLineRefusal(split);
+        return refusal;
+    }
+
+private:
+    // Ids go into the first line when it is written: none may be empty or
+    // hold a line break.
+    std::string IdRefusal() const {
+        if (!options_.writeIds) return "";
+        for (int v = 0; v < data_.GetNumberOfVariables(); ++v) {
+            const std::string& id = data_.GetVariableId(v);
+            if (id.empty())
+                return "Column " + std::to_string(v + 1) +
+                       " has an empty id, which a line of column names cannot hold: give it an id, or write the "
+                       "file without ids";
+            if (HoldsLineBreak(id))
+                return "Column " + std::to_string(v + 1) + ": the id '" + ShownWithEscapes(id) +
+                       "' holds a line break, which would end the line of column names";
+        }
+        return "";
+    }
+
+    // A state name that a visible cell holds is written in its record's
+    // line: an empty one would read back as a missing cell, one holding a
+    // line break would end the line.
+    std::string StateRefusal() const {
+        for (int v = 0; v < data_.GetNumberOfVariables(); ++v) {
+            if (!data_.IsDiscrete(v)) continue;
+            const std::vector<std::string>& names = data_.GetStateNames(v);
+            bool anyBad = false;
+            for (const std::string& name : names) anyBad = anyBad || name.empty() || HoldsLineBreak(name);
+            if (!anyBad) continue;
+            const int missing = data_.GetMissingInt(v);
+            for (int r = 0; r < data_.GetNumberOfVisibleRecords(); ++r) {
+                const int value = data_.GetIntValue(v, r);
+                if (value == missing || value < 0 || value >= static_cast<int>(names.size())) continue;
+                const std::string& name = names[static_cast<size_t>(value)];
+                const std::string state = ColumnLabel(data_, v) + ": state " + std::to_string(value);
+                if (name.empty()) return state + " has an empty name, which would read back as a missing cell";
+                if (HoldsLineBreak(name))
+                    return state + " '" + ShownWithEscapes(name) +
+                           "' holds a line break, which would end its record's line";
+            }
+        }
+        return "";
+    }
+
+    // The reader takes the first of tab, ',', ';' and ' ' found anywhere in
+    // the first line, quoted or not, as the separator of the whole file.
+    std::string FirstLineRefusal(char& split) const {
+        const int variables = data_.GetNumberOfVariables();
+        split = options_.separator;
+        std::vector<std::string> fields;
+        // An id names its column itself; a cell is named with its column's id.
+        const auto label = [this](int v) {
+            if (options_.writeIds) return "Column " + std::to_string(v + 1) + ": the id";
+            return ColumnLabel(data_, v) + ": the first record's cell";
+        };
+        if (options_.writeIds)
+            for (int v = 0; v < variables; ++v) fields.push_back(data_.GetVariableId(v));
+        else if (data_.GetNumberOfVisibleRecords() > 0)
+            for (int v = 0; v < variables; ++v) fields.push_back(CellText(v, 0));
+        if (fields.empty()) return "";  // no line is written
+        const auto holds = [&fields](char c) {
+            for (size_t k = 0; k < fields.size(); ++k)
+                if (fields[k].find(c) != std::string::npos) return static_cast<int>(k);
+            return -1;
+        };
+        if (variables == 1) {
+            // No separator is written: the reader splits at the character it
+            // finds, and the one field holding it is quoted.
+            for (const char c : kGuessedSeparators) {
+                if (holds(c) < 0) continue;
+                split = c;
+                return "";
+            }
+            split = 0;
+            std::string line;
+            FieldRules{options_.separator, 0, &options_.missingToken}.Append(line, fields[0], !options_.writeIds);
+            if (line.size() <= kMaxUnseparatedLine) return "";
+            return label(0) + " is written as a first line of " + std::to_string(line.size()) +
+                   " characters without a tab, ',', ';' or space, which the reader refuses beyond " +
+                   std::to_string(kMaxUnseparatedLine);
+        }
+        if (std::memchr(kGuessedSeparators, options_.separator, sizeof kGuessedSeparators) == nullptr)
+            return "Separator " + SeparatorName(options_.separator) +
+                   " is none the reader finds (a tab, ',', ';' or a space), so a file of several columns would " +
+                   "not read back";
+        for (const char c : kGuessedSeparators) {
+            if (c == options_.separator) break;
+            const int k = holds(c);
+            if (k < 0) continue;
+            return label(k) + " '" + ShownWithEscapes(fields[static_cast<size_t>(k)]) + "' holds " +
+                   SeparatorName(c) + ", which the reader would take in the first line for the separator instead " +
+                   "of " + SeparatorName(options_.separator);
+        }
+        return "";
+    }
+
+    // The text of a cell before any quoting.
+    std::string CellText(int v, int r) const {
+        const ZUN_datasetVariable& info = data_.GetVariable(v);
+        if (!info.discrete) {
+            const float value = data_.GetFloatValue(v, r);
+            if (ZUN_dataset::IsMissingFloatValue(value, info.missingFloat)) return options_.missingToken;
+            std::string text;
+            AppendFormatted(text, options_.floatFormat.c_str(), static_cast<double>(value));
+            return text;
+        }
+        const int value = data_.GetIntValue(v, r);
+        if (value == info.missingInt) return options_.missingToken;
+        if (value < 0 || value >= static_cast<int>(info.stateNames.size())) return std::to_string(value);
+        return info.stateNames[static_cast<size_t>(value)];
+    }
+
+    const ZUN_dataset& data_;
+    const ZUN_datasetWriteOptions& options_;
+};
 
 }  // namespace
 
-int ZUN_dataset::Write(std::FILE* file, const ZUN_datasetWriteOptions& options) const {
+int ZUN_dataset::Write(std::FILE* file, const ZUN_datasetWriteOptions& options, std::string* errorText) const {
+    char split = 0;
+    const std::string refusal = WriteCheck(*this, options).Refusal(split);
+    if (!refusal.empty()) {
+        if (errorText != nullptr) *errorText = refusal;
+        return ZUN_OUT_OF_RANGE;
+    }
+    const FieldRules rules{options.separator, split, &options.missingToken};
     CheckedOutput out(file);
     const int variables = GetNumberOfVariables();
     const char separator = options.separator;
-    if (options.writeIds && variables > 0)
+    std::string line;  // one line's text, its storage kept from line to line
+    if (options.writeIds && variables > 0) {
         for (int v = 0; v < variables; ++v) {
-            out.Put(GetVariableId(v).c_str());
-            out.Put(v + 1 < variables ? separator : '\n');
+            rules.Append(line, GetVariableId(v), false);
+            line += v + 1 < variables ? separator : '\n';
         }
-    const char* missing = options.missingToken.c_str();
+        out.Put(line.c_str());
+    }
     const char* floatFormat = options.floatFormat.c_str();
     const int records = GetNumberOfVisibleRecords();
     for (int r = 0; r < records && !out.Failed(); ++r) {
+        line.clear();
         for (int v = 0; v < variables; ++v) {
             const ZUN_datasetVariable& info = GetVariable(v);
             if (!info.discrete) {
                 const float value = GetFloatValue(v, r);
                 if (IsMissingFloatValue(value, info.missingFloat))
-                    out.Put(missing);
+                    line += options.missingToken;
                 else
-                    out.PutFormatted(floatFormat, static_cast<double>(value));
+                    AppendFormatted(line, floatFormat, static_cast<double>(value));
             } else {
                 const int value = GetIntValue(v, r);
                 if (value == info.missingInt)
-                    out.Put(missing);
+                    line += options.missingToken;
                 else if (value < 0 || value >= static_cast<int>(info.stateNames.size()))
-                    out.PutInt(value);
+                    line += std::to_string(value);
                 else
-                    PutStateName(out, info.stateNames[static_cast<size_t>(value)], separator);
+                    rules.Append(line, info.stateNames[static_cast<size_t>(value)], true);
             }
-            out.Put(v + 1 < variables ? separator : '\n');
+            line += v + 1 < variables ? separator : '\n';
         }
+        out.Put(line.c_str());
     }
+    if (out.Failed() && errorText != nullptr) *errorText = "Can't write the data";
     return out.Failed() ? ZUN_FILE_IO_FAILED : ZUN_OK;
 }
 
 // The data go to a new file that replaces the old one only once every byte is
 // written, flushed and closed, as the network writers do: a write that fails
-// (a full disk, a file-size limit) leaves the old file as it was.
+// (a full disk, a file-size limit) or is refused leaves the old file as it was.
 int ZUN_dataset::WriteFile(const std::string& path, const ZUN_datasetWriteOptions* options,
                            std::string* errorText) const {
     ZUN_fileReplacement replacement;
@@ -102,13 +282,18 @@ int ZUN_dataset::WriteFile(const std::string& path, const ZUN_datasetWriteOption
         return ZUN_FILE_IO_FAILED;
     }
     const ZUN_datasetWriteOptions defaults;
-    int status = Write(file, options != nullptr ? *options : defaults);
+    std::string refusal;
+    int status = Write(file, options != nullptr ? *options : defaults, &refusal);
     if (status == ZUN_OK) {
         status = replacement.Commit(file);
     } else {
         std::fclose(file);
         replacement.Discard();
     }
-    if (status != ZUN_OK && errorText != nullptr) *errorText = "Can't write data file: " + path;
+    if (status == ZUN_OUT_OF_RANGE) {
+        if (errorText != nullptr) *errorText = refusal;
+    } else if (status != ZUN_OK && errorText != nullptr) {
+        *errorText = "Can't write data file: " + path;
+    }
     return status;
 }

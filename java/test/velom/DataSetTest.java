@@ -3,6 +3,7 @@ package velom;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 import static velom.Refusals.engine;
 import static velom.Refusals.row;
@@ -124,6 +125,15 @@ class DataSetTest {
                     "setStateNames", "Duplicated state name: x (indices 0 and 2)"),
                 engine("empty state names", () -> data.setStateNames(0, new String[] {"", ""}), -2, "setStateNames",
                     "State name can't be empty (index 0)"),
+                // A record is one line of a data file, and the ids are its first line.
+                engine("a state name holding a line break", () -> data.setStateNames(0, new String[] {"x", "y\r"}), -2,
+                    "setStateNames", "State name can't hold a line break: 'y\\r' (index 1)"),
+                engine("an id holding a line break", () -> data.addIntVariable("b\nc", -1), -2, "addIntVariable",
+                    "Variable identifier 'b\\nc' holds a line break, which a data file's line of column names cannot "
+                        + "carry"),
+                engine("a continuous one", () -> data.addFloatVariable("\r", Float.NaN), -2, "addFloatVariable",
+                    "Variable identifier '\\r' holds a line break, which a data file's line of column names cannot "
+                        + "carry"),
                 engine("no column names a node", () -> data.matchNetwork(net), -2, "MatchNetwork", "No matches found"),
                 engine("missing file", () -> data.readFile(folder.resolve("none.csv").toString(), null, -1, true,
                     Float.NaN), -103, "ReadFile", readFailure()),
@@ -161,6 +171,70 @@ class DataSetTest {
         try (DataSet data = new DataSet()) {
             data.readFile(source.toString(), null, -1, true, Float.NaN);
             assertEquals("x_[]:1 s[u_]:0 ", contents(data));
+        }
+    }
+
+    /**
+     * Names written so that they read back: the missing token, a leading space and a separator in an id are
+     * quoted; what no file could hold is refused with -2 and the old file kept.
+     */
+    @Test
+    void writtenNamesReadBackOrAreRefused() throws IOException {
+        Path file = folder.resolve("names.csv");
+        try (DataSet data = new DataSet(); DataSet back = new DataSet(); DataSet unnamed = new DataSet()) {
+            data.addIntVariable(" a", -1);
+            data.addIntVariable("a,b", -1);
+            data.setStateNames(0, new String[] {" x", "*", "x"});
+            for (int r = 0; r < 3; r++) {
+                data.addEmptyRecord();
+                data.setInt(0, r, r);
+                data.setInt(1, r, 10 * r);
+            }
+            data.writeFile(file.toString(), ',', null, true);
+            assertEquals("\" a\",\"a,b\"\n\" x\",0\n\"*\",10\nx,20\n", Files.readString(file));
+            back.readFile(file.toString(), null, -1, true, Float.NaN);
+            assertEquals(contents(data), contents(back));
+
+            // Read without column names, the columns have empty ids, which no line of names holds.
+            Files.writeString(file, "1,2\n");
+            unnamed.readFile(file.toString(), null, -1, false, Float.NaN);
+            Refusals.check(() -> contents(data) + contents(unnamed) + readOrEmpty(file),
+                engine("an empty id", () -> unnamed.writeFile(file.toString(), ',', null, true), -2, "WriteFile",
+                    "Column 1 has an empty id, which a line of column names cannot hold: give it an id, or write the "
+                        + "file without ids"),
+                engine("a separator the reader does not find", () -> data.writeFile(file.toString(), '|', null, true),
+                    -2, "WriteFile", "Separator '|' is none the reader finds (a tab, ',', ';' or a space), so a file "
+                        + "of several columns would not read back"),
+                engine("a ',' in an id under ';'", () -> data.writeFile(file.toString(), ';', null, true), -2,
+                    "WriteFile", "Column 2: the id 'a,b' holds ',', which the reader would take in the first line "
+                        + "for the separator instead of ';'"));
+            unnamed.writeFile(file.toString(), ',', null, false);
+            assertEquals("1,2\n", Files.readString(file));
+        }
+    }
+
+    /** The file's text, or "" when it cannot be read. */
+    static String readOrEmpty(Path file) {
+        try {
+            return Files.readString(file);
+        } catch (IOException e) {
+            return "";
+        }
+    }
+
+    /**
+     * Lines end at a lone carriage return too; a quoted field running to its line's end is refused with its line
+     * and column, the records before it kept.
+     */
+    @Test
+    void quotedFieldErrorsNameTheirLine() throws IOException {
+        Path file = Files.writeString(folder.resolve("quoted.csv"), "a,b\r1,2\r3,\"x\r");
+        try (DataSet data = new DataSet()) {
+            VELOMException e = assertThrows(VELOMException.class,
+                () -> data.readFile(file.toString(), null, -1, true, Float.NaN));
+            assertEquals("VELOM error -103 in function ReadFile. Unexpected endline in the quoted string, line 3, "
+                + "column 2", e.getMessage());
+            assertEquals("a[]:1 b[]:2 ", contents(data));
         }
     }
 

@@ -33,6 +33,8 @@ struct ReadCase {
     std::string expected;  // Describe() after the read, also after a failure
     bool columnNames = true;
     const char* missingToken = "*";
+    int missingInt = -1;
+    float missingFloat = std::numeric_limits<float>::quiet_NaN();
 };
 
 const std::string k128(128, 'q');
@@ -84,19 +86,35 @@ const ReadCase kReadCases[] = {
     {"quoted numbers are numbers", "a\n\"12\"\n", "", "a:i / 12"},
     {"quoted empty is missing", "a,b\n\"\",2\n", "", "a:i b:i / ? 2"},
     {"quoted blanks are kept", "a\n\" x \"\n", "", "a:t[ x ] /  x "},
-    {"character after a closing quote", "a,b\n1,\"ab\"c\n", "Unexpected character in the quoted string", "a:i b:i"},
-    {"endline inside quotes", "a,b\n1,\"ab\n", "Unexpected endline in the quoted string", "a:i b:i"},
+    {"character after a closing quote", "a,b\n1,\"ab\"c\n",
+     "Unexpected character in the quoted string, line 2, column 2", "a:i b:i"},
+    {"endline inside quotes", "a,b\n1,\"ab\n", "Unexpected endline in the quoted string, line 2, column 2", "a:i b:i"},
+    {"endline inside quotes in the header", "a,\"b\n1,2\n", "Unexpected endline in the quoted string, line 1, column 2",
+     ""},
+    {"a carriage return ends a quoted field's line", "a,b\n1,\"x\ry\"\n",
+     "Unexpected endline in the quoted string, line 2, column 2", "a:i b:i"},
     {"quoted header names", "\"p q\",\"r,s\"\n1,2\n", "", "p q:i r,s:i / 1 2"},
     {"carriage returns", "a,b\r\n1,x\r\n2,y\r\n", "", "a:i b:t[x|y] / 1 x / 2 y"},
     {"last line without a line end", "a\n5\r", "", "a:i / 5"},
+    {"carriage returns alone", "a,b\r1,x\r2,y\r", "", "a:i b:t[x|y] / 1 x / 2 y"},
+    {"a lone carriage return, then one with a line feed", "a\r1\r\r\n2", "", "a:i / 1 / ? / 2"},
+    {"lines counted at lone carriage returns", "a,b\r1,2\r\n3\r4,5\r", "Line 3: expected 2 columns of data but found 1",
+     "a:i b:i / 1 2"},
+    {"without names, carriage returns alone", "1,2\r3,4", "", ":i :i / 1 2 / 3 4", false},
     {"trailing separator in data is missing", "a,b\n1,\n", "", "a:i b:i / 1 ?"},
     {"without names the first line is data", "1,2\n3,4\n", "", ":i :i / 1 2 / 3 4", false},
     {"without names line numbers are the file's", "1,2\n3\n", "Line 2: expected 2 columns of data but found 1",
      ":i :i / 1 2", false},
     {"failure keeps the states read", "a,b\nz,1\ny,2\n3\n", "Line 4: expected 2 columns of data but found 1",
      "a:t[y|z] b:i / z 1 / y 2"},
-    {"a refused quote keeps the states read", "a,b\nz,1\ny,\"2\n", "Unexpected endline in the quoted string",
-     "a:t[z] b:i / z 1"},
+    {"a refused quote keeps the states read", "a,b\nz,1\ny,\"2\n",
+     "Unexpected endline in the quoted string, line 3, column 2", "a:t[z] b:i / z 1"},
+    // The line's cells are stored as they are read: the refused one takes
+    // back the text column it made, the float column and the one turned
+    // from floats to text, with their markers.
+    {"a refused line gives back kinds and markers", "a,b,c,d\n1,2.5,3,4\nx,y,3.5,1e39\n",
+     "Line 3: number '1e39' in column 4 is outside the float range", "a:i b:f c:i d:i / 1 2.5 3 4", true, "*", -7,
+     -1.0f},
     {"a NUL byte keeps the states read", std::string("a\nz\ny\0\n", 8), "Line 3: NUL character in the data file",
      "a:t[z] / z"},
     {"space separator", "a b\n1 x\n", "", "a:i b:t[x] / 1 x"},
@@ -106,18 +124,37 @@ const ReadCase kReadCases[] = {
     {"a NUL byte in the header", std::string("a\0b\n1\n", 6), "Line 1: NUL character in the data file", ""},
 };
 
-// A read refused at "Line n: ..." keeps what the file cut before line n
-// gives, read on its own.
+// Each variable's missing int and missing float.
+std::string Markers(const ZUN_dataset& data) {
+    std::string out;
+    for (int v = 0; v < data.GetNumberOfVariables(); ++v) {
+        const float marker = data.GetMissingFloat(v);
+        out += std::to_string(data.GetMissingInt(v)) + "|" + (std::isnan(marker) ? "nan" : std::to_string(marker));
+        out += ' ';
+    }
+    return out;
+}
+
+// A read refused at "Line n: ..." or "..., line n, column c" keeps what the
+// file cut before line n gives, read on its own (a line ends at "\n", "\r\n"
+// or a lone '\r').
 void ExpectAsCutBeforeTheRefusedLine(const std::string& content, const std::string& message,
                                      const ZUN_datasetReadOptions& options, const ZUN_dataset& data) {
     int line = 0;
-    if (std::sscanf(message.c_str(), "Line %d:", &line) != 1) return;
+    const size_t suffix = message.rfind(", line ");
+    if (std::sscanf(message.c_str(), "Line %d:", &line) != 1 &&
+        (suffix == std::string::npos || std::sscanf(message.c_str() + suffix, ", line %d", &line) != 1))
+        return;
     size_t end = 0;
-    for (int n = 1; n < line; ++n) end = content.find('\n', end) + 1;
+    for (int n = 1; n < line; ++n) {
+        end = content.find_first_of("\r\n", end) + 1;
+        if (content[end - 1] == '\r' && end < content.size() && content[end] == '\n') ++end;
+    }
     TempFile cut("cut.csv", content.substr(0, end));
     ZUN_dataset expected;
     expected.ReadFile(cut.Path(), &options, nullptr);
     EXPECT_EQ(Describe(data), Describe(expected)) << "against the first " << line - 1 << " lines";
+    EXPECT_EQ(Markers(data), Markers(expected)) << "against the first " << line - 1 << " lines";
 }
 
 TEST(DatasetFiles, ReadEdgeCases) {
@@ -127,6 +164,8 @@ TEST(DatasetFiles, ReadEdgeCases) {
         ZUN_datasetReadOptions options;
         options.columnNames = c.columnNames;
         options.missingToken = c.missingToken;
+        options.missingInt = c.missingInt;
+        options.missingFloat = c.missingFloat;
         ZUN_dataset data;
         data.AddIntVariable("old", -1);  // replaced by every read that opens its file
         std::string error = "untouched";
@@ -304,6 +343,125 @@ TEST(DatasetFiles, WriteQuotingAndFormats) {
         data.SetRecordIndex(index);
         ASSERT_EQ(data.WriteFile(file.Path(), nullptr, nullptr), 0);
         EXPECT_EQ(file.Read(), expected);
+    }
+}
+
+// Names through a write and a read with the options written: each comes
+// back as itself (the states, all held by cells, listed in byte order), or
+// the write is refused with -2 and its reason, the old file kept.
+TEST(DatasetFiles, WrittenNamesReadBack) {
+    using dataset_test::ColumnDescription;
+    const std::string q128(128, 'q');
+    const struct {
+        const char* name;
+        std::vector<ColumnDescription> columns;
+        std::string written;  // the file, when "" only read back
+        std::string refusal = "";
+        char separator = '\t';
+        bool writeIds = true;
+        std::string missingToken = "*";
+    } rows[] = {
+        {"a state that is the missing token", {{"s", {0, 1, -1}, {"*", "x"}}, {"n", {1, 2, 3}}},
+         "s\tn\n\"*\"\t1\nx\t2\n*\t3\n"},
+        {"or is it without regard to case", {{"s", {0, 1, -1}, {"Na", "x"}}, {"n", {1, 2, 3}}},
+         "s\tn\n\"Na\"\t1\nx\t2\nNA\t3\n", "", '\t', true, "NA"},
+        {"a state with a leading space beside the one without", {{"s", {0, 1}, {" x", "x"}}, {"n", {1, 2}}},
+         "s\tn\n\" x\"\t1\nx\t2\n"},
+        {"a ',' in a state of a tab-separated file needs nothing", {{"s", {0, 1}, {"a,b", "c;d e"}}, {"n", {1, 2}}},
+         "s\tn\na,b\t1\nc;d e\t2\n"},
+        {"double quotes and the separator", {{"s", {0, 1}, {"\"q\"", "t\tu"}}, {"n", {1, 2}}}, ""},
+        {"ids with a leading space, a double quote and the separator",
+         {{" a", {1}}, {"a", {2}}, {"\"q\"", {3}}, {"b\tc", {4}}, {"say \"hi\"", {5}}},
+         "\" a\"\ta\t\"\"\"q\"\"\"\t\"b\tc\"\t\"say \"\"hi\"\"\"\n1\t2\t3\t4\t5\n"},
+        {"an id holding ',' in a ','-separated file", {{"a,b", {1}}, {"c", {2}}}, "\"a,b\",c\n1,2\n", "", ','},
+        {"one column: the reader splits at the space of its id", {{"a b", {0, 1}, {"p q", "r,s"}}},
+         "\"a b\"\n\"p q\"\nr,s\n"},
+        {"one column without ids: the reader splits at the ',' of the first cell", {{"s", {0, 1}, {"x,y", "z w"}}},
+         "\"x,y\"\nz w\n", "", '\t', false},
+        {"one column and a separator the reader does not find", {{"s", {0, 1}, {"x|y", "z"}}}, "s\n\"x|y\"\nz\n", "",
+         '|'},
+        {"a first line of 128 characters", {{q128, {7}}}, q128 + "\n7\n"},
+        {"a ',' past the first line of a ';'-separated file", {{"s", {0, 1}, {"a", "b,c"}}, {"n", {1, 2}}},
+         "s;n\na;1\nb,c;2\n", "", ';'},
+        {"empty ids without ids", {{"", {0, 1}, {"x", "y"}}, {"", {3, -1}}}, "x\t3\ny\t*\n", "", '\t', false},
+        {"an empty id", {{"a", {1}}, {"", {2}}}, "",
+         "Column 2 has an empty id, which a line of column names cannot hold: give it an id, or write the file "
+         "without ids"},
+        {"a ',' in the first record of a ';'-separated file", {{"s", {1, 0}, {"a", "b,c"}}, {"n", {1, 2}}}, "",
+         "Column 1 ('s'): the first record's cell 'b,c' holds ',', which the reader would take in the first line for "
+         "the separator instead of ';'",
+         ';', false},
+        {"a tab in an id of a ','-separated file", {{"a", {1}}, {"b\tc", {2}}}, "",
+         "Column 2: the id 'b\\tc' holds a tab, which the reader would take in the first line for the separator "
+         "instead of ','",
+         ','},
+        {"a separator the reader does not find", {{"a", {1}}, {"b", {2}}}, "",
+         "Separator '|' is none the reader finds (a tab, ',', ';' or a space), so a file of several columns would not "
+         "read back",
+         '|'},
+        {"a first line of 129 characters", {{q128 + "q", {7}}}, "",
+         "Column 1: the id is written as a first line of 129 characters without a tab, ',', ';' or space, which the "
+         "reader refuses beyond 128"},
+        {"a first record of 129 characters", {{"s", {0}, {"\"" + q128 + "\""}}}, "",
+         "Column 1 ('s'): the first record's cell is written as a first line of 134 characters without a tab, ',', "
+         "';' or space, which the reader refuses beyond 128",
+         '\t', false},
+    };
+    TempFile file("names.csv");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ZUN_dataset data = dataset_test::Columns(row.columns);
+        ZUN_datasetWriteOptions write;
+        write.separator = row.separator;
+        write.writeIds = row.writeIds;
+        write.missingToken = row.missingToken;
+        file.Write("old\n");
+        std::string error;
+        const int status = data.WriteFile(file.Path(), &write, &error);
+        EXPECT_EQ(status, row.refusal.empty() ? 0 : ZUN_OUT_OF_RANGE) << error;
+        if (!row.refusal.empty() || status != 0) {
+            EXPECT_EQ(error, row.refusal);
+            EXPECT_EQ(file.Read(), "old\n");
+            continue;
+        }
+        if (!row.written.empty()) {
+            EXPECT_EQ(file.Read(), row.written);
+        }
+        ZUN_datasetReadOptions read;
+        read.columnNames = row.writeIds;
+        read.missingToken = row.missingToken;
+        ZUN_dataset back;
+        EXPECT_EQ(back.ReadFile(file.Path(), &read, &error), 0) << error;
+        ZUN_dataset expected = data;
+        if (!row.writeIds)
+            for (int v = 0; v < expected.GetNumberOfVariables(); ++v) expected.SetVariableId(v, "");
+        EXPECT_EQ(Describe(back), Describe(expected));
+    }
+
+    // The engine's own callers may give a column states that no file holds:
+    // a cell naming an empty state, or one holding a line break, is refused;
+    // a state that no cell holds is not written.
+    const struct {
+        std::vector<std::string> states;
+        std::vector<int> cells;
+        std::string refusal;
+    } states[] = {
+        {{"a", ""}, {0, 1}, "Column 1 ('s'): state 1 has an empty name, which would read back as a missing cell"},
+        {{"a", "b\r\nc"}, {1, -1},
+         "Column 1 ('s'): state 1 'b\\r\\nc' holds a line break, which would end its record's line"},
+        {{"", "a", "b\n"}, {1, -1}, ""},
+    };
+    for (const auto& row : states) {
+        SCOPED_TRACE(row.refusal);
+        ZUN_dataset data = dataset_test::Columns({{"s", row.cells}});
+        ZUN_datasetVariable variable = data.GetVariable(0);
+        variable.stateNames = row.states;
+        data.RestoreColumn(0, variable, row.cells, {});  // as such a caller would set it
+        file.Write("old\n");
+        std::string error;
+        EXPECT_EQ(data.WriteFile(file.Path(), nullptr, &error), row.refusal.empty() ? 0 : ZUN_OUT_OF_RANGE);
+        EXPECT_EQ(error, row.refusal);
+        EXPECT_EQ(file.Read(), row.refusal.empty() ? "s\na\n*\n" : "old\n");
     }
 }
 

@@ -98,6 +98,13 @@ TEST(DatasetModel, VariablesRecordsAndTheIndex) {
          "i:i :f :i g:f" + none + " #2"},
         {"or one holding U+FFFF", [](ZUN_dataset& d) { return d.AddFloatVariable("h\xef\xbf\xbf", kNaN); }, kIllegal,
          "i:i :f :i g:f" + none + " #2"},
+        // Nor could a data file's line of column names hold a line break.
+        {"renaming to an id holding a line break", [](ZUN_dataset& d) { return d.SetVariableId(1, "j\nk"); }, kRange,
+         "i:i :f :i g:f" + none + " #2"},
+        {"adding one", [](ZUN_dataset& d) { return d.AddIntVariable("a\r", -1); }, kRange,
+         "i:i :f :i g:f" + none + " #2"},
+        {"or a continuous one", [](ZUN_dataset& d) { return d.AddFloatVariable("x\r\ny", kNaN); }, kRange,
+         "i:i :f :i g:f" + none + " #2"},
         {"removing before the variables", [](ZUN_dataset& d) { return d.RemoveVariable(-1); }, kRange,
          "i:i :f :i g:f" + none + " #2"},
         {"removing beyond them", [](ZUN_dataset& d) { return d.RemoveVariable(4); }, kRange,
@@ -252,8 +259,8 @@ TEST(DatasetModel, EdgeCases) {
 }
 
 // A written file names each cell by its state: an empty name would read back
-// as missing and two equal names as one state, so both are refused and the
-// old names stay.
+// as missing, two equal names as one state, and a line break would end the
+// record's line, so all three are refused and the old names stay.
 TEST(DatasetModel, StateNamesAreNonEmptyAndDistinct) {
     const struct {
         std::vector<std::string> names;
@@ -264,6 +271,8 @@ TEST(DatasetModel, StateNamesAreNonEmptyAndDistinct) {
         {{"a", "b", "c", "b"}, kRange, "Duplicated state name: b (indices 1 and 3)"},
         {{"", ""}, kRange, "State name can't be empty (index 0)"},
         {{"a", "b", ""}, kRange, "State name can't be empty (index 2)"},
+        {{"a", "b\r\nc"}, kRange, "State name can't hold a line break: 'b\\r\\nc' (index 1)"},
+        {{"x\n", "x"}, kRange, "State name can't hold a line break: 'x\\n' (index 0)"},
         {{"a", "A", "a "}, 0, ""},  // compared byte for byte
         {{}, 0, ""},                // no names: the cells are plain integers
     };

@@ -192,7 +192,9 @@ public class DataSet extends Wrapper {
      *     ({@link velom.Status#DUPLICATED_IDENTIFIER}) "... in function addIntVariable. Variable
      *     identifier 'a' is already in use" when a variable has the same non-empty id; -30
      *     ({@link velom.Status#ILLEGAL_IDENTIFIER}) for an id holding U+FFFE or U+FFFF, which no data or
-     *     network file carries
+     *     network file carries; -2 ({@link velom.Status#OUT_OF_RANGE}) "... Variable identifier 'a\\nb' holds a
+     *     line break, which a data file's line of column names cannot carry" for an id holding '\n' or '\r'
+     *     (shown as \n and \r)
      */
     public synchronized native void addIntVariable(String id, int missingValue);
 
@@ -205,7 +207,9 @@ public class DataSet extends Wrapper {
      *     ({@link velom.Status#DUPLICATED_IDENTIFIER}) "... in function addFloatVariable. Variable
      *     identifier 'a' is already in use" when a variable has the same non-empty id; -30
      *     ({@link velom.Status#ILLEGAL_IDENTIFIER}) for an id holding U+FFFE or U+FFFF, which no data or
-     *     network file carries
+     *     network file carries; -2 ({@link velom.Status#OUT_OF_RANGE}) "... Variable identifier 'a\\nb' holds a
+     *     line break, which a data file's line of column names cannot carry" for an id holding '\n' or '\r'
+     *     (shown as \n and \r)
      */
     public synchronized native void addFloatVariable(String id, float missingValue);
 
@@ -228,8 +232,10 @@ public class DataSet extends Wrapper {
      *     (code 0); "State name can't be null (index " + i + ")" (code 0), the old names then kept;
      *     -4 ({@link velom.Status#INVALID_VALUE}) "... in function setStateNames" for a continuous
      *     variable; -2 ({@link velom.Status#OUT_OF_RANGE}) "... in function setStateNames. State name
-     *     can't be empty (index " + i + ")" for an empty name, or ". Duplicated state name: " + name +
-     *     " (indices " + i + " and " + j + ")" for a name given twice, the old names then kept
+     *     can't be empty (index " + i + ")" for an empty name, ". Duplicated state name: " + name +
+     *     " (indices " + i + " and " + j + ")" for a name given twice, or ". State name can't hold a line
+     *     break: '" + name + "' (index " + i + ")" for a name holding '\n' or '\r' (shown as \n and \r), which
+     *     a data file's record line cannot carry; the old names then kept
      */
     public synchronized native void setStateNames(int variable, String[] names);
 
@@ -245,8 +251,14 @@ public class DataSet extends Wrapper {
      * Each column's kind follows from its content: whole numbers make a discrete variable without
      * state names (see "Integer columns" in the class comment), other numbers a continuous one, and
      * any other text a discrete variable whose state names are its distinct texts. An empty field
-     * is missing. A UTF-8 byte-order mark before the first line is passed over, and each byte of a
-     * column or state name that is not part of a UTF-8 character is read as '_'.
+     * is missing. A line ends at "\n", "\r\n" or a lone '\r'. A UTF-8 byte-order mark before the first
+     * line is passed over, and each byte of a column or state name that is not part of a UTF-8
+     * character is read as '_'.
+     *
+     * <p>A quoted field is text unless it reads as a number ({@code "12"} is the number 12), and is never
+     * the missing-value token. A data line that is refused ends the read: the data set then holds the
+     * records before it exactly as the file cut there would give them (text columns with their sorted
+     * state names), and nothing of the refused line.
      *
      * @param file the file's path
      * @param missingToken the text of a missing cell, compared without regard to case; null for
@@ -264,13 +276,32 @@ public class DataSet extends Wrapper {
      *     header line", "Column name " + n + " is empty", "Duplicated column name: " + id, "Line "
      *     + n + ": expected " + c + " columns of data but found " + f, "Line " + n + ": number '" + t
      *     + "' in column " + c + " is outside the float range", "Unexpected character in the quoted
-     *     string", ...); the records read before the failing line stay
+     *     string, line " + n + ", column " + c, "Unexpected endline in the quoted string, line " + n + ",
+     *     column " + c, "Line " + n + ": NUL character in the data file", ...); the records read before
+     *     the failing line stay
      */
     public synchronized native void readFile(String file, String missingToken, int missingInt, boolean columnNames,
         float missingFloat);
 
     /**
-     * Writes the records to a delimited text file, numbers with "." decimals whatever the locale.
+     * Writes the records to a delimited text file, numbers with "." decimals whatever the locale, so that
+     * {@link #readFile readFile} with the same missing-value token and names flag gives back every id and
+     * every state name a cell holds.
+     *
+     * <p>A record is a line; a missing cell is written as the token, a float with "%g", an int of a
+     * variable without state names (or outside them) as the number, and a state by its name. An id or
+     * state name goes between double quotes (each double quote in it doubled) when it starts with a
+     * space, holds a double quote or the separator, or, for a state, equals the token without regard to
+     * case; in a file of one column, also when it holds the character the reader will take for the
+     * separator (the first of tab, ',', ';' and ' ' in the first line).
+     *
+     * <p>What the format's own rules change on reading back: a state name that reads as a number
+     * ("12", "1.50", "nan") is read as a number, so a column of such names comes back as an integer or
+     * continuous column, and in a column with other names it comes back as the number's text when it
+     * came before them ("1.50" as "1.5"); a continuous column of whole values comes back discrete;
+     * "%g" keeps six significant digits; states that no cell holds are not written, and the states
+     * come back in byte order. A data set without variables, or without records written without ids,
+     * gives an empty file, which the reader refuses.
      *
      * @param file the file's path
      * @param separator the field separator; {@link #DEFAULT_SEPARATOR} for the tab
@@ -279,7 +310,16 @@ public class DataSet extends Wrapper {
      * @throws VELOMException "Unexpected null Java string." (code 0) for a null path; -103
      *     ({@link velom.Status#FILE_IO_FAILED}) "... in function WriteFile. Can't open data file: " +
      *     path when the file cannot be opened for writing, or "... Can't write data file: " + path
-     *     when writing, flushing or closing it fails, the old file then kept as it was
+     *     when writing, flushing or closing it fails; -2 ({@link velom.Status#OUT_OF_RANGE}) "... in
+     *     function WriteFile. " + reason for a data set no file could give back: an empty id with
+     *     writeNames ("Column 2 has an empty id, which a line of column names cannot hold: give it an id,
+     *     or write the file without ids"), which a data set read without column names has; a state that
+     *     a cell holds whose name is empty or holds a line break ("Column 2 ('x'): state 0 has an empty
+     *     name, which would read back as a missing cell"); a first line from which the reader would take
+     *     another separator ("Column 2: the id 'a,b' holds ',', which the reader would take in the first
+     *     line for the separator instead of ';'", or "Separator '|' is none the reader finds (a tab, ',',
+     *     ';' or a space), so a file of several columns would not read back"), or, in one column, a first
+     *     line of more than 128 characters without any of them. The old file is then kept as it was.
      */
     public synchronized native void writeFile(String file, char separator, String missingToken, boolean writeNames);
 
