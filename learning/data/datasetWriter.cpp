@@ -92,6 +92,32 @@ struct FieldRules {
     }
 };
 
+// Appends the text of a cell: the missing token, a continuous value in the
+// float format, a state name (quoted by the rules, when given, as the reader
+// needs), or the integer of a cell without a state name.
+void AppendCell(std::string& line, const ZUN_dataset& data, int v, int r, const ZUN_datasetWriteOptions& options,
+                const FieldRules* rules) {
+    const ZUN_datasetVariable& info = data.GetVariable(v);
+    if (!info.discrete) {
+        const float value = data.GetFloatValue(v, r);
+        if (ZUN_dataset::IsMissingFloatValue(value, info.missingFloat))
+            line += options.missingToken;
+        else
+            AppendFormatted(line, options.floatFormat.c_str(), static_cast<double>(value));
+        return;
+    }
+    const int value = data.GetIntValue(v, r);
+    if (value == info.missingInt) {
+        line += options.missingToken;
+    } else if (value < 0 || value >= static_cast<int>(info.stateNames.size())) {
+        line += std::to_string(value);
+    } else {
+        const std::string& name = info.stateNames[static_cast<size_t>(value)];
+        if (rules != nullptr) rules->Append(line, name, true);
+        else line += name;
+    }
+}
+
 // Why the data set cannot be written so that it reads back, or "" when it
 // can; split is then the character the reader will split the file's lines at.
 class WriteCheck {
@@ -202,18 +228,9 @@ private:
 
     // The text of a cell before any quoting.
     std::string CellText(int v, int r) const {
-        const ZUN_datasetVariable& info = data_.GetVariable(v);
-        if (!info.discrete) {
-            const float value = data_.GetFloatValue(v, r);
-            if (ZUN_dataset::IsMissingFloatValue(value, info.missingFloat)) return options_.missingToken;
-            std::string text;
-            AppendFormatted(text, options_.floatFormat.c_str(), static_cast<double>(value));
-            return text;
-        }
-        const int value = data_.GetIntValue(v, r);
-        if (value == info.missingInt) return options_.missingToken;
-        if (value < 0 || value >= static_cast<int>(info.stateNames.size())) return std::to_string(value);
-        return info.stateNames[static_cast<size_t>(value)];
+        std::string text;
+        AppendCell(text, data_, v, r, options_, nullptr);
+        return text;
     }
 
     const ZUN_dataset& data_;
@@ -241,27 +258,11 @@ int ZUN_dataset::Write(std::FILE* file, const ZUN_datasetWriteOptions& options, 
         }
         out.Put(line.c_str());
     }
-    const char* floatFormat = options.floatFormat.c_str();
     const int records = GetNumberOfVisibleRecords();
     for (int r = 0; r < records && !out.Failed(); ++r) {
         line.clear();
         for (int v = 0; v < variables; ++v) {
-            const ZUN_datasetVariable& info = GetVariable(v);
-            if (!info.discrete) {
-                const float value = GetFloatValue(v, r);
-                if (IsMissingFloatValue(value, info.missingFloat))
-                    line += options.missingToken;
-                else
-                    AppendFormatted(line, floatFormat, static_cast<double>(value));
-            } else {
-                const int value = GetIntValue(v, r);
-                if (value == info.missingInt)
-                    line += options.missingToken;
-                else if (value < 0 || value >= static_cast<int>(info.stateNames.size()))
-                    line += std::to_string(value);
-                else
-                    rules.Append(line, info.stateNames[static_cast<size_t>(value)], true);
-            }
+            AppendCell(line, *this, v, r, options, &rules);
             line += v + 1 < variables ? separator : '\n';
         }
         out.Put(line.c_str());

@@ -454,9 +454,7 @@ TEST(DatasetFiles, WrittenNamesReadBack) {
     for (const auto& row : states) {
         SCOPED_TRACE(row.refusal);
         ZUN_dataset data = dataset_test::Columns({{"s", row.cells}});
-        ZUN_datasetVariable variable = data.GetVariable(0);
-        variable.stateNames = row.states;
-        data.RestoreColumn(0, variable, row.cells, {});  // as such a caller would set it
+        ASSERT_EQ(data.AssignStateNames(0, row.states), 0);  // as such a caller sets them
         file.Write("old\n");
         std::string error;
         EXPECT_EQ(data.WriteFile(file.Path(), nullptr, &error), row.refusal.empty() ? 0 : ZUN_OUT_OF_RANGE);
