@@ -314,16 +314,22 @@ namespace {
 
 // Reads the items of a comma-separated list between parentheses; item reads
 // one item when the current token is of the list's kind (1), says it is not
-// (0) or fails (negative).
+// (0) or fails (negative). An item of another kind after a comma refuses the
+// list, logged as ExpectToken logs it with the kind's name ("'x' : Real Number
+// expected"), so that the statement holding the list is not dropped unseen.
 template <typename ItemReader>
-int ReadCommaList(ZUN_fileFormat& speaker, ItemReader&& item) {
+int ReadCommaList(ZUN_fileFormat& speaker, int itemKind, ItemReader&& item) {
     int status = speaker.ExpectToken(ZUN_TOKEN_PUNCTUATOR, "(");
     if (status != 0) return status;
     if (item() == 1) {
         while (speaker.IsComma() == 1) {
             speaker.MatchToken(ZUN_TOKEN_PUNCTUATOR, ",");
             status = item();
-            if (status == 0) return ZUN_SYNTAX_ERROR;
+            if (status == 0) {
+                // The token is not of the item's kind, so the expectation fails and is logged.
+                status = speaker.ExpectToken(itemKind, nullptr);
+                return status != 0 ? status : ZUN_SYNTAX_ERROR;
+            }
             if (status < 0) return status;
         }
     }
@@ -333,7 +339,7 @@ int ReadCommaList(ZUN_fileFormat& speaker, ItemReader&& item) {
 }  // namespace
 
 int ZUN_fileFormat::ReadIdList(ZUN_stringArray& out) {
-    return ReadCommaList(*this, [&]() {
+    return ReadCommaList(*this, ZUN_TOKEN_IDENTIFIER, [&]() {
         if (IsIdentifier() != 1) return 0;
         std::string id;
         ReadIdentifier(id);
@@ -343,7 +349,7 @@ int ZUN_fileFormat::ReadIdList(ZUN_stringArray& out) {
 }
 
 int ZUN_fileFormat::ReadStringList(ZUN_stringArray& out) {
-    return ReadCommaList(*this, [&]() {
+    return ReadCommaList(*this, ZUN_TOKEN_STRING, [&]() {
         if (IsString() != 1) return 0;
         std::string text;
         ReadString(text);
@@ -353,7 +359,7 @@ int ZUN_fileFormat::ReadStringList(ZUN_stringArray& out) {
 }
 
 int ZUN_fileFormat::ReadRealList(ZUN_doubleArray& out) {
-    return ReadCommaList(*this, [&]() {
+    return ReadCommaList(*this, ZUN_TOKEN_REAL, [&]() {
         if (IsNumber() != 1) return 0;
         double value = 0.0;
         ReadReal(value);
@@ -363,7 +369,7 @@ int ZUN_fileFormat::ReadRealList(ZUN_doubleArray& out) {
 }
 
 int ZUN_fileFormat::ReadIntList(ZUN_intArray& out) {
-    return ReadCommaList(*this, [&]() {
+    return ReadCommaList(*this, ZUN_TOKEN_INTEGER, [&]() {
         if (IsInteger() != 1) return 0;
         int value = 0;
         ReadInt(value);

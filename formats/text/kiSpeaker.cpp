@@ -475,9 +475,13 @@ int ZUN_kiSpeaker::ReadProbabilities(ZUN_node& node) {
     node.GetDefinition()->GetDefinitionMatrix(table);
     const int k = node.GetDefinition()->GetNumberOfOutcomes();
     const ZUN_doubleMatrix saved = table == nullptr ? ZUN_doubleMatrix() : *table;  // back if refused
-    // The entries filled so far, checked on every way out, a syntax error's included.
-    const auto keepIfValid = [&]() {
-        if (KeepTableIfValid(*node.GetDefinition(), saved) != 0)
+    // The entries filled, checked once the block is read; a block cut short by a row it
+    // cannot read keeps the table it had, as one whose entries are refused does.
+    const auto keepIfValid = [&](bool cutShort) {
+        const bool refused = KeepTableIfValid(*node.GetDefinition(), saved) != 0;
+        const bool restored = cutShort && table != nullptr;
+        if (restored) *table = saved;
+        if (refused || restored)
             ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: Couldn't set the table of node (\"%s\")", node.GetId());
     };
     int next = 0;
@@ -488,7 +492,7 @@ int ZUN_kiSpeaker::ReadProbabilities(ZUN_node& node) {
         if (status == 0) status = ExpectToken(kPunctuator, ";");
         if (status == 0) status = ReadNumberRow(row);
         if (status != 0) {
-            keepIfValid();
+            keepIfValid(true);
             return status;
         }
         // A row of another length is dropped: the rows after it move up one configuration.
@@ -498,7 +502,7 @@ int ZUN_kiSpeaker::ReadProbabilities(ZUN_node& node) {
         }
         for (int s = 0; s < k && table != nullptr && next < table->GetSize(); ++s) (*table)[next++] = row[s];
     }
-    keepIfValid();
+    keepIfValid(false);
     return ExpectToken(kPunctuator, "}");
 }
 

@@ -200,18 +200,23 @@ int ZUN_microsoftSpeaker::ReadTableBlock() {
         return 0;
     }
     // The entries go into the table as they come; a table they leave with
-    // entries its kind refuses gets back what it had.
+    // entries its kind refuses, or with an entry holding something other than
+    // a number, gets back what it had.
     ZUN_doubleMatrix* table = nullptr;
     node.GetDefinition()->GetDefinitionMatrix(table);
     const ZUN_doubleMatrix saved = table == nullptr ? ZUN_doubleMatrix() : *table;
+    bool notNumber = false;
     while (AtBlockEnd() == 0) {
-        if (ReadTableEntry(node) != 0 && SkipStatement() != 0) break;
+        if (ReadTableEntry(node, notNumber) != 0 && SkipStatement() != 0) break;
         if (MatchToken(kPunctuator, ";") != 0) {
             if (SkipStatement() != 0) break;
             ConsumeToken();
         }
     }
-    if (KeepTableIfValid(*node.GetDefinition(), saved) != 0)
+    const bool refused = KeepTableIfValid(*node.GetDefinition(), saved) != 0;
+    const bool restored = notNumber && table != nullptr;  // a decision has no table to keep
+    if (restored) *table = saved;
+    if (refused || restored)
         ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: Couldn't set the table of node (\"%s\")", id.c_str());
     status = ExpectToken(kPunctuator, "}");
     if (status != 0) return status;
@@ -219,7 +224,7 @@ int ZUN_microsoftSpeaker::ReadTableBlock() {
     return 0;
 }
 
-int ZUN_microsoftSpeaker::ReadTableEntry(ZUN_node& node) {
+int ZUN_microsoftSpeaker::ReadTableEntry(ZUN_node& node, bool& notNumber) {
     // A decision has no table: its entries address no cell and store nothing.
     ZUN_doubleMatrix* table = nullptr;
     node.GetDefinition()->GetDefinitionMatrix(table);
@@ -248,7 +253,12 @@ int ZUN_microsoftSpeaker::ReadTableEntry(ZUN_node& node) {
         if (index < size) (*table)[index] = value;
         ++index;
     }
-    return 0;
+    // The numbers end at the entry's ";" (or the block's "}"); any other token is an entry
+    // that is no number, refused as a number expected.
+    if (FetchToken() != 0 || (GetTokenKind() == kPunctuator && (IsCurrentToken(";") || IsCurrentToken("}"))))
+        return 0;
+    notNumber = true;
+    return ExpectToken(ZUN_TOKEN_REAL, nullptr);
 }
 
 // ---- Lists and statements in this format's punctuation ----

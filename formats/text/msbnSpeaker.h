@@ -51,7 +51,9 @@ private:
     int ReadNodeStatement(ZUN_node& node);
     int ReadTypeStatement(ZUN_node& node);
     int ReadTableBlock();
-    int ReadTableEntry(ZUN_node& node);
+    // Stores the entry's numbers from its first cell on; an entry holding
+    // something other than a number is refused (logged) and sets notNumber.
+    int ReadTableEntry(ZUN_node& node, bool& notNumber);
 
     // ---- Writing ----
     int WriteNetwork();

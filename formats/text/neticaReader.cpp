@@ -256,13 +256,17 @@ int ZUN_neticaSpeaker::ReadNodeField() {
         ConsumeToken();
         status = ExpectToken(kPunctuator, "=");
         if (status != 0) return status;
+        // A refused list leaves the record with the list it had.
         if (word == "levels") {
-            record.levels.Flush();
-            return ReadRealList(record.levels);
+            ZUN_doubleArray levels;
+            status = ReadRealList(levels);
+            if (status == 0) record.levels = levels;
+            return status;
         }
-        ZUN_stringArray& list = word == "parents" ? record.parents : record.states;
-        list.Flush();
-        return ReadIdList(list);
+        ZUN_stringArray list;
+        status = ReadIdList(list);
+        if (status == 0) (word == "parents" ? record.parents : record.states) = std::move(list);
+        return status;
     }
     const int depth = record.parents.GetSize();
     if (word == "probs") {
@@ -296,8 +300,7 @@ int ZUN_neticaSpeaker::ReadNodeVisualStatement() {
     if (IsCurrentToken("center") || IsCurrentToken("size")) {
         const bool center = IsCurrentToken("center");
         std::vector<int>& list = center ? record_->center : record_->size;
-        list.clear();
-        const int status = ReadKeywordIntegers(list);
+        const int status = ReadKeywordIntegers(list);  // a refused list leaves the one the record had
         if (status != 0) return status;
         if (list.size() < 2)
             return ReportError(ZUN_OUT_OF_RANGE, center ? "ERROR: Invalid node center" : "ERROR: Invalid node size");

@@ -261,9 +261,10 @@ int ZUN_zunSpeaker::ReadSubmodel() {
     if (status != 0) return status;
     const std::string id = GetTokenText();
     // The stand-in id breaks the identifier rule, so no node takes it, and is
-    // as distinct as the ids of the file. A submodel of the network's id or of
-    // an id read before is refused, as the table refuses it.
-    const int handle = FindSubmodelRead(id.c_str()) >= 0
+    // as distinct as the ids of the file. A submodel of an id read before is
+    // refused, as the table refuses it; one of the network's id is made, and
+    // the network gives that id up once the read is over (ZUN_networkIdOnRead).
+    const int handle = FindDeclaredSubmodel(id.c_str()) >= 0
                            ? ZUN_OUT_OF_RANGE
                            : Network().Submodels().CreateSubmodel(ZUN_SUBMODEL_HANDLE_BIT, ("_" + id).c_str());
     if (handle < 0) return ReportErrorf(handle, "ERROR: Couldn't Create Submodel (\"%s\")", id.c_str());
@@ -309,11 +310,16 @@ int ZUN_zunSpeaker::ReadSubmodelStatement(int handle) {
     return ReadScreenComment(submodel);
 }
 
-int ZUN_zunSpeaker::FindSubmodelRead(const char* id) const {
-    if (NetworkIdOnRead().Keeps(id)) return ZUN_SUBMODEL_HANDLE_BIT;
+int ZUN_zunSpeaker::FindDeclaredSubmodel(const char* id) const {
     for (const auto& [handle, readId] : submodelIds_)
         if (readId == id) return handle;
     return ZUN_OUT_OF_RANGE;
+}
+
+int ZUN_zunSpeaker::FindSubmodelRead(const char* id) const {
+    const int read = FindDeclaredSubmodel(id);
+    if (read >= 0 || !NetworkIdOnRead().Keeps(id)) return read;
+    return ZUN_SUBMODEL_HANDLE_BIT;
 }
 
 void ZUN_zunSpeaker::GiveSubmodelIds() {

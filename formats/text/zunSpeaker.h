@@ -65,8 +65,10 @@ private:
     int ReadDocumentationStatement(ZUN_documentation& documentation);
     int ReadSubmodel();
     int ReadSubmodelStatement(int handle);
-    // The root for the network's id, else the submodel read whose id in the
-    // file is id: its handle; ZUN_OUT_OF_RANGE for neither.
+    // The submodel the file declared (so far) with id: its handle; ZUN_OUT_OF_RANGE for none.
+    int FindDeclaredSubmodel(const char* id) const;
+    // The same, else the root for the network's id (a submodel of that id is
+    // the one named, as the network gives its id up to it).
     int FindSubmodelRead(const char* id) const;
     // Every submodel read takes its id from the file, once the nodes exist.
     void GiveSubmodelIds();

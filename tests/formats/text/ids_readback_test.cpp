@@ -337,9 +337,11 @@ std::map<std::string, std::string> Placements(const ZUN_network& network) {
     return placed;
 }
 
-// The case's nodes, each at a position of its own with a table of its own; then the network's id
-// and name, and the submodels, which may take ids that nodes have (a node may not take the id of
-// any submodel, the root's included, so the network's id can only be given once the nodes exist).
+// The case's nodes, each at a position of its own with a table of its own; then the submodels,
+// which may take ids that nodes have, with their nodes; last the network's id and name, which may
+// be a submodel's (a node may not take the id of any submodel, the root's included, so the
+// network's id can only be given once the nodes exist, and a submodel is neither made with the
+// root's id nor found by it once the root has it).
 void BuildNamedAsNodes(ZUN_network& network, const NamedAsNodeCase& c) {
     ASSERT_EQ(network.Header().SetId("Building"), ZUN_OK);  // so that a node may take an emptied network's id
     const std::vector<int> handles = velom_test::AddBinaryChain(network, c.nodes);
@@ -347,8 +349,6 @@ void BuildNamedAsNodes(ZUN_network& network, const NamedAsNodeCase& c) {
         network.GetNode(handles[i])->Header().ScreenAttributes().centerX = 50 + 60 * static_cast<int>(i);
         network.GetNode(handles[i])->Header().ScreenAttributes().centerY = 40 + 30 * static_cast<int>(i);
     }
-    ASSERT_EQ(network.Header().SetId(c.id.c_str()), ZUN_OK);
-    ASSERT_EQ(network.Header().SetName(c.name.c_str()), ZUN_OK);
     ZUN_submodelTable& table = network.Submodels();
     for (const auto& [id, parent] : c.submodels)
         ASSERT_GE(table.CreateSubmodel(parent.empty() ? ZUN_ROOT_SUBMODEL : table.FindSubmodel(parent.c_str()),
@@ -357,6 +357,8 @@ void BuildNamedAsNodes(ZUN_network& network, const NamedAsNodeCase& c) {
             << id;
     for (const auto& [node, submodel] : c.placed)
         ASSERT_EQ(network.GetNode(network.FindNode(node.c_str()))->SetSubmodelById(submodel.c_str()), ZUN_OK);
+    ASSERT_EQ(network.Header().SetId(c.id.c_str()), ZUN_OK);
+    ASSERT_EQ(network.Header().SetName(c.name.c_str()), ZUN_OK);
     const std::map<std::string, std::string> tree(c.submodels.begin(), c.submodels.end());
     ASSERT_EQ(SubmodelTree(network), tree);
     ASSERT_EQ(Placements(network), c.placed);
@@ -401,37 +403,49 @@ TEST(IdsReadBack, NetworksAndSubmodelsNamedAsTheirNodesComeBackFromEveryFormat) 
     }
 }
 
-// Networks whose id a submodel has, written in the own XML format as a file and as a text: every
-// node and submodel comes back, and the network takes an emptied network's id, or a made-up one
-// when a submodel has that too, for a network and a submodel of one id cannot both be named.
-TEST(IdsReadBack, NetworkNamedAsItsSubmodelComesBackFromXmlFileAndText) {
+// A network whose id is one of its submodels' ids, written in the own text format (a net statement
+// of that id holding a submodel of it) and in the own XML format as a file and as a text: every
+// node, submodel and placement comes back, and the network's id gives way to an emptied network's,
+// or to a made-up one when a submodel has that too.
+TEST(IdsReadBack, NetworkNamedAsItsSubmodelComesBackFromTheOwnFormats) {
     const std::string emptied = ZUN_network().Header().GetId();
     const struct {
         NamedAsNodeCase network;
-        std::string idReadBack;
+        std::string idBack;
     } cases[] = {
+        {{"S", "S", {"a", "b", "c"}, {{"S", ""}}, {{"a", "S"}, {"c", "S"}}}, emptied},
         {{"S", "S", {"a", "b", "c"}, {{"S", ""}, {"T", "S"}}, {{"b", "S"}, {"c", "T"}}}, emptied},
-        {{"S", "S", {"a", "b"}, {{emptied, ""}, {"S", emptied}}, {{"a", "S"}, {"b", emptied}}}, "Sub0"},
+        {{"S", "Two", {"a", "b", "c"}, {{emptied, ""}, {"S", emptied}}, {{"a", "S"}, {"b", emptied}}}, "Sub0"},
+        // The made-up id is no submodel's; a node may have it.
+        {{"S", "S", {"Sub1", "x"}, {{emptied, ""}, {"Sub0", emptied}, {"S", "Sub0"}}, {{"x", "S"}, {"Sub1", "Sub0"}}},
+         "Sub1"},
     };
-    for (const auto& [c, idReadBack] : cases) {
+    enum class Form { TextFile, XmlFile, XmlText };
+    for (const auto& c : cases) {
         ZUN_network network;
-        ASSERT_NO_FATAL_FAILURE(BuildNamedAsNodes(network, NamedAsNodeCase{"Building", c.name, c.nodes, c.submodels,
-                                                                           c.placed}));
-        ASSERT_EQ(network.Header().SetId(c.id.c_str()), ZUN_OK);  // a submodel cannot be made with the network's id
-        const TempFile file("", ".xzun");
-        ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
-        std::string text;
-        ASSERT_EQ(network.WriteString(text), ZUN_OK);
-        for (const bool fromFile : {true, false}) {
-            SCOPED_TRACE(fromFile ? file.Content() : text);
+        ASSERT_NO_FATAL_FAILURE(BuildNamedAsNodes(network, c.network));
+        for (const Form form : {Form::TextFile, Form::XmlFile, Form::XmlText}) {
+            SCOPED_TRACE(c.network.name + (form == Form::TextFile ? " .zun" : form == Form::XmlFile ? " .xzun" : " text"));
+            const TempFile file("", form == Form::TextFile ? ".zun" : ".xzun");
+            std::string text;
+            if (form == Form::XmlText) {
+                ASSERT_EQ(network.WriteString(text), ZUN_OK);
+            } else {
+                ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK) << network.Logger().GetLastErrorMessage();
+                text = file.Content();
+            }
+            if (form == Form::TextFile) {
+                ASSERT_EQ(text.rfind("net S\n", 0), 0u) << text;
+                ASSERT_NE(text.find("submodel S\n"), std::string::npos) << text;
+            }
             ZUN_network back;
-            EXPECT_EQ(fromFile ? back.ReadFile(file.Path()) : back.ReadString(text.c_str()), ZUN_OK);
-            EXPECT_EQ(Messages(back), Strings());
-            ExpectSameNetwork(Snapshot(network), Snapshot(back), fromFile ? "file" : "text");
+            EXPECT_EQ(form == Form::XmlText ? back.ReadString(text.c_str()) : back.ReadFile(file.Path()), ZUN_OK);
+            EXPECT_EQ(Messages(back), Strings()) << text;
+            ExpectSameNetwork(Snapshot(network), Snapshot(back), "read back");
             EXPECT_EQ(SubmodelTree(back), SubmodelTree(network));
-            EXPECT_EQ(Placements(back), c.placed);
-            EXPECT_EQ(back.Header().GetId(), idReadBack);
-            EXPECT_STREQ(back.Header().GetName(), c.name.c_str());
+            EXPECT_EQ(Placements(back), c.network.placed);
+            EXPECT_EQ(back.Header().GetId(), c.idBack);
+            EXPECT_EQ(back.Header().GetName(), c.network.name);
         }
     }
 }
@@ -481,9 +495,9 @@ std::string ZunNode(const std::string& id, const std::string& submodel) {
 }  // namespace
 
 // Files that give the network the id of a node (a KI file, which is only read, too) or of a
-// submodel: the node keeps its id; the network takes its id unless a submodel has it, when it keeps
-// an emptied network's id, else a made-up one. A submodel of the network's id is refused, and the
-// id names the root.
+// submodel, in its HEADER or its net statement: the node keeps its id; the network takes its id
+// unless a submodel has it, when it keeps an emptied network's id, else a made-up one. The
+// network's id names the root where no submodel has it.
 TEST(IdsReadBack, FilesNamingTheNetworkAsANodeOrASubmodel) {
     const std::string emptied = ZUN_network().Header().GetId();
     const NamingFileCase cases[] = {
@@ -501,8 +515,13 @@ TEST(IdsReadBack, FilesNamingTheNetworkAsANodeOrASubmodel) {
          "net N\n{\n submodel " + emptied + "\n {\n };\n submodel S\n {\n  PARENT = " + emptied +
              ";\n };\n HEADER = { ID = S; };\n" + ZunNode(emptied, emptied) + "};\n",
          "Sub0", {emptied}, {{emptied, ""}, {"S", emptied}}, {{emptied, emptied}}, {}},
-        {".zun", "net S\n{\n submodel S\n {\n };\n" + ZunNode("a", "S") + "};\n", "S", {"a"}, {}, {},
-         {"-2 (line 3) : ERROR: Couldn't Create Submodel (\"S\")"}},
+        {".zun", "net S\n{\n submodel S\n {\n };\n" + ZunNode("a", "S") + "};\n", emptied, {"a"}, {{"S", ""}},
+         {{"a", "S"}}, {}},
+        {".zun",
+         "net S\n{\n submodel " + emptied + "\n {\n };\n submodel S\n {\n  PARENT = " + emptied + ";\n };\n" +
+             ZunNode("a", "S") + ZunNode("b", emptied) + "};\n",
+         "Sub0", {"a", "b"}, {{"S", emptied}, {emptied, ""}}, {{"a", "S"}, {"b", emptied}}, {}},
+        {".zun", "net S\n{\n" + ZunNode("a", "S") + "};\n", "S", {"a"}, {}, {}, {}},
         // A submodel is named by the ids of the file alone: the stand-in id it holds while the file
         // is read is no identifier, and an id no submodel of the file has is refused.
         {".zun", "net N\n{\n submodel S\n {\n };\n" + ZunNode("a", "_S") + ZunNode("b", "Q") + "};\n", "N",

@@ -345,7 +345,8 @@ TEST(FileFormat, ListKeywordAndStatementReadersAndWriters) {
               ZUN_OK);
     ZUN_intArray ints, empty;
     EXPECT_EQ(speaker.ReadIntList(ints), ZUN_SYNTAX_ERROR);
-    EXPECT_EQ(network.Logger().GetNumberOfErrors(), 0);  // a wrong item after a comma is not reported
+    // A wrong item after a comma is reported by the item's kind and left current.
+    EXPECT_EQ(formats_test::Messages(network), (formats_test::Strings{"-127 (line 1) : ERROR: ')' : Integer expected"}));
     EXPECT_EQ(ints.GetSize(), 2);
     ASSERT_EQ(speaker.MatchToken(ZUN_TOKEN_PUNCTUATOR, ")"), ZUN_OK);
     EXPECT_EQ(speaker.ReadIntList(empty), ZUN_OK);
