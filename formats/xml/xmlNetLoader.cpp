@@ -6,6 +6,7 @@
 
 #include "core/logger.h"
 #include "defs/noisyAdder.h"
+#include "formats/text/networkIdOnRead.h"
 #include "formats/xml/xmlNarvoLoader.h"
 #include "formats/xml/xmlNumbers.h"
 #include "formats/xml/xmlWriterExtension.h"
@@ -281,7 +282,11 @@ bool XmlNetLoader::Read(const char* fileName, const char* text) {
 void XmlNetLoader::OnRootStart(IXmlReader& reader) {
     std::string text;
     reader.GetAttribute("id", text);
-    network_.Header().SetId(text.c_str());
+    // The placeholder id of a network without a valid one is written as it is and taken back.
+    if (text == ZUN_networkIdOnRead::kPlaceholder)
+        network_.Header().SetIdUnchecked(text.c_str());
+    else
+        network_.Header().SetId(text.c_str());
     reader.GetAttribute("version", text);
     if (!CheckXmlVersion(reader, text, "1.0")) return;
     int number = 0;
