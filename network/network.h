@@ -518,7 +518,8 @@ public:
     int ReadString(const char* text, void* extensionHandler, const ZUN_speakerFactory& speakers);
     int WriteString(std::string& out, void* extensionHandler, const ZUN_speakerFactory& speakers);
     // New speaker for the format id (0 = from the extension, written back);
-    // null with ZUN_OUT_OF_RANGE "Unknown File Format" logged when there is none.
+    // null with ZUN_OUT_OF_RANGE "Unknown File Format" logged when there is none
+    // (followed by the name and the extensions a file is read by).
     std::unique_ptr<ZUN_fileFormat> CreateSpeaker(const char* fileName, int& formatId);
     // Empties the network for a read (log, update listener and node-handle
     // provider survive) and sets the loading flags for the speaker.

@@ -24,6 +24,9 @@ constexpr int ZUN_FORMAT_KI = 7;       // "dxp", read only
 constexpr int ZUN_FORMAT_XZUN = 8;     // "xzun" and "qzun", the XML network format
 constexpr int ZUN_FORMAT_LAST = ZUN_FORMAT_XZUN;
 
+// Whether a speaker is sought to read a file or to write one.
+enum class ZUN_fileAccess { Read, Write };
+
 // The format id of the text after the last '.' of fileName, compared ignoring
 // letter case; ZUN_OUT_OF_RANGE when fileName is null, has no '.' or names no format.
 int FormatIdFromFileName(const char* fileName);
@@ -47,8 +50,12 @@ public:
     // The maker of the format id's speaker; the caller makes the speaker, bound
     // to network. A formatId of 0 is first replaced by the format of the file
     // name's extension (ZUN_OUT_OF_RANGE when there is none). Any id outside 1 to
-    // ZUN_FORMAT_LAST logs ZUN_OUT_OF_RANGE "Unknown File Format" to network's log and gives null.
-    const SpeakerMaker* FindSpeakerMaker(ZUN_network& network, const char* fileName, int& formatId) const;
+    // ZUN_FORMAT_LAST logs ZUN_OUT_OF_RANGE "Unknown File Format" to network's log and gives null;
+    // the message goes on with the file name (or the id asked for) and the extensions
+    // known for the access: "Unknown File Format: 'out.txt' (known extensions for
+    // writing: .xzun, .qzun, .zun, .net, .dne, .erg, .dsc, .bif)".
+    const SpeakerMaker* FindSpeakerMaker(ZUN_network& network, const char* fileName, int& formatId,
+                                         ZUN_fileAccess access) const;
     // The maker of the speaker of XML text.
     const StringSpeakerMaker& GetStringSpeakerMaker() const { return stringMaker_; }
 

@@ -248,6 +248,24 @@ int ZUN_fileFormat::ReadIdentifier(std::string& out) {
     return 0;
 }
 
+int ZUN_fileFormat::ExpectNetworkId(std::string& out) {
+    const char* const placeholder = ZUN_networkIdOnRead::kPlaceholder;
+    if (lexer_ && FetchToken() == 0 && tokenKind_ == ZUN_TOKEN_PUNCTUATOR && std::strcmp(GetTokenText(), "_") == 0) {
+        ConsumeToken();
+        if (FetchToken() == 0) {
+            if (tokenKind_ == ZUN_TOKEN_IDENTIFIER && std::strcmp(GetTokenText(), placeholder + 1) == 0) {
+                ConsumeToken();
+                out = placeholder;
+                return 0;
+            }
+            StepBackToken();  // the "_" is current again, and refused below
+        }
+    }
+    const int status = ExpectToken(ZUN_TOKEN_IDENTIFIER, nullptr);
+    if (status == 0) out.assign(GetTokenText(), static_cast<size_t>(tokenLength_));
+    return status;
+}
+
 int ZUN_fileFormat::ReadString(std::string& out) {
     if (!lexer_) return ZUN_OUT_OF_RANGE;
     const int status = FetchToken();

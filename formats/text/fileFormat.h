@@ -102,6 +102,12 @@ public:
     // The same test, every failure reported and returned as ZUN_SYNTAX_ERROR.
     int ExpectToken(int kind, const char* text);
     int ReadIdentifier(std::string& out);
+    // The network's id where a file gives it: an identifier, or the placeholder
+    // ZUN_networkIdOnRead::kPlaceholder that the writers write for a network
+    // without a valid id (the lexer reads it as the punctuator "_" and the
+    // identifier "Unnamed_Network_"). 0 with the id in out; otherwise as
+    // ExpectToken of an identifier, reported.
+    int ExpectNetworkId(std::string& out);
     int ReadString(std::string& out);
     int ReadInt(int& out);
     int ReadReal(double& out);

@@ -62,7 +62,10 @@ int ZUN_lexer::OpenFile(const char* fileName) {
     ResetInput(0);
     if (inputFile_.Open(fileName, ZUN_textFile::kReadMode, errorLog_) != 0) return ZUN_FILE_IO_FAILED;
     flags_ = kFileInput;
-    if (!ReadNextLine()) return inputFile_.Status();
+    if (!ReadNextLine()) {
+        const int status = inputFile_.Status();
+        return status == ZUN_END_OF_FILE ? inputFile_.ReportEmptyFile() : status;
+    }
     return 0;
 }
 

@@ -85,7 +85,8 @@ public:
     static int BuildTable(int mode, TransitionTable& table);
 
     // Closes a file still open, opens fileName and reads its first line.
-    // ZUN_FILE_IO_FAILED when it cannot be opened (logged), ZUN_END_OF_FILE when it is empty, else 0.
+    // ZUN_FILE_IO_FAILED when it cannot be opened, ZUN_END_OF_FILE when it is empty (a
+    // byte-order mark aside; both logged), else 0.
     // The token ring is emptied.
     int OpenFile(const char* fileName);
     // Scans a copy of the text's first 31,999 characters instead of a file;

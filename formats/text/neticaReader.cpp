@@ -106,9 +106,9 @@ int ZUN_neticaSpeaker::ReadNamedBlock(const StatementReader& statement) {
 int ZUN_neticaSpeaker::ReadNetworkBlock() {
     int status = ExpectToken(kIdentifier, "bnet");
     if (status != 0) return status;
-    status = ExpectToken(kIdentifier, nullptr);
+    std::string id;
+    status = ExpectNetworkId(id);
     if (status != 0) return status;
-    const std::string id(GetTokenText(), static_cast<size_t>(GetTokenLength()));
     NetworkIdOnRead().KeepOrUnnamed(id.c_str());
     status = ExpectToken(kPunctuator, "{");
     if (status != 0) return status;

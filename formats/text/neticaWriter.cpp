@@ -55,7 +55,7 @@ int ZUN_neticaSpeaker::WriteNetwork() {
     ZUN_textFile& out = Output();
     out.Write("// ~->[DNET-1]->~\n\n", kMode);
     out.WriteIndented("bnet ", kMode);
-    out.WriteUnwrapped(IdOr(network.Header().GetId(), "_Unnamed_Network_"), kMode);
+    out.WriteUnwrapped(IdOr(network.Header().GetId(), ZUN_networkIdOnRead::kPlaceholder), kMode);
     out.Write(" {\n", kMode);
     out.Indent();
     WriteKeywordValue("title", network.Header().GetName(), 1, 1);

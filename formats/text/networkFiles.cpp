@@ -43,8 +43,9 @@ private:
 
 // Whether the file can be read at all: 0; ZUN_FILE_IO_FAILED when it does not open (logged
 // "OPEN FILE FAILED: <name>", as the speaker would) or cannot be read; ZUN_END_OF_FILE,
-// with no message, when it is empty. A FIFO, a device or a socket is read
-// once only, so it is left for the speaker to open.
+// logged "END OF FILE: the file '<name>' is empty", when it holds nothing (a
+// byte-order mark aside). A FIFO, a device or a socket is read once only, so
+// it is left for the speaker to open.
 int CheckReadable(const char* fileName, ZUN_logger& log) {
     struct stat entry {};
     if (fileName != nullptr && stat(fileName, &entry) == 0 &&
@@ -53,21 +54,22 @@ int CheckReadable(const char* fileName, ZUN_logger& log) {
     ZUN_textFile file;
     if (file.Open(fileName, ZUN_textFile::kReadMode, &log) != 0) return ZUN_FILE_IO_FAILED;
     char first[2];
-    return file.ReadLine(first, sizeof first);
+    const int status = file.ReadTextLine(first, sizeof first);
+    return status == ZUN_END_OF_FILE ? file.ReportEmptyFile() : status;
 }
 
 // A new speaker, bound to network, made by the table's maker of the format id;
 // null when the table has none (the table logs why).
 std::unique_ptr<ZUN_fileFormat> MakeSpeaker(const ZUN_speakerFactory& speakers, ZUN_network& network,
-                                            const char* fileName, int& formatId) {
-    const ZUN_speakerFactory::SpeakerMaker* maker = speakers.FindSpeakerMaker(network, fileName, formatId);
+                                            const char* fileName, int& formatId, ZUN_fileAccess access) {
+    const ZUN_speakerFactory::SpeakerMaker* maker = speakers.FindSpeakerMaker(network, fileName, formatId, access);
     return maker != nullptr ? (*maker)(network) : nullptr;
 }
 
 }  // namespace
 
 std::unique_ptr<ZUN_fileFormat> ZUN_network::CreateSpeaker(const char* fileName, int& formatId) {
-    return MakeSpeaker(ZUN_speakerFactory::BuiltIn(), *this, fileName, formatId);
+    return MakeSpeaker(ZUN_speakerFactory::BuiltIn(), *this, fileName, formatId, ZUN_fileAccess::Read);
 }
 
 void ZUN_network::PrepareForLoad(ZUN_fileFormat& speaker) {
@@ -97,7 +99,7 @@ int ZUN_network::ReadFile(const char* fileName, int formatId, void* extensionHan
 
 int ZUN_network::ReadFile(const char* fileName, int formatId, void* extensionHandler,
                           const ZUN_speakerFactory& speakers) {
-    std::unique_ptr<ZUN_fileFormat> made = MakeSpeaker(speakers, *this, fileName, formatId);
+    std::unique_ptr<ZUN_fileFormat> made = MakeSpeaker(speakers, *this, fileName, formatId, ZUN_fileAccess::Read);
     if (!made) return ZUN_OUT_OF_RANGE;
     ZUN_fileFormat& speaker = *made;
     ReadScope scope(*this, std::move(made));
@@ -114,7 +116,8 @@ int ZUN_network::WriteFile(const char* fileName, int formatId, void* extensionHa
 
 int ZUN_network::WriteFile(const char* fileName, int formatId, void* extensionHandler,
                            const ZUN_speakerFactory& speakers) {
-    const std::unique_ptr<ZUN_fileFormat> speaker = MakeSpeaker(speakers, *this, fileName, formatId);
+    const std::unique_ptr<ZUN_fileFormat> speaker =
+        MakeSpeaker(speakers, *this, fileName, formatId, ZUN_fileAccess::Write);
     if (!speaker) return ZUN_OUT_OF_RANGE;
     if (extensionHandler != nullptr) speaker->SetExtension(extensionHandler);
     return speaker->WriteFile(fileName);

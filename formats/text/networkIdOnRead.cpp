@@ -1,5 +1,6 @@
 #include "formats/text/networkIdOnRead.h"
 
+#include <cstring>
 #include <utility>
 
 #include "core/identifiers.h"
@@ -17,13 +18,13 @@ void ZUN_networkIdOnRead::SetAside(ZUN_network& network) {
 }
 
 int ZUN_networkIdOnRead::Keep(const char* id) {
-    if (!IsValidIdentifier(id)) return ZUN_ILLEGAL_IDENTIFIER;
+    if (!IsValidIdentifier(id) && (id == nullptr || std::strcmp(id, kPlaceholder) != 0)) return ZUN_ILLEGAL_IDENTIFIER;
     kept_ = id;
     return 0;
 }
 
 void ZUN_networkIdOnRead::KeepOrUnnamed(const char* id) {
-    if (Keep(id) != 0) kept_ = "_Unnamed_Network_";
+    if (Keep(id) != 0) kept_ = kPlaceholder;
 }
 
 void ZUN_networkIdOnRead::Give() {

@@ -13,13 +13,18 @@ class ZUN_network;
 
 class ZUN_networkIdOnRead {
 public:
+    // The id of a network whose file gave none that the identifier rule
+    // accepts (a KI network named "Car Start"), and what the writers write for
+    // a network without an id. It is no identifier, so no node can take it;
+    // the readers of the formats that carry a network id take it back.
+    static constexpr const char* kPlaceholder = "_Unnamed_Network_";
+
     // As the read begins: the network's id is set aside and the network has none.
     void SetAside(ZUN_network& network);
     // The id the file gives the network: 0, or ZUN_ILLEGAL_IDENTIFIER (nothing
-    // kept) for an id that breaks the identifier rule.
+    // kept) for an id that breaks the identifier rule and is not kPlaceholder.
     int Keep(const char* id);
-    // The id, or for one that breaks the identifier rule "_Unnamed_Network_",
-    // the placeholder the writers write for a network without a valid id.
+    // The id, or for one that breaks the identifier rule kPlaceholder.
     void KeepOrUnnamed(const char* id);
     // Whether the id kept is id.
     bool Keeps(const std::string& id) const { return kept_ && *kept_ == id; }

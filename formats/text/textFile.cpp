@@ -11,6 +11,9 @@ namespace {
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
+// The three bytes of a UTF-8 byte-order mark.
+constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+
 }  // namespace
 
 int ZUN_textFile::Open(const char* fileName, int mode, ZUN_logger* errorLog) {
@@ -30,6 +33,9 @@ int ZUN_textFile::Open(const char* fileName, int mode, ZUN_logger* errorLog) {
     status_ = 0;
     lineCount_ = 0;
     readNul_ = false;
+    atStart_ = mode == kReadMode;
+    unread_.clear();
+    unreadPosition_ = 0;
     column_ = 0;
     pending_.clear();
     return 0;
@@ -70,6 +76,12 @@ int ZUN_textFile::ReadLine(char* buffer, int size) {
     return status_ = 0;
 }
 
+int ZUN_textFile::ReportEmptyFile() const {
+    if (errorLog_ != nullptr)
+        errorLog_->LogFormat(ZUN_END_OF_FILE, "END OF FILE: the file '%s' is empty", fileName_.c_str());
+    return ZUN_END_OF_FILE;
+}
+
 int ZUN_textFile::ReadTextLine(char* buffer, int size) {
     if (!file_ || buffer == nullptr || size < 2) return status_ = ZUN_FILE_IO_FAILED;
     std::FILE* const file = file_.get();
@@ -77,15 +89,32 @@ int ZUN_textFile::ReadTextLine(char* buffer, int size) {
         buffer[0] = '\0';
         return status_ = ZUN_END_OF_FILE;
     }
+    if (atStart_) {
+        // The mark is looked for in the file's first three bytes; what they
+        // hold otherwise is read first, as if never looked at.
+        atStart_ = false;
+        for (unsigned char expected : kByteOrderMark) {
+            const int c = getc_unlocked(file);
+            if (c == EOF) break;
+            unread_ += static_cast<char>(c);
+            if (c != expected) break;
+        }
+        if (unread_.size() == sizeof kByteOrderMark) unread_.clear();
+    }
+    const auto nextByte = [&]() -> int {
+        if (unreadPosition_ < unread_.size()) return static_cast<unsigned char>(unread_[unreadPosition_++]);
+        return getc_unlocked(file);
+    };
     int length = 0;
     while (length < size - 1) {
-        int c = getc_unlocked(file);
+        int c = nextByte();
         if (c == EOF) break;
         if (c == '\0') {
             readNul_ = true;
             break;
         }
         if (c == '\r') {  // CR LF and a lone CR end the line as LF does
+            // Only the last unread byte can be a CR (the others began a mark): the next is the file's.
             const int next = getc_unlocked(file);
             if (next != '\n' && next != EOF) ungetc(next, file);
             c = '\n';

@@ -66,8 +66,15 @@ public:
     // the buffer is read in pieces, as fgets does. A NUL byte, which no text
     // holds, ends the line before it and nothing after it is read:
     // ReadNulByte() then tells it, and every later call gives ZUN_END_OF_FILE.
+    // A UTF-8 byte-order mark, which some editors put before the text, is
+    // passed over once, at the very start of the file; it counts as no line.
+    // Anywhere else its bytes are read as they stand.
     int ReadTextLine(char* buffer, int size);
     bool ReadNulByte() const { return readNul_; }
+    // Logs "END OF FILE: the file '<name>' is empty" with ZUN_END_OF_FILE to
+    // the log given to Open (when one was) and returns ZUN_END_OF_FILE; for a
+    // reader whose first ReadTextLine found nothing.
+    int ReportEmptyFile() const;
 
     // The flowing writer: breaks a line that would pass the line width at
     // its last blank or tab, writing the line prefix and a newline there.
@@ -121,6 +128,11 @@ private:
     int status_ = ZUN_FILE_IO_FAILED;
     int lineCount_ = 0;
     bool readNul_ = false;  // ReadTextLine stopped at a NUL byte
+    bool atStart_ = false;  // nothing read since the file was opened for reading
+    // Bytes read from the file at its start that were no byte-order mark,
+    // handed out before the file's next bytes.
+    std::string unread_;
+    size_t unreadPosition_ = 0;
     int lineWidth_ = kDefaultLineWidth;
     int column_ = 0;
     int indentLevel_ = 0;

@@ -100,9 +100,10 @@ bool ZUN_zunSpeaker::CurrentWord(std::string& word) {
 int ZUN_zunSpeaker::ReadNet() {
     int status = ExpectToken(kIdentifier, "net");
     if (status != 0) return status;
-    status = ExpectToken(kIdentifier, nullptr);
+    std::string id;
+    status = ExpectNetworkId(id);
     if (status != 0) return status;
-    NetworkIdOnRead().KeepOrUnnamed(GetTokenText());
+    NetworkIdOnRead().KeepOrUnnamed(id.c_str());
     status = ExpectToken(kPunctuator, "{");
     if (status != 0) return status;
     return ReadStatements([this] { return ReadNetStatement(); });
@@ -120,7 +121,7 @@ int ZUN_zunSpeaker::ReadNetStatement() {
         }
         if (IsCurrentToken("HEADER"))
             return ReadBlock("HEADER", [&] {
-                return ReadHeaderStatement(network.Header(), false,
+                return ReadHeaderStatement(network.Header(), HeaderOf::Network,
                                            [this](const char* id) { return NetworkIdOnRead().Keep(id); });
             });
         if (IsCurrentToken("CREATION"))
@@ -147,16 +148,25 @@ int ZUN_zunSpeaker::ReadNetStatement() {
     return ReportErrorf(ZUN_SYNTAX_ERROR, "ERROR: '%s' : Unknown Net Statement", GetTokenText());
 }
 
-int ZUN_zunSpeaker::ReadHeaderStatement(ZUN_header& header, bool isNode,
+int ZUN_zunSpeaker::ReadHeaderStatement(ZUN_header& header, HeaderOf owner,
                                         const std::function<int(const char*)>& setId) {
     std::string word;
     if (!CurrentWord(word))
         return ReportErrorf(ZUN_SYNTAX_ERROR, "ERROR: '%s' : Unknown Header Statement", GetTokenText());
     if (IsNamed(word, "ID")) {
-        const int status = ReadKeywordValue("ID", kIdentifier);
+        std::string id;
+        int status = 0;
+        if (owner == HeaderOf::Network) {
+            ConsumeToken();
+            status = ExpectToken(kPunctuator, "=");
+            if (status == 0) status = ExpectNetworkId(id);
+        } else {
+            status = ReadKeywordValue("ID", kIdentifier);
+            id.assign(GetTokenText(), static_cast<size_t>(GetTokenLength()));
+        }
         if (status != 0) return status;
-        const int set = setId(GetTokenText());
-        if (set != 0 && !isNode) return ReportError(set, "Invalid ID");
+        const int set = setId(id.c_str());
+        if (set != 0 && owner != HeaderOf::Node) return ReportError(set, "Invalid ID");
         return set;
     }
     if (IsNamed(word, "NAME") || IsNamed(word, "COMMENT")) {
@@ -290,7 +300,7 @@ int ZUN_zunSpeaker::ReadSubmodelStatement(int handle) {
     }
     if (IsCurrentToken("HEADER"))
         return ReadBlock("HEADER", [&] {
-            return ReadHeaderStatement(submodel.Header(), false, [this, handle](const char* id) {
+            return ReadHeaderStatement(submodel.Header(), HeaderOf::Submodel, [this, handle](const char* id) {
                 if (!IsValidIdentifier(id)) return static_cast<int>(ZUN_ILLEGAL_IDENTIFIER);
                 for (auto& [read, readId] : submodelIds_)
                     if (read == handle) readId = id;
@@ -351,7 +361,7 @@ int ZUN_zunSpeaker::ReadNodeStatement(ZUN_node& node) {
     if (IsCurrentToken("TYPE")) return ReadType(node);
     if (IsCurrentToken("HEADER"))
         return ReadBlock("HEADER", [&] {
-            return ReadHeaderStatement(node.Header(), true,
+            return ReadHeaderStatement(node.Header(), HeaderOf::Node,
                                        [&node](const char* id) { return node.Header().SetId(id); });
         });
     if (IsCurrentToken("SCREEN"))

@@ -54,9 +54,11 @@ private:
     bool CurrentWord(std::string& word);
     int ReadNet();
     int ReadNetStatement();
+    enum class HeaderOf { Network, Submodel, Node };
     // A HEADER statement of header; its ID goes to setId (0 or a status), a
-    // failure reported as "Invalid ID" unless the header is a node's.
-    int ReadHeaderStatement(ZUN_header& header, bool isNode, const std::function<int(const char*)>& setId);
+    // failure reported as "Invalid ID" unless the header is a node's. The
+    // network's ID may be the placeholder of a network without a valid id.
+    int ReadHeaderStatement(ZUN_header& header, HeaderOf owner, const std::function<int(const char*)>& setId);
     int ReadScreenStatement(ZUN_visualAttributes& screen);
     int ReadRectangleStatement(ZUN_screenRect& rectangle);
     int ReadRectangleStatement(int& centerX, int& centerY, int& width, int& height);

@@ -83,7 +83,7 @@ int ZUN_zunSpeaker::WriteNetwork() {
     ZUN_textFile& out = Output();
     const ZUN_submodel& root = *network.Submodels().GetSubmodel(kMainSubmodel);
     out.WriteIndented("net ", kMode);
-    out.WriteUnwrapped(IdOr(network.Header().GetId(), "_Unnamed_Network_"), kMode);
+    out.WriteUnwrapped(IdOr(network.Header().GetId(), ZUN_networkIdOnRead::kPlaceholder), kMode);
     out.Write("\n{\n", kMode);
     out.Indent();
     WriteHeader(network.Header());

@@ -1,4 +1,5 @@
-// The network record and its settings, the update entry, user functions and the string speaker.
+// The network record and its settings, the update entry, user functions, the string speaker and
+// the file-format choice's refusals.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -467,5 +468,45 @@ TEST(FileChoice, StringsAndFilesReachTheirSpeakers) {
     EXPECT_EQ(net.ReadFile(file.c_str(), 0, nullptr, files), ZUN_OK);
     EXPECT_EQ(seen.calls, std::vector<std::string>{"ReadFile"});
     ExpectCodes({{"flags seen", seen.loadingFlags, 7}, {"nodes seen", seen.nodeCount, 0}});
+    std::remove(file.c_str());
+}
+
+// A format that cannot be chosen says what was asked for and which extensions the direction
+// knows (KI files are only read); an empty file, or one of a byte-order mark alone, says it is empty.
+TEST(FileChoice, RefusalsNameWhatWasAskedForAndWhatIsKnown) {
+    const std::string reading = "known extensions: .xzun, .qzun, .zun, .net, .dne, .erg, .dsc, .dxp, .bif)";
+    const std::string writing = "known extensions for writing: .xzun, .qzun, .zun, .net, .dne, .erg, .dsc, .bif)";
+    ZUN_network net;
+    AddCpt(net, "Old");
+    const struct {
+        int status;
+        std::string message;
+    } rows[] = {
+        {net.ReadFile("a.b/network"), "Unknown File Format: 'a.b/network' (" + reading},
+        {net.ReadFile("model"), "Unknown File Format: 'model' (" + reading},
+        {net.ReadFile(nullptr), "Unknown File Format: no file name (" + reading},
+        {net.WriteFile("out.txt"), "Unknown File Format: 'out.txt' (" + writing},
+        {net.WriteFile("x.net", 9), "Unknown File Format: format id 9 (" + writing},
+        {net.ReadFile("x.net", -1), "Unknown File Format: format id -1 (" + reading},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.status, ZUN_OUT_OF_RANGE) << row.message;
+    }
+    ASSERT_EQ(net.Logger().GetNumberOfErrors(), static_cast<int>(std::size(rows)));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(net.Logger().GetErrorCode(static_cast<int>(i)), ZUN_OUT_OF_RANGE);
+        EXPECT_EQ(net.Logger().GetErrorMessage(static_cast<int>(i)), rows[i].message);
+    }
+
+    const std::string file = (std::filesystem::temp_directory_path() / "velom_network_empty_check.zun").string();
+    for (const char* content : {"", "\xEF\xBB\xBF"}) {
+        std::ofstream(file, std::ios::binary) << content;
+        net.Logger().Flush();
+        EXPECT_EQ(net.ReadFile(file.c_str()), ZUN_END_OF_FILE);
+        ASSERT_EQ(net.Logger().GetNumberOfErrors(), 1);
+        EXPECT_EQ(net.Logger().GetErrorCode(0), ZUN_END_OF_FILE);
+        EXPECT_EQ(net.Logger().GetErrorMessage(0), "END OF FILE: the file '" + file + "' is empty");
+        EXPECT_EQ(net.GetNumberOfNodes(), 1);
+    }
     std::remove(file.c_str());
 }

@@ -142,12 +142,14 @@ public class Network extends Wrapper {
      *
      * @param path the file's path; the text after its last '.' names the format
      * @throws VELOMException with the messages logged during the call: -2 "Unknown File Format" for
-     *     an extension that names no format, and -2 for "dxp" (KI files are read only); for a node
-     *     type the format cannot hold -51 in XMLBIF (chance nodes only), -2 "ERROR: This Network
-     *     cannot be saved in Ergo format" in Ergo (chance nodes with tables only) and -2 at a CAST or
-     *     DeMorgan node in Hugin; -103 when the file cannot be opened or written ("OPEN FILE FAILED: "
-     *     or "WRITE FILE FAILED: " and the name in the text formats), -101 in XMLBIF; code 0 for a
-     *     null path
+     *     an extension that names no format, followed by the name and the extensions a file is
+     *     written by ("Unknown File Format: 'out.txt' (known extensions for writing: .xzun,
+     *     .qzun, .zun, .net, .dne, .erg, .dsc, .bif)"), and -2 for "dxp" (KI files are read only);
+     *     for a node type the format cannot hold -51 in XMLBIF (chance nodes only), -2 "ERROR: This
+     *     Network cannot be saved in Ergo format" in Ergo (chance nodes with tables only) and -2 at a
+     *     CAST or DeMorgan node in Hugin; -103 when the file cannot be opened or written ("OPEN FILE
+     *     FAILED: " or "WRITE FILE FAILED: " and the name in the text formats), -101 in XMLBIF; code
+     *     0 for a null path
      */
     public synchronized native void writeFile(String path);
 

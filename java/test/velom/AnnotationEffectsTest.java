@@ -76,8 +76,8 @@ class AnnotationEffectsTest {
                 assertEquals(before, beliefs(net), "call " + i);
                 // Marginalising A, the parent of a utility node, fails with the whole log.
                 VELOMException e = assertThrows(VELOMException.class, () -> net.marginalizeNode(0), "call " + i);
-                assertEquals("VELOM error -51 in function MarginalizeNode. \nUnknown File Format", e.getMessage(),
-                    "call " + i);
+                assertEquals("VELOM error -51 in function MarginalizeNode. \n"
+                    + String.format(MessagesTest.UNKNOWN_WRITE, "out"), e.getMessage(), "call " + i);
             }
         }
     }

@@ -3,6 +3,8 @@ package velom;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 
+import java.nio.file.Files;
+import java.nio.file.Path;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.function.ThrowingConsumer;
 
@@ -58,15 +60,34 @@ class MessagesTest {
     static final String MARGINALIZE = "VELOM error -51 in function MarginalizeNode";
     static final String SIZE = "Invalid definition array size for node '";
     static final String DEFINITION = "VELOM error -2 in function SetDefinitionValues. \n";
+    /** What the engine logs when a file name's extension names no format to read or write. */
+    static final String UNKNOWN_READ = "Unknown File Format: '%s' (known extensions: "
+        + ".xzun, .qzun, .zun, .net, .dne, .erg, .dsc, .dxp, .bif)";
+    static final String UNKNOWN_WRITE = "Unknown File Format: '%s' (known extensions for writing: "
+        + ".xzun, .qzun, .zun, .net, .dne, .erg, .dsc, .bif)";
+    /** An empty file of this run's own, made and removed by the call that reads it. */
+    static final Path EMPTY =
+        Path.of(System.getProperty("java.io.tmpdir"), "velom_messages_" + ProcessHandle.current().pid() + ".net");
 
     static final Row[] ROWS = {
-        new Row("VELOM error -2 in function ReadFile. \nUnknown File Format", -2, n -> n.readFile("a.b/network")),
-        new Row("VELOM error -2 in function WriteFile. \nUnknown File Format", -2, n -> n.writeFile("out.txt")),
+        new Row("VELOM error -2 in function ReadFile. \n" + String.format(UNKNOWN_READ, "a.b/network"), -2,
+            n -> n.readFile("a.b/network")),
+        new Row("VELOM error -2 in function WriteFile. \n" + String.format(UNKNOWN_WRITE, "out.txt"), -2,
+            n -> n.writeFile("out.txt")),
         // A read that cannot start leaves the six nodes.
         new Row("VELOM error -103 in function ReadFile. \nOPEN FILE FAILED: /nonexistent/velom/missing.net", -103, n -> {
             try {
                 n.readFile("/nonexistent/velom/missing.net");
             } finally {
+                assertEquals(6, n.getNodeCount(), "nodes kept");
+            }
+        }),
+        new Row("VELOM error -102 in function ReadFile. \nEND OF FILE: the file '" + EMPTY + "' is empty", -102, n -> {
+            Files.write(EMPTY, new byte[0]);
+            try {
+                n.readFile(EMPTY.toString());
+            } finally {
+                Files.delete(EMPTY);
                 assertEquals(6, n.getNodeCount(), "nodes kept");
             }
         }),
@@ -102,7 +123,7 @@ class MessagesTest {
         engine(-2, "RemoveArc", "There is no arc from 'A' to 'A'", n -> n.deleteArc(0, 0)),
         // A utility child has no table to compute: marginalising its parent reports the whole log,
         // which a refused handle leaves as it is and an arc added empties, bad handle or not.
-        new Row(MARGINALIZE + ". \nUnknown File Format", -51, n -> n.marginalizeNode(2), n -> {
+        new Row(MARGINALIZE + ". \n" + String.format(UNKNOWN_WRITE, "out"), -51, n -> n.marginalizeNode(2), n -> {
             assertThrows(VELOMException.class, () -> n.marginalizeNode(99));
             n.marginalizeNode("Q");
         }),

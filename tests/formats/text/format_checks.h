@@ -121,6 +121,9 @@ inline bool ExpectCleanLog(const ZUN_network& network, int status, const std::st
             EXPECT_LE(line, lines) << message;
         } else if (message.rfind("ERROR: UNEXPECTED END OF FILE. ", 0) == 0) {
             EXPECT_EQ(code, ZUN_UNEXPECTED_EOF) << message;
+        } else if (message.rfind("END OF FILE: the file '", 0) == 0) {
+            EXPECT_EQ(code, ZUN_END_OF_FILE) << message;
+            EXPECT_EQ(text, "") << message;
         } else if (message.rfind("Nodes of type ", 0) != 0) {
             EXPECT_EQ(std::sscanf(message.c_str(), "(line %d) : %n", &line, &end), 1) << code << " " << message;
             EXPECT_GT(end, 0) << message;

@@ -86,7 +86,7 @@ const struct {
      {"-51 (line 3) : ERROR: Couldn't set the table of node (\"D\")"}, 1},
     // A file whose first word is not "net" holds no network; a broken net block fails the read.
     {"node A { states = (\"a\" \"b\"); }\n", ZUN_SYNTAX_ERROR, {"-127 (line 1) : ERROR: 'node' : 'net' expected"}, 0},
-    {"", ZUN_END_OF_FILE, {}, 0},
+    {"", ZUN_END_OF_FILE, {"-102 END OF FILE: the file '<file>' is empty"}, 0},
     {"net\n( }\n", ZUN_SYNTAX_ERROR, {"-127 (line 2) : ERROR: '(' : '{' expected"}, 0},
     // State names become identifiers, made unique by the smallest number suffix not yet taken.
     {StatesOfA(R"("very high" "1st" "a b" "a_b")"), ZUN_OK, {}, 1, {}, {"very_high", "x1st", "a_b", "a_b1"}},
@@ -105,8 +105,12 @@ TEST(HuginReader, RefusalsMessagesAndStateIds) {
     for (const auto& c : kRefusals) {
         SCOPED_TRACE(c.text);
         ZUN_network network;
-        EXPECT_EQ(network.ReadFile(TempFile(c.text).Path()), c.status);
-        EXPECT_EQ(Messages(network), c.messages);
+        const TempFile file(c.text);
+        EXPECT_EQ(network.ReadFile(file.Path()), c.status);
+        Strings expected = c.messages;
+        for (std::string& message : expected)
+            if (const size_t at = message.find("<file>"); at != std::string::npos) message.replace(at, 6, file.Path());
+        EXPECT_EQ(Messages(network), expected);
         EXPECT_EQ(network.GetNumberOfNodes(), c.nodes);
         if (!c.tableOfA.empty()) { EXPECT_EQ(Snapshot(network)["A"].table, c.tableOfA); }
         if (!c.statesOfA.empty()) { EXPECT_EQ(Snapshot(network)["A"].states, c.statesOfA); }
@@ -126,7 +130,8 @@ TEST(HuginReader, RefusalsMessagesAndStateIds) {
         Strings messages;
     } kept[] = {{"/nonexistent/folder/missing.net", ZUN_FILE_IO_FAILED,
                  {"-103 OPEN FILE FAILED: /nonexistent/folder/missing.net"}},
-                {empty.Path(), ZUN_END_OF_FILE, {}}};
+                {empty.Path(), ZUN_END_OF_FILE,
+                 {"-102 END OF FILE: the file '" + std::string(empty.Path()) + "' is empty"}}};
     for (const auto& c : kept) {
         SCOPED_TRACE(c.path);
         network.Logger().Flush();

@@ -1,6 +1,8 @@
-// The KI reader: a file of every rule group with its messages, the sections, the refused writer.
+// The KI reader: a file of every rule group with its messages, the sections, the refused writer, and
+// a KI network written in every writable format and read back.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -170,4 +172,53 @@ TEST(KiBadInput, TruncationsAndByteFlipsEndCleanly) {
     CheckDamagedTexts(kCarStart, ".dxp",
                       {ZUN_OK, ZUN_END_OF_FILE, ZUN_SYNTAX_ERROR, ZUN_LEXICAL_ERROR, ZUN_UNEXPECTED_EOF, ZUN_OUT_OF_RANGE},
                       false);
+}
+
+// A KI network's name is seldom an identifier, so the network takes the placeholder id
+// "_Unnamed_Network_"; every writable format writes the network so that it reads back with its
+// nodes, arcs and tables, and the formats that carry a network id give the placeholder back.
+TEST(KiReadBack, AnUnnamedNetworkComesBackFromEveryWritableFormat) {
+    const TempFile source(R"(diagnostic network "Car Start" kb { }; nodes {
+  standard Battery { type: discrete [2] = 3D { fault b0 { NAME: "dead"; }; standard b1 { NAME: "ok"; }; }; };
+  standard Light { type: discrete [2] = 3D { standard l0 { NAME: "on"; }; standard l1 { NAME: "off"; }; }; };
+  standard Start { type: discrete [2] = 3D { standard s0 { NAME: "yes"; }; standard s1 { NAME: "no"; }; }; };
+};
+network {
+  standard Battery parent () { PROB: { (); 0.25, 0.75; }; };
+  standard Light parent (Battery) { PROB: { (0); 0.125, 0.875; (1); 0.5, 0.5; }; };
+  standard Start parent (Battery, Light) {
+    PROB: { (0, 0); 0, 1; (0, 1); 0.0625, 0.9375; (1, 0); 0.375, 0.625; (1, 1); 1, 0; };
+  };
+};
+)",
+                          ".dxp");
+    ZUN_network ki;
+    ASSERT_EQ(ki.ReadFile(source.Path()), ZUN_OK);
+    ASSERT_EQ(Messages(ki), Strings());
+    ASSERT_STREQ(ki.Header().GetId(), "_Unnamed_Network_");
+    const Nodes expected = {
+        {"Battery", {ZUN_CPT, "", {"dead", "ok"}, {}, {2}, {0.25, 0.75}}},
+        {"Light", {ZUN_CPT, "", {"on", "off"}, {"Battery"}, {2, 2}, {0.125, 0.875, 0.5, 0.5}}},
+        {"Start",
+         {ZUN_CPT, "", {"yes", "no"}, {"Battery", "Light"}, {2, 2, 2}, {0, 1, 0.0625, 0.9375, 0.375, 0.625, 1, 0}}},
+    };
+    // Names and positions are not what is looked at here (Ergo names a node by its id).
+    const auto kept = [](ZUN_network& network) {
+        Nodes nodes = Snapshot(network);
+        for (auto& [id, shot] : nodes) shot.name.clear(), shot.x = shot.y = 0;
+        return nodes;
+    };
+    ExpectSameNetwork(expected, kept(ki), ".dxp");
+    for (const char* extension : {".zun", ".dne", ".net", ".erg", ".dsc", ".xzun"}) {
+        SCOPED_TRACE(extension);
+        const TempFile file("", extension);
+        ASSERT_EQ(ki.WriteFile(file.Path()), ZUN_OK) << ki.Logger().GetLastErrorMessage();
+        ZUN_network back;
+        EXPECT_EQ(back.ReadFile(file.Path()), ZUN_OK);
+        EXPECT_EQ(Messages(back), Strings());
+        ExpectSameNetwork(expected, kept(back), extension);
+        // Hugin, Ergo and MSBN files hold no network id: the network keeps the one it had.
+        const bool carriesId = std::set<std::string>{".zun", ".dne", ".xzun"}.count(extension) > 0;
+        EXPECT_STREQ(back.Header().GetId(), carriesId ? "_Unnamed_Network_" : "Unnamed");
+    }
 }

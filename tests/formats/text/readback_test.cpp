@@ -1,5 +1,6 @@
 // What is written reads back, and a read that ends early says so: UTF-8 ids through every
-// writable format, refused duplicate outcome ids, and cut or random files in every text format.
+// writable format, refused duplicate outcome ids, cut or random files in every text format, and a
+// byte-order mark before a file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -422,3 +423,41 @@ TEST(ReadBack, QuotedTextsComeBackOrAreWrittenRepairedAndNoted) {
         }
     }
 }
+
+namespace {
+
+class ByteOrderMark : public ::testing::TestWithParam<std::string> {};
+
+const std::string kMark = "\xEF\xBB\xBF";
+
+// A UTF-8 byte-order mark before a written file is passed over: the file reads back whole, as
+// without it. Only the mark at the very start is: one at the start of the second line is read
+// as it stands and refused there, with the same messages and line numbers whether or not the
+// file also begins with a mark.
+TEST_P(ByteOrderMark, BeforeTheFileIsPassedOverAndNowhereElse) {
+    const std::string& extension = GetParam();
+    const std::string text = TextOfFormat(extension);
+    ZUN_network plain, marked;
+    ASSERT_EQ(plain.ReadFile(TempFile(text, extension).Path()), ZUN_OK);
+    ASSERT_EQ(Messages(plain), Strings());
+    EXPECT_EQ(marked.ReadFile(TempFile(kMark + text, extension).Path()), ZUN_OK);
+    EXPECT_EQ(Messages(marked), Strings());
+    ExpectSameNetwork(Snapshot(plain), Snapshot(marked), extension);
+    EXPECT_GT(marked.GetNumberOfNodes(), 0);
+
+    std::string inside = text;
+    inside.insert(inside.find('\n') + 1, kMark);
+    ZUN_network once, twice;
+    const int status = once.ReadFile(TempFile(inside, extension).Path());
+    EXPECT_EQ(twice.ReadFile(TempFile(kMark + inside, extension).Path()), status);
+    const Strings messages = Messages(once);
+    EXPECT_EQ(Messages(twice), messages);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].rfind("-127 (line 2) : ", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find(kMark), std::string::npos) << messages[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(TextFormats, ByteOrderMark, ::testing::Values(".net", ".dne", ".zun", ".erg", ".dxp", ".dsc"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param.substr(1); });
+
+}  // namespace

@@ -205,7 +205,14 @@ TEST(ZunReader, RefusalsAndTheirMessages) {
         ".zun", "net N {\n", "};\n");
     CheckReads({{"// only\n/* comments */\n", {"-127 (line 2) : ERROR: End of File : Expecting 'net'"},
                  [](ZUN_network& n) { EXPECT_EQ(n.GetNumberOfNodes(), 0); }, ZUN_SYNTAX_ERROR},
-                {"net { };\n", {"-127 (line 1) : ERROR: '{' : Identifier expected"}, nullptr, ZUN_SYNTAX_ERROR}},
+                {"net { };\n", {"-127 (line 1) : ERROR: '{' : Identifier expected"}, nullptr, ZUN_SYNTAX_ERROR},
+                // The network id may be the placeholder the writers write; no other text after a "_" is.
+                {"net _Unnamed_Network_ { HEADER = { ID = _Unnamed_Network_; }; };\n", {},
+                 [](ZUN_network& n) { EXPECT_STREQ(n.Header().GetId(), "_Unnamed_Network_"); }},
+                {"net _Unnamed { };\n", {"-127 (line 1) : ERROR: '_' : Identifier expected"}, nullptr, ZUN_SYNTAX_ERROR},
+                {"net _", {"-127 (line 1) : ERROR: End of File : Expecting Identifier"}, nullptr, ZUN_SYNTAX_ERROR},
+                {"net N { HEADER = { ID = _Unnamed; }; };\n", {"-127 (line 1) : ERROR: '_' : Identifier expected"},
+                 [](ZUN_network& n) { EXPECT_STREQ(n.Header().GetId(), "N"); }}},
                ".zun");
 }
 
