@@ -117,10 +117,13 @@ public class Network extends Wrapper {
      *
      * @param path the file's path; the text after its last '.' names the format
      * @throws VELOMException with the messages logged during the call (none while the log is
-     *     redirected): -2 "Unknown File Format", with the extensions that are known, for an
-     *     extension that names no format, or none; -103 "OPEN FILE FAILED: " and the name when the
-     *     file does not open; -102, with a message saying so, when the file is empty; for a file
-     *     read in part, the codes of its format family above; code 0 for a null path
+     *     redirected): -2 "Unknown File Format" for an extension that names no format, or none,
+     *     followed by the name and the extensions a file is read by ("Unknown File Format:
+     *     'a.txt' (known extensions: .xzun, .qzun, .zun, .net, .dne, .erg, .dsc, .dxp, .bif)");
+     *     -103 "OPEN FILE FAILED: " and the name when the file does not open; -102 "END OF FILE:
+     *     the file 'a.net' is empty" when it is empty (a UTF-8 byte-order mark at the start of a
+     *     file is passed over, so a file holding only one is empty too); for a file read in part,
+     *     the codes of its format family above; code 0 for a null path
      */
     public synchronized native void readFile(String path);
 
