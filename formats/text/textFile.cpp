@@ -93,13 +93,15 @@ int ZUN_textFile::ReadTextLine(char* buffer, int size) {
         // The mark is looked for in the file's first three bytes; what they
         // hold otherwise is read first, as if never looked at.
         atStart_ = false;
+        bool mark = true;
         for (unsigned char expected : kByteOrderMark) {
             const int c = getc_unlocked(file);
+            mark = c == expected;
             if (c == EOF) break;
             unread_ += static_cast<char>(c);
-            if (c != expected) break;
+            if (!mark) break;
         }
-        if (unread_.size() == sizeof kByteOrderMark) unread_.clear();
+        if (mark) unread_.clear();
     }
     const auto nextByte = [&]() -> int {
         if (unreadPosition_ < unread_.size()) return static_cast<unsigned char>(unread_[unreadPosition_++]);

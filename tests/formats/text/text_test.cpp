@@ -2,9 +2,12 @@
 // random round trips of every text format that writes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -306,6 +309,66 @@ TEST(TextFile, SettingsAndLimits) {
     EXPECT_EQ(file.LinePrefix().size(), 1020u);
     file.SetLinePrefix(nullptr);
     EXPECT_TRUE(file.LinePrefix().empty());
+}
+
+namespace {
+
+// Every piece ReadTextLine gives of the file at path, read with a buffer of size bytes.
+Strings TextLinePieces(const char* path, int size) {
+    ZUN_textFile file;
+    EXPECT_EQ(file.Open(path, ZUN_textFile::kReadMode, nullptr), ZUN_OK);
+    Strings pieces;
+    std::vector<char> buffer(static_cast<size_t>(size));
+    while (file.ReadTextLine(buffer.data(), size) == ZUN_OK) pieces.emplace_back(buffer.data());
+    return pieces;
+}
+
+}  // namespace
+
+// A UTF-8 byte-order mark is passed over at the very start of a file only. A start that only
+// begins like one (a file shorter than the mark, or a byte that breaks it off) is read as it
+// stands, a line end among those bytes included, also when the buffer takes them in two reads
+// and when the file is a FIFO, which cannot be read twice.
+TEST(TextFile, AByteOrderMarkIsPassedOverAtTheStartAlone) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        std::string content;
+        Strings lines;
+    } rows[] = {
+        {mark + "net\n", {"net\n"}},
+        {mark, {}},
+        {"\xEF\xBB", {"\xEF\xBB"}},
+        {"\xEF", {"\xEF"}},
+        {"n", {"n"}},
+        {"\xEF\xBBnet\r\nx", {"\xEF\xBBnet\n", "x"}},
+        {"\xEF\r\n", {"\xEF\n"}},
+        {"\xEF\xBB\rx", {"\xEF\xBB\n", "x"}},
+        {"\r\n" + mark, {"\n", mark}},
+        {mark + mark + "x", {mark + "x"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.content));
+        const TempFile file(row.content);
+        EXPECT_EQ(TextLinePieces(file.Path(), 64), row.lines);
+        std::string whole, inPieces;
+        for (const std::string& line : row.lines) whole += line;
+        for (const std::string& piece : TextLinePieces(file.Path(), 2)) inPieces += piece;
+        EXPECT_EQ(inPieces, whole);
+    }
+    const std::string fifo = (std::filesystem::temp_directory_path() /
+                              ("velom_formats_" + std::to_string(getpid()) + "_mark.fifo"))
+                                 .string();
+    const std::pair<std::string, Strings> fifoRows[] = {{mark + "a\nb", {"a\n", "b"}},
+                                                        {"\xEF\xBB" "a\nb", {"\xEF\xBB" "a\n", "b"}}};
+    for (const auto& [content, lines] : fifoRows) {
+        SCOPED_TRACE(::testing::PrintToString(content));
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer([&content = content, &fifo] { std::ofstream(fifo, std::ios::binary) << content; });
+        const Strings read = TextLinePieces(fifo.c_str(), 64);
+        writer.join();
+        std::remove(fifo.c_str());
+        EXPECT_EQ(read, lines);
+    }
 }
 
 namespace {
