@@ -478,10 +478,7 @@ int ZUN_kiSpeaker::ReadProbabilities(ZUN_node& node) {
     // The entries filled, checked once the block is read; a block cut short by a row it
     // cannot read keeps the table it had, as one whose entries are refused does.
     const auto keepIfValid = [&](bool cutShort) {
-        const bool refused = KeepTableIfValid(*node.GetDefinition(), saved) != 0;
-        const bool restored = cutShort && table != nullptr;
-        if (restored) *table = saved;
-        if (refused || restored)
+        if (KeepTableUnlessFilledWhole(*node.GetDefinition(), saved, cutShort))
             ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: Couldn't set the table of node (\"%s\")", node.GetId());
     };
     int next = 0;

@@ -213,10 +213,7 @@ int ZUN_microsoftSpeaker::ReadTableBlock() {
             ConsumeToken();
         }
     }
-    const bool refused = KeepTableIfValid(*node.GetDefinition(), saved) != 0;
-    const bool restored = notNumber && table != nullptr;  // a decision has no table to keep
-    if (restored) *table = saved;
-    if (refused || restored)
+    if (KeepTableUnlessFilledWhole(*node.GetDefinition(), saved, notNumber))
         ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: Couldn't set the table of node (\"%s\")", id.c_str());
     status = ExpectToken(kPunctuator, "}");
     if (status != 0) return status;

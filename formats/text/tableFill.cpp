@@ -11,3 +11,12 @@ int KeepTableIfValid(ZUN_nodeDef& definition, const ZUN_doubleMatrix& saved) {
     if (status != 0) *table = saved;
     return status;
 }
+
+bool KeepTableUnlessFilledWhole(ZUN_nodeDef& definition, const ZUN_doubleMatrix& saved, bool cutShort) {
+    const bool refused = KeepTableIfValid(definition, saved) != 0;
+    ZUN_doubleMatrix* table = nullptr;
+    definition.GetDefinitionMatrix(table);
+    const bool restored = cutShort && table != nullptr;  // a decision has no table to keep
+    if (restored) *table = saved;
+    return refused || restored;
+}

@@ -10,3 +10,9 @@ class ZUN_nodeDef;
 // back the entries it had before (saved) and the refusal is logged, naming the
 // first entry refused; -2.
 int KeepTableIfValid(ZUN_nodeDef& definition, const ZUN_doubleMatrix& saved);
+
+// Ends a block that filled the definition's table entry by entry: the table
+// gets back the entries it had (saved) when they break the value rule (the
+// refusal logged, as above) or when the block was cut short by an entry it
+// could not read. True when the table was given back.
+bool KeepTableUnlessFilledWhole(ZUN_nodeDef& definition, const ZUN_doubleMatrix& saved, bool cutShort);
