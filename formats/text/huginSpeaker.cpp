@@ -341,7 +341,8 @@ int ZUN_huginSpeaker::ReadPotentialStatement(ZUN_node& child) {
 // entries whose sum is past the double range would come out as zeros, which
 // belief updating refuses as an all-zero potential. The first such row is
 // named here, where the potential's line is known. A table of the wrong size
-// is left to SetDefinition, which names that fault.
+// is left to SetDefinition, which names that fault, and so is a row holding
+// an entry that is not finite, which SetDefinition names.
 bool ZUN_huginSpeaker::RefuseOverflowingRow(const ZUN_node& child, const ZUN_doubleArray& values) {
     const ZUN_nodeDef& definition = *child.GetDefinition();
     const int length = definition.GetNumberOfOutcomes();
@@ -350,8 +351,12 @@ bool ZUN_huginSpeaker::RefuseOverflowingRow(const ZUN_node& child, const ZUN_dou
         return false;
     for (int start = 0, row = 0; start + length <= values.GetSize(); start += length, ++row) {
         double sum = 0.0;
-        for (int i = start; i < start + length; ++i) sum += values[i];
-        if (std::isfinite(sum)) continue;
+        bool finiteEntries = true;
+        for (int i = start; i < start + length; ++i) {
+            finiteEntries = finiteEntries && std::isfinite(values[i]);
+            sum += values[i];
+        }
+        if (!finiteEntries || std::isfinite(sum)) continue;
         ReportErrorf(ZUN_OUT_OF_RANGE,
                      "ERROR: The sum of row %d of the table of node (\"%s\") overflows: the row cannot be normalised",
                      row, child.GetId());

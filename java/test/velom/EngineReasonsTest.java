@@ -8,6 +8,8 @@ import static velom.Refusals.engine;
 import java.io.IOException;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.function.Supplier;
 import java.util.regex.Matcher;
 import org.junit.jupiter.api.Test;
@@ -184,15 +186,20 @@ class EngineReasonsTest {
             pattern.setSize(3);
             net.setNodeEquationUniformDiscretization("E", 4);
             record Row(String operation, Executable call, Supplier<String> state, String request) {}
-            Row[] rows = {
+            List<Row> rows = new ArrayList<>(List.of(
                 new Row("SetSize", () -> pattern.setSize(1_000_000), () -> "size " + pattern.getSize(),
-                    "A pattern of 1000000 variables"),
-                new Row("Discretize", () -> data.discretize(0, DataSet.DISCRETIZE_EQUAL_WIDTH, Integer.MAX_VALUE, "c"),
-                    () -> DataSetTest.contents(data), "A discretization into 2147483647 intervals"),
-                new Row("SetUniformDiscIntervals",
+                    "A pattern of 1000000 variables")));
+            // Each interval takes a bound and a named state, above 64 bytes: on a machine whose memory holds
+            // 2^31 - 1 of them the count would be taken, and the discretization tried, so these rows are left out.
+            if (memory < 64L * Integer.MAX_VALUE) {
+                rows.add(new Row("Discretize",
+                    () -> data.discretize(0, DataSet.DISCRETIZE_EQUAL_WIDTH, Integer.MAX_VALUE, "c"),
+                    () -> DataSetTest.contents(data), "A discretization into 2147483647 intervals"));
+                rows.add(new Row("SetUniformDiscIntervals",
                     () -> net.setNodeEquationUniformDiscretization("E", Integer.MAX_VALUE),
                     () -> java.util.Arrays.toString(net.getNodeEquationDiscretization("E")),
-                    "A discretization of node 'E' into 2147483647 intervals")};
+                    "A discretization of node 'E' into 2147483647 intervals"));
+            }
             for (Row row : rows) {
                 String before = row.state().get();
                 VELOMException e = assertThrows(VELOMException.class, row.call(), row.operation());

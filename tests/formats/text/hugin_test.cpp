@@ -169,6 +169,11 @@ TEST(HuginReader, RowsWhoseSumOverflowsAreNamedAndTheTableKept) {
          refused(7, 1, "B"), {0.25, 0.75}, {0.5, 0.5, 0.5, 0.5}},
         // Just within the range: normalised as any other row.
         {kHead + "potential (A) { data = (1e308 7e307); }\n", {}, {1.0 / 1.7, 0.7 / 1.7}},
+        // An entry past the range is no overflow of the sum: the table's own check names the entry.
+        {kHead + "potential (A) { data = (1e400 0.5); }\n",
+         {"-2 Entry 0 of the table of node [A] is not a probability (inf)",
+          "-2 (line 5) : ERROR: Couldn't set the table of node (\"A\")"},
+         {0.5, 0.5}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
