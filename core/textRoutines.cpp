@@ -1,6 +1,7 @@
 #include "core/textRoutines.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/status.h"
 
@@ -25,6 +26,11 @@ std::string ShownWithEscapes(const std::string& text) {
 std::string GivenCountText(std::size_t count, const std::string& singular, const std::string& plural) {
     const std::string& noun = count == 1 ? singular : plural;
     return std::to_string(count) + (noun.empty() ? "" : " " + noun) + (count == 1 ? " is given" : " are given");
+}
+
+int RefuseWithReason(std::string* why, int status, std::string text) {
+    if (why != nullptr) *why = std::move(text);
+    return status;
 }
 
 char* DuplicateString(const char* text) {

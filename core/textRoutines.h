@@ -14,6 +14,10 @@
 // "3 likelihoods are given": the count of what a refused call was given.
 std::string GivenCountText(std::size_t count, const std::string& singular = "", const std::string& plural = "");
 
+// For a check that tells why it refuses: the text goes to why when given,
+// and the refusal's status is returned.
+int RefuseWithReason(std::string* why, int status, std::string text);
+
 // Whether the NUL-terminated text equals b when the ASCII letters A-Z are
 // taken as a-z (the data files' missing-token rule); inline, as the data file
 // reader compares every field with it.

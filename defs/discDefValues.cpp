@@ -26,13 +26,10 @@ int ZUN_discDef::SetIntervals(const std::vector<double>& bounds, bool clearIds) 
 }
 
 int ZUN_discDef::CheckIntervals(const double* bounds, int count, std::string* why) const {
-    const auto refuse = [why](int status, std::string text) {
-        if (why != nullptr) *why = std::move(text);
-        return status;
-    };
     if (count < 3)
-        return refuse(ZUN_OUT_OF_RANGE, "Intervals need 3 bounds or more (two outcomes), and " +
-                                            GivenCountText(static_cast<std::size_t>(std::max(count, 0))));
+        return RefuseWithReason(why, ZUN_OUT_OF_RANGE,
+                                "Intervals need 3 bounds or more (two outcomes), and " +
+                                    GivenCountText(static_cast<std::size_t>(std::max(count, 0))));
     // The resize to count - 1 outcomes comes first, and is refused first.
     if (count - 1 != GetNumberOfOutcomes()) {
         const int status = CheckNumberOfOutcomes(count - 1);
@@ -43,17 +40,18 @@ int ZUN_discDef::CheckIntervals(const double* bounds, int count, std::string* wh
         if (!std::isnan(bounds[i])) continue;
         const ZUN_node* node = GetNetwork() != nullptr ? GetNetwork()->GetNode(GetHandle()) : nullptr;
         const std::string of = node != nullptr ? std::string(" of node '") + node->GetId() + "'" : std::string();
-        return refuse(ZUN_OUT_OF_RANGE, "Interval bound " + std::to_string(i) + of + " is NaN");
+        return RefuseWithReason(why, ZUN_OUT_OF_RANGE, "Interval bound " + std::to_string(i) + of + " is NaN");
     }
     const auto bound = [bounds](int i) { return std::to_string(i) + " (" + DoubleText(bounds[i]) + ")"; };
     for (int i = 1; i < count; ++i) {
         if (bounds[i] < bounds[i - 1])
-            return refuse(ZUN_INVALID_VALUE, "Interval bound " + bound(i) + " is below bound " + bound(i - 1));
+            return RefuseWithReason(why, ZUN_INVALID_VALUE,
+                                    "Interval bound " + bound(i) + " is below bound " + bound(i - 1));
         // Two zero-width intervals in a row.
         if (i >= 2 && bounds[i] == bounds[i - 1] && bounds[i - 1] == bounds[i - 2])
-            return refuse(ZUN_INVALID_VALUE, "Interval bounds " + std::to_string(i - 2) + " to " + std::to_string(i) +
-                                                 " are all " + DoubleText(bounds[i]) +
-                                                 ": two intervals in a row have no width");
+            return RefuseWithReason(why, ZUN_INVALID_VALUE,
+                                    "Interval bounds " + std::to_string(i - 2) + " to " + std::to_string(i) +
+                                        " are all " + DoubleText(bounds[i]) + ": two intervals in a row have no width");
     }
     return 0;
 }

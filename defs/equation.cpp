@@ -9,6 +9,7 @@
 
 #include "core/numbers.h"
 #include "core/status.h"
+#include "core/textRoutines.h"
 #include "defs/equationEvaluation.h"
 #include "expr/userFunctions.h"
 #include "expr/visitors.h"
@@ -263,17 +264,15 @@ int ZUN_equation::GetSize() const {
 }
 
 int ZUN_equation::CheckBounds(double lower, double upper, std::string* why) const {
-    const char* refused = std::isnan(lower) ? "lower" : std::isnan(upper) ? "upper" : nullptr;
-    std::string text;
-    if (refused != nullptr)
-        text = std::string("The ") + refused + " bound of node '" + OwnId() + "' is NaN";
-    else if (lower > upper)
-        text = "The lower bound " + DoubleText(lower) + " of node '" + OwnId() + "' is above its upper bound " +
-               DoubleText(upper);
-    else
-        return 0;
-    if (why != nullptr) *why = std::move(text);
-    return ZUN_OUT_OF_RANGE;
+    if (std::isnan(lower) || std::isnan(upper))
+        return RefuseWithReason(why, ZUN_OUT_OF_RANGE,
+                                std::string("The ") + (std::isnan(lower) ? "lower" : "upper") + " bound of node '" +
+                                    OwnId() + "' is NaN");
+    if (lower > upper)
+        return RefuseWithReason(why, ZUN_OUT_OF_RANGE,
+                                "The lower bound " + DoubleText(lower) + " of node '" + OwnId() +
+                                    "' is above its upper bound " + DoubleText(upper));
+    return 0;
 }
 
 int ZUN_equation::SetBounds(double lower, double upper) {

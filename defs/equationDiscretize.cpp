@@ -81,34 +81,34 @@ std::vector<int> ZUN_equation::DiffIntervalPositions(const std::vector<ZUN_discI
 
 int ZUN_equation::CheckDiscIntervals(const std::vector<ZUN_discInterval>& intervals, double lower, double upper,
                                      std::string* why) const {
-    const auto refuse = [why](int status, std::string text) {
-        if (why != nullptr) *why = std::move(text);
-        return status;
-    };
     const size_t n = intervals.size();
     if (n < 2)
-        return refuse(ZUN_OUT_OF_RANGE, "A discretization needs two intervals or more, and " + GivenCountText(n));
+        return RefuseWithReason(why, ZUN_OUT_OF_RANGE,
+                                "A discretization needs two intervals or more, and " + GivenCountText(n));
     const auto node = [this] { return "node '" + OwnId() + "'"; };
     std::set<std::string> made;
     for (size_t i = 0; i < n; ++i) {
         std::string id = intervals[i].id;
         MakeIdentifierFromString(id, static_cast<int>(i));
         if (!made.insert(id).second)
-            return refuse(ZUN_DUPLICATED_IDENTIFIER,
-                          "Interval identifier '" + id + "' of " + node() + " is given twice");
+            return RefuseWithReason(why, ZUN_DUPLICATED_IDENTIFIER,
+                                    "Interval identifier '" + id + "' of " + node() + " is given twice");
     }
     const auto ends = [&](size_t i) {
         return "Interval " + std::to_string(i) + " of " + node() + " ends at " + DoubleText(intervals[i].bound);
     };
     if (!(lower < intervals[0].bound))
-        return refuse(ZUN_INVALID_VALUE, ends(0) + ", not above the lower bound " + DoubleText(lower));
+        return RefuseWithReason(why, ZUN_INVALID_VALUE,
+                                ends(0) + ", not above the lower bound " + DoubleText(lower));
     for (size_t i = 1; i <= n - 2; ++i)
         if (!(intervals[i].bound > intervals[i - 1].bound))
-            return refuse(ZUN_INVALID_VALUE, ends(i) + ", not above the end of interval " + std::to_string(i - 1) +
-                                                 " (" + DoubleText(intervals[i - 1].bound) + ")");
+            return RefuseWithReason(why, ZUN_INVALID_VALUE,
+                                    ends(i) + ", not above the end of interval " + std::to_string(i - 1) + " (" +
+                                        DoubleText(intervals[i - 1].bound) + ")");
     // The last interval ends at the upper bound whatever its own bound says.
     if (!(intervals[n - 2].bound < upper))
-        return refuse(ZUN_INVALID_VALUE, ends(n - 2) + ", not below the upper bound " + DoubleText(upper));
+        return RefuseWithReason(why, ZUN_INVALID_VALUE,
+                                ends(n - 2) + ", not below the upper bound " + DoubleText(upper));
     return 0;
 }
 

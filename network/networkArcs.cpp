@@ -8,6 +8,7 @@
 
 #include "core/logger.h"
 #include "core/status.h"
+#include "core/textRoutines.h"
 #include "network/changeGuard.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -90,12 +91,6 @@ std::string ArcText(const ZUN_node& parent, const ZUN_node& child, bool cost) {
     return std::string(cost ? "cost arc" : "arc") + " from " + QuotedId(parent) + " to " + QuotedId(child);
 }
 
-// Stores the text in why when given; returns the status.
-int Refuse(std::string* why, int status, std::string text) {
-    if (why != nullptr) *why = std::move(text);
-    return status;
-}
-
 std::string OwnParentText(const ZUN_node& node) { return "A node cannot be its own parent: " + QuotedId(node); }
 
 }  // namespace
@@ -104,35 +99,36 @@ int ZUN_network::CheckArc(int parent, int child, std::string* why) {
     if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child)) return ZUN_OUT_OF_RANGE;
     ZUN_node& parentNode = *nodes_[static_cast<size_t>(parent)];
     ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
-    if (parent == child) return Refuse(why, ZUN_OUT_OF_RANGE, OwnParentText(parentNode));
+    if (parent == child) return RefuseWithReason(why, ZUN_OUT_OF_RANGE, OwnParentText(parentNode));
     const auto arc = [&] { return ArcText(parentNode, childNode, false); };
     if (parentNode.GetChildren().IndexOf(child) >= 0)
-        return Refuse(why, ZUN_OUT_OF_RANGE, "The " + arc() + " is there already");
+        return RefuseWithReason(why, ZUN_OUT_OF_RANGE, "The " + arc() + " is there already");
     if (parentNode.GetParents().IndexOf(child) >= 0)
-        return Refuse(why, ZUN_OUT_OF_RANGE,
-                      "The " + arc() + " would close a cycle: there is an arc from " + QuotedId(childNode) + " to " +
-                          QuotedId(parentNode));
+        return RefuseWithReason(why, ZUN_OUT_OF_RANGE,
+                                "The " + arc() + " would close a cycle: there is an arc from " +
+                                    QuotedId(childNode) + " to " + QuotedId(parentNode));
 
     if ((loadingFlags_ & LOADING_SKIP_CYCLE_TEST) == 0 && !arcOrder_.Admits(nodes_, parent, child))
-        return Refuse(why, ZUN_CYCLE, "The " + arc() + " would close a cycle");
+        return RefuseWithReason(why, ZUN_CYCLE, "The " + arc() + " would close a cycle");
 
     const int parentType = parentNode.GetDefinition()->GetType();
     const int childType = childNode.GetDefinition()->GetType();
     if (!IsArcAllowed(parentType, childType))
-        return Refuse(why, ZUN_WRONG_NODE_TYPE,
-                      std::string("A node of type ") + NodeTypeName(parentType) +
-                          " cannot be a parent of a node of type " + NodeTypeName(childType) + ": the " + arc() +
-                          " is not allowed");
+        return RefuseWithReason(why, ZUN_WRONG_NODE_TYPE,
+                                std::string("A node of type ") + NodeTypeName(parentType) +
+                                    " cannot be a parent of a node of type " + NodeTypeName(childType) + ": the " +
+                                    arc() + " is not allowed");
 
     const int parentTemporal = parentNode.GetTemporalType();
     const int childTemporal = childNode.GetTemporalType();
     if (parentTemporal == ZUN_TEMPORAL_PLATE && childTemporal != ZUN_TEMPORAL_TERMINAL &&
         childTemporal != ZUN_TEMPORAL_PLATE)
-        return Refuse(why, ZUN_WRONG_NODE_TYPE,
-                      "The " + arc() + " is not allowed: the child of a plate node must be in the plate or terminal");
+        return RefuseWithReason(why, ZUN_WRONG_NODE_TYPE,
+                                "The " + arc() +
+                                    " is not allowed: the child of a plate node must be in the plate or terminal");
     if (parentTemporal == ZUN_TEMPORAL_TERMINAL && childTemporal != ZUN_TEMPORAL_TERMINAL)
-        return Refuse(why, ZUN_WRONG_NODE_TYPE,
-                      "The " + arc() + " is not allowed: the child of a terminal node must be terminal");
+        return RefuseWithReason(why, ZUN_WRONG_NODE_TYPE,
+                                "The " + arc() + " is not allowed: the child of a terminal node must be terminal");
     return 0;
 }
 
@@ -140,16 +136,16 @@ int ZUN_network::CheckCostArc(int parent, int child, std::string* why) const {
     if (!IsValidNodeHandle(parent) || !IsValidNodeHandle(child)) return ZUN_OUT_OF_RANGE;
     const ZUN_node& parentNode = *nodes_[static_cast<size_t>(parent)];
     const ZUN_node& childNode = *nodes_[static_cast<size_t>(child)];
-    if (parent == child) return Refuse(why, ZUN_OUT_OF_RANGE, OwnParentText(parentNode));
+    if (parent == child) return RefuseWithReason(why, ZUN_OUT_OF_RANGE, OwnParentText(parentNode));
     const auto arc = [&] { return ArcText(parentNode, childNode, true); };
     if (parentNode.GetDefinition()->GetNumberOfOutcomes() < 2 || childNode.GetDefinition()->GetNumberOfOutcomes() < 2) {
         const ZUN_node& few = parentNode.GetDefinition()->GetNumberOfOutcomes() < 2 ? parentNode : childNode;
-        return Refuse(why, ZUN_WRONG_NUM_STATES,
-                      "The " + arc() + " needs two outcomes or more at both ends, and node " + QuotedId(few) +
-                          " has fewer");
+        return RefuseWithReason(why, ZUN_WRONG_NUM_STATES,
+                                "The " + arc() + " needs two outcomes or more at both ends, and node " + QuotedId(few) +
+                                    " has fewer");
     }
     if (childNode.GetCostParents().IndexOf(parent) >= 0)
-        return Refuse(why, ZUN_DUPLICATED_IDENTIFIER, "The " + arc() + " is there already");
+        return RefuseWithReason(why, ZUN_DUPLICATED_IDENTIFIER, "The " + arc() + " is there already");
     return 0;
 }
 

@@ -40,6 +40,19 @@ TEST(ListItems, AnItemOfTheWrongKindIsRefusedWithItsLineAndTheNodeKeepsWhatItHad
     const auto keepsTable = [table](const char* id) {
         return [table, id](ZUN_network& n) { ExpectNear(TableOf(n, id), table); };  // KI rounds its tables
     };
+    // Node A with the outcomes lo and hi and the table (0.25, 0.75).
+    const auto keepsLoHi = [](ZUN_network& n) {
+        EXPECT_EQ(StatesOf(n, "A"), (Strings{"lo", "hi"}));
+        EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0.25, 0.75}));
+    };
+    // Node A drawn centred at (x, y).
+    const auto keepsCenter = [](int x, int y) {
+        return [x, y](ZUN_network& n) {
+            const ZUN_visualAttributes& screen = n.GetNode(n.FindNode("A"))->Header().ScreenAttributes();
+            EXPECT_EQ(screen.centerX, x);
+            EXPECT_EQ(screen.centerY, y);
+        };
+    };
     const ListCase cases[] = {
         // Own text format: identifiers, strings, numbers and integers.
         {".zun",
@@ -48,10 +61,7 @@ TEST(ListItems, AnItemOfTheWrongKindIsRefusedWithItsLineAndTheNodeKeepsWhatItHad
                            "  DEFINITION = { NAMESTATES = (lo, 3, hi); };\n") +
               "};\n",
           {"-127 (line 6) : ERROR: '3' : Identifier expected"},
-          [](ZUN_network& n) {
-              EXPECT_EQ(StatesOf(n, "A"), (Strings{"lo", "hi"}));
-              EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0.25, 0.75}));
-          }}},
+          keepsLoHi}},
         {".zun",
          {"net N\n{\n" +
               ZunNode("A", "  EXTRA_DEFINITION = { STATECOMMENTS = (\"low\", \"high\"); };\n"
@@ -82,10 +92,7 @@ TEST(ListItems, AnItemOfTheWrongKindIsRefusedWithItsLineAndTheNodeKeepsWhatItHad
         {".dne",
          {"bnet N {\nnode A { states = (lo, hi); probs = (0.25, 0.75);\n states = (lo, \"hi\"); };\n};\n",
           {"-127 (line 3) : ERROR: 'hi' : Identifier expected"},
-          [](ZUN_network& n) {
-              EXPECT_EQ(StatesOf(n, "A"), (Strings{"lo", "hi"}));
-              EXPECT_EQ(TableOf(n, "A"), (std::vector<double>{0.25, 0.75}));
-          }}},
+          keepsLoHi}},
         {".dne",
          {"bnet N {\nnode A { states = (lo, hi); levels = (0, 1, 2);\n levels = (0, one, 2); };\n};\n",
           {"-127 (line 3) : ERROR: 'one' : Real Number expected"},
@@ -97,11 +104,7 @@ TEST(ListItems, AnItemOfTheWrongKindIsRefusedWithItsLineAndTheNodeKeepsWhatItHad
         {".dne",
          {"bnet N {\nnode A { states = (lo, hi); visual V { center = (40, 50);\n center = (4, 5.5); }; };\n};\n",
           {"-127 (line 3) : ERROR: '5.5' : Integer expected"},
-          [](ZUN_network& n) {
-              const ZUN_visualAttributes& screen = n.GetNode(n.FindNode("A"))->Header().ScreenAttributes();
-              EXPECT_EQ(screen.centerX, 40);
-              EXPECT_EQ(screen.centerY, 50);
-          }}},
+          keepsCenter(40, 50)}},
         // KI: positions and the configurations of table rows are integer lists; a block cut short
         // by a row it cannot read keeps the whole table, the rows before too. What follows the row
         // is read as statements of their own.
@@ -109,11 +112,7 @@ TEST(ListItems, AnItemOfTheWrongKindIsRefusedWithItsLineAndTheNodeKeepsWhatItHad
          {"diagnostic network \"k\"\nkb { };\nnodes {\n  standard A { position = 3D (10, 20);\n"
           "    position = 3D (1, two); };\n};\nnetwork { };\n",
           {"-127 (line 5) : ERROR: 'two' : Integer expected"},
-          [](ZUN_network& n) {
-              const ZUN_visualAttributes& screen = n.GetNode(n.FindNode("A"))->Header().ScreenAttributes();
-              EXPECT_EQ(screen.centerX, 10);
-              EXPECT_EQ(screen.centerY, 20);
-          }}},
+          keepsCenter(10, 20)}},
         {".dxp",
          {"diagnostic network \"k\"\nkb { };\nnodes {\n" + KiNode("P") + KiNode("A") +
               "};\nnetwork {\n  standard P parent () { PROB: { (); 0.5, 0.5; }; };\n"

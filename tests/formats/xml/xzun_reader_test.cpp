@@ -49,6 +49,22 @@ std::string Position(const std::string& document, const std::string& marker) {
     return std::to_string(line) + ", " + std::to_string(column);
 }
 
+// Reads the document, which must be refused with a last message beginning "-103 Error at
+// <position of marker>: "; what that message says after it ("" when the log is empty).
+std::string RefusalAt(const std::string& document, const std::string& marker) {
+    ZUN_network network;
+    EXPECT_EQ(network.ReadString(document.c_str()), ZUN_FILE_IO_FAILED);
+    const Strings log = Messages(network);
+    if (log.empty()) {
+        ADD_FAILURE() << "nothing logged";
+        return "";
+    }
+    const std::string& last = log.back();
+    const std::string prefix = "-103 Error at " + Position(document, marker) + ": ";
+    EXPECT_EQ(last.rfind(prefix, 0), 0u) << prefix << " | " << last;
+    return last.substr(std::min(last.size(), prefix.size()));
+}
+
 // A normal node a and a plate node p, one of p's parents.
 const std::string kPlate =
     "<nodes>\n<cpt id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<probabilities>0.2 0.8</probabilities>\n"
@@ -206,15 +222,8 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.document);
-        ZUN_network network;
-        EXPECT_EQ(network.ReadString(row.document.c_str()), ZUN_FILE_IO_FAILED);
-        const Strings log = Messages(network);
-        ASSERT_FALSE(log.empty());
-        const std::string& last = log.back();
-        const std::string prefix = "-103 Error at " + Position(row.document, row.marker) + ": ";
-        EXPECT_EQ(last.rfind(prefix, 0), 0u) << prefix << " | " << last;
+        const std::string message = RefusalAt(row.document, row.marker);
         if (row.message == nullptr) continue;
-        const std::string message = last.substr(std::min(last.size(), prefix.size()));
         EXPECT_EQ(row.whole ? message : message.substr(0, std::strlen(row.message)), row.message);
     }
 }
@@ -288,11 +297,7 @@ TEST(XzunReaderIntegers, PastTheIntRangeRefusedAndTheEndsRead) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.document);
-        ZUN_network network;
-        EXPECT_EQ(network.ReadString(row.document.c_str()), ZUN_FILE_IO_FAILED);
-        const Strings log = Messages(network);
-        EXPECT_EQ(log.empty() ? "" : log.back(),
-                  "-103 Error at " + Position(row.document, row.marker) + ": " + row.message);
+        EXPECT_EQ(RefusalAt(row.document, row.marker), row.message);
     }
 
     // The ends of the range, where the field takes them.
