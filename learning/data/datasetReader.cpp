@@ -344,7 +344,7 @@ void ZUN_datasetReader::MakeColumnDiscrete(int column, int record, std::string_v
     data_.ReplaceWithIntColumn(column, -1, std::move(cells));
 }
 
-bool ZUN_datasetReader::SortStates(int column) {
+void ZUN_datasetReader::SortStates(int column) {
     StateTable& table = states_[static_cast<size_t>(column)];
     const size_t n = table.texts.size();
     std::vector<int> order(n);
@@ -364,20 +364,15 @@ bool ZUN_datasetReader::SortStates(int column) {
     table.index.clear();
     table.texts.clear();
     table.repaired.clear();
-    // The names are distinct and none is empty (an empty token is a missing
-    // cell), so the data set takes them; were one refused, the refusal is
-    // the read's, after any earlier one.
-    std::string refusal;
-    if (data_.SetStateNames(column, names, &refusal) == ZUN_OK) return true;
-    if (error_.empty()) error_ = "Column " + std::to_string(column + 1) + ": " + refusal;
-    return false;
+    // The names are distinct, none is empty (an empty token is a missing
+    // cell) and none holds a line break (one ends the line): they are what
+    // SetStateNames takes, without its check.
+    data_.AssignStateNames(column, std::move(names));
 }
 
-bool ZUN_datasetReader::NameTextColumns() {
-    bool named = true;
+void ZUN_datasetReader::NameTextColumns() {
     for (size_t i = 0; i < states_.size(); ++i)
-        if (states_[i].IsText() && !SortStates(static_cast<int>(i))) named = false;
-    return named;
+        if (states_[i].IsText()) SortStates(static_cast<int>(i));
 }
 
 bool ZUN_datasetReader::StoreCell(int column, int record, const Token& token) {
@@ -461,8 +456,8 @@ bool ZUN_datasetReader::Read() {
     const bool complete = ReadRecords();
     // Also after a refused line, so that the records before it stay and read
     // as they would from the file cut before that line.
-    const bool named = NameTextColumns();
-    return complete && named;
+    NameTextColumns();
+    return complete;
 }
 
 int ZUN_dataset::ReadFile(const std::string& path, const ZUN_datasetReadOptions* options, std::string* errorText,
