@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -22,7 +23,8 @@ namespace {
 
 constexpr size_t kStartLength = 128;
 constexpr size_t kMinFree = 100;
-constexpr size_t kMaxUnseparatedHeader = 128;
+// The characters a file's separator is guessed among, in order of preference.
+constexpr char kSeparatorCandidates[] = {'\t', ',', ';', ' '};
 
 // What a token reads as: no number, a short run of decimal digits (the
 // common case, converted directly, which gives the value strtod gives), or
@@ -87,6 +89,17 @@ std::string FormatWith(const char* format, int number) {
 }
 
 }  // namespace
+
+char GuessDatasetSeparator(std::string_view firstLine) {
+    for (const char candidate : kSeparatorCandidates)
+        if (firstLine.find(candidate) != std::string_view::npos) return candidate;
+    return 0;
+}
+
+bool IsGuessableDatasetSeparator(char c) {
+    return std::find(std::begin(kSeparatorCandidates), std::end(kSeparatorCandidates), c) !=
+           std::end(kSeparatorCandidates);
+}
 
 ZUN_datasetReader::ZUN_datasetReader(ZUN_dataset& data, std::FILE* file, const ZUN_datasetReadOptions& options,
                                      ZUN_logger* notes)
@@ -215,13 +228,8 @@ bool ZUN_datasetReader::SplitLine() {
 bool ZUN_datasetReader::ReadHeader() {
     if (!ReadLine()) return error_.empty() ? Fail("Can't read first line of file") : false;
     const size_t length = std::strlen(line_.data());
-    for (const char candidate : {'\t', ',', ';', ' '}) {
-        if (std::memchr(line_.data(), candidate, length) != nullptr) {
-            separator_ = candidate;
-            break;
-        }
-    }
-    if (separator_ == 0 && length > kMaxUnseparatedHeader)
+    separator_ = GuessDatasetSeparator(std::string_view(line_.data(), length));
+    if (separator_ == 0 && length > kMaxUnseparatedFirstLine)
         return Fail("First line has more than 128 characters and no separators were found");
     tokens_.clear();
     tokens_.reserve(32);
