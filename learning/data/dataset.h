@@ -83,8 +83,9 @@ public:
     // (indices 0 and 1)", "State name can't hold a line break: 'a\nb' (index 1)"). A refusal keeps the
     // old names; cells are not touched.
     int SetStateNames(int variable, const std::vector<std::string>& names, std::string* errorText = nullptr);
-    // The engine's own naming of a column's states after a node's outcome ids or the names of saved cases,
-    // taken as they are (an outcome id may be empty): SetStateNames without its check of the names.
+    // The engine's own naming of a column's states after a node's outcome ids, the names of saved cases or
+    // a data file's texts, taken as they are (an outcome id may be empty): SetStateNames without its check
+    // of the names.
     // ZUN_OUT_OF_RANGE bad index, ZUN_INVALID_VALUE continuous variable; cells are not touched.
     int AssignStateNames(int variable, std::vector<std::string> names);
 

@@ -3,8 +3,10 @@
 // guessed from the first line, double-quoted fields and a missing-value token.
 #pragma once
 
+#include <cstddef>
 #include <limits>
 #include <string>
+#include <string_view>
 
 struct ZUN_datasetReadOptions {
     // An unquoted field equal to it, compared without regard to case, is missing.
@@ -25,3 +27,12 @@ struct ZUN_datasetWriteOptions {
     // The printf format of continuous values (given a double).
     std::string floatFormat = "%g";
 };
+
+// The separator the reader takes for a whole file: the first of tab, ',', ';'
+// and ' ' that occurs anywhere in its first line, quoted or not; 0 when none
+// does. The writer checks its first line against the same rule.
+char GuessDatasetSeparator(std::string_view firstLine);
+// Whether c is one of the characters GuessDatasetSeparator looks for.
+bool IsGuessableDatasetSeparator(char c);
+// The longest first line the reader takes as one column when it holds none of them.
+constexpr std::size_t kMaxUnseparatedFirstLine = 128;

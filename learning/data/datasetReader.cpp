@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -22,7 +23,8 @@ namespace {
 
 constexpr size_t kStartLength = 128;
 constexpr size_t kMinFree = 100;
-constexpr size_t kMaxUnseparatedHeader = 128;
+// The characters a file's separator is guessed among, in order of preference.
+constexpr char kSeparatorCandidates[] = {'\t', ',', ';', ' '};
 
 // What a token reads as: no number, a short run of decimal digits (the
 // common case, converted directly, which gives the value strtod gives), or
@@ -87,6 +89,17 @@ std::string FormatWith(const char* format, int number) {
 }
 
 }  // namespace
+
+char GuessDatasetSeparator(std::string_view firstLine) {
+    for (const char candidate : kSeparatorCandidates)
+        if (firstLine.find(candidate) != std::string_view::npos) return candidate;
+    return 0;
+}
+
+bool IsGuessableDatasetSeparator(char c) {
+    return std::find(std::begin(kSeparatorCandidates), std::end(kSeparatorCandidates), c) !=
+           std::end(kSeparatorCandidates);
+}
 
 ZUN_datasetReader::ZUN_datasetReader(ZUN_dataset& data, std::FILE* file, const ZUN_datasetReadOptions& options,
                                      ZUN_logger* notes)
@@ -215,13 +228,8 @@ bool ZUN_datasetReader::SplitLine() {
 bool ZUN_datasetReader::ReadHeader() {
     if (!ReadLine()) return error_.empty() ? Fail("Can't read first line of file") : false;
     const size_t length = std::strlen(line_.data());
-    for (const char candidate : {'\t', ',', ';', ' '}) {
-        if (std::memchr(line_.data(), candidate, length) != nullptr) {
-            separator_ = candidate;
-            break;
-        }
-    }
-    if (separator_ == 0 && length > kMaxUnseparatedHeader)
+    separator_ = GuessDatasetSeparator(std::string_view(line_.data(), length));
+    if (separator_ == 0 && length > kMaxUnseparatedFirstLine)
         return Fail("First line has more than 128 characters and no separators were found");
     tokens_.clear();
     tokens_.reserve(32);
@@ -344,7 +352,7 @@ void ZUN_datasetReader::MakeColumnDiscrete(int column, int record, std::string_v
     data_.ReplaceWithIntColumn(column, -1, std::move(cells));
 }
 
-bool ZUN_datasetReader::SortStates(int column) {
+void ZUN_datasetReader::SortStates(int column) {
     StateTable& table = states_[static_cast<size_t>(column)];
     const size_t n = table.texts.size();
     std::vector<int> order(n);
@@ -364,20 +372,15 @@ bool ZUN_datasetReader::SortStates(int column) {
     table.index.clear();
     table.texts.clear();
     table.repaired.clear();
-    // The names are distinct and none is empty (an empty token is a missing
-    // cell), so the data set takes them; were one refused, the refusal is
-    // the read's, after any earlier one.
-    std::string refusal;
-    if (data_.SetStateNames(column, names, &refusal) == ZUN_OK) return true;
-    if (error_.empty()) error_ = "Column " + std::to_string(column + 1) + ": " + refusal;
-    return false;
+    // The names are distinct, none is empty (an empty token is a missing
+    // cell) and none holds a line break (one ends the line): they are what
+    // SetStateNames takes, without its check.
+    data_.AssignStateNames(column, std::move(names));
 }
 
-bool ZUN_datasetReader::NameTextColumns() {
-    bool named = true;
+void ZUN_datasetReader::NameTextColumns() {
     for (size_t i = 0; i < states_.size(); ++i)
-        if (states_[i].IsText() && !SortStates(static_cast<int>(i))) named = false;
-    return named;
+        if (states_[i].IsText()) SortStates(static_cast<int>(i));
 }
 
 bool ZUN_datasetReader::StoreCell(int column, int record, const Token& token) {
@@ -461,8 +464,8 @@ bool ZUN_datasetReader::Read() {
     const bool complete = ReadRecords();
     // Also after a refused line, so that the records before it stay and read
     // as they would from the file cut before that line.
-    const bool named = NameTextColumns();
-    return complete && named;
+    NameTextColumns();
+    return complete;
 }
 
 int ZUN_dataset::ReadFile(const std::string& path, const ZUN_datasetReadOptions* options, std::string* errorText,

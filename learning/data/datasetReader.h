@@ -122,9 +122,9 @@ private:
     void MakeColumnFloat(int column, int record, double value);
     void MakeColumnDiscrete(int column, int record, std::string_view text);
     // Sorts the column's states by their bytes and gives the data set their names.
-    bool SortStates(int column);
+    void SortStates(int column);
     // SortStates on every text column, however the read ends.
-    bool NameTextColumns();
+    void NameTextColumns();
 
     ZUN_dataset& data_;
     std::FILE* file_;

@@ -1,4 +1,4 @@
-#include <cstring>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,13 +9,6 @@
 #include "learning/data/datasetFiles.h"
 
 namespace {
-
-// The characters the reader tries as the separator of a file, in its order of
-// preference: the first of them that occurs anywhere in the first line
-// separates every line.
-constexpr char kGuessedSeparators[] = {'\t', ',', ';', ' '};
-// The longest first line the reader takes as one column without any of them.
-constexpr size_t kMaxUnseparatedLine = 128;
 
 // The output of one write: every call is checked, and after the first failure
 // nothing more is written.
@@ -190,40 +183,32 @@ private:
         else if (data_.GetNumberOfVisibleRecords() > 0)
             for (int v = 0; v < variables; ++v) fields.push_back(CellText(v, 0));
         if (fields.empty()) return "";  // no line is written
-        const auto holds = [&fields](char c) {
-            for (size_t k = 0; k < fields.size(); ++k)
-                if (fields[k].find(c) != std::string::npos) return static_cast<int>(k);
-            return -1;
-        };
         if (variables == 1) {
             // No separator is written: the reader splits at the character it
             // finds, and the one field holding it is quoted.
-            for (const char c : kGuessedSeparators) {
-                if (holds(c) < 0) continue;
-                split = c;
-                return "";
-            }
-            split = 0;
+            split = GuessDatasetSeparator(fields[0]);
+            if (split != 0) return "";
             std::string line;
             FieldRules{options_.separator, 0, &options_.missingToken}.Append(line, fields[0], !options_.writeIds);
-            if (line.size() <= kMaxUnseparatedLine) return "";
+            if (line.size() <= kMaxUnseparatedFirstLine) return "";
             return label(0) + " is written as a first line of " + std::to_string(line.size()) +
                    " characters without a tab, ',', ';' or space, which the reader refuses beyond " +
-                   std::to_string(kMaxUnseparatedLine);
+                   std::to_string(kMaxUnseparatedFirstLine);
         }
-        if (std::memchr(kGuessedSeparators, options_.separator, sizeof kGuessedSeparators) == nullptr)
+        if (!IsGuessableDatasetSeparator(options_.separator))
             return "Separator " + SeparatorName(options_.separator) +
                    " is none the reader finds (a tab, ',', ';' or a space), so a file of several columns would " +
                    "not read back";
-        for (const char c : kGuessedSeparators) {
-            if (c == options_.separator) break;
-            const int k = holds(c);
-            if (k < 0) continue;
-            return label(k) + " '" + ShownWithEscapes(fields[static_cast<size_t>(k)]) + "' holds " +
-                   SeparatorName(c) + ", which the reader would take in the first line for the separator instead " +
-                   "of " + SeparatorName(options_.separator);
-        }
-        return "";
+        // The first line's characters but its quotes, which are no candidates.
+        std::string line;
+        for (const std::string& field : fields) (line += field) += options_.separator;
+        const char guess = GuessDatasetSeparator(line);
+        if (guess == options_.separator) return "";
+        size_t k = 0;
+        while (fields[k].find(guess) == std::string::npos) ++k;
+        return label(static_cast<int>(k)) + " '" + ShownWithEscapes(fields[k]) + "' holds " + SeparatorName(guess) +
+               ", which the reader would take in the first line for the separator instead of " +
+               SeparatorName(options_.separator);
     }
 
     // The text of a cell before any quoting.
