@@ -174,13 +174,10 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getVirtualEvidence__I(JNIEnv* 
         const ZUN_node& record = ValidateNodeHandle(network, node);
         std::vector<double> values;
         const CallLog log(network);
-        const int status = record.GetValue()->GetVirtualEvidence(values);
-        if (status < 0) {
-            log.Fail("GetVirtualEvidence", status, [&](int refused) {
-                if (refused == ZUN_OUT_OF_RANGE) return "Node " + QuotedId(record) + " has no virtual evidence";
-                return NoEvidenceText(record, refused);
-            });
-        }
+        log.CheckAnswer("GetVirtualEvidence", record.GetValue()->GetVirtualEvidence(values), [&](int status) {
+            if (status == ZUN_OUT_OF_RANGE) return "Node " + QuotedId(record) + " has no virtual evidence";
+            return NoEvidenceText(record, status);
+        });
         return ToJavaDoubleArray(env, values.data(), static_cast<jsize>(values.size()));
     });
 }
@@ -196,9 +193,7 @@ JNIEXPORT jint JNICALL Java_velom_Network_getEvidence__I(JNIEnv* env, jobject se
         const ZUN_node& record = ValidateNodeHandle(network, node);
         ValidateHasEvidence(record);
         const CallLog log(network);
-        const int outcome = record.GetValue()->GetEvidence();
-        if (outcome < 0) log.Fail("GetEvidence", outcome);
-        return outcome;
+        return log.CheckAnswer("GetEvidence", record.GetValue()->GetEvidence());
     });
 }
 
@@ -336,9 +331,7 @@ JNIEXPORT jint JNICALL Java_velom_Network_getControlledValue__I(JNIEnv* env, job
                 return "Node " + QuotedNode(GetJavaNetwork(env, self), node) + " has no controlled value";
             });
         }
-        const int outcome = value.GetEvidence();
-        if (outcome < 0) log.Fail("GetControlledValue", outcome);
-        return outcome;
+        return log.CheckAnswer("GetControlledValue", value.GetEvidence());
     });
 }
 
