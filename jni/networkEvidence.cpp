@@ -65,22 +65,6 @@ std::string RefusedLikelihoodsText(const ZUN_node& node, const std::vector<doubl
     }
 }
 
-// Why the node's outcome cannot be controlled: a descendant holds evidence
-// that is not itself a controlled value.
-std::string UncontrollableText(ZUN_network& network, const ZUN_node& node, int status) {
-    if (status != ZUN_OUT_OF_RANGE) return std::string();
-    ZUN_intArray descendants;
-    if (network.GetDescendants(node.GetHandle(), descendants) == 0) {
-        for (const int h : descendants) {
-            const ZUN_nodeVal& value = *network.GetNode(h)->GetValue();
-            if (value.HasEvidenceOrPropagated() && !value.HasFlags(ZUN_VALUE_CONTROLLED))
-                return "Node " + QuotedId(node) + " cannot be controlled while its descendant " +
-                       QuotedNode(network, h) + " holds evidence";
-        }
-    }
-    return std::string();
-}
-
 }  // namespace
 
 // ---- Targets ----
@@ -300,8 +284,12 @@ JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__II(JNIEnv* env, jo
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateOutcomeIndex(network, node, outcome);
         ZUN_beliefVector& value = GetBeliefVectorValue(env, self, node);
-        CallWithLog(network, "ControlValue", [&] { return value.ControlValue(outcome); },
-                    [&](int status) { return UncontrollableText(network, *network.GetNode(node), status); });
+        CallWithLog(network, "ControlValue", [&] { return value.ControlValue(outcome); }, [&](int status) {
+            // The check that refused the control says why.
+            std::string why;
+            if (status == ZUN_OUT_OF_RANGE) value.CheckControlValue(&why);
+            return why;
+        });
     });
 }
 
