@@ -2,6 +2,8 @@
 // temporal definitions made, extended, shrunk and pruned as temporal arcs
 // come and go, and the parent proxies they use.
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "core/status.h"
 #include "dbn/dbnImpl.h"
@@ -10,6 +12,30 @@
 #include "network/changeGuard.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
+
+namespace {
+
+// Stores the text in why when given; returns the status.
+int Refuse(std::string* why, int status, std::string text) {
+    if (why != nullptr) *why = std::move(text);
+    return status;
+}
+
+// The temporal type as refusal texts name it.
+const char* TemporalTypeName(int type) {
+    switch (type) {
+        case ZUN_TEMPORAL_NORMAL:
+            return "a normal node";
+        case ZUN_TEMPORAL_ANCHOR:
+            return "an anchor node";
+        case ZUN_TEMPORAL_TERMINAL:
+            return "a terminal node";
+        default:
+            return "in the plate";
+    }
+}
+
+}  // namespace
 
 // ---- Definition-network nodes ----
 
@@ -129,9 +155,24 @@ void ZUN_dbnImpl::Prune(int excluded) {
 
 // ---- Temporal arcs ----
 
+int ZUN_dbnImpl::CheckTemporalArc(int parent, int child, int order, bool adding, std::string* why) const {
+    if (order < 1)
+        return Refuse(why, ZUN_OUT_OF_RANGE,
+                      "Invalid temporal order " + std::to_string(order) + ": it must be 1 or more");
+    for (const int node : {parent, child})
+        if (!IsPlate(node))
+            return Refuse(why, ZUN_OUT_OF_RANGE, NotInPlateText(*network_, node) + ": temporal arcs join plate nodes");
+    if (TemporalArcExists(parent, child, order) == adding) {
+        const std::string arc = "temporal arc from " + QuotedNode(*network_, parent) + " to " +
+                                QuotedNode(*network_, child) + " of order " + std::to_string(order);
+        return Refuse(why, ZUN_OUT_OF_RANGE, adding ? "The " + arc + " is there already" : "There is no " + arc);
+    }
+    return 0;
+}
+
 int ZUN_dbnImpl::AddTemporalArc(int parent, int child, int order) {
-    if (order < 1 || !IsPlate(parent) || !IsPlate(child) || TemporalArcExists(parent, child, order))
-        return ZUN_OUT_OF_RANGE;
+    const int status = CheckTemporalArc(parent, child, order, true);
+    if (status != 0) return status;
     ZUN_changeGuard guard(*network_, true);
     maxOrder_ = -1;
     if (IsEquation(child)) {
@@ -156,8 +197,8 @@ int ZUN_dbnImpl::AddTemporalArc(int parent, int child, int order) {
 }
 
 int ZUN_dbnImpl::RemoveTemporalArc(int parent, int child, int order) {
-    if (order < 1 || !IsPlate(parent) || !IsPlate(child) || !TemporalArcExists(parent, child, order))
-        return ZUN_OUT_OF_RANGE;
+    const int status = CheckTemporalArc(parent, child, order, false);
+    if (status != 0) return status;
     ZUN_changeGuard guard(*network_, true);
     maxOrder_ = -1;
     if (IsEquation(child)) {
@@ -216,41 +257,57 @@ void ZUN_dbnImpl::RemoveNewAnchor(int node) {
     if (removed) Prune(node);
 }
 
-int ZUN_dbnImpl::SetNodeTemporalType(int node, int type) {
+int ZUN_dbnImpl::CheckNodeTemporalType(int node, int type, std::string* why) const {
     if (!network_->IsValidNodeHandle(node)) return ZUN_OUT_OF_RANGE;
-    const int oldType = network_->GetTemporalType(node);
-    if (oldType == type) return 0;
-    if (oldType == ZUN_TEMPORAL_PLATE && TakesPartInTemporalArcs(node)) return ZUN_OUT_OF_RANGE;
-    if (type < ZUN_TEMPORAL_NORMAL || type > ZUN_TEMPORAL_PLATE) return ZUN_INVALID_VALUE;
-
     const ZUN_node& record = *network_->GetNode(node);
-    const auto anyParent = [&](auto test) {
-        for (int parent : record.GetParents())
-            if (test(network_->GetTemporalType(parent))) return true;
-        return false;
+    const int oldType = record.GetTemporalType();
+    if (oldType == type) return 0;
+    const auto name = [&] { return "Node " + QuotedId(record); };
+    if (oldType == ZUN_TEMPORAL_PLATE && TakesPartInTemporalArcs(node))
+        return Refuse(why, ZUN_OUT_OF_RANGE, name() + " has temporal arcs, so it stays in the plate");
+    if (type < ZUN_TEMPORAL_NORMAL || type > ZUN_TEMPORAL_PLATE)
+        return Refuse(why, ZUN_INVALID_VALUE, "Invalid temporal type " + std::to_string(type));
+
+    // The first parent, or child, whose type the arc between them does not
+    // allow with the new type; -1 when none.
+    const auto firstOf = [&](const ZUN_intArray& nodes, auto refused) {
+        for (const int other : nodes)
+            if (refused(network_->GetTemporalType(other))) return other;
+        return -1;
     };
-    const auto anyChild = [&](auto test) {
-        for (int child : record.GetChildren())
-            if (test(network_->GetTemporalType(child))) return true;
-        return false;
-    };
-    const auto terminalOrPlate = [](int t) { return t == ZUN_TEMPORAL_TERMINAL || t == ZUN_TEMPORAL_PLATE; };
+    int parent = -1;
+    int child = -1;
     switch (type) {
         case ZUN_TEMPORAL_NORMAL:
         case ZUN_TEMPORAL_ANCHOR:
-            if (anyParent(terminalOrPlate)) return ZUN_OUT_OF_RANGE;
+            parent = firstOf(record.GetParents(),
+                             [](int t) { return t == ZUN_TEMPORAL_TERMINAL || t == ZUN_TEMPORAL_PLATE; });
             break;
         case ZUN_TEMPORAL_TERMINAL:
-            if (anyChild([](int t) { return t == ZUN_TEMPORAL_PLATE || t == ZUN_TEMPORAL_NORMAL; }))
-                return ZUN_OUT_OF_RANGE;
-            if (anyChild([](int t) { return t == ZUN_TEMPORAL_ANCHOR; })) return ZUN_OUT_OF_RANGE;
+            child = firstOf(record.GetChildren(), [](int t) { return t != ZUN_TEMPORAL_TERMINAL; });
             break;
         default:
-            if (anyParent([](int t) { return t == ZUN_TEMPORAL_TERMINAL; })) return ZUN_OUT_OF_RANGE;
-            if (anyChild([](int t) { return t == ZUN_TEMPORAL_NORMAL || t == ZUN_TEMPORAL_ANCHOR; }))
-                return ZUN_OUT_OF_RANGE;
+            parent = firstOf(record.GetParents(), [](int t) { return t == ZUN_TEMPORAL_TERMINAL; });
+            if (parent < 0)
+                child = firstOf(record.GetChildren(),
+                                [](int t) { return t == ZUN_TEMPORAL_NORMAL || t == ZUN_TEMPORAL_ANCHOR; });
             break;
     }
+    const auto refusedBy = [&](const char* relation, int other) {
+        return Refuse(why, ZUN_OUT_OF_RANGE,
+                      name() + " cannot be " + TemporalTypeName(type) + ": its " + relation + " " +
+                          QuotedNode(*network_, other) + " is " + TemporalTypeName(network_->GetTemporalType(other)));
+    };
+    if (parent >= 0) return refusedBy("parent", parent);
+    return child >= 0 ? refusedBy("child", child) : 0;
+}
+
+int ZUN_dbnImpl::SetNodeTemporalType(int node, int type) {
+    const int status = CheckNodeTemporalType(node, type);
+    if (status != 0) return status;
+    const int oldType = network_->GetTemporalType(node);
+    if (oldType == type) return 0;
+    const ZUN_node& record = *network_->GetNode(node);
 
     ZUN_changeGuard guard(*network_, true);
     if (type == ZUN_TEMPORAL_ANCHOR) RemoveNewAnchor(node);

@@ -95,9 +95,16 @@ public:
     // ZUN_OUT_OF_RANGE for a plate node with temporal arcs or a type that breaks the arc
     // rules, ZUN_INVALID_VALUE for a type outside 0..3.
     int SetNodeTemporalType(int node, int type);
+    // The refusals of SetNodeTemporalType, in its order, changing nothing (0
+    // for the node's own type); a refusal of a valid handle writes its reason
+    // to why when given; nothing is logged.
+    int CheckNodeTemporalType(int node, int type, std::string* why = nullptr) const;
     // ZUN_OUT_OF_RANGE for order < 1, bad handles, non-plate ends, or an arc that exists
     // already (add) or is missing (remove).
     int AddTemporalArc(int parent, int child, int order);
+    // The refusals of AddTemporalArc (adding) or RemoveTemporalArc, in their
+    // order, with the reason written to why when given; nothing is logged.
+    int CheckTemporalArc(int parent, int child, int order, bool adding, std::string* why = nullptr) const;
     int RemoveTemporalArc(int parent, int child, int order);
     bool TemporalArcExists(int parent, int child, int order) const;
     // True when the node has a temporal definition or temporal equations, or

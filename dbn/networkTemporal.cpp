@@ -2,6 +2,7 @@
 // use, forwarders (most of them creating the structure) and the change of a
 // node's temporal type.
 #include <memory>
+#include <string>
 
 #include "core/logger.h"
 #include "core/status.h"
@@ -65,6 +66,14 @@ int ZUN_network::AddTemporalArc(int parent, int child, int order) {
 
 int ZUN_network::RemoveTemporalArc(int parent, int child, int order) {
     return GetTemporalStructure().RemoveTemporalArc(parent, child, order);
+}
+
+int ZUN_network::CheckTemporalArc(int parent, int child, int order, bool adding, std::string* why) {
+    return GetTemporalStructure().CheckTemporalArc(parent, child, order, adding, why);
+}
+
+int ZUN_network::CheckTemporalType(int h, int type, std::string* why) {
+    return GetTemporalStructure().CheckNodeTemporalType(h, type, why);
 }
 
 int ZUN_network::GetTemporalParents(int h, int order, ZUN_intArray& parents) {

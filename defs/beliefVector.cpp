@@ -1,5 +1,6 @@
 // Beliefs of discrete chance nodes: virtual (soft) evidence and controlled values.
 #include <cmath>
+#include <string>
 
 #include "core/status.h"
 #include "defs/discDef.h"
@@ -94,19 +95,24 @@ int ZUN_beliefVector::GetEvidenceRecord(ZUN_evidenceRecord& record) const {
     return 0;
 }
 
-bool ZUN_beliefVector::CanControlValue() const {
+int ZUN_beliefVector::CheckControlValue(std::string* why) const {
     ZUN_network& network = *GetNetwork();
     ZUN_intArray descendants;
-    if (network.GetDescendants(GetHandle(), descendants) != 0) return false;
+    if (network.GetDescendants(GetHandle(), descendants) != 0) return ZUN_OUT_OF_RANGE;
     for (int h : descendants) {
         const ZUN_nodeVal* value = network.GetNode(h)->GetValue();
-        if (value->HasEvidenceOrPropagated() && !value->HasFlags(ZUN_VALUE_CONTROLLED)) return false;
+        if (!value->HasEvidenceOrPropagated() || value->HasFlags(ZUN_VALUE_CONTROLLED)) continue;
+        if (why != nullptr)
+            *why = "Node " + QuotedNode(network, GetHandle()) + " cannot be controlled while its descendant " +
+                   QuotedNode(network, h) + " holds evidence";
+        return ZUN_OUT_OF_RANGE;
     }
-    return true;
+    return 0;
 }
 
 int ZUN_beliefVector::ControlValue(int outcome) {
-    if (!CanControlValue()) return ZUN_OUT_OF_RANGE;
+    const int refused = CheckControlValue();
+    if (refused != 0) return refused;
     ZUN_network& network = *GetNetwork();
     ZUN_changeGuard guard(network, true);
     if (HasFlags(ZUN_VALUE_CONTROLLED)) {

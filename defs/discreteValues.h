@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -83,8 +84,10 @@ public:
     // reaching its ancestors. ZUN_OUT_OF_RANGE when a descendant blocks it.
     int ControlValue(int outcome);
     int ClearControlledValue();
-    // True when every descendant has no evidence or is itself controlled.
-    bool CanControlValue() const;
+    // 0 when every descendant has no evidence or is itself controlled, else
+    // ZUN_OUT_OF_RANGE, the refusal of ControlValue; the reason, naming the
+    // first descendant in the way, is written to why when given; nothing is logged.
+    int CheckControlValue(std::string* why = nullptr) const;
 
 private:
     int StoreVirtualEvidence(const double* likelihoods, int n);

@@ -316,20 +316,15 @@ JNIEXPORT jint JNICALL Java_velom_DiagNetwork_getFaultIndex__II(JNIEnv* env, job
     return RunEntryPoint(env, jint{0}, [&] {
         const DependentMonitors monitors(env, self);
         const CallLog log(GetNativeNetwork(env, self));
-        const int index = DiagnosisOf(env, self).FindFault(node, outcome);
-        if (index < 0) {
-            log.Fail("FindFault", index, [&](int) {
-                const ZUN_node* record = GetNativeNetwork(env, self).GetNode(node);
-                if (record == nullptr) return "Invalid node handle: " + std::to_string(node);
-                const ZUN_nodeDef& definition = *record->GetDefinition();
-                const ZUN_idArray* ids = definition.GetOutcomeIds();
-                const bool named = ids != nullptr && outcome >= 0 && outcome < definition.GetNumberOfOutcomes();
-                const std::string what =
-                    named ? "'" + std::string(ids->GetString(outcome)) + "'" : std::to_string(outcome);
-                return "Outcome " + what + " of node " + QuotedId(*record) + " is not a fault";
-            });
-        }
-        return index;
+        return log.CheckAnswer("FindFault", DiagnosisOf(env, self).FindFault(node, outcome), [&](int) {
+            const ZUN_node* record = GetNativeNetwork(env, self).GetNode(node);
+            if (record == nullptr) return "Invalid node handle: " + std::to_string(node);
+            const ZUN_nodeDef& definition = *record->GetDefinition();
+            const ZUN_idArray* ids = definition.GetOutcomeIds();
+            const bool named = ids != nullptr && outcome >= 0 && outcome < definition.GetNumberOfOutcomes();
+            const std::string what = named ? "'" + std::string(ids->GetString(outcome)) + "'" : std::to_string(outcome);
+            return "Outcome " + what + " of node " + QuotedId(*record) + " is not a fault";
+        });
     });
 }
 

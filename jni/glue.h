@@ -77,6 +77,18 @@ public:
     void Check(const char* operation, int status, Reason&& reason) const {
         if (status != 0) Fail(operation, status, std::forward<Reason>(reason));
     }
+    // For calls that answer a handle, an index or a count, or a negative
+    // status: returns the answer when it is 0 or more, else fails with it as
+    // Check does (with reason(status) as the detail when nothing was logged).
+    int CheckAnswer(const char* operation, int answer) const {
+        if (answer < 0) Fail(operation, answer);
+        return answer;
+    }
+    template <typename Reason>
+    int CheckAnswer(const char* operation, int answer, Reason&& reason) const {
+        if (answer < 0) Fail(operation, answer, std::forward<Reason>(reason));
+        return answer;
+    }
     // Throws the velom_exception of the operation and status, the messages
     // logged since the mark as its detail.
     [[noreturn]] void Fail(const char* operation, int status) const;

@@ -74,13 +74,6 @@ std::string UnitWeightText(JNIEnv* env, jobject self, jint node, const std::stri
            ") is not within 0..1";
 }
 
-// A type read fails with its negative answer as the status, and reason() as its text.
-template <typename Reason>
-jint CheckedType(const CallLog& log, const char* operation, int type, Reason&& reason) {
-    if (type < 0) log.Fail(operation, type, [&](int) { return reason(); });
-    return type;
-}
-
 // A weight read answers -1.0 for a position it does not know.
 template <typename Reason>
 jdouble CheckedWeight(const CallLog& log, const char* operation, double weight, Reason&& reason) {
@@ -150,8 +143,9 @@ JNIEXPORT jint JNICALL Java_velom_Network_getDeMorganParentType__II(JNIEnv* env,
                                                                    jint parentIndex) {
     return RunEntryPoint(env, jint{0}, [&] {
         const CallLog log(GetJavaNetwork(env, self));
-        return CheckedType(log, "GetParentType", GetDeMorganDefinition(env, self, node).GetParentType(parentIndex),
-                           [&] { return ParentIndexText(env, self, node, parentIndex); });
+        // A type read fails with its negative answer as the status.
+        return log.CheckAnswer("GetParentType", GetDeMorganDefinition(env, self, node).GetParentType(parentIndex),
+                               [&](int) { return ParentIndexText(env, self, node, parentIndex); });
     });
 }
 
@@ -178,14 +172,12 @@ JNIEXPORT void JNICALL Java_velom_Network_setDeMorganParentWeight__IID(JNIEnv* e
                                                                       jint parentIndex, jdouble weight) {
     RunVoidEntryPoint(env, [&] {
         const CallLog log(GetJavaNetwork(env, self));
-        const int status = GetDeMorganDefinition(env, self, node).SetParentWeight(parentIndex, weight);
-        if (status < 0) {
-            log.Fail("SetParentWeight", status, [&](int refused) {
-                if (refused == ZUN_INVALID_VALUE)
-                    return UnitWeightText(env, self, node, "Weight of parent " + std::to_string(parentIndex), weight);
-                return ParentIndexText(env, self, node, parentIndex);
-            });
-        }
+        ZUN_demorgan& definition = GetDeMorganDefinition(env, self, node);
+        log.CheckAnswer("SetParentWeight", definition.SetParentWeight(parentIndex, weight), [&](int status) {
+            if (status == ZUN_INVALID_VALUE)
+                return UnitWeightText(env, self, node, "Weight of parent " + std::to_string(parentIndex), weight);
+            return ParentIndexText(env, self, node, parentIndex);
+        });
     });
 }
 
@@ -243,9 +235,9 @@ JNIEXPORT jint JNICALL Java_velom_Network_getDeMorganTemporalParentType__III(JNI
                                                                             jint order, jint parentIndex) {
     return RunEntryPoint(env, jint{0}, [&] {
         const CallLog log(GetJavaNetwork(env, self));
-        return CheckedType(log, "GetTemporalParentType",
-                           GetDeMorganDefinition(env, self, node).GetTemporalParentType(order, parentIndex),
-                           [&] { return TemporalParentText(env, self, node, order, parentIndex); });
+        return log.CheckAnswer("GetTemporalParentType",
+                               GetDeMorganDefinition(env, self, node).GetTemporalParentType(order, parentIndex),
+                               [&](int) { return TemporalParentText(env, self, node, order, parentIndex); });
     });
 }
 

@@ -360,12 +360,9 @@ JNIEXPORT jdouble JNICALL Java_velom_Network_getContEvidence__I(JNIEnv* env, job
         ValidateHasEvidence(record);
         double value = 0.0;
         const CallLog log(network);
-        const int status = record.GetValue()->GetEvidence(value);
-        if (status < 0) {
-            log.Fail("GetEvidence", status, [&](int) {
-                return "The evidence of node " + QuotedId(record) + " is an outcome, not a number";
-            });
-        }
+        log.CheckAnswer("GetEvidence", record.GetValue()->GetEvidence(value), [&](int) {
+            return "The evidence of node " + QuotedId(record) + " is an outcome, not a number";
+        });
         return jdouble{value};
     });
 }

@@ -65,22 +65,6 @@ std::string RefusedLikelihoodsText(const ZUN_node& node, const std::vector<doubl
     }
 }
 
-// Why the node's outcome cannot be controlled: a descendant holds evidence
-// that is not itself a controlled value.
-std::string UncontrollableText(ZUN_network& network, const ZUN_node& node, int status) {
-    if (status != ZUN_OUT_OF_RANGE) return std::string();
-    ZUN_intArray descendants;
-    if (network.GetDescendants(node.GetHandle(), descendants) == 0) {
-        for (const int h : descendants) {
-            const ZUN_nodeVal& value = *network.GetNode(h)->GetValue();
-            if (value.HasEvidenceOrPropagated() && !value.HasFlags(ZUN_VALUE_CONTROLLED))
-                return "Node " + QuotedId(node) + " cannot be controlled while its descendant " +
-                       QuotedNode(network, h) + " holds evidence";
-        }
-    }
-    return std::string();
-}
-
 }  // namespace
 
 // ---- Targets ----
@@ -174,13 +158,10 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getVirtualEvidence__I(JNIEnv* 
         const ZUN_node& record = ValidateNodeHandle(network, node);
         std::vector<double> values;
         const CallLog log(network);
-        const int status = record.GetValue()->GetVirtualEvidence(values);
-        if (status < 0) {
-            log.Fail("GetVirtualEvidence", status, [&](int refused) {
-                if (refused == ZUN_OUT_OF_RANGE) return "Node " + QuotedId(record) + " has no virtual evidence";
-                return NoEvidenceText(record, refused);
-            });
-        }
+        log.CheckAnswer("GetVirtualEvidence", record.GetValue()->GetVirtualEvidence(values), [&](int status) {
+            if (status == ZUN_OUT_OF_RANGE) return "Node " + QuotedId(record) + " has no virtual evidence";
+            return NoEvidenceText(record, status);
+        });
         return ToJavaDoubleArray(env, values.data(), static_cast<jsize>(values.size()));
     });
 }
@@ -196,9 +177,7 @@ JNIEXPORT jint JNICALL Java_velom_Network_getEvidence__I(JNIEnv* env, jobject se
         const ZUN_node& record = ValidateNodeHandle(network, node);
         ValidateHasEvidence(record);
         const CallLog log(network);
-        const int outcome = record.GetValue()->GetEvidence();
-        if (outcome < 0) log.Fail("GetEvidence", outcome);
-        return outcome;
+        return log.CheckAnswer("GetEvidence", record.GetValue()->GetEvidence());
     });
 }
 
@@ -305,8 +284,12 @@ JNIEXPORT void JNICALL Java_velom_Network_setControlledValue__II(JNIEnv* env, jo
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateOutcomeIndex(network, node, outcome);
         ZUN_beliefVector& value = GetBeliefVectorValue(env, self, node);
-        CallWithLog(network, "ControlValue", [&] { return value.ControlValue(outcome); },
-                    [&](int status) { return UncontrollableText(network, *network.GetNode(node), status); });
+        CallWithLog(network, "ControlValue", [&] { return value.ControlValue(outcome); }, [&](int status) {
+            // The check that refused the control says why.
+            std::string why;
+            if (status == ZUN_OUT_OF_RANGE) value.CheckControlValue(&why);
+            return why;
+        });
     });
 }
 
@@ -336,9 +319,7 @@ JNIEXPORT jint JNICALL Java_velom_Network_getControlledValue__I(JNIEnv* env, job
                 return "Node " + QuotedNode(GetJavaNetwork(env, self), node) + " has no controlled value";
             });
         }
-        const int outcome = value.GetEvidence();
-        if (outcome < 0) log.Fail("GetControlledValue", outcome);
-        return outcome;
+        return log.CheckAnswer("GetControlledValue", value.GetEvidence());
     });
 }
 

@@ -30,14 +30,12 @@ JNIEXPORT jint JNICALL Java_velom_Network_addNode__ILjava_lang_String_2(JNIEnv* 
             ValidateIdentifier(env, id);
             given = JavaStringToUtf8(env, id).str();
         }
-        const int handle = network.AddNode(type, id == nullptr ? nullptr : given.c_str());
-        if (handle < 0) {
-            log.Fail("AddNode", handle, [&](int status) {
-                if (status == ZUN_WRONG_NODE_TYPE) return InvalidNodeTypeText(type);
-                return status == ZUN_OUT_OF_RANGE && id != nullptr ? NodeIdInUseText(network, given) : std::string();
-            });
-        }
-        return handle;
+        return log.CheckAnswer("AddNode", network.AddNode(type, id == nullptr ? nullptr : given.c_str()),
+                               [&](int status) {
+                                   if (status == ZUN_WRONG_NODE_TYPE) return InvalidNodeTypeText(type);
+                                   return status == ZUN_OUT_OF_RANGE && id != nullptr ? NodeIdInUseText(network, given)
+                                                                                     : std::string();
+                               });
     });
 }
 

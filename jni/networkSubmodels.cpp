@@ -91,15 +91,10 @@ JNIEXPORT jint JNICALL Java_velom_Network_addSubmodel__ILjava_lang_String_2(JNIE
         const JavaStringToUtf8 text(env, id);
         // The parent is left to the table, which refuses a bad one with ZUN_OUT_OF_RANGE.
         const CallLog log(network);
-        const int handle = network.CreateSubmodel(parent, text.c_str());
-        if (handle < 0) {
-            log.Fail("CreateSubmodel", handle, [&](int) {
-                if (!network.Submodels().IsValidHandle(parent))
-                    return "Invalid submodel handle: " + std::to_string(parent);
-                return "Submodel identifier '" + text.str() + "' is already in use";
-            });
-        }
-        return handle;
+        return log.CheckAnswer("CreateSubmodel", network.CreateSubmodel(parent, text.c_str()), [&](int) {
+            if (!network.Submodels().IsValidHandle(parent)) return "Invalid submodel handle: " + std::to_string(parent);
+            return "Submodel identifier '" + text.str() + "' is already in use";
+        });
     });
 }
 

@@ -20,23 +20,6 @@ namespace {
 // Every order: the bound the engine takes for "all temporal orders".
 constexpr int kAllOrders = 2147483647;
 
-const char* TemporalTypeName(int type) {
-    switch (type) {
-        case ZUN_TEMPORAL_NORMAL:
-            return "a normal node";
-        case ZUN_TEMPORAL_ANCHOR:
-            return "an anchor node";
-        case ZUN_TEMPORAL_TERMINAL:
-            return "a terminal node";
-        default:
-            return "in the plate";
-    }
-}
-
-std::string NotInPlateText(const ZUN_network& network, int node) {
-    return "Node " + QuotedNode(network, node) + " is not in the plate";
-}
-
 // Why a temporal query on the node was refused: the node outside the plate,
 // or an order (a slice for the unrolled parents) below 1.
 std::string TemporalQueryText(const ZUN_network& network, int node, int order, const char* what) {
@@ -44,63 +27,12 @@ std::string TemporalQueryText(const ZUN_network& network, int node, int order, c
     return std::string("Invalid ") + what + " " + std::to_string(order) + ": it must be 1 or more";
 }
 
-// Why the temporal arc was refused, for an arc to add or one to delete.
+// Why the temporal arc was refused, for an arc to add or one to delete: the
+// check that refused it says.
 std::string TemporalArcText(ZUN_network& network, int parent, int child, int order, bool adding) {
-    if (order < 1) return "Invalid temporal order " + std::to_string(order) + ": it must be 1 or more";
-    for (const int node : {parent, child})
-        if (network.GetTemporalType(node) != ZUN_TEMPORAL_PLATE)
-            return NotInPlateText(network, node) + ": temporal arcs join plate nodes";
-    const std::string arc = "temporal arc from " + QuotedNode(network, parent) + " to " + QuotedNode(network, child) +
-                            " of order " + std::to_string(order);
-    return adding ? "The " + arc + " is there already" : "There is no " + arc;
-}
-
-// Why the node cannot take the temporal type: an invalid type, temporal arcs
-// that keep it in the plate, or a parent or child whose type the arc between
-// them does not allow.
-std::string TemporalTypeText(ZUN_network& network, int node, int type, int status) {
-    if (status == ZUN_INVALID_VALUE) return "Invalid temporal type " + std::to_string(type);
-    const ZUN_node& record = *network.GetNode(node);
-    const std::string name = "Node " + QuotedId(record);
-    if (record.GetTemporalType() == ZUN_TEMPORAL_PLATE) {
-        ZUN_intArray orders;
-        std::vector<std::pair<int, int>> children;
-        network.GetTemporalOrders(node, orders);
-        network.GetTemporalChildren(node, children);
-        if (orders.GetSize() > 0 || !children.empty()) return name + " has temporal arcs, so it stays in the plate";
-    }
-    const auto refusedBy = [&](const char* relation, int other) {
-        return name + " cannot be " + TemporalTypeName(type) + ": its " + relation + " " +
-               QuotedNode(network, other) + " is " + TemporalTypeName(network.GetTemporalType(other));
-    };
-    const auto parentIs = [&](auto test) {
-        for (const int parent : record.GetParents())
-            if (test(network.GetTemporalType(parent))) return parent;
-        return -1;
-    };
-    const auto childIs = [&](auto test) {
-        for (const int child : record.GetChildren())
-            if (test(network.GetTemporalType(child))) return child;
-        return -1;
-    };
-    int parent = -1;
-    int child = -1;
-    switch (type) {
-        case ZUN_TEMPORAL_NORMAL:
-        case ZUN_TEMPORAL_ANCHOR:
-            parent = parentIs([](int t) { return t == ZUN_TEMPORAL_TERMINAL || t == ZUN_TEMPORAL_PLATE; });
-            break;
-        case ZUN_TEMPORAL_TERMINAL:
-            child = childIs([](int t) { return t != ZUN_TEMPORAL_TERMINAL; });
-            break;
-        default:
-            parent = parentIs([](int t) { return t == ZUN_TEMPORAL_TERMINAL; });
-            if (parent < 0)
-                child = childIs([](int t) { return t == ZUN_TEMPORAL_NORMAL || t == ZUN_TEMPORAL_ANCHOR; });
-            break;
-    }
-    if (parent >= 0) return refusedBy("parent", parent);
-    return child >= 0 ? refusedBy("child", child) : std::string();
+    std::string why;
+    network.CheckTemporalArc(parent, child, order, adding, &why);
+    return why;
 }
 
 // Calls the int form with the handles of the parent id, then the child id,
@@ -191,8 +123,12 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeTemporalType__II(JNIEnv* env, j
         ZUN_network& network = GetJavaNetwork(env, self);
         ValidateNodeHandle(network, node);
         const CallLog log(network);
-        log.Check("setNodeTemporalType", network.SetTemporalType(node, type),
-                  [&](int status) { return TemporalTypeText(network, node, type, status); });
+        log.Check("setNodeTemporalType", network.SetTemporalType(node, type), [&](int) {
+            // The check that refused the type says why.
+            std::string why;
+            network.CheckTemporalType(node, type, &why);
+            return why;
+        });
     });
 }
 

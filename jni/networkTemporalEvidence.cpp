@@ -110,11 +110,10 @@ JNIEXPORT jint JNICALL Java_velom_Network_getTemporalEvidence__II(JNIEnv* env, j
                                                                  jint slice) {
     return RunEntryPoint(env, jint{0}, [&] {
         const CallLog log(GetJavaNetwork(env, self));
-        const int outcome = SliceValue(env, self, node, slice).GetTemporalEvidence(slice);
-        if (outcome < 0)
-            log.Fail("GetTemporalEvidence", outcome,
-                     [&](int) { return NoSliceEvidenceText(env, self, node, slice, "outcome evidence"); });
-        return jint{outcome};
+        ZUN_nodeVal& value = SliceValue(env, self, node, slice);
+        return jint{log.CheckAnswer("GetTemporalEvidence", value.GetTemporalEvidence(slice), [&](int) {
+            return NoSliceEvidenceText(env, self, node, slice, "outcome evidence");
+        })};
     });
 }
 
@@ -140,10 +139,9 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_Network_getTemporalVirtualEvidence__II
     return RunEntryPoint(env, jdoubleArray{nullptr}, [&] {
         std::vector<double> likelihoods;
         const CallLog log(GetJavaNetwork(env, self));
-        const int status = SliceValue(env, self, node, slice).GetTemporalEvidence(slice, likelihoods);
-        if (status < 0)
-            log.Fail("GetTemporalEvidence", status,
-                     [&](int) { return NoSliceEvidenceText(env, self, node, slice, "virtual evidence"); });
+        ZUN_nodeVal& value = SliceValue(env, self, node, slice);
+        log.CheckAnswer("GetTemporalEvidence", value.GetTemporalEvidence(slice, likelihoods),
+                        [&](int) { return NoSliceEvidenceText(env, self, node, slice, "virtual evidence"); });
         return ToJavaDoubleArray(env, likelihoods.data(), static_cast<jsize>(likelihoods.size()));
     });
 }
@@ -160,10 +158,8 @@ JNIEXPORT jdouble JNICALL Java_velom_Network_getTemporalContEvidence__II(JNIEnv*
     return RunEntryPoint(env, jdouble{0.0}, [&] {
         double value = 0.0;
         const CallLog log(GetJavaNetwork(env, self));
-        const int status = SliceValue(env, self, node, slice).GetTemporalEvidence(slice, value);
-        if (status < 0)
-            log.Fail("GetTemporalEvidence", status,
-                     [&](int) { return NoSliceEvidenceText(env, self, node, slice, "numeric evidence"); });
+        log.CheckAnswer("GetTemporalEvidence", SliceValue(env, self, node, slice).GetTemporalEvidence(slice, value),
+                        [&](int) { return NoSliceEvidenceText(env, self, node, slice, "numeric evidence"); });
         return jdouble{value};
     });
 }

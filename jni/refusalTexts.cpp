@@ -6,13 +6,6 @@
 #include "network/node.h"
 #include "network/nodeDef.h"
 
-std::string QuotedId(const ZUN_node& node) { return "'" + NodeIdText(node) + "'"; }
-
-std::string QuotedNode(const ZUN_network& network, int handle) {
-    const ZUN_node* node = network.GetNode(handle);
-    return node == nullptr ? std::to_string(handle) : QuotedId(*node);
-}
-
 std::string InvalidNodeTypeText(int type) { return "Invalid node type " + std::to_string(type); }
 
 std::string NodeIdInUseText(const ZUN_network& network, const std::string& id) {

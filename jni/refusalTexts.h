@@ -6,14 +6,11 @@
 #include <string>
 
 #include "core/textRoutines.h"  // GivenCountText
+#include "network/node.h"        // QuotedId, QuotedNode
 
 class ZUN_network;
 class ZUN_node;
 
-// "'<id>'", the node's id quoted as the binding's messages name nodes.
-std::string QuotedId(const ZUN_node& node);
-// The node of the handle quoted, or "<handle>" for a handle no node has.
-std::string QuotedNode(const ZUN_network& network, int handle);
 // "Invalid node type <type>".
 std::string InvalidNodeTypeText(int type);
 // "Node identifier '<id>' is already in use", naming a submodel holding it.

@@ -425,6 +425,12 @@ public:
     int GetMaxNodeTemporalOrder(int h);
     int AddTemporalArc(int parent, int child, int order);
     int RemoveTemporalArc(int parent, int child, int order);
+    // On demand; the checks of AddTemporalArc (adding) or RemoveTemporalArc,
+    // and of SetTemporalType: the status the operation would give, changing
+    // nothing else. A refusal of valid handles writes its reason to why when
+    // given; nothing is logged.
+    int CheckTemporalArc(int parent, int child, int order, bool adding, std::string* why = nullptr);
+    int CheckTemporalType(int h, int type, std::string* why = nullptr);
     // The node's temporal parents of exactly that order.
     int GetTemporalParents(int h, int order, ZUN_intArray& parents);
     int GetTemporalChildren(int h, std::vector<std::pair<int, int>>& children);

@@ -85,8 +85,6 @@ bool ZUN_network::IsAcyclic() { return FindNoCycle(); }
 
 namespace {
 
-std::string QuotedId(const ZUN_node& node) { return "'" + std::string(node.GetId()) + "'"; }
-
 std::string ArcText(const ZUN_node& parent, const ZUN_node& child, bool cost) {
     return std::string(cost ? "cost arc" : "arc") + " from " + QuotedId(parent) + " to " + QuotedId(child);
 }

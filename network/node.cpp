@@ -239,3 +239,17 @@ int ZUN_node::OnOutcomeDeleted(int pos) {
 int ZUN_node::OnOutcomesReordered(const ZUN_intArray& order) {
     return EditCostChildren([&order](ZUN_doubleMatrix& costs, int k) { return costs.ReorderStates(k, order); });
 }
+
+std::string QuotedId(const ZUN_node& node) {
+    const char* id = node.GetId();
+    return "'" + std::string(id == nullptr ? "" : id) + "'";
+}
+
+std::string QuotedNode(const ZUN_network& network, int handle) {
+    const ZUN_node* node = network.GetNode(handle);
+    return node == nullptr ? std::to_string(handle) : QuotedId(*node);
+}
+
+std::string NotInPlateText(const ZUN_network& network, int handle) {
+    return "Node " + QuotedNode(network, handle) + " is not in the plate";
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/arrays.h"
@@ -180,3 +181,10 @@ private:
     ZUN_nodeHeader header_;
     std::unique_ptr<ZUN_nodeCost> cost_;
 };
+
+// "'<id>'", the node's id quoted as refusal texts name nodes.
+std::string QuotedId(const ZUN_node& node);
+// The node of the handle quoted, or "<handle>" for a handle no node has.
+std::string QuotedNode(const ZUN_network& network, int handle);
+// "Node <quoted node> is not in the plate".
+std::string NotInPlateText(const ZUN_network& network, int handle);

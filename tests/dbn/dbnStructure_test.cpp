@@ -66,29 +66,42 @@ TEST(DbnStructure, TemporalTypeRules) {
         const char* node;
         int type;
         int code;
+        const char* why;  // the check's reason; empty for an accepted type
     };
     const Row rows[] = {
-        {"a plate node with a temporal parent, before the range check", "Pb", 7, ZUN_OUT_OF_RANGE},
-        {"a plate node with a temporal child", "Pa", ZUN_TEMPORAL_NORMAL, ZUN_OUT_OF_RANGE},
-        {"type 4", "N", 4, ZUN_INVALID_VALUE},
-        {"type -1", "N", -1, ZUN_INVALID_VALUE},
-        {"normal under a plate node", "T", ZUN_TEMPORAL_NORMAL, ZUN_OUT_OF_RANGE},
-        {"anchor under a plate node", "T", ZUN_TEMPORAL_ANCHOR, ZUN_OUT_OF_RANGE},
-        {"anchor under a terminal node", "T2", ZUN_TEMPORAL_ANCHOR, ZUN_OUT_OF_RANGE},
-        {"terminal above a normal node", "N", ZUN_TEMPORAL_TERMINAL, ZUN_OUT_OF_RANGE},
-        {"terminal above an anchor", "X", ZUN_TEMPORAL_TERMINAL, ZUN_OUT_OF_RANGE},
-        {"terminal above a plate node", "An", ZUN_TEMPORAL_TERMINAL, ZUN_OUT_OF_RANGE},
-        {"plate under a terminal node", "T2", ZUN_TEMPORAL_PLATE, ZUN_OUT_OF_RANGE},
-        {"plate above a normal node", "N", ZUN_TEMPORAL_PLATE, ZUN_OUT_OF_RANGE},
-        {"plate above an anchor", "X", ZUN_TEMPORAL_PLATE, ZUN_OUT_OF_RANGE},
-        {"normal under a terminal node", "T2", ZUN_TEMPORAL_NORMAL, ZUN_OUT_OF_RANGE},
+        {"a plate node with a temporal parent, before the range check", "Pb", 7, ZUN_OUT_OF_RANGE,
+         "Node 'Pb' has temporal arcs, so it stays in the plate"},
+        {"a plate node with a temporal child", "Pa", ZUN_TEMPORAL_NORMAL, ZUN_OUT_OF_RANGE,
+         "Node 'Pa' has temporal arcs, so it stays in the plate"},
+        {"type 4", "N", 4, ZUN_INVALID_VALUE, "Invalid temporal type 4"},
+        {"type -1", "N", -1, ZUN_INVALID_VALUE, "Invalid temporal type -1"},
+        {"normal under a plate node", "T", ZUN_TEMPORAL_NORMAL, ZUN_OUT_OF_RANGE,
+         "Node 'T' cannot be a normal node: its parent 'Pb' is in the plate"},
+        {"anchor under a plate node", "T", ZUN_TEMPORAL_ANCHOR, ZUN_OUT_OF_RANGE,
+         "Node 'T' cannot be an anchor node: its parent 'Pb' is in the plate"},
+        {"anchor under a terminal node", "T2", ZUN_TEMPORAL_ANCHOR, ZUN_OUT_OF_RANGE,
+         "Node 'T2' cannot be an anchor node: its parent 'T' is a terminal node"},
+        {"terminal above a normal node", "N", ZUN_TEMPORAL_TERMINAL, ZUN_OUT_OF_RANGE,
+         "Node 'N' cannot be a terminal node: its child 'M' is a normal node"},
+        {"terminal above an anchor", "X", ZUN_TEMPORAL_TERMINAL, ZUN_OUT_OF_RANGE,
+         "Node 'X' cannot be a terminal node: its child 'An' is an anchor node"},
+        {"terminal above a plate node", "An", ZUN_TEMPORAL_TERMINAL, ZUN_OUT_OF_RANGE,
+         "Node 'An' cannot be a terminal node: its child 'Pb' is in the plate"},
+        {"plate under a terminal node", "T2", ZUN_TEMPORAL_PLATE, ZUN_OUT_OF_RANGE,
+         "Node 'T2' cannot be in the plate: its parent 'T' is a terminal node"},
+        {"plate above a normal node", "N", ZUN_TEMPORAL_PLATE, ZUN_OUT_OF_RANGE,
+         "Node 'N' cannot be in the plate: its child 'M' is a normal node"},
+        {"plate above an anchor", "X", ZUN_TEMPORAL_PLATE, ZUN_OUT_OF_RANGE,
+         "Node 'X' cannot be in the plate: its child 'An' is an anchor node"},
+        {"normal under a terminal node", "T2", ZUN_TEMPORAL_NORMAL, ZUN_OUT_OF_RANGE,
+         "Node 'T2' cannot be a normal node: its parent 'T' is a terminal node"},
         // And what the rules let through.
-        {"anchor above a normal node", "N", ZUN_TEMPORAL_ANCHOR, ZUN_OK},
-        {"anchor under a normal node", "M", ZUN_TEMPORAL_ANCHOR, ZUN_OK},
-        {"terminal without children", "M", ZUN_TEMPORAL_TERMINAL, ZUN_OK},
-        {"normal above a plate node", "An", ZUN_TEMPORAL_NORMAL, ZUN_OK},
-        {"plate between a normal and a plate node", "An", ZUN_TEMPORAL_PLATE, ZUN_OK},
-        {"plate between a plate and a terminal node", "T", ZUN_TEMPORAL_PLATE, ZUN_OK},
+        {"anchor above a normal node", "N", ZUN_TEMPORAL_ANCHOR, ZUN_OK, ""},
+        {"anchor under a normal node", "M", ZUN_TEMPORAL_ANCHOR, ZUN_OK, ""},
+        {"terminal without children", "M", ZUN_TEMPORAL_TERMINAL, ZUN_OK, ""},
+        {"normal above a plate node", "An", ZUN_TEMPORAL_NORMAL, ZUN_OK, ""},
+        {"plate between a normal and a plate node", "An", ZUN_TEMPORAL_PLATE, ZUN_OK, ""},
+        {"plate between a plate and a terminal node", "T", ZUN_TEMPORAL_PLATE, ZUN_OK, ""},
     };
     ZUN_network base;
     const int pa = AddNode(base, "Pa", ZUN_TEMPORAL_PLATE);
@@ -106,6 +119,9 @@ TEST(DbnStructure, TemporalTypeRules) {
         const int h = net.FindNode(row.node);
         const int before = net.GetTemporalType(h);
         const int definitionNodes = net.GetTemporalStructure().DefinitionNetwork().GetNumberOfNodes();
+        std::string why;
+        EXPECT_EQ(row.code, net.CheckTemporalType(h, row.type, &why)) << row.what;
+        EXPECT_EQ(row.why, why) << row.what;
         EXPECT_EQ(row.code, net.SetTemporalType(h, row.type)) << row.what;
         EXPECT_EQ(row.code == ZUN_OK ? row.type : before, net.GetTemporalType(h)) << row.what;
         EXPECT_EQ(0, net.Logger().GetNumberOfErrors()) << row.what;
