@@ -7,6 +7,10 @@
 //    counter ratio_to_strtod: the read time over an fgets pass that also
 //    converts every number of the file with strtod, the floor of any reader
 //    that converts its numbers with the C library.
+//  - BM_WriteFile: WriteFile of munin and pigs (read once from their Hugin
+//    files in hugin-bnlearn/) to .zun, .dne and .dsc, the formats that
+//    continue long texts over lines; counter bytes_per_second of the file
+//    written.
 // A file that is absent or fails to read is skipped with an error.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +19,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "network/network.h"
 
@@ -83,6 +89,33 @@ void BM_ReadFile(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadFile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+const char* const kWrittenNetworks[] = {"hugin-bnlearn/munin.net", "hugin-bnlearn/pigs.net"};
+const char* const kWrittenFormats[] = {".zun", ".dne", ".dsc"};
+
+void BM_WriteFile(benchmark::State& state) {
+    const char* const source = kWrittenNetworks[state.range(0)];
+    const char* const extension = kWrittenFormats[state.range(1)];
+    state.SetLabel(std::string(source) + " to " + extension);
+    ZUN_network network;
+    if (network.ReadFile((kNetworksDir + source).c_str()) != 0) {
+        state.SkipWithError("file absent or not read");
+        return;
+    }
+    const std::string written = "/tmp/velom_text_formats_bench_" + std::to_string(getpid()) + extension;
+    long long bytes = 0;
+    for (auto _ : state) {
+        if (network.WriteFile(written.c_str()) != 0) {
+            state.SkipWithError("write failed");
+            break;
+        }
+    }
+    if (FgetsSeconds(written, bytes) >= 0)
+        state.SetBytesProcessed(static_cast<long long>(state.iterations()) * bytes);
+    std::remove(written.c_str());
+}
+
+BENCHMARK(BM_WriteFile)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

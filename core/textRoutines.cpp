@@ -1,6 +1,8 @@
 #include "core/textRoutines.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <utility>
 
 #include "core/status.h"
@@ -58,3 +60,15 @@ std::time_t TimeNow() { return std::time(nullptr); }
 std::clock_t ClockNow() { return std::clock(); }
 
 std::FILE* OpenFile(const char* path, const char* mode) { return std::fopen(path, mode); }
+
+std::FILE* OpenFileToRead(const char* path, const char* mode) {
+    if (path == nullptr) return nullptr;
+    std::FILE* file = std::fopen(path, mode);
+    struct stat status {};
+    if (file != nullptr && ::fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(file);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return file;
+}

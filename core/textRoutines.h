@@ -53,3 +53,7 @@ std::time_t TimeNow();
 std::clock_t ClockNow();
 // fopen (path, mode); the caller owns the stream.
 std::FILE* OpenFile(const char* path, const char* mode);
+// fopen of a file to read, null for a folder as for a file that cannot be
+// opened: on Linux fopen opens a folder for reading, and only the first read
+// then fails.
+std::FILE* OpenFileToRead(const char* path, const char* mode);

@@ -292,7 +292,10 @@ JNIEXPORT jdoubleArray JNICALL Java_velom_learning_DataSet_discretize(JNIEnv* en
         RequireMemoryFor(env, "Discretize", static_cast<double>(intervals) * bytesPerInterval,
                          "A discretization into " + std::to_string(intervals) + " intervals");
         std::vector<double> edges;
-        ThrowOnStatus(env, "Discretize", data.Discretize(variable, method, intervals, text, edges), [&](int status) {
+        std::string errorText;  // the reason for interval names the data set refuses
+        const int result = data.Discretize(variable, method, intervals, text, edges, &errorText);
+        ThrowOnStatus(env, "Discretize", result, [&](int status) {
+            if (!errorText.empty()) return errorText;
             if (variable < 0 || variable >= data.GetNumberOfVariables())
                 return InvalidIndexText("variable index", variable, data.GetNumberOfVariables(), "the data set");
             const std::string name = "variable '" + data.GetVariableId(variable) + "'";

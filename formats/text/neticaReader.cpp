@@ -432,6 +432,16 @@ void ZUN_neticaSpeaker::BuildNode() {
     SetOutcomesAndTable(node, type);
 }
 
+void ZUN_neticaSpeaker::SetLevels(ZUN_discDef& discrete, bool clearIds) {
+    const ZUN_doubleArray& levels = record_->levels;
+    std::string why;
+    int status = discrete.CheckIntervals(levels.begin(), levels.GetSize(), &why);
+    if (status == 0) status = discrete.SetIntervals(levels, clearIds);
+    if (status != 0)
+        ReportErrorf(status, "ERROR: Couldn't set the levels of node [%s]%s%s", record_->id.c_str(),
+                     why.empty() ? "" : ": ", why.c_str());
+}
+
 void ZUN_neticaSpeaker::SetOutcomesAndTable(ZUN_node& node, int type) {
     const ZUN_neticaNodeRecord& record = *record_;
     ZUN_nodeDef& definition = *node.GetDefinition();
@@ -460,14 +470,14 @@ void ZUN_neticaSpeaker::SetOutcomesAndTable(ZUN_node& node, int type) {
         if (levels == states) {
             discrete.SetPointValues(record.levels);
         } else if (levels == states + 1) {
-            discrete.SetIntervals(record.levels, false);
+            SetLevels(discrete, false);
         } else if (levels > 0) {
             ReportErrorf(ZUN_INVALID_VALUE, "Inconsistent level count %d for node [%s]", levels, id);
             return;
         }
     } else if (levels > 0) {
         definition.SetNumberOfOutcomes(levels - 1);
-        discrete.SetIntervals(record.levels, true);
+        SetLevels(discrete, true);
     }
     if (type == ZUN_LIST) return;
     if (record.tableValues.GetSize() > 0) {

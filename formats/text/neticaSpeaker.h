@@ -20,6 +20,7 @@
 #include "formats/text/fileFormat.h"
 
 class ZUN_doubleMatrix;
+class ZUN_discDef;
 class ZUN_equation;
 class ZUN_node;
 
@@ -89,6 +90,9 @@ private:
     // The record's equation, translated, and its levels as discretisation
     // intervals; each failure is reported and the rest still done.
     void SetEquationAndIntervals(ZUN_equation& equation);
+    // The record's levels as the node's interval bounds; a refusal is
+    // reported with its reason, and the node keeps the intervals it had.
+    void SetLevels(ZUN_discDef& discrete, bool clearIds);
     // Skips a statement the reader passes over; 0 with its ";" current.
     int SkipKnownStatement();
 

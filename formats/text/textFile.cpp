@@ -6,10 +6,34 @@
 
 #include "core/logger.h"
 #include "core/status.h"
+#include "core/textRoutines.h"
 
 namespace {
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// What the string reader drops after a continuation prefix: the blanks,
+// tabs and backspaces that begin the continued line.
+bool IsDroppedAfterContinuation(char c) { return c == ' ' || c == '\t' || c == '\b'; }
+
+// Whether position lies between a backslash that opens an escape sequence
+// and the character it escapes: the backslashes just before it, back to the
+// start of the text, are odd in number.
+bool InsideEscape(const char* text, size_t position) {
+    size_t backslashes = 0;
+    while (backslashes < position && text[position - 1 - backslashes] == '\\') ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+// The first position at or after position where a continued line may begin,
+// so that the reader gives the text back as written: not inside an escape
+// sequence, and not at a blank, which the reader would take for the continued
+// line's indentation (the run of blanks stays on the broken line).
+size_t ContinuableBreak(const char* text, size_t length, size_t position) {
+    while (position < length && (IsDroppedAfterContinuation(text[position]) || InsideEscape(text, position)))
+        ++position;
+    return position;
+}
 
 // The three bytes of a UTF-8 byte-order mark.
 constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
@@ -22,7 +46,8 @@ int ZUN_textFile::Open(const char* fileName, int mode, ZUN_logger* errorLog) {
     fileName_ = fileName != nullptr ? fileName : "";
     errorLog_ = errorLog;
     writeFailed_ = false;
-    if (mode == kReadMode && fileName != nullptr) file_.reset(std::fopen(fileName, "r"));
+    // A folder is refused as a file that cannot be opened.
+    if (mode == kReadMode) file_.reset(OpenFileToRead(fileName, "r"));
     if (mode == kWriteMode) file_.reset(replacement_.Create(fileName));
     if (!file_) {
         status_ = ZUN_FILE_IO_FAILED;
@@ -146,13 +171,9 @@ int ZUN_textFile::Write(const char* text, int mode) {
     if (!file_) return status_ = ZUN_FILE_IO_FAILED;
     if (text == nullptr) return 0;
     const bool indentLines = mode == kIndentedLines;
-    const auto breakLine = [&] {
-        pending_ += linePrefix_;
-        pending_ += '\n';
-        column_ = 0;
-        if (indentLines) AddIndentation();
-    };
-
+    // With a line prefix the reader joins a broken line to the next one, so
+    // a break may fall only where the joined text is the text written.
+    const bool continued = !linePrefix_.empty();
     const size_t length = std::strlen(text);
     size_t start = 0;           // first collected character not yet written
     int startColumn = column_;  // the column at which `start` stands
@@ -172,28 +193,24 @@ int ZUN_textFile::Write(const char* text, int mode) {
             ++i;
             continue;
         }
-        size_t blank = i;
-        while (blank > start && !IsBlankOrTab(text[blank - 1])) --blank;
-        if (blank > start) {
-            // Break after the blank; the word after it moves to the next line,
-            // and the current character is examined again there.
-            pending_.append(text + start, blank - start);
-            breakLine();
-            start = blank;
-            startColumn = column_;
-            column_ += static_cast<int>(i - start);
-        } else if (startColumn > Indentation()) {
-            // The word began after other text: move all of it to the next line.
-            breakLine();
-            startColumn = column_;
-            column_ += static_cast<int>(i - start);
-        } else {
-            // One word longer than a line: split it after this character.
-            pending_.append(text + start, i + 1 - start);
-            breakLine();
-            start = ++i;
-            startColumn = column_;
-        }
+        // The first character of the next line: after the last blank or tab
+        // (the word after it moves down and the current character is examined
+        // again there); at the word's start when it began after other text
+        // (all of it moves down); else after the current character (one word
+        // longer than a line is split there).
+        size_t next = i;
+        while (next > start && !IsBlankOrTab(text[next - 1])) --next;
+        if (next == start && startColumn <= Indentation()) next = i + 1;
+        if (continued) next = ContinuableBreak(text, length, next);
+        pending_.append(text + start, next - start);
+        pending_ += linePrefix_;
+        pending_ += '\n';
+        column_ = 0;
+        if (indentLines) AddIndentation();
+        start = next;
+        i = std::max(i, next);
+        startColumn = column_;
+        column_ += static_cast<int>(i - start);
     }
     pending_.append(text + start, length - start);
     return Flush();

@@ -78,6 +78,10 @@ public:
 
     // The flowing writer: breaks a line that would pass the line width at
     // its last blank or tab, writing the line prefix and a newline there.
+    // With a line prefix the text is an escaped text that the reader joins
+    // back together, so a break never falls inside an escape sequence nor
+    // before a blank, tab or backspace, which the reader would drop; a line
+    // then passes the width by the characters that keep it so.
     // A null text writes nothing and returns 0; ZUN_FILE_IO_FAILED with no file.
     int Write(const char* text, int mode);
     // Writes the indentation blanks, then the text as Write does.

@@ -158,7 +158,7 @@ void ZUN_zunSpeaker::WriteScreenComments(const ZUN_submodel& submodel) {
         out.Write(",", kMode);
         out.Write("\"", kMode);
         WriteEscapedString(comment.text.c_str(), 1);
-        out.Write("\"", kMode);
+        out.WriteUnwrapped("\"", kMode);  // a break before it would put the indentation into the text
         out.Write("};\n", kMode);
     }
 }
@@ -176,9 +176,13 @@ void ZUN_zunSpeaker::WriteDocumentation(const ZUN_documentation* documentation) 
     for (int i = 0; documentation != nullptr && i < documentation->GetCount(); ++i) {
         out.WriteIndented("\"", kMode);
         WriteEscapedString(documentation->GetTitle(i), 1);
-        out.Write("\" = \"", kMode);
+        // The closing quotes are written unwrapped: a break before one would
+        // put the next line's indentation into the text.
+        out.WriteUnwrapped("\"", kMode);
+        out.Write(" = \"", kMode);
         WriteEscapedString(documentation->GetPath(i), 1);
-        out.Write("\";\n", kMode);
+        out.WriteUnwrapped("\"", kMode);
+        out.Write(";\n", kMode);
     }
     WriteBlockClose();
 }

@@ -71,6 +71,15 @@ private:
     NodeBinding* AddNodeDefinition(const char* name, int type, Step end, Binding* child, bool hasStates);
     Binding* AddTemporalDefinition(const char* name, Step end, Binding* child);
     void ReportErrorWithDetail(IXmlReader& reader, const char* message, const std::string& detail);
+    // A value the current node's definition refused and the read passes over
+    // (the read goes on): a note "Node '<id>': <given> refused", followed by
+    // ": " and the definition's reason when it gives one, logged with
+    // ZUN_FILE_READ_ERROR (-100).
+    void NoteRefusal(const std::string& given, const std::string& reason = std::string());
+    // "attribute 'a' = '<text>'", or "attributes 'a' = '<text>' and 'b' = '<text>'",
+    // for those of the two that the element being started carries (the loader
+    // is the reader of its own parse).
+    std::string GivenAttributes(const char* first, const char* second) const;
     void ReadDoubleItem(IXmlReader& reader, std::vector<double>& list);
     void ReadIntItem(IXmlReader& reader, std::vector<int>& list);
     void ResetNodeData();

@@ -6,6 +6,9 @@
 #include <limits>
 #include <string>
 
+#include "core/logger.h"
+#include "core/numbers.h"
+#include "core/status.h"
 #include "core/stringArrays.h"
 #include "expr/expression.h"
 #include "expr/parser.h"
@@ -42,7 +45,32 @@ ZUN_doubleArray ToDoubleArray(const std::vector<double>& values) {
     return out;
 }
 
+// "element 'name' item <1-based index> = '<value>'".
+std::string GivenItem(const char* element, size_t index, double value) {
+    return std::string("element '") + element + "' item " + std::to_string(index + 1) + " = '" + DoubleText(value) +
+           "'";
+}
+
 }  // namespace
+
+void XmlNetLoader::NoteRefusal(const std::string& given, const std::string& reason) {
+    const ZUN_node* node = network_.GetNode(node_);
+    std::string note = "Node '" + std::string(node != nullptr ? node->GetId() : "") + "': " + given + " refused";
+    if (!reason.empty()) note += ": " + reason;
+    network_.Logger().LogError(ZUN_FILE_READ_ERROR, note.c_str(), nullptr);
+}
+
+std::string XmlNetLoader::GivenAttributes(const char* first, const char* second) const {
+    std::vector<std::string> given;
+    for (const char* name : {first, second}) {
+        if (!HasAttribute(name)) continue;
+        std::string text;
+        GetAttribute(name, text);
+        given.push_back("'" + std::string(name) + "' = '" + text + "'");
+    }
+    if (given.size() == 1) return "attribute " + given[0];
+    return given.empty() ? std::string() : "attributes " + given[0] + " and " + given[1];
+}
 
 void XmlNetLoader::CreateNode(IXmlReader& reader, int type) {
     std::string id, diagnosis, dynamic;
@@ -246,8 +274,13 @@ bool XmlNetLoader::ApplyOutcomes(IXmlReader& reader) {
             return false;
         }
     }
-    for (size_t i = 0; i < stateLabels_.size(); ++i)
-        if (!stateLabels_[i].empty()) discrete.SetOutcomeLabel(static_cast<int>(i), stateLabels_[i].c_str());
+    for (size_t i = 0; i < stateLabels_.size(); ++i) {
+        const std::string& label = stateLabels_[i];
+        if (label.empty() || discrete.SetOutcomeLabel(static_cast<int>(i), label.c_str()) == 0) continue;
+        const std::string state = stateIds_[i].empty() ? std::to_string(i) : "'" + stateIds_[i] + "'";
+        NoteRefusal("attribute 'label' = '" + label + "' of state " + state);
+    }
+    // The default and fault states are indices of the states just set, which the definition takes.
     if (defaultState_ >= 0) discrete.SetDefaultOutcome(defaultState_);
     for (const int fault : faultStates_) discrete.SetFaultOutcome(fault, true);
     if (!intervals_.empty() && !pointValues_.empty()) {
@@ -259,7 +292,9 @@ bool XmlNetLoader::ApplyOutcomes(IXmlReader& reader) {
         return false;
     }
     if (!intervals_.empty() && discrete.SetIntervals(intervals_, unnamed) != 0) {
-        reader.ReportError("SetIntervals failed");
+        std::string why;
+        discrete.CheckIntervals(intervals_.data(), static_cast<int>(intervals_.size()), &why);
+        reader.ReportError(("SetIntervals failed" + (why.empty() ? std::string() : ": " + why)).c_str());
         return false;
     }
     return true;
@@ -298,22 +333,28 @@ void XmlNetLoader::EndMauExpressions(IXmlReader& reader) {
 }
 
 // The attributes of an equation's "definition", applied before its text:
-// the domain bounds, the default value and the nominal range. A value the
-// definition refuses is not taken; the read goes on.
+// the domain bounds, the default value (any value is taken, NaN meaning none)
+// and the nominal range. The bounds and the range each go to one setter, which
+// takes both values or neither: a refusal is noted with both attributes given,
+// and the read goes on.
 void XmlNetLoader::OnEquationDefinitionStart(IXmlReader& reader) {
     auto* equation = dynamic_cast<ZUN_equation*>(definition_);
     if (equation == nullptr) return;
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     double lower = 0.0, upper = 0.0;
     if (!reader.GetDoubleAttribute("lower", lower, -1.0) || !reader.GetDoubleAttribute("upper", upper, 1.0)) return;
-    equation->SetBounds(lower, upper);
+    if (equation->SetBounds(lower, upper) != 0) {
+        std::string why;
+        equation->CheckBounds(lower, upper, &why);
+        NoteRefusal(GivenAttributes("lower", "upper"), why);
+    }
     double value = 0.0;
     if (!reader.GetDoubleAttribute("default", value, std::numeric_limits<double>::quiet_NaN())) return;
     equation->SetDefaultValue(value);
     if (!reader.GetDoubleAttribute("lowernominal", lower, -kInfinity) ||
         !reader.GetDoubleAttribute("uppernominal", upper, kInfinity))
         return;
-    equation->SetNominalRange(lower, upper);
+    if (equation->SetNominalRange(lower, upper) != 0) NoteRefusal(GivenAttributes("lowernominal", "uppernominal"));
 }
 
 void XmlNetLoader::OnDiscInterval(IXmlReader& reader) {
@@ -418,7 +459,8 @@ void XmlNetLoader::EndNoisyMax(IXmlReader& reader) {
         return reader.ReportError(("Invalid weights vector size " + std::to_string(ciParameters_.size()) +
                                    ", expected " + std::to_string(count))
                                       .c_str());
-    noisy.SetParameters(ToDoubleArray(ciParameters_));
+    // The definition logs which entry it refuses.
+    if (noisy.SetParameters(ToDoubleArray(ciParameters_)) != 0) NoteRefusal("element 'parameters'");
 }
 
 void XmlNetLoader::EndNoisyAdder(IXmlReader& reader) {
@@ -438,12 +480,14 @@ void XmlNetLoader::EndNoisyAdder(IXmlReader& reader) {
         return reader.ReportError(("Size of weights vector is invalid: " + std::to_string(adderWeights_.size()) +
                                    ", expected " + std::to_string(n + 1))
                                       .c_str());
-    for (size_t i = 0; i <= n; ++i) adder.SetWeight(static_cast<int>(i), adderWeights_[i]);
+    for (size_t i = 0; i <= n; ++i)
+        if (adder.SetWeight(static_cast<int>(i), adderWeights_[i]) != 0)
+            NoteRefusal(GivenItem("weights", i, adderWeights_[i]));
     const int count = static_cast<const ZUN_nodeDef&>(adder).GetTable()->GetSize();
     if (static_cast<int>(ciParameters_.size()) != count)
         return reader.ReportError(("Size of CI parameters vector is invalid: " + std::to_string(ciParameters_.size()) +
                                    ", expected " + std::to_string(count))
                                       .c_str());
-    adder.SetParameters(ToDoubleArray(ciParameters_));
+    if (adder.SetParameters(ToDoubleArray(ciParameters_)) != 0) NoteRefusal("element 'parameters'");
     adder.SetFunction(adderFunction_);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/textRoutines.h"
 #include "formats/xml/xmlNumbers.h"
 
 namespace {
@@ -21,6 +22,14 @@ bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v'
 
 // The white space of XML: blank, tab, carriage return and line feed.
 bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The three bytes of a UTF-8 byte-order mark.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr int kByteOrderMarkLength = 3;
+
+bool StartsWithByteOrderMark(const char* bytes, int count) {
+    return count >= kByteOrderMarkLength && std::memcmp(bytes, kByteOrderMark, kByteOrderMarkLength) == 0;
+}
 
 // Closes the file of a read however it ends.
 struct FileCloser {
@@ -35,7 +44,8 @@ XmlReader::XmlReader() = default;
 XmlReader::~XmlReader() = default;
 
 bool XmlReader::ReadFile(const char* fileName, XmlBinding* root, IXmlErrorHandler* handler) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName, "rb"));
+    // A folder is refused as a file that cannot be opened.
+    const std::unique_ptr<std::FILE, FileCloser> file(OpenFileToRead(fileName, "rb"));
     if (!file) {
         if (handler != nullptr) handler->Error((std::string("Can't open file ") + fileName).c_str(), 0, 0);
         return false;
@@ -64,6 +74,7 @@ bool XmlReader::Parse(IXmlInputStream& input, XmlBinding* root, IXmlErrorHandler
     std::vector<char> storage(kChunkSize);
     int chunk = kChunkSize;
     skippedLines_ = skippedColumns_ = 0;
+    bool first = true;     // the first chunk, where a byte-order mark may stand
     bool leading = true;   // still in the white space before the first markup
     bool afterCr = false;  // the last byte passed over was a carriage return
     for (;;) {
@@ -74,7 +85,16 @@ bool XmlReader::Parse(IXmlInputStream& input, XmlBinding* root, IXmlErrorHandler
         // White space before the declaration is read as other tools read it,
         // though expat refuses it: it is passed over, and the positions of
         // messages count it (CR LF, CR and LF each end a line, as in expat).
+        // So is a UTF-8 byte-order mark before it: the parser is told the
+        // encoding the mark gives, and the mark counts as the one column that
+        // expat counts for it when it reads the mark itself.
         int start = 0;
+        if (first && StartsWithByteOrderMark(buffer, count)) {
+            XML_SetEncoding(parser, "UTF-8");
+            start = kByteOrderMarkLength;
+            ++skippedColumns_;
+        }
+        first = false;
         for (; leading && start < count && IsXmlBlank(buffer[start]); ++start) {
             const char c = buffer[start];
             if (c == '\n' && afterCr) {

@@ -70,6 +70,9 @@ public:
     bool GetDoubleAttribute(const char* name, double& out, double defaultValue) override;
     std::unique_ptr<XmlBinding> CreateBinding(IXmlHandler* handler, const char* name, unsigned flags) override;
     void Release() override { delete this; }
+    // Whether the element being started carries the attribute (valid in
+    // OnStart only), which GetAttribute's empty text does not tell.
+    bool HasAttribute(const char* name) const { return FindAttribute(name) != nullptr; }
 
 private:
     struct OpenElement {

@@ -10,6 +10,11 @@ namespace {
 
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
+// What a control byte (below 32) is written as without control escaping.
+constexpr const char* kPlainControl = ".";
+
+bool IsControlByte(unsigned char byte) { return byte < 32; }
+
 }  // namespace
 
 bool IXmlWriterOutput::WriteBytes(const char* text, size_t length) {
@@ -229,6 +234,14 @@ void XmlWriter::Escape(const char* text, bool escapeControl) {
     EscapeUtf8(text, escapeControl);
 }
 
+std::string XmlWriter::PlainTextAsRead(const char* text) {
+    std::string out = text == nullptr ? "" : text;
+    if (!IsCarriableUtf8(out.data(), out.data() + out.size())) ReadNonUtf8BytesAsLatin1(out);
+    for (char& c : out)
+        if (IsControlByte(static_cast<unsigned char>(c))) c = *kPlainControl;
+    return out;
+}
+
 void XmlWriter::EscapeUtf8(const char* text, bool escapeControl) {
     const char* run = text;  // start of bytes that pass unchanged
     const auto flush = [&](const char* at) {
@@ -244,11 +257,11 @@ void XmlWriter::EscapeUtf8(const char* text, bool escapeControl) {
             case '&': replacement = "&amp;"; break;
             case '"': replacement = "&quot;"; break;
             case '\'': replacement = "&apos;"; break;
-            case '\t': replacement = escapeControl ? "\\t" : "."; break;
-            case '\n': replacement = escapeControl ? "\\n" : "."; break;
-            case '\r': replacement = escapeControl ? "" : "."; break;
+            case '\t': replacement = escapeControl ? "\\t" : kPlainControl; break;
+            case '\n': replacement = escapeControl ? "\\n" : kPlainControl; break;
+            case '\r': replacement = escapeControl ? "" : kPlainControl; break;
             case '\\': replacement = escapeControl ? "\\\\" : nullptr; break;
-            default: replacement = byte < 32 ? "." : nullptr; break;
+            default: replacement = IsControlByte(byte) ? kPlainControl : nullptr; break;
         }
         if (replacement == nullptr) continue;
         flush(at);

@@ -114,6 +114,9 @@ public:
     // Writes text escaped (see the table in xmlWriter.cpp), bytes that are not
     // UTF-8 as the Latin-1 characters of the same numbers.
     void Escape(const char* text, bool escapeControl);
+    // The text a reader gets back from Escape (text, false): the text as
+    // Escape makes it UTF-8, with each control byte as the "." written for it.
+    static std::string PlainTextAsRead(const char* text);
 
     // The shortest text printf's "%.16g" gives, locale-independent; the
     // length written into buffer (kNumberBufferSize bytes), NUL-terminated.

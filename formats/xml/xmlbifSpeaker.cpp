@@ -1,6 +1,10 @@
 #include "formats/xml/xmlbifSpeaker.h"
 
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/logger.h"
 #include "core/status.h"
@@ -48,6 +52,47 @@ void WriteDocument(XmlWriter& writer, ZUN_network& network) {
     }
 }
 
+// The reader knows a variable by its NAME text alone (FOR and GIVEN refer to
+// it by that text) and refuses an empty one and one it has read before,
+// compared exactly. So every node must have a name of its own as it reads
+// back. 0, or ZUN_OUT_OF_RANGE (-2) with the reason in why, for the first
+// name the reader would refuse, in the reader's order.
+int CheckNamesReadBack(const ZUN_network& network, std::string& why) {
+    const std::string rule = ", and XMLBIF names nodes by their names";
+    const auto quoted = [](const char* text) { return "'" + std::string(NameOf(text)) + "'"; };
+    std::vector<std::pair<int, std::string>> reads;   // handle and name as read back, in handle order
+    std::map<std::string, std::vector<int>> holders;  // by the name as read back
+    for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
+        reads.emplace_back(h, XmlWriter::PlainTextAsRead(NameOf(network.GetNode(h)->GetName())));
+        holders[reads.back().second].push_back(h);
+    }
+    std::set<std::string> seen;
+    for (const auto& [h, read] : reads) {
+        const ZUN_node& node = *network.GetNode(h);
+        if (read.empty()) {
+            why = "Node " + quoted(node.GetId()) + " has an empty name" + rule;
+            return ZUN_OUT_OF_RANGE;
+        }
+        if (seen.insert(read).second) continue;
+        const std::vector<int>& same = holders[read];
+        // Names that differ only in what the write changes (control
+        // characters) are named as they are written.
+        bool alike = true;
+        std::string nodes;
+        for (size_t i = 0; i < same.size(); ++i) {
+            const ZUN_node& holder = *network.GetNode(same[i]);
+            alike = alike && std::string(NameOf(holder.GetName())) == NameOf(node.GetName());
+            nodes += (i == 0 ? "" : i + 1 == same.size() ? " and " : ", ") + quoted(holder.GetId());
+        }
+        const char* all = same.size() == 2 ? "both" : "all";
+        why = "Nodes " + nodes + (alike ? std::string(" are ") + all + " named '"
+                                        : std::string(" have names that are ") + all + " written '") +
+              read + "'" + rule;
+        return ZUN_OUT_OF_RANGE;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int ZUN_xmlbifSpeaker::ReadFile(const char* fileName) {
@@ -65,6 +110,9 @@ int ZUN_xmlbifSpeaker::WriteFile(const char* fileName) {
             return network.Logger().LogError(ZUN_WRONG_NODE_TYPE,
                                              "Only CPT and Truthtable nodes are supported in XMLBIF files.", nullptr);
     }
+    std::string why;
+    const int names = CheckNamesReadBack(network, why);
+    if (names != 0) return network.Logger().LogError(names, why.c_str(), nullptr);
     XmlWriterFileOutput file;
     if (!file.Open(fileName)) return ZUN_FILE_WRITE_ERROR;
     XmlWriter writer;

@@ -14,6 +14,8 @@ public:
     // 0, or ZUN_FILE_IO_FAILED with the positioned messages in the network's log.
     int ReadFile(const char* fileName) override;
     // 0; ZUN_WRONG_NODE_TYPE (logged, no file made) for a node other than CPT or truth
-    // table; ZUN_FILE_WRITE_ERROR when the file cannot be opened.
+    // table; ZUN_OUT_OF_RANGE (-2, logged with the nodes and why, the old file kept) for
+    // a node whose name would not read back as its own (empty, or another node's);
+    // ZUN_FILE_WRITE_ERROR when the file cannot be opened.
     int WriteFile(const char* fileName) override;
 };

@@ -143,31 +143,34 @@ int ZUN_dataset::RemoveVariable(int variable) {
     return ZUN_OK;
 }
 
+std::string ZUN_dataset::StateNamesRefusal(const std::vector<std::string>& names) {
+    // A cell stands for its state's name in a written file: an empty name
+    // would read back as missing, two equal names as one state, a line break
+    // would end the record's line, and bytes that are not UTF-8 would read
+    // back as '_' (nor could the name reach Java).
+    std::unordered_map<std::string_view, size_t> firstIndex;
+    firstIndex.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const auto index = [i] { return "(index " + std::to_string(i) + ")"; };
+        if (name.empty()) return "State name can't be empty " + index();
+        if (HoldsLineBreak(name))
+            return "State name can't hold a line break: '" + ShownWithEscapes(name) + "' " + index();
+        if (!IsCarriableUtf8(name.data(), name.data() + name.size()))
+            return "State name can't hold a byte that is not UTF-8, nor U+FFFE or U+FFFF: '" + name + "' " + index();
+        if (const auto [first, fresh] = firstIndex.try_emplace(name, i); !fresh)
+            return "Duplicated state name: " + name + " (indices " + std::to_string(first->second) + " and " +
+                   std::to_string(i) + ")";
+    }
+    return "";
+}
+
 int ZUN_dataset::SetStateNames(int variable, const std::vector<std::string>& names, std::string* errorText) {
     if (!IsValidVariable(variable)) return ZUN_OUT_OF_RANGE;
     ZUN_datasetVariable& record = variables_[static_cast<size_t>(variable)];
     if (!record.discrete) return ZUN_INVALID_VALUE;
-    // A cell stands for its state's name in a written file: an empty name
-    // would read back as missing, two equal names as one state, and a line
-    // break would end the record's line.
-    std::unordered_map<std::string_view, size_t> firstIndex;
-    firstIndex.reserve(names.size());
-    for (size_t i = 0; i < names.size(); ++i) {
-        std::string refusal;
-        if (names[i].empty()) {
-            refusal = "State name can't be empty (index " + std::to_string(i) + ")";
-        } else if (HoldsLineBreak(names[i])) {
-            refusal = "State name can't hold a line break: '" + ShownWithEscapes(names[i]) + "' (index " +
-                      std::to_string(i) + ")";
-        } else if (const auto [first, fresh] = firstIndex.try_emplace(names[i], i); !fresh) {
-            refusal = "Duplicated state name: " + names[i] + " (indices " + std::to_string(first->second) + " and " +
-                      std::to_string(i) + ")";
-        } else {
-            continue;
-        }
-        if (errorText != nullptr) *errorText = std::move(refusal);
-        return ZUN_OUT_OF_RANGE;
-    }
+    if (std::string refusal = StateNamesRefusal(names); !refusal.empty())
+        return RefuseWithReason(errorText, ZUN_OUT_OF_RANGE, std::move(refusal));
     record.stateNames = names;
     return ZUN_OK;
 }

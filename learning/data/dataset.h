@@ -8,9 +8,9 @@
 // record i of every cell access and whole-column query is stored record
 // index[i]. GetNumberOfRecords always gives the stored count.
 //
-// Status codes: 0 success, ZUN_OUT_OF_RANGE index out of range, an empty or repeated state name, or a
-// name or id holding a line break, ZUN_INVALID_VALUE wrong kind for state names or a cell copy,
-// ZUN_DUPLICATED_IDENTIFIER duplicate variable id, ZUN_ILLEGAL_IDENTIFIER a variable id that is not
+// Status codes: 0 success, ZUN_OUT_OF_RANGE index out of range, an empty or repeated state name, a
+// name or id holding a line break, or a state name not UTF-8, ZUN_INVALID_VALUE wrong kind for state
+// names or a cell copy, ZUN_DUPLICATED_IDENTIFIER duplicate variable id, ZUN_ILLEGAL_IDENTIFIER a variable id that is not
 // UTF-8, ZUN_WRONG_CELL_KIND a cell read of the wrong kind. Nothing is logged; the caller reports.
 #pragma once
 
@@ -78,10 +78,12 @@ public:
     int SetVariableId(int variable, const std::string& id);
     int RemoveVariable(int variable);
     // ZUN_OUT_OF_RANGE bad index, ZUN_INVALID_VALUE continuous variable; ZUN_OUT_OF_RANGE for an empty or
-    // repeated name or one holding a line break, which a data file's record line cannot carry, with the
-    // message in errorText when given ("State name can't be empty (index 2)", "Duplicated state name: a
-    // (indices 0 and 1)", "State name can't hold a line break: 'a\nb' (index 1)"). A refusal keeps the
-    // old names; cells are not touched.
+    // repeated name, one holding a line break, which a data file's record line cannot carry, or one that is
+    // not UTF-8 (or holds U+FFFE or U+FFFF), which no file or Java string carries, as AddVariable refuses
+    // such an id; the message in errorText when given ("State name can't be empty (index 2)", "Duplicated
+    // state name: a (indices 0 and 1)", "State name can't hold a line break: 'a\nb' (index 1)", "State
+    // name can't hold a byte that is not UTF-8, nor U+FFFE or U+FFFF: 'a\xff' (index 0)"). A refusal keeps
+    // the old names; cells are not touched.
     int SetStateNames(int variable, const std::vector<std::string>& names, std::string* errorText = nullptr);
     // The engine's own naming of a column's states after a node's outcome ids, the names of saved cases or
     // a data file's texts, taken as they are (an outcome id may be empty): SetStateNames without its check
@@ -197,12 +199,17 @@ public:
     // ZUN_sampleDiscretizer), the edges appended to edges; with a non-empty
     // prefix the intervals get names made of it and their edges. 0 or the
     // discretiser's status (ZUN_NO_ITEM, ZUN_WRONG_NUM_STATES, ZUN_OUT_OF_RANGE, ZUN_ILLEGAL_IDENTIFIER), the data set then unchanged;
-    // ZUN_OUT_OF_RANGE for a bad variable index.
-    int Discretize(int variable, int method, int intervals, const std::string& prefix, std::vector<double>& edges);
+    // ZUN_OUT_OF_RANGE for a bad variable index; ZUN_OUT_OF_RANGE, the data set unchanged and
+    // SetStateNames' message in errorText when given, for names SetStateNames refuses (a prefix holding a
+    // line break: "State name can't hold a line break: 'p\n1_below_5' (index 0)").
+    int Discretize(int variable, int method, int intervals, const std::string& prefix, std::vector<double>& edges,
+                   std::string* errorText = nullptr);
     int Discretize(int variable, int method, int intervals, const std::string& prefix);
 
     // ---- Data text files (datasetReader.cpp, datasetWriter.cpp) ----
     // 0, or ZUN_FILE_IO_FAILED with the message in errorText when given; null options are the defaults.
+    // A path that cannot be opened, a folder included, gives "Can't open data file: <path>" and leaves the
+    // data set as it was.
     // A column or state name that is not UTF-8 is read with each offending byte as '_', and noted on
     // notes when given (ZUN_ILLEGAL_IDENTIFIER, "Line 3: 'a\xff' : State not UTF-8, read as 'a_'",
     // "Line 1: 'b\xff' : Column name not UTF-8, read as 'b_'").
@@ -221,8 +228,10 @@ public:
     // cell, equals the missing token without regard to case. ZUN_OUT_OF_RANGE (OUT OF RANGE),
     // nothing written and the reason in errorText, for what no file carries: an
     // empty id while ids are written ("Column 2 has an empty id, ..."), an empty
-    // state name or one holding a line break that a cell holds ("Column 2 ('x'):
-    // state 0 has an empty name, ..."), or a first line from which the reader
+    // state name, one holding a line break or one not UTF-8 that a cell holds
+    // ("Column 2 ('x'): state 0 has an empty name, ..."), a state name that the
+    // reader would take for a number outside the float range ("1e40", refused
+    // where it comes before any other text of its column), or a first line from which the reader
     // would take another separator (a name in it holding a tab while ',' is the
     // separator, or a separator other than tab, ',', ';' and ' ' with several
     // columns) or none in a line longer than 128 characters. 0, or
@@ -242,6 +251,8 @@ private:
     bool IsValidVariable(int variable) const { return variable >= 0 && variable < GetNumberOfVariables(); }
     // A column of n cells holding the variable's marker of its kind.
     static Column MissingColumn(const ZUN_datasetVariable& variable, size_t n);
+    // SetStateNames' message for names it refuses, or "" for names it takes.
+    static std::string StateNamesRefusal(const std::vector<std::string>& names);
 
     std::vector<ZUN_datasetVariable> variables_;
     std::vector<Column> columns_;

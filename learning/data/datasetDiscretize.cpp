@@ -1,8 +1,10 @@
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/status.h"
+#include "core/textRoutines.h"
 #include "learning/data/dataset.h"
 #include "learning/data/sampleDiscretizer.h"
 
@@ -35,7 +37,7 @@ std::vector<std::string> IntervalNames(const std::string& prefix, const std::vec
 }  // namespace
 
 int ZUN_dataset::Discretize(int variable, int method, int intervals, const std::string& prefix,
-                            std::vector<double>& edges) {
+                            std::vector<double>& edges, std::string* errorText) {
     if (!IsValidVariable(variable)) return ZUN_OUT_OF_RANGE;
     const bool discrete = IsDiscrete(variable);
     const int n = GetNumberOfVisibleRecords();
@@ -56,14 +58,17 @@ int ZUN_dataset::Discretize(int variable, int method, int intervals, const std::
     std::vector<int> indices;
     const int status = discretizer.Discretize(method, intervals, &found, &indices);
     if (status != ZUN_OK) return status;
+    // The names are checked as SetStateNames checks them, before anything changes.
+    std::vector<std::string> names;
+    if (!prefix.empty()) names = IntervalNames(prefix, found);
+    if (std::string refusal = StateNamesRefusal(names); !refusal.empty())
+        return RefuseWithReason(errorText, ZUN_OUT_OF_RANGE, std::move(refusal));
     if (!discrete)
         ReplaceWithIntColumn(variable, -1, std::vector<int>(static_cast<size_t>(GetNumberOfRecords()), -1));
     size_t next = 0;
     for (int r = 0; r < n; ++r)
         if (present[static_cast<size_t>(r)]) SetIntValue(variable, r, indices[next++]);
-    ZUN_datasetVariable& info = variables_[static_cast<size_t>(variable)];
-    info.stateNames.clear();
-    if (!prefix.empty()) info.stateNames = IntervalNames(prefix, found);
+    variables_[static_cast<size_t>(variable)].stateNames = std::move(names);
     edges.insert(edges.end(), found.begin(), found.end());
     return ZUN_OK;
 }

@@ -36,3 +36,10 @@ char GuessDatasetSeparator(std::string_view firstLine);
 bool IsGuessableDatasetSeparator(char c);
 // The longest first line the reader takes as one column when it holds none of them.
 constexpr std::size_t kMaxUnseparatedFirstLine = 128;
+
+// How the reader takes a field of a column that is not yet a text column:
+// as text (no number), as a number, or refused as a number written finitely
+// whose float would be infinite ("1e40"). The writer checks the state names
+// it writes against the same rule.
+enum class ZUN_datasetFieldReading { kText, kNumber, kBeyondFloatRange };
+ZUN_datasetFieldReading ReadDatasetField(const char* text);

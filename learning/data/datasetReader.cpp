@@ -101,6 +101,21 @@ bool IsGuessableDatasetSeparator(char c) {
            std::end(kSeparatorCandidates);
 }
 
+ZUN_datasetFieldReading ReadDatasetField(const char* text) {
+    int shortInt = 0;
+    double x = 0.0;
+    switch (ParseNumber(text, shortInt, x)) {
+        case NumberKind::kNone:
+            return ZUN_datasetFieldReading::kText;
+        case NumberKind::kShortInt:
+            return ZUN_datasetFieldReading::kNumber;
+        case NumberKind::kReal:
+            break;
+    }
+    return IsBeyondFloatRange(text, x) ? ZUN_datasetFieldReading::kBeyondFloatRange
+                                       : ZUN_datasetFieldReading::kNumber;
+}
+
 ZUN_datasetReader::ZUN_datasetReader(ZUN_dataset& data, std::FILE* file, const ZUN_datasetReadOptions& options,
                                      ZUN_logger* notes)
     : data_(data), file_(file), options_(options), notes_(notes) {}
@@ -470,7 +485,8 @@ bool ZUN_datasetReader::Read() {
 
 int ZUN_dataset::ReadFile(const std::string& path, const ZUN_datasetReadOptions* options, std::string* errorText,
                           ZUN_logger* notes) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path.c_str(), "rt"), &std::fclose);
+    // A folder is refused as a file that cannot be opened, before the data set is cleared.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFileToRead(path.c_str(), "rt"), &std::fclose);
     if (!file) {
         if (errorText != nullptr) *errorText = "Can't open data file: " + path;
         return ZUN_FILE_IO_FAILED;

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "core/identifiers.h"
 #include "core/status.h"
 #include "core/textRoutines.h"
 #include "formats/text/fileReplacement.h"
@@ -144,27 +145,48 @@ private:
 
     // A state name that a visible cell holds is written in its record's
     // line: an empty one would read back as a missing cell, one holding a
-    // line break would end the line.
+    // line break would end the line, one not UTF-8 would read back repaired.
+    // Until the first cell of a column that is no number, the reader takes
+    // the column's cells for numbers, and refuses one outside the float range.
     std::string StateRefusal() const {
         for (int v = 0; v < data_.GetNumberOfVariables(); ++v) {
             if (!data_.IsDiscrete(v)) continue;
             const std::vector<std::string>& names = data_.GetStateNames(v);
             bool anyBad = false;
-            for (const std::string& name : names) anyBad = anyBad || name.empty() || HoldsLineBreak(name);
+            for (const std::string& name : names)
+                anyBad = anyBad || name.empty() || HoldsLineBreak(name) || !IsCarriableName(name) ||
+                         ReadDatasetField(name.c_str()) == ZUN_datasetFieldReading::kBeyondFloatRange;
             if (!anyBad) continue;
             const int missing = data_.GetMissingInt(v);
+            bool text = false;  // whether the reader has met the column's first cell that is no number
             for (int r = 0; r < data_.GetNumberOfVisibleRecords(); ++r) {
                 const int value = data_.GetIntValue(v, r);
                 if (value == missing || value < 0 || value >= static_cast<int>(names.size())) continue;
                 const std::string& name = names[static_cast<size_t>(value)];
-                const std::string state = ColumnLabel(data_, v) + ": state " + std::to_string(value);
-                if (name.empty()) return state + " has an empty name, which would read back as a missing cell";
+                const auto state = [&] { return ColumnLabel(data_, v) + ": state " + std::to_string(value); };
+                if (name.empty()) return state() + " has an empty name, which would read back as a missing cell";
                 if (HoldsLineBreak(name))
-                    return state + " '" + ShownWithEscapes(name) +
+                    return state() + " '" + ShownWithEscapes(name) +
                            "' holds a line break, which would end its record's line";
+                if (!IsCarriableName(name)) {
+                    std::string read = name;
+                    ReplaceNonUtf8Bytes(read);
+                    return state() + " '" + name + "' is not UTF-8 (or holds U+FFFE or U+FFFF), which would read " +
+                           "back as '" + read + "'";
+                }
+                if (text) continue;
+                const ZUN_datasetFieldReading reading = ReadDatasetField(name.c_str());
+                if (reading == ZUN_datasetFieldReading::kBeyondFloatRange)
+                    return state() + " '" + name +
+                           "' would read back as a number outside the float range, which the reader refuses";
+                text = reading == ZUN_datasetFieldReading::kText;
             }
         }
         return "";
+    }
+
+    static bool IsCarriableName(const std::string& name) {
+        return IsCarriableUtf8(name.data(), name.data() + name.size());
     }
 
     // The reader takes the first of tab, ',', ';' and ' ' found anywhere in

@@ -89,7 +89,10 @@ public class Network extends Wrapper {
      * regard to case: "xzun" and "qzun" the own XML format, "zun" the own text format, "net" Hugin,
      * "dne" Netica, "erg" Ergo, "dxp" KI, "dsc" MSBN, "bif" XMLBIF. The network is emptied before
      * the file is read (its error log and update listener stay). A read that cannot start (unknown
-     * extension, a file that does not open or is empty) leaves the network as it was.
+     * extension, a file or folder that does not open, an empty file) leaves the network as it was. A
+     * FIFO, device or socket can be read only once, so it is not checked first: the network is
+     * emptied, and one that yields nothing fails as an empty document does (-102 "END OF FILE" in
+     * the text formats, -103 "no element found" in the XML formats), leaving the network empty.
      *
      * <p>What a file holds that the reader cannot take depends on the format family:
      * <ul>
@@ -108,6 +111,11 @@ public class Network extends Wrapper {
      *   <li>The XML formats ("xzun", "qzun", "bif") stop at the first fault with -103 "Error at
      *       line, column while loading", the file's name and the cause, keeping what was read
      *       before; an unknown element or attribute is passed over with a logged warning (-100).
+     *       The own XML format also passes over, with a -100 note naming the node, the attribute
+     *       and the value, a value the node refuses where the format reads on: an equation's bounds
+     *       ("Node 'e': attributes 'lower' = 'nan' and 'upper' = '10' refused: The lower bound of
+     *       node 'e' is NaN"), its nominal range, noisy-adder weights, noisy parameters and state
+     *       labels.
      * </ul>
      * A read that returns normally throws nothing, so what it passed over is only in the network's
      * log. To see it, redirect the log before reading: to a file with {@link #redirectLog(String)}
@@ -120,7 +128,7 @@ public class Network extends Wrapper {
      *     redirected): -2 "Unknown File Format" for an extension that names no format, or none,
      *     followed by the name and the extensions a file is read by ("Unknown File Format:
      *     'a.txt' (known extensions: .xzun, .qzun, .zun, .net, .dne, .erg, .dsc, .dxp, .bif)");
-     *     -103 "OPEN FILE FAILED: " and the name when the file does not open; -102 "END OF FILE:
+     *     -103 "OPEN FILE FAILED: " and the name when the file does not open or is a folder; -102 "END OF FILE:
      *     the file 'a.net' is empty" when it is empty (a UTF-8 byte-order mark at the start of a
      *     file is passed over, so a file holding only one is empty too); for a file read in part,
      *     the codes of its format family above; code 0 for a null path
@@ -150,7 +158,10 @@ public class Network extends Wrapper {
      *     .qzun, .zun, .net, .dne, .erg, .dsc, .bif)"), and -2 for "dxp" (KI files are read only);
      *     for a node type the format cannot hold -51 in XMLBIF (chance nodes only), -2 "ERROR: This
      *     Network cannot be saved in Ergo format" in Ergo (chance nodes with tables only) and -2 at a
-     *     CAST or DeMorgan node in Hugin; -103 when the file cannot be opened or written ("OPEN FILE
+     *     CAST or DeMorgan node in Hugin; -2 in XMLBIF, which names nodes by their names, for a node
+     *     whose name is empty or that another node has too ("Nodes 'A' and 'B' are both named 'Same
+     *     name', and XMLBIF names nodes by their names"), before the file is opened; -103 when the
+     *     file cannot be opened or written ("OPEN FILE
      *     FAILED: " or "WRITE FILE FAILED: " and the name in the text formats), -101 in XMLBIF; code
      *     0 for a null path
      */

@@ -82,7 +82,14 @@ class DataSetTest {
                 engine("one interval", () -> data.discretize(0, DataSet.DISCRETIZE_EQUAL_WIDTH, 1, null), -19,
                     "Discretize", "A discretization needs two intervals or more, and 1 are asked"),
                 engine("bad method", () -> data.discretize(0, 7, 2, null), -30, "Discretize",
-                    "Invalid discretization method 7"));
+                    "Invalid discretization method 7"),
+                // The interval names are refused as setStateNames refuses them.
+                engine("a prefix holding a line feed",
+                    () -> data.discretize(0, DataSet.DISCRETIZE_EQUAL_WIDTH, 2, "p\n"), -2, "Discretize",
+                    "State name can't hold a line break: 'p\\n1_below_5' (index 0)"),
+                engine("a prefix holding a carriage return",
+                    () -> data.discretize(0, DataSet.DISCRETIZE_EQUAL_WIDTH, 2, "\rp"), -2, "Discretize",
+                    "State name can't hold a line break: '\\rp1_below_5' (index 0)"));
             // Two intervals of equal width between 0 and 10: one edge at 5, which belongs to the upper one.
             assertArrayEquals(new double[] {5}, data.discretize(0, DataSet.DISCRETIZE_EQUAL_WIDTH, 2, ""), 1e-12);
             assertTrue(data.isDiscrete(0));
@@ -128,6 +135,10 @@ class DataSetTest {
                 // A record is one line of a data file, and the ids are its first line.
                 engine("a state name holding a line break", () -> data.setStateNames(0, new String[] {"x", "y\r"}), -2,
                     "setStateNames", "State name can't hold a line break: 'y\\r' (index 1)"),
+                // A file would read it back with '_' for each of its bytes, as no id may hold it.
+                engine("a state name holding U+FFFF", () -> data.setStateNames(0, new String[] {"x", "y\uffff"}), -2,
+                    "setStateNames", "State name can't hold a byte that is not UTF-8, nor U+FFFE or U+FFFF: 'y\uffff' "
+                        + "(index 1)"),
                 engine("an id holding a line break", () -> data.addIntVariable("b\nc", -1), -2, "addIntVariable",
                     "Variable identifier 'b\\nc' holds a line break, which a data file's line of column names cannot "
                         + "carry"),
@@ -137,6 +148,8 @@ class DataSetTest {
                 engine("no column names a node", () -> data.matchNetwork(net), -2, "MatchNetwork", "No matches found"),
                 engine("missing file", () -> data.readFile(folder.resolve("none.csv").toString(), null, -1, true,
                     Float.NaN), -103, "ReadFile", readFailure()),
+                engine("a folder as the file", () -> data.readFile(folder.toString(), null, -1, true, Float.NaN), -103,
+                    "ReadFile", "Can't open data file: " + folder),
                 row("closed", () -> {
                     DataSet gone = small();
                     gone.close();
@@ -181,7 +194,8 @@ class DataSetTest {
     @Test
     void writtenNamesReadBackOrAreRefused() throws IOException {
         Path file = folder.resolve("names.csv");
-        try (DataSet data = new DataSet(); DataSet back = new DataSet(); DataSet unnamed = new DataSet()) {
+        try (DataSet data = new DataSet(); DataSet back = new DataSet(); DataSet unnamed = new DataSet();
+            DataSet numeric = new DataSet()) {
             data.addIntVariable(" a", -1);
             data.addIntVariable("a,b", -1);
             data.setStateNames(0, new String[] {" x", "*", "x"});
@@ -198,6 +212,11 @@ class DataSetTest {
             // Read without column names, the columns have empty ids, which no line of names holds.
             Files.writeString(file, "1,2\n");
             unnamed.readFile(file.toString(), null, -1, false, Float.NaN);
+            // Before any other text of its column the reader takes a state for a number.
+            numeric.addIntVariable("n", -1);
+            numeric.setStateNames(0, new String[] {"1e40"});
+            numeric.addEmptyRecord();
+            numeric.setInt(0, 0, 0);
             Refusals.check(() -> contents(data) + contents(unnamed) + readOrEmpty(file),
                 engine("an empty id", () -> unnamed.writeFile(file.toString(), ',', null, true), -2, "WriteFile",
                     "Column 1 has an empty id, which a line of column names cannot hold: give it an id, or write the "
@@ -207,7 +226,11 @@ class DataSetTest {
                         + "of several columns would not read back"),
                 engine("a ',' in an id under ';'", () -> data.writeFile(file.toString(), ';', null, true), -2,
                     "WriteFile", "Column 2: the id 'a,b' holds ',', which the reader would take in the first line "
-                        + "for the separator instead of ';'"));
+                        + "for the separator instead of ';'"),
+                engine("a state read as a number past the float range",
+                    () -> numeric.writeFile(file.toString(), ',', null, true), -2, "WriteFile",
+                    "Column 1 ('n'): state 0 '1e40' would read back as a number outside the float range, which the "
+                        + "reader refuses"));
             unnamed.writeFile(file.toString(), ',', null, false);
             assertEquals("1,2\n", Files.readString(file));
         }

@@ -140,6 +140,17 @@ TEST(HuginReader, RefusalsMessagesAndStateIds) {
         EXPECT_EQ(network.GetLoadingFlags(), 0);
         ExpectSameNetwork(loaded, Snapshot(network), "kept");
     }
+    // A folder, which fopen opens for reading on Linux, is refused as a file that does not open, in
+    // every format.
+    for (const char* extension : {".net", ".zun", ".dne", ".erg", ".dxp", ".dsc", ".xzun", ".qzun", ".bif"}) {
+        const std::string folder = std::string(empty.Path()) + "_folder" + extension;
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        network.Logger().Flush();
+        EXPECT_EQ(network.ReadFile(folder.c_str()), ZUN_FILE_IO_FAILED) << extension;
+        EXPECT_EQ(Messages(network), Strings{"-103 OPEN FILE FAILED: " + folder});
+        ExpectSameNetwork(loaded, Snapshot(network), extension);
+        std::filesystem::remove(folder);
+    }
     EXPECT_EQ(network.ReadFile(TempFile("net\n( }\n").Path()), ZUN_SYNTAX_ERROR);
     EXPECT_EQ(network.GetNumberOfNodes(), 0);
 }

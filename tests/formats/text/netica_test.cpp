@@ -68,6 +68,17 @@ TEST(NeticaReader, RefusalsAndTheirMessages) {
              EXPECT_EQ(disc("L")->GetNumberOfOutcomes(), 3);
              EXPECT_TRUE(disc("L")->HasIntervals());
          }},
+        // Levels the node refuses are named with the reason, and the node keeps no intervals.
+        {"node D { states = (a, b); levels = (0, 3, 2); };\nnode N { levels = (0, 1e999, 2); };\n"
+         "node E { levels = (1, 1, 1); };\n",
+         {"-4 (line 2) : ERROR: Couldn't set the levels of node [D]: Interval bound 2 (2) is below bound 1 (3)",
+          "-4 (line 3) : ERROR: Couldn't set the levels of node [N]: Interval bound 2 (2) is below bound 1 (inf)",
+          "-4 (line 4) : ERROR: Couldn't set the levels of node [E]: Interval bounds 0 to 2 are all 1: two intervals "
+          "in a row have no width"},
+         [](ZUN_network& n) {
+             for (const char* id : {"D", "N", "E"})
+                 EXPECT_FALSE(static_cast<ZUN_discDef*>(n.GetNode(n.FindNode(id))->GetDefinition())->HasIntervals());
+         }},
         // A deterministic node from state names, flat; without a table a chance node is uniform.
         {"node A { states = (a, b); };\nnode B { states = (a, b); };\n"
          "node T { kind = NATURE; chance = DETERMIN; discrete = TRUE; states = (y, n); parents = (A, B);\n"
@@ -272,6 +283,12 @@ ExpectedRead ExpectedNeticaRead(const std::string& text) {
             }
             const size_t levels = items("levels").size();
             size_t states = items("states").size();
+            // Levels alone give the intervals of levels - 1 outcomes; fewer than three (a
+            // continuous node's range) are refused, and the node keeps its two outcomes.
+            if (states == 0 && levels > 0 && levels < 3)
+                report(-2, s.closeLine, "ERROR: Couldn't set the levels of node [" + id +
+                                            "]: Intervals need 3 bounds or more (two outcomes), and " +
+                                            std::to_string(levels) + (levels == 1 ? " is given" : " are given"));
             if (states == 0) states = levels >= 3 ? levels - 1 : 2;
             stateCounts[id] = kind == "UTILITY" ? 1 : static_cast<int>(states);
             if (!arcsMade) continue;

@@ -461,3 +461,99 @@ INSTANTIATE_TEST_SUITE_P(TextFormats, ByteOrderMark, ::testing::Values(".net", "
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param.substr(1); });
 
 }  // namespace
+
+namespace {
+
+// Every text that the formats escape and continue over lines must come back byte for byte: the
+// network's name, each node's name and its comment, which .dsc does not keep.
+const struct ContinuedFormat {
+    const char* extension;
+    bool keepsComments;
+} kContinuedFormats[] = {{".zun", true}, {".dne", true}, {".dsc", false}};
+
+// A seeded random text of letters, blanks and runs of blanks, double quotes, backslashes, tabs,
+// line feeds, CR LF and "é", up to 300 bytes.
+std::string RandomText(std::mt19937& random) {
+    static const char* const kPieces[] = {"a", "b", "Z", "q", " ", "  ", "    ", "\"", "\\", "\t", "\n", "\r\n",
+                                          "\xc3\xa9"};
+    std::uniform_int_distribution<int> piece(0, static_cast<int>(std::size(kPieces)) - 1);
+    const size_t length = std::uniform_int_distribution<size_t>(1, 300)(random);
+    std::string text;
+    while (text.size() < length) {
+        // Letters more often than the rest, so that words run past the line too.
+        const int drawn = piece(random);
+        text += drawn < 4 || random() % 3 == 0 ? kPieces[drawn] : kPieces[random() % 4];
+    }
+    return text;
+}
+
+// The texts of one file: the network's name, then a name and a comment for each of three nodes.
+std::vector<std::string> WrittenAndReadBack(const std::vector<std::string>& texts, const ContinuedFormat& format,
+                                            std::string& file) {
+    ZUN_network original;
+    original.Header().SetName(texts[0].c_str());
+    for (int k = 0; k < 3; ++k) {
+        const int node = original.AddNode(ZUN_CPT, ("N" + std::to_string(k)).c_str());
+        original.GetNode(node)->Header().SetName(texts[1 + 2 * k].c_str());
+        original.GetNode(node)->Header().SetComment(texts[2 + 2 * k].c_str());
+    }
+    const TempFile temp("", format.extension);
+    EXPECT_EQ(original.WriteFile(temp.Path()), ZUN_OK) << original.Logger().GetLastErrorMessage();
+    file = temp.Content();
+    ZUN_network back;
+    std::vector<std::string> read;
+    if (back.ReadFile(temp.Path()) != ZUN_OK || back.GetNumberOfNodes() != 3) return read;
+    const auto text = [](const char* t) { return std::string(t == nullptr ? "" : t); };
+    read.push_back(text(back.Header().GetName()));
+    for (int k = 0; k < 3; ++k) {
+        const ZUN_node* node = back.GetNode(back.FindNode(("N" + std::to_string(k)).c_str()));
+        if (node == nullptr) return {};
+        read.push_back(text(node->GetName()));
+        read.push_back(format.keepsComments ? text(node->Header().GetComment()) : texts[2 + 2 * k]);
+    }
+    return read;
+}
+
+}  // namespace
+
+// Texts broken over lines with the continuation prefix read back as written: a break never falls
+// inside an escape sequence, nor before a blank of the text, which the reader takes for the
+// continued line's indentation. The rows are the smallest texts that once came back changed or
+// stopped the read; then seeded random texts.
+TEST(ReadBack, TextsContinuedOverLinesComeBackAsWritten) {
+    const std::string path = "C:\\Users\\someone\\Documents\\networks\\clinic\\chest\\asia\\cases\\asia.txt";
+    const std::vector<std::string> rows = {
+        std::string(66, 'a') + "\"",  // once split between the backslash and the quote
+        std::string(67, 'a') + "\n",  // once split between the backslash and the n
+        std::string(68, 'a') + " ",   // the blank once began the continued line
+        std::string(60, 'a') + "        " + std::string(20, 'b'),  // a run of blanks at the break
+        path,                                                     // once came back with blanks inside
+        std::string(64, 'a') + "\\\\\\\\\\" + std::string(10, 'b'),
+        std::string(150, ' '),
+    };
+    for (const ContinuedFormat& format : kContinuedFormats) {
+        for (size_t r = 0; r < rows.size(); ++r) {
+            // Each row as the network's name, as a name and as a comment, after shorter and longer
+            // words so that it starts at several columns.
+            std::vector<std::string> texts(7, rows[r]);
+            texts[3] = "x " + rows[r];
+            texts[4] = "xyz " + rows[r];
+            std::string file;
+            EXPECT_EQ(WrittenAndReadBack(texts, format, file), texts) << format.extension << " row " << r << "\n"
+                                                                    << file;
+        }
+    }
+    std::mt19937 random(20261207);
+    for (const ContinuedFormat& format : kContinuedFormats) {
+        int checked = 0;
+        for (int trial = 0; trial < 50; ++trial) {
+            std::vector<std::string> texts;
+            for (int k = 0; k < 7; ++k) texts.push_back(RandomText(random));
+            std::string file;
+            const std::vector<std::string> read = WrittenAndReadBack(texts, format, file);
+            ASSERT_EQ(read, texts) << format.extension << " trial " << trial << "\n" << file;
+            checked += format.keepsComments ? 7 : 4;
+        }
+        RecordProperty(std::string("texts_") + (format.extension + 1), checked);
+    }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "formats/xml/xml_test_support.h"
 #include "network/cases.h"
 #include "formats/xml/xmlWriterExtension.h"
+#include "formats/xml/xmlbifSpeaker.h"
+#include "formats/xml/xzunSpeaker.h"
 #include "network/networkParams.h"
 #include "support/dbn_model.h"
 
@@ -126,6 +129,42 @@ TEST(XzunFiles, ExtensionsInAnyCaseAndUnopenablePaths) {
     EXPECT_EQ(network.ReadFile("/nonexistent/folder/x.xzun"), ZUN_FILE_IO_FAILED);
     EXPECT_EQ(Messages(network), Strings{"-103 OPEN FILE FAILED: /nonexistent/folder/x.xzun"});
     EXPECT_EQ(network.FindNode("a"), 0);
+}
+
+// A folder is opened by each XML speaker as a file that is not there; a document whose
+// declaration follows a byte-order mark and white space reads as one without them.
+TEST(XmlFiles, FoldersAndMarkedDocumentsOpenAsFilesDo) {
+    const std::string cannotOpen = "-103 Error at 0, 0 while loading %P: Can't open file %P";
+    const struct {
+        char reader;           // 'x' the own format's speaker, 'b' XMLBIF's, 'n' the network
+        std::string document;  // empty: a folder
+        const char* extension;
+        std::string log;       // %P: the path
+    } rows[] = {
+        {'x', "", ".xzun", cannotOpen},
+        {'x', "", ".qzun", cannotOpen},
+        {'b', "", ".bif", cannotOpen},
+        {'n', "\xEF\xBB\xBF \r\n\t " + Doc("<decision id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n</decision>\n"),
+         ".xzun", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(1, row.reader) + row.extension);
+        const TempFile file(row.document, row.extension);
+        const bool folder = row.document.empty();
+        if (folder) {
+            ASSERT_TRUE(std::filesystem::remove(file.Path()) && std::filesystem::create_directory(file.Path()));
+        }
+        ZUN_network network;
+        const int status = row.reader == 'x'   ? ZUN_xzunSpeaker(network).ReadFile(file.Path())
+                           : row.reader == 'b' ? ZUN_xmlbifSpeaker(network).ReadFile(file.Path())
+                                               : network.ReadFile(file.Path());
+        std::string log = row.log;
+        for (size_t at; (at = log.find("%P")) != std::string::npos;) log.replace(at, 2, file.Path());
+        EXPECT_EQ(status, folder ? ZUN_FILE_IO_FAILED : ZUN_OK);
+        EXPECT_EQ(Messages(network), log.empty() ? Strings() : Strings{log});
+        EXPECT_EQ(network.FindNode("a") >= 0, !folder);
+        if (folder) std::filesystem::remove(file.Path());
+    }
 }
 
 // A write that fails half-way, far past the first output buffer, leaves the

@@ -270,6 +270,8 @@ TEST(XmlbifEdgeCases, NamesIdsOutcomesTablesAndMessages) {
          {"Variable type is 'utility', but only 'nature' is currently supported"}, {}},
         {Document("<NAME>n</NAME><NAME>m</NAME>" + ab), -103,
          {"Multiple occurences of 'NAME' not allowed in 'NETWORK'"}, {}},
+        // A byte-order mark and white space before the declaration are passed over.
+        {"\xEF\xBB\xBF \r\n\t " + Document("<NAME>n</NAME>" + ab), 0, {}, {"a"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.document);
@@ -443,6 +445,36 @@ TEST(XmlbifWriter, LayoutRefusalsAndUnopenablePaths) {
         const Strings refused = {"-51 Only CPT and Truthtable nodes are supported in XMLBIF files."};
         EXPECT_EQ(Messages(other), written ? Strings() : refused);
         EXPECT_EQ(std::filesystem::exists(path), written);
+    }
+}
+
+// A node whose name would not read back as its own is refused before the file is opened: an
+// empty name, or one the reader meets again (compared as it reads it back), in the reader's order.
+TEST(XmlbifWriter, NamesThatWouldNotReadBackAreRefused) {
+    const std::string rule = ", and XMLBIF names nodes by their names";
+    const struct {
+        std::vector<const char*> names;  // of the nodes A, B, C, ... in handle order; null: none
+        std::string refusal;
+    } rows[] = {
+        {{"Same name", "Same name"}, "Nodes 'A' and 'B' are both named 'Same name'" + rule},
+        {{"a", ""}, "Node 'B' has an empty name" + rule},
+        {{nullptr, "b"}, "Node 'A' has an empty name" + rule},
+        {{"a", "S", "b", "S", "S"}, "Nodes 'B', 'D' and 'E' are all named 'S'" + rule},
+        // Control characters are written as ".".
+        {{"a\tb", "a\nb"}, "Nodes 'A' and 'B' have names that are both written 'a.b'" + rule},
+        // The empty name of B is met before the second X.
+        {{"X", "", "X"}, "Node 'B' has an empty name" + rule},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.refusal);
+        ZUN_network network;
+        for (size_t i = 0; i < row.names.size(); ++i) {
+            const std::string id(1, static_cast<char>('A' + i));
+            const int h = network.AddNode(ZUN_CPT, id.c_str());
+            ASSERT_GE(h, 0);
+            network.GetNode(h)->Header().SetName(row.names[i]);
+        }
+        formats_test::ExpectWriteRefused(network, ".bif", {"-2 " + row.refusal});
     }
 }
 

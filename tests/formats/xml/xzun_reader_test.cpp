@@ -9,9 +9,11 @@
 #include "core/numbers.h"
 #include "core/status.h"
 #include "defs/discDef.h"
+#include "defs/noisyAdder.h"
 #include "formats/text/temp_file.h"
 #include "formats/xml/xml_test_support.h"
 #include "formats/xml/xmlWriterExtension.h"
+#include "formats/xml/xzunSpeaker.h"
 #include "network/cases.h"
 #include "dbn/dbnImpl.h"
 #include "support/sanitizer_scale.h"
@@ -32,8 +34,9 @@ const std::string kTwoNodes =
     "<state id=\"n\" />\n<parents>a</parents>\n<probabilities>0.5 0.5 0.1 0.9</probabilities>\n"
     "</cpt>\n</nodes>\n";
 
-// "line, column" of the first occurrence of marker, as expat counts them; a
-// '|' in the marker stands where the position is, after some context.
+// "line, column" of the first occurrence of marker, as expat counts them (a
+// byte-order mark at the start is one column); a '|' in the marker stands
+// where the position is, after some context.
 std::string Position(const std::string& document, const std::string& marker) {
     const size_t bar = marker.find('|');
     const std::string plain = bar == std::string::npos ? marker : marker.substr(0, bar) + marker.substr(bar + 1);
@@ -45,7 +48,8 @@ std::string Position(const std::string& document, const std::string& marker) {
     if (bar != std::string::npos) at += bar;
     const size_t lineStart = document.rfind('\n', at);
     const int line = 1 + static_cast<int>(std::count(document.begin(), document.begin() + static_cast<long>(at), '\n'));
-    const int column = static_cast<int>(at - (lineStart == std::string::npos ? 0 : lineStart + 1));
+    const bool marked = lineStart == std::string::npos && document.rfind("\xEF\xBB\xBF", 0) == 0;
+    const int column = static_cast<int>(at - (lineStart == std::string::npos ? 0 : lineStart + 1)) - (marked ? 2 : 0);
     return std::to_string(line) + ", " + std::to_string(column);
 }
 
@@ -157,7 +161,9 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         {Doc(kNode + "<probabilities>1 0</probabilities>\n<property id=\"2x\">v</property>\n"), "v|</property>",
          "Can't add node property: '2x'"},
         {Doc(kNode + "<intervals>0 2 1</intervals>\n<probabilities>1 0</probabilities>\n</cpt>\n"), "</cpt>",
-         "SetIntervals failed"},
+         "SetIntervals failed: Interval bound 2 (1) is below bound 1 (2)"},
+        {Doc(kNode + "<intervals>0 nan 2</intervals>\n<probabilities>1 0</probabilities>\n</cpt>\n"), "</cpt>",
+         "SetIntervals failed: Interval bound 1 of node 'a' is NaN"},
         {Doc(node("noisyadder") + "<dstates>0</dstates>\n<weights>1</weights>\n<parameters>1</parameters>\n</noisyadder>\n"),
          "</noisyadder>", "Size of CI parameters vector is invalid: 1, expected 2"},
         {Doc(cases + "<evidence node=\"a\" state=\"1\" slice=\"2\" />\n"), "<evidence",
@@ -218,6 +224,11 @@ TEST(XzunReaderMessages, EachCheckHasItsMessageAndPosition) {
         // White space before the declaration is passed over; positions still count it.
         {" \n\t\n  " + Doc("", "version=\"1.0\""), "<velom", "Required attribute 'id' not found in element 'velom'"},
         {"   <?xml version=\"1.0\"?><velom version=\"1.0\">\n</velom>\n", "<velom",
+         "Required attribute 'id' not found in element 'velom'"},
+        // So is a byte-order mark before that white space.
+        {"\xEF\xBB\xBF \r\n\t\n  " + Doc("", "version=\"1.0\""), "<velom",
+         "Required attribute 'id' not found in element 'velom'"},
+        {"\xEF\xBB\xBF\t <?xml version=\"1.0\"?><velom version=\"1.0\">\n</velom>\n", "<velom",
          "Required attribute 'id' not found in element 'velom'"},
     };
     for (const auto& row : rows) {
@@ -342,6 +353,89 @@ TEST(XzunReaderIntegers, PastTheIntRangeRefusedAndTheEndsRead) {
     const ZUN_visualAttributes& read = back.GetNode(back.FindNode("a"))->Header().ScreenAttributes();
     EXPECT_EQ(std::vector<int>({read.centerX, read.centerY, read.width, read.height}),
               std::vector<int>({0, -1073741824, 2147483647, 2147483646}));
+}
+
+// The numbers as the engine's messages write them, blank-separated.
+std::string Numbers(const std::vector<double>& values) {
+    std::string out;
+    for (const double value : values) out += (out.empty() ? "" : " ") + DoubleText(value);
+    return out;
+}
+
+// What node e (an equation) or b keeps, as a text.
+std::string Kept(ZUN_network& network) {
+    if (network.FindNode("e") >= 0) {
+        const ZUN_equation& equation = xml_test::Eq(network, network.FindNode("e"));
+        double lower = 0.0, upper = 0.0, value = 0.0;
+        equation.GetNominalRange(lower, upper);
+        return "bounds " + Numbers({equation.GetLowerBound(), equation.GetUpperBound()}) + ", nominal " +
+               Numbers({lower, upper}) + ", default " +
+               (equation.GetDefaultValue(value) == ZUN_OK ? DoubleText(value) : "none");
+    }
+    const auto& b = static_cast<const ZUN_discDef&>(*network.GetNode(network.FindNode("b"))->GetDefinition());
+    if (b.GetType() == ZUN_CPT)
+        return std::string("labels of b ") + (b.GetOutcomeLabel(0) ? b.GetOutcomeLabel(0) : "-") + " " +
+               (b.GetOutcomeLabel(1) ? b.GetOutcomeLabel(1) : "-");
+    const auto* adder = dynamic_cast<const ZUN_noisyAdder*>(&b);
+    const double* w = adder == nullptr ? nullptr : adder->GetWeights().Items();
+    const std::string weights =
+        adder == nullptr ? "" : "weights " + Numbers({w, w + adder->GetWeights().GetSize()}) + ", ";
+    return weights + "parameters " + Numbers(formats_test::ParametersOf(network, "b"));
+}
+
+// A value that a definition's setter refuses is passed over with a note that names the node,
+// what was given and why; the read goes on, and the values the setters took stay.
+TEST(XzunReaderNotes, RefusedValuesAreNotedAndTheReadGoesOn) {
+    const auto equation = [](const std::string& attributes) {
+        return "<nodes>\n<equation id=\"e\">\n<definition " + attributes + ">e=1</definition>\n</equation>\n</nodes>\n";
+    };
+    // A node a of two states, then b of the kind with a as its parent.
+    const auto child = [](const std::string& kind, const std::string& content) {
+        return "<nodes>\n<cpt id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n<probabilities>0.5 0.5"
+               "</probabilities>\n</cpt>\n<" + kind + " id=\"b\">\n<state id=\"y\" />\n<state id=\"n\" />\n"
+               "<parents>a</parents>\n" + content + "</" + kind + ">\n</nodes>\n";
+    };
+    const struct {
+        std::string body;
+        Strings log;
+        std::string kept;
+        bool bySpeaker = false;  // read by the speaker alone, whose network does not relax its checks
+    } rows[] = {
+        {equation("lower=\"nan\" upper=\"10\""),
+         {"-100 Node 'e': attributes 'lower' = 'nan' and 'upper' = '10' refused: The lower bound of node 'e' is NaN"},
+         "bounds -1 1, nominal -inf inf, default none"},
+        {equation("upper=\"nan\" default=\"4\""),
+         {"-100 Node 'e': attribute 'upper' = 'nan' refused: The upper bound of node 'e' is NaN"},
+         "bounds -1 1, nominal -inf inf, default 4"},
+        {equation("lower=\"5\" upper=\"2\" lowernominal=\"0\" uppernominal=\"3\""),
+         {"-100 Node 'e': attributes 'lower' = '5' and 'upper' = '2' refused: "
+          "The lower bound 5 of node 'e' is above its upper bound 2"},
+         "bounds -1 1, nominal 0 3, default none"},
+        {equation("lower=\"0\" upper=\"10\" lowernominal=\"3\" uppernominal=\"1\""),
+         {"-100 Node 'e': attributes 'lowernominal' = '3' and 'uppernominal' = '1' refused"},
+         "bounds 0 10, nominal -inf inf, default none"},
+        {child("noisyadder", "<dstates>0 0</dstates>\n<weights>2 0</weights>\n<parameters>1 0 0 1 0.5 0.5</parameters>\n"),
+         {"-100 Node 'b': element 'weights' item 2 = '0' refused"}, "weights 2 1, parameters 1 0 0 1 0.5 0.5"},
+        {child("noisyadder", "<dstates>0 0</dstates>\n<weights>2 3</weights>\n<parameters>1 0 0 1 -1 2</parameters>\n"),
+         {"-2 Entry 4 of the table of node [b] is not a probability (-1)", "-100 Node 'b': element 'parameters' refused"},
+         "weights 2 3, parameters 1 0 1 0 0.5 0.5"},  // the defaults
+        {child("noisymax", "<strengths>0 1</strengths>\n<parameters>0.3 0.7 0 1 0.2 nan</parameters>\n"),
+         {"-2 Entry 5 of the table of node [b] is not a probability (NaN)", "-100 Node 'b': element 'parameters' refused"},
+         "parameters 0.5 0.5 0 1 0.5 0.5"},  // the defaults
+        {"<nodes>\n<cpt id=\"a\">\n<state id=\"y\" label=\"L\" />\n<state id=\"n\" />\n<probabilities>0.5 0.5"
+         "</probabilities>\n</cpt>\n<cpt id=\"b\">\n<state id=\"y\" label=\"L\" />\n<state id=\"n\" label=\"M\" />\n"
+         "<probabilities>0.5 0.5</probabilities>\n</cpt>\n</nodes>\n",
+         {"-100 Node 'b': attribute 'label' = 'L' of state 'y' refused"}, "labels of b - M", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.body);
+        ZUN_network network;
+        ZUN_xzunSpeaker speaker(network);
+        const std::string document = Doc(row.body);
+        EXPECT_EQ(row.bySpeaker ? speaker.ReadString(document.c_str()) : network.ReadString(document.c_str()), ZUN_OK);
+        EXPECT_EQ(Messages(network), row.log);
+        EXPECT_EQ(Kept(network), row.kept);
+    }
 }
 
 TEST(XzunReaderDefaults, AbsentAttributesResetSettingsAndAFailureKeepsWhatWasApplied) {

@@ -290,12 +290,16 @@ TEST(DatasetFiles, ReadMarkersAndUnopenableFiles) {
     EXPECT_EQ(data.GetMissingFloat(1), 0.0f);
     EXPECT_EQ(data.GetFloatValue(1, 1), 0.0f);
 
-    // A file that cannot be opened leaves the data set as it was.
+    // A file that cannot be opened, or a folder, leaves the data set as it was.
+    const std::string before = Describe(data);
     const std::string path = testing::TempDir() + "velom_no_such_folder/none.csv";
     std::string error;
-    EXPECT_EQ(data.ReadFile(path, nullptr, &error), ZUN_FILE_IO_FAILED);
-    EXPECT_EQ(error, "Can't open data file: " + path);
-    EXPECT_EQ(data.GetNumberOfRecords(), 3);
+    for (const std::string& unopenable : {path, testing::TempDir()}) {
+        SCOPED_TRACE(unopenable);
+        EXPECT_EQ(data.ReadFile(unopenable, nullptr, &error), ZUN_FILE_IO_FAILED);
+        EXPECT_EQ(error, "Can't open data file: " + unopenable);
+        EXPECT_EQ(Describe(data), before);
+    }
     EXPECT_EQ(data.WriteFile(path, nullptr, &error), ZUN_FILE_IO_FAILED);
     EXPECT_EQ(error, "Can't open data file: " + path);
 
@@ -360,6 +364,7 @@ TEST(DatasetFiles, WrittenNamesReadBack) {
         char separator = '\t';
         bool writeIds = true;
         std::string missingToken = "*";
+        std::string readBack = "";  // Describe() of the read, when "" that of the data set written
     } rows[] = {
         {"a state that is the missing token", {{"s", {0, 1, -1}, {"*", "x"}}, {"n", {1, 2, 3}}},
          "s\tn\n\"*\"\t1\nx\t2\n*\t3\n"},
@@ -406,6 +411,17 @@ TEST(DatasetFiles, WrittenNamesReadBack) {
          "Column 1 ('s'): the first record's cell is written as a first line of 134 characters without a tab, ',', "
          "';' or space, which the reader refuses beyond 128",
          '\t', false},
+        // Until the first text of a column the reader takes its cells for numbers.
+        {"a state read as a number past the float range", {{"s", {0, 1}, {"1e40", "x"}}, {"n", {1, 2}}}, "",
+         "Column 1 ('s'): state 0 '1e40' would read back as a number outside the float range, which the reader "
+         "refuses"},
+        {"or past it below, after a missing cell", {{"s", {-1, 1, 0}, {"y", "-1e40"}}}, "",
+         "Column 1 ('s'): state 1 '-1e40' would read back as a number outside the float range, which the reader "
+         "refuses"},
+        // A -1 before the column's first text is the integer missing marker;
+        // after it, -1 and 1e40 are states.
+        {"-1 before the first text reads back missing", {{"s", {0, 1, 0, 2}, {"-1", "x", "1e40"}}},
+         "s\n-1\nx\n-1\n1e40\n", "", '\t', true, "*", "s:t[-1|1e40|x] / ? / x / -1 / 1e40"},
     };
     TempFile file("names.csv");
     for (const auto& row : rows) {
@@ -435,11 +451,12 @@ TEST(DatasetFiles, WrittenNamesReadBack) {
         ZUN_dataset expected = data;
         if (!row.writeIds)
             for (int v = 0; v < expected.GetNumberOfVariables(); ++v) expected.SetVariableId(v, "");
-        EXPECT_EQ(Describe(back), Describe(expected));
+        EXPECT_EQ(Describe(back), row.readBack.empty() ? Describe(expected) : row.readBack);
     }
 
     // The engine's own callers may give a column states that no file holds:
-    // a cell naming an empty state, or one holding a line break, is refused;
+    // a cell naming an empty state, one holding a line break, or one not
+    // UTF-8 (a saved case's name), is refused;
     // a state that no cell holds is not written.
     const struct {
         std::vector<std::string> states;
@@ -450,6 +467,8 @@ TEST(DatasetFiles, WrittenNamesReadBack) {
         {{"a", "b\r\nc"}, {1, -1},
          "Column 1 ('s'): state 1 'b\\r\\nc' holds a line break, which would end its record's line"},
         {{"", "a", "b\n"}, {1, -1}, ""},
+        {{"a", "b\xff"}, {1, 0},
+         "Column 1 ('s'): state 1 'b\xff' is not UTF-8 (or holds U+FFFE or U+FFFF), which would read back as 'b_'"},
     };
     for (const auto& row : states) {
         SCOPED_TRACE(row.refusal);

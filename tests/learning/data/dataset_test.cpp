@@ -259,8 +259,9 @@ TEST(DatasetModel, EdgeCases) {
 }
 
 // A written file names each cell by its state: an empty name would read back
-// as missing, two equal names as one state, and a line break would end the
-// record's line, so all three are refused and the old names stay.
+// as missing, two equal names as one state, a line break would end the
+// record's line and a byte that is not UTF-8 would read back as '_', so all
+// four are refused and the old names stay.
 TEST(DatasetModel, StateNamesAreNonEmptyAndDistinct) {
     const struct {
         std::vector<std::string> names;
@@ -273,6 +274,9 @@ TEST(DatasetModel, StateNamesAreNonEmptyAndDistinct) {
         {{"a", "b", ""}, kRange, "State name can't be empty (index 2)"},
         {{"a", "b\r\nc"}, kRange, "State name can't hold a line break: 'b\\r\\nc' (index 1)"},
         {{"x\n", "x"}, kRange, "State name can't hold a line break: 'x\\n' (index 0)"},
+        // Read back with '_' for the byte, and carried by no Java string, as an id that is not UTF-8.
+        {{"a", "b\xff"}, kRange,
+         "State name can't hold a byte that is not UTF-8, nor U+FFFE or U+FFFF: 'b\xff' (index 1)"},
         {{"a", "A", "a "}, 0, ""},  // compared byte for byte
         {{}, 0, ""},                // no names: the cells are plain integers
     };

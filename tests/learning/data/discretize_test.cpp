@@ -56,12 +56,28 @@ TEST(Discretize, DataSetColumnsAndIntervalNames) {
                               "x2_2_5_7 ? 4 / ? ? 5");
     EXPECT_EQ(data.GetIntValue(0, 1), -1);
 
+    // Interval names are refused as SetStateNames refuses them, with its text.
     const std::string before = Describe(data);
-    const int failures[][4] = {
-        {1, 0, 3, ZUN_OUT_OF_RANGE}, {2, 4, 2, ZUN_ILLEGAL_IDENTIFIER}, {7, 0, 2, ZUN_OUT_OF_RANGE}};
-    for (const auto& [variable, method, intervals, status] : failures) {
+    const struct {
+        int variable, method, intervals;
+        std::string prefix;
+        int status;
+        std::string message;
+    } failures[] = {
+        {1, 0, 3, "p", ZUN_OUT_OF_RANGE, ""},
+        {2, 4, 2, "p", ZUN_ILLEGAL_IDENTIFIER, ""},
+        {7, 0, 2, "p", ZUN_OUT_OF_RANGE, ""},
+        {2, 1, 2, "p\n", ZUN_OUT_OF_RANGE, "State name can't hold a line break: 'p\\n1_below_3' (index 0)"},
+        {2, 1, 2, "\rp", ZUN_OUT_OF_RANGE, "State name can't hold a line break: '\\rp1_below_3' (index 0)"},
+        {2, 1, 2, "p\xff", ZUN_OUT_OF_RANGE,
+         "State name can't hold a byte that is not UTF-8, nor U+FFFE or U+FFFF: 'p\xff" "1_below_3' (index 0)"},
+    };
+    for (const auto& row : failures) {
+        SCOPED_TRACE(row.prefix + " " + std::to_string(row.variable));
         std::vector<double> none;
-        EXPECT_EQ(data.Discretize(variable, method, intervals, "p", none), status);
+        std::string message;
+        EXPECT_EQ(data.Discretize(row.variable, row.method, row.intervals, row.prefix, none, &message), row.status);
+        EXPECT_EQ(message, row.message);
         EXPECT_TRUE(none.empty());
         EXPECT_EQ(Describe(data), before);
     }

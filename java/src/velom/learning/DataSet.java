@@ -235,7 +235,9 @@ public class DataSet extends Wrapper {
      *     can't be empty (index " + i + ")" for an empty name, ". Duplicated state name: " + name +
      *     " (indices " + i + " and " + j + ")" for a name given twice, or ". State name can't hold a line
      *     break: '" + name + "' (index " + i + ")" for a name holding '\n' or '\r' (shown as \n and \r), which
-     *     a data file's record line cannot carry; the old names then kept
+     *     a data file's record line cannot carry, or ". State name can't hold a byte that is not UTF-8, nor
+     *     U+FFFE or U+FFFF: '" + name + "' (index " + i + ")" for a name holding U+FFFE or U+FFFF, which no
+     *     data file can carry; the old names then kept
      */
     public synchronized native void setStateNames(int variable, String[] names);
 
@@ -271,7 +273,8 @@ public class DataSet extends Wrapper {
      *     gives a missing cell ({@link Float#NaN} is the usual choice)
      * @throws VELOMException "Unexpected null Java string." (code 0) for a null path; -103
      *     ({@link velom.Status#FILE_IO_FAILED}) "... in function ReadFile. " + reason for any
-     *     failure: "Can't open data file: " + path, or the reader's text ("First line has more
+     *     failure: "Can't open data file: " + path for a path that cannot be opened or is a folder, the
+     *     data set then unchanged, or the reader's text ("First line has more
      *     than 128 characters and no separators were found", "Trailing separator found in the
      *     header line", "Column name " + n + " is empty", "Duplicated column name: " + id, "Line "
      *     + n + ": expected " + c + " columns of data but found " + f, "Line " + n + ": number '" + t
@@ -315,7 +318,10 @@ public class DataSet extends Wrapper {
      *     writeNames ("Column 2 has an empty id, which a line of column names cannot hold: give it an id,
      *     or write the file without ids"), which a data set read without column names has; a state that
      *     a cell holds whose name is empty or holds a line break ("Column 2 ('x'): state 0 has an empty
-     *     name, which would read back as a missing cell"); a first line from which the reader would take
+     *     name, which would read back as a missing cell"), or that the reader would take for a number
+     *     outside the float range because no other text of its column comes before it ("Column 1 ('x'):
+     *     state 0 '1e40' would read back as a number outside the float range, which the reader refuses");
+     *     a first line from which the reader would take
      *     another separator ("Column 2: the id 'a,b' holds ',', which the reader would take in the first
      *     line for the separator instead of ';'", or "Separator '|' is none the reader finds (a tab, ',',
      *     ';' or a space), so a file of several columns would not read back"), or, in one column, a first
@@ -362,7 +368,9 @@ public class DataSet extends Wrapper {
      *     ({@link velom.Status#NO_ITEM}) for fewer than 2 values that are not missing, -19
      *     ({@link velom.Status#WRONG_NUM_STATES}) for fewer than 2 intervals, -2
      *     ({@link velom.Status#OUT_OF_RANGE}) when the values cannot be split (all equal, or fewer
-     *     distinct values than intervals for the cluster method), -30
+     *     distinct values than intervals for the cluster method), or with {@link #setStateNames}' text for
+     *     interval names it refuses (a prefix holding '\n' or '\r': "State name can't hold a line break:
+     *     'p\n1_below_5' (index 0)"), -30
      *     ({@link velom.Status#ILLEGAL_IDENTIFIER}) for an unknown method, -42
      *     ({@link velom.Status#OUT_OF_MEMORY}) for more intervals than the machine's physical memory
      *     can hold, with "A discretization into " + intervals + " intervals would need N bytes, more
