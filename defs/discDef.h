@@ -84,10 +84,11 @@ public:
     // bound below the one before it, or three equal bounds in a row. A refusal
     // writes its reason to why when given (none for the resize); nothing is logged.
     int CheckIntervals(const double* bounds, int count, std::string* why = nullptr) const;
-    // Checked whole first: a refusal leaves the outcomes and the numbers as they were.
-    int SetIntervals(const ZUN_doubleArray& bounds, bool clearIds);
-    int SetIntervals(const std::vector<double>& bounds, bool clearIds);
-    int SetIntervals(const double* bounds, int count, bool clearIds);
+    // Checked whole first: a refusal leaves the outcomes and the numbers as they were, with
+    // CheckIntervals' reason written to why when given.
+    int SetIntervals(const ZUN_doubleArray& bounds, bool clearIds, std::string* why = nullptr);
+    int SetIntervals(const std::vector<double>& bounds, bool clearIds, std::string* why = nullptr);
+    int SetIntervals(const double* bounds, int count, bool clearIds, std::string* why = nullptr);
     int GetInterval(int i, double& lower, double& upper) const;
     // Array form resizes the array; vector form appends.
     int GetIntervals(ZUN_doubleArray& out) const;

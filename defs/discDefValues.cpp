@@ -17,12 +17,12 @@ bool ZUN_discDef::HasIntervals() const { return values_ && values_->GetSize() ==
 
 bool ZUN_discDef::HasPointValues() const { return values_ && values_->GetSize() == GetNumberOfOutcomes(); }
 
-int ZUN_discDef::SetIntervals(const ZUN_doubleArray& bounds, bool clearIds) {
-    return SetIntervals(bounds.Items(), bounds.GetSize(), clearIds);
+int ZUN_discDef::SetIntervals(const ZUN_doubleArray& bounds, bool clearIds, std::string* why) {
+    return SetIntervals(bounds.Items(), bounds.GetSize(), clearIds, why);
 }
 
-int ZUN_discDef::SetIntervals(const std::vector<double>& bounds, bool clearIds) {
-    return SetIntervals(bounds.data(), static_cast<int>(bounds.size()), clearIds);
+int ZUN_discDef::SetIntervals(const std::vector<double>& bounds, bool clearIds, std::string* why) {
+    return SetIntervals(bounds.data(), static_cast<int>(bounds.size()), clearIds, why);
 }
 
 int ZUN_discDef::CheckIntervals(const double* bounds, int count, std::string* why) const {
@@ -56,9 +56,9 @@ int ZUN_discDef::CheckIntervals(const double* bounds, int count, std::string* wh
     return 0;
 }
 
-int ZUN_discDef::SetIntervals(const double* bounds, int count, bool clearIds) {
+int ZUN_discDef::SetIntervals(const double* bounds, int count, bool clearIds, std::string* why) {
     // Judged whole before the outcome count changes, so that a refusal leaves the node as it was.
-    const int check = CheckIntervals(bounds, count);
+    const int check = CheckIntervals(bounds, count, why);
     if (check != 0) return check;
     if (count - 1 != GetNumberOfOutcomes()) {
         const int status = SetNumberOfOutcomes(count - 1);

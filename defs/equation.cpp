@@ -275,9 +275,9 @@ int ZUN_equation::CheckBounds(double lower, double upper, std::string* why) cons
     return 0;
 }
 
-int ZUN_equation::SetBounds(double lower, double upper) {
+int ZUN_equation::SetBounds(double lower, double upper, std::string* why) {
     if (lower == lower_ && upper == upper_) return 0;
-    const int check = CheckBounds(lower, upper);
+    const int check = CheckBounds(lower, upper, why);
     if (check != 0) return check;
     lower_ = lower;
     upper_ = upper;
@@ -289,8 +289,11 @@ int ZUN_equation::SetBounds(double lower, double upper) {
     return 0;
 }
 
-int ZUN_equation::SetNominalRange(double lower, double upper) {
-    if (lower > upper) return ZUN_OUT_OF_RANGE;
+int ZUN_equation::SetNominalRange(double lower, double upper, std::string* why) {
+    if (lower > upper)
+        return RefuseWithReason(why, ZUN_OUT_OF_RANGE,
+                                "The nominal range of node '" + OwnId() + "' runs from " + DoubleText(lower) +
+                                    " down to " + DoubleText(upper));
     nominalLower_ = lower;
     nominalUpper_ = upper;
     return 0;

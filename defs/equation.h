@@ -111,11 +111,14 @@ public:
     // NaN") or a lower bound above the upper one ("The lower bound 2 of node 'E' is above its upper bound 1"),
     // the reason written to why when given; nothing is logged.
     int CheckBounds(double lower, double upper, std::string* why = nullptr) const;
-    // 0 unchanged for the current bounds; else CheckBounds' refusal, the bounds then as they were.
-    int SetBounds(double lower, double upper);
+    // 0 unchanged for the current bounds; else CheckBounds' refusal, its reason written to why when
+    // given, the bounds then as they were.
+    int SetBounds(double lower, double upper, std::string* why = nullptr);
     double GetLowerBound() const { return lower_; }
     double GetUpperBound() const { return upper_; }
-    int SetNominalRange(double lower, double upper);
+    // ZUN_OUT_OF_RANGE, the range as it was and the reason written to why when given, for a lower end
+    // above the upper one ("The nominal range of node 'E' runs from 3 down to 1").
+    int SetNominalRange(double lower, double upper, std::string* why = nullptr);
     void GetNominalRange(double& lower, double& upper) const;
     void SetDefaultValue(double value) { default_ = value; }
     int GetDefaultValue(double& value) const;

@@ -201,13 +201,9 @@ JNIEXPORT void JNICALL Java_velom_Network_setNodeEquationBounds__IDD(JNIEnv* env
                                                                     jdouble lower, jdouble upper) {
     RunVoidEntryPoint(env, [&] {
         ZUN_equation& equation = EquationOf(env, self, node);
-        CallWithLog(GetJavaNetwork(env, self), "SetBounds", [&] { return equation.SetBounds(lower, upper); },
-                    [&](int) {
-                        // The check that refused the bounds says why.
-                        std::string why;
-                        equation.CheckBounds(lower, upper, &why);
-                        return why;
-                    });
+        std::string why;  // the setter's reason for a refusal
+        CallWithLog(GetJavaNetwork(env, self), "SetBounds", [&] { return equation.SetBounds(lower, upper, &why); },
+                    [&](int) { return why; });
     });
 }
 

@@ -114,12 +114,9 @@ JNIEXPORT void JNICALL Java_velom_Network_setIntervals__I_3DZ(JNIEnv* env, jobje
         // order before it fits the number of outcomes to them.
         const std::vector<double> values = FromJavaDoubleArray(env, bounds, "Interval bounds");
         const CallLog log(GetJavaNetwork(env, self));
-        log.Check("SetIntervals", definition.SetIntervals(values, clearIds != JNI_FALSE), [&](int) {
-            // The check that refused the bounds says why.
-            std::string why;
-            definition.CheckIntervals(values.data(), static_cast<int>(values.size()), &why);
-            return why;
-        });
+        std::string why;  // the setter's reason for a refusal
+        log.Check("SetIntervals", definition.SetIntervals(values, clearIds != JNI_FALSE, &why),
+                  [&](int) { return why; });
     });
 }
 

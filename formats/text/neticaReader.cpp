@@ -435,8 +435,7 @@ void ZUN_neticaSpeaker::BuildNode() {
 void ZUN_neticaSpeaker::SetLevels(ZUN_discDef& discrete, bool clearIds) {
     const ZUN_doubleArray& levels = record_->levels;
     std::string why;
-    int status = discrete.CheckIntervals(levels.begin(), levels.GetSize(), &why);
-    if (status == 0) status = discrete.SetIntervals(levels, clearIds);
+    const int status = discrete.SetIntervals(levels, clearIds, &why);
     if (status != 0)
         ReportErrorf(status, "ERROR: Couldn't set the levels of node [%s]%s%s", record_->id.c_str(),
                      why.empty() ? "" : ": ", why.c_str());

@@ -117,10 +117,7 @@ int ZUN_fileFormat::WriteStringList(const ZUN_stringArray& list, int) {
                 output_.Write("\n\"", kMode);
         }
         WriteEscapedString(list.GetString(i), 1);
-        if (i == 0)
-            output_.Write("\"", kMode);
-        else
-            output_.WriteUnwrapped("\"", kMode);
+        output_.WriteUnwrapped("\"", kMode);  // a break before it would put the indentation into the text
     }
     output_.Write(")", kMode);
     return 0;

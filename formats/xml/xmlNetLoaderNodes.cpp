@@ -291,9 +291,8 @@ bool XmlNetLoader::ApplyOutcomes(IXmlReader& reader) {
         reader.ReportError("SetPointValues failed");
         return false;
     }
-    if (!intervals_.empty() && discrete.SetIntervals(intervals_, unnamed) != 0) {
-        std::string why;
-        discrete.CheckIntervals(intervals_.data(), static_cast<int>(intervals_.size()), &why);
+    std::string why;
+    if (!intervals_.empty() && discrete.SetIntervals(intervals_, unnamed, &why) != 0) {
         reader.ReportError(("SetIntervals failed" + (why.empty() ? std::string() : ": " + why)).c_str());
         return false;
     }
@@ -343,18 +342,17 @@ void XmlNetLoader::OnEquationDefinitionStart(IXmlReader& reader) {
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     double lower = 0.0, upper = 0.0;
     if (!reader.GetDoubleAttribute("lower", lower, -1.0) || !reader.GetDoubleAttribute("upper", upper, 1.0)) return;
-    if (equation->SetBounds(lower, upper) != 0) {
-        std::string why;
-        equation->CheckBounds(lower, upper, &why);
-        NoteRefusal(GivenAttributes("lower", "upper"), why);
-    }
+    std::string why;
+    if (equation->SetBounds(lower, upper, &why) != 0) NoteRefusal(GivenAttributes("lower", "upper"), why);
     double value = 0.0;
     if (!reader.GetDoubleAttribute("default", value, std::numeric_limits<double>::quiet_NaN())) return;
     equation->SetDefaultValue(value);
     if (!reader.GetDoubleAttribute("lowernominal", lower, -kInfinity) ||
         !reader.GetDoubleAttribute("uppernominal", upper, kInfinity))
         return;
-    if (equation->SetNominalRange(lower, upper) != 0) NoteRefusal(GivenAttributes("lowernominal", "uppernominal"));
+    why.clear();
+    if (equation->SetNominalRange(lower, upper, &why) != 0)
+        NoteRefusal(GivenAttributes("lowernominal", "uppernominal"), why);
 }
 
 void XmlNetLoader::OnDiscInterval(IXmlReader& reader) {

@@ -85,12 +85,12 @@ bool XmlReader::Parse(IXmlInputStream& input, XmlBinding* root, IXmlErrorHandler
         // White space before the declaration is read as other tools read it,
         // though expat refuses it: it is passed over, and the positions of
         // messages count it (CR LF, CR and LF each end a line, as in expat).
-        // So is a UTF-8 byte-order mark before it: the parser is told the
-        // encoding the mark gives, and the mark counts as the one column that
-        // expat counts for it when it reads the mark itself.
+        // So is a UTF-8 byte-order mark before it, which counts as the one
+        // column that expat counts for it when it reads the mark itself. The
+        // parser then takes UTF-8 unless the declaration names another
+        // encoding, as it does after a mark it reads.
         int start = 0;
         if (first && StartsWithByteOrderMark(buffer, count)) {
-            XML_SetEncoding(parser, "UTF-8");
             start = kByteOrderMarkLength;
             ++skippedColumns_;
         }

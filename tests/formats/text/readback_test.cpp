@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "defs/discDef.h"
 #include "formats/text/format_checks.h"
 #include "support/endless_stream.h"
 
@@ -465,11 +466,13 @@ INSTANTIATE_TEST_SUITE_P(TextFormats, ByteOrderMark, ::testing::Values(".net", "
 namespace {
 
 // Every text that the formats escape and continue over lines must come back byte for byte: the
-// network's name, each node's name and its comment, which .dsc does not keep.
+// network's name, each node's name and its comment, which .dsc does not keep, and in .zun the
+// texts of its states, written as lists (a state's description and its fix).
 const struct ContinuedFormat {
     const char* extension;
     bool keepsComments;
-} kContinuedFormats[] = {{".zun", true}, {".dne", true}, {".dsc", false}};
+    bool keepsStateTexts;
+} kContinuedFormats[] = {{".zun", true, true}, {".dne", true, false}, {".dsc", false, false}};
 
 // A seeded random text of letters, blanks and runs of blanks, double quotes, backslashes, tabs,
 // line feeds, CR LF and "é", up to 300 bytes.
@@ -487,7 +490,9 @@ std::string RandomText(std::mt19937& random) {
     return text;
 }
 
-// The texts of one file: the network's name, then a name and a comment for each of three nodes.
+// The texts of one file: the network's name, then a name and a comment for each of three nodes;
+// the comment is also the description of the node's first state, and the name the fix of its
+// second, the first item of their lists.
 std::vector<std::string> WrittenAndReadBack(const std::vector<std::string>& texts, const ContinuedFormat& format,
                                             std::string& file) {
     ZUN_network original;
@@ -496,6 +501,9 @@ std::vector<std::string> WrittenAndReadBack(const std::vector<std::string>& text
         const int node = original.AddNode(ZUN_CPT, ("N" + std::to_string(k)).c_str());
         original.GetNode(node)->Header().SetName(texts[1 + 2 * k].c_str());
         original.GetNode(node)->Header().SetComment(texts[2 + 2 * k].c_str());
+        auto& states = static_cast<ZUN_discDef&>(*original.GetNode(node)->GetDefinition());
+        states.SetOutcomeDescription(0, texts[2 + 2 * k].c_str());
+        states.SetOutcomeFix(1, texts[1 + 2 * k].c_str());
     }
     const TempFile temp("", format.extension);
     EXPECT_EQ(original.WriteFile(temp.Path()), ZUN_OK) << original.Logger().GetLastErrorMessage();
@@ -508,7 +516,12 @@ std::vector<std::string> WrittenAndReadBack(const std::vector<std::string>& text
     for (int k = 0; k < 3; ++k) {
         const ZUN_node* node = back.GetNode(back.FindNode(("N" + std::to_string(k)).c_str()));
         if (node == nullptr) return {};
-        read.push_back(text(node->GetName()));
+        const auto& states = static_cast<const ZUN_discDef&>(*node->GetDefinition());
+        // A state text that did not come back stands in for the text it shares.
+        const bool statesKept = !format.keepsStateTexts || (text(states.GetOutcomeDescription(0)) == texts[2 + 2 * k] &&
+                                                            text(states.GetOutcomeFix(1)) == texts[1 + 2 * k]);
+        read.push_back(statesKept ? text(node->GetName()) : "state texts " + text(states.GetOutcomeDescription(0)) +
+                                                                " / " + text(states.GetOutcomeFix(1)));
         read.push_back(format.keepsComments ? text(node->Header().GetComment()) : texts[2 + 2 * k]);
     }
     return read;

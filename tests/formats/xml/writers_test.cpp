@@ -132,7 +132,8 @@ TEST(XzunFiles, ExtensionsInAnyCaseAndUnopenablePaths) {
 }
 
 // A folder is opened by each XML speaker as a file that is not there; a document whose
-// declaration follows a byte-order mark and white space reads as one without them.
+// declaration follows a byte-order mark and white space reads as one without them, in the
+// encoding the declaration names.
 TEST(XmlFiles, FoldersAndMarkedDocumentsOpenAsFilesDo) {
     const std::string cannotOpen = "-103 Error at 0, 0 while loading %P: Can't open file %P";
     const struct {
@@ -140,12 +141,16 @@ TEST(XmlFiles, FoldersAndMarkedDocumentsOpenAsFilesDo) {
         std::string document;  // empty: a folder
         const char* extension;
         std::string log;       // %P: the path
+        const char* node = "a";  // the id of the node read
     } rows[] = {
         {'x', "", ".xzun", cannotOpen},
         {'x', "", ".qzun", cannotOpen},
         {'b', "", ".bif", cannotOpen},
         {'n', "\xEF\xBB\xBF \r\n\t " + Doc("<decision id=\"a\">\n<state id=\"y\" />\n<state id=\"n\" />\n</decision>\n"),
          ".xzun", ""},
+        {'n', "\xEF\xBB\xBF\n<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<velom version=\"1.0\" id=\"Net\">\n"
+              "<nodes>\n<decision id=\"a\xE9\">\n<state id=\"y\" />\n<state id=\"n\" />\n</decision>\n</nodes>\n</velom>\n",
+         ".xzun", "", "a\xC3\xA9"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(1, row.reader) + row.extension);
@@ -162,7 +167,7 @@ TEST(XmlFiles, FoldersAndMarkedDocumentsOpenAsFilesDo) {
         for (size_t at; (at = log.find("%P")) != std::string::npos;) log.replace(at, 2, file.Path());
         EXPECT_EQ(status, folder ? ZUN_FILE_IO_FAILED : ZUN_OK);
         EXPECT_EQ(Messages(network), log.empty() ? Strings() : Strings{log});
-        EXPECT_EQ(network.FindNode("a") >= 0, !folder);
+        EXPECT_EQ(network.FindNode(row.node) >= 0, !folder);
         if (folder) std::filesystem::remove(file.Path());
     }
 }

@@ -412,7 +412,8 @@ TEST(XzunReaderNotes, RefusedValuesAreNotedAndTheReadGoesOn) {
           "The lower bound 5 of node 'e' is above its upper bound 2"},
          "bounds -1 1, nominal 0 3, default none"},
         {equation("lower=\"0\" upper=\"10\" lowernominal=\"3\" uppernominal=\"1\""),
-         {"-100 Node 'e': attributes 'lowernominal' = '3' and 'uppernominal' = '1' refused"},
+         {"-100 Node 'e': attributes 'lowernominal' = '3' and 'uppernominal' = '1' refused: "
+          "The nominal range of node 'e' runs from 3 down to 1"},
          "bounds 0 10, nominal -inf inf, default none"},
         {child("noisyadder", "<dstates>0 0</dstates>\n<weights>2 0</weights>\n<parameters>1 0 0 1 0.5 0.5</parameters>\n"),
          {"-100 Node 'b': element 'weights' item 2 = '0' refused"}, "weights 2 1, parameters 1 0 0 1 0.5 0.5"},
