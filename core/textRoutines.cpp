@@ -7,6 +7,10 @@
 
 #include "core/status.h"
 
+bool StartsWithByteOrderMark(const char* bytes, std::size_t length) {
+    return length >= kByteOrderMarkLength && std::memcmp(bytes, kByteOrderMark, kByteOrderMarkLength) == 0;
+}
+
 bool HoldsLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
 std::string ShownWithEscapes(const std::string& text) {

@@ -33,6 +33,12 @@ inline bool EqualsIgnoringAsciiCase(const char* a, const std::string& b) {
     return a[i] == 0 && i == b.size();
 }
 
+// The three bytes of a UTF-8 byte-order mark, which some editors put before a text.
+constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
+constexpr std::size_t kByteOrderMarkLength = sizeof kByteOrderMark;
+// Whether the first length bytes begin with the mark.
+bool StartsWithByteOrderMark(const char* bytes, std::size_t length);
+
 // Whether the text holds a line feed or a carriage return, either of which
 // ends a line of a data file.
 bool HoldsLineBreak(const std::string& text);

@@ -35,9 +35,6 @@ size_t ContinuableBreak(const char* text, size_t length, size_t position) {
     return position;
 }
 
-// The three bytes of a UTF-8 byte-order mark.
-constexpr unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
-
 }  // namespace
 
 int ZUN_textFile::Open(const char* fileName, int mode, ZUN_logger* errorLog) {

@@ -23,14 +23,6 @@ bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v'
 // The white space of XML: blank, tab, carriage return and line feed.
 bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The three bytes of a UTF-8 byte-order mark.
-constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
-constexpr int kByteOrderMarkLength = 3;
-
-bool StartsWithByteOrderMark(const char* bytes, int count) {
-    return count >= kByteOrderMarkLength && std::memcmp(bytes, kByteOrderMark, kByteOrderMarkLength) == 0;
-}
-
 // Closes the file of a read however it ends.
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -90,8 +82,8 @@ bool XmlReader::Parse(IXmlInputStream& input, XmlBinding* root, IXmlErrorHandler
         // parser then takes UTF-8 unless the declaration names another
         // encoding, as it does after a mark it reads.
         int start = 0;
-        if (first && StartsWithByteOrderMark(buffer, count)) {
-            start = kByteOrderMarkLength;
+        if (first && StartsWithByteOrderMark(buffer, static_cast<size_t>(count))) {
+            start = static_cast<int>(kByteOrderMarkLength);
             ++skippedColumns_;
         }
         first = false;

@@ -1,7 +1,6 @@
 #include "formats/xml/xmlbifSpeaker.h"
 
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,15 +65,14 @@ int CheckNamesReadBack(const ZUN_network& network, std::string& why) {
         reads.emplace_back(h, XmlWriter::PlainTextAsRead(NameOf(network.GetNode(h)->GetName())));
         holders[reads.back().second].push_back(h);
     }
-    std::set<std::string> seen;
     for (const auto& [h, read] : reads) {
         const ZUN_node& node = *network.GetNode(h);
         if (read.empty()) {
             why = "Node " + quoted(node.GetId()) + " has an empty name" + rule;
             return ZUN_OUT_OF_RANGE;
         }
-        if (seen.insert(read).second) continue;
         const std::vector<int>& same = holders[read];
+        if (same.front() == h) continue;  // the first node of its name
         // Names that differ only in what the write changes (control
         // characters) are named as they are written.
         bool alike = true;

@@ -76,12 +76,6 @@ bool IsBeyondFloatRange(const char* text, double x) {
     return *p != 'i' && *p != 'I';
 }
 
-// The three bytes of a UTF-8 byte-order mark.
-bool StartsWithByteOrderMark(const char* line, size_t length) {
-    return length >= 3 && static_cast<unsigned char>(line[0]) == 0xEF && static_cast<unsigned char>(line[1]) == 0xBB &&
-           static_cast<unsigned char>(line[2]) == 0xBF;
-}
-
 std::string FormatWith(const char* format, int number) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, number);
@@ -157,8 +151,8 @@ bool ZUN_datasetReader::ReadLine() {
     // A byte-order mark, which some editors put before the text, is no part
     // of the first column's name or value.
     if (lineNumber_ == 1 && StartsWithByteOrderMark(line_.data(), length)) {
-        length -= 3;
-        std::memmove(line_.data(), line_.data() + 3, length);
+        length -= kByteOrderMarkLength;
+        std::memmove(line_.data(), line_.data() + kByteOrderMarkLength, length);
     }
     line_[length] = 0;
     lineLength_ = length;
