@@ -1,7 +1,10 @@
 // Reading delimited data files: MB/s of ZUN_dataset::ReadFile on two shared
 // files and on a made file of integer cells, beside the yardstick of a plain
 // pass that reads the same file's lines with fgets and splits them at the
-// separator without converting anything.
+// separator without converting anything. `dataset_bench --read-once PATH`
+// reads one file once, outside any benchmark, for counting its instructions
+// under callgrind: the same work on every run, where a benchmark's number of
+// iterations varies.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -109,6 +112,25 @@ BENCHMARK_CAPTURE(ReadDataset, alarm10k, "alarm_agrum_10k.csv")->Unit(benchmark:
 BENCHMARK_CAPTURE(FgetsSplit, integers1m, "integers")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadDataset, integers1m, "integers")->Unit(benchmark::kMillisecond);
 
+// One ReadFile of the file at path; its records and columns are printed.
+int ReadOnce(const char* path) {
+    ZUN_dataset data;
+    std::string error;
+    if (data.ReadFile(path, nullptr, &error) != 0) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%d records, %d columns\n", data.GetNumberOfRecords(), data.GetNumberOfVariables());
+    return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--read-once") == 0) return ReadOnce(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

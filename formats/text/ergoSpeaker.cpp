@@ -17,6 +17,7 @@
 #include "defs/ciDef.h"
 #include "defs/noisyMax.h"
 #include "formats/text/outcomeIds.h"
+#include "formats/text/writtenOutcomeIds.h"
 #include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -28,6 +29,7 @@ constexpr int kMode = ZUN_fileFormat::kWriteMode;
 constexpr int kPunctuator = ZUN_TOKEN_PUNCTUATOR;
 constexpr int kWideLine = 10000;  // held at the text file's widest line
 constexpr int kNormalLine = ZUN_textFile::kDefaultLineWidth;
+constexpr int kIndentWidth = 1;
 
 const char* const kSections[] = {"Probabilities", "Names", "Labels", "Centers"};
 
@@ -341,12 +343,7 @@ int ZUN_ergoSpeaker::WriteFile(const char* fileName) {
             return network.Logger().LogError(ZUN_OUT_OF_RANGE, "ERROR: This Network cannot be saved in Ergo format",
                                              nullptr);
     }
-    const int opened = Output().Open(fileName, ZUN_textFile::kWriteMode, &network.Logger());
-    if (opened != 0) return opened;
-    const int status = WriteNetwork();
-    if (status == 0) return Output().Finish();
-    Output().Close();  // a write stopped part way leaves the file as it was
-    return status;
+    return WriteOutputFile(fileName, kIndentWidth, ZUN_writtenIds(), [this] { return WriteNetwork(); });
 }
 
 int ZUN_ergoSpeaker::WriteNetwork() {
@@ -395,7 +392,8 @@ int ZUN_ergoSpeaker::WriteNetwork() {
     }
     write("\n\n\n/*\tLabels\t*/\n");
     for (int i = 0; i < order.GetSize(); ++i) {
-        const ZUN_idArray& ids = *network.GetNode(order[i])->GetDefinition()->GetOutcomeIds();
+        ZUN_idArray repaired;
+        const ZUN_idArray& ids = *OutcomeIdsToWrite(*network.GetNode(order[i]), &network.Logger(), repaired);
         for (int k = 0; k < ids.GetSize(); ++k) writeId(ids.GetString(k));
         write(i + 1 < order.GetSize() ? "\n" : "\n\n");
     }

@@ -135,8 +135,9 @@ bool ZUN_fileFormat::TokenMatches(int kind, const char* text) const {
                strncasecmp(token, text, static_cast<size_t>(tokenLength_)) == 0;
     }
     // A punctuator asked for by its text also accepts the tokens that the
-    // lexer gives kinds of their own ("=" is kind 5).
-    return kind == ZUN_TOKEN_PUNCTUATOR && text != nullptr && tokenLength_ > 0 &&
+    // lexer gives kinds of their own ("=" is kind 5), but never a quoted
+    // string: a text that is "}" or ";" is a text wherever it stands.
+    return kind == ZUN_TOKEN_PUNCTUATOR && text != nullptr && tokenLength_ > 0 && tokenKind_ != ZUN_TOKEN_STRING &&
            strncasecmp(text, token, static_cast<size_t>(tokenLength_)) == 0;
 }
 
@@ -440,7 +441,8 @@ int ZUN_fileFormat::ReadBlockClose() { return ExpectToken(ZUN_TOKEN_PUNCTUATOR, 
 
 int ZUN_fileFormat::AtBlockEnd() {
     if (FetchToken() != 0) return 1;
-    return IsCurrentToken("}") ? 1 : 0;
+    // A quoted "}" is a text, such as a documentation title, not the end.
+    return tokenKind_ != ZUN_TOKEN_STRING && IsCurrentToken("}") ? 1 : 0;
 }
 
 // ---- Error reporting ----

@@ -24,6 +24,15 @@
 
 class ZUN_network;
 
+// The identifiers a format writes besides node and outcome ids, which every
+// text format writes.
+struct ZUN_writtenIds {
+    bool networkId = false;
+    bool submodelIds = false;
+    bool networkPropertyNames = false;
+    bool nodePropertyNames = false;
+};
+
 class ZUN_fileFormat {
 public:
     // The current token is not the keyword a field reader tried (outside the
@@ -81,7 +90,8 @@ public:
     virtual int ReadBlockClose();
     virtual int WriteBlockOpen(const char* keyword);
     virtual int WriteBlockClose();
-    // 1 when no further token can be had or the current token is "}".
+    // 1 when no further token can be had or the current token is the
+    // punctuator "}" (a quoted "}" is a text).
     virtual int AtBlockEnd();
     // Logs the text with the prefix "(line N) : " while a lexer exists; returns code.
     virtual int ReportError(int code, const char* text);
@@ -96,7 +106,8 @@ public:
     // ---- Token tests and typed reads. ----
     // The current token matches kind (and text, case-insensitively; a kind-8
     // request with a text also accepts a token of another kind equal to the
-    // text's first token-length characters): consumed, 0. Otherwise ZUN_SYNTAX_ERROR
+    // text's first token-length characters, unless it is a quoted string):
+    // consumed, 0. Otherwise ZUN_SYNTAX_ERROR
     // without a message, a lexer status unchanged, ZUN_OUT_OF_RANGE with no lexer.
     int MatchToken(int kind, const char* text);
     // The same test, every failure reported and returned as ZUN_SYNTAX_ERROR.
@@ -180,10 +191,17 @@ protected:
     // format cannot hold; otherwise ZUN_OUT_OF_RANGE, logged as
     // "ERROR: This Network cannot be saved in <formatName> format".
     int RefuseMauNodes(const char* formatName);
-    // Opens the output at fileName with the indentation width, writes it by
-    // write and finishes the file; a write stopped part way closes the output,
-    // which leaves the file as it was. The open's or write's status.
-    int WriteOutputFile(const char* fileName, int indentWidth, const std::function<int()>& write);
+    // ZUN_OUT_OF_RANGE, logged with the id's holder and length, when an id
+    // the format writes (node and outcome ids, and those of `written`) is
+    // longer than kMaxTextLength, the most a reader keeps of a token; else 0.
+    int RefuseIdsTooLongToRead(const ZUN_writtenIds& written);
+    // Refuses ids too long to read back (RefuseIdsTooLongToRead) before
+    // anything is opened; then opens the output at fileName with the
+    // indentation width, writes it by write and finishes the file. A write
+    // stopped part way closes the output, which leaves the file as it was.
+    // The refusal's, open's or write's status.
+    int WriteOutputFile(const char* fileName, int indentWidth, const ZUN_writtenIds& written,
+                        const std::function<int()>& write);
     // The text for a format that writes it between double quotes without
     // escaping, changed so that it reads back whole: there a double quote
     // would end the text, a backslash begin an escape and a line end drop the
@@ -192,6 +210,13 @@ protected:
     // on the network's log with ZUN_ILLEGAL_IDENTIFIER (-30) as
     // "'text' : <what> written as '<written>'"; the network keeps the text.
     std::string UnescapedQuotedText(const char* text, const std::string& what);
+    // A keyword's name at the indentation, never broken: to the reader it is
+    // one identifier.
+    void WriteKeywordName(const char* name);
+    // name " = " a double quote, the value escaped, a double quote, ";\n",
+    // all on one line: for a format that reads its statement from one line.
+    // Nothing for a null name or value.
+    int WriteKeywordStringOnOneLine(const char* name, const char* value);
     // The block opening of the formats that write "keyword = {": nothing
     // for a null keyword; else the keyword at the indentation, " = " and a
     // line end, one level in, "{" and a line end, one more level in. 0.

@@ -18,6 +18,7 @@
 #include "core/status.h"
 #include "formats/text/outcomeIds.h"
 #include "formats/text/tableLimit.h"
+#include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
 #include "network/nodeDef.h"
@@ -431,7 +432,9 @@ void ZUN_huginSpeaker::NormalizeTables() {
 int ZUN_huginSpeaker::WriteFile(const char* fileName) {
     const int refused = RefuseMauNodes("Hugin");
     if (refused != 0) return refused;
-    return WriteOutputFile(fileName, kIndentWidth, [this] { return WriteNetwork(); });
+    ZUN_writtenIds written;
+    written.nodePropertyNames = true;  // as attribute names
+    return WriteOutputFile(fileName, kIndentWidth, written, [this] { return WriteNetwork(); });
 }
 
 int ZUN_huginSpeaker::WriteNetwork() {
@@ -496,13 +499,26 @@ int ZUN_huginSpeaker::WriteNodeDeclaration(ZUN_node& node, long long top) {
         const char* name = properties.GetPropertyName(i);
         const char* value = properties.GetPropertyValue(i);
         if (name == nullptr || value == nullptr) continue;
-        const std::string what = "Property '" + std::string(name) + "' of node '" + id + "'";
-        WriteKeywordValue(name, UnescapedQuotedText(value, what).c_str(), 1, 0);
+        const std::string written = AttributeNameOf(properties, name, id);
+        const std::string what = "Property '" + written + "' of node '" + id + "'";
+        WriteKeywordValue(written.c_str(), UnescapedQuotedText(value, what).c_str(), 1, 0);
     }
     out.Unindent();
     out.WriteIndented("}", kMode);
     // A write failure is kept by the file, so the last write's status tells of any.
     return out.Write("\n", kMode);
+}
+
+std::string ZUN_huginSpeaker::AttributeNameOf(const ZUN_propertyList& properties, const char* name,
+                                              const std::string& nodeId) {
+    // The reader takes these attributes for the node's own, whatever the file means by them.
+    std::string written = name;
+    if (written != "label" && written != "position" && written != "states") return written;
+    do written += '_';
+    while (properties.FindProperty(written.c_str()) >= 0);
+    const std::string what = "Name of a property of node '" + nodeId + "' written as";
+    ReportError(ZUN_ILLEGAL_IDENTIFIER, RepairedTextNote(name, what.c_str(), written).c_str());
+    return written;
 }
 
 int ZUN_huginSpeaker::WritePotential(ZUN_node& node) {

@@ -17,6 +17,7 @@
 
 class ZUN_node;
 class ZUN_doubleMatrix;
+class ZUN_propertyList;
 
 class ZUN_huginSpeaker : public ZUN_fileFormat {
 public:
@@ -73,6 +74,11 @@ private:
     // ---- Writing ----
     int WriteNetwork();
     int WriteNodeDeclaration(ZUN_node& node, long long top);
+    // The name a node property is written by: its own, but for a name the
+    // reader takes for a node attribute of the format ("label", "position",
+    // "states"), which gets '_' appended until no other property of the node
+    // has it, noted on the log with ZUN_ILLEGAL_IDENTIFIER (-30).
+    std::string AttributeNameOf(const ZUN_propertyList& properties, const char* name, const std::string& nodeId);
     int WritePotential(ZUN_node& node);
     void WriteTable(const ZUN_doubleMatrix& table, int innerDimensions);
     // Writes text after a blank, or at the start of the next indented line

@@ -8,6 +8,7 @@
 #include "core/status.h"
 #include "core/stringArrays.h"
 #include "formats/text/msbnSpeaker.h"
+#include "formats/text/writtenOutcomeIds.h"
 #include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -47,7 +48,7 @@ int ZUN_microsoftSpeaker::WriteFile(const char* fileName) {
             return network.Logger().LogFormat(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Node type not supported by MSBN",
                                               IdOr(node.GetId(), "_Unnamed_Node_"));
     }
-    return WriteOutputFile(fileName, kIndentWidth, [this] { return WriteNetwork(); });
+    return WriteOutputFile(fileName, kIndentWidth, ZUN_writtenIds(), [this] { return WriteNetwork(); });
 }
 
 int ZUN_microsoftSpeaker::BeginContinuation() { return SetBackslashContinuation(true); }
@@ -59,7 +60,9 @@ int ZUN_microsoftSpeaker::WriteNetwork() {
     ZUN_textFile& out = Output();
     // The name is escaped as node names are, so a quote, a backslash or a line end in it reads back.
     out.Write("belief network \"", kMode);
-    WriteEscapedString(IdOr(network.Header().GetName(), "_Unnamed_Network_"), 1);
+    // Only a network without a name is written by the placeholder: an empty name reads back empty.
+    const char* name = network.Header().GetName();
+    WriteEscapedString(name != nullptr ? name : "_Unnamed_Network_", 1);
     out.WriteUnwrapped("\"\n", kMode);  // a break before it would put the indentation into the name
     const ZUN_intArray order = network.PartialOrdering();
     for (int h : order) {
@@ -91,7 +94,8 @@ int ZUN_microsoftSpeaker::WriteNodeDeclaration(ZUN_node& node) {
         out.Write(("[" + std::to_string(definition.GetNumberOfOutcomes()) + "] = \n").c_str(), kMode);
         out.WriteIndented("{\n", kMode);
         out.Indent();
-        const ZUN_idArray& ids = *definition.GetOutcomeIds();
+        ZUN_idArray repaired;
+        const ZUN_idArray& ids = *OutcomeIdsToWrite(node, &Network().Logger(), repaired);
         // The quotes are written unwrapped too: a line break before the closing
         // quote of a long id would put the next line's indentation into the id.
         for (int i = 0; i < ids.GetSize(); ++i) {

@@ -6,8 +6,10 @@
 #include "core/logger.h"
 #include "core/status.h"
 #include "core/stringArrays.h"
+#include "defs/discDef.h"
 #include "defs/truthTable.h"
 #include "formats/text/neticaSpeaker.h"
+#include "formats/text/writtenOutcomeIds.h"
 #include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -34,7 +36,10 @@ const char* IdOr(const char* id, const char* placeholder) {
 int ZUN_neticaSpeaker::WriteFile(const char* fileName) {
     const int refused = RefuseMauNodes("Netica");
     if (refused != 0) return refused;
-    return WriteOutputFile(fileName, kIndentWidth, [this] { return WriteNetwork(); });
+    ZUN_writtenIds written;
+    written.networkId = true;
+    written.nodePropertyNames = true;
+    return WriteOutputFile(fileName, kIndentWidth, written, [this] { return WriteNetwork(); });
 }
 
 int ZUN_neticaSpeaker::WriteBlockOpen(const char* keyword) {
@@ -100,24 +105,38 @@ void ZUN_neticaSpeaker::WriteNode(ZUN_node& node) {
     for (int parent : node.GetParents()) parents.Add(IdOr(network.GetNode(parent)->GetId(), "UnknownParent"));
     WriteKeywordIdList("parents", parents, 0);
 
-    const ZUN_idArray* states = definition.GetOutcomeIds();
     const bool writesStates = type == ZUN_LIST || type == ZUN_CPT || type == ZUN_TRUTHTABLE || type == ZUN_NOISY_MAX;
-    if (writesStates && states != nullptr) WriteKeywordIdList("states", *states, 0);
-    if (type == ZUN_CPT || type == ZUN_TABLE) {
+    // Outcomes without ids but with interval bounds are written by their bounds alone: the
+    // reader makes one outcome per interval, with empty ids. Any other outcome list is written
+    // by its ids, as the reader accepts them.
+    const bool byLevels = writesStates && HasUnnamedIntervals(definition);
+    ZUN_idArray repaired;
+    const ZUN_idArray* written = nullptr;
+    if (byLevels) {
+        ZUN_doubleArray levels;
+        static_cast<const ZUN_discDef&>(definition).GetIntervals(levels);
+        WriteKeywordRealList("levels", levels, 0);
+    } else if (writesStates) {
+        written = OutcomeIdsToWrite(node, &Network().Logger(), repaired);
+        if (written != nullptr) WriteKeywordIdList("states", *written, 0);
+    }
+    const ZUN_idArray& states = written != nullptr ? *written : repaired;
+    // A truth table written by its bounds has no ids to name its resulting states by: its table
+    // of ones and zeros is written as probabilities, which the reader takes for a deterministic node too.
+    if (type == ZUN_CPT || type == ZUN_TABLE || (type == ZUN_TRUTHTABLE && byLevels)) {
         const ZUN_doubleMatrix* table = definition.GetDefinition();
         if (table != nullptr) {
-            out.WriteIndented(type == ZUN_CPT ? "probs = " : "functable = ", kMode);
+            out.WriteIndented(type == ZUN_TABLE ? "functable = " : "probs = ", kMode);
             out.Write("\n", kMode);
             out.Indent();
             out.WriteIndented("", kMode);
-            WriteNestedTable(*table, type == ZUN_CPT ? 1 : 2);
+            WriteNestedTable(*table, type == ZUN_TABLE ? 2 : 1);
             out.Write(";\n", kMode);
             out.Unindent();
         }
     } else if (type == ZUN_TRUTHTABLE) {
-        ZUN_stringArray resulting;
-        static_cast<const ZUN_truthTable&>(definition).GetResultingStateIds(resulting);
-        WriteKeywordIdList("functable", resulting, 0);
+        WriteKeywordIdList("functable",
+                           ResultingStatesAsWritten(static_cast<const ZUN_truthTable&>(definition), states), 0);
     } else if (type == ZUN_NOISY_MAX) {
         const ZUN_doubleMatrix* table = definition.GetDefinition();
         if (table != nullptr) {
@@ -129,12 +148,9 @@ void ZUN_neticaSpeaker::WriteNode(ZUN_node& node) {
 
     const ZUN_propertyList& properties = node.Header().Properties();
     WriteBlockOpen("user U1");
-    for (int i = 0; i < properties.GetNumberOfProperties(); ++i) {
-        out.WriteIndented(properties.GetPropertyName(i), kMode);
-        out.Write(" = \"", kMode);
-        out.WriteUnwrapped(properties.GetPropertyValue(i), kMode);
-        out.Write("\";\n", kMode);
-    }
+    // Each property on its one line, its value escaped as titles are, so that every byte reads back.
+    for (int i = 0; i < properties.GetNumberOfProperties(); ++i)
+        WriteKeywordStringOnOneLine(properties.GetPropertyName(i), properties.GetPropertyValue(i));
     WriteBlockClose();
     WriteBlockOpen("visual V1");
     ZUN_intArray center;

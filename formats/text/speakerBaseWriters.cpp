@@ -61,6 +61,11 @@ std::string ZUN_fileFormat::UnescapedQuotedText(const char* text, const std::str
 
 int ZUN_fileFormat::SetLineWidth(int width) { return output_.SetLineWidth(width); }
 
+void ZUN_fileFormat::WriteKeywordName(const char* name) {
+    // A name is an identifier to the reader: breaking it would make two.
+    output_.WriteIndentedUnwrapped(CutText(name).c_str(), kMode);
+}
+
 int ZUN_fileFormat::WriteString(const char* text, int escape) {
     if (text == nullptr) return 0;
     const std::string written = escape ? EscapedCopy(text) : CutText(text);
@@ -151,7 +156,7 @@ int ZUN_fileFormat::WriteIntList(const ZUN_intArray& list, int) {
 
 int ZUN_fileFormat::WriteKeywordValue(const char* name, const char* value, int quoted, int escape) {
     if (name == nullptr || value == nullptr) return 0;
-    output_.WriteIndented(CutText(name).c_str(), kMode);
+    WriteKeywordName(name);
     output_.Write(" = ", kMode);
     if (quoted) {
         output_.Write("\"", kMode);
@@ -170,7 +175,7 @@ int ZUN_fileFormat::WriteKeywordInt(const char* name, int value) {
     if (name == nullptr) return 0;
     char number[ZUN_INT_TEXT_CAPACITY];
     FormatInteger(value, number);
-    output_.WriteIndented(CutText(name).c_str(), kMode);
+    WriteKeywordName(name);
     output_.Write(" = ", kMode);
     output_.Write(number, kMode);
     output_.Write(";\n", kMode);
@@ -179,7 +184,7 @@ int ZUN_fileFormat::WriteKeywordInt(const char* name, int value) {
 
 int ZUN_fileFormat::WriteKeywordBool(const char* name, int value) {
     if (name == nullptr) return 0;
-    output_.WriteIndented(CutText(name).c_str(), kMode);
+    WriteKeywordName(name);
     output_.Write(" = ", kMode);
     output_.Write(value != 0 ? "TRUE" : "FALSE", kMode);
     output_.Write(";\n", kMode);
@@ -188,7 +193,7 @@ int ZUN_fileFormat::WriteKeywordBool(const char* name, int value) {
 
 int ZUN_fileFormat::WriteKeywordString(const char* name, const char* value) {
     if (name == nullptr || value == nullptr) return 0;
-    output_.WriteIndented(CutText(name).c_str(), kMode);
+    WriteKeywordName(name);
     output_.Write(" = ", kMode);
     output_.Write("\"", kMode);
     WriteEscapedString(value, 1);
@@ -197,9 +202,16 @@ int ZUN_fileFormat::WriteKeywordString(const char* name, const char* value) {
     return 0;
 }
 
+int ZUN_fileFormat::WriteKeywordStringOnOneLine(const char* name, const char* value) {
+    if (name == nullptr || value == nullptr) return 0;
+    WriteKeywordName(name);
+    output_.WriteUnwrapped((" = \"" + EscapedCopy(value) + "\";\n").c_str(), kMode);
+    return 0;
+}
+
 int ZUN_fileFormat::WriteKeywordIdList(const char* name, const ZUN_stringArray& list, int flag) {
     if (name == nullptr) return 0;
-    output_.WriteIndented(CutText(name).c_str(), kMode);
+    WriteKeywordName(name);
     output_.Write(" = ", kMode);
     WriteIdList(list, flag);
     output_.Write(";\n", kMode);
@@ -208,7 +220,7 @@ int ZUN_fileFormat::WriteKeywordIdList(const char* name, const ZUN_stringArray& 
 
 int ZUN_fileFormat::WriteKeywordStringList(const char* name, const ZUN_stringArray& list, int flag) {
     if (name == nullptr) return 0;
-    output_.WriteIndented(CutText(name).c_str(), kMode);
+    WriteKeywordName(name);
     output_.Write(" = ", kMode);
     WriteStringList(list, flag);
     output_.Write(";\n", kMode);
@@ -217,7 +229,7 @@ int ZUN_fileFormat::WriteKeywordStringList(const char* name, const ZUN_stringArr
 
 int ZUN_fileFormat::WriteKeywordRealList(const char* name, const ZUN_doubleArray& list, int flag) {
     if (name == nullptr) return 0;
-    output_.WriteIndented(CutText(name).c_str(), kMode);
+    WriteKeywordName(name);
     output_.Write(" = ", kMode);
     WriteRealList(list, flag);
     output_.Write(";\n", kMode);
@@ -226,7 +238,7 @@ int ZUN_fileFormat::WriteKeywordRealList(const char* name, const ZUN_doubleArray
 
 int ZUN_fileFormat::WriteKeywordIntList(const char* name, const ZUN_intArray& list, int flag) {
     if (name == nullptr) return 0;
-    output_.WriteIndented(CutText(name).c_str(), kMode);
+    WriteKeywordName(name);
     output_.Write(" = ", kMode);
     WriteIntList(list, flag);
     output_.Write(";\n", kMode);

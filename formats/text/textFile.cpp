@@ -235,6 +235,13 @@ int ZUN_textFile::WriteUnwrapped(const char* text, int mode) {
     return Flush();
 }
 
+int ZUN_textFile::WriteIndentedUnwrapped(const char* text, int mode) {
+    if (!file_) return status_ = ZUN_FILE_IO_FAILED;
+    AddIndentation();
+    if (text == nullptr) return Flush();
+    return WriteUnwrapped(text, mode);
+}
+
 int ZUN_textFile::Indent() {
     if (Indentation() > kMaxIndentation) return ZUN_OUT_OF_RANGE;
     ++indentLevel_;

@@ -89,6 +89,9 @@ public:
     // Writes the text without ever breaking it; at each newline followed by
     // more text, mode kIndentedLines writes the indentation first.
     int WriteUnwrapped(const char* text, int mode);
+    // Writes the indentation blanks, then the text as WriteUnwrapped does:
+    // for a word that must stay whole, such as an identifier.
+    int WriteIndentedUnwrapped(const char* text, int mode);
 
     // Level up by one; ZUN_OUT_OF_RANGE when level x width is already above kMaxIndentation.
     int Indent();

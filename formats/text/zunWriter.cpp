@@ -12,6 +12,7 @@
 #include "defs/discDef.h"
 #include "defs/noisyMax.h"
 #include "defs/truthTable.h"
+#include "formats/text/writtenOutcomeIds.h"
 #include "formats/text/zunSpeaker.h"
 #include "network/header.h"
 #include "network/network.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kMode = ZUN_fileFormat::kWriteMode;
 constexpr int kMainSubmodel = ZUN_SUBMODEL_HANDLE_BIT;
+constexpr int kIndentWidth = 1;
 
 const char* IdOr(const char* id, const char* placeholder) {
     return id == nullptr || *id == '\0' ? placeholder : id;
@@ -46,12 +48,9 @@ ZUN_stringArray TextsOrEmpty(int count, const std::function<const char*(int)>& t
 }  // namespace
 
 int ZUN_zunSpeaker::WriteFile(const char* fileName) {
-    const int opened = Output().Open(fileName, ZUN_textFile::kWriteMode, &Network().Logger());
-    if (opened != 0) return opened;
-    const int status = WriteNetwork();
-    if (status == 0) return Output().Finish();
-    Output().Close();  // a write stopped part way leaves the file as it was
-    return status;
+    ZUN_writtenIds written;
+    written.networkId = written.submodelIds = written.networkPropertyNames = written.nodePropertyNames = true;
+    return WriteOutputFile(fileName, kIndentWidth, written, [this] { return WriteNetwork(); });
 }
 
 int ZUN_zunSpeaker::WriteBlockOpen(const char* keyword) { return WriteEqualsBlockOpen(keyword); }
@@ -235,20 +234,22 @@ void ZUN_zunSpeaker::WriteDefinition(ZUN_node& node) {
     ZUN_nodeDef& definition = *node.GetDefinition();
     const int type = definition.GetType();
     WriteBlockOpen("DEFINITION");
-    const ZUN_idArray* states = definition.GetOutcomeIds();
+    // The ids of the outcome list, as the reader takes them; the resulting states name them.
+    const bool writesStates = type == ZUN_CPT || type == ZUN_TRUTHTABLE || type == ZUN_LIST || type == ZUN_NOISY_MAX;
+    ZUN_idArray repaired;
+    const ZUN_idArray* written = writesStates ? OutcomeIdsToWrite(node, &Network().Logger(), repaired) : nullptr;
+    const ZUN_idArray& states = written != nullptr ? *written : repaired;
     switch (type) {
         case ZUN_CPT:
-            WriteKeywordIdList("NAMESTATES", *states, 0);
+            WriteKeywordIdList("NAMESTATES", states, 0);
             WriteKeywordRealList("PROBABILITIES", ValuesOf(*definition.GetTable()), 0);
             break;
-        case ZUN_TRUTHTABLE: {
-            WriteKeywordIdList("NAMESTATES", *states, 0);
-            ZUN_stringArray resulting;
-            static_cast<const ZUN_truthTable&>(definition).GetResultingStateIds(resulting);
-            WriteKeywordIdList("RESULTINGSTATES", resulting, 0);
+        case ZUN_TRUTHTABLE:
+            WriteKeywordIdList("NAMESTATES", states, 0);
+            WriteKeywordIdList("RESULTINGSTATES",
+                               ResultingStatesAsWritten(static_cast<const ZUN_truthTable&>(definition), states), 0);
             break;
-        }
-        case ZUN_LIST: WriteKeywordIdList("NAMECHOICES", *states, 0); break;
+        case ZUN_LIST: WriteKeywordIdList("NAMECHOICES", states, 0); break;
         case ZUN_TABLE: WriteKeywordRealList("UTILITIES", ValuesOf(*definition.GetTable()), 0); break;
         case ZUN_MAU: WriteKeywordRealList("WEIGHTS", ValuesOf(*definition.GetTable()), 0); break;
         case ZUN_CAST: {
@@ -262,7 +263,7 @@ void ZUN_zunSpeaker::WriteDefinition(ZUN_node& node) {
         }
         case ZUN_NOISY_MAX: {
             const auto& noisy = static_cast<const ZUN_noisyMAX&>(definition);
-            WriteKeywordIdList("NAMESTATES", *states, 0);
+            WriteKeywordIdList("NAMESTATES", states, 0);
             // For every outcome of every parent its position in the strength order, ZUN_OUT_OF_RANGE when missing.
             ZUN_intArray positions;
             const ZUN_intArray& parents = node.GetParents();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/arrays.h"
+#include "core/stringArrays.h"
 #include "formats/xml/xmlWriter.h"
 #include "network/nodeDefVisitor.h"
 
@@ -48,6 +49,12 @@ private:
     void WriteNode(ZUN_nodeDef& definition, const char* element, const char* tableElement, bool writeStates);
     void WriteNodeAttributes(int handle);
     void WriteStates(ZUN_nodeDef& definition, int handle);
+    // The outcome ids written for the node of the handle: its own, or, where
+    // the reader would refuse an empty one (unless every id is empty and
+    // interval bounds stand for them, outside a truth table, whose resulting
+    // states name its outcomes), all of them repaired as the text formats
+    // write them, into repaired; the repair is noted on the log when note is set.
+    const ZUN_idArray& WrittenOutcomeIds(int handle, bool note, ZUN_idArray& repaired) const;
     void WriteIdList(const char* element, const ZUN_intArray& handles);
     void WriteIntList(const char* element, const int* values, int count);
     void WriteShortNumber(const char* element, double value);

@@ -15,6 +15,7 @@
 #include "defs/noisyMax.h"
 #include "defs/truthTable.h"
 #include "defs/utilityTable.h"
+#include "formats/text/writtenOutcomeIds.h"
 #include "formats/xml/xmlNetworkSaver.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -70,11 +71,19 @@ void XmlNetworkSaver::WriteNodeAttributes(int handle) {
     }
 }
 
+const ZUN_idArray& XmlNetworkSaver::WrittenOutcomeIds(int handle, bool note, ZUN_idArray& repaired) const {
+    const ZUN_node& node = *network_.GetNode(handle);
+    const ZUN_nodeDef& definition = *node.GetDefinition();
+    if (definition.GetType() != ZUN_TRUTHTABLE && HasUnnamedIntervals(definition)) return *definition.GetOutcomeIds();
+    return *OutcomeIdsToWrite(node, note ? &network_.Logger() : nullptr, repaired);
+}
+
 void XmlNetworkSaver::WriteStates(ZUN_nodeDef& definition, int handle) {
     const int count = definition.GetNumberOfOutcomes();
     if (count < 0) return;
     auto& discrete = static_cast<ZUN_discDef&>(definition);
-    const ZUN_idArray& ids = *definition.GetOutcomeIds();
+    ZUN_idArray repaired;
+    const ZUN_idArray& ids = WrittenOutcomeIds(handle, true, repaired);
     const bool diagnostic = network_.GetNode(handle)->GetDiagType() == ZUN_DIAG_TARGET;
     for (int i = 0; i < count; ++i) {
         AddAttribute("id", ids.GetString(i) == nullptr ? "" : ids.GetString(i));
@@ -121,7 +130,8 @@ void XmlNetworkSaver::VisitCpt(ZUN_cpt& definition) { WriteNode(definition, "cpt
 void XmlNetworkSaver::VisitTruthTable(ZUN_truthTable& definition) {
     WriteNode(definition, "deterministic", nullptr, true);
     const ZUN_nodeDef& owner = temporal_ && plateDefinition_ != nullptr ? *plateDefinition_ : definition;
-    const ZUN_idArray& ids = *owner.GetOutcomeIds();
+    ZUN_idArray repaired;  // noted where the states were written
+    const ZUN_idArray& ids = WrittenOutcomeIds(Handle(owner), false, repaired);
     const ZUN_doubleMatrix& table = *definition.GetDefinition();
     const int states = ids.GetSize();
     std::string text;

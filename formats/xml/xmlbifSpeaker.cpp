@@ -7,6 +7,7 @@
 
 #include "core/logger.h"
 #include "core/status.h"
+#include "formats/text/writtenOutcomeIds.h"
 #include "formats/xml/xmlWriter.h"
 #include "formats/xml/xmlbifLoader.h"
 #include "network/network.h"
@@ -32,7 +33,8 @@ void WriteDocument(XmlWriter& writer, ZUN_network& network) {
         writer.AddAttribute("TYPE", "nature");
         const XmlElementScope variable(writer, "VARIABLE");
         writer.WriteElement("NAME", NameOf(node.GetName()), false);
-        const ZUN_idArray& ids = *node.GetDefinition()->GetOutcomeIds();
+        ZUN_idArray repaired;
+        const ZUN_idArray& ids = *OutcomeIdsToWrite(node, &network.Logger(), repaired);
         for (int i = 0; i < ids.GetSize(); ++i) writer.WriteElement("OUTCOME", ids.GetString(i), false);
         const ZUN_visualAttributes& screen = node.Header().ScreenAttributes();
         const std::string position =

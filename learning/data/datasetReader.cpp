@@ -34,7 +34,9 @@ enum class NumberKind { kNone, kShortInt, kReal };
 // strtod, accepted when a number was read and nothing but spaces follows it,
 // into real; a short run of digits with an optional sign is also read into
 // shortInt (-0 is the integer 0, as its truncation is, and the float -0).
-NumberKind ParseNumber(const char* text, int& shortInt, double& real) {
+// The reader's cells and the writer's check (through ReadDatasetField) share
+// it; inline, so that each cell that StoreCell reads pays no call for it.
+inline NumberKind ParseNumber(const char* text, int& shortInt, double& real) {
     const char* p = text;
     const bool negative = *p == '-';
     if (negative || *p == '+') ++p;

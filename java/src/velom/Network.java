@@ -160,7 +160,11 @@ public class Network extends Wrapper {
      *     Network cannot be saved in Ergo format" in Ergo (chance nodes with tables only) and -2 at a
      *     CAST or DeMorgan node in Hugin; -2 in XMLBIF, which names nodes by their names, for a node
      *     whose name is empty or that another node has too ("Nodes 'A' and 'B' are both named 'Same
-     *     name', and XMLBIF names nodes by their names"), before the file is opened; -103 when the
+     *     name', and XMLBIF names nodes by their names"), before the file is opened; -2 in the text
+     *     formats for an id (of a node, state, submodel or the network, or a property name) longer
+     *     than the 10,210 bytes their readers keep of one ("Node 'qqq...' has an id of 10211 bytes,
+     *     longer than the 10210 bytes a reader keeps of one, so the file would not read back"),
+     *     before the file is opened; -103 when the
      *     file cannot be opened or written ("OPEN FILE
      *     FAILED: " or "WRITE FILE FAILED: " and the name in the text formats), -101 in XMLBIF; code
      *     0 for a null path
