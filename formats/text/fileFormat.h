@@ -193,7 +193,8 @@ protected:
     int RefuseMauNodes(const char* formatName);
     // ZUN_OUT_OF_RANGE, logged with the id's holder and length, when an id
     // the format writes (node and outcome ids, and those of `written`) is
-    // longer than kMaxTextLength, the most a reader keeps of a token; else 0.
+    // longer than kMaxTextLength, where the writers cut a text (and a reader
+    // keeps little more of a token); else 0.
     int RefuseIdsTooLongToRead(const ZUN_writtenIds& written);
     // Refuses ids too long to read back (RefuseIdsTooLongToRead) before
     // anything is opened; then opens the output at fileName with the
@@ -213,10 +214,10 @@ protected:
     // A keyword's name at the indentation, never broken: to the reader it is
     // one identifier.
     void WriteKeywordName(const char* name);
-    // name " = " a double quote, the value escaped, a double quote, ";\n",
-    // all on one line: for a format that reads its statement from one line.
-    // Nothing for a null name or value.
-    int WriteKeywordStringOnOneLine(const char* name, const char* value);
+    // WriteKeywordValue all on one line, never broken: name " = ", the value
+    // (between double quotes when quoted, escaped when asked), ";\n". For a
+    // format that reads a statement from one line. Nothing for a null name or value.
+    int WriteKeywordValueOnOneLine(const char* name, const char* value, int quoted, int escape);
     // The block opening of the formats that write "keyword = {": nothing
     // for a null keyword; else the keyword at the indentation, " = " and a
     // line end, one level in, "{" and a line end, one more level in. 0.

@@ -18,6 +18,7 @@
 #include "core/status.h"
 #include "formats/text/outcomeIds.h"
 #include "formats/text/tableLimit.h"
+#include "formats/text/writtenOutcomeIds.h"
 #include "network/header.h"
 #include "network/network.h"
 #include "network/node.h"
@@ -48,10 +49,6 @@ const char* const kSkippedNetAttributes[] = {
     "HRUNTIME_Propagate_AutoSum", "HRUNTIME_Propagate_Auto", "HRUNTIME_Font_Italic", "HRUNTIME_Font_Weight",
     "HRUNTIME_Font_Size", "HRUNTIME_Font_Name", "HRUNTIME_Grid_GridShow", "HRUNTIME_Grid_GridSnap",
     "HRUNTIME_Grid_Y", "HRUNTIME_Grid_X", nullptr};
-
-std::string CutText(const char* text) {
-    return std::string(text, strnlen(text, static_cast<size_t>(ZUN_fileFormat::kMaxTextLength)));
-}
 
 int ToScreenInt(double value) {
     if (std::isnan(value)) return 0;
@@ -492,8 +489,9 @@ int ZUN_huginSpeaker::WriteNodeDeclaration(ZUN_node& node, long long top) {
     position.Add(screen.centerX);
     position.Add(ClampToInt(top - screen.centerY));
     WriteKeywordIntList("position", position, 0);
-    if (type != ZUN_TABLE && definition.GetOutcomeIds() != nullptr)
-        WriteKeywordIdList("states", *definition.GetOutcomeIds(), 0);
+    ZUN_idArray repaired;
+    const ZUN_idArray* states = type != ZUN_TABLE ? OutcomeIdsToWrite(node, &Network().Logger(), repaired) : nullptr;
+    if (states != nullptr) WriteKeywordIdList("states", *states, 0);
     const ZUN_propertyList& properties = node.Header().Properties();
     for (int i = 0; i < properties.GetNumberOfProperties(); ++i) {
         const char* name = properties.GetPropertyName(i);
@@ -659,24 +657,7 @@ void ZUN_huginSpeaker::WriteListItem(const char* text, bool first) {
 }
 
 int ZUN_huginSpeaker::WriteKeywordValue(const char* name, const char* value, int quoted, int escape) {
-    if (name == nullptr || value == nullptr) return 0;
-    ZUN_textFile& out = Output();
-    out.WriteIndented("", kMode);
-    std::string line = CutText(name);
-    line += " = ";
-    if (quoted) line += '"';
-    const std::string cut = CutText(value);
-    if (escape) {
-        std::vector<char> escaped(2 * cut.size() + 1);
-        EscapeText(cut.c_str(), escaped.data());
-        line += escaped.data();
-    } else {
-        line += cut;
-    }
-    if (quoted) line += '"';
-    line += ";\n";
-    out.WriteUnwrapped(line.c_str(), kMode);
-    return 0;
+    return WriteKeywordValueOnOneLine(name, value, quoted, escape);
 }
 
 int ZUN_huginSpeaker::WriteBlockOpen(const char* keyword) {

@@ -445,7 +445,8 @@ int ZUN_kiSpeaker::ReadDefinitionEntry() {
 }
 
 int ZUN_kiSpeaker::ReadDefinitionStatement(ZUN_node& node) {
-    if (FetchToken() != 0 || !IsIn(GetTokenText(), kDefinitionWords))
+    // A quoted "PROB" is a text, not the statement.
+    if (FetchToken() != 0 || GetTokenKind() == ZUN_TOKEN_STRING || !IsIn(GetTokenText(), kDefinitionWords))
         return ReportErrorf(ZUN_SYNTAX_ERROR, "ERROR: '%s' : Unknown Node Definition Statement", GetTokenText());
     const bool noisy = node.GetDefinition()->GetType() == ZUN_NOISY_MAX;
     if (noisy && IsCurrentToken("FUNCTION")) return ReadFunction(node);

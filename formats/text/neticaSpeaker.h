@@ -99,6 +99,8 @@ private:
     // ---- Writing ----
     int WriteNetwork();
     void WriteNode(ZUN_node& node);
+    // The statement "levels" with the interval bounds, each written so that it reads back exactly.
+    void WriteLevels(const ZUN_doubleArray& levels);
     void WriteNestedTable(const ZUN_doubleMatrix& table, int flatDimensions);
     void WriteSubTable(const ZUN_doubleMatrix& table, int dimension, int flatDimensions, int& offset);
 

@@ -1,9 +1,13 @@
 // Writing of the Netica format: the bnet block and one node block per node,
 // parents before children.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string>
 
 #include "core/doubleMatrix.h"
 #include "core/logger.h"
+#include "core/numbers.h"
 #include "core/status.h"
 #include "core/stringArrays.h"
 #include "defs/discDef.h"
@@ -106,16 +110,19 @@ void ZUN_neticaSpeaker::WriteNode(ZUN_node& node) {
     WriteKeywordIdList("parents", parents, 0);
 
     const bool writesStates = type == ZUN_LIST || type == ZUN_CPT || type == ZUN_TRUTHTABLE || type == ZUN_NOISY_MAX;
-    // Outcomes without ids but with interval bounds are written by their bounds alone: the
-    // reader makes one outcome per interval, with empty ids. Any other outcome list is written
-    // by its ids, as the reader accepts them.
-    const bool byLevels = writesStates && HasUnnamedIntervals(definition);
+    // Outcomes without ids but with finite interval bounds (Netica's numbers have no infinity) are
+    // written by their bounds alone: the reader makes one outcome per interval, with empty ids. Any
+    // other outcome list is written by its ids, as the reader accepts them.
+    ZUN_doubleArray levels;
+    if (writesStates && HasUnnamedIntervals(definition))
+        static_cast<const ZUN_discDef&>(definition).GetIntervals(levels);
+    const bool byLevels = levels.GetSize() > 0 && std::all_of(levels.begin(), levels.end(), [](double bound) {
+        return std::isfinite(bound);
+    });
     ZUN_idArray repaired;
     const ZUN_idArray* written = nullptr;
     if (byLevels) {
-        ZUN_doubleArray levels;
-        static_cast<const ZUN_discDef&>(definition).GetIntervals(levels);
-        WriteKeywordRealList("levels", levels, 0);
+        WriteLevels(levels);
     } else if (writesStates) {
         written = OutcomeIdsToWrite(node, &Network().Logger(), repaired);
         if (written != nullptr) WriteKeywordIdList("states", *written, 0);
@@ -150,7 +157,7 @@ void ZUN_neticaSpeaker::WriteNode(ZUN_node& node) {
     WriteBlockOpen("user U1");
     // Each property on its one line, its value escaped as titles are, so that every byte reads back.
     for (int i = 0; i < properties.GetNumberOfProperties(); ++i)
-        WriteKeywordStringOnOneLine(properties.GetPropertyName(i), properties.GetPropertyValue(i));
+        WriteKeywordValueOnOneLine(properties.GetPropertyName(i), properties.GetPropertyValue(i), 1, 1);
     WriteBlockClose();
     WriteBlockOpen("visual V1");
     ZUN_intArray center;
@@ -160,6 +167,21 @@ void ZUN_neticaSpeaker::WriteNode(ZUN_node& node) {
     WriteBlockClose();
     out.Unindent();
     out.WriteIndented("}", kMode);
+}
+
+void ZUN_neticaSpeaker::WriteLevels(const ZUN_doubleArray& levels) {
+    // Each bound in the shortest text that reads back as it, where "%.8f" would round it.
+    ZUN_textFile& out = Output();
+    WriteKeywordName("levels");
+    out.Write(" = (", kMode);
+    char number[ZUN_REAL_TEXT_CAPACITY];
+    for (int i = 0; i < levels.GetSize(); ++i) {
+        if (i > 0) out.Write(", ", kMode);
+        const std::to_chars_result end = std::to_chars(number, number + sizeof number - 1, levels[i]);
+        *end.ptr = '\0';
+        out.Write(number, kMode);
+    }
+    out.Write(");\n", kMode);
 }
 
 void ZUN_neticaSpeaker::WriteNestedTable(const ZUN_doubleMatrix& table, int flatDimensions) {

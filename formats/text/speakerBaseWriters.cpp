@@ -202,10 +202,12 @@ int ZUN_fileFormat::WriteKeywordString(const char* name, const char* value) {
     return 0;
 }
 
-int ZUN_fileFormat::WriteKeywordStringOnOneLine(const char* name, const char* value) {
+int ZUN_fileFormat::WriteKeywordValueOnOneLine(const char* name, const char* value, int quoted, int escape) {
     if (name == nullptr || value == nullptr) return 0;
     WriteKeywordName(name);
-    output_.WriteUnwrapped((" = \"" + EscapedCopy(value) + "\";\n").c_str(), kMode);
+    const char* const quote = quoted ? "\"" : "";
+    const std::string written = escape ? EscapedCopy(value) : CutText(value);
+    output_.WriteUnwrapped((" = " + (quote + written) + quote + ";\n").c_str(), kMode);
     return 0;
 }
 

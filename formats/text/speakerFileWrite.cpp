@@ -43,7 +43,7 @@ int ZUN_fileFormat::RefuseIdsTooLongToRead(const ZUN_writtenIds& written) {
     const auto tooLong = [](const char* id) { return id != nullptr && std::strlen(id) > kLimit; };
     const auto refuse = [&](const std::string& holder, const char* what, const char* id) {
         return network.Logger().LogFormat(ZUN_OUT_OF_RANGE,
-                                          "%s has %s of %zu bytes, longer than the %zu bytes a reader keeps of one, "
+                                          "%s has %s of %zu bytes, and the text formats keep at most %zu bytes of one, "
                                           "so the file would not read back",
                                           holder.c_str(), what, std::strlen(id), kLimit);
     };

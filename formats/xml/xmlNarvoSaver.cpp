@@ -3,6 +3,7 @@
 #include "dbn/dbnImpl.h"
 #include "defs/discDef.h"
 #include "formats/xml/xmlNarvoFormat.h"
+#include "formats/xml/xmlNetworkSaver.h"
 #include "formats/xml/xmlWriter.h"
 #include "network/header.h"
 #include "network/network.h"
@@ -123,12 +124,16 @@ void XmlNarvoSaver::WriteNode(int handle) {
     const int outcomes = definition.GetNumberOfOutcomes();
     if (outcomes >= 2) {
         const auto& discrete = static_cast<const ZUN_discDef&>(definition);
+        ZUN_idArray repaired;
+        const ZUN_idArray* ids = XmlOutcomeIdsToWrite(node, nullptr, repaired);
         for (int i = 0; i < outcomes; ++i) {
             const char *fix = discrete.GetOutcomeFix(i), *description = discrete.GetOutcomeDescription(i);
             const ZUN_documentation* links = discrete.GetOutcomeDocumentation(i);
             const bool linked = links != nullptr && links->GetCount() > 0;
             if (!HasText(fix) && !HasText(description) && !linked) continue;
-            writer_->AddAttribute("id", Text(definition.GetOutcomeIds()->GetString(i)));
+            // By the id its state was written with; an empty one by the outcome's index.
+            const char* id = ids->GetString(i);
+            writer_->AddAttribute("id", id != nullptr && *id != '\0' ? id : std::to_string(i).c_str());
             const XmlElementScope state(*writer_, "state");
             if (HasText(fix)) writer_->WriteElement("fix", fix, true);
             if (HasText(description)) writer_->WriteElement("comment", description, true);

@@ -229,7 +229,8 @@ void XmlNetworkSaver::WriteCases() {
         for (int r = 0; r < one.GetEvidenceCount(); ++r) {
             const int h = one.GetEvidenceNode(r);
             const ZUN_node& node = *network_.GetNode(h);
-            const ZUN_idArray* ids = node.GetDefinition()->GetOutcomeIds();
+            ZUN_idArray repaired;  // the ids the node's states were written with
+            const ZUN_idArray* ids = XmlOutcomeIdsToWrite(node, nullptr, repaired);
             const auto state = [&](int outcome) {
                 const char* id = ids == nullptr ? nullptr : ids->GetString(outcome);
                 if (id != nullptr && *id != '\0') AddAttribute("state", id);

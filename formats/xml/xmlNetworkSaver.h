@@ -15,6 +15,17 @@ class ZUN_nodeDef;
 class ZUN_node;
 class IXmlWriterExtension;
 
+class ZUN_logger;
+class ZUN_node;
+
+// The outcome ids the XML network format writes for a node: its own, or,
+// where its reader would refuse an empty one (unless every id is empty and
+// interval bounds stand for them, outside a truth table, whose resulting
+// states name its outcomes), all of them repaired as the text formats write
+// them (OutcomeIdsToWrite), into repaired; the repair is noted on log when
+// given. Null for a definition without outcome ids.
+const ZUN_idArray* XmlOutcomeIdsToWrite(const ZUN_node& node, ZUN_logger* log, ZUN_idArray& repaired);
+
 class XmlNetworkSaver : public XmlWriter, public ZUN_nodeDefVisitor {
 public:
     XmlNetworkSaver(ZUN_network& network, IXmlWriterExtension* extension);
@@ -49,12 +60,6 @@ private:
     void WriteNode(ZUN_nodeDef& definition, const char* element, const char* tableElement, bool writeStates);
     void WriteNodeAttributes(int handle);
     void WriteStates(ZUN_nodeDef& definition, int handle);
-    // The outcome ids written for the node of the handle: its own, or, where
-    // the reader would refuse an empty one (unless every id is empty and
-    // interval bounds stand for them, outside a truth table, whose resulting
-    // states name its outcomes), all of them repaired as the text formats
-    // write them, into repaired; the repair is noted on the log when note is set.
-    const ZUN_idArray& WrittenOutcomeIds(int handle, bool note, ZUN_idArray& repaired) const;
     void WriteIdList(const char* element, const ZUN_intArray& handles);
     void WriteIntList(const char* element, const int* values, int count);
     void WriteShortNumber(const char* element, double value);

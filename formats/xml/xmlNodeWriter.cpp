@@ -71,11 +71,10 @@ void XmlNetworkSaver::WriteNodeAttributes(int handle) {
     }
 }
 
-const ZUN_idArray& XmlNetworkSaver::WrittenOutcomeIds(int handle, bool note, ZUN_idArray& repaired) const {
-    const ZUN_node& node = *network_.GetNode(handle);
+const ZUN_idArray* XmlOutcomeIdsToWrite(const ZUN_node& node, ZUN_logger* log, ZUN_idArray& repaired) {
     const ZUN_nodeDef& definition = *node.GetDefinition();
-    if (definition.GetType() != ZUN_TRUTHTABLE && HasUnnamedIntervals(definition)) return *definition.GetOutcomeIds();
-    return *OutcomeIdsToWrite(node, note ? &network_.Logger() : nullptr, repaired);
+    if (definition.GetType() != ZUN_TRUTHTABLE && HasUnnamedIntervals(definition)) return definition.GetOutcomeIds();
+    return OutcomeIdsToWrite(node, log, repaired);
 }
 
 void XmlNetworkSaver::WriteStates(ZUN_nodeDef& definition, int handle) {
@@ -83,7 +82,7 @@ void XmlNetworkSaver::WriteStates(ZUN_nodeDef& definition, int handle) {
     if (count < 0) return;
     auto& discrete = static_cast<ZUN_discDef&>(definition);
     ZUN_idArray repaired;
-    const ZUN_idArray& ids = WrittenOutcomeIds(handle, true, repaired);
+    const ZUN_idArray& ids = *XmlOutcomeIdsToWrite(*network_.GetNode(handle), &network_.Logger(), repaired);
     const bool diagnostic = network_.GetNode(handle)->GetDiagType() == ZUN_DIAG_TARGET;
     for (int i = 0; i < count; ++i) {
         AddAttribute("id", ids.GetString(i) == nullptr ? "" : ids.GetString(i));
@@ -131,7 +130,7 @@ void XmlNetworkSaver::VisitTruthTable(ZUN_truthTable& definition) {
     WriteNode(definition, "deterministic", nullptr, true);
     const ZUN_nodeDef& owner = temporal_ && plateDefinition_ != nullptr ? *plateDefinition_ : definition;
     ZUN_idArray repaired;  // noted where the states were written
-    const ZUN_idArray& ids = WrittenOutcomeIds(Handle(owner), false, repaired);
+    const ZUN_idArray& ids = *XmlOutcomeIdsToWrite(*network_.GetNode(Handle(owner)), nullptr, repaired);
     const ZUN_doubleMatrix& table = *definition.GetDefinition();
     const int states = ids.GetSize();
     std::string text;

@@ -162,8 +162,8 @@ public class Network extends Wrapper {
      *     whose name is empty or that another node has too ("Nodes 'A' and 'B' are both named 'Same
      *     name', and XMLBIF names nodes by their names"), before the file is opened; -2 in the text
      *     formats for an id (of a node, state, submodel or the network, or a property name) longer
-     *     than the 10,210 bytes their readers keep of one ("Node 'qqq...' has an id of 10211 bytes,
-     *     longer than the 10210 bytes a reader keeps of one, so the file would not read back"),
+     *     than the 10,210 bytes they keep of a text ("Node 'qqq...' has an id of 10211 bytes, and
+     *     the text formats keep at most 10210 bytes of one, so the file would not read back"),
      *     before the file is opened; -103 when the
      *     file cannot be opened or written ("OPEN FILE
      *     FAILED: " or "WRITE FILE FAILED: " and the name in the text formats), -101 in XMLBIF; code

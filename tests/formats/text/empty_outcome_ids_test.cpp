@@ -13,6 +13,7 @@
 #include "defs/discDef.h"
 #include "defs/truthTable.h"
 #include "formats/text/format_checks.h"
+#include "network/cases.h"
 
 using namespace formats_test;
 
@@ -33,7 +34,7 @@ struct SmallNode {
     std::vector<double> bounds;  // none for B and C
 };
 const SmallNode kNodes[] = {
-    {"A", {}, {0.2, 0.3, 0.5}, {0.0, 1.0, 2.5, 5.0}},
+    {"A", {}, {0.2, 0.3, 0.5}, {0.0, 1.0, 2.123456789012345, 5e-12 + 3.0}},
     {"B", {"A"}, {0.1, 0.9, 0.25, 0.75, 0.6, 0.4}, {}},
     {"T", {"A"}, {0.0, 1.0, 1.0, 0.0, 0.0, 1.0}, {10.0, 20.0, 30.0}},  // resulting states 1, 0, 1
     {"C", {}, {0.7, 0.2, 0.1}, {}},
@@ -64,8 +65,7 @@ const FormatRow kRows[] = {
     {".dsc", kRepairedIds, kRepairNotes, true, false},
     {".erg", kRepairedIds, kRepairNotes, true, false},
     {".bif", kRepairedIds, kRepairNotes, true, false},
-    // The Hugin writer writes the empty ids quoted; its reader repairs them as the others write them.
-    {".net", kRepairedIds, {}, false, false},
+    {".net", kRepairedIds, kRepairNotes, true, false},
     // Outcomes without ids are written by their bounds, but for a truth table, whose resulting states
     // name its outcomes, and for C, without bounds: those are written as the text formats write them.
     {".xzun",
@@ -235,5 +235,41 @@ TEST_P(EmptyOutcomeIds, BreastCancerReadsBackWithItsNodesCountsAndTables) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, EmptyOutcomeIds, testing::ValuesIn(kRows), RowName);
+
+// In the XML format, the texts the front end keeps for a state and the evidence of a case name the
+// outcome as its state was written: by index where the ids are empty, and by the repaired id where
+// an empty id was repaired into one another outcome had ("", "x" written as "x", "x1").
+TEST(EmptyOutcomeIds, XmlStateTextsAndCaseEvidenceKeepTheirOutcomes) {
+    ZUN_network network;
+    const int a = network.AddNode(ZUN_CPT, "A"), c = network.AddNode(ZUN_CPT, "C");
+    ASSERT_EQ(Discrete(network, "A").SetIntervals(kNodes[0].bounds, true), ZUN_OK);
+    ASSERT_EQ(Discrete(network, "C").SetIntervals(std::vector<double>{0.0, 1.0, 2.0}, true), ZUN_OK);
+    ASSERT_EQ(Discrete(network, "C").RenameOutcome(1, "x"), ZUN_OK);
+    ASSERT_EQ(Discrete(network, "A").SetOutcomeDescription(2, "third of A"), ZUN_OK);
+    ASSERT_EQ(Discrete(network, "C").SetOutcomeFix(1, "second of C"), ZUN_OK);
+    ZUN_case* evidence = network.Cases().AddCase("seen");
+    ASSERT_NE(evidence, nullptr);
+    ASSERT_EQ(evidence->AddEvidence(a, 2), ZUN_OK);
+    ASSERT_EQ(evidence->AddEvidence(c, 1), ZUN_OK);
+    const TempFile file("", ".xzun");
+    ASSERT_EQ(network.WriteFile(file.Path()), ZUN_OK);
+
+    ZUN_network back;
+    ASSERT_EQ(back.ReadFile(file.Path()), ZUN_OK) << file.Content();
+    EXPECT_EQ(Messages(back), Strings());
+    EXPECT_EQ(StatesOf(back, "A"), kEmpty3);
+    EXPECT_EQ(StatesOf(back, "C"), (Strings{"x", "x1"}));
+    EXPECT_STREQ(Discrete(back, "A").GetOutcomeDescription(2), "third of A");
+    EXPECT_STREQ(Discrete(back, "C").GetOutcomeFix(1), "second of C");
+    const ZUN_case* read = back.Cases().FindCaseByName("seen");
+    ASSERT_NE(read, nullptr);
+    std::map<std::string, int> outcomes;
+    for (int r = 0; r < read->GetEvidenceCount(); ++r) {
+        int node = -1, outcome = -1;
+        ASSERT_EQ(read->GetEvidence(r, node, outcome), ZUN_OK);
+        outcomes[back.GetNode(node)->GetId()] = outcome;
+    }
+    EXPECT_EQ(outcomes, (std::map<std::string, int>{{"A", 2}, {"C", 1}}));
+}
 
 }  // namespace

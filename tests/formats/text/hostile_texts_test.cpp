@@ -389,19 +389,8 @@ Outcome WriteAndRead(const std::string& extension, const Item& texts) {
 
 // A text in C escapes between quotes; a long one cut, with its length.
 std::string Quoted(const std::string& text, size_t shown = 240) {
-    std::string out = "\"";
-    for (size_t i = 0; i < text.size() && i < shown; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const char* named = c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t"
-                            : c == '"' ? "\\\"" : c == '\\' ? "\\\\" : nullptr;
-        if (named != nullptr)
-            out += named;
-        else if (c < 0x20 || c == 0x7f)
-            out += std::string("\\x") + "0123456789abcdef"[c >> 4] + "0123456789abcdef"[c & 15];
-        else
-            out += static_cast<char>(c);
-    }
-    return out + (text.size() > shown ? "\"... (" + std::to_string(text.size()) + " bytes)" : "\"");
+    if (text.size() <= shown) return testing::PrintToString(text);
+    return testing::PrintToString(text.substr(0, shown)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 // The text as the format writes it (R and A above); `names` are the other texts of its field.

@@ -71,7 +71,7 @@ TEST(NeticaWriter, UserPropertiesReadBackByteForByte) {
 
 namespace {
 
-constexpr size_t kLongest = 10210;  // the most of a token a reader keeps
+constexpr size_t kLongest = 10210;  // the most of a text the text formats keep
 const std::string kTooLong = std::string(kLongest + 1, 'q');
 const std::string kShown = std::string(40, 'q') + "...";
 
@@ -93,8 +93,8 @@ void BuildSlotNetwork(ZUN_network& network) {
     ASSERT_EQ(network.GetNode(b)->Header().Properties().SetProperty("P", "v"), ZUN_OK);
 }
 
-const std::string kTail = " of " + std::to_string(kLongest + 1) + " bytes, longer than the " +
-                          std::to_string(kLongest) + " bytes a reader keeps of one, so the file would not read back";
+const std::string kTail = " of " + std::to_string(kLongest + 1) + " bytes, and the text formats keep at most " +
+                          std::to_string(kLongest) + " bytes of one, so the file would not read back";
 
 const IdSlot kNodeId = {
     "node id", [](ZUN_network& n, const std::string& id) { n.GetNode(n.FindNode("A"))->Header().SetId(id.c_str()); },
