@@ -71,15 +71,17 @@ int ZUN_fileFormat::RefuseIdsTooLongToRead(const ZUN_writtenIds& written) {
     }
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
         const ZUN_node& node = *network.GetNode(h);
-        const std::string nodeName = "node '" + Abbreviated(node.GetId()) + "'";
+        // Made only for a refusal: the loop passes over every node of every write.
+        const auto nodeName = [&] { return "node '" + Abbreviated(node.GetId()) + "'"; };
         if (tooLong(node.GetId())) return refuse("Node '" + Abbreviated(node.GetId()) + "'", "an id", node.GetId());
         const ZUN_idArray* outcomes = node.GetDefinition()->GetOutcomeIds();
         for (int k = 0; outcomes != nullptr && k < outcomes->GetSize(); ++k)
             if (tooLong(outcomes->GetString(k)))
-                return refuse("State " + std::to_string(k) + " of " + nodeName, "an id", outcomes->GetString(k));
+                return refuse("State " + std::to_string(k) + " of " + nodeName(), "an id", outcomes->GetString(k));
         if (written.nodePropertyNames) {
-            const int refused = refusedName(node.Header().Properties(), " of " + nodeName);
-            if (refused != ZUN_OK) return refused;
+            const ZUN_propertyList& properties = node.Header().Properties();
+            for (int i = 0; i < properties.GetNumberOfProperties(); ++i)
+                if (tooLong(properties.GetPropertyName(i))) return refusedName(properties, " of " + nodeName());
         }
     }
     return ZUN_OK;

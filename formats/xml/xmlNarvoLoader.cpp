@@ -350,10 +350,13 @@ void XmlNarvoLoader::OnStateStart(IXmlReader& reader) {
         return reader.ReportError(("unexpected state info : '" + id + "'").c_str());
     outcome_ = definition.GetOutcomeIds()->FindString(id.c_str());
     // Outcomes without ids are named by their index, which no id can be.
-    const bool index = !id.empty() && id.size() < 10 && std::all_of(id.begin(), id.end(), [](char c) {
+    const bool digits = !id.empty() && id.size() < 10 && std::all_of(id.begin(), id.end(), [](char c) {
         return c >= '0' && c <= '9';
     });
-    if (outcome_ < 0 && index && std::stoi(id) < definition.GetNumberOfOutcomes()) outcome_ = std::stoi(id);
+    if (outcome_ < 0 && digits) {
+        const int index = std::stoi(id);
+        if (index < definition.GetNumberOfOutcomes()) outcome_ = index;
+    }
     if (outcome_ < 0) reader.ReportError(("Invalid state id: '" + id + "'").c_str());
 }
 
