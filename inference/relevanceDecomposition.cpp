@@ -92,8 +92,7 @@ int Decompose(ZUN_network& network, int (*solve)(ZUN_network&, std::vector<unsig
 bool PrepareNeedFlags(ZUN_network& network, std::vector<unsigned char>& need,
                       std::vector<unsigned char>& savedTargets) {
     try {
-        const int last = network.GetLastNode();
-        const std::size_t size = last >= 0 ? static_cast<std::size_t>(last) + 1 : 0;
+        const std::size_t size = static_cast<std::size_t>(network.GetNodeHandleLimit());
         need.assign(size, 0);
         savedTargets.assign(size, 0);
     } catch (const std::bad_alloc&) {

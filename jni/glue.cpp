@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cstdio>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "core/logger.h"
@@ -115,8 +117,19 @@ void ThrowJavaVelomException(JNIEnv* env, const velom_exception& error) {
     ThrowNewVelomException(env, error.what(), static_cast<jint>(error.status));
 }
 
-// Errors found by the binding itself carry the code 0.
-void ThrowJavaStdException(JNIEnv* env, const std::exception& error) { ThrowNewVelomException(env, error.what(), 0); }
+// Errors found by the binding itself carry the code 0. A request for more
+// memory than can be had (an allocation or a container past its largest
+// size) is ZUN_OUT_OF_MEMORY (-42), told in the engine's words rather than
+// the C++ library's.
+void ThrowJavaStdException(JNIEnv* env, const std::exception& error) {
+    const bool outOfMemory =
+        dynamic_cast<const std::bad_alloc*>(&error) != nullptr || dynamic_cast<const std::length_error*>(&error) != nullptr;
+    if (outOfMemory) {
+        ThrowNewVelomException(env, "OUT OF MEMORY: the call needed more memory than it could have", ZUN_OUT_OF_MEMORY);
+        return;
+    }
+    ThrowNewVelomException(env, error.what(), 0);
+}
 
 void RequireMemoryFor(JNIEnv* env, const char* operation, double bytes, const std::string& request) {
     const long pages = sysconf(_SC_PHYS_PAGES);

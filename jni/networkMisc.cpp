@@ -42,7 +42,7 @@ JNIEXPORT void JNICALL Java_velom_Network_distributedHelperEM(JNIEnv* env, jobje
     RunVoidEntryPoint(env, [&] {
         if (counts == nullptr) throw std::invalid_argument("missing counts array");
         ZUN_network& network = GetJavaNetwork(env, self);
-        std::vector<std::unique_ptr<ZUN_doubleMatrix>> owned(static_cast<size_t>(network.GetLastNode() + 1));
+        std::vector<std::unique_ptr<ZUN_doubleMatrix>> owned(static_cast<size_t>(network.GetNodeHandleLimit()));
         std::vector<std::vector<ZUN_doubleMatrix*>> perNode(owned.size());
         jsize needed = 0;
         for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {

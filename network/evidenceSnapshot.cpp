@@ -12,7 +12,7 @@
 ZUN_evidenceSnapshot::ZUN_evidenceSnapshot(ZUN_network& network, bool targetsOnly)
     : network_(&network), targetsOnly_(targetsOnly ? 1 : 0) {
     if (!targetsOnly_) {
-        outcomeEvidence_.SetSize(std::max(0, network.GetLastNode() + 1));
+        outcomeEvidence_.SetSize(network.GetNodeHandleLimit());
         std::fill(outcomeEvidence_.begin(), outcomeEvidence_.end(), -1);
     }
     // Room for every target; the count is raised again as targets are found.

@@ -224,6 +224,9 @@ public:
     int GetFirstNode() const;
     int GetNextNode(int h) const;
     int GetLastNode() const;
+    // One past the last node's handle, 0 for a network without nodes: the
+    // size of an array indexed by node handle.
+    int GetNodeHandleLimit() const;
     int GetAllNodes(ZUN_intArray& out) const;
     int GetEvidenceNodes(ZUN_intArray& out) const;
     int FindNode(const char* id) const;

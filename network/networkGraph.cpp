@@ -41,6 +41,11 @@ int ZUN_network::GetLastNode() const {
     return ZUN_OUT_OF_RANGE;
 }
 
+int ZUN_network::GetNodeHandleLimit() const {
+    const int last = GetLastNode();
+    return last >= 0 ? last + 1 : 0;
+}
+
 int ZUN_network::GetAllNodes(ZUN_intArray& out) const {
     for (size_t h = 0; h < nodes_.size(); ++h)
         if (nodes_[h]) out.Add(static_cast<int>(h));

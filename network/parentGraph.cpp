@@ -7,7 +7,7 @@
 #include "network/node.h"
 
 ZUN_parentGraph::ZUN_parentGraph(const ZUN_network& network)
-    : parents_(static_cast<size_t>(std::max(0, network.GetLastNode() + 1))), marks_(parents_.size(), kUnvisited) {
+    : parents_(static_cast<size_t>(network.GetNodeHandleLimit())), marks_(parents_.size(), kUnvisited) {
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
         parents_[static_cast<size_t>(h)] = network.GetNode(h)->GetParents();
 }

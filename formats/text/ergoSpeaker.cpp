@@ -350,7 +350,7 @@ int ZUN_ergoSpeaker::WriteNetwork() {
     ZUN_network& network = Network();
     ZUN_textFile& out = Output();
     const ZUN_intArray order = network.PartialOrdering();
-    std::vector<int> position(static_cast<size_t>(network.GetLastNode() + 1), 0);
+    std::vector<int> position(static_cast<size_t>(network.GetNodeHandleLimit()), 0);
     for (int i = 0; i < order.GetSize(); ++i) position[static_cast<size_t>(order[i])] = i + 1;
     const auto write = [&](const std::string& text) { out.Write(text.c_str(), kMode); };
     // An id is one word to the reader: one too long for the line starts a line

@@ -31,6 +31,9 @@ struct ZUN_writtenIds {
     bool submodelIds = false;
     bool networkPropertyNames = false;
     bool nodePropertyNames = false;
+    // The definition types whose outcome ids the format writes; null for
+    // every type.
+    bool (*outcomeIdsOf)(int definitionType) = nullptr;
 };
 
 class ZUN_fileFormat {
@@ -192,7 +195,8 @@ protected:
     // "ERROR: This Network cannot be saved in <formatName> format".
     int RefuseMauNodes(const char* formatName);
     // ZUN_OUT_OF_RANGE, logged with the id's holder and length, when an id
-    // the format writes (node and outcome ids, and those of `written`) is
+    // the format writes (node ids, the outcome ids `written` names, and the
+    // other ids of `written`) is
     // longer than kMaxTextLength, where the writers cut a text (and a reader
     // keeps little more of a token); else 0.
     int RefuseIdsTooLongToRead(const ZUN_writtenIds& written);

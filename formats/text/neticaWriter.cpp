@@ -43,6 +43,7 @@ int ZUN_neticaSpeaker::WriteFile(const char* fileName) {
     ZUN_writtenIds written;
     written.networkId = true;
     written.nodePropertyNames = true;
+    written.outcomeIdsOf = IsWrittenWithOutcomeList;
     return WriteOutputFile(fileName, kIndentWidth, written, [this] { return WriteNetwork(); });
 }
 
@@ -109,7 +110,7 @@ void ZUN_neticaSpeaker::WriteNode(ZUN_node& node) {
     for (int parent : node.GetParents()) parents.Add(IdOr(network.GetNode(parent)->GetId(), "UnknownParent"));
     WriteKeywordIdList("parents", parents, 0);
 
-    const bool writesStates = type == ZUN_LIST || type == ZUN_CPT || type == ZUN_TRUTHTABLE || type == ZUN_NOISY_MAX;
+    const bool writesStates = IsWrittenWithOutcomeList(type);
     // Outcomes without ids but with finite interval bounds (Netica's numbers have no infinity) are
     // written by their bounds alone: the reader makes one outcome per interval, with empty ids. Any
     // other outcome list is written by its ids, as the reader accepts them.

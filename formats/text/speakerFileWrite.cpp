@@ -74,7 +74,9 @@ int ZUN_fileFormat::RefuseIdsTooLongToRead(const ZUN_writtenIds& written) {
         // Made only for a refusal: the loop passes over every node of every write.
         const auto nodeName = [&] { return "node '" + Abbreviated(node.GetId()) + "'"; };
         if (tooLong(node.GetId())) return refuse("Node '" + Abbreviated(node.GetId()) + "'", "an id", node.GetId());
-        const ZUN_idArray* outcomes = node.GetDefinition()->GetOutcomeIds();
+        const ZUN_nodeDef& definition = *node.GetDefinition();
+        const bool outcomesWritten = written.outcomeIdsOf == nullptr || written.outcomeIdsOf(definition.GetType());
+        const ZUN_idArray* outcomes = outcomesWritten ? definition.GetOutcomeIds() : nullptr;
         for (int k = 0; outcomes != nullptr && k < outcomes->GetSize(); ++k)
             if (tooLong(outcomes->GetString(k)))
                 return refuse("State " + std::to_string(k) + " of " + nodeName(), "an id", outcomes->GetString(k));

@@ -1,7 +1,7 @@
 #include "formats/text/writtenOutcomeIds.h"
 
-#include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "core/arrays.h"
 #include "core/identifiers.h"
@@ -24,24 +24,47 @@ const ZUN_idArray* OutcomeIdsToWrite(const ZUN_node& node, ZUN_logger* log, ZUN_
     bool anyEmpty = false;
     for (int i = 0; i < ids->GetSize() && !anyEmpty; ++i) anyEmpty = IsEmpty(ids->GetString(i));
     if (!anyEmpty) return ids;
-    MakeIdsValidAndUnique(*ids, repaired);
+    // Each outcome without an id takes the first of "x", "x1", "x2", ... that
+    // no outcome of the node has; an outcome with an id keeps it.
+    std::unordered_set<std::string> taken;
+    for (int i = 0; i < ids->GetSize(); ++i)
+        if (!IsEmpty(ids->GetString(i))) taken.insert(ids->GetString(i));
+    repaired.Flush();
     const std::string nodeId = IsEmpty(node.GetId()) ? "" : node.GetId();
-    for (int i = 0; log != nullptr && i < ids->GetSize(); ++i) {
-        const char* id = IsEmpty(ids->GetString(i)) ? "" : ids->GetString(i);
-        if (std::strcmp(id, repaired.GetString(i)) == 0) continue;
+    int suffix = 0;
+    for (int i = 0; i < ids->GetSize(); ++i) {
+        if (!IsEmpty(ids->GetString(i))) {
+            repaired.Add(ids->GetString(i));
+            continue;
+        }
+        std::string id;
+        do {
+            id = suffix == 0 ? std::string("x") : "x" + std::to_string(suffix);
+            ++suffix;
+        } while (!taken.insert(id).second);
+        repaired.Add(id.c_str());
+        if (log == nullptr) continue;
         const std::string what = "State " + std::to_string(i) + " of node '" + nodeId + "' written as";
-        log->LogError(ZUN_ILLEGAL_IDENTIFIER, RepairedTextNote(id, what.c_str(), repaired.GetString(i)).c_str(),
-                      nullptr);
+        log->LogError(ZUN_ILLEGAL_IDENTIFIER, RepairedTextNote("", what.c_str(), id.c_str()).c_str(), nullptr);
     }
     return &repaired;
 }
 
-bool HasUnnamedIntervals(const ZUN_nodeDef& definition) {
+bool IsWrittenWithOutcomeList(int definitionType) {
+    return definitionType == ZUN_LIST || definitionType == ZUN_CPT || definitionType == ZUN_TRUTHTABLE ||
+           definitionType == ZUN_NOISY_MAX;
+}
+
+bool HasOnlyEmptyOutcomeIds(const ZUN_nodeDef& definition) {
     const ZUN_idArray* ids = definition.GetOutcomeIds();
-    if (ids == nullptr || ids->GetSize() == 0 || !definition.HasIntervals()) return false;
+    if (ids == nullptr || ids->GetSize() == 0) return false;
     for (int i = 0; i < ids->GetSize(); ++i)
         if (!IsEmpty(ids->GetString(i))) return false;
     return true;
+}
+
+bool HasUnnamedIntervals(const ZUN_nodeDef& definition) {
+    return definition.HasIntervals() && HasOnlyEmptyOutcomeIds(definition);
 }
 
 ZUN_stringArray ResultingStatesAsWritten(const ZUN_truthTable& table, const ZUN_idArray& written) {

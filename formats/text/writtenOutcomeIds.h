@@ -10,14 +10,21 @@ class ZUN_nodeDef;
 class ZUN_truthTable;
 
 // The node's outcome ids as such a format writes them: the node's own ids
-// when none is empty; otherwise `repaired`, filled with all of them repaired
-// as the readers repair state names (MakeIdsValidAndUnique: an empty id
-// becomes "x", the next "x1", "x2" ...), so that every format writes the same
-// ids. When log is given, each id so changed is noted on it with
+// when none is empty; otherwise `repaired`, filled with the node's ids where
+// they are not empty, and for each empty one the first of "x", "x1", "x2" ...
+// that no outcome of the node has, so that every format writes the same ids. When log is given, each id so changed is noted on it with
 // ZUN_ILLEGAL_IDENTIFIER (-30) as "'<id>' : State <i> of node '<node id>'
 // written as '<written id>'"; the node keeps its ids. Null for a definition
 // without outcome ids.
 const ZUN_idArray* OutcomeIdsToWrite(const ZUN_node& node, ZUN_logger* log, ZUN_idArray& repaired);
+
+// True for the definition types that the own text format and Netica write
+// with their outcome list: decisions, chance tables, truth tables and
+// noisy-MAX nodes. They write the others without their definition.
+bool IsWrittenWithOutcomeList(int definitionType);
+
+// True when the definition has outcomes and every one of them has an empty id.
+bool HasOnlyEmptyOutcomeIds(const ZUN_nodeDef& definition);
 
 // True when every outcome of the definition has an empty id and it has
 // interval bounds: outcomes that the formats holding bounds (Netica's levels,

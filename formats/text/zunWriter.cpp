@@ -50,6 +50,7 @@ ZUN_stringArray TextsOrEmpty(int count, const std::function<const char*(int)>& t
 int ZUN_zunSpeaker::WriteFile(const char* fileName) {
     ZUN_writtenIds written;
     written.networkId = written.submodelIds = written.networkPropertyNames = written.nodePropertyNames = true;
+    written.outcomeIdsOf = IsWrittenWithOutcomeList;
     return WriteOutputFile(fileName, kIndentWidth, written, [this] { return WriteNetwork(); });
 }
 
@@ -235,7 +236,7 @@ void ZUN_zunSpeaker::WriteDefinition(ZUN_node& node) {
     const int type = definition.GetType();
     WriteBlockOpen("DEFINITION");
     // The ids of the outcome list, as the reader takes them; the resulting states name them.
-    const bool writesStates = type == ZUN_CPT || type == ZUN_TRUTHTABLE || type == ZUN_LIST || type == ZUN_NOISY_MAX;
+    const bool writesStates = IsWrittenWithOutcomeList(type);
     ZUN_idArray repaired;
     const ZUN_idArray* written = writesStates ? OutcomeIdsToWrite(node, &Network().Logger(), repaired) : nullptr;
     const ZUN_idArray& states = written != nullptr ? *written : repaired;

@@ -5,6 +5,7 @@
 
 #include "dbn/dbnImpl.h"
 #include "defs/discDef.h"
+#include "formats/text/writtenOutcomeIds.h"
 #include "formats/xml/xmlNarvoFormat.h"
 #include "formats/xml/xmlNumbers.h"
 #include "network/header.h"
@@ -349,11 +350,12 @@ void XmlNarvoLoader::OnStateStart(IXmlReader& reader) {
     if (definition.GetNumberOfOutcomes() < 1)
         return reader.ReportError(("unexpected state info : '" + id + "'").c_str());
     outcome_ = definition.GetOutcomeIds()->FindString(id.c_str());
-    // Outcomes without ids are named by their index, which no id can be.
+    // The outcomes of a node that has no outcome ids are named by their
+    // index; a node with ids is named by them alone.
     const bool digits = !id.empty() && id.size() < 10 && std::all_of(id.begin(), id.end(), [](char c) {
         return c >= '0' && c <= '9';
     });
-    if (outcome_ < 0 && digits) {
+    if (outcome_ < 0 && digits && HasOnlyEmptyOutcomeIds(definition)) {
         const int index = std::stoi(id);
         if (index < definition.GetNumberOfOutcomes()) outcome_ = index;
     }

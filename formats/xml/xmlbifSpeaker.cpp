@@ -53,12 +53,17 @@ void WriteDocument(XmlWriter& writer, ZUN_network& network) {
     }
 }
 
-// The reader knows a variable by its NAME text alone (FOR and GIVEN refer to
-// it by that text) and refuses an empty one and one it has read before,
-// compared exactly. So every node must have a name of its own as it reads
-// back. 0, or ZUN_OUT_OF_RANGE (-2) with the reason in why, for the first
-// name the reader would refuse, in the reader's order.
-int CheckNamesReadBack(const ZUN_network& network, std::string& why) {
+// The reader needs one variable at least, knows a variable by its NAME text
+// alone (FOR and GIVEN refer to it by that text) and refuses an empty one and
+// one it has read before, compared exactly. So the network must have a node,
+// and every node a name of its own as it reads back. 0, or ZUN_OUT_OF_RANGE
+// (-2) with the reason in why: the network without nodes, or the first name
+// the reader would refuse, in the reader's order.
+int CheckReadsBack(const ZUN_network& network, std::string& why) {
+    if (network.GetFirstNode() < 0) {
+        why = "The network has no nodes, and an XMLBIF file holds one variable at least";
+        return ZUN_OUT_OF_RANGE;
+    }
     const std::string rule = ", and XMLBIF names nodes by their names";
     const auto quoted = [](const char* text) { return "'" + std::string(NameOf(text)) + "'"; };
     std::vector<std::pair<int, std::string>> reads;   // handle and name as read back, in handle order
@@ -111,8 +116,8 @@ int ZUN_xmlbifSpeaker::WriteFile(const char* fileName) {
                                              "Only CPT and Truthtable nodes are supported in XMLBIF files.", nullptr);
     }
     std::string why;
-    const int names = CheckNamesReadBack(network, why);
-    if (names != 0) return network.Logger().LogError(names, why.c_str(), nullptr);
+    const int refused = CheckReadsBack(network, why);
+    if (refused != 0) return network.Logger().LogError(refused, why.c_str(), nullptr);
     XmlWriterFileOutput file;
     if (!file.Open(fileName)) return ZUN_FILE_WRITE_ERROR;
     XmlWriter writer;

@@ -46,7 +46,7 @@ int ObservedRowStart(const ZUN_network& network, int h) {
 
 int EmCountPass(ZUN_network& network, const std::vector<ZUN_emCountPair>& pairs, const ZUN_emCountSets& sets,
                 bool relevance, ZUN_progress* progress, ZUN_logger& log, const ZUN_emCountSink& sink) {
-    std::vector<bool> done(static_cast<size_t>(std::max(network.GetLastNode() + 1, 0)), true);
+    std::vector<bool> done(static_cast<size_t>(network.GetNodeHandleLimit()), true);
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
         const int own = ObservedOutcome(network, h);
         const int row = own >= 0 ? ObservedRowStart(network, h) : -1;

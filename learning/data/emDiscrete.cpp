@@ -193,7 +193,7 @@ int ZUN_emDiscreteRun::Prepare(bool withRate) {
     const int status = CheckStructure(withRate);
     if (status != ZUN_OK) return status;
 
-    const size_t slots = static_cast<size_t>(std::max(copy.GetLastNode() + 1, 0));
+    const size_t slots = static_cast<size_t>(copy.GetNodeHandleLimit());
     start_.clear();
     start_.resize(slots);
     counts_.clear();

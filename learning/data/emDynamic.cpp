@@ -87,7 +87,7 @@ std::string EmEntryEvidenceRefusal(const ZUN_network& network, const ZUN_dataMat
 void EmUnrolledCountPairs(const ZUN_network& network, const ZUN_network& unrolled, const std::vector<int>& map,
                           const std::vector<std::vector<int>>& orders, ZUN_emOrderRule rule,
                           std::vector<ZUN_emCountPair>& pairs) {
-    pairs.assign(static_cast<size_t>(std::max(unrolled.GetLastNode() + 1, 0)), ZUN_emCountPair{});
+    pairs.assign(static_cast<size_t>(unrolled.GetNodeHandleLimit()), ZUN_emCountPair{});
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h))
         if (h < static_cast<int>(pairs.size())) pairs[static_cast<size_t>(h)] = {h, 0};
     const int slices = network.GetSliceCount();

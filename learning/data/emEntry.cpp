@@ -108,7 +108,7 @@ int ZUN_em::CheckFixedNodes(ZUN_network& network, const std::vector<int>& fixedN
 }
 
 std::vector<bool> ZUN_em::GetLearnableNodes(const ZUN_network& network, const std::vector<int>& fixedNodes) {
-    std::vector<bool> learnable(static_cast<size_t>(std::max(network.GetLastNode() + 1, 0)), false);
+    std::vector<bool> learnable(static_cast<size_t>(network.GetNodeHandleLimit()), false);
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) learnable[static_cast<size_t>(h)] = true;
     for (const int f : fixedNodes)
         if (f >= 0 && f < static_cast<int>(learnable.size())) learnable[static_cast<size_t>(f)] = false;

@@ -101,7 +101,7 @@ bool AddFamily(const ZUN_jtModel& model, ZUN_joinTree& tree, ZUN_network& networ
 template <typename TableOf>
 void AddMarginals(ZUN_jtModel& model, ZUN_joinTree& tree, ZUN_network& network, std::vector<bool>& done,
                   TableOf tableOf, const ZUN_emCountSink& sink) {
-    std::vector<int> componentOf(static_cast<size_t>(std::max(network.GetLastNode() + 1, 0)), -1);
+    std::vector<int> componentOf(static_cast<size_t>(network.GetNodeHandleLimit()), -1);
     for (int i = 0; i < model.GetNumberOfNodes(); ++i) {
         const int h = model.GetNodeHandle(i);
         if (h >= 0 && h < static_cast<int>(componentOf.size())) componentOf[static_cast<size_t>(h)] = i;

@@ -61,8 +61,7 @@ int EstimateCptParameters(ZUN_network& network, const ZUN_dataset& data, const s
         if (network.GetNode(h)->GetDefinition()->GetType() != ZUN_CPT) return ZUN_WRONG_NODE_TYPE;
     if (!IsUsableMatching(network, data, matching)) return ZUN_OUT_OF_RANGE;
 
-    const int last = network.GetLastNode();
-    std::vector<int> current(static_cast<size_t>(last < 0 ? 0 : last + 1), 0);
+    std::vector<int> current(static_cast<size_t>(network.GetNodeHandleLimit()), 0);
     std::vector<Family> families;
     families.reserve(static_cast<size_t>(network.GetNumberOfNodes()));
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {

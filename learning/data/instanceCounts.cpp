@@ -27,7 +27,7 @@ int CellOutcome(const ZUN_dataset& data, int column, int r) {
 }  // namespace
 
 int ZUN_instanceCounts::Rebuild(const ZUN_network& network) {
-    counts_.assign(static_cast<size_t>(std::max(network.GetLastNode() + 1, 0)), {});
+    counts_.assign(static_cast<size_t>(network.GetNodeHandleLimit()), {});
     for (int h = network.GetFirstNode(); h >= 0; h = network.GetNextNode(h)) {
         // CPT and truth-table definitions hold their tables, never computed lazily.
         const ZUN_nodeDef& def = *network.GetNode(h)->GetDefinition();

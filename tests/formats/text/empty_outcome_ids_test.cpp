@@ -258,7 +258,7 @@ TEST(EmptyOutcomeIds, XmlStateTextsAndCaseEvidenceKeepTheirOutcomes) {
     ASSERT_EQ(back.ReadFile(file.Path()), ZUN_OK) << file.Content();
     EXPECT_EQ(Messages(back), Strings());
     EXPECT_EQ(StatesOf(back, "A"), kEmpty3);
-    EXPECT_EQ(StatesOf(back, "C"), (Strings{"x", "x1"}));
+    EXPECT_EQ(StatesOf(back, "C"), (Strings{"x1", "x"}));  // the named outcome keeps its id
     EXPECT_STREQ(Discrete(back, "A").GetOutcomeDescription(2), "third of A");
     EXPECT_STREQ(Discrete(back, "C").GetOutcomeFix(1), "second of C");
     const ZUN_case* read = back.Cases().FindCaseByName("seen");
