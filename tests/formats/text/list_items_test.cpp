@@ -122,6 +122,14 @@ TEST(ListItems, AnItemOfTheWrongKindIsRefusedWithItsLineAndTheNodeKeepsWhatItHad
            "-2 (line 10) : ERROR: Couldn't set the table of node (\"A\")",
            "-127 (line 10) : ERROR: '0.2' : Unknown Node Definition Statement"},
           keepsTable("A")}},
+        // A quoted keyword is a text: its statement is refused and passed over.
+        {".dxp",
+         {"diagnostic network \"k\"\nkb { };\nnodes {\n" + KiNode("P") + KiNode("A") +
+              "};\nnetwork {\n  standard P parent () { PROB: { (); 0.5, 0.5; }; };\n"
+              "  standard A parent (P) { PROB: { (0); 0.3, 0.7; (1); 0.6, 0.4; }; };\n"
+              "  standard A parent () { \"PROB\": { (); 0.9, 0.1; }; };\n};\n",
+          {"-127 (line 10) : ERROR: 'PROB' : Unknown Node Definition Statement"},
+          keepsTable("A")}},
         // MSBN: a table entry holding a word keeps the whole table, the entries before it too.
         {".dsc",
          {"belief network \"N\"\nnode P { type : discrete [ 2 ] = { \"p\" \"q\" }; }\n"
