@@ -1,8 +1,10 @@
 #include "formats/xml/xmlWriter.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "core/identifiers.h"
 
@@ -14,6 +16,15 @@ constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
 constexpr const char* kPlainControl = ".";
 
 bool IsControlByte(unsigned char byte) { return byte < 32; }
+
+// True when the text [begin, end) reads back as value, parsed as the XML
+// readers parse a number (std::from_chars; a text past the double range does
+// not read back).
+bool ReadsBackAs(const char* begin, const char* end, double value) {
+    double parsed = 0.0;
+    const std::from_chars_result result = std::from_chars(begin, end, parsed);
+    return result.ec == std::errc() && result.ptr == end && parsed == value;
+}
 
 }  // namespace
 
@@ -67,9 +78,13 @@ bool XmlWriterFileOutput::WriteBytes(const char* text, size_t length) {
     return file_ != nullptr && std::fwrite(text, 1, length, file_) == length;
 }
 
-int XmlWriter::FormatDouble(double value, char* buffer, int precision) {
-    const std::to_chars_result result =
-        std::to_chars(buffer, buffer + kNumberBufferSize - 1, value, std::chars_format::general, precision);
+int XmlWriter::FormatDouble(double value, char* buffer, RealForm form) {
+    char* const last = buffer + kNumberBufferSize - 1;
+    const int precision = form == RealForm::kSixDigits ? 6 : 16;
+    std::to_chars_result result = std::to_chars(buffer, last, value, std::chars_format::general, precision);
+    // Without a precision, to_chars gives the shortest text that reads back.
+    if (form == RealForm::kReadsBack && std::isfinite(value) && !ReadsBackAs(buffer, result.ptr, value))
+        result = std::to_chars(buffer, last, value, std::chars_format::general);
     *result.ptr = '\0';
     return static_cast<int>(result.ptr - buffer);
 }
@@ -169,7 +184,7 @@ void XmlWriter::AddBoolAttribute(const char* name, bool value) {
 
 void XmlWriter::AddDoubleAttribute(const char* name, double value) {
     char buffer[kNumberBufferSize];
-    FormatDouble(value, buffer);
+    FormatDouble(value, buffer, realForm_);
     attributes_.emplace_back(name, buffer);
 }
 
@@ -185,7 +200,7 @@ void XmlWriter::WriteNumberListElement(const char* name, const double* values, i
         }
         // The separating blank goes out with the number in one piece.
         char* start = buffer + 1;
-        const int length = FormatDouble(values[i], start);
+        const int length = FormatDouble(values[i], start, realForm_);
         if (i > 0) {
             *--start = ' ';
             output_->WriteBytes(start, static_cast<size_t>(length + 1));
