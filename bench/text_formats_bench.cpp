@@ -12,11 +12,18 @@
 //    continue long texts over lines; counter bytes_per_second of the file
 //    written.
 // A file that is absent or fails to read is skipped with an error.
+// `text_formats_bench --write-once NETWORK OUTPUT` reads the network file
+// once, then writes it once with WriteFile to OUTPUT, whose extension chooses
+// the format (.xzun, .zun, .dne, .dsc, ...), outside any benchmark, for
+// counting the instructions of that one write under callgrind:
+//   valgrind --tool=callgrind --toggle-collect='ZUN_network::WriteFile(char const*, int, void*)' \
+//       text_formats_bench --write-once munin.net /tmp/munin.xzun
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -117,6 +124,27 @@ void BM_WriteFile(benchmark::State& state) {
 
 BENCHMARK(BM_WriteFile)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
+// One ReadFile of the network at source, then one WriteFile of it to target.
+int WriteOnce(const char* source, const char* target) {
+    ZUN_network network;
+    if (network.ReadFile(source) != 0) {
+        std::fprintf(stderr, "cannot read %s\n", source);
+        return 1;
+    }
+    if (network.WriteFile(target) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", target);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--write-once") == 0) return WriteOnce(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -29,8 +29,12 @@ struct ExtensionReleaser {
 
 }  // namespace
 
+// Every real but the "%g" ones (WriteShortNumber) is written so that it reads
+// back as the same double.
 XmlNetworkSaver::XmlNetworkSaver(ZUN_network& network, IXmlWriterExtension* extension)
-    : network_(network), extension_(extension) {}
+    : network_(network), extension_(extension) {
+    SetRealForm(RealForm::kReadsBack);
+}
 
 void XmlNetworkSaver::WriteDocument() {
     if (extension_ != nullptr) {

@@ -52,7 +52,7 @@ void XmlNetworkSaver::WriteIntList(const char* element, const int* values, int c
 // "%g": six significant digits.
 void XmlNetworkSaver::WriteShortNumber(const char* element, double value) {
     char buffer[kNumberBufferSize];
-    FormatDouble(value, buffer, 6);
+    FormatDouble(value, buffer, RealForm::kSixDigits);
     WriteElement(element, buffer, false);
 }
 

@@ -1,8 +1,11 @@
 #include "formats/xml/xmlWriter.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "core/identifiers.h"
 
@@ -10,10 +13,30 @@ namespace {
 
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
+// The bytes of a number list passed to the output at once (at most).
+constexpr size_t kListChunkSize = 4096;
+
 // What a control byte (below 32) is written as without control escaping.
 constexpr const char* kPlainControl = ".";
 
 bool IsControlByte(unsigned char byte) { return byte < 32; }
+
+// True for a whole number of magnitude below 2^53: it has at most 16 digits,
+// so its "%.16g" text is exact and reads back unchecked (most entries of
+// large tables are 0 or 1).
+bool IsWholeBelowTwoTo53(double value) {
+    constexpr double kTwoTo53 = 9007199254740992.0;
+    return std::fabs(value) < kTwoTo53 && static_cast<double>(static_cast<std::int64_t>(value)) == value;
+}
+
+// True when the text [begin, end) reads back as value, parsed as the XML
+// readers parse a number (std::from_chars; a text past the double range does
+// not read back).
+bool ReadsBackAs(const char* begin, const char* end, double value) {
+    double parsed = 0.0;
+    const std::from_chars_result result = std::from_chars(begin, end, parsed);
+    return result.ec == std::errc() && result.ptr == end && parsed == value;
+}
 
 }  // namespace
 
@@ -67,9 +90,14 @@ bool XmlWriterFileOutput::WriteBytes(const char* text, size_t length) {
     return file_ != nullptr && std::fwrite(text, 1, length, file_) == length;
 }
 
-int XmlWriter::FormatDouble(double value, char* buffer, int precision) {
-    const std::to_chars_result result =
-        std::to_chars(buffer, buffer + kNumberBufferSize - 1, value, std::chars_format::general, precision);
+int XmlWriter::FormatDouble(double value, char* buffer, RealForm form) {
+    char* const last = buffer + kNumberBufferSize - 1;
+    const int precision = form == RealForm::kSixDigits ? 6 : 16;
+    std::to_chars_result result = std::to_chars(buffer, last, value, std::chars_format::general, precision);
+    // Without a precision, to_chars gives the shortest text that reads back.
+    if (form == RealForm::kReadsBack && !IsWholeBelowTwoTo53(value) && std::isfinite(value) &&
+        !ReadsBackAs(buffer, result.ptr, value))
+        result = std::to_chars(buffer, last, value, std::chars_format::general);
     *result.ptr = '\0';
     return static_cast<int>(result.ptr - buffer);
 }
@@ -169,30 +197,32 @@ void XmlWriter::AddBoolAttribute(const char* name, bool value) {
 
 void XmlWriter::AddDoubleAttribute(const char* name, double value) {
     char buffer[kNumberBufferSize];
-    FormatDouble(value, buffer);
+    FormatDouble(value, buffer, realForm_);
     attributes_.emplace_back(name, buffer);
 }
 
 void XmlWriter::WriteNumberListElement(const char* name, const double* values, int count, const char* specialText,
                                        double special) {
     WriteTag(name, TagMode::kInline);
-    char buffer[kNumberBufferSize + 1];
+    // The texts are gathered in a buffer that goes out whenever it could not
+    // take one more number, rather than each number going out alone.
+    char text[kListChunkSize];
+    size_t used = 0;
+    const auto flush = [&] {
+        output_->WriteBytes(text, used);
+        used = 0;
+    };
     for (int i = 0; i < count; ++i) {
+        if (sizeof text - used < kNumberBufferSize + 1) flush();
+        if (i > 0) text[used++] = ' ';
         if (specialText != nullptr && values[i] == special) {
-            if (i > 0) output_->WriteChar(' ');
+            flush();
             output_->Write(specialText);
             continue;
         }
-        // The separating blank goes out with the number in one piece.
-        char* start = buffer + 1;
-        const int length = FormatDouble(values[i], start);
-        if (i > 0) {
-            *--start = ' ';
-            output_->WriteBytes(start, static_cast<size_t>(length + 1));
-        } else {
-            output_->WriteBytes(start, static_cast<size_t>(length));
-        }
+        used += static_cast<size_t>(FormatDouble(values[i], text + used, realForm_));
     }
+    if (used > 0) flush();
     WriteEndTag(name);
 }
 

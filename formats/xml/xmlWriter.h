@@ -80,8 +80,18 @@ public:
 
 class XmlWriter : public IXmlWriter {
 public:
-    // Longest text of one formatted number ("%.16g" or "%d").
+    // Longest text of one formatted number (any RealForm, or "%d").
     static constexpr int kNumberBufferSize = 32;
+
+    // How a finite real is written; infinities and NaN are written as
+    // to_chars writes them ("inf", "-inf", "nan") in every form.
+    enum class RealForm {
+        kSixDigits,      // printf's "%g"
+        kSixteenDigits,  // printf's "%.16g"
+        // "%.16g" where that text reads back as the same double, otherwise
+        // the shortest text that does (at most 17 significant digits).
+        kReadsBack,
+    };
 
     XmlWriter() = default;
     XmlWriter(const XmlWriter&) = delete;
@@ -89,6 +99,9 @@ public:
     ~XmlWriter() override = default;
 
     void SetOutput(IXmlWriterOutput* output) override { output_ = output; }
+    // The form of the reals AddDoubleAttribute and WriteNumberListElement
+    // write; kSixteenDigits until set.
+    void SetRealForm(RealForm form) { realForm_ = form; }
     void StartElement(const char* name) override;
     void EndElement(const char* name) override;
     void WriteElement(const char* name, const char* text, bool escapeControl) override;
@@ -104,8 +117,8 @@ public:
     void StartDocument(const char* stylesheet);
     // The declaration and a document type line.
     void StartDocument(const char* doctypeName, const char* systemId);
-    // The values "%.16g", blank-separated; a value equal to special is written
-    // as specialText when that is given.
+    // The values in the writer's RealForm, blank-separated; a value equal to
+    // special is written as specialText when that is given.
     void WriteNumberListElement(const char* name, const double* values, int count, const char* specialText,
                                 double special);
     // The texts blank-separated, unescaped.
@@ -118,9 +131,9 @@ public:
     // Escape makes it UTF-8, with each control byte as the "." written for it.
     static std::string PlainTextAsRead(const char* text);
 
-    // The shortest text printf's "%.16g" gives, locale-independent; the
-    // length written into buffer (kNumberBufferSize bytes), NUL-terminated.
-    static int FormatDouble(double value, char* buffer, int precision = 16);
+    // The value's text in the form, independent of the locale; the length
+    // written into buffer (kNumberBufferSize bytes), NUL-terminated.
+    static int FormatDouble(double value, char* buffer, RealForm form);
     static int FormatInt(int value, char* buffer);
 
 protected:
@@ -137,6 +150,7 @@ private:
     void WriteEndTag(const char* name);
 
     IXmlWriterOutput* output_ = nullptr;
+    RealForm realForm_ = RealForm::kSixteenDigits;
     std::vector<std::pair<std::string, std::string>> attributes_;
     int depth_ = 0;
 };

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
-#include <numeric>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <limits>
+#include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/logger.h"
@@ -403,6 +408,60 @@ TEST(XmlNumbers, WholeItemsReadAsStrtodReadsThem) {
             EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << " " << got << " " << expected;
         }
     }
+}
+
+// The form that reads back keeps the "%.16g" text wherever that reads back
+// (5e-324 too), and the texts of infinities and NaN.
+TEST(XmlNumbers, TheReadingBackFormKeepsTheSixteenDigitTextsThatReadBack) {
+    const std::pair<double, const char*> rows[] = {
+        {std::nextafter(0.1, 1.0), "0.10000000000000002"},
+        {-DBL_MAX, "-1.7976931348623157e+308"},
+        {5e-324, "4.940656458412465e-324"},
+        {-0.0, "-0"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+    };
+    for (const auto& [value, text] : rows) {
+        char buffer[XmlWriter::kNumberBufferSize];
+        EXPECT_EQ(XmlWriter::FormatDouble(value, buffer, XmlWriter::RealForm::kReadsBack),
+                  static_cast<int>(std::strlen(text)));
+        EXPECT_STREQ(buffer, text);
+    }
+}
+
+// Over random bit patterns, probabilities, powers of two (whose rounding
+// interval is uneven) and whole numbers on both sides of 2^53, the form that
+// reads back gives the "%.16g" text where that reads back, else a text of at
+// most 17 significant digits that does.
+TEST(XmlNumbers, TheReadingBackFormReadsBackOverRandomDoubles) {
+    std::mt19937_64 random(17);
+    const auto readsBack = [](const char* text, double value) {
+        double read = 0.0;
+        return ParseWholeDouble(text, read) && read == value;
+    };
+    int changed = 0;
+    for (int i = 0; i < 80000; ++i) {
+        const std::uint64_t bits = random();
+        double value = std::ldexp(static_cast<double>(bits >> 11), -53);
+        if (i % 4 == 0) std::memcpy(&value, &bits, sizeof value);
+        if (i % 4 == 2) value = std::ldexp(1.0, static_cast<int>(bits % 2098) - 1074);
+        if (i % 4 == 3) value = static_cast<double>(static_cast<std::int64_t>(bits >> 9) - (std::int64_t{1} << 54));
+        if (!std::isfinite(value)) continue;
+        char written[XmlWriter::kNumberBufferSize], printed[40];
+        XmlWriter::FormatDouble(value, written, XmlWriter::RealForm::kReadsBack);
+        std::snprintf(printed, sizeof printed, "%.16g", value);
+        ASSERT_TRUE(readsBack(written, value)) << written;
+        if (readsBack(printed, value)) {
+            ASSERT_STREQ(written, printed);
+            continue;
+        }
+        ++changed;
+        std::string digits;  // significant: from the first that is not 0, before any exponent
+        for (const char* c = written; *c != '\0' && *c != 'e'; ++c)
+            if (*c >= '0' && *c <= '9' && (*c != '0' || !digits.empty())) digits += *c;
+        ASSERT_LE(digits.size(), 17u) << written;
+    }
+    EXPECT_GT(changed, 0);
 }
 
 }  // namespace
