@@ -15,8 +15,10 @@
 // `text_formats_bench --write-once NETWORK OUTPUT` reads the network file
 // once, then writes it once with WriteFile to OUTPUT, whose extension chooses
 // the format (.xzun, .zun, .dne, .dsc, ...), outside any benchmark, for
-// counting the instructions of that one write under callgrind:
-//   valgrind --tool=callgrind --toggle-collect='ZUN_network::WriteFile(char const*, int, void*)' \
+// counting the instructions of that one write under callgrind (the overload
+// named is the one that does the write; the others hand on to it):
+//   valgrind --tool=callgrind \
+//       --toggle-collect='ZUN_network::WriteFile(char const*, int, void*, ZUN_speakerFactory const&)' \
 //       text_formats_bench --write-once munin.net /tmp/munin.xzun
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // What the network fuzz targets check after a read: whatever the reader
 // built, written to the XML network format and read back, is the same
 // network. Nodes are compared by id: type, outcome ids, parents in order,
-// the stored table (its shape, and every entry as far as the format's 16
-// significant digits keep it, NaNs equal) and the strength orders of
+// the stored table (its shape, and every entry as the same double, NaNs
+// equal) and the strength orders of
 // noisy-MAX nodes. A difference, a refused write or a refused read-back
 // prints both sides and aborts, so libFuzzer keeps the input, and so does an
 // id that is not a valid identifier (readers repair every id they read, bytes
@@ -18,7 +18,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -54,11 +53,11 @@ struct NodeShape {
                std::equal(entries.begin(), entries.end(), other.entries.begin(), SameNumber);
     }
 
-    // Equal as "%.16g" writes and strtod reads them: within a relative 1e-15
-    // (half a unit of the 16th digit and the rounding of the read), NaNs equal.
+    // The format writes every real so that it reads back as the same double;
+    // NaNs are equal.
     static bool SameNumber(double a, double b) {
         if (a != a || b != b) return a != a && b != b;
-        return a == b || std::fabs(a - b) <= 1e-15 * std::max(std::fabs(a), std::fabs(b));
+        return a == b;
     }
 };
 using NetworkShape = std::map<std::string, NodeShape>;

@@ -3,16 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <numeric>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/logger.h"
@@ -407,25 +404,6 @@ TEST(XmlNumbers, WholeItemsReadAsStrtodReadsThem) {
         } else {
             EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << text << " " << got << " " << expected;
         }
-    }
-}
-
-// The form that reads back keeps the "%.16g" text wherever that reads back
-// (5e-324 too), and the texts of infinities and NaN.
-TEST(XmlNumbers, TheReadingBackFormKeepsTheSixteenDigitTextsThatReadBack) {
-    const std::pair<double, const char*> rows[] = {
-        {std::nextafter(0.1, 1.0), "0.10000000000000002"},
-        {-DBL_MAX, "-1.7976931348623157e+308"},
-        {5e-324, "4.940656458412465e-324"},
-        {-0.0, "-0"},
-        {-std::numeric_limits<double>::infinity(), "-inf"},
-        {std::numeric_limits<double>::quiet_NaN(), "nan"},
-    };
-    for (const auto& [value, text] : rows) {
-        char buffer[XmlWriter::kNumberBufferSize];
-        EXPECT_EQ(XmlWriter::FormatDouble(value, buffer, XmlWriter::RealForm::kReadsBack),
-                  static_cast<int>(std::strlen(text)));
-        EXPECT_STREQ(buffer, text);
     }
 }
 

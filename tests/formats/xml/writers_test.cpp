@@ -3,8 +3,6 @@
 // networks compared by node id with the network written (XMLBIF round trips: xmlbif_test.cpp).
 #include <gtest/gtest.h>
 
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -16,7 +14,6 @@
 #include "dbn/dbnImpl.h"
 #include "defs/cast.h"
 #include "defs/discDef.h"
-#include "defs/equation.h"
 #include "defs/mau.h"
 #include "formats/xml/xml_test_support.h"
 #include "network/cases.h"
@@ -225,32 +222,6 @@ TEST(XzunWriterGolden, CostsCasesAndUnnamedOutcomes) {
         EXPECT_NE(text.find(fragment), std::string::npos) << fragment << "\nin\n" << text;
     }
     EXPECT_EQ(text.find("<node id=\"z\">"), std::string::npos);
-}
-
-// Reals that "%.16g" does not give back (bounds one step apart, DBL_MAX, 17
-// digits) read back from the own format as the same doubles; XMLBIF keeps
-// "%.16g".
-TEST(XzunRoundTrip, EveryRealReadsBackAsTheSameDouble) {
-    ZUN_network network;
-    const int a = network.AddNode(ZUN_CPT, "a");
-    auto& discrete = static_cast<ZUN_discDef&>(*network.GetNode(a)->GetDefinition());
-    const std::vector<double> bounds = {0, 0.1, std::nextafter(0.1, 1.0), DBL_MAX};
-    const std::vector<double> table = {0.30000000000000004, 0.19999999999999998, 0.5};
-    ASSERT_EQ(discrete.SetNumberOfOutcomes(3), ZUN_OK);
-    ASSERT_EQ(discrete.SetIntervals(bounds, false), ZUN_OK);
-    ASSERT_EQ(discrete.SetDefinition(table), ZUN_OK);
-    const TempFile bif("", ".bif");
-    ASSERT_EQ(network.WriteFile(bif.Path()), ZUN_OK);
-    EXPECT_NE(bif.Content().find("<TABLE>0.3 0.2 0.5</TABLE>"), std::string::npos) << bif.Content();
-    const double upper = std::nextafter(1.0, 2.0);
-    ASSERT_EQ(Eq(network, network.AddNode(ZUN_EQUATION, "e")).SetBounds(1.0, upper), ZUN_OK);
-    ZUN_network read;
-    ASSERT_EQ(read.ReadString(Bare(network).c_str()), ZUN_OK) << Messages(read).front();
-    std::vector<double> readBounds;
-    static_cast<ZUN_discDef&>(*read.GetNode(read.FindNode("a"))->GetDefinition()).GetIntervals(readBounds);
-    EXPECT_EQ(readBounds, bounds);
-    EXPECT_EQ(Table(read, read.FindNode("a")), table);
-    EXPECT_EQ(Eq(read, read.FindNode("e")).GetUpperBound(), upper);
 }
 
 // Seeded networks of every node kind written and read back, compared by node id with the network

@@ -178,6 +178,14 @@ std::vector<Row> Rows() {
                 ASSERT_EQ(Discrete(network).SetDefinition({0.1 + 0.2, 0.7}), ZUN_OK);
             },
             [](ZUN_network& network) { return TableOf(network, "A"); }),
+        // XMLBIF keeps "%.16g", which gives 0.3 back.
+        {"XmlbifKeeps16Digits", ".bif",
+         [](ZUN_network& network) {
+             AddA(network);
+             ASSERT_EQ(Discrete(network).SetDefinition({0.1 + 0.2, 0.7}), ZUN_OK);
+         },
+         {}, ZUN_OK, "<TABLE>0.3 0.7</TABLE>", "<TABLE>0.3 0.7</TABLE>", ZUN_OK, "",
+         [](ZUN_network& back) { EXPECT_EQ(TableOf(back, "A"), (std::vector<double>{0.3, 0.7})); }},
         SameDoubles(
             "EquationBoundsOneStepApart",
             [](ZUN_network& network) {
