@@ -122,9 +122,8 @@ void ThrowJavaVelomException(JNIEnv* env, const velom_exception& error) {
 // size) is ZUN_OUT_OF_MEMORY (-42), told in the engine's words rather than
 // the C++ library's.
 void ThrowJavaStdException(JNIEnv* env, const std::exception& error) {
-    const bool outOfMemory =
-        dynamic_cast<const std::bad_alloc*>(&error) != nullptr || dynamic_cast<const std::length_error*>(&error) != nullptr;
-    if (outOfMemory) {
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
+        dynamic_cast<const std::length_error*>(&error) != nullptr) {
         ThrowNewVelomException(env, "OUT OF MEMORY: the call needed more memory than it could have", ZUN_OUT_OF_MEMORY);
         return;
     }

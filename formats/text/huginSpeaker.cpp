@@ -429,6 +429,14 @@ void ZUN_huginSpeaker::NormalizeTables() {
 int ZUN_huginSpeaker::WriteFile(const char* fileName) {
     const int refused = RefuseMauNodes("Hugin");
     if (refused != 0) return refused;
+    // A node kind Hugin has no word for is refused before anything else is
+    // looked at, the first in the order the nodes would be written.
+    for (int h : Network().PartialOrdering()) {
+        const ZUN_node& node = *Network().GetNode(h);
+        if (ClassWord(node.GetDefinition()->GetType()) == nullptr)
+            return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Node type not supported by Hugin",
+                                NodeIdOrPlaceholder(node));
+    }
     ZUN_writtenIds written;
     written.nodePropertyNames = true;  // as attribute names
     return WriteOutputFile(fileName, kIndentWidth, written, [this] { return WriteNetwork(); });
@@ -469,10 +477,7 @@ int ZUN_huginSpeaker::WriteNetwork() {
 int ZUN_huginSpeaker::WriteNodeDeclaration(ZUN_node& node, long long top) {
     ZUN_nodeDef& definition = *node.GetDefinition();
     const int type = definition.GetType();
-    const char* classWord = ClassWord(type);
-    if (classWord == nullptr)
-        return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Node type not supported by Hugin",
-                            NodeIdOrPlaceholder(node));
+    const char* classWord = ClassWord(type);  // every node's kind has one (WriteFile)
 
     ZUN_textFile& out = Output();
     out.Write("\n", kMode);

@@ -84,7 +84,7 @@ public:
     static constexpr int kNumberBufferSize = 32;
 
     // How a finite real is written; infinities and NaN are written as
-    // to_chars writes them ("inf", "-inf", "nan") in every form.
+    // to_chars writes them ("inf", "-inf", "nan", "-nan") in every form.
     enum class RealForm {
         kSixDigits,      // printf's "%g"
         kSixteenDigits,  // printf's "%.16g"

@@ -77,11 +77,12 @@ Row StateText(const std::string& name, bool nodeHasIds, const std::string& read,
             }};
 }
 
-// 3. A state id longer than the text formats keep, on a node of the type.
-Row LongStateId(const char* kind, int type, const char* extension, bool written) {
+// 3. A state id longer than the text formats keep, on a node of the type: written and read back
+// where the format does not write the node's states, else refused with the reason.
+const Strings kIdTooLong = {"-2 State 0 of node 'A' has an id of 10211 bytes, and the text formats keep at most "
+                            "10210 bytes of one, so the file would not read back"};
+Row LongStateId(const char* kind, int type, const char* extension, const Strings& refusal = {}) {
     const std::string id(ZUN_fileFormat::kMaxTextLength + 1, 's');
-    const Strings refusal = {"-2 State 0 of node 'A' has an id of 10211 bytes, and the text formats keep at most "
-                             "10210 bytes of one, so the file would not read back"};
     return {std::string("LongStateId_") + kind + "_" + (extension + 1), extension,
             [=](ZUN_network& network) {
                 ZUN_node& node = *network.GetNode(AddA(network));
@@ -91,7 +92,7 @@ Row LongStateId(const char* kind, int type, const char* extension, bool written)
                 }
                 ASSERT_EQ(StatesOf(network, "A")[0], id);
             },
-            written ? refusal : Strings{}, written ? ZUN_OUT_OF_RANGE : ZUN_OK, "", "", ZUN_OK, "",
+            refusal, refusal.empty() ? ZUN_OK : ZUN_OUT_OF_RANGE, "", "", ZUN_OK, "",
             [](ZUN_network& back) { EXPECT_EQ(back.GetNumberOfNodes(), 1); }};
 }
 
@@ -127,6 +128,12 @@ Row SameBounds(const std::string& name, const std::vector<double>& bounds, const
 
 const double kStepAbove01 = std::nextafter(0.1, 1.0);
 
+// A table value that "%.16g" writes as 0.3.
+void TableOf17Digits(ZUN_network& network) {
+    AddA(network);
+    ASSERT_EQ(Discrete(network).SetDefinition({0.1 + 0.2, 0.7}), ZUN_OK);
+}
+
 // 5. Outcomes of which some have ids: those keep them, the others get ids no outcome has.
 Row NamedOutcomes(const char* extension, const Strings& ids, const Strings& readBack) {
     Strings notes;
@@ -161,30 +168,20 @@ std::vector<Row> Rows() {
         StateText("Id", true, "State1", ZUN_OK, ""),
         StateText("IndexWithoutIds", false, "01", ZUN_OK, ""),
 
-        LongStateId("NoisyAdder", ZUN_NOISY_ADDER, ".zun", false), LongStateId("Cast", ZUN_CAST, ".zun", false),
-        LongStateId("DeMorgan", ZUN_DEMORGAN, ".zun", false), LongStateId("NoisyAdder", ZUN_NOISY_ADDER, ".dne", false),
-        LongStateId("Cast", ZUN_CAST, ".dne", false), LongStateId("DeMorgan", ZUN_DEMORGAN, ".dne", false),
-        LongStateId("Cpt", ZUN_CPT, ".zun", true), LongStateId("Cpt", ZUN_CPT, ".dne", true),
-        LongStateId("NoisyAdder", ZUN_NOISY_ADDER, ".net", true),
+        LongStateId("NoisyAdder", ZUN_NOISY_ADDER, ".zun"), LongStateId("Cast", ZUN_CAST, ".zun"),
+        LongStateId("DeMorgan", ZUN_DEMORGAN, ".zun"), LongStateId("NoisyAdder", ZUN_NOISY_ADDER, ".dne"),
+        LongStateId("Cast", ZUN_CAST, ".dne"), LongStateId("DeMorgan", ZUN_DEMORGAN, ".dne"),
+        LongStateId("Cpt", ZUN_CPT, ".zun", kIdTooLong), LongStateId("Cpt", ZUN_CPT, ".dne", kIdTooLong),
+        LongStateId("NoisyAdder", ZUN_NOISY_ADDER, ".net", kIdTooLong),
+        LongStateId("Cast", ZUN_CAST, ".net", {"-2 ERROR: 'A' : Node type not supported by Hugin"}),
 
         SameBounds("BoundsOneStepApart", {0.0, 0.1, kStepAbove01, std::nextafter(kStepAbove01, 1.0), 1.0}),
         SameBounds("BoundsDblMax", {-DBL_MAX, 1.0, 1.0000000000000002, DBL_MAX}),
         // "%.16g" where it gives the same double back, though a shorter text would too.
         SameBounds("BoundsOf16Digits", {0.0, 5e-324, 0.1, 2.123456789012345}, " 4.940656458412465e-324 "),
-        SameDoubles(
-            "TableValue",
-            [](ZUN_network& network) {
-                AddA(network);
-                ASSERT_EQ(Discrete(network).SetDefinition({0.1 + 0.2, 0.7}), ZUN_OK);
-            },
-            [](ZUN_network& network) { return TableOf(network, "A"); }),
+        SameDoubles("TableValue", TableOf17Digits, [](ZUN_network& network) { return TableOf(network, "A"); }),
         // XMLBIF keeps "%.16g", which gives 0.3 back.
-        {"XmlbifKeeps16Digits", ".bif",
-         [](ZUN_network& network) {
-             AddA(network);
-             ASSERT_EQ(Discrete(network).SetDefinition({0.1 + 0.2, 0.7}), ZUN_OK);
-         },
-         {}, ZUN_OK, "<TABLE>0.3 0.7</TABLE>", "<TABLE>0.3 0.7</TABLE>", ZUN_OK, "",
+        {"XmlbifKeeps16Digits", ".bif", TableOf17Digits, {}, ZUN_OK, "<TABLE>0.3 0.7</TABLE>", "<TABLE>0.3 0.7</TABLE>", ZUN_OK, "",
          [](ZUN_network& back) { EXPECT_EQ(TableOf(back, "A"), (std::vector<double>{0.3, 0.7})); }},
         SameDoubles(
             "EquationBoundsOneStepApart",
