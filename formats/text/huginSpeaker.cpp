@@ -430,8 +430,9 @@ int ZUN_huginSpeaker::WriteFile(const char* fileName) {
     const int refused = RefuseMauNodes("Hugin");
     if (refused != 0) return refused;
     // A node kind Hugin has no word for is refused before anything else is
-    // looked at, the first in the order the nodes would be written.
-    for (int h : Network().PartialOrdering()) {
+    // looked at, the first in the order the nodes are written.
+    const ZUN_intArray order = Network().PartialOrdering();
+    for (int h : order) {
         const ZUN_node& node = *Network().GetNode(h);
         if (ClassWord(node.GetDefinition()->GetType()) == nullptr)
             return ReportErrorf(ZUN_OUT_OF_RANGE, "ERROR: '%s' : Node type not supported by Hugin",
@@ -439,10 +440,10 @@ int ZUN_huginSpeaker::WriteFile(const char* fileName) {
     }
     ZUN_writtenIds written;
     written.nodePropertyNames = true;  // as attribute names
-    return WriteOutputFile(fileName, kIndentWidth, written, [this] { return WriteNetwork(); });
+    return WriteOutputFile(fileName, kIndentWidth, written, [this, &order] { return WriteNetwork(order); });
 }
 
-int ZUN_huginSpeaker::WriteNetwork() {
+int ZUN_huginSpeaker::WriteNetwork(const ZUN_intArray& order) {
     ZUN_network& network = Network();
     ZUN_textFile& out = Output();
     out.Write("net \n{\n", kMode);
@@ -462,7 +463,6 @@ int ZUN_huginSpeaker::WriteNetwork() {
         const ZUN_visualAttributes& screen = network.GetNode(h)->Header().ScreenAttributes();
         top = std::max(top, static_cast<long long>(screen.centerY) - screen.height / 2);
     }
-    const ZUN_intArray order = network.PartialOrdering();
     for (int h : order) {
         const int status = WriteNodeDeclaration(*network.GetNode(h), top);
         if (status != 0) return status;

@@ -72,7 +72,8 @@ private:
     void NormalizeTables();
 
     // ---- Writing ----
-    int WriteNetwork();
+    // The nodes in `order`, parents first, each of a kind Hugin has a word for.
+    int WriteNetwork(const ZUN_intArray& order);
     int WriteNodeDeclaration(ZUN_node& node, long long top);
     // The name a node property is written by: its own, but for a name the
     // reader takes for a node attribute of the format ("label", "position",

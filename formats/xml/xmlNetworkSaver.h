@@ -16,7 +16,6 @@ class ZUN_node;
 class IXmlWriterExtension;
 
 class ZUN_logger;
-class ZUN_node;
 
 // The outcome ids the XML network format writes for a node: its own, or,
 // where its reader would refuse an empty one (unless every id is empty and

@@ -156,12 +156,13 @@ public class Network extends Wrapper {
      *     an extension that names no format, followed by the name and the extensions a file is
      *     written by ("Unknown File Format: 'out.txt' (known extensions for writing: .xzun,
      *     .qzun, .zun, .net, .dne, .erg, .dsc, .bif)"), and -2 for "dxp" (KI files are read only);
-     *     for a node type the format cannot hold -51 in XMLBIF (chance nodes only), -2 "ERROR: This
-     *     Network cannot be saved in Ergo format" in Ergo (chance nodes with tables only) and -2 at a
+     *     for a node type the format cannot hold -51 in XMLBIF (chance and truth tables only), -2
+     *     "ERROR: This Network cannot be saved in Ergo format" in Ergo (the same) and -2 at a
      *     CAST or DeMorgan node in Hugin; -2 in XMLBIF, which names nodes by their names, for a node
      *     whose name is empty or that another node has too ("Nodes 'A' and 'B' are both named 'Same
-     *     name', and XMLBIF names nodes by their names"), before the file is opened; -2 in the text
-     *     formats for an id (of a node, state, submodel or the network, or a property name) longer
+     *     name', and XMLBIF names nodes by their names"), and for a network without nodes, before the
+     *     file is opened; -2 in the text formats for an id the file would hold (of a node, state,
+     *     submodel or the network, or a property name) longer
      *     than the 10,210 bytes they keep of a text ("Node 'qqq...' has an id of 10211 bytes, and
      *     the text formats keep at most 10210 bytes of one, so the file would not read back"),
      *     before the file is opened; -103 when the
