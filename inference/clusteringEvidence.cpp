@@ -113,9 +113,11 @@ double ComponentsProbability(ZUN_network& network, ZUN_rnetList& list) {
 double ProbEvidenceClustering(ZUN_network& network) {
     std::unique_ptr<ZUN_rnetList> list;
     if (!TrySplitIntoRelevantComponents(list, network, ZUN_RNET_ABSORB_ROOTS)) return kFailed;
-    // No nodes: nothing to compute. An empty list still goes on, since every
-    // observed node it lost is multiplied in below.
-    if (!list) return 0.0;
+    // No list: a network without nodes, which holds no evidence, so its
+    // probability is 1, as the chain rule gives; or a target count that no node
+    // bears out, 0.0. An empty list still goes on, since every observed node it
+    // lost is multiplied in below.
+    if (!list) return network.GetNumberOfNodes() == 0 ? 1.0 : 0.0;
     try {
         return ComponentsProbability(network, *list);
     } catch (const std::bad_alloc&) {

@@ -58,6 +58,8 @@ JNIEXPORT void JNICALL Java_velom_Network_distributedHelperEM(JNIEnv* env, jobje
         // Checked first, so that no element is written past the array's end.
         if (env->GetArrayLength(counts) < needed)
             throw std::invalid_argument("Counts array too short: " + std::to_string(needed) + " values needed");
+        // A network without nodes has nothing to count: the pass would only log that it found no component.
+        if (network.GetNumberOfNodes() == 0) return;
         ZUN_em::UpdateCounts(network, false, perNode);
         jsize offset = 0;
         for (const auto& matrix : owned) {

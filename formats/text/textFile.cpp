@@ -193,11 +193,20 @@ int ZUN_textFile::Write(const char* text, int mode) {
         // The first character of the next line: after the last blank or tab
         // (the word after it moves down and the current character is examined
         // again there); at the word's start when it began after other text
-        // (all of it moves down); else after the current character (one word
-        // longer than a line is split there).
+        // (all of it moves down). A word longer than a line is split after the
+        // current character only in a continued text, whose reader joins the
+        // pieces; anywhere else the pieces would read back as two words (a
+        // number as two numbers), so the word is written whole past the width
+        // and the line breaks after the blank or tab that ends it.
         size_t next = i;
         while (next > start && !IsBlankOrTab(text[next - 1])) --next;
-        if (next == start && startColumn <= Indentation()) next = i + 1;
+        if (next == start && startColumn <= Indentation()) {
+            if (!continued) {
+                for (; i < length && !IsBlankOrTab(text[i]) && text[i] != '\n'; ++i) ++column_;
+                if (i == length || text[i] == '\n') continue;
+            }
+            next = i + 1;
+        }
         if (continued) next = ContinuableBreak(text, length, next);
         pending_.append(text + start, next - start);
         pending_ += linePrefix_;

@@ -81,7 +81,9 @@ public:
     // With a line prefix the text is an escaped text that the reader joins
     // back together, so a break never falls inside an escape sequence nor
     // before a blank, tab or backspace, which the reader would drop; a line
-    // then passes the width by the characters that keep it so.
+    // then passes the width by the characters that keep it so. Only such a
+    // text splits a word longer than a line; without a prefix the word (a
+    // number, say) is written whole past the width.
     // A null text writes nothing and returns 0; ZUN_FILE_IO_FAILED with no file.
     int Write(const char* text, int mode);
     // Writes the indentation blanks, then the text as Write does.

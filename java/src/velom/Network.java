@@ -157,8 +157,11 @@ public class Network extends Wrapper {
      *     written by ("Unknown File Format: 'out.txt' (known extensions for writing: .xzun,
      *     .qzun, .zun, .net, .dne, .erg, .dsc, .bif)"), and -2 for "dxp" (KI files are read only);
      *     for a node type the format cannot hold -51 in XMLBIF (chance and truth tables only), -2
-     *     "ERROR: This Network cannot be saved in Ergo format" in Ergo (the same) and -2 at a
-     *     CAST or DeMorgan node in Hugin; -2 in XMLBIF, which names nodes by their names, for a node
+     *     "ERROR: This Network cannot be saved in Ergo format" in Ergo (the same), -2 "ERROR: This
+     *     Network cannot be saved in Hugin format" for a MAU node in Hugin (in MSBN "... in Microsotf
+     *     format", in Netica "... in Netica format"), and -2 "ERROR: 'N' : Node type not supported by
+     *     Hugin" (in MSBN "... by MSBN") at a CAST, DeMorgan or equation node N in Hugin and MSBN;
+     *     -2 in XMLBIF, which names nodes by their names, for a node
      *     whose name is empty or that another node has too ("Nodes 'A' and 'B' are both named 'Same
      *     name', and XMLBIF names nodes by their names"), and for a network without nodes, before the
      *     file is opened; -2 in the text formats for an id the file would hold (of a node, state,

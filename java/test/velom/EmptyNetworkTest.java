@@ -31,6 +31,13 @@ class EmptyNetworkTest {
                 assertEquals(0, net.getNodeCount(), row.name());
             }
             assertArrayEquals(new int[0], net.getAllNodes());
+            // With nothing to count, the counting logs nothing either.
+            try (Network quiet = new Network()) {
+                Path log = folder.resolve("em.log");
+                quiet.redirectLog(log.toString());
+                quiet.distributedHelperEM(new double[0]);
+                assertEquals("", Files.readString(log));
+            }
 
             for (String extension : new String[] {"xzun", "qzun", "zun", "net", "dne", "erg", "dsc"}) {
                 String path = folder.resolve("empty." + extension).toString();

@@ -1,5 +1,6 @@
-// What each writable format keeps of each node kind: a small network holding a node of the kind
-// (with the parent and child it needs) written to the format and read back into a fresh network.
+// What each writable format keeps of each node kind, and of the node's observation costs: a small
+// network holding a node of the kind (with the parent and child it needs) written to the format and
+// read back into a fresh network.
 // The rows are what the README's table of file formats says, format by format.
 #include <gtest/gtest.h>
 
@@ -7,8 +8,10 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/numbers.h"
 #include "defs/cast.h"
 #include "defs/demorgan.h"
 #include "defs/discDef.h"
@@ -40,11 +43,15 @@ const int kTypes[] = {ZUN_CPT,      ZUN_TRUTHTABLE, ZUN_LIST,        ZUN_TABLE, 
 enum class Kept { kAll, kTable, kLost };
 // The table of N's chance-table child C, where N has one.
 enum class Child { kNoChild, kChildKept, kChildLost };
+// What of N's observation costs reads back: its cost arc and costs as they were, none of them, or
+// something else (which no row expects).
+enum class Costs { kCostsKept, kCostsLost, kCostsChanged };
 
 struct Row {
     const char* extension;
     Kind kind;
     int written = ZUN_OK;  // the write's status; a refused write keeps the old file
+    Costs costs = Costs::kCostsLost;  // what of N's observation costs reads back
     int readType = 0;      // N's definition type read back
     int outcomes = 0;      // N's outcome count read back, 0 for none
     bool idsKept = true;   // N's outcome ids read back as they were
@@ -56,77 +63,78 @@ struct Row {
 constexpr int kRefused = ZUN_OUT_OF_RANGE;
 constexpr Kept kAll = Kept::kAll, kTable = Kept::kTable, kLost = Kept::kLost;
 constexpr Child kNoChild = Child::kNoChild, kChildKept = Child::kChildKept, kChildLost = Child::kChildLost;
+constexpr Costs kCosts = Costs::kCostsKept, kNoCosts = Costs::kCostsLost;
 using K = Kind;
 
 const Row kRows[] = {
-    // extension, kind, write status, then what reads back: type, outcomes, ids kept, definition, child, log
-    {".xzun", K::kCpt, 0, ZUN_CPT, 2, true, kAll, kChildKept},
-    {".xzun", K::kTruthTable, 0, ZUN_TRUTHTABLE, 2, true, kAll, kChildKept},
-    {".xzun", K::kDecision, 0, ZUN_LIST, 2, true, kAll, kChildKept},
-    {".xzun", K::kUtility, 0, ZUN_TABLE, 0, true, kAll},
-    {".xzun", K::kMau, 0, ZUN_MAU, 0, true, kAll},
-    {".xzun", K::kEquation, 0, ZUN_EQUATION, 0, true, kAll},
-    {".xzun", K::kNoisyMax, 0, ZUN_NOISY_MAX, 2, true, kAll, kChildKept},
-    {".xzun", K::kAdder2, 0, ZUN_NOISY_ADDER, 2, true, kAll, kChildKept},
-    {".xzun", K::kAdder3, 0, ZUN_NOISY_ADDER, 3, true, kAll, kChildKept},
-    {".xzun", K::kCast, 0, ZUN_CAST, 2, true, kAll},
-    {".xzun", K::kDeMorgan, 0, ZUN_DEMORGAN, 2, true, kAll},
-    {".xzun", K::kIntervals, 0, ZUN_CPT, 2, true, kAll, kChildKept},
-    {".xzun", K::kUnnamedIntervals, 0, ZUN_CPT, 2, true, kAll, kChildKept},
-    {".xzun", K::kPointValues, 0, ZUN_CPT, 2, true, kAll, kChildKept},
+    // extension, kind, write status, then what reads back: costs, type, outcomes, ids kept, definition, child, log
+    {".xzun", K::kCpt, 0, kCosts, ZUN_CPT, 2, true, kAll, kChildKept},
+    {".xzun", K::kTruthTable, 0, kCosts, ZUN_TRUTHTABLE, 2, true, kAll, kChildKept},
+    {".xzun", K::kDecision, 0, kCosts, ZUN_LIST, 2, true, kAll, kChildKept},
+    {".xzun", K::kUtility, 0, kCosts, ZUN_TABLE, 0, true, kAll},
+    {".xzun", K::kMau, 0, kCosts, ZUN_MAU, 0, true, kAll},
+    {".xzun", K::kEquation, 0, kCosts, ZUN_EQUATION, 0, true, kAll},
+    {".xzun", K::kNoisyMax, 0, kCosts, ZUN_NOISY_MAX, 2, true, kAll, kChildKept},
+    {".xzun", K::kAdder2, 0, kCosts, ZUN_NOISY_ADDER, 2, true, kAll, kChildKept},
+    {".xzun", K::kAdder3, 0, kCosts, ZUN_NOISY_ADDER, 3, true, kAll, kChildKept},
+    {".xzun", K::kCast, 0, kCosts, ZUN_CAST, 2, true, kAll},
+    {".xzun", K::kDeMorgan, 0, kCosts, ZUN_DEMORGAN, 2, true, kAll},
+    {".xzun", K::kIntervals, 0, kCosts, ZUN_CPT, 2, true, kAll, kChildKept},
+    {".xzun", K::kUnnamedIntervals, 0, kCosts, ZUN_CPT, 2, true, kAll, kChildKept},
+    {".xzun", K::kPointValues, 0, kCosts, ZUN_CPT, 2, true, kAll, kChildKept},
 
     // CAST outcome ids, and DeMorgan, noisy-adder and equation definitions, are not written.
-    {".zun", K::kCpt, 0, ZUN_CPT, 2, true, kAll, kChildKept},
-    {".zun", K::kTruthTable, 0, ZUN_TRUTHTABLE, 2, true, kAll, kChildKept},
-    {".zun", K::kDecision, 0, ZUN_LIST, 2, true, kAll, kChildKept},
-    {".zun", K::kUtility, 0, ZUN_TABLE, 0, true, kAll},
-    {".zun", K::kMau, 0, ZUN_MAU, 0, true, kAll},
-    {".zun", K::kEquation, 0, ZUN_CPT, 2, false, kLost, kNoChild, ZUN_WRONG_NODE_TYPE},
-    {".zun", K::kNoisyMax, 0, ZUN_NOISY_MAX, 2, true, kAll, kChildKept},
-    {".zun", K::kAdder2, 0, ZUN_NOISY_ADDER, 2, true, kLost, kChildKept},
-    {".zun", K::kAdder3, 0, ZUN_NOISY_ADDER, 2, false, kLost, kChildLost, ZUN_OUT_OF_RANGE},
-    {".zun", K::kCast, 0, ZUN_CAST, 2, false, kAll},
-    {".zun", K::kDeMorgan, 0, ZUN_DEMORGAN, 2, false, kLost},
-    {".zun", K::kIntervals, 0, ZUN_CPT, 2, true, kTable, kChildKept},
-    {".zun", K::kUnnamedIntervals, 0, ZUN_CPT, 2, false, kTable, kChildKept},
-    {".zun", K::kPointValues, 0, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".zun", K::kCpt, 0, kCosts, ZUN_CPT, 2, true, kAll, kChildKept},
+    {".zun", K::kTruthTable, 0, kCosts, ZUN_TRUTHTABLE, 2, true, kAll, kChildKept},
+    {".zun", K::kDecision, 0, kCosts, ZUN_LIST, 2, true, kAll, kChildKept},
+    {".zun", K::kUtility, 0, kCosts, ZUN_TABLE, 0, true, kAll},
+    {".zun", K::kMau, 0, kCosts, ZUN_MAU, 0, true, kAll},
+    {".zun", K::kEquation, 0, kCosts, ZUN_CPT, 2, false, kLost, kNoChild, ZUN_WRONG_NODE_TYPE},
+    {".zun", K::kNoisyMax, 0, kCosts, ZUN_NOISY_MAX, 2, true, kAll, kChildKept},
+    {".zun", K::kAdder2, 0, kCosts, ZUN_NOISY_ADDER, 2, true, kLost, kChildKept},
+    {".zun", K::kAdder3, 0, kCosts, ZUN_NOISY_ADDER, 2, false, kLost, kChildLost, ZUN_OUT_OF_RANGE},
+    {".zun", K::kCast, 0, kCosts, ZUN_CAST, 2, false, kAll},
+    {".zun", K::kDeMorgan, 0, kCosts, ZUN_DEMORGAN, 2, false, kLost},
+    {".zun", K::kIntervals, 0, kCosts, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".zun", K::kUnnamedIntervals, 0, kCosts, ZUN_CPT, 2, false, kTable, kChildKept},
+    {".zun", K::kPointValues, 0, kCosts, ZUN_CPT, 2, true, kTable, kChildKept},
 
     // Hugin has no form for MAU, CAST, DeMorgan and equation nodes.
-    {".net", K::kCpt, 0, ZUN_CPT, 2, true, kAll, kChildKept},
-    {".net", K::kTruthTable, 0, ZUN_CPT, 2, true, kTable, kChildKept},
-    {".net", K::kDecision, 0, ZUN_LIST, 2, true, kAll, kChildKept},
-    {".net", K::kUtility, 0, ZUN_TABLE, 0, true, kAll},
+    {".net", K::kCpt, 0, kNoCosts, ZUN_CPT, 2, true, kAll, kChildKept},
+    {".net", K::kTruthTable, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".net", K::kDecision, 0, kNoCosts, ZUN_LIST, 2, true, kAll, kChildKept},
+    {".net", K::kUtility, 0, kNoCosts, ZUN_TABLE, 0, true, kAll},
     {".net", K::kMau, kRefused},
     {".net", K::kEquation, kRefused},
-    {".net", K::kNoisyMax, 0, ZUN_CPT, 2, true, kTable, kChildKept},
-    {".net", K::kAdder2, 0, ZUN_CPT, 2, true, kTable, kChildKept},
-    {".net", K::kAdder3, 0, ZUN_CPT, 3, true, kTable, kChildKept},
+    {".net", K::kNoisyMax, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".net", K::kAdder2, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".net", K::kAdder3, 0, kNoCosts, ZUN_CPT, 3, true, kTable, kChildKept},
     {".net", K::kCast, kRefused},
     {".net", K::kDeMorgan, kRefused},
-    {".net", K::kIntervals, 0, ZUN_CPT, 2, true, kTable, kChildKept},
-    {".net", K::kUnnamedIntervals, 0, ZUN_CPT, 2, false, kTable, kChildKept},
-    {".net", K::kPointValues, 0, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".net", K::kIntervals, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".net", K::kUnnamedIntervals, 0, kNoCosts, ZUN_CPT, 2, false, kTable, kChildKept},
+    {".net", K::kPointValues, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
 
     // CAST, DeMorgan, noisy-adder and equation nodes are written without their definition; interval
     // bounds are kept only of outcomes without ids, which are written as levels alone.
-    {".dne", K::kCpt, 0, ZUN_CPT, 2, true, kAll, kChildKept},
-    {".dne", K::kTruthTable, 0, ZUN_TRUTHTABLE, 2, true, kAll, kChildKept},
-    {".dne", K::kDecision, 0, ZUN_LIST, 2, true, kAll, kChildKept},
-    {".dne", K::kUtility, 0, ZUN_TABLE, 0, true, kAll},
+    {".dne", K::kCpt, 0, kNoCosts, ZUN_CPT, 2, true, kAll, kChildKept},
+    {".dne", K::kTruthTable, 0, kNoCosts, ZUN_TRUTHTABLE, 2, true, kAll, kChildKept},
+    {".dne", K::kDecision, 0, kNoCosts, ZUN_LIST, 2, true, kAll, kChildKept},
+    {".dne", K::kUtility, 0, kNoCosts, ZUN_TABLE, 0, true, kAll},
     {".dne", K::kMau, kRefused},
-    {".dne", K::kEquation, 0, ZUN_TRUTHTABLE, 2, false, kLost},
-    {".dne", K::kNoisyMax, 0, ZUN_CPT, 2, true, kTable, kChildKept},
-    {".dne", K::kAdder2, 0, ZUN_CPT, 2, true, kLost, kChildKept},
-    {".dne", K::kAdder3, 0, ZUN_CPT, 2, false, kLost, kChildLost, ZUN_INVALID_VALUE},
-    {".dne", K::kCast, 0, ZUN_CPT, 2, false, kLost},
-    {".dne", K::kDeMorgan, 0, ZUN_CPT, 2, false, kLost},
-    {".dne", K::kIntervals, 0, ZUN_CPT, 2, true, kTable, kChildKept},
-    {".dne", K::kUnnamedIntervals, 0, ZUN_CPT, 2, true, kAll, kChildKept},
-    {".dne", K::kPointValues, 0, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".dne", K::kEquation, 0, kNoCosts, ZUN_TRUTHTABLE, 2, false, kLost},
+    {".dne", K::kNoisyMax, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".dne", K::kAdder2, 0, kNoCosts, ZUN_CPT, 2, true, kLost, kChildKept},
+    {".dne", K::kAdder3, 0, kNoCosts, ZUN_CPT, 2, false, kLost, kChildLost, ZUN_INVALID_VALUE},
+    {".dne", K::kCast, 0, kNoCosts, ZUN_CPT, 2, false, kLost},
+    {".dne", K::kDeMorgan, 0, kNoCosts, ZUN_CPT, 2, false, kLost},
+    {".dne", K::kIntervals, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".dne", K::kUnnamedIntervals, 0, kNoCosts, ZUN_CPT, 2, true, kAll, kChildKept},
+    {".dne", K::kPointValues, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
 
     // Ergo and XMLBIF take chance and truth tables alone.
-    {".erg", K::kCpt, 0, ZUN_CPT, 2, true, kAll, kChildKept},
-    {".erg", K::kTruthTable, 0, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".erg", K::kCpt, 0, kNoCosts, ZUN_CPT, 2, true, kAll, kChildKept},
+    {".erg", K::kTruthTable, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
     {".erg", K::kDecision, kRefused},
     {".erg", K::kUtility, kRefused},
     {".erg", K::kMau, kRefused},
@@ -136,27 +144,27 @@ const Row kRows[] = {
     {".erg", K::kAdder3, kRefused},
     {".erg", K::kCast, kRefused},
     {".erg", K::kDeMorgan, kRefused},
-    {".erg", K::kIntervals, 0, ZUN_CPT, 2, true, kTable, kChildKept},
-    {".erg", K::kUnnamedIntervals, 0, ZUN_CPT, 2, false, kTable, kChildKept},
-    {".erg", K::kPointValues, 0, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".erg", K::kIntervals, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".erg", K::kUnnamedIntervals, 0, kNoCosts, ZUN_CPT, 2, false, kTable, kChildKept},
+    {".erg", K::kPointValues, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
 
-    {".dsc", K::kCpt, 0, ZUN_CPT, 2, true, kAll, kChildKept},
-    {".dsc", K::kTruthTable, 0, ZUN_CPT, 2, true, kTable, kChildKept},
-    {".dsc", K::kDecision, 0, ZUN_LIST, 2, true, kAll, kChildKept},
-    {".dsc", K::kUtility, 0, ZUN_TABLE, 0, true, kAll},
+    {".dsc", K::kCpt, 0, kNoCosts, ZUN_CPT, 2, true, kAll, kChildKept},
+    {".dsc", K::kTruthTable, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".dsc", K::kDecision, 0, kNoCosts, ZUN_LIST, 2, true, kAll, kChildKept},
+    {".dsc", K::kUtility, 0, kNoCosts, ZUN_TABLE, 0, true, kAll},
     {".dsc", K::kMau, kRefused},
     {".dsc", K::kEquation, kRefused},
-    {".dsc", K::kNoisyMax, 0, ZUN_CPT, 2, true, kTable, kChildKept},
-    {".dsc", K::kAdder2, 0, ZUN_CPT, 2, true, kTable, kChildKept},
-    {".dsc", K::kAdder3, 0, ZUN_CPT, 3, true, kTable, kChildKept},
+    {".dsc", K::kNoisyMax, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".dsc", K::kAdder2, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".dsc", K::kAdder3, 0, kNoCosts, ZUN_CPT, 3, true, kTable, kChildKept},
     {".dsc", K::kCast, kRefused},
     {".dsc", K::kDeMorgan, kRefused},
-    {".dsc", K::kIntervals, 0, ZUN_CPT, 2, true, kTable, kChildKept},
-    {".dsc", K::kUnnamedIntervals, 0, ZUN_CPT, 2, false, kTable, kChildKept},
-    {".dsc", K::kPointValues, 0, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".dsc", K::kIntervals, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".dsc", K::kUnnamedIntervals, 0, kNoCosts, ZUN_CPT, 2, false, kTable, kChildKept},
+    {".dsc", K::kPointValues, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
 
-    {".bif", K::kCpt, 0, ZUN_CPT, 2, true, kAll, kChildKept},
-    {".bif", K::kTruthTable, 0, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".bif", K::kCpt, 0, kNoCosts, ZUN_CPT, 2, true, kAll, kChildKept},
+    {".bif", K::kTruthTable, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
     {".bif", K::kDecision, ZUN_WRONG_NODE_TYPE},
     {".bif", K::kUtility, ZUN_WRONG_NODE_TYPE},
     {".bif", K::kMau, ZUN_WRONG_NODE_TYPE},
@@ -166,9 +174,9 @@ const Row kRows[] = {
     {".bif", K::kAdder3, ZUN_WRONG_NODE_TYPE},
     {".bif", K::kCast, ZUN_WRONG_NODE_TYPE},
     {".bif", K::kDeMorgan, ZUN_WRONG_NODE_TYPE},
-    {".bif", K::kIntervals, 0, ZUN_CPT, 2, true, kTable, kChildKept},
-    {".bif", K::kUnnamedIntervals, 0, ZUN_CPT, 2, false, kTable, kChildKept},
-    {".bif", K::kPointValues, 0, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".bif", K::kIntervals, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
+    {".bif", K::kUnnamedIntervals, 0, kNoCosts, ZUN_CPT, 2, false, kTable, kChildKept},
+    {".bif", K::kPointValues, 0, kNoCosts, ZUN_CPT, 2, true, kTable, kChildKept},
 
     {".dxp", K::kCpt, kRefused},
 };
@@ -181,6 +189,9 @@ void PrintTo(const Row& row, std::ostream* out) {
     *out << row.extension << " " << kKindNames[static_cast<int>(row.kind)];
 }
 void PrintTo(Kept kept, std::ostream* out) { *out << (kept == kAll ? "all" : kept == kTable ? "table only" : "lost"); }
+void PrintTo(Costs costs, std::ostream* out) {
+    *out << (costs == kCosts ? "costs kept" : costs == kNoCosts ? "no costs" : "costs changed");
+}
 void PrintTo(Child child, std::ostream* out) {
     *out << (child == kNoChild ? "no child" : child == kChildKept ? "child kept" : "child lost");
 }
@@ -277,6 +288,15 @@ void Build(ZUN_network& network, Kind kind) {
     if (type == ZUN_CPT) {
         ASSERT_EQ(definition.SetDefinition(std::vector<double>{0.25, 0.75, 0.625, 0.375}), ZUN_OK);
     }
+    // N's observation costs: over the cost arc P -> N where both have outcomes, 1.5 at P's first outcome and
+    // not available at its second; a single cost of 2.5 otherwise.
+    ZUN_node& node = *network.GetNode(network.FindNode("N"));
+    if (network.FindNode("P") >= 0 && definition.GetNumberOfOutcomes() >= 2) {
+        ASSERT_EQ(network.AddArc(network.FindNode("P"), node.GetHandle(), ZUN_network::ARC_LAYER_COST), ZUN_OK);
+        ASSERT_EQ(node.SetCost(std::vector<double>{1.5, ZUN_NOT_AVAILABLE_MARKER}), ZUN_OK);
+    } else {
+        ASSERT_EQ(node.SetCost(std::vector<double>{2.5}), ZUN_OK);
+    }
     if (definition.GetNumberOfOutcomes() > 0 && type != ZUN_CAST && type != ZUN_DEMORGAN) {
         Add(network, ZUN_CPT, "C", {"N"});
         std::vector<double> table;
@@ -327,6 +347,15 @@ Definition Describe(ZUN_nodeDef& definition) {
     }
     if (const ZUN_doubleMatrix* table = definition.GetDefinition()) described.table = Items(*table);
     return described;
+}
+
+// N's cost parents and costs, the not-available marker as itself: both empty when it has none.
+std::pair<Strings, std::vector<double>> CostsOf(ZUN_network& network) {
+    const ZUN_node& node = *network.GetNode(network.FindNode("N"));
+    std::pair<Strings, std::vector<double>> costs;
+    for (int parent : node.GetCostParents()) costs.first.push_back(network.GetNode(parent)->GetId());
+    if (node.HasCostData()) costs.second = Items(node.GetCost());
+    return costs;
 }
 
 // Within the eight decimals of the Hugin and Netica tables.
@@ -390,6 +419,12 @@ TEST_P(FormatsTable, EachNodeKindIsWrittenAndReadBackAsTheReadmeSays) {
                         : Near(TableOf(read, "C"), TableOf(network, "C")) ? kChildKept
                                                                            : kChildLost;
     EXPECT_EQ(child, row.child);
+    const auto costs = CostsOf(read);
+    const Costs costsRead = costs == CostsOf(network)                         ? kCosts
+                            : costs.first.empty() && costs.second.empty() ? kNoCosts
+                                                                          : Costs::kCostsChanged;
+    EXPECT_EQ(costsRead, row.costs) << testing::PrintToString(costs.first) << " "
+                                    << testing::PrintToString(costs.second);
 }
 
 INSTANTIATE_TEST_SUITE_P(WrittenFormats, FormatsTable, testing::ValuesIn(kRows), RowName);
