@@ -197,15 +197,18 @@ int ZUN_textFile::Write(const char* text, int mode) {
         // current character only in a continued text, whose reader joins the
         // pieces; anywhere else the pieces would read back as two words (a
         // number as two numbers), so the word is written whole past the width
-        // and the line breaks after the blank or tab that ends it.
+        // with the blanks and tabs after it, and the line breaks there, unless
+        // the text or its line ends first.
         size_t next = i;
         while (next > start && !IsBlankOrTab(text[next - 1])) --next;
         if (next == start && startColumn <= Indentation()) {
+            next = i + 1;
             if (!continued) {
                 for (; i < length && !IsBlankOrTab(text[i]) && text[i] != '\n'; ++i) ++column_;
+                for (; i < length && IsBlankOrTab(text[i]); ++i) ++column_;
                 if (i == length || text[i] == '\n') continue;
+                next = i;
             }
-            next = i + 1;
         }
         if (continued) next = ContinuableBreak(text, length, next);
         pending_.append(text + start, next - start);

@@ -257,12 +257,12 @@ TEST(TextFile, FlowingWriterBreaksAtTheLastBlank) {
     for (int i = 0; i < 30; ++i) words += "abc ";
     // The 72nd character breaks the line after the blank or tab before it, even one in column 71; a word
     // that began after other text moves to the next line whole, and one longer than a line, without a
-    // line prefix, stays whole past the width, the line breaking after the blank that ends it.
+    // line prefix, stays whole past the width, the line breaking after the blanks and tabs that end it.
     const std::pair<std::vector<std::string>, std::string> flows[] = {
         {{words}, words.substr(0, 68) + "\n" + words.substr(68)},
         {{std::string(70, 'a') + " b"}, std::string(70, 'a') + " \nb"},
         {{std::string(70, 'a') + "\tb"}, std::string(70, 'a') + "\t\nb"},
-        {{"hello", std::string(80, 'y') + " b"}, "hello\n" + std::string(80, 'y') + " \nb"},
+        {{"hello", std::string(80, 'y') + "\t b"}, "hello\n" + std::string(80, 'y') + "\t \nb"},
         // The word carried over counts on its new line, so every line breaks at the same place.
         {{words + words}, words.substr(0, 68) + "\n" + words.substr(0, 68) + "\n" + words.substr(0, 68) + "\n" +
                               words.substr(0, 36)}};

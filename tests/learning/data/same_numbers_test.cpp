@@ -1,6 +1,6 @@
-// Numbers that two computations must give alike, one row per case, with nothing logged: a network's
-// reals and those read back from a text format, EM's tables and score with and without deleted nodes
-// in the network, and the probability of no evidence by clustering and as 1.
+// Numbers that two computations must give alike, one row per case, with nothing logged: a large real
+// as set and as read back from a text format, EM's tables and score with and without deleted nodes in
+// the network, and the probability of no evidence, 1, and as clustering gives it.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -36,81 +36,72 @@ struct Row {
 std::string RowName(const testing::TestParamInfo<Row>& info) { return info.param.name; }
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
 
-using Build = std::function<void(ZUN_network&)>;
-using Values = std::function<std::vector<double>(ZUN_network&)>;
+// 1. Where node N holds the real: the first entry of its table (a utility over decision P, a MAU weight
+// over utility P), its observation cost, or its interval bounds (-value, 0, value) with no outcome ids.
+enum class Place { kTable, kCost, kBounds };
 
-// 1. Reals as built, against those read back from a file of the format.
-Row ReadBack(const std::string& name, const char* extension, const Build& build, const Values& values) {
+std::vector<double> Held(ZUN_network& network, Place place) {
+    ZUN_node& node = *network.GetNode(network.FindNode("N"));
+    std::vector<double> bounds;
+    if (place == Place::kBounds) static_cast<ZUN_discDef&>(*node.GetDefinition()).GetIntervals(bounds);
+    return place == Place::kBounds ? bounds
+           : place == Place::kCost ? velom_test::ValuesOf(node.GetCost())
+                                   : velom_test::ValuesOf(*node.GetDefinition()->GetTable());
+}
+
+void BuildLarge(ZUN_network& network, int type, int parentType, Place place, double value) {
+    ZUN_node& node = *network.GetNode(network.AddNode(type, "N"));
+    if (parentType >= 0) {
+        EXPECT_EQ(network.AddArc(network.AddNode(parentType, "P"), node.GetHandle()), 0);
+    }
+    std::vector<double> table = Held(network, Place::kTable);
+    table[0] = value;
+    EXPECT_EQ(place == Place::kCost     ? node.SetCost(std::vector<double>{value})
+              : place == Place::kBounds ? static_cast<ZUN_discDef&>(*node.GetDefinition())
+                                              .SetIntervals({-value, 0.0, value}, true)
+                                        : node.GetDefinition()->SetDefinition(table),
+              0);
+}
+
+Row Large(const char* extension, const std::string& name, int type, int parentType, Place place, double value) {
     return {name + "_" + (extension + 1),
             [=] {
                 ZUN_network network;
-                build(network);
-                return Numbers{values(network), {}};
+                BuildLarge(network, type, parentType, place, value);
+                return Numbers{Held(network, place), {}};
             },
             [=] {
                 ZUN_network network, back;
-                build(network);
+                BuildLarge(network, type, parentType, place, value);
                 const formats_test::TempFile file("", extension);
                 EXPECT_EQ(network.WriteFile(file.Path()), 0);
                 EXPECT_EQ(back.ReadFile(file.Path()), 0) << file.Content();
                 Strings messages = Messages(network);
                 for (const std::string& message : Messages(back)) messages.push_back(message);
-                return Numbers{values(back), messages};
+                return Numbers{Held(back, place), messages};
             }};
 }
 
-// Utility U of decision D, {value, 1.5}; chance node C observed at the cost of value.
-Row Utility(const char* extension, double value, const std::string& name) {
-    return ReadBack(
-        "Utility" + name, extension,
-        [=](ZUN_network& network) {
-            const int u = network.AddNode(ZUN_TABLE, "U");
-            ASSERT_EQ(network.AddArc(network.AddNode(ZUN_LIST, "D"), u), 0);
-            ASSERT_EQ(network.GetNode(u)->GetDefinition()->SetDefinition(std::vector<double>{value, 1.5}), 0);
-        },
-        [](ZUN_network& network) { return TableOf(network, network.FindNode("U")); });
-}
-
-Row Cost(const char* extension, double value, const std::string& name) {
-    return ReadBack(
-        "Cost" + name, extension,
-        [=](ZUN_network& network) {
-            ASSERT_EQ(network.GetNode(network.AddNode(ZUN_CPT, "C"))->SetCost(std::vector<double>{value}), 0);
-        },
-        [](ZUN_network& network) { return velom_test::ValuesOf(network.GetNode(network.FindNode("C"))->GetCost()); });
-}
-
-// 2. EM on A, B and noisy-MAX M(A, B), with deleted nodes below them and without any.
+// 2. EM on A, B and noisy-MAX M(A, B), the parameters drawn after the deleted nodes went.
 ZUN_network NoisyMaxNetwork(int deleted) {
-    ZUN_network random;
-    const int a = AddNode(random, "A", 2), b = AddNode(random, "B", 2);
-    const int m = random.AddNode(ZUN_NOISY_MAX, "M");
-    EXPECT_EQ(random.AddArc(a, m) | random.AddArc(b, m), 0);
-    ZUN_random generator(5);
-    EXPECT_EQ(random.RandomizeParameters(&generator), 0);
     ZUN_network network;
     for (int z = 0; z < deleted; ++z) AddNode(network, ("Z" + std::to_string(z)).c_str(), 2);
-    const int na = AddNode(network, "A", 2), nb = AddNode(network, "B", 2);
-    const int nm = network.AddNode(ZUN_NOISY_MAX, "M");
-    EXPECT_EQ(network.AddArc(na, nm) | network.AddArc(nb, nm), 0);
-    for (const char* id : {"A", "B", "M"})
-        EXPECT_EQ(network.GetNode(network.FindNode(id))->GetDefinition()->SetDefinition(
-                      *random.GetNode(random.FindNode(id))->GetDefinition()->GetTable()),
-                  0);
-    for (int z = 0; z < deleted; ++z)
-        EXPECT_EQ(network.DeleteNode(network.FindNode(("Z" + std::to_string(z)).c_str())), 0);
+    const int a = AddNode(network, "A", 2), b = AddNode(network, "B", 2), m = network.AddNode(ZUN_NOISY_MAX, "M");
+    EXPECT_EQ(network.AddArc(a, m) | network.AddArc(b, m), 0);
+    for (int z = 0; z < deleted; ++z) EXPECT_EQ(network.DeleteNode(z), 0);
+    ZUN_random generator(5);
+    EXPECT_EQ(network.RandomizeParameters(&generator), 0);
     return network;
 }
 
-// The learned parameters of A, B and M and the score, from 60 records with a quarter of the cells missing.
+// The score and the learned parameters of A, B and M, from 60 records with a quarter of the cells missing.
 Numbers Learned(int deleted, bool uniformStart, bool withRate) {
-    ZUN_network sampled = NoisyMaxNetwork(0);
+    ZUN_network sampled = NoisyMaxNetwork(0), network = NoisyMaxNetwork(deleted);
     std::vector<ZUN_dataMatch> unused;
     ZUN_dataset data = SampledData(sampled, velom_test::JointOracleFromNetwork(sampled), 60, 11, 0.25, unused);
-    ZUN_network network = NoisyMaxNetwork(deleted);
     ZUN_em em;
-    em.seed = 1;
-    if (uniformStart) em.SetUniformizeParameters(true); else em.SetRandomizeParameters(false);
+    em.SetUniformizeParameters(uniformStart);
+    if (!uniformStart) em.SetRandomizeParameters(false);
     double score = 0.0;
     const std::vector<ZUN_dataMatch> matching = Matched(data, network);
     EXPECT_EQ(withRate ? em.LearnWithRate(data, network, matching, &score, nullptr)
@@ -130,7 +121,7 @@ Row Em(const std::string& name, int deleted, bool uniformStart, bool withRate = 
             [=] { return Learned(deleted, uniformStart, withRate); }, 1e-9};
 }
 
-// 3. The probability of evidence of a network without nodes, by clustering: 1, as by the chain rule.
+// 3. The probability of evidence of a network without nodes, by clustering.
 Numbers NoNodesEvidence() {
     ZUN_network network;
     double probability = -1.0;
@@ -144,35 +135,18 @@ std::vector<Row> Rows() {
         Em("EmTwoDeletedUniformStart", 2, true), Em("EmTwoDeletedOwnStart", 2, false),
         Em("EmWithRateOneDeleted", 1, false, true),
         {"NoNodesEvidence", [] { return Numbers{{1.0}, {}}; }, NoNodesEvidence},
-        ReadBack("MauWeight1e100", ".zun",
-                 [](ZUN_network& network) {
-                     const int w = network.AddNode(ZUN_MAU, "W");
-                     ASSERT_EQ(network.AddArc(network.AddNode(ZUN_TABLE, "U"), w), 0);
-                     ASSERT_EQ(network.GetNode(w)->GetDefinition()->SetDefinition(std::vector<double>{1e100}), 0);
-                 },
-                 [](ZUN_network& network) { return TableOf(network, network.FindNode("W")); }),
-        Cost(".zun", 1e60, "1e60"), Cost(".zun", -DBL_MAX, "MinusDblMax"),
+        Large(".zun", "MauWeight1e100", ZUN_MAU, ZUN_TABLE, Place::kTable, 1e100),
+        Large(".zun", "Cost1e60", ZUN_CPT, -1, Place::kCost, 1e60),
+        Large(".zun", "CostMinusDblMax", ZUN_CPT, -1, Place::kCost, -DBL_MAX),
         // Netica writes interval bounds in the shortest form: a control row.
-        ReadBack("Levels1e300", ".dne",
-                 [](ZUN_network& network) {
-                     const int a = network.AddNode(ZUN_CPT, "A");
-                     ASSERT_EQ(static_cast<ZUN_discDef&>(*network.GetNode(a)->GetDefinition())
-                                   .SetIntervals({-1e300, 0.0, 1e300, 1e301}, true),
-                               0);
-                 },
-                 [](ZUN_network& network) {
-                     std::vector<double> bounds;
-                     static_cast<ZUN_discDef&>(*network.GetNode(network.FindNode("A"))->GetDefinition())
-                         .GetIntervals(bounds);
-                     return bounds;
-                 }),
+        Large(".dne", "Levels1e300", ZUN_CPT, -1, Place::kBounds, 1e300),
     };
-    const std::pair<double, const char*> large[] = {{1e55, "1e55"},   {1e59, "1e59"},
-                                                    {1e67, "1e67"},   {1e68, "1e68"},
-                                                    {1e100, "1e100"}, {DBL_MAX, "DblMax"},
+    const std::pair<double, const char*> large[] = {{1e55, "1e55"},   {1e59, "1e59"},     {1e67, "1e67"},
+                                                    {1e68, "1e68"},   {1e100, "1e100"},   {DBL_MAX, "DblMax"},
                                                     {-DBL_MAX, "MinusDblMax"}};
     for (const char* extension : {".zun", ".dne", ".dsc"})
-        for (const auto& [value, name] : large) rows.push_back(Utility(extension, value, name));
+        for (const auto& [value, name] : large)
+            rows.push_back(Large(extension, std::string("Utility") + name, ZUN_TABLE, ZUN_LIST, Place::kTable, value));
     return rows;
 }
 
