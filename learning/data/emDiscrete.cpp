@@ -162,14 +162,11 @@ int ZUN_emDiscreteRun::CheckStructure(bool withRate) {
         }
     }
     for (const int h : decomposed_) ZUN_noisyMaxDecomposer::Decompose(copy, h);
-    // The decomposition's nodes take the lowest free handles, which may be the
-    // slots of nodes deleted before learning: a node the caller's network lacks
-    // was made for learning and is learned.
-    if (!decomposed_.empty()) {
-        learnable_.resize(std::max(learnable_.size(), static_cast<size_t>(copy.GetNodeHandleLimit())), false);
-        for (int h = copy.GetFirstNode(); h >= 0; h = copy.GetNextNode(h))
-            if (network_.GetNode(h) == nullptr) learnable_[static_cast<size_t>(h)] = true;
-    }
+    // The decomposition's nodes take the lowest free handles: past the flags
+    // they count as learnable, and in the slot of a node deleted before
+    // learning (a node the caller's network lacks) they are made so.
+    for (int h = copy.GetFirstNode(); h >= 0 && h < static_cast<int>(learnable_.size()); h = copy.GetNextNode(h))
+        if (network_.GetNode(h) == nullptr) learnable_[static_cast<size_t>(h)] = true;
     return ZUN_OK;
 }
 

@@ -42,11 +42,11 @@ enum class Place { kTable, kCost, kBounds };
 
 std::vector<double> Held(ZUN_network& network, Place place) {
     ZUN_node& node = *network.GetNode(network.FindNode("N"));
+    if (place == Place::kCost) return velom_test::ValuesOf(node.GetCost());
+    if (place == Place::kTable) return velom_test::ValuesOf(*node.GetDefinition()->GetTable());
     std::vector<double> bounds;
-    if (place == Place::kBounds) static_cast<ZUN_discDef&>(*node.GetDefinition()).GetIntervals(bounds);
-    return place == Place::kBounds ? bounds
-           : place == Place::kCost ? velom_test::ValuesOf(node.GetCost())
-                                   : velom_test::ValuesOf(*node.GetDefinition()->GetTable());
+    static_cast<ZUN_discDef&>(*node.GetDefinition()).GetIntervals(bounds);
+    return bounds;
 }
 
 void BuildLarge(ZUN_network& network, int type, int parentType, Place place, double value) {
@@ -54,13 +54,15 @@ void BuildLarge(ZUN_network& network, int type, int parentType, Place place, dou
     if (parentType >= 0) {
         EXPECT_EQ(network.AddArc(network.AddNode(parentType, "P"), node.GetHandle()), 0);
     }
-    std::vector<double> table = Held(network, Place::kTable);
-    table[0] = value;
-    EXPECT_EQ(place == Place::kCost     ? node.SetCost(std::vector<double>{value})
-              : place == Place::kBounds ? static_cast<ZUN_discDef&>(*node.GetDefinition())
-                                              .SetIntervals({-value, 0.0, value}, true)
-                                        : node.GetDefinition()->SetDefinition(table),
-              0);
+    if (place == Place::kCost) {
+        EXPECT_EQ(node.SetCost(std::vector<double>{value}), 0);
+    } else if (place == Place::kBounds) {
+        EXPECT_EQ(static_cast<ZUN_discDef&>(*node.GetDefinition()).SetIntervals({-value, 0.0, value}, true), 0);
+    } else {
+        std::vector<double> table = Held(network, Place::kTable);
+        table[0] = value;
+        EXPECT_EQ(node.GetDefinition()->SetDefinition(table), 0);
+    }
 }
 
 Row Large(const char* extension, const std::string& name, int type, int parentType, Place place, double value) {
